@@ -1,0 +1,273 @@
+#include "platform/win/Windows.h"
+
+#include "shared/codec/Cp1252.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <optional>
+#include <vector>
+
+namespace cellarix::win {
+
+QString windowsDir()
+{
+    QString dir = qEnvironmentVariable("CELLARIX_WINDIR");
+    if (dir.isEmpty()) dir = QDir::homePath() + QStringLiteral("/.cellarix/windows");
+    while (dir.size() > 1 && dir.endsWith(QLatin1Char('/'))) dir.chop(1);
+    QDir().mkpath(dir);
+    return dir;
+}
+
+namespace {
+
+// The name under which `name` exists in `dir`: the exact one when present, else the first entry
+// (in name order, for a stable choice) equal to it without regard to case.
+std::optional<QString> existingName(const QString& dir, const QString& name)
+{
+    const QString base = dir.isEmpty() ? QStringLiteral(".") : dir;
+    if (QFileInfo::exists(base + QLatin1Char('/') + name)) return name;
+    const QStringList entries = QDir(base).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString& entry : entries)
+        if (entry.compare(name, Qt::CaseInsensitive) == 0) return entry;
+    return std::nullopt;
+}
+
+}  // namespace
+
+QString resolvePath(const QString& windowsPath)
+{
+    QString path = windowsPath;
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const QStringList parts = path.split(QLatin1Char('/'));
+    QString result;
+    bool found = true;  // once a component is missing, nothing below it can exist
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const QString& part = parts[i];
+        QString name = part;
+        const bool special = part.isEmpty() || part == QLatin1String(".") || part == QLatin1String("..");
+        if (found && !special) {
+            // An absolute path's first part is empty: its entries are listed from "/".
+            const QString dir = (i == 1 && result.isEmpty()) ? QStringLiteral("/") : result;
+            if (auto existing = existingName(i == 0 ? QString() : dir, part))
+                name = *existing;
+            else
+                found = false;
+        }
+        if (i > 0) result += QLatin1Char('/');
+        result += name;
+    }
+    return result;
+}
+
+// ---- profile files ----
+
+namespace {
+
+struct Line {
+    QByteArray text;  // without its line end
+    QByteArray end;   // "\r\n", "\n" or empty for a last line without one
+};
+
+std::vector<Line> splitLines(const QByteArray& bytes)
+{
+    std::vector<Line> lines;
+    qsizetype start = 0;
+    while (start < bytes.size()) {
+        qsizetype nl = bytes.indexOf('\n', start);
+        if (nl < 0) {
+            lines.push_back({bytes.mid(start), {}});
+            break;
+        }
+        qsizetype end = nl;
+        if (end > start && bytes[end - 1] == '\r') --end;
+        lines.push_back({bytes.mid(start, end - start), bytes.mid(end, nl + 1 - end)});
+        start = nl + 1;
+    }
+    return lines;
+}
+
+// What a line means to the profile functions.
+struct Parsed {
+    enum Kind { Other, Section, Entry } kind = Other;
+    QString name;   // section or key, trimmed
+    QString value;  // entry value, trimmed
+};
+
+Parsed parse(const QByteArray& raw)
+{
+    const QString line = cp1252::decode(raw).trimmed();
+    Parsed p;
+    if (line.startsWith(QLatin1Char('['))) {
+        qsizetype close = line.indexOf(QLatin1Char(']'));
+        p.kind = Parsed::Section;
+        p.name = line.mid(1, close < 0 ? -1 : close - 1).trimmed();
+    } else if (!line.startsWith(QLatin1Char(';'))) {
+        qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq >= 0) {
+            p.kind = Parsed::Entry;
+            p.name = line.left(eq).trimmed();
+            p.value = line.mid(eq + 1).trimmed();
+        }
+    }
+    return p;
+}
+
+bool sameName(const QString& a, const QString& b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// Only the first section of a name counts, as with the Windows functions: its lines run from the
+// header to the next section header (end). header = -1 when the section is missing.
+struct SectionSpan {
+    qsizetype header = -1;
+    qsizetype end = -1;
+};
+
+SectionSpan findSection(const std::vector<Line>& lines, const QString& section)
+{
+    SectionSpan span;
+    const QString wanted = section.trimmed();
+    for (qsizetype i = 0; i < qsizetype(lines.size()); ++i) {
+        Parsed p = parse(lines[i].text);
+        if (p.kind != Parsed::Section) continue;
+        if (span.header >= 0) {
+            span.end = i;
+            return span;
+        }
+        if (sameName(p.name, wanted)) span.header = i;
+    }
+    if (span.header >= 0) span.end = qsizetype(lines.size());
+    return span;
+}
+
+qsizetype findKey(const std::vector<Line>& lines, SectionSpan span, const QString& key,
+                  Parsed* parsed = nullptr)
+{
+    const QString wanted = key.trimmed();
+    for (qsizetype i = span.header + 1; i < span.end; ++i) {
+        Parsed p = parse(lines[i].text);
+        if (p.kind == Parsed::Entry && sameName(p.name, wanted)) {
+            if (parsed) *parsed = p;
+            return i;
+        }
+    }
+    return -1;
+}
+
+// A line break inside a written name or value would add lines of its own to the file.
+QString oneLine(QString text)
+{
+    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return text;
+}
+
+std::function<void()>& beepHandler()
+{
+    static std::function<void()> handler = [] {};
+    return handler;
+}
+
+}  // namespace
+
+int getProfileString(const QString& section, const QString& key, const QString& def, QString& out,
+                     int size, const QString& file)
+{
+    out.clear();
+    if (size <= 0) return 0;
+
+    // As documented for the Windows function, trailing blanks of the default are dropped.
+    QString result = def;
+    while (result.endsWith(QLatin1Char(' '))) result.chop(1);
+
+    QFile f(resolvePath(file));
+    if (f.open(QIODevice::ReadOnly)) {
+        const std::vector<Line> lines = splitLines(f.readAll());
+        SectionSpan span = findSection(lines, section);
+        Parsed entry;
+        if (span.header >= 0 && findKey(lines, span, key, &entry) >= 0) {
+            result = entry.value;
+            // A value enclosed in matching quotes is returned without them.
+            const QChar first = result.isEmpty() ? QChar() : result.front();
+            if (result.size() >= 2 && (first == QLatin1Char('"') || first == QLatin1Char('\''))
+                && result.back() == first)
+                result = result.mid(1, result.size() - 2);
+        }
+    }
+    out = result.left(size - 1);
+    return int(out.size());
+}
+
+bool writeProfileString(const QString& section, const QString& key, const QString& value,
+                        const QString& file)
+{
+    const QString path = resolvePath(file);
+    QByteArray old;
+    {
+        QFile f(path);
+        if (f.exists()) {
+            // An existing file that cannot be read must not be replaced by one that lost its lines.
+            if (!f.open(QIODevice::ReadOnly)) return false;
+            old = f.readAll();
+        }
+    }
+    std::vector<Line> lines = splitLines(old);
+    const QByteArray crlf("\r\n");
+    const QString sectionName = oneLine(section);
+    const QString keyName = oneLine(key);
+    const QByteArray newValue = cp1252::encode(oneLine(value));
+
+    SectionSpan span = findSection(lines, sectionName);
+    if (span.header < 0) {
+        if (!lines.empty()) {
+            if (lines.back().end.isEmpty()) lines.back().end = crlf;
+            if (!lines.back().text.trimmed().isEmpty()) lines.push_back({{}, crlf});
+        }
+        lines.push_back({cp1252::encode(QLatin1Char('[') + sectionName + QLatin1Char(']')), crlf});
+        lines.push_back({cp1252::encode(keyName) + '=' + newValue, crlf});
+    } else {
+        Parsed entry;
+        qsizetype at = findKey(lines, span, keyName, &entry);
+        if (at >= 0) {
+            // The key keeps the spelling it has in the file.
+            lines[at] = {cp1252::encode(entry.name) + '=' + newValue, crlf};
+        } else {
+            // A new key goes after the section's last non-blank line, before the blank ones.
+            at = span.end;
+            while (at - 1 > span.header && lines[at - 1].text.trimmed().isEmpty()) --at;
+            if (lines[at - 1].end.isEmpty()) lines[at - 1].end = crlf;
+            lines.insert(lines.begin() + at, Line{cp1252::encode(keyName) + '=' + newValue, crlf});
+        }
+    }
+
+    QByteArray bytes;
+    bytes.reserve(old.size() + newValue.size() + 64);
+    for (const Line& line : lines) bytes += line.text + line.end;
+
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly)) return false;
+    if (out.write(bytes) != bytes.size()) {
+        out.cancelWriting();
+        return false;
+    }
+    return out.commit();
+}
+
+std::function<void()> setBeepHandler(std::function<void()> handler)
+{
+    std::function<void()> previous = std::move(beepHandler());
+    beepHandler() = handler ? std::move(handler) : [] {};
+    return previous;
+}
+
+void beep()
+{
+    beepHandler()();
+}
+
+}  // namespace cellarix::win

@@ -1,0 +1,35 @@
+#pragma once
+// Stand-ins for what the suite asks of Windows: the Windows folder, file names that ignore case,
+// the private profile-string functions and the beep.
+#include <QString>
+
+#include <functional>
+
+namespace cellarix::win {
+
+// The Windows folder: CELLARIX_WINDIR, or ~/.cellarix/windows; without a trailing separator.
+// Created when missing, since on Windows it always exists.
+QString windowsDir();
+
+// A Windows path as a Linux one: "\" becomes "/", and a component whose exact name is missing
+// takes the name of an existing entry that differs only in case ("VASTRO.INI" finds "vastro.ini").
+// A component that exists in no case is kept as given, so a new file gets the name as written.
+QString resolvePath(const QString& windowsPath);
+
+// GetPrivateProfileString: copies at most size-1 characters of the value (or of the default, when the
+// file, the section or the key is missing) into out and returns the count copied.
+int getProfileString(const QString& section, const QString& key, const QString& def, QString& out,
+                     int size, const QString& file);
+
+// WritePrivateProfileString: sets the key, creating the file, the section or the key as needed;
+// every other line of the file stays as it was. False when the file could not be written, in which
+// case the old file is left whole.
+bool writeProfileString(const QString& section, const QString& key, const QString& value,
+                        const QString& file);
+
+// The system beep. The default handler does nothing visible; the UI layer installs the real one
+// and tests install a recorder. Returns the handler it replaces.
+std::function<void()> setBeepHandler(std::function<void()> handler);
+void beep();
+
+}  // namespace cellarix::win

@@ -1,0 +1,179 @@
+#include "platform/win/Windows.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+
+using namespace cellarix;
+
+namespace {
+
+class Profile : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+
+    QString path(const QString& name) const { return dir.path() + QLatin1Char('/') + name; }
+
+    void put(const QString& name, const QByteArray& bytes) const
+    {
+        QFile f(path(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+
+    QByteArray bytes(const QString& name) const
+    {
+        QFile f(path(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+
+    QString get(const QString& section, const QString& key, const QString& def, const QString& name,
+                int size = 2048) const
+    {
+        QString out = QStringLiteral("<untouched>");
+        const int n = win::getProfileString(section, key, def, out, size, path(name));
+        EXPECT_EQ(n, out.size());
+        return out;
+    }
+};
+
+}  // namespace
+
+TEST_F(Profile, ReadsLikeTheWindowsFunctionWithEitherLineEnd)
+{
+    const QByteArray crlf =
+        "; Dir vastro=/commento\r\n"
+        "[Ambiente]\r\n"
+        "  Dir Vastro  =  /srv/vastro/  \r\n"
+        "NodoId=3\r\n"
+        "NODOID=7\r\n"
+        ";Spento=9\r\n"
+        "Virgolette=\"  con blanchi  \"\r\n"
+        "Vuoto=\r\n"
+        "Lettera=caff\xe8\r\n"
+        "\r\n"
+        "[ Stampe Cellarix ]\r\n"
+        "printer=HP,winspool,LPT1:\r\n"
+        "[AMBIENTE]\r\n"
+        "Seconda=sezione doppia\r\n";
+    QByteArray lf = crlf;
+    lf.replace("\r\n", "\n");
+
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* def;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"AMBIENTE", "dir vastro", "x", "/srv/vastro/"},       // case and blanks
+        {"ambiente", "NodoId", "", "3"},                        // first occurrence wins
+        {"AMBIENTE", ";Spento", "def", "def"},                  // comment lines hold no key
+        {"AMBIENTE", "Virgolette", "", "  con blanchi  "},      // enclosing quotes dropped
+        {"AMBIENTE", "Vuoto", "def", ""},                       // present but empty: no default
+        {"AMBIENTE", "Lettera", "", QString::fromUtf8("caffè")}, // Windows-1252
+        {"stampe cellarix", "PRINTER", "", "HP,winspool,LPT1:"},
+        {"AMBIENTE", "Seconda", "def", "def"},                  // only the first section of a name counts
+        {"AMBIENTE", "Manca", "def  ", "def"},                  // default, trailing blanks dropped
+        {"Manca", "NodoId", "def", "def"},
+        {"", "Dir vastro", "def", "def"},                       // lines before any section belong to none
+    };
+    for (const QByteArray& content : {crlf, lf}) {
+        put("vastro.ini", content);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.section) + "/" + c.key + (content == lf ? " LF" : " CRLF"));
+            EXPECT_EQ(get(c.section, c.key, c.def, "vastro.ini"), c.expected);
+        }
+    }
+    EXPECT_EQ(get("AMBIENTE", "NodoId", "def", "manca.ini"), "def");
+}
+
+TEST_F(Profile, CopiesAtMostSizeMinusOneCharacters)
+{
+    const QByteArray longValue(3000, 'x');
+    put("p.ini", "[S]\r\nk=" + longValue + "\r\n");
+    EXPECT_EQ(get("S", "k", "", "p.ini"), QString(2047, QLatin1Char('x')));
+    EXPECT_EQ(get("S", "k", "", "p.ini", 4), "xxx");
+    EXPECT_EQ(get("S", "k", "", "p.ini", 1), "");
+    EXPECT_EQ(get("S", "k", "", "p.ini", 0), "");
+    EXPECT_EQ(get("S", "none", "abcdef", "p.ini", 4), "abc");
+}
+
+TEST_F(Profile, WriteCreatesFileSectionAndKeyWithCrlf)
+{
+    EXPECT_TRUE(win::writeProfileString("AMBIENTE", "NodoId", QString::fromUtf8("è 1"), path("nuovo.ini")));
+    EXPECT_EQ(bytes("nuovo.ini"), QByteArray("[AMBIENTE]\r\nNodoId=\xe8 1\r\n"));
+    EXPECT_EQ(get("ambiente", "nodoid", "", "nuovo.ini"), QString::fromUtf8("è 1"));
+}
+
+TEST_F(Profile, WriteKeepsEveryOtherLineByteForByte)
+{
+    put("p.ini",
+        "; intestazione \x81\n"
+        "[A]\n"
+        "Chiave = vecchio\n"
+        "chiave=secondo\n"
+        "\n"
+        "[B]\n"
+        "x=1");  // no line end after the last line
+    // first occurrence; a new key; a key after a last line without line end; a new section
+    ASSERT_TRUE(win::writeProfileString("a", "CHIAVE", "nuovo", path("p.ini")));
+    ASSERT_TRUE(win::writeProfileString("A", "Nuova", QString::fromUtf8("è"), path("p.ini")));
+    ASSERT_TRUE(win::writeProfileString(" b ", "y", "2", path("p.ini")));
+    ASSERT_TRUE(win::writeProfileString("C", "z", "3", path("p.ini")));
+    EXPECT_EQ(bytes("p.ini"), QByteArray("; intestazione \x81\n"
+                                         "[A]\n"
+                                         "Chiave=nuovo\r\n"
+                                         "chiave=secondo\n"
+                                         "Nuova=\xe8\r\n"
+                                         "\n"
+                                         "[B]\n"
+                                         "x=1\r\n"
+                                         "y=2\r\n"
+                                         "\r\n"
+                                         "[C]\r\n"
+                                         "z=3\r\n"));
+}
+
+TEST_F(Profile, LineBreaksInAWrittenValueAddNoLines)
+{
+    ASSERT_TRUE(win::writeProfileString("S", "k", "a\r\n[X]\r\nb=c", path("p.ini")));
+    EXPECT_EQ(get("S", "k", "", "p.ini"), "a  [X]  b=c");
+    EXPECT_EQ(get("X", "b", "def", "p.ini"), "def");
+}
+
+TEST_F(Profile, FailedWriteLeavesTheOldFileWhole)
+{
+    const QByteArray old = "[S]\r\nk=old\r\n";
+    put("p.ini", old);
+    // A file-size limit makes the rewrite fail half-way, as a full disk would.
+    auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    setrlimit(RLIMIT_FSIZE, &small);
+    const bool written = win::writeProfileString("S", "k", QString(100000, QLatin1Char('v')), path("p.ini"));
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_FALSE(written);
+    EXPECT_EQ(bytes("p.ini"), old);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"p.ini"});
+}
+
+TEST(Beep, CallsTheInstalledHandler)
+{
+    int beeps = 0;
+    auto previous = win::setBeepHandler([&] { ++beeps; });
+    win::beep();
+    win::beep();
+    win::setBeepHandler(previous);
+    win::beep();
+    EXPECT_EQ(beeps, 2);
+}

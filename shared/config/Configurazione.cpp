@@ -1,0 +1,86 @@
+#include "shared/config/Configurazione.h"
+
+#include "platform/win/Windows.h"
+#include "shared/text/VbText.h"
+
+#include <exception>
+
+namespace cellarix {
+
+QString CartellaWindows;
+int16_t TipoProgramma = 0;
+
+namespace {
+
+constexpr QLatin1String kErroreLettura("E' stato riscontrato un errore");
+
+// The lookups start from CartellaWindows; a program that has not set it yet still finds its files.
+QString cartellaWindows()
+{
+    return CartellaWindows.isEmpty() ? DirWindows() : CartellaWindows;
+}
+
+}  // namespace
+
+QString DirWindows()
+{
+    return win::windowsDir() + QLatin1Char('\\');
+}
+
+QString LeggiStringaIni(const QString& key, const QString& def, const QString& section,
+                        const QString& file)
+{
+    QString value;
+    win::getProfileString(section, key, def, value, 2048, file);
+    return value;
+}
+
+void ScriviStringaIni(const QString& section, const QString& key, const QString& value,
+                      const QString& file)
+{
+    win::writeProfileString(section, key, value, file);
+}
+
+void Cerca_Path_Vastro_ini(QString& Path_Vastro_Ini, QString& StampanteXcellarix)
+{
+    StampanteXcellarix = TipoProgramma == 10 ? QStringLiteral("Stampa Bolle Cellarix")
+                                             : QStringLiteral("Stampe Cellarix");
+    const QString cartella = cartellaWindows();
+    const QString file = cartella + QStringLiteral("vastro.ini");
+    const QString globale = LeggiStringaIni(QStringLiteral("Configurazione globale"), {},
+                                            QStringLiteral("AMBIENTE"), file);
+    if (globale.toUpper() == QLatin1String("NO"))
+        Path_Vastro_Ini = cartella;
+    else
+        Path_Vastro_Ini = LeggiStringaIni(QStringLiteral("Dir vastro"), {}, QStringLiteral("AMBIENTE"), file);
+}
+
+QString PercorsoDbVuoti()
+{
+    const QString ambiente = QStringLiteral("AMBIENTE");
+    QString file = cartellaWindows() + QStringLiteral("VASTRO.INI");
+    try {
+        const QString dirVastro = LeggiStringaIni(QStringLiteral("Dir vastro"), {}, ambiente, file);
+        int16_t nodo = vb::CInt(vb::Val(LeggiStringaIni(QStringLiteral("NodoId"), {}, ambiente, file)));
+        if (nodo == 0) nodo = 1;
+        const QString azienda = LeggiStringaIni(QStringLiteral("Codice Azienda"), {}, ambiente, file).trimmed();
+
+        file = dirVastro + QStringLiteral("D_AZI\\") + azienda + QStringLiteral("PARPE.INI");
+        const int16_t nodoArchivi =
+            vb::CInt(vb::Val(LeggiStringaIni(QStringLiteral("NodoIDUbicazioneArchivi"), {}, ambiente, file)));
+        const QString sezione = nodoArchivi != 0 && nodoArchivi == nodo ? QStringLiteral("Dir Archivi Server")
+                                                                        : QStringLiteral("Dir Archivi Client");
+        const QString archivi = LeggiStringaIni(QStringLiteral("Azienda"), {}, sezione, file);
+        return archivi + QStringLiteral("\\VE") + azienda + QStringLiteral("VUO.MDB");
+    } catch (const std::exception&) {
+        return QString(kErroreLettura) + QStringLiteral(" nella lettura del file ") + file +
+               QStringLiteral(". Impossibile Proseguire");
+    }
+}
+
+bool isConfigError(const QString& text)
+{
+    return text.left(30) == kErroreLettura;
+}
+
+}  // namespace cellarix

@@ -1,0 +1,37 @@
+#pragma once
+// Where each program finds its bearings: the Windows folder, the host configuration in it,
+// the printer configuration and the company's archive folder.
+#include <QString>
+
+#include <cstdint>
+
+namespace cellarix {
+
+// The Windows folder with a trailing "\". Set once at start-up from DirWindows(), before any lookup.
+extern QString CartellaWindows;
+// 10 in the programs that print delivery notes and exports, which use their own printer section.
+extern int16_t TipoProgramma;
+
+QString DirWindows();
+
+// The value of key in section of file, or def when the file, the section or the key is missing;
+// at most 2047 characters.
+QString LeggiStringaIni(const QString& key, const QString& def, const QString& section,
+                        const QString& file);
+
+// Failures are not reported, as callers never act on them.
+void ScriviStringaIni(const QString& section, const QString& key, const QString& value,
+                      const QString& file);
+
+// Path_Vastro_Ini: folder of the printer configuration file "vastro.ini" (the name is appended
+// directly); StampanteXcellarix: the suite's printer section.
+void Cerca_Path_Vastro_ini(QString& Path_Vastro_Ini, QString& StampanteXcellarix);
+
+// Full path of the company's empties database ("...\VE" + company + "VUO.MDB"), from which the other
+// per-company file names are formed; an error text when the configuration cannot be read.
+QString PercorsoDbVuoti();
+
+// True for the error texts of PercorsoDbVuoti (compared on their first 30 characters).
+bool isConfigError(const QString& text);
+
+}  // namespace cellarix

@@ -1,0 +1,38 @@
+#pragma once
+// Number and text conversions with the semantics of the runtime the suite was written for, so that
+// values read from profiles and records and texts written to listings come out the same.
+#include <QString>
+#include <QStringView>
+
+#include <cstdint>
+
+namespace cellarix::vb {
+
+// Value of the leading number of a text: blanks and tabs before it skipped, blanks inside it ignored,
+// "." as decimal point, sign, exponent E or D, &H / &O prefixes; stops at the first character that
+// cannot continue the number; 0 when there is none. A number too large for a double throws
+// std::overflow_error, as the runtime raises its overflow error.
+double Val(QStringView text);
+
+// General number to text: a leading blank for numbers >= 0, "-" otherwise, "." as decimal point,
+// at most 15 significant digits, exponent form "1E+20" for very large or small magnitudes.
+QString Str(double value);
+// The same for single-precision values: at most 7 significant digits.
+QString StrSingle(float value);
+
+// Pattern formatting with "0", "#", "." (decimal point), "," (thousands grouping) and literal text;
+// the output always uses the Italian decimal comma and "." as thousands separator.
+QString Format(double value, QStringView pattern);
+
+// Conversions that round half to even and throw std::overflow_error when out of range.
+int16_t CInt(double value);
+int32_t CLng(double value);
+
+// Int rounds down, Fix toward zero.
+double Int(double value);
+double Fix(double value);
+
+// text left-aligned in exactly width characters: cut, or padded with blanks.
+QString padCut(QStringView text, int width);
+
+}  // namespace cellarix::vb

@@ -1,0 +1,579 @@
+#include "platform/ui/ScriptDriver.h"
+
+#include "platform/ui/Printers.h"
+#include "platform/ui/Ui.h"
+#include "platform/ui/UiRecorder.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDateTime>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListView>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTextEdit>
+#include <QTimer>
+
+#include <cstdio>
+#include <optional>
+#include <vector>
+
+// Exported by QtGui for key simulation: gives shortcuts (accelerators, QShortcut) their chance first,
+// as a key typed on the keyboard would.
+Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int k, Qt::KeyboardModifiers mods,
+                                               const QString& text, bool autorep, ushort count);
+
+namespace cellarix::ui {
+
+namespace {
+
+constexpr int kErrorStatus = 2;
+
+struct Key {
+    int code;
+    Qt::KeyboardModifiers modifiers;
+    QString text;
+};
+
+std::optional<Key> parseKey(const QString& word)
+{
+    struct Named {
+        const char* name;
+        int code;
+        const char* text;
+    };
+    static const Named named[] = {
+        {"Tab", Qt::Key_Tab, "\t"},         {"Enter", Qt::Key_Return, "\r"},  {"Return", Qt::Key_Return, "\r"},
+        {"Escape", Qt::Key_Escape, "\x1b"}, {"Esc", Qt::Key_Escape, "\x1b"},  {"Backspace", Qt::Key_Backspace, "\b"},
+        {"Delete", Qt::Key_Delete, ""},     {"Del", Qt::Key_Delete, ""},      {"Space", Qt::Key_Space, " "},
+        {"Up", Qt::Key_Up, ""},             {"Down", Qt::Key_Down, ""},       {"Left", Qt::Key_Left, ""},
+        {"Right", Qt::Key_Right, ""},       {"Home", Qt::Key_Home, ""},       {"End", Qt::Key_End, ""},
+        {"PageUp", Qt::Key_PageUp, ""},     {"PageDown", Qt::Key_PageDown, ""}, {"Insert", Qt::Key_Insert, ""},
+    };
+    if (word.compare(QLatin1String("Shift+Tab"), Qt::CaseInsensitive) == 0)
+        return Key{Qt::Key_Backtab, Qt::ShiftModifier, QString()};
+    for (const Named& n : named)
+        if (word.compare(QLatin1String(n.name), Qt::CaseInsensitive) == 0)
+            return Key{n.code, Qt::NoModifier, QString::fromLatin1(n.text)};
+    if (word.size() >= 2 && word.size() <= 3 && word.at(0).toUpper() == QLatin1Char('F')) {
+        bool ok = false;
+        const int n = word.mid(1).toInt(&ok);
+        if (ok && n >= 1 && n <= 12)
+            return Key{Qt::Key_F1 + n - 1, Qt::NoModifier, QString()};
+    }
+    if (word.size() == 1 && word.at(0).unicode() > 0x20 && word.at(0).unicode() < 0x100) {
+        const QChar c = word.at(0);
+        const Qt::KeyboardModifiers mods = c.isUpper() ? Qt::ShiftModifier : Qt::NoModifier;
+        return Key{c.toUpper().unicode(), mods, QString(c)};
+    }
+    return std::nullopt;
+}
+
+class ScriptRunner : public QObject {
+public:
+    ScriptRunner(QWidget* mainForm, const QString& scriptPath, const QString& logPath)
+        : QObject(QCoreApplication::instance()), main_(mainForm), printers_(false)
+    {
+        if (!logPath.isEmpty()) {
+            log_.setFileName(logPath);
+            if (!log_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+                std::fprintf(stderr, "cannot write the UI log %s\n", qPrintable(logPath));
+        }
+        QFile script(scriptPath);
+        if (script.open(QIODevice::ReadOnly | QIODevice::Text)) {
+            for (QString line : QString::fromUtf8(script.readAll()).split(QLatin1Char('\n'))) {
+                if (line.endsWith(QLatin1Char('\r')))
+                    line.chop(1);
+                lines_.append(line);
+            }
+        } else {
+            startupError_ = QStringLiteral("cannot read the script ") + scriptPath;
+        }
+
+        recorder_.setLineSink([this](const QString& line) { write(line); });
+        recorder_.setErrorSink([this](const QString& source, const QString& reason) { fail(source, reason); });
+        setUi(&recorder_);
+        setPrinterSystem(&printers_);
+        // The script decides when the program ends; a form that closes itself is checked by the next step.
+        QGuiApplication::setQuitOnLastWindowClosed(false);
+        connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { programEnded(); });
+        schedule(0);
+    }
+
+    ~ScriptRunner() override
+    {
+        setUi(nullptr);
+        setPrinterSystem(nullptr);
+    }
+
+private:
+    struct Running {
+        QPointer<QWidget> modalAtStart;
+    };
+
+    void schedule(int ms) { QTimer::singleShot(ms, this, [this] { step(); }); }
+
+    // The next line may run when no line is running, or when the running one has opened a modal dialog
+    // (its own, not the one it was started in) and waits for it to close.
+    bool ready() const
+    {
+        if (running_.empty())
+            return true;
+        QWidget* modal = QApplication::activeModalWidget();
+        return modal && modal != running_.back().modalAtStart;
+    }
+
+    void skipBlankLines()
+    {
+        while (next_ < lines_.size()) {
+            const QString trimmed = lines_[next_].trimmed();
+            if (!trimmed.isEmpty() && !trimmed.startsWith(QLatin1Char('#')))
+                return;
+            ++next_;
+        }
+    }
+
+    // Before it is first shown the main form is loading (a start-up dialog may be open), not closed.
+    bool mainFormClosed()
+    {
+        if (main_ && main_->isVisible())
+            mainShown_ = true;
+        return !main_ || (mainShown_ && !main_->isVisible());
+    }
+
+    // Quits the loop running now and, should the program go on to start its main loop after a
+    // start-up dialog, that one too.
+    static void quit(int status)
+    {
+        QCoreApplication::exit(status);
+        QTimer::singleShot(0, QCoreApplication::instance(), [status] { QCoreApplication::exit(status); });
+    }
+
+    void step()
+    {
+        if (stopped_)
+            return;
+        if (!startupError_.isEmpty()) {
+            fail(QStringLiteral("(script)"), startupError_);
+            return;
+        }
+        if (!ready()) {
+            schedule(5);
+            return;
+        }
+        // Shows, activations and closes asked for by the last line are done before the next one looks.
+        QCoreApplication::processEvents();
+        if (stopped_)
+            return;
+        if (!ready()) {
+            schedule(5);
+            return;
+        }
+        skipBlankLines();
+        if (running_.empty() && mainFormClosed()) {
+            end();
+            return;
+        }
+        if (next_ >= lines_.size()) {
+            if (!running_.empty()) {
+                QWidget* modal = QApplication::activeModalWidget();
+                fail(QStringLiteral("(end of script)"),
+                     QStringLiteral("the dialog %1 is still open")
+                         .arg(modal ? nameOf(modal) : QStringLiteral("(unnamed)")));
+                return;
+            }
+            closeMainForm();
+            if (!stopped_ && !mainFormClosed())
+                fail(QStringLiteral("(end of script)"), QStringLiteral("the main form did not close"));
+            else
+                end();
+            return;
+        }
+        const QString line = lines_[next_++];
+        schedule(0);
+        running_.push_back({QApplication::activeModalWidget()});
+        const QString reason = perform(line);
+        running_.pop_back();
+        if (!reason.isEmpty())
+            fail(line, reason);
+    }
+
+    // The main form is closed (by `close`, the script's end or the program itself): what is left
+    // of the script is a fault, and so is a reply nobody used.
+    void end()
+    {
+        if (stopped_)
+            return;
+        skipBlankLines();
+        if (next_ < lines_.size()) {
+            fail(lines_[next_], QStringLiteral("the main form is closed"));
+            return;
+        }
+        const QStringList unused = recorder_.unusedReplies();
+        if (!unused.isEmpty()) {
+            fail(unused.first(), QStringLiteral("no message box or save dialog used this reply"));
+            return;
+        }
+        stopped_ = true;
+        quit(0);
+    }
+
+    void closeMainForm()
+    {
+        if (main_)
+            main_->close();
+    }
+
+    void fail(const QString& line, const QString& reason)
+    {
+        if (stopped_)
+            return;
+        write(QStringLiteral("ERROR\t") + logField(line) + QLatin1Char('\t') + logField(reason));
+        stopped_ = true;
+        quit(kErrorStatus);
+    }
+
+    void programEnded()
+    {
+        if (stopped_)
+            return;
+        skipBlankLines();
+        if (next_ < lines_.size())
+            write(QStringLiteral("ERROR\t") + logField(lines_[next_]) +
+                  QStringLiteral("\tthe program ended before this line"));
+        stopped_ = true;
+    }
+
+    void write(const QString& line)
+    {
+        if (stopped_)
+            return;
+        const QByteArray bytes = line.toUtf8() + '\n';
+        if (log_.isOpen()) {
+            log_.write(bytes);
+            log_.flush();
+        } else {
+            std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+        }
+    }
+
+    static QString nameOf(QWidget* w)
+    {
+        return w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
+    }
+
+    QList<QWidget*> scopes() const
+    {
+        QList<QWidget*> out;
+        if (QWidget* modal = QApplication::activeModalWidget())
+            out.append(modal);
+        if (main_ && !out.contains(main_.data()))
+            out.append(main_.data());
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && !out.contains(w))
+                out.append(w);
+        return out;
+    }
+
+    template <typename T>
+    T* find(const QString& name) const
+    {
+        for (QWidget* scope : scopes()) {
+            if (scope->objectName() == name)
+                if (T* t = qobject_cast<T*>(scope))
+                    return t;
+            if (T* t = scope->findChild<T*>(name))
+                return t;
+        }
+        return nullptr;
+    }
+
+    static void focus(QWidget* w, Qt::FocusReason reason)
+    {
+        QWidget* window = w->window();
+        if (QApplication::activeWindow() != window) {
+            window->activateWindow();
+            QCoreApplication::processEvents();
+        }
+        w->setFocus(reason);
+    }
+
+    // Where keys typed into w arrive: the focus widget when it is w or inside it (a combo's line edit).
+    static QWidget* keyTarget(QWidget* w)
+    {
+        QWidget* f = QApplication::focusWidget();
+        if (f && (f == w || w->isAncestorOf(f)))
+            return f;
+        return w;
+    }
+
+    static void press(QWidget* target, const Key& key)
+    {
+        QPointer<QWidget> guard(target);
+        const ulong when = ulong(QDateTime::currentMSecsSinceEpoch());
+        if (!qt_sendShortcutOverrideEvent(target, when, key.code, key.modifiers, key.text, false, 1)) {
+            QKeyEvent down(QEvent::KeyPress, key.code, key.modifiers, key.text);
+            QApplication::sendEvent(target, &down);
+        }
+        QWidget* receiver = QApplication::focusWidget();
+        if (!receiver)
+            receiver = guard.data();
+        if (receiver) {
+            QKeyEvent up(QEvent::KeyRelease, key.code, key.modifiers, key.text);
+            QApplication::sendEvent(receiver, &up);
+        }
+    }
+
+    static void userClick(QWidget* w)
+    {
+        QPointer<QWidget> guard(w);
+        if (!w->isEnabled() || !w->isVisible())
+            return;
+        if (w->focusPolicy() & Qt::ClickFocus)
+            focus(w, Qt::MouseFocusReason);
+        // The control that lost the focus may have run a check that disabled, hid or removed this one.
+        if (!guard || !guard->isEnabled() || !guard->isVisible())
+            return;
+        if (auto* button = qobject_cast<QAbstractButton*>(guard.data())) {
+            button->click();
+            return;
+        }
+        const QPointF centre(w->width() / 2.0, w->height() / 2.0);
+        const QPointF global = w->mapToGlobal(centre);
+        QMouseEvent down(QEvent::MouseButtonPress, centre, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(w, &down);
+        if (guard) {
+            QMouseEvent up(QEvent::MouseButtonRelease, centre, global, Qt::LeftButton, Qt::NoButton,
+                           Qt::NoModifier);
+            QApplication::sendEvent(guard.data(), &up);
+        }
+    }
+
+    static QString noControl(const QString& name) { return QStringLiteral("no control named %1").arg(name); }
+
+    // Runs one line; returns why it could not, or an empty text.
+    QString perform(const QString& line)
+    {
+        qsizetype start = 0;
+        while (start < line.size() && line.at(start).isSpace())
+            ++start;
+        const QString text = line.mid(start);
+        const qsizetype sp = text.indexOf(QLatin1Char(' '));
+        const QString command = (sp < 0 ? text : text.left(sp)).toLower();
+        const QString rest = sp < 0 ? QString() : text.mid(sp + 1);
+        // NAME and the rest of the line, which keeps its blanks.
+        const qsizetype sp2 = rest.indexOf(QLatin1Char(' '));
+        const QString name = sp2 < 0 ? rest : rest.left(sp2);
+        const QString argument = sp2 < 0 ? QString() : rest.mid(sp2 + 1);
+
+        if (command == QLatin1String("answer")) {
+            const auto answer = answerFromWord(rest.trimmed());
+            if (!answer)
+                return QStringLiteral("the answer must be Yes, No, OK or Cancel");
+            recorder_.queueAnswer(*answer, line);
+            return {};
+        }
+        if (command == QLatin1String("savefile")) {
+            const QString path = rest.trimmed();
+            recorder_.queueSaveFile(path.isEmpty() ? std::nullopt : std::optional<QString>(path), line);
+            return {};
+        }
+        if (command == QLatin1String("close")) {
+            if (!rest.trimmed().isEmpty())
+                return QStringLiteral("close takes nothing after it");
+            closeMainForm();
+            if (mainFormClosed())
+                end();
+            return {};
+        }
+        if (name.isEmpty())
+            return command == QLatin1String("set") || command == QLatin1String("check") ||
+                           command == QLatin1String("option") || command == QLatin1String("select") ||
+                           command == QLatin1String("key") || command == QLatin1String("click")
+                       ? QStringLiteral("a control name is missing")
+                       : QStringLiteral("unknown command");
+
+        if (command == QLatin1String("set"))
+            return setText(name, argument);
+        if (command == QLatin1String("check")) {
+            const QString value = argument.trimmed();
+            if (value != QLatin1String("0") && value != QLatin1String("1"))
+                return QStringLiteral("check takes 0 or 1");
+            auto* box = find<QAbstractButton>(name);
+            if (!box)
+                return noControl(name);
+            if (!box->isCheckable())
+                return QStringLiteral("%1 is not a check box").arg(name);
+            if (box->isChecked() != (value == QLatin1String("1")))
+                userClick(box);
+            return {};
+        }
+        if (command == QLatin1String("option")) {
+            bool ok = false;
+            const int index = argument.trimmed().toInt(&ok);
+            if (!ok || index < 0)
+                return QStringLiteral("option takes an index from 0");
+            if (auto* button = find<QAbstractButton>(name + QLatin1Char('_') + QString::number(index))) {
+                userClick(button);
+                return {};
+            }
+            if (auto* group = find<QButtonGroup>(name)) {
+                if (QAbstractButton* button = group->button(index)) {
+                    userClick(button);
+                    return {};
+                }
+            }
+            return noControl(name + QLatin1Char('_') + QString::number(index));
+        }
+        if (command == QLatin1String("select"))
+            return select(name, argument);
+        if (command == QLatin1String("key")) {
+            const auto key = parseKey(argument.trimmed());
+            if (!key)
+                return QStringLiteral("unknown key \"%1\"").arg(argument.trimmed());
+            auto* w = find<QWidget>(name);
+            if (!w)
+                return noControl(name);
+            if (!w->isEnabled() || !w->isVisible())
+                return {};
+            focus(w, Qt::OtherFocusReason);
+            press(keyTarget(w), *key);
+            return {};
+        }
+        if (command == QLatin1String("click")) {
+            if (!argument.isEmpty())
+                return QStringLiteral("click takes a name alone");
+            auto* w = find<QWidget>(name);
+            if (!w)
+                return noControl(name);
+            userClick(w);
+            return {};
+        }
+        return QStringLiteral("unknown command");
+    }
+
+    QString setText(const QString& name, const QString& text)
+    {
+        auto* w = find<QWidget>(name);
+        if (!w)
+            return noControl(name);
+        auto* combo = qobject_cast<QComboBox*>(w);
+        if (combo && !combo->isEditable())
+            return QStringLiteral("%1 is a list: use select").arg(name);
+        auto* edit = combo ? combo->lineEdit() : qobject_cast<QLineEdit*>(w);
+        auto* textEdit = qobject_cast<QTextEdit*>(w);
+        auto* plain = qobject_cast<QPlainTextEdit*>(w);
+        auto* spin = qobject_cast<QAbstractSpinBox*>(w);
+        if (!edit && !textEdit && !plain && !spin)
+            return QStringLiteral("%1 does not take text").arg(name);
+        if (!w->isEnabled() || !w->isVisible())
+            return {};
+        QPointer<QWidget> guard(w);
+        focus(w, Qt::MouseFocusReason);
+        if (!guard)
+            return {};
+        // What the user types replaces the whole text.
+        if (edit)
+            edit->selectAll();
+        else if (textEdit)
+            textEdit->selectAll();
+        else if (plain)
+            plain->selectAll();
+        else
+            spin->selectAll();
+        if (text.isEmpty()) {
+            press(keyTarget(w), Key{Qt::Key_Delete, Qt::NoModifier, QString()});
+            return {};
+        }
+        for (const QChar c : text) {
+            if (!guard)
+                break;
+            const int code = c.unicode() < 0x100 ? int(c.toUpper().unicode()) : int(Qt::Key_unknown);
+            press(keyTarget(guard.data()), Key{code, Qt::NoModifier, QString(c)});
+        }
+        return {};
+    }
+
+    QString select(const QString& name, const QString& text)
+    {
+        auto* w = find<QWidget>(name);
+        if (!w)
+            return noControl(name);
+        if (auto* combo = qobject_cast<QComboBox*>(w)) {
+            int index = combo->findText(text, Qt::MatchExactly);
+            if (index < 0)
+                index = combo->findText(text, Qt::MatchStartsWith);
+            if (index < 0)
+                return QStringLiteral("%1 has no entry \"%2\"").arg(name, text);
+            if (!combo->isEnabled() || !combo->isVisible())
+                return {};
+            QPointer<QComboBox> guard(combo);
+            focus(combo, Qt::MouseFocusReason);
+            if (!guard)
+                return {};
+            combo->setCurrentIndex(index);
+            Q_EMIT combo->activated(index);
+            if (guard)
+                Q_EMIT combo->textActivated(combo->itemText(index));
+            return {};
+        }
+        if (auto* view = qobject_cast<QAbstractItemView*>(w)) {
+            QAbstractItemModel* model = view->model();
+            if (!model || model->rowCount(view->rootIndex()) == 0)
+                return QStringLiteral("%1 has no entry \"%2\"").arg(name, text);
+            const auto* list = qobject_cast<QListView*>(view);
+            const QModelIndex first = model->index(0, list ? list->modelColumn() : 0, view->rootIndex());
+            QModelIndexList found = model->match(first, Qt::DisplayRole, text, 1, Qt::MatchExactly);
+            if (found.isEmpty())
+                found = model->match(first, Qt::DisplayRole, text, 1, Qt::MatchStartsWith);
+            if (found.isEmpty())
+                return QStringLiteral("%1 has no entry \"%2\"").arg(name, text);
+            if (!view->isEnabled() || !view->isVisible())
+                return {};
+            QPointer<QAbstractItemView> guard(view);
+            focus(view, Qt::MouseFocusReason);
+            if (!guard)
+                return {};
+            const QPersistentModelIndex index = found.first();
+            view->scrollTo(index);
+            view->setCurrentIndex(index);
+            Q_EMIT view->pressed(index);
+            if (guard)
+                Q_EMIT view->clicked(index);
+            return {};
+        }
+        return QStringLiteral("%1 is not a combo or list box").arg(name);
+    }
+
+    QPointer<QWidget> main_;
+    UiRecorder recorder_;
+    QtPrinterSystem printers_;
+    QFile log_;
+    QStringList lines_;
+    qsizetype next_ = 0;
+    QString startupError_;
+    std::vector<Running> running_;
+    bool stopped_ = false;
+    bool mainShown_ = false;
+};
+
+}  // namespace
+
+bool startScriptIfRequested(QWidget* mainForm)
+{
+    ui();  // routes cellarix::win::beep() to the UI service
+    const QString script = qEnvironmentVariable("CELLARIX_UI_SCRIPT");
+    if (script.isEmpty() || !mainForm)
+        return false;
+    new ScriptRunner(mainForm, script, qEnvironmentVariable("CELLARIX_UI_LOG"));
+    return true;
+}
+
+}  // namespace cellarix::ui

@@ -1,0 +1,38 @@
+#pragma once
+// The UI script driver: runs a program as a user would, from a script, for black-box tests.
+//
+// A program's main calls startScriptIfRequested(mainForm) once its main form exists, and returns
+// QApplication::exec()'s result. Called before the form's start-up, the script also answers the boxes
+// and drives the dialogs that the start-up shows (the printer choice when none is stored). When CELLARIX_UI_SCRIPT names a file, the recorder of UiRecorder.h
+// becomes the UI service (its log goes to CELLARIX_UI_LOG, or to standard error), the printer list is
+// the PDF printer alone, and the script's lines run one after another from the event loop:
+//
+//   set NAME TEXT       focus NAME, select its text and type TEXT key by key (change handlers run)
+//   check NAME 0|1      click the check box when it is not already in that state
+//   option NAME INDEX   click the option button NAME_INDEX (or button INDEX of the button group NAME)
+//   select NAME TEXT    choose the entry TEXT of a combo or list box (else the first entry that begins
+//                       with TEXT), as a click on it
+//   key NAME KEY        focus NAME, then press KEY: Tab, Shift+Tab, Enter, Escape, Backspace, Delete,
+//                       Space, Up, Down, Left, Right, Home, End, PageUp, PageDown, F1..F12, or one character
+//   click NAME          click the button (it takes the focus first, as under the mouse)
+//   answer Yes|No|OK|Cancel   the reply to the next message box
+//   savefile [PATH]     the reply to the next save dialog; without PATH the dialog is cancelled
+//   close               close the main form through its normal close path; the script ends there
+//
+// Empty lines and lines beginning with "#" are skipped. A name is looked up in the modal dialog that is
+// open, then in the main form, then in the other windows shown. A line that opens a modal dialog does
+// not stop the script: the next line runs inside the dialog, and the one after the dialog's close runs
+// once the line that opened it has finished. The end of the script closes the main form as `close` does.
+//
+// Faults are logged as ERROR<TAB>line<TAB>reason and end the program with status 2: a name that no
+// control has, a malformed line, a reply no box or dialog used, an answer the box did not offer, the
+// script ending with a modal dialog open, a main form that refuses to close at the end. A program that
+// quits on its own before the last line gets an ERROR line for the first line not run.
+#include <QWidget>
+
+namespace cellarix::ui {
+
+// True when a script was started. Also routes cellarix::win::beep() to the UI service.
+bool startScriptIfRequested(QWidget* mainForm);
+
+}  // namespace cellarix::ui

@@ -1,0 +1,282 @@
+#include "platform/ui/Ui.h"
+
+#include "platform/win/Windows.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QUrl>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace cellarix::ui {
+
+namespace {
+
+QWidget* dialogParent()
+{
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    return QApplication::activeWindow();
+}
+
+// Without a QApplication (a tool or a core test) a dialog would abort the program.
+bool haveWidgets()
+{
+    return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+}
+
+class QtUi final : public Ui {
+public:
+    Answer messageBox(const BoxRequest& box) override
+    {
+        if (!haveWidgets()) {
+            std::fprintf(stderr, "%s: %s\n", qPrintable(resolvedTitle(box)), qPrintable(box.text));
+            return defaultAnswer(box);
+        }
+        QMessageBox mb(dialogParent());
+        mb.setWindowTitle(resolvedTitle(box));
+        mb.setText(box.text);
+        switch (box.icon) {
+        case Icon::None: mb.setIcon(QMessageBox::NoIcon); break;
+        case Icon::Critical: mb.setIcon(QMessageBox::Critical); break;
+        case Icon::Exclamation: mb.setIcon(QMessageBox::Warning); break;
+        case Icon::Information: mb.setIcon(QMessageBox::Information); break;
+        case Icon::Question: mb.setIcon(QMessageBox::Question); break;
+        }
+        // The button texts of an Italian desktop, whatever translations are installed.
+        std::vector<std::pair<QPushButton*, Answer>> made;
+        for (Answer a : answersOf(box.buttons)) {
+            QPushButton* b = nullptr;
+            switch (a) {
+            case Answer::OK: b = mb.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole); break;
+            case Answer::Cancel: b = mb.addButton(QStringLiteral("Annulla"), QMessageBox::RejectRole); break;
+            case Answer::Yes: b = mb.addButton(QStringLiteral("Sì"), QMessageBox::YesRole); break;
+            case Answer::No: b = mb.addButton(QStringLiteral("No"), QMessageBox::NoRole); break;
+            }
+            made.emplace_back(b, a);
+            if (a == defaultAnswer(box))
+                mb.setDefaultButton(b);
+        }
+        mb.exec();
+        for (const auto& [b, a] : made)
+            if (mb.clickedButton() == b)
+                return a;
+        // Closed without a button (Esc or the window's close box): the way out the box offers.
+        const auto offered = answersOf(box.buttons);
+        for (Answer a : {Answer::Cancel, Answer::No, Answer::OK})
+            if (std::find(offered.begin(), offered.end(), a) != offered.end())
+                return a;
+        return defaultAnswer(box);
+    }
+
+    void beep() override
+    {
+        if (haveWidgets())
+            QApplication::beep();
+    }
+
+    void pushHourglass() override
+    {
+        if (depth_++ == 0 && haveWidgets())
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+
+    void popHourglass() override
+    {
+        if (depth_ == 0)
+            return;
+        if (--depth_ == 0 && haveWidgets())
+            QApplication::restoreOverrideCursor();
+    }
+
+    std::optional<QString> saveFile(const SaveFileRequest& request) override
+    {
+        if (!haveWidgets())
+            return std::nullopt;
+        QFileDialog dialog(dialogParent(),
+                           request.title.isEmpty() ? QStringLiteral("Salva con nome") : request.title);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+        if (!request.folder.isEmpty() && QFileInfo(request.folder).isDir())
+            dialog.setDirectory(request.folder);
+        dialog.setDefaultSuffix(request.defaultExtension);
+        if (!request.fileName.isEmpty())
+            dialog.selectFile(request.fileName);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return std::nullopt;
+        return dialog.selectedFiles().constFirst();
+    }
+
+    bool openDocument(const QString& path) override
+    {
+        return haveWidgets() && QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    }
+
+private:
+    int depth_ = 0;
+};
+
+QtUi& qtUi()
+{
+    static QtUi instance;
+    return instance;
+}
+
+Ui*& current()
+{
+    static Ui* service = nullptr;
+    return service;
+}
+
+void routeSystemBeep()
+{
+    static bool routed = false;
+    if (!routed) {
+        routed = true;
+        win::setBeepHandler([] { ui().beep(); });
+    }
+}
+
+}  // namespace
+
+Ui& ui()
+{
+    routeSystemBeep();
+    return current() ? *current() : qtUi();
+}
+
+Ui* setUi(Ui* service)
+{
+    routeSystemBeep();
+    Ui* previous = current();
+    current() = service;
+    return previous;
+}
+
+ScopedUi::ScopedUi(Ui& service) : previous_(setUi(&service)) {}
+ScopedUi::~ScopedUi() { setUi(previous_); }
+
+Answer messageBox(const QString& text, const QString& title, Buttons buttons, Icon icon,
+                  std::optional<Answer> defaultButton)
+{
+    return ui().messageBox(BoxRequest{text, title, buttons, icon, defaultButton});
+}
+
+void beep() { ui().beep(); }
+
+std::optional<QString> saveFileDialog(const SaveFileRequest& request) { return ui().saveFile(request); }
+
+Hourglass::Hourglass() { ui().pushHourglass(); }
+Hourglass::~Hourglass() { ui().popHourglass(); }
+
+QString helpDocumentFor(const QString& helpFile)
+{
+    const QFileInfo info(helpFile);
+    const QDir dir = info.absoluteDir();
+    const QString base = info.completeBaseName();
+    if (base.isEmpty())
+        return {};
+    const QStringList entries = dir.entryList(QDir::Files | QDir::Readable);
+    for (const QString& ext : {QStringLiteral("html"), QStringLiteral("htm"), QStringLiteral("pdf")}) {
+        const QString wanted = base + QLatin1Char('.') + ext;
+        for (const QString& entry : entries)
+            if (entry.compare(wanted, Qt::CaseInsensitive) == 0)
+                return dir.filePath(entry);
+    }
+    return {};
+}
+
+void requestHelp(const QString& helpFile)
+{
+    const QString document = helpDocumentFor(helpFile);
+    if (document.isEmpty()) {
+        const QFileInfo info(helpFile);
+        const QString base = info.completeBaseName().isEmpty() ? info.fileName() : info.completeBaseName();
+        messageBox(QStringLiteral("La guida non è disponibile: nella cartella %1 non c'è il file %2.html "
+                                  "né il file %2.pdf.")
+                       .arg(QDir::toNativeSeparators(info.absolutePath()), base),
+                   QString(), Buttons::OK, Icon::Exclamation);
+        return;
+    }
+    if (!ui().openDocument(document))
+        messageBox(QStringLiteral("Non è stato possibile aprire la guida %1: manca un programma per "
+                                  "visualizzarla.")
+                       .arg(QDir::toNativeSeparators(document)),
+                   QString(), Buttons::OK, Icon::Exclamation);
+}
+
+std::vector<Answer> answersOf(Buttons buttons)
+{
+    switch (buttons) {
+    case Buttons::OK: return {Answer::OK};
+    case Buttons::OKCancel: return {Answer::OK, Answer::Cancel};
+    case Buttons::YesNo: return {Answer::Yes, Answer::No};
+    case Buttons::YesNoCancel: return {Answer::Yes, Answer::No, Answer::Cancel};
+    }
+    return {Answer::OK};
+}
+
+Answer defaultAnswer(const BoxRequest& box)
+{
+    const auto offered = answersOf(box.buttons);
+    if (box.defaultButton && std::find(offered.begin(), offered.end(), *box.defaultButton) != offered.end())
+        return *box.defaultButton;
+    return offered.front();
+}
+
+QString resolvedTitle(const BoxRequest& box)
+{
+    return box.title.isNull() ? QCoreApplication::applicationName() : box.title;
+}
+
+QString iconWord(Icon icon)
+{
+    switch (icon) {
+    case Icon::None: return QStringLiteral("none");
+    case Icon::Critical: return QStringLiteral("critical");
+    case Icon::Exclamation: return QStringLiteral("exclamation");
+    case Icon::Information: return QStringLiteral("information");
+    case Icon::Question: return QStringLiteral("question");
+    }
+    return QStringLiteral("none");
+}
+
+QString buttonsWord(Buttons buttons)
+{
+    switch (buttons) {
+    case Buttons::OK: return QStringLiteral("OK");
+    case Buttons::OKCancel: return QStringLiteral("OKCancel");
+    case Buttons::YesNo: return QStringLiteral("YesNo");
+    case Buttons::YesNoCancel: return QStringLiteral("YesNoCancel");
+    }
+    return QStringLiteral("OK");
+}
+
+QString answerWord(Answer answer)
+{
+    switch (answer) {
+    case Answer::OK: return QStringLiteral("OK");
+    case Answer::Cancel: return QStringLiteral("Cancel");
+    case Answer::Yes: return QStringLiteral("Yes");
+    case Answer::No: return QStringLiteral("No");
+    }
+    return QStringLiteral("OK");
+}
+
+std::optional<Answer> answerFromWord(const QString& word)
+{
+    for (Answer a : {Answer::OK, Answer::Cancel, Answer::Yes, Answer::No})
+        if (word.compare(answerWord(a), Qt::CaseInsensitive) == 0)
+            return a;
+    return std::nullopt;
+}
+
+}  // namespace cellarix::ui

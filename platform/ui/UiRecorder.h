@@ -1,0 +1,74 @@
+#pragma once
+// A UI service that shows nothing: it logs every box, beep, save dialog and help request and answers
+// from queues of replies. Tests install it with ScopedUi; the UI script driver writes its log.
+//
+// Log lines (fields separated by a tab; line breaks inside a field written as \n, tabs as \t):
+//   BOX   title  icon  buttons  text
+//   BEEP
+//   SAVE  title  folder  proposed name  default extension  chosen path (empty when cancelled)
+//   HELP  document opened
+// icon: none, critical, exclamation, information, question; buttons: OK, OKCancel, YesNo, YesNoCancel.
+#include "platform/ui/Ui.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace cellarix::ui {
+
+class UiRecorder : public Ui {
+public:
+    // A reply for the next box, or the next save dialog (nullopt cancels it). source names the reply in
+    // error reports (the script line that queued it).
+    void queueAnswer(Answer answer, const QString& source = QString());
+    void queueSaveFile(std::optional<QString> path, const QString& source = QString());
+
+    Answer messageBox(const BoxRequest& box) override;
+    void beep() override;
+    void pushHourglass() override;
+    void popHourglass() override;
+    // A relative reply is taken in the request's folder, and the default extension is added to a name
+    // that has none, as the dialog would do with a name typed there.
+    std::optional<QString> saveFile(const SaveFileRequest& request) override;
+    bool openDocument(const QString& path) override;
+
+    QStringList lines() const { return lines_; }
+    int hourglassDepth() const { return hourglassDepth_; }
+    // The sources of the replies no box or dialog has used yet.
+    QStringList unusedReplies() const;
+    // Replies that did not fit: an answer the box did not offer. Each also goes to the error sink.
+    QStringList errors() const { return errors_; }
+
+    // Each log line as it is made; each error as (source, reason).
+    void setLineSink(std::function<void(const QString&)> sink) { lineSink_ = std::move(sink); }
+    void setErrorSink(std::function<void(const QString&, const QString&)> sink) { errorSink_ = std::move(sink); }
+
+    static QString boxLine(const BoxRequest& box);
+
+private:
+    struct Reply {
+        Answer answer;
+        QString source;
+    };
+    struct SaveReply {
+        std::optional<QString> path;
+        QString source;
+    };
+    void add(const QString& line);
+    void error(const QString& source, const QString& reason);
+
+    QList<Reply> answers_;
+    QList<SaveReply> saves_;
+    QStringList lines_;
+    QStringList errors_;
+    int hourglassDepth_ = 0;
+    std::function<void(const QString&)> lineSink_;
+    std::function<void(const QString&, const QString&)> errorSink_;
+};
+
+// A log field: every line break (CR LF, LF CR, CR or LF) as \n and a tab as \t.
+QString logField(const QString& text);
+
+}  // namespace cellarix::ui

@@ -1,0 +1,170 @@
+// The script driver runs the probe form of ScriptProbe.cpp in a child process, offscreen.
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include "TestApp.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ProbeRun {
+    int status = -1;
+    QStringList log;
+    QString stderrText;
+};
+
+class ScriptDriver : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+
+    QString path(const QString& name) const { return QDir(dir.path()).filePath(name); }
+
+    ProbeRun run(const QStringList& script, bool withLog = true, bool startup = false)
+    {
+        QFile file(path("script.txt"));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(script.join('\n').toUtf8() + '\n');
+        file.close();
+        QFile::remove(path("ui.log"));
+
+        QProcess probe;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("CELLARIX_UI_SCRIPT", path("script.txt"));
+        if (withLog)
+            env.insert("CELLARIX_UI_LOG", path("ui.log"));
+        env.insert("CELLARIX_PRINT_DIR", path("print"));
+        env.insert("CELLARIX_WINDIR", path("windows"));
+        env.insert("PROBE_FOLDER", dir.path());
+        if (startup)
+            env.insert("PROBE_STARTUP", "1");
+        probe.setProcessEnvironment(env);
+        probe.start(QString(CELLARIX_BIN_DIR) + "/ui_script_probe", {});
+        ProbeRun result;
+        if (!probe.waitForFinished(30000)) {
+            probe.kill();
+            probe.waitForFinished();
+            ADD_FAILURE() << "the probe did not end";
+            return result;
+        }
+        result.status = probe.exitStatus() == QProcess::NormalExit ? probe.exitCode() : -1;
+        result.stderrText = QString::fromUtf8(probe.readAllStandardError());
+        QFile log(path("ui.log"));
+        if (log.open(QIODevice::ReadOnly))
+            result.log = QString::fromUtf8(log.readAll()).split('\n', Qt::SkipEmptyParts);
+        return result;
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(ScriptDriver, DrivesAFormThroughAModalDialogAndItsMessageBoxes)
+{
+    const ProbeRun r = run({
+        "# a user's session",
+        "set Codice AB1",
+        "key Codice Tab",  // leave check: not all letters
+        "set Codice abcdefgh",  // typed key by key: the field takes 6
+        "set TData 01022024",
+        "check Flag 1",
+        "check Flag 1",  // already ticked: no click
+        "option dstampa 2",
+        "select Deposito 001",
+        "click scegli",
+        "click ok",  // inside the dialog: nothing highlighted yet
+        "select Lista PDF",
+        "key Lista Enter",  // the dialog's default button
+        "answer Yes",
+        "savefile uscita",
+        "click CmdOK",
+        "answer Yes",  // for the close at the end of the script
+    });
+    const QString summary =
+        "Codice=abcdef Data=01/02/2024 Flag=1/1 dstampa=2/2 Deposito=001 Cantina/1 Stampante=PDF,PDF,FILE:";
+    const QStringList expected{
+        "BEEP",
+        "BOX\tPROBE\texclamation\tOK\tCodice errato:\\nsolo lettere",
+        "BOX\tScelta Stampante\tcritical\tOK\tScegliere una stampante.",
+        "BOX\tProva\tinformation\tOK\tScelta: PDF,PDF,FILE:",
+        "BOX\tPROBE\tquestion\tYesNoCancel\t" + summary + "\\nModifiche: 9\\tSalvare?",
+        "SAVE\t\t" + dir.path() + "\tProva.txt\tTXT\t" + path("uscita.TXT"),
+        "BEEP",
+        "BOX\tProva\tinformation\tOK\tElaborazione terminata",
+        "BOX\tAttenzione!\tquestion\tYesNo\tVuoi uscire?",
+    };
+    EXPECT_EQ(r.log, expected) << r.log.join('\n').toStdString();
+    EXPECT_EQ(r.status, 0) << r.stderrText.toStdString();
+    QFile out(path("uscita.TXT"));
+    ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(out.readAll()), summary);
+}
+
+TEST_F(ScriptDriver, AStartUpDialogIsDrivenBeforeTheMainFormShows)
+{
+    const ProbeRun chosen = run({"select Lista Laser", "click ok", "answer No", "click CmdOK", "answer Yes"}, true, true);
+    EXPECT_EQ(chosen.status, 0) << chosen.stderrText.toStdString();
+    ASSERT_EQ(chosen.log.size(), 3) << chosen.log.join('\n').toStdString();
+    EXPECT_EQ(chosen.log[0], "BOX\tProva\tinformation\tOK\tScelta: Laser,CUPS,CUPS:");
+    EXPECT_TRUE(chosen.log[1].endsWith("Stampante=Laser,CUPS,CUPS:\\nModifiche: 0\\tSalvare?")) << chosen.log[1].toStdString();
+
+    // A fault inside the start-up dialog ends the program too, though its main loop has not begun.
+    const ProbeRun fault = run({"click Nessuno"}, true, true);
+    EXPECT_EQ(fault.status, 2);
+    EXPECT_EQ(fault.log, QStringList{"ERROR\tclick Nessuno\tno control named Nessuno"});
+}
+
+struct Fault {
+    const char* name;
+    QStringList script;
+    QStringList logTail;  // the last lines of the log
+};
+
+TEST_F(ScriptDriver, FaultsOfTheScriptAreLoggedAndEndTheProgramWithAnError)
+{
+    const Fault faults[] = {
+        {"unknown control", {"set Codice ABC", "click Nessuno", "click CmdOK"}, {"ERROR\tclick Nessuno\tno control named Nessuno"}},
+        {"unknown option", {"option dstampa 3"}, {"ERROR\toption dstampa 3\tno control named dstampa_3"}},
+        {"unknown command", {"premi CmdOK"}, {"ERROR\tpremi CmdOK\tunknown command"}},
+        {"unknown key", {"key Codice F13"}, {"ERROR\tkey Codice F13\tunknown key \"F13\""}},
+        {"bad check value", {"check Flag 2"}, {"ERROR\tcheck Flag 2\tcheck takes 0 or 1"}},
+        {"no such entry", {"select Deposito 999"}, {"ERROR\tselect Deposito 999\tDeposito has no entry \"999\""}},
+        {"answer not offered",
+         {"answer OK", "close"},
+         {"BOX\tAttenzione!\tquestion\tYesNo\tVuoi uscire?", "ERROR\tanswer OK\tthe box \"Vuoi uscire?\" has no OK button (YesNo)"}},
+        {"reply never used",
+         {"answer Yes", "savefile x.txt", "close"},
+         {"BOX\tAttenzione!\tquestion\tYesNo\tVuoi uscire?", "ERROR\tsavefile x.txt\tno message box or save dialog used this reply"}},
+        {"form refuses to close", {"answer No"}, {"BOX\tAttenzione!\tquestion\tYesNo\tVuoi uscire?", "ERROR\t(end of script)\tthe main form did not close"}},
+        {"dialog left open", {"click scegli"}, {"ERROR\t(end of script)\tthe dialog Frmlstamp is still open"}},
+        {"lines after the form closed",
+         {"answer Yes", "click CmdExit", "click CmdOK"},
+         {"BOX\tAttenzione!\tquestion\tYesNo\tVuoi uscire?", "ERROR\tclick CmdOK\tthe main form is closed"}},
+    };
+    for (const Fault& f : faults) {
+        SCOPED_TRACE(f.name);
+        const ProbeRun r = run(f.script);
+        EXPECT_EQ(r.status, 2) << r.stderrText.toStdString();
+        ASSERT_GE(r.log.size(), f.logTail.size()) << r.log.join('\n').toStdString();
+        EXPECT_EQ(r.log.mid(r.log.size() - f.logTail.size()), f.logTail) << r.log.join('\n').toStdString();
+    }
+}
+
+TEST_F(ScriptDriver, CloseEndsTheScriptAndARefusedCloseLetsItGoOn)
+{
+    const ProbeRun refused = run({"answer No", "close", "answer Yes", "click CmdExit"});
+    EXPECT_EQ(refused.status, 0) << refused.stderrText.toStdString();
+    EXPECT_EQ(refused.log, (QStringList{"BOX\tAttenzione!\tquestion\tYesNo\tVuoi uscire?",
+                                        "BOX\tAttenzione!\tquestion\tYesNo\tVuoi uscire?"}));
+
+    // Without CELLARIX_UI_LOG the lines go to standard error.
+    const ProbeRun toStderr = run({"answer Yes", "close"}, false);
+    EXPECT_EQ(toStderr.status, 0);
+    EXPECT_TRUE(toStderr.stderrText.contains("BOX\tAttenzione!\tquestion\tYesNo\tVuoi uscire?\n"))
+        << toStderr.stderrText.toStdString();
+}
+
+}  // namespace

@@ -1,0 +1,213 @@
+// A small form for the UI script driver's tests: a code field with a leave check, a masked date
+// field, a check box, an option group, a combo, a button that opens a modal choice dialog and an OK
+// button whose run asks a question and saves a file. Closing asks for confirmation.
+#include "platform/ui/ScriptDriver.h"
+#include "platform/ui/Ui.h"
+#include "platform/win/Windows.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDialog>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+using namespace cellarix;
+
+namespace {
+
+class ChoiceDialog : public QDialog {
+public:
+    explicit ChoiceDialog(QWidget* parent) : QDialog(parent)
+    {
+        setObjectName(QStringLiteral("Frmlstamp"));
+        setWindowTitle(QStringLiteral("Scelta Stampante"));
+        auto* layout = new QVBoxLayout(this);
+        list = new QListWidget;
+        list->setObjectName(QStringLiteral("Lista"));
+        list->addItems({QStringLiteral("Laser,CUPS,CUPS:"), QStringLiteral("PDF,PDF,FILE:")});
+        layout->addWidget(list);
+        auto* ok = new QPushButton(QStringLiteral("&Ok"));
+        ok->setObjectName(QStringLiteral("ok"));
+        ok->setDefault(true);
+        auto* cancel = new QPushButton(QStringLiteral("&Annulla"));
+        cancel->setObjectName(QStringLiteral("annulla"));
+        layout->addWidget(ok);
+        layout->addWidget(cancel);
+        connect(ok, &QPushButton::clicked, this, [this] {
+            if (list->selectedItems().isEmpty()) {
+                ui::messageBox(QStringLiteral("Scegliere una stampante."), windowTitle(), ui::Buttons::OK,
+                               ui::Icon::Critical);
+                return;
+            }
+            accept();
+        });
+        connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    }
+    QListWidget* list;
+};
+
+class Form : public QWidget {
+public:
+    Form()
+    {
+        setObjectName(QStringLiteral("FrmProva"));
+        setWindowTitle(QStringLiteral("Prova"));
+        auto* layout = new QVBoxLayout(this);
+        codice = new QLineEdit;
+        codice->setObjectName(QStringLiteral("Codice"));
+        codice->setMaxLength(6);
+        data = new QLineEdit;
+        data->setObjectName(QStringLiteral("TData"));
+        data->setInputMask(QStringLiteral("99/99/9999"));
+        flag = new QCheckBox(QStringLiteral("Totali"));
+        flag->setObjectName(QStringLiteral("Flag"));
+        deposito = new QComboBox;
+        deposito->setObjectName(QStringLiteral("Deposito"));
+        deposito->addItems({QStringLiteral("000 Sede"), QStringLiteral("001 Cantina")});
+        stampante = new QLabel;
+        stampante->setObjectName(QStringLiteral("Nome_Stampante"));
+        for (QWidget* w : {static_cast<QWidget*>(codice), static_cast<QWidget*>(data),
+                           static_cast<QWidget*>(flag), static_cast<QWidget*>(deposito),
+                           static_cast<QWidget*>(stampante)})
+            layout->addWidget(w);
+        dstampa = new QButtonGroup(this);
+        dstampa->setObjectName(QStringLiteral("dstampa"));
+        const QStringList captions{QStringLiteral("Stampa"), QStringLiteral("Video"), QStringLiteral("File")};
+        for (int i = 0; i < 3; ++i) {
+            auto* b = new QRadioButton(captions[i]);
+            b->setObjectName(QStringLiteral("dstampa_%1").arg(i));
+            dstampa->addButton(b, i);
+            layout->addWidget(b);
+        }
+        dstampa->button(0)->setChecked(true);
+        auto* scegli = new QPushButton(QStringLiteral("&Scegli"));
+        scegli->setObjectName(QStringLiteral("scegli"));
+        auto* ok = new QPushButton(QStringLiteral("&Ok"));
+        ok->setObjectName(QStringLiteral("CmdOK"));
+        auto* fine = new QPushButton(QStringLiteral("&Fine"));
+        fine->setObjectName(QStringLiteral("CmdExit"));
+        layout->addWidget(scegli);
+        layout->addWidget(ok);
+        layout->addWidget(fine);
+
+        connect(codice, &QLineEdit::textEdited, this, [this] { ++edits; });
+        codice->installEventFilter(this);
+        connect(dstampa, &QButtonGroup::idClicked, this, [this](int id) { clickedOption = id; });
+        connect(flag, &QCheckBox::clicked, this, [this] { ++flagClicks; });
+        connect(deposito, &QComboBox::activated, this, [this](int i) { depositoScelto = i; });
+        connect(scegli, &QPushButton::clicked, this, [this] { choosePrinter(); });
+        connect(ok, &QPushButton::clicked, this, [this] { run(); });
+        connect(fine, &QPushButton::clicked, this, &QWidget::close);
+    }
+
+    void chooseAtStartup()
+    {
+        if (!choosePrinter())
+            ui::messageBox(QStringLiteral("Nessuna stampante scelta"), windowTitle(), ui::Buttons::OK,
+                           ui::Icon::Exclamation);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // The leave check: a code must be all letters.
+        if (watched == codice && event->type() == QEvent::FocusOut) {
+            for (QChar c : codice->text())
+                if (!c.isLetter()) {
+                    win::beep();
+                    ui::messageBox(QStringLiteral("Codice errato:\r\nsolo lettere"), QString(), ui::Buttons::OK,
+                                   ui::Icon::Exclamation);
+                    break;
+                }
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+
+    void closeEvent(QCloseEvent* event) override
+    {
+        if (ui::messageBox(QStringLiteral("Vuoi uscire?"), QStringLiteral("Attenzione!"), ui::Buttons::YesNo,
+                           ui::Icon::Question, ui::Answer::No) != ui::Answer::Yes)
+            event->ignore();
+    }
+
+private:
+    bool choosePrinter()
+    {
+        ChoiceDialog dialog(this);
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        stampante->setText(dialog.list->selectedItems().first()->text());
+        ui::messageBox(QStringLiteral("Scelta: ") + stampante->text(), windowTitle(), ui::Buttons::OK,
+                       ui::Icon::Information);
+        return true;
+    }
+
+    void run()
+    {
+        const QString summary = QStringLiteral("Codice=%1 Data=%2 Flag=%3/%4 dstampa=%5/%6 Deposito=%7/%8 "
+                                               "Stampante=%9")
+                                    .arg(codice->text())
+                                    .arg(data->text())
+                                    .arg(flag->isChecked() ? 1 : 0)
+                                    .arg(flagClicks)
+                                    .arg(dstampa->checkedId())
+                                    .arg(clickedOption)
+                                    .arg(deposito->currentText())
+                                    .arg(depositoScelto)
+                                    .arg(stampante->text());
+        if (ui::messageBox(summary + QStringLiteral("\nModifiche: ") + QString::number(edits) +
+                               QStringLiteral("\tSalvare?"),
+                           QString(), ui::Buttons::YesNoCancel, ui::Icon::Question) != ui::Answer::Yes)
+            return;
+        ui::Hourglass hourglass;
+        const auto path = ui::saveFileDialog({QString(), qEnvironmentVariable("PROBE_FOLDER"),
+                                              QStringLiteral("Prova.txt"), QStringLiteral("TXT")});
+        if (!path)
+            return;
+        QFile file(*path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(summary.toUtf8());
+        ui::beep();
+        ui::messageBox(QStringLiteral("Elaborazione terminata"), windowTitle(), ui::Buttons::OK,
+                       ui::Icon::Information);
+    }
+
+    QLineEdit* codice;
+    QLineEdit* data;
+    QCheckBox* flag;
+    QComboBox* deposito;
+    QLabel* stampante;
+    QButtonGroup* dstampa;
+    int edits = 0;
+    int clickedOption = -1;
+    int flagClicks = 0;
+    int depositoScelto = -1;
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("PROBE"));
+    Form form;
+    if (qEnvironmentVariableIsSet("PROBE_STARTUP")) {
+        // The script starts before the form's start-up, which asks for a printer as no one is stored.
+        ui::startScriptIfRequested(&form);
+        form.chooseAtStartup();
+        form.show();
+    } else {
+        form.show();
+        ui::startScriptIfRequested(&form);
+    }
+    return app.exec();
+}

@@ -1,0 +1,191 @@
+#include "platform/ui/Ui.h"
+#include "platform/ui/UiRecorder.h"
+#include "platform/win/Windows.h"
+
+#include "TestApp.h"
+
+#include <QDir>
+#include <QAbstractButton>
+#include <QFile>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace cellarix::ui;
+
+namespace {
+
+class UiRecorderTest : public ::testing::Test {
+protected:
+    void SetUp() override { ensureTestApp(); }
+    UiRecorder recorder;
+};
+
+TEST_F(UiRecorderTest, QueuedAnswersAreUsedInOrderThenTheDefaultButton)
+{
+    ScopedUi scoped(recorder);
+    recorder.queueAnswer(Answer::No);
+    recorder.queueAnswer(Answer::Cancel);
+    EXPECT_EQ(messageBox("primo", "T", Buttons::YesNo), Answer::No);
+    EXPECT_EQ(messageBox("secondo", "T", Buttons::YesNoCancel), Answer::Cancel);
+    // No reply left: the default button, the first one unless the box names another.
+    EXPECT_EQ(messageBox("terzo", "T", Buttons::YesNo), Answer::Yes);
+    EXPECT_EQ(messageBox("quarto", "T", Buttons::YesNo, Icon::Question, Answer::No), Answer::No);
+    EXPECT_EQ(messageBox("quinto", "T", Buttons::OKCancel, Icon::None, Answer::Cancel), Answer::Cancel);
+    // A default the box does not offer falls back to its first button.
+    EXPECT_EQ(messageBox("sesto", "T", Buttons::OK, Icon::None, Answer::No), Answer::OK);
+    EXPECT_TRUE(recorder.errors().isEmpty());
+    EXPECT_TRUE(recorder.unusedReplies().isEmpty());
+}
+
+TEST_F(UiRecorderTest, AnAnswerTheBoxDoesNotOfferIsAnErrorAndTheDefaultIsTaken)
+{
+    ScopedUi scoped(recorder);
+    QStringList reported;
+    recorder.setErrorSink([&](const QString& source, const QString&) { reported << source; });
+    recorder.queueAnswer(Answer::Yes, "answer Yes");
+    EXPECT_EQ(messageBox("Elaborazione terminata", "T", Buttons::OK), Answer::OK);
+    EXPECT_EQ(reported, QStringList{"answer Yes"});
+    EXPECT_EQ(recorder.errors().size(), 1);
+}
+
+TEST_F(UiRecorderTest, LogLinesShowTitleIconButtonsAndTextOnOneLine)
+{
+    ScopedUi scoped(recorder);
+    QStringList sunk;
+    recorder.setLineSink([&](const QString& line) { sunk << line; });
+    messageBox("Si è verificato il seguente errore nella Sub init_dispositivo :\n\r76-Path not found",
+               "Errore", Buttons::OK, Icon::Critical);
+    messageBox("a\r\nb\rc\nd\te", "Attenzione!", Buttons::YesNo, Icon::Question);
+    messageBox("senza titolo", QString(), Buttons::OKCancel, Icon::Exclamation);
+    messageBox("titolo vuoto", "", Buttons::YesNoCancel, Icon::Information);
+    messageBox("nessuna icona");
+    beep();
+    cellarix::win::beep();  // the system beep reaches the same service
+    const QStringList expected{
+        "BOX\tErrore\tcritical\tOK\tSi è verificato il seguente errore nella Sub init_dispositivo :\\n76-Path not found",
+        "BOX\tAttenzione!\tquestion\tYesNo\ta\\nb\\nc\\nd\\te",
+        "BOX\tUITEST\texclamation\tOKCancel\tsenza titolo",
+        "BOX\t\tinformation\tYesNoCancel\ttitolo vuoto",
+        "BOX\tUITEST\tnone\tOK\tnessuna icona",
+        "BEEP",
+        "BEEP",
+    };
+    EXPECT_EQ(recorder.lines(), expected);
+    EXPECT_EQ(sunk, expected);
+}
+
+TEST_F(UiRecorderTest, SaveDialogRepliesAreTakenAsTypedInTheDialog)
+{
+    ScopedUi scoped(recorder);
+    const SaveFileRequest request{QString(), "/tmp/D_STM", "Quivel.txt", "TXT"};
+    recorder.queueSaveFile(QString("lista"));         // relative, no extension
+    recorder.queueSaveFile(QString("/var/out.csv"));  // absolute, own extension
+    recorder.queueSaveFile(std::nullopt);             // cancelled
+    EXPECT_EQ(saveFileDialog(request), std::optional<QString>("/tmp/D_STM/lista.TXT"));
+    EXPECT_EQ(saveFileDialog(request), std::optional<QString>("/var/out.csv"));
+    EXPECT_EQ(saveFileDialog(request), std::nullopt);
+    EXPECT_EQ(saveFileDialog(request), std::nullopt);  // no reply: cancelled
+    EXPECT_EQ(recorder.lines().first(), "SAVE\t\t/tmp/D_STM\tQuivel.txt\tTXT\t/tmp/D_STM/lista.TXT");
+    EXPECT_EQ(recorder.lines().last(), "SAVE\t\t/tmp/D_STM\tQuivel.txt\tTXT\t");
+}
+
+TEST_F(UiRecorderTest, HourglassNestsAndIgnoresAPopTooMany)
+{
+    ScopedUi scoped(recorder);
+    {
+        Hourglass outer;
+        {
+            Hourglass inner;
+            EXPECT_EQ(recorder.hourglassDepth(), 2);
+        }
+        EXPECT_EQ(recorder.hourglassDepth(), 1);
+    }
+    ui().popHourglass();
+    EXPECT_EQ(recorder.hourglassDepth(), 0);
+    ui().pushHourglass();
+    EXPECT_EQ(recorder.hourglassDepth(), 1);
+
+    // The real service too: the pointer comes back only after the last pop.
+    setUi(nullptr);
+    ui().pushHourglass();
+    ui().pushHourglass();
+    ui().popHourglass();
+    EXPECT_NE(QApplication::overrideCursor(), nullptr);
+    ui().popHourglass();
+    ui().popHourglass();
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(UiRecorderTest, HelpOpensTheLinuxCounterpartOrSaysItIsMissing)
+{
+    ScopedUi scoped(recorder);
+    QTemporaryDir dir;
+    const QString hlp = QDir(dir.path()).filePath("CELLARIX.HLP");
+
+    EXPECT_TRUE(helpDocumentFor(hlp).isEmpty());
+    requestHelp(hlp);
+    ASSERT_EQ(recorder.lines().size(), 1);
+    EXPECT_TRUE(recorder.lines()[0].startsWith("BOX\tUITEST\texclamation\tOK\tLa guida non è disponibile"));
+    EXPECT_TRUE(recorder.lines()[0].contains("CELLARIX.html")) << recorder.lines()[0].toStdString();
+
+    // A PDF is found whatever the case of its name; an HTML file is preferred to it.
+    QFile(QDir(dir.path()).filePath("cellarix.pdf")).open(QIODevice::WriteOnly);
+    EXPECT_EQ(helpDocumentFor(hlp), QDir(dir.path()).filePath("cellarix.pdf"));
+    QFile(QDir(dir.path()).filePath("Cellarix.Html")).open(QIODevice::WriteOnly);
+    requestHelp(hlp);
+    EXPECT_EQ(recorder.lines().last(), "HELP\t" + QDir(dir.path()).filePath("Cellarix.Html"));
+}
+
+// The real box: Italian buttons, the default button and the answer of each button.
+TEST_F(UiRecorderTest, TheQtBoxOffersTheButtonsAndDefaultAsked)
+{
+    setUi(nullptr);
+    struct Case {
+        Buttons buttons;
+        std::optional<Answer> def;
+        QStringList texts;
+        QString defaultText;
+        QString press;  // a button text, or "Esc"
+        Answer expected;
+    };
+    const Case cases[] = {
+        {Buttons::OK, std::nullopt, {"OK"}, "OK", "Esc", Answer::OK},
+        {Buttons::OKCancel, std::nullopt, {"OK", "Annulla"}, "OK", "Annulla", Answer::Cancel},
+        {Buttons::YesNo, Answer::No, {"Sì", "No"}, "No", "Sì", Answer::Yes},
+        {Buttons::YesNoCancel, std::nullopt, {"Sì", "No", "Annulla"}, "Sì", "Esc", Answer::Cancel},
+    };
+    for (const Case& c : cases) {
+        QStringList texts;
+        QString defaultText, title;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            title = box->windowTitle();
+            for (QAbstractButton* b : box->buttons())
+                texts << b->text();
+            defaultText = box->defaultButton() ? box->defaultButton()->text() : QString();
+            if (c.press == "Esc") {
+                QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                QApplication::sendEvent(box, &esc);
+            } else {
+                for (QAbstractButton* b : box->buttons())
+                    if (b->text() == c.press)
+                        b->click();
+            }
+        });
+        EXPECT_EQ(messageBox("testo", QString(), c.buttons, Icon::Question, c.def), c.expected) << c.press.toStdString();
+        texts.sort();
+        QStringList want = c.texts;
+        want.sort();
+        EXPECT_EQ(texts, want);
+        EXPECT_EQ(defaultText, c.defaultText);
+        EXPECT_EQ(title, "UITEST");
+    }
+}
+
+}  // namespace

@@ -1,0 +1,185 @@
+// Whole-file scans of 100,000 warehouse movements in key 1 and key 2 order through the record
+// manager (LetturaFirstRec32, then LetturaNextRec32 to the end), against a plain ordered query of
+// the same table; at the end it prints how many times slower the record manager is.
+// The movements are generated into a temporary store on each run.
+#include "platform/host/RecordManager.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QByteArray>
+#include <QFile>
+#include <QMap>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+using namespace cellarix::host;
+
+namespace {
+
+constexpr qintptr H = 1;
+constexpr int16_t MOVMAG = 8;
+constexpr int Movimenti = 100000;
+constexpr int Articoli = 10000;
+
+QByteArray cifre(long n, int larghezza)
+{
+    return QByteArray::number(qlonglong(n)).rightJustified(larghezza, '0');
+}
+
+void metti(QByteArray& r, int offset, const QByteArray& testo)
+{
+    r.replace(offset, testo.size(), testo);
+}
+
+// Documents of one to eight rows; one movement in ten is not tied to a document and shares its key 2
+// with the others of its causal.
+QByteArray movimento(int i, quint32& seme)
+{
+    auto caso = [&seme](quint32 n) {
+        seme = seme * 1664525u + 1013904223u;
+        return (seme >> 8) % n;
+    };
+    QByteArray r(401, ' ');
+    const QByteArray data = "2025" + cifre(1 + caso(12), 2) + cifre(1 + caso(28), 2);
+    metti(r, 1, cifre(caso(3), 3));
+    metti(r, 4, cifre(i + 1, 6));
+    metti(r, 10, "ART" + cifre(caso(Articoli), 5));
+    metti(r, 23, data);
+    metti(r, 31, data);
+    metti(r, 39, "B");
+    metti(r, 40, cifre(i / 5 + 1, 6));
+    metti(r, 46, cifre(i % 5 + 1, 5));
+    const QByteArray causale = cifre(1 + caso(20), 3);
+    if (caso(10) != 0) {
+        metti(r, 51, "000" + data + "B" + cifre(i / 5 + 1, 6) + " " + data + "0");
+        metti(r, 82, cifre(i % 5 + 1, 3));
+    }
+    metti(r, 79, causale);
+    metti(r, 147, "Movimento generato per la prova");
+    r[398] = char(i & 0x7F);
+    return r;
+}
+
+struct Archivio {
+    QTemporaryDir dir;
+    bool pronto = false;
+
+    Archivio()
+    {
+        if (!dir.isValid() || !CreaArchivio(dir.path()) || !ApriArchivio(dir.path()) ||
+            AperturaFile(H, MOVMAG, 2) <= 0 || !IniziaTransazione(H))
+            return;
+        quint32 seme = 12345;
+        for (int i = 0; i < Movimenti; ++i) {
+            const QByteArray r = movimento(i, seme);
+            if (ScritturaRec32(H, MOVMAG, r) <= 0 || UnlockRec(H, MOVMAG, r, 1) <= 0) {
+                AnnullaTransazione(H);
+                return;
+            }
+        }
+        pronto = ConfermaTransazione(H);
+    }
+};
+
+Archivio& archivio()
+{
+    static Archivio a;
+    return a;
+}
+
+void scansioneHost(benchmark::State& state, int16_t chiave)
+{
+    if (!archivio().pronto) {
+        state.SkipWithError("archivio non generato");
+        return;
+    }
+    for (auto _ : state) {
+        QByteArray rec(401, ' ');
+        long letti = 0;
+        for (LetturaFirstRec32(H, MOVMAG, chiave, rec); SpGetErcode() == ErcodeFatto;
+             LetturaNextRec32(H, MOVMAG, rec, chiave))
+            ++letti;
+        if (letti != Movimenti)
+            state.SkipWithError("scansione incompleta");
+        benchmark::DoNotOptimize(rec.data());
+    }
+    state.SetItemsProcessed(state.iterations() * Movimenti);
+}
+
+void scansioneSqlite(benchmark::State& state, const char* ordine)
+{
+    if (!archivio().pronto) {
+        state.SkipWithError("archivio non generato");
+        return;
+    }
+    sqlite3* db = nullptr;
+    const QByteArray percorso = QFile::encodeName(FileArchivio(archivio().dir.path()));
+    sqlite3_open_v2(percorso.constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* s = nullptr;
+    const QByteArray sql = QByteArray("SELECT img FROM f8 ORDER BY ") + ordine;
+    sqlite3_prepare_v2(db, sql.constData(), -1, &s, nullptr);
+    for (auto _ : state) {
+        QByteArray rec(401, ' ');
+        long letti = 0;
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            std::memcpy(rec.data(), sqlite3_column_blob(s, 0), 401);
+            ++letti;
+        }
+        sqlite3_reset(s);
+        if (letti != Movimenti)
+            state.SkipWithError("scansione incompleta");
+        benchmark::DoNotOptimize(rec.data());
+    }
+    state.SetItemsProcessed(state.iterations() * Movimenti);
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+}
+
+void BM_RecordManagerChiave1(benchmark::State& s) { scansioneHost(s, 1); }
+void BM_RecordManagerChiave2(benchmark::State& s) { scansioneHost(s, 2); }
+void BM_SqliteChiave1(benchmark::State& s) { scansioneSqlite(s, "k1"); }
+void BM_SqliteChiave2(benchmark::State& s) { scansioneSqlite(s, "k2, k1"); }
+
+BENCHMARK(BM_RecordManagerChiave1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SqliteChiave1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecordManagerChiave2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SqliteChiave2)->Unit(benchmark::kMillisecond);
+
+// Keeps each benchmark's time per iteration for the ratio printed at the end.
+class Raccolta : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs) {
+            if (!r.error_occurred && r.run_type == Run::RT_Iteration)
+                tempi.insert(QByteArray::fromStdString(r.benchmark_name()), r.GetAdjustedRealTime());
+        }
+    }
+    QMap<QByteArray, double> tempi;
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    Raccolta raccolta;
+    benchmark::RunSpecifiedBenchmarks(&raccolta);
+    for (const char* chiave : {"1", "2"}) {
+        const double host = raccolta.tempi.value(QByteArray("BM_RecordManagerChiave") + chiave);
+        const double sqlite = raccolta.tempi.value(QByteArray("BM_SqliteChiave") + chiave);
+        if (host > 0 && sqlite > 0)
+            std::printf("key %s: LetturaNextRec32 scan / plain SQLite scan = %.2f\n", chiave, host / sqlite);
+    }
+    benchmark::Shutdown();
+    ChiudiArchivio();
+    return 0;
+}

@@ -1,0 +1,78 @@
+#pragma once
+// Where the host records are kept: one store per company archive folder, one table per host file.
+// The record manager speaks to a store only through this interface, so that another kind of
+// database can stand behind it. Every call is atomic; calls that check or take locks and change
+// records do both in one transaction, so that programs running at once on the same company
+// neither lose a write nor see half of one.
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+namespace cellarix::host {
+
+// Who holds a record lock: a process (its id and start time, so that a reused id is not taken for a
+// live holder) and the window handle it locked the record under.
+struct Proprietario {
+    qint64 pid = 0;
+    qint64 avvio = 0;
+    qint64 handle = 0;
+
+    static Proprietario diQuestoProcesso(qint64 handle);
+};
+
+// A position in the order of key n: the key and, to tell apart records with equal keys, key 1.
+struct Posizione {
+    QByteArray chiave;
+    QByteArray chiave1;
+};
+
+class Archivio {
+public:
+    enum class Direzione { Avanti, Indietro };
+
+    virtual ~Archivio() = default;
+
+    // Result codes of these calls are the record manager's (0 done, 9512 none, 95xx failures).
+
+    // The first record in the order of key n (Avanti) or the last (Indietro) after, or before, the
+    // position; the whole order when da is null. inclusivo takes the position itself too (Avanti only).
+    virtual int16_t cerca(int16_t file, int16_t n, Direzione direzione, const Posizione* da,
+                          bool inclusivo, QByteArray& immagine) = 0;
+    // The record whose key 1 equals k1.
+    virtual int16_t trova(int16_t file, const QByteArray& k1, QByteArray& immagine) = 0;
+
+    // The first record whose key n equals the given one, locked for who unless another live process
+    // holds a lock on it.
+    virtual int16_t leggiBloccando(int16_t file, int16_t n, const QByteArray& chiave,
+                                   const Proprietario& chi, QByteArray& immagine) = 0;
+    // Adds a record and locks it for who; a record with the same key 1 refuses it.
+    virtual int16_t scrivi(int16_t file, const QByteArray& immagine, const Proprietario& chi) = 0;
+    // Replaces the record whose key 1 is k1 and locks it. An image shorter than the stored record
+    // replaces only its own length; the stored image comes back in salvata.
+    virtual int16_t riscrivi(int16_t file, const QByteArray& k1, const QByteArray& immagine,
+                             const Proprietario& chi, QByteArray& salvata) = 0;
+    // Deletes the record at the position in the order of key n; when no record has that key 1,
+    // the first whose key n equals the position's.
+    virtual int16_t cancella(int16_t file, int16_t n, const Posizione& dove,
+                             const Proprietario& chi) = 0;
+
+    // Releases the locks that this process holds on the record; false when it held none.
+    virtual bool sblocca(int16_t file, const QByteArray& k1, const Proprietario& chi) = 0;
+    // Releases the locks taken under a handle, on one file or (file < 0) on all.
+    virtual void sbloccaHandle(const Proprietario& chi, int16_t file) = 0;
+
+    // Several calls in one transaction (the data tool's load): nothing is kept unless confirmed.
+    virtual bool iniziaTransazione() = 0;
+    virtual bool confermaTransazione() = 0;
+    virtual void annullaTransazione() = 0;
+};
+
+// The store file of an archive folder (a Linux path).
+QString fileArchivioSqlite(const QString& cartella);
+// Opens the store of an archive folder; with crea, creates an empty one (and the folder) when
+// missing. Null with the reason in errore when it cannot be opened.
+std::shared_ptr<Archivio> apriArchivioSqlite(const QString& cartella, bool crea, QString* errore);
+
+}  // namespace cellarix::host

@@ -1,0 +1,127 @@
+#pragma once
+// The host start-up library (VBInit, VBEnd) and record manager (AperturaFile ... SpGetErcode) as the
+// programs call them, over one store per company archive folder (Archivio.h).
+//
+// Handles. Every call takes a window handle first. VBInit(h) starts a session for h; several live
+// at once in one process, each with its own open files. A call under a handle that was never
+// started (0 included) works on the store of the most recently started live session; without one,
+// on the store ApriArchivio opened, else on the company's that the configuration names.
+//
+// Records. A record argument is the caller's 8-bit image; its size is the caller's length. One
+// file holds records of different lengths: a write stores the image as long as it is, and a read
+// copies back only the caller's length (bytes of the buffer beyond the stored record stay as they
+// were). After a read that found nothing, or failed, the buffer is left exactly as it was: callers
+// that print from it print what they had. Writes, rewrites, deletions and unlocks never change it.
+//
+// Keys (Chiavi.h). Each key is a byte string of fields of the image, ordered by its bytes. A key
+// prefix is compared with the start of that string: for MOVMAG and STOMAG key 1, whose article
+// comes first, a prefix selects by article. Records with equal keys 2 or 3 follow the order of key 1.
+//
+// Results. Reads return 1 when a record was read and -1 when not, never 0. Other calls return 1
+// when done and -1 on failure, except EsisteKey (1 found, 0 not, -1 failed) and ChiusuraFile
+// (1 closed, 0 nothing to close). The trailing arguments the programs pass as 0 (and the 2 of some
+// look-ups) change nothing.
+//
+// Locks. A write, a rewrite and a locking read (mode 1) lock the record for this process until
+// UnlockRec, UnlockCurrRec, the close of the file under that handle or VBEnd. A lock never stands
+// in the way of the process that holds it; another process's locking read, rewrite or deletion of
+// the record is refused at once with ErcodeRecordBloccato. The locks of a process that ended are void.
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
+
+#include <cstdint>
+
+namespace cellarix::host {
+
+// SpGetErcode: the code of the last call of the record manager. Callers take 1 to 9511 as errors.
+inline constexpr int16_t ErcodeFatto = 0;
+inline constexpr int16_t ErcodeChiaveDoppia = 9501;      // a record with that key 1 exists
+inline constexpr int16_t ErcodeRecordBloccato = 9502;    // locked by another process
+inline constexpr int16_t ErcodeFileNonAperto = 9503;     // no session of the process opened it
+inline constexpr int16_t ErcodeFileSconosciuto = 9504;   // not a host file number of the suite
+inline constexpr int16_t ErcodeChiaveSconosciuta = 9505; // not a key of that file
+inline constexpr int16_t ErcodeArchivioMancante = 9506;  // no company store could be opened
+inline constexpr int16_t ErcodeErroreArchivio = 9507;    // the store failed (disk, damage, busy)
+inline constexpr int16_t ErcodeChiaveInesistente = 9512; // no record with that key; no lock to release
+inline constexpr int16_t ErcodeChiaveMaggiore = 9513;    // LetturaGenRec32 read a greater key
+inline constexpr int16_t ErcodeFineLettura = 9515;       // a scan reached the end of the file or prefix
+// A scan went on from a record outside its prefix: it had already passed the end of that kind.
+inline constexpr int16_t ErcodeFuoriPrefisso = 9516;
+
+// Start-up library. VBInit finds the company from the host configuration (VASTRO.INI, the company's
+// PARPE.INI, its archive folder) and opens its store: 1 when started, 0 when the configuration or
+// the store fails. A second VBInit for a live handle changes nothing and gives 1. VBEnd ends only
+// that handle's session: its files are closed and its locks released.
+int16_t VBInit(qintptr h);
+int16_t VBEnd(qintptr h);
+
+// mode 0 or 2 (the programs' modes; neither restricts what may be done). Opens are counted per
+// handle and file: a file opened twice is closed twice. -1 for an unknown number or no store.
+int16_t AperturaFile(qintptr h, int16_t file, int16_t mode = 0);
+// Harmless for a file the handle never opened; another handle's opens stay as they are.
+int16_t ChiusuraFile(qintptr h, int16_t file);
+
+// The first record whose key equals the buffer's key fields. mode 1 locks it.
+int16_t LetturaEqRec32(qintptr h, int16_t file, int16_t key, QByteArray& rec, int16_t mode = 0);
+// The first (last) record in key order whose key begins with the prefix ("" = any). A positive
+// lunghezzaPrefisso takes that many characters of the prefix text.
+int16_t LetturaFirstRec32(qintptr h, int16_t file, int16_t key, QByteArray& rec,
+                          const QString& prefix = QString(), int16_t lunghezzaPrefisso = 0,
+                          int16_t m = 0);
+int16_t LetturaLastRec32(qintptr h, int16_t file, int16_t key, QByteArray& rec,
+                         const QString& prefix = QString(), int16_t lunghezzaPrefisso = 0,
+                         int16_t m = 0);
+// The record after (before) the one whose key the buffer holds, also when other reads of the file
+// came in between or that record was deleted; 9515 when none follows within the prefix.
+int16_t LetturaNextRec32(qintptr h, int16_t file, QByteArray& rec, int16_t key,
+                         const QString& prefix = QString(), int16_t lunghezzaPrefisso = 0,
+                         int16_t m = 0);
+int16_t LetturaPrevRec32(qintptr h, int16_t file, QByteArray& rec, int16_t key,
+                         const QString& prefix = QString(), int16_t lunghezzaPrefisso = 0,
+                         int16_t m = 0);
+// The first record whose key is equal to or greater than the buffer's: code 0 for an equal key,
+// 9513 for a greater one, 9515 (and -1) when there is none.
+int16_t LetturaGenRec32(qintptr h, int16_t file, int16_t key, QByteArray& rec, int16_t a = 0,
+                        const QString& prefix = QString(), int16_t b = 0, int16_t c = 0);
+
+// Adds a record; a record with the same key 1 refuses it (ErcodeChiaveDoppia).
+int16_t ScritturaRec32(qintptr h, int16_t file, const QByteArray& rec);
+// Rewrites the record whose key 1 the buffer holds: the record read last, as callers keep its key
+// fields, also when it was read without a lock or in the middle of a scan (the scan goes on). -1
+// (9512) when that record no longer exists. An image shorter than the stored record leaves the
+// rest of the stored record as it was.
+int16_t RiscritturaRec32(qintptr h, int16_t file, const QByteArray& rec);
+// Deletes the record whose key (number key) equals the buffer's; of records with equal keys, the
+// one that the buffer holds. mode 0 or 2.
+int16_t CancellazioneRec32(qintptr h, int16_t file, int16_t key, const QByteArray& rec,
+                           int16_t mode = 0);
+// Releases this process's lock on the record the buffer holds, whichever key number the caller
+// names. Code 0 when a lock was released, 9512 when there was none (a rewrite that failed left none).
+int16_t UnlockRec(qintptr h, int16_t file, const QByteArray& rec, int16_t key = 1);
+// The same for the record read or written last under the handle.
+int16_t UnlockCurrRec(qintptr h, int16_t file);
+// 1 when a record has that key (the key as text, laid out as in the record), 0 when not.
+int16_t EsisteKey(qintptr h, int16_t file, int16_t key, const QString& text);
+
+// Keeps its value until the next call of the record manager; reading it changes nothing.
+int16_t SpGetErcode();
+
+// For the data tool and tests.
+
+// The store file of an archive folder, and an empty store created there (with the folder).
+QString FileArchivio(const QString& cartellaArchivi);
+bool CreaArchivio(const QString& cartellaArchivi, QString* errore = nullptr);
+// Opens the store of an archive folder for calls under handles that VBInit did not start.
+bool ApriArchivio(const QString& cartellaArchivi, QString* errore = nullptr);
+// Ends every session of the process and closes the store ApriArchivio opened.
+void ChiudiArchivio();
+// The whole stored image of the record read or written last under the handle (empty if none):
+// a caller reading with a buffer of one length learns the record's own.
+QByteArray ImmagineCorrente(qintptr h, int16_t file);
+// Groups the calls of a handle's store into one transaction: nothing is kept unless confirmed.
+bool IniziaTransazione(qintptr h);
+bool ConfermaTransazione(qintptr h);
+void AnnullaTransazione(qintptr h);
+
+}  // namespace cellarix::host

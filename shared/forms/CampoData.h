@@ -1,0 +1,28 @@
+#pragma once
+// The masked date field: mask "99/99/9999", "_" (or the given character) in the places not typed yet,
+// "d" or "D" for today, any other key but a digit, "/" and backspace refused with a beep.
+#include <QLineEdit>
+
+namespace cellarix {
+
+class CampoData : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit CampoData(QWidget* parent = nullptr, QChar segnaposto = QLatin1Char('_'));
+
+    // The text as the field shows it, placeholders included: "__/__/____" when nothing is typed.
+    QString testo() const { return displayText(); }
+    QString vuoto() const;
+
+protected:
+    void keyPressEvent(QKeyEvent* evento) override;
+
+private:
+    QChar segnaposto_;
+};
+
+// Completes a partly typed date into "dd/mm/yyyy". An empty field stays empty. A text that is no date
+// gives false, a beep and the focus back to the field, and stays as typed.
+bool CompletaData(CampoData& campo);
+
+}  // namespace cellarix

@@ -1,0 +1,169 @@
+#include "shared/forms/Convenzioni.h"
+
+#include "platform/ui/StatusPanel.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QDialog>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QWidget>
+
+namespace cellarix {
+
+namespace {
+
+void colora(QWidget* campo, const QColor& colore)
+{
+    QPalette p = campo->palette();
+    p.setColor(QPalette::Active, QPalette::Base, colore);
+    p.setColor(QPalette::Inactive, QPalette::Base, colore);
+    campo->setPalette(p);
+}
+
+class FiltroCampo final : public QObject {
+public:
+    FiltroCampo(QWidget* campo, ui::StatusPanel* pannello, Campo opzioni)
+        : QObject(campo), pannello_(pannello), opzioni_(std::move(opzioni))
+    {
+        QPalette p = campo->palette();
+        p.setColor(QPalette::Disabled, QPalette::Base, p.color(QPalette::Active, QPalette::Button));
+        campo->setPalette(p);
+        colora(campo, kColoreNormale);
+    }
+
+    bool eventFilter(QObject* oggetto, QEvent* evento) override
+    {
+        auto* campo = static_cast<QWidget*>(oggetto);
+        switch (evento->type()) {
+        case QEvent::FocusIn:
+            // The window coming back to the front (after a message box) gives the focus back to the
+            // field that had it: that is no new arrival.
+            if (dentro_)
+                break;
+            dentro_ = true;
+            colora(campo, kColoreFuoco);
+            if (pannello_ && (opzioni_.suggerimentoDa || !opzioni_.suggerimento.isEmpty()))
+                pannello_->setCaption(opzioni_.suggerimentoDa ? opzioni_.suggerimentoDa() : opzioni_.suggerimento);
+            if (opzioni_.entrata)
+                opzioni_.entrata();
+            break;
+        case QEvent::FocusOut: {
+            // Nor is another window taking the front a leaving.
+            const Qt::FocusReason motivo = static_cast<QFocusEvent*>(evento)->reason();
+            if (!dentro_ || motivo == Qt::ActiveWindowFocusReason || motivo == Qt::PopupFocusReason)
+                break;
+            dentro_ = false;
+            colora(campo, kColoreNormale);
+            if (pannello_ && opzioni_.svuotaPannello)
+                pannello_->setCaption(QString());
+            if (opzioni_.uscita)
+                opzioni_.uscita();
+            break;
+        }
+        case QEvent::KeyPress:
+            if (opzioni_.f4 && static_cast<QKeyEvent*>(evento)->key() == Qt::Key_F4) {
+                opzioni_.f4();
+                return true;
+            }
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    QPointer<ui::StatusPanel> pannello_;
+    Campo opzioni_;
+    bool dentro_ = false;
+};
+
+class FiltroF4 final : public QObject {
+public:
+    FiltroF4(QObject* campo, std::function<void()> f4) : QObject(campo), f4_(std::move(f4)) {}
+    bool eventFilter(QObject*, QEvent* evento) override
+    {
+        if (evento->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(evento)->key() == Qt::Key_F4) {
+            f4_();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> f4_;
+};
+
+class FiltroLista final : public QObject {
+public:
+    FiltroLista(QDialog* form, QAbstractItemView* lista, std::function<void()> scegli,
+                std::function<void()> annulla)
+        : QObject(form), lista_(lista), scegli_(std::move(scegli)), annulla_(std::move(annulla))
+    {
+    }
+    bool eventFilter(QObject* oggetto, QEvent* evento) override
+    {
+        if (evento->type() != QEvent::KeyPress)
+            return false;
+        const int tasto = static_cast<QKeyEvent*>(evento)->key();
+        if (tasto == Qt::Key_Escape) {
+            annulla_();
+            return true;
+        }
+        if (oggetto == lista_ && (tasto == Qt::Key_Return || tasto == Qt::Key_Enter)) {
+            scegli_();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    QPointer<QAbstractItemView> lista_;
+    std::function<void()> scegli_;
+    std::function<void()> annulla_;
+};
+
+}  // namespace
+
+void installaCampo(QWidget* campo, ui::StatusPanel* pannello, Campo opzioni)
+{
+    campo->installEventFilter(new FiltroCampo(campo, pannello, std::move(opzioni)));
+}
+
+void installaF4(QWidget* campo, std::function<void()> f4)
+{
+    campo->installEventFilter(new FiltroF4(campo, std::move(f4)));
+}
+
+void InviaTab(int volte)
+{
+    QMetaObject::invokeMethod(
+        qApp,
+        [volte] {
+            for (int i = 0; i < volte; ++i) {
+                QWidget* fuoco = QApplication::focusWidget();
+                if (!fuoco)
+                    return;
+                QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));
+                QApplication::sendEvent(fuoco, &tab);
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+void installaTastiLista(QDialog* form, QAbstractItemView* lista, std::function<void()> scegli,
+                        std::function<void()> annulla)
+{
+    auto* filtro = new FiltroLista(form, lista, scegli, std::move(annulla));
+    // Esc reaches the form from any control that leaves it alone; the list sees Enter first.
+    form->installEventFilter(filtro);
+    lista->installEventFilter(filtro);
+    QObject::connect(lista, &QAbstractItemView::doubleClicked, filtro, [scegli](const QModelIndex& i) {
+        if (i.isValid())
+            scegli();
+    });
+}
+
+}  // namespace cellarix

@@ -1,0 +1,407 @@
+#include "shared/output/DispositivoUscita.h"
+
+#include "platform/ui/Ui.h"
+#include "platform/win/Windows.h"
+#include "shared/codec/Cp1252.h"
+#include "shared/config/Configurazione.h"
+#include "shared/forms/ErroreSub.h"
+#include "shared/output/Frmlstamp.h"
+#include "shared/output/FrmVideo.h"
+#include "shared/text/VbText.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QWidget>
+
+namespace cellarix {
+
+namespace {
+
+const QString kInit = QStringLiteral("init_dispositivo");
+constexpr int kLarghezzaAnteprima = 132;
+constexpr double kPasso = 1.0 / 6.0;  // 6 lines to the inch whatever the font
+
+QString cartellaWindows()
+{
+    return CartellaWindows.isEmpty() ? DirWindows() : CartellaWindows;
+}
+
+// "Dir temporanei" of the printer configuration, else of the Windows folder's own.
+QString cartellaTemporanea(const QString& cartellaConfigurazione)
+{
+    const QString chiave = QStringLiteral("Dir temporanei");
+    const QString ambiente = QStringLiteral("AMBIENTE");
+    QString cartella = LeggiStringaIni(chiave, {}, ambiente, cartellaConfigurazione + QStringLiteral("vastro.ini"));
+    if (cartella.isEmpty())
+        cartella = LeggiStringaIni(chiave, {}, ambiente, cartellaWindows() + QStringLiteral("vastro.ini"));
+    return cartella;
+}
+
+QString nomeSuPorta(const ui::Printer& p) { return p.deviceName + QStringLiteral(" su ") + p.port; }
+
+}  // namespace
+
+bool SeparaStampante(const QString& valore, QString& nome, QString& porta)
+{
+    const qsizetype virgola = valore.indexOf(QLatin1Char(','));
+    if (virgola < 0) {
+        nome.clear();
+        porta = valore;
+        return false;
+    }
+    nome = valore.left(virgola);
+    const QString resto = valore.mid(virgola + 1);
+    const qsizetype seconda = resto.indexOf(QLatin1Char(','));
+    porta = seconda < 0 ? resto : resto.mid(seconda + 1);
+    return true;
+}
+
+DispositivoUscita::DispositivoUscita() = default;
+
+DispositivoUscita::~DispositivoUscita()
+{
+    // The preview window, when still open, takes its file with it; after the application has gone
+    // no widget may be touched.
+    if (anteprima_ && QCoreApplication::instance())
+        delete anteprima_.data();
+}
+
+void DispositivoUscita::collega(QButtonGroup* dstampa, QWidget* formPrincipale)
+{
+    QPointer<QButtonGroup> gruppo(dstampa);
+    QPointer<QWidget> form(formPrincipale);
+    form_ = formPrincipale;
+    opzione_ = [gruppo] { return gruppo ? gruppo->checkedId() : -1; };
+    titolo_ = [form] { return form ? form->windowTitle() : QString(); };
+}
+
+void DispositivoUscita::collega(std::function<int()> opzione, std::function<QString()> titolo)
+{
+    opzione_ = std::move(opzione);
+    titolo_ = std::move(titolo);
+}
+
+int DispositivoUscita::opzioneScelta() const
+{
+    // Without a main form (a tool, a test of the logic) the device opened is the one written to.
+    if (!opzione_)
+        return TipoDispositivo >= 1 && TipoDispositivo <= 3 ? TipoDispositivo - 1 : -1;
+    return opzione_();
+}
+
+QString DispositivoUscita::titolo() const
+{
+    return titolo_ ? titolo_() : QString();
+}
+
+FrmVideo* DispositivoUscita::anteprima() const { return anteprima_; }
+
+std::optional<ui::Printer> DispositivoUscita::stampanteCorrente() const
+{
+    if (stampante_)
+        return stampante_;
+    auto& sistema = ui::printerSystem();
+    const QList<ui::Printer> lista = sistema.printers();
+    const int predefinita = sistema.defaultPrinter();
+    if (predefinita < 0 || predefinita >= lista.size())
+        return std::nullopt;
+    return lista[predefinita];
+}
+
+bool DispositivoUscita::init_dispositivo()
+{
+    QString cartella, sezione;
+    Cerca_Path_Vastro_ini(cartella, sezione);
+    const QString configurazione = cartella + QStringLiteral("vastro.ini");
+    bool fermati = false;
+
+    switch (TipoDispositivo) {
+    case 1: {
+        const QList<ui::Printer> lista = ui::printerSystem().printers();
+        if (IndiceStampante == -1) {
+            const QString valore = LeggiStringaIni(QStringLiteral("printer"), {}, sezione, configurazione);
+            QString nome, porta;
+            if (!SeparaStampante(valore, nome, porta))
+                MostraErroreSub(kInit, errore::di(errore::ChiamataNonValida));
+            for (qsizetype i = 0; i < lista.size(); ++i)
+                if (lista[i].deviceName == nome && lista[i].port == porta) {
+                    IndiceStampante = int16_t(i);
+                    break;
+                }
+        }
+        if (IndiceStampante == -1) {
+            ProteggiSub(kInit, [&] {
+                if (lista.isEmpty())
+                    throw errore::di(errore::IndiceFuoriIntervallo);
+                ui::messageBox(QStringLiteral("La stampante scelta non è inclusa nella lista delle Stampanti. "
+                                              "Verrà utilizzata la Stampante ") +
+                                   lista.front().deviceName,
+                               QString(), ui::Buttons::OK, ui::Icon::Critical);
+            });
+            IndiceStampante = 0;
+        }
+        if (StampanteImpostata == 0) {
+            if (ProteggiSub(kInit, [&] {
+                    if (IndiceStampante < 0 || IndiceStampante >= lista.size())
+                        throw errore::di(errore::IndiceFuoriIntervallo);
+                    stampante_ = lista[IndiceStampante];
+                    superficie_ = ui::printerSystem().open(*stampante_);
+                })) {
+                apriStampante(configurazione);
+                StampanteImpostata = 1;
+            }
+        }
+        // Without a printer every line would fail: the caller stops instead.
+        if (!superficie_) {
+            fermati = true;
+            break;
+        }
+        ProteggiSub(kInit, [&] { ImpostaCarattere(TipoCarattere); });
+        x_ = 0;
+        y_ = 0;
+        break;
+    }
+    case 2:
+        fermati = !apriAnteprima(cartella);
+        break;
+    case 3:
+        if (!apriFileTesto(cartella))
+            return true;
+        break;
+    default:
+        break;
+    }
+    if (LunghezzaPagina < 1)
+        LunghezzaPagina = 66;
+    return fermati;
+}
+
+// The printer's own section, read once per run.
+void DispositivoUscita::apriStampante(const QString& file)
+{
+    const QString propria = stampante_->section();
+    const auto numero = [&](const char* chiave, int16_t& campo) {
+        ProteggiSub(kInit, [&] {
+            campo = vb::CInt(vb::Val(LeggiStringaIni(QString::fromLatin1(chiave), {}, propria, file)));
+        });
+    };
+    numero("Lunghezza", LunghezzaPagina);
+    numero("Top", MargineAlto);
+    numero("Bottom", MargineBasso);
+    TipoCarattere = LeggiStringaIni(QStringLiteral("TipoCarattere"), {}, propria, file).left(1).toLower();
+    FontNormale = LeggiStringaIni(QStringLiteral("FontNormal"), {}, propria, file);
+    FontCompresso = LeggiStringaIni(QStringLiteral("FontCompres"), {}, propria, file);
+    if (StampaOrizzontale == 1)
+        LunghezzaPagina = 48;
+}
+
+bool DispositivoUscita::apriAnteprima(const QString& cartellaConfigurazione)
+{
+    DirTemporanei = cartellaTemporanea(cartellaConfigurazione);
+    NomeFileUscita = DirTemporanei + QStringLiteral("videotmp.txt");
+    chiudiFile();
+    percorsoAnteprima_ = win::resolvePath(NomeFileUscita);
+    file_.setFileName(percorsoAnteprima_);
+    // Emptied at every opening: lines of an earlier report must never show in this one.
+    if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        const bool cartellaEsiste = QFileInfo(QFileInfo(percorsoAnteprima_).absolutePath()).isDir();
+        MostraErroreSub(kInit, errore::di(cartellaEsiste ? errore::AccessoNegato : errore::PercorsoNonTrovato));
+        return false;
+    }
+    NumFileUscita = 1;
+    return true;
+}
+
+bool DispositivoUscita::apriFileTesto(const QString& cartellaConfigurazione)
+{
+    QString cartella = cartellaTemporanea(cartellaConfigurazione);
+    // Listings are saved beside the temporary folder, in "D_STM".
+    const qsizetype tmp = cartella.indexOf(QLatin1String("D_TMP"));
+    if (tmp >= 0)
+        cartella.replace(tmp, 5, QStringLiteral("D_STM"));
+
+    ui::SaveFileRequest richiesta;
+    richiesta.folder = win::resolvePath(cartella);
+    richiesta.fileName = NomeFileDefault;
+    richiesta.defaultExtension = QStringLiteral("TXT");
+    const std::optional<QString> scelto = ui::saveFileDialog(richiesta);
+    if (!scelto || scelto->isEmpty())
+        return false;
+    chiudiFile();
+    NomeFileUscita = *scelto;
+    file_.setFileName(NomeFileUscita);
+    if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    NumFileUscita = 1;
+    return true;
+}
+
+void DispositivoUscita::ImpostaCarattere(const QString& tipo)
+{
+    carattere_.bold = false;
+    carattere_.italic = false;
+    carattere_.underline = false;
+    if (tipo == QLatin1String("c")) {
+        carattere_.name = FontCompresso;
+        if (!FontCompresso.contains(QLatin1String("cpi")))
+            carattere_.pointSize = 7;
+    } else if (tipo == QLatin1String("n")) {
+        carattere_.name = FontNormale;
+        if (!FontNormale.contains(QLatin1String("cpi")))
+            carattere_.pointSize = 12;
+    } else if (tipo == QLatin1String("i")) {
+        carattere_.italic = true;
+    } else if (tipo == QLatin1String("g")) {
+        carattere_.bold = true;
+    } else if (tipo == QLatin1String("s")) {
+        carattere_.underline = true;
+    }
+    if (superficie_) {
+        superficie_->setFont(carattere_);
+        superficie_->setOrientation(StampaOrizzontale == 1 ? ui::Orientation::Landscape : ui::Orientation::Portrait);
+    }
+}
+
+void DispositivoUscita::NuovaPaginaStampante()
+{
+    if (!superficie_)
+        throw errore::di(errore::ErroreStampante);
+    superficie_->newPage();
+    x_ = 0;
+    y_ = 0;
+}
+
+void DispositivoUscita::scrivi(const QByteArray& dati)
+{
+    if (!file_.isOpen())
+        throw errore::di(errore::NumeroFileNonValido);
+    if (file_.write(dati) != dati.size())
+        throw errore::di(errore::ErroreIO);
+}
+
+void DispositivoUscita::output_riga(QString& riga)
+{
+    if (varianti.nulInSpazi)
+        riga.replace(QChar(0), QLatin1Char(' '));
+    if (varianti.chiudiA131 && riga.size() < 131 && riga.trimmed() != QLatin1String("***"))
+        riga = riga.leftJustified(131, QLatin1Char(' ')) + QLatin1Char('|');
+
+    switch (opzioneScelta()) {
+    case 0:
+        if (!superficie_)
+            throw errore::di(errore::ErroreStampante);
+        x_ = 0;
+        y_ += kPasso;
+        superficie_->drawText(x_, y_, riga);
+        break;
+    case 1:
+        scrivi(cp1252::encode(riga.left(kLarghezzaAnteprima).leftJustified(kLarghezzaAnteprima, QLatin1Char(' '))));
+        break;
+    case 2:
+        scrivi(cp1252::encode(riga) + QByteArrayLiteral("\r\n"));
+        break;
+    default:
+        break;
+    }
+}
+
+void DispositivoUscita::chiudiFile()
+{
+    if (file_.isOpen())
+        file_.close();
+}
+
+void DispositivoUscita::chiudi_dispositivo()
+{
+    const int opzione = opzioneScelta();
+    const bool conContenuto = !varianti.conteggio || varianti.conteggio() > 0;
+    switch (opzione) {
+    case 0:
+        if (!superficie_)
+            throw errore::di(errore::ErroreStampante);
+        if (!superficie_->endDocument()) {
+            const QString motivo = superficie_->errorString();
+            throw ErroreEsecuzione(errore::ErroreStampante,
+                                   motivo.isEmpty() ? errore::descrizione(errore::ErroreStampante) : motivo);
+        }
+        break;
+    case 1: {
+        const bool scritto = !file_.isOpen() || file_.flush();
+        chiudiFile();
+        if (!scritto)
+            throw errore::di(errore::ErroreIO);
+        if (conContenuto && QFileInfo(percorsoAnteprima_).size() > 0)
+            mostraAnteprima();
+        return;
+    }
+    case 2: {
+        const bool scritto = !file_.isOpen() || file_.flush();
+        chiudiFile();
+        if (!scritto)
+            throw errore::di(errore::ErroreIO);
+        if (!conContenuto)
+            return;
+        break;
+    }
+    default:
+        return;
+    }
+    ui::beep();
+    ui::messageBox(QStringLiteral("Elaborazione terminata"), titolo(), ui::Buttons::OK, ui::Icon::Information);
+}
+
+void DispositivoUscita::mostraAnteprima()
+{
+    if (varianti.attendiAnteprima) {
+        FrmVideo finestra(percorsoAnteprima_, form_);
+        finestra.attendi();
+        return;
+    }
+    // A window still on screen shows the new report; one already closed is on its way out.
+    if (anteprima_ && anteprima_->isVisible()) {
+        anteprima_->ricarica(percorsoAnteprima_);
+    } else {
+        anteprima_ = new FrmVideo(percorsoAnteprima_, form_);
+        anteprima_->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    anteprima_->show();
+    anteprima_->raise();
+    anteprima_->activateWindow();
+}
+
+QString DispositivoUscita::NomeStampante()
+{
+    IndiceStampante = -1;
+    QString cartella, sezione;
+    Cerca_Path_Vastro_ini(cartella, sezione);
+    const QString valore = LeggiStringaIni(QStringLiteral("printer"), {}, sezione, cartella + QStringLiteral("vastro.ini"));
+    if (!valore.isEmpty()) {
+        QString nome, porta;
+        if (SeparaStampante(valore, nome, porta))
+            return nome + QStringLiteral(" su ") + porta;
+    } else {
+        Frmlstamp scelta(*this, form_);
+        scelta.exec();
+        const QList<ui::Printer> lista = ui::printerSystem().printers();
+        if (IndiceStampante >= 0 && IndiceStampante < lista.size())
+            return nomeSuPorta(lista[IndiceStampante]);
+    }
+    const auto corrente = stampanteCorrente();
+    return corrente ? nomeSuPorta(*corrente) : QString();
+}
+
+DispositivoUscita& dispositivo()
+{
+    static DispositivoUscita programma;
+    return programma;
+}
+
+bool init_dispositivo() { return dispositivo().init_dispositivo(); }
+void output_riga(QString& riga) { dispositivo().output_riga(riga); }
+void chiudi_dispositivo() { dispositivo().chiudi_dispositivo(); }
+QString NomeStampante() { return dispositivo().NomeStampante(); }
+void ImpostaCarattere(const QString& tipo) { dispositivo().ImpostaCarattere(tipo); }
+
+}  // namespace cellarix

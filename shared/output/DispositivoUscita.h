@@ -1,0 +1,136 @@
+#pragma once
+// The output device every listing and register writes its report to, one line at a time: the printer,
+// the on-screen preview or a text file, as the main form's option group "dstampa" says.
+//
+// A report: the caller sets NomeFileDefault and TipoDispositivo (1 printer, 2 preview, 3 text file,
+// from the dstampa option 0, 1, 2), calls init_dispositivo and stops when it returns true, writes each
+// line with output_riga (starting a new printer page itself with NuovaPaginaStampante) and ends with
+// chiudi_dispositivo.
+//
+// Preview file: "videotmp.txt" in the host's temporary folder, records of 132 bytes of Windows-1252
+// text padded with blanks, nothing else. Text file: Windows-1252 lines ended by CR LF.
+#include "platform/ui/Printers.h"
+
+#include <QFile>
+#include <QPointer>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QButtonGroup;
+class QWidget;
+
+namespace cellarix {
+
+class FrmVideo;
+
+// What some programs add to output_riga and chiudi_dispositivo.
+struct VariantiDispositivo {
+    // NUL characters of a line become blanks (the caller's text too).
+    bool nulInSpazi = false;
+    // A line shorter than 131 characters whose trimmed text is not "***" is padded to 131 and closed
+    // with "|" (the caller's text too).
+    bool chiudiA131 = false;
+    // When set, the preview, and after a text file the closing box, come only when it gives above 0.
+    std::function<long()> conteggio;
+    // chiudi_dispositivo waits until the preview is closed.
+    bool attendiAnteprima = false;
+};
+
+class DispositivoUscita {
+public:
+    DispositivoUscita();
+    ~DispositivoUscita();
+    DispositivoUscita(const DispositivoUscita&) = delete;
+    DispositivoUscita& operator=(const DispositivoUscita&) = delete;
+
+    int16_t TipoDispositivo = 0;      // 1 printer, 2 preview, 3 text file
+    int16_t IndiceStampante = 0;      // position in the printer list; -1 not resolved
+    int16_t StampanteImpostata = 0;   // 1 once the first printer opening made it the program's printer
+    int16_t StampaOrizzontale = 0;    // 1 landscape
+    int16_t LunghezzaPagina = 0;      // lines per page: 66 when not configured, 48 in landscape
+    int16_t MargineAlto = 0;          // blank lines at the head of a page
+    int16_t MargineBasso = 0;         // lines left free at the foot of a page
+    QString TipoCarattere;            // style letter applied at each printer opening
+    QString FontNormale;              // font of style "n"
+    QString FontCompresso;            // font of style "c"
+    QString DirTemporanei;            // host temporary folder; file names are appended directly
+    int16_t NumFileUscita = 0;        // the open preview or text file
+    QString NomeFileUscita;           // its full name
+    QString NomeFileDefault;          // name the save dialog proposes
+
+    VariantiDispositivo varianti;
+
+    // The main form: its dstampa group (button ids 0, 1, 2) chooses the device of output_riga and
+    // chiudi_dispositivo, its caption titles the closing box, and the preview window belongs to it.
+    void collega(QButtonGroup* dstampa, QWidget* formPrincipale);
+    // The same without widgets: opzione gives the dstampa option that is on (-1 none).
+    void collega(std::function<int()> opzione, std::function<QString()> titolo = {});
+
+    // Opens the device of TipoDispositivo. True when the caller must stop: the text file was not opened
+    // (dialog cancelled included, no message) or the preview file or the printer could not be opened
+    // (after its error box).
+    bool init_dispositivo();
+    // Writes riga as one report line to the device chosen in dstampa now.
+    void output_riga(QString& riga);
+    // Closes the device chosen in dstampa: ends the print document, shows the preview, closes the file.
+    void chiudi_dispositivo();
+    // The configured printer's device name, " su " and its port; asks for a printer when none is stored.
+    QString NomeStampante();
+    // Applies a print style to the printer font and the printer: "c" compressed, "n" normal, "i" italic,
+    // "g" bold, "s" underlined.
+    void ImpostaCarattere(const QString& tipo);
+    // Starts a new printer page; the next line is printed 1/6 inch below its top.
+    void NuovaPaginaStampante();
+
+    // The program's printer: the one the first printer opening made so, until then the desktop's
+    // default; nothing when no printer is known.
+    std::optional<ui::Printer> stampanteCorrente() const;
+    const ui::PrintFont& carattere() const { return carattere_; }
+    // The option of dstampa that is on now (-1 none).
+    int opzioneScelta() const;
+    // The preview window on screen, if any.
+    FrmVideo* anteprima() const;
+    QWidget* formPrincipale() const { return form_; }
+
+private:
+    void apriStampante(const QString& configurazione);
+    bool apriAnteprima(const QString& cartellaConfigurazione);
+    bool apriFileTesto(const QString& cartellaConfigurazione);
+    void mostraAnteprima();
+    void scrivi(const QByteArray& dati);
+    void chiudiFile();
+    QString titolo() const;
+
+    std::function<int()> opzione_;
+    std::function<QString()> titolo_;
+    QPointer<QWidget> form_;
+
+    std::optional<ui::Printer> stampante_;
+    std::unique_ptr<ui::PrintSurface> superficie_;
+    ui::PrintFont carattere_;
+    double x_ = 0;
+    double y_ = 0;
+
+    QFile file_;
+    QString percorsoAnteprima_;  // the preview file as opened, which the preview window deletes
+    QPointer<FrmVideo> anteprima_;
+};
+
+// The program's one output device.
+DispositivoUscita& dispositivo();
+
+bool init_dispositivo();
+void output_riga(QString& riga);
+void chiudi_dispositivo();
+QString NomeStampante();
+void ImpostaCarattere(const QString& tipo);
+
+// Device name and port of a stored printer value "device,driver,port" (or "device,port"); false when
+// the value has no comma.
+bool SeparaStampante(const QString& valore, QString& nome, QString& porta);
+
+}  // namespace cellarix

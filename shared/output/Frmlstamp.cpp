@@ -1,0 +1,135 @@
+#include "shared/output/Frmlstamp.h"
+
+#include "platform/ui/Ui.h"
+#include "shared/config/Configurazione.h"
+#include "shared/forms/ErroreSub.h"
+#include "shared/text/VbText.h"
+
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace cellarix {
+
+void CentraForm(QWidget* w)
+{
+    const QScreen* schermo = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+    if (!schermo)
+        return;
+    const QRect area = schermo->geometry();
+    w->move(area.x() + (area.width() - w->width()) / 2, area.y() + (area.height() - w->height()) / 2);
+}
+
+Frmlstamp::Frmlstamp(DispositivoUscita& dispositivo, QWidget* parent) : QDialog(parent), dispositivo_(dispositivo)
+{
+    setObjectName(QStringLiteral("Frmlstamp"));
+    setWindowTitle(QStringLiteral("Scelta Stampante"));
+    Label1 = new QLabel(QStringLiteral("Lista stampanti:"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Lista = new QListWidget(this);
+    Lista->setObjectName(QStringLiteral("Lista"));
+    Lista->setSelectionMode(QAbstractItemView::SingleSelection);
+    ok = new QPushButton(QStringLiteral("&Ok"), this);
+    ok->setObjectName(QStringLiteral("ok"));
+    annulla = new QPushButton(QStringLiteral("&Annulla"), this);
+    annulla->setObjectName(QStringLiteral("annulla"));
+    ok->setAutoDefault(false);
+    annulla->setAutoDefault(false);
+
+    auto* pulsanti = new QHBoxLayout;
+    pulsanti->addStretch();
+    pulsanti->addWidget(ok);
+    pulsanti->addWidget(annulla);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(Label1);
+    layout->addWidget(Lista);
+    layout->addLayout(pulsanti);
+    resize(420, 260);
+    CentraForm(this);
+
+    connect(ok, &QPushButton::clicked, this, [this] { ok_Click(); });
+    connect(annulla, &QPushButton::clicked, this, [this] { reject(); });
+
+    QString cartella, sezione;
+    Cerca_Path_Vastro_ini(cartella, sezione);
+    const QString memorizzata = LeggiStringaIni(QStringLiteral("printer"), {}, sezione, cartella + QStringLiteral("vastro.ini"));
+    stampanti_ = ui::printerSystem().printers();
+    for (const ui::Printer& p : std::as_const(stampanti_))
+        Lista->addItem(p.line());
+
+    int scelta = -1;
+    if (!memorizzata.isEmpty()) {
+        for (qsizetype i = 0; i < stampanti_.size() && scelta < 0; ++i)
+            if (stampanti_[i].line() == memorizzata)
+                scelta = int(i);
+    } else if (const auto corrente = dispositivo_.stampanteCorrente()) {
+        for (qsizetype i = 0; i < stampanti_.size() && scelta < 0; ++i)
+            if (stampanti_[i] == *corrente)
+                scelta = int(i);
+    }
+    if (scelta >= 0) {
+        Lista->setCurrentRow(scelta);
+    } else {
+        Lista->setCurrentRow(-1);
+        Lista->clearSelection();
+    }
+}
+
+int Frmlstamp::selezione() const
+{
+    const QModelIndexList righe = Lista->selectionModel()->selectedRows();
+    return righe.isEmpty() ? -1 : righe.front().row();
+}
+
+void Frmlstamp::ok_Click()
+{
+    const int riga = selezione();
+    if (riga < 0 || riga >= stampanti_.size())
+        return;
+    ProteggiSub(QStringLiteral("ok_Click"), [&] {
+        QString cartella, sezione;
+        Cerca_Path_Vastro_ini(cartella, sezione);
+        const QString file = cartella + QStringLiteral("vastro.ini");
+        const ui::Printer& stampante = stampanti_[riga];
+        const QString propria = stampante.section();
+        if (vb::CInt(vb::Val(LeggiStringaIni(QStringLiteral("Lunghezza"), {}, propria, file))) != 0) {
+            ScriviStringaIni(sezione, QStringLiteral("Printer"), stampante.line(), file);
+            dispositivo_.IndiceStampante = int16_t(riga);
+            accept();
+            return;
+        }
+        ui::messageBox(QStringLiteral("La stampante ") + propria +
+                           QStringLiteral(" non è configurata su [Vastro 2004]. Scegliere un'altra Stampante. "),
+                       QString(), ui::Buttons::OK, ui::Icon::Critical);
+        Lista->setFocus();
+    });
+}
+
+void scegli_Click(QLabel* Nome_Stampante, QWidget* formPrincipale, DispositivoUscita& dispositivo)
+{
+    const int16_t precedente = dispositivo.IndiceStampante;
+    {
+        Frmlstamp scelta(dispositivo, formPrincipale);
+        scelta.exec();
+    }
+    if (dispositivo.IndiceStampante == -1)
+        return;
+    const QList<ui::Printer> lista = ui::printerSystem().printers();
+    if (dispositivo.IndiceStampante < lista.size() && Nome_Stampante)
+        Nome_Stampante->setText(lista[dispositivo.IndiceStampante].deviceName + QStringLiteral(" su ") +
+                                lista[dispositivo.IndiceStampante].port);
+    if (dispositivo.StampanteImpostata == 1 && dispositivo.IndiceStampante != precedente) {
+        ui::messageBox(QStringLiteral("Per utilizzare la nuova stampante selezionata occorre riavviare il "
+                                      "programma.Questo verrà chiuso con il tasto OK."),
+                       QString(), ui::Buttons::OK, ui::Icon::Critical);
+        if (formPrincipale)
+            formPrincipale->close();
+    }
+}
+
+}  // namespace cellarix

@@ -1,0 +1,185 @@
+#include "platform/ui/StatusPanel.h"
+#include "shared/forms/CampoData.h"
+#include "shared/forms/Convenzioni.h"
+#include "shared/forms/ErroreSub.h"
+#include "shared/tests/TestSupport.h"
+
+#include <QDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <stdexcept>
+
+using namespace cellarix;
+
+namespace {
+
+class Convenzioni : public test::ConApplicazione, public ::testing::Test {
+protected:
+    Convenzioni()
+    {
+        auto* layout = new QVBoxLayout(&form);
+        for (QLineEdit*& c : campi) {
+            c = new QLineEdit(&form);
+            layout->addWidget(c);
+        }
+        data = new CampoData(&form);
+        layout->addWidget(data);
+        pannello = new ui::StatusPanel(&form);
+        layout->addWidget(pannello);
+    }
+
+    static QColor sfondo(QWidget* w) { return w->palette().color(QPalette::Active, QPalette::Base); }
+
+    ui::UiRecorder registro;
+    ui::ScopedUi usa{registro};
+    QWidget form;
+    QLineEdit* campi[3] = {};
+    CampoData* data = nullptr;
+    ui::StatusPanel* pannello = nullptr;
+};
+
+TEST_F(Convenzioni, FieldsTurnYellowWithTheirHintAndRunTheirLeaveCheck)
+{
+    QStringList eventi;
+    Campo codice;
+    codice.suggerimento = "Codice articolo Iniziale (F4 = lista)";
+    codice.uscita = [&] { eventi << "uscita 0"; };
+    codice.f4 = [&] { eventi << "F4 0"; };
+    installaCampo(campi[0], pannello, codice);
+    Campo altro;
+    altro.suggerimentoDa = [] { return QStringLiteral("calcolato"); };
+    altro.svuotaPannello = false;
+    altro.entrata = [&] { eventi << "entrata 1"; };
+    installaCampo(campi[1], pannello, altro);
+    test::attiva(&form);
+
+    campi[0]->setFocus();
+    EXPECT_EQ(sfondo(campi[0]), kColoreFuoco);
+    EXPECT_EQ(sfondo(campi[1]), kColoreNormale);
+    EXPECT_EQ(pannello->caption(), "Codice articolo Iniziale (F4 = lista)");
+
+    QTest::keyClick(campi[0], Qt::Key_F4, Qt::ShiftModifier);
+    QTest::keyClick(campi[0], Qt::Key_Tab);
+    EXPECT_EQ(sfondo(campi[0]), kColoreNormale);
+    EXPECT_EQ(sfondo(campi[1]), kColoreFuoco);
+    EXPECT_EQ(pannello->caption(), "calcolato");
+
+    campi[2]->setFocus();  // this field keeps its hint when left
+    EXPECT_EQ(pannello->caption(), "calcolato");
+    EXPECT_EQ(eventi, (QStringList{"F4 0", "uscita 0", "entrata 1"}));
+
+    campi[1]->setEnabled(false);
+    EXPECT_EQ(campi[1]->palette().color(QPalette::Disabled, QPalette::Base),
+              campi[1]->palette().color(QPalette::Active, QPalette::Button));
+}
+
+TEST_F(Convenzioni, TabKeystrokesMoveOnAfterTheHandlerAndRunEachLeaveCheck)
+{
+    QStringList lasciati;
+    for (int i = 0; i < 3; ++i) {
+        Campo campo;
+        campo.uscita = [&lasciati, i] { lasciati << QString::number(i); };
+        installaCampo(campi[i], nullptr, campo);
+    }
+    test::attiva(&form);
+    campi[0]->setFocus();
+
+    InviaTab(2);
+    EXPECT_TRUE(campi[0]->hasFocus());  // not before the running handler has ended
+    QTRY_VERIFY(campi[2]->hasFocus());
+    EXPECT_EQ(lasciati, (QStringList{"0", "1"}));
+}
+
+TEST_F(Convenzioni, DateFieldTakesDigitsAndTodayAndRefusesOtherKeys)
+{
+    test::attiva(&form);
+    data->setFocus();
+    EXPECT_EQ(data->testo(), "__/__/____");
+
+    QTest::keyClicks(data, "2x9");
+    EXPECT_EQ(data->testo(), "29/__/____");
+    EXPECT_EQ(registro.lines(), QStringList{"BEEP"});
+
+    QTest::keyClick(data, Qt::Key_D, Qt::ShiftModifier, 'D');
+    EXPECT_EQ(data->testo(), QDate::currentDate().toString("dd/MM/yyyy"));
+    EXPECT_EQ(registro.lines(), QStringList{"BEEP"});
+}
+
+TEST_F(Convenzioni, CompletaDataWritesTheWholeDateOrRefusesTheText)
+{
+    const int anno = QDate::currentDate().year();
+    const struct {
+        const char* digitato;
+        bool esito;
+        QString dopo;
+    } casi[] = {
+        {"", true, "__/__/____"},
+        {"29/11/2016", true, "29/11/2016"},
+        {"29/11/16", true, "29/11/2016"},
+        {"01/03/", true, "01/03/" + QString::number(anno)},
+        {"31/02/2016", false, "31/02/2016"},
+        {"29/1", true, "29/01/" + QString::number(anno)},
+        {"2", false, "2_/__/____"},
+    };
+    test::attiva(&form);
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.digitato);
+        registro = ui::UiRecorder();
+        campi[0]->setFocus();
+        data->setText(c.digitato);
+        EXPECT_EQ(CompletaData(*data), c.esito);
+        EXPECT_EQ(data->testo(), c.dopo);
+        EXPECT_EQ(registro.lines(), c.esito ? QStringList{} : QStringList{"BEEP"});
+        EXPECT_EQ(data->hasFocus(), !c.esito);
+    }
+}
+
+TEST_F(Convenzioni, ListFormsTakeEnterAndDoubleClickAndCloseOnEsc)
+{
+    QDialog lista;
+    auto* voci = new QListWidget(&lista);
+    voci->addItems({"uno", "due"});
+    auto* ok = new QPushButton("&Ok", &lista);
+    auto* layout = new QVBoxLayout(&lista);
+    layout->addWidget(voci);
+    layout->addWidget(ok);
+    QStringList eventi;
+    installaTastiLista(&lista, voci, [&] { eventi << "scelta " + voci->currentItem()->text(); },
+                       [&] { eventi << "annullata"; });
+    test::attiva(&lista);
+    voci->setFocus();
+    voci->setCurrentRow(1);
+
+    QTest::keyClick(voci, Qt::Key_Return);
+    QTest::keyClick(voci, Qt::Key_Enter);
+    QTest::keyClick(voci, Qt::Key_Escape);
+    QTest::keyClick(ok, Qt::Key_Escape);  // Esc anywhere in the form
+    const QRect riga = voci->visualItemRect(voci->item(0));
+    QTest::mouseClick(voci->viewport(), Qt::LeftButton, {}, riga.center());
+    QTest::mouseDClick(voci->viewport(), Qt::LeftButton, {}, riga.center());
+    EXPECT_EQ(eventi, (QStringList{"scelta due", "scelta due", "annullata", "annullata", "scelta uno"}));
+}
+
+TEST(ErroreSub, ErrorsShowTheSuitesBoxAndTheProcedureGoesOn)
+{
+    test::ensureApp();
+    ui::UiRecorder registro;
+    ui::ScopedUi usa(registro);
+    EXPECT_FALSE(ProteggiSub("CmdOK_Click", [] { throw errore::di(errore::PercorsoNonTrovato); }));
+    EXPECT_FALSE(ProteggiSub("LeggiFileIni", [] { throw std::overflow_error("troppo grande"); }));
+    EXPECT_FALSE(ProteggiSub("Scrivi", [] { throw ErroreEsecuzione(3022, "Chiave duplicata"); }));
+    EXPECT_TRUE(ProteggiSub("Niente", [] {}));
+    EXPECT_EQ(registro.lines(),
+              (QStringList{"BOX\tSHAREDTEST\tcritical\tOK\tSi è verificato il seguente errore nella Sub CmdOK_Click :\\n"
+                           "76-Impossibile trovare il percorso",
+                           "BOX\tSHAREDTEST\tcritical\tOK\tSi è verificato il seguente errore nella Sub LeggiFileIni :\\n"
+                           "6-Overflow",
+                           "BOX\tSHAREDTEST\tcritical\tOK\tSi è verificato il seguente errore nella Sub Scrivi :\\n"
+                           "3022-Chiave duplicata"}));
+}
+
+}  // namespace

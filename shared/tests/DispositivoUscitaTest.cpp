@@ -1,0 +1,500 @@
+#include "shared/codec/Cp1252.h"
+#include "shared/forms/ErroreSub.h"
+#include "shared/output/DispositivoUscita.h"
+#include "shared/output/FrmVideo.h"
+#include "shared/tests/TestSupport.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+
+using namespace cellarix;
+
+namespace {
+
+const QString kBox = QStringLiteral("BOX\t");
+const QString kFine = QStringLiteral("BOX\tVELMTEST\tinformation\tOK\tElaborazione terminata");
+
+class Dispositivo : public test::Azienda {
+protected:
+    Dispositivo()
+    {
+        d.collega([this] { return opzione; }, [] { return QStringLiteral("VELMTEST"); });
+        scrivi("Stampe Cellarix", "printer", "Laser,CUPS,CUPS:");
+        scrivi("Laser,CUPS:", "Lunghezza", "72");
+        scrivi("Laser,CUPS:", "Top", "2");
+        scrivi("Laser,CUPS:", "Bottom", "3.6");
+        scrivi("Laser,CUPS:", "TipoCarattere", "Compresso");
+        scrivi("Laser,CUPS:", "FontNormal", "Courier New");
+        scrivi("Laser,CUPS:", "FontCompres", "Courier 17cpi");
+        scrivi("Ufficio,CUPS:", "Lunghezza", "60");
+    }
+
+    // Opens the device as the main form's dstampa option says.
+    bool apri(int opzioneDstampa)
+    {
+        opzione = opzioneDstampa;
+        d.TipoDispositivo = int16_t(opzioneDstampa + 1);
+        return d.init_dispositivo();
+    }
+
+    void scriviRighe(const QStringList& righe)
+    {
+        for (QString r : righe)
+            d.output_riga(r);
+    }
+
+    QString anteprima() const { return azienda.cartellaTemporanei() + QStringLiteral("/videotmp.txt"); }
+
+    static QByteArray leggi(const QString& percorso)
+    {
+        QFile f(percorso);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    QStringList stampato(int quale = 0) const { return stampanti.records().at(quale)->lines(); }
+
+    int opzione = -1;
+    DispositivoUscita d;
+};
+
+TEST_F(Dispositivo, PrinterDrawsEachLineOneSixthOfAnInchLowerWithTheConfiguredStyles)
+{
+    d.IndiceStampante = -1;  // as NomeStampante leaves it at start-up
+    ASSERT_FALSE(apri(0));
+    EXPECT_EQ(d.IndiceStampante, 0);
+    EXPECT_EQ(d.StampanteImpostata, 1);
+    EXPECT_EQ(d.LunghezzaPagina, 72);
+    EXPECT_EQ(d.MargineAlto, 2);
+    EXPECT_EQ(d.MargineBasso, 4);  // rounded
+    EXPECT_EQ(d.TipoCarattere, "c");
+    EXPECT_EQ(d.FontNormale, "Courier New");
+    EXPECT_EQ(d.FontCompresso, "Courier 17cpi");
+
+    scriviRighe({"prima", "seconda"});
+    d.ImpostaCarattere("g");
+    scriviRighe({"in grassetto"});
+    d.ImpostaCarattere("n");
+    d.NuovaPaginaStampante();
+    scriviRighe({"pagina due"});
+    d.chiudi_dispositivo();
+
+    ASSERT_EQ(stampanti.records().size(), 1);
+    EXPECT_EQ(stampanti.records()[0]->printer.deviceName, "Laser");
+    EXPECT_EQ(stampato(), (QStringList{
+                              "1/1 0.000 0.167 Courier 17cpi 12 - portrait|prima",
+                              "1/1 0.000 0.333 Courier 17cpi 12 - portrait|seconda",
+                              "1/1 0.000 0.500 Courier 17cpi 12 b portrait|in grassetto",
+                              "NEWPAGE 1/2",
+                              "1/2 0.000 0.167 Courier New 12 - portrait|pagina due",
+                              "END 1",
+                          }));
+    EXPECT_EQ(righeUi(), (QStringList{"BEEP", kFine}));
+}
+
+TEST_F(Dispositivo, LandscapeHas48LinesAndACompressedFontOfSevenPoints)
+{
+    scrivi("Laser,CUPS:", "FontCompres", "Arial Narrow");
+    d.IndiceStampante = -1;
+    d.StampaOrizzontale = 1;
+    ASSERT_FALSE(apri(0));
+    EXPECT_EQ(d.LunghezzaPagina, 48);
+    scriviRighe({"larga"});
+    d.chiudi_dispositivo();
+    EXPECT_EQ(stampato(), (QStringList{"1/1 0.000 0.167 Arial Narrow 7 - landscape|larga", "END 1"}));
+}
+
+TEST_F(Dispositivo, StoredPrinterValueIsResolvedToDeviceAndPort)
+{
+    const struct {
+        const char* valore;
+        int indice;
+        QStringList ui;
+    } casi[] = {
+        {"Laser,CUPS,CUPS:", 0, {}},
+        {"Ufficio,CUPS:", 1, {}},  // device and port alone
+        {"PDF,PDF,FILE:", 2, {}},
+        {"Laser,cups,cups:", 0,
+         {"BOX\tSHAREDTEST\tcritical\tOK\tLa stampante scelta non è inclusa nella lista delle Stampanti. "
+          "Verrà utilizzata la Stampante Laser"}},
+        {"Vecchia,HP,LPT1:", 0,
+         {"BOX\tSHAREDTEST\tcritical\tOK\tLa stampante scelta non è inclusa nella lista delle Stampanti. "
+          "Verrà utilizzata la Stampante Laser"}},
+        {"Laser", 0,
+         {"BOX\tSHAREDTEST\tcritical\tOK\tSi è verificato il seguente errore nella Sub init_dispositivo :\\n"
+          "5-Chiamata di routine o argomento non validi",
+          "BOX\tSHAREDTEST\tcritical\tOK\tLa stampante scelta non è inclusa nella lista delle Stampanti. "
+          "Verrà utilizzata la Stampante Laser"}},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.valore);
+        registro = ui::UiRecorder();
+        scrivi("Stampe Cellarix", "printer", c.valore);
+        DispositivoUscita nuovo;
+        nuovo.IndiceStampante = -1;
+        nuovo.TipoDispositivo = 1;
+        EXPECT_FALSE(nuovo.init_dispositivo());
+        EXPECT_EQ(nuovo.IndiceStampante, c.indice);
+        EXPECT_EQ(registro.lines(), c.ui);
+        // The section read is the chosen printer's own.
+        EXPECT_EQ(nuovo.LunghezzaPagina, c.indice == 0 ? 72 : c.indice == 1 ? 60 : 66);
+    }
+}
+
+TEST_F(Dispositivo, NoPrinterAtAllStopsTheReportAfterTheErrorBoxes)
+{
+    stampanti.setPrinters({});
+    d.IndiceStampante = -1;
+    EXPECT_TRUE(apri(0));
+    const QString indice = "BOX\tSHAREDTEST\tcritical\tOK\tSi è verificato il seguente errore nella Sub "
+                           "init_dispositivo :\\n9-Indice non incluso nell'intervallo";
+    EXPECT_EQ(righeUi(), (QStringList{indice, indice}));
+}
+
+TEST_F(Dispositivo, PageLengthIs66WhenNotConfiguredAnd48InLandscape)
+{
+    const struct {
+        const char* lunghezza;  // nullptr: a printer without a section
+        int16_t orizzontale;
+        int16_t attesa;
+        bool errore;
+    } casi[] = {
+        {nullptr, 0, 66, false}, {"0", 0, 66, false},    {"-5", 0, 66, false},  {"abc", 0, 66, false},
+        {"70.5", 0, 70, false},  {"71.5", 0, 72, false}, {"72", 1, 48, false},  {"99999", 0, 66, true},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.lunghezza ? c.lunghezza : "(missing)");
+        registro = ui::UiRecorder();
+        if (c.lunghezza) {
+            scrivi("Stampe Cellarix", "printer", "Laser,CUPS,CUPS:");
+            scrivi("Laser,CUPS:", "Lunghezza", c.lunghezza);
+        } else {
+            scrivi("Stampe Cellarix", "printer", "PDF,PDF,FILE:");
+        }
+        DispositivoUscita nuovo;
+        nuovo.IndiceStampante = -1;
+        nuovo.StampaOrizzontale = c.orizzontale;
+        nuovo.TipoDispositivo = 1;
+        EXPECT_FALSE(nuovo.init_dispositivo());
+        EXPECT_EQ(nuovo.LunghezzaPagina, c.attesa);
+        EXPECT_EQ(registro.lines(), c.errore ? QStringList{"BOX\tSHAREDTEST\tcritical\tOK\tSi è verificato il seguente "
+                                                            "errore nella Sub init_dispositivo :\\n6-Overflow"}
+                                             : QStringList{});
+    }
+}
+
+TEST_F(Dispositivo, LaterOpeningsReadNoKeyAndKeepTheProgramsPrinter)
+{
+    // Before any printer: 66 lines and no margins.
+    ASSERT_FALSE(apri(1));
+    EXPECT_EQ(d.LunghezzaPagina, 66);
+    EXPECT_EQ(d.MargineAlto, 0);
+    d.chiudi_dispositivo();
+
+    d.IndiceStampante = -1;
+    ASSERT_FALSE(apri(0));
+    scriviRighe({"uno"});
+    d.chiudi_dispositivo();
+
+    scrivi("Laser,CUPS:", "Lunghezza", "50");
+    scrivi("Stampe Cellarix", "printer", "Ufficio,CUPS,CUPS:");
+    d.ImpostaCarattere("g");  // a style left over from the first report goes at the next opening
+    ASSERT_FALSE(apri(0));
+    EXPECT_EQ(d.LunghezzaPagina, 72);
+    EXPECT_EQ(d.IndiceStampante, 0);
+    scriviRighe({"due"});
+    d.chiudi_dispositivo();
+    ASSERT_EQ(stampanti.records().size(), 1);
+    EXPECT_EQ(stampato(), (QStringList{"1/1 0.000 0.167 Courier 17cpi 12 - portrait|uno", "END 1",
+                                       "2/1 0.000 0.167 Courier 17cpi 12 - portrait|due", "END 2"}));
+
+    // A preview of the same run keeps the printer's page.
+    ASSERT_FALSE(apri(1));
+    EXPECT_EQ(d.LunghezzaPagina, 72);
+    EXPECT_EQ(d.MargineAlto, 2);
+}
+
+TEST_F(Dispositivo, PreviewFileHolds132ByteRecordsAndStartsEmpty)
+{
+    // A leftover of an earlier run, in another case: found, and emptied.
+    QFile vecchio(azienda.cartellaTemporanei() + "/VIDEOTMP.TXT");
+    ASSERT_TRUE(vecchio.open(QIODevice::WriteOnly));
+    vecchio.write(QByteArray(132 * 5, 'x'));
+    vecchio.close();
+
+    ASSERT_FALSE(apri(1));
+    EXPECT_EQ(d.DirTemporanei, azienda.cartellaTemporanei() + "/");
+    EXPECT_EQ(d.NomeFileUscita, d.DirTemporanei + "videotmp.txt");
+    scriviRighe({QString(140, 'a') + "b", "corta €", ""});
+    d.chiudi_dispositivo();
+
+    const QByteArray dati = leggi(vecchio.fileName());
+    ASSERT_EQ(dati.size(), 3 * 132);
+    EXPECT_EQ(dati.left(132), QByteArray(132, 'a'));
+    EXPECT_EQ(dati.mid(132, 132), cp1252::encode(u"corta €") + QByteArray(125, ' '));
+    EXPECT_EQ(dati.mid(264), QByteArray(132, ' '));
+    EXPECT_EQ(dati.at(132 + 6), char(0x80));
+
+    // No closing box after a preview; the preview window shows it and takes the file with it.
+    EXPECT_EQ(righeUi(), QStringList());
+    ASSERT_NE(d.anteprima(), nullptr);
+    EXPECT_TRUE(d.anteprima()->isVisible());
+    d.anteprima()->close();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(QFileInfo::exists(vecchio.fileName()));
+
+    // The next preview makes it again.
+    ASSERT_FALSE(apri(1));
+    scriviRighe({"ancora"});
+    d.chiudi_dispositivo();
+    EXPECT_EQ(leggi(anteprima()).size(), 132);
+}
+
+TEST_F(Dispositivo, APreviewWhileTheLastIsOnScreenShowsInTheSameWindow)
+{
+    ASSERT_FALSE(apri(1));
+    scriviRighe({"prima", "prima"});
+    d.chiudi_dispositivo();
+    FrmVideo* finestra = d.anteprima();
+    ASSERT_NE(finestra, nullptr);
+
+    ASSERT_FALSE(apri(1));
+    scriviRighe({"seconda"});
+    d.chiudi_dispositivo();
+    EXPECT_EQ(d.anteprima(), finestra);
+    EXPECT_EQ(finestra->findChild<QPlainTextEdit*>("videotext")->toPlainText().trimmed(), "seconda");
+}
+
+TEST_F(Dispositivo, EmptyPreviewShowsNothing)
+{
+    ASSERT_FALSE(apri(1));
+    d.chiudi_dispositivo();
+    EXPECT_EQ(d.anteprima(), nullptr);
+    EXPECT_EQ(righeUi(), QStringList());
+}
+
+TEST_F(Dispositivo, PreviewFolderThatCannotBeOpenedStopsTheReport)
+{
+    scrivi("AMBIENTE", "Dir temporanei", azienda.root() + "/manca/");
+    EXPECT_TRUE(apri(1));
+    EXPECT_EQ(righeUi(), (QStringList{"BOX\tSHAREDTEST\tcritical\tOK\tSi è verificato il seguente errore nella Sub "
+                                      "init_dispositivo :\\n76-Impossibile trovare il percorso"}));
+}
+
+TEST_F(Dispositivo, TextFileIsChosenBesideTheTemporaryFolderAndWrittenWithCrLf)
+{
+    const QString tmp = azienda.root() + "/D_TMP/D_TMP/";
+    QDir().mkpath(azienda.root() + "/D_STM/D_TMP");
+    scrivi("AMBIENTE", "Dir temporanei", tmp);
+    const QString scelto = azienda.root() + "/D_STM/D_TMP/elenco.txt";
+    QFile esistente(scelto);
+    ASSERT_TRUE(esistente.open(QIODevice::WriteOnly));
+    esistente.write("vecchio contenuto più lungo del nuovo\r\n");
+    esistente.close();
+
+    d.NomeFileDefault = "Quivel.txt";
+    registro.queueSaveFile(QStringLiteral("elenco.txt"));
+    ASSERT_FALSE(apri(2));
+    EXPECT_EQ(d.NomeFileUscita, scelto);
+    scriviRighe({"Caffè 1,50 €", "", "fine"});
+    d.chiudi_dispositivo();
+
+    EXPECT_EQ(leggi(scelto), cp1252::encode(u"Caffè 1,50 €") + "\r\n\r\nfine\r\n");
+    EXPECT_EQ(righeUi(), (QStringList{"SAVE\t\t" + azienda.root() + "/D_STM/D_TMP/\tQuivel.txt\tTXT\t" + scelto,
+                                      "BEEP", kFine}));
+}
+
+TEST_F(Dispositivo, FailuresOnClosingGoToTheCallerWithoutTheClosingBox)
+{
+    // A printer that cannot print the document.
+    class Guasta final : public ui::PrintSurface {
+    public:
+        void setOrientation(ui::Orientation) override {}
+        void setFont(const ui::PrintFont&) override {}
+        void drawText(double, double, const QString&) override {}
+        void newPage() override {}
+        bool endDocument() override { return false; }
+        void abortDocument() override {}
+        QString errorString() const override { return "Stampa non riuscita su Laser,CUPS:"; }
+    };
+    class SistemaGuasto final : public ui::PrinterSystem {
+    public:
+        QList<ui::Printer> printers() override { return {{"Laser", "CUPS", "CUPS:"}}; }
+        int defaultPrinter() override { return 0; }
+        std::unique_ptr<ui::PrintSurface> open(const ui::Printer&) override { return std::make_unique<Guasta>(); }
+    } guasto;
+    ui::ScopedPrinterSystem usaGuasto(guasto);
+    ASSERT_FALSE(apri(0));
+    scriviRighe({"persa"});
+    try {
+        d.chiudi_dispositivo();
+        ADD_FAILURE() << "no error";
+    } catch (const ErroreEsecuzione& e) {
+        EXPECT_EQ(e.numero(), 482);
+        EXPECT_EQ(e.descrizione(), "Stampa non riuscita su Laser,CUPS:");
+    }
+
+    // A text file on a full disk.
+    const QString pieno = azienda.root() + "/pieno.txt";
+    if (QFile::link("/dev/full", pieno)) {
+        registro.queueSaveFile(pieno);
+        ASSERT_FALSE(apri(2));
+        scriviRighe({"persa"});
+        try {
+            d.chiudi_dispositivo();
+            ADD_FAILURE() << "no error";
+        } catch (const ErroreEsecuzione& e) {
+            EXPECT_EQ(e.numero(), 57);
+        }
+    }
+    EXPECT_FALSE(righeUi().contains(kFine));
+}
+
+TEST_F(Dispositivo, CancelledSaveDialogStopsWithoutAMessage)
+{
+    registro.queueSaveFile(std::nullopt);
+    EXPECT_TRUE(apri(2));
+    ASSERT_EQ(righeUi().size(), 1);
+    EXPECT_TRUE(righeUi()[0].startsWith("SAVE\t"));
+}
+
+TEST_F(Dispositivo, ProgramVariantsChangeTheCallersLine)
+{
+    d.varianti.nulInSpazi = true;
+    d.varianti.chiudiA131 = true;
+    ASSERT_FALSE(apri(1));
+    const struct {
+        QString riga;
+        QString attesa;
+    } casi[] = {
+        {QString::fromLatin1("a\0b", 3), "a b" + QString(128, ' ') + "|"},
+        {" *** ", " *** "},
+        {QString(131, 'x'), QString(131, 'x')},
+        {QString(130, 'x'), QString(130, 'x') + " |"},
+    };
+    for (const auto& c : casi) {
+        QString riga = c.riga;
+        d.output_riga(riga);
+        EXPECT_EQ(riga, c.attesa);
+    }
+    d.chiudi_dispositivo();
+}
+
+TEST_F(Dispositivo, ItemCountDecidesThePreviewAndTheClosingBoxOfATextFile)
+{
+    long elementi = 0;
+    d.varianti.conteggio = [&] { return elementi; };
+
+    ASSERT_FALSE(apri(1));
+    scriviRighe({"intestazione"});
+    d.chiudi_dispositivo();
+    EXPECT_EQ(d.anteprima(), nullptr);
+
+    registro.queueSaveFile(azienda.root() + "/vuoto.txt");
+    ASSERT_FALSE(apri(2));
+    d.chiudi_dispositivo();
+    EXPECT_FALSE(righeUi().contains(kFine));
+
+    elementi = 3;
+    registro.queueSaveFile(azienda.root() + "/pieno.txt");
+    ASSERT_FALSE(apri(2));
+    d.chiudi_dispositivo();
+    EXPECT_TRUE(righeUi().contains(kFine));
+}
+
+TEST_F(Dispositivo, WaitingPreviewReturnsWhenClosed)
+{
+    d.varianti.attendiAnteprima = true;
+    ASSERT_FALSE(apri(1));
+    scriviRighe({"attesa"});
+    bool vista = false;
+    test::quandoModale([&](QWidget* w) {
+        vista = w->objectName() == "FrmVideo";
+        w->close();
+    });
+    d.chiudi_dispositivo();
+    EXPECT_TRUE(vista);
+    EXPECT_FALSE(QFileInfo::exists(anteprima()));
+}
+
+TEST_F(Dispositivo, StylesChangeTheFontAsTheLetterSays)
+{
+    d.FontNormale = "Courier 10cpi";
+    d.FontCompresso = "Courier 17CPI";  // "cpi" counts in lower case only
+    const struct {
+        const char* tipo;
+        QString nome;
+        double punti;
+        const char* stile;
+    } passi[] = {
+        {"n", "Courier 10cpi", 12, ""},  // the size stays as it was
+        {"c", "Courier 17CPI", 7, ""},
+        {"g", "Courier 17CPI", 7, "g"},
+        {"i", "Courier 17CPI", 7, "i"},  // styles do not add up
+        {"s", "Courier 17CPI", 7, "s"},
+        {"", "Courier 17CPI", 7, ""},
+        {"x", "Courier 17CPI", 7, ""},
+    };
+    for (const auto& p : passi) {
+        SCOPED_TRACE(p.tipo);
+        d.ImpostaCarattere(p.tipo);
+        EXPECT_EQ(d.carattere().name, p.nome);
+        EXPECT_EQ(d.carattere().pointSize, p.punti);
+        EXPECT_EQ(d.carattere().bold, QString(p.stile) == "g");
+        EXPECT_EQ(d.carattere().italic, QString(p.stile) == "i");
+        EXPECT_EQ(d.carattere().underline, QString(p.stile) == "s");
+    }
+}
+
+TEST_F(Dispositivo, NomeStampanteShowsTheStoredPrinterOrTheCurrentOne)
+{
+    const struct {
+        const char* valore;
+        const char* atteso;
+    } casi[] = {
+        {"Laser,CUPS,CUPS:", "Laser su CUPS:"},
+        {"Vecchia,LPT1:", "Vecchia su LPT1:"},  // not checked against the list
+        {"Vecchia", "Ufficio su CUPS:"},        // no comma: the desktop's default
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.valore);
+        scrivi("Stampe Cellarix", "printer", c.valore);
+        d.IndiceStampante = 3;
+        EXPECT_EQ(d.NomeStampante(), c.atteso);
+        EXPECT_EQ(d.IndiceStampante, -1);
+    }
+    EXPECT_EQ(righeUi(), QStringList());
+
+    // After the first printer opening the program's printer is the current one.
+    d.IndiceStampante = 0;
+    ASSERT_FALSE(apri(0));
+    EXPECT_EQ(d.NomeStampante(), "Laser su CUPS:");
+
+    stampanti.setPrinters({});
+    DispositivoUscita senza;
+    EXPECT_EQ(senza.NomeStampante(), "");
+}
+
+TEST_F(Dispositivo, NomeStampanteAsksForAPrinterWhenNoneIsStored)
+{
+    scrivi("Stampe Cellarix", "printer", "");
+    test::quandoModale([](QWidget* w) {
+        EXPECT_EQ(w->windowTitle(), "Scelta Stampante");
+        w->findChild<QListWidget*>("Lista")->setCurrentRow(0);
+        w->findChild<QPushButton*>("ok")->click();
+    });
+    EXPECT_EQ(d.NomeStampante(), "Laser su CUPS:");
+    EXPECT_EQ(d.IndiceStampante, 0);
+
+    scrivi("Stampe Cellarix", "printer", "");
+    test::quandoModale([](QWidget* w) { w->findChild<QPushButton*>("annulla")->click(); });
+    EXPECT_EQ(d.NomeStampante(), "Ufficio su CUPS:");
+    EXPECT_EQ(d.IndiceStampante, -1);
+}
+
+}  // namespace

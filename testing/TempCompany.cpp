@@ -3,6 +3,7 @@
 #include "platform/host/RecordManager.h"
 #include "shared/codec/Cp1252.h"
 #include "shared/config/Configurazione.h"
+#include "tools/vastro-data/RecordLines.h"
 
 #include <QDir>
 #include <QFile>
@@ -90,6 +91,21 @@ bool TempCompany::scriviFile(const QString& percorso, const QStringList& righe)
     for (const QString& riga : righe)
         testo += cp1252::encode(riga) + "\r\n";
     return f.write(testo) == testo.size();
+}
+
+bool TempCompany::carica(QByteArrayView righeJson, QString* errore)
+{
+    // A session of its own, so that loading leaves the test's handles and opens as they were.
+    static const qintptr handle = 0x7e57;
+    if (host::VBInit(handle) == 0) {
+        if (errore) *errore = QStringLiteral("the company's store could not be opened");
+        return false;
+    }
+    const tools::LoadOutcome esito = tools::loadRecordLines(handle, righeJson);
+    host::VBEnd(handle);
+    if (!esito.ok() && errore)
+        *errore = QStringLiteral("line %1: %2").arg(esito.line).arg(esito.reason);
+    return esito.ok();
 }
 
 }  // namespace cellarix::testing

@@ -4,6 +4,7 @@
 // for temporary files. While it lives, CELLARIX_WINDIR and CartellaWindows name its Windows folder;
 // both are restored, and every record-manager session is ended, when it goes.
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -32,6 +33,11 @@ public:
     // Writes a profile or text file from lines (Windows-1252, CR LF), creating its folder; the
     // path is relative to root() unless absolute.
     bool scriviFile(const QString& percorso, const QStringList& righe);
+
+    // Stores host records given as JSON lines ({"type": "RecAngart", "CodArt": "VINO001", ...}; fields
+    // not named are blank or 0), all or none. False, with the line and the reason in errore, when a
+    // line is refused.
+    bool carica(QByteArrayView righeJson, QString* errore = nullptr);
 
 private:
     QTemporaryDir dir_;

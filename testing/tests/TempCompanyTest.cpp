@@ -34,5 +34,28 @@ TEST(TempCompanyTest, TheHostFindsTheCompanyAndTheEnvironmentComesBack)
     EXPECT_EQ(host::VBEnd(1), 0);
 }
 
+TEST(TempCompanyTest, LoadsRecordsFromJsonLinesAllOrNone)
+{
+    TempCompany azienda;
+    ASSERT_TRUE(azienda.isValid());
+    QString errore;
+    ASSERT_TRUE(azienda.carica(R"({"type": "RecAngart", "CodArt": "VINO001", "DescrArt": "Rosso"}
+{"type": "RecAngart", "CodArt": "VINO002", "Capacita": 0.75})", &errore))
+        << errore.toStdString();
+    // A refused line keeps nothing of its file, not even the good lines before it.
+    EXPECT_FALSE(azienda.carica(R"({"type": "RecAngart", "CodArt": "VINO003"}
+{"type": "RecAngart", "CodArt": "VINO001"})", &errore));
+    EXPECT_TRUE(errore.startsWith(QStringLiteral("line 2:"))) << errore.toStdString();
+
+    ASSERT_EQ(host::VBInit(1), 1);
+    ASSERT_EQ(host::AperturaFile(1, 1, 2), 1);
+    QByteArray rec(687, ' ');
+    QStringList codici;
+    for (int r = host::LetturaFirstRec32(1, 1, 1, rec); r > 0; r = host::LetturaNextRec32(1, 1, rec, 1))
+        codici << QString::fromLatin1(rec.mid(1, 13)).trimmed();
+    EXPECT_EQ(codici, (QStringList{QStringLiteral("VINO001"), QStringLiteral("VINO002")}));
+    EXPECT_EQ(rec.mid(14, 5), QByteArray("     "));  // fields not named are blank
+}
+
 }  // namespace
 }  // namespace cellarix::testing

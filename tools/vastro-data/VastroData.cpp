@@ -1,8 +1,16 @@
 #include "tools/vastro-data/VastroData.h"
 
+#include "platform/host/RecordManager.h"
+#include "platform/win/Windows.h"
+#include "shared/config/Configurazione.h"
 #include "shared/records/RecordType.h"
+#include "tools/vastro-data/Company.h"
+#include "tools/vastro-data/RecordLines.h"
 
+#include <QFile>
 #include <QLatin1String>
+
+#include <cstdio>
 
 namespace cellarix::tools {
 
@@ -39,16 +47,151 @@ int fields(const QStringList& args, QTextStream& out, QTextStream& err)
     return ExitOk;
 }
 
+// init-company ROOT CODE: a new company under ROOT, then the line that points the programs at it.
+int initCompanyCommand(const QStringList& args, QTextStream& out, QTextStream& err)
+{
+    CompanyFolders folders;
+    QString error;
+    if (!initCompany(args.at(0), args.at(1), folders, error)) {
+        err << "vastro-data: " << error << '\n';
+        return ExitFailed;
+    }
+    out << "CELLARIX_WINDIR=" << folders.windows << '\n';
+    return ExitOk;
+}
+
+// The session of the commands that work on the configuration's company.
+constexpr qintptr kSession = 0x56444154;
+
+class CompanySession {
+public:
+    explicit CompanySession(QTextStream& err)
+    {
+        // As every program does at start-up, before any lookup.
+        CartellaWindows = DirWindows();
+        started_ = host::VBInit(kSession) != 0;
+        if (started_)
+            return;
+        const QString database = PercorsoDbVuoti();
+        const QString folder = database.left(database.lastIndexOf(u'\\'));
+        const QString configuration = win::windowsDir() + QStringLiteral("/VASTRO.INI");
+        if (isConfigError(database))
+            err << "vastro-data: " << database << '\n';
+        else if (folder.trimmed().isEmpty())
+            err << "vastro-data: no company archive folder configured from " << configuration << '\n';
+        else
+            err << "vastro-data: the company's record store cannot be opened: "
+                << host::FileArchivio(win::resolvePath(folder)) << " (configuration " << configuration
+                << ")\n";
+    }
+    ~CompanySession()
+    {
+        if (started_)
+            host::VBEnd(kSession);
+    }
+    CompanySession(const CompanySession&) = delete;
+    CompanySession& operator=(const CompanySession&) = delete;
+
+    bool started() const { return started_; }
+
+private:
+    bool started_ = false;
+};
+
+// load FILE: the records of a JSON-lines file ("-" = standard input) added in one transaction.
+int load(const QStringList& args, QTextStream&, QTextStream& err)
+{
+    QFile file;
+    bool opened;
+    if (args.at(0) == QLatin1String("-")) {
+        opened = file.open(stdin, QIODevice::ReadOnly);
+    } else {
+        file.setFileName(args.at(0));
+        opened = file.open(QIODevice::ReadOnly);
+    }
+    if (!opened) {
+        err << "vastro-data: cannot read " << args.at(0) << ": " << file.errorString() << '\n';
+        return ExitFailed;
+    }
+    const QByteArray text = file.readAll();
+    CompanySession session(err);
+    if (!session.started())
+        return ExitFailed;
+    const LoadOutcome outcome = loadRecordLines(kSession, text);
+    if (outcome.ok())
+        return ExitOk;
+    if (outcome.line > 0)
+        err << "line " << outcome.line << ": " << outcome.reason << '\n';
+    else
+        err << "vastro-data: " << outcome.reason << '\n';
+    return ExitFailed;
+}
+
+// dump FILENO [--key K] [--prefix P]: the records in key order, one JSON line each.
+int dump(const QStringList& args, QTextStream& out, QTextStream& err)
+{
+    const QLatin1String usageLine("usage: vastro-data dump FILENO [--key K] [--prefix P]\n");
+    bool ok = false;
+    const int file = args.at(0).toInt(&ok);
+    if (!ok || file < 0 || file > 32767) {
+        err << usageLine;
+        return ExitUsage;
+    }
+    int key = 1;
+    QString prefix;
+    for (qsizetype i = 1; i < args.size(); i += 2) {
+        if (i + 1 >= args.size()) {
+            err << usageLine;
+            return ExitUsage;
+        }
+        if (args.at(i) == QLatin1String("--key")) {
+            key = args.at(i + 1).toInt(&ok);
+            if (!ok || key < 1 || key > 3) {
+                err << usageLine;
+                return ExitUsage;
+            }
+        } else if (args.at(i) == QLatin1String("--prefix")) {
+            prefix = args.at(i + 1);
+        } else {
+            err << usageLine;
+            return ExitUsage;
+        }
+    }
+    CompanySession session(err);
+    if (!session.started())
+        return ExitFailed;
+    const int16_t code = scanRecords(kSession, int16_t(file), int16_t(key), prefix,
+                                     [&out](const HostRecord& record) {
+                                         out << QString::fromUtf8(recordLine(record)) << '\n';
+                                     });
+    switch (code) {
+    case host::ErcodeFatto: return ExitOk;
+    case host::ErcodeFileSconosciuto:
+        err << "vastro-data: no host file " << file << '\n';
+        return ExitUsage;
+    case host::ErcodeChiaveSconosciuta:
+        err << "vastro-data: host file " << file << " has no key " << key << '\n';
+        return ExitUsage;
+    default:
+        err << "vastro-data: the store failed (code " << code << ")\n";
+        return ExitFailed;
+    }
+}
+
 struct Command {
     QLatin1String name;
-    int arguments;
+    int arguments;     // at least
+    int moreArguments; // optional ones after those
     QLatin1String usage;
     int (*run)(const QStringList& args, QTextStream& out, QTextStream& err);
 };
 
 const Command commands[] = {
-    {QLatin1String("types"), 0, QLatin1String("types"), types},
-    {QLatin1String("fields"), 1, QLatin1String("fields TYPE"), fields},
+    {QLatin1String("types"), 0, 0, QLatin1String("types"), types},
+    {QLatin1String("fields"), 1, 0, QLatin1String("fields TYPE"), fields},
+    {QLatin1String("init-company"), 2, 0, QLatin1String("init-company ROOT CODE"), initCompanyCommand},
+    {QLatin1String("load"), 1, 0, QLatin1String("load FILE.jsonl|-"), load},
+    {QLatin1String("dump"), 1, 4, QLatin1String("dump FILENO [--key K] [--prefix P]"), dump},
 };
 
 int usage(QTextStream& err)
@@ -68,7 +211,8 @@ int runVastroData(const QStringList& args, QTextStream& out, QTextStream& err)
     for (const Command& c : commands) {
         if (args.at(0) != c.name)
             continue;
-        if (args.size() - 1 != c.arguments) {
+        const qsizetype given = args.size() - 1;
+        if (given < c.arguments || given > c.arguments + c.moreArguments) {
             err << "usage: vastro-data " << c.usage << '\n';
             return ExitUsage;
         }

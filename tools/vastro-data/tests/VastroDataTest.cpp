@@ -1,30 +1,11 @@
-#include "tools/vastro-data/VastroData.h"
+#include "tools/vastro-data/tests/DataToolFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <QProcess>
 
-using cellarix::tools::runVastroData;
-
-namespace {
-
-struct Outcome {
-    int code;
-    QString out;
-    QString err;
-};
-
-Outcome run(const QStringList& args)
-{
-    QString out, err;
-    QTextStream outStream(&out), errStream(&err);
-    const int code = runVastroData(args, outStream, errStream);
-    outStream.flush();
-    errStream.flush();
-    return {code, out, err};
-}
-
-}  // namespace
+using cellarix::tools::test::Outcome;
+using cellarix::tools::test::run;
 
 TEST(VastroData, TypesListsNameFileAndLength)
 {

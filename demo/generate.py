@@ -1528,9 +1528,6 @@ def records(w):
     tabazi.append(make("RecAzienda/AZ3", dict(CodTabella="AZ3", CodiceTab=""),
                        {116: COMPANY_VAT, 132: COMPANY_VAT, 198: "IT"}))
     tabazi.append(make("RecAzienda/AZ4", dict(CodTabella="AZ4", CodiceTab="")))
-    # the fiscal-year start is read at two offsets by different programs: both hold it
-    tabazi.append(make("RecParAzienda", dict(CodTabella="PAZ", CodiceTab="", InizioEsercizio=20260101),
-                       {168: 20260101}))
     for code, *_ in AGENTS:
         tabazi.append(make("RecAgente", dict(CodTabella="AG ", CodAgenteTab=code, CodiceTabResto="")))
 
@@ -1568,6 +1565,10 @@ def records(w):
         if m["CodCausale"] == "010":
             last_purchase[m["CodArt"]] = m["Prezzo"]
 
+    # Offset 120 of the company parameters is the movement library's counter, the last RigaMov given;
+    # the fiscal-year start is at offset 168.
+    tabazi.append(make("RecParAzienda", dict(CodTabella="PAZ", CodiceTab="", InizioEsercizio=len(moved)),
+                       {168: 20260101}))
     progressives = conart_of(files["movmag"], {c[0]: flags(c[3]) for c in CAUSALS})
     last_move = defaultdict(str)
     for m in files["movmag"]:

@@ -1,6 +1,7 @@
 #include "tools/vastro-data/VastroData.h"
 
 #include "platform/host/RecordManager.h"
+#include "platform/host/movimenti/ComandoPost.h"
 #include "platform/win/Windows.h"
 #include "shared/config/Configurazione.h"
 #include "shared/records/RecordType.h"
@@ -8,6 +9,8 @@
 #include "tools/vastro-data/RecordLines.h"
 
 #include <QFile>
+#include <QStringConverter>
+#include <QTextStream>
 #include <QLatin1String>
 
 #include <cstdio>
@@ -178,6 +181,27 @@ int dump(const QStringList& args, QTextStream& out, QTextStream& err)
     }
 }
 
+// post [FILE]: movement rows (JSON lines of RecRMov fields; standard input when no file) checked and
+// posted through the movement library, one result line per row.
+int post(const QStringList& args, QTextStream& out, QTextStream& err)
+{
+    QFile file;
+    const bool fromStdin = args.isEmpty() || args.at(0) == QLatin1String("-");
+    const bool opened = fromStdin ? file.open(stdin, QIODevice::ReadOnly)
+                                  : (file.setFileName(args.at(0)), file.open(QIODevice::ReadOnly));
+    if (!opened) {
+        err << "vastro-data: cannot read " << (fromStdin ? QStringLiteral("-") : args.at(0)) << ": "
+            << file.errorString() << '\n';
+        return ExitFailed;
+    }
+    CompanySession session(err);
+    if (!session.started())
+        return ExitFailed;
+    QTextStream in(&file);
+    in.setEncoding(QStringConverter::Utf8);
+    return host::runPostCommand({}, in, out, err);
+}
+
 struct Command {
     QLatin1String name;
     int arguments;     // at least
@@ -192,6 +216,7 @@ const Command commands[] = {
     {QLatin1String("init-company"), 2, 0, QLatin1String("init-company ROOT CODE"), initCompanyCommand},
     {QLatin1String("load"), 1, 0, QLatin1String("load FILE.jsonl|-"), load},
     {QLatin1String("dump"), 1, 4, QLatin1String("dump FILENO [--key K] [--prefix P]"), dump},
+    {QLatin1String("post"), 0, 1, QLatin1String("post [FILE.jsonl|-]"), post},
 };
 
 int usage(QTextStream& err)

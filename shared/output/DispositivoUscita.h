@@ -13,6 +13,7 @@
 
 #include <QFile>
 #include <QPointer>
+#include <QWidget>
 #include <QString>
 
 #include <cstdint>

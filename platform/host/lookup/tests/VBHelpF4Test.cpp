@@ -1,0 +1,294 @@
+#include "platform/host/lookup/VBHelpF4.h"
+
+#include "platform/host/RecordManager.h"
+#include "shared/records/Records.h"
+#include "testing/TempCompany.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace cellarix;
+using namespace cellarix::host;
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+QT_END_NAMESPACE
+
+namespace {
+
+void ensureApp()
+{
+    static int argc = 1;
+    static char nome[] = "lookup_tests";
+    static char* argv[] = {nome, nullptr};
+    // Never destroyed: Qt's own objects may outlive a QApplication torn down at exit.
+    static QApplication* app = new QApplication(argc, argv);
+    (void)app;
+}
+
+// Calls azione with the look-up window once it shows.
+void quandoModale(std::function<void(QWidget*)> azione)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, azione] {
+        if (QWidget* modale = QApplication::activeModalWidget()) {
+            timer->stop();
+            timer->deleteLater();
+            azione(modale);
+        }
+    });
+    timer->start();
+}
+
+QString riga(const QByteArray& buffer) { return QString::fromLatin1(buffer); }
+
+class Ricerca : public ::testing::Test {
+protected:
+    static constexpr qintptr H = 11;
+
+    void SetUp() override
+    {
+        ensureApp();
+        ASSERT_TRUE(azienda.isValid()) << azienda.errore().toStdString();
+        ASSERT_EQ(VBInit(H), 1);
+        for (int16_t f : {0, 1, 3, 14})
+            ASSERT_EQ(AperturaFile(H, f, 0), 1);
+
+        articolo("VINO002", "Chianti Classico", "Riserva");
+        articolo("VINO001", "Barolo", "");
+        articolo("OLIO01", "Olio extravergine", "");
+
+        fornitore('F', "000012", "ROSSI MARIO", "Alba");
+        fornitore('F', "000020", nullptr, nullptr);  // no name on file
+        fornitore('C', "000013", "Rossini Bar", "Asti");  // a customer: not listed
+        fornitore('F', "000031", "Cantina Rossetti", "Bra");
+
+        tabella("GM ", "01   ", "Vini rossi");
+        tabella("GM ", "01A1 ", "Vini rossi DOC");
+        tabella("GM ", "02   ", "Olio");
+        tabella("DP ", "000", "Cantina");  // another kind of the same file
+    }
+    void TearDown() override { VBEnd(H); }
+
+    void scrivi(int16_t file, const QByteArray& immagine)
+    {
+        ASSERT_EQ(ScritturaRec32(H, file, immagine), 1);
+        UnlockRec(H, file, immagine, 1);
+    }
+
+    void articolo(const char* codice, const char* descr, const char* descr2)
+    {
+        using namespace rec::RecAngart;
+        rec::Record a(type);
+        a.set(CodArt, QString::fromLatin1(codice));
+        a.set(DescrArt, QString::fromLatin1(descr));
+        a.set(DescrArt2, QString::fromLatin1(descr2));
+        scrivi(1, a.image());
+    }
+
+    void fornitore(char tipo, const char* codice, const char* nome, const char* localita)
+    {
+        rec::Record c(rec::RecClifor::type);
+        c.set(rec::RecClifor::TipoClFo, QString(QLatin1Char(tipo)));
+        c.set(rec::RecClifor::CodClienteAna, QString::fromLatin1(codice));
+        scrivi(3, c.image());
+        if (!nome)
+            return;
+        rec::Record a(rec::RecAnagra::type);
+        a.set(rec::RecAnagra::CodClienteAna, QString::fromLatin1(codice));
+        a.set(rec::RecAnagra::RagioneSociale, QString::fromLatin1(nome));
+        a.set(rec::RecAnagra::LocalitaAna, QString::fromLatin1(localita));
+        scrivi(0, a.image());
+    }
+
+    void tabella(const char* kind, const char* codice, const char* descr)
+    {
+        rec::Record t(rec::RecGruppoMerc::type);
+        QByteArray& b = t.image();
+        b.replace(1, 3, kind);
+        b.replace(4, 10, QByteArray(codice).leftJustified(10, ' '));
+        b.replace(14, 20, QByteArray(descr).leftJustified(20, ' '));
+        scrivi(14, b);
+    }
+
+    QStringList righe(int16_t tipo)
+    {
+        QStringList r;
+        for (const RigaRicerca& x : tipoRicerca(tipo)->leggi(77))
+            r << x.riga;
+        return r;
+    }
+
+    // Runs the look-up on a field holding testo; azione works the window.
+    int16_t cerca(int16_t tipo, int16_t modo, const QString& testo, QByteArray& buffer,
+                  std::function<void(QWidget*)> azione)
+    {
+        QLineEdit campo(testo);
+        quandoModale([azione](QWidget* f) {
+            azione(f);
+            if (f->isVisible()) {
+                ADD_FAILURE() << "the look-up is still open";
+                f->close();
+            }
+        });
+        return VBHelpF4(nullptr, &campo, 0, modo, tipo, buffer);
+    }
+
+    static QStringList mostrate(QWidget* finestra, int colonna = 0)
+    {
+        auto* lista = finestra->findChild<QTableView*>("Lista");
+        QStringList r;
+        for (int i = 0; i < lista->model()->rowCount(); ++i)
+            r << lista->model()->index(i, colonna).data().toString();
+        return r;
+    }
+
+    static QString evidenziata(QWidget* finestra)
+    {
+        auto* lista = finestra->findChild<QTableView*>("Lista");
+        return lista->model()->index(lista->currentIndex().row(), 0).data().toString();
+    }
+
+    cellarix::testing::TempCompany azienda;
+};
+
+TEST_F(Ricerca, RowsOfEachKindInKeyOrderWithTheirFieldsAtFixedPlaces)
+{
+    const auto pad = [](const QString& t) { return t.leftJustified(LunghezzaRigaRicerca, u' '); };
+    EXPECT_EQ(righe(RicercaArticoli),
+              (QStringList{pad("OLIO01        Olio extravergine"),
+                           pad("VINO001       Barolo"),
+                           pad("VINO002       Chianti Classico               Riserva")}));
+    EXPECT_EQ(righe(RicercaFornitori),
+              (QStringList{pad("000012   ROSSI MARIO                              Alba"),
+                           pad("000020"),
+                           pad("000031   Cantina Rossetti                         Bra")}));
+    EXPECT_EQ(righe(RicercaGruppiMerceologici),
+              (QStringList{pad("01       Vini rossi"), pad("01 A1    Vini rossi DOC"), pad("02       Olio")}));
+    // What the callers cut from the rows.
+    const QString fornitore = righe(RicercaFornitori).first();
+    EXPECT_EQ(fornitore.mid(0, 6), "000012");
+    EXPECT_EQ(fornitore.mid(9, 40), QString("ROSSI MARIO").leftJustified(40));
+    const QString sottogruppo = righe(RicercaGruppiMerceologici)[1];
+    EXPECT_EQ(sottogruppo.mid(0, 2), "01");
+    EXPECT_EQ(sottogruppo.mid(3, 3), "A1 ");
+    EXPECT_EQ(sottogruppo.mid(9, 20), QString("Vini rossi DOC").leftJustified(20));
+    EXPECT_EQ(tipoRicerca(4), nullptr);
+}
+
+TEST_F(Ricerca, NulInAStoredTextReadsAsBlank)
+{
+    rec::Record a(rec::RecAngart::type);
+    a.set(rec::RecAngart::CodArt, u"ZETA");
+    a.image().replace(14, 30, QByteArray(30, '\0'));
+    scrivi(1, a.image());
+    EXPECT_EQ(righe(RicercaArticoli).last(), QString("ZETA").leftJustified(LunghezzaRigaRicerca));
+}
+
+TEST_F(Ricerca, CodeSearchHighlightsTheFieldsCodeAndEnterHandsBackItsRow)
+{
+    QByteArray buffer(LunghezzaRigaRicerca, ' ');
+    QStringList tutte;
+    QString prima;
+    const int16_t esito = cerca(RicercaArticoli, RicercaPerCodice, "VINO002", buffer, [&](QWidget* f) {
+        tutte = mostrate(f);
+        prima = evidenziata(f);
+        QTest::keyClick(f->findChild<QLineEdit*>("Ricerca"), Qt::Key_Return);
+    });
+    EXPECT_EQ(esito, 1);
+    EXPECT_EQ(tutte, (QStringList{"OLIO01", "VINO001", "VINO002"}));  // a code search hides nothing
+    EXPECT_EQ(prima, "VINO002");
+    EXPECT_EQ(buffer.size(), LunghezzaRigaRicerca);
+    EXPECT_EQ(riga(buffer).left(13), "VINO002      ");
+    EXPECT_EQ(riga(buffer).mid(14, 16), "Chianti Classico");
+}
+
+TEST_F(Ricerca, CodeSearchGoesToTheNextCodeAndTheUserMovesOn)
+{
+    const struct {
+        const char* testo;
+        const char* evidenziata;
+    } casi[] = {
+        {"", "OLIO01"},
+        {"vino", "VINO001"},   // letter case ignored
+        {"P", "VINO001"},      // no code begins so: the next one
+        {"ZZZ", "VINO002"},    // past every code: the last
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.testo);
+        QByteArray buffer(LunghezzaRigaRicerca, ' ');
+        QString vista;
+        cerca(RicercaArticoli, RicercaPerCodice, c.testo, buffer, [&](QWidget* f) {
+            vista = evidenziata(f);
+            f->findChild<QPushButton*>("CmdAnnulla")->click();
+        });
+        EXPECT_EQ(vista, c.evidenziata);
+    }
+
+    // Down from the search box, then Ok: the row below the code typed.
+    QByteArray buffer(80, 'x');  // a caller's shorter buffer gets the row cut to its length
+    const int16_t esito = cerca(RicercaFornitori, RicercaPerCodice, "000012", buffer, [](QWidget* f) {
+        QTest::keyClick(f->findChild<QLineEdit*>("Ricerca"), Qt::Key_Down);
+        f->findChild<QPushButton*>("CmdOK")->click();
+    });
+    EXPECT_EQ(esito, 1);
+    EXPECT_EQ(buffer, QByteArray("000020").leftJustified(80, ' '));
+}
+
+TEST_F(Ricerca, TextSearchListsTheNamesContainingItAsTheUserTypes)
+{
+    QByteArray buffer(LunghezzaRigaRicerca, ' ');
+    QStringList prima, dopo;
+    const int16_t esito = cerca(RicercaFornitori, RicercaPerTesto, "  ROSS ", buffer, [&](QWidget* f) {
+        prima = mostrate(f, 1);
+        auto* ricerca = f->findChild<QLineEdit*>("Ricerca");
+        QTest::keyClicks(ricerca, "ett");
+        dopo = mostrate(f, 1);
+        QTest::keyClick(f->findChild<QTableView*>("Lista"), Qt::Key_Enter);
+    });
+    EXPECT_EQ(prima, (QStringList{"ROSSI MARIO", "Cantina Rossetti"}));  // the customer Rossini is not a supplier
+    EXPECT_EQ(dopo, (QStringList{"Cantina Rossetti"}));
+    EXPECT_EQ(esito, 1);
+    EXPECT_EQ(riga(buffer).left(6), "000031");
+}
+
+TEST_F(Ricerca, NoChoiceLeavesTheBufferAsItWas)
+{
+    const QByteArray prima = QByteArray("01").leftJustified(LunghezzaRigaRicerca, ' ');
+    const std::function<void(QWidget*)> modi[] = {
+        [](QWidget* f) { QTest::keyClick(f->findChild<QLineEdit*>("Ricerca"), Qt::Key_Escape); },
+        [](QWidget* f) { f->findChild<QPushButton*>("CmdAnnulla")->click(); },
+        [](QWidget* f) { f->close(); },
+        // Nothing to choose: Ok does nothing, the window stays until cancelled.
+        [](QWidget* f) {
+            QTest::keyClicks(f->findChild<QLineEdit*>("Ricerca"), "nessuno");
+            f->findChild<QPushButton*>("CmdOK")->click();
+            EXPECT_TRUE(f->isVisible());
+            f->findChild<QPushButton*>("CmdAnnulla")->click();
+        },
+    };
+    for (const auto& modo : modi) {
+        QByteArray buffer = prima;
+        EXPECT_EQ(cerca(RicercaGruppiMerceologici, RicercaPerTesto, "", buffer, modo), 0);
+        EXPECT_EQ(buffer, prima);
+    }
+}
+
+TEST_F(Ricerca, AKindWithoutLookUpOpensNoWindow)
+{
+    QByteArray buffer = "invariato";
+    QLineEdit campo;
+    EXPECT_EQ(VBHelpF4(nullptr, &campo, 0, RicercaPerCodice, 43, buffer), -1);
+    EXPECT_EQ(buffer, "invariato");
+}
+
+}  // namespace

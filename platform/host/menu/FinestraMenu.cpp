@@ -1,0 +1,140 @@
+#include "platform/host/menu/FinestraMenu.h"
+
+#include "platform/ui/Ui.h"
+#include "platform/win/Windows.h"
+
+#include <QEvent>
+#include <QFileInfo>
+#include <QFont>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QProcess>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace cellarix::menu {
+
+namespace {
+
+constexpr int RuoloVoce = Qt::UserRole;  // index of the entry in voci_; absent for headings and lines
+
+const QString titolo = QStringLiteral("Vastro");
+
+}  // namespace
+
+FinestraMenu::FinestraMenu(QString cartellaProgrammi, QWidget* parent)
+    : QWidget(parent), cartellaProgrammi_(std::move(cartellaProgrammi))
+{
+    setObjectName(QStringLiteral("vastro"));
+    Voci = new QListWidget(this);
+    Voci->setObjectName(QStringLiteral("Voci"));
+    Stato = new QLabel(this);
+    Stato->setObjectName(QStringLiteral("Stato"));
+    CmdAvvia = new QPushButton(QStringLiteral("&Avvia"), this);
+    CmdAvvia->setObjectName(QStringLiteral("CmdAvvia"));
+    CmdEsci = new QPushButton(QStringLiteral("&Esci"), this);
+    CmdEsci->setObjectName(QStringLiteral("CmdEsci"));
+
+    auto* pulsanti = new QHBoxLayout;
+    pulsanti->addWidget(Stato, 1);
+    pulsanti->addWidget(CmdAvvia);
+    pulsanti->addWidget(CmdEsci);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(Voci, 1);
+    layout->addLayout(pulsanti);
+    resize(420, 520);
+
+    connect(CmdAvvia, &QPushButton::clicked, this, [this] { avvia(); });
+    connect(CmdEsci, &QPushButton::clicked, this, &QWidget::close);
+    connect(Voci, &QListWidget::itemActivated, this, [this] { avvia(); });
+    aggiorna();
+}
+
+void FinestraMenu::aggiorna()
+{
+    const QString file = fileConfigurazione();
+    QString azienda;
+    win::getProfileString(QStringLiteral("AMBIENTE"), QStringLiteral("Codice Azienda"), QString(), azienda, 2048, file);
+    azienda = azienda.trimmed();
+    setWindowTitle(azienda.isEmpty() ? titolo : titolo + QStringLiteral(" - Azienda ") + azienda);
+
+    const int prima = Voci->currentItem() ? Voci->currentItem()->data(RuoloVoce).toInt() : -1;
+    const int numeroPrima = prima >= 0 && prima < voci_.size() ? voci_[prima].numero : -1;
+    voci_ = leggiVociMenu(file);
+    Voci->clear();
+    QString gruppo;
+    QListWidgetItem* daEvidenziare = nullptr;
+    for (int i = 0; i < voci_.size(); ++i) {
+        const VoceMenu& v = voci_[i];
+        const bool nuovoGruppo = i == 0 || v.gruppo.trimmed() != gruppo;
+        if (nuovoGruppo && !v.gruppo.trimmed().isEmpty()) {
+            auto* intestazione = new QListWidgetItem(v.gruppo.trimmed(), Voci);
+            QFont grassetto = intestazione->font();
+            grassetto.setBold(true);
+            intestazione->setFont(grassetto);
+            intestazione->setFlags(Qt::ItemIsEnabled);
+        } else if (v.separatore && i > 0) {
+            auto* linea = new QListWidgetItem(Voci);
+            linea->setFlags(Qt::NoItemFlags);
+            linea->setSizeHint(QSize(0, 9));
+            auto* tratto = new QFrame;
+            tratto->setFrameShape(QFrame::HLine);
+            tratto->setFrameShadow(QFrame::Sunken);
+            Voci->setItemWidget(linea, tratto);
+        }
+        gruppo = v.gruppo.trimmed();
+        auto* voce = new QListWidgetItem(v.voce.trimmed(), Voci);
+        voce->setData(RuoloVoce, i);
+        voce->setToolTip(v.eseguibile);
+        if (!daEvidenziare || v.numero == numeroPrima)
+            daEvidenziare = voce;
+    }
+    if (daEvidenziare)
+        Voci->setCurrentItem(daEvidenziare);
+    CmdAvvia->setEnabled(!voci_.isEmpty());
+    Stato->setText(voci_.isEmpty() ? QStringLiteral("Nessuna voce di menu in ") + QFileInfo(file).fileName()
+                                   : QString());
+}
+
+bool FinestraMenu::avvia()
+{
+    const QListWidgetItem* item = Voci->currentItem();
+    if (!item || !item->data(RuoloVoce).isValid())
+        return false;
+    const VoceMenu& v = voci_[item->data(RuoloVoce).toInt()];
+    const QString nome = nomeProgramma(v.eseguibile);
+    const QString programma = percorsoProgramma(cartellaProgrammi_, nome);
+    if (programma.isEmpty()) {
+        ui::messageBox(QStringLiteral("Il programma ") + (nome.isEmpty() ? v.eseguibile.trimmed() : nome) +
+                           QStringLiteral(" non si trova nella cartella dei programmi ") + cartellaProgrammi_ +
+                           QStringLiteral("."),
+                       titolo, ui::Buttons::OK, ui::Icon::Exclamation);
+        return false;
+    }
+    QProcess processo;
+    processo.setProgram(programma);
+    processo.setWorkingDirectory(cartellaProgrammi_);
+    // A UI script drives the menu, not the programs it starts.
+    QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+    ambiente.remove(QStringLiteral("CELLARIX_UI_SCRIPT"));
+    ambiente.remove(QStringLiteral("CELLARIX_UI_LOG"));
+    processo.setProcessEnvironment(ambiente);
+    if (!processo.startDetached()) {
+        ui::messageBox(QStringLiteral("Impossibile avviare ") + programma + QStringLiteral("."), titolo,
+                       ui::Buttons::OK, ui::Icon::Critical);
+        return false;
+    }
+    return true;
+}
+
+bool FinestraMenu::event(QEvent* evento)
+{
+    if (evento->type() == QEvent::WindowActivate)
+        aggiorna();
+    return QWidget::event(evento);
+}
+
+}  // namespace cellarix::menu

@@ -1,0 +1,36 @@
+#pragma once
+// The host menu: lists the menu entries of the host configuration under their groups and starts the
+// chosen program from the programs' folder, with the environment the menu itself has.
+#include "platform/host/menu/VociMenu.h"
+
+#include <QWidget>
+
+class QLabel;
+class QListWidget;
+class QPushButton;
+
+namespace cellarix::menu {
+
+class FinestraMenu : public QWidget {
+    Q_OBJECT
+public:
+    explicit FinestraMenu(QString cartellaProgrammi, QWidget* parent = nullptr);
+
+    // Reads the entries again (the programs write their own entries when they start).
+    void aggiorna();
+    // Starts the program of the highlighted entry; false (after saying why) when it could not.
+    bool avvia();
+
+protected:
+    bool event(QEvent* evento) override;
+
+private:
+    QString cartellaProgrammi_;
+    QList<VoceMenu> voci_;
+    QListWidget* Voci;
+    QLabel* Stato;
+    QPushButton* CmdAvvia;
+    QPushButton* CmdEsci;
+};
+
+}  // namespace cellarix::menu

@@ -1,0 +1,71 @@
+#include "platform/host/RecordManager.h"
+#include "shared/host/LeggiAzienda.h"
+#include "shared/host/Librerie.h"
+#include "shared/records/Records.h"
+#include "shared/tests/TestSupport.h"
+
+#include <stdexcept>
+
+using namespace cellarix;
+
+namespace {
+
+class Librerie : public test::Azienda {
+protected:
+    static constexpr qintptr H = 31;
+    ~Librerie() override { host::VBEnd(H); }
+};
+
+TEST_F(Librerie, StartAndEndForTheHandle)
+{
+    ASSERT_EQ(InizializzaLibrerie(H), 1);
+    ASSERT_EQ(host::AperturaFile(H, 14, 0), 1);
+    QByteArray rec(225, ' ');
+    const auto letturaRiesce = [&] {
+        host::LetturaEqRec32(H, 14, 1, rec, 0);
+        return host::SpGetErcode() != host::ErcodeFileNonAperto;
+    };
+    TerminaLibrerie(0);
+    TerminaLibrerie(-1);
+    EXPECT_TRUE(letturaRiesce());
+    TerminaLibrerie(H);
+    EXPECT_FALSE(letturaRiesce());
+    EXPECT_TRUE(righeUi().isEmpty());
+}
+
+int16_t nonParte(qintptr) { return 0; }
+int16_t manca(qintptr) { throw std::runtime_error("Impossibile trovare la libreria"); }
+
+TEST_F(Librerie, AFailedStartGivesZeroAndOnlyAFailingCallShowsTheMessage)
+{
+    EXPECT_EQ(InizializzaLibrerie(H, nonParte), 0);
+    EXPECT_TRUE(righeUi().isEmpty());
+    EXPECT_EQ(InizializzaLibrerie(H, manca), 0);
+    EXPECT_EQ(righeUi(), (QStringList{"BOX\tSHAREDTEST\tnone\tOK\tErrore in inizializzazione della KELBOOT32.DLL.\\n"
+                                      "Codice di errore Impossibile trovare la libreria"}));
+}
+
+TEST_F(Librerie, CompanyNameAsStoredWithNulAsBlankOrEmptyWhenMissing)
+{
+    ASSERT_EQ(host::VBInit(H), 1);
+    ASSERT_EQ(host::AperturaFile(H, 14, 0), 1);
+    EXPECT_EQ(LeggiAzienda(H), "");
+
+    using namespace rec::RecAzienda_AZ1;
+    rec::Record azienda(type);
+    azienda.set(CodTabella, u"AZ1");
+    azienda.set(CodiceTab, u"");
+    azienda.image().replace(15, 40, QByteArray("Cantina Vallerosa").leftJustified(40, '\0'));
+    ASSERT_EQ(host::ScritturaRec32(H, 14, azienda.image()), 1);
+    host::UnlockRec(H, 14, azienda.image(), 1);
+    // Another kind of the table with the same code must not be taken for it.
+    rec::Record altra(type);
+    altra.set(CodTabella, u"AZ2");
+    altra.set(RagioneSociale, u"Non questa");
+    ASSERT_EQ(host::ScritturaRec32(H, 14, altra.image()), 1);
+    host::UnlockRec(H, 14, altra.image(), 1);
+
+    EXPECT_EQ(LeggiAzienda(H), QString("Cantina Vallerosa").leftJustified(40));
+}
+
+}  // namespace

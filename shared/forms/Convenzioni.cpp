@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
+#include <QHash>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QWidget>
@@ -37,11 +38,17 @@ public:
     {
         auto* campo = static_cast<QWidget*>(oggetto);
         switch (evento->type()) {
-        case QEvent::FocusIn:
+        case QEvent::FocusIn: {
             // The window coming back to the front (after a message box) gives the focus back to the
             // field that had it: that is no new arrival.
             if (dentro_)
                 break;
+            // A field left while a dialog was in front may never see the focus again: arriving here
+            // is its leaving, so its colour, hint and leave check are not lost.
+            QPointer<FiltroCampo>& corrente = correnti()[campo->window()];
+            if (corrente && corrente != this && corrente->dentro_)
+                corrente->lascia();
+            corrente = this;
             dentro_ = true;
             colora(campo, kColoreFuoco);
             if (pannello_ && (opzioni_.suggerimentoDa || !opzioni_.suggerimento.isEmpty()))
@@ -49,17 +56,13 @@ public:
             if (opzioni_.entrata)
                 opzioni_.entrata();
             break;
+        }
         case QEvent::FocusOut: {
             // Nor is another window taking the front a leaving.
             const Qt::FocusReason motivo = static_cast<QFocusEvent*>(evento)->reason();
             if (!dentro_ || motivo == Qt::ActiveWindowFocusReason || motivo == Qt::PopupFocusReason)
                 break;
-            dentro_ = false;
-            colora(campo, kColoreNormale);
-            if (pannello_ && opzioni_.svuotaPannello)
-                pannello_->setCaption(QString());
-            if (opzioni_.uscita)
-                opzioni_.uscita();
+            lascia();
             break;
         }
         case QEvent::KeyPress:
@@ -75,6 +78,23 @@ public:
     }
 
 private:
+    void lascia()
+    {
+        dentro_ = false;
+        colora(static_cast<QWidget*>(parent()), kColoreNormale);
+        if (pannello_ && opzioni_.svuotaPannello)
+            pannello_->setCaption(QString());
+        if (opzioni_.uscita)
+            opzioni_.uscita();
+    }
+
+    // The field of each window that last took the focus.
+    static QHash<QWidget*, QPointer<FiltroCampo>>& correnti()
+    {
+        static QHash<QWidget*, QPointer<FiltroCampo>> perFinestra;
+        return perFinestra;
+    }
+
     QPointer<ui::StatusPanel> pannello_;
     Campo opzioni_;
     bool dentro_ = false;

@@ -77,6 +77,30 @@ TEST_F(Convenzioni, FieldsTurnYellowWithTheirHintAndRunTheirLeaveCheck)
               campi[1]->palette().color(QPalette::Active, QPalette::Button));
 }
 
+TEST_F(Convenzioni, AFieldLeftWhileADialogWasInFrontIsLeftWhenAnotherFieldTakesTheFocus)
+{
+    QStringList eventi;
+    Campo codice;
+    codice.uscita = [&] { eventi << "uscita 0"; };
+    installaCampo(campi[0], pannello, codice);
+    installaCampo(campi[1], pannello, Campo{});
+    test::attiva(&form);
+    campi[0]->setFocus();
+
+    // A look-up dialog takes the front; when it closes the focus is put on the next field at once,
+    // before the window had it back for the first one.
+    QFocusEvent via(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(campi[0], &via);
+    EXPECT_EQ(sfondo(campi[0]), kColoreFuoco);
+    EXPECT_TRUE(eventi.isEmpty());
+    QFocusEvent arrivo(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(campi[1], &arrivo);
+
+    EXPECT_EQ(sfondo(campi[0]), kColoreNormale);
+    EXPECT_EQ(sfondo(campi[1]), kColoreFuoco);
+    EXPECT_EQ(eventi, QStringList{"uscita 0"});
+}
+
 TEST_F(Convenzioni, TabKeystrokesMoveOnAfterTheHandlerAndRunEachLeaveCheck)
 {
     QStringList lasciati;

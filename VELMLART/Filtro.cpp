@@ -1,0 +1,148 @@
+#include "VELMLART/Filtro.h"
+
+#include "shared/records/ArticleRecords.h"
+#include "shared/text/VbText.h"
+
+namespace cellarix::velmlart {
+
+namespace A = rec::RecAngart;
+
+QString CodiceOperazione(const QString& selezioni)
+{
+    return NumeroOperazione(selezioni) > 0 ? selezioni.left(9).toUpper() : QString();
+}
+
+int NumeroOperazione(const QString& selezioni)
+{
+    const QString codice = selezioni.left(9).toUpper();
+    if (!codice.startsWith(QLatin1String("TORVALE")) || codice.size() != 9)
+        return 0;
+    const QString numero = codice.mid(7);
+    if (!numero[0].isDigit() || !numero[1].isDigit())
+        return 0;
+    const int n = numero.toInt();
+    return n >= 1 && n <= 11 ? n : 0;
+}
+
+bool AccettatoDaLista(const QString& gruppiSelezionati, const QString& gruppoMerc, const QString& sottogruppoMerc)
+{
+    const QString gm = gruppoMerc.trimmed();
+    const QString sgm = sottogruppoMerc.trimmed();
+    for (qsizetype i = 0; i < gruppiSelezionati.size(); i += 6) {
+        const QString gruppo = gruppiSelezionati.mid(i, 3).trimmed();
+        const QString sottogruppo = gruppiSelezionati.mid(i + 3, 3).trimmed();
+        if (gruppo.isEmpty() || gruppo != gm)
+            continue;
+        if (sottogruppo.isEmpty() || sottogruppo == sgm)
+            return true;
+    }
+    return false;
+}
+
+namespace {
+
+// A code selection with its reversing box: unticked, a filled field keeps the articles with that code;
+// ticked, a filled field drops them and an empty field keeps only the articles without a code.
+bool esclusoDaCodice(const QString& campo, const QString& codiceArticolo, bool rovescia)
+{
+    const QString c = campo.trimmed();
+    const QString a = codiceArticolo.trimmed();
+    if (!rovescia)
+        return !c.isEmpty() && c != a;
+    return (!c.isEmpty() && c == a) || (c.isEmpty() && !a.isEmpty());
+}
+
+bool esclusoDalGruppo(const rec::Record& art, const Selezioni& sel, const Stato& stato)
+{
+    const QString gm = art.get(A::GruppoMerc).trimmed();
+    const QString sgm = art.get(A::SottogruppoMerc).trimmed();
+    const QString g = sel.gruppo.trimmed();
+    const QString sg = sel.sottogruppo.trimmed();
+    if (sel.No_Ric[0])
+        return (!g.isEmpty() && g == gm) || (g.isEmpty() && !gm.isEmpty()) || (!sg.isEmpty() && sg == sgm) ||
+               (sg.isEmpty() && !sgm.isEmpty());
+    if (!stato.GruppiSelezionati.trimmed().isEmpty())
+        return !AccettatoDaLista(stato.GruppiSelezionati, gm, sgm);
+    return (!g.isEmpty() && g != gm) || (!sg.isEmpty() && sg != sgm);
+}
+
+bool esclusoDalFornitore(const rec::Record& art, const Selezioni& sel)
+{
+    const double scelto = vb::Val(sel.Codice_Fornitore);
+    bool uguale = false;
+    bool qualcuno = false;
+    for (int k = 1; k <= 4; ++k) {
+        const double codice = vb::Val(vb::Str(art.get(A::CodFornitore, k)));
+        uguale = uguale || codice == scelto;
+        qualcuno = qualcuno || codice != 0;
+    }
+    if (!sel.No_Ric[2])
+        return scelto != 0 && !uguale;
+    return (scelto != 0 && uguale) || (scelto == 0 && qualcuno);
+}
+
+bool esclusoDalFormato(const rec::Record& art, const Selezioni& sel, const Stato& stato)
+{
+    const float scelta = stato.CapacitaFormato;
+    const float capacita = art.get(A::Capacita);
+    if (!sel.No_Ric[3])
+        return scelta != 0 && scelta != capacita;
+    return (scelta != 0 && scelta == capacita) || (scelta == 0 && capacita != 0);
+}
+
+bool esclusoDalCodice(const rec::Record& art, const Selezioni& sel)
+{
+    const QString codice = art.get(A::CodArt).trimmed();
+    if (codice < sel.Da_Cod_articolo.trimmed())
+        return true;
+    const QString fino = sel.A_Cod_articolo.trimmed();
+    return !fino.isEmpty() && codice > fino;
+}
+
+// Each position of the pattern holds "*" or the article code's own character.
+bool accettatoDalloSchema(const rec::Record& art, const QString& schema)
+{
+    const QString codice = art.get(A::CodArt);
+    for (int i = 0; i < 13; ++i) {
+        if (i >= schema.size())
+            return false;
+        const QChar c = schema[i];
+        if (c != QLatin1Char('*') && c != codice[i])
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+EsitoFiltro FiltraSelezioni(rec::Record& articolo, const Selezioni& sel, const Stato& stato,
+                            const Operazione& operazione)
+{
+    const rec::Record& art = articolo;
+    if (sel.No_Obsoleti && vb::Val(art.get(A::Obsoleto)) == 1)
+        return Escludi;
+    if (esclusoDalGruppo(art, sel, stato))
+        return Escludi;
+    if (esclusoDaCodice(sel.codice_catvino, art.get(A::CodCategoria), sel.No_Ric[1]))
+        return Escludi;
+    if (esclusoDalFornitore(art, sel))
+        return Escludi;
+    if (esclusoDalFormato(art, sel, stato))
+        return Escludi;
+    if (esclusoDaCodice(sel.codice_vuoto, art.get(A::CodVuoto), sel.No_Ric[4]))
+        return Escludi;
+    if (esclusoDaCodice(sel.codice_contenitore, art.get(A::CodContenitore), sel.No_Ric[5]))
+        return Escludi;
+    if (esclusoDalCodice(art, sel))
+        return Escludi;
+    const QString stat = sel.Cod_Stat.trimmed();
+    if (!stat.isEmpty() && stat != art.get(A::CodStatistico).trimmed())
+        return Escludi;
+
+    const int operazioneScelta = NumeroOperazione(sel.Selezioni);
+    if (operazioneScelta >= 1 && operazioneScelta <= 10)
+        return operazione ? operazione(articolo) : Escludi;
+    return accettatoDalloSchema(art, sel.Selezioni) ? Elenca : Escludi;
+}
+
+}  // namespace cellarix::velmlart

@@ -1,0 +1,46 @@
+#include "VELMLART/Ordine.h"
+
+#include "shared/text/VbText.h"
+
+namespace cellarix::velmlart {
+
+QList<int> Coppie(const QString& ordine)
+{
+    QList<int> coppie;
+    for (qsizetype i = 0; i < ordine.size(); i += 2)
+        coppie.append(int(vb::Val(ordine.mid(i, 2))));
+    return coppie;
+}
+
+QString DueCifre(int indice)
+{
+    return (QStringLiteral("0") + QString::number(indice)).right(2);
+}
+
+void AggiornaOrdine(QString& ordine, int indice, bool spuntato)
+{
+    const QString copia = ordine;
+    ordine.clear();
+    for (qsizetype i = 0; i < copia.size(); i += 2) {
+        const QString coppia = copia.mid(i, 2);
+        if (int(vb::Val(coppia)) != indice)
+            ordine += coppia;
+    }
+    if (spuntato)
+        ordine += DueCifre(indice);
+}
+
+QString SuggerimentoColonna(int indice)
+{
+    return DueCifre(indice) + QStringLiteral(" - da selezionare se si vuole in stampa");
+}
+
+QString SelezioniCorrentiColonna(int indice, const QString& ordine)
+{
+    QString testo = DueCifre(indice) + QStringLiteral(" - da selezionare se si vuole in stampa - Selezioni Correnti:");
+    for (qsizetype i = 0; i < ordine.size(); i += 2)
+        testo += ordine.mid(i, 2) + QLatin1Char('-');
+    return testo;
+}
+
+}  // namespace cellarix::velmlart

@@ -1,0 +1,123 @@
+#pragma once
+// The main form of the article listing, "Stampe Parametriche da Articoli": its selections, the
+// start-up and stop with the saved selections, the code fields and their look-ups, the goods-group
+// fields, the listing options and the OK run.
+#include "VELMLART/Stato.h"
+
+#include <QWidget>
+
+class QAbstractButton;
+class QButtonGroup;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace cellarix {
+class DispositivoUscita;
+enum class ListaPseudoArticoli;
+namespace ui {
+class StatusPanel;
+}
+}  // namespace cellarix
+
+namespace cellarix::velmlart {
+
+class FrmVbQuivel : public QWidget {
+    Q_OBJECT
+public:
+    explicit FrmVbQuivel(QWidget* parent = nullptr);
+    ~FrmVbQuivel() override;
+
+    // Start-up: saved selections, host libraries and files, defaults, printer, column labels. False
+    // when a host file the program cannot do without did not open (the user has been told).
+    bool Form_Load();
+
+    Stato& stato() { return stato_; }
+    // The fields as the run reads them.
+    Selezioni selezioni() const;
+    QString FilePreferenze() const { return filePreferenze_; }
+
+protected:
+    void closeEvent(QCloseEvent* evento) override;
+    bool eventFilter(QObject* oggetto, QEvent* evento) override;
+
+private:
+    void costruisci();
+    void collegaCampi();
+    void Form_Unload();
+
+    void CmdOK_Click();
+    void AltreSel_Click();
+    void ListaGruppi_Click();
+    void dstampa_Click(int indice);
+    void DatiInStampa_Click(int indice);
+
+    // Code fields and look-ups.
+    void articolo_F4(QLineEdit* campo, QLabel* descrizione);
+    void articolo_Uscita(QLineEdit* campo, QLabel* descrizione, bool finale);
+    void pseudo_F4(QLineEdit* campo, QLabel* descrizione, ListaPseudoArticoli lista);
+    void pseudo_Uscita(QLineEdit* campo, QLabel* descrizione, ListaPseudoArticoli lista);
+    void CercaConF4(int16_t tasto);
+    void Codice_Fornitore_Uscita();
+
+    // Options.
+    void decimali_Uscita(QLineEdit* campo);
+    void Sep_Campo_Uscita();
+    void Selezioni_F4();
+    void Selezioni_Uscita();
+    void abilita(QLineEdit* campo, bool abilita);
+    QString suggerimentoNoRic(int indice) const;
+
+    Stato stato_;
+    QString filePreferenze_;
+    bool caricato_ = false;
+    bool scaricato_ = false;
+    int16_t InCaricamento = 0;
+    bool RicercaInCorso = false;
+
+    // Tipo Selezione
+    QLineEdit* Da_Cod_articolo;
+    QLineEdit* A_Cod_articolo;
+    QLabel* Des_Da_Articolo;
+    QLabel* Des_A_Articolo;
+    QLineEdit* Selezioni_;
+    QLineEdit* gruppo;
+    QLineEdit* sottogruppo;
+    QLabel* descr_gruppo;
+    QPushButton* ListaGruppi;
+    QLineEdit* codice_catvino;
+    QLabel* descr1_catvino;
+    QLineEdit* codice_contenitore;
+    QLabel* descr_codice_contenitore;
+    QLineEdit* codice_vuoto;
+    QLabel* descr_codice_vuoto;
+    QLineEdit* Codice_formato;
+    QLabel* Descr_Formato;
+    QLineEdit* Codice_Fornitore;
+    QLabel* descr_Codice_Fornitore;
+    QButtonGroup* No_Ric;
+    QLineEdit* Cod_Stat;
+    QLineEdit* Ndec;
+    QLineEdit* Ndec_qta;
+    QCheckBox* Stampa_Progr;
+    QLabel* VisAltriDati;
+    // Altre selezioni
+    QCheckBox* No_Es_0;
+    QCheckBox* No_Obsoleti;
+    QCheckBox* Qta_x_Formato;
+    QLineEdit* Valore;
+    QPushButton* AltreSel;
+    // Stampante Scelta, Direzione Stampa
+    QPushButton* scegli;
+    QLabel* Nome_Stampante;
+    QButtonGroup* dstampa;
+    QLineEdit* Sep_Campo;
+    // Dati in stampa da Anagrafica Articoli
+    QButtonGroup* DatiInStampa;
+    QPushButton* CmdOK;
+    QPushButton* CmdExit;
+    ui::StatusPanel* pannello;
+};
+
+}  // namespace cellarix::velmlart

@@ -1,0 +1,252 @@
+// The VELMLART executable run offscreen on the test company through the UI script driver: the listing
+// to a text file, to the preview and to the printer, the questions and refusals of the OK run, and
+// the selections that come back at the next start.
+#include "VELMLART/tests/Archivio.h"
+#include "VELMLART/tests/Programma.h"
+#include "shared/codec/Cp1252.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+#include <unistd.h>
+
+namespace cellarix::velmlart {
+namespace {
+
+using prova::Esito;
+
+class Programma : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(azienda.isValid()) << azienda.errore().toStdString(); }
+
+    QString percorso(const QString& nome) const { return QDir(azienda.root()).filePath(nome); }
+    QString stampe() const { return percorso(QStringLiteral("stampe")); }
+    QString anteprima() const { return azienda.cartellaTemporanei() + QStringLiteral("/videotmp.txt"); }
+
+    Esito esegui(const QStringList& script) { return prova::EseguiVelmlart(azienda, script); }
+
+    static QString leggi(const QString& file)
+    {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? cp1252::decode(f.readAll()) : QString();
+    }
+
+    prova::AziendaProva azienda;
+};
+
+// The listing of the tests below: articles A100 to B200 of group 01 supplied by 000012, the
+// description, the group and the standard cost, then the stock and two price lists with discounts.
+// The group, once accepted, sends the focus to its subgroup.
+QStringList selezioniElenco()
+{
+    return {
+        QStringLiteral("set Da_Cod_articolo A100"),
+        QStringLiteral("set A_Cod_articolo B200"),
+        QStringLiteral("set gruppo 01"),
+        QStringLiteral("key gruppo Tab"),
+        QStringLiteral("set Codice_Fornitore 12"),
+        QStringLiteral("set Ndec 2"),
+        QStringLiteral("check DatiInStampa_9 1"),
+        QStringLiteral("check DatiInStampa_0 1"),
+        QStringLiteral("check DatiInStampa_18 1"),
+        QStringLiteral("click AltreSel"),
+        QStringLiteral("check DatiInStampa_0 1"),
+        QStringLiteral("set Listino_0 01"),
+        QStringLiteral("set Listino_1 02"),
+        QStringLiteral("check StampaSconti 1"),
+        QStringLiteral("click CmdOK"),
+    };
+}
+
+// A reviewed expected file of VELMLART/tests/data.
+QStringList atteso(const char* nome)
+{
+    QFile f(QStringLiteral(CELLARIX_SOURCE_DIR "/VELMLART/tests/data/") + QLatin1String(nome));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << nome;
+    QString testo = QString::fromUtf8(f.readAll());
+    if (testo.endsWith(u'\n'))
+        testo.chop(1);
+    return testo.split(u'\n');
+}
+
+QString senzaSpaziFinali(QString s)
+{
+    while (s.endsWith(u' '))
+        s.chop(1);
+    return s;
+}
+
+TEST_F(Programma, ListingToATextFile)
+{
+    const QString file = percorso(QStringLiteral("elenco.txt"));
+    const Esito e = esegui(selezioniElenco() << QStringLiteral("option dstampa 2")
+                                             << QStringLiteral("savefile ") + file << QStringLiteral("click CmdOK")
+                                             << QStringLiteral("close"));
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+    ASSERT_EQ(e.log.size(), 3) << e.log.join(u'\n').toStdString();
+    EXPECT_TRUE(e.log[0].startsWith(QStringLiteral("SAVE\t\t") + azienda.cartellaTemporanei()));
+    EXPECT_TRUE(e.log[0].endsWith(QStringLiteral("\tQuivel.txt\tTXT\t") + file));
+    EXPECT_EQ(e.log.mid(1), (QStringList{QStringLiteral("BEEP"),
+                                         QStringLiteral("BOX\tStampe Parametriche da Articoli\tinformation\tOK\t"
+                                                        "Elaborazione terminata")}));
+
+    QString testo = leggi(file);
+    ASSERT_TRUE(testo.endsWith(QLatin1String("\r\n")));
+    testo.chop(2);
+    const QStringList righe = testo.split(QStringLiteral("\r\n"));
+    EXPECT_EQ(righe, atteso("elenco.txt"));
+}
+
+TEST_F(Programma, TheSameListingToThePreviewAndThePrinter)
+{
+    // Short printer pages, so that the printed listing needs two.
+    azienda.configuraStampante(20, 2, 2);
+    // The preview file goes when its window closes: a second name keeps its content for the test.
+    {
+        QFile f(anteprima());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const QString copia = percorso(QStringLiteral("anteprima.bin"));
+    ASSERT_EQ(::link(QFile::encodeName(anteprima()).constData(), QFile::encodeName(copia).constData()), 0);
+
+    const Esito e = esegui(selezioniElenco() << QStringLiteral("option dstampa 1") << QStringLiteral("click CmdOK")
+                                             << QStringLiteral("option dstampa 0") << QStringLiteral("click CmdOK")
+                                             << QStringLiteral("close"));
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+    // The preview closes without a box; the printer with one.
+    EXPECT_EQ(e.log, (QStringList{QStringLiteral("BEEP"), QStringLiteral("BOX\tStampe Parametriche da Articoli\t"
+                                                                         "information\tOK\tElaborazione terminata")}));
+    EXPECT_FALSE(QFile::exists(anteprima()));
+
+    QFile f(copia);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray record = f.readAll();
+    ASSERT_EQ(record.size() % 132, 0);
+    QStringList righe;
+    for (qsizetype i = 0; i < record.size(); i += 132)
+        righe << senzaSpaziFinali(cp1252::decode(record.mid(i, 132)));
+    EXPECT_EQ(righe, atteso("anteprima.txt"));
+
+    // Two articles and the totals block on pages of 20 lines: 2 at the top, 8 of heading, 2 at the foot
+    // and 4 kept free leave 4, so the closing border starts a second page.
+    const QStringList pdf = QDir(stampe()).entryList({QStringLiteral("*.pdf")}, QDir::Files);
+    ASSERT_EQ(pdf.size(), 1);
+    QFile stampa(QDir(stampe()).filePath(pdf[0]));
+    ASSERT_TRUE(stampa.open(QIODevice::ReadOnly));
+    const QString contenuto = QString::fromLatin1(stampa.readAll());
+    EXPECT_EQ(contenuto.count(QRegularExpression(QStringLiteral("/Type\\s*/Page(?!s)"))), 2);
+}
+
+TEST_F(Programma, QuestionsAndRefusalsOfTheRun)
+{
+    QStringList script{
+        // The second description needs the first.
+        QStringLiteral("check DatiInStampa_23 1"),
+        QStringLiteral("click CmdOK"),
+        QStringLiteral("check DatiInStampa_23 0"),
+        // Prices need a price list; one that does not exist is asked about.
+        QStringLiteral("click AltreSel"),
+        QStringLiteral("check DatiInStampa_35 1"),
+        QStringLiteral("click CmdOK"),
+        QStringLiteral("set Listino_0 03"),
+        QStringLiteral("click CmdOK"),
+        QStringLiteral("answer No"),
+        QStringLiteral("click CmdOK"),
+        QStringLiteral("click AltreSel"),
+        QStringLiteral("click CmdExit"),
+    };
+    // Columns wider than a line even when narrowed: Yes goes back to the choice.
+    for (int i = 0; i <= 22; ++i)
+        script << QStringLiteral("check DatiInStampa_%1 1").arg(i);
+    script << QStringLiteral("answer Yes") << QStringLiteral("click CmdOK")
+           // An operation asks first (no reply: its default, Yes); 06 without a percentage stops there.
+           << QStringLiteral("set Selezioni TORVALE06") << QStringLiteral("key Selezioni Tab")
+           << QStringLiteral("click CmdOK") << QStringLiteral("set Selezioni *") << QStringLiteral("key Selezioni Tab")
+           // No keeps the wide lines; a cancelled save dialog ends the run in silence.
+           << QStringLiteral("option dstampa 2") << QStringLiteral("answer No") << QStringLiteral("savefile")
+           << QStringLiteral("click CmdOK")
+           // Nothing qualifies: the preview shows nothing.
+           << QStringLiteral("set Cod_Stat XX") << QStringLiteral("option dstampa 1") << QStringLiteral("answer No")
+           << QStringLiteral("click CmdOK") << QStringLiteral("close");
+    const Esito e = esegui(script);
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+
+    const QString titolo = QStringLiteral("Stampe Parametriche da Articoli");
+    const auto box = [](const QString& t, const char* icona, const char* bottoni, const QString& testo) {
+        return QStringLiteral("BOX\t%1\t%2\t%3\t%4").arg(t, QLatin1String(icona), QLatin1String(bottoni), testo);
+    };
+    const QString larghezza = box(QStringLiteral("Attenzione!"), "none", "YesNo",
+                                  QStringLiteral("La Riga di Stampa è superiore a 132 caratteri  e sono stati ridotto a "
+                                                 "10 caratteri i campi Numerici. Vuoi ridurre i dati in stampa ?"));
+    const QStringList attesi{
+        box(QStringLiteral("Riga 2 descrizione Articolo"), "exclamation", "OK",
+            QStringLiteral("Occorre selezionare anche il campo Descrizione 1 dell'articolo")),
+        box(QStringLiteral("Scelta Listini"), "exclamation", "OK", QStringLiteral("Scegliere almeno un listino da stampare")),
+        QStringLiteral("BEEP"),
+        box(QStringLiteral("Attenzione!"), "none", "YesNo",
+            QStringLiteral("il listino 03 Non esiste. Prosegui con la stampa ?")),
+        QStringLiteral("BEEP"),
+        larghezza,
+        QStringLiteral("BEEP"),  // the operation code padded to 13 characters
+        box(QStringLiteral("Attenzione!"), "none", "YesNo",
+            QStringLiteral("Confermi la Variazione del Costo Standard  dei prodotti selezionati con la Percentuale "
+                           "Impostata ?")),
+        box(QStringLiteral("VELMLART"), "none", "OK", QStringLiteral("Impostare la Percentuale di Variazione")),
+        QStringLiteral("BEEP"),
+        QStringLiteral("BEEP"),
+        larghezza,
+        QStringLiteral("SAVE\t\t%1/\tQuivel.txt\tTXT\t").arg(azienda.cartellaTemporanei()),
+        QStringLiteral("BEEP"),
+        larghezza,
+        QStringLiteral("BEEP"),
+        box(titolo, "information", "OK", QStringLiteral("Non Ci Sono Articoli che soddisfano le selezioni programmate")),
+    };
+    EXPECT_EQ(e.log, attesi);
+    EXPECT_EQ(QFile(anteprima()).size(), 0);
+}
+
+TEST_F(Programma, SelectionsComeBackAtTheNextStart)
+{
+    const Esito prima = esegui({
+        QStringLiteral("check DatiInStampa_9 1"),
+        QStringLiteral("check DatiInStampa_0 1"),
+        QStringLiteral("set Ndec 2"),
+        QStringLiteral("set Ndec_qta 1"),
+        QStringLiteral("click AltreSel"),
+        QStringLiteral("check DatiInStampa_0 1"),
+        QStringLiteral("set Deposito 001"),
+        QStringLiteral("click CmdOK"),
+        QStringLiteral("close"),
+    });
+    ASSERT_EQ(prima.stato, 0) << prima.log.join(u'\n').toStdString() << prima.errori.toStdString();
+    EXPECT_TRUE(prima.log.isEmpty()) << prima.log.join(u'\n').toStdString();
+    const QString preferenze = azienda.cartellaArchivi() + QStringLiteral("/VE___PRW.TXT");
+    const QString salvate = leggi(preferenze);
+    for (const char* riga : {"[SELEZIONI SU STAMPE VARIE CELLARIX]", "Su_Anagrafe_Art=0900", "Su_Contabil_Art=00",
+                             "UltimoDepLavoro=001", "N_Dec_Val_Monet=2", "N_Dec_Val_Quant=1"})
+        EXPECT_TRUE(salvate.contains(QLatin1String(riga))) << riga << "\n" << salvate.toStdString();
+
+    // A pair that names no box, written by hand, is left out.
+    QString modificate = salvate;
+    modificate.replace(QStringLiteral("Su_Anagrafe_Art=0900"), QStringLiteral("Su_Anagrafe_Art=090099"));
+    {
+        QFile f(preferenze);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(cp1252::encode(modificate));
+    }
+    const QString file = percorso(QStringLiteral("ripristino.txt"));
+    const Esito dopo = esegui({QStringLiteral("option dstampa 2"), QStringLiteral("savefile ") + file,
+                               QStringLiteral("click CmdOK"), QStringLiteral("close")});
+    ASSERT_EQ(dopo.stato, 0) << dopo.log.join(u'\n').toStdString() << dopo.errori.toStdString();
+    QString testo = leggi(file);
+    testo.chop(2);
+    // The columns in their order, the deposit's stock and the decimals of the first run.
+    EXPECT_EQ(testo.split(QStringLiteral("\r\n")), atteso("ripristino.txt"));
+    EXPECT_TRUE(leggi(preferenze).contains(QLatin1String("Su_Anagrafe_Art=0900")));
+}
+
+}  // namespace
+}  // namespace cellarix::velmlart

@@ -2,44 +2,17 @@
 
 #include "shared/config/Configurazione.h"
 
-#include <QTest>
-#include <QTimer>
-
 namespace cellarix::test {
 
 void ensureApp()
 {
-    static int argc = 1;
-    static char nome[] = "shared_tests";
-    static char* argv[] = {nome, nullptr};
-    static QApplication* app = [] {
-        auto* a = new QApplication(argc, argv);
-        QApplication::setApplicationName(QStringLiteral("SHAREDTEST"));
-        return a;
-    }();
-    (void)app;
-}
-
-void quandoModale(std::function<void(QWidget*)> azione)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, azione] {
-        if (QWidget* modale = QApplication::activeModalWidget()) {
-            timer->stop();
-            timer->deleteLater();
-            azione(modale);
-        }
-    });
-    timer->start();
+    testing::ensureApp("shared_tests");
+    QApplication::setApplicationName(QStringLiteral("SHAREDTEST"));
 }
 
 void attiva(QWidget* finestra)
 {
-    finestra->show();
-    QApplication::setActiveWindow(finestra);
-    finestra->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(finestra));
+    EXPECT_TRUE(testing::attiva(finestra));
 }
 
 Azienda::Azienda()

@@ -3,6 +3,7 @@
 // recorder and a recording printer list in place, and a way to act on a modal dialog once it shows.
 #include "platform/ui/RecordingPrinter.h"
 #include "platform/ui/UiRecorder.h"
+#include "testing/Applicazione.h"
 #include "testing/TempCompany.h"
 
 #include <QApplication>
@@ -25,8 +26,7 @@ struct ConApplicazione {
     ConApplicazione() { ensureApp(); }
 };
 
-// Calls azione with the modal dialog as soon as one is showing (from within its exec()).
-void quandoModale(std::function<void(QWidget*)> azione);
+using cellarix::testing::quandoModale;
 
 // Widgets need the window active for focus to move.
 void attiva(QWidget* finestra);

@@ -2,6 +2,7 @@
 
 #include "platform/host/RecordManager.h"
 #include "shared/records/Records.h"
+#include "testing/Applicazione.h"
 #include "testing/TempCompany.h"
 
 #include <QApplication>
@@ -24,31 +25,6 @@ QT_END_NAMESPACE
 
 namespace {
 
-void ensureApp()
-{
-    static int argc = 1;
-    static char nome[] = "lookup_tests";
-    static char* argv[] = {nome, nullptr};
-    // Never destroyed: Qt's own objects may outlive a QApplication torn down at exit.
-    static QApplication* app = new QApplication(argc, argv);
-    (void)app;
-}
-
-// Calls azione with the look-up window once it shows.
-void quandoModale(std::function<void(QWidget*)> azione)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, azione] {
-        if (QWidget* modale = QApplication::activeModalWidget()) {
-            timer->stop();
-            timer->deleteLater();
-            azione(modale);
-        }
-    });
-    timer->start();
-}
-
 QString riga(const QByteArray& buffer) { return QString::fromLatin1(buffer); }
 
 class Ricerca : public ::testing::Test {
@@ -57,7 +33,7 @@ protected:
 
     void SetUp() override
     {
-        ensureApp();
+        cellarix::testing::ensureApp("lookup_tests");
         ASSERT_TRUE(azienda.isValid()) << azienda.errore().toStdString();
         ASSERT_EQ(VBInit(H), 1);
         for (int16_t f : {0, 1, 3, 14})
@@ -133,7 +109,7 @@ protected:
                   std::function<void(QWidget*)> azione)
     {
         QLineEdit campo(testo);
-        quandoModale([azione](QWidget* f) {
+        cellarix::testing::quandoModale([azione](QWidget* f) {
             azione(f);
             if (f->isVisible()) {
                 ADD_FAILURE() << "the look-up is still open";

@@ -2,6 +2,7 @@
 #include "platform/host/menu/VociMenu.h"
 #include "platform/ui/UiRecorder.h"
 #include "shared/codec/Cp1252.h"
+#include "testing/Applicazione.h"
 #include "testing/TempCompany.h"
 
 #include <QApplication>
@@ -25,21 +26,11 @@ QT_END_NAMESPACE
 
 namespace {
 
-void ensureApp()
-{
-    static int argc = 1;
-    static char nome[] = "menu_tests";
-    static char* argv[] = {nome, nullptr};
-    // Never destroyed: Qt's own objects may outlive a QApplication torn down at exit.
-    static QApplication* app = new QApplication(argc, argv);
-    (void)app;
-}
-
 class Menu : public ::testing::Test {
 protected:
     Menu()
     {
-        ensureApp();
+        cellarix::testing::ensureApp("menu_tests");
         EXPECT_TRUE(azienda.isValid());
         EXPECT_TRUE(programmi.isValid());
     }

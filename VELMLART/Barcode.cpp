@@ -102,8 +102,9 @@ Esito correggi(qintptr h, const rec::Record& letto, const QString& corretto)
 
 }  // namespace
 
-int32_t RettificaBarcode(qintptr h, const std::function<void(const QString&)>& pannello)
+int32_t RettificaBarcode(qintptr h, const std::function<void(const QString&)>& pannello, bool* completa)
 {
+    bool fermata = false;
     const auto mostra = [&pannello](const QString& testo) {
         if (pannello)
             pannello(testo);
@@ -111,8 +112,16 @@ int32_t RettificaBarcode(qintptr h, const std::function<void(const QString&)>& p
     int32_t corretti = 0;
     QString ultimoArticolo;
     rec::Record r(CA::type);
+    const auto erroreLettura = [&fermata](int16_t codice) {
+        if (codice == host::ErcodeFatto || codice == host::ErcodeFineLettura)
+            return;
+        ui::messageBox(QStringLiteral("Errore ") + vb::Str(codice) + QStringLiteral(" nel ciclo di lettura dei barcode"),
+                       kTitolo, ui::Buttons::OK, ui::Icon::Information);
+        fermata = true;
+    };
     host::LetturaFirstRec32(h, kFileCodAgg, 3, r.image(), QString(), 0, 0);
     int16_t codice = host::SpGetErcode();
+    erroreLettura(codice);
     // The scan goes on from the record it corrected (its key stays in the buffer): the corrected
     // code is no longer a candidate, so each code is corrected once and the file read once.
     while (codice == host::ErcodeFatto) {
@@ -124,8 +133,10 @@ int32_t RettificaBarcode(qintptr h, const std::function<void(const QString&)>& p
             VerificaBarcode(tipo, codiceAgg, generato);
             if (generato == 1) {
                 const Esito esito = correggi(h, r, codiceAgg);
-                if (esito == Esito::Errore)
+                if (esito == Esito::Errore) {
+                    fermata = true;
                     break;
+                }
                 if (esito == Esito::Corretto) {
                     ++corretti;
                     mostra(QStringLiteral("N.BarCode variati=") + vb::Str(corretti) + QStringLiteral("Articolo:") +
@@ -142,10 +153,10 @@ int32_t RettificaBarcode(qintptr h, const std::function<void(const QString&)>& p
         }
         host::LetturaNextRec32(h, kFileCodAgg, r.image(), 3, QString(), 0, 0);
         codice = host::SpGetErcode();
-        if (codice != host::ErcodeFatto && codice != host::ErcodeFineLettura)
-            ui::messageBox(QStringLiteral("Errore ") + vb::Str(codice) + QStringLiteral(" nel ciclo di lettura dei barcode"),
-                           kTitolo, ui::Buttons::OK, ui::Icon::Information);
+        erroreLettura(codice);
     }
+    if (completa)
+        *completa = !fermata;
     return corretti;
 }
 

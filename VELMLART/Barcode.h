@@ -13,7 +13,9 @@ namespace cellarix::velmlart {
 // A corrected code is written only when no record has its key yet, and the original is removed only
 // once the corrected one is stored: a code is never lost. A failure stops the run with a message;
 // the user may also stop at the 1000th code, or go past a code whose corrected form already exists.
-// pannello receives the progress texts.
-int32_t RettificaBarcode(qintptr h, const std::function<void(const QString&)>& pannello = {});
+// pannello receives the progress texts; completa, when given, tells whether the run reached the end
+// of the file (or the user's stop at the 1000th code) rather than a failure.
+int32_t RettificaBarcode(qintptr h, const std::function<void(const QString&)>& pannello = {},
+                         bool* completa = nullptr);
 
 }  // namespace cellarix::velmlart

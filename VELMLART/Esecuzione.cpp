@@ -182,7 +182,7 @@ void EseguiOK(Stato& stato, const Selezioni& sel, DispositivoUscita& dispositivo
     ui::Hourglass clessidra;
     bool completo = true;
     if (operazione == 11) {
-        stato.NumElaborati = RettificaBarcode(stato.handle, pannello);
+        stato.NumElaborati = RettificaBarcode(stato.handle, pannello, &completo);
     } else {
         elenco.operazione = OperazioneScelta(sel);
         std::unique_ptr<RicostruzioneSaldi> saldi;

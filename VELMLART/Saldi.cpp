@@ -70,13 +70,49 @@ QString RicostruzioneSaldi::ControllaCausale(const QString& causale, const QStri
     return esito;
 }
 
+bool RicostruzioneSaldi::somma(const rec::Record& mov, QByteArrayView articolo, double& Esistenza,
+                               std::array<double, 18>& ProgressiviMov)
+{
+    if (mov.get(M::QtaMov) == 0 || (!deposito_.trimmed().isEmpty() && mov.get(M::CodDep) != deposito_))
+        return true;
+    const QByteArrayView suo = QByteArrayView(mov.image()).sliced(kPosArticolo, kLunghezzaArticolo);
+    if (suo != articolo)
+        return suo < articolo;
+    const QString data = mov.get(M::DataReg);
+    if (data < inizio_ || data > fine_)
+        return true;
+    if (pannello)
+        pannello(QStringLiteral("  Esame Movimento ") + mov.get(M::CodArt) + QStringLiteral("n.doc.") + mov.get(M::NumDoc) +
+                 QStringLiteral("/") + mov.get(M::TipoDocMov) + QStringLiteral(" del ") + mov.get(M::DataDocMov));
+
+    const QString esito = ControllaCausale(mov.get(M::CodCausale), mov.get(M::StornoMov));
+    const int segno = numero(esito.left(1));
+    if (segno == 9)
+        return false;
+    if (segno != 1 && segno != 2)
+        return true;
+    // Amounts are added as stored; the sign only decides whether a quantity raises or lowers the stock.
+    const double quantita = mov.get(M::QtaMov);
+    const double valore = mov.get(M::ValoreMov);
+    for (int i = 1; i <= 17; ++i) {
+        if (numero(esito.mid(i, 1)) != 1)
+            continue;
+        if (posizioneValore(i)) {
+            ProgressiviMov[i] += valore;
+            continue;
+        }
+        ProgressiviMov[i] += quantita;
+        if (i < 10)
+            Esistenza += segno == 1 ? quantita : -quantita;
+    }
+    return true;
+}
+
 void RicostruzioneSaldi::EsaminaMovMag(const QString& codArt, double& Esistenza, std::array<double, 18>& ProgressiviMov)
 {
     Esistenza = 0;
     ProgressiviMov.fill(0);
     const QByteArray articolo = cp1252::encode(codArt).leftJustified(kLunghezzaArticolo, ' ', true);
-    const bool unDeposito = !deposito_.trimmed().isEmpty();
-
     // Every key field but the article at its lowest value: the read lands on the article's first
     // movement.
     rec::Record mov(M::type);
@@ -99,39 +135,7 @@ void RicostruzioneSaldi::EsaminaMovMag(const QString& codArt, double& Esistenza,
                 break;
         } else {
             try {
-                const QByteArrayView suo = QByteArrayView(immagine).sliced(kPosArticolo, kLunghezzaArticolo);
-                if (mov.get(M::QtaMov) == 0 || (unDeposito && mov.get(M::CodDep) != deposito_) || suo < articolo) {
-                    // not this article's, or not counted
-                } else if (suo > articolo) {
-                    fine = true;
-                } else {
-                    const QString data = mov.get(M::DataReg);
-                    if (data >= inizio_ && data <= fine_) {
-                        if (pannello)
-                            pannello(QStringLiteral("  Esame Movimento ") + mov.get(M::CodArt) + QStringLiteral("n.doc.") +
-                                     mov.get(M::NumDoc) + QStringLiteral("/") + mov.get(M::TipoDocMov) +
-                                     QStringLiteral(" del ") + mov.get(M::DataDocMov));
-                        const QString esito = ControllaCausale(mov.get(M::CodCausale), mov.get(M::StornoMov));
-                        const int segno = numero(esito.left(1));
-                        if (segno == 9) {
-                            fine = true;
-                        } else if (segno == 1 || segno == 2) {
-                            const double quantita = mov.get(M::QtaMov);
-                            const double valore = mov.get(M::ValoreMov);
-                            for (int i = 1; i <= 17; ++i) {
-                                if (numero(esito.mid(i, 1)) != 1)
-                                    continue;
-                                if (posizioneValore(i)) {
-                                    ProgressiviMov[i] += valore;
-                                    continue;
-                                }
-                                ProgressiviMov[i] += quantita;
-                                if (i < 10)
-                                    Esistenza += segno == 1 ? quantita : -quantita;
-                            }
-                        }
-                    }
-                }
+                fine = !somma(mov, articolo, Esistenza, ProgressiviMov);
             } catch (const std::exception& e) {
                 MostraErroreSub(kNomeSub, e);
             }

@@ -1,6 +1,9 @@
 #pragma once
 // Stock figures of an article rebuilt from its warehouse movements of a period ("Leggi da
 // movimenti"): each movement's causal says which progressives it feeds and whether it loads or unloads.
+#include "shared/records/Record.h"
+
+#include <QByteArrayView>
 #include <QHash>
 #include <QString>
 #include <QtGlobal>
@@ -30,6 +33,11 @@ public:
     QString ControllaCausale(const QString& causale, const QString& stornoMov);
 
 private:
+    // Adds the movement when it is one of the article's that counts; false when the article's
+    // rebuild ends at it (a later article's movement, or a causal that stops it).
+    bool somma(const rec::Record& mov, QByteArrayView articolo, double& Esistenza,
+               std::array<double, 18>& ProgressiviMov);
+
     qintptr h_;
     QString inizio_;
     QString fine_;

@@ -37,9 +37,11 @@ struct CasoOperazione {
     std::function<void(rec::Record&)> dopo;
 };
 
-class Operazioni : public ::testing::TestWithParam<CasoOperazione> {};
+void PrintTo(const CasoOperazione& c, std::ostream* os) { *os << c.nome; }
 
-TEST_P(Operazioni, ChangeTheArticleOrLeaveIt)
+class OperazioneInMemoria : public ::testing::TestWithParam<CasoOperazione> {};
+
+TEST_P(OperazioneInMemoria, ChangeTheArticleOrLeaveIt)
 {
     const CasoOperazione& c = GetParam();
     rec::Record articolo(A::type);
@@ -54,7 +56,7 @@ TEST_P(Operazioni, ChangeTheArticleOrLeaveIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Casi, Operazioni,
+    Casi, OperazioneInMemoria,
     ::testing::Values(
         CasoOperazione{"conversione", 1, [](rec::Record& a) { a.set(A::UnitaConfezione, 12); }, Riscrivi,
                        [](rec::Record& a) {
@@ -286,7 +288,9 @@ TEST_F(OperazioniArchivio, AnArticleInUseIsReportedAndNotCounted)
 TEST_F(Manutenzione, BarcodesCorrectedOnceEach)
 {
     QStringList pannello;
-    EXPECT_EQ(RettificaBarcode(H, [&](const QString& t) { pannello << t; }), 3);
+    bool completa = false;
+    EXPECT_EQ(RettificaBarcode(H, [&](const QString& t) { pannello << t; }, &completa), 3);
+    EXPECT_TRUE(completa);
     EXPECT_TRUE(recorder.lines().isEmpty()) << recorder.lines().join(u'\n').toStdString();
     EXPECT_EQ(codiciAggiuntivi(), (QStringList{
                                       QStringLiteral("123456789012|01||OP5|OP5|OP5|123456789012|123456789012|  |0"),
@@ -311,7 +315,8 @@ TEST_F(Manutenzione, BarcodesCorrectedOnceEach)
 
 TEST_F(Manutenzione, ABarcodeWhoseCorrectedFormExistsStays)
 {
-    ASSERT_TRUE(azienda.carica(R"({"type": "RecCodAgg", "CodAggiuntivo": "8001234567897", "TipoCodAgg": "05", "CodArt": "OP1", "CodArt2": "OP1", "TipoCodAgg2": "05", "CodAggiuntivo2": "8001234567897", "TipoCodAgg3": "05", "CodAggiuntivo3": "8001234567897", "CodArt3": "OP1"})"));
+    ASSERT_TRUE(azienda.carica(R"({"type": "RecCodAgg", "CodAggiuntivo": "8001234567897", "TipoCodAgg": "05", )"
+                               R"("CodArt": "OP1", "TipoCodAgg3": "05", "CodAggiuntivo3": "8001234567897", "CodArt3": "OP1"})"));
     const QString avviso = domanda(QStringLiteral("Attenzione, il barcode 8001234567897 dell'articolo OP1 esiste già: "
                                                   "il barcode 800123456789 resta com'è. Vuoi Continuare?"));
     recorder.queueAnswer(Answer::No);
@@ -336,8 +341,11 @@ TEST_F(Manutenzione, ABarcodeInUseStopsTheCorrectionWithNothingLost)
     prova::AltroUtente altro;
     ASSERT_EQ(altro.blocca(51, occupato.image()), "1 0");
 
-    // In key 3 order the padded code of OP3 comes before it, the customer's code of OP2 after it.
-    EXPECT_EQ(RettificaBarcode(H), 1);
+    // In key 3 order the padded code of OP3 comes before it, the customer's code of OP2 after it. The
+    // run does not count as complete, so it never reports that nothing needed a correction.
+    bool completa = true;
+    EXPECT_EQ(RettificaBarcode(H, {}, &completa), 1);
+    EXPECT_FALSE(completa);
     EXPECT_EQ(recorder.lines(),
               QStringList{QStringLiteral("BOX\tStampe Parametriche da Articoli\texclamation\tOK\tIl barcode 800123456789 "
                                          "dell'articolo OP1 è in uso da un altro utente. La rettifica dei barcode è "
@@ -377,6 +385,8 @@ struct CasoSaldi {
     std::map<int, double> progressivi;  // the others are 0
     int domande;
 };
+
+void PrintTo(const CasoSaldi& c, std::ostream* os) { *os << c.articolo << ' ' << c.deposito; }
 
 class Saldi : public Manutenzione, public ::testing::WithParamInterface<CasoSaldi> {};
 

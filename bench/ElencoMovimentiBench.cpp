@@ -1,0 +1,223 @@
+// The article listing with "Leggi da movimenti" (balances rebuilt from the movements of a period) over
+// 10,000 articles and 100,000 warehouse movements, against one ordered scan of the same movements
+// through the record manager; at the end it prints how many scans of the movement file the listing
+// costs. The company is generated into a temporary folder on each run.
+#include "VELMLART/Elenco.h"
+#include "VELMLART/Saldi.h"
+#include "VELMLART/Stato.h"
+#include "platform/host/RecordManager.h"
+#include "platform/ui/UiRecorder.h"
+#include "shared/records/ArticleRecords.h"
+#include "shared/records/Record.h"
+#include "shared/records/TableRecords.h"
+#include "testing/TempCompany.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QByteArray>
+#include <QMap>
+
+#include <cstdio>
+#include <memory>
+
+using namespace cellarix;
+using namespace cellarix::velmlart;
+
+namespace {
+
+constexpr qintptr H = 1;
+constexpr int16_t ANGART = 1;
+constexpr int16_t MOVMAG = 8;
+constexpr int16_t TABCOM = 15;
+constexpr int Movimenti = 100000;
+constexpr int Articoli = 10000;
+constexpr int Causali = 20;
+
+QString cifre(long n, int larghezza)
+{
+    return QString::number(n).rightJustified(larghezza, u'0');
+}
+
+QString codiceArticolo(int i)
+{
+    return QStringLiteral("ART") + cifre(i, 5);
+}
+
+struct Azienda {
+    testing::TempCompany azienda;
+    bool pronta = false;
+
+    Azienda()
+    {
+        if (!azienda.isValid() || host::VBInit(H) != 1)
+            return;
+        for (int16_t f : {ANGART, MOVMAG, TABCOM})
+            if (host::AperturaFile(H, f, 2) <= 0)
+                return;
+        if (!host::IniziaTransazione(H))
+            return;
+        pronta = genera() && host::ConfermaTransazione(H);
+        if (!pronta)
+            host::AnnullaTransazione(H);
+    }
+
+    bool scrivi(int16_t file, const rec::Record& r)
+    {
+        return host::ScritturaRec32(H, file, r.image()) > 0 && host::UnlockRec(H, file, r.image(), 1) >= 0;
+    }
+
+    bool genera()
+    {
+        namespace A = rec::RecAngart;
+        namespace M = rec::RecMovmag;
+        namespace CM = rec::RecCaum;
+        // Odd causals load, even ones unload; each feeds a quantity and a value position.
+        for (int c = 1; c <= Causali; ++c) {
+            rec::Record r(CM::type);
+            r.set(CM::CodTabella, u"CM ");
+            r.set(CM::CodCaum, cifre(c, 3));
+            r.set(CM::SegnoCausale, c % 2 ? u"1" : u"2");
+            r.set(CM::FlagProgressivi, c % 2 ? u"001001" : u"0000001001");
+            if (!scrivi(TABCOM, r))
+                return false;
+        }
+        for (int i = 0; i < Articoli; ++i) {
+            rec::Record r(A::type);
+            r.set(A::CodArt, codiceArticolo(i));
+            r.set(A::DescrArt, QStringLiteral("Articolo generato ") + QString::number(i));
+            if (!scrivi(ANGART, r))
+                return false;
+        }
+        quint32 seme = 12345;
+        const auto caso = [&seme](quint32 n) {
+            seme = seme * 1664525u + 1013904223u;
+            return (seme >> 8) % n;
+        };
+        for (int i = 0; i < Movimenti; ++i) {
+            rec::Record m(M::type);
+            const QString data = QStringLiteral("2025") + cifre(1 + caso(12), 2) + cifre(1 + caso(28), 2);
+            m.set(M::CodDep, cifre(caso(3), 3));
+            m.set(M::ProgrMov, cifre(i + 1, 6));
+            m.set(M::CodArt, codiceArticolo(int(caso(Articoli))));
+            m.set(M::DataReg, data);
+            m.set(M::DataDocMov, data);
+            m.set(M::TipoDocMov, u"B");
+            m.set(M::NumDoc, cifre(i / 5 + 1, 6));
+            m.set(M::RigaMov, cifre(i % 5 + 1, 5));
+            m.set(M::CodCausale, cifre(1 + caso(Causali), 3));
+            m.set(M::QtaMov, double(1 + caso(50)));
+            m.set(M::ValoreMov, double(1 + caso(500)));
+            if (!scrivi(MOVMAG, m))
+                return false;
+        }
+        return true;
+    }
+};
+
+Azienda& azienda()
+{
+    static Azienda a;
+    return a;
+}
+
+// The listing goes nowhere: only the work of the scan is measured.
+class Nulla : public Uscita {
+public:
+    int opzione() const override { return File; }
+    void output_riga(QString&) override { ++righe; }
+    void nuovaPagina() override {}
+    int16_t LunghezzaPagina() const override { return 66; }
+    int16_t MargineAlto() const override { return 0; }
+    int16_t MargineBasso() const override { return 0; }
+    long righe = 0;
+};
+
+void BM_ElencoDaMovimenti(benchmark::State& state)
+{
+    if (!azienda().pronta) {
+        state.SkipWithError("azienda non generata");
+        return;
+    }
+    ui::UiRecorder recorder;
+    ui::ScopedUi servizio(recorder);
+    Stato stato;
+    stato.handle = H;
+    stato.DaMovimenti = 1;
+    stato.DataIniMov = QStringLiteral("20250101");
+    stato.DataFinMov = QStringLiteral("20251231");
+    // Stock, loads and their value, sales and their value.
+    stato.CampiAltriDati = QStringLiteral("0009121316");
+    for (int i : {0, 9, 12, 13, 16})
+        stato.CampiContabili[i] = QStringLiteral("1");
+    Selezioni sel;
+    for (auto _ : state) {
+        Nulla uscita;
+        Elenco elenco(stato, sel, uscita);
+        RicostruzioneSaldi saldi(H, stato.DataIniMov, stato.DataFinMov, stato.DepositoLavoro);
+        elenco.ricostruzione = [&saldi](const rec::Record& articolo, double& esistenza,
+                                        std::array<double, 18>& progressivi) {
+            saldi.EsaminaMovMag(articolo.get(rec::RecAngart::CodArt), esistenza, progressivi);
+        };
+        int16_t W = 14;
+        elenco.PreparaIntestazione(W);
+        if (!elenco.EsaminaArticoli(W) || stato.NumElaborati != Articoli || !recorder.lines().isEmpty())
+            state.SkipWithError("elenco incompleto");
+        benchmark::DoNotOptimize(uscita.righe);
+    }
+    state.SetItemsProcessed(state.iterations() * Articoli);
+}
+
+void BM_ScansioneMovimenti(benchmark::State& state)
+{
+    if (!azienda().pronta) {
+        state.SkipWithError("azienda non generata");
+        return;
+    }
+    for (auto _ : state) {
+        QByteArray rec(401, ' ');
+        long letti = 0;
+        for (host::LetturaFirstRec32(H, MOVMAG, 1, rec); host::SpGetErcode() == host::ErcodeFatto;
+             host::LetturaNextRec32(H, MOVMAG, rec, 1))
+            ++letti;
+        if (letti != Movimenti)
+            state.SkipWithError("scansione incompleta");
+        benchmark::DoNotOptimize(rec.data());
+    }
+    state.SetItemsProcessed(state.iterations() * Movimenti);
+}
+
+BENCHMARK(BM_ElencoDaMovimenti)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScansioneMovimenti)->Unit(benchmark::kMillisecond);
+
+// Keeps each benchmark's time per iteration for the ratio printed at the end.
+class Raccolta : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs) {
+            if (!r.error_occurred && r.run_type == Run::RT_Iteration)
+                tempi.insert(QByteArray::fromStdString(r.benchmark_name()), r.GetAdjustedRealTime());
+        }
+    }
+    QMap<QByteArray, double> tempi;
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    Raccolta raccolta;
+    benchmark::RunSpecifiedBenchmarks(&raccolta);
+    const double elenco = raccolta.tempi.value("BM_ElencoDaMovimenti");
+    const double scansione = raccolta.tempi.value("BM_ScansioneMovimenti");
+    if (elenco > 0 && scansione > 0)
+        std::printf("listing with \"Leggi da movimenti\" / one ordered scan of the movements = %.2f\n",
+                    elenco / scansione);
+    benchmark::Shutdown();
+    host::VBEnd(H);
+    return 0;
+}

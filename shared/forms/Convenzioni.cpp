@@ -6,9 +6,11 @@
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QHash>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QScreen>
 #include <QWidget>
 
 namespace cellarix {
@@ -171,6 +173,15 @@ void InviaTab(int volte)
             }
         },
         Qt::QueuedConnection);
+}
+
+void CentraForm(QWidget* w)
+{
+    const QScreen* schermo = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+    if (!schermo)
+        return;
+    const QRect area = schermo->geometry();
+    w->move(area.x() + (area.width() - w->width()) / 2, area.y() + (area.height() - w->height()) / 2);
 }
 
 void installaTastiLista(QDialog* form, QAbstractItemView* lista, std::function<void()> scegli,

@@ -45,6 +45,9 @@ void installaF4(QWidget* campo, std::function<void()> f4);
 // leave check.
 void InviaTab(int volte = 1);
 
+// Puts w in the middle of the screen, as every form of the suite opens.
+void CentraForm(QWidget* w);
+
 // Enter in lista or a double click on an entry calls scegli; Esc anywhere in form calls annulla.
 // The form's close box calls neither.
 void installaTastiLista(QDialog* form, QAbstractItemView* lista, std::function<void()> scegli,

@@ -10,7 +10,8 @@ namespace {
 
 bool eNumero(const QString& testo)
 {
-    static const QRegularExpression numero(QStringLiteral("^[+-]?(\\d+([.,]\\d*)?|[.,]\\d+)$"));
+    // The exponent form is how very large numbers come out of the number-to-text conversion.
+    static const QRegularExpression numero(QStringLiteral("^[+-]?(\\d+([.,]\\d*)?|[.,]\\d+)([eE][+-]?\\d+)?$"));
     return numero.match(testo).hasMatch();
 }
 

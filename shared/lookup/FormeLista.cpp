@@ -3,7 +3,6 @@
 #include "platform/host/RecordManager.h"
 #include "shared/forms/Convenzioni.h"
 #include "shared/host/Librerie.h"
-#include "shared/output/Frmlstamp.h"
 #include "shared/records/Records.h"
 #include "shared/text/VbText.h"
 

@@ -20,7 +20,6 @@ namespace cellarix {
 namespace {
 
 const QString kInit = QStringLiteral("init_dispositivo");
-constexpr int kLarghezzaAnteprima = 132;
 constexpr double kPasso = 1.0 / 6.0;  // 6 lines to the inch whatever the font
 
 QString cartellaWindows()
@@ -29,19 +28,31 @@ QString cartellaWindows()
 }
 
 // "Dir temporanei" of the printer configuration, else of the Windows folder's own.
-QString cartellaTemporanea(const QString& cartellaConfigurazione)
+QString cartellaTemporanea(const QString& configurazione)
 {
     const QString chiave = QStringLiteral("Dir temporanei");
     const QString ambiente = QStringLiteral("AMBIENTE");
-    QString cartella = LeggiStringaIni(chiave, {}, ambiente, cartellaConfigurazione + QStringLiteral("vastro.ini"));
+    QString cartella = LeggiStringaIni(chiave, {}, ambiente, configurazione);
     if (cartella.isEmpty())
         cartella = LeggiStringaIni(chiave, {}, ambiente, cartellaWindows() + QStringLiteral("vastro.ini"));
     return cartella;
 }
 
-QString nomeSuPorta(const ui::Printer& p) { return p.deviceName + QStringLiteral(" su ") + p.port; }
-
 }  // namespace
+
+ConfigurazioneStampanti configurazioneStampanti()
+{
+    QString cartella, sezione;
+    Cerca_Path_Vastro_ini(cartella, sezione);
+    return {cartella + QStringLiteral("vastro.ini"), sezione};
+}
+
+QString ConfigurazioneStampanti::stampante() const
+{
+    return LeggiStringaIni(QStringLiteral("printer"), {}, sezione, file);
+}
+
+QString NomeSuPorta(const ui::Printer& p) { return p.deviceName + QStringLiteral(" su ") + p.port; }
 
 bool SeparaStampante(const QString& valore, QString& nome, QString& porta)
 {
@@ -110,18 +121,16 @@ std::optional<ui::Printer> DispositivoUscita::stampanteCorrente() const
     return lista[predefinita];
 }
 
-bool DispositivoUscita::init_dispositivo()
+bool DispositivoUscita::init_dispositivo(const ui::SaveFileRequest& cd)
 {
-    QString cartella, sezione;
-    Cerca_Path_Vastro_ini(cartella, sezione);
-    const QString configurazione = cartella + QStringLiteral("vastro.ini");
+    const ConfigurazioneStampanti configurazione = configurazioneStampanti();
     bool fermati = false;
 
     switch (TipoDispositivo) {
     case 1: {
         const QList<ui::Printer> lista = ui::printerSystem().printers();
         if (IndiceStampante == -1) {
-            const QString valore = LeggiStringaIni(QStringLiteral("printer"), {}, sezione, configurazione);
+            const QString valore = configurazione.stampante();
             QString nome, porta;
             if (!SeparaStampante(valore, nome, porta))
                 MostraErroreSub(kInit, errore::di(errore::ChiamataNonValida));
@@ -149,7 +158,7 @@ bool DispositivoUscita::init_dispositivo()
                     stampante_ = lista[IndiceStampante];
                     superficie_ = ui::printerSystem().open(*stampante_);
                 })) {
-                apriStampante(configurazione);
+                apriStampante(configurazione.file);
                 StampanteImpostata = 1;
             }
         }
@@ -164,10 +173,10 @@ bool DispositivoUscita::init_dispositivo()
         break;
     }
     case 2:
-        fermati = !apriAnteprima(cartella);
+        fermati = !apriAnteprima(configurazione.file);
         break;
     case 3:
-        if (!apriFileTesto(cartella))
+        if (!apriFileTesto(configurazione.file, cd))
             return true;
         break;
     default:
@@ -197,9 +206,9 @@ void DispositivoUscita::apriStampante(const QString& file)
         LunghezzaPagina = 48;
 }
 
-bool DispositivoUscita::apriAnteprima(const QString& cartellaConfigurazione)
+bool DispositivoUscita::apriAnteprima(const QString& configurazione)
 {
-    DirTemporanei = cartellaTemporanea(cartellaConfigurazione);
+    DirTemporanei = cartellaTemporanea(configurazione);
     NomeFileUscita = DirTemporanei + QStringLiteral("videotmp.txt");
     chiudiFile();
     percorsoAnteprima_ = win::resolvePath(NomeFileUscita);
@@ -214,15 +223,15 @@ bool DispositivoUscita::apriAnteprima(const QString& cartellaConfigurazione)
     return true;
 }
 
-bool DispositivoUscita::apriFileTesto(const QString& cartellaConfigurazione)
+bool DispositivoUscita::apriFileTesto(const QString& configurazione, const ui::SaveFileRequest& cd)
 {
-    QString cartella = cartellaTemporanea(cartellaConfigurazione);
+    QString cartella = cartellaTemporanea(configurazione);
     // Listings are saved beside the temporary folder, in "D_STM".
     const qsizetype tmp = cartella.indexOf(QLatin1String("D_TMP"));
     if (tmp >= 0)
         cartella.replace(tmp, 5, QStringLiteral("D_STM"));
 
-    ui::SaveFileRequest richiesta;
+    ui::SaveFileRequest richiesta = cd;
     richiesta.folder = win::resolvePath(cartella);
     richiesta.fileName = NomeFileDefault;
     richiesta.defaultExtension = QStringLiteral("TXT");
@@ -297,7 +306,10 @@ void DispositivoUscita::output_riga(QString& riga)
         superficie_->drawText(x_, y_, riga);
         break;
     case 1:
-        scrivi(cp1252::encode(riga.left(kLarghezzaAnteprima).leftJustified(kLarghezzaAnteprima, QLatin1Char(' '))));
+        // Padded as bytes: a character the code page has no room for (a pair of surrogates among
+        // them) must not shorten the record and shift every record after it.
+        scrivi(cp1252::encode(riga.left(FrmVideo::kLunghezzaRecord))
+                   .leftJustified(FrmVideo::kLunghezzaRecord, ' ', true));
         break;
     case 2:
         scrivi(cp1252::encode(riga) + QByteArrayLiteral("\r\n"));
@@ -374,9 +386,7 @@ void DispositivoUscita::mostraAnteprima()
 QString DispositivoUscita::NomeStampante()
 {
     IndiceStampante = -1;
-    QString cartella, sezione;
-    Cerca_Path_Vastro_ini(cartella, sezione);
-    const QString valore = LeggiStringaIni(QStringLiteral("printer"), {}, sezione, cartella + QStringLiteral("vastro.ini"));
+    const QString valore = configurazioneStampanti().stampante();
     if (!valore.isEmpty()) {
         QString nome, porta;
         if (SeparaStampante(valore, nome, porta))
@@ -386,10 +396,10 @@ QString DispositivoUscita::NomeStampante()
         scelta.exec();
         const QList<ui::Printer> lista = ui::printerSystem().printers();
         if (IndiceStampante >= 0 && IndiceStampante < lista.size())
-            return nomeSuPorta(lista[IndiceStampante]);
+            return NomeSuPorta(lista[IndiceStampante]);
     }
     const auto corrente = stampanteCorrente();
-    return corrente ? nomeSuPorta(*corrente) : QString();
+    return corrente ? NomeSuPorta(*corrente) : QString();
 }
 
 DispositivoUscita& dispositivo()
@@ -398,7 +408,7 @@ DispositivoUscita& dispositivo()
     return programma;
 }
 
-bool init_dispositivo() { return dispositivo().init_dispositivo(); }
+bool init_dispositivo(const ui::SaveFileRequest& cd) { return dispositivo().init_dispositivo(cd); }
 void output_riga(QString& riga) { dispositivo().output_riga(riga); }
 void chiudi_dispositivo() { dispositivo().chiudi_dispositivo(); }
 QString NomeStampante() { return dispositivo().NomeStampante(); }

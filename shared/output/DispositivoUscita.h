@@ -10,6 +10,7 @@
 // Preview file: "videotmp.txt" in the host's temporary folder, records of 132 bytes of Windows-1252
 // text padded with blanks, nothing else. Text file: Windows-1252 lines ended by CR LF.
 #include "platform/ui/Printers.h"
+#include "platform/ui/Ui.h"
 
 #include <QFile>
 #include <QPointer>
@@ -73,8 +74,9 @@ public:
 
     // Opens the device of TipoDispositivo. True when the caller must stop: the text file was not opened
     // (dialog cancelled included, no message) or the preview file or the printer could not be opened
-    // (after its error box).
-    bool init_dispositivo();
+    // (after its error box). cd is the calling form's save dialog: its title shows; folder, name and
+    // extension are the device's.
+    bool init_dispositivo(const ui::SaveFileRequest& cd = {});
     // Writes riga as one report line to the device chosen in dstampa now.
     void output_riga(QString& riga);
     // Closes the device chosen in dstampa: ends the print document, shows the preview, closes the file.
@@ -99,8 +101,8 @@ public:
 
 private:
     void apriStampante(const QString& configurazione);
-    bool apriAnteprima(const QString& cartellaConfigurazione);
-    bool apriFileTesto(const QString& cartellaConfigurazione);
+    bool apriAnteprima(const QString& configurazione);
+    bool apriFileTesto(const QString& configurazione, const ui::SaveFileRequest& cd);
     void mostraAnteprima();
     void scrivi(const QByteArray& dati);
     void chiudiFile();
@@ -124,11 +126,24 @@ private:
 // The program's one output device.
 DispositivoUscita& dispositivo();
 
-bool init_dispositivo();
+bool init_dispositivo(const ui::SaveFileRequest& cd = {});
 void output_riga(QString& riga);
 void chiudi_dispositivo();
 QString NomeStampante();
 void ImpostaCarattere(const QString& tipo);
+
+// The suite's printer configuration: the file "vastro.ini" in the folder Cerca_Path_Vastro_ini gives,
+// and the suite's section in it.
+struct ConfigurazioneStampanti {
+    QString file;
+    QString sezione;
+    // The stored "printer" value, "device,driver,port"; empty when none is stored.
+    QString stampante() const;
+};
+ConfigurazioneStampanti configurazioneStampanti();
+
+// Device name, " su " and port: how the main forms show a printer.
+QString NomeSuPorta(const ui::Printer& stampante);
 
 // Device name and port of a stored printer value "device,driver,port" (or "device,port"); false when
 // the value has no comma.

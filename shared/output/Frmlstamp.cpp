@@ -2,28 +2,18 @@
 
 #include "platform/ui/Ui.h"
 #include "shared/config/Configurazione.h"
+#include "shared/forms/Convenzioni.h"
 #include "shared/forms/ErroreSub.h"
 #include "shared/text/VbText.h"
 
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 namespace cellarix {
-
-void CentraForm(QWidget* w)
-{
-    const QScreen* schermo = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
-    if (!schermo)
-        return;
-    const QRect area = schermo->geometry();
-    w->move(area.x() + (area.width() - w->width()) / 2, area.y() + (area.height() - w->height()) / 2);
-}
 
 Frmlstamp::Frmlstamp(DispositivoUscita& dispositivo, QWidget* parent) : QDialog(parent), dispositivo_(dispositivo)
 {
@@ -55,9 +45,7 @@ Frmlstamp::Frmlstamp(DispositivoUscita& dispositivo, QWidget* parent) : QDialog(
     connect(ok, &QPushButton::clicked, this, [this] { ok_Click(); });
     connect(annulla, &QPushButton::clicked, this, [this] { reject(); });
 
-    QString cartella, sezione;
-    Cerca_Path_Vastro_ini(cartella, sezione);
-    const QString memorizzata = LeggiStringaIni(QStringLiteral("printer"), {}, sezione, cartella + QStringLiteral("vastro.ini"));
+    const QString memorizzata = configurazioneStampanti().stampante();
     stampanti_ = ui::printerSystem().printers();
     for (const ui::Printer& p : std::as_const(stampanti_))
         Lista->addItem(p.line());
@@ -92,13 +80,11 @@ void Frmlstamp::ok_Click()
     if (riga < 0 || riga >= stampanti_.size())
         return;
     ProteggiSub(QStringLiteral("ok_Click"), [&] {
-        QString cartella, sezione;
-        Cerca_Path_Vastro_ini(cartella, sezione);
-        const QString file = cartella + QStringLiteral("vastro.ini");
+        const ConfigurazioneStampanti configurazione = configurazioneStampanti();
         const ui::Printer& stampante = stampanti_[riga];
         const QString propria = stampante.section();
-        if (vb::CInt(vb::Val(LeggiStringaIni(QStringLiteral("Lunghezza"), {}, propria, file))) != 0) {
-            ScriviStringaIni(sezione, QStringLiteral("Printer"), stampante.line(), file);
+        if (vb::CInt(vb::Val(LeggiStringaIni(QStringLiteral("Lunghezza"), {}, propria, configurazione.file))) != 0) {
+            ScriviStringaIni(configurazione.sezione, QStringLiteral("Printer"), stampante.line(), configurazione.file);
             dispositivo_.IndiceStampante = int16_t(riga);
             accept();
             return;
@@ -121,8 +107,7 @@ void scegli_Click(QLabel* Nome_Stampante, QWidget* formPrincipale, DispositivoUs
         return;
     const QList<ui::Printer> lista = ui::printerSystem().printers();
     if (dispositivo.IndiceStampante < lista.size() && Nome_Stampante)
-        Nome_Stampante->setText(lista[dispositivo.IndiceStampante].deviceName + QStringLiteral(" su ") +
-                                lista[dispositivo.IndiceStampante].port);
+        Nome_Stampante->setText(NomeSuPorta(lista[dispositivo.IndiceStampante]));
     if (dispositivo.StampanteImpostata == 1 && dispositivo.IndiceStampante != precedente) {
         ui::messageBox(QStringLiteral("Per utilizzare la nuova stampante selezionata occorre riavviare il "
                                       "programma.Questo verrà chiuso con il tasto OK."),

@@ -34,7 +34,4 @@ private:
 // after the program has printed asks for a restart and closes formPrincipale.
 void scegli_Click(QLabel* Nome_Stampante, QWidget* formPrincipale, DispositivoUscita& dispositivo = cellarix::dispositivo());
 
-// Puts w in the middle of the screen.
-void CentraForm(QWidget* w);
-
 }  // namespace cellarix

@@ -93,6 +93,8 @@ TEST(Colonne, FormattaColonna)
         {"12345678", 2, 6, 0, "******", 1},
         {"1234567", 1, 6, 0, "******", 1},
         {"123456", 2, 6, 0, "123456", 1},
+        {"1E+16", 2, 4, 0, "****", 1},  // very large numbers come in exponent form
+        {"-1.5E+20", 1, 6, 0, "******", 1},
     };
     for (const auto& c : casi) {
         SCOPED_TRACE(c.valore);

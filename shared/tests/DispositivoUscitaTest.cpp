@@ -230,15 +230,18 @@ TEST_F(Dispositivo, PreviewFileHolds132ByteRecordsAndStartsEmpty)
     ASSERT_FALSE(apri(1));
     EXPECT_EQ(d.DirTemporanei, azienda.cartellaTemporanei() + "/");
     EXPECT_EQ(d.NomeFileUscita, d.DirTemporanei + "videotmp.txt");
-    scriviRighe({QString(140, 'a') + "b", "corta €", ""});
+    // A character outside the code page, here a pair of surrogates, takes one byte like any other.
+    scriviRighe({QString(140, 'a') + "b", "corta €", "", QString::fromUtf16(u"x\U0001F377y"), "ultima"});
     d.chiudi_dispositivo();
 
     const QByteArray dati = leggi(vecchio.fileName());
-    ASSERT_EQ(dati.size(), 3 * 132);
+    ASSERT_EQ(dati.size(), 5 * 132);
     EXPECT_EQ(dati.left(132), QByteArray(132, 'a'));
     EXPECT_EQ(dati.mid(132, 132), cp1252::encode(u"corta €") + QByteArray(125, ' '));
-    EXPECT_EQ(dati.mid(264), QByteArray(132, ' '));
+    EXPECT_EQ(dati.mid(264, 132), QByteArray(132, ' '));
     EXPECT_EQ(dati.at(132 + 6), char(0x80));
+    EXPECT_EQ(dati.mid(396, 132), QByteArray("x?y").leftJustified(132, ' '));
+    EXPECT_EQ(dati.mid(528), QByteArray("ultima").leftJustified(132, ' '));
 
     // No closing box after a preview; the preview window shows it and takes the file with it.
     EXPECT_EQ(righeUi(), QStringList());
@@ -360,7 +363,18 @@ TEST_F(Dispositivo, CancelledSaveDialogStopsWithoutAMessage)
     registro.queueSaveFile(std::nullopt);
     EXPECT_TRUE(apri(2));
     ASSERT_EQ(righeUi().size(), 1);
-    EXPECT_TRUE(righeUi()[0].startsWith("SAVE\t"));
+    EXPECT_TRUE(righeUi()[0].startsWith("SAVE\t\t"));
+
+    // The calling form's dialog brings its own title; the rest is the device's.
+    registro.queueSaveFile(std::nullopt);
+    ui::SaveFileRequest cd;
+    cd.title = "Salva su file";
+    cd.defaultExtension = "txt";
+    d.NomeFileDefault = "RCom.txt";
+    EXPECT_TRUE(d.init_dispositivo(cd));
+    ASSERT_EQ(righeUi().size(), 2);
+    EXPECT_TRUE(righeUi()[1].startsWith("SAVE\tSalva su file\t"));
+    EXPECT_TRUE(righeUi()[1].contains("\tRCom.txt\tTXT\t"));
 }
 
 TEST_F(Dispositivo, ProgramVariantsChangeTheCallersLine)

@@ -59,7 +59,7 @@ public:
     }
 
     // The first shown row whose code begins with testo, or else the first with a greater code; the
-    // last row when every code is smaller.
+    // last row when every code is smaller. Letter case counts in neither test.
     int posizione(const QString& testo) const
     {
         if (visibili_.isEmpty())
@@ -68,7 +68,7 @@ public:
             if (righe_[visibili_[i]].codice.startsWith(testo, Qt::CaseInsensitive))
                 return i;
         for (int i = 0; i < visibili_.size(); ++i)
-            if (righe_[visibili_[i]].codice > testo)
+            if (QString::compare(righe_[visibili_[i]].codice, testo, Qt::CaseInsensitive) > 0)
                 return i;
         return int(visibili_.size()) - 1;
     }

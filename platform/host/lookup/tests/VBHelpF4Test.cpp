@@ -197,6 +197,7 @@ TEST_F(Ricerca, CodeSearchGoesToTheNextCodeAndTheUserMovesOn)
         {"", "OLIO01"},
         {"vino", "VINO001"},   // letter case ignored
         {"P", "VINO001"},      // no code begins so: the next one
+        {"p", "VINO001"},      // ... whatever its case
         {"ZZZ", "VINO002"},    // past every code: the last
     };
     for (const auto& c : casi) {

@@ -157,8 +157,12 @@ AltriDati::AltriDati(Stato& stato, QWidget* parent) : QDialog(parent), stato_(st
         c.suggerimentoDa = [this] { return QStringLiteral("Selezioni Correnti:") + selezioniCorrenti(); };
         c.svuotaPannello = false;
         c.uscita = [this] {
-            // Typing a price list asks for the price-list column.
-            DatiInStampa->button(kColonnaPrezziListino)->setChecked(true);
+            // Typing a price list asks for the price-list column. Ticking a box that is ticked already
+            // is no click: the column keeps its place in the order.
+            QAbstractButton* prezzi = DatiInStampa->button(kColonnaPrezziListino);
+            if (prezzi->isChecked())
+                return;
+            prezzi->setChecked(true);
             DatiInStampa_Click(kColonnaPrezziListino);
         };
         installaCampo(l, pannello, c);

@@ -10,6 +10,7 @@
 #include "platform/ui/UiRecorder.h"
 #include "shared/config/Configurazione.h"
 #include "shared/lookup/Scelta.h"
+#include "testing/Applicazione.h"
 
 #include <gtest/gtest.h>
 
@@ -25,9 +26,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
-#include <QTimer>
 
-#include <functional>
 #include <memory>
 
 namespace cellarix::velmlart {
@@ -35,34 +34,9 @@ namespace {
 
 using cellarix::ui::Answer;
 
-void applicazione()
-{
-    static int argc = 1;
-    static char nome[] = "velmlart_form_tests";
-    static char* argv[] = {nome, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    (void)app;
-}
+using cellarix::testing::quandoModale;
 
-// Acts on the modal dialog the next call opens, from inside its event loop.
-void quandoAperto(std::function<void(QWidget*)> azione)
-{
-    auto* attesa = new QTimer;
-    auto tentativi = std::make_shared<int>(0);
-    QObject::connect(attesa, &QTimer::timeout, [attesa, tentativi, azione] {
-        QWidget* dialogo = QApplication::activeModalWidget();
-        if (!dialogo && ++*tentativi < 500)
-            return;
-        attesa->stop();
-        attesa->deleteLater();
-        if (!dialogo) {
-            ADD_FAILURE() << "no dialog opened";
-            return;
-        }
-        azione(dialogo);
-    });
-    attesa->start(10);
-}
+void applicazione() { cellarix::testing::ensureApp("velmlart_form_tests"); }
 
 class FormTest : public ::testing::Test {
 protected:
@@ -75,8 +49,7 @@ protected:
         stampanti = std::make_unique<cellarix::ui::ScopedPrinterSystem>(sistema);
         form = std::make_unique<FrmVbQuivel>();
         ASSERT_TRUE(form->Form_Load());
-        form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        ASSERT_TRUE(cellarix::testing::attiva(form.get()));
     }
 
     void TearDown() override
@@ -221,7 +194,7 @@ TEST_F(FormTest, ListFormsFillTheFieldAndNeverAColumnHeading)
 {
     QLineEdit* formato = campo("Codice_formato");
     formato->setFocus();
-    quandoAperto([](QWidget* lista) {
+    quandoModale([](QWidget* lista) {
         EXPECT_EQ(lista->objectName(), QStringLiteral("TAB_FORM"));
         auto* righe = lista->findChild<QListWidget*>(QStringLiteral("lista"));
         ASSERT_EQ(righe->count(), 1);
@@ -238,7 +211,7 @@ TEST_F(FormTest, ListFormsFillTheFieldAndNeverAColumnHeading)
 
     // The wine categories: "CAT" and every subgroup beginning with "R".
     campo("codice_catvino")->setFocus();
-    quandoAperto([](QWidget* lista) {
+    quandoModale([](QWidget* lista) {
         auto* righe = lista->findChild<QListWidget*>(QStringLiteral("lista"));
         ASSERT_EQ(righe->count(), 2);
         lista->findChild<QPushButton*>(QStringLiteral("cancel"))->click();
@@ -256,7 +229,7 @@ TEST_F(FormTest, GoodsGroupFieldsAndTheirLookUp)
     EXPECT_FALSE(sottogruppo->isEnabled());
     EXPECT_EQ(pannello(), QStringLiteral("Limita la stampa agli articoli del Gruppo merceologico selezionato (F4 = lista)"));
     // A row with a subgroup fills both fields and moves the focus past the subgroup.
-    quandoAperto([](QWidget* ricerca) {
+    quandoModale([](QWidget* ricerca) {
         EXPECT_EQ(ricerca->objectName(), QStringLiteral("VBHelpF4"));
         auto* testo = ricerca->findChild<QLineEdit*>(QStringLiteral("Ricerca"));
         testo->setText(QStringLiteral("01 B2"));
@@ -291,7 +264,7 @@ TEST_F(FormTest, GoodsGroupFieldsAndTheirLookUp)
 
 TEST_F(FormTest, TheGoodsGroupList)
 {
-    quandoAperto([this](QWidget* lista) {
+    quandoModale([this](QWidget* lista) {
         EXPECT_EQ(lista->windowTitle(), QStringLiteral("Lista Gruppi Merceologici"));
         scrivi(c<QLineEdit>(QStringLiteral("gruppo_0"), lista), QStringLiteral("01"));
         tasto(Qt::Key_Tab);
@@ -308,7 +281,7 @@ TEST_F(FormTest, TheGoodsGroupList)
     EXPECT_EQ(testo("descr_gruppo"), QStringLiteral("LISTA GRUPPI = SI "));
 
     // Shown again; "Ann." then "Ok" gives the fields back.
-    quandoAperto([this](QWidget* lista) {
+    quandoModale([this](QWidget* lista) {
         EXPECT_EQ(c<QLineEdit>(QStringLiteral("gruppo_1"), lista)->text(), QStringLiteral("5 "));
         EXPECT_EQ(c<QLineEdit>(QStringLiteral("sottogruppo_0"), lista)->text(), QStringLiteral("A1 "));
         c<QPushButton>(QStringLiteral("CmdAnnulla"), lista)->click();
@@ -392,7 +365,7 @@ TEST_F(FormTest, TheOtherDataDialog)
 {
     form->stato().EtichetteLibere[0] = QStringLiteral("Etichetta 1");
     Scelta(1) = QStringLiteral("FRM075        - Bottiglia 0,75");
-    quandoAperto([this](QWidget* d) {
+    quandoModale([this](QWidget* d) {
         EXPECT_EQ(c<QCheckBox>(QStringLiteral("DatiInStampa_25"), d)->text(), QStringLiteral("Etichetta 1"));
         EXPECT_FALSE(c<QCheckBox>(QStringLiteral("DatiInStampa_31"), d)->isVisible());
         EXPECT_EQ(c<QLineEdit>(QStringLiteral("Deposito"), d)->text(), QStringLiteral("000"));
@@ -435,7 +408,7 @@ TEST_F(FormTest, TheOtherDataDialog)
     EXPECT_EQ(testo("VisAltriDati"), QStringLiteral("AltriDati = Si"));
 
     // Reopened: the choices come back; Annulla clears them.
-    quandoAperto([this](QWidget* d) {
+    quandoModale([this](QWidget* d) {
         EXPECT_TRUE(c<QCheckBox>(QStringLiteral("Da_Movimenti"), d)->isChecked());
         EXPECT_EQ(c<QLineEdit>(QStringLiteral("TDataF"), d)->text(), QStringLiteral("31/03/2024"));
         EXPECT_EQ(c<QLineEdit>(QStringLiteral("Listino_0"), d)->text(), QStringLiteral("01"));
@@ -445,6 +418,25 @@ TEST_F(FormTest, TheOtherDataDialog)
     EXPECT_TRUE(form->stato().StringaAltriDati.isEmpty());
     EXPECT_TRUE(form->stato().CampiAltriDati.isEmpty());
     EXPECT_EQ(testo("VisAltriDati"), QStringLiteral("AltriDati = No"));
+}
+
+TEST_F(FormTest, APriceListLeftKeepsThePlaceOfItsColumn)
+{
+    quandoModale([this](QWidget* d) {
+        // As under the mouse: "Prezzi Listino", then the stock.
+        for (int i : {35, 0}) {
+            auto* box = c<QCheckBox>(QStringLiteral("DatiInStampa_%1").arg(i), d);
+            box->setFocus(Qt::MouseFocusReason);
+            box->click();
+        }
+        scrivi(c<QLineEdit>(QStringLiteral("Listino_0"), d), QStringLiteral("01"));
+        tasto(Qt::Key_Tab);
+        c<QPushButton>(QStringLiteral("CmdOK"), d)->click();
+    });
+    c<QPushButton>(QStringLiteral("AltreSel"))->click();
+    // The price lists come after the stock only when the user clicks "Prezzi Listino" again.
+    EXPECT_EQ(form->stato().CampiAltriDati, QStringLiteral("3500"));
+    EXPECT_EQ(form->stato().StringaAltriDati.mid(39, 2), QStringLiteral("01"));
 }
 
 TEST_F(FormTest, AListingOnThePrinter)

@@ -2,7 +2,6 @@
 
 #include "shared/forms/Convenzioni.h"
 #include "shared/lookup/Scelta.h"
-#include "shared/output/Frmlstamp.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -257,13 +257,19 @@ int16_t VBEnd(qintptr h)
         return 0;
     terminaSessione(h, *it);
     st.sessioni.erase(it);
-    // Once no started session is left, the handles that worked without one belonged to it too.
+    // Once no started session is left, the handles that worked without one and hold no file
+    // belonged to it too; a handle with files still open goes on working with them.
     const bool nessunaAvviata = std::none_of(st.sessioni.begin(), st.sessioni.end(),
                                              [](const Sessione& s) { return bool(s.archivio); });
     if (nessunaAvviata) {
-        for (auto altra = st.sessioni.begin(); altra != st.sessioni.end(); ++altra)
-            terminaSessione(altra.key(), *altra);
-        st.sessioni.clear();
+        for (auto altra = st.sessioni.begin(); altra != st.sessioni.end();) {
+            if (altra->aperture.isEmpty()) {
+                terminaSessione(altra.key(), *altra);
+                altra = st.sessioni.erase(altra);
+            } else {
+                ++altra;
+            }
+        }
     }
     return 1;
 }

@@ -52,7 +52,8 @@ inline constexpr int16_t ErcodeFuoriPrefisso = 9516;
 // Start-up library. VBInit finds the company from the host configuration (VASTRO.INI, the company's
 // PARPE.INI, its archive folder) and opens its store: 1 when started, 0 when the configuration or
 // the store fails. A second VBInit for a live handle changes nothing and gives 1. VBEnd ends only
-// that handle's session: its files are closed and its locks released.
+// that handle's session: its files are closed and its locks released. When it ends the last started
+// session, it also ends the handles that worked without one and have no file open any more.
 int16_t VBInit(qintptr h);
 int16_t VBEnd(qintptr h);
 
@@ -73,7 +74,9 @@ int16_t LetturaLastRec32(qintptr h, int16_t file, int16_t key, QByteArray& rec,
                          const QString& prefix = QString(), int16_t lunghezzaPrefisso = 0,
                          int16_t m = 0);
 // The record after (before) the one whose key the buffer holds, also when other reads of the file
-// came in between or that record was deleted; 9515 when none follows within the prefix.
+// came in between or that record was deleted; 9515 when none follows within the prefix. No position
+// is kept apart from the buffer: a program that looks ahead with a record of its own, to come back
+// after, first gives that record the key of the current one.
 int16_t LetturaNextRec32(qintptr h, int16_t file, QByteArray& rec, int16_t key,
                          const QString& prefix = QString(), int16_t lunghezzaPrefisso = 0,
                          int16_t m = 0);

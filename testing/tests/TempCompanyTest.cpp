@@ -57,5 +57,15 @@ TEST(TempCompanyTest, LoadsRecordsFromJsonLinesAllOrNone)
     EXPECT_EQ(rec.mid(14, 5), QByteArray("     "));  // fields not named are blank
 }
 
+TEST(TempCompanyTest, LoadingLeavesTheTestsOpenFilesAsTheyWere)
+{
+    TempCompany azienda;
+    ASSERT_TRUE(azienda.isValid());
+    ASSERT_EQ(host::AperturaFile(2, 1, 2), 1);  // a handle the test never started
+    ASSERT_TRUE(azienda.carica(R"({"type": "RecAngart", "CodArt": "VINO001"})"));
+    QByteArray rec(687, ' ');
+    EXPECT_EQ(host::LetturaFirstRec32(2, 1, 1, rec), 1) << host::SpGetErcode();
+}
+
 }  // namespace
 }  // namespace cellarix::testing

@@ -40,7 +40,8 @@ constexpr int NumeroControlli = 100;
 constexpr int OffsetContatoreRighe = 120;
 constexpr int32_t UltimaRigaMov = 99999;
 
-// Causal record offsets the library reads besides the named fields.
+namespace Caum = rec::RecCaum;
+// The causal's counterpart digit lies in a field without a name.
 constexpr int OffsetControparte = 42;
 
 // Opens the library's files under the handle for one call and closes them when it ends, so that
@@ -383,10 +384,10 @@ Controllo controlla(qintptr h, QByteArray& riga)
         esiste(h, k, 23, FileTabcom, chiaveTabella(rec::RecCaum::type.length, "CM ", causale),
                &k.causale);
         if (!k.causale.isEmpty()) {
-            const QByteArray richiamata = ripulito(k.causale.mid(35, 3));
-            if (!richiamata.isEmpty() && !tuttiZeri(richiamata))
-                esiste(h, k, 24, FileTabcom,
-                       chiaveTabella(rec::RecCaum::type.length, "CM ", k.causale.mid(35, 3)));
+            const QByteArray richiamata =
+                k.causale.mid(Caum::CausaleRichiamata.offset, Caum::CausaleRichiamata.width);
+            if (!mancante(richiamata) && !tuttiZeri(ripulito(richiamata)))
+                esiste(h, k, 24, FileTabcom, chiaveTabella(Caum::type.length, "CM ", richiamata));
         }
     }
     if (conControparte && depContrOk) {
@@ -513,10 +514,20 @@ struct Progressivo {
     int opposto;    // position on the other side; 0 for none
 };
 constexpr Progressivo progressivi[] = {
-    {1, 84, false, 0},   {2, 92, true, 0},    {3, 156, false, 7},  {4, 164, false, 8},
-    {5, 172, false, 9},  {6, 180, true, 10},  {7, 188, false, 3},  {8, 196, false, 4},
-    {9, 204, false, 5},  {10, 212, true, 6},  {14, 124, false, 0}, {15, 132, true, 0},
-    {16, 140, false, 0}, {17, 148, true, 0},
+    {1, Conart::GiacenzaIniziale.offset, false, 0},
+    {2, Conart::ValGiacenzaIniziale.offset, true, 0},
+    {3, Conart::CarichiFornitore.offset, false, 7},
+    {4, Conart::CarichiInterni.offset, false, 8},
+    {5, Conart::AltriCarichi.offset, false, 9},
+    {6, Conart::ValCarichi.offset, true, 10},
+    {7, Conart::ScarichiVendita.offset, false, 3},
+    {8, Conart::ScarichiInterni.offset, false, 4},
+    {9, Conart::AltriScarichi.offset, false, 5},
+    {10, Conart::ValVenduto.offset, true, 6},
+    {14, Conart::QtaImpegnata.offset, false, 0},
+    {15, Conart::ValImpegnato.offset, true, 0},
+    {16, Conart::QtaOrdinata.offset, false, 0},
+    {17, Conart::ValOrdinato.offset, true, 0},
 };
 
 const Progressivo* progressivo(int posizione)
@@ -534,11 +545,11 @@ QList<std::pair<int, double>> variazioni(const QByteArray& riga, const Controllo
     QList<std::pair<int, double>> v;
     if (articoloSpeciale(grezzo(riga, 3, 13)) || k.causale.isEmpty())
         return v;
-    const char segno = k.causale.at(93);
+    const char segno = k.causale.at(Caum::SegnoCausale.offset);
     if (segno != '1' && segno != '2')
         return v;
     const bool storno = riga.at(159) == '2';
-    const QByteArray flag = k.causale.mid(53, 40);
+    const QByteArray flag = k.causale.mid(Caum::FlagProgressivi.offset, Caum::FlagProgressivi.width);
     for (int i = 0; i < flag.size(); ++i) {
         if (flag.at(i) != '1')
             continue;

@@ -70,7 +70,9 @@ int16_t ExS_ValidateRMov(qintptr h, QByteArray& riga, QByteArray& esiti, int16_t
 //   the record from GiacenzaIniziale (1) to ValVenduto (10), then QtaImpegnata to ValOrdinato. A
 //   reversal adds the amounts of a load position to the matching unload position and the reverse
 //   (3-6 with 7-10), and takes them out of the others, so that deleting the movement and taking
-//   its amounts back from the side the causal and StornoMov give restores the record.
+//   its amounts back from the side the causal and StornoMov give restores the stock; the record
+//   itself comes back byte for byte when the causal flags the progressives that the clean-up takes
+//   back from (5 and 6 for a load, 9 and 10 for an unload).
 // The trailing arguments change nothing.
 int16_t ExS_ToRMov(qintptr h, QByteArray& riga, QByteArray& esiti, int16_t a = 1, int16_t b = 0,
                    int16_t c = 0);

@@ -335,5 +335,23 @@ TEST(RecordManagerStartTest, WithoutAStoreNothingStartsOrOpens)
     EXPECT_EQ(VBEnd(5), 1);  // the session the open made; harmless
 }
 
+TEST(RecordManagerStartTest, AFormsSessionEndingLeavesTheFilesOfAHandleNeverStarted)
+{
+    cellarix::testing::TempCompany azienda;
+    ASSERT_TRUE(azienda.isValid());
+    constexpr qintptr Programma = 9, Form = 10;
+    ASSERT_EQ(AperturaFile(Programma, ANGART, 2), 1);  // no VBInit: the configuration's company
+    ASSERT_EQ(VBInit(Form), 1);
+    ASSERT_EQ(AperturaFile(Form, ANGART, 0), 1);
+    ASSERT_EQ(ScritturaRec32(Form, ANGART, articolo("A")), 1);
+    ASSERT_EQ(ChiusuraFile(Form, ANGART), 1);
+    ASSERT_EQ(VBEnd(Form), 1);
+
+    QByteArray rec(687, ' ');
+    EXPECT_EQ(LetturaFirstRec32(Programma, ANGART, 1, rec), 1) << SpGetErcode();
+    EXPECT_EQ(rec.mid(1, 1), "A");
+    EXPECT_EQ(ChiusuraFile(Programma, ANGART), 1);
+}
+
 }  // namespace
 }  // namespace cellarix::host::prova

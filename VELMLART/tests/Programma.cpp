@@ -50,12 +50,15 @@ Esito EseguiVelmlart(const testing::TempCompany& azienda, const QStringList& scr
     file.close();
     const QString registro = cartella.filePath(QStringLiteral("ui.log"));
     QFile::remove(registro);
+    const QString registroStampa = cartella.filePath(QStringLiteral("stampa.log"));
+    QFile::remove(registroStampa);
 
     QProcess programma;
     QProcessEnvironment env = ambiente(azienda);
     env.insert(QStringLiteral("CELLARIX_UI_SCRIPT"), file.fileName());
     env.insert(QStringLiteral("CELLARIX_UI_LOG"), registro);
     env.insert(QStringLiteral("CELLARIX_PRINT_DIR"), cartella.filePath(QStringLiteral("stampe")));
+    env.insert(QStringLiteral("CELLARIX_PRINT_LOG"), registroStampa);
     programma.setProcessEnvironment(env);
     programma.start(QStringLiteral(CELLARIX_BIN_DIR "/VELMLART"), {});
     Esito esito;
@@ -70,6 +73,9 @@ Esito EseguiVelmlart(const testing::TempCompany& azienda, const QStringList& scr
     QFile log(registro);
     if (log.open(QIODevice::ReadOnly))
         esito.log = QString::fromUtf8(log.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    QFile stampa(registroStampa);
+    if (stampa.open(QIODevice::ReadOnly))
+        esito.stampa = QString::fromUtf8(stampa.readAll()).split(u'\n', Qt::SkipEmptyParts);
     return esito;
 }
 

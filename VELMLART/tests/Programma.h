@@ -14,10 +14,11 @@ struct Esito {
     int stato = -1;  // exit code; -1 when the program crashed or did not end
     QStringList log;
     QString errori;  // standard error
+    QStringList stampa;  // the print log, one line per event drawn
 };
 
-// Runs VELMLART with the script lines; the UI log comes back line by line. Printed pages go to
-// root()/stampe.
+// Runs VELMLART with the script lines; the UI log and the print log come back line by line. Printed
+// pages go to root()/stampe.
 Esito EseguiVelmlart(const testing::TempCompany& azienda, const QStringList& script);
 
 // The records of a host file in key order, one object each, as "vastro-data dump" writes them.

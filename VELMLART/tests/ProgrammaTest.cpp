@@ -138,6 +138,9 @@ TEST_F(Programma, TheSameListingToThePreviewAndThePrinter)
     ASSERT_TRUE(stampa.open(QIODevice::ReadOnly));
     const QString contenuto = QString::fromLatin1(stampa.readAll());
     EXPECT_EQ(contenuto.count(QRegularExpression(QStringLiteral("/Type\\s*/Page(?!s)"))), 2);
+    // What the pages hold, line by line at 1/6 inch: the top margin, the headings with the page number,
+    // the articles and the totals on the first page, the headings again and the border on the second.
+    EXPECT_EQ(e.stampa, atteso("stampa.txt"));
 }
 
 TEST_F(Programma, QuestionsAndRefusalsOfTheRun)

@@ -1,5 +1,7 @@
 #include "platform/ui/Printers.h"
 
+#include "platform/ui/RecordingPrinter.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -280,7 +282,7 @@ int QtPrinterSystem::defaultPrinter()
 
 std::unique_ptr<PrintSurface> QtPrinterSystem::open(const Printer& printer)
 {
-    return std::make_unique<QtPrintSurface>(printer);
+    return withPrintLog(std::make_unique<QtPrintSurface>(printer));
 }
 
 PrinterSystem& printerSystem()

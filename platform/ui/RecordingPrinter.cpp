@@ -1,6 +1,9 @@
 #include "platform/ui/RecordingPrinter.h"
 
+#include <QFile>
+
 #include <algorithm>
+#include <cstdio>
 
 namespace cellarix::ui {
 
@@ -132,6 +135,85 @@ void RecordingSurface::abortDocument()
     e.orientation = pageOrientation_;
     record_->events.append(e);
     page_ = 0;
+}
+
+LoggingSurface::LoggingSurface(std::unique_ptr<PrintSurface> surface, QString logFile)
+    : surface_(std::move(surface)), logFile_(std::move(logFile))
+{
+}
+
+LoggingSurface::~LoggingSurface()
+{
+    // The wrapped printer aborts an open document when it goes: the log says so too.
+    if (open_)
+        abortDocument();
+}
+
+void LoggingSurface::setOrientation(Orientation orientation)
+{
+    recorder_.setOrientation(orientation);
+    surface_->setOrientation(orientation);
+}
+
+void LoggingSurface::setFont(const PrintFont& font)
+{
+    recorder_.setFont(font);
+    surface_->setFont(font);
+}
+
+void LoggingSurface::drawText(double x, double y, const QString& text)
+{
+    open_ = true;
+    recorder_.drawText(x, y, text);
+    surface_->drawText(x, y, text);
+}
+
+void LoggingSurface::newPage()
+{
+    open_ = true;
+    recorder_.newPage();
+    surface_->newPage();
+}
+
+bool LoggingSurface::endDocument()
+{
+    const bool ended = surface_->endDocument();
+    recorder_.endDocument();
+    flush();
+    return ended;
+}
+
+void LoggingSurface::abortDocument()
+{
+    surface_->abortDocument();
+    recorder_.abortDocument();
+    flush();
+}
+
+void LoggingSurface::flush()
+{
+    open_ = false;
+    if (record_->events.isEmpty())
+        return;
+    const QStringList lines = record_->lines();
+    record_->events.clear();  // the recorder keeps its own document count
+    QFile log(logFile_);
+    if (!log.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        if (!warned_)
+            std::fprintf(stderr, "cannot write the print log %s\n", qPrintable(logFile_));
+        warned_ = true;
+        return;
+    }
+    for (const QString& line : lines)
+        log.write(line.toUtf8() + '\n');
+}
+
+std::unique_ptr<PrintSurface> withPrintLog(std::unique_ptr<PrintSurface> surface)
+{
+    const QString file = qEnvironmentVariable("CELLARIX_PRINT_LOG");
+    if (file.isEmpty())
+        return surface;
+    return std::make_unique<LoggingSurface>(std::move(surface), file);
 }
 
 std::unique_ptr<PrintSurface> RecordingPrinterSystem::open(const Printer& printer)

@@ -1,5 +1,6 @@
 #pragma once
-// A printer that prints nothing and records what was drawn where, for tests of the printing code.
+// A printer that prints nothing and records what was drawn where, for tests of the printing code; and
+// the print log of black-box runs, in the same words.
 #include "platform/ui/Printers.h"
 
 #include <QList>
@@ -58,6 +59,39 @@ private:
     int document_ = 0;
     int page_ = 0;  // 0: no document open
 };
+
+// Passes everything on to the surface it wraps and appends what was drawn to a text file, as
+// PrintRecord::lines() words it, one UTF-8 line per event, when the document ends or is aborted (the
+// lines say what the program drew and ended, whatever the wrapped printer made of it). Documents are
+// numbered from 1 within the printer object, as RecordingSurface numbers them.
+class LoggingSurface final : public PrintSurface {
+public:
+    LoggingSurface(std::unique_ptr<PrintSurface> surface, QString logFile);
+    ~LoggingSurface() override;
+
+    void setOrientation(Orientation orientation) override;
+    void setFont(const PrintFont& font) override;
+    void drawText(double x, double y, const QString& text) override;
+    void newPage() override;
+    bool endDocument() override;
+    void abortDocument() override;
+    QString errorString() const override { return surface_->errorString(); }
+    QString outputFile() const override { return surface_->outputFile(); }
+
+private:
+    void flush();
+
+    std::unique_ptr<PrintSurface> surface_;
+    QString logFile_;
+    std::shared_ptr<PrintRecord> record_ = std::make_shared<PrintRecord>();
+    RecordingSurface recorder_{record_};
+    bool open_ = false;
+    bool warned_ = false;
+};
+
+// surface inside a LoggingSurface writing to the file CELLARIX_PRINT_LOG names; surface itself when
+// the variable is not set.
+std::unique_ptr<PrintSurface> withPrintLog(std::unique_ptr<PrintSurface> surface);
 
 // A fixed printer list whose printers record. Each open() adds a record that outlives the surface.
 class RecordingPrinterSystem final : public PrinterSystem {

@@ -28,6 +28,13 @@
 // control has, a malformed line, a reply no box or dialog used, an answer the box did not offer, the
 // script ending with a modal dialog open, a main form that refuses to close at the end. A program that
 // quits on its own before the last line gets an ERROR line for the first line not run.
+//
+// When CELLARIX_PRINT_LOG names a file (with or without a script), every printer object of the program
+// also appends what it draws there as each document ends or is aborted, one line per event in the words
+// of PrintRecord::lines() (RecordingPrinter.h): "1/2 0.000 0.333 Courier 17cpi 12 - portrait|text" is
+// document/page, x and y in inches, font name, size, style and the page's orientation, then the text;
+// "NEWPAGE 1/2", "END 1" and "ABORT 1" mark the page breaks and the document's end (an empty font name
+// leaves two blanks). The file is never emptied; the PDF is written as ever.
 #include <QWidget>
 
 namespace cellarix::ui {

@@ -105,7 +105,11 @@ protected:
         printDirectory = QDir(dir.path()).filePath("print");  // created by the first document
         qputenv("CELLARIX_PRINT_DIR", printDirectory.toUtf8());
     }
-    void TearDown() override { qunsetenv("CELLARIX_PRINT_DIR"); }
+    void TearDown() override
+    {
+        qunsetenv("CELLARIX_PRINT_DIR");
+        qunsetenv("CELLARIX_PRINT_LOG");
+    }
     QStringList pdfs() const { return QDir(printDirectory).entryList({"*.pdf"}, QDir::Files, QDir::Name); }
 
     QTemporaryDir dir;
@@ -146,6 +150,47 @@ TEST_F(PdfPrinter, EachDocumentIsANewPdfInThePrintFolder)
     ASSERT_EQ(sizes.size(), 2);
     EXPECT_LT(sizes[0].first, sizes[0].second);
     EXPECT_GT(sizes[1].first, sizes[1].second);
+}
+
+TEST_F(PdfPrinter, ThePrintLogGetsEachDocumentAsItEnds)
+{
+    const QString logFile = QDir(dir.path()).filePath("print.log");
+    qputenv("CELLARIX_PRINT_LOG", logFile.toUtf8());
+    const auto log = [&] {
+        QFile f(logFile);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).split('\n') : QStringList();
+    };
+    {
+        QFile f(logFile);  // an earlier run's lines stay
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("earlier\n");
+    }
+    {
+        QtPrinterSystem system(false);
+        auto surface = system.open(system.printers().last());
+        surface->setFont({"Courier 17cpi", 12});
+        surface->drawText(0, 1 / 6.0, "intestazione");
+        surface->drawText(0, 2 / 6.0, "riga");
+        surface->setOrientation(Orientation::Landscape);
+        surface->newPage();
+        surface->drawText(0, 1 / 6.0, "totale àè");
+        EXPECT_EQ(log(), (QStringList{"earlier", ""}));  // nothing before the document ends
+        ASSERT_TRUE(surface->endDocument()) << surface->errorString().toStdString();
+        EXPECT_EQ(pdfs().size(), 1);  // the PDF is written as without the log
+        surface->drawText(0, 1 / 6.0, "interrotta");
+    }  // a printer object that goes with a document open aborts it
+    EXPECT_EQ(log(), (QStringList{
+                         "earlier",
+                         "1/1 0.000 0.167 Courier 17cpi 12 - portrait|intestazione",
+                         "1/1 0.000 0.333 Courier 17cpi 12 - portrait|riga",
+                         "NEWPAGE 1/2",
+                         "1/2 0.000 0.167 Courier 17cpi 12 - landscape|totale àè",
+                         "END 1",
+                         "2/1 0.000 0.167 Courier 17cpi 12 - landscape|interrotta",
+                         "ABORT 2",
+                         "",
+                     }));
+    EXPECT_EQ(pdfs().size(), 1);
 }
 
 TEST_F(PdfPrinter, AnEmptyOrAbortedDocumentLeavesNoFile)

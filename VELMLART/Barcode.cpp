@@ -1,6 +1,7 @@
 #include "VELMLART/Barcode.h"
 
 #include "VELMLART/Stato.h"
+#include "platform/host/FileHost.h"
 #include "platform/host/RecordManager.h"
 #include "platform/ui/Ui.h"
 #include "shared/barcode/VerificaBarcode.h"
@@ -14,7 +15,6 @@ namespace CA = rec::RecCodAgg;
 
 namespace {
 
-constexpr int16_t kFileCodAgg = 51;
 const QString kAttenzione = QStringLiteral("Attenzione!");
 
 bool candidato(const rec::Record& r)
@@ -36,7 +36,7 @@ void errore(const QString& testo)
 Esito correggi(qintptr h, const rec::Record& letto, const QString& corretto)
 {
     rec::Record originale = letto;
-    if (host::LetturaEqRec32(h, kFileCodAgg, 1, originale.image(), 1) <= 0) {
+    if (host::LetturaEqRec32(h, host::file::CODAGG, 1, originale.image(), 1) <= 0) {
         const int16_t codice = host::SpGetErcode();
         if (codice == host::ErcodeChiaveInesistente)
             return Esito::Invariato;
@@ -49,7 +49,7 @@ Esito correggi(qintptr h, const rec::Record& letto, const QString& corretto)
     }
     const QString codice12 = originale.get(CA::CodAggiuntivo).trimmed();
     if (!candidato(originale) || codice12 != letto.get(CA::CodAggiuntivo).trimmed()) {
-        host::UnlockRec(h, kFileCodAgg, originale.image(), 1);
+        host::UnlockRec(h, host::file::CODAGG, originale.image(), 1);
         return Esito::Invariato;
     }
 
@@ -66,8 +66,8 @@ Esito correggi(qintptr h, const rec::Record& letto, const QString& corretto)
 
     const QString di = QStringLiteral(" dell'articolo ") + articolo;
     rec::Record esistente = nuovo;
-    if (host::LetturaEqRec32(h, kFileCodAgg, 1, esistente.image(), 0) > 0) {
-        host::UnlockRec(h, kFileCodAgg, originale.image(), 1);
+    if (host::LetturaEqRec32(h, host::file::CODAGG, 1, esistente.image(), 0) > 0) {
+        host::UnlockRec(h, host::file::CODAGG, originale.image(), 1);
         const ui::Answer risposta =
             ui::messageBox(QStringLiteral("Attenzione, il barcode ") + corretto + di +
                                QStringLiteral(" esiste già: il barcode ") + codice12 +
@@ -76,20 +76,20 @@ Esito correggi(qintptr h, const rec::Record& letto, const QString& corretto)
         return risposta == ui::Answer::Yes ? Esito::Saltato : Esito::Errore;
     }
 
-    if (host::ScritturaRec32(h, kFileCodAgg, nuovo.image()) <= 0) {
+    if (host::ScritturaRec32(h, host::file::CODAGG, nuovo.image()) <= 0) {
         const int16_t codice = host::SpGetErcode();
-        host::UnlockRec(h, kFileCodAgg, originale.image(), 1);
+        host::UnlockRec(h, host::file::CODAGG, originale.image(), 1);
         errore(QStringLiteral("Errore") + vb::Str(codice) + QStringLiteral(" nella scrittura del barcode ") + corretto +
                di + QStringLiteral(": il barcode ") + codice12 + QStringLiteral(" resta com'è."));
         return Esito::Errore;
     }
-    host::UnlockRec(h, kFileCodAgg, nuovo.image(), 1);
+    host::UnlockRec(h, host::file::CODAGG, nuovo.image(), 1);
 
-    if (host::CancellazioneRec32(h, kFileCodAgg, 1, originale.image(), 0) <= 0) {
+    if (host::CancellazioneRec32(h, host::file::CODAGG, 1, originale.image(), 0) <= 0) {
         const int16_t codice = host::SpGetErcode();
         // Both forms must not stay: the corrected one goes again, the original stays as it was.
-        const bool tolto = host::CancellazioneRec32(h, kFileCodAgg, 1, nuovo.image(), 0) > 0;
-        host::UnlockRec(h, kFileCodAgg, originale.image(), 1);
+        const bool tolto = host::CancellazioneRec32(h, host::file::CODAGG, 1, nuovo.image(), 0) > 0;
+        host::UnlockRec(h, host::file::CODAGG, originale.image(), 1);
         errore(QStringLiteral("Errore") + vb::Str(codice) + QStringLiteral(" nella cancellazione del barcode ") +
                codice12 + di +
                (tolto ? QStringLiteral(": il barcode resta com'è.")
@@ -119,7 +119,7 @@ int32_t RettificaBarcode(qintptr h, const std::function<void(const QString&)>& p
                        kTitolo, ui::Buttons::OK, ui::Icon::Information);
         fermata = true;
     };
-    host::LetturaFirstRec32(h, kFileCodAgg, 3, r.image(), QString(), 0, 0);
+    host::LetturaFirstRec32(h, host::file::CODAGG, 3, r.image(), QString(), 0, 0);
     int16_t codice = host::SpGetErcode();
     erroreLettura(codice);
     // The scan goes on from the record it corrected (its key stays in the buffer): the corrected
@@ -151,7 +151,7 @@ int32_t RettificaBarcode(qintptr h, const std::function<void(const QString&)>& p
             mostra(QStringLiteral("Ricerca Barcode in corso - N.BarCode variati=") + vb::Str(corretti) +
                    QStringLiteral("- Ultimo Articolo:") + ultimoArticolo);
         }
-        host::LetturaNextRec32(h, kFileCodAgg, r.image(), 3, QString(), 0, 0);
+        host::LetturaNextRec32(h, host::file::CODAGG, r.image(), 3, QString(), 0, 0);
         codice = host::SpGetErcode();
         erroreLettura(codice);
     }

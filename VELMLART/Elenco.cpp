@@ -2,6 +2,7 @@
 
 #include "VELMLART/AltriDatiTesto.h"
 #include "VELMLART/Ordine.h"
+#include "platform/host/FileHost.h"
 #include "platform/host/RecordManager.h"
 #include "platform/ui/Ui.h"
 #include "shared/codec/Cp1252.h"
@@ -23,11 +24,6 @@ namespace C = rec::RecConart;
 
 namespace {
 
-constexpr int16_t kFileArticoli = 1;
-constexpr int16_t kFileContabili = 4;
-constexpr int16_t kFileTabCom = 15;
-constexpr int16_t kFileAnagrafeListini = 28;
-constexpr int16_t kFileListini = 29;
 
 const QString kNomeScansione = QStringLiteral("EsaminaArticoli");
 const QString kNomeIntestazione = QStringLiteral("PreparaIntestazione");
@@ -101,7 +97,7 @@ PrezzoListino LeggiListino(qintptr h, const QString& deposito, const QString& co
     r.set(L::DepListino, deposito);
     r.set(L::CodArt, codArt);
     r.set(L::CodListino, listino.left(2));
-    host::LetturaEqRec32(h, kFileListini, 1, r.image(), 0);
+    host::LetturaEqRec32(h, host::file::LISTINI, 1, r.image(), 0);
     if (host::SpGetErcode() != host::ErcodeFatto)
         return {};
     return {r.get(L::PrezzoListino), r.get(L::ScontoListino1), r.get(L::ScontoListino2)};
@@ -112,7 +108,7 @@ QString LeggiAnagrafeListini(qintptr h, const QString& listino)
     namespace L = rec::RecAnaListino;
     rec::Record r(L::type);
     r.set(L::CodListino, listino.left(2));
-    host::LetturaEqRec32(h, kFileAnagrafeListini, 1, r.image(), 0);
+    host::LetturaEqRec32(h, host::file::ANAGRAFE_LISTINI, 1, r.image(), 0);
     if (host::SpGetErcode() != host::ErcodeFatto)
         return {};
     return r.get(L::DescrListino);
@@ -125,7 +121,7 @@ void LeggiDescPar(qintptr h, std::array<QString, 6>& etichette)
         r.set(E::CodTabella, u"DP ");
         // The code is "5", the group and 7 blanks; the first two parts have no name of their own.
         r.image().replace(4, 3, QByteArray("5") + gruppo);
-        host::LetturaEqRec32(h, kFileTabCom, 1, r.image(), 0);
+        host::LetturaEqRec32(h, host::file::TABCOM, 1, r.image(), 0);
         return host::SpGetErcode() == host::ErcodeFatto;
     };
     rec::Record r502(E::type);
@@ -146,8 +142,8 @@ Elenco::Elenco(Stato& stato, const Selezioni& selezioni, Uscita& uscita)
     : stato_(stato), sel_(selezioni), uscita_(uscita), articolo_(A::type), conart_(C::type)
 {
     letturaArticoli = [h = stato.handle](QByteArray& record, bool primo) {
-        return primo ? host::LetturaFirstRec32(h, kFileArticoli, 1, record, QString(), 0, 0)
-                     : host::LetturaNextRec32(h, kFileArticoli, record, 1, QString(), 0, 0);
+        return primo ? host::LetturaFirstRec32(h, host::file::ANGART, 1, record, QString(), 0, 0)
+                     : host::LetturaNextRec32(h, host::file::ANGART, record, 1, QString(), 0, 0);
     };
 }
 
@@ -636,7 +632,7 @@ void Elenco::leggiDatiContabili()
     conart_.set(C::CodDep, stato_.DepositoLavoro);
     conart_.set(C::CodArt, articolo_.get(A::CodArt));
     conart_.set(C::ChiaveAgg, u"000000");
-    host::LetturaEqRec32(stato_.handle, kFileContabili, 1, conart_.image(), 0);
+    host::LetturaEqRec32(stato_.handle, host::file::CONART, 1, conart_.image(), 0);
     const int16_t codice = host::SpGetErcode();
     if (codice != host::ErcodeFatto && codice < host::ErcodeChiaveInesistente) {
         ui::messageBox(QStringLiteral("Errore nella lettura dei Dati Contabili della Categoria ") +
@@ -716,14 +712,14 @@ bool Elenco::riscriviArticolo()
     const qintptr h = stato_.handle;
     rec::Record attuale = articolo_;
     int16_t codice = host::ErcodeFatto;
-    if (host::LetturaEqRec32(h, kFileArticoli, 1, attuale.image(), 1) > 0) {
+    if (host::LetturaEqRec32(h, host::file::ANGART, 1, attuale.image(), 1) > 0) {
         if (FiltraSelezioni(attuale, sel_, stato_, operazione) != Riscrivi) {
-            host::UnlockRec(h, kFileArticoli, attuale.image(), 1);
+            host::UnlockRec(h, host::file::ANGART, attuale.image(), 1);
             return true;
         }
-        const bool riscritto = host::RiscritturaRec32(h, kFileArticoli, attuale.image()) > 0;
+        const bool riscritto = host::RiscritturaRec32(h, host::file::ANGART, attuale.image()) > 0;
         codice = host::SpGetErcode();
-        host::UnlockRec(h, kFileArticoli, attuale.image(), 1);
+        host::UnlockRec(h, host::file::ANGART, attuale.image(), 1);
         if (riscritto) {
             ++stato_.NumElaborati;
             return true;

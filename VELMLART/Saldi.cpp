@@ -1,5 +1,6 @@
 #include "VELMLART/Saldi.h"
 
+#include "platform/host/FileHost.h"
 #include "platform/host/RecordManager.h"
 #include "platform/ui/Ui.h"
 #include "shared/codec/Cp1252.h"
@@ -15,8 +16,6 @@ namespace M = rec::RecMovmag;
 
 namespace {
 
-constexpr int16_t kFileMovimenti = 8;
-constexpr int16_t kFileTabCom = 15;
 const QString kNomeSub = QStringLiteral("EsaminaMovMag");
 
 // Offsets of the movement's key 1 fields and of its article code in the image.
@@ -49,7 +48,7 @@ QString RicostruzioneSaldi::ControllaCausale(const QString& causale, const QStri
         rec::Record r(CM::type);
         r.set(CM::CodTabella, u"CM ");
         r.set(CM::CodCaum, causale);
-        host::LetturaEqRec32(h_, kFileTabCom, 1, r.image(), 0);
+        host::LetturaEqRec32(h_, host::file::TABCOM, 1, r.image(), 0);
         if (host::SpGetErcode() != host::ErcodeFatto) {
             ui::beep();
             const ui::Answer risposta = ui::messageBox(
@@ -119,7 +118,7 @@ void RicostruzioneSaldi::EsaminaMovMag(const QString& codArt, double& Esistenza,
     QByteArray& immagine = mov.image();
     immagine.replace(kInizioChiave, kFineChiave - kInizioChiave, QByteArray(kFineChiave - kInizioChiave, '\0'));
     immagine.replace(kPosArticolo, kLunghezzaArticolo, articolo);
-    host::LetturaGenRec32(h_, kFileMovimenti, 1, immagine);
+    host::LetturaGenRec32(h_, host::file::MOVMAG, 1, immagine);
     int16_t codice = host::SpGetErcode();
     if (codice == host::ErcodeChiaveMaggiore)
         codice = host::ErcodeFatto;
@@ -142,7 +141,7 @@ void RicostruzioneSaldi::EsaminaMovMag(const QString& codArt, double& Esistenza,
             if (fine)
                 break;
         }
-        host::LetturaNextRec32(h_, kFileMovimenti, immagine, 1);
+        host::LetturaNextRec32(h_, host::file::MOVMAG, immagine, 1);
         codice = host::SpGetErcode();
     }
 }

@@ -1,6 +1,7 @@
 #include "VELMLART/VariaMovimenti.h"
 
 #include "VELMLART/AltriDatiTesto.h"
+#include "platform/host/FileHost.h"
 #include "platform/host/RecordManager.h"
 #include "platform/ui/Ui.h"
 #include "shared/forms/ErroreSub.h"
@@ -15,8 +16,6 @@ namespace M = rec::RecMovmag;
 
 namespace {
 
-constexpr int16_t kFileMovimenti = 8;
-constexpr int16_t kFileClienti = 3;
 const QString kNomeSub = QStringLiteral("Varia_MovMag");
 const QString kAttenzione = QStringLiteral("Attenzione!");
 
@@ -76,14 +75,14 @@ bool riscrivi(qintptr h, const rec::Record& letto, const Scelte& s, bool& fermat
 {
     rec::Record m = letto;
     int16_t codice = host::ErcodeFatto;
-    if (host::LetturaEqRec32(h, kFileMovimenti, 1, m.image(), 1) > 0) {
+    if (host::LetturaEqRec32(h, host::file::MOVMAG, 1, m.image(), 1) > 0) {
         if (!nelPeriodo(m, s) || escluso(m) || !applica(h, m, s)) {
-            host::UnlockRec(h, kFileMovimenti, m.image(), 1);
+            host::UnlockRec(h, host::file::MOVMAG, m.image(), 1);
             return false;
         }
-        const bool riscritto = host::RiscritturaRec32(h, kFileMovimenti, m.image()) > 0;
+        const bool riscritto = host::RiscritturaRec32(h, host::file::MOVMAG, m.image()) > 0;
         codice = host::SpGetErcode();
-        host::UnlockRec(h, kFileMovimenti, m.image(), 1);
+        host::UnlockRec(h, host::file::MOVMAG, m.image(), 1);
         if (riscritto)
             return true;
     } else {
@@ -109,7 +108,7 @@ QString Leggi_Anagrafe_Cliente(qintptr h, const QString& codice, int tipo)
     rec::Record r(CF::type);
     r.set(CF::TipoClFo, u"C");
     r.set(CF::CodClienteAna, (QStringLiteral("00000") + codice).right(6));
-    host::LetturaEqRec32(h, kFileClienti, 1, r.image(), 0);
+    host::LetturaEqRec32(h, host::file::CLIFOR, 1, r.image(), 0);
     if (host::SpGetErcode() != host::ErcodeFatto)
         return {};
     if (tipo == 1)
@@ -130,7 +129,7 @@ void Varia_MovMag(Stato& stato, const std::function<void(const QString&)>& panne
     s.fine = stato.DataFinMov;
 
     rec::Record m(M::type);
-    host::LetturaFirstRec32(h, kFileMovimenti, 1, m.image(), QString(), 0, 0);
+    host::LetturaFirstRec32(h, host::file::MOVMAG, 1, m.image(), QString(), 0, 0);
     int16_t codice = host::SpGetErcode();
     bool fermati = false;
     while (codice != host::ErcodeFineLettura) {
@@ -156,7 +155,7 @@ void Varia_MovMag(Stato& stato, const std::function<void(const QString&)>& panne
             if (fermati)
                 break;
         }
-        host::LetturaNextRec32(h, kFileMovimenti, m.image(), 1, QString(), 0, 0);
+        host::LetturaNextRec32(h, host::file::MOVMAG, m.image(), 1, QString(), 0, 0);
         codice = host::SpGetErcode();
     }
 }

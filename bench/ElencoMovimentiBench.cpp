@@ -12,10 +12,11 @@
 #include "shared/records/TableRecords.h"
 #include "testing/TempCompany.h"
 
+#include "bench/Raccolta.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QByteArray>
-#include <QMap>
 
 #include <cstdio>
 #include <memory>
@@ -189,20 +190,6 @@ void BM_ScansioneMovimenti(benchmark::State& state)
 BENCHMARK(BM_ElencoDaMovimenti)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScansioneMovimenti)->Unit(benchmark::kMillisecond);
 
-// Keeps each benchmark's time per iteration for the ratio printed at the end.
-class Raccolta : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) {
-            if (!r.error_occurred && r.run_type == Run::RT_Iteration)
-                tempi.insert(QByteArray::fromStdString(r.benchmark_name()), r.GetAdjustedRealTime());
-        }
-    }
-    QMap<QByteArray, double> tempi;
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -210,7 +197,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    Raccolta raccolta;
+    cellarix::bench::Raccolta raccolta;
     benchmark::RunSpecifiedBenchmarks(&raccolta);
     const double elenco = raccolta.tempi.value("BM_ElencoDaMovimenti");
     const double scansione = raccolta.tempi.value("BM_ScansioneMovimenti");

@@ -4,11 +4,12 @@
 // The movements are generated into a temporary store on each run.
 #include "platform/host/RecordManager.h"
 
+#include "bench/Raccolta.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QByteArray>
 #include <QFile>
-#include <QMap>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
@@ -150,20 +151,6 @@ BENCHMARK(BM_SqliteChiave1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecordManagerChiave2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SqliteChiave2)->Unit(benchmark::kMillisecond);
 
-// Keeps each benchmark's time per iteration for the ratio printed at the end.
-class Raccolta : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) {
-            if (!r.error_occurred && r.run_type == Run::RT_Iteration)
-                tempi.insert(QByteArray::fromStdString(r.benchmark_name()), r.GetAdjustedRealTime());
-        }
-    }
-    QMap<QByteArray, double> tempi;
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -171,7 +158,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    Raccolta raccolta;
+    cellarix::bench::Raccolta raccolta;
     benchmark::RunSpecifiedBenchmarks(&raccolta);
     for (const char* chiave : {"1", "2"}) {
         const double host = raccolta.tempi.value(QByteArray("BM_RecordManagerChiave") + chiave);

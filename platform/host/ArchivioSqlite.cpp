@@ -82,6 +82,21 @@ void legaBlob(sqlite3_stmt* s, int indice, const QByteArray& b)
         sqlite3_bind_blob(s, indice, b.constData(), int(b.size()), SQLITE_STATIC);
 }
 
+// Binds a record's three keys (?1-?3, NULL for a key the file lacks) and its image (?4), then runs
+// the insert or update: ErcodeChiaveDoppia when another record already has that key 1.
+int16_t scriviRiga(sqlite3_stmt* s, const ChiaviRecord& chiavi, const QByteArray& immagine)
+{
+    for (int i = 0; i < 3; ++i) {
+        if (!chiavi.k[i].isNull())
+            legaBlob(s, i + 1, chiavi.k[i]);
+    }
+    legaBlob(s, 4, immagine);
+    const int rc = sqlite3_step(s);
+    if (rc == SQLITE_CONSTRAINT)
+        return ErcodeChiaveDoppia;
+    return rc == SQLITE_DONE ? ErcodeFatto : ErcodeErroreArchivio;
+}
+
 QByteArray colonnaBlob(sqlite3_stmt* s, int indice)
 {
     const void* dati = sqlite3_column_blob(s, indice);
@@ -377,16 +392,8 @@ int16_t ArchivioSqlite::scrivi(int16_t file, const QByteArray& immagine, const P
         Uso u(*this, "INSERT INTO " + tabella(file) + " (k1, k2, k3, img) VALUES (?1, ?2, ?3, ?4)");
         if (!u)
             return ErcodeErroreArchivio;
-        for (int i = 0; i < 3; ++i) {
-            if (!chiavi.k[i].isNull())
-                legaBlob(*u, i + 1, chiavi.k[i]);
-        }
-        legaBlob(*u, 4, immagine);
-        const int rc = sqlite3_step(*u);
-        if (rc == SQLITE_CONSTRAINT)
-            return ErcodeChiaveDoppia;
-        if (rc != SQLITE_DONE)
-            return ErcodeErroreArchivio;
+        if (const int16_t esito = scriviRiga(*u, chiavi, immagine); esito != ErcodeFatto)
+            return esito;
     }
     if (blocca(file, chiavi.k[0], chi) != ErcodeFatto || !tr.conferma())
         return ErcodeErroreArchivio;
@@ -415,17 +422,9 @@ int16_t ArchivioSqlite::riscrivi(int16_t file, const QByteArray& k1, const QByte
         Uso u(*this, "UPDATE " + tabella(file) + " SET k1 = ?1, k2 = ?2, k3 = ?3, img = ?4 WHERE k1 = ?5");
         if (!u)
             return ErcodeErroreArchivio;
-        for (int i = 0; i < 3; ++i) {
-            if (!chiavi.k[i].isNull())
-                legaBlob(*u, i + 1, chiavi.k[i]);
-        }
-        legaBlob(*u, 4, nuova);
         legaBlob(*u, 5, k1);
-        const int rc = sqlite3_step(*u);
-        if (rc == SQLITE_CONSTRAINT)
-            return ErcodeChiaveDoppia;
-        if (rc != SQLITE_DONE)
-            return ErcodeErroreArchivio;
+        if (const int16_t esito = scriviRiga(*u, chiavi, nuova); esito != ErcodeFatto)
+            return esito;
     }
     if (blocca(file, chiavi.k[0], chi) != ErcodeFatto || !tr.conferma())
         return ErcodeErroreArchivio;

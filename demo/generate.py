@@ -136,19 +136,19 @@ RecAnagra 665 0
     357:3:T:CodNazione 360:1:T 361:1:T 362:80:T:EMail 442:80:T:SitoWeb 522:18:T:Cellulare 540:1:T
     541:1:T 542:15:T 557:1:T 558:80:T 638:24:T 662:2:I:CodaRec 664:1:T:FineRec
 RecClifor 511 3
-    0:1:T:InizioRec 1:1:T:TipoClFo 2:6:T:CodClienteAna 8:6:T 14:7:T 24:8:D:SaldoIniziale
+    0:1:T:InizioRec 1:1:T:TipoClFo 2:6:T:CodClienteAna 8:6:T 14:7:T:CodSottoconto 24:8:D:SaldoIniziale
     32:8:D:SaldoDare 40:8:D:SaldoAvere 48:8:D 56:8:D 64:8:D 72:3:T:CodPagamento 75:2:T 77:2:T 79:2:T
     81:2:T:MezzoTrasporto 83:6:T:CodVettore 89:2:T:Porto 91:2:T:AspettoBeni 93:2:T:ZonaCli
     95:3:T:SottozonaCli 98:6:T:AgenteCli 104:2:T:CodEsenzioneIva 106:8:T:EstremiAutorizzazione 116:4:N
-    120:5:T:CodAbi 125:5:T:CodCab 130:1:T 131:2:T 133:2:T 136:4:S:Sconto1Cli 140:4:S:Sconto2Cli
-    144:1:T:ListinoCli 145:1:T:FatturaRiepilogativa 146:1:T:AddebitoBolli 147:1:T:AddebitoSpese
+    120:5:T:CodAbi 125:5:T:CodCab 130:1:T 131:2:T 133:2:T:ListinoCli 136:4:S:Sconto1Cli 140:4:S:Sconto2Cli
+    144:1:T:ScaglioneProvv 145:1:T:FatturaRiepilogativa 146:1:T:AddebitoBolli 147:1:T:AddebitoSpese
     148:1:T:PrezziInBolla 149:1:T 152:8:D:Fido 160:20:T:CampoLibero1 180:20:T:CampoLibero2
     200:8:D:CampoLibero3 208:8:D:CampoLibero4 216:1:T:CampoLibero5 217:1:T:CampoLibero6
-    218:1:T:CampoLibero7 219:1:T:CampoLibero8 220:1:T 221:1:T 222:1:T 223:1:T:ScorporoIva 224:1:T
-    225:4:T 229:1:T 230:1:T 231:1:T 232:2:T 234:1:T:UltPrezziGestione 235:1:T:UltPrezziProposta 236:7:T
+    218:1:T:CampoLibero7 219:1:T:CampoLibero8 220:1:T:FlagIntra 221:1:T 222:1:T 223:1:T:ScorporoIva 224:1:T
+    225:4:T 229:1:T 230:1:T 231:1:T 232:2:T 234:1:T:UltPrezziGestione 235:1:T:UltPrezziProposta 236:7:T:ContropartitaRicavo
     243:1:T 244:1:T 245:20:T:ContoCorrente 265:5:T 270:5:T 275:1:T 276:1:T 277:6:T:CodGruppoClFo
     284:2:I:LivelloFatturazione 286:1:T 287:1:T 288:8:T 296:4:T 300:30:T 330:1:T 331:1:T 332:1:T
-    333:1:T:FlagIntra 334:1:T 335:3:T 338:1:T 339:1:T 340:1:T 341:8:T 349:1:T 350:6:T 356:8:T 364:1:T
+    333:1:T:ConsumatoreFinale 334:1:T 335:3:T 338:1:T 339:1:T 340:1:T 341:8:T 349:1:T 350:6:T 356:8:T 364:1:T
     365:20:T 385:122:T 508:2:I:CodaRec 510:1:T:FineRec
 RecGrpClFr 55 64
     0:1:T:InizioRec 1:6:T:CodGruppoClFo 7:30:T:DescrGruppoClFo 37:14:T 52:2:I:CodaRec 54:1:T:FineRec

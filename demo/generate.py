@@ -1682,7 +1682,9 @@ def generate(dest):
     sim = Sim(w)
     sim.plan()
     sim.run()
-    write(records(w), dest)
+    files = records(w)
+    files["ordini"] = build_orders(w)
+    write(files, dest)
 
 
 # ---------------------------------------------------------------------------
@@ -1872,6 +1874,61 @@ def check(files):
         stock = sum(r.get(f, 0) for f in STOCK_IN) - sum(r.get(f, 0) for f in STOCK_OUT)
         expect(abs(stock - running[k]) < 1e-3, f"{r['_where']}: stock")
     return {name: len(recs) for name, recs in files.items()}
+
+
+# ---------------------------------------------------------------------------
+# Orders: the customers' commitments that the agents' commitments print lists
+# ---------------------------------------------------------------------------
+ORDER_LAYOUTS = """
+RecOrdineT 499 23
+    0:1:T:InizioRec 1:1:T:TipoRecOrd 2:1:T:TipoOrd 3:3:T:DepOrd 6:1:T:SerieOrd 7:6:T:NumOrd
+    22:6:T:CodCliOrd 107:3:T:DepOrdRif 120:4:L:DataOrd 149:6:T:CodAgenteOrd 292:1:T:StatoOrd
+    496:2:I:CodaRec 498:1:T:FineRec
+RecOrdineR 491 23
+    0:1:T:InizioRec 1:1:T:TipoRecOrd 2:1:T:TipoOrd 3:3:T:DepOrd 6:1:T:SerieOrd 7:6:T:NumOrd
+    13:3:T:RigaOrd 22:6:T:CodCliOrd 49:13:T:CodArt 176:8:D:QtaOrdinata 284:48:D*:QtaEvasa
+    488:2:I:CodaRec 490:1:T:FineRec"""
+LAY.update(parse_layouts(ORDER_LAYOUTS))
+KEYS[23] = [(1, 16)]  # "T"/"R", "I", deposit, series, number and, for a row, its number
+
+
+def build_orders(w):
+    """Orders of the last weeks from the agents' customers, in the cellar deposit: most still open
+    or partly delivered, some delivered in full; one has a row numbered after a gap, some carry
+    a description row ("-D") among the goods."""
+    rnd = random.Random(SEED + 23)
+    goods = sorted(c for c, a in w.art.items()
+                   if a.get("CodCategoria", "").startswith(("CAT", "CAO"))
+                   and a.get("CodContrVendita") != "SFUSO" and a.get("GruppoMerc") != "TV")
+    customers = [p for p in w.customers if p.get("agent")]
+    recs = []
+    for n in range(1, 25):
+        p = rnd.choice(customers)
+        number = f"{n:06d}"
+        delivered_all = n % 7 == 0
+        head = dict(TipoRecOrd="T", TipoOrd="I", DepOrd="000", SerieOrd="A", NumOrd=number,
+                    CodCliOrd=p["code"], DepOrdRif="000", DataOrd=int(d8(days(BASE, -rnd.randint(2, 75)))),
+                    CodAgenteOrd=p["agent"], StatoOrd="E" if delivered_all else "")
+        recs.append(make("RecOrdineT", head))
+        rows = rnd.sample(goods, rnd.randint(1, 4))
+        numbers = list(range(1, len(rows) + 1))
+        if n == 5:
+            numbers[-1] += 1  # a row deleted from the order left a gap
+        for r, code in zip(numbers, rows):
+            qty = rnd.choice([6, 12, 18, 24, 36, 60, 120])
+            if delivered_all:
+                done = qty
+            else:
+                done = rnd.choice([0, 0, 0, qty // 2, qty // 3])
+            recs.append(make("RecOrdineR", dict(
+                TipoRecOrd="R", TipoOrd="I", DepOrd="000", SerieOrd="A", NumOrd=number, RigaOrd=f"{r:03d}",
+                CodCliOrd=p["code"], CodArt=code, QtaOrdinata=float(qty),
+                QtaEvasa=[float(done), 0.0, 0.0, 0.0, 0.0, 0.0])))
+        if n % 4 == 0:
+            recs.append(make("RecOrdineR", dict(
+                TipoRecOrd="R", TipoOrd="I", DepOrd="000", SerieOrd="A", NumOrd=number,
+                RigaOrd=f"{numbers[-1] + 1:03d}", CodCliOrd=p["code"], CodArt="-D")))
+    return recs
 
 
 def main():

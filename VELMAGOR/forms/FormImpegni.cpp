@@ -42,7 +42,6 @@ namespace cellarix::velmagor {
 namespace {
 
 constexpr int16_t kTastoF4 = 115;
-constexpr int16_t kRicercaAgenti = 22;
 
 struct FileHost {
     int16_t numero;
@@ -442,7 +441,7 @@ void FormImpegni::CercaConF4(int16_t KeyCode, QLineEdit* codage)
         modo = host::RicercaPerTesto;
     }
     QByteArray buffer(host::LunghezzaRigaRicerca, ' ');
-    if (host::VBHelpF4(this, codage, 0, modo, kRicercaAgenti, buffer) != 1)
+    if (host::VBHelpF4(this, codage, 0, modo, host::RicercaAgenti, buffer) != 1)
         return;
     const QString riga = cp1252::decode(buffer);
     codage->setText(riga.left(6));

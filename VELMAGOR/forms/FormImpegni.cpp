@@ -217,6 +217,7 @@ void FormImpegni::costruisci()
     layout->addWidget(pannello);
 
     Campo data;
+    data.entrata = [this] { pannello->setCaption(QString()); };
     data.uscita = [this] { TData_Uscita(); };
     installaCampo(TData, pannello, data);
     data.uscita = [this] { TDataF_Uscita(); };

@@ -94,6 +94,19 @@ TEST_F(Programma, AllCommitmentsByCustomerWithAPageAtEachAgent)
     EXPECT_EQ(righe, atteso("cliente-articolo.txt"));
 }
 
+TEST_F(Programma, AnAgentChosenByNameInTheLookUpLimitsTheReport)
+{
+    testing::EsitoProgramma e;
+    const QStringList righe = rapporto({QStringLiteral("set DaAgente Bianchi"), QStringLiteral("key DaAgente Tab"),
+                                        QStringLiteral("click CmdOK"), QStringLiteral("set AAgente 902"),
+                                        QStringLiteral("key AAgente Tab")},
+                                       &e);
+    ASSERT_EQ(e.log.size(), 3) << e.log.join(u'\n').toStdString();
+    const QStringList agenti = righe.filter(QStringLiteral(" Agente "));
+    ASSERT_EQ(agenti.size(), 1);
+    EXPECT_TRUE(agenti[0].startsWith(QStringLiteral(" Agente 000902 - Bianchi Luca")));
+}
+
 TEST_F(Programma, RefusalsOfTheFieldsAndOfTheRequest)
 {
     const auto e = esegui({

@@ -226,12 +226,9 @@ public:
         scrivi(testo);
     }
 
-    void fine()
-    {
-        chiudiGruppo();
-        if (stampante_)
-            uscita_.NuovaPaginaStampante();
-    }
+    // The original printer object dropped a page break that nothing followed; here it would print a
+    // blank sheet, so the report ends on its last line.
+    void fine() { chiudiGruppo(); }
 
 private:
     Stato& st_;

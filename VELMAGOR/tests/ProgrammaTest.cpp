@@ -94,6 +94,22 @@ TEST_F(Programma, AllCommitmentsByCustomerWithAPageAtEachAgent)
     EXPECT_EQ(righe, atteso("cliente-articolo.txt"));
 }
 
+TEST_F(Programma, OnThePrinterEachAgentAfterTheFirstStartsAPageClosedByTheRule)
+{
+    const auto e = esegui({QStringLiteral("set TData 01/01/2026"), QStringLiteral("set TDataF 31/12/2026"),
+                           QStringLiteral("check SaltoAlCambio 1"), QStringLiteral("option dstampa 0"),
+                           QStringLiteral("click CmdOK"), QStringLiteral("close")});
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+    EXPECT_EQ(e.log, (QStringList{QStringLiteral("BEEP"), QStringLiteral("BOX\tImpegni per Agente\tinformation\tOK\t"
+                                                                       "Elaborazione terminata")}));
+    const qsizetype pagina = e.stampa.indexOf(QStringLiteral("NEWPAGE 1/2"));
+    ASSERT_GT(pagina, 0) << e.stampa.join(u'\n').toStdString();
+    EXPECT_TRUE(e.stampa[pagina - 1].endsWith(QStringLiteral("|--------|----------|----------|----------|----------|")));
+    EXPECT_TRUE(e.stampa[pagina + 2].endsWith(QStringLiteral("Foglio n. 0002 ===")));
+    EXPECT_EQ(e.stampa.filter(QStringLiteral("NEWPAGE")).size(), 1);
+    EXPECT_EQ(e.stampa.last(), QStringLiteral("END 1"));
+}
+
 TEST_F(Programma, AnAgentChosenByNameInTheLookUpLimitsTheReport)
 {
     testing::EsitoProgramma e;

@@ -150,6 +150,15 @@ RecClifor 511 3
     284:2:I:LivelloFatturazione 286:1:T 287:1:T 288:8:T 296:4:T 300:30:T 330:1:T 331:1:T 332:1:T
     333:1:T:ConsumatoreFinale 334:1:T 335:3:T 338:1:T 339:1:T 340:1:T 341:8:T 349:1:T 350:6:T 356:8:T 364:1:T
     365:20:T 385:122:T 508:2:I:CodaRec 510:1:T:FineRec
+RecTPagame 341 55
+    0:1:T:InizioRec 1:3:T:CodPagamento 4:30:T:DescrPagamento 36:8:D 44:3:T 47:1:T 48:1:T 49:1:T 50:1:T
+    52:8:D 60:4:L 64:4:L 68:1:T 69:1:T 70:1:T 72:2:I 74:2:T 76:1:T 77:1:T 78:1:T 79:30:T 109:30:T
+    139:30:T 169:30:T 199:30:T 229:30:T 259:30:T 289:30:T 319:1:T 320:3:T 323:3:T 326:12:T
+    338:2:I:CodaRec 340:1:T:FineRec
+RecCaucon 217 10
+    0:1:T:InizioRec 1:1:T 2:2:T 4:2:T 6:3:T 9:1:T 10:25:T:DescrConto 35:1:T 36:1:T 37:1:T 38:1:T
+    39:1:T 40:1:T 41:1:T 42:1:T 43:1:T 44:1:T 45:20:T4 65:5:T1 70:7:T 77:1:T 78:1:T 79:1:T 80:1:T
+    81:133:T 214:2:I:CodaRec 216:1:T:FineRec
 RecGrpClFr 55 64
     0:1:T:InizioRec 1:6:T:CodGruppoClFo 7:30:T:DescrGruppoClFo 37:14:T 52:2:I:CodaRec 54:1:T:FineRec
 RecNazione 49 33
@@ -1684,6 +1693,7 @@ def generate(dest):
     sim.run()
     files = records(w)
     files["ordini"] = build_orders(w)
+    files.update(build_listing_tables())
     write(files, dest)
 
 
@@ -1693,7 +1703,7 @@ def generate(dest):
 KEYS = {  # file number -> key byte ranges of the image (key 1 first)
     0: [(1, 7), (7, 47)], 1: [(1, 14)], 3: [(1, 8)], 4: [(1, 23)], 8: [(1, 51), (51, 85)],
     14: [(1, 14)], 15: [(1, 14)], 28: [(1, 3)], 29: [(1, 19), (19, 37), (37, 56)],
-    33: [(1, 4)], 51: [(1, 47), (47, 93), (93, 139)], 64: [(1, 7)],
+    33: [(1, 4)], 51: [(1, 47), (47, 93), (93, 139)], 64: [(1, 7)], 10: [(1, 10)], 55: [(1, 4)],
 }
 
 
@@ -1929,6 +1939,29 @@ def build_orders(w):
                 TipoRecOrd="R", TipoOrd="I", DepOrd="000", SerieOrd="A", NumOrd=number,
                 RigaOrd=f"{numbers[-1] + 1:03d}", CodCliOrd=p["code"], CodArt="-D")))
     return recs
+
+
+# ---------------------------------------------------------------------------
+# Customer and supplier listing (VELMLPAR): the payment terms and the accounts
+# its selection fields look up.
+# ---------------------------------------------------------------------------
+PAYMENT_TERMS = [
+    ("001", "Rimessa diretta"), ("B30", "Bonifico 30 gg d.f."), ("B60", "Bonifico 60 gg d.f.f.m."),
+    ("C00", "Contanti alla consegna"), ("R36", "Ri.Ba. 30/60 gg f.m."),
+]
+ACCOUNTS = [  # group, account, sub-account, description
+    ("05", "20", "001", "Clienti Italia"), ("05", "20", "002", "Clienti Estero"),
+    ("05", "20", "003", "Clienti al banco"), ("12", "10", "001", "Fornitori Italia"),
+    ("12", "10", "002", "Fornitori Estero"), ("40", "10", "001", "Vendite vino in bottiglia"),
+    ("40", "10", "002", "Vendite vino sfuso"),
+]
+
+
+def build_listing_tables():
+    terms = [make("RecTPagame", dict(CodPagamento=c, DescrPagamento=d)) for c, d in PAYMENT_TERMS]
+    accounts = [make("RecCaucon", dict(DescrConto=d), {1: "P", 2: g, 4: a, 6: s, 9: " "})
+                for g, a, s, d in ACCOUNTS]
+    return {"tpagame": terms, "caucon": accounts}
 
 
 def main():

@@ -15,6 +15,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <unistd.h>
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+QT_END_NAMESPACE
+
 namespace cellarix::velmlpar {
 namespace {
 
@@ -137,6 +143,39 @@ TEST_F(Programma, EachKindListsToATextFileAndTheColumnsComeBackAtTheNextStart)
     EXPECT_EQ(elenco({}, 1), atteso("fornitori.txt"));
     EXPECT_EQ(elenco({}, 2), atteso("comune.txt"));
     EXPECT_EQ(elenco({}, 3), atteso("clifor.txt"));
+}
+
+TEST_F(Programma, ThePreviewHasHeadingSelectionsAndLegend)
+{
+    // The preview file goes when its window closes: a second name keeps its content for the test.
+    const QString anteprima = azienda.cartellaTemporanei() + QStringLiteral("/videotmp.txt");
+    {
+        QFile f(anteprima);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const QString copia = percorso(QStringLiteral("anteprima.bin"));
+    ASSERT_EQ(::link(QFile::encodeName(anteprima).constData(), QFile::encodeName(copia).constData()), 0);
+
+    const testing::EsitoProgramma e = esegui({
+        QStringLiteral("check DatiInStampa_0 1"), QStringLiteral("check DatiInStampa_1 1"),
+        QStringLiteral("click CampiCliFor"), QStringLiteral("check DatiInStampa_4 1"), QStringLiteral("click CmdOK"),
+        QStringLiteral("set Da_Codice 12"), QStringLiteral("key Da_Codice Tab"), QStringLiteral("option dstampa 1"),
+        QStringLiteral("click CmdOK"), QStringLiteral("close")});
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+    EXPECT_TRUE(e.log.isEmpty()) << e.log.join(u'\n').toStdString();
+
+    QFile f(copia);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString testo = cp1252::decode(f.readAll());
+    ASSERT_EQ(testo.size() % 132, 0);
+    QStringList righe;
+    for (qsizetype i = 0; i < testo.size(); i += 132) {
+        QString r = testo.mid(i, 132);
+        while (r.endsWith(u' '))
+            r.chop(1);
+        righe << r;
+    }
+    EXPECT_EQ(righe, atteso("anteprima.txt"));
 }
 
 TEST_F(Programma, SelectionsNarrowTheListing)

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 
 #include <unistd.h>
 
@@ -230,6 +231,48 @@ TEST_F(Programma, AConfirmedSubstitutionRewritesTheCustomersThatHoldTheOldCode)
         agenti << r.value("TipoClFo").toString() + r.value("CodClienteAna").toString() + "=" +
                       r.value("AgenteCli").toString().trimmed();
     EXPECT_EQ(agenti, (QStringList{"C000010=000099", "C000012=000099", "C000020=000007", "F000010=", "F000031="}));
+}
+
+TEST_F(Programma, ACustomerLockedByAnotherUserIsReportedAndListedAsItStands)
+{
+    // Another user's program holds customer 000012.
+    QProcess altro;
+    altro.setProcessEnvironment([this] {
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("CELLARIX_WINDIR"), azienda.cartellaWindows());
+        return env;
+    }());
+    altro.start(QStringLiteral(CELLARIX_BIN_DIR "/cellarix_bloccante"), QStringList{});
+    const auto risposta = [&altro] {
+        while (!altro.canReadLine())
+            if (!altro.waitForReadyRead(30000))
+                return QByteArray("nessuna risposta");
+        return altro.readLine().trimmed();
+    };
+    ASSERT_EQ(risposta(), "ready 1");
+    rec::Record chiave(C::type);
+    chiave.set(C::TipoClFo, u"C");
+    chiave.set(C::CodClienteAna, u"000012");
+    altro.write("lock 3 " + chiave.image().toHex() + '\n');
+    ASSERT_EQ(risposta(), "1 0");
+
+    QStringList log;
+    const QStringList righe = elenco({QStringLiteral("click CampiCliFor"), QStringLiteral("check DatiInStampa_12 1"),
+                                      QStringLiteral("check Sost_Valori 1"), QStringLiteral("set Vecchio 000012"),
+                                      QStringLiteral("set Nuovo 000099"), QStringLiteral("click CmdOK")},
+                                     0, &log);
+    altro.kill();
+    altro.waitForFinished();
+    EXPECT_EQ(righe, (QStringList{"Progr.|C.Age.|", "     1|000099|", "     2|000012|", "     3|000007|"}));
+    EXPECT_TRUE(log.join(u'\n').contains(QStringLiteral("BOX\tSostituzione Codici\texclamation\tOK\tSostituzione non "
+                                                         "eseguita per:")))
+        << log.join(u'\n').toStdString();
+    EXPECT_TRUE(log.join(u'\n').contains(QStringLiteral("C000012: errore 9502"))) << log.join(u'\n').toStdString();
+    QStringList agenti;
+    for (const QJsonObject& r : clifor())
+        if (r.value("TipoClFo").toString() == "C")
+            agenti << r.value("AgenteCli").toString();
+    EXPECT_EQ(agenti, (QStringList{"000099", "000012", "000007"}));
 }
 
 TEST_F(Programma, RefusalsKeepTheRequestFromRunning)

@@ -146,6 +146,18 @@ TEST_F(Programma, EachKindListsToATextFileAndTheColumnsComeBackAtTheNextStart)
     EXPECT_EQ(elenco({}, 3), atteso("clifor.txt"));
 }
 
+TEST_F(Programma, SavedCodesWithoutABoxAreIgnored)
+{
+    ASSERT_TRUE(azienda.scriviFile(azienda.cartellaArchivi() + QStringLiteral("/VE___PRW.TXT"),
+                                   {QStringLiteral("[SELEZIONI SU STAMPE CLIENTI CELLARIX]"),
+                                    QStringLiteral("Su_Anagrafe_Com=009900"), QStringLiteral("Su_Anagrafe_Cli=2512"),
+                                    QStringLiteral("Su_Campi_Liberi=4")}));
+    const QStringList righe = elenco({}, 0);
+    ASSERT_FALSE(righe.isEmpty());
+    // "Stampa Estesa" gives its empty column, 99 names no box, and half a pair rounds to no code.
+    EXPECT_EQ(righe.first(), "Progr.|Codice||C.Age.|");
+}
+
 TEST_F(Programma, ThePreviewHasHeadingSelectionsAndLegend)
 {
     // The preview file goes when its window closes: a second name keeps its content for the test.
@@ -197,6 +209,9 @@ TEST_F(Programma, SelectionsNarrowTheListing)
         {"mask A*", {QStringLiteral("set Codice_Selezioni A"), QStringLiteral("key Codice_Selezioni Tab")}, 2,
          {"000010", "000020", "000031"}},
         {"codes 9 to 10 in code order", {QStringLiteral("set Da_Codice 9"), QStringLiteral("set A_Codice 10")}, 0, {"000010"}},
+        // F4 looks the customer up from the code typed; the choice moves the focus on.
+        {"customer chosen with F4", {QStringLiteral("set Da_Codice 12"), QStringLiteral("key Da_Codice F4"),
+                                     QStringLiteral("click CmdOK")}, 0, {"000012", "000020"}},
         {"names B to C", {QStringLiteral("option TipoOrd 1"), QStringLiteral("set Da_Codice B"), QStringLiteral("set A_Codice C")}, 2,
          {"000012"}},
     };
@@ -300,6 +315,10 @@ TEST_F(Programma, RefusalsKeepTheRequestFromRunning)
          {QStringLiteral("click CampiCliFor"), QStringLiteral("check DatiInStampa_0 1"), QStringLiteral("check Sost_Valori 1"),
           QStringLiteral("click CmdOK"), QStringLiteral("click CmdExit")},
          box + QStringLiteral("Occorre Selezionare i campi Vecchio e Nuovo da sostituire")},
+        {"unknown code",
+         {QStringLiteral("set Da_Codice 11"), QStringLiteral("key Da_Codice Tab"), QStringLiteral("set Da_Codice 10"),
+          QStringLiteral("key Da_Codice Tab")},
+         QStringLiteral("BOX\tFornitori\texclamation\tOK\tCodice non esistente")},
         {"final code first",
          {QStringLiteral("set Da_Codice 12"), QStringLiteral("set A_Codice 10"), QStringLiteral("click CmdOK")},
          QStringLiteral("BOX\t") + kTitolo +

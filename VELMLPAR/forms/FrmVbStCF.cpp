@@ -765,6 +765,8 @@ void FrmVbStCF::ControlloIntervallo(QLineEdit* campo, QLabel* descrizione)
         RecClifor.set(C::TipoClFo, u"C");
     else if (scelta == Fornitori)
         RecClifor.set(C::TipoClFo, u"F");
+    else if (RecClifor.get(C::TipoClFo) != u"F")
+        RecClifor.set(C::TipoClFo, u"C");  // before any choice: customers, which the "Cli/For" scan reads first
     const auto nonEsiste = [&] {
         ui::messageBox(QStringLiteral("Codice non esistente"), QStringLiteral("Fornitori"), ui::Buttons::OK,
                        ui::Icon::Exclamation);

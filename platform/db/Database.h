@@ -50,6 +50,14 @@ inline constexpr int TypeMismatch = 3464;          // a value of the wrong type 
 inline constexpr int SyntaxError = 3000;           // any other failure of a statement or the engine
 inline constexpr int NoCurrentIndex = 3019;        // Seek without a current index
 inline constexpr int NotAnIndex = 3800;            // no index of that name on the table
+inline constexpr int ReadOnly = 3027;              // a change through a snapshot
+inline constexpr int DiskError = 3043;             // the file could not be read or written
+inline constexpr int InvalidPath = 3044;           // the folder of the file does not exist
+inline constexpr int CannotOpen = 3051;            // the file cannot be opened (rights, locks)
+inline constexpr int SelectInExecute = 3065;       // Execute of a query that returns rows
+inline constexpr int ExtraCharacters = 3142;       // more than one statement
+inline constexpr int RecordDeleted = 3167;         // the current record has been deleted
+inline constexpr int NotSupported = 3251;          // not possible on this kind of recordset
 }  // namespace err
 
 class DbError : public std::runtime_error {
@@ -174,7 +182,8 @@ public:
     void setValue(const QString& field, const QVariant& value);
     void update();
     void cancelUpdate();
-    // Deletes the current record; no record is current until the next move or Seek.
+    // Deletes the current record; reading it is 3167 until the next move or Seek, and MoveNext
+    // goes on from its place.
     void remove();
 
     void close();

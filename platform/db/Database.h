@@ -6,8 +6,10 @@
 // Conventions of the engine that the programs rely on:
 // - Every failure is a DbError carrying the engine's error number (3021, 3022, 3024, 3049, 3265 ...);
 //   the programs branch on the number.
-// - Text compares without regard to case or trailing blanks ("abc" = "ABC  "), in keys, seeks and
-//   SQL alike, as the engine's general sort order does.
+// - The text fields of tables made by create compare without regard to case or trailing blanks
+//   ("abc" = "ABC  "), in keys, seeks and SQL alike, as the engine's general sort order does.
+// - Statements get numbers and dates as typed values: a number may also come as invariant text
+//   (" 12.5"), a date as datevalue('dd/mm/yyyy'); anything else a number or date field refuses (3464).
 // - Field and table names are matched without regard to case; names with blanks are written in
 //   [brackets] in SQL.
 // - Values typed by a user or read from a record travel as bound parameters ("?"), never inside the

@@ -113,6 +113,7 @@ TEST_F(DbTest, FieldRulesGiveTheirErrorNumbers)
         {"text too long", {QStringLiteral("ABCDEFGHIJKLMN"), QStringLiteral("x"), 1.0}, err::FieldTooSmall},
         {"text into a number", {QStringLiteral("B1"), QStringLiteral("x"), QStringLiteral("12,50")}, err::TypeMismatch},
         {"zero-length where allowed", {QStringLiteral("B2"), QString(""), 2.0}, 0},
+        {"number written as text", {QStringLiteral("B3"), QStringLiteral("x"), QStringLiteral(" 12.5")}, 0},
     };
     for (const Case& c : cases) EXPECT_EQ(errorNumber([&] { db->execute(insert, c.values); }), c.error) << c.what;
 

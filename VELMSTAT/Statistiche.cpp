@@ -482,7 +482,10 @@ bool Statistiche::accetta(const QByteArray& immagine, Tabelle&, bool& interrompi
         return false;
 
     const QString articolo = mov.get(M::CodArt).trimmed();
-    if (mov.get(M::IndClFo) != u"C"_qs || articolo == u"-C"_qs || articolo == u"-D"_qs)
+    // A customer's movement carries "1" as the host writes it (the movement library checks it so); "C"
+    // is taken as well.
+    const QString tipoClFo = mov.get(M::IndClFo);
+    if ((tipoClFo != u"C"_qs && tipoClFo != u"1"_qs) || articolo == u"-C"_qs || articolo == u"-D"_qs)
         return false;
     if (sel.Filtro[3] != kMascheraArticolo && !corrisponde(sel.Filtro[3], mov.get(M::CodArt), 13))
         return false;

@@ -1,0 +1,140 @@
+// The VELMSTAT executable run offscreen through the UI script driver on the test company: each
+// statistic written to a text file and compared with a reviewed expected file, the agent-product
+// statistic bringing the agents' database up to date and reprinting it from there, the refusals of
+// the selections, and the assignments form.
+#include "VELMSTAT/Assegnazioni.h"
+#include "VELMSTAT/tests/Programma.h"
+#include "platform/db/Database.h"
+
+#include <gtest/gtest.h>
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+
+namespace cellarix::velmstat {
+namespace {
+
+using prova::Atteso;
+using prova::Esito;
+using prova::Scritto;
+
+// A current period from July to June, across two calendar years, and the year before it.
+const QStringList kPeriodi = {
+    QStringLiteral("set TData_0 01072024"),  QStringLiteral("set TDataF_0 30062025"),
+    QStringLiteral("set TData_1 01072023"),  QStringLiteral("set TDataF_1 30062024"),
+    QStringLiteral("key TDataF_1 Tab"),
+};
+
+class Programma : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(azienda.isValid()) << azienda.errore().toStdString(); }
+
+    Esito esegui(const QStringList& script) { return prova::EseguiVelmstat(azienda, script); }
+
+    // The statistic to a text file: its lines, after the run ended normally with its closing box.
+    QStringList suFile(const QStringList& selezioni, const QString& nome)
+    {
+        const QString file = azienda.file(nome);
+        QStringList script = kPeriodi;
+        script << selezioni << QStringLiteral("option dstampa 2") << QStringLiteral("savefile ") + file
+               << QStringLiteral("click CmdOK") << QStringLiteral("close");
+        const Esito e = esegui(script);
+        EXPECT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+        EXPECT_TRUE(e.log.endsWith(QStringLiteral("BOX\tStampa  Statistiche\tinformation\tOK\tElaborazione terminata")))
+            << e.log.join(u'\n').toStdString();
+        return Scritto(file);
+    }
+
+    // Programs the years of the agents' database and one assignment, as the assignments form would.
+    void programmaAnni()
+    {
+        Assegnazioni::CreaDbAssegnazioni(azienda.percorsoAgenti());
+        auto db = db::Database::open(azienda.percorsoAgenti());
+        db->execute(QStringLiteral("Insert into ESERCIZI ([Anno]) values (?)"), {QStringLiteral("2023")});
+        db->execute(QStringLiteral("Insert into ESERCIZI ([Anno]) values (?)"), {QStringLiteral("2024")});
+        db->execute(QStringLiteral("Insert into ASSEGNAZIONI ([Anno],[CodAgente],[CodArticolo],[Assegnato],[Variazioni],"
+                                   "[Impegnato],[Venduto],[Disponibile],[Data Aggiornamento]) values (?,?,?,?,?,?,?,?,?)"),
+                    {QStringLiteral("2024"), QStringLiteral("000012"), QStringLiteral("VINO1"), 100.0, -10.0, 0.0, 0.0,
+                     90.0, QDate(2024, 7, 1)});
+        db->execute(QStringLiteral("Insert into ASSEGNAZIONI ([Anno],[CodAgente],[CodArticolo],[Assegnato],[Variazioni],"
+                                   "[Impegnato],[Venduto],[Disponibile],[Data Aggiornamento]) values (?,?,?,?,?,?,?,?,?)"),
+                    {QStringLiteral("2023"), QStringLiteral("000012"), QStringLiteral("VINO1"), 50.0, 5.0, 0.0, 0.0,
+                     55.0, QDate(2023, 7, 1)});
+        db->close();
+    }
+
+    // The stored rows, one text each: year, agent, article, the five quantities and the date.
+    QStringList righeAgenti()
+    {
+        auto db = db::Database::open(azienda.percorsoAgenti());
+        auto rs = db->openSnapshot(QStringLiteral("select * from ASSEGNAZIONI order by Anno, CodAgente, CodArticolo"));
+        QStringList righe;
+        while (!rs->eof()) {
+            QStringList r;
+            for (const char* c : {"Anno", "CodAgente", "CodArticolo", "Assegnato", "Variazioni", "Impegnato", "Venduto",
+                                  "Disponibile"})
+                r << rs->value(QString::fromLatin1(c)).toString().trimmed();
+            r << rs->value(QStringLiteral("Data Aggiornamento")).toDate().toString(QStringLiteral("dd/MM/yyyy"));
+            righe << r.join(u' ');
+            rs->moveNext();
+        }
+        return righe;
+    }
+
+    prova::AziendaStatistiche azienda;
+};
+
+TEST_F(Programma, OgniStatisticaSuFileComeAttesa)
+{
+    const struct {
+        QStringList selezioni;
+        const char* atteso;
+    } casi[] = {
+        {{QStringLiteral("option tstampa 0")}, "mensile.txt"},
+        {{QStringLiteral("option tstampa 0"), QStringLiteral("set Filtro_0 TO"), QStringLiteral("key Filtro_0 Tab")},
+         "mensile-zona.txt"},
+        {{QStringLiteral("option tstampa 1")}, "agenti.txt"},
+        {{QStringLiteral("option tstampa 2")}, "categorie.txt"},
+        {{QStringLiteral("option tstampa 3"), QStringLiteral("check StampaDesArt 1"), QStringLiteral("check EscludiFM 0")},
+         "prodotti.txt"},
+        {{QStringLiteral("option tstampa 3"), QStringLiteral("check SoloArtVino 1")}, "prodotti-vino.txt"},
+        {{QStringLiteral("option tstampa 5")}, "categorie-prodotti.txt"},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.atteso);
+        EXPECT_EQ(suFile(c.selezioni, QString::fromLatin1(c.atteso)), Atteso(QString::fromLatin1(c.atteso)));
+    }
+}
+
+TEST_F(Programma, AgenteProdottoAggiornaLeAssegnazioniEPoiLeRistampa)
+{
+    programmaAnni();
+    EXPECT_EQ(suFile({QStringLiteral("option tstampa 4")}, QStringLiteral("agente-prodotto.txt")),
+              Atteso(QStringLiteral("agente-prodotto.txt")));
+    // Each agent and article of the report now has its rows of the two programmed years; sales without
+    // agent are never stored. The article code with a quote is stored as any other.
+    const QString oggi = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+    EXPECT_EQ(righeAgenti(), (QStringList{
+                                 QStringLiteral("2023 000012 VINO1 50 5 0 10 45 15/09/2023"),
+                                 QStringLiteral("2023 000012 VINO2 0 0 0 0 0 ") + oggi,
+                                 QStringLiteral("2023 000015 D'ALBA 0 0 0 0 0 ") + oggi,
+                                 QStringLiteral("2023 000015 OLIO1 0 0 0 0 0 ") + oggi,
+                                 QStringLiteral("2023 000015 VINO2 0 0 0 5 -5 10/01/2024"),
+                                 QStringLiteral("2024 000012 VINO1 100 -10 20 12 58 10/03/2025"),
+                                 QStringLiteral("2024 000012 VINO2 0 0 0 -2 2 10/02/2025"),
+                                 QStringLiteral("2024 000015 D'ALBA 0 0 0 3 -3 06/04/2025"),
+                                 QStringLiteral("2024 000015 OLIO1 0 0 0 4 -4 05/03/2025"),
+                                 QStringLiteral("2024 000015 VINO2 0 0 0 6.5 -6.5 20/11/2024"),
+                             }));
+
+    // "Valori da ultima Stampa" prints what the database holds, without reading a movement.
+    // Rows without a movement were stored with the day of the run.
+    QStringList ristampa = suFile({QStringLiteral("option tstampa 4"), QStringLiteral("check DaUltima 1")},
+                                  QStringLiteral("da-ultima.txt"));
+    ristampa.replaceInStrings(oggi, QStringLiteral("<oggi>"));
+    EXPECT_EQ(ristampa, Atteso(QStringLiteral("da-ultima.txt")));
+}
+
+}  // namespace
+}  // namespace cellarix::velmstat

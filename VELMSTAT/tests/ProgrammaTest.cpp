@@ -11,6 +11,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 namespace cellarix::velmstat {
 namespace {
@@ -134,6 +135,108 @@ TEST_F(Programma, AgenteProdottoAggiornaLeAssegnazioniEPoiLeRistampa)
                                   QStringLiteral("da-ultima.txt"));
     ristampa.replaceInStrings(oggi, QStringLiteral("<oggi>"));
     EXPECT_EQ(ristampa, Atteso(QStringLiteral("da-ultima.txt")));
+}
+
+}  // namespace
+}  // namespace cellarix::velmstat
+
+namespace cellarix::velmstat {
+namespace {
+
+const QString kBeep = QStringLiteral("BEEP");
+QString box(const char* titolo, const char* icona, const char* pulsanti, const char* testo)
+{
+    return QStringLiteral("BOX\t%1\t%2\t%3\t%4")
+        .arg(QString::fromUtf8(titolo), QString::fromLatin1(icona), QString::fromLatin1(pulsanti), QString::fromUtf8(testo));
+}
+
+TEST_F(Programma, RifiutiDelleSelezioni)
+{
+    const Esito e = esegui({
+        // An end before the start sends the user back to the start.
+        QStringLiteral("set TData_0 01072025"), QStringLiteral("set TDataF_0 30062025"), QStringLiteral("key TDataF_0 Tab"),
+        // A reversed period is refused at OK.
+        QStringLiteral("click CmdOK"),
+        // A previous period that does not come first is only a warning.
+        QStringLiteral("set TData_0 01072024"), QStringLiteral("set TData_1 01072024"), QStringLiteral("key TData_1 Tab"),
+        QStringLiteral("set TData_1 01072023"), QStringLiteral("set TDataF_1 30062024"), QStringLiteral("key TDataF_1 Tab"),
+        // Without programmed years the stored values cannot be printed.
+        QStringLiteral("option tstampa 4"), QStringLiteral("check DaUltima 1"),
+        // Nothing qualified on the preview: one box, no preview. The missing causal is asked about before
+        // the period is looked at; the default answer goes on.
+        QStringLiteral("option tstampa 0"), QStringLiteral("select ComboDepositi 001"), QStringLiteral("set TData_0 01012026"),
+        QStringLiteral("set TDataF_0 31122026"), QStringLiteral("set TData_1 01012024"), QStringLiteral("set TDataF_1 31122024"),
+        QStringLiteral("key TDataF_1 Tab"), QStringLiteral("option dstampa 1"), QStringLiteral("click CmdOK"),
+        QStringLiteral("close"),
+    });
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+    EXPECT_EQ(e.log, (QStringList{
+                         kBeep,
+                         box("Stampa  Statistiche", "information", "OK", "La Data Finale deve essere superiore alla data Iniziale"),
+                         kBeep,
+                         box("Stampa  Statistiche", "information", "OK", "Il Periodo di Stampa richiesto e' incoerente"),
+                         kBeep,
+                         box("ERRORE", "none", "OK", "La data deve essere precedente alla data dell'anno in corso."),
+                         // The previous period's end, left as proposed (after the current one's end), warns too.
+                         kBeep,
+                         box("ERRORE", "none", "OK", "La data deve essere precedente alla data dell'anno in corso."),
+                         box("Valori da ultima stampa", "exclamation", "OK",
+                             "Non esistono anni programmati. Impossibile eseguire la stampa da ultima elaborazione "),
+                         kBeep,
+                         box("Causale Mancante", "none", "YesNo",
+                             "Attenzione, la Causale ZZZ non esiste; il movimento verra' scartato\\nVuoi Continuare ?"),
+                         kBeep,
+                         box("Stampa  Statistiche", "information", "OK",
+                             "Non Ci Sono Movimenti da stampare per il periodo selezionato"),
+                     }))
+        << e.log.join(u'\n').toStdString();
+}
+
+TEST_F(Programma, CausaleMancanteChiedeSeContinuare)
+{
+    // Deposit 001 holds a movement whose causal does not exist, met before its other movement.
+    const QString file = azienda.file(QStringLiteral("causale.txt"));
+    QStringList script = kPeriodi;
+    script << QStringLiteral("select ComboDepositi 001") << QStringLiteral("option dstampa 2")
+           << QStringLiteral("savefile ") + file << QStringLiteral("answer No") << QStringLiteral("click CmdOK")
+           << QStringLiteral("savefile ") + file << QStringLiteral("answer Yes") << QStringLiteral("click CmdOK")
+           << QStringLiteral("close");
+    const Esito e = esegui(script);
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+    const QString domanda = box("Causale Mancante", "none", "YesNo",
+                                "Attenzione, la Causale ZZZ non esiste; il movimento verra' scartato\\nVuoi Continuare ?");
+    QStringList senzaSalvataggi = e.log.filter(QRegularExpression(QStringLiteral("^(?!SAVE)")));
+    // No stops before anything is counted; Yes drops the movement and prints the other.
+    EXPECT_EQ(senzaSalvataggi,
+              (QStringList{kBeep, domanda, kBeep,
+                           box("Stampa  Statistiche", "information", "OK",
+                               "Non Ci Sono Movimenti da stampare per il periodo selezionato"),
+                           kBeep, domanda, kBeep,
+                           box("Stampa  Statistiche", "information", "OK", "Elaborazione terminata")}))
+        << e.log.join(u'\n').toStdString();
+    const QStringList stampa = Scritto(file);
+    ASSERT_GT(stampa.size(), 22);
+    EXPECT_EQ(stampa[13], QStringLiteral("|Aprile   |      7|             70|100,00%|      0|              0|      %|      7|"
+                                         "             70|      7|             70|        |"));
+}
+
+TEST_F(Programma, MascheraDelCodiceArticolo)
+{
+    // A short mask is completed with asterisks when the box is left.
+    const QString file = azienda.file(QStringLiteral("maschera.txt"));
+    QStringList script = kPeriodi;
+    script << QStringLiteral("option tstampa 3") << QStringLiteral("set Filtro_3 VINO") << QStringLiteral("key Filtro_3 Tab")
+           << QStringLiteral("option dstampa 2") << QStringLiteral("savefile ") + file << QStringLiteral("click CmdOK")
+           << QStringLiteral("close");
+    const Esito e = esegui(script);
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+    EXPECT_EQ(e.log.first(), kBeep);
+    const QStringList stampa = Scritto(file);
+    ASSERT_GT(stampa.size(), 14);
+    EXPECT_TRUE(stampa[4].startsWith(QStringLiteral("Fatturato Totale Selezione su codice: VINO********* ")));
+    EXPECT_TRUE(stampa[10].startsWith(QStringLiteral("|VINO1        |")));
+    EXPECT_TRUE(stampa[11].startsWith(QStringLiteral("|VINO2        |")));
+    EXPECT_TRUE(stampa[13].startsWith(QStringLiteral("|TOTALE       |   18,50|"))) << stampa[13].toStdString();
 }
 
 }  // namespace

@@ -241,3 +241,60 @@ TEST_F(Programma, MascheraDelCodiceArticolo)
 
 }  // namespace
 }  // namespace cellarix::velmstat
+
+namespace cellarix::velmstat {
+namespace {
+
+TEST_F(Programma, SituazioneAssegnazioniAgenti)
+{
+    const Esito e = esegui({
+        QStringLiteral("click CmdAgenti"),
+        // Confirming needs an agent; an agent code must exist in the company tables.
+        QStringLiteral("click Conferma"),
+        QStringLiteral("set Cod_Agente 99"), QStringLiteral("key Cod_Agente Tab"),
+        // Agent 12 and an article, then a new year in the first free row.
+        QStringLiteral("set Cod_Agente 12"), QStringLiteral("set Articolo VINO1"), QStringLiteral("key Articolo Tab"),
+        QStringLiteral("click Conferma"),
+        QStringLiteral("set Anno_0 2025"), QStringLiteral("set Assegnato_0 100"),
+        QStringLiteral("set Variazioni_0 -150"), QStringLiteral("key Variazioni_0 Tab"),
+        QStringLiteral("set Variazioni_0 -20"), QStringLiteral("set Impegnato_0 30"), QStringLiteral("set Evaso_0 25,5"),
+        QStringLiteral("set DataUltAg_0 01022025"), QStringLiteral("click Conferma"),
+        // A second agent with a row whose quantities are left blank.
+        QStringLiteral("set Cod_Agente 15"), QStringLiteral("set Articolo D'ALBA"), QStringLiteral("key Articolo Tab"),
+        QStringLiteral("set Anno_1 2026"), QStringLiteral("key Anno_1 Tab"), QStringLiteral("click Conferma"),
+        // The compaction keeps the data and leaves no other file behind.
+        QStringLiteral("answer Yes"), QStringLiteral("click Command1"),
+        QStringLiteral("click Fine"),
+        QStringLiteral("close"),
+    });
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+    const QString titolo = QStringLiteral("Situazione Assegnazioni Agenti");
+    EXPECT_EQ(e.log, (QStringList{
+                         kBeep,
+                         box("Situazione Assegnazioni Agenti", "information", "OK", "Occorre Selezionare l'agente da trattare"),
+                         kBeep,
+                         box("Situazione Assegnazioni Agenti", "information", "OK", "l'AGENTE Selezionato Non Esiste"),
+                         kBeep,
+                         box("VELMSTAT", "none", "OK", "Occorre inserire almeno una riga "),
+                         box("Controllo Input", "exclamation", "OK", "La variazione non può superare l'assegnazione."),
+                         box("Gestione Vuoti", "none", "YesNo",
+                             "Questa operazione compatta l'archivio <Vuoti> potenzialmente frammentato.\\nPer il corretto "
+                             "funzionamento di questa operazione e' necessario che gli archivi\\nnon siano utilizzati da "
+                             "nessun altro utente.\\nVuoi Compattare ?"),
+                         box("Situazione Assegnazioni Agenti", "information", "OK", "Operazione Terminata"),
+                     }))
+        << e.log.join(u'\n').toStdString();
+
+    const QString oggi = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+    EXPECT_EQ(righeAgenti(), (QStringList{
+                                 QStringLiteral("2025 000012 VINO1 100 -20 30 25.5 24.5 01/02/2025"),
+                                 QStringLiteral("2025 000015 D'ALBA 0 0 0 0 0 ") + oggi,
+                                 QStringLiteral("2026 000015 D'ALBA 0 0 0 0 0 ") + oggi,
+                             }));
+    const QStringList file = QDir(azienda.cartellaArchivi()).entryList(QDir::Files);
+    EXPECT_EQ(file.filter(QStringLiteral("AGE"), Qt::CaseInsensitive), QStringList{QStringLiteral("VE001AGE.MDB")});
+    EXPECT_TRUE(file.filter(QStringLiteral("BAK"), Qt::CaseInsensitive).isEmpty()) << file.join(u' ').toStdString();
+}
+
+}  // namespace
+}  // namespace cellarix::velmstat

@@ -16,6 +16,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -170,9 +171,11 @@ QString q(float v, int16_t w)
     return Cella(TestoSingle(v), 1, w) + u'|';
 }
 
+// Amounts summed over many movements carry binary noise in their last digits, which would make the
+// 15-digit text too wide for its cell; they are shown to the millionth, well past any amount's own.
 QString d(double v, int16_t w)
 {
-    return Cella(TestoDouble(v), 1, w) + u'|';
+    return Cella(TestoDouble(std::round(v * 1e6) / 1e6), 1, w) + u'|';
 }
 
 }  // namespace

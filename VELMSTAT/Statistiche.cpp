@@ -339,8 +339,15 @@ EsitoCausale Statistiche::ControllaCausale(const QString& causale, int16_t& tipo
     r.set(K::CodCaum, causale);
     r.set(K::CodiceTabResto, QString(7, u' '));
     RecCaum = r.image();
-    host::LetturaEqRec32(s.handle, F::TABCOM, 1, RecCaum, 0);
-    if (host::SpGetErcode() != 0) {
+    const auto letta_ = causali_.constFind(causale);
+    if (letta_ != causali_.constEnd()) {
+        RecCaum = *letta_;
+    } else {
+        host::LetturaEqRec32(s.handle, F::TABCOM, 1, RecCaum, 0);
+        if (host::SpGetErcode() == 0)
+            causali_.insert(causale, RecCaum);
+    }
+    if (!causali_.contains(causale)) {
         ui::beep();
         const ui::Answer a = ui::messageBox(u"Attenzione, la Causale "_qs + causale +
                                                 u" non esiste; il movimento verra' scartato\r\nVuoi Continuare ?"_qs,
@@ -364,25 +371,34 @@ bool Statistiche::leggiArticolo(const QString& codice)
     rec::Record r(A::type, RecAngart);
     r.set(A::InizioRec, u" "_qs);
     r.set(A::CodArt, codice);
-    RecAngart = r.image();
-    host::LetturaEqRec32(s.handle, F::ANGART, 1, RecAngart, 0);
-    if (host::SpGetErcode() == 0)
-        return true;
-    // A missing article leaves nothing of the one read before.
     rec::Record vuoto(A::type);
     vuoto.set(A::CodArt, codice);
-    RecAngart = vuoto.image();
-    return false;
+    // A missing article leaves nothing of the one read before.
+    const Letto letto = leggi(articoli_, F::ANGART, r.get(A::CodArt), r.image());
+    RecAngart = letto.trovato ? letto.immagine : vuoto.image();
+    return letto.trovato;
+}
+
+Statistiche::Letto Statistiche::leggi(QHash<QString, Letto>& cache, int16_t file, const QString& chiave,
+                                      const QByteArray& richiesta)
+{
+    const auto trovato = cache.constFind(chiave);
+    if (trovato != cache.constEnd())
+        return *trovato;
+    Letto letto{richiesta, false};
+    host::LetturaEqRec32(s.handle, file, 1, letto.immagine, 0);
+    letto.trovato = host::SpGetErcode() == 0;
+    if (!letto.trovato)
+        letto.immagine = richiesta;
+    cache.insert(chiave, letto);
+    return letto;
 }
 
 QString Statistiche::nomeAnagrafe(const QString& codice)
 {
     rec::Record r(N::type);
     r.set(N::CodClienteAna, codice);
-    RecAnagra = r.image();
-    host::LetturaEqRec32(s.handle, F::ANAGRA, 1, RecAnagra, 0);
-    if (host::SpGetErcode() != 0)
-        RecAnagra = r.image();
+    RecAnagra = leggi(anagrafiche_, F::ANAGRA, codice, r.image()).immagine;
     return rec::Record(N::type, RecAnagra).get(N::RagioneSociale);
 }
 
@@ -511,10 +527,7 @@ bool Statistiche::accetta(const QByteArray& immagine, Tabelle&, bool& interrompi
     rec::Record cli(C::type);
     cli.set(C::TipoClFo, u"C"_qs);
     cli.set(C::CodClienteAna, codice);
-    RecClifor = cli.image();
-    host::LetturaEqRec32(s.handle, F::CLIFOR, 1, RecClifor, 0);
-    if (host::SpGetErcode() != 0)
-        RecClifor = cli.image();
+    RecClifor = leggi(clienti_, F::CLIFOR, codice, cli.image()).immagine;
     const rec::Record anagra(N::type, RecAnagra);
     const rec::Record clifor(C::type, RecClifor);
 

@@ -3,6 +3,7 @@
 // adds the customer sales of two periods into rows, and the printing of the chosen statistic. The
 // form collects its fields into Selezioni; the lines go to the output through Uscita.
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -119,6 +120,16 @@ private:
     Assegnazioni* ass;
 
     QByteArray RecMovmag, RecAngart, RecAnagra, RecClifor, RecGrpClFr, RecCaum;
+
+    // Records read once per run: the scan meets the same causals, articles and customers over and over,
+    // and nothing changes them while it runs. A missing causal is not kept: it is asked about each time.
+    struct Letto {
+        QByteArray immagine;
+        bool trovato = false;
+    };
+    QHash<QString, QByteArray> causali_;
+    QHash<QString, Letto> articoli_, anagrafiche_, clienti_;
+    Letto leggi(QHash<QString, Letto>& cache, int16_t file, const QString& chiave, const QByteArray& richiesta);
 };
 
 // The pieces of a heading, for the form's tests and the run.

@@ -2,6 +2,7 @@
 
 #include "VELMSTAT/Assegnazioni.h"
 #include "VELMSTAT/Formati.h"
+#include "platform/db/Database.h"
 #include "platform/host/FileHost.h"
 #include "platform/host/RecordManager.h"
 #include "platform/ui/Ui.h"
@@ -233,7 +234,8 @@ void Statistiche::PreparaIntestazione(const QString& azienda)
     T[1] = QString(132, u'=');
     const int16_t k = sel.tstampa;
     if (k >= 0 && k <= 5) {
-        T[2] = kTitoli[k] + azienda + u"         Foglio n. 0000 ==="_qs;
+        // A missing company record gives a blank name, so the page number still has its columns.
+        T[2] = kTitoli[k] + vb::padCut(azienda, 40) + u"         Foglio n. 0000 ==="_qs;
         T[3] = QString(132, u'=');
         T[4] = (k == CategoriaProdotto ? u"Anno in corso  Dal: "_qs : u"Anno in corso: Dal: "_qs) + sel.TData[0] +
                u" Al: "_qs + sel.TDataF[0] + u" Anno Precedente Dal: "_qs + sel.TData[1] + u" Al: "_qs +
@@ -273,8 +275,6 @@ void Statistiche::NuovaPagina()
     auto& T = s.TestataStampa;
     ++s.npag;
     const QString pagina = (u"0000"_qs + QString::number(s.npag)).right(4);
-    // Without the company name the title line is short: it is lengthened so the number still stands
-    // at columns 125 to 128.
     if (T[2].size() < 128)
         T[2] = T[2].leftJustified(128, u' ');
     T[2].replace(124, 4, pagina);
@@ -433,7 +433,39 @@ void Statistiche::EsaminaMovMag()
     } catch (const ErroreRuntime& e) {
         ui::messageBox(u"Si è verificato l'Errore"_qs + vb::Str(e.numero) + u" su EsaminaMovMag."_qs, kTitolo,
                        ui::Buttons::OK, ui::Icon::Information);
+    } catch (const db::DbError& e) {
+        ui::messageBox(u"Si è verificato l'Errore"_qs + vb::Str(e.number()) + u" su EsaminaMovMag."_qs, kTitolo,
+                       ui::Buttons::OK, ui::Icon::Information);
     }
+}
+
+QString Statistiche::LeggiCliFor(const QString& codclfoc)
+{
+    rec::Record r(N::type, RecAnagra);
+    switch (s.TipoLettura) {
+    case 0:
+        r.set(N::CodClienteAna, codclfoc);
+        RecAnagra = r.image();
+        host::LetturaEqRec32(s.handle, F::ANAGRA, 1, RecAnagra, 0);
+        break;
+    case 1:
+        s.TipoLettura = 0;
+        r.set(N::CodClienteAna, QString());
+        RecAnagra = r.image();
+        host::LetturaFirstRec32(s.handle, F::ANAGRA, 1, RecAnagra, QString(), 0, 0);
+        break;
+    case 2:
+        s.TipoLettura = 0;
+        host::LetturaNextRec32(s.handle, F::ANAGRA, RecAnagra, 1, QString(), 0, 0);
+        break;
+    default:
+        return u"Cliente non presente in anagrafica"_qs;
+    }
+    if (host::SpGetErcode() != 0)
+        return u"Cliente non presente in anagrafica"_qs;
+    const rec::Record letto(N::type, RecAnagra);
+    return letto.get(N::RagioneSociale) + letto.get(N::IndirizzoAna) + letto.get(N::CapAna) +
+           letto.get(N::LocalitaAna) + letto.get(N::ProvinciaAna);
 }
 
 void Statistiche::esamina(Tabelle& t)

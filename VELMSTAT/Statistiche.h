@@ -65,6 +65,7 @@ struct Stato {
     int16_t Primst = 0;
     int16_t Cr = 0;
     int16_t npag = 0;
+    int16_t TipoLettura = 0;  // LeggiCliFor: 0 by key, 1 first record, 2 next record
     int16_t Controparte = 0;
     int16_t OpQtIm = 0;
     int16_t OpVlIm = 0;
@@ -88,6 +89,11 @@ public:
 
     // The scan and the chosen statistic. Run-time errors end it with their message.
     void EsaminaMovMag();
+
+    // A customer's name, address, postcode, town and province (107 characters) from the common master:
+    // by the code, or the first or next record as TipoLettura says (which returns to 0 after them);
+    // "Cliente non presente in anagrafica" when nothing was read.
+    QString LeggiCliFor(const QString& codclfoc);
 
 private:
     struct Tabelle;

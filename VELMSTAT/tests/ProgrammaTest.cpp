@@ -220,6 +220,22 @@ TEST_F(Programma, CausaleMancanteChiedeSeContinuare)
                                          "             70|      7|             70|        |"));
 }
 
+TEST_F(Programma, DepositoDiLavoroDelleOpzioni)
+{
+    // The key is found in small letters; its number is the deposit's position in the list.
+    ASSERT_TRUE(azienda.scriviFile(azienda.cartellaWindows() + QStringLiteral("/CANTINA.INI"),
+                                   {QStringLiteral("; opzioni"), QStringLiteral("depositodilavoroordin=001")}));
+    const QString file = azienda.file(QStringLiteral("deposito.txt"));
+    QStringList script = kPeriodi;
+    script << QStringLiteral("option dstampa 2") << QStringLiteral("savefile ") + file << QStringLiteral("click CmdOK")
+           << QStringLiteral("close");
+    const Esito e = esegui(script);
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+    const QStringList stampa = Scritto(file);
+    ASSERT_GT(stampa.size(), 4);
+    EXPECT_TRUE(stampa[3].endsWith(QStringLiteral("- Deposito:001 Magazzino Nord       -"))) << stampa[3].toStdString();
+}
+
 TEST_F(Programma, MascheraDelCodiceArticolo)
 {
     // A short mask is completed with asterisks when the box is left.

@@ -249,7 +249,14 @@ bool Assegnazioni::CompattaDbAssegnazioni(const std::function<void()>& primaDiRi
     }
     if (riuscita && primaDiRiaprire)
         primaDiRiaprire();
-    ApriDbAssegnazioni();
+    try {
+        ApriDbAssegnazioni();
+    } catch (const db::DbError& e) {
+        ui::messageBox(QStringLiteral("Impossibile riaprire l'archivio agenti: si è verificato l'errore ") +
+                           QString::number(e.number()) + QLatin1Char('.'),
+                       QString(), ui::Buttons::OK, ui::Icon::Exclamation);
+        return false;
+    }
     return riuscita;
 }
 

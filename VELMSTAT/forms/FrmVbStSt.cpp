@@ -468,6 +468,9 @@ void FrmVbStSt::abilitaFiltro(int indice, bool abilita)
 void FrmVbStSt::tstampa_Click(int indice)
 {
     pannello->setCaption(QString());
+    // The article mask was frozen only for the stored values, which the change of statistic gives up.
+    if (DaUltima->isChecked())
+        abilitaFiltro(3, true);
     DaUltima->setChecked(false);
     DaUltima->setEnabled(false);
     if (indice == 2 || indice == 5) {

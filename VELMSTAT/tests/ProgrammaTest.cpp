@@ -314,3 +314,41 @@ TEST_F(Programma, SituazioneAssegnazioniAgenti)
 
 }  // namespace
 }  // namespace cellarix::velmstat
+
+namespace cellarix::velmstat {
+namespace {
+
+TEST_F(Programma, AvvioConArchivioAgentiDanneggiato)
+{
+    // A file that is no database: repaired once, and when it is still unreadable the program ends.
+    QFile file(azienda.percorsoAgenti());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(4096, 'x'));
+    file.close();
+    const Esito e = esegui({});
+    EXPECT_EQ(e.stato, 1) << e.errori.toStdString();
+    EXPECT_EQ(e.log, (QStringList{
+                         box("Attenzione", "exclamation", "OK",
+                             "Tabella Danneggiata (Errore 3049). Segue la riparazione del Data Base"),
+                         box("Attenzione", "exclamation", "OK", "Si è verificato l'errore 3049."),
+                     }))
+        << e.log.join(u'\n').toStdString();
+}
+
+TEST_F(Programma, PiuDiOttoAnniProgrammati)
+{
+    Assegnazioni::CreaDbAssegnazioni(azienda.percorsoAgenti());
+    {
+        auto db = db::Database::open(azienda.percorsoAgenti());
+        for (int anno = 2016; anno <= 2024; ++anno)
+            db->execute(QStringLiteral("Insert into ESERCIZI ([Anno]) values (?)"), {QString::number(anno)});
+    }
+    const Esito e = esegui({QStringLiteral("close")});
+    EXPECT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+    EXPECT_EQ(e.log, (QStringList{box("Stampa  Statistiche", "exclamation", "OK",
+                                      "L'archivio agenti contiene più di 8 anni programmati: sono considerati solo i "
+                                      "primi 8.")}));
+}
+
+}  // namespace
+}  // namespace cellarix::velmstat

@@ -37,12 +37,13 @@ protected:
         ASSERT_TRUE(azienda.carica(righe.join('\n'), &errore)) << errore.toStdString();
     }
 
-    QByteArray movimento(int n, const QString& articolo, const QString& data, const char* causale, double valore)
+    QByteArray movimento(int n, const QString& articolo, const QString& data, const char* causale, double valore,
+                         const char* agente = "")
     {
         return QJsonDocument(QJsonObject{{"type", "RecMovmag"}, {"CodDep", "000"}, {"CodArt", articolo},
                                          {"DataReg", data}, {"NumDoc", QString::number(n).rightJustified(6, u'0')},
                                          {"CodCausale", causale}, {"IndClFo", "1"}, {"CodClFo", 101},
-                                         {"QtaMov", 1}, {"ValoreMov", valore}})
+                                         {"AgenteMov", agente}, {"QtaMov", 1}, {"ValoreMov", valore}})
             .toJson(QJsonDocument::Compact);
     }
 
@@ -125,6 +126,18 @@ TEST_F(Statistica, PagineConIntestazioneRipetuta)
     EXPECT_TRUE(righe[33].startsWith(QStringLiteral("|Totale   |")));
     EXPECT_EQ(righe[34], QString(132, u'*'));
     EXPECT_EQ(righe.last(), QStringLiteral("             ***"));
+}
+
+TEST_F(Statistica, AgenteMancanteNonPrendeIlNomeDelPrecedente)
+{
+    carica({R"({"type": "RecAngart", "CodArt": "VINO1"})",
+            movimento(1, QStringLiteral("VINO1"), QStringLiteral("20250310"), "VEN", 10, "000101"),
+            movimento(2, QStringLiteral("VINO1"), QStringLiteral("20250311"), "VEN", 10, "000999")});
+    const QStringList righe = stampa(Agenti);
+    ASSERT_EQ(righe.filter(QStringLiteral("|0001|")).size(), 1);
+    EXPECT_TRUE(righe.filter(QStringLiteral("|0001|"))[0].startsWith(QStringLiteral("|0001|Primo ")));
+    ASSERT_EQ(righe.filter(QStringLiteral("|0002|")).size(), 1);
+    EXPECT_TRUE(righe.filter(QStringLiteral("|0002|"))[0].startsWith(QStringLiteral("|0002|") + QString(40, u' ') + u'|'));
 }
 
 TEST_F(Statistica, LeggiCliForPerChiavePrimoESuccessivo)

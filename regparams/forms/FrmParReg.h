@@ -47,7 +47,7 @@ private:
     QString progressivi_;
     QString deposito_;
     bool salvato_ = false;
-    int regoleInCorso_ = 0;
+    bool silenzio_ = false;  // resetting the controls runs no click rule
 
     QGroupBox* Frame1 = nullptr;
     QGroupBox* Frame2 = nullptr;

@@ -1,6 +1,10 @@
 #include "registers/Pagina.h"
 
+#include "shared/config/Configurazione.h"
 #include "shared/output/DispositivoUscita.h"
+#include "shared/text/VbText.h"
+
+#include <stdexcept>
 
 namespace cellarix::registri {
 
@@ -11,6 +15,36 @@ UscitaPagina UscitaDispositivo(DispositivoUscita& d)
     u.espelli = [&d] { d.NuovaPaginaStampante(); };
     u.suStampante = [&d] { return d.opzioneScelta() == 0; };
     return u;
+}
+
+void ImpostaGeometria(PaginaRegistro& pagina, const DispositivoUscita& d)
+{
+    if (d.StampanteImpostata == 1) {
+        // The printer's opening has read them already.
+        pagina.LunghezzaPagina = d.LunghezzaPagina < 1 ? int16_t(66) : d.LunghezzaPagina;
+        pagina.MargineAlto = d.MargineAlto;
+        pagina.MargineBasso = d.MargineBasso;
+        return;
+    }
+    const ConfigurazioneStampanti c = configurazioneStampanti();
+    QString nome;
+    QString porta;
+    SeparaStampante(c.stampante(), nome, porta);
+    const QString sezione = nome + QLatin1Char(',') + porta;
+    const auto numero = [&](const char* chiave) -> int16_t {
+        try {
+            return vb::CInt(vb::Val(LeggiStringaIni(QString::fromLatin1(chiave), {}, sezione, c.file)));
+        } catch (const std::overflow_error&) {
+            return 0;
+        }
+    };
+    pagina.LunghezzaPagina = numero("Lunghezza");
+    if (pagina.LunghezzaPagina < 1)
+        pagina.LunghezzaPagina = 66;
+    if (d.StampaOrizzontale == 1)
+        pagina.LunghezzaPagina = 48;
+    pagina.MargineAlto = numero("Top");
+    pagina.MargineBasso = numero("Bottom");
 }
 
 PaginaRegistro::PaginaRegistro(FormaPagina f) : forma(std::move(f))

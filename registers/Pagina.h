@@ -78,4 +78,8 @@ private:
     void emetti(QString riga);
 };
 
+// The page geometry of the configured printer ("Lunghezza", "Top", "Bottom" of its section; 66 lines
+// when not given), also for the preview and a text file, which are paged as the printer would be.
+void ImpostaGeometria(PaginaRegistro& pagina, const DispositivoUscita& dispositivo);
+
 }  // namespace cellarix::registri

@@ -1696,6 +1696,48 @@ def write(files, dest):
                 fo.write(json.dumps(r, ensure_ascii=False) + "\n")
 
 
+# ---------------------------------------------------------------------------
+# Trade register (VELMRTRA): the wine register of deposit 000 was printed
+# definitively up to the end of 2025, so the movements it printed carry its mark
+# "C" at position 7 of their register flags and the deposit record keeps the date
+# and the last line number at position 3 of its progress fields; deposit 001 was
+# never printed. Categories, formats, the causals 261/262 and the wine movements
+# come from the sections above.
+# ---------------------------------------------------------------------------
+TRADE_REGISTER_DEPOSIT = "000"
+TRADE_REGISTER_LAST_PRINT = dt.date(2025, 12, 31)
+
+
+def trade_register_records(files):
+    articles = {a["CodArt"]: a for a in files["angart"]}
+    formats = {a["Capacita"] for a in articles.values()
+               if a.get("GruppoMerc") == "TV" and a.get("SottogruppoMerc", "").upper() == "FRM"}
+    signs = {c["CodCaum"]: c.get("SegnoCausale", "") for c in files["tabcom"] if c.get("CodTabella") == "CM "}
+
+    def on_register(m):
+        a = articles.get(m["CodArt"])
+        if a is None or a.get("GruppoMerc", "").upper() == "TV" or not m.get("QtaMov"):
+            return False
+        cat = articles.get(a.get("CodCategoria", ""))
+        return (cat is not None and cat.get("SottogruppoMerc", "").upper() == "CAT"
+                and a.get("Capacita") in formats and signs.get(m["CodCausale"]) in ("1", "2"))
+
+    last = d8(TRADE_REGISTER_LAST_PRINT)
+    lines = 0
+    for m in sorted(files["movmag"], key=lambda m: (m["DataReg"], m["DataDocMov"], m["NumDoc"], m["RigaMov"])):
+        if m["CodDep"] != TRADE_REGISTER_DEPOSIT or m["DataReg"] > last or not on_register(m):
+            continue
+        flag = m.get("FlagRegistri", "").ljust(8)
+        m["FlagRegistri"] = flag[:6] + "C" + flag[7:]
+        lines += 1
+    for d in files["tabazi"]:
+        if d["type"] == "RecDeposito" and d["CodDeposito"] == TRADE_REGISTER_DEPOSIT:
+            dates = d.get("UltStampaReg", "").ljust(30)
+            numbers = d.get("UltRigaReg", "").ljust(30)
+            d["UltStampaReg"] = (dates[:2] + TRADE_REGISTER_LAST_PRINT.strftime("%d%m%Y") + dates[10:]).rstrip()
+            d["UltRigaReg"] = (numbers[:4] + "%06d" % lines + numbers[10:]).rstrip()
+
+
 def generate(dest):
     w = World()
     build_articles(w)
@@ -1707,6 +1749,7 @@ def generate(dest):
     files = records(w)
     files["ordini"] = build_orders(w)
     files.update(build_listing_tables())
+    trade_register_records(files)
     write(files, dest)
 
 
@@ -1877,7 +1920,12 @@ def check(files):
         expect(m.get("CodIva", "") in vat, f"{w}: VAT code")
         expect(not m.get("DepContr") or (m["DepContr"] in deposits and m["DepContr"] != m["CodDep"]),
                f"{w}: counterpart deposit")
-        expect(not m.get("FlagRegistri", "").strip(), f"{w}: register flags")
+        # only the registers' own positions (1, 6, 7) carry marks; the trade register's "C" only
+        # on what its last definitive print covered
+        reg = m.get("FlagRegistri", "").ljust(8)
+        expect(not (reg[1:5] + reg[7:]).strip(), f"{w}: register flags")
+        expect(reg[6] == " " or (reg[6] == "C" and m["CodDep"] == TRADE_REGISTER_DEPOSIT
+                                 and m["DataReg"] <= d8(TRADE_REGISTER_LAST_PRINT)), f"{w}: trade register mark")
         expect(m["QtaMov"] > 0, f"{w}: quantity")
         segno = c["SegnoCausale"]
         if m["StornoMov"] == "1":

@@ -1,0 +1,121 @@
+#pragma once
+// The trade register's run: the state its main form shares with the print run, the movement scan of
+// both passes with the grouping of a causal's movements, and the register and intra-community lines.
+#include "VELMRTRA/Opzioni.h"
+#include "registers/Causali.h"
+#include "registers/ListaOrdinata.h"
+#include "registers/Pagina.h"
+#include "registers/Tabelle.h"
+#include "shared/records/Record.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace cellarix::velmrtra {
+
+inline constexpr int kColonneDeposito = 100;
+
+// What the print run reads of the main form.
+struct Selezioni {
+    int Tstampa = 0;  // 0 "Prova", 1 "Definitiva", 2 "Verifica"
+    bool TuttiIDepositi = false;
+    bool Solo_Intra = false;
+    bool St_Des_Art = false;
+    bool St_Riga_2 = false;
+    bool Solo_Riepilogo = false;
+    QString TData;          // the date fields' texts
+    QString TDataF;
+    QString DepositoScelto; // the chosen entry of ComboDepositi
+    QStringList Depositi;   // the entries of ComboDepositi
+};
+
+// The form's side of a run: the status panel and the focus after a refused period.
+struct AzioniForm {
+    std::function<void(const QString&)> pannello;
+    std::function<void()> fuocoTData;
+};
+
+class Regcom {
+public:
+    Regcom();
+
+    // Set at start-up.
+    qintptr handle = 0;
+    QString titolo;                            // the form's caption
+    QString SottogruppoCat = QStringLiteral("CAT");
+    int16_t PosInd = 7;
+    int16_t PosDep = 3;
+    int16_t NCatVin = 900;
+    int16_t NFormati = 200;
+
+    OpzioniRegcom opzioni;
+    int16_t OKSflegga = 0;
+
+    // The chosen deposit and period.
+    QString CodDepSel;
+    QString ProgrDep;
+    int32_t DataIniziale = 0;
+    int32_t DataFinale = 0;
+    int16_t NDepositi = 0;
+
+    // Counters and totals of a run.
+    int32_t PMovMag = 0;
+    int32_t MovMagPre = 0;
+    QString UltimaData;
+    QString UscitaDaStampa;
+    int16_t OkRaggruppato = 0;
+    QString DesCau;
+    QString TpCaus;
+    int IndDeposito = 0;
+    // Litres per category (1-based position) and deposit column.
+    std::vector<std::array<double, kColonneDeposito>> LitriCarico;
+    std::vector<std::array<double, kColonneDeposito>> LitriScarico;
+
+    registri::TabelleRegistro tabelle;
+    registri::PaginaRegistro pagina;
+    registri::ListaOrdinata OrdMovMag;
+
+    // The reset of the run state after start-up and after every run (the form does its own part).
+    void ReimpostaStampa();
+
+    // Loads the category and format tables (the intra-community rates when intra).
+    void InitCatForTap(bool intra);
+
+    // The movement scan: pass 1 selects, pass 2 prints the register lines of the period.
+    void EsaminaMovMag(const Selezioni& s, const AzioniForm& form);
+
+    // The print run of the OK button. dstampa: 0 printer, 1 preview, 2 file.
+    // True when the run opened the device and went to its end (the form then resets itself).
+    bool EseguiStampa(const Selezioni& s, int dstampa, const AzioniForm& form);
+
+private:
+    struct Gruppo;
+    void costruisciTestata(const Selezioni& s);
+    bool EsisteArticolo(const QString& codice);
+    bool stampaRiga(const Selezioni& s, rec::Record& mov, int nGruppo);
+    void aggiungiLitri(std::vector<std::array<double, kColonneDeposito>>& t, int categoria, double litri);
+    void impostaIndDeposito(const Selezioni& s, const QString& deposito);
+    bool formatoNoto(int16_t posizione, float capacita, const QString& codArt);
+
+    registri::Controparte controparte(const QString& codice, const QString& tipo);
+
+    rec::Record articolo_;
+    QString ultimoDeposito_;
+    // What a run reads again and again: each article, causal and counterpart once.
+    QHash<QString, QByteArray> articoli_;  // empty: no such article
+    registri::CausaliLette causali_;
+    QHash<QString, registri::Controparte> controparti_;
+};
+
+// The 132-character line with "0000" at columns 125 to 128 that heads every page.
+QString TitoloRegistro(const QString& azienda, bool intra);
+
+}  // namespace cellarix::velmrtra

@@ -1,0 +1,224 @@
+// The print run of the OK button: checks, confirmations, output device, scan, outcome, close.
+#include "VELMRTRA/Regcom.h"
+
+#include "platform/ui/Ui.h"
+#include "registers/Progressivi.h"
+#include "shared/output/DispositivoUscita.h"
+#include "shared/text/VbText.h"
+
+#include <stdexcept>
+
+namespace cellarix::velmrtra {
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+bool conferma(const QString& testo, const QString& titolo, bool suono = true)
+{
+    if (suono)
+        ui::beep();
+    return ui::messageBox(testo, titolo, ui::Buttons::YesNo, ui::Icon::None) == ui::Answer::Yes;
+}
+
+double valore(const QString& t)
+{
+    try {
+        return vb::Val(t);
+    } catch (const std::overflow_error&) {
+        return 0;
+    }
+}
+
+// The operations a maintenance run would do, as its confirmation lists them.
+QString ElencoOperazioni(const OpzioniRegcom& o)
+{
+    QString t = QStringLiteral("Questa procedura esegue sui movimenti del periodo selezionato le seguenti operazioni:") + kCrLf;
+    const QString primo = o.ValCampo.left(1);
+    const QString ultimo = o.ValCampo.right(1);
+    const auto parola = [](const QString& c, const char* s, const char* n, const char* b) {
+        if (c == QLatin1String("S"))
+            return QString::fromUtf8(s);
+        if (c == QLatin1String("N"))
+            return QString::fromUtf8(n);
+        if (c == QLatin1String(" "))
+            return QString::fromUtf8(b);
+        return QString();
+    };
+    const QString& sf = o.SFleggaSchedeArticoli;
+    if (sf == QLatin1String("0"))
+        t += QStringLiteral("- Trasforma i movimenti su Schede Articoli da ") +
+             parola(primo, " stampato ", " Non stampare ", " stampare ") +
+             parola(ultimo, " a stampato ", " a da Non stampare ", " a da stampare ") + kCrLf;
+    else if (sf == QLatin1String("1"))
+        t += QStringLiteral("- Ripristina il movimento come da trattare con impegno componenti ") + kCrLf;
+    else if (sf == QLatin1String("2"))
+        t += QStringLiteral("- Ripristina il movimento come da passare sulle statistiche ") + kCrLf;
+    else if (sf == QLatin1String("3"))
+        t += QStringLiteral("- Trasforma i movimenti da ") +
+             parola(primo, " movimento con testata compattata ", " movimento con testata ", " movimento senza testata ") +
+             parola(ultimo, " a movimento con testata compattata ", " a movimento con testata ",
+                    " a movimento senza testata ") +
+             kCrLf;
+    else if (sf == QLatin1String("4"))
+        t += QStringLiteral("- Flag Non utilizzato. Se ne sconsiglia l'uso") + kCrLf;
+    else if (sf == QLatin1String("5"))
+        t += QStringLiteral("- Ripristina il movimento da stampare sul Reg. di Imbott. Se ne sconsiglia l'uso") + kCrLf;
+    else if (sf == QLatin1String("6"))
+        t += QStringLiteral("- Ripristina il movimento da stampare su Reg. Tappi Fiscali. Se ne sconsiglia l'uso") + kCrLf;
+    else if (sf == QLatin1String("7"))
+        t += QStringLiteral("- Ripristina il movimento come non esportato") + kCrLf;
+    if (o.SFleggaRegistriCantina == QLatin1String("SI"))
+        t += QStringLiteral("- Ripristina la stampa dei movimenti sui Registri di Cantina") + kCrLf;
+    if (o.FleggaRegistriCantina == QLatin1String("SI"))
+        t += QStringLiteral("- Disattiva la stampa dei movimenti sui Registri di Cantina") + kCrLf;
+    if (o.AzzeraMovimentiCantina == QLatin1String("SI")) {
+        t += QStringLiteral("- Annulla i movimenti generati dai bollati o dal cambio esercizio") + kCrLf;
+        if (valore(o.TrattaRegistriCantina_codCau) != 0)
+            t += QStringLiteral("  con causale di magazzino ") + o.TrattaRegistriCantina_codCau + kCrLf;
+    }
+    if (!o.AzzeraMovimentiDeposito.isEmpty())
+        t += QStringLiteral("- Annulla i movimenti del deposito ") + o.AzzeraMovimentiDeposito + kCrLf;
+    if (o.AzzeraCodiceCambio == QLatin1String("SI"))
+        t += QStringLiteral("- Ripulisce i Campi Cambio e Valuta se Valore codice valuta=0") + kCrLf;
+    if (o.FleggaRegistriCantina == QLatin1String("SI") || o.SFleggaRegistriCantina == QLatin1String("SI") ||
+        !o.AzzeraMovimentiDeposito.isEmpty()) {
+        if (valore(o.TrattaRegistriCantina_codCau) != 0)
+            t += QStringLiteral("  con causale di magazzino ") + o.TrattaRegistriCantina_codCau + kCrLf;
+        if (valore(o.TrattaRegistriCantina_NumDoc) != 0) {
+            t += QStringLiteral("  con Documento n. ") + o.TrattaRegistriCantina_NumDoc;
+            if (!o.TrattaRegistriCantina_AlfDoc.trimmed().isEmpty())
+                t += QLatin1Char('/') + o.TrattaRegistriCantina_AlfDoc;
+            t += kCrLf;
+        }
+    }
+    return t;
+}
+
+}  // namespace
+
+bool Regcom::EseguiStampa(const Selezioni& sel, int dstampa, const AzioniForm& form)
+{
+    Selezioni s = sel;
+    // 1. A reprint is always a test print.
+    if (opzioni.RiStampa == QLatin1String("SI"))
+        s.Tstampa = 0;
+    if (s.Tstampa == 2) {
+        // 2. The stock verification is at the last warehouse operation, whatever the period.
+        ui::beep();
+        ui::messageBox(QStringLiteral("La stampa di controllo Esistenza Categorie è sempre all'ultima operazione di "
+                                      "magazzino; indipendentemente dal periodo selezionato"),
+                       titolo, ui::Buttons::OK, ui::Icon::Information);
+    } else {
+        // 3. Period.
+        const auto rifiuta = [&](const char* testo) {
+            ui::beep();
+            ui::messageBox(QString::fromUtf8(testo), titolo, ui::Buttons::OK, ui::Icon::Information);
+            if (form.fuocoTData)
+                form.fuocoTData();
+        };
+        if (DataIniziale == 0 || DataFinale == 0) {
+            rifiuta("Il Periodo di Stampa e' obbligatorio");
+            return false;
+        }
+        if (DataIniziale > DataFinale) {
+            rifiuta("Il Periodo di Stampa richiesto e' incoerente");
+            return false;
+        }
+        if (s.Tstampa != 1 && OKSflegga != 1) {
+            // 4. Test print or reprint.
+            if (s.Tstampa == 0 && opzioni.RiStampa == QLatin1String("SI") &&
+                !conferma(QStringLiteral("Questa procedura esegue le seguenti operazioni sui movimenti del periodo "
+                                         "selezionato:") + kCrLf +
+                              QStringLiteral("- Ristampa il registro anche se gia' stampato in bollato") + kCrLf +
+                              QStringLiteral("- La colonna SALDO PRECEDENTE del riepilogo non verrà valorizzata in "
+                                             "quanto non attendibile") + kCrLf + QStringLiteral("Vuoi Continuare ?"),
+                          QStringLiteral("Ristampa Movimenti")))
+                return false;
+        } else {
+            // 5. Maintenance operations.
+            if (opzioni.manutenzione()) {
+                if (opzioni.FleggaRegistriCantina == QLatin1String("SI") &&
+                    opzioni.SFleggaRegistriCantina == QLatin1String("SI")) {
+                    ui::beep();
+                    ui::messageBox(QStringLiteral("Non sono ammesse le selezioni fatte IN CANTINA.INI"), titolo,
+                                   ui::Buttons::OK, ui::Icon::Information);
+                    return false;
+                }
+                if (!conferma(ElencoOperazioni(opzioni) + QStringLiteral("Vuoi Continuare ?"),
+                              QStringLiteral("Ripristino-Rettifica Stampa Movimenti")))
+                    return false;
+            }
+            // 6. Definitive confirmations.
+            const QString def = QStringLiteral("Stampa Definitiva");
+            if (!conferma(QStringLiteral("Per il corretto funzionamento di questa operazione e' necessario che gli "
+                                         "archivi") + kCrLf + QStringLiteral("non siano utilizzati da nessun altro "
+                                                                             "utente.") +
+                              kCrLf + QStringLiteral("Vuoi Continuare ?"),
+                          def))
+                return false;
+            if (s.Solo_Riepilogo &&
+                !conferma(QStringLiteral("Attenzione!!! E' selezionata la stampa del Solo Riepilogo.") + kCrLf + kCrLf +
+                              QStringLiteral("Vuoi Continuare ?"),
+                          def, false))
+                return false;
+            if (!conferma(QStringLiteral("Prima di utilizzare il presente programma si consiglia di eseguire le copie "
+                                         "degli archivi.") + kCrLf + QStringLiteral("Vuoi Continuare ?"),
+                          def))
+                return false;
+        }
+    }
+    if (s.Tstampa != 0 || OKSflegga == 1) {
+        // The definitive print, the stock verification and the maintenance runs come with the next release.
+        ui::messageBox(QStringLiteral("Funzione non ancora disponibile"), titolo, ui::Buttons::OK,
+                       ui::Icon::Information);
+        return false;
+    }
+
+    // 7. Output and scan.
+    DispositivoUscita& d = dispositivo();
+    d.NomeFileDefault = QStringLiteral("RCom.txt");
+    d.TipoDispositivo = int16_t(dstampa + 1);
+    ui::SaveFileRequest cd;
+    cd.title = QStringLiteral("Salva su file Temporaneo");
+    if (d.init_dispositivo(cd))
+        return false;
+    {
+        ui::Hourglass clessidra;
+        pagina.uscita = registri::UscitaDispositivo(d);
+        registri::ImpostaGeometria(pagina, d);
+        InitCatForTap(s.Solo_Intra);
+        CodDepSel = s.DepositoScelto.left(3);
+        const int16_t depositi = NDepositi;
+        if (!s.TuttiIDepositi)
+            NDepositi = 1;
+        EsaminaMovMag(s, form);
+
+        // 8. Outcome.
+        const bool niente =
+            (s.Tstampa != 2 && OKSflegga == 0 && PMovMag == registri::UltimaRiga(ProgrDep)) ||
+            ((s.Solo_Intra || OKSflegga == 1) && PMovMag == 0);
+        if (niente) {
+            if (UscitaDaStampa != QLatin1String("s")) {
+                QString testo = QStringLiteral("Non Ci Sono Movimenti da trattare per il periodo selezionato");
+                if (MovMagPre != 0 && OKSflegga == 0)
+                    testo += QStringLiteral(" ma ci sono n.") + vb::Format(MovMagPre, u"0000") +
+                             QStringLiteral(" movimenti con data registrazione ") + kCrLf + QStringLiteral("minore del ") +
+                             s.TData;
+                ui::beep();
+                ui::messageBox(testo, titolo, ui::Buttons::OK, ui::Icon::Information);
+            }
+        } else if (!s.Solo_Riepilogo) {
+            if (OkRaggruppato == 1)
+                pagina.scriviNota(QStringLiteral("    (*) - Riga comprensiva di tutti i movimenti del giorno"));
+            pagina.ChiusuraPagina();
+        }
+        // 9. Close.
+        d.chiudi_dispositivo();
+        ReimpostaStampa();
+        NDepositi = depositi;
+    }
+    return true;
+}
+
+}  // namespace cellarix::velmrtra

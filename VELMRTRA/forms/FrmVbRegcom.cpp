@@ -1,0 +1,452 @@
+#include "VELMRTRA/forms/FrmVbRegcom.h"
+
+#include "VELMRTRA/forms/Sce_Reg.h"
+#include "platform/host/FileHost.h"
+#include "platform/ui/StatusPanel.h"
+#include "platform/ui/Ui.h"
+#include "registers/Avvio.h"
+#include "registers/Progressivi.h"
+#include "registers/forms/Registro.h"
+#include "regparams/forms/FrmParReg.h"
+#include "shared/config/Configurazione.h"
+#include "shared/forms/CampoData.h"
+#include "shared/forms/Convenzioni.h"
+#include "shared/helpers/CellarixHelp.h"
+#include "shared/host/Depositi.h"
+#include "shared/host/Librerie.h"
+#include "shared/output/DispositivoUscita.h"
+#include "shared/output/Frmlstamp.h"
+#include "shared/text/VbText.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDate>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace cellarix::velmrtra {
+
+namespace {
+
+const QString kTitolo = QStringLiteral("Registro di Commercializzazione Vino");
+
+namespace F = host::file;
+constexpr registri::FileRegistro kFileAperti[] = {
+    {F::ANAGRA, "ANAGRA"}, {F::CLIFOR, "CLIFOR"}, {F::TABAZI, "TABAZI"}, {F::TABCOM, "TABCOM"},
+    {F::ANGART, "ANGART DI"}, {F::MOVMAG, "MOVMAG"}, {F::CONART, "CONART"}, {F::CONBAK, "CONBAK"},
+    {F::ANGBAK, "ANGBAK"}, {F::LISTINI, "LISTINI"},
+};
+constexpr int16_t kFileChiusi[] = {3, 0, 14, 1, 8, 15, 4, 5, 2, 29};
+
+QCheckBox* casella(QWidget* parent, const char* nome, const char* testo)
+{
+    auto* c = new QCheckBox(QString::fromUtf8(testo), parent);
+    c->setObjectName(QString::fromLatin1(nome));
+    return c;
+}
+
+QButtonGroup* opzioni(QWidget* parent, QWidget* cornice, const char* nome, std::initializer_list<const char*> voci)
+{
+    auto* gruppo = new QButtonGroup(parent);
+    gruppo->setObjectName(QString::fromLatin1(nome));
+    auto* riga = new QHBoxLayout(cornice);
+    int i = 0;
+    for (const char* v : voci) {
+        auto* b = new QRadioButton(QString::fromUtf8(v), cornice);
+        b->setObjectName(QStringLiteral("%1_%2").arg(QLatin1String(nome)).arg(i));
+        gruppo->addButton(b, i++);
+        riga->addWidget(b);
+    }
+    return gruppo;
+}
+
+}  // namespace
+
+FrmVbRegcom::FrmVbRegcom(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("FrmVbRegcom"));
+    setWindowTitle(kTitolo);
+    costruisci();
+}
+
+FrmVbRegcom::~FrmVbRegcom()
+{
+    if (caricato_)
+        Form_Unload();
+}
+
+void FrmVbRegcom::costruisci()
+{
+    pannello = new ui::StatusPanel(this);
+    pannello->setObjectName(QStringLiteral("pannello"));
+
+    auto* selezioni = new QGroupBox(this);
+    auto* g = new QGridLayout(selezioni);
+    ComboDepositi = new QComboBox(selezioni);
+    ComboDepositi->setObjectName(QStringLiteral("ComboDepositi"));
+    ComboDepositi->setMinimumWidth(260);
+    TData = new CampoData(selezioni);
+    TData->setObjectName(QStringLiteral("TData"));
+    TDataF = new CampoData(selezioni);
+    TDataF->setObjectName(QStringLiteral("TDataF"));
+    const char* etichette[] = {"Deposito", "Data Iniziale", "Data Finale"};
+    QWidget* campi[] = {ComboDepositi, TData, TDataF};
+    for (int i = 0; i < 3; ++i) {
+        auto* l = new QLabel(QString::fromLatin1(etichette[i]), selezioni);
+        l->setObjectName(QStringLiteral("Deposito_%1").arg(i));
+        g->addWidget(l, i, 0);
+        g->addWidget(campi[i], i, 1);
+    }
+
+    auto* tipo = new QGroupBox(QStringLiteral("Tipo stampa"), this);
+    Tstampa = opzioni(this, tipo, "Tstampa", {"Prova", "Definitiva", "Verifica"});
+    auto* direzione = new QGroupBox(QStringLiteral("Direzione Stampa"), this);
+    dstampa = opzioni(this, direzione, "dstampa", {"Stampante", "Video", "File"});
+
+    auto* stampante = new QGroupBox(QStringLiteral("Stampante Scelta"), this);
+    auto* rigaStampante = new QHBoxLayout(stampante);
+    scegli = new QPushButton(QStringLiteral("&Scegli"), stampante);
+    scegli->setObjectName(QStringLiteral("scegli"));
+    scegli->setAutoDefault(false);
+    Nome_Stampante = new QLabel(stampante);
+    Nome_Stampante->setObjectName(QStringLiteral("Nome_Stampante"));
+    rigaStampante->addWidget(scegli);
+    rigaStampante->addWidget(Nome_Stampante, 1);
+
+    auto* altre = new QGroupBox(QStringLiteral("Altre Selezioni"), this);
+    auto* colonna = new QVBoxLayout(altre);
+    St_Des_Art = casella(altre, "St_Des_Art", "Stampa Descrizione Articolo");
+    St_Riga_2 = casella(altre, "St_Riga_2", "Stampa riga 2 del Movimento di Mag.");
+    SommaPerCategoria = casella(altre, "SommaPerCategoria", "Stampa Totali Per Categoria");
+    TuttiIDepositi = casella(altre, "TuttiIDepositi", "Stampa da tutti i depositi");
+    Solo_Intra = casella(altre, "Solo_Intra", "Stampa solo Operazioni Intra");
+    Solo_Riepilogo = casella(altre, "Solo_Riepilogo", "Stampa Solo Riepilogo");
+    for (QCheckBox* c : {St_Des_Art, St_Riga_2, SommaPerCategoria, TuttiIDepositi, Solo_Intra, Solo_Riepilogo})
+        colonna->addWidget(c);
+
+    Dep_Es = new QGroupBox(QStringLiteral("Depositi Esclusi dalla Stampa"), this);
+    Dep_Es->setObjectName(QStringLiteral("Dep_Es"));
+    auto* rigaEsclusi = new QHBoxLayout(Dep_Es);
+    Lista_Dep_Esclusi = new QLabel(Dep_Es);
+    Lista_Dep_Esclusi->setObjectName(QStringLiteral("Lista_Dep_Esclusi"));
+    rigaEsclusi->addWidget(Lista_Dep_Esclusi);
+
+    Par_Reg = new QPushButton(QStringLiteral("&Parametri Registro"), this);
+    Par_Reg->setObjectName(QStringLiteral("Par_Reg"));
+    CmdOK = new QPushButton(QStringLiteral("&Ok"), this);
+    CmdOK->setObjectName(QStringLiteral("CmdOK"));
+    CmdExit = new QPushButton(QStringLiteral("&Fine Lav."), this);
+    CmdExit->setObjectName(QStringLiteral("CmdExit"));
+    for (QPushButton* b : {Par_Reg, CmdOK, CmdExit})
+        b->setAutoDefault(false);
+
+    auto* menu = new QMenuBar(this);
+    QAction* help = menu->addAction(QStringLiteral("Help"));
+    help->setObjectName(QStringLiteral("help"));
+    connect(help, &QAction::triggered, this, [] { CellarixHelp(); });
+
+    auto* sinistra = new QVBoxLayout;
+    sinistra->addWidget(selezioni);
+    sinistra->addWidget(tipo);
+    sinistra->addWidget(direzione);
+    sinistra->addWidget(stampante);
+    auto* destra = new QVBoxLayout;
+    destra->addWidget(altre);
+    destra->addWidget(Dep_Es);
+    destra->addStretch();
+    auto* alto = new QHBoxLayout;
+    alto->addLayout(sinistra);
+    alto->addLayout(destra);
+    auto* pulsanti = new QHBoxLayout;
+    pulsanti->addWidget(Par_Reg);
+    pulsanti->addStretch();
+    pulsanti->addWidget(CmdOK);
+    pulsanti->addWidget(CmdExit);
+    auto* layout = new QVBoxLayout(this);
+    layout->setMenuBar(menu);
+    layout->addLayout(alto);
+    layout->addLayout(pulsanti);
+    layout->addWidget(pannello);
+
+    periodo_ = new registri::CampiPeriodo(TData, TDataF, pannello, this);
+    connect(ComboDepositi, &QComboBox::activated, this, [this] { ComboDepositi_Click(); });
+    connect(dstampa, &QButtonGroup::idClicked, this, [this](int i) { registri::dstampa_Click(scegli, i); });
+    connect(Tstampa, &QButtonGroup::idClicked, this,
+            [this](int i) { registri::Tstampa_Click(i, dstampa, Solo_Riepilogo, scegli); });
+    connect(Solo_Intra, &QCheckBox::clicked, this, [this] { Solo_Intra_Click(); });
+    connect(TuttiIDepositi, &QCheckBox::clicked, this, [this] { TuttiIDepositi_Click(); });
+    connect(scegli, &QPushButton::clicked, this, [this] { scegli_Click(Nome_Stampante, this, dispositivo()); });
+    connect(Par_Reg, &QPushButton::clicked, this, [this] { Par_Reg_Click(); });
+    connect(CmdOK, &QPushButton::clicked, this, [this] { CmdOK_Click(); });
+    connect(CmdExit, &QPushButton::clicked, this, [this] { close(); });
+}
+
+// --- start-up and stop ---------------------------------------------------------------------------
+
+bool FrmVbRegcom::Form_Load()
+{
+    adjustSize();
+    CentraForm(this);
+    r_.NCatVin = 900;
+    r_.NFormati = 200;
+    CartellaWindows = DirWindows();
+    Tstampa->button(0)->setChecked(true);
+    dstampa->button(0)->setChecked(true);
+    scegli->setEnabled(true);
+    SommaPerCategoria->setEnabled(false);
+    Dep_Es->hide();
+    r_.PosInd = 7;
+    r_.PosDep = 3;
+    TipoProgramma = 1;
+    periodo_->impostaFine(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+    r_.DataFinale = periodo_->DataFinale;
+
+    r_.handle = hWnd(this);
+    r_.titolo = windowTitle();
+    dispositivo().collega(dstampa, this);
+    if (!registri::AvviaRegistro(r_.handle, kFileAperti))
+        return false;
+    caricato_ = true;
+    r_.NDepositi = registri::CaricaDepositiRegistro(r_.handle, *ComboDepositi, windowTitle());
+
+    const QString olio = LeggiStringaIni(QStringLiteral("Gestito_Registro_Olio"), QString(),
+                                         QString::fromLatin1(kSezioneOpzioni), CartellaWindows + QStringLiteral("Cantina.ini"))
+                             .toUpper();
+    r_.SottogruppoCat = QStringLiteral("CAT");
+    if (olio == QLatin1String("SI")) {
+        Sce_Reg scelta(this);
+        scelta.exec();
+        r_.SottogruppoCat = scelta.SottogruppoCat();
+    }
+    if (r_.SottogruppoCat == QLatin1String("CAO")) {
+        r_.PosDep = 23;
+        setWindowTitle(QStringLiteral("Registro di Commercializzazione Olio"));
+        r_.titolo = windowTitle();
+    }
+    LeggiFileIni();
+    if (!ReimpostaStampa())
+        return false;
+    Nome_Stampante->setText(dispositivo().NomeStampante());
+    return true;
+}
+
+void FrmVbRegcom::closeEvent(QCloseEvent* evento)
+{
+    if (caricato_)
+        Form_Unload();
+    QWidget::closeEvent(evento);
+}
+
+void FrmVbRegcom::Form_Unload()
+{
+    if (scaricato_)
+        return;
+    scaricato_ = true;
+    registri::ChiudiRegistro(r_.handle, kFileChiusi);
+}
+
+// --- options -------------------------------------------------------------------------------------
+
+void FrmVbRegcom::LeggiFileIni()
+{
+    velmrtra::LeggiFileIni(r_.opzioni);
+    Lista_Dep_Esclusi->setText(r_.opzioni.Lista_Dep_Esclusi);
+    if (r_.opzioni.StampaTuttiDepositi) {
+        Dep_Es->show();
+        TuttiIDepositi->setChecked(true);
+        TuttiIDepositi_Click();
+    }
+    if (r_.opzioni.StampaTotaliCategorie)
+        SommaPerCategoria->setChecked(true);
+}
+
+bool FrmVbRegcom::VerificaParCantina()
+{
+    OpzioniRegcom& o = r_.opzioni;
+    r_.OKSflegga = 0;
+    if (Prima_Lettura == 0) {
+        Prima_Lettura = 1;
+        if (o.Tipo_Riga2_In_Stampa == 1) {
+            St_Riga_2->setChecked(true);
+        } else if (o.Tipo_Riga2_In_Stampa == 2) {
+            St_Riga_2->setText(QStringLiteral("Stampa Campo Libero 1 Art."));
+            St_Riga_2->setChecked(true);
+        } else {
+            St_Riga_2->hide();
+            St_Riga_2->setChecked(false);
+        }
+    }
+    if (o.manutenzione())
+        r_.OKSflegga = 1;
+    selezionaDeposito(0);
+    const auto valore = [](const QString& t) {
+        try {
+            return vb::Val(t);
+        } catch (const std::overflow_error&) {
+            return 0.0;
+        }
+    };
+    QString cercato;
+    if (o.AzzeraMovimentiDeposito.isEmpty() && valore(o.DepLav) != 0)
+        cercato = o.DepLav;
+    else if (!o.AzzeraMovimentiDeposito.isEmpty())
+        cercato = o.AzzeraMovimentiDeposito;
+    if (!cercato.isEmpty()) {
+        const int indice = registri::IndiceDeposito(*ComboDepositi, cercato);
+        if (indice >= 0) {
+            selezionaDeposito(indice);
+        } else {
+            ui::messageBox(QStringLiteral("Il deposito selezionato non esiste. Impossibile azzerare i movimenti del "
+                                          "deposito."),
+                           QStringLiteral("ERRORE"), ui::Buttons::OK, ui::Icon::None);
+            o.AzzeraMovimentiDeposito.clear();
+            o.DepLav = QStringLiteral("000");
+        }
+    }
+    if (ComboDepositi->itemText(0) == QLatin1String("9999"))
+        return false;
+    r_.CodDepSel = ComboDepositi->currentText().left(3);
+    r_.ProgrDep = registri::LeggiProgressiviDeposito(r_.handle, r_.CodDepSel, r_.PosDep);
+    const bool manutenzione = o.manutenzione();
+    if (o.RiStampa == QLatin1String("SI") && manutenzione) {
+        ui::beep();
+        ui::messageBox(QStringLiteral("Non sono ammesse altre selezioni in CANTINA.INI oltre alla Ristampa"),
+                       windowTitle(), ui::Buttons::OK, ui::Icon::Information);
+        return true;
+    }
+    if (NormalizzaData(TData->testo()).isEmpty())
+        periodo_->impostaInizio(registri::DataInizialeProposta(r_.ProgrDep));
+    r_.DataIniziale = periodo_->DataIniziale = registri::NumeroData(TData->testo());
+    const bool blocca = !o.AzzeraMovimentiDeposito.isEmpty() || r_.OKSflegga == 1 || o.RiStampa == QLatin1String("SI");
+    for (int i = 0; i < 3; ++i)
+        Tstampa->button(i)->setEnabled(!blocca);
+    if (blocca) {
+        Tstampa->button(0)->setChecked(true);
+        registri::Tstampa_Click(0, dstampa, Solo_Riepilogo, scegli);
+        TuttiIDepositi->setChecked(false);
+        TuttiIDepositi->setEnabled(false);
+        SommaPerCategoria->setChecked(false);
+        SommaPerCategoria->setEnabled(false);
+    }
+    return true;
+}
+
+bool FrmVbRegcom::ReimpostaStampa()
+{
+    if (!VerificaParCantina())
+        return false;
+    r_.ReimpostaStampa();
+    pannello->setCaption(QString());
+    return true;
+}
+
+// --- controls ------------------------------------------------------------------------------------
+
+void FrmVbRegcom::selezionaDeposito(int indice)
+{
+    if (indice < 0 || indice >= ComboDepositi->count())
+        return;
+    ComboDepositi->setCurrentIndex(indice);
+    ComboDepositi_Click();
+}
+
+void FrmVbRegcom::ComboDepositi_Click()
+{
+    const QString precedente = r_.CodDepSel;
+    r_.CodDepSel = ComboDepositi->currentText().left(3);
+    r_.ProgrDep = registri::LeggiProgressiviDeposito(r_.handle, r_.CodDepSel, r_.PosDep);
+    const auto testo = registri::DataInizialeDopoScelta(r_.ProgrDep, r_.CodDepSel != precedente, TData->testo());
+    if (!testo)
+        return;
+    periodo_->impostaInizio(*testo);
+    r_.DataIniziale = periodo_->DataIniziale;
+}
+
+void FrmVbRegcom::Solo_Intra_Click()
+{
+    if (Solo_Intra->isChecked()) {
+        Tstampa->button(0)->setEnabled(true);
+        Tstampa->button(0)->setChecked(true);
+        registri::Tstampa_Click(0, dstampa, Solo_Riepilogo, scegli);
+        Tstampa->button(1)->setEnabled(false);
+        Tstampa->button(2)->setEnabled(false);
+    } else {
+        Tstampa->button(1)->setEnabled(true);
+        Tstampa->button(2)->setEnabled(true);
+    }
+}
+
+void FrmVbRegcom::TuttiIDepositi_Click()
+{
+    if (TuttiIDepositi->isChecked()) {
+        ComboDepositi->setEnabled(false);
+        SommaPerCategoria->setEnabled(true);
+        Dep_Es->show();
+    } else {
+        Dep_Es->hide();
+        ComboDepositi->setEnabled(true);
+        SommaPerCategoria->setChecked(false);
+        SommaPerCategoria->setEnabled(false);
+    }
+}
+
+void FrmVbRegcom::Par_Reg_Click()
+{
+    if (!ConfermaVariazioneParametri())
+        return;
+    QString progressivi = r_.ProgrDep;
+    if (!parametri_)
+        parametri_ = new FrmParReg(this);
+    parametri_->Mostra(1, progressivi, r_.CodDepSel);
+    if (progressivi != r_.ProgrDep) {
+        r_.UltimaData = progressivi.mid(4, 4) + progressivi.mid(2, 2) + progressivi.left(2);
+        r_.PMovMag = int32_t(progressivi.mid(8, 6).toLong());
+        registri::ScriviProgressiviDeposito(r_.handle, r_.CodDepSel, r_.PosDep, r_.UltimaData, r_.PMovMag,
+                                            windowTitle());
+    }
+    LeggiFileIni();
+    VerificaParCantina();
+}
+
+Selezioni FrmVbRegcom::selezioni() const
+{
+    Selezioni s;
+    s.Tstampa = Tstampa->checkedId();
+    s.TuttiIDepositi = TuttiIDepositi->isChecked();
+    s.Solo_Intra = Solo_Intra->isChecked();
+    s.St_Des_Art = St_Des_Art->isChecked();
+    s.St_Riga_2 = St_Riga_2->isChecked();
+    s.Solo_Riepilogo = Solo_Riepilogo->isChecked();
+    s.TData = TData->testo();
+    s.TDataF = TDataF->testo();
+    s.DepositoScelto = ComboDepositi->currentText();
+    for (int i = 0; i < ComboDepositi->count(); ++i)
+        s.Depositi << ComboDepositi->itemText(i);
+    return s;
+}
+
+void FrmVbRegcom::CmdOK_Click()
+{
+    if (r_.opzioni.RiStampa == QLatin1String("SI"))
+        Tstampa->button(0)->setChecked(true);
+    r_.DataIniziale = periodo_->DataIniziale;
+    r_.DataFinale = periodo_->DataFinale;
+    AzioniForm azioni;
+    azioni.pannello = [this](const QString& t) { pannello->setCaption(t); };
+    azioni.fuocoTData = [this] { TData->setFocus(Qt::OtherFocusReason); };
+    if (r_.EseguiStampa(selezioni(), dstampa->checkedId(), azioni) && !ReimpostaStampa())
+        close();
+}
+
+}  // namespace cellarix::velmrtra

@@ -1,0 +1,118 @@
+// The scan and the lines on the test company, in process: the intra-community layout and its
+// counterparts (kind "1"/"2" of the movement), the litres per category and deposit column.
+#include "VELMRTRA/Regcom.h"
+#include "VELMRTRA/tests/Azienda.h"
+#include "platform/host/RecordManager.h"
+#include "platform/ui/UiRecorder.h"
+
+#include <gtest/gtest.h>
+
+namespace cellarix::velmrtra {
+namespace {
+
+class RegcomTest : public ::testing::Test {
+protected:
+    static constexpr qintptr H = 6161;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(azienda.isValid()) << azienda.errore().toStdString();
+        QString errore;
+        ASSERT_TRUE(azienda.carica(R"({"type":"RecListino","DepListino":"000","CodArt":"CAT01","CodListino":"97","PrezzoListino":2.5})",
+                                   &errore))
+            << errore.toStdString();
+        ASSERT_EQ(host::VBInit(H), 1);
+        for (int16_t f : {0, 1, 3, 8, 14, 15, 29})
+            host::AperturaFile(H, f, 2);
+        r.handle = H;
+        r.titolo = QStringLiteral("Registro");
+        r.CodDepSel = QStringLiteral("001");
+        r.ProgrDep = QStringLiteral("31122015000120");
+        r.DataIniziale = 20160101;
+        r.DataFinale = 20160131;
+        r.NDepositi = 2;
+        r.pagina.uscita.riga = [this](QString& l) { righe << l; };
+        r.pagina.LunghezzaPagina = 66;
+        s.TData = QStringLiteral("01/01/2016");
+        s.TDataF = QStringLiteral("31/01/2016");
+        s.DepositoScelto = QStringLiteral("001 Cantina Centrale    ");
+        s.Depositi = {s.DepositoScelto, QStringLiteral("002 Deposito Porto      ")};
+        scoped = std::make_unique<ui::ScopedUi>(recorder);
+    }
+    void TearDown() override
+    {
+        scoped.reset();
+        host::VBEnd(H);
+    }
+
+    prova::AziendaRegistro azienda;
+    Regcom r;
+    Selezioni s;
+    QStringList righe;
+    ui::UiRecorder recorder;
+    std::unique_ptr<ui::ScopedUi> scoped;
+};
+
+TEST_F(RegcomTest, IntraCommunityLinesOfRegisteredCounterparts)
+{
+    s.Solo_Intra = true;
+    r.InitCatForTap(true);
+    r.EsaminaMovMag(s, {});
+    EXPECT_TRUE(recorder.lines().isEmpty()) << recorder.lines().join(u'\n').toStdString();
+    ASSERT_EQ(righe.size(), 8 + 4);
+    EXPECT_TRUE(righe[1].startsWith(QLatin1String("== OPERAZIONI INTRACOMUNITARIE")));
+    EXPECT_TRUE(righe[3].endsWith(QLatin1String("(Art.37 del D.L.vo 26/10/1995 n. 504)")));
+    // Numbered from 1; a load shows "C" and its excise with "-" in front, an unload "S".
+    EXPECT_EQ(righe.mid(8),
+              (QStringList{
+                  QStringLiteral("     1|05/01/16|000101/A|Vino rosso da tavola          |C    90,000   |     - 225|"
+                                 "Acquist|Weinhaus Berlin                      |DE |"),
+                  QStringLiteral("      |        |        |Lotto N.: L2016-01            |              |          |"
+                                 "       |                                     |   |"),
+                  QStringLiteral("     2|10/01/16|000102/ |Vino bianco IGT               |S       15,000|          |"
+                                 "Vendita|Enoteca Rossi                        |IT |"),
+                  QStringLiteral("     3|12/01/16|000103/ |Vino rosso da tavola          |S        9,000|      22.5|"
+                                 "Storno |Weinhaus Berlin                      |DE |"),
+              }));
+    for (const QString& l : righe.mid(4))
+        EXPECT_EQ(l.size(), 132) << l.toStdString();
+}
+
+TEST_F(RegcomTest, LitresGoToTheColumnOfTheirDeposit)
+{
+    s.TuttiIDepositi = true;
+    s.Solo_Riepilogo = true;
+    r.opzioni.Causale_Raggr = QStringLiteral("050");
+    recorder.queueAnswer(ui::Answer::Yes);  // the movement on a category
+    recorder.queueAnswer(ui::Answer::Yes);  // the movement before the period
+    r.InitCatForTap(false);
+    r.EsaminaMovMag(s, {});
+    // Nothing written, but the numbering and the totals advance.
+    EXPECT_TRUE(righe.isEmpty()) << righe.join(u'\n').toStdString();
+    EXPECT_EQ(r.PMovMag, 120 + 6);
+    EXPECT_EQ(r.UltimaData, QStringLiteral("20160120"));
+    EXPECT_DOUBLE_EQ(r.LitriCarico[1][0], 90);
+    EXPECT_DOUBLE_EQ(r.LitriCarico[1][1], 45);  // 60 bottles of deposit 002
+    EXPECT_DOUBLE_EQ(r.LitriScarico[1][0], 9 + 18);
+    EXPECT_DOUBLE_EQ(r.LitriScarico[2][0], 15);
+}
+
+TEST_F(RegcomTest, VerificationCountsTheStockOfEveryDateWithoutPrinting)
+{
+    s.Tstampa = 2;
+    s.TuttiIDepositi = true;
+    r.InitCatForTap(false);
+    recorder.queueAnswer(ui::Answer::Yes);  // the movement on a category
+    r.EsaminaMovMag(s, {});
+    EXPECT_TRUE(righe.isEmpty());
+    EXPECT_EQ(r.PMovMag, 120);
+    // Deposit 001, red: +90 -9 (reversal) -18 (grouped) +20 (before the period) -10 (after it).
+    EXPECT_DOUBLE_EQ(r.LitriScarico[1][0], 90 - 9 - 18 + 20 - 10);
+    EXPECT_DOUBLE_EQ(r.LitriScarico[1][1], 45);
+    // White: the sale; the load already marked printed is left out, as in every kind of print.
+    EXPECT_DOUBLE_EQ(r.LitriScarico[2][0], -15);
+    EXPECT_DOUBLE_EQ(r.LitriCarico[1][0], 0);
+}
+
+}  // namespace
+}  // namespace cellarix::velmrtra

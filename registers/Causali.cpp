@@ -1,0 +1,152 @@
+#include "registers/Causali.h"
+
+#include "platform/host/RecordManager.h"
+#include "platform/ui/Ui.h"
+#include "shared/codec/Cp1252.h"
+#include "shared/records/Records.h"
+#include "shared/text/VbText.h"
+
+#include <cmath>
+#include <stdexcept>
+
+namespace cellarix::registri {
+
+namespace {
+
+int16_t chiedi(const QString& testo)
+{
+    ui::beep();
+    const ui::Answer r = ui::messageBox(testo + QStringLiteral("\r\nVuoi Continuare ?"),
+                                        QStringLiteral("Causale Mancante"), ui::Buttons::YesNo, ui::Icon::None);
+    return r == ui::Answer::Yes ? CausaleScartata : CausaleInterrotta;
+}
+
+double valore(const QString& t)
+{
+    try {
+        return vb::Val(t);
+    } catch (const std::overflow_error&) {
+        return 0;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+Causale scambia(Causale c)
+{
+    c.DesCau = QStringLiteral("Storno ") + c.DesCau;
+    if (c.tipo == 1)
+        c.tipo = 2;
+    else if (c.tipo == 2)
+        c.tipo = 1;
+    return c;
+}
+
+}  // namespace
+
+Causale CausaliLette::ControllaCausale(qintptr h, const QString& causale, bool storno)
+{
+    auto it = lette_.constFind(causale);
+    if (it == lette_.constEnd()) {
+        const Causale c = registri::ControllaCausale(h, causale, false);
+        if (!c.letta)
+            return c;
+        it = lette_.insert(causale, c);
+    }
+    return storno ? scambia(*it) : *it;
+}
+
+Causale ControllaCausale(qintptr h, const QString& causale, bool storno)
+{
+    namespace C = rec::RecCaum;
+    rec::Record r(C::type);
+    r.set(C::InizioRec, u" ");
+    r.set(C::CodTabella, u"CM ");
+    r.set(C::CodCaum, causale);
+    r.set(C::CodiceTabResto, u"");
+    Causale c;
+    host::LetturaEqRec32(h, 15, 1, r.image(), 0);
+    if (host::SpGetErcode() != host::ErcodeFatto) {
+        c.tipo = chiedi(QStringLiteral("Attenzione, la Causale ") + causale +
+                        QStringLiteral(" non esiste; il movimento verra' scartato"));
+        return c;
+    }
+    const QString indicatore = r.get(C::SegnoCausale);
+    if (indicatore.isEmpty() || !indicatore[0].isDigit() || indicatore[0].unicode() > 0x7f) {
+        // The indicator says neither load nor unload: the movement cannot be counted.
+        c.tipo = chiedi(QStringLiteral("Attenzione, la Causale ") + causale +
+                        QStringLiteral(" ha il tipo di carico/scarico non valido; il movimento verra' scartato"));
+        return c;
+    }
+    c.DesCau = r.get(C::DescrCausale);
+    c.FlCausVin = cp1252::decode(r.image().mid(51, 1));
+    c.tipo = int16_t(indicatore[0].digitValue());
+    c.letta = true;
+    return storno ? scambia(c) : c;
+}
+
+double CalcolaQta(double qtamov)
+{
+    return qtamov;
+}
+
+double CalcolaQtaConfezioni(double qtamov, const QString& liber7, const QString& liber8, int16_t liber14)
+{
+    double q = qtamov;
+    if (valore(liber7) == 1 && liber14 > 1)
+        q = std::floor(double(liber14) * qtamov);
+    if (valore(liber8) == 1 && liber14 >= 2)
+        q = std::floor(qtamov / double(liber14));
+    return q;
+}
+
+QString TipoCliFor(const QString& indicatore)
+{
+    const QString i = indicatore.trimmed().toUpper();
+    if (i == QLatin1String("1") || i == QLatin1String("C"))
+        return QStringLiteral("C");
+    if (i == QLatin1String("2") || i == QLatin1String("F"))
+        return QStringLiteral("F");
+    return QString();
+}
+
+Controparte LeggiCliFor(qintptr h, const QString& codclfoc, const QString& IndCliFoc, bool conIndicatore)
+{
+    namespace N = rec::RecAnagra;
+    namespace CF = rec::RecClifor;
+    Controparte c;
+    rec::Record a(N::type);
+    a.set(N::InizioRec, u" ");
+    a.set(N::CodClienteAna, codclfoc);
+    host::LetturaEqRec32(h, 0, 1, a.image(), 0);
+    if (host::SpGetErcode() != host::ErcodeFatto) {
+        c.testo = (conIndicatore ? QStringLiteral("0") : QString()) +
+                  QStringLiteral("Errore cliente non trovato in anagrafica");
+        return c;
+    }
+    c.trovata = true;
+    const QString nome = a.get(N::RagioneSociale);
+    c.indirizzo = a.get(N::IndirizzoAna);
+    c.Stato = a.get(N::CodNazione);
+    if (!conIndicatore) {
+        c.testo = nome;
+        return c;
+    }
+    QString indicatore = QStringLiteral(" ");
+    const QString tipo = TipoCliFor(IndCliFoc);
+    if (!tipo.isEmpty()) {
+        rec::Record cf(CF::type);
+        cf.set(CF::InizioRec, u" ");
+        cf.set(CF::TipoClFo, tipo);
+        cf.set(CF::CodClienteAna, codclfoc);
+        host::LetturaEqRec32(h, 3, 1, cf.image(), 0);
+        if (host::SpGetErcode() == host::ErcodeFatto)
+            indicatore = cp1252::decode(cf.image().mid(220, 1));
+    }
+    c.testo = indicatore + nome;
+    return c;
+}
+
+}  // namespace cellarix::registri

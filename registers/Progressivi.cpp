@@ -1,0 +1,119 @@
+#include "registers/Progressivi.h"
+
+#include "platform/host/RecordManager.h"
+#include "platform/ui/Ui.h"
+#include "shared/helpers/Date.h"
+#include "shared/records/Records.h"
+#include "shared/text/VbText.h"
+
+#include <stdexcept>
+
+namespace cellarix::registri {
+
+namespace D = rec::RecDeposito;
+
+namespace {
+
+bool leggiDeposito(qintptr h, const QString& deposito, rec::Record& r)
+{
+    r.set(D::InizioRec, u" ");
+    r.set(D::CodTabella, u"DP ");
+    r.set(D::CodDeposito, deposito);
+    r.set(D::CodiceTabResto, u"");
+    r.image()[14] = ' ';
+    host::LetturaEqRec32(h, 14, 1, r.image(), 0);
+    return host::SpGetErcode() == host::ErcodeFatto;
+}
+
+double valore(const QString& testo)
+{
+    try {
+        return vb::Val(testo);
+    } catch (const std::overflow_error&) {
+        return 0;
+    }
+}
+
+}  // namespace
+
+QString LeggiProgressiviDeposito(qintptr h, const QString& deposito, int16_t PosDep)
+{
+    rec::Record r(D::type);
+    if (!leggiDeposito(h, deposito, r))
+        return QString();
+    return r.get(D::UltStampaReg).mid(PosDep - 1, 8) + r.get(D::UltRigaReg).mid(PosDep + 1, 6);
+}
+
+bool ScriviProgressiviDeposito(qintptr h, const QString& deposito, int16_t PosDep, const QString& UltimaData,
+                               int32_t PMovMag, const QString& titolo)
+{
+    rec::Record r(D::type);
+    bool scritto = false;
+    if (leggiDeposito(h, deposito, r)) {
+        QString date = r.get(D::UltStampaReg);
+        QString righe = r.get(D::UltRigaReg);
+        const QString ultima = UltimaData.trimmed();
+        if (!ultima.isEmpty())
+            date.replace(PosDep - 1, 8, RaddrizzaData(ultima, 4, QString()).leftJustified(8, u' ', true));
+        // A line number beyond six digits keeps its last six: the field has no room for more.
+        righe.replace(PosDep + 1, 6, QStringLiteral("%1").arg(PMovMag % 1000000, 6, 10, QLatin1Char('0')));
+        r.set(D::UltStampaReg, date);
+        r.set(D::UltRigaReg, righe);
+        host::RiscritturaRec32(h, 14, r.image());
+        scritto = host::SpGetErcode() == host::ErcodeFatto;
+        host::UnlockRec(h, 14, r.image(), 1);
+    }
+    if (!scritto)
+        ui::messageBox(QStringLiteral("Non sono stati aggiornati i progressivi sul deposito <") + deposito +
+                           QStringLiteral(">"),
+                       titolo, ui::Buttons::OK, ui::Icon::Information);
+    return scritto;
+}
+
+bool StampatoInDefinitivo(const QString& progrDep)
+{
+    return valore(progrDep.left(8)) > 0;
+}
+
+int32_t UltimaRiga(const QString& progrDep)
+{
+    return int32_t(valore(progrDep.mid(8, 6)));
+}
+
+QString DataInizialeProposta(const QString& progrDep, const QDate& oggi)
+{
+    if (!StampatoInDefinitivo(progrDep))
+        return QStringLiteral("01/01/") + QString::number(oggi.year()).rightJustified(4, u'0');
+    const QString d = progrDep.left(8);
+    const QDate ultima(d.mid(4, 4).toInt(), d.mid(2, 2).toInt(), d.left(2).toInt());
+    if (!ultima.isValid())
+        return oggi.toString(QStringLiteral("dd/MM/yyyy"));
+    return ultima.addDays(1).toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+int32_t NumeroData(const QString& ggmmaaaa)
+{
+    const QString t = ggmmaaaa.trimmed();
+    if (t.size() != 10)
+        return 0;
+    const QDate d = QDate::fromString(t, QStringLiteral("dd/MM/yyyy"));
+    if (!d.isValid())
+        return 0;
+    return int32_t(RovesciaData(t).toLong());
+}
+
+}  // namespace cellarix::registri
+
+#include "shared/host/Depositi.h"
+
+namespace cellarix::registri {
+
+std::optional<QString> DataInizialeDopoScelta(const QString& progrDep, bool altroDeposito, const QString& testoTData,
+                                              const QDate& oggi)
+{
+    if (StampatoInDefinitivo(progrDep) && !altroDeposito && !NormalizzaData(testoTData).isEmpty())
+        return std::nullopt;
+    return DataInizialeProposta(progrDep, oggi);
+}
+
+}  // namespace cellarix::registri

@@ -1,0 +1,50 @@
+#pragma once
+// The deposit progressives of a register: the date of its last definitive print (GGMMAAAA) and its
+// last line number (6 digits), kept in the deposit record ("DP " of the company tables) at the
+// register's own position PosDep of two 30-character fields; every other position belongs to
+// another register and is written back unchanged. The 14-character progress text is the date
+// followed by the line number.
+#include <QDate>
+#include <QString>
+#include <QtGlobal>
+
+#include <cstdint>
+
+namespace cellarix::registri {
+
+// The progress text of the deposit for the register at PosDep (1-based), or "" when the deposit
+// record cannot be read.
+QString LeggiProgressiviDeposito(qintptr h, const QString& deposito, int16_t PosDep);
+
+// Stores UltimaData (AAAAMMGG; empty leaves the stored date) and the line number as the deposit's
+// progressives. A deposit record that cannot be read is never written: the box "Non sono stati
+// aggiornati i progressivi sul deposito <...>" (titled titolo) says so, as it does for a failed
+// rewrite. False when nothing was stored.
+bool ScriviProgressiviDeposito(qintptr h, const QString& deposito, int16_t PosDep, const QString& UltimaData,
+                               int32_t PMovMag, const QString& titolo);
+
+// The first date of a new period for a deposit whose progress text is progrDep: the day after its
+// last definitive print, or 01/01 of oggi's year when it was never printed (date 0 or no record).
+// A stored date that is no date gives oggi. "dd/mm/yyyy".
+QString DataInizialeProposta(const QString& progrDep, const QDate& oggi = QDate::currentDate());
+// True when the progress text holds a last print date (its first 8 characters read above 0).
+bool StampatoInDefinitivo(const QString& progrDep);
+// The last line number of a progress text (characters 9 to 14).
+int32_t UltimaRiga(const QString& progrDep);
+
+// The number AAAAMMGG of a shown date GG/MM/AAAA; 0 for a text that is no date.
+int32_t NumeroData(const QString& ggmmaaaa);
+
+}  // namespace cellarix::registri
+
+#include <optional>
+
+namespace cellarix::registri {
+
+// The start-date text after a deposit was chosen in the list: for a deposit printed definitively
+// before, the day after its last print, but only when another deposit was chosen or the start date is
+// empty (nullopt: the field keeps what it holds); for a deposit never printed, 01/01 of this year.
+std::optional<QString> DataInizialeDopoScelta(const QString& progrDep, bool altroDeposito, const QString& testoTData,
+                                              const QDate& oggi = QDate::currentDate());
+
+}  // namespace cellarix::registri

@@ -1,0 +1,66 @@
+#pragma once
+// The parts of a register's main form that every register shares: the deposit list, the two date
+// fields of the period, the output-device option and the kind-of-print option.
+#include <QObject>
+#include <QString>
+#include <QtGlobal>
+
+#include <cstdint>
+#include <functional>
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QPushButton;
+class QWidget;
+
+namespace cellarix {
+class CampoData;
+namespace ui {
+class StatusPanel;
+}
+}  // namespace cellarix
+
+namespace cellarix::registri {
+
+// Fills lista with the company's deposits ("CCC description"); the count. When not even one can be
+// read: the box "Errore nella lettura dei Depositi; impossibile continuare " (titled titolo) and the
+// single line "9999"; the count is then 0 and the program goes on.
+int16_t CaricaDepositiRegistro(qintptr h, QComboBox& lista, const QString& titolo);
+
+// The index of the list entry whose code (first 3 characters) is codice; -1 when none.
+int IndiceDeposito(const QComboBox& lista, const QString& codice);
+
+// The period of a register: the two masked date fields TData and TDataF and their numbers AAAAMMGG
+// (0 = not set). A field entered turns yellow with its text selected; "d" writes today; a field left
+// empty gets today's date; a date CompletaData refuses keeps the focus and the number; an end before
+// the start says "La Data Finale deve essere superiore alla data Iniziale" (titled with the form's
+// caption) and sends the focus to the start.
+class CampiPeriodo : public QObject {
+    Q_OBJECT
+public:
+    CampiPeriodo(CampoData* TData, CampoData* TDataF, ui::StatusPanel* pannello, QWidget* form);
+
+    int32_t DataIniziale = 0;
+    int32_t DataFinale = 0;
+
+    // Writes a start or end text into its field and sets its number from it.
+    void impostaInizio(const QString& ggmmaaaa);
+    void impostaFine(const QString& ggmmaaaa);
+
+private:
+    void uscita(CampoData* campo);
+    CampoData* TData_;
+    CampoData* TDataF_;
+    QWidget* form_;
+};
+
+// Output-device option: the printer (0) enables the printer choice, the preview and the file disable it.
+void dstampa_Click(QPushButton* scegli, int indice);
+
+// Kind-of-print option: "Definitiva" (1) disables "Video" and selects the printer; any other kind
+// enables "Video" again. "Verifica" (2) unticks and disables Solo_Riepilogo; other kinds enable it.
+// A null Solo_Riepilogo (a register without it) is passed over.
+void Tstampa_Click(int indice, QButtonGroup* dstampa, QCheckBox* Solo_Riepilogo, QPushButton* scegli);
+
+}  // namespace cellarix::registri

@@ -1,0 +1,300 @@
+// The register skeleton on a small company: deposit progressives at each register's position, the
+// page frame, the tables, the causal check and the counterpart read.
+#include "platform/host/RecordManager.h"
+#include "platform/ui/UiRecorder.h"
+#include "registers/Avvio.h"
+#include "registers/Causali.h"
+#include "registers/ListaOrdinata.h"
+#include "registers/Pagina.h"
+#include "registers/Progressivi.h"
+#include "registers/Tabelle.h"
+#include "shared/records/Records.h"
+#include "testing/TempCompany.h"
+
+#include <gtest/gtest.h>
+
+#include <QDate>
+
+namespace cellarix::registri {
+namespace {
+
+using ui::Answer;
+
+class Registri : public ::testing::Test {
+protected:
+    static constexpr qintptr H = 7171;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(azienda.isValid()) << azienda.errore().toStdString();
+        QString errore;
+        ASSERT_TRUE(azienda.carica(R"(
+{"type":"RecDeposito","CodTabella":"DP ","CodDeposito":"001","DescrDeposito":"Cantina","UltStampaReg":"  31122015            01062016","UltRigaReg":"    000120              000007"}
+{"type":"RecDeposito","CodTabella":"DP ","CodDeposito":"002","DescrDeposito":"Magazzino"}
+{"type":"RecCaum","CodTabella":"CM ","CodCaum":"001","DescrCausale":"Acquisti","SegnoCausale":"1"}
+{"type":"RecCaum","CodTabella":"CM ","CodCaum":"002","DescrCausale":"Vendite","SegnoCausale":"2"}
+{"type":"RecCaum","CodTabella":"CM ","CodCaum":"003","DescrCausale":"Rettifica","SegnoCausale":"X"}
+{"type":"RecAngart","CodArt":"CAT01","DescrArt":"Rosso da tavola","GruppoMerc":"TV","SottogruppoMerc":"CAT"}
+{"type":"RecAngart","CodArt":"CAT02","DescrArt":"Bianco","GruppoMerc":"TV","SottogruppoMerc":"cat"}
+{"type":"RecAngart","CodArt":"CAT03","DescrArt":"Minuscolo","GruppoMerc":"tv","SottogruppoMerc":"CAT"}
+{"type":"RecAngart","CodArt":"OLIO1","DescrArt":"Extravergine","GruppoMerc":"TV","SottogruppoMerc":"CAO"}
+{"type":"RecAngart","CodArt":"F075","DescrArt":"Bottiglia","GruppoMerc":"TV","SottogruppoMerc":"FRM","Capacita":0.75}
+{"type":"RecAngart","CodArt":"F100","DescrArt":"Fusto","GruppoMerc":"TV","SottogruppoMerc":"FRM","Capacita":100}
+{"type":"RecAngart","CodArt":"F150","DescrArt":"Magnum","GruppoMerc":"TV","SottogruppoMerc":"frm","Capacita":1.5}
+{"type":"RecAnagra","CodClienteAna":"000010","RagioneSociale":"Enoteca Rossi","CodNazione":"IT"}
+{"type":"RecAnagra","CodClienteAna":"000011","RagioneSociale":"Weinhaus","CodNazione":"DE"}
+{"type":"RecClifor","TipoClFo":"C","CodClienteAna":"000010"}
+{"type":"RecClifor","TipoClFo":"F","CodClienteAna":"000011"}
+)",
+                                   &errore))
+            << errore.toStdString();
+        ASSERT_EQ(host::VBInit(H), 1);
+        for (int16_t f : {0, 1, 3, 14, 15})
+            host::AperturaFile(H, f, 2);
+        scoped = std::make_unique<ui::ScopedUi>(recorder);
+    }
+    void TearDown() override
+    {
+        scoped.reset();
+        host::VBEnd(H);
+    }
+
+    testing::TempCompany azienda;
+    ui::UiRecorder recorder;
+    std::unique_ptr<ui::ScopedUi> scoped;
+};
+
+TEST_F(Registri, ProgressivesLiveAtEachRegistersOwnPosition)
+{
+    EXPECT_EQ(LeggiProgressiviDeposito(H, QStringLiteral("001"), 3), QStringLiteral("31122015000120"));
+    EXPECT_EQ(LeggiProgressiviDeposito(H, QStringLiteral("001"), 23), QStringLiteral("01062016000007"));
+    EXPECT_EQ(LeggiProgressiviDeposito(H, QStringLiteral("009"), 3), QString());
+
+    ASSERT_TRUE(ScriviProgressiviDeposito(H, QStringLiteral("001"), 23, QStringLiteral("20161231"), 125, QString()));
+    EXPECT_EQ(LeggiProgressiviDeposito(H, QStringLiteral("001"), 23), QStringLiteral("31122016000125"));
+    // The wine register's positions are untouched.
+    EXPECT_EQ(LeggiProgressiviDeposito(H, QStringLiteral("001"), 3), QStringLiteral("31122015000120"));
+
+    // An empty last date keeps the stored one; the line number is written all the same.
+    ASSERT_TRUE(ScriviProgressiviDeposito(H, QStringLiteral("001"), 3, QString(), 7, QString()));
+    EXPECT_EQ(LeggiProgressiviDeposito(H, QStringLiteral("001"), 3), QStringLiteral("31122015000007"));
+
+    // A deposit that cannot be read is never written, and the user is told.
+    EXPECT_FALSE(ScriviProgressiviDeposito(H, QStringLiteral("009"), 3, QStringLiteral("20161231"), 1,
+                                           QStringLiteral("Titolo")));
+    EXPECT_EQ(recorder.lines(), QStringList{QStringLiteral(
+                                    "BOX\tTitolo\tinformation\tOK\tNon sono stati aggiornati i progressivi sul deposito <009>")});
+}
+
+TEST(DataIniziale, FollowsTheLastDefinitivePrint)
+{
+    const QDate oggi(2026, 5, 4);
+    EXPECT_EQ(DataInizialeProposta(QStringLiteral("31122015000120"), oggi), QStringLiteral("01/01/2016"));
+    EXPECT_EQ(DataInizialeProposta(QStringLiteral("00000000000000"), oggi), QStringLiteral("01/01/2026"));
+    EXPECT_EQ(DataInizialeProposta(QString(), oggi), QStringLiteral("01/01/2026"));
+    // A stored date that is no date proposes today.
+    EXPECT_EQ(DataInizialeProposta(QStringLiteral("45132015000120"), oggi), QStringLiteral("04/05/2026"));
+    // The same deposit chosen again keeps a typed start date; another one replaces it.
+    EXPECT_EQ(DataInizialeDopoScelta(QStringLiteral("31122015000120"), false, QStringLiteral("15/03/2016"), oggi),
+              std::nullopt);
+    EXPECT_EQ(DataInizialeDopoScelta(QStringLiteral("31122015000120"), true, QStringLiteral("15/03/2016"), oggi),
+              QStringLiteral("01/01/2016"));
+    EXPECT_EQ(DataInizialeDopoScelta(QStringLiteral("31122015000120"), false, QStringLiteral("__/__/____"), oggi),
+              QStringLiteral("01/01/2016"));
+}
+
+TEST(Pagina, FramesPagesAndStrikesTheFreeLines)
+{
+    PaginaRegistro p;
+    QStringList scritte;
+    int espulsioni = 0;
+    bool stampante = false;
+    p.uscita.riga = [&](QString& r) { scritte << r; };
+    p.uscita.espelli = [&] { ++espulsioni; };
+    p.uscita.suStampante = [&] { return stampante; };
+    p.LunghezzaPagina = 66;
+    p.MargineAlto = 3;
+    p.MargineBasso = 3;
+    for (int i = 0; i < 8; ++i)
+        p.RigheTestata[i] = QStringLiteral("T%1").arg(i);
+    p.RigheTestata[1] = QString(132, u'=');
+    p.RigheTestata[9] = QString(132, u'*');
+
+    // 66 - 8 - 3 - 3 - 4 = 48 body lines; the 49th starts page 2 without a closing line off the printer.
+    p.inizia();
+    for (int i = 1; i <= 49; ++i)
+        p.scrivi(QStringLiteral("L%1").arg(i));
+    EXPECT_EQ(scritte.size(), 2 * 11 + 49);
+    EXPECT_EQ(scritte[11 + 48 + 3 + 1].mid(124, 4), QStringLiteral("0002"));
+    EXPECT_EQ(espulsioni, 0);
+    EXPECT_EQ(p.Cr, 47);
+
+    // The close: the closing line and a diagonal over Cr - 1 lines.
+    scritte.clear();
+    p.Cr = 4;
+    p.ChiusuraPagina();
+    EXPECT_EQ(scritte, (QStringList{QString(132, u'*'), QStringLiteral(" ***"), QStringLiteral("   ***"),
+                                    QStringLiteral("     ***")}));
+    scritte.clear();
+    p.Cr = 1;
+    p.ChiusuraPagina();
+    EXPECT_EQ(scritte.size(), 1);
+
+    // On the printer a page that follows another is closed and ejected first; the first never is.
+    stampante = true;
+    scritte.clear();
+    p.inizia();
+    p.NuovaPagina();
+    EXPECT_EQ(espulsioni, 0);
+    p.NuovaPagina();
+    EXPECT_EQ(espulsioni, 1);
+    EXPECT_EQ(scritte[11], QString(132, u'*'));
+    // Page numbers keep their last four digits.
+    p.npag = 12344;
+    p.NuovaPagina();
+    EXPECT_EQ(p.RigheTestata[1].mid(124, 4), QStringLiteral("2345"));
+}
+
+TEST_F(Registri, TablesHoldTheRegistersCategoriesAndFormats)
+{
+    TabelleRegistro t;
+    OpzioniTabelle o;
+    o.accisa = [](const QString& c) { return c.startsWith(QLatin1String("CAT01")) ? 2.5 : 0.0; };
+    t.InitCatForTap(H, o, QStringLiteral("Titolo"));
+    // Lower-case subgroups count, a lower-case group does not; the oil category is another register's.
+    ASSERT_EQ(t.PCatVin(), 2);
+    EXPECT_EQ(t.CercaCatVino(QStringLiteral("CAT02        ")), QStringLiteral("Bianco").leftJustified(30) + " 2");
+    EXPECT_EQ(PosizioneCategoria(t.CercaCatVino(QStringLiteral("CAT02        "))), 2);
+    EXPECT_EQ(t.CercaCatVino(QStringLiteral("CAT03        ")), QString());
+    EXPECT_EQ(t.AccisaCatVin, (QList<double>{2.5, 0.0}));
+    EXPECT_EQ(t.CodFormati.size(), 3);
+    EXPECT_EQ(t.CercaFormato(1.5f), 3);
+    EXPECT_EQ(t.CercaFormato(0.5f), 0);
+
+    // The bottling register: the 100-litre format last, no categories; a full table stops the loading.
+    OpzioniTabelle b;
+    b.sottogruppoCat.clear();
+    b.formato100InFondo = true;
+    t.InitCatForTap(H, b, QStringLiteral("Titolo"));
+    EXPECT_EQ(t.PCatVin(), 0);
+    EXPECT_EQ(t.CapFormati, (QList<float>{0.75f, 1.5f, 100.0f}));
+    OpzioniTabelle piena;
+    piena.NCatVin = 1;
+    t.InitCatForTap(H, piena, QStringLiteral("Titolo"));
+    EXPECT_EQ(t.PCatVin(), 1);
+    EXPECT_EQ(t.PFormati(), 0);  // the formats come after the category that stopped the loading
+    EXPECT_EQ(recorder.lines().last(),
+              QStringLiteral("BOX\tTitolo\tinformation\tOK\tRaggiunto il numero massimo delle Categorie Gestibili"));
+}
+
+TEST_F(Registri, UnknownFormatAsksOrWarns)
+{
+    recorder.queueAnswer(Answer::No);
+    EXPECT_FALSE(SegnalaFormatoSconosciuto(FormatoSconosciuto::Domanda, QStringLiteral("VINO1"), QStringLiteral("T")));
+    EXPECT_TRUE(SegnalaFormatoSconosciuto(FormatoSconosciuto::Avviso, QStringLiteral("VINO1"), QStringLiteral("T")));
+    EXPECT_EQ(recorder.lines(),
+              (QStringList{QStringLiteral("BEEP"),
+                           QStringLiteral("BOX\tAttenzione!\tnone\tYesNo\tL'Articolo VINO1 ha un Formato Sconosciuto; "
+                                          "il movimento viene scartato.\\n Prosegui ?"),
+                           QStringLiteral("BEEP"),
+                           QStringLiteral("BOX\tT\tinformation\tOK\tL'Articolo VINO1 ha un Formato Sconosciuto; il "
+                                          "movimento viene scartato.")}));
+}
+
+TEST_F(Registri, CausalTypesReversalsAndFaults)
+{
+    struct Caso {
+        const char* causale;
+        bool storno;
+        int16_t tipo;
+        const char* descrizione;
+    } casi[] = {
+        {"001", false, 1, "Acquisti"},
+        {"001", true, 2, "Storno Acquisti"},
+        {"002", true, 1, "Storno Vendite"},
+    };
+    for (const Caso& c : casi) {
+        const Causale r = ControllaCausale(H, QString::fromLatin1(c.causale), c.storno);
+        EXPECT_EQ(r.tipo, c.tipo) << c.causale;
+        EXPECT_EQ(r.DesCau.trimmed(), QString::fromLatin1(c.descrizione));
+    }
+    EXPECT_TRUE(recorder.lines().isEmpty());
+
+    // Missing, and an indicator that is no digit: asked, never a crash.
+    recorder.queueAnswer(Answer::Yes);
+    EXPECT_EQ(ControllaCausale(H, QStringLiteral("099")).tipo, CausaleScartata);
+    recorder.queueAnswer(Answer::No);
+    EXPECT_EQ(ControllaCausale(H, QStringLiteral("003")).tipo, CausaleInterrotta);
+    const QStringList l = recorder.lines();
+    ASSERT_EQ(l.size(), 4);
+    EXPECT_EQ(l[1], QStringLiteral("BOX\tCausale Mancante\tnone\tYesNo\tAttenzione, la Causale 099 non esiste; il "
+                                   "movimento verra' scartato\\nVuoi Continuare ?"));
+    EXPECT_TRUE(l[3].contains(QLatin1String("la Causale 003 ha il tipo di carico/scarico non valido")));
+
+    // Within a run a causal found is read once and a reversal still swaps; a missing one asks each time.
+    CausaliLette lette;
+    EXPECT_EQ(lette.ControllaCausale(H, QStringLiteral("001")).tipo, 1);
+    EXPECT_EQ(lette.ControllaCausale(H, QStringLiteral("001"), true).DesCau.trimmed(), QStringLiteral("Storno Acquisti"));
+    recorder.queueAnswer(Answer::Yes);
+    recorder.queueAnswer(Answer::No);
+    EXPECT_EQ(lette.ControllaCausale(H, QStringLiteral("099")).tipo, CausaleScartata);
+    EXPECT_EQ(lette.ControllaCausale(H, QStringLiteral("099")).tipo, CausaleInterrotta);
+}
+
+TEST_F(Registri, CounterpartKindOfTheMovementFindsItsRecord)
+{
+    struct Caso {
+        const char* codice;
+        const char* tipo;
+        const char* atteso;
+    } casi[] = {
+        {"000010", "1", "0Enoteca Rossi"},  // indicator 220 of the customer record is NUL -> set below
+        {"000010", "C", "0Enoteca Rossi"},
+        {"000011", "2", "0Weinhaus"},
+        {"000011", "1", " Weinhaus"},  // no customer record: the bare name, not taken for "0"
+        {"000099", "1", "0Errore cliente non trovato in anagrafica"},
+    };
+    // Give both records a register indicator "0" so that the first character shows which was read.
+    for (const auto& [tipo, codice] : {std::pair{"C", "000010"}, std::pair{"F", "000011"}}) {
+        rec::Record cf(rec::RecClifor::type);
+        cf.set(rec::RecClifor::TipoClFo, QString::fromLatin1(tipo));
+        cf.set(rec::RecClifor::CodClienteAna, QString::fromLatin1(codice));
+        ASSERT_EQ(host::LetturaEqRec32(H, 3, 1, cf.image(), 1), 1);
+        cf.image()[220] = '0';
+        ASSERT_EQ(host::RiscritturaRec32(H, 3, cf.image()), 1);
+        host::UnlockRec(H, 3, cf.image(), 1);
+    }
+    for (const Caso& c : casi) {
+        const Controparte r = LeggiCliFor(H, QString::fromLatin1(c.codice), QString::fromLatin1(c.tipo));
+        EXPECT_EQ(r.testo.left(1) + r.testo.mid(1).trimmed(), QString::fromLatin1(c.atteso)) << c.codice << c.tipo;
+    }
+    EXPECT_EQ(LeggiCliFor(H, QStringLiteral("000011"), QStringLiteral("2")).Stato, QStringLiteral("DE "));
+}
+
+TEST(Quantita, BottlingConvertsByTheArticlesFreeFields)
+{
+    EXPECT_EQ(CalcolaQta(7.5), 7.5);
+    EXPECT_EQ(CalcolaQtaConfezioni(2, QStringLiteral("1"), QStringLiteral(" "), 6), 12);
+    EXPECT_EQ(CalcolaQtaConfezioni(13, QStringLiteral(" "), QStringLiteral("1"), 6), 2);
+    EXPECT_EQ(CalcolaQtaConfezioni(13, QStringLiteral("1"), QStringLiteral("1"), 1), 13);
+}
+
+TEST(ListaOrdinata, AscendingWithoutRegardToCase)
+{
+    ListaOrdinata l;
+    for (const char* r : {"20160102b", "20160102A", "20160101z", "20160102a"})
+        l.aggiungi(QString::fromLatin1(r));
+    QStringList ordine;
+    for (qsizetype i = 0; i < l.size(); ++i)
+        ordine << l.at(i);
+    EXPECT_EQ(ordine, (QStringList{"20160101z", "20160102A", "20160102a", "20160102b"}));
+}
+
+TEST(Avvio, OpenFailureTexts)
+{
+    EXPECT_EQ(MessaggioApertura("ANGART DI"), QStringLiteral("Impossibile aprire il file ANGART DI Vastro. Impossibile continuare."));
+    EXPECT_EQ(MessaggioApertura("MOVMAG"), QStringLiteral("Impossibile aprire il file MOVMAG di Vastro. Impossibile continuare."));
+}
+
+}  // namespace
+}  // namespace cellarix::registri

@@ -1,0 +1,31 @@
+#pragma once
+// Fixed-column text files of the suite ("CANTINA.INI", the per-company "VE___PRW.TXT"): 8-bit lines
+// read whole, and rewrites that never leave a file half-written.
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace cellarix {
+
+// Every line of the file, without its line end (CR LF, or a lone LF); nullopt when it cannot be read.
+// errore, when given, receives why.
+std::optional<QStringList> LeggiRigheFile(const QString& percorso, QString* errore = nullptr);
+
+// Writes righe, each ended by CR LF, to a temporary file beside percorso and puts it in place of the
+// old file only when it is complete. On failure the old file is untouched and errore says why.
+bool ScriviRigheFile(const QString& percorso, const QStringList& righe, QString* errore = nullptr);
+
+// The key of a fixed-column line: the upper case of its first 21 characters.
+QString ChiaveRiga(const QString& riga);
+
+// Leading number of a value text, blanks skipped; "." or "," as decimal separator whatever the
+// locale; 0 when there is none.
+double ValoreNumerico(const QString& testo);
+
+// A number text as the parameter files store it: a decimal comma becomes ".".
+QString NumeroPerFile(const QString& testo);
+// The same text as the forms show it, with the decimal comma.
+QString NumeroPerForm(const QString& testo);
+
+}  // namespace cellarix

@@ -1,0 +1,385 @@
+#include "regparams/forms/FrmParReg.h"
+
+#include "platform/ui/Ui.h"
+#include "regparams/CantinaIni.h"
+#include "shared/forms/Convenzioni.h"
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace cellarix {
+
+namespace {
+
+const char* const kParametri[10][2] = {
+    {"Progressivo Riga del Registro", "6"},
+    {"Data Ultima Stampa bollato", "8"},
+    {"Parte alfanum. che identifica un  DAA", "1"},
+    {"Parte alfanum. che identifica un  DAS", "1"},
+    {"Parte alfanum. che identifica un XAB", "1"},
+    {"Valore Dep. Garanzia", "12"},
+    {"Valore Ultima Stampa", "12"},
+    {"% Calcolo della Accisa", "3"},
+    {"Arrotondamento Accisa", "4"},
+    {"Causale di Rientro", "3"},
+};
+
+const char* const kOpzioni[7] = {
+    "Disattiva movim. su stampa schede Articoli",
+    "Riattiva   movim. su stampa  schede Articoli",
+    "Riattiva   movim. su stampa registri Cantina",
+    "Disattiva movim. su stampa registri Cantina",
+    "Annulla movim. gener. da stampa registri ",
+    "Annula Movim. del  deposito selezionato",
+    "Ristampa registro selezionato",
+};
+
+const char* const kEtichetteOpzioni[6] = {
+    "Deposito di Lavoro", "Causale per Raggruppamento", "Numero Documento", "Causale Mag.del documento",
+    "Deposito da Annullare", "",
+};
+
+const int kLunghezzeOpzioni[7] = {3, 3, 6, 1, 3, 3, 1};
+
+QString nomeIndice(const char* nome, int i)
+{
+    return QString::fromLatin1(nome) + QLatin1Char('_') + QString::number(i);
+}
+
+// An open text box is white; a closed one disabled, in the button-face colour. A box that is enabled
+// again without being opened keeps that colour.
+void apri(QLineEdit* campo, bool aperto)
+{
+    campo->setEnabled(aperto);
+    QPalette p = campo->palette();
+    const QColor colore = aperto ? kColoreNormale : p.color(QPalette::Active, QPalette::Button);
+    p.setColor(QPalette::Active, QPalette::Base, colore);
+    p.setColor(QPalette::Inactive, QPalette::Base, colore);
+    p.setColor(QPalette::Disabled, QPalette::Base, p.color(QPalette::Active, QPalette::Button));
+    campo->setPalette(p);
+}
+
+// Runs azione when the field loses the focus to another control of the form.
+class FiltroUscita final : public QObject {
+public:
+    FiltroUscita(QWidget* campo, std::function<void()> azione) : QObject(campo), azione_(std::move(azione))
+    {
+        campo->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* evento) override
+    {
+        if (evento->type() == QEvent::FocusOut) {
+            const Qt::FocusReason motivo = static_cast<QFocusEvent*>(evento)->reason();
+            if (motivo != Qt::ActiveWindowFocusReason && motivo != Qt::PopupFocusReason)
+                azione_();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> azione_;
+};
+
+}  // namespace
+
+// The option controls as the options file's reading and rewrite address them.
+class FrmParReg::Controlli final : public ControlliOpzioni {
+public:
+    explicit Controlli(FrmParReg& form) : form_(form) {}
+    bool Spuntato(int i) const override { return form_.Opzioni_Check[i]->isChecked(); }
+    // A change runs the form's click rules, as a click would.
+    void ImpostaSpunta(int i, bool spuntato) override { form_.Opzioni_Check[i]->setChecked(spuntato); }
+    QString Testo(int i) const override { return form_.Opzioni_Input[i]->text(); }
+    void ImpostaTesto(int i, const QString& testo) override { form_.Opzioni_Input[i]->setText(testo); }
+    void AbilitaTesto(int i) override { form_.Opzioni_Input[i]->setEnabled(true); }
+
+private:
+    FrmParReg& form_;
+};
+
+FrmParReg::FrmParReg(QWidget* parent) : QDialog(parent), controlli_(new Controlli(*this))
+{
+    costruisci();
+}
+
+FrmParReg::~FrmParReg()
+{
+    delete controlli_;
+}
+
+void FrmParReg::costruisci()
+{
+    setObjectName(QStringLiteral("FrmParReg"));
+    setWindowTitle(QStringLiteral("Parametri e opzioni "));
+    setModal(true);
+
+    Frame1 = new QGroupBox(QStringLiteral("Parametri Specifici del Registro"), this);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    auto* griglia1 = new QGridLayout(Frame1);
+    for (int i = 0; i < 10; ++i) {
+        Parametri_Label[i] = new QLabel(QString::fromUtf8(kParametri[i][0]), Frame1);
+        Parametri_Label[i]->setObjectName(nomeIndice("Parametri_Label", i));
+        Parametri_Input[i] = new QLineEdit(Frame1);
+        Parametri_Input[i]->setObjectName(nomeIndice("Parametri_Input", i));
+        Parametri_Input[i]->setMaxLength(QByteArray(kParametri[i][1]).toInt());
+        const int riga = i % 5;
+        const int colonna = (i / 5) * 2;
+        griglia1->addWidget(Parametri_Label[i], riga, colonna);
+        griglia1->addWidget(Parametri_Input[i], riga, colonna + 1);
+        new FiltroUscita(Parametri_Input[i], [this, i] { Parametri_Input_LostFocus(i); });
+    }
+
+    Frame2 = new QGroupBox(QStringLiteral("Opzioni e Configurazioni particolari"), this);
+    Frame2->setObjectName(QStringLiteral("Frame2"));
+    auto* griglia2 = new QGridLayout(Frame2);
+    for (int i = 0; i < 7; ++i) {
+        Opzioni_Check[i] = new QCheckBox(QString::fromUtf8(kOpzioni[i]), Frame2);
+        Opzioni_Check[i]->setObjectName(nomeIndice("Opzioni_Check", i));
+        griglia2->addWidget(Opzioni_Check[i], i, 0);
+        connect(Opzioni_Check[i], &QCheckBox::toggled, this, [this, i] {
+            if (!silenzio_)
+                Opzioni_Check_Click(i);
+        });
+    }
+    for (int i = 0; i < 6; ++i) {
+        Opzioni_Label[i] = new QLabel(QString::fromUtf8(kEtichetteOpzioni[i]), Frame2);
+        Opzioni_Label[i]->setObjectName(nomeIndice("Opzioni_Label", i));
+    }
+    for (int i = 0; i < 7; ++i) {
+        Opzioni_Input[i] = new QLineEdit(Frame2);
+        Opzioni_Input[i]->setObjectName(nomeIndice("Opzioni_Input", i));
+        Opzioni_Input[i]->setMaxLength(kLunghezzeOpzioni[i]);
+        connect(Opzioni_Input[i], &QLineEdit::textEdited, this, [this, i] { Opzioni_Input_KeyPress(i); });
+    }
+    // Labels 0..5 stand beside inputs 0, 1, 2 (with 3 on its right), 4, 5 and 6.
+    const int righeInput[7] = {0, 1, 2, 2, 3, 4, 5};
+    const int etichette[7] = {0, 1, 2, -1, 3, 4, 5};
+    for (int i = 0; i < 7; ++i) {
+        if (etichette[i] >= 0)
+            griglia2->addWidget(Opzioni_Label[etichette[i]], righeInput[i], 1);
+        griglia2->addWidget(Opzioni_Input[i], righeInput[i], i == 3 ? 3 : 2);
+    }
+
+    OkOpzioni = new QPushButton(QStringLiteral("OK"), this);
+    OkOpzioni->setObjectName(QStringLiteral("OkOpzioni"));
+    OkOpzioni->setAutoDefault(false);
+    connect(OkOpzioni, &QPushButton::clicked, this, [this] { OkOpzioni_Click(); });
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(Frame1);
+    layout->addWidget(Frame2);
+    auto* pulsanti = new QHBoxLayout;
+    pulsanti->addStretch();
+    pulsanti->addWidget(OkOpzioni);
+    pulsanti->addStretch();
+    layout->addLayout(pulsanti);
+}
+
+bool FrmParReg::Mostra(int16_t tipoProgramma, QString& progrDepParametri, const QString& codDepSel)
+{
+    tipo_ = tipoProgramma;
+    progressivi_ = progrDepParametri;
+    deposito_ = codDepSel;
+    salvato_ = false;
+    Form_Load();
+    CentraForm(this);
+    exec();
+    if (salvato_)
+        progrDepParametri = progressivi_;
+    return salvato_;
+}
+
+void FrmParReg::Form_Load()
+{
+    // Every showing starts from the form as designed; only the form variables carry over.
+    silenzio_ = true;
+    Frame1->setTitle(QStringLiteral("Parametri Specifici del Registro"));
+    for (QLineEdit* campo : Parametri_Input) {
+        campo->clear();
+        apri(campo, true);
+    }
+    for (QLineEdit* campo : Opzioni_Input) {
+        campo->clear();
+        apri(campo, true);
+    }
+    for (QCheckBox* casella : Opzioni_Check) {
+        casella->setChecked(false);
+        casella->setEnabled(true);
+    }
+    silenzio_ = false;
+
+    struct Stato {
+        int parametriAperti;  // inputs 0 .. n-1 open, the rest closed
+        int opzioniAperte;    // inputs 0 .. n-1 open of 0..5
+        bool caselleAbilitate;  // checks 0..5
+    };
+    static const Stato perTipo[4] = {{2, 1, false}, {2, 2, true}, {5, 1, true}, {10, 0, false}};
+    const Stato& stato = perTipo[tipo_ >= 0 && tipo_ <= 3 ? tipo_ : 1];
+    for (int i = 0; i < 10; ++i)
+        apri(Parametri_Input[i], i < stato.parametriAperti);
+    for (int i = 0; i < 6; ++i)
+        apri(Opzioni_Input[i], i < stato.opzioniAperte);
+    for (int i = 0; i < 6; ++i)
+        Opzioni_Check[i]->setEnabled(stato.caselleAbilitate);
+
+    bool mostraErrore = false;
+    LeggiCantinaIni(*controlli_, ErroreLettura, &mostraErrore);
+    if (mostraErrore)
+        ui::messageBox(QStringLiteral("Errore nella lettura del file di Opzioni CANTINA.INI. "), windowTitle(),
+                       ui::Buttons::OK, ui::Icon::Information);
+
+    CampiParametri campi;
+    EsitoParametri esito;
+    switch (tipo_) {
+    case RegistroImbottigliamento:
+        LeggiParRegImb(progressivi_, campi);
+        break;
+    case RegistroVinificazione:
+    case RegistroAccise: {
+        QString errore;
+        const QString percorso = PercorsoParametriRegistri(&errore);
+        if (percorso.isEmpty())
+            esito = {false, errore};
+        else if (tipo_ == RegistroAccise)
+            esito = LeggiParRegAcc(percorso, deposito_, campi);
+        else
+            esito = LeggiParRegVin(percorso, deposito_, progressivi_, PrimaLetturaProgressivi, campi);
+        break;
+    }
+    default: {
+        QString riga2;
+        LeggiParRegCom(progressivi_, campi, riga2);
+        Opzioni_Input[6]->setText(riga2);
+        break;
+    }
+    }
+    for (int i = 0; i < 10; ++i)
+        Parametri_Input[i]->setText(campi[i]);
+    if (!esito.ok)
+        ui::messageBox(QStringLiteral("Errore nella lettura dei parametri del registro.\r\n") + esito.errore,
+                       windowTitle(), ui::Buttons::OK, ui::Icon::Information);
+    if (tipo_ == RegistroVinificazione)
+        Frame1->setTitle(Frame1->title() + QLatin1Char(' ') + progressivi_);
+}
+
+void FrmParReg::Opzioni_Check_Click(int indice)
+{
+    const auto avvisa = [this](const QString& testo) {
+        ui::beep();
+        ui::messageBox(testo, windowTitle(), ui::Buttons::OK, ui::Icon::Information);
+    };
+    if (Opzioni_Check[0]->isChecked() && Opzioni_Check[1]->isChecked()) {
+        avvisa(QStringLiteral("E' consentita una sola opzione tra le due"));
+        Opzioni_Check[1]->setChecked(false);
+        return;
+    }
+    int spuntate = 0;
+    for (int i = 1; i <= 6; ++i)
+        spuntate += Opzioni_Check[i]->isChecked() ? 1 : 0;
+    if (spuntate >= 2) {
+        avvisa(QStringLiteral("E' consentita una sola selezione oltre la prima della lista"));
+        Opzioni_Check[indice]->setChecked(false);
+        return;
+    }
+    const bool spuntata = Opzioni_Check[indice]->isChecked();
+    if (spuntata && (indice == 2 || indice == 3 || indice == 5)) {
+        for (int i = 2; i <= (indice == 5 ? 5 : 4); ++i)
+            apri(Opzioni_Input[i], true);
+    } else if (spuntata && indice == 4) {
+        apri(Opzioni_Input[4], true);
+    } else {
+        for (int i = 2; i <= 5; ++i) {
+            Opzioni_Input[i]->clear();
+            apri(Opzioni_Input[i], false);
+        }
+    }
+}
+
+void FrmParReg::Opzioni_Input_KeyPress(int indice)
+{
+    QLineEdit* campo = Opzioni_Input[indice];
+    const QString maiuscolo = campo->text().toUpper();
+    if (maiuscolo == campo->text())
+        return;
+    const int cursore = campo->cursorPosition();
+    campo->setText(maiuscolo);
+    campo->setCursorPosition(cursore);
+}
+
+bool FrmParReg::Parametri_Input_LostFocus(int indice)
+{
+    if (!Parametri_Input[indice]->text().contains(QLatin1Char('.')))
+        return true;
+    ui::messageBox(QStringLiteral("Utilizzare la virgola come separatore della parte decimale."), windowTitle(),
+                   ui::Buttons::OK, ui::Icon::Information);
+    // After the focus change under way has ended.
+    QTimer::singleShot(0, Parametri_Input[indice], [campo = Parametri_Input[indice]] { campo->setFocus(); });
+    return false;
+}
+
+void FrmParReg::OkOpzioni_Click()
+{
+    if (Opzioni_Check[5]->isChecked() && Opzioni_Input[5]->text().trimmed().isEmpty()) {
+        ui::beep();
+        ui::messageBox(QStringLiteral("Occorre indicare il Deposito da annullare"), windowTitle(), ui::Buttons::OK,
+                       ui::Icon::Information);
+    }
+
+    CampiParametri campi;
+    for (int i = 0; i < 10; ++i)
+        campi[i] = Parametri_Input[i]->text();
+    EsitoParametri esito;
+    switch (tipo_) {
+    case RegistroImbottigliamento:
+        ScriviParRegImb(progressivi_, campi);
+        break;
+    case RegistroVinificazione:
+    case RegistroAccise: {
+        QString errore;
+        const QString percorso = PercorsoParametriRegistri(&errore);
+        if (percorso.isEmpty())
+            esito = {false, errore};
+        else if (tipo_ == RegistroAccise)
+            esito = ScriviParRegAcc(percorso, deposito_, campi);
+        else
+            esito = ScriviParRegVin(percorso, deposito_, progressivi_, campi);
+        break;
+    }
+    default:
+        ScriviParRegCom(progressivi_, campi, Opzioni_Input[6]->text());
+        break;
+    }
+    if (!esito.ok)
+        ui::messageBox(QStringLiteral("I parametri del registro non sono stati salvati.\r\n") + esito.errore,
+                       windowTitle(), ui::Buttons::OK, ui::Icon::Exclamation);
+
+    if (ErroreLettura == 0) {
+        const EsitoOpzioni opzioni = ScriviCantinaIni(*controlli_);
+        if (!opzioni.ok)
+            ui::messageBox(QStringLiteral("Le opzioni non sono state salvate nel file CANTINA.INI.\r\n") + opzioni.errore,
+                           windowTitle(), ui::Buttons::OK, ui::Icon::Exclamation);
+    } else {
+        ui::messageBox(QStringLiteral("Le opzioni non sono state salvate: il file CANTINA.INI non è stato letto."),
+                       windowTitle(), ui::Buttons::OK, ui::Icon::Exclamation);
+    }
+    salvato_ = true;
+    accept();
+}
+
+bool ConfermaVariazioneParametri()
+{
+    return ui::messageBox(QStringLiteral("La Variazione di Alcuni Parametri può comportare la distruzione di dati. "
+                                         "Vuoi Continuare ?"),
+                          QStringLiteral("Variazione Parametri Registro"), ui::Buttons::YesNo) == ui::Answer::Yes;
+}
+
+}  // namespace cellarix

@@ -1,6 +1,7 @@
 #include "platform/host/Chiavi.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace cellarix::host {
 
@@ -62,12 +63,19 @@ const DefinizioneChiave* definizioneChiave(const DefinizioneFile& def, int16_t n
 
 QByteArray componi(const DefinizioneChiave& k, QByteArrayView immagine)
 {
-    QByteArray out;
+    // Scans build a key per call: one allocation, filled in place.
+    qsizetype lunghezza = 0;
+    for (const Segmento& s : k.segmenti)
+        lunghezza += s.larghezza;
+    QByteArray out(lunghezza, Qt::Uninitialized);
+    char* p = out.data();
     for (const Segmento& s : k.segmenti) {
         const qsizetype disponibili =
             std::clamp<qsizetype>(immagine.size() - s.offset, 0, s.larghezza);
-        out.append(immagine.data() + s.offset, disponibili);
-        out.append(s.larghezza - disponibili, ' ');
+        if (disponibili > 0)
+            std::memcpy(p, immagine.data() + s.offset, size_t(disponibili));
+        std::memset(p + disponibili, ' ', size_t(s.larghezza - disponibili));
+        p += s.larghezza;
     }
     return out;
 }

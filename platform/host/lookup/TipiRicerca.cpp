@@ -1,7 +1,9 @@
 // The look-up kinds: which host table each lists and how its rows are laid out.
 #include "platform/host/lookup/VBHelpF4.h"
 
+#include "platform/host/FileHost.h"
 #include "platform/host/RecordManager.h"
+#include "shared/codec/Cp1252.h"
 #include "shared/records/Records.h"
 
 #include <initializer_list>
@@ -56,12 +58,18 @@ void scansiona(qintptr h, int16_t file, const rec::RecordType& tipo, const QStri
         f(Record(tipo, immagine));
 }
 
+// Text of the bytes at [offset, offset + width) of an image, for fields a layout leaves unnamed.
+QString byte(const QByteArray& immagine, int offset, int larghezza)
+{
+    return testo(cp1252::decode(QByteArrayView(immagine).sliced(offset, larghezza)));
+}
+
 QList<RigaRicerca> articoli(qintptr h)
 {
     using namespace rec::RecAngart;
-    FileAperti aperti(h, {1});
+    FileAperti aperti(h, {file::ANGART});
     QList<RigaRicerca> righe;
-    scansiona(h, 1, type, QString(), [&](const Record& a) {
+    scansiona(h, file::ANGART, type, QString(), [&](const Record& a) {
         const QString codice = testo(a.get(CodArt));
         const QString descr = testo(a.get(DescrArt));
         const QString descr2 = testo(a.get(DescrArt2));
@@ -71,22 +79,58 @@ QList<RigaRicerca> articoli(qintptr h)
     return righe;
 }
 
-QList<RigaRicerca> fornitori(qintptr h)
+// A row of a name of the common master: the 6-character code, its name from position 10 and its
+// town after the name. A code with no name on file gives the code alone.
+RigaRicerca rigaNominativo(qintptr h, const QString& codice)
 {
-    FileAperti aperti(h, {3, 0});
+    Record anagrafe(rec::RecAnagra::type);
+    anagrafe.set(rec::RecAnagra::CodClienteAna, codice);
+    QString nome(40, QLatin1Char(' '));
+    QString localita(25, QLatin1Char(' '));
+    if (LetturaEqRec32(h, file::ANAGRA, 1, anagrafe.image(), 0) > 0) {
+        nome = testo(anagrafe.get(rec::RecAnagra::RagioneSociale));
+        localita = testo(anagrafe.get(rec::RecAnagra::LocalitaAna));
+    }
+    return {codice.trimmed(), nome.trimmed(),
+            larga(codice.leftJustified(6) + QStringLiteral("   ") + nome + u' ' + localita, LunghezzaRigaRicerca)};
+}
+
+QList<RigaRicerca> anagrafiche(qintptr h)
+{
+    using namespace rec::RecAnagra;
+    FileAperti aperti(h, {file::ANAGRA});
     QList<RigaRicerca> righe;
-    scansiona(h, 3, rec::RecClifor::type, QStringLiteral("F"), [&](const Record& f) {
-        const QString codice = testo(f.get(rec::RecClifor::CodClienteAna));
-        Record anagrafe(rec::RecAnagra::type);
-        anagrafe.set(rec::RecAnagra::CodClienteAna, codice);
-        QString nome(40, QLatin1Char(' '));
-        QString localita(25, QLatin1Char(' '));
-        if (LetturaEqRec32(h, 0, 1, anagrafe.image(), 0) > 0) {
-            nome = testo(anagrafe.get(rec::RecAnagra::RagioneSociale));
-            localita = testo(anagrafe.get(rec::RecAnagra::LocalitaAna));
-        }
+    scansiona(h, file::ANAGRA, type, QString(), [&](const Record& a) {
+        const QString nome = testo(a.get(RagioneSociale));
+        const QString localita = testo(a.get(LocalitaAna));
+        const QString codice = testo(a.get(CodClienteAna));
         righe.append({codice.trimmed(), nome.trimmed(),
                       larga(codice + QStringLiteral("   ") + nome + u' ' + localita, LunghezzaRigaRicerca)});
+    });
+    return righe;
+}
+
+// Customers ("C") or suppliers ("F") of CLIFOR, named from the common master.
+QList<RigaRicerca> clientiFornitori(qintptr h, const QString& tipo)
+{
+    FileAperti aperti(h, {file::CLIFOR, file::ANAGRA});
+    QList<RigaRicerca> righe;
+    scansiona(h, file::CLIFOR, rec::RecClifor::type, tipo, [&](const Record& c) {
+        righe.append(rigaNominativo(h, testo(c.get(rec::RecClifor::CodClienteAna))));
+    });
+    return righe;
+}
+
+QList<RigaRicerca> clienti(qintptr h) { return clientiFornitori(h, QStringLiteral("C")); }
+QList<RigaRicerca> fornitori(qintptr h) { return clientiFornitori(h, QStringLiteral("F")); }
+
+// Agents: the "AG " records of the company tables, named from the common master.
+QList<RigaRicerca> agenti(qintptr h)
+{
+    FileAperti aperti(h, {file::TABAZI, file::ANAGRA});
+    QList<RigaRicerca> righe;
+    scansiona(h, file::TABAZI, rec::RecAgente::type, QStringLiteral("AG "), [&](const Record& a) {
+        righe.append(rigaNominativo(h, testo(a.get(rec::RecAgente::CodAgenteTab))));
     });
     return righe;
 }
@@ -94,9 +138,9 @@ QList<RigaRicerca> fornitori(qintptr h)
 QList<RigaRicerca> gruppiMerceologici(qintptr h)
 {
     using namespace rec::RecGruppoMerc;
-    FileAperti aperti(h, {14});
+    FileAperti aperti(h, {file::TABAZI});
     QList<RigaRicerca> righe;
-    scansiona(h, 14, type, QStringLiteral("GM "), [&](const Record& g) {
+    scansiona(h, file::TABAZI, type, QStringLiteral("GM "), [&](const Record& g) {
         const QString gruppo = testo(g.get(CodGruppo));
         const QString sottogruppo = testo(g.get(CodSottogruppo));
         const QString descr = testo(g.get(DescrGruppo));
@@ -106,11 +150,97 @@ QList<RigaRicerca> gruppiMerceologici(qintptr h)
     return righe;
 }
 
+// Zones and sub-zones ("ZN " of the common tables), laid out as the goods groups.
+QList<RigaRicerca> zone(qintptr h)
+{
+    FileAperti aperti(h, {file::TABCOM});
+    QList<RigaRicerca> righe;
+    scansiona(h, file::TABCOM, rec::RecZona::type, QStringLiteral("ZN "), [&](const Record& z) {
+        const QString zona = byte(z.image(), 4, 2);
+        const QString sottozona = byte(z.image(), 6, 3);
+        const QString descr = testo(z.get(rec::RecZona::DescrZona));
+        righe.append({(zona + u' ' + sottozona).trimmed(), descr.trimmed(),
+                      larga(zona + u' ' + sottozona + QStringLiteral("   ") + descr, LunghezzaRigaRicerca)});
+    });
+    return righe;
+}
+
+QList<RigaRicerca> pagamenti(qintptr h)
+{
+    using namespace rec::RecTPagame;
+    FileAperti aperti(h, {file::TPAGAME});
+    QList<RigaRicerca> righe;
+    scansiona(h, file::TPAGAME, type, QString(), [&](const Record& p) {
+        const QString codice = testo(p.get(CodPagamento));
+        const QString descr = testo(p.get(DescrPagamento));
+        righe.append({codice.trimmed(), descr.trimmed(),
+                      larga(codice + QStringLiteral("   ") + descr, LunghezzaRigaRicerca)});
+    });
+    return righe;
+}
+
+QList<RigaRicerca> nazioni(qintptr h)
+{
+    using namespace rec::RecNazione;
+    FileAperti aperti(h, {file::NAZIONI});
+    QList<RigaRicerca> righe;
+    scansiona(h, file::NAZIONI, type, QString(), [&](const Record& n) {
+        const QString codice = testo(n.get(CodNazione));
+        const QString descr = testo(n.get(DescrNazione));
+        righe.append({codice.trimmed(), descr.trimmed(),
+                      larga(codice + QStringLiteral("   ") + descr, LunghezzaRigaRicerca)});
+    });
+    return righe;
+}
+
+QList<RigaRicerca> gruppiClientiFornitori(qintptr h)
+{
+    using namespace rec::RecGrpClFr;
+    FileAperti aperti(h, {file::GRPCLFR});
+    QList<RigaRicerca> righe;
+    scansiona(h, file::GRPCLFR, type, QString(), [&](const Record& g) {
+        const QString codice = testo(g.get(CodGruppoClFo));
+        const QString descr = testo(g.get(DescrGruppoClFo));
+        righe.append({codice.trimmed(), descr.trimmed(),
+                      larga(codice + QStringLiteral("   ") + descr, LunghezzaRigaRicerca)});
+    });
+    return righe;
+}
+
+// Accounts of the chart of accounts: the "P" records of CAUCON. The row holds group, account and
+// sub-account apart (1-2, 4-5, 7-9) and the description from position 12.
+QList<RigaRicerca> conti(qintptr h)
+{
+    FileAperti aperti(h, {file::CAUCON});
+    QList<RigaRicerca> righe;
+    scansiona(h, file::CAUCON, rec::RecCaucon::type, QStringLiteral("P"), [&](const Record& c) {
+        const QString gruppo = byte(c.image(), 2, 2);
+        const QString conto = byte(c.image(), 4, 2);
+        const QString sottoconto = byte(c.image(), 6, 3);
+        const QString descr = testo(c.get(rec::RecCaucon::DescrConto));
+        righe.append({gruppo + conto + sottoconto, descr.trimmed(),
+                      larga(gruppo + u' ' + conto + u' ' + sottoconto + QStringLiteral("  ") + descr,
+                            LunghezzaRigaRicerca)});
+    });
+    return righe;
+}
+
+const QString ragioneSociale = QStringLiteral("Ragione sociale");
+const QString descrizione = QStringLiteral("Descrizione");
+
 const TipoRicerca tipi[] = {
-    {RicercaFornitori, QStringLiteral("Ricerca Fornitori"), QStringLiteral("Ragione sociale"), fornitori},
-    {RicercaGruppiMerceologici, QStringLiteral("Ricerca Gruppi Merceologici"), QStringLiteral("Descrizione"),
-     gruppiMerceologici},
-    {RicercaArticoli, QStringLiteral("Ricerca Articoli"), QStringLiteral("Descrizione"), articoli},
+    {RicercaAnagrafiche, QStringLiteral("Ricerca Anagrafiche"), ragioneSociale, anagrafiche},
+    {RicercaPagamenti, QStringLiteral("Ricerca Pagamenti"), descrizione, pagamenti},
+    {RicercaZone, QStringLiteral("Ricerca Zone"), descrizione, zone},
+    {RicercaClienti, QStringLiteral("Ricerca Clienti"), ragioneSociale, clienti},
+    {RicercaFornitori, QStringLiteral("Ricerca Fornitori"), ragioneSociale, fornitori},
+    {RicercaGruppiMerceologici, QStringLiteral("Ricerca Gruppi Merceologici"), descrizione, gruppiMerceologici},
+    {RicercaConti, QStringLiteral("Ricerca Conti"), descrizione, conti},
+    {RicercaAgenti, QStringLiteral("Ricerca Agenti"), ragioneSociale, agenti},
+    {RicercaArticoli, QStringLiteral("Ricerca Articoli"), descrizione, articoli},
+    {RicercaNazioni, QStringLiteral("Ricerca Nazioni"), descrizione, nazioni},
+    {RicercaGruppiClientiFornitori, QStringLiteral("Ricerca Gruppi Clienti/Fornitori"), descrizione,
+     gruppiClientiFornitori},
 };
 
 }  // namespace

@@ -36,7 +36,7 @@ protected:
         cellarix::testing::ensureApp("lookup_tests");
         ASSERT_TRUE(azienda.isValid()) << azienda.errore().toStdString();
         ASSERT_EQ(VBInit(H), 1);
-        for (int16_t f : {0, 1, 3, 14})
+        for (int16_t f : {0, 1, 3, 10, 14, 15, 33, 55, 64})
             ASSERT_EQ(AperturaFile(H, f, 0), 1);
 
         articolo("VINO002", "Chianti Classico", "Riserva");
@@ -158,7 +158,65 @@ TEST_F(Ricerca, RowsOfEachKindInKeyOrderWithTheirFieldsAtFixedPlaces)
     EXPECT_EQ(sottogruppo.mid(0, 2), "01");
     EXPECT_EQ(sottogruppo.mid(3, 3), "A1 ");
     EXPECT_EQ(sottogruppo.mid(9, 20), QString("Vini rossi DOC").leftJustified(20));
-    EXPECT_EQ(tipoRicerca(4), nullptr);
+    EXPECT_EQ(tipoRicerca(99), nullptr);
+}
+
+// Writes a record of type tipo with the given fields, and bytes at offsets a layout leaves unnamed.
+void RecordDa(rec::Record& r, std::initializer_list<std::pair<const char*, QVariant>> campi,
+              std::initializer_list<std::pair<int, const char*>> byte = {})
+{
+    for (const auto& [nome, valore] : campi)
+        r.setValue(QString::fromLatin1(nome), valore);
+    for (const auto& [offset, testo] : byte)
+        r.image().replace(offset, int(qstrlen(testo)), testo);
+}
+
+TEST_F(Ricerca, TheKindsOfTheListingsAndStatisticsHandBackTheirRowsAsCallersCutThem)
+{
+    const auto salva = [this](const rec::RecordType& tipo, int16_t file,
+                              std::initializer_list<std::pair<const char*, QVariant>> campi,
+                              std::initializer_list<std::pair<int, const char*>> byte = {}) {
+        rec::Record r(tipo);
+        RecordDa(r, campi, byte);
+        scrivi(file, r.image());
+    };
+    salva(rec::RecTPagame::type, 55, {{"CodPagamento", "RB3"}, {"DescrPagamento", "Ri.Ba. 30/60/90"}});
+    salva(rec::RecTPagame::type, 55, {{"CodPagamento", "001"}, {"DescrPagamento", "Rimessa diretta"}});
+    salva(rec::RecNazione::type, 33, {{"CodNazione", "IT"}, {"DescrNazione", "Italia"}});
+    salva(rec::RecGrpClFr::type, 64, {{"CodGruppoClFo", "000007"}, {"DescrGruppoClFo", "Enoteche"}});
+    salva(rec::RecZona::type, 15, {{"CodTabella", "ZN "}, {"DescrZona", "Piemonte"}}, {{4, "01        "}});
+    salva(rec::RecZona::type, 15, {{"CodTabella", "ZN "}, {"DescrZona", "Langhe"}}, {{4, "01A       "}});
+    salva(rec::RecCaucon::type, 10, {{"DescrConto", "Clienti Italia"}}, {{1, "P0520001 "}});
+    salva(rec::RecCaucon::type, 10, {{"DescrConto", "Vendite"}}, {{1, "C001     "}});  // a causal: not an account
+    salva(rec::RecAgente::type, 14, {{"CodTabella", "AG "}, {"CodAgenteTab", "000012"}, {"CodiceTabResto", "    "}});
+
+    const auto pad = [](const QString& t) { return t.leftJustified(LunghezzaRigaRicerca, u' '); };
+    const struct {
+        int16_t tipo;
+        QStringList righe;
+    } casi[] = {
+        {RicercaAnagrafiche,
+         {pad("000012   ROSSI MARIO                              Alba"),
+          pad("000013   Rossini Bar                              Asti"),
+          pad("000031   Cantina Rossetti                         Bra")}},
+        {RicercaClienti, {pad("000013   Rossini Bar                              Asti")}},
+        {RicercaAgenti, {pad("000012   ROSSI MARIO                              Alba")}},
+        {RicercaPagamenti, {pad("001   Rimessa diretta"), pad("RB3   Ri.Ba. 30/60/90")}},
+        {RicercaNazioni, {pad("IT    Italia")}},
+        {RicercaGruppiClientiFornitori, {pad("000007   Enoteche")}},
+        {RicercaZone, {pad("01       Piemonte"), pad("01 A     Langhe")}},
+        {RicercaConti, {pad("05 20 001  Clienti Italia")}},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.tipo);
+        EXPECT_EQ(righe(c.tipo), c.righe);
+    }
+    // The account's three parts joined are the 7-character sub-account the listing selects on.
+    EXPECT_EQ(tipoRicerca(RicercaConti)->leggi(77).first().codice, "0520001");
+    const QString conto = righe(RicercaConti).first();
+    EXPECT_EQ(conto.mid(0, 2) + conto.mid(3, 2) + conto.mid(6, 3), "0520001");
+    EXPECT_EQ(conto.mid(11, 25), QString("Clienti Italia").leftJustified(25));
+    EXPECT_EQ(righe(RicercaPagamenti).last().mid(6, 30), QString("Ri.Ba. 30/60/90").leftJustified(30));
 }
 
 TEST_F(Ricerca, NulInAStoredTextReadsAsBlank)
@@ -264,7 +322,7 @@ TEST_F(Ricerca, AKindWithoutLookUpOpensNoWindow)
 {
     QByteArray buffer = "invariato";
     QLineEdit campo;
-    EXPECT_EQ(VBHelpF4(nullptr, &campo, 0, RicercaPerCodice, 43, buffer), -1);
+    EXPECT_EQ(VBHelpF4(nullptr, &campo, 0, RicercaPerCodice, 99, buffer), -1);
     EXPECT_EQ(buffer, "invariato");
 }
 

@@ -53,6 +53,8 @@ public:
                                    const Proprietario& chi, QByteArray& immagine) = 0;
     // Adds a record and locks it for who; a record with the same key 1 refuses it.
     virtual int16_t scrivi(int16_t file, const QByteArray& immagine, const Proprietario& chi) = 0;
+    // Adds a record without locking it (the data tool's load); ErcodeChiaveDoppia as scrivi.
+    virtual int16_t aggiungi(int16_t file, const QByteArray& immagine) = 0;
     // Replaces the record whose key 1 is k1 and locks it. An image shorter than the stored record
     // replaces only its own length; the stored image comes back in salvata.
     virtual int16_t riscrivi(int16_t file, const QByteArray& k1, const QByteArray& immagine,

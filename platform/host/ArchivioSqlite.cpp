@@ -241,6 +241,7 @@ public:
     int16_t leggiBloccando(int16_t file, int16_t n, const QByteArray& chiave,
                            const Proprietario& chi, QByteArray& immagine) override;
     int16_t scrivi(int16_t file, const QByteArray& immagine, const Proprietario& chi) override;
+    int16_t aggiungi(int16_t file, const QByteArray& immagine) override;
     int16_t riscrivi(int16_t file, const QByteArray& k1, const QByteArray& immagine,
                      const Proprietario& chi, QByteArray& salvata) override;
     int16_t cancella(int16_t file, int16_t n, const Posizione& dove,
@@ -457,7 +458,8 @@ bool ArchivioSqlite::preparaSchema(bool crea, GuastoArchivio* guasto)
 
     // WAL lets programs read while another writes; FULL keeps every confirmed write through a
     // power failure. A store already in WAL mode stays so without a lock.
-    sqlite3_exec(db_, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+    // Each call's savepoint inside a long transaction keeps its journal in memory, not in a file.
+    sqlite3_exec(db_, "PRAGMA synchronous=FULL; PRAGMA temp_store=MEMORY", nullptr, nullptr, nullptr);
     {
         sqlite3_stmt* s = nullptr;
         const char* sql = crea && presenti.isEmpty() ? "PRAGMA journal_mode=WAL" : "PRAGMA journal_mode";
@@ -767,6 +769,20 @@ int16_t ArchivioSqlite::scrivi(int16_t file, const QByteArray& immagine, const P
     return ErcodeFatto;
 }
 
+int16_t ArchivioSqlite::aggiungi(int16_t file, const QByteArray& immagine)
+{
+    const DefinizioneFile* def = definizioneFile(file);
+    if (!def)
+        return ErcodeFileSconosciuto;
+    // One statement: it stands or falls whole, in a transaction or on its own.
+    Uso u(istruzione(Inserisci, file, 0, [&] {
+        return "INSERT INTO " + tabella(file) + " (k1, k2, k3, img) VALUES (?1, ?2, ?3, ?4)";
+    }));
+    if (!u)
+        return ErcodeErroreArchivio;
+    return scriviRiga(*u, chiaviRecord(*def, immagine), immagine);
+}
+
 int16_t ArchivioSqlite::riscrivi(int16_t file, const QByteArray& k1, const QByteArray& immagine,
                                  const Proprietario& chi, QByteArray& salvata)
 {
@@ -896,27 +912,41 @@ void ArchivioSqlite::sbloccaHandle(const Proprietario& chi, int16_t file)
         fallito();
 }
 
+// A transaction of many calls (a load) keeps the pages it changes in memory instead of spilling
+// them to the store before it ends; the cache goes back to its size afterwards.
+constexpr const char* cacheTransazione = "PRAGMA cache_size=-262144";  // 256 MiB at most
+constexpr const char* cacheNormale = "PRAGMA cache_size=-2000";
+
 bool ArchivioSqlite::iniziaTransazione()
 {
-    return sqlite3_get_autocommit(db_) && esegui("BEGIN IMMEDIATE");
+    if (!sqlite3_get_autocommit(db_))
+        return false;
+    sqlite3_exec(db_, cacheTransazione, nullptr, nullptr, nullptr);
+    if (esegui("BEGIN IMMEDIATE"))
+        return true;
+    sqlite3_exec(db_, cacheNormale, nullptr, nullptr, nullptr);
+    return false;
 }
 
 bool ArchivioSqlite::confermaTransazione()
 {
     if (sqlite3_get_autocommit(db_))
         return false;
-    if (esegui("COMMIT"))
-        return true;
-    const GuastoArchivio motivo = guasto_;
-    esegui("ROLLBACK");
-    guasto_ = motivo;
-    return false;
+    bool ok = esegui("COMMIT");
+    if (!ok) {
+        const GuastoArchivio motivo = guasto_;
+        esegui("ROLLBACK");
+        guasto_ = motivo;
+    }
+    sqlite3_exec(db_, cacheNormale, nullptr, nullptr, nullptr);
+    return ok;
 }
 
 void ArchivioSqlite::annullaTransazione()
 {
     if (!sqlite3_get_autocommit(db_))
         esegui("ROLLBACK");
+    sqlite3_exec(db_, cacheNormale, nullptr, nullptr, nullptr);
 }
 
 }  // namespace

@@ -480,6 +480,17 @@ int16_t ScritturaRec32(qintptr h, int16_t file, const QByteArray& rec)
     return c.esito(codice);
 }
 
+int16_t AggiungiRecord(qintptr h, int16_t file, const QByteArray& rec)
+{
+    Chiamata c;
+    if (!c.prepara(h, file, 0))
+        return -1;
+    const int16_t codice = c.archivio->aggiungi(file, rec);
+    if (codice == ErcodeFatto)
+        c.ses->correnti.insert(file, rec);
+    return c.esito(codice);
+}
+
 int16_t RiscritturaRec32(qintptr h, int16_t file, const QByteArray& rec)
 {
     Chiamata c;

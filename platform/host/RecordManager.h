@@ -146,6 +146,8 @@ void ImpostaAttesaArchivio(int millisecondi);
 // The whole stored image of the record read or written last under the handle (empty if none):
 // a caller reading with a buffer of one length learns the record's own.
 QByteArray ImmagineCorrente(qintptr h, int16_t file);
+// Adds a record as ScritturaRec32 does but leaves it unlocked: the data tool's load.
+int16_t AggiungiRecord(qintptr h, int16_t file, const QByteArray& rec);
 // Groups the calls of a handle's store into one transaction: nothing is kept unless confirmed.
 bool IniziaTransazione(qintptr h);
 bool ConfermaTransazione(qintptr h);

@@ -365,13 +365,12 @@ LoadOutcome loadRecordLines(qintptr h, QByteArrayView text)
                 }
                 opened.append(record.file);
             }
-            if (host::ScritturaRec32(h, record.file, record.image) < 0) {
+            // Stored unlocked: other programs are refused a locked record.
+            if (host::AggiungiRecord(h, record.file, record.image) < 0) {
                 const int16_t code = host::SpGetErcode();
                 fail(code == host::ErcodeChiaveDoppia ? QStringLiteral("duplicate key")
                                                       : storeFailure(code));
             }
-            // A write leaves its record locked, and other programs are refused a locked record.
-            host::UnlockRec(h, record.file, record.image, 1);
             ++outcome.records;
         } catch (const std::exception& e) {
             outcome.line = lineNumber;

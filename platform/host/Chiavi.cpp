@@ -108,6 +108,17 @@ QByteArray chiave(const DefinizioneFile& def, int16_t n, QByteArrayView immagine
     return k ? componi(*k, immagine) : QByteArray();
 }
 
+int fineChiave(const DefinizioneFile& def, int16_t n, QByteArrayView immagine)
+{
+    const DefinizioneChiave* k = definizioneChiave(def, n, immagine);
+    int fine = 0;
+    if (k) {
+        for (const Segmento& s : k->segmenti)
+            fine = std::max(fine, s.offset + s.larghezza);
+    }
+    return fine;
+}
+
 ChiaviRecord chiaviRecord(const DefinizioneFile& def, QByteArrayView immagine)
 {
     ChiaviRecord r;

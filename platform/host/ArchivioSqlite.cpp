@@ -458,8 +458,10 @@ bool ArchivioSqlite::preparaSchema(bool crea, GuastoArchivio* guasto)
 
     // WAL lets programs read while another writes; FULL keeps every confirmed write through a
     // power failure. A store already in WAL mode stays so without a lock.
-    // Each call's savepoint inside a long transaction keeps its journal in memory, not in a file.
-    sqlite3_exec(db_, "PRAGMA synchronous=FULL; PRAGMA temp_store=MEMORY", nullptr, nullptr, nullptr);
+    // Each call's savepoint inside a long transaction keeps its journal in memory, not in a file;
+    // scans read the store's pages where the system keeps them instead of copying each one.
+    sqlite3_exec(db_, "PRAGMA synchronous=FULL; PRAGMA temp_store=MEMORY; PRAGMA mmap_size=268435456",
+                 nullptr, nullptr, nullptr);
     {
         sqlite3_stmt* s = nullptr;
         const char* sql = crea && presenti.isEmpty() ? "PRAGMA journal_mode=WAL" : "PRAGMA journal_mode";

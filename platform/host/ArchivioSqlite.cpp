@@ -217,6 +217,8 @@ enum Istruzione : quint32 {
     Sblocca,
     SbloccaHandle,
     Anticipa,
+    HaBlocco,
+    HaBlocchiHandle,
 };
 
 class ArchivioSqlite final : public Archivio {
@@ -882,6 +884,25 @@ int16_t ArchivioSqlite::cancella(int16_t file, int16_t n, const Posizione& dove,
 
 bool ArchivioSqlite::sblocca(int16_t file, const QByteArray& k1, const Proprietario& chi)
 {
+    // Looked up first: a release of nothing must not wait for another program's long write.
+    {
+        Uso u(istruzione(HaBlocco, 0, 0, [] {
+            return QByteArray("SELECT 1 FROM blocchi WHERE file = ?1 AND k1 = ?2 AND pid = ?3 AND avvio = ?4 LIMIT 1");
+        }));
+        if (!u)
+            return false;
+        sqlite3_bind_int(*u, 1, file);
+        legaBlob(*u, 2, k1);
+        sqlite3_bind_int64(*u, 3, chi.pid);
+        sqlite3_bind_int64(*u, 4, chi.avvio);
+        const int rc = sqlite3_step(*u);
+        if (rc == SQLITE_DONE)
+            return false;
+        if (rc != SQLITE_ROW) {
+            fallito();
+            return false;
+        }
+    }
     Uso u(istruzione(Sblocca, 0, 0, [] {
         return QByteArray("DELETE FROM blocchi WHERE file = ?1 AND k1 = ?2 AND pid = ?3 AND avvio = ?4");
     }));
@@ -900,6 +921,26 @@ bool ArchivioSqlite::sblocca(int16_t file, const QByteArray& k1, const Proprieta
 
 void ArchivioSqlite::sbloccaHandle(const Proprietario& chi, int16_t file)
 {
+    // A program that locked nothing closes its files and ends without waiting for the store.
+    {
+        Uso u(istruzione(HaBlocchiHandle, 0, 0, [] {
+            return QByteArray("SELECT 1 FROM blocchi WHERE pid = ?1 AND avvio = ?2 AND handle = ?3"
+                              " AND (?4 < 0 OR file = ?4) LIMIT 1");
+        }));
+        if (!u)
+            return;
+        sqlite3_bind_int64(*u, 1, chi.pid);
+        sqlite3_bind_int64(*u, 2, chi.avvio);
+        sqlite3_bind_int64(*u, 3, chi.handle);
+        sqlite3_bind_int(*u, 4, file);
+        const int rc = sqlite3_step(*u);
+        if (rc == SQLITE_DONE)
+            return;
+        if (rc != SQLITE_ROW) {
+            fallito();
+            return;
+        }
+    }
     Uso u(istruzione(SbloccaHandle, 0, 0, [] {
         return QByteArray("DELETE FROM blocchi WHERE pid = ?1 AND avvio = ?2 AND handle = ?3"
                           " AND (?4 < 0 OR file = ?4)");

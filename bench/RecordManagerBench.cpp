@@ -124,6 +124,14 @@ void scansioneHost(benchmark::State& state, int16_t chiave)
     state.SetItemsProcessed(state.iterations() * Movimenti);
 }
 
+// The plain connection reads the store as the record manager's does (pages through a memory
+// map), so that the ratio is the record manager's own cost.
+void apriSqlite(const QByteArray& percorso, sqlite3** db)
+{
+    sqlite3_open_v2(percorso.constData(), db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_exec(*db, "PRAGMA mmap_size=268435456", nullptr, nullptr, nullptr);
+}
+
 void scansioneSqlite(benchmark::State& state, const char* ordine)
 {
     if (!archivio().pronto) {
@@ -132,7 +140,7 @@ void scansioneSqlite(benchmark::State& state, const char* ordine)
     }
     sqlite3* db = nullptr;
     const QByteArray percorso = QFile::encodeName(FileArchivio(archivio().dir.path()));
-    sqlite3_open_v2(percorso.constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    apriSqlite(percorso, &db);
     sqlite3_stmt* s = nullptr;
     const QByteArray sql = QByteArray("SELECT img FROM f8 ORDER BY ") + ordine;
     sqlite3_prepare_v2(db, sql.constData(), -1, &s, nullptr);
@@ -185,7 +193,7 @@ void letturaSqlite(benchmark::State& state)
         chiavi.append(chiave(*def, 1, c));
     sqlite3* db = nullptr;
     const QByteArray percorso = QFile::encodeName(FileArchivio(archivio().dir.path()));
-    sqlite3_open_v2(percorso.constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    apriSqlite(percorso, &db);
     sqlite3_stmt* s = nullptr;
     sqlite3_prepare_v2(db, "SELECT img FROM f8 WHERE k1 = ?1", -1, &s, nullptr);
     for (auto _ : state) {

@@ -87,6 +87,17 @@ QByteArray colonnaBlob(sqlite3_stmt* s, int indice)
     return dati ? QByteArray(static_cast<const char*>(dati), quanti) : QByteArray();
 }
 
+// A QByteArray of part of another that shares its storage instead of copying it. The part is
+// followed by a NUL in the storage, as every QByteArray's data is.
+QByteArray fetta(QByteArray& tutto, qsizetype da, qsizetype quanti)
+{
+    QByteArray::DataPointer& d = tutto.data_ptr();
+    if (!d.d_ptr())
+        return QByteArray(tutto.constData() + da, quanti);
+    d.d_ptr()->ref();
+    return QByteArray(QByteArray::DataPointer(d.d_ptr(), d.data() + da, quanti));
+}
+
 GuastoArchivio guastoDa(int codiceSqlite, const QString& file, const char* messaggio)
 {
     GuastoArchivio g;
@@ -158,9 +169,8 @@ public:
     Copia leggi() const
     {
         Copia c;
-        std::atomic_thread_fence(std::memory_order_seq_cst);
         std::memcpy(c.data(), mappa_, Byte);
-        std::atomic_thread_fence(std::memory_order_seq_cst);
+        std::atomic_thread_fence(std::memory_order_acquire);
         return c;
     }
 
@@ -190,6 +200,7 @@ struct Anticipo {
     sqlite3_int64 modifiche = 0;
     std::vector<Riga> righe;
     QByteArray chiavi;
+    QByteArray immagini;  // every row's image, each followed by a NUL; the rows' images share it
 
     QByteArrayView chiaveN(const Riga& r) const { return QByteArrayView(chiavi.constData() + r.chiave, r.lunghezzaN); }
     QByteArrayView chiave1(const Riga& r) const
@@ -523,6 +534,7 @@ int16_t ArchivioSqlite::riempi(Anticipo& a, const Posizione& da, int lotto)
     a.valido = false;
     a.righe.clear();
     a.chiavi.clear();
+    a.immagini = QByteArray();  // images served from it keep it as long as they need it
     a.servita = -1;
     a.lotto = lotto;
     sqlite3_stmt* s = istruzione(Anticipa, file, n, [&] {
@@ -543,6 +555,8 @@ int16_t ArchivioSqlite::riempi(Anticipo& a, const Posizione& da, int lotto)
     a.intestazione = indiceWal_.leggi();
     a.modifiche = sqlite3_total_changes64(db_);
     a.righe.reserve(size_t(lotto));
+    std::vector<std::pair<qsizetype, int>> posti;  // each image's place in immagini
+    posti.reserve(size_t(lotto));
     int rc;
     while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
         Anticipo::Riga r;
@@ -552,13 +566,26 @@ int16_t ArchivioSqlite::riempi(Anticipo& a, const Posizione& da, int lotto)
         r.lunghezza1 = n == 1 ? 0 : sqlite3_column_bytes(s, 1);
         if (n != 1)
             a.chiavi.append(static_cast<const char*>(sqlite3_column_blob(s, 1)), r.lunghezza1);
-        r.immagine = colonnaBlob(s, 2);
+        const void* dati = sqlite3_column_blob(s, 2);
+        const int quanti = sqlite3_column_bytes(s, 2);
+        if (a.immagini.isNull())
+            a.immagini.reserve(qsizetype(lotto) * (quanti + 1));
+        const qsizetype inizio = a.immagini.size();
+        posti.emplace_back(inizio, quanti);
+        a.immagini.resize(inizio + quanti + 1);
+        char* p = a.immagini.data() + inizio;
+        if (quanti > 0)
+            std::memcpy(p, dati, size_t(quanti));
+        p[quanti] = '\0';
         a.righe.push_back(std::move(r));
     }
     if (rc != SQLITE_DONE) {
         a.righe.clear();
         return fallito();
     }
+    // One allocation for the whole batch: each row's image is a view that shares it.
+    for (size_t i = 0; i < a.righe.size(); ++i)
+        a.righe[i].immagine = fetta(a.immagini, posti[i].first, posti[i].second);
     a.finito = int(a.righe.size()) < lotto;
     a.valido = true;
     return ErcodeFatto;
@@ -1035,7 +1062,8 @@ std::shared_ptr<Archivio> apriArchivioSqlite(const QString& cartella, bool crea,
     }
     const QByteArray percorso = QFile::encodeName(file);
     sqlite3* db = nullptr;
-    const int flag = SQLITE_OPEN_READWRITE | (esiste ? 0 : SQLITE_OPEN_CREATE);
+    // The record manager serves one thread: the connection needs no locks of its own.
+    const int flag = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (esiste ? 0 : SQLITE_OPEN_CREATE);
     const int rc = sqlite3_open_v2(percorso.constData(), &db, flag, nullptr);
     if (rc != SQLITE_OK) {
         const GuastoArchivio g = guastoDa(db ? sqlite3_extended_errcode(db) : rc, file, db ? sqlite3_errmsg(db) : nullptr);

@@ -124,15 +124,17 @@ void scansioneHost(benchmark::State& state, int16_t chiave)
     state.SetItemsProcessed(state.iterations() * Movimenti);
 }
 
-// The plain connection reads the store as the record manager's does (pages through a memory
-// map), so that the ratio is the record manager's own cost.
-void apriSqlite(const QByteArray& percorso, sqlite3** db)
+// The plain connection with SQLite's defaults, or (mappa) reading the store as the record
+// manager's connection does, its pages through a memory map: the second ratio is the record
+// manager's own cost.
+void apriSqlite(const QByteArray& percorso, sqlite3** db, bool mappa)
 {
     sqlite3_open_v2(percorso.constData(), db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_exec(*db, "PRAGMA mmap_size=268435456", nullptr, nullptr, nullptr);
+    if (mappa)
+        sqlite3_exec(*db, "PRAGMA mmap_size=268435456", nullptr, nullptr, nullptr);
 }
 
-void scansioneSqlite(benchmark::State& state, const char* ordine)
+void scansioneSqlite(benchmark::State& state, const char* ordine, bool mappa)
 {
     if (!archivio().pronto) {
         state.SkipWithError("archivio non generato");
@@ -140,7 +142,7 @@ void scansioneSqlite(benchmark::State& state, const char* ordine)
     }
     sqlite3* db = nullptr;
     const QByteArray percorso = QFile::encodeName(FileArchivio(archivio().dir.path()));
-    apriSqlite(percorso, &db);
+    apriSqlite(percorso, &db, mappa);
     sqlite3_stmt* s = nullptr;
     const QByteArray sql = QByteArray("SELECT img FROM f8 ORDER BY ") + ordine;
     sqlite3_prepare_v2(db, sql.constData(), -1, &s, nullptr);
@@ -181,7 +183,7 @@ void letturaHost(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * cercati.size());
 }
 
-void letturaSqlite(benchmark::State& state)
+void letturaSqlite(benchmark::State& state, bool mappa)
 {
     if (!archivio().pronto) {
         state.SkipWithError("archivio non generato");
@@ -193,7 +195,7 @@ void letturaSqlite(benchmark::State& state)
         chiavi.append(chiave(*def, 1, c));
     sqlite3* db = nullptr;
     const QByteArray percorso = QFile::encodeName(FileArchivio(archivio().dir.path()));
-    apriSqlite(percorso, &db);
+    apriSqlite(percorso, &db, mappa);
     sqlite3_stmt* s = nullptr;
     sqlite3_prepare_v2(db, "SELECT img FROM f8 WHERE k1 = ?1", -1, &s, nullptr);
     for (auto _ : state) {
@@ -215,18 +217,24 @@ void letturaSqlite(benchmark::State& state)
 
 void BM_RecordManagerChiave1(benchmark::State& s) { scansioneHost(s, 1); }
 void BM_RecordManagerChiave2(benchmark::State& s) { scansioneHost(s, 2); }
-void BM_SqliteChiave1(benchmark::State& s) { scansioneSqlite(s, "k1"); }
-void BM_SqliteChiave2(benchmark::State& s) { scansioneSqlite(s, "k2, k1"); }
+void BM_SqliteChiave1(benchmark::State& s) { scansioneSqlite(s, "k1", false); }
+void BM_SqliteChiave2(benchmark::State& s) { scansioneSqlite(s, "k2, k1", false); }
+void BM_SqliteMappaChiave1(benchmark::State& s) { scansioneSqlite(s, "k1", true); }
+void BM_SqliteMappaChiave2(benchmark::State& s) { scansioneSqlite(s, "k2, k1", true); }
 
 void BM_RecordManagerUguale(benchmark::State& s) { letturaHost(s); }
-void BM_SqliteUguale(benchmark::State& s) { letturaSqlite(s); }
+void BM_SqliteUguale(benchmark::State& s) { letturaSqlite(s, false); }
+void BM_SqliteMappaUguale(benchmark::State& s) { letturaSqlite(s, true); }
 
 BENCHMARK(BM_RecordManagerChiave1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SqliteChiave1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SqliteMappaChiave1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecordManagerChiave2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SqliteChiave2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SqliteMappaChiave2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecordManagerUguale)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SqliteUguale)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SqliteMappaUguale)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -237,16 +245,17 @@ int main(int argc, char** argv)
         return 1;
     cellarix::bench::Raccolta raccolta;
     benchmark::RunSpecifiedBenchmarks(&raccolta);
-    for (const char* chiave : {"1", "2"}) {
-        const double host = raccolta.tempi.value(QByteArray("BM_RecordManagerChiave") + chiave);
-        const double sqlite = raccolta.tempi.value(QByteArray("BM_SqliteChiave") + chiave);
-        if (host > 0 && sqlite > 0)
-            std::printf("key %s: LetturaNextRec32 scan / plain SQLite scan = %.2f\n", chiave, host / sqlite);
-    }
-    const double host = raccolta.tempi.value("BM_RecordManagerUguale");
-    const double sqlite = raccolta.tempi.value("BM_SqliteUguale");
-    if (host > 0 && sqlite > 0)
-        std::printf("key 1: LetturaEqRec32 read / prepared point query = %.2f\n", host / sqlite);
+    const auto rapporto = [&raccolta](const char* cosa, const QByteArray& host, const QByteArray& sqlite) {
+        const double h = raccolta.tempi.value(host);
+        const double s = raccolta.tempi.value(sqlite);
+        const double m = raccolta.tempi.value(QByteArray(sqlite).replace("Sqlite", "SqliteMappa"));
+        if (h > 0 && s > 0 && m > 0)
+            std::printf("%s = %.2f (SQLite's defaults), %.2f (pages through a memory map, as the store reads)\n",
+                        cosa, h / s, h / m);
+    };
+    rapporto("key 1: LetturaNextRec32 scan / plain SQLite scan", "BM_RecordManagerChiave1", "BM_SqliteChiave1");
+    rapporto("key 2: LetturaNextRec32 scan / plain SQLite scan", "BM_RecordManagerChiave2", "BM_SqliteChiave2");
+    rapporto("key 1: LetturaEqRec32 read / prepared point query", "BM_RecordManagerUguale", "BM_SqliteUguale");
     benchmark::Shutdown();
     ChiudiArchivio();
     return 0;

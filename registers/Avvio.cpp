@@ -17,13 +17,13 @@ QString MessaggioApertura(const char* nome)
 bool AvviaRegistro(qintptr h, std::span<const FileRegistro> files)
 {
     if (InizializzaLibrerie(h) == 0) {
-        ui::messageBox(QStringLiteral("Impossibile inizializzare le librerie di Vastro. Impossibile continuare."),
+        ui::messageBox(MessaggioAperturaFallita(QStringLiteral("Impossibile inizializzare le librerie di Vastro. Impossibile continuare.")),
                        QStringLiteral("ERRORE"), ui::Buttons::OK, ui::Icon::Critical);
         return false;
     }
     for (const FileRegistro& f : files) {
         if (host::AperturaFile(h, f.numero, 2) < 0) {
-            ui::messageBox(MessaggioApertura(f.nome), QStringLiteral("ERRORE"), ui::Buttons::OK, ui::Icon::None);
+            ui::messageBox(MessaggioAperturaFallita(MessaggioApertura(f.nome)), QStringLiteral("ERRORE"), ui::Buttons::OK, ui::Icon::None);
             TerminaLibrerie(h);
             return false;
         }

@@ -256,7 +256,7 @@ bool TipoOp::Form_Load()
     ChiudiArchiviBarcode();
     TerminaLibrerie(handle_);
     if (InizializzaLibrerie(handle_) == 0) {
-        ui::messageBox(QStringLiteral("Impossibile inizializzare le librerie di Vastro. Impossibile continuare."),
+        ui::messageBox(MessaggioAperturaFallita(QStringLiteral("Impossibile inizializzare le librerie di Vastro. Impossibile continuare.")),
                        QStringLiteral("ERRORE"), ui::Buttons::OK, ui::Icon::Critical);
         return false;
     }
@@ -281,8 +281,8 @@ bool TipoOp::ApriArchiviBarcode()
 {
     for (const FileBarcode& f : kFile) {
         if (host::AperturaFile(handle_, f.numero, f.modo) < 0) {
-            ui::messageBox(QStringLiteral("Impossibile aprire il file ") + QString::fromLatin1(f.nome) +
-                               QStringLiteral(" di Vastro. Impossibile continuare."),
+            ui::messageBox(MessaggioAperturaFallita(QStringLiteral("Impossibile aprire il file ") + QString::fromLatin1(f.nome) +
+                               QStringLiteral(" di Vastro. Impossibile continuare.")),
                            QStringLiteral("ERRORE"), ui::Buttons::OK, ui::Icon::None);
             return false;
         }

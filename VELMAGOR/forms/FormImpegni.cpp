@@ -265,14 +265,14 @@ bool FormImpegni::Form_Load()
                                   QCoreApplication::applicationDirPath()))
         return false;
     if (InizializzaLibrerie(stato_.handle) == 0) {
-        ui::messageBox(QStringLiteral("Impossibile inizializzare le librerie di Vastro. Impossibile continuare."),
+        ui::messageBox(MessaggioAperturaFallita(QStringLiteral("Impossibile inizializzare le librerie di Vastro. Impossibile continuare.")),
                        QStringLiteral("ERRORE"), ui::Buttons::OK, ui::Icon::Critical);
         return false;
     }
     for (const FileHost& f : kFile) {
         if (host::AperturaFile(stato_.handle, f.numero, 2) < 0) {
-            ui::messageBox(QStringLiteral("Impossibile aprire il file ") + QLatin1String(f.messaggio) +
-                               QStringLiteral(" Vastro. Impossibile continuare."),
+            ui::messageBox(MessaggioAperturaFallita(QStringLiteral("Impossibile aprire il file ") + QLatin1String(f.messaggio) +
+                               QStringLiteral(" Vastro. Impossibile continuare.")),
                            QStringLiteral("ERRORE"), ui::Buttons::OK, ui::Icon::None);
             ChiudiFilesVastro();
             return false;

@@ -452,8 +452,8 @@ bool FrmVbQuivel::Form_Load()
         const int16_t esito = host::AperturaFile(stato_.handle, f.numero, f.modo);
         const bool indispensabile = f.numero == 28 || f.numero == 29 || f.numero == 8 || f.numero == 51;
         if (indispensabile && esito < 0) {
-            ui::messageBox(QStringLiteral("Impossibile aprire il file ") + QString::fromLatin1(f.nome) +
-                               QStringLiteral(" di Vastro. Impossibile continuare."),
+            ui::messageBox(MessaggioAperturaFallita(QStringLiteral("Impossibile aprire il file ") + QString::fromLatin1(f.nome) +
+                               QStringLiteral(" di Vastro. Impossibile continuare.")),
                            QStringLiteral("ERRORE"), ui::Buttons::OK, ui::Icon::None);
             TerminaLibrerie(stato_.handle);
             return false;

@@ -5,11 +5,13 @@
 #include "VELMLART/tests/Programma.h"
 #include "shared/codec/Cp1252.h"
 #include "shared/config/Configurazione.h"
+#include "platform/host/RecordManager.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -303,6 +305,25 @@ TEST_F(Programma, SelectionsComeBackAtTheNextStart)
     // The columns in their order, the deposit's stock and the decimals of the first run.
     EXPECT_EQ(testo.split(QStringLiteral("\r\n")), atteso("ripristino.txt"));
     EXPECT_TRUE(leggi(preferenze).contains(QLatin1String("Su_Anagrafe_Art=0900")));
+}
+
+TEST_F(Programma, AStoreThatIsNoCompanyStoreIsNamedWithItsReasonAtStartUp)
+{
+    // An emptied store file must be refused with its reason, never taken for an empty company nor
+    // blamed on the first file the program opens.
+    const QString archivio = host::FileArchivio(azienda.cartellaArchivi());
+    ASSERT_TRUE(QFile::remove(archivio));
+    QFile vuoto(archivio);
+    ASSERT_TRUE(vuoto.open(QIODevice::WriteOnly));
+    vuoto.close();
+
+    const Esito e = esegui({QStringLiteral("close")});
+    ASSERT_EQ(e.log.size(), 1) << e.log.join(u'\n').toStdString();
+    EXPECT_TRUE(e.log[0].startsWith(QStringLiteral("BOX\tERRORE\tnone\tOK\tImpossibile aprire l'archivio dell'azienda: ")))
+        << e.log[0].toStdString();
+    EXPECT_TRUE(e.log[0].contains(archivio)) << e.log[0].toStdString();
+    EXPECT_FALSE(e.log[0].contains(QStringLiteral("il file MOVMAG"))) << e.log[0].toStdString();
+    EXPECT_EQ(QFileInfo(archivio).size(), 0);
 }
 
 }  // namespace

@@ -444,14 +444,14 @@ bool FrmVbStCF::Form_Load()
     }
 
     if (InizializzaLibrerie(handle_) != 1) {
-        ui::messageBox(QStringLiteral("Impossibile inizializzare le librerie di Vastro. Impossibile continuare."),
+        ui::messageBox(MessaggioAperturaFallita(QStringLiteral("Impossibile inizializzare le librerie di Vastro. Impossibile continuare.")),
                        QStringLiteral("ERRORE"), ui::Buttons::OK, ui::Icon::Critical);
         return false;
     }
     for (const FileHost& f : kFileAperti) {
         if (host::AperturaFile(handle_, f.numero, f.modo) < 0) {
-            ui::messageBox(QStringLiteral("Impossibile aprire il file ") + QString::fromLatin1(f.nome) +
-                               QStringLiteral(" di Vastro. Impossibile continuare."),
+            ui::messageBox(MessaggioAperturaFallita(QStringLiteral("Impossibile aprire il file ") + QString::fromLatin1(f.nome) +
+                               QStringLiteral(" di Vastro. Impossibile continuare.")),
                            QStringLiteral("ERRORE"), ui::Buttons::OK, ui::Icon::None);
             for (int16_t c : kFileChiusi)
                 host::ChiusuraFile(handle_, c);

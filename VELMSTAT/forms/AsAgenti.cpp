@@ -235,7 +235,7 @@ bool AsAgenti::Form_Load()
     CentraForm(this);
     handle_ = hWnd(this);
     if (InizializzaLibrerie(handle_) == 0) {
-        ui::messageBox(QStringLiteral("Impossibile inizializzare le librerie di Vastro. Impossibile continuare."),
+        ui::messageBox(MessaggioAperturaFallita(QStringLiteral("Impossibile inizializzare le librerie di Vastro. Impossibile continuare.")),
                        QStringLiteral("ERRORE"), ui::Buttons::OK, ui::Icon::Critical);
         return false;
     }
@@ -250,7 +250,7 @@ bool AsAgenti::Form_Load()
     caricato_ = true;
     for (const auto& f : file) {
         if (host::AperturaFile(handle_, f.numero, 2) < 0) {
-            ui::messageBox(QString::fromLatin1(f.messaggio), QStringLiteral("ERRORE"), ui::Buttons::OK, ui::Icon::None);
+            ui::messageBox(MessaggioAperturaFallita(QString::fromLatin1(f.messaggio)), QStringLiteral("ERRORE"), ui::Buttons::OK, ui::Icon::None);
             Form_Unload();
             return false;
         }

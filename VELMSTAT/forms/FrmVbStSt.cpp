@@ -328,13 +328,13 @@ bool FrmVbStSt::Form_Load()
     EscludiFM->setChecked(true);
 
     if (InizializzaLibrerie(stato_.handle) == 0) {
-        ui::messageBox(QStringLiteral("Impossibile inizializzare le librerie di Vastro. Impossibile continuare."),
+        ui::messageBox(MessaggioAperturaFallita(QStringLiteral("Impossibile inizializzare le librerie di Vastro. Impossibile continuare.")),
                        QStringLiteral("ERRORE"), ui::Buttons::OK, ui::Icon::Critical);
         return false;
     }
     for (const FileHost& f : kFileAperti) {
         if (host::AperturaFile(stato_.handle, f.numero, 2) < 0) {
-            ui::messageBox(QString::fromLatin1(f.messaggio), QStringLiteral("ERRORE"), ui::Buttons::OK, ui::Icon::None);
+            ui::messageBox(MessaggioAperturaFallita(QString::fromLatin1(f.messaggio)), QStringLiteral("ERRORE"), ui::Buttons::OK, ui::Icon::None);
             ChiudiFilesVastro();
             return false;
         }

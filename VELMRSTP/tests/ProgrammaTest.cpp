@@ -26,11 +26,11 @@ protected:
     QString percorso(const QString& nome) const { return QDir(azienda.root()).filePath(nome); }
     EsitoProgramma esegui(const QStringList& script)
     {
-        return testing::EseguiProgramma(azienda, QStringLiteral(CELLARIX_BIN_DIR "/VELMRSTP"), script);
+        return testing::EseguiProgramma(QStringLiteral(CELLARIX_BIN_DIR "/VELMRSTP"), azienda, script);
     }
     QList<QJsonObject> dump(int file) const
     {
-        return testing::DumpFile(azienda, QStringLiteral(CELLARIX_BIN_DIR "/vastro-data"), file);
+        return testing::DumpFile(QStringLiteral(CELLARIX_BIN_DIR "/vastro-data"), azienda, file);
     }
     // The records of a host file, those of type tipo, keyed by the given fields.
     QMap<QString, QJsonObject> record(int file, const QString& tipo, const QStringList& chiave) const
@@ -171,6 +171,35 @@ TEST_F(Programma, DefinitivePrintMarksPostsAndStoresTheProgressives)
     const QStringList righe = Programma::righe(file);
     EXPECT_TRUE(righe.contains(QStringLiteral("10  |Contrassegni vendite 0,75        |001 |          |          |          |          |      300 |       54 |       36 |      318 |")))
         << righe.join(u'\n').toStdString();
+}
+
+TEST_F(Programma, AnAdjustingMovementTheLibraryRefusesIsReportedAndNotMarked)
+{
+    // A sale stamp whose VAT code the company does not have: its adjusting movement cannot be posted.
+    QString errore;
+    ASSERT_TRUE(azienda.carica(R"({"type":"RecAngart","CodArt":"CIV500","DescrArt":"Contrassegni vendite 5","GruppoMerc":"TV","SottogruppoMerc":"CIV","UnMisSec":"10","CodIvaArt":"999"}
+{"type":"RecAngart","CodArt":"V500","DescrArt":"Rosso 5 litri","GruppoMerc":"01","CodContrVendita":"CIV500"}
+{"type":"RecMovmag","CodDep":"001","ProgrMov":"000020","CodArt":"V500","DataReg":"20260119","DataDocMov":"20260119","NumDoc":"000120","RigaMov":"00020","CodCausale":"001","QtaMov":3}
+)",
+                               &errore))
+        << errore.toStdString();
+    const EsitoProgramma e =
+        esegui(gennaio() << QStringLiteral("option Tstampa 1") << QStringLiteral("option dstampa 2")
+                         << QStringLiteral("savefile ") + percorso(QStringLiteral("definitiva.txt"))
+                         << QStringLiteral("answer Yes") << QStringLiteral("answer Yes") << QStringLiteral("answer OK")
+                         << QStringLiteral("answer Yes") << QStringLiteral("click CmdOK") << QStringLiteral("close"));
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+    EXPECT_TRUE(e.log.contains(info(QStringLiteral("Non e' stato possibile creare il movimento con la causale 261 per IL "
+                                                   "contrassegno CIV500       "))))
+        << e.log.join(u'\n').toStdString();
+    int rettifiche = 0;
+    for (const QJsonObject& o : dump(8)) {
+        if (o.value(QStringLiteral("NumDoc")).toString() != QLatin1String("999999"))
+            continue;
+        EXPECT_EQ(o.value(QStringLiteral("CodArt")).toString().trimmed(), QStringLiteral("CIV075"));
+        ++rettifiche;
+    }
+    EXPECT_EQ(rettifiche, 2);
 }
 
 TEST_F(Programma, ControlPrintComparesAndChangesNothing)

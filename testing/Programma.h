@@ -27,10 +27,4 @@ EsitoProgramma EseguiProgramma(const QString& eseguibile, const TempCompany& azi
 QList<QJsonObject> DumpFile(const QString& strumento, const TempCompany& azienda, int file,
                             QString* errore = nullptr);
 
-// The same run with the company named first, as the register programs' tests call it.
-inline EsitoProgramma EseguiProgramma(const TempCompany& azienda, const QString& eseguibile, const QStringList& script)
-{
-    return EseguiProgramma(eseguibile, azienda, script);
-}
-
 }  // namespace cellarix::testing

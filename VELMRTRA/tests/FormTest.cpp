@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 namespace cellarix::velmrtra {
 namespace {
@@ -70,6 +71,30 @@ TEST_F(FormTest, TheDepositProposesTheDayAfterItsLastDefinitivePrint)
     scegli(f.get(), 0);
     EXPECT_EQ(TData(f.get()), QStringLiteral("15/01/2016"));
     EXPECT_TRUE(recorder.lines().isEmpty());
+}
+
+TEST_F(FormTest, DateFieldsFillAndCheckThemselves)
+{
+    const auto f = apri();
+    ASSERT_TRUE(testing::attiva(f.get()));
+    const QString oggi = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+    auto* inizio = c<QLineEdit>(f.get(), "TData");
+    auto* fine = c<QLineEdit>(f.get(), "TDataF");
+    // A start date left empty becomes today; "d" writes today.
+    inizio->setFocus();
+    inizio->clear();
+    QTest::keyClick(inizio, Qt::Key_Tab);
+    EXPECT_EQ(inizio->displayText(), oggi);
+    fine->setFocus();
+    fine->clear();
+    QTest::keyClick(fine, Qt::Key_D);
+    EXPECT_EQ(fine->displayText(), oggi);
+    // A text that is no date keeps the focus, with a beep.
+    inizio->setFocus();
+    inizio->setText(QStringLiteral("31/02/2016"));
+    QTest::keyClick(inizio, Qt::Key_Tab);
+    EXPECT_TRUE(inizio->hasFocus());
+    EXPECT_EQ(recorder.lines(), QStringList{QStringLiteral("BEEP")});
 }
 
 TEST_F(FormTest, TheOilRegisterKeepsItsOwnProgressives)

@@ -248,6 +248,18 @@ TEST_F(Programma, NoToAnUnknownStampEndsTheControlPrintOnly)
     EXPECT_EQ(righe(prova), prova::atteso("prova.txt"));
 }
 
+TEST_F(Programma, PlainTextDateFields)
+{
+    // An empty start is refused where it stands; "d" gives today, which then lies after the end typed.
+    const EsitoProgramma e = esegui({QStringLiteral("set TData "), QStringLiteral("key TData Tab"),
+                                     QStringLiteral("key TData d"), QStringLiteral("set TdataF 1/1/20"),
+                                     QStringLiteral("key TdataF Tab"), QStringLiteral("close")});
+    ASSERT_EQ(e.stato, 0) << e.errori.toStdString();
+    EXPECT_EQ(e.log, (QStringList{QStringLiteral("BEEP"), QStringLiteral("BEEP"),
+                                  info(QStringLiteral("La Data Finale deve essere superiore alla data Iniziale"))}))
+        << e.log.join(u'\n').toStdString();
+}
+
 TEST_F(Programma, RefusalsOfThePrintRun)
 {
     // A working deposit never printed: its start date is empty and none is kept from deposit 001.

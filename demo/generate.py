@@ -1738,6 +1738,50 @@ def trade_register_records(files):
             d["UltRigaReg"] = (numbers[:4] + "%06d" % lines + numbers[10:]).rstrip()
 
 
+
+# ---------------------------------------------------------------------------
+# Tax-stamp register (VELMRSTP): the stamps are the CIA/CIV pseudo-articles, the
+# stamped articles the wines whose CodContrVendita names a CIV stamp. The register
+# of deposit 000 was printed definitively up to the end of 2025: the movements it
+# printed carry "S" at position 7 of their register flags ("c" where the trade
+# register had put its "C"), and the deposit keeps the date and the last line at
+# position 23 of its progress fields. 2026 is left to print.
+# ---------------------------------------------------------------------------
+TAX_STAMP_DEPOSIT = "000"
+TAX_STAMP_LAST_PRINT = dt.date(2025, 12, 31)
+
+
+def tax_stamp_register_records(files):
+    articles = {a["CodArt"]: a for a in files["angart"]}
+    stamps = {c for c, a in articles.items()
+              if a.get("GruppoMerc") == "TV" and a.get("SottogruppoMerc", "").upper() in ("CIA", "CIV")}
+    signs = {c["CodCaum"]: c.get("SegnoCausale", "") for c in files["tabcom"] if c.get("CodTabella") == "CM "}
+
+    def on_register(m):
+        a = articles.get(m["CodArt"])
+        if a is None or not m.get("QtaMov") or signs.get(m["CodCausale"]) not in ("1", "2"):
+            return False
+        if a.get("GruppoMerc", "").upper() == "TV":
+            return m["CodArt"] in stamps
+        stamp = a.get("CodContrVendita", "")[:13].strip()
+        return stamp in stamps and articles[stamp].get("SottogruppoMerc", "").upper() == "CIV"
+
+    last = d8(TAX_STAMP_LAST_PRINT)
+    lines = 0
+    for m in files["movmag"]:
+        if m["CodDep"] != TAX_STAMP_DEPOSIT or m["DataReg"] > last or not on_register(m):
+            continue
+        flag = m.get("FlagRegistri", "").ljust(8)
+        m["FlagRegistri"] = flag[:6] + ("c" if flag[6] == "C" else "S") + flag[7:]
+        lines += 1
+    for d in files["tabazi"]:
+        if d["type"] == "RecDeposito" and d["CodDeposito"] == TAX_STAMP_DEPOSIT:
+            dates = d.get("UltStampaReg", "").ljust(30)
+            numbers = d.get("UltRigaReg", "").ljust(30)
+            d["UltStampaReg"] = (dates[:22] + TAX_STAMP_LAST_PRINT.strftime("%d%m%Y")).rstrip()
+            d["UltRigaReg"] = (numbers[:24] + "%06d" % lines).rstrip()
+
+
 def generate(dest):
     w = World()
     build_articles(w)
@@ -1750,6 +1794,7 @@ def generate(dest):
     files["ordini"] = build_orders(w)
     files.update(build_listing_tables())
     trade_register_records(files)
+    tax_stamp_register_records(files)
     write(files, dest)
 
 
@@ -1920,12 +1965,14 @@ def check(files):
         expect(m.get("CodIva", "") in vat, f"{w}: VAT code")
         expect(not m.get("DepContr") or (m["DepContr"] in deposits and m["DepContr"] != m["CodDep"]),
                f"{w}: counterpart deposit")
-        # only the registers' own positions (1, 6, 7) carry marks; the trade register's "C" only
-        # on what its last definitive print covered
+        # only the registers' own positions (1, 6, 7) carry marks; the trade register's "C" and
+        # the tax-stamp register's "S" ("c" on both) only on what their last definitive prints covered
         reg = m.get("FlagRegistri", "").ljust(8)
         expect(not (reg[1:5] + reg[7:]).strip(), f"{w}: register flags")
-        expect(reg[6] == " " or (reg[6] == "C" and m["CodDep"] == TRADE_REGISTER_DEPOSIT
-                                 and m["DataReg"] <= d8(TRADE_REGISTER_LAST_PRINT)), f"{w}: trade register mark")
+        trade = m["CodDep"] == TRADE_REGISTER_DEPOSIT and m["DataReg"] <= d8(TRADE_REGISTER_LAST_PRINT)
+        stamps = m["CodDep"] == TAX_STAMP_DEPOSIT and m["DataReg"] <= d8(TAX_STAMP_LAST_PRINT)
+        expect(reg[6] == " " or (reg[6] == "C" and trade) or (reg[6] == "S" and stamps)
+               or (reg[6] == "c" and trade and stamps), f"{w}: trade register mark")
         expect(m["QtaMov"] > 0, f"{w}: quantity")
         segno = c["SegnoCausale"]
         if m["StornoMov"] == "1":

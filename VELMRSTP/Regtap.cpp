@@ -1,0 +1,715 @@
+#include "VELMRSTP/Regtap.h"
+
+#include "platform/host/RecordManager.h"
+#include "platform/ui/Ui.h"
+#include "registers/Causali.h"
+#include "registers/Progressivi.h"
+#include "registers/Registrazioni.h"
+#include "shared/helpers/FormattaColonna.h"
+#include "shared/host/LeggiAzienda.h"
+#include "shared/records/Records.h"
+#include "shared/text/VbText.h"
+
+#include <stdexcept>
+
+namespace cellarix::velmrstp {
+
+namespace A = rec::RecAngart;
+namespace C = rec::RecConart;
+namespace M = rec::RecMovmag;
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+double numeroDi(QStringView t)
+{
+    try {
+        return vb::Val(t);
+    } catch (const std::overflow_error&) {
+        return 0;
+    }
+}
+
+QString colonna(QString v, int16_t tipo, int16_t larghezza)
+{
+    return FormattaColonna(v, tipo, larghezza, 0);
+}
+
+QString numero(double v, int16_t larghezza)
+{
+    return colonna(vb::Str(v), 2, larghezza);
+}
+
+QString dataBreve(const QString& aaaammgg)
+{
+    return colonna(aaaammgg, 3, 6);
+}
+
+int32_t arrotonda(double q)
+{
+    try {
+        return vb::CLng(q);
+    } catch (const std::overflow_error&) {
+        return 0;
+    }
+}
+
+// The stamps a movement's quantity stands for, by the article's free fields.
+int32_t contrassegni(double quantita, const rec::Record& articolo)
+{
+    return arrotonda(registri::CalcolaQtaConfezioni(quantita, articolo.get(A::ArtConfezione),
+                                                    articolo.get(A::ContrSuCont), articolo.get(A::PezziConfezione)));
+}
+
+double esistenza(const rec::Record& c)
+{
+    return c.get(C::GiacenzaIniziale) + c.get(C::CarichiFornitore) + c.get(C::CarichiInterni) +
+           c.get(C::AltriCarichi) - c.get(C::ScarichiVendita) - c.get(C::ScarichiInterni) - c.get(C::AltriScarichi);
+}
+
+// Reads the card of an article in a deposit into c; the record manager's status.
+int16_t leggiScheda(qintptr h, const QString& deposito, const QString& codArt, rec::Record& c)
+{
+    c.set(C::InizioRec, u" ");
+    c.set(C::CodDep, deposito);
+    c.set(C::CodArt, codArt);
+    c.set(C::ChiaveAgg, u"000000");
+    host::LetturaEqRec32(h, 4, 1, c.image(), 0);
+    return host::SpGetErcode();
+}
+
+bool erroreScheda(int16_t stato)
+{
+    return stato != host::ErcodeFatto && stato < host::ErcodeChiaveInesistente;
+}
+
+void avviso(const QString& testo, const QString& titolo)
+{
+    ui::messageBox(testo, titolo, ui::Buttons::OK, ui::Icon::Information);
+}
+
+bool domanda(const QString& testo, const QString& titolo)
+{
+    ui::beep();
+    return ui::messageBox(testo, titolo, ui::Buttons::YesNo, ui::Icon::None) == ui::Answer::Yes;
+}
+
+QString scambia(const QString& tipo)
+{
+    if (tipo == QLatin1String("1"))
+        return QStringLiteral("2");
+    if (tipo == QLatin1String("2"))
+        return QStringLiteral("1");
+    return tipo;
+}
+
+QString intestazioneAzienda(qintptr h, const char* titolo, const char* coda)
+{
+    return QString::fromUtf8(titolo) + vb::padCut(LeggiAzienda(h), 40) + QString::fromUtf8(coda);
+}
+
+}  // namespace
+
+OpzioniRegtap LeggiFileIni(const QString& file)
+{
+    OpzioniRegtap o;
+    const auto righe = OpzioniCantina::Leggi(file);
+    if (!righe)
+        return o;
+    o.FlSA = righe->Valore(QStringLiteral("FLEGGA_SCHEDEARTICOLI"), 2, o.FlSA).toUpper();
+    o.DepLav = righe->Valore(QStringLiteral("DEPOSITODILAVOROORDIN"), 3, o.DepLav).toUpper();
+    o.RiStampa = righe->Valore(QStringLiteral("STAMPA_REGISTRICANTIN"), 2, o.RiStampa).toUpper();
+    return o;
+}
+
+QString FormattaColonna(QString& valore, int16_t tipo, int16_t larghezza, int16_t decimali)
+{
+    if (tipo != 2) {
+        int16_t t = tipo;
+        return cellarix::FormattaColonna(valore, t, larghezza, decimali);
+    }
+    valore = valore.trimmed();
+    const double v = numeroDi(valore);
+    if (v == 0) {
+        int16_t t = 1;
+        return cellarix::FormattaColonna(valore, t, larghezza, 0);
+    }
+    QString testo = vb::Format(v, QString(qMax<int16_t>(larghezza, 0), u'#') + QStringLiteral("0.") +
+                                      QString(qMax<int16_t>(decimali, 0), u'0'));
+    const bool virgola = testo.endsWith(u',');
+    if (virgola)
+        testo.chop(1);
+    const int spazio = virgola ? 1 : 0;
+    if (testo.size() + spazio > larghezza)
+        valore = QString(qMax<int16_t>(larghezza, 0), u'*');
+    else
+        valore = QString(larghezza - spazio - testo.size(), u' ') + testo + QString(spazio, u' ');
+    return valore;
+}
+
+int PosizioneContrassegno(const QString& risultato)
+{
+    return int(numeroDi(QStringView(risultato).mid(17))) - 1;
+}
+
+Regtap::Regtap() : pagina(registri::FormaPagina{{1, 2, 3, 4, 5, 6, 7, 8}, 2, 10, 11}), articolo_(A::type) {}
+
+void Regtap::AzzeraDatiStampa()
+{
+    PConIva = 0;
+    PMovMag = 0;
+    DesCau.clear();
+    TpCaus.clear();
+    ConIva.clear();
+    for (auto* t : {&QtaCarico, &QtaScarico, &QtaCaricoContr, &QtaScaricoContr, &QtaCaricoSucc, &QtaScaricoSucc})
+        t->fill(0);
+    OrdMovMag.clear();
+}
+
+void Regtap::InitCatForTap()
+{
+    PConIva = 0;
+    ConIva.clear();
+    rec::Record a(A::type);
+    host::LetturaFirstRec32(handle, 1, 1, a.image(), QString(), 0, 0);
+    for (; host::SpGetErcode() == host::ErcodeFatto; host::LetturaNextRec32(handle, 1, a.image(), 1, QString(), 0, 0)) {
+        if (a.get(A::GruppoMerc) != QLatin1String("TV"))
+            continue;
+        const QString sotto = a.get(A::SottogruppoMerc).toUpper();
+        QString tipo;
+        if (sotto == QLatin1String("CIA"))
+            tipo = QStringLiteral("A");
+        else if (sotto == QLatin1String("CIV"))
+            tipo = QStringLiteral("V");
+        else
+            continue;
+        if (PConIva + 1 > NConIva) {
+            ui::beep();
+            avviso(QStringLiteral("Raggiunto il numero massimo dei Contrassegni Iva Gestibili"), titolo);
+            break;
+        }
+        ++PConIva;
+        ConIva << a.get(A::CodArt) + tipo + u' ' + a.get(A::UnMisSec);
+    }
+}
+
+QString Regtap::CercaContIva(const QString& codiva) const
+{
+    for (int i = 0; i < PConIva; ++i)
+        if (ConIva[i].left(13) == codiva)
+            return ConIva[i] + vb::Str(double(i + 1));
+    return QString();
+}
+
+bool Regtap::EsisteArticolo(const QString& codice)
+{
+    articolo_.set(A::InizioRec, u" ");
+    articolo_.set(A::CodArt, codice);
+    host::LetturaEqRec32(handle, 1, 1, articolo_.image(), 0);
+    return host::SpGetErcode() == host::ErcodeFatto;
+}
+
+bool Regtap::CalcolaEsistenzaArticoli()
+{
+    rec::Record a(A::type);
+    rec::Record c(C::type);
+    host::LetturaFirstRec32(handle, 1, 1, a.image(), QString(), 0, 0);
+    for (; host::SpGetErcode() == host::ErcodeFatto; host::LetturaNextRec32(handle, 1, a.image(), 1, QString(), 0, 0)) {
+        const QString contrassegno = a.get(A::CodContrVendita);
+        if (a.get(A::GruppoMerc) == QLatin1String("TV") || contrassegno.trimmed().isEmpty())
+            continue;
+        const QString codArt = a.get(A::CodArt);
+        const QString c_iva = CercaContIva(vb::padCut(contrassegno, 13));
+        if (c_iva.isEmpty()) {
+            if (!domanda(QStringLiteral("L'Articolo ") + codArt + QStringLiteral(" riporta un contrassegno Iva inesistente") +
+                             kCrLf + QStringLiteral(" Prosegui ?"),
+                         QStringLiteral("Attenzione!")))
+                return false;
+            continue;
+        }
+        if (c_iva.mid(13, 1) == QLatin1String("A")) {
+            ui::beep();
+            avviso(QStringLiteral("L'Articolo ") + codArt + QStringLiteral(" riporta un contrassegno Iva non ammesso"),
+                   titolo);
+            continue;
+        }
+        const int n = PosizioneContrassegno(c_iva);
+        if (n < 0)
+            continue;
+        const int16_t stato = leggiScheda(handle, DepositoCorrente, codArt, c);
+        if (erroreScheda(stato)) {
+            avviso(QStringLiteral("Errore nella lettura dei Dati Contabili dell' Articolo ") + codArt, titolo);
+            return true;
+        }
+        const double x = stato == host::ErcodeFatto ? esistenza(c) : 0;
+        QtaCarico[n] += contrassegni(x, a);
+    }
+    return true;
+}
+
+void Regtap::testataRegistro(const Selezioni& s)
+{
+    QStringList& t = pagina.RigheTestata;
+    for (QString& r : t)
+        r.clear();
+    t[10] = QString(132, u'*');
+    if (s.Tstampa == 2)
+        return;
+    t[1] = QString(132, u'=');
+    t[2] = intestazioneAzienda(handle, "===  R E G I S T R O   CARICO E SCARICO CONTRASSEGNI IVA Societa': ",
+                               "       Foglio n. 0000 ===");
+    t[3] = t[1];
+    t[4] = QStringLiteral("     Da Data: ") + s.TData + QStringLiteral("     A data: ") + s.TdataF +
+           QStringLiteral("   -  Deposito:") + s.DepositoScelto + QStringLiteral(" - ") +
+           (s.Tstampa == 1 ? QStringLiteral("STAMPA DEFINITIVA") : QStringLiteral("STAMPA DI PROVA  "));
+    t[5] = QStringLiteral("------|--------|--------|---|--------------------|---------------------|---------------------|"
+                          "------|------------------------------|");
+    t[6] = QStringLiteral("Progr.|Data    |Numero  |C. |CAUSALE             | Produzione Propria  |    Compravendita    |"
+                          "Codice|Rag.Sociale Cliente/Fornitore |");
+    t[7] = QStringLiteral("Riga  |Document|Docum.  |IVA|                    |  Carico  | Scarico  |  Carico  | Scarico  |"
+                          "Cli/Fo|                              |");
+    t[8] = QStringLiteral("------|--------|--------|---|--------------------|----------|----------|----------|----------|"
+                          "------|------------------------------|");
+}
+
+void Regtap::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
+{
+    const auto pannello = [&](const QString& testo) {
+        if (form.pannello)
+            form.pannello(testo);
+    };
+    const bool verifica = s.Tstampa == 2;
+    PMovMag = registri::UltimaRiga(ProgrDep);
+    MovMagPre = 0;
+    UltimaData.clear();
+    erroreLettura = false;
+    interrotta = false;
+    pagina.inizia();
+    testataRegistro(s);
+
+    // Pass 1: the movements of the deposit that concern a stamp.
+    rec::Record mov(M::type);
+    host::LetturaFirstRec32(handle, 8, 2, mov.image(), QString(), 0, 0);
+    while (host::SpGetErcode() == host::ErcodeFatto) {
+        [&] {
+            const QString flag = mov.get(M::FlagRegistri).mid(PosInd - 1, 1);
+            if (opzioni.RiStampa == QLatin1String("NO") && (flag == QLatin1String("S") || flag == QLatin1String("c")))
+                return;
+            if (mov.get(M::CodDep) != DepositoCorrente)
+                return;
+            const QString codArt = mov.get(M::CodArt);
+            pannello(QStringLiteral("  Esame Movimento ") + codArt + QStringLiteral("n.doc.") + mov.get(M::NumDoc) +
+                     u'/' + mov.get(M::TipoDocMov) + QStringLiteral(" del ") + dataBreve(mov.get(M::DataDocMov)));
+            const registri::Causale causale = registri::ControllaCausale(handle, mov.get(M::CodCausale));
+            DesCau = causale.DesCau;
+            TpCaus = QString::number(causale.tipo);
+            if (causale.tipo == registri::CausaleInterrotta) {
+                interrotta = true;
+                return;
+            }
+            if (causale.tipo == 0)
+                return;
+            if (codArt.trimmed() == QLatin1String("-C") && mov.get(M::CodClFo) == 0)
+                return;
+            const double quantita = mov.get(M::QtaMov);
+            if (!EsisteArticolo(codArt) || quantita == 0)
+                return;
+            QString c_iva;
+            QChar tipo;
+            if (articolo_.get(A::GruppoMerc).toUpper() == QLatin1String("TV")) {
+                const QString sotto = articolo_.get(A::SottogruppoMerc).toUpper();
+                if (sotto != QLatin1String("CIA") && sotto != QLatin1String("CIV"))
+                    return;
+                if (sotto == QLatin1String("CIV") && flag != QLatin1String("S")) {
+                    const QString cau = mov.get(M::CodCausale);
+                    const bool rettifica = cau == QLatin1String("261") || cau == QLatin1String("262");
+                    QString testo = QStringLiteral("Il movimento di magazzino sottoindicato non è ammesso") + kCrLf +
+                                    QStringLiteral("in quanto si riferisce a un Contrassegno Iva Vendite:") + kCrLf +
+                                    QStringLiteral("Articolo          :") + codArt.trimmed() + kCrLf +
+                                    QStringLiteral("Documento n.:") + mov.get(M::NumDoc) + mov.get(M::TipoDocMov) +
+                                    QStringLiteral(" del ") + dataBreve(mov.get(M::DataDocMov)) + kCrLf +
+                                    QStringLiteral("Causale         : ") + cau + u' ' + DesCau + kCrLf +
+                                    QStringLiteral("Prendere nota degli estremi del movimento e provvedere a") + kCrLf +
+                                    (rettifica ? QStringLiteral("verificarne la coerenza.Il movimento verrà scartato.")
+                                               : QStringLiteral("eliminarlo da Movimenti magazzino. Il movimento verrà "
+                                                                "scartato.")) +
+                                    kCrLf + kCrLf + QStringLiteral("Prosegui nella elaborazione ?");
+                    if (!domanda(testo, QStringLiteral("Attenzione!")))
+                        interrotta = true;
+                    return;
+                }
+                c_iva = CercaContIva(codArt);
+                if (c_iva.isEmpty())
+                    return;
+                tipo = u'C';
+            } else {
+                const QString contrassegno = articolo_.get(A::CodContrVendita);
+                if (contrassegno.trimmed().isEmpty())
+                    return;
+                c_iva = CercaContIva(vb::padCut(contrassegno, 13));
+                if (c_iva.isEmpty())
+                    return;
+                if (c_iva.mid(13, 1) == QLatin1String("A")) {
+                    ui::beep();
+                    avviso(QStringLiteral("L'Articolo ") + codArt +
+                               QStringLiteral(" riporta un contrassegno Iva non ammesso"),
+                           titolo);
+                    return;
+                }
+                tipo = u'N';
+            }
+            const int n = PosizioneContrassegno(c_iva);
+            if (n < 0)
+                return;
+            const bool storno = mov.get(M::StornoMov) == QLatin1String("1");
+            if (verifica && tipo == u'N') {
+                const QString t = storno ? scambia(TpCaus) : TpCaus;
+                const int32_t q = contrassegni(quantita, articolo_);
+                if (t == QLatin1String("1"))
+                    QtaScarico[n] += q;
+                else if (t == QLatin1String("2"))
+                    QtaScarico[n] -= q;
+                return;
+            }
+            const QString dataReg = mov.get(M::DataReg);
+            const double data = numeroDi(dataReg);
+            if (data < DataIniziale) {
+                ++MovMagPre;
+            } else if (data <= DataFinale) {
+                OrdMovMag.aggiungi(dataReg + mov.get(M::DataDocMov) + mov.get(M::TipoDocMov) + mov.get(M::NumDoc) +
+                                   mov.get(M::ProgrMov) + codArt + mov.get(M::RigaMov) + mov.get(M::CodDep));
+            } else if (tipo == u'C') {
+                const QString t = storno ? scambia(TpCaus) : TpCaus;
+                const int32_t q = contrassegni(quantita, articolo_);
+                if (t == QLatin1String("1"))
+                    QtaCaricoSucc[n] += q;
+                else
+                    QtaScaricoSucc[n] += q;
+            }
+        }();
+        if (interrotta)
+            return;
+        host::LetturaNextRec32(handle, 8, mov.image(), 2, QString(), 0, 0);
+        const int16_t stato = host::SpGetErcode();
+        if (stato != host::ErcodeFatto && stato != host::ErcodeFineLettura) {
+            avviso(QStringLiteral("Errore ") + vb::Str(stato) +
+                       QStringLiteral(" nel ciclo di lettura dei movimenti di magazzino"),
+                   titolo);
+            erroreLettura = true;
+        }
+    }
+    // A definitive print over part of the period would mark and post a partial set.
+    if (verifica || (erroreLettura && s.Tstampa == 1))
+        return;
+
+    // Pass 2: the register lines in order.
+    bool primo = true;
+    rec::Record contrassegno(A::type);
+    for (qsizetype i = 0; i < OrdMovMag.size(); ++i) {
+        const QString l = OrdMovMag.at(i);
+        mov.set(M::InizioRec, u" ");
+        mov.set(M::DataReg, l.mid(0, 8));
+        mov.set(M::DataDocMov, l.mid(8, 8));
+        mov.set(M::TipoDocMov, l.mid(16, 1));
+        mov.set(M::NumDoc, l.mid(17, 6));
+        mov.set(M::ProgrMov, l.mid(23, 6));
+        mov.set(M::CodArt, l.mid(29, 13));
+        mov.set(M::RigaMov, l.mid(42, 5));
+        mov.set(M::CodDep, l.mid(47, 3));
+        host::LetturaEqRec32(handle, 8, 1, mov.image(), 0);
+        if (host::SpGetErcode() != host::ErcodeFatto) {
+            avviso(QStringLiteral("Errore nella lettura dei Movimenti di magazzino "), titolo);
+            continue;
+        }
+        const QString codArt = mov.get(M::CodArt);
+        pannello(QStringLiteral("  Stampa Movimento ") + codArt + QStringLiteral("n.doc.") + mov.get(M::NumDoc) + u'/' +
+                 mov.get(M::TipoDocMov) + QStringLiteral(" del ") + dataBreve(mov.get(M::DataDocMov)));
+        if (primo) {
+            primo = false;
+            if (MovMagPre >= 1 &&
+                !domanda(QStringLiteral("Ci sono n.") + vb::Format(MovMagPre, u"0000") +
+                             QStringLiteral(" movimenti con data registrazione ") + kCrLf + QStringLiteral("minore del ") +
+                             s.TData + QStringLiteral(" Prosegui ?"),
+                         QStringLiteral("Attenzione!"))) {
+                interrotta = true;
+                return;
+            }
+        }
+        const bool storno = mov.get(M::StornoMov) == QLatin1String("1");
+        const registri::Causale causale = registri::ControllaCausale(handle, mov.get(M::CodCausale), storno);
+        if (causale.tipo == registri::CausaleInterrotta) {
+            interrotta = true;
+            return;
+        }
+        DesCau = causale.DesCau;
+        TpCaus = QString::number(causale.tipo);
+        // An article that went away since the first pass has no stamp: it stays for a later run.
+        if (!EsisteArticolo(codArt))
+            continue;
+        QString c_iva;
+        QChar tipo;
+        if (articolo_.get(A::GruppoMerc).toUpper() == QLatin1String("TV")) {
+            c_iva = CercaContIva(codArt);
+            tipo = u'C';
+        } else {
+            c_iva = CercaContIva(vb::padCut(articolo_.get(A::CodContrVendita), 13));
+            tipo = u'N';
+        }
+        const int n = PosizioneContrassegno(c_iva);
+        if (n < 0)
+            continue;
+        ++PMovMag;
+        const QString dataReg = mov.get(M::DataReg);
+        if (dataReg > UltimaData)
+            UltimaData = dataReg;
+
+        QString data = mov.get(M::DataDocMov);
+        if (numeroDi(data) == 0)
+            data = dataReg;
+        const double quantita = mov.get(M::QtaMov);
+        const int32_t q = contrassegni(quantita, articolo_);
+        const QString vuoto(10, u' ');
+        QString carico = vuoto;
+        QString scarico = vuoto;
+        if (quantita != 0 && TpCaus == QLatin1String("1")) {
+            carico = numero(q, 10);
+            QtaCarico[n] += q;
+            if (tipo == u'C')
+                QtaCaricoContr[n] += q;
+        } else if (quantita != 0 && TpCaus == QLatin1String("2")) {
+            scarico = numero(q, 10);
+            QtaScarico[n] += q;
+            if (tipo == u'C')
+                QtaScaricoContr[n] += q;
+        }
+        const bool acquisto = c_iva.mid(13, 1) == QLatin1String("A");
+        const QString propria = acquisto ? carico + u'|' + scarico : vuoto + u'|' + vuoto;
+        const QString vendita = acquisto ? vuoto + u'|' + vuoto : carico + u'|' + scarico;
+        const int32_t cliFor = mov.get(M::CodClFo);
+        QString codice;
+        QString nome;
+        if (cliFor >= 1) {
+            codice = QStringLiteral("%1").arg(cliFor, 6, 10, QLatin1Char('0'));
+            nome = registri::LeggiCliFor(handle, codice, QString(), false).testo;
+        }
+        QString riga = colonna(QString::number(PMovMag), 1, 6) + u'|' + colonna(data, 3, 6) + u'|' +
+                       colonna(mov.get(M::NumDoc), 1, 6) + u'/' + colonna(mov.get(M::TipoDocMov), 0, 1) + u'|' +
+                       colonna(c_iva.mid(15, 2), 0, 3) + u'|' + colonna(DesCau, 0, 20) + u'|' + propria + u'|' +
+                       vendita + u'|' + colonna(codice, 1, 6) + u'|' + colonna(nome, 0, 30) + u'|';
+        if (s.Tstampa == 0)
+            riga.replace(118, 13, vb::padCut(codArt, 13));
+        if (!s.Solo_Riepilogo)
+            pagina.scrivi(riga);
+        if (s.Tstampa == 1)
+            marca(mov, codArt);
+    }
+}
+
+bool Regtap::aggiornaScheda(const rec::Record& mov)
+{
+    rec::Record c(C::type);
+    const QString codArt = mov.get(M::CodArt);
+    const int16_t stato = leggiScheda(handle, DepositoCorrente, codArt, c);
+    if (erroreScheda(stato)) {
+        avviso(QStringLiteral("Errore nella lettura dei Dati Contabili della Categoria ") + codArt, titolo);
+        return false;
+    }
+    if (stato != host::ErcodeFatto)
+        return true;  // no card: nothing to bring up to date
+    const double quantita = mov.get(M::QtaMov);
+    const double importo = mov.get(M::ValoreMov);
+    if (TpCaus == QLatin1String("1")) {
+        c.set(C::QtaCarichiPrec, c.get(C::QtaCarichiPrec) + quantita);
+        c.set(C::ValCarichiPrec, c.get(C::ValCarichiPrec) + importo);
+    } else if (TpCaus == QLatin1String("2")) {
+        c.set(C::QtaScarichiPrec, c.get(C::QtaScarichiPrec) + quantita);
+        c.set(C::ValScarichiPrec, c.get(C::ValScarichiPrec) + importo);
+    }
+    host::RiscritturaRec32(handle, 4, c.image());
+    const bool scritto = host::SpGetErcode() == host::ErcodeFatto;
+    host::UnlockRec(handle, 4, c.image(), 2);
+    return scritto;
+}
+
+void Regtap::marca(rec::Record& mov, const QString& codArt)
+{
+    // The card and the movement's marks change together, or neither does.
+    host::IniziaTransazione(handle);
+    QString flag = mov.get(M::FlagRegistri).leftJustified(8, u' ', true);
+    if (opzioni.FlSA == QLatin1String("SI") && flag[0] != u'S' && aggiornaScheda(mov))
+        flag[0] = u'S';
+    flag[PosInd - 1] = flag[PosInd - 1] == u'C' ? u'c' : u'S';
+    mov.set(M::FlagRegistri, flag);
+    host::RiscritturaRec32(handle, 8, mov.image());
+    const bool scritto = host::SpGetErcode() == host::ErcodeFatto;
+    host::UnlockRec(handle, 8, mov.image(), 2);
+    if (scritto) {
+        host::ConfermaTransazione(handle);
+        return;
+    }
+    host::AnnullaTransazione(handle);
+    avviso(QStringLiteral("Errore nella scrittura del Movimento di magazzino ") + codArt, titolo);
+}
+
+void Regtap::StampaTotaliTappi(const Selezioni& s)
+{
+    const bool verifica = s.Tstampa == 2;
+    pagina.nuovaSezione();
+    QStringList& t = pagina.RigheTestata;
+    t[1] = QString(132, u'=');
+    t[3] = t[1];
+    if (verifica) {
+        t[2] = intestazioneAzienda(handle, "===  STAMPA DI CONTROLLO ESISTENZA CONTRASSEGNI IVA    Societa': ",
+                                   "         Foglio n. 0000 ===");
+        t[4] = QStringLiteral("     Situazione al: ") + s.TdataF + QStringLiteral(" -  Deposito:") + s.DepositoScelto +
+               QStringLiteral(" - ");
+        t[5] = QStringLiteral("-------------|--------------------------------|----------------|----------------|"
+                              "----------------|----------------|----------------|");
+        t[6] = QStringLiteral("Cod.Contrass.|Descrizione del Contrassegno    |Da Contrassegni |Da Mov.Magazzino|"
+                              "Tot.Contr.+Mov. |Tot.Bot.Confez. |Differenza      |");
+        t[7] = QStringLiteral("             |                                |      (1)       |      (2)       |"
+                              "  (3)=(1)+(2)   |      (4)       |  (5)=(3)-(4)   |");
+        t[8] = t[5];
+    } else {
+        t[2] = intestazioneAzienda(handle, "===  R E G I S T R O   CARICO E SCARICO CONTRASSEGNI IVA Societa': ",
+                                   "       Foglio n. 0000 ===");
+        t[4] = QStringLiteral("     Da Data: ") + s.TData + QStringLiteral("     A data: ") + s.TdataF +
+               QStringLiteral("  R I E P I L O G O  -  Deposito:") + s.DepositoScelto + QStringLiteral(" - ") +
+               (s.Tstampa == 1 ? QStringLiteral("STAMPA DEFINITIVA") : QStringLiteral("STAMPA DI PROVA  "));
+        t[5] = QStringLiteral("----|---------------------------------|----|-------------------------------------------|"
+                              "-------------------------------------------|");
+        t[6] = QStringLiteral("Tipo|Descrizione del Contrassegno     |Dep.|   P R O D U Z I O N E   P R O P R I A     |"
+                              "         C O M P R A V E N D I T A         |");
+        t[7] = QStringLiteral("Con.|                                 |    | Preced.  |  Carico  |  Scarico |  Attuale |"
+                              " Preced.  |  Carico  |  Scarico |  Attuale |");
+        t[8] = QStringLiteral("----|---------------------------------|----|----------|----------|----------|----------|"
+                              "----------|----------|----------|----------|");
+    }
+    t[10] = QString(132, u'*');
+
+    rec::Record a(A::type);
+    rec::Record c(C::type);
+    for (int m = 0; m < PConIva; ++m) {
+        const QString voce = ConIva[m];
+        const QString codice = voce.left(13);
+        a.set(A::InizioRec, u" ");
+        a.set(A::CodArt, codice);
+        host::LetturaEqRec32(handle, 1, 1, a.image(), 0);
+        if (host::SpGetErcode() != host::ErcodeFatto) {
+            avviso(QStringLiteral("Errore nella lettura del Contrassegno ") + codice, titolo);
+            continue;
+        }
+        const int16_t stato = leggiScheda(handle, DepositoCorrente, codice, c);
+        if (erroreScheda(stato)) {
+            avviso(QStringLiteral("Errore nella lettura dei Dati Contabili del Contrassegno ") + codice, titolo);
+            continue;
+        }
+        const double x =
+            stato == host::ErcodeFatto && opzioni.RiStampa == QLatin1String("NO") ? esistenza(c) : 0;
+        const bool acquisto = voce.mid(13, 1) == QLatin1String("A");
+        QString riga;
+        if (verifica) {
+            riga = colonna(codice, 0, 13) + u'|' + colonna(a.get(A::DescrArt), 0, 32) + u'|' + numero(x, 16) + u'|' +
+                   numero(QtaScarico[m], 16) + u'|' + numero(x + QtaScarico[m], 16) + u'|' + numero(QtaCarico[m], 16) +
+                   u'|' + (acquisto ? QString(16, u' ') : numero(x + QtaScarico[m] - QtaCarico[m], 16)) + u'|';
+        } else {
+            const double p = opzioni.RiStampa == QLatin1String("NO")
+                                 ? x + QtaScaricoContr[m] + QtaScaricoSucc[m] - QtaCaricoContr[m] - QtaCaricoSucc[m]
+                                 : 0;
+            const QString valori = numero(p, 10) + u'|' + numero(QtaCarico[m], 10) + u'|' + numero(QtaScarico[m], 10) +
+                                   u'|' + numero(p + QtaCarico[m] - QtaScarico[m], 10);
+            const QString vuoti = QString(10, u' ') + u'|' + QString(10, u' ') + u'|' + QString(10, u' ') + u'|' +
+                                  QString(10, u' ');
+            riga = colonna(voce.mid(15, 2), 0, 4) + u'|' + colonna(a.get(A::DescrArt), 0, 33) + u'|' +
+                   colonna(DepositoCorrente, 0, 4) + u'|' + (acquisto ? valori : vuoti) + u'|' +
+                   (acquisto ? vuoti : valori) + u'|';
+        }
+        pagina.scrivi(riga);
+        if (s.Tstampa == 1) {
+            if (QtaCarico[m] != QtaCaricoContr[m])
+                registra(QStringLiteral("261"), QtaCarico[m] - QtaCaricoContr[m], a);
+            if (QtaScarico[m] != QtaScaricoContr[m])
+                registra(QStringLiteral("262"), QtaScarico[m] - QtaScaricoContr[m], a);
+        }
+    }
+}
+
+void Regtap::registra(const QString& causale, int32_t quantita, const rec::Record& a)
+{
+    namespace R = rec::RecRMov;
+    rec::Record r(R::type);
+    r.image().fill('\0');
+    QByteArray& b = r.image();
+    const auto testo = [&b](int inizio, int larghezza, const QString& t) {
+        const QByteArray v = vb::padCut(t, larghezza).toLatin1();
+        b.replace(inizio, larghezza, v);
+    };
+    r.set(R::CodDep, DepositoCorrente);
+    r.set(R::CodArt, a.get(A::CodArt));
+    r.set(R::datdoc, UltimaData);
+    r.set(R::CodCausale, causale);
+    r.set(R::NumDoc, u"999999");
+    r.set(R::tipodoc, u"T");
+    r.set(R::QtaMov, vb::Str(quantita).trimmed());
+    r.set(R::ValoreMov, u"0");
+    r.set(R::IndClFo, u"1");
+    r.set(R::codclfo, u"000000");
+    r.set(R::AgenteMov, u"");
+    testo(77, 1, QStringLiteral("1"));
+    testo(78, 1, QStringLiteral("1"));
+    testo(79, 1, QStringLiteral("1"));
+    testo(80, 1, QString());
+    r.set(R::DepContr, u"");
+    r.set(R::Desart, a.get(A::DescrArt));
+    r.set(R::Desart2, a.get(A::DescrArt2));
+    testo(144, 1, QString());
+    r.set(R::ProgrMov, u"000000");
+    r.set(R::DatReg, UltimaData);
+    r.set(R::stornocau, u"1");
+    r.set(R::ZonaMov, u"");
+    r.set(R::SottozonaMov, u"");
+    r.set(R::UnMis, a.get(A::UnMisPrinc));
+    r.set(R::Moltip, u"1");
+    r.set(R::Sconto1, u"");
+    r.set(R::Sconto2, u"");
+    testo(188, 1, QString());
+    r.set(R::Prezzo, u"");
+    testo(204, 7, QString());
+    r.set(R::CODIVA, a.get(A::CodIvaArt));
+    testo(214, 3, QString());
+    r.set(R::ContropRicavi, u"");
+    testo(224, 3, QString());
+    testo(227, 6, QString());
+    r.set(R::ValoreValuta, u"0");
+    r.set(R::CambioValuta, u"1");
+    r.set(R::CodValuta, u"");
+    r.set(R::Lotto, u"");
+    testo(370, 1, QString());
+    testo(371, 1, QString());
+    testo(372, 15, QString());
+
+    const QString codice = a.get(A::CodArt);
+    const registri::EsitoRegistrazione e =
+        registri::RegistraMovimento(handle, b, PosInd, opzioni.FlSA == QLatin1String("SI"));
+    switch (e) {
+    case registri::EsitoRegistrazione::Fatto:
+        return;
+    case registri::EsitoRegistrazione::Rifiutata:
+    case registri::EsitoRegistrazione::NonScritta:
+        ui::beep();
+        avviso(QStringLiteral("Non e' stato possibile creare il movimento con la causale ") + causale +
+                   QStringLiteral(" per IL contrassegno ") + codice,
+               titolo);
+        return;
+    case registri::EsitoRegistrazione::NonRiletta:
+    case registri::EsitoRegistrazione::NonMarcata:
+        ui::beep();
+        avviso(QStringLiteral("Il movimento con la causale ") + causale + QStringLiteral(" del contrassegno ") + codice +
+                   QStringLiteral(" e' stato creato ma non e' stato segnato come stampato sul registro"),
+               titolo);
+        return;
+    }
+}
+
+}  // namespace cellarix::velmrstp

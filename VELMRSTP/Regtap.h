@@ -1,0 +1,112 @@
+#pragma once
+// The tax-stamp register's run: the options, the stamp table, the movement scan of both passes, the
+// per-stamp summary, the control print of the stamps in stock and the adjusting movements of a
+// definitive print. Stamps are pseudo-articles of goods group "TV", subgroup "CIA" (purchase stamps,
+// own production) or "CIV" (sale stamps, trade); an ordinary article names the stamp it carries.
+#include "registers/ListaOrdinata.h"
+#include "registers/Pagina.h"
+#include "regparams/CantinaIni.h"
+#include "shared/records/Record.h"
+
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+
+namespace cellarix::velmrstp {
+
+inline constexpr int kMaxContrassegni = 100;
+
+struct OpzioniRegtap {
+    QString FlSA = QStringLiteral("SI");   // "SI": a definitive print updates the article cards
+    QString DepLav;                        // working deposit
+    QString RiStampa = QStringLiteral("NO");  // "SI": reprint, always a test print
+};
+
+// The three options of "CANTINA.INI"; defaults when the file cannot be read.
+OpzioniRegtap LeggiFileIni(const QString& file = PercorsoCantinaIni());
+
+// The register's cell: tipo 0 left, 1 right, 2 a whole number right-aligned whose trailing decimal
+// comma (decimali 0) becomes a blank, 3 a date AAAAMMGG, 4 a date GGMMAAAA (width 8 gives the
+// four-digit year). valore is trimmed in place. A number too wide for its cell fills it with "*".
+QString FormattaColonna(QString& valore, int16_t tipo, int16_t larghezza, int16_t decimali);
+
+// What the print run reads of the main form.
+struct Selezioni {
+    int Tstampa = 0;  // 0 "Prova", 1 "Definitiva", 2 "Verifica"
+    bool Solo_Riepilogo = false;
+    QString TData;
+    QString TdataF;
+    QString DepositoScelto;  // the chosen entry of ComboDepositi
+};
+
+struct AzioniForm {
+    std::function<void(const QString&)> pannello;
+    std::function<void()> fuocoTData;
+};
+
+class Regtap {
+public:
+    Regtap();
+
+    qintptr handle = 0;
+    QString titolo;
+    int16_t NConIva = kMaxContrassegni;
+    int16_t PosInd = 7;
+    int16_t PosDep = 23;
+    OpzioniRegtap opzioni;
+
+    QString DepositoCorrente;
+    QString ProgrDep;
+    int32_t DataIniziale = 0;
+    int32_t DataFinale = 0;
+
+    // The stamp table: 13-character code, kind "A"/"V", a blank, the 2-character VAT code.
+    int16_t PConIva = 0;
+    QStringList ConIva;
+    std::array<int32_t, kMaxContrassegni> QtaCarico{}, QtaScarico{}, QtaCaricoContr{}, QtaScaricoContr{},
+        QtaCaricoSucc{}, QtaScaricoSucc{};
+
+    int32_t PMovMag = 0;
+    int32_t MovMagPre = 0;
+    QString UltimaData;
+    QString DesCau;
+    QString TpCaus;
+    bool erroreLettura = false;  // the first pass met a read error
+    bool interrotta = false;     // the user stopped the run
+
+    registri::PaginaRegistro pagina;
+    registri::ListaOrdinata OrdMovMag;
+
+    void AzzeraDatiStampa();
+    void InitCatForTap();
+    // The entry and its position (" 7") after it; "" when codiva is no stamp of the table.
+    QString CercaContIva(const QString& codiva) const;
+
+    // Control print: the stamps the stamped articles in stock carry. False when the user stopped.
+    bool CalcolaEsistenzaArticoli();
+    void EsaminaMovMag(const Selezioni& s, const AzioniForm& form);
+    void StampaTotaliTappi(const Selezioni& s);
+    void ChiudiPagina() { pagina.ChiusuraPagina(); }
+
+    // The print run of the OK button (dstampa: 0 printer, 1 preview, 2 file). True when the device
+    // was opened and the run went to its end.
+    bool EseguiStampa(const Selezioni& s, int dstampa, const AzioniForm& form);
+
+private:
+    bool EsisteArticolo(const QString& codice);
+    bool aggiornaScheda(const rec::Record& mov);
+    void marca(rec::Record& mov, const QString& codArt);
+    void registra(const QString& causale, int32_t quantita, const rec::Record& contrassegno);
+    void testataRegistro(const Selezioni& s);
+
+    rec::Record articolo_;
+};
+
+// Index (0-based) of a stamp from a CercaContIva result (its position from character 18).
+int PosizioneContrassegno(const QString& risultato);
+
+}  // namespace cellarix::velmrstp

@@ -1,0 +1,323 @@
+#include "VELMRSTP/forms/FrmVbRegTap.h"
+
+#include "platform/host/FileHost.h"
+#include "platform/ui/StatusPanel.h"
+#include "platform/ui/Ui.h"
+#include "registers/Avvio.h"
+#include "registers/Progressivi.h"
+#include "registers/forms/Registro.h"
+#include "shared/config/Configurazione.h"
+#include "shared/forms/Convenzioni.h"
+#include "shared/helpers/CellarixHelp.h"
+#include "shared/helpers/Date.h"
+#include "shared/host/Depositi.h"
+#include "shared/host/Librerie.h"
+#include "shared/output/DispositivoUscita.h"
+#include "shared/output/Frmlstamp.h"
+#include "shared/text/VbText.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDate>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include <stdexcept>
+
+namespace cellarix::velmrstp {
+
+namespace {
+
+const QString kTitolo = QStringLiteral("Registro Contrassegni Iva");
+
+namespace F = host::file;
+constexpr registri::FileRegistro kFileAperti[] = {
+    {F::ANAGRA, "ANAGRA"}, {F::TABAZI, "TABAZI"}, {F::TABCOM, "TABCOM"}, {F::ANGART, "ANGART DI"},
+    {F::MOVMAG, "MOVMAG"}, {F::CONART, "CONART"}, {F::CONBAK, "CONBAK"}, {F::ANGBAK, "ANGBAK"},
+    {F::UPREZZI, "UPREZZI"},
+};
+constexpr int16_t kFileChiusi[] = {0, 14, 1, 8, 15, 4, 5, 2, 54};
+
+QButtonGroup* opzioni(QWidget* parent, QWidget* cornice, const char* nome, std::initializer_list<const char*> voci)
+{
+    auto* gruppo = new QButtonGroup(parent);
+    gruppo->setObjectName(QString::fromLatin1(nome));
+    auto* riga = new QHBoxLayout(cornice);
+    int i = 0;
+    for (const char* v : voci) {
+        auto* b = new QRadioButton(QString::fromUtf8(v), cornice);
+        b->setObjectName(QStringLiteral("%1_%2").arg(QLatin1String(nome)).arg(i));
+        gruppo->addButton(b, i++);
+        riga->addWidget(b);
+    }
+    return gruppo;
+}
+
+QString oggi()
+{
+    return QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+}  // namespace
+
+FrmVbRegTap::FrmVbRegTap(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("FrmVbRegTap"));
+    setWindowTitle(kTitolo);
+    costruisci();
+}
+
+FrmVbRegTap::~FrmVbRegTap()
+{
+    if (caricato_)
+        Form_Unload();
+}
+
+void FrmVbRegTap::costruisci()
+{
+    pannello = new ui::StatusPanel(this);
+    pannello->setObjectName(QStringLiteral("pannello"));
+
+    auto* selezioni = new QGroupBox(this);
+    auto* g = new QGridLayout(selezioni);
+    ComboDepositi = new QComboBox(selezioni);
+    ComboDepositi->setObjectName(QStringLiteral("ComboDepositi"));
+    ComboDepositi->setMinimumWidth(260);
+    TData = new QLineEdit(selezioni);
+    TData->setObjectName(QStringLiteral("TData"));
+    TdataF = new QLineEdit(selezioni);
+    TdataF->setObjectName(QStringLiteral("TdataF"));
+    const char* etichette[] = {"Deposito", "Data Iniziale", "Data Finale"};
+    QWidget* campi[] = {ComboDepositi, TData, TdataF};
+    for (int i = 0; i < 3; ++i) {
+        auto* l = new QLabel(QString::fromLatin1(etichette[i]), selezioni);
+        l->setObjectName(QStringLiteral("Deposito_%1").arg(i));
+        g->addWidget(l, i, 0);
+        g->addWidget(campi[i], i, 1);
+    }
+
+    auto* tipo = new QGroupBox(QStringLiteral("Tipo stampa"), this);
+    Tstampa = opzioni(this, tipo, "Tstampa", {"Prova", "Definitiva", "Verifica"});
+    auto* direzione = new QGroupBox(QStringLiteral("Direzione Stampa"), this);
+    dstampa = opzioni(this, direzione, "dstampa", {"Stampante", "Video", "File"});
+
+    auto* altre = new QGroupBox(QStringLiteral("Altre Selezioni"), this);
+    auto* colonna = new QVBoxLayout(altre);
+    Solo_Riepilogo = new QCheckBox(QStringLiteral("Stampa Solo Riepilogo"), altre);
+    Solo_Riepilogo->setObjectName(QStringLiteral("Solo_Riepilogo"));
+    colonna->addWidget(Solo_Riepilogo);
+
+    auto* stampante = new QGroupBox(QStringLiteral("Stampante Scelta"), this);
+    auto* rigaStampante = new QHBoxLayout(stampante);
+    scegli = new QPushButton(QStringLiteral("&Scegli"), stampante);
+    scegli->setObjectName(QStringLiteral("scegli"));
+    Nome_Stampante = new QLabel(stampante);
+    Nome_Stampante->setObjectName(QStringLiteral("Nome_Stampante"));
+    rigaStampante->addWidget(scegli);
+    rigaStampante->addWidget(Nome_Stampante, 1);
+
+    CmdOK = new QPushButton(QStringLiteral("&Ok"), this);
+    CmdOK->setObjectName(QStringLiteral("CmdOK"));
+    CmdExit = new QPushButton(QStringLiteral("&Fine Lav."), this);
+    CmdExit->setObjectName(QStringLiteral("CmdExit"));
+    for (QPushButton* b : {scegli, CmdOK, CmdExit})
+        b->setAutoDefault(false);
+
+    auto* menu = new QMenuBar(this);
+    QAction* help = menu->addAction(QStringLiteral("Help"));
+    help->setObjectName(QStringLiteral("Help"));
+    connect(help, &QAction::triggered, this, [] { CellarixHelp(); });
+
+    auto* sinistra = new QVBoxLayout;
+    sinistra->addWidget(selezioni);
+    sinistra->addWidget(tipo);
+    sinistra->addWidget(direzione);
+    auto* destra = new QVBoxLayout;
+    destra->addWidget(altre);
+    destra->addWidget(stampante);
+    destra->addStretch();
+    auto* alto = new QHBoxLayout;
+    alto->addLayout(sinistra);
+    alto->addLayout(destra);
+    auto* pulsanti = new QHBoxLayout;
+    pulsanti->addStretch();
+    pulsanti->addWidget(CmdOK);
+    pulsanti->addWidget(CmdExit);
+    auto* layout = new QVBoxLayout(this);
+    layout->setMenuBar(menu);
+    layout->addLayout(alto);
+    layout->addLayout(pulsanti);
+    layout->addWidget(pannello);
+
+    for (QLineEdit* campo : {TData, TdataF}) {
+        campo->installEventFilter(this);
+        Campo c;
+        c.uscita = [this, campo] { uscitaData(campo); };
+        installaCampo(campo, pannello, c);
+    }
+    connect(ComboDepositi, &QComboBox::activated, this, [this] { ComboDepositi_Click(); });
+    connect(dstampa, &QButtonGroup::idClicked, this, [this](int i) { registri::dstampa_Click(scegli, i); });
+    connect(Tstampa, &QButtonGroup::idClicked, this,
+            [this](int i) { registri::Tstampa_Click(i, dstampa, Solo_Riepilogo, scegli); });
+    connect(scegli, &QPushButton::clicked, this, [this] { scegli_Click(Nome_Stampante, this, dispositivo()); });
+    connect(CmdOK, &QPushButton::clicked, this, [this] { CmdOK_Click(); });
+    connect(CmdExit, &QPushButton::clicked, this, [this] { close(); });
+}
+
+// --- start-up and stop ---------------------------------------------------------------------------
+
+bool FrmVbRegTap::Form_Load()
+{
+    adjustSize();
+    CentraForm(this);
+    r_.NConIva = kMaxContrassegni;
+    CartellaWindows = DirWindows();
+    Tstampa->button(0)->setChecked(true);
+    dstampa->button(0)->setChecked(true);
+    scegli->setEnabled(true);
+    r_.PosInd = 7;
+    r_.PosDep = 23;
+    TdataF->setText(oggi());
+    r_.DataFinale = registri::NumeroData(TdataF->text());
+
+    r_.handle = hWnd(this);
+    r_.titolo = windowTitle();
+    dispositivo().collega(dstampa, this);
+    if (!registri::AvviaRegistro(r_.handle, kFileAperti))
+        return false;
+    caricato_ = true;
+    CaricaDepositi(r_.handle, *ComboDepositi);
+    ComboDepositi->setCurrentIndex(0);
+    ComboDepositi_Click();
+    r_.opzioni = LeggiFileIni();
+    // The working deposit names a deposit by its code.
+    const QString lavoro = r_.opzioni.DepLav.trimmed();
+    if (!lavoro.isEmpty()) {
+        const int indice = registri::IndiceDeposito(*ComboDepositi, lavoro.rightJustified(3, u'0'));
+        if (indice >= 0 && indice != ComboDepositi->currentIndex()) {
+            ComboDepositi->setCurrentIndex(indice);
+            ComboDepositi_Click();
+        }
+    }
+    r_.AzzeraDatiStampa();
+    pannello->setCaption(QString());
+    Nome_Stampante->setText(dispositivo().NomeStampante());
+    return true;
+}
+
+void FrmVbRegTap::closeEvent(QCloseEvent* evento)
+{
+    if (caricato_)
+        Form_Unload();
+    QWidget::closeEvent(evento);
+}
+
+void FrmVbRegTap::Form_Unload()
+{
+    if (scaricato_)
+        return;
+    scaricato_ = true;
+    registri::ChiudiRegistro(r_.handle, kFileChiusi);
+}
+
+// --- controls ------------------------------------------------------------------------------------
+
+void FrmVbRegTap::ComboDepositi_Click()
+{
+    r_.DepositoCorrente = ComboDepositi->currentText().left(3);
+    r_.ProgrDep = registri::LeggiProgressiviDeposito(r_.handle, r_.DepositoCorrente, r_.PosDep);
+    if (registri::StampatoInDefinitivo(r_.ProgrDep)) {
+        TData->setText(registri::DataInizialeProposta(r_.ProgrDep));
+        r_.DataIniziale = registri::NumeroData(TData->text());
+    } else {
+        // The period the window shows is the one printed: no start date, none kept from before.
+        TData->clear();
+        r_.DataIniziale = 0;
+    }
+}
+
+bool FrmVbRegTap::eventFilter(QObject* oggetto, QEvent* evento)
+{
+    if ((oggetto == TData || oggetto == TdataF) && evento->type() == QEvent::KeyPress) {
+        auto* tasto = static_cast<QKeyEvent*>(evento);
+        const QString t = tasto->text();
+        if (t.size() == 1 && (t[0].unicode() >= 0x20 || t[0].unicode() == 8) && t[0].unicode() != 0x7f) {
+            int16_t keyAscii = int16_t(t[0].unicode());
+            QString data;
+            FiltroTastiData(keyAscii, data);
+            if (keyAscii == 0)
+                return true;
+            if (!data.isEmpty()) {
+                static_cast<QLineEdit*>(oggetto)->setText(data);
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(oggetto, evento);
+}
+
+void FrmVbRegTap::uscitaData(QLineEdit* campo)
+{
+    QString testo = campo->text();
+    if (testo == QLatin1String("__/__/____"))
+        testo = oggi();
+    const qsizetype fine = testo.indexOf(u'_');
+    if (fine >= 0)
+        testo.truncate(fine);
+    const auto data = ConvertiData(testo);
+    if (!data) {
+        campo->setFocus(Qt::OtherFocusReason);
+        ui::beep();
+        return;
+    }
+    campo->setText(data->toString(QStringLiteral("dd/MM/yyyy")));
+    const int32_t numero = registri::NumeroData(campo->text());
+    if (campo == TData) {
+        r_.DataIniziale = numero;
+        return;
+    }
+    r_.DataFinale = numero;
+    if (r_.DataFinale < r_.DataIniziale) {
+        ui::beep();
+        ui::messageBox(QStringLiteral("La Data Finale deve essere superiore alla data Iniziale"), windowTitle(),
+                       ui::Buttons::OK, ui::Icon::Information);
+        TData->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+Selezioni FrmVbRegTap::selezioni() const
+{
+    Selezioni s;
+    s.Tstampa = Tstampa->checkedId();
+    s.Solo_Riepilogo = Solo_Riepilogo->isChecked();
+    s.TData = TData->text();
+    s.TdataF = TdataF->text();
+    s.DepositoScelto = ComboDepositi->currentText();
+    return s;
+}
+
+void FrmVbRegTap::CmdOK_Click()
+{
+    if (r_.opzioni.RiStampa == QLatin1String("SI")) {
+        Tstampa->button(0)->setChecked(true);
+        registri::Tstampa_Click(0, dstampa, Solo_Riepilogo, scegli);
+    }
+    AzioniForm azioni;
+    azioni.pannello = [this](const QString& t) { pannello->setCaption(t); };
+    azioni.fuocoTData = [this] { TData->setFocus(Qt::OtherFocusReason); };
+    if (r_.EseguiStampa(selezioni(), dstampa->checkedId(), azioni))
+        pannello->setCaption(QString());
+}
+
+}  // namespace cellarix::velmrstp

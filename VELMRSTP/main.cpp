@@ -1,0 +1,18 @@
+// VELMRSTP: the tax-stamp register "Registro Contrassegni Iva".
+#include "VELMRSTP/forms/FrmVbRegTap.h"
+#include "platform/ui/ScriptDriver.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("VELMRSTP"));
+    cellarix::velmrstp::FrmVbRegTap form;
+    // The script, when there is one, also answers what the start-up asks.
+    cellarix::ui::startScriptIfRequested(&form);
+    if (!form.Form_Load())
+        return 1;
+    form.show();
+    return app.exec();
+}

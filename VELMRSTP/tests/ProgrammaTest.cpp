@@ -1,0 +1,310 @@
+// VELMRSTP run as a user runs it, offscreen through the UI script driver, on the test company: the
+// test print to a text file, the definitive print and what it changed in the host files, the control
+// print (which changes nothing), and the refusals of the print run.
+#include "VELMRSTP/tests/Azienda.h"
+#include "shared/codec/Cp1252.h"
+#include "testing/Programma.h"
+
+#include <gtest/gtest.h>
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QJsonObject>
+
+namespace cellarix::velmrstp {
+namespace {
+
+using testing::EsitoProgramma;
+
+const QString kTitolo = QStringLiteral("Registro Contrassegni Iva");
+
+class Programma : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(azienda.isValid()) << azienda.errore().toStdString(); }
+
+    QString percorso(const QString& nome) const { return QDir(azienda.root()).filePath(nome); }
+    EsitoProgramma esegui(const QStringList& script)
+    {
+        return testing::EseguiProgramma(QStringLiteral(CELLARIX_BIN_DIR "/VELMRSTP"), azienda, script);
+    }
+    QList<QJsonObject> dump(int file) const
+    {
+        return testing::DumpFile(QStringLiteral(CELLARIX_BIN_DIR "/vastro-data"), azienda, file);
+    }
+    // The records of a host file, those of type tipo, keyed by the given fields.
+    QMap<QString, QJsonObject> record(int file, const QString& tipo, const QStringList& chiave) const
+    {
+        QMap<QString, QJsonObject> r;
+        for (const QJsonObject& o : dump(file)) {
+            if (o.value(QStringLiteral("type")).toString() != tipo)
+                continue;
+            QStringList k;
+            for (const QString& c : chiave)
+                k << o.value(c).toVariant().toString().trimmed();
+            r.insert(k.join(u'/'), o);
+        }
+        return r;
+    }
+    static QStringList righe(const QString& file)
+    {
+        QFile f(file);
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        QString testo = cp1252::decode(f.readAll());
+        if (testo.endsWith(QLatin1String("\r\n")))
+            testo.chop(2);
+        return testo.split(QStringLiteral("\r\n"));
+    }
+    static QString box(const QString& titolo, const char* icona, const char* bottoni, const QString& testo)
+    {
+        return QStringLiteral("BOX\t%1\t%2\t%3\t%4").arg(titolo, QLatin1String(icona), QLatin1String(bottoni), testo);
+    }
+    static QString info(const QString& testo) { return box(kTitolo, "information", "OK", testo); }
+    static QString nonAmmesso()
+    {
+        return info(QStringLiteral("L'Articolo VA075         riporta un contrassegno Iva non ammesso"));
+    }
+    static QString precedenti()
+    {
+        return box(QStringLiteral("Attenzione!"), "none", "YesNo",
+                   QStringLiteral("Ci sono n.0001 movimenti con data registrazione \\nminore del 01/01/2026 Prosegui ?"));
+    }
+
+    prova::AziendaContrassegni azienda;
+};
+
+// January 2026 of deposit 001, whose start date comes from its last definitive print.
+QStringList gennaio()
+{
+    return {QStringLiteral("set TdataF 31/01/2026"), QStringLiteral("key TdataF Tab")};
+}
+
+TEST_F(Programma, TestPrintToATextFile)
+{
+    const QString file = percorso(QStringLiteral("registro.txt"));
+    const auto prima = dump(8);
+    const EsitoProgramma e = esegui(gennaio() << QStringLiteral("option dstampa 2")
+                                              << QStringLiteral("savefile ") + file << QStringLiteral("answer OK")
+                                              << QStringLiteral("answer Yes") << QStringLiteral("click CmdOK")
+                                              << QStringLiteral("close"));
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+    ASSERT_EQ(e.log.size(), 7) << e.log.join(u'\n').toStdString();
+    EXPECT_TRUE(e.log[0].endsWith(QStringLiteral("\tReTf.txt\tTXT\t") + file)) << e.log[0].toStdString();
+    EXPECT_EQ(e.log.mid(1), (QStringList{QStringLiteral("BEEP"), nonAmmesso(), QStringLiteral("BEEP"), precedenti(),
+                                         QStringLiteral("BEEP"), info(QStringLiteral("Elaborazione terminata"))}));
+    prova::aggiornaAtteso("prova.txt", righe(file));
+    EXPECT_EQ(righe(file), prova::atteso("prova.txt"));
+    EXPECT_EQ(dump(8), prima);
+}
+
+TEST_F(Programma, DefinitivePrintMarksPostsAndStoresTheProgressives)
+{
+    const QString file = percorso(QStringLiteral("definitiva.txt"));
+    const EsitoProgramma e =
+        esegui(gennaio() << QStringLiteral("option Tstampa 1") << QStringLiteral("option dstampa 2")
+                         << QStringLiteral("savefile ") + file << QStringLiteral("answer Yes")
+                         << QStringLiteral("answer Yes") << QStringLiteral("answer OK") << QStringLiteral("answer Yes")
+                         << QStringLiteral("click CmdOK") << QStringLiteral("close"));
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+    EXPECT_EQ(e.log.last(), info(QStringLiteral("Elaborazione terminata"))) << e.log.join(u'\n').toStdString();
+    EXPECT_FALSE(e.log.join(u'\n').contains(QLatin1String("Non e' stato possibile"))) << e.log.join(u'\n').toStdString();
+
+    // The printed movements (flags as the data tool lists them, without trailing blanks): "S" at 7 ("c" where the trade register had its "C"), "S" at 1 with the
+    // card brought up to date; the others as they were.
+    const auto mov = record(8, QStringLiteral("RecMovmag"), {QStringLiteral("ProgrMov"), QStringLiteral("CodCausale")});
+    const auto flag = [&](const char* chiave) {
+        return mov.value(QLatin1String(chiave)).value(QStringLiteral("FlagRegistri")).toString();
+    };
+    EXPECT_EQ(flag("000001/001"), QStringLiteral("S     S"));
+    EXPECT_EQ(flag("000002/002"), QStringLiteral("S     S"));
+    EXPECT_EQ(flag("000003/002"), QStringLiteral("S     S"));
+    EXPECT_EQ(flag("000004/002"), QStringLiteral("S     S"));
+    EXPECT_EQ(flag("000006/001"), QStringLiteral("S     S"));
+    EXPECT_EQ(flag("000007/001"), QStringLiteral("S     c"));
+    for (const char* fuori : {"000005/002", "000009/002", "000010/002", "000011/001", "000013/010", "000014/002"})
+        EXPECT_EQ(flag(fuori).trimmed(), QString()) << fuori;
+
+    // The adjusting movements of the sale stamp: its stamped articles loaded 54 and unloaded 36.
+    const auto rettifica = [&](const char* causale) {
+        for (const QJsonObject& o : mov)
+            if (o.value(QStringLiteral("CodArt")).toString().trimmed() == QLatin1String("CIV075") &&
+                o.value(QStringLiteral("CodCausale")).toString() == QLatin1String(causale))
+                return o;
+        return QJsonObject();
+    };
+    for (const auto& [causale, quantita] : {std::pair{"261", 54.0}, std::pair{"262", 36.0}}) {
+        const QJsonObject r = rettifica(causale);
+        ASSERT_FALSE(r.isEmpty()) << causale;
+        EXPECT_EQ(r.value(QStringLiteral("QtaMov")).toDouble(), quantita);
+        EXPECT_EQ(r.value(QStringLiteral("DataReg")).toString(), QStringLiteral("20260116"));
+        EXPECT_EQ(r.value(QStringLiteral("NumDoc")).toString(), QStringLiteral("999999"));
+        EXPECT_EQ(r.value(QStringLiteral("TipoDocMov")).toString(), QStringLiteral("T"));
+        EXPECT_EQ(r.value(QStringLiteral("FlagRegistri")).toString(), QStringLiteral("SNN   S"));
+    }
+    // The purchase stamp moved by itself: nothing to adjust.
+    for (const QJsonObject& o : mov)
+        EXPECT_FALSE(o.value(QStringLiteral("CodArt")).toString().trimmed() == QLatin1String("CIA075") &&
+                     o.value(QStringLiteral("NumDoc")).toString() == QLatin1String("999999"))
+            << "posted on the purchase stamp";
+
+    const auto schede = record(4, QStringLiteral("RecConart"), {QStringLiteral("CodDep"), QStringLiteral("CodArt")});
+    const auto prog = [&](const char* art, const char* campo) {
+        return schede.value(QStringLiteral("001/") + QLatin1String(art)).value(QLatin1String(campo)).toDouble();
+    };
+    EXPECT_EQ(prog("VR075", "QtaCarichiPrec"), 100 + 6 + 12 + 36);
+    EXPECT_EQ(prog("VR075", "ValCarichiPrec"), 30);
+    EXPECT_EQ(prog("VR075", "QtaScarichiPrec"), 10 + 24);
+    EXPECT_EQ(prog("VR075", "ValScarichiPrec"), 120);
+    EXPECT_EQ(prog("VS6", "QtaScarichiPrec"), 2);
+    EXPECT_EQ(prog("CIA075", "QtaCarichiPrec"), 600);
+
+    // Slot 23: the last registration date printed and the last line; the other registers' untouched.
+    const auto depositi = record(14, QStringLiteral("RecDeposito"), {QStringLiteral("CodDeposito")});
+    EXPECT_EQ(depositi.value(QStringLiteral("001")).value(QStringLiteral("UltStampaReg")).toString(),
+              QStringLiteral("  15062025            16012026"));
+    EXPECT_EQ(depositi.value(QStringLiteral("001")).value(QStringLiteral("UltRigaReg")).toString(),
+              QStringLiteral("    000077              000151"));
+    EXPECT_EQ(depositi.value(QStringLiteral("002")).value(QStringLiteral("UltStampaReg")).toString().trimmed(), QString());
+
+    // The same summary as the test print's, but definitive.
+    const QStringList righe = Programma::righe(file);
+    EXPECT_TRUE(righe.contains(QStringLiteral("10  |Contrassegni vendite 0,75        |001 |          |          |          |          |      300 |       54 |       36 |      318 |")))
+        << righe.join(u'\n').toStdString();
+}
+
+TEST_F(Programma, AnAdjustingMovementTheLibraryRefusesIsReportedAndNotMarked)
+{
+    // A sale stamp whose VAT code the company does not have: its adjusting movement cannot be posted.
+    QString errore;
+    ASSERT_TRUE(azienda.carica(R"({"type":"RecAngart","CodArt":"CIV500","DescrArt":"Contrassegni vendite 5","GruppoMerc":"TV","SottogruppoMerc":"CIV","UnMisSec":"10","CodIvaArt":"999"}
+{"type":"RecAngart","CodArt":"V500","DescrArt":"Rosso 5 litri","GruppoMerc":"01","CodContrVendita":"CIV500"}
+{"type":"RecMovmag","CodDep":"001","ProgrMov":"000020","CodArt":"V500","DataReg":"20260119","DataDocMov":"20260119","NumDoc":"000120","RigaMov":"00020","CodCausale":"001","QtaMov":3}
+)",
+                               &errore))
+        << errore.toStdString();
+    const EsitoProgramma e =
+        esegui(gennaio() << QStringLiteral("option Tstampa 1") << QStringLiteral("option dstampa 2")
+                         << QStringLiteral("savefile ") + percorso(QStringLiteral("definitiva.txt"))
+                         << QStringLiteral("answer Yes") << QStringLiteral("answer Yes") << QStringLiteral("answer OK")
+                         << QStringLiteral("answer Yes") << QStringLiteral("click CmdOK") << QStringLiteral("close"));
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+    EXPECT_TRUE(e.log.contains(info(QStringLiteral("Non e' stato possibile creare il movimento con la causale 261 per IL "
+                                                   "contrassegno CIV500       "))))
+        << e.log.join(u'\n').toStdString();
+    int rettifiche = 0;
+    for (const QJsonObject& o : dump(8)) {
+        if (o.value(QStringLiteral("NumDoc")).toString() != QLatin1String("999999"))
+            continue;
+        EXPECT_EQ(o.value(QStringLiteral("CodArt")).toString().trimmed(), QStringLiteral("CIV075"));
+        ++rettifiche;
+    }
+    EXPECT_EQ(rettifiche, 2);
+}
+
+TEST_F(Programma, ControlPrintComparesAndChangesNothing)
+{
+    const QString file = percorso(QStringLiteral("verifica.txt"));
+    const auto movimenti = dump(8);
+    const auto schede = dump(4);
+    const auto tabelle = dump(14);
+    const EsitoProgramma e = esegui(gennaio() << QStringLiteral("option Tstampa 2") << QStringLiteral("option dstampa 2")
+                                              << QStringLiteral("answer OK") << QStringLiteral("savefile ") + file
+                                              << QStringLiteral("answer Yes") << QStringLiteral("answer OK")
+                                              << QStringLiteral("answer Yes") << QStringLiteral("answer OK")
+                                              << QStringLiteral("click CmdOK") << QStringLiteral("close"));
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+    ASSERT_GE(e.log.size(), 2);
+    EXPECT_EQ(e.log[1], info(QStringLiteral("La stampa di controllo Esistenza Contrassegni è sempre all'ultima operazione "
+                                            "di magazzino; indipendentemente dal periodo selezionato")));
+    EXPECT_EQ(e.log.filter(QLatin1String("riporta un contrassegno Iva inesistente")),
+              (QStringList{box(QStringLiteral("Attenzione!"), "none", "YesNo",
+                               QStringLiteral("L'Articolo SF01          riporta un contrassegno Iva inesistente\\n Prosegui ?")),
+                           box(QStringLiteral("Attenzione!"), "none", "YesNo",
+                               QStringLiteral("L'Articolo VX075         riporta un contrassegno Iva inesistente\\n Prosegui ?"))}))
+        << e.log.join(u'\n').toStdString();
+    EXPECT_EQ(e.log.last(), info(QStringLiteral("Elaborazione terminata")));
+    prova::aggiornaAtteso("verifica.txt", righe(file));
+    EXPECT_EQ(righe(file), prova::atteso("verifica.txt"));
+    EXPECT_EQ(dump(8), movimenti);
+    EXPECT_EQ(dump(4), schede);
+    EXPECT_EQ(dump(14), tabelle);
+}
+
+TEST_F(Programma, NoToAnUnknownStampEndsTheControlPrintOnly)
+{
+    const QString file = percorso(QStringLiteral("verifica.txt"));
+    // After the No the window is still there: a test print follows in the same session.
+    const QString prova = percorso(QStringLiteral("prova.txt"));
+    const EsitoProgramma e =
+        esegui(gennaio() << QStringLiteral("option Tstampa 2") << QStringLiteral("option dstampa 2")
+                         << QStringLiteral("answer OK") << QStringLiteral("savefile ") + file
+                         << QStringLiteral("answer No") << QStringLiteral("click CmdOK")
+                         << QStringLiteral("option Tstampa 0") << QStringLiteral("savefile ") + prova
+                         << QStringLiteral("answer OK") << QStringLiteral("answer Yes") << QStringLiteral("click CmdOK")
+                         << QStringLiteral("close"));
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+    EXPECT_EQ(righe(file), QStringList{QString()});
+    EXPECT_EQ(righe(prova), prova::atteso("prova.txt"));
+}
+
+TEST_F(Programma, PlainTextDateFields)
+{
+    // An empty start is refused where it stands; "d" gives today, which then lies after the end typed.
+    const EsitoProgramma e = esegui({QStringLiteral("set TData "), QStringLiteral("key TData Tab"),
+                                     QStringLiteral("key TData d"), QStringLiteral("set TdataF 1/1/20"),
+                                     QStringLiteral("key TdataF Tab"), QStringLiteral("close")});
+    ASSERT_EQ(e.stato, 0) << e.errori.toStdString();
+    EXPECT_EQ(e.log, (QStringList{QStringLiteral("BEEP"), QStringLiteral("BEEP"),
+                                  info(QStringLiteral("La Data Finale deve essere superiore alla data Iniziale"))}))
+        << e.log.join(u'\n').toStdString();
+}
+
+TEST_F(Programma, RefusalsOfThePrintRun)
+{
+    // A working deposit never printed: its start date is empty and none is kept from deposit 001.
+    azienda.opzioni({QStringLiteral("DEPOSITODILAVOROORDIN=002")});
+    EsitoProgramma e = esegui({QStringLiteral("click CmdOK"), QStringLiteral("close")});
+    ASSERT_EQ(e.stato, 0) << e.errori.toStdString();
+    EXPECT_EQ(e.log, (QStringList{QStringLiteral("BEEP"), info(QStringLiteral("Il Periodo di Stampa e' obbligatorio"))}))
+        << e.log.join(u'\n').toStdString();
+
+    // An inverted period; a definitive print declined at its first question, with the summary-only
+    // warning in it.
+    azienda.opzioni({});
+    e = esegui({QStringLiteral("set TdataF 31/12/2025"), QStringLiteral("key TdataF Tab"), QStringLiteral("click CmdOK"),
+                QStringLiteral("set TdataF 31/01/2026"), QStringLiteral("key TdataF Tab"),
+                QStringLiteral("option Tstampa 1"), QStringLiteral("check Solo_Riepilogo 1"), QStringLiteral("answer No"),
+                QStringLiteral("click CmdOK"), QStringLiteral("close")});
+    ASSERT_EQ(e.stato, 0) << e.errori.toStdString();
+    EXPECT_EQ(e.log, (QStringList{
+                         QStringLiteral("BEEP"),
+                         info(QStringLiteral("La Data Finale deve essere superiore alla data Iniziale")),
+                         QStringLiteral("BEEP"),
+                         info(QStringLiteral("Il Periodo di Stampa richiesto e' incoerente")),
+                         QStringLiteral("BEEP"),
+                         box(QStringLiteral("Stampa Definitiva"), "none", "YesNo",
+                             QStringLiteral("Per il corretto funzionamento di questa operazione e' necessario che gli "
+                                            "archivi\\nnon siano utilizzati da nessun altro utente.\\n\\nAttenzione!!! "
+                                            "E' selezionata la stampa del Solo Riepilogo.\\n\\nVuoi Continuare ?")),
+                     }))
+        << e.log.join(u'\n').toStdString();
+
+    // A reprint is a test print whatever the kind chosen, and asks first.
+    azienda.opzioni({QStringLiteral("STAMPA_REGISTRICANTIN=SI")});
+    e = esegui(gennaio() << QStringLiteral("option Tstampa 1") << QStringLiteral("answer No")
+                         << QStringLiteral("click CmdOK") << QStringLiteral("close"));
+    ASSERT_EQ(e.stato, 0) << e.errori.toStdString();
+    EXPECT_EQ(e.log, (QStringList{
+                         QStringLiteral("BEEP"),
+                         box(QStringLiteral("Ristampa Movimenti"), "none", "YesNo",
+                             QStringLiteral("Questa procedura esegue le seguenti operazioni sui movimenti del periodo "
+                                            "selezionato:\\n- Ristampa il registro anche se gia' stampato in "
+                                            "bollato\\n- La colonna SALDO PRECEDENTE del riepilogo non verrà "
+                                            "valorizzata in quanto non attendibile\\nVuoi Continuare ?")),
+                     }))
+        << e.log.join(u'\n').toStdString();
+}
+
+}  // namespace
+}  // namespace cellarix::velmrstp

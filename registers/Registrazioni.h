@@ -1,0 +1,28 @@
+#pragma once
+// The movements a definitive register print posts itself (the bottling register's format movements,
+// the tax-stamp register's adjusting movements): the row goes through the movement library, and the
+// movement it wrote is read back and marked as printed on the register, so that no later run of the
+// register takes it again.
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
+
+#include <cstdint>
+
+namespace cellarix::registri {
+
+enum class EsitoRegistrazione {
+    Fatto,
+    Rifiutata,   // the library's checks refused the row: nothing was posted
+    NonScritta,  // the library could not write it: nothing was posted
+    NonRiletta,  // posted, but the new movement could not be read back: it carries no register mark
+    NonMarcata,  // posted and read back, but its marks could not be written
+};
+
+// Validates riga (a RecRMov row), shows the warnings of checks 34 to 44 (" Warnings"), posts it and
+// marks the new movement: flags " NN     " with "S" at PosInd, and "S" at position 1 when
+// marcaSchede. The movement is found again by the row's key fields, with the company counter of
+// the parameter record as its line number. A record is rewritten only after it was read.
+EsitoRegistrazione RegistraMovimento(qintptr h, QByteArray& riga, int16_t PosInd, bool marcaSchede);
+
+}  // namespace cellarix::registri

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
 #include <QProcess>
 #include <QProcessEnvironment>
 
@@ -48,6 +49,22 @@ EsitoProgramma EseguiProgramma(const TempCompany& azienda, const QString& esegui
     if (stampa.open(QIODevice::ReadOnly))
         esito.stampa = QString::fromUtf8(stampa.readAll()).split(u'\n', Qt::SkipEmptyParts);
     return esito;
+}
+
+QList<QJsonObject> DumpArchivio(const TempCompany& azienda, const QString& vastroData, int file)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("CELLARIX_WINDIR"), azienda.cartellaWindows());
+    QProcess strumento;
+    strumento.setProcessEnvironment(env);
+    strumento.start(vastroData, {QStringLiteral("dump"), QString::number(file)});
+    QList<QJsonObject> righe;
+    if (!strumento.waitForFinished(60000) || strumento.exitStatus() != QProcess::NormalExit || strumento.exitCode() != 0)
+        return righe;
+    for (const QByteArray& riga : strumento.readAllStandardOutput().split('\n'))
+        if (!riga.trimmed().isEmpty())
+            righe << QJsonDocument::fromJson(riga).object();
+    return righe;
 }
 
 }  // namespace cellarix::testing

@@ -4,6 +4,8 @@
 // root()/stampe.
 #include "testing/TempCompany.h"
 
+#include <QJsonObject>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -17,5 +19,9 @@ struct EsitoProgramma {
 };
 
 EsitoProgramma EseguiProgramma(const TempCompany& azienda, const QString& eseguibile, const QStringList& script);
+
+// The records of a host file of the company in key order, one object each, as the data tool
+// (vastroData: the path of "vastro-data") dumps them; empty when the tool failed.
+QList<QJsonObject> DumpArchivio(const TempCompany& azienda, const QString& vastroData, int file);
 
 }  // namespace cellarix::testing

@@ -1,8 +1,8 @@
 #pragma once
 // The sorted list a register scan collects its movements in: text lines given back in ascending
 // order without regard to case (equal lines in the order they came). Any number of lines.
+#include <QList>
 #include <QString>
-#include <QStringList>
 
 namespace cellarix::registri {
 
@@ -19,8 +19,12 @@ public:
     void sostituisci(qsizetype i, const QString& riga);
 
 private:
+    struct Voce {
+        QString chiave;  // the line case-folded, compared as it stands
+        QString riga;
+    };
     void ordina() const;
-    mutable QStringList righe_;
+    mutable QList<Voce> righe_;
     mutable bool ordinata_ = true;
 };
 

@@ -118,6 +118,28 @@ TEST_F(Programma, TheSamePrintToThePreview)
     EXPECT_EQ(record, file);
 }
 
+TEST_F(Programma, TheSamePrintOnThePrinterClosesEachFullPage)
+{
+    const EsitoProgramma e = esegui(gennaio() << QStringLiteral("answer Yes") << QStringLiteral("answer Yes")
+                                              << QStringLiteral("click CmdOK") << QStringLiteral("close"));
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+    EXPECT_EQ(e.log.last(), box(kTitolo, "information", "OK", QStringLiteral("Elaborazione terminata")));
+    // The printed lines, as the print log gives them after "|", page by page.
+    QStringList pagine[2];
+    for (const QString& riga : e.stampa) {
+        const qsizetype barra = riga.indexOf(u'|');
+        const int pagina = riga.section(u' ', 0, 0).section(u'/', 1, 1).toInt();
+        if (barra > 0 && pagina >= 1 && pagina <= 2)
+            pagine[pagina - 1] << riga.mid(barra + 1);
+    }
+    const QStringList file = prova::atteso("registro.txt");
+    // Page 1 is the file's first page closed by the line of asterisks; page 2 starts with its margin.
+    const qsizetype secondaPagina = file.indexOf(QString(), 2);
+    ASSERT_GT(secondaPagina, 0);
+    EXPECT_EQ(pagine[0], file.mid(0, secondaPagina) << QString(132, u'*'));
+    EXPECT_EQ(pagine[1], file.mid(secondaPagina));
+}
+
 TEST_F(Programma, RefusalsAndQuestionsOfTheRun)
 {
     const QString oggi = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));

@@ -23,8 +23,12 @@ void quandoModale(std::function<void(QWidget*)> azione)
     QObject::connect(timer, &QTimer::timeout, [timer, azione] {
         if (QWidget* modale = QApplication::activeModalWidget()) {
             timer->stop();
-            timer->deleteLater();
+            // Under load the dialog can still be settling (its own queued start-up, activation): the
+            // action's typing and focus changes must land on the dialog as the user would see it.
+            attiva(modale);
             azione(modale);
+            // Only now: the waits above run events, and a deleted timer takes this lambda with it.
+            timer->deleteLater();
         }
     });
     timer->start();

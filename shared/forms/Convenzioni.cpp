@@ -66,6 +66,12 @@ public:
             const Qt::FocusReason motivo = static_cast<QFocusEvent*>(evento)->reason();
             if (!dentro_ || motivo == Qt::ActiveWindowFocusReason || motivo == Qt::PopupFocusReason)
                 break;
+            // A window that closes (and is then destroyed, its controls one by one) leaves no field:
+            // a leave check run now would work on controls already gone.
+            if (!static_cast<QWidget*>(oggetto)->window()->isVisible()) {
+                dentro_ = false;
+                break;
+            }
             lascia();
             break;
         }

@@ -25,7 +25,7 @@ const QString& ListaOrdinata::at(qsizetype i) const
 void ListaOrdinata::sostituisci(qsizetype i, const QString& riga)
 {
     ordina();
-    righe_[i] = riga;
+    righe_[i] = {riga.toCaseFolded(), riga};
 }
 
 void ListaOrdinata::ordina() const

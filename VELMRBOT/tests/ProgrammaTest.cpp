@@ -196,5 +196,25 @@ TEST_F(Programma, ARefusedPostingWritesNothingForItsFormat)
     }
 }
 
+TEST_F(Programma, RegisterParametersStoreTheEditedProgressives)
+{
+    const EsitoProgramma e = esegui({QStringLiteral("answer Yes"), QStringLiteral("click Par_Reg"),
+                                     QStringLiteral("set Parametri_Input_0 000060"),
+                                     QStringLiteral("set Parametri_Input_1 15032016"), QStringLiteral("click OkOpzioni"),
+                                     QStringLiteral("close")});
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+    EXPECT_TRUE(e.log.join(u'\n').contains(QLatin1String("Variazione Parametri Registro\tnone\tYesNo\tLa Variazione")));
+    bool trovato = false;
+    for (const QJsonObject& d : dump(14)) {
+        if (d.value(QLatin1String("CodTabella")).toString() != QLatin1String("DP") ||
+            d.value(QLatin1String("CodDeposito")).toString() != QLatin1String("001"))
+            continue;
+        trovato = true;
+        EXPECT_EQ(d.value(QLatin1String("UltStampaReg")).toString(), QStringLiteral("  30062015  15032016  31032015"));
+        EXPECT_EQ(d.value(QLatin1String("UltRigaReg")).toString(), QStringLiteral("    000077    000060    000009"));
+    }
+    EXPECT_TRUE(trovato);
+}
+
 }  // namespace
 }  // namespace cellarix::velmrbot

@@ -216,5 +216,27 @@ TEST_F(Programma, RegisterParametersStoreTheEditedProgressives)
     EXPECT_TRUE(trovato);
 }
 
+TEST_F(Programma, ReprintOptionMakesEveryRunATestPrintOfAllMovements)
+{
+    azienda->opzioni({QStringLiteral("STAMPA_REGISTRICANTIN=SI")});
+    const QString file = percorso(QStringLiteral("ristampa.txt"));
+    QStringList script = definitiva(file);
+    script.removeOne(QStringLiteral("answer Yes"));  // one question instead of the definitive print's two
+    const EsitoProgramma e = esegui(script);
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+    const QString log = e.log.join(u'\n');
+    EXPECT_TRUE(log.contains(QLatin1String("Ristampa Movimenti\tnone\tYesNo\tQuesta procedura")));
+    EXPECT_FALSE(log.contains(QLatin1String("Stampa Definitiva")));
+    const QString stampa = righe(file).join(u'\n');
+    EXPECT_TRUE(stampa.contains(QLatin1String("STAMPA DI PROVA")));
+    EXPECT_FALSE(stampa.contains(QLatin1String("STAMPA DEFINITIVA")));
+    // The movement registered before comes again; the previous balances are not shown.
+    EXPECT_TRUE(stampa.contains(QLatin1String("|Gia' registrato")));
+    EXPECT_TRUE(stampa.contains(QLatin1String("F075         |Formato 0,75 l                      |001 |                 0|")));
+    for (const QString& f : flagMovimenti())
+        EXPECT_TRUE(f.isEmpty() || f == QLatin1String("S    S")) << f.toStdString();
+    EXPECT_EQ(flagMovimenti().value(QStringLiteral("001/000101/VR075")), QString());
+}
+
 }  // namespace
 }  // namespace cellarix::velmrbot

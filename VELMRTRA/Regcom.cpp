@@ -346,8 +346,23 @@ void Regcom::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
                 if (mov.get(M::QtaMov) == 0 || cat.trimmed().isEmpty() || tabelle.CercaCatVino(cat).isEmpty() ||
                     capacita == 0)
                     return;
-                if (tabelle.CercaFormato(capacita) == 0) {
+                const int16_t formato = tabelle.CercaFormato(capacita);
+                if (formato == 0) {
                     formatoNoto(0, capacita, articolo_.get(A::CodArt));
+                    return;
+                }
+                if (verifica) {
+                    // V1-V3: the stock of the category at the last operation, whatever the date.
+                    const registri::Causale cv = causali_.ControllaCausale(handle, mov.get(M::CodCausale), storno);
+                    TpCaus = QString::number(cv.tipo);
+                    impostaIndDeposito(s, deposito);
+                    const double quantita = mov.get(M::QtaMov);
+                    const double litri = valore(vb::Str(double(capacita) * registri::CalcolaQta(quantita)));
+                    const int categoriaPos = registri::PosizioneCategoria(tabelle.CercaCatVino(cat));
+                    if (cv.tipo == 1)
+                        aggiungiLitri(LitriScarico, categoriaPos, litri);
+                    else if (cv.tipo == 2)
+                        aggiungiLitri(LitriScarico, categoriaPos, -litri);
                     return;
                 }
             }

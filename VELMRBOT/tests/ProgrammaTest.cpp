@@ -23,11 +23,11 @@ protected:
     QString percorso(const QString& nome) const { return QDir(azienda->root()).filePath(nome); }
     EsitoProgramma esegui(const QStringList& script)
     {
-        return testing::EseguiProgramma(*azienda, QStringLiteral(CELLARIX_BIN_DIR "/VELMRBOT"), script);
+        return testing::EseguiProgramma(QStringLiteral(CELLARIX_BIN_DIR "/VELMRBOT"), *azienda, script);
     }
     QList<QJsonObject> dump(int file)
     {
-        return testing::DumpArchivio(*azienda, QStringLiteral(CELLARIX_BIN_DIR "/vastro-data"), file);
+        return testing::DumpFile(QStringLiteral(CELLARIX_BIN_DIR "/vastro-data"), *azienda, file);
     }
     static QStringList righe(const QString& file)
     {

@@ -3,6 +3,7 @@
 #include "VELMRTRA/forms/FrmVbRegcom.h"
 #include "VELMRTRA/tests/Azienda.h"
 #include "platform/ui/UiRecorder.h"
+#include "registers/Progressivi.h"
 #include "testing/Applicazione.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 namespace cellarix::velmrtra {
 namespace {
@@ -69,6 +71,30 @@ TEST_F(FormTest, TheDepositProposesTheDayAfterItsLastDefinitivePrint)
     scegli(f.get(), 0);
     EXPECT_EQ(TData(f.get()), QStringLiteral("15/01/2016"));
     EXPECT_TRUE(recorder.lines().isEmpty());
+}
+
+TEST_F(FormTest, DateFieldsFillAndCheckThemselves)
+{
+    const auto f = apri();
+    ASSERT_TRUE(testing::attiva(f.get()));
+    const QString oggi = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+    auto* inizio = c<QLineEdit>(f.get(), "TData");
+    auto* fine = c<QLineEdit>(f.get(), "TDataF");
+    // A start date left empty becomes today; "d" writes today.
+    inizio->setFocus();
+    inizio->clear();
+    QTest::keyClick(inizio, Qt::Key_Tab);
+    EXPECT_EQ(inizio->displayText(), oggi);
+    fine->setFocus();
+    fine->clear();
+    QTest::keyClick(fine, Qt::Key_D);
+    EXPECT_EQ(fine->displayText(), oggi);
+    // A text that is no date keeps the focus, with a beep.
+    inizio->setFocus();
+    inizio->setText(QStringLiteral("31/02/2016"));
+    QTest::keyClick(inizio, Qt::Key_Tab);
+    EXPECT_TRUE(inizio->hasFocus());
+    EXPECT_EQ(recorder.lines(), QStringList{QStringLiteral("BEEP")});
 }
 
 TEST_F(FormTest, TheOilRegisterKeepsItsOwnProgressives)
@@ -145,6 +171,32 @@ TEST_F(FormTest, MaintenanceOptionsLockTheKindOfPrint)
     f = apri();
     EXPECT_EQ(c<QComboBox>(f.get(), "ComboDepositi")->currentText().left(3), QStringLiteral("002"));
     EXPECT_TRUE(c<QRadioButton>(f.get(), "Tstampa_1")->isEnabled());
+}
+
+TEST_F(FormTest, RegisterParametersStoreTheDepositsProgressives)
+{
+    const auto f = apri();
+    const qintptr h = f->regcom().handle;
+    auto* Par_Reg = c<QPushButton>(f.get(), "Par_Reg");
+    // No opens nothing.
+    recorder.queueAnswer(ui::Answer::No);
+    Par_Reg->click();
+    EXPECT_EQ(recorder.lines(), QStringList{QStringLiteral(
+                                    "BOX\tVariazione Parametri Registro\tnone\tYesNo\tLa Variazione di Alcuni Parametri può "
+                                    "comportare la distruzione di dati. Vuoi Continuare ?")});
+    EXPECT_EQ(registri::LeggiProgressiviDeposito(h, QStringLiteral("001"), 3), QStringLiteral("31122015000120"));
+
+    // Yes and a new last print and line in the form: the deposit record keeps them.
+    recorder.queueAnswer(ui::Answer::Yes);
+    testing::quandoModale([](QWidget* d) {
+        d->findChild<QLineEdit*>(QStringLiteral("Parametri_Input_1"))->setText(QStringLiteral("31012016"));
+        d->findChild<QLineEdit*>(QStringLiteral("Parametri_Input_0"))->setText(QStringLiteral("000150"));
+        d->findChild<QPushButton*>(QStringLiteral("OkOpzioni"))->click();
+    });
+    Par_Reg->click();
+    EXPECT_EQ(registri::LeggiProgressiviDeposito(h, QStringLiteral("001"), 3), QStringLiteral("31012016000150"));
+    // The wine register's position only: the oil register's stays as it was.
+    EXPECT_EQ(registri::LeggiProgressiviDeposito(h, QStringLiteral("001"), 23).trimmed(), QString());
 }
 
 TEST(FormSenzaDepositi, TheProgramEndsAfterSayingSo)

@@ -28,7 +28,7 @@ protected:
     QString percorso(const QString& nome) const { return QDir(azienda.root()).filePath(nome); }
     EsitoProgramma esegui(const QStringList& script)
     {
-        return testing::EseguiProgramma(azienda, QStringLiteral(CELLARIX_BIN_DIR "/VELMRTRA"), script);
+        return testing::EseguiProgramma(QStringLiteral(CELLARIX_BIN_DIR "/VELMRTRA"), azienda, script);
     }
     static QStringList righe(const QString& file)
     {
@@ -189,6 +189,28 @@ TEST_F(Programma, RefusalsAndQuestionsOfTheRun)
                                          box(kTitolo, "information", "OK", QStringLiteral("Elaborazione terminata"))}))
         << e.log.join(u'\n').toStdString();
     Q_UNUSED(oggi);
+
+    // A definitive print asks three questions when only the summary is asked for; No ends it.
+    azienda.opzioni({});
+    e = esegui(gennaio() << QStringLiteral("option Tstampa 1") << QStringLiteral("check Solo_Riepilogo 1")
+                         << QStringLiteral("answer Yes") << QStringLiteral("answer Yes") << QStringLiteral("answer No")
+                         << QStringLiteral("click CmdOK") << QStringLiteral("close"));
+    ASSERT_EQ(e.stato, 0) << e.errori.toStdString();
+    const QString def = QStringLiteral("Stampa Definitiva");
+    EXPECT_EQ(e.log, (QStringList{
+                         QStringLiteral("BEEP"),
+                         box(def, "none", "YesNo",
+                             QStringLiteral("Per il corretto funzionamento di questa operazione e' necessario che gli "
+                                            "archivi\\nnon siano utilizzati da nessun altro utente.\\nVuoi Continuare ?")),
+                         box(def, "none", "YesNo",
+                             QStringLiteral("Attenzione!!! E' selezionata la stampa del Solo Riepilogo.\\n\\nVuoi "
+                                            "Continuare ?")),
+                         QStringLiteral("BEEP"),
+                         box(def, "none", "YesNo",
+                             QStringLiteral("Prima di utilizzare il presente programma si consiglia di eseguire le "
+                                            "copie degli archivi.\\nVuoi Continuare ?")),
+                     }))
+        << e.log.join(u'\n').toStdString();
 }
 
 TEST_F(Programma, NoToAnUnknownFormatEndsTheRunNormally)

@@ -1780,6 +1780,32 @@ def tax_stamp_register_records(files):
             numbers = d.get("UltRigaReg", "").ljust(30)
             d["UltStampaReg"] = (dates[:22] + TAX_STAMP_LAST_PRINT.strftime("%d%m%Y")).rstrip()
             d["UltRigaReg"] = (numbers[:24] + "%06d" % lines).rstrip()
+# ---------------------------------------------------------------------------
+# Bottling register (VELMRBOT): the simulation bottles in deposit 000 all year
+# round, each bottling a "245" load per bottle format and a "250" processing
+# loss on the bulk wine. The register was never printed definitively: no
+# movement carries its mark at position 6 and the deposits keep no date or line
+# at its position 13, so its first print takes a whole year.
+# ---------------------------------------------------------------------------
+BOTTLING_REGISTER_DEPOSIT = "000"
+
+
+def check_bottling_register(files):
+    articles = {a["CodArt"]: a for a in files["angart"]}
+    formats = {a["Capacita"] for a in articles.values()
+               if a.get("GruppoMerc") == "TV" and a.get("SottogruppoMerc", "").upper() == "FRM"}
+    for year in ("2025", "2026"):
+        bottled = {articles[m["CodArt"]].get("Capacita") for m in files["movmag"]
+                   if m["CodDep"] == BOTTLING_REGISTER_DEPOSIT and m["CodCausale"] == "245"
+                   and m["DataReg"][:4] == year}
+        expect(len(bottled & formats) >= 3, f"bottling register: {year} bottles in fewer than three formats")
+    for m in files["movmag"]:
+        expect(m.get("FlagRegistri", "").ljust(8)[5] == " ", f"{m['_where']}: bottling register mark")
+    for d in files["tabazi"]:
+        if d["type"] == "RecDeposito":
+            expect(not d.get("UltStampaReg", "").ljust(30)[12:20].strip()
+                   and not d.get("UltRigaReg", "").ljust(30)[14:20].strip(),
+                   f"{d['_where']}: bottling register progressives")
 
 
 def generate(dest):
@@ -1991,6 +2017,7 @@ def check(files):
                    f"{r['_where']}: {field} {r.get(field, 0)} but the movements give {want[k].get(field, 0)}")
         stock = sum(r.get(f, 0) for f in STOCK_IN) - sum(r.get(f, 0) for f in STOCK_OUT)
         expect(abs(stock - running[k]) < 1e-3, f"{r['_where']}: stock")
+    check_bottling_register(files)
     return {name: len(recs) for name, recs in files.items()}
 
 

@@ -96,9 +96,9 @@ double CalcolaQtaConfezioni(double qtamov, const QString& liber7, const QString&
 {
     double q = qtamov;
     if (valore(liber7) == 1 && liber14 > 1)
-        q = std::floor(double(liber14) * qtamov);
+        q = std::trunc(double(liber14) * qtamov);
     if (valore(liber8) == 1 && liber14 >= 2)
-        q = std::floor(qtamov / double(liber14));
+        q = std::trunc(qtamov / double(liber14));
     return q;
 }
 

@@ -40,7 +40,8 @@ private:
 // The units of a movement's quantity. The trade register counts the quantity as it stands.
 double CalcolaQta(double qtamov);
 // The bottling register converts by the article's free fields: liber7 "1" and liber14 above 1
-// multiply (whole part), liber8 "1" and liber14 of 2 or more divide (whole part, wins).
+// multiply (whole part), liber8 "1" and liber14 of 2 or more divide (whole part, wins). The whole
+// part is taken toward zero, so that a reversal cancels its original (-13 / 6 gives -2).
 double CalcolaQtaConfezioni(double qtamov, const QString& liber7, const QString& liber8, int16_t liber14);
 
 // The customer/supplier kind of CLIFOR for a movement's kind (offset 129): "1" customer -> "C",

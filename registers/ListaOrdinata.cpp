@@ -22,6 +22,12 @@ const QString& ListaOrdinata::at(qsizetype i) const
     return righe_.at(i).riga;
 }
 
+void ListaOrdinata::sostituisci(qsizetype i, const QString& riga)
+{
+    ordina();
+    righe_[i] = {riga.toCaseFolded(), riga};
+}
+
 void ListaOrdinata::ordina() const
 {
     if (ordinata_)

@@ -14,6 +14,9 @@ public:
     bool isEmpty() const { return righe_.isEmpty(); }
     // The i-th line in order (0-based).
     const QString& at(qsizetype i) const;
+    // Replaces the i-th line in place: the line keeps its position (a register marks the lines it
+    // has printed this way).
+    void sostituisci(qsizetype i, const QString& riga);
 
 private:
     struct Voce {

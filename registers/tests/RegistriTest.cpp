@@ -277,6 +277,9 @@ TEST(Quantita, BottlingConvertsByTheArticlesFreeFields)
     EXPECT_EQ(CalcolaQtaConfezioni(2, QStringLiteral("1"), QStringLiteral(" "), 6), 12);
     EXPECT_EQ(CalcolaQtaConfezioni(13, QStringLiteral(" "), QStringLiteral("1"), 6), 2);
     EXPECT_EQ(CalcolaQtaConfezioni(13, QStringLiteral("1"), QStringLiteral("1"), 1), 13);
+    // A reversal converts to the opposite of its original.
+    EXPECT_EQ(CalcolaQtaConfezioni(-13, QStringLiteral(" "), QStringLiteral("1"), 6), -2);
+    EXPECT_EQ(CalcolaQtaConfezioni(-2.5, QStringLiteral("1"), QStringLiteral(" "), 3), -7);
 }
 
 TEST(ListaOrdinata, AscendingWithoutRegardToCase)

@@ -131,7 +131,7 @@
     F(ValoreMov,     Double,   240,   8,  1) \
     U(               Single,   248,   4,  1) \
     F(CodIva,        Text,     252,   3,  1) \
-    U(               Integer,  256,   2,  1) \
+    F(ColliMov,      Integer,  256,   2,  1) \
     F(FlagRegistri,  Text,     258,   8,  1) \
     F(ContropRicavi, Text,     266,   7,  1) \
     U(               Text,     273,   3,  1) \

@@ -1,0 +1,127 @@
+#pragma once
+// The bottling register's run: the state its main form shares with the print run, the bottle
+// formats, the two-pass movement scan with its register entries and definitive marks, the
+// per-format summary with its postings, and the page layout.
+#include "VELMRBOT/Opzioni.h"
+#include "registers/ListaOrdinata.h"
+#include "registers/Pagina.h"
+#include "registers/Tabelle.h"
+#include "shared/records/Record.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+#include <cstdint>
+#include <functional>
+
+namespace cellarix::velmrbot {
+
+// What the print run reads of the main form.
+struct Selezioni {
+    int tstampa = 0;  // 0 "Prova", 1 "Definitiva"
+    bool Formato_A4 = false;
+    bool Stampa_Riga3 = false;
+    bool Solo_Riepilogo = false;
+    QString TData;           // the date fields' texts
+    QString TDataF;
+    QString DepositoScelto;  // the chosen entry of ComboDepositi
+
+    bool definitiva() const { return tstampa == 1; }
+};
+
+// The form's side of a run: the status panel and the focus after a refused period.
+struct AzioniForm {
+    std::function<void(const QString&)> pannello;
+    std::function<void()> fuocoTData;
+};
+
+class Regimb {
+public:
+    Regimb();
+
+    // Set at start-up.
+    qintptr handle = 0;
+    QString titolo;  // the form's caption
+    int16_t PosInd = 6;
+    int16_t PosDep = 13;
+    int16_t NFormati = 200;
+
+    OpzioniRegimb opzioni;
+
+    // The chosen deposit and period.
+    QString DepositoCorrente;
+    QString ProgrDep;
+    int32_t DataIniziale = 0;
+    int32_t DataFinale = 0;
+
+    // State of a run.
+    int32_t PMovMag = 0;
+    int32_t MovMagPre = 0;
+    QString UltimaData;
+    QString DesCau;
+    QString TpCaus;
+    int16_t OkArtVendita = 0;
+    int16_t OkVinoSfuso = 0;
+    // A read of the movement file failed during the selection pass.
+    bool ErroreLettura = false;
+
+    registri::TabelleRegistro tabelle;
+    QString TitoliFormati;                 // the format column titles (heading element 0)
+    QList<int32_t> BottiglieFormato;       // 1-based, per format number
+    registri::PaginaRegistro pagina;       // heading elements 1 to 10
+    registri::ListaOrdinata OrdMovMag;
+
+    int16_t PFormati() const { return tabelle.PFormati(); }
+    // The formats with a column: the 100-litre one has none.
+    int16_t ColonneFormato() const { return int16_t(PFormati() - (tabelle.EsisteF100 ? 1 : 0)); }
+
+    // The reset after start-up and after every run.
+    void AzzeraDatiStampa();
+
+    // Loads the bottle formats and their column titles.
+    void InitCatForTap();
+    // The format number of a capacity; 0 when none (a bulk-wine movement then turns OkVinoSfuso to 2,
+    // any other non-zero capacity is reported for codArt).
+    int16_t CercaFormato(float CodForm, const QString& codArt);
+
+    // Heading elements 1 to 10 of a block of the register.
+    void Prepara_Intestazione(const Selezioni& s, bool StA4, int Ciclo);
+    void ChiudiPagina();
+
+    // The movement scan: the selection pass, then one or two printed blocks.
+    void EsaminaMovMag(const Selezioni& s, const AzioniForm& form);
+    // The per-format summary and, in a definitive print, one posting per format.
+    void StampaTotaliFormati(const Selezioni& s);
+
+    // The print run of the OK button. dstampa: 0 printer, 1 preview, 2 file. True when the run opened
+    // the device and went to its end (the form then resets itself).
+    bool EseguiStampa(const Selezioni& s, int dstampa, const AzioniForm& form);
+
+private:
+    struct Blocco {
+        int primo = 1;   // first and last format column
+        int ultimo = 0;
+    };
+    bool EsisteArticolo(const QString& codice);
+    bool vinoSfuso(const rec::Record& mov) const;
+    float capacitaSfuso(const rec::Record& mov) const;
+    float chiaveFormato() const;
+    // Step by step through the listed movements of one block; false when the scan is to stop.
+    bool secondaPassata(const Selezioni& s, bool StA4, int Ciclo, const Blocco& b, bool& rinviati, bool& chiesto);
+    // Prints the entry of a movement and counts its bottles; its quantity Q.
+    double stampaVoce(const Selezioni& s, const rec::Record& mov, int16_t formato, const Blocco& b,
+                      const QString& codArt);
+    // False when the movement could not be marked (the block ends).
+    bool marca(rec::Record& mov, double Q);
+    void posta(int l, int32_t bottiglie);
+
+    rec::Record articolo_;
+    AzioniForm form_;
+};
+
+// The number text of a value without its leading blank.
+QString Numero(double valore);
+
+}  // namespace cellarix::velmrbot

@@ -1,0 +1,18 @@
+// VELMRBOT: the bottling register "Registro di Imbottigliamento".
+#include "VELMRBOT/forms/FrmVbRegImb.h"
+#include "platform/ui/ScriptDriver.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("VELMRBOT"));
+    cellarix::velmrbot::FrmVbRegImb form;
+    // The script, when there is one, also answers what the start-up asks.
+    cellarix::ui::startScriptIfRequested(&form);
+    if (!form.Form_Load())
+        return 1;
+    form.show();
+    return app.exec();
+}

@@ -1,0 +1,242 @@
+// VELMRBOT run as a user runs it, offscreen through the UI script driver, on the test company: the
+// test print to a text file in the plain and the A4 layout, the definitive print with its marks,
+// cards, postings and progressives, the period proposed afterwards, and a posting refused.
+#include "VELMRBOT/tests/Azienda.h"
+#include "shared/codec/Cp1252.h"
+#include "testing/Programma.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QJsonObject>
+
+namespace cellarix::velmrbot {
+namespace {
+
+using testing::EsitoProgramma;
+
+const QString kTitolo = QStringLiteral("Registro di Imbottigliamento");
+
+class Programma : public ::testing::Test {
+protected:
+    QString percorso(const QString& nome) const { return QDir(azienda->root()).filePath(nome); }
+    EsitoProgramma esegui(const QStringList& script)
+    {
+        return testing::EseguiProgramma(QStringLiteral(CELLARIX_BIN_DIR "/VELMRBOT"), *azienda, script);
+    }
+    QList<QJsonObject> dump(int file)
+    {
+        return testing::DumpFile(QStringLiteral(CELLARIX_BIN_DIR "/vastro-data"), *azienda, file);
+    }
+    static QStringList righe(const QString& file)
+    {
+        QFile f(file);
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        QString testo = cp1252::decode(f.readAll());
+        if (testo.endsWith(QLatin1String("\r\n")))
+            testo.chop(2);
+        return testo.split(QStringLiteral("\r\n"));
+    }
+    static QString box(const QString& titolo, const char* icona, const char* bottoni, const QString& testo)
+    {
+        return QStringLiteral("BOX\t%1\t%2\t%3\t%4").arg(titolo, QLatin1String(icona), QLatin1String(bottoni), testo);
+    }
+    // The movements of a file dump with their register flags, by document number.
+    QMap<QString, QString> flagMovimenti()
+    {
+        QMap<QString, QString> m;
+        for (const QJsonObject& r : dump(8))
+            m.insert(r.value(QLatin1String("CodDep")).toString() + u'/' + r.value(QLatin1String("NumDoc")).toString() +
+                         u'/' + r.value(QLatin1String("CodArt")).toString(),
+                     r.value(QLatin1String("FlagRegistri")).toString());
+        return m;
+    }
+
+    std::unique_ptr<prova::AziendaImbottigliamento> azienda = std::make_unique<prova::AziendaImbottigliamento>();
+};
+
+// January 2016 of deposit 001: its start date comes from the stored last print.
+QStringList gennaio()
+{
+    return {QStringLiteral("set TDataF 31/01/2016"), QStringLiteral("key TDataF Tab")};
+}
+
+TEST_F(Programma, TestPrintToATextFile)
+{
+    const QString file = percorso(QStringLiteral("registro.txt"));
+    const EsitoProgramma e = esegui(gennaio() << QStringLiteral("check Stampa_Riga3 1") << QStringLiteral("option dstampa 2")
+                                              << QStringLiteral("savefile ") + file << QStringLiteral("answer Yes")
+                                              << QStringLiteral("click CmdOK") << QStringLiteral("close"));
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+    EXPECT_EQ(e.log.mid(1), (QStringList{
+                                QStringLiteral("BEEP"),
+                                box(QStringLiteral("Attenzione!"), "none", "YesNo",
+                                    QStringLiteral("Ci sono n.0001 movimenti con data registrazione \\nminore del "
+                                                   "01/01/2016 Prosegui ?")),
+                                QStringLiteral("BEEP"),
+                                box(kTitolo, "information", "OK", QStringLiteral("Elaborazione terminata"))}))
+        << e.log.join(u'\n').toStdString();
+    prova::aggiornaAtteso("registro.txt", righe(file));
+    EXPECT_EQ(righe(file), prova::atteso("registro.txt"));
+}
+
+TEST_F(Programma, A4PrintsTheFormatsBeyondTheEighthInASecondBlock)
+{
+    ASSERT_TRUE(azienda->aggiungi("formati.jsonl"));
+    const QString file = percorso(QStringLiteral("registroA4.txt"));
+    const EsitoProgramma e = esegui(gennaio() << QStringLiteral("check Formato_A4 1") << QStringLiteral("option dstampa 2")
+                                              << QStringLiteral("savefile ") + file << QStringLiteral("answer Yes")
+                                              << QStringLiteral("click CmdOK") << QStringLiteral("close"));
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+    prova::aggiornaAtteso("registroA4.txt", righe(file));
+    EXPECT_EQ(righe(file), prova::atteso("registroA4.txt"));
+}
+
+// The definitive print of January: "Definitiva" moves the output to the printer; a text file is
+// chosen all the same.
+QStringList definitiva(const QString& file)
+{
+    return gennaio() << QStringLiteral("option tstampa 1") << QStringLiteral("option dstampa 2")
+                     << QStringLiteral("savefile ") + file << QStringLiteral("answer Yes") << QStringLiteral("answer Yes")
+                     << QStringLiteral("answer Yes") << QStringLiteral("click CmdOK") << QStringLiteral("close");
+}
+
+TEST_F(Programma, DefinitivePrintMarksPostsAndStoresTheProgressives)
+{
+    const EsitoProgramma e = esegui(definitiva(percorso(QStringLiteral("definitivo.txt"))));
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+    const QString log = e.log.join(u'\n');
+    EXPECT_TRUE(log.contains(QLatin1String("Stampa Definitiva\tnone\tYesNo\tPer il corretto funzionamento")));
+    EXPECT_TRUE(log.contains(QLatin1String("Stampa Definitiva\tnone\tYesNo\tPrima di utilizzare")));
+    EXPECT_FALSE(log.contains(QLatin1String("Non e' stato possibile"))) << log.toStdString();
+    EXPECT_TRUE(log.endsWith(box(kTitolo, "information", "OK", QStringLiteral("Elaborazione terminata"))));
+    EXPECT_TRUE(righe(percorso(QStringLiteral("definitivo.txt"))).join(u'\n').contains(QLatin1String("STAMPA DEFINITIVA")));
+
+    // Marks: the registered movements at positions 1 and 6; the others as they were.
+    const QMap<QString, QString> flag = flagMovimenti();
+    const QString segnato = QStringLiteral("S    S");
+    for (const char* m : {"001/000101/VR075", "001/000101/VB150", "001/000102/VB150", "001/000102/-C",
+                          "001/000103/VR075", "001/000104/VR100", "001/000105/SFR", "001/000106/SFR",
+                          "001/000111/SFR", "001/000107/VR075"})
+        EXPECT_EQ(flag.value(QString::fromLatin1(m)), segnato) << m;
+    for (const char* m : {"001/000099/VR075", "001/000108/VR075", "002/000201/VR075", "001/000109/VB150"})
+        EXPECT_EQ(flag.value(QString::fromLatin1(m)), QString()) << m;
+
+    // Cards: the wine's loads of the period (the reversal taking its bottles back); a bulk wine's none.
+    for (const QJsonObject& c : dump(4)) {
+        if (c.value(QLatin1String("CodArt")).toString() != QLatin1String("VR075"))
+            continue;
+        EXPECT_EQ(c.value(QLatin1String("QtaCarichiPrec")).toDouble(), 10 + 600 - 120);
+        EXPECT_EQ(c.value(QLatin1String("ValCarichiPrec")).toDouble(), 20 + 1200 + 240);
+    }
+
+    // One "261" per format with bottles, the 100-litre one included, already registered.
+    QMap<QString, double> postati;
+    for (const QJsonObject& m : dump(8)) {
+        if (m.value(QLatin1String("CodCausale")).toString() != QLatin1String("261"))
+            continue;
+        const QString art = m.value(QLatin1String("CodArt")).toString();
+        postati.insert(art, m.value(QLatin1String("QtaMov")).toDouble());
+        EXPECT_EQ(m.value(QLatin1String("FlagRegistri")).toString(), QStringLiteral("SNN  S")) << art.toStdString();
+        EXPECT_EQ(m.value(QLatin1String("DataReg")).toString(), QStringLiteral("20160127"));
+        EXPECT_EQ(m.value(QLatin1String("NumDoc")).toString(), QStringLiteral("999999"));
+        EXPECT_EQ(m.value(QLatin1String("TipoDocMov")).toString(), QStringLiteral("I"));
+    }
+    EXPECT_EQ(postati, (QMap<QString, double>{{QStringLiteral("F075"), 920}, {QStringLiteral("F100"), 20},
+                                              {QStringLiteral("F150"), 120}}));
+
+    // The deposit's slot: the last date and line; the other registers' slots untouched.
+    bool trovato = false;
+    for (const QJsonObject& d : dump(14)) {
+        if (d.value(QLatin1String("CodTabella")).toString() != QLatin1String("DP") ||
+            d.value(QLatin1String("CodDeposito")).toString() != QLatin1String("001"))
+            continue;
+        trovato = true;
+        EXPECT_EQ(d.value(QLatin1String("UltStampaReg")).toString(), QStringLiteral("  30062015  27012016  31032015"));
+        EXPECT_EQ(d.value(QLatin1String("UltRigaReg")).toString(), QStringLiteral("    000077    000048    000009"));
+    }
+    EXPECT_TRUE(trovato);
+
+    // The next print starts the day after, numbers on and passes the registered movements over.
+    const QString file = percorso(QStringLiteral("febbraio.txt"));
+    const EsitoProgramma f = esegui({QStringLiteral("set TDataF 10/02/2016"), QStringLiteral("key TDataF Tab"),
+                                     QStringLiteral("option dstampa 2"), QStringLiteral("savefile ") + file,
+                                     QStringLiteral("answer Yes"), QStringLiteral("click CmdOK"), QStringLiteral("close")});
+    ASSERT_EQ(f.stato, 0) << f.log.join(u'\n').toStdString() << f.errori.toStdString();
+    const QStringList stampa = righe(file);
+    EXPECT_TRUE(stampa.join(u'\n').contains(QLatin1String("Da Data: 28/01/2016     A data: 10/02/2016")));
+    QStringList voci;
+    for (const QString& r : stampa)
+        if (!r.isEmpty() && r[5].isDigit())
+            voci << r.left(25);
+    EXPECT_EQ(voci, QStringList{QStringLiteral("    49|05/02/16|000108/I|")});
+}
+
+TEST_F(Programma, ARefusedPostingWritesNothingForItsFormat)
+{
+    azienda.reset();
+    azienda = std::make_unique<prova::AziendaImbottigliamento>(QStringList{QStringLiteral("\"CodCaum\": \"261\"")});
+    const EsitoProgramma e = esegui(definitiva(percorso(QStringLiteral("definitivo.txt"))));
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+    QStringList rifiuti;
+    for (const QString& r : e.log)
+        if (r.contains(QLatin1String("Non e' stato possibile")))
+            rifiuti << r;
+    const auto rifiuto = [](const char* formato) {
+        return box(kTitolo, "information", "OK",
+                   QStringLiteral("Non e' stato possibile creare il movimento con la causale 261 per il Formato ") +
+                       QString::fromLatin1(formato));
+    };
+    EXPECT_EQ(rifiuti, (QStringList{rifiuto("F075         "), rifiuto("F150         "), rifiuto("F100         ")}));
+    for (const QJsonObject& m : dump(8)) {
+        EXPECT_NE(m.value(QLatin1String("CodCausale")).toString(), QStringLiteral("261"));
+        EXPECT_NE(m.value(QLatin1String("NumDoc")).toString(), QStringLiteral("999999"));
+    }
+}
+
+TEST_F(Programma, RegisterParametersStoreTheEditedProgressives)
+{
+    const EsitoProgramma e = esegui({QStringLiteral("answer Yes"), QStringLiteral("click Par_Reg"),
+                                     QStringLiteral("set Parametri_Input_0 000060"),
+                                     QStringLiteral("set Parametri_Input_1 15032016"), QStringLiteral("click OkOpzioni"),
+                                     QStringLiteral("close")});
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+    EXPECT_TRUE(e.log.join(u'\n').contains(QLatin1String("Variazione Parametri Registro\tnone\tYesNo\tLa Variazione")));
+    bool trovato = false;
+    for (const QJsonObject& d : dump(14)) {
+        if (d.value(QLatin1String("CodTabella")).toString() != QLatin1String("DP") ||
+            d.value(QLatin1String("CodDeposito")).toString() != QLatin1String("001"))
+            continue;
+        trovato = true;
+        EXPECT_EQ(d.value(QLatin1String("UltStampaReg")).toString(), QStringLiteral("  30062015  15032016  31032015"));
+        EXPECT_EQ(d.value(QLatin1String("UltRigaReg")).toString(), QStringLiteral("    000077    000060    000009"));
+    }
+    EXPECT_TRUE(trovato);
+}
+
+TEST_F(Programma, ReprintOptionMakesEveryRunATestPrintOfAllMovements)
+{
+    azienda->opzioni({QStringLiteral("STAMPA_REGISTRICANTIN=SI")});
+    const QString file = percorso(QStringLiteral("ristampa.txt"));
+    QStringList script = definitiva(file);
+    script.removeOne(QStringLiteral("answer Yes"));  // one question instead of the definitive print's two
+    const EsitoProgramma e = esegui(script);
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+    const QString log = e.log.join(u'\n');
+    EXPECT_TRUE(log.contains(QLatin1String("Ristampa Movimenti\tnone\tYesNo\tQuesta procedura")));
+    EXPECT_FALSE(log.contains(QLatin1String("Stampa Definitiva")));
+    const QString stampa = righe(file).join(u'\n');
+    EXPECT_TRUE(stampa.contains(QLatin1String("STAMPA DI PROVA")));
+    EXPECT_FALSE(stampa.contains(QLatin1String("STAMPA DEFINITIVA")));
+    // The movement registered before comes again; the previous balances are not shown.
+    EXPECT_TRUE(stampa.contains(QLatin1String("|Gia' registrato")));
+    EXPECT_TRUE(stampa.contains(QLatin1String("F075         |Formato 0,75 l                      |001 |                 0|")));
+    for (const QString& f : flagMovimenti())
+        EXPECT_TRUE(f.isEmpty() || f == QLatin1String("S    S")) << f.toStdString();
+    EXPECT_EQ(flagMovimenti().value(QStringLiteral("001/000101/VR075")), QString());
+}
+
+}  // namespace
+}  // namespace cellarix::velmrbot

@@ -3,6 +3,7 @@
 #include "shared/records/ArticleRecords.h"
 #include "shared/text/VbText.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace cellarix::velmlart {
@@ -81,8 +82,9 @@ EsitoFiltro ApplicaOperazione(int numero, rec::Record& a, double percentuale, in
         const double costo = a.get(A::CostoStandard);
         if (costo == 0)
             return Escludi;
-        // Rounded as a number: a cost too wide for a listing column keeps all its digits.
-        a.set(A::CostoStandard, ArrotondaDecimali(percentuale * costo / 100 + costo, decimali));
+        // Rounded as a number: a cost too wide for a listing column keeps all its digits. Never to
+        // fewer than the cents, or a form left at 0 decimals would wipe small costs out.
+        a.set(A::CostoStandard, ArrotondaDecimali(percentuale * costo / 100 + costo, std::max(decimali, 2)));
         return Riscrivi;
     }
     case 7:

@@ -21,7 +21,8 @@ double PercentualeDi(const QString& valore);
 double ArrotondaDecimali(double valore, int decimali);
 
 // Operation numero applied to the article in memory: Riscrivi when the article must be rewritten,
-// Escludi when it is left as it was. percentuale and decimali are those of operation 06.
+// Escludi when it is left as it was. percentuale and decimali are those of operation 06, which
+// rounds to decimali but never to fewer than 2 decimals.
 EsitoFiltro ApplicaOperazione(int numero, rec::Record& articolo, double percentuale, int decimali);
 
 // The operation that the selections name, ready for the filter; empty when Selezioni holds none of

@@ -105,16 +105,36 @@ void Regcom::InitCatForTap(bool intra)
         };
     }
     tabelle.InitCatForTap(handle, o, titolo);
+    articoli_.clear();
+    causali_.clear();
+    controparti_.clear();
     LitriCarico.assign(tabelle.PCatVin() + 1, {});
     LitriScarico.assign(tabelle.PCatVin() + 1, {});
 }
 
 bool Regcom::EsisteArticolo(const QString& codice)
 {
-    articolo_.set(A::InizioRec, u" ");
-    articolo_.set(A::CodArt, codice);
-    host::LetturaEqRec32(handle, 1, 1, articolo_.image(), 0);
-    return host::SpGetErcode() == host::ErcodeFatto;
+    auto it = articoli_.constFind(codice);
+    if (it == articoli_.constEnd()) {
+        rec::Record a(A::type);
+        a.set(A::InizioRec, u" ");
+        a.set(A::CodArt, codice);
+        host::LetturaEqRec32(handle, 1, 1, a.image(), 0);
+        it = articoli_.insert(codice, host::SpGetErcode() == host::ErcodeFatto ? a.image() : QByteArray());
+    }
+    if (it->isEmpty())
+        return false;
+    articolo_.image() = *it;
+    return true;
+}
+
+registri::Controparte Regcom::controparte(const QString& codice, const QString& tipo)
+{
+    const QString chiave = codice + u'|' + tipo;
+    auto it = controparti_.constFind(chiave);
+    if (it == controparti_.constEnd())
+        it = controparti_.insert(chiave, registri::LeggiCliFor(handle, codice, tipo));
+    return *it;
 }
 
 void Regcom::aggiungiLitri(std::vector<std::array<double, kColonneDeposito>>& t, int categoria, double litri)
@@ -208,10 +228,6 @@ struct Regcom::Gruppo {
 
 void Regcom::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
 {
-    const auto pannello = [&](const QString& testo) {
-        if (form.pannello)
-            form.pannello(testo);
-    };
     const bool manutenzione = OKSflegga == 1;
     const bool verifica = s.Tstampa == 2;
     const bool raggruppa = !opzioni.Causale_Raggr.isEmpty();
@@ -229,7 +245,6 @@ void Regcom::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
     costruisciTestata(s);
 
     rec::Record mov(M::type);
-    rec::Record categoria(A::type);
     host::LetturaFirstRec32(handle, 8, 2, mov.image(), QString(), 0, 0);
     while (host::SpGetErcode() == host::ErcodeFatto) {
         [&] {
@@ -245,17 +260,17 @@ void Regcom::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
                     return;
                 const QString cat = articolo_.get(A::CodCategoria);
                 if (!cat.trimmed().isEmpty()) {
-                    categoria.set(A::InizioRec, u" ");
-                    categoria.set(A::CodArt, cat);
-                    host::LetturaEqRec32(handle, 1, 1, categoria.image(), 0);
-                    if (host::SpGetErcode() == host::ErcodeFatto &&
-                        categoria.get(A::SottogruppoMerc).toUpper() != SottogruppoCat)
+                    const rec::Record letto = articolo_;
+                    const bool esiste = EsisteArticolo(cat);
+                    const bool altra = esiste && articolo_.get(A::SottogruppoMerc).toUpper() != SottogruppoCat;
+                    articolo_ = letto;
+                    if (altra)
                         return;
                 }
             } else if (codice == QLatin1String("-C") || codice == QLatin1String("-D")) {
                 if (SottogruppoCat == QLatin1String("CAO"))
                     return;
-                const registri::Causale c = registri::ControllaCausale(handle, mov.get(M::CodCausale), storno);
+                const registri::Causale c = causali_.ControllaCausale(handle, mov.get(M::CodCausale), storno);
                 if (c.FlCausVin == QLatin1String("2"))
                     return;
             }
@@ -267,11 +282,12 @@ void Regcom::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
             if (!s.TuttiIDepositi ? deposito != CodDepSel : opzioni.DepEsclusi.contains(deposito))
                 return;
             // 4.
-            pannello(QStringLiteral("  Esame Movimento ") + codArt + QStringLiteral("n.doc.") + mov.get(M::NumDoc) +
-                     QLatin1Char('/') + mov.get(M::TipoDocMov) + QStringLiteral(" del ") +
-                     dataBreve(mov.get(M::DataDocMov)));
+            if (form.pannello)
+                form.pannello(QStringLiteral("  Esame Movimento ") + codArt + QStringLiteral("n.doc.") +
+                              mov.get(M::NumDoc) + QLatin1Char('/') + mov.get(M::TipoDocMov) + QStringLiteral(" del ") +
+                              dataBreve(mov.get(M::DataDocMov)));
             // 5. Causal.
-            const registri::Causale c = registri::ControllaCausale(handle, mov.get(M::CodCausale), storno);
+            const registri::Causale c = causali_.ControllaCausale(handle, mov.get(M::CodCausale), storno);
             DesCau = c.DesCau;
             TpCaus = QString::number(c.tipo);
             if (c.tipo == registri::CausaleInterrotta) {
@@ -284,8 +300,8 @@ void Regcom::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
             if (s.Solo_Intra) {
                 if (cliFor < 1)
                     return;
-                const registri::Controparte cp = registri::LeggiCliFor(
-                    handle, QStringLiteral("%1").arg(cliFor, 6, 10, QLatin1Char('0')), mov.get(M::IndClFo));
+                const registri::Controparte cp = controparte(
+                    QStringLiteral("%1").arg(cliFor, 6, 10, QLatin1Char('0')), mov.get(M::IndClFo));
                 if (cp.testo.left(1) == QLatin1String("0"))
                     return;
             }
@@ -330,8 +346,23 @@ void Regcom::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
                 if (mov.get(M::QtaMov) == 0 || cat.trimmed().isEmpty() || tabelle.CercaCatVino(cat).isEmpty() ||
                     capacita == 0)
                     return;
-                if (tabelle.CercaFormato(capacita) == 0) {
+                const int16_t formato = tabelle.CercaFormato(capacita);
+                if (formato == 0) {
                     formatoNoto(0, capacita, articolo_.get(A::CodArt));
+                    return;
+                }
+                if (verifica) {
+                    // V1-V3: the stock of the category at the last operation, whatever the date.
+                    const registri::Causale cv = causali_.ControllaCausale(handle, mov.get(M::CodCausale), storno);
+                    TpCaus = QString::number(cv.tipo);
+                    impostaIndDeposito(s, deposito);
+                    const double quantita = mov.get(M::QtaMov);
+                    const double litri = valore(vb::Str(double(capacita) * registri::CalcolaQta(quantita)));
+                    const int categoriaPos = registri::PosizioneCategoria(tabelle.CercaCatVino(cat));
+                    if (cv.tipo == 1)
+                        aggiungiLitri(LitriScarico, categoriaPos, litri);
+                    else if (cv.tipo == 2)
+                        aggiungiLitri(LitriScarico, categoriaPos, -litri);
                     return;
                 }
             }
@@ -420,9 +451,10 @@ void Regcom::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
         const QString riga = OrdMovMag.at(i);
         if (!rileggi(riga, mov))
             return;
-        pannello(QStringLiteral("  Stampa Movimento ") + mov.get(M::CodArt) + QStringLiteral("n.doc.") +
-                 mov.get(M::NumDoc) + QLatin1Char('/') + mov.get(M::TipoDocMov) + QStringLiteral(" del ") +
-                 dataBreve(mov.get(M::DataDocMov)));
+        if (form.pannello)
+            form.pannello(QStringLiteral("  Stampa Movimento ") + mov.get(M::CodArt) + QStringLiteral("n.doc.") +
+                          mov.get(M::NumDoc) + QLatin1Char('/') + mov.get(M::TipoDocMov) + QStringLiteral(" del ") +
+                          dataBreve(mov.get(M::DataDocMov)));
         impostaIndDeposito(s, mov.get(M::CodDep));
         if (i == 0 && !s.Solo_Intra && MovMagPre > 0) {
             ui::beep();
@@ -476,7 +508,7 @@ bool Regcom::stampaRiga(const Selezioni& s, rec::Record& mov, int nGruppo)
 {
     // P1.
     const registri::Causale c =
-        registri::ControllaCausale(handle, mov.get(M::CodCausale), mov.get(M::StornoMov) == QLatin1String("1"));
+        causali_.ControllaCausale(handle, mov.get(M::CodCausale), mov.get(M::StornoMov) == QLatin1String("1"));
     DesCau = c.DesCau;
     TpCaus = QString::number(c.tipo);
     ++PMovMag;
@@ -525,8 +557,7 @@ bool Regcom::stampaRiga(const Selezioni& s, rec::Record& mov, int nGruppo)
     const int32_t cliFor = mov.get(M::CodClFo);
     registri::Controparte controparte;
     if (cliFor > 0)
-        controparte = registri::LeggiCliFor(handle, QStringLiteral("%1").arg(cliFor, 6, 10, QLatin1Char('0')),
-                                            mov.get(M::IndClFo));
+        controparte = this->controparte(QStringLiteral("%1").arg(cliFor, 6, 10, QLatin1Char('0')), mov.get(M::IndClFo));
     const QString nome = cliFor > 0 ? controparte.testo.mid(1) : QString();
     if (!s.Solo_Intra) {
         // P6.

@@ -2,11 +2,13 @@
 // The trade register's run: the state its main form shares with the print run, the movement scan of
 // both passes with the grouping of a causal's movements, and the register and intra-community lines.
 #include "VELMRTRA/Opzioni.h"
+#include "registers/Causali.h"
 #include "registers/ListaOrdinata.h"
 #include "registers/Pagina.h"
 #include "registers/Tabelle.h"
 #include "shared/records/Record.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -103,8 +105,14 @@ private:
     void impostaIndDeposito(const Selezioni& s, const QString& deposito);
     bool formatoNoto(int16_t posizione, float capacita, const QString& codArt);
 
+    registri::Controparte controparte(const QString& codice, const QString& tipo);
+
     rec::Record articolo_;
     QString ultimoDeposito_;
+    // What a run reads again and again: each article, causal and counterpart once.
+    QHash<QString, QByteArray> articoli_;  // empty: no such article
+    registri::CausaliLette causali_;
+    QHash<QString, registri::Controparte> controparti_;
 };
 
 // The 132-character line with "0000" at columns 125 to 128 that heads every page.

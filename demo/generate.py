@@ -1491,19 +1491,32 @@ def flags(positions):
     return "".join("1" if i in positions else "0" for i in range(1, 41))
 
 
+# A reversal counts on the other side, where the movement clean-up takes it back from: a reversed
+# load is an unload (positions 3-6 answer 7-10); a position without an opposite loses the amount.
+OPPOSITE = {3: 7, 4: 8, 5: 9, 6: 10, 7: 3, 8: 4, 9: 5, 10: 6}
+
+
 def conart_of(moves, flags_of):
     """Article progressives per deposit as the movements give them: each causal adds the
-    quantity (or value) to the progressives it flags; a reversal takes it away again."""
+    quantity (or value) to the progressives it flags; a reversal adds it to the opposite
+    progressive, or takes it away where there is none."""
     out = {}
     for m in moves:
         key = (m["CodDep"], m["CodArt"])
         c = out.setdefault(key, defaultdict(float))
         flag = flags_of[m["CodCausale"]]
-        k = -1.0 if m["StornoMov"] == "1" else 1.0
+        storno = m["StornoMov"] == "1"
         for pos, field in POSITIONS.items():
-            if flag[pos - 1] == "1":
-                c[field] += k * (m.get("ValoreMov", 0.0) if pos in VALUE_POSITIONS else m["QtaMov"])
-        if flag[6] == "1" and m["StornoMov"] != "1":
+            if flag[pos - 1] != "1":
+                continue
+            amount = m.get("ValoreMov", 0.0) if pos in VALUE_POSITIONS else m["QtaMov"]
+            if not storno:
+                c[field] += amount
+            elif pos in OPPOSITE:
+                c[POSITIONS[OPPOSITE[pos]]] += amount
+            else:
+                c[field] -= amount
+        if flag[6] == "1" and not storno:
             c["DataUltVendita"] = max(c["DataUltVendita"], int(m["DataReg"]))
     return out
 

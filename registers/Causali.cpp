@@ -32,6 +32,32 @@ double valore(const QString& t)
 
 }  // namespace
 
+namespace {
+
+Causale scambia(Causale c)
+{
+    c.DesCau = QStringLiteral("Storno ") + c.DesCau;
+    if (c.tipo == 1)
+        c.tipo = 2;
+    else if (c.tipo == 2)
+        c.tipo = 1;
+    return c;
+}
+
+}  // namespace
+
+Causale CausaliLette::ControllaCausale(qintptr h, const QString& causale, bool storno)
+{
+    auto it = lette_.constFind(causale);
+    if (it == lette_.constEnd()) {
+        const Causale c = registri::ControllaCausale(h, causale, false);
+        if (!c.letta)
+            return c;
+        it = lette_.insert(causale, c);
+    }
+    return storno ? scambia(*it) : *it;
+}
+
 Causale ControllaCausale(qintptr h, const QString& causale, bool storno)
 {
     namespace C = rec::RecCaum;
@@ -57,14 +83,8 @@ Causale ControllaCausale(qintptr h, const QString& causale, bool storno)
     c.DesCau = r.get(C::DescrCausale);
     c.FlCausVin = cp1252::decode(r.image().mid(51, 1));
     c.tipo = int16_t(indicatore[0].digitValue());
-    if (storno) {
-        c.DesCau = QStringLiteral("Storno ") + c.DesCau;
-        if (c.tipo == 1)
-            c.tipo = 2;
-        else if (c.tipo == 2)
-            c.tipo = 1;
-    }
-    return c;
+    c.letta = true;
+    return storno ? scambia(c) : c;
 }
 
 double CalcolaQta(double qtamov)

@@ -1,5 +1,6 @@
 #pragma once
 // What a register asks of a movement's causal and counterpart, and the movement's units.
+#include <QHash>
 #include <QString>
 #include <QtGlobal>
 
@@ -15,6 +16,7 @@ struct Causale {
     int16_t tipo = 0;  // load/unload indicator: 1 load, 2 unload, 0 neither; or the two values above
     QString DesCau;    // 20-character description ("Storno " in front for a swapped reversal)
     QString FlCausVin; // the one-character indicator at offset 51
+    bool letta = false; // found, with a load/unload indicator
 };
 
 // Reads causal (3 characters) of kind "CM " from the company's causal table (file 15). Missing:
@@ -23,6 +25,17 @@ struct Causale {
 // When storno is set (the trade register, for a movement whose reversal mark is "1"), the
 // description gets "Storno " in front and load and unload swap.
 Causale ControllaCausale(qintptr h, const QString& causale, bool storno = false);
+
+// The causals a scan has found, so that each is read once in a run; a missing or faulty one is not
+// kept, and its question comes again for each movement.
+class CausaliLette {
+public:
+    Causale ControllaCausale(qintptr h, const QString& causale, bool storno = false);
+    void clear() { lette_.clear(); }
+
+private:
+    QHash<QString, Causale> lette_;
+};
 
 // The units of a movement's quantity. The trade register counts the quantity as it stands.
 double CalcolaQta(double qtamov);

@@ -6,7 +6,7 @@ namespace cellarix::registri {
 
 void ListaOrdinata::aggiungi(const QString& riga)
 {
-    righe_.append(riga);
+    righe_.append({riga.toCaseFolded(), riga});
     ordinata_ = false;
 }
 
@@ -19,16 +19,14 @@ void ListaOrdinata::clear()
 const QString& ListaOrdinata::at(qsizetype i) const
 {
     ordina();
-    return righe_.at(i);
+    return righe_.at(i).riga;
 }
 
 void ListaOrdinata::ordina() const
 {
     if (ordinata_)
         return;
-    std::stable_sort(righe_.begin(), righe_.end(), [](const QString& a, const QString& b) {
-        return QString::compare(a, b, Qt::CaseInsensitive) < 0;
-    });
+    std::stable_sort(righe_.begin(), righe_.end(), [](const Voce& a, const Voce& b) { return a.chiave < b.chiave; });
     ordinata_ = true;
 }
 

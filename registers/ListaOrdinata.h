@@ -1,8 +1,8 @@
 #pragma once
 // The sorted list a register scan collects its movements in: text lines given back in ascending
 // order without regard to case (equal lines in the order they came). Any number of lines.
+#include <QList>
 #include <QString>
-#include <QStringList>
 
 namespace cellarix::registri {
 
@@ -16,8 +16,12 @@ public:
     const QString& at(qsizetype i) const;
 
 private:
+    struct Voce {
+        QString chiave;  // the line case-folded, compared as it stands
+        QString riga;
+    };
     void ordina() const;
-    mutable QStringList righe_;
+    mutable QList<Voce> righe_;
     mutable bool ordinata_ = true;
 };
 

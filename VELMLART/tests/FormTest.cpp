@@ -27,6 +27,7 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace cellarix::velmlart {
@@ -418,6 +419,105 @@ TEST_F(FormTest, TheOtherDataDialog)
     EXPECT_TRUE(form->stato().StringaAltriDati.isEmpty());
     EXPECT_TRUE(form->stato().CampiAltriDati.isEmpty());
     EXPECT_EQ(testo("VisAltriDati"), QStringLiteral("AltriDati = No"));
+}
+
+// The controls of ordine that Tab can reach now, in that order: those enabled and shown, and of a
+// group of option buttons the chosen one.
+QStringList fermateTab(QWidget* form, const QStringList& ordine)
+{
+    QStringList fermate;
+    for (const QString& nome : ordine) {
+        auto* w = form->findChild<QWidget*>(nome);
+        EXPECT_NE(w, nullptr) << nome.toStdString();
+        auto* opzione = qobject_cast<QRadioButton*>(w);
+        if (w && w->isEnabled() && w->isVisibleTo(form) && (!opzione || opzione->isChecked()))
+            fermate << nome;
+    }
+    return fermate;
+}
+
+// Walks the round from the first stop both ways: each is the expected order, and together they reach
+// every control that takes the focus by Tab.
+void controllaGiro(QWidget* form, const QStringList& atteso)
+{
+    ASSERT_GT(atteso.size(), 1);
+    QWidget* primo = form->findChild<QWidget*>(atteso.first());
+    QStringList avanti = cellarix::testing::giroTab(primo);
+    ASSERT_FALSE(avanti.isEmpty());
+    avanti.prepend(avanti.takeLast());
+    EXPECT_EQ(avanti, atteso);
+    QStringList indietro = cellarix::testing::giroTab(primo, true);
+    std::reverse(indietro.begin(), indietro.end());
+    EXPECT_EQ(indietro, atteso);
+    QStringList tutti = cellarix::testing::controlliTab(form);
+    QStringList ordinati = atteso;
+    tutti.sort();
+    ordinati.sort();
+    EXPECT_EQ(tutti, ordinati);
+}
+
+// Tab and Shift+Tab reach every control of the form in reading order, each box of a control array in
+// turn.
+TEST_F(FormTest, TabWalksEveryControlInReadingOrder)
+{
+    QStringList ordine{QStringLiteral("gruppo"), QStringLiteral("sottogruppo"), QStringLiteral("No_Ric_0"),
+                       QStringLiteral("ListaGruppi"), QStringLiteral("Da_Cod_articolo"), QStringLiteral("A_Cod_articolo"),
+                       QStringLiteral("Selezioni")};
+    for (const auto& [campo, escludi] : {std::pair{"codice_catvino", 1}, std::pair{"Codice_Fornitore", 2},
+                                         std::pair{"Codice_formato", 3}, std::pair{"codice_vuoto", 4},
+                                         std::pair{"codice_contenitore", 5}})
+        ordine << QString::fromLatin1(campo) << QStringLiteral("No_Ric_%1").arg(escludi);
+    ordine << QStringLiteral("Cod_Stat") << QStringLiteral("Ndec") << QStringLiteral("Ndec_qta")
+           << QStringLiteral("Stampa_Progr") << QStringLiteral("No_Es_0") << QStringLiteral("No_Obsoleti")
+           << QStringLiteral("Qta_x_Formato") << QStringLiteral("Valore") << QStringLiteral("AltreSel")
+           << QStringLiteral("scegli") << QStringLiteral("dstampa_0") << QStringLiteral("dstampa_1")
+           << QStringLiteral("dstampa_2") << QStringLiteral("Sep_Campo");
+    for (int i = 0; i < 25; ++i)
+        ordine << QStringLiteral("DatiInStampa_%1").arg(i);
+    ordine << QStringLiteral("CmdOK") << QStringLiteral("CmdExit");
+
+    const QStringList atStart = fermateTab(form.get(), ordine);
+    EXPECT_EQ(atStart.size(), 52) << atStart.join(u' ').toStdString();
+    controllaGiro(form.get(), atStart);
+    // A ticked box of the array and the "File" option: the other boxes stay stops of their own, and
+    // the field separator opens.
+    c<QCheckBox>(QStringLiteral("DatiInStampa_3"))->click();
+    c<QRadioButton>(QStringLiteral("dstampa_2"))->click();
+    const QStringList conFile = fermateTab(form.get(), ordine);
+    EXPECT_TRUE(conFile.contains(QStringLiteral("Sep_Campo")));
+    controllaGiro(form.get(), conFile);
+    EXPECT_TRUE(messaggi().isEmpty()) << messaggi().join(u'\n').toStdString();
+}
+
+TEST_F(FormTest, TabWalksTheOtherDataDialogAndEscCancelsIt)
+{
+    form->stato().EtichetteLibere[0] = QStringLiteral("Etichetta 1");
+    QStringList ordine;
+    for (int i = 0; i < 36; ++i)
+        ordine << QStringLiteral("DatiInStampa_%1").arg(i);
+    for (int i = 0; i < 4; ++i)
+        ordine << QStringLiteral("Listino_%1").arg(i);
+    ordine << QStringLiteral("StampaSconti") << QStringLiteral("Deposito") << QStringLiteral("Da_Movimenti")
+           << QStringLiteral("TData") << QStringLiteral("TDataF") << QStringLiteral("Agg_Campi_0")
+           << QStringLiteral("Agg_Campi_1") << QStringLiteral("Agg_Campi_2") << QStringLiteral("CmdOK")
+           << QStringLiteral("CmdExit");
+    bool aperto = false;
+    quandoModale([&](QWidget* d) {
+        aperto = true;
+        // An end date may not be left empty: the round goes past it with a period given.
+        scrivi(c<QLineEdit>(QStringLiteral("TData"), d), QStringLiteral("01012024"));
+        scrivi(c<QLineEdit>(QStringLiteral("TDataF"), d), QStringLiteral("31012024"));
+        const QStringList atteso = fermateTab(d, ordine);
+        // Of the free columns only those with a label show.
+        EXPECT_EQ(atteso.size(), 46) << atteso.join(u' ').toStdString();
+        controllaGiro(d, atteso);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    });
+    c<QPushButton>(QStringLiteral("AltreSel"))->click();
+    ASSERT_TRUE(aperto);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(form->stato().StringaAltriDati.isEmpty());
+    EXPECT_TRUE(messaggi().isEmpty()) << messaggi().join(u'\n').toStdString();
 }
 
 TEST_F(FormTest, APriceListLeftKeepsThePlaceOfItsColumn)

@@ -116,8 +116,10 @@ TEST(Operazioni, TheCostIsRoundedAsANumber)
              Caso{1234.5, "10", "5", 1357.95},
              Caso{1234567.891, "10", "2", 1358024.68},
              Caso{2.5, "-100", "2", 0},
-             Caso{2.5, "-10", "0", 2},
-             Caso{2.5, "10", "0", 3},
+             // Fewer than 2 decimals keep the cents all the same.
+             Caso{2.5, "-10", "0", 2.25},
+             Caso{0.30, "10", "0", 0.33},
+             Caso{2.5, "10", "1", 2.75},
              Caso{0.333, "12,5", "2", 0.37},
              // Rounded on the decimal value, as the listing shows it.
              Caso{1.005, "0,0001", "2", 1.01},

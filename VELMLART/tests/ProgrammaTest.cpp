@@ -4,12 +4,16 @@
 #include "VELMLART/tests/Archivio.h"
 #include "VELMLART/tests/Programma.h"
 #include "shared/codec/Cp1252.h"
+#include "shared/config/Configurazione.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
+
+#include <algorithm>
 
 #include <unistd.h>
 
@@ -141,6 +145,56 @@ TEST_F(Programma, TheSameListingToThePreviewAndThePrinter)
     // What the pages hold, line by line at 1/6 inch: the top margin, the headings with the page number,
     // the articles and the totals on the first page, the headings again and the border on the second.
     EXPECT_EQ(e.stampa, atteso("stampa.txt"));
+}
+
+// The PDF printer as a new company has it: every character of the listing's 132-column lines lies on
+// the page, where a reader of the PDF finds it.
+TEST_F(Programma, TheWidestLinesLieWholeOnThePdfPrinterOfANewCompany)
+{
+    // The printer section that init-company writes, in place of the fixture's.
+    QProcess init;
+    init.start(QStringLiteral(CELLARIX_BIN_DIR "/vastro-data"),
+               {QStringLiteral("init-company"), percorso(QStringLiteral("nuova")), QStringLiteral("X01")});
+    ASSERT_TRUE(init.waitForFinished(30000) && init.exitCode() == 0) << init.readAllStandardError().toStdString();
+    const QString sezione = QStringLiteral("PDF,FILE:");
+    bool dentro = false;
+    int chiavi = 0;
+    for (const QString& riga : leggi(percorso(QStringLiteral("nuova/windows/VASTRO.INI"))).split(QStringLiteral("\r\n"))) {
+        if (riga.startsWith(u'['))
+            dentro = riga == u'[' + sezione + u']';
+        else if (dentro && riga.contains(u'=')) {
+            ScriviStringaIni(sezione, riga.section(u'=', 0, 0), riga.section(u'=', 1),
+                             azienda.cartellaWindows() + QStringLiteral("/VASTRO.INI"));
+            ++chiavi;
+        }
+    }
+    ASSERT_GT(chiavi, 0);
+
+    const Esito e = esegui(selezioniElenco() << QStringLiteral("option dstampa 0") << QStringLiteral("click CmdOK")
+                                             << QStringLiteral("close"));
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+    const QStringList pdf = QDir(stampe()).entryList({QStringLiteral("*.pdf")}, QDir::Files);
+    ASSERT_EQ(pdf.size(), 1);
+
+    QProcess lettore;
+    lettore.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QDir(stampe()).filePath(pdf[0]), QStringLiteral("-")});
+    ASSERT_TRUE(lettore.waitForFinished(30000) && lettore.exitCode() == 0)
+        << "pdftotext (poppler-utils): " << lettore.errorString().toStdString();
+    // Blanks are the reader's guess at the spacing: the characters between them are what count.
+    const auto senzaSpazi = [](QString s) { return s.remove(u' '); };
+    QStringList letto;
+    for (const QString& riga : QString::fromUtf8(lettore.readAllStandardOutput()).split(u'\n'))
+        letto << senzaSpazi(riga);
+
+    int larghezza = 0;
+    for (const QString& evento : e.stampa) {
+        const QString testo = evento.section(u'|', 1);
+        if (evento.startsWith(QLatin1String("NEWPAGE")) || testo.trimmed().isEmpty())
+            continue;
+        larghezza = std::max(larghezza, int(senzaSpaziFinali(testo).size()));
+        EXPECT_TRUE(letto.contains(senzaSpazi(testo))) << "not on the page: " << testo.toStdString();
+    }
+    EXPECT_EQ(larghezza, 132);
 }
 
 TEST_F(Programma, QuestionsAndRefusalsOfTheRun)

@@ -118,6 +118,28 @@ TEST_F(Programma, TheSamePrintToThePreview)
     EXPECT_EQ(record, file);
 }
 
+TEST_F(Programma, TheSamePrintOnThePrinterClosesEachFullPage)
+{
+    const EsitoProgramma e = esegui(gennaio() << QStringLiteral("answer Yes") << QStringLiteral("answer Yes")
+                                              << QStringLiteral("click CmdOK") << QStringLiteral("close"));
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+    EXPECT_EQ(e.log.last(), box(kTitolo, "information", "OK", QStringLiteral("Elaborazione terminata")));
+    // The printed lines, as the print log gives them after "|", page by page.
+    QStringList pagine[2];
+    for (const QString& riga : e.stampa) {
+        const qsizetype barra = riga.indexOf(u'|');
+        const int pagina = riga.section(u' ', 0, 0).section(u'/', 1, 1).toInt();
+        if (barra > 0 && pagina >= 1 && pagina <= 2)
+            pagine[pagina - 1] << riga.mid(barra + 1);
+    }
+    const QStringList file = prova::atteso("registro.txt");
+    // Page 1 is the file's first page closed by the line of asterisks; page 2 starts with its margin.
+    const qsizetype secondaPagina = file.indexOf(QString(), 2);
+    ASSERT_GT(secondaPagina, 0);
+    EXPECT_EQ(pagine[0], file.mid(0, secondaPagina) << QString(132, u'*'));
+    EXPECT_EQ(pagine[1], file.mid(secondaPagina));
+}
+
 TEST_F(Programma, RefusalsAndQuestionsOfTheRun)
 {
     const QString oggi = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
@@ -167,6 +189,28 @@ TEST_F(Programma, RefusalsAndQuestionsOfTheRun)
                                          box(kTitolo, "information", "OK", QStringLiteral("Elaborazione terminata"))}))
         << e.log.join(u'\n').toStdString();
     Q_UNUSED(oggi);
+
+    // A definitive print asks three questions when only the summary is asked for; No ends it.
+    azienda.opzioni({});
+    e = esegui(gennaio() << QStringLiteral("option Tstampa 1") << QStringLiteral("check Solo_Riepilogo 1")
+                         << QStringLiteral("answer Yes") << QStringLiteral("answer Yes") << QStringLiteral("answer No")
+                         << QStringLiteral("click CmdOK") << QStringLiteral("close"));
+    ASSERT_EQ(e.stato, 0) << e.errori.toStdString();
+    const QString def = QStringLiteral("Stampa Definitiva");
+    EXPECT_EQ(e.log, (QStringList{
+                         QStringLiteral("BEEP"),
+                         box(def, "none", "YesNo",
+                             QStringLiteral("Per il corretto funzionamento di questa operazione e' necessario che gli "
+                                            "archivi\\nnon siano utilizzati da nessun altro utente.\\nVuoi Continuare ?")),
+                         box(def, "none", "YesNo",
+                             QStringLiteral("Attenzione!!! E' selezionata la stampa del Solo Riepilogo.\\n\\nVuoi "
+                                            "Continuare ?")),
+                         QStringLiteral("BEEP"),
+                         box(def, "none", "YesNo",
+                             QStringLiteral("Prima di utilizzare il presente programma si consiglia di eseguire le "
+                                            "copie degli archivi.\\nVuoi Continuare ?")),
+                     }))
+        << e.log.join(u'\n').toStdString();
 }
 
 TEST_F(Programma, NoToAnUnknownFormatEndsTheRunNormally)

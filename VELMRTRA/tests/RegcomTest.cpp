@@ -97,5 +97,22 @@ TEST_F(RegcomTest, LitresGoToTheColumnOfTheirDeposit)
     EXPECT_DOUBLE_EQ(r.LitriScarico[2][0], 15);
 }
 
+TEST_F(RegcomTest, VerificationCountsTheStockOfEveryDateWithoutPrinting)
+{
+    s.Tstampa = 2;
+    s.TuttiIDepositi = true;
+    r.InitCatForTap(false);
+    recorder.queueAnswer(ui::Answer::Yes);  // the movement on a category
+    r.EsaminaMovMag(s, {});
+    EXPECT_TRUE(righe.isEmpty());
+    EXPECT_EQ(r.PMovMag, 120);
+    // Deposit 001, red: +90 -9 (reversal) -18 (grouped) +20 (before the period) -10 (after it).
+    EXPECT_DOUBLE_EQ(r.LitriScarico[1][0], 90 - 9 - 18 + 20 - 10);
+    EXPECT_DOUBLE_EQ(r.LitriScarico[1][1], 45);
+    // White: the sale; the load already marked printed is left out, as in every kind of print.
+    EXPECT_DOUBLE_EQ(r.LitriScarico[2][0], -15);
+    EXPECT_DOUBLE_EQ(r.LitriCarico[1][0], 0);
+}
+
 }  // namespace
 }  // namespace cellarix::velmrtra

@@ -8,8 +8,10 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTranslator>
 #include <QUrl>
 
 #include <algorithm>
@@ -278,5 +280,35 @@ std::optional<Answer> answerFromWord(const QString& word)
             return a;
     return std::nullopt;
 }
+
+bool installQtItalian()
+{
+    auto* app = QCoreApplication::instance();
+    if (!app)
+        return false;
+    // Once per application, however often asked.
+    if (app->property("cellarixQtItalian").toBool())
+        return true;
+    auto* traduzione = new QTranslator(app);
+    if (!traduzione->load(QStringLiteral("qtbase_it"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
+        !QCoreApplication::installTranslator(traduzione)) {
+        delete traduzione;
+        return false;
+    }
+    app->setProperty("cellarixQtItalian", true);
+    return true;
+}
+
+namespace {
+
+// Runs when the program's QApplication is made, so no program can forget it.
+void italianoAllAvvio()
+{
+    installQtItalian();
+}
+
+}  // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(italianoAllAvvio)
 
 }  // namespace cellarix::ui

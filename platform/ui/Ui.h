@@ -92,4 +92,9 @@ QString buttonsWord(Buttons buttons); // OK, OKCancel, YesNo, YesNoCancel
 QString answerWord(Answer answer);    // OK, Cancel, Yes, No
 std::optional<Answer> answerFromWord(const QString& word);  // case ignored
 
+// Qt's own Italian texts (standard buttons, file and print dialogs), installed on the application.
+// Every program that links this library gets them when its QApplication starts; false when Qt's
+// translation is not installed, and then Qt speaks English.
+bool installQtItalian();
+
 }  // namespace cellarix::ui

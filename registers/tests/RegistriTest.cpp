@@ -230,6 +230,15 @@ TEST_F(Registri, CausalTypesReversalsAndFaults)
     EXPECT_EQ(l[1], QStringLiteral("BOX\tCausale Mancante\tnone\tYesNo\tAttenzione, la Causale 099 non esiste; il "
                                    "movimento verra' scartato\\nVuoi Continuare ?"));
     EXPECT_TRUE(l[3].contains(QLatin1String("la Causale 003 ha il tipo di carico/scarico non valido")));
+
+    // Within a run a causal found is read once and a reversal still swaps; a missing one asks each time.
+    CausaliLette lette;
+    EXPECT_EQ(lette.ControllaCausale(H, QStringLiteral("001")).tipo, 1);
+    EXPECT_EQ(lette.ControllaCausale(H, QStringLiteral("001"), true).DesCau.trimmed(), QStringLiteral("Storno Acquisti"));
+    recorder.queueAnswer(Answer::Yes);
+    recorder.queueAnswer(Answer::No);
+    EXPECT_EQ(lette.ControllaCausale(H, QStringLiteral("099")).tipo, CausaleScartata);
+    EXPECT_EQ(lette.ControllaCausale(H, QStringLiteral("099")).tipo, CausaleInterrotta);
 }
 
 TEST_F(Registri, CounterpartKindOfTheMovementFindsItsRecord)

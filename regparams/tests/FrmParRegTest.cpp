@@ -276,5 +276,16 @@ TEST_F(FrmParRegTest, ConfigurationErrorIsReportedAndNoParameterFileIsMade)
     EXPECT_TRUE(QDir::current().entryList({QStringLiteral("E' stato*")}).isEmpty());
 }
 
+TEST_F(FrmParRegTest, QuestionBeforeOpening)
+{
+    recorder.queueAnswer(ui::Answer::No);
+    EXPECT_FALSE(ConfermaVariazioneParametri());
+    recorder.queueAnswer(ui::Answer::Yes);
+    EXPECT_TRUE(ConfermaVariazioneParametri());
+    EXPECT_EQ(recorder.lines().value(0),
+              QStringLiteral("BOX\tVariazione Parametri Registro\tnone\tYesNo\tLa Variazione di Alcuni Parametri "
+                             "può comportare la distruzione di dati. Vuoi Continuare ?"));
+}
+
 }  // namespace
 }  // namespace cellarix

@@ -2,7 +2,9 @@
 
 #include "platform/ui/StatusPanel.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QButtonGroup>
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
@@ -64,6 +66,12 @@ public:
             const Qt::FocusReason motivo = static_cast<QFocusEvent*>(evento)->reason();
             if (!dentro_ || motivo == Qt::ActiveWindowFocusReason || motivo == Qt::PopupFocusReason)
                 break;
+            // A window that closes (and is then destroyed, its controls one by one) leaves no field:
+            // a leave check run now would work on controls already gone.
+            if (!static_cast<QWidget*>(oggetto)->window()->isVisible()) {
+                dentro_ = false;
+                break;
+            }
             lascia();
             break;
         }
@@ -147,7 +155,50 @@ private:
     std::function<void()> annulla_;
 };
 
+// Qt keeps one Tab stop per button group: the button that last had the focus. A group of option
+// buttons is entered at its chosen option, and each box of a control array of boxes is a stop of its
+// own: set so just before Tab moves the focus.
+void fermateDeiGruppi(QWidget* finestra)
+{
+    const auto tab = [](QAbstractButton* b, bool fermata) {
+        const Qt::FocusPolicy p = b->focusPolicy();
+        const auto voluta = Qt::FocusPolicy(fermata ? (p | Qt::TabFocus) : (p & ~Qt::TabFocus));
+        if (voluta != p)
+            b->setFocusPolicy(voluta);
+    };
+    for (QButtonGroup* gruppo : finestra->findChildren<QButtonGroup*>()) {
+        const QList<QAbstractButton*> bottoni = gruppo->buttons();
+        QAbstractButton* scelto = gruppo->exclusive() ? gruppo->checkedButton() : nullptr;
+        if (gruppo->exclusive() && !scelto)
+            continue;
+        for (QAbstractButton* b : bottoni)
+            tab(b, !scelto || b == scelto);
+    }
+}
+
+class FermateTab final : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* oggetto, QEvent* evento) override
+    {
+        if (evento->type() != QEvent::KeyPress || !oggetto->isWidgetType())
+            return false;
+        const int tasto = static_cast<QKeyEvent*>(evento)->key();
+        if (tasto == Qt::Key_Tab || tasto == Qt::Key_Backtab)
+            fermateDeiGruppi(static_cast<QWidget*>(oggetto)->window());
+        return false;
+    }
+};
+
+void installaTabNegliArray()
+{
+    if (auto* app = QCoreApplication::instance())
+        app->installEventFilter(new FermateTab(app));
+}
+
 }  // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(installaTabNegliArray)
 
 void installaCampo(QWidget* campo, ui::StatusPanel* pannello, Campo opzioni)
 {

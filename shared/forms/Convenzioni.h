@@ -6,6 +6,9 @@
 //  - F4 in a code field opens its look-up;
 //  - in a list form Enter (or a double click) takes the highlighted entry and Esc closes the form;
 //  - the focus moves on as a Tab keystroke would, so that the leave checks run.
+// And, for every form of the program without a call: each box of a control array of boxes (a
+// QButtonGroup that is not exclusive) is a Tab stop of its own, in the form's tab order; a group of
+// option buttons stays one stop, its chosen option, the arrow keys moving between its options.
 // The hourglass during a scan is ui::Hourglass (platform/ui/Ui.h).
 #include <QColor>
 #include <QString>

@@ -82,7 +82,8 @@ bool initCompany(const QString& root, const QString& code, CompanyFolders& folde
         {"PDF,FILE:", "Lunghezza", QStringLiteral("66")},
         {"PDF,FILE:", "Top", QStringLiteral("2")},
         {"PDF,FILE:", "Bottom", QStringLiteral("2")},
-        {"PDF,FILE:", "TipoCarattere", QStringLiteral("n")},
+        // Compressed and monospaced, so that a 132-column line lies whole on an A4 portrait page.
+        {"PDF,FILE:", "TipoCarattere", QStringLiteral("c")},
         {"PDF,FILE:", "FontNormal", QStringLiteral("Courier New")},
         {"PDF,FILE:", "FontCompres", QStringLiteral("Courier New")},
     };

@@ -85,7 +85,7 @@ int runPostCommand(const QStringList& args, QTextStream& in, QTextStream& out, Q
         QByteArray riga;
         QString motivo;
         if (!rigaDaJson(linea, riga, motivo)) {
-            err << "line " << numero << ": " << motivo << '\n';
+            err << "line " << numero << ": " << motivo << Qt::endl;
             esito = 1;
             continue;
         }
@@ -93,8 +93,11 @@ int runPostCommand(const QStringList& args, QTextStream& in, QTextStream& out, Q
         esiti.append('\0');
         const int16_t convalida = ExS_ValidateRMov(HandlePost, riga, esiti, 1);
         const int16_t registrazione = ExS_ToRMov(HandlePost, riga, esiti, 1, 0, 0);
+        if (registrazione != EsitoMovFatto)
+            esito = 1;
+        // Out at once, so that the output of a run cut short names exactly the rows it posted.
         out << "validate=" << convalida << " post=" << registrazione
-            << " esiti=" << QString::fromLatin1(esiti.left(41)) << '\n';
+            << " esiti=" << QString::fromLatin1(esiti.left(41)) << Qt::endl;
     }
     out.flush();
     err.flush();

@@ -15,8 +15,9 @@
 // a value that does not fit gives "line <n>: <reason>" on `err` and the next line follows. Blank
 // lines are skipped. The records are those of the store the record manager reaches under handle 0.
 //
-// Returns 0 when every line was a row, 1 when a line was bad or the company's files could not be
-// opened, 2 for arguments (none are taken).
+// Each line goes out (flushed) as soon as its row is done. Returns 0 when every line was a row and
+// every row was posted; 1 when a line was bad, a row was not posted or the company's files could not
+// be opened; 2 for arguments (none are taken).
 #include <QStringList>
 #include <QTextStream>
 

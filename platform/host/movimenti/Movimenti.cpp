@@ -538,33 +538,12 @@ const Progressivo* progressivo(int posizione)
     return nullptr;
 }
 
-// The changes a movement makes to the progressives (offset, amount); empty when it makes none:
-// a causal that neither loads nor unloads, a comment row.
-QList<std::pair<int, double>> variazioni(const QByteArray& riga, const Controllo& k)
+// The changes a movement makes to the progressives; none for a comment row.
+QList<VariazioneProgressivo> variazioni(const QByteArray& riga, const Controllo& k)
 {
-    QList<std::pair<int, double>> v;
-    if (articoloSpeciale(grezzo(riga, 3, 13)) || k.causale.isEmpty())
-        return v;
-    const char segno = k.causale.at(Caum::SegnoCausale.offset);
-    if (segno != '1' && segno != '2')
-        return v;
-    const bool storno = riga.at(159) == '2';
-    const QByteArray flag = k.causale.mid(Caum::FlagProgressivi.offset, Caum::FlagProgressivi.width);
-    for (int i = 0; i < flag.size(); ++i) {
-        if (flag.at(i) != '1')
-            continue;
-        const Progressivo* p = progressivo(i + 1);
-        if (!p)
-            continue;
-        const double importo = p->valore ? k.valore : k.quantita;
-        if (!storno)
-            v.append({p->offset, importo});
-        else if (p->opposto)
-            v.append({progressivo(p->opposto)->offset, importo});
-        else
-            v.append({p->offset, -importo});
-    }
-    return v;
+    if (articoloSpeciale(grezzo(riga, 3, 13)))
+        return {};
+    return VariazioniProgressivi(k.causale, riga.at(159) == '2', k.quantita, k.valore);
 }
 
 // Each step of the posting; false at the first that fails, with the transaction still open.
@@ -620,6 +599,33 @@ bool aggiornaProgressivi(qintptr h, const QByteArray& riga, const Controllo& k)
 }
 
 }  // namespace
+
+QList<VariazioneProgressivo> VariazioniProgressivi(QByteArrayView causale, bool storno, double quantita,
+                                                   double valore)
+{
+    QList<VariazioneProgressivo> v;
+    if (causale.size() < Caum::type.length)
+        return v;
+    const char segno = causale.at(Caum::SegnoCausale.offset);
+    if (segno != '1' && segno != '2')
+        return v;
+    const QByteArrayView flag = causale.sliced(Caum::FlagProgressivi.offset, Caum::FlagProgressivi.width);
+    for (qsizetype i = 0; i < flag.size(); ++i) {
+        if (flag.at(i) != '1')
+            continue;
+        const Progressivo* p = progressivo(int(i) + 1);
+        if (!p)
+            continue;
+        const double importo = p->valore ? valore : quantita;
+        if (!storno)
+            v.append({p->offset, importo});
+        else if (p->opposto)
+            v.append({progressivo(p->opposto)->offset, importo});
+        else
+            v.append({p->offset, -importo});
+    }
+    return v;
+}
 
 int16_t ExOpenF_RMov(qintptr h, int16_t)
 {

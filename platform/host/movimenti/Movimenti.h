@@ -39,6 +39,8 @@
 // is missing from a host file (20-31); 3 the host files could not be opened or read; 4 (posting
 // only) the movement could not be written, and nothing was changed.
 #include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
 #include <QtGlobal>
 
 #include <cstdint>
@@ -76,6 +78,17 @@ int16_t ExS_ValidateRMov(qintptr h, QByteArray& riga, QByteArray& esiti, int16_t
 // The trailing arguments change nothing.
 int16_t ExS_ToRMov(qintptr h, QByteArray& riga, QByteArray& esiti, int16_t a = 1, int16_t b = 0,
                    int16_t c = 0);
+
+// What a movement adds to its article's CONART progressives under the rule above: the offset of each
+// progressive and the amount (negative to take away). causale is the causal's TABCOM image; empty
+// when the causal neither loads nor unloads.
+struct VariazioneProgressivo {
+    int offset;
+    double importo;
+    bool operator==(const VariazioneProgressivo&) const = default;
+};
+QList<VariazioneProgressivo> VariazioniProgressivi(QByteArrayView causale, bool storno, double quantita,
+                                                   double valore);
 
 // Harmless at any time: the library keeps nothing open. Always 1.
 int16_t ExCloseF_RMov(qintptr h);

@@ -4,6 +4,7 @@
 
 #include "TestApp.h"
 
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QAbstractButton>
 #include <QFile>
@@ -189,3 +190,13 @@ TEST_F(UiRecorderTest, TheQtBoxOffersTheButtonsAndDefaultAsked)
 }
 
 }  // namespace
+
+// The application started as every program starts it: Qt's own buttons are already Italian.
+TEST(QtItalian, StandardButtonsSpeakItalianFromStartUp)
+{
+    ensureTestApp();
+    QDialogButtonBox box(QDialogButtonBox::Save | QDialogButtonBox::Cancel);
+    EXPECT_EQ(box.button(QDialogButtonBox::Cancel)->text().remove(u'&'), u"Annulla"_qs);
+    EXPECT_EQ(box.button(QDialogButtonBox::Save)->text().remove(u'&'), u"Salva"_qs);
+    EXPECT_TRUE(installQtItalian());  // asked again: no second translator
+}

@@ -36,8 +36,10 @@ TEST_F(DataToolTest, InitCompanyWritesWhatTheConfigurationRoutinesRead)
     const QString temporary = ini(QStringLiteral("Dir temporanei"), QStringLiteral("AMBIENTE"), vastroIni);
     EXPECT_EQ(host, base + QStringLiteral("/vastro/"));
     EXPECT_EQ(temporary, base + QStringLiteral("/vastro/D_TMP/"));
-    EXPECT_TRUE(QFileInfo(temporary).isDir());
-    EXPECT_TRUE(QFileInfo(base + QStringLiteral("/vastro/D_STM")).isDir());
+    // Every folder the configuration names is there before any program runs.
+    for (const QString& folder : {host, temporary, archives, base + QStringLiteral("/vastro/D_AZI"),
+                                  base + QStringLiteral("/vastro/D_STM")})
+        EXPECT_TRUE(QFileInfo(folder).isDir()) << folder.toStdString();
     EXPECT_EQ(ini(QStringLiteral("NodoId"), QStringLiteral("AMBIENTE"), vastroIni), QStringLiteral("1"));
 
     // The printer configuration is in the same file, read as "vastro.ini", for both printer sections.

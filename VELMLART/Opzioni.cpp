@@ -32,19 +32,6 @@ EsitoDecimali ControllaDecimali(const QString& testo)
     return e;
 }
 
-EsitoSeparatore ControllaSeparatore(const QString& testo)
-{
-    EsitoSeparatore e{testo, std::nullopt};
-    if (testo.trimmed().isEmpty())
-        e.testo = QStringLiteral("124");
-    const double v = valore(e.testo);
-    if (v > 255 || v < 0)
-        return e;
-    const int codice = vb::CInt(v);
-    e.separatore = codice == 0 ? QChar(0) : cp1252::decode(QByteArray(1, char(codice))).at(0);
-    return e;
-}
-
 int16_t FiltroTastiDecimali(int16_t& keyAscii)
 {
     if (keyAscii == 46)

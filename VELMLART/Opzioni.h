@@ -1,5 +1,7 @@
 #pragma once
 // The checks of the listing options and of the selection-pattern field.
+#include "shared/helpers/ColonneElenco.h"
+
 #include <QChar>
 #include <QString>
 
@@ -18,13 +20,9 @@ struct EsitoDecimali {
 };
 EsitoDecimali ControllaDecimali(const QString& testo);
 
-// Sep_Campo on leaving: the text to show (blank becomes "124") and the separator it gives, nothing
-// when the number is outside 0-255.
-struct EsitoSeparatore {
-    QString testo;
-    std::optional<QChar> separatore;
-};
-EsitoSeparatore ControllaSeparatore(const QString& testo);
+// Sep_Campo on leaving (shared with the other listings).
+using cellarix::ControllaSeparatore;
+using cellarix::EsitoSeparatore;
 
 // A key typed in Valore: the point becomes the comma; digits, comma, minus and backspace pass; any
 // other key gives 0 (dropped).

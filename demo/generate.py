@@ -136,20 +136,29 @@ RecAnagra 665 0
     357:3:T:CodNazione 360:1:T 361:1:T 362:80:T:EMail 442:80:T:SitoWeb 522:18:T:Cellulare 540:1:T
     541:1:T 542:15:T 557:1:T 558:80:T 638:24:T 662:2:I:CodaRec 664:1:T:FineRec
 RecClifor 511 3
-    0:1:T:InizioRec 1:1:T:TipoClFo 2:6:T:CodClienteAna 8:6:T 14:7:T 24:8:D:SaldoIniziale
+    0:1:T:InizioRec 1:1:T:TipoClFo 2:6:T:CodClienteAna 8:6:T 14:7:T:CodSottoconto 24:8:D:SaldoIniziale
     32:8:D:SaldoDare 40:8:D:SaldoAvere 48:8:D 56:8:D 64:8:D 72:3:T:CodPagamento 75:2:T 77:2:T 79:2:T
     81:2:T:MezzoTrasporto 83:6:T:CodVettore 89:2:T:Porto 91:2:T:AspettoBeni 93:2:T:ZonaCli
     95:3:T:SottozonaCli 98:6:T:AgenteCli 104:2:T:CodEsenzioneIva 106:8:T:EstremiAutorizzazione 116:4:N
-    120:5:T:CodAbi 125:5:T:CodCab 130:1:T 131:2:T 133:2:T 136:4:S:Sconto1Cli 140:4:S:Sconto2Cli
-    144:1:T:ListinoCli 145:1:T:FatturaRiepilogativa 146:1:T:AddebitoBolli 147:1:T:AddebitoSpese
+    120:5:T:CodAbi 125:5:T:CodCab 130:1:T 131:2:T 133:2:T:ListinoCli 136:4:S:Sconto1Cli 140:4:S:Sconto2Cli
+    144:1:T:ScaglioneProvv 145:1:T:FatturaRiepilogativa 146:1:T:AddebitoBolli 147:1:T:AddebitoSpese
     148:1:T:PrezziInBolla 149:1:T 152:8:D:Fido 160:20:T:CampoLibero1 180:20:T:CampoLibero2
     200:8:D:CampoLibero3 208:8:D:CampoLibero4 216:1:T:CampoLibero5 217:1:T:CampoLibero6
-    218:1:T:CampoLibero7 219:1:T:CampoLibero8 220:1:T 221:1:T 222:1:T 223:1:T:ScorporoIva 224:1:T
-    225:4:T 229:1:T 230:1:T 231:1:T 232:2:T 234:1:T:UltPrezziGestione 235:1:T:UltPrezziProposta 236:7:T
+    218:1:T:CampoLibero7 219:1:T:CampoLibero8 220:1:T:FlagIntra 221:1:T 222:1:T 223:1:T:ScorporoIva 224:1:T
+    225:4:T 229:1:T 230:1:T 231:1:T 232:2:T 234:1:T:UltPrezziGestione 235:1:T:UltPrezziProposta 236:7:T:ContropartitaRicavo
     243:1:T 244:1:T 245:20:T:ContoCorrente 265:5:T 270:5:T 275:1:T 276:1:T 277:6:T:CodGruppoClFo
     284:2:I:LivelloFatturazione 286:1:T 287:1:T 288:8:T 296:4:T 300:30:T 330:1:T 331:1:T 332:1:T
-    333:1:T:FlagIntra 334:1:T 335:3:T 338:1:T 339:1:T 340:1:T 341:8:T 349:1:T 350:6:T 356:8:T 364:1:T
+    333:1:T:ConsumatoreFinale 334:1:T 335:3:T 338:1:T 339:1:T 340:1:T 341:8:T 349:1:T 350:6:T 356:8:T 364:1:T
     365:20:T 385:122:T 508:2:I:CodaRec 510:1:T:FineRec
+RecTPagame 341 55
+    0:1:T:InizioRec 1:3:T:CodPagamento 4:30:T:DescrPagamento 36:8:D 44:3:T 47:1:T 48:1:T 49:1:T 50:1:T
+    52:8:D 60:4:L 64:4:L 68:1:T 69:1:T 70:1:T 72:2:I 74:2:T 76:1:T 77:1:T 78:1:T 79:30:T 109:30:T
+    139:30:T 169:30:T 199:30:T 229:30:T 259:30:T 289:30:T 319:1:T 320:3:T 323:3:T 326:12:T
+    338:2:I:CodaRec 340:1:T:FineRec
+RecCaucon 217 10
+    0:1:T:InizioRec 1:1:T 2:2:T 4:2:T 6:3:T 9:1:T 10:25:T:DescrConto 35:1:T 36:1:T 37:1:T 38:1:T
+    39:1:T 40:1:T 41:1:T 42:1:T 43:1:T 44:1:T 45:20:T4 65:5:T1 70:7:T 77:1:T 78:1:T 79:1:T 80:1:T
+    81:133:T 214:2:I:CodaRec 216:1:T:FineRec
 RecGrpClFr 55 64
     0:1:T:InizioRec 1:6:T:CodGruppoClFo 7:30:T:DescrGruppoClFo 37:14:T 52:2:I:CodaRec 54:1:T:FineRec
 RecNazione 49 33
@@ -1739,6 +1748,8 @@ def generate(dest):
     sim.run()
     files = records(w)
     trade_register_records(files)
+    files["ordini"] = build_orders(w)
+    files.update(build_listing_tables())
     write(files, dest)
 
 
@@ -1748,7 +1759,7 @@ def generate(dest):
 KEYS = {  # file number -> key byte ranges of the image (key 1 first)
     0: [(1, 7), (7, 47)], 1: [(1, 14)], 3: [(1, 8)], 4: [(1, 23)], 8: [(1, 51), (51, 85)],
     14: [(1, 14)], 15: [(1, 14)], 28: [(1, 3)], 29: [(1, 19), (19, 37), (37, 56)],
-    33: [(1, 4)], 51: [(1, 47), (47, 93), (93, 139)], 64: [(1, 7)],
+    33: [(1, 4)], 51: [(1, 47), (47, 93), (93, 139)], 64: [(1, 7)], 10: [(1, 10)], 55: [(1, 4)],
 }
 
 
@@ -1934,6 +1945,84 @@ def check(files):
         stock = sum(r.get(f, 0) for f in STOCK_IN) - sum(r.get(f, 0) for f in STOCK_OUT)
         expect(abs(stock - running[k]) < 1e-3, f"{r['_where']}: stock")
     return {name: len(recs) for name, recs in files.items()}
+
+
+# ---------------------------------------------------------------------------
+# Orders: the customers' commitments that the agents' commitments print lists
+# ---------------------------------------------------------------------------
+ORDER_LAYOUTS = """
+RecOrdineT 499 23
+    0:1:T:InizioRec 1:1:T:TipoRecOrd 2:1:T:TipoOrd 3:3:T:DepOrd 6:1:T:SerieOrd 7:6:T:NumOrd
+    22:6:T:CodCliOrd 107:3:T:DepOrdRif 120:4:L:DataOrd 149:6:T:CodAgenteOrd 292:1:T:StatoOrd
+    496:2:I:CodaRec 498:1:T:FineRec
+RecOrdineR 491 23
+    0:1:T:InizioRec 1:1:T:TipoRecOrd 2:1:T:TipoOrd 3:3:T:DepOrd 6:1:T:SerieOrd 7:6:T:NumOrd
+    13:3:T:RigaOrd 22:6:T:CodCliOrd 49:13:T:CodArt 176:8:D:QtaOrdinata 284:48:D*:QtaEvasa
+    488:2:I:CodaRec 490:1:T:FineRec"""
+LAY.update(parse_layouts(ORDER_LAYOUTS))
+KEYS[23] = [(1, 16)]  # "T"/"R", "I", deposit, series, number and, for a row, its number
+
+
+def build_orders(w):
+    """Orders of the last weeks from the agents' customers, in the cellar deposit: most still open
+    or partly delivered, some delivered in full; one has a row numbered after a gap, some carry
+    a description row ("-D") among the goods."""
+    rnd = random.Random(SEED + 23)
+    goods = sorted(c for c, a in w.art.items()
+                   if a.get("CodCategoria", "").startswith(("CAT", "CAO"))
+                   and a.get("CodContrVendita") != "SFUSO" and a.get("GruppoMerc") != "TV")
+    customers = [p for p in w.customers if p.get("agent")]
+    recs = []
+    for n in range(1, 25):
+        p = rnd.choice(customers)
+        number = f"{n:06d}"
+        delivered_all = n % 7 == 0
+        head = dict(TipoRecOrd="T", TipoOrd="I", DepOrd="000", SerieOrd="A", NumOrd=number,
+                    CodCliOrd=p["code"], DepOrdRif="000", DataOrd=int(d8(days(BASE, -rnd.randint(2, 75)))),
+                    CodAgenteOrd=p["agent"], StatoOrd="E" if delivered_all else "")
+        recs.append(make("RecOrdineT", head))
+        rows = rnd.sample(goods, rnd.randint(1, 4))
+        numbers = list(range(1, len(rows) + 1))
+        if n == 5:
+            numbers[-1] += 1  # a row deleted from the order left a gap
+        for r, code in zip(numbers, rows):
+            qty = rnd.choice([6, 12, 18, 24, 36, 60, 120])
+            if delivered_all:
+                done = qty
+            else:
+                done = rnd.choice([0, 0, 0, qty // 2, qty // 3])
+            recs.append(make("RecOrdineR", dict(
+                TipoRecOrd="R", TipoOrd="I", DepOrd="000", SerieOrd="A", NumOrd=number, RigaOrd=f"{r:03d}",
+                CodCliOrd=p["code"], CodArt=code, QtaOrdinata=float(qty),
+                QtaEvasa=[float(done), 0.0, 0.0, 0.0, 0.0, 0.0])))
+        if n % 4 == 0:
+            recs.append(make("RecOrdineR", dict(
+                TipoRecOrd="R", TipoOrd="I", DepOrd="000", SerieOrd="A", NumOrd=number,
+                RigaOrd=f"{numbers[-1] + 1:03d}", CodCliOrd=p["code"], CodArt="-D")))
+    return recs
+
+
+# ---------------------------------------------------------------------------
+# Customer and supplier listing (VELMLPAR): the payment terms and the accounts
+# its selection fields look up.
+# ---------------------------------------------------------------------------
+PAYMENT_TERMS = [
+    ("001", "Rimessa diretta"), ("B30", "Bonifico 30 gg d.f."), ("B60", "Bonifico 60 gg d.f.f.m."),
+    ("C00", "Contanti alla consegna"), ("R36", "Ri.Ba. 30/60 gg f.m."),
+]
+ACCOUNTS = [  # group, account, sub-account, description
+    ("05", "20", "001", "Clienti Italia"), ("05", "20", "002", "Clienti Estero"),
+    ("05", "20", "003", "Clienti al banco"), ("12", "10", "001", "Fornitori Italia"),
+    ("12", "10", "002", "Fornitori Estero"), ("40", "10", "001", "Vendite vino in bottiglia"),
+    ("40", "10", "002", "Vendite vino sfuso"),
+]
+
+
+def build_listing_tables():
+    terms = [make("RecTPagame", dict(CodPagamento=c, DescrPagamento=d)) for c, d in PAYMENT_TERMS]
+    accounts = [make("RecCaucon", dict(DescrConto=d), {1: "P", 2: g, 4: a, 6: s, 9: " "})
+                for g, a, s, d in ACCOUNTS]
+    return {"tpagame": terms, "caucon": accounts}
 
 
 def main():

@@ -2,12 +2,34 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
 #include <QProcess>
 #include <QProcessEnvironment>
 
 namespace cellarix::testing {
 
-EsitoProgramma EseguiProgramma(const TempCompany& azienda, const QString& eseguibile, const QStringList& script)
+namespace {
+
+QProcessEnvironment ambienteDi(const TempCompany& azienda)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("CELLARIX_WINDIR"), azienda.cartellaWindows());
+    return env;
+}
+
+QStringList righeDi(const QString& percorso)
+{
+    QFile f(percorso);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+}  // namespace
+
+EsitoProgramma EseguiProgramma(const QString& eseguibile, const TempCompany& azienda, const QStringList& script,
+                               const QStringList& ambiente)
 {
     EsitoProgramma esito;
     const QDir cartella(azienda.root());
@@ -23,13 +45,16 @@ EsitoProgramma EseguiProgramma(const TempCompany& azienda, const QString& esegui
     QFile::remove(registro);
     QFile::remove(registroStampa);
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("CELLARIX_WINDIR"), azienda.cartellaWindows());
+    QProcessEnvironment env = ambienteDi(azienda);
     env.insert(QStringLiteral("CELLARIX_UI_SCRIPT"), file.fileName());
     env.insert(QStringLiteral("CELLARIX_UI_LOG"), registro);
     env.insert(QStringLiteral("CELLARIX_PRINT_DIR"), cartella.filePath(QStringLiteral("stampe")));
     env.insert(QStringLiteral("CELLARIX_PRINT_LOG"), registroStampa);
+    for (const QString& v : ambiente) {
+        const qsizetype uguale = v.indexOf(u'=');
+        if (uguale > 0)
+            env.insert(v.left(uguale), v.mid(uguale + 1));
+    }
     QProcess programma;
     programma.setProcessEnvironment(env);
     programma.start(eseguibile, {});
@@ -41,13 +66,32 @@ EsitoProgramma EseguiProgramma(const TempCompany& azienda, const QString& esegui
     }
     esito.stato = programma.exitStatus() == QProcess::NormalExit ? programma.exitCode() : -1;
     esito.errori = QString::fromUtf8(programma.readAllStandardError());
-    QFile log(registro);
-    if (log.open(QIODevice::ReadOnly))
-        esito.log = QString::fromUtf8(log.readAll()).split(u'\n', Qt::SkipEmptyParts);
-    QFile stampa(registroStampa);
-    if (stampa.open(QIODevice::ReadOnly))
-        esito.stampa = QString::fromUtf8(stampa.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    esito.log = righeDi(registro);
+    esito.stampa = righeDi(registroStampa);
     return esito;
+}
+
+EsitoProgramma EseguiProgramma(const TempCompany& azienda, const QString& eseguibile, const QStringList& script)
+{
+    return EseguiProgramma(eseguibile, azienda, script);
+}
+
+QList<QJsonObject> DumpFile(const QString& strumento, const TempCompany& azienda, int file, QString* errore)
+{
+    QProcess p;
+    p.setProcessEnvironment(ambienteDi(azienda));
+    p.start(strumento, {QStringLiteral("dump"), QString::number(file)});
+    const bool finito = p.waitForFinished(60000);
+    if (!finito || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        if (errore)
+            *errore = QString::fromUtf8(p.readAllStandardError());
+        return {};
+    }
+    QList<QJsonObject> righe;
+    for (const QByteArray& riga : p.readAllStandardOutput().split('\n'))
+        if (!riga.trimmed().isEmpty())
+            righe << QJsonDocument::fromJson(riga).object();
+    return righe;
 }
 
 }  // namespace cellarix::testing

@@ -1,21 +1,33 @@
 #pragma once
-// A program run as a user would run it: its executable, offscreen, driven by a UI script on a test
-// company, with the UI log and the print log brought back line by line. Printed pages go to
-// root()/stampe.
+// A program of the suite run as a user runs it: its executable, offscreen, driven by a UI script on a
+// test company; and the company's records as the data tool dumps them, to see what a run changed.
 #include "testing/TempCompany.h"
 
+#include <QJsonObject>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 namespace cellarix::testing {
 
 struct EsitoProgramma {
-    int stato = -1;  // exit code; -1 when the program crashed or did not end
-    QStringList log;
+    int stato = -1;      // exit code; -1 when the program crashed or did not end in time
+    QStringList log;     // the UI log, one line per box, beep or dialog
     QString errori;      // standard error
     QStringList stampa;  // the print log, one line per event drawn
 };
 
+// Runs the executable eseguibile (a full path) with the script lines, with the company's Windows
+// folder and CELLARIX_PRINT_DIR = root()/stampe. ambiente adds or replaces variables ("NAME=value").
+EsitoProgramma EseguiProgramma(const QString& eseguibile, const TempCompany& azienda, const QStringList& script,
+                               const QStringList& ambiente = {});
+
+// The same with the company first (the register programs' tests), no variables added.
 EsitoProgramma EseguiProgramma(const TempCompany& azienda, const QString& eseguibile, const QStringList& script);
+
+// The records of a host file in key order, one object each, as "vastro-data dump" writes them.
+// strumento is the data tool's full path; errore receives its complaint when it fails.
+QList<QJsonObject> DumpFile(const QString& strumento, const TempCompany& azienda, int file,
+                            QString* errore = nullptr);
 
 }  // namespace cellarix::testing

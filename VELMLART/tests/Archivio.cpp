@@ -212,7 +212,7 @@ void caricaDati(testing::TempCompany& azienda, const char* nome)
 
 AltroUtente::AltroUtente()
 {
-    processo_.setProgram(QStringLiteral(CELLARIX_BIN_DIR "/velmlart_bloccante"));
+    processo_.setProgram(QStringLiteral(CELLARIX_BIN_DIR "/cellarix_bloccante"));
     processo_.start();
     EXPECT_EQ(risposta(), "ready 1");
 }

@@ -48,7 +48,7 @@ private:
 // line fails the test.
 void caricaDati(testing::TempCompany& azienda, const char* nome);
 
-// Another user's program on the same company (Bloccante.cpp). The locks it takes stay until it ends.
+// Another user's program on the same company (testing/Bloccante.cpp). The locks it takes stay until it ends.
 class AltroUtente {
 public:
     AltroUtente();

@@ -192,12 +192,12 @@
     F(CodaRec,      Integer, 1380,   2,  1) \
     F(FineRec,      Text,    1382,   1,  1)
 
-// Order header, kind "T" (file 23, ORDINI). Key 1: TipoRecOrd, the character at 2, DepOrd,
+// Order header, kind "T" (file 23, ORDINI). Key 1: TipoRecOrd, TipoOrd ("I" a commitment), DepOrd,
 // SerieOrd, NumOrd.
 #define CELLARIX_FIELDS_RecOrdineT(F, U)  \
     F(InizioRec,  Text,       0,   1,  1) \
     F(TipoRecOrd, Text,       1,   1,  1) \
-    U(            Text,       2,   1,  1) \
+    F(TipoOrd,    Text,       2,   1,  1) \
     F(DepOrd,     Text,       3,   3,  1) \
     F(SerieOrd,   Text,       6,   1,  1) \
     F(NumOrd,     Text,       7,   6,  1) \
@@ -206,7 +206,7 @@
     U(            Text,      17,   1,  1) \
     U(            Text,      18,   3,  1) \
     U(            Text,      21,   1,  1) \
-    U(            Text,      22,   6,  1) \
+    F(CodCliOrd,  Text,      22,   6,  1) \
     U(            Text,      28,   3,  1) \
     U(            Text,      31,   1,  1) \
     U(            Text,      32,   6,  1) \
@@ -223,7 +223,7 @@
     U(            Text,      75,   1,  1) \
     U(            Text,      76,   6,  1) \
     U(            Text,      82,  25,  1) \
-    U(            Text,     107,   3,  1) \
+    F(DepOrdRif,  Text,     107,   3,  1) \
     U(            Text,     110,   6,  1) \
     U(            Text,     116,   3,  1) \
     F(DataOrd,    Long,     120,   4,  1) \
@@ -233,7 +233,7 @@
     U(            Text,     136,   3,  1) \
     U(            Text,     139,   5,  1) \
     U(            Text,     144,   5,  1) \
-    U(            Text,     149,   6,  1) \
+    F(CodAgenteOrd, Text,   149,   6,  1) \
     U(            Text,     155,   1,  1) \
     U(            Text,     156,   1,  1) \
     U(            Text,     157,   2,  1) \
@@ -266,7 +266,7 @@
     U(            Text,     289,   1,  1) \
     U(            Text,     290,   1,  1) \
     U(            Text,     291,   1,  1) \
-    U(            Text,     292,   1,  1) \
+    F(StatoOrd,   Text,     292,   1,  1) \
     U(            Text,     293,   1,  1) \
     U(            Long,     296,   4,  1) \
     U(            Text,     300,  28,  1) \
@@ -290,7 +290,7 @@
 #define CELLARIX_FIELDS_RecOrdineR(F, U)  \
     F(InizioRec,  Text,       0,   1,  1) \
     F(TipoRecOrd, Text,       1,   1,  1) \
-    U(            Text,       2,   1,  1) \
+    F(TipoOrd,    Text,       2,   1,  1) \
     F(DepOrd,     Text,       3,   3,  1) \
     F(SerieOrd,   Text,       6,   1,  1) \
     F(NumOrd,     Text,       7,   6,  1) \
@@ -299,7 +299,7 @@
     U(            Text,      17,   1,  1) \
     U(            Text,      18,   3,  1) \
     U(            Text,      21,   1,  1) \
-    U(            Text,      22,   6,  1) \
+    F(CodCliOrd,  Text,      22,   6,  1) \
     U(            Text,      28,   3,  1) \
     U(            Text,      31,   1,  1) \
     U(            Text,      32,   6,  1) \
@@ -319,7 +319,7 @@
     U(            Text,     137,  30,  1) \
     U(            Text,     167,   2,  1) \
     U(            Long,     172,   4,  1) \
-    U(            Double,   176,   8,  1) \
+    F(QtaOrdinata, Double,  176,   8,  1) \
     U(            Double,   184,   8,  1) \
     U(            Long,     192,   4,  1) \
     U(            Long,     196,   4,  1) \
@@ -334,7 +334,7 @@
     U(            Text,     228,   6,  1) \
     U(            Long,     236,  24,  6) \
     U(            Long,     260,  24,  6) \
-    U(            Double,   284,  48,  6) \
+    F(QtaEvasa,   Double,   284,  48,  6) \
     U(            Text,     332, 155,  1) \
     F(CodaRec,    Integer,  488,   2,  1) \
     F(FineRec,    Text,     490,   1,  1)

@@ -58,7 +58,7 @@
     F(TipoClFo,              Text,       1,   1,  1) \
     F(CodClienteAna,         Text,       2,   6,  1) \
     U(                       Text,       8,   6,  1) \
-    U(                       Text,      14,   7,  1) \
+    F(CodSottoconto,         Text,      14,   7,  1) \
     F(SaldoIniziale,         Double,    24,   8,  1) \
     F(SaldoDare,             Double,    32,   8,  1) \
     F(SaldoAvere,            Double,    40,   8,  1) \
@@ -83,10 +83,10 @@
     F(CodCab,                Text,     125,   5,  1) \
     U(                       Text,     130,   1,  1) \
     U(                       Text,     131,   2,  1) \
-    U(                       Text,     133,   2,  1) \
+    F(ListinoCli,            Text,     133,   2,  1) \
     F(Sconto1Cli,            Single,   136,   4,  1) \
     F(Sconto2Cli,            Single,   140,   4,  1) \
-    F(ListinoCli,            Text,     144,   1,  1) \
+    F(ScaglioneProvv,        Text,     144,   1,  1) \
     F(FatturaRiepilogativa,  Text,     145,   1,  1) \
     F(AddebitoBolli,         Text,     146,   1,  1) \
     F(AddebitoSpese,         Text,     147,   1,  1) \
@@ -101,7 +101,7 @@
     F(CampoLibero6,          Text,     217,   1,  1) \
     F(CampoLibero7,          Text,     218,   1,  1) \
     F(CampoLibero8,          Text,     219,   1,  1) \
-    U(                       Text,     220,   1,  1) \
+    F(FlagIntra,             Text,     220,   1,  1) \
     U(                       Text,     221,   1,  1) \
     U(                       Text,     222,   1,  1) \
     F(ScorporoIva,           Text,     223,   1,  1) \
@@ -113,7 +113,7 @@
     U(                       Text,     232,   2,  1) \
     F(UltPrezziGestione,     Text,     234,   1,  1) \
     F(UltPrezziProposta,     Text,     235,   1,  1) \
-    U(                       Text,     236,   7,  1) \
+    F(ContropartitaRicavo,   Text,     236,   7,  1) \
     U(                       Text,     243,   1,  1) \
     U(                       Text,     244,   1,  1) \
     F(ContoCorrente,         Text,     245,  20,  1) \
@@ -131,7 +131,7 @@
     U(                       Text,     330,   1,  1) \
     U(                       Text,     331,   1,  1) \
     U(                       Text,     332,   1,  1) \
-    F(FlagIntra,             Text,     333,   1,  1) \
+    F(ConsumatoreFinale,     Text,     333,   1,  1) \
     U(                       Text,     334,   1,  1) \
     U(                       Text,     335,   3,  1) \
     U(                       Text,     338,   1,  1) \

@@ -1,8 +1,11 @@
-#include "VELMLART/Ordine.h"
+#include "shared/helpers/ColonneElenco.h"
 
+#include "shared/codec/Cp1252.h"
 #include "shared/text/VbText.h"
 
-namespace cellarix::velmlart {
+#include <stdexcept>
+
+namespace cellarix {
 
 QList<int> Coppie(const QString& ordine)
 {
@@ -43,4 +46,22 @@ QString SelezioniCorrentiColonna(int indice, const QString& ordine)
     return testo;
 }
 
-}  // namespace cellarix::velmlart
+EsitoSeparatore ControllaSeparatore(const QString& testo)
+{
+    EsitoSeparatore e{testo, std::nullopt};
+    if (testo.trimmed().isEmpty())
+        e.testo = QStringLiteral("124");
+    double v = 0;
+    try {
+        v = vb::Val(e.testo);
+    } catch (const std::overflow_error&) {
+        return e;
+    }
+    if (v > 255 || v < 0)
+        return e;
+    const int codice = vb::CInt(v);
+    e.separatore = codice == 0 ? QChar(0) : cp1252::decode(QByteArray(1, char(codice))).at(0);
+    return e;
+}
+
+}  // namespace cellarix

@@ -1,0 +1,417 @@
+#include "VELMAGOR/Impegni.h"
+
+#include "platform/host/FileHost.h"
+#include "platform/host/RecordManager.h"
+#include "platform/ui/Ui.h"
+#include "platform/win/Windows.h"
+#include "shared/codec/Cp1252.h"
+#include "shared/config/Configurazione.h"
+#include "shared/host/LeggiAzienda.h"
+#include "shared/output/DispositivoUscita.h"
+#include "shared/records/ArticleRecords.h"
+#include "shared/records/DocumentRecords.h"
+#include "shared/records/PartyRecords.h"
+#include "shared/records/Record.h"
+#include "shared/text/VbText.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace cellarix::velmagor {
+
+namespace T = rec::RecOrdineT;
+namespace R = rec::RecOrdineR;
+namespace A = rec::RecAngart;
+namespace N = rec::RecAnagra;
+using rec::Record;
+
+namespace {
+
+double numero(const QString& testo)
+{
+    try {
+        return vb::Val(testo);
+    } catch (const std::overflow_error&) {
+        return 0;
+    }
+}
+
+QString senzaSpazi(const QString& s)
+{
+    QString t = s;
+    t.remove(u' ');
+    return t;
+}
+
+QString zeri(const QString& codice, int larghezza)
+{
+    return (QString(larghezza, u'0') + senzaSpazi(codice)).right(larghezza);
+}
+
+const QString kRegola[2] = {
+    QStringLiteral("|-------------|------------------------------|------|-------------------------|--------|----------|"
+                   "----------|----------|----------|"),
+    QStringLiteral("|------|------------------------------|-------------|-------------------------|--------|----------|"
+                   "----------|----------|----------|"),
+};
+const QString kTitoli[2] = {
+    QStringLiteral("|Cod.Articolo |Descrizione Articolo          |Client|Ragione Sociale Cliente  |Num.Doc.|Data Doc. |"
+                   "Qta Impeg.|Qta Evasa |Qta Ineva.|"),
+    QStringLiteral("|Client|Ragione Sociale Cliente       |Cod. Articolo|Descrizione Articolo     |Num.Doc.|Data Doc. |"
+                   "Qta Impeg.|Qta Evasa |Qta Ineva.|"),
+};
+
+// The article of a row, read afresh: a missing article has its description replaced and no category.
+struct Articolo {
+    bool trovato = false;
+    QString descrizione;
+    QString categoria;
+};
+Articolo LeggiArticolo(qintptr h, const QString& codice)
+{
+    Record a(A::type);
+    a.set(A::InizioRec, QStringLiteral(" "));
+    a.set(A::CodArt, codice);
+    host::LetturaEqRec32(h, host::file::ANGART, 1, a.image(), 0);
+    if (host::SpGetErcode() != host::ErcodeFatto)
+        return {false, QStringLiteral("Articolo Inesistente          "), QString()};
+    return {true, a.get(A::DescrArt), a.get(A::CodCategoria)};
+}
+
+QString LeggiCliente(qintptr h, const QString& codice)
+{
+    Record c(N::type);
+    c.set(N::CodClienteAna, codice);
+    host::LetturaEqRec32(h, host::file::ANAGRA, 1, c.image(), 0);
+    if (host::SpGetErcode() != host::ErcodeFatto)
+        return QStringLiteral("Anagrafica non trovata").leftJustified(40);
+    return c.get(N::RagioneSociale);
+}
+
+QString numeroRiga(const QString& numero)
+{
+    return zeri(numero, 6);
+}
+
+class Stampa {
+public:
+    Stampa(Stato& stato, const Selezioni& s, DispositivoUscita& uscita)
+        : st_(stato), s_(s), uscita_(uscita), stampante_(uscita.opzioneScelta() == 0)
+    {
+    }
+
+    void scrivi(QString riga) { uscita_.output_riga(riga); }
+
+    void NuovaPagina()
+    {
+        auto& righe = st_.Testata;
+        ++st_.npag;
+        const QString pagina = (QStringLiteral("0000") + QString::number(st_.npag)).right(4);
+        if (righe[2].size() >= 128)
+            righe[2].replace(124, 4, pagina);
+        if (st_.Primst == 1 && stampante_) {
+            scrivi(righe[6]);
+            uscita_.NuovaPaginaStampante();
+        } else {
+            st_.Primst = 1;
+        }
+        for (int i = 0; i < uscita_.MargineAlto; ++i)
+            scrivi(QString());
+        int scritte = 0;
+        for (int i = 1; i <= 10; ++i) {
+            if (!righe[i].isEmpty()) {
+                scrivi(righe[i]);
+                ++scritte;
+            }
+        }
+        st_.Cr = int16_t(uscita_.LunghezzaPagina - scritte - uscita_.MargineAlto - uscita_.MargineBasso - 4);
+    }
+
+    // Takes n lines of the page, starting a new page when they do not fit.
+    void riserva(int n)
+    {
+        st_.Cr = int16_t(st_.Cr - n);
+        if (st_.Cr < 0) {
+            NuovaPagina();
+            st_.Cr = int16_t(st_.Cr - 1);
+        }
+    }
+
+    // The total of the group in hand, when there is one; the next row starts a new group.
+    void chiudiGruppo()
+    {
+        if (gruppo_.isEmpty())
+            return;
+        st_.Cr = int16_t(st_.Cr - 1);
+        scrivi(st_.Testata[6]);
+        const QString etichetta = s_.TpOrd == 0 ? QStringLiteral("TOTALE ARTICOLO") : QStringLiteral("TOTALE CLIENTE");
+        QString riga = u'|' + etichetta.rightJustified(77) + u'|' + QString(8, u' ') + u'|' + QString(10, u' ') + u'|';
+        for (double& totale : totali_) {
+            QString v = vb::Str(totale);
+            riga += FormattaCampo(v, 1, 10, 0) + u'|';
+            totale = 0;
+        }
+        st_.Cr = int16_t(st_.Cr - 1);
+        scrivi(riga);
+        st_.Cr = int16_t(st_.Cr - 1);
+        scrivi(st_.Testata[6]);
+        gruppo_.clear();
+    }
+
+    void controllaGruppo(const QString& corrente)
+    {
+        if (corrente != gruppo_)
+            chiudiGruppo();
+        gruppo_ = corrente;
+    }
+
+    void agente(const QString& linea)
+    {
+        const QString codice = linea.left(6);
+        if (codice == agente_)
+            return;
+        // A group never runs on from one agent to the next.
+        chiudiGruppo();
+        if (s_.SaltoAlCambio && !agente_.isEmpty())
+            st_.Cr = 0;
+        riserva(2);
+        const QString nome = LeggiCliente(st_.handle, zeri(codice, 6));
+        scrivi(QStringLiteral(" Agente ") + codice + QStringLiteral(" - ") + vb::padCut(nome, 40));
+        scrivi(st_.Testata[6]);
+        agente_ = codice;
+    }
+
+    void riga(const QString& linea, const Record& r)
+    {
+        const qintptr h = st_.handle;
+        QString testo = QStringLiteral("|");
+        QString articolo = r.get(R::CodArt);
+        const QString cliente = zeri(r.get(R::CodCliOrd), 6);
+        controllaGruppo(s_.TpOrd == 0 ? articolo : r.get(R::CodCliOrd));
+        if (s_.TpOrd == 0) {
+            testo += FormattaCampo(articolo, 0, 13, 0) + u'|';
+            QString descrizione = LeggiArticolo(h, r.get(R::CodArt)).descrizione;
+            testo += FormattaCampo(descrizione, 0, 30, 0) + u'|';
+            QString codice = r.get(R::CodCliOrd);
+            testo += FormattaCampo(codice, 0, 6, 0) + u'|';
+            QString nome = LeggiCliente(h, cliente);
+            testo += FormattaCampo(nome, 0, 25, 0) + u'|';
+        } else {
+            QString codice = cliente;
+            testo += FormattaCampo(codice, 0, 6, 0) + u'|';
+            QString nome = LeggiCliente(h, cliente);
+            testo += FormattaCampo(nome, 0, 30, 0) + u'|';
+            testo += FormattaCampo(articolo, 0, 13, 0) + u'|';
+            QString descrizione = LeggiArticolo(h, r.get(R::CodArt)).descrizione;
+            testo += FormattaCampo(descrizione, 0, 25, 0) + u'|';
+        }
+        QString numeroOrdine = r.get(R::NumOrd);
+        QString serie = r.get(R::SerieOrd);
+        QString data = linea.mid(25, 8);
+        testo += FormattaCampo(numeroOrdine, 1, 6, 0) + u'/' + FormattaCampo(serie, 0, 1, 0) + u'|';
+        testo += FormattaCampo(data, 3, 8, 0) + u'|';
+        const double ordinata = r.get(R::QtaOrdinata);
+        double evasa = 0;
+        for (int i = 1; i <= 6; ++i)
+            evasa += r.get(R::QtaEvasa, i);
+        const double valori[3] = {ordinata, evasa, ordinata - evasa};
+        for (int i = 0; i < 3; ++i) {
+            QString v = vb::Str(valori[i]);
+            testo += FormattaCampo(v, 1, 10, 0) + u'|';
+            totali_[i] += valori[i];
+        }
+        riserva(1);
+        scrivi(testo);
+    }
+
+    // The original printer object dropped a page break that nothing followed; here it would print a
+    // blank sheet, so the report ends on its last line.
+    void fine() { chiudiGruppo(); }
+
+private:
+    Stato& st_;
+    const Selezioni& s_;
+    DispositivoUscita& uscita_;
+    const bool stampante_;
+    QString agente_;
+    QString gruppo_;
+    double totali_[3] = {0, 0, 0};
+};
+
+void LeggeRigaImpegno(Stato& stato, const QString& linea, Record& r, const Pannello& pannello)
+{
+    r = Record(R::type);
+    r.set(R::TipoRecOrd, QStringLiteral("R"));
+    r.set(R::TipoOrd, QStringLiteral("I"));
+    r.set(R::DepOrd, linea.mid(33, 3));
+    r.set(R::SerieOrd, linea.mid(36, 1));
+    r.set(R::NumOrd, linea.mid(37, 6));
+    r.set(R::RigaOrd, linea.mid(43, 3));
+    host::LetturaEqRec32(stato.handle, host::file::ORDINI, 1, r.image(), 0);
+    if (pannello)
+        pannello(QStringLiteral("  Stampa Impegno N.:") + numeroRiga(r.get(R::NumOrd)) + u'/' + r.get(R::SerieOrd) +
+                 QStringLiteral(" del ") + linea.mid(25, 8));
+}
+
+}  // namespace
+
+void PulisciOrdinamento(Stato& stato)
+{
+    stato.PMovMag = 0;
+    for (QString& t : stato.Testata)
+        t.clear();
+    stato.OrdMovImp.clear();
+}
+
+QString FormattaCampo(QString& valore, int16_t tipo, int16_t larghezza, int16_t decimali)
+{
+    valore = valore.trimmed();
+    switch (tipo) {
+    case 0:
+        return (valore + QString(larghezza, u' ')).left(larghezza);
+    case 1: {
+        QString t = valore;
+        const qsizetype p = t.indexOf(u'.');
+        if (p >= 0) {
+            t[p] = u',';
+            const qsizetype decimaliScritti = t.size() - p - 1;
+            if (decimaliScritti < 2)
+                t += u'0';
+            else if (decimali > 0 && decimaliScritti > decimali)
+                t.truncate(p + 3);
+        }
+        return (QString(larghezza, u' ') + t).right(larghezza);
+    }
+    case 3:
+    case 4: {
+        const bool stored = tipo == 3;
+        const QString g = stored ? valore.mid(6, 2) : valore.mid(0, 2);
+        const QString m = stored ? valore.mid(4, 2) : valore.mid(2, 2);
+        const QString a = stored ? valore.mid(0, 4) : valore.mid(4, 4);
+        return g + u'/' + m + u'/' + (larghezza == 8 ? a : a.right(2));
+    }
+    default:
+        return valore;
+    }
+}
+
+QString LeggiFileIni()
+{
+    QFile f(win::resolvePath(CartellaWindows + QStringLiteral("CANTINA.INI")));
+    if (!f.open(QIODevice::ReadOnly))
+        return QString();
+    QString deposito;
+    for (QString riga : cp1252::decode(f.readAll()).split(u'\n')) {
+        if (riga.endsWith(u'\r'))
+            riga.chop(1);
+        if (riga.left(21).toUpper() == QLatin1String("DEPOSITODILAVOROORDIN"))
+            deposito = riga.mid(22, 3).toUpper();
+    }
+    return deposito;
+}
+
+void LetturaImpegni(Stato& stato, const Selezioni& s, const Pannello& pannello)
+{
+    const qintptr h = stato.handle;
+    const double daAgente = numero(s.DaAgente);
+    const double aAgente = numero(s.AAgente);
+    const QString articoloScelto = senzaSpazi(s.Articolo);
+    Record t(T::type);
+    host::LetturaFirstRec32(h, host::file::ORDINI, 1, t.image(), QStringLiteral("T"), 1, 0);
+    while (host::SpGetErcode() == host::ErcodeFatto) {
+        const QString stato_ = t.get(T::StatoOrd);
+        const double agente = numero(t.get(T::CodAgenteOrd));
+        const bool statoScelto = s.tstampa == 2 || (s.tstampa == 0 ? stato_ != QLatin1String("E")
+                                                                     : stato_ == QLatin1String("E"));
+        const int32_t data = t.get(T::DataOrd);
+        if (t.get(T::DepOrdRif) == s.CodDepSel && t.get(T::TipoRecOrd) == QLatin1String("T") &&
+            t.get(T::TipoOrd) == QLatin1String("I") && data >= s.DataIniziale && data <= s.DataFinale &&
+            agente >= daAgente && agente <= aAgente && statoScelto) {
+            if (pannello)
+                pannello(QStringLiteral("  Esame Impegno N.:") + numeroRiga(t.get(T::NumOrd)) + u'/' +
+                         t.get(T::SerieOrd) + QStringLiteral(" del ") + vb::Str(data));
+            // Every row of the order, whatever gaps its numbering has.
+            const QString prefisso = QStringLiteral("R") + t.get(T::TipoOrd) + t.get(T::DepOrd) + t.get(T::SerieOrd) +
+                                     t.get(T::NumOrd);
+            Record r(R::type);
+            for (int16_t e = host::LetturaFirstRec32(h, host::file::ORDINI, 1, r.image(), prefisso, 12, 0); e > 0;
+                 e = host::LetturaNextRec32(h, host::file::ORDINI, r.image(), 1, prefisso, 12, 0)) {
+                const QString a = senzaSpazi(r.get(R::CodArt));
+                if (a == QLatin1String("-D") || a == QLatin1String("-C"))
+                    continue;
+                if (s.EscludiFM && (a == QLatin1String("-M") || a == QLatin1String("-F")))
+                    continue;
+                if (s.SoloArtVino) {
+                    const Articolo art = LeggiArticolo(h, r.get(R::CodArt));
+                    if (!art.trovato || senzaSpazi(art.categoria).isEmpty())
+                        continue;
+                }
+                if (!articoloScelto.isEmpty() && a != articoloScelto)
+                    continue;
+                ++stato.PMovMag;
+                const QString cliente = t.get(T::CodCliOrd);
+                const QString articolo = r.get(R::CodArt);
+                stato.OrdMovImp << t.get(T::CodAgenteOrd) + (s.TpOrd == 0 ? articolo + cliente : cliente + articolo) +
+                                       QString::number(data).rightJustified(8, u'0') + r.get(R::DepOrd) +
+                                       r.get(R::SerieOrd) + r.get(R::NumOrd) + r.get(R::RigaOrd);
+            }
+        }
+        host::LetturaNextRec32(h, host::file::ORDINI, t.image(), 1, QStringLiteral("T"), 1, 0);
+        const int16_t esito = host::SpGetErcode();
+        if (esito != host::ErcodeFatto && esito != host::ErcodeFineLettura) {
+            ui::messageBox(QStringLiteral("Errore ") + vb::Str(esito) + QStringLiteral(" nel ciclo di lettura degli Impegni"),
+                           kTitolo, ui::Buttons::OK, ui::Icon::Information);
+            break;
+        }
+    }
+    // The hidden list kept its lines sorted as text.
+    std::sort(stato.OrdMovImp.begin(), stato.OrdMovImp.end());
+}
+
+void PreparaIntestazione(Stato& stato, const Selezioni& s, const QString& azienda)
+{
+    auto& t = stato.Testata;
+    t[1] = QString(132, u'=');
+    t[2] = QStringLiteral("===  IMPEGNI PER AGENTE").leftJustified(55) + QStringLiteral("Societa': ") + azienda +
+           QStringLiteral("         Foglio n. 0000 ===");
+    t[3] = QString(132, u'=');
+    t[4] = QStringLiteral("IMPEGNI DAL: ") + s.TData + QStringLiteral(" Al: ") + s.TDataF + QStringLiteral(" - Deposito:") +
+           s.rigaDeposito + QStringLiteral(" - ");
+    const QString tipi[3] = {QStringLiteral("Solo Impegni Inevasi o Parzialmente Evasi"),
+                             QStringLiteral("Solo Impegni Totalmente Evasi"), QStringLiteral("Tutti gli Impegni")};
+    t[5] = tipi[std::clamp(s.tstampa, 0, 2)] +
+           (s.TpOrd == 0 ? QStringLiteral(" - Ordinati per Articolo-Cliente") : QStringLiteral(" - Ordinati per Cliente-Articolo"));
+    const int ordine = s.TpOrd == 0 ? 0 : 1;
+    t[6] = kRegola[ordine];
+    t[7] = kTitoli[ordine];
+    t[8] = kRegola[ordine];
+    for (int i = 6; i <= 8; ++i)
+        if (t[i].size() < 131)
+            t[i] = t[i].leftJustified(131, i == 7 ? u' ' : u'-') + u'|';
+    t[9].clear();
+    t[10].clear();
+}
+
+void EsaminaImpegni(Stato& stato, const Selezioni& s, DispositivoUscita& uscita, const Pannello& pannello)
+{
+    stato.PMovMag = 0;
+    stato.npag = 0;
+    stato.Primst = 0;
+    stato.Cr = 0;
+    PreparaIntestazione(stato, s, LeggiAzienda(stato.handle));
+    LetturaImpegni(stato, s, pannello);
+    if (pannello)
+        pannello(QStringLiteral("stampa in Esecuzione - Attendere Prego"));
+    Stampa stampa(stato, s, uscita);
+    Record r(R::type);
+    for (const QString& linea : std::as_const(stato.OrdMovImp)) {
+        LeggeRigaImpegno(stato, linea, r, pannello);
+        stampa.agente(linea);
+        stampa.riga(linea, r);
+    }
+    stampa.fine();
+}
+
+}  // namespace cellarix::velmagor

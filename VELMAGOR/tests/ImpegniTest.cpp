@@ -1,0 +1,133 @@
+// The commitments print's column formatter, working deposit and the reading of the order rows.
+#include "VELMAGOR/Impegni.h"
+#include "platform/host/FileHost.h"
+#include "platform/host/RecordManager.h"
+#include "platform/ui/UiRecorder.h"
+#include "shared/config/Configurazione.h"
+#include "testing/TempCompany.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+namespace cellarix::velmagor {
+namespace {
+
+TEST(FormattaCampo, ColumnsOfTextNumbersAndDates)
+{
+    const struct {
+        const char* valore;
+        int16_t tipo;
+        int16_t larghezza;
+        int16_t decimali;
+        const char* atteso;
+    } casi[] = {
+        {" 10", 1, 10, 0, "        10"},
+        {" 6.5", 1, 10, 0, "      6,50"},
+        {" .5", 1, 10, 0, "       ,50"},
+        {" 3.14159", 1, 10, 0, "   3,14159"},
+        {"12.5", 1, 8, 2, "   12,50"},
+        {"3.14159", 1, 8, 2, "    3,14"},
+        {"7", 1, 8, 2, "       7"},
+        {"  ART1 ", 0, 6, 0, "ART1  "},
+        {"Enoteca del Corso", 0, 7, 0, "Enoteca"},
+        {"20161129", 3, 8, 0, "29/11/2016"},
+        {"20161129", 3, 6, 0, "29/11/16"},
+    };
+    for (const auto& c : casi) {
+        QString v = QString::fromLatin1(c.valore);
+        EXPECT_EQ(FormattaCampo(v, c.tipo, c.larghezza, c.decimali).toStdString(), c.atteso) << c.valore;
+        EXPECT_EQ(v, QString::fromLatin1(c.valore).trimmed());
+    }
+}
+
+TEST(LeggiFileIni, TheLastWorkingDepositLineWinsInCapitals)
+{
+    testing::TempCompany azienda;
+    EXPECT_EQ(LeggiFileIni(), QString());
+    azienda.scriviFile(azienda.cartellaWindows() + QStringLiteral("/cantina.ini"),
+                       {QStringLiteral("[STAMPA REGISTRI CANTINA]"), QStringLiteral("DEPOSITODILAVOROORDIN 001"),
+                        QStringLiteral("depositodilavoroordin 0a2 commento")});
+    EXPECT_EQ(LeggiFileIni(), QStringLiteral("0A2"));
+}
+
+class Lettura : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(azienda.isValid()) << azienda.errore().toStdString();
+        QFile f(QStringLiteral(CELLARIX_SOURCE_DIR "/VELMAGOR/tests/data/azienda.jsonl"));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        QString errore;
+        ASSERT_TRUE(azienda.carica(f.readAll(), &errore)) << errore.toStdString();
+        ASSERT_EQ(host::VBInit(h), 1);
+        for (int16_t file : {host::file::ORDINI, host::file::ANGART, host::file::ANAGRA})
+            ASSERT_GE(host::AperturaFile(h, file, 2), 0);
+        stato.handle = h;
+        s.DataIniziale = 20260101;
+        s.DataFinale = 20261231;
+        s.DaAgente = QStringLiteral("000001");
+        s.AAgente = QStringLiteral("999999");
+        s.CodDepSel = QStringLiteral("000");
+    }
+    void TearDown() override { host::VBEnd(h); }
+
+    QStringList leggi()
+    {
+        PulisciOrdinamento(stato);
+        LetturaImpegni(stato, s, {});
+        EXPECT_EQ(stato.PMovMag, stato.OrdMovImp.size());
+        return stato.OrdMovImp;
+    }
+
+    testing::TempCompany azienda;
+    ui::UiRecorder registro;
+    ui::ScopedUi scoped{registro};
+    const qintptr h = 4343;
+    Stato stato;
+    Selezioni s;
+};
+
+TEST_F(Lettura, RowsAfterAGapAreReadAndTheRowsWithoutGoodsAreLeftOut)
+{
+    const QString art1 = QStringLiteral("ART1         ");
+    const QString art2 = QStringLiteral("ART2         ");
+    EXPECT_EQ(leggi(), (QStringList{
+                           QStringLiteral("000901") + art1 + QStringLiteral("00001020261105000A000001001"),
+                           QStringLiteral("000901") + art1 + QStringLiteral("00001020261105000A000001004"),
+                           QStringLiteral("000901") + art2 + QStringLiteral("00001020261105000A000001002"),
+                           QStringLiteral("000901") + art2 + QStringLiteral("00001120261110000A000002001"),
+                           QStringLiteral("000902") + art2 + QStringLiteral("00001120261120000A000004001"),
+                           QStringLiteral("000902") + QStringLiteral("ART9         ") +
+                               QStringLiteral("00001120261120000A000004002"),
+                       }));
+    s.EscludiFM = false;
+    EXPECT_TRUE(leggi().join(u',').contains(QStringLiteral("-M           000010")));
+}
+
+TEST_F(Lettura, SelectionsOfStateAgentArticleAndWine)
+{
+    s.tstampa = 1;
+    s.TpOrd = 1;
+    EXPECT_EQ(leggi(), QStringList{QStringLiteral("000902000010ART1         20261112000A000003001")});
+    s.tstampa = 2;
+    s.TpOrd = 0;
+    s.DaAgente = QStringLiteral("902");
+    s.AAgente = QStringLiteral("902");
+    EXPECT_EQ(leggi().size(), 3);
+    s.Articolo = QStringLiteral(" ART1");
+    EXPECT_EQ(leggi().size(), 1);
+    // Only ART1 has a wine category; ART9 does not exist and so has none.
+    s.Articolo.clear();
+    s.DaAgente = QStringLiteral("1");
+    s.AAgente = QStringLiteral("999999");
+    s.tstampa = 0;
+    s.SoloArtVino = true;
+    const QStringList vino = leggi();
+    ASSERT_EQ(vino.size(), 2);
+    for (const QString& l : vino)
+        EXPECT_EQ(l.mid(6, 4), QStringLiteral("ART1"));
+}
+
+}  // namespace
+}  // namespace cellarix::velmagor

@@ -1,0 +1,180 @@
+// VELMAGOR run offscreen on a small company through the UI script driver: the commitments report to
+// a text file compared with reviewed expected files, the refusals of the form and of the OK request,
+// and the program's own entry in the host menu.
+#include "shared/codec/Cp1252.h"
+#include "shared/config/Configurazione.h"
+#include "testing/Programma.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace cellarix::velmagor {
+namespace {
+
+class Programma : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(azienda.isValid()) << azienda.errore().toStdString();
+        QFile f(QStringLiteral(CELLARIX_SOURCE_DIR "/VELMAGOR/tests/data/azienda.jsonl"));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        QString errore;
+        ASSERT_TRUE(azienda.carica(f.readAll(), &errore)) << errore.toStdString();
+        const QString ini = vastroIni();
+        ScriviStringaIni(QStringLiteral("Stampe Cellarix"), QStringLiteral("printer"), QStringLiteral("PDF,PDF,FILE:"), ini);
+        ScriviStringaIni(QStringLiteral("PDF,FILE:"), QStringLiteral("Lunghezza"), QStringLiteral("30"), ini);
+        ScriviStringaIni(QStringLiteral("PDF,FILE:"), QStringLiteral("Top"), QStringLiteral("0"), ini);
+        ScriviStringaIni(QStringLiteral("PDF,FILE:"), QStringLiteral("Bottom"), QStringLiteral("0"), ini);
+    }
+
+    QString vastroIni() const { return azienda.cartellaWindows() + QStringLiteral("/VASTRO.INI"); }
+    QString percorso(const QString& nome) const { return QDir(azienda.root()).filePath(nome); }
+
+    testing::EsitoProgramma esegui(const QStringList& script)
+    {
+        return testing::EseguiProgramma(QStringLiteral(CELLARIX_BIN_DIR "/VELMAGOR"), azienda, script);
+    }
+
+    // The report of the script's selections written to a file: its lines.
+    QStringList rapporto(const QStringList& selezioni, testing::EsitoProgramma* esito = nullptr)
+    {
+        const QString file = percorso(QStringLiteral("impegni.txt"));
+        QFile::remove(file);
+        const auto e = esegui(QStringList{QStringLiteral("set TData 01/01/2026"), QStringLiteral("set TDataF 31/12/2026")}
+                              << selezioni << QStringLiteral("option dstampa 2") << QStringLiteral("savefile ") + file
+                              << QStringLiteral("click CmdOK") << QStringLiteral("close"));
+        EXPECT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+        if (esito)
+            *esito = e;
+        QFile f(file);
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        QString testo = cp1252::decode(f.readAll());
+        EXPECT_TRUE(testo.endsWith(QLatin1String("\r\n")));
+        testo.chop(2);
+        return testo.split(QStringLiteral("\r\n"));
+    }
+
+    testing::TempCompany azienda;
+};
+
+QStringList atteso(const char* nome)
+{
+    QFile f(QStringLiteral(CELLARIX_SOURCE_DIR "/VELMAGOR/tests/data/") + QLatin1String(nome));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << nome;
+    QString testo = QString::fromUtf8(f.readAll());
+    if (testo.endsWith(u'\n'))
+        testo.chop(1);
+    return testo.split(u'\n');
+}
+
+TEST_F(Programma, CommitmentsByArticleAndCustomerToATextFile)
+{
+    testing::EsitoProgramma e;
+    const QStringList righe = rapporto({}, &e);
+    ASSERT_EQ(e.log.size(), 3) << e.log.join(u'\n').toStdString();
+    EXPECT_TRUE(e.log[0].startsWith(QStringLiteral("SAVE\t")));
+    EXPECT_TRUE(e.log[0].contains(QStringLiteral("\tImAge.txt\t")));
+    EXPECT_EQ(e.log.mid(1), (QStringList{QStringLiteral("BEEP"), QStringLiteral("BOX\tImpegni per Agente\tinformation\tOK\t"
+                                                                               "Elaborazione terminata")}));
+    EXPECT_EQ(righe, atteso("articolo-cliente.txt"));
+}
+
+TEST_F(Programma, AllCommitmentsByCustomerWithAPageAtEachAgent)
+{
+    const QStringList righe = rapporto({QStringLiteral("option tstampa 2"), QStringLiteral("option TpOrd 1"),
+                                        QStringLiteral("check SaltoAlCambio 1"), QStringLiteral("check EscludiFM 0")});
+    EXPECT_EQ(righe, atteso("cliente-articolo.txt"));
+}
+
+TEST_F(Programma, OnThePrinterEachAgentAfterTheFirstStartsAPageClosedByTheRule)
+{
+    const auto e = esegui({QStringLiteral("set TData 01/01/2026"), QStringLiteral("set TDataF 31/12/2026"),
+                           QStringLiteral("check SaltoAlCambio 1"), QStringLiteral("option dstampa 0"),
+                           QStringLiteral("click CmdOK"), QStringLiteral("close")});
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+    EXPECT_EQ(e.log, (QStringList{QStringLiteral("BEEP"), QStringLiteral("BOX\tImpegni per Agente\tinformation\tOK\t"
+                                                                       "Elaborazione terminata")}));
+    const qsizetype pagina = e.stampa.indexOf(QStringLiteral("NEWPAGE 1/2"));
+    ASSERT_GT(pagina, 0) << e.stampa.join(u'\n').toStdString();
+    EXPECT_TRUE(e.stampa[pagina - 1].endsWith(QStringLiteral("|--------|----------|----------|----------|----------|")));
+    EXPECT_TRUE(e.stampa[pagina + 2].endsWith(QStringLiteral("Foglio n. 0002 ===")));
+    EXPECT_EQ(e.stampa.filter(QStringLiteral("NEWPAGE")).size(), 1);
+    EXPECT_EQ(e.stampa.last(), QStringLiteral("END 1"));
+}
+
+TEST_F(Programma, AnAgentChosenByNameInTheLookUpLimitsTheReport)
+{
+    testing::EsitoProgramma e;
+    const QStringList righe = rapporto({QStringLiteral("set DaAgente Bianchi"), QStringLiteral("key DaAgente Tab"),
+                                        QStringLiteral("click CmdOK"), QStringLiteral("set AAgente 902"),
+                                        QStringLiteral("key AAgente Tab")},
+                                       &e);
+    ASSERT_EQ(e.log.size(), 3) << e.log.join(u'\n').toStdString();
+    const QStringList agenti = righe.filter(QStringLiteral(" Agente "));
+    ASSERT_EQ(agenti.size(), 1);
+    EXPECT_TRUE(agenti[0].startsWith(QStringLiteral(" Agente 000902 - Bianchi Luca")));
+}
+
+TEST_F(Programma, RefusalsOfTheFieldsAndOfTheRequest)
+{
+    const auto e = esegui({
+        QStringLiteral("set TData 31/12/2026"), QStringLiteral("set TDataF 01/01/2026"), QStringLiteral("click CmdOK"),
+        QStringLiteral("set TData 01/01/2025"), QStringLiteral("set TDataF 31/01/2025"),
+        QStringLiteral("set DaAgente 902"), QStringLiteral("set AAgente 901"), QStringLiteral("key AAgente Tab"),
+        QStringLiteral("set Articolo NONCE"), QStringLiteral("key Articolo Tab"), QStringLiteral("set Articolo ART1"),
+        QStringLiteral("option dstampa 2"), QStringLiteral("savefile ") + percorso(QStringLiteral("vuoto.txt")),
+        QStringLiteral("click CmdOK"), QStringLiteral("close"),
+    });
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+    const QString box = QStringLiteral("BOX\tImpegni per Agente\tinformation\tOK\t");
+    ASSERT_EQ(e.log.size(), 10) << e.log.join(u'\n').toStdString();
+    EXPECT_EQ(e.log.mid(0, 7), (QStringList{QStringLiteral("BEEP"),
+                                            box + QStringLiteral("La Data Finale deve essere superiore alla data Iniziale"),
+                                            QStringLiteral("BEEP"),
+                                            box + QStringLiteral("Il Periodo di Stampa richiesto e' incoerente"),
+                                            QStringLiteral("BEEP"),
+                                            box + QStringLiteral("l'Agente finale deve essere superiore a quello iniziale"),
+                                            QStringLiteral("BOX\tArticoli\texclamation\tOK\tCodice Articolo inesistente.")}));
+    EXPECT_TRUE(e.log[7].startsWith(QStringLiteral("SAVE\t")));
+    // Nothing in the period: no closing box after the file.
+    EXPECT_EQ(e.log.mid(8), (QStringList{QStringLiteral("BEEP"),
+                                         box + QStringLiteral("Non Ci Sono Impegni per il periodo selezionato")}));
+}
+
+TEST_F(Programma, TheProgramEntersItselfInTheHostMenuOnce)
+{
+    esegui({QStringLiteral("close")});
+    esegui({QStringLiteral("close")});
+    EXPECT_EQ(LeggiStringaIni(QStringLiteral("VoceMenu"), QString(), QStringLiteral("MENU1"), vastroIni()),
+              QStringLiteral("Impegni per Agente"));
+    EXPECT_EQ(LeggiStringaIni(QStringLiteral("Eseguibile"), QString(), QStringLiteral("MENU1"), vastroIni()),
+              QStringLiteral(CELLARIX_BIN_DIR "\\VELMAGOR"));
+    EXPECT_EQ(LeggiStringaIni(QStringLiteral("Gruppo"), QString(), QStringLiteral("MENU1"), vastroIni()),
+              QStringLiteral("Ordin"));
+    EXPECT_EQ(LeggiStringaIni(QStringLiteral("Separatore"), QString(), QStringLiteral("MENU1"), vastroIni()),
+              QStringLiteral("1"));
+    EXPECT_EQ(LeggiStringaIni(QStringLiteral("VoceMenu"), QStringLiteral("-"), QStringLiteral("MENU2"), vastroIni()),
+              QStringLiteral("-"));
+}
+
+TEST_F(Programma, NoActiveCompanyEndsTheProgramAfterTheMenuEntry)
+{
+    ScriviStringaIni(QStringLiteral("AMBIENTE"), QStringLiteral("Codice Azienda"), QStringLiteral("..."), vastroIni());
+    const auto e = esegui({QStringLiteral("close")});
+    EXPECT_EQ(e.stato, 1);
+    EXPECT_EQ(e.log.value(0), QStringLiteral("BOX\tANAGRAFICA ARTICOLI BEVANDE\texclamation\tOK\t"
+                                             "Non risulta attiva nessuna Azienda. Impossibile Proseguire"));
+    EXPECT_EQ(LeggiStringaIni(QStringLiteral("Eseguibile"), QString(), QStringLiteral("MENU1"), vastroIni()),
+              QStringLiteral(CELLARIX_BIN_DIR "\\VELMAGOR"));
+}
+
+}  // namespace
+}  // namespace cellarix::velmagor

@@ -1,0 +1,636 @@
+#include "VELMLPAR/Elenco.h"
+
+#include "platform/host/FileHost.h"
+#include "platform/host/RecordManager.h"
+#include "shared/codec/Cp1252.h"
+#include "shared/helpers/ColonneElenco.h"
+#include "shared/helpers/FormattaColonna.h"
+#include "shared/output/DispositivoUscita.h"
+#include "shared/records/PartyRecords.h"
+#include "shared/text/VbText.h"
+
+#include <cmath>
+#include <stdexcept>
+
+namespace cellarix::velmlpar {
+
+namespace A = rec::RecAnagra;
+namespace C = rec::RecClifor;
+using rec::Record;
+
+namespace {
+
+// The number a text begins with; a number too large for the runtime counts as none.
+double numero(const QString& testo)
+{
+    try {
+        return vb::Val(testo);
+    } catch (const std::overflow_error&) {
+        return 0;
+    }
+}
+
+QString testoNumero(double v)
+{
+    return vb::Str(v).trimmed();
+}
+
+QString colonna(QString valore, int16_t tipo, int16_t larghezza, int16_t decimali = 0)
+{
+    return FormattaColonna(valore, tipo, larghezza, decimali);
+}
+
+QString sinistra(const QString& v, int16_t larghezza) { return colonna(v, 0, larghezza); }
+QString destra(const QString& v, int16_t larghezza) { return colonna(v, 1, larghezza); }
+
+// A date AAAAMMGG as GG/MM/AAAA in larghezza; blanks for 0.
+QString data(int32_t valore, int16_t larghezza)
+{
+    if (valore == 0)
+        return QString(larghezza, QLatin1Char(' '));
+    return vb::padCut(colonna(QString::number(valore), 3, 8), larghezza);
+}
+
+QString siNo(const QString& flag)
+{
+    return numero(flag) == 1 ? QStringLiteral("Si") : QStringLiteral("No");
+}
+
+// The little-endian 4-byte number at offset, for a field the layout leaves unnamed.
+int32_t lungo(const Record& r, int offset)
+{
+    const auto* b = reinterpret_cast<const unsigned char*>(r.image().constData() + offset);
+    return int32_t(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24);
+}
+
+QString byte(const Record& r, int offset, int larghezza)
+{
+    return cp1252::decode(QByteArrayView(r.image()).sliced(offset, larghezza));
+}
+
+struct DefColonna {
+    const char* titolo;
+    int16_t larghezza;
+};
+
+// Titles and widths (UTF-8 titles).
+const DefColonna kComuni[kColonneComuni] = {
+    {"Codice", 6},          {"Ragione Sociale", 40}, {"Indirizzo", 35},     {"C.a.p", 5},
+    {"Località", 25},       {"Pr", 2},               {"Telefono", 18},      {"Fax", 18},
+    {"Cellulare", 18},      {"Partita Iva", 11},     {"Codice Fiscale", 16}, {"E-Mail", 40},
+    {"Sito Web", 60},       {"Contatto", 35},        {"Cognome e Nome", 40},
+    {"Località                  Pr", 28},            {"Data Nascita", 10},  {"Sel.", 4},
+    {"Naz", 3},             {"CF", 2},
+};
+const DefColonna kCliFor[kColonneCliFor] = {
+    {"C.P", 3},           {"Fido", 13},          {"Sot/Coge", 7},       {"Con/Ric", 7},
+    {"Zona", 6},          {"Gruppo", 6},         {"In", 2},             {"CI", 2},
+    {"Estremi autorizzazione", 19},              {"U.Pz.", 5},          {"Banca/Agenz", 11},
+    {"N. Conto Corrente", 20},                   {"C.Age.", 6},         {"SP", 2},
+    {"Li", 2},            {"% Sc1|% Sc2", 11},   {"Fr|Ab|As|Pb|Si|Lf", 17},
+    {"Vettor", 6},        {"Mt", 2},             {"Ab", 2},             {"Po", 2},
+    {"Saldo Iniz.P.", 13}, {"Saldo Dare P.", 13}, {"Saldo Avere P", 13}, {"Saldo Attua.P", 13},
+    {"", 0},
+};
+const DefColonna kLibere[kColonneLibere] = {
+    {"Campo libero 1", 20}, {"Campo libero 2", 20}, {"Campo liber.3", 13}, {"Campo liber.4", 13},
+    {"L5", 2},              {"L6", 2},              {"L7", 2},             {"L8", 2},
+    {"", 0},                {"", 0},
+    {"Campo libero 1", 20}, {"Campo libero 2", 20}, {"Campo liber.3", 13}, {"Campo liber.4", 13},
+    {"L5", 2},              {"L6", 2},              {"L7", 2},             {"L8", 2},
+    {"", 0},                {"", 0},
+};
+
+// The columns of a line in order: common master, customer/supplier, free fields; codes outside a
+// table are left out.
+struct Scelta {
+    int tabella;  // 0 common, 1 customer/supplier, 2 free
+    int indice;
+};
+QList<Scelta> colonneScelte(const Scelte& s)
+{
+    QList<Scelta> r;
+    for (int i : Coppie(s.SuAnagrafeCom))
+        if (i >= 0 && i < kColonneComuni)
+            r.append({0, i});
+    for (int i : Coppie(s.SuAnagrafeCli))
+        if (i >= 0 && i < kColonneCliFor)
+            r.append({1, i});
+    for (int i : Coppie(s.SuCampiLiberi))
+        if (i >= 0 && i < kColonneLibere)
+            r.append({2, i});
+    return r;
+}
+
+const DefColonna& definizione(const Scelta& c)
+{
+    return c.tabella == 0 ? kComuni[c.indice] : c.tabella == 1 ? kCliFor[c.indice] : kLibere[c.indice];
+}
+
+bool suFile(const Selezioni& sel) { return sel.dstampa == 2; }
+
+// Printer and preview lines shorter than 132 are completed to 131 and closed with the separator.
+QString completa(QString riga, const Selezioni& sel, QChar riempimento)
+{
+    if (!suFile(sel) && riga.size() < 132)
+        riga = riga.leftJustified(131, riempimento) + sel.Separatore;
+    return riga;
+}
+
+QString valoreComune(int i, const Record& a, const Record& c, const Selezioni& sel)
+{
+    const int16_t w = kComuni[i].larghezza;
+    switch (i) {
+    case 0: return sinistra(a.get(A::CodClienteAna), w);
+    case 1: return sinistra(a.get(A::RagioneSociale), w);
+    case 2: return sinistra(a.get(A::IndirizzoAna), w);
+    case 3: return sinistra(a.get(A::CapAna), w);
+    case 4: return sinistra(a.get(A::LocalitaAna), w);
+    case 5: return sinistra(a.get(A::ProvinciaAna), w);
+    case 6: return sinistra(a.get(A::Telefono), w);
+    case 7: return sinistra(a.get(A::Fax), w);
+    case 8: return sinistra(a.get(A::Cellulare), w);
+    case 9: return sinistra(a.get(A::PartitaIva).left(11), w);
+    case 10: return sinistra(a.get(A::CodiceFiscale), w);
+    case 11: return sinistra(a.get(A::EMail).left(40), w);
+    case 12: return sinistra(a.get(A::SitoWeb).left(60), w);
+    case 13: return sinistra(a.get(A::Contatto), w);
+    case 14: return sinistra((a.get(A::Cognome) + QLatin1Char(' ') + a.get(A::Nome)).left(40), w);
+    case 15: return sinistra(a.get(A::LocalitaNascita) + QLatin1Char(' ') + a.get(A::ProvinciaNascita), w);
+    case 16: return data(a.get(A::DataNascita), w);
+    case 17: return sinistra(a.get(A::CodSelezione), w);
+    case 18: return sinistra(a.get(A::CodNazione), w);
+    case 19:
+        return sinistra(siNo(sel.CliFor == Comune ? ConsumatoreAnagra(a) : c.get(C::ConsumatoreFinale)), w);
+    default: return {};
+    }
+}
+
+QString valoreCliFor(int i, const Record& c, QChar sep)
+{
+    const int16_t w = kCliFor[i].larghezza;
+    switch (i) {
+    case 0: return sinistra(c.get(C::CodPagamento), w);
+    case 1: return destra(testoNumero(c.get(C::Fido)), w);
+    case 2: return sinistra(c.get(C::CodSottoconto), w);
+    case 3: return sinistra(c.get(C::ContropartitaRicavo), w);
+    case 4: return sinistra(c.get(C::ZonaCli), 2) + sep + sinistra(c.get(C::SottozonaCli), 3);
+    case 5: return sinistra(c.get(C::CodGruppoClFo), w);
+    case 6: return sinistra(siNo(c.get(C::FlagIntra)), w);
+    case 7: return sinistra(c.get(C::CodEsenzioneIva), w);
+    case 8:
+        return sinistra(c.get(C::EstremiAutorizzazione), 8) + sep +
+               data(lungo(c, 116), 10);
+    case 9: return siNo(c.get(C::UltPrezziGestione)) + sep + siNo(c.get(C::UltPrezziProposta));
+    case 10: return sinistra(c.get(C::CodAbi), 5) + sep + sinistra(c.get(C::CodCab), 5);
+    case 11: return sinistra(c.get(C::ContoCorrente), w);
+    case 12: return sinistra(c.get(C::AgenteCli), w);
+    case 13: return sinistra(c.get(C::ScaglioneProvv), w);
+    case 14: return sinistra(c.get(C::ListinoCli), w);
+    case 15:
+        return colonna(vb::StrSingle(c.get(C::Sconto1Cli)), 2, 5, 2) + sep +
+               colonna(vb::StrSingle(c.get(C::Sconto2Cli)), 2, 5, 2);
+    case 16: {
+        QString t;
+        for (const QString& f : {c.get(C::FatturaRiepilogativa), c.get(C::AddebitoBolli), c.get(C::AddebitoSpese),
+                                 c.get(C::PrezziInBolla), c.get(C::ScorporoIva)})
+            t += siNo(f) + sep;
+        return sinistra(t + testoNumero(c.get(C::LivelloFatturazione)), w);
+    }
+    case 17: return destra(c.get(C::CodVettore), w);
+    case 18: return destra(c.get(C::MezzoTrasporto), w);
+    case 19: return sinistra(c.get(C::AspettoBeni), w);
+    case 20: return destra(c.get(C::Porto), w);
+    case 21: return destra(testoNumero(c.get(C::SaldoIniziale)), w);
+    case 22: return destra(testoNumero(c.get(C::SaldoDare)), w);
+    case 23: return destra(testoNumero(c.get(C::SaldoAvere)), w);
+    case 24:
+        return destra(testoNumero(c.get(C::SaldoIniziale) + c.get(C::SaldoDare) - c.get(C::SaldoAvere)), w);
+    default: return {};
+    }
+}
+
+QString valoreLibero(int i, const Record& a, const Record& c)
+{
+    const int16_t w = kLibere[i].larghezza;
+    const bool comune = i >= 10;
+    switch (i % 10) {
+    case 0: return sinistra(comune ? a.get(A::CampoLiberoAna1) : c.get(C::CampoLibero1), w);
+    case 1: return sinistra(comune ? a.get(A::CampoLiberoAna2) : c.get(C::CampoLibero2), w);
+    case 2: return destra(testoNumero(comune ? a.get(A::CampoLiberoAna3) : c.get(C::CampoLibero3)), w);
+    case 3: return destra(testoNumero(comune ? a.get(A::CampoLiberoAna4) : c.get(C::CampoLibero4)), w);
+    case 4: return sinistra(comune ? a.get(A::CampoLiberoAna5) : c.get(C::CampoLibero5), w);
+    case 5: return sinistra(comune ? a.get(A::CampoLiberoAna6) : c.get(C::CampoLibero6), w);
+    case 6: return sinistra(comune ? a.get(A::CampoLiberoAna7) : c.get(C::CampoLibero7), w);
+    case 7: return sinistra(comune ? a.get(A::CampoLiberoAna8) : c.get(C::CampoLibero8), w);
+    default: return {};
+    }
+}
+
+// Text fields compared trimmed; a NUL never written reads as a blank.
+QString campo(const QString& t)
+{
+    QString r = t;
+    r.replace(QChar(u'\0'), QLatin1Char(' '));
+    return r.trimmed();
+}
+
+// One selection of the table: rejected by a filled field that differs (or, with its exclusion box,
+// that is equal), or by an empty field over a record that has a value when the box is ticked.
+bool scarta(const QString& selezione, const QString& valore, bool escludi, bool comeNumeriDiverso,
+            bool comeNumeriUguale)
+{
+    const QString s = selezione.trimmed();
+    const QString v = campo(valore);
+    if (s.isEmpty())
+        return escludi && !v.isEmpty();
+    const bool uguale = (escludi ? comeNumeriUguale : comeNumeriDiverso) ? numero(s) == numero(v) : s == v;
+    return escludi ? uguale : !uguale;
+}
+
+}  // namespace
+
+QString ConsumatoreAnagra(const Record& anagra)
+{
+    return byte(anagra, 541, 1);
+}
+
+QList<int> CodiciSalvati(const QString& valore, int massimo)
+{
+    QList<int> codici;
+    const int quanti = int(std::nearbyint(valore.size() / 2.0));  // halves to even, as the runtime rounds
+    for (int k = 0; k < quanti; ++k) {
+        const int codice = int(numero(valore.mid(2 * k, 2)));
+        if (codice >= 0 && codice <= massimo && !codici.contains(codice))
+            codici.append(codice);
+    }
+    return codici;
+}
+
+QString OrdineDa(const QList<int>& codici)
+{
+    QString t;
+    for (int c : codici)
+        t += DueCifre(c);
+    return t;
+}
+
+QString FlagDa(const QList<int>& codici, int lunghezza)
+{
+    QString t(lunghezza, QLatin1Char('0'));
+    for (int c : codici)
+        if (c >= 0 && c < lunghezza)
+            t[c] = QLatin1Char('1');
+    return t;
+}
+
+Intestazione PreparaIntestazione(const Scelte& scelte, const Selezioni& sel, const QString& azienda)
+{
+    Intestazione t;
+    const QString sep(sel.Separatore);
+    if (!suFile(sel)) {
+        t.Testata[1] = QString(132, QLatin1Char('='));
+        t.Testata[3] = t.Testata[1];
+        t.Testata[2] = QStringLiteral("===  S T A M P A  DI  CONTROLLO ANAGRAFICA CLI/FOR     Societa': ") +
+                       vb::padCut(azienda, 40) + QStringLiteral("         Foglio n. 0000 ===");
+        QString r4;
+        const auto aggiungi = [&r4](const QString& campo, const QString& testo) {
+            if (!campo.trimmed().isEmpty())
+                r4 += testo;
+        };
+        aggiungi(sel.Da_Codice, QStringLiteral(" Da Codice: ") + sel.Da_Codice);
+        aggiungi(sel.A_Codice, QStringLiteral("  a Codice: ") + sel.A_Codice);
+        aggiungi(sel.Zona, QStringLiteral("  Zona: ") + sel.Zona + u'/' + sel.Sottozona + u' ' + sel.descr_zona.trimmed());
+        aggiungi(sel.Sottoconto, QStringLiteral("  Sottoconto Coge: ") + sel.Sottoconto + u' ' +
+                                     sel.Descr_Sottoconto.trimmed());
+        aggiungi(sel.Codice_Agente,
+                 QStringLiteral("  Agente: ") + sel.Codice_Agente + u' ' + sel.descr_Agente.trimmed());
+        aggiungi(sel.Codice_Pagamento, QStringLiteral("  Codice Pagamento: ") + sel.Codice_Pagamento + u' ' +
+                                           sel.Descr_Pagamento.trimmed());
+        aggiungi(sel.Gruppo, QStringLiteral("  Gruppo Cli/For: ") + sel.Gruppo + u' ' + sel.Descr_Gruppo.trimmed());
+        aggiungi(sel.Codice_Nazione, QStringLiteral("  Nazione: ") + sel.Codice_Nazione + u' ' + sel.Descr_Nazione);
+        t.Testata[4] = r4 + QStringLiteral("  Codice Selezione: ") + sel.Codice_Selezioni;
+    }
+    QString trattini = sel.Stampa_Progr ? QStringLiteral("------") + sep : sep;
+    QString titoli = sel.Stampa_Progr ? QStringLiteral("Progr.") + sep : sep;
+    for (const Scelta& c : colonneScelte(scelte)) {
+        const DefColonna& d = definizione(c);
+        trattini += QString(d.larghezza, QLatin1Char('-')) + sep;
+        titoli += vb::padCut(QString::fromUtf8(d.titolo), d.larghezza) + sep;
+        (c.tabella == 0 ? t.LargCom[c.indice] : c.tabella == 1 ? t.LargCliFor[c.indice] : t.LargLib[c.indice]) =
+            d.larghezza;
+    }
+    t.Testata[5] = completa(trattini, sel, QLatin1Char('-'));
+    t.Testata[6] = completa(titoli, sel, QLatin1Char(' '));
+    t.Testata[8] = t.Testata[5];
+    return t;
+}
+
+QString PreparaRigaDiStampa(const Scelte& scelte, const Selezioni& sel, const Record& anagra, const Record& clifor,
+                            int prRiga)
+{
+    const QString sep(sel.Separatore);
+    QString riga = sel.Stampa_Progr ? destra(QString::number(prRiga), 6) + sep : sep;
+    for (const Scelta& c : colonneScelte(scelte)) {
+        switch (c.tabella) {
+        case 0: riga += valoreComune(c.indice, anagra, clifor, sel); break;
+        case 1: riga += valoreCliFor(c.indice, clifor, sel.Separatore); break;
+        default: riga += valoreLibero(c.indice, anagra, clifor); break;
+        }
+        riga += sep;
+    }
+    return completa(riga, sel, QLatin1Char(' '));
+}
+
+bool FiltraSelezioni(const Selezioni& s, const Record& a, const Record& c)
+{
+    if (scarta(s.Zona, c.get(C::ZonaCli), s.No_Ric[0], false, false) ||
+        scarta(s.Sottozona, c.get(C::SottozonaCli), s.No_Ric[0], false, false) ||
+        scarta(s.Sottoconto, c.get(C::CodSottoconto), s.No_Ric[1], false, false) ||
+        scarta(s.Codice_Agente, c.get(C::AgenteCli), s.No_Ric[2], true, false) ||
+        scarta(s.Codice_Pagamento, c.get(C::CodPagamento), s.No_Ric[3], true, false) ||
+        scarta(s.Gruppo, c.get(C::CodGruppoClFo), s.No_Ric[4], true, true) ||
+        scarta(s.Codice_Nazione, a.get(A::CodNazione), s.No_Ric[5], false, false))
+        return true;
+
+    if (s.TipoOrd == 0) {
+        const double codice = numero(a.get(A::CodClienteAna));
+        const double fine = numero(s.A_Codice);
+        if (numero(s.Da_Codice) > codice || (fine != 0 && fine < codice))
+            return true;
+    } else {
+        const QString nome = a.get(A::RagioneSociale);
+        const QString da = s.Da_Codice.trimmed();
+        const QString fino = s.A_Codice.trimmed();
+        if (QString::compare(nome.left(da.size()), da) < 0)
+            return true;
+        if (!fino.isEmpty() && QString::compare(nome.left(fino.size()), fino) > 0)
+            return true;
+    }
+
+    const QString codice = a.get(A::CodSelezione).leftJustified(4);
+    for (int i = 0; i < 4 && i < s.Codice_Selezioni.size(); ++i) {
+        const QChar m = s.Codice_Selezioni[i];
+        if (m != u'*' && m != codice[i])
+            return true;
+    }
+    return false;
+}
+
+bool ColonnaSostituibile(int colonna)
+{
+    return colonna >= 0 && colonna <= 23 && colonna != 8;
+}
+
+int ColonnaSostituzione(const Scelte& scelte)
+{
+    if (scelte.SuAnagrafeCli.size() < 2)
+        return -1;
+    const int colonna = Coppie(scelte.SuAnagrafeCli.left(2)).value(0, -1);
+    return ColonnaSostituibile(colonna) ? colonna : -1;
+}
+
+bool SostituisceCampi(const Scelte& s, Record& c)
+{
+    const int colonna = ColonnaSostituzione(s);
+    if (colonna < 0)
+        return false;
+    const QString& vecchio = s.CodiceVecchio;
+    const QString& nuovo = s.CodiceNuovo;
+    bool ok = false;
+    // A text field whose trimmed content equals the old code takes the new one.
+    const auto testo = [&](auto f) {
+        if (campo(c.get(f)) == vecchio) {
+            c.set(f, nuovo);
+            ok = true;
+        }
+    };
+    // Part k (1-based, n characters) of the old code against a field of n characters.
+    const auto parte = [&](auto f, int da, int n) {
+        if (c.get(f) == vecchio.mid(da, n).leftJustified(n)) {
+            c.set(f, nuovo.mid(da, n));
+            ok = true;
+        }
+    };
+    const auto doppio = [&](auto f) {
+        if (c.get(f) == numero(QStringLiteral("0") + vecchio)) {
+            c.set(f, numero(QStringLiteral("0") + nuovo));
+            ok = true;
+        }
+    };
+    // Discounts are kept in 4 bytes: the typed number is compared at that precision.
+    const auto sconto = [&](auto f, int da) {
+        const float v = float(numero(QStringLiteral("0") + vecchio.mid(da, 5)));
+        if (c.get(f) == v) {
+            c.set(f, float(numero(QStringLiteral("0") + nuovo.mid(da, 5))));
+            ok = true;
+        }
+    };
+    const auto carattere = [&](auto f, int posizione) {
+        if (posizione < vecchio.size() && c.get(f) == QString(vecchio[posizione])) {
+            c.set(f, nuovo.mid(posizione, 1));
+            ok = true;
+        }
+    };
+    switch (colonna) {
+    case 0: testo(C::CodPagamento); break;
+    case 1:
+        if (c.get(C::Fido) == numero(QStringLiteral("0") + vecchio)) {
+            c.set(C::Fido, numero(nuovo));
+            ok = true;
+        }
+        break;
+    case 2: testo(C::CodSottoconto); break;
+    case 3: testo(C::ContropartitaRicavo); break;
+    case 4:
+        if (c.get(C::ZonaCli) + c.get(C::SottozonaCli) == vecchio) {
+            c.set(C::ZonaCli, nuovo.mid(0, 2));
+            c.set(C::SottozonaCli, nuovo.mid(2, 3));
+            ok = true;
+        }
+        break;
+    case 5: testo(C::CodGruppoClFo); break;
+    case 6: testo(C::FlagIntra); break;
+    case 7: testo(C::CodEsenzioneIva); break;
+    case 9:
+        carattere(C::UltPrezziGestione, 0);
+        carattere(C::UltPrezziProposta, 1);
+        break;
+    case 10:
+        parte(C::CodAbi, 0, 5);
+        parte(C::CodCab, 5, 5);
+        break;
+    case 11:
+        if (c.get(C::ContoCorrente) == vecchio) {
+            c.set(C::ContoCorrente, nuovo);
+            ok = true;
+        }
+        break;
+    case 12: testo(C::AgenteCli); break;
+    case 13: testo(C::ScaglioneProvv); break;
+    case 14: testo(C::ListinoCli); break;
+    case 15:
+        sconto(C::Sconto1Cli, 0);
+        sconto(C::Sconto2Cli, 5);
+        break;
+    case 16: {
+        carattere(C::FatturaRiepilogativa, 0);
+        carattere(C::AddebitoBolli, 1);
+        carattere(C::AddebitoSpese, 2);
+        carattere(C::PrezziInBolla, 3);
+        carattere(C::ScorporoIva, 4);
+        if (vecchio.size() > 5 && numero(vecchio.mid(5, 1)) == c.get(C::LivelloFatturazione)) {
+            c.set(C::LivelloFatturazione, int16_t(numero(nuovo.mid(5, 1))));
+            ok = true;
+        }
+        break;
+    }
+    case 17: testo(C::CodVettore); break;
+    case 18: testo(C::MezzoTrasporto); break;
+    case 19: testo(C::AspettoBeni); break;
+    case 20: testo(C::Porto); break;
+    case 21: doppio(C::SaldoIniziale); break;
+    case 22: doppio(C::SaldoDare); break;
+    case 23: doppio(C::SaldoAvere); break;
+    default: break;
+    }
+    return ok;
+}
+
+// --- the scan ------------------------------------------------------------------------------------
+
+Elenco::Elenco(qintptr h, const Scelte& scelte, const Selezioni& sel, DispositivoUscita& uscita)
+    : h_(h), scelte_(scelte), sel_(sel), uscita_(uscita)
+{
+}
+
+void Elenco::NuovaPagina()
+{
+    ++npag;
+    QString& r2 = testata_[2];
+    if (r2.size() >= 128)
+        r2.replace(124, 4, (QStringLiteral("0000") + QString::number(npag)).right(4));
+    if (sel_.dstampa == 0 && Primst == 1)
+        uscita_.NuovaPaginaStampante();
+    else
+        Primst = 1;
+    for (int i = 0; i < uscita_.MargineAlto; ++i) {
+        QString vuota;
+        uscita_.output_riga(vuota);
+    }
+    int scritte = 0;
+    for (int i = 1; i <= 8; ++i) {
+        if (testata_[i].isEmpty())
+            continue;
+        QString riga = testata_[i];
+        uscita_.output_riga(riga);
+        ++scritte;
+    }
+    Cr = int16_t(uscita_.LunghezzaPagina - scritte - uscita_.MargineAlto - uscita_.MargineBasso - 4);
+}
+
+void Elenco::scrivi(QString riga)
+{
+    --Cr;
+    if (Cr < 0) {
+        if (!suFile(sel_)) {
+            NuovaPagina();
+            --Cr;
+        } else if (Primst == 0) {
+            Primst = 1;
+            QString titoli = testata_[6];
+            uscita_.output_riga(titoli);
+        }
+    }
+    uscita_.output_riga(riga);
+}
+
+// Rewrites the customer or supplier with the new code: read again with a lock, so that nobody's
+// change made since the scan read it is lost; the buffer shows the new code only when it was written.
+bool Elenco::sostituisci(Record& clifor)
+{
+    Record bloccato(clifor.type(), clifor.image());
+    const QString chiave = clifor.get(C::TipoClFo) + clifor.get(C::CodClienteAna);
+    if (host::LetturaEqRec32(h_, host::file::CLIFOR, 1, bloccato.image(), 1) <= 0) {
+        sostituzioniFallite << chiave + QStringLiteral(": errore ") + QString::number(host::SpGetErcode());
+        return false;
+    }
+    bool scritto = false;
+    if (SostituisceCampi(scelte_, bloccato)) {
+        if (host::RiscritturaRec32(h_, host::file::CLIFOR, bloccato.image()) > 0)
+            scritto = true;
+        else
+            sostituzioniFallite << chiave + QStringLiteral(": errore ") + QString::number(host::SpGetErcode());
+    }
+    host::UnlockRec(h_, host::file::CLIFOR, bloccato.image(), 1);
+    clifor = bloccato;
+    if (!scritto) {
+        // The line shows the record as it stands on file.
+        host::LetturaEqRec32(h_, host::file::CLIFOR, 1, clifor.image(), 0);
+    }
+    return scritto;
+}
+
+void Elenco::EsaminaRecord(const Intestazione& intestazione)
+{
+    testata_ = intestazione.Testata;
+    PrRiga = 0;
+    npag = 0;
+    Primst = 0;
+    Cr = 0;
+    const int16_t chiave = sel_.TipoOrd == 0 ? 1 : 3;
+    const bool comune = sel_.CliFor == Comune;
+    const bool sostituzione = !comune && scelte_.SostituzioneCodici == 1 && ColonnaSostituzione(scelte_) >= 0;
+
+    Record anagra(A::type);
+    // The common-master listing reads no customer or supplier: their fields count as empty.
+    Record clifor(C::type);
+    for (host::LetturaFirstRec32(h_, host::file::ANAGRA, chiave, anagra.image(), QString(), 0, 0);
+         host::SpGetErcode() == host::ErcodeFatto;
+         host::LetturaNextRec32(h_, host::file::ANAGRA, anagra.image(), chiave, QString(), 0, 0)) {
+        if (!comune) {
+            clifor = Record(C::type);
+            clifor.set(C::CodClienteAna, anagra.get(A::CodClienteAna));
+            clifor.set(C::TipoClFo, sel_.CliFor == Fornitori ? u"F" : u"C");
+            if (host::LetturaEqRec32(h_, host::file::CLIFOR, 1, clifor.image(), 0) < 0)
+                continue;
+        }
+        const QString consumatore = comune ? ConsumatoreAnagra(anagra) : clifor.get(C::ConsumatoreFinale);
+        if ((sel_.Tp_Clifor == 1 && consumatore != u"1") || (sel_.Tp_Clifor == 2 && consumatore == u"1"))
+            continue;
+        if (sel_.CliFor == CliFor) {
+            clifor.set(C::TipoClFo, u"F");
+            if (host::LetturaEqRec32(h_, host::file::CLIFOR, 1, clifor.image(), 0) < 0)
+                continue;
+        }
+        if (FiltraSelezioni(sel_, anagra, clifor))
+            continue;
+        if (sostituzione)
+            sostituisci(clifor);
+        ++PrRiga;
+        scrivi(PreparaRigaDiStampa(scelte_, sel_, anagra, clifor, PrRiga));
+    }
+
+    if (PrRiga > 0 && !suFile(sel_)) {
+        static const char* const legenda[] = {
+            " RUBRICA:Da Anagrafica Comune:<Sel.>=Codice Selezione <Naz>=Codice Nazione.",
+            "         Da Anagrafe CLi/For :<C.P>=Codice Pagamento <In>=Elenchi INTRA <CI>=Codice Esen.Iva "
+            "<U.Pz>=Ultimi Prezzi:Gestione,Proposta",
+            "                              <SP>=Scaglione Provv. <Li>=Listino <Fr>=fattur. Riepilogativa "
+            "<Ab>=Addebito Bolli <As>=Addebito Spese",
+            "                              <Pb>=St.Prezzi in Bolla <Si>=Scorpori Iva Fine Fattura "
+            "<Lf>=Livello Fatturazione <Mt>=Mezzo Trasporto",
+            "                              <Ab>=Aspetti dei beni <Po>=Porto ",
+        };
+        scrivi(testata_[5]);
+        for (const char* l : legenda) {
+            QString riga = QString::fromLatin1(l);
+            if (riga.size() < 132)
+                riga = riga.leftJustified(131) + sel_.Separatore;
+            scrivi(riga);
+        }
+        scrivi(testata_[5]);
+    }
+}
+
+}  // namespace cellarix::velmlpar

@@ -1,0 +1,82 @@
+#include "shared/host/MenuVastro.h"
+
+#include "platform/ui/Ui.h"
+#include "platform/win/Windows.h"
+#include "shared/codec/Cp1252.h"
+#include "shared/config/Configurazione.h"
+#include "shared/text/VbText.h"
+
+#include <QFile>
+
+#include <stdexcept>
+
+namespace cellarix {
+
+namespace {
+
+const QString kTitolo = QStringLiteral("ANAGRAFICA ARTICOLI BEVANDE");
+
+void ferma(const QString& testo)
+{
+    ui::messageBox(testo, kTitolo, ui::Buttons::OK, ui::Icon::Exclamation);
+}
+
+double numero(const QString& testo)
+{
+    try {
+        return vb::Val(testo);
+    } catch (const std::overflow_error&) {
+        return 0;
+    }
+}
+
+}  // namespace
+
+bool CreaAggancioSuMenuVastro(const QString& Eseguibile, const QString& VoceMenu, const QString& separatore,
+                              const QString& gruppo, const QString& cartellaProgramma)
+{
+    const QString fileIni = CartellaWindows + QStringLiteral("vastro.ini");
+    QFile file(win::resolvePath(fileIni));
+    if (!file.open(QIODevice::ReadOnly)) {
+        ferma(QStringLiteral("Il File di Configurazione VASTRO.INI Non Esiste. Impossibile Proseguire"));
+        return false;
+    }
+    double massimo = 0;
+    bool presente = false;
+    const QStringList righe = cp1252::decode(file.readAll()).split(u'\n');
+    file.close();
+    for (QString riga : righe) {
+        riga = riga.trimmed();
+        if (!riga.startsWith(QLatin1String("[MENU")))
+            continue;
+        const double n = numero(riga.mid(5, riga.size() - 6));
+        if (n > massimo)
+            massimo = n;
+        const QString sezione = riga.mid(1, riga.size() - 2);
+        const QString eseguibile = LeggiStringaIni(QStringLiteral("Eseguibile"), QString(), sezione, fileIni);
+        if (!eseguibile.trimmed().isEmpty() && eseguibile.right(8) == Eseguibile) {
+            presente = true;
+            break;
+        }
+    }
+    if (!presente) {
+        const QString sezione = QStringLiteral("MENU") + vb::Str(massimo + 1).trimmed();
+        ScriviStringaIni(sezione, QStringLiteral("VoceMenu"), VoceMenu, fileIni);
+        ScriviStringaIni(sezione, QStringLiteral("Eseguibile"), cartellaProgramma + u'\\' + Eseguibile, fileIni);
+        ScriviStringaIni(sezione, QStringLiteral("Gruppo"), gruppo, fileIni);
+        ScriviStringaIni(sezione, QStringLiteral("Separatore"), separatore, fileIni);
+    }
+    if (LeggiStringaIni(QStringLiteral("Dir vastro"), QString(), QStringLiteral("AMBIENTE"), fileIni).trimmed().isEmpty()) {
+        ferma(QStringLiteral("Non risulta la cartella di allocazione dei Files di Vastro. Impossibile Proseguire"));
+        return false;
+    }
+    const QString azienda =
+        LeggiStringaIni(QStringLiteral("Codice Azienda"), QString(), QStringLiteral("AMBIENTE"), fileIni).trimmed();
+    if (azienda.isEmpty() || azienda == QLatin1String("...")) {
+        ferma(QStringLiteral("Non risulta attiva nessuna Azienda. Impossibile Proseguire"));
+        return false;
+    }
+    return true;
+}
+
+}  // namespace cellarix

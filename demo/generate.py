@@ -1798,10 +1798,10 @@ def generate(dest):
     sim.plan()
     sim.run()
     files = records(w)
-    trade_register_records(files)
-    excise_register_records(files)
     files["ordini"] = build_orders(w)
     files.update(build_listing_tables())
+    trade_register_records(files)
+    excise_register_records(files)
     write(files, dest)
 
 

@@ -28,7 +28,7 @@ protected:
     QString percorso(const QString& nome) const { return QDir(azienda.root()).filePath(nome); }
     EsitoProgramma esegui(const QStringList& script)
     {
-        return testing::EseguiProgramma(azienda, QStringLiteral(CELLARIX_BIN_DIR "/VELMRTRA"), script);
+        return testing::EseguiProgramma(QStringLiteral(CELLARIX_BIN_DIR "/VELMRTRA"), azienda, script);
     }
     static QStringList righe(const QString& file)
     {

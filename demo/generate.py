@@ -417,7 +417,7 @@ CAUSALS = [
     ("261", "Carico registri", "1", (5,), "0", "000"),
     ("262", "Scarico registri", "2", (9,), "0", "000"),
     ("263", "Rientro DAA", "0", (), "0", "000"),
-    ("264", "Rientro DAA", "0", (), "0", "000"),
+    ("264", "Rientro DAA", "0", (), "1", "000"),
     ("300", "Impegno cliente", "0", (14, 15), "1", "000"),
     ("310", "Ordine a fornitore", "0", (16, 17), "2", "000"),
 ]
@@ -1806,6 +1806,55 @@ def check_bottling_register(files):
             expect(not d.get("UltStampaReg", "").ljust(30)[12:20].strip()
                    and not d.get("UltRigaReg", "").ljust(30)[14:20].strip(),
                    f"{d['_where']}: bottling register progressives")
+# ---------------------------------------------------------------------------
+# Excise register (VELMREXC): the wine sold under causal 050 from deposit 000 to the
+# customers of Germany, Austria and the Netherlands travels under an accompanying
+# document. Price lists "DE", "AT" and "NL" hold the excise rate per hectolitre of
+# each wine category for that state (the register reads list "000" of the category
+# with the state as variant). Copy no. 3 of most documents older than two months
+# came back: each such shipment has its return movement (causal 264, the same
+# customer, document and article, registered 20 days after the document); every
+# fifth older shipment and the recent ones still wait for theirs. The register was
+# never printed definitively.
+# ---------------------------------------------------------------------------
+EXCISE_DEPOSIT = "000"
+EXCISE_CAUSAL = "050"
+EXCISE_RETURN = "264"
+EXCISE_RATES = {"DE": ("Accise Germania", 18.0), "AT": ("Accise Austria", 21.0), "NL": ("Accise Paesi Bassi", 88.0)}
+EXCISE_RETURNED_BEFORE = dt.date(2026, 10, 1)
+
+
+def excise_register_records(files):
+    nation = {r["CodClienteAna"]: r.get("CodNazione", "") for r in files["anagra"]}
+    articles = {a["CodArt"]: a for a in files["angart"]}
+    categories = sorted(c for c, a in articles.items()
+                        if a.get("GruppoMerc") == "TV" and a.get("SottogruppoMerc", "").upper() == "CAT")
+    for state, (descr, rate) in EXCISE_RATES.items():
+        files["anagrafe-listini"].append(make("RecAnaListino", dict(CodListino=state, DescrListino=descr)))
+        for n, cat in enumerate(categories):
+            files["listini"].append(make("RecListino", dict(
+                DepListino="000", CodArt=cat, CodListino=state, CodArt2=cat, DepListino2="000",
+                CodListino2=state, CodListino3=state, DepListino3="000", CodArt3=cat,
+                PrezzoListino=rate + n)))
+    shipped = [m for m in files["movmag"]
+               if m["CodDep"] == EXCISE_DEPOSIT and m["CodCausale"] == EXCISE_CAUSAL
+               and nation.get("%06d" % m.get("CodClFo", 0)) in EXCISE_RATES
+               and articles.get(m["CodArt"], {}).get("CodCategoria")]
+    shipped.sort(key=lambda m: (m["DataDocMov"], m["NumDoc"], m["RigaMov"]))
+    row = max(int(m["RigaMov"]) for m in files["movmag"])
+    older = [m for m in shipped if m["DataDocMov"] < d8(EXCISE_RETURNED_BEFORE)]
+    for i, m in enumerate(older):
+        if i % 5 == 4:
+            continue
+        row += 1
+        back = dt.datetime.strptime(m["DataDocMov"], "%Y%m%d").date() + dt.timedelta(days=20)
+        r = {k: v for k, v in m.items() if not k.startswith("_") and k != "type"}
+        r.update(CodCausale=EXCISE_RETURN, DataReg=d8(min(back, BASE)), RigaMov="%05d" % row,
+                 StornoMov="0", FlagRegistri="", DescrMov="Rientro DAA " + m["NumDoc"])
+        files["movmag"].append(make("RecMovmag", r))
+    for t in files["tabazi"]:
+        if t["type"] == "RecParAzienda" and t.get("CodTabella") == "PAZ":
+            t["InizioEsercizio"] = row
 
 
 def generate(dest):
@@ -1821,6 +1870,7 @@ def generate(dest):
     files.update(build_listing_tables())
     trade_register_records(files)
     tax_stamp_register_records(files)
+    excise_register_records(files)
     write(files, dest)
 
 

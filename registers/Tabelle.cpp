@@ -63,7 +63,8 @@ void TabelleRegistro::InitCatForTap(qintptr h, const OpzioniTabelle& o, const QS
             }
             if (sotto != o.sottogruppoCat)
                 continue;
-            CatVin << vb::padCut(codice, 13) + vb::padCut(a.get(A::DescrArt), 30);
+            CatVin << vb::padCut(codice, 13) +
+                          vb::padCut(o.descrizioneCat ? o.descrizioneCat(a) : a.get(A::DescrArt), 30);
             AccisaCatVin << (o.accisa ? o.accisa(codice) : 0.0);
         }
     }

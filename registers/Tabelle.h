@@ -25,6 +25,9 @@ struct OpzioniTabelle {
     bool formato100InFondo = false;
     // When set, the rate of each category added (the intra-community print's price-list rate).
     std::function<double(const QString& codCat)> accisa;
+    // When set, the 30-character description of each category added in place of its first description
+    // line (the excise register's: the second line, or "Vino Tranquillo" when it is blank).
+    std::function<QString(const rec::Record& categoria)> descrizioneCat;
     // Called for each format added in article order, not for the 100-litre one set aside.
     std::function<void(const rec::Record& formato)> formatoAggiunto;
 };

@@ -71,6 +71,11 @@ EsitoProgramma EseguiProgramma(const QString& eseguibile, const TempCompany& azi
     return esito;
 }
 
+EsitoProgramma EseguiProgramma(const TempCompany& azienda, const QString& eseguibile, const QStringList& script)
+{
+    return EseguiProgramma(eseguibile, azienda, script);
+}
+
 QList<QJsonObject> DumpFile(const QString& strumento, const TempCompany& azienda, int file, QString* errore)
 {
     QProcess p;

@@ -22,6 +22,9 @@ struct EsitoProgramma {
 EsitoProgramma EseguiProgramma(const QString& eseguibile, const TempCompany& azienda, const QStringList& script,
                                const QStringList& ambiente = {});
 
+// The same with the company first (the register programs' tests), no variables added.
+EsitoProgramma EseguiProgramma(const TempCompany& azienda, const QString& eseguibile, const QStringList& script);
+
 // The records of a host file in key order, one object each, as "vastro-data dump" writes them.
 // strumento is the data tool's full path; errore receives its complaint when it fails.
 QList<QJsonObject> DumpFile(const QString& strumento, const TempCompany& azienda, int file,

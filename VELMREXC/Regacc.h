@@ -1,0 +1,107 @@
+#pragma once
+// The excise register's run: the state its main form shares with the print run, the movement scan
+// (selection, the check of returns against their shipments, print or restore), the register lines
+// with their excise amounts and the guarantee balance, and the definitive marks.
+#include "VELMREXC/Parametri.h"
+#include "registers/ListaOrdinata.h"
+#include "registers/Pagina.h"
+#include "registers/Tabelle.h"
+#include "shared/records/Record.h"
+
+#include <QString>
+#include <QtGlobal>
+
+#include <cstdint>
+#include <functional>
+
+namespace cellarix::velmrexc {
+
+inline constexpr int16_t kPosInd = 6;  // this register's mark in the register-flag text
+
+// What the print run reads of the main form.
+struct Selezioni {
+    int Tstampa = 0;  // 0 "Prova", 1 "Definitiva", 2 "Verifica"
+    QString TData;
+    QString TDataF;
+    QString DepositoScelto;  // the chosen entry of ComboDepositi
+};
+
+// The form's side of a run.
+struct AzioniForm {
+    std::function<void(const QString&)> pannello;
+    std::function<void()> fuocoTData;
+    std::function<void()> finisciRipristino;  // unticks the restore box
+};
+
+// The 58-character check line of a movement: counterpart, document, date, article, return mark,
+// register mark, registration date and the rest of key 1.
+QString RigaVerifica(const rec::Record& mov, bool rientro);
+// The print-order line of a check line: registration date first, then the document and key 1.
+QString RigaStampa(const QString& verifica);
+// The key-1 fields of a movement from a check line (for a reread).
+void ChiaveDaVerifica(const QString& verifica, rec::Record& mov);
+
+class Regacc {
+public:
+    Regacc();
+
+    qintptr handle = 0;
+    QString titolo;
+    int16_t NCatVin = 900;
+    int16_t NFormati = 20;
+
+    OpzioniAccise opzioni;
+    ParametriAccise parametri;
+    QString percorsoParametri;
+    int16_t OKSflegga = 0;
+    int16_t EscludiAccisaZero = 1;
+    int16_t OkLettoCausale = 0;
+
+    QString CodDepSel;
+    QString ProgrDep;
+    int32_t DataIniziale = 0;
+    int32_t DataFinale = 0;
+
+    // Counters and values of a run.
+    int32_t PMovMag = 0;
+    int32_t MovMagPre = 0;
+    int32_t NonAggiornati = 0;  // movements whose mark or deletion the record manager refused
+    QString UltimaData;
+    QString UscitaDaStampa;
+    QString TpCaus;
+    QString DesCau;
+    QString Stato;
+    double ProGara = 0;
+    double Accisa = 0;
+
+    registri::TabelleRegistro tabelle;
+    registri::PaginaRegistro pagina;
+    registri::ListaOrdinata OrdVer;
+    registri::ListaOrdinata OrdMovMag;
+
+    void ReimpostaStampa();
+    // Reads the deposit's parameters into parametri and ProgrDep; the first wrongly set return
+    // causal of the program's life is reported once.
+    void LeggiParRegistro(const QString& deposito);
+    void InitCatForTap();
+    // The excise variant of the causal check: the causal's type, 9999 when the user stopped.
+    int16_t ControllaCausale(const QString& causale);
+    // The excise rate of a category for the counterpart's state (price list "000"); 0 when none.
+    double AliquotaAccisa(const QString& categoria, const QString& stato);
+
+    void EsaminaMovMag(const Selezioni& s, const AzioniForm& form);
+    // The OK button's run; dstampa 0 printer, 1 preview, 2 file. True when the device was opened and
+    // the run went to its end.
+    bool EseguiStampa(const Selezioni& s, int dstampa, const AzioniForm& form);
+
+private:
+    void costruisciTestata(const Selezioni& s);
+    bool EsisteArticolo(const QString& codice);
+    bool riscriviMarca(rec::Record& mov, QChar marca);
+    // The register line of a movement reread in a print; false when the scan is to stop.
+    bool stampaMovimento(const Selezioni& s, rec::Record& mov);
+
+    rec::Record articolo_;
+};
+
+}  // namespace cellarix::velmrexc

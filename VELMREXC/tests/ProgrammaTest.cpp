@@ -1,0 +1,194 @@
+// VELMREXC run as a user runs it, offscreen through the UI script driver, on the test company: the
+// test print to a text file, the definitive print with its marks and progressives, the restore of a
+// period, the coherence questions and the document-return form.
+#include "VELMREXC/tests/Azienda.h"
+#include "shared/codec/Cp1252.h"
+#include "testing/Programma.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMap>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+namespace cellarix::velmrexc {
+namespace {
+
+using testing::EsitoProgramma;
+
+const QString kTitolo = QStringLiteral("Registro merci  in sospensione di Accisa");
+
+class Programma : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(azienda.isValid()) << azienda.errore().toStdString(); }
+
+    QString percorso(const QString& nome) const { return QDir(azienda.root()).filePath(nome); }
+    EsitoProgramma esegui(const QStringList& script)
+    {
+        return testing::EseguiProgramma(azienda, QStringLiteral(CELLARIX_BIN_DIR "/VELMREXC"), script);
+    }
+    static QStringList righe(const QString& file)
+    {
+        QFile f(file);
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        QString testo = cp1252::decode(f.readAll());
+        if (testo.endsWith(QLatin1String("\r\n")))
+            testo.chop(2);
+        return testo.split(QStringLiteral("\r\n"));
+    }
+    static QString box(const QString& titolo, const char* icona, const char* bottoni, const QString& testo)
+    {
+        return QStringLiteral("BOX\t%1\t%2\t%3\t%4").arg(titolo, QLatin1String(icona), QLatin1String(bottoni), testo);
+    }
+    static QString log(const EsitoProgramma& e) { return e.log.join(u'\n') + u'\n' + e.errori; }
+    // The register marks of MOVMAG as "vastro-data dump" shows them, by document number and causal.
+    QMap<QString, QString> marche()
+    {
+        QProcess strumento;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("CELLARIX_WINDIR"), azienda.cartellaWindows());
+        strumento.setProcessEnvironment(env);
+        strumento.start(QStringLiteral(CELLARIX_BIN_DIR "/vastro-data"), {QStringLiteral("dump"), QStringLiteral("8")});
+        EXPECT_TRUE(strumento.waitForFinished(60000));
+        EXPECT_EQ(strumento.exitCode(), 0) << strumento.readAllStandardError().toStdString();
+        QMap<QString, QString> m;
+        for (const QByteArray& riga : strumento.readAllStandardOutput().split('\n')) {
+            if (riga.trimmed().isEmpty())
+                continue;
+            const QJsonObject o = QJsonDocument::fromJson(riga).object();
+            m[o.value(QStringLiteral("NumDoc")).toString() + o.value(QStringLiteral("CodCausale")).toString()] =
+                o.value(QStringLiteral("FlagRegistri")).toString().leftJustified(8).mid(5, 1);
+        }
+        return m;
+    }
+    static QStringList gennaio()
+    {
+        return {QStringLiteral("set TData 01/01/2016"), QStringLiteral("key TData Tab"),
+                QStringLiteral("set TDataF 31/01/2016"), QStringLiteral("key TDataF Tab")};
+    }
+
+    prova::AziendaAccise azienda;
+};
+
+TEST_F(Programma, TestPrintToATextFileCarriesTheBalanceOverPages)
+{
+    // Six more shipments to Italy: the register runs over three pages of seven lines.
+    QStringList altre;
+    for (int i = 0; i < 6; ++i)
+        altre << QStringLiteral(R"({"type": "RecMovmag", "CodDep": "001", "ProgrMov": "0001%1", "CodArt": "VR075", "DataReg": "201601%2", "DataDocMov": "201601%2", "TipoDocMov": "X", "NumDoc": "0004%1", "RigaMov": "001%1", "CodCausale": "002", "QtaMov": %3, "CodClFo": 10, "IndClFo": "C"})")
+                     .arg(10 + i)
+                     .arg(21 + i)
+                     .arg(1000 * (i + 1));
+    azienda.aggiungi(altre);
+    const QString file = percorso(QStringLiteral("registro.txt"));
+    const EsitoProgramma e = esegui(gennaio() << QStringLiteral("option dstampa 2") << QStringLiteral("savefile ") + file
+                                              << QStringLiteral("click CmdOK") << QStringLiteral("close"));
+    ASSERT_EQ(e.stato, 0) << log(e).toStdString();
+    ASSERT_EQ(e.log.size(), 3) << log(e).toStdString();
+    EXPECT_TRUE(e.log[0].endsWith(QStringLiteral("\tRAcc.txt\tTXT\t") + file)) << e.log[0].toStdString();
+    EXPECT_EQ(e.log.mid(1), (QStringList{QStringLiteral("BEEP"),
+                                         box(kTitolo, "information", "OK", QStringLiteral("Elaborazione terminata"))}));
+    prova::aggiornaAtteso("registro.txt", righe(file));
+    EXPECT_EQ(righe(file), prova::atteso("registro.txt"));
+    // A test print stores nothing.
+    EXPECT_EQ(azienda.parametri(), prova::ParametriPredefiniti());
+}
+
+TEST_F(Programma, DefinitivePrintMarksAndStoresThenRestoreOfThePeriod)
+{
+    const QString file = percorso(QStringLiteral("definitiva.txt"));
+    EsitoProgramma e = esegui(gennaio() << QStringLiteral("option Tstampa 1") << QStringLiteral("option dstampa 2")
+                                        << QStringLiteral("answer Yes") << QStringLiteral("answer Yes")
+                                        << QStringLiteral("savefile ") + file << QStringLiteral("click CmdOK")
+                                        << QStringLiteral("close"));
+    ASSERT_EQ(e.stato, 0) << log(e).toStdString();
+    EXPECT_TRUE(righe(file).value(4).contains(QLatin1String("STAMPA DEFINITIVA"))) << righe(file).join(u'\n').toStdString();
+    QMap<QString, QString> m = marche();
+    EXPECT_EQ(m.value(QStringLiteral("000201002")), QStringLiteral("1"));
+    EXPECT_EQ(m.value(QStringLiteral("000202002")), QStringLiteral("1"));
+    EXPECT_EQ(m.value(QStringLiteral("000203002")), QStringLiteral("1"));
+    EXPECT_EQ(m.value(QStringLiteral("000201264")), QStringLiteral("2"));
+    EXPECT_EQ(m.value(QStringLiteral("000204002")), QStringLiteral(" "));
+    QStringList attese = prova::ParametriPredefiniti();
+    attese[2] = QStringLiteral("Val_Depos_UltimaSt001=0000047000");
+    attese[3] = QStringLiteral("Progr_RigaDeposito001=000014");
+    attese[4] = QStringLiteral("Data_Ultima_Stampa001=20012016");
+    EXPECT_EQ(azienda.parametri(), attese);
+
+    // The next start: the day after the last print; nothing new to print in the same period.
+    e = esegui({QStringLiteral("set TData 01/01/2016"), QStringLiteral("key TData Tab"),
+                QStringLiteral("set TDataF 20/01/2016"), QStringLiteral("key TDataF Tab"),
+                QStringLiteral("check Ripristina_Stampa 1"), QStringLiteral("answer Yes"), QStringLiteral("answer Yes"),
+                QStringLiteral("answer Yes"), QStringLiteral("answer OK"), QStringLiteral("click CmdOK"),
+                QStringLiteral("close")});
+    ASSERT_EQ(e.stato, 0) << log(e).toStdString();
+    EXPECT_TRUE(e.log.contains(box(kTitolo, "information", "OK",
+                                   QStringLiteral("Elaborazione Terminata.\\nOccorre ripristinare manualmente il valore "
+                                                  "dei progressivi in Cantina.ini."))))
+        << log(e).toStdString();
+    EXPECT_TRUE(e.log.contains(box(QStringLiteral("Ripristino Stampa Movimenti"), "none", "YesNo",
+                                   QStringLiteral("Questa procedura esegue sui movimenti del periodo selezionato le "
+                                                  "seguenti operazioni:\\n- Ripristina la stampa dei movimenti sul "
+                                                  "Registro delle Accise\\nVuoi Continuare ?"))))
+        << log(e).toStdString();
+    m = marche();
+    for (const QString& k : {QStringLiteral("000201002"), QStringLiteral("000202002"), QStringLiteral("000203002"),
+                             QStringLiteral("000201264")})
+        EXPECT_EQ(m.value(k), QStringLiteral(" ")) << k.toStdString();
+}
+
+TEST_F(Programma, CoherenceQuestionsOfTheReturns)
+{
+    azienda.aggiungi({QStringLiteral(
+        R"({"type": "RecMovmag", "CodDep": "001", "ProgrMov": "000009", "CodArt": "VR075", "DataReg": "20160118", "DataDocMov": "20160101", "TipoDocMov": "D", "NumDoc": "000299", "RigaMov": "00009", "CodCausale": "264", "QtaMov": 12, "CodClFo": 10, "IndClFo": "C"})")});
+    const EsitoProgramma e = esegui(gennaio() << QStringLiteral("option dstampa 2")
+                                              << QStringLiteral("savefile ") + percorso(QStringLiteral("r.txt"))
+                                              << QStringLiteral("answer No") << QStringLiteral("click CmdOK")
+                                              << QStringLiteral("close"));
+    ASSERT_EQ(e.stato, 0) << log(e).toStdString();
+    EXPECT_EQ(e.log.mid(1), (QStringList{QStringLiteral("BEEP"),
+                                         box(QStringLiteral("Verifica Coerenza Movimenti Accisa"), "none", "YesNo",
+                                             QStringLiteral("Il rientro con Documento n. 000299/D del 20160101\\nnon ha "
+                                                            "il riscontro con il documento emesso di pari numero\\nVuoi "
+                                                            "Continuare ?")),
+                                         QStringLiteral("BEEP"),
+                                         box(kTitolo, "information", "OK", QStringLiteral("Elaborazione terminata"))}))
+        << log(e).toStdString();
+}
+
+TEST_F(Programma, ReturnFormPostsAReturnAndRefusesBadDates)
+{
+    // Refused dates; the return of the German shipment; at the next opening the two left, confirmed
+    // in turn until the list is empty.
+    EsitoProgramma e = esegui({QStringLiteral("click Command1"), QStringLiteral("select ListaDAA 10/01/2016"),
+                               QStringLiteral("set DataRicezione 32/01/2016"), QStringLiteral("answer OK"),
+                               QStringLiteral("key DataRicezione Tab"), QStringLiteral("set DataRicezione 09/01/2016"),
+                               QStringLiteral("answer OK"), QStringLiteral("key DataRicezione Tab"),
+                               QStringLiteral("set DataRicezione 20/01/2016"), QStringLiteral("click Conferma"),
+                               QStringLiteral("click CmdExit"), QStringLiteral("close")});
+    ASSERT_EQ(e.stato, 0) << log(e).toStdString();
+    EXPECT_TRUE(e.log.join(u'\n').contains(QLatin1String("Data Ricezione errata"))) << log(e).toStdString();
+    EXPECT_TRUE(e.log.join(u'\n').contains(
+        QStringLiteral("La Data di Ricezione non può essere precedente alla data del documento")))
+        << log(e).toStdString();
+    EXPECT_EQ(marche().value(QStringLiteral("000202264")), QStringLiteral(" "));
+
+    e = esegui({QStringLiteral("click Command1"), QStringLiteral("set DataRicezione 25/02/2016"),
+                QStringLiteral("click Conferma"), QStringLiteral("answer OK"), QStringLiteral("click Conferma"),
+                QStringLiteral("close")});
+    ASSERT_EQ(e.stato, 0) << log(e).toStdString();
+    EXPECT_TRUE(e.log.contains(box(QStringLiteral("ATTENZIONE"), "none", "OK",
+                                   QStringLiteral("Non Ci sono altri DAA o documenti equipollenti da trattare."))))
+        << log(e).toStdString();
+    const QMap<QString, QString> m = marche();
+    EXPECT_TRUE(m.contains(QStringLiteral("000203264")));
+    EXPECT_TRUE(m.contains(QStringLiteral("000204264")));
+}
+
+}  // namespace
+}  // namespace cellarix::velmrexc

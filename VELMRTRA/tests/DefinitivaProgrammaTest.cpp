@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonObject>
 
 namespace cellarix::velmrtra {
 namespace {
@@ -41,6 +42,34 @@ TEST(ProgrammaDefinitiva, PrintsThenGoesOnFromTheStoredDate)
     EXPECT_TRUE(e.log.last().endsWith(QLatin1String("Elaborazione terminata"))) << e.log.join(u'\n').toStdString();
     prova::aggiornaAtteso("definitiva.txt", righe(file));
     EXPECT_EQ(righe(file), prova::atteso("definitiva.txt"));
+
+    // What the print wrote, as the data tool shows it: the marks, the category movements, the deposit.
+    const QString strumento = QStringLiteral(CELLARIX_BIN_DIR "/vastro-data");
+    QString errore;
+    QStringList movimenti;
+    for (const QJsonObject& o : testing::DumpFile(strumento, azienda, 8, &errore))
+        movimenti << o.value(QStringLiteral("RigaMov")).toString() + u'|' + o.value(QStringLiteral("CodArt")).toString() +
+                         u'|' + o.value(QStringLiteral("CodCausale")).toString() + u'|' +
+                         QString::number(o.value(QStringLiteral("QtaMov")).toDouble()) + u'|' +
+                         o.value(QStringLiteral("FlagRegistri")).toString();
+    ASSERT_TRUE(errore.isEmpty()) << errore.toStdString();
+    movimenti.sort();
+    EXPECT_EQ(movimenti, (QStringList{
+                             QStringLiteral("00001|CAT01|261|90|SNN   c"), QStringLiteral("00001|VR075|001|120|S     C"),
+                             QStringLiteral("00002|CAT01|262|27|SNN   c"), QStringLiteral("00002|VB150|002|10|S     C"),
+                             QStringLiteral("00003|CAT02|262|15|SNN   c"), QStringLiteral("00003|VR075|001|12|S     C"),
+                             QStringLiteral("00004|VR075|050|6|S     C"),  QStringLiteral("00005|VR075|050|12|S     C"),
+                             QStringLiteral("00006|VR075|050|6|S     C"),  QStringLiteral("00007|-C|002|30|S     C"),
+                             QStringLiteral("00008|VR5|001|4|"),           QStringLiteral("00009|VR075|001|60|"),
+                             QStringLiteral("00010|VB150|001|8|      C"),  QStringLiteral("00011|CAT01|261|100|"),
+                             QStringLiteral("00012|OE1|001|50|"),          QStringLiteral("00013|VR5|002|2|"),
+                         }))
+        << movimenti.join(u'\n').toStdString();
+    for (const QJsonObject& o : testing::DumpFile(strumento, azienda, 14))
+        if (o.value(QStringLiteral("CodDeposito")).toString() == QLatin1String("001"))
+            EXPECT_EQ(o.value(QStringLiteral("UltStampaReg")).toString().left(10) +
+                          o.value(QStringLiteral("UltRigaReg")).toString().left(10),
+                      QStringLiteral("  20012016    000125"));
 
     // The next start proposes the day after the last registration date printed; nothing is left.
     const QStringList ancora{QStringLiteral("set TDataF 31/01/2016"), QStringLiteral("key TDataF Tab"),

@@ -179,6 +179,25 @@ TEST_F(Definitiva, MarksCardsPostsCategoriesAndStoresTheDeposit)
     EXPECT_EQ(registri::LeggiProgressiviDeposito(H, QStringLiteral("001"), 3), QStringLiteral("20012016000127"));
 }
 
+TEST_F(Definitiva, AllDepositsUpdateEachMovementsOwnCardAndPostPerDeposit)
+{
+    QString errore;
+    ASSERT_TRUE(azienda.carica(
+        R"({"type":"RecConart","CodDep":"002","CodArt":"VR075","ChiaveAgg":"000000"})", &errore));
+    avvia();
+    s.TuttiIDepositi = true;
+    esegui(2);
+    EXPECT_DOUBLE_EQ(carta(QStringLiteral("002"), QStringLiteral("VR075")).get(C::QtaCarichiPrec), 60);
+    EXPECT_DOUBLE_EQ(carta(QStringLiteral("001"), QStringLiteral("VR075")).get(C::QtaCarichiPrec), 1000 + 120);
+    QStringList categorie;
+    for (const Movimento& m : movimenti())
+        if (m.causale.startsWith(QLatin1String("26")) && m.riga != QLatin1String("00011"))
+            categorie << m.deposito + u'|' + m.articolo + u'|' + m.causale + u'|' + QString::number(m.quantita);
+    categorie.sort();
+    EXPECT_EQ(categorie, (QStringList{QStringLiteral("001|CAT01|261|90"), QStringLiteral("001|CAT01|262|27"),
+                                      QStringLiteral("001|CAT02|262|15"), QStringLiteral("002|CAT01|261|45")}));
+}
+
 TEST_F(Definitiva, SummaryOnlyAdvancesTheNumberingWithoutLines)
 {
     s.Solo_Riepilogo = true;

@@ -135,7 +135,7 @@
     F(FlagRegistri,  Text,     258,   8,  1) \
     F(ContropRicavi, Text,     266,   7,  1) \
     U(               Text,     273,   3,  1) \
-    U(               Text,     276,   1,  1) \
+    F(MarcaMov,      Text,     276,   1,  1) \
     U(               Text,     277,   3,  1) \
     U(               Text,     280,   1,  1) \
     U(               Text,     281,   6,  1) \

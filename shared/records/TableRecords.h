@@ -411,7 +411,7 @@
     U(                   Text,      38,   1,  1) \
     U(                   Text,      39,   1,  1) \
     U(                   Text,      40,   2,  1) \
-    U(                   Text,      42,   1,  1) \
+    F(Controp,           Text,      42,   1,  1) \
     U(                   Text,      43,   1,  1) \
     U(                   Text,      44,   1,  1) \
     U(                   Text,      45,   1,  1) \

@@ -1,0 +1,88 @@
+#pragma once
+// The agents' database ("AGE.MDB" beside the company's empties database): the programmed years and,
+// per year, agent and article, the assigned, varied, committed, sold and available quantities with the
+// date of the last update. One object per program: the statistics form opens it at start-up, the
+// agent-product statistic and the assignments form read and write one agent and article at a time
+// through the eight year slots.
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace cellarix::db {
+class Database;
+class Recordset;
+}  // namespace cellarix::db
+
+namespace cellarix::velmstat {
+
+struct RigaAssegnazione {
+    QString Anno;
+    QString CodAgente;
+    QString CodArticolo;
+    double Assegnato = 0;
+    double Variazioni = 0;
+    double Impegnato = 0;
+    double Venduto = 0;
+    double Disponibile = 0;
+    QDate DataAggiornamento;
+};
+
+inline constexpr int kSlotAnni = 8;
+inline const QString kDataVuota = QStringLiteral("  /  /    ");
+
+class Assegnazioni {
+public:
+    Assegnazioni();
+    ~Assegnazioni();
+    Assegnazioni(const Assegnazioni&) = delete;
+    Assegnazioni& operator=(const Assegnazioni&) = delete;
+
+    QString PercorsoDbAgenti;
+    std::array<QString, kSlotAnni> VettAnniDb, VettAnno, VettAssegnato, VettVariazioni, VettImpegnato, VettVenduto,
+        VettDisponibile, VettDataAgg;
+    QString CodAgenteSel;
+    QString CodArticoloSel;
+
+    // The path from the company's empties database, and the database created when missing. False, after
+    // the message, when the company path cannot be worked out: the program must end.
+    bool VerificaDbAssegnazioni();
+    static void CreaDbAssegnazioni(const QString& percorso);
+    // Opens the database and its two tables (throws db::DbError).
+    void ApriDbAssegnazioni();
+    void ChiudiFilesDb();
+    bool aperto() const;
+
+    // The years of "ESERCIZI" in ascending order, every one of them.
+    QStringList Esercizi() const;
+    // How many slots the programmed years take (at most 8).
+    int NumeroEsercizi() const;
+    // The programmed years into VettAnniDb and VettAnno, slot by slot; true when the table holds more
+    // than the slots (the further years are left out).
+    bool CaricaAnni();
+
+    void LeggiAssegnazioni();
+    // Stores the slots of CodAgenteSel and CodArticoloSel in one transaction; false when nothing was
+    // stored (an error, reported, or with modo 1 no row at all).
+    bool SalvaAssegnazioni(int16_t modo);
+    // Compacts the file; the tables are open again afterwards, also after a failure (reported).
+    bool CompattaDbAssegnazioni(const std::function<void()>& primaDiRiaprire = {});
+
+    // Every stored row, in the order of the table's index.
+    QList<RigaAssegnazione> Righe() const;
+
+private:
+    std::unique_ptr<db::Database> db_;
+    std::unique_ptr<db::Recordset> assegnazioni_;
+    std::unique_ptr<db::Recordset> esercizi_;
+};
+
+// The program's one store.
+Assegnazioni& assegnazioni();
+
+}  // namespace cellarix::velmstat

@@ -1,0 +1,1106 @@
+#include "VELMSTAT/Statistiche.h"
+
+#include "VELMSTAT/Assegnazioni.h"
+#include "VELMSTAT/Formati.h"
+#include "platform/db/Database.h"
+#include "platform/host/FileHost.h"
+#include "platform/host/RecordManager.h"
+#include "platform/ui/Ui.h"
+#include "shared/helpers/Date.h"
+#include "shared/records/ArticleRecords.h"
+#include "shared/records/PartyRecords.h"
+#include "shared/records/Record.h"
+#include "shared/records/TableRecords.h"
+#include "shared/text/VbText.h"
+
+#include <QDate>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+namespace cellarix::velmstat {
+
+namespace M = rec::RecMovmag;
+namespace A = rec::RecAngart;
+namespace N = rec::RecAnagra;
+namespace C = rec::RecClifor;
+namespace G = rec::RecGrpClFr;
+namespace K = rec::RecCaum;
+namespace F = host::file;
+
+namespace {
+
+const QString kTitoli[6] = {
+    QStringLiteral("===  STATISTICA RIEPILOGATIVA GENERALE                 Societa': "),
+    QStringLiteral("===  STATISTICA AGENTI                                 Societa': "),
+    QStringLiteral("===  STATISTICA PER CATEGORIA CLIENTI                  Societa': "),
+    QStringLiteral("===  STATISTICA PER PRODOTTO                           Societa': "),
+    QStringLiteral("===  STATISTICA PER AGENTE-ASSEGNATO-IMPEGNATO-VENDUTO Societa': "),
+    QStringLiteral("===  STATISTICA PER CATEGORIA CLIENTI/PRODOTTO         Societa': "),
+};
+
+const QString kMesi[14] = {
+    QString(),
+    QStringLiteral("Gennaio"), QStringLiteral("Febbraio"), QStringLiteral("Marzo"),    QStringLiteral("Aprile"),
+    QStringLiteral("Maggio"),  QStringLiteral("Giugno"),   QStringLiteral("Luglio"),   QStringLiteral("Agosto"),
+    QStringLiteral("Settembre"), QStringLiteral("Ottobre"), QStringLiteral("Novembre"), QStringLiteral("Dicembre"),
+    QStringLiteral("Totale"),
+};
+
+struct Blocco {
+    QString r6, r7, r8, r9;
+};
+
+Blocco bloccoColonne(int16_t k, bool descrizioni)
+{
+    switch (k) {
+    case Mensile:
+        return {u"|---------|-------|---------------|-------|-------|---------------|-------|-------|---------------|-------|---------------|"_qs,
+                u"|MESI     |Fatturato Anno in corso|% su   |Fatturato Anno Preced. |% su   |Differenza Anno Corso -|Progressivi Anno in    |"_qs,
+                u"|         |                       |Anno in|                       |Anno   |Anno Precedente        |Corso                  |"_qs,
+                u"|         |Quant. |Valore         |Corso  |Quant. |Valore         |Preced.|Quant. |Valore         |Quant. |Valore         |"_qs};
+    case Agenti:
+        return {u"|----|----------------------------------------|--------|--------|--------|---------------|---------------|--------|"_qs,
+                u"|Cod.|Ragione Sociale Agente                  |Quantità|Quantità|Indice  |Importo Anno   |Importo Anno   |Indice  |"_qs,
+                u"|    |                                        |Anno in |Anno pre|Quantità|in corso       |precedente     |Importi |"_qs,
+                u"|    |                                        |corso   |cedente |   %    |               |               |   %    |"_qs};
+    case CategorieClienti:
+        return {u"|------|------------------------------|--------|--------|--------|--------|---------------|---------------|--------|--------|"_qs,
+                u"|Codice|Descrizione Categoria         |Quantità|Quantità|Indice  |Indice  |Importo Anno   |Importo Anno   |Indice  |Indice  |"_qs,
+                u"|      |                              |Anno in |Anno pre|Quantità|Quantità|in corso       |precedente     |Importi |Importi |"_qs,
+                u"|      |                              |corso   |cedente |   %    |Su Tot. |               |               |   %    |su Tot. |"_qs};
+    case Prodotti: {
+        const QString vuota = QString(30, u' ') + u'|';
+        return {u"|-------------|"_qs + (descrizioni ? u"------------------------------|"_qs : QString()) +
+                    u"--------|--------|--------|---------------|---------------|--------|--------|--------|--------|"_qs,
+                u"|Codice       |"_qs + (descrizioni ? u"Descrizione dell'articolo     |"_qs : QString()) +
+                    u"Quantità|Quantità|Indice  |Importo Anno   |Importo Anno   |Indice  |Prezzo  |Prezzo  |Increm. |"_qs,
+                u"|Articolo     |"_qs + (descrizioni ? vuota : QString()) +
+                    u"Anno in |Anno pre|Quantità|in corso       |precedente     |Importi |Medio   |Medio   |Prezzo  |"_qs,
+                u"|             |"_qs + (descrizioni ? vuota : QString()) +
+                    u"corso   |cedente |   %    |               |               |   %    |Anno Cor|Anno Pr.|Medio   |"_qs};
+    }
+    case AgenteProdotto:
+        if (!descrizioni)
+            return {u"|-------------|---------|---------|---------|---------|---------|----------||---------|---------|---------|---------|----------|"_qs,
+                    u"|Codice       |************************ANNO IN CORSO***********************||******************ANNO PRECEDENTE*****************|"_qs,
+                    u"|             |Quantità |Variaz.su|Quantità |Quantità |Quantità |Data Ult. ||Quantità |Quantità |Quantità |Quantità |Data Ult. |"_qs,
+                    u"|Articolo     |Assegnato|Assegnato|Impegnato|Venduto  |Rimanenza|Moviment. ||Assegnato|Impegnato|Venduto  |Rimanenza|Moviment. |"_qs};
+        return {u"|-------------|-------------------------|---------|---------|---------|---------|---------||---------|---------|---------|---------|"_qs,
+                u"|Codice       |Descrizione Articolo     |********************ANNO IN CORSO****************||************ANNO PRECEDENTE************|"_qs,
+                u"|             |                         |Quantità |Variaz.su|Quantità |Quantità |Quantità ||Quantità |Quantità |Quantità |Quantità |"_qs,
+                u"|Articolo     |                         |Assegnato|Assegnato|Impegnato|Venduto  |Rimanenza||Assegnato|Impegnato|Venduto  |Rimanenza|"_qs};
+    case CategoriaProdotto:
+        return {u"|------|-------------------------------------|--------|--------|--------|--------|---------------|---------------|--------|--------|"_qs,
+                u"|Cod.  |Descrizione Categoria/Prodotto       |Quantità|Quantità|Indice  |Indice  |Importo Anno   |Importo Anno   |Indice  |Indice  |"_qs,
+                u"|      |                                     |Anno in |Anno pre|Quantità|Quantità|in corso       |precedente     |Importi |Importi |"_qs,
+                u"|      |                                     |corso   |cedente |   %    |Su Tot. |               |               |   %    |su Tot. |"_qs};
+    default:
+        return {};
+    }
+}
+
+// Captions of the selection line, per statistic and filter.
+QString didascaliaFiltro(int16_t k, int filtro)
+{
+    static const QString zone[3] = {u" ZONA: "_qs, u" SOTTOZONA: "_qs, u" NAZIONE: "_qs};
+    static const QString clienti[3] = {u"COD.SEL.: "_qs, u" GRUPPO : "_qs, u" NAZIONE: "_qs};
+    static const QString gruppi[3] = {u" GRUPPO: "_qs, u" SOTTOGRUPPO: "_qs, u" NAZIONE: "_qs};
+    if (k == CategorieClienti || k == CategoriaProdotto)
+        return clienti[filtro];
+    if (k == Prodotti || k == AgenteProdotto)
+        return gruppi[filtro];
+    return zone[filtro];
+}
+
+double val(const QString& t)
+{
+    try {
+        return vb::Val(t);
+    } catch (const std::overflow_error&) {
+        throw ErroreRuntime{6, u"Overflow"_qs};
+    }
+}
+
+// Whole number of a stored date AAAAMMGG; a date that is no number is a type mismatch.
+int32_t numeroData(const QString& data)
+{
+    static const QRegularExpression cifre(QStringLiteral("^\\d{1,8}$"));
+    const QString t = data.trimmed();
+    if (!cifre.match(t).hasMatch())
+        throw ErroreRuntime{13, u"Tipo non corrispondente"_qs};
+    return t.toInt();
+}
+
+// A code taken as a whole number and written with six digits; a code that is no number is a type
+// mismatch, as its conversion raises one.
+QString seiCifre(const QString& chiave)
+{
+    static const QRegularExpression numero(QStringLiteral("^[+-]?\\d+(\\.\\d*)?$"));
+    const QString t = chiave.trimmed();
+    if (!numero.match(t).hasMatch())
+        throw ErroreRuntime{13, u"Tipo non corrispondente"_qs};
+    return QStringLiteral("%1").arg(qint64(t.toDouble() + 0.5), 6, 10, QLatin1Char('0')).right(6);
+}
+
+// A mask of "*" and characters against a code of 13 (or 4) characters.
+bool corrisponde(const QString& maschera, const QString& codice, int lunghezza)
+{
+    const QString c = vb::padCut(codice, lunghezza);
+    for (int i = 0; i < lunghezza; ++i) {
+        if (i >= maschera.size())
+            return false;
+        if (maschera[i] != u'*' && maschera[i] != c[i])
+            return false;
+    }
+    return true;
+}
+
+QString percento(std::optional<double> v, int16_t larghezza)
+{
+    if (!v)
+        return QString(larghezza, u' ') + u"%|"_qs;
+    return Cella(TestoDouble(*v), 2, larghezza, 2) + u"%|"_qs;
+}
+
+QString q(float v, int16_t w)
+{
+    return Cella(TestoSingle(v), 1, w) + u'|';
+}
+
+// Amounts summed over many movements carry binary noise in their last digits, which would make the
+// 15-digit text too wide for its cell; they are shown to the millionth, well past any amount's own.
+QString d(double v, int16_t w)
+{
+    return Cella(TestoDouble(std::round(v * 1e6) / 1e6), 1, w) + u'|';
+}
+
+}  // namespace
+
+// The rows of one run: rows 1 to NRighe hold a key each; row 0 the movements without one; the two
+// rows after the last keyed row are the totals. Rows grow with the keys: no key shares a row.
+struct Statistiche::Tabelle {
+    struct Riga {
+        float QtaVendutaAC = 0, QtaVendutaAP = 0;
+        double ImportoAC = 0, ImportoAP = 0;
+        float QtaImpegnataAC = 0, QtaImpegnataAP = 0;
+        float AssegnatoAC = 0, AssegnatoAP = 0, VariazioniAC = 0;
+        QString ChiaveRiga;
+        int32_t DataUltMovAC = 0, DataUltMovAP = 0;
+    };
+    std::vector<Riga> r = std::vector<Riga>(15);
+    int NRighe = 0;
+
+    Riga& at(int i)
+    {
+        if (i >= int(r.size()))
+            r.resize(i + 3);
+        return r[i];
+    }
+    // The total rows n+1 and n+2 exist once the keys are known.
+    void chiudi()
+    {
+        if (int(r.size()) < NRighe + 3)
+            r.resize(NRighe + 3);
+    }
+};
+
+Statistiche::Statistiche(Stato& stato, const Selezioni& selezioni, Uscita& uscita, Assegnazioni* assegnazioni)
+    : s(stato), sel(selezioni), out(uscita), ass(assegnazioni)
+{
+    RecMovmag = rec::Record(M::type).image();
+    RecAngart = rec::Record(A::type).image();
+    RecAnagra = rec::Record(N::type).image();
+    RecClifor = rec::Record(C::type).image();
+    RecGrpClFr = rec::Record(G::type).image();
+    RecCaum = rec::Record(K::type).image();
+}
+
+QString RigaRegola(int16_t statistica, bool descrizioni)
+{
+    return bloccoColonne(statistica, descrizioni).r6;
+}
+
+// --- heading and pages ---------------------------------------------------------------------------
+
+void Statistiche::PreparaIntestazione(const QString& azienda)
+{
+    auto& T = s.TestataStampa;
+    T[10] = QString(132, u'*');
+    T[1] = QString(132, u'=');
+    const int16_t k = sel.tstampa;
+    if (k >= 0 && k <= 5) {
+        // A missing company record gives a blank name, so the page number still has its columns.
+        T[2] = kTitoli[k] + vb::padCut(azienda, 40) + u"         Foglio n. 0000 ==="_qs;
+        T[3] = QString(132, u'=');
+        T[4] = (k == CategoriaProdotto ? u"Anno in corso  Dal: "_qs : u"Anno in corso: Dal: "_qs) + sel.TData[0] +
+               u" Al: "_qs + sel.TDataF[0] + u" Anno Precedente Dal: "_qs + sel.TData[1] + u" Al: "_qs +
+               sel.TDataF[1] + u" - Deposito:"_qs + sel.Deposito + u" - "_qs;
+        T[5] = u"Fatturato Totale"_qs;
+        if (!(sel.Filtro[0] + sel.Filtro[1] + sel.Filtro[2]).isEmpty()) {
+            T[5] = u"Fatturato "_qs;
+            for (int f = 0; f < 3; ++f) {
+                if (sel.Filtro[f].isEmpty())
+                    continue;
+                if (f == 0 && (k == CategorieClienti || k == CategoriaProdotto) && sel.Filtro[0] == u"****"_qs)
+                    continue;
+                T[5] += didascaliaFiltro(k, f) + sel.Filtro[f];
+            }
+        }
+        const Blocco b = bloccoColonne(k, sel.StampaDesArt);
+        T[6] = b.r6;
+        T[7] = b.r7;
+        T[8] = b.r8;
+        T[9] = b.r9;
+        T[10] = b.r6;
+    }
+    if (sel.Filtro[3] != kMascheraArticolo)
+        T[5] += u" Selezione su codice: "_qs + sel.Filtro[3];
+    if (sel.DaUltima)
+        T[5] += u" Situazione all'ultima elaborazione"_qs;
+    for (int i = 6; i <= 10; ++i) {
+        if (T[i].size() < 131) {
+            const QChar riempi = (i == 6 || i == 10) ? u'-' : u' ';
+            T[i] = T[i] + QString(131 - T[i].size(), riempi) + u'|';
+        }
+    }
+}
+
+void Statistiche::NuovaPagina()
+{
+    auto& T = s.TestataStampa;
+    ++s.npag;
+    const QString pagina = (u"0000"_qs + QString::number(s.npag)).right(4);
+    if (T[2].size() < 128)
+        T[2] = T[2].leftJustified(128, u' ');
+    T[2].replace(124, 4, pagina);
+    if (s.Primst == 1 && out.stampante()) {
+        QString regola = T[10];
+        out.output_riga(regola);
+        out.nuovaPagina();
+    } else {
+        s.Primst = 1;
+    }
+    for (int i = 0; i < out.MargineAlto; ++i) {
+        QString vuota;
+        out.output_riga(vuota);
+    }
+    int scritte = 0;
+    for (int i = 1; i <= 10; ++i) {
+        if (T[i].isEmpty())
+            continue;
+        QString riga = T[i];
+        out.output_riga(riga);
+        ++scritte;
+    }
+    s.Cr = int16_t(out.LunghezzaPagina - scritte - out.MargineAlto - out.MargineBasso - 4);
+}
+
+void Statistiche::FineStampa()
+{
+    QString asterischi(132, u'*');
+    out.output_riga(asterischi);
+    int i = 0;
+    while (s.Cr >= 2) {
+        ++i;
+        QString riga = QString(2 * i - 1, u' ') + u"***"_qs;
+        out.output_riga(riga);
+        --s.Cr;
+    }
+    if (out.stampante())
+        out.nuovaPagina();
+}
+
+void Statistiche::scrivi(QString riga)
+{
+    --s.Cr;
+    if (s.Cr < 0) {
+        NuovaPagina();
+        --s.Cr;
+    }
+    out.output_riga(riga);
+}
+
+void Statistiche::regola()
+{
+    scrivi(s.TestataStampa[10]);
+}
+
+// --- causal and records --------------------------------------------------------------------------
+
+EsitoCausale Statistiche::ControllaCausale(const QString& causale, int16_t& tipo)
+{
+    rec::Record r(K::type, RecCaum);
+    r.set(K::CodTabella, u"CM "_qs);
+    r.set(K::CodCaum, causale);
+    r.set(K::CodiceTabResto, QString(7, u' '));
+    RecCaum = r.image();
+    const auto letta_ = causali_.constFind(causale);
+    if (letta_ != causali_.constEnd()) {
+        RecCaum = *letta_;
+    } else {
+        host::LetturaEqRec32(s.handle, F::TABCOM, 1, RecCaum, 0);
+        if (host::SpGetErcode() == 0)
+            causali_.insert(causale, RecCaum);
+    }
+    if (!causali_.contains(causale)) {
+        ui::beep();
+        const ui::Answer a = ui::messageBox(u"Attenzione, la Causale "_qs + causale +
+                                                u" non esiste; il movimento verra' scartato\r\nVuoi Continuare ?"_qs,
+                                            u"Causale Mancante"_qs, ui::Buttons::YesNo, ui::Icon::None);
+        s.DesCau.clear();
+        tipo = 0;
+        return a == ui::Answer::No ? EsitoCausale::Interrompi : EsitoCausale::Scarta;
+    }
+    const rec::Record letta(K::type, RecCaum);
+    s.DesCau = letta.get(K::DescrCausale);
+    tipo = int16_t(val(letta.get(K::SegnoCausale)));
+    s.Controparte = int16_t(val(letta.get(K::Controp)));
+    const QString op = letta.get(K::FlagProgressivi);
+    s.OpQtIm = int16_t(val(op.mid(13, 1)));
+    s.OpVlIm = int16_t(val(op.mid(14, 1)));
+    return EsitoCausale::Trovata;
+}
+
+bool Statistiche::leggiArticolo(const QString& codice)
+{
+    rec::Record r(A::type, RecAngart);
+    r.set(A::InizioRec, u" "_qs);
+    r.set(A::CodArt, codice);
+    rec::Record vuoto(A::type);
+    vuoto.set(A::CodArt, codice);
+    // A missing article leaves nothing of the one read before.
+    const Letto letto = leggi(articoli_, F::ANGART, r.get(A::CodArt), r.image());
+    RecAngart = letto.trovato ? letto.immagine : vuoto.image();
+    return letto.trovato;
+}
+
+Statistiche::Letto Statistiche::leggi(QHash<QString, Letto>& cache, int16_t file, const QString& chiave,
+                                      const QByteArray& richiesta)
+{
+    const auto trovato = cache.constFind(chiave);
+    if (trovato != cache.constEnd())
+        return *trovato;
+    Letto letto{richiesta, false};
+    host::LetturaEqRec32(s.handle, file, 1, letto.immagine, 0);
+    letto.trovato = host::SpGetErcode() == 0;
+    if (!letto.trovato)
+        letto.immagine = richiesta;
+    cache.insert(chiave, letto);
+    return letto;
+}
+
+QString Statistiche::nomeAnagrafe(const QString& codice)
+{
+    rec::Record r(N::type);
+    r.set(N::CodClienteAna, codice);
+    RecAnagra = leggi(anagrafiche_, F::ANAGRA, codice, r.image()).immagine;
+    return rec::Record(N::type, RecAnagra).get(N::RagioneSociale);
+}
+
+QString Statistiche::descrizioneGruppo(const QString& codice)
+{
+    rec::Record r(G::type);
+    r.set(G::CodGruppoClFo, codice);
+    RecGrpClFr = r.image();
+    host::LetturaEqRec32(s.handle, F::GRPCLFR, 1, RecGrpClFr, 0);
+    if (host::SpGetErcode() != 0)
+        RecGrpClFr = r.image();
+    return rec::Record(G::type, RecGrpClFr).get(G::DescrGruppoClFo);
+}
+
+QString Statistiche::descrizioneArticolo(const QString& codice)
+{
+    leggiArticolo(codice);
+    return rec::Record(A::type, RecAngart).get(A::DescrArt);
+}
+
+// --- the scan ------------------------------------------------------------------------------------
+
+void Statistiche::EsaminaMovMag()
+{
+    s.PMovMag = 0;
+    s.npag = 0;
+    s.Primst = 0;
+    s.Cr = 0;
+    Tabelle t;
+    try {
+        esamina(t);
+    } catch (const ErroreRuntime& e) {
+        ui::messageBox(u"Si è verificato l'Errore"_qs + vb::Str(e.numero) + u" su EsaminaMovMag."_qs, kTitolo,
+                       ui::Buttons::OK, ui::Icon::Information);
+    } catch (const db::DbError& e) {
+        ui::messageBox(u"Si è verificato l'Errore"_qs + vb::Str(e.number()) + u" su EsaminaMovMag."_qs, kTitolo,
+                       ui::Buttons::OK, ui::Icon::Information);
+    }
+}
+
+QString Statistiche::LeggiCliFor(const QString& codclfoc)
+{
+    rec::Record r(N::type, RecAnagra);
+    switch (s.TipoLettura) {
+    case 0:
+        r.set(N::CodClienteAna, codclfoc);
+        RecAnagra = r.image();
+        host::LetturaEqRec32(s.handle, F::ANAGRA, 1, RecAnagra, 0);
+        break;
+    case 1:
+        s.TipoLettura = 0;
+        r.set(N::CodClienteAna, QString());
+        RecAnagra = r.image();
+        host::LetturaFirstRec32(s.handle, F::ANAGRA, 1, RecAnagra, QString(), 0, 0);
+        break;
+    case 2:
+        s.TipoLettura = 0;
+        host::LetturaNextRec32(s.handle, F::ANAGRA, RecAnagra, 1, QString(), 0, 0);
+        break;
+    default:
+        return u"Cliente non presente in anagrafica"_qs;
+    }
+    if (host::SpGetErcode() != 0)
+        return u"Cliente non presente in anagrafica"_qs;
+    const rec::Record letto(N::type, RecAnagra);
+    return letto.get(N::RagioneSociale) + letto.get(N::IndirizzoAna) + letto.get(N::CapAna) +
+           letto.get(N::LocalitaAna) + letto.get(N::ProvinciaAna);
+}
+
+void Statistiche::esamina(Tabelle& t)
+{
+    if (sel.DaUltima) {
+        if (sel.tstampa == AgenteProdotto) {
+            caricaDaUltima(t);
+            StampaAgenteProdotto(t);
+        }
+        return;
+    }
+
+    rec::Record vuoto(M::type);
+    RecMovmag = vuoto.image();
+    host::LetturaFirstRec32(s.handle, F::MOVMAG, 2, RecMovmag, QString(), 0, 0);
+    while (host::SpGetErcode() == 0) {
+        bool interrompi = false;
+        QByteArray mov = RecMovmag;
+        if (accetta(mov, t, interrompi))
+            accumula(mov, t);
+        if (interrompi)
+            return;
+        host::LetturaNextRec32(s.handle, F::MOVMAG, RecMovmag, 2, QString(), 0, 0);
+        const int16_t codice = host::SpGetErcode();
+        if (codice != 0 && codice != host::ErcodeFineLettura)
+            ui::messageBox(u"Errore "_qs + vb::Str(codice) + u" nel ciclo di lettura dei movimenti di magazzino"_qs,
+                           kTitolo, ui::Buttons::OK, ui::Icon::Information);
+    }
+    t.chiudi();
+
+    switch (sel.tstampa) {
+    case Mensile: StampaMensile(t); break;
+    case Agenti: StampaAgenti(t); break;
+    case CategorieClienti: StampaCategorie(t); break;
+    case Prodotti: StampaProdotti(t); break;
+    case AgenteProdotto: StampaAgenteProdotto(t); break;
+    case CategoriaProdotto: StampaCategoriaProdotto(t); break;
+    default: break;
+    }
+}
+
+bool Statistiche::accetta(const QByteArray& immagine, Tabelle&, bool& interrompi)
+{
+    rec::Record mov(M::type, immagine);
+    if (mov.get(M::CodDep) != vb::padCut(s.CodDepSel, 3))
+        return false;
+    if (val(mov.get(M::DataDocMov)) == 0)
+        mov.set(M::DataDocMov, mov.get(M::DataReg));
+    RecMovmag = mov.image();
+
+    if (out.pannello) {
+        out.pannello(u"  Esame Movimento "_qs + mov.get(M::CodArt) + u"n.doc."_qs +
+                     mov.get(M::NumDoc).trimmed().rightJustified(6, u'0') + u'/' + mov.get(M::TipoDocMov) +
+                     u" del "_qs + Cella(mov.get(M::DataDocMov), 3, 6));
+    }
+
+    int16_t tipo = 0;
+    switch (ControllaCausale(mov.get(M::CodCausale), tipo)) {
+    case EsitoCausale::Interrompi: interrompi = true; return false;
+    case EsitoCausale::Scarta: return false;
+    case EsitoCausale::Trovata: break;
+    }
+    s.TpCaus = QString::number(tipo);
+    if (s.Controparte != 1)
+        return false;
+
+    const QString articolo = mov.get(M::CodArt).trimmed();
+    // A customer's movement carries "1" as the host writes it (the movement library checks it so); "C"
+    // is taken as well.
+    const QString tipoClFo = mov.get(M::IndClFo);
+    if ((tipoClFo != u"C"_qs && tipoClFo != u"1"_qs) || articolo == u"-C"_qs || articolo == u"-D"_qs)
+        return false;
+    if (sel.Filtro[3] != kMascheraArticolo && !corrisponde(sel.Filtro[3], mov.get(M::CodArt), 13))
+        return false;
+    const bool fuoriMagazzino = articolo == u"-M"_qs || articolo == u"-F"_qs;
+    if ((sel.SoloArtVino || sel.EscludiFM) && fuoriMagazzino)
+        return false;
+    if (!fuoriMagazzino) {
+        if (!leggiArticolo(mov.get(M::CodArt)))
+            return false;
+        const rec::Record art(A::type, RecAngart);
+        if (art.get(A::GruppoMerc) == u"TV"_qs)
+            return false;
+        if (sel.SoloArtVino && art.get(A::CodCategoria).trimmed().isEmpty())
+            return false;
+    }
+
+    // The customer: a missing record leaves blank fields for the filters, never another's.
+    const QString codice = QStringLiteral("%1").arg(mov.get(M::CodClFo), 6, 10, QLatin1Char('0'));
+    nomeAnagrafe(codice);
+    rec::Record cli(C::type);
+    cli.set(C::TipoClFo, u"C"_qs);
+    cli.set(C::CodClienteAna, codice);
+    RecClifor = leggi(clienti_, F::CLIFOR, codice, cli.image()).immagine;
+    const rec::Record anagra(N::type, RecAnagra);
+    const rec::Record clifor(C::type, RecClifor);
+
+    const int16_t k = sel.tstampa;
+    const bool perCliente = k == CategorieClienti || k == CategoriaProdotto;
+    if (!sel.Filtro[0].trimmed().isEmpty()) {
+        if (!perCliente) {
+            if (sel.Filtro[0].trimmed() != mov.get(M::ZonaMov).trimmed().toUpper())
+                return false;
+        } else if (sel.Filtro[0] != u"****"_qs && !corrisponde(sel.Filtro[0], anagra.get(N::CodSelezione), 4)) {
+            return false;
+        }
+    }
+    if (!sel.Filtro[1].trimmed().isEmpty()) {
+        const QString confronto = perCliente ? clifor.get(C::CodGruppoClFo).trimmed()
+                                             : mov.get(M::SottozonaMov).trimmed().toUpper();
+        if (sel.Filtro[1].trimmed() != confronto)
+            return false;
+    }
+    if (!sel.Filtro[2].trimmed().isEmpty() && sel.Filtro[2].trimmed() != anagra.get(N::CodNazione).trimmed())
+        return false;
+    if (k != AgenteProdotto && val(s.TpCaus) == 0)
+        return false;
+
+    const int32_t data = numeroData(mov.get(M::DataReg));
+    const bool corrente = data >= sel.DataIniziale[0] && data <= sel.DataFinale[0];
+    const bool precedente = data >= sel.DataIniziale[1] && data <= sel.DataFinale[1];
+    if (!corrente && !precedente)
+        return false;
+    ++s.PMovMag;
+    return true;
+}
+
+int Statistiche::trovaRiga(Tabelle& t, const QString& chiave, bool numerica)
+{
+    const double numero = numerica ? val(chiave) : 0;
+    for (int i = 1; i <= t.NRighe; ++i) {
+        const QString& c = t.at(i).ChiaveRiga;
+        if (numerica ? val(c) == numero : c == chiave)
+            return i;
+    }
+    ++t.NRighe;
+    t.at(t.NRighe).ChiaveRiga = chiave;
+    return t.NRighe;
+}
+
+void Statistiche::accumula(QByteArray&, Tabelle& t)
+{
+    rec::Record mov(M::type, RecMovmag);
+    const rec::Record clifor(C::type, RecClifor);
+    const QString dataReg = mov.get(M::DataReg);
+    const int32_t data = numeroData(dataReg);
+    int riga = 0;
+    switch (sel.tstampa) {
+    case Mensile:
+        riga = int(val(dataReg.mid(4, 2)));
+        if (riga < 1 || riga > 12)
+            throw ErroreRuntime{9, u"Indice non compreso nell'intervallo"_qs};
+        break;
+    case Agenti: {
+        const QString agente = mov.get(M::AgenteMov);
+        riga = val(agente) == 0 ? 0 : trovaRiga(t, agente, false);
+        break;
+    }
+    case AgenteProdotto: {
+        if (val(mov.get(M::AgenteMov)) == 0)
+            mov.set(M::AgenteMov, u"000000"_qs);
+        riga = trovaRiga(t, mov.get(M::AgenteMov) + mov.get(M::CodArt), false);
+        break;
+    }
+    case CategorieClienti: {
+        const QString categoria = clifor.get(C::CodGruppoClFo);
+        riga = val(categoria) == 0 ? 0 : trovaRiga(t, categoria, true);
+        break;
+    }
+    case CategoriaProdotto: {
+        QString categoria = clifor.get(C::CodGruppoClFo);
+        if (val(categoria) == 0)
+            categoria = u"000000"_qs;
+        riga = trovaRiga(t, categoria + mov.get(M::CodArt), false);
+        break;
+    }
+    case Prodotti: {
+        const QString articolo = mov.get(M::CodArt).trimmed();
+        riga = (articolo == u"-M"_qs || articolo == u"-F"_qs) ? 0 : trovaRiga(t, mov.get(M::CodArt), false);
+        break;
+    }
+    default:
+        return;
+    }
+    RecMovmag = mov.image();
+
+    double qta = mov.get(M::QtaMov);
+    double valore = mov.get(M::ValoreMov);
+    if (val(mov.get(M::StornoMov)) == 1) {
+        qta = -qta;
+        valore = -valore;
+    }
+    const double tipo = val(s.TpCaus);
+    if (tipo == 1) {
+        qta = -qta;
+        valore = -valore;
+    }
+    // The period is told by the date itself, so a period across two years keeps all its movements.
+    const bool corrente = data >= sel.DataIniziale[0] && data <= sel.DataFinale[0];
+    Tabelle::Riga& r = t.at(riga);
+    int32_t& ultima = corrente ? r.DataUltMovAC : r.DataUltMovAP;
+    if (ultima < data)
+        ultima = data;
+    if (tipo != 0) {
+        (corrente ? r.ImportoAC : r.ImportoAP) += valore;
+        float& venduta = corrente ? r.QtaVendutaAC : r.QtaVendutaAP;
+        venduta = float(venduta + qta);
+    } else if (mov.get(M::MarcaMov) == u"I"_qs && (s.OpQtIm == 1 || s.OpQtIm == 2)) {
+        float& impegnata = corrente ? r.QtaImpegnataAC : r.QtaImpegnataAP;
+        impegnata = float(impegnata + (s.OpQtIm == 2 ? -qta : qta));
+    }
+}
+
+// --- monthly and agent statistics -------------------------------------------------------------
+
+void Statistiche::StampaMensile(Tabelle& t)
+{
+    t.at(14);
+    auto& tot = t.r[13];
+    for (int m = 1; m <= 12; ++m) {
+        tot.QtaVendutaAC += t.r[m].QtaVendutaAC;
+        tot.QtaVendutaAP += t.r[m].QtaVendutaAP;
+        tot.ImportoAC += t.r[m].ImportoAC;
+        tot.ImportoAP += t.r[m].ImportoAP;
+    }
+    auto& prog = t.r[14];
+    for (int i = 1; i <= 13; ++i) {
+        if (i == 13)
+            regola();
+        const auto& r = t.r[i];
+        // A year whose amounts cancel out has no share to give: the cell stays blank.
+        const auto quota = [](double v, double totale) -> std::optional<double> {
+            if (v == 0 || totale == 0)
+                return std::nullopt;
+            return v * 100 / totale;
+        };
+        QString riga = u"|"_qs + Cella(kMesi[i], 0, 9) + u'|' + q(r.QtaVendutaAC, 7) + d(r.ImportoAC, 15) +
+                       percento(quota(r.ImportoAC, tot.ImportoAC), 6);
+        if (i < 13) {
+            prog.ImportoAC += r.ImportoAC;
+            prog.QtaVendutaAC = float(prog.QtaVendutaAC + r.QtaVendutaAC);
+        }
+        riga += q(r.QtaVendutaAP, 7) + d(r.ImportoAP, 15) + percento(quota(r.ImportoAP, tot.ImportoAP), 6) +
+                q(float(r.QtaVendutaAC - r.QtaVendutaAP), 7) + d(r.ImportoAC - r.ImportoAP, 15) +
+                q(prog.QtaVendutaAC, 7) + d(prog.ImportoAC, 15);
+        scrivi(riga);
+    }
+}
+
+namespace {
+
+std::optional<double> indice(double v, double base)
+{
+    if (base == 0)
+        return std::nullopt;
+    return v * 100 / base;
+}
+
+}  // namespace
+
+void Statistiche::StampaAgenti(Tabelle& t)
+{
+    const int n = t.NRighe;
+    auto& tot = t.r[n + 1];
+    for (int i = 0; i <= n; ++i) {
+        tot.QtaVendutaAC += t.r[i].QtaVendutaAC;
+        tot.QtaVendutaAP += t.r[i].QtaVendutaAP;
+        tot.ImportoAC += t.r[i].ImportoAC;
+        tot.ImportoAP += t.r[i].ImportoAP;
+    }
+    for (int i = 0; i <= n + 1; ++i) {
+        if (i == n + 1)
+            regola();
+        const auto& r = t.r[i];
+        QString nome;
+        if (i == n + 1)
+            nome = u"Riepilogo Vendite               TOTALE"_qs;
+        else if (i == 0)
+            nome = u"Vendite senza Agente"_qs;
+        else
+            nome = nomeAnagrafe(seiCifre(r.ChiaveRiga));
+        const QString riga = u"|"_qs + Cella((u"000"_qs + QString::number(i)).right(4), 0, 4) + u'|' +
+                             Cella(nome, 0, 40) + u'|' + q(r.QtaVendutaAC, 8) + q(r.QtaVendutaAP, 8) +
+                             percento(indice(r.QtaVendutaAC, r.QtaVendutaAP), 7) + d(r.ImportoAC, 15) +
+                             d(r.ImportoAP, 15) + percento(indice(r.ImportoAC, r.ImportoAP), 7);
+        scrivi(riga);
+    }
+}
+
+// --- customer-category and product statistics ---------------------------------------------------
+
+void Statistiche::StampaCategorie(Tabelle& t)
+{
+    const int n = t.NRighe;
+    auto& tot = t.r[n + 1];
+    for (int i = 0; i <= n; ++i) {
+        tot.QtaVendutaAC += t.r[i].QtaVendutaAC;
+        tot.QtaVendutaAP += t.r[i].QtaVendutaAP;
+        tot.ImportoAC += t.r[i].ImportoAC;
+        tot.ImportoAP += t.r[i].ImportoAP;
+    }
+    for (int i = 0; i <= n + 1; ++i) {
+        if (i == n + 1)
+            regola();
+        const auto& r = t.r[i];
+        if (float(r.QtaVendutaAC + r.QtaVendutaAP) == 0)
+            continue;
+        QString descrizione;
+        if (i == n + 1)
+            descrizione = u"Riepilogo Vendite     TOTALE"_qs;
+        else if (i == 0)
+            descrizione = u"Vendite senza Categoria Clienti"_qs;
+        else
+            descrizione = descrizioneGruppo(QStringLiteral("%1").arg(qint64(val(r.ChiaveRiga)), 6, 10, QLatin1Char('0')).right(6));
+        const QString riga = u"|"_qs + Cella((u"000000"_qs + QString::number(i)).right(6), 0, 6) + u'|' +
+                             Cella(descrizione, 0, 30) + u'|' + q(r.QtaVendutaAC, 8) + q(r.QtaVendutaAP, 8) +
+                             percento(indice(r.QtaVendutaAC, r.QtaVendutaAP), 7) +
+                             percento(indice(r.QtaVendutaAC, tot.QtaVendutaAC), 7) + d(r.ImportoAC, 15) +
+                             d(r.ImportoAP, 15) + percento(indice(r.ImportoAC, r.ImportoAP), 7) +
+                             percento(indice(r.ImportoAC, tot.ImportoAC), 7);
+        scrivi(riga);
+    }
+}
+
+void Statistiche::StampaProdotti(Tabelle& t)
+{
+    const int n = t.NRighe;
+    auto& tot = t.r[n + 1];
+    for (int i = 0; i <= n; ++i) {
+        tot.QtaVendutaAC += t.r[i].QtaVendutaAC;
+        tot.QtaVendutaAP += t.r[i].QtaVendutaAP;
+        tot.ImportoAC += t.r[i].ImportoAC;
+        tot.ImportoAP += t.r[i].ImportoAP;
+    }
+    for (int i = 0; i <= n + 1; ++i) {
+        if (i == n + 1)
+            regola();
+        const auto& r = t.r[i];
+        if (float(r.QtaVendutaAC + r.QtaVendutaAP) == 0)
+            continue;
+        QString codice = i == n + 1 ? u"TOTALE"_qs : i == 0 ? u"Fuori Magaz"_qs : r.ChiaveRiga;
+        QString riga = u"|"_qs + Cella(codice, 0, 13) + u'|';
+        if (sel.StampaDesArt) {
+            const QString descrizione = (i == 0 || i == n + 1) ? QString(30, u' ') : descrizioneArticolo(r.ChiaveRiga.trimmed());
+            riga += Cella(descrizione, 0, 30) + u'|';
+        }
+        riga += q(r.QtaVendutaAC, 8) + q(r.QtaVendutaAP, 8) + percento(indice(r.QtaVendutaAC, r.QtaVendutaAP), 7) +
+                d(r.ImportoAC, 15) + d(r.ImportoAP, 15) + percento(indice(r.ImportoAC, r.ImportoAP), 7);
+        const double medioAC = r.QtaVendutaAC != 0 ? r.ImportoAC / r.QtaVendutaAC : 0;
+        const double medioAP = r.QtaVendutaAP != 0 ? r.ImportoAP / r.QtaVendutaAP : 0;
+        riga += (r.QtaVendutaAC != 0 ? Cella(TestoDouble(medioAC), 2, 8, 2) : QString(8, u' ')) + u'|';
+        riga += (r.QtaVendutaAP != 0 ? Cella(TestoDouble(medioAP), 2, 8, 2) : QString(8, u' ')) + u'|';
+        std::optional<double> incremento;
+        if (medioAP != 0)
+            incremento = medioAC * 100 / medioAP - 100;
+        else if (medioAC != 0)
+            incremento = 100;
+        riga += percento(incremento, 7);
+        scrivi(riga);
+    }
+}
+
+// --- value lines of the last two statistics -------------------------------------------------------
+
+void Statistiche::StampaRigaAssegnazioni(Tabelle& t, QString riga, int ri, float assegnato, float variazioni,
+                                         float assegnatoAP)
+{
+    const auto& r = t.at(ri);
+    const auto data = [this](int32_t v) {
+        if (v == 0)
+            return Cella(QString(), 0, 10) + u'|';
+        return Cella(QString::number(v), 3, 8) + u'|';
+    };
+    riga += q(assegnato, 9) + q(variazioni, 9) + q(r.QtaImpegnataAC, 9) + q(r.QtaVendutaAC, 9) +
+            q(float(double(assegnato) + variazioni - r.QtaImpegnataAC - r.QtaVendutaAC), 9);
+    if (!sel.StampaDesArt)
+        riga += data(r.DataUltMovAC);
+    riga += u'|';
+    riga += q(assegnatoAP, 9) + q(r.QtaImpegnataAP, 9) + q(r.QtaVendutaAP, 9) +
+            q(float(double(assegnatoAP) - r.QtaImpegnataAP - r.QtaVendutaAP), 9);
+    if (!sel.StampaDesArt)
+        riga += data(r.DataUltMovAP);
+    scrivi(riga);
+}
+
+void Statistiche::StampaRigaCategoria(Tabelle& t, QString riga, int ri)
+{
+    const int n = t.NRighe;
+    const auto& r = t.at(ri);
+    const auto& tot = t.at(n + 1);
+    riga += q(r.QtaVendutaAC, 8) + q(r.QtaVendutaAP, 8) + percento(indice(r.QtaVendutaAC, r.QtaVendutaAP), 7) +
+            percento(indice(r.QtaVendutaAC, tot.QtaVendutaAC), 7) + d(r.ImportoAC, 15) + d(r.ImportoAP, 15) +
+            percento(indice(r.ImportoAC, r.ImportoAP), 7) + percento(indice(r.ImportoAC, tot.ImportoAC), 7);
+    scrivi(riga);
+}
+
+// --- agent-product statistic ----------------------------------------------------------------------
+
+void Statistiche::caricaDaUltima(Tabelle& t)
+{
+    if (!ass)
+        return;
+    const QString annoAC = QString::number(sel.DataIniziale[0]).left(4);
+    const QString annoAP = QString::number(sel.DataIniziale[1]).left(4);
+    for (const RigaAssegnazione& a : ass->Righe()) {
+        if (a.Anno != annoAC && a.Anno != annoAP)
+            continue;
+        ++s.PMovMag;
+        const QString chiave = (a.CodAgente + a.CodArticolo).trimmed();
+        int riga = 0;
+        for (int i = 1; i <= t.NRighe && riga == 0; ++i)
+            if (t.at(i).ChiaveRiga.trimmed() == chiave)
+                riga = i;
+        if (riga == 0) {
+            riga = ++t.NRighe;
+            t.at(riga).ChiaveRiga = (a.CodAgente + a.CodArticolo + QString(13, u' ')).left(19);
+        }
+        auto& r = t.at(riga);
+        const int32_t data = a.DataAggiornamento.isValid() ? a.DataAggiornamento.toString(u"yyyyMMdd"_qs).toInt() : 0;
+        if (a.Anno == annoAC) {
+            r.DataUltMovAC = data;
+            r.QtaVendutaAC = float(r.QtaVendutaAC + a.Venduto);
+            r.QtaImpegnataAC = float(r.QtaImpegnataAC + a.Impegnato);
+            r.AssegnatoAC = float(r.AssegnatoAC + a.Assegnato);
+            r.VariazioniAC = float(r.VariazioniAC + a.Variazioni);
+        } else {
+            r.DataUltMovAP = data;
+            r.QtaVendutaAP = float(r.QtaVendutaAP + a.Venduto);
+            r.QtaImpegnataAP = float(r.QtaImpegnataAP + a.Impegnato);
+            r.AssegnatoAP = float(r.AssegnatoAP + a.Assegnato + a.Variazioni);
+        }
+    }
+    t.chiudi();
+}
+
+void Statistiche::aggiornaAssegnazioni(Tabelle& t, int ri, float& assegnato, float& variazioni, float& assegnatoAP)
+{
+    if (!ass)
+        return;
+    const auto& r = t.at(ri);
+    ass->CodAgenteSel = r.ChiaveRiga.left(6);
+    ass->CodArticoloSel = r.ChiaveRiga.mid(6, 13);
+    const int anni = ass->NumeroEsercizi();
+    for (int k = 0; k < anni; ++k) {
+        ass->VettAssegnato[k] = u"0"_qs;
+        ass->VettVariazioni[k] = u"0"_qs;
+    }
+    ass->LeggiAssegnazioni();
+    const QString annoAC = QString::number(sel.DataIniziale[0]).left(4);
+    const QString annoAP = QString::number(sel.DataIniziale[1]).left(4);
+    const auto dataAgg = [](int32_t data) {
+        return data != 0 ? RaddrizzaData(QString::number(data), 4, u"/"_qs)
+                         : QDate::currentDate().toString(u"dd/MM/yyyy"_qs);
+    };
+    for (int k = 0; k < anni; ++k) {
+        const QString anno = ass->VettAnno[k];
+        if (anno == annoAC) {
+            assegnato = float(NumeroRegionale(ass->VettAssegnato[k]));
+            variazioni = float(NumeroRegionale(ass->VettVariazioni[k]));
+            ass->VettImpegnato[k] = TestoRegionale(r.QtaImpegnataAC);
+            ass->VettVenduto[k] = TestoRegionale(r.QtaVendutaAC);
+            ass->VettDisponibile[k] =
+                TestoRegionale(float(double(assegnato) + variazioni - r.QtaImpegnataAC - r.QtaVendutaAC));
+            ass->VettDataAgg[k] = dataAgg(r.DataUltMovAC);
+            ass->SalvaAssegnazioni(0);
+        } else if (anno == annoAP) {
+            assegnatoAP = float(NumeroRegionale(ass->VettAssegnato[k]) + NumeroRegionale(ass->VettVariazioni[k]));
+            ass->VettImpegnato[k] = TestoRegionale(r.QtaImpegnataAP);
+            ass->VettVenduto[k] = TestoRegionale(r.QtaVendutaAP);
+            ass->VettDisponibile[k] = TestoRegionale(float(double(assegnatoAP) - r.QtaImpegnataAP - r.QtaVendutaAP));
+            ass->VettDataAgg[k] = dataAgg(r.DataUltMovAP);
+            ass->SalvaAssegnazioni(0);
+        }
+    }
+}
+
+void Statistiche::StampaAgenteProdotto(Tabelle& t)
+{
+    const int n = t.NRighe;
+    t.chiudi();
+    s.OrdMovMag.clear();
+    for (int i = 1; i <= n; ++i)
+        s.OrdMovMag << t.at(i).ChiaveRiga + (u"0000"_qs + QString::number(i)).right(4);
+    std::sort(s.OrdMovMag.begin(), s.OrdMovMag.end());
+
+    const QString spazioDescrizione = sel.StampaDesArt ? QString(25, u' ') + u'|' : QString();
+    float agAss = 0, agVar = 0, agAssAP = 0;
+    float genAss = 0, genVar = 0, genAssAP = 0;
+    const auto azzeraAgente = [&] {
+        auto& tot = t.at(n + 1);
+        tot.ImportoAC = tot.ImportoAP = 0;
+        tot.QtaVendutaAC = tot.QtaVendutaAP = tot.QtaImpegnataAC = tot.QtaImpegnataAP = 0;
+        agAss = agVar = agAssAP = 0;
+    };
+    QString agentePrec;
+    for (int p = 1; p <= n + 1; ++p) {
+        if (p == n + 1) {
+            regola();
+            StampaRigaAssegnazioni(t, u"|"_qs + Cella(u"TOTALE Agente"_qs, 0, 13) + u'|' + spazioDescrizione, n + 1,
+                                   agAss, agVar, agAssAP);
+            azzeraAgente();
+            regola();
+            // The general total: row n+1 becomes the sum of every row.
+            auto& tot = t.at(n + 1);
+            for (int i = 1; i <= n; ++i) {
+                const auto& r = t.at(i);
+                tot.ImportoAC += r.ImportoAC;
+                tot.ImportoAP += r.ImportoAP;
+                tot.QtaVendutaAC += r.QtaVendutaAC;
+                tot.QtaVendutaAP += r.QtaVendutaAP;
+                tot.QtaImpegnataAC += r.QtaImpegnataAC;
+                tot.QtaImpegnataAP += r.QtaImpegnataAP;
+            }
+            StampaRigaAssegnazioni(t, u"|"_qs + Cella(u"TOTALE GENER."_qs, 0, 13) + u'|' + spazioDescrizione, n + 1,
+                                   genAss, genVar, genAssAP);
+            break;
+        }
+        const int ri = s.OrdMovMag[p - 1].right(4).toInt();
+        const QString chiave = t.at(ri).ChiaveRiga;
+        const QString agente = chiave.left(6);
+        if (agente != agentePrec) {
+            if (!agentePrec.isEmpty()) {
+                s.Cr = int16_t(s.Cr - 2);
+                if (s.Cr < 0) {
+                    NuovaPagina();
+                    s.Cr = int16_t(s.Cr - 2);
+                }
+                out.output_riga(s.TestataStampa[10]);
+                QString totale = u"|"_qs + Cella(u"TOTALE Agente"_qs, 0, 13) + u'|' + spazioDescrizione;
+                StampaRigaAssegnazioni(t, totale, n + 1, agAss, agVar, agAssAP);
+                QString r10 = s.TestataStampa[10];
+                out.output_riga(r10);
+                azzeraAgente();
+            }
+            agentePrec = agente;
+            const QString nome = agente == u"000000"_qs ? u"Vendite senza Agente"_qs : nomeAnagrafe(agente);
+            scrivi(u"|"_qs + Cella(nome, 0, 40));
+        }
+        QString riga = u"|"_qs + vb::padCut(chiave.mid(6, 13), 13) + u'|';
+        if (sel.StampaDesArt)
+            riga += Cella(descrizioneArticolo(chiave.mid(6, 13)), 0, 25) + u'|';
+        float assegnato = 0, variazioni = 0, assegnatoAP = 0;
+        if (sel.DaUltima) {
+            assegnato = t.at(ri).AssegnatoAC;
+            variazioni = t.at(ri).VariazioniAC;
+            assegnatoAP = t.at(ri).AssegnatoAP;
+        } else if (val(agente) != 0) {
+            aggiornaAssegnazioni(t, ri, assegnato, variazioni, assegnatoAP);
+        }
+        StampaRigaAssegnazioni(t, riga, ri, assegnato, variazioni, assegnatoAP);
+        // The row into the agent's subtotal and the general totals.
+        auto& tot = t.at(n + 1);
+        const auto& r = t.at(ri);
+        tot.ImportoAC += r.ImportoAC;
+        tot.ImportoAP += r.ImportoAP;
+        tot.QtaVendutaAC += r.QtaVendutaAC;
+        tot.QtaVendutaAP += r.QtaVendutaAP;
+        tot.QtaImpegnataAC += r.QtaImpegnataAC;
+        tot.QtaImpegnataAP += r.QtaImpegnataAP;
+        agAss += assegnato;
+        agVar += variazioni;
+        agAssAP += assegnatoAP;
+        genAss += assegnato;
+        genVar += variazioni;
+        genAssAP += assegnatoAP;
+    }
+}
+
+// --- category-product statistic -------------------------------------------------------------------
+
+void Statistiche::StampaCategoriaProdotto(Tabelle& t)
+{
+    const int n = t.NRighe;
+    t.chiudi();
+    auto& generale = t.at(n + 1);
+    s.OrdMovMag.clear();
+    for (int i = 1; i <= n; ++i) {
+        const auto& r = t.at(i);
+        s.OrdMovMag << r.ChiaveRiga + (u"0000"_qs + QString::number(i)).right(4);
+        generale.ImportoAC += r.ImportoAC;
+        generale.QtaVendutaAC += r.QtaVendutaAC;
+        generale.ImportoAP += r.ImportoAP;
+        generale.QtaVendutaAP += r.QtaVendutaAP;
+    }
+    std::sort(s.OrdMovMag.begin(), s.OrdMovMag.end());
+
+    const auto azzeraCategoria = [&] {
+        auto& c = t.at(n + 2);
+        c.ImportoAC = c.ImportoAP = 0;
+        c.QtaVendutaAC = c.QtaVendutaAP = 0;
+    };
+    const auto etichetta = [](const QString& testo) { return u"|      |"_qs + Cella(testo, 0, 37) + u'|'; };
+    QString categoriaPrec;
+    for (int j = 1; j <= n; ++j) {
+        const int ri = s.OrdMovMag[j - 1].right(4).toInt();
+        const QString chiave = t.at(ri).ChiaveRiga;
+        const QString categoria = chiave.left(6);
+        if (categoria != categoriaPrec) {
+            if (!categoriaPrec.isEmpty()) {
+                s.Cr = int16_t(s.Cr - 2);
+                if (s.Cr < 0) {
+                    NuovaPagina();
+                    s.Cr = int16_t(s.Cr - 2);
+                }
+                QString r10 = s.TestataStampa[10];
+                out.output_riga(r10);
+                StampaRigaCategoria(t, etichetta(u"TOTALE CATEGORIA"_qs), n + 2);
+                QString r10b = s.TestataStampa[10];
+                out.output_riga(r10b);
+                azzeraCategoria();
+            }
+            categoriaPrec = categoria;
+            if (categoria == u"000000"_qs)
+                scrivi(u"|000000|"_qs + Cella(u"Vendite Clienti Senza Categoria"_qs, 0, 40));
+            else
+                scrivi(u"|"_qs + categoria + u'|' + Cella(descrizioneGruppo(categoria), 0, 30));
+        }
+        QString riga = u"|      |"_qs + vb::padCut(chiave.mid(6, 13), 13);
+        if (sel.StampaDesArt)
+            riga += Cella(descrizioneArticolo(chiave.mid(6, 13)), 0, 24) + u'|';
+        else
+            riga += QString(24, u' ') + u'|';
+        StampaRigaCategoria(t, riga, ri);
+        auto& c = t.at(n + 2);
+        const auto& r = t.at(ri);
+        c.ImportoAC += r.ImportoAC;
+        c.ImportoAP += r.ImportoAP;
+        c.QtaVendutaAC += r.QtaVendutaAC;
+        c.QtaVendutaAP += r.QtaVendutaAP;
+    }
+    regola();
+    StampaRigaCategoria(t, etichetta(u"TOTALE Categoria"_qs), n + 2);
+    azzeraCategoria();
+    regola();
+    StampaRigaCategoria(t, etichetta(u"TOTALE GENERALE"_qs), n + 1);
+}
+
+}  // namespace cellarix::velmstat

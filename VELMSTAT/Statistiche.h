@@ -1,0 +1,144 @@
+#pragma once
+// The six sales statistics: the heading, the page routines, the causal check, the movement scan that
+// adds the customer sales of two periods into rows, and the printing of the chosen statistic. The
+// form collects its fields into Selezioni; the lines go to the output through Uscita.
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+
+namespace cellarix::velmstat {
+
+class Assegnazioni;
+
+inline const QString kTitolo = QStringLiteral("Stampa  Statistiche");
+inline const QString kMascheraArticolo = QStringLiteral("*************");  // 13: every article code
+inline const QString kNessunMovimento = QStringLiteral("Non Ci Sono Movimenti da stampare per il periodo selezionato");
+
+enum Statistica : int16_t {
+    Mensile = 0,
+    Agenti = 1,
+    CategorieClienti = 2,
+    Prodotti = 3,
+    AgenteProdotto = 4,
+    CategoriaProdotto = 5,
+};
+
+// What the form holds when OK is pressed.
+struct Selezioni {
+    int16_t tstampa = Mensile;
+    QString Deposito;  // the selected ComboDepositi item: code, a blank, description
+    std::array<QString, 2> TData;   // texts as shown, 0 current period, 1 previous
+    std::array<QString, 2> TDataF;
+    std::array<int32_t, 2> DataIniziale{};  // AAAAMMGG
+    std::array<int32_t, 2> DataFinale{};
+    std::array<QString, 4> Filtro{QString(), QString(), QString(), kMascheraArticolo};
+    bool StampaDesArt = false;
+    bool EscludiFM = true;
+    bool SoloArtVino = false;
+    bool DaUltima = false;
+};
+
+// Where the lines go.
+struct Uscita {
+    std::function<void(QString&)> output_riga;
+    std::function<bool()> stampante;        // the printer is the chosen device
+    std::function<void()> nuovaPagina;      // the printer starts a new page
+    std::function<void(const QString&)> pannello;
+    int16_t LunghezzaPagina = 66;
+    int16_t MargineAlto = 0;
+    int16_t MargineBasso = 0;
+};
+
+// Form-level state shared by the run and the statistics.
+struct Stato {
+    qintptr handle = 0;
+    int32_t PMovMag = 0;
+    QString CodDepSel;
+    QString DesCau;
+    QString TpCaus;
+    int16_t Primst = 0;
+    int16_t Cr = 0;
+    int16_t npag = 0;
+    int16_t TipoLettura = 0;  // LeggiCliFor: 0 by key, 1 first record, 2 next record
+    int16_t Controparte = 0;
+    int16_t OpQtIm = 0;
+    int16_t OpVlIm = 0;
+    std::array<QString, 11> TestataStampa;  // 1 to 10
+    QStringList OrdMovMag;
+};
+
+// The causal check's outcome.
+enum class EsitoCausale { Trovata, Scarta, Interrompi };
+
+class Statistiche {
+public:
+    Statistiche(Stato& stato, const Selezioni& sel, Uscita& uscita, Assegnazioni* assegnazioni);
+
+    // The ten heading lines of the chosen statistic; azienda is the company name.
+    void PreparaIntestazione(const QString& azienda);
+    void NuovaPagina();
+    void FineStampa();
+    // Reads the causal into DesCau, Controparte, OpQtIm, OpVlIm; tipo receives its type.
+    EsitoCausale ControllaCausale(const QString& causale, int16_t& tipo);
+
+    // The scan and the chosen statistic. Run-time errors end it with their message.
+    void EsaminaMovMag();
+
+    // A customer's name, address, postcode, town and province (107 characters) from the common master:
+    // by the code, or the first or next record as TipoLettura says (which returns to 0 after them);
+    // "Cliente non presente in anagrafica" when nothing was read.
+    QString LeggiCliFor(const QString& codclfoc);
+
+private:
+    struct Tabelle;
+    void esamina(Tabelle& t);
+    bool accetta(const QByteArray& mov, Tabelle& t, bool& interrompi);
+    void accumula(QByteArray& mov, Tabelle& t);
+    int trovaRiga(Tabelle& t, const QString& chiave, bool numerica);
+    void caricaDaUltima(Tabelle& t);
+
+    void scrivi(QString riga);
+    void regola();
+    void StampaMensile(Tabelle& t);
+    void StampaAgenti(Tabelle& t);
+    void StampaCategorie(Tabelle& t);
+    void StampaProdotti(Tabelle& t);
+    void StampaAgenteProdotto(Tabelle& t);
+    void StampaCategoriaProdotto(Tabelle& t);
+    void StampaRigaAssegnazioni(Tabelle& t, QString riga, int r, float ass, float var, float assAP);
+    void StampaRigaCategoria(Tabelle& t, QString riga, int r);
+    void aggiornaAssegnazioni(Tabelle& t, int r, float& ass, float& var, float& assAP);
+
+    bool leggiArticolo(const QString& codice);
+    QString nomeAnagrafe(const QString& codice);
+    QString descrizioneGruppo(const QString& codice);
+    QString descrizioneArticolo(const QString& codice);
+
+    Stato& s;
+    const Selezioni& sel;
+    Uscita& out;
+    Assegnazioni* ass;
+
+    QByteArray RecMovmag, RecAngart, RecAnagra, RecClifor, RecGrpClFr, RecCaum;
+
+    // Records read once per run: the scan meets the same causals, articles and customers over and over,
+    // and nothing changes them while it runs. A missing causal is not kept: it is asked about each time.
+    struct Letto {
+        QByteArray immagine;
+        bool trovato = false;
+    };
+    QHash<QString, QByteArray> causali_;
+    QHash<QString, Letto> articoli_, anagrafiche_, clienti_;
+    Letto leggi(QHash<QString, Letto>& cache, int16_t file, const QString& chiave, const QByteArray& richiesta);
+};
+
+// The pieces of a heading, for the form's tests and the run.
+QString RigaRegola(int16_t statistica, bool descrizioni);
+
+}  // namespace cellarix::velmstat

@@ -1,0 +1,75 @@
+// The statistics' cell formatter: every figure of the six statistics goes through it.
+#include "VELMSTAT/Formati.h"
+
+#include <gtest/gtest.h>
+
+namespace cellarix::velmstat {
+namespace {
+
+struct Caso {
+    const char* valore;
+    int16_t tipo;
+    int16_t larghezza;
+    int16_t decimali;
+    const char* atteso;
+};
+
+TEST(FormattaColonna, CelleDelleStatistiche)
+{
+    const Caso casi[] = {
+        {" 125", 1, 9, 0, "      125"},
+        {" 12.5", 1, 9, 0, "    12,50"},
+        {" .5", 1, 9, 0, "      ,50"},
+        {"-.5", 1, 9, 0, "     -,50"},
+        {" 1.234", 1, 9, 0, "    1,234"},
+        {" 1234.5678", 1, 15, 0, "      1234,5678"},
+        {"12.5", 1, 8, 2, "   12,50"},
+        {"3.14159", 1, 8, 2, "    3,14"},
+        {"7", 1, 8, 2, "       7"},
+        // A number wider than its cell never loses digits.
+        {" 12345.5", 1, 7, 0, "*******"},
+        {" 1234.5", 2, 10, 2, "   1234,50"},
+        {" 0", 2, 7, 2, "      0"},
+        {" 3.33333333333333", 2, 8, 2, "    3,33"},
+        {"-100", 2, 7, 2, "-100,00"},
+        {" 12345.678", 2, 7, 2, "*******"},
+        {"Vendite senza Categoria Clienti", 0, 30, 0, "Vendite senza Categoria Client"},
+        {"", 0, 10, 0, "          "},
+        {"20161129", 3, 8, 0, "29/11/2016"},
+        {"20161129", 3, 6, 0, "29/11/16"},
+        {"29112016", 4, 8, 0, "29/11/2016"},
+    };
+    for (const Caso& c : casi) {
+        QString v = QString::fromUtf8(c.valore);
+        int16_t dec = c.decimali;
+        EXPECT_EQ(FormattaColonna(v, c.tipo, c.larghezza, dec), QString::fromUtf8(c.atteso)) << c.valore;
+        EXPECT_EQ(v, QString::fromUtf8(c.atteso)) << "the caller's text holds the cell";
+    }
+}
+
+TEST(FormattaColonna, DecimaliRiceveLaPosizioneDellaVirgola)
+{
+    QString v = QStringLiteral(" 12.5");
+    int16_t dec = 2;
+    FormattaColonna(v, 1, 8, dec);
+    EXPECT_EQ(dec, 3);
+    v = QStringLiteral("7");
+    FormattaColonna(v, 1, 8, dec);
+    EXPECT_EQ(dec, 0);
+}
+
+TEST(NumeroRegionale, TestiDellaSituazioneAgenti)
+{
+    EXPECT_EQ(NumeroRegionale(QStringLiteral("1234,5")), 1234.5);
+    EXPECT_EQ(NumeroRegionale(QStringLiteral("-20")), -20);
+    EXPECT_EQ(NumeroRegionale(QStringLiteral(",5")), 0.5);
+    EXPECT_EQ(NumeroRegionale(QStringLiteral("  ")), 0);
+    for (const char* errato : {"1,2,3", "-", ",", "12a"})
+        EXPECT_THROW(NumeroRegionale(QString::fromLatin1(errato)), ErroreRuntime) << errato;
+    EXPECT_EQ(TestoRegionale(1234.5), QStringLiteral("1234,5"));
+    EXPECT_EQ(TestoRegionale(0), QStringLiteral("0"));
+    EXPECT_EQ(TestoRegionale(-12), QStringLiteral("-12"));
+}
+
+}  // namespace
+}  // namespace cellarix::velmstat

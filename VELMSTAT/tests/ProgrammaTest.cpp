@@ -1,0 +1,354 @@
+// The VELMSTAT executable run offscreen through the UI script driver on the test company: each
+// statistic written to a text file and compared with a reviewed expected file, the agent-product
+// statistic bringing the agents' database up to date and reprinting it from there, the refusals of
+// the selections, and the assignments form.
+#include "VELMSTAT/Assegnazioni.h"
+#include "VELMSTAT/tests/Programma.h"
+#include "platform/db/Database.h"
+
+#include <gtest/gtest.h>
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+namespace cellarix::velmstat {
+namespace {
+
+using prova::Atteso;
+using prova::Esito;
+using prova::Scritto;
+
+// A current period from July to June, across two calendar years, and the year before it.
+const QStringList kPeriodi = {
+    QStringLiteral("set TData_0 01072024"),  QStringLiteral("set TDataF_0 30062025"),
+    QStringLiteral("set TData_1 01072023"),  QStringLiteral("set TDataF_1 30062024"),
+    QStringLiteral("key TDataF_1 Tab"),
+};
+
+class Programma : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(azienda.isValid()) << azienda.errore().toStdString(); }
+
+    Esito esegui(const QStringList& script) { return prova::EseguiVelmstat(azienda, script); }
+
+    // The statistic to a text file: its lines, after the run ended normally with its closing box.
+    QStringList suFile(const QStringList& selezioni, const QString& nome)
+    {
+        const QString file = azienda.file(nome);
+        QStringList script = kPeriodi;
+        script << selezioni << QStringLiteral("option dstampa 2") << QStringLiteral("savefile ") + file
+               << QStringLiteral("click CmdOK") << QStringLiteral("close");
+        const Esito e = esegui(script);
+        EXPECT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+        EXPECT_TRUE(e.log.endsWith(QStringLiteral("BOX\tStampa  Statistiche\tinformation\tOK\tElaborazione terminata")))
+            << e.log.join(u'\n').toStdString();
+        return Scritto(file);
+    }
+
+    // Programs the years of the agents' database and one assignment, as the assignments form would.
+    void programmaAnni()
+    {
+        Assegnazioni::CreaDbAssegnazioni(azienda.percorsoAgenti());
+        auto db = db::Database::open(azienda.percorsoAgenti());
+        db->execute(QStringLiteral("Insert into ESERCIZI ([Anno]) values (?)"), {QStringLiteral("2023")});
+        db->execute(QStringLiteral("Insert into ESERCIZI ([Anno]) values (?)"), {QStringLiteral("2024")});
+        db->execute(QStringLiteral("Insert into ASSEGNAZIONI ([Anno],[CodAgente],[CodArticolo],[Assegnato],[Variazioni],"
+                                   "[Impegnato],[Venduto],[Disponibile],[Data Aggiornamento]) values (?,?,?,?,?,?,?,?,?)"),
+                    {QStringLiteral("2024"), QStringLiteral("000012"), QStringLiteral("VINO1"), 100.0, -10.0, 0.0, 0.0,
+                     90.0, QDate(2024, 7, 1)});
+        db->execute(QStringLiteral("Insert into ASSEGNAZIONI ([Anno],[CodAgente],[CodArticolo],[Assegnato],[Variazioni],"
+                                   "[Impegnato],[Venduto],[Disponibile],[Data Aggiornamento]) values (?,?,?,?,?,?,?,?,?)"),
+                    {QStringLiteral("2023"), QStringLiteral("000012"), QStringLiteral("VINO1"), 50.0, 5.0, 0.0, 0.0,
+                     55.0, QDate(2023, 7, 1)});
+        db->close();
+    }
+
+    // The stored rows, one text each: year, agent, article, the five quantities and the date.
+    QStringList righeAgenti()
+    {
+        auto db = db::Database::open(azienda.percorsoAgenti());
+        auto rs = db->openSnapshot(QStringLiteral("select * from ASSEGNAZIONI order by Anno, CodAgente, CodArticolo"));
+        QStringList righe;
+        while (!rs->eof()) {
+            QStringList r;
+            for (const char* c : {"Anno", "CodAgente", "CodArticolo", "Assegnato", "Variazioni", "Impegnato", "Venduto",
+                                  "Disponibile"})
+                r << rs->value(QString::fromLatin1(c)).toString().trimmed();
+            r << rs->value(QStringLiteral("Data Aggiornamento")).toDate().toString(QStringLiteral("dd/MM/yyyy"));
+            righe << r.join(u' ');
+            rs->moveNext();
+        }
+        return righe;
+    }
+
+    prova::AziendaStatistiche azienda;
+};
+
+TEST_F(Programma, OgniStatisticaSuFileComeAttesa)
+{
+    const struct {
+        QStringList selezioni;
+        const char* atteso;
+    } casi[] = {
+        {{QStringLiteral("option tstampa 0")}, "mensile.txt"},
+        {{QStringLiteral("option tstampa 0"), QStringLiteral("set Filtro_0 TO"), QStringLiteral("key Filtro_0 Tab")},
+         "mensile-zona.txt"},
+        {{QStringLiteral("option tstampa 1")}, "agenti.txt"},
+        {{QStringLiteral("option tstampa 2")}, "categorie.txt"},
+        {{QStringLiteral("option tstampa 3"), QStringLiteral("check StampaDesArt 1"), QStringLiteral("check EscludiFM 0")},
+         "prodotti.txt"},
+        {{QStringLiteral("option tstampa 3"), QStringLiteral("check SoloArtVino 1")}, "prodotti-vino.txt"},
+        {{QStringLiteral("option tstampa 5")}, "categorie-prodotti.txt"},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.atteso);
+        EXPECT_EQ(suFile(c.selezioni, QString::fromLatin1(c.atteso)), Atteso(QString::fromLatin1(c.atteso)));
+    }
+}
+
+TEST_F(Programma, AgenteProdottoAggiornaLeAssegnazioniEPoiLeRistampa)
+{
+    programmaAnni();
+    EXPECT_EQ(suFile({QStringLiteral("option tstampa 4")}, QStringLiteral("agente-prodotto.txt")),
+              Atteso(QStringLiteral("agente-prodotto.txt")));
+    // Each agent and article of the report now has its rows of the two programmed years; sales without
+    // agent are never stored. The article code with a quote is stored as any other.
+    const QString oggi = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+    EXPECT_EQ(righeAgenti(), (QStringList{
+                                 QStringLiteral("2023 000012 VINO1 50 5 0 10 45 15/09/2023"),
+                                 QStringLiteral("2023 000012 VINO2 0 0 0 0 0 ") + oggi,
+                                 QStringLiteral("2023 000015 D'ALBA 0 0 0 0 0 ") + oggi,
+                                 QStringLiteral("2023 000015 OLIO1 0 0 0 0 0 ") + oggi,
+                                 QStringLiteral("2023 000015 VINO2 0 0 0 5 -5 10/01/2024"),
+                                 QStringLiteral("2024 000012 VINO1 100 -10 20 12 58 10/03/2025"),
+                                 QStringLiteral("2024 000012 VINO2 0 0 0 -2 2 10/02/2025"),
+                                 QStringLiteral("2024 000015 D'ALBA 0 0 0 3 -3 06/04/2025"),
+                                 QStringLiteral("2024 000015 OLIO1 0 0 0 4 -4 05/03/2025"),
+                                 QStringLiteral("2024 000015 VINO2 0 0 0 6.5 -6.5 20/11/2024"),
+                             }));
+
+    // "Valori da ultima Stampa" prints what the database holds, without reading a movement.
+    // Rows without a movement were stored with the day of the run.
+    QStringList ristampa = suFile({QStringLiteral("option tstampa 4"), QStringLiteral("check DaUltima 1")},
+                                  QStringLiteral("da-ultima.txt"));
+    ristampa.replaceInStrings(oggi, QStringLiteral("<oggi>"));
+    EXPECT_EQ(ristampa, Atteso(QStringLiteral("da-ultima.txt")));
+}
+
+}  // namespace
+}  // namespace cellarix::velmstat
+
+namespace cellarix::velmstat {
+namespace {
+
+const QString kBeep = QStringLiteral("BEEP");
+QString box(const char* titolo, const char* icona, const char* pulsanti, const char* testo)
+{
+    return QStringLiteral("BOX\t%1\t%2\t%3\t%4")
+        .arg(QString::fromUtf8(titolo), QString::fromLatin1(icona), QString::fromLatin1(pulsanti), QString::fromUtf8(testo));
+}
+
+TEST_F(Programma, RifiutiDelleSelezioni)
+{
+    const Esito e = esegui({
+        // An end before the start sends the user back to the start.
+        QStringLiteral("set TData_0 01072025"), QStringLiteral("set TDataF_0 30062025"), QStringLiteral("key TDataF_0 Tab"),
+        // A reversed period is refused at OK.
+        QStringLiteral("click CmdOK"),
+        // A previous period that does not come first is only a warning.
+        QStringLiteral("set TData_0 01072024"), QStringLiteral("set TData_1 01072024"), QStringLiteral("key TData_1 Tab"),
+        QStringLiteral("set TData_1 01072023"), QStringLiteral("set TDataF_1 30062024"), QStringLiteral("key TDataF_1 Tab"),
+        // Without programmed years the stored values cannot be printed.
+        QStringLiteral("option tstampa 4"), QStringLiteral("check DaUltima 1"),
+        // Nothing qualified on the preview: one box, no preview. The missing causal is asked about before
+        // the period is looked at; the default answer goes on.
+        QStringLiteral("option tstampa 0"), QStringLiteral("select ComboDepositi 001"), QStringLiteral("set TData_0 01012026"),
+        QStringLiteral("set TDataF_0 31122026"), QStringLiteral("set TData_1 01012024"), QStringLiteral("set TDataF_1 31122024"),
+        QStringLiteral("key TDataF_1 Tab"), QStringLiteral("option dstampa 1"), QStringLiteral("click CmdOK"),
+        QStringLiteral("close"),
+    });
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+    EXPECT_EQ(e.log, (QStringList{
+                         kBeep,
+                         box("Stampa  Statistiche", "information", "OK", "La Data Finale deve essere superiore alla data Iniziale"),
+                         kBeep,
+                         box("Stampa  Statistiche", "information", "OK", "Il Periodo di Stampa richiesto e' incoerente"),
+                         kBeep,
+                         box("ERRORE", "none", "OK", "La data deve essere precedente alla data dell'anno in corso."),
+                         // The previous period's end, left as proposed (after the current one's end), warns too.
+                         kBeep,
+                         box("ERRORE", "none", "OK", "La data deve essere precedente alla data dell'anno in corso."),
+                         box("Valori da ultima stampa", "exclamation", "OK",
+                             "Non esistono anni programmati. Impossibile eseguire la stampa da ultima elaborazione "),
+                         kBeep,
+                         box("Causale Mancante", "none", "YesNo",
+                             "Attenzione, la Causale ZZZ non esiste; il movimento verra' scartato\\nVuoi Continuare ?"),
+                         kBeep,
+                         box("Stampa  Statistiche", "information", "OK",
+                             "Non Ci Sono Movimenti da stampare per il periodo selezionato"),
+                     }))
+        << e.log.join(u'\n').toStdString();
+}
+
+TEST_F(Programma, CausaleMancanteChiedeSeContinuare)
+{
+    // Deposit 001 holds a movement whose causal does not exist, met before its other movement.
+    const QString file = azienda.file(QStringLiteral("causale.txt"));
+    QStringList script = kPeriodi;
+    script << QStringLiteral("select ComboDepositi 001") << QStringLiteral("option dstampa 2")
+           << QStringLiteral("savefile ") + file << QStringLiteral("answer No") << QStringLiteral("click CmdOK")
+           << QStringLiteral("savefile ") + file << QStringLiteral("answer Yes") << QStringLiteral("click CmdOK")
+           << QStringLiteral("close");
+    const Esito e = esegui(script);
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+    const QString domanda = box("Causale Mancante", "none", "YesNo",
+                                "Attenzione, la Causale ZZZ non esiste; il movimento verra' scartato\\nVuoi Continuare ?");
+    QStringList senzaSalvataggi = e.log.filter(QRegularExpression(QStringLiteral("^(?!SAVE)")));
+    // No stops before anything is counted; Yes drops the movement and prints the other.
+    EXPECT_EQ(senzaSalvataggi,
+              (QStringList{kBeep, domanda, kBeep,
+                           box("Stampa  Statistiche", "information", "OK",
+                               "Non Ci Sono Movimenti da stampare per il periodo selezionato"),
+                           kBeep, domanda, kBeep,
+                           box("Stampa  Statistiche", "information", "OK", "Elaborazione terminata")}))
+        << e.log.join(u'\n').toStdString();
+    const QStringList stampa = Scritto(file);
+    ASSERT_GT(stampa.size(), 22);
+    EXPECT_EQ(stampa[13], QStringLiteral("|Aprile   |      7|             70|100,00%|      0|              0|      %|      7|"
+                                         "             70|      7|             70|        |"));
+}
+
+TEST_F(Programma, DepositoDiLavoroDelleOpzioni)
+{
+    // The key is found in small letters; its number is the deposit's position in the list.
+    ASSERT_TRUE(azienda.scriviFile(azienda.cartellaWindows() + QStringLiteral("/CANTINA.INI"),
+                                   {QStringLiteral("; opzioni"), QStringLiteral("depositodilavoroordin=001")}));
+    const QString file = azienda.file(QStringLiteral("deposito.txt"));
+    QStringList script = kPeriodi;
+    script << QStringLiteral("option dstampa 2") << QStringLiteral("savefile ") + file << QStringLiteral("click CmdOK")
+           << QStringLiteral("close");
+    const Esito e = esegui(script);
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+    const QStringList stampa = Scritto(file);
+    ASSERT_GT(stampa.size(), 4);
+    EXPECT_TRUE(stampa[3].endsWith(QStringLiteral("- Deposito:001 Magazzino Nord       -"))) << stampa[3].toStdString();
+}
+
+TEST_F(Programma, MascheraDelCodiceArticolo)
+{
+    // A short mask is completed with asterisks when the box is left.
+    const QString file = azienda.file(QStringLiteral("maschera.txt"));
+    QStringList script = kPeriodi;
+    script << QStringLiteral("option tstampa 3") << QStringLiteral("set Filtro_3 VINO") << QStringLiteral("key Filtro_3 Tab")
+           << QStringLiteral("option dstampa 2") << QStringLiteral("savefile ") + file << QStringLiteral("click CmdOK")
+           << QStringLiteral("close");
+    const Esito e = esegui(script);
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+    EXPECT_EQ(e.log.first(), kBeep);
+    const QStringList stampa = Scritto(file);
+    ASSERT_GT(stampa.size(), 14);
+    EXPECT_TRUE(stampa[4].startsWith(QStringLiteral("Fatturato Totale Selezione su codice: VINO********* ")));
+    EXPECT_TRUE(stampa[10].startsWith(QStringLiteral("|VINO1        |")));
+    EXPECT_TRUE(stampa[11].startsWith(QStringLiteral("|VINO2        |")));
+    EXPECT_TRUE(stampa[13].startsWith(QStringLiteral("|TOTALE       |   18,50|"))) << stampa[13].toStdString();
+}
+
+}  // namespace
+}  // namespace cellarix::velmstat
+
+namespace cellarix::velmstat {
+namespace {
+
+TEST_F(Programma, SituazioneAssegnazioniAgenti)
+{
+    const Esito e = esegui({
+        QStringLiteral("click CmdAgenti"),
+        // Confirming needs an agent; an agent code must exist in the company tables.
+        QStringLiteral("click Conferma"),
+        QStringLiteral("set Cod_Agente 99"), QStringLiteral("key Cod_Agente Tab"),
+        // Agent 12 and an article, then a new year in the first free row.
+        QStringLiteral("set Cod_Agente 12"), QStringLiteral("set Articolo VINO1"), QStringLiteral("key Articolo Tab"),
+        QStringLiteral("click Conferma"),
+        QStringLiteral("set Anno_0 2025"), QStringLiteral("set Assegnato_0 100"),
+        QStringLiteral("set Variazioni_0 -150"), QStringLiteral("key Variazioni_0 Tab"),
+        QStringLiteral("set Variazioni_0 -20"), QStringLiteral("set Impegnato_0 30"), QStringLiteral("set Evaso_0 25,5"),
+        QStringLiteral("set DataUltAg_0 01022025"), QStringLiteral("click Conferma"),
+        // A second agent with a row whose quantities are left blank.
+        QStringLiteral("set Cod_Agente 15"), QStringLiteral("set Articolo D'ALBA"), QStringLiteral("key Articolo Tab"),
+        QStringLiteral("set Anno_1 2026"), QStringLiteral("key Anno_1 Tab"), QStringLiteral("click Conferma"),
+        // The compaction keeps the data and leaves no other file behind.
+        QStringLiteral("answer Yes"), QStringLiteral("click Command1"),
+        QStringLiteral("click Fine"),
+        QStringLiteral("close"),
+    });
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+    const QString titolo = QStringLiteral("Situazione Assegnazioni Agenti");
+    EXPECT_EQ(e.log, (QStringList{
+                         kBeep,
+                         box("Situazione Assegnazioni Agenti", "information", "OK", "Occorre Selezionare l'agente da trattare"),
+                         kBeep,
+                         box("Situazione Assegnazioni Agenti", "information", "OK", "l'AGENTE Selezionato Non Esiste"),
+                         kBeep,
+                         box("VELMSTAT", "none", "OK", "Occorre inserire almeno una riga "),
+                         box("Controllo Input", "exclamation", "OK", "La variazione non può superare l'assegnazione."),
+                         box("Gestione Vuoti", "none", "YesNo",
+                             "Questa operazione compatta l'archivio <Vuoti> potenzialmente frammentato.\\nPer il corretto "
+                             "funzionamento di questa operazione e' necessario che gli archivi\\nnon siano utilizzati da "
+                             "nessun altro utente.\\nVuoi Compattare ?"),
+                         box("Situazione Assegnazioni Agenti", "information", "OK", "Operazione Terminata"),
+                     }))
+        << e.log.join(u'\n').toStdString();
+
+    const QString oggi = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+    EXPECT_EQ(righeAgenti(), (QStringList{
+                                 QStringLiteral("2025 000012 VINO1 100 -20 30 25.5 24.5 01/02/2025"),
+                                 QStringLiteral("2025 000015 D'ALBA 0 0 0 0 0 ") + oggi,
+                                 QStringLiteral("2026 000015 D'ALBA 0 0 0 0 0 ") + oggi,
+                             }));
+    const QStringList file = QDir(azienda.cartellaArchivi()).entryList(QDir::Files);
+    EXPECT_EQ(file.filter(QStringLiteral("AGE"), Qt::CaseInsensitive), QStringList{QStringLiteral("VE001AGE.MDB")});
+    EXPECT_TRUE(file.filter(QStringLiteral("BAK"), Qt::CaseInsensitive).isEmpty()) << file.join(u' ').toStdString();
+}
+
+}  // namespace
+}  // namespace cellarix::velmstat
+
+namespace cellarix::velmstat {
+namespace {
+
+TEST_F(Programma, AvvioConArchivioAgentiDanneggiato)
+{
+    // A file that is no database: repaired once, and when it is still unreadable the program ends.
+    QFile file(azienda.percorsoAgenti());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(4096, 'x'));
+    file.close();
+    const Esito e = esegui({});
+    EXPECT_EQ(e.stato, 1) << e.errori.toStdString();
+    EXPECT_EQ(e.log, (QStringList{
+                         box("Attenzione", "exclamation", "OK",
+                             "Tabella Danneggiata (Errore 3049). Segue la riparazione del Data Base"),
+                         box("Attenzione", "exclamation", "OK", "Si è verificato l'errore 3049."),
+                     }))
+        << e.log.join(u'\n').toStdString();
+}
+
+TEST_F(Programma, PiuDiOttoAnniProgrammati)
+{
+    Assegnazioni::CreaDbAssegnazioni(azienda.percorsoAgenti());
+    {
+        auto db = db::Database::open(azienda.percorsoAgenti());
+        for (int anno = 2016; anno <= 2024; ++anno)
+            db->execute(QStringLiteral("Insert into ESERCIZI ([Anno]) values (?)"), {QString::number(anno)});
+    }
+    const Esito e = esegui({QStringLiteral("close")});
+    EXPECT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+    EXPECT_EQ(e.log, (QStringList{box("Stampa  Statistiche", "exclamation", "OK",
+                                      "L'archivio agenti contiene più di 8 anni programmati: sono considerati solo i "
+                                      "primi 8.")}));
+}
+
+}  // namespace
+}  // namespace cellarix::velmstat

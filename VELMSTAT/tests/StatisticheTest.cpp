@@ -1,0 +1,164 @@
+// The statistics without a window, on a company of records written for each case: rows that never
+// run out, shares of a year that sums to zero, and the customer reader's three modes.
+#include "VELMSTAT/Statistiche.h"
+#include "platform/host/RecordManager.h"
+#include "platform/ui/UiRecorder.h"
+#include "testing/TempCompany.h"
+
+#include <gtest/gtest.h>
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+
+namespace cellarix::velmstat {
+namespace {
+
+constexpr qintptr H = 4242;
+
+class Statistica : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(azienda.isValid()) << azienda.errore().toStdString();
+        carica({R"({"type": "RecCaum", "CodTabella": "CM ", "CodCaum": "VEN", "Controp": "1", "SegnoCausale": "2"})",
+                R"({"type": "RecCaum", "CodTabella": "CM ", "CodCaum": "RES", "Controp": "1", "SegnoCausale": "1"})",
+                R"({"type": "RecAnagra", "CodClienteAna": "000101", "RagioneSociale": "Primo", "IndirizzoAna": "Via Roma 1", "CapAna": "10100", "LocalitaAna": "Torino", "ProvinciaAna": "TO"})",
+                R"({"type": "RecAnagra", "CodClienteAna": "000102", "RagioneSociale": "Secondo"})"});
+        ASSERT_EQ(host::VBInit(H), 1);
+        for (int16_t f : {0, 1, 3, 8, 14, 15, 64})
+            host::AperturaFile(H, f, 2);
+    }
+    void TearDown() override { host::VBEnd(H); }
+
+    void carica(const QList<QByteArray>& righe)
+    {
+        QString errore;
+        ASSERT_TRUE(azienda.carica(righe.join('\n'), &errore)) << errore.toStdString();
+    }
+
+    QByteArray movimento(int n, const QString& articolo, const QString& data, const char* causale, double valore,
+                         const char* agente = "")
+    {
+        return QJsonDocument(QJsonObject{{"type", "RecMovmag"}, {"CodDep", "000"}, {"CodArt", articolo},
+                                         {"DataReg", data}, {"NumDoc", QString::number(n).rightJustified(6, u'0')},
+                                         {"CodCausale", causale}, {"IndClFo", "1"}, {"CodClFo", 101},
+                                         {"AgenteMov", agente}, {"QtaMov", 1}, {"ValoreMov", valore}})
+            .toJson(QJsonDocument::Compact);
+    }
+
+    // The statistic's lines and the boxes it showed.
+    QStringList stampa(int16_t statistica, QStringList* boxes = nullptr, int16_t lunghezza = 66)
+    {
+        ui::UiRecorder recorder;
+        ui::ScopedUi servizio(recorder);
+        Selezioni sel;
+        sel.tstampa = statistica;
+        sel.DataIniziale = {20250101, 20240101};
+        sel.DataFinale = {20251231, 20241231};
+        QStringList righe;
+        Uscita uscita;
+        uscita.output_riga = [&righe](QString& r) { righe << r; };
+        uscita.stampante = [] { return false; };
+        uscita.nuovaPagina = [] {};
+        uscita.LunghezzaPagina = lunghezza;
+        Stato stato;
+        stato.handle = H;
+        stato.CodDepSel = QStringLiteral("000");
+        Statistiche statistiche(stato, sel, uscita, nullptr);
+        statistiche.PreparaIntestazione(QStringLiteral("Azienda"));
+        statistiche.EsaminaMovMag();
+        if (stato.PMovMag > 0)
+            statistiche.FineStampa();
+        if (boxes)
+            *boxes = recorder.lines();
+        return righe;
+    }
+
+    testing::TempCompany azienda;
+};
+
+TEST_F(Statistica, OgniArticoloHaUnaRigaSuaAncheOltreMille)
+{
+    QList<QByteArray> righe;
+    for (int i = 0; i < 1003; ++i) {
+        const QString codice = QStringLiteral("A%1").arg(i, 5, 10, QLatin1Char('0'));
+        righe << QJsonDocument(QJsonObject{{"type", "RecAngart"}, {"CodArt", codice}}).toJson(QJsonDocument::Compact)
+              << movimento(i + 1, codice, QStringLiteral("20250310"), "VEN", 10);
+    }
+    carica(righe);
+    QStringList boxes;
+    const QStringList stampate = stampa(Prodotti, &boxes);
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
+    const QStringList articoli = stampate.filter(QRegularExpression(QStringLiteral("^\\|A\\d{5} ")));
+    ASSERT_EQ(articoli.size(), 1003);
+    EXPECT_TRUE(articoli.last().startsWith(QStringLiteral("|A01002       |       1|       0|")));
+    EXPECT_TRUE(stampate.filter(QStringLiteral("|TOTALE       |    1003|")).size() == 1);
+}
+
+TEST_F(Statistica, AnnoCheSiAnnullaLasciaVuoteLeQuote)
+{
+    carica({R"({"type": "RecAngart", "CodArt": "VINO1"})", movimento(1, QStringLiteral("VINO1"), QStringLiteral("20250310"), "VEN", 10),
+            movimento(2, QStringLiteral("VINO1"), QStringLiteral("20250420"), "RES", 10)});
+    QStringList boxes;
+    const QStringList righe = stampa(Mensile, &boxes);
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
+    const QStringList marzo = righe.filter(QStringLiteral("|Marzo    |"));
+    ASSERT_EQ(marzo.size(), 1);
+    EXPECT_TRUE(marzo[0].startsWith(QStringLiteral("|Marzo    |      1|             10|      %|"))) << marzo[0].toStdString();
+    const QStringList aprile = righe.filter(QStringLiteral("|Aprile   |"));
+    ASSERT_EQ(aprile.size(), 1);
+    EXPECT_TRUE(aprile[0].startsWith(QStringLiteral("|Aprile   |     -1|            -10|      %|")));
+}
+
+TEST_F(Statistica, PagineConIntestazioneRipetuta)
+{
+    carica({R"({"type": "RecAngart", "CodArt": "VINO1"})", movimento(1, QStringLiteral("VINO1"), QStringLiteral("20250310"), "VEN", 10)});
+    // 25 lines a page leave 11 under the ten heading lines: the monthly statistic takes two pages, the
+    // rule before the total counts as a line, and the end of the report fills what is left.
+    const QStringList righe = stampa(Mensile, nullptr, 25);
+    ASSERT_EQ(righe.size(), 10 + 11 + 10 + 3 + 1 + 7);
+    EXPECT_TRUE(righe[1].endsWith(QStringLiteral("Foglio n. 0001 ===")));
+    EXPECT_TRUE(righe[20].startsWith(QStringLiteral("|Novembre |")));
+    EXPECT_TRUE(righe[21].startsWith(QString(132, u'=')));
+    EXPECT_TRUE(righe[22].endsWith(QStringLiteral("Foglio n. 0002 ===")));
+    EXPECT_TRUE(righe[31].startsWith(QStringLiteral("|Dicembre |")));
+    EXPECT_TRUE(righe[33].startsWith(QStringLiteral("|Totale   |")));
+    EXPECT_EQ(righe[34], QString(132, u'*'));
+    EXPECT_EQ(righe.last(), QStringLiteral("             ***"));
+}
+
+TEST_F(Statistica, AgenteMancanteNonPrendeIlNomeDelPrecedente)
+{
+    carica({R"({"type": "RecAngart", "CodArt": "VINO1"})",
+            movimento(1, QStringLiteral("VINO1"), QStringLiteral("20250310"), "VEN", 10, "000101"),
+            movimento(2, QStringLiteral("VINO1"), QStringLiteral("20250311"), "VEN", 10, "000999")});
+    const QStringList righe = stampa(Agenti);
+    ASSERT_EQ(righe.filter(QStringLiteral("|0001|")).size(), 1);
+    EXPECT_TRUE(righe.filter(QStringLiteral("|0001|"))[0].startsWith(QStringLiteral("|0001|Primo ")));
+    ASSERT_EQ(righe.filter(QStringLiteral("|0002|")).size(), 1);
+    EXPECT_TRUE(righe.filter(QStringLiteral("|0002|"))[0].startsWith(QStringLiteral("|0002|") + QString(40, u' ') + u'|'));
+}
+
+TEST_F(Statistica, LeggiCliForPerChiavePrimoESuccessivo)
+{
+    Selezioni sel;
+    Uscita uscita;
+    Stato stato;
+    stato.handle = H;
+    Statistiche statistiche(stato, sel, uscita, nullptr);
+    stato.TipoLettura = 1;
+    const QString primo = statistiche.LeggiCliFor(QStringLiteral("000102"));
+    EXPECT_EQ(primo.size(), 107);
+    EXPECT_TRUE(primo.startsWith(QStringLiteral("Primo")));
+    EXPECT_EQ(primo.mid(40, 10), QStringLiteral("Via Roma 1"));
+    EXPECT_EQ(primo.mid(75, 5) + primo.mid(80, 6) + primo.mid(105, 2), QStringLiteral("10100TorinoTO"));
+    EXPECT_EQ(stato.TipoLettura, 0);
+    stato.TipoLettura = 2;
+    EXPECT_TRUE(statistiche.LeggiCliFor(QString()).startsWith(QStringLiteral("Secondo")));
+    EXPECT_TRUE(statistiche.LeggiCliFor(QStringLiteral("000101")).startsWith(QStringLiteral("Primo")));
+    EXPECT_EQ(statistiche.LeggiCliFor(QStringLiteral("000999")), QStringLiteral("Cliente non presente in anagrafica"));
+}
+
+}  // namespace
+}  // namespace cellarix::velmstat

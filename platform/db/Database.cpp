@@ -1,0 +1,775 @@
+#include "platform/db/Database.h"
+
+#include "platform/db/Sqlite.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <cctype>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace cellarix::db {
+
+using namespace detail;
+
+// One open SQLite file, shared by the Database and every recordset opened on it.
+struct Connection {
+    sqlite3* db = nullptr;
+    QString path;
+    QString key;
+    int level = 0;
+    QHash<QString, sqlite3_stmt*> statements;
+
+    ~Connection() { close(); }
+
+    void close()
+    {
+        if (!db) return;
+        if (level > 0) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        level = 0;
+        for (sqlite3_stmt* st : std::as_const(statements)) sqlite3_finalize(st);
+        statements.clear();
+        closeFile(db);
+        db = nullptr;
+        unregisterOpen(key);
+    }
+
+    sqlite3* live() const
+    {
+        if (!db) throw error(err::ObjectClosed);
+        return db;
+    }
+
+    // SQLite ends a transaction by itself after some failures (a full disk, a lock it could not
+    // wait for); the level follows.
+    void followAutocommit()
+    {
+        if (db && level > 0 && sqlite3_get_autocommit(db)) level = 0;
+    }
+
+    [[noreturn]] void fail(int rc)
+    {
+        const DbError e = errorOf(db, rc, path);
+        followAutocommit();
+        throw e;
+    }
+};
+
+namespace {
+
+// A prepared statement of the connection's cache, reset when the query ends.
+class Query {
+public:
+    Query(Connection& c, const QString& sql) : c_(c)
+    {
+        auto it = c.statements.constFind(sql);
+        if (it != c.statements.constEnd()) {
+            st_ = *it;
+        } else {
+            const QByteArray text = sql.toUtf8();
+            const int rc = sqlite3_prepare_v2(c.live(), text.constData(), int(text.size()), &st_, nullptr);
+            if (rc != SQLITE_OK) c.fail(rc);
+            c.statements.insert(sql, st_);
+        }
+    }
+    ~Query()
+    {
+        sqlite3_reset(st_);
+        sqlite3_clear_bindings(st_);
+    }
+    Query& bind(const QVariant& v)
+    {
+        detail::bind(st_, ++n_, v);
+        return *this;
+    }
+    // True on a row; false at the end; throws on failure.
+    bool step()
+    {
+        const int rc = sqlite3_step(st_);
+        if (rc == SQLITE_ROW) return true;
+        if (rc == SQLITE_DONE) return false;
+        c_.fail(rc);
+    }
+    sqlite3_stmt* get() const { return st_; }
+
+private:
+    Connection& c_;
+    sqlite3_stmt* st_ = nullptr;
+    int n_ = 0;
+};
+
+// Jet's "DELETE * FROM t" is SQLite's "DELETE FROM t".
+QString fromJet(const QString& sql)
+{
+    static const QRegularExpression deleteStar(QStringLiteral(R"(^\s*DELETE\s+\*\s+FROM\b)"),
+                                               QRegularExpression::CaseInsensitiveOption);
+    QString s = sql;
+    s.replace(deleteStar, QStringLiteral("DELETE FROM"));
+    return s;
+}
+
+QString typeName(const FieldDef& f)
+{
+    switch (f.type) {
+    case FieldType::Text: return QStringLiteral("TEXT(%1)").arg(f.size > 0 ? f.size : 255);
+    case FieldType::Long: return QStringLiteral("INTEGER");
+    case FieldType::Double: return QStringLiteral("DOUBLE");
+    case FieldType::Date: return QStringLiteral("DATETIME");
+    }
+    return {};
+}
+
+// The column of a new table, with its rules as named checks that errorOf turns into numbers.
+QString columnDefinition(const FieldDef& f, bool inRequiredIndex)
+{
+    const QString q = quoted(f.name);
+    const auto check = [&f](const char* rule, const QString& condition) {
+        return QStringLiteral(" CONSTRAINT %1 CHECK(%2)")
+            .arg(quoted(QLatin1String(rule) + QLatin1Char(':') + f.name), condition);
+    };
+    QString sql = q + QLatin1Char(' ') + typeName(f);
+    switch (f.type) {
+    case FieldType::Text:
+        sql += QStringLiteral(" COLLATE JET");
+        sql += check("len", QStringLiteral("length(%1) <= %2").arg(q).arg(f.size > 0 ? f.size : 255));
+        if (!f.allowZeroLength) sql += check("zl", QStringLiteral("length(%1) > 0").arg(q));
+        break;
+    case FieldType::Long:
+        sql += check("type", QStringLiteral("%1 IS NULL OR (typeof(%1) = 'integer' AND %1 BETWEEN "
+                                            "-2147483648 AND 2147483647)").arg(q));
+        break;
+    case FieldType::Double:
+        sql += check("type", QStringLiteral("typeof(%1) IN ('real', 'integer', 'null')").arg(q));
+        break;
+    case FieldType::Date:
+        sql += check("type", QStringLiteral("%1 IS NULL OR (typeof(%1) = 'text' AND %1 GLOB "
+                                            "'[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]*')").arg(q));
+        break;
+    }
+    if (inRequiredIndex) sql += check("req", q + QStringLiteral(" IS NOT NULL"));
+    if (f.required) sql += QStringLiteral(" NOT NULL");
+    return sql;
+}
+
+void syncFile(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+void buildSchema(sqlite3* db, const QList<TableDef>& tables, const QString& path)
+{
+    run(db, QStringLiteral("PRAGMA application_id = %1").arg(kApplicationId), path);
+    run(db, QStringLiteral("BEGIN"), path);
+    for (const TableDef& t : tables) {
+        if (t.name.trimmed().isEmpty() || t.fields.isEmpty()) throw DbError(err::SyntaxError, QStringLiteral("Invalid table definition."));
+        QSet<QString> names, required;
+        for (const FieldDef& f : t.fields) names.insert(f.name.toLower());
+        for (const IndexDef& ix : t.indexes) {
+            for (const QString& field : ix.fields) {
+                if (!names.contains(field.toLower())) throw error(err::ItemNotFound);
+                if (ix.required || ix.primary) required.insert(field.toLower());
+            }
+        }
+        QStringList columns;
+        for (const FieldDef& f : t.fields) columns << columnDefinition(f, required.contains(f.name.toLower()));
+        run(db, QStringLiteral("CREATE TABLE %1 (%2)").arg(quoted(t.name), columns.join(QStringLiteral(", "))), path);
+        for (const IndexDef& ix : t.indexes) {
+            QStringList cols;
+            for (const QString& field : ix.fields) cols << quoted(field);
+            // Index names belong to their table; SQLite's are per database.
+            run(db, QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+                        .arg(ix.primary || ix.unique ? QStringLiteral("UNIQUE ") : QString(),
+                             quoted(t.name + QLatin1Char(':') + ix.name), quoted(t.name),
+                             cols.join(QStringLiteral(", "))),
+                path);
+        }
+    }
+    run(db, QStringLiteral("COMMIT"), path);
+}
+
+}  // namespace
+
+// ---- Database ----
+
+Database::Database(std::shared_ptr<Connection> connection) : c_(std::move(connection)) {}
+
+Database::~Database()
+{
+    close();
+}
+
+std::unique_ptr<Database> Database::open(const QString& path)
+{
+    const QString file = resolve(path);
+    const QFileInfo fi(file);
+    if (!fi.exists() || !fi.isFile()) throw error(err::FileNotFound, path);
+    if (!fi.isReadable()) throw error(err::CannotOpen, path);
+    if (!isOurFile(file)) throw error(err::Damaged, path);
+    auto c = std::make_shared<Connection>();
+    c->db = openFile(file, false);
+    c->path = file;
+    c->key = registerOpen(file);
+    if (!quickCheck(c->db, path)) {
+        c->close();
+        throw error(err::Damaged, path);
+    }
+    return std::unique_ptr<Database>(new Database(std::move(c)));
+}
+
+void Database::create(const QString& path, const QList<TableDef>& tables, const QString& locale)
+{
+    // The engine's sort order is fixed (see the collation); the locale is taken for the callers' sake.
+    Q_UNUSED(locale);
+    const QString file = resolve(path);
+    const QFileInfo fi(file);
+    if (fi.exists()) throw error(err::DatabaseExists);
+    if (!fi.absoluteDir().exists()) throw error(err::InvalidPath, fi.absolutePath());
+    // Built under a hidden name and put in place whole, so a failure never leaves a half-made
+    // database that a later existence check would take for a good one.
+    const QString temp = fi.absolutePath() + QStringLiteral("/.") + fi.fileName() +
+                         QStringLiteral(".%1.new").arg(QCoreApplication::applicationPid());
+    QFile::remove(temp);
+    sqlite3* db = nullptr;
+    try {
+        db = openFile(temp, true);
+        buildSchema(db, tables, path);
+        closeFile(db);
+        db = nullptr;
+        syncFile(temp);
+        if (::link(QFile::encodeName(temp).constData(), QFile::encodeName(file).constData()) != 0) {
+            const int e = errno;
+            throw e == EEXIST ? error(err::DatabaseExists) : error(err::CannotOpen, path);
+        }
+        QFile::remove(temp);
+        syncFile(fi.absolutePath());
+    } catch (...) {
+        if (db) closeFile(db);
+        QFile::remove(temp);
+        QFile::remove(temp + QStringLiteral("-journal"));
+        throw;
+    }
+}
+
+QString Database::path() const
+{
+    return c_ ? c_->path : QString();
+}
+
+bool Database::isOpen() const
+{
+    return c_ && c_->db;
+}
+
+void Database::close()
+{
+    if (c_) c_->close();
+}
+
+int Database::execute(const QString& sql, const QVariantList& params)
+{
+    sqlite3* db = c_->live();
+    const QByteArray text = fromJet(sql).toUtf8();
+    sqlite3_stmt* st = nullptr;
+    const char* tail = nullptr;
+    int rc = sqlite3_prepare_v2(db, text.constData(), int(text.size()), &st, &tail);
+    if (rc != SQLITE_OK) c_->fail(rc);
+    if (!st) throw DbError(err::SyntaxError, QStringLiteral("Invalid SQL statement."));
+    struct Finalize {
+        sqlite3_stmt* st;
+        ~Finalize() { sqlite3_finalize(st); }
+    } finalize{st};
+    for (const char* p = tail; p && *p; ++p)
+        if (!std::isspace(static_cast<unsigned char>(*p)) && *p != ';') throw error(err::ExtraCharacters);
+    if (sqlite3_column_count(st) > 0) throw error(err::SelectInExecute);
+    const int expected = sqlite3_bind_parameter_count(st);
+    if (expected != params.size()) throw error(err::TooFewParameters, QString::number(expected));
+    for (int i = 0; i < expected; ++i) bind(st, i + 1, params[i]);
+    rc = sqlite3_step(st);
+    if (rc != SQLITE_DONE) c_->fail(rc);
+    return sqlite3_changes(db);
+}
+
+void Database::beginTrans()
+{
+    sqlite3* db = c_->live();
+    // The write lock is taken at once, so that a transaction never fails halfway for a lock
+    // another workstation took after it began.
+    const QString sql = c_->level == 0 ? QStringLiteral("BEGIN IMMEDIATE")
+                                       : QStringLiteral("SAVEPOINT level%1").arg(c_->level + 1);
+    run(db, sql, c_->path);
+    ++c_->level;
+}
+
+void Database::commitTrans()
+{
+    sqlite3* db = c_->live();
+    c_->followAutocommit();
+    if (c_->level == 0) throw error(err::NoTransaction);
+    const QString sql = c_->level == 1 ? QStringLiteral("COMMIT")
+                                       : QStringLiteral("RELEASE level%1").arg(c_->level);
+    const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) c_->fail(rc);
+    --c_->level;
+}
+
+void Database::rollback()
+{
+    sqlite3* db = c_->live();
+    c_->followAutocommit();
+    if (c_->level == 0) throw error(err::NoTransaction);
+    const QString sql = c_->level == 1
+                            ? QStringLiteral("ROLLBACK")
+                            : QStringLiteral("ROLLBACK TO level%1; RELEASE level%1").arg(c_->level);
+    const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
+    --c_->level;
+    if (rc != SQLITE_OK) c_->fail(rc);
+}
+
+int Database::transactionLevel() const
+{
+    if (c_) c_->followAutocommit();
+    return c_ && c_->db ? c_->level : 0;
+}
+
+// ---- Recordset ----
+
+struct Recordset::State {
+    std::shared_ptr<Connection> c;
+    bool snapshot = false;
+    bool closed = false;
+    QList<FieldInfo> fields;
+
+    // Table recordsets: the position is the current record's key in the current order and its
+    // row id, so that moves and seeks see every change made meanwhile.
+    QString table;
+    QString indexName;
+    QStringList indexColumns;
+    bool current = false;
+    bool deleted = false;
+    bool bof = true;
+    bool eof = true;
+    qint64 rowid = 0;
+    QVariantList key;
+    bool noMatch = false;
+    // The current record as read when it was first asked for, as the engine reads a record once
+    // on reaching it; a change made through this database reads it again.
+    mutable QVariantList cachedRow;
+    mutable bool cached = false;
+    mutable sqlite3_int64 cachedAtChanges = 0;
+
+    enum class Pending { None, Adding, Editing } pending = Pending::None;
+    QVariantList buffer;
+    QList<bool> touched;
+
+    // Snapshots: their rows.
+    QList<QVariantList> rows;
+    int pos = 0;
+
+    Connection& conn() const
+    {
+        if (closed) throw error(err::ObjectClosed);
+        c->live();
+        return *c;
+    }
+
+    int fieldIndex(const QString& name) const
+    {
+        for (int i = 0; i < fields.size(); ++i)
+            if (fields[i].name.compare(name, Qt::CaseInsensitive) == 0) return i;
+        throw error(err::ItemNotFound);
+    }
+
+    QString orderColumns() const
+    {
+        QStringList cols;
+        for (const QString& c : indexColumns) cols << quoted(c);
+        cols << QStringLiteral("rowid");
+        return cols.join(QStringLiteral(", "));
+    }
+
+    QString keySelect() const
+    {
+        QString sql = QStringLiteral("SELECT rowid");
+        for (const QString& c : indexColumns) sql += QStringLiteral(", ") + quoted(c);
+        return sql + QStringLiteral(" FROM ") + quoted(table);
+    }
+
+    // Takes the row a key query stands on as the current record.
+    void takeRow(Query& q)
+    {
+        rowid = sqlite3_column_int64(q.get(), 0);
+        key.clear();
+        for (int i = 0; i < indexColumns.size(); ++i) key << rawValue(q.get(), i + 1);
+        current = true;
+        deleted = false;
+        cached = false;
+        bof = eof = false;
+    }
+
+    void first()
+    {
+        Query q(conn(), keySelect() + QStringLiteral(" ORDER BY ") + orderColumns() + QStringLiteral(" LIMIT 1"));
+        if (q.step()) {
+            takeRow(q);
+        } else {
+            current = deleted = false;
+            bof = eof = true;
+        }
+    }
+
+    void next()
+    {
+        QStringList marks;
+        for (int i = 0; i <= indexColumns.size(); ++i) marks << QStringLiteral("?");
+        Query q(conn(), keySelect() + QStringLiteral(" WHERE (") + orderColumns() + QStringLiteral(") > (") +
+                            marks.join(QStringLiteral(", ")) + QStringLiteral(") ORDER BY ") + orderColumns() +
+                            QStringLiteral(" LIMIT 1"));
+        for (const QVariant& v : std::as_const(key)) q.bind(v);
+        q.bind(rowid);
+        if (q.step()) {
+            takeRow(q);
+        } else {
+            current = deleted = false;
+            eof = true;
+        }
+    }
+
+    // The current record's fields as stored now.
+    QVariantList readRow() const
+    {
+        if (!current) throw error(err::NoCurrentRecord);
+        if (deleted) throw error(err::RecordDeleted);
+        Connection& c = conn();
+        const sqlite3_int64 changes = sqlite3_total_changes64(c.db);
+        if (cached && cachedAtChanges == changes) return cachedRow;
+        QStringList cols;
+        for (const FieldInfo& f : fields) cols << quoted(f.name);
+        Query q(c, QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
+                            .arg(cols.join(QStringLiteral(", ")), quoted(table)));
+        q.bind(rowid);
+        if (!q.step()) throw error(err::RecordDeleted);
+        QVariantList row;
+        for (int i = 0; i < fields.size(); ++i) row << columnValue(q.get(), i, fields[i].type);
+        cachedRow = row;
+        cached = true;
+        cachedAtChanges = changes;
+        return row;
+    }
+
+    void requireTable() const
+    {
+        if (snapshot) throw error(err::NotSupported);
+    }
+};
+
+Recordset::Recordset(std::unique_ptr<State> state) : s_(std::move(state)) {}
+
+Recordset::~Recordset() = default;
+
+std::unique_ptr<Recordset> Database::openTable(const QString& table)
+{
+    auto s = std::make_unique<Recordset::State>();
+    s->c = c_;
+    Connection& c = s->conn();
+    {
+        Query q(c, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE "
+                                  "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'"));
+        q.bind(table);
+        if (!q.step()) throw error(err::TableNotFound, table);
+        s->table = rawValue(q.get(), 0).toString();
+    }
+    {
+        Query q(c, QStringLiteral("SELECT name, type FROM pragma_table_info(?)"));
+        q.bind(s->table);
+        while (q.step())
+            s->fields << fieldFromDeclaration(rawValue(q.get(), 0).toString(),
+                                              reinterpret_cast<const char*>(sqlite3_column_text(q.get(), 1)));
+    }
+    s->first();
+    return std::unique_ptr<Recordset>(new Recordset(std::move(s)));
+}
+
+std::unique_ptr<Recordset> Database::openSnapshot(const QString& sql, const QVariantList& params)
+{
+    sqlite3* db = c_->live();
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt* st = nullptr;
+    const char* tail = nullptr;
+    int rc = sqlite3_prepare_v2(db, text.constData(), int(text.size()), &st, &tail);
+    if (rc != SQLITE_OK) c_->fail(rc);
+    if (!st) throw DbError(err::SyntaxError, QStringLiteral("Invalid SQL statement."));
+    struct Finalize {
+        sqlite3_stmt* st;
+        ~Finalize() { sqlite3_finalize(st); }
+    } finalize{st};
+    for (const char* p = tail; p && *p; ++p)
+        if (!std::isspace(static_cast<unsigned char>(*p)) && *p != ';') throw error(err::ExtraCharacters);
+    const int expected = sqlite3_bind_parameter_count(st);
+    if (expected != params.size()) throw error(err::TooFewParameters, QString::number(expected));
+    for (int i = 0; i < expected; ++i) bind(st, i + 1, params[i]);
+
+    auto s = std::make_unique<Recordset::State>();
+    s->c = c_;
+    s->snapshot = true;
+    const int n = sqlite3_column_count(st);
+    for (int i = 0; i < n; ++i)
+        s->fields << fieldFromDeclaration(QString::fromUtf8(sqlite3_column_name(st, i)), sqlite3_column_decltype(st, i));
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        QVariantList row;
+        for (int i = 0; i < n; ++i)
+            row << (sqlite3_column_decltype(st, i) ? columnValue(st, i, s->fields[i].type) : rawValue(st, i));
+        s->rows << row;
+    }
+    if (rc != SQLITE_DONE) c_->fail(rc);
+    s->pos = 0;
+    s->bof = s->eof = s->rows.isEmpty();
+    s->current = !s->rows.isEmpty();
+    return std::unique_ptr<Recordset>(new Recordset(std::move(s)));
+}
+
+void Recordset::setIndex(const QString& name)
+{
+    s_->requireTable();
+    Connection& c = s_->conn();
+    QString found;
+    {
+        Query q(c, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = ? COLLATE NOCASE"));
+        q.bind(s_->table);
+        while (q.step()) {
+            const QString full = rawValue(q.get(), 0).toString();
+            if (full.section(QLatin1Char(':'), -1).compare(name, Qt::CaseInsensitive) == 0) found = full;
+        }
+    }
+    if (found.isEmpty()) throw error(err::NotAnIndex, name);
+    QStringList columns;
+    {
+        Query q(c, QStringLiteral("SELECT name FROM pragma_index_info(?) ORDER BY seqno"));
+        q.bind(found);
+        while (q.step()) columns << rawValue(q.get(), 0).toString();
+    }
+    s_->indexName = found.section(QLatin1Char(':'), -1);
+    s_->indexColumns = columns;
+    s_->pending = State::Pending::None;
+    s_->first();
+}
+
+QString Recordset::index() const
+{
+    return s_->indexName;
+}
+
+void Recordset::seek(const QVariantList& key)
+{
+    s_->requireTable();
+    Connection& c = s_->conn();
+    if (s_->indexColumns.isEmpty()) throw error(err::NoCurrentIndex);
+    if (key.isEmpty() || key.size() > s_->indexColumns.size())
+        throw DbError(err::SyntaxError, QStringLiteral("Wrong number of key values for the index."));
+    QStringList where;
+    QVariantList values;
+    for (int i = 0; i < key.size(); ++i) {
+        const FieldInfo& f = s_->fields[s_->fieldIndex(s_->indexColumns[i])];
+        QVariant v;
+        if (!convertFor(f.type, key[i], v)) throw error(err::TypeMismatch);
+        where << quoted(f.name) + QStringLiteral(" = ?");
+        values << v;
+    }
+    Query q(c, s_->keySelect() + QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND ")) +
+                   QStringLiteral(" ORDER BY ") + s_->orderColumns() + QStringLiteral(" LIMIT 1"));
+    for (const QVariant& v : std::as_const(values)) q.bind(v);
+    s_->pending = State::Pending::None;
+    if (q.step()) {
+        s_->takeRow(q);
+        s_->noMatch = false;
+    } else {
+        // No current record after a failed search; a loop on EOF ends at once.
+        s_->current = s_->deleted = false;
+        s_->eof = true;
+        s_->noMatch = true;
+    }
+}
+
+bool Recordset::noMatch() const
+{
+    return s_->noMatch;
+}
+
+bool Recordset::eof() const
+{
+    s_->conn();
+    return s_->eof;
+}
+
+bool Recordset::bof() const
+{
+    s_->conn();
+    return s_->bof;
+}
+
+void Recordset::moveFirst()
+{
+    s_->conn();
+    s_->pending = State::Pending::None;
+    if (s_->snapshot) {
+        if (s_->rows.isEmpty()) throw error(err::NoCurrentRecord);
+        s_->pos = 0;
+        s_->current = true;
+        s_->bof = s_->eof = false;
+        return;
+    }
+    s_->first();
+    if (!s_->current) throw error(err::NoCurrentRecord);
+}
+
+void Recordset::moveNext()
+{
+    s_->conn();
+    if (s_->eof) throw error(err::NoCurrentRecord);
+    s_->pending = State::Pending::None;
+    if (s_->snapshot) {
+        s_->bof = false;
+        if (++s_->pos >= s_->rows.size()) {
+            s_->pos = int(s_->rows.size());
+            s_->current = false;
+            s_->eof = true;
+        }
+        return;
+    }
+    s_->next();
+}
+
+int Recordset::recordCount() const
+{
+    Connection& c = s_->conn();
+    if (s_->snapshot) return int(s_->rows.size());
+    Query q(c, QStringLiteral("SELECT count(*) FROM ") + quoted(s_->table));
+    q.step();
+    return sqlite3_column_int(q.get(), 0);
+}
+
+QVariant Recordset::value(const QString& field) const
+{
+    s_->conn();
+    const int i = s_->fieldIndex(field);
+    if (s_->pending != State::Pending::None) return s_->buffer[i];
+    if (s_->snapshot) {
+        if (!s_->current) throw error(err::NoCurrentRecord);
+        return s_->rows[s_->pos][i];
+    }
+    return s_->readRow()[i];
+}
+
+QStringList Recordset::fieldNames() const
+{
+    s_->conn();
+    QStringList names;
+    for (const FieldInfo& f : s_->fields) names << f.name;
+    return names;
+}
+
+void Recordset::addNew()
+{
+    s_->conn();
+    if (s_->snapshot) throw error(err::ReadOnly);
+    s_->buffer = QVariantList(s_->fields.size());
+    s_->touched = QList<bool>(s_->fields.size(), false);
+    s_->pending = State::Pending::Adding;
+}
+
+void Recordset::edit()
+{
+    s_->conn();
+    if (s_->snapshot) throw error(err::ReadOnly);
+    s_->buffer = s_->readRow();
+    s_->touched = QList<bool>(s_->fields.size(), false);
+    s_->pending = State::Pending::Editing;
+}
+
+void Recordset::setValue(const QString& field, const QVariant& value)
+{
+    s_->conn();
+    if (s_->snapshot) throw error(err::ReadOnly);
+    const int i = s_->fieldIndex(field);
+    if (s_->pending == State::Pending::None) throw error(err::UpdateWithoutEdit);
+    const FieldInfo& f = s_->fields[i];
+    QVariant v;
+    if (!convertFor(f.type, value, v)) throw error(err::ConversionError);
+    if (f.type == FieldType::Text && f.size > 0 && v.toString().size() > f.size) throw error(err::FieldTooSmall);
+    s_->buffer[i] = v;
+    s_->touched[i] = true;
+}
+
+void Recordset::update()
+{
+    Connection& c = s_->conn();
+    if (s_->snapshot) throw error(err::ReadOnly);
+    if (s_->pending == State::Pending::None) throw error(err::UpdateWithoutEdit);
+    QStringList cols, marks, sets;
+    QVariantList values;
+    for (int i = 0; i < s_->fields.size(); ++i) {
+        if (s_->pending == State::Pending::Editing && !s_->touched[i]) continue;
+        cols << quoted(s_->fields[i].name);
+        marks << QStringLiteral("?");
+        sets << quoted(s_->fields[i].name) + QStringLiteral(" = ?");
+        values << s_->buffer[i];
+    }
+    if (s_->pending == State::Pending::Adding) {
+        const QString sql = cols.isEmpty()
+                                ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(s_->table))
+                                : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                      .arg(quoted(s_->table), cols.join(QStringLiteral(", ")),
+                                           marks.join(QStringLiteral(", ")));
+        Query q(c, sql);
+        for (const QVariant& v : std::as_const(values)) q.bind(v);
+        q.step();
+    } else if (!sets.isEmpty()) {
+        Query q(c, QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
+                       .arg(quoted(s_->table), sets.join(QStringLiteral(", "))));
+        for (const QVariant& v : std::as_const(values)) q.bind(v);
+        q.bind(s_->rowid);
+        q.step();
+        // The edited record stays current, at its place in the order under its new key.
+        Query k(c, s_->keySelect() + QStringLiteral(" WHERE rowid = ?"));
+        k.bind(s_->rowid);
+        if (k.step()) s_->takeRow(k);
+    }
+    s_->pending = State::Pending::None;
+}
+
+void Recordset::cancelUpdate()
+{
+    s_->conn();
+    if (s_->pending == State::Pending::None) throw error(err::UpdateWithoutEdit);
+    s_->pending = State::Pending::None;
+}
+
+void Recordset::remove()
+{
+    Connection& c = s_->conn();
+    if (s_->snapshot) throw error(err::ReadOnly);
+    if (!s_->current) throw error(err::NoCurrentRecord);
+    if (s_->deleted) throw error(err::RecordDeleted);
+    s_->pending = State::Pending::None;
+    Query q(c, QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoted(s_->table)));
+    q.bind(s_->rowid);
+    q.step();
+    s_->deleted = true;
+}
+
+void Recordset::close()
+{
+    s_->closed = true;
+    s_->rows.clear();
+}
+
+}  // namespace cellarix::db

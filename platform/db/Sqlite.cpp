@@ -1,0 +1,514 @@
+#include "platform/db/Sqlite.h"
+
+#include "platform/win/Windows.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QRegularExpression>
+
+#include <cctype>
+#include <cmath>
+#include <cstring>
+
+namespace cellarix::db {
+
+DbError::DbError(int number, const QString& description)
+    : std::runtime_error(QStringLiteral("%1: %2").arg(number).arg(description).toStdString()),
+      number_(number),
+      description_(description)
+{
+}
+
+namespace detail {
+
+QString resolve(const QString& path)
+{
+    return win::resolvePath(path);
+}
+
+bool isOurFile(const QString& linuxPath)
+{
+    QFile f(linuxPath);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    const QByteArray head = f.read(100);
+    if (head.size() < 100 || !head.startsWith(QByteArray("SQLite format 3\0", 16))) return false;
+    const auto b = reinterpret_cast<const unsigned char*>(head.constData());
+    const uint32_t id = (uint32_t(b[68]) << 24) | (uint32_t(b[69]) << 16) | (uint32_t(b[70]) << 8) | b[71];
+    return id == uint32_t(kApplicationId);
+}
+
+namespace {
+
+QString describe(int number)
+{
+    switch (number) {
+    case err::InvalidUseOfNull: return QStringLiteral("Invalid use of Null");
+    case err::NoCurrentIndex: return QStringLiteral("Operation invalid without a current index.");
+    case err::UpdateWithoutEdit: return QStringLiteral("Update or CancelUpdate without AddNew or Edit.");
+    case err::NoCurrentRecord: return QStringLiteral("No current record.");
+    case err::DuplicateKey:
+        return QStringLiteral("The changes you requested to the table were not successful because they "
+                              "would create duplicate values in the index, primary key, or relationship.");
+    case err::FileNotFound: return QStringLiteral("Could not find file '%1'.");
+    case err::ReadOnly: return QStringLiteral("Cannot update. Database or object is read-only.");
+    case err::NoTransaction:
+        return QStringLiteral("You tried to commit or rollback a transaction without first beginning a "
+                              "transaction.");
+    case err::DiskError: return QStringLiteral("Disk or network error. %1");
+    case err::InvalidPath: return QStringLiteral("'%1' isn't a valid path.");
+    case err::FileInUse: return QStringLiteral("Could not use '%1'; file already in use.");
+    case err::Damaged:
+        return QStringLiteral("Cannot open database '%1'. It may not be a database that your application "
+                              "recognizes, or the file may be corrupt.");
+    case err::CannotOpen: return QStringLiteral("The database engine cannot open the file '%1'.");
+    case err::NullInIndex: return QStringLiteral("Index or primary key cannot contain a Null value.");
+    case err::TooFewParameters: return QStringLiteral("Too few parameters. Expected %1.");
+    case err::SelectInExecute: return QStringLiteral("Cannot execute a select query.");
+    case err::TableNotFound:
+        return QStringLiteral("The database engine cannot find the input table or query '%1'.");
+    case err::ExtraCharacters: return QStringLiteral("Characters found after end of SQL statement.");
+    case err::FieldTooSmall:
+        return QStringLiteral("The field is too small to accept the amount of data you attempted to add.");
+    case err::RecordDeleted: return QStringLiteral("Record is deleted.");
+    case err::DatabaseExists: return QStringLiteral("Database already exists.");
+    case err::Locked: return QStringLiteral("Could not update; currently locked.");
+    case err::NotSupported: return QStringLiteral("Operation is not supported for this type of object.");
+    case err::ItemNotFound: return QStringLiteral("Item not found in this collection.");
+    case err::NullNotAllowed:
+        return QStringLiteral("The field '%1' cannot contain a Null value because the Required property "
+                              "for this field is set to True.");
+    case err::ZeroLength: return QStringLiteral("Field '%1' cannot be a zero-length string.");
+    case err::ObjectClosed: return QStringLiteral("Object invalid or no longer set.");
+    case err::ConversionError: return QStringLiteral("Data type conversion error.");
+    case err::TypeMismatch: return QStringLiteral("Data type mismatch in criteria expression.");
+    case err::NotAnIndex: return QStringLiteral("'%1' is not an index in this table.");
+    default: return QStringLiteral("%1");
+    }
+}
+
+}  // namespace
+
+DbError error(int number, const QString& arg)
+{
+    QString text = describe(number);
+    if (text.contains(QLatin1String("%1"))) text = text.arg(arg).trimmed();
+    return DbError(number, text);
+}
+
+DbError errorOf(sqlite3* db, int rc, const QString& path)
+{
+    const int ext = db ? sqlite3_extended_errcode(db) : rc;
+    const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+    const auto after = [&msg](const char* prefix) {
+        const qsizetype at = msg.indexOf(QLatin1String(prefix));
+        return at < 0 ? QString() : msg.mid(at + qsizetype(std::strlen(prefix))).trimmed();
+    };
+    switch (ext) {
+    case SQLITE_CONSTRAINT_UNIQUE:
+    case SQLITE_CONSTRAINT_PRIMARYKEY: return error(err::DuplicateKey);
+    case SQLITE_CONSTRAINT_NOTNULL: return error(err::NullNotAllowed, after("failed:").section(QLatin1Char('.'), -1));
+    case SQLITE_CONSTRAINT_CHECK: {
+        // The checks are named "<rule>:<field>" when the table is created.
+        const QString name = after("failed:");
+        const QString field = name.section(QLatin1Char(':'), 1);
+        if (name.startsWith(QLatin1String("len:"))) return error(err::FieldTooSmall);
+        if (name.startsWith(QLatin1String("zl:"))) return error(err::ZeroLength, field);
+        if (name.startsWith(QLatin1String("req:"))) return error(err::NullInIndex);
+        if (name.startsWith(QLatin1String("type:"))) return error(err::TypeMismatch);
+        return DbError(err::SyntaxError, msg);
+    }
+    default: break;
+    }
+    switch (ext & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return error(err::Locked);
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB: return error(err::Damaged, path);
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+    case SQLITE_READONLY: return error(err::CannotOpen, path);
+    case SQLITE_IOERR:
+    case SQLITE_FULL: return error(err::DiskError, msg);
+    case SQLITE_CONSTRAINT: return error(err::DuplicateKey);
+    default: break;
+    }
+    if (msg.startsWith(QLatin1String("no such table:"))) return error(err::TableNotFound, after("table:"));
+    if (msg.startsWith(QLatin1String("no such column:"))) return error(err::TooFewParameters, QStringLiteral("1"));
+    if (msg.startsWith(QLatin1String("datevalue:"))) return error(err::TypeMismatch);
+    if (msg == QLatin1String("Invalid use of Null")) return error(err::InvalidUseOfNull);
+    return DbError(err::SyntaxError, msg);
+}
+
+QString quoted(const QString& identifier)
+{
+    QString s = identifier;
+    s.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + s + QLatin1Char('"');
+}
+
+// ---- dates ----
+
+QDate parseDate(const QString& text)
+{
+    static const QRegularExpression dmy(
+        QStringLiteral(R"(^(\d{1,2})[/.-](\d{1,2})[/.-](\d{4}|\d{2})$)"));
+    static const QRegularExpression iso(
+        QStringLiteral(R"(^(\d{4})-(\d{2})-(\d{2})(?:[ T](\d{2}):(\d{2})(?::(\d{2}))?)?$)"));
+    const QString t = text.trimmed();
+    if (auto m = dmy.match(t); m.hasMatch()) {
+        int year = m.captured(3).toInt();
+        // Two-digit years as the engine reads them: 00-29 this century, 30-99 the last one.
+        if (m.captured(3).size() == 2) year += year < 30 ? 2000 : 1900;
+        return QDate(year, m.captured(2).toInt(), m.captured(1).toInt());
+    }
+    if (auto m = iso.match(t); m.hasMatch())
+        return QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    return {};
+}
+
+QString storedDate(const QDateTime& value)
+{
+    const QString date = value.date().toString(QStringLiteral("yyyy-MM-dd"));
+    if (value.time() == QTime(0, 0)) return date;
+    return date + value.time().toString(QStringLiteral(" HH:mm:ss"));
+}
+
+namespace {
+
+QDateTime dateFromStored(const QString& text)
+{
+    const QDate d = parseDate(text);
+    if (!d.isValid() || text.size() < 10 || text[4] != QLatin1Char('-')) return {};
+    QTime time(0, 0);
+    if (text.size() >= 16) {
+        time = QTime::fromString(text.mid(11), text.size() >= 19 ? QStringLiteral("HH:mm:ss")
+                                                                   : QStringLiteral("HH:mm"));
+        if (!time.isValid()) return {};
+    }
+    return QDateTime(d, time);
+}
+
+// ---- engine functions and collation ----
+
+// Text compares without regard to case and to trailing blanks.
+int jetCollate(void*, int n1, const void* p1, int n2, const void* p2)
+{
+    auto a = static_cast<const unsigned char*>(p1);
+    auto b = static_cast<const unsigned char*>(p2);
+    while (n1 > 0 && a[n1 - 1] == ' ') --n1;
+    while (n2 > 0 && b[n2 - 1] == ' ') --n2;
+    bool ascii = true;
+    for (int i = 0; i < n1 && ascii; ++i) ascii = a[i] < 0x80;
+    for (int i = 0; i < n2 && ascii; ++i) ascii = b[i] < 0x80;
+    if (ascii) {
+        const int n = std::min(n1, n2);
+        for (int i = 0; i < n; ++i) {
+            const int x = std::tolower(a[i]), y = std::tolower(b[i]);
+            if (x != y) return x < y ? -1 : 1;
+        }
+        return n1 == n2 ? 0 : (n1 < n2 ? -1 : 1);
+    }
+    const QString x = QString::fromUtf8(reinterpret_cast<const char*>(a), n1);
+    const QString y = QString::fromUtf8(reinterpret_cast<const char*>(b), n2);
+    return x.compare(y, Qt::CaseInsensitive);
+}
+
+// datevalue(text): the date of a "dd/mm/yyyy" (or ISO) text.
+void datevalueFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_error(ctx, "Invalid use of Null", -1);
+        return;
+    }
+    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])));
+    const QDate d = parseDate(text);
+    if (!d.isValid()) {
+        sqlite3_result_error(ctx, "datevalue: not a date", -1);
+        return;
+    }
+    const QByteArray out = d.toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
+    sqlite3_result_text(ctx, out.constData(), int(out.size()), SQLITE_TRANSIENT);
+}
+
+}  // namespace
+
+sqlite3* openFile(const QString& linuxPath, bool create)
+{
+    sqlite3* db = nullptr;
+    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+    const int rc = sqlite3_open_v2(linuxPath.toUtf8().constData(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        const DbError e = db ? errorOf(db, rc, linuxPath) : error(err::CannotOpen, linuxPath);
+        sqlite3_close_v2(db);
+        throw e.number() == err::Damaged ? e : error(err::CannotOpen, linuxPath);
+    }
+    sqlite3_extended_result_codes(db, 1);
+    // Other workstations may hold the file for a moment: wait for them as the engine does.
+    sqlite3_busy_timeout(db, 5000);
+    sqlite3_create_collation(db, "JET", SQLITE_UTF8, nullptr, jetCollate);
+    sqlite3_create_function(db, "datevalue", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                            datevalueFunction, nullptr, nullptr);
+    return db;
+}
+
+void closeFile(sqlite3* db)
+{
+    sqlite3_close_v2(db);
+}
+
+void run(sqlite3* db, const QString& sql, const QString& path)
+{
+    const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) throw errorOf(db, rc, path);
+}
+
+bool quickCheck(sqlite3* db, const QString& path)
+{
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &st, nullptr);
+    if (rc != SQLITE_OK) {
+        const DbError e = errorOf(db, rc, path);
+        if (e.number() == err::Damaged) return false;
+        throw e;
+    }
+    rc = sqlite3_step(st);
+    bool sound = false;
+    if (rc == SQLITE_ROW) {
+        sound = std::strcmp(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "ok") == 0;
+    } else if (rc != SQLITE_DONE) {
+        const DbError e = errorOf(db, rc, path);
+        sqlite3_finalize(st);
+        if (e.number() == err::Damaged) return false;
+        throw e;
+    }
+    sqlite3_finalize(st);
+    return sound;
+}
+
+// ---- values ----
+
+FieldInfo fieldFromDeclaration(const QString& name, const char* declaredType)
+{
+    FieldInfo f;
+    f.name = name;
+    const QString decl = QString::fromUtf8(declaredType ? declaredType : "").trimmed().toUpper();
+    static const QRegularExpression size(QStringLiteral(R"(\((\d+)\))"));
+    if (decl.startsWith(QLatin1String("DATE")) || decl.startsWith(QLatin1String("TIME"))) {
+        f.type = FieldType::Date;
+    } else if (decl.contains(QLatin1String("INT")) || decl.startsWith(QLatin1String("LONG")) ||
+               decl.startsWith(QLatin1String("SHORT")) || decl.startsWith(QLatin1String("BYTE")) ||
+               decl.startsWith(QLatin1String("COUNTER"))) {
+        f.type = FieldType::Long;
+    } else if (decl.startsWith(QLatin1String("DOUBLE")) || decl.startsWith(QLatin1String("REAL")) ||
+               decl.startsWith(QLatin1String("FLOAT")) || decl.startsWith(QLatin1String("SINGLE")) ||
+               decl.startsWith(QLatin1String("CURRENCY")) || decl.startsWith(QLatin1String("NUMERIC"))) {
+        f.type = FieldType::Double;
+    } else {
+        f.type = FieldType::Text;
+        if (auto m = size.match(decl); m.hasMatch()) f.size = m.captured(1).toInt();
+    }
+    return f;
+}
+
+void bind(sqlite3_stmt* st, int i, const QVariant& value)
+{
+    if (value.isNull() || !value.isValid()) {
+        sqlite3_bind_null(st, i);
+        return;
+    }
+    switch (value.metaType().id()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::ULong:
+    case QMetaType::ULongLong:
+        sqlite3_bind_int64(st, i, value.toLongLong());
+        return;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        sqlite3_bind_double(st, i, value.toDouble());
+        return;
+    case QMetaType::QDate: {
+        const QByteArray s = storedDate(QDateTime(value.toDate(), QTime(0, 0))).toUtf8();
+        sqlite3_bind_text(st, i, s.constData(), int(s.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    case QMetaType::QDateTime: {
+        const QByteArray s = storedDate(value.toDateTime()).toUtf8();
+        sqlite3_bind_text(st, i, s.constData(), int(s.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    default: {
+        const QByteArray s = value.toString().toUtf8();
+        sqlite3_bind_text(st, i, s.constData(), int(s.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    }
+}
+
+QVariant rawValue(sqlite3_stmt* st, int i)
+{
+    switch (sqlite3_column_type(st, i)) {
+    case SQLITE_INTEGER: return QVariant(qlonglong(sqlite3_column_int64(st, i)));
+    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(st, i));
+    case SQLITE_TEXT:
+        return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
+                                          sqlite3_column_bytes(st, i)));
+    case SQLITE_BLOB:
+        return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(st, i)),
+                                   sqlite3_column_bytes(st, i)));
+    default: return QVariant();
+    }
+}
+
+QVariant columnValue(sqlite3_stmt* st, int i, FieldType type)
+{
+    const QVariant raw = rawValue(st, i);
+    if (raw.isNull()) return QVariant();
+    switch (type) {
+    case FieldType::Long:
+        if (raw.metaType().id() == QMetaType::LongLong) {
+            const qlonglong n = raw.toLongLong();
+            if (n >= INT32_MIN && n <= INT32_MAX) return QVariant(int(n));
+        }
+        return raw;
+    case FieldType::Double:
+        if (raw.metaType().id() == QMetaType::LongLong) return QVariant(raw.toDouble());
+        return raw;
+    case FieldType::Date:
+        if (raw.metaType().id() == QMetaType::QString) {
+            const QDateTime d = dateFromStored(raw.toString());
+            if (d.isValid()) return QVariant(d);
+        }
+        return raw;
+    case FieldType::Text:
+        return raw.metaType().id() == QMetaType::QString ? raw : QVariant(raw.toString());
+    }
+    return raw;
+}
+
+namespace {
+
+bool parseNumber(const QString& text, double& out)
+{
+    QString t = text.trimmed();
+    if (t.isEmpty()) return false;
+    bool ok = false;
+    out = t.toDouble(&ok);
+    if (ok) return true;
+    // The regional form the programs type: decimal comma, no thousands separator.
+    if (t.count(QLatin1Char(',')) == 1 && !t.contains(QLatin1Char('.'))) {
+        t.replace(QLatin1Char(','), QLatin1Char('.'));
+        out = t.toDouble(&ok);
+    }
+    return ok;
+}
+
+}  // namespace
+
+bool convertFor(FieldType type, const QVariant& in, QVariant& out)
+{
+    if (in.isNull() || !in.isValid()) {
+        out = QVariant();
+        return true;
+    }
+    const int id = in.metaType().id();
+    const bool text = id == QMetaType::QString || id == QMetaType::QByteArray;
+    switch (type) {
+    case FieldType::Text:
+        if (id == QMetaType::QDate) out = in.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+        else if (id == QMetaType::QDateTime) out = storedDate(in.toDateTime());
+        else out = in.toString();
+        return true;
+    case FieldType::Double: {
+        double d = 0;
+        if (text) {
+            if (!parseNumber(in.toString(), d)) return false;
+        } else {
+            bool ok = false;
+            d = in.toDouble(&ok);
+            if (!ok || id == QMetaType::QDate || id == QMetaType::QDateTime) return false;
+        }
+        out = d;
+        return true;
+    }
+    case FieldType::Long: {
+        double d = 0;
+        if (text) {
+            if (!parseNumber(in.toString(), d)) return false;
+        } else {
+            bool ok = false;
+            d = in.toDouble(&ok);
+            if (!ok || id == QMetaType::QDate || id == QMetaType::QDateTime) return false;
+        }
+        // The engine rounds a fractional value into a whole-number field.
+        const double r = std::nearbyint(d);
+        if (r < INT32_MIN || r > INT32_MAX) return false;
+        out = int(r);
+        return true;
+    }
+    case FieldType::Date: {
+        if (id == QMetaType::QDate) {
+            out = QDateTime(in.toDate(), QTime(0, 0));
+        } else if (id == QMetaType::QDateTime) {
+            out = in.toDateTime();
+        } else if (text) {
+            const QString s = in.toString();
+            QDateTime d = dateFromStored(s.trimmed());
+            if (!d.isValid()) d = QDateTime(parseDate(s), QTime(0, 0));
+            if (!d.isValid()) return false;
+            out = d;
+        } else {
+            return false;
+        }
+        return out.toDateTime().isValid();
+    }
+    }
+    return false;
+}
+
+// ---- files open in this process ----
+
+namespace {
+QMutex openMutex;
+QHash<QString, int>& openFiles()
+{
+    static QHash<QString, int> files;
+    return files;
+}
+QString fileKey(const QString& path)
+{
+    const QFileInfo fi(path);
+    const QString canonical = fi.canonicalFilePath();
+    return canonical.isEmpty() ? fi.absoluteFilePath() : canonical;
+}
+}  // namespace
+
+QString registerOpen(const QString& linuxPath)
+{
+    QMutexLocker lock(&openMutex);
+    const QString key = fileKey(linuxPath);
+    ++openFiles()[key];
+    return key;
+}
+
+void unregisterOpen(const QString& key)
+{
+    QMutexLocker lock(&openMutex);
+    if (--openFiles()[key] <= 0) openFiles().remove(key);
+}
+
+bool isOpenHere(const QString& linuxPath)
+{
+    QMutexLocker lock(&openMutex);
+    return openFiles().contains(fileKey(linuxPath));
+}
+
+}  // namespace detail
+}  // namespace cellarix::db

@@ -1,0 +1,67 @@
+#pragma once
+// What the engine's pieces share about the SQLite files under it: connections set up with the
+// engine's collation and functions, values to and from SQLite, errors as engine numbers.
+#include "platform/db/Database.h"
+
+#include <sqlite3.h>
+
+#include <QDate>
+#include <QHash>
+
+namespace cellarix::db::detail {
+
+// Marks a SQLite file as one of our databases (header bytes 68-71).
+inline constexpr int32_t kApplicationId = 0x43584442;
+
+// A Windows or Linux path as the Linux path of the file.
+QString resolve(const QString& path);
+
+// True when the file starts as a SQLite database carrying our mark.
+bool isOurFile(const QString& linuxPath);
+
+// Opens a SQLite file and sets it up as the engine needs (collation, functions, busy wait).
+// Throws DbError 3051 when SQLite cannot open it.
+sqlite3* openFile(const QString& linuxPath, bool create);
+void closeFile(sqlite3* db);
+
+// The result of PRAGMA quick_check: true when the file is sound. Throws for a locked file.
+bool quickCheck(sqlite3* db, const QString& path);
+
+// Runs statements without parameters.
+void run(sqlite3* db, const QString& sql, const QString& path = {});
+
+// SQLite's last failure as the engine's error.
+DbError errorOf(sqlite3* db, int rc, const QString& path = {});
+DbError error(int number, const QString& arg = {});
+
+QString quoted(const QString& identifier);
+
+// "dd/mm/yyyy", "d/m/yy" (and "-" or "." as separators) or ISO "yyyy-mm-dd": the date, or an
+// invalid one.
+QDate parseDate(const QString& text);
+// A date value as the engine stores it: "yyyy-mm-dd", with " hh:mm:ss" when it has a time.
+QString storedDate(const QDateTime& value);
+
+// Field types as a column's declared type tells them.
+struct FieldInfo {
+    QString name;
+    FieldType type = FieldType::Text;
+    int size = 0;
+};
+FieldInfo fieldFromDeclaration(const QString& name, const char* declaredType);
+
+void bind(sqlite3_stmt* st, int i, const QVariant& value);
+// A column of the current row: typed as the field's type says (dates as QDateTime), Null kept.
+QVariant columnValue(sqlite3_stmt* st, int i, FieldType type);
+// A column as SQLite holds it (for keys that are bound back unchanged).
+QVariant rawValue(sqlite3_stmt* st, int i);
+
+// Converts a value for a field of that type; false when it cannot be.
+bool convertFor(FieldType type, const QVariant& in, QVariant& out);
+
+// Files held open by Database objects of this process (compact and repair refuse them).
+QString registerOpen(const QString& linuxPath);  // returns the key to unregister with
+void unregisterOpen(const QString& key);
+bool isOpenHere(const QString& linuxPath);
+
+}  // namespace cellarix::db::detail

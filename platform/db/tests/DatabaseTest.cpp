@@ -1,0 +1,207 @@
+#include "platform/db/tests/DbFixture.h"
+
+#include <sqlite3.h>
+
+#include <QDir>
+#include <QFile>
+
+namespace cellarix::db::test {
+namespace {
+
+TEST_F(DbTest, CreateThenOpenFindsEmptyTables)
+{
+    auto db = agents();
+    EXPECT_EQ(db->openTable(QStringLiteral("ESERCIZI"))->recordCount(), 0);  // names ignore case
+    EXPECT_EQ(db->openTable(QStringLiteral("assegnazioni"))->recordCount(), 0);
+    db->close();
+    // Creating over an existing database refuses and leaves it as it was.
+    EXPECT_EQ(errorNumber([&] { Database::create(file(QStringLiteral("VE001AGE.MDB")), emptiesSchema()); }),
+              err::DatabaseExists);
+    EXPECT_EQ(Database::open(file(QStringLiteral("VE001AGE.MDB")))->openTable(QStringLiteral("esercizi"))->recordCount(), 0);
+}
+
+TEST_F(DbTest, OpenRefusesMissingAndForeignFiles)
+{
+    // A missing file is never created by an open.
+    EXPECT_EQ(errorNumber([&] { Database::open(file(QStringLiteral("VE001AGE.MDB"))); }), err::FileNotFound);
+    EXPECT_FALSE(QFile::exists(file(QStringLiteral("VE001AGE.MDB"))));
+
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"empty", QByteArray()},
+        {"garbage", QByteArray(8192, 'x')},
+        {"other SQLite", QByteArray()},  // written below by SQLite, without our mark
+    };
+    for (const Case& c : cases) {
+        const QString path = file(QString::fromLatin1(c.name));
+        if (QByteArray(c.name) == "other SQLite") {
+            sqlite3* other = nullptr;
+            ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &other), SQLITE_OK);
+            sqlite3_exec(other, "CREATE TABLE esercizi (Anno TEXT)", nullptr, nullptr, nullptr);
+            sqlite3_close(other);
+        } else {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.bytes);
+        }
+        EXPECT_EQ(errorNumber([&] { Database::open(path); }), err::Damaged) << c.name;
+    }
+}
+
+TEST_F(DbTest, PathsAreWindowsPathsWithoutRegardToCase)
+{
+    agents();
+    const QString windowsPath = QDir::toNativeSeparators(dir_.path()) + QStringLiteral("\\ve001age.mdb");
+    auto db = Database::open(windowsPath);
+    EXPECT_EQ(db->path(), file(QStringLiteral("VE001AGE.MDB")));
+}
+
+TEST_F(DbTest, FailedCreateLeavesNoFile)
+{
+    QList<TableDef> bad = agentsSchema();
+    bad[1].indexes[0].fields << QStringLiteral("NoSuchField");
+    EXPECT_EQ(errorNumber([&] { Database::create(file(QStringLiteral("VE001AGE.MDB")), bad); }), err::ItemNotFound);
+    EXPECT_TRUE(QDir(dir_.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+    EXPECT_EQ(errorNumber([&] { Database::create(file(QStringLiteral("nofolder/X.MDB")), agentsSchema()); }),
+              err::InvalidPath);
+}
+
+TEST_F(DbTest, BoundValuesAreDataNotStatement)
+{
+    auto db = empties();
+    const QString code = QStringLiteral("L'ART'); DROP");
+    const QString text = QStringLiteral("d'Asti \"vecchio\"");
+    EXPECT_EQ(db->execute(QStringLiteral("Insert into tabvuoti ([codart],[descrizione],[prezzo a cauzione]) values (?,?,?)"),
+                          {code, text, 0.5}),
+              1);
+    auto rs = db->openTable(QStringLiteral("tabvuoti"));
+    rs->setIndex(QStringLiteral("ind_vuoti"));
+    rs->seek({code});
+    ASSERT_FALSE(rs->noMatch());
+    EXPECT_EQ(rs->value(QStringLiteral("descrizione")).toString(), text);
+    EXPECT_DOUBLE_EQ(rs->value(QStringLiteral("Prezzo a Cauzione")).toDouble(), 0.5);
+
+    EXPECT_EQ(errorNumber([&] { db->execute(QStringLiteral("DELETE FROM tabvuoti WHERE codart = ?")); }),
+              err::TooFewParameters);
+    EXPECT_EQ(errorNumber([&] { db->execute(QStringLiteral("DELETE FROM tabvuoti; DELETE FROM posvuoticli")); }),
+              err::ExtraCharacters);
+    EXPECT_EQ(errorNumber([&] { db->execute(QStringLiteral("SELECT * FROM tabvuoti")); }), err::SelectInExecute);
+    // The engine's own form of a delete of every row.
+    EXPECT_EQ(db->execute(QStringLiteral("DELETE * FROM tabvuoti")), 1);
+}
+
+// The rules of the fields, and the error numbers the programs branch on, for statements and for
+// recordset updates alike.
+TEST_F(DbTest, FieldRulesGiveTheirErrorNumbers)
+{
+    auto db = empties();
+    const QString insert = QStringLiteral("INSERT INTO tabvuoti ([codart],[descrizione],[prezzo di vendita]) VALUES (?,?,?)");
+    db->execute(insert, {QStringLiteral("CASSA6"), QString(), 1.0});
+    struct Case {
+        const char* what;
+        QVariantList values;
+        int error;
+    };
+    const Case cases[] = {
+        {"same key", {QStringLiteral("CASSA6"), QStringLiteral("x"), 1.0}, err::DuplicateKey},
+        {"same key in other case, trailing blanks", {QStringLiteral("cassa6   "), QStringLiteral("x"), 1.0}, err::DuplicateKey},
+        {"zero-length key", {QString(""), QStringLiteral("x"), 1.0}, err::ZeroLength},
+        {"Null key", {QVariant(), QStringLiteral("x"), 1.0}, err::NullInIndex},
+        {"text too long", {QStringLiteral("ABCDEFGHIJKLMN"), QStringLiteral("x"), 1.0}, err::FieldTooSmall},
+        {"text into a number", {QStringLiteral("B1"), QStringLiteral("x"), QStringLiteral("12,50")}, err::TypeMismatch},
+        {"zero-length where allowed", {QStringLiteral("B2"), QString(""), 2.0}, 0},
+        {"number written as text", {QStringLiteral("B3"), QStringLiteral("x"), QStringLiteral(" 12.5")}, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(errorNumber([&] { db->execute(insert, c.values); }), c.error) << c.what;
+
+    EXPECT_EQ(errorNumber([&] { db->openTable(QStringLiteral("nosuchtable")); }), err::TableNotFound);
+    EXPECT_EQ(errorNumber([&] { db->execute(QStringLiteral("INSERT INTO posvuotivuo ([codcli],[codvuoto],[vuoti resi]) VALUES ('1','2',1.5)")); }),
+              err::TypeMismatch);
+}
+
+TEST_F(DbTest, DatevalueReadsDayMonthYear)
+{
+    auto db = agents();
+    db->execute(QStringLiteral("Insert into ASSEGNAZIONI ([Anno],[CodAgente],[CodArticolo],[Assegnato],[Data Aggiornamento]) "
+                               "values (?,?,?,?,datevalue(?))"),
+                {QStringLiteral("2024"), QStringLiteral("000012"), QStringLiteral("ART1"), 12.5, QStringLiteral("05/03/2024")});
+    // The update of a row as the assignments are saved, with the values bound.
+    db->execute(QStringLiteral("Update ASSEGNAZIONI set [Venduto]= ?,[Data Aggiornamento]= datevalue(?) "
+                               "WHERE [Anno]=? and [CodAgente]=? and [CodArticolo]=?"),
+                {-20.0, QStringLiteral("1/2/25"), QStringLiteral("2024"), QStringLiteral("000012"), QStringLiteral("ART1")});
+    auto rs = db->openSnapshot(QStringLiteral("SELECT [Data Aggiornamento], [Venduto] FROM ASSEGNAZIONI WHERE [Data Aggiornamento] > datevalue(?)"),
+                               {QStringLiteral("31/01/2025")});
+    ASSERT_EQ(rs->recordCount(), 1);
+    EXPECT_EQ(rs->value(QStringLiteral("Data Aggiornamento")).toDateTime(), QDateTime(QDate(2025, 2, 1), QTime(0, 0)));
+    EXPECT_DOUBLE_EQ(rs->value(QStringLiteral("Venduto")).toDouble(), -20.0);
+
+    for (const char* bad : {"31/02/2024", "__/__/____", ""})
+        EXPECT_EQ(errorNumber([&] { db->execute(QStringLiteral("UPDATE ASSEGNAZIONI SET [Data Aggiornamento] = datevalue(?)"),
+                                                {QString::fromLatin1(bad)}); }),
+                  err::TypeMismatch) << bad;
+    EXPECT_EQ(errorNumber([&] { db->execute(QStringLiteral("UPDATE ASSEGNAZIONI SET [Data Aggiornamento] = datevalue(?)"),
+                                            {QVariant()}); }),
+              err::InvalidUseOfNull);
+    // A date bound as a value needs no conversion.
+    db->execute(QStringLiteral("UPDATE ASSEGNAZIONI SET [Data Aggiornamento] = ?"), {QDate(2026, 12, 14)});
+    auto all = db->openTable(QStringLiteral("ASSEGNAZIONI"));
+    EXPECT_EQ(all->value(QStringLiteral("Data Aggiornamento")).toDate(), QDate(2026, 12, 14));
+}
+
+TEST_F(DbTest, RollbackLeavesNothingAndTransactionsNest)
+{
+    auto db = agents();
+    db->beginTrans();
+    db->execute(QStringLiteral("Insert into ESERCIZI ([Anno]) values (?)"), {QStringLiteral("2024")});
+    addRow(*db, QStringLiteral("2024"), QStringLiteral("000012"), QStringLiteral("ART1"), 10);
+    db->beginTrans();
+    addRow(*db, QStringLiteral("2024"), QStringLiteral("000012"), QStringLiteral("ART2"), 10);
+    db->rollback();  // the inner level only
+    EXPECT_EQ(db->openTable(QStringLiteral("ASSEGNAZIONI"))->recordCount(), 1);
+    // A failing statement keeps the transaction, which the caller then rolls back.
+    EXPECT_EQ(errorNumber([&] { addRow(*db, QStringLiteral("2024"), QStringLiteral("000012"), QStringLiteral("ART1"), 5); }),
+              err::DuplicateKey);
+    EXPECT_EQ(db->transactionLevel(), 1);
+    db->rollback();
+    EXPECT_EQ(db->openTable(QStringLiteral("ESERCIZI"))->recordCount(), 0);
+    EXPECT_EQ(db->openTable(QStringLiteral("ASSEGNAZIONI"))->recordCount(), 0);
+
+    EXPECT_EQ(errorNumber([&] { db->rollback(); }), err::NoTransaction);
+    EXPECT_EQ(errorNumber([&] { db->commitTrans(); }), err::NoTransaction);
+
+    db->beginTrans();
+    db->execute(QStringLiteral("Insert into ESERCIZI ([Anno]) values (?)"), {QStringLiteral("2025")});
+    db->commitTrans();
+    // Closing with a transaction open undoes it.
+    db->beginTrans();
+    db->execute(QStringLiteral("DELETE FROM ESERCIZI"));
+    db->close();
+    EXPECT_EQ(Database::open(file(QStringLiteral("VE001AGE.MDB")))->openTable(QStringLiteral("esercizi"))->recordCount(), 1);
+}
+
+TEST_F(DbTest, OldEmptiesDatabaseGainsColumnsByStatements)
+{
+    auto db = empties();
+    db->execute(QStringLiteral("INSERT INTO posvuoticli ([codcli]) VALUES (?)"), {QStringLiteral("000123")});
+    // The probe of a missing column fails; the upgrade adds it; the probe then passes.
+    const QString probe = QStringLiteral("SELECT [Codice Contratto] FROM posvuoticli");
+    EXPECT_EQ(errorNumber([&] { db->openSnapshot(probe); }), err::TooFewParameters);
+    db->execute(QStringLiteral("ALTER table posvuoticli ADD column [Codice Contratto] text(15)"));
+    db->execute(QStringLiteral("UPDATE posvuoticli SET [Codice Contratto] = ''"));
+    db->execute(QStringLiteral("ALTER table posvuoticli ADD column [Importo Premi] double"));
+    db->execute(QStringLiteral("UPDATE posvuoticli SET [Importo Premi] = '0'"));
+    EXPECT_EQ(db->openSnapshot(probe)->recordCount(), 1);
+
+    auto rs = db->openTable(QStringLiteral("posvuoticli"));
+    rs->setIndex(QStringLiteral("ind_posvuo_clienti"));
+    rs->seek({QStringLiteral("000123")});
+    EXPECT_EQ(rs->value(QStringLiteral("codice contratto")).toString(), QString(""));
+    EXPECT_EQ(rs->value(QStringLiteral("Importo Premi")).metaType().id(), QMetaType::Double);
+    EXPECT_EQ(errorNumber([&] { rs->value(QStringLiteral("Gestione Premi")); }), err::ItemNotFound);
+}
+
+}  // namespace
+}  // namespace cellarix::db::test

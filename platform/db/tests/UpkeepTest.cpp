@@ -1,0 +1,161 @@
+#include "platform/db/UpkeepHook.h"
+#include "platform/db/tests/DbFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+namespace cellarix::db::test {
+namespace {
+
+QString S(const char* s)
+{
+    return QString::fromUtf8(s);
+}
+
+class Upkeep : public DbTest {
+protected:
+    void SetUp() override
+    {
+        path = file(S("VE001VUO.MDB"));
+        auto db = empties();
+        db->beginTrans();
+        for (int i = 0; i < kRows; ++i)
+            db->execute(S("INSERT INTO tabvuoti ([codart],[descrizione],[prezzo a cauzione]) VALUES (?,?,?)"),
+                        {code(i), description(i), i * 0.25});
+        db->commitTrans();
+    }
+    void TearDown() override { testing::setUpkeepHook({}); }
+
+    static QString code(int i) { return QStringLiteral("V%1").arg(i, 5, 10, QLatin1Char('0')); }
+    static QString description(int i) { return QStringLiteral("ROW-%1-descrizione").arg(i, 5, 10, QLatin1Char('0')); }
+
+    // Every record, in index order, checked against what was written; returns how many there are.
+    int verifiedRecords()
+    {
+        auto db = Database::open(path);
+        auto rs = db->openTable(S("tabvuoti"));
+        rs->setIndex(S("ind_vuoti"));
+        int n = 0;
+        QString previous;
+        for (; !rs->eof(); rs->moveNext(), ++n) {
+            const QString c = rs->value(S("codart")).toString();
+            const int i = c.mid(1).toInt();
+            EXPECT_GT(c, previous);
+            EXPECT_EQ(rs->value(S("descrizione")).toString(), description(i));
+            EXPECT_DOUBLE_EQ(rs->value(S("prezzo a cauzione")).toDouble(), i * 0.25);
+            previous = c;
+        }
+        return n;
+    }
+
+    QStringList folder() const
+    {
+        return QDir(dir_.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+
+    static constexpr int kRows = 3000;
+    QString path;
+};
+
+TEST_F(Upkeep, CompactKeepsEveryRecordAndLeavesNoOtherFile)
+{
+    {
+        auto db = Database::open(path);
+        db->execute(S("DELETE FROM tabvuoti WHERE codart >= ?"), {code(1000)});
+    }
+    const qint64 before = QFileInfo(path).size();
+    compactDatabase(path);
+    EXPECT_LT(QFileInfo(path).size(), before);
+    EXPECT_EQ(verifiedRecords(), 1000);
+    EXPECT_EQ(folder(), QStringList{S("VE001VUO.MDB")});
+    // A repair of a sound file keeps it as it is.
+    repairDatabase(path);
+    EXPECT_EQ(verifiedRecords(), 1000);
+    EXPECT_EQ(folder(), QStringList{S("VE001VUO.MDB")});
+}
+
+TEST_F(Upkeep, RefusedWhileOpenOrMissingOrForeign)
+{
+    {
+        auto db = Database::open(path);
+        EXPECT_EQ(errorNumber([&] { compactDatabase(path); }), err::FileInUse);
+        EXPECT_EQ(errorNumber([&] { repairDatabase(path); }), err::FileInUse);
+    }
+    EXPECT_EQ(errorNumber([&] { compactDatabase(file(S("VE002VUO.MDB"))); }), err::FileNotFound);
+
+    // Nothing to recover from a file that is not a database: it stays exactly as it was.
+    const QString garbage = file(S("VE003VUO.MDB"));
+    QFile f(garbage);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(10000, '\x5a'));
+    f.close();
+    EXPECT_EQ(errorNumber([&] { repairDatabase(garbage); }), err::Damaged);
+    EXPECT_EQ(errorNumber([&] { compactDatabase(garbage); }), err::Damaged);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray(10000, '\x5a'));
+    EXPECT_EQ(verifiedRecords(), kRows);
+}
+
+TEST_F(Upkeep, FailureAtAnyStepLeavesTheOriginal)
+{
+    for (const auto step : {testing::UpkeepStep::Copying, testing::UpkeepStep::Written}) {
+        testing::setUpkeepHook([step](testing::UpkeepStep at) { return at != step; });
+        EXPECT_THROW(compactDatabase(path), DbError);
+        EXPECT_THROW(repairDatabase(path), DbError);
+        EXPECT_EQ(folder(), QStringList{S("VE001VUO.MDB")});
+        EXPECT_EQ(verifiedRecords(), kRows);
+    }
+}
+
+TEST_F(Upkeep, KilledMidwayLeavesTheOriginalWhole)
+{
+    for (const char* step : {"copying", "written"}) {
+        QProcess helper;
+        helper.start(S(CELLARIX_BIN_DIR "/db_upkeep_helper"), {S("compact"), path, S(step)});
+        ASSERT_TRUE(helper.waitForFinished(30000));
+        EXPECT_EQ(helper.exitStatus(), QProcess::CrashExit) << step << helper.readAllStandardError().constData();
+        EXPECT_EQ(verifiedRecords(), kRows) << step;
+    }
+    // The half-made file of the killed run is not in the way of the next compaction.
+    compactDatabase(path);
+    EXPECT_EQ(verifiedRecords(), kRows);
+    EXPECT_EQ(folder(), QStringList{S("VE001VUO.MDB")});
+}
+
+TEST_F(Upkeep, RepairRecoversTheReadableRecordsOfADamagedFile)
+{
+    // Overwrite the page that holds one row's description: a table page, not an index page.
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    QByteArray bytes = f.readAll();
+    const qsizetype at = bytes.indexOf(description(kRows / 2).toUtf8());
+    ASSERT_GT(at, 0);
+    const qsizetype page = at / 4096 * 4096;
+    f.seek(page);
+    f.write(QByteArray(16, '\xff'));
+    f.close();
+
+    EXPECT_EQ(errorNumber([&] { Database::open(path); }), err::Damaged);
+    EXPECT_EQ(errorNumber([&] { compactDatabase(path); }), err::Damaged);
+    repairDatabase(path);
+    const int recovered = verifiedRecords();
+    EXPECT_GT(recovered, kRows - 200);
+    EXPECT_LT(recovered, kRows);
+    auto db = Database::open(path);
+    auto rs = db->openTable(S("tabvuoti"));
+    rs->setIndex(S("ind_vuoti"));
+    for (int i : {0, kRows - 1}) {
+        rs->seek({code(i)});
+        EXPECT_FALSE(rs->noMatch()) << i;
+    }
+    rs->seek({code(kRows / 2)});
+    EXPECT_TRUE(rs->noMatch());
+    // The rebuilt index still refuses a duplicate.
+    EXPECT_EQ(errorNumber([&] { db->execute(S("INSERT INTO tabvuoti ([codart]) VALUES (?)"), {code(0)}); }),
+              err::DuplicateKey);
+}
+
+}  // namespace
+}  // namespace cellarix::db::test

@@ -15,9 +15,14 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
+        // With repetitions the median stands for the benchmark: it comes after the single runs.
         for (const Run& r : runs) {
-            if (!r.error_occurred && r.run_type == Run::RT_Iteration)
+            if (r.error_occurred)
+                continue;
+            if (r.run_type == Run::RT_Iteration)
                 tempi.insert(QByteArray::fromStdString(r.benchmark_name()), r.GetAdjustedRealTime());
+            else if (r.aggregate_name == "median")
+                tempi.insert(QByteArray::fromStdString(r.run_name.str()), r.GetAdjustedRealTime());
         }
     }
     QMap<QByteArray, double> tempi;

@@ -1,7 +1,9 @@
 // Whole-file scans of 100,000 warehouse movements in key 1 and key 2 order through the record
 // manager (LetturaFirstRec32, then LetturaNextRec32 to the end), against a plain ordered query of
-// the same table; at the end it prints how many times slower the record manager is.
+// the same table, and equality reads of movements in random order (LetturaEqRec32) against a
+// prepared point query; at the end it prints how many times slower the record manager is.
 // The movements are generated into a temporary store on each run.
+#include "platform/host/Chiavi.h"
 #include "platform/host/RecordManager.h"
 
 #include "bench/Raccolta.h"
@@ -14,9 +16,11 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <random>
 
 using namespace cellarix::host;
 
@@ -66,9 +70,12 @@ QByteArray movimento(int i, quint32& seme)
     return r;
 }
 
+constexpr int Letture = 10000;
+
 struct Archivio {
     QTemporaryDir dir;
     bool pronto = false;
+    QList<QByteArray> cercati;  // the movements the equality reads look for, in random order
 
     Archivio()
     {
@@ -76,14 +83,19 @@ struct Archivio {
             AperturaFile(H, MOVMAG, 2) <= 0 || !IniziaTransazione(H))
             return;
         quint32 seme = 12345;
+        quint32 sceltaSeme = 777;
         for (int i = 0; i < Movimenti; ++i) {
             const QByteArray r = movimento(i, seme);
+            sceltaSeme = sceltaSeme * 1664525u + 1013904223u;
+            if ((sceltaSeme >> 8) % (Movimenti / Letture) == 0)
+                cercati.append(r);
             if (ScritturaRec32(H, MOVMAG, r) <= 0 || UnlockRec(H, MOVMAG, r, 1) <= 0) {
                 AnnullaTransazione(H);
                 return;
             }
         }
         pronto = ConfermaTransazione(H);
+        std::shuffle(cercati.begin(), cercati.end(), std::mt19937(42));
     }
 };
 
@@ -112,7 +124,17 @@ void scansioneHost(benchmark::State& state, int16_t chiave)
     state.SetItemsProcessed(state.iterations() * Movimenti);
 }
 
-void scansioneSqlite(benchmark::State& state, const char* ordine)
+// The plain connection with SQLite's defaults, or (mappa) reading the store as the record
+// manager's connection does, its pages through a memory map: the second ratio is the record
+// manager's own cost.
+void apriSqlite(const QByteArray& percorso, sqlite3** db, bool mappa)
+{
+    sqlite3_open_v2(percorso.constData(), db, SQLITE_OPEN_READONLY, nullptr);
+    if (mappa)
+        sqlite3_exec(*db, "PRAGMA mmap_size=268435456", nullptr, nullptr, nullptr);
+}
+
+void scansioneSqlite(benchmark::State& state, const char* ordine, bool mappa)
 {
     if (!archivio().pronto) {
         state.SkipWithError("archivio non generato");
@@ -120,7 +142,7 @@ void scansioneSqlite(benchmark::State& state, const char* ordine)
     }
     sqlite3* db = nullptr;
     const QByteArray percorso = QFile::encodeName(FileArchivio(archivio().dir.path()));
-    sqlite3_open_v2(percorso.constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    apriSqlite(percorso, &db, mappa);
     sqlite3_stmt* s = nullptr;
     const QByteArray sql = QByteArray("SELECT img FROM f8 ORDER BY ") + ordine;
     sqlite3_prepare_v2(db, sql.constData(), -1, &s, nullptr);
@@ -141,15 +163,78 @@ void scansioneSqlite(benchmark::State& state, const char* ordine)
     sqlite3_close(db);
 }
 
+void letturaHost(benchmark::State& state)
+{
+    if (!archivio().pronto) {
+        state.SkipWithError("archivio non generato");
+        return;
+    }
+    const QList<QByteArray>& cercati = archivio().cercati;
+    for (auto _ : state) {
+        QByteArray rec(401, ' ');
+        for (const QByteArray& c : cercati) {
+            // The key fields in the buffer, the rest as the previous read left it.
+            std::memcpy(rec.data(), c.constData(), 51);
+            if (LetturaEqRec32(H, MOVMAG, 1, rec, 0) <= 0)
+                state.SkipWithError("movimento non trovato");
+        }
+        benchmark::DoNotOptimize(rec.data());
+    }
+    state.SetItemsProcessed(state.iterations() * cercati.size());
+}
+
+void letturaSqlite(benchmark::State& state, bool mappa)
+{
+    if (!archivio().pronto) {
+        state.SkipWithError("archivio non generato");
+        return;
+    }
+    const DefinizioneFile* def = definizioneFile(MOVMAG);
+    QList<QByteArray> chiavi;
+    for (const QByteArray& c : archivio().cercati)
+        chiavi.append(chiave(*def, 1, c));
+    sqlite3* db = nullptr;
+    const QByteArray percorso = QFile::encodeName(FileArchivio(archivio().dir.path()));
+    apriSqlite(percorso, &db, mappa);
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db, "SELECT img FROM f8 WHERE k1 = ?1", -1, &s, nullptr);
+    for (auto _ : state) {
+        QByteArray rec(401, ' ');
+        for (const QByteArray& k : chiavi) {
+            sqlite3_bind_blob(s, 1, k.constData(), int(k.size()), SQLITE_STATIC);
+            if (sqlite3_step(s) == SQLITE_ROW)
+                std::memcpy(rec.data(), sqlite3_column_blob(s, 0), 401);
+            else
+                state.SkipWithError("movimento non trovato");
+            sqlite3_reset(s);
+        }
+        benchmark::DoNotOptimize(rec.data());
+    }
+    state.SetItemsProcessed(state.iterations() * chiavi.size());
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+}
+
 void BM_RecordManagerChiave1(benchmark::State& s) { scansioneHost(s, 1); }
 void BM_RecordManagerChiave2(benchmark::State& s) { scansioneHost(s, 2); }
-void BM_SqliteChiave1(benchmark::State& s) { scansioneSqlite(s, "k1"); }
-void BM_SqliteChiave2(benchmark::State& s) { scansioneSqlite(s, "k2, k1"); }
+void BM_SqliteChiave1(benchmark::State& s) { scansioneSqlite(s, "k1", false); }
+void BM_SqliteChiave2(benchmark::State& s) { scansioneSqlite(s, "k2, k1", false); }
+void BM_SqliteMappaChiave1(benchmark::State& s) { scansioneSqlite(s, "k1", true); }
+void BM_SqliteMappaChiave2(benchmark::State& s) { scansioneSqlite(s, "k2, k1", true); }
+
+void BM_RecordManagerUguale(benchmark::State& s) { letturaHost(s); }
+void BM_SqliteUguale(benchmark::State& s) { letturaSqlite(s, false); }
+void BM_SqliteMappaUguale(benchmark::State& s) { letturaSqlite(s, true); }
 
 BENCHMARK(BM_RecordManagerChiave1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SqliteChiave1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SqliteMappaChiave1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecordManagerChiave2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SqliteChiave2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SqliteMappaChiave2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecordManagerUguale)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SqliteUguale)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SqliteMappaUguale)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -160,12 +245,17 @@ int main(int argc, char** argv)
         return 1;
     cellarix::bench::Raccolta raccolta;
     benchmark::RunSpecifiedBenchmarks(&raccolta);
-    for (const char* chiave : {"1", "2"}) {
-        const double host = raccolta.tempi.value(QByteArray("BM_RecordManagerChiave") + chiave);
-        const double sqlite = raccolta.tempi.value(QByteArray("BM_SqliteChiave") + chiave);
-        if (host > 0 && sqlite > 0)
-            std::printf("key %s: LetturaNextRec32 scan / plain SQLite scan = %.2f\n", chiave, host / sqlite);
-    }
+    const auto rapporto = [&raccolta](const char* cosa, const QByteArray& host, const QByteArray& sqlite) {
+        const double h = raccolta.tempi.value(host);
+        const double s = raccolta.tempi.value(sqlite);
+        const double m = raccolta.tempi.value(QByteArray(sqlite).replace("Sqlite", "SqliteMappa"));
+        if (h > 0 && s > 0 && m > 0)
+            std::printf("%s = %.2f (SQLite's defaults), %.2f (pages through a memory map, as the store reads)\n",
+                        cosa, h / s, h / m);
+    };
+    rapporto("key 1: LetturaNextRec32 scan / plain SQLite scan", "BM_RecordManagerChiave1", "BM_SqliteChiave1");
+    rapporto("key 2: LetturaNextRec32 scan / plain SQLite scan", "BM_RecordManagerChiave2", "BM_SqliteChiave2");
+    rapporto("key 1: LetturaEqRec32 read / prepared point query", "BM_RecordManagerUguale", "BM_SqliteUguale");
     benchmark::Shutdown();
     ChiudiArchivio();
     return 0;

@@ -4,6 +4,8 @@
 // database can stand behind it. Every call is atomic; calls that check or take locks and change
 // records do both in one transaction, so that programs running at once on the same company
 // neither lose a write nor see half of one.
+#include "platform/host/RecordManager.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -42,6 +44,8 @@ public:
                           bool inclusivo, QByteArray& immagine) = 0;
     // The record whose key 1 equals k1.
     virtual int16_t trova(int16_t file, const QByteArray& k1, QByteArray& immagine) = 0;
+    // The first record, in the order of key 1, whose key n equals the given one.
+    virtual int16_t leggiUguale(int16_t file, int16_t n, const QByteArray& chiave, QByteArray& immagine) = 0;
 
     // The first record whose key n equals the given one, locked for who unless another live process
     // holds a lock on it.
@@ -49,6 +53,8 @@ public:
                                    const Proprietario& chi, QByteArray& immagine) = 0;
     // Adds a record and locks it for who; a record with the same key 1 refuses it.
     virtual int16_t scrivi(int16_t file, const QByteArray& immagine, const Proprietario& chi) = 0;
+    // Adds a record without locking it (the data tool's load); ErcodeChiaveDoppia as scrivi.
+    virtual int16_t aggiungi(int16_t file, const QByteArray& immagine) = 0;
     // Replaces the record whose key 1 is k1 and locks it. An image shorter than the stored record
     // replaces only its own length; the stored image comes back in salvata.
     virtual int16_t riscrivi(int16_t file, const QByteArray& k1, const QByteArray& immagine,
@@ -67,12 +73,18 @@ public:
     virtual bool iniziaTransazione() = 0;
     virtual bool confermaTransazione() = 0;
     virtual void annullaTransazione() = 0;
+
+    // Why the last call that answered ErcodeErroreArchivio (or a failed transaction step) failed.
+    virtual GuastoArchivio ultimoGuasto() const = 0;
+    // How long a write waits for another program's write to end before it fails as InUso.
+    virtual void impostaAttesa(int millisecondi) = 0;
 };
 
 // The store file of an archive folder (a Linux path).
 QString fileArchivioSqlite(const QString& cartella);
-// Opens the store of an archive folder; with crea, creates an empty one (and the folder) when
-// missing. Null with the reason in errore when it cannot be opened.
-std::shared_ptr<Archivio> apriArchivioSqlite(const QString& cartella, bool crea, QString* errore);
+// Opens the store of an archive folder; with crea, creates an empty one (and the folder) when no
+// file is there. Opening never waits for another program's write. Null with the reason in guasto
+// when it cannot be opened: a file that is not a company store (an empty file included) is refused.
+std::shared_ptr<Archivio> apriArchivioSqlite(const QString& cartella, bool crea, GuastoArchivio* guasto);
 
 }  // namespace cellarix::host

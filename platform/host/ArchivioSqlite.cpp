@@ -6,17 +6,29 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
+#include <QSet>
 
 #include <sqlite3.h>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstring>
+#include <vector>
 
 namespace cellarix::host {
 
 namespace {
 
-// Other programs may hold the store for a moment; a call waits this long before it fails.
-constexpr int attesaMassimaMs = 10000;
+// Other programs may hold the store for a moment; a write waits this long before it fails.
+constexpr int attesaPredefinitaMs = 10000;
 
 // Fields 3 (state) and 22 (start time) of /proc/<pid>/stat; false when the process does not exist.
 bool statoProcesso(qint64 pid, char* stato, qint64* avvio)
@@ -35,20 +47,6 @@ bool statoProcesso(qint64 pid, char* stato, qint64* avvio)
     *stato = campi[0].isEmpty() ? '?' : campi[0][0];
     *avvio = campi[19].toLongLong();
     return true;
-}
-
-qint64 avvioDiQuestoProcesso()
-{
-    static qint64 pidNoto = -1;
-    static qint64 avvio = 0;
-    const qint64 pid = getpid();
-    if (pid != pidNoto) {
-        char stato = 0;
-        if (!statoProcesso(pid, &stato, &avvio))
-            avvio = 0;
-        pidNoto = pid;
-    }
-    return avvio;
 }
 
 // A lock counts while its holder runs: a process that ended (or whose id now names a newer
@@ -72,29 +70,14 @@ QByteArray colonna(int16_t n)
     return "k" + QByteArray::number(n);
 }
 
-void legaBlob(sqlite3_stmt* s, int indice, const QByteArray& b)
+void legaBlob(sqlite3_stmt* s, int indice, QByteArrayView b)
 {
-    // A null or empty QByteArray must still be an empty blob (the lowest key), never NULL. The
-    // bytes are not copied: every statement is reset before the caller's array goes.
+    // A null or empty array must still be an empty blob (the lowest key), never NULL. The bytes
+    // are not copied: every statement is reset before the caller's array goes.
     if (b.isEmpty())
         sqlite3_bind_zeroblob(s, indice, 0);
     else
-        sqlite3_bind_blob(s, indice, b.constData(), int(b.size()), SQLITE_STATIC);
-}
-
-// Binds a record's three keys (?1-?3, NULL for a key the file lacks) and its image (?4), then runs
-// the insert or update: ErcodeChiaveDoppia when another record already has that key 1.
-int16_t scriviRiga(sqlite3_stmt* s, const ChiaviRecord& chiavi, const QByteArray& immagine)
-{
-    for (int i = 0; i < 3; ++i) {
-        if (!chiavi.k[i].isNull())
-            legaBlob(s, i + 1, chiavi.k[i]);
-    }
-    legaBlob(s, 4, immagine);
-    const int rc = sqlite3_step(s);
-    if (rc == SQLITE_CONSTRAINT)
-        return ErcodeChiaveDoppia;
-    return rc == SQLITE_DONE ? ErcodeFatto : ErcodeErroreArchivio;
+        sqlite3_bind_blob(s, indice, b.data(), int(b.size()), SQLITE_STATIC);
 }
 
 QByteArray colonnaBlob(sqlite3_stmt* s, int indice)
@@ -104,9 +87,154 @@ QByteArray colonnaBlob(sqlite3_stmt* s, int indice)
     return dati ? QByteArray(static_cast<const char*>(dati), quanti) : QByteArray();
 }
 
+// A QByteArray of part of another that shares its storage instead of copying it. The part is
+// followed by a NUL in the storage, as every QByteArray's data is.
+QByteArray fetta(QByteArray& tutto, qsizetype da, qsizetype quanti)
+{
+    QByteArray::DataPointer& d = tutto.data_ptr();
+    if (!d.d_ptr())
+        return QByteArray(tutto.constData() + da, quanti);
+    d.d_ptr()->ref();
+    return QByteArray(QByteArray::DataPointer(d.d_ptr(), d.data() + da, quanti));
+}
+
+GuastoArchivio guastoDa(int codiceSqlite, const QString& file, const char* messaggio)
+{
+    GuastoArchivio g;
+    switch (codiceSqlite & 0xFF) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        g.tipo = Guasto::InUso;
+        g.testo = QStringLiteral("i dati dell'azienda sono in uso da un altro programma (archivio %1)").arg(file);
+        break;
+    case SQLITE_CORRUPT:
+        g.tipo = Guasto::Danneggiato;
+        g.testo = QStringLiteral("l'archivio dell'azienda %1 è danneggiato").arg(file);
+        break;
+    case SQLITE_NOTADB:
+        g.tipo = Guasto::NonArchivio;
+        g.testo = QStringLiteral("il file %1 non è un archivio dell'azienda").arg(file);
+        break;
+    case SQLITE_READONLY:
+        g.tipo = Guasto::SolaLettura;
+        g.testo = QStringLiteral("l'archivio dell'azienda %1 è in sola lettura").arg(file);
+        break;
+    case SQLITE_FULL:
+        g.tipo = Guasto::DiscoPieno;
+        g.testo = QStringLiteral("il disco dell'archivio dell'azienda %1 è pieno").arg(file);
+        break;
+    default:
+        g.tipo = Guasto::Altro;
+        g.testo = QStringLiteral("l'archivio dell'azienda %1 non è accessibile (%2)")
+                      .arg(file, QString::fromUtf8(messaggio ? messaggio : sqlite3_errstr(codiceSqlite)));
+        break;
+    }
+    return g;
+}
+
+// Read-only view of the header of SQLite's WAL index (the "-shm" file, whose layout SQLite
+// documents). Every commit of any process rewrites it, so an equal header means that nothing was
+// committed since it was taken; comparing costs nanoseconds, where asking SQLite costs a read
+// transaction.
+class IntestazioneWal {
+public:
+    static constexpr size_t Byte = 48;
+    using Copia = std::array<unsigned char, Byte>;
+
+    ~IntestazioneWal()
+    {
+        if (mappa_)
+            munmap(mappa_, Byte);
+    }
+
+    // Only once the store has been read in WAL mode: the index then exists at its full size.
+    bool apri(const QByteArray& fileDb)
+    {
+        const int fd = ::open((fileDb + "-shm").constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        struct stat st {};
+        void* m = MAP_FAILED;
+        if (fstat(fd, &st) == 0 && st.st_size >= off_t(Byte))
+            m = mmap(nullptr, Byte, PROT_READ, MAP_SHARED, fd, 0);
+        ::close(fd);
+        if (m == MAP_FAILED)
+            return false;
+        mappa_ = static_cast<unsigned char*>(m);
+        return true;
+    }
+
+    bool aperta() const { return mappa_ != nullptr; }
+
+    Copia leggi() const
+    {
+        Copia c;
+        std::memcpy(c.data(), mappa_, Byte);
+        std::atomic_thread_fence(std::memory_order_acquire);
+        return c;
+    }
+
+private:
+    unsigned char* mappa_ = nullptr;
+};
+
+// Rows read ahead for a forward scan of one file in the order of one key. They are served while
+// the store is provably unchanged since they were read; otherwise the scan seeks again from the
+// caller's position, as a scan without them would.
+struct Anticipo {
+    struct Riga {
+        qsizetype chiave;   // offsets into chiavi: key n, then (key n != 1) key 1
+        int lunghezzaN;
+        int lunghezza1;
+        QByteArray immagine;
+    };
+
+    int16_t file = -1;
+    int16_t n = 0;
+    quint64 uso = 0;
+    bool valido = false;
+    bool finito = false;       // the read reached the end of the order
+    int lotto = 0;             // rows asked for by the last read
+    qsizetype servita = -1;    // the row served last
+    IntestazioneWal::Copia intestazione{};
+    sqlite3_int64 modifiche = 0;
+    std::vector<Riga> righe;
+    QByteArray chiavi;
+    QByteArray immagini;  // every row's image, each followed by a NUL; the rows' images share it
+
+    QByteArrayView chiaveN(const Riga& r) const { return QByteArrayView(chiavi.constData() + r.chiave, r.lunghezzaN); }
+    QByteArrayView chiave1(const Riga& r) const
+    {
+        return QByteArrayView(chiavi.constData() + r.chiave + r.lunghezzaN, r.lunghezza1);
+    }
+};
+
+// The first read of a scan asks for a couple of rows, each read that follows for twice as many:
+// a program that reads two records pays for little more, a long scan for few reads.
+constexpr int lottoIniziale = 2;
+constexpr int lottoMassimo = 512;
+
+enum Istruzione : quint32 {
+    Trova = 1,
+    Uguale,
+    AltriBlocchi,
+    TogliBlocchiProcesso,
+    Blocca,
+    Inserisci,
+    Aggiorna,
+    CancellaUguale,
+    Cancella,
+    TogliBlocchiRecord,
+    Sblocca,
+    SbloccaHandle,
+    Anticipa,
+    HaBlocco,
+    HaBlocchiHandle,
+};
+
 class ArchivioSqlite final : public Archivio {
 public:
-    explicit ArchivioSqlite(sqlite3* db) : db_(db) {}
+    ArchivioSqlite(sqlite3* db, const QString& file) : db_(db), file_(file) {}
 
     ~ArchivioSqlite() override
     {
@@ -115,14 +243,18 @@ public:
         sqlite3_close(db_);
     }
 
-    bool preparaSchema(QString* errore);
+    // The schema of a company store; with crea the missing tables are made, else a store without
+    // them is refused. Never takes the write lock for a store that is whole.
+    bool preparaSchema(bool crea, GuastoArchivio* guasto);
 
     int16_t cerca(int16_t file, int16_t n, Direzione direzione, const Posizione* da,
                   bool inclusivo, QByteArray& immagine) override;
     int16_t trova(int16_t file, const QByteArray& k1, QByteArray& immagine) override;
+    int16_t leggiUguale(int16_t file, int16_t n, const QByteArray& chiave, QByteArray& immagine) override;
     int16_t leggiBloccando(int16_t file, int16_t n, const QByteArray& chiave,
                            const Proprietario& chi, QByteArray& immagine) override;
     int16_t scrivi(int16_t file, const QByteArray& immagine, const Proprietario& chi) override;
+    int16_t aggiungi(int16_t file, const QByteArray& immagine) override;
     int16_t riscrivi(int16_t file, const QByteArray& k1, const QByteArray& immagine,
                      const Proprietario& chi, QByteArray& salvata) override;
     int16_t cancella(int16_t file, int16_t n, const Posizione& dove,
@@ -132,13 +264,14 @@ public:
     bool iniziaTransazione() override;
     bool confermaTransazione() override;
     void annullaTransazione() override;
+    GuastoArchivio ultimoGuasto() const override { return guasto_; }
+    void impostaAttesa(int millisecondi) override { sqlite3_busy_timeout(db_, millisecondi); }
 
 private:
     // A prepared statement, reset and unbound when the use ends, so that it holds no read
     // transaction open between calls.
     class Uso {
     public:
-        Uso(ArchivioSqlite& a, const QByteArray& sql) : s_(a.prepara(sql)) {}
         explicit Uso(sqlite3_stmt* s) : s_(s) {}
         ~Uso()
         {
@@ -191,22 +324,44 @@ private:
         bool chiusa_ = false;
     };
 
-    sqlite3_stmt* prepara(const QByteArray& sql)
+    // A statement of one kind for one file and key, its text built only the first time.
+    template <class Testo>
+    sqlite3_stmt* istruzione(Istruzione tipo, int16_t file, int16_t n, Testo&& testo)
     {
-        auto it = istruzioni_.constFind(sql);
+        const quint32 chiave = (quint32(tipo) << 20) | (quint32(quint16(file)) << 4) | quint32(n & 0xF);
+        auto it = istruzioni_.constFind(chiave);
         if (it != istruzioni_.constEnd())
             return *it;
+        const QByteArray sql = testo();
         sqlite3_stmt* s = nullptr;
         if (sqlite3_prepare_v3(db_, sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &s,
                                nullptr) != SQLITE_OK) {
+            fallito();
             sqlite3_finalize(s);
             return nullptr;
         }
-        istruzioni_.insert(sql, s);
+        istruzioni_.insert(chiave, s);
         return s;
     }
 
-    bool esegui(const char* sql) { return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+    bool esegui(const char* sql)
+    {
+        if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK)
+            return true;
+        fallito();
+        return false;
+    }
+
+    // Keeps why the connection's last step failed, for the user; the code every caller answers.
+    int16_t fallito()
+    {
+        const int codice = sqlite3_extended_errcode(db_);
+        if (codice != SQLITE_OK)
+            guasto_ = guastoDa(codice, file_, sqlite3_errmsg(db_));
+        else if (guasto_.tipo == Guasto::Nessuno)
+            guasto_ = guastoDa(SQLITE_ERROR, file_, nullptr);
+        return ErcodeErroreArchivio;
+    }
 
     // The first row of a query that returns (k1, img); 0 when found, 9512 when none.
     int16_t primaRiga(Uso& u, QByteArray* k1, QByteArray* immagine)
@@ -215,7 +370,7 @@ private:
         if (rc == SQLITE_DONE)
             return ErcodeChiaveInesistente;
         if (rc != SQLITE_ROW)
-            return ErcodeErroreArchivio;
+            return fallito();
         if (k1)
             *k1 = colonnaBlob(*u, 0);
         if (immagine)
@@ -223,52 +378,270 @@ private:
         return ErcodeFatto;
     }
 
+    // Binds a record's three keys (?1-?3, NULL for a key the file lacks) and its image (?4), then
+    // runs the insert or update: ErcodeChiaveDoppia when another record already has that key 1.
+    int16_t scriviRiga(sqlite3_stmt* s, const ChiaviRecord& chiavi, const QByteArray& immagine)
+    {
+        for (int i = 0; i < 3; ++i) {
+            if (!chiavi.k[i].isNull())
+                legaBlob(s, i + 1, chiavi.k[i]);
+        }
+        legaBlob(s, 4, immagine);
+        const int rc = sqlite3_step(s);
+        if (rc == SQLITE_CONSTRAINT)
+            return ErcodeChiaveDoppia;
+        return rc == SQLITE_DONE ? ErcodeFatto : fallito();
+    }
+
     // 0 when no live process other than who's holds a lock on the record, 9502 when one does. The
     // locks of processes that ended are removed on the way.
     int16_t bloccatoDaAltri(int16_t file, const QByteArray& k1, const Proprietario& chi);
     int16_t blocca(int16_t file, const QByteArray& k1, const Proprietario& chi);
 
+    // Read-ahead: possible only in WAL mode and outside a transaction of this connection (whose
+    // own uncommitted writes the WAL index does not show).
+    bool anticipoPossibile();
+    bool anticipoValido(const Anticipo& a) const;
+    int16_t cercaAnticipando(int16_t file, int16_t n, const Posizione& da, QByteArray& immagine);
+    int16_t riempi(Anticipo& a, const Posizione& da, int lotto);
+
     sqlite3* db_;
-    QHash<QByteArray, sqlite3_stmt*> istruzioni_;
+    QString file_;
+    QHash<quint32, sqlite3_stmt*> istruzioni_;
     QHash<int, sqlite3_stmt*> cerche_;  // the same statements, by the choices of cerca()
+    GuastoArchivio guasto_;
+    bool wal_ = false;
+    IntestazioneWal indiceWal_;
+    std::array<Anticipo, 4> anticipi_;
+    quint64 usi_ = 0;
 };
 
-bool ArchivioSqlite::preparaSchema(QString* errore)
+bool ArchivioSqlite::preparaSchema(bool crea, GuastoArchivio* guasto)
 {
-    sqlite3_busy_timeout(db_, attesaMassimaMs);
-    // WAL lets programs read while another writes; FULL keeps every confirmed write through a
-    // power failure.
-    QByteArray sql = "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; BEGIN IMMEDIATE;"
-                     "CREATE TABLE IF NOT EXISTS blocchi (file INTEGER NOT NULL, k1 BLOB NOT NULL,"
-                     " pid INTEGER NOT NULL, avvio INTEGER NOT NULL, handle INTEGER NOT NULL,"
-                     " PRIMARY KEY (file, k1, pid, avvio, handle)) WITHOUT ROWID;"
-                     "CREATE INDEX IF NOT EXISTS blocchi_pid ON blocchi (pid, avvio, handle);";
+    auto rifiuta = [&](int codice) {
+        if (guasto)
+            *guasto = guastoDa(codice, file_, sqlite3_errmsg(db_));
+        return false;
+    };
+    auto nonArchivio = [&] {
+        if (guasto)
+            *guasto = guastoDa(SQLITE_NOTADB, file_, nullptr);
+        return false;
+    };
+    if (sqlite3_db_readonly(db_, "main") == 1)
+        return rifiuta(SQLITE_READONLY);
+    sqlite3_busy_timeout(db_, attesaPredefinitaMs);
+
+    // What the store holds, read without any lock that another program's write would hold back.
+    QSet<QByteArray> presenti;
+    {
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v2(db_, "SELECT name FROM sqlite_master", -1, &s, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(s);
+            return rifiuta(sqlite3_extended_errcode(db_));
+        }
+        int rc;
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW)
+            presenti.insert(QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(s, 0))));
+        sqlite3_finalize(s);
+        if (rc != SQLITE_DONE)
+            return rifiuta(sqlite3_extended_errcode(db_));
+    }
+    if (!crea && !presenti.contains("blocchi"))
+        return nonArchivio();
+
+    QByteArray mancanti;
+    if (!presenti.contains("blocchi"))
+        mancanti += "CREATE TABLE blocchi (file INTEGER NOT NULL, k1 BLOB NOT NULL,"
+                    " pid INTEGER NOT NULL, avvio INTEGER NOT NULL, handle INTEGER NOT NULL,"
+                    " PRIMARY KEY (file, k1, pid, avvio, handle)) WITHOUT ROWID;";
+    if (!presenti.contains("blocchi_pid"))
+        mancanti += "CREATE INDEX IF NOT EXISTS blocchi_pid ON blocchi (pid, avvio, handle);";
     for (const DefinizioneFile& def : fileConosciuti()) {
         const QByteArray t = tabella(def.numero);
-        sql += "CREATE TABLE IF NOT EXISTS " + t +
-               " (k1 BLOB NOT NULL PRIMARY KEY, k2 BLOB, k3 BLOB, img BLOB NOT NULL) WITHOUT ROWID;";
+        if (!presenti.contains(t))
+            mancanti += "CREATE TABLE IF NOT EXISTS " + t +
+                        " (k1 BLOB NOT NULL PRIMARY KEY, k2 BLOB, k3 BLOB, img BLOB NOT NULL) WITHOUT ROWID;";
         for (int16_t n = 2; n <= 3; ++n) {
-            if (haChiave(def, n))
-                sql += "CREATE INDEX IF NOT EXISTS " + t + "_" + colonna(n) + " ON " + t + " (" +
-                       colonna(n) + ", k1);";
+            const QByteArray indice = t + "_" + colonna(n);
+            if (haChiave(def, n) && !presenti.contains(indice))
+                mancanti += "CREATE INDEX IF NOT EXISTS " + indice + " ON " + t + " (" + colonna(n) + ", k1);";
         }
     }
-    sql += "COMMIT;";
+
+    // WAL lets programs read while another writes; FULL keeps every confirmed write through a
+    // power failure. A store already in WAL mode stays so without a lock.
+    // Each call's savepoint inside a long transaction keeps its journal in memory, not in a file;
+    // scans read the store's pages where the system keeps them instead of copying each one.
+    sqlite3_exec(db_, "PRAGMA synchronous=FULL; PRAGMA temp_store=MEMORY; PRAGMA mmap_size=268435456",
+                 nullptr, nullptr, nullptr);
+    {
+        sqlite3_stmt* s = nullptr;
+        const char* sql = crea && presenti.isEmpty() ? "PRAGMA journal_mode=WAL" : "PRAGMA journal_mode";
+        if (sqlite3_prepare_v2(db_, sql, -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
+            wal_ = qstricmp(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)), "wal") == 0;
+        sqlite3_finalize(s);
+    }
+    if (!wal_) {
+        // A store made elsewhere without WAL: turning it on needs the store to itself; without
+        // it the store still works, only without read-ahead.
+        sqlite3_busy_timeout(db_, 0);
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v2(db_, "PRAGMA journal_mode=WAL", -1, &s, nullptr) == SQLITE_OK &&
+            sqlite3_step(s) == SQLITE_ROW)
+            wal_ = qstricmp(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)), "wal") == 0;
+        sqlite3_finalize(s);
+        sqlite3_busy_timeout(db_, attesaPredefinitaMs);
+    }
+
+    if (mancanti.isEmpty())
+        return true;
+    // A new store, or one made before some host file was known: only then is a write needed.
     char* messaggio = nullptr;
+    const QByteArray sql = "BEGIN IMMEDIATE;" + mancanti + "COMMIT;";
     if (sqlite3_exec(db_, sql.constData(), nullptr, nullptr, &messaggio) != SQLITE_OK) {
-        if (errore)
-            *errore = QString::fromUtf8(messaggio ? messaggio : sqlite3_errmsg(db_));
+        const int codice = sqlite3_extended_errcode(db_);
+        if (guasto)
+            *guasto = guastoDa(codice, file_, messaggio);
         sqlite3_free(messaggio);
-        esegui("ROLLBACK");
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
         return false;
     }
     return true;
+}
+
+bool ArchivioSqlite::anticipoPossibile()
+{
+    if (!wal_ || !sqlite3_get_autocommit(db_))
+        return false;
+    if (!indiceWal_.aperta()) {
+        // The index exists at full size once the store has been read; until then, no read-ahead.
+        if (!indiceWal_.apri(QByteArray(sqlite3_db_filename(db_, "main"))))
+            return false;
+    }
+    return true;
+}
+
+bool ArchivioSqlite::anticipoValido(const Anticipo& a) const
+{
+    return a.valido && sqlite3_total_changes64(db_) == a.modifiche && indiceWal_.leggi() == a.intestazione;
+}
+
+int16_t ArchivioSqlite::riempi(Anticipo& a, const Posizione& da, int lotto)
+{
+    const int16_t file = a.file;
+    const int16_t n = a.n;
+    a.valido = false;
+    a.righe.clear();
+    a.chiavi.clear();
+    a.immagini = QByteArray();  // images served from it keep it as long as they need it
+    a.servita = -1;
+    a.lotto = lotto;
+    sqlite3_stmt* s = istruzione(Anticipa, file, n, [&] {
+        if (n == 1)
+            return "SELECT k1, NULL, img FROM " + tabella(file) + " WHERE k1 > ?1 ORDER BY k1 LIMIT ?3";
+        const QByteArray k = colonna(n);
+        return "SELECT " + k + ", k1, img FROM " + tabella(file) + " WHERE (" + k + ", k1) > (?1, ?2) ORDER BY " +
+               k + ", k1 LIMIT ?3";
+    });
+    if (!s)
+        return ErcodeErroreArchivio;
+    Uso u(s);
+    legaBlob(s, 1, da.chiave);
+    if (n != 1)
+        legaBlob(s, 2, da.chiave1);
+    sqlite3_bind_int(s, 3, lotto);
+    // Taken before the read begins: a commit between the two makes it differ at the next call.
+    a.intestazione = indiceWal_.leggi();
+    a.modifiche = sqlite3_total_changes64(db_);
+    a.righe.reserve(size_t(lotto));
+    std::vector<std::pair<qsizetype, int>> posti;  // each image's place in immagini
+    posti.reserve(size_t(lotto));
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+        Anticipo::Riga r;
+        r.chiave = a.chiavi.size();
+        r.lunghezzaN = sqlite3_column_bytes(s, 0);
+        a.chiavi.append(static_cast<const char*>(sqlite3_column_blob(s, 0)), r.lunghezzaN);
+        r.lunghezza1 = n == 1 ? 0 : sqlite3_column_bytes(s, 1);
+        if (n != 1)
+            a.chiavi.append(static_cast<const char*>(sqlite3_column_blob(s, 1)), r.lunghezza1);
+        const void* dati = sqlite3_column_blob(s, 2);
+        const int quanti = sqlite3_column_bytes(s, 2);
+        if (a.immagini.isNull())
+            a.immagini.reserve(qsizetype(lotto) * (quanti + 1));
+        const qsizetype inizio = a.immagini.size();
+        posti.emplace_back(inizio, quanti);
+        a.immagini.resize(inizio + quanti + 1);
+        char* p = a.immagini.data() + inizio;
+        if (quanti > 0)
+            std::memcpy(p, dati, size_t(quanti));
+        p[quanti] = '\0';
+        a.righe.push_back(std::move(r));
+    }
+    if (rc != SQLITE_DONE) {
+        a.righe.clear();
+        return fallito();
+    }
+    // One allocation for the whole batch: each row's image is a view that shares it.
+    for (size_t i = 0; i < a.righe.size(); ++i)
+        a.righe[i].immagine = fetta(a.immagini, posti[i].first, posti[i].second);
+    a.finito = int(a.righe.size()) < lotto;
+    a.valido = true;
+    return ErcodeFatto;
+}
+
+int16_t ArchivioSqlite::cercaAnticipando(int16_t file, int16_t n, const Posizione& da, QByteArray& immagine)
+{
+    Anticipo* a = nullptr;
+    for (Anticipo& x : anticipi_) {
+        if (x.file == file && x.n == n) {
+            a = &x;
+            break;
+        }
+    }
+    int lotto = lottoIniziale;
+    if (a) {
+        const bool valido = anticipoValido(*a);
+        const bool seguito = a->servita >= 0 && a->servita < qsizetype(a->righe.size()) &&
+                             a->chiaveN(a->righe[size_t(a->servita)]) == QByteArrayView(da.chiave) &&
+                             (n == 1 || a->chiave1(a->righe[size_t(a->servita)]) == QByteArrayView(da.chiave1));
+        if (valido && seguito) {
+            if (a->servita + 1 < qsizetype(a->righe.size())) {
+                immagine = a->righe[size_t(++a->servita)].immagine;
+                a->uso = ++usi_;
+                return ErcodeFatto;
+            }
+            if (a->finito)
+                return ErcodeChiaveInesistente;
+            lotto = std::min(a->lotto * 2, lottoMassimo);
+        } else if (seguito) {
+            // The store changed under a running scan (a program that rewrites each record it
+            // reads): read no further ahead than the next record.
+            lotto = 1;
+        }
+    } else {
+        a = &*std::min_element(anticipi_.begin(), anticipi_.end(),
+                               [](const Anticipo& x, const Anticipo& y) { return x.uso < y.uso; });
+        a->file = file;
+        a->n = n;
+    }
+    a->uso = ++usi_;
+    if (const int16_t esito = riempi(*a, da, lotto); esito != ErcodeFatto)
+        return esito;
+    if (a->righe.empty())
+        return ErcodeChiaveInesistente;
+    a->servita = 0;
+    immagine = a->righe.front().immagine;
+    return ErcodeFatto;
 }
 
 int16_t ArchivioSqlite::cerca(int16_t file, int16_t n, Direzione direzione, const Posizione* da,
                               bool inclusivo, QByteArray& immagine)
 {
     const bool avanti = direzione == Direzione::Avanti;
+    if (avanti && da && !inclusivo && anticipoPossibile())
+        return cercaAnticipando(file, n, *da, immagine);
     // Scans call this once per record: the statement is found by number, its text built once.
     const int scelta = ((file * 4 + n) * 2 + avanti) * 4 + inclusivo * 2 + (da != nullptr);
     sqlite3_stmt*& s = cerche_[scelta];
@@ -286,11 +659,17 @@ int16_t ArchivioSqlite::cerca(int16_t file, int16_t n, Direzione direzione, cons
                 sql += " WHERE (" + k + ", k1) " + confronto + " (?1, ?2)";
             sql += " ORDER BY " + k + verso + ", k1" + verso;
         }
-        s = prepara(sql + " LIMIT 1");
+        sql += " LIMIT 1";
+        if (sqlite3_prepare_v3(db_, sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &s,
+                               nullptr) != SQLITE_OK) {
+            fallito();
+            sqlite3_finalize(s);
+            s = nullptr;
+            return ErcodeErroreArchivio;
+        }
+        istruzioni_.insert(0x80000000u | quint32(scelta), s);
     }
     Uso u(s);
-    if (!u)
-        return ErcodeErroreArchivio;
     if (da) {
         legaBlob(*u, 1, da->chiave);
         if (n != 1)
@@ -301,10 +680,23 @@ int16_t ArchivioSqlite::cerca(int16_t file, int16_t n, Direzione direzione, cons
 
 int16_t ArchivioSqlite::trova(int16_t file, const QByteArray& k1, QByteArray& immagine)
 {
-    Uso u(*this, "SELECT k1, img FROM " + tabella(file) + " WHERE k1 = ?1");
+    Uso u(istruzione(Trova, file, 1, [&] { return "SELECT k1, img FROM " + tabella(file) + " WHERE k1 = ?1"; }));
     if (!u)
         return ErcodeErroreArchivio;
     legaBlob(*u, 1, k1);
+    return primaRiga(u, nullptr, &immagine);
+}
+
+int16_t ArchivioSqlite::leggiUguale(int16_t file, int16_t n, const QByteArray& chiave, QByteArray& immagine)
+{
+    if (n == 1)
+        return trova(file, chiave, immagine);
+    Uso u(istruzione(Uguale, file, n, [&] {
+        return "SELECT k1, img FROM " + tabella(file) + " WHERE " + colonna(n) + " = ?1 ORDER BY k1 LIMIT 1";
+    }));
+    if (!u)
+        return ErcodeErroreArchivio;
+    legaBlob(*u, 1, chiave);
     return primaRiga(u, nullptr, &immagine);
 }
 
@@ -312,8 +704,10 @@ int16_t ArchivioSqlite::bloccatoDaAltri(int16_t file, const QByteArray& k1, cons
 {
     QList<std::pair<qint64, qint64>> altri;
     {
-        Uso u(*this, "SELECT DISTINCT pid, avvio FROM blocchi WHERE file = ?1 AND k1 = ?2"
-                     " AND NOT (pid = ?3 AND avvio = ?4)");
+        Uso u(istruzione(AltriBlocchi, 0, 0, [] {
+            return QByteArray("SELECT DISTINCT pid, avvio FROM blocchi WHERE file = ?1 AND k1 = ?2"
+                              " AND NOT (pid = ?3 AND avvio = ?4)");
+        }));
         if (!u)
             return ErcodeErroreArchivio;
         sqlite3_bind_int(*u, 1, file);
@@ -324,26 +718,29 @@ int16_t ArchivioSqlite::bloccatoDaAltri(int16_t file, const QByteArray& k1, cons
         while ((rc = sqlite3_step(*u)) == SQLITE_ROW)
             altri.append({sqlite3_column_int64(*u, 0), sqlite3_column_int64(*u, 1)});
         if (rc != SQLITE_DONE)
-            return ErcodeErroreArchivio;
+            return fallito();
     }
     for (const auto& [pid, avvio] : altri) {
         if (vivo(pid, avvio))
             return ErcodeRecordBloccato;
-        Uso u(*this, "DELETE FROM blocchi WHERE pid = ?1 AND avvio = ?2");
+        Uso u(istruzione(TogliBlocchiProcesso, 0, 0,
+                         [] { return QByteArray("DELETE FROM blocchi WHERE pid = ?1 AND avvio = ?2"); }));
         if (!u)
             return ErcodeErroreArchivio;
         sqlite3_bind_int64(*u, 1, pid);
         sqlite3_bind_int64(*u, 2, avvio);
         if (sqlite3_step(*u) != SQLITE_DONE)
-            return ErcodeErroreArchivio;
+            return fallito();
     }
     return ErcodeFatto;
 }
 
 int16_t ArchivioSqlite::blocca(int16_t file, const QByteArray& k1, const Proprietario& chi)
 {
-    Uso u(*this, "INSERT OR IGNORE INTO blocchi (file, k1, pid, avvio, handle)"
-                 " VALUES (?1, ?2, ?3, ?4, ?5)");
+    Uso u(istruzione(Blocca, 0, 0, [] {
+        return QByteArray("INSERT OR IGNORE INTO blocchi (file, k1, pid, avvio, handle)"
+                          " VALUES (?1, ?2, ?3, ?4, ?5)");
+    }));
     if (!u)
         return ErcodeErroreArchivio;
     sqlite3_bind_int(*u, 1, file);
@@ -351,7 +748,7 @@ int16_t ArchivioSqlite::blocca(int16_t file, const QByteArray& k1, const Proprie
     sqlite3_bind_int64(*u, 3, chi.pid);
     sqlite3_bind_int64(*u, 4, chi.avvio);
     sqlite3_bind_int64(*u, 5, chi.handle);
-    return sqlite3_step(*u) == SQLITE_DONE ? ErcodeFatto : ErcodeErroreArchivio;
+    return sqlite3_step(*u) == SQLITE_DONE ? ErcodeFatto : fallito();
 }
 
 int16_t ArchivioSqlite::leggiBloccando(int16_t file, int16_t n, const QByteArray& chiave,
@@ -363,8 +760,9 @@ int16_t ArchivioSqlite::leggiBloccando(int16_t file, int16_t n, const QByteArray
     QByteArray k1;
     QByteArray letta;
     {
-        const QByteArray k = colonna(n);
-        Uso u(*this, "SELECT k1, img FROM " + tabella(file) + " WHERE " + k + " = ?1 ORDER BY k1 LIMIT 1");
+        Uso u(istruzione(Uguale, file, n, [&] {
+            return "SELECT k1, img FROM " + tabella(file) + " WHERE " + colonna(n) + " = ?1 ORDER BY k1 LIMIT 1";
+        }));
         if (!u)
             return ErcodeErroreArchivio;
         legaBlob(*u, 1, chiave);
@@ -389,7 +787,9 @@ int16_t ArchivioSqlite::scrivi(int16_t file, const QByteArray& immagine, const P
     if (!tr.ok())
         return ErcodeErroreArchivio;
     {
-        Uso u(*this, "INSERT INTO " + tabella(file) + " (k1, k2, k3, img) VALUES (?1, ?2, ?3, ?4)");
+        Uso u(istruzione(Inserisci, file, 0, [&] {
+            return "INSERT INTO " + tabella(file) + " (k1, k2, k3, img) VALUES (?1, ?2, ?3, ?4)";
+        }));
         if (!u)
             return ErcodeErroreArchivio;
         if (const int16_t esito = scriviRiga(*u, chiavi, immagine); esito != ErcodeFatto)
@@ -398,6 +798,20 @@ int16_t ArchivioSqlite::scrivi(int16_t file, const QByteArray& immagine, const P
     if (blocca(file, chiavi.k[0], chi) != ErcodeFatto || !tr.conferma())
         return ErcodeErroreArchivio;
     return ErcodeFatto;
+}
+
+int16_t ArchivioSqlite::aggiungi(int16_t file, const QByteArray& immagine)
+{
+    const DefinizioneFile* def = definizioneFile(file);
+    if (!def)
+        return ErcodeFileSconosciuto;
+    // One statement: it stands or falls whole, in a transaction or on its own.
+    Uso u(istruzione(Inserisci, file, 0, [&] {
+        return "INSERT INTO " + tabella(file) + " (k1, k2, k3, img) VALUES (?1, ?2, ?3, ?4)";
+    }));
+    if (!u)
+        return ErcodeErroreArchivio;
+    return scriviRiga(*u, chiaviRecord(*def, immagine), immagine);
 }
 
 int16_t ArchivioSqlite::riscrivi(int16_t file, const QByteArray& k1, const QByteArray& immagine,
@@ -419,7 +833,9 @@ int16_t ArchivioSqlite::riscrivi(int16_t file, const QByteArray& k1, const QByte
         nuova.append(vecchia.constData() + nuova.size(), vecchia.size() - nuova.size());
     const ChiaviRecord chiavi = chiaviRecord(*def, nuova);
     {
-        Uso u(*this, "UPDATE " + tabella(file) + " SET k1 = ?1, k2 = ?2, k3 = ?3, img = ?4 WHERE k1 = ?5");
+        Uso u(istruzione(Aggiorna, file, 0, [&] {
+            return "UPDATE " + tabella(file) + " SET k1 = ?1, k2 = ?2, k3 = ?3, img = ?4 WHERE k1 = ?5";
+        }));
         if (!u)
             return ErcodeErroreArchivio;
         legaBlob(*u, 5, k1);
@@ -446,10 +862,11 @@ int16_t ArchivioSqlite::cancella(int16_t file, int16_t n, const Posizione& dove,
             return esito;
         k1 = dove.chiave;
     } else {
-        const QByteArray k = colonna(n);
         int16_t esito;
         {
-            Uso u(*this, "SELECT k1, NULL FROM " + t + " WHERE " + k + " = ?1 AND k1 = ?2");
+            Uso u(istruzione(CancellaUguale, file, n, [&] {
+                return "SELECT k1, NULL FROM " + t + " WHERE " + colonna(n) + " = ?1 AND k1 = ?2";
+            }));
             if (!u)
                 return ErcodeErroreArchivio;
             legaBlob(*u, 1, dove.chiave);
@@ -457,11 +874,14 @@ int16_t ArchivioSqlite::cancella(int16_t file, int16_t n, const Posizione& dove,
             esito = primaRiga(u, &k1, nullptr);
         }
         if (esito == ErcodeChiaveInesistente) {
-            Uso u(*this, "SELECT k1, NULL FROM " + t + " WHERE " + k + " = ?1 ORDER BY k1 LIMIT 1");
+            QByteArray ignorata;
+            Uso u(istruzione(Uguale, file, n, [&] {
+                return "SELECT k1, img FROM " + t + " WHERE " + colonna(n) + " = ?1 ORDER BY k1 LIMIT 1";
+            }));
             if (!u)
                 return ErcodeErroreArchivio;
             legaBlob(*u, 1, dove.chiave);
-            esito = primaRiga(u, &k1, nullptr);
+            esito = primaRiga(u, &k1, &ignorata);
         }
         if (esito != ErcodeFatto)
             return esito;
@@ -469,76 +889,151 @@ int16_t ArchivioSqlite::cancella(int16_t file, int16_t n, const Posizione& dove,
     if (const int16_t esito = bloccatoDaAltri(file, k1, chi); esito != ErcodeFatto)
         return esito;
     {
-        Uso u(*this, "DELETE FROM " + t + " WHERE k1 = ?1");
+        Uso u(istruzione(Cancella, file, 0, [&] { return "DELETE FROM " + t + " WHERE k1 = ?1"; }));
         if (!u)
             return ErcodeErroreArchivio;
         legaBlob(*u, 1, k1);
         if (sqlite3_step(*u) != SQLITE_DONE)
-            return ErcodeErroreArchivio;
+            return fallito();
     }
     {
-        Uso u(*this, "DELETE FROM blocchi WHERE file = ?1 AND k1 = ?2");
+        Uso u(istruzione(TogliBlocchiRecord, 0, 0,
+                         [] { return QByteArray("DELETE FROM blocchi WHERE file = ?1 AND k1 = ?2"); }));
         if (!u)
             return ErcodeErroreArchivio;
         sqlite3_bind_int(*u, 1, file);
         legaBlob(*u, 2, k1);
         if (sqlite3_step(*u) != SQLITE_DONE)
-            return ErcodeErroreArchivio;
+            return fallito();
     }
     return tr.conferma() ? ErcodeFatto : ErcodeErroreArchivio;
 }
 
 bool ArchivioSqlite::sblocca(int16_t file, const QByteArray& k1, const Proprietario& chi)
 {
-    Uso u(*this, "DELETE FROM blocchi WHERE file = ?1 AND k1 = ?2 AND pid = ?3 AND avvio = ?4");
+    // Looked up first: a release of nothing must not wait for another program's long write.
+    {
+        Uso u(istruzione(HaBlocco, 0, 0, [] {
+            return QByteArray("SELECT 1 FROM blocchi WHERE file = ?1 AND k1 = ?2 AND pid = ?3 AND avvio = ?4 LIMIT 1");
+        }));
+        if (!u)
+            return false;
+        sqlite3_bind_int(*u, 1, file);
+        legaBlob(*u, 2, k1);
+        sqlite3_bind_int64(*u, 3, chi.pid);
+        sqlite3_bind_int64(*u, 4, chi.avvio);
+        const int rc = sqlite3_step(*u);
+        if (rc == SQLITE_DONE)
+            return false;
+        if (rc != SQLITE_ROW) {
+            fallito();
+            return false;
+        }
+    }
+    Uso u(istruzione(Sblocca, 0, 0, [] {
+        return QByteArray("DELETE FROM blocchi WHERE file = ?1 AND k1 = ?2 AND pid = ?3 AND avvio = ?4");
+    }));
     if (!u)
         return false;
     sqlite3_bind_int(*u, 1, file);
     legaBlob(*u, 2, k1);
     sqlite3_bind_int64(*u, 3, chi.pid);
     sqlite3_bind_int64(*u, 4, chi.avvio);
-    return sqlite3_step(*u) == SQLITE_DONE && sqlite3_changes(db_) > 0;
+    if (sqlite3_step(*u) != SQLITE_DONE) {
+        fallito();
+        return false;
+    }
+    return sqlite3_changes(db_) > 0;
 }
 
 void ArchivioSqlite::sbloccaHandle(const Proprietario& chi, int16_t file)
 {
-    Uso u(*this, "DELETE FROM blocchi WHERE pid = ?1 AND avvio = ?2 AND handle = ?3"
-                 " AND (?4 < 0 OR file = ?4)");
+    // A program that locked nothing closes its files and ends without waiting for the store.
+    {
+        Uso u(istruzione(HaBlocchiHandle, 0, 0, [] {
+            return QByteArray("SELECT 1 FROM blocchi WHERE pid = ?1 AND avvio = ?2 AND handle = ?3"
+                              " AND (?4 < 0 OR file = ?4) LIMIT 1");
+        }));
+        if (!u)
+            return;
+        sqlite3_bind_int64(*u, 1, chi.pid);
+        sqlite3_bind_int64(*u, 2, chi.avvio);
+        sqlite3_bind_int64(*u, 3, chi.handle);
+        sqlite3_bind_int(*u, 4, file);
+        const int rc = sqlite3_step(*u);
+        if (rc == SQLITE_DONE)
+            return;
+        if (rc != SQLITE_ROW) {
+            fallito();
+            return;
+        }
+    }
+    Uso u(istruzione(SbloccaHandle, 0, 0, [] {
+        return QByteArray("DELETE FROM blocchi WHERE pid = ?1 AND avvio = ?2 AND handle = ?3"
+                          " AND (?4 < 0 OR file = ?4)");
+    }));
     if (!u)
         return;
     sqlite3_bind_int64(*u, 1, chi.pid);
     sqlite3_bind_int64(*u, 2, chi.avvio);
     sqlite3_bind_int64(*u, 3, chi.handle);
     sqlite3_bind_int(*u, 4, file);
-    sqlite3_step(*u);
+    if (sqlite3_step(*u) != SQLITE_DONE)
+        fallito();
 }
+
+// A transaction of many calls (a load) keeps the pages it changes in memory instead of spilling
+// them to the store before it ends; the cache goes back to its size afterwards.
+constexpr const char* cacheTransazione = "PRAGMA cache_size=-262144";  // 256 MiB at most
+constexpr const char* cacheNormale = "PRAGMA cache_size=-2000";
 
 bool ArchivioSqlite::iniziaTransazione()
 {
-    return sqlite3_get_autocommit(db_) && esegui("BEGIN IMMEDIATE");
+    if (!sqlite3_get_autocommit(db_))
+        return false;
+    sqlite3_exec(db_, cacheTransazione, nullptr, nullptr, nullptr);
+    if (esegui("BEGIN IMMEDIATE"))
+        return true;
+    sqlite3_exec(db_, cacheNormale, nullptr, nullptr, nullptr);
+    return false;
 }
 
 bool ArchivioSqlite::confermaTransazione()
 {
     if (sqlite3_get_autocommit(db_))
         return false;
-    if (esegui("COMMIT"))
-        return true;
-    esegui("ROLLBACK");
-    return false;
+    bool ok = esegui("COMMIT");
+    if (!ok) {
+        const GuastoArchivio motivo = guasto_;
+        esegui("ROLLBACK");
+        guasto_ = motivo;
+    }
+    sqlite3_exec(db_, cacheNormale, nullptr, nullptr, nullptr);
+    return ok;
 }
 
 void ArchivioSqlite::annullaTransazione()
 {
     if (!sqlite3_get_autocommit(db_))
         esegui("ROLLBACK");
+    sqlite3_exec(db_, cacheNormale, nullptr, nullptr, nullptr);
 }
 
 }  // namespace
 
 Proprietario Proprietario::diQuestoProcesso(qint64 handle)
 {
-    return Proprietario{getpid(), avvioDiQuestoProcesso(), handle};
+    // A forked child is another process: its id and start time are its own.
+    static qint64 pidNoto = -1;
+    static qint64 avvio = 0;
+    const qint64 pid = getpid();
+    if (pid != pidNoto) {
+        char stato = 0;
+        if (!statoProcesso(pid, &stato, &avvio))
+            avvio = 0;
+        pidNoto = pid;
+    }
+    return Proprietario{pid, avvio, handle};
 }
 
 QString fileArchivioSqlite(const QString& cartella)
@@ -546,25 +1041,37 @@ QString fileArchivioSqlite(const QString& cartella)
     return QDir(cartella).filePath(QStringLiteral("host.db"));
 }
 
-std::shared_ptr<Archivio> apriArchivioSqlite(const QString& cartella, bool crea, QString* errore)
+std::shared_ptr<Archivio> apriArchivioSqlite(const QString& cartella, bool crea, GuastoArchivio* guasto)
 {
-    if (crea && !QDir().mkpath(cartella)) {
-        if (errore)
-            *errore = QStringLiteral("cartella non creata: %1").arg(cartella);
+    const QString file = fileArchivioSqlite(cartella);
+    const QFileInfo info(file);
+    auto rifiuta = [&](Guasto tipo, const QString& testo) {
+        if (guasto)
+            *guasto = GuastoArchivio{tipo, testo};
         return nullptr;
+    };
+    const bool esiste = info.exists();
+    if (esiste) {
+        // SQLite would take an empty file for an empty database: it is no company's store.
+        if (!info.isFile() || info.size() == 0)
+            return rifiuta(Guasto::NonArchivio, QStringLiteral("il file %1 non è un archivio dell'azienda").arg(file));
+    } else if (!crea) {
+        return rifiuta(Guasto::Mancante, QStringLiteral("l'archivio dell'azienda %1 non esiste").arg(file));
+    } else if (!QDir().mkpath(cartella)) {
+        return rifiuta(Guasto::Altro, QStringLiteral("la cartella %1 non può essere creata").arg(cartella));
     }
-    const QByteArray percorso = QFile::encodeName(fileArchivioSqlite(cartella));
+    const QByteArray percorso = QFile::encodeName(file);
     sqlite3* db = nullptr;
-    const int flag = SQLITE_OPEN_READWRITE | (crea ? SQLITE_OPEN_CREATE : 0);
-    if (sqlite3_open_v2(percorso.constData(), &db, flag, nullptr) != SQLITE_OK) {
-        if (errore)
-            *errore = QString::fromUtf8(db ? sqlite3_errmsg(db) : "sqlite") + QStringLiteral(": ") +
-                      QFile::decodeName(percorso);
+    // The record manager serves one thread: the connection needs no locks of its own.
+    const int flag = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (esiste ? 0 : SQLITE_OPEN_CREATE);
+    const int rc = sqlite3_open_v2(percorso.constData(), &db, flag, nullptr);
+    if (rc != SQLITE_OK) {
+        const GuastoArchivio g = guastoDa(db ? sqlite3_extended_errcode(db) : rc, file, db ? sqlite3_errmsg(db) : nullptr);
         sqlite3_close(db);
-        return nullptr;
+        return rifiuta(g.tipo, g.testo);
     }
-    auto archivio = std::make_shared<ArchivioSqlite>(db);
-    if (!archivio->preparaSchema(errore))
+    auto archivio = std::make_shared<ArchivioSqlite>(db, file);
+    if (!archivio->preparaSchema(!esiste, guasto))
         return nullptr;
     return archivio;
 }

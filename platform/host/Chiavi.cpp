@@ -1,6 +1,7 @@
 #include "platform/host/Chiavi.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace cellarix::host {
 
@@ -62,12 +63,19 @@ const DefinizioneChiave* definizioneChiave(const DefinizioneFile& def, int16_t n
 
 QByteArray componi(const DefinizioneChiave& k, QByteArrayView immagine)
 {
-    QByteArray out;
+    // Scans build a key per call: one allocation, filled in place.
+    qsizetype lunghezza = 0;
+    for (const Segmento& s : k.segmenti)
+        lunghezza += s.larghezza;
+    QByteArray out(lunghezza, Qt::Uninitialized);
+    char* p = out.data();
     for (const Segmento& s : k.segmenti) {
         const qsizetype disponibili =
             std::clamp<qsizetype>(immagine.size() - s.offset, 0, s.larghezza);
-        out.append(immagine.data() + s.offset, disponibili);
-        out.append(s.larghezza - disponibili, ' ');
+        if (disponibili > 0)
+            std::memcpy(p, immagine.data() + s.offset, size_t(disponibili));
+        std::memset(p + disponibili, ' ', size_t(s.larghezza - disponibili));
+        p += s.larghezza;
     }
     return out;
 }
@@ -98,6 +106,17 @@ QByteArray chiave(const DefinizioneFile& def, int16_t n, QByteArrayView immagine
 {
     const DefinizioneChiave* k = definizioneChiave(def, n, immagine);
     return k ? componi(*k, immagine) : QByteArray();
+}
+
+int fineChiave(const DefinizioneFile& def, int16_t n, QByteArrayView immagine)
+{
+    const DefinizioneChiave* k = definizioneChiave(def, n, immagine);
+    int fine = 0;
+    if (k) {
+        for (const Segmento& s : k->segmenti)
+            fine = std::max(fine, s.offset + s.larghezza);
+    }
+    return fine;
 }
 
 ChiaviRecord chiaviRecord(const DefinizioneFile& def, QByteArrayView immagine)

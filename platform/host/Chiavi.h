@@ -39,6 +39,9 @@ bool haChiave(const DefinizioneFile& def, int16_t n);
 // longer record still gives its key. A null QByteArray when n is not a key of the file.
 QByteArray chiave(const DefinizioneFile& def, int16_t n, QByteArrayView immagine);
 
+// Where key n of a record image ends: the byte after its last field (0 when n is not a key).
+int fineChiave(const DefinizioneFile& def, int16_t n, QByteArrayView immagine);
+
 // The keys of a stored record: [0] key 1, [1] key 2, [2] key 3 (null when the file has no such key).
 struct ChiaviRecord {
     QByteArray k[3];

@@ -4,12 +4,12 @@
 #include "platform/host/Chiavi.h"
 #include "platform/win/Windows.h"
 #include "shared/codec/Cp1252.h"
-#include "shared/config/Configurazione.h"
 
 #include <QFileInfo>
 #include <QHash>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
 
@@ -32,7 +32,23 @@ struct Stato {
     std::shared_ptr<Archivio> esplicito;           // ApriArchivio
     std::shared_ptr<Archivio> dalConfigurazione;   // for calls made before any VBInit
     QHash<QString, std::weak_ptr<Archivio>> aperti;  // one connection per store in the process
+    int attesaMs = -1;                              // ImpostaAttesaArchivio; -1 the store's own
     int16_t ercode = ErcodeFatto;
+    GuastoArchivio guasto;
+    GuastoArchivio guastoApertura;  // why the company's store could not be opened last time
+
+    // Scans call the record manager once per record: what every call looks up is kept here and
+    // dropped whenever the sessions change.
+    qintptr ultimoHandle = 0;
+    Sessione* ultimaSessione = nullptr;
+    std::shared_ptr<Archivio> comune;  // the store of handles that VBInit did not start
+    std::array<int, 256> aperturePerFile{};  // opens in the whole process, by file number
+
+    void sessioniCambiate()
+    {
+        ultimaSessione = nullptr;
+        comune.reset();
+    }
 };
 
 Stato& stato()
@@ -41,86 +57,161 @@ Stato& stato()
     return s;
 }
 
-std::shared_ptr<Archivio> apriCondiviso(const QString& cartella, bool crea, QString* errore)
+std::shared_ptr<Archivio> apriCondiviso(const QString& cartella, bool crea, GuastoArchivio* guasto)
 {
     const QFileInfo info(cartella);
     const QString chiave = info.exists() ? info.canonicalFilePath() : info.absoluteFilePath();
     if (auto esistente = stato().aperti.value(chiave).lock())
         return esistente;
-    auto archivio = apriArchivioSqlite(cartella, crea, errore);
-    if (archivio)
+    auto archivio = apriArchivioSqlite(cartella, crea, guasto);
+    if (archivio) {
+        if (stato().attesaMs >= 0)
+            archivio->impostaAttesa(stato().attesaMs);
         stato().aperti.insert(chiave, archivio);
+    }
     return archivio;
 }
 
-// The company's archive folder is what precedes the last "\" of the empties database's path.
+// Val: the number at the start of a profile value, 0 when there is none.
+int numeroIniziale(const QString& testo)
+{
+    const QString t = testo.trimmed();
+    qsizetype fine = 0;
+    if (fine < t.size() && (t[fine] == u'-' || t[fine] == u'+'))
+        ++fine;
+    while (fine < t.size() && t[fine].isDigit() && fine < 9)
+        ++fine;
+    return t.left(fine).toInt();
+}
+
+QString profilo(const QString& sezione, const QString& chiave, const QString& file)
+{
+    QString valore;
+    win::getProfileString(sezione, chiave, QString(), valore, 2048, file);
+    return valore;
+}
+
+// The company's archive folder as the host configuration names it: VASTRO.INI in the Windows folder
+// gives the host folder, the node and the company; the company's PARPE.INI in the host folder's
+// D_AZI gives its archive folder, the server's when the archives lie on this node.
+QString cartellaArchiviConfigurata(QString* vastroIni)
+{
+    const QString ambiente = QStringLiteral("AMBIENTE");
+    *vastroIni = win::windowsDir() + QStringLiteral("\\VASTRO.INI");
+    const QString dirVastro = profilo(ambiente, QStringLiteral("Dir vastro"), *vastroIni);
+    int nodo = numeroIniziale(profilo(ambiente, QStringLiteral("NodoId"), *vastroIni));
+    if (nodo == 0)
+        nodo = 1;
+    const QString azienda = profilo(ambiente, QStringLiteral("Codice Azienda"), *vastroIni).trimmed();
+    const QString parpe = dirVastro + QStringLiteral("D_AZI\\") + azienda + QStringLiteral("PARPE.INI");
+    const int nodoArchivi = numeroIniziale(profilo(ambiente, QStringLiteral("NodoIDUbicazioneArchivi"), parpe));
+    const QString sezione = nodoArchivi != 0 && nodoArchivi == nodo ? QStringLiteral("Dir Archivi Server")
+                                                                    : QStringLiteral("Dir Archivi Client");
+    return profilo(sezione, QStringLiteral("Azienda"), parpe);
+}
+
 std::shared_ptr<Archivio> archivioDellaConfigurazione()
 {
-    const QString percorso = PercorsoDbVuoti();
-    if (isConfigError(percorso))
+    QString vastroIni;
+    const QString cartella = cartellaArchiviConfigurata(&vastroIni);
+    Stato& st = stato();
+    if (cartella.trimmed().isEmpty()) {
+        st.guastoApertura = {Guasto::Configurazione,
+                             QStringLiteral("la configurazione %1 non indica la cartella archivi dell'azienda")
+                                 .arg(win::resolvePath(vastroIni))};
         return nullptr;
-    const QString cartella = percorso.left(std::max<qsizetype>(percorso.lastIndexOf(u'\\'), 0));
-    if (cartella.trimmed().isEmpty())
-        return nullptr;
-    return apriCondiviso(win::resolvePath(cartella), false, nullptr);
+    }
+    GuastoArchivio guasto;
+    auto archivio = apriCondiviso(win::resolvePath(cartella), false, &guasto);
+    st.guastoApertura = archivio ? GuastoArchivio{} : guasto;
+    return archivio;
 }
 
 Sessione& sessione(qintptr h)
 {
-    auto& sessioni = stato().sessioni;
-    auto it = sessioni.find(h);
-    if (it == sessioni.end())
-        it = sessioni.insert(h, Sessione{});
+    Stato& st = stato();
+    if (st.ultimaSessione && st.ultimoHandle == h)
+        return *st.ultimaSessione;
+    auto it = st.sessioni.find(h);
+    if (it == st.sessioni.end()) {
+        it = st.sessioni.insert(h, Sessione{});
+        st.sessioniCambiate();
+    }
+    st.ultimoHandle = h;
+    st.ultimaSessione = &*it;
     return *it;
 }
 
-std::shared_ptr<Archivio> archivioDi(const Sessione& s)
+std::shared_ptr<Archivio> archivioComune()
 {
-    if (s.archivio)
-        return s.archivio;
     Stato& st = stato();
+    if (st.comune)
+        return st.comune;
     const Sessione* ultima = nullptr;
     for (const Sessione& altra : std::as_const(st.sessioni)) {
         if (altra.archivio && (!ultima || altra.ordine > ultima->ordine))
             ultima = &altra;
     }
     if (ultima)
-        return ultima->archivio;
-    if (st.esplicito)
-        return st.esplicito;
-    if (!st.dalConfigurazione)
-        st.dalConfigurazione = archivioDellaConfigurazione();
-    return st.dalConfigurazione;
+        st.comune = ultima->archivio;
+    else if (st.esplicito)
+        st.comune = st.esplicito;
+    else {
+        if (!st.dalConfigurazione)
+            st.dalConfigurazione = archivioDellaConfigurazione();
+        st.comune = st.dalConfigurazione;
+    }
+    return st.comune;
+}
+
+const std::shared_ptr<Archivio>& archivioDi(const Sessione& s)
+{
+    if (s.archivio)
+        return s.archivio;
+    archivioComune();
+    return stato().comune;
 }
 
 bool apertoNelProcesso(int16_t file)
 {
-    const auto& sessioni = stato().sessioni;
-    return std::any_of(sessioni.begin(), sessioni.end(),
-                       [file](const Sessione& s) { return s.aperture.value(file) > 0; });
+    return file >= 0 && size_t(file) < stato().aperturePerFile.size() && stato().aperturePerFile[size_t(file)] > 0;
+}
+
+void contaApertura(int16_t file, int delta)
+{
+    if (file >= 0 && size_t(file) < stato().aperturePerFile.size())
+        stato().aperturePerFile[size_t(file)] += delta;
 }
 
 void terminaSessione(qintptr h, Sessione& s)
 {
+    for (auto it = s.aperture.constBegin(); it != s.aperture.constEnd(); ++it)
+        contaApertura(it.key(), -it.value());
     if (auto a = archivioDi(s))
         a->sbloccaHandle(Proprietario::diQuestoProcesso(h), -1);
 }
 
 int16_t esito(int16_t codice, int16_t riuscito = 1)
 {
-    stato().ercode = codice;
+    Stato& st = stato();
+    st.ercode = codice;
+    if (codice == ErcodeArchivioMancante)
+        st.guasto = st.guastoApertura;
+    else if (st.guasto.tipo != Guasto::Nessuno)
+        st.guasto = GuastoArchivio{};
     return codice == ErcodeFatto ? riuscito : -1;
 }
 
 // What every record call needs; false (with the code set) when the call cannot go ahead.
 struct Chiamata {
     Sessione* ses = nullptr;
-    std::shared_ptr<Archivio> archivio;
+    Archivio* archivio = nullptr;
     const DefinizioneFile* def = nullptr;
-    Proprietario chi;
+    qintptr h = 0;
 
-    bool prepara(qintptr h, int16_t file, int16_t key)
+    bool prepara(qintptr handle, int16_t file, int16_t key)
     {
+        h = handle;
         def = definizioneFile(file);
         int16_t codice = ErcodeFatto;
         if (!def)
@@ -129,7 +220,7 @@ struct Chiamata {
             codice = ErcodeChiaveSconosciuta;
         if (codice == ErcodeFatto) {
             ses = &sessione(h);
-            archivio = archivioDi(*ses);
+            archivio = archivioDi(*ses).get();
             if (!archivio)
                 codice = ErcodeArchivioMancante;
             else if (!apertoNelProcesso(file))
@@ -139,8 +230,19 @@ struct Chiamata {
             esito(codice);
             return false;
         }
-        chi = Proprietario::diQuestoProcesso(h);
         return true;
+    }
+
+    // Who would hold a lock the call takes: asked only by the calls that lock.
+    Proprietario chi() const { return Proprietario::diQuestoProcesso(h); }
+
+    // The call's result; a failure of the store keeps its reason beside the code.
+    int16_t esito(int16_t codice, int16_t riuscito = 1) const
+    {
+        const int16_t r = host::esito(codice, riuscito);
+        if (codice == ErcodeErroreArchivio && archivio)
+            stato().guasto = archivio->ultimoGuasto();
+        return r;
     }
 };
 
@@ -152,12 +254,14 @@ int16_t letto(Chiamata& c, int16_t file, QByteArray& rec, const QByteArray& imma
     if (quanti > 0)
         std::memcpy(rec.data(), immagine.constData(), size_t(quanti));
     c.ses->correnti.insert(file, immagine);
-    stato().ercode = codice;
+    c.esito(codice);
     return 1;
 }
 
 QByteArray prefissoInByte(const QString& prefisso, int16_t lunghezza)
 {
+    if (prefisso.isEmpty() && lunghezza <= 0)
+        return QByteArray();
     QByteArray b = cp1252::encode(prefisso);
     if (lunghezza > 0) {
         b.truncate(lunghezza);
@@ -181,11 +285,11 @@ int16_t dentroPrefisso(Chiamata& c, int16_t file, int16_t key, QByteArray& rec, 
                        const QByteArray& immagine, const QByteArray& prefisso)
 {
     if (codice == ErcodeChiaveInesistente)
-        return esito(ErcodeFineLettura);
+        return c.esito(ErcodeFineLettura);
     if (codice != ErcodeFatto)
-        return esito(codice);
+        return c.esito(codice);
     if (!prefisso.isEmpty() && !chiave(*c.def, key, immagine).startsWith(prefisso))
-        return esito(ErcodeFineLettura);
+        return c.esito(ErcodeFineLettura);
     return letto(c, file, rec, immagine);
 }
 
@@ -221,7 +325,7 @@ int16_t leggiVicino(qintptr h, int16_t file, QByteArray& rec, int16_t key, const
     // read in between, and from where a deleted record stood.
     const Posizione da{chiave(*c.def, key, rec), key == 1 ? QByteArray() : chiave(*c.def, 1, rec)};
     if (!da.chiave.startsWith(prefisso))
-        return esito(ErcodeFuoriPrefisso);
+        return c.esito(ErcodeFuoriPrefisso);
     QByteArray immagine;
     const int16_t codice = c.archivio->cerca(file, key, direzione, &da, false, immagine);
     return dentroPrefisso(c, file, key, rec, codice, immagine, prefisso);
@@ -229,7 +333,7 @@ int16_t leggiVicino(qintptr h, int16_t file, QByteArray& rec, int16_t key, const
 
 int16_t sbloccaRecord(Chiamata& c, int16_t file, const QByteArray& k1)
 {
-    return esito(c.archivio->sblocca(file, k1, c.chi) ? ErcodeFatto : ErcodeChiaveInesistente);
+    return c.esito(c.archivio->sblocca(file, k1, c.chi()) ? ErcodeFatto : ErcodeChiaveInesistente);
 }
 
 }  // namespace
@@ -241,11 +345,15 @@ int16_t VBInit(qintptr h)
     if (it != st.sessioni.end() && it->archivio)
         return 1;
     auto archivio = archivioDellaConfigurazione();
-    if (!archivio)
+    if (!archivio) {
+        st.guasto = st.guastoApertura;
         return 0;
+    }
+    st.guasto = GuastoArchivio{};
     Sessione& s = sessione(h);
     s.archivio = archivio;
     s.ordine = ++st.avviate;
+    st.sessioniCambiate();
     return 1;
 }
 
@@ -257,6 +365,7 @@ int16_t VBEnd(qintptr h)
         return 0;
     terminaSessione(h, *it);
     st.sessioni.erase(it);
+    st.sessioniCambiate();
     // Once no started session is left, the handles that worked without one and hold no file
     // belonged to it too; a handle with files still open goes on working with them.
     const bool nessunaAvviata = std::none_of(st.sessioni.begin(), st.sessioni.end(),
@@ -282,16 +391,18 @@ int16_t AperturaFile(qintptr h, int16_t file, int16_t /*mode*/)
     if (!archivioDi(s))
         return esito(ErcodeArchivioMancante);
     ++s.aperture[file];
+    contaApertura(file, 1);
     return esito(ErcodeFatto);
 }
 
 int16_t ChiusuraFile(qintptr h, int16_t file)
 {
-    stato().ercode = ErcodeFatto;
+    esito(ErcodeFatto);
     auto& sessioni = stato().sessioni;
     auto it = sessioni.find(h);
     if (it == sessioni.end() || it->aperture.value(file) <= 0)
         return 0;
+    contaApertura(file, -1);
     if (--it->aperture[file] == 0) {
         it->aperture.remove(file);
         // Locks taken under this handle end with its last open of the file.
@@ -308,17 +419,9 @@ int16_t LetturaEqRec32(qintptr h, int16_t file, int16_t key, QByteArray& rec, in
         return -1;
     const QByteArray cercata = chiave(*c.def, key, rec);
     QByteArray immagine;
-    if (mode == 1) {
-        const int16_t codice = c.archivio->leggiBloccando(file, key, cercata, c.chi, immagine);
-        return codice == ErcodeFatto ? letto(c, file, rec, immagine) : esito(codice);
-    }
-    const Posizione da{cercata, QByteArray()};
-    const int16_t codice = c.archivio->cerca(file, key, Archivio::Direzione::Avanti, &da, true, immagine);
-    if (codice != ErcodeFatto)
-        return esito(codice);
-    if (chiave(*c.def, key, immagine) != cercata)
-        return esito(ErcodeChiaveInesistente);
-    return letto(c, file, rec, immagine);
+    const int16_t codice = mode == 1 ? c.archivio->leggiBloccando(file, key, cercata, c.chi(), immagine)
+                                     : c.archivio->leggiUguale(file, key, cercata, immagine);
+    return codice == ErcodeFatto ? letto(c, file, rec, immagine) : c.esito(codice);
 }
 
 int16_t LetturaFirstRec32(qintptr h, int16_t file, int16_t key, QByteArray& rec,
@@ -357,12 +460,12 @@ int16_t LetturaGenRec32(qintptr h, int16_t file, int16_t key, QByteArray& rec, i
     QByteArray immagine;
     const int16_t codice = c.archivio->cerca(file, key, Archivio::Direzione::Avanti, &da, true, immagine);
     if (codice == ErcodeChiaveInesistente)
-        return esito(ErcodeFineLettura);
+        return c.esito(ErcodeFineLettura);
     if (codice != ErcodeFatto)
-        return esito(codice);
+        return c.esito(codice);
     const QByteArray trovata = chiave(*c.def, key, immagine);
     if (!trovata.startsWith(prefisso))
-        return esito(ErcodeFineLettura);
+        return c.esito(ErcodeFineLettura);
     return letto(c, file, rec, immagine, trovata == cercata ? ErcodeFatto : ErcodeChiaveMaggiore);
 }
 
@@ -371,10 +474,21 @@ int16_t ScritturaRec32(qintptr h, int16_t file, const QByteArray& rec)
     Chiamata c;
     if (!c.prepara(h, file, 0))
         return -1;
-    const int16_t codice = c.archivio->scrivi(file, rec, c.chi);
+    const int16_t codice = c.archivio->scrivi(file, rec, c.chi());
     if (codice == ErcodeFatto)
         c.ses->correnti.insert(file, rec);
-    return esito(codice);
+    return c.esito(codice);
+}
+
+int16_t AggiungiRecord(qintptr h, int16_t file, const QByteArray& rec)
+{
+    Chiamata c;
+    if (!c.prepara(h, file, 0))
+        return -1;
+    const int16_t codice = c.archivio->aggiungi(file, rec);
+    if (codice == ErcodeFatto)
+        c.ses->correnti.insert(file, rec);
+    return c.esito(codice);
 }
 
 int16_t RiscritturaRec32(qintptr h, int16_t file, const QByteArray& rec)
@@ -383,10 +497,10 @@ int16_t RiscritturaRec32(qintptr h, int16_t file, const QByteArray& rec)
     if (!c.prepara(h, file, 0))
         return -1;
     QByteArray salvata;
-    const int16_t codice = c.archivio->riscrivi(file, chiave(*c.def, 1, rec), rec, c.chi, salvata);
+    const int16_t codice = c.archivio->riscrivi(file, chiave(*c.def, 1, rec), rec, c.chi(), salvata);
     if (codice == ErcodeFatto)
         c.ses->correnti.insert(file, salvata);
-    return esito(codice);
+    return c.esito(codice);
 }
 
 int16_t CancellazioneRec32(qintptr h, int16_t file, int16_t key, const QByteArray& rec, int16_t)
@@ -395,7 +509,7 @@ int16_t CancellazioneRec32(qintptr h, int16_t file, int16_t key, const QByteArra
     if (!c.prepara(h, file, key))
         return -1;
     const Posizione dove{chiave(*c.def, key, rec), chiave(*c.def, 1, rec)};
-    return esito(c.archivio->cancella(file, key, dove, c.chi));
+    return c.esito(c.archivio->cancella(file, key, dove, c.chi()));
 }
 
 int16_t UnlockRec(qintptr h, int16_t file, const QByteArray& rec, int16_t)
@@ -413,7 +527,7 @@ int16_t UnlockCurrRec(qintptr h, int16_t file)
         return -1;
     const auto corrente = c.ses->correnti.constFind(file);
     if (corrente == c.ses->correnti.constEnd())
-        return esito(ErcodeChiaveInesistente);
+        return c.esito(ErcodeChiaveInesistente);
     return sbloccaRecord(c, file, chiave(*c.def, 1, *corrente));
 }
 
@@ -422,21 +536,26 @@ int16_t EsisteKey(qintptr h, int16_t file, int16_t key, const QString& text)
     Chiamata c;
     if (!c.prepara(h, file, key))
         return -1;
-    const Posizione da{chiaveDaTesto(*c.def, key, cp1252::encode(text)), QByteArray()};
+    const QByteArray cercata = chiaveDaTesto(*c.def, key, cp1252::encode(text));
     QByteArray immagine;
-    const int16_t codice = c.archivio->cerca(file, key, Archivio::Direzione::Avanti, &da, true, immagine);
-    if (codice == ErcodeFatto && chiave(*c.def, key, immagine) == da.chiave)
-        return esito(ErcodeFatto);
-    if (codice == ErcodeFatto || codice == ErcodeChiaveInesistente) {
-        stato().ercode = ErcodeChiaveInesistente;
+    const int16_t codice = c.archivio->leggiUguale(file, key, cercata, immagine);
+    if (codice == ErcodeFatto)
+        return c.esito(ErcodeFatto);
+    if (codice == ErcodeChiaveInesistente) {
+        c.esito(ErcodeChiaveInesistente);
         return 0;
     }
-    return esito(codice);
+    return c.esito(codice);
 }
 
 int16_t SpGetErcode()
 {
     return stato().ercode;
+}
+
+GuastoArchivio SpGetGuasto()
+{
+    return stato().guasto;
 }
 
 QString FileArchivio(const QString& cartellaArchivi)
@@ -446,15 +565,26 @@ QString FileArchivio(const QString& cartellaArchivi)
 
 bool CreaArchivio(const QString& cartellaArchivi, QString* errore)
 {
-    return apriCondiviso(cartellaArchivi, true, errore) != nullptr;
+    GuastoArchivio guasto;
+    if (apriCondiviso(cartellaArchivi, true, &guasto))
+        return true;
+    if (errore)
+        *errore = guasto.testo;
+    return false;
 }
 
 bool ApriArchivio(const QString& cartellaArchivi, QString* errore)
 {
-    auto archivio = apriCondiviso(cartellaArchivi, false, errore);
-    if (!archivio)
+    GuastoArchivio guasto;
+    auto archivio = apriCondiviso(cartellaArchivi, false, &guasto);
+    stato().guasto = guasto;
+    if (!archivio) {
+        if (errore)
+            *errore = guasto.testo;
         return false;
+    }
     stato().esplicito = archivio;
+    stato().sessioniCambiate();
     return true;
 }
 
@@ -466,6 +596,17 @@ void ChiudiArchivio()
     st.sessioni.clear();
     st.esplicito.reset();
     st.dalConfigurazione.reset();
+    st.sessioniCambiate();
+}
+
+void ImpostaAttesaArchivio(int millisecondi)
+{
+    Stato& st = stato();
+    st.attesaMs = millisecondi;
+    for (const auto& aperto : std::as_const(st.aperti)) {
+        if (auto a = aperto.lock())
+            a->impostaAttesa(millisecondi);
+    }
 }
 
 QByteArray ImmagineCorrente(qintptr h, int16_t file)
@@ -478,13 +619,21 @@ QByteArray ImmagineCorrente(qintptr h, int16_t file)
 bool IniziaTransazione(qintptr h)
 {
     auto a = archivioDi(sessione(h));
-    return a && a->iniziaTransazione();
+    if (!a)
+        return false;
+    const bool ok = a->iniziaTransazione();
+    stato().guasto = ok ? GuastoArchivio{} : a->ultimoGuasto();
+    return ok;
 }
 
 bool ConfermaTransazione(qintptr h)
 {
     auto a = archivioDi(sessione(h));
-    return a && a->confermaTransazione();
+    if (!a)
+        return false;
+    const bool ok = a->confermaTransazione();
+    stato().guasto = ok ? GuastoArchivio{} : a->ultimoGuasto();
+    return ok;
 }
 
 void AnnullaTransazione(qintptr h)

@@ -49,6 +49,25 @@ inline constexpr int16_t ErcodeFineLettura = 9515;       // a scan reached the e
 // A scan went on from a record outside its prefix: it had already passed the end of that kind.
 inline constexpr int16_t ErcodeFuoriPrefisso = 9516;
 
+// Why the company's store could not be opened or a call failed for the store (ErcodeArchivioMancante,
+// ErcodeErroreArchivio): the kind, and a sentence for the user that names the store.
+enum class Guasto {
+    Nessuno,
+    Configurazione,  // the host configuration names no company archive folder
+    Mancante,        // no store in the archive folder
+    NonArchivio,     // the file is not a company store (an empty file included)
+    Danneggiato,
+    SolaLettura,
+    DiscoPieno,
+    InUso,           // another program holds the company's data longer than a write waits
+    Altro,
+};
+
+struct GuastoArchivio {
+    Guasto tipo = Guasto::Nessuno;
+    QString testo;
+};
+
 // Start-up library. VBInit finds the company from the host configuration (VASTRO.INI, the company's
 // PARPE.INI, its archive folder) and opens its store: 1 when started, 0 when the configuration or
 // the store fails. A second VBInit for a live handle changes nothing and gives 1. VBEnd ends only
@@ -109,6 +128,9 @@ int16_t EsisteKey(qintptr h, int16_t file, int16_t key, const QString& text);
 
 // Keeps its value until the next call of the record manager; reading it changes nothing.
 int16_t SpGetErcode();
+// Beside the code: why the last call failed for the store (Nessuno when it did not), also after
+// a VBInit that gave 0.
+GuastoArchivio SpGetGuasto();
 
 // For the data tool and tests.
 
@@ -119,9 +141,13 @@ bool CreaArchivio(const QString& cartellaArchivi, QString* errore = nullptr);
 bool ApriArchivio(const QString& cartellaArchivi, QString* errore = nullptr);
 // Ends every session of the process and closes the store ApriArchivio opened.
 void ChiudiArchivio();
+// How long a write waits for another program's write before it fails (10 seconds unless set).
+void ImpostaAttesaArchivio(int millisecondi);
 // The whole stored image of the record read or written last under the handle (empty if none):
 // a caller reading with a buffer of one length learns the record's own.
 QByteArray ImmagineCorrente(qintptr h, int16_t file);
+// Adds a record as ScritturaRec32 does but leaves it unlocked: the data tool's load.
+int16_t AggiungiRecord(qintptr h, int16_t file, const QByteArray& rec);
 // Groups the calls of a handle's store into one transaction: nothing is kept unless confirmed.
 bool IniziaTransazione(qintptr h);
 bool ConfermaTransazione(qintptr h);

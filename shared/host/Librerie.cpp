@@ -33,4 +33,13 @@ void TerminaLibrerie(qintptr h)
     }
 }
 
+QString MessaggioAperturaFallita(const QString& testoDelProgramma)
+{
+    const host::GuastoArchivio guasto = host::SpGetGuasto();
+    if (guasto.tipo == host::Guasto::Nessuno || guasto.testo.isEmpty())
+        return testoDelProgramma;
+    return QStringLiteral("Impossibile aprire l'archivio dell'azienda: ") + guasto.testo +
+           QStringLiteral(". Impossibile continuare.");
+}
+
 }  // namespace cellarix

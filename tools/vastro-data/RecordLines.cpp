@@ -1,5 +1,6 @@
 #include "tools/vastro-data/RecordLines.h"
 
+#include "platform/host/Chiavi.h"
 #include "platform/host/RecordManager.h"
 
 #include <QJsonArray>
@@ -8,6 +9,7 @@
 #include <QJsonValue>
 #include <QLatin1String>
 #include <QList>
+#include <QSet>
 
 #include <cctype>
 #include <cfloat>
@@ -188,9 +190,16 @@ void appendValue(QByteArray& out, const rec::Record& record, const rec::FieldDes
     }
 }
 
+// The store's reason beside its code, when it gave one.
+QString withReason(const QString& text)
+{
+    const host::GuastoArchivio why = host::SpGetGuasto();
+    return why.tipo == host::Guasto::Nessuno ? text : text + QStringLiteral(": ") + why.testo;
+}
+
 QString storeFailure(int16_t code)
 {
-    return QStringLiteral("the store refused the record (code %1)").arg(code);
+    return withReason(QStringLiteral("the store refused the record (code %1)").arg(code));
 }
 
 }  // namespace
@@ -289,6 +298,59 @@ HostRecord recordFromJson(const QJsonObject& object)
     return {type, int16_t(type->fileNumber), record.image()};
 }
 
+namespace {
+
+// The end of the JSON string that starts at i (a quote), just past its closing quote.
+qsizetype endOfString(QByteArrayView text, qsizetype i)
+{
+    for (++i; i < text.size(); ++i) {
+        if (text[i] == '\\')
+            ++i;
+        else if (text[i] == '"')
+            return i + 1;
+    }
+    return text.size();
+}
+
+// The first member name that a JSON object (already known to be valid) gives twice; the object
+// kept would silently hold only one of the two values.
+QString repeatedName(QByteArrayView text)
+{
+    QSet<QString> names;
+    int depth = 0;
+    bool expectName = false;
+    for (qsizetype i = 0; i < text.size();) {
+        const char c = text[i];
+        if (c == '"') {
+            const qsizetype end = endOfString(text, i);
+            if (depth == 1 && expectName) {
+                const QByteArrayView raw = text.sliced(i, end - i);
+                const QString name = raw.contains('\\')
+                    ? QJsonDocument::fromJson("[" + raw.toByteArray() + "]").array().at(0).toString()
+                    : QString::fromUtf8(raw.sliced(1, raw.size() - 2));
+                if (names.contains(name))
+                    return name;
+                names.insert(name);
+                expectName = false;
+            }
+            i = end;
+            continue;
+        }
+        if (c == '{' || c == '[') {
+            ++depth;
+            expectName = c == '{' && depth == 1;
+        } else if (c == '}' || c == ']') {
+            --depth;
+        } else if (c == ',' && depth == 1) {
+            expectName = true;
+        }
+        ++i;
+    }
+    return QString();
+}
+
+}  // namespace
+
 HostRecord recordFromLine(QByteArrayView line)
 {
     QJsonParseError error;
@@ -297,6 +359,8 @@ HostRecord recordFromLine(QByteArrayView line)
         fail(QStringLiteral("not JSON (%1 at character %2)").arg(error.errorString()).arg(error.offset + 1));
     if (!document.isObject())
         fail(QStringLiteral("not a JSON object"));
+    if (const QString name = repeatedName(line); !name.isNull())
+        fail(quoted(name) + QStringLiteral(" is given twice"));
     return recordFromJson(document.object());
 }
 
@@ -340,7 +404,7 @@ LoadOutcome loadRecordLines(qintptr h, QByteArrayView text)
 {
     LoadOutcome outcome;
     if (!host::IniziaTransazione(h)) {
-        outcome.reason = QStringLiteral("the store could not begin a transaction");
+        outcome.reason = withReason(QStringLiteral("the store could not begin a transaction"));
         return outcome;
     }
     QList<int16_t> opened;
@@ -365,13 +429,21 @@ LoadOutcome loadRecordLines(qintptr h, QByteArrayView text)
                 }
                 opened.append(record.file);
             }
-            if (host::ScritturaRec32(h, record.file, record.image) < 0) {
+            // A program reading it would find a key made partly of blanks it never stored.
+            const host::DefinizioneFile* definition = host::definizioneFile(record.file);
+            if (definition) {
+                const int keyEnd = host::fineChiave(*definition, 1, record.image);
+                if (record.image.size() < keyEnd)
+                    fail(QStringLiteral("the record has %1 bytes and ends before the end of its key 1 (byte %2)")
+                             .arg(record.image.size())
+                             .arg(keyEnd));
+            }
+            // Stored unlocked: other programs are refused a locked record.
+            if (host::AggiungiRecord(h, record.file, record.image) < 0) {
                 const int16_t code = host::SpGetErcode();
                 fail(code == host::ErcodeChiaveDoppia ? QStringLiteral("duplicate key")
                                                       : storeFailure(code));
             }
-            // A write leaves its record locked, and other programs are refused a locked record.
-            host::UnlockRec(h, record.file, record.image, 1);
             ++outcome.records;
         } catch (const std::exception& e) {
             outcome.line = lineNumber;
@@ -382,7 +454,7 @@ LoadOutcome loadRecordLines(qintptr h, QByteArrayView text)
     for (int16_t file : std::as_const(opened))
         host::ChiusuraFile(h, file);
     if (outcome.ok() && !host::ConfermaTransazione(h)) {
-        outcome.reason = QStringLiteral("the store could not keep the records");
+        outcome.reason = withReason(QStringLiteral("the store could not keep the records"));
     }
     if (!outcome.ok()) {
         host::AnnullaTransazione(h);
@@ -392,7 +464,7 @@ LoadOutcome loadRecordLines(qintptr h, QByteArrayView text)
 }
 
 int16_t scanRecords(qintptr h, int16_t file, int16_t key, const QString& prefix,
-                    const std::function<void(const HostRecord&)>& each)
+                    const std::function<void(const HostRecord&)>& each, QString* why)
 {
     if (host::AperturaFile(h, file, 0) < 0)
         return host::SpGetErcode();
@@ -406,6 +478,8 @@ int16_t scanRecords(qintptr h, int16_t file, int16_t key, const QString& prefix,
         read = host::LetturaNextRec32(h, file, buffer, key, prefix);
     }
     const int16_t code = host::SpGetErcode();
+    if (why)
+        *why = host::SpGetGuasto().testo;
     host::ChiusuraFile(h, file);
     return code == host::ErcodeFineLettura ? host::ErcodeFatto : code;
 }

@@ -70,8 +70,9 @@ LoadOutcome loadRecordLines(qintptr h, QByteArrayView text);
 
 // The records of host file `file` in the order of key `key`, optionally only those whose key begins
 // with `prefix`, handed one by one to `each` with their own stored images. Returns the record
-// manager's code: 0 when the scan ran to its end, else the code of the failure.
+// manager's code: 0 when the scan ran to its end, else the code of the failure (and in why, when
+// given, the store's reason for it).
 int16_t scanRecords(qintptr h, int16_t file, int16_t key, const QString& prefix,
-                    const std::function<void(const HostRecord&)>& each);
+                    const std::function<void(const HostRecord&)>& each, QString* why = nullptr);
 
 }  // namespace cellarix::tools

@@ -78,6 +78,7 @@ public:
         const QString database = PercorsoDbVuoti();
         const QString folder = database.left(database.lastIndexOf(u'\\'));
         const QString configuration = win::windowsDir() + QStringLiteral("/VASTRO.INI");
+        const QString why = host::SpGetGuasto().testo;
         if (isConfigError(database))
             err << "vastro-data: " << database << '\n';
         else if (folder.trimmed().isEmpty())
@@ -85,7 +86,7 @@ public:
         else
             err << "vastro-data: the company's record store cannot be opened: "
                 << host::FileArchivio(win::resolvePath(folder)) << " (configuration " << configuration
-                << ")\n";
+                << "): " << why << '\n';
     }
     ~CompanySession()
     {
@@ -163,10 +164,12 @@ int dump(const QStringList& args, QTextStream& out, QTextStream& err)
     CompanySession session(err);
     if (!session.started())
         return ExitFailed;
+    QString why;
     const int16_t code = scanRecords(kSession, int16_t(file), int16_t(key), prefix,
                                      [&out](const HostRecord& record) {
                                          out << QString::fromUtf8(recordLine(record)) << '\n';
-                                     });
+                                     },
+                                     &why);
     switch (code) {
     case host::ErcodeFatto: return ExitOk;
     case host::ErcodeFileSconosciuto:
@@ -176,7 +179,7 @@ int dump(const QStringList& args, QTextStream& out, QTextStream& err)
         err << "vastro-data: host file " << file << " has no key " << key << '\n';
         return ExitUsage;
     default:
-        err << "vastro-data: the store failed (code " << code << ")\n";
+        err << "vastro-data: the store failed (code " << code << "): " << why << '\n';
         return ExitFailed;
     }
 }

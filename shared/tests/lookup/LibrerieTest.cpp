@@ -4,6 +4,8 @@
 #include "shared/records/Records.h"
 #include "shared/tests/TestSupport.h"
 
+#include <QFile>
+
 #include <stdexcept>
 
 using namespace cellarix;
@@ -43,6 +45,27 @@ TEST_F(Librerie, AFailedStartGivesZeroAndOnlyAFailingCallShowsTheMessage)
     EXPECT_EQ(InizializzaLibrerie(H, manca), 0);
     EXPECT_EQ(righeUi(), (QStringList{"BOX\tSHAREDTEST\tnone\tOK\tErrore in inizializzazione della KELBOOT32.DLL.\\n"
                                       "Codice di errore Impossibile trovare la libreria"}));
+}
+
+// The store that failed is named with its reason instead of the file the program tried first;
+// a file the store simply lacks keeps the program's own message.
+TEST_F(Librerie, AnOpenFailureOfTheStoreNamesItAndItsReason)
+{
+    const QString testo = QStringLiteral("Impossibile aprire il file MOVMAG di Vastro. Impossibile continuare.");
+    ASSERT_EQ(host::VBInit(H), 1);
+    ASSERT_LT(host::AperturaFile(H, 7, 2), 0);  // no such host file
+    EXPECT_EQ(MessaggioAperturaFallita(testo), testo);
+    host::VBEnd(H);
+
+    const QString store = host::FileArchivio(azienda.cartellaArchivi());
+    QFile file(store);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.close();
+    EXPECT_EQ(host::VBInit(H), 0);
+    ASSERT_LT(host::AperturaFile(H, 8, 2), 0);
+    EXPECT_EQ(MessaggioAperturaFallita(testo),
+              QStringLiteral("Impossibile aprire l'archivio dell'azienda: il file ") + store +
+                  QStringLiteral(" non è un archivio dell'azienda. Impossibile continuare."));
 }
 
 TEST_F(Librerie, CompanyNameAsStoredWithNulAsBlankOrEmptyWhenMissing)

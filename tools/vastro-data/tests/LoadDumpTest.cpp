@@ -138,6 +138,52 @@ TEST_F(DataToolTest, BadLinesStopTheLoadAndNothingOfTheFileIsStored)
     }
 }
 
+TEST_F(DataToolTest, LoadRefusesANameGivenTwiceAndARecordShortOfItsKey)
+{
+    const struct {
+        QByteArray input;
+        QString error;
+    } cases[] = {
+        // JSON keeps only one of the two values: the line does not say which it means.
+        {R"({"type":"RecAngart","CodArt":"A","DescrArt":"x","CodArt":"B"})", "line 1: \"CodArt\" is given twice"},
+        {R"({"type":"RecAngart","Cod\u0041rt":"A","CodArt":"B"})", "line 1: \"CodArt\" is given twice"},
+        {R"({"type":"RecAngart","type":"RecAngart"})", "line 1: \"type\" is given twice"},
+        // ANGART's key 1 ends at byte 14: the store would fill the rest of the key with blanks.
+        {R"({"type":null,"_file":1,"_image":"2041424320"})",
+         "line 1: the record has 5 bytes and ends before the end of its key 1 (byte 14)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input.toStdString());
+        const Outcome r = load(c.input);
+        EXPECT_EQ(r.code, 1);
+        EXPECT_EQ(r.err.section(u'\n', 0, 0).toStdString(), c.error.toStdString());
+        EXPECT_TRUE(dump(1).out.isEmpty());
+    }
+
+    // Names repeated inside a text or a nested value are no repeated members; a record that
+    // reaches the end of its key is whole enough.
+    const Outcome r = load(R"({"type":"RecAngart","CodArt":"A","DescrArt":"\"CodArt\":{\"CodArt\""})" "\n"
+                           R"({"type":null,"_file":1,"_image":"2042202020202020202020202020"})");
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(lines(dump(1).out).size(), 2);
+}
+
+// A store file that is no company's is named with its reason, and left as it was.
+TEST_F(DataToolTest, CommandsOnAFileThatIsNoStoreSayWhy)
+{
+    const QString store = host::FileArchivio(root(QStringLiteral("a")) + QStringLiteral("/archivi/001"));
+    QFile file(store);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.close();
+    for (const QStringList& args : {QStringList{QStringLiteral("dump"), QStringLiteral("1")},
+                                    QStringList{QStringLiteral("load"), QStringLiteral("/dev/null")}}) {
+        const Outcome r = run(args);
+        EXPECT_EQ(r.code, 1);
+        EXPECT_TRUE(r.err.contains(store + QStringLiteral(" non è un archivio dell'azienda"))) << r.err.toStdString();
+    }
+    EXPECT_EQ(QFileInfo(store).size(), 0);
+}
+
 // The test-support library loads fixtures under a session of its own, which goes on afterwards.
 TEST_F(DataToolTest, LoadUnderASessionLeavesNoLockNoOpenFileAndNoHalfFile)
 {

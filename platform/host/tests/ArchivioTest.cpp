@@ -1,0 +1,295 @@
+#include "platform/host/tests/AltroProgramma.h"
+#include "platform/host/tests/HostFixture.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <functional>
+
+namespace cellarix::host::prova {
+namespace {
+
+constexpr int16_t ANGART = 1;
+
+QByteArray codice(const QByteArray& gruppo, int n)
+{
+    return gruppo + QByteArray::number(n).rightJustified(2, '0');
+}
+
+// A scan of a group of articles that, at each record it reads, changes the records ahead of it:
+// whoever changes them, the scan must show the store as it is at each step.
+class ScansioneTest : public HostTest {
+protected:
+    enum class Cambio { Aggiunge, Cancella, Riscrive };
+
+    // Articles gruppo00, gruppo02 ... gruppo38 in the store.
+    void riempi(const QByteArray& gruppo)
+    {
+        for (int i = 0; i < 40; i += 2)
+            scrivi(ANGART, articolo(codice(gruppo, i)));
+    }
+
+    // Reading record n (even), the change touches the record after it: n + 1 is added, n + 2 is
+    // deleted or gets a new description.
+    static QByteArray bersaglio(Cambio cambio, const QByteArray& gruppo, int n)
+    {
+        return codice(gruppo, cambio == Cambio::Aggiunge ? n + 1 : n + 2);
+    }
+
+    // "code description" of each record read.
+    QStringList scansione(const QByteArray& gruppo, const std::function<void(int)>& aOgniRecord)
+    {
+        QStringList visti;
+        QByteArray rec(687, ' ');
+        for (int r = LetturaFirstRec32(H, ANGART, 1, rec, QString::fromLatin1(gruppo)); r > 0;
+             r = LetturaNextRec32(H, ANGART, rec, 1, QString::fromLatin1(gruppo))) {
+            visti << QString::fromLatin1(rec.mid(1, 4) + ' ' + rec.mid(14, 8));
+            const int n = rec.mid(3, 2).toInt();
+            if (n % 2 == 0 && n < 38)
+                aOgniRecord(n);
+        }
+        EXPECT_EQ(SpGetErcode(), ErcodeFineLettura);
+        return visti;
+    }
+
+    static QStringList atteso(Cambio cambio, const QByteArray& gruppo)
+    {
+        QStringList righe;
+        for (int n = 0; n < 40; ++n) {
+            const QString c = QString::fromLatin1(codice(gruppo, n));
+            if (cambio == Cambio::Aggiunge && n < 39)
+                righe << c + (n % 2 ? " aggiunto" : " articolo");
+            else if (cambio == Cambio::Cancella && n % 4 == 0)
+                righe << c + " articolo";
+            else if (cambio == Cambio::Riscrive && n % 2 == 0)
+                righe << c + (n == 0 ? " articolo" : " cambiato");
+        }
+        return righe;
+    }
+};
+
+TEST_F(ScansioneTest, ChangesOfThisProgramAheadOfTheScanAreSeen)
+{
+    apri({ANGART});
+    struct Caso {
+        Cambio cambio;
+        QByteArray gruppo;
+        bool inTransazione;  // as the data tool works: its own writes are not committed yet
+    };
+    for (const Caso& caso : {Caso{Cambio::Aggiunge, "P1", false}, Caso{Cambio::Cancella, "P2", false},
+                             Caso{Cambio::Riscrive, "P3", false}, Caso{Cambio::Aggiunge, "T1", true},
+                             Caso{Cambio::Cancella, "T2", true}, Caso{Cambio::Riscrive, "T3", true}}) {
+        riempi(caso.gruppo);
+        if (caso.inTransazione) {
+            // A scan before the transaction leaves rows read ahead behind.
+            QByteArray rec(687, ' ');
+            ASSERT_EQ(LetturaFirstRec32(H, ANGART, 1, rec, QString::fromLatin1(caso.gruppo)), 1);
+            for (int i = 0; i < 3; ++i)
+                ASSERT_EQ(LetturaNextRec32(H, ANGART, rec, 1, QString::fromLatin1(caso.gruppo)), 1);
+            ASSERT_TRUE(IniziaTransazione(H));
+        }
+        const QStringList visti = scansione(caso.gruppo, [&](int n) {
+            const QByteArray c = bersaglio(caso.cambio, caso.gruppo, n);
+            switch (caso.cambio) {
+            case Cambio::Aggiunge:
+                scrivi(ANGART, articolo(c, "aggiunto"));
+                break;
+            case Cambio::Cancella:
+                ASSERT_EQ(CancellazioneRec32(H, ANGART, 1, articolo(c), 0), 1);
+                break;
+            case Cambio::Riscrive: {
+                // Through a buffer of its own: the scan's buffer keeps its place.
+                QByteArray altro = articolo(c);
+                ASSERT_EQ(LetturaEqRec32(H, ANGART, 1, altro, 0), 1);
+                altro.replace(14, 8, "cambiato");
+                ASSERT_EQ(RiscritturaRec32(H, ANGART, altro), 1);
+                ASSERT_EQ(UnlockRec(H, ANGART, altro, 1), 1);
+                break;
+            }
+            }
+        });
+        EXPECT_EQ(visti.join(u',').toStdString(), atteso(caso.cambio, caso.gruppo).join(u',').toStdString()) << caso.gruppo.constData();
+        if (caso.inTransazione)
+            ASSERT_TRUE(ConfermaTransazione(H));
+    }
+}
+
+TEST_F(ScansioneTest, ChangesOfAnotherProcessAheadOfTheScanAreSeen)
+{
+    apri({ANGART});
+    AltroProgramma altro;
+    ASSERT_EQ(altro.risposta(), "ready 1 1");
+    struct Caso {
+        Cambio cambio;
+        QByteArray gruppo;
+        QByteArray comando;
+    };
+    for (const Caso& caso : {Caso{Cambio::Aggiunge, "Q1", "add "}, Caso{Cambio::Cancella, "Q2", "delete "},
+                             Caso{Cambio::Riscrive, "Q3", "describe "}}) {
+        riempi(caso.gruppo);
+        const QStringList visti = scansione(caso.gruppo, [&](int n) {
+            ASSERT_EQ(altro.chiedi(caso.comando + bersaglio(caso.cambio, caso.gruppo, n)), "1 0");
+        });
+        EXPECT_EQ(visti.join(u',').toStdString(), atteso(caso.cambio, caso.gruppo).join(u',').toStdString()) << caso.gruppo.constData();
+    }
+}
+
+TEST_F(ScansioneTest, AScanGoesOnFromTheBufferAfterAnotherScanOfTheSameFile)
+{
+    apri({ANGART});
+    riempi("R1");
+    QByteArray primo(687, ' ');
+    QByteArray secondo(687, ' ');
+    ASSERT_EQ(LetturaFirstRec32(H, ANGART, 1, primo, "R1"), 1);
+    ASSERT_EQ(LetturaNextRec32(H, ANGART, primo, 1, "R1"), 1);
+    ASSERT_EQ(LetturaFirstRec32(H, ANGART, 1, secondo, "R1"), 1);
+    for (int i = 0; i < 5; ++i)
+        ASSERT_EQ(LetturaNextRec32(H, ANGART, secondo, 1, "R1"), 1);
+    EXPECT_EQ(secondo.mid(1, 4), "R110");
+    ASSERT_EQ(LetturaNextRec32(H, ANGART, primo, 1, "R1"), 1);
+    EXPECT_EQ(primo.mid(1, 4), "R104");
+}
+
+// A store that another program is writing to at length (a load, a posting).
+TEST_F(HostTest, ProgramsStartAndReadWhileAnotherHoldsALongWrite)
+{
+    apri({ANGART});
+    scrivi(ANGART, articolo("A"));
+    VBEnd(H);
+    ChiudiArchivio();  // the store is opened anew below, under the other program's write
+
+    AltroProgramma altro;
+    ASSERT_EQ(altro.risposta(), "ready 1 1");
+    ASSERT_EQ(altro.chiedi("hold Z"), "1 0");
+    ImpostaAttesaArchivio(300);
+
+    ASSERT_EQ(VBInit(H), 1);
+    apri({ANGART});
+    QByteArray rec = articolo("A");
+    EXPECT_EQ(LetturaEqRec32(H, ANGART, 1, rec, 0), 1);
+    rec = articolo("Z");
+    EXPECT_EQ(LetturaEqRec32(H, ANGART, 1, rec, 0), -1);  // not confirmed yet
+    EXPECT_EQ(SpGetErcode(), ErcodeChiaveInesistente);
+
+    // Only a write waits, and then gives up with its reason.
+    EXPECT_EQ(ScritturaRec32(H, ANGART, articolo("B")), -1);
+    EXPECT_EQ(SpGetErcode(), ErcodeErroreArchivio);
+    EXPECT_EQ(SpGetGuasto().tipo, Guasto::InUso);
+    EXPECT_TRUE(SpGetGuasto().testo.contains(QStringLiteral("in uso da un altro programma")))
+        << SpGetGuasto().testo.toStdString();
+    EXPECT_EQ(LetturaEqRec32(H, ANGART, 1, rec, 0), -1);
+    EXPECT_EQ(SpGetGuasto().tipo, Guasto::Nessuno);  // the next call has its own outcome
+
+    ASSERT_EQ(altro.chiedi("release Z"), "1 0");
+    EXPECT_EQ(LetturaEqRec32(H, ANGART, 1, rec, 0), 1);
+    EXPECT_EQ(ScritturaRec32(H, ANGART, articolo("B")), 1);
+    ImpostaAttesaArchivio(10000);
+}
+
+// Each way a company's store can be unusable, as VBInit and the file opens report it.
+TEST(ArchivioGuastoTest, AStoreThatCannotBeUsedSaysWhy)
+{
+    struct Caso {
+        const char* nome;
+        std::function<bool(const QString& file)> guasta;
+        Guasto tipo;
+        const char* testo;
+    };
+    const auto scriviFile = [](const QString& file, const QByteArray& contenuto) {
+        QFile f(file);
+        return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(contenuto) == contenuto.size();
+    };
+    const Caso casi[] = {
+        {"missing", [](const QString& f) { return QFile::remove(f); }, Guasto::Mancante, "non esiste"},
+        {"empty", [&](const QString& f) { return scriviFile(f, ""); }, Guasto::NonArchivio,
+         "non è un archivio dell'azienda"},
+        {"text", [&](const QString& f) { return scriviFile(f, QByteArray(8192, 'x')); }, Guasto::NonArchivio,
+         "non è un archivio dell'azienda"},
+        {"another database",
+         [](const QString& f) {
+             sqlite3* db = nullptr;
+             const bool ok = QFile::remove(f) &&
+                             sqlite3_open(QFile::encodeName(f).constData(), &db) == SQLITE_OK &&
+                             sqlite3_exec(db, "CREATE TABLE t (x)", nullptr, nullptr, nullptr) == SQLITE_OK;
+             sqlite3_close(db);
+             return ok;
+         },
+         Guasto::NonArchivio, "non è un archivio dell'azienda"},
+        {"damaged",
+         [](const QString& f) {
+             // The page that lists the tables, overwritten past the file header.
+             QFile file(f);
+             return file.open(QIODevice::ReadWrite) && file.seek(100) && file.write(QByteArray(3000, '\x7F')) == 3000;
+         },
+         Guasto::Danneggiato, "è danneggiato"},
+    };
+    for (const Caso& caso : casi) {
+        cellarix::testing::TempCompany azienda;
+        ASSERT_TRUE(azienda.isValid());
+        const QString file = FileArchivio(azienda.cartellaArchivi());
+        ASSERT_TRUE(caso.guasta(file)) << caso.nome;
+
+        EXPECT_EQ(VBInit(5), 0) << caso.nome;
+        EXPECT_EQ(SpGetGuasto().tipo, caso.tipo) << caso.nome;
+        EXPECT_TRUE(SpGetGuasto().testo.contains(file)) << caso.nome;
+        EXPECT_TRUE(SpGetGuasto().testo.contains(QString::fromUtf8(caso.testo)))
+            << caso.nome << ": " << SpGetGuasto().testo.toStdString();
+        // A program that goes on without checking VBInit learns it from the first open.
+        EXPECT_LT(AperturaFile(5, ANGART, 0), 0) << caso.nome;
+        EXPECT_EQ(SpGetErcode(), ErcodeArchivioMancante) << caso.nome;
+        EXPECT_EQ(SpGetGuasto().tipo, caso.tipo) << caso.nome;
+        VBEnd(5);
+        // Nothing was made of the file.
+        if (caso.tipo == Guasto::Mancante) {
+            EXPECT_FALSE(QFile::exists(file)) << caso.nome;
+        }
+    }
+}
+
+TEST(ArchivioGuastoTest, AReadOnlyStoreSaysSo)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "file permissions do not bind the superuser";
+    cellarix::testing::TempCompany azienda;
+    ASSERT_TRUE(azienda.isValid());
+    const QString file = FileArchivio(azienda.cartellaArchivi());
+    ASSERT_TRUE(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    EXPECT_EQ(VBInit(5), 0);
+    EXPECT_EQ(SpGetGuasto().tipo, Guasto::SolaLettura);
+    EXPECT_TRUE(SpGetGuasto().testo.contains(QStringLiteral("sola lettura"))) << SpGetGuasto().testo.toStdString();
+    VBEnd(5);
+}
+
+TEST(ArchivioGuastoTest, WithoutAConfiguredCompanyTheConfigurationIsNamed)
+{
+    cellarix::testing::TempCompany azienda;
+    ASSERT_TRUE(azienda.isValid());
+    ASSERT_TRUE(QFile::remove(azienda.cartellaWindows() + QStringLiteral("/VASTRO.INI")));
+    EXPECT_EQ(VBInit(5), 0);
+    EXPECT_EQ(SpGetGuasto().tipo, Guasto::Configurazione);
+    EXPECT_TRUE(SpGetGuasto().testo.contains(QStringLiteral("VASTRO.INI"))) << SpGetGuasto().testo.toStdString();
+    VBEnd(5);
+}
+
+TEST(ArchivioGuastoTest, OnlyCreatingMakesAStoreAndNeverOverAnEmptyFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QString errore;
+    EXPECT_FALSE(ApriArchivio(dir.path(), &errore));
+    EXPECT_TRUE(errore.contains(QStringLiteral("non esiste")));
+    EXPECT_FALSE(QFile::exists(FileArchivio(dir.path())));
+
+    QFile vuoto(FileArchivio(dir.path()));
+    ASSERT_TRUE(vuoto.open(QIODevice::WriteOnly));
+    vuoto.close();
+    EXPECT_FALSE(CreaArchivio(dir.path(), &errore));
+    EXPECT_TRUE(errore.contains(QStringLiteral("non è un archivio"))) << errore.toStdString();
+    EXPECT_EQ(QFileInfo(vuoto).size(), 0);
+}
+
+}  // namespace
+}  // namespace cellarix::host::prova

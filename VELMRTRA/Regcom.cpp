@@ -312,6 +312,9 @@ void Regcom::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
                     return;
                 periodo = true;
             }
+            // A maintenance run treats movements whatever their article.
+            if (manutenzione)
+                periodo = true;
             if (!periodo) {
                 // 8.
                 if (!EsisteArticolo(codArt))
@@ -388,8 +391,10 @@ void Regcom::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
                     return;
             }
             // 13. Collect.
-            if (manutenzione)
+            if (manutenzione) {
+                Manutenzione(mov, form);
                 return;
+            }
             if (raggruppa)
                 OrdMovMag.aggiungi(dataReg + mov.get(M::DataDocMov) + mov.get(M::ProgrMov) + codArt +
                                    mov.get(M::CodCausale) + mov.get(M::TipoDocMov) + mov.get(M::NumDoc) +
@@ -466,6 +471,10 @@ void Regcom::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
                 UscitaDaStampa = QStringLiteral("s");
                 return;
             }
+        }
+        if (s.Tstampa == 1 && !MarcaDefinitiva(mov)) {
+            UscitaDaStampa = QStringLiteral("s");
+            return;
         }
         bool avanti = true;
         if (raggruppa && mov.get(M::CodCausale) == opzioni.Causale_Raggr) {

@@ -96,8 +96,29 @@ public:
     // True when the run opened the device and went to its end (the form then resets itself).
     bool EseguiStampa(const Selezioni& s, int dstampa, const AzioniForm& form);
 
+    // The summary per category and deposit, or the stock control for "Verifica"; in a definitive
+    // print it also posts the "261"/"262" category movements.
+    void StampaTotaliCategorie(const Selezioni& s);
+    // The stock of each category's articles in litres, into LitriCarico, before a verification scan.
+    void CaricaEsistenzaArticoli(const Selezioni& s);
+
+    // Set when a definitive print could not write what it must (a mark, a posting, its read-back):
+    // the deposit progressives are then not stored.
+    bool DefinitivaIncompleta = false;
+    // Rewrites and deletions a maintenance run could not do.
+    int32_t ManutenzioniFallite = 0;
+
 private:
     struct Gruppo;
+    // Marks the movement as printed and brings its card up to date, both or neither. False stops the scan.
+    bool MarcaDefinitiva(const rec::Record& mov);
+    // The messages after a maintenance run.
+    void EsitoManutenzione(int dstampa);
+    // The maintenance operations on one selected movement.
+    void Manutenzione(const rec::Record& mov, const AzioniForm& form);
+    bool PostaMovimentoCategoria(QByteArray& riga, const QString& deposito, const QString& categoria,
+                                 const QString& causale, double litri, const rec::Record& angart);
+
     void costruisciTestata(const Selezioni& s);
     bool EsisteArticolo(const QString& codice);
     bool stampaRiga(const Selezioni& s, rec::Record& mov, int nGruppo);

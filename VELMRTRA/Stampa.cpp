@@ -97,6 +97,31 @@ QString ElencoOperazioni(const OpzioniRegcom& o)
 
 }  // namespace
 
+void Regcom::EsitoManutenzione(int dstampa)
+{
+    const OpzioniRegcom& o = opzioni;
+    const bool si = o.AzzeraMovimentiCantina == QLatin1String("SI");
+    if ((si && PMovMag != 0) || !o.AzzeraMovimentiDeposito.isEmpty()) {
+        ui::beep();
+        ui::messageBox(QStringLiteral("Sono stati azzerati n. ") + vb::Str(PMovMag) +
+                           QStringLiteral(" movimenti di magazzino. E' necessario lanciare la ricostruzione totale del "
+                                          "magazzino"),
+                       titolo, ui::Buttons::OK, ui::Icon::Information);
+    } else if (dstampa == 1 &&
+               (o.FleggaRegistriCantina == QLatin1String("SI") || o.SFleggaRegistriCantina == QLatin1String("SI") ||
+                o.SFleggaSchedeArticoli != QLatin1String("NO") || o.AzzeraCodiceCambio == QLatin1String("SI"))) {
+        ui::beep();
+        ui::messageBox(QStringLiteral("Sono stati trattati n. ") + vb::Str(PMovMag) +
+                           QStringLiteral(" movimenti di magazzino. Elaborazione Terminata"),
+                       titolo, ui::Buttons::OK, ui::Icon::Information);
+    }
+    // The counts above are of what was done; what the archives refused is told apart.
+    if (ManutenzioniFallite > 0)
+        ui::messageBox(QStringLiteral("Non è stato possibile trattare n. ") + vb::Str(ManutenzioniFallite) +
+                           QStringLiteral(" movimenti di magazzino"),
+                       titolo, ui::Buttons::OK, ui::Icon::Information);
+}
+
 bool Regcom::EseguiStampa(const Selezioni& sel, int dstampa, const AzioniForm& form)
 {
     Selezioni s = sel;
@@ -168,13 +193,6 @@ bool Regcom::EseguiStampa(const Selezioni& sel, int dstampa, const AzioniForm& f
                 return false;
         }
     }
-    if (s.Tstampa != 0 || OKSflegga == 1) {
-        // The definitive print, the stock verification and the maintenance runs come with the next release.
-        ui::messageBox(QStringLiteral("Funzione non ancora disponibile"), titolo, ui::Buttons::OK,
-                       ui::Icon::Information);
-        return false;
-    }
-
     // 7. Output and scan.
     DispositivoUscita& d = dispositivo();
     d.NomeFileDefault = QStringLiteral("RCom.txt");
@@ -192,6 +210,10 @@ bool Regcom::EseguiStampa(const Selezioni& sel, int dstampa, const AzioniForm& f
         const int16_t depositi = NDepositi;
         if (!s.TuttiIDepositi)
             NDepositi = 1;
+        DefinitivaIncompleta = false;
+        ManutenzioniFallite = 0;
+        if (s.Tstampa == 2)
+            CaricaEsistenzaArticoli(s);
         EsaminaMovMag(s, form);
 
         // 8. Outcome.
@@ -207,12 +229,31 @@ bool Regcom::EseguiStampa(const Selezioni& sel, int dstampa, const AzioniForm& f
                              s.TData;
                 ui::beep();
                 ui::messageBox(testo, titolo, ui::Buttons::OK, ui::Icon::Information);
+                if (s.Solo_Riepilogo) {
+                    StampaTotaliCategorie(s);
+                    pagina.ChiusuraPagina();
+                }
             }
-        } else if (!s.Solo_Riepilogo) {
-            if (OkRaggruppato == 1)
-                pagina.scriviNota(QStringLiteral("    (*) - Riga comprensiva di tutti i movimenti del giorno"));
+        } else if (OKSflegga == 0) {
+            if (s.Tstampa != 2 && !s.Solo_Riepilogo) {
+                if (OkRaggruppato == 1)
+                    pagina.scriviNota(QStringLiteral("    (*) - Riga comprensiva di tutti i movimenti del giorno"));
+                pagina.ChiusuraPagina();
+            }
+            StampaTotaliCategorie(s);
             pagina.ChiusuraPagina();
+            if (s.Tstampa == 1) {
+                // A definitive print that could not write all it must leaves the deposit where it was.
+                if (DefinitivaIncompleta)
+                    ui::messageBox(QStringLiteral("Non sono stati aggiornati i progressivi sul deposito <") +
+                                       CodDepSel + QLatin1Char('>'),
+                                   titolo, ui::Buttons::OK, ui::Icon::Information);
+                else
+                    registri::ScriviProgressiviDeposito(handle, CodDepSel, PosDep, UltimaData, PMovMag, titolo);
+            }
         }
+        if (OKSflegga == 1)
+            EsitoManutenzione(dstampa);
         // 9. Close.
         d.chiudi_dispositivo();
         ReimpostaStampa();

@@ -137,7 +137,10 @@ TEST_F(Programma, TheSamePrintOnThePrinterClosesEachFullPage)
     const qsizetype secondaPagina = file.indexOf(QString(), 2);
     ASSERT_GT(secondaPagina, 0);
     EXPECT_EQ(pagine[0], file.mid(0, secondaPagina) << QString(132, u'*'));
-    EXPECT_EQ(pagine[1], file.mid(secondaPagina));
+    // Page 2 ends the register; the summary follows on a page of its own.
+    const qsizetype terzaPagina = file.indexOf(QString(), secondaPagina + 2);
+    ASSERT_GT(terzaPagina, secondaPagina);
+    EXPECT_EQ(pagine[1], file.mid(secondaPagina, terzaPagina - secondaPagina));
 }
 
 TEST_F(Programma, RefusalsAndQuestionsOfTheRun)

@@ -1,0 +1,87 @@
+// What a definitive print writes movement by movement.
+#include "VELMRTRA/Regcom.h"
+
+#include "platform/host/RecordManager.h"
+#include "platform/ui/Ui.h"
+#include "registers/Causali.h"
+#include "shared/records/Records.h"
+#include "shared/text/VbText.h"
+
+#include <stdexcept>
+
+namespace cellarix::velmrtra {
+
+namespace C = rec::RecConart;
+namespace M = rec::RecMovmag;
+
+bool Regcom::MarcaDefinitiva(const rec::Record& letto)
+{
+    // The mark and the card update go in one transaction: a run that stops half-way (a failure, a
+    // killed program) never leaves a marked movement whose card misses it, nor the reverse.
+    const auto fallito = [&](const QString& testo) {
+        host::AnnullaTransazione(handle);
+        DefinitivaIncompleta = true;
+        ui::messageBox(testo, titolo, ui::Buttons::OK, ui::Icon::Information);
+        return false;
+    };
+    const QString estremi = letto.get(M::CodArt) + QStringLiteral("n.doc.") + letto.get(M::NumDoc) + QLatin1Char('/') +
+                            letto.get(M::TipoDocMov);
+    if (!host::IniziaTransazione(handle))
+        return fallito(QStringLiteral("Non è stato possibile marcare il movimento ") + estremi);
+    // The movement as it is stored now, locked, so that the marks go onto its current flags.
+    rec::Record mov = letto;
+    host::LetturaEqRec32(handle, 8, 1, mov.image(), 1);
+    if (host::SpGetErcode() != host::ErcodeFatto)
+        return fallito(QStringLiteral("Non è stato possibile marcare il movimento ") + estremi);
+    QString flag = vb::padCut(mov.get(M::FlagRegistri), 8);
+    // D1.
+    bool scheda = false;
+    if (opzioni.FleggaSchedeArticoli == QLatin1String("SI") && flag.at(0) != u'S') {
+        flag[0] = u'S';
+        scheda = true;
+    }
+    // D2.
+    flag[PosInd - 1] = flag.at(PosInd - 1) == u'S' ? u'c' : u'C';
+    mov.set(M::FlagRegistri, flag);
+    // D3.
+    if (host::RiscritturaRec32(handle, 8, mov.image()) != 1)
+        return fallito(QStringLiteral("Non è stato possibile marcare il movimento ") + estremi);
+    // D4. The card of the movement's own deposit.
+    rec::Record conart(C::type);
+    if (scheda) {
+        const registri::Causale c =
+            causali_.ControllaCausale(handle, mov.get(M::CodCausale), mov.get(M::StornoMov) == QLatin1String("1"));
+        conart.set(C::InizioRec, u" ");
+        conart.set(C::CodDep, mov.get(M::CodDep));
+        conart.set(C::CodArt, mov.get(M::CodArt));
+        conart.set(C::ChiaveAgg, u"000000");
+        host::LetturaEqRec32(handle, 4, 1, conart.image(), 1);
+        const int16_t esito = host::SpGetErcode();
+        if (esito != host::ErcodeFatto && esito < host::ErcodeChiaveInesistente) {
+            ui::messageBox(QStringLiteral("Errore nella lettura dei Dati Contabili della Categoria ") +
+                               mov.get(M::CodArt),
+                           titolo, ui::Buttons::OK, ui::Icon::Information);
+        } else if (esito == host::ErcodeFatto && (c.tipo == 1 || c.tipo == 2)) {
+            const double unita = registri::CalcolaQta(mov.get(M::QtaMov));
+            const double importo = mov.get(M::ValoreMov);
+            if (c.tipo == 1) {
+                conart.set(C::QtaCarichiPrec, conart.get(C::QtaCarichiPrec) + unita);
+                conart.set(C::ValCarichiPrec, conart.get(C::ValCarichiPrec) + importo);
+            } else {
+                conart.set(C::QtaScarichiPrec, conart.get(C::QtaScarichiPrec) + unita);
+                conart.set(C::ValScarichiPrec, conart.get(C::ValScarichiPrec) + importo);
+            }
+            if (host::RiscritturaRec32(handle, 4, conart.image()) != 1)
+                return fallito(QStringLiteral("Non è stato possibile aggiornare i Dati Contabili dell' Articolo ") +
+                               mov.get(M::CodArt));
+        }
+    }
+    if (!host::ConfermaTransazione(handle))
+        return fallito(QStringLiteral("Non è stato possibile marcare il movimento ") + estremi);
+    host::UnlockRec(handle, 8, mov.image(), 1);
+    if (scheda)
+        host::UnlockRec(handle, 4, conart.image(), 1);
+    return true;
+}
+
+}  // namespace cellarix::velmrtra

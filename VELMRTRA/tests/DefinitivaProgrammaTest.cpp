@@ -1,0 +1,89 @@
+// VELMRTRA's definitive print as a user runs it, through the UI script driver: the register file, then
+// the next start going on from the stored date with nothing left to print.
+#include "VELMRTRA/tests/Azienda.h"
+#include "shared/codec/Cp1252.h"
+#include "testing/Programma.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QJsonObject>
+
+namespace cellarix::velmrtra {
+namespace {
+
+QStringList righe(const QString& file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QString testo = cp1252::decode(f.readAll());
+    if (testo.endsWith(QLatin1String("\r\n")))
+        testo.chop(2);
+    return testo.split(QStringLiteral("\r\n"));
+}
+
+TEST(ProgrammaDefinitiva, PrintsThenGoesOnFromTheStoredDate)
+{
+    prova::AziendaRegistro azienda;
+    ASSERT_TRUE(azienda.isValid()) << azienda.errore().toStdString();
+    const QString eseguibile = QStringLiteral(CELLARIX_BIN_DIR "/VELMRTRA");
+    const QString file = QDir(azienda.root()).filePath(QStringLiteral("definitiva.txt"));
+    const QStringList definitiva{QStringLiteral("set TDataF 31/01/2016"), QStringLiteral("key TDataF Tab"),
+                                 QStringLiteral("option Tstampa 1"),      QStringLiteral("option dstampa 2"),
+                                 QStringLiteral("answer Yes"),            QStringLiteral("answer Yes"),
+                                 QStringLiteral("savefile ") + file,      QStringLiteral("answer Yes"),
+                                 QStringLiteral("answer Yes"),            QStringLiteral("click CmdOK"),
+                                 QStringLiteral("close")};
+    testing::EsitoProgramma e = testing::EseguiProgramma(eseguibile, azienda, definitiva);
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+    EXPECT_EQ(e.log.filter(QStringLiteral("Stampa Definitiva")).size(), 2) << e.log.join(u'\n').toStdString();
+    EXPECT_TRUE(e.log.last().endsWith(QLatin1String("Elaborazione terminata"))) << e.log.join(u'\n').toStdString();
+    prova::aggiornaAtteso("definitiva.txt", righe(file));
+    EXPECT_EQ(righe(file), prova::atteso("definitiva.txt"));
+
+    // What the print wrote, as the data tool shows it: the marks, the category movements, the deposit.
+    const QString strumento = QStringLiteral(CELLARIX_BIN_DIR "/vastro-data");
+    QString errore;
+    QStringList movimenti;
+    for (const QJsonObject& o : testing::DumpFile(strumento, azienda, 8, &errore))
+        movimenti << o.value(QStringLiteral("RigaMov")).toString() + u'|' + o.value(QStringLiteral("CodArt")).toString() +
+                         u'|' + o.value(QStringLiteral("CodCausale")).toString() + u'|' +
+                         QString::number(o.value(QStringLiteral("QtaMov")).toDouble()) + u'|' +
+                         o.value(QStringLiteral("FlagRegistri")).toString();
+    ASSERT_TRUE(errore.isEmpty()) << errore.toStdString();
+    movimenti.sort();
+    EXPECT_EQ(movimenti, (QStringList{
+                             QStringLiteral("00001|CAT01|261|90|SNN   c"), QStringLiteral("00001|VR075|001|120|S     C"),
+                             QStringLiteral("00002|CAT01|262|27|SNN   c"), QStringLiteral("00002|VB150|002|10|S     C"),
+                             QStringLiteral("00003|CAT02|262|15|SNN   c"), QStringLiteral("00003|VR075|001|12|S     C"),
+                             QStringLiteral("00004|VR075|050|6|S     C"),  QStringLiteral("00005|VR075|050|12|S     C"),
+                             QStringLiteral("00006|VR075|050|6|S     C"),  QStringLiteral("00007|-C|002|30|S     C"),
+                             QStringLiteral("00008|VR5|001|4|"),           QStringLiteral("00009|VR075|001|60|"),
+                             QStringLiteral("00010|VB150|001|8|      C"),  QStringLiteral("00011|CAT01|261|100|"),
+                             QStringLiteral("00012|OE1|001|50|"),          QStringLiteral("00013|VR5|002|2|"),
+                         }))
+        << movimenti.join(u'\n').toStdString();
+    for (const QJsonObject& o : testing::DumpFile(strumento, azienda, 14))
+        if (o.value(QStringLiteral("CodDeposito")).toString() == QLatin1String("001"))
+            EXPECT_EQ(o.value(QStringLiteral("UltStampaReg")).toString().left(10) +
+                          o.value(QStringLiteral("UltRigaReg")).toString().left(10),
+                      QStringLiteral("  20012016    000125"));
+
+    // The next start proposes the day after the last registration date printed; nothing is left.
+    const QStringList ancora{QStringLiteral("set TDataF 31/01/2016"), QStringLiteral("key TDataF Tab"),
+                             QStringLiteral("option Tstampa 1"),      QStringLiteral("option dstampa 2"),
+                             QStringLiteral("answer Yes"),            QStringLiteral("answer Yes"),
+                             QStringLiteral("savefile ") + file,      QStringLiteral("answer Yes"),
+                             QStringLiteral("click CmdOK"),           QStringLiteral("close")};
+    e = testing::EseguiProgramma(eseguibile, azienda, ancora);
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+    EXPECT_TRUE(e.log.join(u'\n').contains(
+        QLatin1String("Non Ci Sono Movimenti da trattare per il periodo selezionato ma ci sono n.0001 movimenti con "
+                      "data registrazione \\nminore del 21/01/2016")))
+        << e.log.join(u'\n').toStdString();
+}
+
+}  // namespace
+}  // namespace cellarix::velmrtra

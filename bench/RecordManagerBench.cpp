@@ -4,19 +4,12 @@
 // The movements are generated into a temporary store on each run.
 #include "platform/host/RecordManager.h"
 
-#include "bench/Raccolta.h"
+#include "bench/Comune.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QByteArray>
-#include <QFile>
 #include <QTemporaryDir>
-
-#include <sqlite3.h>
-
-#include <cstdio>
-#include <cstring>
-#include <memory>
 
 using namespace cellarix::host;
 
@@ -39,12 +32,8 @@ void metti(QByteArray& r, int offset, const QByteArray& testo)
 
 // Documents of one to eight rows; one movement in ten is not tied to a document and shares its key 2
 // with the others of its causal.
-QByteArray movimento(int i, quint32& seme)
+QByteArray movimento(int i, cellarix::bench::Caso& caso)
 {
-    auto caso = [&seme](quint32 n) {
-        seme = seme * 1664525u + 1013904223u;
-        return (seme >> 8) % n;
-    };
     QByteArray r(401, ' ');
     const QByteArray data = "2025" + cifre(1 + caso(12), 2) + cifre(1 + caso(28), 2);
     metti(r, 1, cifre(caso(3), 3));
@@ -75,9 +64,9 @@ struct Archivio {
         if (!dir.isValid() || !CreaArchivio(dir.path()) || !ApriArchivio(dir.path()) ||
             AperturaFile(H, MOVMAG, 2) <= 0 || !IniziaTransazione(H))
             return;
-        quint32 seme = 12345;
+        cellarix::bench::Caso caso(12345);
         for (int i = 0; i < Movimenti; ++i) {
-            const QByteArray r = movimento(i, seme);
+            const QByteArray r = movimento(i, caso);
             if (ScritturaRec32(H, MOVMAG, r) <= 0 || UnlockRec(H, MOVMAG, r, 1) <= 0) {
                 AnnullaTransazione(H);
                 return;
@@ -95,50 +84,14 @@ Archivio& archivio()
 
 void scansioneHost(benchmark::State& state, int16_t chiave)
 {
-    if (!archivio().pronto) {
-        state.SkipWithError("archivio non generato");
-        return;
-    }
-    for (auto _ : state) {
-        QByteArray rec(401, ' ');
-        long letti = 0;
-        for (LetturaFirstRec32(H, MOVMAG, chiave, rec); SpGetErcode() == ErcodeFatto;
-             LetturaNextRec32(H, MOVMAG, rec, chiave))
-            ++letti;
-        if (letti != Movimenti)
-            state.SkipWithError("scansione incompleta");
-        benchmark::DoNotOptimize(rec.data());
-    }
-    state.SetItemsProcessed(state.iterations() * Movimenti);
+    cellarix::bench::ScansioneRecordManager(state, archivio().pronto, H, MOVMAG, chiave, Movimenti,
+                                            "archivio non generato");
 }
 
 void scansioneSqlite(benchmark::State& state, const char* ordine)
 {
-    if (!archivio().pronto) {
-        state.SkipWithError("archivio non generato");
-        return;
-    }
-    sqlite3* db = nullptr;
-    const QByteArray percorso = QFile::encodeName(FileArchivio(archivio().dir.path()));
-    sqlite3_open_v2(percorso.constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt* s = nullptr;
-    const QByteArray sql = QByteArray("SELECT img FROM f8 ORDER BY ") + ordine;
-    sqlite3_prepare_v2(db, sql.constData(), -1, &s, nullptr);
-    for (auto _ : state) {
-        QByteArray rec(401, ' ');
-        long letti = 0;
-        while (sqlite3_step(s) == SQLITE_ROW) {
-            std::memcpy(rec.data(), sqlite3_column_blob(s, 0), 401);
-            ++letti;
-        }
-        sqlite3_reset(s);
-        if (letti != Movimenti)
-            state.SkipWithError("scansione incompleta");
-        benchmark::DoNotOptimize(rec.data());
-    }
-    state.SetItemsProcessed(state.iterations() * Movimenti);
-    sqlite3_finalize(s);
-    sqlite3_close(db);
+    cellarix::bench::ScansioneSqlite(state, archivio().pronto, archivio().dir.path(), ordine, Movimenti,
+                                     "archivio non generato");
 }
 
 void BM_RecordManagerChiave1(benchmark::State& s) { scansioneHost(s, 1); }
@@ -155,18 +108,9 @@ BENCHMARK(BM_SqliteChiave2)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    cellarix::bench::Raccolta raccolta;
-    benchmark::RunSpecifiedBenchmarks(&raccolta);
-    for (const char* chiave : {"1", "2"}) {
-        const double host = raccolta.tempi.value(QByteArray("BM_RecordManagerChiave") + chiave);
-        const double sqlite = raccolta.tempi.value(QByteArray("BM_SqliteChiave") + chiave);
-        if (host > 0 && sqlite > 0)
-            std::printf("key %s: LetturaNextRec32 scan / plain SQLite scan = %.2f\n", chiave, host / sqlite);
-    }
-    benchmark::Shutdown();
-    ChiudiArchivio();
-    return 0;
+    return cellarix::bench::Esegui(
+        argc, argv,
+        {{"BM_RecordManagerChiave1", "BM_SqliteChiave1", "key 1: LetturaNextRec32 scan / plain SQLite scan"},
+         {"BM_RecordManagerChiave2", "BM_SqliteChiave2", "key 2: LetturaNextRec32 scan / plain SQLite scan"}},
+        [] { ChiudiArchivio(); });
 }

@@ -10,16 +10,12 @@
 #include "shared/records/ArticleRecords.h"
 #include "shared/records/Record.h"
 #include "shared/records/TableRecords.h"
-#include "testing/TempCompany.h"
 
-#include "bench/Raccolta.h"
+#include "bench/Azienda.h"
+#include "bench/Comune.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QByteArray>
-
-#include <cstdio>
-#include <memory>
 
 using namespace cellarix;
 using namespace cellarix::velmlart;
@@ -34,40 +30,18 @@ constexpr int Movimenti = 100000;
 constexpr int Articoli = 10000;
 constexpr int Causali = 20;
 
-QString cifre(long n, int larghezza)
-{
-    return QString::number(n).rightJustified(larghezza, u'0');
-}
+using bench::Caso;
+using bench::cifre;
 
 QString codiceArticolo(int i)
 {
     return QStringLiteral("ART") + cifre(i, 5);
 }
 
-struct Azienda {
-    testing::TempCompany azienda;
-    bool pronta = false;
+struct Azienda : bench::AziendaGenerata {
+    Azienda() : AziendaGenerata(H, {ANGART, MOVMAG, TABCOM}) { prepara(); }
 
-    Azienda()
-    {
-        if (!azienda.isValid() || host::VBInit(H) != 1)
-            return;
-        for (int16_t f : {ANGART, MOVMAG, TABCOM})
-            if (host::AperturaFile(H, f, 2) <= 0)
-                return;
-        if (!host::IniziaTransazione(H))
-            return;
-        pronta = genera() && host::ConfermaTransazione(H);
-        if (!pronta)
-            host::AnnullaTransazione(H);
-    }
-
-    bool scrivi(int16_t file, const rec::Record& r)
-    {
-        return host::ScritturaRec32(H, file, r.image()) > 0 && host::UnlockRec(H, file, r.image(), 1) >= 0;
-    }
-
-    bool genera()
+    bool genera() override
     {
         namespace A = rec::RecAngart;
         namespace M = rec::RecMovmag;
@@ -89,11 +63,7 @@ struct Azienda {
             if (!scrivi(ANGART, r))
                 return false;
         }
-        quint32 seme = 12345;
-        const auto caso = [&seme](quint32 n) {
-            seme = seme * 1664525u + 1013904223u;
-            return (seme >> 8) % n;
-        };
+        Caso caso(12345);
         for (int i = 0; i < Movimenti; ++i) {
             rec::Record m(M::type);
             const QString data = QStringLiteral("2025") + cifre(1 + caso(12), 2) + cifre(1 + caso(28), 2);
@@ -170,21 +140,7 @@ void BM_ElencoDaMovimenti(benchmark::State& state)
 
 void BM_ScansioneMovimenti(benchmark::State& state)
 {
-    if (!azienda().pronta) {
-        state.SkipWithError("azienda non generata");
-        return;
-    }
-    for (auto _ : state) {
-        QByteArray rec(401, ' ');
-        long letti = 0;
-        for (host::LetturaFirstRec32(H, MOVMAG, 1, rec); host::SpGetErcode() == host::ErcodeFatto;
-             host::LetturaNextRec32(H, MOVMAG, rec, 1))
-            ++letti;
-        if (letti != Movimenti)
-            state.SkipWithError("scansione incompleta");
-        benchmark::DoNotOptimize(rec.data());
-    }
-    state.SetItemsProcessed(state.iterations() * Movimenti);
+    bench::ScansioneRecordManager(state, azienda().pronta, H, MOVMAG, 1, Movimenti);
 }
 
 BENCHMARK(BM_ElencoDaMovimenti)->Unit(benchmark::kMillisecond);
@@ -194,17 +150,8 @@ BENCHMARK(BM_ScansioneMovimenti)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    cellarix::bench::Raccolta raccolta;
-    benchmark::RunSpecifiedBenchmarks(&raccolta);
-    const double elenco = raccolta.tempi.value("BM_ElencoDaMovimenti");
-    const double scansione = raccolta.tempi.value("BM_ScansioneMovimenti");
-    if (elenco > 0 && scansione > 0)
-        std::printf("listing with \"Leggi da movimenti\" / one ordered scan of the movements = %.2f\n",
-                    elenco / scansione);
-    benchmark::Shutdown();
-    host::VBEnd(H);
-    return 0;
+    return bench::Esegui(argc, argv,
+                         {{"BM_ElencoDaMovimenti", "BM_ScansioneMovimenti",
+                           "listing with \"Leggi da movimenti\" / one ordered scan of the movements"}},
+                         [] { host::VBEnd(H); });
 }

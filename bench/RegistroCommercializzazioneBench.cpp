@@ -6,23 +6,18 @@
 #include "platform/host/RecordManager.h"
 #include "platform/ui/UiRecorder.h"
 #include "shared/records/Records.h"
-#include "testing/TempCompany.h"
 
-#include "bench/Raccolta.h"
+#include "bench/Azienda.h"
+#include "bench/Comune.h"
 
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
 
 // DispositivoUscita.h keeps a QPointer<QWidget> without including QWidget.
 #include <QWidget>
 #include "shared/output/DispositivoUscita.h"
 
-#include <QByteArray>
 #include <QDir>
 #include <QFile>
-
-#include <cstdio>
-#include <cstring>
 
 using namespace cellarix;
 using namespace cellarix::velmrtra;
@@ -34,35 +29,13 @@ constexpr int Movimenti = 100000;
 constexpr int Vini = 200;
 constexpr int Categorie = 10;
 
-QString cifre(long n, int larghezza)
-{
-    return QString::number(n).rightJustified(larghezza, u'0');
-}
+using bench::Caso;
+using bench::cifre;
 
-struct Azienda {
-    testing::TempCompany azienda;
-    bool pronta = false;
+struct Azienda : bench::AziendaGenerata {
+    Azienda() : AziendaGenerata(H, {0, 1, 3, 8, 14, 15, 29}) { prepara(); }
 
-    Azienda()
-    {
-        if (!azienda.isValid() || host::VBInit(H) != 1)
-            return;
-        for (int16_t f : {0, 1, 3, 8, 14, 15, 29})
-            if (host::AperturaFile(H, f, 2) <= 0)
-                return;
-        if (!host::IniziaTransazione(H))
-            return;
-        pronta = genera() && host::ConfermaTransazione(H);
-        if (!pronta)
-            host::AnnullaTransazione(H);
-    }
-
-    bool scrivi(int16_t file, const rec::Record& r)
-    {
-        return host::ScritturaRec32(H, file, r.image()) > 0 && host::UnlockRec(H, file, r.image(), 1) >= 0;
-    }
-
-    bool genera()
+    bool genera() override
     {
         namespace A = rec::RecAngart;
         namespace M = rec::RecMovmag;
@@ -121,11 +94,7 @@ struct Azienda {
             if (!scrivi(0, a) || !scrivi(3, c))
                 return false;
         }
-        quint32 seme = 4242;
-        const auto caso = [&seme](quint32 n) {
-            seme = seme * 1664525u + 1013904223u;
-            return (seme >> 8) % n;
-        };
+        Caso caso(4242);
         for (int i = 0; i < Movimenti; ++i) {
             rec::Record m(M::type);
             const QString data = QStringLiteral("2025") + cifre(1 + caso(12), 2) + cifre(1 + caso(28), 2);
@@ -197,49 +166,12 @@ void BM_StampaDiProva(benchmark::State& state)
 
 void BM_ScansioneOrdinata(benchmark::State& state)
 {
-    if (!azienda().pronta) {
-        state.SkipWithError("azienda non generata");
-        return;
-    }
-    for (auto _ : state) {
-        QByteArray rec(401, ' ');
-        long letti = 0;
-        for (host::LetturaFirstRec32(H, 8, 2, rec); host::SpGetErcode() == host::ErcodeFatto;
-             host::LetturaNextRec32(H, 8, rec, 2))
-            ++letti;
-        if (letti != Movimenti)
-            state.SkipWithError("scansione incompleta");
-        benchmark::DoNotOptimize(rec.data());
-    }
-    state.SetItemsProcessed(state.iterations() * Movimenti);
+    bench::ScansioneRecordManager(state, azienda().pronta, H, 8, 2, Movimenti);
 }
 
 void BM_ScansioneSqlite(benchmark::State& state)
 {
-    if (!azienda().pronta) {
-        state.SkipWithError("azienda non generata");
-        return;
-    }
-    sqlite3* db = nullptr;
-    const QByteArray percorso = QFile::encodeName(host::FileArchivio(azienda().azienda.cartellaArchivi()));
-    sqlite3_open_v2(percorso.constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt* s = nullptr;
-    sqlite3_prepare_v2(db, "SELECT img FROM f8 ORDER BY k2, k1", -1, &s, nullptr);
-    QByteArray rec(401, ' ');
-    for (auto _ : state) {
-        long letti = 0;
-        while (sqlite3_step(s) == SQLITE_ROW) {
-            std::memcpy(rec.data(), sqlite3_column_blob(s, 0), 401);
-            ++letti;
-        }
-        sqlite3_reset(s);
-        if (letti != Movimenti)
-            state.SkipWithError("scansione incompleta");
-        benchmark::DoNotOptimize(rec.data());
-    }
-    sqlite3_finalize(s);
-    sqlite3_close(db);
-    state.SetItemsProcessed(state.iterations() * Movimenti);
+    bench::ScansioneSqlite(state, azienda().pronta, azienda().azienda.cartellaArchivi(), "k2, k1", Movimenti);
 }
 
 BENCHMARK(BM_StampaDiProva)->Unit(benchmark::kMillisecond);
@@ -250,20 +182,10 @@ BENCHMARK(BM_ScansioneSqlite)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    cellarix::bench::Raccolta raccolta;
-    benchmark::RunSpecifiedBenchmarks(&raccolta);
-    const double stampa = raccolta.tempi.value("BM_StampaDiProva");
-    const double scansione = raccolta.tempi.value("BM_ScansioneOrdinata");
-    const double sqlite = raccolta.tempi.value("BM_ScansioneSqlite");
-    if (stampa > 0 && scansione > 0)
-        std::printf("trade register test print / one ordered scan through the record manager = %.2f\n",
-                    stampa / scansione);
-    if (stampa > 0 && sqlite > 0)
-        std::printf("trade register test print / plain SQLite scan = %.2f\n", stampa / sqlite);
-    benchmark::Shutdown();
-    host::VBEnd(H);
-    return 0;
+    return bench::Esegui(
+        argc, argv,
+        {{"BM_StampaDiProva", "BM_ScansioneOrdinata",
+          "trade register test print / one ordered scan through the record manager"},
+         {"BM_StampaDiProva", "BM_ScansioneSqlite", "trade register test print / plain SQLite scan"}},
+        [] { host::VBEnd(H); });
 }

@@ -8,18 +8,11 @@
 #include "shared/records/PartyRecords.h"
 #include "shared/records/Record.h"
 #include "shared/records/TableRecords.h"
-#include "testing/TempCompany.h"
 
-#include "bench/Raccolta.h"
+#include "bench/Azienda.h"
+#include "bench/Comune.h"
 
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
-
-#include <QByteArray>
-#include <QFile>
-
-#include <cstdio>
-#include <cstring>
 
 using namespace cellarix;
 using namespace cellarix::velmstat;
@@ -32,35 +25,13 @@ constexpr int Movimenti = 100000;
 constexpr int Articoli = 2000;
 constexpr int Clienti = 300;
 
-QString cifre(long n, int larghezza)
-{
-    return QString::number(n).rightJustified(larghezza, u'0');
-}
+using bench::Caso;
+using bench::cifre;
 
-struct Azienda {
-    testing::TempCompany azienda;
-    bool pronta = false;
+struct Azienda : bench::AziendaGenerata {
+    Azienda() : AziendaGenerata(H, {ANAGRA, ANGART, CLIFOR, MOVMAG, TABCOM, TABAZI, GRPCLFR}) { prepara(); }
 
-    Azienda()
-    {
-        if (!azienda.isValid() || host::VBInit(H) != 1)
-            return;
-        for (int16_t f : {ANAGRA, ANGART, CLIFOR, MOVMAG, TABCOM, TABAZI, GRPCLFR})
-            if (host::AperturaFile(H, f, 2) <= 0)
-                return;
-        if (!host::IniziaTransazione(H))
-            return;
-        pronta = genera() && host::ConfermaTransazione(H);
-        if (!pronta)
-            host::AnnullaTransazione(H);
-    }
-
-    bool scrivi(int16_t file, const rec::Record& r)
-    {
-        return host::ScritturaRec32(H, file, r.image()) > 0 && host::UnlockRec(H, file, r.image(), 1) >= 0;
-    }
-
-    bool genera()
+    bool genera() override
     {
         namespace CM = rec::RecCaum;
         // A sale, a customer's return, and a supplier's load that the statistic leaves out.
@@ -96,11 +67,7 @@ struct Azienda {
             if (!scrivi(ANAGRA, a) || !scrivi(CLIFOR, c))
                 return false;
         }
-        quint32 seme = 12345;
-        const auto caso = [&seme](quint32 n) {
-            seme = seme * 1664525u + 1013904223u;
-            return (seme >> 8) % n;
-        };
+        Caso caso(12345);
         namespace M = rec::RecMovmag;
         for (int i = 0; i < Movimenti; ++i) {
             rec::Record m(M::type);
@@ -165,49 +132,12 @@ void BM_StatisticaMensile(benchmark::State& state)
 
 void BM_ScansioneRecordManager(benchmark::State& state)
 {
-    if (!azienda().pronta) {
-        state.SkipWithError("azienda non generata");
-        return;
-    }
-    for (auto _ : state) {
-        QByteArray rec(401, ' ');
-        long letti = 0;
-        for (host::LetturaFirstRec32(H, MOVMAG, 2, rec); host::SpGetErcode() == host::ErcodeFatto;
-             host::LetturaNextRec32(H, MOVMAG, rec, 2))
-            ++letti;
-        if (letti != Movimenti)
-            state.SkipWithError("scansione incompleta");
-        benchmark::DoNotOptimize(rec.data());
-    }
-    state.SetItemsProcessed(state.iterations() * Movimenti);
+    bench::ScansioneRecordManager(state, azienda().pronta, H, MOVMAG, 2, Movimenti);
 }
 
 void BM_ScansioneSqlite(benchmark::State& state)
 {
-    if (!azienda().pronta) {
-        state.SkipWithError("azienda non generata");
-        return;
-    }
-    sqlite3* db = nullptr;
-    const QByteArray percorso = QFile::encodeName(host::FileArchivio(azienda().azienda.cartellaArchivi()));
-    sqlite3_open_v2(percorso.constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt* s = nullptr;
-    sqlite3_prepare_v2(db, "SELECT img FROM f8 ORDER BY k2, k1", -1, &s, nullptr);
-    for (auto _ : state) {
-        QByteArray rec(401, ' ');
-        long letti = 0;
-        while (sqlite3_step(s) == SQLITE_ROW) {
-            std::memcpy(rec.data(), sqlite3_column_blob(s, 0), 401);
-            ++letti;
-        }
-        sqlite3_reset(s);
-        if (letti != Movimenti)
-            state.SkipWithError("scansione incompleta");
-        benchmark::DoNotOptimize(rec.data());
-    }
-    state.SetItemsProcessed(state.iterations() * Movimenti);
-    sqlite3_finalize(s);
-    sqlite3_close(db);
+    bench::ScansioneSqlite(state, azienda().pronta, azienda().azienda.cartellaArchivi(), "k2, k1", Movimenti);
 }
 
 BENCHMARK(BM_StatisticaMensile)->Unit(benchmark::kMillisecond);
@@ -218,19 +148,10 @@ BENCHMARK(BM_ScansioneSqlite)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    cellarix::bench::Raccolta raccolta;
-    benchmark::RunSpecifiedBenchmarks(&raccolta);
-    const double statistica = raccolta.tempi.value("BM_StatisticaMensile");
-    const double host = raccolta.tempi.value("BM_ScansioneRecordManager");
-    const double sqlite = raccolta.tempi.value("BM_ScansioneSqlite");
-    if (statistica > 0 && host > 0)
-        std::printf("monthly statistic / one key-2 scan through the record manager = %.2f\n", statistica / host);
-    if (statistica > 0 && sqlite > 0)
-        std::printf("monthly statistic / plain SQLite scan = %.2f\n", statistica / sqlite);
-    benchmark::Shutdown();
-    host::VBEnd(H);
-    return 0;
+    return bench::Esegui(
+        argc, argv,
+        {{"BM_StatisticaMensile", "BM_ScansioneRecordManager",
+          "monthly statistic / one key-2 scan through the record manager"},
+         {"BM_StatisticaMensile", "BM_ScansioneSqlite", "monthly statistic / plain SQLite scan"}},
+        [] { host::VBEnd(H); });
 }

@@ -18,6 +18,9 @@ QProcessEnvironment ambienteDi(const TempCompany& azienda)
     return env;
 }
 
+const QString ScriptNonScritto = QStringLiteral("script not written");
+const QString NonFinito = QStringLiteral("the program did not end");
+
 QStringList righeDi(const QString& percorso)
 {
     QFile f(percorso);
@@ -35,7 +38,7 @@ EsitoProgramma EseguiProgramma(const QString& eseguibile, const TempCompany& azi
     const QDir cartella(azienda.root());
     QFile file(cartella.filePath(QStringLiteral("script.txt")));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        esito.errori = QStringLiteral("script not written");
+        esito.errori = ScriptNonScritto;
         return esito;
     }
     file.write(script.join(u'\n').toUtf8() + '\n');
@@ -61,7 +64,7 @@ EsitoProgramma EseguiProgramma(const QString& eseguibile, const TempCompany& azi
     if (!programma.waitForFinished(60000)) {
         programma.kill();
         programma.waitForFinished();
-        esito.errori = QStringLiteral("the program did not end");
+        esito.errori = NonFinito;
         return esito;
     }
     esito.stato = programma.exitStatus() == QProcess::NormalExit ? programma.exitCode() : -1;
@@ -76,6 +79,11 @@ EsitoProgramma EseguiProgramma(const TempCompany& azienda, const QString& esegui
     return EseguiProgramma(eseguibile, azienda, script);
 }
 
+bool CorsaMancata(const EsitoProgramma& esito)
+{
+    return esito.stato == -1 && (esito.errori == ScriptNonScritto || esito.errori == NonFinito);
+}
+
 QList<QJsonObject> DumpFile(const QString& strumento, const TempCompany& azienda, int file, QString* errore)
 {
     QProcess p;
@@ -83,8 +91,12 @@ QList<QJsonObject> DumpFile(const QString& strumento, const TempCompany& azienda
     p.start(strumento, {QStringLiteral("dump"), QString::number(file)});
     const bool finito = p.waitForFinished(60000);
     if (!finito || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        if (errore)
+        if (errore) {
+            // A silent failure must still read as one to a caller that checks errore.
             *errore = QString::fromUtf8(p.readAllStandardError());
+            if (errore->isEmpty())
+                *errore = finito ? QStringLiteral("the data tool failed") : QStringLiteral("the data tool did not end");
+        }
         return {};
     }
     QList<QJsonObject> righe;

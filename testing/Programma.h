@@ -25,8 +25,12 @@ EsitoProgramma EseguiProgramma(const QString& eseguibile, const TempCompany& azi
 // The same with the company first (the register programs' tests), no variables added.
 EsitoProgramma EseguiProgramma(const TempCompany& azienda, const QString& eseguibile, const QStringList& script);
 
+// True when the run itself went wrong (the script not written, the program killed after the wait)
+// rather than what the program did.
+bool CorsaMancata(const EsitoProgramma& esito);
+
 // The records of a host file in key order, one object each, as "vastro-data dump" writes them.
-// strumento is the data tool's full path; errore receives its complaint when it fails.
+// strumento is the data tool's full path; errore receives its complaint (never empty) when it fails.
 QList<QJsonObject> DumpFile(const QString& strumento, const TempCompany& azienda, int file,
                             QString* errore = nullptr);
 

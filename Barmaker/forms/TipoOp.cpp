@@ -6,6 +6,7 @@
 #include "platform/host/lookup/VBHelpF4.h"
 #include "platform/ui/Ui.h"
 #include "shared/codec/Cp1252.h"
+#include "shared/forms/Controlli.h"
 #include "shared/forms/Convenzioni.h"
 #include "shared/host/Librerie.h"
 #include "shared/records/PartyRecords.h"
@@ -44,16 +45,6 @@ constexpr FileBarcode kFile[] = {
     {host::file::CLIFOR, 0, "CLIFOR"},
     {host::file::ANAGRA, 0, "ANAGRA"},
 };
-
-QLineEdit* campo(QWidget* parent, const char* nome, int lunghezza, int larghezza)
-{
-    auto* c = new QLineEdit(parent);
-    c->setObjectName(QString::fromLatin1(nome));
-    if (lunghezza > 0)
-        c->setMaxLength(lunghezza);
-    c->setFixedWidth(larghezza);
-    return c;
-}
 
 QLabel* etichetta(QWidget* parent, const char* nome)
 {
@@ -143,11 +134,11 @@ void TipoOp::costruisci()
 {
     auto* selezioniBox = new QGroupBox(QStringLiteral("Selezioni"), this);
     auto* gs = new QGridLayout(selezioniBox);
-    daCodArt = campo(selezioniBox, "daCodArt", 13, 130);
-    aCodArt = campo(selezioniBox, "aCodArt", 13, 130);
-    daGrMerc = campo(selezioniBox, "daGrMerc", 2, 40);
-    sottoGrMerc = campo(selezioniBox, "sottoGrMerc", 3, 50);
-    SelArticoli = campo(selezioniBox, "SelArticoli", 0, 150);
+    daCodArt = campoTesto(selezioniBox, "daCodArt", 13, 130);
+    aCodArt = campoTesto(selezioniBox, "aCodArt", 13, 130);
+    daGrMerc = campoTesto(selezioniBox, "daGrMerc", 2, 40);
+    sottoGrMerc = campoTesto(selezioniBox, "sottoGrMerc", 3, 50);
+    SelArticoli = campoTesto(selezioniBox, "SelArticoli", 0, 150);
     SelArticoli->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     Unico = new QCheckBox(QStringLiteral("Codice unico"), selezioniBox);
     Unico->setObjectName(QStringLiteral("Unico"));
@@ -170,18 +161,18 @@ void TipoOp::costruisci()
     auto* gb = new QGridLayout(barcodeBox);
     TipoBarcode = new QComboBox(barcodeBox);
     TipoBarcode->setObjectName(QStringLiteral("TipoBarcode"));
-    Primobcode = campo(barcodeBox, "Primobcode", 25, 200);
-    Ultbcode = campo(barcodeBox, "Ultbcode", 25, 200);
-    Passo = campo(barcodeBox, "Passo", 6, 60);
+    Primobcode = campoTesto(barcodeBox, "Primobcode", 25, 200);
+    Ultbcode = campoTesto(barcodeBox, "Ultbcode", 25, 200);
+    Passo = campoTesto(barcodeBox, "Passo", 6, 60);
     Alfa = new QCheckBox(QStringLiteral("Alfabetico"), barcodeBox);
     Alfa->setObjectName(QStringLiteral("Alfa"));
-    CodCliFor = campo(barcodeBox, "CodCliFor", 6, 70);
+    CodCliFor = campoTesto(barcodeBox, "CodCliFor", 6, 70);
     LabelRagsoc = etichetta(barcodeBox, "LabelRagsoc");
     LabelRagsoc->setMinimumWidth(260);
     IndPrezzoPeso = new QComboBox(barcodeBox);
     IndPrezzoPeso->setObjectName(QStringLiteral("IndPrezzoPeso"));
-    Quantita = campo(barcodeBox, "Quantita", 0, 90);
-    CodSel = campo(barcodeBox, "CodSel", 5, 60);
+    Quantita = campoTesto(barcodeBox, "Quantita", 0, 90);
+    CodSel = campoTesto(barcodeBox, "CodSel", 5, 60);
     Trova = new QPushButton(QStringLiteral("Trova"), barcodeBox);
     Trova->setObjectName(QStringLiteral("Trova"));
     Trova->setAutoDefault(false);

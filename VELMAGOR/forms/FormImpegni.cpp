@@ -8,6 +8,7 @@
 #include "shared/codec/Cp1252.h"
 #include "shared/config/Configurazione.h"
 #include "shared/forms/CampoData.h"
+#include "shared/forms/Controlli.h"
 #include "shared/forms/Convenzioni.h"
 #include "shared/forms/ErroreSub.h"
 #include "shared/helpers/Date.h"
@@ -82,15 +83,6 @@ QButtonGroup* opzioni(QWidget* form, QGroupBox* riquadro, const char* nome, cons
     return gruppo;
 }
 
-QLineEdit* campo(QWidget* parent, const char* nome, int lunghezza, int larghezza)
-{
-    auto* c = new QLineEdit(parent);
-    c->setObjectName(QString::fromLatin1(nome));
-    c->setMaxLength(lunghezza);
-    c->setFixedWidth(larghezza);
-    return c;
-}
-
 // A step of the start-up whose run-time error is reported and skipped.
 template <class F>
 void passo(F&& f)
@@ -140,8 +132,8 @@ void FormImpegni::costruisci()
 
     auto* agenti = new QGroupBox(QStringLiteral("Selezione Per Agente"), this);
     auto* ga = new QGridLayout(agenti);
-    DaAgente = campo(agenti, "DaAgente", 6, 70);
-    AAgente = campo(agenti, "AAgente", 6, 70);
+    DaAgente = campoTesto(agenti, "DaAgente", 6, 70);
+    AAgente = campoTesto(agenti, "AAgente", 6, 70);
     ga->addWidget(new QLabel(QStringLiteral("Da Agente"), agenti), 0, 0);
     ga->addWidget(DaAgente, 0, 1);
     ga->addWidget(new QLabel(QStringLiteral("A Agente"), agenti), 1, 0);
@@ -152,7 +144,7 @@ void FormImpegni::costruisci()
 
     auto* altre = new QGroupBox(QStringLiteral("Altre Selezioni"), this);
     auto* go = new QGridLayout(altre);
-    Articolo = campo(altre, "Articolo", 13, 130);
+    Articolo = campoTesto(altre, "Articolo", 13, 130);
     SaltoAlCambio = new QCheckBox(QStringLiteral("Salto Pagina al Cambio Agente"), altre);
     SaltoAlCambio->setObjectName(QStringLiteral("SaltoAlCambio"));
     EscludiFM = new QCheckBox(QStringLiteral("Escludi Fuori Magazzino"), altre);
@@ -174,15 +166,7 @@ void FormImpegni::costruisci()
     dstampa = opzioni(this, direzione, "dstampa",
                       {QStringLiteral("Stampante"), QStringLiteral("Video"), QStringLiteral("File")});
 
-    auto* stampante = new QGroupBox(QStringLiteral("Stampante Scelta"), this);
-    auto* gs = new QHBoxLayout(stampante);
-    Scegli = new QPushButton(QStringLiteral("&Scegli"), stampante);
-    Scegli->setObjectName(QStringLiteral("Scegli"));
-    Scegli->setAutoDefault(false);
-    Nome_Stampante = new QLabel(stampante);
-    Nome_Stampante->setObjectName(QStringLiteral("Nome_Stampante"));
-    gs->addWidget(Scegli);
-    gs->addWidget(Nome_Stampante, 1);
+    auto* stampante = corniceStampante(this, "Scegli", Scegli, Nome_Stampante);
 
     CmdOK = new QPushButton(QStringLiteral("&Ok"), this);
     CmdOK->setObjectName(QStringLiteral("CmdOK"));

@@ -18,6 +18,7 @@
 #include "platform/ui/Ui.h"
 #include "shared/codec/Cp1252.h"
 #include "shared/config/Configurazione.h"
+#include "shared/forms/Controlli.h"
 #include "shared/forms/Convenzioni.h"
 #include "shared/forms/ErroreSub.h"
 #include "shared/host/LeggiAzienda.h"
@@ -114,25 +115,6 @@ double valoreDi(const QString& testo)
     } catch (const std::overflow_error&) {
         return 0;
     }
-}
-
-QLineEdit* campoTesto(QWidget* parent, const char* nome, int lunghezza, int larghezza)
-{
-    auto* c = new QLineEdit(parent);
-    c->setObjectName(QString::fromLatin1(nome));
-    if (lunghezza > 0)
-        c->setMaxLength(lunghezza);
-    c->setFixedWidth(larghezza);
-    return c;
-}
-
-QLabel* descrizione(QWidget* parent, const char* nome)
-{
-    auto* l = new QLabel(parent);
-    l->setObjectName(QString::fromLatin1(nome));
-    l->setMinimumWidth(260);
-    l->setFrameShape(QFrame::StyledPanel);
-    return l;
 }
 
 }  // namespace
@@ -268,15 +250,7 @@ void FrmVbQuivel::costruisci()
     AltreSel->setAutoDefault(false);
 
     // Stampante Scelta, Direzione Stampa
-    auto* stampante = new QGroupBox(QStringLiteral("Stampante Scelta"), this);
-    auto* rigaStampante = new QHBoxLayout(stampante);
-    scegli = new QPushButton(QStringLiteral("&Scegli"), stampante);
-    scegli->setObjectName(QStringLiteral("scegli"));
-    scegli->setAutoDefault(false);
-    Nome_Stampante = new QLabel(stampante);
-    Nome_Stampante->setObjectName(QStringLiteral("Nome_Stampante"));
-    rigaStampante->addWidget(scegli);
-    rigaStampante->addWidget(Nome_Stampante, 1);
+    auto* stampante = corniceStampante(this, "scegli", scegli, Nome_Stampante);
 
     auto* direzione = new QGroupBox(QStringLiteral("Direzione Stampa"), this);
     auto* rigaDirezione = new QHBoxLayout(direzione);

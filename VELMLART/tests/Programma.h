@@ -1,6 +1,7 @@
 #pragma once
 // VELMLART run as a user would run it: the executable, offscreen, driven by a UI script on a test
 // company; and the company's records as the data tool dumps them, to see what a run changed.
+#include "testing/Programma.h"
 #include "testing/TempCompany.h"
 
 #include <QJsonObject>
@@ -10,12 +11,7 @@
 
 namespace cellarix::velmlart::prova {
 
-struct Esito {
-    int stato = -1;  // exit code; -1 when the program crashed or did not end
-    QStringList log;
-    QString errori;  // standard error
-    QStringList stampa;  // the print log, one line per event drawn
-};
+using Esito = testing::EsitoProgramma;
 
 // Runs VELMLART with the script lines; the UI log and the print log come back line by line. Printed
 // pages go to root()/stampe.

@@ -8,10 +8,10 @@
 #include "platform/ui/Ui.h"
 #include "shared/codec/Cp1252.h"
 #include "shared/config/Configurazione.h"
+#include "shared/forms/Controlli.h"
 #include "shared/forms/Convenzioni.h"
 #include "shared/forms/ErroreSub.h"
 #include "shared/forms/Fuoco.h"
-#include "shared/helpers/CellarixHelp.h"
 #include "shared/helpers/ColonneElenco.h"
 #include "shared/host/LeggiAzienda.h"
 #include "shared/host/Librerie.h"
@@ -68,24 +68,6 @@ double numero(const QString& testo)
     } catch (const std::overflow_error&) {
         return 0;
     }
-}
-
-QLineEdit* campoTesto(QWidget* parent, const char* nome, int lunghezza, int larghezza)
-{
-    auto* c = new QLineEdit(parent);
-    c->setObjectName(QString::fromLatin1(nome));
-    c->setMaxLength(lunghezza);
-    c->setFixedWidth(larghezza);
-    return c;
-}
-
-QLabel* etichetta(QWidget* parent, const char* nome, int larghezza = 260)
-{
-    auto* l = new QLabel(parent);
-    l->setObjectName(QString::fromLatin1(nome));
-    l->setMinimumWidth(larghezza);
-    l->setFrameShape(QFrame::StyledPanel);
-    return l;
 }
 
 void colora(QLabel* l, const QString& testo, bool verde)
@@ -161,14 +143,14 @@ void FrmVbStCF::costruisci()
     Da_Codice = campoTesto(sel, "Da_Codice", 10, 110);
     A_Codice = campoTesto(sel, "A_Codice", 10, 110);
     Codice_Selezioni = campoTesto(sel, "Codice_Selezioni", 4, 60);
-    descr_zona = etichetta(sel, "descr_zona");
-    Descr_Sottoconto = etichetta(sel, "Descr_Sottoconto");
-    descr_Agente = etichetta(sel, "descr_Agente");
-    Descr_Pagamento = etichetta(sel, "Descr_Pagamento");
-    Descr_Gruppo = etichetta(sel, "Descr_Gruppo");
-    Descr_Nazione = etichetta(sel, "Descr_Nazione");
-    descr_Cli_Inizio = etichetta(sel, "descr_Cli_Inizio");
-    descr_Cli_Fine = etichetta(sel, "descr_Cli_Fine");
+    descr_zona = descrizione(sel, "descr_zona");
+    Descr_Sottoconto = descrizione(sel, "Descr_Sottoconto");
+    descr_Agente = descrizione(sel, "descr_Agente");
+    Descr_Pagamento = descrizione(sel, "Descr_Pagamento");
+    Descr_Gruppo = descrizione(sel, "Descr_Gruppo");
+    Descr_Nazione = descrizione(sel, "Descr_Nazione");
+    descr_Cli_Inizio = descrizione(sel, "descr_Cli_Inizio");
+    descr_Cli_Fine = descrizione(sel, "descr_Cli_Fine");
     Label7 = new QLabel(QStringLiteral("Da Codice"), sel);
     Label7->setObjectName(QStringLiteral("Label7"));
     Label10 = new QLabel(QStringLiteral("A Codice"), sel);
@@ -253,14 +235,7 @@ void FrmVbStCF::costruisci()
     Sep_Campo = campoTesto(fStampa, "Sep_Campo", 3, 50);
     fStampa->layout()->addWidget(new QLabel(QStringLiteral("Sep.Campo"), fStampa));
     fStampa->layout()->addWidget(Sep_Campo);
-    auto* fStampante = new QGroupBox(QStringLiteral("Stampante Scelta"), this);
-    auto* rigaStampante = new QHBoxLayout(fStampante);
-    scegli = new QPushButton(QStringLiteral("&Scegli"), fStampante);
-    scegli->setObjectName(QStringLiteral("scegli"));
-    Nome_Stampante = new QLabel(fStampante);
-    Nome_Stampante->setObjectName(QStringLiteral("Nome_Stampante"));
-    rigaStampante->addWidget(scegli);
-    rigaStampante->addWidget(Nome_Stampante, 1);
+    auto* fStampante = corniceStampante(this, "scegli", scegli, Nome_Stampante);
     CmdOK = new QPushButton(QStringLiteral("&Ok"), this);
     CmdOK->setObjectName(QStringLiteral("CmdOK"));
     CmdExit = new QPushButton(QStringLiteral("&Fine"), this);
@@ -268,10 +243,7 @@ void FrmVbStCF::costruisci()
     for (QPushButton* b : {CampiCliFor, CampiLiberi, scegli, CmdOK, CmdExit})
         b->setAutoDefault(false);
 
-    auto* menu = new QMenuBar(this);
-    QAction* help = menu->addAction(QStringLiteral("Help"));
-    help->setObjectName(QStringLiteral("help"));
-    connect(help, &QAction::triggered, this, [] { CellarixHelp(); });
+    auto* menu = menuHelp(this, "help");
 
     auto* sinistra = new QVBoxLayout;
     auto* opzioni = new QHBoxLayout;

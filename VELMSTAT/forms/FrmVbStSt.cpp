@@ -11,8 +11,8 @@
 #include "platform/win/Windows.h"
 #include "shared/codec/Cp1252.h"
 #include "shared/config/Configurazione.h"
+#include "shared/forms/Controlli.h"
 #include "shared/forms/Convenzioni.h"
-#include "shared/helpers/CellarixHelp.h"
 #include "shared/helpers/Date.h"
 #include "shared/host/Depositi.h"
 #include "shared/host/LeggiAzienda.h"
@@ -113,10 +113,7 @@ FrmVbStSt::~FrmVbStSt()
 
 void FrmVbStSt::costruisci()
 {
-    auto* menu = new QMenuBar(this);
-    QAction* help = menu->addAction(QStringLiteral("Help"));
-    help->setObjectName(QStringLiteral("Help"));
-    connect(help, &QAction::triggered, this, [] { CellarixHelp(); });
+    auto* menu = menuHelp(this, "Help");
 
     pannello = new ui::StatusPanel(this);
     pannello->setObjectName(QStringLiteral("pannello"));
@@ -197,15 +194,7 @@ void FrmVbStSt::costruisci()
     for (QCheckBox* c : {StampaDesArt, EscludiFM, SoloArtVino, DaUltima})
         opzioni->addWidget(c);
 
-    auto* stampante = new QGroupBox(QStringLiteral("Stampante Scelta"), this);
-    auto* rigaStampante = new QHBoxLayout(stampante);
-    Scegli = new QPushButton(QStringLiteral("&Scegli"), stampante);
-    Scegli->setObjectName(QStringLiteral("Scegli"));
-    Scegli->setAutoDefault(false);
-    Nome_Stampante = new QLabel(stampante);
-    Nome_Stampante->setObjectName(QStringLiteral("Nome_Stampante"));
-    rigaStampante->addWidget(Scegli);
-    rigaStampante->addWidget(Nome_Stampante, 1);
+    auto* stampante = corniceStampante(this, "Scegli", Scegli, Nome_Stampante);
 
     auto* direzione = new QGroupBox(QStringLiteral("Direzione Stampa"), this);
     auto* rigaDirezione = new QHBoxLayout(direzione);

@@ -7,8 +7,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QProcessEnvironment>
 
 namespace cellarix::velmstat::prova {
 
@@ -39,35 +37,9 @@ QString AziendaStatistiche::file(const QString& nome) const
 
 Esito EseguiVelmstat(const testing::TempCompany& azienda, const QStringList& script)
 {
-    const QDir cartella(azienda.root());
-    QFile file(cartella.filePath(QStringLiteral("script.txt")));
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(script.join(u'\n').toUtf8() + '\n');
-    file.close();
-    const QString registro = cartella.filePath(QStringLiteral("ui.log"));
-    QFile::remove(registro);
-
-    QProcess programma;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("CELLARIX_WINDIR"), azienda.cartellaWindows());
-    env.insert(QStringLiteral("CELLARIX_UI_SCRIPT"), file.fileName());
-    env.insert(QStringLiteral("CELLARIX_UI_LOG"), registro);
-    env.insert(QStringLiteral("CELLARIX_PRINT_DIR"), cartella.filePath(QStringLiteral("stampe")));
-    programma.setProcessEnvironment(env);
-    programma.start(QStringLiteral(CELLARIX_BIN_DIR "/VELMSTAT"), {});
-    Esito esito;
-    if (!programma.waitForFinished(60000)) {
-        programma.kill();
-        programma.waitForFinished();
-        ADD_FAILURE() << "VELMSTAT did not end";
-        return esito;
-    }
-    esito.stato = programma.exitStatus() == QProcess::NormalExit ? programma.exitCode() : -1;
-    esito.errori = QString::fromUtf8(programma.readAllStandardError());
-    QFile log(registro);
-    if (log.open(QIODevice::ReadOnly))
-        esito.log = QString::fromUtf8(log.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    Esito esito = testing::EseguiProgramma(QStringLiteral(CELLARIX_BIN_DIR "/VELMSTAT"), azienda, script);
+    if (testing::CorsaMancata(esito))
+        ADD_FAILURE() << "VELMSTAT: " << esito.errori.toStdString();
     return esito;
 }
 

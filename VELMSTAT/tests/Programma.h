@@ -1,6 +1,7 @@
 #pragma once
 // VELMSTAT run as a user would run it: the executable, offscreen, driven by a UI script on a small
 // company of its own (VELMSTAT/tests/data/statistiche.jsonl).
+#include "testing/Programma.h"
 #include "testing/TempCompany.h"
 
 #include <QString>
@@ -15,11 +16,7 @@ inline void PrintTo(const QString& s, std::ostream* os)
 
 namespace cellarix::velmstat::prova {
 
-struct Esito {
-    int stato = -1;  // exit code; -1 when the program crashed or did not end
-    QStringList log;
-    QString errori;
-};
+using Esito = testing::EsitoProgramma;
 
 // The test company: the fixture's records, the PDF printer with 66 lines and no margins.
 class AziendaStatistiche : public testing::TempCompany {

@@ -1,0 +1,57 @@
+#pragma once
+// A company generated into a temporary folder for a benchmark.
+#include "platform/host/RecordManager.h"
+#include "shared/records/Record.h"
+#include "testing/TempCompany.h"
+
+#include <QString>
+
+#include <initializer_list>
+#include <vector>
+
+namespace cellarix::bench {
+
+inline QString cifre(long n, int larghezza)
+{
+    return QString::number(n).rightJustified(larghezza, u'0');
+}
+
+// A temporary company opened on handle h with the files listed, filled by genera() in one
+// transaction; pronta says whether all of it was written.
+class AziendaGenerata {
+public:
+    AziendaGenerata(qintptr h, std::initializer_list<int16_t> file) : h_(h), file_(file) {}
+    virtual ~AziendaGenerata() = default;
+
+    testing::TempCompany azienda;
+    bool pronta = false;
+
+protected:
+    // Called by the derived constructor, once genera() can run.
+    void prepara()
+    {
+        if (!azienda.isValid() || host::VBInit(h_) != 1)
+            return;
+        for (int16_t f : file_)
+            if (host::AperturaFile(h_, f, 2) <= 0)
+                return;
+        if (!host::IniziaTransazione(h_))
+            return;
+        pronta = genera() && host::ConfermaTransazione(h_);
+        if (!pronta)
+            host::AnnullaTransazione(h_);
+    }
+
+    virtual bool genera() = 0;
+
+    bool scrivi(int16_t file, const rec::Record& r)
+    {
+        return host::ScritturaRec32(h_, file, r.image()) > 0 && host::UnlockRec(h_, file, r.image(), 1) >= 0;
+    }
+
+private:
+    qintptr h_;
+    std::vector<int16_t> file_;
+};
+
+}  // namespace cellarix::bench

@@ -1,0 +1,116 @@
+#pragma once
+// What the benchmarks share: the pseudo-random numbers that fill their data, the two plain scans of
+// the movements the programs are measured against, and the run that prints the ratios at the end.
+#include "platform/host/RecordManager.h"
+
+#include "bench/Raccolta.h"
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <initializer_list>
+
+namespace cellarix::bench {
+
+// The same sequence on every run, so that each run measures the same company.
+class Caso {
+public:
+    explicit Caso(quint32 seme) : seme_(seme) {}
+    quint32 operator()(quint32 n)
+    {
+        seme_ = seme_ * 1664525u + 1013904223u;
+        return (seme_ >> 8) % n;
+    }
+
+private:
+    quint32 seme_;
+};
+
+// One scan of file in the order of key chiave through the record manager; each pass must read attesi
+// records.
+inline void ScansioneRecordManager(benchmark::State& state, bool pronto, qintptr h, int16_t file, int16_t chiave,
+                                   long attesi, const char* mancante = "azienda non generata")
+{
+    if (!pronto) {
+        state.SkipWithError(mancante);
+        return;
+    }
+    for (auto _ : state) {
+        QByteArray rec(401, ' ');
+        long letti = 0;
+        for (host::LetturaFirstRec32(h, file, chiave, rec); host::SpGetErcode() == host::ErcodeFatto;
+             host::LetturaNextRec32(h, file, rec, chiave))
+            ++letti;
+        if (letti != attesi)
+            state.SkipWithError("scansione incompleta");
+        benchmark::DoNotOptimize(rec.data());
+    }
+    state.SetItemsProcessed(state.iterations() * attesi);
+}
+
+// The same records read straight from the archive's SQLite table for file 8, in the order given.
+inline void ScansioneSqlite(benchmark::State& state, bool pronto, const QString& cartellaArchivi, const char* ordine,
+                            long attesi, const char* mancante = "azienda non generata")
+{
+    if (!pronto) {
+        state.SkipWithError(mancante);
+        return;
+    }
+    sqlite3* db = nullptr;
+    const QByteArray percorso = QFile::encodeName(host::FileArchivio(cartellaArchivi));
+    sqlite3_open_v2(percorso.constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* s = nullptr;
+    const QByteArray sql = QByteArray("SELECT img FROM f8 ORDER BY ") + ordine;
+    sqlite3_prepare_v2(db, sql.constData(), -1, &s, nullptr);
+    for (auto _ : state) {
+        QByteArray rec(401, ' ');
+        long letti = 0;
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            std::memcpy(rec.data(), sqlite3_column_blob(s, 0), 401);
+            ++letti;
+        }
+        sqlite3_reset(s);
+        if (letti != attesi)
+            state.SkipWithError("scansione incompleta");
+        benchmark::DoNotOptimize(rec.data());
+    }
+    state.SetItemsProcessed(state.iterations() * attesi);
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+}
+
+// "testo = misura / base", printed when both benchmarks ran.
+struct Rapporto {
+    const char* misura;
+    const char* base;
+    const char* testo;
+};
+
+// The benchmarks' main: runs those chosen on the command line, prints the ratios, then chiusura.
+inline int Esegui(int argc, char** argv, std::initializer_list<Rapporto> rapporti,
+                  const std::function<void()>& chiusura)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    Raccolta raccolta;
+    benchmark::RunSpecifiedBenchmarks(&raccolta);
+    for (const Rapporto& r : rapporti) {
+        const double misura = raccolta.tempi.value(r.misura);
+        const double base = raccolta.tempi.value(r.base);
+        if (misura > 0 && base > 0)
+            std::printf("%s = %.2f\n", r.testo, misura / base);
+    }
+    benchmark::Shutdown();
+    chiusura();
+    return 0;
+}
+
+}  // namespace cellarix::bench

@@ -1,0 +1,25 @@
+#pragma once
+// Controls that the suite's forms build alike.
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenuBar;
+class QPushButton;
+class QWidget;
+
+namespace cellarix {
+
+// A text field named nome, larghezza pixels wide, taking at most lunghezza characters (0: no limit).
+QLineEdit* campoTesto(QWidget* parent, const char* nome, int lunghezza, int larghezza);
+
+// The sunken label beside a code field that shows what the code stands for.
+QLabel* descrizione(QWidget* parent, const char* nome, int larghezza = 260);
+
+// The "Stampante Scelta" frame: the "&Scegli" button (named nomeScegli), which opens the printer
+// choice, beside the label Nome_Stampante with the chosen printer's name.
+QGroupBox* corniceStampante(QWidget* parent, const char* nomeScegli, QPushButton*& scegli, QLabel*& nomeStampante);
+
+// The form's menu bar with its one entry "Help" (named nomeVoce), which opens the suite's help.
+QMenuBar* menuHelp(QWidget* form, const char* nomeVoce);
+
+}  // namespace cellarix

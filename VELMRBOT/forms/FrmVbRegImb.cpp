@@ -7,6 +7,7 @@
 #include "registers/Progressivi.h"
 #include "registers/forms/Registro.h"
 #include "regparams/forms/FrmParReg.h"
+#include "shared/forms/Controlli.h"
 #include "shared/config/Configurazione.h"
 #include "shared/forms/CampoData.h"
 #include "shared/forms/Convenzioni.h"
@@ -53,21 +54,6 @@ QCheckBox* casella(QWidget* parent, const char* nome, const char* testo)
     auto* c = new QCheckBox(QString::fromUtf8(testo), parent);
     c->setObjectName(QString::fromLatin1(nome));
     return c;
-}
-
-QButtonGroup* opzioni(QWidget* parent, QWidget* cornice, const char* nome, std::initializer_list<const char*> voci)
-{
-    auto* gruppo = new QButtonGroup(parent);
-    gruppo->setObjectName(QString::fromLatin1(nome));
-    auto* riga = new QHBoxLayout(cornice);
-    int i = 0;
-    for (const char* v : voci) {
-        auto* b = new QRadioButton(QString::fromUtf8(v), cornice);
-        b->setObjectName(QStringLiteral("%1_%2").arg(QLatin1String(nome)).arg(i));
-        gruppo->addButton(b, i++);
-        riga->addWidget(b);
-    }
-    return gruppo;
 }
 
 double valore(const QString& t)
@@ -118,9 +104,9 @@ void FrmVbRegImb::costruisci()
     }
 
     auto* tipo = new QGroupBox(QStringLiteral("Tipo stampa"), this);
-    tstampa = opzioni(this, tipo, "tstampa", {"Prova", "Definitiva"});
+    tstampa = gruppoOpzioni(this, tipo, "tstampa", {"Prova", "Definitiva"});
     auto* direzione = new QGroupBox(QStringLiteral("Direzione Stampa"), this);
-    dstampa = opzioni(this, direzione, "dstampa", {"Stampante", "Video", "File"});
+    dstampa = gruppoOpzioni(this, direzione, "dstampa", {"Stampante", "Video", "File"});
 
     auto* stampante = new QGroupBox(QStringLiteral("Stampante Scelta"), this);
     auto* rigaStampante = new QHBoxLayout(stampante);

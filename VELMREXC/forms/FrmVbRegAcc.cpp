@@ -9,6 +9,7 @@
 #include "registers/forms/Registro.h"
 #include "regparams/ParametriRegistro.h"
 #include "regparams/forms/FrmParReg.h"
+#include "shared/forms/Controlli.h"
 #include "shared/config/Configurazione.h"
 #include "shared/forms/CampoData.h"
 #include "shared/forms/Convenzioni.h"
@@ -49,21 +50,6 @@ constexpr registri::FileRegistro kFileAperti[] = {
 };
 constexpr int16_t kFileChiusi[] = {3, 0, 14, 1, 8, 15, 4, 5, 2, 29};
 
-QButtonGroup* opzioni(QWidget* parent, QWidget* cornice, const char* nome, std::initializer_list<const char*> voci)
-{
-    auto* gruppo = new QButtonGroup(parent);
-    gruppo->setObjectName(QString::fromLatin1(nome));
-    auto* riga = new QHBoxLayout(cornice);
-    int i = 0;
-    for (const char* v : voci) {
-        auto* b = new QRadioButton(QString::fromUtf8(v), cornice);
-        b->setObjectName(QStringLiteral("%1_%2").arg(QLatin1String(nome)).arg(i));
-        gruppo->addButton(b, i++);
-        riga->addWidget(b);
-    }
-    return gruppo;
-}
-
 }  // namespace
 
 FrmVbRegAcc::FrmVbRegAcc(QWidget* parent) : QWidget(parent)
@@ -103,9 +89,9 @@ void FrmVbRegAcc::costruisci()
     }
 
     auto* tipo = new QGroupBox(QStringLiteral("Tipo stampa"), this);
-    Tstampa = opzioni(this, tipo, "Tstampa", {"Prova", "Definitiva", "Verifica"});
+    Tstampa = gruppoOpzioni(this, tipo, "Tstampa", {"Prova", "Definitiva", "Verifica"});
     auto* direzione = new QGroupBox(QStringLiteral("Direzione Stampa"), this);
-    dstampa = opzioni(this, direzione, "dstampa", {"Stampante", "Video", "File"});
+    dstampa = gruppoOpzioni(this, direzione, "dstampa", {"Stampante", "Video", "File"});
 
     auto* stampante = new QGroupBox(QStringLiteral("Stampante Scelta"), this);
     auto* rigaStampante = new QHBoxLayout(stampante);

@@ -6,6 +6,7 @@
 #include "registers/Avvio.h"
 #include "registers/Progressivi.h"
 #include "registers/forms/Registro.h"
+#include "shared/forms/Controlli.h"
 #include "shared/config/Configurazione.h"
 #include "shared/forms/Convenzioni.h"
 #include "shared/helpers/CellarixHelp.h"
@@ -48,21 +49,6 @@ constexpr registri::FileRegistro kFileAperti[] = {
     {F::UPREZZI, "UPREZZI"},
 };
 constexpr int16_t kFileChiusi[] = {0, 14, 1, 8, 15, 4, 5, 2, 54};
-
-QButtonGroup* opzioni(QWidget* parent, QWidget* cornice, const char* nome, std::initializer_list<const char*> voci)
-{
-    auto* gruppo = new QButtonGroup(parent);
-    gruppo->setObjectName(QString::fromLatin1(nome));
-    auto* riga = new QHBoxLayout(cornice);
-    int i = 0;
-    for (const char* v : voci) {
-        auto* b = new QRadioButton(QString::fromUtf8(v), cornice);
-        b->setObjectName(QStringLiteral("%1_%2").arg(QLatin1String(nome)).arg(i));
-        gruppo->addButton(b, i++);
-        riga->addWidget(b);
-    }
-    return gruppo;
-}
 
 QString oggi()
 {
@@ -108,9 +94,9 @@ void FrmVbRegTap::costruisci()
     }
 
     auto* tipo = new QGroupBox(QStringLiteral("Tipo stampa"), this);
-    Tstampa = opzioni(this, tipo, "Tstampa", {"Prova", "Definitiva", "Verifica"});
+    Tstampa = gruppoOpzioni(this, tipo, "Tstampa", {"Prova", "Definitiva", "Verifica"});
     auto* direzione = new QGroupBox(QStringLiteral("Direzione Stampa"), this);
-    dstampa = opzioni(this, direzione, "dstampa", {"Stampante", "Video", "File"});
+    dstampa = gruppoOpzioni(this, direzione, "dstampa", {"Stampante", "Video", "File"});
 
     auto* altre = new QGroupBox(QStringLiteral("Altre Selezioni"), this);
     auto* colonna = new QVBoxLayout(altre);

@@ -2,12 +2,14 @@
 
 #include "shared/helpers/CellarixHelp.h"
 
+#include <QButtonGroup>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRadioButton>
 
 namespace cellarix {
 
@@ -51,6 +53,21 @@ QMenuBar* menuHelp(QWidget* form, const char* nomeVoce)
     help->setObjectName(QString::fromLatin1(nomeVoce));
     QObject::connect(help, &QAction::triggered, form, [] { CellarixHelp(); });
     return menu;
+}
+
+QButtonGroup* gruppoOpzioni(QWidget* parent, QWidget* cornice, const char* nome, std::initializer_list<const char*> voci)
+{
+    auto* gruppo = new QButtonGroup(parent);
+    gruppo->setObjectName(QString::fromLatin1(nome));
+    auto* riga = new QHBoxLayout(cornice);
+    int i = 0;
+    for (const char* v : voci) {
+        auto* b = new QRadioButton(QString::fromUtf8(v), cornice);
+        b->setObjectName(QStringLiteral("%1_%2").arg(QLatin1String(nome)).arg(i));
+        gruppo->addButton(b, i++);
+        riga->addWidget(b);
+    }
+    return gruppo;
 }
 
 }  // namespace cellarix

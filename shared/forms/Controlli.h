@@ -1,5 +1,8 @@
 #pragma once
 // Controls that the suite's forms build alike.
+#include <initializer_list>
+
+class QButtonGroup;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -18,6 +21,10 @@ QLabel* descrizione(QWidget* parent, const char* nome, int larghezza = 260);
 // The "Stampante Scelta" frame: the "&Scegli" button (named nomeScegli), which opens the printer
 // choice, beside the label Nome_Stampante with the chosen printer's name.
 QGroupBox* corniceStampante(QWidget* parent, const char* nomeScegli, QPushButton*& scegli, QLabel*& nomeStampante);
+
+// An option-button array: one button per voce in a row inside cornice, named nome_0, nome_1, ..., with
+// those ids in the returned group (named nome, owned by parent).
+QButtonGroup* gruppoOpzioni(QWidget* parent, QWidget* cornice, const char* nome, std::initializer_list<const char*> voci);
 
 // The form's menu bar with its one entry "Help" (named nomeVoce), which opens the suite's help.
 QMenuBar* menuHelp(QWidget* form, const char* nomeVoce);

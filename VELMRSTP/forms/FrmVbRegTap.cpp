@@ -104,14 +104,7 @@ void FrmVbRegTap::costruisci()
     Solo_Riepilogo->setObjectName(QStringLiteral("Solo_Riepilogo"));
     colonna->addWidget(Solo_Riepilogo);
 
-    auto* stampante = new QGroupBox(QStringLiteral("Stampante Scelta"), this);
-    auto* rigaStampante = new QHBoxLayout(stampante);
-    scegli = new QPushButton(QStringLiteral("&Scegli"), stampante);
-    scegli->setObjectName(QStringLiteral("scegli"));
-    Nome_Stampante = new QLabel(stampante);
-    Nome_Stampante->setObjectName(QStringLiteral("Nome_Stampante"));
-    rigaStampante->addWidget(scegli);
-    rigaStampante->addWidget(Nome_Stampante, 1);
+    auto* stampante = corniceStampante(this, "scegli", scegli, Nome_Stampante);
 
     CmdOK = new QPushButton(QStringLiteral("&Ok"), this);
     CmdOK->setObjectName(QStringLiteral("CmdOK"));

@@ -100,15 +100,7 @@ void FrmVbRegcom::costruisci()
     auto* direzione = new QGroupBox(QStringLiteral("Direzione Stampa"), this);
     dstampa = gruppoOpzioni(this, direzione, "dstampa", {"Stampante", "Video", "File"});
 
-    auto* stampante = new QGroupBox(QStringLiteral("Stampante Scelta"), this);
-    auto* rigaStampante = new QHBoxLayout(stampante);
-    scegli = new QPushButton(QStringLiteral("&Scegli"), stampante);
-    scegli->setObjectName(QStringLiteral("scegli"));
-    scegli->setAutoDefault(false);
-    Nome_Stampante = new QLabel(stampante);
-    Nome_Stampante->setObjectName(QStringLiteral("Nome_Stampante"));
-    rigaStampante->addWidget(scegli);
-    rigaStampante->addWidget(Nome_Stampante, 1);
+    auto* stampante = corniceStampante(this, "scegli", scegli, Nome_Stampante);
 
     auto* altre = new QGroupBox(QStringLiteral("Altre Selezioni"), this);
     auto* colonna = new QVBoxLayout(altre);

@@ -21,6 +21,7 @@
 #include <cmath>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace cellarix::velmstat {
@@ -165,18 +166,28 @@ private:
     std::array<char16_t, W> c_;
 };
 
+// An image of another length is refused as rec::Record refuses it, before any byte is read.
 template <class F>
-Campo<F::width> campo(const QByteArray& immagine, F)
+void controllaLunghezza(const QByteArray& immagine, F)
+{
+    if (immagine.size() != F::owner->length)
+        throw std::length_error(std::string(F::owner->name) + ": image of " + std::to_string(immagine.size()) +
+                                " bytes, expected " + std::to_string(F::owner->length));
+}
+
+template <class F>
+Campo<F::width> campo(const QByteArray& immagine, F f)
 {
     static_assert(F::kind == rec::FieldKind::Text && F::count == 1);
-    Q_ASSERT(immagine.size() == F::owner->length);
+    controllaLunghezza(immagine, f);
     return Campo<F::width>(immagine, F::offset);
 }
 
 // The bytes of a field, to look up what the scan keeps by them; valid while the image is.
 template <class F>
-QByteArray byteCampo(const QByteArray& immagine, F)
+QByteArray byteCampo(const QByteArray& immagine, F f)
 {
+    controllaLunghezza(immagine, f);
     return QByteArray::fromRawData(immagine.constData() + F::offset, F::width);
 }
 

@@ -1,10 +1,13 @@
 // The print run of the OK button: checks, confirmations, output device, scan, outcome, close.
 #include "VELMRTRA/Regcom.h"
 
+#include "platform/host/RecordManager.h"
 #include "platform/ui/Ui.h"
 #include "registers/Progressivi.h"
 #include "shared/output/DispositivoUscita.h"
 #include "shared/text/VbText.h"
+
+#include <QScopeGuard>
 
 #include <stdexcept>
 
@@ -214,7 +217,12 @@ bool Regcom::EseguiStampa(const Selezioni& sel, int dstampa, const AzioniForm& f
         ManutenzioniFallite = 0;
         if (s.Tstampa == 2)
             CaricaEsistenzaArticoli(s);
-        EsaminaMovMag(s, form);
+        {
+            // The printing pass reads again by key each movement the first pass collects.
+            host::RicordaLetture(handle, 8, true);
+            const auto dimentica = qScopeGuard([this] { host::RicordaLetture(handle, 8, false); });
+            EsaminaMovMag(s, form);
+        }
 
         // 8. Outcome.
         const bool niente =

@@ -2,7 +2,7 @@
 // manager (LetturaFirstRec32, then LetturaNextRec32 to the end), against a plain ordered query of
 // the same table, and equality reads of movements in random order (LetturaEqRec32) against a
 // prepared point query, both on a store changed since anything was read and right after a scan
-// (whose records the record manager keeps); at the end it prints how many times slower the record
+// whose records the program asked to keep; at the end it prints how many times slower the record
 // manager is.
 // The movements are generated into a temporary store on each run.
 #include "platform/host/Chiavi.h"
@@ -172,6 +172,7 @@ void letturaHost(benchmark::State& state, bool dopoScansione)
         return;
     }
     const QList<QByteArray>& cercati = archivio().cercati;
+    RicordaLetture(H, MOVMAG, dopoScansione);
     for (auto _ : state) {
         state.PauseTiming();
         QByteArray rec(401, ' ');
@@ -195,6 +196,7 @@ void letturaHost(benchmark::State& state, bool dopoScansione)
         }
         benchmark::DoNotOptimize(rec.data());
     }
+    RicordaLetture(H, MOVMAG, false);
     state.SetItemsProcessed(state.iterations() * cercati.size());
 }
 

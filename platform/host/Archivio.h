@@ -78,6 +78,9 @@ public:
     virtual GuastoArchivio ultimoGuasto() const = 0;
     // How long a write waits for another program's write to end before it fails as InUso.
     virtual void impostaAttesa(int millisecondi) = 0;
+    // Keeps (or stops keeping) the records of a file as they are read, so that reading one again
+    // by key 1 while nothing was committed since asks the store nothing.
+    virtual void ricordaLetture(int16_t file, bool si) = 0;
 };
 
 // The store file of an archive folder (a Linux path).

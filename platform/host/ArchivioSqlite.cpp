@@ -222,158 +222,156 @@ struct Timbro {
     bool operator==(const Timbro&) const = default;
 };
 
-// The records read while the store stayed as one stamp shows it: the batches of the scans and the
-// single reads. An equality read by key 1 of one of them is answered from here while the stamp
-// holds, instead of by a statement whose read transaction costs many times the read (a program
-// that collects records in one scan and reads each again by key pays for the scan only). The
-// batches are kept as they were read, sharing their buffers; they are indexed by key 1 only when
-// an equality read first asks, so that a plain scan pays for no index.
+// The records of the files a program asked to keep (RicordaLetture), as its scans and reads
+// fetched them while the store stayed as one stamp shows it. An equality read by key 1 of one of
+// them is answered from here while the stamp holds, instead of by a statement whose read
+// transaction costs many times the read: a program that collects records in one scan and then
+// reads each again by key pays for the scan only. Rows lie in one region of memory of their own
+// (in huge pages where the system gives them: touching tens of megabytes page by page costs more
+// than reading them), indexed by file and key 1.
 class Letti {
 public:
-    // More than this and the older reads are forgotten: a long scan keeps the store's last part.
-    static constexpr qsizetype byteMassimi = 64 * 1024 * 1024;
+    // More than this and what was kept is forgotten: the reads start keeping again from there.
+    static constexpr size_t byteMassimi = 64u << 20;
 
-    // A row of a read: its key 1 and its image in the read's buffers.
-    struct Riga {
-        qsizetype chiave;
-        qsizetype immagine;
-        int lunghezzaChiave;
-        int lunghezzaImmagine;
-    };
+    Letti() = default;
+    Letti(const Letti&) = delete;
+    Letti& operator=(const Letti&) = delete;
+    ~Letti() { rilascia(); }
 
-    void aggiungi(const Timbro& t, int16_t file, const QByteArray& chiavi, const QByteArray& immagini,
-                  std::vector<Riga>&& righe)
+    bool ricorda(int16_t file) const { return file >= 0 && size_t(file) < file_.size() && file_[size_t(file)]; }
+
+    void imposta(int16_t file, bool si)
     {
-        if (righe.empty() || righe.size() > righeMassime)
+        if (file < 0 || size_t(file) >= file_.size())
+            return;
+        file_[size_t(file)] = si;
+        if (std::none_of(file_.begin(), file_.end(), [](bool f) { return f; }))
+            rilascia();
+    }
+
+    // A row read at stamp t; a key already kept at that stamp has the same image.
+    void aggiungi(const Timbro& t, int16_t file, QByteArrayView k1, QByteArrayView immagine)
+    {
+        if (!ricorda(file))
             return;
         if (t != timbro_)
             svuota(t);
-        const qsizetype nuovi = chiavi.size() + immagini.size();
-        if (byte_ + nuovi > byteMassimi || blocchi_.size() >= blocchiMassimi)
-            dimenticaMeta();
-        byte_ += nuovi;
-        blocchi_.push_back(Blocco{file, chiavi, immagini, std::move(righe)});
+        const size_t serve = (sizeof(Testa) + size_t(k1.size()) + size_t(immagine.size()) + 7) & ~size_t(7);
+        if (serve > byteMassimi / 4 || k1.size() > 0xFFFF)
+            return;
+        if (!zona_ && !riserva())
+            return;
+        if (usati_ + serve > byteMassimi)
+            svuota(t);
+        if ((voci_ + 1) * 2 > posti_.size())
+            cresci();
+        const quint32 h = hash(file, k1);
+        size_t i = h & maschera_;
+        for (; posti_[i] != 0; i = (i + 1) & maschera_) {
+            if (quint32(posti_[i] >> 32) == h && uguale(posti_[i], file, k1))
+                return;
+        }
+        char* p = zona_ + usati_;
+        const Testa testa{file, quint16(k1.size()), quint32(immagine.size())};
+        std::memcpy(p, &testa, sizeof testa);
+        std::memcpy(p + sizeof testa, k1.data(), size_t(k1.size()));
+        std::memcpy(p + sizeof testa + size_t(k1.size()), immagine.data(), size_t(immagine.size()));
+        posti_[i] = quint64(h) << 32 | quint64(usati_ + 1);
+        usati_ += serve;
+        ++voci_;
     }
 
-    // The image of the record with key 1 k1, read at stamp t; false when none was.
-    bool cerca(const Timbro& t, int16_t file, QByteArrayView k1, QByteArray& immagine)
+    // The image of the record with key 1 k1, read at stamp t; false when none was kept.
+    bool cerca(const Timbro& t, int16_t file, QByteArrayView k1, QByteArray& immagine) const
     {
-        if (t != timbro_ || blocchi_.empty())
+        if (voci_ == 0 || t != timbro_ || !ricorda(file))
             return false;
-        indicizza();
         const quint32 h = hash(file, k1);
         for (size_t i = h & maschera_; posti_[i] != 0; i = (i + 1) & maschera_) {
-            if (quint32(posti_[i] >> 32) != h)
-                continue;
-            Blocco& b = blocchi_[blocco(posti_[i])];
-            const Riga& r = b.righe[riga(posti_[i])];
-            if (b.file == file && chiaveDi(b, r) == k1) {
-                immagine = fetta(b.immagini, r.immagine, r.lunghezzaImmagine);
+            if (quint32(posti_[i] >> 32) == h && uguale(posti_[i], file, k1)) {
+                const char* p = zona_ + (posti_[i] & 0xFFFFFFFFu) - 1;
+                Testa testa;
+                std::memcpy(&testa, p, sizeof testa);
+                immagine = QByteArray(p + sizeof testa + testa.lunghezzaChiave, qsizetype(testa.lunghezzaImmagine));
                 return true;
             }
         }
         return false;
     }
 
-    void svuota(const Timbro& t = {})
-    {
-        timbro_ = t;
-        blocchi_.clear();
-        posti_.clear();
-        maschera_ = 0;
-        indicizzati_ = 0;
-        voci_ = 0;
-        byte_ = 0;
-    }
-
 private:
-    // The older half goes: a scan that runs again keeps what it read last. The index is made again
-    // when next asked.
-    void dimenticaMeta()
-    {
-        size_t via = 0;
-        while (via < blocchi_.size() && (byte_ > byteMassimi / 2 || via < blocchi_.size() / 2)) {
-            byte_ -= blocchi_[via].chiavi.size() + blocchi_[via].immagini.size();
-            ++via;
-        }
-        blocchi_.erase(blocchi_.begin(), blocchi_.begin() + qsizetype(via));
-        posti_.clear();
-        maschera_ = 0;
-        indicizzati_ = 0;
-        voci_ = 0;
-    }
-
-    struct Blocco {
+    struct Testa {
         int16_t file;
-        QByteArray chiavi;
-        QByteArray immagini;
-        std::vector<Riga> righe;
+        quint16 lunghezzaChiave;
+        quint32 lunghezzaImmagine;
     };
-
-    // A place of the index: the key's hash, then the block (+ 1, so that 0 is a free place) and
-    // the row within it.
-    static constexpr int bitRiga = 10;
-    static constexpr size_t righeMassime = size_t(1) << bitRiga;
-    static constexpr size_t blocchiMassimi = (size_t(1) << (32 - bitRiga)) - 1;
-    static quint64 posto(quint32 h, size_t b, size_t r) { return quint64(h) << 32 | quint64(b + 1) << bitRiga | r; }
-    static size_t blocco(quint64 p) { return size_t(quint32(p) >> bitRiga) - 1; }
-    static size_t riga(quint64 p) { return size_t(p & (righeMassime - 1)); }
-
-    static QByteArrayView chiaveDi(const Blocco& b, const Riga& r)
-    {
-        return QByteArrayView(b.chiavi.constData() + r.chiave, r.lunghezzaChiave);
-    }
+    static constexpr size_t allineamento = 2u << 20;
 
     static quint32 hash(int16_t file, QByteArrayView k1) { return quint32(qHash(k1, size_t(file) * 0x9E3779B9u)); }
 
-    void indicizza()
+    bool uguale(quint64 posto, int16_t file, QByteArrayView k1) const
     {
-        for (; indicizzati_ < blocchi_.size(); ++indicizzati_) {
-            const Blocco& b = blocchi_[indicizzati_];
-            for (size_t r = 0; r < b.righe.size(); ++r) {
-                if ((voci_ + 1) * 2 > posti_.size())
-                    cresci();
-                inserisci(posto(hash(b.file, chiaveDi(b, b.righe[r])), indicizzati_, r));
-            }
-        }
+        const char* p = zona_ + (posto & 0xFFFFFFFFu) - 1;
+        Testa testa;
+        std::memcpy(&testa, p, sizeof testa);
+        return testa.file == file && QByteArrayView(p + sizeof testa, testa.lunghezzaChiave) == k1;
     }
 
-    // A key read twice at one stamp has one image: the first place found is kept.
-    void inserisci(quint64 p)
+    bool riserva()
     {
-        const Blocco& b = blocchi_[blocco(p)];
-        const QByteArrayView k = chiaveDi(b, b.righe[riga(p)]);
-        size_t i = size_t(p >> 32) & maschera_;
-        for (; posti_[i] != 0; i = (i + 1) & maschera_) {
-            if (posti_[i] >> 32 != p >> 32)
-                continue;
-            const Blocco& altro = blocchi_[blocco(posti_[i])];
-            if (altro.file == b.file && chiaveDi(altro, altro.righe[riga(posti_[i])]) == k)
-                return;
-        }
-        posti_[i] = p;
-        ++voci_;
+        void* m = mmap(nullptr, byteMassimi + allineamento, PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (m == MAP_FAILED)
+            return false;
+        mappa_ = static_cast<char*>(m);
+        zona_ = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(mappa_) + allineamento - 1) & ~(allineamento - 1));
+        madvise(zona_, byteMassimi, MADV_HUGEPAGE);
+        return true;
+    }
+
+    void svuota(const Timbro& t)
+    {
+        timbro_ = t;
+        usati_ = 0;
+        voci_ = 0;
+        std::fill(posti_.begin(), posti_.end(), 0);
     }
 
     void cresci()
     {
         const std::vector<quint64> vecchi = std::move(posti_);
-        posti_.assign(std::max<size_t>(1024, vecchi.size() * 2), 0);
+        posti_.assign(std::max<size_t>(4096, vecchi.size() * 2), 0);
         maschera_ = posti_.size() - 1;
-        voci_ = 0;
         for (const quint64 p : vecchi) {
-            if (p != 0)
-                inserisci(p);
+            if (p == 0)
+                continue;
+            size_t i = (p >> 32) & maschera_;
+            while (posti_[i] != 0)
+                i = (i + 1) & maschera_;
+            posti_[i] = p;
         }
     }
 
+    // Nothing is kept any more: the memory goes back to the system.
+    void rilascia()
+    {
+        if (mappa_)
+            munmap(mappa_, byteMassimi + allineamento);
+        mappa_ = zona_ = nullptr;
+        posti_ = {};
+        maschera_ = 0;
+        svuota({});
+    }
+
+    std::array<bool, 256> file_{};
     Timbro timbro_;
-    std::vector<Blocco> blocchi_;
-    std::vector<quint64> posti_;  // open addressing, 0 for a free place
+    char* mappa_ = nullptr;
+    char* zona_ = nullptr;
+    size_t usati_ = 0;
+    std::vector<quint64> posti_;  // open addressing: hash << 32 | offset + 1, 0 for a free place
     size_t maschera_ = 0;
-    size_t indicizzati_ = 0;
     size_t voci_ = 0;
-    qsizetype byte_ = 0;
 };
 
 enum Istruzione : quint32 {
@@ -428,6 +426,7 @@ public:
     void annullaTransazione() override;
     GuastoArchivio ultimoGuasto() const override { return guasto_; }
     void impostaAttesa(int millisecondi) override { sqlite3_busy_timeout(db_, millisecondi); }
+    void ricordaLetture(int16_t file, bool si) override { letti_.imposta(file, si); }
 
 private:
     // A prepared statement, reset and unbound when the use ends, so that it holds no read
@@ -748,15 +747,14 @@ int16_t ArchivioSqlite::riempi(Anticipo& a, const Posizione& da, int lotto)
         return fallito();
     }
     // One allocation for the whole batch: each row's image is a view that shares it.
-    std::vector<Letti::Riga> letti;
-    letti.reserve(a.righe.size());
+    const bool ricorda = letti_.ricorda(file);
+    const Timbro t{a.intestazione, a.modifiche};
     for (size_t i = 0; i < a.righe.size(); ++i) {
-        const Anticipo::Riga& r = a.righe[i];
-        a.righe[i].immagine = fetta(a.immagini, posti[i].first, posti[i].second);
-        letti.push_back(n == 1 ? Letti::Riga{r.chiave, posti[i].first, r.lunghezzaN, posti[i].second}
-                               : Letti::Riga{r.chiave + r.lunghezzaN, posti[i].first, r.lunghezza1, posti[i].second});
+        Anticipo::Riga& r = a.righe[i];
+        r.immagine = fetta(a.immagini, posti[i].first, posti[i].second);
+        if (ricorda)
+            letti_.aggiungi(t, file, n == 1 ? a.chiaveN(r) : a.chiave1(r), r.immagine);
     }
-    letti_.aggiungi(Timbro{a.intestazione, a.modifiche}, file, a.chiavi, a.immagini, std::move(letti));
     a.finito = int(a.righe.size()) < lotto;
     a.valido = true;
     return ErcodeFatto;
@@ -852,7 +850,7 @@ int16_t ArchivioSqlite::cerca(int16_t file, int16_t n, Direzione direzione, cons
 int16_t ArchivioSqlite::trova(int16_t file, const QByteArray& k1, QByteArray& immagine)
 {
     // Inside a transaction the store may hold this connection's uncommitted writes, which no stamp shows.
-    const bool ricorda = anticipoPossibile();
+    const bool ricorda = letti_.ricorda(file) && anticipoPossibile();
     Timbro t;
     if (ricorda) {
         t = timbro();
@@ -865,7 +863,7 @@ int16_t ArchivioSqlite::trova(int16_t file, const QByteArray& k1, QByteArray& im
     legaBlob(*u, 1, k1);
     const int16_t esito = primaRiga(u, nullptr, &immagine);
     if (esito == ErcodeFatto && ricorda)
-        letti_.aggiungi(t, file, k1, immagine, {Letti::Riga{0, 0, int(k1.size()), int(immagine.size())}});
+        letti_.aggiungi(t, file, k1, immagine);
     return esito;
 }
 

@@ -609,6 +609,13 @@ void ImpostaAttesaArchivio(int millisecondi)
     }
 }
 
+void RicordaLetture(qintptr h, int16_t file, bool si)
+{
+    Sessione& s = sessione(h);
+    if (const auto& a = archivioDi(s))
+        a->ricordaLetture(file, si);
+}
+
 QByteArray ImmagineCorrente(qintptr h, int16_t file)
 {
     const auto& sessioni = stato().sessioni;

@@ -143,6 +143,11 @@ bool ApriArchivio(const QString& cartellaArchivi, QString* errore = nullptr);
 void ChiudiArchivio();
 // How long a write waits for another program's write before it fails (10 seconds unless set).
 void ImpostaAttesaArchivio(int millisecondi);
+// A program that will read again by key 1 the records of a file it scans asks their store to keep
+// them as they are read, and says when it no longer needs them (the memory goes back then). A
+// record read again while nothing was committed since, by any program, asks the store nothing;
+// after a change it is read from the store as always.
+void RicordaLetture(qintptr h, int16_t file, bool si);
 // The whole stored image of the record read or written last under the handle (empty if none):
 // a caller reading with a buffer of one length learns the record's own.
 QByteArray ImmagineCorrente(qintptr h, int16_t file);

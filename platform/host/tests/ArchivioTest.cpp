@@ -153,11 +153,12 @@ TEST_F(ScansioneTest, AScanGoesOnFromTheBufferAfterAnotherScanOfTheSameFile)
     EXPECT_EQ(primo.mid(1, 4), "R104");
 }
 
-// Records a scan or an earlier read fetched are read again by key without asking the store only
-// while nothing changed: whoever changes one, the next read shows the change.
+// Records kept as a scan or an earlier read fetched them are read again by key without asking the
+// store only while nothing changed: whoever changes one, the next read shows the change.
 TEST_F(ScansioneTest, ReadingAgainByKeyShowsEveryChange)
 {
     apri({ANGART});
+    RicordaLetture(H, ANGART, true);
     AltroProgramma altro;
     ASSERT_EQ(altro.risposta(), "ready 1 1");
     enum class Chi { AltroProcesso, Programma, Transazione };
@@ -201,6 +202,7 @@ TEST_F(ScansioneTest, ReadingAgainByKeyShowsEveryChange)
         }
         EXPECT_EQ(descrizione(codice(caso.gruppo, 6)), "articolo");
     }
+    RicordaLetture(H, ANGART, false);
 }
 
 // A store that another program is writing to at length (a load, a posting).

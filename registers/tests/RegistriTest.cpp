@@ -293,6 +293,28 @@ TEST(ListaOrdinata, AscendingWithoutRegardToCase)
     EXPECT_EQ(ordine, (QStringList{"20160101z", "20160102A", "20160102a", "20160102b"}));
 }
 
+TEST(ListaOrdinata, BytesAndTextSortTogetherByTheFoldedText)
+{
+    // The code page's byte order is not the text's: the euro sign (0x80) follows the accented
+    // letters (0xC0, 0xE0), and a character outside the code page falls between them.
+    ListaOrdinata l;
+    l.aggiungi(QString::fromUtf8("x\u20ac"));
+    l.aggiungi(QByteArrayView("x\xe0"));
+    l.aggiungi(QString::fromUtf8("x\u03a9"));
+    l.aggiungi(QByteArrayView("x\xc0"));
+    l.aggiungi(QString::fromUtf8("X\u00c0"));
+    l.aggiungi(QByteArrayView("x\x80"));
+    QStringList ordine;
+    QList<QByteArray> byte;
+    for (qsizetype i = 0; i < l.size(); ++i) {
+        ordine << l.at(i);
+        byte << l.byteAt(i).toByteArray();
+    }
+    EXPECT_EQ(ordine, (QStringList{QString::fromUtf8("x\u00e0"), QString::fromUtf8("x\u00c0"), QString::fromUtf8("X\u00c0"),
+                                   QString::fromUtf8("x\u03a9"), QString::fromUtf8("x\u20ac"), QString::fromUtf8("x\u20ac")}));
+    EXPECT_EQ(byte, (QList<QByteArray>{"x\xe0", "x\xc0", "X\xc0", "x?", "x\x80", "x\x80"}));
+}
+
 TEST(Avvio, OpenFailureTexts)
 {
     EXPECT_EQ(MessaggioApertura("ANGART DI"), QStringLiteral("Impossibile aprire il file ANGART DI Vastro. Impossibile continuare."));

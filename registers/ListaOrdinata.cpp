@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdint>
+#include <cstring>
 
 namespace cellarix::registri {
 
@@ -41,92 +41,110 @@ const Pieghe& pieghe()
     return p;
 }
 
-// False when a byte folds to more than one character.
-bool chiaveDi(QByteArrayView byte, QByteArray& chiave)
-{
-    const Pieghe& p = pieghe();
-    chiave.resize(byte.size());
-    char* k = chiave.data();
-    for (qsizetype i = 0; i < byte.size(); ++i) {
-        const auto b = std::uint8_t(byte[i]);
-        if (!p.semplice[b])
-            return false;
-        k[i] = char(p.rango[b]);
-    }
-    return true;
-}
-
 }  // namespace
 
-const QString& ListaOrdinata::Voce::testo() const
+ListaOrdinata::Voce ListaOrdinata::voce(QByteArrayView riga)
 {
-    if (riga.isNull() && !byte.isNull())
-        riga = cp1252::decode(byte);
-    return riga;
-}
-
-ListaOrdinata::Voce ListaOrdinata::voce(const QString& riga)
-{
+    const Pieghe& p = pieghe();
     Voce v;
-    v.riga = riga;
-    v.byte = cp1252::encode(riga);
-    // A character the code page lacks has no byte to order by.
-    v.testuale = cp1252::decode(v.byte) != riga || !chiaveDi(v.byte, v.chiave);
-    if (v.testuale)
-        v.chiave.clear();
+    v.inizio = byte_.size();
+    v.lunghezza = riga.size();
+    byte_.append(riga);
+    chiavi_.resize(v.inizio + v.lunghezza);
+    char* k = chiavi_.data() + v.inizio;
+    for (qsizetype i = 0; i < riga.size(); ++i) {
+        const auto b = std::uint8_t(riga[i]);
+        v.testuale = v.testuale || !p.semplice[b];
+        k[i] = char(p.rango[b]);
+    }
     return v;
 }
 
 void ListaOrdinata::aggiungi(const QString& riga)
 {
-    righe_.append(voce(riga));
+    const QByteArray byte = cp1252::encode(riga);
+    Voce v = voce(byte);
+    // A character the code page lacks has no byte to order by.
+    v.testuale = v.testuale || cp1252::decode(byte) != riga;
+    v.riga = riga;
+    ordine_.push_back({0, qsizetype(voci_.size())});
+    voci_.push_back(std::move(v));
     ordinata_ = false;
 }
 
 void ListaOrdinata::aggiungi(QByteArrayView riga)
 {
-    Voce v;
-    v.byte = riga.toByteArray();
-    v.testuale = !chiaveDi(riga, v.chiave);
-    if (v.testuale)
-        v.chiave.clear();
-    righe_.append(std::move(v));
+    ordine_.push_back({0, qsizetype(voci_.size())});
+    voci_.push_back(voce(riga));
     ordinata_ = false;
 }
 
 void ListaOrdinata::clear()
 {
-    righe_.clear();
+    voci_.clear();
+    ordine_.clear();
+    byte_.clear();
+    chiavi_.clear();
     ordinata_ = true;
+}
+
+const QString& ListaOrdinata::testo(const Voce& v) const
+{
+    if (v.riga.isNull() && v.lunghezza > 0)
+        v.riga = cp1252::decode(byte(v));
+    return v.riga;
 }
 
 const QString& ListaOrdinata::at(qsizetype i) const
 {
     ordina();
-    return righe_.at(i).testo();
+    return testo(voci_.at(size_t(ordine_.at(size_t(i)).voce)));
 }
 
 QByteArrayView ListaOrdinata::byteAt(qsizetype i) const
 {
     ordina();
-    return righe_.at(i).byte;
+    return byte(voci_.at(size_t(ordine_.at(size_t(i)).voce)));
 }
 
 void ListaOrdinata::sostituisci(qsizetype i, const QString& riga)
 {
     ordina();
-    righe_[i] = voce(riga);
+    Posto& p = ordine_.at(size_t(i));
+    const QByteArray byte = cp1252::encode(riga);
+    Voce v = voce(byte);
+    v.testuale = v.testuale || cp1252::decode(byte) != riga;
+    v.riga = riga;
+    voci_[size_t(p.voce)] = std::move(v);
+}
+
+bool ListaOrdinata::minore(const Posto& a, const Posto& b) const
+{
+    const Voce& va = voci_[size_t(a.voce)];
+    const Voce& vb = voci_[size_t(b.voce)];
+    if (va.testuale || vb.testuale)
+        return testo(va).toCaseFolded() < testo(vb).toCaseFolded();
+    if (a.prefisso != b.prefisso)
+        return a.prefisso < b.prefisso;
+    const int c = std::memcmp(chiavi_.constData() + va.inizio, chiavi_.constData() + vb.inizio,
+                              size_t(std::min(va.lunghezza, vb.lunghezza)));
+    return c != 0 ? c < 0 : va.lunghezza < vb.lunghezza;
 }
 
 void ListaOrdinata::ordina() const
 {
     if (ordinata_)
         return;
-    std::stable_sort(righe_.begin(), righe_.end(), [](const Voce& a, const Voce& b) {
-        if (!a.testuale && !b.testuale)
-            return a.chiave < b.chiave;
-        return a.testo().toCaseFolded() < b.testo().toCaseFolded();
-    });
+    // The key's first eight bytes, most significant first, a shorter key padded with the lowest;
+    // a line whose key is the beginning of another's has the same prefix and is told by memcmp.
+    for (Posto& p : ordine_) {
+        const Voce& v = voci_[size_t(p.voce)];
+        std::uint64_t prefisso = 0;
+        for (qsizetype k = 0; k < 8; ++k)
+            prefisso = (prefisso << 8) | (k < v.lunghezza ? std::uint8_t(chiavi_[v.inizio + k]) : 0);
+        p.prefisso = prefisso;
+    }
+    std::stable_sort(ordine_.begin(), ordine_.end(), [this](const Posto& a, const Posto& b) { return minore(a, b); });
     ordinata_ = true;
 }
 

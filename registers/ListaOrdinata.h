@@ -8,6 +8,9 @@
 #include <QList>
 #include <QString>
 
+#include <cstdint>
+#include <vector>
+
 namespace cellarix::registri {
 
 class ListaOrdinata {
@@ -15,11 +18,12 @@ public:
     void aggiungi(const QString& riga);
     void aggiungi(QByteArrayView riga);
     void clear();
-    qsizetype size() const { return righe_.size(); }
-    bool isEmpty() const { return righe_.isEmpty(); }
+    qsizetype size() const { return qsizetype(voci_.size()); }
+    bool isEmpty() const { return voci_.empty(); }
     // The i-th line in order (0-based).
     const QString& at(qsizetype i) const;
-    // The same as Windows-1252 bytes (a character the code page lacks as "?").
+    // The same as Windows-1252 bytes (a character the code page lacks as "?"); the view lasts
+    // until the list changes.
     QByteArrayView byteAt(qsizetype i) const;
     // Replaces the i-th line in place: the line keeps its position (a register marks the lines it
     // has printed this way).
@@ -27,18 +31,29 @@ public:
 
 private:
     struct Voce {
-        // The case-folded line as bytes whose order is the folded text's; empty and `testuale` for
-        // a line with a character that has no such byte (it is then compared as folded text).
-        QByteArray chiave;
+        // Where the line's bytes lie in byte_, and its key, as long, in chiavi_: the case-folded
+        // line as bytes whose order is the folded text's. `testuale` for a line with a character
+        // that has no such byte: it is compared as folded text.
+        qsizetype inizio = 0;
+        qsizetype lunghezza = 0;
         bool testuale = false;
-        // The line as given; the other form is made when first asked for.
-        QByteArray byte;
-        mutable QString riga;
-        const QString& testo() const;
+        mutable QString riga;  // as given, or made when first asked for
     };
-    static Voce voce(const QString& riga);
+    // A line's place in the order, with its key's first bytes to compare most lines by.
+    struct Posto {
+        std::uint64_t prefisso = 0;
+        qsizetype voce = 0;
+    };
+    Voce voce(QByteArrayView byte);
+    QByteArrayView byte(const Voce& v) const { return QByteArrayView(byte_.constData() + v.inizio, v.lunghezza); }
+    const QString& testo(const Voce& v) const;
+    bool minore(const Posto& a, const Posto& b) const;
     void ordina() const;
-    mutable QList<Voce> righe_;
+
+    std::vector<Voce> voci_;        // in the order they came
+    mutable std::vector<Posto> ordine_;  // the lines in order once sorted
+    QByteArray byte_;
+    QByteArray chiavi_;
     mutable bool ordinata_ = true;
 };
 

@@ -1,7 +1,9 @@
 // Whole-file scans of 100,000 warehouse movements in key 1 and key 2 order through the record
 // manager (LetturaFirstRec32, then LetturaNextRec32 to the end), against a plain ordered query of
 // the same table, and equality reads of movements in random order (LetturaEqRec32) against a
-// prepared point query; at the end it prints how many times slower the record manager is.
+// prepared point query, both on a store changed since anything was read and right after a scan
+// (whose records the record manager keeps); at the end it prints how many times slower the record
+// manager is.
 // The movements are generated into a temporary store on each run.
 #include "platform/host/Chiavi.h"
 #include "platform/host/RecordManager.h"
@@ -163,7 +165,7 @@ void scansioneSqlite(benchmark::State& state, const char* ordine, bool mappa)
     sqlite3_close(db);
 }
 
-void letturaHost(benchmark::State& state)
+void letturaHost(benchmark::State& state, bool dopoScansione)
 {
     if (!archivio().pronto) {
         state.SkipWithError("archivio non generato");
@@ -171,7 +173,20 @@ void letturaHost(benchmark::State& state)
     }
     const QList<QByteArray>& cercati = archivio().cercati;
     for (auto _ : state) {
+        state.PauseTiming();
         QByteArray rec(401, ' ');
+        if (dopoScansione) {
+            for (LetturaFirstRec32(H, MOVMAG, 1, rec); SpGetErcode() == ErcodeFatto;
+                 LetturaNextRec32(H, MOVMAG, rec, 1)) {
+            }
+        } else {
+            // The same image written again still changes the store: nothing read before counts.
+            std::memcpy(rec.data(), cercati.front().constData(), 51);
+            if (LetturaEqRec32(H, MOVMAG, 1, rec, 0) <= 0 || RiscritturaRec32(H, MOVMAG, rec) <= 0 ||
+                UnlockRec(H, MOVMAG, rec, 1) <= 0)
+                state.SkipWithError("movimento non riscritto");
+        }
+        state.ResumeTiming();
         for (const QByteArray& c : cercati) {
             // The key fields in the buffer, the rest as the previous read left it.
             std::memcpy(rec.data(), c.constData(), 51);
@@ -222,7 +237,8 @@ void BM_SqliteChiave2(benchmark::State& s) { scansioneSqlite(s, "k2, k1", false)
 void BM_SqliteMappaChiave1(benchmark::State& s) { scansioneSqlite(s, "k1", true); }
 void BM_SqliteMappaChiave2(benchmark::State& s) { scansioneSqlite(s, "k2, k1", true); }
 
-void BM_RecordManagerUguale(benchmark::State& s) { letturaHost(s); }
+void BM_RecordManagerUguale(benchmark::State& s) { letturaHost(s, false); }
+void BM_RecordManagerUgualeDopoScansione(benchmark::State& s) { letturaHost(s, true); }
 void BM_SqliteUguale(benchmark::State& s) { letturaSqlite(s, false); }
 void BM_SqliteMappaUguale(benchmark::State& s) { letturaSqlite(s, true); }
 
@@ -233,6 +249,7 @@ BENCHMARK(BM_RecordManagerChiave2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SqliteChiave2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SqliteMappaChiave2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecordManagerUguale)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecordManagerUgualeDopoScansione)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SqliteUguale)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SqliteMappaUguale)->Unit(benchmark::kMillisecond);
 
@@ -256,6 +273,8 @@ int main(int argc, char** argv)
     rapporto("key 1: LetturaNextRec32 scan / plain SQLite scan", "BM_RecordManagerChiave1", "BM_SqliteChiave1");
     rapporto("key 2: LetturaNextRec32 scan / plain SQLite scan", "BM_RecordManagerChiave2", "BM_SqliteChiave2");
     rapporto("key 1: LetturaEqRec32 read / prepared point query", "BM_RecordManagerUguale", "BM_SqliteUguale");
+    rapporto("key 1: LetturaEqRec32 read after a scan / prepared point query", "BM_RecordManagerUgualeDopoScansione",
+             "BM_SqliteUguale");
     benchmark::Shutdown();
     ChiudiArchivio();
     return 0;

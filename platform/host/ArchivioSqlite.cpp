@@ -214,6 +214,168 @@ struct Anticipo {
 constexpr int lottoIniziale = 2;
 constexpr int lottoMassimo = 512;
 
+// When the store was last seen: the WAL-index header and this connection's count of changes. Two
+// equal stamps mean that nothing was committed in between, by any process.
+struct Timbro {
+    IntestazioneWal::Copia intestazione{};
+    sqlite3_int64 modifiche = -1;
+    bool operator==(const Timbro&) const = default;
+};
+
+// The records read while the store stayed as one stamp shows it: the batches of the scans and the
+// single reads. An equality read by key 1 of one of them is answered from here while the stamp
+// holds, instead of by a statement whose read transaction costs many times the read (a program
+// that collects records in one scan and reads each again by key pays for the scan only). The
+// batches are kept as they were read, sharing their buffers; they are indexed by key 1 only when
+// an equality read first asks, so that a plain scan pays for no index.
+class Letti {
+public:
+    // More than this and the older reads are forgotten: a long scan keeps the store's last part.
+    static constexpr qsizetype byteMassimi = 64 * 1024 * 1024;
+
+    // A row of a read: its key 1 and its image in the read's buffers.
+    struct Riga {
+        qsizetype chiave;
+        qsizetype immagine;
+        int lunghezzaChiave;
+        int lunghezzaImmagine;
+    };
+
+    void aggiungi(const Timbro& t, int16_t file, const QByteArray& chiavi, const QByteArray& immagini,
+                  std::vector<Riga>&& righe)
+    {
+        if (righe.empty() || righe.size() > righeMassime)
+            return;
+        if (t != timbro_)
+            svuota(t);
+        const qsizetype nuovi = chiavi.size() + immagini.size();
+        if (byte_ + nuovi > byteMassimi || blocchi_.size() >= blocchiMassimi)
+            dimenticaMeta();
+        byte_ += nuovi;
+        blocchi_.push_back(Blocco{file, chiavi, immagini, std::move(righe)});
+    }
+
+    // The image of the record with key 1 k1, read at stamp t; false when none was.
+    bool cerca(const Timbro& t, int16_t file, QByteArrayView k1, QByteArray& immagine)
+    {
+        if (t != timbro_ || blocchi_.empty())
+            return false;
+        indicizza();
+        const quint32 h = hash(file, k1);
+        for (size_t i = h & maschera_; posti_[i] != 0; i = (i + 1) & maschera_) {
+            if (quint32(posti_[i] >> 32) != h)
+                continue;
+            Blocco& b = blocchi_[blocco(posti_[i])];
+            const Riga& r = b.righe[riga(posti_[i])];
+            if (b.file == file && chiaveDi(b, r) == k1) {
+                immagine = fetta(b.immagini, r.immagine, r.lunghezzaImmagine);
+                return true;
+            }
+        }
+        return false;
+    }
+
+    void svuota(const Timbro& t = {})
+    {
+        timbro_ = t;
+        blocchi_.clear();
+        posti_.clear();
+        maschera_ = 0;
+        indicizzati_ = 0;
+        voci_ = 0;
+        byte_ = 0;
+    }
+
+private:
+    // The older half goes: a scan that runs again keeps what it read last. The index is made again
+    // when next asked.
+    void dimenticaMeta()
+    {
+        size_t via = 0;
+        while (via < blocchi_.size() && (byte_ > byteMassimi / 2 || via < blocchi_.size() / 2)) {
+            byte_ -= blocchi_[via].chiavi.size() + blocchi_[via].immagini.size();
+            ++via;
+        }
+        blocchi_.erase(blocchi_.begin(), blocchi_.begin() + qsizetype(via));
+        posti_.clear();
+        maschera_ = 0;
+        indicizzati_ = 0;
+        voci_ = 0;
+    }
+
+    struct Blocco {
+        int16_t file;
+        QByteArray chiavi;
+        QByteArray immagini;
+        std::vector<Riga> righe;
+    };
+
+    // A place of the index: the key's hash, then the block (+ 1, so that 0 is a free place) and
+    // the row within it.
+    static constexpr int bitRiga = 10;
+    static constexpr size_t righeMassime = size_t(1) << bitRiga;
+    static constexpr size_t blocchiMassimi = (size_t(1) << (32 - bitRiga)) - 1;
+    static quint64 posto(quint32 h, size_t b, size_t r) { return quint64(h) << 32 | quint64(b + 1) << bitRiga | r; }
+    static size_t blocco(quint64 p) { return size_t(quint32(p) >> bitRiga) - 1; }
+    static size_t riga(quint64 p) { return size_t(p & (righeMassime - 1)); }
+
+    static QByteArrayView chiaveDi(const Blocco& b, const Riga& r)
+    {
+        return QByteArrayView(b.chiavi.constData() + r.chiave, r.lunghezzaChiave);
+    }
+
+    static quint32 hash(int16_t file, QByteArrayView k1) { return quint32(qHash(k1, size_t(file) * 0x9E3779B9u)); }
+
+    void indicizza()
+    {
+        for (; indicizzati_ < blocchi_.size(); ++indicizzati_) {
+            const Blocco& b = blocchi_[indicizzati_];
+            for (size_t r = 0; r < b.righe.size(); ++r) {
+                if ((voci_ + 1) * 2 > posti_.size())
+                    cresci();
+                inserisci(posto(hash(b.file, chiaveDi(b, b.righe[r])), indicizzati_, r));
+            }
+        }
+    }
+
+    // A key read twice at one stamp has one image: the first place found is kept.
+    void inserisci(quint64 p)
+    {
+        const Blocco& b = blocchi_[blocco(p)];
+        const QByteArrayView k = chiaveDi(b, b.righe[riga(p)]);
+        size_t i = size_t(p >> 32) & maschera_;
+        for (; posti_[i] != 0; i = (i + 1) & maschera_) {
+            if (posti_[i] >> 32 != p >> 32)
+                continue;
+            const Blocco& altro = blocchi_[blocco(posti_[i])];
+            if (altro.file == b.file && chiaveDi(altro, altro.righe[riga(posti_[i])]) == k)
+                return;
+        }
+        posti_[i] = p;
+        ++voci_;
+    }
+
+    void cresci()
+    {
+        const std::vector<quint64> vecchi = std::move(posti_);
+        posti_.assign(std::max<size_t>(1024, vecchi.size() * 2), 0);
+        maschera_ = posti_.size() - 1;
+        voci_ = 0;
+        for (const quint64 p : vecchi) {
+            if (p != 0)
+                inserisci(p);
+        }
+    }
+
+    Timbro timbro_;
+    std::vector<Blocco> blocchi_;
+    std::vector<quint64> posti_;  // open addressing, 0 for a free place
+    size_t maschera_ = 0;
+    size_t indicizzati_ = 0;
+    size_t voci_ = 0;
+    qsizetype byte_ = 0;
+};
+
 enum Istruzione : quint32 {
     Trova = 1,
     Uguale,
@@ -402,6 +564,7 @@ private:
     // own uncommitted writes the WAL index does not show).
     bool anticipoPossibile();
     bool anticipoValido(const Anticipo& a) const;
+    Timbro timbro() const { return Timbro{indiceWal_.leggi(), sqlite3_total_changes64(db_)}; }
     int16_t cercaAnticipando(int16_t file, int16_t n, const Posizione& da, QByteArray& immagine);
     int16_t riempi(Anticipo& a, const Posizione& da, int lotto);
 
@@ -414,6 +577,7 @@ private:
     IntestazioneWal indiceWal_;
     std::array<Anticipo, 4> anticipi_;
     quint64 usi_ = 0;
+    Letti letti_;
 };
 
 bool ArchivioSqlite::preparaSchema(bool crea, GuastoArchivio* guasto)
@@ -584,8 +748,15 @@ int16_t ArchivioSqlite::riempi(Anticipo& a, const Posizione& da, int lotto)
         return fallito();
     }
     // One allocation for the whole batch: each row's image is a view that shares it.
-    for (size_t i = 0; i < a.righe.size(); ++i)
+    std::vector<Letti::Riga> letti;
+    letti.reserve(a.righe.size());
+    for (size_t i = 0; i < a.righe.size(); ++i) {
+        const Anticipo::Riga& r = a.righe[i];
         a.righe[i].immagine = fetta(a.immagini, posti[i].first, posti[i].second);
+        letti.push_back(n == 1 ? Letti::Riga{r.chiave, posti[i].first, r.lunghezzaN, posti[i].second}
+                               : Letti::Riga{r.chiave + r.lunghezzaN, posti[i].first, r.lunghezza1, posti[i].second});
+    }
+    letti_.aggiungi(Timbro{a.intestazione, a.modifiche}, file, a.chiavi, a.immagini, std::move(letti));
     a.finito = int(a.righe.size()) < lotto;
     a.valido = true;
     return ErcodeFatto;
@@ -680,11 +851,22 @@ int16_t ArchivioSqlite::cerca(int16_t file, int16_t n, Direzione direzione, cons
 
 int16_t ArchivioSqlite::trova(int16_t file, const QByteArray& k1, QByteArray& immagine)
 {
+    // Inside a transaction the store may hold this connection's uncommitted writes, which no stamp shows.
+    const bool ricorda = anticipoPossibile();
+    Timbro t;
+    if (ricorda) {
+        t = timbro();
+        if (letti_.cerca(t, file, k1, immagine))
+            return ErcodeFatto;
+    }
     Uso u(istruzione(Trova, file, 1, [&] { return "SELECT k1, img FROM " + tabella(file) + " WHERE k1 = ?1"; }));
     if (!u)
         return ErcodeErroreArchivio;
     legaBlob(*u, 1, k1);
-    return primaRiga(u, nullptr, &immagine);
+    const int16_t esito = primaRiga(u, nullptr, &immagine);
+    if (esito == ErcodeFatto && ricorda)
+        letti_.aggiungi(t, file, k1, immagine, {Letti::Riga{0, 0, int(k1.size()), int(immagine.size())}});
+    return esito;
 }
 
 int16_t ArchivioSqlite::leggiUguale(int16_t file, int16_t n, const QByteArray& chiave, QByteArray& immagine)

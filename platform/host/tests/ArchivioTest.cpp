@@ -153,6 +153,56 @@ TEST_F(ScansioneTest, AScanGoesOnFromTheBufferAfterAnotherScanOfTheSameFile)
     EXPECT_EQ(primo.mid(1, 4), "R104");
 }
 
+// Records a scan or an earlier read fetched are read again by key without asking the store only
+// while nothing changed: whoever changes one, the next read shows the change.
+TEST_F(ScansioneTest, ReadingAgainByKeyShowsEveryChange)
+{
+    apri({ANGART});
+    AltroProgramma altro;
+    ASSERT_EQ(altro.risposta(), "ready 1 1");
+    enum class Chi { AltroProcesso, Programma, Transazione };
+    struct Caso {
+        Chi chi;
+        bool cancella;
+        QByteArray gruppo;
+    };
+    const auto descrizione = [](const QByteArray& codice) -> QByteArray {
+        QByteArray rec = articolo(codice);
+        return LetturaEqRec32(H, ANGART, 1, rec, 0) > 0 ? rec.mid(14, 8) : QByteArray("assente");
+    };
+    for (const Caso& caso : {Caso{Chi::AltroProcesso, false, "E1"}, Caso{Chi::AltroProcesso, true, "E2"},
+                             Caso{Chi::Programma, false, "E3"}, Caso{Chi::Programma, true, "E4"},
+                             Caso{Chi::Transazione, false, "E5"}, Caso{Chi::Transazione, true, "E6"}}) {
+        SCOPED_TRACE(caso.gruppo.constData());
+        riempi(caso.gruppo);
+        scansione(caso.gruppo, [](int) {});
+        const QByteArray bersaglio = codice(caso.gruppo, 4);
+        ASSERT_EQ(descrizione(bersaglio), "articolo");
+        if (caso.chi == Chi::AltroProcesso) {
+            ASSERT_EQ(altro.chiedi((caso.cancella ? "delete " : "describe ") + bersaglio), "1 0");
+        } else {
+            if (caso.chi == Chi::Transazione)
+                ASSERT_TRUE(IniziaTransazione(H));
+            QByteArray rec = articolo(bersaglio);
+            if (caso.cancella) {
+                ASSERT_EQ(CancellazioneRec32(H, ANGART, 1, rec, 0), 1);
+            } else {
+                ASSERT_EQ(LetturaEqRec32(H, ANGART, 1, rec, 0), 1);
+                rec.replace(14, 8, "cambiato");
+                ASSERT_EQ(RiscritturaRec32(H, ANGART, rec), 1);
+                ASSERT_EQ(UnlockRec(H, ANGART, rec, 1), 1);
+            }
+        }
+        EXPECT_EQ(descrizione(bersaglio), caso.cancella ? "assente" : "cambiato");
+        if (caso.chi == Chi::Transazione) {
+            // What was read inside the transaction is not what the store keeps once it is undone.
+            AnnullaTransazione(H);
+            EXPECT_EQ(descrizione(bersaglio), "articolo");
+        }
+        EXPECT_EQ(descrizione(codice(caso.gruppo, 6)), "articolo");
+    }
+}
+
 // A store that another program is writing to at length (a load, a posting).
 TEST_F(HostTest, ProgramsStartAndReadWhileAnotherHoldsALongWrite)
 {

@@ -2,6 +2,8 @@
 
 #include "shared/codec/Cp1252.h"
 
+#include <QList>
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -11,7 +13,7 @@ namespace cellarix::registri {
 namespace {
 
 // Each Windows-1252 byte's place among the case-folded characters of the code page: the folded
-// text of one character per byte then orders as these bytes do, and comparing them is a memcmp.
+// text of one character per byte orders as these places do.
 struct Pieghe {
     std::array<std::uint8_t, 256> rango{};
     std::array<bool, 256> semplice{};  // folds to one character
@@ -41,22 +43,41 @@ const Pieghe& pieghe()
     return p;
 }
 
+constexpr std::size_t kBlocco = 64 * 1024;
+
 }  // namespace
 
 ListaOrdinata::Voce ListaOrdinata::voce(QByteArrayView riga)
 {
-    const Pieghe& p = pieghe();
-    Voce v;
-    v.inizio = byte_.size();
-    v.lunghezza = riga.size();
-    byte_.append(riga);
-    chiavi_.resize(v.inizio + v.lunghezza);
-    char* k = chiavi_.data() + v.inizio;
-    for (qsizetype i = 0; i < riga.size(); ++i) {
-        const auto b = std::uint8_t(riga[i]);
-        v.testuale = v.testuale || !p.semplice[b];
-        k[i] = char(p.rango[b]);
+    const std::size_t n = std::size_t(riga.size());
+    if (blocchi_.empty() || usato_ + n > kBlocco) {
+        // A line longer than a block gets one of its own.
+        if (n > kBlocco) {
+            blocchi_.insert(blocchi_.begin() + qsizetype(blocco_), std::make_unique_for_overwrite<char[]>(n));
+            ++blocco_;
+        } else {
+            if (!blocchi_.empty())
+                ++blocco_;
+            if (blocco_ == blocchi_.size())
+                blocchi_.push_back(std::make_unique_for_overwrite<char[]>(kBlocco));
+            usato_ = 0;
+        }
     }
+    char* dove = n > kBlocco ? blocchi_[blocco_ - 1].get() : blocchi_[blocco_].get() + usato_;
+    if (n <= kBlocco)
+        usato_ += n;
+    if (n > 0)
+        std::memcpy(dove, riga.data(), n);
+
+    // The places of the first sixteen bytes, most significant first; a shorter line is padded
+    // with the lowest place, so that a line that begins another has its prefix and is told apart
+    // by the full comparison.
+    const Pieghe& p = pieghe();
+    Voce v{{0, 0}, dove, std::int32_t(n), std::int32_t(voci_.size()), false};
+    for (std::size_t k = 0; k < 16; ++k)
+        v.prefisso[k / 8] = (v.prefisso[k / 8] << 8) | (k < n ? p.rango[std::uint8_t(dove[k])] : 0);
+    for (std::size_t k = 0; k < n && !v.testuale; ++k)
+        v.testuale = !p.semplice[std::uint8_t(dove[k])];
     return v;
 }
 
@@ -66,15 +87,13 @@ void ListaOrdinata::aggiungi(const QString& riga)
     Voce v = voce(byte);
     // A character the code page lacks has no byte to order by.
     v.testuale = v.testuale || cp1252::decode(byte) != riga;
-    v.riga = riga;
-    ordine_.push_back({0, qsizetype(voci_.size())});
-    voci_.push_back(std::move(v));
+    testi_[v.arrivo] = riga;
+    voci_.push_back(v);
     ordinata_ = false;
 }
 
 void ListaOrdinata::aggiungi(QByteArrayView riga)
 {
-    ordine_.push_back({0, qsizetype(voci_.size())});
     voci_.push_back(voce(riga));
     ordinata_ = false;
 }
@@ -82,69 +101,72 @@ void ListaOrdinata::aggiungi(QByteArrayView riga)
 void ListaOrdinata::clear()
 {
     voci_.clear();
-    ordine_.clear();
-    byte_.clear();
-    chiavi_.clear();
+    testi_.clear();
+    // The blocks stay for the next lines.
+    blocco_ = 0;
+    usato_ = 0;
     ordinata_ = true;
 }
 
 const QString& ListaOrdinata::testo(const Voce& v) const
 {
-    if (v.riga.isNull() && v.lunghezza > 0)
-        v.riga = cp1252::decode(byte(v));
-    return v.riga;
+    auto it = testi_.find(v.arrivo);
+    if (it == testi_.end())
+        it = testi_.emplace(v.arrivo, cp1252::decode(QByteArrayView(v.byte, v.lunghezza))).first;
+    return it->second;
 }
 
 const QString& ListaOrdinata::at(qsizetype i) const
 {
     ordina();
-    return testo(voci_.at(size_t(ordine_.at(size_t(i)).voce)));
+    return testo(voci_.at(std::size_t(i)));
 }
 
 QByteArrayView ListaOrdinata::byteAt(qsizetype i) const
 {
     ordina();
-    return byte(voci_.at(size_t(ordine_.at(size_t(i)).voce)));
+    const Voce& v = voci_.at(std::size_t(i));
+    return QByteArrayView(v.byte, v.lunghezza);
 }
 
 void ListaOrdinata::sostituisci(qsizetype i, const QString& riga)
 {
     ordina();
-    Posto& p = ordine_.at(size_t(i));
+    Voce& posto = voci_.at(std::size_t(i));
     const QByteArray byte = cp1252::encode(riga);
     Voce v = voce(byte);
     v.testuale = v.testuale || cp1252::decode(byte) != riga;
-    v.riga = riga;
-    voci_[size_t(p.voce)] = std::move(v);
+    v.arrivo = posto.arrivo;
+    testi_[v.arrivo] = riga;
+    posto = v;
 }
 
-bool ListaOrdinata::minore(const Posto& a, const Posto& b) const
+bool ListaOrdinata::minore(const Voce& a, const Voce& b) const
 {
-    const Voce& va = voci_[size_t(a.voce)];
-    const Voce& vb = voci_[size_t(b.voce)];
-    if (va.testuale || vb.testuale)
-        return testo(va).toCaseFolded() < testo(vb).toCaseFolded();
-    if (a.prefisso != b.prefisso)
-        return a.prefisso < b.prefisso;
-    const int c = std::memcmp(chiavi_.constData() + va.inizio, chiavi_.constData() + vb.inizio,
-                              size_t(std::min(va.lunghezza, vb.lunghezza)));
-    return c != 0 ? c < 0 : va.lunghezza < vb.lunghezza;
+    if (a.testuale || b.testuale)
+        return testo(a).toCaseFolded() < testo(b).toCaseFolded();
+    if (a.prefisso[0] != b.prefisso[0])
+        return a.prefisso[0] < b.prefisso[0];
+    if (a.prefisso[1] != b.prefisso[1])
+        return a.prefisso[1] < b.prefisso[1];
+    const Pieghe& p = pieghe();
+    const std::int32_t n = std::min(a.lunghezza, b.lunghezza);
+    for (std::int32_t k = 16; k < n; ++k) {
+        if (a.byte[k] != b.byte[k]) {
+            const std::uint8_t ra = p.rango[std::uint8_t(a.byte[k])];
+            const std::uint8_t rb = p.rango[std::uint8_t(b.byte[k])];
+            if (ra != rb)
+                return ra < rb;
+        }
+    }
+    return a.lunghezza < b.lunghezza;
 }
 
 void ListaOrdinata::ordina() const
 {
     if (ordinata_)
         return;
-    // The key's first eight bytes, most significant first, a shorter key padded with the lowest;
-    // a line whose key is the beginning of another's has the same prefix and is told by memcmp.
-    for (Posto& p : ordine_) {
-        const Voce& v = voci_[size_t(p.voce)];
-        std::uint64_t prefisso = 0;
-        for (qsizetype k = 0; k < 8; ++k)
-            prefisso = (prefisso << 8) | (k < v.lunghezza ? std::uint8_t(chiavi_[v.inizio + k]) : 0);
-        p.prefisso = prefisso;
-    }
-    std::stable_sort(ordine_.begin(), ordine_.end(), [this](const Posto& a, const Posto& b) { return minore(a, b); });
+    std::stable_sort(voci_.begin(), voci_.end(), [this](const Voce& a, const Voce& b) { return minore(a, b); });
     ordinata_ = true;
 }
 

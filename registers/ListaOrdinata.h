@@ -3,12 +3,12 @@
 // order without regard to case (equal lines in the order they came). Any number of lines.
 // A line may come as text or as the Windows-1252 bytes of a record's fields; both kinds sort
 // together by their text and read back either way.
-#include <QByteArray>
 #include <QByteArrayView>
-#include <QList>
 #include <QString>
 
 #include <cstdint>
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace cellarix::registri {
@@ -23,7 +23,7 @@ public:
     // The i-th line in order (0-based).
     const QString& at(qsizetype i) const;
     // The same as Windows-1252 bytes (a character the code page lacks as "?"); the view lasts
-    // until the list changes.
+    // until the list is cleared.
     QByteArrayView byteAt(qsizetype i) const;
     // Replaces the i-th line in place: the line keeps its position (a register marks the lines it
     // has printed this way).
@@ -31,30 +31,27 @@ public:
 
 private:
     struct Voce {
-        // Where the line's bytes lie in byte_, and its key, as long, in chiavi_: the case-folded
-        // line as bytes whose order is the folded text's. `testuale` for a line with a character
-        // that has no such byte: it is compared as folded text.
-        qsizetype inizio = 0;
-        qsizetype lunghezza = 0;
-        bool testuale = false;
-        mutable QString riga;  // as given, or made when first asked for
-    };
-    // A line's place in the order, with its key's first bytes to compare most lines by.
-    struct Posto {
-        std::uint64_t prefisso = 0;
-        qsizetype voce = 0;
+        // The case-folded line's first sixteen characters as bytes that order as they do (see
+        // the .cpp), to compare most lines without reading them.
+        std::uint64_t prefisso[2];
+        const char* byte;
+        std::int32_t lunghezza;
+        std::int32_t arrivo;  // the line's number in the order lines came, for its text
+        bool testuale;        // a character that has no byte: compared as folded text
     };
     Voce voce(QByteArrayView byte);
-    QByteArrayView byte(const Voce& v) const { return QByteArrayView(byte_.constData() + v.inizio, v.lunghezza); }
     const QString& testo(const Voce& v) const;
-    bool minore(const Posto& a, const Posto& b) const;
+    bool minore(const Voce& a, const Voce& b) const;
     void ordina() const;
 
-    std::vector<Voce> voci_;        // in the order they came
-    mutable std::vector<Posto> ordine_;  // the lines in order once sorted
-    QByteArray byte_;
-    QByteArray chiavi_;
+    mutable std::vector<Voce> voci_;
     mutable bool ordinata_ = true;
+    // The lines' bytes, in blocks that never move.
+    std::vector<std::unique_ptr<char[]>> blocchi_;
+    std::size_t blocco_ = 0;  // the block being filled
+    std::size_t usato_ = 0;   // bytes of it taken
+    // The lines given as text, and those asked for as text.
+    mutable std::unordered_map<std::int32_t, QString> testi_;
 };
 
 }  // namespace cellarix::registri

@@ -328,7 +328,10 @@ TEST(ListaOrdinata, OrdersAsAStableSortOfTheFoldedText)
     ListaOrdinata l;
     QStringList righe;
     for (int i = 0; i < 3000; ++i) {
-        QByteArray b;
+        // Half of them begin alike for longer than the part most lines are told apart by.
+        QByteArray b = caso() % 2 ? QByteArray("2025010120250101") : QByteArray();
+        if (!b.isEmpty() && caso() % 3 == 0)
+            b[int(caso() % 16)] = alfabeto[int(caso() % alfabeto.size())];
         for (int k = int(caso() % 6); k > 0; --k)
             b += alfabeto[int(caso() % alfabeto.size())];
         QString t = cp1252::decode(b);

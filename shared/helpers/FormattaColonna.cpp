@@ -4,6 +4,8 @@
 
 #include <QVarLengthArray>
 
+#include <algorithm>
+
 namespace cellarix {
 
 namespace {
@@ -45,6 +47,15 @@ bool eNumero(QStringView testo)
     return i == n;
 }
 
+void accoda(QString& riga, qsizetype n, QChar c)
+{
+    if (n <= 0)
+        return;
+    const qsizetype da = riga.size();
+    riga.resize(da + n);
+    std::fill(riga.begin() + da, riga.end(), c);
+}
+
 // numero tells whether a text too wide is a number, asked only then.
 template <class Numero>
 void allineaADestra(QString& riga, QStringView testo, int larghezza, Numero numero)
@@ -53,13 +64,12 @@ void allineaADestra(QString& riga, QStringView testo, int larghezza, Numero nume
         return;
     if (testo.size() > larghezza) {
         if (numero())
-            riga.append(QString(larghezza, QLatin1Char('*')));
+            accoda(riga, larghezza, QLatin1Char('*'));
         else
             riga.append(testo.right(larghezza));
         return;
     }
-    for (qsizetype k = testo.size(); k < larghezza; ++k)
-        riga.append(QLatin1Char(' '));
+    accoda(riga, larghezza - testo.size(), QLatin1Char(' '));
     riga.append(testo);
 }
 
@@ -80,8 +90,7 @@ void AccodaColonna(QString& riga, QStringView valore, int16_t tipo, int16_t larg
         const int larga = qMax<int16_t>(larghezza, 0);
         const QStringView testo = valore.left(larga);
         riga.append(testo);
-        for (qsizetype k = testo.size(); k < larga; ++k)
-            riga.append(QLatin1Char(' '));
+        accoda(riga, larga - testo.size(), QLatin1Char(' '));
         break;
     }
     case 1:

@@ -307,26 +307,25 @@ QString Format(double value, QStringView pattern)
         }
     }
 
-    QString out;
-    out.reserve(1 + reversed.size() + digits.size() + 1 + pattern.size());
-    if (negative) out += QLatin1Char('-');
-    for (qsizetype j = reversed.size() - 1; j >= 0; --j) out += QChar(reversed[j]);
-    out += QLatin1String(digits.constData(), digits.size());  // a pattern without integer places still shows them
+    QVarLengthArray<char16_t, 64> out;
+    if (negative) out.append(u'-');
+    for (qsizetype j = reversed.size() - 1; j >= 0; --j) out.append(reversed[j]);
+    for (const char d : digits) out.append(char16_t(d));  // a pattern without integer places still shows them
 
     if (pointAt < tokens.size()) {
         qsizetype shown = fraction.size();
         while (shown > 0 && !fracRequired[shown - 1] && fraction[shown - 1] == '0') --shown;
-        out += QLatin1Char(',');
+        out.append(u',');
         qsizetype place = 0;
         for (qsizetype k = pointAt + 1; k < tokens.size(); ++k) {
             const Token& t = tokens[k];
             if (t.kind == Token::Literal)
-                out += t.text;
+                for (const QChar c : t.text) out.append(c.unicode());
             else if (t.isDigit() && place++ < shown)
-                out += QLatin1Char(fraction[place - 1]);
+                out.append(char16_t(fraction[place - 1]));
         }
     }
-    return out;
+    return QString(reinterpret_cast<const QChar*>(out.constData()), out.size());
 }
 
 // ---- conversions ----

@@ -6,6 +6,7 @@
 #include "platform/host/FileHost.h"
 #include "platform/host/RecordManager.h"
 #include "platform/ui/Ui.h"
+#include "shared/codec/Cp1252.h"
 #include "shared/helpers/Date.h"
 #include "shared/records/ArticleRecords.h"
 #include "shared/records/PartyRecords.h"
@@ -20,6 +21,7 @@
 #include <cmath>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace cellarix::velmstat {
@@ -117,7 +119,7 @@ QString didascaliaFiltro(int16_t k, int filtro)
     return zone[filtro];
 }
 
-double val(const QString& t)
+double val(QStringView t)
 {
     try {
         return vb::Val(t);
@@ -126,14 +128,67 @@ double val(const QString& t)
     }
 }
 
-// Whole number of a stored date AAAAMMGG; a date that is no number is a type mismatch.
-int32_t numeroData(const QString& data)
+// Whole number of a stored date AAAAMMGG (one to eight digits); a date that is no number is a type
+// mismatch.
+int32_t numeroData(QStringView data)
 {
-    static const QRegularExpression cifre(QStringLiteral("^\\d{1,8}$"));
-    const QString t = data.trimmed();
-    if (!cifre.match(t).hasMatch())
+    const QStringView t = data.trimmed();
+    const bool cifre = !t.isEmpty() && t.size() <= 8 &&
+                       std::all_of(t.begin(), t.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    if (!cifre)
         throw ErroreRuntime{13, u"Tipo non corrispondente"_qs};
     return t.toInt();
+}
+
+// A text field of a record image decoded into a buffer of its own, for the scan that reads a few
+// short fields of every movement: the code page maps each byte to one character, so the text is the
+// one cp1252::decode gives, without a string to allocate.
+template <int W>
+class Campo {
+public:
+    Campo(const QByteArray& immagine, int offset)
+    {
+        static const std::array<char16_t, 256> tabella = [] {
+            std::array<char16_t, 256> t{};
+            for (int b = 0; b < 256; ++b) {
+                const char c = char(b);
+                t[b] = cp1252::decode(QByteArrayView(&c, 1)).at(0).unicode();
+            }
+            return t;
+        }();
+        const auto* p = reinterpret_cast<const uchar*>(immagine.constData()) + offset;
+        for (int i = 0; i < W; ++i)
+            c_[i] = tabella[p[i]];
+    }
+    QStringView testo() const { return QStringView(c_.data(), W); }
+
+private:
+    std::array<char16_t, W> c_;
+};
+
+// An image of another length is refused as rec::Record refuses it, before any byte is read.
+template <class F>
+void controllaLunghezza(const QByteArray& immagine, F)
+{
+    if (immagine.size() != F::owner->length)
+        throw std::length_error(std::string(F::owner->name) + ": image of " + std::to_string(immagine.size()) +
+                                " bytes, expected " + std::to_string(F::owner->length));
+}
+
+template <class F>
+Campo<F::width> campo(const QByteArray& immagine, F f)
+{
+    static_assert(F::kind == rec::FieldKind::Text && F::count == 1);
+    controllaLunghezza(immagine, f);
+    return Campo<F::width>(immagine, F::offset);
+}
+
+// The bytes of a field, to look up what the scan keeps by them; valid while the image is.
+template <class F>
+QByteArray byteCampo(const QByteArray& immagine, F f)
+{
+    controllaLunghezza(immagine, f);
+    return QByteArray::fromRawData(immagine.constData() + F::offset, F::width);
 }
 
 // A code taken as a whole number and written with six digits; a code that is no number is a type
@@ -194,6 +249,9 @@ struct Statistiche::Tabelle {
     };
     std::vector<Riga> r = std::vector<Riga>(15);
     int NRighe = 0;
+    // The keyed row of each key, by the key's text or, for numeric keys, by its value.
+    QHash<QString, int> righe;
+    QHash<double, int> righeNumeriche;
 
     Riga& at(int i)
     {
@@ -478,14 +536,17 @@ void Statistiche::esamina(Tabelle& t)
         return;
     }
 
+    deposito_ = vb::padCut(s.CodDepSel, 3);
+    for (int f = 0; f < 3; ++f)
+        filtri_[f] = sel.Filtro[f].trimmed();
     rec::Record vuoto(M::type);
     RecMovmag = vuoto.image();
     host::LetturaFirstRec32(s.handle, F::MOVMAG, 2, RecMovmag, QString(), 0, 0);
     while (host::SpGetErcode() == 0) {
         bool interrompi = false;
-        QByteArray mov = RecMovmag;
-        if (accetta(mov, t, interrompi))
-            accumula(mov, t);
+        Accettato accettato;
+        if (accetta(accettato, interrompi))
+            accumula(accettato, t);
         if (interrompi)
             return;
         host::LetturaNextRec32(s.handle, F::MOVMAG, RecMovmag, 2, QString(), 0, 0);
@@ -507,158 +568,206 @@ void Statistiche::esamina(Tabelle& t)
     }
 }
 
-bool Statistiche::accetta(const QByteArray& immagine, Tabelle&, bool& interrompi)
+bool Statistiche::accetta(Accettato& accettato, bool& interrompi)
 {
-    rec::Record mov(M::type, immagine);
-    if (mov.get(M::CodDep) != vb::padCut(s.CodDepSel, 3))
+    // The movement stays in RecMovmag, whose key the scan goes on from: it is read in place, and
+    // written only where a blank document date takes the registration date.
+    if (campo(RecMovmag, M::CodDep).testo() != deposito_)
         return false;
-    if (val(mov.get(M::DataDocMov)) == 0)
+    if (val(campo(RecMovmag, M::DataDocMov).testo()) == 0) {
+        rec::Record mov(M::type, RecMovmag);
         mov.set(M::DataDocMov, mov.get(M::DataReg));
-    RecMovmag = mov.image();
+        RecMovmag = mov.image();
+    }
+    const QByteArray& mov = RecMovmag;
 
     if (out.pannello) {
-        out.pannello(u"  Esame Movimento "_qs + mov.get(M::CodArt) + u"n.doc."_qs +
-                     mov.get(M::NumDoc).trimmed().rightJustified(6, u'0') + u'/' + mov.get(M::TipoDocMov) +
-                     u" del "_qs + Cella(mov.get(M::DataDocMov), 3, 6));
+        const rec::Record m(M::type, mov);
+        out.pannello(u"  Esame Movimento "_qs + m.get(M::CodArt) + u"n.doc."_qs +
+                     m.get(M::NumDoc).trimmed().rightJustified(6, u'0') + u'/' + m.get(M::TipoDocMov) +
+                     u" del "_qs + Cella(m.get(M::DataDocMov), 3, 6));
     }
 
     int16_t tipo = 0;
-    switch (ControllaCausale(mov.get(M::CodCausale), tipo)) {
-    case EsitoCausale::Interrompi: interrompi = true; return false;
-    case EsitoCausale::Scarta: return false;
-    case EsitoCausale::Trovata: break;
+    const QByteArray codCausale = byteCampo(mov, M::CodCausale);
+    const auto vista = causaliViste_.constFind(codCausale);
+    if (vista != causaliViste_.constEnd()) {
+        RecCaum = vista->immagine;
+        s.DesCau = vista->DesCau;
+        s.Controparte = vista->Controparte;
+        s.OpQtIm = vista->OpQtIm;
+        s.OpVlIm = vista->OpVlIm;
+        s.TpCaus = vista->TpCaus;
+        tipo = vista->tipo;
+    } else {
+        switch (ControllaCausale(campo(mov, M::CodCausale).testo().toString(), tipo)) {
+        case EsitoCausale::Interrompi: interrompi = true; return false;
+        case EsitoCausale::Scarta: return false;
+        case EsitoCausale::Trovata: break;
+        }
+        s.TpCaus = QString::number(tipo);
+        causaliViste_.insert(QByteArray(codCausale.constData(), codCausale.size()),
+                             {RecCaum, s.DesCau, s.TpCaus, tipo, s.Controparte, s.OpQtIm, s.OpVlIm});
     }
-    s.TpCaus = QString::number(tipo);
     if (s.Controparte != 1)
         return false;
 
-    const QString articolo = mov.get(M::CodArt).trimmed();
+    const QByteArray codArt = byteCampo(mov, M::CodArt);
+    auto articolo = articoliVisti_.find(codArt);
+    if (articolo == articoliVisti_.end()) {
+        ArticoloVisto a;
+        const auto codice = campo(mov, M::CodArt);
+        const QStringView tagliato = codice.testo().trimmed();
+        a.escluso = tagliato == u"-C" || tagliato == u"-D";
+        a.fuoriMagazzino = tagliato == u"-M" || tagliato == u"-F";
+        a.maschera = sel.Filtro[3] == kMascheraArticolo || corrisponde(sel.Filtro[3], codice.testo().toString(), 13);
+        articolo = articoliVisti_.insert(QByteArray(codArt.constData(), codArt.size()), a);
+    }
     // A customer's movement carries "1" as the host writes it (the movement library checks it so); "C"
     // is taken as well.
-    const QString tipoClFo = mov.get(M::IndClFo);
-    if ((tipoClFo != u"C"_qs && tipoClFo != u"1"_qs) || articolo == u"-C"_qs || articolo == u"-D"_qs)
+    const auto tipoClFo = campo(mov, M::IndClFo);
+    if ((tipoClFo.testo() != u"C" && tipoClFo.testo() != u"1") || articolo->escluso)
         return false;
-    if (sel.Filtro[3] != kMascheraArticolo && !corrisponde(sel.Filtro[3], mov.get(M::CodArt), 13))
+    if (!articolo->maschera)
         return false;
-    const bool fuoriMagazzino = articolo == u"-M"_qs || articolo == u"-F"_qs;
-    if ((sel.SoloArtVino || sel.EscludiFM) && fuoriMagazzino)
+    if ((sel.SoloArtVino || sel.EscludiFM) && articolo->fuoriMagazzino)
         return false;
-    if (!fuoriMagazzino) {
-        if (!leggiArticolo(mov.get(M::CodArt)))
-            return false;
-        const rec::Record art(A::type, RecAngart);
-        if (art.get(A::GruppoMerc) == u"TV"_qs)
-            return false;
-        if (sel.SoloArtVino && art.get(A::CodCategoria).trimmed().isEmpty())
+    if (!articolo->fuoriMagazzino) {
+        if (!articolo->letto) {
+            articolo->trovato = leggiArticolo(campo(mov, M::CodArt).testo().toString());
+            articolo->immagine = RecAngart;
+            const rec::Record art(A::type, RecAngart);
+            articolo->scartato = art.get(A::GruppoMerc) == u"TV"_qs ||
+                                 (sel.SoloArtVino && art.get(A::CodCategoria).trimmed().isEmpty());
+            articolo->letto = true;
+        }
+        RecAngart = articolo->immagine;
+        if (!articolo->trovato || articolo->scartato)
             return false;
     }
 
     // The customer: a missing record leaves blank fields for the filters, never another's.
-    const QString codice = QStringLiteral("%1").arg(mov.get(M::CodClFo), 6, 10, QLatin1Char('0'));
-    nomeAnagrafe(codice);
-    rec::Record cli(C::type);
-    cli.set(C::TipoClFo, u"C"_qs);
-    cli.set(C::CodClienteAna, codice);
-    RecClifor = leggi(clienti_, F::CLIFOR, codice, cli.image()).immagine;
-    const rec::Record anagra(N::type, RecAnagra);
-    const rec::Record clifor(C::type, RecClifor);
-
+    const rec::Record numeri(M::type, mov);
+    const int32_t codClFo = numeri.get(M::CodClFo);
     const int16_t k = sel.tstampa;
     const bool perCliente = k == CategorieClienti || k == CategoriaProdotto;
-    if (!sel.Filtro[0].trimmed().isEmpty()) {
-        if (!perCliente) {
-            if (sel.Filtro[0].trimmed() != mov.get(M::ZonaMov).trimmed().toUpper())
-                return false;
-        } else if (sel.Filtro[0] != u"****"_qs && !corrisponde(sel.Filtro[0], anagra.get(N::CodSelezione), 4)) {
-            return false;
-        }
+    auto cliente = clientiVisti_.constFind(codClFo);
+    if (cliente == clientiVisti_.constEnd()) {
+        const QString codice = QStringLiteral("%1").arg(codClFo, 6, 10, QLatin1Char('0'));
+        nomeAnagrafe(codice);
+        rec::Record cli(C::type);
+        cli.set(C::TipoClFo, u"C"_qs);
+        cli.set(C::CodClienteAna, codice);
+        RecClifor = leggi(clienti_, F::CLIFOR, codice, cli.image()).immagine;
+        const rec::Record anagra(N::type, RecAnagra);
+        const rec::Record clifor(C::type, RecClifor);
+        ClienteVisto c{RecAnagra, RecClifor};
+        if (perCliente && !filtri_[0].isEmpty() && sel.Filtro[0] != u"****"_qs &&
+            !corrisponde(sel.Filtro[0], anagra.get(N::CodSelezione), 4))
+            c.filtri = false;
+        if (perCliente && !filtri_[1].isEmpty() && filtri_[1] != clifor.get(C::CodGruppoClFo).trimmed())
+            c.filtri = false;
+        if (!filtri_[2].isEmpty() && filtri_[2] != anagra.get(N::CodNazione).trimmed())
+            c.filtri = false;
+        cliente = clientiVisti_.insert(codClFo, c);
     }
-    if (!sel.Filtro[1].trimmed().isEmpty()) {
-        const QString confronto = perCliente ? clifor.get(C::CodGruppoClFo).trimmed()
-                                             : mov.get(M::SottozonaMov).trimmed().toUpper();
-        if (sel.Filtro[1].trimmed() != confronto)
-            return false;
-    }
-    if (!sel.Filtro[2].trimmed().isEmpty() && sel.Filtro[2].trimmed() != anagra.get(N::CodNazione).trimmed())
+    RecAnagra = cliente->anagra;
+    RecClifor = cliente->clifor;
+
+    if (!cliente->filtri)
         return false;
-    if (k != AgenteProdotto && val(s.TpCaus) == 0)
+    if (!perCliente) {
+        if (!filtri_[0].isEmpty() && filtri_[0] != campo(mov, M::ZonaMov).testo().trimmed().toString().toUpper())
+            return false;
+        if (!filtri_[1].isEmpty() && filtri_[1] != campo(mov, M::SottozonaMov).testo().trimmed().toString().toUpper())
+            return false;
+    }
+    if (k != AgenteProdotto && tipo == 0)
         return false;
 
-    const int32_t data = numeroData(mov.get(M::DataReg));
+    const int32_t data = numeroData(campo(mov, M::DataReg).testo());
     const bool corrente = data >= sel.DataIniziale[0] && data <= sel.DataFinale[0];
     const bool precedente = data >= sel.DataIniziale[1] && data <= sel.DataFinale[1];
     if (!corrente && !precedente)
         return false;
     ++s.PMovMag;
+    accettato = {data, tipo};
     return true;
 }
 
 int Statistiche::trovaRiga(Tabelle& t, const QString& chiave, bool numerica)
 {
-    const double numero = numerica ? val(chiave) : 0;
-    for (int i = 1; i <= t.NRighe; ++i) {
-        const QString& c = t.at(i).ChiaveRiga;
-        if (numerica ? val(c) == numero : c == chiave)
-            return i;
+    if (numerica) {
+        const double numero = val(chiave);
+        if (const auto i = t.righeNumeriche.constFind(numero); i != t.righeNumeriche.constEnd())
+            return *i;
+        t.righeNumeriche.insert(numero, t.NRighe + 1);
+    } else {
+        if (const auto i = t.righe.constFind(chiave); i != t.righe.constEnd())
+            return *i;
+        t.righe.insert(chiave, t.NRighe + 1);
     }
     ++t.NRighe;
     t.at(t.NRighe).ChiaveRiga = chiave;
     return t.NRighe;
 }
 
-void Statistiche::accumula(QByteArray&, Tabelle& t)
+void Statistiche::accumula(const Accettato& a, Tabelle& t)
 {
-    rec::Record mov(M::type, RecMovmag);
-    const rec::Record clifor(C::type, RecClifor);
-    const QString dataReg = mov.get(M::DataReg);
-    const int32_t data = numeroData(dataReg);
+    const QByteArray& mov = RecMovmag;
+    const int32_t data = a.data;
     int riga = 0;
     switch (sel.tstampa) {
     case Mensile:
-        riga = int(val(dataReg.mid(4, 2)));
+        riga = int(val(campo(mov, M::DataReg).testo().mid(4, 2)));
         if (riga < 1 || riga > 12)
             throw ErroreRuntime{9, u"Indice non compreso nell'intervallo"_qs};
         break;
     case Agenti: {
-        const QString agente = mov.get(M::AgenteMov);
-        riga = val(agente) == 0 ? 0 : trovaRiga(t, agente, false);
+        const auto agente = campo(mov, M::AgenteMov);
+        riga = val(agente.testo()) == 0 ? 0 : trovaRiga(t, agente.testo().toString(), false);
         break;
     }
     case AgenteProdotto: {
-        if (val(mov.get(M::AgenteMov)) == 0)
-            mov.set(M::AgenteMov, u"000000"_qs);
-        riga = trovaRiga(t, mov.get(M::AgenteMov) + mov.get(M::CodArt), false);
+        if (val(campo(mov, M::AgenteMov).testo()) == 0) {
+            rec::Record m(M::type, RecMovmag);
+            m.set(M::AgenteMov, u"000000"_qs);
+            RecMovmag = m.image();
+        }
+        const rec::Record m(M::type, RecMovmag);
+        riga = trovaRiga(t, m.get(M::AgenteMov) + m.get(M::CodArt), false);
         break;
     }
     case CategorieClienti: {
-        const QString categoria = clifor.get(C::CodGruppoClFo);
+        const QString categoria = rec::Record(C::type, RecClifor).get(C::CodGruppoClFo);
         riga = val(categoria) == 0 ? 0 : trovaRiga(t, categoria, true);
         break;
     }
     case CategoriaProdotto: {
-        QString categoria = clifor.get(C::CodGruppoClFo);
+        QString categoria = rec::Record(C::type, RecClifor).get(C::CodGruppoClFo);
         if (val(categoria) == 0)
             categoria = u"000000"_qs;
-        riga = trovaRiga(t, categoria + mov.get(M::CodArt), false);
+        riga = trovaRiga(t, categoria + rec::Record(M::type, mov).get(M::CodArt), false);
         break;
     }
     case Prodotti: {
-        const QString articolo = mov.get(M::CodArt).trimmed();
-        riga = (articolo == u"-M"_qs || articolo == u"-F"_qs) ? 0 : trovaRiga(t, mov.get(M::CodArt), false);
+        const auto codice = campo(mov, M::CodArt);
+        const QStringView articolo = codice.testo().trimmed();
+        riga = (articolo == u"-M" || articolo == u"-F") ? 0 : trovaRiga(t, codice.testo().toString(), false);
         break;
     }
     default:
         return;
     }
-    RecMovmag = mov.image();
 
-    double qta = mov.get(M::QtaMov);
-    double valore = mov.get(M::ValoreMov);
-    if (val(mov.get(M::StornoMov)) == 1) {
+    const rec::Record numeri(M::type, RecMovmag);
+    double qta = numeri.get(M::QtaMov);
+    double valore = numeri.get(M::ValoreMov);
+    if (val(campo(mov, M::StornoMov).testo()) == 1) {
         qta = -qta;
         valore = -valore;
     }
-    const double tipo = val(s.TpCaus);
+    const int16_t tipo = a.tipo;
     if (tipo == 1) {
         qta = -qta;
         valore = -valore;
@@ -673,7 +782,7 @@ void Statistiche::accumula(QByteArray&, Tabelle& t)
         (corrente ? r.ImportoAC : r.ImportoAP) += valore;
         float& venduta = corrente ? r.QtaVendutaAC : r.QtaVendutaAP;
         venduta = float(venduta + qta);
-    } else if (mov.get(M::MarcaMov) == u"I"_qs && (s.OpQtIm == 1 || s.OpQtIm == 2)) {
+    } else if (campo(mov, M::MarcaMov).testo() == u"I" && (s.OpQtIm == 1 || s.OpQtIm == 2)) {
         float& impegnata = corrente ? r.QtaImpegnataAC : r.QtaImpegnataAP;
         impegnata = float(impegnata + (s.OpQtIm == 2 ? -qta : qta));
     }

@@ -97,9 +97,14 @@ public:
 
 private:
     struct Tabelle;
+    // What the checks of a movement leave to its addition.
+    struct Accettato {
+        int32_t data = 0;  // DataReg
+        int16_t tipo = 0;  // the causal's type
+    };
     void esamina(Tabelle& t);
-    bool accetta(const QByteArray& mov, Tabelle& t, bool& interrompi);
-    void accumula(QByteArray& mov, Tabelle& t);
+    bool accetta(Accettato& a, bool& interrompi);
+    void accumula(const Accettato& a, Tabelle& t);
     int trovaRiga(Tabelle& t, const QString& chiave, bool numerica);
     void caricaDaUltima(Tabelle& t);
 
@@ -136,6 +141,33 @@ private:
     QHash<QString, QByteArray> causali_;
     QHash<QString, Letto> articoli_, anagrafiche_, clienti_;
     Letto leggi(QHash<QString, Letto>& cache, int16_t file, const QString& chiave, const QByteArray& richiesta);
+
+    // What the scan made of a causal, an article or a customer the first time it met it, kept by the
+    // bytes of the movement that name it: the next movements with the same bytes are judged alike
+    // without decoding, reading or formatting anything again.
+    struct CausaleVista {
+        QByteArray immagine;
+        QString DesCau, TpCaus;
+        int16_t tipo = 0, Controparte = 0, OpQtIm = 0, OpVlIm = 0;
+    };
+    struct ArticoloVisto {
+        bool escluso = false;         // "-C" or "-D"
+        bool fuoriMagazzino = false;  // "-M" or "-F"
+        bool maschera = false;        // the article code filter lets it through
+        bool letto = false;           // the fields below hold the master's answer
+        bool trovato = false;
+        bool scartato = false;  // a bottle or, for wines only, an article without category
+        QByteArray immagine;
+    };
+    struct ClienteVisto {
+        QByteArray anagra, clifor;
+        bool filtri = true;  // the filters on the customer's own fields let it through
+    };
+    QHash<QByteArray, CausaleVista> causaliViste_;
+    QHash<QByteArray, ArticoloVisto> articoliVisti_;
+    QHash<int32_t, ClienteVisto> clientiVisti_;
+    QString deposito_;  // the selected deposit as its field holds it
+    std::array<QString, 3> filtri_;  // the first three filters, trimmed
 };
 
 // The pieces of a heading, for the form's tests and the run.

@@ -1,5 +1,6 @@
 // The statistics without a window, on a company of records written for each case: rows that never
-// run out, shares of a year that sums to zero, and the customer reader's three modes.
+// run out, shares of a year that sums to zero, filters judged on every movement, and the customer
+// reader's three modes.
 #include "VELMSTAT/Statistiche.h"
 #include "platform/host/RecordManager.h"
 #include "platform/ui/UiRecorder.h"
@@ -52,7 +53,7 @@ protected:
     {
         ui::UiRecorder recorder;
         ui::ScopedUi servizio(recorder);
-        Selezioni sel;
+        Selezioni sel = scelte;
         sel.tstampa = statistica;
         sel.DataIniziale = {20250101, 20240101};
         sel.DataFinale = {20251231, 20241231};
@@ -76,6 +77,7 @@ protected:
     }
 
     testing::TempCompany azienda;
+    Selezioni scelte;  // what stampa() starts from
 };
 
 TEST_F(Statistica, OgniArticoloHaUnaRigaSuaAncheOltreMille)
@@ -138,6 +140,28 @@ TEST_F(Statistica, AgenteMancanteNonPrendeIlNomeDelPrecedente)
     EXPECT_TRUE(righe.filter(QStringLiteral("|0001|"))[0].startsWith(QStringLiteral("|0001|Primo ")));
     ASSERT_EQ(righe.filter(QStringLiteral("|0002|")).size(), 1);
     EXPECT_TRUE(righe.filter(QStringLiteral("|0002|"))[0].startsWith(QStringLiteral("|0002|") + QString(40, u' ') + u'|'));
+}
+
+// An article or a customer is judged once per scan, what a movement carries of its own on every
+// movement: a supplier's movement of an article leaves it to the customers' movements after it, and
+// the zone filter looks at each movement of the same customer.
+TEST_F(Statistica, OgniMovimentoGiudicatoPerCioCheHaDiSuo)
+{
+    const auto conZona = [this](int n, const char* tipo, const char* zona, double valore) {
+        QJsonObject m = QJsonDocument::fromJson(movimento(n, QStringLiteral("VINO1"), QStringLiteral("2025030%1").arg(n), "VEN", valore)).object();
+        m.insert("IndClFo", tipo);
+        m.insert("ZonaMov", zona);
+        return QJsonDocument(m).toJson(QJsonDocument::Compact);
+    };
+    carica({R"({"type": "RecAngart", "CodArt": "VINO1"})", conZona(1, "2", "N1", 100), conZona(2, "1", "n1", 10),
+            conZona(3, "1", "S2", 20), conZona(4, "C", "N1", 5)});
+    scelte.Filtro[0] = QStringLiteral("N1");
+    QStringList boxes;
+    const QStringList marzo = stampa(Mensile, &boxes).filter(QStringLiteral("|Marzo    |"));
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
+    ASSERT_EQ(marzo.size(), 1);
+    EXPECT_TRUE(marzo[0].startsWith(QStringLiteral("|Marzo    |      2|             15|")))
+        << marzo[0].toStdString();
 }
 
 TEST_F(Statistica, LeggiCliForPerChiavePrimoESuccessivo)

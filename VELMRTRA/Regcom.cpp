@@ -478,17 +478,13 @@ void Regcom::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
                 Manutenzione(mov, form);
                 return;
             }
-            QByteArray& k = chiave_;
-            k.truncate(0);
             if (raggruppa)
-                k.append(dataReg).append(mov.bytes(M::DataDocMov)).append(mov.bytes(M::ProgrMov)).append(codArt)
-                    .append(mov.bytes(M::CodCausale)).append(mov.bytes(M::TipoDocMov)).append(mov.bytes(M::NumDoc))
-                    .append(mov.bytes(M::RigaMov)).append(deposito);
+                OrdMovMag.aggiungi({dataReg, mov.bytes(M::DataDocMov), mov.bytes(M::ProgrMov), codArt,
+                                    mov.bytes(M::CodCausale), mov.bytes(M::TipoDocMov), mov.bytes(M::NumDoc),
+                                    mov.bytes(M::RigaMov), deposito});
             else
-                k.append(dataReg).append(mov.bytes(M::DataDocMov)).append(mov.bytes(M::TipoDocMov))
-                    .append(mov.bytes(M::NumDoc)).append(mov.bytes(M::ProgrMov)).append(codArt)
-                    .append(mov.bytes(M::RigaMov)).append(deposito);
-            OrdMovMag.aggiungi(QByteArrayView(k));
+                OrdMovMag.aggiungi({dataReg, mov.bytes(M::DataDocMov), mov.bytes(M::TipoDocMov), mov.bytes(M::NumDoc),
+                                    mov.bytes(M::ProgrMov), codArt, mov.bytes(M::RigaMov), deposito});
         }();
         if (UscitaDaStampa == QLatin1String("s"))
             return;

@@ -159,7 +159,6 @@ private:
     // The lines being written, kept for their room.
     QString riga_;
     QString sotto_;
-    QByteArray chiave_;
 };
 
 // The 132-character line with "0000" at columns 125 to 128 that heads every page.

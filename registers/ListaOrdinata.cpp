@@ -47,9 +47,11 @@ constexpr std::size_t kBlocco = 64 * 1024;
 
 }  // namespace
 
-ListaOrdinata::Voce ListaOrdinata::voce(QByteArrayView riga)
+ListaOrdinata::Voce ListaOrdinata::voce(std::initializer_list<QByteArrayView> parti)
 {
-    const std::size_t n = std::size_t(riga.size());
+    std::size_t n = 0;
+    for (const QByteArrayView parte : parti)
+        n += std::size_t(parte.size());
     if (blocchi_.empty() || usato_ + n > kBlocco) {
         // A line longer than a block gets one of its own.
         if (n > kBlocco) {
@@ -66,8 +68,12 @@ ListaOrdinata::Voce ListaOrdinata::voce(QByteArrayView riga)
     char* dove = n > kBlocco ? blocchi_[blocco_ - 1].get() : blocchi_[blocco_].get() + usato_;
     if (n <= kBlocco)
         usato_ += n;
-    if (n > 0)
-        std::memcpy(dove, riga.data(), n);
+    std::size_t scritti = 0;
+    for (const QByteArrayView parte : parti) {
+        if (!parte.isEmpty())
+            std::memcpy(dove + scritti, parte.data(), std::size_t(parte.size()));
+        scritti += std::size_t(parte.size());
+    }
 
     // The places of the first sixteen bytes, most significant first; a shorter line is padded
     // with the lowest place, so that a line that begins another has its prefix and is told apart
@@ -84,7 +90,7 @@ ListaOrdinata::Voce ListaOrdinata::voce(QByteArrayView riga)
 void ListaOrdinata::aggiungi(const QString& riga)
 {
     const QByteArray byte = cp1252::encode(riga);
-    Voce v = voce(byte);
+    Voce v = voce({byte});
     // A character the code page lacks has no byte to order by.
     v.testuale = v.testuale || cp1252::decode(byte) != riga;
     testi_[v.arrivo] = riga;
@@ -94,7 +100,12 @@ void ListaOrdinata::aggiungi(const QString& riga)
 
 void ListaOrdinata::aggiungi(QByteArrayView riga)
 {
-    voci_.push_back(voce(riga));
+    aggiungi({riga});
+}
+
+void ListaOrdinata::aggiungi(std::initializer_list<QByteArrayView> parti)
+{
+    voci_.push_back(voce(parti));
     ordinata_ = false;
 }
 
@@ -134,7 +145,7 @@ void ListaOrdinata::sostituisci(qsizetype i, const QString& riga)
     ordina();
     Voce& posto = voci_.at(std::size_t(i));
     const QByteArray byte = cp1252::encode(riga);
-    Voce v = voce(byte);
+    Voce v = voce({byte});
     v.testuale = v.testuale || cp1252::decode(byte) != riga;
     v.arrivo = posto.arrivo;
     testi_[v.arrivo] = riga;

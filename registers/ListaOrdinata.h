@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -17,6 +18,8 @@ class ListaOrdinata {
 public:
     void aggiungi(const QString& riga);
     void aggiungi(QByteArrayView riga);
+    // A line of bytes made of these parts one after another.
+    void aggiungi(std::initializer_list<QByteArrayView> parti);
     void clear();
     qsizetype size() const { return qsizetype(voci_.size()); }
     bool isEmpty() const { return voci_.empty(); }
@@ -39,7 +42,7 @@ private:
         std::int32_t arrivo;  // the line's number in the order lines came, for its text
         bool testuale;        // a character that has no byte: compared as folded text
     };
-    Voce voce(QByteArrayView byte);
+    Voce voce(std::initializer_list<QByteArrayView> parti);
     const QString& testo(const Voce& v) const;
     bool minore(const Voce& a, const Voce& b) const;
     void ordina() const;

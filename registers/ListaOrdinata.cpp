@@ -47,27 +47,30 @@ constexpr std::size_t kBlocco = 64 * 1024;
 
 }  // namespace
 
+char* ListaOrdinata::posto(std::size_t n)
+{
+    if (n > kBlocco) {
+        // A line longer than a block gets one of its own.
+        grandi_.push_back(std::make_unique_for_overwrite<char[]>(n));
+        return grandi_.back().get();
+    }
+    if (blocco_ < blocchi_.size() && usato_ + n > kBlocco) {
+        ++blocco_;
+        usato_ = 0;
+    }
+    if (blocco_ == blocchi_.size())
+        blocchi_.push_back(std::make_unique_for_overwrite<char[]>(kBlocco));
+    char* dove = blocchi_[blocco_].get() + usato_;
+    usato_ += n;
+    return dove;
+}
+
 ListaOrdinata::Voce ListaOrdinata::voce(std::initializer_list<QByteArrayView> parti)
 {
     std::size_t n = 0;
     for (const QByteArrayView parte : parti)
         n += std::size_t(parte.size());
-    if (blocchi_.empty() || usato_ + n > kBlocco) {
-        // A line longer than a block gets one of its own.
-        if (n > kBlocco) {
-            blocchi_.insert(blocchi_.begin() + qsizetype(blocco_), std::make_unique_for_overwrite<char[]>(n));
-            ++blocco_;
-        } else {
-            if (!blocchi_.empty())
-                ++blocco_;
-            if (blocco_ == blocchi_.size())
-                blocchi_.push_back(std::make_unique_for_overwrite<char[]>(kBlocco));
-            usato_ = 0;
-        }
-    }
-    char* dove = n > kBlocco ? blocchi_[blocco_ - 1].get() : blocchi_[blocco_].get() + usato_;
-    if (n <= kBlocco)
-        usato_ += n;
+    char* dove = posto(n);
     std::size_t scritti = 0;
     for (const QByteArrayView parte : parti) {
         if (!parte.isEmpty())
@@ -116,6 +119,7 @@ void ListaOrdinata::clear()
     // The blocks stay for the next lines.
     blocco_ = 0;
     usato_ = 0;
+    grandi_.clear();
     ordinata_ = true;
 }
 

@@ -43,6 +43,7 @@ private:
         bool testuale;        // a character that has no byte: compared as folded text
     };
     Voce voce(std::initializer_list<QByteArrayView> parti);
+    char* posto(std::size_t n);
     const QString& testo(const Voce& v) const;
     bool minore(const Voce& a, const Voce& b) const;
     void ordina() const;
@@ -53,6 +54,7 @@ private:
     std::vector<std::unique_ptr<char[]>> blocchi_;
     std::size_t blocco_ = 0;  // the block being filled
     std::size_t usato_ = 0;   // bytes of it taken
+    std::vector<std::unique_ptr<char[]>> grandi_;  // lines longer than a block, one each
     // The lines given as text, and those asked for as text.
     mutable std::unordered_map<std::int32_t, QString> testi_;
 };

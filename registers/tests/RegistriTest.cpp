@@ -319,6 +319,24 @@ TEST(ListaOrdinata, BytesAndTextSortTogetherByTheFoldedText)
     EXPECT_EQ(byte, (QList<QByteArray>{"x\xe0", "x\xc0", "X\xc0", "x?", "x\x80", "x\x80"}));
 }
 
+TEST(ListaOrdinata, KeepsLinesLongerThanItsBlocksAndAfterAClear)
+{
+    ListaOrdinata l;
+    const QByteArray lunga = QByteArray(70000, 'b') + "fine";
+    for (int giro = 0; giro < 2; ++giro) {
+        l.clear();
+        l.aggiungi(QByteArrayView(lunga));
+        for (int i = 0; i < 3000; ++i)
+            l.aggiungi(QByteArrayView(QByteArray::number(100000 + i).repeated(4)));
+        l.aggiungi(QByteArrayView("a"));
+        ASSERT_EQ(l.size(), 3002);
+        EXPECT_EQ(l.byteAt(0), "100000100000100000100000");
+        EXPECT_EQ(l.byteAt(2999), "102999102999102999102999");
+        EXPECT_EQ(l.byteAt(3000), "a");
+        EXPECT_EQ(l.byteAt(3001), lunga);
+    }
+}
+
 TEST(ListaOrdinata, OrdersAsAStableSortOfTheFoldedText)
 {
     // Short lines of few characters, so that equal keys, prefixes and case pairs are frequent;

@@ -2,14 +2,19 @@
 
 #include "platform/host/RecordManager.h"
 #include "platform/ui/Ui.h"
+#include "registers/Campi.h"
 #include "registers/Causali.h"
 #include "registers/Progressivi.h"
+#include "shared/codec/Cp1252.h"
 #include "shared/helpers/FormattaColonna.h"
 #include "shared/host/LeggiAzienda.h"
 #include "shared/output/DispositivoUscita.h"
 #include "shared/records/Records.h"
 #include "shared/text/VbText.h"
 
+#include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <stdexcept>
 
@@ -45,20 +50,69 @@ QString dataBreve(const QString& aaaammgg)
     return colonna(aaaammgg, 3, 6);
 }
 
+double valore(QByteArrayView campo)
+{
+    const registri::TestoCampo t(campo);
+    try {
+        return vb::Val(t.vista());
+    } catch (const std::overflow_error&) {
+        return 0;
+    }
+}
+
 QString numero(double litri)
 {
     return vb::Str(litri).trimmed();
 }
 
-// A line beneath a register line: its column bars, and testo over the description column.
-QString rigaSotto(const QString& riga, const QString& testo)
+QString testoTipo(int16_t tipo)
 {
-    QString r = riga;
-    for (QChar& c : r)
-        if (c != u'|')
-            c = u' ';
-    r.replace(25, testo.size(), testo);
-    return r;
+    static const QString cifre[] = {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
+                                    QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("7"),
+                                    QStringLiteral("8"), QStringLiteral("9")};
+    return tipo >= 0 && tipo <= 9 ? cifre[tipo] : QString::number(tipo);
+}
+
+// The decimal text of a number, held by the caller.
+QStringView intero(int32_t n, std::array<char16_t, 16>& testo)
+{
+    char cifre[16];
+    const char* fine = std::to_chars(cifre, cifre + sizeof cifre, n).ptr;
+    std::copy(static_cast<const char*>(cifre), fine, testo.begin());
+    return QStringView(testo.data(), fine - cifre);
+}
+
+// A line beneath a register line, into sotto: its column bars, and prima followed by testo over
+// the description column.
+const QString& rigaSotto(QString& sotto, const QString& riga, QStringView prima, QStringView testo = {})
+{
+    sotto.resize(riga.size());
+    QChar* r = sotto.data();
+    for (qsizetype i = 0; i < riga.size(); ++i)
+        r[i] = riga[i] == u'|' ? u'|' : u' ';
+    qsizetype at = 25;
+    for (const QStringView parte : {prima, testo}) {
+        for (const QChar c : parte) {
+            if (at < sotto.size())
+                sotto[at] = c;
+            else
+                sotto.append(c);
+            ++at;
+        }
+    }
+    return sotto;
+}
+
+// QString::mid's part of a line of bytes.
+QByteArrayView parte(QByteArrayView l, qsizetype da, qsizetype n)
+{
+    da = qMin(da, l.size());
+    return l.sliced(da, qMin(n, l.size() - da));
+}
+
+void sovrascrivi(QString& riga, qsizetype da, QStringView testo)
+{
+    riga.replace(da, testo.size(), testo.data(), testo.size());
 }
 
 }  // namespace
@@ -112,28 +166,59 @@ void Regcom::InitCatForTap(bool intra)
     LitriScarico.assign(tabelle.PCatVin() + 1, {});
 }
 
+Regcom::Articolo* Regcom::articolo(QByteArrayView codice)
+{
+    auto it = articoli_.find(registri::chiaveByte(codice));
+    if (it == articoli_.end()) {
+        Articolo a;
+        rec::Record r(A::type);
+        r.set(A::InizioRec, u" ");
+        r.setBytes(A::CodArt, codice);
+        host::LetturaEqRec32(handle, 1, 1, r.image(), 0);
+        if (host::SpGetErcode() == host::ErcodeFatto) {
+            a.image = r.image();
+            a.codArt = r.get(A::CodArt);
+            a.tv = r.get(A::GruppoMerc).toUpper() == QLatin1String("TV");
+            a.categoria = r.get(A::SottogruppoMerc).toUpper() == SottogruppoCat;
+            a.codCategoria = r.bytes(A::CodCategoria).toByteArray();
+            const QString cat = r.get(A::CodCategoria);
+            a.conCategoria = !cat.trimmed().isEmpty();
+            a.catVino = tabelle.CercaCatVino(cat);
+            a.posCategoria = registri::PosizioneCategoria(a.catVino);
+            a.capacita = r.get(A::Capacita);
+            a.posFormato = tabelle.CercaFormato(a.capacita);
+            a.codVuoto = r.get(A::CodVuoto);
+        }
+        it = articoli_.emplace(std::string(registri::chiaveByte(codice)), std::move(a)).first;
+    }
+    return it->second.image.isEmpty() ? nullptr : &it->second;
+}
+
+bool Regcom::altraCategoria(Articolo& a)
+{
+    if (a.altraCategoria < 0) {
+        const Articolo* categoria = articolo(a.codCategoria);
+        a.altraCategoria = categoria && !categoria->categoria;
+    }
+    return a.altraCategoria == 1;
+}
+
 bool Regcom::EsisteArticolo(const QString& codice)
 {
-    auto it = articoli_.constFind(codice);
-    if (it == articoli_.constEnd()) {
-        rec::Record a(A::type);
-        a.set(A::InizioRec, u" ");
-        a.set(A::CodArt, codice);
-        host::LetturaEqRec32(handle, 1, 1, a.image(), 0);
-        it = articoli_.insert(codice, host::SpGetErcode() == host::ErcodeFatto ? a.image() : QByteArray());
-    }
-    if (it->isEmpty())
+    const Articolo* a = articolo(cp1252::encode(codice));
+    if (!a)
         return false;
-    articolo_.image() = *it;
+    articolo_.image() = a->image;
     return true;
 }
 
-registri::Controparte Regcom::controparte(const QString& codice, const QString& tipo)
+registri::Controparte Regcom::controparte(int32_t codice, QByteArrayView tipo)
 {
-    const QString chiave = codice + u'|' + tipo;
+    const qint64 chiave = (qint64(codice) << 8) | (tipo.isEmpty() ? 0 : quint8(tipo[0]));
     auto it = controparti_.constFind(chiave);
     if (it == controparti_.constEnd())
-        it = controparti_.insert(chiave, registri::LeggiCliFor(handle, codice, tipo));
+        it = controparti_.insert(chiave, registri::LeggiCliFor(handle, QStringLiteral("%1").arg(codice, 6, 10, QLatin1Char('0')),
+                                                               cp1252::decode(tipo)));
     return *it;
 }
 
@@ -144,7 +229,7 @@ void Regcom::aggiungiLitri(std::vector<std::array<double, kColonneDeposito>>& t,
     t[categoria][IndDeposito] += litri;
 }
 
-void Regcom::impostaIndDeposito(const Selezioni& s, const QString& deposito)
+void Regcom::impostaIndDeposito(const Selezioni& s, QByteArrayView deposito)
 {
     if (!s.TuttiIDepositi) {
         IndDeposito = 0;
@@ -153,12 +238,12 @@ void Regcom::impostaIndDeposito(const Selezioni& s, const QString& deposito)
     if (deposito == ultimoDeposito_)
         return;
     for (int i = 0; i < NDepositi && i < s.Depositi.size(); ++i) {
-        if (s.Depositi[i].left(3) == deposito) {
+        if (registri::uguale(deposito, QStringView(s.Depositi[i]).left(3))) {
             IndDeposito = i;
             break;
         }
     }
-    ultimoDeposito_ = deposito;
+    ultimoDeposito_ = deposito.toByteArray();
 }
 
 bool Regcom::formatoNoto(int16_t posizione, float capacita, const QString& codArt)
@@ -221,7 +306,7 @@ void Regcom::costruisciTestata(const Selezioni& s)
 }
 
 struct Regcom::Gruppo {
-    QString chiave;
+    QByteArray chiave;
     int conteggio = 0;
     double quantita = 0;
 };
@@ -244,52 +329,57 @@ void Regcom::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
         PMovMag = registri::UltimaRiga(ProgrDep);
     costruisciTestata(s);
 
+    using registri::TestoCampo;
+    // The movement's fields are read as their bytes: a scan of a year must not make a text of
+    // each field of each movement.
+    const auto comeTesto = [](QByteArrayView campo) { return TestoCampo(campo).vista().toString(); };
+    const auto giaStampato = [&](const rec::Record& m) {
+        const QByteArrayView flag = m.bytes(M::FlagRegistri);
+        return PosInd >= 1 && PosInd <= flag.size() && (flag[PosInd - 1] == 'C' || flag[PosInd - 1] == 'c');
+    };
+
     rec::Record mov(M::type);
     host::LetturaFirstRec32(handle, 8, 2, mov.image(), QString(), 0, 0);
     while (host::SpGetErcode() == host::ErcodeFatto) {
         [&] {
-            const QString codArt = mov.get(M::CodArt);
-            const QString codice = codArt.trimmed();
-            const QString flag = mov.get(M::FlagRegistri).mid(PosInd - 1, 1).toUpper();
-            const bool storno = mov.get(M::StornoMov) == QLatin1String("1");
+            const QByteArrayView codArt = mov.bytes(M::CodArt);
+            const QByteArrayView codice = registri::senzaSpazi(codArt);
+            const bool meno_C = codice == "-C";
+            const bool flagC = giaStampato(mov);
+            const bool storno = mov.bytes(M::StornoMov) == "1";
             const int32_t cliFor = mov.get(M::CodClFo);
             // 1. The register's articles only.
-            if (EsisteArticolo(codArt)) {
-                if (articolo_.get(A::GruppoMerc).toUpper() == QLatin1String("TV") &&
-                    articolo_.get(A::SottogruppoMerc).toUpper() != SottogruppoCat)
+            Articolo* art = articolo(codArt);
+            if (art) {
+                if (art->tv && !art->categoria)
                     return;
-                const QString cat = articolo_.get(A::CodCategoria);
-                if (!cat.trimmed().isEmpty()) {
-                    const rec::Record letto = articolo_;
-                    const bool esiste = EsisteArticolo(cat);
-                    const bool altra = esiste && articolo_.get(A::SottogruppoMerc).toUpper() != SottogruppoCat;
-                    articolo_ = letto;
-                    if (altra)
-                        return;
-                }
-            } else if (codice == QLatin1String("-C") || codice == QLatin1String("-D")) {
+                if (art->conCategoria && altraCategoria(*art))
+                    return;
+            } else if (meno_C || codice == "-D") {
                 if (SottogruppoCat == QLatin1String("CAO"))
                     return;
-                const registri::Causale c = causali_.ControllaCausale(handle, mov.get(M::CodCausale), storno);
+                const registri::Causale c = causali_.ControllaCausale(handle, mov.bytes(M::CodCausale), storno);
                 if (c.FlCausVin == QLatin1String("2"))
                     return;
             }
             // 2. Already printed.
-            if (!s.Solo_Intra && !manutenzione && flag == QLatin1String("C") && opzioni.RiStampa == QLatin1String("NO"))
+            if (!s.Solo_Intra && !manutenzione && flagC && opzioni.RiStampa == QLatin1String("NO"))
                 return;
             // 3. Deposit.
-            const QString deposito = mov.get(M::CodDep);
-            if (!s.TuttiIDepositi ? deposito != CodDepSel : opzioni.DepEsclusi.contains(deposito))
+            const QByteArrayView deposito = mov.bytes(M::CodDep);
+            if (!s.TuttiIDepositi ? !registri::uguale(deposito, CodDepSel)
+                                  : std::any_of(opzioni.DepEsclusi.cbegin(), opzioni.DepEsclusi.cend(),
+                                                [&](const QString& d) { return registri::uguale(deposito, d); }))
                 return;
             // 4.
             if (form.pannello)
-                form.pannello(QStringLiteral("  Esame Movimento ") + codArt + QStringLiteral("n.doc.") +
+                form.pannello(QStringLiteral("  Esame Movimento ") + comeTesto(codArt) + QStringLiteral("n.doc.") +
                               mov.get(M::NumDoc) + QLatin1Char('/') + mov.get(M::TipoDocMov) + QStringLiteral(" del ") +
                               dataBreve(mov.get(M::DataDocMov)));
             // 5. Causal.
-            const registri::Causale c = causali_.ControllaCausale(handle, mov.get(M::CodCausale), storno);
+            const registri::Causale c = causali_.ControllaCausale(handle, mov.bytes(M::CodCausale), storno);
             DesCau = c.DesCau;
-            TpCaus = QString::number(c.tipo);
+            TpCaus = testoTipo(c.tipo);
             if (c.tipo == registri::CausaleInterrotta) {
                 UscitaDaStampa = QStringLiteral("s");
                 return;
@@ -300,14 +390,12 @@ void Regcom::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
             if (s.Solo_Intra) {
                 if (cliFor < 1)
                     return;
-                const registri::Controparte cp = controparte(
-                    QStringLiteral("%1").arg(cliFor, 6, 10, QLatin1Char('0')), mov.get(M::IndClFo));
-                if (cp.testo.left(1) == QLatin1String("0"))
+                if (controparte(cliFor, mov.bytes(M::IndClFo)).testo.startsWith(QLatin1Char('0')))
                     return;
             }
             bool periodo = false;
             // 7. A movement without article.
-            if (codice == QLatin1String("-C") && cliFor == 0) {
+            if (meno_C && cliFor == 0) {
                 if (verifica)
                     return;
                 periodo = true;
@@ -317,17 +405,17 @@ void Regcom::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
                 periodo = true;
             if (!periodo) {
                 // 8.
-                if (!EsisteArticolo(codArt))
+                if (!art)
                     return;
                 // 9. A movement on a category itself.
-                if (articolo_.get(A::GruppoMerc).toUpper() == QLatin1String("TV") && !s.Solo_Intra) {
-                    if (articolo_.get(A::SottogruppoMerc).toUpper() == SottogruppoCat && flag != QLatin1String("C")) {
+                if (art->tv && !s.Solo_Intra) {
+                    if (art->categoria && !flagC) {
                         ui::beep();
                         const QString causale = mov.get(M::CodCausale);
                         const bool rettifica = causale == QLatin1String("261") || causale == QLatin1String("262");
                         QString testo = QStringLiteral("Il movimento di magazzino sottoindicato non è ammesso\r\n"
                                                        "in quanto si riferisce ad una Categoria:\r\n");
-                        testo += QStringLiteral("Articolo          :") + codice + QStringLiteral("\r\n");
+                        testo += QStringLiteral("Articolo          :") + comeTesto(codice) + QStringLiteral("\r\n");
                         testo += QStringLiteral("Documento n.:") + mov.get(M::NumDoc) + mov.get(M::TipoDocMov) +
                                  QStringLiteral(" del ") + dataBreve(mov.get(M::DataDocMov)) + QStringLiteral("\r\n");
                         testo += QStringLiteral("Causale         : ") + causale + QLatin1Char(' ') + DesCau +
@@ -344,33 +432,28 @@ void Regcom::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
                     return;
                 }
                 // 10. An ordinary article of a known category and format.
-                const QString cat = articolo_.get(A::CodCategoria);
-                const float capacita = articolo_.get(A::Capacita);
-                if (mov.get(M::QtaMov) == 0 || cat.trimmed().isEmpty() || tabelle.CercaCatVino(cat).isEmpty() ||
-                    capacita == 0)
+                if (mov.get(M::QtaMov) == 0 || !art->conCategoria || art->catVino.isEmpty() || art->capacita == 0)
                     return;
-                const int16_t formato = tabelle.CercaFormato(capacita);
-                if (formato == 0) {
-                    formatoNoto(0, capacita, articolo_.get(A::CodArt));
+                if (art->posFormato == 0) {
+                    formatoNoto(0, art->capacita, art->codArt);
                     return;
                 }
                 if (verifica) {
                     // V1-V3: the stock of the category at the last operation, whatever the date.
-                    const registri::Causale cv = causali_.ControllaCausale(handle, mov.get(M::CodCausale), storno);
-                    TpCaus = QString::number(cv.tipo);
+                    const registri::Causale cv = causali_.ControllaCausale(handle, mov.bytes(M::CodCausale), storno);
+                    TpCaus = testoTipo(cv.tipo);
                     impostaIndDeposito(s, deposito);
                     const double quantita = mov.get(M::QtaMov);
-                    const double litri = valore(vb::Str(double(capacita) * registri::CalcolaQta(quantita)));
-                    const int categoriaPos = registri::PosizioneCategoria(tabelle.CercaCatVino(cat));
+                    const double litri = valore(vb::Str(double(art->capacita) * registri::CalcolaQta(quantita)));
                     if (cv.tipo == 1)
-                        aggiungiLitri(LitriScarico, categoriaPos, litri);
+                        aggiungiLitri(LitriScarico, art->posCategoria, litri);
                     else if (cv.tipo == 2)
-                        aggiungiLitri(LitriScarico, categoriaPos, -litri);
+                        aggiungiLitri(LitriScarico, art->posCategoria, -litri);
                     return;
                 }
             }
             // 11. Period.
-            const QString dataReg = mov.get(M::DataReg);
+            const QByteArrayView dataReg = mov.bytes(M::DataReg);
             const double numeroData = valore(dataReg);
             if (numeroData < DataIniziale)
                 ++MovMagPre;
@@ -396,12 +479,12 @@ void Regcom::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
                 return;
             }
             if (raggruppa)
-                OrdMovMag.aggiungi(dataReg + mov.get(M::DataDocMov) + mov.get(M::ProgrMov) + codArt +
-                                   mov.get(M::CodCausale) + mov.get(M::TipoDocMov) + mov.get(M::NumDoc) +
-                                   mov.get(M::RigaMov) + deposito);
+                OrdMovMag.aggiungi({dataReg, mov.bytes(M::DataDocMov), mov.bytes(M::ProgrMov), codArt,
+                                    mov.bytes(M::CodCausale), mov.bytes(M::TipoDocMov), mov.bytes(M::NumDoc),
+                                    mov.bytes(M::RigaMov), deposito});
             else
-                OrdMovMag.aggiungi(dataReg + mov.get(M::DataDocMov) + mov.get(M::TipoDocMov) + mov.get(M::NumDoc) +
-                                   mov.get(M::ProgrMov) + codArt + mov.get(M::RigaMov) + deposito);
+                OrdMovMag.aggiungi({dataReg, mov.bytes(M::DataDocMov), mov.bytes(M::TipoDocMov), mov.bytes(M::NumDoc),
+                                    mov.bytes(M::ProgrMov), codArt, mov.bytes(M::RigaMov), deposito});
         }();
         if (UscitaDaStampa == QLatin1String("s"))
             return;
@@ -420,26 +503,26 @@ void Regcom::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
         return;
 
     // Pass 2: the collected movements in order.
-    const auto rileggi = [&](const QString& l, rec::Record& r) {
+    const auto rileggi = [&](QByteArrayView l, rec::Record& r) {
         r.set(M::InizioRec, u" ");
         if (raggruppa) {
-            r.set(M::DataReg, l.mid(0, 8));
-            r.set(M::DataDocMov, l.mid(8, 8));
-            r.set(M::ProgrMov, l.mid(16, 6));
-            r.set(M::CodArt, l.mid(22, 13));
-            r.set(M::TipoDocMov, l.mid(38, 1));
-            r.set(M::NumDoc, l.mid(39, 6));
-            r.set(M::RigaMov, l.mid(45, 5));
-            r.set(M::CodDep, l.mid(50, 3));
+            r.setBytes(M::DataReg, parte(l, 0, 8));
+            r.setBytes(M::DataDocMov, parte(l, 8, 8));
+            r.setBytes(M::ProgrMov, parte(l, 16, 6));
+            r.setBytes(M::CodArt, parte(l, 22, 13));
+            r.setBytes(M::TipoDocMov, parte(l, 38, 1));
+            r.setBytes(M::NumDoc, parte(l, 39, 6));
+            r.setBytes(M::RigaMov, parte(l, 45, 5));
+            r.setBytes(M::CodDep, parte(l, 50, 3));
         } else {
-            r.set(M::DataReg, l.mid(0, 8));
-            r.set(M::DataDocMov, l.mid(8, 8));
-            r.set(M::TipoDocMov, l.mid(16, 1));
-            r.set(M::NumDoc, l.mid(17, 6));
-            r.set(M::ProgrMov, l.mid(23, 6));
-            r.set(M::CodArt, l.mid(29, 13));
-            r.set(M::RigaMov, l.mid(42, 5));
-            r.set(M::CodDep, l.mid(47, 3));
+            r.setBytes(M::DataReg, parte(l, 0, 8));
+            r.setBytes(M::DataDocMov, parte(l, 8, 8));
+            r.setBytes(M::TipoDocMov, parte(l, 16, 1));
+            r.setBytes(M::NumDoc, parte(l, 17, 6));
+            r.setBytes(M::ProgrMov, parte(l, 23, 6));
+            r.setBytes(M::CodArt, parte(l, 29, 13));
+            r.setBytes(M::RigaMov, parte(l, 42, 5));
+            r.setBytes(M::CodDep, parte(l, 47, 3));
         }
         host::LetturaEqRec32(handle, 8, 1, r.image(), 0);
         if (host::SpGetErcode() != host::ErcodeFatto) {
@@ -453,14 +536,14 @@ void Regcom::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
     Gruppo gruppo;
     rec::Record precedente(M::type);
     for (qsizetype i = 0; i < OrdMovMag.size(); ++i) {
-        const QString riga = OrdMovMag.at(i);
+        const QByteArrayView riga = OrdMovMag.byteAt(i);
         if (!rileggi(riga, mov))
             return;
         if (form.pannello)
             form.pannello(QStringLiteral("  Stampa Movimento ") + mov.get(M::CodArt) + QStringLiteral("n.doc.") +
                           mov.get(M::NumDoc) + QLatin1Char('/') + mov.get(M::TipoDocMov) + QStringLiteral(" del ") +
                           dataBreve(mov.get(M::DataDocMov)));
-        impostaIndDeposito(s, mov.get(M::CodDep));
+        impostaIndDeposito(s, mov.bytes(M::CodDep));
         if (i == 0 && !s.Solo_Intra && MovMagPre > 0) {
             ui::beep();
             const QString testo = QStringLiteral("Ci sono n.") + vb::Format(MovMagPre, u"0000") +
@@ -477,27 +560,27 @@ void Regcom::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
             return;
         }
         bool avanti = true;
-        if (raggruppa && mov.get(M::CodCausale) == opzioni.Causale_Raggr) {
-            if (riga.left(38) != gruppo.chiave && !gruppo.chiave.isEmpty()) {
+        if (raggruppa && registri::uguale(mov.bytes(M::CodCausale), opzioni.Causale_Raggr)) {
+            if (parte(riga, 0, 38) != gruppo.chiave && !gruppo.chiave.isEmpty()) {
                 // The group in hand ends with the line before: it prints with the group's quantity.
                 if (gruppo.quantita != 0) {
                     precedente.set(M::QtaMov, gruppo.quantita);
-                    impostaIndDeposito(s, precedente.get(M::CodDep));
+                    impostaIndDeposito(s, precedente.bytes(M::CodDep));
                     avanti = stampaRiga(s, precedente, gruppo.conteggio);
-                    impostaIndDeposito(s, mov.get(M::CodDep));
+                    impostaIndDeposito(s, mov.bytes(M::CodDep));
                 }
-                gruppo = {riga.left(38), 1, mov.get(M::QtaMov)};
+                gruppo = {parte(riga, 0, 38).toByteArray(), 1, mov.get(M::QtaMov)};
             } else {
                 gruppo.conteggio += 1;
-                gruppo.chiave = riga.left(38);
+                gruppo.chiave = parte(riga, 0, 38).toByteArray();
                 gruppo.quantita += mov.get(M::QtaMov);
             }
         } else {
             if (gruppo.quantita != 0) {
                 precedente.set(M::QtaMov, gruppo.quantita);
-                impostaIndDeposito(s, precedente.get(M::CodDep));
+                impostaIndDeposito(s, precedente.bytes(M::CodDep));
                 avanti = stampaRiga(s, precedente, gruppo.conteggio);
-                impostaIndDeposito(s, mov.get(M::CodDep));
+                impostaIndDeposito(s, mov.bytes(M::CodDep));
             }
             gruppo = {};
             if (avanti)
@@ -515,49 +598,60 @@ void Regcom::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
 
 bool Regcom::stampaRiga(const Selezioni& s, rec::Record& mov, int nGruppo)
 {
+    using registri::TestoCampo;
     // P1.
     const registri::Causale c =
-        causali_.ControllaCausale(handle, mov.get(M::CodCausale), mov.get(M::StornoMov) == QLatin1String("1"));
+        causali_.ControllaCausale(handle, mov.bytes(M::CodCausale), mov.bytes(M::StornoMov) == "1");
     DesCau = c.DesCau;
-    TpCaus = QString::number(c.tipo);
+    TpCaus = testoTipo(c.tipo);
     ++PMovMag;
     // P2. A line whose article cannot be read belongs to no category: it counts no litres.
-    QString descrizione;
-    QString riga2;
+    QString descrizioneMov;
+    QStringView descrizione;
+    QStringView riga2;
     int16_t posCategoria = 0;
     int16_t posFormato = 0;
     float capacita = 0;
-    const bool articolo = EsisteArticolo(mov.get(M::CodArt));
-    if (articolo) {
-        const QString cat = tabelle.CercaCatVino(articolo_.get(A::CodCategoria));
-        descrizione = cat.left(30);
-        posCategoria = registri::PosizioneCategoria(cat);
-        capacita = articolo_.get(A::Capacita);
-        posFormato = tabelle.CercaFormato(capacita);
-        if (!formatoNoto(posFormato, capacita, articolo_.get(A::CodArt)))
+    const Articolo* art = articolo(mov.bytes(M::CodArt));
+    if (art) {
+        descrizione = QStringView(art->catVino).left(30);
+        posCategoria = art->posCategoria;
+        capacita = art->capacita;
+        posFormato = art->posFormato;
+        if (!formatoNoto(posFormato, capacita, art->codArt))
             return false;
-        riga2 = articolo_.get(A::CodVuoto);
-        if (s.St_Des_Art)
-            descrizione = mov.get(M::DescrMov);
-    } else {
-        descrizione = mov.get(M::DescrMov);
+        riga2 = art->codVuoto;
+    }
+    if (!art || s.St_Des_Art) {
+        descrizioneMov = mov.get(M::DescrMov);
+        descrizione = descrizioneMov;
     }
     // P3.
-    const QString dataReg = mov.get(M::DataReg);
-    if (dataReg > UltimaData)
-        UltimaData = dataReg;
+    const QByteArrayView dataReg = mov.bytes(M::DataReg);
+    if (registri::confronta(dataReg, UltimaData) > 0)
+        UltimaData = TestoCampo(dataReg).vista().toString();
     // P4.
-    QString data = mov.get(M::DataDocMov);
+    QByteArrayView data = mov.bytes(M::DataDocMov);
     if (valore(data) == 0)
         data = dataReg;
-    QString alfa = mov.get(M::TipoDocMov);
+    QString& riga = riga_;
+    riga.resize(0);
+    std::array<char16_t, 16> progressivo;
+    AccodaColonna(riga, intero(PMovMag, progressivo), 1, 6);
+    riga += u'|';
+    AccodaColonna(riga, TestoCampo(data).vista(), 3, 6);
+    riga += u'|';
+    AccodaColonna(riga, TestoCampo(mov.bytes(M::NumDoc)).vista(), 1, 6);
+    riga += u'/';
     if (nGruppo > 1) {
-        alfa = QStringLiteral("*");
+        AccodaColonna(riga, u"*", 0, 1);
         OkRaggruppato = 1;
+    } else {
+        AccodaColonna(riga, TestoCampo(mov.bytes(M::TipoDocMov)).vista(), 0, 1);
     }
-    QString riga = colonna(QString::number(PMovMag), 1, 6) + u'|' + colonna(data, 3, 6) + u'|' +
-                   colonna(mov.get(M::NumDoc), 1, 6) + u'/' + colonna(alfa, 0, 1) + u'|' +
-                   colonna(descrizione, 0, 30) + u'|';
+    riga += u'|';
+    AccodaColonna(riga, descrizione, 0, 30);
+    riga += u'|';
     // P5.
     const double quantita = mov.get(M::QtaMov);
     const double unita = registri::CalcolaQta(quantita);
@@ -566,8 +660,8 @@ bool Regcom::stampaRiga(const Selezioni& s, rec::Record& mov, int nGruppo)
     const int32_t cliFor = mov.get(M::CodClFo);
     registri::Controparte controparte;
     if (cliFor > 0)
-        controparte = this->controparte(QStringLiteral("%1").arg(cliFor, 6, 10, QLatin1Char('0')), mov.get(M::IndClFo));
-    const QString nome = cliFor > 0 ? controparte.testo.mid(1) : QString();
+        controparte = this->controparte(cliFor, mov.bytes(M::IndClFo));
+    const QStringView nome = cliFor > 0 ? QStringView(controparte.testo).mid(1) : QStringView();
     if (!s.Solo_Intra) {
         // P6.
         QString carico;
@@ -579,12 +673,19 @@ bool Regcom::stampaRiga(const Selezioni& s, rec::Record& mov, int nGruppo)
             scarico = numero(litri);
             aggiungiLitri(LitriScarico, posCategoria, litri);
         }
-        riga += colonna(carico, 2, 12, 3) + u'|' + colonna(scarico, 2, 12, 3) + u'|' + colonna(DesCau, 0, 18) + u'|' +
-                colonna(nome, 0, 30) + u'|';
+        AccodaColonna(riga, carico, 2, 12, 3);
+        riga += u'|';
+        AccodaColonna(riga, scarico, 2, 12, 3);
+        riga += u'|';
+        AccodaColonna(riga, DesCau, 0, 18);
+        riga += u'|';
+        AccodaColonna(riga, nome, 0, 30);
+        riga += u'|';
+        // The fields are as wide as their places.
         if (s.Tstampa == 0)
-            riga.replace(riga.size() - 14, 13, vb::padCut(mov.get(M::CodArt), 13));
+            sovrascrivi(riga, riga.size() - 14, TestoCampo(mov.bytes(M::CodArt)).vista());
         if (s.TuttiIDepositi)
-            riga.replace(riga.size() - 4, 3, vb::padCut(mov.get(M::CodDep), 3));
+            sovrascrivi(riga, riga.size() - 4, TestoCampo(mov.bytes(M::CodDep)).vista());
     } else {
         // P7.
         QString cs;
@@ -604,23 +705,31 @@ bool Regcom::stampaRiga(const Selezioni& s, rec::Record& mov, int nGruppo)
             if (c.tipo == 1)
                 importo = QLatin1Char('-') + importo;
         }
-        riga += cs + u'|' + colonna(importo, 1, 10) + u'|' + colonna(DesCau, 0, 7) + u'|' + colonna(nome, 0, 37) + u'|' +
-                colonna(cliFor > 0 ? controparte.Stato : QString(), 0, 3) + u'|';
+        riga += cs;
+        riga += u'|';
+        AccodaColonna(riga, importo, 1, 10);
+        riga += u'|';
+        AccodaColonna(riga, DesCau, 0, 7);
+        riga += u'|';
+        AccodaColonna(riga, nome, 0, 37);
+        riga += u'|';
+        AccodaColonna(riga, cliFor > 0 ? QStringView(controparte.Stato) : QStringView(), 0, 3);
+        riga += u'|';
     }
     // P8, P9.
     if (s.Solo_Riepilogo)
         return true;
     pagina.scrivi(riga);
-    const QString lotto = mov.get(M::Lotto);
-    if (!lotto.trimmed().isEmpty())
-        pagina.scrivi(rigaSotto(riga, QStringLiteral("Lotto N.: ") + lotto));
+    const QByteArrayView lotto = mov.bytes(M::Lotto);
+    if (!registri::vuoto(lotto))
+        pagina.scrivi(rigaSotto(sotto_, riga, u"Lotto N.: ", TestoCampo(lotto).vista()));
     if (s.St_Riga_2) {
-        const QString testo = opzioni.Tipo_Riga2_In_Stampa == 1 ? mov.get(M::DescrMov2) : riga2;
+        const QString testo = opzioni.Tipo_Riga2_In_Stampa == 1 ? mov.get(M::DescrMov2) : riga2.toString();
         if (!testo.trimmed().isEmpty())
-            pagina.scrivi(rigaSotto(riga, vb::padCut(testo, 30)));
+            pagina.scrivi(rigaSotto(sotto_, riga, vb::padCut(testo, 30)));
     }
-    if (!articolo && quantita != 0)
-        pagina.scrivi(rigaSotto(riga, QStringLiteral("Senza categoria: litri esclusi")));
+    if (!art && quantita != 0)
+        pagina.scrivi(rigaSotto(sotto_, riga, u"Senza categoria: litri esclusi"));
     return true;
 }
 

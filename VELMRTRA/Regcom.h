@@ -2,12 +2,15 @@
 // The trade register's run: the state its main form shares with the print run, the movement scan of
 // both passes with the grouping of a causal's movements, and the register and intra-community lines.
 #include "VELMRTRA/Opzioni.h"
+#include "registers/Campi.h"
 #include "registers/Causali.h"
 #include "registers/ListaOrdinata.h"
 #include "registers/Pagina.h"
 #include "registers/Tabelle.h"
 #include "shared/records/Record.h"
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -110,6 +113,21 @@ public:
 
 private:
     struct Gruppo;
+    // An article as the scan asks about it, worked out when it is first read in a run.
+    struct Articolo {
+        QByteArray image;  // empty: no such article
+        QString codArt;
+        bool tv = false;         // goods group "TV"
+        bool categoria = false;  // subgroup of the register's categories
+        QByteArray codCategoria;
+        bool conCategoria = false;  // a category code is given
+        QString catVino;            // CercaCatVino of the category code
+        int16_t posCategoria = 0;
+        float capacita = 0;
+        int16_t posFormato = 0;
+        QString codVuoto;
+        int8_t altraCategoria = -1;  // its category is of another subgroup: 1, 0, or -1 not yet asked
+    };
     // Marks the movement as printed and brings its card up to date, both or neither. False stops the scan.
     bool MarcaDefinitiva(const rec::Record& mov);
     // The messages after a maintenance run.
@@ -120,20 +138,27 @@ private:
                                  const QString& causale, double litri, const rec::Record& angart);
 
     void costruisciTestata(const Selezioni& s);
+    // Reads the article into articolo_; false when there is none.
     bool EsisteArticolo(const QString& codice);
+    // The article of that code (a CodArt field's bytes); nullptr when there is none.
+    Articolo* articolo(QByteArrayView codice);
+    bool altraCategoria(Articolo& a);
     bool stampaRiga(const Selezioni& s, rec::Record& mov, int nGruppo);
     void aggiungiLitri(std::vector<std::array<double, kColonneDeposito>>& t, int categoria, double litri);
-    void impostaIndDeposito(const Selezioni& s, const QString& deposito);
+    void impostaIndDeposito(const Selezioni& s, QByteArrayView deposito);
     bool formatoNoto(int16_t posizione, float capacita, const QString& codArt);
 
-    registri::Controparte controparte(const QString& codice, const QString& tipo);
+    registri::Controparte controparte(int32_t codice, QByteArrayView tipo);
 
     rec::Record articolo_;
-    QString ultimoDeposito_;
+    QByteArray ultimoDeposito_;
     // What a run reads again and again: each article, causal and counterpart once.
-    QHash<QString, QByteArray> articoli_;  // empty: no such article
+    registri::MappaByte<Articolo> articoli_;
     registri::CausaliLette causali_;
-    QHash<QString, registri::Controparte> controparti_;
+    QHash<qint64, registri::Controparte> controparti_;
+    // The lines being written, kept for their room.
+    QString riga_;
+    QString sotto_;
 };
 
 // The 132-character line with "0000" at columns 125 to 128 that heads every page.

@@ -58,6 +58,18 @@ Causale CausaliLette::ControllaCausale(qintptr h, const QString& causale, bool s
     return storno ? scambia(*it) : *it;
 }
 
+Causale CausaliLette::ControllaCausale(qintptr h, QByteArrayView causale, bool storno)
+{
+    auto it = letteByte_.find(chiaveByte(causale));
+    if (it == letteByte_.end()) {
+        const Causale c = registri::ControllaCausale(h, cp1252::decode(causale), false);
+        if (!c.letta)
+            return c;
+        it = letteByte_.emplace(std::string(chiaveByte(causale)), c).first;
+    }
+    return storno ? scambia(it->second) : it->second;
+}
+
 Causale ControllaCausale(qintptr h, const QString& causale, bool storno)
 {
     namespace C = rec::RecCaum;

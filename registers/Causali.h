@@ -1,5 +1,8 @@
 #pragma once
 // What a register asks of a movement's causal and counterpart, and the movement's units.
+#include "registers/Campi.h"
+
+#include <QByteArrayView>
 #include <QHash>
 #include <QString>
 #include <QtGlobal>
@@ -31,10 +34,17 @@ Causale ControllaCausale(qintptr h, const QString& causale, bool storno = false)
 class CausaliLette {
 public:
     Causale ControllaCausale(qintptr h, const QString& causale, bool storno = false);
-    void clear() { lette_.clear(); }
+    // The same for a movement's causal field as stored.
+    Causale ControllaCausale(qintptr h, QByteArrayView causale, bool storno = false);
+    void clear()
+    {
+        lette_.clear();
+        letteByte_.clear();
+    }
 
 private:
     QHash<QString, Causale> lette_;
+    MappaByte<Causale> letteByte_;
 };
 
 // The units of a movement's quantity. The trade register counts the quantity as it stands.

@@ -1,38 +1,187 @@
 #include "registers/ListaOrdinata.h"
 
+#include "shared/codec/Cp1252.h"
+
+#include <QList>
+
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 namespace cellarix::registri {
 
+namespace {
+
+// Each Windows-1252 byte's place among the case-folded characters of the code page: the folded
+// text of one character per byte orders as these places do.
+struct Pieghe {
+    std::array<std::uint8_t, 256> rango{};
+    std::array<bool, 256> semplice{};  // folds to one character
+};
+
+const Pieghe& pieghe()
+{
+    static const Pieghe p = [] {
+        Pieghe r;
+        std::array<char16_t, 256> piegato{};
+        QList<char16_t> ordinati;
+        for (int b = 0; b < 256; ++b) {
+            const char c = char(b);
+            const QString f = cp1252::decode(QByteArrayView(&c, 1)).toCaseFolded();
+            r.semplice[b] = f.size() == 1;
+            piegato[b] = r.semplice[b] ? f[0].unicode() : 0;
+            if (r.semplice[b])
+                ordinati << piegato[b];
+        }
+        std::sort(ordinati.begin(), ordinati.end());
+        ordinati.erase(std::unique(ordinati.begin(), ordinati.end()), ordinati.end());
+        for (int b = 0; b < 256; ++b)
+            if (r.semplice[b])
+                r.rango[b] = std::uint8_t(std::lower_bound(ordinati.begin(), ordinati.end(), piegato[b]) - ordinati.begin());
+        return r;
+    }();
+    return p;
+}
+
+constexpr std::size_t kBlocco = 64 * 1024;
+
+}  // namespace
+
+char* ListaOrdinata::posto(std::size_t n)
+{
+    if (n > kBlocco) {
+        // A line longer than a block gets one of its own.
+        grandi_.push_back(std::make_unique_for_overwrite<char[]>(n));
+        return grandi_.back().get();
+    }
+    if (blocco_ < blocchi_.size() && usato_ + n > kBlocco) {
+        ++blocco_;
+        usato_ = 0;
+    }
+    if (blocco_ == blocchi_.size())
+        blocchi_.push_back(std::make_unique_for_overwrite<char[]>(kBlocco));
+    char* dove = blocchi_[blocco_].get() + usato_;
+    usato_ += n;
+    return dove;
+}
+
+ListaOrdinata::Voce ListaOrdinata::voce(std::initializer_list<QByteArrayView> parti)
+{
+    std::size_t n = 0;
+    for (const QByteArrayView parte : parti)
+        n += std::size_t(parte.size());
+    char* dove = posto(n);
+    std::size_t scritti = 0;
+    for (const QByteArrayView parte : parti) {
+        if (!parte.isEmpty())
+            std::memcpy(dove + scritti, parte.data(), std::size_t(parte.size()));
+        scritti += std::size_t(parte.size());
+    }
+
+    // The places of the first sixteen bytes, most significant first; a shorter line is padded
+    // with the lowest place, so that a line that begins another has its prefix and is told apart
+    // by the full comparison.
+    const Pieghe& p = pieghe();
+    Voce v{{0, 0}, dove, std::int32_t(n), std::int32_t(voci_.size()), false};
+    for (std::size_t k = 0; k < 16; ++k)
+        v.prefisso[k / 8] = (v.prefisso[k / 8] << 8) | (k < n ? p.rango[std::uint8_t(dove[k])] : 0);
+    for (std::size_t k = 0; k < n && !v.testuale; ++k)
+        v.testuale = !p.semplice[std::uint8_t(dove[k])];
+    return v;
+}
+
 void ListaOrdinata::aggiungi(const QString& riga)
 {
-    righe_.append({riga.toCaseFolded(), riga});
+    const QByteArray byte = cp1252::encode(riga);
+    Voce v = voce({byte});
+    // A character the code page lacks has no byte to order by.
+    v.testuale = v.testuale || cp1252::decode(byte) != riga;
+    testi_[v.arrivo] = riga;
+    voci_.push_back(v);
+    ordinata_ = false;
+}
+
+void ListaOrdinata::aggiungi(QByteArrayView riga)
+{
+    aggiungi({riga});
+}
+
+void ListaOrdinata::aggiungi(std::initializer_list<QByteArrayView> parti)
+{
+    voci_.push_back(voce(parti));
     ordinata_ = false;
 }
 
 void ListaOrdinata::clear()
 {
-    righe_.clear();
+    voci_.clear();
+    testi_.clear();
+    // The blocks stay for the next lines.
+    blocco_ = 0;
+    usato_ = 0;
+    grandi_.clear();
     ordinata_ = true;
+}
+
+const QString& ListaOrdinata::testo(const Voce& v) const
+{
+    auto it = testi_.find(v.arrivo);
+    if (it == testi_.end())
+        it = testi_.emplace(v.arrivo, cp1252::decode(QByteArrayView(v.byte, v.lunghezza))).first;
+    return it->second;
 }
 
 const QString& ListaOrdinata::at(qsizetype i) const
 {
     ordina();
-    return righe_.at(i).riga;
+    return testo(voci_.at(std::size_t(i)));
+}
+
+QByteArrayView ListaOrdinata::byteAt(qsizetype i) const
+{
+    ordina();
+    const Voce& v = voci_.at(std::size_t(i));
+    return QByteArrayView(v.byte, v.lunghezza);
 }
 
 void ListaOrdinata::sostituisci(qsizetype i, const QString& riga)
 {
     ordina();
-    righe_[i] = {riga.toCaseFolded(), riga};
+    Voce& posto = voci_.at(std::size_t(i));
+    const QByteArray byte = cp1252::encode(riga);
+    Voce v = voce({byte});
+    v.testuale = v.testuale || cp1252::decode(byte) != riga;
+    v.arrivo = posto.arrivo;
+    testi_[v.arrivo] = riga;
+    posto = v;
+}
+
+bool ListaOrdinata::minore(const Voce& a, const Voce& b) const
+{
+    if (a.testuale || b.testuale)
+        return testo(a).toCaseFolded() < testo(b).toCaseFolded();
+    if (a.prefisso[0] != b.prefisso[0])
+        return a.prefisso[0] < b.prefisso[0];
+    if (a.prefisso[1] != b.prefisso[1])
+        return a.prefisso[1] < b.prefisso[1];
+    const Pieghe& p = pieghe();
+    const std::int32_t n = std::min(a.lunghezza, b.lunghezza);
+    for (std::int32_t k = 16; k < n; ++k) {
+        if (a.byte[k] != b.byte[k]) {
+            const std::uint8_t ra = p.rango[std::uint8_t(a.byte[k])];
+            const std::uint8_t rb = p.rango[std::uint8_t(b.byte[k])];
+            if (ra != rb)
+                return ra < rb;
+        }
+    }
+    return a.lunghezza < b.lunghezza;
 }
 
 void ListaOrdinata::ordina() const
 {
     if (ordinata_)
         return;
-    std::stable_sort(righe_.begin(), righe_.end(), [](const Voce& a, const Voce& b) { return a.chiave < b.chiave; });
+    std::stable_sort(voci_.begin(), voci_.end(), [this](const Voce& a, const Voce& b) { return minore(a, b); });
     ordinata_ = true;
 }
 

@@ -1,31 +1,62 @@
 #pragma once
 // The sorted list a register scan collects its movements in: text lines given back in ascending
 // order without regard to case (equal lines in the order they came). Any number of lines.
-#include <QList>
+// A line may come as text or as the Windows-1252 bytes of a record's fields; both kinds sort
+// together by their text and read back either way.
+#include <QByteArrayView>
 #include <QString>
+
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <unordered_map>
+#include <vector>
 
 namespace cellarix::registri {
 
 class ListaOrdinata {
 public:
     void aggiungi(const QString& riga);
+    void aggiungi(QByteArrayView riga);
+    // A line of bytes made of these parts one after another.
+    void aggiungi(std::initializer_list<QByteArrayView> parti);
     void clear();
-    qsizetype size() const { return righe_.size(); }
-    bool isEmpty() const { return righe_.isEmpty(); }
+    qsizetype size() const { return qsizetype(voci_.size()); }
+    bool isEmpty() const { return voci_.empty(); }
     // The i-th line in order (0-based).
     const QString& at(qsizetype i) const;
+    // The same as Windows-1252 bytes (a character the code page lacks as "?"); the view lasts
+    // until the list is cleared.
+    QByteArrayView byteAt(qsizetype i) const;
     // Replaces the i-th line in place: the line keeps its position (a register marks the lines it
     // has printed this way).
     void sostituisci(qsizetype i, const QString& riga);
 
 private:
     struct Voce {
-        QString chiave;  // the line case-folded, compared as it stands
-        QString riga;
+        // The case-folded line's first sixteen characters as bytes that order as they do (see
+        // the .cpp), to compare most lines without reading them.
+        std::uint64_t prefisso[2];
+        const char* byte;
+        std::int32_t lunghezza;
+        std::int32_t arrivo;  // the line's number in the order lines came, for its text
+        bool testuale;        // a character that has no byte: compared as folded text
     };
+    Voce voce(std::initializer_list<QByteArrayView> parti);
+    char* posto(std::size_t n);
+    const QString& testo(const Voce& v) const;
+    bool minore(const Voce& a, const Voce& b) const;
     void ordina() const;
-    mutable QList<Voce> righe_;
+
+    mutable std::vector<Voce> voci_;
     mutable bool ordinata_ = true;
+    // The lines' bytes, in blocks that never move.
+    std::vector<std::unique_ptr<char[]>> blocchi_;
+    std::size_t blocco_ = 0;  // the block being filled
+    std::size_t usato_ = 0;   // bytes of it taken
+    std::vector<std::unique_ptr<char[]>> grandi_;  // lines longer than a block, one each
+    // The lines given as text, and those asked for as text.
+    mutable std::unordered_map<std::int32_t, QString> testi_;
 };
 
 }  // namespace cellarix::registri

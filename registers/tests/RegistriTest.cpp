@@ -3,15 +3,19 @@
 #include "platform/host/RecordManager.h"
 #include "platform/ui/UiRecorder.h"
 #include "registers/Avvio.h"
+#include "registers/Campi.h"
 #include "registers/Causali.h"
 #include "registers/ListaOrdinata.h"
 #include "registers/Pagina.h"
 #include "registers/Progressivi.h"
 #include "registers/Tabelle.h"
+#include "shared/codec/Cp1252.h"
 #include "shared/records/Records.h"
 #include "testing/TempCompany.h"
 
 #include <gtest/gtest.h>
+
+#include <random>
 
 #include <QDate>
 
@@ -291,6 +295,101 @@ TEST(ListaOrdinata, AscendingWithoutRegardToCase)
     for (qsizetype i = 0; i < l.size(); ++i)
         ordine << l.at(i);
     EXPECT_EQ(ordine, (QStringList{"20160101z", "20160102A", "20160102a", "20160102b"}));
+}
+
+TEST(ListaOrdinata, BytesAndTextSortTogetherByTheFoldedText)
+{
+    // The code page's byte order is not the text's: the euro sign (0x80) follows the accented
+    // letters (0xC0, 0xE0), and a character outside the code page falls between them.
+    ListaOrdinata l;
+    l.aggiungi(QString::fromUtf8("x\u20ac"));
+    l.aggiungi(QByteArrayView("x\xe0"));
+    l.aggiungi(QString::fromUtf8("x\u03a9"));
+    l.aggiungi(QByteArrayView("x\xc0"));
+    l.aggiungi(QString::fromUtf8("X\u00c0"));
+    l.aggiungi(QByteArrayView("x\x80"));
+    QStringList ordine;
+    QList<QByteArray> byte;
+    for (qsizetype i = 0; i < l.size(); ++i) {
+        ordine << l.at(i);
+        byte << l.byteAt(i).toByteArray();
+    }
+    EXPECT_EQ(ordine, (QStringList{QString::fromUtf8("x\u00e0"), QString::fromUtf8("x\u00c0"), QString::fromUtf8("X\u00c0"),
+                                   QString::fromUtf8("x\u03a9"), QString::fromUtf8("x\u20ac"), QString::fromUtf8("x\u20ac")}));
+    EXPECT_EQ(byte, (QList<QByteArray>{"x\xe0", "x\xc0", "X\xc0", "x?", "x\x80", "x\x80"}));
+}
+
+TEST(ListaOrdinata, KeepsLinesLongerThanItsBlocksAndAfterAClear)
+{
+    ListaOrdinata l;
+    const QByteArray lunga = QByteArray(70000, 'b') + "fine";
+    for (int giro = 0; giro < 2; ++giro) {
+        l.clear();
+        l.aggiungi(QByteArrayView(lunga));
+        for (int i = 0; i < 3000; ++i)
+            l.aggiungi(QByteArrayView(QByteArray::number(100000 + i).repeated(4)));
+        l.aggiungi(QByteArrayView("a"));
+        ASSERT_EQ(l.size(), 3002);
+        EXPECT_EQ(l.byteAt(0), "100000100000100000100000");
+        EXPECT_EQ(l.byteAt(2999), "102999102999102999102999");
+        EXPECT_EQ(l.byteAt(3000), "a");
+        EXPECT_EQ(l.byteAt(3001), lunga);
+    }
+}
+
+TEST(ListaOrdinata, OrdersAsAStableSortOfTheFoldedText)
+{
+    // Short lines of few characters, so that equal keys, prefixes and case pairs are frequent;
+    // some come as text, one in eight with a character outside the code page.
+    const QByteArray alfabeto("aAbB0 \x80\xe0\xc0\xdf\xff\x00\x9f", 13);
+    std::mt19937 caso(11);
+    ListaOrdinata l;
+    QStringList righe;
+    for (int i = 0; i < 3000; ++i) {
+        // Half of them begin alike for longer than the part most lines are told apart by.
+        QByteArray b = caso() % 2 ? QByteArray("2025010120250101") : QByteArray();
+        if (!b.isEmpty() && caso() % 3 == 0)
+            b[int(caso() % 16)] = alfabeto[int(caso() % alfabeto.size())];
+        for (int k = int(caso() % 6); k > 0; --k)
+            b += alfabeto[int(caso() % alfabeto.size())];
+        QString t = cp1252::decode(b);
+        if (caso() % 8 == 0)
+            t += QChar(0x3a9);
+        if (caso() % 2 == 0 || t.size() != b.size())
+            l.aggiungi(t);
+        else
+            l.aggiungi(QByteArrayView(b));
+        righe << t;
+    }
+    std::stable_sort(righe.begin(), righe.end(),
+                     [](const QString& a, const QString& b) { return a.toCaseFolded() < b.toCaseFolded(); });
+    QStringList ordine;
+    for (qsizetype i = 0; i < l.size(); ++i)
+        ordine << l.at(i);
+    EXPECT_EQ(ordine, righe);
+}
+
+TEST(Campi, AreComparedAndTrimmedAsTheirDecodedText)
+{
+    QByteArray tutti;
+    for (int b = 0; b < 256; ++b)
+        tutti += char(b);
+    EXPECT_EQ(TestoCampo(tutti).vista().toString(), cp1252::decode(tutti));
+
+    // 0xA0 is a no-break space: a blank to the text, not to the bytes' own trimming.
+    const QByteArray campi[] = {"001", " 001 ", "\xa0" "C\t", "\x80", "", "  ", "00", "\xe0"};
+    const QString testi[] = {u"001"_qs, u"00"_qs, QString::fromUtf8("\u20ac"), u"C"_qs, QString(), u"\u00e0b"_qs};
+    const auto segno = [](int n) { return (n > 0) - (n < 0); };
+    for (const QByteArray& campo : campi) {
+        const QString t = cp1252::decode(campo);
+        SCOPED_TRACE(t.toStdString());
+        EXPECT_EQ(cp1252::decode(senzaSpazi(campo).toByteArray()), t.trimmed());
+        EXPECT_EQ(vuoto(campo), t.trimmed().isEmpty());
+        for (const QString& testo : testi) {
+            EXPECT_EQ(uguale(campo, testo), t == testo) << testo.toStdString();
+            EXPECT_EQ(segno(confronta(campo, testo)), segno(t.compare(testo))) << testo.toStdString();
+        }
+    }
 }
 
 TEST(Avvio, OpenFailureTexts)

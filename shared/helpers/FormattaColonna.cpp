@@ -2,70 +2,141 @@
 
 #include "shared/text/VbText.h"
 
-#include <QRegularExpression>
+#include <QVarLengthArray>
+
+#include <algorithm>
 
 namespace cellarix {
 
 namespace {
 
-bool eNumero(const QString& testo)
+bool cifra(QChar c)
 {
-    // The exponent form is how very large numbers come out of the number-to-text conversion.
-    static const QRegularExpression numero(QStringLiteral("^[+-]?(\\d+([.,]\\d*)?|[.,]\\d+)([eE][+-]?\\d+)?$"));
-    return numero.match(testo).hasMatch();
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
 }
 
-QString allineaADestra(const QString& testo, int larghezza, bool numero)
+// A number as the number-to-text conversion writes it: sign, digits with "." or "," and the
+// exponent form of very large numbers ([+-]?(\d+([.,]\d*)?|[.,]\d+)([eE][+-]?\d+)?).
+bool eNumero(QStringView testo)
+{
+    qsizetype i = 0;
+    const qsizetype n = testo.size();
+    const auto cifre = [&] {
+        const qsizetype da = i;
+        while (i < n && cifra(testo[i]))
+            ++i;
+        return i > da;
+    };
+    if (i < n && (testo[i] == u'+' || testo[i] == u'-'))
+        ++i;
+    const bool intere = cifre();
+    if (i < n && (testo[i] == u'.' || testo[i] == u',')) {
+        ++i;
+        if (!cifre() && !intere)
+            return false;
+    } else if (!intere) {
+        return false;
+    }
+    if (i < n && (testo[i] == u'e' || testo[i] == u'E')) {
+        ++i;
+        if (i < n && (testo[i] == u'+' || testo[i] == u'-'))
+            ++i;
+        if (!cifre())
+            return false;
+    }
+    return i == n;
+}
+
+void accoda(QString& riga, qsizetype n, QChar c)
+{
+    if (n <= 0)
+        return;
+    const qsizetype da = riga.size();
+    riga.resize(da + n);
+    std::fill(riga.begin() + da, riga.end(), c);
+}
+
+// numero tells whether a text too wide is a number, asked only then.
+template <class Numero>
+void allineaADestra(QString& riga, QStringView testo, int larghezza, Numero numero)
 {
     if (larghezza <= 0)
-        return {};
-    if (testo.size() > larghezza)
-        return numero ? QString(larghezza, QLatin1Char('*')) : testo.right(larghezza);
-    return QString(larghezza - testo.size(), QLatin1Char(' ')) + testo;
+        return;
+    if (testo.size() > larghezza) {
+        if (numero())
+            accoda(riga, larghezza, QLatin1Char('*'));
+        else
+            riga.append(testo.right(larghezza));
+        return;
+    }
+    accoda(riga, larghezza - testo.size(), QLatin1Char(' '));
+    riga.append(testo);
 }
 
 }  // namespace
 
-QString FormattaColonna(QString& valore, int16_t& tipo, int16_t larghezza, int16_t decimali)
+void AccodaColonna(QString& riga, QStringView valore, int16_t tipo, int16_t larghezza, int16_t decimali)
 {
+    QString intero;
     if (tipo == 2 && decimali < 1) {
         tipo = 1;
-        valore = vb::Str(vb::Int(vb::Val(valore))).trimmed();
+        intero = vb::Str(vb::Int(vb::Val(valore)));
+        valore = intero;
     }
     valore = valore.trimmed();
 
     switch (tipo) {
-    case 0:
-        valore = vb::padCut(valore, qMax<int16_t>(larghezza, 0));
+    case 0: {
+        const int larga = qMax<int16_t>(larghezza, 0);
+        const QStringView testo = valore.left(larga);
+        riga.append(testo);
+        accoda(riga, larga - testo.size(), QLatin1Char(' '));
         break;
+    }
     case 1:
-        valore = allineaADestra(valore, larghezza, eNumero(valore));
+        allineaADestra(riga, valore, larghezza, [&] { return eNumero(valore); });
         break;
     case 2: {
         const double numero = vb::Val(valore);
-        const bool formattato = numero != 0;
-        if (formattato) {
-            const QString schema = QString(qMax<int16_t>(larghezza, 0), QLatin1Char('#')) + QStringLiteral("0.") +
-                                   QString(decimali, QLatin1Char('0'));
-            valore = vb::Format(numero, schema);
+        if (numero != 0) {
+            QVarLengthArray<char16_t, 64> schema;
+            for (int k = 0; k < larghezza; ++k)
+                schema.append(u'#');
+            schema.append(u'0');
+            schema.append(u'.');
+            for (int k = 0; k < decimali; ++k)
+                schema.append(u'0');
+            const QString testo = vb::Format(numero, QStringView(schema.constData(), schema.size()));
+            allineaADestra(riga, testo, larghezza, [] { return true; });
+        } else {
+            allineaADestra(riga, valore, larghezza, [&] { return eNumero(valore); });
         }
-        valore = allineaADestra(valore, larghezza, formattato || eNumero(valore));
         break;
     }
     case 3: {
-        const QString anno = larghezza == 8 ? valore.left(4) : valore.mid(2, 2);
-        valore = valore.mid(6, 2) + QLatin1Char('/') + valore.mid(4, 2) + QLatin1Char('/') + anno;
+        const QStringView anno = larghezza == 8 ? valore.left(4) : valore.mid(2, 2);
+        riga.append(valore.mid(6, 2)).append(QLatin1Char('/')).append(valore.mid(4, 2)).append(QLatin1Char('/')).append(anno);
         break;
     }
     case 4: {
-        const QString anno = larghezza == 8 ? valore.mid(4, 4) : valore.mid(6, 2);
-        valore = valore.left(2) + QLatin1Char('/') + valore.mid(2, 2) + QLatin1Char('/') + anno;
+        const QStringView anno = larghezza == 8 ? valore.mid(4, 4) : valore.mid(6, 2);
+        riga.append(valore.left(2)).append(QLatin1Char('/')).append(valore.mid(2, 2)).append(QLatin1Char('/')).append(anno);
         break;
     }
     default:
+        riga.append(valore);
         break;
     }
-    return valore;
+}
+
+QString FormattaColonna(QString& valore, int16_t& tipo, int16_t larghezza, int16_t decimali)
+{
+    QString colonna;
+    AccodaColonna(colonna, valore, tipo, larghezza, decimali);
+    if (tipo == 2 && decimali < 1)
+        tipo = 1;
+    valore = colonna;
+    return colonna;
 }
 
 }  // namespace cellarix

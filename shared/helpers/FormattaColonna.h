@@ -17,5 +17,7 @@ namespace cellarix {
 // A number (tipo 1 or 2) too wide for its column fills it with "*": a listing never shows a number
 // that lost its leading digits.
 QString FormattaColonna(QString& valore, int16_t& tipo, int16_t larghezza, int16_t decimali);
+// The same column appended to riga, for a line built column by column.
+void AccodaColonna(QString& riga, QStringView valore, int16_t tipo, int16_t larghezza, int16_t decimali = 0);
 
 }  // namespace cellarix

@@ -15,6 +15,8 @@
 #include <QFileInfo>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace cellarix {
 
 namespace {
@@ -311,9 +313,20 @@ void DispositivoUscita::output_riga(QString& riga)
         scrivi(cp1252::encode(riga.left(FrmVideo::kLunghezzaRecord))
                    .leftJustified(FrmVideo::kLunghezzaRecord, ' ', true));
         break;
-    case 2:
-        scrivi(cp1252::encode(riga) + QByteArrayLiteral("\r\n"));
+    case 2: {
+        // Most lines are plain ASCII: they go byte for byte into the kept buffer.
+        const qsizetype n = riga.size();
+        const char16_t* c = reinterpret_cast<const char16_t*>(riga.constData());
+        if (std::all_of(c, c + n, [](char16_t u) { return u < 0x80; })) {
+            riga_.resize(n);
+            std::copy(c, c + n, riga_.data());
+        } else {
+            riga_ = cp1252::encode(riga);
+        }
+        riga_.append("\r\n", 2);
+        scrivi(riga_);
         break;
+    }
     default:
         break;
     }

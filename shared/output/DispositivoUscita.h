@@ -120,6 +120,7 @@ private:
 
     QFile file_;
     QString percorsoAnteprima_;  // the preview file as opened, which the preview window deletes
+    QByteArray riga_;            // a text file's line being written, kept for its room
     QPointer<FrmVideo> anteprima_;
 };
 

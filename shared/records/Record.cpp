@@ -94,10 +94,14 @@ QString Record::text(int offset, int width) const
 
 void Record::setText(int offset, int width, QStringView value)
 {
-    const QByteArray bytes = cp1252::encode(value);
+    setRaw(offset, width, cp1252::encode(value));
+}
+
+void Record::setRaw(int offset, int width, QByteArrayView bytes)
+{
     char* p = at(offset, width);
     const int n = std::min<int>(bytes.size(), width);
-    std::memcpy(p, bytes.constData(), n);
+    std::memcpy(p, bytes.data(), n);
     std::memset(p + n, ' ', width - n);
 }
 

@@ -5,6 +5,7 @@
 #include "shared/records/RecordType.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QVariant>
 
@@ -85,6 +86,22 @@ public:
         write<K>(O + (checkIndex(index, N) - 1) * (W / N), W / N, value);
     }
 
+    // A text field's stored bytes, for keys and comparisons that need no decoding. The view lasts
+    // while the image is not changed or swapped.
+    template <const RecordType* T, int O, int W>
+    QByteArrayView bytes(Field<T, FieldKind::Text, O, W, 1>) const
+    {
+        checkOwner(T);
+        return QByteArrayView(at(O, W), W);
+    }
+    // Bytes written as they stand into a text field: cut at the width and padded with blanks.
+    template <const RecordType* T, int O, int W>
+    void setBytes(Field<T, FieldKind::Text, O, W, 1>, QByteArrayView value)
+    {
+        checkOwner(T);
+        setRaw(O, W, value);
+    }
+
     // By name, for tools and fixtures: named fields only; index 1..count for an array, 0 otherwise.
     // Unlike set(), a text longer than the field or a number out of the kind's range is an error.
     QVariant value(QStringView name, int index = 0) const;
@@ -97,6 +114,7 @@ private:
     char* at(int offset, int width);
 
     QString text(int offset, int width) const;
+    void setRaw(int offset, int width, QByteArrayView bytes);
     void setText(int offset, int width, QStringView value);
 
     template <class T>

@@ -1,12 +1,13 @@
 #include "shared/text/VbText.h"
 
+#include <QVarLengthArray>
+
+#include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <stdexcept>
 #include <string>
-#include <vector>
 
 namespace cellarix::vb {
 
@@ -119,18 +120,23 @@ namespace {
 
 // The general conversion: significant digits as given, exponent form beyond them (C's %G writes the
 // exponent as the runtime does, sign and at least two digits), no zero before the decimal point.
+// to_chars gives what printf gives, without its locale and stream machinery.
 QString generalText(double value, int significant)
 {
     if (value == 0) return QStringLiteral(" 0");
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*G", significant, value);
-    QString text = QString::fromLatin1(buf);
-    if (text.startsWith(QLatin1String("0.")))
-        text.remove(0, 1);
-    else if (text.startsWith(QLatin1String("-0.")))
-        text.remove(1, 1);
-    if (!text.startsWith(QLatin1Char('-'))) text.prepend(QLatin1Char(' '));
-    return text;
+    char* p = buf + 1;  // room for the leading blank
+    const char* end = std::to_chars(p, buf + sizeof buf, value, std::chars_format::general, significant).ptr;
+    for (char* c = p; c != end; ++c)
+        if (*c >= 'a' && *c <= 'z') *c = char(*c - 'a' + 'A');  // "E+20", "INF", "NAN" as %G writes them
+    if (p[0] == '0' && p[1] == '.') {
+        ++p;
+    } else if (p[0] == '-' && p[1] == '0' && p[2] == '.') {
+        p[1] = '-';
+        ++p;
+    }
+    if (*p != '-') *--p = ' ';
+    return QString::fromLatin1(p, end - p);
 }
 
 }  // namespace
@@ -149,87 +155,93 @@ QString StrSingle(float value)
 
 namespace {
 
+using Cifre = QVarLengthArray<char, 64>;
+
 // |value| rounded half up to `decimals` places on its 15-digit decimal form (so 1.005 gives 1.01,
 // as the runtime does): integer digits without leading zeros, and exactly `decimals` fraction digits.
-void roundedDigits(double magnitude, int decimals, QString& integer, QString& fraction)
+void roundedDigits(double magnitude, int decimals, Cifre& integer, Cifre& fraction)
 {
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.14e", magnitude);
-    const QString text = QString::fromLatin1(buf);
-    const qsizetype e = text.indexOf(QLatin1Char('e'));
-    const QString digits = text.left(1) + text.mid(2, e - 2);  // 15 significant digits
-    const int exponent = text.mid(e + 1).toInt();
+    const char* end = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific, 14).ptr;
+    const char* e = std::find(static_cast<const char*>(buf), end, 'e');
+    char digits[15];  // 15 significant digits
+    digits[0] = buf[0];
+    std::copy(buf + 2, buf + 16, digits + 1);
+    const bool negativeExponent = e[1] == '-';
+    int exponent = 0;
+    std::from_chars(e + 2, end, exponent);
+    if (negativeExponent) exponent = -exponent;
     const int point = exponent + 1;  // integer digits in `digits`
 
-    QString all;  // integer digits followed by fraction digits
+    Cifre all;  // integer digits followed by fraction digits
     int intCount;
     if (point <= 0) {
-        all = QString(-point, QLatin1Char('0')) + digits;
+        for (int k = point; k < 0; ++k) all.append('0');
+        all.append(digits, 15);
         intCount = 0;
-    } else if (point >= digits.size()) {
-        all = digits + QString(point - digits.size(), QLatin1Char('0'));
-        intCount = point;
     } else {
-        all = digits;
+        all.append(digits, 15);
+        for (int k = 15; k < point; ++k) all.append('0');
         intCount = point;
     }
     const qsizetype keep = intCount + decimals;
     if (all.size() > keep) {
-        const bool up = all[keep] >= QLatin1Char('5');
-        all.truncate(keep);
+        const bool up = all[keep] >= '5';
+        all.resize(keep);
         if (up) {
             qsizetype k = all.size() - 1;
-            for (; k >= 0 && all[k] == QLatin1Char('9'); --k) all[k] = QLatin1Char('0');
-            if (k >= 0)
-                all[k] = QChar(all[k].unicode() + 1);
-            else {
-                all.prepend(QLatin1Char('1'));
+            for (; k >= 0 && all[k] == '9'; --k) all[k] = '0';
+            if (k >= 0) {
+                ++all[k];
+            } else {
+                all.insert(all.cbegin(), '1');
                 ++intCount;
             }
         }
     } else {
-        all += QString(keep - all.size(), QLatin1Char('0'));
+        while (all.size() < keep) all.append('0');
     }
-    integer = all.left(intCount);
-    fraction = all.mid(intCount);
     qsizetype lead = 0;
-    while (lead < integer.size() && integer[lead] == QLatin1Char('0')) ++lead;
-    integer.remove(0, lead);
+    while (lead < intCount && all[lead] == '0') ++lead;
+    integer.clear();
+    integer.append(all.constData() + lead, intCount - lead);
+    fraction.clear();
+    fraction.append(all.constData() + intCount, all.size() - intCount);
 }
 
 struct Token {
     enum Kind { Required, Optional, Point, Comma, Literal } kind;
-    QString text;
+    QStringView text;
     bool isDigit() const { return kind == Required || kind == Optional; }
 };
+using Tokens = QVarLengthArray<Token, 32>;
 
-std::vector<Token> tokenize(QStringView pattern)
+void tokenize(QStringView pattern, Tokens& tokens)
 {
-    std::vector<Token> tokens;
     bool point = false;
     for (qsizetype i = 0; i < pattern.size(); ++i) {
         const QChar c = pattern[i];
         if (c == QLatin1Char('"')) {
             qsizetype close = pattern.indexOf(QLatin1Char('"'), i + 1);
             if (close < 0) close = pattern.size();
-            tokens.push_back({Token::Literal, pattern.mid(i + 1, close - i - 1).toString()});
+            tokens.append({Token::Literal, pattern.mid(i + 1, close - i - 1)});
             i = close;
         } else if (c == QLatin1Char('\\') && i + 1 < pattern.size()) {
-            tokens.push_back({Token::Literal, QString(pattern[++i])});
+            ++i;
+            tokens.append({Token::Literal, pattern.mid(i, 1)});
         } else if (c == QLatin1Char('0')) {
-            tokens.push_back({Token::Required, {}});
+            tokens.append({Token::Required, {}});
         } else if (c == QLatin1Char('#')) {
-            tokens.push_back({Token::Optional, {}});
+            tokens.append({Token::Optional, {}});
         } else if (c == QLatin1Char('.') && !point) {
-            tokens.push_back({Token::Point, {}});
+            tokens.append({Token::Point, {}});
             point = true;
         } else if (c == QLatin1Char(',') && !point) {
-            tokens.push_back({Token::Comma, {}});
+            tokens.append({Token::Comma, {}});
         } else {
-            tokens.push_back({Token::Literal, QString(c)});
+            tokens.append({Token::Literal, pattern.mid(i, 1)});
         }
     }
-    return tokens;
 }
 
 }  // namespace
@@ -237,9 +249,10 @@ std::vector<Token> tokenize(QStringView pattern)
 QString Format(double value, QStringView pattern)
 {
     if (!std::isfinite(value)) return Str(value).trimmed();
-    const std::vector<Token> tokens = tokenize(pattern);
-    qsizetype pointAt = qsizetype(tokens.size());
-    for (qsizetype k = 0; k < qsizetype(tokens.size()); ++k)
+    Tokens tokens;
+    tokenize(pattern, tokens);
+    qsizetype pointAt = tokens.size();
+    for (qsizetype k = 0; k < tokens.size(); ++k)
         if (tokens[k].kind == Token::Point) pointAt = k;
 
     bool grouping = false;
@@ -252,58 +265,67 @@ QString Format(double value, QStringView pattern)
             if (minInt > 0 || tokens[k].kind == Token::Required) ++minInt;
         }
     }
-    std::vector<bool> fracRequired;
-    for (qsizetype k = pointAt + 1; k < qsizetype(tokens.size()); ++k)
-        if (tokens[k].isDigit()) fracRequired.push_back(tokens[k].kind == Token::Required);
+    QVarLengthArray<bool, 32> fracRequired;
+    for (qsizetype k = pointAt + 1; k < tokens.size(); ++k)
+        if (tokens[k].isDigit()) fracRequired.append(tokens[k].kind == Token::Required);
 
-    QString integer, fraction;
+    Cifre integer, fraction;
     roundedDigits(std::fabs(value), int(fracRequired.size()), integer, fraction);
-    const bool zero = integer.isEmpty() && fraction.count(QLatin1Char('0')) == fraction.size();
+    const bool zero = integer.isEmpty() && std::all_of(fraction.begin(), fraction.end(), [](char c) { return c == '0'; });
     // A value that rounds to zero is shown without a sign.
     const bool negative = value < 0 && !zero;
 
-    if (integer.size() < minInt) integer.prepend(QString(minInt - integer.size(), QLatin1Char('0')));
-    QString digits = integer;
+    Cifre digits;
+    for (qsizetype k = integer.size(); k < minInt; ++k) digits.append('0');
+    digits.append(integer.constData(), integer.size());
     if (grouping)
-        for (qsizetype at = digits.size() - 3; at > 0; at -= 3) digits.insert(at, QLatin1Char('.'));
+        for (qsizetype at = digits.size() - 3; at > 0; at -= 3) digits.insert(at, '.');
 
     // Integer part from the right: a place takes one digit (with the separator before it), the
-    // leftmost place takes all that are left.
-    QString intText;
+    // leftmost place takes all that are left. Built backwards, then turned.
+    QVarLengthArray<char16_t, 64> reversed;
+    const auto prependText = [&](QStringView t) {
+        for (qsizetype j = t.size() - 1; j >= 0; --j) reversed.append(t[j].unicode());
+    };
+    const auto prependDigits = [&](qsizetype from) {
+        for (qsizetype j = digits.size() - 1; j >= from; --j) reversed.append(char16_t(digits[j]));
+        digits.resize(from);
+    };
     int seen = 0;
     for (qsizetype k = pointAt - 1; k >= 0; --k) {
         const Token& t = tokens[k];
         if (t.kind == Token::Literal) {
-            intText.prepend(t.text);
+            prependText(t.text);
         } else if (t.isDigit()) {
             if (++seen == intPlaces) {
-                intText.prepend(digits);
-                digits.clear();
+                prependDigits(0);
             } else if (!digits.isEmpty()) {
                 qsizetype take = 1;
-                while (take < digits.size() && digits[digits.size() - take - 1] == QLatin1Char('.')) ++take;
-                intText.prepend(digits.right(take));
-                digits.chop(take);
+                while (take < digits.size() && digits[digits.size() - take - 1] == '.') ++take;
+                prependDigits(digits.size() - take);
             }
         }
     }
-    intText += digits;  // a pattern without integer places still shows the integer digits
 
-    QString fracText;
-    if (pointAt < qsizetype(tokens.size())) {
+    QVarLengthArray<char16_t, 64> out;
+    if (negative) out.append(u'-');
+    for (qsizetype j = reversed.size() - 1; j >= 0; --j) out.append(reversed[j]);
+    for (const char d : digits) out.append(char16_t(d));  // a pattern without integer places still shows them
+
+    if (pointAt < tokens.size()) {
         qsizetype shown = fraction.size();
-        while (shown > 0 && !fracRequired[shown - 1] && fraction[shown - 1] == QLatin1Char('0')) --shown;
-        fracText += QLatin1Char(',');
+        while (shown > 0 && !fracRequired[shown - 1] && fraction[shown - 1] == '0') --shown;
+        out.append(u',');
         qsizetype place = 0;
-        for (qsizetype k = pointAt + 1; k < qsizetype(tokens.size()); ++k) {
+        for (qsizetype k = pointAt + 1; k < tokens.size(); ++k) {
             const Token& t = tokens[k];
             if (t.kind == Token::Literal)
-                fracText += t.text;
+                for (const QChar c : t.text) out.append(c.unicode());
             else if (t.isDigit() && place++ < shown)
-                fracText += fraction[place - 1];
+                out.append(char16_t(fraction[place - 1]));
         }
     }
-    return (negative ? QStringLiteral("-") : QString()) + intText + fracText;
+    return QString(reinterpret_cast<const QChar*>(out.constData()), out.size());
 }
 
 // ---- conversions ----

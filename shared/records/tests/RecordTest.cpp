@@ -105,6 +105,15 @@ TEST(Record, TextIsCutAndPaddedToTheWidth)
         EXPECT_EQ(article.image().mid(1, 13), c.stored) << c.value.toStdString();
         EXPECT_EQ(article.get(RecAngart::CodArt),
                   c.value.left(13).leftJustified(13, ' ')) << c.value.toStdString();
+        EXPECT_EQ(article.bytes(RecAngart::CodArt), c.stored) << c.value.toStdString();
+
+        // Bytes go in as they stand, cut and padded the same way.
+        Record byBytes(RecAngart::type);
+        byBytes.setBytes(RecAngart::CodArt, c.stored.trimmed() + "0123456789abcdef");
+        const QByteArray expected = (c.stored.trimmed() + "0123456789abcdef").left(13);
+        EXPECT_EQ(byBytes.image().mid(1, 13), expected);
+        byBytes.setBytes(RecAngart::CodArt, c.stored.trimmed());
+        EXPECT_EQ(byBytes.image(), article.image()) << c.value.toStdString();
     }
 }
 

@@ -1,0 +1,85 @@
+#include "registers/Campi.h"
+
+#include "shared/codec/Cp1252.h"
+
+#include <QChar>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+
+namespace cellarix::registri {
+
+namespace {
+
+struct Tabella {
+    std::array<char16_t, 256> carattere{};
+    std::array<bool, 256> spazio{};
+};
+
+const Tabella& tabella()
+{
+    static const Tabella t = [] {
+        Tabella r;
+        for (int b = 0; b < 256; ++b) {
+            const char c = char(b);
+            const QString testo = cp1252::decode(QByteArrayView(&c, 1));
+            r.carattere[b] = testo.size() == 1 ? testo[0].unicode() : u'?';
+            r.spazio[b] = QChar(r.carattere[b]).isSpace();
+        }
+        return r;
+    }();
+    return t;
+}
+
+}  // namespace
+
+char16_t carattere(char byte)
+{
+    return tabella().carattere[std::uint8_t(byte)];
+}
+
+bool uguale(QByteArrayView campo, QStringView testo)
+{
+    if (campo.size() != testo.size())
+        return false;
+    const Tabella& t = tabella();
+    for (qsizetype i = 0; i < campo.size(); ++i)
+        if (t.carattere[std::uint8_t(campo[i])] != testo[i].unicode())
+            return false;
+    return true;
+}
+
+int confronta(QByteArrayView campo, QStringView testo)
+{
+    const Tabella& t = tabella();
+    const qsizetype n = qMin(campo.size(), testo.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t a = t.carattere[std::uint8_t(campo[i])];
+        if (a != testo[i].unicode())
+            return a < testo[i].unicode() ? -1 : 1;
+    }
+    return campo.size() == testo.size() ? 0 : campo.size() < testo.size() ? -1 : 1;
+}
+
+QByteArrayView senzaSpazi(QByteArrayView campo)
+{
+    const Tabella& t = tabella();
+    qsizetype da = 0;
+    qsizetype a = campo.size();
+    while (da < a && t.spazio[std::uint8_t(campo[da])])
+        ++da;
+    while (a > da && t.spazio[std::uint8_t(campo[a - 1])])
+        --a;
+    return campo.sliced(da, a - da);
+}
+
+TestoCampo::TestoCampo(QByteArrayView campo)
+{
+    const Tabella& t = tabella();
+    testo_.resize(campo.size());
+    for (qsizetype i = 0; i < campo.size(); ++i)
+        testo_[i] = t.carattere[std::uint8_t(campo[i])];
+}
+
+}  // namespace cellarix::registri

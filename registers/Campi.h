@@ -1,0 +1,52 @@
+#pragma once
+// Record fields taken as the Windows-1252 bytes they are stored as, one character per byte: a scan
+// compares, trims and reads them without making a text of each field of each movement.
+#include <QByteArrayView>
+#include <QStringView>
+#include <QVarLengthArray>
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace cellarix::registri {
+
+// The character of one byte, as cp1252::decode gives it.
+char16_t carattere(char byte);
+
+// The field's text equals testo.
+bool uguale(QByteArrayView campo, QStringView testo);
+// The field's text against testo, as QString::compare: below, equal to or above 0.
+int confronta(QByteArrayView campo, QStringView testo);
+// The field without the blanks QString::trimmed would take off its text.
+QByteArrayView senzaSpazi(QByteArrayView campo);
+inline bool vuoto(QByteArrayView campo)
+{
+    return senzaSpazi(campo).isEmpty();
+}
+
+// The field's text, held on the caller's stack.
+class TestoCampo {
+public:
+    explicit TestoCampo(QByteArrayView campo);
+    QStringView vista() const { return QStringView(testo_.constData(), testo_.size()); }
+
+private:
+    QVarLengthArray<char16_t, 64> testo_;
+};
+
+// A run's cache keyed by a field's bytes, looked up without copying them; its entries stay where
+// they are while others are added.
+struct HashByte {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+template <class T>
+using MappaByte = std::unordered_map<std::string, T, HashByte, std::equal_to<>>;
+inline std::string_view chiaveByte(QByteArrayView campo)
+{
+    return std::string_view(campo.data(), std::size_t(campo.size()));
+}
+
+}  // namespace cellarix::registri

@@ -201,6 +201,7 @@ struct Anticipo {
     std::vector<Riga> righe;
     QByteArray chiavi;
     QByteArray immagini;  // every row's image, each followed by a NUL; the rows' images share it
+    QByteArray precedenti;  // the previous batch's, still held by the row served last
 
     QByteArrayView chiaveN(const Riga& r) const { return QByteArrayView(chiavi.constData() + r.chiave, r.lunghezzaN); }
     QByteArrayView chiave1(const Riga& r) const
@@ -696,8 +697,15 @@ int16_t ArchivioSqlite::riempi(Anticipo& a, const Posizione& da, int lotto)
     const int16_t n = a.n;
     a.valido = false;
     a.righe.clear();
-    a.chiavi.clear();
-    a.immagini = QByteArray();  // images served from it keep it as long as they need it
+    a.chiavi.resize(0);
+    // Images served from a batch keep its buffer as long as they need it. The one before the
+    // previous batch is free again by now as a rule, and is filled anew: fresh memory costs a
+    // page fault a page, more than reading the rows.
+    std::swap(a.immagini, a.precedenti);
+    if (a.immagini.isDetached())
+        a.immagini.resize(0);
+    else
+        a.immagini = QByteArray();
     a.servita = -1;
     a.lotto = lotto;
     sqlite3_stmt* s = istruzione(Anticipa, file, n, [&] {
@@ -731,7 +739,7 @@ int16_t ArchivioSqlite::riempi(Anticipo& a, const Posizione& da, int lotto)
             a.chiavi.append(static_cast<const char*>(sqlite3_column_blob(s, 1)), r.lunghezza1);
         const void* dati = sqlite3_column_blob(s, 2);
         const int quanti = sqlite3_column_bytes(s, 2);
-        if (a.immagini.isNull())
+        if (a.righe.empty() && a.immagini.capacity() < qsizetype(lotto) * (quanti + 1))
             a.immagini.reserve(qsizetype(lotto) * (quanti + 1));
         const qsizetype inizio = a.immagini.size();
         posti.emplace_back(inizio, quanti);

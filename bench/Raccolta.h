@@ -15,14 +15,13 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
-        // With repetitions the median stands for the benchmark: it comes after the single runs.
+        // With repetitions the median stands for the benchmark: it comes after the single runs. A
+        // benchmark is known by its function's name, whatever its options add to the name.
         for (const Run& r : runs) {
             if (r.error_occurred)
                 continue;
-            if (r.run_type == Run::RT_Iteration)
-                tempi.insert(QByteArray::fromStdString(r.benchmark_name()), r.GetAdjustedRealTime());
-            else if (r.aggregate_name == "median")
-                tempi.insert(QByteArray::fromStdString(r.run_name.str()), r.GetAdjustedRealTime());
+            if (r.run_type == Run::RT_Iteration || r.aggregate_name == "median")
+                tempi.insert(QByteArray::fromStdString(r.run_name.function_name), r.GetAdjustedRealTime());
         }
     }
     QMap<QByteArray, double> tempi;

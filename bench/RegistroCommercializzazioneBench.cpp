@@ -174,9 +174,12 @@ void BM_ScansioneSqlite(benchmark::State& state)
     bench::ScansioneSqlite(state, azienda().pronta, azienda().azienda.cartellaArchivi(), "k2, k1", Movimenti);
 }
 
-BENCHMARK(BM_StampaDiProva)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ScansioneOrdinata)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ScansioneSqlite)->Unit(benchmark::kMillisecond);
+// The first run in a process also pays for mapping the store's pages and its own memory, and one
+// print lasts longer than a benchmark's usual minimum: without a warm-up the print would be measured
+// cold and the scans after it warm. Each is warmed the same way.
+BENCHMARK(BM_StampaDiProva)->Unit(benchmark::kMillisecond)->MinWarmUpTime(1);
+BENCHMARK(BM_ScansioneOrdinata)->Unit(benchmark::kMillisecond)->MinWarmUpTime(1);
+BENCHMARK(BM_ScansioneSqlite)->Unit(benchmark::kMillisecond)->MinWarmUpTime(1);
 
 }  // namespace
 

@@ -218,8 +218,10 @@ bool Regcom::EseguiStampa(const Selezioni& sel, int dstampa, const AzioniForm& f
         if (s.Tstampa == 2)
             CaricaEsistenzaArticoli(s);
         {
-            // The printing pass reads again by key each movement the first pass collects.
-            host::RicordaLetture(handle, 8, true);
+            // A test print reads again by key each movement its first pass collects, and writes
+            // nothing in between that would make the kept movements useless.
+            const bool rilegge = s.Tstampa == 0 && OKSflegga != 1;
+            host::RicordaLetture(handle, 8, rilegge);
             const auto dimentica = qScopeGuard([this] { host::RicordaLetture(handle, 8, false); });
             EsaminaMovMag(s, form);
         }

@@ -331,12 +331,14 @@ private:
         return true;
     }
 
+    // Cheap whatever was kept: a program that writes between its reads changes the stamp each time.
     void svuota(const Timbro& t)
     {
         timbro_ = t;
         usati_ = 0;
         voci_ = 0;
-        std::fill(posti_.begin(), posti_.end(), 0);
+        posti_.clear();
+        maschera_ = 0;
     }
 
     void cresci()

@@ -60,6 +60,17 @@ double valore(QByteArrayView campo)
     }
 }
 
+// The value of the number's general text (15 significant digits), without making the text.
+double arrotondato(double v)
+{
+    char cifre[32];
+    const auto scritto = std::to_chars(cifre, cifre + sizeof cifre, v, std::chars_format::general, 15);
+    double letto = 0;
+    if (!std::isfinite(v) || scritto.ec != std::errc() || std::from_chars(cifre, scritto.ptr, letto).ec != std::errc())
+        return valore(vb::Str(v));
+    return letto;
+}
+
 QString numero(double litri)
 {
     return vb::Str(litri).trimmed();
@@ -444,7 +455,7 @@ void Regcom::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
                     TpCaus = testoTipo(cv.tipo);
                     impostaIndDeposito(s, deposito);
                     const double quantita = mov.get(M::QtaMov);
-                    const double litri = valore(vb::Str(double(art->capacita) * registri::CalcolaQta(quantita)));
+                    const double litri = arrotondato(double(art->capacita) * registri::CalcolaQta(quantita));
                     if (cv.tipo == 1)
                         aggiungiLitri(LitriScarico, art->posCategoria, litri);
                     else if (cv.tipo == 2)
@@ -656,7 +667,7 @@ bool Regcom::stampaRiga(const Selezioni& s, rec::Record& mov, int nGruppo)
     const double quantita = mov.get(M::QtaMov);
     const double unita = registri::CalcolaQta(quantita);
     const bool conLitri = posCategoria > 0 && posFormato > 0;
-    const double litri = conLitri ? valore(vb::Str(double(capacita) * unita)) : 0;
+    const double litri = conLitri ? arrotondato(double(capacita) * unita) : 0;
     const int32_t cliFor = mov.get(M::CodClFo);
     registri::Controparte controparte;
     if (cliFor > 0)

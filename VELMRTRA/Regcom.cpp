@@ -675,19 +675,19 @@ bool Regcom::stampaRiga(const Selezioni& s, rec::Record& mov, int nGruppo)
     const QStringView nome = cliFor > 0 ? QStringView(controparte.testo).mid(1) : QStringView();
     if (!s.Solo_Intra) {
         // P6.
-        QString carico;
-        QString scarico;
-        if (conLitri && c.tipo == 1 && quantita != 0) {
-            carico = numero(litri);
+        const bool carico = conLitri && c.tipo == 1 && quantita != 0;
+        const bool scarico = !carico && conLitri && c.tipo == 2 && quantita != 0;
+        if (carico)
             aggiungiLitri(LitriCarico, posCategoria, litri);
-        } else if (conLitri && c.tipo == 2 && quantita != 0) {
-            scarico = numero(litri);
+        else if (scarico)
             aggiungiLitri(LitriScarico, posCategoria, litri);
+        for (const bool litriQui : {carico, scarico}) {
+            if (litriQui)
+                AccodaNumero(riga, litri, 12, 3);
+            else
+                AccodaColonna(riga, {}, 2, 12, 3);
+            riga += u'|';
         }
-        AccodaColonna(riga, carico, 2, 12, 3);
-        riga += u'|';
-        AccodaColonna(riga, scarico, 2, 12, 3);
-        riga += u'|';
         AccodaColonna(riga, DesCau, 0, 18);
         riga += u'|';
         AccodaColonna(riga, nome, 0, 30);

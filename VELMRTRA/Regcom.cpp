@@ -599,7 +599,12 @@ void Regcom::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
         }
         if (!avanti)
             return;
-        precedente.image() = mov.image();
+        // Copied into its own room: a shared image would be copied whole by the next read's key fields.
+        QByteArray& copia = precedente.image();
+        if (copia.size() == mov.image().size())
+            std::copy(mov.image().cbegin(), mov.image().cend(), copia.begin());
+        else
+            copia = mov.image();
     }
     if (gruppo.quantita != 0) {
         mov.set(M::QtaMov, gruppo.quantita);

@@ -548,6 +548,9 @@ void Regcom::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
     rec::Record precedente(M::type);
     for (qsizetype i = 0; i < OrdMovMag.size(); ++i) {
         const QByteArrayView riga = OrdMovMag.byteAt(i);
+        // The lines lie in the order they came, not in this one: the next is fetched while this prints.
+        if (i + 1 < OrdMovMag.size())
+            __builtin_prefetch(OrdMovMag.byteAt(i + 1).data());
         if (!rileggi(riga, mov))
             return;
         if (form.pannello)

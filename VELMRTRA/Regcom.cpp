@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <stdexcept>
@@ -173,6 +174,8 @@ void Regcom::InitCatForTap(bool intra)
     articoli_.clear();
     causali_.clear();
     controparti_.clear();
+    litri_.clear();
+    colonneLitri_.clear();
     LitriCarico.assign(tabelle.PCatVin() + 1, {});
     LitriScarico.assign(tabelle.PCatVin() + 1, {});
 }
@@ -203,6 +206,27 @@ Regcom::Articolo* Regcom::articolo(QByteArrayView codice)
         it = articoli_.emplace(std::string(registri::chiaveByte(codice)), std::move(a)).first;
     }
     return it->second.image.isEmpty() ? nullptr : &it->second;
+}
+
+double Regcom::litri(double prodotto)
+{
+    const quint64 chiave = std::bit_cast<quint64>(prodotto);
+    auto it = litri_.constFind(chiave);
+    if (it == litri_.constEnd())
+        it = litri_.insert(chiave, arrotondato(prodotto));
+    return *it;
+}
+
+const QString& Regcom::colonnaLitri(double litri)
+{
+    const quint64 chiave = std::bit_cast<quint64>(litri);
+    auto it = colonneLitri_.constFind(chiave);
+    if (it == colonneLitri_.constEnd()) {
+        QString colonna;
+        AccodaNumero(colonna, litri, 12, 3);
+        it = colonneLitri_.insert(chiave, colonna);
+    }
+    return *it;
 }
 
 bool Regcom::altraCategoria(Articolo& a)
@@ -675,7 +699,7 @@ bool Regcom::stampaRiga(const Selezioni& s, rec::Record& mov, int nGruppo)
     const double quantita = mov.get(M::QtaMov);
     const double unita = registri::CalcolaQta(quantita);
     const bool conLitri = posCategoria > 0 && posFormato > 0;
-    const double litri = conLitri ? arrotondato(double(capacita) * unita) : 0;
+    const double litri = conLitri ? this->litri(double(capacita) * unita) : 0;
     const int32_t cliFor = mov.get(M::CodClFo);
     registri::Controparte controparte;
     if (cliFor > 0)
@@ -691,7 +715,7 @@ bool Regcom::stampaRiga(const Selezioni& s, rec::Record& mov, int nGruppo)
             aggiungiLitri(LitriScarico, posCategoria, litri);
         for (const bool litriQui : {carico, scarico}) {
             if (litriQui)
-                AccodaNumero(riga, litri, 12, 3);
+                riga += colonnaLitri(litri);
             else
                 AccodaColonna(riga, {}, 2, 12, 3);
             riga += u'|';

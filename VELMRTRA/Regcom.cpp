@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <stdexcept>
@@ -58,6 +59,17 @@ double valore(QByteArrayView campo)
     } catch (const std::overflow_error&) {
         return 0;
     }
+}
+
+// The value of the number's general text (15 significant digits), without making the text.
+double arrotondato(double v)
+{
+    char cifre[32];
+    const auto scritto = std::to_chars(cifre, cifre + sizeof cifre, v, std::chars_format::general, 15);
+    double letto = 0;
+    if (!std::isfinite(v) || scritto.ec != std::errc() || std::from_chars(cifre, scritto.ptr, letto).ec != std::errc())
+        return valore(vb::Str(v));
+    return letto;
 }
 
 QString numero(double litri)
@@ -162,6 +174,8 @@ void Regcom::InitCatForTap(bool intra)
     articoli_.clear();
     causali_.clear();
     controparti_.clear();
+    litri_.clear();
+    colonneLitri_.clear();
     LitriCarico.assign(tabelle.PCatVin() + 1, {});
     LitriScarico.assign(tabelle.PCatVin() + 1, {});
 }
@@ -192,6 +206,27 @@ Regcom::Articolo* Regcom::articolo(QByteArrayView codice)
         it = articoli_.emplace(std::string(registri::chiaveByte(codice)), std::move(a)).first;
     }
     return it->second.image.isEmpty() ? nullptr : &it->second;
+}
+
+double Regcom::litri(double prodotto)
+{
+    const quint64 chiave = std::bit_cast<quint64>(prodotto);
+    auto it = litri_.constFind(chiave);
+    if (it == litri_.constEnd())
+        it = litri_.insert(chiave, arrotondato(prodotto));
+    return *it;
+}
+
+const QString& Regcom::colonnaLitri(double litri)
+{
+    const quint64 chiave = std::bit_cast<quint64>(litri);
+    auto it = colonneLitri_.constFind(chiave);
+    if (it == colonneLitri_.constEnd()) {
+        QString colonna;
+        AccodaNumero(colonna, litri, 12, 3);
+        it = colonneLitri_.insert(chiave, colonna);
+    }
+    return *it;
 }
 
 bool Regcom::altraCategoria(Articolo& a)
@@ -444,7 +479,7 @@ void Regcom::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
                     TpCaus = testoTipo(cv.tipo);
                     impostaIndDeposito(s, deposito);
                     const double quantita = mov.get(M::QtaMov);
-                    const double litri = valore(vb::Str(double(art->capacita) * registri::CalcolaQta(quantita)));
+                    const double litri = arrotondato(double(art->capacita) * registri::CalcolaQta(quantita));
                     if (cv.tipo == 1)
                         aggiungiLitri(LitriScarico, art->posCategoria, litri);
                     else if (cv.tipo == 2)
@@ -537,6 +572,9 @@ void Regcom::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
     rec::Record precedente(M::type);
     for (qsizetype i = 0; i < OrdMovMag.size(); ++i) {
         const QByteArrayView riga = OrdMovMag.byteAt(i);
+        // The lines lie in the order they came, not in this one: the next is fetched while this prints.
+        if (i + 1 < OrdMovMag.size())
+            __builtin_prefetch(OrdMovMag.byteAt(i + 1).data());
         if (!rileggi(riga, mov))
             return;
         if (form.pannello)
@@ -588,7 +626,12 @@ void Regcom::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
         }
         if (!avanti)
             return;
-        precedente.image() = mov.image();
+        // Copied into its own room: a shared image would be copied whole by the next read's key fields.
+        QByteArray& copia = precedente.image();
+        if (copia.size() == mov.image().size())
+            std::copy(mov.image().cbegin(), mov.image().cend(), copia.begin());
+        else
+            copia = mov.image();
     }
     if (gruppo.quantita != 0) {
         mov.set(M::QtaMov, gruppo.quantita);
@@ -656,7 +699,7 @@ bool Regcom::stampaRiga(const Selezioni& s, rec::Record& mov, int nGruppo)
     const double quantita = mov.get(M::QtaMov);
     const double unita = registri::CalcolaQta(quantita);
     const bool conLitri = posCategoria > 0 && posFormato > 0;
-    const double litri = conLitri ? valore(vb::Str(double(capacita) * unita)) : 0;
+    const double litri = conLitri ? this->litri(double(capacita) * unita) : 0;
     const int32_t cliFor = mov.get(M::CodClFo);
     registri::Controparte controparte;
     if (cliFor > 0)
@@ -664,19 +707,19 @@ bool Regcom::stampaRiga(const Selezioni& s, rec::Record& mov, int nGruppo)
     const QStringView nome = cliFor > 0 ? QStringView(controparte.testo).mid(1) : QStringView();
     if (!s.Solo_Intra) {
         // P6.
-        QString carico;
-        QString scarico;
-        if (conLitri && c.tipo == 1 && quantita != 0) {
-            carico = numero(litri);
+        const bool carico = conLitri && c.tipo == 1 && quantita != 0;
+        const bool scarico = !carico && conLitri && c.tipo == 2 && quantita != 0;
+        if (carico)
             aggiungiLitri(LitriCarico, posCategoria, litri);
-        } else if (conLitri && c.tipo == 2 && quantita != 0) {
-            scarico = numero(litri);
+        else if (scarico)
             aggiungiLitri(LitriScarico, posCategoria, litri);
+        for (const bool litriQui : {carico, scarico}) {
+            if (litriQui)
+                riga += colonnaLitri(litri);
+            else
+                AccodaColonna(riga, {}, 2, 12, 3);
+            riga += u'|';
         }
-        AccodaColonna(riga, carico, 2, 12, 3);
-        riga += u'|';
-        AccodaColonna(riga, scarico, 2, 12, 3);
-        riga += u'|';
         AccodaColonna(riga, DesCau, 0, 18);
         riga += u'|';
         AccodaColonna(riga, nome, 0, 30);

@@ -156,6 +156,11 @@ private:
     registri::MappaByte<Articolo> articoli_;
     registri::CausaliLette causali_;
     QHash<qint64, registri::Controparte> controparti_;
+    // Litres come of few capacities and quantities: each product's rounding and column text once.
+    double litri(double prodotto);
+    const QString& colonnaLitri(double litri);
+    QHash<quint64, double> litri_;
+    QHash<quint64, QString> colonneLitri_;
     // The lines being written, kept for their room.
     QString riga_;
     QString sotto_;

@@ -44,6 +44,7 @@ const Pieghe& pieghe()
 }
 
 constexpr std::size_t kBlocco = 64 * 1024;
+constexpr std::int32_t kPrefisso = 24;  // bytes in Voce::prefisso
 
 }  // namespace
 
@@ -78,12 +79,12 @@ ListaOrdinata::Voce ListaOrdinata::voce(std::initializer_list<QByteArrayView> pa
         scritti += std::size_t(parte.size());
     }
 
-    // The places of the first sixteen bytes, most significant first; a shorter line is padded
-    // with the lowest place, so that a line that begins another has its prefix and is told apart
-    // by the full comparison.
+    // The places of the first bytes, most significant first; a shorter line is padded with the
+    // lowest place, so that a line that begins another has its prefix and is told apart by the
+    // full comparison.
     const Pieghe& p = pieghe();
-    Voce v{{0, 0}, dove, std::int32_t(n), std::int32_t(voci_.size()), false};
-    for (std::size_t k = 0; k < 16; ++k)
+    Voce v{{0, 0, 0}, dove, std::int32_t(n), std::int32_t(voci_.size()), false};
+    for (std::size_t k = 0; k < std::size_t(kPrefisso); ++k)
         v.prefisso[k / 8] = (v.prefisso[k / 8] << 8) | (k < n ? p.rango[std::uint8_t(dove[k])] : 0);
     for (std::size_t k = 0; k < n && !v.testuale; ++k)
         v.testuale = !p.semplice[std::uint8_t(dove[k])];
@@ -164,9 +165,11 @@ bool ListaOrdinata::minore(const Voce& a, const Voce& b) const
         return a.prefisso[0] < b.prefisso[0];
     if (a.prefisso[1] != b.prefisso[1])
         return a.prefisso[1] < b.prefisso[1];
+    if (a.prefisso[2] != b.prefisso[2])
+        return a.prefisso[2] < b.prefisso[2];
     const Pieghe& p = pieghe();
     const std::int32_t n = std::min(a.lunghezza, b.lunghezza);
-    for (std::int32_t k = 16; k < n; ++k) {
+    for (std::int32_t k = kPrefisso; k < n; ++k) {
         if (a.byte[k] != b.byte[k]) {
             const std::uint8_t ra = p.rango[std::uint8_t(a.byte[k])];
             const std::uint8_t rb = p.rango[std::uint8_t(b.byte[k])];

@@ -34,9 +34,10 @@ public:
 
 private:
     struct Voce {
-        // The case-folded line's first sixteen characters as bytes that order as they do (see
-        // the .cpp), to compare most lines without reading them.
-        std::uint64_t prefisso[2];
+        // The case-folded line's first 24 characters as bytes that order as they do (see the
+        // .cpp), to compare most lines without reading them: a register's key holds its dates and
+        // document number there.
+        std::uint64_t prefisso[3];
         const char* byte;
         std::int32_t lunghezza;
         std::int32_t arrivo;  // the line's number in the order lines came, for its text

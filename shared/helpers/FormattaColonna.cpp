@@ -5,6 +5,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <cmath>
 
 namespace cellarix {
 
@@ -127,6 +128,21 @@ void AccodaColonna(QString& riga, QStringView valore, int16_t tipo, int16_t larg
         riga.append(valore);
         break;
     }
+}
+
+void AccodaNumero(QString& riga, double valore, int16_t larghezza, int16_t decimali)
+{
+    // A zero keeps its text, and a number at the edges of the range might not read back as it is.
+    if (decimali < 1 || decimali > 32 || !std::isnormal(valore) || std::fabs(valore) > 1e300) {
+        AccodaColonna(riga, vb::Str(valore), 2, larghezza, decimali);
+        return;
+    }
+    // Its text reads back as the same number, so the number is formatted as it stands.
+    char16_t schema[2 + 32];
+    schema[0] = u'0';
+    schema[1] = u'.';
+    std::fill(schema + 2, schema + 2 + decimali, u'0');
+    allineaADestra(riga, vb::Format(valore, QStringView(schema, 2 + decimali)), larghezza, [] { return true; });
 }
 
 QString FormattaColonna(QString& valore, int16_t& tipo, int16_t larghezza, int16_t decimali)

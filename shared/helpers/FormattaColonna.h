@@ -19,5 +19,7 @@ namespace cellarix {
 QString FormattaColonna(QString& valore, int16_t& tipo, int16_t larghezza, int16_t decimali);
 // The same column appended to riga, for a line built column by column.
 void AccodaColonna(QString& riga, QStringView valore, int16_t tipo, int16_t larghezza, int16_t decimali = 0);
+// The tipo 2 column of a number's general text (vb::Str), without making the text.
+void AccodaNumero(QString& riga, double valore, int16_t larghezza, int16_t decimali);
 
 }  // namespace cellarix

@@ -23,6 +23,8 @@ namespace {
 
 const QString kInit = QStringLiteral("init_dispositivo");
 constexpr double kPasso = 1.0 / 6.0;  // 6 lines to the inch whatever the font
+// A report of a year is tens of megabytes: its lines go to the file in chunks this large.
+constexpr qsizetype kBlocco = 256 * 1024;
 
 QString cartellaWindows()
 {
@@ -75,6 +77,7 @@ DispositivoUscita::DispositivoUscita() = default;
 
 DispositivoUscita::~DispositivoUscita()
 {
+    chiudiFile();
     // The preview window, when still open, takes its file with it; after the application has gone
     // no widget may be touched.
     if (anteprima_ && QCoreApplication::instance())
@@ -216,7 +219,7 @@ bool DispositivoUscita::apriAnteprima(const QString& configurazione)
     percorsoAnteprima_ = win::resolvePath(NomeFileUscita);
     file_.setFileName(percorsoAnteprima_);
     // Emptied at every opening: lines of an earlier report must never show in this one.
-    if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
         const bool cartellaEsiste = QFileInfo(QFileInfo(percorsoAnteprima_).absolutePath()).isDir();
         MostraErroreSub(kInit, errore::di(cartellaEsiste ? errore::AccessoNegato : errore::PercorsoNonTrovato));
         return false;
@@ -243,7 +246,7 @@ bool DispositivoUscita::apriFileTesto(const QString& configurazione, const ui::S
     chiudiFile();
     NomeFileUscita = *scelto;
     file_.setFileName(NomeFileUscita);
-    if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
         return false;
     NumFileUscita = 1;
     return true;
@@ -284,12 +287,22 @@ void DispositivoUscita::NuovaPaginaStampante()
     y_ = 0;
 }
 
-void DispositivoUscita::scrivi(const QByteArray& dati)
+void DispositivoUscita::scrivi(QByteArrayView dati)
 {
     if (!file_.isOpen())
         throw errore::di(errore::NumeroFileNonValido);
-    if (file_.write(dati) != dati.size())
+    inAttesa_.append(dati);
+    if (inAttesa_.size() >= kBlocco && !svuota())
         throw errore::di(errore::ErroreIO);
+}
+
+bool DispositivoUscita::svuota()
+{
+    if (inAttesa_.isEmpty())
+        return true;
+    const bool scritto = file_.write(inAttesa_) == inAttesa_.size();
+    inAttesa_.resize(0);
+    return scritto;
 }
 
 void DispositivoUscita::output_riga(QString& riga)
@@ -314,17 +327,24 @@ void DispositivoUscita::output_riga(QString& riga)
                    .leftJustified(FrmVideo::kLunghezzaRecord, ' ', true));
         break;
     case 2: {
-        // Most lines are plain ASCII: they go byte for byte into the kept buffer.
+        if (!file_.isOpen())
+            throw errore::di(errore::NumeroFileNonValido);
+        // Most lines are plain ASCII: they go byte for byte after the lines waiting to be written.
         const qsizetype n = riga.size();
         const char16_t* c = reinterpret_cast<const char16_t*>(riga.constData());
-        if (std::all_of(c, c + n, [](char16_t u) { return u < 0x80; })) {
-            riga_.resize(n);
-            std::copy(c, c + n, riga_.data());
-        } else {
-            riga_ = cp1252::encode(riga);
+        const qsizetype da = inAttesa_.size();
+        inAttesa_.resize(da + n);
+        char* b = inAttesa_.data() + da;
+        char16_t tutti = 0;
+        for (qsizetype i = 0; i < n; ++i) {
+            tutti |= c[i];
+            b[i] = char(c[i]);
         }
-        riga_.append("\r\n", 2);
-        scrivi(riga_);
+        if (tutti >= 0x80) {
+            inAttesa_.resize(da);
+            inAttesa_.append(cp1252::encode(riga));
+        }
+        scrivi(QByteArrayView("\r\n", 2));
         break;
     }
     default:
@@ -334,8 +354,11 @@ void DispositivoUscita::output_riga(QString& riga)
 
 void DispositivoUscita::chiudiFile()
 {
-    if (file_.isOpen())
+    if (file_.isOpen()) {
+        svuota();
         file_.close();
+    }
+    inAttesa_.resize(0);
 }
 
 void DispositivoUscita::chiudi_dispositivo()
@@ -353,7 +376,7 @@ void DispositivoUscita::chiudi_dispositivo()
         }
         break;
     case 1: {
-        const bool scritto = !file_.isOpen() || file_.flush();
+        const bool scritto = !file_.isOpen() || (svuota() && file_.flush());
         chiudiFile();
         if (!scritto)
             throw errore::di(errore::ErroreIO);
@@ -362,7 +385,7 @@ void DispositivoUscita::chiudi_dispositivo()
         return;
     }
     case 2: {
-        const bool scritto = !file_.isOpen() || file_.flush();
+        const bool scritto = !file_.isOpen() || (svuota() && file_.flush());
         chiudiFile();
         if (!scritto)
             throw errore::di(errore::ErroreIO);

@@ -104,7 +104,10 @@ private:
     bool apriAnteprima(const QString& configurazione);
     bool apriFileTesto(const QString& configurazione, const ui::SaveFileRequest& cd);
     void mostraAnteprima();
-    void scrivi(const QByteArray& dati);
+    // Adds to the lines waiting to be written, and writes them once they make a chunk.
+    void scrivi(QByteArrayView dati);
+    // Writes the lines waiting; false when the file did not take them all.
+    bool svuota();
     void chiudiFile();
     QString titolo() const;
 
@@ -120,7 +123,7 @@ private:
 
     QFile file_;
     QString percorsoAnteprima_;  // the preview file as opened, which the preview window deletes
-    QByteArray riga_;            // a text file's line being written, kept for its room
+    QByteArray inAttesa_;        // lines not yet written to file_
     QPointer<FrmVideo> anteprima_;
 };
 

@@ -2,6 +2,10 @@
 #include "shared/helpers/FormattaColonna.h"
 #include "shared/helpers/MessaggiValidazione.h"
 #include "shared/tests/TestSupport.h"
+#include "shared/text/VbText.h"
+
+#include <stdexcept>
+#include <string>
 
 using namespace cellarix;
 
@@ -104,6 +108,27 @@ TEST(Colonne, FormattaColonna)
         EXPECT_EQ(risultato, c.attesa);
         EXPECT_EQ(valore, risultato);
         EXPECT_EQ(tipo, c.tipoDopo);
+    }
+}
+
+TEST(Colonne, ANumberGivesTheColumnOfItsText)
+{
+    const double valori[] = {0,     -0.0,   290,        1.0005,  -1.0005, 0.1 + 0.2, 123456789.0125, 99999999.9995,
+                             1e15,  1e16,   1234567.891, 5e-324, 1e-310,  -2.5e-7,   1.7976931348623157e308};
+    for (const double v : valori) {
+        for (const int16_t decimali : {0, 3}) {
+            SCOPED_TRACE(std::to_string(v) + " " + std::to_string(decimali));
+            QString attesa = QStringLiteral("|");
+            QString riga = attesa;
+            try {
+                AccodaColonna(attesa, vb::Str(v).trimmed(), 2, 12, decimali);
+            } catch (const std::overflow_error&) {
+                EXPECT_THROW(AccodaNumero(riga, v, 12, decimali), std::overflow_error);
+                continue;
+            }
+            AccodaNumero(riga, v, 12, decimali);
+            EXPECT_EQ(riga, attesa);
+        }
     }
 }
 

@@ -312,6 +312,25 @@ TEST_F(Dispositivo, TextFileIsChosenBesideTheTemporaryFolderAndWrittenWithCrLf)
                                       "BEEP", kFine}));
 }
 
+TEST_F(Dispositivo, ALongReportReachesTheTextFileWhole)
+{
+    // Far more than one write's worth, with characters beyond ASCII scattered among plain lines.
+    QStringList righe;
+    QByteArray atteso;
+    for (int i = 0; i < 6000; ++i) {
+        const QString riga = QString::number(i).rightJustified(6) + (i % 7 == 3 ? QStringLiteral("|Caffè €") : QString()) +
+                             QString(120, QLatin1Char('a' + i % 26));
+        righe << riga;
+        atteso += cp1252::encode(riga) + "\r\n";
+    }
+    const QString scelto = azienda.root() + "/lungo.txt";
+    registro.queueSaveFile(scelto);
+    ASSERT_FALSE(apri(2));
+    scriviRighe(righe);
+    d.chiudi_dispositivo();
+    EXPECT_EQ(leggi(scelto), atteso);
+}
+
 TEST_F(Dispositivo, FailuresOnClosingGoToTheCallerWithoutTheClosingBox)
 {
     // A printer that cannot print the document.

@@ -246,9 +246,53 @@ void tokenize(QStringView pattern, Tokens& tokens)
 
 }  // namespace
 
+namespace {
+
+// The places of a plain number pattern ("#" places, then "0" places, then an optional "." and "0"
+// places), the shape listings use for their number columns; false for any other pattern.
+bool plainPattern(QStringView pattern, int& minInt, int& decimals, bool& point)
+{
+    qsizetype i = 0;
+    const qsizetype n = pattern.size();
+    while (i < n && pattern[i] == u'#') ++i;
+    const qsizetype zeros = i;
+    while (i < n && pattern[i] == u'0') ++i;
+    minInt = int(i - zeros);
+    point = i < n && pattern[i] == u'.';
+    if (point) ++i;
+    const qsizetype fraction = i;
+    while (i < n && pattern[i] == u'0') ++i;
+    decimals = int(i - fraction);
+    return i == n;
+}
+
+}  // namespace
+
 QString Format(double value, QStringView pattern)
 {
     if (!std::isfinite(value)) return Str(value).trimmed();
+    // A plain number pattern shows every digit in order: no tokens to walk.
+    int zeros = 0, decimals = 0;
+    bool point = false;
+    if (plainPattern(pattern, zeros, decimals, point)) {
+        Cifre integer, fraction;
+        roundedDigits(std::fabs(value), decimals, integer, fraction);
+        const bool zero =
+            integer.isEmpty() && std::all_of(fraction.begin(), fraction.end(), [](char c) { return c == '0'; });
+        char16_t out[64 + 2 * 32];
+        qsizetype k = 0;
+        const qsizetype room = qsizetype(sizeof out / sizeof out[0]);
+        if (2 + zeros + integer.size() + fraction.size() <= room) {
+            if (value < 0 && !zero) out[k++] = u'-';
+            for (qsizetype z = integer.size(); z < zeros; ++z) out[k++] = u'0';
+            for (const char d : integer) out[k++] = char16_t(d);
+            if (point) {
+                out[k++] = u',';
+                for (const char d : fraction) out[k++] = char16_t(d);
+            }
+            return QString(reinterpret_cast<const QChar*>(out), k);
+        }
+    }
     Tokens tokens;
     tokenize(pattern, tokens);
     qsizetype pointAt = tokens.size();

@@ -176,8 +176,9 @@ void BM_ScansioneSqlite(benchmark::State& state)
 
 // The first run in a process also pays for mapping the store's pages and its own memory, and one
 // print lasts longer than a benchmark's usual minimum: without a warm-up the print would be measured
-// cold and the scans after it warm. Each is warmed the same way.
-BENCHMARK(BM_StampaDiProva)->Unit(benchmark::kMillisecond)->MinWarmUpTime(1);
+// cold and the scans after it warm. Each is warmed the same way, and the print is timed over several
+// runs as the scans are.
+BENCHMARK(BM_StampaDiProva)->Unit(benchmark::kMillisecond)->MinWarmUpTime(1)->MinTime(3);
 BENCHMARK(BM_ScansioneOrdinata)->Unit(benchmark::kMillisecond)->MinWarmUpTime(1);
 BENCHMARK(BM_ScansioneSqlite)->Unit(benchmark::kMillisecond)->MinWarmUpTime(1);
 

@@ -26,7 +26,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDate>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -77,23 +76,7 @@ void FrmVbRegcom::costruisci()
     pannello = new ui::StatusPanel(this);
     pannello->setObjectName(QStringLiteral("pannello"));
 
-    auto* selezioni = new QGroupBox(this);
-    auto* g = new QGridLayout(selezioni);
-    ComboDepositi = new QComboBox(selezioni);
-    ComboDepositi->setObjectName(QStringLiteral("ComboDepositi"));
-    ComboDepositi->setMinimumWidth(260);
-    TData = new CampoData(selezioni);
-    TData->setObjectName(QStringLiteral("TData"));
-    TDataF = new CampoData(selezioni);
-    TDataF->setObjectName(QStringLiteral("TDataF"));
-    const char* etichette[] = {"Deposito", "Data Iniziale", "Data Finale"};
-    QWidget* campi[] = {ComboDepositi, TData, TDataF};
-    for (int i = 0; i < 3; ++i) {
-        auto* l = new QLabel(QString::fromLatin1(etichette[i]), selezioni);
-        l->setObjectName(QStringLiteral("Deposito_%1").arg(i));
-        g->addWidget(l, i, 0);
-        g->addWidget(campi[i], i, 1);
-    }
+    auto* selezioni = registri::CorniceSelezioni(this, ComboDepositi, TData, "TData", TDataF, "TDataF");
 
     auto* tipo = new QGroupBox(QStringLiteral("Tipo stampa"), this);
     Tstampa = gruppoOpzioni(this, tipo, "Tstampa", {"Prova", "Definitiva", "Verifica"});

@@ -11,6 +11,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
 #include <QPushButton>
 
 namespace cellarix::registri {
@@ -77,6 +80,26 @@ void CampiPeriodo::uscita(CampoData* campo)
                        ui::Buttons::OK, ui::Icon::Information);
         TData_->setFocus(Qt::OtherFocusReason);
     }
+}
+
+QGroupBox* corniceSelezioni(QWidget* parent, QComboBox*& ComboDepositi,
+                            const std::function<std::pair<QWidget*, QWidget*>(QWidget* cornice)>& campiData)
+{
+    auto* selezioni = new QGroupBox(parent);
+    auto* g = new QGridLayout(selezioni);
+    ComboDepositi = new QComboBox(selezioni);
+    ComboDepositi->setObjectName(QStringLiteral("ComboDepositi"));
+    ComboDepositi->setMinimumWidth(260);
+    const auto [dal, al] = campiData(selezioni);
+    const char* etichette[] = {"Deposito", "Data Iniziale", "Data Finale"};
+    QWidget* campi[] = {ComboDepositi, dal, al};
+    for (int i = 0; i < 3; ++i) {
+        auto* l = new QLabel(QString::fromLatin1(etichette[i]), selezioni);
+        l->setObjectName(QStringLiteral("Deposito_%1").arg(i));
+        g->addWidget(l, i, 0);
+        g->addWidget(campi[i], i, 1);
+    }
+    return selezioni;
 }
 
 void dstampa_Click(QPushButton* scegli, int indice)

@@ -253,6 +253,18 @@ struct Statistiche::Tabelle {
     QHash<QString, int> righe;
     QHash<double, int> righeNumeriche;
 
+    // Adds the quantities and amounts sold of rows da to a, one row after another, into row totale.
+    void sommaVendite(int da, int a, int totale)
+    {
+        Riga& tot = r[size_t(totale)];
+        for (int i = da; i <= a; ++i) {
+            tot.QtaVendutaAC += r[size_t(i)].QtaVendutaAC;
+            tot.QtaVendutaAP += r[size_t(i)].QtaVendutaAP;
+            tot.ImportoAC += r[size_t(i)].ImportoAC;
+            tot.ImportoAP += r[size_t(i)].ImportoAP;
+        }
+    }
+
     Riga& at(int i)
     {
         if (i >= int(r.size()))
@@ -793,13 +805,8 @@ void Statistiche::accumula(const Accettato& a, Tabelle& t)
 void Statistiche::StampaMensile(Tabelle& t)
 {
     t.at(14);
+    t.sommaVendite(1, 12, 13);
     auto& tot = t.r[13];
-    for (int m = 1; m <= 12; ++m) {
-        tot.QtaVendutaAC += t.r[m].QtaVendutaAC;
-        tot.QtaVendutaAP += t.r[m].QtaVendutaAP;
-        tot.ImportoAC += t.r[m].ImportoAC;
-        tot.ImportoAP += t.r[m].ImportoAP;
-    }
     auto& prog = t.r[14];
     for (int i = 1; i <= 13; ++i) {
         if (i == 13)
@@ -838,13 +845,7 @@ std::optional<double> indice(double v, double base)
 void Statistiche::StampaAgenti(Tabelle& t)
 {
     const int n = t.NRighe;
-    auto& tot = t.r[n + 1];
-    for (int i = 0; i <= n; ++i) {
-        tot.QtaVendutaAC += t.r[i].QtaVendutaAC;
-        tot.QtaVendutaAP += t.r[i].QtaVendutaAP;
-        tot.ImportoAC += t.r[i].ImportoAC;
-        tot.ImportoAP += t.r[i].ImportoAP;
-    }
+    t.sommaVendite(0, n, n + 1);
     for (int i = 0; i <= n + 1; ++i) {
         if (i == n + 1)
             regola();
@@ -869,13 +870,8 @@ void Statistiche::StampaAgenti(Tabelle& t)
 void Statistiche::StampaCategorie(Tabelle& t)
 {
     const int n = t.NRighe;
+    t.sommaVendite(0, n, n + 1);
     auto& tot = t.r[n + 1];
-    for (int i = 0; i <= n; ++i) {
-        tot.QtaVendutaAC += t.r[i].QtaVendutaAC;
-        tot.QtaVendutaAP += t.r[i].QtaVendutaAP;
-        tot.ImportoAC += t.r[i].ImportoAC;
-        tot.ImportoAP += t.r[i].ImportoAP;
-    }
     for (int i = 0; i <= n + 1; ++i) {
         if (i == n + 1)
             regola();
@@ -902,13 +898,7 @@ void Statistiche::StampaCategorie(Tabelle& t)
 void Statistiche::StampaProdotti(Tabelle& t)
 {
     const int n = t.NRighe;
-    auto& tot = t.r[n + 1];
-    for (int i = 0; i <= n; ++i) {
-        tot.QtaVendutaAC += t.r[i].QtaVendutaAC;
-        tot.QtaVendutaAP += t.r[i].QtaVendutaAP;
-        tot.ImportoAC += t.r[i].ImportoAC;
-        tot.ImportoAP += t.r[i].ImportoAP;
-    }
+    t.sommaVendite(0, n, n + 1);
     for (int i = 0; i <= n + 1; ++i) {
         if (i == n + 1)
             regola();

@@ -3,6 +3,7 @@
 // period, the coherence questions and the document-return form.
 #include "VELMREXC/tests/Azienda.h"
 #include "shared/codec/Cp1252.h"
+#include "testing/Interruzioni.h"
 #include "testing/Programma.h"
 
 #include <gtest/gtest.h>
@@ -188,6 +189,43 @@ TEST_F(Programma, ReturnFormPostsAReturnAndRefusesBadDates)
     const QMap<QString, QString> m = marche();
     EXPECT_TRUE(m.contains(QStringLiteral("000203264")));
     EXPECT_TRUE(m.contains(QStringLiteral("000204264")));
+}
+
+
+// Killed at any moment, the definitive print leaves nothing behind: the rerun prints the same period
+// with the same numbering and stores what one whole run stores. Two at once: one is refused.
+testing::ProvaInterruzioni definitivaDaInterrompere()
+{
+    testing::ProvaInterruzioni p;
+    p.eseguibile = QStringLiteral(CELLARIX_BIN_DIR "/VELMREXC");
+    p.strumento = QStringLiteral(CELLARIX_BIN_DIR "/vastro-data");
+    p.azienda = [] { return std::make_unique<prova::AziendaAccise>(); };
+    p.script = [](const QString& file) { return QStringList{QStringLiteral("set TData 01/01/2016"), QStringLiteral("key TData Tab"),
+                                               QStringLiteral("set TDataF 31/01/2016"), QStringLiteral("key TDataF Tab"),
+                                               QStringLiteral("option Tstampa 1"), QStringLiteral("option dstampa 2"),
+                                               QStringLiteral("answer Yes"), QStringLiteral("answer Yes"),
+                                               QStringLiteral("savefile ") + file, QStringLiteral("click CmdOK"),
+                                               QStringLiteral("close")}; };
+    p.fileArchivio = {4, 8, 14};
+    // The progressives live in the parameter file, written beside the store and put in place after it.
+    p.altriFile = [](const testing::TempCompany& a) {
+        return QStringList{static_cast<const prova::AziendaAccise&>(a).fileParametri()};
+    };
+    return p;
+}
+
+TEST(Interruzioni, AKilledDefinitivePrintIsCompletedExactlyByARerun)
+{
+    int uccisi = 0;
+    const QStringList guasti = testing::VerificaInterruzioni(definitivaDaInterrompere(), {QStringLiteral("marca:1"), QStringLiteral("marca:3"), QStringLiteral("progressivo:1"), QStringLiteral("conferma:1"), QStringLiteral("tempo:0"), QStringLiteral("tempo:5")}, &uccisi);
+    EXPECT_TRUE(guasti.isEmpty()) << guasti.join(u'\n').toStdString();
+    EXPECT_GE(uccisi, 4);
+}
+
+TEST(Interruzioni, TwoDefinitivePrintsAtOnceOneIsRefused)
+{
+    const QStringList guasti = testing::VerificaDueInsieme(definitivaDaInterrompere());
+    EXPECT_TRUE(guasti.isEmpty()) << guasti.join(u'\n').toStdString();
 }
 
 }  // namespace

@@ -33,4 +33,10 @@ QStringList VerificaInterruzioni(const ProvaInterruzioni& p, const QStringList& 
 // altro programma"), the other prints and stores what one run alone does. Failures as above.
 QStringList VerificaDueInsieme(const ProvaInterruzioni& p);
 
+// A definitive print while other programs start, read and write the company without pause (the data
+// tool's dump and post, the same program started and closed): it neither dies nor prints otherwise
+// than alone, and no reader is held back. riga is a movement row for the data tool's post (JSON)
+// outside the printed period. Failures as above.
+QStringList VerificaConAltriProgrammi(const ProvaInterruzioni& p, const QByteArray& riga);
+
 }  // namespace cellarix::testing

@@ -119,6 +119,15 @@ TEST(ProgrammaDefinitiva, AKilledPrintIsCompletedExactlyByARerun)
     EXPECT_GE(uccisi, 7);
 }
 
+// Other programs open, read and write the company all through the print.
+TEST(ProgrammaDefinitiva, OtherProgramsAtWorkNeitherStopNorChangeThePrint)
+{
+    const QStringList guasti = testing::VerificaConAltriProgrammi(
+        definitivaDaInterrompere(),
+        R"({"CodDep":"002","CodArt":"VR075","datdoc":"20170105","DatReg":"20170105","CodCausale":"001","QtaMov":"1"})");
+    EXPECT_TRUE(guasti.isEmpty()) << guasti.join(u'\n').toStdString();
+}
+
 TEST(ProgrammaDefinitiva, TwoPrintsAtOnceOneIsRefused)
 {
     const QStringList guasti = testing::VerificaDueInsieme(definitivaDaInterrompere());

@@ -1330,8 +1330,10 @@ bool articoli::tasto(QWidget* w, QKeyEvent* e)
         carattere = 0;
 
     // Key down: F4 and the fields that count any key as a change.
+    // Tab moves the focus: no key of the field's.
+    const bool navigazione = e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab;
     const bool listaPseudo = w == codice_catvino || w == codice_contenitore || w == codice_vuoto || w == contriva_vend;
-    if (listaPseudo || w == moltiplicatore) {
+    if ((listaPseudo || w == moltiplicatore) && !navigazione) {
         DatiModificati = true;
         if (w == codice_catvino && e->key() != Qt::Key_F4) {
             descr1_catvino->clear();

@@ -155,7 +155,11 @@ TEST_F(Form, AWineIsShownWithItsDescriptionsAndUnchanged)
     EXPECT_TRUE(on("elimina"));
     EXPECT_FALSE(on("ripristina"));
     EXPECT_EQ(QApplication::focusWidget(), c<QWidget>("descr1"));
-    // Nothing changed: moving on asks nothing.
+    // Nothing changed, passing through the fields included: moving on asks nothing.
+    tasto("codice_catvino", Qt::Key_Tab);
+    tasto("moltiplicatore", Qt::Key_Tab);
+    EXPECT_EQ(t("descr1_catvino").trimmed(), QStringLiteral("Vino rosso DOC"));
+    EXPECT_FALSE(on("ripristina"));
     clicca("successivo");
     EXPECT_EQ(t("codice_articolo").trimmed(), QStringLiteral("VUO01"));
     EXPECT_TRUE(registro.lines().isEmpty()) << registro.lines().join(u'\n').toStdString();

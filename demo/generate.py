@@ -1857,9 +1857,19 @@ def excise_register_records(files):
             t["InizioEsercizio"] = row
 
 
+def add_register_categories(w):
+    """The article editor's register categories: wine categories of the vinification register,
+    pseudo-articles "TV" whose subgroup is "R" and two characters."""
+    GROUPS.append(("TV", "R01", "Registro vinificaz."))
+    for code, descr in (("R01ROSSE", "Uve rosse vinificate"), ("R01BIANCHE", "Uve bianche vinificate")):
+        w.add_art(code, descr, "Registro di vinificazione", GruppoMerc="TV", SottogruppoMerc="R01",
+                  UnMisPrinc="LT", UnMisSec="LT", kind="pseudo")
+
+
 def generate(dest):
     w = World()
     build_articles(w)
+    add_register_categories(w)
     build_parties(w)
     build_codes(w)
     sim = Sim(w)

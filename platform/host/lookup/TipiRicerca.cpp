@@ -225,11 +225,26 @@ QList<RigaRicerca> conti(qintptr h)
     return righe;
 }
 
+// VAT codes: the "CI " records of the common tables, the two-digit code in 1-3, the description from 6.
+QList<RigaRicerca> codiciIva(qintptr h)
+{
+    FileAperti aperti(h, {file::TABCOM});
+    QList<RigaRicerca> righe;
+    scansiona(h, file::TABCOM, rec::RecCodIva::type, QStringLiteral("CI "), [&](const Record& c) {
+        const QString codice = byte(c.image(), 4, 2);
+        const QString descr = testo(c.get(rec::RecCodIva::DescrIva));
+        righe.append({codice.trimmed(), descr.trimmed(),
+                      larga(codice + QStringLiteral("   ") + descr, LunghezzaRigaRicerca)});
+    });
+    return righe;
+}
+
 const QString ragioneSociale = QStringLiteral("Ragione sociale");
 const QString descrizione = QStringLiteral("Descrizione");
 
 const TipoRicerca tipi[] = {
     {RicercaAnagrafiche, QStringLiteral("Ricerca Anagrafiche"), ragioneSociale, anagrafiche},
+    {RicercaCodiciIva, QStringLiteral("Ricerca Codici IVA"), descrizione, codiciIva},
     {RicercaPagamenti, QStringLiteral("Ricerca Pagamenti"), descrizione, pagamenti},
     {RicercaZone, QStringLiteral("Ricerca Zone"), descrizione, zone},
     {RicercaClienti, QStringLiteral("Ricerca Clienti"), ragioneSociale, clienti},

@@ -741,7 +741,13 @@ QString Documenti::SostituisceVariabile(CampoV c, StatoRiga& st, int16_t RigadaS
             return (riempi + v.trimmed()).right(c.Ncv);
         return v;
     };
-    const auto bianchi = [&] { return formatta(QString(), 0); };
+    // Blanks of the field's width: the numeric options have no number to act on.
+    const auto bianchi = [&] {
+        c.SepMiglia.clear();
+        c.Decimali.clear();
+        c.SopprZero.clear();
+        return formatta(QString(), 0);
+    };
 
     // Row checks.
     if (var == 212 || var == 213 || (var >= 237 && var <= 261)) {

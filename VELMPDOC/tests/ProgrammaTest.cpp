@@ -145,6 +145,25 @@ TEST_F(Programma, LabelsAndAnInvoice)
               atteso("fattura.txt"));
 }
 
+TEST_F(Programma, OnThePrinterAContinuedDocumentTurnsThePageAndLabelsNever)
+{
+    const QStringList script = QStringList{QStringLiteral("option tstampa 2")} + kBolla +
+                               QStringList{QStringLiteral("option dstampa 0"), QStringLiteral("click CmdOK")};
+    const auto e = esegui(script);
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString();
+    EXPECT_EQ(e.stampa.filter(QStringLiteral("NEWPAGE")), QStringList{QStringLiteral("NEWPAGE 1/2")});
+    const qsizetype pagina = e.stampa.indexOf(QStringLiteral("NEWPAGE 1/2"));
+    ASSERT_GT(pagina, 0);
+    EXPECT_TRUE(e.stampa[pagina + 1].endsWith(QStringLiteral("Pag. 2"))) << e.stampa[pagina + 1].toStdString();
+    EXPECT_EQ(e.stampa.last(), QStringLiteral("END 1"));
+
+    const auto etichette = esegui(QStringList{QStringLiteral("check Etichette 1"), QStringLiteral("key Etichette Tab")} +
+                                  kBolla + QStringList{QStringLiteral("option dstampa 0"), QStringLiteral("click CmdOK")});
+    ASSERT_EQ(etichette.stato, 0) << etichette.log.join(u'\n').toStdString();
+    EXPECT_TRUE(etichette.stampa.filter(QStringLiteral("NEWPAGE")).isEmpty());
+    EXPECT_EQ(etichette.stampa.filter(QStringLiteral("|VINO0")).size(), 3);
+}
+
 TEST_F(Programma, TheExtraTransportDataPrintOnTheDocument)
 {
     const QStringList righe = stampa(kBolla + QStringList{QStringLiteral("click AltriDati"),

@@ -55,35 +55,42 @@ void ScriviSingolo(QByteArray& img, int offset, float v) { scrivi(img, offset, v
 void ScriviLungo(QByteArray& img, int offset, int32_t v) { scrivi(img, offset, v); }
 void ScriviIntero(QByteArray& img, int offset, int16_t v) { scrivi(img, offset, v); }
 
-QString CStr(double v)
+namespace {
+// The runtime's text of a number with its decimal comma, and a zero before a bare decimal point.
+QString virgola(QString t)
 {
-    QString t = vb::Str(v).trimmed();
+    t = t.trimmed();
     if (t.startsWith(QLatin1Char('.')))
         t.prepend(QLatin1Char('0'));
     else if (t.startsWith(QLatin1String("-.")))
         t.insert(1, QLatin1Char('0'));
     return t.replace(QLatin1Char('.'), QLatin1Char(','));
 }
+}  // namespace
+
+QString CStr(double v)
+{
+    return virgola(vb::Str(v));
+}
 
 QString CStrSingolo(float v)
 {
-    QString t = vb::StrSingle(v).trimmed();
-    if (t.startsWith(QLatin1Char('.')))
-        t.prepend(QLatin1Char('0'));
-    else if (t.startsWith(QLatin1String("-.")))
-        t.insert(1, QLatin1Char('0'));
-    return t.replace(QLatin1Char('.'), QLatin1Char(','));
+    return virgola(vb::StrSingle(v));
+}
+
+double Valore(const QString& testo)
+{
+    try {
+        return vb::Val(testo);
+    } catch (const std::overflow_error&) {
+        return 0;
+    }
 }
 
 double NumeroVirgola(const QString& testo)
 {
     QString t = testo.trimmed();
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    try {
-        return vb::Val(t);
-    } catch (const std::overflow_error&) {
-        return 0;
-    }
+    return Valore(t.replace(QLatin1Char(','), QLatin1Char('.')));
 }
 
 QString FormattaDato(QString& valore, int16_t& tipo, int16_t larghezza, int16_t decimali, int16_t migliaia,

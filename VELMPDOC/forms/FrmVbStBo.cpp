@@ -51,14 +51,6 @@ constexpr FileHost kAltri[] = {
     {host::file::UPREZZI, "UPREZZI di"}, {host::file::TBOLLE, "TBOLLE di"},   {host::file::TFATTU, "TFATTU di"},
     {host::file::SEDI_DIVERSE, "SEDI DIVERSE di"}};
 
-double val(const QString& t)
-{
-    try {
-        return vb::Val(t);
-    } catch (const std::overflow_error&) {
-        return 0;
-    }
-}
 
 // A start-up step whose run-time error is reported once and skipped: retried, it would only fail again.
 template <class F>
@@ -469,7 +461,7 @@ void FrmVbStBo::TipoDoc_Click(int indice)
     }
     RegIvaV->setEnabled(!bolla);
     colora(RegIvaV, !bolla);
-    if (!bolla && val(RegIvaV->text()) == 0)
+    if (!bolla && Valore(RegIvaV->text()) == 0)
         RegIvaV->setText(QStringLiteral("01"));
 }
 
@@ -510,14 +502,14 @@ void FrmVbStBo::NumeroBolla_Uscita()
 void FrmVbStBo::RegIvaV_Uscita()
 {
     RegIvaV->setText((QStringLiteral("0") + RegIvaV->text()).right(2));
-    if (val(RegIvaV->text()) == 0)
+    if (Valore(RegIvaV->text()) == 0)
         RegIvaV->setText(QStringLiteral("01"));
 }
 
 void FrmVbStBo::Modulo_Uscita()
 {
     Modulo->setText((Modulo->text() + QStringLiteral("000")).left(3));
-    if (val(Modulo->text()) == 0)
+    if (Valore(Modulo->text()) == 0)
         Modulo->setText(QStringLiteral("000"));
     leggiCampi();
     int16_t errore = 0, righe = 0;
@@ -570,6 +562,22 @@ void FrmVbStBo::Sottogruppo_F4()
     }
 }
 
+bool FrmVbStBo::leggiGruppo(const QString& codice, QString& descrizione)
+{
+    QByteArray r(200, ' ');
+    ScriviTesto(r, 1, 3, QStringLiteral("GM "));
+    ScriviTesto(r, 4, 10, codice);
+    if (host::LetturaEqRec32(doc_.h, host::file::TABAZI, 1, r, 0) < 0) {
+        ui::messageBox(QStringLiteral("Codice inesistente. Gruppo merceologico"),
+                       QStringLiteral("Anagrafica articoli - Gruppo merceologico"), ui::Buttons::OK, ui::Icon::Exclamation);
+        descr_Gruppo->clear();
+        Gruppo->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+    descrizione = Testo(r, 14, 20);
+    return true;
+}
+
 void FrmVbStBo::Gruppo_Uscita()
 {
     pannello->setCaption(QString());
@@ -583,17 +591,10 @@ void FrmVbStBo::Gruppo_Uscita()
         EsclusoGruppoMerc->setEnabled(false);
         return;
     }
-    QByteArray r(200, ' ');
-    ScriviTesto(r, 1, 3, QStringLiteral("GM "));
-    ScriviTesto(r, 4, 10, vb::padCut(Gruppo->text(), 2));
-    if (host::LetturaEqRec32(doc_.h, host::file::TABAZI, 1, r, 0) < 0) {
-        ui::messageBox(QStringLiteral("Codice inesistente. Gruppo merceologico"),
-                       QStringLiteral("Anagrafica articoli - Gruppo merceologico"), ui::Buttons::OK, ui::Icon::Exclamation);
-        descr_Gruppo->clear();
-        Gruppo->setFocus(Qt::OtherFocusReason);
+    QString descr;
+    if (!leggiGruppo(vb::padCut(Gruppo->text(), 2), descr))
         return;
-    }
-    descr_Gruppo->setText(Testo(r, 14, 20));
+    descr_Gruppo->setText(descr);
     Sottogruppo->setEnabled(true);
     colora(Sottogruppo, true);
     Sottogruppo->setFocus(Qt::OtherFocusReason);
@@ -611,17 +612,10 @@ void FrmVbStBo::Sottogruppo_Uscita()
         EsclusoGruppoMerc->setEnabled(false);
         return;
     }
-    QByteArray r(200, ' ');
-    ScriviTesto(r, 1, 3, QStringLiteral("GM "));
-    ScriviTesto(r, 4, 10, vb::padCut(Gruppo->text(), 2) + vb::padCut(Sottogruppo->text(), 3));
-    if (host::LetturaEqRec32(doc_.h, host::file::TABAZI, 1, r, 0) < 0) {
-        ui::messageBox(QStringLiteral("Codice inesistente. Gruppo merceologico"),
-                       QStringLiteral("Anagrafica articoli - Gruppo merceologico"), ui::Buttons::OK, ui::Icon::Exclamation);
-        descr_Gruppo->clear();
-        Gruppo->setFocus(Qt::OtherFocusReason);
+    QString descr;
+    if (!leggiGruppo(vb::padCut(Gruppo->text(), 2) + vb::padCut(Sottogruppo->text(), 3), descr))
         return;
-    }
-    Descr_Sottogruppo->setText(Testo(r, 14, 20));
+    Descr_Sottogruppo->setText(descr);
     EsclusoGruppoMerc->setChecked(false);
     EsclusoGruppoMerc->setEnabled(true);
 }
@@ -629,7 +623,7 @@ void FrmVbStBo::Sottogruppo_Uscita()
 void FrmVbStBo::CmdOK_Click()
 {
     leggiCampi();
-    if (val(NumeroBolla->text()) == 0 || val(Cod_Cli->text()) == 0 || !doc_.documentoTrovato) {
+    if (Valore(NumeroBolla->text()) == 0 || Valore(Cod_Cli->text()) == 0 || !doc_.documentoTrovato) {
         ui::beep();
         ui::messageBox(QStringLiteral("Inserire il numero bolla da stampare prima di proseguire con la stampa"), kTitolo,
                        ui::Buttons::OK, ui::Icon::Information);
@@ -668,7 +662,7 @@ void FrmVbStBo::CmdOK_Click()
 
 void FrmVbStBo::AltriDati_Click()
 {
-    if (val(NumeroBolla->text()) == 0) {
+    if (Valore(NumeroBolla->text()) == 0) {
         ui::beep();
         ui::messageBox(QStringLiteral("Inserire il numero della bolla da stampare."), kTitolo, ui::Buttons::OK,
                        ui::Icon::Information);

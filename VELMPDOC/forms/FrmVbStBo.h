@@ -50,6 +50,8 @@ private:
     void DataFattura_Uscita();
     void Gruppo_F4();
     void Sottogruppo_F4();
+    // The goods-group record of group and subgroup: its description, or the message and false.
+    bool leggiGruppo(const QString& codice, QString& descrizione);
     void Gruppo_Uscita();
     void Sottogruppo_Uscita();
     void CmdOK_Click();

@@ -227,10 +227,13 @@ QString NumeroInLettere(double N)
 {
     if (N == 0)
         return QStringLiteral("ZERO");
-    // Negative amounts and amounts beyond the words' range are written in words of their size.
+    // The words have no sign and stop below a thousand billion: such amounts keep their figures, and a
+    // negative one is said as "MENO" and its words.
     const double a = std::fabs(N);
     if (a >= 1e12)
         return CStr(N);
+    if (N < 0)
+        return QStringLiteral("MENO") + NumeroInLettere(a);
     QString t = QString::number(a, 'f', 15 - std::min(15, int(std::floor(std::log10(std::max(a, 1.0)))) + 1));
     if (t.contains(QLatin1Char('.'))) {
         while (t.endsWith(QLatin1Char('0')))

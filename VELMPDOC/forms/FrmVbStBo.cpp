@@ -4,6 +4,7 @@
 #include "platform/host/FileHost.h"
 #include "platform/host/RecordManager.h"
 #include "platform/host/lookup/VBHelpF4.h"
+#include "platform/host/movimenti/Movimenti.h"
 #include "platform/ui/StatusPanel.h"
 #include "platform/ui/Ui.h"
 #include "shared/codec/Cp1252.h"
@@ -396,6 +397,7 @@ void FrmVbStBo::ChiudiFilesVastro()
                       host::file::TPAGAME, host::file::NAZIONI, host::file::ANGBAK, host::file::UPREZZI,
                       host::file::TBOLLE, host::file::TFATTU, host::file::SEDI_DIVERSE, host::file::CLIFOR})
         host::ChiusuraFile(doc_.h, f);
+    host::ExCloseF_RMov(doc_.h);
     TerminaLibrerie(doc_.h);
 }
 

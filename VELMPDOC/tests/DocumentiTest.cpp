@@ -125,6 +125,29 @@ TEST_F(DocumentiTest, AMissingCausalAskedToStopTakesNoDocument)
     EXPECT_EQ(doc.ControllaCausale(QStringLiteral("050")), 1);
 }
 
+TEST_F(DocumentiTest, PrintOptionsOfCantinaIni)
+{
+    const QString ini = azienda_.cartellaWindows() + QStringLiteral("/CANTINA.INI");
+    doc.LeggiPosRiga(ini);  // missing: the defaults
+    EXPECT_EQ(doc.PosPezzi, 1);
+    EXPECT_EQ(doc.StTotLitri, QStringLiteral("NO"));
+    EXPECT_EQ(doc.StPezzi, QStringLiteral("SI"));
+    EXPECT_EQ(doc.StXNom, 0);
+    ASSERT_TRUE(azienda_.scriviFile(ini, {QStringLiteral("PosizionePezziSuRiga2 01 x"),
+                                          QStringLiteral("PEZZISURIGA2SEARTCONF no"),
+                                          QStringLiteral(";RAGGRUPPAXNOMENCLATUR SI"),
+                                          QStringLiteral("RAGGRUPPAXNOMENCLATUR SI ")}));
+    doc.LeggiPosRiga(ini);
+    EXPECT_EQ(doc.PosPezzi, 1);
+    EXPECT_EQ(doc.StPezzi, QStringLiteral("NO"));
+    EXPECT_EQ(doc.StXNom, 0);
+    ASSERT_TRUE(azienda_.scriviFile(ini, {QStringLiteral("POSIZIONEPEZZISURIGA2 x1"),
+                                          QStringLiteral("raggruppaxnomenclatur si")}));
+    doc.LeggiPosRiga(ini);
+    EXPECT_EQ(doc.PosPezzi, 0);
+    EXPECT_EQ(doc.StXNom, 1);
+}
+
 TEST_F(DocumentiTest, LanguageTextsAreTenToARecord)
 {
     const struct {

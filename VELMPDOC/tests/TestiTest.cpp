@@ -66,7 +66,8 @@ TEST(NumeroInLettere, WordsForTheWorkedAmounts)
         {25e9, "VENTICINQUEMILIARDI"}, {0.5, "ZERO,CINQUE"}, {1.25, "UNO,VENTICINQUE"},
         {12.345, "DODICI,TRECENTOQUARANTACINQUE"}, {12.5, "DODICI,CINQUE"},
         // Each leading zero of the decimals is said: 12,05 is not 12,5.
-        {12.05, "DODICI,ZEROCINQUE"}, {0.007, "ZERO,ZEROZEROSETTE"},
+        {12.05, "DODICI,ZEROCINQUE"}, {0.007, "ZERO,ZEROZEROSETTE"}, {-3.5, "MENOTRE,CINQUE"},
+        {2e12, "2000000000000"},
     };
     for (const auto& c : casi) {
         SCOPED_TRACE(c.n);

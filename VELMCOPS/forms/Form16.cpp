@@ -554,7 +554,7 @@ void Form16::PreparaGriglia()
             const float capacita = a.get(rec::RecAngart::Capacita);
             if (capacita == 0)
                 throw ErroreFormula(11);  // the runtime's division by zero
-            passoRiga(QStringLiteral("001"), a.get(rec::RecAngart::CodArt), a.get(rec::RecAngart::DescrArt),
+            passoRiga(QStringLiteral("001"), a.get(rec::RecAngart::CodArt).trimmed(), a.get(rec::RecAngart::DescrArt),
                       a.get(rec::RecAngart::UnMisPrinc), TestoRegionale(double(CapacitaProdotto / capacita)), vino, esistenza);
             return;
         }
@@ -570,7 +570,7 @@ void Form16::PreparaGriglia()
             if (!passoArticolo(componente, d.get(rec::RecDiba::FlagCosto), articolo, vino, esistenza))
                 continue;
             const rec::Record a(rec::RecAngart::type, articolo);
-            passoRiga(d.get(rec::RecDiba::VarianteDiba), componente, a.get(rec::RecAngart::DescrArt),
+            passoRiga(d.get(rec::RecDiba::VarianteDiba), componente.trimmed(), a.get(rec::RecAngart::DescrArt),
                       d.get(rec::RecDiba::UnMisComponente), d.get(rec::RecDiba::FormulaDiba).trimmed(), vino, esistenza);
         }
     } catch (const ErroreFormula& e) {

@@ -27,8 +27,6 @@ namespace cellarix::velmcops {
 
 namespace {
 
-constexpr int16_t kRicercaCausali = 14;
-
 struct Sezione {
     const QString* nome;
     const char* didascalia;
@@ -284,7 +282,7 @@ void Form1::Causale_F4(int i)
     const qintptr proprio = hWnd(this);
     host::AperturaFile(proprio, host::file::TABCOM, 2);
     QByteArray buffer(host::LunghezzaRigaRicerca, ' ');
-    if (host::VBHelpF4(this, Causale[i], 0, host::RicercaPerCodice, kRicercaCausali, buffer) == 1) {
+    if (host::VBHelpF4(this, Causale[i], 0, host::RicercaPerCodice, host::RicercaCausaliMagazzino, buffer) == 1) {
         Causale[i]->setText(cp1252::decode(buffer.left(3)).trimmed());
         InviaTab();
     }

@@ -1900,6 +1900,7 @@ def generate(dest):
     files = records(w)
     files["ordini"] = build_orders(w)
     files.update(build_listing_tables())
+    cellar_operations(w, files, dest)
     trade_register_records(files)
     tax_stamp_register_records(files)
     excise_register_records(files)
@@ -2043,6 +2044,65 @@ def write_print_modules(dest):
     for name, lines in PRINT_MODULES.items():
         (folder / name).write_bytes("".join(l + "\r\n" for l in lines).encode("cp1252"))
     (dest / "VE___TNC.TXT").write_bytes("".join(l + "\r\n" for l in SECTION_FILE).encode("cp1252"))
+# Cellar operations (VELMCOPS): the causals of transfers, approvals, blends and
+# lees removal, the bills of materials of two bottled wines (the labels per
+# bottle asked as the letter A when the bill is exploded), and the operations'
+# sections of the company's parameter file, which scripts/demo puts in the
+# company's archive folder.
+# ---------------------------------------------------------------------------
+LAY.update(parse_layouts("""
+RecDiba 201 26
+    0:1:T:InizioRec 1:2:T:TipoRecDiba 3:13:T:CodArtComposto 16:3:T:VarianteDiba 19:13:T:CodArtComponente
+    32:4:T 36:2:T:UnMisComponente 40:8:D 48:30:T:FormulaDiba 78:2:T:FlagCosto 80:1:T 84:4:L 88:1:T 92:8:D
+    100:4:T 104:4:T 108:89:T 198:2:I:CodaRec 200:1:T:FineRec
+"""))
+KEYS_CELLAR = {26: [(1, 19)]}
+
+CELLAR_CAUSALS = [
+    ("230", "Scarico lavorazione", "2", (8,)),
+    ("231", "Carico lavorazione", "1", (4, 6)),
+    ("232", "Aumento travaso", "1", (5, 6)),
+    ("233", "Calo travaso", "2", (9,)),
+]
+CELLAR_BILLS = {
+    "RCV20240750": [("RCV2024SF", "LT", "0,75"), ("BOTBOR0750", "NR", "1"), ("TAPSUG4924", "NR", "1"),
+                    ("ETIRCV", "NR", "A"), ("CETRCV", "NR", "1")],
+    "RCV20240375": [("RCV2024SF", "LT", "0,375"), ("BOTBOR0375", "NR", "1"), ("TAPSUG4924", "NR", "1"),
+                    ("ETIRCV", "NR", "1"), ("CETRCV", "NR", "1")],
+}
+CELLAR_PARAMETERS = [
+    ("IMBOTTIGLIAMENTO", [("Causale_Scarico", "240"), ("Causale__Carico", "245"), ("Causale_Perdita", "250"),
+                          ("Par_Alfa_NumDoc", "I"), ("%Sfrido_Lavoraz", "1,50"), ("Art.__Scaricato", "")]),
+    ("CONFEZIONAMENTO", [("Causale_Scarico", "254"), ("Causale__Carico", "255"), ("Causale_Perdita", "260"),
+                         ("Par_Alfa_NumDoc", "C"), ("%Sfrido_Lavoraz", "0,00"), ("Art.__Scaricato", "")]),
+    ("APPROVAZIONE", [("Causale_Scarico", "230"), ("Causale__Carico", "231"), ("Par_Alfa_NumDoc", "A")]),
+    ("TAGLIO", [("Causale_Scarico", "230"), ("Causale__Carico", "231"), ("Par_Alfa_NumDoc", "G")]),
+    ("SFECCIATURA", [("Causale_Scarico", "230"), ("Causale__Carico", "231"), ("Par_Alfa_NumDoc", "S")]),
+    ("TRAVASI", [("Causale_Scarico", "230"), ("Causale__Carico", "231"), ("Causale_Aumento", "232"),
+                 ("Causale__Calo__", "233"), ("Par_Alfa_NumDoc", "T")]),
+]
+CELLAR_PARAMETER_FILE = "VE___PRW.TXT"
+
+
+def cellar_operations(w, files, dest):
+    for code, descr, segno, positions in CELLAR_CAUSALS:
+        files["tabcom"].append(make("RecCaum", dict(
+            CodTabella="CM ", CodCaum=code, CodiceTabResto="", DescrCausale=descr,
+            CausaleRichiamata="000", FlagProgressivi=flags(positions), SegnoCausale=segno), {42: "0"}))
+    diba = files["diba"]
+    for product, rows in CELLAR_BILLS.items():
+        assert product in w.art, product
+        for n, (component, unit, formula) in enumerate(rows, 1):
+            assert component in w.art, component
+            diba.append(make("RecDiba", dict(TipoRecDiba="R0", CodArtComposto=product, VarianteDiba=f"{n:03d}",
+                                             CodArtComponente=component, UnMisComponente=unit,
+                                             FormulaDiba=formula)))
+    dest.mkdir(exist_ok=True)
+    lines = []
+    for section, keys in CELLAR_PARAMETERS:
+        lines.append(f"[{section}]")
+        lines.extend(f"{k}={v}" for k, v in keys)
+    (dest / CELLAR_PARAMETER_FILE).write_bytes(("\r\n".join(lines) + "\r\n").encode("cp1252"))
 
 
 # ---------------------------------------------------------------------------
@@ -2053,6 +2113,7 @@ KEYS = {  # file number -> key byte ranges of the image (key 1 first)
     14: [(1, 14)], 15: [(1, 14)], 16: [(1, 11)], 17: [(1, 11)], 28: [(1, 3)], 29: [(1, 19), (19, 37), (37, 56)],
     33: [(1, 4)], 51: [(1, 47), (47, 93), (93, 139)], 64: [(1, 7)], 10: [(1, 10)], 55: [(1, 4)],
 }
+KEYS.update(KEYS_CELLAR)
 
 
 class Fault(Exception):

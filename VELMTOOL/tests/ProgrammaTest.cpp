@@ -2,6 +2,8 @@
 // and the movement clean-up, checked on the store afterwards and on their listings.
 #include "shared/codec/Cp1252.h"
 #include "shared/config/Configurazione.h"
+#include "shared/records/ArticleRecords.h"
+#include "shared/records/Record.h"
 #include "testing/Programma.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +12,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QProcess>
 
 inline void PrintTo(const QString& s, std::ostream* os)
 {
@@ -100,6 +103,193 @@ TEST_F(Programma, TheYearChangeDeletesTheCategoryAndFormatMovementsUpToTheLimit)
         EXPECT_EQ(d.value(QStringLiteral("UltStampaReg")).toString(), QStringLiteral("Rc31122024Ri31122024Rt31122024"));
         EXPECT_EQ(d.value(QStringLiteral("UltRigaReg")).toString(), QStringLiteral(" PR.000000 Pr.000000 Pr.000000"));
     }
+}
+
+
+// The movement clean-up in one mode, on the dates given, listing to the printer; the extra lines stand
+// before OK.
+class Pulizia : public Programma {
+protected:
+    void SetUp() override
+    {
+        Programma::SetUp();
+        carica("pulizia.jsonl");
+    }
+
+    testing::EsitoProgramma pulizia(int bottone, const QStringList& selezioni, const QString& da = QStringLiteral("01/01/2025"),
+                                    const QString& a = QStringLiteral("31/12/2025"))
+    {
+        QStringList script = {QStringLiteral("answer Yes"), QStringLiteral("click SceltaLAvoro_%1").arg(bottone),
+                              QStringLiteral("set DaData ") + da, QStringLiteral("set AData ") + a};
+        script << selezioni;
+        if (!selezioni.join(u' ').contains(QLatin1String("dstampa")))
+            script << QStringLiteral("option dstampa 0");
+        script << QStringLiteral("click CmdOK") << QStringLiteral("click CmdExit") << QStringLiteral("close");
+        const auto e = esegui(script);
+        EXPECT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+        return e;
+    }
+
+    // The text of the lines printed.
+    static QStringList stampate(const testing::EsitoProgramma& e)
+    {
+        QStringList righe;
+        for (const QString& l : e.stampa) {
+            const qsizetype i = l.indexOf(u'|');
+            if (i >= 0)
+                righe << l.mid(i + 1);
+        }
+        return righe;
+    }
+
+    void progressivi(const char* articolo, double carichi, double valCarichi, double scarichi, double valScarichi)
+    {
+        const QJsonObject c = conart(QStringLiteral("003"), QLatin1String(articolo));
+        EXPECT_EQ(c.value(QStringLiteral("AltriCarichi")).toDouble(), carichi);
+        EXPECT_EQ(c.value(QStringLiteral("ValCarichi")).toDouble(), valCarichi);
+        EXPECT_EQ(c.value(QStringLiteral("AltriScarichi")).toDouble(), scarichi);
+        EXPECT_EQ(c.value(QStringLiteral("ValVenduto")).toDouble(), valScarichi);
+    }
+
+    QStringList righeDi(const char* articolo)
+    {
+        QStringList r;
+        for (const QJsonObject& m : dump(8))
+            if (m.value(QStringLiteral("CodArt")).toString().trimmed() == QLatin1String(articolo))
+                r << m.value(QStringLiteral("NumDoc")).toString() + u'/' + m.value(QStringLiteral("RigaMov")).toString();
+        r.sort();
+        return r;
+    }
+};
+
+TEST_F(Pulizia, DuplicatesLeaveTheLastOfEachGroupAndTakeTheOthersOutOfTheProgressives)
+{
+    const auto e = pulizia(3, {QStringLiteral("set Deposito_0 003")});
+    EXPECT_TRUE(e.log.join(u'\n').contains(QLatin1String("Sono stati annullati n.  2 Movimenti di magazzino")))
+        << e.log.join(u'\n').toStdString();
+    EXPECT_EQ(righeDi("ART2"), QStringList({QStringLiteral("000010/00013"), QStringLiteral("000020/00021"),
+                                            QStringLiteral("000020/00022"), QStringLiteral("000020/00023")}));
+    progressivi("ART2", 38, 380, 20, 200);
+    const QStringList righe = stampate(e);
+    ASSERT_EQ(righe.size(), 3) << righe.join(u'\n').toStdString();
+    EXPECT_EQ(righe[0], QStringLiteral("|DEP|COD. ARTICOLO|DT  REG.|N. DOC|A|DT  DOC.|CAU|CODCLI|QUANTITA' |VALORE MOV|AGENTE|"));
+    EXPECT_EQ(righe[1], QStringLiteral("|003|ART2         |20250301|000010| |20250301|001|     0|         6|        60|000901|"));
+}
+
+TEST_F(Pulizia, ReversalPairsGoTogetherAndEachSideLeavesItsOwnProgressives)
+{
+    const auto e = pulizia(4, {QStringLiteral("set Causale 5"), QStringLiteral("key Causale Tab")});
+    EXPECT_TRUE(e.log.join(u'\n').contains(QLatin1String("Sono stati annullati n.  2 Movimenti di magazzino")))
+        << e.log.join(u'\n').toStdString();
+    EXPECT_EQ(righeDi("ART2"), QStringList({QStringLiteral("000010/00011"), QStringLiteral("000010/00012"),
+                                            QStringLiteral("000010/00013"), QStringLiteral("000020/00023")}));
+    // The row loaded, its reversal unloaded: each is taken back from its own side.
+    progressivi("ART2", 48, 480, 18, 180);
+    EXPECT_EQ(stampate(e).size(), 3);
+}
+
+TEST_F(Pulizia, ACausalWithoutTheReversalFlagsIsRefusedForReversalPairs)
+{
+    const auto e = pulizia(4, {QStringLiteral("set Causale 001"), QStringLiteral("key Causale Tab")});
+    EXPECT_TRUE(e.log.join(u'\n').contains(QString::fromUtf8("Attenzione, la Causale richiamata (001) non è ammessa.")))
+        << e.log.join(u'\n').toStdString();
+}
+
+TEST_F(Pulizia, EverySelectedMovementWithoutListingWhenNoStampa)
+{
+    const auto e = pulizia(3, {QStringLiteral("set Deposito_0 003"), QStringLiteral("check Doppi 0"),
+                               QStringLiteral("option dstampa 2")},
+                           QStringLiteral("01/03/2025"), QStringLiteral("31/03/2025"));
+    EXPECT_TRUE(e.log.join(u'\n').contains(QLatin1String("Sono stati annullati n.  3 Movimenti di magazzino")))
+        << e.log.join(u'\n').toStdString();
+    EXPECT_TRUE(e.log.join(u'\n').contains(QLatin1String("Elaborazione terminata")));
+    EXPECT_TRUE(e.stampa.isEmpty());
+    EXPECT_EQ(righeDi("ART2").size(), 3);
+    progressivi("ART2", 32, 320, 20, 200);
+}
+
+TEST_F(Pulizia, AnArticleSubstitutionMovesTheMovementToItsNewKey)
+{
+    const auto e = pulizia(5, {QStringLiteral("option Cambia 3"), QStringLiteral("set Old_Val ART1"),
+                               QStringLiteral("set New_Val ART9")},
+                           QStringLiteral("01/01/2024"), QStringLiteral("31/12/2024"));
+    EXPECT_TRUE(e.log.join(u'\n').contains(QLatin1String("Sono stati variati n.  1 Movimenti di magazzino")))
+        << e.log.join(u'\n').toStdString();
+    EXPECT_TRUE(righeDi("ART1").isEmpty());
+    EXPECT_EQ(righeDi("ART9"), QStringList({QStringLiteral("000006/00006")}));
+    const QStringList righe = stampate(e);
+    ASSERT_EQ(righe.size(), 2);
+    EXPECT_TRUE(righe[1].startsWith(QLatin1String("|001|ART9         |20240601|")));
+}
+
+TEST_F(Pulizia, IndicatorsTakeTheNewValueWhereverTheOldOneMatches)
+{
+    pulizia(5, {QStringLiteral("option Cambia 4"), QStringLiteral("set Old_Val #"), QStringLiteral("set New_Val S"),
+                QStringLiteral("set Deposito_0 003")});
+    for (const QJsonObject& m : dump(8))
+        if (m.value(QStringLiteral("CodDep")).toString() == QLatin1String("003"))
+            EXPECT_EQ(m.value(QStringLiteral("FlagRegistri")).toString(), QStringLiteral("S"));
+}
+
+TEST_F(Pulizia, RefusalsOfTheSelections)
+{
+    const struct {
+        int bottone;
+        QStringList righe;
+        const char* testo;
+    } casi[] = {
+        {3, {QStringLiteral("set Causale2 002")}, "Attenzione, la Causale 2 opera esclusivamente abbinata alla causale 1."},
+        {3, {QStringLiteral("set Causale 002"), QStringLiteral("set Causale2 002")}, "Le due causali non possono essere uguali."},
+        {4, {}, "Attenzione, la Causale è obbligatoria."},
+        {5, {}, "Attenzione, Occorre selezionare un campo da variare."},
+        {5, {QStringLiteral("option Cambia 0"), QStringLiteral("set Old_Val 1"), QStringLiteral("set New_Val 001")},
+         "I due valori non possono essere uguali"},
+        {5, {QStringLiteral("option Cambia 4"), QStringLiteral("set Old_Val S"), QStringLiteral("set New_Val *N")},
+         "I due valori non sono coerenti"},
+    };
+    for (const auto& c : casi) {
+        const auto e = pulizia(c.bottone, c.righe);
+        EXPECT_TRUE(e.log.join(u'\n').contains(QString::fromUtf8(c.testo))) << c.testo << "\n" << e.log.join(u'\n').toStdString();
+        EXPECT_FALSE(e.log.join(u'\n').contains(QLatin1String("Movimenti di magazzino"))) << c.testo;
+    }
+    // A date that is no date stops the run before anything is deleted.
+    const auto e = pulizia(3, {}, QStringLiteral("01/01/2025"), QStringLiteral("31/02/2025"));
+    EXPECT_TRUE(e.log.join(u'\n').contains(QString::fromUtf8("non è valida"))) << e.log.join(u'\n').toStdString();
+    EXPECT_EQ(righeDi("ART2").size(), 6);
+}
+
+TEST_F(Pulizia, AMovementWhoseProgressivesCannotBeCorrectedStaysWithThem)
+{
+    // Another user holds the article's progressives: its movements cannot leave them behind.
+    QProcess altro;
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("CELLARIX_WINDIR"), azienda.cartellaWindows());
+    altro.setProcessEnvironment(env);
+    altro.start(QStringLiteral(CELLARIX_BIN_DIR "/cellarix_bloccante"), QStringList{});
+    const auto risposta = [&altro] {
+        while (!altro.canReadLine())
+            if (!altro.waitForReadyRead(30000))
+                return QByteArray("nessuna risposta");
+        return altro.readLine().trimmed();
+    };
+    ASSERT_EQ(risposta(), "ready 1");
+    rec::Record chiave(rec::RecConart::type);
+    chiave.set(rec::RecConart::CodDep, u"003");
+    chiave.set(rec::RecConart::CodArt, u"ART2");
+    chiave.set(rec::RecConart::ChiaveAgg, u"000000");
+    altro.write("lock 4 " + chiave.image().toHex() + '\n');
+    ASSERT_EQ(risposta(), "1 0");
+
+    const auto e = pulizia(3, {QStringLiteral("set Deposito_0 003")});
+    altro.closeWriteChannel();
+    altro.waitForFinished(30000);
+    const QString log = e.log.join(u'\n');
+    EXPECT_EQ(log.count(QStringLiteral("il movimento resta in archivio")), 2) << log.toStdString();
+    EXPECT_TRUE(log.contains(QLatin1String("Non Ci Sono Movimenti da annullare"))) << log.toStdString();
+    EXPECT_EQ(righeDi("ART2").size(), 6);
+    progressivi("ART2", 50, 500, 20, 200);
+    // The listing names only what was deleted: nothing.
+    EXPECT_TRUE(stampate(e).isEmpty());
 }
 
 }  // namespace

@@ -1,10 +1,16 @@
 // The tool kit's rules that need no window: the year-change offer, the managed-list values and the
 // columns of the clean-up's ordering line.
+#include "VELMTOOL/Articoli.h"
 #include "VELMTOOL/EsaminaMov.h"
 #include "VELMTOOL/Listini.h"
 #include "VELMTOOL/Programma.h"
 #include "shared/records/ArticleRecords.h"
 #include "shared/records/Record.h"
+#include "platform/host/FileHost.h"
+#include "platform/host/RecordManager.h"
+#include "testing/TempCompany.h"
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -75,6 +81,29 @@ TEST(Pulizia, TheOrderingLineCutsLongNumbersToTheirColumn)
     s.Causale = QStringLiteral("002");
     s.Causale2 = QStringLiteral("003");
     EXPECT_EQ(EsaminaMov(0, s).RigaOrdinamento(m.image()).mid(31, 3), QStringLiteral("000"));
+}
+
+}  // namespace
+}  // namespace cellarix::velmtool
+
+namespace cellarix::velmtool {
+namespace {
+
+TEST(Articoli, AdditionalCodesAreFoundByCodeAndByArticle)
+{
+    testing::TempCompany azienda;
+    QFile f(QStringLiteral(CELLARIX_SOURCE_DIR "/VELMTOOL/tests/data/articoli.jsonl"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QString errore;
+    ASSERT_TRUE(azienda.carica(f.readAll(), &errore)) << errore.toStdString();
+    ASSERT_TRUE(host::ApriArchivio(azienda.cartellaArchivi()));
+    host::AperturaFile(0, host::file::CODAGG, 2);
+    EXPECT_TRUE(EsisteCodiceAggiuntivo(0, QStringLiteral("8001234567890")));
+    EXPECT_FALSE(EsisteCodiceAggiuntivo(0, QStringLiteral("800123456789")));
+    EXPECT_FALSE(EsisteCodiceAggiuntivo(0, QStringLiteral("9")));
+    EXPECT_EQ(CodiceAggiuntivoArticolo(0, QStringLiteral("MODEL")).value_or(QString()).trimmed(), QStringLiteral("8001234567890"));
+    EXPECT_FALSE(CodiceAggiuntivoArticolo(0, QStringLiteral("MODE")));
+    host::ChiudiArchivio();
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 
@@ -290,6 +291,156 @@ TEST_F(Pulizia, AMovementWhoseProgressivesCannotBeCorrectedStaysWithThem)
     progressivi("ART2", 50, 500, 20, 200);
     // The listing names only what was deleted: nothing.
     EXPECT_TRUE(stampate(e).isEmpty());
+}
+
+
+// The article window on a model article with managed lists 01 (all managed deposits) and 02 (deposit
+// 002 only) in the company's parameter file, beside a section of another program.
+class Articoli : public Programma {
+protected:
+    void SetUp() override
+    {
+        Programma::SetUp();
+        carica("articoli.jsonl");
+        ASSERT_TRUE(azienda.scriviFile(parametri(), {QStringLiteral("[GESTIONE REGISTRI ACCISE]"),
+                                                     QStringLiteral("001 01  R1  0000000000"),
+                                                     QStringLiteral("[VELMTOOL TABELLA LISTINI GESTITI]"),
+                                                     QStringLiteral("Listino_00=|01| 30,00| 5,00| 0,00|   |2|"),
+                                                     QStringLiteral("Listino_01=|02| 50,00| 0,00| 0,00|002|2|"),
+                                                     QStringLiteral("[VELMTOOL TABELLA DEPOSITI GESTITI]"),
+                                                     QStringLiteral("Deposito00=|001|"), QStringLiteral("Deposito01=|002|")}));
+    }
+
+    QString parametri() const { return azienda.cartellaArchivi() + QStringLiteral("/VE___PRW.TXT"); }
+
+    QJsonObject articolo(const char* codice)
+    {
+        for (const QJsonObject& a : dump(1))
+            if (a.value(QStringLiteral("CodArt")).toString().trimmed() == QLatin1String(codice))
+                return a;
+        return {};
+    }
+
+    // Deposit, list and price of the article's list prices, in key order.
+    QStringList prezzi(const char* codice)
+    {
+        QStringList p;
+        for (const QJsonObject& l : dump(29))
+            if (l.value(QStringLiteral("CodArt")).toString().trimmed() == QLatin1String(codice))
+                p << QStringLiteral("%1 %2 %3 %4")
+                         .arg(l.value(QStringLiteral("DepListino")).toString(), l.value(QStringLiteral("CodListino")).toString())
+                         .arg(l.value(QStringLiteral("PrezzoListino")).toDouble())
+                         .arg(l.value(QStringLiteral("ScontoListino1")).toDouble());
+        return p;
+    }
+
+    QStringList nuovoArticolo(const QStringList& righe)
+    {
+        return QStringList{QStringLiteral("click SceltaLAvoro_0"), QStringLiteral("set Articolo MODEL"),
+                           QStringLiteral("key Articolo Tab")}
+               << righe << QStringLiteral("click Esci") << QStringLiteral("close");
+    }
+};
+
+TEST_F(Articoli, ANewArticleTakesTheModelItsBarcodeAndItsListPrices)
+{
+    const auto e = esegui(nuovoArticolo({QStringLiteral("set NewArtico NEW1"), QStringLiteral("key NewArtico Tab"),
+                                         QStringLiteral("set ArtFor 8009999999999"), QStringLiteral("set CostoStd 10"),
+                                         QStringLiteral("key CostoStd Tab"), QStringLiteral("click Crea")}));
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+    EXPECT_TRUE(e.log.isEmpty()) << e.log.join(u'\n').toStdString();
+
+    const QJsonObject a = articolo("NEW1");
+    ASSERT_FALSE(a.isEmpty());
+    const QJsonObject modello = articolo("MODEL");
+    for (const char* campo : {"DescrArt", "DescrArt2", "UnMisPrinc", "GruppoMerc", "SottogruppoMerc", "CodIvaArt",
+                              "NazioneOrigine", "Capacita", "CodFornitore"})
+        EXPECT_EQ(QJsonDocument(QJsonArray{a.value(QLatin1String(campo))}).toJson(),
+                  QJsonDocument(QJsonArray{modello.value(QLatin1String(campo))}).toJson())
+            << campo;
+    EXPECT_EQ(a.value(QStringLiteral("DescrScontrino")).toString(), QStringLiteral("Rosso modello 0,75"));
+    // The model's progressives and counters are not the new article's: the one-character ones start at "0".
+    EXPECT_EQ(a.value(QStringLiteral("GestioneLotti")).toString(), QStringLiteral("0"));
+    EXPECT_EQ(a.value(QStringLiteral("CostoStandard")).toDouble(), 10);
+    EXPECT_EQ(a.value(QStringLiteral("UltimoCostoAcq")).toDouble(), 10);
+
+    QStringList codici;
+    for (const QJsonObject& c : dump(51))
+        codici << c.value(QStringLiteral("CodAggiuntivo")).toString().trimmed() + u' ' +
+                      c.value(QStringLiteral("TipoCodAgg")).toString() + u' ' +
+                      c.value(QStringLiteral("CodArt")).toString().trimmed();
+    EXPECT_EQ(codici, QStringList({QStringLiteral("8001234567890 05 MODEL"), QStringLiteral("8009999999999 05 NEW1")}));
+    // List 01 on both managed deposits at cost + 30 %, list 02 on its own deposit at cost + 50 %.
+    EXPECT_EQ(prezzi("NEW1"), QStringList({QStringLiteral("001 01 13 5"), QStringLiteral("002 01 13 5"),
+                                           QStringLiteral("002 02 15 0")}));
+}
+
+TEST_F(Articoli, TheSaveRefusesWhatWouldDuplicateOrLackARequiredField)
+{
+    const struct {
+        QStringList righe;
+        const char* testo;
+    } casi[] = {
+        {{QStringLiteral("click Crea")}, "Impossibile ricreare un articolo già esistente !"},
+        {{QStringLiteral("set NewArtico NEW2"), QStringLiteral("click Crea")}, "L'articolo aggiuntivo è già esistente in archivio !"},
+        {{QStringLiteral("set NewArtico NEW3"), QStringLiteral("set ArtFor 3"), QStringLiteral("set UdiM X"),
+          QStringLiteral("key UdiM Backspace"), QStringLiteral("click Crea")},
+         "La 1° unità di misura è obbligatoria"},
+        {{QStringLiteral("set NewArtico NEW4"), QStringLiteral("set ArtFor 4"), QStringLiteral("set Formato 1,2,3"),
+          QStringLiteral("click Crea")},
+         "Il valore 1,2,3 non è un numero."},
+        {{QStringLiteral("set NewArtico NEW5"), QStringLiteral("set ArtFor 5"), QStringLiteral("select TipoCodagg 02"),
+          QStringLiteral("set Fornitore 1"), QStringLiteral("key Fornitore Backspace"), QStringLiteral("click Crea")},
+         "Il fornitore è obbligatorio con il Tipo Codice uguale a '02 - Fornitore'"},
+    };
+    for (const auto& c : casi) {
+        const auto e = esegui(nuovoArticolo(c.righe));
+        EXPECT_TRUE(e.log.join(u'\n').contains(QString::fromUtf8(c.testo))) << c.testo << '\n' << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+    }
+    EXPECT_EQ(dump(1).size(), 4);
+    EXPECT_EQ(dump(51).size(), 1);
+}
+
+TEST_F(Articoli, TheListPriceChangeShowsTheMarkUpAndRewritesThePrices)
+{
+    const auto e = esegui({QStringLiteral("click SceltaLAvoro_1"), QStringLiteral("set Articolo MODEL"),
+                           QStringLiteral("key Articolo Tab"), QStringLiteral("key CostoStd Tab"), QStringLiteral("set PrzLis_0 14"),
+                           QStringLiteral("click Crea"), QStringLiteral("click Esci"),
+                           QStringLiteral("close")});
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+    EXPECT_TRUE(e.log.isEmpty()) << e.log.join(u'\n').toStdString();
+    // List 01 shows price 12 over cost 10 as a mark-up of 20 and takes the price typed on every managed
+    // deposit; leaving the cost prices list 02 at its default mark-up.
+    EXPECT_EQ(prezzi("MODEL"), QStringList({QStringLiteral("001 01 14 5"), QStringLiteral("002 01 14 5"),
+                                            QStringLiteral("002 02 15 0")}))
+        << e.errori.toStdString();
+    EXPECT_EQ(dump(1).size(), 4);
+}
+
+TEST_F(Articoli, TheManagedListsAreWrittenColumnByColumn)
+{
+    const auto e = esegui({QStringLiteral("click SceltaLAvoro_0"), QStringLiteral("click Configura"),
+                           QStringLiteral("set Ricarico_1 12.5"), QStringLiteral("set Listino_2 3"),
+                           QStringLiteral("set Ricarico_2 1000"), QStringLiteral("click Comferma"),
+                           QStringLiteral("set Ricarico_2 -5"), QStringLiteral("set Deposito_2 3"),
+                           QStringLiteral("set Dp_Ges_3 9"), QStringLiteral("click Comferma"), QStringLiteral("click Esci"),
+                           QStringLiteral("close")});
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+    ASSERT_EQ(e.log.size(), 2) << e.log.join(u'\n').toStdString();
+    EXPECT_TRUE(e.log[1].contains(QString::fromUtf8("Il valore 1000 è fuori dai limiti ammessi"))) << e.log[1].toStdString();
+
+    QFile f(parametri());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QStringList atteso = {QStringLiteral("[GESTIONE REGISTRI ACCISE]"), QStringLiteral("001 01  R1  0000000000"),
+                          QStringLiteral("[VELMTOOL TABELLA LISTINI GESTITI]"),
+                          QStringLiteral("Listino_00=|01| 30,00| 5,00| 0,00|   |2|"),
+                          QStringLiteral("Listino_01=|02| 12,50| 0,00| 0,00|002|2|"),
+                          QStringLiteral("Listino_02=|3 | -5,00| 0,00| 0,00|3  |2|")};
+    for (int i = 3; i < 15; ++i)
+        atteso << QStringLiteral("Listino_%1=|  |  0,00| 0,00| 0,00|   |2|").arg(i, 2, 10, QLatin1Char('0'));
+    atteso << QStringLiteral("[VELMTOOL TABELLA DEPOSITI GESTITI]") << QStringLiteral("Deposito00=|001|")
+           << QStringLiteral("Deposito01=|002|") << QStringLiteral("Deposito02=|   |") << QStringLiteral("Deposito03=|9  |");
+    EXPECT_EQ(QString::fromLatin1(f.readAll()), atteso.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
 }
 
 }  // namespace

@@ -443,5 +443,44 @@ TEST_F(Articoli, TheManagedListsAreWrittenColumnByColumn)
     EXPECT_EQ(QString::fromLatin1(f.readAll()), atteso.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
 }
 
+
+TEST_F(Programma, HistoricalValuesAreCreatedChangedAndDeleted)
+{
+    const QStringList apri = {QStringLiteral("answer Yes"), QStringLiteral("click SceltaLAvoro_2")};
+    const auto storico = [this] {
+        QStringList r;
+        for (const QJsonObject& c : dump(5))
+            r << QStringLiteral("%1 %2 %3 %4 %5")
+                     .arg(c.value(QStringLiteral("CodDep")).toString(), c.value(QStringLiteral("CodArt")).toString().trimmed())
+                     .arg(c.value(QStringLiteral("GiacenzaIniziale")).toDouble())
+                     .arg(c.value(QStringLiteral("ValVenduto")).toDouble())
+                     .arg(c.value(QStringLiteral("DataUltVendita")).toInt());
+        return r;
+    };
+    // A new record for the category on deposit 002: written at "Nuovo" without a question.
+    auto e = esegui(apri + QStringList{QStringLiteral("select ComboDepositi 002"), QStringLiteral("set Articolo CAT1"),
+                                       QStringLiteral("key Articolo Tab"), QStringLiteral("set Valore_0 12.5"),
+                                       QStringLiteral("key Valore_0 Tab"), QStringLiteral("click Nuovo"),
+                                       QStringLiteral("click annulla"), QStringLiteral("close")});
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+    EXPECT_EQ(storico(), QStringList({QStringLiteral("001 ART1 5 1234.5 20240315"), QStringLiteral("002 CAT1 12.5 0 0")}));
+
+    // The existing record changed: "Nuovo" asks, Yes saves.
+    e = esegui(apri + QStringList{QStringLiteral("set Articolo ART1"), QStringLiteral("key Articolo Tab"),
+                                  QStringLiteral("set Valore_9 99,9"), QStringLiteral("key Valore_9 Tab"),
+                                  QStringLiteral("answer Yes"), QStringLiteral("click Nuovo"), QStringLiteral("click annulla"),
+                                  QStringLiteral("close")});
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+    EXPECT_TRUE(e.log.join(u'\n').contains(QLatin1String("I dati sono stati modificati."))) << e.log.join(u'\n').toStdString();
+    EXPECT_EQ(storico(), QStringList({QStringLiteral("001 ART1 5 99.9 20240315"), QStringLiteral("002 CAT1 12.5 0 0")}));
+
+    // Another deposit reads the article again: deleting there deletes that deposit's record only.
+    e = esegui(apri + QStringList{QStringLiteral("set Articolo CAT1"), QStringLiteral("key Articolo Tab"),
+                                  QStringLiteral("select ComboDepositi 002"), QStringLiteral("answer Yes"),
+                                  QStringLiteral("click Elimina"), QStringLiteral("click annulla"), QStringLiteral("close")});
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+    EXPECT_EQ(storico(), QStringList({QStringLiteral("001 ART1 5 99.9 20240315")}));
+}
+
 }  // namespace
 }  // namespace cellarix::velmtool

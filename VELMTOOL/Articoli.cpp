@@ -91,6 +91,38 @@ bool EsisteCodiceAggiuntivo(qintptr h, const QString& codice)
     return host::LetturaNextRec32(h, host::file::CODAGG, c.image(), 1) > 0 && c.get(CodAgg::CodAggiuntivo) == cercato;
 }
 
+QStringList RigheCodiciAggiuntivi(qintptr h, const QString& prefisso, const QString& tipo, const QString& fornitore,
+                                  const std::function<void()>& eventi)
+{
+    const bool perFornitore = tipo == QLatin1String("02");
+    const QString forn = perFornitore ? fornitore : QString(6, u' ');
+    rec::Record c(CodAgg::type);
+    c.set(CodAgg::CodAggiuntivo, vb::padCut(prefisso, 25));
+    c.set(CodAgg::TipoCodAgg, tipo);
+    c.set(CodAgg::ClFoCodAgg, forn);
+    c.set(CodAgg::CodArt, QString(13, u' '));
+    QStringList righe;
+    for (int16_t r = host::LetturaGenRec32(h, host::file::CODAGG, 1, c.image()); r > 0;
+         r = host::LetturaNextRec32(h, host::file::CODAGG, c.image(), 1)) {
+        const QString codice = c.get(CodAgg::CodAggiuntivo);
+        if (!codice.startsWith(prefisso))
+            break;
+        if (c.get(CodAgg::TipoCodAgg) == tipo && (!perFornitore || c.get(CodAgg::ClFoCodAgg) == forn)) {
+            QByteArray articolo;
+            rec::Record a(Angart::type);
+            if (LeggiArticolo(h, c.get(CodAgg::CodArt), articolo))
+                a = rec::Record(Angart::type, articolo);
+            QString descr = a.get(Angart::DescrArt);
+            while (descr.endsWith(u' '))
+                descr.chop(1);
+            righe << codice + u' ' + vb::padCut(descr + u' ' + a.get(Angart::DescrArt2), 45) + u' ' + c.get(CodAgg::CodArt);
+        }
+        if (eventi)
+            eventi();
+    }
+    return righe;
+}
+
 namespace {
 
 // Writes a new record or rewrites it, writing it new when it is not there; the lock goes at once.

@@ -5,8 +5,10 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
+#include <functional>
 #include <optional>
 
 namespace cellarix::velmtool {
@@ -26,6 +28,12 @@ std::optional<QString> NomeClienteFornitore(qintptr h, const QString& tipo, cons
 std::optional<QString> CodiceAggiuntivoArticolo(qintptr h, const QString& articolo);
 // True when CODAGG holds the code, whatever its type, supplier or article.
 bool EsisteCodiceAggiuntivo(qintptr h, const QString& codice);
+
+// The lines of the additional codes of type tipo (and, for "02", of that supplier) that begin with
+// prefisso, in code order: the code (25), a blank, the article's two descriptions (45), a blank and
+// the article (13). eventi runs after each record read.
+QStringList RigheCodiciAggiuntivi(qintptr h, const QString& prefisso, const QString& tipo, const QString& fornitore,
+                                  const std::function<void()>& eventi);
 
 // The additional code of an article: written new (nuovo) or rewritten, written new when it is not
 // there. False when the record manager refused it.

@@ -18,6 +18,9 @@
 #include "shared/text/VbText.h"
 
 #include <QComboBox>
+#include <QDialog>
+#include <QFontDatabase>
+#include <QListWidget>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -256,6 +259,7 @@ Form3::Form3(QWidget* parent) : Finestra(parent)
     Campo artFor;
     artFor.suggerimento = QStringLiteral(" Inserire il codice Articolo aggiuntivo (F4 = Lista)");
     artFor.entrata = seleziona(ArtFor);
+    artFor.f4 = [this] { ArtFor_F4(); };
     installaCampo(ArtFor, pannello, artFor);
     Campo catVino;
     catVino.suggerimento = QStringLiteral("Su Cellarix = Categoria vino, altrimenti Articolo alternativo");
@@ -614,6 +618,59 @@ void Form3::CatVino_Uscita()
         return;
     ui::beep();
     avviso(QStringLiteral("codice articolo inesistente !"), Cat_Vino);
+}
+
+void Form3::ArtFor_F4()
+{
+    const QString scelta = ElencoArticoli(ArtFor->text(), vb::Format(numeroOZero(Fornitore->text()), u"000000"));
+    if (!scelta.isEmpty())
+        ArtFor->setText(scelta.left(25));
+    rimettiFuoco(ArtFor);
+}
+
+QString Form3::ElencoArticoli(const QString& prefisso, const QString& fornitore)
+{
+    const QString tipo = programma().TipoCodAgg;
+    if (tipo == QLatin1String("02") && (fornitore.trimmed().isEmpty() || fornitore == QLatin1String("000000"))) {
+        ui::messageBox(QStringLiteral("Si è indicato di utilizzare il codice aggiuntivo di tipo fornitore, ma non è stato "
+                                      "introdotto il codice fornitore. Lista non disponibile !"),
+                       kTitolo, ui::Buttons::OK, ui::Icon::Information);
+        return {};
+    }
+    // Pending events run during the scan; the window is disabled meanwhile, so nothing in it starts
+    // another scan or closes it under the running one.
+    QStringList righe;
+    if (!esegui([&] {
+            ui::Hourglass clessidra;
+            righe = RigheCodiciAggiuntivi(handle(), prefisso, tipo, fornitore, [this] { eventi(); });
+        }))
+        return {};
+    if (righe.isEmpty()) {
+        ui::messageBox(QStringLiteral("Nessun Articolo trovato !"), kTitolo, ui::Buttons::OK, ui::Icon::Critical);
+        return {};
+    }
+    QDialog elenco(this);
+    elenco.setObjectName(QStringLiteral("ElencoArticoli"));
+    elenco.setWindowTitle(QStringLiteral("Codici Aggiuntivi"));
+    auto* Lista = new QListWidget(&elenco);
+    Lista->setObjectName(QStringLiteral("Lista"));
+    Lista->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    Lista->addItems(righe);
+    Lista->setCurrentRow(0);
+    auto* layout = new QVBoxLayout(&elenco);
+    layout->addWidget(Lista);
+    QString scelta;
+    installaTastiLista(
+        &elenco, Lista,
+        [&] {
+            if (Lista->currentItem())
+                scelta = Lista->currentItem()->text();
+            elenco.accept();
+        },
+        [&] { elenco.reject(); });
+    elenco.resize(760, 360);
+    elenco.exec();
+    return scelta;
 }
 
 void Form3::Configura_Click()

@@ -42,6 +42,9 @@ private:
     void Fornitore_F4();
     void CatVino_Uscita();
     void PrL_Entrata(int i, bool prezzo);
+    void ArtFor_F4();
+    // The list of the additional codes beginning with prefisso; the line chosen, or "".
+    QString ElencoArticoli(const QString& prefisso, const QString& fornitore);
     void Configura_Click();
     void Pulisci_Click();
     void depositiRiga(int i, QString& pannello);

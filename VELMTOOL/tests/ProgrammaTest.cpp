@@ -401,6 +401,19 @@ TEST_F(Articoli, TheSaveRefusesWhatWouldDuplicateOrLackARequiredField)
     EXPECT_EQ(dump(51).size(), 1);
 }
 
+TEST_F(Articoli, TheAdditionalCodesListOffersTheCodesOfTheTypeThatBeginWithTheText)
+{
+    const auto e = esegui(nuovoArticolo({QStringLiteral("set NewArtico NEW1"), QStringLiteral("set ArtFor 800"),
+                                         QStringLiteral("key ArtFor F4"), QStringLiteral("key Lista Enter"),
+                                         QStringLiteral("click Crea"), QStringLiteral("set ArtFor 9"),
+                                         QStringLiteral("key ArtFor F4")}));
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+    ASSERT_EQ(e.log.size(), 2) << e.log.join(u'\n').toStdString();
+    // The code chosen is the model's, which the save refuses for the new article.
+    EXPECT_TRUE(e.log[0].endsWith(QString::fromUtf8("L'articolo aggiuntivo è già esistente in archivio !"))) << e.log[0].toStdString();
+    EXPECT_TRUE(e.log[1].endsWith(QLatin1String("Nessun Articolo trovato !"))) << e.log[1].toStdString();
+}
+
 TEST_F(Articoli, TheListPriceChangeShowsTheMarkUpAndRewritesThePrices)
 {
     const auto e = esegui({QStringLiteral("click SceltaLAvoro_1"), QStringLiteral("set Articolo MODEL"),

@@ -457,6 +457,16 @@ TEST_F(Articoli, TheManagedListsAreWrittenColumnByColumn)
 }
 
 
+TEST_F(Programma, TheYearChangeRunsOnlyOnTheLimitTheFieldShows)
+{
+    const auto e = esegui({QStringLiteral("answer Yes"), QStringLiteral("click SceltaLAvoro_6"),
+                           QStringLiteral("set FData 31/02/2025"), QStringLiteral("click CmdOK"),
+                           QStringLiteral("click CmdExit"), QStringLiteral("close")});
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+    EXPECT_TRUE(e.log.join(u'\n').contains(QString::fromUtf8("La data limite non è valida."))) << e.log.join(u'\n').toStdString();
+    EXPECT_EQ(dump(8).size(), 8);
+}
+
 TEST_F(Programma, HistoricalValuesAreCreatedChangedAndDeleted)
 {
     const QStringList apri = {QStringLiteral("answer Yes"), QStringLiteral("click SceltaLAvoro_2")};

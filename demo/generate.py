@@ -75,6 +75,14 @@ RecConart 331 4
     252:8:D:ValScarichiPrec 260:8:D:ProgrLibero1 268:8:D:ProgrLibero2 276:8:D:ProgrLibero3
     284:8:D:ProgrLibero4 292:4:L:ProgrLibero5 296:4:L:ProgrLibero6 300:27:T 328:2:I:CodaRec
     330:1:T:FineRec
+RecConbak 249 5
+    0:1:T:InizioRec 1:3:T:CodDep 4:13:T:CodArt 17:6:T:ChiaveAgg 23:13:T 36:3:T 39:6:T
+    48:4:L:DataUltVendita 52:8:D:GiacenzaIniziale 60:8:D:ValGiacenzaIniziale 68:8:D:FabbisognoProd
+    76:8:D:QtaDaProdurre 84:8:D:QtaInLavorazione 92:8:D:QtaImpegnata 100:8:D:ValImpegnato
+    108:8:D:QtaOrdinata 116:8:D:ValOrdinato 124:8:D:CarichiFornitore 132:8:D:CarichiInterni
+    140:8:D:AltriCarichi 148:8:D:ValCarichi 156:8:D:ScarichiVendita 164:8:D:ScarichiInterni
+    172:8:D:AltriScarichi 180:8:D:ValVenduto 188:8:D 196:8:D:QtaCarichiPrec 204:8:D:ValCarichiPrec
+    212:8:D:QtaScarichiPrec 220:8:D:ValScarichiPrec 228:18:T 246:2:I:CodaRec 248:1:T:FineRec
 RecDeposito 225 14
     0:1:T:InizioRec 1:3:T:CodTabella 4:3:T:CodDeposito 7:7:T:CodiceTabResto 14:1:T 15:20:T:DescrDeposito
     35:35:T:IndirizzoDep 70:25:T:LocalitaDep 95:2:T:ProvinciaDep 97:5:T:CapDep 102:30:T:UltStampaReg
@@ -1886,6 +1894,48 @@ def add_register_categories(w):
     for code, descr in (("R01ROSSE", "Uve rosse vinificate"), ("R01BIANCHE", "Uve bianche vinificate")):
         w.add_art(code, descr, "Registro di vinificazione", GruppoMerc="TV", SottogruppoMerc="R01",
                   UnMisPrinc="LT", UnMisSec="LT", kind="pseudo")
+# ---------------------------------------------------------------------------
+# The tool kit (VELMTOOL): something for its movement clean-up to find, and the historical values
+# of a few articles. Three purchase rows were keyed twice (a duplicate of each, in the same
+# document), and three customers' commitments were entered and reversed the same day (pairs that
+# cancel each other); CONART follows from them as from every movement. CONBAK holds last year's
+# closing progressives of the wines of deposit 000.
+# ---------------------------------------------------------------------------
+def tool_kit_movements(sim):
+    w, rnd = sim.w, random.Random(SEED + 17)
+    purchases = [m for m in w.moves if m["CodCausale"] == "010" and m["CodDep"] == "000"]
+    for m in rnd.sample(purchases, 3):
+        dup = dict(m)
+        w.seq += 1
+        dup["_seq"] = w.seq
+        m["_doc"].rows += 1
+        dup["RigaDocOrig"] = f"{m['_doc'].rows:03d}"
+        w.moves.append(dup)
+    wines = sorted(c for c, a in w.art.items() if a["kind"] == "bottle")
+    for n, p in enumerate(rnd.sample(w.customers, 3)):
+        date = days(BASE, -40 + 7 * n)
+        while not is_workday(date):
+            date = days(date, 1)
+        doc = Doc(w, "I", date)
+        code = rnd.choice(wines)
+        qty = float(rnd.randint(6, 60))
+        price = w.art[code].get("CostoStandard", 0.0)
+        first = sim.move(doc, "000", code, "300", qty, price=price, party=p)
+        sim.move(doc, "000", code, "300", qty, price=price, party=p, storno=True, row=int(first["RigaDocOrig"]))
+
+
+def tool_kit_history(files):
+    year_end = d8(dt.date(BASE.year - 1, 12, 31))
+    for c in files["conart"]:
+        if c["CodDep"] != "000" or not c.get("ScarichiVendita"):
+            continue
+        fields = {k: c[k] for k in ("CodDep", "CodArt", "ChiaveAgg", "GiacenzaIniziale", "ValGiacenzaIniziale",
+                                     "CarichiFornitore", "CarichiInterni", "AltriCarichi", "ValCarichi",
+                                     "ScarichiVendita", "ScarichiInterni", "AltriScarichi", "ValVenduto") if k in c}
+        fields["DataUltVendita"] = int(year_end)
+        files["conbak"].append(make("RecConbak", fields))
+        if len(files["conbak"]) == 6:
+            break
 
 
 def generate(dest):
@@ -1897,7 +1947,9 @@ def generate(dest):
     sim = Sim(w)
     sim.plan()
     sim.run()
+    tool_kit_movements(sim)
     files = records(w)
+    tool_kit_history(files)
     files["ordini"] = build_orders(w)
     files.update(build_listing_tables())
     cellar_operations(w, files, dest)
@@ -2111,6 +2163,8 @@ def cellar_operations(w, files, dest):
 KEYS = {  # file number -> key byte ranges of the image (key 1 first)
     0: [(1, 7), (7, 47)], 1: [(1, 14)], 3: [(1, 8)], 4: [(1, 23)], 8: [(1, 51), (51, 85)],
     14: [(1, 14)], 15: [(1, 14)], 16: [(1, 11)], 17: [(1, 11)], 28: [(1, 3)], 29: [(1, 19), (19, 37), (37, 56)],
+    0: [(1, 7), (7, 47)], 1: [(1, 14)], 3: [(1, 8)], 4: [(1, 23)], 5: [(1, 23)], 8: [(1, 51), (51, 85)],
+    14: [(1, 14)], 15: [(1, 14)], 28: [(1, 3)], 29: [(1, 19), (19, 37), (37, 56)],
     33: [(1, 4)], 51: [(1, 47), (47, 93), (93, 139)], 64: [(1, 7)], 10: [(1, 10)], 55: [(1, 4)],
 }
 KEYS.update(KEYS_CELLAR)

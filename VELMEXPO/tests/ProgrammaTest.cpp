@@ -1,0 +1,140 @@
+// VELMEXPO run offscreen on a small company through the UI script driver: an export per layout
+// written to files compared with reviewed expected files, the marks it leaves in the host records,
+// the documents it refuses, and the dealer forms writing the parameter store.
+#include "shared/codec/Cp1252.h"
+#include "shared/config/Configurazione.h"
+#include "testing/Programma.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QJsonObject>
+
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace cellarix::velmexpo {
+namespace {
+
+const QString kDati = QStringLiteral(CELLARIX_SOURCE_DIR "/VELMEXPO/tests/data/");
+
+class Programma : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(azienda.isValid()) << azienda.errore().toStdString();
+        QFile f(kDati + QStringLiteral("azienda.jsonl"));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        QString errore;
+        ASSERT_TRUE(azienda.carica(f.readAll(), &errore)) << errore.toStdString();
+        ScriviStringaIni(QStringLiteral("Stampa Bolle Cellarix"), QStringLiteral("printer"), QStringLiteral("PDF,PDF,FILE:"),
+                         azienda.cartellaWindows() + QStringLiteral("/VASTRO.INI"));
+        // The export files are named relative to the program's folder of work, the company's root.
+        prima = QDir::currentPath();
+        QDir::setCurrent(azienda.root());
+        QFile b(kDati + QStringLiteral("VE__BREM.TXT"));
+        ASSERT_TRUE(b.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(azienda.scriviFile(store(), QString::fromUtf8(b.readAll()).split(u'\n')));
+    }
+    void TearDown() override { QDir::setCurrent(prima); }
+
+    QString store() const { return azienda.cartellaArchivi() + QStringLiteral("/VE__BREM.TXT"); }
+
+    testing::EsitoProgramma esegui(const QStringList& script)
+    {
+        auto e = testing::EseguiProgramma(QStringLiteral(CELLARIX_BIN_DIR "/VELMEXPO"), azienda, script);
+        EXPECT_FALSE(testing::CorsaMancata(e)) << e.errori.toStdString();
+        return e;
+    }
+
+    // An export of dealer with the script's selections, closing the program after it.
+    testing::EsitoProgramma esporta(const QString& dealer, const QStringList& selezioni)
+    {
+        auto e = esegui(QStringList{QStringLiteral("select F_BREM ") + dealer, QStringLiteral("set Da_Num_Doc 1"),
+                                    QStringLiteral("set A_Num_Doc 999999")}
+                        << selezioni << QStringLiteral("click CmdOK") << QStringLiteral("close"));
+        EXPECT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+        return e;
+    }
+
+    QString file(const QString& nome) const
+    {
+        QFile f(QDir(azienda.root()).filePath(nome));
+        if (!f.open(QIODevice::ReadOnly))
+            return QStringLiteral("<missing>");
+        return cp1252::decode(f.readAll());
+    }
+
+    QList<QJsonObject> dump(int numero)
+    {
+        QString errore;
+        auto r = testing::DumpFile(QStringLiteral(CELLARIX_BIN_DIR "/vastro-data"), azienda, numero, &errore);
+        EXPECT_TRUE(errore.isEmpty()) << errore.toStdString();
+        return r;
+    }
+
+    // Number of each header of a host file (16, 17) with its export mark.
+    QStringList marcati(int numero)
+    {
+        QStringList m;
+        const QString campo = numero == 17 ? QStringLiteral("EsportataFat") : QStringLiteral("EsportataBol");
+        const QString num = numero == 17 ? QStringLiteral("NumFat") : QStringLiteral("NumBol");
+        for (const QJsonObject& o : dump(numero))
+            if (o.value(campo).toString() == QLatin1String("1"))
+                m << o.value(num).toString().trimmed();
+        return m;
+    }
+
+    testing::TempCompany azienda;
+    QString prima;
+};
+
+QString atteso(const char* nome)
+{
+    QFile f(kDati + QLatin1String(nome));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << nome;
+    QString testo = QString::fromUtf8(f.readAll());
+    testo.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+    return testo;
+}
+
+QString box(const QString& testo, const QString& icona = QStringLiteral("information"))
+{
+    QString t = testo;
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\\n"));
+    return QStringLiteral("BOX\tTrasferimento documenti \t") + icona + QStringLiteral("\tOK\t") + t;
+}
+
+TEST_F(Programma, Layout00InvoicesOfThePointsOfSaleMarkedOnceAndAppendedOnRequest)
+{
+    const QStringList selezioni = {QStringLiteral("set Nome_File brem.txt"), QStringLiteral("check Tipo_Fatt_1 1"),
+                                   QStringLiteral("check Tipo_Fatt_3 1")};
+    auto e = esporta(QStringLiteral("BREM"), selezioni);
+    EXPECT_EQ(file(QStringLiteral("brem.txt")), atteso("brem-00.txt"));
+    EXPECT_EQ(marcati(17), (QStringList{QStringLiteral("000001"), QStringLiteral("000002"), QStringLiteral("000004"),
+                                         QStringLiteral("000005")}));
+    EXPECT_EQ(e.log.join(u'\n'), QStringList({QStringLiteral("BEEP"),
+                                              box(QStringLiteral("Non ci sono righe bolle da esportare sul doc. n. 000005")),
+                                              QStringLiteral("BEEP"),
+                                              box(QStringLiteral("Elaborazione terminata. Sono stati Esportati n.  4  Documenti\r\n"
+                                                                 "- Totale bolle esportate: 1\r\n- Totale righe bolle esportate: 5\r\n")),
+                                              QStringLiteral("BEEP"), box(QStringLiteral("Elaborazione terminata"))})
+                                     .join(u'\n'));
+
+    // Again without "Esporta Doc. già esportati": nothing left; the answer No keeps the file.
+    e = esporta(QStringLiteral("BREM"), QStringList{QStringLiteral("answer No")} << selezioni);
+    ASSERT_GE(e.log.size(), 3);
+    EXPECT_EQ(e.log[2], box(QStringLiteral("Non ci sono documenti che soddisfano le selezioni programmate")));
+    EXPECT_EQ(file(QStringLiteral("brem.txt")), atteso("brem-00.txt"));
+
+    // With it, and No again: the documents are appended after the first run's.
+    e = esporta(QStringLiteral("BREM"), QStringList{QStringLiteral("answer No")} << selezioni << QStringLiteral("check RiEsporta 1"));
+    EXPECT_EQ(file(QStringLiteral("brem.txt")), atteso("brem-00.txt") + atteso("brem-00.txt"));
+    EXPECT_TRUE(e.log.join(u'\n').contains(QStringLiteral("(di cui n.  4 già esportati con precedente elaborazione)")));
+}
+
+}  // namespace
+}  // namespace cellarix::velmexpo

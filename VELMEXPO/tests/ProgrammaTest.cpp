@@ -136,5 +136,87 @@ TEST_F(Programma, Layout00InvoicesOfThePointsOfSaleMarkedOnceAndAppendedOnReques
     EXPECT_TRUE(e.log.join(u'\n').contains(QStringLiteral("(di cui n.  4 già esportati con precedente elaborazione)")));
 }
 
+TEST_F(Programma, Layout03HeadersPerDeliveryNoteAndADocumentWhoseNoteIsMissingLeftOut)
+{
+    auto e = esporta(QStringLiteral("OLSIT"), {QStringLiteral("set Nome_File olsit.txt"), QStringLiteral("check Tipo_Fatt_2 1")});
+    EXPECT_EQ(file(QStringLiteral("olsit.txt")), atteso("olsit-03.txt"));
+    // The invoice whose note 88 is missing is named, not counted, not marked, and none of its lines stay.
+    EXPECT_EQ(marcati(17), (QStringList{QStringLiteral("000010"), QStringLiteral("000012")}));
+    EXPECT_TRUE(e.log.contains(box(QStringLiteral("La bolla n.    88 non è presente in archivio, impossibile proseguire"))))
+        << e.log.join(u'\n').toStdString();
+    EXPECT_TRUE(e.log.contains(box(QStringLiteral("Elaborazione terminata. Sono stati Esportati n.  2  Documenti\r\n"
+                                                  "- Totale bolle esportate: 1\r\n- Totale righe bolle esportate: 3\r\n"
+                                                  "- Documenti non esportati: n. 000011\r\n"))))
+        << e.log.join(u'\n').toStdString();
+}
+
+TEST_F(Programma, Layout05EdiRecordsWithTheInvoiceTotals)
+{
+    esporta(QStringLiteral("CALV"), {QStringLiteral("set Nome_File calv.txt"), QStringLiteral("check Tipo_Fatt_2 1"),
+                                     QStringLiteral("set Da_Num_Doc 10"), QStringLiteral("set A_Num_Doc 10")});
+    EXPECT_EQ(file(QStringLiteral("calv.txt")), atteso("calv-05.txt"));
+}
+
+TEST_F(Programma, DeliveryNotesInLayouts01And04And02)
+{
+    esporta(QStringLiteral("PDV"), {QStringLiteral("set Nome_File pdv.txt")});
+    EXPECT_EQ(file(QStringLiteral("pdv.txt")), atteso("pdv-01.txt"));
+    EXPECT_EQ(marcati(16), (QStringList{QStringLiteral("501"), QStringLiteral("502")}));
+    esporta(QStringLiteral("QUEL"), {QStringLiteral("set Nome_File quel.txt"), QStringLiteral("check RiEsporta 1")});
+    EXPECT_EQ(file(QStringLiteral("quel.txt")), atteso("quel-04.txt"));
+    ASSERT_TRUE(QDir(azienda.root()).mkpath(QStringLiteral("exp")));
+    // The first article has no customer code: Yes goes on with the own code.
+    esporta(QStringLiteral("PELM"), {QStringLiteral("check RiEsporta 1"), QStringLiteral("set TDataF 31/12/2026"),
+                                     QStringLiteral("answer Yes")});
+    EXPECT_EQ(file(QStringLiteral("exp/BL00PELM")), atteso("pelm-02.txt"));
+}
+
+TEST_F(Programma, Layout06InvoicesAndCommissionsOfTheZone)
+{
+    ASSERT_TRUE(QDir(azienda.root()).mkpath(QStringLiteral("exp")));
+    esporta(QStringLiteral("TIRV"), {QStringLiteral("check Tipo_Fatt_1 1"), QStringLiteral("check Tipo_Fatt_3 1"),
+                                     QStringLiteral("check Contrassegna 0")});
+    EXPECT_EQ(file(QStringLiteral("exp/T_FATTUR.TXT")), atteso("tirv-t.txt"));
+    EXPECT_EQ(file(QStringLiteral("exp/R_FATTUR.TXT")), atteso("tirv-r.txt"));
+    EXPECT_TRUE(marcati(17).isEmpty());
+    auto e = esporta(QStringLiteral("TIRV"), {QStringLiteral("option Fat_Pro 1")});
+    EXPECT_EQ(file(QStringLiteral("exp/PROVVI.TXT")), atteso("tirv-provvi.txt"));
+    EXPECT_TRUE(e.log.contains(box(QStringLiteral("Elaborazione terminata. Sono stati Esportate n.  1 Provvigioni\r\n"))))
+        << e.log.join(u'\n').toStdString();
+    QStringList marcate;
+    for (const QJsonObject& o : dump(13))
+        if (o.value(QStringLiteral("Marcature")).toString().startsWith(u'1'))
+            marcate << o.value(QStringLiteral("NumDocProvv")).toString() + u'/' + o.value(QStringLiteral("RigaProvv")).toString();
+    EXPECT_EQ(marcate, (QStringList{QStringLiteral("000001/01"), QStringLiteral("000001/03")}));
+}
+
+TEST_F(Programma, RefusalsOfTheOkButton)
+{
+    const struct {
+        QStringList script;
+        QString testo;
+    } casi[] = {
+        {{QStringLiteral("select F_BREM PELM"), QStringLiteral("click CmdOK")}, QStringLiteral("Occorre indicare la data finale.")},
+        {{QStringLiteral("select F_BREM BREM"), QStringLiteral("set Nome_File "), QStringLiteral("click CmdOK")},
+         QStringLiteral("Occorre indicare il nome del file da generare.")},
+        {{QStringLiteral("select F_BREM BREM"), QStringLiteral("click CmdOK")},
+         QStringLiteral("Inserire il numero del primo documento da trattare.")},
+        {{QStringLiteral("select F_BREM BREM"), QStringLiteral("set Da_Num_Doc 11"), QStringLiteral("set A_Num_Doc 10"),
+          QStringLiteral("click CmdOK")},
+         QStringLiteral("Il numero finale deve essere maggiore dell'iniziale")},
+        {{QStringLiteral("select F_BREM CONS"), QStringLiteral("set Da_Num_Doc 1"), QStringLiteral("set A_Num_Doc 9"),
+          QStringLiteral("click CmdOK")},
+         QStringLiteral("Il file exp\\consorzio.txt non esiste. Impossibile Proseguire.")},
+        {{QStringLiteral("select F_BREM BREM"), QStringLiteral("set Nome_File nessuna/brem.txt"), QStringLiteral("set Da_Num_Doc 1"),
+          QStringLiteral("set A_Num_Doc 9"), QStringLiteral("click CmdOK")},
+         QStringLiteral("Il percorso indicato non è corretto. Impossibile proseguire.")},
+    };
+    for (const auto& c : casi) {
+        const auto e = esegui(QStringList(c.script) << QStringLiteral("close"));
+        EXPECT_TRUE(e.log.contains(box(c.testo))) << c.testo.toStdString() << "\n" << e.log.join(u'\n').toStdString();
+    }
+    EXPECT_TRUE(marcati(17).isEmpty());
+}
+
 }  // namespace
 }  // namespace cellarix::velmexpo

@@ -80,6 +80,8 @@ public:
     EsitoRun Ricerca_Fatture(const QString& N_file_t, const QString& N_file_r);
     EsitoRun Ricerca_Bolle();
     EsitoRun Ricerca_Provvigioni(const QString& Nm_fl);
+    // Layout 07: the consortium's file of delivery notes turned into the host's import files.
+    EsitoRun Genera_File_Consorzio(const QString& Nm_file_T, const QString& Nm_file_R);
 
     // Readers of one record by key into the run's buffers.
     QString Zona_Cli(const QString& codclfoc);
@@ -105,6 +107,10 @@ private:
     void Riga_Tirvalle_Fatture();
     QString Riga_Tirvalle_Provvi();
     void Da_Totali_Fattura();
+    bool Ricerca_Bolla(const QString& Alfa_bolla, const QString& Num_Bolla);
+    double Leggi_Listino(QString& ListinoScelto);
+    QString Riga_Di_Testa(const QString& Linea, int Nr);
+    QString Riga_Di_Corpo(const QString& Linea, const QString& cod_art, int Nr);
     void aggiungi(const QString& riga, bool elencata = true);
     void aggiungiR(const QString& riga);
     QString numeroDoc() const;

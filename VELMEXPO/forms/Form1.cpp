@@ -8,6 +8,7 @@
 #include "platform/ui/Ui.h"
 #include "platform/win/Windows.h"
 #include "shared/config/Configurazione.h"
+#include "shared/forms/AlfaDoc.h"
 #include "shared/forms/CampoData.h"
 #include "shared/forms/Controlli.h"
 #include "shared/forms/Convenzioni.h"
@@ -254,11 +255,9 @@ void Form1::costruisci()
         Alfa_Doc->setText(Alfa_Doc->text().trimmed());
         pannello->setCaption(QString());
     };
-    c.uscita = [this] {
-        const QString t = Alfa_Doc->text();
-        Alfa_Doc->setText(t.isEmpty() ? QStringLiteral(" ") : t.right(1).toUpper());
-    };
+    c.uscita = nullptr;
     installaCampo(Alfa_Doc, pannello, c);
+    ApplicaAlfaDoc(Alfa_Doc);
     Campo data;
     data.entrata = [this] {
         if (p_.CodConcessionario.isEmpty()) {
@@ -591,6 +590,7 @@ void Form1::CmdOK_Click()
                 esito = Fat_Pro->checkedId() == 0 ? run.Ricerca_Fatture(primo, secondo) : run.Ricerca_Provvigioni(primo);
                 break;
             case 7:
+                esito = run.Genera_File_Consorzio(primo, secondo);
                 break;
             default:
                 esito = run.Ricerca_Fatture(primo, secondo);

@@ -218,5 +218,69 @@ TEST_F(Programma, RefusalsOfTheOkButton)
     EXPECT_TRUE(marcati(17).isEmpty());
 }
 
+TEST_F(Programma, Layout07ConsortiumFileToTheHostImportFiles)
+{
+    ASSERT_TRUE(QDir(azienda.root()).mkpath(QStringLiteral("exp")));
+    ASSERT_TRUE(QFile::copy(kDati + QStringLiteral("consorzio.txt"), QDir(azienda.root()).filePath(QStringLiteral("exp/consorzio.txt"))));
+    // The first line's "C-" quota has no price; the missing customer and the number too wide for its
+    // field: Yes skips each line.
+    auto e = esporta(QStringLiteral("CONS"), {QStringLiteral("answer OK"), QStringLiteral("answer Yes"), QStringLiteral("answer Yes")});
+    EXPECT_EQ(file(QStringLiteral("exp/DDT.tbo")), atteso("cons-tbo.txt"));
+    EXPECT_EQ(file(QStringLiteral("exp/DDT.rbo")), atteso("cons-rbo.txt"));
+    EXPECT_EQ(e.log.join(u'\n'),
+              QStringList({box(QStringLiteral("Attenzione!! L'articolo <C-RvigBI-075> non ha il prezzo sul listino <01>")),
+                           QStringLiteral("BOX\tAttenzione!\tnone\tYesNo\tDDT n. 7002 - Il Cliente  <999999> non è presente in archivio. "
+                                          "Vuoi Proseguire nella Elaborazione ?\\n(Con <Si> si procede con l'esame del DDT successivo)\\n"
+                                          "(Con <No> si abbandona il lavoro)\\n"),
+                           QStringLiteral("BOX\tAttenzione!\tnone\tYesNo\tDDT n. 000000000000123 - Il valore <000000000000123> supera la "
+                                          "larghezza del campo. Vuoi Proseguire nella Elaborazione ?\\n(Con <Si> si procede con l'esame "
+                                          "del DDT successivo)\\n(Con <No> si abbandona il lavoro)\\n"),
+                           box(QStringLiteral("Attenzione!! L'articolo <C-RvigBI-075> non ha il prezzo sul listino <01>")),
+                           QStringLiteral("BEEP"),
+                           box(QStringLiteral("Elaborazione terminata. Sono state Generate le scritture per n.<4> DDT.\r\n")),
+                           QStringLiteral("BEEP"), box(QStringLiteral("Elaborazione terminata"))})
+                  .join(u'\n'));
+}
+
+TEST_F(Programma, DealerFormsWriteTheStore)
+{
+    // A new dealer of layout 00 with two points of sale, created from the parameters button.
+    auto e = esegui({QStringLiteral("click AltriDati"), QStringLiteral("answer Yes"), QStringLiteral("set Cod_For_Brem nuovo"),
+                     QStringLiteral("set Descr_For Nuovo cliente"), QStringLiteral("set Tracciato 0"),
+                     QStringLiteral("set Nome_File_Generato nuovo.txt"), QStringLiteral("set Cod_Max_Cli_Vastro 0"),
+                     QStringLiteral("set Cod_Cli_Vastro_0 101"), QStringLiteral("set Cod_Cli_Brem_0 77"),
+                     QStringLiteral("set Rag_Soc_Cli_0 Uno"), QStringLiteral("set Cod_Cli_Vastro_1 0"),
+                     QStringLiteral("click CmdOK"), QStringLiteral("close")});
+    EXPECT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString();
+    const QString sez = QStringLiteral("GRUPPO CLIENTI DEL FORNITORE NUOVO");
+    const auto leggi = [&](const char* k) { return LeggiStringaIni(QLatin1String(k), QStringLiteral("?"), sez, store()); };
+    EXPECT_EQ(leggi("Cod_Fornit_Brem"), QStringLiteral("NUOVO|Nuovo cliente"));
+    EXPECT_EQ(leggi("CodiceTracciato"), QStringLiteral("00"));
+    EXPECT_EQ(leggi("Nome_File_Bolle"), QStringLiteral("nuovo.txt"));
+    EXPECT_EQ(leggi("Rif_BollaVastro"), QStringLiteral("Da D.D.T."));
+    EXPECT_EQ(leggi("Cliente_Num_000"), QStringLiteral("000101|00000077|Uno"));
+    EXPECT_EQ(leggi("Cliente_Num_001"), QString());
+    EXPECT_EQ(leggi("Cliente_Num_100"), QString());
+
+    // The fixed records of a layout-05 dealer keep every field at its width.
+    e = esegui({QStringLiteral("click AltriDati"), QStringLiteral("set Cod_For_Brem CALV"), QStringLiteral("key Tracciato Tab"),
+                QStringLiteral("click ParRec"), QStringLiteral("set R_NAS_4 Verona"),
+                QStringLiteral("check Cod_Neg_Fax_Vastro 0"), QStringLiteral("click CmdOK"), QStringLiteral("click CmdOK"),
+                QStringLiteral("close")});
+    EXPECT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString();
+    const auto calv = [&](const char* k) {
+        return LeggiStringaIni(QLatin1String(k), QString(), QStringLiteral("GRUPPO CLIENTI DEL FORNITORE CALV"), store());
+    };
+    const QString nas = QStringLiteral("NAS%1%2%3%4%5").arg(QStringLiteral("IT01234567890"), -17).arg(QStringLiteral("VA"), -3)
+                            .arg(QStringLiteral("Cantina Prova S.r.l."), -70).arg(QStringLiteral("Via delle Vigne 1"), -70)
+                            .arg(QStringLiteral("Verona"), -35);
+    // The profile read drops trailing blanks: the stored line holds them.
+    QFile f(store());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromLatin1(f.readAll()).contains(QStringLiteral("Record_NAS=") + nas.leftJustified(394) + QStringLiteral("\r\n")));
+    EXPECT_EQ(calv("Cod_Neg_Fax"), QStringLiteral("0"));
+    EXPECT_EQ(calv("CodiceTracciato"), QStringLiteral("05"));
+}
+
 }  // namespace
 }  // namespace cellarix::velmexpo

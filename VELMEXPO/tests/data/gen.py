@@ -63,6 +63,25 @@ def provv(agente, data, num, cli, importo, rate):
         out.append(dict(type="RecProvvG", RigaProvv="%02d"%n, DataMaturazione=scad, Provvigione=prov, FlagMaturazione=mat, Marcature=marc, **g))
 provv("AG0001","20260110","000001","000101",100,[("20260210",5,"1",""),("20260310",5,"0",""),("20260410",2.5,"1","1")])
 provv("AG0002","20260115","000002","000999",50,[("20260215",1.25,"1","")])
+# Consortium articles (layout 07) and the quota price list
+for p,d in [("F-","Quota vino"),("A-","Quota A"),("C-","Quota C")]:
+    out.append(dict(type="RecAngart", CodArt=p+"RvigBI-075", DescrArt=d, DescrArt2="Vigna BI", UnMisPrinc="PZ", CodIvaArt="22", ContropRicavi="5801001"))
+for p,prezzo in [("A-",0.5),("C-",0)]:
+    out.append(dict(type="RecListino", DepListino="000", CodArt=p+"RvigBI-075", CodListino="01", PrezzoListino=prezzo))
+for r in out:
+    if r.get("type")=="RecClifor" and r["CodClienteAna"]=="000101":
+        r["CodPagamento"]="R30"; r["ListinoCli"]="02"
+def riga_consorzio(data,num,cli,descr,qta,prezzo,prod,parte,formato):
+    c=[" "]*240
+    def put(pos,v):
+        for i,ch in enumerate(v): c[pos-1+i]=ch
+    put(1,data);put(14,num);put(35,cli);put(48,descr);put(175,qta);put(186,prezzo);put(197,prod);put(230,parte);put(233,formato)
+    return "".join(c).rstrip()
+cons=[riga_consorzio("05/03/2026","7001","101","Vino della Vigna alta","12,5","3,2","R123","BI","0,75"),
+      riga_consorzio("06/03/2026","7002","999999","Vigna","1","1","R123","BI","0,75"),
+      riga_consorzio("07/03/2026","000000000000123","101","Vigna","1","1","R123","BI","0,75"),
+      riga_consorzio("08/03/2026","7003","101","vigna riserva","2","1,5","R123","BI","0,75")]
+open("consorzio.txt","w").write("\r\n".join(cons)+"\r\n")
 for r in out:
     for k in [k for k,v in r.items() if v is None]: del r[k]
 open("azienda.jsonl","w").write("\n".join(json.dumps(r) for r in out)+"\n")

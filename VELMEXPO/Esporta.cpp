@@ -730,8 +730,11 @@ QString Esportazione::riepilogo(int32_t esportati, int32_t riesportati, bool pro
 
 namespace {
 
+// The user gave up a run after a write error he was told of.
+struct Annullato {};
+
 // Puts a file in place, asking again after a protected or full disk until it is written or the user
-// gives up (which throws the error on).
+// gives up.
 void metti(FileExport& f)
 {
     for (;;) {
@@ -747,7 +750,7 @@ void metti(FileExport& f)
             else
                 throw;
             if (ui::messageBox(testo, kTitolo, ui::Buttons::OKCancel, ui::Icon::Information) != ui::Answer::OK)
-                throw;
+                throw Annullato{};
         }
     }
 }
@@ -775,6 +778,7 @@ EsitoRun Esportazione::fine(const QString&, std::exception_ptr errore)
     host::AnnullaTransazione(h_);
     try {
         std::rethrow_exception(errore);
+    } catch (const Annullato&) {
     } catch (const ErroreEsecuzione& e) {
         if (e.numero() == 76) {
             informa(QStringLiteral("Il percorso indicato non è corretto. Impossibile proseguire."));

@@ -282,5 +282,38 @@ TEST_F(Programma, DealerFormsWriteTheStore)
     EXPECT_EQ(calv("CodiceTracciato"), QStringLiteral("05"));
 }
 
+TEST_F(Programma, AFileThatCannotBeWrittenLeavesNothingMarked)
+{
+    // A folder where no file can be made: the run asks again, Cancel ends it with nothing marked.
+    auto e = esporta(QStringLiteral("BREM"), {QStringLiteral("set Nome_File /proc/brem.txt"), QStringLiteral("check Tipo_Fatt_1 1"),
+                                              QStringLiteral("answer OK"), QStringLiteral("answer OK"),
+                                              QStringLiteral("answer Cancel")});
+    EXPECT_EQ(e.log.mid(1, 3), (QStringList{box(QStringLiteral("Non ci sono righe bolle da esportare sul doc. n. 000005")),
+                                            QStringLiteral("BOX\tTrasferimento documenti \tinformation\tOKCancel\t"
+                                                           "Il disco è protetto da scrittura. Rimuovere la protezione"),
+                                            QStringLiteral("BOX\tTrasferimento documenti \tinformation\tOKCancel\t"
+                                                           "Il disco è protetto da scrittura. Rimuovere la protezione")}))
+        << e.log.join(u'\n').toStdString();
+    EXPECT_TRUE(marcati(17).isEmpty());
+}
+
+TEST_F(Programma, StartUpWritesItsMenuEntryAndTheLibraryProfileOnce)
+{
+    const QString vasopen = azienda.cartellaWindows() + QStringLiteral("/VASOPEN.INI");
+    for (int volta = 0; volta < 2; ++volta) {
+        const auto e = esegui({QStringLiteral("close")});
+        EXPECT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString();
+    }
+    QFile f(vasopen);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("[AMBIENTE]\r\nCarica Librerie=SI\r\nCarica Librerie 32=SI\r\nInizializza Gestore=SI\r\n"
+                                      "Deinizializza Gestore=SI\r\nFiglio di Vastro=NO\r\nEsegui Reset=NO\r\n"));
+    QFile ini(azienda.cartellaWindows() + QStringLiteral("/VASTRO.INI"));
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    const QString testo = QString::fromLatin1(ini.readAll());
+    EXPECT_EQ(testo.count(QStringLiteral("VoceMenu=Export Documenti di Vendita")), 1);
+    EXPECT_TRUE(testo.contains(QStringLiteral("Gruppo=Ruvi")));
+}
+
 }  // namespace
 }  // namespace cellarix::velmexpo

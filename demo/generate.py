@@ -176,7 +176,23 @@ RecCodAgg 201 51
     0:1:T:InizioRec 1:25:T:CodAggiuntivo 26:2:T:TipoCodAgg 28:6:T:ClFoCodAgg 34:13:T:CodArt
     47:13:T:CodArt2 60:2:T:TipoCodAgg2 62:6:T:ClFoCodAgg2 68:25:T:CodAggiuntivo2 93:2:T:TipoCodAgg3
     95:6:T:ClFoCodAgg3 101:25:T:CodAggiuntivo3 126:13:T:CodArt3 140:8:D:QtaCodAgg 148:5:T:CodSelezione
-    153:1:T:FlagPrezzoPeso 154:44:T 198:2:I:CodaRec 200:1:T:FineRec"""
+    153:1:T:FlagPrezzoPeso 154:44:T 198:2:I:CodaRec 200:1:T:FineRec
+RecTBolle 513 16
+    0:1:T:InizioRec 1:3:T:DepBol 4:1:T:SerieBol 5:6:T:NumBol 11:1:T:TipoDocBol 16:6:T:ClienteBol
+    32:3:T:DepDocBol 41:3:T:CausaleBol 44:4:L:DataBol 200:6:T:DestDiversaBol 316:1:T:EsportataBol
+    510:2:I:CodaRec 512:1:T:FineRec
+RecTFattu 1383 17
+    0:1:T:InizioRec 1:1:T:RegIvaFat 2:2:T 4:1:T:SerieFat 5:6:T:NumFat 11:1:T:TipoDocFat 12:4:L:DataFat
+    18:3:T:CausaleFat 21:3:T:DepDocFat 30:6:T:ClienteFat 60:3:T:PagamentoFat 81:2:T:ZonaFat
+    176:10:I*:CodIvaFat 188:40:D*:ImponibileFat 228:40:D*:ImpostaFat 268:8:D:TotaleA 276:8:D:TotaleB
+    284:8:D:TotaleC 348:100:L*:ScadenzeFat 936:1:T:EsportataFat 1380:2:I:CodaRec 1382:1:T:FineRec
+RecProvvT 105 13
+    0:1:T:InizioRec 1:1:T:TipoRecProvv 2:6:T:AgenteProvv 8:8:T:DataDocProvv 17:1:T:SerieDocProvv
+    18:6:T:NumDocProvv 27:2:T 43:6:T:ClienteProvv 52:8:D:ImportoDoc 102:2:I:CodaRec 104:1:T:FineRec
+RecProvvG 103 13
+    0:1:T:InizioRec 1:1:T:TipoRecProvv 2:6:T:AgenteProvv 8:8:T:DataDocProvv 17:1:T:SerieDocProvv
+    18:6:T:NumDocProvv 27:2:T:RigaProvv 35:8:T:DataMaturazione 52:8:D:Provvigione 69:1:T:FlagMaturazione
+    70:29:T:Marcature 100:2:I:CodaRec 102:1:T:FineRec"""
 
 
 class Field:
@@ -187,7 +203,7 @@ class Field:
         if kind.startswith("T") and len(kind) > 1:
             self.elem = int(kind[1:])
         elif kind.endswith("*"):
-            self.elem = 8 if kind[0] == "D" else 4
+            self.elem = {"D": 8, "I": 2}.get(kind[0], 4)
         else:
             self.elem = None
         self.count = width // self.elem if self.elem else 1
@@ -1871,8 +1887,63 @@ def generate(dest):
     trade_register_records(files)
     tax_stamp_register_records(files)
     excise_register_records(files)
+    export_documents(files)
     write(files, dest)
     write_assignments(build_assignments(files), dest)
+
+
+# ---------------------------------------------------------------------------
+# Document export (VELMEXPO): the first sales documents of 2026 in deposit "000"
+# become three immediate invoices (register "01") and three delivery notes with
+# their headers; their rows are numbered from "000", as the export reads them.
+# The dealers are in VE__BREM.TXT (written beside the records, copied by
+# scripts/demo into the archive folder); two agents' commissions accrue.
+# ---------------------------------------------------------------------------
+EXPORT_INVOICES = 3
+EXPORT_NOTES = 3
+
+
+def export_documents(files):
+    docs = defaultdict(list)
+    for m in files["movmag"]:
+        if (m["CodCausale"] == "050" and m["CodDep"] == "000" and m["StornoMov"] == "0"
+                and m["DataDocOrig"] >= "20260101"):
+            docs[(m["DataDocOrig"], m["TipoDocOrig"], m["NumDocOrig"])].append(m)
+    # documents whose rows are all of the same customer, without a reversal among them
+    chosen = [k for k in sorted(docs) if len({m["CodClFo"] for m in docs[k]}) == 1]
+    chosen = chosen[:EXPORT_INVOICES + EXPORT_NOTES]
+    clifor = {r["CodClienteAna"]: r for r in files["clifor"] if r["TipoClFo"] == "C"}
+    tfattu, tbolle = files["tfattu"], files["tbolle"]
+    for i, key in enumerate(chosen):
+        rows = sorted(docs[key], key=lambda m: m["RigaDocOrig"])
+        for n, m in enumerate(rows):
+            m["RigaDocOrig"] = f"{n:03d}"
+        date, series, number = key
+        customer = f"{rows[0]['CodClFo']:06d}"
+        total = r2(sum(m["ValoreMov"] for m in rows))
+        if i < EXPORT_INVOICES:
+            for m in rows:
+                m.update(DepDocOrig="101", TipoDocOrig=" ", SerieDocOrig="F")
+            vat = r2(total * 0.22)
+            tfattu.append(make("RecTFattu", dict(
+                RegIvaFat="1", SerieFat=" ", NumFat=number, TipoDocFat="0", DataFat=int(date),
+                CausaleFat="050", DepDocFat="000", ClienteFat=customer,
+                PagamentoFat=clifor[customer].get("CodPagamento", ""), ZonaFat=clifor[customer].get("ZonaCli", ""),
+                CodIvaFat=[22, 0, 0, 0, 0], ImponibileFat=[total, 0, 0, 0, 0], ImpostaFat=[vat, 0, 0, 0, 0],
+                TotaleA=r2(total + vat), TotaleB=vat, TotaleC=total)))
+        else:
+            tbolle.append(make("RecTBolle", dict(
+                DepBol="000", SerieBol=series, NumBol=number, TipoDocBol=" ", ClienteBol=customer,
+                DepDocBol="000", CausaleBol="050", DataBol=int(date))))
+    provv = files["provvigioni"]
+    for agent, customer, date, number, amount, rates in (
+            ("000901", "000002", "20260115", "000101", 1200.0, (("20260215", 36.0, "1"), ("20260315", 36.0, "0"))),
+            ("000902", "000003", "20260120", "000102", 800.0, (("20260220", 24.0, "1"),))):
+        base = dict(AgenteProvv=agent, DataDocProvv=date, SerieDocProvv=" ", NumDocProvv=number)
+        provv.append(make("RecProvvT", dict(TipoRecProvv="T", ClienteProvv=customer, ImportoDoc=amount, **base)))
+        for n, (due, commission, accrued) in enumerate(rates, 1):
+            provv.append(make("RecProvvG", dict(TipoRecProvv="G", RigaProvv=f"{n:02d}", DataMaturazione=due,
+                                                Provvigione=commission, FlagMaturazione=accrued, **base)))
 
 
 # ---------------------------------------------------------------------------
@@ -1882,6 +1953,7 @@ KEYS = {  # file number -> key byte ranges of the image (key 1 first)
     0: [(1, 7), (7, 47)], 1: [(1, 14)], 3: [(1, 8)], 4: [(1, 23)], 8: [(1, 51), (51, 85)],
     14: [(1, 14)], 15: [(1, 14)], 28: [(1, 3)], 29: [(1, 19), (19, 37), (37, 56)],
     33: [(1, 4)], 51: [(1, 47), (47, 93), (93, 139)], 64: [(1, 7)], 10: [(1, 10)], 55: [(1, 4)],
+    13: [(1, 29)], 16: [(1, 11)], 17: [(1, 11)],
 }
 
 

@@ -1,6 +1,7 @@
 // VELMCOMM run offscreen on a small company, the host's journal entry simulated by the control's
 // script lines: the grids of a saved entry, what OK and "Fine" write (the commission file dumped by
 // the data tool before and after), an entry saved while a grid is open, and the start-up refusal.
+#include "VELMCOMM/tests/Azienda.h"
 #include "testing/Programma.h"
 
 #include <gtest/gtest.h>
@@ -23,11 +24,9 @@ class Programma : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(azienda.isValid()) << azienda.errore().toStdString();
-        QFile f(QStringLiteral(CELLARIX_SOURCE_DIR "/VELMCOMM/tests/data/azienda.jsonl"));
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        QString errore;
-        ASSERT_TRUE(azienda.carica(f.readAll(), &errore)) << errore.toStdString();
+        caricaAzienda(azienda);
+        if (HasFatalFailure())
+            return;
         prima = provvigioni();
         ASSERT_EQ(prima.size(), 8);
     }

@@ -5,6 +5,7 @@
 #include "platform/host/RecordManager.h"
 #include "platform/ui/UiRecorder.h"
 #include "shared/records/Records.h"
+#include "VELMCOMM/tests/Azienda.h"
 #include "testing/TempCompany.h"
 
 #include <gtest/gtest.h>
@@ -23,11 +24,9 @@ class Provvigioni : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(azienda.isValid()) << azienda.errore().toStdString();
-        QFile f(QStringLiteral(CELLARIX_SOURCE_DIR "/VELMCOMM/tests/data/azienda.jsonl"));
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        QString errore;
-        ASSERT_TRUE(azienda.carica(f.readAll(), &errore)) << errore.toStdString();
+        caricaAzienda(azienda);
+        if (HasFatalFailure())
+            return;
         s.handle = 0x4331;
         ASSERT_TRUE(ApriFiles(s));
     }

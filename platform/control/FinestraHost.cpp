@@ -14,6 +14,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <limits>
+
 namespace cellarix::control {
 
 DescrizioneHost documentoMagazzino()
@@ -191,26 +193,22 @@ std::pair<QString, QString> parola(const QString& riga)
 void registraComandiScript(Vasocx32& controllo)
 {
     QPointer<Vasocx32> c(&controllo);
-    ui::addScriptVerb(QStringLiteral("field"), [c](const QString& resto) -> QString {
-        const auto [id, testo] = parola(resto);
-        bool ok = false;
-        const int numero = id.toInt(&ok);
-        if (!ok || numero < 0)
-            return QStringLiteral("field takes a control id and a text");
-        if (c)
-            c->impostaCampo(numero, testoScript(testo));
-        return {};
-    });
-    ui::addScriptVerb(QStringLiteral("row"), [c](const QString& resto) -> QString {
-        const auto [indice, testo] = parola(resto);
-        bool ok = false;
-        const int numero = indice.toInt(&ok);
-        if (!ok || numero < 0 || numero > 32767)
-            return QStringLiteral("row takes a row index and a text");
-        if (c)
-            c->impostaRiga(numero, testoScript(testo));
-        return {};
-    });
+    // `field ID TEXT` and `row INDEX TEXT`: a number, then the text.
+    const auto numeroETesto = [c](const char* verbo, const char* cosa, int massimo,
+                                  void (Vasocx32::*imposta)(int, const QString&)) {
+        ui::addScriptVerb(QLatin1String(verbo), [=](const QString& resto) -> QString {
+            const auto [parola1, testo] = parola(resto);
+            bool ok = false;
+            const int numero = parola1.toInt(&ok);
+            if (!ok || numero < 0 || numero > massimo)
+                return QStringLiteral("%1 takes %2 and a text").arg(QLatin1String(verbo), QLatin1String(cosa));
+            if (c)
+                (c.data()->*imposta)(numero, testoScript(testo));
+            return {};
+        });
+    };
+    numeroETesto("field", "a control id", std::numeric_limits<int>::max(), &Vasocx32::impostaCampo);
+    numeroETesto("row", "a row index", 32767, &Vasocx32::impostaRiga);
     ui::addScriptVerb(QStringLiteral("event"), [c](const QString& resto) -> QString {
         const auto [evento, dopo] = parola(resto);
         bool ok = false;

@@ -63,10 +63,10 @@ Maturapr::Maturapr(Stato& stato, QWidget* parent) : QDialog(parent), s_(stato)
     setWindowTitle(QStringLiteral("Lista Provvigioni Cliente"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(7110 / kPixel, 7380 / kPixel - 30);
-    QFont bold = font();
-    bold.setBold(true);
-    setFont(bold);
 
+    // The frames' captions, the codes and names bold, as the form shows them.
+    QFont grassetto = font();
+    grassetto.setBold(true);
     Frame1 = new QGroupBox(QStringLiteral("Cliente"), this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
     Frame1->setGeometry(posto(120, 120, 6855, 615));
@@ -84,6 +84,8 @@ Maturapr::Maturapr(Stato& stato, QWidget* parent) : QDialog(parent), s_(stato)
     AnaCom_1->setGeometry(posto(120, 240, 1215, 285));
     AnaCom_1->setEnabled(false);
     RagSoc_1 = etichetta(Frame2, "RagSoc_1", QString(), posto(1560, 240, 5055, 255), true);
+    for (QWidget* w : std::initializer_list<QWidget*>{Frame1, Frame2, AnaCom_0, AnaCom_1, RagSoc_0, RagSoc_1})
+        w->setFont(grassetto);
 
     Frame3 = new QGroupBox(QStringLiteral("Filtro per data scadenza"), this);
     Frame3->setObjectName(QStringLiteral("Frame3"));
@@ -112,6 +114,10 @@ Maturapr::Maturapr(Stato& stato, QWidget* parent) : QDialog(parent), s_(stato)
     Grid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     Grid1->setSelectionMode(QAbstractItemView::SingleSelection);
     Grid1->verticalHeader()->setVisible(false);
+    QFont carattereGriglia = Grid1->font();
+    carattereGriglia.setPointSizeF(carattereGriglia.pointSizeF() - 1);
+    Grid1->setFont(carattereGriglia);
+    Grid1->verticalHeader()->setDefaultSectionSize(QFontMetrics(carattereGriglia).height() + 6);
 
     NCli = etichetta(this, "NCli", QString(), posto(120, 6360, 3135, 255));
     OK = new QPushButton(QStringLiteral("&OK"), this);
@@ -172,6 +178,7 @@ void Maturapr::InizializzaGriglia()
         Grid1->setHorizontalHeaderItem(c, new QTableWidgetItem(QLatin1String(colonne[c].titolo)));
         Grid1->setColumnWidth(c, colonne[c].larghezza / kPixel);
     }
+    Grid1->horizontalHeader()->setMinimumSectionSize(20);
     Grid1->setCurrentCell(-1, -1);
 }
 
@@ -188,6 +195,12 @@ void Maturapr::MettiRigheSuGriglia()
                 cella->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             Grid1->setItem(riga, c, cella);
         }
+    }
+    // The widths are the form's; a wider screen font widens a column to what it holds.
+    for (int c = 0; c < 8; ++c) {
+        const int larghezza = Grid1->columnWidth(c);
+        Grid1->resizeColumnToContents(c);
+        Grid1->setColumnWidth(c, std::max(larghezza, Grid1->columnWidth(c)));
     }
     Grid1->setCurrentCell(-1, -1);
     Tot_Righe->setText(QStringLiteral("Righe ") + vb::Str(s_.RigheMostrate) + QStringLiteral(" su") + vb::Str(s_.NumRighe));

@@ -86,6 +86,12 @@ FinestraHost::FinestraHost(Vasocx32& controllo, DescrizioneHost descrizione, QWi
         layout->addWidget(TestoRiga);
         connect(Corpo, &QTableWidget::currentCellChanged, this, [this](int riga) {
             TestoRiga->setText(riga >= 0 ? controllo_.righe().value(riga) : QString());
+            controllo_.impostaRigaCorrente(riga);
+        });
+        // The add-on positions the body as the user would.
+        connect(&controllo_, &Vasocx32::rigaCorrenteCambiata, this, [this](int riga) {
+            if (Corpo->currentRow() != riga)
+                Corpo->setCurrentCell(riga, 0);
         });
         connect(&controllo_, &Vasocx32::corpoCambiato, this, &FinestraHost::aggiornaCorpo);
         pulsanti->addWidget(pulsante("CmdConferma", QStringLiteral("&Conferma riga"), [this] {
@@ -125,7 +131,7 @@ FinestraHost::FinestraHost(Vasocx32& controllo, DescrizioneHost descrizione, QWi
 
 int FinestraHost::rigaScelta() const
 {
-    return Corpo ? Corpo->currentRow() : -1;
+    return Corpo && controllo_.rigaCorrente() < Corpo->rowCount() ? controllo_.rigaCorrente() : -1;
 }
 
 void FinestraHost::aggiornaCorpo()
@@ -139,6 +145,8 @@ void FinestraHost::aggiornaCorpo()
         testo.replace(QLatin1Char('\t'), QLatin1Char(' '));
         Corpo->setItem(i, 0, new QTableWidgetItem(testo));
     }
+    if (controllo_.rigaCorrente() >= 0 && controllo_.rigaCorrente() < Corpo->rowCount())
+        Corpo->setCurrentCell(controllo_.rigaCorrente(), 0);
 }
 
 void FinestraHost::solleva(int numero, const QStringList& argomenti)

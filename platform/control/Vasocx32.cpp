@@ -53,8 +53,16 @@ bool Vasocx32::PosizionaRiga(int16_t indice)
     registra(QStringLiteral("POSITION\t%1").arg(indice));
     if (indice < 0)
         return false;
-    corrente_ = indice;
+    impostaRigaCorrente(indice);
     return true;
+}
+
+void Vasocx32::impostaRigaCorrente(int indice)
+{
+    if (indice == corrente_)
+        return;
+    corrente_ = indice;
+    Q_EMIT rigaCorrenteCambiata(indice);
 }
 
 bool Vasocx32::ScriviRiga(const QString& testo, int16_t indice)

@@ -49,6 +49,8 @@ public:
     // Sets a body row as the user typed it (no member call, nothing logged).
     void impostaRiga(int indice, const QString& testo);
     void eliminaRiga(int indice);
+    // The row the user chose in the host's body (nothing logged).
+    void impostaRigaCorrente(int indice);
     void impostaCampo(int id, const QString& testo);
     QString campo(int id) const { return campi_.value(id); }
     QMap<int, QString> campi() const { return campi_; }
@@ -88,6 +90,7 @@ Q_SIGNALS:
     // For the host's window: the body changed; the session is over (event 10 raised, or the add-on
     // ended on its own).
     void corpoCambiato();
+    void rigaCorrenteCambiata(int indice);
     void sessioneFinita();
 
 private:

@@ -228,3 +228,46 @@ TEST(ScriptVerbs, MalformedLinesAndTheHostWindowsCloseEndTheRun)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FinestraHost, ItsButtonsRaiseTheEventsInTheHostsOrder)
+{
+    const Corsa corsa = eseguiSonda({
+        QStringLiteral("event 9"),
+        QStringLiteral("set Causale V01"),
+        QStringLiteral("set TestoRiga prima riga"),
+        QStringLiteral("click CmdConferma"),
+        QStringLiteral("set TestoRiga cambiata"),
+        QStringLiteral("click CmdVaria"),
+        QStringLiteral("click CmdElimina"),
+        QStringLiteral("click CmdSalva"),
+        QStringLiteral("click CmdChiudi"),
+    });
+    const QString d = QString::number(kFinestraDocumento), r = QString::number(kFinestraRiga);
+    EXPECT_EQ(corsa.stato, 0) << corsa.log.join(u'\n').toStdString();
+    EXPECT_EQ(corsa.log, (QStringList{
+                             QStringLiteral("E9\t") + d,
+                             // A new row: 16 (the add-on's text becomes the row), then 22 with the row.
+                             QStringLiteral("E16\t%1\t0\tprima riga\t192:3:V01\t225:0:\t999:0:").arg(r),
+                             QStringLiteral("RETURN\t16\t0\tPRIMA RIGA"),
+                             QStringLiteral("E22\t%1\t0\tPRIMA RIGA").arg(r),
+                             QStringLiteral("POSITION\t0"),
+                             QStringLiteral("ROW\t3\tchiusura"),
+                             QStringLiteral("ROW\t3\triscritta"),
+                             QStringLiteral("READ\t3"),
+                             QStringLiteral("READ\t1"),
+                             QStringLiteral("READ\t0"),
+                             QStringLiteral("READBACK\triscritta\t\tPRIMA RIGA"),
+                             // The row the add-on positioned is the current one: changed, then removed.
+                             QStringLiteral("E18\t%1\t0\tcambiata").arg(r),
+                             QStringLiteral("RETURN\t18\t0\tcambiata\\tok"),
+                             QStringLiteral("E23\t%1\t0\tcambiata\\tok").arg(r),
+                             QStringLiteral("E17\t%1\t0\t").arg(r),
+                             QStringLiteral("E24\t%1\t0\tcambiata\\tok").arg(r),
+                             QStringLiteral("E14\t0\t0"),
+                             QStringLiteral("E10\t") + d,
+                         }));
+}
+
+}  // namespace

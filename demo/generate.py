@@ -167,6 +167,21 @@ RecCaucon 217 10
     0:1:T:InizioRec 1:1:T 2:2:T 4:2:T 6:3:T 9:1:T 10:25:T:DescrConto 35:1:T 36:1:T 37:1:T 38:1:T
     39:1:T 40:1:T 41:1:T 42:1:T 43:1:T 44:1:T 45:20:T4 65:5:T1 70:7:T 77:1:T 78:1:T 79:1:T 80:1:T
     81:133:T 214:2:I:CodaRec 216:1:T:FineRec
+RecCausaleCont 217 10
+    0:1:T:InizioRec 1:1:T:TipoRecCaus 2:2:T:CodCausaleCont 4:5:T 9:1:T 10:20:T 140:1:T:FlagProvv
+    214:2:I:CodaRec 216:1:T:FineRec
+RecRigaPrimaNota 309 11
+    0:1:T:InizioRec 1:8:T:DataRegPN 9:5:T:NumRegPN 14:1:T 15:3:T:RigaPN 18:1:T:SegnoPN 19:7:T
+    26:1:T:TipoContoPN 27:6:T:ContoPN 76:2:T:CausaleContPN 306:2:I:CodaRec 308:1:T:FineRec
+RecProvvT 105 13
+    0:1:T:InizioRec 1:1:T:TipoRecProvv 2:6:T:AgenteProvv 8:8:T:DataDocProvv 16:1:T 17:1:T:SerieDocProvv
+    18:6:T:NumDocProvv 24:1:T 25:2:T 27:2:T 29:6:T 35:8:T 43:6:T:ClienteProvv 52:8:D:ImportoDoc 102:2:I:CodaRec
+    104:1:T:FineRec
+RecProvvG 103 13
+    0:1:T:InizioRec 1:1:T:TipoRecProvv 2:6:T:AgenteProvv 8:8:T:DataDocProvv 16:1:T 17:1:T:SerieDocProvv
+    18:6:T:NumDocProvv 24:1:T 25:2:T 27:2:T:RigaProvv 29:6:T 35:8:T:DataMaturazione
+    44:8:D:ImponibileProvv 52:8:D:Provvigione 60:2:T:TipoPagProvv 62:1:T 63:5:T 68:1:T:FlagSTProvv
+    69:1:T:FlagMaturazione 70:29:T:Marcature 100:2:I:CodaRec 102:1:T:FineRec
 RecGrpClFr 55 64
     0:1:T:InizioRec 1:6:T:CodGruppoClFo 7:30:T:DescrGruppoClFo 37:14:T 52:2:I:CodaRec 54:1:T:FineRec
 RecNazione 49 33
@@ -205,14 +220,7 @@ RecTFattu 1383 17
     928:8:D 936:1:T:EsportataFat 937:1:T 938:6:T 944:1:T 948:4:L 952:4:L 956:1:T 960:8:D 968:8:D
     976:8:D 984:8:D 992:1:T 996:8:D 1004:8:D 1012:1:T 1013:4:T 1020:8:D 1028:8:D 1036:1:T 1037:5:T
     1042:5:T 1047:1:T 1048:8:T 1056:1:T 1057:50:T 1107:1:T 1108:1:T 1109:3:T 1112:268:T
-    1380:2:I:CodaRec 1382:1:T:FineRec
-RecProvvT 105 13
-    0:1:T:InizioRec 1:1:T:TipoRecProvv 2:6:T:AgenteProvv 8:8:T:DataDocProvv 17:1:T:SerieDocProvv
-    18:6:T:NumDocProvv 27:2:T 43:6:T:ClienteProvv 52:8:D:ImportoDoc 102:2:I:CodaRec 104:1:T:FineRec
-RecProvvG 103 13
-    0:1:T:InizioRec 1:1:T:TipoRecProvv 2:6:T:AgenteProvv 8:8:T:DataDocProvv 17:1:T:SerieDocProvv
-    18:6:T:NumDocProvv 27:2:T:RigaProvv 35:8:T:DataMaturazione 52:8:D:Provvigione 69:1:T:FlagMaturazione
-    70:29:T:Marcature 100:2:I:CodaRec 102:1:T:FineRec"""
+    1380:2:I:CodaRec 1382:1:T:FineRec"""
 
 
 class Field:
@@ -1965,6 +1973,7 @@ def generate(dest):
     excise_register_records(files)
     delivery_note_records(files)
     export_documents(files)
+    commission_records(files)
     write(files, dest)
     write_print_modules(dest)
     write_assignments(build_assignments(files), dest)
@@ -2214,6 +2223,52 @@ def export_documents(files):
         for n, (due, commission, accrued) in enumerate(rates, 1):
             provv.append(make("RecProvvG", dict(TipoRecProvv="G", RigaProvv=f"{n:02d}", DataMaturazione=due,
                                                 Provvigione=commission, FlagMaturazione=accrued, **base)))
+# Commissions (VELMCOMM): agents' commission documents ("T") of some customers,
+# each with its instalments ("G"), and three saved journal entries that move
+# those customers: 26/11/2026 n. 101 collects from two customers (causal "IN",
+# instalments not yet accrued), 27/11/2026 n. 102 reverses one (causal "ST",
+# accrued instalments), 30/11/2026 n. 103 is a transfer that concerns no
+# commission (causal "GC"). One customer's documents belong to two agents.
+# ---------------------------------------------------------------------------
+COMMISSION_CAUSALS = [("IN", "P"), ("ST", "S"), ("GC", "")]
+
+
+def commission_records(files):
+    agents = {r["CodClienteAna"]: r["AgenteCli"] for r in files["clifor"]
+              if r["TipoClFo"] == "C" and r.get("AgenteCli", "").strip()}
+    customers = sorted(agents)[:4]
+    files["caucon"].extend(make("RecCausaleCont", dict(TipoRecCaus="C", CodCausaleCont=c, FlagProvv=f))
+                           for c, f in COMMISSION_CAUSALS)
+    provv = files.setdefault("provvigioni", [])
+    number = 500
+    for i, cust in enumerate(customers):
+        for j in range(2 if i == 1 else 1):
+            number += 1
+            agent = "000903" if (i, j) == (1, 1) else agents[cust]
+            date = days(dt.date(2026, 9, 15), 11 * i + 7 * j)
+            amount = 1800.0 + 350.0 * i + 120.0 * j
+            head = dict(AgenteProvv=agent, DataDocProvv=d8(date), SerieDocProvv="A",
+                        NumDocProvv=f"{number:06d}")
+            provv.append(make("RecProvvT", dict(head, TipoRecProvv="T", ClienteProvv=cust)))
+            for k in range(1, 4):
+                accrued = "1" if i == 2 and k == 1 else "0"
+                provv.append(make("RecProvvG", dict(
+                    head, TipoRecProvv="G", RigaProvv=f"{k:02d}", DataMaturazione=d8(days(date, 30 * k)),
+                    ImponibileProvv=r2(amount / 3), Provvigione=r2(amount / 3 * 0.05),
+                    TipoPagProvv="1 " if i % 2 == 0 else "0 ", FlagSTProvv="0", FlagMaturazione=accrued)))
+    rows = files["primanota"] = []
+
+    def row(date, number, n, sign, kind, account, causal):
+        rows.append(make("RecRigaPrimaNota", dict(DataRegPN=date, NumRegPN=f"{number:05d}", RigaPN=f"{n:03d}",
+                                                  SegnoPN=sign, TipoContoPN=kind, ContoPN=account,
+                                                  CausaleContPN=causal)))
+    row("20261126", 101, 1, "A", "C", customers[0], "IN")
+    row("20261126", 101, 2, "A", "C", customers[1], "IN")
+    row("20261126", 101, 3, "D", "G", "180001", "IN")
+    row("20261127", 102, 1, "D", "C", customers[2], "ST")
+    row("20261127", 102, 2, "A", "G", "180001", "ST")
+    row("20261130", 103, 1, "A", "C", customers[3], "GC")
+    row("20261130", 103, 2, "D", "G", "180001", "GC")
 
 
 # ---------------------------------------------------------------------------
@@ -2224,6 +2279,7 @@ KEYS = {  # file number -> key byte ranges of the image (key 1 first)
     14: [(1, 14)], 15: [(1, 14)], 16: [(1, 11)], 17: [(1, 11)], 28: [(1, 3)], 29: [(1, 19), (19, 37), (37, 56)],
     0: [(1, 7), (7, 47)], 1: [(1, 14)], 3: [(1, 8)], 4: [(1, 23)], 5: [(1, 23)], 8: [(1, 51), (51, 85)],
     14: [(1, 14)], 15: [(1, 14)], 28: [(1, 3)], 29: [(1, 19), (19, 37), (37, 56)],
+    11: [(1, 19)], 13: [(1, 29)], 14: [(1, 14)], 15: [(1, 14)], 28: [(1, 3)], 29: [(1, 19), (19, 37), (37, 56)],
     33: [(1, 4)], 51: [(1, 47), (47, 93), (93, 139)], 64: [(1, 7)], 10: [(1, 10)], 55: [(1, 4)],
     13: [(1, 29)], 16: [(1, 11)], 17: [(1, 11)],
 }

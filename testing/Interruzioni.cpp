@@ -3,6 +3,7 @@
 #include "testing/Programma.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -40,6 +41,17 @@ QStringList statoSalvato(const ProvaInterruzioni& p, const TempCompany& azienda,
         for (const QString& f : p.altriFile(azienda))
             stato << QFileInfo(f).fileName() + u' ' + QString::fromLatin1(contenuto(f));
     return stato;
+}
+
+// The temporary files of units that a kill left behind.
+QStringList sospesi(const TempCompany& azienda)
+{
+    QStringList trovati;
+    QDirIterator it(azienda.root(), {QStringLiteral("*.sospeso")}, QDir::Files | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        trovati << it.next();
+    return trovati;
 }
 
 QString differenza(const QStringList& attese, const QStringList& trovate)
@@ -85,6 +97,8 @@ QStringList VerificaInterruzioni(const ProvaInterruzioni& p, const QStringList& 
         // Killed once the store had committed, the print was done: the rerun finds nothing more.
         const bool registrata = statoSalvato(p, *azienda, true) == archivioIntero;
         const QString dopo = QDir(azienda->root()).filePath(QStringLiteral("ripresa.txt"));
+        // A file the kill left beside its place is named by the next start, which completes or drops it.
+        const bool lasciati = !sospesi(*azienda).isEmpty();
         // Once stored, the print is done: the next start only completes what the kill left.
         const EsitoProgramma r = EseguiProgramma(p.eseguibile, *azienda,
                                                  registrata ? QStringList{QStringLiteral("close")} : p.script(dopo));
@@ -97,6 +111,10 @@ QStringList VerificaInterruzioni(const ProvaInterruzioni& p, const QStringList& 
         if (come.startsWith(QLatin1String("conferma:")) &&
             r.log.filter(QStringLiteral("è stato completato")).isEmpty())
             guasti << come + QStringLiteral(": l'avvio non dice di aver completato il file: ") + r.log.join(u'|');
+        if (lasciati && r.log.filter(QStringLiteral("stampa definitiva interrotta")).isEmpty())
+            guasti << come + QStringLiteral(": l'avvio non dice del file lasciato: ") + r.log.join(u'|');
+        if (!sospesi(*azienda).isEmpty())
+            guasti << come + QStringLiteral(": file lasciati dopo la ripresa: ") + sospesi(*azienda).join(u' ');
         if (!registrata && contenuto(dopo) != registroIntero)
             guasti << come + QStringLiteral(": il registro della ripresa differisce: ") +
                           differenza(QString::fromLatin1(registroIntero).split(QStringLiteral("\r\n")),

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/statvfs.h>
 
 using namespace cellarix;
 
@@ -169,6 +171,49 @@ TEST_F(Profile, FailedWriteLeavesTheOldFileWhole)
         EXPECT_EQ(bytes("p.ini"), old);
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"p.ini"});
     }
+}
+
+// A real full disk: a small file system of its own, filled up. Needs the right to mount one.
+TEST(ProfileDiscoPieno, AFullDiskLeavesTheOldFileWholeAndSaysSo)
+{
+    QTemporaryDir dir;
+    const QByteArray punto = QFile::encodeName(dir.path());
+    if (mount("tmpfs", punto.constData(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "no right to mount a small file system";
+    {
+        const QString ini = dir.path() + QStringLiteral("/CANTINA.INI");
+        const QByteArray old = "[S]\r\nk=old\r\n" + QByteArray(14000, ';') + "\r\n";
+        {
+            QFile f(ini);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            ASSERT_EQ(f.write(old), old.size());
+        }
+        // What is left of the disk is less than the rewrite needs, which fits a write buffer: the
+        // failure comes only with the last flush.
+        QFile riempi(dir.path() + QStringLiteral("/riempi"));
+        ASSERT_TRUE(riempi.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray blocco(4096, 'x');
+        qint64 liberi = 0;
+        for (int i = 0; i < 64 && riempi.write(blocco) == blocco.size(); ++i) {
+            struct statvfs sv {};
+            statvfs(punto.constData(), &sv);
+            liberi = qint64(sv.f_bavail) * qint64(sv.f_frsize);
+            if (liberi < 8 * 1024)
+                break;
+        }
+        riempi.close();
+        ASSERT_LT(liberi, old.size());
+
+        QString errore;
+        EXPECT_FALSE(win::writeProfileString("S", "k", "new", ini));
+        EXPECT_FALSE(win::writeWholeFile(ini, old + "more", &errore));
+        EXPECT_FALSE(errore.isEmpty());
+        QFile f(ini);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), old);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{"CANTINA.INI", "riempi"}));
+    }
+    umount(punto.constData());
 }
 
 TEST(Beep, CallsTheInstalledHandler)

@@ -119,13 +119,14 @@ bool articoloHaCodice(qintptr h, const Selezioni& s, const QString& articolo)
            rtrim(r.get(C::ClFoCodAgg2)) == s.CodCliFor;
 }
 
-// A code must be new: true when CODAGG holds it already (of whatever kind or party).
-bool codiceEsiste(qintptr h, const Selezioni& s, const QString& codice)
+// A code goes to one article only: true when CODAGG holds it already, whatever its kind, party or
+// article (the read starts before the lowest kind and party of the code).
+bool codiceEsiste(qintptr h, const QString& codice)
 {
     Record r(C::type);
     r.set(C::CodAggiuntivo, codice);
-    r.set(C::TipoCodAgg, codiceTipo(s.tipo));
-    r.set(C::ClFoCodAgg, s.CodCliFor);
+    r.set(C::TipoCodAgg, QString());
+    r.set(C::ClFoCodAgg, QString());
     host::LetturaGenRec32(h, host::file::CODAGG, 1, r.image());
     const int16_t esito = host::SpGetErcode();
     if (esito != host::ErcodeFatto && esito != host::ErcodeChiaveMaggiore)
@@ -180,6 +181,34 @@ Passo avanza(const Selezioni& s, int passo, int larghezza, QString& corrente)
 bool oltreUltimo(const Selezioni& s, const QString& corrente)
 {
     return !s.Ultbcode.isEmpty() && ConfrontaCodici(corrente, s.Ultbcode) > 0;
+}
+
+// A definitive run checks and writes each article's code under the store's write lock, so that a
+// second run at the same time sees the codes this one wrote; nothing of an article is kept half.
+class Blocco {
+public:
+    Blocco(qintptr h, bool definitivo) : h_(h), attivo_(definitivo && host::IniziaTransazione(h)) {}
+    ~Blocco()
+    {
+        if (attivo_)
+            host::AnnullaTransazione(h_);
+    }
+    bool attivo() const { return attivo_; }
+    bool conferma()
+    {
+        attivo_ = false;
+        return host::ConfermaTransazione(h_);
+    }
+
+private:
+    qintptr h_;
+    bool attivo_;
+};
+
+QString motivoArchivio()
+{
+    const QString testo = host::SpGetGuasto().testo;
+    return testo.isEmpty() ? QString() : QLatin1Char(' ') + testo;
 }
 
 }  // namespace
@@ -316,12 +345,21 @@ Esito Genera(qintptr h, const Selezioni& s, const std::function<void(const Avanz
                             (s.daGrMerc.isEmpty() || s.daGrMerc == articolo.get(A::GruppoMerc));
         if (scelto) {
             ++conta.ArtLetti;
-            bool assegna = true;
-            if (s.Unico) {
-                assegna = !articoloHaCodice(h, s, codArt);
-            } else {
+            const auto aggiorna = [&] {
+                conta.TempoTot = orologio.elapsed() / 1000;
+                if (avanzamento)
+                    avanzamento(conta);
+            };
+            Blocco blocco(h, s.Definitivo);
+            if (s.Definitivo && !blocco.attivo()) {
+                aggiorna();
+                interruzione(QStringLiteral("I codici aggiuntivi non sono accessibili in scrittura.") + motivoArchivio());
+                return esito;
+            }
+            bool assegna = !s.Unico || !articoloHaCodice(h, s, codArt);
+            if (assegna) {
                 // A code that exists already is passed over: the article gets the next free one.
-                while (codiceEsiste(h, s, completo(s, corrente))) {
+                while (codiceEsiste(h, completo(s, corrente))) {
                     if (avanza(s, passo, larghezza, corrente) == Passo::Fermo)
                         return esito;
                     if (oltreUltimo(s, corrente)) {
@@ -330,9 +368,7 @@ Esito Genera(qintptr h, const Selezioni& s, const std::function<void(const Avanz
                     }
                 }
                 if (!assegna) {
-                    conta.TempoTot = orologio.elapsed() / 1000;
-                    if (avanzamento)
-                        avanzamento(conta);
+                    aggiorna();
                     limite = true;
                     break;
                 }
@@ -342,28 +378,26 @@ Esito Genera(qintptr h, const Selezioni& s, const std::function<void(const Avanz
                 if (s.Definitivo) {
                     const Record nuovo = nuovoCodice(s, codice, codArt);
                     host::ScritturaRec32(h, host::file::CODAGG, nuovo.image());
-                    const int16_t scritto = host::SpGetErcode();
+                    int16_t scritto = host::SpGetErcode();
+                    if (scritto == host::ErcodeFatto) {
+                        host::UnlockRec(h, host::file::CODAGG, nuovo.image(), 1);
+                        if (!blocco.conferma())
+                            scritto = host::ErcodeErroreArchivio;
+                    }
                     if (scritto != host::ErcodeFatto) {
-                        conta.TempoTot = orologio.elapsed() / 1000;
-                        if (avanzamento)
-                            avanzamento(conta);
+                        aggiorna();
                         interruzione(QStringLiteral("Errore ") + QString::number(scritto) +
-                                     QStringLiteral(" nella scrittura del codice ") + codice + u'.');
+                                     QStringLiteral(" nella scrittura del codice ") + codice + u'.' + motivoArchivio());
                         return esito;
                     }
-                    host::UnlockRec(h, host::file::CODAGG, nuovo.image(), 1);
                 }
                 ++conta.CodaggIns;
                 if (avanza(s, passo, larghezza, corrente) == Passo::Fermo) {
-                    conta.TempoTot = orologio.elapsed() / 1000;
-                    if (avanzamento)
-                        avanzamento(conta);
+                    aggiorna();
                     return esito;
                 }
             }
-            conta.TempoTot = orologio.elapsed() / 1000;
-            if (avanzamento)
-                avanzamento(conta);
+            aggiorna();
         }
         host::LetturaNextRec32(h, host::file::ANGART, articolo.image(), 1);
     }

@@ -80,6 +80,7 @@ bool Regimb::EseguiStampa(const Selezioni& sel, int dstampa, const AzioniForm& f
         d.StampaOrizzontale = 1;
     ui::SaveFileRequest cd;
     cd.title = QStringLiteral("Salva su file");
+    cd.filter = QStringLiteral("*.txt");
     if (d.init_dispositivo(cd))
         return false;
     {

@@ -184,13 +184,10 @@ QStringList RiscriviProgressiviAccise(const QStringList& righe, const QString& d
         }
         uscita << r;
     }
-    // Added lines go before the blank lines that end the section.
-    qsizetype dove = uscita.size();
-    while (dove > inizio + 1 && uscita[dove - 1].trimmed().isEmpty())
-        --dove;
+    // Added lines go right before the next section's header, as the parameters form adds its own.
     for (const Voce& v : voci)
         if (!v.trovata)
-            uscita.insert(dove++, v.stem + d + QLatin1Char('=') + v.aggiunto);
+            uscita << v.stem + d + QLatin1Char('=') + v.aggiunto;
     for (; i < righe.size(); ++i)
         uscita << righe[i];
     return uscita;
@@ -332,6 +329,17 @@ QString DescrizioneCategoria(const rec::Record& categoria)
     while (d.startsWith(u' '))
         d.remove(0, 1);
     return (d + QStringLiteral("Vino Tranquillo") + QString(30, u' ')).left(30);
+}
+
+registri::OpzioniTabelle OpzioniTabelleAccise(int16_t NCatVin, int16_t NFormati)
+{
+    registri::OpzioniTabelle o;
+    o.sottogruppoCat = QStringLiteral("CAT");
+    o.NCatVin = NCatVin;
+    o.NFormati = NFormati;
+    o.descrizioneCat = DescrizioneCategoria;
+    o.categoriePiene = QStringLiteral("Raggiunto il numero massimo delle Categorie Vino Gestibili");
+    return o;
 }
 
 QString TestoNumero(double valore)

@@ -2,6 +2,8 @@
 // The excise register's own readings: its two options of "CANTINA.INI", the parameters of one deposit
 // in the section "[GESTIONE REGISTRI ACCISE]" of the company's parameter file and the store of the
 // progressives of a definitive print; the column formatter and the state filter of the price list.
+#include "registers/Tabelle.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -75,6 +77,10 @@ QString FiltraStato(QString& Paese);
 // The description of a wine category in the excise register: its second description line, or
 // "Vino Tranquillo" when that is blank.
 QString DescrizioneCategoria(const rec::Record& categoria);
+
+// The excise register's category and format tables: wine categories only ("CAT"), described by
+// DescrizioneCategoria.
+registri::OpzioniTabelle OpzioniTabelleAccise(int16_t NCatVin, int16_t NFormati);
 
 // A number as plain text: "." as decimal point, no leading blank, no grouping.
 QString TestoNumero(double valore);

@@ -124,12 +124,7 @@ void Regacc::LeggiParRegistro(const QString& deposito)
 
 void Regacc::InitCatForTap()
 {
-    registri::OpzioniTabelle o;
-    o.sottogruppoCat = QStringLiteral("CAT");
-    o.NCatVin = NCatVin;
-    o.NFormati = NFormati;
-    o.descrizioneCat = DescrizioneCategoria;
-    tabelle.InitCatForTap(handle, o, titolo);
+    tabelle.InitCatForTap(handle, OpzioniTabelleAccise(NCatVin, NFormati), titolo);
 }
 
 int16_t Regacc::ControllaCausale(const QString& causale)

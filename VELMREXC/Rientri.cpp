@@ -69,12 +69,7 @@ Rientri::Rientri() : articolo_(A::type) {}
 
 void Rientri::InitCatForTap()
 {
-    registri::OpzioniTabelle o;
-    o.sottogruppoCat = QStringLiteral("CAT");
-    o.NCatVin = NCatVin;
-    o.NFormati = NFormati;
-    o.descrizioneCat = DescrizioneCategoria;
-    tabelle.InitCatForTap(handle, o, titolo);
+    tabelle.InitCatForTap(handle, OpzioniTabelleAccise(NCatVin, NFormati), titolo);
 }
 
 bool Rientri::EsisteArticolo(const QString& codice)

@@ -108,6 +108,7 @@ bool Regacc::EseguiStampa(const Selezioni& sel, int dstampa, const AzioniForm& f
     d.TipoDispositivo = int16_t(dstampa + 1);
     ui::SaveFileRequest cd;
     cd.title = QStringLiteral("Salva su file Temporaneo");
+    cd.filter = QStringLiteral("*.txt");
     if (d.init_dispositivo(cd))
         return false;
     {

@@ -969,15 +969,16 @@ void Statistiche::caricaDaUltima(Tabelle& t)
         return;
     const QString annoAC = QString::number(sel.DataIniziale[0]).left(4);
     const QString annoAP = QString::number(sel.DataIniziale[1]).left(4);
+    // The row of each trimmed key: the first row that holds it.
+    QHash<QString, int> righe;
+    for (int i = t.NRighe; i >= 1; --i)
+        righe.insert(t.at(i).ChiaveRiga.trimmed(), i);
     for (const RigaAssegnazione& a : ass->Righe()) {
         if (a.Anno != annoAC && a.Anno != annoAP)
             continue;
         ++s.PMovMag;
         const QString chiave = (a.CodAgente + a.CodArticolo).trimmed();
-        int riga = 0;
-        for (int i = 1; i <= t.NRighe && riga == 0; ++i)
-            if (t.at(i).ChiaveRiga.trimmed() == chiave)
-                riga = i;
+        int& riga = righe[chiave];
         if (riga == 0) {
             riga = ++t.NRighe;
             t.at(riga).ChiaveRiga = (a.CodAgente + a.CodArticolo + QString(13, u' ')).left(19);

@@ -57,8 +57,7 @@ void TabelleRegistro::InitCatForTap(qintptr h, const OpzioniTabelle& o, const QS
         } else if (!o.sottogruppoCat.isEmpty() && (sotto == QLatin1String("CAT") || sotto == QLatin1String("CAO"))) {
             if (PCatVin() + 1 > o.NCatVin) {
                 ui::beep();
-                ui::messageBox(QStringLiteral("Raggiunto il numero massimo delle Categorie Gestibili"), titolo,
-                               ui::Buttons::OK, ui::Icon::Information);
+                ui::messageBox(o.categoriePiene, titolo, ui::Buttons::OK, ui::Icon::Information);
                 break;
             }
             if (sotto != o.sottogruppoCat)

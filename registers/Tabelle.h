@@ -28,6 +28,8 @@ struct OpzioniTabelle {
     // When set, the 30-character description of each category added in place of its first description
     // line (the excise register's: the second line, or "Vino Tranquillo" when it is blank).
     std::function<QString(const rec::Record& categoria)> descrizioneCat;
+    // The box shown when the category table is full.
+    QString categoriePiene = QStringLiteral("Raggiunto il numero massimo delle Categorie Gestibili");
     // Called for each format added in article order, not for the 100-litre one set aside.
     std::function<void(const rec::Record& formato)> formatoAggiunto;
 };

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QMultiMap>
 
 namespace cellarix::barmaker {
 namespace {
@@ -85,14 +86,22 @@ protected:
     }
     void TearDown() override { host::VBEnd(h); }
 
-    int codici()
+    int codici() { return int(articoliPerCodice().size()); }
+
+    // The article of each additional code, by code.
+    QMultiMap<QString, QString> articoliPerCodice()
     {
         rec::Record r(rec::RecCodAgg::type);
-        int n = 0;
+        QMultiMap<QString, QString> m;
         for (int16_t e = host::LetturaFirstRec32(h, host::file::CODAGG, 1, r.image()); e > 0;
              e = host::LetturaNextRec32(h, host::file::CODAGG, r.image(), 1))
-            ++n;
-        return n;
+            m.insert(r.get(rec::RecCodAgg::CodAggiuntivo).trimmed(), r.get(rec::RecCodAgg::CodArt).trimmed());
+        return m;
+    }
+    static void ogniCodiceUnArticolo(const QMultiMap<QString, QString>& m)
+    {
+        for (const QString& codice : m.uniqueKeys())
+            EXPECT_EQ(m.count(codice), 1) << codice.toStdString();
     }
 
     testing::TempCompany azienda;
@@ -118,6 +127,52 @@ TEST_F(Generazione, ATestRunCountsWhatADefinitiveRunWouldWriteAndWritesNothing)
     EXPECT_EQ(letti, (QList<long>{0, 1, 2, 3, 4}));
     EXPECT_EQ(codici(), 1);
     EXPECT_TRUE(registro.lines().isEmpty()) << registro.lines().join(u'\n').toStdString();
+}
+
+// A definitive run stopped part-way (here by its last code) and run again from the same first code:
+// the articles that got a code keep it, the others get codes nobody holds.
+TEST_F(Generazione, ARerunFromTheSameFirstCodeGivesNoCodeTwice)
+{
+    Selezioni s;
+    s.daCodArt = QStringLiteral("A001");
+    s.aCodArt = QStringLiteral("B002");
+    s.daGrMerc = QStringLiteral("01");
+    s.Primobcode = QStringLiteral("800123450100");
+    s.Ultbcode = QStringLiteral("800123450101");
+    s.Definitivo = true;
+    ASSERT_TRUE(Genera(h, s).avviato);
+    EXPECT_EQ(codici(), 3);  // A002's own, A001's and B001's
+    s.Ultbcode.clear();
+    const Esito e = Genera(h, s);
+    EXPECT_TRUE(e.completo) << registro.lines().join(u'\n').toStdString();
+    const auto m = articoliPerCodice();
+    ogniCodiceUnArticolo(m);
+    for (const char* articolo : {"A001", "A002", "B001", "B002"})
+        EXPECT_EQ(m.keys(QString::fromLatin1(articolo)).size(), 1) << articolo;
+    EXPECT_EQ(m.value(QStringLiteral("8001234501020")), QStringLiteral("B002"));
+}
+
+// A code held under another kind or party is taken too: the article gets the next free one.
+TEST_F(Generazione, ACodeOfAnotherKindOrPartyIsPassedOver)
+{
+    QString errore;
+    ASSERT_TRUE(azienda.carica(R"({"type": "RecCodAgg", "CodAggiuntivo": "8001234501006", "TipoCodAgg": "01", "ClFoCodAgg": "000012", "CodArt": "C001", "CodArt2": "C001", "TipoCodAgg2": "01", "ClFoCodAgg2": "000012", "CodAggiuntivo2": "8001234501006", "TipoCodAgg3": "01", "ClFoCodAgg3": "000012", "CodAggiuntivo3": "8001234501006", "CodArt3": "C001"})",
+                               &errore))
+        << errore.toStdString();
+    for (bool unico : {true, false}) {
+        SCOPED_TRACE(unico);
+        Selezioni s;
+        s.daCodArt = s.aCodArt = QStringLiteral("A001");
+        s.Primobcode = QStringLiteral("800123450100");
+        s.Unico = unico;
+        s.Definitivo = unico;  // the test run passes over it as well
+        const Esito e = Genera(h, s);
+        EXPECT_TRUE(e.completo);
+        EXPECT_EQ(e.conteggi.CodaggIns, 1);
+    }
+    const auto m = articoliPerCodice();
+    ogniCodiceUnArticolo(m);
+    EXPECT_EQ(m.value(QStringLiteral("8001234501013")), QStringLiteral("A001"));
 }
 
 }  // namespace

@@ -5,8 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QJsonObject>
+#include <QMap>
+#include <QProcess>
+#include <QSet>
+
+#include <array>
+#include <memory>
 
 namespace cellarix::barmaker {
 namespace {
@@ -90,6 +97,62 @@ TEST_F(Programma, ACodeThatExistsIsPassedOverWhenCodesMustBeNew)
             QStringLiteral("set Primobcode 800123450009"), QStringLiteral("option TipoOp 1"), QStringLiteral("click OK"),
             QStringLiteral("close")});
     EXPECT_EQ(codici(), (QStringList{QStringLiteral("8001234500092 05  A002"), QStringLiteral("8001234500108 05  A001")}));
+}
+
+// Two definitive runs at once over the same articles from the same first code: every article ends
+// with one code, no code on two articles, and neither run stops on the other's codes.
+// Disabled until the store no longer crashes a program (SIGBUS) when a second one opens it.
+TEST_F(Programma, DISABLED_TwoRunsAtOnceGiveEachArticleOneCodeOfItsOwn)
+{
+    QString righe;
+    for (int i = 0; i < 150; ++i)
+        righe += QStringLiteral(R"({"type": "RecAngart", "CodArt": "D%1", "DescrArt": "Vino %1", "GruppoMerc": "01"})")
+                     .arg(i, 3, 10, QLatin1Char('0')) +
+                 u'\n';
+    QString errore;
+    ASSERT_TRUE(azienda.carica(righe.toUtf8(), &errore)) << errore.toStdString();
+    const QDir cartella(azienda.root());
+    QFile script(cartella.filePath(QStringLiteral("insieme.txt")));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(QStringList{QStringLiteral("set daGrMerc 01"), QStringLiteral("set Primobcode 800123450100"),
+                             QStringLiteral("option TipoOp 1"), QStringLiteral("click OK"), QStringLiteral("close")}
+                     .join(u'\n')
+                     .toUtf8() +
+                 '\n');
+    script.close();
+    std::array<std::unique_ptr<QProcess>, 2> corse;
+    for (size_t i = 0; i < corse.size(); ++i) {
+        corse[i] = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("CELLARIX_WINDIR"), azienda.cartellaWindows());
+        env.insert(QStringLiteral("CELLARIX_UI_SCRIPT"), script.fileName());
+        env.insert(QStringLiteral("CELLARIX_UI_LOG"), cartella.filePath(QStringLiteral("insieme%1.log").arg(i)));
+        corse[i]->setProcessEnvironment(env);
+        corse[i]->start(QStringLiteral(CELLARIX_BIN_DIR "/Barmaker"), {});
+    }
+    for (size_t i = 0; i < corse.size(); ++i) {
+        ASSERT_TRUE(corse[i]->waitForFinished(120000));
+        QFile log(cartella.filePath(QStringLiteral("insieme%1.log").arg(i)));
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        const QString testo = QString::fromUtf8(log.readAll());
+        EXPECT_EQ(corse[i]->exitStatus(), QProcess::NormalExit) << "signal " << corse[i]->exitCode();
+        EXPECT_EQ(corse[i]->exitCode(), 0) << testo.toStdString() << corse[i]->readAllStandardError().toStdString();
+        EXPECT_FALSE(testo.contains(QLatin1String("ERRORE"))) << testo.toStdString();
+    }
+    const QStringList tutti = codici();
+    QSet<QString> usati;
+    QMap<QString, int> perArticolo;
+    for (const QString& riga : tutti) {
+        const QStringList parti = riga.split(u' ');
+        EXPECT_FALSE(usati.contains(parti.first())) << riga.toStdString();
+        usati.insert(parti.first());
+        ++perArticolo[parti.last()];
+    }
+    // Group 01: A001, A002, B001, B002, C001 and the 150 added.
+    EXPECT_EQ(perArticolo.size(), 155);
+    for (auto i = perArticolo.cbegin(); i != perArticolo.cend(); ++i)
+        EXPECT_EQ(i.value(), 1) << i.key().toStdString();
 }
 
 TEST_F(Programma, SupplierCodesCarryTheSupplierAndKeepTheirWidth)

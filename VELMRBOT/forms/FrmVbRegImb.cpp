@@ -279,6 +279,8 @@ void FrmVbRegImb::CmdOK_Click()
         tstampa->button(0)->setChecked(true);
         registri::Tstampa_Click(0, dstampa, nullptr, scegli);
     }
+    if (!periodo_->controlla())
+        return;
     r_.DataIniziale = periodo_->DataIniziale;
     r_.DataFinale = periodo_->DataFinale;
     AzioniForm azioni;

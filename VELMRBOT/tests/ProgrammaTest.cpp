@@ -71,6 +71,8 @@ TEST_F(Programma, TestPrintToATextFile)
                                               << QStringLiteral("savefile ") + file << QStringLiteral("answer Yes")
                                               << QStringLiteral("click CmdOK") << QStringLiteral("close"));
     ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+    ASSERT_FALSE(e.log.isEmpty());
+    EXPECT_TRUE(e.log[0].endsWith(file + QStringLiteral("\t*.txt"))) << e.log[0].toStdString();
     EXPECT_EQ(e.log.mid(1), (QStringList{
                                 QStringLiteral("BEEP"),
                                 box(QStringLiteral("Attenzione!"), "none", "YesNo",

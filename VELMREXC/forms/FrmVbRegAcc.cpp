@@ -308,6 +308,8 @@ void FrmVbRegAcc::CmdOK_Click()
 {
     if (r_.opzioni.RiStampa == QLatin1String("SI"))
         Tstampa->button(0)->setChecked(true);
+    if (!periodo_->controlla())
+        return;
     r_.DataIniziale = periodo_->DataIniziale;
     r_.DataFinale = periodo_->DataFinale;
     Selezioni s;

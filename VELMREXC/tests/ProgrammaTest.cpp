@@ -91,7 +91,7 @@ TEST_F(Programma, TestPrintToATextFileCarriesTheBalanceOverPages)
                                               << QStringLiteral("click CmdOK") << QStringLiteral("close"));
     ASSERT_EQ(e.stato, 0) << log(e).toStdString();
     ASSERT_EQ(e.log.size(), 3) << log(e).toStdString();
-    EXPECT_TRUE(e.log[0].endsWith(QStringLiteral("\tRAcc.txt\tTXT\t") + file)) << e.log[0].toStdString();
+    EXPECT_TRUE(e.log[0].endsWith(QStringLiteral("\tRAcc.txt\tTXT\t") + file + QStringLiteral("\t*.txt"))) << e.log[0].toStdString();
     EXPECT_EQ(e.log.mid(1), (QStringList{QStringLiteral("BEEP"),
                                          box(kTitolo, "information", "OK", QStringLiteral("Elaborazione terminata"))}));
     prova::aggiornaAtteso("registro.txt", righe(file));

@@ -104,13 +104,16 @@ TEST(ParametriTest, ProgressivesReplacedOrAddedBeforeTheNextSection)
     nuove = RiscriviProgressiviAccise(righe, QStringLiteral("001"), -1500, 13, QStringLiteral("20160120"));
     EXPECT_EQ(nuove[2], QStringLiteral("Val_Depos_UltimaSt001=-000001500"));
     EXPECT_DOUBLE_EQ(LeggiSezioneAccise(nuove, QStringLiteral("001")).Gara_USt, -1500);
-    // Another deposit: three lines before the blank line that ends the section; the rest unchanged.
+    // Another deposit: three lines after the section's blank line, right before the next section;
+    // the rest unchanged.
     nuove = RiscriviProgressiviAccise(righe, QStringLiteral("002"), 750.25, 4, QStringLiteral("20160131"));
     ASSERT_EQ(nuove.size(), righe.size() + 3);
-    EXPECT_EQ(nuove.mid(11, 3), (QStringList{QStringLiteral("Val_Depos_UltimaSt002=    750.25"),
+    ASSERT_TRUE(righe[11].isEmpty());
+    EXPECT_EQ(nuove.mid(0, 12), righe.mid(0, 12));
+    EXPECT_EQ(nuove.mid(12, 3), (QStringList{QStringLiteral("Val_Depos_UltimaSt002=    750.25"),
                                              QStringLiteral("Progr_RigaDeposito002=000004"),
                                              QStringLiteral("Data_Ultima_Stampa002=31012016")}));
-    EXPECT_EQ(nuove.mid(14), righe.mid(11));
+    EXPECT_EQ(nuove.mid(15), righe.mid(12));
 }
 
 class RegaccTest : public ::testing::Test {

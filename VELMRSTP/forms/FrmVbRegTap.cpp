@@ -274,6 +274,8 @@ void FrmVbRegTap::CmdOK_Click()
         Tstampa->button(0)->setChecked(true);
         registri::Tstampa_Click(0, dstampa, Solo_Riepilogo, scegli);
     }
+    if (!registri::ControllaPeriodo(*TData, *TdataF, windowTitle(), r_.DataIniziale, r_.DataFinale))
+        return;
     AzioniForm azioni;
     azioni.pannello = [this](const QString& t) { pannello->setCaption(t); };
     azioni.fuocoTData = [this] { TData->setFocus(Qt::OtherFocusReason); };

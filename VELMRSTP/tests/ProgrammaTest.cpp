@@ -91,7 +91,7 @@ TEST_F(Programma, TestPrintToATextFile)
                                               << QStringLiteral("close"));
     ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
     ASSERT_EQ(e.log.size(), 7) << e.log.join(u'\n').toStdString();
-    EXPECT_TRUE(e.log[0].endsWith(QStringLiteral("\tReTf.txt\tTXT\t") + file)) << e.log[0].toStdString();
+    EXPECT_TRUE(e.log[0].endsWith(QStringLiteral("\tReTf.txt\tTXT\t") + file + QStringLiteral("\t*.txt"))) << e.log[0].toStdString();
     EXPECT_EQ(e.log.mid(1), (QStringList{QStringLiteral("BEEP"), nonAmmesso(), QStringLiteral("BEEP"), precedenti(),
                                          QStringLiteral("BEEP"), info(QStringLiteral("Elaborazione terminata"))}));
     prova::aggiornaAtteso("prova.txt", righe(file));

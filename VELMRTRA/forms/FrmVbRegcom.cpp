@@ -401,6 +401,8 @@ void FrmVbRegcom::CmdOK_Click()
 {
     if (r_.opzioni.RiStampa == QLatin1String("SI"))
         Tstampa->button(0)->setChecked(true);
+    if (!periodo_->controlla())
+        return;
     r_.DataIniziale = periodo_->DataIniziale;
     r_.DataFinale = periodo_->DataFinale;
     AzioniForm azioni;

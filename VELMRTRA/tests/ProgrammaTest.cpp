@@ -63,7 +63,7 @@ TEST_F(Programma, TestPrintOfAPeriodToATextFile)
                                               << QStringLiteral("click CmdOK") << QStringLiteral("close"));
     ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
     ASSERT_EQ(e.log.size(), 7) << e.log.join(u'\n').toStdString();
-    EXPECT_TRUE(e.log[0].endsWith(QStringLiteral("\tRCom.txt\tTXT\t") + file)) << e.log[0].toStdString();
+    EXPECT_TRUE(e.log[0].endsWith(QStringLiteral("\tRCom.txt\tTXT\t") + file + QStringLiteral("\t*.txt"))) << e.log[0].toStdString();
     // The movement on a category itself, then the movement before the period.
     EXPECT_EQ(e.log[1], QStringLiteral("BEEP"));
     EXPECT_EQ(e.log[2],

@@ -110,6 +110,8 @@ public:
         if (!request.folder.isEmpty() && QFileInfo(request.folder).isDir())
             dialog.setDirectory(request.folder);
         dialog.setDefaultSuffix(request.defaultExtension);
+        if (!request.filter.isEmpty())
+            dialog.setNameFilter(request.filter);
         if (!request.fileName.isEmpty())
             dialog.selectFile(request.fileName);
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())

@@ -27,6 +27,7 @@ struct SaveFileRequest {
     QString folder;            // a local path; a missing folder leaves the choice to the dialog
     QString fileName;          // proposed name
     QString defaultExtension;  // without the dot; added to a chosen name that has none
+    QString filter;            // name filter offered, "*.txt"; empty: every file
 };
 
 class Ui {

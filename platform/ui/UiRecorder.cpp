@@ -86,10 +86,12 @@ std::optional<QString> UiRecorder::saveFile(const SaveFileRequest& request)
             path += QLatin1Char('.') + request.defaultExtension;
         chosen = path;
     }
-    add(QStringList{QStringLiteral("SAVE"), logField(request.title), logField(request.folder),
-                    logField(request.fileName), logField(request.defaultExtension),
-                    logField(chosen.value_or(QString()))}
-            .join(QLatin1Char('\t')));
+    QStringList campi{QStringLiteral("SAVE"), logField(request.title), logField(request.folder),
+                      logField(request.fileName), logField(request.defaultExtension),
+                      logField(chosen.value_or(QString()))};
+    if (!request.filter.isEmpty())
+        campi.append(logField(request.filter));
+    add(campi.join(QLatin1Char('\t')));
     return chosen;
 }
 

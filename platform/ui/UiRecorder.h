@@ -5,7 +5,7 @@
 // Log lines (fields separated by a tab; line breaks inside a field written as \n, tabs as \t):
 //   BOX   title  icon  buttons  text
 //   BEEP
-//   SAVE  title  folder  proposed name  default extension  chosen path (empty when cancelled)
+//   SAVE  title  folder  proposed name  default extension  chosen path (empty when cancelled)  filter (when set)
 //   HELP  document opened
 // icon: none, critical, exclamation, information, question; buttons: OK, OKCancel, YesNo, YesNoCancel.
 #include "platform/ui/Ui.h"

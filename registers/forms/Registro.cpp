@@ -82,6 +82,20 @@ void CampiPeriodo::uscita(CampoData* campo)
     }
 }
 
+bool CampiPeriodo::controlla()
+{
+    return ControllaPeriodo(*TData_, *TDataF_, form_->windowTitle(), DataIniziale, DataFinale);
+}
+
+bool ControllaPeriodo(QLineEdit& dal, QLineEdit& al, const QString& titolo, int32_t& inizio, int32_t& fine)
+{
+    if (!ControllaCampoData(dal, titolo) || !ControllaCampoData(al, titolo))
+        return false;
+    inizio = NumeroData(dal.text());
+    fine = NumeroData(al.text());
+    return true;
+}
+
 QGroupBox* corniceSelezioni(QWidget* parent, QComboBox*& ComboDepositi,
                             const std::function<std::pair<QWidget*, QWidget*>(QWidget* cornice)>& campiData)
 {

@@ -13,6 +13,7 @@ class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
+class QLineEdit;
 class QPushButton;
 class QWidget;
 
@@ -50,12 +51,20 @@ public:
     void impostaInizio(const QString& ggmmaaaa);
     void impostaFine(const QString& ggmmaaaa);
 
+    // At OK: ControllaPeriodo on the two fields, into DataIniziale and DataFinale.
+    bool controlla();
+
 private:
     void uscita(CampoData* campo);
     CampoData* TData_;
     CampoData* TDataF_;
     QWidget* form_;
 };
+
+// The period's two fields checked again when the print starts (ControllaCampoData, titled titolo):
+// false, with the focus on the field, when one holds no real date; otherwise inizio and fine are the
+// numbers AAAAMMGG of what the fields show (0 for an empty field, which the print run refuses).
+bool ControllaPeriodo(QLineEdit& dal, QLineEdit& al, const QString& titolo, int32_t& inizio, int32_t& fine);
 
 // The frame of the deposit list (ComboDepositi, made here) and the period's two date fields, each
 // beside its label ("Deposito", "Data Iniziale", "Data Finale"; labels Deposito_0 to Deposito_2).

@@ -3,6 +3,7 @@
 #include "platform/ui/Ui.h"
 #include "regparams/CantinaIni.h"
 #include "shared/forms/Convenzioni.h"
+#include "shared/helpers/ControllaData.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -113,6 +115,9 @@ FrmParReg::FrmParReg(QWidget* parent) : QDialog(parent), controlli_(new Controll
 
 FrmParReg::~FrmParReg()
 {
+    // The inputs lose the focus while the dialog is taken down: no check runs on a form already gone.
+    for (int i = 0; i < 10; ++i)
+        Parametri_Input[i]->removeEventFilter(filtriUscita_[i]);
     delete controlli_;
 }
 
@@ -135,7 +140,7 @@ void FrmParReg::costruisci()
         const int colonna = (i / 5) * 2;
         griglia1->addWidget(Parametri_Label[i], riga, colonna);
         griglia1->addWidget(Parametri_Input[i], riga, colonna + 1);
-        new FiltroUscita(Parametri_Input[i], [this, i] { Parametri_Input_LostFocus(i); });
+        filtriUscita_[i] = new FiltroUscita(Parametri_Input[i], [this, i] { Parametri_Input_LostFocus(i); });
     }
 
     Frame2 = new QGroupBox(QStringLiteral("Opzioni e Configurazioni particolari"), this);
@@ -326,8 +331,49 @@ bool FrmParReg::Parametri_Input_LostFocus(int indice)
     return false;
 }
 
+// What the parameter file or the progress text cannot hold exactly is refused before anything is
+// saved: the line number (6 digits), the last print date (GGMMAAAA) and the values (Italian form, the
+// two balances within their 10 characters). An empty input stays allowed: it is what a deposit that
+// was never printed shows.
+bool FrmParReg::ParametriValidi()
+{
+    static const QRegularExpression intero(QStringLiteral("^[0-9]{1,6}$"));
+    static const QRegularExpression numero(QStringLiteral("^[+-]?([0-9]+(,[0-9]*)?|,[0-9]+)$"));
+    for (int i = 0; i < 10; ++i) {
+        QLineEdit* campo = Parametri_Input[i];
+        const QString t = campo->text().trimmed();
+        if (!campo->isEnabled() || t.isEmpty())
+            continue;
+        QString errore;
+        if (i == 0 && !intero.match(t).hasMatch()) {
+            errore = QStringLiteral("Il progressivo riga deve essere un numero intero da 0 a 999999.");
+        } else if (i == 1) {
+            // A stored date loses its leading zero in some readings ("1022016"); zeros alone: never printed.
+            const QString data = t.size() == 7 ? QLatin1Char('0') + t : t;
+            if (!t.contains(QRegularExpression(QStringLiteral("^0+$"))) && !DataGGMMAAAA(data))
+                errore = QStringLiteral("La data ultima stampa deve essere una data esistente nella forma GGMMAAAA.");
+        } else if (i >= 5 && i <= 8) {
+            if (!numero.match(t).hasMatch())
+                errore = QStringLiteral("Il valore deve essere un numero con la virgola come separatore decimale.");
+            else if (i <= 6 && t.size() > 10)
+                errore = QStringLiteral("Il valore non può superare i 10 caratteri.");
+        }
+        if (errore.isEmpty())
+            continue;
+        ui::beep();
+        ui::messageBox(Parametri_Label[i]->text().trimmed() + QStringLiteral(": ") + errore, windowTitle(),
+                       ui::Buttons::OK, ui::Icon::Information);
+        campo->setFocus(Qt::OtherFocusReason);
+        campo->selectAll();
+        return false;
+    }
+    return true;
+}
+
 void FrmParReg::OkOpzioni_Click()
 {
+    if (!ParametriValidi())
+        return;
     if (Opzioni_Check[5]->isChecked() && Opzioni_Input[5]->text().trimmed().isEmpty()) {
         ui::beep();
         ui::messageBox(QStringLiteral("Occorre indicare il Deposito da annullare"), windowTitle(), ui::Buttons::OK,

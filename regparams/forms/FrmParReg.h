@@ -41,6 +41,7 @@ private:
     void Opzioni_Check_Click(int indice);
     void Opzioni_Input_KeyPress(int indice);
     bool Parametri_Input_LostFocus(int indice);
+    bool ParametriValidi();
     void OkOpzioni_Click();
 
     int16_t tipo_ = RegistroCommercializzazione;
@@ -53,6 +54,7 @@ private:
     QGroupBox* Frame2 = nullptr;
     std::array<QLabel*, 10> Parametri_Label{};
     std::array<QLineEdit*, 10> Parametri_Input{};
+    std::array<QObject*, 10> filtriUscita_{};
     std::array<QCheckBox*, 7> Opzioni_Check{};
     std::array<QLabel*, 6> Opzioni_Label{};
     std::array<QLineEdit*, 7> Opzioni_Input{};

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -235,6 +236,67 @@ TEST_F(FrmParRegTest, OkStoresTheExciseParameters)
     EXPECT_TRUE(righe.contains("Progr_RigaDeposito002=000057"));
     EXPECT_TRUE(righe.contains("Val_Depos_Garanzia002=00001234.5"));
     EXPECT_EQ(righe.indexOf("[GESTIONE REGISTRI VINIFICAZIONE]"), 12);  // other section untouched
+}
+
+// OK refuses, one input at a time, what the files cannot hold exactly, and saves nothing until it is right.
+TEST_F(FrmParRegTest, OkRefusesWhatCannotBeStoredExactly)
+{
+    struct Caso {
+        int16_t tipo;
+        int indice;
+        const char* testo;
+    };
+    const Caso casi[] = {
+        {1, 0, "1,5"},     {1, 0, "12a"},        {1, 0, "-1"},         {1, 1, "31022016"},    {1, 1, "29022015"},
+        {0, 1, "1/1/24"},  {0, 1, "ab012016"},   {3, 1, "32012016"},   {3, 5, "12,5x"},       {3, 5, "1.234,5"},
+        {3, 5, "123456789,5"}, {3, 6, "abc"},    {3, 7, "1e3"},        {3, 8, "--1"},
+    };
+    for (const Caso& caso : casi) {
+        SCOPED_TRACE(std::to_string(caso.tipo) + " " + std::to_string(caso.indice) + " " + caso.testo);
+        recorder = ui::UiRecorder();
+        ASSERT_TRUE(ScriviRigheFile(parametri(), TestoParametriPredefinito(QStringLiteral("001"))));
+        QString progressivi = QStringLiteral("31122016000123");
+        const bool salvato = mostra(caso.tipo, progressivi, QStringLiteral("001"), [&] {
+            parametro(caso.indice)->setText(QString::fromLatin1(caso.testo));
+            ok();
+            EXPECT_TRUE(form.isVisible());
+            EXPECT_TRUE(parametro(caso.indice)->hasFocus());
+            ASSERT_GE(recorder.lines().size(), 2);
+            EXPECT_EQ(recorder.lines()[0], "BEEP");
+            EXPECT_TRUE(recorder.lines()[1].startsWith(box(controllo<QLabel>(
+                QStringLiteral("Parametri_Label_%1").arg(caso.indice))->text().trimmed() + ": ")))
+                << recorder.lines()[1].toStdString();
+        });
+        EXPECT_FALSE(salvato);
+        EXPECT_EQ(progressivi, "31122016000123");
+        EXPECT_EQ(LeggiRigheFile(parametri()).value(), TestoParametriPredefinito(QStringLiteral("001")));
+    }
+    // Corrected, the same values are saved.
+    QString progressivi = QStringLiteral("31122016000123");
+    EXPECT_TRUE(mostra(1, progressivi, QString(), [&] {
+        parametro(0)->setText(QStringLiteral("12a"));
+        ok();
+        parametro(0)->setText(QStringLiteral("999999"));
+        parametro(1)->setText(QStringLiteral("29022016"));
+        ok();
+    }));
+    EXPECT_EQ(progressivi, "29022016999999");
+}
+
+// The inputs' leave check does not run while the form is taken down.
+TEST_F(FrmParRegTest, DestroyingTheFormRunsNoLeaveCheck)
+{
+    auto altro = std::make_unique<FrmParReg>();
+    altro->show();
+    testing::attiva(altro.get());
+    auto* campo = altro->findChild<QLineEdit*>(QStringLiteral("Parametri_Input_5"));
+    ASSERT_NE(campo, nullptr);
+    campo->setFocus();
+    campo->setText(QStringLiteral("12.5"));
+    ASSERT_TRUE(campo->hasFocus());
+    altro.reset();
+    QApplication::processEvents();
+    EXPECT_TRUE(recorder.lines().isEmpty()) << recorder.lines().join('\n').toStdString();
 }
 
 TEST_F(FrmParRegTest, WinemakingCaptionShowsTheRegisterFound)

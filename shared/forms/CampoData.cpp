@@ -1,9 +1,12 @@
 #include "shared/forms/CampoData.h"
 
 #include "platform/ui/Ui.h"
+#include "shared/helpers/ControllaData.h"
 #include "shared/helpers/Date.h"
 
 #include <QKeyEvent>
+
+#include <algorithm>
 
 namespace cellarix {
 
@@ -56,6 +59,28 @@ bool CompletaData(CampoData& campo)
     }
     campo.setText(data->toString(QStringLiteral("dd/MM/yyyy")));
     return true;
+}
+
+bool ControllaCampoData(QLineEdit& campo, const QString& titolo, QDate* data)
+{
+    if (data)
+        *data = QDate();
+    const QString testo = campo.text();
+    // Only the mask's separators and placeholders: nothing typed.
+    if (std::all_of(testo.cbegin(), testo.cend(), [](QChar c) { return c == u'/' || c == u'_' || c.isSpace(); }))
+        return true;
+    if (const std::optional<QDate> d = DataIntera(testo)) {
+        if (data)
+            *data = *d;
+        return true;
+    }
+    ui::beep();
+    ui::messageBox(QStringLiteral("Data non valida: ") + campo.displayText() +
+                       QStringLiteral("\r\nIndicare una data esistente nella forma GG/MM/AAAA."),
+                   titolo, ui::Buttons::OK, ui::Icon::Information);
+    campo.setFocus(Qt::OtherFocusReason);
+    campo.selectAll();
+    return false;
 }
 
 }  // namespace cellarix

@@ -25,4 +25,11 @@ private:
 // gives false, a beep and the focus back to the field, and stays as typed.
 bool CompletaData(CampoData& campo);
 
+// The check of a date field when the work starts (OK, or the button that starts it). An empty field
+// (nothing but "/", "_" and blanks) is true with an invalid *data: whether a date is required is the caller's rule. A
+// date typed whole as GG/MM/AAAA is true with the date. Anything else (a partial date, an impossible
+// one such as 31/02, letters) beeps, shows "Data non valida: ..." titled titolo, puts the focus on the
+// field with its text selected, and is false; the field keeps what was typed.
+bool ControllaCampoData(QLineEdit& campo, const QString& titolo, QDate* data = nullptr);
+
 }  // namespace cellarix

@@ -4,6 +4,7 @@
 #include "shared/text/VbText.h"
 
 #include <QDate>
+#include <QRegularExpression>
 
 #include <optional>
 #include <stdexcept>
@@ -38,6 +39,33 @@ bool ControllaData(const QString& data)
     if (!d || !d->isValid())
         return false;
     return *d != QDate(9999, 1, 1);
+}
+
+namespace {
+
+// Captures 1, 2 and 3: day, month, year.
+std::optional<QDate> dataDa(const QRegularExpressionMatch& m)
+{
+    if (!m.hasMatch())
+        return std::nullopt;
+    const QDate d(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt());
+    if (!d.isValid())
+        return std::nullopt;
+    return d;
+}
+
+}  // namespace
+
+std::optional<QDate> DataIntera(QStringView testo)
+{
+    static const QRegularExpression forma(QStringLiteral("^\\s*([0-9]{2})/([0-9]{2})/([0-9]{4})\\s*$"));
+    return dataDa(forma.match(testo.toString()));
+}
+
+std::optional<QDate> DataGGMMAAAA(QStringView testo)
+{
+    static const QRegularExpression forma(QStringLiteral("^([0-9]{2})([0-9]{2})([0-9]{4})$"));
+    return dataDa(forma.match(testo.toString()));
 }
 
 }  // namespace cellarix

@@ -101,7 +101,9 @@ void Record::setRaw(int offset, int width, QByteArrayView bytes)
 {
     char* p = at(offset, width);
     const int n = std::min<int>(bytes.size(), width);
-    std::memcpy(p, bytes.data(), n);
+    // An empty view may hold no buffer at all, and memcpy takes no null pointer even for no bytes.
+    if (n > 0)
+        std::memcpy(p, bytes.data(), n);
     std::memset(p + n, ' ', width - n);
 }
 

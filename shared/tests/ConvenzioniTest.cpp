@@ -162,6 +162,50 @@ TEST_F(Convenzioni, CompletaDataWritesTheWholeDateOrRefusesTheText)
     }
 }
 
+// What a form checks again when its work starts: only a whole real date, or nothing at all, passes.
+TEST_F(Convenzioni, ControllaCampoDataRefusesWhatIsNoWholeRealDate)
+{
+    const struct {
+        const char* testo;
+        bool esito;
+        QDate data;
+    } casi[] = {
+        {"", true, QDate()},
+        {"29/02/2016", true, QDate(2016, 2, 29)},
+        {"31/02/2016", false, QDate()},
+        {"29/02/2015", false, QDate()},
+        {"1/1/24", false, QDate()},
+        {"01/01/24", false, QDate()},
+        {"2", false, QDate()},
+        {"00/00/0000", false, QDate()},
+    };
+    test::attiva(&form);
+    for (QLineEdit* campo : {static_cast<QLineEdit*>(data), campi[1]}) {
+        for (const auto& c : casi) {
+            SCOPED_TRACE(std::string(c.testo) + (campo == data ? " masked" : " plain"));
+            registro = ui::UiRecorder();
+            campi[0]->setFocus();
+            campo->setText(c.testo);
+            QDate letta(1999, 1, 1);
+            EXPECT_EQ(ControllaCampoData(*campo, "Titolo", &letta), c.esito);
+            EXPECT_EQ(letta, c.data);
+            EXPECT_EQ(campo->hasFocus(), !c.esito);
+            if (c.esito) {
+                EXPECT_TRUE(registro.lines().isEmpty());
+            } else {
+                ASSERT_EQ(registro.lines().size(), 2);
+                EXPECT_EQ(registro.lines()[0], "BEEP");
+                EXPECT_TRUE(registro.lines()[1].startsWith("BOX\tTitolo\tinformation\tOK\tData non valida: "))
+                    << registro.lines()[1].toStdString();
+                EXPECT_EQ(campo->selectedText(), campo->displayText()) << "the text is kept, selected";
+            }
+        }
+    }
+    // Letters in a plain field.
+    campi[1]->setText("ab/cd/efgh");
+    EXPECT_FALSE(ControllaCampoData(*campi[1], "Titolo"));
+}
+
 TEST_F(Convenzioni, ListFormsTakeEnterAndDoubleClickAndCloseOnEsc)
 {
     QDialog lista;

@@ -1,9 +1,9 @@
 #include "VELMEDIT/Installazione.h"
 
-#include "platform/ui/Ui.h"
 #include "platform/win/Windows.h"
 #include "shared/codec/Cp1252.h"
 #include "shared/config/Configurazione.h"
+#include "shared/host/MenuVastro.h"
 #include "shared/text/VbText.h"
 
 #include <QFile>
@@ -16,13 +16,6 @@
 namespace cellarix::velmedit {
 
 namespace {
-
-const QString kTitolo = QStringLiteral("ANAGRAFICA ARTICOLI BEVANDE");
-
-void ferma(const QString& testo)
-{
-    ui::messageBox(testo, kTitolo, ui::Buttons::OK, ui::Icon::Exclamation);
-}
 
 double numero(const QString& testo)
 {
@@ -87,7 +80,7 @@ bool RegistraVociMenu(const QString& cartellaWindows, const QString& cartellaPro
     const QString fileIni = cartellaWindows + QStringLiteral("vastro.ini");
     QFile file(win::resolvePath(fileIni));
     if (!file.open(QIODevice::ReadOnly)) {
-        ferma(QStringLiteral("Il File di Configurazione VASTRO.INI Non Esiste. Impossibile Proseguire"));
+        ConfigurazioneVastroMancante();
         return false;
     }
     const QStringList righe = cp1252::decode(file.readAll()).split(u'\n');
@@ -145,17 +138,7 @@ bool RegistraVociMenu(const QString& cartellaWindows, const QString& cartellaPro
                               programmi[i].separatore},
                              fileIni);
 
-    if (LeggiStringaIni(QStringLiteral("Dir vastro"), QString(), QStringLiteral("AMBIENTE"), fileIni).trimmed().isEmpty()) {
-        ferma(QStringLiteral("Non risulta la cartella di allocazione dei Files di Vastro. Impossibile Proseguire"));
-        return false;
-    }
-    const QString azienda =
-        LeggiStringaIni(QStringLiteral("Codice Azienda"), QString(), QStringLiteral("AMBIENTE"), fileIni).trimmed();
-    if (azienda.isEmpty() || azienda == QLatin1String("...")) {
-        ferma(QStringLiteral("Non risulta attiva nessuna Azienda. Impossibile Proseguire"));
-        return false;
-    }
-    return true;
+    return ConfigurazioneVastroAttiva(fileIni);
 }
 
 bool RegistraDocaddon(const QString& cartellaWindows, const QString& cartellaProgramma,

@@ -38,7 +38,7 @@ bool CreaAggancioSuMenuVastro(const QString& Eseguibile, const QString& VoceMenu
     const QString fileIni = CartellaWindows + QStringLiteral("vastro.ini");
     QFile file(win::resolvePath(fileIni));
     if (!file.open(QIODevice::ReadOnly)) {
-        ferma(QStringLiteral("Il File di Configurazione VASTRO.INI Non Esiste. Impossibile Proseguire"));
+        ConfigurazioneVastroMancante();
         return false;
     }
     double massimo = 0;
@@ -66,6 +66,16 @@ bool CreaAggancioSuMenuVastro(const QString& Eseguibile, const QString& VoceMenu
         ScriviStringaIni(sezione, QStringLiteral("Gruppo"), gruppo, fileIni);
         ScriviStringaIni(sezione, QStringLiteral("Separatore"), separatore, fileIni);
     }
+    return ConfigurazioneVastroAttiva(fileIni);
+}
+
+void ConfigurazioneVastroMancante()
+{
+    ferma(QStringLiteral("Il File di Configurazione VASTRO.INI Non Esiste. Impossibile Proseguire"));
+}
+
+bool ConfigurazioneVastroAttiva(const QString& fileIni)
+{
     if (LeggiStringaIni(QStringLiteral("Dir vastro"), QString(), QStringLiteral("AMBIENTE"), fileIni).trimmed().isEmpty()) {
         ferma(QStringLiteral("Non risulta la cartella di allocazione dei Files di Vastro. Impossibile Proseguire"));
         return false;

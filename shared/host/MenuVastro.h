@@ -13,4 +13,11 @@ namespace cellarix {
 bool CreaAggancioSuMenuVastro(const QString& Eseguibile, const QString& VoceMenu, const QString& separatore,
                               const QString& gruppo, const QString& cartellaProgramma);
 
+// The end of every installation in the host menu: shows that the host configuration is missing.
+void ConfigurazioneVastroMancante();
+
+// The checks every installation ends with: fileIni names a host folder and an active company. False
+// (the user has been told) when it does not.
+bool ConfigurazioneVastroAttiva(const QString& fileIni);
+
 }  // namespace cellarix

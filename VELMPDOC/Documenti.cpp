@@ -1254,6 +1254,8 @@ bool Documenti::EsaminaMovMag(const Uscita& uscita)
             L = 0;
         }
     }
+    if (paginaStampante && uscita.nuovaPagina)
+        uscita.nuovaPagina();
     return true;
 }
 

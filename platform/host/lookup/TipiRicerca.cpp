@@ -79,6 +79,35 @@ QList<RigaRicerca> articoli(qintptr h)
     return righe;
 }
 
+// Articles as the article tools read them: the code, then the description from position 17.
+QList<RigaRicerca> articoliConDescrizione(qintptr h)
+{
+    using namespace rec::RecAngart;
+    FileAperti aperti(h, {file::ANGART});
+    QList<RigaRicerca> righe;
+    scansiona(h, file::ANGART, type, QString(), [&](const Record& a) {
+        const QString codice = testo(a.get(CodArt));
+        const QString descr = testo(a.get(DescrArt));
+        righe.append({codice.trimmed(), descr.trimmed(),
+                      larga(codice + QStringLiteral("   ") + descr, LunghezzaRigaRicerca)});
+    });
+    return righe;
+}
+
+// Warehouse causals ("CM " of the common tables): the 3-character code, its description from 5.
+QList<RigaRicerca> causaliMagazzino(qintptr h)
+{
+    using namespace rec::RecCaum;
+    FileAperti aperti(h, {file::TABCOM});
+    QList<RigaRicerca> righe;
+    scansiona(h, file::TABCOM, type, QStringLiteral("CM "), [&](const Record& c) {
+        const QString codice = testo(c.get(CodCaum));
+        const QString descr = testo(c.get(DescrCausale));
+        righe.append({codice.trimmed(), descr.trimmed(), larga(codice + u' ' + descr, LunghezzaRigaRicerca)});
+    });
+    return righe;
+}
+
 // A row of a name of the common master: the 6-character code, its name from position 10 and its
 // town after the name. A code with no name on file gives the code alone.
 RigaRicerca rigaNominativo(qintptr h, const QString& codice)
@@ -240,11 +269,26 @@ QList<RigaRicerca> conti(qintptr h)
     return righe;
 }
 
+// VAT codes: the "CI " records of the common tables, the two-digit code in 1-3, the description from 6.
+QList<RigaRicerca> codiciIva(qintptr h)
+{
+    FileAperti aperti(h, {file::TABCOM});
+    QList<RigaRicerca> righe;
+    scansiona(h, file::TABCOM, rec::RecCodIva::type, QStringLiteral("CI "), [&](const Record& c) {
+        const QString codice = byte(c.image(), 4, 2);
+        const QString descr = testo(c.get(rec::RecCodIva::DescrIva));
+        righe.append({codice.trimmed(), descr.trimmed(),
+                      larga(codice + QStringLiteral("   ") + descr, LunghezzaRigaRicerca)});
+    });
+    return righe;
+}
+
 const QString ragioneSociale = QStringLiteral("Ragione sociale");
 const QString descrizione = QStringLiteral("Descrizione");
 
 const TipoRicerca tipi[] = {
     {RicercaAnagrafiche, QStringLiteral("Ricerca Anagrafiche"), ragioneSociale, anagrafiche},
+    {RicercaCodiciIva, QStringLiteral("Ricerca Codici IVA"), descrizione, codiciIva},
     {RicercaPagamenti, QStringLiteral("Ricerca Pagamenti"), descrizione, pagamenti},
     {RicercaZone, QStringLiteral("Ricerca Zone"), descrizione, zone},
     {RicercaClienti, QStringLiteral("Ricerca Clienti"), ragioneSociale, clienti},
@@ -254,6 +298,8 @@ const TipoRicerca tipi[] = {
     {RicercaConti, QStringLiteral("Ricerca Conti"), descrizione, conti},
     {RicercaAgenti, QStringLiteral("Ricerca Agenti"), ragioneSociale, agenti},
     {RicercaArticoli, QStringLiteral("Ricerca Articoli"), descrizione, articoli},
+    {RicercaArticoliDescrizione, QStringLiteral("Ricerca Articoli"), descrizione, articoliConDescrizione},
+    {RicercaCausaliMagazzino, QStringLiteral("Ricerca Causali di Magazzino"), descrizione, causaliMagazzino},
     {RicercaNazioni, QStringLiteral("Ricerca Nazioni"), descrizione, nazioni},
     {RicercaGruppiClientiFornitori, QStringLiteral("Ricerca Gruppi Clienti/Fornitori"), descrizione,
      gruppiClientiFornitori},

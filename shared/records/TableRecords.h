@@ -441,10 +441,10 @@
 #define CELLARIX_FIELDS_RecCodIva(F, U)   \
     F(InizioRec,  Text,       0,   1,  1) \
     F(CodTabella, Text,       1,   3,  1) \
-    U(            Text,       4,   2,  1) \
+    F(CodIvaTab,   Text,       4,   2,  1) \
     U(            Text,       6,   8,  1) \
     F(DescrIva,   Text,      14,  15,  1) \
-    U(            Double,    32,   8,  1) \
+    F(Aliquota,    Double,    32,   8,  1) \
     U(            Double,    40,   8,  1) \
     U(            Text,      48,   3,  1) \
     U(            Text,      51,   3,  1) \

@@ -139,12 +139,12 @@ TEST_F(Programma, BottlingExplodesTheBillAsksTheLetterAndPostsTheRun)
                      QStringLiteral("set Numero_Lotto L24"), QStringLiteral("set DataDoc 15/03/2026"),
                      QStringLiteral("set cod_p_0 BOT075"), QStringLiteral("key cod_p_0 Tab"), QStringLiteral("set QTA_0 100"),
                      QStringLiteral("key QTA_0 Tab"), QStringLiteral("set QtaSost 1"), QStringLiteral("click Command1"),
-                     QStringLiteral("answer Yes"), QStringLiteral("click Command1"), QStringLiteral("click Command2"),
+                     // the corks' row chosen in the grid and taken away
+                     QStringLiteral("select Grid1 003"), QStringLiteral("click CmdArt_2"), QStringLiteral("answer Yes"), QStringLiteral("click Command1"), QStringLiteral("click Command2"),
                      QStringLiteral("close")});
     EXPECT_EQ(e.stato, 0);
     EXPECT_EQ(movimenti(), (QStringList{QStringLiteral("VINOCOMP 246 75 148.03 B1"), QStringLiteral("VINOCOMP 250 1 1.97 B1"),
-                                        QStringLiteral("VETRO075 246 100 30 B1"), QStringLiteral("TAPPO 246 100 10 B1"),
-                                        QStringLiteral("BOT075 245 100 190 B1"),
+                                        QStringLiteral("VETRO075 246 100 30 B1"), QStringLiteral("BOT075 245 100 180 B1"),
                                         QStringLiteral("-C 245 Aut CCIAAN 123 del 15/03/2026 B1"),
                                         QStringLiteral("-C 245 Lotto n. L24 B1")}))
         << log(e).toStdString();

@@ -6,9 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include "shared/records/ArticleRecords.h"
+#include "shared/records/Record.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonObject>
+#include <QProcess>
 
 inline void PrintTo(const QString& s, std::ostream* os)
 {
@@ -267,6 +271,46 @@ TEST_F(Programma, ParametersWindowWritesItsSectionsAndLeavesTheRest)
         }
     EXPECT_EQ(leggi(fileParametri()), leggi(atteso));
     EXPECT_TRUE(leggi(fileParametri()).startsWith("[REGISTRO VINI]\r\n0001  Colonna fissa   12,50  \r\n"));
+}
+
+TEST_F(Programma, ARowRefusedAtWritingTakesBackTheRowsWrittenBeforeIt)
+{
+    // Another user's program holds the progressives of the loaded article: its posting cannot be
+    // written, after the unload of the other article was.
+    QProcess altro;
+    altro.setProcessEnvironment([this] {
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("CELLARIX_WINDIR"), azienda.cartellaWindows());
+        return env;
+    }());
+    altro.start(QStringLiteral(CELLARIX_BIN_DIR "/cellarix_bloccante"), QStringList{});
+    const auto risposta = [&altro] {
+        while (!altro.canReadLine())
+            if (!altro.waitForReadyRead(30000))
+                return QByteArray("nessuna risposta");
+        return altro.readLine().trimmed();
+    };
+    ASSERT_EQ(risposta(), "ready 1");
+    rec::Record chiave(rec::RecConart::type);
+    chiave.set(rec::RecConart::CodDep, u"001");
+    chiave.set(rec::RecConart::CodArt, u"VINO2");
+    chiave.set(rec::RecConart::ChiaveAgg, u"000000");
+    altro.write("lock 4 " + chiave.image().toHex() + '\n');
+    ASSERT_EQ(risposta(), "1 0");
+
+    auto e = esegui(QStringList{QStringLiteral("click SceltaLAvoro_6")} << documento("5") << prodotto(0, "VINO1", "100")
+                    << prodotto(1, "VINO2", "100") << QStringLiteral("click Command1") << QStringLiteral("click Command2")
+                    << QStringLiteral("close"));
+    altro.kill();
+    altro.waitForFinished();
+    EXPECT_TRUE(log(e).contains(QStringLiteral("Il movimento di magazzino relativo all'articolo VINO2         non è stato "
+                                               "registrato. Nessun movimento dell'operazione è stato registrato.")))
+        << log(e).toStdString();
+    EXPECT_FALSE(log(e).contains(QStringLiteral("SONO STATI CREATI"))) << log(e).toStdString();
+    EXPECT_TRUE(movimenti().isEmpty());
+    for (const QJsonObject& c : dump(4))
+        if (c.value(u"CodArt").toString().trimmed() == QLatin1String("VINO1"))
+            EXPECT_EQ(c.value(u"AltriScarichi").toDouble(), 0);
 }
 
 }  // namespace

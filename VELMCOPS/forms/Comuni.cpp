@@ -7,7 +7,10 @@
 #include "platform/host/movimenti/Movimenti.h"
 #include "platform/ui/Ui.h"
 #include "shared/codec/Cp1252.h"
+#include "platform/ui/StatusPanel.h"
+#include "shared/forms/AlfaDoc.h"
 #include "shared/forms/CampoData.h"
+#include "shared/forms/Controlli.h"
 #include "shared/forms/Convenzioni.h"
 #include "shared/helpers/ControllaData.h"
 #include "shared/host/Depositi.h"
@@ -16,7 +19,11 @@
 #include "shared/records/Record.h"
 
 #include <QComboBox>
+#include <QDate>
 #include <QEvent>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QKeyEvent>
 #include <QLineEdit>
 
@@ -108,6 +115,52 @@ void CaricaListaDepositi(qintptr h, QComboBox* lista)
     stato().DepositoLavoro = lista->currentText().left(3);
 }
 
+CampiDocumento CorniceDocumento(QWidget* parent, const QString& titolo, ui::StatusPanel* pannello)
+{
+    CampiDocumento d;
+    d.cornice = new QGroupBox(titolo, parent);
+    d.cornice->setObjectName(QStringLiteral("Frame2"));
+    d.ComboDepositi = new QComboBox(d.cornice);
+    d.ComboDepositi->setObjectName(QStringLiteral("ComboDepositi"));
+    d.NumeroDoc = campoTesto(d.cornice, "NumeroDoc", 6, 70);
+    d.AlfaDoc = campoTesto(d.cornice, "AlfaDoc", 1, 30);
+    d.DataDoc = new CampoData(d.cornice);
+    d.DataDoc->setObjectName(QStringLiteral("DataDoc"));
+    d.DataDoc->setText(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+    auto* l = new QHBoxLayout(d.cornice);
+    l->addWidget(d.ComboDepositi, 1);
+    l->addWidget(new QLabel(QStringLiteral("N. doc."), d.cornice));
+    l->addWidget(d.NumeroDoc);
+    l->addWidget(d.AlfaDoc);
+    l->addWidget(new QLabel(QStringLiteral("Data Oper."), d.cornice));
+    l->addWidget(d.DataDoc);
+
+    Campo alfa;
+    alfa.suggerimento = QStringLiteral("Parte alfanumerica del Numero di Registrazione");
+    alfa.svuotaPannello = false;
+    alfa.entrata = [a = d.AlfaDoc] { a->setText(a->text().trimmed()); };
+    alfa.uscita = [a = d.AlfaDoc, n = d.NumeroDoc] { n->setText(PropostaNumero(stato().hWndSessione, a->text())); };
+    installaCampo(d.AlfaDoc, pannello, alfa);
+    ApplicaAlfaDoc(d.AlfaDoc);
+    Campo numero;
+    numero.suggerimento = QStringLiteral("Numero Attribuito alla operazione");
+    numero.svuotaPannello = false;
+    installaCampo(d.NumeroDoc, pannello, numero);
+    FiltraTasti(d.NumeroDoc, kCifre);
+    InstallaData(d.DataDoc, pannello, QStringLiteral("data di registrazione della operazione"));
+    return d;
+}
+
+void InstallaData(CampoData* campo, ui::StatusPanel* pannello, const QString& suggerimento)
+{
+    Campo data;
+    data.svuotaPannello = false;
+    data.suggerimento = suggerimento;
+    data.entrata = [campo] { campo->selectAll(); };
+    data.uscita = [campo] { EsciData(campo); };
+    installaCampo(campo, pannello, data);
+}
+
 bool ApriSessione(std::initializer_list<int16_t> file)
 {
     const qintptr h = stato().hWndSessione;
@@ -128,8 +181,11 @@ bool ApriSessione(std::initializer_list<int16_t> file)
     return true;
 }
 
-void ChiudiSessione(std::initializer_list<int16_t> file)
+void ChiudiSessione(bool& aperta, std::initializer_list<int16_t> file)
 {
+    if (!aperta)
+        return;
+    aperta = false;
     const qintptr h = stato().hWndSessione;
     for (const int16_t f : file)
         host::ChiusuraFile(h, f);

@@ -9,12 +9,16 @@
 #include <initializer_list>
 
 class QComboBox;
+class QGroupBox;
 class QLineEdit;
 class QWidget;
 
 namespace cellarix {
 class CampoData;
+namespace ui {
+class StatusPanel;
 }
+}  // namespace cellarix
 
 namespace cellarix::velmcops {
 
@@ -36,11 +40,25 @@ bool EsciData(CampoData* campo);
 // working deposit; when none can be read, says so and puts "9999".
 void CaricaListaDepositi(qintptr h, QComboBox* lista);
 
+// The document frame of every operation window: deposit list, number, series letter and date, with
+// their hints, key filters and leave checks (the letter proposes the next number).
+struct CampiDocumento {
+    QGroupBox* cornice;
+    QComboBox* ComboDepositi;
+    QLineEdit* NumeroDoc;
+    QLineEdit* AlfaDoc;
+    CampoData* DataDoc;
+};
+CampiDocumento CorniceDocumento(QWidget* parent, const QString& titolo, ui::StatusPanel* pannello);
+// A date box's hint, whole text selected on entry and the date rule on leaving.
+void InstallaData(CampoData* campo, ui::StatusPanel* pannello, const QString& suggerimento);
+
 // Starts the host libraries for the session and opens the files, in order, telling the first failure.
 // False when the program must end.
 bool ApriSessione(std::initializer_list<int16_t> file);
-// Closes the files, the movement library and the libraries of the session.
-void ChiudiSessione(std::initializer_list<int16_t> file);
+// Closes the files, the movement library and the libraries of the session, once: aperta says whether
+// the window's session is still open and is false afterwards.
+void ChiudiSessione(bool& aperta, std::initializer_list<int16_t> file);
 
 // The article record read by code (file 1 open under h); empty when missing.
 QByteArray LeggiArticolo(qintptr h, const QString& codice);

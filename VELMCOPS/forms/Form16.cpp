@@ -124,18 +124,12 @@ Form16::Form16(QWidget* parent) : QDialog(parent)
 
 Form16::~Form16()
 {
-    if (caricato_) {
-        caricato_ = false;
-        ChiudiSessione(kFileChiusi);
-    }
+    ChiudiSessione(caricato_, kFileChiusi);
 }
 
 void Form16::done(int r)
 {
-    if (caricato_) {
-        caricato_ = false;
-        ChiudiSessione(kFileChiusi);
-    }
+    ChiudiSessione(caricato_, kFileChiusi);
     QDialog::done(r);
 }
 
@@ -162,21 +156,11 @@ void Form16::costruisci()
     testa->addWidget(new QLabel(QStringLiteral("% Sfrido fisso"), this));
     testa->addWidget(Perc_Sfrido);
 
-    auto* Frame2 = new QGroupBox(QStringLiteral("Estremi Documento"), this);
-    Frame2->setObjectName(QStringLiteral("Frame2"));
-    AlfaDoc = campoTesto(Frame2, "AlfaDoc", 1, 30);
-    NumeroDoc = campoTesto(Frame2, "NumeroDoc", 6, 70);
-    ComboDepositi = new QComboBox(Frame2);
-    ComboDepositi->setObjectName(QStringLiteral("ComboDepositi"));
-    DataDoc = new CampoData(Frame2);
-    DataDoc->setObjectName(QStringLiteral("DataDoc"));
-    auto* l2 = new QHBoxLayout(Frame2);
-    l2->addWidget(ComboDepositi, 1);
-    l2->addWidget(new QLabel(QStringLiteral("N. doc."), Frame2));
-    l2->addWidget(NumeroDoc);
-    l2->addWidget(AlfaDoc);
-    l2->addWidget(new QLabel(QStringLiteral("Data Oper."), Frame2));
-    l2->addWidget(DataDoc);
+    const CampiDocumento documento = CorniceDocumento(this, QStringLiteral("Estremi Documento"), pannello);
+    ComboDepositi = documento.ComboDepositi;
+    NumeroDoc = documento.NumeroDoc;
+    AlfaDoc = documento.AlfaDoc;
+    DataDoc = documento.DataDoc;
 
     Frame3 = new QGroupBox(QStringLiteral("Estremi Approvazione"), this);
     Frame3->setObjectName(QStringLiteral("Frame3"));
@@ -261,7 +245,7 @@ void Form16::costruisci()
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(testa);
-    layout->addWidget(Frame2);
+    layout->addWidget(documento.cornice);
     layout->addWidget(Frame3);
     layout->addWidget(Frame1);
     layout->addWidget(Frame4);
@@ -281,24 +265,7 @@ void Form16::costruisci()
         o.uscita = std::move(uscita);
         installaCampo(c, pannello, o);
     };
-    Campo alfa;
-    alfa.suggerimento = QStringLiteral("Parte alfanumerica del Numero di Registrazione");
-    alfa.svuotaPannello = false;
-    alfa.entrata = [this] { AlfaDoc->setText(AlfaDoc->text().trimmed()); };
-    alfa.uscita = [this] { NumeroDoc->setText(PropostaNumero(stato().hWndSessione, AlfaDoc->text())); };
-    installaCampo(AlfaDoc, pannello, alfa);
-    ApplicaAlfaDoc(AlfaDoc);
-    semplice(NumeroDoc, QStringLiteral("Numero Attribuito alla operazione"));
-    FiltraTasti(NumeroDoc, kCifre);
-    for (CampoData* d : {DataDoc, DataApprov}) {
-        Campo o;
-        o.suggerimento = d == DataDoc ? QStringLiteral("data di registrazione della operazione")
-                                      : QStringLiteral("Data del documento di approvazione della CCIIAA");
-        o.svuotaPannello = false;
-        o.entrata = [d] { d->selectAll(); };
-        o.uscita = [d] { EsciData(d); };
-        installaCampo(d, pannello, o);
-    }
+    InstallaData(DataApprov, pannello, QStringLiteral("Data del documento di approvazione della CCIIAA"));
     semplice(NumeroApprov, QStringLiteral("Numero del documento di approvazione della CCIIAA"));
     semplice(Numero_Lotto, QStringLiteral("Numero di lotto attribuito alla operazione"));
     semplice(Perc_Sfrido, QStringLiteral("Indicare la % fissa di sfrido calcolata sul vino scaricato"),
@@ -350,14 +317,13 @@ bool Form16::Form_Load()
     AlfaDoc->setText(Parametro(sezione(), chiave::Alfa));
     Perc_Sfrido->setText(FormattaValore(Parametro(sezione(), chiave::Sfrido)));
     Label7->setText(Parametro(sezione(), chiave::ArtScaricato));
-    DataDoc->setText(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
     adjustSize();
     CentraForm(this);
+    caricato_ = true;
     if (!ApriSessione(kFileAperti)) {
-        ChiudiSessione(kFileChiusi);
+        ChiudiSessione(caricato_, kFileChiusi);
         return false;
     }
-    caricato_ = true;
     CaricaListaDepositi(stato().hWndSessione, ComboDepositi);
     InizializzaGriglia();
     ComboDepositi->setFocus(Qt::OtherFocusReason);

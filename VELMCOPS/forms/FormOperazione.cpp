@@ -132,18 +132,12 @@ FormOperazione::FormOperazione(Operazione operazione, QWidget* parent) : QDialog
 
 FormOperazione::~FormOperazione()
 {
-    if (caricato_) {
-        caricato_ = false;
-        ChiudiSessione(kFileChiusi);
-    }
+    ChiudiSessione(caricato_, kFileChiusi);
 }
 
 void FormOperazione::done(int r)
 {
-    if (caricato_) {
-        caricato_ = false;
-        ChiudiSessione(kFileChiusi);
-    }
+    ChiudiSessione(caricato_, kFileChiusi);
     QDialog::done(r);
 }
 
@@ -180,26 +174,18 @@ void FormOperazione::costruisci()
     pannello = new ui::StatusPanel(this);
     pannello->setObjectName(QStringLiteral("pannello"));
 
-    auto* Frame2 = new QGroupBox(op_ == Operazione::Approvazione ? QStringLiteral("Estremi Documento")
-                                                                 : QStringLiteral("Deposito di Lavoro ed Estremi Documento"),
-                                 this);
-    Frame2->setObjectName(QStringLiteral("Frame2"));
-    ComboDepositi = new QComboBox(Frame2);
-    ComboDepositi->setObjectName(QStringLiteral("ComboDepositi"));
-    NumeroDoc = campoTesto(Frame2, "NumeroDoc", 6, 70);
-    AlfaDoc = campoTesto(Frame2, "AlfaDoc", 1, 30);
-    DataDoc = new CampoData(Frame2);
-    DataDoc->setObjectName(QStringLiteral("DataDoc"));
-    auto* l2 = new QHBoxLayout(Frame2);
-    l2->addWidget(ComboDepositi, 1);
-    l2->addWidget(new QLabel(QStringLiteral("N. doc."), Frame2));
-    l2->addWidget(NumeroDoc);
-    l2->addWidget(AlfaDoc);
-    l2->addWidget(new QLabel(QStringLiteral("Data Oper."), Frame2));
-    l2->addWidget(DataDoc);
+    const CampiDocumento documento = CorniceDocumento(
+        this,
+        op_ == Operazione::Approvazione ? QStringLiteral("Estremi Documento")
+                                        : QStringLiteral("Deposito di Lavoro ed Estremi Documento"),
+        pannello);
+    ComboDepositi = documento.ComboDepositi;
+    NumeroDoc = documento.NumeroDoc;
+    AlfaDoc = documento.AlfaDoc;
+    DataDoc = documento.DataDoc;
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(Frame2);
+    layout->addWidget(documento.cornice);
 
     if (op_ == Operazione::Approvazione) {
         auto* Frame3 = new QGroupBox(QStringLiteral("Estremi Approvazione"), this);
@@ -298,31 +284,8 @@ void FormOperazione::costruisci()
     for (int k = 0; k + 1 < tab.size(); ++k)
         setTabOrder(tab[k], tab[k + 1]);
 
-    Campo alfa;
-    alfa.suggerimento = QStringLiteral("Parte alfanumerica del Numero di Registrazione");
-    alfa.svuotaPannello = false;
-    alfa.entrata = [this] { AlfaDoc->setText(AlfaDoc->text().trimmed()); };
-    alfa.uscita = [this] { AlfaDoc_Uscita(); };
-    installaCampo(AlfaDoc, pannello, alfa);
-    ApplicaAlfaDoc(AlfaDoc);
-
-    Campo numero;
-    numero.suggerimento = QStringLiteral("Numero Attribuito alla operazione");
-    numero.svuotaPannello = false;
-    installaCampo(NumeroDoc, pannello, numero);
-    FiltraTasti(NumeroDoc, kCifre);
-
-    Campo data;
-    data.svuotaPannello = false;
-    data.suggerimento = QStringLiteral("data di registrazione della operazione");
-    data.entrata = [this] { DataDoc->selectAll(); };
-    data.uscita = [this] { EsciData(DataDoc); };
-    installaCampo(DataDoc, pannello, data);
     if (DataApprov) {
-        data.suggerimento = QStringLiteral("Data del documento di approvazione della CCIIAA");
-        data.entrata = [this] { DataApprov->selectAll(); };
-        data.uscita = [this] { EsciData(DataApprov); };
-        installaCampo(DataApprov, pannello, data);
+        InstallaData(DataApprov, pannello, QStringLiteral("Data del documento di approvazione della CCIIAA"));
         Campo approv;
         approv.svuotaPannello = false;
         approv.suggerimento = QStringLiteral("Numero del documento di approvazione della CCIIAA");
@@ -370,20 +333,14 @@ bool FormOperazione::Form_Load()
     adjustSize();
     CentraForm(this);
     AlfaDoc->setText(Parametro(sezione(), chiave::Alfa));
-    DataDoc->setText(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+    caricato_ = true;
     if (!ApriSessione(kFileAperti)) {
-        ChiudiSessione(kFileChiusi);
+        ChiudiSessione(caricato_, kFileChiusi);
         return false;
     }
-    caricato_ = true;
     CaricaListaDepositi(stato().hWndSessione, ComboDepositi);
     ComboDepositi->setFocus(Qt::OtherFocusReason);
     return true;
-}
-
-void FormOperazione::AlfaDoc_Uscita()
-{
-    NumeroDoc->setText(PropostaNumero(stato().hWndSessione, AlfaDoc->text()));
 }
 
 void FormOperazione::cod_p_Uscita(int i)

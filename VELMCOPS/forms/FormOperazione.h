@@ -43,7 +43,6 @@ private:
     bool haQuantita(int i) const;
     bool haNote() const;
 
-    void AlfaDoc_Uscita();
     void cod_p_Uscita(int i);
     void QTA_Uscita(int i);
     void Command1_Click();

@@ -1,2 +1,317 @@
-// VELMCOPS run offscreen on a small company through the UI script driver.
+// VELMCOPS run offscreen on a small company through the UI script driver: each operation posts its
+// rows (read back with the data tool), the counters propose and keep the document numbers, the
+// parameters window writes its sections, and the refusals say why.
+#include "shared/config/Configurazione.h"
+#include "testing/Programma.h"
+
 #include <gtest/gtest.h>
+
+#include "shared/records/ArticleRecords.h"
+#include "shared/records/Record.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonObject>
+#include <QProcess>
+
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace cellarix::velmcops {
+namespace {
+
+class Programma : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(azienda.isValid()) << azienda.errore().toStdString();
+        QFile f(QStringLiteral(CELLARIX_SOURCE_DIR "/VELMCOPS/tests/data/azienda.jsonl"));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        QString errore;
+        ASSERT_TRUE(azienda.carica(f.readAll(), &errore)) << errore.toStdString();
+        parametri(QStringLiteral("TRAVASI"), {{"Causale_Scarico", "246"}, {"Causale__Carico", "245"},
+                                              {"Causale_Aumento", "247"}, {"Causale__Calo__", "248"},
+                                              {"Par_Alfa_NumDoc", "T"}});
+        for (const char* s : {"APPROVAZIONE", "TAGLIO", "SFECCIATURA"})
+            parametri(QString::fromLatin1(s), {{"Causale_Scarico", "246"}, {"Causale__Carico", "245"}});
+        for (const char* s : {"IMBOTTIGLIAMENTO", "CONFEZIONAMENTO"})
+            parametri(QString::fromLatin1(s), {{"Causale_Scarico", "246"}, {"Causale__Carico", "245"},
+                                                {"Causale_Perdita", "250"}, {"Par_Alfa_NumDoc", "B"},
+                                                {"%Sfrido_Lavoraz", "2,00"}});
+    }
+
+    QString fileParametri() const { return QDir(azienda.cartellaArchivi()).filePath(QStringLiteral("VE___PRW.TXT")); }
+
+    void parametri(const QString& sezione, std::initializer_list<std::pair<const char*, const char*>> valori)
+    {
+        for (const auto& [k, v] : valori)
+            ScriviStringaIni(sezione, QString::fromLatin1(k), QString::fromLatin1(v), fileParametri());
+    }
+
+    testing::EsitoProgramma esegui(const QStringList& script)
+    {
+        auto e = testing::EseguiProgramma(QStringLiteral(CELLARIX_BIN_DIR "/VELMCOPS"), azienda, script);
+        EXPECT_FALSE(testing::CorsaMancata(e)) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+        return e;
+    }
+
+    QList<QJsonObject> dump(int file)
+    {
+        QString errore;
+        const auto r = testing::DumpFile(QStringLiteral(CELLARIX_BIN_DIR "/vastro-data"), azienda, file, &errore);
+        EXPECT_TRUE(errore.isEmpty()) << errore.toStdString();
+        return r;
+    }
+
+    // The movements as "article causal quantity value description", in the order they were posted.
+    QStringList movimenti()
+    {
+        QList<QJsonObject> m = dump(8);
+        std::sort(m.begin(), m.end(), [](const QJsonObject& a, const QJsonObject& b) {
+            return a.value(u"RigaMov").toString() < b.value(u"RigaMov").toString();
+        });
+        QStringList r;
+        for (const QJsonObject& o : m) {
+            const QString articolo = o.value(u"CodArt").toString().trimmed();
+            r << QStringLiteral("%1 %2 %3 %4%5%6").arg(articolo, o.value(u"CodCausale").toString(),
+                     articolo == QLatin1String("-C") ? o.value(u"DescrMov").toString().trimmed()
+                                                     : QString::number(o.value(u"QtaMov").toDouble()) + QLatin1Char(' ') +
+                                                           QString::number(o.value(u"ValoreMov").toDouble()),
+                     o.value(u"TipoDocMov").toString(), o.value(u"NumDoc").toString().trimmed(),
+                     o.value(u"DataDocMov").toString() == QLatin1String("20260315") ? QString() : QStringLiteral(" ?"));
+        }
+        return r;
+    }
+
+    // The last number stored in the company's document-number counter.
+    int contatore()
+    {
+        for (const QJsonObject& o : dump(14))
+            if (o.value(u"type").toString() == QLatin1String("RecContatore"))
+                return o.value(u"ValoreContatore").toInt();
+        return -1;
+    }
+
+    QString log(const testing::EsitoProgramma& e) const { return e.log.join(u'\n'); }
+
+    testing::TempCompany azienda;
+};
+
+QStringList documento(const char* numero)
+{
+    return {QStringLiteral("key AlfaDoc Tab"), QStringLiteral("set NumeroDoc ") + QLatin1String(numero),
+            QStringLiteral("set DataDoc 15/03/2026"), QStringLiteral("key DataDoc Tab")};
+}
+
+QStringList prodotto(int i, const char* codice, const char* quantita = nullptr)
+{
+    QStringList s{QStringLiteral("set cod_p_%1 %2").arg(i).arg(QLatin1String(codice)), QStringLiteral("key cod_p_%1 Tab").arg(i)};
+    if (quantita)
+        s << QStringLiteral("set QTA_%1 %2").arg(i).arg(QLatin1String(quantita)) << QStringLiteral("key QTA_%1 Tab").arg(i);
+    return s;
+}
+
+TEST_F(Programma, TransferPostsUnloadLoadAndLossOrIncreaseUnderCountedNumbers)
+{
+    // The letter's first use creates its counter and proposes nothing: the number is typed. The next
+    // operation is proposed the number after it.
+    auto e = esegui(QStringList{QStringLiteral("click SceltaLAvoro_6")} << documento("5") << prodotto(0, "VINO1", "100")
+                    << prodotto(1, "VINO2", "98") << QStringLiteral("set Nota_0 travaso vasca 3") << QStringLiteral("set Nota_1   ")
+                    << QStringLiteral("click Command1") << QStringLiteral("key AlfaDoc Tab") << prodotto(0, "VINO1", "100")
+                    << prodotto(1, "VINO1", "103") << QStringLiteral("click Command1")
+                    // a number below the counter's is posted but leaves the counter where it was
+                    << QStringLiteral("key AlfaDoc Tab") << QStringLiteral("set NumeroDoc 3") << prodotto(0, "VINO1", "10")
+                    << prodotto(1, "VINO1", "10") << QStringLiteral("click Command1") << QStringLiteral("click Command2")
+                    << QStringLiteral("close"));
+    EXPECT_EQ(e.stato, 0);
+    EXPECT_EQ(movimenti(), (QStringList{QStringLiteral("VINO1 246 100 200 T5"), QStringLiteral("-C 246 travaso vasca 3 T5"),
+                                        QStringLiteral("VINO2 245 98 117.6 T5"), QStringLiteral("VINO1 248 2 2.4 T5"),
+                                        QStringLiteral("VINO1 246 100 200 T6"), QStringLiteral("VINO1 245 100 200 T6"),
+                                        QStringLiteral("VINO1 247 3 6 T6"), QStringLiteral("VINO1 246 10 20 T3"),
+                                        QStringLiteral("VINO1 245 10 20 T3")}))
+        << log(e).toStdString();
+    EXPECT_EQ(e.log.filter(QStringLiteral("SONO STATI CREATI I MOVIMENTI DI MAGAZZINO SU [VASTRO 2000]")).size(), 3) << log(e).toStdString();
+    EXPECT_EQ(contatore(), 6);
+}
+
+TEST_F(Programma, BottlingExplodesTheBillAsksTheLetterAndPostsTheRun)
+{
+    auto e = esegui({QStringLiteral("click SceltaLAvoro_0"), QStringLiteral("key AlfaDoc Tab"), QStringLiteral("set NumeroDoc 1"),
+                     QStringLiteral("set NumeroApprov 123"), QStringLiteral("set DataApprov 15/03/2026"),
+                     QStringLiteral("set Numero_Lotto L24"), QStringLiteral("set DataDoc 15/03/2026"),
+                     QStringLiteral("set cod_p_0 BOT075"), QStringLiteral("key cod_p_0 Tab"), QStringLiteral("set QTA_0 100"),
+                     QStringLiteral("key QTA_0 Tab"), QStringLiteral("set QtaSost 1"), QStringLiteral("click Command1"),
+                     // the corks' row chosen in the grid and taken away
+                     QStringLiteral("select Grid1 003"), QStringLiteral("click CmdArt_2"), QStringLiteral("answer Yes"), QStringLiteral("click Command1"), QStringLiteral("click Command2"),
+                     QStringLiteral("close")});
+    EXPECT_EQ(e.stato, 0);
+    EXPECT_EQ(movimenti(), (QStringList{QStringLiteral("VINOCOMP 246 75 148.03 B1"), QStringLiteral("VINOCOMP 250 1 1.97 B1"),
+                                        QStringLiteral("VETRO075 246 100 30 B1"), QStringLiteral("BOT075 245 100 180 B1"),
+                                        QStringLiteral("-C 245 Aut CCIAAN 123 del 15/03/2026 B1"),
+                                        QStringLiteral("-C 245 Lotto n. L24 B1")}))
+        << log(e).toStdString();
+    EXPECT_EQ(contatore(), 1);
+}
+
+TEST_F(Programma, SingleProductOperationsPostTheirRowsInOrder)
+{
+    const QStringList fine{QStringLiteral("click Command1"), QStringLiteral("click Command2")};
+    QStringList script{QStringLiteral("click SceltaLAvoro_2")};
+    script << documento("10") << prodotto(0, "VINO1", "100") << prodotto(1, "VINO2") << QStringLiteral("key QTA_1 Tab")
+           << QStringLiteral("set NumeroApprov 77") << QStringLiteral("set DataApprov 15/03/2026") << fine;
+    script << QStringLiteral("click SceltaLAvoro_5") << documento("11") << prodotto(0, "VINO1", "1000")
+           << prodotto(1, "FECCIA", "30") << QStringLiteral("set Nota_1 fecce vasca 2") << fine;
+    script << QStringLiteral("click SceltaLAvoro_3") << documento("12") << prodotto(0, "VINO2")
+           << prodotto(1, "VINO1", "100") << prodotto(2, "MOSTO", "10") << fine;
+    script << QStringLiteral("click SceltaLAvoro_4") << documento("13") << prodotto(0, "VINO2") << prodotto(1, "MOSTO", "5")
+           << QStringLiteral("set Nota_0 migliorato") << fine << QStringLiteral("close");
+    auto e = esegui(script);
+    EXPECT_EQ(e.stato, 0);
+    EXPECT_EQ(movimenti(), (QStringList{
+                               // approval: load, unload, the approval note
+                               QStringLiteral("VINO2 245 100 120 10"), QStringLiteral("VINO1 246 100 200 10"),
+                               QStringLiteral("-C 245 Aut CCIAAN 77 del 15/03/2026 10"),
+                               // lees removal: the lees and their note before the unload
+                               QStringLiteral("FECCIA 245 30 3 11"), QStringLiteral("-C 245 fecce vasca 2 11"),
+                               QStringLiteral("VINO1 246 1000 2000 11"),
+                               // enrichment: two unloads, then the finished product with their sums
+                               QStringLiteral("VINO1 246 100 200 12"), QStringLiteral("MOSTO 246 10 30 12"),
+                               QStringLiteral("VINO2 245 110 230 12"),
+                               // improving blend: loaded with the added product's quantity and value
+                               QStringLiteral("VINO2 245 5 15 13"), QStringLiteral("-C 245 migliorato 13"),
+                               QStringLiteral("MOSTO 246 5 15 13")}))
+        << log(e).toStdString();
+    EXPECT_EQ(e.log.filter(QStringLiteral("SONO STATI CREATI")).size(), 4) << log(e).toStdString();
+}
+
+TEST_F(Programma, RefusalsSayWhyAndARefusedRowRecordsNothing)
+{
+    parametri(QStringLiteral("APPROVAZIONE"), {{"Causale__Carico", "251"}});
+    parametri(QStringLiteral("TAGLIO"), {{"Causale_Scarico", "999"}});
+    QStringList script{QStringLiteral("click SceltaLAvoro_4")};  // a causal missing: the window does not open
+    script << QStringLiteral("click SceltaLAvoro_6") << QStringLiteral("set DataDoc 30/02/2026") << QStringLiteral("key DataDoc Tab")
+           << QStringLiteral("set QTA_0 1,2,3") << QStringLiteral("key QTA_0 Tab") << QStringLiteral("click Command1")
+           << QStringLiteral("click Command2");
+    // The library refuses the load (its causal asks for a customer): neither row is recorded.
+    script << QStringLiteral("click SceltaLAvoro_2") << documento("20") << prodotto(0, "VINO1", "100") << prodotto(1, "VINO2")
+           << QStringLiteral("key QTA_1 Tab") << QStringLiteral("click Command1") << QStringLiteral("click Command2");
+    // A formula dividing by zero is refused and its row is kept at zero.
+    script << QStringLiteral("click SceltaLAvoro_1") << QStringLiteral("set cod_p_0 BOT2") << QStringLiteral("key cod_p_0 Tab")
+           << QStringLiteral("set QTA_0 10") << QStringLiteral("key QTA_0 Tab") << QStringLiteral("click Command2")
+           << QStringLiteral("close");
+    auto e = esegui(script);
+    EXPECT_EQ(e.stato, 0);
+    const QString testo = log(e);
+    for (const char* atteso :
+         {"Attenzione, la Causale 999 non esiste. Impossibile Proseguire", "Data errata",
+          "Impossibile Continuare. Controllare i dati inseriti",
+          "Si sono riscontrati errori o incoerenze nella scrittura del movimento di magazzino relativa all'articolo VINO2",
+          "Nessun movimento dell'operazione è stato registrato.", "La formula non è accettata dal Programma."})
+        EXPECT_TRUE(testo.contains(QString::fromUtf8(atteso))) << atteso << "\n" << testo.toStdString();
+    EXPECT_FALSE(testo.contains(QStringLiteral("SONO STATI CREATI"))) << testo.toStdString();
+    EXPECT_FALSE(e.log.filter(QStringLiteral("BEEP")).isEmpty()) << testo.toStdString();
+    EXPECT_TRUE(movimenti().isEmpty());
+}
+
+TEST_F(Programma, ParametersWindowWritesItsSectionsAndLeavesTheRest)
+{
+    const QByteArray iniziale = "[REGISTRO VINI]\r\n0001  Colonna fissa   12,50  \r\n[IMBOTTIGLIAMENTO]\r\n"
+                                "Causale_Scarico=246\r\nCausale__Carico=245\r\nCausale_Perdita=250\r\n"
+                                "Par_Alfa_NumDoc=B\r\n%Sfrido_Lavoraz=2,00\r\nArt.__Scaricato=\r\n[TRAVASI]\r\n"
+                                "Causale_Scarico=246\r\nCausale__Carico=245\r\nCausale_Aumento=247\r\n"
+                                "Causale__Calo__=248\r\nPar_Alfa_NumDoc=T\r\n";
+    const auto scrivi = [](const QString& percorso, const QByteArray& testo) {
+        QFile f(percorso);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(testo);
+    };
+    const auto leggi = [](const QString& percorso) {
+        QFile f(percorso);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    scrivi(fileParametri(), iniziale);
+
+    // Closed without confirming: nothing written.
+    auto e = esegui({QStringLiteral("click SceltaLAvoro_7"), QStringLiteral("set Causale_12 245"),
+                     QStringLiteral("key Causale_12 Escape"), QStringLiteral("close")});
+    EXPECT_EQ(leggi(fileParametri()), iniziale);
+
+    e = esegui({QStringLiteral("click SceltaLAvoro_7"), QStringLiteral("set Causale_3 246"), QStringLiteral("key Causale_3 Tab"),
+                QStringLiteral("set ParteAlfa_1 c"), QStringLiteral("set Perc_Sfrido_1 2,5"), QStringLiteral("key Perc_Sfrido_1 Tab"),
+                QStringLiteral("set Causale_12 5"), QStringLiteral("key Causale_12 Tab"), QStringLiteral("set Causale_12 245"),
+                QStringLiteral("key Causale_12 Tab"), QStringLiteral("click Comferma"), QStringLiteral("close")});
+    EXPECT_EQ(e.stato, 0);
+    const QString testo = log(e);
+    EXPECT_TRUE(testo.contains(QStringLiteral("Attenzione, la Causale 005 non esiste. Impossibile Proseguire"))) << testo.toStdString();
+    EXPECT_TRUE(testo.contains(QStringLiteral("Attenzione, la Causale 245 è qualificata come Causale di Carico mentre deve "
+                                              "funzionare come Causale di Scarico")))
+        << testo.toStdString();
+
+    // The same 26 keys written in the window's order over the same file.
+    const QString atteso = QDir(azienda.root()).filePath(QStringLiteral("atteso.txt"));
+    scrivi(atteso, iniziale);
+    const QList<std::pair<const char*, QList<std::pair<const char*, const char*>>>> sezioni = {
+        {"IMBOTTIGLIAMENTO", {{"Causale_Scarico", "246"}, {"Causale__Carico", "245"}, {"Causale_Perdita", "250"},
+                              {"Par_Alfa_NumDoc", "B"}, {"%Sfrido_Lavoraz", "2,00"}, {"Art.__Scaricato", ""}}},
+        {"CONFEZIONAMENTO", {{"Causale_Scarico", "246"}, {"Causale__Carico", "255"}, {"Causale_Perdita", ""},
+                             {"Par_Alfa_NumDoc", "C"}, {"%Sfrido_Lavoraz", "2,50"}, {"Art.__Scaricato", ""}}},
+        {"APPROVAZIONE", {{"Causale_Scarico", ""}, {"Causale__Carico", ""}, {"Par_Alfa_NumDoc", ""}}},
+        {"TAGLIO", {{"Causale_Scarico", ""}, {"Causale__Carico", ""}, {"Par_Alfa_NumDoc", ""}}},
+        {"SFECCIATURA", {{"Causale_Scarico", ""}, {"Causale__Carico", ""}, {"Par_Alfa_NumDoc", ""}}},
+        {"TRAVASI", {{"Causale_Scarico", "246"}, {"Causale__Carico", "245"}, {"Causale_Aumento", "247"},
+                     {"Causale__Calo__", "248"}, {"Par_Alfa_NumDoc", "T"}}},
+    };
+    for (const auto& [sezione, chiavi] : sezioni)
+        for (const auto& [k, v] : chiavi) {
+            const bool cambiata = QLatin1String(sezione) == QLatin1String("TRAVASI") && QLatin1String(k) == QLatin1String("Causale_Scarico");
+            ScriviStringaIni(QString::fromLatin1(sezione), QString::fromLatin1(k),
+                             cambiata ? QStringLiteral("245") : QString::fromLatin1(v), atteso);
+        }
+    EXPECT_EQ(leggi(fileParametri()), leggi(atteso));
+    EXPECT_TRUE(leggi(fileParametri()).startsWith("[REGISTRO VINI]\r\n0001  Colonna fissa   12,50  \r\n"));
+}
+
+TEST_F(Programma, ARowRefusedAtWritingTakesBackTheRowsWrittenBeforeIt)
+{
+    // Another user's program holds the progressives of the loaded article: its posting cannot be
+    // written, after the unload of the other article was.
+    QProcess altro;
+    altro.setProcessEnvironment([this] {
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("CELLARIX_WINDIR"), azienda.cartellaWindows());
+        return env;
+    }());
+    altro.start(QStringLiteral(CELLARIX_BIN_DIR "/cellarix_bloccante"), QStringList{});
+    const auto risposta = [&altro] {
+        while (!altro.canReadLine())
+            if (!altro.waitForReadyRead(30000))
+                return QByteArray("nessuna risposta");
+        return altro.readLine().trimmed();
+    };
+    ASSERT_EQ(risposta(), "ready 1");
+    rec::Record chiave(rec::RecConart::type);
+    chiave.set(rec::RecConart::CodDep, u"001");
+    chiave.set(rec::RecConart::CodArt, u"VINO2");
+    chiave.set(rec::RecConart::ChiaveAgg, u"000000");
+    altro.write("lock 4 " + chiave.image().toHex() + '\n');
+    ASSERT_EQ(risposta(), "1 0");
+
+    auto e = esegui(QStringList{QStringLiteral("click SceltaLAvoro_6")} << documento("5") << prodotto(0, "VINO1", "100")
+                    << prodotto(1, "VINO2", "100") << QStringLiteral("click Command1") << QStringLiteral("click Command2")
+                    << QStringLiteral("close"));
+    altro.kill();
+    altro.waitForFinished();
+    EXPECT_TRUE(log(e).contains(QStringLiteral("Il movimento di magazzino relativo all'articolo VINO2         non è stato "
+                                               "registrato. Nessun movimento dell'operazione è stato registrato.")))
+        << log(e).toStdString();
+    EXPECT_FALSE(log(e).contains(QStringLiteral("SONO STATI CREATI"))) << log(e).toStdString();
+    EXPECT_TRUE(movimenti().isEmpty());
+    for (const QJsonObject& c : dump(4))
+        if (c.value(u"CodArt").toString().trimmed() == QLatin1String("VINO1"))
+            EXPECT_EQ(c.value(u"AltriScarichi").toDouble(), 0);
+}
+
+}  // namespace
+}  // namespace cellarix::velmcops

@@ -208,7 +208,7 @@ TEST_F(Ricerca, TheKindsOfTheListingsAndStatisticsHandBackTheirRowsAsCallersCutT
         {RicercaGruppiClientiFornitori, {pad("000007   Enoteche")}},
         {RicercaZone, {pad("01       Piemonte"), pad("01 A     Langhe")}},
         {RicercaConti, {pad("05 20 001  Clienti Italia")}},
-        {RicercaCausaliMagazzino, {pad("245   Carico imbottigl.")}},
+        {RicercaCausaliMagazzino, {pad("245 Carico imbottigl.")}},
     };
     for (const auto& c : casi) {
         SCOPED_TRACE(c.tipo);

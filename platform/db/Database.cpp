@@ -9,7 +9,9 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
 #include <cctype>
+#include <optional>
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
@@ -166,35 +168,217 @@ void syncFile(const QString& path)
     }
 }
 
+// The statements that make one table with its indexes, as create makes them: the primary index
+// first, so that it is the first unique index of the table.
+QStringList tableStatements(const TableDef& t)
+{
+    if (t.name.trimmed().isEmpty() || t.fields.isEmpty()) throw DbError(err::SyntaxError, QStringLiteral("Invalid table definition."));
+    QSet<QString> names, required;
+    for (const FieldDef& f : t.fields) names.insert(f.name.toLower());
+    for (const IndexDef& ix : t.indexes) {
+        for (const QString& field : ix.fields) {
+            if (!names.contains(field.toLower())) throw error(err::ItemNotFound);
+            if (ix.required || ix.primary) required.insert(field.toLower());
+        }
+    }
+    QStringList columns;
+    for (const FieldDef& f : t.fields) columns << columnDefinition(f, required.contains(f.name.toLower()));
+    QStringList statements{QStringLiteral("CREATE TABLE %1 (%2)").arg(quoted(t.name), columns.join(QStringLiteral(", ")))};
+    QList<IndexDef> indexes = t.indexes;
+    std::stable_partition(indexes.begin(), indexes.end(), [](const IndexDef& ix) { return ix.primary; });
+    for (const IndexDef& ix : std::as_const(indexes)) {
+        QStringList cols;
+        for (const QString& field : ix.fields) cols << quoted(field);
+        // Index names belong to their table; SQLite's are per database.
+        statements << QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+                          .arg(ix.primary || ix.unique ? QStringLiteral("UNIQUE ") : QString(),
+                               quoted(t.name + QLatin1Char(':') + ix.name), quoted(t.name),
+                               cols.join(QStringLiteral(", ")));
+    }
+    return statements;
+}
+
 void buildSchema(sqlite3* db, const QList<TableDef>& tables, const QString& path)
 {
     run(db, QStringLiteral("PRAGMA application_id = %1").arg(kApplicationId), path);
     run(db, QStringLiteral("BEGIN"), path);
-    for (const TableDef& t : tables) {
-        if (t.name.trimmed().isEmpty() || t.fields.isEmpty()) throw DbError(err::SyntaxError, QStringLiteral("Invalid table definition."));
-        QSet<QString> names, required;
-        for (const FieldDef& f : t.fields) names.insert(f.name.toLower());
-        for (const IndexDef& ix : t.indexes) {
-            for (const QString& field : ix.fields) {
-                if (!names.contains(field.toLower())) throw error(err::ItemNotFound);
-                if (ix.required || ix.primary) required.insert(field.toLower());
-            }
-        }
-        QStringList columns;
-        for (const FieldDef& f : t.fields) columns << columnDefinition(f, required.contains(f.name.toLower()));
-        run(db, QStringLiteral("CREATE TABLE %1 (%2)").arg(quoted(t.name), columns.join(QStringLiteral(", "))), path);
-        for (const IndexDef& ix : t.indexes) {
-            QStringList cols;
-            for (const QString& field : ix.fields) cols << quoted(field);
-            // Index names belong to their table; SQLite's are per database.
-            run(db, QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
-                        .arg(ix.primary || ix.unique ? QStringLiteral("UNIQUE ") : QString(),
-                             quoted(t.name + QLatin1Char(':') + ix.name), quoted(t.name),
-                             cols.join(QStringLiteral(", "))),
-                path);
+    for (const TableDef& t : tables)
+        for (const QString& statement : tableStatements(t)) run(db, statement, path);
+    run(db, QStringLiteral("COMMIT"), path);
+}
+
+// ---- Jet's schema statements ----
+
+const QString kName = QStringLiteral(R"((\[[^\]]+\]|"[^"]+"|[A-Za-z_][\w]*))");
+
+QString unquoted(const QString& name)
+{
+    if ((name.startsWith(QLatin1Char('[')) && name.endsWith(QLatin1Char(']'))) ||
+        (name.startsWith(QLatin1Char('"')) && name.endsWith(QLatin1Char('"'))))
+        return name.mid(1, name.size() - 2);
+    return name;
+}
+
+QRegularExpression statementPattern(const QString& pattern)
+{
+    return QRegularExpression(QLatin1Char('^') + pattern + QStringLiteral(R"(\s*;?\s*$)"),
+                              QRegularExpression::CaseInsensitiveOption |
+                                  QRegularExpression::DotMatchesEverythingOption);
+}
+
+// The parts of a list split at the commas outside brackets and parentheses.
+QStringList splitList(const QString& text)
+{
+    QStringList parts;
+    QString part;
+    int depth = 0;
+    bool bracket = false;
+    for (const QChar ch : text) {
+        if (ch == QLatin1Char('[')) bracket = true;
+        else if (ch == QLatin1Char(']')) bracket = false;
+        else if (!bracket && ch == QLatin1Char('(')) ++depth;
+        else if (!bracket && ch == QLatin1Char(')')) --depth;
+        if (ch == QLatin1Char(',') && depth == 0 && !bracket) {
+            parts << part.trimmed();
+            part.clear();
+        } else {
+            part += ch;
         }
     }
-    run(db, QStringLiteral("COMMIT"), path);
+    parts << part.trimmed();
+    return parts;
+}
+
+QStringList nameList(const QString& text, int syntaxError)
+{
+    static const QRegularExpression one(QLatin1Char('^') + kName + QStringLiteral(R"((?:\s+(?:ASC|DESC))?$)"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    QStringList names;
+    for (const QString& part : splitList(text)) {
+        const auto m = one.match(part);
+        if (!m.hasMatch()) throw error(syntaxError);
+        names << unquoted(m.captured(1));
+    }
+    return names;
+}
+
+// A field definition; a PRIMARY KEY or UNIQUE after it makes an index of that field.
+FieldDef fieldDefinition(const QString& text, std::optional<IndexDef>& index)
+{
+    static const QRegularExpression def(
+        QLatin1Char('^') + kName + QStringLiteral(R"(\s+([A-Za-z]+)\s*(?:\(\s*(\d+)\s*\))?\s*(.*)$)"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression notNull(QStringLiteral(R"(\bNOT\s+NULL\b)"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression primary(QStringLiteral(R"(\bPRIMARY\s+KEY\b)"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression unique(QStringLiteral(R"(\bUNIQUE\b)"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression known(QStringLiteral(R"(^(?:\s*(?:NOT\s+NULL|NULL|PRIMARY\s+KEY|UNIQUE))*\s*$)"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    const auto m = def.match(text);
+    if (!m.hasMatch() || !known.match(m.captured(4)).hasMatch()) throw error(err::FieldSyntax);
+    FieldDef f;
+    f.name = unquoted(m.captured(1));
+    const QString type = m.captured(2).toUpper();
+    static const QStringList texts{QStringLiteral("TEXT"), QStringLiteral("CHAR"), QStringLiteral("VARCHAR"),
+                                   QStringLiteral("STRING"), QStringLiteral("ALPHANUMERIC")};
+    static const QStringList longs{QStringLiteral("LONG"), QStringLiteral("INTEGER"), QStringLiteral("INT"),
+                                   QStringLiteral("SHORT"), QStringLiteral("SMALLINT"), QStringLiteral("BYTE"),
+                                   QStringLiteral("COUNTER"), QStringLiteral("AUTOINCREMENT")};
+    static const QStringList doubles{QStringLiteral("DOUBLE"), QStringLiteral("FLOAT"), QStringLiteral("REAL"),
+                                     QStringLiteral("SINGLE"), QStringLiteral("CURRENCY"), QStringLiteral("NUMERIC")};
+    if (texts.contains(type)) {
+        f.type = FieldType::Text;
+        f.size = m.captured(3).isEmpty() ? 255 : m.captured(3).toInt();
+        if (f.size < 1 || f.size > 255) throw error(err::FieldSyntax);
+        // Text fields made by a statement take "", as the engine's own statements make them.
+        f.allowZeroLength = true;
+    } else if (longs.contains(type)) {
+        f.type = FieldType::Long;
+    } else if (doubles.contains(type)) {
+        f.type = FieldType::Double;
+    } else if (type == QLatin1String("DATETIME") || type == QLatin1String("DATE")) {
+        f.type = FieldType::Date;
+    } else {
+        throw error(err::FieldSyntax);
+    }
+    f.required = notNull.match(m.captured(4)).hasMatch();
+    const bool isPrimary = primary.match(m.captured(4)).hasMatch();
+    if (isPrimary || unique.match(m.captured(4)).hasMatch())
+        index = IndexDef{isPrimary ? QStringLiteral("PrimaryKey") : f.name, {f.name}, isPrimary, true, isPrimary};
+    return f;
+}
+
+TableDef createTable(const QString& name, const QString& body)
+{
+    static const QRegularExpression constraint(
+        QStringLiteral(R"(^CONSTRAINT\s+)") + kName + QStringLiteral(R"(\s+(PRIMARY\s+KEY|UNIQUE)\s*\((.*)\)$)"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    TableDef t;
+    t.name = name;
+    for (const QString& part : splitList(body)) {
+        if (part.startsWith(QLatin1String("CONSTRAINT"), Qt::CaseInsensitive)) {
+            const auto m = constraint.match(part);
+            if (!m.hasMatch()) throw error(err::CreateSyntax);
+            const bool isPrimary = m.captured(2).startsWith(QLatin1String("P"), Qt::CaseInsensitive);
+            t.indexes << IndexDef{unquoted(m.captured(1)), nameList(m.captured(3), err::CreateSyntax), isPrimary,
+                                  true, isPrimary};
+            continue;
+        }
+        std::optional<IndexDef> index;
+        t.fields << fieldDefinition(part, index);
+        if (index) t.indexes << *index;
+    }
+    return t;
+}
+
+// A schema statement as the statements that make it, empty when it is not one. Throws the
+// engine's syntax errors.
+QStringList schemaStatements(const QString& sql)
+{
+    static const QRegularExpression createTableRe =
+        statementPattern(QStringLiteral(R"(\s*CREATE\s+TABLE\s+)") + kName + QStringLiteral(R"(\s*\((.*)\))"));
+    static const QRegularExpression createIndexRe = statementPattern(
+        QStringLiteral(R"(\s*CREATE\s+(UNIQUE\s+)?INDEX\s+)") + kName + QStringLiteral(R"(\s+ON\s+)") + kName +
+        QStringLiteral(R"(\s*\((.*)\)(\s+WITH\s+PRIMARY)?)"));
+    static const QRegularExpression dropTableRe =
+        statementPattern(QStringLiteral(R"(\s*DROP\s+TABLE\s+)") + kName);
+    static const QRegularExpression alterAddRe = statementPattern(
+        QStringLiteral(R"(\s*ALTER\s+TABLE\s+)") + kName + QStringLiteral(R"(\s+ADD\s+(?:COLUMN\s+)?(.*?))"));
+    static const QRegularExpression first(QStringLiteral(R"(^\s*(\w+))"));
+    const QString word = first.match(sql).captured(1).toUpper();
+    if (word == QLatin1String("CREATE")) {
+        if (const auto m = createTableRe.match(sql); m.hasMatch())
+            return tableStatements(createTable(unquoted(m.captured(1)), m.captured(2)));
+        if (const auto m = createIndexRe.match(sql); m.hasMatch()) {
+            const QString table = unquoted(m.captured(3));
+            const QStringList fields = nameList(m.captured(4), err::CreateSyntax);
+            QStringList cols;
+            for (const QString& field : fields) cols << quoted(field);
+            const bool unique = !m.captured(1).isEmpty() || !m.captured(5).isEmpty();
+            return {QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+                        .arg(unique ? QStringLiteral("UNIQUE ") : QString(),
+                             quoted(table + QLatin1Char(':') + unquoted(m.captured(2))), quoted(table),
+                             cols.join(QStringLiteral(", ")))};
+        }
+        throw error(err::CreateSyntax);
+    }
+    if (word == QLatin1String("DROP")) {
+        const auto m = dropTableRe.match(sql);
+        if (!m.hasMatch()) throw error(err::DropSyntax);
+        return {QStringLiteral("DROP TABLE ") + quoted(unquoted(m.captured(1)))};
+    }
+    if (word == QLatin1String("ALTER")) {
+        const auto m = alterAddRe.match(sql);
+        if (!m.hasMatch() || m.captured(2).startsWith(QLatin1String("CONSTRAINT"), Qt::CaseInsensitive))
+            throw error(err::AlterSyntax);
+        std::optional<IndexDef> index;
+        const FieldDef f = fieldDefinition(m.captured(2), index);
+        if (index) throw error(err::AlterSyntax);
+        return {QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(quoted(unquoted(m.captured(1))), columnDefinition(f, false))};
+    }
+    static const QStringList data{QStringLiteral("INSERT"), QStringLiteral("UPDATE"), QStringLiteral("DELETE"),
+                                  QStringLiteral("SELECT")};
+    if (!data.contains(word)) throw error(err::InvalidStatement);
+    return {};
 }
 
 }  // namespace
@@ -278,6 +462,24 @@ void Database::close()
 int Database::execute(const QString& sql, const QVariantList& params)
 {
     sqlite3* db = c_->live();
+    const QStringList schema = schemaStatements(sql);
+    if (!schema.isEmpty()) {
+        if (!params.isEmpty()) throw error(err::TooFewParameters, QStringLiteral("0"));
+        // A table and its indexes come whole or not at all.
+        run(db, QStringLiteral("SAVEPOINT schema"), c_->path);
+        try {
+            for (const QString& statement : schema) run(db, statement, c_->path);
+        } catch (...) {
+            sqlite3_exec(db, "ROLLBACK TO schema; RELEASE schema", nullptr, nullptr, nullptr);
+            c_->followAutocommit();
+            throw;
+        }
+        run(db, QStringLiteral("RELEASE schema"), c_->path);
+        // Cached statements were prepared against the old schema.
+        for (sqlite3_stmt* st : std::as_const(c_->statements)) sqlite3_finalize(st);
+        c_->statements.clear();
+        return 0;
+    }
     const QByteArray text = fromJet(sql).toUtf8();
     sqlite3_stmt* st = nullptr;
     const char* tail = nullptr;
@@ -297,6 +499,25 @@ int Database::execute(const QString& sql, const QVariantList& params)
     rc = sqlite3_step(st);
     if (rc != SQLITE_DONE) c_->fail(rc);
     return sqlite3_changes(db);
+}
+
+QString Database::primaryIndex(const QString& table)
+{
+    Connection& c = *c_;
+    c.live();
+    QString name;
+    {
+        Query q(c, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE "
+                                  "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'"));
+        q.bind(table);
+        if (!q.step()) throw error(err::TableNotFound, table);
+        name = rawValue(q.get(), 0).toString();
+    }
+    Query q(c, QStringLiteral("SELECT m.name FROM sqlite_master m JOIN pragma_index_list(?) l ON l.name = m.name "
+                              "WHERE m.type = 'index' AND l.\"unique\" = 1 AND l.origin = 'c' ORDER BY m.rowid LIMIT 1"));
+    q.bind(name);
+    if (!q.step()) return {};
+    return rawValue(q.get(), 0).toString().section(QLatin1Char(':'), -1);
 }
 
 void Database::beginTrans()

@@ -60,6 +60,12 @@ inline constexpr int SelectInExecute = 3065;       // Execute of a query that re
 inline constexpr int ExtraCharacters = 3142;       // more than one statement
 inline constexpr int RecordDeleted = 3167;         // the current record has been deleted
 inline constexpr int NotSupported = 3251;          // not possible on this kind of recordset
+inline constexpr int TableExists = 3010;           // CREATE TABLE of a table that exists
+inline constexpr int InvalidStatement = 3129;      // not a data or schema statement
+inline constexpr int CreateSyntax = 3290;          // a CREATE TABLE or CREATE INDEX it cannot read
+inline constexpr int FieldSyntax = 3292;           // a field definition it cannot read
+inline constexpr int AlterSyntax = 3293;           // an ALTER TABLE it cannot read
+inline constexpr int DropSyntax = 3295;            // a DROP TABLE it cannot read
 }  // namespace err
 
 class DbError : public std::runtime_error {
@@ -123,7 +129,16 @@ public:
 
     // Runs one statement with its parameters bound in order to its "?" marks; returns the number of
     // records it changed. The statement is all-or-nothing. Jet's "DELETE * FROM" is accepted.
+    // Besides INSERT, UPDATE and DELETE it takes the schema statements CREATE TABLE (fields
+    // "name TYPE[(size)] [NOT NULL] [PRIMARY KEY|UNIQUE]", "CONSTRAINT name PRIMARY KEY|UNIQUE
+    // (fields)"), DROP TABLE, CREATE [UNIQUE] INDEX name ON table (fields) [WITH PRIMARY] and
+    // ALTER TABLE t ADD [COLUMN] field: the tables and fields they make behave as those of create
+    // (text fields made so accept ""). A schema statement changes no record: 0. Anything else is 3129.
     int execute(const QString& sql, const QVariantList& params = {});
+
+    // The index that orders a table's records: its primary index (the first unique index made on
+    // it); empty when it has none. 3078 when no such table.
+    QString primaryIndex(const QString& table);
 
     // A table recordset in the table's natural order until setIndex is called. 3078 when no such table.
     std::unique_ptr<Recordset> openTable(const QString& table);

@@ -84,6 +84,13 @@ QString describe(int number)
     case err::ConversionError: return QStringLiteral("Data type conversion error.");
     case err::TypeMismatch: return QStringLiteral("Data type mismatch in criteria expression.");
     case err::NotAnIndex: return QStringLiteral("'%1' is not an index in this table.");
+    case err::TableExists: return QStringLiteral("Table '%1' already exists.");
+    case err::InvalidStatement:
+        return QStringLiteral("Invalid SQL statement; expected 'DELETE', 'INSERT', 'PROCEDURE', 'SELECT', or 'UPDATE'.");
+    case err::CreateSyntax: return QStringLiteral("Syntax error in CREATE TABLE statement.");
+    case err::FieldSyntax: return QStringLiteral("Syntax error in field definition.");
+    case err::AlterSyntax: return QStringLiteral("Syntax error in ALTER TABLE statement.");
+    case err::DropSyntax: return QStringLiteral("Syntax error in DROP TABLE or DROP INDEX statement.");
     default: return QStringLiteral("%1");
     }
 }
@@ -135,6 +142,8 @@ DbError errorOf(sqlite3* db, int rc, const QString& path)
     default: break;
     }
     if (msg.startsWith(QLatin1String("no such table:"))) return error(err::TableNotFound, after("table:"));
+    if (msg.startsWith(QLatin1String("table ")) && msg.endsWith(QLatin1String(" already exists")))
+        return error(err::TableExists, msg.mid(6, msg.size() - 6 - 15).remove(QLatin1Char('"')));
     if (msg.startsWith(QLatin1String("no such column:"))) return error(err::TooFewParameters, QStringLiteral("1"));
     if (msg.startsWith(QLatin1String("datevalue:"))) return error(err::TypeMismatch);
     if (msg == QLatin1String("Invalid use of Null")) return error(err::InvalidUseOfNull);

@@ -282,7 +282,7 @@ void DispositivoUscita::NuovaPaginaStampante()
 {
     if (!superficie_)
         throw errore::di(errore::ErroreStampante);
-    superficie_->newPage();
+    paginaInSospeso_ = true;
     x_ = 0;
     y_ = 0;
 }
@@ -316,6 +316,10 @@ void DispositivoUscita::output_riga(QString& riga)
     case 0:
         if (!superficie_)
             throw errore::di(errore::ErroreStampante);
+        if (paginaInSospeso_) {
+            superficie_->newPage();
+            paginaInSospeso_ = false;
+        }
         x_ = 0;
         y_ += kPasso;
         superficie_->drawText(x_, y_, riga);
@@ -369,6 +373,7 @@ void DispositivoUscita::chiudi_dispositivo()
     case 0:
         if (!superficie_)
             throw errore::di(errore::ErroreStampante);
+        paginaInSospeso_ = false;
         if (!superficie_->endDocument()) {
             const QString motivo = superficie_->errorString();
             throw ErroreEsecuzione(errore::ErroreStampante,

@@ -120,6 +120,9 @@ private:
     ui::PrintFont carattere_;
     double x_ = 0;
     double y_ = 0;
+    // A page end only asks for the next page: it begins when a line is printed on it, so a report
+    // that ends on a page end leaves no blank sheet.
+    bool paginaInSospeso_ = false;
 
     QFile file_;
     QString percorsoAnteprima_;  // the preview file as opened, which the preview window deletes

@@ -122,7 +122,7 @@
     F(SottozonaMov,  Text,     144,   3,  1) \
     F(DescrMov,      Text,     147,  30,  1) \
     F(DescrMov2,     Text,     177,  30,  1) \
-    U(               Text,     207,   2,  1) \
+    F(UnMisMov,       Text,     207,   2,  1) \
     U(               Long,     212,   4,  1) \
     F(QtaMov,        Double,   216,   8,  1) \
     F(Prezzo,        Double,   224,   8,  1) \

@@ -11,14 +11,14 @@
     F(DepBol,       Text,       1,   3,  1) \
     F(SerieBol,     Text,       4,   1,  1) \
     F(NumBol,       Text,       5,   6,  1) \
-    U(              Text,      11,   1,  1) \
+    F(TipoDocBol,    Text,      11,   1,  1) \
     U(              Text,      12,   3,  1) \
     U(              Text,      15,   1,  1) \
     F(ClienteBol,   Text,      16,   6,  1) \
     U(              Text,      22,   3,  1) \
     U(              Text,      25,   1,  1) \
     U(              Text,      26,   6,  1) \
-    U(              Text,      32,   3,  1) \
+    F(DepDocBol,     Text,      32,   3,  1) \
     U(              Text,      35,   6,  1) \
     F(CausaleBol,   Text,      41,   3,  1) \
     F(DataBol,      Long,      44,   4,  1) \
@@ -55,7 +55,7 @@
     U(              Integer,  188,   2,  1) \
     U(              Long,     192,   4,  1) \
     U(              Text,     196,   4,  1) \
-    U(              Text,     200,   6,  1) \
+    F(DestDiversaBol, Text,     200,   6,  1) \
     U(              Text,     206,   6,  1) \
     U(              Text,     212,   1,  1) \
     U(              Text,     213,   1,  1) \
@@ -93,11 +93,11 @@
     U(              Text,       2,   2,  1) \
     F(SerieFat,     Text,       4,   1,  1) \
     F(NumFat,       Text,       5,   6,  1) \
-    U(              Text,      11,   1,  1) \
+    F(TipoDocFat,    Text,      11,   1,  1) \
     F(DataFat,      Long,      12,   4,  1) \
     U(              Text,      16,   2,  1) \
     F(CausaleFat,   Text,      18,   3,  1) \
-    U(              Text,      21,   3,  1) \
+    F(DepDocFat,     Text,      21,   3,  1) \
     U(              Text,      24,   6,  1) \
     F(ClienteFat,   Text,      30,   6,  1) \
     U(              Text,      36,   6,  1) \
@@ -105,13 +105,13 @@
     U(              Text,      48,   1,  1) \
     U(              Text,      49,   2,  1) \
     U(              Double,    52,   8,  1) \
-    U(              Text,      60,   3,  1) \
+    F(PagamentoFat,  Text,      60,   3,  1) \
     U(              Text,      63,   5,  1) \
     U(              Text,      68,   5,  1) \
     U(              Text,      73,   6,  1) \
     U(              Text,      79,   1,  1) \
     U(              Text,      80,   1,  1) \
-    U(              Text,      81,   2,  1) \
+    F(ZonaFat,       Text,      81,   2,  1) \
     U(              Text,      83,   3,  1) \
     U(              Text,      86,   2,  1) \
     U(              Text,      88,   2,  1) \
@@ -132,20 +132,20 @@
     U(              Double,   156,   8,  1) \
     U(              Double,   164,   8,  1) \
     U(              Long,     172,   4,  1) \
-    U(              Integer,  176,  10,  5) \
-    U(              Double,   188,  40,  5) \
-    U(              Double,   228,  40,  5) \
-    U(              Double,   268,   8,  1) \
-    U(              Double,   276,   8,  1) \
-    U(              Double,   284,   8,  1) \
+    F(CodIvaFat,     Integer,  176,  10,  5) \
+    F(ImponibileFat, Double,   188,  40,  5) \
+    F(ImpostaFat,    Double,   228,  40,  5) \
+    F(TotaleA,       Double,   268,   8,  1) \
+    F(TotaleB,       Double,   276,   8,  1) \
+    F(TotaleC,       Double,   284,   8,  1) \
     U(              Double,   292,   8,  1) \
     U(              Double,   300,   8,  1) \
     U(              Double,   308,   8,  1) \
     U(              Double,   316,   8,  1) \
     U(              Double,   324,   8,  1) \
-    U(              Double,   332,   8,  1) \
-    U(              Double,   340,   8,  1) \
-    U(              Long,     348, 100, 25) \
+    F(TotaleD,       Double,   332,   8,  1) \
+    F(TotaleE,       Double,   340,   8,  1) \
+    F(ScadenzeFat,   Long,     348, 100, 25) \
     U(              Double,   448, 200, 25) \
     U(              Long,     648, 100, 25) \
     U(              Text,     748,  50, 25) \
@@ -384,7 +384,7 @@
     F(AgenteProvv,  Text,       2,   6,  1) \
     F(DataDocProvv, Text,       8,   8,  1) \
     U(              Text,      16,   1,  1) \
-    U(              Text,      17,   1,  1) \
+    F(SerieDocProvv, Text,      17,   1,  1) \
     F(NumDocProvv,  Text,      18,   6,  1) \
     U(              Text,      24,   1,  1) \
     U(              Text,      25,   2,  1) \
@@ -392,7 +392,7 @@
     U(              Text,      29,   6,  1) \
     U(              Text,      35,   8,  1) \
     F(ClienteProvv, Text,      43,   6,  1) \
-    U(              Double,    52,   8,  1) \
+    F(ImportoDoc,    Double,    52,   8,  1) \
     U(              Double,    60,   8,  1) \
     U(              Double,    68,   8,  1) \
     U(              Text,      76,  25,  1) \
@@ -406,21 +406,21 @@
     F(AgenteProvv,     Text,       2,   6,  1) \
     F(DataDocProvv,    Text,       8,   8,  1) \
     U(                 Text,      16,   1,  1) \
-    U(                 Text,      17,   1,  1) \
+    F(SerieDocProvv,    Text,      17,   1,  1) \
     F(NumDocProvv,     Text,      18,   6,  1) \
     U(                 Text,      24,   1,  1) \
     U(                 Text,      25,   2,  1) \
     F(RigaProvv,       Text,      27,   2,  1) \
     U(                 Text,      29,   6,  1) \
     F(DataMaturazione, Text,      35,   8,  1) \
-    U(                 Double,    44,   8,  1) \
-    U(                 Double,    52,   8,  1) \
-    U(                 Text,      60,   2,  1) \
+    F(ImponibileProvv, Double,    44,   8,  1) \
+    F(Provvigione,      Double,    52,   8,  1) \
+    F(TipoPagProvv,    Text,      60,   2,  1) \
     U(                 Text,      62,   1,  1) \
     U(                 Text,      63,   5,  1) \
-    U(                 Text,      68,   1,  1) \
+    F(FlagSTProvv,     Text,      68,   1,  1) \
     F(FlagMaturazione, Text,      69,   1,  1) \
-    U(                 Text,      70,  29,  1) \
+    F(Marcature,        Text,      70,  29,  1) \
     F(CodaRec,         Integer,  100,   2,  1) \
     F(FineRec,         Text,     102,   1,  1)
 
@@ -428,8 +428,8 @@
 // blank, RigaPN, SegnoPN.
 #define CELLARIX_FIELDS_RecRigaPrimaNota(F, U)\
     F(InizioRec,     Text,       0,   1,  1) \
-    U(               Text,       1,   8,  1) \
-    U(               Text,       9,   5,  1) \
+    F(DataRegPN,     Text,       1,   8,  1) \
+    F(NumRegPN,      Text,       9,   5,  1) \
     U(               Text,      14,   1,  1) \
     F(RigaPN,        Text,      15,   3,  1) \
     F(SegnoPN,       Text,      18,   1,  1) \
@@ -512,7 +512,7 @@
 // Accounting causal, kind "C" (file 10, CAUCON). Key 1: "C", CodCausaleCont, 5 blanks.
 #define CELLARIX_FIELDS_RecCausaleCont(F, U)  \
     F(InizioRec,      Text,       0,   1,  1) \
-    U(                Text,       1,   1,  1) \
+    F(TipoRecCaus,    Text,       1,   1,  1) \
     F(CodCausaleCont, Text,       2,   2,  1) \
     U(                Text,       4,   5,  1) \
     U(                Text,       9,   1,  1) \
@@ -524,7 +524,7 @@
     U(                Text,     103,  35,  5) \
     U(                Text,     138,   1,  1) \
     U(                Text,     139,   1,  1) \
-    U(                Text,     140,   1,  1) \
+    F(FlagProvv,      Text,     140,   1,  1) \
     U(                Text,     141,   1,  1) \
     U(                Text,     142,   1,  1) \
     U(                Text,     143,   1,  1) \

@@ -160,15 +160,15 @@
 #define CELLARIX_FIELDS_RecSede(F, U)             \
     F(InizioRec,          Text,       0,   1,  1) \
     F(CodClienteAna,      Text,       1,   6,  1) \
-    U(                    Text,       7,   1,  1) \
+    F(IndSede,             Text,       7,   1,  1) \
     F(CodSede,            Text,       8,   6,  1) \
     F(RagioneSocialeSede, Text,      14,  40,  1) \
     F(IndirizzoSede,      Text,      54,  35,  1) \
     F(LocalitaSede,       Text,      89,  25,  1) \
     F(ProvinciaSede,      Text,     114,   2,  1) \
     F(CapSede,            Text,     116,   5,  1) \
-    U(                    Text,     121,  18,  1) \
-    U(                    Text,     139,  18,  1) \
+    F(TelefonoSede,        Text,     121,  18,  1) \
+    F(FaxSede,             Text,     139,  18,  1) \
     U(                    Text,     157,  80,  1) \
     U(                    Text,     237,  80,  1) \
     U(                    Text,     317,  80,  1) \

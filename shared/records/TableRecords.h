@@ -229,7 +229,7 @@
     U(            Text,      18,   2,  1) \
     U(            Text,      20,   2,  1) \
     U(            Text,      22,   2,  1) \
-    U(            Text,      24,  36,  9) \
+    F(TabellaTipi, Text,      24,  36,  9) \
     U(            Text,      60,   1,  1) \
     U(            Text,      61,   1,  1) \
     U(            Text,      62,   1,  1) \
@@ -244,8 +244,8 @@
     U(            Text,      72,   1,  1) \
     U(            Text,      73,   1,  1) \
     U(            Text,      74,   2,  1) \
-    U(            Text,      76,   1,  1) \
-    U(            Text,      77,   1,  1) \
+    F(GestioneVuoti, Text,    76,   1,  1) \
+    F(ParametroPVN, Text,     77,   1,  1) \
     U(            Text,      78,   1,  1) \
     U(            Text,      79,   2,  1) \
     U(            Text,      81,   1,  1) \
@@ -303,7 +303,7 @@
     U(            Text,      52,  20,  5) \
     U(            Text,      72,   2,  1) \
     U(            Text,      74,   1,  1) \
-    U(            Text,      75,   1,  1) \
+    F(DecimaliValori, Text,   75,   1,  1) \
     U(            Text,      76,   1,  1) \
     U(            Text,      77,   1,  1) \
     U(            Text,      78,   1,  1) \
@@ -441,10 +441,10 @@
 #define CELLARIX_FIELDS_RecCodIva(F, U)   \
     F(InizioRec,  Text,       0,   1,  1) \
     F(CodTabella, Text,       1,   3,  1) \
-    U(            Text,       4,   2,  1) \
+    F(CodIvaTab,   Text,       4,   2,  1) \
     U(            Text,       6,   8,  1) \
     F(DescrIva,   Text,      14,  15,  1) \
-    U(            Double,    32,   8,  1) \
+    F(Aliquota,    Double,    32,   8,  1) \
     U(            Double,    40,   8,  1) \
     U(            Text,      48,   3,  1) \
     U(            Text,      51,   3,  1) \

@@ -97,6 +97,17 @@ TEST_F(Dispositivo, PrinterDrawsEachLineOneSixthOfAnInchLowerWithTheConfiguredSt
     EXPECT_EQ(righeUi(), (QStringList{"BEEP", kFine}));
 }
 
+TEST_F(Dispositivo, APageEndStartsNoPageUntilALineIsPrintedOnIt)
+{
+    d.IndiceStampante = -1;
+    ASSERT_FALSE(apri(0));
+    scriviRighe({"ultima riga"});
+    d.NuovaPaginaStampante();  // a register closes its last page so
+    d.NuovaPaginaStampante();
+    d.chiudi_dispositivo();
+    EXPECT_EQ(stampato(), (QStringList{"1/1 0.000 0.167 Courier 17cpi 12 - portrait|ultima riga", "END 1"}));
+}
+
 TEST_F(Dispositivo, LandscapeHas48LinesAndACompressedFontOfSevenPoints)
 {
     scrivi("Laser,CUPS:", "FontCompres", "Arial Narrow");

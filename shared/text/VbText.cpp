@@ -116,6 +116,40 @@ double Val(QStringView text)
     return value;
 }
 
+std::optional<double> CDbl(QStringView text)
+{
+    QStringView t = text.trimmed();
+    bool negativo = false;
+    if (!t.isEmpty() && (t.front() == QLatin1Char('+') || t.front() == QLatin1Char('-'))) {
+        negativo = t.front() == QLatin1Char('-');
+        t = t.mid(1).trimmed();
+    } else if (!t.isEmpty() && (t.back() == QLatin1Char('+') || t.back() == QLatin1Char('-'))) {
+        negativo = t.back() == QLatin1Char('-');
+        t = t.chopped(1).trimmed();
+    }
+    std::string number;
+    bool digits = false, comma = false;
+    for (const QChar c : t) {
+        if (isDigit(c)) {
+            number += char(c.unicode());
+            digits = true;
+        } else if (c == QLatin1Char('.') && !comma) {
+            continue;  // thousands separator, wherever it stands in the whole part
+        } else if (c == QLatin1Char(',') && !comma) {
+            number += '.';
+            comma = true;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!digits) return std::nullopt;
+    double value = 0;
+    const auto [ptr, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
+    (void)ptr;
+    if (ec != std::errc()) return std::nullopt;
+    return negativo ? -value : value;
+}
+
 namespace {
 
 // The general conversion: significant digits as given, exponent form beyond them (C's %G writes the

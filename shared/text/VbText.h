@@ -5,6 +5,7 @@
 #include <QStringView>
 
 #include <cstdint>
+#include <optional>
 
 namespace cellarix::vb {
 
@@ -13,6 +14,11 @@ namespace cellarix::vb {
 // cannot continue the number; 0 when there is none. A number too large for a double throws
 // std::overflow_error, as the runtime raises its overflow error.
 double Val(QStringView text);
+
+// A text read as a number with the Italian regional settings, as the runtime's CDbl reads it: blanks at
+// either end, a sign first or last, digits with "." as thousands separator, "," as decimal comma.
+// Empty when the runtime would refuse the text (type mismatch), or the number is too large.
+std::optional<double> CDbl(QStringView text);
 
 // General number to text: a leading blank for numbers >= 0, "-" otherwise, "." as decimal point,
 // at most 15 significant digits, exponent form "1E+20" for very large or small magnitudes.

@@ -1,5 +1,6 @@
 #include "tools/vastro-data/VastroData.h"
 
+#include "platform/db/Database.h"
 #include "platform/host/RecordManager.h"
 #include "platform/host/movimenti/ComandoPost.h"
 #include "platform/win/Windows.h"
@@ -8,7 +9,11 @@
 #include "tools/vastro-data/Company.h"
 #include "tools/vastro-data/RecordLines.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonValue>
 #include <QStringConverter>
 #include <QTextStream>
 #include <QLatin1String>
@@ -205,6 +210,71 @@ int post(const QStringList& args, QTextStream& out, QTextStream& err)
     return host::runPostCommand({}, in, out, err);
 }
 
+// A value of a database field as JSON: text as stored, numbers as numbers, dates dd/mm/yyyy.
+QString jsonValue(const QVariant& v)
+{
+    QJsonValue j;
+    if (v.isNull() || !v.isValid())
+        j = QJsonValue(QJsonValue::Null);
+    else if (v.metaType().id() == QMetaType::QDateTime)
+        j = v.toDateTime().date().toString(QStringLiteral("dd/MM/yyyy"));
+    else if (v.metaType().id() == QMetaType::QDate)
+        j = v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+    else if (v.metaType().id() == QMetaType::Double)
+        j = v.toDouble();
+    else if (v.metaType().id() == QMetaType::Int || v.metaType().id() == QMetaType::LongLong)
+        j = v.toLongLong();
+    else
+        j = v.toString();
+    const QByteArray one = QJsonDocument(QJsonArray{j}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(one.mid(1, one.size() - 2));
+}
+
+int dbFailed(const db::DbError& e, QTextStream& err)
+{
+    err << "vastro-data: error " << e.number() << ": " << e.description() << '\n';
+    return ExitFailed;
+}
+
+// db-exec FILE STATEMENT: one statement on a program's database (never created here); the number
+// of records it changed.
+int dbExec(const QStringList& args, QTextStream& out, QTextStream& err)
+{
+    try {
+        auto database = db::Database::open(args.at(0));
+        out << database->execute(args.at(1)) << '\n';
+    } catch (const db::DbError& e) {
+        return dbFailed(e, err);
+    }
+    return ExitOk;
+}
+
+// db-dump FILE TABLE: every record in the order of the table's primary index, one JSON object of
+// every field by name a line.
+int dbDump(const QStringList& args, QTextStream& out, QTextStream& err)
+{
+    try {
+        auto database = db::Database::open(args.at(0));
+        const QString index = database->primaryIndex(args.at(1));
+        auto rs = database->openTable(args.at(1));
+        if (!index.isEmpty())
+            rs->setIndex(index);
+        const QStringList names = rs->fieldNames();
+        for (; !rs->eof(); rs->moveNext()) {
+            QString line = QStringLiteral("{");
+            for (qsizetype i = 0; i < names.size(); ++i) {
+                if (i > 0)
+                    line += u',';
+                line += jsonValue(names.at(i)) + u':' + jsonValue(rs->value(names.at(i)));
+            }
+            out << line << "}\n";
+        }
+    } catch (const db::DbError& e) {
+        return dbFailed(e, err);
+    }
+    return ExitOk;
+}
+
 struct Command {
     QLatin1String name;
     int arguments;     // at least
@@ -220,6 +290,8 @@ const Command commands[] = {
     {QLatin1String("load"), 1, 0, QLatin1String("load FILE.jsonl|-"), load},
     {QLatin1String("dump"), 1, 4, QLatin1String("dump FILENO [--key K] [--prefix P]"), dump},
     {QLatin1String("post"), 0, 1, QLatin1String("post [FILE.jsonl|-]"), post},
+    {QLatin1String("db-exec"), 2, 0, QLatin1String("db-exec FILE \"STATEMENT\""), dbExec},
+    {QLatin1String("db-dump"), 2, 0, QLatin1String("db-dump FILE TABLE"), dbDump},
 };
 
 int usage(QTextStream& err)

@@ -203,5 +203,55 @@ TEST_F(DbTest, OldEmptiesDatabaseGainsColumnsByStatements)
     EXPECT_EQ(errorNumber([&] { rs->value(QStringLiteral("Gestione Premi")); }), err::ItemNotFound);
 }
 
+TEST_F(DbTest, SchemaStatementsMakeTablesThatBehaveAsCreatedOnes)
+{
+    auto db = empties();
+    EXPECT_EQ(db->execute(QStringLiteral("CREATE TABLE [vecchi vuoti] ([cod art] TEXT(13) NOT NULL, descr text, "
+                                         "prezzo DOUBLE, pezzi LONG, [data carico] DATETIME, "
+                                         "CONSTRAINT chiave PRIMARY KEY ([cod art]))")),
+              0);
+    EXPECT_EQ(db->execute(QStringLiteral("CREATE INDEX per_descr ON [vecchi vuoti] (descr DESC)")), 0);
+    EXPECT_EQ(db->primaryIndex(QStringLiteral("VECCHI VUOTI")), QStringLiteral("chiave"));
+    const QString insert = QStringLiteral("INSERT INTO [vecchi vuoti] ([cod art], descr, prezzo) VALUES (?, ?, ?)");
+    EXPECT_EQ(db->execute(insert, {QStringLiteral("CASSA6"), QString(""), 1.5}), 1);
+    // Keys compare as the engine's sort order does: without regard to case or trailing blanks.
+    EXPECT_EQ(errorNumber([&] { db->execute(insert, {QStringLiteral("cassa6  "), QString(), 2.0}); }), err::DuplicateKey);
+    EXPECT_EQ(errorNumber([&] { db->execute(insert, {QStringLiteral("X"), QString(), QStringLiteral("abc")}); }),
+              err::TypeMismatch);
+    EXPECT_EQ(errorNumber([&] { db->execute(insert, {QString(300, QLatin1Char('x')), QString(), 1.0}); }),
+              err::FieldTooSmall);
+    auto rs = db->openTable(QStringLiteral("vecchi vuoti"));
+    rs->setIndex(QStringLiteral("chiave"));
+    rs->seek({QStringLiteral("Cassa6")});
+    ASSERT_FALSE(rs->noMatch());
+    EXPECT_EQ(rs->value(QStringLiteral("prezzo")).toDouble(), 1.5);
+    rs->close();
+
+    // A table that exists, statements it cannot read, and anything that is not a data or schema
+    // statement are refused with the engine's numbers, and leave nothing behind.
+    const struct {
+        const char* sql;
+        int error;
+    } refused[] = {
+        {"CREATE TABLE tabvuoti (a TEXT(2))", err::TableExists},
+        {"CREATE TABLE nuova (a TEXT(2), b BLOB)", err::FieldSyntax},
+        {"CREATE TABLE nuova (a TEXT(2), CONSTRAINT k FOREIGN KEY (a))", err::CreateSyntax},
+        {"CREATE VIEW v AS SELECT 1", err::CreateSyntax},
+        {"ALTER TABLE tabvuoti DROP COLUMN codart", err::AlterSyntax},
+        {"DROP INDEX ind_vuoti ON tabvuoti", err::DropSyntax},
+        {"PRAGMA application_id = 0", err::InvalidStatement},
+        {"ATTACH DATABASE 'altro.db' AS altro", err::InvalidStatement},
+        {"VACUUM INTO 'copia.db'", err::InvalidStatement},
+    };
+    for (const auto& c : refused)
+        EXPECT_EQ(errorNumber([&] { db->execute(QString::fromLatin1(c.sql)); }), c.error) << c.sql;
+    EXPECT_EQ(errorNumber([&] { db->openTable(QStringLiteral("nuova")); }), err::TableNotFound);
+    EXPECT_FALSE(QFile::exists(file(QStringLiteral("altro.db"))));
+
+    EXPECT_EQ(db->execute(QStringLiteral("DROP TABLE [vecchi vuoti]")), 0);
+    EXPECT_EQ(errorNumber([&] { db->primaryIndex(QStringLiteral("vecchi vuoti")); }), err::TableNotFound);
+    EXPECT_EQ(db->primaryIndex(QStringLiteral("tabvuoti")), QStringLiteral("ind_vuoti"));
+}
+
 }  // namespace
 }  // namespace cellarix::db::test

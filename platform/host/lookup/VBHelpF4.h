@@ -4,6 +4,7 @@
 // 8-bit text and reads its fields by position, so each kind's row layout is fixed here:
 //
 //   kind  1 common master (ANAGRA)         1-6 code, 10-49 name, 51-75 town
+//   kind  2 VAT codes (TABCOM "CI ")       1-3 code, 6-25 description
 //   kind  3 payment terms (TPAGAME)        1-3 code, 7-36 description
 //   kind  4 zones (TABCOM "ZN ")           1-2 zone, 4-6 sub-zone (blank for a zone), 10-29 description
 //   kind  6 customers (CLIFOR "C")         1-6 code, 10-49 name (ANAGRA), 51-75 town
@@ -33,10 +34,12 @@ class QWidget;
 namespace cellarix::host {
 
 inline constexpr int16_t RicercaAnagrafiche = 1;
+inline constexpr int16_t RicercaCodiciIva = 2;
 inline constexpr int16_t RicercaPagamenti = 3;
 inline constexpr int16_t RicercaZone = 4;
 inline constexpr int16_t RicercaClienti = 6;
 inline constexpr int16_t RicercaFornitori = 7;
+inline constexpr int16_t RicercaCausaliMagazzino = 14;
 inline constexpr int16_t RicercaGruppiMerceologici = 11;
 inline constexpr int16_t RicercaCausaliMagazzino = 14;
 inline constexpr int16_t RicercaConti = 17;

@@ -130,3 +130,17 @@ TEST(PadCut, CutsOrPadsToTheWidth)
     EXPECT_EQ(vb::padCut(u"", 2), "  ");
     EXPECT_EQ(vb::padCut(u"abc", 0), "");
 }
+
+TEST(CDbl, ReadsItalianNumbersAndRefusesTheRest)
+{
+    const std::pair<const char*, double> letti[] = {
+        {"1.250,5", 1250.5}, {" 12 ", 12}, {",5", 0.5}, {"-2", -2}, {"3-", -3}, {"+0,25", 0.25}, {"0", 0},
+    };
+    for (const auto& [testo, atteso] : letti) {
+        const auto valore = vb::CDbl(QString::fromLatin1(testo));
+        ASSERT_TRUE(valore.has_value()) << testo;
+        EXPECT_DOUBLE_EQ(*valore, atteso) << testo;
+    }
+    for (const char* testo : {"", ",", "1,2,3", "1,2.3", "12a", "-", "1-2", "1e5"})
+        EXPECT_FALSE(vb::CDbl(QString::fromLatin1(testo)).has_value()) << testo;
+}

@@ -1,0 +1,153 @@
+#pragma once
+// The export runs: invoices (layouts 00, 03, 05, 06), delivery notes (01, 02, 04), commissions (06),
+// each document's rows through the writer of the dealer's layout.
+//
+// What a run writes and what it marks agree: the export files are built beside their final place
+// and put there at the end of the run, and the marks go in one store transaction confirmed only once
+// the files are in place. A document goes to the files only when it was written whole; one that
+// fails is named in the closing summary and stays unmarked.
+#include "VELMEXPO/Parametri.h"
+#include "shared/records/Record.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace cellarix::velmexpo {
+
+// The main window's selections of a run.
+struct Selezioni {
+    QString Nome_File;  // the file, or the folder ("...\") of layouts 02, 06, 07
+    QString CodDepSel;
+    int32_t DataIniziale = 0;
+    int32_t DataFinale = 0;
+    QString Da_Num_Doc = QStringLiteral("000001");
+    QString A_Num_Doc = QStringLiteral("999999");
+    QString Alfa_Doc;
+    QString Reg_Iva = QStringLiteral("01");
+    std::array<bool, 5> Tipo_Fatt{};
+    bool RiEsporta = false;
+    bool Contrassegna = true;
+    bool NoStampa = true;
+    // Whether the run appends to what the first and second file hold (else it replaces them).
+    bool accodaPrimo = true;
+    bool accodaSecondo = true;
+};
+
+// How a run ended, for the window: done (with its summary shown), or stopped on a bad path (the
+// focus goes back to the file name), or stopped by the user or an error (already reported).
+enum class EsitoRun { Fatto, PercorsoErrato, Interrotto };
+
+// A text file written whole or not at all: its lines are kept until conferma puts the file in
+// place (after what it held, when appending). Errors are ErroreEsecuzione numbers 61, 70, 76.
+class FileExport {
+public:
+    FileExport(const QString& nomeWindows, bool accoda);
+    void scrivi(const QString& riga);
+    void conferma();
+    qsizetype righe() const { return righe_; }
+
+private:
+    QString percorso_;
+    bool accoda_;
+    QByteArray dati_;
+    qsizetype righe_ = 0;
+};
+
+// A file name typed or stored: a name, not a folder, no control characters, in a folder that exists.
+// Throws the path error (76) otherwise.
+QString ControllaNomeFile(const QString& nomeWindows);
+
+class Esportazione {
+public:
+    // elenco receives each listing line (only when "No Stampa" is not chosen).
+    Esportazione(qintptr h, const Concessionario& p, const Selezioni& s, QString FileParametri,
+                 std::function<void(QString&)> elenco);
+    ~Esportazione();
+
+    int16_t TipoExp = 0;
+    int32_t ProgressivoRiga = 0;
+    int16_t ColonnaCodifica = 1;
+    int32_t TotaleBolle = 0;
+    int32_t TotaleRigheBolle = 0;
+
+    EsitoRun Ricerca_Fatture(const QString& N_file_t, const QString& N_file_r);
+    EsitoRun Ricerca_Bolle();
+    EsitoRun Ricerca_Provvigioni(const QString& Nm_fl);
+    // Layout 07: the consortium's file of delivery notes turned into the host's import files.
+    EsitoRun Genera_File_Consorzio(const QString& Nm_file_T, const QString& Nm_file_R);
+
+    // Readers of one record by key into the run's buffers.
+    QString Zona_Cli(const QString& codclfoc);
+    bool Leggi_Cliente(const QString& codclfoc);
+    QString LeggiAnagrafica(const QString& codclfoc);
+    void LeggiPagamento(const QString& CodPag);
+    void ControllaArticolo(const QString& codice);
+    bool LeggiArticolo(const QString& codice);
+    void LeggiRecTIva(const QString& codice);
+    QString LeggiSediClFo(const QString& codclfoc, const QString& IndSede, const QString& codsede);
+
+private:
+    enum class Esame { Scritto, Fallito, Fermato };
+    struct Doc;
+
+    Esame EsaminaMovMag(int32_t& PosCli);
+    bool scriviRiga(int32_t& PosCli);
+    QString Riga00(int32_t PosCli);
+    void Riga03(int32_t PosCli);
+    void Righe0104(int32_t& PosCli);
+    bool Riga02(int32_t& PosCli);
+    void Righe05(int32_t PosCli);
+    void Riga_Tirvalle_Fatture();
+    QString Riga_Tirvalle_Provvi();
+    void Da_Totali_Fattura();
+    bool Ricerca_Bolla(const QString& Alfa_bolla, const QString& Num_Bolla);
+    double Leggi_Listino(QString& ListinoScelto);
+    QString Riga_Di_Testa(const QString& Linea, int Nr);
+    QString Riga_Di_Corpo(const QString& Linea, const QString& cod_art, int Nr);
+    void aggiungi(const QString& riga, bool elencata = true);
+    void aggiungiR(const QString& riga);
+    QString numeroDoc() const;
+    EsitoRun fine(const QString& nomeLoop, std::exception_ptr errore);
+    QString riepilogo(int32_t esportati, int32_t riesportati, bool provvigioni) const;
+
+    qintptr h_;
+    const Concessionario& p_;
+    Selezioni s_;
+    QString FileParametri_;
+    std::function<void(QString&)> elenco_;
+    bool fattura_ = true;
+
+    rec::Record RecTFattu;
+    rec::Record RecTBolle;
+    rec::Record RecMovmag;
+    rec::Record RecAngart;
+    rec::Record RecClifor;
+    rec::Record RecAnagra;
+    rec::Record RecSede;
+    rec::Record RecCodIva;
+    rec::Record RecTPagame;
+    rec::Record RecProvvT;
+    rec::Record RecProvvG;
+
+    // Working state of one document.
+    int16_t PMovMag = 0;
+    int16_t RigheDoc = 0;
+    QString RigaExport;
+    QString RifNum, RifAlfa, RifData;
+    int32_t UltPosCli = 0;
+    QString UltRifNum;
+    bool bollaLetta_ = false;
+    QStringList righeF_, righeR_, elencoDoc_;
+
+    std::unique_ptr<FileExport> f_, r_;
+    QStringList falliti_, nonMarcati_;
+};
+
+}  // namespace cellarix::velmexpo

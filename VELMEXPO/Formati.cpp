@@ -1,0 +1,84 @@
+#include "VELMEXPO/Formati.h"
+
+#include "shared/forms/ErroreSub.h"
+#include "shared/text/VbText.h"
+
+#include <cmath>
+
+namespace cellarix::velmexpo {
+
+QString TestoDecimale(double valore)
+{
+    QString t = vb::Str(valore).trimmed();
+    t.replace(QLatin1Char('.'), QLatin1Char(','));
+    // The general conversion writes the zero before the comma that the sign-position one leaves out.
+    if (t.startsWith(QLatin1Char(',')))
+        t.prepend(QLatin1Char('0'));
+    else if (t.startsWith(QLatin1String("-,")))
+        t.insert(1, QLatin1Char('0'));
+    return t;
+}
+
+QString TagliaDecimali(const QString& testo, int n)
+{
+    const qsizetype virgola = testo.indexOf(QLatin1Char(','));
+    if (virgola < 0)
+        return testo + QString(n, QLatin1Char('0'));
+    return testo.left(virgola) + testo.mid(virgola + 1, n).leftJustified(n, QLatin1Char('0'));
+}
+
+double ValoreVirgola(const QString& testo)
+{
+    QString t = testo.trimmed();
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    if (!ok)
+        throw ErroreEsecuzione(13, QStringLiteral("Tipo non corrispondente"));
+    return v;
+}
+
+QString Destra(const QString& valore, int larghezza, QChar riempi)
+{
+    return (QString(larghezza, riempi) + valore).right(larghezza);
+}
+
+QString Sinistra(const QString& valore, int larghezza)
+{
+    return vb::padCut(valore, larghezza);
+}
+
+void Formatta_Campo(QString& Vlc, int16_t nc)
+{
+    const qsizetype punto = Vlc.indexOf(QLatin1Char('.'));
+    if (punto >= 0)
+        Vlc[punto] = QLatin1Char(',');
+    QChar segno = QLatin1Char('+');
+    const double v = ValoreVirgola(Vlc);
+    if (v < 0) {
+        segno = QLatin1Char('-');
+        Vlc = TestoDecimale(std::fabs(v));
+    }
+    const qsizetype virgola = Vlc.indexOf(QLatin1Char(','));
+    if (virgola >= 0)
+        Vlc = Vlc.left(virgola + 1) + (Vlc.mid(virgola + 1) + QStringLiteral("00")).left(2);
+    else
+        Vlc += QStringLiteral(",00");
+    Vlc = segno + (QString(nc - 1, QLatin1Char('0')) + Vlc.trimmed()).right(nc - 1);
+}
+
+double ArrEuro(double& a)
+{
+    a = std::floor(a * 1000) / 1000 + 0.0001;
+    return std::floor(a * 100 + 0.498) / 100;
+}
+
+void Formatta_con_Punto(QString& Vlc, int16_t nc)
+{
+    const qsizetype virgola = Vlc.indexOf(QLatin1Char(','));
+    if (virgola >= 0)
+        Vlc[virgola] = QLatin1Char('.');
+    Vlc = (QString(nc, QLatin1Char(' ')) + Vlc).right(nc);
+}
+
+}  // namespace cellarix::velmexpo

@@ -1,0 +1,132 @@
+#include "VELMEXPO/Parametri.h"
+
+#include "VELMEXPO/Formati.h"
+#include "platform/win/Windows.h"
+#include "shared/codec/Cp1252.h"
+#include "shared/config/Configurazione.h"
+#include "shared/text/VbText.h"
+
+#include <QFile>
+
+namespace cellarix::velmexpo {
+
+const QString kTBollaStd = QStringLiteral(
+    "|  |            |B|   |1|      |  0|3|     0| 21|        |0|  5|                 1|      |    0|    0|      |1|0|   |   "
+    "|                 0|                 0|                 0|                 0|                 0|                 0|     "
+    "            0|        0|        0|        0|  |  0|  |01|  |      |      |          0|          0|     0|       0|    |"
+    "     0|     0|2|1|1|1|1|                              |                              |                              |    "
+    "             1|0|                              |                              |                              |           "
+    "                   |                              |0|      |1|19990101|0");
+const QString kRBollaStd = QStringLiteral(
+    "|   |             |        | 21|            |  |                  |                 0|1|      |      |1|2|1|F|   |      "
+    "                        |                              |N|     0|        |1|   |   |  |       1|        0|        0|B|  "
+    "           15.39|        0|   |     1|0501001|   |     0|        0|        0| | | | | |   | |      |   | | | | | | | | | "
+    "| | | |      |  |    |    |   |            |                  |           1|05|1|19990101|                    ");
+
+namespace {
+
+double numero(const QString& t)
+{
+    try {
+        return vb::Val(t);
+    } catch (const std::overflow_error&) {
+        return 0;
+    }
+}
+
+QString leggi(const QString& file, const QString& sezione, const QString& chiave)
+{
+    return LeggiStringaIni(chiave, QString(), sezione, file);
+}
+
+// A template as loaded: without surrounding blanks and its leading guard; a blank one is written anew.
+QString modello(const QString& file, const QString& sezione, const QString& chiave, const QString& predefinito)
+{
+    QString t = leggi(file, sezione, chiave).trimmed();
+    if (t.isEmpty()) {
+        ScriviStringaIni(sezione, chiave, predefinito, file);
+        t = predefinito.trimmed();
+    }
+    return t.mid(1);
+}
+
+}  // namespace
+
+QString FileParametriDa(const QString& percorsoDbVuoti)
+{
+    if (isConfigError(percorsoDbVuoti))
+        return QString();
+    const qsizetype barra = percorsoDbVuoti.lastIndexOf(QLatin1Char('\\'));
+    if (barra < 0)
+        return QString();
+    return percorsoDbVuoti.left(barra) + QStringLiteral("\\VE__BREM.TXT");
+}
+
+QStringList ListaFornitori(const QString& FileParametri)
+{
+    QStringList elenco;
+    QFile f(win::resolvePath(FileParametri));
+    if (!f.open(QIODevice::ReadOnly))
+        return elenco;
+    const QString chiave = QStringLiteral("Cod_Fornit_Brem=");
+    for (QString riga : cp1252::decode(f.readAll()).split(QLatin1Char('\n'))) {
+        if (riga.endsWith(QLatin1Char('\r')))
+            riga.chop(1);
+        if (riga.left(16).compare(chiave, Qt::CaseInsensitive) != 0 || !riga.contains(QLatin1Char('|')))
+            continue;
+        riga[riga.indexOf(QLatin1Char('|'))] = QLatin1Char('-');
+        elenco << riga.mid(16);
+    }
+    return elenco;
+}
+
+EsitoCaricamento CaricaConcessionario(const QString& file, Concessionario& p)
+{
+    p.ConcessionarioU = leggi(file, kSezioneGenerale, QStringLiteral("ConcessionarioU"));
+    p.CodCliDaTelefon = leggi(file, kSezioneGenerale, QStringLiteral("CodCliDaTelefon")).toUpper();
+    const QString sezione = kPrefissoSezione + p.CodConcessionario;
+    if (leggi(file, sezione, QStringLiteral("Cod_Fornit_Brem")).trimmed().isEmpty())
+        return EsitoCaricamento::NonEsiste;
+    p.CodiceTracciato = leggi(file, sezione, QStringLiteral("CodiceTracciato"));
+    p.UnicoCli_Vastro = leggi(file, sezione, QStringLiteral("UnicoCli_Vastro"));
+    p.SeconCli_Vastro = leggi(file, sezione, QStringLiteral("SeconCli_Vastro"));
+    p.Nome_File_Bolle = leggi(file, sezione, QStringLiteral("Nome_File_Bolle")).trimmed();
+    p.Rif_BollaVastro = leggi(file, sezione, QStringLiteral("Rif_BollaVastro")).trimmed();
+    if (p.Rif_BollaVastro.isEmpty())
+        p.Rif_BollaVastro = kRifBollaDefault;
+    p.Tutti_Doc_Serie = leggi(file, sezione, QStringLiteral("Tutti_Doc_Serie")).trimmed();
+    p.Tutti_Doc_Causa = leggi(file, sezione, QStringLiteral("Tutti_Doc_Causa")).trimmed();
+    p.MaxCli = -1;
+    const bool l06 = p.CodiceTracciato == QLatin1String("06");
+    const bool l07 = p.CodiceTracciato == QLatin1String("07");
+    if (p.Tutti_Doc_Serie.isEmpty() && !l06 && !l07) {
+        for (int n = 0; n < 200; ++n) {
+            const QString v = leggi(file, sezione, QStringLiteral("Cliente_Num_") + QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0')));
+            if (v.isEmpty())
+                continue;
+            const QString titolare = n > 99 && numero(p.SeconCli_Vastro) > 0 ? p.SeconCli_Vastro : p.UnicoCli_Vastro;
+            ++p.MaxCli;
+            p.PuntoVenditaVastro[size_t(p.MaxCli)] = titolare + QStringView(v).mid(0, 6).trimmed().toString();
+            p.PuntoVenditaBrem[size_t(p.MaxCli)] = v.mid(7, 8).trimmed();
+        }
+        if (numero(p.UnicoCli_Vastro) == 0 && p.MaxCli == -1)
+            return EsitoCaricamento::SenzaPuntiVendita;
+    } else if (l06) {
+        p.Cod_Zona = p.UnicoCli_Vastro.trimmed();
+        p.Sep_Campo = leggi(file, sezione, QStringLiteral("Separator_Campo")).trimmed();
+    } else if (l07) {
+        p.Nm_File_Ori = leggi(file, sezione, QStringLiteral("Nome_File_Origine")).trimmed();
+        p.Listino_Quote = leggi(file, sezione, QStringLiteral("Listino_Quote")).trimmed();
+        p.Alfa_DDT = leggi(file, sezione, QStringLiteral("Alfa_Bolle_Quote")).trimmed();
+        p.T_bolle_Std = modello(file, sezione, QStringLiteral("T_Bolla_Std"), kTBollaStd);
+        p.R_bolle_Std = modello(file, sezione, QStringLiteral("R_Bolla_Std"), kRBollaStd);
+    }
+    return EsitoCaricamento::Caricato;
+}
+
+QString VocePuntoVendita(const QString& codVastro, const QString& codBrem, const QString& ragSoc)
+{
+    return Sinistra(codVastro, 6) + QLatin1Char('|') + Sinistra(codBrem, 8) + QLatin1Char('|') + Sinistra(ragSoc, 20);
+}
+
+}  // namespace cellarix::velmexpo

@@ -1,0 +1,449 @@
+#include "VELMEXPO/forms/ParClienti.h"
+
+#include "VELMEXPO/Parametri.h"
+#include "VELMEXPO/forms/Rec_FIS.h"
+#include "platform/ui/StatusPanel.h"
+#include "platform/ui/Ui.h"
+#include "shared/config/Configurazione.h"
+#include "shared/forms/Controlli.h"
+#include "shared/forms/Convenzioni.h"
+#include "shared/text/VbText.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <stdexcept>
+
+namespace cellarix::velmexpo {
+
+namespace {
+
+double numero(const QString& t)
+{
+    try {
+        return vb::Val(t);
+    } catch (const std::overflow_error&) {
+        return 0;
+    }
+}
+
+QString seiCifre(const QString& t)
+{
+    return (QStringLiteral("000000") + t.trimmed()).right(6);
+}
+
+class SoloCifre : public QObject {
+public:
+    SoloCifre(QObject* parent, std::function<bool()> attivo = {}) : QObject(parent), attivo_(std::move(attivo)) {}
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() != QEvent::KeyPress || (attivo_ && !attivo_()))
+            return QObject::eventFilter(o, e);
+        const auto* k = static_cast<QKeyEvent*>(e);
+        const QString t = k->text();
+        if (t.isEmpty() || t.at(0).unicode() < 0x20 || t.at(0).isDigit())
+            return false;
+        ui::beep();
+        return true;
+    }
+
+private:
+    std::function<bool()> attivo_;
+};
+
+QString chiaveRiga(int n)
+{
+    return QStringLiteral("Cliente_Num_%1").arg(n, 3, 10, QLatin1Char('0'));
+}
+
+}  // namespace
+
+ParClienti::ParClienti(QString FileParametri, QWidget* parent) : QDialog(parent), FileParametri_(std::move(FileParametri))
+{
+    setObjectName(QStringLiteral("ParClienti"));
+    setWindowTitle(QStringLiteral("Scelta Clienti da Esportare"));
+    setModal(true);
+    pannello = new ui::StatusPanel(this);
+    pannello->setObjectName(QStringLiteral("pannello"));
+
+    auto* Frame1 = new QGroupBox(QStringLiteral("Scelta del Fornitore"), this);
+    auto* g = new QGridLayout(Frame1);
+    Cod_For_Brem = campoTesto(Frame1, "Cod_For_Brem", 6, 70);
+    Descr_For = campoTesto(Frame1, "Descr_For", 0, 200);
+    Tracciato = campoTesto(Frame1, "Tracciato", 2, 30);
+    Serie = campoTesto(Frame1, "Serie", 1, 25);
+    Causale_Mag = campoTesto(Frame1, "Causale_Mag", 3, 40);
+    Nome_File_Generato = campoTesto(Frame1, "Nome_File_Generato", 30, 260);
+    Rif_Bolla = campoTesto(Frame1, "Rif_Bolla", 0, 200);
+    LabelCliente1 = new QLabel(QStringLiteral("Cod. Cliente 1"), Frame1);
+    Cod_Max_Cli_Vastro = campoTesto(Frame1, "Cod_Max_Cli_Vastro", 6, 70);
+    Sep_Campo = campoTesto(Frame1, "Sep_Campo", 1, 25);
+    ParRec = new QPushButton(QStringLiteral("Parametri per Tracciato 05"), Frame1);
+    ParRec->setObjectName(QStringLiteral("ParRec"));
+    LabelCliente2 = new QLabel(QStringLiteral("Cod. Cliente 2"), Frame1);
+    Sec_cli_Vastro = campoTesto(Frame1, "Sec_cli_Vastro", 6, 70);
+    int r = 0;
+    g->addWidget(new QLabel(QStringLiteral("Cod. Fornitore"), Frame1), r, 0);
+    g->addWidget(Cod_For_Brem, r, 1);
+    g->addWidget(Descr_For, r++, 2, 1, 2);
+    g->addWidget(new QLabel(QStringLiteral("Trac."), Frame1), r, 0);
+    g->addWidget(Tracciato, r, 1);
+    g->addWidget(new QLabel(QStringLiteral("Alfa Doc"), Frame1), r, 2);
+    g->addWidget(Serie, r++, 3);
+    g->addWidget(new QLabel(QStringLiteral("Causale Mag."), Frame1), r, 0);
+    g->addWidget(Causale_Mag, r++, 1);
+    g->addWidget(new QLabel(QStringLiteral("File Generato"), Frame1), r, 0);
+    g->addWidget(Nome_File_Generato, r++, 1, 1, 3);
+    g->addWidget(new QLabel(QStringLiteral("Rif. DDT"), Frame1), r, 0);
+    g->addWidget(Rif_Bolla, r++, 1, 1, 3);
+    g->addWidget(LabelCliente1, r, 0);
+    g->addWidget(Cod_Max_Cli_Vastro, r, 1);
+    g->addWidget(Sep_Campo, r, 2);
+    g->addWidget(ParRec, r++, 3);
+    g->addWidget(LabelCliente2, r, 0);
+    g->addWidget(Sec_cli_Vastro, r++, 1);
+
+    Frm_Consorzio = new QGroupBox(QStringLiteral("Parametri per tracciato 07 "), this);
+    Frm_Consorzio->setObjectName(QStringLiteral("Frm_Consorzio"));
+    auto* gc = new QGridLayout(Frm_Consorzio);
+    Nome_File_Ori = campoTesto(Frm_Consorzio, "Nome_File_Ori", 0, 260);
+    Listino_Quote = campoTesto(Frm_Consorzio, "Listino_Quote", 2, 30);
+    Alfa_Bolle_Quote = campoTesto(Frm_Consorzio, "Alfa_Bolle_Quote", 1, 25);
+    gc->addWidget(new QLabel(QStringLiteral("Nome file origine:"), Frm_Consorzio), 0, 0);
+    gc->addWidget(Nome_File_Ori, 0, 1);
+    gc->addWidget(new QLabel(QStringLiteral("Listino Prezzi delle Quote da addebitare"), Frm_Consorzio), 1, 0);
+    gc->addWidget(Listino_Quote, 1, 1);
+    gc->addWidget(new QLabel(QStringLiteral("Parte Alfanumerica Bolle Quote da addebitare"), Frm_Consorzio), 2, 0);
+    gc->addWidget(Alfa_Bolle_Quote, 2, 1);
+
+    auto* liste = new QHBoxLayout;
+    for (int lista = 0; lista < 2; ++lista) {
+        auto* frame = new QGroupBox(QStringLiteral("Lista clienti e parametri per Esportazione"), this);
+        frame->setObjectName(lista == 0 ? QStringLiteral("Frame2") : QStringLiteral("Frame3"));
+        auto* gl = new QGridLayout(frame);
+        auto* l3 = new QLabel(QStringLiteral("Cod.Cli Vastro"), frame);
+        gl->addWidget(l3, 0, 0);
+        gl->addWidget(new QLabel(QStringLiteral("Cod.Punto Vendita"), frame), 0, 1);
+        gl->addWidget(new QLabel(QStringLiteral("Des. punto vendita "), frame), 0, 2);
+        for (int i = 0; i < 20; ++i) {
+            const int indice = lista * 100 + i;
+            Riga& riga = righe_[size_t(lista * 20 + i)];
+            riga.Cod_Cli_Vastro = campoTesto(frame, QStringLiteral("Cod_Cli_Vastro_%1").arg(indice).toLatin1().constData(), 6, 70);
+            riga.Cod_Cli_Brem = campoTesto(frame, QStringLiteral("Cod_Cli_Brem_%1").arg(indice).toLatin1().constData(), 8, 80);
+            riga.Rag_Soc_Cli = campoTesto(frame, QStringLiteral("Rag_Soc_Cli_%1").arg(indice).toLatin1().constData(), 20, 160);
+            gl->addWidget(riga.Cod_Cli_Vastro, i + 1, 0);
+            gl->addWidget(riga.Cod_Cli_Brem, i + 1, 1);
+            gl->addWidget(riga.Rag_Soc_Cli, i + 1, 2);
+        }
+        (lista == 0 ? Frame2 : Frame3) = frame;
+        (lista == 0 ? Label3_2 : Label3_3) = l3;
+        liste->addWidget(frame);
+    }
+
+    CmdOK = new QPushButton(QStringLiteral("&Ok"), this);
+    CmdOK->setObjectName(QStringLiteral("CmdOK"));
+    CmdOK->setAutoDefault(false);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(Frame1);
+    layout->addWidget(Frm_Consorzio);
+    layout->addLayout(liste);
+    layout->addWidget(CmdOK, 0, Qt::AlignRight);
+    layout->addWidget(pannello);
+
+    for (QWidget* w : std::initializer_list<QWidget*>{Frame2, Frame3, Sec_cli_Vastro, LabelCliente2, Sep_Campo, Frm_Consorzio, ParRec})
+        w->hide();
+
+    const auto campo = [this](QLineEdit* c, QString hint, std::function<void()> uscita, bool svuota = true, bool rifila = false) {
+        Campo o;
+        o.suggerimento = std::move(hint);
+        o.svuotaPannello = svuota;
+        if (rifila)
+            o.entrata = [c] { c->setText(c->text().trimmed()); };
+        o.uscita = std::move(uscita);
+        installaCampo(c, pannello, o);
+    };
+    campo(Cod_For_Brem, QStringLiteral("Codice del tipo di Export"), [this] { Cod_For_Brem_Uscita(); }, false);
+    campo(Descr_For, QStringLiteral("Ragione Sociale del fornitore"),
+          [this] { Descr_For->setText(vb::padCut(Descr_For->text(), 20)); }, false, true);
+    {
+        Campo o;
+        o.suggerimento = QStringLiteral("<00>=Brem <02>=Pelmara <03>=Olsit  <04>=Quelmo <05>=Calvedra <06>=Tirvalle <07>=Consorzio");
+        o.entrata = [this] {
+            Frm_Consorzio->hide();
+            Tracciato->setText(QStringLiteral("%1").arg(qint64(numero(Tracciato->text())), 2, 10, QLatin1Char('0')));
+        };
+        o.uscita = [this] { Tracciato_Uscita(); };
+        installaCampo(Tracciato, pannello, o);
+    }
+    {
+        Campo o;
+        o.suggerimentoDa = [this] {
+            return QStringLiteral("Serie documenti da Esportare.") +
+                   (Tracciato->text() == QLatin1String("01") ? QStringLiteral(" Se omesso richiede in input i destinatari") : QString());
+        };
+        o.entrata = [this] { Serie->setText(Serie->text().trimmed()); };
+        o.uscita = [this] { Serie->setText(Serie->text().trimmed().toUpper()); };
+        installaCampo(Serie, pannello, o);
+    }
+    campo(Causale_Mag, QStringLiteral("Causale di Magazzino relativa ai documenti da Esportare."),
+          [this] { Causale_Mag->setText(Causale_Mag->text().trimmed().toUpper()); }, true, true);
+    {
+        Campo o;
+        o.suggerimentoDa = [this] {
+            const QString t = Tracciato->text();
+            return t == QLatin1String("02") || t == QLatin1String("06") || t == QLatin1String("07")
+                       ? QStringLiteral("Percorso di destinazione dei files generati (Es. C:\\Export\\)")
+                       : QStringLiteral("Nome del file generato, compreso il percorso di destinazione");
+        };
+        o.entrata = [this] { Nome_File_Generato->setText(Nome_File_Generato->text().trimmed()); };
+        o.uscita = [this] {
+            QString t = Nome_File_Generato->text().trimmed();
+            const QString tr = Tracciato->text();
+            if ((tr == QLatin1String("02") || tr == QLatin1String("06") || tr == QLatin1String("07")) && !t.endsWith(QLatin1Char('\\')))
+                t += QLatin1Char('\\');
+            Nome_File_Generato->setText(t);
+        };
+        installaCampo(Nome_File_Generato, pannello, o);
+    }
+    {
+        Campo o;
+        o.suggerimento = QStringLiteral("Stringa da ricercare su fattura differita per individuare il numero della bolle");
+        o.entrata = [this] {
+            Rif_Bolla->setText(Rif_Bolla->text().trimmed());
+            if (Rif_Bolla->text().isEmpty())
+                Rif_Bolla->setText(kRifBollaDefault);
+        };
+        o.uscita = [this] { Rif_Bolla->setText(Rif_Bolla->text().trimmed()); };
+        installaCampo(Rif_Bolla, pannello, o);
+    }
+    {
+        Campo o;
+        o.suggerimentoDa = [this] {
+            const QString t = Tracciato->text();
+            if (t == QLatin1String("05"))
+                return QStringLiteral("Codice del cliente al quale fatturare. I Negozi sono identificati dalla destinazione diversa merce");
+            if (t == QLatin1String("06"))
+                return QStringLiteral("Codice della Zona dei clienti da Trattare");
+            return QStringLiteral("Solo se tutti i documenti sono intestati al cliente e punto vendita=dest.diversa");
+        };
+        o.uscita = [this] { Cod_Max_Cli_Uscita(); };
+        installaCampo(Cod_Max_Cli_Vastro, pannello, o);
+    }
+    campo(Sep_Campo, QStringLiteral("Separatore di campo da utilizzare per separare i campi"), {}, false);
+    campo(Sec_cli_Vastro, QStringLiteral("Impostare uguale a Cliente 1 per l'input dei punti vendita da 21 a 40"),
+          [this] { Sec_cli_Uscita(); });
+    campo(Nome_File_Ori, QString(), [this] { Nome_File_Ori->setText(Nome_File_Ori->text().trimmed()); }, false, true);
+    campo(Listino_Quote, QString(), {}, false);
+    campo(Alfa_Bolle_Quote, QString(), [this] { Alfa_Bolle_Quote->setText(Alfa_Bolle_Quote->text().toUpper()); }, false);
+
+    Sec_cli_Vastro->installEventFilter(new SoloCifre(this));
+    Cod_Max_Cli_Vastro->installEventFilter(new SoloCifre(this, [this] { return Tracciato->text() != QLatin1String("06"); }));
+    auto* cifre = new SoloCifre(this);
+    for (Riga& riga : righe_) {
+        riga.Cod_Cli_Vastro->installEventFilter(cifre);
+        Campo o;
+        o.suggerimentoDa = [this] {
+            return numero(Cod_Max_Cli_Vastro->text()) != 0
+                       ? QStringLiteral("Codice destinazione diversa che identifica il punto vendita del Clinte ") + Cod_Max_Cli_Vastro->text()
+                       : QStringLiteral("Codice del punto vendita sulla anagrafica clienti di Vastro");
+        };
+        o.uscita = [r = riga] {
+            if (numero(r.Cod_Cli_Vastro->text()) != 0) {
+                r.Cod_Cli_Vastro->setText(seiCifre(r.Cod_Cli_Vastro->text()));
+            } else {
+                r.Cod_Cli_Vastro->clear();
+                r.Cod_Cli_Brem->clear();
+                r.Rag_Soc_Cli->clear();
+            }
+        };
+        installaCampo(riga.Cod_Cli_Vastro, pannello, o);
+        Campo b;
+        b.suggerimento = QStringLiteral("Codice attribuito al punto vendita dal fornitore");
+        b.uscita = [c = riga.Cod_Cli_Brem] {
+            if (!c->text().trimmed().isEmpty())
+                c->setText((QStringLiteral("00000000") + c->text().trimmed()).right(8));
+        };
+        installaCampo(riga.Cod_Cli_Brem, pannello, b);
+        Campo s;
+        s.suggerimento = QStringLiteral("Ragione sociale del punto Vendita");
+        s.entrata = [c = riga.Rag_Soc_Cli] { c->setText(c->text().trimmed()); };
+        installaCampo(riga.Rag_Soc_Cli, pannello, s);
+    }
+    connect(CmdOK, &QPushButton::clicked, this, [this] { CmdOK_Click(); });
+    connect(ParRec, &QPushButton::clicked, this, [this] { ParRec_Click(); });
+    adjustSize();
+    CentraForm(this);
+    Cod_For_Brem->setFocus(Qt::OtherFocusReason);
+}
+
+QString ParClienti::sezione() const
+{
+    return kPrefissoSezione + Cod_For_Brem->text();
+}
+
+void ParClienti::layout06(bool si)
+{
+    LabelCliente1->setText(si ? QStringLiteral("Codice Zona") : QStringLiteral("Cod. Cliente 1"));
+    Cod_Max_Cli_Vastro->setMaxLength(si ? 2 : 6);
+    Cod_Max_Cli_Vastro->setFixedWidth(si ? 30 : 70);
+    Sep_Campo->setVisible(si);
+}
+
+void ParClienti::Cod_For_Brem_Uscita()
+{
+    if (Cod_For_Brem->text().trimmed().isEmpty())
+        return;
+    Cod_For_Brem->setText(Cod_For_Brem->text().toUpper());
+    const auto leggi = [this](const char* k) { return LeggiStringaIni(QLatin1String(k), QString(), sezione(), FileParametri_); };
+    QString voce = leggi("Cod_Fornit_Brem");
+    if (voce.trimmed().isEmpty()) {
+        if (ui::messageBox(QStringLiteral("Il Fornitore indicato non esiste. Vuoi Crearlo ?"), QStringLiteral("Creazione nuovo Fornitore"),
+                           ui::Buttons::YesNo) == ui::Answer::No) {
+            Cod_For_Brem->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+        ScriviStringaIni(sezione(), QStringLiteral("Cod_Fornit_Brem"), Cod_For_Brem->text(), FileParametri_);
+        voce = Cod_For_Brem->text();
+    }
+    if (voce.contains(QLatin1Char('|')))
+        Descr_For->setText(voce.section(QLatin1Char('|'), 1));
+    const QString t = leggi("CodiceTracciato");
+    Tracciato->setText(t);
+    layout06(t == QLatin1String("06"));
+    if (t == QLatin1String("07")) {
+        for (QWidget* w : std::initializer_list<QWidget*>{ParRec, Frame2, Frame3, Sec_cli_Vastro, LabelCliente2})
+            w->hide();
+        Frm_Consorzio->show();
+        Nome_File_Ori->setText(leggi("Nome_File_Origine"));
+        Listino_Quote->setText(leggi("Listino_Quote"));
+        Alfa_Bolle_Quote->setText(leggi("Alfa_Bolle_Quote"));
+    }
+    Cod_Max_Cli_Vastro->setText(leggi("UnicoCli_Vastro"));
+    Sec_cli_Vastro->setText(leggi("SeconCli_Vastro"));
+    Rif_Bolla->setText(leggi("Rif_BollaVastro"));
+    Nome_File_Generato->setText(leggi("Nome_File_Bolle"));
+    Serie->setText(leggi("Tutti_Doc_Serie"));
+    Causale_Mag->setText(leggi("Tutti_Doc_Causa"));
+    Sep_Campo->setText(leggi("Separator_Campo"));
+    if (t == QLatin1String("06"))
+        return;
+    const int secondo = Cod_Max_Cli_Vastro->text() == Sec_cli_Vastro->text() ? 20 : 100;
+    for (int i = 0; i < 40; ++i) {
+        const QString v = leggi(chiaveRiga(i < 20 ? i : secondo + i - 20).toLatin1().constData());
+        const Riga& riga = righe_[size_t(i)];
+        riga.Cod_Cli_Vastro->setText(v.isEmpty() ? QString() : v.mid(0, 6));
+        riga.Cod_Cli_Brem->setText(v.isEmpty() ? QString() : v.mid(7, 8));
+        riga.Rag_Soc_Cli->setText(v.isEmpty() ? QString() : v.mid(16, 20));
+    }
+}
+
+void ParClienti::Tracciato_Uscita()
+{
+    const QString t = (QStringLiteral("00") + Tracciato->text()).right(2);
+    Tracciato->setText(t);
+    if (t != QLatin1String("05")) {
+        const bool serie = t == QLatin1String("01") || t == QLatin1String("04");
+        if (!serie)
+            Serie->clear();
+        Serie->setEnabled(serie);
+        if (t != QLatin1String("03"))
+            Sec_cli_Vastro->setEnabled(true);
+    }
+    pannello->setCaption(QString());
+    const bool liste = t != QLatin1String("05") && t != QLatin1String("06") && t != QLatin1String("07");
+    ParRec->setVisible(t == QLatin1String("05"));
+    for (QWidget* w : std::initializer_list<QWidget*>{Frame2, Frame3, Sec_cli_Vastro, LabelCliente2})
+        w->setVisible(liste);
+    layout06(t == QLatin1String("06"));
+    Frm_Consorzio->setVisible(t == QLatin1String("07"));
+}
+
+void ParClienti::Cod_Max_Cli_Uscita()
+{
+    if (Tracciato->text() == QLatin1String("06")) {
+        Cod_Max_Cli_Vastro->setText(Cod_Max_Cli_Vastro->text().trimmed());
+        return;
+    }
+    if (numero(Cod_Max_Cli_Vastro->text()) == 0) {
+        Label3_2->setText(QStringLiteral("Cod.Cli Vastro"));
+        Label3_3->setText(QStringLiteral("Cod.Cli Vastro"));
+        Frame2->show();
+        Sec_cli_Vastro->clear();
+        Sec_cli_Vastro->setEnabled(false);
+    } else {
+        Cod_Max_Cli_Vastro->setText(seiCifre(Cod_Max_Cli_Vastro->text()));
+        Label3_2->setText(QStringLiteral("Dest.Diversa"));
+        Sec_cli_Vastro->setEnabled(true);
+    }
+    Serie->setEnabled(true);
+}
+
+void ParClienti::Sec_cli_Uscita()
+{
+    if (numero(Sec_cli_Vastro->text()) == 0) {
+        Label3_3->setText(QStringLiteral("Cod.Cli Vastro"));
+        Frame3->show();
+    } else {
+        Sec_cli_Vastro->setText(seiCifre(Sec_cli_Vastro->text()));
+        Label3_3->setText(QStringLiteral("Dest.Diversa"));
+    }
+}
+
+void ParClienti::CmdOK_Click()
+{
+    if (Cod_For_Brem->text().trimmed().isEmpty()) {
+        accept();
+        return;
+    }
+    const QString sez = sezione();
+    const auto scrivi = [&](const char* k, const QString& v) { ScriviStringaIni(sez, QLatin1String(k), v, FileParametri_); };
+    if (Rif_Bolla->text().trimmed().isEmpty())
+        Rif_Bolla->setText(kRifBollaDefault);
+    scrivi("Cod_Fornit_Brem", Cod_For_Brem->text() + QLatin1Char('|') + Descr_For->text());
+    scrivi("CodiceTracciato", Tracciato->text());
+    scrivi("UnicoCli_Vastro", Cod_Max_Cli_Vastro->text());
+    scrivi("SeconCli_Vastro", Sec_cli_Vastro->text());
+    scrivi("Rif_BollaVastro", Rif_Bolla->text());
+    scrivi("Nome_File_Bolle", Nome_File_Generato->text());
+    scrivi("Tutti_Doc_Serie", Serie->text());
+    scrivi("Tutti_Doc_Causa", Causale_Mag->text());
+    if (Tracciato->text() == QLatin1String("06"))
+        scrivi("Separator_Campo", Sep_Campo->text());
+    if (Tracciato->text() == QLatin1String("07")) {
+        scrivi("Nome_File_Origine", Nome_File_Ori->text());
+        scrivi("Listino_Quote", Listino_Quote->text());
+        scrivi("Alfa_Bolle_Quote", Alfa_Bolle_Quote->text());
+    }
+    const int secondo = Cod_Max_Cli_Vastro->text() == Sec_cli_Vastro->text() ? 20 : 100;
+    for (int i = 0; i < 40; ++i) {
+        const Riga& riga = righe_[size_t(i)];
+        const QString v = riga.Cod_Cli_Vastro->text().trimmed().isEmpty()
+                              ? QString()
+                              : VocePuntoVendita(riga.Cod_Cli_Vastro->text(), riga.Cod_Cli_Brem->text(), riga.Rag_Soc_Cli->text());
+        ScriviStringaIni(sez, chiaveRiga(i < 20 ? i : secondo + i - 20), v, FileParametri_);
+    }
+    accept();
+}
+
+void ParClienti::ParRec_Click()
+{
+    if (numero(Cod_Max_Cli_Vastro->text()) == 0) {
+        ui::beep();
+        ui::messageBox(QStringLiteral("Occorre impostare il codice che il Cliente Calvedra ha sulla anagrafica di Vastro"), windowTitle(),
+                       ui::Buttons::OK, ui::Icon::Information);
+        Cod_Max_Cli_Vastro->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    Rec_FIS form(FileParametri_, Cod_For_Brem->text(), this);
+    form.exec();
+}
+
+}  // namespace cellarix::velmexpo

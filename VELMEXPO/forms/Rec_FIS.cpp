@@ -1,0 +1,161 @@
+#include "VELMEXPO/forms/Rec_FIS.h"
+
+#include "VELMEXPO/Parametri.h"
+#include "platform/ui/StatusPanel.h"
+#include "platform/ui/Ui.h"
+#include "shared/config/Configurazione.h"
+#include "shared/forms/Controlli.h"
+#include "shared/forms/Convenzioni.h"
+#include "shared/text/VbText.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <stdexcept>
+
+namespace cellarix::velmexpo {
+
+namespace {
+
+struct Campo05 {
+    int larghezza;
+    const char* didascalia;
+    const char* suggerimento;
+};
+
+const Campo05 kBGM[] = {
+    {35, "Identificativo mittente(35)", "Partita Iva del Mittente"},
+    {4, "Qualificatore Mitt.(04)", "Identificativo = ZZ"},
+    {14, "Identificativo Rev.Ro(14)", "Identificativo Reverse Routing"},
+    {35, "Identificativo Destinat.(35)", "Partita Iva del Destinatario"},
+    {4, "Qualificatore Dest.(04)", "Identificativo = ZZ"},
+    {14, "Identificativo Rev.Ro(14)", "Identificativo Reverse Routing"},
+};
+const Campo05 kNAS[] = {
+    {17, "Identificativo Fornitore(17)", "Partita Iva del Fornitore"},
+    {3, "Tipo Fornitore(03)", "Identificativo = VA"},
+    {70, "Rag.Sociale Fornitore(70)", "Ragione sociale del Fornitore"},
+    {70, "Indirizzo (70)", "Indirizzo del Fornitore"},
+    {35, "Città-Pr-Cap.(35-9-9-3)", "Città del fornitore"},
+    {9, "", "Provincia del fornitore"},
+    {9, "", "CAP del fornitore"},
+    {3, "", "Nazione del fornitore"},
+    {35, "P.Iva Nazionale(35)", "Partita Iva Nazionale"},
+    {35, "Trib. di registrazione(35)", "Tribunale di registrazione"},
+    {35, "Licenza+Reg+Capitale(35)", "Numero di licenza Import/Export"},
+    {35, "", "Numero Registrazione Camera Commercio"},
+    {35, "", "Capitale Sociale"},
+};
+const Campo05 kNAI[] = {
+    {17, "Ident. Intestata Fatt.(17)", "Partita Iva dell'intestatario Fattura"},
+    {3, "Tipo Intestatario(3)", "Identificativo = VA"},
+    {70, "Rag.Sociale Intestat.(70)", "Ragione sociale dell'intestatario Fattura"},
+    {70, "Indirizzo Intestatario (70)", "Indirizzo dell'intestatario Fattura"},
+    {35, "Città-Pr-Cap.(35-9-9-3)", "Città dell'intestatario Fattura"},
+    {9, "", "Provincia dell'intestatario Fattura"},
+    {9, "", "CAP dell'intestatario Fattura"},
+    {3, "", "Nazione dell'intestatario Fattura"},
+    {35, "P.Iva Nazionale(35)", "Partita Iva Nazionale dell'intestatario Fattura"},
+};
+
+}  // namespace
+
+Rec_FIS::Rec_FIS(QString FileParametri, QString CodFornitoreParRec, QWidget* parent)
+    : QDialog(parent), FileParametri_(std::move(FileParametri)), sezione_(kPrefissoSezione + CodFornitoreParRec)
+{
+    setObjectName(QStringLiteral("Rec_FIS"));
+    setWindowTitle(QStringLiteral("Tracciato dei Record Fissi "));
+    setModal(true);
+    pannello = new ui::StatusPanel(this);
+    pannello->setObjectName(QStringLiteral("pannello"));
+    auto* layout = new QVBoxLayout(this);
+    const auto gruppo = [&](const QString& titolo, const char* nome, const auto& campi, QList<QLineEdit*>& lista) {
+        auto* g = new QGroupBox(titolo, this);
+        auto* gl = new QGridLayout(g);
+        int i = 0;
+        for (const Campo05& c : campi) {
+            auto* e = campoTesto(g, QStringLiteral("%1_%2").arg(QLatin1String(nome)).arg(i).toLatin1().constData(), c.larghezza,
+                                 std::min(420, c.larghezza * 7 + 10));
+            gl->addWidget(new QLabel(QString::fromUtf8(c.didascalia), g), i, 0);
+            gl->addWidget(e, i, 1);
+            Campo o;
+            o.suggerimento = QString::fromUtf8(c.suggerimento);
+            o.entrata = [e] { e->setText(e->text().trimmed()); };
+            o.uscita = [e, w = c.larghezza] { e->setText(vb::padCut(e->text(), w)); };
+            installaCampo(e, pannello, o);
+            lista << e;
+            ++i;
+        }
+        layout->addWidget(g);
+    };
+    gruppo(QStringLiteral("Record BGM - Informazioni Inizio documento"), "R_BGM", kBGM, R_BGM);
+    gruppo(QStringLiteral("Record NAS - Informazioni sul Fornitore"), "R_NAS", kNAS, R_NAS);
+    gruppo(QStringLiteral("Record NAI - Informazioni sull'Intestatario della Fattura"), "R_NAI", kNAI, R_NAI);
+    auto* altre = new QGroupBox(QStringLiteral("Altre Impostazioni fisse"), this);
+    auto* la = new QVBoxLayout(altre);
+    Cod_Neg_Fax_Vastro = new QCheckBox(QStringLiteral("Codice Negozio da N.ro Fax di Vastro"), altre);
+    Cod_Neg_Fax_Vastro->setObjectName(QStringLiteral("Cod_Neg_Fax_Vastro"));
+    la->addWidget(Cod_Neg_Fax_Vastro);
+    layout->addWidget(altre);
+    auto* ok = new QPushButton(QStringLiteral("&Ok"), this);
+    ok->setObjectName(QStringLiteral("CmdOK"));
+    ok->setAutoDefault(false);
+    layout->addWidget(ok, 0, Qt::AlignRight);
+    layout->addWidget(pannello);
+    connect(ok, &QPushButton::clicked, this, [this] { CmdOK_Click(); });
+    connect(Cod_Neg_Fax_Vastro, &QCheckBox::clicked, this, [this] {
+        pannello->setCaption(QStringLiteral("Se attivato, sul file viene riportato come identificati del negozio il codice caricato sul "
+                                            "campo FAX del destinatario della merce"));
+    });
+    adjustSize();
+    CentraForm(this);
+
+    const auto leggi = [this](const char* k) { return LeggiStringaIni(QLatin1String(k), QString(), sezione_, FileParametri_); };
+    const QString voce = leggi("Cod_Fornit_Brem");
+    if (voce.trimmed().isEmpty()) {
+        ui::messageBox(QStringLiteral("Il Fornitore indicato non esiste."), QStringLiteral("Impossibile Continuare"), ui::Buttons::YesNo);
+        return;
+    }
+    if (voce.contains(QLatin1Char('|')))
+        setWindowTitle(windowTitle() + QLatin1Char(' ') + voce.section(QLatin1Char('|'), 1));
+    double fax = 0;
+    try {
+        fax = vb::Val(leggi("Cod_Neg_Fax"));
+    } catch (const std::overflow_error&) {
+    }
+    Cod_Neg_Fax_Vastro->setChecked(fax == 1);
+    const auto riempi = [](const QString& testo, const QList<QLineEdit*>& campi) {
+        int pos = 3;
+        for (QLineEdit* e : campi) {
+            e->setText(testo.mid(pos, e->maxLength()));
+            pos += e->maxLength();
+        }
+    };
+    riempi(leggi("Record_BGM"), R_BGM);
+    riempi(leggi("Record_NAS"), R_NAS);
+    riempi(leggi("Record_NAI"), R_NAI);
+}
+
+void Rec_FIS::CmdOK_Click()
+{
+    // Every field at its width, entered or not, so each one keeps its place in the record.
+    const auto unisci = [](const char* tag, const QList<QLineEdit*>& campi) {
+        QString t = QLatin1String(tag);
+        for (QLineEdit* e : campi)
+            t += vb::padCut(e->text(), e->maxLength());
+        return t;
+    };
+    ScriviStringaIni(sezione_, QStringLiteral("Cod_Neg_Fax"), Cod_Neg_Fax_Vastro->isChecked() ? QStringLiteral("1") : QStringLiteral("0"),
+                     FileParametri_);
+    ScriviStringaIni(sezione_, QStringLiteral("Record_BGM"), unisci("BGM", R_BGM), FileParametri_);
+    ScriviStringaIni(sezione_, QStringLiteral("Record_NAS"), unisci("NAS", R_NAS), FileParametri_);
+    ScriviStringaIni(sezione_, QStringLiteral("Record_NAI"), unisci("NAI", R_NAI), FileParametri_);
+    accept();
+}
+
+}  // namespace cellarix::velmexpo

@@ -1,0 +1,31 @@
+#pragma once
+// "Tracciato dei Record Fissi ": the fixed BGM, NAS and NAI texts of a layout-05 dealer and how its
+// shops are identified; OK writes the four keys and closes.
+#include <QDialog>
+#include <QList>
+
+class QCheckBox;
+class QLineEdit;
+
+namespace cellarix::ui {
+class StatusPanel;
+}
+
+namespace cellarix::velmexpo {
+
+class Rec_FIS : public QDialog {
+    Q_OBJECT
+public:
+    Rec_FIS(QString FileParametri, QString CodFornitoreParRec, QWidget* parent = nullptr);
+
+private:
+    void CmdOK_Click();
+
+    QString FileParametri_;
+    QString sezione_;
+    QList<QLineEdit*> R_BGM, R_NAS, R_NAI;
+    QCheckBox* Cod_Neg_Fax_Vastro;
+    ui::StatusPanel* pannello;
+};
+
+}  // namespace cellarix::velmexpo

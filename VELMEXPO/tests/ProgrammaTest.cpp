@@ -1,0 +1,319 @@
+// VELMEXPO run offscreen on a small company through the UI script driver: an export per layout
+// written to files compared with reviewed expected files, the marks it leaves in the host records,
+// the documents it refuses, and the dealer forms writing the parameter store.
+#include "shared/codec/Cp1252.h"
+#include "shared/config/Configurazione.h"
+#include "testing/Programma.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QJsonObject>
+
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace cellarix::velmexpo {
+namespace {
+
+const QString kDati = QStringLiteral(CELLARIX_SOURCE_DIR "/VELMEXPO/tests/data/");
+
+class Programma : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(azienda.isValid()) << azienda.errore().toStdString();
+        QFile f(kDati + QStringLiteral("azienda.jsonl"));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        QString errore;
+        ASSERT_TRUE(azienda.carica(f.readAll(), &errore)) << errore.toStdString();
+        ScriviStringaIni(QStringLiteral("Stampa Bolle Cellarix"), QStringLiteral("printer"), QStringLiteral("PDF,PDF,FILE:"),
+                         azienda.cartellaWindows() + QStringLiteral("/VASTRO.INI"));
+        // The export files are named relative to the program's folder of work, the company's root.
+        prima = QDir::currentPath();
+        QDir::setCurrent(azienda.root());
+        QFile b(kDati + QStringLiteral("VE__BREM.TXT"));
+        ASSERT_TRUE(b.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(azienda.scriviFile(store(), QString::fromUtf8(b.readAll()).split(u'\n')));
+    }
+    void TearDown() override { QDir::setCurrent(prima); }
+
+    QString store() const { return azienda.cartellaArchivi() + QStringLiteral("/VE__BREM.TXT"); }
+
+    testing::EsitoProgramma esegui(const QStringList& script)
+    {
+        auto e = testing::EseguiProgramma(QStringLiteral(CELLARIX_BIN_DIR "/VELMEXPO"), azienda, script);
+        EXPECT_FALSE(testing::CorsaMancata(e)) << e.errori.toStdString();
+        return e;
+    }
+
+    // An export of dealer with the script's selections, closing the program after it.
+    testing::EsitoProgramma esporta(const QString& dealer, const QStringList& selezioni)
+    {
+        auto e = esegui(QStringList{QStringLiteral("select F_BREM ") + dealer, QStringLiteral("set Da_Num_Doc 1"),
+                                    QStringLiteral("set A_Num_Doc 999999")}
+                        << selezioni << QStringLiteral("click CmdOK") << QStringLiteral("close"));
+        EXPECT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+        return e;
+    }
+
+    QString file(const QString& nome) const
+    {
+        QFile f(QDir(azienda.root()).filePath(nome));
+        if (!f.open(QIODevice::ReadOnly))
+            return QStringLiteral("<missing>");
+        return cp1252::decode(f.readAll());
+    }
+
+    QList<QJsonObject> dump(int numero)
+    {
+        QString errore;
+        auto r = testing::DumpFile(QStringLiteral(CELLARIX_BIN_DIR "/vastro-data"), azienda, numero, &errore);
+        EXPECT_TRUE(errore.isEmpty()) << errore.toStdString();
+        return r;
+    }
+
+    // Number of each header of a host file (16, 17) with its export mark.
+    QStringList marcati(int numero)
+    {
+        QStringList m;
+        const QString campo = numero == 17 ? QStringLiteral("EsportataFat") : QStringLiteral("EsportataBol");
+        const QString num = numero == 17 ? QStringLiteral("NumFat") : QStringLiteral("NumBol");
+        for (const QJsonObject& o : dump(numero))
+            if (o.value(campo).toString() == QLatin1String("1"))
+                m << o.value(num).toString().trimmed();
+        return m;
+    }
+
+    testing::TempCompany azienda;
+    QString prima;
+};
+
+QString atteso(const char* nome)
+{
+    QFile f(kDati + QLatin1String(nome));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << nome;
+    QString testo = QString::fromUtf8(f.readAll());
+    testo.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+    return testo;
+}
+
+QString box(const QString& testo, const QString& icona = QStringLiteral("information"))
+{
+    QString t = testo;
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\\n"));
+    return QStringLiteral("BOX\tTrasferimento documenti \t") + icona + QStringLiteral("\tOK\t") + t;
+}
+
+TEST_F(Programma, Layout00InvoicesOfThePointsOfSaleMarkedOnceAndAppendedOnRequest)
+{
+    const QStringList selezioni = {QStringLiteral("set Nome_File brem.txt"), QStringLiteral("check Tipo_Fatt_1 1"),
+                                   QStringLiteral("check Tipo_Fatt_3 1")};
+    auto e = esporta(QStringLiteral("BREM"), selezioni);
+    EXPECT_EQ(file(QStringLiteral("brem.txt")), atteso("brem-00.txt"));
+    EXPECT_EQ(marcati(17), (QStringList{QStringLiteral("000001"), QStringLiteral("000002"), QStringLiteral("000004"),
+                                         QStringLiteral("000005")}));
+    EXPECT_EQ(e.log.join(u'\n'), QStringList({QStringLiteral("BEEP"),
+                                              box(QStringLiteral("Non ci sono righe bolle da esportare sul doc. n. 000005")),
+                                              QStringLiteral("BEEP"),
+                                              box(QStringLiteral("Elaborazione terminata. Sono stati Esportati n.  4  Documenti\r\n"
+                                                                 "- Totale bolle esportate: 1\r\n- Totale righe bolle esportate: 5\r\n")),
+                                              QStringLiteral("BEEP"), box(QStringLiteral("Elaborazione terminata"))})
+                                     .join(u'\n'));
+
+    // Again without "Esporta Doc. già esportati": nothing left; the answer No keeps the file.
+    e = esporta(QStringLiteral("BREM"), QStringList{QStringLiteral("answer No")} << selezioni);
+    ASSERT_GE(e.log.size(), 3);
+    EXPECT_EQ(e.log[2], box(QStringLiteral("Non ci sono documenti che soddisfano le selezioni programmate")));
+    EXPECT_EQ(file(QStringLiteral("brem.txt")), atteso("brem-00.txt"));
+
+    // With it, and No again: the documents are appended after the first run's.
+    e = esporta(QStringLiteral("BREM"), QStringList{QStringLiteral("answer No")} << selezioni << QStringLiteral("check RiEsporta 1"));
+    EXPECT_EQ(file(QStringLiteral("brem.txt")), atteso("brem-00.txt") + atteso("brem-00.txt"));
+    EXPECT_TRUE(e.log.join(u'\n').contains(QStringLiteral("(di cui n.  4 già esportati con precedente elaborazione)")));
+}
+
+TEST_F(Programma, Layout03HeadersPerDeliveryNoteAndADocumentWhoseNoteIsMissingLeftOut)
+{
+    auto e = esporta(QStringLiteral("OLSIT"), {QStringLiteral("set Nome_File olsit.txt"), QStringLiteral("check Tipo_Fatt_2 1")});
+    EXPECT_EQ(file(QStringLiteral("olsit.txt")), atteso("olsit-03.txt"));
+    // The invoice whose note 88 is missing is named, not counted, not marked, and none of its lines stay.
+    EXPECT_EQ(marcati(17), (QStringList{QStringLiteral("000010"), QStringLiteral("000012")}));
+    EXPECT_TRUE(e.log.contains(box(QStringLiteral("La bolla n.    88 non è presente in archivio, impossibile proseguire"))))
+        << e.log.join(u'\n').toStdString();
+    EXPECT_TRUE(e.log.contains(box(QStringLiteral("Elaborazione terminata. Sono stati Esportati n.  2  Documenti\r\n"
+                                                  "- Totale bolle esportate: 1\r\n- Totale righe bolle esportate: 3\r\n"
+                                                  "- Documenti non esportati: n. 000011\r\n"))))
+        << e.log.join(u'\n').toStdString();
+}
+
+TEST_F(Programma, Layout05EdiRecordsWithTheInvoiceTotals)
+{
+    esporta(QStringLiteral("CALV"), {QStringLiteral("set Nome_File calv.txt"), QStringLiteral("check Tipo_Fatt_2 1"),
+                                     QStringLiteral("set Da_Num_Doc 10"), QStringLiteral("set A_Num_Doc 10")});
+    EXPECT_EQ(file(QStringLiteral("calv.txt")), atteso("calv-05.txt"));
+}
+
+TEST_F(Programma, DeliveryNotesInLayouts01And04And02)
+{
+    esporta(QStringLiteral("PDV"), {QStringLiteral("set Nome_File pdv.txt")});
+    EXPECT_EQ(file(QStringLiteral("pdv.txt")), atteso("pdv-01.txt"));
+    EXPECT_EQ(marcati(16), (QStringList{QStringLiteral("501"), QStringLiteral("502")}));
+    esporta(QStringLiteral("QUEL"), {QStringLiteral("set Nome_File quel.txt"), QStringLiteral("check RiEsporta 1")});
+    EXPECT_EQ(file(QStringLiteral("quel.txt")), atteso("quel-04.txt"));
+    ASSERT_TRUE(QDir(azienda.root()).mkpath(QStringLiteral("exp")));
+    // The first article has no customer code: Yes goes on with the own code.
+    esporta(QStringLiteral("PELM"), {QStringLiteral("check RiEsporta 1"), QStringLiteral("set TDataF 31/12/2026"),
+                                     QStringLiteral("answer Yes")});
+    EXPECT_EQ(file(QStringLiteral("exp/BL00PELM")), atteso("pelm-02.txt"));
+}
+
+TEST_F(Programma, Layout06InvoicesAndCommissionsOfTheZone)
+{
+    ASSERT_TRUE(QDir(azienda.root()).mkpath(QStringLiteral("exp")));
+    esporta(QStringLiteral("TIRV"), {QStringLiteral("check Tipo_Fatt_1 1"), QStringLiteral("check Tipo_Fatt_3 1"),
+                                     QStringLiteral("check Contrassegna 0")});
+    EXPECT_EQ(file(QStringLiteral("exp/T_FATTUR.TXT")), atteso("tirv-t.txt"));
+    EXPECT_EQ(file(QStringLiteral("exp/R_FATTUR.TXT")), atteso("tirv-r.txt"));
+    EXPECT_TRUE(marcati(17).isEmpty());
+    auto e = esporta(QStringLiteral("TIRV"), {QStringLiteral("option Fat_Pro 1")});
+    EXPECT_EQ(file(QStringLiteral("exp/PROVVI.TXT")), atteso("tirv-provvi.txt"));
+    EXPECT_TRUE(e.log.contains(box(QStringLiteral("Elaborazione terminata. Sono stati Esportate n.  1 Provvigioni\r\n"))))
+        << e.log.join(u'\n').toStdString();
+    QStringList marcate;
+    for (const QJsonObject& o : dump(13))
+        if (o.value(QStringLiteral("Marcature")).toString().startsWith(u'1'))
+            marcate << o.value(QStringLiteral("NumDocProvv")).toString() + u'/' + o.value(QStringLiteral("RigaProvv")).toString();
+    EXPECT_EQ(marcate, (QStringList{QStringLiteral("000001/01"), QStringLiteral("000001/03")}));
+}
+
+TEST_F(Programma, RefusalsOfTheOkButton)
+{
+    const struct {
+        QStringList script;
+        QString testo;
+    } casi[] = {
+        {{QStringLiteral("select F_BREM PELM"), QStringLiteral("click CmdOK")}, QStringLiteral("Occorre indicare la data finale.")},
+        {{QStringLiteral("select F_BREM BREM"), QStringLiteral("set Nome_File "), QStringLiteral("click CmdOK")},
+         QStringLiteral("Occorre indicare il nome del file da generare.")},
+        {{QStringLiteral("select F_BREM BREM"), QStringLiteral("click CmdOK")},
+         QStringLiteral("Inserire il numero del primo documento da trattare.")},
+        {{QStringLiteral("select F_BREM BREM"), QStringLiteral("set Da_Num_Doc 11"), QStringLiteral("set A_Num_Doc 10"),
+          QStringLiteral("click CmdOK")},
+         QStringLiteral("Il numero finale deve essere maggiore dell'iniziale")},
+        {{QStringLiteral("select F_BREM CONS"), QStringLiteral("set Da_Num_Doc 1"), QStringLiteral("set A_Num_Doc 9"),
+          QStringLiteral("click CmdOK")},
+         QStringLiteral("Il file exp\\consorzio.txt non esiste. Impossibile Proseguire.")},
+        {{QStringLiteral("select F_BREM BREM"), QStringLiteral("set Nome_File nessuna/brem.txt"), QStringLiteral("set Da_Num_Doc 1"),
+          QStringLiteral("set A_Num_Doc 9"), QStringLiteral("click CmdOK")},
+         QStringLiteral("Il percorso indicato non è corretto. Impossibile proseguire.")},
+    };
+    for (const auto& c : casi) {
+        const auto e = esegui(QStringList(c.script) << QStringLiteral("close"));
+        EXPECT_TRUE(e.log.contains(box(c.testo))) << c.testo.toStdString() << "\n" << e.log.join(u'\n').toStdString();
+    }
+    EXPECT_TRUE(marcati(17).isEmpty());
+}
+
+TEST_F(Programma, Layout07ConsortiumFileToTheHostImportFiles)
+{
+    ASSERT_TRUE(QDir(azienda.root()).mkpath(QStringLiteral("exp")));
+    ASSERT_TRUE(QFile::copy(kDati + QStringLiteral("consorzio.txt"), QDir(azienda.root()).filePath(QStringLiteral("exp/consorzio.txt"))));
+    // The first line's "C-" quota has no price; the missing customer and the number too wide for its
+    // field: Yes skips each line.
+    auto e = esporta(QStringLiteral("CONS"), {QStringLiteral("answer OK"), QStringLiteral("answer Yes"), QStringLiteral("answer Yes")});
+    EXPECT_EQ(file(QStringLiteral("exp/DDT.tbo")), atteso("cons-tbo.txt"));
+    EXPECT_EQ(file(QStringLiteral("exp/DDT.rbo")), atteso("cons-rbo.txt"));
+    EXPECT_EQ(e.log.join(u'\n'),
+              QStringList({box(QStringLiteral("Attenzione!! L'articolo <C-RvigBI-075> non ha il prezzo sul listino <01>")),
+                           QStringLiteral("BOX\tAttenzione!\tnone\tYesNo\tDDT n. 7002 - Il Cliente  <999999> non è presente in archivio. "
+                                          "Vuoi Proseguire nella Elaborazione ?\\n(Con <Si> si procede con l'esame del DDT successivo)\\n"
+                                          "(Con <No> si abbandona il lavoro)\\n"),
+                           QStringLiteral("BOX\tAttenzione!\tnone\tYesNo\tDDT n. 000000000000123 - Il valore <000000000000123> supera la "
+                                          "larghezza del campo. Vuoi Proseguire nella Elaborazione ?\\n(Con <Si> si procede con l'esame "
+                                          "del DDT successivo)\\n(Con <No> si abbandona il lavoro)\\n"),
+                           box(QStringLiteral("Attenzione!! L'articolo <C-RvigBI-075> non ha il prezzo sul listino <01>")),
+                           QStringLiteral("BEEP"),
+                           box(QStringLiteral("Elaborazione terminata. Sono state Generate le scritture per n.<4> DDT.\r\n")),
+                           QStringLiteral("BEEP"), box(QStringLiteral("Elaborazione terminata"))})
+                  .join(u'\n'));
+}
+
+TEST_F(Programma, DealerFormsWriteTheStore)
+{
+    // A new dealer of layout 00 with two points of sale, created from the parameters button.
+    auto e = esegui({QStringLiteral("click AltriDati"), QStringLiteral("answer Yes"), QStringLiteral("set Cod_For_Brem nuovo"),
+                     QStringLiteral("set Descr_For Nuovo cliente"), QStringLiteral("set Tracciato 0"),
+                     QStringLiteral("set Nome_File_Generato nuovo.txt"), QStringLiteral("set Cod_Max_Cli_Vastro 0"),
+                     QStringLiteral("set Cod_Cli_Vastro_0 101"), QStringLiteral("set Cod_Cli_Brem_0 77"),
+                     QStringLiteral("set Rag_Soc_Cli_0 Uno"), QStringLiteral("set Cod_Cli_Vastro_1 0"),
+                     QStringLiteral("click CmdOK"), QStringLiteral("close")});
+    EXPECT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString();
+    const QString sez = QStringLiteral("GRUPPO CLIENTI DEL FORNITORE NUOVO");
+    const auto leggi = [&](const char* k) { return LeggiStringaIni(QLatin1String(k), QStringLiteral("?"), sez, store()); };
+    EXPECT_EQ(leggi("Cod_Fornit_Brem"), QStringLiteral("NUOVO|Nuovo cliente"));
+    EXPECT_EQ(leggi("CodiceTracciato"), QStringLiteral("00"));
+    EXPECT_EQ(leggi("Nome_File_Bolle"), QStringLiteral("nuovo.txt"));
+    EXPECT_EQ(leggi("Rif_BollaVastro"), QStringLiteral("Da D.D.T."));
+    EXPECT_EQ(leggi("Cliente_Num_000"), QStringLiteral("000101|00000077|Uno"));
+    EXPECT_EQ(leggi("Cliente_Num_001"), QString());
+    EXPECT_EQ(leggi("Cliente_Num_100"), QString());
+
+    // The fixed records of a layout-05 dealer keep every field at its width.
+    e = esegui({QStringLiteral("click AltriDati"), QStringLiteral("set Cod_For_Brem CALV"), QStringLiteral("key Tracciato Tab"),
+                QStringLiteral("click ParRec"), QStringLiteral("set R_NAS_4 Verona"),
+                QStringLiteral("check Cod_Neg_Fax_Vastro 0"), QStringLiteral("click CmdOK"), QStringLiteral("click CmdOK"),
+                QStringLiteral("close")});
+    EXPECT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString();
+    const auto calv = [&](const char* k) {
+        return LeggiStringaIni(QLatin1String(k), QString(), QStringLiteral("GRUPPO CLIENTI DEL FORNITORE CALV"), store());
+    };
+    const QString nas = QStringLiteral("NAS%1%2%3%4%5").arg(QStringLiteral("IT01234567890"), -17).arg(QStringLiteral("VA"), -3)
+                            .arg(QStringLiteral("Cantina Prova S.r.l."), -70).arg(QStringLiteral("Via delle Vigne 1"), -70)
+                            .arg(QStringLiteral("Verona"), -35);
+    // The profile read drops trailing blanks: the stored line holds them.
+    QFile f(store());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromLatin1(f.readAll()).contains(QStringLiteral("Record_NAS=") + nas.leftJustified(394) + QStringLiteral("\r\n")));
+    EXPECT_EQ(calv("Cod_Neg_Fax"), QStringLiteral("0"));
+    EXPECT_EQ(calv("CodiceTracciato"), QStringLiteral("05"));
+}
+
+TEST_F(Programma, AFileThatCannotBeWrittenLeavesNothingMarked)
+{
+    // A folder where no file can be made: the run asks again, Cancel ends it with nothing marked.
+    auto e = esporta(QStringLiteral("BREM"), {QStringLiteral("set Nome_File /proc/brem.txt"), QStringLiteral("check Tipo_Fatt_1 1"),
+                                              QStringLiteral("answer OK"), QStringLiteral("answer OK"),
+                                              QStringLiteral("answer Cancel")});
+    EXPECT_EQ(e.log.mid(1, 3), (QStringList{box(QStringLiteral("Non ci sono righe bolle da esportare sul doc. n. 000005")),
+                                            QStringLiteral("BOX\tTrasferimento documenti \tinformation\tOKCancel\t"
+                                                           "Il disco è protetto da scrittura. Rimuovere la protezione"),
+                                            QStringLiteral("BOX\tTrasferimento documenti \tinformation\tOKCancel\t"
+                                                           "Il disco è protetto da scrittura. Rimuovere la protezione")}))
+        << e.log.join(u'\n').toStdString();
+    EXPECT_TRUE(marcati(17).isEmpty());
+}
+
+TEST_F(Programma, StartUpWritesItsMenuEntryAndTheLibraryProfileOnce)
+{
+    const QString vasopen = azienda.cartellaWindows() + QStringLiteral("/VASOPEN.INI");
+    for (int volta = 0; volta < 2; ++volta) {
+        const auto e = esegui({QStringLiteral("close")});
+        EXPECT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString();
+    }
+    QFile f(vasopen);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("[AMBIENTE]\r\nCarica Librerie=SI\r\nCarica Librerie 32=SI\r\nInizializza Gestore=SI\r\n"
+                                      "Deinizializza Gestore=SI\r\nFiglio di Vastro=NO\r\nEsegui Reset=NO\r\n"));
+    QFile ini(azienda.cartellaWindows() + QStringLiteral("/VASTRO.INI"));
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    const QString testo = QString::fromLatin1(ini.readAll());
+    EXPECT_EQ(testo.count(QStringLiteral("VoceMenu=Export Documenti di Vendita")), 1);
+    EXPECT_TRUE(testo.contains(QStringLiteral("Gruppo=Ruvi")));
+}
+
+}  // namespace
+}  // namespace cellarix::velmexpo

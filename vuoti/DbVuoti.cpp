@@ -1,0 +1,73 @@
+#include "vuoti/DbVuoti.h"
+
+#include "platform/win/Windows.h"
+
+#include <QFileInfo>
+
+namespace cellarix::servizivuoti {
+
+namespace {
+
+db::FieldDef testo(const char* nome, int dimensione, bool lunghezzaZero)
+{
+    return {QString::fromLatin1(nome), db::FieldType::Text, dimensione, lunghezzaZero, false};
+}
+
+db::FieldDef campo(const char* nome, db::FieldType tipo)
+{
+    return {QString::fromLatin1(nome), tipo, 0, false, false};
+}
+
+db::IndexDef primario(const char* nome, QStringList campi)
+{
+    return {QString::fromLatin1(nome), std::move(campi), true, true, true};
+}
+
+}  // namespace
+
+const QList<db::TableDef>& SchemaDbVuoti()
+{
+    using db::FieldType;
+    static const QList<db::TableDef> schema{
+        {QStringLiteral("tabvuoti"),
+         {testo("codart", 13, false), testo("descrizione", 30, true), campo("prezzo a cauzione", FieldType::Double),
+          campo("prezzo di vendita", FieldType::Double)},
+         {primario("ind_vuoti", {QStringLiteral("codart")})}},
+        {QStringLiteral("posvuoticli"),
+         {testo("codcli", 6, false), testo("rifbollereso1", 60, true), testo("rifbollereso2", 60, true),
+          campo("data ultimo reso", FieldType::Date), campo("data scarico progresi", FieldType::Date),
+          testo("addebito cauzioni", 1, true), testo("Codice Contratto", 15, true), testo("Gestione Premi", 1, true),
+          testo("Stampa Premi", 1, true), campo("Importo Premi", FieldType::Double)},
+         {primario("ind_posvuo_clienti", {QStringLiteral("codcli")})}},
+        {QStringLiteral("posvuotivuo"),
+         {testo("codcli", 6, false), testo("codvuoto", 13, false), campo("vuoti in carico", FieldType::Long),
+          campo("vuoti resi", FieldType::Long), campo("progressivo resi", FieldType::Long)},
+         {primario("ind_posvuo_vuoti", {QStringLiteral("codcli"), QStringLiteral("codvuoto")})}},
+    };
+    return schema;
+}
+
+void CreaDbVuoti(const QString& percorso)
+{
+    db::Database::create(percorso, SchemaDbVuoti(), db::kGeneralLocale);
+}
+
+EsameDb EsaminaDbVuoti(const QString& percorso)
+{
+    const QFileInfo file(win::resolvePath(percorso));
+    if (!file.exists())
+        return {StatoDb::Mancante, 0, QString()};
+    if (file.isFile() && file.size() == 0)
+        return {StatoDb::Vuoto, 0, QString()};
+    try {
+        auto db = db::Database::open(percorso);
+        for (const db::TableDef& tabella : SchemaDbVuoti())
+            db->openTable(tabella.name)->close();
+        db->close();
+    } catch (const db::DbError& e) {
+        return {StatoDb::Danneggiato, e.number(), e.description()};
+    }
+    return {StatoDb::Buono, 0, QString()};
+}
+
+}  // namespace cellarix::servizivuoti

@@ -1,0 +1,36 @@
+#pragma once
+// The company's empties database ("VE" + company + "VUO.MDB" in its archive folder): the tables
+// "tabvuoti", "posvuoticli" and "posvuotivuo" that the article editor, the empties management, the
+// empties statements and the document-entry add-on share.
+#include "platform/db/Database.h"
+
+#include <QList>
+#include <QString>
+
+namespace cellarix::servizivuoti {
+
+// The three tables as a new database holds them, columns in file order.
+const QList<db::TableDef>& SchemaDbVuoti();
+
+// Creates the database at percorso with its three empty tables and their primary indexes. The file
+// appears whole or not at all; a failure throws db::DbError and leaves nothing behind.
+void CreaDbVuoti(const QString& percorso);
+
+// What stands at the database's path.
+enum class StatoDb {
+    Mancante,     // no file
+    Buono,        // a database holding the three tables
+    Vuoto,        // a file of no bytes: nothing in it to keep
+    Danneggiato,  // a file that is not a whole empties database
+};
+
+struct EsameDb {
+    StatoDb stato = StatoDb::Mancante;
+    int errore = 0;     // the engine's error number when Danneggiato
+    QString motivo;     // the engine's description, or the table missing
+};
+
+// Opens the database read-only in spirit (nothing written) and checks that its tables are there.
+EsameDb EsaminaDbVuoti(const QString& percorso);
+
+}  // namespace cellarix::servizivuoti

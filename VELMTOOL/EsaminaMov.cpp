@@ -4,6 +4,7 @@
 #include "platform/host/FileHost.h"
 #include "platform/host/RecordManager.h"
 #include "platform/ui/Ui.h"
+#include "shared/codec/Cp1252.h"
 #include "shared/records/ArticleRecords.h"
 #include "shared/records/Record.h"
 #include "shared/records/TableRecords.h"
@@ -73,36 +74,53 @@ QString EsaminaMov::RigaOrdinamento(const QByteArray& movimento) const
            m.get(Movmag::DataReg) + progressivo;
 }
 
+EsaminaMov::EsaminaMov(qintptr h, const SelezioniPulizia& s) : h_(h), s_(s)
+{
+    const auto campo = [](const QString& testo, int larghezza) {
+        return testo.trimmed().isEmpty() ? QByteArray() : cp1252::encode(vb::padCut(testo, larghezza));
+    };
+    causale_ = campo(s_.Causale, 3);
+    if (s_.modo == kModoCancellazione && !causale_.isEmpty())
+        causale2_ = campo(s_.Causale2, 3);
+    deposito_ = campo(s_.Deposito, 3);
+    depositoControparte_ = campo(s_.DepositoControparte, 3);
+    articolo_ = cp1252::encode(s_.Articolo.trimmed());
+}
+
+// Every movement of the file passes here: its bytes are compared as they stand, without decoding.
 bool EsaminaMov::Seleziona(const QByteArray& movimento) const
 {
-    const rec::Record m(Movmag::type, movimento);
+    if (movimento.size() < Movmag::type.length)
+        return false;
+    const char* m = movimento.constData();
+    const auto campo = [m](auto f) { return QByteArrayView(m + f.offset, f.width); };
     // Offset 69 tells a movement of a document; with indicator 4 ("N") it stays out.
-    const QString indicatori = m.get(Movmag::FlagRegistri);
-    if (!(m.get(Movmag::SerieDocOrig) == QLatin1String(" ") || indicatori.mid(3, 1) != QLatin1String("N") ||
-          s_.CampoScelto == 4))
+    if (!(m[Movmag::SerieDocOrig.offset] == ' ' || m[Movmag::FlagRegistri.offset + 3] != 'N' || s_.CampoScelto == 4))
         return false;
-    bool ok = false;
-    const int32_t dataReg = m.get(Movmag::DataReg).toInt(&ok);
-    if (!ok || dataReg < s_.DataDaSel || dataReg > s_.DataASel)
+    int32_t dataReg = 0;
+    for (char c : campo(Movmag::DataReg)) {
+        if (c < '0' || c > '9')
+            return false;
+        dataReg = dataReg * 10 + (c - '0');
+    }
+    if (dataReg < s_.DataDaSel || dataReg > s_.DataASel)
         return false;
-    const QString causale = m.get(Movmag::CodCausale);
-    if (!s_.Causale.trimmed().isEmpty()) {
-        bool uguale = causale == s_.Causale;
-        if (s_.modo == kModoCancellazione && !s_.Causale2.trimmed().isEmpty())
-            uguale = uguale || causale == s_.Causale2;
-        if (!uguale)
+    const QByteArrayView causale = campo(Movmag::CodCausale);
+    if (!causale_.isEmpty() && causale != causale_ && (causale2_.isEmpty() || causale != causale2_))
+        return false;
+    if (s_.modo == kModoCancellazione) {
+        const char storno = m[Movmag::StornoMov.offset];
+        const int valore = storno >= '0' && storno <= '9' ? storno - '0' : 0;
+        if (valore != (s_.Storno ? 1 : 0))
             return false;
     }
-    if (s_.modo == kModoCancellazione && valoreDi(m.get(Movmag::StornoMov)) != (s_.Storno ? 1 : 0))
+    if (!deposito_.isEmpty() && campo(Movmag::CodDep) != deposito_)
         return false;
-    if (!s_.Deposito.trimmed().isEmpty() && m.get(Movmag::CodDep) != vb::padCut(s_.Deposito, 3))
+    if (!depositoControparte_.isEmpty() && campo(Movmag::DepContr) != depositoControparte_)
         return false;
-    if (!s_.DepositoControparte.trimmed().isEmpty() &&
-        m.get(Movmag::DepContr) != vb::padCut(s_.DepositoControparte, 3))
+    if (!articolo_.isEmpty() && campo(Movmag::CodArt).trimmed() != articolo_)
         return false;
-    if (!s_.Articolo.trimmed().isEmpty() && m.get(Movmag::CodArt).trimmed() != s_.Articolo.trimmed())
-        return false;
-    if (s_.No_Causale && valoreDi(causale) != 0)
+    if (s_.No_Causale && valoreDi(cp1252::decode(causale.toByteArray())) != 0)
         return false;
     return true;
 }

@@ -39,7 +39,7 @@ struct SelezioniPulizia {
 
 class EsaminaMov {
 public:
-    EsaminaMov(qintptr h, const SelezioniPulizia& s) : h_(h), s_(s) {}
+    EsaminaMov(qintptr h, const SelezioniPulizia& s);
 
     // Title of the boxes, the listing's line writer, the status panel and the pending events.
     QString titolo;
@@ -70,6 +70,8 @@ private:
     qintptr h_;
     SelezioniPulizia s_;
     bool intestato_ = false;
+    // The selections as the record holds them, compared with its bytes: "" for a filter not given.
+    QByteArray causale_, causale2_, deposito_, depositoControparte_, articolo_;
 };
 
 }  // namespace cellarix::velmtool

@@ -14,6 +14,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QThread>
 
 inline void PrintTo(const QString& s, std::ostream* os)
 {
@@ -503,6 +504,66 @@ TEST_F(Programma, HistoricalValuesAreCreatedChangedAndDeleted)
                                   QStringLiteral("click Elimina"), QStringLiteral("click annulla"), QStringLiteral("close")});
     ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
     EXPECT_EQ(storico(), QStringList({QStringLiteral("001 ART1 5 99.9 20240315")}));
+}
+
+
+TEST_F(Programma, AKilledCleanUpLeavesEachMovementDeletedWithItsCorrectionOrUntouched)
+{
+    // 1,500 movements of one article keyed three times each, every one a load of 1 worth 2: the
+    // progressives hold exactly what the movements still on file add up to, whenever the run stops.
+    constexpr int kGruppi = 1500;
+    QByteArray righe = R"({"type": "RecDeposito", "CodTabella": "DP ", "CodDeposito": "009", "DescrDeposito": "Prova"})"
+                       "\n";
+    righe += QStringLiteral(R"({"type": "RecConart", "CodDep": "009", "CodArt": "ART1", "ChiaveAgg": "000000", "AltriCarichi": %1, "ValCarichi": %2})")
+                 .arg(3 * kGruppi)
+                 .arg(6 * kGruppi)
+                 .toUtf8() +
+             '\n';
+    for (int g = 0; g < kGruppi; ++g)
+        for (int r = 0; r < 3; ++r)
+            righe += QStringLiteral(R"({"type": "RecMovmag", "CodDep": "009", "ProgrMov": "000000", "CodArt": "ART1", "DataReg": "20250505", "DataDocMov": "20250505", "NumDoc": "%1", "RigaMov": "%2", "StornoMov": "0", "CodCausale": "001", "QtaMov": 1, "ValoreMov": 2})")
+                         .arg(g, 6, 10, QLatin1Char('0'))
+                         .arg(3 * g + r, 5, 10, QLatin1Char('0'))
+                         .toUtf8() +
+                     '\n';
+    QString errore;
+    ASSERT_TRUE(azienda.carica(righe, &errore)) << errore.toStdString();
+    const auto rimasti = [this] {
+        int n = 0;
+        for (const QJsonObject& m : dump(8))
+            n += m.value(QStringLiteral("CodDep")).toString() == QLatin1String("009");
+        return n;
+    };
+
+    const QString script = azienda.root() + QStringLiteral("/uccidi.txt");
+    QFile f(script);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("answer Yes\nclick SceltaLAvoro_3\nset DaData 01/01/2025\nset AData 31/12/2025\nset Deposito_0 009\n"
+            "option dstampa 2\nclick CmdOK\nclose\n");
+    f.close();
+    QProcess programma;
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("CELLARIX_WINDIR"), azienda.cartellaWindows());
+    env.insert(QStringLiteral("CELLARIX_UI_SCRIPT"), script);
+    env.insert(QStringLiteral("CELLARIX_UI_LOG"), azienda.root() + QStringLiteral("/uccidi.log"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    programma.setProcessEnvironment(env);
+    programma.start(QStringLiteral(CELLARIX_BIN_DIR "/VELMTOOL"), {});
+    ASSERT_TRUE(programma.waitForStarted());
+    // Killed once the deletions have begun.
+    int n = 3 * kGruppi;
+    for (int volte = 0; volte < 600 && n == 3 * kGruppi && programma.state() == QProcess::Running; ++volte) {
+        QThread::msleep(20);
+        n = rimasti();
+    }
+    programma.kill();
+    programma.waitForFinished();
+    n = rimasti();
+    EXPECT_LT(n, 3 * kGruppi);
+    EXPECT_GE(n, kGruppi);
+    const QJsonObject c = conart(QStringLiteral("009"), QStringLiteral("ART1"));
+    EXPECT_EQ(c.value(QStringLiteral("AltriCarichi")).toDouble(), n);
+    EXPECT_EQ(c.value(QStringLiteral("ValCarichi")).toDouble(), 2 * n);
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 //   kind  6 customers (CLIFOR "C")         1-6 code, 10-49 name (ANAGRA), 51-75 town
 //   kind  7 suppliers (CLIFOR "F")         1-6 code, 10-49 name (ANAGRA), 51-75 town
 //   kind 11 goods groups (TABAZI "GM ")    1-2 group, 4-6 subgroup (blank for a group), 10-29 description
-//   kind 14 warehouse causals (TABCOM "CM ") 1-3 code, 5-24 description
+//   kind 14 warehouse causals (TABCOM "CM ") 1-3 code, 7-26 description
 //   kind 17 accounts (CAUCON "P")          1-2 group, 4-5 account, 7-9 sub-account, 12-36 description
 //   kind 22 agents (TABAZI "AG ")          1-6 code, 10-49 name (ANAGRA), 51-75 town
 //   kind 30 articles (ANGART)              1-13 CodArt, 15-44 DescrArt, 46-75 DescrArt2
@@ -40,7 +40,6 @@ inline constexpr int16_t RicercaZone = 4;
 inline constexpr int16_t RicercaClienti = 6;
 inline constexpr int16_t RicercaFornitori = 7;
 inline constexpr int16_t RicercaGruppiMerceologici = 11;
-inline constexpr int16_t RicercaCausaliMagazzino = 14;
 inline constexpr int16_t RicercaConti = 17;
 inline constexpr int16_t RicercaAgenti = 22;
 inline constexpr int16_t RicercaArticoli = 30;

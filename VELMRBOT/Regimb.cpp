@@ -5,6 +5,8 @@
 #include "platform/ui/Ui.h"
 #include "registers/Causali.h"
 #include "registers/Progressivi.h"
+#include "registers/Registrazioni.h"
+#include "registers/Unita.h"
 #include "shared/codec/Cp1252.h"
 #include "shared/helpers/FormattaColonna.h"
 #include "shared/helpers/MessaggiValidazione.h"
@@ -76,6 +78,7 @@ void Regimb::AzzeraDatiStampa()
     BottiglieFormato.clear();
     OrdMovMag.clear();
     ErroreLettura = false;
+    ScritturaFallita = false;
 }
 
 // --- formats ---------------------------------------------------------------------------------------
@@ -219,6 +222,7 @@ void Regimb::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
     MovMagPre = 0;
     UltimaData.clear();
     ErroreLettura = false;
+    ScritturaFallita = false;
     pagina.inizia();
     const bool StA4 = s.Formato_A4;
 
@@ -515,6 +519,7 @@ double Regimb::stampaVoce(const Selezioni& s, const rec::Record& mov, int16_t fo
 bool Regimb::marca(rec::Record& mov, double Q)
 {
     const auto erroreMovimento = [&] {
+        ScritturaFallita = true;
         ui::messageBox(QStringLiteral("Errore nella lettura dei Movimenti di magazzino "), titolo, ui::Buttons::OK,
                        ui::Icon::Information);
         return false;
@@ -570,13 +575,12 @@ bool Regimb::marca(rec::Record& mov, double Q)
     host::RiscritturaRec32(handle, 8, mov.image());
     const bool riscritto = host::SpGetErcode() == host::ErcodeFatto;
     host::UnlockRec(handle, 8, mov.image(), 2);
-    if (!riscritto) {
+    if (!riscritto || !transazione || !host::ConfermaTransazione(handle)) {
         if (transazione)
             host::AnnullaTransazione(handle);
         return erroreMovimento();
     }
-    if (transazione)
-        host::ConfermaTransazione(handle);
+    registri::PuntoDiArresto("marca");
     return true;
 }
 
@@ -683,48 +687,31 @@ void Regimb::posta(int l, int32_t B)
     metti(327, 12, QStringLiteral("1"));
     metti(339, 2, QString());
     metti(350, 37, QString());
-    QByteArray esiti = QByteArray(100, '0') + '\0';
-
-    const QString causale = QStringLiteral("Non e' stato possibile creare il movimento con la causale 261 per il Formato ");
-    if (host::ExS_ValidateRMov(handle, riga, esiti, 1) != host::EsitoMovFatto) {
-        rifiuta(causale);
+    const QString rifiuto = QStringLiteral("Non e' stato possibile creare il movimento con la causale 261 per il Formato ");
+    QString motivo;
+    switch (registri::RegistraMovimento(handle, riga, PosInd, opzioni.FleggaSchedeArticoli == QLatin1String("SI"),
+                                        &motivo)) {
+    case registri::EsitoRegistrazione::Fatto:
         return;
-    }
-    MessaggiValidazione messaggi;
-    messaggi.CaricaMessaggiValidazione();
-    const QString avvisi = messaggi.ComponiMessaggiValidazione(34, 44, cp1252::decode(esiti));
-    if (!avvisi.isEmpty())
-        ui::messageBox(avvisi, QStringLiteral(" Warnings"), ui::Buttons::OK, ui::Icon::Information);
-    if (host::ExS_ToRMov(handle, riga, esiti, 1, 0, 0) != host::EsitoMovFatto) {
-        rifiuta(causale);
+    case registri::EsitoRegistrazione::Rifiutata:
+        // Left out, with the library's reason; the other postings and the progressives go on.
+        ui::beep();
+        ui::messageBox(rifiuto + codice + (motivo.isEmpty() ? QString() : QStringLiteral("\r\n") + motivo), titolo,
+                       ui::Buttons::OK, ui::Icon::Information);
         return;
-    }
-    // The posted movement, found by the counter the library gave it, carries this register's marks.
-    rec::Record mov(M::type);
-    mov.set(M::InizioRec, u" ");
-    mov.set(M::CodDep, DepositoCorrente);
-    mov.set(M::ProgrMov, u"000000");
-    mov.set(M::CodArt, codice);
-    mov.set(M::DataReg, UltimaData);
-    mov.set(M::DataDocMov, UltimaData);
-    mov.set(M::TipoDocMov, u"I");
-    mov.set(M::NumDoc, u"999999");
-    mov.set(M::RigaMov, (QStringLiteral("00000") + QString::number(LeggiParametroPAZ(handle))).right(5));
-    host::LetturaEqRec32(handle, 8, 1, mov.image(), 0);
-    if (host::SpGetErcode() != host::ErcodeFatto) {
+    case registri::EsitoRegistrazione::NonScritta:
+        ScritturaFallita = true;
+        rifiuta(rifiuto);
+        return;
+    case registri::EsitoRegistrazione::NonRiletta:
+        ScritturaFallita = true;
         rifiuta(QStringLiteral("Non e' stato possibile rileggere il movimento creato con la causale 261 per il Formato "));
         return;
-    }
-    QString flag = QStringLiteral(" NN     ");
-    if (opzioni.FleggaSchedeArticoli == QLatin1String("SI"))
-        flag[0] = u'S';
-    flag[PosInd - 1] = u'S';
-    mov.set(M::FlagRegistri, flag);
-    host::RiscritturaRec32(handle, 8, mov.image());
-    const bool scritto = host::SpGetErcode() == host::ErcodeFatto;
-    host::UnlockRec(handle, 8, mov.image(), 1);
-    if (!scritto)
+    case registri::EsitoRegistrazione::NonMarcata:
+        ScritturaFallita = true;
         rifiuta(QStringLiteral("Non e' stato possibile segnare il movimento creato con la causale 261 per il Formato "));
+        return;
+    }
 }
 
 }  // namespace cellarix::velmrbot

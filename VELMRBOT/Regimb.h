@@ -66,6 +66,8 @@ public:
     int16_t OkVinoSfuso = 0;
     // A read of the movement file failed during the selection pass.
     bool ErroreLettura = false;
+    // A definitive print could not write all it must: nothing of it is stored.
+    bool ScritturaFallita = false;
 
     registri::TabelleRegistro tabelle;
     QString TitoliFormati;                 // the format column titles (heading element 0)

@@ -3,6 +3,7 @@
 
 #include "platform/ui/Ui.h"
 #include "registers/Progressivi.h"
+#include "registers/Unita.h"
 #include "shared/output/DispositivoUscita.h"
 
 namespace cellarix::velmrbot {
@@ -67,6 +68,10 @@ bool Regimb::EseguiStampa(const Selezioni& sel, int dstampa, const AzioniForm& f
             return false;
     }
 
+    // A definitive print writes as one unit, under the store's write lock from here to its end.
+    registri::UnitaDefinitiva unita(handle, titolo);
+    if (s.definitiva() && !unita.Inizia())
+        return false;
     // 5. Output device.
     DispositivoUscita& d = dispositivo();
     d.NomeFileDefault = QStringLiteral("RImb.txt");
@@ -94,8 +99,13 @@ bool Regimb::EseguiStampa(const Selezioni& sel, int dstampa, const AzioniForm& f
                 ChiudiPagina();
             StampaTotaliFormati(s);
             ChiudiPagina();
-            if (s.definitiva())
-                registri::ScriviProgressiviDeposito(handle, DepositoCorrente, PosDep, UltimaData, PMovMag, titolo);
+            if (s.definitiva() &&
+                (ScritturaFallita ||
+                 !registri::ScriviProgressiviDeposito(handle, DepositoCorrente, PosDep, UltimaData, PMovMag, titolo))) {
+                // Stored not at all: a rerun prints the same period with the same numbering.
+                unita.Annulla();
+                ui::messageBox(registri::StampaNonRegistrata(), titolo, ui::Buttons::OK, ui::Icon::Information);
+            }
         } else {
             // 11.
             ui::beep();
@@ -106,6 +116,8 @@ bool Regimb::EseguiStampa(const Selezioni& sel, int dstampa, const AzioniForm& f
                 ChiudiPagina();
             }
         }
+        if (unita.aperta())
+            unita.Conferma();
         // 12.
         d.chiudi_dispositivo();
         AzzeraDatiStampa();

@@ -7,8 +7,11 @@
 
 #include "platform/win/Windows.h"
 
+#include <QDate>
 #include <QFileInfo>
+#include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <stdexcept>
@@ -193,8 +196,8 @@ QStringList RiscriviProgressiviAccise(const QStringList& righe, const QString& d
     return uscita;
 }
 
-bool ScriviParRegistro(const QString& percorso, const QString& deposito, double ProGara, int32_t PMovMag,
-                       const QString& UltimaData, QString* errore)
+std::optional<QStringList> ParRegistroAggiornato(const QString& percorso, const QString& deposito, double ProGara,
+                                                 int32_t PMovMag, const QString& UltimaData, QString* errore)
 {
     QString e;
     QStringList righe;
@@ -203,13 +206,57 @@ bool ScriviParRegistro(const QString& percorso, const QString& deposito, double 
         if (!lette) {
             if (errore)
                 *errore = percorso + QStringLiteral(": ") + e;
-            return false;
+            return std::nullopt;
         }
         righe = *lette;
     } else {
         righe = TestoParametriPredefinito(deposito);
     }
-    if (!ScriviRigheFile(percorso, RiscriviProgressiviAccise(righe, deposito, ProGara, PMovMag, UltimaData), &e)) {
+    return RiscriviProgressiviAccise(righe, deposito, ProGara, PMovMag, UltimaData);
+}
+
+QString ProgressiviNonLeggibili(const QStringList& righe, const QString& deposito)
+{
+    if (std::all_of(righe.begin(), righe.end(), [](const QString& r) { return r.trimmed().isEmpty(); }))
+        return QStringLiteral("il file è vuoto");
+    const qsizetype inizio = trovaSezione(righe);
+    if (inizio < 0)
+        return QStringLiteral("manca la sezione ") + QLatin1String(kSezioneAccise);
+    const QString d = vb::padCut(deposito, 3).toUpper();
+    static const QRegularExpression numero(QStringLiteral("^\\s*-?\\d+([.,]\\d+)?\\s*$"));
+    static const QRegularExpression cifre(QStringLiteral("^\\s*\\d+\\s*$"));
+    QStringList errati;
+    for (qsizetype i = inizio + 1; i < righe.size() && !inizioSezione(righe[i]); ++i) {
+        const QString chiave = ChiaveRiga(righe[i]);
+        const QString valore = valoreDa23(righe[i]);
+        if (chiave == QLatin1String("VAL_DEPOS_ULTIMAST") + d) {
+            if (!numero.match(valore).hasMatch())
+                errati << QStringLiteral("saldo");
+        } else if (chiave == QLatin1String("PROGR_RIGADEPOSITO") + d) {
+            if (!cifre.match(valore).hasMatch())
+                errati << QStringLiteral("riga");
+        } else if (chiave == QLatin1String("DATA_ULTIMA_STAMPA") + d) {
+            const QString t = valore.trimmed();
+            const bool mai = cifre.match(t).hasMatch() && t.toLongLong() == 0;
+            if (!mai && !(t.size() == 8 && cifre.match(t).hasMatch() &&
+                          QDate(t.mid(4, 4).toInt(), t.mid(2, 2).toInt(), t.left(2).toInt()).isValid()))
+                errati << QStringLiteral("data");
+        }
+    }
+    if (errati.isEmpty())
+        return QString();
+    return QStringLiteral("valori non leggibili del deposito ") + d + QStringLiteral(" (") + errati.join(u", ") +
+           QLatin1Char(')');
+}
+
+bool ScriviParRegistro(const QString& percorso, const QString& deposito, double ProGara, int32_t PMovMag,
+                       const QString& UltimaData, QString* errore)
+{
+    QString e;
+    const std::optional<QStringList> righe = ParRegistroAggiornato(percorso, deposito, ProGara, PMovMag, UltimaData, errore);
+    if (!righe)
+        return false;
+    if (!ScriviRigheFile(percorso, *righe, &e)) {
         if (errore)
             *errore = percorso + QStringLiteral(": ") + e;
         return false;

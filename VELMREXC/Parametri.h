@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <optional>
 
 namespace cellarix::rec {
 class Record;
@@ -51,6 +52,14 @@ ParametriAccise LeggiParRegistro(const QString& percorso, const QString& deposit
 // where they stand, or added before the section's end. The balance is written with "." always.
 QStringList RiscriviProgressiviAccise(const QStringList& righe, const QString& deposito, double ProGara,
                                       int32_t PMovMag, const QString& UltimaData);
+// The file's lines with them, for a write that joins a definitive print's unit; nullopt (errore
+// set) when the file exists but cannot be read.
+std::optional<QStringList> ParRegistroAggiornato(const QString& percorso, const QString& deposito, double ProGara,
+                                                 int32_t PMovMag, const QString& UltimaData, QString* errore = nullptr);
+// Why the deposit's progressives in the file's lines cannot be trusted (the file empty, without the
+// section, or with a value of the deposit that is no number or date); empty when they can. A
+// deposit without lines is a deposit never printed.
+QString ProgressiviNonLeggibili(const QStringList& righe, const QString& deposito);
 // Stores them in the file; the file is replaced only when complete. False (errore set) on failure.
 bool ScriviParRegistro(const QString& percorso, const QString& deposito, double ProGara, int32_t PMovMag,
                        const QString& UltimaData, QString* errore = nullptr);

@@ -4,6 +4,7 @@
 #include "platform/ui/Ui.h"
 #include "registers/Causali.h"
 #include "registers/Progressivi.h"
+#include "registers/Unita.h"
 #include "shared/host/LeggiAzienda.h"
 #include "shared/records/Records.h"
 #include "shared/text/VbText.h"
@@ -169,6 +170,7 @@ bool Regacc::riscriviMarca(rec::Record& mov, QChar segno)
         ++NonAggiornati;
         return false;
     }
+    registri::PuntoDiArresto("marca");
     return true;
 }
 

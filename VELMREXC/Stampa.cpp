@@ -1,8 +1,11 @@
 // The print run of the OK button: checks, confirmations, output device, scan, outcome, progressives.
 #include "VELMREXC/Regacc.h"
 
+#include "VELMREXC/Parametri.h"
 #include "platform/ui/Ui.h"
 #include "registers/Progressivi.h"
+#include "registers/Unita.h"
+#include "regparams/FileRighe.h"
 #include "shared/output/DispositivoUscita.h"
 #include "shared/text/VbText.h"
 
@@ -79,6 +82,27 @@ bool Regacc::EseguiStampa(const Selezioni& sel, int dstampa, const AzioniForm& f
         }
     }
 
+    // A definitive print goes on from the deposit's progressives: when the file does not hold them
+    // readably, only on the user's word, from the values shown.
+    const bool definitiva = s.Tstampa == 1 && OKSflegga != 1;
+    if (definitiva) {
+        QString errore;
+        const std::optional<QStringList> righe = LeggiRigheFile(percorsoParametri, &errore);
+        const QString perche = righe ? ProgressiviNonLeggibili(*righe, CodDepSel) : errore;
+        if (!perche.isEmpty() &&
+            !conferma(QStringLiteral("Il file ") + percorsoParametri + QStringLiteral(": ") + perche +
+                          QStringLiteral(": i progressivi del deposito <") + CodDepSel +
+                          QStringLiteral("> non sono leggibili.") + kCrLf + QStringLiteral("La stampa partirà dalla riga ") +
+                          QString::number(registri::UltimaRiga(ProgrDep)) + QStringLiteral(", dalla data ") +
+                          ProgrDep.left(8) + QStringLiteral(" e dal saldo ") + TestoNumero(parametri.Gara_USt) +
+                          QLatin1Char('.') + kCrLf + QStringLiteral("Vuoi Continuare ?"),
+                      QStringLiteral("Stampa Definitiva")))
+            return false;
+    }
+    // A definitive print writes as one unit, under the store's write lock from here to its end.
+    registri::UnitaDefinitiva unita(handle, titolo);
+    if (definitiva && !unita.Inizia())
+        return false;
     DispositivoUscita& d = dispositivo();
     d.NomeFileDefault = QStringLiteral("RAcc.txt");
     d.TipoDispositivo = int16_t(dstampa + 1);
@@ -114,18 +138,28 @@ bool Regacc::EseguiStampa(const Selezioni& sel, int dstampa, const AzioniForm& f
             pagina.scriviNota(
                 QStringLiteral("    (*) - <S>=Scarico del prodotto il litri <C>=Carico del prodotto in litri"));
             pagina.ChiusuraPagina();
-            if (s.Tstampa == 1) {
+            if (definitiva) {
+                // The file cannot join the store's transaction: written beside it now, put in place
+                // right after the commit.
                 QString errore;
-                if (!ScriviParRegistro(percorsoParametri, CodDepSel, ProGara, PMovMag, UltimaData, &errore))
+                const std::optional<QStringList> righe =
+                    ParRegistroAggiornato(percorsoParametri, CodDepSel, ProGara, PMovMag, UltimaData, &errore);
+                if (!righe || !unita.PreparaFile(percorsoParametri, TestoRigheFile(*righe), &errore)) {
+                    unita.Annulla();
                     informa(QStringLiteral("Non sono stati aggiornati i progressivi sul deposito <") + CodDepSel +
-                                QStringLiteral(">: ") + errore,
+                                QStringLiteral(">: ") + errore + kCrLf + registri::StampaNonRegistrata(),
                             titolo);
+                } else {
+                    registri::PuntoDiArresto("progressivo");
+                }
             }
         }
         if (NonAggiornati > 0)
             informa(QStringLiteral("Non e' stato possibile aggiornare n.") + vb::Format(NonAggiornati, u"0000") +
                         QStringLiteral(" movimenti di magazzino"),
                     titolo);
+        if (unita.aperta())
+            unita.Conferma();
         d.chiudi_dispositivo();
         ReimpostaStampa();
     }

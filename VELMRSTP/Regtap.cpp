@@ -5,6 +5,7 @@
 #include "registers/Causali.h"
 #include "registers/Progressivi.h"
 #include "registers/Registrazioni.h"
+#include "registers/Unita.h"
 #include "shared/helpers/FormattaColonna.h"
 #include "shared/host/LeggiAzienda.h"
 #include "shared/records/Records.h"
@@ -284,6 +285,7 @@ void Regtap::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
     MovMagPre = 0;
     UltimaData.clear();
     erroreLettura = false;
+    scritturaFallita = false;
     interrotta = false;
     pagina.inizia();
     testataRegistro(s);
@@ -544,11 +546,12 @@ void Regtap::marca(rec::Record& mov, const QString& codArt)
     host::RiscritturaRec32(handle, 8, mov.image());
     const bool scritto = host::SpGetErcode() == host::ErcodeFatto;
     host::UnlockRec(handle, 8, mov.image(), 2);
-    if (scritto) {
-        host::ConfermaTransazione(handle);
+    if (scritto && host::ConfermaTransazione(handle)) {
+        registri::PuntoDiArresto("marca");
         return;
     }
     host::AnnullaTransazione(handle);
+    scritturaFallita = true;
     avviso(QStringLiteral("Errore nella scrittura del Movimento di magazzino ") + codArt, titolo);
 }
 
@@ -690,20 +693,27 @@ void Regtap::registra(const QString& causale, int32_t quantita, const rec::Recor
     testo(372, 15, QString());
 
     const QString codice = a.get(A::CodArt);
+    QString motivo;
     const registri::EsitoRegistrazione e =
-        registri::RegistraMovimento(handle, b, PosInd, opzioni.FlSA == QLatin1String("SI"));
+        registri::RegistraMovimento(handle, b, PosInd, opzioni.FlSA == QLatin1String("SI"), &motivo);
+    const QString rifiuto = QStringLiteral("Non e' stato possibile creare il movimento con la causale ") + causale +
+                            QStringLiteral(" per IL contrassegno ") + codice;
     switch (e) {
     case registri::EsitoRegistrazione::Fatto:
         return;
     case registri::EsitoRegistrazione::Rifiutata:
-    case registri::EsitoRegistrazione::NonScritta:
+        // Left out, with the library's reason; the other postings and the progressives go on.
         ui::beep();
-        avviso(QStringLiteral("Non e' stato possibile creare il movimento con la causale ") + causale +
-                   QStringLiteral(" per IL contrassegno ") + codice,
-               titolo);
+        avviso(motivo.isEmpty() ? rifiuto : rifiuto + kCrLf + motivo, titolo);
+        return;
+    case registri::EsitoRegistrazione::NonScritta:
+        scritturaFallita = true;
+        ui::beep();
+        avviso(rifiuto, titolo);
         return;
     case registri::EsitoRegistrazione::NonRiletta:
     case registri::EsitoRegistrazione::NonMarcata:
+        scritturaFallita = true;
         ui::beep();
         avviso(QStringLiteral("Il movimento con la causale ") + causale + QStringLiteral(" del contrassegno ") + codice +
                    QStringLiteral(" e' stato creato ma non e' stato segnato come stampato sul registro"),

@@ -76,6 +76,7 @@ public:
     QString DesCau;
     QString TpCaus;
     bool erroreLettura = false;  // the first pass met a read error
+    bool scritturaFallita = false;  // a definitive print could not write all it must: nothing is stored
     bool interrotta = false;     // the user stopped the run
 
     registri::PaginaRegistro pagina;

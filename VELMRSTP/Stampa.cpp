@@ -3,6 +3,7 @@
 
 #include "platform/ui/Ui.h"
 #include "registers/Progressivi.h"
+#include "registers/Unita.h"
 #include "shared/output/DispositivoUscita.h"
 
 namespace cellarix::velmrstp {
@@ -71,6 +72,10 @@ bool Regtap::EseguiStampa(const Selezioni& sel, int dstampa, const AzioniForm& f
         }
     }
 
+    // A definitive print writes as one unit, under the store's write lock from here to its end.
+    registri::UnitaDefinitiva unita(handle, titolo);
+    if (s.Tstampa == 1 && !unita.Inizia())
+        return false;
     DispositivoUscita& d = dispositivo();
     d.NomeFileDefault = QStringLiteral("ReTf.txt");
     d.TipoDispositivo = int16_t(dstampa + 1);
@@ -95,8 +100,13 @@ bool Regtap::EseguiStampa(const Selezioni& sel, int dstampa, const AzioniForm& f
                     ChiudiPagina();
                 StampaTotaliTappi(s);
                 ChiudiPagina();
-                if (s.Tstampa == 1)
-                    registri::ScriviProgressiviDeposito(handle, DepositoCorrente, PosDep, UltimaData, PMovMag, titolo);
+                if (s.Tstampa == 1 &&
+                    (scritturaFallita ||
+                     !registri::ScriviProgressiviDeposito(handle, DepositoCorrente, PosDep, UltimaData, PMovMag, titolo))) {
+                    // Stored not at all: a rerun prints the same period with the same numbering.
+                    unita.Annulla();
+                    ui::messageBox(registri::StampaNonRegistrata(), titolo, ui::Buttons::OK, ui::Icon::Information);
+                }
             } else {
                 ui::beep();
                 ui::messageBox(QStringLiteral("Non Ci Sono Movimenti da stampare per il periodo selezionato"), titolo,
@@ -107,6 +117,8 @@ bool Regtap::EseguiStampa(const Selezioni& sel, int dstampa, const AzioniForm& f
                 }
             }
         }
+        if (unita.aperta())
+            unita.Conferma();
         d.chiudi_dispositivo();
         AzzeraDatiStampa();
     }

@@ -4,6 +4,7 @@
 #include "platform/host/RecordManager.h"
 #include "platform/ui/Ui.h"
 #include "registers/Causali.h"
+#include "registers/Unita.h"
 #include "shared/records/Records.h"
 #include "shared/text/VbText.h"
 
@@ -16,8 +17,8 @@ namespace M = rec::RecMovmag;
 
 bool Regcom::MarcaDefinitiva(const rec::Record& letto)
 {
-    // The mark and the card update go in one transaction: a run that stops half-way (a failure, a
-    // killed program) never leaves a marked movement whose card misses it, nor the reverse.
+    // The mark and the card update go in one transaction, nested in the run's unit: a mark that
+    // fails takes back its card update, and the run is then stored not at all.
     const auto fallito = [&](const QString& testo) {
         host::AnnullaTransazione(handle);
         DefinitivaIncompleta = true;
@@ -78,6 +79,7 @@ bool Regcom::MarcaDefinitiva(const rec::Record& letto)
     }
     if (!host::ConfermaTransazione(handle))
         return fallito(QStringLiteral("Non è stato possibile marcare il movimento ") + estremi);
+    registri::PuntoDiArresto("marca");
     host::UnlockRec(handle, 8, mov.image(), 1);
     if (scheda)
         host::UnlockRec(handle, 4, conart.image(), 1);

@@ -6,6 +6,7 @@
 #include "platform/host/movimenti/Movimenti.h"
 #include "platform/ui/Ui.h"
 #include "registers/Causali.h"
+#include "registers/Unita.h"
 #include "shared/codec/Cp1252.h"
 #include "shared/helpers/FormattaColonna.h"
 #include "shared/helpers/MessaggiValidazione.h"
@@ -283,14 +284,25 @@ bool Regcom::PostaMovimentoCategoria(QByteArray& r, const QString& deposito, con
         const QString m = messaggi.ComponiMessaggiValidazione(0, 31, QString::fromLatin1(esiti));
         return m.isEmpty() ? rifiuto : rifiuto + kCrLf + m;
     };
+    // A movement the library's checks refuse is reported and left out; the run goes on and stores
+    // the deposit's progressives. Only a store that fails stops the run.
+    const auto rifiutato = [&] {
+        ui::beep();
+        ui::messageBox(motivi(), titolo, ui::Buttons::OK, ui::Icon::Information);
+        return false;
+    };
     if (convalida != host::EsitoMovFatto)
-        return fallito(motivi());
+        return rifiutato();
     // E4.
     const QString avvisi = messaggi.ComponiMessaggiValidazione(34, 44, QString::fromLatin1(esiti));
     if (!avvisi.isEmpty())
         ui::messageBox(avvisi, QStringLiteral(" Warnings"), ui::Buttons::OK, ui::Icon::Information);
-    if (host::ExS_ToRMov(handle, r, esiti, 1, 0, 0) != host::EsitoMovFatto)
+    const int16_t registrato = host::ExS_ToRMov(handle, r, esiti, 1, 0, 0);
+    if (registrato == host::EsitoMovCampoErrato || registrato == host::EsitoMovCodiceMancante)
+        return rifiutato();
+    if (registrato != host::EsitoMovFatto)
         return fallito(motivi());
+    registri::PuntoDiArresto("registrazione");
 
     // E5. The movement just written, by the row reference the library gave it.
     rec::Record mov(M::type);

@@ -4,6 +4,7 @@
 #include "platform/host/RecordManager.h"
 #include "platform/ui/Ui.h"
 #include "registers/Progressivi.h"
+#include "registers/Unita.h"
 #include "shared/output/DispositivoUscita.h"
 #include "shared/text/VbText.h"
 
@@ -196,6 +197,10 @@ bool Regcom::EseguiStampa(const Selezioni& sel, int dstampa, const AzioniForm& f
                 return false;
         }
     }
+    // A definitive print writes as one unit, under the store's write lock from here to its end.
+    registri::UnitaDefinitiva unita(handle, titolo);
+    if (s.Tstampa == 1 && OKSflegga != 1 && !unita.Inizia())
+        return false;
     // 7. Output and scan.
     DispositivoUscita& d = dispositivo();
     d.NomeFileDefault = QStringLiteral("RCom.txt");
@@ -253,15 +258,22 @@ bool Regcom::EseguiStampa(const Selezioni& sel, int dstampa, const AzioniForm& f
             StampaTotaliCategorie(s);
             pagina.ChiusuraPagina();
             if (s.Tstampa == 1) {
-                // A definitive print that could not write all it must leaves the deposit where it was.
-                if (DefinitivaIncompleta)
+                // A definitive print that could not write all it must stores nothing: a rerun prints
+                // the same period with the same numbering.
+                if (DefinitivaIncompleta) {
+                    unita.Annulla();
                     ui::messageBox(QStringLiteral("Non sono stati aggiornati i progressivi sul deposito <") +
-                                       CodDepSel + QLatin1Char('>'),
+                                       CodDepSel + QLatin1Char('>') + kCrLf + registri::StampaNonRegistrata(),
                                    titolo, ui::Buttons::OK, ui::Icon::Information);
-                else
-                    registri::ScriviProgressiviDeposito(handle, CodDepSel, PosDep, UltimaData, PMovMag, titolo);
+                } else if (!registri::ScriviProgressiviDeposito(handle, CodDepSel, PosDep, UltimaData, PMovMag,
+                                                                titolo)) {
+                    unita.Annulla();
+                    ui::messageBox(registri::StampaNonRegistrata(), titolo, ui::Buttons::OK, ui::Icon::Information);
+                }
             }
         }
+        if (unita.aperta())
+            unita.Conferma();
         if (OKSflegga == 1)
             EsitoManutenzione(dstampa);
         // 9. Close.

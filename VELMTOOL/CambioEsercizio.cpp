@@ -4,11 +4,12 @@
 #include "platform/host/FileHost.h"
 #include "platform/host/RecordManager.h"
 #include "platform/ui/Ui.h"
-#include "shared/host/Depositi.h"
 #include "shared/records/ArticleRecords.h"
 #include "shared/records/Record.h"
 #include "shared/records/TableRecords.h"
 #include "shared/text/VbText.h"
+
+#include <QtEndian>
 
 namespace cellarix::velmtool {
 
@@ -32,7 +33,14 @@ rec::Record recordDeposito(const QString& codice)
 
 int32_t LeggiInizioEsercizio(qintptr h)
 {
-    return LeggiParametroPAZ(h);
+    // The start of the fiscal year lies at offset 168 of the company parameters (offset 120 is the
+    // movement library's counter).
+    rec::Record paz(rec::RecParAzienda::type);
+    paz.set(rec::RecParAzienda::CodTabella, u"PAZ");
+    paz.set(rec::RecParAzienda::CodiceTab, u"");
+    if (host::LetturaEqRec32(h, host::file::TABAZI, 1, paz.image(), 0) < 0 || host::SpGetErcode() != 0)
+        return 0;
+    return qFromLittleEndian<int32_t>(paz.image().constData() + 168);
 }
 
 bool LeggiProgressiviRegistri(qintptr h, const QString& deposito, QString& date, QString& righe)

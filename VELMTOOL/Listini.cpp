@@ -79,13 +79,13 @@ std::optional<QString> ValoreListino(const RigaListino& riga, QString* errore)
         }
         numeri[i] = (QStringLiteral("    ") + vb::Format(*v, c.formato)).right(c.larghezza);
     }
-    return u'|' + (riga.codice + u' ').left(2) + u'|' + numeri[0] + u'|' + numeri[1] + u'|' + numeri[2] + u'|' +
-           (riga.deposito + QStringLiteral("   ")).left(3) + u'|' + (riga.decimali + u' ').left(1) + u'|';
+    return u'|' + riga.codice.leftJustified(2, u' ', true) + u'|' + numeri[0] + u'|' + numeri[1] + u'|' + numeri[2] + u'|' +
+           riga.deposito.leftJustified(3, u' ', true) + u'|' + riga.decimali.leftJustified(1, u' ', true) + u'|';
 }
 
 QString ValoreDeposito(const QString& codice)
 {
-    return u'|' + (codice + QStringLiteral("   ")).left(3) + u'|';
+    return u'|' + codice.leftJustified(3, u' ', true) + u'|';
 }
 
 }  // namespace cellarix::velmtool

@@ -25,4 +25,9 @@ QStringList CaricaTabellaDepositi(qintptr h)
     return depositi;
 }
 
+bool OffriCambioEsercizio(const QString& eseguibile)
+{
+    return eseguibile.size() >= 8 && eseguibile.right(8) == QLatin1String("VELMRTRA");
+}
+
 }  // namespace cellarix::velmtool

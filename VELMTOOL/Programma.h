@@ -25,4 +25,8 @@ Programma& programma();
 // the first one cannot be read.
 QStringList CaricaTabellaDepositi(qintptr h);
 
+// True when the host menu's second entry runs the trade-register program: its "Eseguibile" ends in
+// "VELMRTRA", letter case counting.
+bool OffriCambioEsercizio(const QString& eseguibile);
+
 }  // namespace cellarix::velmtool

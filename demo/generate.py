@@ -75,6 +75,14 @@ RecConart 331 4
     252:8:D:ValScarichiPrec 260:8:D:ProgrLibero1 268:8:D:ProgrLibero2 276:8:D:ProgrLibero3
     284:8:D:ProgrLibero4 292:4:L:ProgrLibero5 296:4:L:ProgrLibero6 300:27:T 328:2:I:CodaRec
     330:1:T:FineRec
+RecConbak 249 5
+    0:1:T:InizioRec 1:3:T:CodDep 4:13:T:CodArt 17:6:T:ChiaveAgg 23:13:T 36:3:T 39:6:T
+    48:4:L:DataUltVendita 52:8:D:GiacenzaIniziale 60:8:D:ValGiacenzaIniziale 68:8:D:FabbisognoProd
+    76:8:D:QtaDaProdurre 84:8:D:QtaInLavorazione 92:8:D:QtaImpegnata 100:8:D:ValImpegnato
+    108:8:D:QtaOrdinata 116:8:D:ValOrdinato 124:8:D:CarichiFornitore 132:8:D:CarichiInterni
+    140:8:D:AltriCarichi 148:8:D:ValCarichi 156:8:D:ScarichiVendita 164:8:D:ScarichiInterni
+    172:8:D:AltriScarichi 180:8:D:ValVenduto 188:8:D 196:8:D:QtaCarichiPrec 204:8:D:ValCarichiPrec
+    212:8:D:QtaScarichiPrec 220:8:D:ValScarichiPrec 228:18:T 246:2:I:CodaRec 248:1:T:FineRec
 RecDeposito 225 14
     0:1:T:InizioRec 1:3:T:CodTabella 4:3:T:CodDeposito 7:7:T:CodiceTabResto 14:1:T 15:20:T:DescrDeposito
     35:35:T:IndirizzoDep 70:25:T:LocalitaDep 95:2:T:ProvinciaDep 97:5:T:CapDep 102:30:T:UltStampaReg
@@ -159,6 +167,21 @@ RecCaucon 217 10
     0:1:T:InizioRec 1:1:T 2:2:T 4:2:T 6:3:T 9:1:T 10:25:T:DescrConto 35:1:T 36:1:T 37:1:T 38:1:T
     39:1:T 40:1:T 41:1:T 42:1:T 43:1:T 44:1:T 45:20:T4 65:5:T1 70:7:T 77:1:T 78:1:T 79:1:T 80:1:T
     81:133:T 214:2:I:CodaRec 216:1:T:FineRec
+RecCausaleCont 217 10
+    0:1:T:InizioRec 1:1:T:TipoRecCaus 2:2:T:CodCausaleCont 4:5:T 9:1:T 10:20:T 140:1:T:FlagProvv
+    214:2:I:CodaRec 216:1:T:FineRec
+RecRigaPrimaNota 309 11
+    0:1:T:InizioRec 1:8:T:DataRegPN 9:5:T:NumRegPN 14:1:T 15:3:T:RigaPN 18:1:T:SegnoPN 19:7:T
+    26:1:T:TipoContoPN 27:6:T:ContoPN 76:2:T:CausaleContPN 306:2:I:CodaRec 308:1:T:FineRec
+RecProvvT 105 13
+    0:1:T:InizioRec 1:1:T:TipoRecProvv 2:6:T:AgenteProvv 8:8:T:DataDocProvv 16:1:T 17:1:T:SerieDocProvv
+    18:6:T:NumDocProvv 24:1:T 25:2:T 27:2:T 29:6:T 35:8:T 43:6:T:ClienteProvv 52:8:D:ImportoDoc 102:2:I:CodaRec
+    104:1:T:FineRec
+RecProvvG 103 13
+    0:1:T:InizioRec 1:1:T:TipoRecProvv 2:6:T:AgenteProvv 8:8:T:DataDocProvv 16:1:T 17:1:T:SerieDocProvv
+    18:6:T:NumDocProvv 24:1:T 25:2:T 27:2:T:RigaProvv 29:6:T 35:8:T:DataMaturazione
+    44:8:D:ImponibileProvv 52:8:D:Provvigione 60:2:T:TipoPagProvv 62:1:T 63:5:T 68:1:T:FlagSTProvv
+    69:1:T:FlagMaturazione 70:29:T:Marcature 100:2:I:CodaRec 102:1:T:FineRec
 RecGrpClFr 55 64
     0:1:T:InizioRec 1:6:T:CodGruppoClFo 7:30:T:DescrGruppoClFo 37:14:T 52:2:I:CodaRec 54:1:T:FineRec
 RecNazione 49 33
@@ -178,21 +201,26 @@ RecCodAgg 201 51
     95:6:T:ClFoCodAgg3 101:25:T:CodAggiuntivo3 126:13:T:CodArt3 140:8:D:QtaCodAgg 148:5:T:CodSelezione
     153:1:T:FlagPrezzoPeso 154:44:T 198:2:I:CodaRec 200:1:T:FineRec
 RecTBolle 513 16
-    0:1:T:InizioRec 1:3:T:DepBol 4:1:T:SerieBol 5:6:T:NumBol 11:1:T:TipoDocBol 16:6:T:ClienteBol
-    32:3:T:DepDocBol 41:3:T:CausaleBol 44:4:L:DataBol 200:6:T:DestDiversaBol 316:1:T:EsportataBol
+    0:1:T:InizioRec 1:3:T:DepBol 4:1:T:SerieBol 5:6:T:NumBol 11:1:T:TipoDocBol 12:3:T 15:1:T 16:6:T:ClienteBol
+    22:3:T 25:1:T 26:6:T 32:3:T:DepDocBol 35:6:T 41:3:T:CausaleBol 44:4:L:DataBol 48:1:T 49:2:T 52:8:D 60:3:T
+    63:5:T 68:5:T 73:6:T 79:1:T 80:1:T 81:2:T 83:3:T 88:8:D 96:8:D 104:8:D 112:8:D 120:8:D 128:8:D
+    136:8:D 144:4:L 148:4:L 152:4:L 156:2:T 158:2:T 160:2:T 162:2:T 164:2:T 166:6:T 172:6:T 180:4:L
+    184:4:L 188:2:I 192:4:L 196:4:T 200:6:T:DestDiversaBol 206:6:T 212:1:T 213:1:T 214:1:T 215:1:T 216:1:T 217:1:T
+    218:28:T 246:30:T 276:30:T 308:8:D 316:1:T:EsportataBol 317:1:T 318:6:T 324:1:T 328:8:D 336:8:D
+    344:4:T 348:5:T 353:5:T 358:1:T 359:8:T 367:1:T 368:50:T 418:1:T 419:1:T 420:90:T
     510:2:I:CodaRec 512:1:T:FineRec
 RecTFattu 1383 17
-    0:1:T:InizioRec 1:1:T:RegIvaFat 2:2:T 4:1:T:SerieFat 5:6:T:NumFat 11:1:T:TipoDocFat 12:4:L:DataFat
-    18:3:T:CausaleFat 21:3:T:DepDocFat 30:6:T:ClienteFat 60:3:T:PagamentoFat 81:2:T:ZonaFat
-    176:10:I*:CodIvaFat 188:40:D*:ImponibileFat 228:40:D*:ImpostaFat 268:8:D:TotaleA 276:8:D:TotaleB
-    284:8:D:TotaleC 348:100:L*:ScadenzeFat 936:1:T:EsportataFat 1380:2:I:CodaRec 1382:1:T:FineRec
-RecProvvT 105 13
-    0:1:T:InizioRec 1:1:T:TipoRecProvv 2:6:T:AgenteProvv 8:8:T:DataDocProvv 17:1:T:SerieDocProvv
-    18:6:T:NumDocProvv 27:2:T 43:6:T:ClienteProvv 52:8:D:ImportoDoc 102:2:I:CodaRec 104:1:T:FineRec
-RecProvvG 103 13
-    0:1:T:InizioRec 1:1:T:TipoRecProvv 2:6:T:AgenteProvv 8:8:T:DataDocProvv 17:1:T:SerieDocProvv
-    18:6:T:NumDocProvv 27:2:T:RigaProvv 35:8:T:DataMaturazione 52:8:D:Provvigione 69:1:T:FlagMaturazione
-    70:29:T:Marcature 100:2:I:CodaRec 102:1:T:FineRec"""
+    0:1:T:InizioRec 1:1:T:RegIvaFat 2:2:T 4:1:T:SerieFat 5:6:T:NumFat 11:1:T:TipoDocFat 12:4:L:DataFat 16:2:T
+    18:3:T:CausaleFat 21:3:T:DepDocFat 24:6:T 30:6:T:ClienteFat 36:6:T 42:6:T 48:1:T 49:2:T 52:8:D 60:3:T:PagamentoFat
+    63:5:T 68:5:T 73:6:T 79:1:T 80:1:T 81:2:T:ZonaFat 83:3:T 86:2:T 88:2:T 90:2:T 92:2:T 94:2:T 96:6:T
+    102:6:T 108:4:L 112:4:L 116:2:I 120:8:D 128:4:L 132:4:L 136:4:L 140:8:D 148:8:D 156:8:D 164:8:D
+    172:4:L 176:10:I*:CodIvaFat 188:40:D*:ImponibileFat 228:40:D*:ImpostaFat 268:8:D:TotaleA 276:8:D:TotaleB 284:8:D:TotaleC
+    292:8:D 300:8:D 308:8:D 316:8:D 324:8:D 332:8:D 340:8:D 348:100:L*:ScadenzeFat 448:200:D* 648:100:L*
+    748:50:T2 798:25:T 823:1:T 824:1:T 828:4:L 832:4:T 836:28:T 864:30:T 894:30:T 924:1:T 925:1:T
+    928:8:D 936:1:T:EsportataFat 937:1:T 938:6:T 944:1:T 948:4:L 952:4:L 956:1:T 960:8:D 968:8:D
+    976:8:D 984:8:D 992:1:T 996:8:D 1004:8:D 1012:1:T 1013:4:T 1020:8:D 1028:8:D 1036:1:T 1037:5:T
+    1042:5:T 1047:1:T 1048:8:T 1056:1:T 1057:50:T 1107:1:T 1108:1:T 1109:3:T 1112:268:T
+    1380:2:I:CodaRec 1382:1:T:FineRec"""
 
 
 class Field:
@@ -1045,8 +1073,9 @@ class Sim:
             price = a.get("CostoStandard", 0.0)
         value = r2(qty * price * (1 - disc1 / 100) * (1 - disc2 / 100))
         if row is None:
-            doc.rows += 1
+            # the rows of a document are numbered from 000, as the host numbers them
             row = doc.rows
+            doc.rows += 1
         controp = CAUSAL[causal][4]
         m = dict(CodDep=dep, ProgrMov="000000", CodArt=code, _doc=doc, _reg=reg or doc.reg,
                  DepDocOrig=dep, StornoMov="1" if storno else "0", CodCausale=causal,
@@ -1873,26 +1902,276 @@ def excise_register_records(files):
             t["InizioEsercizio"] = row
 
 
+def add_register_categories(w):
+    """The article editor's register categories: wine categories of the vinification register,
+    pseudo-articles "TV" whose subgroup is "R" and two characters."""
+    GROUPS.append(("TV", "R01", "Registro vinificaz."))
+    for code, descr in (("R01ROSSE", "Uve rosse vinificate"), ("R01BIANCHE", "Uve bianche vinificate")):
+        w.add_art(code, descr, "Registro di vinificazione", GruppoMerc="TV", SottogruppoMerc="R01",
+                  UnMisPrinc="LT", UnMisSec="LT", kind="pseudo")
+# ---------------------------------------------------------------------------
+# The tool kit (VELMTOOL): something for its movement clean-up to find, and the historical values
+# of a few articles. Three purchase rows were keyed twice (a duplicate of each, in the same
+# document), and three customers' commitments were entered and reversed the same day (pairs that
+# cancel each other); CONART follows from them as from every movement. CONBAK holds last year's
+# closing progressives of the wines of deposit 000.
+# ---------------------------------------------------------------------------
+def tool_kit_movements(sim):
+    w, rnd = sim.w, random.Random(SEED + 17)
+    purchases = [m for m in w.moves if m["CodCausale"] == "010" and m["CodDep"] == "000"]
+    for m in rnd.sample(purchases, 3):
+        dup = dict(m)
+        w.seq += 1
+        dup["_seq"] = w.seq
+        m["_doc"].rows += 1
+        dup["RigaDocOrig"] = f"{m['_doc'].rows:03d}"
+        w.moves.append(dup)
+    wines = sorted(c for c, a in w.art.items() if a["kind"] == "bottle")
+    for n, p in enumerate(rnd.sample(w.customers, 3)):
+        date = days(BASE, -40 + 7 * n)
+        while not is_workday(date):
+            date = days(date, 1)
+        doc = Doc(w, "I", date)
+        code = rnd.choice(wines)
+        qty = float(rnd.randint(6, 60))
+        price = w.art[code].get("CostoStandard", 0.0)
+        first = sim.move(doc, "000", code, "300", qty, price=price, party=p)
+        sim.move(doc, "000", code, "300", qty, price=price, party=p, storno=True, row=int(first["RigaDocOrig"]))
+
+
+def tool_kit_history(files):
+    year_end = d8(dt.date(BASE.year - 1, 12, 31))
+    for c in files["conart"]:
+        if c["CodDep"] != "000" or not c.get("ScarichiVendita"):
+            continue
+        fields = {k: c[k] for k in ("CodDep", "CodArt", "ChiaveAgg", "GiacenzaIniziale", "ValGiacenzaIniziale",
+                                     "CarichiFornitore", "CarichiInterni", "AltriCarichi", "ValCarichi",
+                                     "ScarichiVendita", "ScarichiInterni", "AltriScarichi", "ValVenduto") if k in c}
+        fields["DataUltVendita"] = int(year_end)
+        files["conbak"].append(make("RecConbak", fields))
+        if len(files["conbak"]) == 6:
+            break
+
+
 def generate(dest):
     w = World()
     build_articles(w)
+    add_register_categories(w)
     build_parties(w)
     build_codes(w)
     sim = Sim(w)
     sim.plan()
     sim.run()
+    tool_kit_movements(sim)
     files = records(w)
+    tool_kit_history(files)
     files["ordini"] = build_orders(w)
     files.update(build_listing_tables())
+    cellar_operations(w, files, dest)
     trade_register_records(files)
     tax_stamp_register_records(files)
     excise_register_records(files)
+    delivery_note_records(files)
     export_documents(files)
+    commission_records(files)
     write(files, dest)
+    write_print_modules(dest)
     write_assignments(build_assignments(files), dest)
 
 
 # ---------------------------------------------------------------------------
+# Delivery-note printing (VELMPDOC): the headers of the last delivery notes of
+# bottled wine, two of them accompanying invoices of VAT register 01; the print
+# modules of the company's "D_IMG" folder and its section file "VE___TNC.TXT"
+# ---------------------------------------------------------------------------
+def delivery_note_records(files):
+    wines = {r["CodArt"] for r in files["angart"] if r.get("CodCategoria", "").startswith("CAT")}
+    docs = defaultdict(list)
+    for m in files["movmag"]:
+        if m.get("TipoDocOrig") == "B":
+            docs[(m["DataDocOrig"], m["NumDocOrig"])].append(m)
+    # documents of sales alone, rows 000 up without a gap, at least one a wine
+    chosen = [k for k, rows in sorted(docs.items())
+              if all(r["CodCausale"] == "050" and r["StornoMov"] == "0" for r in rows)
+              and sorted(int(r["RigaDocOrig"]) for r in rows) == list(range(len(rows)))
+              and any(r["CodArt"] in wines for r in rows)][-5:]
+    for n, key in enumerate(chosen):
+        rows = docs[key]
+        date, number = key
+        customer = "%06d" % rows[0]["CodClFo"]
+        if n < 3:
+            files["tbolle"].append(make("RecTBolle", dict(
+                DepBol="000", SerieBol="B", NumBol=number, ClienteBol=customer, CausaleBol="050",
+                DataBol=int(date), DepDocBol="000"), {15: "C", 48: "I"}))
+            continue
+        for r in rows:
+            r["DepDocOrig"], r["SerieDocOrig"] = "101", "F"
+        files["tfattu"].append(make("RecTFattu", dict(
+            RegIvaFat="1", SerieFat="B", NumFat=number, DataFat=int(date), CausaleFat="050",
+            ClienteFat=customer, DepDocFat="000"), {2: "01", 48: "I"}))
+
+
+PRINT_MODULES = {
+    "BO___000.IMG": [
+        "\xaeS;NO\xaf",
+        "\xaeV280;40\xaf                     DOCUMENTO DI TRASPORTO",
+        "\xaeV281;25\xaf \xaeV282;5\xaf \xaeV283;25\xaf \xaeV284;2\xaf",
+        "",
+        "N. \xaeV103;R6\xaf\xaeV0;/\xaf\xaeF1\xaf\xaeV104;1\xaf del \xaeV105;10\xaf                         Pagina\xaeP\xaf",
+        "Destinatario: \xaeV106;6\xaf \xaeV107;40\xaf",
+        "              \xaeV108;35\xaf",
+        "              \xaeV109;5\xaf \xaeV110;25\xaf\xaeV0;(\xaf\xaeF2\xaf\xaeV111;2\xaf\xaeV0;)\xaf",
+        "Luogo di destinazione: \xaeV126;40\xaf \xaeV127;35\xaf",
+        "Pagamento: \xaeV136;30\xaf",
+        "Deposito: \xaeV501;20\xaf",
+        "------------------------------------------------------------------------------",
+        "Articolo      Descrizione                     UM      Quantita' Colli",
+        "------------------------------------------------------------------------------",
+        "\xaeC20;1\xaf",
+        "\xaeV211;13\xaf \xaeV214;30\xaf  \xaeV216;2\xaf \xaeV217;14;.,2\xaf \xaeV236;5\xaf",
+        "------------------------------------------------------------------------------",
+        "\xaeF98\xaf                                                        segue ...",
+        "Luogo di partenza: \xaeV837;25\xaf  Data: \xaeV839;10\xaf",
+        "Vettore: \xaeV831;40\xaf",
+        "",
+        "Firma del conducente ____________________   Firma del destinatario ____________________",
+    ],
+    "BODAA000.IMG": [
+        "\xaeS;CO\xaf",
+        "DOCUMENTO AMMINISTRATIVO DI ACCOMPAGNAMENTO                          Pagina\xaeP\xaf",
+        "1 Speditore: \xaeV280;40\xaf",
+        "             \xaeV281;25\xaf \xaeV282;5\xaf \xaeV283;25\xaf",
+        "3 Riferimento: \xaeV103;R6\xaf\xaeV0;/\xaf\xaeF1\xaf\xaeV104;1\xaf del \xaeV105;10\xaf",
+        "7 Destinatario: \xaeV824;40\xaf",
+        "                \xaeV825;35\xaf",
+        "                \xaeV826;40\xaf",
+        "  Luogo di consegna: \xaeV827;40\xaf \xaeV828;35\xaf",
+        "8 Autorita' competente: \xaeV829;40\xaf",
+        "                        \xaeV830;40\xaf",
+        "9 Trasportatore: \xaeV831;40\xaf",
+        "10 Garanzia: \xaeV834;40\xaf",
+        "11 Altri dati: \xaeV835;40\xaf",
+        "----------------------------------------------------------------------------------------",
+        "Codice NC Designazione                    Litri         Colli  Peso netto  Peso lordo Grado",
+        "----------------------------------------------------------------------------------------",
+        "\xaeC12;2\xaf",
+        "\xaeV801;8\xaf  \xaeV804;30\xaf \xaeV811;12;.,2\xaf \xaeV809;6\xaf \xaeV812;11;.,2\xaf \xaeV813;11;.,2\xaf \xaeV814;5;,1\xaf",
+        "          \xaeV805;30\xaf  \xaeV816;9\xaf",
+        "----------------------------------------------------------------------------------------",
+        "\xaeF98\xaf                                                                        segue ...",
+        "15 Luogo di spedizione: \xaeV837;25\xaf  16 Data: \xaeV839;10\xaf  17 Durata: \xaeV838;20\xaf",
+        "14 Rappresentante: \xaeV836;40\xaf",
+    ],
+    "BOETI000.IMG": [
+        "\xaeV107;40\xaf",
+        "\xaeV108;35\xaf",
+        "\xaeV109;5\xaf \xaeV110;25\xaf",
+        "Bolla \xaeV103;R6\xaf del \xaeV105;10\xaf",
+        "\xaeC1;1\xaf",
+        "\xaeV800;13\xaf \xaeV802;30\xaf \xaeV809;6\xaf colli",
+        "",
+    ],
+}
+
+SECTION_FILE = [
+    "[AUTORITA' COMPETENTE DEL LUOGO DI SPEDIZIONE]",
+    "Ufficio delle Dogane di Siena",
+    "Via Fiorentina 60 - 53100 Siena",
+    "[GARANZIA]",
+    "Esonero dalla garanzia",
+    "[ALTRI DATI RELATIVI AL TRASPORTO]",
+    "Trasporto in cartoni su bancale",
+    "[RAPPRESENTANTE]",
+    "",
+    "[DURATA DEL VIAGGIO]",
+    "1 giorno",
+    "[INDICAZIONI RELATIVE AL TRASPORTO(DOCO)]",
+    "Autocarro",
+    "",
+    TOWN,
+    "[INDICAZIONI COMPLEMENTARI(DOCO)]",
+    "",
+    "",
+    "[NOME DEL FIRMATARIO(DOCO)]",
+    "",
+    "[TABELLA ZONE VITICOLE(DOCO)]",
+    "C I",
+    "C II",
+    "C III",
+    "[TABELLA DEGLI ARTICOLI CON NOMENCLATURA COMBINATA GESTITI DALLA AZIENDA]",
+    "|NOMENCL.|1^ RIGA DESCRIZIONE NOMENCLAT.|2^ RIGA DESCRIZIONE NOMENCLAT.|",
+] + [f"|{code:8}|{first:30}|{second:30}|" for code, first, second in (
+    ("22041000", "Vini spumanti", ""),
+    ("22042100", "Vini in recipienti", "di capacita' fino a 2 l"),
+    ("15092000", "Olio extravergine di oliva", ""))]
+
+
+def write_print_modules(dest):
+    """The print modules (D_IMG) and the section file, Windows-1252 text with CR LF."""
+    folder = dest / "D_IMG"
+    folder.mkdir(exist_ok=True)
+    for name, lines in PRINT_MODULES.items():
+        (folder / name).write_bytes("".join(l + "\r\n" for l in lines).encode("cp1252"))
+    (dest / "VE___TNC.TXT").write_bytes("".join(l + "\r\n" for l in SECTION_FILE).encode("cp1252"))
+# Cellar operations (VELMCOPS): the causals of transfers, approvals, blends and
+# lees removal, the bills of materials of two bottled wines (the labels per
+# bottle asked as the letter A when the bill is exploded), and the operations'
+# sections of the company's parameter file, which scripts/demo puts in the
+# company's archive folder.
+# ---------------------------------------------------------------------------
+LAY.update(parse_layouts("""
+RecDiba 201 26
+    0:1:T:InizioRec 1:2:T:TipoRecDiba 3:13:T:CodArtComposto 16:3:T:VarianteDiba 19:13:T:CodArtComponente
+    32:4:T 36:2:T:UnMisComponente 40:8:D 48:30:T:FormulaDiba 78:2:T:FlagCosto 80:1:T 84:4:L 88:1:T 92:8:D
+    100:4:T 104:4:T 108:89:T 198:2:I:CodaRec 200:1:T:FineRec
+"""))
+KEYS_CELLAR = {26: [(1, 19)]}
+
+CELLAR_CAUSALS = [
+    ("230", "Scarico lavorazione", "2", (8,)),
+    ("231", "Carico lavorazione", "1", (4, 6)),
+    ("232", "Aumento travaso", "1", (5, 6)),
+    ("233", "Calo travaso", "2", (9,)),
+]
+CELLAR_BILLS = {
+    "RCV20240750": [("RCV2024SF", "LT", "0,75"), ("BOTBOR0750", "NR", "1"), ("TAPSUG4924", "NR", "1"),
+                    ("ETIRCV", "NR", "A"), ("CETRCV", "NR", "1")],
+    "RCV20240375": [("RCV2024SF", "LT", "0,375"), ("BOTBOR0375", "NR", "1"), ("TAPSUG4924", "NR", "1"),
+                    ("ETIRCV", "NR", "1"), ("CETRCV", "NR", "1")],
+}
+CELLAR_PARAMETERS = [
+    ("IMBOTTIGLIAMENTO", [("Causale_Scarico", "240"), ("Causale__Carico", "245"), ("Causale_Perdita", "250"),
+                          ("Par_Alfa_NumDoc", "I"), ("%Sfrido_Lavoraz", "1,50"), ("Art.__Scaricato", "")]),
+    ("CONFEZIONAMENTO", [("Causale_Scarico", "254"), ("Causale__Carico", "255"), ("Causale_Perdita", "260"),
+                         ("Par_Alfa_NumDoc", "C"), ("%Sfrido_Lavoraz", "0,00"), ("Art.__Scaricato", "")]),
+    ("APPROVAZIONE", [("Causale_Scarico", "230"), ("Causale__Carico", "231"), ("Par_Alfa_NumDoc", "A")]),
+    ("TAGLIO", [("Causale_Scarico", "230"), ("Causale__Carico", "231"), ("Par_Alfa_NumDoc", "G")]),
+    ("SFECCIATURA", [("Causale_Scarico", "230"), ("Causale__Carico", "231"), ("Par_Alfa_NumDoc", "S")]),
+    ("TRAVASI", [("Causale_Scarico", "230"), ("Causale__Carico", "231"), ("Causale_Aumento", "232"),
+                 ("Causale__Calo__", "233"), ("Par_Alfa_NumDoc", "T")]),
+]
+CELLAR_PARAMETER_FILE = "VE___PRW.TXT"
+
+
+def cellar_operations(w, files, dest):
+    for code, descr, segno, positions in CELLAR_CAUSALS:
+        files["tabcom"].append(make("RecCaum", dict(
+            CodTabella="CM ", CodCaum=code, CodiceTabResto="", DescrCausale=descr,
+            CausaleRichiamata="000", FlagProgressivi=flags(positions), SegnoCausale=segno), {42: "0"}))
+    diba = files["diba"]
+    for product, rows in CELLAR_BILLS.items():
+        assert product in w.art, product
+        for n, (component, unit, formula) in enumerate(rows, 1):
+            assert component in w.art, component
+            diba.append(make("RecDiba", dict(TipoRecDiba="R0", CodArtComposto=product, VarianteDiba=f"{n:03d}",
+                                             CodArtComponente=component, UnMisComponente=unit,
+                                             FormulaDiba=formula)))
+    dest.mkdir(exist_ok=True)
+    lines = []
+    for section, keys in CELLAR_PARAMETERS:
+        lines.append(f"[{section}]")
+        lines.extend(f"{k}={v}" for k, v in keys)
+    (dest / CELLAR_PARAMETER_FILE).write_bytes(("\r\n".join(lines) + "\r\n").encode("cp1252"))
 # Document export (VELMEXPO): the first sales documents of 2026 in deposit "000"
 # become three immediate invoices (register "01") and three delivery notes with
 # their headers; their rows are numbered from "000", as the export reads them.
@@ -1944,6 +2223,52 @@ def export_documents(files):
         for n, (due, commission, accrued) in enumerate(rates, 1):
             provv.append(make("RecProvvG", dict(TipoRecProvv="G", RigaProvv=f"{n:02d}", DataMaturazione=due,
                                                 Provvigione=commission, FlagMaturazione=accrued, **base)))
+# Commissions (VELMCOMM): agents' commission documents ("T") of some customers,
+# each with its instalments ("G"), and three saved journal entries that move
+# those customers: 26/11/2026 n. 101 collects from two customers (causal "IN",
+# instalments not yet accrued), 27/11/2026 n. 102 reverses one (causal "ST",
+# accrued instalments), 30/11/2026 n. 103 is a transfer that concerns no
+# commission (causal "GC"). One customer's documents belong to two agents.
+# ---------------------------------------------------------------------------
+COMMISSION_CAUSALS = [("IN", "P"), ("ST", "S"), ("GC", "")]
+
+
+def commission_records(files):
+    agents = {r["CodClienteAna"]: r["AgenteCli"] for r in files["clifor"]
+              if r["TipoClFo"] == "C" and r.get("AgenteCli", "").strip()}
+    customers = sorted(agents)[:4]
+    files["caucon"].extend(make("RecCausaleCont", dict(TipoRecCaus="C", CodCausaleCont=c, FlagProvv=f))
+                           for c, f in COMMISSION_CAUSALS)
+    provv = files.setdefault("provvigioni", [])
+    number = 500
+    for i, cust in enumerate(customers):
+        for j in range(2 if i == 1 else 1):
+            number += 1
+            agent = "000903" if (i, j) == (1, 1) else agents[cust]
+            date = days(dt.date(2026, 9, 15), 11 * i + 7 * j)
+            amount = 1800.0 + 350.0 * i + 120.0 * j
+            head = dict(AgenteProvv=agent, DataDocProvv=d8(date), SerieDocProvv="A",
+                        NumDocProvv=f"{number:06d}")
+            provv.append(make("RecProvvT", dict(head, TipoRecProvv="T", ClienteProvv=cust)))
+            for k in range(1, 4):
+                accrued = "1" if i == 2 and k == 1 else "0"
+                provv.append(make("RecProvvG", dict(
+                    head, TipoRecProvv="G", RigaProvv=f"{k:02d}", DataMaturazione=d8(days(date, 30 * k)),
+                    ImponibileProvv=r2(amount / 3), Provvigione=r2(amount / 3 * 0.05),
+                    TipoPagProvv="1 " if i % 2 == 0 else "0 ", FlagSTProvv="0", FlagMaturazione=accrued)))
+    rows = files["primanota"] = []
+
+    def row(date, number, n, sign, kind, account, causal):
+        rows.append(make("RecRigaPrimaNota", dict(DataRegPN=date, NumRegPN=f"{number:05d}", RigaPN=f"{n:03d}",
+                                                  SegnoPN=sign, TipoContoPN=kind, ContoPN=account,
+                                                  CausaleContPN=causal)))
+    row("20261126", 101, 1, "A", "C", customers[0], "IN")
+    row("20261126", 101, 2, "A", "C", customers[1], "IN")
+    row("20261126", 101, 3, "D", "G", "180001", "IN")
+    row("20261127", 102, 1, "D", "C", customers[2], "ST")
+    row("20261127", 102, 2, "A", "G", "180001", "ST")
+    row("20261130", 103, 1, "A", "C", customers[3], "GC")
+    row("20261130", 103, 2, "D", "G", "180001", "GC")
 
 
 # ---------------------------------------------------------------------------
@@ -1951,10 +2276,14 @@ def export_documents(files):
 # ---------------------------------------------------------------------------
 KEYS = {  # file number -> key byte ranges of the image (key 1 first)
     0: [(1, 7), (7, 47)], 1: [(1, 14)], 3: [(1, 8)], 4: [(1, 23)], 8: [(1, 51), (51, 85)],
+    14: [(1, 14)], 15: [(1, 14)], 16: [(1, 11)], 17: [(1, 11)], 28: [(1, 3)], 29: [(1, 19), (19, 37), (37, 56)],
+    0: [(1, 7), (7, 47)], 1: [(1, 14)], 3: [(1, 8)], 4: [(1, 23)], 5: [(1, 23)], 8: [(1, 51), (51, 85)],
     14: [(1, 14)], 15: [(1, 14)], 28: [(1, 3)], 29: [(1, 19), (19, 37), (37, 56)],
+    11: [(1, 19)], 13: [(1, 29)], 14: [(1, 14)], 15: [(1, 14)], 28: [(1, 3)], 29: [(1, 19), (19, 37), (37, 56)],
     33: [(1, 4)], 51: [(1, 47), (47, 93), (93, 139)], 64: [(1, 7)], 10: [(1, 10)], 55: [(1, 4)],
     13: [(1, 29)], 16: [(1, 11)], 17: [(1, 11)],
 }
+KEYS.update(KEYS_CELLAR)
 
 
 class Fault(Exception):

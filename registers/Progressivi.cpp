@@ -2,6 +2,7 @@
 
 #include "platform/host/RecordManager.h"
 #include "platform/ui/Ui.h"
+#include "registers/Unita.h"
 #include "shared/helpers/Date.h"
 #include "shared/records/Records.h"
 #include "shared/text/VbText.h"
@@ -62,6 +63,8 @@ bool ScriviProgressiviDeposito(qintptr h, const QString& deposito, int16_t PosDe
         host::RiscritturaRec32(h, 14, r.image());
         scritto = host::SpGetErcode() == host::ErcodeFatto;
         host::UnlockRec(h, 14, r.image(), 1);
+        if (scritto)
+            PuntoDiArresto("progressivo");
     }
     if (!scritto)
         ui::messageBox(QStringLiteral("Non sono stati aggiornati i progressivi sul deposito <") + deposito +

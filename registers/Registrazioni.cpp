@@ -3,6 +3,7 @@
 #include "platform/host/RecordManager.h"
 #include "platform/host/movimenti/Movimenti.h"
 #include "platform/ui/Ui.h"
+#include "registers/Unita.h"
 #include "shared/codec/Cp1252.h"
 #include "shared/helpers/MessaggiValidazione.h"
 #include "shared/host/Depositi.h"
@@ -25,7 +26,7 @@ QString campo(const QByteArray& riga, int inizio, int larghezza)
 
 }  // namespace
 
-EsitoRegistrazione RegistraMovimento(qintptr h, QByteArray& riga, int16_t PosInd, bool marcaSchede)
+EsitoRegistrazione RegistraMovimento(qintptr h, QByteArray& riga, int16_t PosInd, bool marcaSchede, QString* motivo)
 {
     if (riga.size() < 400)
         riga.append(QByteArray(400 - riga.size(), '\0'));
@@ -33,13 +34,24 @@ EsitoRegistrazione RegistraMovimento(qintptr h, QByteArray& riga, int16_t PosInd
     MessaggiValidazione messaggi;
     const int16_t valida = host::ExS_ValidateRMov(h, riga, esiti, 1);
     messaggi.CaricaMessaggiValidazione();
-    if (valida != host::EsitoMovFatto)
+    const auto rifiutata = [&] {
+        if (motivo)
+            *motivo = messaggi.ComponiMessaggiValidazione(0, 31, cp1252::decode(esiti));
         return EsitoRegistrazione::Rifiutata;
+    };
+    if (valida == host::EsitoMovCampoErrato || valida == host::EsitoMovCodiceMancante)
+        return rifiutata();
+    if (valida != host::EsitoMovFatto)
+        return EsitoRegistrazione::NonScritta;
     const QString avvisi = messaggi.ComponiMessaggiValidazione(34, 44, cp1252::decode(esiti));
     if (!avvisi.isEmpty())
         ui::messageBox(avvisi, QStringLiteral(" Warnings"), ui::Buttons::OK, ui::Icon::Information);
-    if (host::ExS_ToRMov(h, riga, esiti, 1, 0, 0) != host::EsitoMovFatto)
+    const int16_t registrata = host::ExS_ToRMov(h, riga, esiti, 1, 0, 0);
+    if (registrata == host::EsitoMovCampoErrato || registrata == host::EsitoMovCodiceMancante)
+        return rifiutata();
+    if (registrata != host::EsitoMovFatto)
         return EsitoRegistrazione::NonScritta;
+    PuntoDiArresto("registrazione");
 
     // The library numbers the movement with the company counter and leaves the counter on it.
     rec::Record mov(M::type);

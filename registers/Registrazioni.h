@@ -22,7 +22,9 @@ enum class EsitoRegistrazione {
 // Validates riga (a RecRMov row), shows the warnings of checks 34 to 44 (" Warnings"), posts it and
 // marks the new movement: flags " NN     " with "S" at PosInd, and "S" at position 1 when
 // marcaSchede. The movement is found again by the row's key fields, with the company counter of
-// the parameter record as its line number. A record is rewritten only after it was read.
-EsitoRegistrazione RegistraMovimento(qintptr h, QByteArray& riga, int16_t PosInd, bool marcaSchede);
+// the parameter record as its line number. A record is rewritten only after it was read. A refused
+// row gives in motivo the library's reasons (the texts of the checks that failed).
+EsitoRegistrazione RegistraMovimento(qintptr h, QByteArray& riga, int16_t PosInd, bool marcaSchede,
+                                     QString* motivo = nullptr);
 
 }  // namespace cellarix::registri

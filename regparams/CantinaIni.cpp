@@ -6,6 +6,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace cellarix {
 
 namespace {
@@ -193,11 +195,24 @@ const QStringList& TestoCantinaIniPredefinito()
     return testo;
 }
 
+namespace {
+
+// A file emptied (by a full disk of old, by hand) holds no option: it is as good as missing.
+bool vuoto(const QStringList& righe)
+{
+    return std::all_of(righe.begin(), righe.end(), [](const QString& r) { return r.trimmed().isEmpty(); });
+}
+
+}  // namespace
+
 bool ScriviCantinaIniPredefinito()
 {
     const QString percorso = PercorsoCantinaIni();
-    if (QFileInfo::exists(percorso))
-        return true;
+    if (QFileInfo::exists(percorso)) {
+        const std::optional<QStringList> righe = LeggiRigheFile(percorso);
+        if (!righe || !vuoto(*righe))
+            return true;
+    }
     return ScriviRigheFile(percorso, TestoCantinaIniPredefinito());
 }
 
@@ -340,6 +355,8 @@ EsitoOpzioni ScriviCantinaIni(const ControlliOpzioni& controlli)
     // A file that has gone since the form read it is rebuilt from the default text, never left empty.
     std::optional<QStringList> righe = QFileInfo::exists(percorso) ? LeggiRigheFile(percorso, &errore)
                                                                    : TestoCantinaIniPredefinito();
+    if (righe && vuoto(*righe))
+        righe = TestoCantinaIniPredefinito();
     if (!righe || !ScriviRigheFile(percorso, RiscriviRigheCantina(*righe, controlli), &errore))
         return {false, errore};
     return {};

@@ -15,7 +15,8 @@ QString PercorsoCantinaIni();
 // The 78 lines of the default text, without line ends.
 const QStringList& TestoCantinaIniPredefinito();
 
-// Writes the default text when the options file is missing; an existing file is never touched.
+// Writes the default text when the options file is missing or empty (blank lines only); a file with
+// anything in it is never touched.
 // False when the file could not be written.
 bool ScriviCantinaIniPredefinito();
 

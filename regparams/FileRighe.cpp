@@ -6,7 +6,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <stdexcept>
 
@@ -43,24 +42,19 @@ std::optional<QStringList> LeggiRigheFile(const QString& percorso, QString* erro
     return righe;
 }
 
-bool ScriviRigheFile(const QString& percorso, const QStringList& righe, QString* errore)
+QByteArray TestoRigheFile(const QStringList& righe)
 {
     QByteArray dati;
     for (const QString& riga : righe) {
         dati += cp1252::encode(riga);
         dati += "\r\n";
     }
-    // QSaveFile writes beside the target and renames over it only on commit.
-    // Unbuffered, so that a short write (a full disk) is seen here and not lost in a late flush.
-    QSaveFile file(win::resolvePath(percorso));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(dati) != dati.size() ||
-        !file.commit()) {
-        if (errore)
-            *errore = file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    return true;
+    return dati;
+}
+
+bool ScriviRigheFile(const QString& percorso, const QStringList& righe, QString* errore)
+{
+    return win::writeWholeFile(win::resolvePath(percorso), TestoRigheFile(righe), errore);
 }
 
 QString ChiaveRiga(const QString& riga)

@@ -1,6 +1,7 @@
 #pragma once
 // Fixed-column text files of the suite ("CANTINA.INI", the per-company "VE___PRW.TXT"): 8-bit lines
 // read whole, and rewrites that never leave a file half-written.
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -11,6 +12,9 @@ namespace cellarix {
 // Every line of the file, without its line end (CR LF, or a lone LF); nullopt when it cannot be read.
 // errore, when given, receives why.
 std::optional<QStringList> LeggiRigheFile(const QString& percorso, QString* errore = nullptr);
+
+// The bytes of righe as the files hold them: 8-bit text, each line ended by CR LF.
+QByteArray TestoRigheFile(const QStringList& righe);
 
 // Writes righe, each ended by CR LF, to a temporary file beside percorso and puts it in place of the
 // old file only when it is complete. On failure the old file is untouched and errore says why.

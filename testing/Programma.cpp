@@ -32,19 +32,19 @@ QStringList righeDi(const QString& percorso)
 }  // namespace
 
 EsitoProgramma EseguiProgramma(const QString& eseguibile, const TempCompany& azienda, const QStringList& script,
-                               const QStringList& ambiente)
+                               const QStringList& ambiente, const QString& nome)
 {
     EsitoProgramma esito;
     const QDir cartella(azienda.root());
-    QFile file(cartella.filePath(QStringLiteral("script.txt")));
+    QFile file(cartella.filePath(nome + QStringLiteral("script.txt")));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         esito.errori = ScriptNonScritto;
         return esito;
     }
     file.write(script.join(u'\n').toUtf8() + '\n');
     file.close();
-    const QString registro = cartella.filePath(QStringLiteral("ui.log"));
-    const QString registroStampa = cartella.filePath(QStringLiteral("stampa.log"));
+    const QString registro = cartella.filePath(nome + QStringLiteral("ui.log"));
+    const QString registroStampa = cartella.filePath(nome + QStringLiteral("stampa.log"));
     QFile::remove(registro);
     QFile::remove(registroStampa);
 

@@ -19,8 +19,9 @@ struct EsitoProgramma {
 
 // Runs the executable eseguibile (a full path) with the script lines, with the company's Windows
 // folder and CELLARIX_PRINT_DIR = root()/stampe. ambiente adds or replaces variables ("NAME=value").
+// Runs at once on one company each need a nome of their own (for their script and logs).
 EsitoProgramma EseguiProgramma(const QString& eseguibile, const TempCompany& azienda, const QStringList& script,
-                               const QStringList& ambiente = {});
+                               const QStringList& ambiente = {}, const QString& nome = QString());
 
 // The same with the company first (the register programs' tests), no variables added.
 EsitoProgramma EseguiProgramma(const TempCompany& azienda, const QString& eseguibile, const QStringList& script);

@@ -4,7 +4,7 @@
 
 #include <QFileInfo>
 
-namespace cellarix::vuoti {
+namespace cellarix::servizivuoti {
 
 namespace {
 
@@ -70,4 +70,4 @@ EsameDb EsaminaDbVuoti(const QString& percorso)
     return {StatoDb::Buono, 0, QString()};
 }
 
-}  // namespace cellarix::vuoti
+}  // namespace cellarix::servizivuoti

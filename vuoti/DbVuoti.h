@@ -7,7 +7,7 @@
 #include <QList>
 #include <QString>
 
-namespace cellarix::vuoti {
+namespace cellarix::servizivuoti {
 
 // The three tables as a new database holds them, columns in file order.
 const QList<db::TableDef>& SchemaDbVuoti();
@@ -33,4 +33,4 @@ struct EsameDb {
 // Opens the database read-only in spirit (nothing written) and checks that its tables are there.
 EsameDb EsaminaDbVuoti(const QString& percorso);
 
-}  // namespace cellarix::vuoti
+}  // namespace cellarix::servizivuoti

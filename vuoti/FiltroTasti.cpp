@@ -4,7 +4,7 @@
 
 #include <QWidget>
 
-namespace cellarix::vuoti {
+namespace cellarix::servizivuoti {
 
 int FiltroTastiDecimale(const QString& testo, int KeyAscii, int decimali)
 {
@@ -38,4 +38,4 @@ void CampoObbligatorio(QWidget* campo)
     campo->setFocus(Qt::OtherFocusReason);
 }
 
-}  // namespace cellarix::vuoti
+}  // namespace cellarix::servizivuoti

@@ -6,7 +6,7 @@
 
 class QWidget;
 
-namespace cellarix::vuoti {
+namespace cellarix::servizivuoti {
 
 // Decimal numbers with a decimal comma and at most decimali decimals: no sign, one separator.
 int FiltroTastiDecimale(const QString& testo, int KeyAscii, int decimali);
@@ -19,4 +19,4 @@ int FiltroTastiIntero(const QString& testo, int inizio, int KeyAscii);
 // A disabled campo gets neither.
 void CampoObbligatorio(QWidget* campo);
 
-}  // namespace cellarix::vuoti
+}  // namespace cellarix::servizivuoti

@@ -11,7 +11,7 @@
 #include <cmath>
 #include <stdexcept>
 
-namespace cellarix::vuoti {
+namespace cellarix::servizivuoti {
 
 ValoriOpzioniCantina OpzioniCantina;
 int16_t NDecValori = 0;
@@ -156,4 +156,4 @@ QString fn(int32_t valore)
     return QString::number(valore).rightJustified(7, u' ');
 }
 
-}  // namespace cellarix::vuoti
+}  // namespace cellarix::servizivuoti

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-namespace cellarix::vuoti {
+namespace cellarix::servizivuoti {
 
 // The program's own folder followed by "\".
 QString PercorsoApp();
@@ -66,4 +66,4 @@ double Arrotonda(double valore);
 // The whole number right-aligned in 7 characters ("     12"); a longer text is not cut.
 QString fn(int32_t valore);
 
-}  // namespace cellarix::vuoti
+}  // namespace cellarix::servizivuoti

@@ -3,6 +3,7 @@
 // cards, postings and progressives, the period proposed afterwards, and a posting refused.
 #include "VELMRBOT/tests/Azienda.h"
 #include "shared/codec/Cp1252.h"
+#include "testing/Interruzioni.h"
 #include "testing/Programma.h"
 
 #include <gtest/gtest.h>
@@ -184,16 +185,27 @@ TEST_F(Programma, ARefusedPostingWritesNothingForItsFormat)
     for (const QString& r : e.log)
         if (r.contains(QLatin1String("Non e' stato possibile")))
             rifiuti << r;
+    // Each with the library's reason; the run goes on and stores the deposit's progressives.
     const auto rifiuto = [](const char* formato) {
         return box(kTitolo, "information", "OK",
                    QStringLiteral("Non e' stato possibile creare il movimento con la causale 261 per il Formato ") +
-                       QString::fromLatin1(formato));
+                       QString::fromLatin1(formato) +
+                       QStringLiteral("\\n Non esiste il Codice  Causale di Magazzino  Nell'Archivio  TABCOM(caumag)  ."));
     };
     EXPECT_EQ(rifiuti, (QStringList{rifiuto("F075         "), rifiuto("F150         "), rifiuto("F100         ")}));
     for (const QJsonObject& m : dump(8)) {
         EXPECT_NE(m.value(QLatin1String("CodCausale")).toString(), QStringLiteral("261"));
         EXPECT_NE(m.value(QLatin1String("NumDoc")).toString(), QStringLiteral("999999"));
     }
+    bool trovato = false;
+    for (const QJsonObject& d : dump(14)) {
+        if (d.value(QLatin1String("CodTabella")).toString() == QLatin1String("DP") &&
+            d.value(QLatin1String("CodDeposito")).toString() == QLatin1String("001")) {
+            trovato = true;
+            EXPECT_EQ(d.value(QLatin1String("UltRigaReg")).toString(), QStringLiteral("    000077    000048    000009"));
+        }
+    }
+    EXPECT_TRUE(trovato);
 }
 
 TEST_F(Programma, RegisterParametersStoreTheEditedProgressives)
@@ -236,6 +248,34 @@ TEST_F(Programma, ReprintOptionMakesEveryRunATestPrintOfAllMovements)
     for (const QString& f : flagMovimenti())
         EXPECT_TRUE(f.isEmpty() || f == QLatin1String("S    S")) << f.toStdString();
     EXPECT_EQ(flagMovimenti().value(QStringLiteral("001/000101/VR075")), QString());
+}
+
+
+// Killed at any moment, the definitive print leaves nothing behind: the rerun prints the same period
+// with the same numbering and stores what one whole run stores. Two at once: one is refused.
+testing::ProvaInterruzioni definitivaDaInterrompere()
+{
+    testing::ProvaInterruzioni p;
+    p.eseguibile = QStringLiteral(CELLARIX_BIN_DIR "/VELMRBOT");
+    p.strumento = QStringLiteral(CELLARIX_BIN_DIR "/vastro-data");
+    p.azienda = [] { return std::make_unique<prova::AziendaImbottigliamento>(); };
+    p.script = [](const QString& file) { return definitiva(file); };
+    p.fileArchivio = {4, 8, 14};
+    return p;
+}
+
+TEST(Interruzioni, AKilledDefinitivePrintIsCompletedExactlyByARerun)
+{
+    int uccisi = 0;
+    const QStringList guasti = testing::VerificaInterruzioni(definitivaDaInterrompere(), {QStringLiteral("marca:1"), QStringLiteral("marca:5"), QStringLiteral("registrazione:1"), QStringLiteral("registrazione:3"), QStringLiteral("progressivo:1"), QStringLiteral("tempo:0"), QStringLiteral("tempo:5")}, &uccisi);
+    EXPECT_TRUE(guasti.isEmpty()) << guasti.join(u'\n').toStdString();
+    EXPECT_GE(uccisi, 5);
+}
+
+TEST(Interruzioni, TwoDefinitivePrintsAtOnceOneIsRefused)
+{
+    const QStringList guasti = testing::VerificaDueInsieme(definitivaDaInterrompere());
+    EXPECT_TRUE(guasti.isEmpty()) << guasti.join(u'\n').toStdString();
 }
 
 }  // namespace

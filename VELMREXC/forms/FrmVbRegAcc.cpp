@@ -6,6 +6,7 @@
 #include "platform/ui/Ui.h"
 #include "registers/Avvio.h"
 #include "registers/Progressivi.h"
+#include "registers/Unita.h"
 #include "registers/forms/Registro.h"
 #include "regparams/ParametriRegistro.h"
 #include "regparams/forms/FrmParReg.h"
@@ -167,6 +168,8 @@ bool FrmVbRegAcc::Form_Load()
     r_.percorsoParametri = PercorsoParametriRegistri(&errore);
     if (r_.percorsoParametri.isEmpty())
         ui::messageBox(errore, windowTitle(), ui::Buttons::OK, ui::Icon::Information);
+    else
+        registri::CompletaFileSospeso(r_.handle, r_.percorsoParametri, windowTitle());
     if (!VerificaParCantina())
         return false;
     ReimpostaStampa();

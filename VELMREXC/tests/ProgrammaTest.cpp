@@ -3,6 +3,7 @@
 // period, the coherence questions and the document-return form.
 #include "VELMREXC/tests/Azienda.h"
 #include "shared/codec/Cp1252.h"
+#include "testing/Interruzioni.h"
 #include "testing/Programma.h"
 
 #include <gtest/gtest.h>
@@ -142,6 +143,54 @@ TEST_F(Programma, DefinitivePrintMarksAndStoresThenRestoreOfThePeriod)
         EXPECT_EQ(m.value(k), QStringLiteral(" ")) << k.toStdString();
 }
 
+// Progressives the parameter file does not hold readably: said before the definitive print, which
+// goes on only on the user's word, from the values shown.
+TEST_F(Programma, UnreadableProgressivesAreConfirmedBeforeADefinitivePrint)
+{
+    QStringList guaste = prova::ParametriPredefiniti();
+    guaste[3] = QStringLiteral("Progr_RigaDeposito001=00x014");
+    struct Caso {
+        const char* nome;
+        QStringList righe;
+        const char* motivo;
+    };
+    for (const Caso& caso : {Caso{"vuoto", {}, "il file è vuoto"},
+                             Caso{"senza sezione", {QStringLiteral("[ALTRO]"), QStringLiteral("x=1")}, "manca la sezione"},
+                             Caso{"riga illeggibile", guaste, "valori non leggibili del deposito 001 (riga)"}}) {
+        SCOPED_TRACE(caso.nome);
+        azienda.scriviParametri(caso.righe);
+        const QString file = percorso(QStringLiteral("definitiva.txt"));
+        QFile::remove(file);
+        const QStringList script{QStringLiteral("set TData 01/01/2016"), QStringLiteral("key TData Tab"),
+                                 QStringLiteral("set TDataF 31/01/2016"), QStringLiteral("key TDataF Tab"),
+                                 QStringLiteral("option Tstampa 1"),      QStringLiteral("option dstampa 2"),
+                                 QStringLiteral("answer Yes"),            QStringLiteral("answer Yes"),
+                                 QStringLiteral("answer No"),             QStringLiteral("click CmdOK"),
+                                 QStringLiteral("close")};
+        const EsitoProgramma e = esegui(script);
+        ASSERT_EQ(e.stato, 0) << log(e).toStdString();
+        const QStringList domande = e.log.filter(QStringLiteral("i progressivi del deposito <001> non sono leggibili"));
+        ASSERT_EQ(domande.size(), 1) << log(e).toStdString();
+        EXPECT_TRUE(domande[0].contains(QString::fromUtf8(caso.motivo))) << domande[0].toStdString();
+        EXPECT_TRUE(domande[0].contains(QLatin1String("YesNo")));
+        EXPECT_FALSE(QFile::exists(file));
+        EXPECT_EQ(azienda.parametri(), caso.righe);
+        EXPECT_EQ(marche().value(QStringLiteral("000201002")), QStringLiteral(" "));
+    }
+    // Confirmed, it prints from the values shown (line 0) and stores its own.
+    azienda.scriviParametri(guaste);
+    const QString file = percorso(QStringLiteral("confermata.txt"));
+    const EsitoProgramma e = esegui(gennaio() << QStringLiteral("option Tstampa 1") << QStringLiteral("option dstampa 2")
+                                              << QStringLiteral("answer Yes") << QStringLiteral("answer Yes")
+                                              << QStringLiteral("answer Yes") << QStringLiteral("savefile ") + file
+                                              << QStringLiteral("click CmdOK") << QStringLiteral("close"));
+    ASSERT_EQ(e.stato, 0) << log(e).toStdString();
+    EXPECT_TRUE(righe(file).value(4).contains(QLatin1String("STAMPA DEFINITIVA")));
+    EXPECT_EQ(marche().value(QStringLiteral("000201002")), QStringLiteral("1"));
+    EXPECT_TRUE(azienda.parametri().contains(QStringLiteral("Progr_RigaDeposito001=000004")))
+        << azienda.parametri().join(u'\n').toStdString();
+}
+
 TEST_F(Programma, CoherenceQuestionsOfTheReturns)
 {
     azienda.aggiungi({QStringLiteral(
@@ -188,6 +237,43 @@ TEST_F(Programma, ReturnFormPostsAReturnAndRefusesBadDates)
     const QMap<QString, QString> m = marche();
     EXPECT_TRUE(m.contains(QStringLiteral("000203264")));
     EXPECT_TRUE(m.contains(QStringLiteral("000204264")));
+}
+
+
+// Killed at any moment, the definitive print leaves nothing behind: the rerun prints the same period
+// with the same numbering and stores what one whole run stores. Two at once: one is refused.
+testing::ProvaInterruzioni definitivaDaInterrompere()
+{
+    testing::ProvaInterruzioni p;
+    p.eseguibile = QStringLiteral(CELLARIX_BIN_DIR "/VELMREXC");
+    p.strumento = QStringLiteral(CELLARIX_BIN_DIR "/vastro-data");
+    p.azienda = [] { return std::make_unique<prova::AziendaAccise>(); };
+    p.script = [](const QString& file) { return QStringList{QStringLiteral("set TData 01/01/2016"), QStringLiteral("key TData Tab"),
+                                               QStringLiteral("set TDataF 31/01/2016"), QStringLiteral("key TDataF Tab"),
+                                               QStringLiteral("option Tstampa 1"), QStringLiteral("option dstampa 2"),
+                                               QStringLiteral("answer Yes"), QStringLiteral("answer Yes"),
+                                               QStringLiteral("savefile ") + file, QStringLiteral("click CmdOK"),
+                                               QStringLiteral("close")}; };
+    p.fileArchivio = {4, 8, 14};
+    // The progressives live in the parameter file, written beside the store and put in place after it.
+    p.altriFile = [](const testing::TempCompany& a) {
+        return QStringList{static_cast<const prova::AziendaAccise&>(a).fileParametri()};
+    };
+    return p;
+}
+
+TEST(Interruzioni, AKilledDefinitivePrintIsCompletedExactlyByARerun)
+{
+    int uccisi = 0;
+    const QStringList guasti = testing::VerificaInterruzioni(definitivaDaInterrompere(), {QStringLiteral("marca:1"), QStringLiteral("marca:3"), QStringLiteral("progressivo:1"), QStringLiteral("conferma:1"), QStringLiteral("tempo:0"), QStringLiteral("tempo:5")}, &uccisi);
+    EXPECT_TRUE(guasti.isEmpty()) << guasti.join(u'\n').toStdString();
+    EXPECT_GE(uccisi, 4);
+}
+
+TEST(Interruzioni, TwoDefinitivePrintsAtOnceOneIsRefused)
+{
+    const QStringList guasti = testing::VerificaDueInsieme(definitivaDaInterrompere());
+    EXPECT_TRUE(guasti.isEmpty()) << guasti.join(u'\n').toStdString();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // print (which changes nothing), and the refusals of the print run.
 #include "VELMRSTP/tests/Azienda.h"
 #include "shared/codec/Cp1252.h"
+#include "testing/Interruzioni.h"
 #include "testing/Programma.h"
 
 #include <gtest/gtest.h>
@@ -183,15 +184,25 @@ TEST_F(Programma, AnAdjustingMovementTheLibraryRefusesIsReportedAndNotMarked)
 )",
                                &errore))
         << errore.toStdString();
+    const auto rigaDeposito = [&] {
+        return record(14, QStringLiteral("RecDeposito"), {QStringLiteral("CodDeposito")})
+            .value(QStringLiteral("001"))
+            .value(QStringLiteral("UltRigaReg"))
+            .toString();
+    };
+    const QString riga = rigaDeposito();
     const EsitoProgramma e =
         esegui(gennaio() << QStringLiteral("option Tstampa 1") << QStringLiteral("option dstampa 2")
                          << QStringLiteral("savefile ") + percorso(QStringLiteral("definitiva.txt"))
                          << QStringLiteral("answer Yes") << QStringLiteral("answer Yes") << QStringLiteral("answer OK")
                          << QStringLiteral("answer Yes") << QStringLiteral("click CmdOK") << QStringLiteral("close"));
     ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
-    EXPECT_TRUE(e.log.contains(info(QStringLiteral("Non e' stato possibile creare il movimento con la causale 261 per IL "
-                                                   "contrassegno CIV500       "))))
-        << e.log.join(u'\n').toStdString();
+    // With the library's reason; the run goes on and stores the deposit's progressives.
+    const QStringList rifiuti = e.log.filter(info(QStringLiteral("Non e' stato possibile creare il movimento con la "
+                                                                 "causale 261 per IL contrassegno CIV500       \\n ")));
+    ASSERT_EQ(rifiuti.size(), 1) << e.log.join(u'\n').toStdString();
+    EXPECT_TRUE(rifiuti[0].contains(QLatin1String("TABCOM(tabiva)"))) << rifiuti[0].toStdString();
+    EXPECT_NE(rigaDeposito(), riga);
     int rettifiche = 0;
     for (const QJsonObject& o : dump(8)) {
         if (o.value(QStringLiteral("NumDoc")).toString() != QLatin1String("999999"))
@@ -304,6 +315,38 @@ TEST_F(Programma, RefusalsOfThePrintRun)
                                             "valorizzata in quanto non attendibile\\nVuoi Continuare ?")),
                      }))
         << e.log.join(u'\n').toStdString();
+}
+
+
+// Killed at any moment, the definitive print leaves nothing behind: the rerun prints the same period
+// with the same numbering and stores what one whole run stores. Two at once: one is refused.
+testing::ProvaInterruzioni definitivaDaInterrompere()
+{
+    testing::ProvaInterruzioni p;
+    p.eseguibile = QStringLiteral(CELLARIX_BIN_DIR "/VELMRSTP");
+    p.strumento = QStringLiteral(CELLARIX_BIN_DIR "/vastro-data");
+    p.azienda = [] { return std::make_unique<prova::AziendaContrassegni>(); };
+    p.script = [](const QString& file) { return gennaio() << QStringLiteral("option Tstampa 1") << QStringLiteral("option dstampa 2")
+                                                  << QStringLiteral("savefile ") + file << QStringLiteral("answer Yes")
+                                                  << QStringLiteral("answer Yes") << QStringLiteral("answer OK")
+                                                  << QStringLiteral("answer Yes") << QStringLiteral("click CmdOK")
+                                                  << QStringLiteral("close"); };
+    p.fileArchivio = {4, 8, 14};
+    return p;
+}
+
+TEST(Interruzioni, AKilledDefinitivePrintIsCompletedExactlyByARerun)
+{
+    int uccisi = 0;
+    const QStringList guasti = testing::VerificaInterruzioni(definitivaDaInterrompere(), {QStringLiteral("marca:1"), QStringLiteral("marca:3"), QStringLiteral("registrazione:1"), QStringLiteral("registrazione:2"), QStringLiteral("progressivo:1"), QStringLiteral("tempo:0"), QStringLiteral("tempo:5")}, &uccisi);
+    EXPECT_TRUE(guasti.isEmpty()) << guasti.join(u'\n').toStdString();
+    EXPECT_GE(uccisi, 5);
+}
+
+TEST(Interruzioni, TwoDefinitivePrintsAtOnceOneIsRefused)
+{
+    const QStringList guasti = testing::VerificaDueInsieme(definitivaDaInterrompere());
+    EXPECT_TRUE(guasti.isEmpty()) << guasti.join(u'\n').toStdString();
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // the next start going on from the stored date with nothing left to print.
 #include "VELMRTRA/tests/Azienda.h"
 #include "shared/codec/Cp1252.h"
+#include "testing/Interruzioni.h"
 #include "testing/Programma.h"
 
 #include <gtest/gtest.h>
@@ -83,6 +84,54 @@ TEST(ProgrammaDefinitiva, PrintsThenGoesOnFromTheStoredDate)
         QLatin1String("Non Ci Sono Movimenti da trattare per il periodo selezionato ma ci sono n.0001 movimenti con "
                       "data registrazione \\nminore del 21/01/2016")))
         << e.log.join(u'\n').toStdString();
+}
+
+testing::ProvaInterruzioni definitivaDaInterrompere()
+{
+    testing::ProvaInterruzioni p;
+    p.eseguibile = QStringLiteral(CELLARIX_BIN_DIR "/VELMRTRA");
+    p.strumento = QStringLiteral(CELLARIX_BIN_DIR "/vastro-data");
+    p.azienda = [] { return std::make_unique<prova::AziendaRegistro>(); };
+    p.script = [](const QString& file) {
+        return QStringList{QStringLiteral("set TDataF 31/01/2016"), QStringLiteral("key TDataF Tab"),
+                           QStringLiteral("option Tstampa 1"),      QStringLiteral("option dstampa 2"),
+                           QStringLiteral("answer Yes"),            QStringLiteral("answer Yes"),
+                           QStringLiteral("savefile ") + file,      QStringLiteral("answer Yes"),
+                           QStringLiteral("answer Yes"),            QStringLiteral("click CmdOK"),
+                           QStringLiteral("close")};
+    };
+    p.fileArchivio = {4, 8, 14};
+    return p;
+}
+
+// Killed at any moment, the definitive print leaves nothing behind: the rerun prints the same period
+// with the same numbering and stores what one whole run stores.
+TEST(ProgrammaDefinitiva, AKilledPrintIsCompletedExactlyByARerun)
+{
+    int uccisi = 0;
+    const QStringList guasti = testing::VerificaInterruzioni(
+        definitivaDaInterrompere(),
+        {QStringLiteral("marca:1"), QStringLiteral("marca:4"), QStringLiteral("marca:7"),
+         QStringLiteral("registrazione:1"), QStringLiteral("registrazione:3"), QStringLiteral("progressivo:1"),
+         QStringLiteral("tempo:0"), QStringLiteral("tempo:3"), QStringLiteral("tempo:15")},
+        &uccisi);
+    EXPECT_TRUE(guasti.isEmpty()) << guasti.join(u'\n').toStdString();
+    EXPECT_GE(uccisi, 7);
+}
+
+// Other programs open, read and write the company all through the print.
+TEST(ProgrammaDefinitiva, OtherProgramsAtWorkNeitherStopNorChangeThePrint)
+{
+    const QStringList guasti = testing::VerificaConAltriProgrammi(
+        definitivaDaInterrompere(),
+        R"({"CodDep":"002","CodArt":"VR075","datdoc":"20170105","DatReg":"20170105","CodCausale":"001","QtaMov":"1"})");
+    EXPECT_TRUE(guasti.isEmpty()) << guasti.join(u'\n').toStdString();
+}
+
+TEST(ProgrammaDefinitiva, TwoPrintsAtOnceOneIsRefused)
+{
+    const QStringList guasti = testing::VerificaDueInsieme(definitivaDaInterrompere());
+    EXPECT_TRUE(guasti.isEmpty()) << guasti.join(u'\n').toStdString();
 }
 
 }  // namespace

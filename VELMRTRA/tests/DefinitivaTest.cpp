@@ -5,6 +5,7 @@
 #include "platform/host/RecordManager.h"
 #include "platform/ui/UiRecorder.h"
 #include "registers/Progressivi.h"
+#include "registers/Unita.h"
 #include "shared/records/Records.h"
 
 #include <gtest/gtest.h>
@@ -210,7 +211,9 @@ TEST_F(Definitiva, SummaryOnlyAdvancesTheNumberingWithoutLines)
     EXPECT_EQ(registri::LeggiProgressiviDeposito(H, QStringLiteral("001"), 3), QStringLiteral("20012016000127"));
 }
 
-TEST_F(Definitiva, ARefusedPostingStoresNoProgressives)
+// A posting the library refuses is reported with its reason and left out; the other postings, the
+// marks and the deposit's progressives are stored, so that the next print goes on from this one.
+TEST_F(Definitiva, ARefusedPostingIsReportedAndTheRunGoesOn)
 {
     avvia();
     // Without causal 262 the unload of a category cannot be posted.
@@ -221,14 +224,24 @@ TEST_F(Definitiva, ARefusedPostingStoresNoProgressives)
     ASSERT_EQ(host::CancellazioneRec32(H, 15, 1, caum.image(), 0), 1);
 
     esegui(2);
-    const QString log = recorder.lines().join(u'\n');
-    EXPECT_TRUE(log.contains(QLatin1String("Non e' stato possibile creare il movimento con la causale 262 per la "
-                                           "Categoria CAT01")))
-        << log.toStdString();
-    EXPECT_TRUE(log.contains(QLatin1String("Non sono stati aggiornati i progressivi sul deposito <001>")));
-    EXPECT_EQ(registri::LeggiProgressiviDeposito(H, QStringLiteral("001"), 3), QStringLiteral("31122015000120"));
-    for (const Movimento& m : movimenti())
-        EXPECT_NE(m.causale, QStringLiteral("262")) << "nothing unloaded, nothing marked for it";
+    const QString testo = QStringLiteral("Non e' stato possibile creare il movimento con la causale 262 per la Categoria CAT01");
+    const QStringList rifiuti = recorder.lines().filter(testo);
+    ASSERT_EQ(rifiuti.size(), 1) << recorder.lines().join(u'\n').toStdString();
+    // The library's reason follows the text.
+    EXPECT_GT(rifiuti[0].mid(rifiuti[0].indexOf(testo) + testo.size()).trimmed().size(), 10) << rifiuti[0].toStdString();
+    EXPECT_EQ(recorder.lines().filter(QStringLiteral("per la Categoria CAT02")).size(), 1);
+    EXPECT_TRUE(recorder.lines().filter(QStringLiteral("Non sono stati aggiornati")).isEmpty());
+    EXPECT_EQ(registri::LeggiProgressiviDeposito(H, QStringLiteral("001"), 3), QStringLiteral("20012016000127"));
+    QStringList categoria;
+    int marcati = 0;
+    for (const Movimento& m : movimenti()) {
+        if (m.causale.startsWith(QLatin1String("26")) && m.riga != QLatin1String("00011"))
+            categoria << m.articolo + u'|' + m.causale + u'|' + QString::number(m.quantita);
+        else if (m.flag == QLatin1String("S     C "))
+            ++marcati;
+    }
+    EXPECT_EQ(categoria, QStringList{QStringLiteral("CAT01|261|90")});
+    EXPECT_EQ(marcati, 7);
 }
 
 TEST_F(Definitiva, StockControlComparesArticlesWithTheCategory)
@@ -378,9 +391,8 @@ TEST_F(Definitiva, MaintenanceCountsOnlyWhatWasWritten)
             EXPECT_EQ(m.flag.mid(6, 1), m.riga == QLatin1String("00001") ? QStringLiteral(" ") : QStringLiteral("c"));
 }
 
-// A definitive print killed at any moment: every movement's mark and its card update are both there or
-// both missing.
-TEST(DefinitivaInterrotta, MarksAndCardsAgreeAfterAKill)
+// A definitive print killed while it marks stores nothing: no mark, no card update.
+TEST(DefinitivaInterrotta, AKilledRunStoresNoMarkAndNoCard)
 {
     prova::AziendaRegistro azienda;
     ASSERT_TRUE(azienda.isValid());
@@ -428,6 +440,9 @@ TEST(DefinitivaInterrotta, MarksAndCardsAgreeAfterAKill)
                 [[maybe_unused]] auto n = write(tubo[1], "x", 1);
         };
         r.InitCatForTap(false);
+        registri::UnitaDefinitiva unita(H, QStringLiteral("Registro"));
+        if (!unita.Inizia())
+            _exit(4);
         r.EsaminaMovMag(s, form);
         _exit(3);
     }
@@ -467,11 +482,12 @@ TEST(DefinitivaInterrotta, MarksAndCardsAgreeAfterAKill)
         ++marcati;
         (m.causale == QLatin1String("001") ? carichi : scarichi) += m.quantita;
     }
-    EXPECT_GT(marcati, 0);
-    EXPECT_GT(nonMarcati, 0);
+    EXPECT_EQ(marcati, 0);
+    EXPECT_EQ(nonMarcati, 1500);
     const rec::Record c = carta(QStringLiteral("001"), QStringLiteral("VR5"));
     EXPECT_DOUBLE_EQ(c.get(C::QtaCarichiPrec), carichi);
     EXPECT_DOUBLE_EQ(c.get(C::QtaScarichiPrec), scarichi);
+    EXPECT_DOUBLE_EQ(carichi + scarichi, 0);
     host::VBEnd(H);
 }
 

@@ -3,8 +3,10 @@
 #include "VELMTOOL/Programma.h"
 #include "platform/host/FileHost.h"
 #include "platform/host/RecordManager.h"
+#include "platform/host/lookup/VBHelpF4.h"
 #include "platform/ui/StatusPanel.h"
 #include "platform/ui/Ui.h"
+#include "shared/codec/Cp1252.h"
 #include "shared/forms/CampoData.h"
 #include "shared/forms/Controlli.h"
 #include "shared/forms/Convenzioni.h"
@@ -158,8 +160,10 @@ AzMovMag::AzMovMag(QWidget* parent) : Finestra(parent)
     installaCampo(AData, nullptr, data);
     Campo causale;
     causale.uscita = [this] { Causale_Uscita(); };
+    causale.f4 = [this] { Causale_F4(Causale); };
     installaCampo(Causale, nullptr, causale);
     causale.uscita = [this] { Causale2_Uscita(); };
+    causale.f4 = [this] { Causale_F4(Causale2); };
     installaCampo(Causale2, nullptr, causale);
     Campo deposito;
     deposito.uscita = [this] { Deposito0_Uscita(); };
@@ -167,6 +171,7 @@ AzMovMag::AzMovMag(QWidget* parent) : Finestra(parent)
     installaCampo(Deposito[1], nullptr, {});
     Campo articolo;
     articolo.uscita = [this] { Articolo_Uscita(); };
+    articolo.f4 = [this] { Articolo_F4(); };
     installaCampo(Articolo, nullptr, articolo);
     for (QLineEdit* c : {Old_Val, New_Val}) {
         Campo valore;
@@ -266,6 +271,32 @@ void AzMovMag::AData_Uscita()
         ui::messageBox(QStringLiteral("Data finale incoerente."), QStringLiteral("ERRORE"));
         rimettiFuoco(DaData);
     }
+}
+
+void AzMovMag::Articolo_F4()
+{
+    programma().hWndSessione = handle();
+    QByteArray buffer(100, ' ');
+    if (host::VBHelpF4(this, Articolo, 0, 1, host::RicercaArticoliDescrizione, buffer) > 0) {
+        const QString riga = cp1252::decode(buffer);
+        Articolo->setText(riga.mid(0, 13).trimmed());
+        DesArt->setText(riga.mid(16, 30));
+    }
+}
+
+void AzMovMag::Causale_F4(QLineEdit* campo)
+{
+    programma().hWndSessione = handle();
+    QByteArray buffer(100, ' ');
+    if (host::VBHelpF4(this, campo, 0, 1, host::RicercaCausaliMagazzino, buffer) != 1)
+        return;
+    campo->setText(cp1252::decode(buffer).mid(0, 3).trimmed());
+    if (campo == Causale) {
+        QByteArray causale;
+        if (VerificaCausale(campo->text(), causale))
+            Descr_Cau->setText(rec::Record(Caum::type, causale).get(Caum::DescrCausale));
+    }
+    InviaTab();
 }
 
 void AzMovMag::Articolo_Uscita()

@@ -36,6 +36,8 @@ private:
     bool VerificaData(CampoData* campo);
     void DaData_Uscita();
     void AData_Uscita();
+    void Articolo_F4();
+    void Causale_F4(QLineEdit* campo);
     void Articolo_Uscita();
     void Causale_Uscita();
     void Causale2_Uscita();

@@ -22,21 +22,20 @@ Finestra::~Finestra()
     chiudiArchivi();
 }
 
-bool Finestra::avvia(const std::vector<std::pair<int16_t, QString>>& file, bool iconaCritica)
+bool Finestra::avvia(const std::vector<std::pair<int16_t, QString>>& file, const Avvio& avvio)
 {
     adjustSize();
     CentraForm(this);
     programma().hWndSessione = handle_;
     if (InizializzaLibrerie(handle_) == 0) {
-        ui::messageBox(MessaggioAperturaFallita(QStringLiteral("Impossibile inizializzare le librerie di Vastro. Impossibile continuare.")),
-                       QStringLiteral("ERRORE"), ui::Buttons::OK, ui::Icon::Critical);
+        ui::messageBox(MessaggioAperturaFallita(avvio.librerie), avvio.titolo, ui::Buttons::OK, ui::Icon::Critical);
         return false;
     }
     avviato_ = true;
     for (const auto& [numero, messaggio] : file) {
         if (host::AperturaFile(handle_, numero, 2) < 0) {
-            ui::messageBox(MessaggioAperturaFallita(messaggio), QStringLiteral("ERRORE"), ui::Buttons::OK,
-                           iconaCritica ? ui::Icon::Critical : ui::Icon::None);
+            ui::messageBox(MessaggioAperturaFallita(messaggio), avvio.titolo, ui::Buttons::OK,
+                           avvio.iconaCritica ? ui::Icon::Critical : ui::Icon::None);
             chiudiArchivi();
             return false;
         }

@@ -11,6 +11,13 @@
 
 namespace cellarix::velmtool {
 
+// How a window's start-up failures are told.
+struct Avvio {
+    bool iconaCritica = false;
+    QString titolo = QStringLiteral("ERRORE");
+    QString librerie = QStringLiteral("Impossibile inizializzare le librerie di Vastro. Impossibile continuare.");
+};
+
 class Finestra : public QDialog {
     Q_OBJECT
 public:
@@ -22,9 +29,9 @@ public:
     void reject() override;
 
 protected:
-    // Starts the libraries and opens the files in order, each with the text its failure shows (title
-    // "ERRORE", icon as given). False when the program must end.
-    bool avvia(const std::vector<std::pair<int16_t, QString>>& file, bool iconaCritica = false);
+    // Starts the libraries and opens the files in order, each with the text its failure shows (icon as
+    // given). False when the program must end.
+    bool avvia(const std::vector<std::pair<int16_t, QString>>& file, const Avvio& avvio = {});
     void chiudiArchivi();
     void closeEvent(QCloseEvent* evento) override;
 

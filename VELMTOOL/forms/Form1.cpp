@@ -33,11 +33,6 @@ bool conferma(const QString& testo, const QString& titolo)
 
 }  // namespace
 
-bool OffriCambioEsercizio(const QString& eseguibile)
-{
-    return eseguibile.size() >= 8 && eseguibile.right(8) == QLatin1String("VELMRTRA");
-}
-
 Form1::Form1(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("Form1"));

@@ -28,8 +28,4 @@ private:
     bool avviato_ = false;
 };
 
-// True when the host menu's second entry runs the trade-register program: its "Eseguibile" ends in
-// "VELMRTRA", letter case counting.
-bool OffriCambioEsercizio(const QString& eseguibile);
-
 }  // namespace cellarix::velmtool

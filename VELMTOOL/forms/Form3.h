@@ -1,5 +1,20 @@
 #pragma once
+// The article window: a new article made from a model article with its additional code and list
+// prices (tool 1), or the list prices of an existing article changed (tool 2).
+#include "VELMTOOL/Listini.h"
 #include "VELMTOOL/forms/Finestra.h"
+
+#include <QByteArray>
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace cellarix::ui {
+class StatusPanel;
+}
 
 namespace cellarix::velmtool {
 
@@ -7,7 +22,74 @@ class Form3 : public Finestra {
     Q_OBJECT
 public:
     explicit Form3(QWidget* parent = nullptr);
+
     bool Form_Load();
+    void Crea_Click();
+
+private:
+    void AttivaCampi();
+    void CalcolaPrzDaPzStd();
+    void GotFocusNewArtico();
+    void MostraArticoloOrigine();
+    void AzzeraCampi();
+    void LeggiGruppo();
+    void LeggiClifor(QLineEdit* campo, QLabel* descri);
+    void Articolo_F4();
+    void Articolo_Uscita();
+    void NewArtico_Uscita();
+    void CostoStd_Uscita();
+    void Gruppo_F4(QLineEdit* campo);
+    void Fornitore_F4();
+    void CatVino_Uscita();
+    void PrL_Entrata(int i, bool prezzo);
+    void ArtFor_F4();
+    // The list of the additional codes beginning with prefisso; the line chosen, or "".
+    QString ElencoArticoli(const QString& prefisso, const QString& fornitore);
+    void Configura_Click();
+    void Pulisci_Click();
+    void depositiRiga(int i, QString& pannello);
+    QString mascheraPrezzo(int i) const;
+    // A message of the window; the field gets the focus back.
+    void avviso(const QString& testo, QWidget* fuoco, bool critico = false);
+
+    bool variazione_ = false;
+    QByteArray articolo_;  // the article read last, which a save writes back with the fields
+    TabellaListini t_;
+
+    QGroupBox* Frame1;
+    QGroupBox* Frame2;
+    QLabel* LabelCodice;
+    QLineEdit* Articolo;
+    QLabel* DesArt;
+    QLineEdit* NewArtico;
+    QLineEdit* DesArt1;
+    QLineEdit* DesArt2;
+    QLineEdit* UdiM;
+    QLineEdit* UdiM2;
+    QLineEdit* Formato;
+    QLineEdit* Gruppo;
+    QLineEdit* Sottog;
+    QLabel* DesGru;
+    QLineEdit* Fornitore;
+    QLabel* DesFor;
+    QLineEdit* ArtFor;
+    QComboBox* TipoCodagg;
+    QLineEdit* Peso_Netto;
+    QLineEdit* Peso_Lordo;
+    QLineEdit* Cat_Vino;
+    QLabel* L_artExist;
+    QLineEdit* CostoStd;
+    QLabel* L_PrzLis[kListini];
+    QLineEdit* PrzLis[kListini];
+    QLineEdit* PrL[kListini];
+    QLineEdit* Sc1_Lis[kListini];
+    QLineEdit* Sc2_Lis[kListini];
+    QLabel* DepLis;
+    QPushButton* Crea;
+    QPushButton* Pulisci;
+    QPushButton* Configura;
+    QPushButton* Esci;
+    ui::StatusPanel* pannello;
 };
 
 }  // namespace cellarix::velmtool

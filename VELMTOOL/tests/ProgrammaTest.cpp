@@ -2,6 +2,8 @@
 // and the movement clean-up, checked on the store afterwards and on their listings.
 #include "shared/codec/Cp1252.h"
 #include "shared/config/Configurazione.h"
+#include "shared/records/ArticleRecords.h"
+#include "shared/records/Record.h"
 #include "testing/Programma.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +11,9 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 
 inline void PrintTo(const QString& s, std::ostream* os)
 {
@@ -100,6 +104,405 @@ TEST_F(Programma, TheYearChangeDeletesTheCategoryAndFormatMovementsUpToTheLimit)
         EXPECT_EQ(d.value(QStringLiteral("UltStampaReg")).toString(), QStringLiteral("Rc31122024Ri31122024Rt31122024"));
         EXPECT_EQ(d.value(QStringLiteral("UltRigaReg")).toString(), QStringLiteral(" PR.000000 Pr.000000 Pr.000000"));
     }
+}
+
+
+// The movement clean-up in one mode, on the dates given, listing to the printer; the extra lines stand
+// before OK.
+class Pulizia : public Programma {
+protected:
+    void SetUp() override
+    {
+        Programma::SetUp();
+        carica("pulizia.jsonl");
+    }
+
+    testing::EsitoProgramma pulizia(int bottone, const QStringList& selezioni, const QString& da = QStringLiteral("01/01/2025"),
+                                    const QString& a = QStringLiteral("31/12/2025"))
+    {
+        QStringList script = {QStringLiteral("answer Yes"), QStringLiteral("click SceltaLAvoro_%1").arg(bottone),
+                              QStringLiteral("set DaData ") + da, QStringLiteral("set AData ") + a};
+        script << selezioni;
+        if (!selezioni.join(u' ').contains(QLatin1String("dstampa")))
+            script << QStringLiteral("option dstampa 0");
+        script << QStringLiteral("click CmdOK") << QStringLiteral("click CmdExit") << QStringLiteral("close");
+        const auto e = esegui(script);
+        EXPECT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+        return e;
+    }
+
+    // The text of the lines printed.
+    static QStringList stampate(const testing::EsitoProgramma& e)
+    {
+        QStringList righe;
+        for (const QString& l : e.stampa) {
+            const qsizetype i = l.indexOf(u'|');
+            if (i >= 0)
+                righe << l.mid(i + 1);
+        }
+        return righe;
+    }
+
+    void progressivi(const char* articolo, double carichi, double valCarichi, double scarichi, double valScarichi)
+    {
+        const QJsonObject c = conart(QStringLiteral("003"), QLatin1String(articolo));
+        EXPECT_EQ(c.value(QStringLiteral("AltriCarichi")).toDouble(), carichi);
+        EXPECT_EQ(c.value(QStringLiteral("ValCarichi")).toDouble(), valCarichi);
+        EXPECT_EQ(c.value(QStringLiteral("AltriScarichi")).toDouble(), scarichi);
+        EXPECT_EQ(c.value(QStringLiteral("ValVenduto")).toDouble(), valScarichi);
+    }
+
+    QStringList righeDi(const char* articolo)
+    {
+        QStringList r;
+        for (const QJsonObject& m : dump(8))
+            if (m.value(QStringLiteral("CodArt")).toString().trimmed() == QLatin1String(articolo))
+                r << m.value(QStringLiteral("NumDoc")).toString() + u'/' + m.value(QStringLiteral("RigaMov")).toString();
+        r.sort();
+        return r;
+    }
+};
+
+TEST_F(Pulizia, DuplicatesLeaveTheLastOfEachGroupAndTakeTheOthersOutOfTheProgressives)
+{
+    const auto e = pulizia(3, {QStringLiteral("set Deposito_0 003")});
+    EXPECT_TRUE(e.log.join(u'\n').contains(QLatin1String("Sono stati annullati n.  2 Movimenti di magazzino")))
+        << e.log.join(u'\n').toStdString();
+    EXPECT_EQ(righeDi("ART2"), QStringList({QStringLiteral("000010/00013"), QStringLiteral("000020/00021"),
+                                            QStringLiteral("000020/00022"), QStringLiteral("000020/00023")}));
+    progressivi("ART2", 38, 380, 20, 200);
+    const QStringList righe = stampate(e);
+    ASSERT_EQ(righe.size(), 3) << righe.join(u'\n').toStdString();
+    EXPECT_EQ(righe[0], QStringLiteral("|DEP|COD. ARTICOLO|DT  REG.|N. DOC|A|DT  DOC.|CAU|CODCLI|QUANTITA' |VALORE MOV|AGENTE|"));
+    EXPECT_EQ(righe[1], QStringLiteral("|003|ART2         |20250301|000010| |20250301|001|     0|         6|        60|000901|"));
+}
+
+TEST_F(Pulizia, ReversalPairsGoTogetherAndEachSideLeavesItsOwnProgressives)
+{
+    const auto e = pulizia(4, {QStringLiteral("set Causale 5"), QStringLiteral("key Causale Tab")});
+    EXPECT_TRUE(e.log.join(u'\n').contains(QLatin1String("Sono stati annullati n.  2 Movimenti di magazzino")))
+        << e.log.join(u'\n').toStdString();
+    EXPECT_EQ(righeDi("ART2"), QStringList({QStringLiteral("000010/00011"), QStringLiteral("000010/00012"),
+                                            QStringLiteral("000010/00013"), QStringLiteral("000020/00023")}));
+    // The row loaded, its reversal unloaded: each is taken back from its own side.
+    progressivi("ART2", 48, 480, 18, 180);
+    EXPECT_EQ(stampate(e).size(), 3);
+}
+
+TEST_F(Pulizia, ACausalWithoutTheReversalFlagsIsRefusedForReversalPairs)
+{
+    const auto e = pulizia(4, {QStringLiteral("set Causale 001"), QStringLiteral("key Causale Tab")});
+    EXPECT_TRUE(e.log.join(u'\n').contains(QString::fromUtf8("Attenzione, la Causale richiamata (001) non è ammessa.")))
+        << e.log.join(u'\n').toStdString();
+}
+
+TEST_F(Pulizia, EverySelectedMovementWithoutListingWhenNoStampa)
+{
+    const auto e = pulizia(3, {QStringLiteral("set Deposito_0 003"), QStringLiteral("check Doppi 0"),
+                               QStringLiteral("option dstampa 2")},
+                           QStringLiteral("01/03/2025"), QStringLiteral("31/03/2025"));
+    EXPECT_TRUE(e.log.join(u'\n').contains(QLatin1String("Sono stati annullati n.  3 Movimenti di magazzino")))
+        << e.log.join(u'\n').toStdString();
+    EXPECT_TRUE(e.log.join(u'\n').contains(QLatin1String("Elaborazione terminata")));
+    EXPECT_TRUE(e.stampa.isEmpty());
+    EXPECT_EQ(righeDi("ART2").size(), 3);
+    progressivi("ART2", 32, 320, 20, 200);
+}
+
+TEST_F(Pulizia, AnArticleSubstitutionMovesTheMovementToItsNewKey)
+{
+    const auto e = pulizia(5, {QStringLiteral("option Cambia 3"), QStringLiteral("set Old_Val ART1"),
+                               QStringLiteral("set New_Val ART9")},
+                           QStringLiteral("01/01/2024"), QStringLiteral("31/12/2024"));
+    EXPECT_TRUE(e.log.join(u'\n').contains(QLatin1String("Sono stati variati n.  1 Movimenti di magazzino")))
+        << e.log.join(u'\n').toStdString();
+    EXPECT_TRUE(righeDi("ART1").isEmpty());
+    EXPECT_EQ(righeDi("ART9"), QStringList({QStringLiteral("000006/00006")}));
+    const QStringList righe = stampate(e);
+    ASSERT_EQ(righe.size(), 2);
+    EXPECT_TRUE(righe[1].startsWith(QLatin1String("|001|ART9         |20240601|")));
+}
+
+TEST_F(Pulizia, IndicatorsTakeTheNewValueWhereverTheOldOneMatches)
+{
+    pulizia(5, {QStringLiteral("option Cambia 4"), QStringLiteral("set Old_Val #"), QStringLiteral("set New_Val S"),
+                QStringLiteral("set Deposito_0 003")});
+    for (const QJsonObject& m : dump(8))
+        if (m.value(QStringLiteral("CodDep")).toString() == QLatin1String("003"))
+            EXPECT_EQ(m.value(QStringLiteral("FlagRegistri")).toString(), QStringLiteral("S"));
+}
+
+TEST_F(Pulizia, RefusalsOfTheSelections)
+{
+    const struct {
+        int bottone;
+        QStringList righe;
+        const char* testo;
+    } casi[] = {
+        {3, {QStringLiteral("set Causale2 002")}, "Attenzione, la Causale 2 opera esclusivamente abbinata alla causale 1."},
+        {3, {QStringLiteral("set Causale 002"), QStringLiteral("set Causale2 002")}, "Le due causali non possono essere uguali."},
+        {4, {}, "Attenzione, la Causale è obbligatoria."},
+        {5, {}, "Attenzione, Occorre selezionare un campo da variare."},
+        {5, {QStringLiteral("option Cambia 0"), QStringLiteral("set Old_Val 1"), QStringLiteral("set New_Val 001")},
+         "I due valori non possono essere uguali"},
+        {5, {QStringLiteral("option Cambia 4"), QStringLiteral("set Old_Val S"), QStringLiteral("set New_Val *N")},
+         "I due valori non sono coerenti"},
+    };
+    for (const auto& c : casi) {
+        const auto e = pulizia(c.bottone, c.righe);
+        EXPECT_TRUE(e.log.join(u'\n').contains(QString::fromUtf8(c.testo))) << c.testo << "\n" << e.log.join(u'\n').toStdString();
+        EXPECT_FALSE(e.log.join(u'\n').contains(QLatin1String("Movimenti di magazzino"))) << c.testo;
+    }
+    // A date that is no date stops the run before anything is deleted.
+    const auto e = pulizia(3, {}, QStringLiteral("01/01/2025"), QStringLiteral("31/02/2025"));
+    EXPECT_TRUE(e.log.join(u'\n').contains(QString::fromUtf8("non è valida"))) << e.log.join(u'\n').toStdString();
+    EXPECT_EQ(righeDi("ART2").size(), 6);
+}
+
+TEST_F(Pulizia, AMovementWhoseProgressivesCannotBeCorrectedStaysWithThem)
+{
+    // Another user holds the article's progressives: its movements cannot leave them behind.
+    QProcess altro;
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("CELLARIX_WINDIR"), azienda.cartellaWindows());
+    altro.setProcessEnvironment(env);
+    altro.start(QStringLiteral(CELLARIX_BIN_DIR "/cellarix_bloccante"), QStringList{});
+    const auto risposta = [&altro] {
+        while (!altro.canReadLine())
+            if (!altro.waitForReadyRead(30000))
+                return QByteArray("nessuna risposta");
+        return altro.readLine().trimmed();
+    };
+    ASSERT_EQ(risposta(), "ready 1");
+    rec::Record chiave(rec::RecConart::type);
+    chiave.set(rec::RecConart::CodDep, u"003");
+    chiave.set(rec::RecConart::CodArt, u"ART2");
+    chiave.set(rec::RecConart::ChiaveAgg, u"000000");
+    altro.write("lock 4 " + chiave.image().toHex() + '\n');
+    ASSERT_EQ(risposta(), "1 0");
+
+    const auto e = pulizia(3, {QStringLiteral("set Deposito_0 003")});
+    altro.closeWriteChannel();
+    altro.waitForFinished(30000);
+    const QString log = e.log.join(u'\n');
+    EXPECT_EQ(log.count(QStringLiteral("il movimento resta in archivio")), 2) << log.toStdString();
+    EXPECT_TRUE(log.contains(QLatin1String("Non Ci Sono Movimenti da annullare"))) << log.toStdString();
+    EXPECT_EQ(righeDi("ART2").size(), 6);
+    progressivi("ART2", 50, 500, 20, 200);
+    // The listing names only what was deleted: nothing.
+    EXPECT_TRUE(stampate(e).isEmpty());
+}
+
+
+// The article window on a model article with managed lists 01 (all managed deposits) and 02 (deposit
+// 002 only) in the company's parameter file, beside a section of another program.
+class Articoli : public Programma {
+protected:
+    void SetUp() override
+    {
+        Programma::SetUp();
+        carica("articoli.jsonl");
+        ASSERT_TRUE(azienda.scriviFile(parametri(), {QStringLiteral("[GESTIONE REGISTRI ACCISE]"),
+                                                     QStringLiteral("001 01  R1  0000000000"),
+                                                     QStringLiteral("[VELMTOOL TABELLA LISTINI GESTITI]"),
+                                                     QStringLiteral("Listino_00=|01| 30,00| 5,00| 0,00|   |2|"),
+                                                     QStringLiteral("Listino_01=|02| 50,00| 0,00| 0,00|002|2|"),
+                                                     QStringLiteral("[VELMTOOL TABELLA DEPOSITI GESTITI]"),
+                                                     QStringLiteral("Deposito00=|001|"), QStringLiteral("Deposito01=|002|")}));
+    }
+
+    QString parametri() const { return azienda.cartellaArchivi() + QStringLiteral("/VE___PRW.TXT"); }
+
+    QJsonObject articolo(const char* codice)
+    {
+        for (const QJsonObject& a : dump(1))
+            if (a.value(QStringLiteral("CodArt")).toString().trimmed() == QLatin1String(codice))
+                return a;
+        return {};
+    }
+
+    // Deposit, list and price of the article's list prices, in key order.
+    QStringList prezzi(const char* codice)
+    {
+        QStringList p;
+        for (const QJsonObject& l : dump(29))
+            if (l.value(QStringLiteral("CodArt")).toString().trimmed() == QLatin1String(codice))
+                p << QStringLiteral("%1 %2 %3 %4")
+                         .arg(l.value(QStringLiteral("DepListino")).toString(), l.value(QStringLiteral("CodListino")).toString())
+                         .arg(l.value(QStringLiteral("PrezzoListino")).toDouble())
+                         .arg(l.value(QStringLiteral("ScontoListino1")).toDouble());
+        return p;
+    }
+
+    QStringList nuovoArticolo(const QStringList& righe)
+    {
+        return QStringList{QStringLiteral("click SceltaLAvoro_0"), QStringLiteral("set Articolo MODEL"),
+                           QStringLiteral("key Articolo Tab")}
+               << righe << QStringLiteral("click Esci") << QStringLiteral("close");
+    }
+};
+
+TEST_F(Articoli, ANewArticleTakesTheModelItsBarcodeAndItsListPrices)
+{
+    const auto e = esegui(nuovoArticolo({QStringLiteral("set NewArtico NEW1"), QStringLiteral("key NewArtico Tab"),
+                                         QStringLiteral("set ArtFor 8009999999999"), QStringLiteral("set CostoStd 10"),
+                                         QStringLiteral("key CostoStd Tab"), QStringLiteral("click Crea")}));
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+    EXPECT_TRUE(e.log.isEmpty()) << e.log.join(u'\n').toStdString();
+
+    const QJsonObject a = articolo("NEW1");
+    ASSERT_FALSE(a.isEmpty());
+    const QJsonObject modello = articolo("MODEL");
+    for (const char* campo : {"DescrArt", "DescrArt2", "UnMisPrinc", "GruppoMerc", "SottogruppoMerc", "CodIvaArt",
+                              "NazioneOrigine", "Capacita", "CodFornitore"})
+        EXPECT_EQ(QJsonDocument(QJsonArray{a.value(QLatin1String(campo))}).toJson(),
+                  QJsonDocument(QJsonArray{modello.value(QLatin1String(campo))}).toJson())
+            << campo;
+    EXPECT_EQ(a.value(QStringLiteral("DescrScontrino")).toString(), QStringLiteral("Rosso modello 0,75"));
+    // The model's progressives and counters are not the new article's: the one-character ones start at "0".
+    EXPECT_EQ(a.value(QStringLiteral("GestioneLotti")).toString(), QStringLiteral("0"));
+    EXPECT_EQ(a.value(QStringLiteral("CostoStandard")).toDouble(), 10);
+    EXPECT_EQ(a.value(QStringLiteral("UltimoCostoAcq")).toDouble(), 10);
+
+    QStringList codici;
+    for (const QJsonObject& c : dump(51))
+        codici << c.value(QStringLiteral("CodAggiuntivo")).toString().trimmed() + u' ' +
+                      c.value(QStringLiteral("TipoCodAgg")).toString() + u' ' +
+                      c.value(QStringLiteral("CodArt")).toString().trimmed();
+    EXPECT_EQ(codici, QStringList({QStringLiteral("8001234567890 05 MODEL"), QStringLiteral("8009999999999 05 NEW1")}));
+    // List 01 on both managed deposits at cost + 30 %, list 02 on its own deposit at cost + 50 %.
+    EXPECT_EQ(prezzi("NEW1"), QStringList({QStringLiteral("001 01 13 5"), QStringLiteral("002 01 13 5"),
+                                           QStringLiteral("002 02 15 0")}));
+}
+
+TEST_F(Articoli, TheSaveRefusesWhatWouldDuplicateOrLackARequiredField)
+{
+    const struct {
+        QStringList righe;
+        const char* testo;
+    } casi[] = {
+        {{QStringLiteral("click Crea")}, "Impossibile ricreare un articolo già esistente !"},
+        {{QStringLiteral("set NewArtico NEW2"), QStringLiteral("click Crea")}, "L'articolo aggiuntivo è già esistente in archivio !"},
+        {{QStringLiteral("set NewArtico NEW3"), QStringLiteral("set ArtFor 3"), QStringLiteral("set UdiM X"),
+          QStringLiteral("key UdiM Backspace"), QStringLiteral("click Crea")},
+         "La 1° unità di misura è obbligatoria"},
+        {{QStringLiteral("set NewArtico NEW4"), QStringLiteral("set ArtFor 4"), QStringLiteral("set Formato 1,2,3"),
+          QStringLiteral("click Crea")},
+         "Il valore 1,2,3 non è un numero."},
+        {{QStringLiteral("set NewArtico NEW5"), QStringLiteral("set ArtFor 5"), QStringLiteral("select TipoCodagg 02"),
+          QStringLiteral("set Fornitore 1"), QStringLiteral("key Fornitore Backspace"), QStringLiteral("click Crea")},
+         "Il fornitore è obbligatorio con il Tipo Codice uguale a '02 - Fornitore'"},
+    };
+    for (const auto& c : casi) {
+        const auto e = esegui(nuovoArticolo(c.righe));
+        EXPECT_TRUE(e.log.join(u'\n').contains(QString::fromUtf8(c.testo))) << c.testo << '\n' << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+    }
+    EXPECT_EQ(dump(1).size(), 4);
+    EXPECT_EQ(dump(51).size(), 1);
+}
+
+TEST_F(Articoli, TheAdditionalCodesListOffersTheCodesOfTheTypeThatBeginWithTheText)
+{
+    const auto e = esegui(nuovoArticolo({QStringLiteral("set NewArtico NEW1"), QStringLiteral("set ArtFor 800"),
+                                         QStringLiteral("key ArtFor F4"), QStringLiteral("key Lista Enter"),
+                                         QStringLiteral("click Crea"), QStringLiteral("set ArtFor 9"),
+                                         QStringLiteral("key ArtFor F4")}));
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+    ASSERT_EQ(e.log.size(), 2) << e.log.join(u'\n').toStdString();
+    // The code chosen is the model's, which the save refuses for the new article.
+    EXPECT_TRUE(e.log[0].endsWith(QString::fromUtf8("L'articolo aggiuntivo è già esistente in archivio !"))) << e.log[0].toStdString();
+    EXPECT_TRUE(e.log[1].endsWith(QLatin1String("Nessun Articolo trovato !"))) << e.log[1].toStdString();
+}
+
+TEST_F(Articoli, TheListPriceChangeShowsTheMarkUpAndRewritesThePrices)
+{
+    const auto e = esegui({QStringLiteral("click SceltaLAvoro_1"), QStringLiteral("set Articolo MODEL"),
+                           QStringLiteral("key Articolo Tab"), QStringLiteral("key CostoStd Tab"), QStringLiteral("set PrzLis_0 14"),
+                           QStringLiteral("click Crea"), QStringLiteral("click Esci"),
+                           QStringLiteral("close")});
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+    EXPECT_TRUE(e.log.isEmpty()) << e.log.join(u'\n').toStdString();
+    // List 01 shows price 12 over cost 10 as a mark-up of 20 and takes the price typed on every managed
+    // deposit; leaving the cost prices list 02 at its default mark-up.
+    EXPECT_EQ(prezzi("MODEL"), QStringList({QStringLiteral("001 01 14 5"), QStringLiteral("002 01 14 5"),
+                                            QStringLiteral("002 02 15 0")}))
+        << e.errori.toStdString();
+    EXPECT_EQ(dump(1).size(), 4);
+}
+
+TEST_F(Articoli, TheManagedListsAreWrittenColumnByColumn)
+{
+    const auto e = esegui({QStringLiteral("click SceltaLAvoro_0"), QStringLiteral("click Configura"),
+                           QStringLiteral("set Ricarico_1 12.5"), QStringLiteral("set Listino_2 3"),
+                           QStringLiteral("set Ricarico_2 1000"), QStringLiteral("click Comferma"),
+                           QStringLiteral("set Ricarico_2 -5"), QStringLiteral("set Deposito_2 3"),
+                           QStringLiteral("set Dp_Ges_3 9"), QStringLiteral("click Comferma"), QStringLiteral("click Esci"),
+                           QStringLiteral("close")});
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+    ASSERT_EQ(e.log.size(), 2) << e.log.join(u'\n').toStdString();
+    EXPECT_TRUE(e.log[1].contains(QString::fromUtf8("Il valore 1000 è fuori dai limiti ammessi"))) << e.log[1].toStdString();
+
+    QFile f(parametri());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QStringList atteso = {QStringLiteral("[GESTIONE REGISTRI ACCISE]"), QStringLiteral("001 01  R1  0000000000"),
+                          QStringLiteral("[VELMTOOL TABELLA LISTINI GESTITI]"),
+                          QStringLiteral("Listino_00=|01| 30,00| 5,00| 0,00|   |2|"),
+                          QStringLiteral("Listino_01=|02| 12,50| 0,00| 0,00|002|2|"),
+                          QStringLiteral("Listino_02=|3 | -5,00| 0,00| 0,00|3  |2|")};
+    for (int i = 3; i < 15; ++i)
+        atteso << QStringLiteral("Listino_%1=|  |  0,00| 0,00| 0,00|   |2|").arg(i, 2, 10, QLatin1Char('0'));
+    atteso << QStringLiteral("[VELMTOOL TABELLA DEPOSITI GESTITI]") << QStringLiteral("Deposito00=|001|")
+           << QStringLiteral("Deposito01=|002|") << QStringLiteral("Deposito02=|   |") << QStringLiteral("Deposito03=|9  |");
+    EXPECT_EQ(QString::fromLatin1(f.readAll()), atteso.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+}
+
+
+TEST_F(Programma, TheYearChangeRunsOnlyOnTheLimitTheFieldShows)
+{
+    const auto e = esegui({QStringLiteral("answer Yes"), QStringLiteral("click SceltaLAvoro_6"),
+                           QStringLiteral("set FData 31/02/2025"), QStringLiteral("click CmdOK"),
+                           QStringLiteral("click CmdExit"), QStringLiteral("close")});
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+    EXPECT_TRUE(e.log.join(u'\n').contains(QString::fromUtf8("La data limite non è valida."))) << e.log.join(u'\n').toStdString();
+    EXPECT_EQ(dump(8).size(), 8);
+}
+
+TEST_F(Programma, HistoricalValuesAreCreatedChangedAndDeleted)
+{
+    const QStringList apri = {QStringLiteral("answer Yes"), QStringLiteral("click SceltaLAvoro_2")};
+    const auto storico = [this] {
+        QStringList r;
+        for (const QJsonObject& c : dump(5))
+            r << QStringLiteral("%1 %2 %3 %4 %5")
+                     .arg(c.value(QStringLiteral("CodDep")).toString(), c.value(QStringLiteral("CodArt")).toString().trimmed())
+                     .arg(c.value(QStringLiteral("GiacenzaIniziale")).toDouble())
+                     .arg(c.value(QStringLiteral("ValVenduto")).toDouble())
+                     .arg(c.value(QStringLiteral("DataUltVendita")).toInt());
+        return r;
+    };
+    // A new record for the category on deposit 002: written at "Nuovo" without a question.
+    auto e = esegui(apri + QStringList{QStringLiteral("select ComboDepositi 002"), QStringLiteral("set Articolo CAT1"),
+                                       QStringLiteral("key Articolo Tab"), QStringLiteral("set Valore_0 12.5"),
+                                       QStringLiteral("key Valore_0 Tab"), QStringLiteral("click Nuovo"),
+                                       QStringLiteral("click annulla"), QStringLiteral("close")});
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+    EXPECT_EQ(storico(), QStringList({QStringLiteral("001 ART1 5 1234.5 20240315"), QStringLiteral("002 CAT1 12.5 0 0")}));
+
+    // The existing record changed: "Nuovo" asks, Yes saves.
+    e = esegui(apri + QStringList{QStringLiteral("set Articolo ART1"), QStringLiteral("key Articolo Tab"),
+                                  QStringLiteral("set Valore_9 99,9"), QStringLiteral("key Valore_9 Tab"),
+                                  QStringLiteral("answer Yes"), QStringLiteral("click Nuovo"), QStringLiteral("click annulla"),
+                                  QStringLiteral("close")});
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+    EXPECT_TRUE(e.log.join(u'\n').contains(QLatin1String("I dati sono stati modificati."))) << e.log.join(u'\n').toStdString();
+    EXPECT_EQ(storico(), QStringList({QStringLiteral("001 ART1 5 99.9 20240315"), QStringLiteral("002 CAT1 12.5 0 0")}));
+
+    // Another deposit reads the article again: deleting there deletes that deposit's record only.
+    e = esegui(apri + QStringList{QStringLiteral("set Articolo CAT1"), QStringLiteral("key Articolo Tab"),
+                                  QStringLiteral("select ComboDepositi 002"), QStringLiteral("answer Yes"),
+                                  QStringLiteral("click Elimina"), QStringLiteral("click annulla"), QStringLiteral("close")});
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+    EXPECT_EQ(storico(), QStringList({QStringLiteral("001 ART1 5 99.9 20240315")}));
 }
 
 }  // namespace

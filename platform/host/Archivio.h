@@ -69,10 +69,20 @@ public:
     // Releases the locks taken under a handle, on one file or (file < 0) on all.
     virtual void sbloccaHandle(const Proprietario& chi, int16_t file) = 0;
 
-    // Several calls in one transaction (the data tool's load): nothing is kept unless confirmed.
-    virtual bool iniziaTransazione() = 0;
+    // Several calls in one transaction (the data tool's load, a definitive print): nothing is kept
+    // unless confirmed. The outer transaction takes the store's write lock, waiting as a write does
+    // unless attendi is false; one begun inside it is a savepoint that joins it, confirmed into it
+    // or taken back alone.
+    virtual bool iniziaTransazione(bool attendi = true) = 0;
     virtual bool confermaTransazione() = 0;
     virtual void annullaTransazione() = 0;
+
+    // Names noted inside a transaction, kept only when it is confirmed: a file that cannot join
+    // the transaction is put in place after it, and a name noted tells a later start that the
+    // transaction was confirmed. confermato: 1 noted, 0 not, -1 failed.
+    virtual bool segnaConferma(const QString& nome) = 0;
+    virtual int confermato(const QString& nome) = 0;
+    virtual bool dimenticaConferma(const QString& nome) = 0;
 
     // Why the last call that answered ErcodeErroreArchivio (or a failed transaction step) failed.
     virtual GuastoArchivio ultimoGuasto() const = 0;

@@ -135,32 +135,27 @@ GuastoArchivio guastoDa(int codiceSqlite, const QString& file, const char* messa
 // Read-only view of the header of SQLite's WAL index (the "-shm" file, whose layout SQLite
 // documents). Every commit of any process rewrites it, so an equal header means that nothing was
 // committed since it was taken; comparing costs nanoseconds, where asking SQLite costs a read
-// transaction.
+// transaction. The header is read through the mapping SQLite itself holds for the connection:
+// a descriptor of our own on "-shm", once closed, would drop every POSIX lock the process holds
+// on it, SQLite's among them, and the next program to open the store would rebuild the index
+// under this one.
 class IntestazioneWal {
 public:
     static constexpr size_t Byte = 48;
     using Copia = std::array<unsigned char, Byte>;
 
-    ~IntestazioneWal()
+    // Only once the store has been read in WAL mode: the connection has then mapped the index.
+    bool apri(sqlite3* db)
     {
-        if (mappa_)
-            munmap(mappa_, Byte);
-    }
-
-    // Only once the store has been read in WAL mode: the index then exists at its full size.
-    bool apri(const QByteArray& fileDb)
-    {
-        const int fd = ::open((fileDb + "-shm").constData(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
+        sqlite3_file* f = nullptr;
+        if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &f) != SQLITE_OK || !f || !f->pMethods ||
+            f->pMethods->iVersion < 2 || !f->pMethods->xShmMap)
             return false;
-        struct stat st {};
-        void* m = MAP_FAILED;
-        if (fstat(fd, &st) == 0 && st.st_size >= off_t(Byte))
-            m = mmap(nullptr, Byte, PROT_READ, MAP_SHARED, fd, 0);
-        ::close(fd);
-        if (m == MAP_FAILED)
+        volatile void* m = nullptr;
+        // Region 0 as the connection has it; never created or grown from here.
+        if (f->pMethods->xShmMap(f, 0, 32768, 0, &m) != SQLITE_OK || !m)
             return false;
-        mappa_ = static_cast<unsigned char*>(m);
+        mappa_ = static_cast<const volatile unsigned char*>(m);
         return true;
     }
 
@@ -169,13 +164,14 @@ public:
     Copia leggi() const
     {
         Copia c;
-        std::memcpy(c.data(), mappa_, Byte);
+        std::memcpy(c.data(), const_cast<const unsigned char*>(mappa_), Byte);
         std::atomic_thread_fence(std::memory_order_acquire);
         return c;
     }
 
 private:
-    unsigned char* mappa_ = nullptr;
+    // Owned by SQLite's connection, which outlives every read of it.
+    const volatile unsigned char* mappa_ = nullptr;
 };
 
 // Rows read ahead for a forward scan of one file in the order of one key. They are served while
@@ -393,6 +389,9 @@ enum Istruzione : quint32 {
     Anticipa,
     HaBlocco,
     HaBlocchiHandle,
+    SegnaConferma,
+    Confermato,
+    DimenticaConferma,
 };
 
 class ArchivioSqlite final : public Archivio {
@@ -424,11 +423,18 @@ public:
                      const Proprietario& chi) override;
     bool sblocca(int16_t file, const QByteArray& k1, const Proprietario& chi) override;
     void sbloccaHandle(const Proprietario& chi, int16_t file) override;
-    bool iniziaTransazione() override;
+    bool iniziaTransazione(bool attendi) override;
     bool confermaTransazione() override;
     void annullaTransazione() override;
+    bool segnaConferma(const QString& nome) override;
+    int confermato(const QString& nome) override;
+    bool dimenticaConferma(const QString& nome) override;
     GuastoArchivio ultimoGuasto() const override { return guasto_; }
-    void impostaAttesa(int millisecondi) override { sqlite3_busy_timeout(db_, millisecondi); }
+    void impostaAttesa(int millisecondi) override
+    {
+        attesaMs_ = millisecondi;
+        sqlite3_busy_timeout(db_, millisecondi);
+    }
     void ricordaLetture(int16_t file, bool si) override { letti_.imposta(file, si); }
 
 private:
@@ -572,6 +578,8 @@ private:
 
     sqlite3* db_;
     QString file_;
+    int attesaMs_ = attesaPredefinitaMs;
+    int livello_ = 0;  // transactions open: 1 the outer one, each further one a savepoint
     QHash<quint32, sqlite3_stmt*> istruzioni_;
     QHash<int, sqlite3_stmt*> cerche_;  // the same statements, by the choices of cerca()
     GuastoArchivio guasto_;
@@ -623,6 +631,8 @@ bool ArchivioSqlite::preparaSchema(bool crea, GuastoArchivio* guasto)
                     " PRIMARY KEY (file, k1, pid, avvio, handle)) WITHOUT ROWID;";
     if (!presenti.contains("blocchi_pid"))
         mancanti += "CREATE INDEX IF NOT EXISTS blocchi_pid ON blocchi (pid, avvio, handle);";
+    if (!presenti.contains("confermati"))
+        mancanti += "CREATE TABLE IF NOT EXISTS confermati (nome TEXT NOT NULL PRIMARY KEY) WITHOUT ROWID;";
     for (const DefinizioneFile& def : fileConosciuti()) {
         const QByteArray t = tabella(def.numero);
         if (!presenti.contains(t))
@@ -682,7 +692,7 @@ bool ArchivioSqlite::anticipoPossibile()
         return false;
     if (!indiceWal_.aperta()) {
         // The index exists at full size once the store has been read; until then, no read-ahead.
-        if (!indiceWal_.apri(QByteArray(sqlite3_db_filename(db_, "main"))))
+        if (!indiceWal_.apri(db_))
             return false;
     }
     return true;
@@ -1177,21 +1187,41 @@ void ArchivioSqlite::sbloccaHandle(const Proprietario& chi, int16_t file)
 constexpr const char* cacheTransazione = "PRAGMA cache_size=-262144";  // 256 MiB at most
 constexpr const char* cacheNormale = "PRAGMA cache_size=-2000";
 
-bool ArchivioSqlite::iniziaTransazione()
+bool ArchivioSqlite::iniziaTransazione(bool attendi)
 {
-    if (!sqlite3_get_autocommit(db_))
-        return false;
-    sqlite3_exec(db_, cacheTransazione, nullptr, nullptr, nullptr);
-    if (esegui("BEGIN IMMEDIATE"))
+    if (!sqlite3_get_autocommit(db_)) {
+        // A transaction inside another (a posting of the movement library inside a run that
+        // writes as one unit): it joins the outer one and can be taken back on its own.
+        if (livello_ == 0 || !esegui("SAVEPOINT unita"))
+            return false;
+        ++livello_;
         return true;
+    }
+    sqlite3_exec(db_, cacheTransazione, nullptr, nullptr, nullptr);
+    if (!attendi)
+        sqlite3_busy_timeout(db_, 0);
+    const bool ok = esegui("BEGIN IMMEDIATE");
+    if (!attendi)
+        sqlite3_busy_timeout(db_, attesaMs_);
+    if (ok) {
+        livello_ = 1;
+        return true;
+    }
     sqlite3_exec(db_, cacheNormale, nullptr, nullptr, nullptr);
     return false;
 }
 
 bool ArchivioSqlite::confermaTransazione()
 {
-    if (sqlite3_get_autocommit(db_))
+    if (sqlite3_get_autocommit(db_) || livello_ == 0)
         return false;
+    if (livello_ > 1) {
+        if (!esegui("RELEASE unita"))
+            return false;
+        --livello_;
+        return true;
+    }
+    livello_ = 0;
     bool ok = esegui("COMMIT");
     if (!ok) {
         const GuastoArchivio motivo = guasto_;
@@ -1204,9 +1234,59 @@ bool ArchivioSqlite::confermaTransazione()
 
 void ArchivioSqlite::annullaTransazione()
 {
+    if (livello_ > 1 && !sqlite3_get_autocommit(db_)) {
+        esegui("ROLLBACK TO unita");
+        esegui("RELEASE unita");
+        --livello_;
+        return;
+    }
+    livello_ = 0;
     if (!sqlite3_get_autocommit(db_))
         esegui("ROLLBACK");
     sqlite3_exec(db_, cacheNormale, nullptr, nullptr, nullptr);
+}
+
+bool ArchivioSqlite::segnaConferma(const QString& nome)
+{
+    Uso u(istruzione(SegnaConferma, 0, 0,
+                     [] { return QByteArray("INSERT OR REPLACE INTO confermati (nome) VALUES (?1)"); }));
+    if (!u)
+        return false;
+    const QByteArray n = nome.toUtf8();
+    sqlite3_bind_text(*u, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
+    if (sqlite3_step(*u) == SQLITE_DONE)
+        return true;
+    fallito();
+    return false;
+}
+
+int ArchivioSqlite::confermato(const QString& nome)
+{
+    Uso u(istruzione(Confermato, 0, 0, [] { return QByteArray("SELECT 1 FROM confermati WHERE nome = ?1"); }));
+    if (!u)
+        return -1;
+    const QByteArray n = nome.toUtf8();
+    sqlite3_bind_text(*u, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
+    const int rc = sqlite3_step(*u);
+    if (rc == SQLITE_ROW)
+        return 1;
+    if (rc == SQLITE_DONE)
+        return 0;
+    fallito();
+    return -1;
+}
+
+bool ArchivioSqlite::dimenticaConferma(const QString& nome)
+{
+    Uso u(istruzione(DimenticaConferma, 0, 0, [] { return QByteArray("DELETE FROM confermati WHERE nome = ?1"); }));
+    if (!u)
+        return false;
+    const QByteArray n = nome.toUtf8();
+    sqlite3_bind_text(*u, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
+    if (sqlite3_step(*u) == SQLITE_DONE)
+        return true;
+    fallito();
+    return false;
 }
 
 }  // namespace

@@ -623,12 +623,12 @@ QByteArray ImmagineCorrente(qintptr h, int16_t file)
     return it == sessioni.constEnd() ? QByteArray() : it->correnti.value(file);
 }
 
-bool IniziaTransazione(qintptr h)
+bool IniziaTransazione(qintptr h, bool attendi)
 {
     auto a = archivioDi(sessione(h));
     if (!a)
         return false;
-    const bool ok = a->iniziaTransazione();
+    const bool ok = a->iniziaTransazione(attendi);
     stato().guasto = ok ? GuastoArchivio{} : a->ultimoGuasto();
     return ok;
 }
@@ -641,6 +641,26 @@ bool ConfermaTransazione(qintptr h)
     const bool ok = a->confermaTransazione();
     stato().guasto = ok ? GuastoArchivio{} : a->ultimoGuasto();
     return ok;
+}
+
+bool SegnaConferma(qintptr h, const QString& nome)
+{
+    auto a = archivioDi(sessione(h));
+    const bool ok = a && a->segnaConferma(nome);
+    stato().guasto = ok || !a ? GuastoArchivio{} : a->ultimoGuasto();
+    return ok;
+}
+
+int16_t Confermato(qintptr h, const QString& nome)
+{
+    auto a = archivioDi(sessione(h));
+    return a ? int16_t(a->confermato(nome)) : int16_t(-1);
+}
+
+bool DimenticaConferma(qintptr h, const QString& nome)
+{
+    auto a = archivioDi(sessione(h));
+    return a && a->dimenticaConferma(nome);
 }
 
 void AnnullaTransazione(qintptr h)

@@ -154,8 +154,19 @@ QByteArray ImmagineCorrente(qintptr h, int16_t file);
 // Adds a record as ScritturaRec32 does but leaves it unlocked: the data tool's load.
 int16_t AggiungiRecord(qintptr h, int16_t file, const QByteArray& rec);
 // Groups the calls of a handle's store into one transaction: nothing is kept unless confirmed.
-bool IniziaTransazione(qintptr h);
+// The outer transaction holds the store's write lock to its end: other programs read on, their
+// writes wait as for any busy store. With attendi false it does not wait for another program's
+// write (false at once, SpGetGuasto InUso). Transactions nest: one begun inside another joins it,
+// is confirmed into it and can be annulled alone; only the outer confirmation stores anything.
+bool IniziaTransazione(qintptr h, bool attendi = true);
 bool ConfermaTransazione(qintptr h);
 void AnnullaTransazione(qintptr h);
+// A name noted inside a transaction is kept only when the transaction is confirmed: a file written
+// beside the store for that transaction is put in place after it, and a start that finds the file
+// left over learns from the name whether the transaction was confirmed. Confermato: 1 noted, 0 not,
+// -1 failed.
+bool SegnaConferma(qintptr h, const QString& nome);
+int16_t Confermato(qintptr h, const QString& nome);
+bool DimenticaConferma(qintptr h, const QString& nome);
 
 }  // namespace cellarix::host

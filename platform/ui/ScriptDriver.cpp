@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QFile>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
@@ -35,6 +36,15 @@ namespace cellarix::ui {
 namespace {
 
 constexpr int kErrorStatus = 2;
+
+QHash<QString, ScriptVerb>& addedVerbs()
+{
+    static QHash<QString, ScriptVerb> verbs;
+    return verbs;
+}
+
+class ScriptRunner;
+ScriptRunner* running = nullptr;
 
 struct Key {
     int code;
@@ -104,11 +114,13 @@ public:
         // The script decides when the program ends; a form that closes itself is checked by the next step.
         QGuiApplication::setQuitOnLastWindowClosed(false);
         connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { programEnded(); });
+        running = this;
         schedule(0);
     }
 
     ~ScriptRunner() override
     {
+        running = nullptr;
         setUi(nullptr);
         setPrinterSystem(nullptr);
     }
@@ -251,6 +263,7 @@ private:
         stopped_ = true;
     }
 
+public:
     void write(const QString& line)
     {
         if (stopped_)
@@ -264,6 +277,7 @@ private:
         }
     }
 
+private:
     static QString nameOf(QWidget* w)
     {
         return w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
@@ -393,6 +407,8 @@ private:
                 end();
             return {};
         }
+        if (const auto added = addedVerbs().constFind(command); added != addedVerbs().constEnd())
+            return (*added)(rest);
         if (name.isEmpty())
             return command == QLatin1String("set") || command == QLatin1String("check") ||
                            command == QLatin1String("option") || command == QLatin1String("select") ||
@@ -565,6 +581,17 @@ private:
 };
 
 }  // namespace
+
+void addScriptVerb(const QString& verb, ScriptVerb run)
+{
+    addedVerbs().insert(verb.toLower(), std::move(run));
+}
+
+void writeScriptLog(const QString& line)
+{
+    if (running)
+        running->write(line);
+}
 
 bool startScriptIfRequested(QWidget* mainForm)
 {

@@ -37,9 +37,20 @@
 // leaves two blanks). The file is never emptied; the PDF is written as ever.
 #include <QWidget>
 
+#include <functional>
+
 namespace cellarix::ui {
 
 // True when a script was started. Also routes cellarix::win::beep() to the UI service.
 bool startScriptIfRequested(QWidget* mainForm);
+
+// A verb that a library adds to the script language (the host document control adds `field`, `row`
+// and `event`): it gets the rest of the line after the verb and one blank, blanks kept, and returns
+// why it could not run, or an empty text. A line that opens a modal dialog is driven as any other.
+using ScriptVerb = std::function<QString(const QString& rest)>;
+void addScriptVerb(const QString& verb, ScriptVerb run);
+
+// Appends a line to the running script's UI log; nothing when no script runs.
+void writeScriptLog(const QString& line);
 
 }  // namespace cellarix::ui

@@ -249,13 +249,22 @@ bool writeProfileString(const QString& section, const QString& key, const QStrin
     bytes.reserve(old.size() + newValue.size() + 64);
     for (const Line& line : lines) bytes += line.text + line.end;
 
+    return writeWholeFile(path, bytes);
+}
+
+bool writeWholeFile(const QString& path, const QByteArray& bytes, QString* error)
+{
+    // Written beside the file and put in its place only when whole. Unbuffered: a buffered write
+    // meets a full disk only in the flush of commit(), whose failure Qt does not report, and the
+    // short file would then replace the old one.
     QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly)) return false;
-    if (out.write(bytes) != bytes.size()) {
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || out.write(bytes) != bytes.size() ||
+        out.error() != QFileDevice::NoError || !out.commit()) {
+        if (error) *error = out.errorString();
         out.cancelWriting();
         return false;
     }
-    return out.commit();
+    return true;
 }
 
 std::function<void()> setBeepHandler(std::function<void()> handler)

@@ -1,6 +1,7 @@
 #pragma once
 // Stand-ins for what the suite asks of Windows: the Windows folder, file names that ignore case,
 // the private profile-string functions and the beep.
+#include <QByteArray>
 #include <QString>
 
 #include <functional>
@@ -26,6 +27,10 @@ int getProfileString(const QString& section, const QString& key, const QString& 
 // case the old file is left whole.
 bool writeProfileString(const QString& section, const QString& key, const QString& value,
                         const QString& file);
+
+// Replaces the file at a Linux path with bytes, through a temporary file beside it: on failure (a
+// full disk, no rights) the old file stays whole, false is returned and error says why.
+bool writeWholeFile(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 
 // The system beep. The default handler does nothing visible; the UI layer installs the real one
 // and tests install a recorder. Returns the handler it replaces.

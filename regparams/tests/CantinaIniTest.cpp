@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <functional>
@@ -224,14 +225,26 @@ TEST_F(CantinaIni, RewriteKeepsEveryOtherByteAndAFailedOneKeepsTheFile)
     EXPECT_EQ(test::contenuto(file()), atteso);
 }
 
-TEST_F(CantinaIni, RewriteOfAVanishedFileStartsFromTheDefaultText)
+TEST_F(CantinaIni, RewriteOfAVanishedOrEmptyFileStartsFromTheDefaultText)
 {
-    ControlliSemplici c;
-    c.testi[0] = QStringLiteral("4");
-    ASSERT_TRUE(ScriviCantinaIni(c).ok);
-    const QStringList righe = LeggiRigheFile(file()).value();
-    EXPECT_EQ(righe.size(), 78);
-    EXPECT_EQ(righe[2], "DepositoDiLavoroOrdin=004");
+    for (const QByteArray& prima : {QByteArray(), QByteArray("<mancante>"), QByteArray("\r\n  \r\n")}) {
+        SCOPED_TRACE(prima.constData());
+        QFile::remove(file());
+        if (prima != "<mancante>")
+            ASSERT_TRUE(test::scrivi(file(), prima));
+        ControlliSemplici c;
+        c.testi[0] = QStringLiteral("4");
+        ASSERT_TRUE(ScriviCantinaIni(c).ok);
+        const QStringList righe = LeggiRigheFile(file()).value();
+        EXPECT_EQ(righe.size(), 78);
+        EXPECT_EQ(righe[2], "DepositoDiLavoroOrdin=004");
+
+        QFile::remove(file());
+        if (prima != "<mancante>")
+            ASSERT_TRUE(test::scrivi(file(), prima));
+        ASSERT_TRUE(ScriviCantinaIniPredefinito());
+        EXPECT_EQ(LeggiRigheFile(file()).value(), TestoCantinaIniPredefinito());
+    }
 }
 
 }  // namespace

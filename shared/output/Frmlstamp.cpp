@@ -30,6 +30,7 @@ Frmlstamp::Frmlstamp(DispositivoUscita& dispositivo, QWidget* parent) : QDialog(
     annulla->setObjectName(QStringLiteral("annulla"));
     ok->setAutoDefault(false);
     annulla->setAutoDefault(false);
+    ok->setDefault(true);  // Enter on the list takes the highlighted printer
 
     auto* pulsanti = new QHBoxLayout;
     pulsanti->addStretch();

@@ -413,12 +413,12 @@
     F(RigaProvv,       Text,      27,   2,  1) \
     U(                 Text,      29,   6,  1) \
     F(DataMaturazione, Text,      35,   8,  1) \
-    U(                 Double,    44,   8,  1) \
+    F(ImponibileProvv, Double,    44,   8,  1) \
     F(Provvigione,      Double,    52,   8,  1) \
-    U(                 Text,      60,   2,  1) \
+    F(TipoPagProvv,    Text,      60,   2,  1) \
     U(                 Text,      62,   1,  1) \
     U(                 Text,      63,   5,  1) \
-    U(                 Text,      68,   1,  1) \
+    F(FlagSTProvv,     Text,      68,   1,  1) \
     F(FlagMaturazione, Text,      69,   1,  1) \
     F(Marcature,        Text,      70,  29,  1) \
     F(CodaRec,         Integer,  100,   2,  1) \
@@ -428,8 +428,8 @@
 // blank, RigaPN, SegnoPN.
 #define CELLARIX_FIELDS_RecRigaPrimaNota(F, U)\
     F(InizioRec,     Text,       0,   1,  1) \
-    U(               Text,       1,   8,  1) \
-    U(               Text,       9,   5,  1) \
+    F(DataRegPN,     Text,       1,   8,  1) \
+    F(NumRegPN,      Text,       9,   5,  1) \
     U(               Text,      14,   1,  1) \
     F(RigaPN,        Text,      15,   3,  1) \
     F(SegnoPN,       Text,      18,   1,  1) \
@@ -512,7 +512,7 @@
 // Accounting causal, kind "C" (file 10, CAUCON). Key 1: "C", CodCausaleCont, 5 blanks.
 #define CELLARIX_FIELDS_RecCausaleCont(F, U)  \
     F(InizioRec,      Text,       0,   1,  1) \
-    U(                Text,       1,   1,  1) \
+    F(TipoRecCaus,    Text,       1,   1,  1) \
     F(CodCausaleCont, Text,       2,   2,  1) \
     U(                Text,       4,   5,  1) \
     U(                Text,       9,   1,  1) \
@@ -524,7 +524,7 @@
     U(                Text,     103,  35,  5) \
     U(                Text,     138,   1,  1) \
     U(                Text,     139,   1,  1) \
-    U(                Text,     140,   1,  1) \
+    F(FlagProvv,      Text,     140,   1,  1) \
     U(                Text,     141,   1,  1) \
     U(                Text,     142,   1,  1) \
     U(                Text,     143,   1,  1) \

@@ -74,10 +74,10 @@
     F(VarianteDiba,     Text,      16,   3,  1) \
     F(CodArtComponente, Text,      19,  13,  1) \
     U(                  Text,      32,   4,  1) \
-    U(                  Text,      36,   2,  1) \
+    F(UnMisComponente,  Text,      36,   2,  1) \
     U(                  Double,    40,   8,  1) \
     F(FormulaDiba,      Text,      48,  30,  1) \
-    U(                  Text,      78,   2,  1) \
+    F(FlagCosto,        Text,      78,   2,  1) \
     U(                  Text,      80,   1,  1) \
     U(                  Long,      84,   4,  1) \
     U(                  Text,      88,   1,  1) \

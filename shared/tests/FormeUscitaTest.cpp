@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 
 using namespace cellarix;
 
@@ -68,6 +69,19 @@ TEST_F(SceltaStampante, OkStoresOnlyAConfiguredPrinter)
     ok->click();
     EXPECT_EQ(d.IndiceStampante, 2);
     EXPECT_EQ(memorizzata(), "PDF,PDF,FILE:");
+    EXPECT_EQ(f.result(), QDialog::Accepted);
+}
+
+TEST_F(SceltaStampante, EnterOnTheListTakesTheHighlightedPrinter)
+{
+    d.IndiceStampante = -1;
+    Frmlstamp f(d);
+    f.show();
+    auto* lista = f.findChild<QListWidget*>("Lista");
+    lista->setFocus();
+    lista->setCurrentRow(2);
+    QTest::keyClick(lista, Qt::Key_Return);
+    EXPECT_EQ(d.IndiceStampante, 2);
     EXPECT_EQ(f.result(), QDialog::Accepted);
 }
 

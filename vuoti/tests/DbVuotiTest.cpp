@@ -10,7 +10,7 @@
 
 #include <functional>
 
-namespace cellarix::vuoti {
+namespace cellarix::servizivuoti {
 namespace {
 
 int errore(const std::function<void()>& f)
@@ -117,4 +117,4 @@ TEST_F(DbVuotiTest, FilesThatAreNoWholeDatabaseAreNotTakenForOne)
 }
 
 }  // namespace
-}  // namespace cellarix::vuoti
+}  // namespace cellarix::servizivuoti

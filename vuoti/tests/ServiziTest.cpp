@@ -15,7 +15,7 @@
 #include <QFile>
 #include <QLineEdit>
 
-namespace cellarix::vuoti {
+namespace cellarix::servizivuoti {
 namespace {
 
 TEST(Arrotonda, HalfAwayFromZeroForEveryCountOfDecimals)
@@ -158,4 +158,4 @@ TEST_F(Azienda, DocumentAndAccountingParameters)
 }
 
 }  // namespace
-}  // namespace cellarix::vuoti
+}  // namespace cellarix::servizivuoti

@@ -79,6 +79,35 @@ QList<RigaRicerca> articoli(qintptr h)
     return righe;
 }
 
+// Articles as the article tools read them: the code, then the description from position 17.
+QList<RigaRicerca> articoliConDescrizione(qintptr h)
+{
+    using namespace rec::RecAngart;
+    FileAperti aperti(h, {file::ANGART});
+    QList<RigaRicerca> righe;
+    scansiona(h, file::ANGART, type, QString(), [&](const Record& a) {
+        const QString codice = testo(a.get(CodArt));
+        const QString descr = testo(a.get(DescrArt));
+        righe.append({codice.trimmed(), descr.trimmed(),
+                      larga(codice + QStringLiteral("   ") + descr, LunghezzaRigaRicerca)});
+    });
+    return righe;
+}
+
+// Warehouse causals ("CM " of the common tables): the 3-character code, its description from 5.
+QList<RigaRicerca> causaliMagazzino(qintptr h)
+{
+    using namespace rec::RecCaum;
+    FileAperti aperti(h, {file::TABCOM});
+    QList<RigaRicerca> righe;
+    scansiona(h, file::TABCOM, type, QStringLiteral("CM "), [&](const Record& c) {
+        const QString codice = testo(c.get(CodCaum));
+        const QString descr = testo(c.get(DescrCausale));
+        righe.append({codice.trimmed(), descr.trimmed(), larga(codice + u' ' + descr, LunghezzaRigaRicerca)});
+    });
+    return righe;
+}
+
 // A row of a name of the common master: the 6-character code, its name from position 10 and its
 // town after the name. A code with no name on file gives the code alone.
 RigaRicerca rigaNominativo(qintptr h, const QString& codice)
@@ -207,6 +236,21 @@ QList<RigaRicerca> gruppiClientiFornitori(qintptr h)
     return righe;
 }
 
+// Warehouse causals: the "CM " records of TABCOM; the row begins with the 3-character code.
+QList<RigaRicerca> causaliMagazzino(qintptr h)
+{
+    using namespace rec::RecCaum;
+    FileAperti aperti(h, {file::TABCOM});
+    QList<RigaRicerca> righe;
+    scansiona(h, file::TABCOM, type, QStringLiteral("CM "), [&](const Record& c) {
+        const QString codice = testo(c.get(CodCaum));
+        const QString descr = testo(c.get(DescrCausale));
+        righe.append({codice.trimmed(), descr.trimmed(),
+                      larga(codice + QStringLiteral("   ") + descr, LunghezzaRigaRicerca)});
+    });
+    return righe;
+}
+
 // Accounts of the chart of accounts: the "P" records of CAUCON. The row holds group, account and
 // sub-account apart (1-2, 4-5, 7-9) and the description from position 12.
 QList<RigaRicerca> conti(qintptr h)
@@ -225,19 +269,37 @@ QList<RigaRicerca> conti(qintptr h)
     return righe;
 }
 
+// VAT codes: the "CI " records of the common tables, the two-digit code in 1-3, the description from 6.
+QList<RigaRicerca> codiciIva(qintptr h)
+{
+    FileAperti aperti(h, {file::TABCOM});
+    QList<RigaRicerca> righe;
+    scansiona(h, file::TABCOM, rec::RecCodIva::type, QStringLiteral("CI "), [&](const Record& c) {
+        const QString codice = byte(c.image(), 4, 2);
+        const QString descr = testo(c.get(rec::RecCodIva::DescrIva));
+        righe.append({codice.trimmed(), descr.trimmed(),
+                      larga(codice + QStringLiteral("   ") + descr, LunghezzaRigaRicerca)});
+    });
+    return righe;
+}
+
 const QString ragioneSociale = QStringLiteral("Ragione sociale");
 const QString descrizione = QStringLiteral("Descrizione");
 
 const TipoRicerca tipi[] = {
     {RicercaAnagrafiche, QStringLiteral("Ricerca Anagrafiche"), ragioneSociale, anagrafiche},
+    {RicercaCodiciIva, QStringLiteral("Ricerca Codici IVA"), descrizione, codiciIva},
     {RicercaPagamenti, QStringLiteral("Ricerca Pagamenti"), descrizione, pagamenti},
     {RicercaZone, QStringLiteral("Ricerca Zone"), descrizione, zone},
     {RicercaClienti, QStringLiteral("Ricerca Clienti"), ragioneSociale, clienti},
     {RicercaFornitori, QStringLiteral("Ricerca Fornitori"), ragioneSociale, fornitori},
+    {RicercaCausaliMagazzino, QStringLiteral("Ricerca Causali di Magazzino"), descrizione, causaliMagazzino},
     {RicercaGruppiMerceologici, QStringLiteral("Ricerca Gruppi Merceologici"), descrizione, gruppiMerceologici},
     {RicercaConti, QStringLiteral("Ricerca Conti"), descrizione, conti},
     {RicercaAgenti, QStringLiteral("Ricerca Agenti"), ragioneSociale, agenti},
     {RicercaArticoli, QStringLiteral("Ricerca Articoli"), descrizione, articoli},
+    {RicercaArticoliDescrizione, QStringLiteral("Ricerca Articoli"), descrizione, articoliConDescrizione},
+    {RicercaCausaliMagazzino, QStringLiteral("Ricerca Causali di Magazzino"), descrizione, causaliMagazzino},
     {RicercaNazioni, QStringLiteral("Ricerca Nazioni"), descrizione, nazioni},
     {RicercaGruppiClientiFornitori, QStringLiteral("Ricerca Gruppi Clienti/Fornitori"), descrizione,
      gruppiClientiFornitori},

@@ -4,14 +4,17 @@
 // 8-bit text and reads its fields by position, so each kind's row layout is fixed here:
 //
 //   kind  1 common master (ANAGRA)         1-6 code, 10-49 name, 51-75 town
+//   kind  2 VAT codes (TABCOM "CI ")       1-3 code, 6-25 description
 //   kind  3 payment terms (TPAGAME)        1-3 code, 7-36 description
 //   kind  4 zones (TABCOM "ZN ")           1-2 zone, 4-6 sub-zone (blank for a zone), 10-29 description
 //   kind  6 customers (CLIFOR "C")         1-6 code, 10-49 name (ANAGRA), 51-75 town
 //   kind  7 suppliers (CLIFOR "F")         1-6 code, 10-49 name (ANAGRA), 51-75 town
 //   kind 11 goods groups (TABAZI "GM ")    1-2 group, 4-6 subgroup (blank for a group), 10-29 description
+//   kind 14 warehouse causals (TABCOM "CM ") 1-3 code, 5-24 description
 //   kind 17 accounts (CAUCON "P")          1-2 group, 4-5 account, 7-9 sub-account, 12-36 description
 //   kind 22 agents (TABAZI "AG ")          1-6 code, 10-49 name (ANAGRA), 51-75 town
 //   kind 30 articles (ANGART)              1-13 CodArt, 15-44 DescrArt, 46-75 DescrArt2
+//   kind 33 articles (ANGART)              1-13 CodArt, 17-46 DescrArt
 //   kind 43 countries (NAZIONI)            1-3 code, 7-26 description
 //   kind 50 groups (GRPCLFR)               1-6 code, 10-39 description
 //
@@ -31,14 +34,18 @@ class QWidget;
 namespace cellarix::host {
 
 inline constexpr int16_t RicercaAnagrafiche = 1;
+inline constexpr int16_t RicercaCodiciIva = 2;
 inline constexpr int16_t RicercaPagamenti = 3;
 inline constexpr int16_t RicercaZone = 4;
 inline constexpr int16_t RicercaClienti = 6;
 inline constexpr int16_t RicercaFornitori = 7;
+inline constexpr int16_t RicercaCausaliMagazzino = 14;
 inline constexpr int16_t RicercaGruppiMerceologici = 11;
+inline constexpr int16_t RicercaCausaliMagazzino = 14;
 inline constexpr int16_t RicercaConti = 17;
 inline constexpr int16_t RicercaAgenti = 22;
 inline constexpr int16_t RicercaArticoli = 30;
+inline constexpr int16_t RicercaArticoliDescrizione = 33;
 inline constexpr int16_t RicercaNazioni = 43;
 inline constexpr int16_t RicercaGruppiClientiFornitori = 50;
 

@@ -109,7 +109,7 @@ bool FinestraMenu::avvia()
     const QString programma = percorsoProgramma(cartellaProgrammi_, nome);
     if (programma.isEmpty()) {
         ui::messageBox(QStringLiteral("Il programma ") + (nome.isEmpty() ? v.eseguibile.trimmed() : nome) +
-                           QStringLiteral(" non si trova nella cartella dei programmi ") + cartellaProgrammi_ +
+                           QStringLiteral(" non è installato: non si trova nella cartella dei programmi ") + cartellaProgrammi_ +
                            QStringLiteral("."),
                        titolo, ui::Buttons::OK, ui::Icon::Exclamation);
         return false;

@@ -1,10 +1,13 @@
 #include "platform/host/tests/AltroProgramma.h"
 #include "platform/host/tests/HostFixture.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
+#include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <functional>
@@ -203,6 +206,121 @@ TEST_F(ScansioneTest, ReadingAgainByKeyShowsEveryChange)
         EXPECT_EQ(descrizione(codice(caso.gruppo, 6)), "articolo");
     }
     RicordaLetture(H, ANGART, false);
+}
+
+// SQLite keeps a read lock on the "dead man switch" byte of the WAL index while the connection is
+// open; a process that finds it free takes the index for abandoned and rebuilds it under the
+// running program. The lock is seen from another process (a process never sees its own locks).
+bool bloccoIndiceTenutoDa(const QString& fileDb, pid_t titolare)
+{
+    const pid_t figlio = fork();
+    if (figlio == 0) {
+        const int fd = ::open(QFile::encodeName(fileDb + QStringLiteral("-shm")).constData(), O_RDWR);
+        struct flock l {};
+        l.l_type = F_WRLCK;
+        l.l_whence = SEEK_SET;
+        l.l_start = 128;  // 120 + the 8 lock bytes of the index
+        l.l_len = 1;
+        const bool tenuto = fd >= 0 && fcntl(fd, F_GETLK, &l) == 0 && l.l_type != F_UNLCK && l.l_pid == titolare;
+        _exit(tenuto ? 0 : 1);
+    }
+    int stato = 0;
+    waitpid(figlio, &stato, 0);
+    return WIFEXITED(stato) && WEXITSTATUS(stato) == 0;
+}
+
+TEST_F(ScansioneTest, AScanLeavesSQLitesLocksOnTheWalIndexInPlace)
+{
+    apri({ANGART});
+    riempi("L1");
+    ASSERT_TRUE(bloccoIndiceTenutoDa(FileArchivio(azienda.cartellaArchivi()), getpid()));
+    // Scanned ahead and read again by key: both look at the index header.
+    RicordaLetture(H, ANGART, true);
+    EXPECT_EQ(HostTest::scansione(ANGART, 1, 687, 1, 4, QStringLiteral("L1")).size(), 20);
+    QByteArray rec = articolo("L104");
+    EXPECT_EQ(LetturaEqRec32(H, ANGART, 1, rec, 0), 1);
+    RicordaLetture(H, ANGART, false);
+    EXPECT_TRUE(bloccoIndiceTenutoDa(FileArchivio(azienda.cartellaArchivi()), getpid()));
+}
+
+// Other programs start, read and write while a long scan runs: the scan neither dies nor misses
+// or repeats a record.
+TEST_F(ScansioneTest, ALongScanSurvivesOtherProgramsOpeningTheStore)
+{
+    apri({ANGART});
+    ASSERT_TRUE(IniziaTransazione(H));
+    for (int i = 0; i < 2000; ++i)
+        ASSERT_EQ(AggiungiRecord(H, ANGART, articolo("M" + QByteArray::number(i).rightJustified(5, '0'))), 1);
+    ASSERT_TRUE(ConfermaTransazione(H));
+    int visti = 0;
+    QByteArray precedente;
+    QByteArray rec(687, ' ');
+    for (int r = LetturaFirstRec32(H, ANGART, 1, rec, "M"); r > 0; r = LetturaNextRec32(H, ANGART, rec, 1, "M")) {
+        ASSERT_GT(rec.mid(1, 6), precedente);
+        precedente = rec.mid(1, 6);
+        ++visti;
+        if (visti % 100 == 0) {
+            // Each one opens the store anew, reads and writes, and ends.
+            AltroProgramma altro;
+            ASSERT_EQ(altro.risposta(), "ready 1 1");
+            ASSERT_EQ(altro.chiedi("add N" + QByteArray::number(visti)), "1 0");
+            ASSERT_EQ(altro.chiedi("describe M" + QByteArray::number((visti + 50) % 2000).rightJustified(5, '0')), "1 0");
+        }
+    }
+    EXPECT_EQ(SpGetErcode(), ErcodeFineLettura);
+    EXPECT_EQ(visti, 2000);
+}
+
+// The movement library's postings inside a run that writes as one unit: each joins the unit, and
+// one taken back leaves the others; only the outer confirmation stores them.
+TEST_F(HostTest, TransactionsNest)
+{
+    apri({ANGART});
+    const auto presente = [](const QByteArray& codice) {
+        QByteArray rec = articolo(codice);
+        return LetturaEqRec32(H, ANGART, 1, rec, 0) > 0;
+    };
+    AltroProgramma altro;
+    ASSERT_EQ(altro.risposta(), "ready 1 1");
+    ASSERT_TRUE(IniziaTransazione(H, false));
+    scrivi(ANGART, articolo("U1"));
+    ASSERT_TRUE(IniziaTransazione(H));
+    scrivi(ANGART, articolo("U2"));
+    ASSERT_TRUE(ConfermaTransazione(H));
+    ASSERT_TRUE(IniziaTransazione(H));
+    scrivi(ANGART, articolo("U3"));
+    ASSERT_TRUE(IniziaTransazione(H));
+    scrivi(ANGART, articolo("U4"));
+    ASSERT_TRUE(ConfermaTransazione(H));
+    AnnullaTransazione(H);
+    EXPECT_TRUE(presente("U2"));
+    EXPECT_FALSE(presente("U3"));
+    EXPECT_FALSE(presente("U4"));
+    // Held to the end: another program reads, but does not see it yet.
+    EXPECT_EQ(altro.chiedi("rewrite U1"), "-1 9512");
+    ASSERT_TRUE(ConfermaTransazione(H));
+    EXPECT_TRUE(presente("U1"));
+    EXPECT_TRUE(presente("U2"));
+    EXPECT_EQ(altro.chiedi("rewrite U2"), "1 0");
+    EXPECT_FALSE(ConfermaTransazione(H));  // nothing open any more
+}
+
+// A run that takes the store's write lock without waiting is refused at once while another holds it.
+TEST_F(HostTest, ARunThatMustNotWaitIsRefusedAtOnce)
+{
+    apri({ANGART});
+    AltroProgramma altro;
+    ASSERT_EQ(altro.risposta(), "ready 1 1");
+    ASSERT_EQ(altro.chiedi("hold H1"), "1 0");
+    QElapsedTimer t;
+    t.start();
+    EXPECT_FALSE(IniziaTransazione(H, false));
+    EXPECT_LT(t.elapsed(), 2000);
+    EXPECT_EQ(SpGetGuasto().tipo, Guasto::InUso);
+    EXPECT_TRUE(SpGetGuasto().testo.startsWith(QStringLiteral("i dati dell'azienda sono in uso da un altro programma")));
+    ASSERT_EQ(altro.chiedi("release H1"), "1 0");
+    EXPECT_TRUE(IniziaTransazione(H, false));
+    AnnullaTransazione(H);
 }
 
 // A store that another program is writing to at length (a load, a posting).

@@ -149,22 +149,26 @@ TEST_F(Profile, LineBreaksInAWrittenValueAddNoLines)
 
 TEST_F(Profile, FailedWriteLeavesTheOldFileWhole)
 {
-    const QByteArray old = "[S]\r\nk=old\r\n";
-    put("p.ini", old);
-    // A file-size limit makes the rewrite fail half-way, as a full disk would.
-    auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit saved{};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    rlimit small = saved;
-    small.rlim_cur = 4096;
-    setrlimit(RLIMIT_FSIZE, &small);
-    const bool written = win::writeProfileString("S", "k", QString(100000, QLatin1Char('v')), path("p.ini"));
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
+    // A file-size limit makes the rewrite fail, as a full disk would: at once for a long text, only
+    // when the last buffered bytes go out for a short one.
+    for (const int lunghezza : {100000, 8000, 4200}) {
+        SCOPED_TRACE(lunghezza);
+        const QByteArray old = "[S]\r\nk=old\r\n";
+        put("p.ini", old);
+        auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit saved{};
+        getrlimit(RLIMIT_FSIZE, &saved);
+        rlimit small = saved;
+        small.rlim_cur = 4096;
+        setrlimit(RLIMIT_FSIZE, &small);
+        const bool written = win::writeProfileString("S", "k", QString(lunghezza, QLatin1Char('v')), path("p.ini"));
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previousHandler);
 
-    EXPECT_FALSE(written);
-    EXPECT_EQ(bytes("p.ini"), old);
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"p.ini"});
+        EXPECT_FALSE(written);
+        EXPECT_EQ(bytes("p.ini"), old);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"p.ini"});
+    }
 }
 
 TEST(Beep, CallsTheInstalledHandler)

@@ -189,6 +189,8 @@ TEST_F(Ricerca, TheKindsOfTheListingsAndStatisticsHandBackTheirRowsAsCallersCutT
     salva(rec::RecCaucon::type, 10, {{"DescrConto", "Clienti Italia"}}, {{1, "P0520001 "}});
     salva(rec::RecCaucon::type, 10, {{"DescrConto", "Vendite"}}, {{1, "C001     "}});  // a causal: not an account
     salva(rec::RecAgente::type, 14, {{"CodTabella", "AG "}, {"CodAgenteTab", "000012"}, {"CodiceTabResto", "    "}});
+    salva(rec::RecCaum::type, 15, {{"CodTabella", "CM "}, {"CodCaum", "245"}, {"CodiceTabResto", "       "},
+                                   {"DescrCausale", "Carico imbottigl."}});
 
     const auto pad = [](const QString& t) { return t.leftJustified(LunghezzaRigaRicerca, u' '); };
     const struct {
@@ -206,6 +208,7 @@ TEST_F(Ricerca, TheKindsOfTheListingsAndStatisticsHandBackTheirRowsAsCallersCutT
         {RicercaGruppiClientiFornitori, {pad("000007   Enoteche")}},
         {RicercaZone, {pad("01       Piemonte"), pad("01 A     Langhe")}},
         {RicercaConti, {pad("05 20 001  Clienti Italia")}},
+        {RicercaCausaliMagazzino, {pad("245   Carico imbottigl.")}},
     };
     for (const auto& c : casi) {
         SCOPED_TRACE(c.tipo);

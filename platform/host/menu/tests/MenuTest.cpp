@@ -132,7 +132,7 @@ TEST_F(Menu, StartsTheChosenProgramFromTheProgramsFolder)
 
     voci->setCurrentItem(voci->findItems("Non installato", Qt::MatchExactly).first());
     EXPECT_FALSE(finestra.avvia());
-    EXPECT_EQ(registro.lines(), (QStringList{"BOX\tVastro\texclamation\tOK\tIl programma VELMNONE non si trova nella "
+    EXPECT_EQ(registro.lines(), (QStringList{"BOX\tVastro\texclamation\tOK\tIl programma VELMNONE non è installato: non si trova nella "
                                              "cartella dei programmi " + programmi.path() + "."}));
 
     voci->setCurrentItem(voci->findItems("Prova", Qt::MatchExactly).first());
@@ -168,7 +168,7 @@ TEST_F(Menu, TheMenuProgramIsDrivenByTheScriptDriver)
     QFile l(log);
     ASSERT_TRUE(l.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(l.readAll()).trimmed(),
-              "BOX\tVastro\texclamation\tOK\tIl programma VELMNONE non si trova nella cartella dei programmi " CELLARIX_BIN_DIR ".");
+              "BOX\tVastro\texclamation\tOK\tIl programma VELMNONE non è installato: non si trova nella cartella dei programmi " CELLARIX_BIN_DIR ".");
 }
 
 }  // namespace

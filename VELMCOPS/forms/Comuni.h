@@ -1,0 +1,61 @@
+#pragma once
+// What the cellar windows build alike: key filters, the date rule, the deposit list, the start and end
+// of a window's host session.
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+
+class QComboBox;
+class QLineEdit;
+class QWidget;
+
+namespace cellarix {
+class CampoData;
+}
+
+namespace cellarix::velmcops {
+
+// Typed characters other than those of ammessi are refused with a beep (control keys pass).
+void FiltraTasti(QLineEdit* campo, const QString& ammessi);
+inline const QString kCifre = QStringLiteral("0123456789");
+inline const QString kNumeri = QStringLiteral("0123456789+-,.");
+
+// Calls azione when w loses the focus.
+void AllUscita(QWidget* w, std::function<void()> azione);
+
+// A date box that holds only its mask's separators.
+bool DataVuota(const CampoData* campo);
+// Leaving a date box: a two-digit year gets "20" before it; an invalid date shows "Data errata" and
+// takes the focus back. True when the date is empty or valid.
+bool EsciData(CampoData* campo);
+
+// Fills the list with the deposits (file 14 open under h), selects the first and makes it the
+// working deposit; when none can be read, says so and puts "9999".
+void CaricaListaDepositi(qintptr h, QComboBox* lista);
+
+// Starts the host libraries for the session and opens the files, in order, telling the first failure.
+// False when the program must end.
+bool ApriSessione(std::initializer_list<int16_t> file);
+// Closes the files, the movement library and the libraries of the session.
+void ChiudiSessione(std::initializer_list<int16_t> file);
+
+// The article record read by code (file 1 open under h); empty when missing.
+QByteArray LeggiArticolo(qintptr h, const QString& codice);
+
+// The progressives of an article on the working deposit: quantity in, quantity out, value in.
+struct Progressivi {
+    bool letti = false;
+    double entrate = 0;
+    double uscite = 0;
+    double valoreEntrate = 0;
+};
+Progressivi LeggiProgressivi(qintptr h, const QString& codice);
+
+// The F4 article look-up of a code field: the chosen code, its description in descrizione, and the
+// focus moved on. ANGART is opened under the window's own handle for the look-up.
+void CercaArticolo(QWidget* finestra, QLineEdit* codice, QLineEdit* descrizione);
+
+}  // namespace cellarix::velmcops

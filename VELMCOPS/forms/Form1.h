@@ -1,0 +1,46 @@
+#pragma once
+// The operations' parameters "Parametri per la Gestione delle Produzioni": the causals, series letter,
+// waste percentage and unloaded-article mask of each operation's section of the parameter file.
+#include <QDialog>
+
+#include <array>
+
+class QLineEdit;
+class QPushButton;
+
+namespace cellarix::ui {
+class StatusPanel;
+}
+
+namespace cellarix::velmcops {
+
+class Form1 : public QDialog {
+    Q_OBJECT
+public:
+    explicit Form1(QWidget* parent = nullptr);
+    ~Form1() override;
+
+    // Start-up. False when the program must end (the user has been told).
+    bool Form_Load();
+
+protected:
+    void done(int r) override;
+
+private:
+    void Causale_Entrata(int i);
+    void Causale_Uscita(int i);
+    void Causale_F4(int i);
+    void Comferma_Click();
+    void chiudi();
+
+    bool caricato_ = false;
+    std::array<QLineEdit*, 16> Causale{};
+    std::array<QLineEdit*, 16> Desc_Cau{};
+    std::array<QLineEdit*, 6> ParteAlfa{};
+    std::array<QLineEdit*, 2> Perc_Sfrido{};
+    std::array<QLineEdit*, 2> Art_Scarico{};
+    QPushButton* Comferma;
+    ui::StatusPanel* pannello;
+};
+
+}  // namespace cellarix::velmcops

@@ -1,0 +1,2 @@
+// VELMCOPS run offscreen on a small company through the UI script driver.
+#include <gtest/gtest.h>

@@ -1,0 +1,21 @@
+#pragma once
+// The refill of "tabvuoti" in the empties database from the article master: one row per empty
+// (pseudo-article "TV"/"VUO") with its deposit price (price list 98) and sale price (list 99).
+#include <QString>
+#include <QtGlobal>
+
+namespace cellarix::velmedit {
+
+struct EsitoTabellaVuoti {
+    bool aggiornata = false;    // the new rows were committed
+    int errore = 0;             // the engine's error number when not
+    QString senzaCauzione;      // the first empty without a deposit price, code as stored (13 characters)
+    int righe = 0;              // rows written
+};
+
+// Empties and rewrites the table in one transaction: committed whole, or (any error but a
+// duplicate code, whose row is skipped) rolled back with the old rows kept. Reads the article
+// master (open under h) and the price lists (opened and closed here) under the host handle h.
+EsitoTabellaVuoti RiempiTabellaVuoti(qintptr h, const QString& percorsoDb);
+
+}  // namespace cellarix::velmedit

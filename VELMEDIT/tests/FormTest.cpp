@@ -1,0 +1,228 @@
+// The article editor's form offscreen on a small company: browsing, the display of each kind of
+// article with the fields its kind opens, and saves the record manager refuses.
+#include "VELMEDIT/forms/articoli.h"
+
+#include "platform/host/FileHost.h"
+#include "platform/host/RecordManager.h"
+#include "platform/ui/UiRecorder.h"
+#include "shared/records/Records.h"
+#include "testing/Applicazione.h"
+#include "testing/TempCompany.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace cellarix::velmedit {
+namespace {
+
+class Form : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { testing::ensureApp("VELMEDIT"); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(azienda.isValid());
+        QFile f(QStringLiteral(CELLARIX_SOURCE_DIR "/VELMEDIT/tests/data/azienda.jsonl"));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        QString errore;
+        ASSERT_TRUE(azienda.carica(f.readAll(), &errore)) << errore.toStdString();
+        ASSERT_TRUE(azienda.scriviFile(azienda.cartellaWindows() + QStringLiteral("/CANTINA.INI"),
+                                       {QStringLiteral("Disattiva_CodiceVuoto=NO"), QStringLiteral("Tipo_di_Installazione=0"),
+                                        QStringLiteral("Attiva_Gestione_Vuoti=SI")}));
+        form = std::make_unique<articoli>();
+        ASSERT_TRUE(form->Form_Load());
+        ASSERT_TRUE(testing::attiva(form.get()));
+    }
+    void TearDown() override
+    {
+        if (form)
+            form->close();
+        form.reset();
+    }
+
+    template <class T = QLineEdit>
+    T* c(const char* nome) const
+    {
+        T* w = form->findChild<T*>(QString::fromLatin1(nome));
+        EXPECT_TRUE(w) << nome;
+        return w;
+    }
+    QString t(const char* nome) const
+    {
+        if (auto* l = form->findChild<QLabel*>(QString::fromLatin1(nome)))
+            return l->text();
+        return c(nome)->text();
+    }
+    bool on(const char* nome) const { return c<QWidget>(nome)->isEnabled(); }
+    void clicca(const char* nome)
+    {
+        auto* b = c<QPushButton>(nome);
+        b->setFocus(Qt::MouseFocusReason);
+        b->click();
+        QApplication::processEvents();
+    }
+    void scrivi(const char* nome, const QString& testo)
+    {
+        QLineEdit* w = c(nome);
+        w->setFocus(Qt::TabFocusReason);
+        w->selectAll();
+        QTest::keyClicks(w, testo);
+    }
+    void tasto(const char* nome, Qt::Key k)
+    {
+        QWidget* w = c<QWidget>(nome);
+        w->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(w, k);
+        QApplication::processEvents();
+    }
+    void apri(const QString& codice)
+    {
+        scrivi("codice_articolo", codice);
+        tasto("codice_articolo", Qt::Key_Tab);
+    }
+
+    testing::TempCompany azienda;
+    ui::UiRecorder registro;
+    ui::ScopedUi scope{registro};
+    std::unique_ptr<articoli> form;
+};
+
+TEST_F(Form, BrowsingBothWaysStopsAtTheEnds)
+{
+    EXPECT_TRUE(on("codice_articolo"));
+    EXPECT_FALSE(on("nuovo"));
+    EXPECT_FALSE(on("elimina"));
+    EXPECT_TRUE(on("precedente"));
+    EXPECT_TRUE(on("successivo"));
+    const QStringList codici{"CAT001", "CV0750", "FRM0750", "FRM1500", "R01VINIF", "ROSSO0750", "VUO01", "VUO02"};
+    clicca("successivo");
+    QStringList visti{t("codice_articolo").trimmed()};
+    EXPECT_FALSE(on("precedente"));
+    while (on("successivo") && visti.size() < 20) {
+        clicca("successivo");
+        visti << t("codice_articolo").trimmed();
+    }
+    EXPECT_EQ(visti, codici);
+    EXPECT_TRUE(on("precedente"));
+    while (on("precedente") && visti.size() < 40) {
+        clicca("precedente");
+        visti.prepend(t("codice_articolo").trimmed());
+    }
+    EXPECT_EQ(visti.mid(0, 7), codici.mid(0, 7));
+    EXPECT_EQ(t("codice_articolo").trimmed(), QStringLiteral("CAT001"));
+
+    // From a new article the previous button starts at the last one.
+    clicca("nuovo");
+    clicca("precedente");
+    EXPECT_EQ(t("codice_articolo").trimmed(), QStringLiteral("VUO02"));
+    EXPECT_FALSE(on("successivo"));
+    EXPECT_TRUE(registro.lines().isEmpty()) << registro.lines().join(u'\n').toStdString();
+}
+
+TEST_F(Form, AWineIsShownWithItsDescriptionsAndUnchanged)
+{
+    apri(QStringLiteral("ROSSO0750"));
+    EXPECT_EQ(t("codice_articolo"), QStringLiteral("ROSSO0750    "));
+    EXPECT_FALSE(on("codice_articolo"));
+    EXPECT_EQ(t("descr1"), QStringLiteral("Rosso Colle"));
+    EXPECT_EQ(t("descr2"), QStringLiteral("Annata 2023"));
+    EXPECT_EQ(t("descr1_catvino"), QStringLiteral("Vino rosso DOC"));
+    EXPECT_EQ(t("descr_gruppo"), QStringLiteral("Vini"));
+    EXPECT_EQ(t("descr_sottogruppo"), QStringLiteral("Vini rossi"));
+    EXPECT_EQ(t("moltiplicatore"), QStringLiteral("0,750"));
+    EXPECT_EQ(t("Peso_lordo"), QStringLiteral("1,300"));
+    EXPECT_EQ(t("codice_iva"), QStringLiteral("020"));
+    EXPECT_EQ(t("descr_codiva"), QStringLiteral("Iva 20%"));
+    EXPECT_EQ(t("descr_contrpart_ric"), QStringLiteral("Ricavi vendita vini"));
+    EXPECT_EQ(t("descr_contriva_vend"), QStringLiteral("Contrassegno 0,75 "));
+    EXPECT_EQ(t("descr_codice_vuoto"), QStringLiteral("Cassa 6 bottiglie "));
+    EXPECT_EQ(t("Grad_Alcolica"), QStringLiteral("13,5"));
+    EXPECT_EQ(t("Colore"), QStringLiteral("ROSSO"));
+    EXPECT_EQ(t("pezzi_per_conf"), QStringLiteral("6"));
+    EXPECT_TRUE(c<QCheckBox>("Articolo_Confezione")->isChecked());
+    EXPECT_TRUE(on("elimina"));
+    EXPECT_FALSE(on("ripristina"));
+    EXPECT_EQ(QApplication::focusWidget(), c<QWidget>("descr1"));
+    // Nothing changed, passing through the fields included: moving on asks nothing.
+    tasto("codice_catvino", Qt::Key_Tab);
+    tasto("moltiplicatore", Qt::Key_Tab);
+    EXPECT_EQ(t("descr1_catvino").trimmed(), QStringLiteral("Vino rosso DOC"));
+    EXPECT_FALSE(on("ripristina"));
+    clicca("successivo");
+    EXPECT_EQ(t("codice_articolo").trimmed(), QStringLiteral("VUO01"));
+    EXPECT_TRUE(registro.lines().isEmpty()) << registro.lines().join(u'\n').toStdString();
+}
+
+TEST_F(Form, EachKindOpensItsOwnFields)
+{
+    const QList<const char*> campi{"codice_catvino", "um_principale", "moltiplicatore", "um_secondaria", "contriva_vend",
+                                   "codice_vuoto", "codice_contenitore", "pezzi_per_conf", "Grad_Alcolica", "Litri_Bt",
+                                   "Peso_lordo", "Articolo_Confezione"};
+    struct Caso {
+        const char* codice;
+        const char* aperti;  // one character per field above
+    };
+    const Caso casi[] = {
+        {"CAT001", "011000000000"},    // wine category: the units but the secondary, no wine data
+        {"R01VINIF", "011000000000"},  // register category: as a wine category
+        {"FRM0750", "001000000000"},   // bottle format: only its capacity
+        {"CV0750", "010100000000"},    // tax stamp: the main and secondary unit
+        {"VUO01", "010000000110"},     // empty: capacity and gross weight
+        {"ROSSO0750", "111111111111"}, // ordinary article: everything
+    };
+    for (const Caso& k : casi) {
+        clicca("nuovo");
+        apri(QString::fromLatin1(k.codice));
+        QString aperti;
+        for (const char* campo : campi)
+            aperti += on(campo) ? u'1' : u'0';
+        EXPECT_EQ(aperti, QString::fromLatin1(k.aperti)) << k.codice;
+    }
+}
+
+TEST_F(Form, ARefusedWriteIsReportedAndTheFormKeepsWhatWasTyped)
+{
+    apri(QStringLiteral("NUOVO1"));
+    EXPECT_TRUE(on("descr1"));
+    scrivi("descr1", QStringLiteral("Bianco nuovo"));
+    scrivi("um_principale", QStringLiteral("BT"));
+    scrivi("codice_iva", QStringLiteral("20"));
+    scrivi("contrpart_ric", QStringLiteral("0102003"));
+    // Another user stores an article under the same code meanwhile.
+    ASSERT_TRUE(azienda.carica(R"({"type": "RecAngart", "CodArt": "NUOVO1", "DescrArt": "Di un altro"})"));
+    registro.queueAnswer(ui::Answer::OK);
+    clicca("nuovo");
+    ASSERT_FALSE(registro.lines().isEmpty());
+    EXPECT_EQ(registro.lines().last(),
+              QStringLiteral("BOX\tANAGRAFICA ARTICOLI\texclamation\tOK\tL'articolo NUOVO1 non è stato scritto.\\n"
+                             "Esiste già un articolo con questo codice."));
+    EXPECT_EQ(t("descr1"), QStringLiteral("Bianco nuovo"));
+    EXPECT_EQ(t("codice_articolo"), QStringLiteral("NUOVO1"));
+    EXPECT_EQ(t("codice_iva"), QStringLiteral("020"));
+}
+
+TEST_F(Form, PreviousFromANewArticleNeverOverwritesAStoredOne)
+{
+    // A stored article with its package box ticked, then a new one: the cleared box is no change.
+    apri(QStringLiteral("ROSSO0750"));
+    clicca("nuovo");
+    clicca("precedente");
+    EXPECT_TRUE(registro.lines().isEmpty()) << registro.lines().join(u'\n').toStdString();
+    EXPECT_EQ(t("codice_articolo").trimmed(), QStringLiteral("VUO02"));
+    EXPECT_EQ(t("descr1"), QStringLiteral("Bottiglia 1 litro"));
+}
+
+}  // namespace
+}  // namespace cellarix::velmedit

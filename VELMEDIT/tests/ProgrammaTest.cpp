@@ -1,0 +1,257 @@
+// VELMEDIT run as a user runs it, offscreen through the UI script driver on a small company: the
+// suite's installation and the empties database at start-up, a new article created, rewritten and
+// deleted (as the data tool dumps the article master), the refusals with their texts, the refill.
+#include "platform/db/Database.h"
+#include "platform/win/Windows.h"
+#include "shared/codec/Cp1252.h"
+#include "shared/config/Configurazione.h"
+#include "testing/Programma.h"
+#include "vuoti/DbVuoti.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QJsonObject>
+
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace cellarix::velmedit {
+namespace {
+
+class Programma : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(azienda.isValid()) << azienda.errore().toStdString();
+        QFile f(QStringLiteral(CELLARIX_SOURCE_DIR "/VELMEDIT/tests/data/azienda.jsonl"));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        QString errore;
+        ASSERT_TRUE(azienda.carica(f.readAll(), &errore)) << errore.toStdString();
+    }
+
+    void opzioni(const QStringList& righe)
+    {
+        ASSERT_TRUE(azienda.scriviFile(azienda.cartellaWindows() + QStringLiteral("/CANTINA.INI"), righe));
+    }
+    testing::EsitoProgramma esegui(const QStringList& script)
+    {
+        const auto e = testing::EseguiProgramma(QStringLiteral(CELLARIX_BIN_DIR "/VELMEDIT"), azienda, script);
+        EXPECT_FALSE(testing::CorsaMancata(e)) << e.errori.toStdString();
+        return e;
+    }
+    QString file(const QString& nome) const
+    {
+        QFile f(win::resolvePath(azienda.cartellaWindows() + u'/' + nome));
+        return f.open(QIODevice::ReadOnly) ? cp1252::decode(f.readAll()) : QString();
+    }
+    QList<QJsonObject> articoli() const
+    {
+        QString errore;
+        const auto r = testing::DumpFile(QStringLiteral(CELLARIX_BIN_DIR "/vastro-data"), azienda, 1, &errore);
+        EXPECT_TRUE(errore.isEmpty()) << errore.toStdString();
+        return r;
+    }
+    QJsonObject articolo(const QString& codice) const
+    {
+        for (const QJsonObject& a : articoli())
+            if (a.value(QStringLiteral("CodArt")).toString().trimmed() == codice)
+                return a;
+        return {};
+    }
+    static QString box(const QString& titolo, const QString& icona, const QString& testo,
+                       const QString& pulsanti = QStringLiteral("OK"))
+    {
+        return QStringLiteral("BOX\t") + titolo + u'\t' + icona + u'\t' + pulsanti + u'\t' + testo;
+    }
+
+    testing::TempCompany azienda;
+};
+
+TEST_F(Programma, FirstStartInstallsTheSuiteAndCreatesTheEmptiesDatabase)
+{
+    // No options file: its default text is written, which installs the reduced set.
+    const QString db = PercorsoDbVuoti();
+    ASSERT_EQ(servizivuoti::EsaminaDbVuoti(db).stato, servizivuoti::StatoDb::Mancante);
+    auto e = esegui({QStringLiteral("close")});
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+    EXPECT_TRUE(e.log.isEmpty()) << e.log.join(u'\n').toStdString();
+    EXPECT_EQ(servizivuoti::EsaminaDbVuoti(db).stato, servizivuoti::StatoDb::Buono);
+    const QString menu = file(QStringLiteral("vastro.ini"));
+    const QString cartella = QStringLiteral(CELLARIX_BIN_DIR) + u'\\';
+    EXPECT_TRUE(menu.contains(QStringLiteral("[MENU1]\r\nVoceMenu=Anagrafica Articoli\r\nEseguibile=") + cartella +
+                              QStringLiteral("VELMEDIT\r\nGruppo=Ruvi\r\nSeparatore=1\r\n")));
+    EXPECT_TRUE(menu.contains(QStringLiteral("[MENU7]\r\nVoceMenu=Stampe Parametriche Cli/For\r\nEseguibile=") +
+                              cartella + QStringLiteral("VELMLPAR\r\n")));
+    EXPECT_FALSE(menu.contains(QStringLiteral("[MENU8]")));
+    const QString addon = file(QStringLiteral("vastrovb.ini"));
+    EXPECT_TRUE(addon.startsWith(QStringLiteral("[Gestione Bolle]\r\nCollegamento1=Vasocx321.VELMADOC\r\n\r\n")));
+    EXPECT_FALSE(addon.contains(QStringLiteral("[Ordini/Impegni]")));
+    EXPECT_TRUE(addon.contains(QStringLiteral("NomeProgramma=") + cartella.toUpper() + QStringLiteral("VELMADOC.EXE\r\n")));
+
+    // A second start changes nothing.
+    e = esegui({QStringLiteral("close")});
+    ASSERT_EQ(e.stato, 0);
+    EXPECT_EQ(file(QStringLiteral("vastro.ini")), menu);
+    EXPECT_EQ(file(QStringLiteral("vastrovb.ini")), addon);
+}
+
+TEST_F(Programma, ADamagedEmptiesDatabaseIsReportedAndLeftAlone)
+{
+    const QString db = win::resolvePath(PercorsoDbVuoti());
+    {
+        QFile f(db);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, 'x'));
+    }
+    const auto e = esegui({QStringLiteral("close")});
+    ASSERT_EQ(e.stato, 0);
+    ASSERT_EQ(e.log.size(), 1) << e.log.join(u'\n').toStdString();
+    EXPECT_TRUE(e.log[0].startsWith(box(QStringLiteral("Anagrafica articoli vini e bevande "), QStringLiteral("exclamation"),
+                                        QStringLiteral("L'archivio dei vuoti "))))
+        << e.log[0].toStdString();
+    QFile f(db);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray(4096, 'x'));
+}
+
+TEST_F(Programma, ANewArticleIsCreatedRewrittenAndDeleted)
+{
+    opzioni({QStringLiteral("Disattiva_CodiceVuoto=NO"), QStringLiteral("Tipo_di_Installazione=0")});
+    auto e = esegui({
+        QStringLiteral("set codice_articolo BIANCO0750"), QStringLiteral("key codice_articolo Tab"),
+        QStringLiteral("set descr1 Bianco Colle"), QStringLiteral("set descr2 Annata 2024"),
+        QStringLiteral("set codice_catvino CAT001"), QStringLiteral("set gruppo 01"), QStringLiteral("key gruppo Tab"),
+        QStringLiteral("set sottogruppo ROS"), QStringLiteral("key sottogruppo Tab"),
+        QStringLiteral("set um_principale BT"), QStringLiteral("set moltiplicatore 0,75"),
+        QStringLiteral("key moltiplicatore Tab"), QStringLiteral("set um_secondaria LT"),
+        QStringLiteral("set codice_iva 20"), QStringLiteral("set codice_vuoto VUO01"),
+        QStringLiteral("set Grad_Alcolica 12,5"), QStringLiteral("set Colore GIALLO"),
+        QStringLiteral("set pezzi_per_conf 6"), QStringLiteral("set contrpart_ric 0102003"),
+        QStringLiteral("click nuovo"), QStringLiteral("close"),
+    });
+    ASSERT_EQ(e.stato, 0) << e.errori.toStdString();
+    EXPECT_TRUE(e.log.isEmpty()) << e.log.join(u'\n').toStdString();
+    QJsonObject a = articolo(QStringLiteral("BIANCO0750"));
+    ASSERT_FALSE(a.isEmpty());
+    EXPECT_EQ(a.value(QStringLiteral("DescrArt")).toString().trimmed(), QStringLiteral("Bianco Colle"));
+    EXPECT_EQ(a.value(QStringLiteral("CodCategoria")).toString().trimmed(), QStringLiteral("CAT001"));
+    EXPECT_EQ(a.value(QStringLiteral("GruppoMerc")).toString(), QStringLiteral("01"));
+    EXPECT_EQ(a.value(QStringLiteral("SottogruppoMerc")).toString(), QStringLiteral("ROS"));
+    EXPECT_EQ(a.value(QStringLiteral("Capacita")).toDouble(), 0.75);
+    EXPECT_EQ(a.value(QStringLiteral("PesoNetto")).toDouble(), 0.75);  // taken from the known format
+    EXPECT_EQ(a.value(QStringLiteral("CodIvaArt")).toString(), QStringLiteral("020"));
+    EXPECT_EQ(a.value(QStringLiteral("ContropRicavi")).toString(), QStringLiteral("0102003"));
+    EXPECT_EQ(a.value(QStringLiteral("CodVuoto")).toString().trimmed(), QStringLiteral("VUO01"));
+    EXPECT_EQ(a.value(QStringLiteral("GradoColore")).toString(), QStringLiteral("12,5  GIALLO"));
+    EXPECT_EQ(a.value(QStringLiteral("PezziConfezione")).toInt(), 6);
+
+    // Rewritten: the description changes, what the editor does not edit stays.
+    e = esegui({QStringLiteral("set codice_articolo BIANCO0750"), QStringLiteral("key codice_articolo Tab"),
+                QStringLiteral("set descr1 Bianco Colle Riserva"), QStringLiteral("answer Yes"),
+                QStringLiteral("click nuovo"), QStringLiteral("close")});
+    ASSERT_EQ(e.stato, 0);
+    EXPECT_EQ(e.log, QStringList{box(QStringLiteral("ANAGRAFICA ARTICOLI"), QStringLiteral("question"),
+                                     QStringLiteral("I dati sono stati modificati.\\nVuoi salvare ?"),
+                                     QStringLiteral("YesNoCancel"))});
+    const QJsonObject riscritto = articolo(QStringLiteral("BIANCO0750"));
+    EXPECT_EQ(riscritto.value(QStringLiteral("DescrArt")).toString().trimmed(), QStringLiteral("Bianco Colle Riserva"));
+    QJsonObject resto = riscritto;
+    for (const char* cambiato : {"DescrArt", "_image"}) {
+        resto.remove(QString::fromLatin1(cambiato));
+        a.remove(QString::fromLatin1(cambiato));
+    }
+    for (auto it = a.begin(); it != a.end(); ++it)
+        EXPECT_EQ(resto.value(it.key()), it.value()) << it.key().toStdString();
+    EXPECT_EQ(resto.keys(), a.keys());
+
+    // Deleted.
+    const qsizetype prima = articoli().size();
+    e = esegui({QStringLiteral("set codice_articolo BIANCO0750"), QStringLiteral("key codice_articolo Tab"),
+                QStringLiteral("answer Yes"), QStringLiteral("click elimina"), QStringLiteral("close")});
+    ASSERT_EQ(e.stato, 0);
+    EXPECT_EQ(e.log, QStringList{box(QStringLiteral("Anagrafica articoli"), QStringLiteral("question"),
+                                     QStringLiteral("Cancellazione dati dall'archivio.\\nVuoi cancellare?"),
+                                     QStringLiteral("YesNo"))});
+    EXPECT_EQ(articoli().size(), prima - 1);
+    EXPECT_TRUE(articolo(QStringLiteral("BIANCO0750")).isEmpty());
+}
+
+TEST_F(Programma, RefusalsOfTheFieldsWithTheirTexts)
+{
+    opzioni({QStringLiteral("Disattiva_CodiceVuoto=NO"), QStringLiteral("Tipo_di_Installazione=0")});
+    const qsizetype prima = articoli().size();
+    // Each refusal is followed by what a user then does: the field keeps the focus until it is right.
+    const auto e = esegui({
+        QStringLiteral("set codice_articolo NUOVO"), QStringLiteral("key codice_articolo Tab"),
+        QStringLiteral("click nuovo"),  // leaving the blank description, then the save's own check
+        QStringLiteral("key descr1 Tab"),                                     // blank description left
+        QStringLiteral("set descr1 Articolo nuovo"),
+        QStringLiteral("set codice_catvino NOCAT"), QStringLiteral("key codice_catvino Tab"),
+        QStringLiteral("set gruppo ZZ"), QStringLiteral("key gruppo Tab"),
+        QStringLiteral("set gruppo 01"), QStringLiteral("key gruppo Tab"),
+        QStringLiteral("key sottogruppo Tab"),                                // blank subgroup
+        QStringLiteral("key gruppo Tab"), QStringLiteral("set sottogruppo ROS"), QStringLiteral("key sottogruppo Tab"),
+        QStringLiteral("set um_principale BT"),
+        QStringLiteral("set codice_iva 99"), QStringLiteral("key codice_iva Tab"),
+        QStringLiteral("set codice_iva 20"), QStringLiteral("key codice_iva Tab"),
+        QStringLiteral("set codice_vuoto NOVUOTO"), QStringLiteral("key codice_vuoto Tab"),
+        QStringLiteral("set contriva_vend NOCIV"), QStringLiteral("key contriva_vend Tab"),
+        QStringLiteral("set Peso_lordo 1,2,3"), QStringLiteral("key Peso_lordo Tab"),
+        QStringLiteral("set Peso_lordo 1,2"), QStringLiteral("key Peso_lordo Tab"),
+        QStringLiteral("set contrpart_ric 9999999"), QStringLiteral("key contrpart_ric Tab"),
+        QStringLiteral("close"),
+    });
+    ASSERT_EQ(e.stato, 0) << e.errori.toStdString();
+    const QString bevande = QStringLiteral("ANAGRAFICA ARTICOLI BEVANDE");
+    const QString esc = QStringLiteral("exclamation");
+    EXPECT_EQ(e.log, (QStringList{
+                         box(bevande, esc, QStringLiteral("descr1 - Campo obbligatorio.")),
+                         box(bevande, esc, QStringLiteral("descr1 - Campo obbligatorio.")),
+                         box(bevande, esc, QStringLiteral("descr1 - Campo obbligatorio.")),
+                         box(QStringLiteral("Categorie vino"), esc, QStringLiteral("Categoria vino inesistente.")),
+                         box(QStringLiteral("Anagrafica articoli - Gruppo merceologico"), esc,
+                             QStringLiteral("Codice inesistente. Gruppo merceologico")),
+                         box(bevande, esc, QStringLiteral("gruppo - Campo obbligatorio.")),
+                         box(QStringLiteral("Anagrafica articoli - Codice IVA"), esc, QStringLiteral("Codice IVA inesistente.")),
+                         box(QStringLiteral("Vuoti"), esc, QStringLiteral("Codice vuoto inesistente.")),
+                         box(QStringLiteral("Contr.IVA"), esc, QStringLiteral("Contrassegno IVA inesistente.")),
+                         box(bevande, esc, QStringLiteral("Il valore \"1,2,3\" del campo Peso_lordo non è un numero valido.")),
+                         box(QStringLiteral("Anagrafica articoli - Sottoconto"), esc, QStringLiteral("Sottoconto inesistente.")),
+                     }))
+        << e.log.join(u'\n').toStdString();
+    EXPECT_EQ(articoli().size(), prima);
+}
+
+TEST_F(Programma, TheEmptiesTableIsRefilledWithListPrices)
+{
+    opzioni({QStringLiteral("Attiva_Gestione_Vuoti=SI"), QStringLiteral("Tipo_di_Installazione=0")});
+    const auto e = esegui({QStringLiteral("click AggiornaTabVuo"), QStringLiteral("close")});
+    ASSERT_EQ(e.stato, 0) << e.errori.toStdString();
+    const QString caption = QStringLiteral("Anagrafica articoli vini e bevande ");
+    EXPECT_EQ(e.log, (QStringList{QStringLiteral("BEEP"),
+                                  box(caption, QStringLiteral("information"),
+                                      QStringLiteral("L'articolo VUO02        non ha il prezzo di cauzione.\\n"
+                                                     "Per un corretto calcolo delle cauzioni eseguire le seguenti operazioni:\\n"
+                                                     "- Caricare il prezzo a cauzione sul listino 98 per tutti i vuoti.\\n"
+                                                     "- Caricare il prezzo  di  vendita sul listino 99 per tutti i vuoti.\\n"
+                                                     "- Ripetere l'aggiornamento della Tabella Vuoti.\\n")),
+                                  QStringLiteral("BEEP"),
+                                  box(caption, QStringLiteral("information"), QStringLiteral("Aggiornamento lista Vuoti Terminata"))}))
+        << e.log.join(u'\n').toStdString();
+    auto db = db::Database::open(PercorsoDbVuoti());
+    auto t = db->openTable(QStringLiteral("tabvuoti"));
+    t->setIndex(QStringLiteral("ind_vuoti"));
+    QStringList righe;
+    for (; !t->eof(); t->moveNext())
+        righe << t->value(QStringLiteral("codart")).toString() + u'|' +
+                     QString::number(t->value(QStringLiteral("prezzo a cauzione")).toDouble()) + u'|' +
+                     QString::number(t->value(QStringLiteral("prezzo di vendita")).toDouble());
+    EXPECT_EQ(righe, (QStringList{QStringLiteral("VUO01        |5|8"), QStringLiteral("VUO02        |0|0.5")}));
+}
+
+}  // namespace
+}  // namespace cellarix::velmedit

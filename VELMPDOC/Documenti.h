@@ -1,0 +1,160 @@
+#pragma once
+// The delivery-note printing without widgets: the main form's fields as the logic reads them, the
+// document search, the host record readers, the print modules and their line parser, the template
+// variables, the body rows and the print pass.
+#include "VELMPDOC/Testi.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+
+namespace cellarix::velmpdoc {
+
+inline const QString kTitolo = QStringLiteral("Stampa  Documenti di Trasporto di Vastro");
+
+// The main form's fields and captions as the logic reads and writes them.
+struct Maschera {
+    int TipoDoc = 0;  // 0 "Bolla" (TBOLLE), 1 "Fat.-Reg.Iva" (TFATTU)
+    QString AlfaBolla, NumeroBolla, AlfaFattura, NumeroFattura;
+    QString DataFattura = QStringLiteral("  /  /    ");
+    QString RegIvaV;
+    QString Cod_Cli, Descr_Cli, CausaleMag, DesCauMag, Data_Bolla;
+    int tstampa = 0;  // 0 "DAA ", 1 "DAS", 2 "DDT", 3 "DOCO"
+    bool Etichette = false;
+    QString Modulo = QStringLiteral("000");
+    QString Gruppo, Sottogruppo;
+    bool EsclusoGruppoMerc = false;
+    bool SoloArtVino = true;
+    bool XNomenclatura = false;
+    int dstampa = 0;  // 0 printer, 1 preview, 2 text file
+    QStringList depositi;  // items of ComboDepositi
+    int depositoScelto = 0;
+};
+
+struct RigaCorpo {
+    QString CodArt, CodNomenclatura, DescrRiga1, DescrRiga2, DescrNomencl1, DescrNomencl2, UnMisRiga, UnMisSecondaria;
+    double Quantita = 0;
+    double Colli = 0;
+    int16_t PezziPerCollo = 0;
+    double QtaSecondaria = 0;
+    float PesoNetto = 0;
+    float PesoLordo = 0;
+    double GradoAlcolico = 0;
+    double Moltiplicatore = 0;
+    QString Colore;
+};
+
+// Where the print pass writes: one line, a new printer page, a printer font style.
+struct Uscita {
+    std::function<void(QString&)> riga;
+    std::function<void()> nuovaPagina;
+    std::function<void(const QString&)> carattere;
+};
+
+class Documenti {
+public:
+    explicit Documenti(qintptr h);
+
+    qintptr h;
+    Maschera m;
+    // Asks the form to give the focus to the control of that name.
+    std::function<void(const QString&)> fuoco;
+
+    // Program state.
+    std::array<QString, 41> DatiTrasporto;
+    std::array<QString, 101> TabellaZoneViticole;
+    std::array<QString, 101> TabellaNomenclature;
+    QStringList categorie;  // 13-character code and 30-character description of each wine category
+    int16_t NCatVin = 900;
+    int16_t PosPezzi = 1;
+    QString StTotLitri = QStringLiteral("NO");
+    QString StPezzi = QStringLiteral("SI");
+    int16_t StXNom = 0;
+    QString Percorso_dbvuoti;
+    QString DepLav, CodDepSel, DesCau, TpCaus;
+    int16_t PrimRic = 0;
+    int16_t PMovMag = 0;
+    int16_t npag = 0;
+    // True once a search found the document that Cod_Cli shows, until the next search.
+    bool documentoTrovato = false;
+
+    // Record buffers.
+    std::array<QByteArray, 4> azienda;  // AZ1 .. AZ4
+    QByteArray RecTBolle, RecTFattu, RecAnagra, RecClifor, RecSede, RecTPagame, RecBanca, RecValuta, RecZona,
+        RecNazione, RecVettore, RecDeposito, RecMovmag, RecAngart, RecCodIva, RecParPCG, RecLingua;
+
+    QStringList RigheModulo;  // [0] unused
+    std::array<RigaCorpo, 101> RigheCorpo;
+    QStringList OrdMovMag;
+
+    // Start-up.
+    void LeggiPosRiga(const QString& cantinaIni);
+    QString LeggiDatiAzienda();
+    void InitCatForTap();
+    void PulisciOrdinamento();
+    // The deposit record of DepLav; false when it is missing.
+    bool LeggiDeposito();
+
+    // Document search; ControllaCausale gives the causal's sign, 0 (go on) or 9999 (stop).
+    void RicercaDoc();
+    int16_t ControllaCausale(const QString& causale);
+
+    // Readers: missing records leave a blank buffer.
+    bool LeggiArticolo(const QString& codice);
+    QString LeggiAnagrafica(const QString& codclfoc);
+    QString LeggiCliFor(const QString& codclfoc, const QString& indclfoc);
+    QString LeggiSediClFo(const QString& codclfoc, const QString& IndSede, const QString& codsede);
+    void LeggiPagamento(const QString& CodPag);
+    void LeggiRecBanche(const QString& banca, const QString& agenzia);
+    void LeggiRecNazio(QString& codice);
+    void LeggiRecTIva(const QString& codice);
+    void LeggiRecValute(const QString& codice);
+    void LeggiParamCOGE();
+    void LeggiRecZone(const QString& CodiceZona, const QString& sottozona);
+    void LeggiRecSped(const QString& tipo, const QString& codice);
+    // Text Punt of the language: the slot of the record read that holds it.
+    int16_t LeggiRecLingue(const QString& codice, int16_t Punt);
+
+    QString CercaCatVino(const QString& CodCat) const;
+
+    // Print modules. The module of the current choices: its Windows path.
+    QString FileModulo();
+    // Errore 1 when the module is missing, unreadable or malformed (the user has been told).
+    void Verifica_ApreFileImg(int16_t& Errore, int16_t Chiude, int16_t& NrigheModulo);
+    void EsaminaRiga(QString riga, QString& RigaSt, int16_t& NrigheCorpo, int16_t& NrigheMovim,
+                     QString& AltriParCor, int16_t RigadaStampare, int16_t Solo98, const Uscita& uscita);
+
+    // The print of the document found; false when nothing was printed.
+    bool EsaminaMovMag(const Uscita& uscita);
+
+    // One template variable: the field's values and the line's state.
+    struct CampoV {
+        int16_t var = 0;
+        int16_t Ncv = 0;
+        QString Allinea, CarRiempi, SepMiglia, SopprZero, Decimali, segno;
+        int16_t Okv = 0;
+    };
+    struct StatoRiga {
+        int16_t VarPre = 0, TotCar = 0, Nparte = 0;
+        int16_t Flag = 0;
+        QString Nflag, CostPostFlag;
+        int16_t OkStCost = 0;
+    };
+    QString SostituisceVariabile(CampoV c, StatoRiga& st, int16_t RigadaStampare);
+
+private:
+    bool leggiTabella(QByteArray& buffer, int16_t file, const QString& tipo, const QString& codice);
+    bool leggi(QByteArray& buffer, int16_t file, int16_t chiave = 1);
+    void impostaRiferimento(int16_t riga);
+    bool letturaRiga(int16_t riga);
+    int16_t scansioneRighe();
+    int16_t raggruppa(bool& fermo);
+    const QByteArray& testata() const;
+    void svuotaDocumento();
+};
+
+}  // namespace cellarix::velmpdoc

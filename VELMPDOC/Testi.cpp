@@ -1,0 +1,386 @@
+#include "VELMPDOC/Testi.h"
+
+#include "platform/ui/Ui.h"
+#include "platform/win/Windows.h"
+#include "shared/codec/Cp1252.h"
+#include "shared/text/VbText.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+
+#include <cmath>
+#include <cstring>
+
+namespace cellarix::velmpdoc {
+
+QString Testo(const QByteArray& img, int offset, int larghezza)
+{
+    if (offset >= img.size())
+        return QString(larghezza, QLatin1Char(' '));
+    return cp1252::decode(QByteArrayView(img.constData() + offset, std::min<qsizetype>(larghezza, img.size() - offset)));
+}
+
+void ScriviTesto(QByteArray& img, int offset, int larghezza, const QString& testo)
+{
+    QByteArray b = cp1252::encode(testo).left(larghezza);
+    b.append(QByteArray(larghezza - b.size(), ' '));
+    if (offset + larghezza <= img.size())
+        std::memcpy(img.data() + offset, b.constData(), size_t(larghezza));
+}
+
+namespace {
+template <class T>
+T leggi(const QByteArray& img, int offset)
+{
+    T v{};
+    if (offset + int(sizeof(T)) <= img.size())
+        std::memcpy(&v, img.constData() + offset, sizeof(T));
+    return v;
+}
+template <class T>
+void scrivi(QByteArray& img, int offset, T v)
+{
+    if (offset + int(sizeof(T)) <= img.size())
+        std::memcpy(img.data() + offset, &v, sizeof(T));
+}
+}  // namespace
+
+double Doppio(const QByteArray& img, int offset) { return leggi<double>(img, offset); }
+float Singolo(const QByteArray& img, int offset) { return leggi<float>(img, offset); }
+int32_t Lungo(const QByteArray& img, int offset) { return leggi<int32_t>(img, offset); }
+int16_t Intero(const QByteArray& img, int offset) { return leggi<int16_t>(img, offset); }
+void ScriviDoppio(QByteArray& img, int offset, double v) { scrivi(img, offset, v); }
+void ScriviSingolo(QByteArray& img, int offset, float v) { scrivi(img, offset, v); }
+void ScriviLungo(QByteArray& img, int offset, int32_t v) { scrivi(img, offset, v); }
+void ScriviIntero(QByteArray& img, int offset, int16_t v) { scrivi(img, offset, v); }
+
+namespace {
+// The runtime's text of a number with its decimal comma, and a zero before a bare decimal point.
+QString virgola(QString t)
+{
+    t = t.trimmed();
+    if (t.startsWith(QLatin1Char('.')))
+        t.prepend(QLatin1Char('0'));
+    else if (t.startsWith(QLatin1String("-.")))
+        t.insert(1, QLatin1Char('0'));
+    return t.replace(QLatin1Char('.'), QLatin1Char(','));
+}
+}  // namespace
+
+QString CStr(double v)
+{
+    return virgola(vb::Str(v));
+}
+
+QString CStrSingolo(float v)
+{
+    return virgola(vb::StrSingle(v));
+}
+
+double Valore(const QString& testo)
+{
+    try {
+        return vb::Val(testo);
+    } catch (const std::overflow_error&) {
+        return 0;
+    }
+}
+
+double NumeroVirgola(const QString& testo)
+{
+    QString t = testo.trimmed();
+    return Valore(t.replace(QLatin1Char(','), QLatin1Char('.')));
+}
+
+QString FormattaDato(QString& valore, int16_t& tipo, int16_t larghezza, int16_t decimali, int16_t migliaia,
+                     const QString& segno)
+{
+    const int L = std::max<int>(larghezza, 0);
+    const QString spazi(L, QLatin1Char(' '));
+    const QString stelle(L, QLatin1Char('*'));
+    valore = valore.trimmed();
+    QString sign;
+    if (tipo == 1 || tipo == 2) {
+        if (valore.size() > L)
+            return stelle;
+        if (valore.contains(QLatin1Char('-'))) {
+            sign = QStringLiteral("-");
+            valore = valore.mid(1);
+        }
+        if (valore.isEmpty())
+            valore = QStringLiteral("0");
+    }
+    if (tipo == 2) {
+        const double n = std::fabs(NumeroVirgola(QStringLiteral("0") + valore));
+        QString t = QString::number(n, 'f', std::max<int>(decimali, 0)).replace(QLatin1Char('.'), QLatin1Char(','));
+        if (decimali <= 0)
+            t += QLatin1Char(',');
+        if (t.size() > L)
+            return valore = stelle;
+        valore = (spazi + t).right(L);
+    }
+    if (migliaia == 1) {
+        valore = valore.trimmed();
+        const qsizetype virgola = valore.indexOf(QLatin1Char(','));
+        QString intera = virgola >= 0 ? valore.left(virgola) : valore;
+        const QString dec = virgola >= 0 ? valore.mid(virgola + 1) : QString();
+        if (intera.isEmpty())
+            intera = QStringLiteral("0");
+        const int n = int(sign.size() + intera.size());
+        const int q = virgola >= 0 ? int(dec.size()) + 1 : 0;
+        const int w = (n - 1) / 3 + n + 1 + q;
+        if (w <= L && n > 3) {
+            QString g;
+            const int d = int(intera.size());
+            for (int i = 0; i < d; ++i) {
+                if (i > 0 && (d - i) % 3 == 0)
+                    g += QLatin1Char('.');
+                g += intera[i];
+            }
+            intera = g;
+        }
+        valore = virgola >= 0 ? intera + QLatin1Char(',') + dec : intera;
+        tipo = 1;
+    }
+    if (tipo == 0)
+        valore = (valore + spazi).left(L);
+    if (tipo == 1 || tipo == 2) {
+        QString v = valore;
+        while (v.startsWith(QLatin1Char(' ')))
+            v.remove(0, 1);
+        if (segno.isEmpty() || segno == QLatin1String("-")) {
+            // A number wider than its field is never cut: a lost digit or minus would misprint it.
+            if (sign.size() + v.size() > L)
+                return valore = stelle;
+            valore = segno.isEmpty() ? (spazi + sign + v).right(L) : (spazi + v + sign).right(L);
+        }
+    }
+    if (tipo == 3)
+        valore = valore.mid(6, 2) + QLatin1Char('/') + valore.mid(4, 2) + QLatin1Char('/') +
+                 (larghezza == 10 ? valore.left(4) : valore.mid(2, 2));
+    else if (tipo == 4)
+        valore = valore.left(2) + QLatin1Char('/') + valore.mid(2, 2) + QLatin1Char('/') +
+                 (larghezza == 10 ? valore.mid(4, 4) : valore.mid(6, 2));
+    return valore;
+}
+
+namespace {
+
+const char* const kParole[] = {"",        "UNO",         "DUE",      "TRE",        "QUATTRO",  "CINQUE",
+                               "SEI",     "SETTE",       "OTTO",     "NOVE",       "DIECI",    "UNDICI",
+                               "DODICI",  "TREDICI",     "QUATTORDICI", "QUINDICI", "SEDICI",  "DICIASSETTE",
+                               "DICIOTTO", "DICIANNOVE", "VENTI",    "TRENTA",     "QUARANTA", "CINQUANTA",
+                               "SESSANTA", "SETTANTA",   "OTTANTA",  "NOVANTA"};
+
+QString gruppo(long long t)
+{
+    QString s;
+    const long long h = t / 100;
+    if (h >= 2)
+        s += QLatin1String(kParole[h]);
+    if (h >= 1)
+        s += QLatin1String("CENTO");
+    const long long r = t - 100 * h;
+    if (r >= 1 && r <= 20) {
+        s += QLatin1String(kParole[r]);
+    } else if (r > 20) {
+        const long long d = r / 10;
+        const long long u = r % 10;
+        QString decina = QLatin1String(kParole[d + 18]);
+        if (u == 1 || u == 8)
+            decina.chop(1);
+        s += decina;
+        if (u >= 1)
+            s += QLatin1String(kParole[u]);
+    }
+    return s;
+}
+
+QString intero(long long n)
+{
+    const long long G = n / 1000000000LL;
+    const long long M = (n / 1000000LL) % 1000;
+    const long long K = (n / 1000) % 1000;
+    const long long U = n % 1000;
+    QString s;
+    if (G == 1)
+        s += QLatin1String("UNMILIARDO");
+    else if (G > 1)
+        s += gruppo(G) + QLatin1String("MILIARDI");
+    if (M == 1)
+        s += QLatin1String("UNMILIONE");
+    else if (M > 1)
+        s += gruppo(M) + QLatin1String("MILIONI");
+    if (K == 1)
+        s += QLatin1String("MILLE");
+    else if (K > 1)
+        s += gruppo(K) + QLatin1String("MILA");
+    if (U > 0)
+        s += gruppo(U);
+    return s;
+}
+
+}  // namespace
+
+QString NumeroInLettere(double N)
+{
+    if (N == 0)
+        return QStringLiteral("ZERO");
+    // The words have no sign and stop below a thousand billion: such amounts keep their figures, and a
+    // negative one is said as "MENO" and its words.
+    const double a = std::fabs(N);
+    if (a >= 1e12)
+        return CStr(N);
+    if (N < 0)
+        return QStringLiteral("MENO") + NumeroInLettere(a);
+    QString t = QString::number(a, 'f', 15 - std::min(15, int(std::floor(std::log10(std::max(a, 1.0)))) + 1));
+    if (t.contains(QLatin1Char('.'))) {
+        while (t.endsWith(QLatin1Char('0')))
+            t.chop(1);
+        if (t.endsWith(QLatin1Char('.')))
+            t.chop(1);
+    }
+    const qsizetype punto = t.indexOf(QLatin1Char('.'));
+    if (punto < 0)
+        return intero(t.toLongLong());
+    const QString cifre = t.mid(punto + 1);
+    QString decimali;
+    int zeri = 0;
+    while (zeri < cifre.size() && cifre[zeri] == QLatin1Char('0'))
+        ++zeri;
+    for (int i = 0; i < zeri; ++i)
+        decimali += QLatin1String("ZERO");
+    decimali += intero(cifre.mid(zeri).toLongLong());
+    const QString parte = intero(t.left(punto).toLongLong());
+    return (parte.isEmpty() ? QStringLiteral("ZERO") : parte) + QLatin1Char(',') + decimali;
+}
+
+// ---- section file ----
+
+namespace {
+
+const char* const kIntestazioni[] = {
+    "[AUTORITA' COMPETENTE DEL LUOGO DI SPEDIZIONE]",
+    "[GARANZIA]",
+    "[ALTRI DATI RELATIVI AL TRASPORTO]",
+    "[RAPPRESENTANTE]",
+    "[DURATA DEL VIAGGIO]",
+    "[INDICAZIONI RELATIVE AL TRASPORTO(DOCO)]",
+    "[INDICAZIONI COMPLEMENTARI(DOCO)]",
+    "[NOME DEL FIRMATARIO(DOCO)]",
+    "[TABELLA ZONE VITICOLE(DOCO)]",
+    "[TABELLA DEGLI ARTICOLI CON NOMENCLATURA COMBINATA GESTITI DALLA AZIENDA]",
+};
+const QList<int> kPosizioni[] = {{5, 6}, {10}, {11}, {12}, {14}, {16, 17, 18}, {19, 20}, {21}};
+const char kTitoliNomenclatura[] = "|NOMENCL.|1^ RIGA DESCRIZIONE NOMENCLAT.|2^ RIGA DESCRIZIONE NOMENCLAT.|";
+
+QStringList righeFile(const QString& percorso, bool* esiste)
+{
+    QFile f(win::resolvePath(percorso));
+    *esiste = f.open(QIODevice::ReadOnly);
+    if (!*esiste)
+        return {};
+    QString testo = cp1252::decode(f.readAll());
+    testo.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    if (testo.endsWith(QLatin1Char('\n')))
+        testo.chop(1);
+    return testo.isEmpty() ? QStringList{} : testo.split(QLatin1Char('\n'));
+}
+
+bool accoda(const QString& percorso, const QList<int>& sezioni)
+{
+    QFile f(win::resolvePath(percorso));
+    if (!f.open(QIODevice::Append))
+        return false;
+    QByteArray b;
+    for (int s : sezioni) {
+        b += kIntestazioni[s];
+        b += "\r\n";
+        if (s == 9)
+            b += QByteArray(kTitoliNomenclatura) + "\r\n";
+        else
+            b += "\r\n\r\n";
+    }
+    return f.write(b) == b.size() && f.flush();
+}
+
+// The line after the heading of section s, -1 when the heading is missing.
+int dopoIntestazione(const QStringList& righe, int s)
+{
+    for (int i = 0; i < righe.size(); ++i)
+        if (righe[i].toUpper() == QLatin1String(kIntestazioni[s]))
+            return i + 1;
+    return -1;
+}
+
+void erroreCaricamento(int numero)
+{
+    ui::messageBox(QStringLiteral("Si è verificato l'errore ") + vb::Str(numero) + QStringLiteral(" in LeggiDescNomCom"),
+                   QStringLiteral("Attenzione"), ui::Buttons::OK, ui::Icon::Exclamation);
+}
+
+}  // namespace
+
+QString FileSezioni(const QString& percorsoDbVuoti)
+{
+    QString nome = percorsoDbVuoti.left(percorsoDbVuoti.size() - 7) + QStringLiteral("TNC.TXT");
+    if (nome.size() >= 10)
+        nome.replace(nome.size() - 10, 3, QStringLiteral("___"));
+    return nome;
+}
+
+QString CartellaModuli(const QString& percorsoDbVuoti)
+{
+    return percorsoDbVuoti.left(std::max<qsizetype>(0, percorsoDbVuoti.size() - 16)) + QStringLiteral("D_IMG\\");
+}
+
+void LeggiDescNomCom(const QString& percorsoDbVuoti, TestiSezioni& testi)
+{
+    const QString file = FileSezioni(percorsoDbVuoti);
+    bool esiste = false;
+    QStringList righe = righeFile(file, &esiste);
+    if (!esiste) {
+        if (!accoda(file, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}))
+            return erroreCaricamento(75);
+        righe = righeFile(file, &esiste);
+    }
+    // Each missing heading is appended once; a file that cannot take it ends the loading.
+    for (int s = 0; s < 10; ++s) {
+        if (dopoIntestazione(righe, s) >= 0)
+            continue;
+        if (!accoda(file, {s}))
+            return erroreCaricamento(75);
+        righe = righeFile(file, &esiste);
+    }
+    for (int s = 0; s < 8; ++s) {
+        int i = dopoIntestazione(righe, s);
+        for (int pos : kPosizioni[s]) {
+            if (i >= righe.size() || righe[i].startsWith(QLatin1Char('[')))
+                break;
+            testi.DatiTrasporto[size_t(pos)] = righe[i++];
+            testi.letto[size_t(pos)] = true;
+        }
+    }
+    int k = 0;
+    for (int i = dopoIntestazione(righe, 8); i < righe.size(); ++i) {
+        if (righe[i].trimmed().startsWith(QLatin1Char('[')))
+            break;
+        if (k > 100)
+            return erroreCaricamento(9);
+        testi.TabellaZoneViticole[size_t(k++)] = righe[i];
+    }
+    k = 1;
+    for (int i = dopoIntestazione(righe, 9); i < righe.size(); ++i) {
+        const QString& r = righe[i];
+        if (r.startsWith(QLatin1String("|NOMENCL.|")) || r.trimmed().isEmpty())
+            continue;
+        if (r.trimmed().startsWith(QLatin1Char('[')))
+            break;
+        if (k > 100)
+            return erroreCaricamento(9);
+        testi.TabellaNomenclature[size_t(k++)] = r;
+    }
+}
+
+}  // namespace cellarix::velmpdoc

@@ -1,0 +1,170 @@
+// The main form of VELMPDOC offscreen on the test company: what its fields do when typed and left,
+// the options' effects, and the DOCO form of the transport data.
+#include "VELMPDOC/forms/FrmVbStBo.h"
+#include "VELMPDOC/tests/Azienda.h"
+#include "platform/ui/Printers.h"
+#include "platform/ui/RecordingPrinter.h"
+#include "platform/ui/UiRecorder.h"
+#include "shared/config/Configurazione.h"
+#include "testing/Applicazione.h"
+#include "testing/TempCompany.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace cellarix::velmpdoc {
+namespace {
+
+class FormTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        testing::ensureApp("VELMPDOC");
+        ASSERT_TRUE(azienda_.isValid());
+        QString errore;
+        ASSERT_TRUE(azienda_.carica(prova::azienda(), &errore)) << errore.toStdString();
+        ScriviStringaIni(QStringLiteral("Stampa Bolle Cellarix"), QStringLiteral("printer"), QStringLiteral("PDF,PDF,FILE:"),
+                         azienda_.cartellaWindows() + QStringLiteral("/VASTRO.INI"));
+        form = std::make_unique<FrmVbStBo>();
+        ASSERT_TRUE(form->Form_Load());
+        ASSERT_TRUE(testing::attiva(form.get()));
+        registro = ui::UiRecorder();
+    }
+    void TearDown() override { form.reset(); }
+
+    template <class T = QLineEdit>
+    T* c(const char* nome) { return form->findChild<T*>(QString::fromLatin1(nome)); }
+    QAbstractButton* b(const char* nome) { return c<QAbstractButton>(nome); }
+
+    // Types into a field and leaves it with Tab.
+    void scrivi(const char* nome, const QString& testo)
+    {
+        QLineEdit* e = c(nome);
+        e->setFocus();
+        e->clear();
+        QTest::keyClicks(e, testo);
+        QTest::keyClick(e, Qt::Key_Tab);
+    }
+
+    testing::TempCompany azienda_;
+    ui::UiRecorder registro;
+    ui::ScopedUi usa{registro};
+    ui::RecordingPrinterSystem stampanti;
+    ui::ScopedPrinterSystem usaStampanti{stampanti};
+    std::unique_ptr<FrmVbStBo> form;
+};
+
+TEST_F(FormTest, StartUpStateAndTheKindOfDocument)
+{
+    EXPECT_TRUE(b("tstampa_0")->isChecked());
+    EXPECT_TRUE(c<QCheckBox>("SoloArtVino")->isChecked());
+    EXPECT_FALSE(c("RegIvaV")->isEnabled());
+    EXPECT_EQ(c("Modulo")->text(), QStringLiteral("000"));
+    EXPECT_EQ(c<QComboBox>("ComboDepositi")->count(), 2);
+    EXPECT_TRUE(form->documenti().CodDepSel.isEmpty());
+
+    b("TipoDoc_1")->click();
+    EXPECT_TRUE(c("RegIvaV")->isEnabled());
+    EXPECT_FALSE(c("NumeroFattura")->isEnabled());
+    EXPECT_EQ(c("RegIvaV")->text(), QStringLiteral("01"));
+    EXPECT_EQ(c<QLabel>("Deposito_2")->text(), QStringLiteral("N. Fatt."));
+    scrivi("RegIvaV", QStringLiteral("5"));
+    EXPECT_EQ(c("RegIvaV")->text(), QStringLiteral("05"));
+    scrivi("RegIvaV", QString());
+    EXPECT_EQ(c("RegIvaV")->text(), QStringLiteral("01"));
+
+    b("tstampa_2")->click();
+    EXPECT_FALSE(c("Gruppo")->isEnabled());
+    EXPECT_FALSE(c<QCheckBox>("SoloArtVino")->isEnabled());
+    EXPECT_FALSE(c<QCheckBox>("SoloArtVino")->isChecked());
+    // Labels ticked and left go back to the DAA with its selections.
+    c<QCheckBox>("Etichette")->setFocus();
+    c<QCheckBox>("Etichette")->click();
+    c("Modulo")->setFocus();
+    EXPECT_TRUE(b("tstampa_0")->isChecked());
+    EXPECT_TRUE(c<QCheckBox>("SoloArtVino")->isChecked());
+}
+
+TEST_F(FormTest, FieldsNormaliseAndCheckWhatIsTyped)
+{
+    c("AlfaBolla")->setFocus();
+    QTest::keyClicks(c("AlfaBolla"), QStringLiteral("a1"));
+    EXPECT_EQ(c("AlfaBolla")->text(), QStringLiteral("A"));
+    QTest::keyClicks(c("NumeroBolla"), QStringLiteral("1x"));
+    EXPECT_EQ(c("NumeroBolla")->text(), QStringLiteral("1"));
+    EXPECT_EQ(registro.lines(), (QStringList{QStringLiteral("BEEP"), QStringLiteral("BEEP")}));
+    registro = ui::UiRecorder();
+
+    scrivi("NumeroBolla", QStringLiteral("1"));
+    EXPECT_EQ(c<QLabel>("Cod_Cli")->text(), QStringLiteral("000123"));
+    EXPECT_EQ(c<QComboBox>("ComboDepositi")->currentIndex(), 1);
+    EXPECT_EQ(c("DataFattura")->displayText(), QStringLiteral("29/11/2026"));
+
+    scrivi("Modulo", QStringLiteral("0"));
+    EXPECT_EQ(c("Modulo")->text(), QStringLiteral("000"));
+    EXPECT_EQ(registro.lines().size(), 2);  // no module in this company
+    registro = ui::UiRecorder();
+    scrivi("Modulo", QStringLiteral("5"));
+    EXPECT_EQ(c("Modulo")->text(), QStringLiteral("500"));
+    EXPECT_TRUE(b("dstampa_0")->hasFocus());
+
+    registro = ui::UiRecorder();
+    c("DataFattura")->setFocus();
+    c("DataFattura")->setText(QStringLiteral("31/02/2026"));
+    QTest::keyClick(c("DataFattura"), Qt::Key_Tab);
+    EXPECT_EQ(registro.lines(), QStringList{QStringLiteral("BOX\tVELMPDOC\tnone\tOK\tData Fattura errata")});
+    EXPECT_TRUE(c("DataFattura")->hasFocus());
+}
+
+TEST_F(FormTest, GroupAndSubgroupChecks)
+{
+    scrivi("Gruppo", QStringLiteral("VI"));
+    EXPECT_EQ(c<QLabel>("descr_Gruppo")->text().trimmed(), QStringLiteral("Vini"));
+    EXPECT_TRUE(c("Sottogruppo")->isEnabled());
+    EXPECT_TRUE(c("Sottogruppo")->hasFocus());
+    EXPECT_FALSE(c<QCheckBox>("EsclusoGruppoMerc")->isEnabled());
+    QTest::keyClick(c("Sottogruppo"), Qt::Key_Tab);
+    EXPECT_FALSE(c("Sottogruppo")->isEnabled());
+    EXPECT_FALSE(c<QCheckBox>("EsclusoGruppoMerc")->isEnabled());
+
+    scrivi("Gruppo", QStringLiteral("XX"));
+    EXPECT_EQ(registro.lines(), QStringList{QStringLiteral("BOX\tAnagrafica articoli - Gruppo merceologico\texclamation\tOK\t"
+                                                           "Codice inesistente. Gruppo merceologico")});
+    EXPECT_TRUE(c("Gruppo")->hasFocus());
+}
+
+TEST_F(FormTest, TheDocoFormOffersItsFirstItemsAndStoresThem)
+{
+    scrivi("AlfaBolla", QStringLiteral("A"));
+    scrivi("NumeroBolla", QStringLiteral("1"));
+    b("tstampa_3")->click();
+    testing::quandoModale([](QWidget* d) {
+        EXPECT_EQ(d->objectName(), QStringLiteral("ParDoco"));
+        EXPECT_EQ(d->findChild<QComboBox*>(QStringLiteral("Prodotto"))->currentText(), QStringLiteral("01 - Uve Fresche"));
+        d->findChild<QLineEdit*>(QStringLiteral("Destinatario_2"))->setText(QStringLiteral("Autocarro"));
+        d->findChild<QComboBox*>(QStringLiteral("ZonaViticola"))->setEditText(QStringLiteral("C II"));
+        d->findChild<QPushButton*>(QStringLiteral("CmdOK"))->click();
+    });
+    b("AltriDati")->click();
+    const auto& dati = form->documenti().DatiTrasporto;
+    EXPECT_EQ(dati[16], QStringLiteral("Autocarro"));
+    EXPECT_EQ(dati[23], QStringLiteral("01 - Uve Fresche"));
+    EXPECT_EQ(dati[24], QStringLiteral("C II"));
+    EXPECT_EQ(dati[25], QStringLiteral("0 - Il Prodotto non è stato oggetto di alcuna manipolazione "));
+    EXPECT_EQ(dati[15], QStringLiteral("29/11/2026"));
+}
+
+}  // namespace
+}  // namespace cellarix::velmpdoc

@@ -1,0 +1,240 @@
+// VELMPDOC run offscreen on a small company through the UI script driver: documents printed to a text
+// file through print modules and compared with reviewed expected files, the extra transport data, the
+// section file, and the refusals.
+#include "VELMPDOC/Testi.h"
+#include "VELMPDOC/tests/Azienda.h"
+#include "shared/codec/Cp1252.h"
+#include "shared/config/Configurazione.h"
+#include "shared/records/ArticleRecords.h"
+#include "shared/records/DocumentRecords.h"
+#include "shared/records/PartyRecords.h"
+#include "shared/records/Record.h"
+#include "shared/records/TableRecords.h"
+#include "platform/win/Windows.h"
+#include "testing/Programma.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <functional>
+
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace cellarix::velmpdoc {
+namespace {
+
+using namespace prova;
+
+class Programma : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(azienda_.isValid()) << azienda_.errore().toStdString();
+        QString errore;
+        ASSERT_TRUE(azienda_.carica(azienda(), &errore)) << errore.toStdString();
+        const QString ini = azienda_.cartellaWindows() + QStringLiteral("/VASTRO.INI");
+        ScriviStringaIni(QStringLiteral("Stampa Bolle Cellarix"), QStringLiteral("printer"), QStringLiteral("PDF,PDF,FILE:"), ini);
+        ScriviStringaIni(QStringLiteral("PDF,FILE:"), QStringLiteral("Lunghezza"), QStringLiteral("66"), ini);
+        cartellaModuli = win::resolvePath(CartellaModuli(PercorsoDbVuoti()));
+        QDir().mkpath(cartellaModuli);
+        modulo(QStringLiteral("BO___000.IMG"), kDdt, std::size(kDdt));
+        modulo(QStringLiteral("BODAA000.IMG"), kDaa, std::size(kDaa));
+        modulo(QStringLiteral("BOETI000.IMG"), kEti, std::size(kEti));
+        sezioni({"[AUTORITA' COMPETENTE DEL LUOGO DI SPEDIZIONE]", "Ufficio delle Dogane di Siena", "Via Roma 1",
+                 "[GARANZIA]", "Esonero art. 3", "[ALTRI DATI RELATIVI AL TRASPORTO]", "", "[RAPPRESENTANTE]", "",
+                 "[DURATA DEL VIAGGIO]", "2 giorni", "[INDICAZIONI RELATIVE AL TRASPORTO(DOCO)]", "Autocarro",
+                 "[INDICAZIONI COMPLEMENTARI(DOCO)]", "[NOME DEL FIRMATARIO(DOCO)]", "[TABELLA ZONE VITICOLE(DOCO)]",
+                 "C II", "C III", "[TABELLA DEGLI ARTICOLI CON NOMENCLATURA COMBINATA GESTITI DALLA AZIENDA]",
+                 "|NOMENCL.|1^ RIGA DESCRIZIONE NOMENCLAT.|2^ RIGA DESCRIZIONE NOMENCLAT.|",
+                 "|22042138|Vini rossi DOP in recipienti   |di capacita' non sup. a 2 l    |"});
+    }
+
+    void modulo(const QString& nome, const char* const* righe, size_t n)
+    {
+        QFile f(QDir(cartellaModuli).filePath(nome));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        for (size_t i = 0; i < n; ++i)
+            f.write(QByteArray(righe[i]) + "\r\n");
+    }
+
+    QString fileSezioni() const { return win::resolvePath(FileSezioni(PercorsoDbVuoti())); }
+
+    void sezioni(std::initializer_list<const char*> righe)
+    {
+        QFile f(fileSezioni());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        for (const char* r : righe)
+            f.write(QByteArray(r) + "\r\n");
+    }
+
+    QString percorso(const QString& nome) const { return QDir(azienda_.root()).filePath(nome); }
+
+    testing::EsitoProgramma esegui(const QStringList& script)
+    {
+        return testing::EseguiProgramma(QStringLiteral(CELLARIX_BIN_DIR "/VELMPDOC"), azienda_, script);
+    }
+
+    // The document of the script printed to a text file: its lines.
+    QStringList stampa(const QStringList& script, testing::EsitoProgramma* esito = nullptr)
+    {
+        const QString file = percorso(QStringLiteral("stampa.txt"));
+        QFile::remove(file);
+        const auto e = esegui(QStringList(script) << QStringLiteral("option dstampa 2")
+                                                  << QStringLiteral("savefile ") + file << QStringLiteral("click CmdOK")
+                                                  << QStringLiteral("close"));
+        EXPECT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+        if (esito)
+            *esito = e;
+        QFile f(file);
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        QString testo = cp1252::decode(f.readAll());
+        EXPECT_TRUE(testo.endsWith(QLatin1String("\r\n")));
+        testo.chop(2);
+        return testo.split(QStringLiteral("\r\n"));
+    }
+
+    testing::TempCompany azienda_;
+    QString cartellaModuli;
+};
+
+QStringList atteso(const char* nome)
+{
+    QFile f(QStringLiteral(CELLARIX_SOURCE_DIR "/VELMPDOC/tests/data/") + QLatin1String(nome));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << nome;
+    QString testo = QString::fromUtf8(f.readAll());
+    if (testo.endsWith(u'\n'))
+        testo.chop(1);
+    return testo.split(u'\n');
+}
+
+const QStringList kBolla{QStringLiteral("set AlfaBolla a"), QStringLiteral("set NumeroBolla 1"),
+                         QStringLiteral("key NumeroBolla Tab")};
+
+TEST_F(Programma, ADeliveryNoteThroughAModuleOfEveryFieldKindContinuedOnASecondPage)
+{
+    testing::EsitoProgramma e;
+    const QStringList righe = stampa(QStringList{QStringLiteral("option tstampa 2")} + kBolla, &e);
+    EXPECT_EQ(righe, atteso("ddt.txt"));
+    ASSERT_EQ(e.log.size(), 3) << e.log.join(u'\n').toStdString();
+    EXPECT_TRUE(e.log[0].startsWith(QStringLiteral("SAVE\t")));
+    EXPECT_TRUE(e.log[0].contains(QStringLiteral("\tStBol.txt\t")));
+}
+
+TEST_F(Programma, AnAccompanyingDocumentGroupsItsWineRowsByNomenclature)
+{
+    EXPECT_EQ(stampa(QStringList{QStringLiteral("check XNomenclatura 1")} + kBolla), atteso("daa-nomenclatura.txt"));
+    // Without grouping each wine row is a body row of its own: two pages of two rows.
+    EXPECT_EQ(stampa(kBolla), atteso("daa.txt"));
+}
+
+TEST_F(Programma, LabelsAndAnInvoice)
+{
+    EXPECT_EQ(stampa(QStringList{QStringLiteral("option tstampa 2"), QStringLiteral("check Etichette 1"),
+                                 QStringLiteral("key Etichette Tab")} +
+                     kBolla),
+              atteso("etichette.txt"));
+    EXPECT_EQ(stampa({QStringLiteral("option tstampa 2"), QStringLiteral("option TipoDoc 1"),
+                      QStringLiteral("set NumeroBolla 7"), QStringLiteral("key NumeroBolla Tab")}),
+              atteso("fattura.txt"));
+}
+
+TEST_F(Programma, OnThePrinterAContinuedDocumentTurnsThePageAndLabelsNever)
+{
+    const QStringList script = QStringList{QStringLiteral("option tstampa 2")} + kBolla +
+                               QStringList{QStringLiteral("option dstampa 0"), QStringLiteral("click CmdOK")};
+    const auto e = esegui(script);
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString();
+    EXPECT_EQ(e.stampa.filter(QStringLiteral("NEWPAGE")), QStringList{QStringLiteral("NEWPAGE 1/2")});
+    const qsizetype pagina = e.stampa.indexOf(QStringLiteral("NEWPAGE 1/2"));
+    ASSERT_GT(pagina, 0);
+    EXPECT_TRUE(e.stampa[pagina + 1].endsWith(QStringLiteral("Pag. 2"))) << e.stampa[pagina + 1].toStdString();
+    EXPECT_EQ(e.stampa.last(), QStringLiteral("END 1"));
+
+    const auto etichette = esegui(QStringList{QStringLiteral("check Etichette 1"), QStringLiteral("key Etichette Tab")} +
+                                  kBolla + QStringList{QStringLiteral("option dstampa 0"), QStringLiteral("click CmdOK")});
+    ASSERT_EQ(etichette.stato, 0) << etichette.log.join(u'\n').toStdString();
+    EXPECT_TRUE(etichette.stampa.filter(QStringLiteral("NEWPAGE")).isEmpty());
+    EXPECT_EQ(etichette.stampa.filter(QStringLiteral("|VINO0")).size(), 3);
+}
+
+TEST_F(Programma, TheExtraTransportDataPrintOnTheDocument)
+{
+    const QStringList righe = stampa(kBolla + QStringList{QStringLiteral("click AltriDati"),
+                                                          QStringLiteral("set Destinatario_10 Cauzione n. 55"),
+                                                          QStringLiteral("set DataSpedizione 30112026"),
+                                                          QStringLiteral("click CmdOK")});
+    EXPECT_TRUE(righe.contains(QStringLiteral("10 Cauzione n. 55"))) << righe.join(u'\n').toStdString();
+    EXPECT_TRUE(righe.contains(QStringLiteral("16 30/11/2026"))) << righe.join(u'\n').toStdString();
+}
+
+TEST_F(Programma, AMissingSectionFileIsWrittenAsItsSkeleton)
+{
+    QFile::remove(fileSezioni());
+    const auto e = esegui({QStringLiteral("close")});
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString();
+    QFile f(fileSezioni());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString testo = cp1252::decode(f.readAll());
+    EXPECT_TRUE(testo.startsWith(QStringLiteral("[AUTORITA' COMPETENTE DEL LUOGO DI SPEDIZIONE]\r\n\r\n\r\n")));
+    EXPECT_EQ(testo.count(QLatin1Char('[')), 10);
+}
+
+TEST_F(Programma, RefusalsOfTheDocumentAndOfTheModule)
+{
+    const QString box = QStringLiteral("BOX\tStampa  Documenti di Trasporto di Vastro\tinformation\tOK\t");
+    const QString modulo = CartellaModuli(PercorsoDbVuoti());
+    {
+        // No document searched, then one that is not there: OK prints nothing.
+        const auto e = esegui({QStringLiteral("click CmdOK"), QStringLiteral("set NumeroBolla 99"),
+                               QStringLiteral("key NumeroBolla Tab"), QStringLiteral("click CmdOK")});
+        ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString();
+        const QString nessuno = box + QStringLiteral("Inserire il numero bolla da stampare prima di proseguire con la stampa");
+        // Leaving the number for the OK button searches again, as every leaving does.
+        const QString manca = box + QStringLiteral("il documento indicato non è presente in archivio");
+        EXPECT_EQ(e.log, (QStringList{QStringLiteral("BEEP"), nessuno, manca, manca, QStringLiteral("BEEP"), nessuno}));
+    }
+    {
+        // The module of the print is missing: the module field says so, and OK prints nothing.
+        const auto e = esegui(kBolla + QStringList{QStringLiteral("option tstampa 3"), QStringLiteral("set Modulo 5"),
+                                                   QStringLiteral("key Modulo Tab"), QStringLiteral("option dstampa 1"),
+                                                   QStringLiteral("click CmdOK")});
+        ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString();
+        const QString manca = box + QStringLiteral("Il modulo di Stampa ") + modulo +
+                              QStringLiteral("BODOC500.IMG non Esiste. Impossibile proseguire.");
+        EXPECT_EQ(e.log, (QStringList{QStringLiteral("BEEP"), manca, QStringLiteral("BEEP"), manca}));
+    }
+    {
+        // A module the print pass cannot lay out is refused with its line.
+        QFile f(QDir(cartellaModuli).filePath(QStringLiteral("BO___001.IMG")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("testa\r\n\xAE""C1;2\xAF\r\nriga\r\n");
+        f.close();
+        QFile g(QDir(cartellaModuli).filePath(QStringLiteral("BO___002.IMG")));
+        ASSERT_TRUE(g.open(QIODevice::WriteOnly));
+        for (int i = 0; i < 101; ++i)
+            g.write("riga\r\n");
+        g.close();
+        const auto e = esegui(kBolla + QStringList{QStringLiteral("option tstampa 2"), QStringLiteral("set Modulo 001"),
+                                                   QStringLiteral("option dstampa 1"), QStringLiteral("click CmdOK"),
+                                                   QStringLiteral("set Modulo 002"), QStringLiteral("click CmdOK")});
+        ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString();
+        // Each is told when the module field is left and again by OK, which prints nothing.
+        const QString corpo = box + QStringLiteral("Il modulo di Stampa ") + modulo +
+                              QStringLiteral("BO___001.IMG alla riga 2 indica un corpo di 1 righe con 2 righe "
+                                             "per movimento. Impossibile proseguire.");
+        const QString lungo = box + QStringLiteral("Il modulo di Stampa ") + modulo +
+                              QStringLiteral("BO___002.IMG ha più di 100 righe (riga 101). Impossibile proseguire.");
+        EXPECT_EQ(e.log, (QStringList{QStringLiteral("BEEP"), corpo, QStringLiteral("BEEP"), corpo, QStringLiteral("BEEP"),
+                                      lungo, QStringLiteral("BEEP"), lungo}));
+    }
+}
+
+}  // namespace
+}  // namespace cellarix::velmpdoc

@@ -1,0 +1,184 @@
+#include "VELMTOOL/forms/Form2.h"
+
+#include "VELMTOOL/Listini.h"
+#include "VELMTOOL/Programma.h"
+#include "VELMTOOL/forms/CampoNumerico.h"
+#include "platform/ui/StatusPanel.h"
+#include "platform/ui/Ui.h"
+#include "shared/config/Configurazione.h"
+#include "shared/forms/Controlli.h"
+#include "shared/forms/Convenzioni.h"
+#include "shared/forms/Fuoco.h"
+#include "shared/text/VbText.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace cellarix::velmtool {
+
+namespace {
+
+QLineEdit* campo(QWidget* parent, const char* nome, int i, int lunghezza, int larghezza, bool destra)
+{
+    auto* c = campoTesto(parent, nome, lunghezza, larghezza);
+    c->setObjectName(QStringLiteral("%1_%2").arg(QLatin1String(nome)).arg(i));
+    if (destra)
+        c->setAlignment(Qt::AlignRight);
+    return c;
+}
+
+QString chiave(const char* radice, int i)
+{
+    return QLatin1String(radice) + QString::number(i).rightJustified(2, u'0');
+}
+
+}  // namespace
+
+Form2::Form2(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("Form2"));
+    setWindowTitle(QStringLiteral("Tabella dei Ricarichi su Listini"));
+    setModal(true);
+    pannello = new ui::StatusPanel(this);
+    pannello->setObjectName(QStringLiteral("pannello"));
+
+    auto* Frame1 = new QGroupBox(QStringLiteral("Tabella % Ricarichi su listini"), this);
+    auto* g1 = new QGridLayout(Frame1);
+    const char* titoli[] = {"Listino", "Descrizione", "% Ricarico", "1° Sc.", "2° Sc.", "Dep.", "De"};
+    for (int c = 0; c < 7; ++c)
+        g1->addWidget(new QLabel(QString::fromUtf8(titoli[c]), Frame1), 0, c);
+    // Each field shows its hint with the row counted from 1, the number with its sign's blank.
+    const auto suggerimento = [](const char* prima, int i, const char* dopo) {
+        return QString::fromUtf8(prima) + vb::Str(i + 1) + QString::fromUtf8(dopo);
+    };
+    for (int i = 0; i < 15; ++i) {
+        Listino[i] = campo(Frame1, "Listino", i, 2, 40, false);
+        auto* descr = new QLineEdit(Frame1);
+        descr->setObjectName(QStringLiteral("Descr_Listino_%1").arg(i));
+        descr->setFocusPolicy(Qt::NoFocus);
+        Ricarico[i] = new CampoNumerico(Frame1, "Ricarico", true, 70);
+        Sc1[i] = new CampoNumerico(Frame1, "Sc1", true, 60);
+        Sc2[i] = new CampoNumerico(Frame1, "Sc2", true, 60);
+        for (const auto& [c, nome] : std::initializer_list<std::pair<QLineEdit*, const char*>>{
+                 {Ricarico[i], "Ricarico"}, {Sc1[i], "Sc1"}, {Sc2[i], "Sc2"}}) {
+            c->setObjectName(QStringLiteral("%1_%2").arg(QLatin1String(nome)).arg(i));
+            c->setMaxLength(6);
+            c->setAlignment(Qt::AlignRight);
+        }
+        Deposito[i] = campo(Frame1, "Deposito", i, 3, 50, true);
+        Decimali[i] = campo(Frame1, "Decimali", i, 1, 30, false);
+        QLineEdit* riga[] = {Listino[i], descr, Ricarico[i], Sc1[i], Sc2[i], Deposito[i], Decimali[i]};
+        for (int c = 0; c < 7; ++c)
+            g1->addWidget(riga[c], i + 1, c);
+        const struct {
+            QLineEdit* campo;
+            const char* prima;
+            const char* dopo;
+        } suggerimenti[] = {
+            {Listino[i], "Codice del", "° Listino gestito"},
+            {Ricarico[i], "% di ricarico prevista sul", "° listino"},
+            {Sc1[i], "Primo Sconto previsto sul ", "° listino"},
+            {Sc2[i], "Secondo Sconto previsto sul", "°  listino"},
+            {Deposito[i], "Unico deposito di validità del ", "° listino <TAB>=Tutti"},
+            {Decimali[i], "N.ro Decimali previsti sul ", "° listino"},
+        };
+        for (const auto& s : suggerimenti) {
+            Campo opzioni;
+            opzioni.suggerimento = suggerimento(s.prima, i, s.dopo);
+            opzioni.svuotaPannello = false;
+            QLineEdit* c = s.campo;
+            opzioni.entrata = [c] {
+                c->setText(c->text().trimmed());
+                c->selectAll();
+            };
+            installaCampo(c, pannello, opzioni);
+        }
+    }
+
+    auto* Frame2 = new QGroupBox(QStringLiteral("Depositi Gestiti"), this);
+    auto* g2 = new QGridLayout(Frame2);
+    for (int j = 0; j < 4; ++j) {
+        Dp_Ges[j] = campo(Frame2, "Dp_Ges", j, 3, 50, true);
+        auto* descr = new QLineEdit(Frame2);
+        descr->setObjectName(QStringLiteral("Descr_Dep_%1").arg(j));
+        descr->setFocusPolicy(Qt::NoFocus);
+        g2->addWidget(Dp_Ges[j], j % 2, (j / 2) * 2);
+        g2->addWidget(descr, j % 2, (j / 2) * 2 + 1);
+        Campo opzioni;
+        opzioni.suggerimento = vb::Str(j + 1) + QString::fromUtf8("° Deposito Gestito");
+        opzioni.svuotaPannello = false;
+        QLineEdit* c = Dp_Ges[j];
+        opzioni.entrata = [c] { c->selectAll(); };
+        installaCampo(c, pannello, opzioni);
+    }
+
+    Comferma = new QPushButton(QStringLiteral("Conferma"), this);
+    Comferma->setObjectName(QStringLiteral("Comferma"));
+    Comferma->setAutoDefault(false);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(Frame1);
+    layout->addWidget(Frame2);
+    layout->addWidget(Comferma);
+    layout->addWidget(pannello);
+    connect(Comferma, &QPushButton::clicked, this, [this] { Comferma_Click(); });
+}
+
+void Form2::Form_Load()
+{
+    adjustSize();
+    CentraForm(this);
+    const TabellaListini t = LeggiTabelleListini(programma().FileParametri);
+    for (int i = 0; i < 15; ++i) {
+        Listino[i]->setText(t.ListiniGestiti[i]);
+        Ricarico[i]->setText(t.RicaricoListino[i]);
+        Sc1[i]->setText(t.Sconto1Listino[i]);
+        Sc2[i]->setText(t.Sconto2Listino[i]);
+        Deposito[i]->setText(t.DepositoListino[i]);
+        Decimali[i]->setText(t.DecimaliListino[i]);
+    }
+    for (int j = 0; j < 4; ++j)
+        Dp_Ges[j]->setText(t.DepositiGestiti[j]);
+}
+
+void Form2::Comferma_Click()
+{
+    pannello->setCaption(QString());
+    for (int i = 0; i < 15; ++i) {
+        for (QLineEdit* c : {Ricarico[i], Sc1[i], Sc2[i]})
+            if (c->text().trimmed().isEmpty())
+                c->setText(QStringLiteral("0,00"));
+        if (Decimali[i]->text().trimmed().isEmpty())
+            Decimali[i]->setText(QStringLiteral("2"));
+    }
+    // Every row is checked before the first is written: a refused number leaves the file as it was.
+    QStringList valori;
+    for (int i = 0; i < 15; ++i) {
+        QString errore;
+        const auto v = ValoreListino({Listino[i]->text(), Ricarico[i]->text(), Sc1[i]->text(), Sc2[i]->text(),
+                                      Deposito[i]->text(), Decimali[i]->text()},
+                                     &errore);
+        if (!v) {
+            ui::beep();
+            ui::messageBox(errore, windowTitle(), ui::Buttons::OK, ui::Icon::Information);
+            QLineEdit* sbagliato = !NumeroRegionale(Ricarico[i]->text()) || !ValoreListino({{}, Ricarico[i]->text(), {}, {}, {}, {}})
+                                       ? Ricarico[i]
+                                   : !ValoreListino({{}, {}, Sc1[i]->text(), {}, {}, {}}) ? Sc1[i]
+                                                                                            : Sc2[i];
+            rimettiFuoco(sbagliato);
+            return;
+        }
+        valori << *v;
+    }
+    const QString file = programma().FileParametri;
+    for (int i = 0; i < 15; ++i)
+        ScriviStringaIni(kSezioneListini, chiave("Listino_", i), valori[i], file);
+    for (int j = 0; j < 4; ++j)
+        ScriviStringaIni(kSezioneDepositi, chiave("Deposito", j), ValoreDeposito(Dp_Ges[j]->text()), file);
+    accept();
+}
+
+}  // namespace cellarix::velmtool

@@ -1,0 +1,253 @@
+#include "platform/control/FinestraHost.h"
+
+#include "platform/ui/ScriptDriver.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDate>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <limits>
+
+namespace cellarix::control {
+
+DescrizioneHost documentoMagazzino()
+{
+    DescrizioneHost d;
+    d.titolo = QStringLiteral("Documenti di magazzino");
+    d.campi = {{172, QStringLiteral("TipoDocumento"), QStringLiteral("Tipo documento"), QStringLiteral("0")},
+               {192, QStringLiteral("Causale"), QStringLiteral("Causale"), QString()},
+               {225, QStringLiteral("Cliente"), QStringLiteral("Cliente"), QString()}};
+    d.chiave = [](const Vasocx32& c) { return c.campo(172); };
+    return d;
+}
+
+DescrizioneHost primaNota()
+{
+    DescrizioneHost d;
+    d.titolo = QStringLiteral("Prima Nota");
+    d.campi = {{101, QStringLiteral("DataRegistrazione"), QStringLiteral("Data registrazione (gg/mm/aaaa)"),
+                QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"))},
+               {102, QStringLiteral("NumeroRegistrazione"), QStringLiteral("Numero registrazione"), QString()}};
+    d.conCorpo = false;
+    d.chiave = [](const Vasocx32& c) {
+        const QDate data = QDate::fromString(c.campo(101).trimmed(), QStringLiteral("dd/MM/yyyy"));
+        const QString giorno = data.isValid() ? data.toString(QStringLiteral("yyyyMMdd")) : c.campo(101).trimmed();
+        return giorno + QLatin1Char(' ') + c.campo(102).trimmed().rightJustified(5, QLatin1Char('0'));
+    };
+    return d;
+}
+
+FinestraHost::FinestraHost(Vasocx32& controllo, DescrizioneHost descrizione, QWidget* parent)
+    : QWidget(parent), controllo_(controllo), descrizione_(std::move(descrizione))
+{
+    setObjectName(QStringLiteral("FinestraHost"));
+    setWindowTitle(descrizione_.titolo);
+    controllo_.finestraHost = this;
+    auto* layout = new QVBoxLayout(this);
+    auto* campi = new QFormLayout;
+    for (const CampoHost& c : std::as_const(descrizione_.campi)) {
+        auto* campo = new QLineEdit(c.testo);
+        campo->setObjectName(c.nome);
+        controllo_.impostaCampo(c.id, c.testo);
+        connect(campo, &QLineEdit::textChanged, this, [this, id = c.id](const QString& t) { controllo_.impostaCampo(id, t); });
+        campi->addRow(c.etichetta, campo);
+    }
+    layout->addLayout(campi);
+
+    const auto pulsante = [this](const char* nome, const QString& testo, auto azione) {
+        auto* p = new QPushButton(testo);
+        p->setObjectName(QLatin1String(nome));
+        connect(p, &QPushButton::clicked, this, azione);
+        return p;
+    };
+    auto* pulsanti = new QHBoxLayout;
+    pulsanti->addWidget(pulsante("CmdNuovo", QStringLiteral("&Nuovo"), [this] {
+        solleva(12, {QStringLiteral("0"), descrizione_.chiave(controllo_)});
+    }));
+    if (descrizione_.conCorpo) {
+        Corpo = new QTableWidget(0, 1);
+        Corpo->setObjectName(QStringLiteral("Corpo"));
+        Corpo->setHorizontalHeaderLabels({QStringLiteral("Riga")});
+        Corpo->horizontalHeader()->setStretchLastSection(true);
+        Corpo->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        Corpo->setSelectionBehavior(QAbstractItemView::SelectRows);
+        Corpo->setFont(QFont(QStringLiteral("Monospace")));
+        layout->addWidget(Corpo);
+        TestoRiga = new QLineEdit;
+        TestoRiga->setObjectName(QStringLiteral("TestoRiga"));
+        layout->addWidget(TestoRiga);
+        connect(Corpo, &QTableWidget::currentCellChanged, this, [this](int riga) {
+            TestoRiga->setText(riga >= 0 ? controllo_.righe().value(riga) : QString());
+            controllo_.impostaRigaCorrente(riga);
+        });
+        // The add-on positions the body as the user would.
+        connect(&controllo_, &Vasocx32::rigaCorrenteCambiata, this, [this](int riga) {
+            if (Corpo->currentRow() != riga)
+                Corpo->setCurrentCell(riga, 0);
+        });
+        connect(&controllo_, &Vasocx32::corpoCambiato, this, &FinestraHost::aggiornaCorpo);
+        pulsanti->addWidget(pulsante("CmdConferma", QStringLiteral("&Conferma riga"), [this] {
+            const QString riga = QString::number(controllo_.righe().size());
+            solleva(16, {riga, TestoRiga->text()});
+            solleva(22, {riga, controllo_.righe().value(riga.toInt())});
+        }));
+        pulsanti->addWidget(pulsante("CmdVaria", QStringLiteral("&Varia riga"), [this] {
+            const int r = rigaScelta();
+            if (r < 0)
+                return;
+            solleva(18, {QString::number(r), TestoRiga->text()});
+            solleva(23, {QString::number(r), controllo_.righe().value(r)});
+        }));
+        pulsanti->addWidget(pulsante("CmdElimina", QStringLiteral("&Elimina riga"), [this] {
+            const int r = rigaScelta();
+            if (r < 0)
+                return;
+            const QString testo = controllo_.righe().value(r);
+            solleva(17, {QString::number(r)});
+            solleva(24, {QString::number(r), testo});
+            controllo_.eliminaRiga(r);
+        }));
+        aggiornaCorpo();
+    }
+    pulsanti->addWidget(pulsante("CmdSalva", QStringLiteral("&Salva"), [this] {
+        solleva(14, {QStringLiteral("0"), descrizione_.chiave(controllo_)});
+    }));
+    pulsanti->addWidget(pulsante("CmdChiudi", QStringLiteral("C&hiudi"), [this] { close(); }));
+    layout->addLayout(pulsanti);
+    connect(&controllo_, &Vasocx32::sessioneFinita, this, [this] {
+        if (!chiudendo_)
+            close();
+    });
+    resize(descrizione_.conCorpo ? 640 : 420, descrizione_.conCorpo ? 420 : 140);
+}
+
+int FinestraHost::rigaScelta() const
+{
+    return Corpo && controllo_.rigaCorrente() < Corpo->rowCount() ? controllo_.rigaCorrente() : -1;
+}
+
+void FinestraHost::aggiornaCorpo()
+{
+    if (!Corpo)
+        return;
+    const QStringList righe = controllo_.righe();
+    Corpo->setRowCount(int(righe.size()));
+    for (int i = 0; i < righe.size(); ++i) {
+        QString testo = righe.at(i);
+        testo.replace(QLatin1Char('\t'), QLatin1Char(' '));
+        Corpo->setItem(i, 0, new QTableWidgetItem(testo));
+    }
+    if (controllo_.rigaCorrente() >= 0 && controllo_.rigaCorrente() < Corpo->rowCount())
+        Corpo->setCurrentCell(controllo_.rigaCorrente(), 0);
+}
+
+void FinestraHost::solleva(int numero, const QStringList& argomenti)
+{
+    controllo_.solleva(numero, argomenti);
+}
+
+void FinestraHost::closeEvent(QCloseEvent* evento)
+{
+    chiudendo_ = true;
+    if (!controllo_.chiuso())
+        controllo_.solleva(10, {});
+    evento->accept();
+}
+
+namespace {
+
+// "\t" is a TAB and "\\" a backslash; anything else as written.
+QString testoScript(const QString& scritto)
+{
+    QString testo;
+    for (qsizetype i = 0; i < scritto.size(); ++i) {
+        if (scritto.at(i) == QLatin1Char('\\') && i + 1 < scritto.size()) {
+            const QChar dopo = scritto.at(i + 1);
+            if (dopo == QLatin1Char('t')) {
+                testo += QLatin1Char('\t');
+                ++i;
+                continue;
+            }
+            if (dopo == QLatin1Char('\\')) {
+                testo += QLatin1Char('\\');
+                ++i;
+                continue;
+            }
+        }
+        testo += scritto.at(i);
+    }
+    return testo;
+}
+
+// The first word and the rest after one blank.
+std::pair<QString, QString> parola(const QString& riga)
+{
+    const qsizetype spazio = riga.indexOf(QLatin1Char(' '));
+    if (spazio < 0)
+        return {riga, QString()};
+    return {riga.left(spazio), riga.mid(spazio + 1)};
+}
+
+}  // namespace
+
+void registraComandiScript(Vasocx32& controllo)
+{
+    QPointer<Vasocx32> c(&controllo);
+    // `field ID TEXT` and `row INDEX TEXT`: a number, then the text.
+    const auto numeroETesto = [c](const char* verbo, const char* cosa, int massimo,
+                                  void (Vasocx32::*imposta)(int, const QString&)) {
+        ui::addScriptVerb(QLatin1String(verbo), [=](const QString& resto) -> QString {
+            const auto [parola1, testo] = parola(resto);
+            bool ok = false;
+            const int numero = parola1.toInt(&ok);
+            if (!ok || numero < 0 || numero > massimo)
+                return QStringLiteral("%1 takes %2 and a text").arg(QLatin1String(verbo), QLatin1String(cosa));
+            if (c)
+                (c.data()->*imposta)(numero, testoScript(testo));
+            return {};
+        });
+    };
+    numeroETesto("field", "a control id", std::numeric_limits<int>::max(), &Vasocx32::impostaCampo);
+    numeroETesto("row", "a row index", 32767, &Vasocx32::impostaRiga);
+    ui::addScriptVerb(QStringLiteral("event"), [c](const QString& resto) -> QString {
+        const auto [evento, dopo] = parola(resto);
+        bool ok = false;
+        const int numero = evento.toInt(&ok);
+        if (!ok)
+            return QStringLiteral("event takes an event number");
+        QStringList argomenti;
+        if (numero == 12 || numero == 13 || numero == 14 || numero == 16 || numero == 18 ||
+            (numero >= 22 && numero <= 25)) {
+            const auto [primo, testo] = parola(dopo);
+            if (!primo.isEmpty())
+                argomenti = {primo, testoScript(testo)};
+        } else if (!dopo.trimmed().isEmpty()) {
+            argomenti = dopo.trimmed().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        }
+        if (!c)
+            return QStringLiteral("the control is gone");
+        return c->solleva(numero, argomenti);
+    });
+}
+
+int eseguiAddOn(Vasocx32& controllo, const DescrizioneHost& descrizione)
+{
+    FinestraHost finestra(controllo, descrizione);
+    registraComandiScript(controllo);
+    finestra.show();
+    if (!ui::startScriptIfRequested(&finestra))
+        controllo.solleva(9, {});
+    if (controllo.chiuso() && !finestra.isVisible())
+        return 0;
+    return QApplication::exec();
+}
+
+}  // namespace cellarix::control

@@ -1,0 +1,210 @@
+#include "testing/Interruzioni.h"
+
+#include "testing/Programma.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace cellarix::testing {
+
+namespace {
+
+QByteArray contenuto(const QString& file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(mancante)");
+}
+
+// The stored state: every record of the files, then (unless soloArchivio) the other files' bytes.
+QStringList statoSalvato(const ProvaInterruzioni& p, const TempCompany& azienda, bool soloArchivio = false)
+{
+    QStringList stato;
+    for (const int file : p.fileArchivio) {
+        QString errore;
+        for (const QJsonObject& o : DumpFile(p.strumento, azienda, file, &errore))
+            stato << QString::number(file) + u' ' + QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
+        if (!errore.isEmpty())
+            stato << QStringLiteral("dump %1: %2").arg(file).arg(errore);
+    }
+    if (p.altriFile && !soloArchivio)
+        for (const QString& f : p.altriFile(azienda))
+            stato << QFileInfo(f).fileName() + u' ' + QString::fromLatin1(contenuto(f));
+    return stato;
+}
+
+QString differenza(const QStringList& attese, const QStringList& trovate)
+{
+    for (qsizetype i = 0; i < std::max(attese.size(), trovate.size()); ++i) {
+        const QString a = attese.value(i, QStringLiteral("(nulla)"));
+        const QString t = trovate.value(i, QStringLiteral("(nulla)"));
+        if (a != t)
+            return QStringLiteral("riga %1: atteso [%2], trovato [%3]").arg(i + 1).arg(a, t);
+    }
+    return {};
+}
+
+}  // namespace
+
+QStringList VerificaInterruzioni(const ProvaInterruzioni& p, const QStringList& interruzioni, int* uccisi)
+{
+    QStringList guasti;
+    if (uccisi)
+        *uccisi = 0;
+    const auto intero = p.azienda();
+    const QString fileIntero = QDir(intero->root()).filePath(QStringLiteral("intero.txt"));
+    const EsitoProgramma e = EseguiProgramma(p.eseguibile, *intero, p.script(fileIntero));
+    if (e.stato != 0)
+        return {QStringLiteral("la stampa intera non è finita: ") + e.log.join(u'|') + e.errori};
+    const QByteArray registroIntero = contenuto(fileIntero);
+    const QStringList statoIntero = statoSalvato(p, *intero);
+    const QStringList archivioIntero = statoSalvato(p, *intero, true);
+
+    for (const QString& come : interruzioni) {
+        const auto azienda = p.azienda();
+        const QString prima = QDir(azienda->root()).filePath(QStringLiteral("interrotta.txt"));
+        const EsitoProgramma i = EseguiProgramma(p.eseguibile, *azienda, p.script(prima),
+                                                 {QStringLiteral("CELLARIX_ARRESTO_PROVA=") + come});
+        const bool ucciso = i.stato == -1 && !CorsaMancata(i);
+        if (!ucciso) {
+            if (!come.startsWith(QLatin1String("tempo:")))
+                guasti << come + QStringLiteral(": la stampa non è stata interrotta (stato %1)").arg(i.stato);
+            continue;
+        }
+        if (uccisi)
+            ++*uccisi;
+        // Killed once the store had committed, the print was done: the rerun finds nothing more.
+        const bool registrata = statoSalvato(p, *azienda, true) == archivioIntero;
+        const QString dopo = QDir(azienda->root()).filePath(QStringLiteral("ripresa.txt"));
+        // Once stored, the print is done: the next start only completes what the kill left.
+        const EsitoProgramma r = EseguiProgramma(p.eseguibile, *azienda,
+                                                 registrata ? QStringList{QStringLiteral("close")} : p.script(dopo));
+        if (r.stato != 0) {
+            guasti << come + QStringLiteral(": la ripresa non è finita: ") + r.log.join(u'|') + r.errori;
+            continue;
+        }
+        if (!come.startsWith(QLatin1String("tempo:")) && come.startsWith(QLatin1String("conferma:")) != registrata)
+            guasti << come + QStringLiteral(": interrotta %1 la registrazione").arg(registrata ? "dopo" : "prima di");
+        if (come.startsWith(QLatin1String("conferma:")) &&
+            r.log.filter(QStringLiteral("è stato completato")).isEmpty())
+            guasti << come + QStringLiteral(": l'avvio non dice di aver completato il file: ") + r.log.join(u'|');
+        if (!registrata && contenuto(dopo) != registroIntero)
+            guasti << come + QStringLiteral(": il registro della ripresa differisce: ") +
+                          differenza(QString::fromLatin1(registroIntero).split(QStringLiteral("\r\n")),
+                                     QString::fromLatin1(contenuto(dopo)).split(QStringLiteral("\r\n")));
+        const QStringList stato = statoSalvato(p, *azienda);
+        if (stato != statoIntero)
+            guasti << come + QStringLiteral(": i dati salvati differiscono: ") + differenza(statoIntero, stato);
+    }
+    return guasti;
+}
+
+QStringList VerificaDueInsieme(const ProvaInterruzioni& p)
+{
+    const auto intero = p.azienda();
+    const QString fileIntero = QDir(intero->root()).filePath(QStringLiteral("intero.txt"));
+    const EsitoProgramma e = EseguiProgramma(p.eseguibile, *intero, p.script(fileIntero));
+    if (e.stato != 0)
+        return {QStringLiteral("la stampa intera non è finita: ") + e.log.join(u'|') + e.errori};
+    const QStringList statoIntero = statoSalvato(p, *intero);
+
+    // Each holds the store a while once it has it: whichever comes second finds it taken.
+    const auto azienda = p.azienda();
+    const QStringList sosta{QStringLiteral("CELLARIX_ARRESTO_PROVA=sosta:2000")};
+    const QString fileA = QDir(azienda->root()).filePath(QStringLiteral("a.txt"));
+    const QString fileB = QDir(azienda->root()).filePath(QStringLiteral("b.txt"));
+    EsitoProgramma a;
+    std::thread primo([&] { a = EseguiProgramma(p.eseguibile, *azienda, p.script(fileA), sosta, QStringLiteral("a-")); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    const EsitoProgramma b = EseguiProgramma(p.eseguibile, *azienda, p.script(fileB), sosta, QStringLiteral("b-"));
+    primo.join();
+
+    QStringList guasti;
+    const auto rifiutato = [](const EsitoProgramma& x) {
+        return x.log.join(u'\n').contains(QLatin1String("in uso da un altro programma"));
+    };
+    // The refused one leaves the rest of its script unused: only its end counts, not its status.
+    if ((rifiutato(a) ? b : a).stato != 0 || a.stato == -1 || b.stato == -1)
+        guasti << QStringLiteral("una stampa non è finita: %1 %2").arg(a.stato).arg(b.stato);
+    if (rifiutato(a) == rifiutato(b))
+        guasti << QStringLiteral("rifiutate %1 stampe su due:\n").arg(int(rifiutato(a)) + int(rifiutato(b))) +
+                      a.log.join(u'\n') + QStringLiteral("\n--\n") + b.log.join(u'\n');
+    const QString stampata = rifiutato(a) ? fileB : fileA;
+    if (contenuto(stampata) != contenuto(fileIntero))
+        guasti << QStringLiteral("il registro stampato differisce da quello di una stampa sola");
+    if (QFile::exists(rifiutato(a) ? fileA : fileB))
+        guasti << QStringLiteral("la stampa rifiutata ha scritto il registro");
+    const QStringList stato = statoSalvato(p, *azienda);
+    if (stato != statoIntero)
+        guasti << QStringLiteral("i dati salvati differiscono: ") + differenza(statoIntero, stato);
+    return guasti;
+}
+
+QStringList VerificaConAltriProgrammi(const ProvaInterruzioni& p, const QByteArray& riga)
+{
+    const auto intero = p.azienda();
+    const QString fileIntero = QDir(intero->root()).filePath(QStringLiteral("intero.txt"));
+    const EsitoProgramma e = EseguiProgramma(p.eseguibile, *intero, p.script(fileIntero));
+    if (e.stato != 0)
+        return {QStringLiteral("la stampa intera non è finita: ") + e.log.join(u'|') + e.errori};
+
+    const auto azienda = p.azienda();
+    QStringList guasti;
+    std::atomic<bool> fine{false};
+    std::atomic<int> giri{0};
+    QStringList guastiAltri;
+    std::thread altri([&] {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("CELLARIX_WINDIR"), azienda->cartellaWindows());
+        for (int i = 0; !fine; ++i) {
+            if (i % 4 == 3) {
+                const EsitoProgramma altro =
+                    EseguiProgramma(p.eseguibile, *azienda, {QStringLiteral("close")}, {}, QStringLiteral("altro-"));
+                if (altro.stato == -1)
+                    guastiAltri << QStringLiteral("un altro programma si è fermato: ") + altro.errori;
+                continue;
+            }
+            QProcess strumento;
+            strumento.setProcessEnvironment(env);
+            const bool posta = i % 4 == 1;
+            strumento.start(p.strumento, {posta ? QStringLiteral("post") : QStringLiteral("dump"),
+                                          posta ? QString() : QString::number(p.fileArchivio.value(i % 2))});
+            if (posta) {
+                strumento.write(riga + '\n');
+                strumento.closeWriteChannel();
+            }
+            // A reader is never held back; a writer waits for the print as for any busy store.
+            if (!strumento.waitForFinished(60000) || strumento.exitStatus() != QProcess::NormalExit ||
+                (!posta && strumento.exitCode() != 0))
+                guastiAltri << QStringLiteral("il programma di dati non è finito: ") +
+                                   QString::fromUtf8(strumento.readAllStandardError());
+            ++giri;
+        }
+    });
+    const QString file = QDir(azienda->root()).filePath(QStringLiteral("insieme.txt"));
+    const EsitoProgramma stampa = EseguiProgramma(p.eseguibile, *azienda, p.script(file));
+    fine = true;
+    altri.join();
+    guasti << guastiAltri;
+    if (stampa.stato != 0)
+        guasti << QStringLiteral("la stampa non è finita (stato %1): ").arg(stampa.stato) + stampa.log.join(u'|') +
+                      stampa.errori;
+    if (contenuto(file) != contenuto(fileIntero))
+        guasti << QStringLiteral("il registro differisce da quello di una stampa sola: ") +
+                      differenza(QString::fromLatin1(contenuto(fileIntero)).split(QStringLiteral("\r\n")),
+                                 QString::fromLatin1(contenuto(file)).split(QStringLiteral("\r\n")));
+    if (giri < 2)
+        guasti << QStringLiteral("gli altri programmi hanno girato solo %1 volte").arg(int(giri));
+    return guasti;
+}
+
+}  // namespace cellarix::testing

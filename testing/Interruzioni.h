@@ -1,0 +1,42 @@
+#pragma once
+// A definitive register print interrupted as a kill would interrupt it, at many moments, then run
+// again: the register the rerun prints and what the company stores afterwards must equal what one
+// uninterrupted run prints and stores. The moments are named to the program through
+// CELLARIX_ARRESTO_PROVA: "marca:k", "registrazione:k", "progressivo:k" (the k-th mark, posting or
+// progressive written), "conferma:1" (after the store's commit, before a file beside it is put in
+// place) or "tempo:ms" (that long after the print took the store).
+#include "testing/TempCompany.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+namespace cellarix::testing {
+
+struct ProvaInterruzioni {
+    QString eseguibile;
+    QString strumento;  // the data tool, for the stored state
+    std::function<std::unique_ptr<TempCompany>()> azienda;  // a fresh company for each run
+    std::function<QStringList(const QString& file)> script;  // a definitive print to that text file
+    QList<int> fileArchivio;  // the host files of the stored state
+    std::function<QStringList(const TempCompany&)> altriFile;  // files that hold progressives too
+};
+
+// One text per difference or failed run; empty when every interruption was completed exactly. A
+// "tempo" that the run outlived is not counted; uccisi, when given, receives how many runs were
+// killed.
+QStringList VerificaInterruzioni(const ProvaInterruzioni& p, const QStringList& interruzioni, int* uccisi = nullptr);
+
+// Two definitive prints of one deposit started at once: one is refused at once ("... in uso da un
+// altro programma"), the other prints and stores what one run alone does. Failures as above.
+QStringList VerificaDueInsieme(const ProvaInterruzioni& p);
+
+// A definitive print while other programs start, read and write the company without pause (the data
+// tool's dump and post, the same program started and closed): it neither dies nor prints otherwise
+// than alone, and no reader is held back. riga is a movement row for the data tool's post (JSON)
+// outside the printed period. Failures as above.
+QStringList VerificaConAltriProgrammi(const ProvaInterruzioni& p, const QByteArray& riga);
+
+}  // namespace cellarix::testing

@@ -236,21 +236,6 @@ QList<RigaRicerca> gruppiClientiFornitori(qintptr h)
     return righe;
 }
 
-// Warehouse causals: the "CM " records of TABCOM; the row begins with the 3-character code.
-QList<RigaRicerca> causaliMagazzino(qintptr h)
-{
-    using namespace rec::RecCaum;
-    FileAperti aperti(h, {file::TABCOM});
-    QList<RigaRicerca> righe;
-    scansiona(h, file::TABCOM, type, QStringLiteral("CM "), [&](const Record& c) {
-        const QString codice = testo(c.get(CodCaum));
-        const QString descr = testo(c.get(DescrCausale));
-        righe.append({codice.trimmed(), descr.trimmed(),
-                      larga(codice + QStringLiteral("   ") + descr, LunghezzaRigaRicerca)});
-    });
-    return righe;
-}
-
 // Accounts of the chart of accounts: the "P" records of CAUCON. The row holds group, account and
 // sub-account apart (1-2, 4-5, 7-9) and the description from position 12.
 QList<RigaRicerca> conti(qintptr h)
@@ -299,7 +284,6 @@ const TipoRicerca tipi[] = {
     {RicercaAgenti, QStringLiteral("Ricerca Agenti"), ragioneSociale, agenti},
     {RicercaArticoli, QStringLiteral("Ricerca Articoli"), descrizione, articoli},
     {RicercaArticoliDescrizione, QStringLiteral("Ricerca Articoli"), descrizione, articoliConDescrizione},
-    {RicercaCausaliMagazzino, QStringLiteral("Ricerca Causali di Magazzino"), descrizione, causaliMagazzino},
     {RicercaNazioni, QStringLiteral("Ricerca Nazioni"), descrizione, nazioni},
     {RicercaGruppiClientiFornitori, QStringLiteral("Ricerca Gruppi Clienti/Fornitori"), descrizione,
      gruppiClientiFornitori},

@@ -39,7 +39,6 @@ inline constexpr int16_t RicercaPagamenti = 3;
 inline constexpr int16_t RicercaZone = 4;
 inline constexpr int16_t RicercaClienti = 6;
 inline constexpr int16_t RicercaFornitori = 7;
-inline constexpr int16_t RicercaCausaliMagazzino = 14;
 inline constexpr int16_t RicercaGruppiMerceologici = 11;
 inline constexpr int16_t RicercaCausaliMagazzino = 14;
 inline constexpr int16_t RicercaConti = 17;

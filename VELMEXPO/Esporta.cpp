@@ -105,8 +105,12 @@ FileExport::FileExport(const QString& nomeWindows, bool accoda)
 
 void FileExport::scrivi(const QString& riga)
 {
-    dati_ += cp1252::encode(riga);
-    dati_ += "\r\n";
+    const QByteArray testo = cp1252::encode(riga);
+    // Grown by halves, as appending does not always leave room for the next line.
+    if (dati_.capacity() < dati_.size() + testo.size() + 2)
+        dati_.reserve(std::max<qsizetype>(dati_.capacity() * 3 / 2, dati_.size() + testo.size() + 4096));
+    dati_.append(testo);
+    dati_.append("\r\n", 2);
     ++righe_;
 }
 
@@ -231,6 +235,16 @@ void Esportazione::aggiungiR(const QString& riga)
     righeR_ << riga;
 }
 
+int32_t Esportazione::puntoVendita(const QString& codice)
+{
+    if (!indicePunti_) {
+        indicePunti_.emplace();
+        for (int i = p_.MaxCli; i >= 0; --i)
+            indicePunti_->insert(p_.PuntoVenditaVastro[size_t(i)].mid(6), i);
+    }
+    return indicePunti_->value(codice, -1);
+}
+
 QString Esportazione::numeroDoc() const
 {
     return fattura_ ? RecTFattu.get(F::NumFat) : RecTBolle.get(B::NumBol);
@@ -262,21 +276,32 @@ Esportazione::Esame Esportazione::EsaminaMovMag(int32_t& PosCli)
         return Esame::Fallito;
     };
 
+    // The rows are read in row-number order from "000" up to the first number without a row: one
+    // positioned read of the document's first row, then each next row of the document's key.
+    rec::Record m(M::type);
+    m.set(M::InizioRec, u" ");
+    m.set(M::DepDocOrig, fattura_ ? QStringLiteral("1") + s_.Reg_Iva : RecTBolle.get(B::DepBol));
+    m.set(M::DataDocOrig, data);
+    m.set(M::TipoDocOrig, serie);
+    m.set(M::NumDocOrig, numDoc);
+    m.set(M::SerieDocOrig, fattura_ ? QStringLiteral("F") : RecTBolle.get(B::TipoDocBol));
+    m.set(M::DataDocOrig2, data);
+    m.set(M::StornoMov, u"0");
+    m.set(M::CodCausale, causale);
+    const qsizetype lunghezzaDoc = 82 - 51;  // key 2 up to the row number
+    const QString prefisso = cp1252::decode(m.image().mid(51, lunghezzaDoc));
+    bool letto = host::LetturaFirstRec32(h_, host::file::MOVMAG, 2, m.image(), prefisso, int16_t(lunghezzaDoc), 0) > 0 &&
+                 host::SpGetErcode() == 0;
     while (PMovMag <= 999) {
-        rec::Record m(M::type);
-        m.set(M::InizioRec, u" ");
-        m.set(M::DepDocOrig, fattura_ ? QStringLiteral("1") + s_.Reg_Iva : RecTBolle.get(B::DepBol));
-        m.set(M::DataDocOrig, data);
-        m.set(M::TipoDocOrig, serie);
-        m.set(M::NumDocOrig, numDoc);
-        m.set(M::SerieDocOrig, fattura_ ? QStringLiteral("F") : RecTBolle.get(B::TipoDocBol));
-        m.set(M::DataDocOrig2, data);
-        m.set(M::StornoMov, u"0");
-        m.set(M::CodCausale, causale);
-        m.set(M::RigaDocOrig, QStringLiteral("%1").arg(PMovMag, 3, 10, QLatin1Char('0')));
-        if (host::LetturaEqRec32(h_, host::file::MOVMAG, 2, m.image(), 0) <= 0 || host::SpGetErcode() != 0)
+        // A second row under a number already read is passed over, as a read by the number finds the first.
+        while (letto && m.get(M::RigaDocOrig).toInt() < PMovMag)
+            letto = host::LetturaNextRec32(h_, host::file::MOVMAG, m.image(), 2, prefisso, int16_t(lunghezzaDoc), 0) > 0 &&
+                    host::SpGetErcode() == 0;
+        if (!letto || m.get(M::RigaDocOrig) != QStringLiteral("%1").arg(PMovMag, 3, 10, QLatin1Char('0')))
             break;
         RecMovmag = m;
+        letto = host::LetturaNextRec32(h_, host::file::MOVMAG, m.image(), 2, prefisso, int16_t(lunghezzaDoc), 0) > 0 &&
+                host::SpGetErcode() == 0;
         const QString art = RecMovmag.get(M::CodArt);
         QString senzaCoda = art;
         while (senzaCoda.endsWith(QLatin1Char(' ')))
@@ -322,13 +347,7 @@ Esportazione::Esame Esportazione::EsaminaMovMag(int32_t& PosCli)
                     if (TipoExp == 3 || TipoExp == 5 || !p_.Tutti_Doc_Serie.isEmpty()) {
                         PosCli = int32_t(numero(dest));
                     } else {
-                        PosCli = -1;
-                        for (int i = 0; i <= p_.MaxCli; ++i) {
-                            if (p_.PuntoVenditaVastro[size_t(i)].mid(6) == dest) {
-                                PosCli = i;
-                                break;
-                            }
-                        }
+                        PosCli = puntoVendita(dest);
                         if (PosCli == -1) {
                             ui::beep();
                             informa(QStringLiteral("La DESTINAZ.DIVERSA indicata sulla bolla n. ") + RifNum +
@@ -387,14 +406,26 @@ bool Esportazione::scriviRiga(int32_t& PosCli)
 QString Esportazione::Riga00(int32_t PosCli)
 {
     const double q = RecMovmag.get(M::QtaMov);
-    const QString prezzo = q == 0 ? QStringLiteral(" 00000000")
-                                  : Destra(TagliaDecimali(TestoDecimale(RecMovmag.get(M::ValoreMov) / q), 5), 9);
-    const QString r = Destra(p_.CodConcessionario, 6) + Sinistra(RecMovmag.get(M::DataDocMov).mid(2), 6) +
-                      RecMovmag.get(M::NumDoc) + Destra(RifData, 6) + Destra(RifNum, 5) + Destra(p_.brem(PosCli), 8) +
-                      (RecTFattu.get(F::TipoDocFat) == QLatin1String("2") ? QStringLiteral("36") : QStringLiteral("01")) +
-                      Destra(RecMovmag.get(M::CodArt).trimmed(), 6) + Destra(TagliaDecimali(TestoDecimale(q), 2), 7) +
-                      QStringLiteral("   0") + prezzo + RecMovmag.get(M::DescrMov) + QStringLiteral("1");
-    return Sinistra(r, 128);
+    QString r;
+    r.reserve(128);
+    AccodaDestra(r, p_.CodConcessionario, 6);
+    r += Sinistra(RecMovmag.get(M::DataDocMov).mid(2), 6);
+    r += RecMovmag.get(M::NumDoc);
+    AccodaDestra(r, RifData, 6);
+    AccodaDestra(r, RifNum, 5);
+    AccodaDestra(r, p_.brem(PosCli), 8);
+    r += RecTFattu.get(F::TipoDocFat) == QLatin1String("2") ? QLatin1String("36") : QLatin1String("01");
+    AccodaDestra(r, RecMovmag.get(M::CodArt).trimmed(), 6);
+    AccodaDestra(r, TagliaDecimali(TestoDecimale(q), 2), 7);
+    r += QLatin1String("   0");
+    if (q == 0)
+        r += QLatin1String(" 00000000");
+    else
+        AccodaDestra(r, TagliaDecimali(TestoDecimale(RecMovmag.get(M::ValoreMov) / q), 5), 9);
+    r += RecMovmag.get(M::DescrMov);
+    r += QLatin1Char('1');
+    r.resize(128, QLatin1Char(' '));
+    return r;
 }
 
 void Esportazione::Riga03(int32_t PosCli)
@@ -801,6 +832,7 @@ EsitoRun Esportazione::Ricerca_Fatture(const QString& N_file_t, const QString& N
     falliti_.clear();
     nonMarcati_.clear();
     const bool l06 = p_.CodiceTracciato == QLatin1String("06");
+    const double unicoCli = numero(p_.UnicoCli_Vastro);
     try {
         f_ = std::make_unique<FileExport>(l06 ? s_.Nome_File + N_file_t : s_.Nome_File, s_.accodaPrimo);
         if (l06)
@@ -837,14 +869,9 @@ EsitoRun Esportazione::Ricerca_Fatture(const QString& N_file_t, const QString& N
                 const QString cliente = RecTFattu.get(F::ClienteFat);
                 if (TipoExp == 6) {
                     PosCli = 1;
-                } else if (numero(p_.UnicoCli_Vastro) == 0) {
-                    for (int i = 0; i <= p_.MaxCli; ++i) {
-                        if (p_.PuntoVenditaVastro[size_t(i)].mid(6) == cliente) {
-                            PosCli = i;
-                            break;
-                        }
-                    }
-                } else if (numero(p_.UnicoCli_Vastro) == numero(cliente)) {
+                } else if (unicoCli == 0) {
+                    PosCli = puntoVendita(cliente);
+                } else if (unicoCli == numero(cliente)) {
                     const double t = ValoreVirgola(tipo);
                     PosCli = t == 1 || t == 5 ? 1 : 0;
                 }
@@ -944,12 +971,7 @@ EsitoRun Esportazione::Ricerca_Bolle()
                 const QString cliente = RecTBolle.get(B::ClienteBol);
                 const QString dest = RecTBolle.get(B::DestDiversaBol);
                 if (numero(p_.UnicoCli_Vastro) == 0) {
-                    for (int i = 0; i <= p_.MaxCli; ++i) {
-                        if (p_.PuntoVenditaVastro[size_t(i)].mid(6) == cliente) {
-                            PosCli = i;
-                            break;
-                        }
-                    }
+                    PosCli = puntoVendita(cliente);
                 } else if (numero(cliente) == numero(p_.UnicoCli_Vastro) || numero(cliente) == numero(p_.SeconCli_Vastro)) {
                     if (p_.Tutti_Doc_Serie.isEmpty()) {
                         for (int i = 0; i <= p_.MaxCli; ++i) {

@@ -10,6 +10,7 @@
 #include "shared/records/Record.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -18,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace cellarix::velmexpo {
 
@@ -114,6 +116,8 @@ private:
     void aggiungi(const QString& riga, bool elencata = true);
     void aggiungiR(const QString& riga);
     QString numeroDoc() const;
+    // The first position of a point of sale's host code in the dealer's list; -1 when none.
+    int32_t puntoVendita(const QString& codice);
     EsitoRun fine(const QString& nomeLoop, std::exception_ptr errore);
     QString riepilogo(int32_t esportati, int32_t riesportati, bool provvigioni) const;
 
@@ -147,6 +151,7 @@ private:
     QStringList righeF_, righeR_, elencoDoc_;
 
     std::unique_ptr<FileExport> f_, r_;
+    std::optional<QHash<QString, int32_t>> indicePunti_;
     QStringList falliti_, nonMarcati_;
 };
 

@@ -43,6 +43,16 @@ QString Destra(const QString& valore, int larghezza, QChar riempi)
     return (QString(larghezza, riempi) + valore).right(larghezza);
 }
 
+void AccodaDestra(QString& riga, const QString& valore, int larghezza, QChar riempi)
+{
+    if (valore.size() >= larghezza) {
+        riga += QStringView(valore).right(larghezza);
+        return;
+    }
+    riga += QString(larghezza - valore.size(), riempi);
+    riga += valore;
+}
+
 QString Sinistra(const QString& valore, int larghezza)
 {
     return vb::padCut(valore, larghezza);

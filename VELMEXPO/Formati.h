@@ -17,6 +17,8 @@ double ValoreVirgola(const QString& testo);
 // Right-aligned in width with fill (a longer value keeps its last characters); left-aligned with blanks.
 QString Destra(const QString& valore, int larghezza, QChar riempi = QLatin1Char(' '));
 QString Sinistra(const QString& valore, int larghezza);
+// Destra(valore, larghezza) appended to riga.
+void AccodaDestra(QString& riga, const QString& valore, int larghezza, QChar riempi = QLatin1Char(' '));
 
 // Signed, zero-filled amount with a decimal comma and two decimals, exactly nc characters
 // ("+000000012,50"); further decimals are dropped.

@@ -13,6 +13,7 @@
 #include "shared/forms/Controlli.h"
 #include "shared/forms/Convenzioni.h"
 #include "shared/forms/ErroreSub.h"
+#include "shared/helpers/ControllaData.h"
 #include "shared/helpers/Date.h"
 #include "shared/host/Depositi.h"
 #include "shared/host/Librerie.h"
@@ -509,7 +510,7 @@ void Form1::CmdOK_Click()
         return rifiuta(QStringLiteral("Occorre scegliere il tipo di documenti da esportare."), Fat_Pro->button(0));
     // The dates are checked again here: a field may hold a text that never passed its leave check.
     for (CampoData* campo : {TData, TDataF}) {
-        if (campo->testo() != campo->vuoto() && NormalizzaData(campo->testo()).isEmpty())
+        if (campo->testo() != campo->vuoto() && !ControllaData(campo->testo()))
             return rifiuta(QStringLiteral("Data non valida."), campo);
     }
     DataIniziale = TData->testo() == TData->vuoto() ? 0 : RovesciaData(NormalizzaData(TData->testo())).toInt();

@@ -2223,6 +2223,9 @@ def export_documents(files):
         for n, (due, commission, accrued) in enumerate(rates, 1):
             provv.append(make("RecProvvG", dict(TipoRecProvv="G", RigaProvv=f"{n:02d}", DataMaturazione=due,
                                                 Provvigione=commission, FlagMaturazione=accrued, **base)))
+
+
+# ---------------------------------------------------------------------------
 # Commissions (VELMCOMM): agents' commission documents ("T") of some customers,
 # each with its instalments ("G"), and three saved journal entries that move
 # those customers: 26/11/2026 n. 101 collects from two customers (causal "IN",

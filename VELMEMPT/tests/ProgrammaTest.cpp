@@ -87,12 +87,13 @@ TEST_F(Programma, StartUpRefusals)
     EXPECT_EQ(e.log.last(), box(QStringLiteral("Attenzione"), QStringLiteral("exclamation"),
                                 QStringLiteral("Lista Vuoti Vuota, Impossibile eseguire il Programma")));
 
-    // The empties management switched off in the document parameters.
+    // The empties management switched off in the document parameters of another company.
+    testing::TempCompany spenta;
     QString errore;
-    ASSERT_TRUE(azienda.carica(R"({"type": "RecParDocumenti", "CodTabella": "PVN", "CodiceTab": "", "GestioneVuoti": "0"})",
-                               &errore))
+    ASSERT_TRUE(spenta.carica(R"({"type": "RecParDocumenti", "CodTabella": "PVN", "CodiceTab": "", "GestioneVuoti": "0"})",
+                              &errore))
         << errore.toStdString();
-    e = esegui({});
+    e = testing::EseguiProgramma(QStringLiteral(CELLARIX_BIN_DIR "/VELMEMPT"), spenta, {}, {}, QStringLiteral("spenta"));
     EXPECT_EQ(e.stato, 1);
     ASSERT_FALSE(e.log.isEmpty());
     EXPECT_EQ(e.log.last(), box(QStringLiteral("Attenzione"), QStringLiteral("exclamation"),

@@ -1,5 +1,6 @@
 #include "VELMEMPT/Posizione.h"
 
+#include "shared/helpers/ControllaData.h"
 #include "vuoti/Servizi.h"
 
 #include <QDate>
@@ -143,15 +144,6 @@ std::array<double, 8> ValoriPosizione(const QList<RigaVuoto>& righe)
         }
     }
     return t;
-}
-
-bool ControllaData(const QString& data)
-{
-    static const QRegularExpression forma(QStringLiteral("^\\d{2}/\\d{2}/\\d{4}$"));
-    if (!forma.match(data).hasMatch())
-        return false;
-    const QDate d = QDate::fromString(data, QStringLiteral("dd/MM/yyyy"));
-    return d.isValid() && d != QDate(9999, 1, 1);
 }
 
 std::optional<int32_t> ValoreCella(const QString& testo)

@@ -68,9 +68,6 @@ QString ControllaTestata(const TestataPosizione& t);
 // rolls everything back and throws db::DbError.
 void ScriviPosizione(db::Database& db, const Posizione& p);
 
-// The date check of the cellar operations: dd/MM/yyyy, a real date, not 01/01/9999.
-bool ControllaData(const QString& data);
-
 // A cell's text as a whole number: blanks around it ignored, empty is 0; nullopt when it is not a
 // whole number of at most 7 characters (what the grid can show).
 std::optional<int32_t> ValoreCella(const QString& testo);

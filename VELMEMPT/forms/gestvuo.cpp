@@ -11,6 +11,7 @@
 #include "shared/forms/Convenzioni.h"
 #include "shared/forms/Fuoco.h"
 #include "shared/helpers/CellarixHelp.h"
+#include "shared/helpers/ControllaData.h"
 #include "shared/host/Librerie.h"
 #include "shared/records/Records.h"
 #include "shared/text/VbText.h"

@@ -101,12 +101,8 @@ TEST_F(Db, AFailedSaveLeavesBothTablesAsTheyWere)
     EXPECT_EQ(db->transactionLevel(), 0);
 }
 
-TEST(Controlli, DatesCellsAndHeader)
+TEST(Controlli, CellsAndHeader)
 {
-    for (const char* buona : {"05/03/2024", "29/02/2024", "31/12/9998"})
-        EXPECT_TRUE(ControllaData(QString::fromLatin1(buona))) << buona;
-    for (const char* cattiva : {"31/02/2024", "05/13/2024", "01/01/9999", "__/__/____", "  /  /    ", "5/3/2024", ""})
-        EXPECT_FALSE(ControllaData(QString::fromLatin1(cattiva))) << cattiva;
     EXPECT_EQ(ValoreCella(QStringLiteral("  12 ")), 12);
     EXPECT_EQ(ValoreCella(QStringLiteral("")), 0);
     EXPECT_EQ(ValoreCella(QStringLiteral("-3")), -3);
@@ -117,6 +113,9 @@ TEST(Controlli, DatesCellsAndHeader)
     EXPECT_TRUE(ControllaTestata(t).isEmpty());
     t.importoPremi = QStringLiteral("1.000,5x");
     EXPECT_FALSE(ControllaTestata(t).isEmpty());
+    t.importoPremi = QStringLiteral("0");
+    t.dataUltimoReso = QStringLiteral("31/02/2024");
+    EXPECT_EQ(ControllaTestata(t), QStringLiteral("Data ultimo reso errata"));
 }
 
 TEST(Apertura, AnOlderDatabaseGainsContractAndPremiumColumnsInOneOpening)

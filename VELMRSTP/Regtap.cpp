@@ -3,6 +3,7 @@
 #include "platform/host/RecordManager.h"
 #include "platform/ui/Ui.h"
 #include "registers/Causali.h"
+#include "registers/Movimento.h"
 #include "registers/Progressivi.h"
 #include "registers/Registrazioni.h"
 #include "registers/Unita.h"
@@ -313,6 +314,8 @@ void Regtap::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
             if (causale.tipo == 0)
                 return;
             if (codArt.trimmed() == QLatin1String("-C") && mov.get(M::CodClFo) == 0)
+                return;
+            if (!registri::MovimentoStampabile(mov, titolo))
                 return;
             const double quantita = mov.get(M::QtaMov);
             if (!EsisteArticolo(codArt) || quantita == 0)

@@ -540,7 +540,11 @@ bool Regtap::aggiornaScheda(const rec::Record& mov)
 void Regtap::marca(rec::Record& mov, const QString& codArt)
 {
     // The card and the movement's marks change together, or neither does.
-    host::IniziaTransazione(handle);
+    if (!host::IniziaTransazione(handle)) {
+        scritturaFallita = true;
+        avviso(QStringLiteral("Errore nella scrittura del Movimento di magazzino ") + codArt, titolo);
+        return;
+    }
     QString flag = mov.get(M::FlagRegistri).leftJustified(8, u' ', true);
     if (opzioni.FlSA == QLatin1String("SI") && flag[0] != u'S' && aggiornaScheda(mov))
         flag[0] = u'S';

@@ -1975,8 +1975,46 @@ def generate(dest):
     export_documents(files)
     commission_records(files)
     write(files, dest)
+    empties_management(dest)
     write_print_modules(dest)
     write_assignments(build_assignments(files), dest)
+
+
+# ---------------------------------------------------------------------------
+# Empties management (VELMEMPT): the document parameters that switch the
+# empties management on, a deposit contract with its own prices of empties, and
+# the empties positions of three customers ("vuoti.sql", statements that the demo
+# runs on the empties database once the article editor has made it).
+# ---------------------------------------------------------------------------
+EMPTIES_POSITIONS = [
+    # customer, last return, notes, contract, deposit charge, premiums, amount, rows
+    ("000001", "2026-03-12", "Reso con DDT 118 del 12/03", "CONTR-001", "S", "S", 150.0,
+     [("VUO001", 1200, 300, 2400), ("VUO002", 90, 20, 180)]),
+    ("000002", "2026-02-27", "", "", "N", "N", 0.0,
+     [("VUO002", 40, 10, 60), ("VUO005", 6, 2, 8)]),
+    ("000003", "2026-03-02", "Fusti in comodato", "", "S", "N", 0.0,
+     [("VUO003", 4, 0, 12), ("VUO004", 10, 4, 30)]),
+]
+
+
+def empties_management(dest):
+    recs = [{"type": "RecParDocumenti", "CodTabella": "PVN", "CodiceTab": "", "GestioneVuoti": "1",
+             "ParametroPVN": "0"}]
+    for n, (code, price) in enumerate([("VUO001", 0.08), ("VUO002", 2.50)], 1):
+        recs.append({"type": "RecFile63", "InizioRec": " ", "CodContratto": "CONTR-001",
+                     "RigaContratto": f"{n:03d}", "CodArt": code, "ValoreRigaContratto": price})
+    with open(dest / "vuoti.jsonl", "w", encoding="utf-8", newline="\n") as fo:
+        for r in recs:
+            fo.write(json.dumps(r, ensure_ascii=False) + "\n")
+    with open(dest / "vuoti.sql", "w", encoding="utf-8", newline="\n") as fo:
+        for cli, last, note, contract, charge, premi, amount, rows in EMPTIES_POSITIONS:
+            d = dt.date.fromisoformat(last).strftime("%d/%m/%Y")
+            fo.write("INSERT INTO posvuoticli ([codcli],[rifbollereso1],[rifbollereso2],[data ultimo reso],"
+                     "[addebito cauzioni],[Codice Contratto],[Gestione Premi],[Stampa Premi],[Importo Premi]) "
+                     f"VALUES ('{cli}','{note}','',datevalue('{d}'),'{charge}','{contract}','{premi}','N',{amount})\n")
+            for code, held, returned, total in rows:
+                fo.write("INSERT INTO posvuotivuo ([codcli],[codvuoto],[vuoti in carico],[vuoti resi],"
+                         f"[progressivo resi]) VALUES ('{cli}','{code}',{held},{returned},{total})\n")
 
 
 # ---------------------------------------------------------------------------

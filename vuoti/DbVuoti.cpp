@@ -52,6 +52,34 @@ void CreaDbVuoti(const QString& percorso)
     db::Database::create(percorso, SchemaDbVuoti(), db::kGeneralLocale);
 }
 
+std::unique_ptr<db::Database> ApriDbVuoti(const QString& percorso)
+{
+    auto db = db::Database::open(percorso);
+    const auto manca = [&](const char* colonna) {
+        try {
+            db->openSnapshot(QStringLiteral("SELECT [%1] FROM posvuoticli").arg(QLatin1String(colonna)))->close();
+            return false;
+        } catch (const db::DbError& e) {
+            if (e.number() != db::err::TooFewParameters && e.number() != db::err::ItemNotFound)
+                throw;
+            return true;
+        }
+    };
+    if (manca("Codice Contratto")) {
+        db->execute(QStringLiteral("ALTER TABLE posvuoticli ADD COLUMN [Codice Contratto] text(15)"));
+        db->execute(QStringLiteral("UPDATE posvuoticli SET [Codice Contratto] = ''"));
+    }
+    if (manca("Gestione Premi")) {
+        db->execute(QStringLiteral("ALTER TABLE posvuoticli ADD COLUMN [Gestione Premi] text(1)"));
+        db->execute(QStringLiteral("UPDATE posvuoticli SET [Gestione Premi] = ''"));
+        db->execute(QStringLiteral("ALTER TABLE posvuoticli ADD COLUMN [Stampa Premi] text(1)"));
+        db->execute(QStringLiteral("UPDATE posvuoticli SET [Stampa Premi] = ''"));
+        db->execute(QStringLiteral("ALTER TABLE posvuoticli ADD COLUMN [Importo Premi] double"));
+        db->execute(QStringLiteral("UPDATE posvuoticli SET [Importo Premi] = 0"));
+    }
+    return db;
+}
+
 EsameDb EsaminaDbVuoti(const QString& percorso)
 {
     const QFileInfo file(win::resolvePath(percorso));

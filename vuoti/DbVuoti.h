@@ -5,6 +5,7 @@
 #include "platform/db/Database.h"
 
 #include <QList>
+#include <memory>
 #include <QString>
 
 namespace cellarix::servizivuoti {
@@ -29,6 +30,12 @@ struct EsameDb {
     int errore = 0;     // the engine's error number when Danneggiato
     QString motivo;     // the engine's description, or the table missing
 };
+
+// Opens the database (shared, read and write) and adds to "posvuoticli" the contract column and the
+// three premium columns that a file made by an older release lacks, all in this one opening; the
+// rows already there get an empty contract, empty flags and an amount of 0. Throws db::DbError (3024
+// for a missing file, 3049 for a damaged one).
+std::unique_ptr<db::Database> ApriDbVuoti(const QString& percorso);
 
 // Opens the database read-only in spirit (nothing written) and checks that its tables are there.
 EsameDb EsaminaDbVuoti(const QString& percorso);

@@ -1,0 +1,418 @@
+#include "VELMEMPT/Posizione.h"
+
+#include "vuoti/Servizi.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QRegularExpression>
+
+#include <cmath>
+#include <optional>
+
+namespace cellarix::velmempt {
+
+namespace {
+
+int32_t intero(const QVariant& v)
+{
+    return v.isNull() ? 0 : int32_t(std::lround(v.toDouble()));
+}
+
+QString testo(const QVariant& v)
+{
+    return v.isNull() ? QString() : v.toString();
+}
+
+QString descrizione(const QString& codice, const QString& descr, int larghezza)
+{
+    return codice.leftJustified(larghezza, u' ') + u'-' + descr;
+}
+
+QString sn(bool b)
+{
+    return b ? QStringLiteral("S") : QStringLiteral("N");
+}
+
+// The premium amount as typed (decimal comma); nullopt when it is not a number.
+std::optional<double> importo(const QString& testo)
+{
+    QString t = testo.trimmed();
+    if (t.isEmpty())
+        return 0.0;
+    t.replace(u',', u'.');
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+}  // namespace
+
+QList<RigaVuoto> LeggiTabVuoti(db::Database& db, int* larghezzaCodice)
+{
+    auto rs = db.openTable(QStringLiteral("tabvuoti"));
+    rs->setIndex(QStringLiteral("ind_vuoti"));
+    QList<RigaVuoto> righe;
+    int larghezza = 0;
+    for (; !rs->eof(); rs->moveNext()) {
+        RigaVuoto r;
+        r.codice = testo(rs->value(QStringLiteral("codart"))).trimmed();
+        r.descr = testo(rs->value(QStringLiteral("descrizione")));
+        r.pzcauz = rs->value(QStringLiteral("prezzo a cauzione")).toDouble();
+        r.pzvend = rs->value(QStringLiteral("prezzo di vendita")).toDouble();
+        larghezza = std::max(larghezza, int(r.codice.size()));
+        righe.append(r);
+    }
+    for (RigaVuoto& r : righe)
+        r.descr = descrizione(r.codice, r.descr, larghezza);
+    if (larghezzaCodice)
+        *larghezzaCodice = larghezza;
+    return righe;
+}
+
+Posizione CaricaPosizione(db::Database& db, const QString& codcli, const QString& oggi)
+{
+    Posizione p;
+    p.codcli = codcli;
+    p.righe = LeggiTabVuoti(db, &p.larghezzaCodice);
+    p.testata.dataUltimoReso = oggi;
+    auto cli = db.openTable(QStringLiteral("posvuoticli"));
+    cli->setIndex(QStringLiteral("ind_posvuo_clienti"));
+    cli->seek({codcli});
+    if (!cli->noMatch()) {
+        p.presente = true;
+        TestataPosizione& t = p.testata;
+        const QVariant data = cli->value(QStringLiteral("data ultimo reso"));
+        t.dataUltimoReso = data.isNull() ? QString() : data.toDateTime().date().toString(QStringLiteral("dd/MM/yyyy"));
+        t.rifbolle1 = testo(cli->value(QStringLiteral("rifbollereso1")));
+        t.rifbolle2 = testo(cli->value(QStringLiteral("rifbollereso2")));
+        t.addebitoCauzioni = testo(cli->value(QStringLiteral("addebito cauzioni"))) == QLatin1String("S");
+        t.contratto = testo(cli->value(QStringLiteral("Codice Contratto")));
+        t.gestionePremi = testo(cli->value(QStringLiteral("Gestione Premi"))) == QLatin1String("S");
+        t.stampaPremi = testo(cli->value(QStringLiteral("Stampa Premi"))) == QLatin1String("S");
+        t.importoPremi = servizivuoti::FormattaNumero(cli->value(QStringLiteral("Importo Premi")).toDouble());
+    }
+    auto vuo = db.openTable(QStringLiteral("posvuotivuo"));
+    vuo->setIndex(QStringLiteral("ind_posvuo_vuoti"));
+    for (RigaVuoto& r : p.righe) {
+        vuo->seek({codcli, r.codice});
+        int32_t resi = 0;
+        if (!vuo->noMatch()) {
+            r.prec = intero(vuo->value(QStringLiteral("vuoti in carico")));
+            resi = intero(vuo->value(QStringLiteral("vuoti resi")));
+            r.reso = resi;
+            r.totale = r.prec - r.reso;
+            r.totresi = intero(vuo->value(QStringLiteral("progressivo resi")));
+        }
+        p.resiCaricati.append(resi);
+    }
+    return p;
+}
+
+void AggiornaRiga(RigaVuoto& riga, Colonna colonna, int32_t valore, int32_t resiCaricati)
+{
+    switch (colonna) {
+    case Colonna::Prec:
+        riga.prec = valore;
+        riga.totale = riga.prec - riga.reso;
+        break;
+    case Colonna::Reso:
+        riga.reso = valore;
+        riga.totale = riga.prec - riga.reso;
+        break;
+    case Colonna::Totresi:
+        riga.totresi = valore;
+        break;
+    case Colonna::Ultreso:
+        riga.ultreso = valore;
+        riga.reso = resiCaricati + valore;
+        riga.totale = riga.prec - riga.reso;
+        break;
+    }
+}
+
+std::array<double, 8> ValoriPosizione(const QList<RigaVuoto>& righe)
+{
+    std::array<double, 8> t{};
+    for (const RigaVuoto& r : righe) {
+        const int32_t q[4] = {r.prec, r.ultreso, r.reso, r.totale};
+        for (int i = 0; i < 4; ++i) {
+            t[i] = servizivuoti::Arrotonda(t[i] + q[i] * r.pzcauz);
+            t[4 + i] = servizivuoti::Arrotonda(t[4 + i] + q[i] * r.pzvend);
+        }
+    }
+    return t;
+}
+
+bool ControllaData(const QString& data)
+{
+    static const QRegularExpression forma(QStringLiteral("^\\d{2}/\\d{2}/\\d{4}$"));
+    if (!forma.match(data).hasMatch())
+        return false;
+    const QDate d = QDate::fromString(data, QStringLiteral("dd/MM/yyyy"));
+    return d.isValid() && d != QDate(9999, 1, 1);
+}
+
+std::optional<int32_t> ValoreCella(const QString& testo)
+{
+    const QString t = testo.trimmed();
+    if (t.isEmpty())
+        return 0;
+    static const QRegularExpression forma(QStringLiteral("^-?\\d{1,6}$|^\\d{7}$"));
+    if (!forma.match(t).hasMatch())
+        return std::nullopt;
+    return t.toInt();
+}
+
+QString ControllaTestata(const TestataPosizione& t)
+{
+    if (!ControllaData(t.dataUltimoReso))
+        return QStringLiteral("Data ultimo reso errata");
+    if (!importo(t.importoPremi))
+        return QStringLiteral("Importo dei premi non valido: ") + t.importoPremi.trimmed();
+    if (t.contratto.trimmed().size() > 15)
+        return QStringLiteral("Codice contratto troppo lungo");
+    if (t.rifbolle1.trimmed().size() > 60 || t.rifbolle2.trimmed().size() > 60)
+        return QStringLiteral("Note su reso troppo lunghe (massimo 60 caratteri)");
+    return QString();
+}
+
+void ScriviPosizione(db::Database& db, const Posizione& p)
+{
+    const TestataPosizione& t = p.testata;
+    const QVariantList cliente{t.rifbolle1.trimmed(),
+                               t.rifbolle2.trimmed(),
+                               QDate::fromString(t.dataUltimoReso, QStringLiteral("dd/MM/yyyy")),
+                               sn(t.addebitoCauzioni),
+                               t.contratto.trimmed(),
+                               sn(t.gestionePremi),
+                               sn(t.stampaPremi),
+                               importo(t.importoPremi).value_or(0),
+                               p.codcli};
+    db.beginTrans();
+    try {
+        auto cli = db.openTable(QStringLiteral("posvuoticli"));
+        cli->setIndex(QStringLiteral("ind_posvuo_clienti"));
+        cli->seek({p.codcli});
+        if (!cli->noMatch())
+            db.execute(QStringLiteral("UPDATE posvuoticli SET [rifbollereso1]=?,[rifbollereso2]=?,[data ultimo reso]=?,"
+                                      "[addebito cauzioni]=?,[Codice Contratto]=?,[Gestione Premi]=?,[Stampa Premi]=?,"
+                                      "[Importo Premi]=? WHERE [codcli]=?"),
+                       cliente);
+        else
+            db.execute(QStringLiteral("INSERT INTO posvuoticli ([rifbollereso1],[rifbollereso2],[data ultimo reso],"
+                                      "[addebito cauzioni],[Codice Contratto],[Gestione Premi],[Stampa Premi],"
+                                      "[Importo Premi],[codcli]) VALUES (?,?,?,?,?,?,?,?,?)"),
+                       cliente);
+        auto vuo = db.openTable(QStringLiteral("posvuotivuo"));
+        vuo->setIndex(QStringLiteral("ind_posvuo_vuoti"));
+        for (const RigaVuoto& r : p.righe) {
+            vuo->seek({p.codcli, r.codice});
+            if (vuo->noMatch())
+                db.execute(QStringLiteral("INSERT INTO posvuotivuo ([vuoti in carico],[vuoti resi],[progressivo resi],"
+                                          "[codcli],[codvuoto]) VALUES (?,?,?,?,?)"),
+                           {r.prec, r.reso, r.totresi, p.codcli, r.codice});
+            else
+                db.execute(QStringLiteral("UPDATE posvuotivuo SET [vuoti in carico]=?,[vuoti resi]=?,[progressivo resi]=? "
+                                          "WHERE [codcli]=? AND [codvuoto]=?"),
+                           {r.prec, r.reso, r.totresi, p.codcli, r.codice});
+        }
+        db.commitTrans();
+    } catch (...) {
+        if (db.isOpen() && db.transactionLevel() > 0)
+            db.rollback();
+        throw;
+    }
+}
+
+}  // namespace cellarix::velmempt
+
+#include "platform/host/FileHost.h"
+#include "platform/host/RecordManager.h"
+#include "platform/host/movimenti/Movimenti.h"
+#include "shared/codec/Cp1252.h"
+#include "shared/records/Records.h"
+
+namespace cellarix::velmempt {
+
+namespace {
+
+// The contract's prices of empties replace the deposit prices of the rows they name.
+void PrezziContratto(qintptr h, const QString& contratto, QList<RigaVuoto>& righe)
+{
+    if (contratto.trimmed().isEmpty())
+        return;
+    for (int n = 1; n <= 999; ++n) {
+        rec::Record r(rec::RecFile63::type);
+        r.set(rec::RecFile63::InizioRec, QStringLiteral(" "));
+        r.set(rec::RecFile63::CodContratto, contratto.trimmed());
+        r.set(rec::RecFile63::RigaContratto, QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0')));
+        if (host::LetturaEqRec32(h, 63, 1, r.image(), 0) <= 0)
+            return;
+        const QString articolo = r.get(rec::RecFile63::CodArt).trimmed();
+        for (RigaVuoto& v : righe)
+            if (v.codice == articolo) {
+                v.pzcauz = r.get(rec::RecFile63::ValoreRigaContratto);
+                break;
+            }
+    }
+}
+
+void ScriviRiga(db::Database& db, const QString& codcli, const RigaVuoto& r)
+{
+    db.execute(QStringLiteral("UPDATE posvuotivuo SET [vuoti in carico]=?,[vuoti resi]=?,[progressivo resi]=? "
+                              "WHERE [codcli]=? AND [codvuoto]=?"),
+               {r.prec, r.reso, r.totresi, codcli, r.codice});
+}
+
+}  // namespace
+
+EsitoSalvataggio SalvaPosizione(db::Database& db, Posizione& p, const QString& modo, bool movimenti, qintptr h,
+                                const OpzioniResi& opzioni, int32_t& numeroSenzaSerie)
+{
+    EsitoSalvataggio esito;
+    const QString errore = ControllaTestata(p.testata);
+    if (!errore.isEmpty()) {
+        esito.messaggi << errore;
+        return esito;
+    }
+    const bool resi = modo == QLatin1String("R");
+    struct Movimento {
+        int riga;
+        QByteArray dati;
+    };
+    QList<Movimento> daPostare;
+    ContatoreResi contatore(h);
+    int32_t numero = 0;
+    if (movimenti && (resi || modo == QLatin1String("C"))) {
+        PrezziContratto(h, p.testata.contratto, p.righe);
+        QList<int> righe;
+        for (int i = 0; i < p.righe.size(); ++i)
+            if ((resi ? p.righe[i].ultreso : p.righe[i].prec) != 0)
+                righe << i;
+        esito.tentati = int(righe.size());
+        if (!righe.isEmpty()) {
+            const QString serie = opzioni.serie.isEmpty() ? QString() : opzioni.serie.right(1);
+            if (serie.trimmed().isEmpty()) {
+                numero = ++numeroSenzaSerie;
+            } else {
+                QString motivo;
+                const auto ultimo = contatore.Prendi(serie, &motivo);
+                if (!ultimo) {
+                    esito.messaggi << motivo + QStringLiteral("\r\nLa Situazione Vuoti NON è stata aggiornata e "
+                                                              "nessun movimento è stato generato.");
+                    return esito;
+                }
+                numero = *ultimo + 1;
+            }
+            if (host::ExOpenF_RMov(h, 1) == 0) {
+                esito.messaggi << QStringLiteral("Errore di apertura dei files necessari per l'importazione.");
+                righe.clear();
+            }
+            for (int i : righe) {
+                const RigaVuoto& v = p.righe[i];
+                const int32_t q = resi ? v.ultreso : v.prec;
+                rec::Record articolo(rec::RecAngart::type);
+                articolo.set(rec::RecAngart::CodArt, v.codice);
+                if (host::LetturaEqRec32(h, host::file::ANGART, 1, articolo.image(), 0) <= 0) {
+                    esito.messaggi << QStringLiteral("Si è verificato un errore nella lettura dell'articolo ") +
+                                          v.codice.leftJustified(13, u' ') +
+                                          QStringLiteral("Impossibile Generare il movimento di magazzino");
+                    continue;
+                }
+                DatiMovimento d;
+                d.codice = v.codice;
+                d.valore = std::abs(q * v.pzcauz);
+                d.quantita = q;
+                d.causale = resi ? opzioni.causaleResi : opzioni.causaleSaldo;
+                d.numero = QString::number(numero);
+                d.serie = opzioni.serie;
+                d.data = p.testata.dataUltimoReso;
+                d.cliente = p.codcli;
+                QByteArray riga = RigaMovimento(d, articolo.image());
+                QByteArray esiti = QByteArray(100, '0') + QByteArray(1, '\0');
+                if (host::ExS_ValidateRMov(h, riga, esiti, 1) != 0) {
+                    esito.messaggi << QStringLiteral("Si sono riscontrati errori o incoerenze nella scrittura del "
+                                                     "movimento di magazzino relativa all'articolo ") +
+                                          v.codice.leftJustified(13, u' ');
+                    continue;
+                }
+                daPostare.append({i, riga});
+            }
+        }
+    }
+
+    // What the database receives: a posted return leaves the returns on record and lowers the
+    // balance; a return not posted stays counted among the returns.
+    Posizione scritta = p;
+    if (resi)
+        for (const Movimento& m : daPostare) {
+            RigaVuoto& v = scritta.righe[m.riga];
+            v.reso -= v.ultreso;
+            v.prec -= v.ultreso;
+        }
+    for (RigaVuoto& v : scritta.righe) {
+        v.ultreso = 0;
+        v.totale = v.prec - v.reso;
+    }
+    try {
+        db.beginTrans();
+        ScriviPosizione(db, scritta);
+    } catch (const db::DbError& e) {
+        if (db.isOpen() && db.transactionLevel() > 0)
+            db.rollback();
+        esito.messaggi << QStringLiteral("La Situazione Vuoti NON è stata aggiornata in quanto si è verificato "
+                                         "l'errore ") +
+                              QString::number(e.number()) +
+                              QStringLiteral(".\r\nSi Consiglia di Lanciare l'agiornamento della Lista Vuoti dal "
+                                             "Programma\r\nStampa Vuoti, senza altre postazioni attive.\r\n") +
+                              (esito.tentati ? QStringLiteral("Nessun movimento di magazzino è stato generato.")
+                                             : QString());
+        return esito;
+    }
+    QStringList nonPostati;
+    try {
+        for (const Movimento& m : daPostare) {
+            QByteArray riga = m.dati;
+            QByteArray esiti = QByteArray(100, '0') + QByteArray(1, '\0');
+            if (host::ExS_ToRMov(h, riga, esiti, 1, 0, 0) == host::EsitoMovFatto) {
+                ++esito.postati;
+                continue;
+            }
+            nonPostati << p.righe[m.riga].codice;
+            if (resi) {
+                RigaVuoto& v = scritta.righe[m.riga];
+                v.reso += p.righe[m.riga].ultreso;
+                v.prec += p.righe[m.riga].ultreso;
+                v.totale = v.prec - v.reso;
+                ScriviRiga(db, scritta.codcli, v);
+            }
+        }
+        if (esito.postati > 0 && !opzioni.serie.trimmed().isEmpty()) {
+            QString motivo;
+            if (!contatore.Registra(numero, &motivo))
+                esito.messaggi << motivo;
+        }
+        contatore.Rilascia();
+        db.commitTrans();
+    } catch (const db::DbError& e) {
+        if (db.isOpen() && db.transactionLevel() > 0)
+            db.rollback();
+        esito.messaggi << QStringLiteral("La Situazione Vuoti NON è stata aggiornata in quanto si è verificato "
+                                         "l'errore ") +
+                              QString::number(e.number()) + QStringLiteral(".\r\nMovimenti di magazzino generati: ") +
+                              QString::number(esito.postati) + QStringLiteral(" su ") +
+                              QString::number(esito.tentati) + u'.';
+        return esito;
+    }
+    if (!nonPostati.isEmpty())
+        esito.messaggi << QStringLiteral("Movimenti di magazzino non generati per: ") +
+                              nonPostati.join(QStringLiteral(", ")) +
+                              QStringLiteral(". I resi relativi restano conteggiati nei Totale Resi.");
+    esito.scritto = true;
+    p = scritta;
+    return esito;
+}
+
+}  // namespace cellarix::velmempt

@@ -1,0 +1,102 @@
+#pragma once
+// One customer's position of returnable empties as the empties management holds it between a load
+// and a save: the customer's header (last return, notes, contract, deposit charge, premiums) and one
+// row per empty of "tabvuoti", read from and written back to the company's empties database.
+#include "platform/db/Database.h"
+
+#include <QList>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+
+namespace cellarix::velmempt {
+
+struct RigaVuoto {
+    QString codice;       // trimmed "codart"
+    QString descr;        // code padded to the table's widest code, "-", description
+    double pzcauz = 0;    // deposit price
+    double pzvend = 0;    // sale price
+    int32_t prec = 0;     // current balance held by the customer
+    int32_t ultreso = 0;  // last return being entered
+    int32_t reso = 0;     // returns counted against the balance
+    int32_t totale = 0;   // new balance
+    int32_t totresi = 0;  // running total of returns
+};
+
+struct TestataPosizione {
+    QString dataUltimoReso;  // dd/MM/yyyy
+    QString rifbolle1;
+    QString rifbolle2;
+    QString contratto;
+    bool addebitoCauzioni = false;
+    bool gestionePremi = false;
+    bool stampaPremi = false;
+    QString importoPremi = QStringLiteral("0");
+};
+
+struct Posizione {
+    QString codcli;
+    bool presente = false;        // the customer has a row in "posvuoticli"
+    TestataPosizione testata;
+    QList<RigaVuoto> righe;       // in "ind_vuoti" order
+    QList<int32_t> resiCaricati;  // "vuoti resi" of each row as loaded
+    int larghezzaCodice = 0;
+};
+
+// The table of empties without a customer: codes, descriptions, prices.
+QList<RigaVuoto> LeggiTabVuoti(db::Database& db, int* larghezzaCodice = nullptr);
+
+// The stored position of codcli (6 digits); a customer without a row gets oggi as the date of the
+// last return and nothing else.
+Posizione CaricaPosizione(db::Database& db, const QString& codcli, const QString& oggi);
+
+// The columns that can be edited.
+enum class Colonna { Prec, Reso, Totresi, Ultreso };
+
+// Stores valore in the row's column and recomputes the new balance; a last return is added to the
+// returns as loaded (resiCaricati), never to a last return typed before it.
+void AggiornaRiga(RigaVuoto& riga, Colonna colonna, int32_t valore, int32_t resiCaricati);
+
+// The eight value totals: at deposit price prec, ultreso, reso, totale, then the same at sale price.
+std::array<double, 8> ValoriPosizione(const QList<RigaVuoto>& righe);
+
+// What is wrong with the header before anything is written; empty when it can be saved.
+QString ControllaTestata(const TestataPosizione& t);
+
+// Writes the customer's row and one row per empty in one transaction, every value bound. A failure
+// rolls everything back and throws db::DbError.
+void ScriviPosizione(db::Database& db, const Posizione& p);
+
+// The date check of the cellar operations: dd/MM/yyyy, a real date, not 01/01/9999.
+bool ControllaData(const QString& data);
+
+// A cell's text as a whole number: blanks around it ignored, empty is 0; nullopt when it is not a
+// whole number of at most 7 characters (what the grid can show).
+std::optional<int32_t> ValoreCella(const QString& testo);
+
+}  // namespace cellarix::velmempt
+
+#include "VELMEMPT/Movimenti.h"
+
+#include <QStringList>
+
+namespace cellarix::velmempt {
+
+struct EsitoSalvataggio {
+    bool scritto = false;   // the position reached the database
+    int tentati = 0;        // movements to post
+    int postati = 0;        // movements posted
+    QStringList messaggi;   // what the user is told, in order
+};
+
+// The save of a loaded position. Without movimenti the rows are written as they stand. With them,
+// each row's movement (mode "R": the last return at the deposit or contract price; mode "C": the
+// current balance) is built and checked first; the rows are written in a transaction, the checked
+// movements are posted after the statements succeeded, numbered from the series counter held
+// locked meanwhile, then the transaction is committed. A return whose movement was not posted stays
+// counted among the returns. numeroSenzaSerie numbers the saves of a run when there is no series.
+EsitoSalvataggio SalvaPosizione(db::Database& db, Posizione& p, const QString& modo, bool movimenti, qintptr h,
+                                const OpzioniResi& opzioni, int32_t& numeroSenzaSerie);
+
+}  // namespace cellarix::velmempt

@@ -1,0 +1,90 @@
+#pragma once
+// The empties management "Caricamento Situazione Vuoti e Reso Vuoti ": one customer's position of
+// returnable empties, loaded from the empties database, edited as a load of the current balance
+// (mode "C") or as returns from a delivery note (mode "R") and written back.
+#include "VELMEMPT/Posizione.h"
+
+#include <QWidget>
+
+#include <memory>
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QScrollBar;
+
+namespace cellarix::ui {
+class StatusPanel;
+}
+
+namespace cellarix::velmempt {
+
+class gestvuo : public QWidget {
+    Q_OBJECT
+public:
+    explicit gestvuo(QWidget* parent = nullptr);
+    ~gestvuo() override;
+
+    // The start-up; false when the program must end (the user has been told why).
+    bool Form_Load();
+
+protected:
+    bool eventFilter(QObject* oggetto, QEvent* evento) override;
+    void closeEvent(QCloseEvent* evento) override;
+
+private:
+    void costruisci();
+    QLineEdit* cella(int colonna, int riga);
+
+    bool ApriFilesVuoti();
+    void ChiudiDbVuoti();
+    void ChiudiArchivi();
+    void Compatta_Ripara(const QString& cr);
+
+    void scegliModo(const QString& modo);
+    void confermaMovimenti();
+    void entrataCliente();
+    void uscitaCliente();
+    int CercaConF4();
+    void CercaContratto();
+
+    void mostra_vuoti();
+    void prepara_dati();
+    void mostra_lista();
+    void mostra_valori();
+    void righeVisibili(int n);
+    void abilitaColonna(int colonna, bool ab);
+    void aggiorna(int colonna, int riga);
+    void modificato();
+    void Attiva_Gestione_Premi();
+
+    void conferma_Click();
+    void invio_conferma();
+    bool aggiorna_db_vuoti();
+    void ripristina_Click();
+    void tornaAllaScelta();
+
+    ui::StatusPanel* pannello = nullptr;
+    QPushButton *CmdExit, *caricamento, *resovuoti, *conferma, *ripristina, *Compatta, *Ripara;
+    QLabel *l_car, *l_res, *ragione_sociale;
+    QGroupBox *f_codice, *f_dati, *Frame1;
+    QLineEdit *codice_cliente, *data_ultimo_reso, *rifbolle1, *rifbolle2, *Cod_Contratto, *Vl_Premi;
+    QCheckBox *addebito_cauz, *Att_Premi, *St_Premi, *ResoSuSaldo;
+    QScrollBar* barra = nullptr;
+    // Grid: descr, pzcauz, pzvend, prec, ultreso, reso, totale, totresi; eight rows each.
+    QWidget* griglia[8][8] = {};
+    QLabel* totali[8] = {};
+
+    QString TipoGestione;
+    std::unique_ptr<db::Database> dbVuoti;
+    Posizione posizione;
+    OpzioniResi opzioniResi;
+    int32_t numeroSenzaSerie = 0;
+    bool DatiModificati = false;
+    bool caricato_ = false;
+    bool clienteCaricato_ = false;
+};
+
+}  // namespace cellarix::velmempt

@@ -1,0 +1,154 @@
+// The empties position without its form: loading, the balance recompute, the save in one
+// transaction with bound values, and the upgrade of an older database in one opening.
+#include "VELMEMPT/Posizione.h"
+
+#include "platform/db/Database.h"
+#include "vuoti/DbVuoti.h"
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QTemporaryDir>
+
+namespace cellarix::velmempt {
+namespace {
+
+class Db : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        percorso = dir.filePath(QStringLiteral("VE001VUO.MDB"));
+        servizivuoti::CreaDbVuoti(percorso);
+        db = servizivuoti::ApriDbVuoti(percorso);
+        for (const auto& [codice, descr, cauz, vend] :
+             {std::tuple{"BT", "Bottiglia", 0.5, 0.8}, std::tuple{"CASSA", "Cassa 12", 2.0, 3.0}})
+            db->execute(QStringLiteral("INSERT INTO tabvuoti VALUES (?,?,?,?)"),
+                        {QString::fromLatin1(codice), QString::fromLatin1(descr), cauz, vend});
+    }
+    int conta(const QString& sql)
+    {
+        auto rs = db->openSnapshot(sql);
+        return rs->recordCount();
+    }
+
+    QTemporaryDir dir;
+    QString percorso;
+    std::unique_ptr<db::Database> db;
+};
+
+TEST_F(Db, ANewCustomerIsSavedWithEveryEmptyAndLoadsBackAsSaved)
+{
+    Posizione p = CaricaPosizione(*db, QStringLiteral("000012"), QStringLiteral("05/03/2024"));
+    EXPECT_FALSE(p.presente);
+    ASSERT_EQ(p.righe.size(), 2);
+    EXPECT_EQ(p.righe[0].descr, QStringLiteral("BT   -Bottiglia"));
+    EXPECT_EQ(p.righe[1].descr, QStringLiteral("CASSA-Cassa 12"));
+    AggiornaRiga(p.righe[1], Colonna::Prec, 30, 0);
+    AggiornaRiga(p.righe[1], Colonna::Reso, 12, 0);
+    AggiornaRiga(p.righe[1], Colonna::Totresi, 40, 0);
+    EXPECT_EQ(p.righe[1].totale, 18);
+    // An apostrophe in the notes is data, not part of a statement.
+    p.testata.rifbolle1 = QStringLiteral("DDT dell'8 marzo");
+    p.testata.rifbolle2 = QStringLiteral("x' WHERE 1=1 --");
+    p.testata.gestionePremi = true;
+    p.testata.importoPremi = QStringLiteral("12,5");
+    ASSERT_TRUE(ControllaTestata(p.testata).isEmpty());
+    ScriviPosizione(*db, p);
+    EXPECT_EQ(conta(QStringLiteral("SELECT * FROM posvuotivuo")), 2);
+
+    const Posizione q = CaricaPosizione(*db, QStringLiteral("000012"), QStringLiteral("01/01/2000"));
+    EXPECT_TRUE(q.presente);
+    EXPECT_EQ(q.testata.dataUltimoReso, QStringLiteral("05/03/2024"));
+    EXPECT_EQ(q.testata.rifbolle1, QStringLiteral("DDT dell'8 marzo"));
+    EXPECT_EQ(q.testata.rifbolle2, QStringLiteral("x' WHERE 1=1 --"));
+    EXPECT_TRUE(q.testata.gestionePremi);
+    EXPECT_EQ(q.testata.importoPremi, QStringLiteral("12,5"));
+    EXPECT_EQ(q.righe[1].prec, 30);
+    EXPECT_EQ(q.righe[1].reso, 12);
+    EXPECT_EQ(q.righe[1].totale, 18);
+    EXPECT_EQ(q.righe[1].totresi, 40);
+    EXPECT_EQ(q.resiCaricati[1], 12);
+    EXPECT_EQ(q.righe[0].prec, 0);
+}
+
+TEST_F(Db, ALastReturnAddsToTheReturnsAsLoadedAndTotalsCoverEveryRow)
+{
+    Posizione p = CaricaPosizione(*db, QStringLiteral("000012"), QStringLiteral("05/03/2024"));
+    AggiornaRiga(p.righe[0], Colonna::Prec, 20, 0);
+    AggiornaRiga(p.righe[0], Colonna::Reso, 4, 0);
+    AggiornaRiga(p.righe[0], Colonna::Ultreso, 6, 4);
+    EXPECT_EQ(p.righe[0].reso, 10);
+    EXPECT_EQ(p.righe[0].totale, 10);
+    AggiornaRiga(p.righe[0], Colonna::Ultreso, 2, 4);  // retyping replaces, never adds
+    EXPECT_EQ(p.righe[0].reso, 6);
+    EXPECT_EQ(p.righe[0].totale, 14);
+    AggiornaRiga(p.righe[1], Colonna::Prec, 3, 0);
+    const auto v = ValoriPosizione(p.righe);
+    EXPECT_DOUBLE_EQ(v[0], 20 * 0.5 + 3 * 2.0);
+    EXPECT_DOUBLE_EQ(v[4], 20 * 0.8 + 3 * 3.0);
+    EXPECT_DOUBLE_EQ(v[1], 2 * 0.5);
+}
+
+TEST_F(Db, AFailedSaveLeavesBothTablesAsTheyWere)
+{
+    Posizione p = CaricaPosizione(*db, QStringLiteral("000012"), QStringLiteral("05/03/2024"));
+    AggiornaRiga(p.righe[0], Colonna::Prec, 5, 0);
+    p.righe[1].codice = QString(20, u'X');  // too long for the key field: the second row fails
+    EXPECT_THROW(ScriviPosizione(*db, p), db::DbError);
+    EXPECT_EQ(conta(QStringLiteral("SELECT * FROM posvuoticli")), 0);
+    EXPECT_EQ(conta(QStringLiteral("SELECT * FROM posvuotivuo")), 0);
+    EXPECT_EQ(db->transactionLevel(), 0);
+}
+
+TEST(Controlli, DatesCellsAndHeader)
+{
+    for (const char* buona : {"05/03/2024", "29/02/2024", "31/12/9998"})
+        EXPECT_TRUE(ControllaData(QString::fromLatin1(buona))) << buona;
+    for (const char* cattiva : {"31/02/2024", "05/13/2024", "01/01/9999", "__/__/____", "  /  /    ", "5/3/2024", ""})
+        EXPECT_FALSE(ControllaData(QString::fromLatin1(cattiva))) << cattiva;
+    EXPECT_EQ(ValoreCella(QStringLiteral("  12 ")), 12);
+    EXPECT_EQ(ValoreCella(QStringLiteral("")), 0);
+    EXPECT_EQ(ValoreCella(QStringLiteral("-3")), -3);
+    for (const char* rifiutato : {"-", "1 2", "12345678", "-1234567", "abc"})
+        EXPECT_FALSE(ValoreCella(QString::fromLatin1(rifiutato))) << rifiutato;
+    TestataPosizione t;
+    t.dataUltimoReso = QStringLiteral("05/03/2024");
+    EXPECT_TRUE(ControllaTestata(t).isEmpty());
+    t.importoPremi = QStringLiteral("1.000,5x");
+    EXPECT_FALSE(ControllaTestata(t).isEmpty());
+}
+
+TEST(Apertura, AnOlderDatabaseGainsContractAndPremiumColumnsInOneOpening)
+{
+    QTemporaryDir dir;
+    const QString percorso = dir.filePath(QStringLiteral("VE001VUO.MDB"));
+    QList<db::TableDef> vecchio = servizivuoti::SchemaDbVuoti();
+    auto& campi = vecchio[1].fields;
+    campi.erase(std::remove_if(campi.begin(), campi.end(),
+                               [](const db::FieldDef& f) {
+                                   return f.name == QLatin1String("Codice Contratto") ||
+                                          f.name.endsWith(QLatin1String("Premi"));
+                               }),
+                campi.end());
+    db::Database::create(percorso, vecchio);
+    {
+        auto d = db::Database::open(percorso);
+        d->execute(QStringLiteral("INSERT INTO posvuoticli ([codcli],[rifbollereso1]) VALUES ('000012','nota')"));
+    }
+    auto d = servizivuoti::ApriDbVuoti(percorso);
+    auto rs = d->openSnapshot(QStringLiteral(
+        "SELECT [Codice Contratto],[Gestione Premi],[Stampa Premi],[Importo Premi],[rifbollereso1] FROM posvuoticli"));
+    ASSERT_EQ(rs->recordCount(), 1);
+    EXPECT_EQ(rs->value(QStringLiteral("Codice Contratto")).toString(), QString());
+    EXPECT_EQ(rs->value(QStringLiteral("Gestione Premi")).toString(), QString());
+    EXPECT_EQ(rs->value(QStringLiteral("Importo Premi")).toDouble(), 0.0);
+    EXPECT_EQ(rs->value(QStringLiteral("rifbollereso1")).toString(), QStringLiteral("nota"));
+    rs->close();
+    d->close();
+    // A database that has every column opens without a change.
+    EXPECT_NO_THROW(servizivuoti::ApriDbVuoti(percorso)->close());
+}
+
+}  // namespace
+}  // namespace cellarix::velmempt

@@ -491,7 +491,7 @@ void Documenti::Verifica_ApreFileImg(int16_t& Errore, int16_t Chiude, int16_t& N
     static const QRegularExpression corpo(QStringLiteral("\u00AEC([^\u00AF]*)\u00AF"));
     for (int i = 0; i < righe.size(); ++i) {
         const auto c = corpo.match(righe[i]);
-        if (!c.hasMatch() || righe[i].indexOf(kApre) != c.capturedStart())
+        if (!c.hasMatch())
             continue;
         const QString dentro = c.captured(1);
         const qsizetype pv = dentro.indexOf(QLatin1Char(';'));

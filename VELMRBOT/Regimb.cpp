@@ -4,6 +4,7 @@
 #include "platform/host/movimenti/Movimenti.h"
 #include "platform/ui/Ui.h"
 #include "registers/Causali.h"
+#include "registers/Movimento.h"
 #include "registers/Progressivi.h"
 #include "registers/Registrazioni.h"
 #include "registers/Unita.h"
@@ -293,6 +294,8 @@ void Regimb::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
             }
             const QString causale = mov.get(M::CodCausale);
             if (causale != QLatin1String("245") && causale != QLatin1String("250"))
+                return;
+            if (!registri::MovimentoStampabile(mov, titolo))
                 return;
             const QString dataReg = mov.get(M::DataReg);
             const double numero = valore(dataReg);

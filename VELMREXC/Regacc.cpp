@@ -3,6 +3,7 @@
 #include "platform/host/RecordManager.h"
 #include "platform/ui/Ui.h"
 #include "registers/Causali.h"
+#include "registers/Movimento.h"
 #include "registers/Progressivi.h"
 #include "registers/Unita.h"
 #include "shared/host/LeggiAzienda.h"
@@ -266,6 +267,8 @@ void Regacc::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
                 if (verifica && m != 1)
                     return;
             }
+            if (stampa && !registri::MovimentoStampabile(mov, titolo))
+                return;
             const double data = valore(mov.get(M::DataReg));
             if (data < DataIniziale && m != 1)
                 ++MovMagPre;

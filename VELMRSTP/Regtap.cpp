@@ -3,6 +3,7 @@
 #include "platform/host/RecordManager.h"
 #include "platform/ui/Ui.h"
 #include "registers/Causali.h"
+#include "registers/Movimento.h"
 #include "registers/Progressivi.h"
 #include "registers/Registrazioni.h"
 #include "registers/Unita.h"
@@ -314,6 +315,8 @@ void Regtap::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
                 return;
             if (codArt.trimmed() == QLatin1String("-C") && mov.get(M::CodClFo) == 0)
                 return;
+            if (!registri::MovimentoStampabile(mov, titolo))
+                return;
             const double quantita = mov.get(M::QtaMov);
             if (!EsisteArticolo(codArt) || quantita == 0)
                 return;
@@ -537,7 +540,11 @@ bool Regtap::aggiornaScheda(const rec::Record& mov)
 void Regtap::marca(rec::Record& mov, const QString& codArt)
 {
     // The card and the movement's marks change together, or neither does.
-    host::IniziaTransazione(handle);
+    if (!host::IniziaTransazione(handle)) {
+        scritturaFallita = true;
+        avviso(QStringLiteral("Errore nella scrittura del Movimento di magazzino ") + codArt, titolo);
+        return;
+    }
     QString flag = mov.get(M::FlagRegistri).leftJustified(8, u' ', true);
     if (opzioni.FlSA == QLatin1String("SI") && flag[0] != u'S' && aggiornaScheda(mov))
         flag[0] = u'S';

@@ -19,15 +19,18 @@ bool Regcom::MarcaDefinitiva(const rec::Record& letto)
 {
     // The mark and the card update go in one transaction, nested in the run's unit: a mark that
     // fails takes back its card update, and the run is then stored not at all.
+    bool aperta = false;
     const auto fallito = [&](const QString& testo) {
-        host::AnnullaTransazione(handle);
+        if (aperta)
+            host::AnnullaTransazione(handle);
         DefinitivaIncompleta = true;
         ui::messageBox(testo, titolo, ui::Buttons::OK, ui::Icon::Information);
         return false;
     };
     const QString estremi = letto.get(M::CodArt) + QStringLiteral("n.doc.") + letto.get(M::NumDoc) + QLatin1Char('/') +
                             letto.get(M::TipoDocMov);
-    if (!host::IniziaTransazione(handle))
+    aperta = host::IniziaTransazione(handle);
+    if (!aperta)
         return fallito(QStringLiteral("Non è stato possibile marcare il movimento ") + estremi);
     // The movement as it is stored now, locked, so that the marks go onto its current flags.
     rec::Record mov = letto;
@@ -77,6 +80,7 @@ bool Regcom::MarcaDefinitiva(const rec::Record& letto)
                                mov.get(M::CodArt));
         }
     }
+    aperta = false;
     if (!host::ConfermaTransazione(handle))
         return fallito(QStringLiteral("Non è stato possibile marcare il movimento ") + estremi);
     registri::PuntoDiArresto("marca");

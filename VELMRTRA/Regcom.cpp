@@ -4,6 +4,7 @@
 #include "platform/ui/Ui.h"
 #include "registers/Campi.h"
 #include "registers/Causali.h"
+#include "registers/Movimento.h"
 #include "registers/Progressivi.h"
 #include "shared/codec/Cp1252.h"
 #include "shared/helpers/FormattaColonna.h"
@@ -420,6 +421,8 @@ void Regcom::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
                 return;
             }
             if (c.tipo == 0 && !manutenzione)
+                return;
+            if (!manutenzione && !registri::MovimentoStampabile(mov, titolo))
                 return;
             // 6. Intra-community: registered counterparts only.
             if (s.Solo_Intra) {

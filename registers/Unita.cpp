@@ -67,7 +67,7 @@ bool UnitaDefinitiva::Inizia()
     if (motivo.isEmpty())
         motivo = QStringLiteral("i dati dell'azienda non sono accessibili");
     ui::beep();
-    informa(motivo.left(1).toUpper() + motivo.mid(1), titolo_);
+    informa(motivo, titolo_);
     return false;
 }
 

@@ -253,6 +253,7 @@ void FrmVbStBo::costruisci()
                               std::function<void()> f4 = {}, std::function<void()> entrata = {}) {
         Campo o;
         o.suggerimento = QString::fromUtf8(hint);
+        o.svuotaPannello = false;  // the hint stays until another field shows its own
         o.uscita = std::move(uscita);
         o.f4 = std::move(f4);
         o.entrata = std::move(entrata);
@@ -280,6 +281,7 @@ void FrmVbStBo::costruisci()
         c->installEventFilter(new FiltroCifre(c));
     Campo data;
     data.suggerimento = QStringLiteral("data della fattura associata alla bolla");
+    data.svuotaPannello = false;
     data.uscita = [this] { DataFattura_Uscita(); };
     installaCampo(DataFattura, pannello, data);
     const auto suggerimento = [this](QWidget* w, const char* hint, std::function<void()> uscita = {}) {

@@ -2,8 +2,10 @@
 // test print to a text file in the plain and the A4 layout, the definitive print with its marks,
 // cards, postings and progressives, the period proposed afterwards, and a posting refused.
 #include "VELMRBOT/tests/Azienda.h"
+#include "platform/host/RecordManager.h"
 #include "shared/codec/Cp1252.h"
 #include "testing/Interruzioni.h"
+#include "shared/records/Records.h"
 #include "testing/Programma.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +13,9 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonObject>
+#include <QRegularExpression>
+
+#include <limits>
 
 namespace cellarix::velmrbot {
 namespace {
@@ -106,6 +111,52 @@ QStringList definitiva(const QString& file)
                      << QStringLiteral("answer Yes") << QStringLiteral("click CmdOK") << QStringLiteral("close");
 }
 
+// A movement whose quantity is no number is reported, printed nowhere and left unmarked; the rest of
+// the period is printed and marked as always.
+TEST_F(Programma, AMovementWithAQuantityThatIsNoNumberIsReportedAndLeftOut)
+{
+    {
+        namespace M = rec::RecMovmag;
+        constexpr qintptr h = 5151;
+        ASSERT_EQ(host::VBInit(h), 1);
+        ASSERT_GE(host::AperturaFile(h, 8, 2), 0);
+        rec::Record mov(M::type);
+        bool cambiato = false;
+        for (host::LetturaFirstRec32(h, 8, 1, mov.image(), QString(), 0, 0); host::SpGetErcode() == host::ErcodeFatto;
+             host::LetturaNextRec32(h, 8, mov.image(), 1, QString(), 0, 0)) {
+            if (mov.get(M::NumDoc) == QLatin1String("000103") && mov.get(M::CodArt).trimmed() == QLatin1String("VR075")) {
+                mov.set(M::QtaMov, std::numeric_limits<double>::quiet_NaN());
+                cambiato = host::RiscritturaRec32(h, 8, mov.image()) > 0;
+                break;
+            }
+        }
+        host::VBEnd(h);
+        ASSERT_TRUE(cambiato);
+    }
+    const QString file = percorso(QStringLiteral("definitivo.txt"));
+    const EsitoProgramma e = esegui(gennaio() << QStringLiteral("option tstampa 1") << QStringLiteral("option dstampa 2")
+                                              << QStringLiteral("savefile ") + file << QStringLiteral("answer Yes")
+                                              << QStringLiteral("answer Yes") << QStringLiteral("answer OK")
+                                              << QStringLiteral("answer Yes") << QStringLiteral("click CmdOK")
+                                              << QStringLiteral("close"));
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+    const QString log = e.log.join(u'\n');
+    EXPECT_TRUE(log.contains(box(kTitolo, "information", "OK",
+                                 QStringLiteral("Il movimento doc. n. 000103/I del 15/01/2016, articolo VR075, "
+                                                "deposito 001, ha una quantità non valida: il movimento viene "
+                                                "scartato."))))
+        << log.toStdString();
+    const QString stampato = righe(file).join(u'\n');
+    EXPECT_TRUE(stampato.contains(QLatin1String("STAMPA DEFINITIVA")));
+    EXPECT_FALSE(stampato.contains(QRegularExpression(QStringLiteral("\\b(nan|inf)\\b"),
+                                                      QRegularExpression::CaseInsensitiveOption)))
+        << stampato.toStdString();
+    EXPECT_FALSE(stampato.contains(QLatin1String("000103"))) << stampato.toStdString();
+    const QMap<QString, QString> flag = flagMovimenti();
+    EXPECT_EQ(flag.value(QStringLiteral("001/000103/VR075")), QString());
+    EXPECT_EQ(flag.value(QStringLiteral("001/000101/VR075")), QStringLiteral("S    S"));
+}
+
 TEST_F(Programma, DefinitivePrintMarksPostsAndStoresTheProgressives)
 {
     const EsitoProgramma e = esegui(definitiva(percorso(QStringLiteral("definitivo.txt"))));
@@ -172,7 +223,7 @@ TEST_F(Programma, DefinitivePrintMarksPostsAndStoresTheProgressives)
     EXPECT_TRUE(stampa.join(u'\n').contains(QLatin1String("Da Data: 28/01/2016     A data: 10/02/2016")));
     QStringList voci;
     for (const QString& r : stampa)
-        if (!r.isEmpty() && r[5].isDigit())
+        if (r.size() > 5 && r[5].isDigit())
             voci << r.left(25);
     EXPECT_EQ(voci, QStringList{QStringLiteral("    49|05/02/16|000108/I|")});
 }

@@ -97,6 +97,25 @@ TEST_F(FormTest, DateFieldsFillAndCheckThemselves)
     EXPECT_EQ(recorder.lines(), QStringList{QStringLiteral("BEEP")});
 }
 
+// OK checks the period's fields again: a date the field's own check let by (or never saw) starts no
+// print, and the previous dates are not used in its place.
+TEST_F(FormTest, OkRefusesAPeriodThatIsNoRealDate)
+{
+    for (const char* testo : {"31/02/2016", "29/02/2015", "1/1/24"}) {
+        SCOPED_TRACE(testo);
+        const auto f = apri();
+        ASSERT_TRUE(testing::attiva(f.get()));
+        recorder = ui::UiRecorder();
+        auto* fine = c<QLineEdit>(f.get(), "TDataF");
+        fine->setText(QString::fromLatin1(testo));
+        c<QPushButton>(f.get(), "CmdOK")->click();
+        ASSERT_EQ(recorder.lines().size(), 2) << recorder.lines().join(u'\n').toStdString();
+        EXPECT_EQ(recorder.lines()[0], QStringLiteral("BEEP"));
+        EXPECT_TRUE(recorder.lines()[1].contains(QLatin1String("Data non valida: "))) << recorder.lines()[1].toStdString();
+        EXPECT_TRUE(fine->hasFocus());
+    }
+}
+
 TEST_F(FormTest, TheOilRegisterKeepsItsOwnProgressives)
 {
     azienda.opzioni({QStringLiteral("Gestito_Registro_Olio=si")});

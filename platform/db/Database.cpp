@@ -392,6 +392,25 @@ Database::~Database()
     close();
 }
 
+namespace {
+
+// An upkeep run killed before its end leaves its hidden new file, which never was the database. It
+// goes while this connection reads: an upkeep that runs holds the file exclusively from before it
+// makes its new file, so none can be at work then.
+void removeLeftoverUpkeep(sqlite3* db, const QString& file)
+{
+    const QString temp = upkeepFile(file);
+    if (!QFileInfo::exists(temp) && !QFileInfo::exists(temp + QStringLiteral("-journal")))
+        return;
+    if (sqlite3_exec(db, "BEGIN; SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr) == SQLITE_OK) {
+        QFile::remove(temp);
+        QFile::remove(temp + QStringLiteral("-journal"));
+    }
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+}
+
+}  // namespace
+
 std::unique_ptr<Database> Database::open(const QString& path)
 {
     const QString file = resolve(path);
@@ -407,6 +426,7 @@ std::unique_ptr<Database> Database::open(const QString& path)
         c->close();
         throw error(err::Damaged, path);
     }
+    removeLeftoverUpkeep(c->db, file);
     return std::unique_ptr<Database>(new Database(std::move(c)));
 }
 

@@ -28,6 +28,12 @@ QString resolve(const QString& path)
     return win::resolvePath(path);
 }
 
+QString upkeepFile(const QString& linuxPath)
+{
+    const QFileInfo fi(linuxPath);
+    return fi.absolutePath() + QStringLiteral("/.") + fi.fileName() + QStringLiteral(".upkeep");
+}
+
 bool isOurFile(const QString& linuxPath)
 {
     QFile f(linuxPath);

@@ -19,6 +19,9 @@ QString resolve(const QString& path);
 // True when the file starts as a SQLite database carrying our mark.
 bool isOurFile(const QString& linuxPath);
 
+// The hidden new file a compaction or repair of the database builds beside it.
+QString upkeepFile(const QString& linuxPath);
+
 // Opens a SQLite file and sets it up as the engine needs (collation, functions, busy wait).
 // Throws DbError 3051 when SQLite cannot open it.
 sqlite3* openFile(const QString& linuxPath, bool create);

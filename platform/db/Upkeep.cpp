@@ -82,7 +82,7 @@ struct Run {
         if (!fi.exists() || !fi.isFile()) throw error(err::FileNotFound, asGiven);
         if (isOpenHere(path)) throw error(err::FileInUse, asGiven);
         if (!isOurFile(path)) throw error(err::Damaged, asGiven);
-        temp = fi.absolutePath() + QStringLiteral("/.") + fi.fileName() + QStringLiteral(".upkeep");
+        temp = upkeepFile(path);
         // A run killed before its end leaves its new file; it was never the database.
         removeTemp();
         source = openFile(path, false);

@@ -6,6 +6,7 @@
 #include "registers/Campi.h"
 #include "registers/Causali.h"
 #include "registers/ListaOrdinata.h"
+#include "registers/Movimento.h"
 #include "registers/Pagina.h"
 #include "registers/Progressivi.h"
 #include "registers/Tabelle.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <random>
 
 #include <QDate>
@@ -273,6 +275,52 @@ TEST_F(Registri, CounterpartKindOfTheMovementFindsItsRecord)
         EXPECT_EQ(r.testo.left(1) + r.testo.mid(1).trimmed(), QString::fromLatin1(c.atteso)) << c.codice << c.tipo;
     }
     EXPECT_EQ(LeggiCliFor(H, QStringLiteral("000011"), QStringLiteral("2")).Stato, QStringLiteral("DE "));
+}
+
+// What every register's scan leaves out, and says why.
+TEST(Movimento, ANumberThatIsNoFiniteNumberOrAnImpossibleDateIsReported)
+{
+    namespace M = rec::RecMovmag;
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        double quantita, valore;
+        const char* data;
+        const char* difetto;  // "" when printable
+    } casi[] = {
+        {12, 24, "20160229", ""},
+        {nan, 24, "20160115", "una quantità non valida"},
+        {-inf, 24, "20160115", "una quantità non valida"},
+        {12, inf, "20160115", "un valore non valido"},
+        {12, 24, "20150229", "una data di registrazione non valida (20150229)"},
+        {12, 24, "20160231", "una data di registrazione non valida (20160231)"},
+        {12, 24, "2016AB01", "una data di registrazione non valida (2016AB01)"},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.data);
+        ui::UiRecorder recorder;
+        ui::ScopedUi scoped(recorder);
+        rec::Record mov(M::type);
+        mov.set(M::QtaMov, c.quantita);
+        mov.set(M::ValoreMov, c.valore);
+        mov.set(M::DataReg, QString::fromLatin1(c.data));
+        mov.set(M::NumDoc, QStringLiteral("000103"));
+        mov.set(M::TipoDocMov, QStringLiteral("I"));
+        mov.set(M::CodArt, QStringLiteral("VR075"));
+        mov.set(M::CodDep, QStringLiteral("001"));
+        const bool atteso = *c.difetto == 0;
+        EXPECT_EQ(registri::MovimentoStampabile(mov, QStringLiteral("Registro")), atteso);
+        if (atteso) {
+            EXPECT_TRUE(recorder.lines().isEmpty());
+            continue;
+        }
+        ASSERT_EQ(recorder.lines().size(), 1);
+        EXPECT_TRUE(recorder.lines()[0].startsWith(QStringLiteral("BOX\tRegistro\tinformation\tOK\tIl movimento doc. n. 000103/I")));
+        EXPECT_TRUE(recorder.lines()[0].endsWith(QStringLiteral(", articolo VR075, deposito 001, ha ") +
+                                                 QString::fromUtf8(c.difetto) +
+                                                 QStringLiteral(": il movimento viene scartato.")))
+            << recorder.lines()[0].toStdString();
+    }
 }
 
 TEST(Quantita, BottlingConvertsByTheArticlesFreeFields)

@@ -117,6 +117,8 @@ TEST_F(Upkeep, KilledMidwayLeavesTheOriginalWhole)
         ASSERT_TRUE(helper.waitForFinished(30000));
         EXPECT_EQ(helper.exitStatus(), QProcess::CrashExit) << step << helper.readAllStandardError().constData();
         EXPECT_EQ(verifiedRecords(), kRows) << step;
+        // Opening the database took away the new file the killed run left.
+        EXPECT_FALSE(folder().join(u' ').contains(S(".upkeep"))) << step << folder().join(u' ').toStdString();
     }
     // The half-made file of the killed run is not in the way of the next compaction.
     compactDatabase(path);

@@ -94,6 +94,20 @@ QList<RigaRicerca> articoliConDescrizione(qintptr h)
     return righe;
 }
 
+// Warehouse causals ("CM " of the common tables): the 3-character code, its description from 5.
+QList<RigaRicerca> causaliMagazzino(qintptr h)
+{
+    using namespace rec::RecCaum;
+    FileAperti aperti(h, {file::TABCOM});
+    QList<RigaRicerca> righe;
+    scansiona(h, file::TABCOM, type, QStringLiteral("CM "), [&](const Record& c) {
+        const QString codice = testo(c.get(CodCaum));
+        const QString descr = testo(c.get(DescrCausale));
+        righe.append({codice.trimmed(), descr.trimmed(), larga(codice + u' ' + descr, LunghezzaRigaRicerca)});
+    });
+    return righe;
+}
+
 // A row of a name of the common master: the 6-character code, its name from position 10 and its
 // town after the name. A code with no name on file gives the code alone.
 RigaRicerca rigaNominativo(qintptr h, const QString& codice)

@@ -40,6 +40,7 @@ inline constexpr int16_t RicercaZone = 4;
 inline constexpr int16_t RicercaClienti = 6;
 inline constexpr int16_t RicercaFornitori = 7;
 inline constexpr int16_t RicercaGruppiMerceologici = 11;
+inline constexpr int16_t RicercaCausaliMagazzino = 14;
 inline constexpr int16_t RicercaConti = 17;
 inline constexpr int16_t RicercaAgenti = 22;
 inline constexpr int16_t RicercaArticoli = 30;

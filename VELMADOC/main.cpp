@@ -1,0 +1,17 @@
+// VELMADOC: the document-entry add-on of the host's delivery notes, invoices and commitments.
+#include "VELMADOC/forms/VasVb.h"
+#include "platform/control/FinestraHost.h"
+#include "shared/config/Configurazione.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("VELMADOC"));
+    cellarix::CartellaWindows = cellarix::DirWindows();
+    cellarix::velmadoc::VasVb form;
+    if (!form.caricato())
+        return 1;
+    return cellarix::control::eseguiAddOn(form.controllo(), cellarix::control::documentoMagazzino());
+}

@@ -321,8 +321,7 @@ TEST_F(Programma, RefusalsKeepTheRequestFromRunning)
           QStringLiteral("key Da_Codice Tab")},
          QStringLiteral("BOX\tFornitori\texclamation\tOK\tCodice non esistente")},
         {"separator that is no character",
-         {QStringLiteral("option dstampa 2"), QStringLiteral("set Sep_Campo abc"),
-          QStringLiteral("savefile ") + percorso(QStringLiteral("elenco.txt")), QStringLiteral("click CmdOK")},
+         {QStringLiteral("option dstampa 2"), QStringLiteral("set Sep_Campo abc"), QStringLiteral("click CmdOK")},
          QStringLiteral("BOX\tErrore\texclamation\tOK\tValore non ammesso.")},
         {"unknown agent", {QStringLiteral("set Codice_Agente 7"), QStringLiteral("key Codice_Agente Tab")},
          QStringLiteral("BOX\tFornitori\texclamation\tOK\tCodice non esistente")},
@@ -343,8 +342,8 @@ TEST_F(Programma, RefusalsKeepTheRequestFromRunning)
         EXPECT_EQ(e.stato, 0) << e.errori.toStdString();
         EXPECT_TRUE(e.log.contains(k.messaggio)) << e.log.join(u'\n').toStdString();
         EXPECT_FALSE(e.log.join(u'\n').contains(QStringLiteral("Elaborazione terminata")));
+        EXPECT_FALSE(e.log.join(u'\n').contains(QStringLiteral("SAVE\t")));
     }
-    EXPECT_FALSE(QFile::exists(percorso(QStringLiteral("elenco.txt"))));
     EXPECT_EQ(clifor().size(), 5);
 }
 

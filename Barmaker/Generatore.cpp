@@ -418,9 +418,12 @@ QString Trova(qintptr h, int16_t tipo, const QString& CodCliFor)
     const QString cercato = (QStringLiteral("00") + QString::number(qint64(valore(voce)) + 1)).right(2);
     Record r(C::type);
     r.set(C::TipoCodAgg3, cercato);
-    const auto codiceDi = [tipo](const Record& x) {
+    // An EAN code no longer than its body has no check digit yet: taken whole, so that the proposal
+    // keeps the width a run asks for.
+    const qsizetype corpo = tipo == tipo_barcode::Ean8 ? 7 : tipo == tipo_barcode::Ean13 ? 12 : 0;
+    const auto codiceDi = [tipo, corpo](const Record& x) {
         QString codice = rtrim(x.get(C::CodAggiuntivo3));
-        if (tipo >= tipo_barcode::Ean8 && !codice.isEmpty())
+        if (tipo >= tipo_barcode::Ean8 && codice.size() > corpo)
             codice.chop(1);
         return codice;
     };

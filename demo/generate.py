@@ -532,6 +532,8 @@ CATEGORIES = [  # code, description, subgroup
     ("CAT009", "Vino bianco da tavola", "CAT"), ("CAT010", "Vino rosso da tavola", "CAT"),
     ("CAO001", "Olio extravergine di oliva", "CAO"),
 ]
+# The categories' second description names them in the registers' 10-character category column.
+REGISTER_NAMES = {"CAT008": "Passito", "CAT009": "Bianco VdT", "CAT010": "Rosso VdT", "CAO001": "Olio EVO"}
 RESERVED = [("RIS001", "Uve da vinificare"), ("RIS002", "Mosti e vini in lavorazione")]
 EMPTIES = [  # code, description, deposit price (list 98), sale price (list 99), opening stock
     ("VUO001", "Bottiglia 1 l a rendere", 0.10, 0.35, 3000),
@@ -789,8 +791,8 @@ def build_articles(w):
 
     # pseudo-articles of group "TV"
     for code, descr, sub in CATEGORIES:
-        w.add_art(code, descr, "Categoria registri", GruppoMerc="TV", SottogruppoMerc=sub,
-                  UnMisPrinc="LT", kind="pseudo")
+        w.add_art(code, descr, REGISTER_NAMES.get(code, descr.replace("Vino ", "").capitalize()),
+                  GruppoMerc="TV", SottogruppoMerc=sub, UnMisPrinc="LT", kind="pseudo")
     for code, descr in RESERVED:
         w.add_art(code, descr, "Vinificazione", GruppoMerc="TV", SottogruppoMerc="R",
                   UnMisPrinc="KG", kind="pseudo")
@@ -1869,7 +1871,27 @@ EXCISE_RATES = {"DE": ("Accise Germania", 18.0), "AT": ("Accise Austria", 21.0),
 EXCISE_RETURNED_BEFORE = dt.date(2026, 10, 1)
 
 
-def excise_register_records(files):
+def excise_parameters(files, shipped, categories, nation, dest):
+    """The register's section of VE___PRW.TXT, euro-era: the full rate (100 %) rounded to the cent,
+    and a guarantee of deposit 000 that covers a year of these shipments, never printed."""
+    articles = {a["CodArt"]: a for a in files["angart"]}
+    total = 0.0
+    for m in shipped:
+        a = articles[m["CodArt"]]
+        rate = EXCISE_RATES[nation["%06d" % m["CodClFo"]]][1] + categories.index(a["CodCategoria"])
+        total += a.get("Capacita", 0.0) * abs(m["QtaMov"]) * rate / 100
+    guarantee = "%d,00" % ((int(total * 1.5) // 1000 + 1) * 1000)
+    keys = [("Val_Depos_Garanzia" + EXCISE_DEPOSIT, guarantee), ("Val_Depos_UltimaSt" + EXCISE_DEPOSIT, guarantee),
+            ("Progr_RigaDeposito" + EXCISE_DEPOSIT, "0"), ("Data_Ultima_Stampa" + EXCISE_DEPOSIT, "0"),
+            ("Percent_CalcoloAccisa", "100"), ("Arrotondamento_Accisa", "0,01"),
+            ("ParteAlfaNumerica_DAA", " "), ("ParteAlfaNumerica_DAS", ""), ("ParteAlfaNumerica_XAB", ""),
+            ("Codice_CausaleRientro", EXCISE_RETURN)]
+    lines = ["[GESTIONE REGISTRI ACCISE]"] + [f"{k}={v}" for k, v in keys]
+    with open(dest / CELLAR_PARAMETER_FILE, "ab") as f:
+        f.write(("\r\n".join(lines) + "\r\n").encode("cp1252"))
+
+
+def excise_register_records(files, dest):
     nation = {r["CodClienteAna"]: r.get("CodNazione", "") for r in files["anagra"]}
     articles = {a["CodArt"]: a for a in files["angart"]}
     categories = sorted(c for c, a in articles.items()
@@ -1900,6 +1922,7 @@ def excise_register_records(files):
     for t in files["tabazi"]:
         if t["type"] == "RecParAzienda" and t.get("CodTabella") == "PAZ":
             t["InizioEsercizio"] = row
+    excise_parameters(files, shipped, categories, nation, dest)
 
 
 def add_register_categories(w):
@@ -1970,7 +1993,7 @@ def generate(dest):
     cellar_operations(w, files, dest)
     trade_register_records(files)
     tax_stamp_register_records(files)
-    excise_register_records(files)
+    excise_register_records(files, dest)
     delivery_note_records(files)
     export_documents(files)
     commission_records(files)

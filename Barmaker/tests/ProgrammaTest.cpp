@@ -91,6 +91,21 @@ TEST_F(Programma, TrovaProposesTheCodeAfterTheHighestOfTheKind)
     EXPECT_EQ(codici(), (QStringList{QStringLiteral("8001234500092 05  A002"), QStringLiteral("8001234500108 05  A001")}));
 }
 
+// The highest code of the kind still lacks its check digit: the proposal is the next body, which the
+// run takes as it stands.
+TEST_F(Programma, TrovaTakesACodeWithoutItsCheckDigitWhole)
+{
+    QString errore;
+    ASSERT_TRUE(azienda.carica(R"({"type": "RecCodAgg", "CodAggiuntivo": "800123450020", "TipoCodAgg": "05", "CodArt": "B001", "CodArt2": "B001", "TipoCodAgg2": "05", "CodAggiuntivo2": "800123450020", "TipoCodAgg3": "05", "CodAggiuntivo3": "800123450020", "CodArt3": "B001", "FlagPrezzoPeso": "0"})",
+                               &errore))
+        << errore.toStdString();
+    const auto e = esegui({QStringLiteral("click Trova"), QStringLiteral("set daCodArt A001"), QStringLiteral("set aCodArt A001"),
+                           QStringLiteral("option TipoOp 1"), QStringLiteral("click OK"), QStringLiteral("close")});
+    EXPECT_EQ(e.log, QStringList{QStringLiteral("BEEP")});
+    EXPECT_EQ(codici(), (QStringList{QStringLiteral("8001234500092 05  A002"), QStringLiteral("800123450020 05  B001"),
+                                     QStringLiteral("8001234500214 05  A001")}));
+}
+
 TEST_F(Programma, ACodeThatExistsIsPassedOverWhenCodesMustBeNew)
 {
     esegui({QStringLiteral("set daCodArt A001"), QStringLiteral("set aCodArt A001"), QStringLiteral("check Unico 0"),

@@ -13,6 +13,7 @@
 #include "shared/forms/ErroreSub.h"
 #include "shared/helpers/Date.h"
 #include "shared/host/Depositi.h"
+#include "shared/host/LeggiAzienda.h"
 #include "shared/host/Librerie.h"
 #include "shared/host/MenuVastro.h"
 #include "shared/output/DispositivoUscita.h"
@@ -391,6 +392,8 @@ void FormImpegni::Agente_Uscita(QLineEdit* c)
 {
     if (numero(c->text()) > 0) {
         c->setText(seiCifre(numero(c->text())));
+        // A typed code is read, not judged by the name of the last look-up.
+        Descr_Agente = LeggiAgente(stato_.handle, c->text()).left(40);
         if (Descr_Agente.startsWith(QLatin1String("Errore"))) {
             ui::beep();
             ui::messageBox(QStringLiteral("l'AGENTE Selezionato Non Esiste"), kTitolo, ui::Buttons::OK,

@@ -128,6 +128,7 @@ TEST_F(Programma, RefusalsOfTheFieldsAndOfTheRequest)
     const auto e = esegui({
         QStringLiteral("set TData 31/12/2026"), QStringLiteral("set TDataF 01/01/2026"), QStringLiteral("click CmdOK"),
         QStringLiteral("set TData 01/01/2025"), QStringLiteral("set TDataF 31/01/2025"),
+        QStringLiteral("set DaAgente 905"), QStringLiteral("key DaAgente Tab"),
         QStringLiteral("set DaAgente 902"), QStringLiteral("set AAgente 901"), QStringLiteral("key AAgente Tab"),
         QStringLiteral("set Articolo NONCE"), QStringLiteral("key Articolo Tab"), QStringLiteral("set Articolo ART1"),
         QStringLiteral("option dstampa 2"), QStringLiteral("savefile ") + percorso(QStringLiteral("vuoto.txt")),
@@ -135,17 +136,19 @@ TEST_F(Programma, RefusalsOfTheFieldsAndOfTheRequest)
     });
     ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
     const QString box = QStringLiteral("BOX\tImpegni per Agente\tinformation\tOK\t");
-    ASSERT_EQ(e.log.size(), 10) << e.log.join(u'\n').toStdString();
-    EXPECT_EQ(e.log.mid(0, 7), (QStringList{QStringLiteral("BEEP"),
+    ASSERT_EQ(e.log.size(), 12) << e.log.join(u'\n').toStdString();
+    EXPECT_EQ(e.log.mid(0, 9), (QStringList{QStringLiteral("BEEP"),
                                             box + QStringLiteral("La Data Finale deve essere superiore alla data Iniziale"),
                                             QStringLiteral("BEEP"),
                                             box + QStringLiteral("Il Periodo di Stampa richiesto e' incoerente"),
                                             QStringLiteral("BEEP"),
+                                            box + QStringLiteral("l'AGENTE Selezionato Non Esiste"),
+                                            QStringLiteral("BEEP"),
                                             box + QStringLiteral("l'Agente finale deve essere superiore a quello iniziale"),
                                             QStringLiteral("BOX\tArticoli\texclamation\tOK\tCodice Articolo inesistente.")}));
-    EXPECT_TRUE(e.log[7].startsWith(QStringLiteral("SAVE\t")));
+    EXPECT_TRUE(e.log[9].startsWith(QStringLiteral("SAVE\t")));
     // Nothing in the period: no closing box after the file.
-    EXPECT_EQ(e.log.mid(8), (QStringList{QStringLiteral("BEEP"),
+    EXPECT_EQ(e.log.mid(10), (QStringList{QStringLiteral("BEEP"),
                                          box + QStringLiteral("Non Ci Sono Impegni per il periodo selezionato")}));
 }
 

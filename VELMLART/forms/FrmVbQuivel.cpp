@@ -502,6 +502,11 @@ Selezioni FrmVbQuivel::selezioni() const
 
 void FrmVbQuivel::CmdOK_Click()
 {
+    // A separator refused when left is refused again: the run would use the one before it.
+    if (dstampa->checkedId() == 2 && !ControllaSeparatore(Sep_Campo->text()).separatore) {
+        Sep_Campo_Uscita();
+        return;
+    }
     AzioniForm azioni;
     azioni.fuoco = [this](const QString& nome) {
         if (auto* w = findChild<QWidget*>(nome))

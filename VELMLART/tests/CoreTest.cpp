@@ -315,7 +315,8 @@ TEST(Opzioni, DecimalsAndSeparator)
     EXPECT_EQ(ControllaSeparatore(QStringLiteral("9")).separatore, QChar(u'\t'));
     EXPECT_EQ(ControllaSeparatore(QStringLiteral("59")).separatore, QChar(u';'));
     EXPECT_EQ(ControllaSeparatore(QStringLiteral("128")).separatore, QChar(0x20AC));  // the euro sign
-    EXPECT_EQ(ControllaSeparatore(QStringLiteral("abc")).separatore, QChar(0));
+    EXPECT_FALSE(ControllaSeparatore(QStringLiteral("abc")).separatore.has_value());
+    EXPECT_FALSE(ControllaSeparatore(QStringLiteral("0")).separatore.has_value());
     EXPECT_FALSE(ControllaSeparatore(QStringLiteral("300")).separatore.has_value());
     EXPECT_FALSE(ControllaSeparatore(QStringLiteral("-1")).separatore.has_value());
 }

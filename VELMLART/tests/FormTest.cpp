@@ -317,6 +317,18 @@ TEST_F(FormTest, OptionsAreCheckedWhenLeft)
     scrivi(campo("Sep_Campo"), QStringLiteral("59"));
     tasto(Qt::Key_Tab);
     EXPECT_EQ(form->stato().CarattereSeparatore, QStringLiteral(";"));
+    // A text that is no number is code 0, no character: refused when left and again at OK.
+    scrivi(campo("Sep_Campo"), QStringLiteral("abc"));
+    tasto(Qt::Key_Tab);
+    EXPECT_EQ(messaggi().size(), 3);
+    EXPECT_EQ(QApplication::focusWidget(), campo("Sep_Campo"));
+    EXPECT_EQ(form->stato().CarattereSeparatore, QStringLiteral(";"));
+    c<QPushButton>(QStringLiteral("CmdOK"))->click();
+    EXPECT_EQ(messaggi().size(), 4);
+    EXPECT_EQ(messaggi().back(), QStringLiteral("Errore: Valore non ammesso."));
+    EXPECT_EQ(QApplication::focusWidget(), campo("Sep_Campo"));
+    scrivi(campo("Sep_Campo"), QStringLiteral("59"));
+    tasto(Qt::Key_Tab);
 
     // The percentage is open only for its operation; a point is typed as a comma.
     scrivi(campo("Selezioni"), QStringLiteral("TORVALE06"));

@@ -322,7 +322,7 @@ void FrmVbStCF::collegaCampi()
           svuotaDescrizione(Sottoconto, Descr_Sottoconto),
           [this] { Descritto_F4(Sottoconto, Descr_Sottoconto, host::RicercaConti); });
     campo(Codice_Agente, "Limita la elaborazione ai clienti dell' Agente Selezionato (F4=Lista Agenti).",
-          svuotaDescrizione(Codice_Agente, descr_Agente), [this] { Agente_F4(); });
+          [this] { Agente_Uscita(); }, [this] { Agente_F4(); });
     campo(Codice_Pagamento,
           "Limita la elaborazione ai clienti che hanno il codice di pagamento selezionato (F4= Lista Pagamenti).",
           svuotaDescrizione(Codice_Pagamento, Descr_Pagamento),
@@ -503,6 +503,11 @@ Selezioni FrmVbStCF::selezioni() const
 void FrmVbStCF::CmdOK_Click()
 {
     pannello->setCaption(QString());
+    // A separator refused when left is refused again: the run would use the one before it.
+    if (dstampa->checkedId() == 2 && !ControllaSeparatore(Sep_Campo->text()).separatore) {
+        Sep_Campo_Uscita();
+        return;
+    }
     const Selezioni sel = selezioni();
     const Intestazione intestazione = PreparaIntestazione(scelte_, sel, LeggiAzienda(handle_));
     if (intestazione.Testata[5].size() > 132 && sel.dstampa != 2) {
@@ -684,6 +689,33 @@ void FrmVbStCF::Agente_F4()
     InviaTab();
 }
 
+// A typed agent is read: a code that names no agent would list the customers without one under it.
+void FrmVbStCF::Agente_Uscita()
+{
+    const QString t = Codice_Agente->text().trimmed();
+    if (t.isEmpty()) {
+        descr_Agente->clear();
+        return;
+    }
+    const double n = numero(t);
+    if (n != 0)
+        Codice_Agente->setText(vb::Format(n, u"000000"));
+    const QString agente = LeggiAgente(handle_, n != 0 ? Codice_Agente->text() : t);
+    if (agente == QLatin1String("Errore")) {
+        CodiceNonEsistente(Codice_Agente, descr_Agente);
+        return;
+    }
+    descr_Agente->setText(agente.left(40));
+}
+
+void FrmVbStCF::CodiceNonEsistente(QLineEdit* campo, QLabel* descrizione)
+{
+    ui::messageBox(QStringLiteral("Codice non esistente"), QStringLiteral("Fornitori"), ui::Buttons::OK,
+                   ui::Icon::Exclamation);
+    descrizione->clear();
+    rimettiFuoco(campo);
+}
+
 void FrmVbStCF::Descritto_F4(QLineEdit* campo, QLabel* descrizione, int16_t tipo)
 {
     const auto riga = cerca(this, campo, host::RicercaPerCodice, tipo);
@@ -739,12 +771,7 @@ void FrmVbStCF::ControlloIntervallo(QLineEdit* campo, QLabel* descrizione)
         RecClifor.set(C::TipoClFo, u"F");
     else if (RecClifor.get(C::TipoClFo) != u"F")
         RecClifor.set(C::TipoClFo, u"C");  // before any choice: customers, which the "Cli/For" scan reads first
-    const auto nonEsiste = [&] {
-        ui::messageBox(QStringLiteral("Codice non esistente"), QStringLiteral("Fornitori"), ui::Buttons::OK,
-                       ui::Icon::Exclamation);
-        descrizione->clear();
-        rimettiFuoco(campo);
-    };
+    const auto nonEsiste = [&] { CodiceNonEsistente(campo, descrizione); };
     const double n = numero(campo->text());
     if (n != 0) {
         campo->setText(vb::Format(n, u"000000"));

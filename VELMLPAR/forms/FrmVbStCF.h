@@ -53,6 +53,8 @@ private:
     void Codice_Selezioni_Uscita();
     void Zona_F4();
     void Agente_F4();
+    void Agente_Uscita();
+    void CodiceNonEsistente(QLineEdit* campo, QLabel* descrizione);
     void Descritto_F4(QLineEdit* campo, QLabel* descrizione, int16_t tipo);
     void CercaConF4(QLineEdit* campo, QLabel* descrizione);
     void ControlloIntervallo(QLineEdit* campo, QLabel* descrizione);

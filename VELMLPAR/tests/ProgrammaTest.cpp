@@ -62,6 +62,7 @@ protected:
 {"type":"RecClifor","TipoClFo":"C","CodClienteAna":"000020","AgenteCli":"000007","ConsumatoreFinale":"1"}
 {"type":"RecClifor","TipoClFo":"F","CodClienteAna":"000031","ZonaCli":"09","FlagIntra":"1"}
 {"type":"RecAzienda/AZ1","CodTabella":"AZ1","RagioneSociale":"CANTINA DI PROVA"}
+{"type":"RecAgente","CodTabella":"AG ","CodAgenteTab":"000012","CodiceTabResto":"    "}
 )";
         QString errore;
         ASSERT_TRUE(azienda.carica(righe, &errore)) << errore.toStdString();
@@ -200,7 +201,7 @@ TEST_F(Programma, SelectionsNarrowTheListing)
         int tipo;
         QStringList codici;
     } casi[] = {
-        {"agent 12", {QStringLiteral("set Codice_Agente 12")}, 0, {"000010", "000012"}},
+        {"agent 12", {QStringLiteral("set Codice_Agente 12"), QStringLiteral("key Codice_Agente Tab")}, 0, {"000010", "000012"}},
         // Excluding compares the agent as text: the code as stored.
         {"agent excluded", {QStringLiteral("set Codice_Agente 000012"), QStringLiteral("check No_Ric_2 1")}, 0, {"000020"}},
         {"final consumers", {QStringLiteral("select Tp_Clifor Cons.Finali")}, 0, {"000020"}},
@@ -319,6 +320,11 @@ TEST_F(Programma, RefusalsKeepTheRequestFromRunning)
          {QStringLiteral("set Da_Codice 11"), QStringLiteral("key Da_Codice Tab"), QStringLiteral("set Da_Codice 10"),
           QStringLiteral("key Da_Codice Tab")},
          QStringLiteral("BOX\tFornitori\texclamation\tOK\tCodice non esistente")},
+        {"separator that is no character",
+         {QStringLiteral("option dstampa 2"), QStringLiteral("set Sep_Campo abc"), QStringLiteral("click CmdOK")},
+         QStringLiteral("BOX\tErrore\texclamation\tOK\tValore non ammesso.")},
+        {"unknown agent", {QStringLiteral("set Codice_Agente 7"), QStringLiteral("key Codice_Agente Tab")},
+         QStringLiteral("BOX\tFornitori\texclamation\tOK\tCodice non esistente")},
         {"final code first",
          {QStringLiteral("set Da_Codice 12"), QStringLiteral("set A_Codice 10"), QStringLiteral("click CmdOK")},
          QStringLiteral("BOX\t") + kTitolo +
@@ -336,6 +342,7 @@ TEST_F(Programma, RefusalsKeepTheRequestFromRunning)
         EXPECT_EQ(e.stato, 0) << e.errori.toStdString();
         EXPECT_TRUE(e.log.contains(k.messaggio)) << e.log.join(u'\n').toStdString();
         EXPECT_FALSE(e.log.join(u'\n').contains(QStringLiteral("Elaborazione terminata")));
+        EXPECT_FALSE(e.log.join(u'\n').contains(QStringLiteral("SAVE\t")));
     }
     EXPECT_EQ(clifor().size(), 5);
 }

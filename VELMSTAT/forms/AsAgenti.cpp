@@ -9,6 +9,7 @@
 #include "platform/ui/Ui.h"
 #include "shared/codec/Cp1252.h"
 #include "shared/forms/Convenzioni.h"
+#include "shared/host/LeggiAzienda.h"
 #include "shared/host/Librerie.h"
 #include "shared/records/ArticleRecords.h"
 #include "shared/records/PartyRecords.h"
@@ -294,24 +295,7 @@ void AsAgenti::Leggi_DbAnni()
     }
 }
 
-QString AsAgenti::LeggiAgente(const QString& codice)
-{
-    rec::Record agente(rec::RecAgente::type);
-    agente.set(rec::RecAgente::CodTabella, QStringLiteral("AG "));
-    agente.set(rec::RecAgente::CodAgenteTab, codice);
-    agente.set(rec::RecAgente::CodiceTabResto, QStringLiteral("    "));
-    host::LetturaEqRec32(handle_, F::TABAZI, 1, agente.image(), 0);
-    if (host::SpGetErcode() != 0)
-        return QStringLiteral("Errore");
-    namespace N = rec::RecAnagra;
-    rec::Record anagra(N::type);
-    anagra.set(N::CodClienteAna, codice);
-    host::LetturaEqRec32(handle_, F::ANAGRA, 1, anagra.image(), 0);
-    if (host::SpGetErcode() != 0)
-        return QStringLiteral("Errore");
-    return anagra.get(N::RagioneSociale) + anagra.get(N::IndirizzoAna) + anagra.get(N::CapAna) +
-           anagra.get(N::LocalitaAna) + anagra.get(N::ProvinciaAna);
-}
+QString AsAgenti::LeggiAgente(const QString& codice) { return cellarix::LeggiAgente(handle_, codice); }
 
 void AsAgenti::PulisciCampi()
 {

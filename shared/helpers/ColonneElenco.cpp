@@ -60,7 +60,10 @@ EsitoSeparatore ControllaSeparatore(const QString& testo)
     if (v > 255 || v < 0)
         return e;
     const int codice = vb::CInt(v);
-    e.separatore = codice == 0 ? QChar(0) : cp1252::decode(QByteArray(1, char(codice))).at(0);
+    // Code 0 (also what a text that is no number gives) would put NUL bytes into the text file.
+    if (codice == 0)
+        return e;
+    e.separatore = cp1252::decode(QByteArray(1, char(codice))).at(0);
     return e;
 }
 

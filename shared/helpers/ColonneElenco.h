@@ -26,7 +26,7 @@ QString SelezioniCorrentiColonna(int indice, const QString& ordine);  // after a
 QList<int> Coppie(const QString& ordine);
 
 // Sep_Campo on leaving: the text to show (blank becomes "124") and the separator it gives, nothing
-// when the number is outside 0-255.
+// when the number is outside 1-255 (0, or a text that is no number, is no character).
 struct EsitoSeparatore {
     QString testo;
     std::optional<QChar> separatore;

@@ -9,4 +9,9 @@ namespace cellarix {
 // record cannot be read. h is the main form's handle, which has the company tables (file 14) open.
 QString LeggiAzienda(qintptr h);
 
+// An agent's name, address, postcode, town and province, joined as stored (the name is the first 40
+// characters), from the agent's "AG " record of the company tables and the common master; "Errore"
+// when either record is missing. codice is the six-digit code; the company tables and the common master are open on h.
+QString LeggiAgente(qintptr h, const QString& codice);
+
 }  // namespace cellarix

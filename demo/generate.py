@@ -173,6 +173,12 @@ RecCausaleCont 217 10
 RecRigaPrimaNota 309 11
     0:1:T:InizioRec 1:8:T:DataRegPN 9:5:T:NumRegPN 14:1:T 15:3:T:RigaPN 18:1:T:SegnoPN 19:7:T
     26:1:T:TipoContoPN 27:6:T:ContoPN 76:2:T:CausaleContPN 306:2:I:CodaRec 308:1:T:FineRec
+RecParDocumenti 225 14
+    0:1:T:InizioRec 1:3:T:CodTabella 4:10:T:CodiceTab 76:1:T:GestioneVuoti 77:1:T:ParametroPVN
+    222:2:I:CodaRec 224:1:T:FineRec
+RecFile63 107 63
+    0:1:T:InizioRec 1:15:T:CodContratto 16:3:T:RigaContratto 28:13:T:CodArt 72:8:D:ValoreRigaContratto
+    104:2:I:CodaRec 106:1:T:FineRec
 RecProvvT 105 13
     0:1:T:InizioRec 1:1:T:TipoRecProvv 2:6:T:AgenteProvv 8:8:T:DataDocProvv 16:1:T 17:1:T:SerieDocProvv
     18:6:T:NumDocProvv 24:1:T 25:2:T 27:2:T 29:6:T 35:8:T 43:6:T:ClienteProvv 52:8:D:ImportoDoc 102:2:I:CodaRec
@@ -2026,9 +2032,11 @@ def empties_management(dest):
     for n, (code, price) in enumerate([("VUO001", 0.08), ("VUO002", 2.50)], 1):
         recs.append({"type": "RecFile63", "InizioRec": " ", "CodContratto": "CONTR-001",
                      "RigaContratto": f"{n:03d}", "CodArt": code, "ValoreRigaContratto": price})
-    with open(dest / "vuoti.jsonl", "w", encoding="utf-8", newline="\n") as fo:
-        for r in recs:
-            fo.write(json.dumps(r, ensure_ascii=False) + "\n")
+    # One host file a file: the document parameters switching the empties on, and the contracts.
+    for name, group in (("vuoti-parametri.jsonl", recs[:1]), ("vuoti-contratti.jsonl", recs[1:])):
+        with open(dest / name, "w", encoding="utf-8", newline="\n") as fo:
+            for r in group:
+                fo.write(json.dumps(r, ensure_ascii=False) + "\n")
     with open(dest / "vuoti.sql", "w", encoding="utf-8", newline="\n") as fo:
         for cli, last, note, contract, charge, premi, amount, rows in EMPTIES_POSITIONS:
             d = dt.date.fromisoformat(last).strftime("%d/%m/%Y")
@@ -2344,7 +2352,7 @@ KEYS = {  # file number -> key byte ranges of the image (key 1 first)
     0: [(1, 7), (7, 47)], 1: [(1, 14)], 3: [(1, 8)], 4: [(1, 23)], 5: [(1, 23)], 8: [(1, 51), (51, 85)],
     14: [(1, 14)], 15: [(1, 14)], 28: [(1, 3)], 29: [(1, 19), (19, 37), (37, 56)],
     11: [(1, 19)], 13: [(1, 29)], 14: [(1, 14)], 15: [(1, 14)], 28: [(1, 3)], 29: [(1, 19), (19, 37), (37, 56)],
-    33: [(1, 4)], 51: [(1, 47), (47, 93), (93, 139)], 64: [(1, 7)], 10: [(1, 10)], 55: [(1, 4)],
+    33: [(1, 4)], 51: [(1, 47), (47, 93), (93, 139)], 64: [(1, 7)], 63: [(1, 19)], 10: [(1, 10)], 55: [(1, 4)],
     13: [(1, 29)], 16: [(1, 11)], 17: [(1, 11)],
 }
 KEYS.update(KEYS_CELLAR)

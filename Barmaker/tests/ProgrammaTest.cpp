@@ -116,8 +116,7 @@ TEST_F(Programma, ACodeThatExistsIsPassedOverWhenCodesMustBeNew)
 
 // Two definitive runs at once over the same articles from the same first code: every article ends
 // with one code, no code on two articles, and neither run stops on the other's codes.
-// Disabled until the store no longer crashes a program (SIGBUS) when a second one opens it.
-TEST_F(Programma, DISABLED_TwoRunsAtOnceGiveEachArticleOneCodeOfItsOwn)
+TEST_F(Programma, TwoRunsAtOnceGiveEachArticleOneCodeOfItsOwn)
 {
     QString righe;
     for (int i = 0; i < 150; ++i)

@@ -64,6 +64,21 @@ QString byte(const QByteArray& immagine, int offset, int larghezza)
     return testo(cp1252::decode(QByteArrayView(immagine).sliced(offset, larghezza)));
 }
 
+// The rows of a table read as a code and its description, joined by sep.
+template <class Codice, class Descrizione>
+QList<RigaRicerca> codiciDescritti(qintptr h, int16_t file, const rec::RecordType& tipo, const QString& prefisso,
+                                   Codice campoCodice, Descrizione campoDescrizione, const QString& sep)
+{
+    FileAperti aperti(h, {file});
+    QList<RigaRicerca> righe;
+    scansiona(h, file, tipo, prefisso, [&](const Record& r) {
+        const QString codice = testo(r.get(campoCodice));
+        const QString descr = testo(r.get(campoDescrizione));
+        righe.append({codice.trimmed(), descr.trimmed(), larga(codice + sep + descr, LunghezzaRigaRicerca)});
+    });
+    return righe;
+}
+
 QList<RigaRicerca> articoli(qintptr h)
 {
     using namespace rec::RecAngart;
@@ -82,30 +97,13 @@ QList<RigaRicerca> articoli(qintptr h)
 // Articles as the article tools read them: the code, then the description from position 17.
 QList<RigaRicerca> articoliConDescrizione(qintptr h)
 {
-    using namespace rec::RecAngart;
-    FileAperti aperti(h, {file::ANGART});
-    QList<RigaRicerca> righe;
-    scansiona(h, file::ANGART, type, QString(), [&](const Record& a) {
-        const QString codice = testo(a.get(CodArt));
-        const QString descr = testo(a.get(DescrArt));
-        righe.append({codice.trimmed(), descr.trimmed(),
-                      larga(codice + QStringLiteral("   ") + descr, LunghezzaRigaRicerca)});
-    });
-    return righe;
+    return codiciDescritti(h, file::ANGART, rec::RecAngart::type, QString(), rec::RecAngart::CodArt, rec::RecAngart::DescrArt, QStringLiteral("   "));
 }
 
 // Warehouse causals ("CM " of the common tables): the 3-character code, its description from 5.
 QList<RigaRicerca> causaliMagazzino(qintptr h)
 {
-    using namespace rec::RecCaum;
-    FileAperti aperti(h, {file::TABCOM});
-    QList<RigaRicerca> righe;
-    scansiona(h, file::TABCOM, type, QStringLiteral("CM "), [&](const Record& c) {
-        const QString codice = testo(c.get(CodCaum));
-        const QString descr = testo(c.get(DescrCausale));
-        righe.append({codice.trimmed(), descr.trimmed(), larga(codice + u' ' + descr, LunghezzaRigaRicerca)});
-    });
-    return righe;
+    return codiciDescritti(h, file::TABCOM, rec::RecCaum::type, QStringLiteral("CM "), rec::RecCaum::CodCaum, rec::RecCaum::DescrCausale, QStringLiteral(" "));
 }
 
 // A row of a name of the common master: the 6-character code, its name from position 10 and its
@@ -196,44 +194,17 @@ QList<RigaRicerca> zone(qintptr h)
 
 QList<RigaRicerca> pagamenti(qintptr h)
 {
-    using namespace rec::RecTPagame;
-    FileAperti aperti(h, {file::TPAGAME});
-    QList<RigaRicerca> righe;
-    scansiona(h, file::TPAGAME, type, QString(), [&](const Record& p) {
-        const QString codice = testo(p.get(CodPagamento));
-        const QString descr = testo(p.get(DescrPagamento));
-        righe.append({codice.trimmed(), descr.trimmed(),
-                      larga(codice + QStringLiteral("   ") + descr, LunghezzaRigaRicerca)});
-    });
-    return righe;
+    return codiciDescritti(h, file::TPAGAME, rec::RecTPagame::type, QString(), rec::RecTPagame::CodPagamento, rec::RecTPagame::DescrPagamento, QStringLiteral("   "));
 }
 
 QList<RigaRicerca> nazioni(qintptr h)
 {
-    using namespace rec::RecNazione;
-    FileAperti aperti(h, {file::NAZIONI});
-    QList<RigaRicerca> righe;
-    scansiona(h, file::NAZIONI, type, QString(), [&](const Record& n) {
-        const QString codice = testo(n.get(CodNazione));
-        const QString descr = testo(n.get(DescrNazione));
-        righe.append({codice.trimmed(), descr.trimmed(),
-                      larga(codice + QStringLiteral("   ") + descr, LunghezzaRigaRicerca)});
-    });
-    return righe;
+    return codiciDescritti(h, file::NAZIONI, rec::RecNazione::type, QString(), rec::RecNazione::CodNazione, rec::RecNazione::DescrNazione, QStringLiteral("   "));
 }
 
 QList<RigaRicerca> gruppiClientiFornitori(qintptr h)
 {
-    using namespace rec::RecGrpClFr;
-    FileAperti aperti(h, {file::GRPCLFR});
-    QList<RigaRicerca> righe;
-    scansiona(h, file::GRPCLFR, type, QString(), [&](const Record& g) {
-        const QString codice = testo(g.get(CodGruppoClFo));
-        const QString descr = testo(g.get(DescrGruppoClFo));
-        righe.append({codice.trimmed(), descr.trimmed(),
-                      larga(codice + QStringLiteral("   ") + descr, LunghezzaRigaRicerca)});
-    });
-    return righe;
+    return codiciDescritti(h, file::GRPCLFR, rec::RecGrpClFr::type, QString(), rec::RecGrpClFr::CodGruppoClFo, rec::RecGrpClFr::DescrGruppoClFo, QStringLiteral("   "));
 }
 
 // Accounts of the chart of accounts: the "P" records of CAUCON. The row holds group, account and

@@ -14,6 +14,7 @@
 
 #include "bench/AziendaCommercializzazione.h"
 #include "bench/AziendaStatistiche.h"
+#include "bench/AziendeRegistri.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -86,6 +87,32 @@ const std::vector<Tipo>& Tipi()
              Stampante(a->azienda);
              return a;
          }},
+        {"excise", [](int n) -> std::unique_ptr<AziendaGenerata> {
+             auto a = std::make_unique<AziendaAccise>(H, n);
+             Stampante(a->azienda);
+             // Deposit 001: a guarantee of 50,000, nothing printed yet.
+             a->azienda.scriviFile(a->azienda.cartellaArchivi() + QStringLiteral("/VE___PRW.TXT"),
+                                   {QStringLiteral("[GESTIONE REGISTRI ACCISE]"),
+                                    QStringLiteral("Val_Depos_Garanzia001=50000"),
+                                    QStringLiteral("Val_Depos_UltimaSt001=0000050000"),
+                                    QStringLiteral("Progr_RigaDeposito001=000000"),
+                                    QStringLiteral("Data_Ultima_Stampa001=0"), QStringLiteral("Percent_CalcoloAccisa=10"),
+                                    QStringLiteral("Arrotondamento_Accisa=1000"),
+                                    QStringLiteral("ParteAlfaNumerica_DAA=D"), QStringLiteral("ParteAlfaNumerica_DAS=S"),
+                                    QStringLiteral("ParteAlfaNumerica_XAB=X"),
+                                    QStringLiteral("Codice_CausaleRientro=264")});
+             return a;
+         }},
+        {"bottling", [](int n) -> std::unique_ptr<AziendaGenerata> {
+             auto a = std::make_unique<AziendaImbottigliamento>(H, n);
+             Stampante(a->azienda);
+             return a;
+         }},
+        {"marks", [](int n) -> std::unique_ptr<AziendaGenerata> {
+             auto a = std::make_unique<AziendaContrassegni>(H, n);
+             Stampante(a->azienda);
+             return a;
+         }},
     };
     return tipi;
 }
@@ -130,6 +157,37 @@ std::vector<Prova> Prove()
                            f);
          }},
     };
+    prove.push_back({"VELMREXC", QStringLiteral("test print"), "excise", false, [](const QString& f) {
+                         return Script({"set TData 01/01/2016", "key TData Tab", "set TDataF 31/12/2016",
+                                        "key TDataF Tab", "option dstampa 2", "savefile", "click CmdOK"},
+                                       f);
+                     }});
+    prove.push_back({"VELMREXC", QStringLiteral("definitive print"), "excise", true, [](const QString& f) {
+                         return Script({"set TData 01/01/2016", "key TData Tab", "set TDataF 31/12/2016",
+                                        "key TDataF Tab", "option Tstampa 1", "option dstampa 2", "answer Yes",
+                                        "answer Yes", "savefile", "click CmdOK"},
+                                       f);
+                     }});
+    prove.push_back({"VELMRBOT", QStringLiteral("test print"), "bottling", false, [](const QString& f) {
+                         return Script({"set TDataF 31/12/2016", "key TDataF Tab", "option dstampa 2", "savefile",
+                                        "click CmdOK"},
+                                       f);
+                     }});
+    prove.push_back({"VELMRBOT", QStringLiteral("definitive print"), "bottling", true, [](const QString& f) {
+                         return Script({"set TDataF 31/12/2016", "key TDataF Tab", "option tstampa 1",
+                                        "option dstampa 2", "savefile", "answer Yes", "answer Yes", "click CmdOK"},
+                                       f);
+                     }});
+    prove.push_back({"VELMRSTP", QStringLiteral("test print"), "marks", false, [](const QString& f) {
+                         return Script({"set TdataF 31/12/2026", "key TdataF Tab", "option dstampa 2", "savefile",
+                                        "click CmdOK"},
+                                       f);
+                     }});
+    prove.push_back({"VELMRSTP", QStringLiteral("definitive print"), "marks", true, [](const QString& f) {
+                         return Script({"set TdataF 31/12/2026", "key TdataF Tab", "option Tstampa 1",
+                                        "option dstampa 2", "savefile", "answer Yes", "answer Yes", "click CmdOK"},
+                                       f);
+                     }});
     const char* statistiche[] = {"Generale per mese", "Per Agente",      "Categorie Clienti",
                                  "Per Prodotto",      "Agente-Prodotto", "Cat.Clienti-Prodotto"};
     for (int i = 0; i < 6; ++i)

@@ -76,6 +76,9 @@ void VasVb::Form_Load()
         return;
     }
     PosizionePezziRiga2 = servizivuoti::LeggiOpzioniCantina();
+    // Amounts are money: two decimals from the first dialog on.
+    servizivuoti::NDecValori = 2;
+    LeggiParRegVin();
     InizializzaLibrerie(h_);
 
     for (int16_t f : {file::TFATTU, file::ORDINI, file::ANGART, file::LISTINI})
@@ -154,6 +157,7 @@ void VasVb::EventoDocumento12(int16_t numero, const QString& testo)
     FunzioneDocumento = numero;
     ChiaveDocumento = testo;
     RigheImpegniLette = 0;
+    IdCampoCliente = 0;
     AzzeraTabelleRighe();
     StatoDocumento = 2;
 }
@@ -495,7 +499,10 @@ void VasVb::LeggiRigheDocumento()
 void VasVb::SmistaRigaPerTipoInput(QString& testo, const QString& codice)
 {
     RigaDoc = testo;
-    Q_UNUSED(codice);
+    const bool rigaPropria =
+        codice == QLatin1String("-C") || codice == QLatin1String("-D") || codice == QLatin1String("-F");
+    if (!rigaPropria && TipoInput != 9)
+        DialogoRiga();
     testo = RigaDoc;
 }
 

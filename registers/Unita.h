@@ -3,7 +3,7 @@
 // and the deposit's progressives are stored together when the run ends normally, or not at all. The
 // unit holds the store's write lock from the user's confirmation to its end: a second definitive
 // print is refused at once, other programs' writes wait as for any busy store, reads go on.
-#include "shared/helpers/PuntoDiArresto.h"
+#include "platform/win/PuntoDiArresto.h"
 
 #include <QByteArray>
 #include <QString>

@@ -7,7 +7,7 @@
 #include "shared/codec/Cp1252.h"
 #include "shared/forms/ErroreSub.h"
 #include "shared/helpers/FormattaColonna.h"
-#include "shared/helpers/PuntoDiArresto.h"
+#include "platform/win/PuntoDiArresto.h"
 #include "shared/records/ArticleRecords.h"
 #include "shared/records/PriceCodeRecords.h"
 #include "shared/records/Record.h"

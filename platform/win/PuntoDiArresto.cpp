@@ -1,4 +1,4 @@
-#include "shared/helpers/PuntoDiArresto.h"
+#include "platform/win/PuntoDiArresto.h"
 
 #include <QByteArray>
 #include <QHash>

@@ -44,6 +44,9 @@ public:
 
     // Shows the dialog modally; true when it was confirmed (risultato and the option are then set).
     bool esegui();
+    // The loading: the customer of the document's window and its lines; false (after saying so)
+    // when the window has no customer.
+    bool Form_Load();
 
     CalcoloVuoti risultato;
 
@@ -52,7 +55,6 @@ protected:
     void showEvent(QShowEvent* evento) override;
 
 private:
-    bool Form_Load();
     void prepara_dati();
     void mostra_lista();
     void vis_saldo_rigavuoti(int k);

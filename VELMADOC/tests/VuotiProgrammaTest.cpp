@@ -205,6 +205,37 @@ TEST_F(Vuoti, ARepeatedCalculationReplacesItsRowsAndACancelledOneKeepsTheConfirm
     EXPECT_EQ(vuo[QStringLiteral("000101/CASSA")].value(QStringLiteral("vuoti in carico")).toInt(), 15);
 }
 
+TEST_F(Vuoti, OptionsAddSeparatorsSummariesAndEmptiesThatDidNotMove)
+{
+    ASSERT_TRUE(azienda.scriviFile(azienda.cartellaWindows() + QStringLiteral("/CANTINA.INI"),
+                                   {QStringLiteral("[GESTIONE VUOTI]"), QStringLiteral("RigheStaccoVuotixBoll=D02.40"),
+                                    QStringLiteral("Riepilogo_Su_Riga_Due=SI"),
+                                    QStringLiteral("TuttiIVuotiSuCorpoDoc=SI")}));
+    auto d = db::Database::open(PercorsoDbVuoti());
+    d->execute(QStringLiteral("INSERT INTO posvuotivuo VALUES ('000101','BOTT',5,0,0)"));
+    d->close();
+    const auto e = esegui({QStringLiteral("click ok_vuo"), QStringLiteral("set resi_1 4"),
+                           QStringLiteral("key resi_1 Tab"), kConferma});
+    const QStringList righe = corpo(e.log);
+    ASSERT_GE(righe.size(), 7) << righe.join(u'\n').toStdString();
+    const auto campo = [&](int riga, int n) { return righe[riga].split(u'\t').value(n); };
+    // Two rows of 40 stops: 30 in the description, the rest on line 2; none overwritten.
+    for (int r : {1, 2}) {
+        EXPECT_EQ(campo(r, 0), QStringLiteral("-D           "));
+        EXPECT_EQ(campo(r, 1), QString(30, u'.'));
+        EXPECT_EQ(campo(r, 12), QString(10, u'.').leftJustified(30));
+    }
+    EXPECT_EQ(campo(3, 12), QStringLiteral("S.Prec.|Conseg|Resi  |S.Attu.|"));
+    // The bottle did not move but is held: a description row with its summary.
+    EXPECT_EQ(campo(4, 0), QStringLiteral("-C           "));
+    EXPECT_EQ(campo(4, 1), QStringLiteral("Bottiglia 75 cl").leftJustified(30));
+    EXPECT_EQ(campo(4, 12), QStringLiteral("      5      0  _____      5 ").leftJustified(30));
+    // The crate on one net row: 10 taken, 7 returned.
+    EXPECT_EQ(campo(5, 0), QStringLiteral("CASSA        "));
+    EXPECT_EQ(campo(5, 3), QStringLiteral("          3,00000"));
+    EXPECT_EQ(campo(5, 12), QStringLiteral("     10     10      7     13 ").leftJustified(30));
+}
+
 TEST_F(Vuoti, ADocumentAlreadySavedIsChangedAndANewOneIsNot)
 {
     // The delivery note 001/A/000012 exists: its rows and the other returns are in the stored

@@ -13,5 +13,8 @@ int main(int argc, char** argv)
     cellarix::velmadoc::VasVb form;
     if (!form.caricato())
         return 1;
-    return cellarix::control::eseguiAddOn(form.controllo(), cellarix::control::documentoMagazzino());
+    // Each row's dialog opens once: the host raises the row's confirmation alone.
+    cellarix::control::DescrizioneHost documento = cellarix::control::documentoMagazzino();
+    documento.soloConferma = true;
+    return cellarix::control::eseguiAddOn(form.controllo(), documento);
 }

@@ -35,7 +35,9 @@ void VasVb::RigaNuovaConfermata()
 {
     if (RigaInVariazione != 0)
         return;
-    if (UltimaRiga == -1)
+    // The rows a dialog adds go below the last row of the document: a new row past the last one
+    // known moves it there, or they would be written over the rows of an earlier article.
+    if (UltimaRiga < RigaCorrente)
         UltimaRiga = RigaCorrente;
     else if (RigaCorrente == 0)
         RigaCorrente = static_cast<int16_t>(UltimaRiga + 1);

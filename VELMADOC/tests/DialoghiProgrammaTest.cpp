@@ -200,8 +200,9 @@ TEST_F(Dialoghi, CellarDialogTakesDensityAndBrixFromTheMustTable)
     script << QStringLiteral("event 22 0 ") + evento << QStringLiteral("set Input_par_0 11,5")
            << QStringLiteral("set Input_par_3 10") << QStringLiteral("key Input_par_3 Tab")
            << QStringLiteral("set Cantina_Input_1 Travaso") << QStringLiteral("click Cantina_ok")
-           // An article that is not linked to winemaking is warned of when its quantity is entered.
-           << QStringLiteral("event 22 1 ") + testo({{16, QStringLiteral("ART2")}}, QStringLiteral("000013"))
+           // An article that is not linked to winemaking is warned of when its quantity is entered;
+           // the next row of the body gets its rows below it, the first operation's stay.
+           << QStringLiteral("event 22 16 ") + testo({{16, QStringLiteral("ART2")}}, QStringLiteral("000013"))
            << QStringLiteral("key Cantina_Input_0 Enter") << QStringLiteral("event 10");
     const auto e = esegui(script);
     ASSERT_EQ(e.stato, 0) << log(e).toStdString();
@@ -224,6 +225,9 @@ TEST_F(Dialoghi, CellarDialogTakesDensityAndBrixFromTheMustTable)
     const QString articolo = rigaScritta(primo, 0);
     EXPECT_EQ(articolo.mid(108, 17), QStringLiteral("100,00000").rightJustified(17));
     EXPECT_EQ(articolo.mid(158, 18), QStringLiteral("150,00").rightJustified(18));
+
+    EXPECT_EQ(rigaScritta(e.log, 12).section(u'\t', 1, 1), QStringLiteral("Grado BABO Uva/Mosto      11,5"));
+    EXPECT_EQ(rigaScritta(e.log, 19).section(u'\t', 1, 1), QStringLiteral("Travaso").leftJustified(30));
 
     const QStringList avvisi = e.log.filter(QStringLiteral("BOX\t"));
     ASSERT_EQ(avvisi.size(), 1) << log(e).toStdString();

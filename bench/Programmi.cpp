@@ -3,8 +3,9 @@
 // movements of its kind; each run is timed side by side with one ordered scan of the same movements
 // through the record manager in this process. One line per case:
 //   PROGRAM case / one scan = MIN MEDIAN MAX
-// over the runs, then the program's median time, the scan's, the program's peak memory (from the
-// child's resource usage) and what it printed.
+// over the runs (wall-clock times), then the medians of the program's time and the scan's, each also
+// as processor time (which a loaded machine disturbs less; a definitive print's waits on the disk are
+// not in it), the program's peak memory (from the child's resource usage) and what it printed.
 //
 //   bench_programmi [--runs N] [--movements N] [--million] [--case TEXT]... [--list] [--log]
 // --case keeps the cases whose "PROGRAM case" contains TEXT (case-insensitive); only the companies
@@ -32,6 +33,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -206,6 +208,7 @@ std::vector<Prova> Prove()
 struct Corsa {
     bool riuscita = false;
     double tempo = 0;    // seconds, wall clock
+    double cpu = 0;      // seconds of processor, user and system
     long memoria = 0;    // peak resident set, KiB
     QString motivo;      // why it failed
 };
@@ -260,6 +263,7 @@ Corsa EseguiProgramma(const QString& eseguibile, const testing::TempCompany& azi
     while (wait4(pid, &stato, 0, &uso) < 0 && errno == EINTR) {
     }
     c.tempo = secondi(inizio);
+    c.cpu = double(uso.ru_utime.tv_sec + uso.ru_stime.tv_sec) + (uso.ru_utime.tv_usec + uso.ru_stime.tv_usec) / 1e6;
     c.memoria = uso.ru_maxrss;
     if (!WIFEXITED(stato) || WEXITSTATUS(stato) != 0) {
         QFile log(registro);
@@ -274,9 +278,21 @@ Corsa EseguiProgramma(const QString& eseguibile, const testing::TempCompany& azi
     return c;
 }
 
+double TempoCpu()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + t.tv_nsec / 1e9;
+}
+
+struct Tempi {
+    double tempo;
+    double cpu;
+};
+
 // One scan of the movements in key-2 order through the record manager; nullopt when it did not read
 // them all.
-std::optional<double> Scansione(long attesi)
+std::optional<Tempi> Scansione(long attesi)
 {
     if (host::VBInit(H) != 1 || host::AperturaFile(H, 8, 0) <= 0) {
         host::VBEnd(H);
@@ -285,14 +301,15 @@ std::optional<double> Scansione(long attesi)
     QByteArray rec(401, ' ');
     long letti = 0;
     const auto inizio = Orologio::now();
+    const double cpu = TempoCpu();
     for (host::LetturaFirstRec32(H, 8, 2, rec); host::SpGetErcode() == host::ErcodeFatto;
          host::LetturaNextRec32(H, 8, rec, 2))
         ++letti;
-    const double tempo = secondi(inizio);
+    const Tempi t{secondi(inizio), TempoCpu() - cpu};
     host::VBEnd(H);
     if (letti < attesi)
         return std::nullopt;
-    return tempo;
+    return t;
 }
 
 // The company's folders as generated, put back before each run that changes them.
@@ -430,7 +447,7 @@ int main(int argc, char** argv)
             if (std::strcmp(p.tipo, tipo.nome))
                 continue;
             const QString uscita = QDir(azienda->azienda.root()).filePath(QStringLiteral("stampa.txt"));
-            std::vector<double> rapporti, tempi, scansioni;
+            std::vector<double> rapporti, tempi, scansioni, rapportiCpu, cpu, cpuScansioni;
             long memoria = 0, righe = 0, log = 0;
             QString motivo;
             for (int r = 0; r < opzioni->corse && motivo.isEmpty(); ++r) {
@@ -451,14 +468,17 @@ int main(int argc, char** argv)
                     motivo = QStringLiteral("nothing printed");
                     break;
                 }
-                const std::optional<double> scansione = Scansione(opzioni->movimenti);
+                const std::optional<Tempi> scansione = Scansione(opzioni->movimenti);
                 if (!scansione) {
                     motivo = QStringLiteral("the scan did not read every movement");
                     break;
                 }
                 tempi.push_back(c.tempo);
-                scansioni.push_back(*scansione);
-                rapporti.push_back(c.tempo / *scansione);
+                scansioni.push_back(scansione->tempo);
+                rapporti.push_back(c.tempo / scansione->tempo);
+                cpu.push_back(c.cpu);
+                cpuScansioni.push_back(scansione->cpu);
+                rapportiCpu.push_back(c.cpu / scansione->cpu);
                 memoria = std::max(memoria, c.memoria);
             }
             if (!motivo.isEmpty()) {
@@ -469,9 +489,10 @@ int main(int argc, char** argv)
             std::printf("%s / one scan = %.1f %.1f %.1f\n", qPrintable(p.nome()),
                         *std::min_element(rapporti.begin(), rapporti.end()), Mediana(rapporti),
                         *std::max_element(rapporti.begin(), rapporti.end()));
-            std::printf("    program %.2f s, scan %.3f s (medians), peak memory %.0f MiB, %ld lines printed, "
-                        "%ld UI log lines\n",
-                        Mediana(tempi), Mediana(scansioni), memoria / 1024.0, righe, log);
+            std::printf("    medians: program %.2f s (processor %.2f s), scan %.3f s (processor %.3f s), processor "
+                        "ratio %.1f; peak memory %.0f MiB; %ld lines printed, %ld UI log lines\n",
+                        Mediana(tempi), Mediana(cpu), Mediana(scansioni), Mediana(cpuScansioni), Mediana(rapportiCpu),
+                        memoria / 1024.0, righe, log);
             if (opzioni->registro) {
                 QFile f(QDir(azienda->azienda.root()).filePath(QStringLiteral("ui.log")));
                 f.open(QIODevice::ReadOnly);

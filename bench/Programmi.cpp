@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 
@@ -40,8 +41,6 @@
 #include <memory>
 #include <optional>
 #include <vector>
-
-extern char** environ;
 
 using namespace cellarix;
 using namespace cellarix::bench;
@@ -119,89 +118,67 @@ const std::vector<Tipo>& Tipi()
     return tipi;
 }
 
-QStringList Script(std::initializer_list<const char*> righe, const QString& file)
-{
-    QStringList s;
-    for (const char* r : righe) {
-        const QString riga = QString::fromUtf8(r);
-        s << (riga == QLatin1String("savefile") ? riga + u' ' + file : riga);
-    }
-    s << QStringLiteral("close");
-    return s;
-}
-
 // One case: a program, what it is asked, on which kind of company. cambia: the run changes the
 // company, so each run starts from a fresh copy of it.
 struct Prova {
-    const char* programma;
+    QString programma;
     QString caso;
     const char* tipo;
     bool cambia;
-    std::function<QStringList(const QString& file)> script;
+    QStringList righe;  // the UI script; a bare "savefile" names the output file
 
-    QString nome() const { return QString::fromLatin1(programma) + u' ' + caso; }
+    QString nome() const { return programma + u' ' + caso; }
+    QStringList script(const QString& file) const
+    {
+        QStringList s = righe;
+        s.replaceInStrings(QRegularExpression(QStringLiteral("^savefile$")), QStringLiteral("savefile ") + file);
+        return s << QStringLiteral("close");
+    }
 };
+
+// The registers' period: the first day, unless it follows from the last definitive print, and the last.
+QStringList Periodo(const char* campoInizio, const char* inizio, const char* campoFine, const char* fine)
+{
+    QStringList s;
+    if (campoInizio)
+        s << QStringLiteral("set %1 %2").arg(QLatin1String(campoInizio), QLatin1String(inizio))
+          << QStringLiteral("key %1 Tab").arg(QLatin1String(campoInizio));
+    return s << QStringLiteral("set %1 %2").arg(QLatin1String(campoFine), QLatin1String(fine))
+             << QStringLiteral("key %1 Tab").arg(QLatin1String(campoFine));
+}
 
 std::vector<Prova> Prove()
 {
+    const QStringList prova{QStringLiteral("option dstampa 2"), QStringLiteral("savefile"), QStringLiteral("click CmdOK")};
+    // The two questions before a definitive print.
+    const QStringList conferme{QStringLiteral("answer Yes"), QStringLiteral("answer Yes")};
+    const QStringList commercio = Periodo("TData", "01/01/2025", "TDataF", "31/12/2025");
+    const QStringList accise = Periodo("TData", "01/01/2016", "TDataF", "31/12/2016");
+    const QStringList imbottigliamento = Periodo(nullptr, nullptr, "TDataF", "31/12/2016");
+    const QStringList contrassegni = Periodo(nullptr, nullptr, "TdataF", "31/12/2026");
+    const QString test = QStringLiteral("test print"), definitiva = QStringLiteral("definitive print");
+    const QString tstampa = QStringLiteral("option Tstampa 1");
     std::vector<Prova> prove{
-        {"VELMRTRA", QStringLiteral("test print"), "trade", false,
-         [](const QString& f) {
-             return Script({"set TData 01/01/2025", "key TData Tab", "set TDataF 31/12/2025", "key TDataF Tab",
-                            "option dstampa 2", "savefile", "click CmdOK"},
-                           f);
-         }},
-        {"VELMRTRA", QStringLiteral("definitive print"), "trade", true,
-         [](const QString& f) {
-             return Script({"set TData 01/01/2025", "key TData Tab", "set TDataF 31/12/2025", "key TDataF Tab",
-                            "option Tstampa 1", "option dstampa 2", "answer Yes", "answer Yes", "savefile",
-                            "click CmdOK"},
-                           f);
-         }},
+        {QStringLiteral("VELMRTRA"), test, "trade", false, commercio + prova},
+        {QStringLiteral("VELMRTRA"), definitiva, "trade", true, commercio + QStringList{tstampa} + conferme + prova},
+        {QStringLiteral("VELMREXC"), test, "excise", false, accise + prova},
+        {QStringLiteral("VELMREXC"), definitiva, "excise", true, accise + QStringList{tstampa} + conferme + prova},
+        {QStringLiteral("VELMRBOT"), test, "bottling", false, imbottigliamento + prova},
+        {QStringLiteral("VELMRBOT"), definitiva, "bottling", true,
+         imbottigliamento + QStringList{QStringLiteral("option tstampa 1")} + conferme + prova},
+        {QStringLiteral("VELMRSTP"), test, "marks", false, contrassegni + prova},
+        {QStringLiteral("VELMRSTP"), definitiva, "marks", true, contrassegni + QStringList{tstampa} + conferme + prova},
     };
-    prove.push_back({"VELMREXC", QStringLiteral("test print"), "excise", false, [](const QString& f) {
-                         return Script({"set TData 01/01/2016", "key TData Tab", "set TDataF 31/12/2016",
-                                        "key TDataF Tab", "option dstampa 2", "savefile", "click CmdOK"},
-                                       f);
-                     }});
-    prove.push_back({"VELMREXC", QStringLiteral("definitive print"), "excise", true, [](const QString& f) {
-                         return Script({"set TData 01/01/2016", "key TData Tab", "set TDataF 31/12/2016",
-                                        "key TDataF Tab", "option Tstampa 1", "option dstampa 2", "answer Yes",
-                                        "answer Yes", "savefile", "click CmdOK"},
-                                       f);
-                     }});
-    prove.push_back({"VELMRBOT", QStringLiteral("test print"), "bottling", false, [](const QString& f) {
-                         return Script({"set TDataF 31/12/2016", "key TDataF Tab", "option dstampa 2", "savefile",
-                                        "click CmdOK"},
-                                       f);
-                     }});
-    prove.push_back({"VELMRBOT", QStringLiteral("definitive print"), "bottling", true, [](const QString& f) {
-                         return Script({"set TDataF 31/12/2016", "key TDataF Tab", "option tstampa 1",
-                                        "option dstampa 2", "savefile", "answer Yes", "answer Yes", "click CmdOK"},
-                                       f);
-                     }});
-    prove.push_back({"VELMRSTP", QStringLiteral("test print"), "marks", false, [](const QString& f) {
-                         return Script({"set TdataF 31/12/2026", "key TdataF Tab", "option dstampa 2", "savefile",
-                                        "click CmdOK"},
-                                       f);
-                     }});
-    prove.push_back({"VELMRSTP", QStringLiteral("definitive print"), "marks", true, [](const QString& f) {
-                         return Script({"set TdataF 31/12/2026", "key TdataF Tab", "option Tstampa 1",
-                                        "option dstampa 2", "savefile", "answer Yes", "answer Yes", "click CmdOK"},
-                                       f);
-                     }});
+    // Two calendar years, as the statistics compare a period with the one before.
+    const QStringList anni{QStringLiteral("set TData_0 01012025"), QStringLiteral("set TDataF_0 31122025"),
+                           QStringLiteral("set TData_1 01012024"), QStringLiteral("set TDataF_1 31122024"),
+                           QStringLiteral("key TDataF_1 Tab")};
     const char* statistiche[] = {"Generale per mese", "Per Agente",      "Categorie Clienti",
                                  "Per Prodotto",      "Agente-Prodotto", "Cat.Clienti-Prodotto"};
     for (int i = 0; i < 6; ++i)
         // Agente-Prodotto stores what it found in the agents' database.
-        prove.push_back({"VELMSTAT", QString::fromUtf8(statistiche[i]), "statistics", i == 4, [i](const QString& f) {
-                             QStringList s{QStringLiteral("set TData_0 01012025"), QStringLiteral("set TDataF_0 31122025"),
-                                           QStringLiteral("set TData_1 01012024"), QStringLiteral("set TDataF_1 31122024"),
-                                           QStringLiteral("key TDataF_1 Tab"), QStringLiteral("option tstampa %1").arg(i),
-                                           QStringLiteral("option dstampa 2"), QStringLiteral("savefile ") + f,
-                                           QStringLiteral("click CmdOK"), QStringLiteral("close")};
-                             return s;
-                         }});
+        prove.push_back({QStringLiteral("VELMSTAT"), QString::fromUtf8(statistiche[i]), "statistics", i == 4,
+                         anni + QStringList{QStringLiteral("option tstampa %1").arg(i)} + prova});
     return prove;
 }
 
@@ -456,8 +433,7 @@ int main(int argc, char** argv)
                     break;
                 }
                 QFile::remove(uscita);
-                const Corsa c = EseguiProgramma(cartellaProgrammi + u'/' + QLatin1String(p.programma), azienda->azienda,
-                                                p.script(uscita));
+                const Corsa c = EseguiProgramma(cartellaProgrammi + u'/' + p.programma, azienda->azienda, p.script(uscita));
                 righe = RigheFile(uscita);
                 log = RigheLog(azienda->azienda);
                 if (!c.riuscita) {

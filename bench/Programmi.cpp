@@ -7,9 +7,11 @@
 // as processor time (which a loaded machine disturbs less; a definitive print's waits on the disk are
 // not in it), the program's peak memory (from the child's resource usage) and what it printed.
 //
-//   bench_programmi [--runs N] [--movements N] [--million] [--case TEXT]... [--list] [--log]
+//   bench_programmi [--runs N] [--movements N] [--million] [--case TEXT]... [--list] [--log] [--output DIR]
 // --case keeps the cases whose "PROGRAM case" contains TEXT (case-insensitive); only the companies
-// those cases need are generated. --list names the cases, --log shows each case's last UI log.
+// those cases need are generated. --list names the cases, --log shows each case's last UI log,
+// --output keeps each case's printed file in DIR as "PROGRAM case.txt" (the companies are the same
+// on every run, so two builds' files can be compared).
 #include "platform/host/RecordManager.h"
 #include "shared/config/Configurazione.h"
 
@@ -351,6 +353,7 @@ struct Opzioni {
     QStringList casi;
     bool elenco = false;
     bool registro = false;
+    QString uscite;  // where each case's printed file is kept, when given
 };
 
 std::optional<Opzioni> LeggiOpzioni(int argc, char** argv)
@@ -371,6 +374,8 @@ std::optional<Opzioni> LeggiOpzioni(int argc, char** argv)
             o.elenco = true;
         else if (a == "--log")
             o.registro = true;
+        else if (a == "--output" && valore)
+            o.uscite = QFile::decodeName(argv[++i]);
         else
             return std::nullopt;
     }
@@ -390,7 +395,7 @@ int main(int argc, char** argv)
 {
     const std::optional<Opzioni> opzioni = LeggiOpzioni(argc, argv);
     if (!opzioni) {
-        std::fprintf(stderr, "usage: %s [--runs N] [--movements N] [--million] [--case TEXT]... [--list] [--log]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--runs N] [--movements N] [--million] [--case TEXT]... [--list] [--log] [--output DIR]\n", argv[0]);
         return 2;
     }
     std::vector<Prova> prove = Prove();
@@ -469,6 +474,13 @@ int main(int argc, char** argv)
                         "ratio %.1f; peak memory %.0f MiB; %ld lines printed, %ld UI log lines\n",
                         Mediana(tempi), Mediana(cpu), Mediana(scansioni), Mediana(cpuScansioni), Mediana(rapportiCpu),
                         memoria / 1024.0, righe, log);
+            // The last run's file, to compare what the programs print before and after a change.
+            if (!opzioni->uscite.isEmpty()) {
+                QDir().mkpath(opzioni->uscite);
+                const QString copia = QDir(opzioni->uscite).filePath(p.nome() + QStringLiteral(".txt"));
+                QFile::remove(copia);
+                QFile::copy(uscita, copia);
+            }
             if (opzioni->registro) {
                 QFile f(QDir(azienda->azienda.root()).filePath(QStringLiteral("ui.log")));
                 f.open(QIODevice::ReadOnly);

@@ -391,7 +391,8 @@ bool FrmVbStSt::apriDatabase()
                 }
                 continue;
             }
-            ui::messageBox(QStringLiteral("Si è verificato l'errore") + vb::Str(e.number()) + QLatin1Char('.'),
+            ui::messageBox(QStringLiteral("Si è verificato l'errore") + vb::Str(e.number()) + QLatin1Char('.') +
+                               store.DettaglioErrore(e.description()),
                            QStringLiteral("Attenzione"), ui::Buttons::OK, ui::Icon::Exclamation);
             return false;
         }

@@ -13,6 +13,7 @@
 #include "registers/Campi.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace cellarix::velmpemp {
@@ -99,16 +100,37 @@ void accodaData(QString& riga, QByteArrayView d)
     riga += cp1252::decode(QByteArrayView(testo, 8));
 }
 
+void accodaSpazi(QString& riga, qsizetype n)
+{
+    riga.resize(riga.size() + n, u' ');
+}
+
+// A text field right-aligned in its column, as FormattaCampo's type 1 puts a number text there.
+void accodaADestra(QString& riga, QByteArrayView campo, qsizetype larghezza)
+{
+    const QByteArrayView t = registri::senzaSpazi(campo);
+    bool semplice = t.size() <= larghezza;
+    for (char c : t)
+        semplice = semplice && c >= '0' && c <= '9';
+    if (!semplice) {
+        riga += Cella(cp1252::decode(campo), 1, int16_t(larghezza));
+        return;
+    }
+    accodaSpazi(riga, larghezza - t.size());
+    riga += QLatin1StringView(t.data(), t.size());
+}
+
 // A quantity as the statements show it: a whole number as it stands, any other through its
 // single-precision text.
 void accodaQuantita(QString& riga, double q, int larghezza)
 {
     const float f = float(q);
     if (f == std::trunc(f) && std::fabs(f) < 1e7f) {
-        const QString testo = QString::number(qint64(f));
-        if (testo.size() <= larghezza) {
-            riga += QString(larghezza - testo.size(), u' ');
-            riga += testo;
+        char testo[16];
+        const int n = std::snprintf(testo, sizeof testo, "%lld", static_cast<long long>(f));
+        if (n <= larghezza) {
+            riga.resize(riga.size() + larghezza - n, u' ');
+            riga += QLatin1StringView(testo, n);
             return;
         }
     }
@@ -475,11 +497,12 @@ void Prospetti::scansioneMovimenti()
         }
         const QByteArrayView codArt = linea.sliced(6, 13);
         const QByteArrayView dataDoc = linea.sliced(27, 8);
-        const QString numDoc = cp1252::decode(linea.sliced(36, 6));
-        const QString tipoDoc = cp1252::decode(linea.sliced(35, 1));
+        const QByteArrayView numDoc = linea.sliced(36, 6);
+        const QByteArrayView tipoDoc = linea.sliced(35, 1);
         if (pannello && orologio_.elapsed() >= 100)
             mostra((ricostruzione ? u"  Esame Movimento "_s : u"  Stampa Movimento "_s) + cp1252::decode(codArt) +
-                   u"n.doc."_s + numDoc + u'/' + tipoDoc + u" del "_s + Cella(cp1252::decode(dataDoc), 3, 6));
+                   u"n.doc."_s + cp1252::decode(numDoc) + u'/' + cp1252::decode(tipoDoc) + u" del "_s +
+                   Cella(cp1252::decode(dataDoc), 3, 6));
         const Articolo& a = *r.articolo;
         if (a.trovato)
             slot = a.slot;
@@ -516,13 +539,13 @@ void Prospetti::scansioneMovimenti()
             if (vuotoCorrente != codArt)
                 riga += a.colonna;
             else
-                riga += QString(13, u' ');
+                accodaSpazi(riga, 13);
             riga += u'|';
             accodaData(riga, dataDoc);
             riga += u'|';
-            riga += Cella(numDoc, 1, 6);
+            accodaADestra(riga, numDoc, 6);
             riga += u'/';
-            riga += tipoDoc;
+            riga += Cella(cp1252::decode(tipoDoc), 0, 1);
             riga += u'|';
             riga += storno ? c.colonnaStorno : c.colonna;
             riga += u'|';
@@ -555,14 +578,14 @@ void Prospetti::scansioneMovimenti()
             if (consegna) {
                 accodaQuantita(riga, q, 9);
                 riga += u'|';
-                riga += QString(9, u' ');
+                accodaSpazi(riga, 9);
             } else {
-                riga += QString(9, u' ');
+                accodaSpazi(riga, 9);
                 riga += u'|';
                 accodaQuantita(riga, q, 9);
             }
             riga += u'|';
-            riga += QString(9, u' ');
+            accodaSpazi(riga, 9);
             riga += u'|';
             AccodaNumero(riga, v, 11, 2);
             riga += u'|';
@@ -580,7 +603,7 @@ void Prospetti::scansioneMovimenti()
         int16_t esito = 0;
         archivio_.LeggiVuotiCliente(ClienteCorrente, p, tabelle, Operazione::Ricostruisci, sel_.codice_vuoto, esito);
     }
-    archivioMovimenti_ = {};
+    archivioMovimenti_.clear();
 }
 
 void Prospetti::rigaCliente(int32_t cliente)

@@ -18,7 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <unordered_map>
-#include <vector>
+#include <deque>
 
 namespace cellarix::velmpemp {
 
@@ -136,7 +136,7 @@ private:
         double valore;
         static MovimentoElencato di(const rec::Record& r, const Articolo* a, const Causale* c);
     };
-    std::vector<MovimentoElencato> archivioMovimenti_;
+    std::deque<MovimentoElencato> archivioMovimenti_;
     QElapsedTimer orologio_;
 };
 

@@ -208,7 +208,7 @@ TEST_F(Dialoghi, CellarDialogTakesDensityAndBrixFromTheMustTable)
     ASSERT_EQ(e.stato, 0) << log(e).toStdString();
 
     // The rows of the first operation, before the second article's warning.
-    const QStringList primo = e.log.mid(0, primaRiga(e.log, QStringLiteral("BOX\t")));
+    const QStringList primo = e.log.mid(0, primaRiga(e.log, QStringLiteral("BOX\tATTENZIONE\t")));
     const auto descrizione = [&primo](int indice) { return rigaScritta(primo, indice).section(u'\t', 1, 1); };
     const auto chiave = [&primo](int indice) { return rigaScritta(primo, indice).section(u'\t', 12, 12); };
     EXPECT_EQ(descrizione(3), QStringLiteral("Travaso").leftJustified(30)) << log(e).toStdString();
@@ -229,7 +229,8 @@ TEST_F(Dialoghi, CellarDialogTakesDensityAndBrixFromTheMustTable)
     EXPECT_EQ(rigaScritta(e.log, 12).section(u'\t', 1, 1), QStringLiteral("Grado BABO Uva/Mosto      11,5"));
     EXPECT_EQ(rigaScritta(e.log, 19).section(u'\t', 1, 1), QStringLiteral("Travaso").leftJustified(30));
 
-    const QStringList avvisi = e.log.filter(QStringLiteral("BOX\t"));
+    // This company has no empties table: the start-up box saying so is not counted.
+    const QStringList avvisi = e.log.filter(QStringLiteral("BOX\tATTENZIONE\t"));
     ASSERT_EQ(avvisi.size(), 1) << log(e).toStdString();
     EXPECT_TRUE(avvisi[0].contains(QStringLiteral("L'articolo ART2          non appartiene alla vinificazione. Se ne "
                                                   "sconsiglia la movimentazione.")))

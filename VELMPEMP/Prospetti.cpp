@@ -3,12 +3,17 @@
 #include "platform/host/FileHost.h"
 #include "platform/host/RecordManager.h"
 #include "platform/ui/Ui.h"
+#include "shared/codec/Cp1252.h"
 #include "shared/helpers/FormattaCampo.h"
+#include "shared/helpers/FormattaColonna.h"
 #include "shared/host/LeggiAzienda.h"
 #include "shared/records/Records.h"
 #include "shared/text/VbText.h"
 
+#include "registers/Campi.h"
+
 #include <cmath>
+#include <cstring>
 
 namespace cellarix::velmpemp {
 
@@ -64,6 +69,52 @@ void info(const QString& testo)
     ui::messageBox(testo, kCaption, ui::Buttons::OK, ui::Icon::Information);
 }
 
+// A date or number field of the movement: its digits as a number, 0 when blank or not digits.
+int32_t numeroCampo(QByteArrayView campo)
+{
+    int32_t n = 0;
+    bool cifre = false;
+    for (char c : campo) {
+        if (c >= '0' && c <= '9') {
+            n = n * 10 + (c - '0');
+            cifre = true;
+        } else if (c != ' ' && c != '\0') {
+            return cifre ? n : 0;
+        } else if (cifre) {
+            break;
+        }
+    }
+    return n;
+}
+
+quint32 chiaveCausale(QByteArrayView campo)
+{
+    return quint32(uchar(campo[0])) | quint32(uchar(campo[1])) << 8 | quint32(uchar(campo[2])) << 16;
+}
+
+// GG/MM/AA of a stored AAAAMMGG.
+void accodaData(QString& riga, QByteArrayView d)
+{
+    const char testo[] = {d[6], d[7], '/', d[4], d[5], '/', d[2], d[3]};
+    riga += cp1252::decode(QByteArrayView(testo, 8));
+}
+
+// A quantity as the statements show it: a whole number as it stands, any other through its
+// single-precision text.
+void accodaQuantita(QString& riga, double q, int larghezza)
+{
+    const float f = float(q);
+    if (f == std::trunc(f) && std::fabs(f) < 1e7f) {
+        const QString testo = QString::number(qint64(f));
+        if (testo.size() <= larghezza) {
+            riga += QString(larghezza - testo.size(), u' ');
+            riga += testo;
+            return;
+        }
+    }
+    riga += Cella(vb::StrSingle(f), 1, int16_t(larghezza));
+}
+
 }  // namespace
 
 Prospetti::Prospetti(qintptr h, ArchivioVuoti& archivio, const Selezioni& sel)
@@ -107,36 +158,44 @@ void Prospetti::InitVuoti()
 
 int16_t Prospetti::TipoCausaleVuoti(const QString& causale)
 {
-    const auto noto = causali_.constFind(causale);
-    if (noto != causali_.constEnd()) {
-        DescrizioneCausale = noto->descrizione;
-        return noto->tipo;
-    }
-    using namespace rec::RecCaum;
-    rec::Record r(type);
-    r.set(CodTabella, u"CM ");
-    r.set(CodCaum, causale);
-    host::LetturaEqRec32(h_, F::TABCOM, 1, r.image(), 0);
-    if (host::SpGetErcode() != 0) {
+    return TipoCausaleVuoti(QByteArrayView(cp1252::encode(causale.leftJustified(3, u' ', true))));
+}
+
+int16_t Prospetti::TipoCausaleVuoti(QByteArrayView codice)
+{
+    const Causale* c = causale(codice);
+    if (c == nullptr) {
         ui::beep();
-        const bool avanti = ui::messageBox(u"Attenzione, la Causale "_s + causale +
+        const bool avanti = ui::messageBox(u"Attenzione, la Causale "_s + cp1252::decode(codice) +
                                                u" non esiste; il movimento verra' scartato\r\nVuoi Continuare ?"_s,
                                            u"Causale Mancante"_s, ui::Buttons::YesNo, ui::Icon::None) == ui::Answer::Yes;
         DescrizioneCausale.clear();
         return avanti ? 0 : 9999;
     }
+    DescrizioneCausale = c->descrizione;
+    return c->tipo;
+}
+
+const Prospetti::Causale* Prospetti::causale(QByteArrayView codice)
+{
+    // A found causal does not change during a run; a missing one is asked about each time.
+    const auto noto = causali_.find(chiaveCausale(codice));
+    if (noto != causali_.end())
+        return &noto->second;
+    using namespace rec::RecCaum;
+    rec::Record r(type);
+    r.set(CodTabella, u"CM ");
+    r.set(CodCaum, cp1252::decode(codice));
+    host::LetturaEqRec32(h_, F::TABCOM, 1, r.image(), 0);
+    if (host::SpGetErcode() != 0)
+        return nullptr;
     Causale c;
     c.descrizione = r.get(DescrCausale);
     // An indicator that is no digit marks no empties movement.
     c.tipo = int16_t(val(r.get(SegnoCausale)));
-    causali_.insert(causale, c);
-    DescrizioneCausale = c.descrizione;
-    return c.tipo;
-}
-
-bool Prospetti::LeggiArticolo(const QString& codice)
-{
-    return articoli_.value(codice).trovato;
+    c.colonna = Cella(cp1252::decode(codice), 0, 4) + Cella(c.descrizione, 0, 21);
+    c.colonnaStorno = Cella(cp1252::decode(codice), 0, 4) + Cella(u"Storno "_s + c.descrizione, 0, 21);
+    return &causali_.emplace(chiaveCausale(codice), c).first->second;
 }
 
 QString LeggiCliFor(qintptr h, QByteArray& rec, int16_t& modo, const QString& codice)
@@ -285,59 +344,87 @@ void Prospetti::FineStampa()
 
 // --- movements ---------------------------------------------------------------------------------------
 
+Prospetti::MovimentoElencato Prospetti::MovimentoElencato::di(const rec::Record& r, const Articolo* a,
+                                                                const Causale* c)
+{
+    using namespace rec::RecMovmag;
+    MovimentoElencato m;
+    m.articolo = a;
+    m.causale = c;
+    m.storno = r.bytes(StornoMov)[0];
+    std::memcpy(m.descrizione2, r.bytes(DescrMov2).data(), 30);
+    m.cliente = r.get(CodClFo);
+    m.quantita = r.get(QtaMov);
+    m.valore = r.get(ValoreMov);
+    return m;
+}
+
+Prospetti::Articolo& Prospetti::articolo(QByteArrayView codice)
+{
+    auto a = articoli_.find(registri::chiaveByte(codice));
+    if (a != articoli_.end())
+        return a->second;
+    using namespace rec::RecAngart;
+    Articolo letto;
+    letto.codice = cp1252::decode(codice);
+    rec::Record art(type);
+    art.set(CodArt, letto.codice);
+    host::LetturaEqRec32(h_, F::ANGART, 1, art.image(), 0);
+    letto.trovato = host::SpGetErcode() == 0;
+    letto.vuoto = letto.trovato &&
+                  (art.get(GruppoMerc).toUpper() == u"TV"_s || art.get(SottogruppoMerc).toUpper() == u"VUO"_s);
+    const QString trimmed = letto.codice.trimmed();
+    letto.escluso = trimmed == u"-C"_s || trimmed == u"-M"_s || trimmed == u"-F"_s || trimmed == u"-D"_s;
+    const QString filtro = sel_.codice_vuoto.trimmed();
+    letto.scelto = filtro.isEmpty() || trimmed == filtro;
+    letto.slot = tabelle.CercaVuoto(letto.codice);
+    letto.colonna = Cella(letto.codice, 0, 13);
+    return articoli_.emplace(std::string(codice.data(), std::size_t(codice.size())), letto).first->second;
+}
+
 void Prospetti::scansioneMovimenti()
 {
     using namespace rec::RecMovmag;
     const bool ricostruzione = sel_.tstampa == Ricostruzione;
-    const QString filtroVuoto = sel_.codice_vuoto.trimmed();
     const double daCliente = val(sel_.TClIn);
     const double aCliente = val(sel_.TClFi);
+    const QByteArray deposito = cp1252::encode(sel_.CodiceDeposito.leftJustified(3, u' ', true));
     OrdMovMag.clear();
-    movimenti_.clear();
+    archivioMovimenti_.clear();
     articoli_.clear();
 
     QByteArray img = rec::Record(type).image();
     host::LetturaFirstRec32(h_, F::MOVMAG, 2, img, QString(), 0, 0);
     while (host::SpGetErcode() == 0) {
-        rec::Record r(type, img);
-        if (r.get(CodDep) == sel_.CodiceDeposito) {
-            const QString dataReg = r.get(DataReg);
-            QString dataDoc = r.get(DataDocMov);
-            if (val(dataDoc) == 0)
+        // The record shares img only while the movement is examined: the next read into img
+        // then copies nothing.
+        if (const rec::Record r(type, img); r.bytes(CodDep) == deposito) {
+            const QByteArrayView dataReg = r.bytes(DataReg);
+            QByteArrayView dataDoc = r.bytes(DataDocMov);
+            if (numeroCampo(dataDoc) == 0)
                 dataDoc = dataReg;
-            const QString articolo = r.get(CodArt);
             if (pannello && orologio_.elapsed() >= 100)
-                mostra(u"  Esame Movimento "_s + articolo + u"n.doc."_s + r.get(NumDoc) + u'/' + r.get(TipoDocMov) +
-                       u" del "_s + Cella(dataDoc, 3, 6));
-            const int16_t tipo = TipoCausaleVuoti(r.get(CodCausale));
+                mostra(u"  Esame Movimento "_s + r.get(CodArt) + u"n.doc."_s + r.get(NumDoc) + u'/' + r.get(TipoDocMov) +
+                       u" del "_s + Cella(cp1252::decode(dataDoc), 3, 6));
+            const int16_t tipo = TipoCausaleVuoti(r.bytes(CodCausale));
             if (tipo == 9999) {
                 completa = false;
                 return;
             }
-            const QString codice = articolo.trimmed();
-            bool buono = tipo != 0 && r.get(IndClFo) == u"C"_s && codice != u"-C"_s && codice != u"-M"_s &&
-                         codice != u"-F"_s && codice != u"-D"_s;
+            const QByteArrayView kind = r.bytes(IndClFo);
+            // The movement library posts a customer's movement with kind "1"; "C" is the older mark.
+            bool buono = tipo != 0 && (kind[0] == 'C' || kind[0] == '1');
+            const Articolo* a = nullptr;
             if (buono) {
-                auto a = articoli_.find(articolo);
-                if (a == articoli_.end()) {
-                    using namespace rec::RecAngart;
-                    rec::Record art(rec::RecAngart::type);
-                    art.set(rec::RecAngart::CodArt, articolo);
-                    host::LetturaEqRec32(h_, F::ANGART, 1, art.image(), 0);
-                    Articolo letto;
-                    letto.trovato = host::SpGetErcode() == 0;
-                    letto.vuoto = letto.trovato && (art.get(GruppoMerc).toUpper() == u"TV"_s ||
-                                                    art.get(SottogruppoMerc).toUpper() == u"VUO"_s);
-                    a = articoli_.insert(articolo, letto);
-                }
-                buono = a->trovato && a->vuoto;
+                a = &articolo(r.bytes(CodArt));
+                buono = !a->escluso && a->trovato && a->vuoto;
             }
-            const int32_t registrazione = int32_t(val(dataReg));
+            const int32_t registrazione = numeroCampo(dataReg);
             const int32_t cliente = r.get(CodClFo);
             if (buono && registrazione < sel_.DataInizio)
                 ++MovimentiAnteriori;
-            if (buono && !filtroVuoto.isEmpty())
-                buono = codice == filtroVuoto;
+            if (buono)
+                buono = a->scelto;
             if (buono && sel_.SoloSaldoNoZero) {
                 PosizioneCliente p;
                 int16_t esito = 0;
@@ -348,10 +435,17 @@ void Prospetti::scansioneMovimenti()
                 cliente <= aCliente) {
                 // The line sorts by customer, empty, dates, document and key; the movement read here
                 // is the one the second pass prints.
-                OrdMovMag.aggiungi(codice6(cliente) + articolo + dataReg + dataDoc + r.get(TipoDocMov) + r.get(NumDoc) +
-                                   r.get(ProgrMov) + r.get(RigaMov) + r.get(CodDep) +
-                                   QStringLiteral("%1").arg(movimenti_.size(), 8, 10, QLatin1Char('0')));
-                movimenti_ << img;
+                char numero[6], indice[8];
+                const auto cifre = [](char* dove, int n, long valore) {
+                    for (int k = n - 1; k >= 0; --k, valore /= 10)
+                        dove[k] = char('0' + valore % 10);
+                };
+                cifre(numero, 6, cliente < 0 ? 0 : cliente);
+                cifre(indice, 8, long(archivioMovimenti_.size()));
+                OrdMovMag.aggiungi({QByteArrayView(numero, 6), r.bytes(CodArt), dataReg, dataDoc, r.bytes(TipoDocMov),
+                                    r.bytes(NumDoc), r.bytes(ProgrMov), r.bytes(RigaMov), r.bytes(CodDep),
+                                    QByteArrayView(indice, 8)});
+                archivioMovimenti_.push_back(MovimentoElencato::di(r, a, causale(r.bytes(CodCausale))));
             }
         }
         host::LetturaNextRec32(h_, F::MOVMAG, img, 2, QString(), 0, 0);
@@ -362,9 +456,11 @@ void Prospetti::scansioneMovimenti()
     int32_t consegnati = 0, resi = 0;
     double totaleValore = 0;
     int16_t slot = 0;
+    QByteArray vuotoCorrente;  // VuotoCorrente's bytes, compared with each movement's
     for (qsizetype i = 0; i < OrdMovMag.size(); ++i) {
-        const QString linea = OrdMovMag.at(i);
-        rec::Record r(type, movimenti_.at(int(linea.mid(56).toInt())));
+        const QByteArrayView linea = OrdMovMag.byteAt(i);
+        const int indice = numeroCampo(linea.sliced(56, 8));
+        const MovimentoElencato& r = archivioMovimenti_[std::size_t(indice)];
         if (pagina.npag == 0 && MovimentiAnteriori > 0) {
             ui::beep();
             const bool avanti =
@@ -377,20 +473,22 @@ void Prospetti::scansioneMovimenti()
                 return;
             }
         }
-        const QString articolo = r.get(CodArt);
-        const QString dataDoc = linea.mid(27, 8);
+        const QByteArrayView codArt = linea.sliced(6, 13);
+        const QByteArrayView dataDoc = linea.sliced(27, 8);
+        const QString numDoc = cp1252::decode(linea.sliced(36, 6));
+        const QString tipoDoc = cp1252::decode(linea.sliced(35, 1));
         if (pannello && orologio_.elapsed() >= 100)
-            mostra((ricostruzione ? u"  Esame Movimento "_s : u"  Stampa Movimento "_s) + articolo + u"n.doc."_s +
-                   r.get(NumDoc) + u'/' + r.get(TipoDocMov) + u" del "_s + Cella(dataDoc, 3, 6));
-        if (LeggiArticolo(articolo))
-            slot = tabelle.CercaVuoto(articolo);
-        const QString causale = r.get(CodCausale);
-        const QString tipo = QString::number(TipoCausaleVuoti(causale));
-        const bool storno = val(r.get(StornoMov)) == 1;
-        if (storno)
-            DescrizioneCausale = u"Storno "_s + DescrizioneCausale;
+            mostra((ricostruzione ? u"  Esame Movimento "_s : u"  Stampa Movimento "_s) + cp1252::decode(codArt) +
+                   u"n.doc."_s + numDoc + u'/' + tipoDoc + u" del "_s + Cella(cp1252::decode(dataDoc), 3, 6));
+        const Articolo& a = *r.articolo;
+        if (a.trovato)
+            slot = a.slot;
+        // The first pass kept only movements of a causal it found.
+        const Causale& c = *r.causale;
+        const int16_t tipo = c.tipo;
+        const bool storno = r.storno == '1';
         ++NumElaborati;
-        const int32_t cliente = r.get(CodClFo);
+        const int32_t cliente = r.cliente;
         if (cliente != ClienteCorrente) {
             if (!VuotoCorrente.isEmpty())
                 StampaTotPerVuoto(consegnati, resi, totaleValore, VuotoCorrente);
@@ -405,32 +503,46 @@ void Prospetti::scansioneMovimenti()
             }
             ClienteCorrente = cliente;
             VuotoCorrente.clear();
+            vuotoCorrente.clear();
             rigaCliente(cliente);
-        } else if (!VuotoCorrente.isEmpty() && VuotoCorrente != articolo) {
+        } else if (!VuotoCorrente.isEmpty() && vuotoCorrente != codArt) {
             StampaTotPerVuoto(consegnati, resi, totaleValore, VuotoCorrente);
         }
 
         QString riga;
         if (!ricostruzione) {
-            riga = u'|' + (articolo != VuotoCorrente ? Cella(articolo, 0, 13) : QString(13, u' ')) + u'|' +
-                   Cella(dataDoc, 3, 6) + u'|' + Cella(r.get(NumDoc), 1, 6) + u'/' + Cella(r.get(TipoDocMov), 0, 1) +
-                   u'|' + Cella(causale, 0, 4) + Cella(DescrizioneCausale, 0, 21) + u'|';
-            QString descrizione = r.get(DescrMov2).leftJustified(30, u' ', true);
+            riga.reserve(132);
+            riga += u'|';
+            if (vuotoCorrente != codArt)
+                riga += a.colonna;
+            else
+                riga += QString(13, u' ');
+            riga += u'|';
+            accodaData(riga, dataDoc);
+            riga += u'|';
+            riga += Cella(numDoc, 1, 6);
+            riga += u'/';
+            riga += tipoDoc;
+            riga += u'|';
+            riga += storno ? c.colonnaStorno : c.colonna;
+            riga += u'|';
+            QString descrizione = cp1252::decode(QByteArrayView(r.descrizione2, 30));
             for (int k : {7, 14, 21})
                 if (descrizione[k] == u' ')
                     descrizione[k] = u'|';
-            riga += descrizione + u'|';
+            riga += descrizione;
+            riga += u'|';
         }
         // A reversal undoes what its movement did: a return stored as a negative delivery counts by
         // its size, and its reversal takes that size off the returns again.
-        const double quantitaMov = r.get(QtaMov);
-        double q = tipo == u"2"_s && quantitaMov < 0 ? std::fabs(quantitaMov) : quantitaMov;
-        double v = r.get(ValoreMov);
+        const double quantitaMov = r.quantita;
+        double q = tipo == 2 && quantitaMov < 0 ? std::fabs(quantitaMov) : quantitaMov;
+        double v = r.valore;
         if (storno) {
             q = -q;
             v = -v;
         }
-        const bool consegna = tipo == u"2"_s && quantitaMov > 0;
+        const bool consegna = tipo == 2 && quantitaMov > 0;
         if (consegna) {
             consegnati = somma(consegnati, q);
             tabelle.TotaleConsegnatiVuoto[slot] = somma(tabelle.TotaleConsegnatiVuoto[slot], q);
@@ -440,12 +552,26 @@ void Prospetti::scansioneMovimenti()
         }
         totaleValore += v;
         if (!ricostruzione) {
-            riga += consegna ? quantita(q, 9) + u'|' + QString(9, u' ') + u'|'
-                             : QString(9, u' ') + u'|' + quantita(q, 9) + u'|';
-            riga += QString(9, u' ') + u'|' + valore(v, 11) + u'|';
+            if (consegna) {
+                accodaQuantita(riga, q, 9);
+                riga += u'|';
+                riga += QString(9, u' ');
+            } else {
+                riga += QString(9, u' ');
+                riga += u'|';
+                accodaQuantita(riga, q, 9);
+            }
+            riga += u'|';
+            riga += QString(9, u' ');
+            riga += u'|';
+            AccodaNumero(riga, v, 11, 2);
+            riga += u'|';
             scrivi(riga);
         }
-        VuotoCorrente = articolo;
+        if (vuotoCorrente != codArt) {
+            vuotoCorrente = codArt.toByteArray();
+            VuotoCorrente = a.codice;
+        }
     }
     if (NumElaborati > 0)
         StampaTotPerVuoto(consegnati, resi, totaleValore, VuotoCorrente);
@@ -454,6 +580,7 @@ void Prospetti::scansioneMovimenti()
         int16_t esito = 0;
         archivio_.LeggiVuotiCliente(ClienteCorrente, p, tabelle, Operazione::Ricostruisci, sel_.codice_vuoto, esito);
     }
+    archivioMovimenti_ = {};
 }
 
 void Prospetti::rigaCliente(int32_t cliente)

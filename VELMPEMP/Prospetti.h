@@ -4,8 +4,10 @@
 // statement, the deposit balance and premium statements and the reset of the progressives (one scan
 // of the customers each). The form collects its fields into Selezioni; lines go through the page frame.
 #include "VELMPEMP/Archivio.h"
+#include "registers/Campi.h"
 #include "registers/ListaOrdinata.h"
 #include "registers/Pagina.h"
+#include "shared/records/Record.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -15,6 +17,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <unordered_map>
+#include <vector>
 
 namespace cellarix::velmpemp {
 
@@ -68,6 +72,7 @@ public:
     void InitVuoti();
     // The empties kind of a warehouse causal: 0 none, 2 delivery, another value a return, 9999 stop.
     int16_t TipoCausaleVuoti(const QString& causale);
+    int16_t TipoCausaleVuoti(QByteArrayView causale);
     // Runs the chosen processing.
     void EsaminaMovMag();
     // Ends a listing: a line of asterisks and the diagonal over the free lines.
@@ -82,7 +87,6 @@ private:
     void separatore();
     void mostra(const QString& testo, bool subito = false);
 
-    bool LeggiArticolo(const QString& codice);
     void scansioneMovimenti();
     void StampaTotPerVuoto(int32_t& consegnati, int32_t& resi, double& valore, const QString& codice);
     void rigaCliente(int32_t cliente);
@@ -99,18 +103,40 @@ private:
     int32_t ClienteCorrente = 0;
     int16_t MovimentiAnteriori = 0;
 
+    // What the scan made of an article the first time it met it.
     struct Articolo {
+        QString codice;        // 13 characters, as stored
         bool trovato = false;
-        bool vuoto = false;  // group "TV" or subgroup "VUO"
+        bool vuoto = false;    // group "TV" or subgroup "VUO"
+        bool escluso = false;  // "-C", "-M", "-F", "-D"
+        bool scelto = true;    // the empty chosen, or none chosen
+        int16_t slot = 0;      // CercaVuoto
+        QString colonna;       // the code as the detail line shows it
     };
-    QHash<QString, Articolo> articoli_;
+    Articolo& articolo(QByteArrayView codice);
+    registri::MappaByte<Articolo> articoli_;
     struct Causale {
         int16_t tipo = 0;
         QString descrizione;
+        QString colonna;        // code and description as the detail line shows them
+        QString colonnaStorno;  // the same for a reversal
     };
-    QHash<QString, Causale> causali_;
+    // A causal found in the table, kept where it is while others are added.
+    const Causale* causale(QByteArrayView codice);
+    std::unordered_map<quint32, Causale> causali_;
     registri::ListaOrdinata OrdMovMag;
-    QList<QByteArray> movimenti_;
+    // What the second pass takes of each movement listed, beside its line.
+    struct MovimentoElencato {
+        const Articolo* articolo;
+        const Causale* causale;
+        char storno;
+        char descrizione2[30];
+        int32_t cliente;
+        double quantita;
+        double valore;
+        static MovimentoElencato di(const rec::Record& r, const Articolo* a, const Causale* c);
+    };
+    std::vector<MovimentoElencato> archivioMovimenti_;
     QElapsedTimer orologio_;
 };
 

@@ -68,8 +68,9 @@ protected:
         ScriviStringaIni(u"PDF,FILE:"_s, u"Bottom"_s, u"0"_s, ini);
     }
 
-    // The empties and three positions: 000012 holds both empties, 000015 has returned some,
-    // 000020 holds nothing; 000014 and 000030 have no position.
+    // The empties and three positions: 000012 holds both empties, 000015 has returned some and
+    // has no row for the bottle (whose figures must not be 000012's), 000020 holds nothing;
+    // 000014 and 000030 have no position.
     void creaDb()
     {
         servizivuoti::CreaDbVuoti(PercorsoDbVuoti());
@@ -85,7 +86,6 @@ protected:
         const QString riga = u"INSERT INTO posvuotivuo VALUES (?,?,?,?,?)"_s;
         d->execute(riga, {u"000012"_s, u"BT"_s, 20, 4, 9});
         d->execute(riga, {u"000012"_s, u"CASSA"_s, 5, 0, 0});
-        d->execute(riga, {u"000015"_s, u"BT"_s, 0, 0, 0});
         d->execute(riga, {u"000015"_s, u"CASSA"_s, 3, 2, 2});
         d->execute(riga, {u"000020"_s, u"BT"_s, 0, 0, 0});
         d->close();
@@ -152,16 +152,25 @@ TEST_F(Programma, OneEmptyGivesOneLinePerCustomerAndATotal)
 TEST_F(Programma, RebuildWritesHeldEmptiesAndResetClearsTheRange)
 {
     creaDb();
+    // An empty of the store that the article master does not know sorts first: the totals still
+    // go to the empties they belong to.
+    {
+        auto d = db::Database::open(PercorsoDbVuoti());
+        d->execute(u"INSERT INTO tabvuoti VALUES ('AB','Vecchio fusto',1,1)"_s);
+    }
     // The rebuild creates the position of 000014, which has movements but none, and writes its
     // empties there: they reach neither 000015 nor anyone else.
     const QStringList ricostruzione = suFile(4, kPeriodo2024, {u"answer Yes"_s, u"answer Yes"_s});
     EXPECT_EQ(ricostruzione, Atteso(u"ricostruzione.txt"_s));
     EXPECT_EQ(tabella(u"posvuotivuo"_s),
               (QStringList{
+                  uR"({"codcli":"000012","codvuoto":"AB","vuoti in carico":0,"vuoti resi":0,"progressivo resi":0})"_s,
                   uR"({"codcli":"000012","codvuoto":"BT","vuoti in carico":4,"vuoti resi":4,"progressivo resi":9})"_s,
                   uR"({"codcli":"000012","codvuoto":"CASSA","vuoti in carico":5,"vuoti resi":0,"progressivo resi":0})"_s,
+                  uR"({"codcli":"000014","codvuoto":"AB","vuoti in carico":0,"vuoti resi":0,"progressivo resi":0})"_s,
                   uR"({"codcli":"000014","codvuoto":"BT","vuoti in carico":7,"vuoti resi":0,"progressivo resi":0})"_s,
                   uR"({"codcli":"000014","codvuoto":"CASSA","vuoti in carico":0,"vuoti resi":0,"progressivo resi":0})"_s,
+                  uR"({"codcli":"000015","codvuoto":"AB","vuoti in carico":0,"vuoti resi":0,"progressivo resi":0})"_s,
                   uR"({"codcli":"000015","codvuoto":"BT","vuoti in carico":0,"vuoti resi":0,"progressivo resi":0})"_s,
                   uR"({"codcli":"000015","codvuoto":"CASSA","vuoti in carico":-2,"vuoti resi":2,"progressivo resi":2})"_s,
                   uR"({"codcli":"000020","codvuoto":"BT","vuoti in carico":0,"vuoti resi":0,"progressivo resi":0})"_s,
@@ -175,10 +184,10 @@ TEST_F(Programma, RebuildWritesHeldEmptiesAndResetClearsTheRange)
     ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString();
     EXPECT_FALSE(e.log.join(u'\n').contains(u"Non Ci Sono"_s));
     const QStringList dopo = tabella(u"posvuotivuo"_s);
-    ASSERT_EQ(dopo.size(), 7);
-    EXPECT_EQ(dopo[0], uR"({"codcli":"000012","codvuoto":"BT","vuoti in carico":4,"vuoti resi":4,"progressivo resi":9})"_s);
-    EXPECT_EQ(dopo[2], uR"({"codcli":"000014","codvuoto":"BT","vuoti in carico":0,"vuoti resi":0,"progressivo resi":0})"_s);
-    EXPECT_EQ(dopo[5],
+    ASSERT_EQ(dopo.size(), 10);
+    EXPECT_EQ(dopo[1], uR"({"codcli":"000012","codvuoto":"BT","vuoti in carico":4,"vuoti resi":4,"progressivo resi":9})"_s);
+    EXPECT_EQ(dopo[4], uR"({"codcli":"000014","codvuoto":"BT","vuoti in carico":0,"vuoti resi":0,"progressivo resi":0})"_s);
+    EXPECT_EQ(dopo[8],
               uR"({"codcli":"000015","codvuoto":"CASSA","vuoti in carico":-2,"vuoti resi":2,"progressivo resi":2})"_s);
 }
 
@@ -274,6 +283,29 @@ TEST_F(Programma, StartUpRefusals)
     ASSERT_FALSE(e.log.isEmpty());
     EXPECT_EQ(e.log.last(), box(u"Attenzione"_s, u"exclamation"_s,
                                 u"La Gestione Vuoti non è attiva, Impossibile eseguire il Programma"_s));
+}
+
+TEST_F(Programma, TheWorkingDepositOfTheOptionsChoosesTheDepositOnlyWhenItIsOne)
+{
+    creaDb();
+    const QString opzioni = azienda.cartellaWindows() + u"/CANTINA.INI"_s;
+    const struct {
+        const char* valore;
+        const char* deposito;
+        bool anteriori;  // the deposit has a movement before the period
+    } casi[] = {
+        {"001", "Deposito:001 Magazzino Nord", false},
+        // Beyond the deposits of the company: the first stays chosen and the program starts.
+        {"009", "Deposito:000 Deposito Centrale", true},
+        {"abc", "Deposito:000 Deposito Centrale", true},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.valore);
+        ASSERT_TRUE(azienda.scriviFile(opzioni, {u"DepositoDiLavoroOrdin="_s + QString::fromLatin1(c.valore)}));
+        const QStringList stampa = suFile(0, kPeriodo2024, c.anteriori ? QStringList{u"answer Yes"_s} : QStringList{});
+        ASSERT_GT(stampa.size(), 3);
+        EXPECT_TRUE(stampa[3].contains(QString::fromLatin1(c.deposito))) << stampa[3].toStdString();
+    }
 }
 
 }  // namespace

@@ -11,7 +11,8 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("VELMADOC"));
     cellarix::CartellaWindows = cellarix::DirWindows();
     cellarix::velmadoc::VasVb form;
-    if (!form.caricato())
-        return 1;
-    return cellarix::control::eseguiAddOn(form.controllo(), cellarix::control::documentoMagazzino());
+    return cellarix::control::eseguiAddOn(form.controllo(), cellarix::control::documentoMagazzino(), [&form] {
+        form.Form_Load();
+        return form.caricato();
+    });
 }

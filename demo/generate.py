@@ -2014,6 +2014,7 @@ def generate(dest):
     files["stomag"] = empties_history(files)
     write(files, dest)
     empties_management(dest)
+    empties_statement_positions(files, dest)
     write_print_modules(dest)
     write_assignments(build_assignments(files), dest)
 
@@ -2055,6 +2056,49 @@ def empties_management(dest):
             for code, held, returned, total in rows:
                 fo.write("INSERT INTO posvuotivuo ([codcli],[codvuoto],[vuoti in carico],[vuoti resi],"
                          f"[progressivo resi]) VALUES ('{cli}','{code}',{held},{returned},{total})\n")
+
+
+# ---------------------------------------------------------------------------
+# Empties statements (VELMPEMP): the position of every other customer who had
+# empties delivered, as the movements leave it: the empties held are those
+# delivered less those returned (a reversal undoing its movement), the returns
+# are all in the progressive, and the date of the last return is that of the
+# last return movement. Appended to "vuoti.sql", so that the statements and a
+# rebuild over the whole period agree with the store.
+# ---------------------------------------------------------------------------
+def empties_statement_positions(files, dest):
+    kinds = {c["CodCaum"]: c.get("SegnoCausale", "") for c in files["tabcom"] if c.get("CodTabella") == "CM "}
+    kept = {p[0] for p in EMPTIES_POSITIONS}
+    held, returned, last = defaultdict(int), defaultdict(int), {}
+    for m in files["movmag"]:
+        code = m["CodArt"]
+        if not code.startswith("VUO") or m.get("IndClFo") != "1" or m.get("CodDep") != "000":
+            continue
+        kind = kinds.get(m["CodCausale"], "0")
+        if kind not in ("1", "2"):
+            continue
+        cli = "%06d" % m["CodClFo"]
+        if cli in kept:
+            continue
+        qty = int(round(m["QtaMov"])) * (-1 if m.get("StornoMov") == "1" else 1)
+        if kind == "2":
+            held[(cli, code)] += qty
+        else:
+            held[(cli, code)] -= qty
+            returned[(cli, code)] += qty
+            last[cli] = max(last.get(cli, ""), m["DataReg"])
+    customers = sorted({cli for cli, _ in held})
+    with open(dest / "vuoti.sql", "a", encoding="utf-8", newline="\n") as fo:
+        for cli in customers:
+            d = last.get(cli)
+            date = f"datevalue('{d[6:8]}/{d[4:6]}/{d[0:4]}')" if d else "Null"
+            fo.write("INSERT INTO posvuoticli ([codcli],[rifbollereso1],[rifbollereso2],[data ultimo reso],"
+                     "[addebito cauzioni],[Codice Contratto],[Gestione Premi],[Stampa Premi],[Importo Premi]) "
+                     f"VALUES ('{cli}','','',{date},'S','','N','N',0)\n")
+            for (c, code) in sorted(k for k in held if k[0] == cli):
+                fo.write("INSERT INTO posvuotivuo ([codcli],[codvuoto],[vuoti in carico],[vuoti resi],"
+                         f"[progressivo resi]) VALUES ('{cli}','{code}',{held[(c, code)]},0,"
+                         f"{returned[(c, code)]})\n")
 
 
 # ---------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 // "Crea Saldo Vuoti" run as a user runs it, offscreen through the statements program's UI script
 // driver: the opening movements posted and read back with the data tool, a second run that finds
 // them, and runs killed midway that leave nothing behind.
+#include "VELMPEMP/saldo/tests/AziendaSaldo.h"
 #include "platform/db/Database.h"
 #include "shared/config/Configurazione.h"
 #include "testing/Programma.h"
@@ -28,11 +29,7 @@ class SaldoProgramma : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(azienda.isValid()) << azienda.errore().toStdString();
-        QFile f(QStringLiteral(CELLARIX_SOURCE_DIR "/VELMPEMP/saldo/tests/data/saldo.jsonl"));
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        QString errore;
-        ASSERT_TRUE(azienda.carica(f.readAll(), &errore)) << errore.toStdString();
+        ASSERT_TRUE(CaricaAziendaSaldo(azienda));
         ASSERT_TRUE(azienda.scriviFile(azienda.cartellaWindows() + u"/CANTINA.INI"_s,
                                        {u"[GESTIONE VUOTI]"_s, u"CAUS_X_SALDO_INIZIALE=105"_s}));
         // A printer configured: the start-up asks for none.

@@ -2,6 +2,7 @@
 // start-up refusals, a customer's position edited, confirmed and read back from the empties database.
 #include "platform/db/Database.h"
 #include "platform/win/Windows.h"
+#include "shared/records/Records.h"
 #include "shared/config/Configurazione.h"
 #include "testing/Programma.h"
 #include "vuoti/DbVuoti.h"
@@ -13,6 +14,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
+#include <QProcess>
+#include <QProcessEnvironment>
 
 inline void PrintTo(const QString& s, std::ostream* os)
 {
@@ -268,6 +271,52 @@ TEST_F(Programma, ACompactionKilledMidwayLosesNothing)
                                    QStringLiteral("Operazione Terminata"))))
         << e.log.join(u'\n').toStdString();
     EXPECT_EQ(riga(QStringLiteral("000012"), QStringLiteral("CASSA")), (QList<int>{40, 5, 25}));
+}
+
+TEST_F(Programma, ASeriesCounterHeldOnAnotherWorkstationStopsTheSave)
+{
+    creaDb();
+    opzioni({QStringLiteral("CONT_RESI_DA_GEST_VUO=SI"), QStringLiteral("SERIE_NUMERAZIONERESI=V")});
+    const QStringList reso10{QStringLiteral("click resovuoti"), QStringLiteral("set codice_cliente 12"),
+                             QStringLiteral("key codice_cliente Tab"), QStringLiteral("set ultreso_1 10"),
+                             QStringLiteral("key ultreso_1 Tab"), QStringLiteral("answer Yes"),
+                             QStringLiteral("click conferma"), QStringLiteral("close")};
+    ASSERT_EQ(esegui(reso10).stato, 0);
+    ASSERT_EQ(contatore(), 1);
+
+    // Another workstation holds the counter of series V between its read and its rewrite.
+    QProcess altro;
+    altro.setProcessEnvironment([this] {
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("CELLARIX_WINDIR"), azienda.cartellaWindows());
+        return env;
+    }());
+    altro.start(QStringLiteral(CELLARIX_BIN_DIR "/cellarix_bloccante"), QStringList{});
+    const auto risposta = [&altro] {
+        while (!altro.canReadLine())
+            if (!altro.waitForReadyRead(30000))
+                return QByteArray("nessuna risposta");
+        return altro.readLine().trimmed();
+    };
+    ASSERT_EQ(risposta(), "ready 1");
+    rec::Record chiave(rec::RecContatore::type);
+    chiave.set(rec::RecContatore::CodTabella, QStringLiteral("PN "));
+    chiave.image().replace(4, 10, "0 00000V  ");
+    altro.write("lock 14 " + chiave.image().toHex() + '\n');
+    ASSERT_EQ(risposta(), "1 0");
+
+    const auto e = esegui(reso10);
+    altro.kill();
+    altro.waitForFinished();
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString();
+    EXPECT_TRUE(e.log.contains(box(QStringLiteral("Caricamento Situazione Vuoti e Reso Vuoti "), QStringLiteral("information"),
+                                   QStringLiteral("Il contatore relativo alla lettera <V> sul deposito <000> è in uso su "
+                                                  "un'altra postazione.\\nLa Situazione Vuoti NON è stata aggiornata e "
+                                                  "nessun movimento è stato generato."))))
+        << e.log.join(u'\n').toStdString();
+    EXPECT_EQ(movimenti().size(), 1);
+    EXPECT_EQ(contatore(), 1);
+    EXPECT_EQ(riga(QStringLiteral("000012"), QStringLiteral("CASSA")), (QList<int>{30, 5, 25}));
 }
 
 }  // namespace

@@ -2012,6 +2012,7 @@ def generate(dest):
     export_documents(files)
     commission_records(files)
     files["stomag"] = empties_history(files)
+    document_entry_addon(files, dest)
     write(files, dest)
     empties_management(dest)
     empties_statement_positions(files, dest)
@@ -2155,6 +2156,39 @@ def empties_history(files):
     move(dt.date(EMPTIES_HISTORY_YEAR, 7, 12), wines[0], "050", 12, cli)
     move(dt.date(EMPTIES_HISTORY_YEAR, 7, 15), "VUO001", "300", 60, cli)
     return recs
+
+
+# ---------------------------------------------------------------------------
+# Document-entry add-on (VELMADOC): delivery-note causals whose input type opens
+# each row dialog (byte 38 "1" a delivery note, byte 51 the input type), and the
+# company's must table "VE___VDR.TXT" (degree, density, Brix) of the cellar dialog.
+# ---------------------------------------------------------------------------
+ADDON_CAUSALS = [
+    ("400", "DDT cartoni e pezzi", "0"),
+    ("401", "DDT quantita e colli", "1"),
+    ("402", "DDT operaz. cantina", "2"),
+    ("403", "DDT a misura", "3"),
+    ("404", "DDT a misura volume", "4"),
+    ("405", "DDT colli su riga 2", "5"),
+]
+MUST_TABLE = "VE___VDR.TXT"
+
+
+def document_entry_addon(files, dest):
+    for code, descr, kind in ADDON_CAUSALS:
+        files["tabcom"].append(make("RecCaum", dict(
+            CodTabella="CM ", CodCaum=code, CodiceTabResto="", DescrCausale=descr,
+            FlagProgressivi=flags((7, 10)), SegnoCausale="2"),
+            {38: "1", 42: "1", 51: kind}))
+    lines = ["[VALORI DENSIMETRICI E RIFRATTOMETRICI DEI MOSTI]",
+             "Grado Uva  Zuccheri   Massa Vol. Brix"]
+    for tenth in range(80, 161, 5):
+        degree = tenth / 10
+        density = 1 + degree * 0.0078
+        brix = degree * 1.69
+        lines.append(f"{degree:10.2f}".replace(".", ",") + f"{degree * 17:12.1f}".replace(".", ",")
+                     + f"{density:10.4f}".replace(".", ",") + " " + f"{brix:10.2f}".replace(".", ","))
+    (dest / MUST_TABLE).write_bytes(("\r\n".join(lines) + "\r\n").encode("cp1252"))
 
 
 # ---------------------------------------------------------------------------

@@ -8,21 +8,10 @@
 
 #include <QFile>
 
-#include <cmath>
 
 namespace cellarix::velmempt {
 
 namespace {
-
-void metti(QByteArray& riga, int offset, int larghezza, const QString& testo)
-{
-    riga.replace(offset, larghezza, cp1252::encode(testo.left(larghezza).leftJustified(larghezza, u' ')));
-}
-
-QString campo(const QByteArray& r, int offset, int larghezza)
-{
-    return cp1252::decode(r.mid(offset, larghezza));
-}
 
 QByteArray chiaveContatore(const QString& serie)
 {
@@ -68,51 +57,6 @@ OpzioniResi LeggiFileCantina(const QString& cartellaWindows)
     if (o.causaleSaldo.isEmpty())
         o.causaleSaldo = QStringLiteral("028");
     return o;
-}
-
-QString TestoConSegno(double valore)
-{
-    const QString t = QString::number(valore, 'g', 15);
-    return valore < 0 ? t : u' ' + t;
-}
-
-QByteArray RigaMovimento(const DatiMovimento& d, const QByteArray& articolo)
-{
-    QByteArray r(400, '\0');
-    const double valore = d.valore == 0 ? 1 : d.valore;
-    const QString data = d.data.mid(6, 4) + d.data.mid(3, 2) + d.data.left(2);
-    metti(r, 0, 3, d.deposito);
-    metti(r, 3, 13, d.codice);
-    metti(r, 16, 8, data.trimmed());
-    metti(r, 24, 3, d.causale);
-    metti(r, 27, 6, d.numero);
-    metti(r, 33, 1, d.serie.isEmpty() ? QStringLiteral(" ") : d.serie.right(1));
-    metti(r, 34, 15, TestoConSegno(std::abs(double(d.quantita))));
-    metti(r, 49, 15, TestoConSegno(valore));
-    metti(r, 64, 1, QStringLiteral("1"));
-    metti(r, 65, 6, d.cliente);
-    metti(r, 71, 6, QString());
-    metti(r, 77, 3, QStringLiteral("111"));
-    metti(r, 80, 4, QString());
-    metti(r, 84, 30, campo(articolo, 14, 30));
-    metti(r, 114, 30, campo(articolo, 44, 30));
-    metti(r, 144, 1, QString());
-    metti(r, 145, 6, d.cliente);
-    metti(r, 151, 8, data.trimmed());
-    metti(r, 159, 1, d.quantita < 0 ? QStringLiteral("2") : QStringLiteral("1"));
-    metti(r, 160, 5, QString());
-    metti(r, 165, 2, campo(articolo, 74, 2));
-    metti(r, 167, 8, QStringLiteral("1"));
-    metti(r, 175, 14, QString());
-    metti(r, 189, 15, TestoConSegno(std::abs(valore / std::abs(double(d.quantita)))));
-    metti(r, 204, 7, QString());
-    metti(r, 211, 3, campo(articolo, 101, 3));
-    metti(r, 214, 19, QString());
-    metti(r, 312, 15, TestoConSegno(valore));
-    metti(r, 327, 12, QStringLiteral("1"));
-    metti(r, 339, 2, QString());
-    metti(r, 350, 37, QString());
-    return r;
 }
 
 ContatoreResi::~ContatoreResi()

@@ -1,6 +1,6 @@
 #pragma once
-// The warehouse movements of empties: the options of the returns in "CANTINA.INI", the document
-// counter of the returns' series and the movement row handed to the host movement library.
+// The warehouse movements of empties: the options of the returns in "CANTINA.INI" and the document
+// counter of the returns' series.
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
@@ -20,24 +20,6 @@ struct OpzioniResi {
 // Reads the four options from "CANTINA.INI" in cartellaWindows. The causals are "025" and "028"
 // whenever the file leaves them empty, also when it is missing.
 OpzioniResi LeggiFileCantina(const QString& cartellaWindows);
-
-// A number in the general format with a point, a blank before it when not negative.
-QString TestoConSegno(double valore);
-
-struct DatiMovimento {
-    QString codice;     // article code
-    double valore = 0;  // 0 is posted as 1
-    int32_t quantita = 0;
-    QString deposito = QStringLiteral("000");
-    QString causale;
-    QString numero;
-    QString serie;
-    QString data;       // dd/MM/yyyy
-    QString cliente;
-};
-
-// The 400-character movement row for one empty; articolo is the article's ANGART image.
-QByteArray RigaMovimento(const DatiMovimento& d, const QByteArray& articolo);
 
 // The document counter of a series (TABAZI "PN ", deposit "000"), held locked from the read that
 // takes the number to the rewrite that stores it, so that two workstations never take one number.

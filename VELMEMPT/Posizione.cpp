@@ -225,6 +225,7 @@ void ScriviPosizione(db::Database& db, const Posizione& p)
 #include "platform/host/movimenti/Movimenti.h"
 #include "shared/codec/Cp1252.h"
 #include "shared/records/Records.h"
+#include "vuoti/MovimentoVuoto.h"
 
 namespace cellarix::velmempt {
 
@@ -313,16 +314,18 @@ EsitoSalvataggio SalvaPosizione(db::Database& db, Posizione& p, const QString& m
                                           QStringLiteral("Impossibile Generare il movimento di magazzino");
                     continue;
                 }
-                DatiMovimento d;
+                const QString& data = p.testata.dataUltimoReso;
+                servizivuoti::DatiMovimentoVuoto d;
+                d.deposito = QStringLiteral("000");
                 d.codice = v.codice;
                 d.valore = std::abs(q * v.pzcauz);
                 d.quantita = q;
                 d.causale = resi ? opzioni.causaleResi : opzioni.causaleSaldo;
                 d.numero = QString::number(numero);
-                d.serie = opzioni.serie;
-                d.data = p.testata.dataUltimoReso;
+                d.tipo = opzioni.serie;
+                d.data = data.mid(6, 4) + data.mid(3, 2) + data.left(2);
                 d.cliente = p.codcli;
-                QByteArray riga = RigaMovimento(d, articolo.image());
+                QByteArray riga = servizivuoti::RigaMovimentoVuoto(d, articolo.image());
                 QByteArray esiti = QByteArray(100, '0') + QByteArray(1, '\0');
                 if (host::ExS_ValidateRMov(h, riga, esiti, 1) != 0) {
                     esito.messaggi << QStringLiteral("Si sono riscontrati errori o incoerenze nella scrittura del "

@@ -76,6 +76,9 @@ void VasVb::Form_Load()
         return;
     }
     PosizionePezziRiga2 = servizivuoti::LeggiOpzioniCantina();
+    // Amounts are money: two decimals from the first dialog on.
+    servizivuoti::NDecValori = 2;
+    LeggiParRegVin();
     InizializzaLibrerie(h_);
 
     for (int16_t f : {file::TFATTU, file::ORDINI, file::ANGART, file::LISTINI, file::TBOLLE})
@@ -159,6 +162,7 @@ void VasVb::EventoDocumento12(int16_t numero, const QString& testo)
     FunzioneDocumento = numero;
     ChiaveDocumento = testo;
     RigheImpegniLette = 0;
+    IdCampoCliente = 0;
     AzzeraTabelleRighe();
     StatoDocumento = 2;
     documentoDeciso_ = false;
@@ -496,7 +500,10 @@ void VasVb::SmistaRigaPerTipoInput(QString& testo, const QString& codice)
 {
     RigaDoc = testo;
     ImportoPremi = 0;
-    Q_UNUSED(codice);
+    const bool rigaPropria =
+        codice == QLatin1String("-C") || codice == QLatin1String("-D") || codice == QLatin1String("-F");
+    if (!rigaPropria && TipoInput != 9)
+        DialogoRiga();
     testo = RigaDoc;
     DopoSmistamento();
 }

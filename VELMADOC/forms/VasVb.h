@@ -2,6 +2,8 @@
 // The add-on's main form "VasVb": it carries the host control and, while the empties management is
 // on, the button "ok_vuo". The form's load prepares the options and the host files once; the
 // control's row events classify each body row from its causal and give it back to the host.
+#include "VELMADOC/Misure.h"
+#include "VELMADOC/Quantita.h"
 #include "VELMADOC/Righe.h"
 #include "VELMADOC/VuotiRighe.h"
 #include "VELMADOC/VuotiStore.h"
@@ -41,7 +43,6 @@ public:
     QString QtaRiga;
     QString PezziRiga;
     int16_t StatoDocumento = 0;
-    int16_t RichiestaVuoti = 0;  // 1 while an empties calculation is asked for
 
 private:
     void EventoApertura9(control::Hwnd finestra);
@@ -132,6 +133,36 @@ private:
     QList<int16_t> righeVuotiScritte_;   // body rows the confirmed calculation wrote
     int16_t baseVuoti_ = -1;             // UltimaRiga before they were written, and after
     int16_t fineVuoti_ = -1;
+
+    // ---- the row dialogs (forms/FormProva, FormMisure, FormCantina) and the rows they add
+    //      (forms/VasVbDialoghi.cpp) ----
+    friend class FormProva;
+    friend class FormMisure;
+    friend class FormCantina;
+    // The dialog of the row's input type (0-5); false when nothing was confirmed.
+    bool DialogoRiga();
+    void RigaNuovaConfermata();
+    ArticoloRiga articoloRiga() const;
+    OpzioniRiga2 opzioniRiga2() const;
+    void ComponiRigheMisure();
+    void CreaRigheMovCantina();
+    void ScriviPezziRiga2();
+    void LeggiParRegVin();
+    QString LeggiRagioneSociale(qintptr h, const QString& codice);
+    // The customer of the document, from the host field of the document kind.
+    void LeggiCliente();
+
+    int16_t RichiestaVuoti = 0;
+    int16_t IdCampoCliente = 0;
+    QString CodiceCliente;
+    QString RagioneSocialeCliente;
+    QString EstremiCCIAACliente;
+    QString CodArtRiga;
+    Misure MisureRighe;
+    int16_t StampaMisureSuFattura = 0;
+    DatiCantina DatiCantinaRiga;
+    QString DescrizioneCantina;
+    std::array<QString, 201> TabellaMosti;
 };
 
 }  // namespace cellarix::velmadoc

@@ -203,7 +203,8 @@ bool vuotidoc::Form_Load()
                            doc_.titolo, ui::Buttons::OK, ui::Icon::Critical);
             return false;
         }
-        ragione_sociale->setText(LeggiRagioneSociale(doc_.h, risultato.CodiceCliente));
+        if (doc_.ragioneSociale)
+            ragione_sociale->setText(doc_.ragioneSociale(risultato.CodiceCliente));
     } catch (const std::exception& e) {
         MostraErroreSub(QStringLiteral("Form_Load su VuotiDoc"), e);
     }

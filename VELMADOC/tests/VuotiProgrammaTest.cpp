@@ -4,6 +4,7 @@
 // stores the customer's position (read back with the data tool); a repeated calculation replaces
 // its rows, a cancelled one keeps the confirmed one; a document already saved is changed, not new.
 #include "platform/db/Database.h"
+#include "platform/win/Windows.h"
 #include "shared/config/Configurazione.h"
 #include "shared/records/Records.h"
 #include "testing/Programma.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -191,10 +193,11 @@ TEST_F(Vuoti, OkWithEmptiesInTheQuantityDialogCountsBottlesAndCrates)
     // first empty out (as the default options do); the crates' stored other returns are charged
     // back on the same row.
     for (const bool bottiglie : {false, true}) {
-        if (bottiglie)
+        if (bottiglie) {
             ASSERT_TRUE(azienda.scriviFile(azienda.cartellaWindows() + QStringLiteral("/CANTINA.INI"),
                                            {QStringLiteral("[GESTIONE VUOTI]"),
                                             QStringLiteral("Disattiva_CodiceVuoto=NO")}));
+        }
         const auto e = esegui({QStringLiteral("set cart 10"), QStringLiteral("click ok_vuo"), kConferma},
                               QStringLiteral("B   001 A 000012"), QStringLiteral("VEN"));
         const QStringList righe = corpo(e.log);
@@ -276,6 +279,32 @@ TEST_F(Vuoti, OptionsAddSeparatorsSummariesAndEmptiesThatDidNotMove)
     EXPECT_EQ(campo(5, 0), QStringLiteral("CASSA        "));
     EXPECT_EQ(campo(5, 3), QStringLiteral("          3,00000"));
     EXPECT_EQ(campo(5, 12), QStringLiteral("     10     10      7     13 ").leftJustified(30));
+}
+
+TEST_F(Vuoti, AMissingOrUnrepairableDatabaseTurnsTheEmptiesOff)
+{
+    struct Caso {
+        QByteArray contenuto;  // empty: no file
+        QString avviso;
+    };
+    const Caso casi[] = {
+        {QByteArray(), QStringLiteral("La Tabella Vuoti non esiste. La Gestione Vuoti non verrà pertanto attivata. ")},
+        {QByteArray("not a database at all"), QStringLiteral("La Tabella Vuoti è danneggiata e non è stato possibile "
+                                                             "ripararla. La Gestione Vuoti non verrà pertanto attivata. ")},
+    };
+    for (const Caso& c : casi) {
+        QFile::remove(win::resolvePath(PercorsoDbVuoti()));
+        if (!c.contenuto.isEmpty()) {
+            QFile f(win::resolvePath(PercorsoDbVuoti()));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.contenuto);
+        }
+        const auto e = testing::EseguiProgramma(QStringLiteral(CELLARIX_BIN_DIR "/VELMADOC"), azienda,
+                                                {QStringLiteral("event 9"), QStringLiteral("event 10")});
+        EXPECT_EQ(e.stato, 0) << e.errori.toStdString();
+        EXPECT_EQ(e.log.filter(QStringLiteral("BOX\tAttenzione\texclamation\tOK\t") + c.avviso).size(), 1)
+            << e.log.join(u'\n').toStdString();
+    }
 }
 
 TEST_F(Vuoti, ADocumentAlreadySavedIsChangedAndANewOneIsNot)

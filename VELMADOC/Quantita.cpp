@@ -108,6 +108,19 @@ bool ScriviPezziRiga2(QString& RigaDoc, int16_t TipoDocumento, const OpzioniRiga
     return true;
 }
 
+bool CartValido(const QString& testo)
+{
+    for (qsizetype i = 0; i < testo.size(); ++i) {
+        const QChar c = testo[i];
+        const bool segno = c == u'+' || c == u'-';
+        if (segno && i != 0 && i != testo.size() - 1)
+            return false;
+        if ((segno || c == u',') && testo.indexOf(c, i + 1) >= 0)
+            return false;
+    }
+    return true;
+}
+
 void CreaRigaQuantita(QString& RigaDoc, RigaQuantita& r, const OpzioniRiga2& o, const ArticoloRiga& a)
 {
     if (NumeroIniziale(r.PezziRiga) == 0 && r.TipoInput == 0)

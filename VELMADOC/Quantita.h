@@ -68,4 +68,8 @@ struct RigaQuantita {
 };
 void CreaRigaQuantita(QString& RigaDoc, RigaQuantita& r, const OpzioniRiga2& o, const ArticoloRiga& a);
 
+// The containers (or quantity) typed in the quantity dialog are refused when a sign stands inside
+// them or a sign or comma is repeated.
+bool CartValido(const QString& testo);
+
 }  // namespace cellarix::velmadoc

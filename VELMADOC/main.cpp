@@ -11,7 +11,10 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("VELMADOC"));
     cellarix::CartellaWindows = cellarix::DirWindows();
     cellarix::velmadoc::VasVb form;
-    return cellarix::control::eseguiAddOn(form.controllo(), cellarix::control::documentoMagazzino(), [&form] {
+    // Each row's dialog opens once: the host raises the row's confirmation alone.
+    cellarix::control::DescrizioneHost documento = cellarix::control::documentoMagazzino();
+    documento.soloConferma = true;
+    return cellarix::control::eseguiAddOn(form.controllo(), documento, [&form] {
         form.Form_Load();
         return form.caricato();
     });

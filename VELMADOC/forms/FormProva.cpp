@@ -17,19 +17,6 @@
 
 namespace cellarix::velmadoc {
 
-bool CartValido(const QString& testo)
-{
-    for (qsizetype i = 0; i < testo.size(); ++i) {
-        const QChar c = testo[i];
-        const bool segno = c == u'+' || c == u'-';
-        if (segno && i != 0 && i != testo.size() - 1)
-            return false;
-        if ((segno || c == u',') && testo.indexOf(c, i + 1) >= 0)
-            return false;
-    }
-    return true;
-}
-
 FormProva::FormProva(VasVb& vasvb, QWidget* parent) : QDialog(parent), v_(vasvb)
 {
     setObjectName(QStringLiteral("form_prova"));

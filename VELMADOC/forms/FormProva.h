@@ -33,8 +33,4 @@ private:
     QPushButton* ok_vuo;
 };
 
-// The packages, quantity and pieces text of "cart" is refused when a sign stands inside it or a
-// sign or comma is repeated.
-bool CartValido(const QString& testo);
-
 }  // namespace cellarix::velmadoc

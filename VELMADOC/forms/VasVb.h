@@ -152,7 +152,6 @@ private:
     // The customer of the document, from the host field of the document kind.
     void LeggiCliente();
 
-    int16_t RichiestaVuoti = 0;
     int16_t IdCampoCliente = 0;
     QString CodiceCliente;
     QString RagioneSocialeCliente;

@@ -4,6 +4,7 @@
 #include "VELMADOC/forms/FormMisure.h"
 #include "VELMADOC/forms/FormProva.h"
 #include "VELMADOC/forms/VasVb.h"
+#include "VELMADOC/VuotiStore.h"
 
 #include "platform/host/FileHost.h"
 #include "platform/host/RecordManager.h"
@@ -34,7 +35,9 @@ void VasVb::RigaNuovaConfermata()
 {
     if (RigaInVariazione != 0)
         return;
-    if (UltimaRiga == -1)
+    // The rows a dialog adds go below the last row of the document: a new row past the last one
+    // known moves it there, or they would be written over the rows of an earlier article.
+    if (UltimaRiga < RigaCorrente)
         UltimaRiga = RigaCorrente;
     else if (RigaCorrente == 0)
         RigaCorrente = static_cast<int16_t>(UltimaRiga + 1);
@@ -161,15 +164,9 @@ void VasVb::LeggiCliente()
     const long n = control::SendMessageA(control::GetDlgItem(FinestraDocumento, IdCampoCliente), control::WM_GETTEXT,
                                          30, buffer);
     CodiceCliente = cp1252::decode(QByteArrayView(buffer, n));
-    // The host keeps customer codes in six digits; a registration read for an earlier customer is
-    // not this one's.
-    QString chiave = CodiceCliente.trimmed();
-    bool numerico = false;
-    chiave.toLong(&numerico);
-    if (numerico)
-        chiave = chiave.rightJustified(6, u'0');
+    // A registration read for an earlier customer is not this one's.
     EstremiCCIAACliente = QString(20, u' ');
-    RagioneSocialeCliente = LeggiRagioneSociale(h_, chiave);
+    RagioneSocialeCliente = LeggiRagioneSociale(h_, CodiceClienteSeiCifre(CodiceCliente));
 }
 
 }  // namespace cellarix::velmadoc

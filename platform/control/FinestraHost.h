@@ -22,10 +22,27 @@ struct CampoHost {
     QString testo;      // initial text
 };
 
+// A field of the body row the host composes from what the user types: placed at a 1-based column
+// of the row text, cut to its width, right-aligned for numbers.
+struct CampoRigaHost {
+    QString nome;
+    QString etichetta;
+    int colonna;
+    int larghezza;
+    bool destra = false;
+};
+
 struct DescrizioneHost {
     QString titolo;
     QList<CampoHost> campi;
     bool conCorpo = true;
+    // One event a row, the one whose text the add-on hands back (16 new, 18 changed, 17 removed),
+    // in place of that event followed by the row's own (22, 23, 24): an add-on that opens a dialog
+    // for either would open it twice for one row.
+    bool soloConferma = false;
+    // The row fields, and the row text they are written into (from the document's fields).
+    QList<CampoRigaHost> campiRiga;
+    std::function<QString(const Vasocx32&)> rigaVuota;
     // The key text of the document events (12, 13, 14) from the fields.
     std::function<QString(const Vasocx32&)> chiave;
 };
@@ -46,6 +63,7 @@ protected:
 
 private:
     void aggiornaCorpo();
+    void componiRiga();
     void solleva(int numero, const QStringList& argomenti);
     int rigaScelta() const;
 
@@ -53,6 +71,7 @@ private:
     DescrizioneHost descrizione_;
     QTableWidget* Corpo = nullptr;
     QLineEdit* TestoRiga = nullptr;
+    QList<QLineEdit*> campiRiga_;
     bool chiudendo_ = false;
 };
 

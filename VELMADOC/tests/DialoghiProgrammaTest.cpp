@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+
 namespace cellarix::velmadoc {
 namespace {
 
@@ -111,6 +112,32 @@ TEST_F(Dialoghi, PackagesPiecesAndLitresOnLineTwoOfEveryKindOfDocument)
         EXPECT_EQ(riga.mid(c.articolo - 1, 4), QStringLiteral("ART1")) << c.id;
         EXPECT_EQ(riga.mid(c.colli - 1, 3), QStringLiteral("  5")) << c.id;
     }
+}
+
+TEST_F(Dialoghi, TheHostWindowsRowFieldsMakeTheRowAndItsConfirmationIsOneEvent)
+{
+    const auto e = esegui({
+        QStringLiteral("event 9"),
+        QStringLiteral("set Causale P05"),
+        QStringLiteral("set Documento B000007"),
+        QStringLiteral("click CmdNuovo"),
+        QStringLiteral("set RigaArticolo ART1"),
+        QStringLiteral("set RigaQuantita 60"),
+        QStringLiteral("set RigaColli 5"),
+        QStringLiteral("click CmdConferma"),
+        QStringLiteral("click CmdChiudi"),
+    });
+    ASSERT_EQ(e.stato, 0) << log(e).toStdString();
+    const QString prefisso = QStringLiteral("RETURN\t16\t0\t");
+    const QStringList resi = e.log.filter(prefisso);
+    ASSERT_EQ(resi.size(), 1) << log(e).toStdString();
+    const QString riga = resi[0].mid(prefisso.size());
+    EXPECT_EQ(riga.mid(6, 8), QStringLiteral("B 000007"));
+    EXPECT_EQ(riga.mid(15, 13), QStringLiteral("ART1").leftJustified(13));
+    EXPECT_EQ(riga.mid(108, 17), QStringLiteral("60").rightJustified(17));
+    EXPECT_EQ(riga.mid(60, 30), QStringLiteral("        5 x 12    45,00").leftJustified(30));
+    // The row's own event would open the row's dialog a second time: the add-on reads nothing back.
+    EXPECT_TRUE(e.log.filter(QStringLiteral("READ\t")).isEmpty()) << log(e).toStdString();
 }
 
 TEST_F(Dialoghi, QuantityDialogMultipliesContainersByPieces)

@@ -10,6 +10,7 @@
 #include <QDate>
 #include <QDateTime>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -91,6 +92,18 @@ QString CodiceClienteSeiCifre(const QString& campo)
     if (n <= 0 || n > 999999)
         return QString();
     return QStringLiteral("%1").arg(n, 6, 10, QLatin1Char('0'));
+}
+
+QString LeggiRagioneSociale(qintptr h, const QString& codice)
+{
+    using namespace rec::RecAnagra;
+    rec::Record r(type);
+    r.set(InizioRec, u" ");
+    r.set(CodClienteAna, codice);
+    if (host::LetturaEqRec32(h, host::file::ANAGRA, 1, r.image(), 0) <= 0)
+        return QStringLiteral("@");
+    const QString nome = r.get(RagioneSociale);
+    return nome.mid(int(std::find_if(nome.cbegin(), nome.cend(), [](QChar c) { return c != u' '; }) - nome.cbegin()));
 }
 
 int ContaTabVuoti(db::Database& db)

@@ -370,7 +370,7 @@ void Prospetti::scansioneMovimenti()
             const bool avanti =
                 ui::messageBox(u"Ci sono n."_s + QStringLiteral("%1").arg(MovimentiAnteriori, 4, 10, QLatin1Char('0')) +
                                    u" movimenti con data registrazione \r\nminore del "_s + sel_.TData + u" Prosegui ?"_s,
-                               u"Attenzione!"_s, ui::Buttons::YesNo, ui::Icon::Question) == ui::Answer::Yes;
+                               u"Attenzione!"_s, ui::Buttons::YesNo, ui::Icon::None) == ui::Answer::Yes;
             MovimentiAnteriori = 0;
             if (!avanti) {
                 completa = false;

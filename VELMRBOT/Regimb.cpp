@@ -209,13 +209,11 @@ void Regimb::ChiudiPagina()
 void Regimb::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
 {
     form_ = form;
-    const auto pannello = [&](const QString& testo) {
-        if (form.pannello)
-            form.pannello(testo);
-    };
     const auto progresso = [&](const char* cosa, const rec::Record& mov) {
-        pannello(QString::fromLatin1(cosa) + mov.get(M::CodArt) + QStringLiteral("n.doc.") + mov.get(M::NumDoc) +
-                 u'/' + mov.get(M::TipoDocMov) + QStringLiteral(" del ") + colonna(mov.get(M::DataDocMov), 3, 6));
+        form.pannello([&] {
+            return QString::fromLatin1(cosa) + mov.get(M::CodArt) + QStringLiteral("n.doc.") + mov.get(M::NumDoc) +
+                   u'/' + mov.get(M::TipoDocMov) + QStringLiteral(" del ") + colonna(mov.get(M::DataDocMov), 3, 6);
+        });
     };
 
     // A. Start.
@@ -368,10 +366,11 @@ bool Regimb::secondaPassata(const Selezioni& s, bool StA4, int Ciclo, const Bloc
                            ui::Icon::Information);
             return true;
         }
-        if (form_.pannello)
-            form_.pannello(QStringLiteral("  Stampa Movimento ") + mov.get(M::CodArt) + QStringLiteral("n.doc.") +
-                           mov.get(M::NumDoc) + u'/' + mov.get(M::TipoDocMov) + QStringLiteral(" del ") +
-                           colonna(mov.get(M::DataDocMov), 3, 6));
+        form_.pannello([&] {
+            return QStringLiteral("  Stampa Movimento ") + mov.get(M::CodArt) + QStringLiteral("n.doc.") +
+                   mov.get(M::NumDoc) + u'/' + mov.get(M::TipoDocMov) + QStringLiteral(" del ") +
+                   colonna(mov.get(M::DataDocMov), 3, 6);
+        });
         // D.4 Movements left before the period.
         if (MovMagPre > 0 && !chiesto) {
             chiesto = true;

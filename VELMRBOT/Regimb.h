@@ -3,6 +3,7 @@
 // formats, the two-pass movement scan with its register entries and definitive marks, the
 // per-format summary with its postings, and the page layout.
 #include "VELMRBOT/Opzioni.h"
+#include "platform/ui/Avanzamento.h"
 #include "registers/ListaOrdinata.h"
 #include "registers/Pagina.h"
 #include "registers/Tabelle.h"
@@ -33,7 +34,7 @@ struct Selezioni {
 
 // The form's side of a run: the status panel and the focus after a refused period.
 struct AzioniForm {
-    std::function<void(const QString&)> pannello;
+    ui::Avanzamento pannello;
     std::function<void()> fuocoTData;
 };
 

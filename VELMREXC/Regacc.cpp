@@ -202,10 +202,7 @@ void Regacc::costruisciTestata(const Selezioni& s)
 
 void Regacc::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
 {
-    const auto pannello = [&](const QString& testo) {
-        if (form.pannello)
-            form.pannello(testo);
-    };
+    const ui::Avanzamento& pannello = form.pannello;
     const bool stampa = OKSflegga == 0;
     const bool verifica = s.Tstampa == 2;
     const QString& rientro = parametri.CausaleRientro;
@@ -233,7 +230,7 @@ void Regacc::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
                 return;
             if (mov.get(M::CodDep) != CodDepSel)
                 return;
-            pannello(descrizioneMovimento(mov));
+            pannello([&] { return descrizioneMovimento(mov); });
             const QString causale = mov.get(M::CodCausale);
             const int16_t tipo = ControllaCausale(causale);
             TpCaus = QString::number(tipo);
@@ -337,9 +334,7 @@ void Regacc::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
                            ui::Icon::Information);
             return;
         }
-        QString stampaTesto = descrizioneMovimento(mov);
-        stampaTesto.replace(0, 17, QStringLiteral("  Stampa Movimento"));
-        pannello(stampaTesto);
+        pannello([&] { return descrizioneMovimento(mov).replace(0, 17, QStringLiteral("  Stampa Movimento")); });
         if (stampa && !chiesto) {
             chiesto = true;
             if (MovMagPre > 0) {

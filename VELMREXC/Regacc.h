@@ -3,6 +3,7 @@
 // (selection, the check of returns against their shipments, print or restore), the register lines
 // with their excise amounts and the guarantee balance, and the definitive marks.
 #include "VELMREXC/Parametri.h"
+#include "platform/ui/Avanzamento.h"
 #include "registers/ListaOrdinata.h"
 #include "registers/Pagina.h"
 #include "registers/Tabelle.h"
@@ -28,7 +29,7 @@ struct Selezioni {
 
 // The form's side of a run.
 struct AzioniForm {
-    std::function<void(const QString&)> pannello;
+    ui::Avanzamento pannello;
     std::function<void()> fuocoTData;
     std::function<void()> finisciRipristino;  // unticks the restore box
 };

@@ -277,10 +277,7 @@ void Regtap::testataRegistro(const Selezioni& s)
 
 void Regtap::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
 {
-    const auto pannello = [&](const QString& testo) {
-        if (form.pannello)
-            form.pannello(testo);
-    };
+    const ui::Avanzamento& pannello = form.pannello;
     const bool verifica = s.Tstampa == 2;
     PMovMag = registri::UltimaRiga(ProgrDep);
     MovMagPre = 0;
@@ -302,8 +299,10 @@ void Regtap::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
             if (mov.get(M::CodDep) != DepositoCorrente)
                 return;
             const QString codArt = mov.get(M::CodArt);
-            pannello(QStringLiteral("  Esame Movimento ") + codArt + QStringLiteral("n.doc.") + mov.get(M::NumDoc) +
-                     u'/' + mov.get(M::TipoDocMov) + QStringLiteral(" del ") + dataBreve(mov.get(M::DataDocMov)));
+            pannello([&] {
+                return QStringLiteral("  Esame Movimento ") + codArt + QStringLiteral("n.doc.") + mov.get(M::NumDoc) +
+                       u'/' + mov.get(M::TipoDocMov) + QStringLiteral(" del ") + dataBreve(mov.get(M::DataDocMov));
+            });
             const registri::Causale causale = registri::ControllaCausale(handle, mov.get(M::CodCausale));
             DesCau = causale.DesCau;
             TpCaus = QString::number(causale.tipo);
@@ -428,8 +427,10 @@ void Regtap::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
             continue;
         }
         const QString codArt = mov.get(M::CodArt);
-        pannello(QStringLiteral("  Stampa Movimento ") + codArt + QStringLiteral("n.doc.") + mov.get(M::NumDoc) + u'/' +
-                 mov.get(M::TipoDocMov) + QStringLiteral(" del ") + dataBreve(mov.get(M::DataDocMov)));
+        pannello([&] {
+            return QStringLiteral("  Stampa Movimento ") + codArt + QStringLiteral("n.doc.") + mov.get(M::NumDoc) +
+                   u'/' + mov.get(M::TipoDocMov) + QStringLiteral(" del ") + dataBreve(mov.get(M::DataDocMov));
+        });
         if (primo) {
             primo = false;
             if (MovMagPre >= 1 &&

@@ -3,6 +3,7 @@
 // per-stamp summary, the control print of the stamps in stock and the adjusting movements of a
 // definitive print. Stamps are pseudo-articles of goods group "TV", subgroup "CIA" (purchase stamps,
 // own production) or "CIV" (sale stamps, trade); an ordinary article names the stamp it carries.
+#include "platform/ui/Avanzamento.h"
 #include "registers/ListaOrdinata.h"
 #include "registers/Pagina.h"
 #include "regparams/CantinaIni.h"
@@ -44,7 +45,7 @@ struct Selezioni {
 };
 
 struct AzioniForm {
-    std::function<void(const QString&)> pannello;
+    ui::Avanzamento pannello;
     std::function<void()> fuocoTData;
 };
 

@@ -408,10 +408,11 @@ void Regcom::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
                                                 [&](const QString& d) { return registri::uguale(deposito, d); }))
                 return;
             // 4.
-            if (form.pannello)
-                form.pannello(QStringLiteral("  Esame Movimento ") + comeTesto(codArt) + QStringLiteral("n.doc.") +
-                              mov.get(M::NumDoc) + QLatin1Char('/') + mov.get(M::TipoDocMov) + QStringLiteral(" del ") +
-                              dataBreve(mov.get(M::DataDocMov)));
+            form.pannello([&] {
+                return QStringLiteral("  Esame Movimento ") + comeTesto(codArt) + QStringLiteral("n.doc.") +
+                       mov.get(M::NumDoc) + QLatin1Char('/') + mov.get(M::TipoDocMov) + QStringLiteral(" del ") +
+                       dataBreve(mov.get(M::DataDocMov));
+            });
             // 5. Causal.
             const registri::Causale c = causali_.ControllaCausale(handle, mov.bytes(M::CodCausale), storno);
             DesCau = c.DesCau;
@@ -580,10 +581,11 @@ void Regcom::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
             __builtin_prefetch(OrdMovMag.byteAt(i + 1).data());
         if (!rileggi(riga, mov))
             return;
-        if (form.pannello)
-            form.pannello(QStringLiteral("  Stampa Movimento ") + mov.get(M::CodArt) + QStringLiteral("n.doc.") +
-                          mov.get(M::NumDoc) + QLatin1Char('/') + mov.get(M::TipoDocMov) + QStringLiteral(" del ") +
-                          dataBreve(mov.get(M::DataDocMov)));
+        form.pannello([&] {
+            return QStringLiteral("  Stampa Movimento ") + mov.get(M::CodArt) + QStringLiteral("n.doc.") +
+                   mov.get(M::NumDoc) + QLatin1Char('/') + mov.get(M::TipoDocMov) + QStringLiteral(" del ") +
+                   dataBreve(mov.get(M::DataDocMov));
+        });
         impostaIndDeposito(s, mov.bytes(M::CodDep));
         if (i == 0 && !s.Solo_Intra && MovMagPre > 0) {
             ui::beep();

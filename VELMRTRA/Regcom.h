@@ -2,6 +2,7 @@
 // The trade register's run: the state its main form shares with the print run, the movement scan of
 // both passes with the grouping of a causal's movements, and the register and intra-community lines.
 #include "VELMRTRA/Opzioni.h"
+#include "platform/ui/Avanzamento.h"
 #include "registers/Campi.h"
 #include "registers/Causali.h"
 #include "registers/ListaOrdinata.h"
@@ -42,7 +43,7 @@ struct Selezioni {
 
 // The form's side of a run: the status panel and the focus after a refused period.
 struct AzioniForm {
-    std::function<void(const QString&)> pannello;
+    ui::Avanzamento pannello;
     std::function<void()> fuocoTData;
 };
 

@@ -1,7 +1,7 @@
 #pragma once
-// The trade register's company: deposit 001 (last printed on 31/12/2024), four causals that load and
-// unload in turn and the two of the categories' movements, 200 wines in ten categories and four sizes, 50 customers, and movimenti movements
-// of 2025 on the wines, a quarter with a lot.
+// The trade register's company: its name, deposit 001 (last printed on 31/12/2024), four causals
+// that load and unload in turn and the two of the categories' movements, 200 wines in ten categories
+// and four sizes, 50 customers, and movimenti movements of 2025 on the wines, a quarter with a lot.
 #include "shared/records/Records.h"
 
 #include "bench/Azienda.h"
@@ -26,6 +26,11 @@ protected:
         namespace M = rec::RecMovmag;
         namespace CM = rec::RecCaum;
         namespace D = rec::RecDeposito;
+        rec::Record azienda(rec::RecAzienda_AZ1::type);
+        azienda.set(rec::RecAzienda_AZ1::CodTabella, u"AZ1");
+        azienda.set(rec::RecAzienda_AZ1::RagioneSociale, u"Cantina di Prova");
+        if (!scrivi(14, azienda))
+            return false;
         rec::Record dep(D::type);
         dep.set(D::CodTabella, u"DP ");
         dep.set(D::CodDeposito, u"001");

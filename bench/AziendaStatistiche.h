@@ -1,8 +1,8 @@
 #pragma once
-// The statistics' company: deposit 000, a sale, a customer's return and a supplier's load that the
-// statistics leave out, 2,000 articles in 20 categories, 300 customers in six groups (and some in
-// none), 20 agents, and movimenti movements of 2024 and 2025 on deposit 000 with an agent (a tenth
-// without) and a zone.
+// The statistics' company: its name, deposit 000, a sale, a customer's return and a supplier's load
+// that the statistics leave out, 2,000 articles in 20 categories, 300 customers in six groups (and
+// some in none), 20 agents, and movimenti movements of 2024 and 2025 on deposit 000 with an agent (a
+// tenth without) and a zone.
 #include "shared/records/ArticleRecords.h"
 #include "shared/records/PartyRecords.h"
 #include "shared/records/Record.h"
@@ -30,6 +30,11 @@ protected:
     bool genera() override
     {
         namespace CM = rec::RecCaum;
+        rec::Record azienda(rec::RecAzienda_AZ1::type);
+        azienda.set(rec::RecAzienda_AZ1::CodTabella, u"AZ1");
+        azienda.set(rec::RecAzienda_AZ1::RagioneSociale, u"Cantina di Prova");
+        if (!scrivi(14, azienda))
+            return false;
         rec::Record dep(rec::RecDeposito::type);
         dep.set(rec::RecDeposito::CodTabella, u"DP ");
         dep.set(rec::RecDeposito::CodDeposito, u"000");

@@ -3,12 +3,15 @@
 // movements of its kind; each run is timed side by side with one ordered scan of the same movements
 // through the record manager in this process. One line per case:
 //   PROGRAM case / one scan = MIN MEDIAN MAX
-// over the runs, then the program's median time, the scan's, the program's peak memory (from the
-// child's resource usage) and what it printed.
+// over the runs (wall-clock times), then the medians of the program's time and the scan's, each also
+// as processor time (which a loaded machine disturbs less; a definitive print's waits on the disk are
+// not in it), the program's peak memory (from the child's resource usage) and what it printed.
 //
-//   bench_programmi [--runs N] [--movements N] [--million] [--case TEXT]... [--list] [--log]
+//   bench_programmi [--runs N] [--movements N] [--million] [--case TEXT]... [--list] [--log] [--output DIR]
 // --case keeps the cases whose "PROGRAM case" contains TEXT (case-insensitive); only the companies
-// those cases need are generated. --list names the cases, --log shows each case's last UI log.
+// those cases need are generated. --list names the cases, --log shows each case's last UI log,
+// --output keeps each case's printed file in DIR as "PROGRAM case.txt" (the companies are the same
+// on every run, so two builds' files can be compared).
 #include "platform/host/RecordManager.h"
 #include "shared/config/Configurazione.h"
 
@@ -22,6 +25,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 
@@ -32,14 +36,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
-
-extern char** environ;
 
 using namespace cellarix;
 using namespace cellarix::bench;
@@ -117,95 +120,74 @@ const std::vector<Tipo>& Tipi()
     return tipi;
 }
 
-QStringList Script(std::initializer_list<const char*> righe, const QString& file)
-{
-    QStringList s;
-    for (const char* r : righe) {
-        const QString riga = QString::fromUtf8(r);
-        s << (riga == QLatin1String("savefile") ? riga + u' ' + file : riga);
-    }
-    s << QStringLiteral("close");
-    return s;
-}
-
 // One case: a program, what it is asked, on which kind of company. cambia: the run changes the
 // company, so each run starts from a fresh copy of it.
 struct Prova {
-    const char* programma;
+    QString programma;
     QString caso;
     const char* tipo;
     bool cambia;
-    std::function<QStringList(const QString& file)> script;
+    QStringList righe;  // the UI script; a bare "savefile" names the output file
 
-    QString nome() const { return QString::fromLatin1(programma) + u' ' + caso; }
+    QString nome() const { return programma + u' ' + caso; }
+    QStringList script(const QString& file) const
+    {
+        QStringList s = righe;
+        s.replaceInStrings(QRegularExpression(QStringLiteral("^savefile$")), QStringLiteral("savefile ") + file);
+        return s << QStringLiteral("close");
+    }
 };
+
+// The registers' period: the first day, unless it follows from the last definitive print, and the last.
+QStringList Periodo(const char* campoInizio, const char* inizio, const char* campoFine, const char* fine)
+{
+    QStringList s;
+    if (campoInizio)
+        s << QStringLiteral("set %1 %2").arg(QLatin1String(campoInizio), QLatin1String(inizio))
+          << QStringLiteral("key %1 Tab").arg(QLatin1String(campoInizio));
+    return s << QStringLiteral("set %1 %2").arg(QLatin1String(campoFine), QLatin1String(fine))
+             << QStringLiteral("key %1 Tab").arg(QLatin1String(campoFine));
+}
 
 std::vector<Prova> Prove()
 {
+    const QStringList prova{QStringLiteral("option dstampa 2"), QStringLiteral("savefile"), QStringLiteral("click CmdOK")};
+    // The two questions before a definitive print.
+    const QStringList conferme{QStringLiteral("answer Yes"), QStringLiteral("answer Yes")};
+    const QStringList commercio = Periodo("TData", "01/01/2025", "TDataF", "31/12/2025");
+    const QStringList accise = Periodo("TData", "01/01/2016", "TDataF", "31/12/2016");
+    const QStringList imbottigliamento = Periodo(nullptr, nullptr, "TDataF", "31/12/2016");
+    const QStringList contrassegni = Periodo(nullptr, nullptr, "TdataF", "31/12/2026");
+    const QString test = QStringLiteral("test print"), definitiva = QStringLiteral("definitive print");
+    const QString tstampa = QStringLiteral("option Tstampa 1");
     std::vector<Prova> prove{
-        {"VELMRTRA", QStringLiteral("test print"), "trade", false,
-         [](const QString& f) {
-             return Script({"set TData 01/01/2025", "key TData Tab", "set TDataF 31/12/2025", "key TDataF Tab",
-                            "option dstampa 2", "savefile", "click CmdOK"},
-                           f);
-         }},
-        {"VELMRTRA", QStringLiteral("definitive print"), "trade", true,
-         [](const QString& f) {
-             return Script({"set TData 01/01/2025", "key TData Tab", "set TDataF 31/12/2025", "key TDataF Tab",
-                            "option Tstampa 1", "option dstampa 2", "answer Yes", "answer Yes", "savefile",
-                            "click CmdOK"},
-                           f);
-         }},
+        {QStringLiteral("VELMRTRA"), test, "trade", false, commercio + prova},
+        {QStringLiteral("VELMRTRA"), definitiva, "trade", true, commercio + QStringList{tstampa} + conferme + prova},
+        {QStringLiteral("VELMREXC"), test, "excise", false, accise + prova},
+        {QStringLiteral("VELMREXC"), definitiva, "excise", true, accise + QStringList{tstampa} + conferme + prova},
+        {QStringLiteral("VELMRBOT"), test, "bottling", false, imbottigliamento + prova},
+        {QStringLiteral("VELMRBOT"), definitiva, "bottling", true,
+         imbottigliamento + QStringList{QStringLiteral("option tstampa 1")} + conferme + prova},
+        {QStringLiteral("VELMRSTP"), test, "marks", false, contrassegni + prova},
+        {QStringLiteral("VELMRSTP"), definitiva, "marks", true, contrassegni + QStringList{tstampa} + conferme + prova},
     };
-    prove.push_back({"VELMREXC", QStringLiteral("test print"), "excise", false, [](const QString& f) {
-                         return Script({"set TData 01/01/2016", "key TData Tab", "set TDataF 31/12/2016",
-                                        "key TDataF Tab", "option dstampa 2", "savefile", "click CmdOK"},
-                                       f);
-                     }});
-    prove.push_back({"VELMREXC", QStringLiteral("definitive print"), "excise", true, [](const QString& f) {
-                         return Script({"set TData 01/01/2016", "key TData Tab", "set TDataF 31/12/2016",
-                                        "key TDataF Tab", "option Tstampa 1", "option dstampa 2", "answer Yes",
-                                        "answer Yes", "savefile", "click CmdOK"},
-                                       f);
-                     }});
-    prove.push_back({"VELMRBOT", QStringLiteral("test print"), "bottling", false, [](const QString& f) {
-                         return Script({"set TDataF 31/12/2016", "key TDataF Tab", "option dstampa 2", "savefile",
-                                        "click CmdOK"},
-                                       f);
-                     }});
-    prove.push_back({"VELMRBOT", QStringLiteral("definitive print"), "bottling", true, [](const QString& f) {
-                         return Script({"set TDataF 31/12/2016", "key TDataF Tab", "option tstampa 1",
-                                        "option dstampa 2", "savefile", "answer Yes", "answer Yes", "click CmdOK"},
-                                       f);
-                     }});
-    prove.push_back({"VELMRSTP", QStringLiteral("test print"), "marks", false, [](const QString& f) {
-                         return Script({"set TdataF 31/12/2026", "key TdataF Tab", "option dstampa 2", "savefile",
-                                        "click CmdOK"},
-                                       f);
-                     }});
-    prove.push_back({"VELMRSTP", QStringLiteral("definitive print"), "marks", true, [](const QString& f) {
-                         return Script({"set TdataF 31/12/2026", "key TdataF Tab", "option Tstampa 1",
-                                        "option dstampa 2", "savefile", "answer Yes", "answer Yes", "click CmdOK"},
-                                       f);
-                     }});
+    // Two calendar years, as the statistics compare a period with the one before.
+    const QStringList anni{QStringLiteral("set TData_0 01012025"), QStringLiteral("set TDataF_0 31122025"),
+                           QStringLiteral("set TData_1 01012024"), QStringLiteral("set TDataF_1 31122024"),
+                           QStringLiteral("key TDataF_1 Tab")};
     const char* statistiche[] = {"Generale per mese", "Per Agente",      "Categorie Clienti",
                                  "Per Prodotto",      "Agente-Prodotto", "Cat.Clienti-Prodotto"};
     for (int i = 0; i < 6; ++i)
         // Agente-Prodotto stores what it found in the agents' database.
-        prove.push_back({"VELMSTAT", QString::fromUtf8(statistiche[i]), "statistics", i == 4, [i](const QString& f) {
-                             QStringList s{QStringLiteral("set TData_0 01012025"), QStringLiteral("set TDataF_0 31122025"),
-                                           QStringLiteral("set TData_1 01012024"), QStringLiteral("set TDataF_1 31122024"),
-                                           QStringLiteral("key TDataF_1 Tab"), QStringLiteral("option tstampa %1").arg(i),
-                                           QStringLiteral("option dstampa 2"), QStringLiteral("savefile ") + f,
-                                           QStringLiteral("click CmdOK"), QStringLiteral("close")};
-                             return s;
-                         }});
+        prove.push_back({QStringLiteral("VELMSTAT"), QString::fromUtf8(statistiche[i]), "statistics", i == 4,
+                         anni + QStringList{QStringLiteral("option tstampa %1").arg(i)} + prova});
     return prove;
 }
 
 struct Corsa {
     bool riuscita = false;
     double tempo = 0;    // seconds, wall clock
+    double cpu = 0;      // seconds of processor, user and system
     long memoria = 0;    // peak resident set, KiB
     QString motivo;      // why it failed
 };
@@ -260,6 +242,7 @@ Corsa EseguiProgramma(const QString& eseguibile, const testing::TempCompany& azi
     while (wait4(pid, &stato, 0, &uso) < 0 && errno == EINTR) {
     }
     c.tempo = secondi(inizio);
+    c.cpu = double(uso.ru_utime.tv_sec + uso.ru_stime.tv_sec) + (uso.ru_utime.tv_usec + uso.ru_stime.tv_usec) / 1e6;
     c.memoria = uso.ru_maxrss;
     if (!WIFEXITED(stato) || WEXITSTATUS(stato) != 0) {
         QFile log(registro);
@@ -274,9 +257,21 @@ Corsa EseguiProgramma(const QString& eseguibile, const testing::TempCompany& azi
     return c;
 }
 
+double TempoCpu()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + t.tv_nsec / 1e9;
+}
+
+struct Tempi {
+    double tempo;
+    double cpu;
+};
+
 // One scan of the movements in key-2 order through the record manager; nullopt when it did not read
 // them all.
-std::optional<double> Scansione(long attesi)
+std::optional<Tempi> Scansione(long attesi)
 {
     if (host::VBInit(H) != 1 || host::AperturaFile(H, 8, 0) <= 0) {
         host::VBEnd(H);
@@ -285,14 +280,15 @@ std::optional<double> Scansione(long attesi)
     QByteArray rec(401, ' ');
     long letti = 0;
     const auto inizio = Orologio::now();
+    const double cpu = TempoCpu();
     for (host::LetturaFirstRec32(H, 8, 2, rec); host::SpGetErcode() == host::ErcodeFatto;
          host::LetturaNextRec32(H, 8, rec, 2))
         ++letti;
-    const double tempo = secondi(inizio);
+    const Tempi t{secondi(inizio), TempoCpu() - cpu};
     host::VBEnd(H);
     if (letti < attesi)
         return std::nullopt;
-    return tempo;
+    return t;
 }
 
 // The company's folders as generated, put back before each run that changes them.
@@ -357,6 +353,7 @@ struct Opzioni {
     QStringList casi;
     bool elenco = false;
     bool registro = false;
+    QString uscite;  // where each case's printed file is kept, when given
 };
 
 std::optional<Opzioni> LeggiOpzioni(int argc, char** argv)
@@ -377,6 +374,8 @@ std::optional<Opzioni> LeggiOpzioni(int argc, char** argv)
             o.elenco = true;
         else if (a == "--log")
             o.registro = true;
+        else if (a == "--output" && valore)
+            o.uscite = QFile::decodeName(argv[++i]);
         else
             return std::nullopt;
     }
@@ -396,7 +395,7 @@ int main(int argc, char** argv)
 {
     const std::optional<Opzioni> opzioni = LeggiOpzioni(argc, argv);
     if (!opzioni) {
-        std::fprintf(stderr, "usage: %s [--runs N] [--movements N] [--million] [--case TEXT]... [--list] [--log]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--runs N] [--movements N] [--million] [--case TEXT]... [--list] [--log] [--output DIR]\n", argv[0]);
         return 2;
     }
     std::vector<Prova> prove = Prove();
@@ -430,7 +429,7 @@ int main(int argc, char** argv)
             if (std::strcmp(p.tipo, tipo.nome))
                 continue;
             const QString uscita = QDir(azienda->azienda.root()).filePath(QStringLiteral("stampa.txt"));
-            std::vector<double> rapporti, tempi, scansioni;
+            std::vector<double> rapporti, tempi, scansioni, rapportiCpu, cpu, cpuScansioni;
             long memoria = 0, righe = 0, log = 0;
             QString motivo;
             for (int r = 0; r < opzioni->corse && motivo.isEmpty(); ++r) {
@@ -439,8 +438,7 @@ int main(int argc, char** argv)
                     break;
                 }
                 QFile::remove(uscita);
-                const Corsa c = EseguiProgramma(cartellaProgrammi + u'/' + QLatin1String(p.programma), azienda->azienda,
-                                                p.script(uscita));
+                const Corsa c = EseguiProgramma(cartellaProgrammi + u'/' + p.programma, azienda->azienda, p.script(uscita));
                 righe = RigheFile(uscita);
                 log = RigheLog(azienda->azienda);
                 if (!c.riuscita) {
@@ -451,14 +449,17 @@ int main(int argc, char** argv)
                     motivo = QStringLiteral("nothing printed");
                     break;
                 }
-                const std::optional<double> scansione = Scansione(opzioni->movimenti);
+                const std::optional<Tempi> scansione = Scansione(opzioni->movimenti);
                 if (!scansione) {
                     motivo = QStringLiteral("the scan did not read every movement");
                     break;
                 }
                 tempi.push_back(c.tempo);
-                scansioni.push_back(*scansione);
-                rapporti.push_back(c.tempo / *scansione);
+                scansioni.push_back(scansione->tempo);
+                rapporti.push_back(c.tempo / scansione->tempo);
+                cpu.push_back(c.cpu);
+                cpuScansioni.push_back(scansione->cpu);
+                rapportiCpu.push_back(c.cpu / scansione->cpu);
                 memoria = std::max(memoria, c.memoria);
             }
             if (!motivo.isEmpty()) {
@@ -469,9 +470,17 @@ int main(int argc, char** argv)
             std::printf("%s / one scan = %.1f %.1f %.1f\n", qPrintable(p.nome()),
                         *std::min_element(rapporti.begin(), rapporti.end()), Mediana(rapporti),
                         *std::max_element(rapporti.begin(), rapporti.end()));
-            std::printf("    program %.2f s, scan %.3f s (medians), peak memory %.0f MiB, %ld lines printed, "
-                        "%ld UI log lines\n",
-                        Mediana(tempi), Mediana(scansioni), memoria / 1024.0, righe, log);
+            std::printf("    medians: program %.2f s (processor %.2f s), scan %.3f s (processor %.3f s), processor "
+                        "ratio %.1f; peak memory %.0f MiB; %ld lines printed, %ld UI log lines\n",
+                        Mediana(tempi), Mediana(cpu), Mediana(scansioni), Mediana(cpuScansioni), Mediana(rapportiCpu),
+                        memoria / 1024.0, righe, log);
+            // The last run's file, to compare what the programs print before and after a change.
+            if (!opzioni->uscite.isEmpty()) {
+                QDir().mkpath(opzioni->uscite);
+                const QString copia = QDir(opzioni->uscite).filePath(p.nome() + QStringLiteral(".txt"));
+                QFile::remove(copia);
+                QFile::copy(uscita, copia);
+            }
             if (opzioni->registro) {
                 QFile f(QDir(azienda->azienda.root()).filePath(QStringLiteral("ui.log")));
                 f.open(QIODevice::ReadOnly);

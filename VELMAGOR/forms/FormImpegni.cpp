@@ -93,7 +93,7 @@ void passo(F&& f)
     } catch (const std::exception& e) {
         const auto [n, testo] = descriviErrore(e);
         ui::messageBox(QStringLiteral("Si è verificato l'errore") + vb::Str(n) +
-                           QStringLiteral("Nell'oggetto Form, Routine Load."),
+                           QStringLiteral("Nell'oggetto Form, Routine Load.") + QStringLiteral("\r\nCausa: ") + testo,
                        QStringLiteral("Attenzione"), ui::Buttons::OK, ui::Icon::Exclamation);
     }
 }

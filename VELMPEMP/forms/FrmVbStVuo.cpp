@@ -1,4 +1,5 @@
 #include "VELMPEMP/forms/FrmVbStVuo.h"
+#include "VELMPEMP/saldo/CreaSaldo.h"
 
 #include "platform/host/FileHost.h"
 #include "platform/host/RecordManager.h"
@@ -27,9 +28,6 @@
 #include "vuoti/DbVuoti.h"
 #include "vuoti/Servizi.h"
 
-#if CELLARIX_CREA_SALDO
-#include "VELMPEMP/saldo/CreaSaldo.h"
-#endif
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -754,10 +752,22 @@ void FrmVbStVuo::CmdOK_Click()
         sel.SaltoXCliente = SaltoXCliente->isChecked();
         sel.SoloSaldoNoZero = SoloSaldoNoZero->isChecked();
         sel.Aggiorna_Lista = Aggiorna_Lista->isChecked();
+        Prospetti run(h_, *archivio_, sel);
         if (opzione == CreaSaldo) {
-            Crea_Mov_Da_StoMag();
+            RichiestaSaldo richiesta;
+            richiesta.hWnd = h_;
+            richiesta.titolo = kCaption;
+            richiesta.dtApertura = Dt_Apertura->displayText();
+            richiesta.causaleSaldoIniziale = CausaleSaldoIniziale;
+            richiesta.codiceDeposito = sel.CodiceDeposito;
+            richiesta.dataInizio = DataInizio;
+            richiesta.dataFine = DataFine;
+            richiesta.clienteDa = TClIn->text();
+            richiesta.clienteA = TClFi->text();
+            richiesta.tipoCausale = [&run](const QString& causale) { return run.TipoCausaleVuoti(causale); };
+            richiesta.pannello = [this](const QString& t) { pannello->setCaption(t); };
+            Crea_Mov_Da_StoMag(richiesta);
         } else {
-            Prospetti run(h_, *archivio_, sel);
             run.pagina.uscita = registri::UscitaDispositivo(d);
             registri::ImpostaGeometria(run.pagina, d);
             run.pannello = [this](const QString& t) { pannello->setCaption(t); };
@@ -781,13 +791,6 @@ void FrmVbStVuo::CmdOK_Click()
         d.chiudi_dispositivo();
         AzzeraTotali();
     }
-}
-
-void FrmVbStVuo::Crea_Mov_Da_StoMag()
-{
-    // The opening balances from the stock history come with their own library.
-#if CELLARIX_CREA_SALDO
-#endif
 }
 
 }  // namespace cellarix::velmpemp

@@ -58,7 +58,6 @@ private:
     void Dt_Apertura_LostFocus();
     void CmdOK_Click();
     bool conferma(const QString& testo, const QString& titolo);
-    void Crea_Mov_Da_StoMag();
 
     qintptr h_ = 0;
     bool caricato_ = false;

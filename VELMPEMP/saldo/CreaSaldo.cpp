@@ -7,6 +7,7 @@
 #include "shared/codec/Cp1252.h"
 #include "shared/forms/ErroreSub.h"
 #include "shared/helpers/FormattaColonna.h"
+#include "platform/win/PuntoDiArresto.h"
 #include "shared/records/ArticleRecords.h"
 #include "shared/records/PriceCodeRecords.h"
 #include "shared/records/Record.h"
@@ -303,6 +304,7 @@ int16_t Generazione::registra()
         messaggio(QStringLiteral("Impossibile registrare i movimenti di magazzino: l'archivio non è disponibile.") + nessuno);
         return 0;
     }
+    PuntoDiArresto("inizio");
     int esistenti = 0;
     for (const QByteArray& riga : righe_)
         if (esisteApertura(r_.hWnd, riga))
@@ -322,6 +324,7 @@ int16_t Generazione::registra()
                       QStringLiteral(" non è stato registrato.") + nessuno);
             return 0;
         }
+        PuntoDiArresto("registrazione");
     }
     if (!host::ConfermaTransazione(r_.hWnd)) {
         messaggio(QStringLiteral("Impossibile registrare i movimenti di magazzino.") + nessuno);

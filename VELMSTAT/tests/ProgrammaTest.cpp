@@ -362,19 +362,21 @@ namespace {
 
 TEST_F(Programma, AvvioConArchivioAgentiDanneggiato)
 {
-    // A file that is no database: repaired once, and when it is still unreadable the program ends.
+    // A file that is no database: repaired once, and when it is still unreadable the program ends with
+    // the number, the file and the engine's words.
     QFile file(azienda.percorsoAgenti());
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(QByteArray(4096, 'x'));
     file.close();
     const Esito e = esegui({});
     EXPECT_EQ(e.stato, 1) << e.errori.toStdString();
-    EXPECT_EQ(e.log, (QStringList{
-                         box("Attenzione", "exclamation", "OK",
-                             "Tabella Danneggiata (Errore 3049). Segue la riparazione del Data Base"),
-                         box("Attenzione", "exclamation", "OK", "Si è verificato l'errore 3049."),
-                     }))
-        << e.log.join(u'\n').toStdString();
+    ASSERT_EQ(e.log.size(), 2) << e.log.join(u'\n').toStdString();
+    EXPECT_EQ(e.log[0], box("Attenzione", "exclamation", "OK",
+                            "Tabella Danneggiata (Errore 3049). Segue la riparazione del Data Base"));
+    const QString fine = box("Attenzione", "exclamation", "OK", "Si è verificato l'errore 3049.\\nArchivio: ") +
+                         azienda.percorsoAgenti() + QStringLiteral("\\nCausa: ");
+    EXPECT_TRUE(e.log[1].startsWith(fine)) << e.log[1].toStdString();
+    EXPECT_TRUE(e.log[1].mid(fine.size()).contains(QLatin1String("database"))) << e.log[1].toStdString();
 }
 
 TEST_F(Programma, PiuDiOttoAnniProgrammati)

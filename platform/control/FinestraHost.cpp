@@ -287,12 +287,15 @@ void registraComandiScript(Vasocx32& controllo)
     });
 }
 
-int eseguiAddOn(Vasocx32& controllo, const DescrizioneHost& descrizione)
+int eseguiAddOn(Vasocx32& controllo, const DescrizioneHost& descrizione, const std::function<bool()>& caricamento)
 {
     FinestraHost finestra(controllo, descrizione);
     registraComandiScript(controllo);
     finestra.show();
-    if (!ui::startScriptIfRequested(&finestra))
+    const bool script = ui::startScriptIfRequested(&finestra);
+    if (caricamento && !caricamento())
+        return 1;
+    if (!script)
         controllo.solleva(9, {});
     if (controllo.chiuso() && !finestra.isVisible())
         return 0;

@@ -81,7 +81,10 @@ void registraComandiScript(Vasocx32& controllo);
 
 // The program of an add-on after its form carrying the control is made: the host window of
 // descrizione around the control; with a UI script the script's lines raise the events, without
-// one the window opens and raises event 9 as the host opens the add-on. Returns the program's status.
-int eseguiAddOn(Vasocx32& controllo, const DescrizioneHost& descrizione);
+// one the window opens and raises event 9 as the host opens the add-on. caricamento, when given,
+// is the add-on's load, run once the script's recorder takes the boxes it shows; false ends the
+// program with status 1. Returns the program's status.
+int eseguiAddOn(Vasocx32& controllo, const DescrizioneHost& descrizione,
+                const std::function<bool()>& caricamento = {});
 
 }  // namespace cellarix::control

@@ -43,6 +43,7 @@ public:
     QString QtaRiga;
     QString PezziRiga;
     int16_t StatoDocumento = 0;
+    int16_t RichiestaVuoti = 0;  // 1 while an empties calculation is asked for
 
 private:
     void EventoApertura9(control::Hwnd finestra);
@@ -148,9 +149,11 @@ private:
     void CreaRigheMovCantina();
     void ScriviPezziRiga2();
     void LeggiParRegVin();
-    QString LeggiRagioneSociale(qintptr h, const QString& codice);
     // The customer of the document, from the host field of the document kind.
     void LeggiCliente();
+    // The quantity and pieces of the commitment's row last read (forms/VasVbImpegni.cpp).
+    void EstraiQtaRiga();
+    QByteArray rigaOrdine_;
 
     int16_t IdCampoCliente = 0;
     QString CodiceCliente;

@@ -6,6 +6,8 @@
 #include "registers/Unita.h"
 #include "shared/output/DispositivoUscita.h"
 
+#include <QScopeGuard>
+
 namespace cellarix::velmrbot {
 
 namespace {
@@ -72,6 +74,8 @@ bool Regimb::EseguiStampa(const Selezioni& sel, int dstampa, const AzioniForm& f
     registri::UnitaDefinitiva unita(handle, titolo);
     if (s.definitiva() && !unita.Inizia())
         return false;
+    unitaAperta = unita.aperta();
+    const auto fine = qScopeGuard([this] { unitaAperta = false; });
     // 5. Output device.
     DispositivoUscita& d = dispositivo();
     d.NomeFileDefault = QStringLiteral("RImb.txt");

@@ -9,6 +9,8 @@
 #include "shared/output/DispositivoUscita.h"
 #include "shared/text/VbText.h"
 
+#include <QScopeGuard>
+
 namespace cellarix::velmrexc {
 
 namespace {
@@ -103,6 +105,8 @@ bool Regacc::EseguiStampa(const Selezioni& sel, int dstampa, const AzioniForm& f
     registri::UnitaDefinitiva unita(handle, titolo);
     if (definitiva && !unita.Inizia())
         return false;
+    unitaAperta = unita.aperta();
+    const auto fine = qScopeGuard([this] { unitaAperta = false; });
     DispositivoUscita& d = dispositivo();
     d.NomeFileDefault = QStringLiteral("RAcc.txt");
     d.TipoDispositivo = int16_t(dstampa + 1);

@@ -6,6 +6,8 @@
 #include "registers/Unita.h"
 #include "shared/output/DispositivoUscita.h"
 
+#include <QScopeGuard>
+
 namespace cellarix::velmrstp {
 
 namespace {
@@ -76,6 +78,8 @@ bool Regtap::EseguiStampa(const Selezioni& sel, int dstampa, const AzioniForm& f
     registri::UnitaDefinitiva unita(handle, titolo);
     if (s.Tstampa == 1 && !unita.Inizia())
         return false;
+    unitaAperta = unita.aperta();
+    const auto fine = qScopeGuard([this] { unitaAperta = false; });
     DispositivoUscita& d = dispositivo();
     d.NomeFileDefault = QStringLiteral("ReTf.txt");
     d.TipoDispositivo = int16_t(dstampa + 1);

@@ -436,6 +436,16 @@ public:
         sqlite3_busy_timeout(db_, millisecondi);
     }
     void ricordaLetture(int16_t file, bool si) override { letti_.imposta(file, si); }
+    QByteArray timbro() override
+    {
+        if (!anticipoPossibile())
+            return {};
+        const Timbro t = timbroAttuale();
+        QByteArray b(qsizetype(t.intestazione.size() + sizeof t.modifiche), Qt::Uninitialized);
+        std::memcpy(b.data(), t.intestazione.data(), t.intestazione.size());
+        std::memcpy(b.data() + t.intestazione.size(), &t.modifiche, sizeof t.modifiche);
+        return b;
+    }
 
 private:
     // A prepared statement, reset and unbound when the use ends, so that it holds no read
@@ -572,7 +582,7 @@ private:
     // own uncommitted writes the WAL index does not show).
     bool anticipoPossibile();
     bool anticipoValido(const Anticipo& a) const;
-    Timbro timbro() const { return Timbro{indiceWal_.leggi(), sqlite3_total_changes64(db_)}; }
+    Timbro timbroAttuale() const { return Timbro{indiceWal_.leggi(), sqlite3_total_changes64(db_)}; }
     int16_t cercaAnticipando(int16_t file, int16_t n, const Posizione& da, QByteArray& immagine);
     int16_t riempi(Anticipo& a, const Posizione& da, int lotto);
 
@@ -873,7 +883,7 @@ int16_t ArchivioSqlite::trova(int16_t file, const QByteArray& k1, QByteArray& im
     const bool ricorda = letti_.ricorda(file) && anticipoPossibile();
     Timbro t;
     if (ricorda) {
-        t = timbro();
+        t = timbroAttuale();
         if (letti_.cerca(t, file, k1, immagine))
             return ErcodeFatto;
     }

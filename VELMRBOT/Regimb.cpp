@@ -417,6 +417,8 @@ bool Regimb::secondaPassata(const Selezioni& s, bool StA4, int Ciclo, const Bloc
             OrdMovMag.sostituisci(i, riga + u'*');
         }
         // D.9 Entry, marks.
+        if (codArt.trimmed() != QLatin1String("-C") && !registri::NumeroRigaDisponibile(PMovMag, titolo))
+            return false;
         const double Q = stampaVoce(s, mov, formato, b, codArt);
         if (s.definitiva() && !marca(mov, Q))
             return true;

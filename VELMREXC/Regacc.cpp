@@ -417,6 +417,10 @@ bool Regacc::stampaMovimento(const Selezioni& s, rec::Record& mov)
     }
     Accisa = aliquota;
     // 4.
+    if (!registri::NumeroRigaDisponibile(PMovMag, titolo)) {
+        UscitaDaStampa = QStringLiteral("s");
+        return false;
+    }
     ++PMovMag;
     const QString dataReg = mov.get(M::DataReg);
     if (dataReg > UltimaData)

@@ -470,6 +470,10 @@ void Regtap::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
         const int n = PosizioneContrassegno(c_iva);
         if (n < 0)
             continue;
+        if (!registri::NumeroRigaDisponibile(PMovMag, titolo)) {
+            interrotta = true;
+            return;
+        }
         ++PMovMag;
         const QString dataReg = mov.get(M::DataReg);
         if (dataReg > UltimaData)

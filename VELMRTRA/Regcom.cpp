@@ -662,6 +662,10 @@ bool Regcom::stampaRiga(const Selezioni& s, rec::Record& mov, int nGruppo)
         consultazioni_.causale(mov.bytes(M::CodCausale), mov.bytes(M::StornoMov) == "1");
     DesCau = c.DesCau;
     TpCaus = testoTipo(c.tipo);
+    if (!registri::NumeroRigaDisponibile(PMovMag, titolo)) {
+        UscitaDaStampa = QStringLiteral("s");
+        return false;
+    }
     ++PMovMag;
     // P2. A line whose article cannot be read belongs to no category: it counts no litres.
     QString descrizioneMov;

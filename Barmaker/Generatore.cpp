@@ -289,6 +289,14 @@ int ConfrontaCodici(const QString& a, const QString& b)
     return a.compare(b);
 }
 
+bool ArticoloEsiste(qintptr h, const QString& codice)
+{
+    Record articolo(A::type);
+    articolo.set(A::InizioRec, QStringLiteral(" "));
+    articolo.set(A::CodArt, rtrim(codice));
+    return host::LetturaEqRec32(h, host::file::ANGART, 1, articolo.image(), 0) > 0;
+}
+
 Esito Genera(qintptr h, const Selezioni& s, const std::function<void(const Avanzamento&)>& avanzamento)
 {
     Esito esito;

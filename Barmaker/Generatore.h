@@ -59,6 +59,9 @@ Esito Genera(qintptr h, const Selezioni& s, const std::function<void(const Avanz
 // already in CODAGG, else the kind's default.
 QString Trova(qintptr h, int16_t tipo, const QString& CodCliFor);
 
+// True when an article of the master has the code (blanks on the right do not count).
+bool ArticoloEsiste(qintptr h, const QString& codice);
+
 // True when the 13-character article code fits the mask: "*" takes any character.
 bool ConfrontaMaschera(const QString& CodArt, const QString& maschera);
 

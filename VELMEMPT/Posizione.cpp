@@ -224,7 +224,9 @@ void ScriviPosizione(db::Database& db, const Posizione& p)
 #include "platform/host/RecordManager.h"
 #include "platform/host/movimenti/Movimenti.h"
 #include "shared/codec/Cp1252.h"
+#include "shared/host/ContatoreDocumenti.h"
 #include "shared/records/Records.h"
+#include "vuoti/MovimentoVuoto.h"
 
 namespace cellarix::velmempt {
 
@@ -275,7 +277,8 @@ EsitoSalvataggio SalvaPosizione(db::Database& db, Posizione& p, const QString& m
         QByteArray dati;
     };
     QList<Movimento> daPostare;
-    ContatoreResi contatore(h);
+    // The returns' series counter, held locked from the number taken to the number stored.
+    std::optional<ContatoreDocumenti> contatore;
     int32_t numero = 0;
     if (movimenti && (resi || modo == QLatin1String("C"))) {
         PrezziContratto(h, p.testata.contratto, p.righe);
@@ -289,14 +292,19 @@ EsitoSalvataggio SalvaPosizione(db::Database& db, Posizione& p, const QString& m
             if (serie.trimmed().isEmpty()) {
                 numero = ++numeroSenzaSerie;
             } else {
-                QString motivo;
-                const auto ultimo = contatore.Prendi(serie, &motivo);
-                if (!ultimo) {
+                contatore.emplace(h, QStringLiteral("000"), serie);
+                const auto letto = contatore->Leggi(true, true);
+                if (letto != ContatoreDocumenti::Lettura::Letto && letto != ContatoreDocumenti::Lettura::Creato) {
+                    const QString motivo =
+                        letto == ContatoreDocumenti::Lettura::Bloccato
+                            ? QStringLiteral("Il contatore relativo alla lettera <") + serie +
+                                  QStringLiteral("> sul deposito <000> è in uso su un'altra postazione.")
+                            : MessaggioContatore(QStringLiteral("creato"), serie, QStringLiteral("000"));
                     esito.messaggi << motivo + QStringLiteral("\r\nLa Situazione Vuoti NON è stata aggiornata e "
                                                               "nessun movimento è stato generato.");
                     return esito;
                 }
-                numero = *ultimo + 1;
+                numero = contatore->valore() + 1;
             }
             if (host::ExOpenF_RMov(h, 1) == 0) {
                 esito.messaggi << QStringLiteral("Errore di apertura dei files necessari per l'importazione.");
@@ -313,16 +321,18 @@ EsitoSalvataggio SalvaPosizione(db::Database& db, Posizione& p, const QString& m
                                           QStringLiteral("Impossibile Generare il movimento di magazzino");
                     continue;
                 }
-                DatiMovimento d;
+                const QString& data = p.testata.dataUltimoReso;
+                servizivuoti::DatiMovimentoVuoto d;
+                d.deposito = QStringLiteral("000");
                 d.codice = v.codice;
                 d.valore = std::abs(q * v.pzcauz);
                 d.quantita = q;
                 d.causale = resi ? opzioni.causaleResi : opzioni.causaleSaldo;
                 d.numero = QString::number(numero);
-                d.serie = opzioni.serie;
-                d.data = p.testata.dataUltimoReso;
+                d.tipo = opzioni.serie;
+                d.data = data.mid(6, 4) + data.mid(3, 2) + data.left(2);
                 d.cliente = p.codcli;
-                QByteArray riga = RigaMovimento(d, articolo.image());
+                QByteArray riga = servizivuoti::RigaMovimentoVuoto(d, articolo.image());
                 QByteArray esiti = QByteArray(100, '0') + QByteArray(1, '\0');
                 if (host::ExS_ValidateRMov(h, riga, esiti, 1) != 0) {
                     esito.messaggi << QStringLiteral("Si sono riscontrati errori o incoerenze nella scrittura del "
@@ -381,12 +391,10 @@ EsitoSalvataggio SalvaPosizione(db::Database& db, Posizione& p, const QString& m
                 ScriviRiga(db, scritta.codcli, v);
             }
         }
-        if (esito.postati > 0 && !opzioni.serie.trimmed().isEmpty()) {
-            QString motivo;
-            if (!contatore.Registra(numero, &motivo))
-                esito.messaggi << motivo;
-        }
-        contatore.Rilascia();
+        if (esito.postati > 0 && contatore && !contatore->Registra(numero))
+            esito.messaggi << MessaggioContatore(QStringLiteral("aggiornato"), opzioni.serie.right(1), QStringLiteral("000"));
+        if (contatore)
+            contatore->Rilascia();
         db.commitTrans();
     } catch (const db::DbError& e) {
         if (db.isOpen() && db.transactionLevel() > 0)

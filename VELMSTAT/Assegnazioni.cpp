@@ -218,14 +218,16 @@ bool Assegnazioni::SalvaAssegnazioni(int16_t modo)
     } catch (const db::DbError& e) {
         db_->rollback();
         ui::beep();
-        ui::messageBox(kErroreSalvataggio + QString::number(e.number()) + QLatin1Char('.'), QString(),
-                       ui::Buttons::OK, ui::Icon::None);
+        ui::messageBox(kErroreSalvataggio + QString::number(e.number()) + QLatin1Char('.') +
+                           DettaglioErrore(e.description()),
+                       QString(), ui::Buttons::OK, ui::Icon::None);
         return false;
     } catch (const ErroreRuntime& e) {
         db_->rollback();
         ui::beep();
-        ui::messageBox(kErroreSalvataggio + QString::number(e.numero) + QLatin1Char('.'), QString(),
-                       ui::Buttons::OK, ui::Icon::None);
+        ui::messageBox(kErroreSalvataggio + QString::number(e.numero) + QLatin1Char('.') +
+                           DettaglioErrore(e.descrizione),
+                       QString(), ui::Buttons::OK, ui::Icon::None);
         return false;
     }
     return scritta;
@@ -244,7 +246,8 @@ bool Assegnazioni::CompattaDbAssegnazioni(const std::function<void()>& primaDiRi
     } catch (const db::DbError& e) {
         riuscita = false;
         ui::messageBox(QStringLiteral("Compattazione non eseguita: si è verificato l'errore ") +
-                           QString::number(e.number()) + QStringLiteral(". L'archivio è rimasto com'era."),
+                           QString::number(e.number()) + QStringLiteral(". L'archivio è rimasto com'era.") +
+                           DettaglioErrore(e.description()),
                        QString(), ui::Buttons::OK, ui::Icon::Exclamation);
     }
     if (riuscita && primaDiRiaprire)
@@ -253,11 +256,16 @@ bool Assegnazioni::CompattaDbAssegnazioni(const std::function<void()>& primaDiRi
         ApriDbAssegnazioni();
     } catch (const db::DbError& e) {
         ui::messageBox(QStringLiteral("Impossibile riaprire l'archivio agenti: si è verificato l'errore ") +
-                           QString::number(e.number()) + QLatin1Char('.'),
+                           QString::number(e.number()) + QLatin1Char('.') + DettaglioErrore(e.description()),
                        QString(), ui::Buttons::OK, ui::Icon::Exclamation);
         return false;
     }
     return riuscita;
+}
+
+QString Assegnazioni::DettaglioErrore(const QString& causa) const
+{
+    return QStringLiteral("\r\nArchivio: ") + win::resolvePath(PercorsoDbAgenti) + QStringLiteral("\r\nCausa: ") + causa;
 }
 
 QList<RigaAssegnazione> Assegnazioni::Righe() const

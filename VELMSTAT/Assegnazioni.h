@@ -73,6 +73,9 @@ public:
     // Compacts the file; the tables are open again afterwards, also after a failure (reported).
     bool CompattaDbAssegnazioni(const std::function<void()>& primaDiRiaprire = {});
 
+    // What follows the error number in a box about this database: the file and the engine's words.
+    QString DettaglioErrore(const QString& causa) const;
+
     // Every stored row, in the order of the table's index.
     QList<RigaAssegnazione> Righe() const;
 

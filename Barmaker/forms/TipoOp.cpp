@@ -353,6 +353,16 @@ Selezioni TipoOp::selezioni() const
 
 void TipoOp::OK_Click()
 {
+    // A typed article code that names no article would give the codes to other articles of the range
+    // without a word.
+    for (QLineEdit* campo : {daCodArt, aCodArt}) {
+        if (!campo->text().trimmed().isEmpty() && !ArticoloEsiste(handle_, campo->text())) {
+            ui::messageBox(QStringLiteral("Articolo non trovato: ") + campo->text().trimmed() + QLatin1Char('.'),
+                           QStringLiteral("ERRORE"), ui::Buttons::OK, ui::Icon::Critical);
+            campo->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
     const Selezioni s = selezioni();
     const bool prova = !s.Definitivo;
     bool aperto = false;

@@ -194,6 +194,27 @@ TEST_F(Programma, TheLastCodeIsComparedAsANumber)
                                      QStringLiteral("8001234500092 05  A002")}));
 }
 
+// A typed first or last article that names no article stops the run before it starts: nothing is
+// written, not even to the articles of the range that exist.
+TEST_F(Programma, AnUnknownArticleIsRefused)
+{
+    const struct {
+        const char* da;
+        const char* a;
+        const char* ignoto;
+    } casi[] = {{"A000", "B002", "A000"}, {"A001", "B00Z", "B00Z"}, {"ZZZ", "", "ZZZ"}};
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.ignoto);
+        const auto e = esegui({QStringLiteral("set daCodArt %1").arg(QLatin1String(c.da)),
+                               QStringLiteral("set aCodArt %1").arg(QLatin1String(c.a)),
+                               QStringLiteral("set Primobcode 800123450100"), QStringLiteral("option TipoOp 1"),
+                               QStringLiteral("click OK"), QStringLiteral("close")});
+        EXPECT_EQ(e.log, QStringList{QStringLiteral("BOX\tERRORE\tcritical\tOK\tArticolo non trovato: %1.")
+                                         .arg(QLatin1String(c.ignoto))});
+        EXPECT_EQ(codici(), QStringList{esistente});
+    }
+}
+
 TEST_F(Programma, RefusalsAndAnUnknownSupplier)
 {
     const auto e = esegui({QStringLiteral("click OK"), QStringLiteral("set Primobcode 8001234501006"),

@@ -93,7 +93,7 @@ void passo(F&& f)
     } catch (const std::exception& e) {
         const auto [n, testo] = descriviErrore(e);
         ui::messageBox(QStringLiteral("Si è verificato l'errore") + vb::Str(n) +
-                           QStringLiteral("Nell'oggetto Form, Routine Load."),
+                           QStringLiteral("Nell'oggetto Form, Routine Load.") + QStringLiteral("\r\nCausa: ") + testo,
                        QStringLiteral("Attenzione"), ui::Buttons::OK, ui::Icon::Exclamation);
     }
 }
@@ -327,6 +327,13 @@ void FormImpegni::CmdOK_Click()
         ui::messageBox(testo, kTitolo, ui::Buttons::OK, ui::Icon::Information);
         fuoco->setFocus(Qt::OtherFocusReason);
     };
+    // The period is read again from its fields: a date their leave check refused (or never saw) must
+    // neither start the report nor leave the previous period in force.
+    QDate dal, al;
+    if (!ControllaCampoData(*TData, kTitolo, &dal) || !ControllaCampoData(*TDataF, kTitolo, &al))
+        return;
+    DataIniziale = dal.isValid() ? dal.toString(QStringLiteral("yyyyMMdd")).toInt() : 0;
+    DataFinale = al.isValid() ? al.toString(QStringLiteral("yyyyMMdd")).toInt() : 0;
     if (DataIniziale == 0 || DataFinale == 0)
         return rifiuta(QStringLiteral("Il Periodo di Stampa e' obbligatorio"), TData);
     if (DataFinale < DataIniziale)

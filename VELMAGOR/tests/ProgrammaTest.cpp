@@ -152,6 +152,37 @@ TEST_F(Programma, RefusalsOfTheFieldsAndOfTheRequest)
                                          box + QStringLiteral("Non Ci Sono Impegni per il periodo selezionato")}));
 }
 
+// OK reads the period again: a date its field could not complete is refused there, with its text, and
+// neither today's date nor the previous period takes its place.
+TEST_F(Programma, OkRefusesAPeriodDateThatIsNoRealDate)
+{
+    const struct {
+        const char* campo;
+        const char* digitato;
+        const char* mostrato;
+    } casi[] = {
+        {"TData", "31/02/2026", "31/02/2026"},
+        {"TDataF", "29/02/2025", "29/02/2025"},
+        {"TData", "00/13/2026", "00/13/2026"},
+        {"TDataF", "1", "1_/__/____"},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.digitato);
+        const QString file = percorso(QStringLiteral("impegni.txt"));
+        const auto e = esegui({QStringLiteral("set TData 01/01/2026"), QStringLiteral("set TDataF 31/12/2026"),
+                               QStringLiteral("set %1 %2").arg(QLatin1String(c.campo), QLatin1String(c.digitato)),
+                               QStringLiteral("option dstampa 2"), QStringLiteral("click CmdOK"),
+                               QStringLiteral("close")});
+        ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+        const QString rifiuto = QStringLiteral("BOX\tImpegni per Agente\tinformation\tOK\tData non valida: ") +
+                                QLatin1String(c.mostrato);
+        EXPECT_EQ(e.log.filter(QStringLiteral("BOX\t")).size(), 1) << e.log.join(u'\n').toStdString();
+        EXPECT_TRUE(e.log.filter(QStringLiteral("BOX\t")).value(0).startsWith(rifiuto)) << e.log.join(u'\n').toStdString();
+        EXPECT_TRUE(e.log.filter(QStringLiteral("SAVE\t")).isEmpty());
+        EXPECT_FALSE(QFile::exists(file));
+    }
+}
+
 TEST_F(Programma, TheProgramEntersItselfInTheHostMenuOnce)
 {
     esegui({QStringLiteral("close")});

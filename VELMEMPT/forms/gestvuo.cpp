@@ -326,7 +326,7 @@ bool gestvuo::Form_Load()
     f_codice->setEnabled(false);
     f_dati->setEnabled(false);
     conferma->setEnabled(false);
-    ripristina->setEnabled(false);
+    statoRipristina(false);
     int n = 0;
     try {
         n = int(LeggiTabVuoti(*dbVuoti).size());
@@ -575,7 +575,7 @@ void gestvuo::prepara_dati()
 {
     DatiModificati = false;
     conferma->setEnabled(true);
-    ripristina->setEnabled(false);
+    statoRipristina(false);
     try {
         posizione = CaricaPosizione(*dbVuoti, codice_cliente->text(), QDate::currentDate().toString(u"dd/MM/yyyy"));
     } catch (const db::DbError& e) {
@@ -673,7 +673,24 @@ void gestvuo::aggiorna(int colonna, int riga)
 void gestvuo::modificato()
 {
     DatiModificati = true;
-    ripristina->setEnabled(true);
+    statoRipristina(true);
+}
+
+void gestvuo::statoRipristina(bool attivo)
+{
+    ripristina->setEnabled(attivo);
+    servizivuoti::FiguraPulsante(ripristina, attivo ? QStringLiteral("ripr_en.bmp") : QStringLiteral("ripr_dis.bmp"));
+}
+
+int gestvuo::CercaContrattoConF4()
+{
+    QByteArray buffer(host::LunghezzaRigaRicerca, ' ');
+    const int esito = host::VBHelpF4(this, Cod_Contratto, 0, host::RicercaPerCodice, host::RicercaContratti, buffer);
+    if (esito == 1) {
+        Cod_Contratto->setText(cp1252::decode(buffer.left(15)));
+        InviaTab();
+    }
+    return esito;
 }
 
 void gestvuo::Attiva_Gestione_Premi()
@@ -701,6 +718,16 @@ bool gestvuo::eventFilter(QObject* oggetto, QEvent* evento)
             return true;
         }
         return false;
+    }
+    if (w == Cod_Contratto) {
+        if (tipo == QEvent::FocusIn)
+            pannello->setCaption(QStringLiteral("Codice del Contratto da associare al cliente per i prezzi delle "
+                                                "cauzioni Vuoti. <F4>=Lista Contratti"));
+        if (tipo == QEvent::KeyPress && static_cast<QKeyEvent*>(evento)->key() == Qt::Key_F4) {
+            if (CercaContrattoConF4() < 1)
+                rimettiFuoco(Cod_Contratto);
+            return true;
+        }
     }
     if (w == caricamento && tipo == QEvent::FocusOut) {
         confermaMovimenti();

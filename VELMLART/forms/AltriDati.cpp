@@ -12,6 +12,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QDate>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -308,8 +309,13 @@ void AltriDati::CmdOK_Click()
             rimettiFuoco(TData);
             return;
         }
-        stato_.DataIniziale = numeroData(TData->testo());
-        stato_.DataFinale = numeroData(TDataF->testo());
+        // A date the field's leave check refused is still in the field: it must not select movements.
+        QDate dal, al;
+        if (!ControllaCampoData(*TData, QStringLiteral("Date Errate"), &dal) ||
+            !ControllaCampoData(*TDataF, QStringLiteral("Date Errate"), &al))
+            return;
+        stato_.DataIniziale = dal.toString(QStringLiteral("yyyyMMdd")).toInt();
+        stato_.DataFinale = al.toString(QStringLiteral("yyyyMMdd")).toInt();
     }
     if (!zona && !agente) {
         QString liste;

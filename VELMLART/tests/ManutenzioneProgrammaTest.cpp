@@ -275,5 +275,42 @@ TEST_F(Manutenzione, AgentAndZoneFromTheCustomer)
                                           "ZonaMov \"XX\" -> \"NO\"")}));
 }
 
+// The dialog's OK reads the period again: a date its field could not complete is refused there with
+// its text, the dialog stays open, and no movement is read or changed.
+TEST_F(Manutenzione, APeriodDateThatIsNoRealDateIsRefusedAtOk)
+{
+    const struct {
+        const char* casella;
+        const char* campo;
+        const char* digitato;
+        const char* mostrato;
+    } casi[] = {
+        {"Agg_Campi_0", "TData", "31022024", "31/02/2024"},
+        {"Agg_Campi_1", "TDataF", "29022023", "29/02/2023"},
+        {"Da_Movimenti", "TData", "1", "1 /  /    "},
+        {"Da_Movimenti", "TDataF", "00132024", "00/13/2024"},
+    };
+    const QList<QJsonObject> prima = Dump(azienda, 8);
+    for (const auto& c : casi) {
+        SCOPED_TRACE(std::string(c.campo) + " " + c.digitato);
+        const Esito e = esegui({
+            QStringLiteral("click AltreSel"),
+            QStringLiteral("check %1 1").arg(QLatin1String(c.casella)),
+            QStringLiteral("set TData 01052024"),
+            QStringLiteral("set TDataF 31052024"),
+            QStringLiteral("set %1 %2").arg(QLatin1String(c.campo), QLatin1String(c.digitato)),
+            QStringLiteral("click CmdOK"),
+            QStringLiteral("click CmdExit"),
+            QStringLiteral("close"),
+        });
+        const QStringList box = e.log.filter(QStringLiteral("BOX\t"));
+        ASSERT_EQ(box.size(), 1) << e.log.join(u'\n').toStdString();
+        EXPECT_TRUE(box[0].startsWith(QStringLiteral("BOX\tDate Errate\tinformation\tOK\tData non valida: ") +
+                                      QLatin1String(c.mostrato)))
+            << box[0].toStdString();
+    }
+    EXPECT_TRUE(Differenze(prima, Dump(azienda, 8), {QStringLiteral("ProgrMov")}).isEmpty());
+}
+
 }  // namespace
 }  // namespace cellarix::velmlart

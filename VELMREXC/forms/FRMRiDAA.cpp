@@ -12,9 +12,11 @@
 #include "shared/records/Records.h"
 #include "shared/text/VbText.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -181,7 +183,10 @@ bool FRMRiDAA::eventFilter(QObject* oggetto, QEvent* evento)
             DataRicezione->setStyleSheet(QStringLiteral("background-color: rgb(255,255,0);"));
         } else if (oggetto == DataRicezione && evento->type() == QEvent::FocusOut) {
             DataRicezione->setStyleSheet(QString());
-            if (!controllo_) {
+            // A click on "Ok" is checked by "Ok" itself, which says it once.
+            const bool clicOk = static_cast<QFocusEvent*>(evento)->reason() == Qt::MouseFocusReason &&
+                                QApplication::focusWidget() == Conferma;
+            if (!controllo_ && !clicOk) {
                 // A box of the check takes the focus itself: that is no new leave of the field.
                 controllo_ = true;
                 DataRicezione_LostFocus();
@@ -239,17 +244,22 @@ void FRMRiDAA::DataRicezione_LostFocus()
 {
     if (chiusura_)
         return;
+    if (DataRicezione->testo().trimmed() == QLatin1String("/  /"))
+        return;
+    ControllaRicezione(false);
+}
+
+bool FRMRiDAA::ControllaRicezione(bool ripeti)
+{
     const QString testo = DataRicezione->testo();
-    if (testo.trimmed() == QLatin1String("/  /"))
-        return;
     // The field given the focus back loses it again before anything was typed: said once is enough.
-    if (testo == rifiutata_)
-        return;
+    if (!ripeti && testo == rifiutata_)
+        return false;
     if (!ControllaData(testo)) {
         rifiutata_ = testo;
         ui::messageBox(QStringLiteral("Data Ricezione errata"), QString(), ui::Buttons::OK, ui::Icon::None);
         DataRicezione->setFocus(Qt::OtherFocusReason);
-        return;
+        return false;
     }
     const QString ricezione = testo.mid(6, 4) + testo.mid(3, 2) + testo.left(2);
     if (ricezione < voceSelezionata().mid(13, 8)) {
@@ -257,7 +267,9 @@ void FRMRiDAA::DataRicezione_LostFocus()
                        QString(), ui::Buttons::OK, ui::Icon::None);
         DataRicezione->clear();
         DataRicezione->setFocus(Qt::OtherFocusReason);
+        return false;
     }
+    return true;
 }
 
 void FRMRiDAA::Conferma_Click()
@@ -276,8 +288,7 @@ void FRMRiDAA::Conferma_Click()
         DataRicezione->setFocus(Qt::OtherFocusReason);
         return;
     }
-    // A date the field refuses is reported by the field's own check as it loses the focus.
-    if (!ControllaData(testo) || testo.mid(6, 4) + testo.mid(3, 2) + testo.left(2) < voceSelezionata().mid(13, 8))
+    if (!ControllaRicezione(true))
         return;
     int16_t fallito = 0;
     r_.CreaMovimento(voceSelezionata(), testo, fallito);

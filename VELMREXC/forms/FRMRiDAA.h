@@ -38,6 +38,9 @@ private:
     void ListaDAA_GotFocus();
     void ListaDAA_LostFocus();
     void DataRicezione_LostFocus();
+    // The receipt date's check; false once its refusal is shown and the focus is back on the field.
+    // ripeti shows a refusal again even when the field's leave check has just said it.
+    bool ControllaRicezione(bool ripeti);
     void Conferma_Click();
     QString voceSelezionata() const;
 

@@ -240,6 +240,33 @@ TEST_F(Programma, ReturnFormPostsAReturnAndRefusesBadDates)
 }
 
 
+// "Ok" checks the receipt date itself and says why it refuses it each time, also after the field's
+// own check said it once; nothing is posted.
+TEST_F(Programma, ReturnFormOkRefusesADateThatIsNoRealDate)
+{
+    const QString errata = box(QStringLiteral("VELMREXC"), "none", "OK", QStringLiteral("Data Ricezione errata"));
+    const struct {
+        QStringList script;
+        int rifiuti;
+    } casi[] = {
+        {{QStringLiteral("set DataRicezione 31/02/2016"), QStringLiteral("click Conferma")}, 1},
+        {{QStringLiteral("set DataRicezione 29/02/2015"), QStringLiteral("key DataRicezione Tab"),
+          QStringLiteral("click Conferma")},
+         2},
+        {{QStringLiteral("set DataRicezione 1"), QStringLiteral("click Conferma"), QStringLiteral("click Conferma")}, 2},
+    };
+    const QMap<QString, QString> prima = marche();
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.script.join(u' ').toStdString());
+        const EsitoProgramma e = esegui(QStringList{QStringLiteral("click Command1"),
+                                                    QStringLiteral("select ListaDAA 10/01/2016")}
+                                        << c.script << QStringLiteral("click CmdExit") << QStringLiteral("close"));
+        ASSERT_EQ(e.stato, 0) << log(e).toStdString();
+        EXPECT_EQ(e.log, QStringList(qsizetype(c.rifiuti), errata)) << log(e).toStdString();
+        EXPECT_EQ(marche(), prima);
+    }
+}
+
 // Killed at any moment, the definitive print leaves nothing behind: the rerun prints the same period
 // with the same numbering and stores what one whole run stores. Two at once: one is refused.
 testing::ProvaInterruzioni definitivaDaInterrompere()

@@ -485,6 +485,11 @@ void AsAgenti::Conferma_Click()
     ControlloAgenteArticolo(esito);
     if (esito == 888)
         return;
+    // A date the field's leave check refused is still in the field: it must not be stored, nor the
+    // day of the run put in its place.
+    for (CampoData* data : DataUltAg)
+        if (!ControllaCampoData(*data, kCaption))
+            return;
     PassaValoriAVettori();
     assegnazioni().SalvaAssegnazioni(1);
     Articolo->setFocus();

@@ -11,6 +11,7 @@
 #include "platform/win/Windows.h"
 #include "shared/codec/Cp1252.h"
 #include "shared/config/Configurazione.h"
+#include "shared/forms/CampoData.h"
 #include "shared/forms/Controlli.h"
 #include "shared/forms/Convenzioni.h"
 #include "shared/helpers/Date.h"
@@ -39,6 +40,7 @@
 #include <QVBoxLayout>
 
 #include <stdexcept>
+#include <utility>
 
 namespace cellarix::velmstat {
 
@@ -308,7 +310,8 @@ bool FrmVbStSt::Form_Load()
     TDataF[0]->setText(oggi.toString(QStringLiteral("dd/MM/yyyy")));
     const int anno = TData[0]->text().right(4).toInt();
     TData[1]->setText(QStringLiteral("01/01/") + QString::number(anno - 1));
-    TDataF[1]->setText(TDataF[0]->text().left(6) + QString::number(TDataF[0]->text().right(4).toInt() - 1));
+    // A year back from 29/02 is 28/02, not a day that does not exist.
+    TDataF[1]->setText(oggi.addYears(-1).toString(QStringLiteral("dd/MM/yyyy")));
     DataFinale[0] = numeroData(TDataF[0]->text());
     DataIniziale[0] = numeroData(TData[0]->text());
     DataFinale[1] = numeroData(TDataF[1]->text());
@@ -388,7 +391,8 @@ bool FrmVbStSt::apriDatabase()
                 }
                 continue;
             }
-            ui::messageBox(QStringLiteral("Si è verificato l'errore") + vb::Str(e.number()) + QLatin1Char('.'),
+            ui::messageBox(QStringLiteral("Si è verificato l'errore") + vb::Str(e.number()) + QLatin1Char('.') +
+                               store.DettaglioErrore(e.description()),
                            QStringLiteral("Attenzione"), ui::Buttons::OK, ui::Icon::Exclamation);
             return false;
         }
@@ -633,6 +637,16 @@ Selezioni FrmVbStSt::selezioni() const
 
 void FrmVbStSt::CmdOK_Click()
 {
+    // Both periods are read again from their fields: a date their leave check refused (or never saw)
+    // must neither start the statistics nor leave the previous dates in force.
+    for (int i = 0; i < 2; ++i) {
+        for (auto [campo, numero] : {std::pair{TData[i], &DataIniziale[i]}, std::pair{TDataF[i], &DataFinale[i]}}) {
+            QDate letta;
+            if (!ControllaCampoData(*campo, kTitolo, &letta))
+                return;
+            *numero = letta.isValid() ? letta.toString(QStringLiteral("yyyyMMdd")).toInt() : 0;
+        }
+    }
     if (DataIniziale[0] == 0 || DataFinale[0] == 0) {
         ui::beep();
         ui::messageBox(QStringLiteral("Il Periodo di Stampa e' obbligatorio"), kTitolo, ui::Buttons::OK,

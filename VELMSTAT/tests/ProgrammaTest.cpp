@@ -192,6 +192,48 @@ TEST_F(Programma, RifiutiDelleSelezioni)
         << e.log.join(u'\n').toStdString();
 }
 
+// OK (and the assignments' "Conferma") reads every date field again: a date its field could not
+// complete is refused there with its text; nothing is printed or stored, today's date takes no place.
+TEST_F(Programma, UnaDataInesistenteERifiutataAllaConferma)
+{
+    const QStringList assegnazioni = {QStringLiteral("click CmdAgenti"), QStringLiteral("set Cod_Agente 12"),
+                                      QStringLiteral("set Articolo VINO1"), QStringLiteral("key Articolo Tab"),
+                                      QStringLiteral("set Anno_0 2025"), QStringLiteral("set Assegnato_0 100")};
+    const struct {
+        QStringList prima;
+        const char* campo;
+        const char* digitato;
+        const char* mostrato;
+        const char* pulsante;
+        const char* titolo;
+    } casi[] = {
+        {kPeriodi, "TData_0", "31022025", "31/02/2025", "CmdOK", "Stampa  Statistiche"},
+        {kPeriodi, "TDataF_0", "29022025", "29/02/2025", "CmdOK", "Stampa  Statistiche"},
+        {kPeriodi, "TData_1", "00132023", "00/13/2023", "CmdOK", "Stampa  Statistiche"},
+        {kPeriodi, "TDataF_1", "1", "1_/__/____", "CmdOK", "Stampa  Statistiche"},
+        {assegnazioni, "DataUltAg_0", "31022025", "31/02/2025", "Conferma", "Situazione Assegnazioni Agenti"},
+        {assegnazioni, "DataUltAg_0", "1", "1 /  /    ", "Conferma", "Situazione Assegnazioni Agenti"},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(std::string(c.campo) + " " + c.digitato);
+        QStringList script = c.prima;
+        script << QStringLiteral("set %1 %2").arg(QLatin1String(c.campo), QLatin1String(c.digitato))
+               << QStringLiteral("option dstampa 2") << QStringLiteral("click %1").arg(QLatin1String(c.pulsante))
+               << QStringLiteral("close");
+        if (c.pulsante == std::string("Conferma"))
+            script.removeAll(QStringLiteral("option dstampa 2"));
+        const Esito e = esegui(script);
+        ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+        const QStringList box = e.log.filter(QStringLiteral("BOX\t"));
+        ASSERT_EQ(box.size(), 1) << e.log.join(u'\n').toStdString();
+        EXPECT_TRUE(box[0].startsWith(QStringLiteral("BOX\t%1\tinformation\tOK\tData non valida: %2")
+                                          .arg(QLatin1String(c.titolo), QLatin1String(c.mostrato))))
+            << box[0].toStdString();
+        EXPECT_TRUE(e.log.filter(QStringLiteral("SAVE\t")).isEmpty());
+        EXPECT_TRUE(righeAgenti().isEmpty());
+    }
+}
+
 TEST_F(Programma, CausaleMancanteChiedeSeContinuare)
 {
     // Deposit 001 holds a movement whose causal does not exist, met before its other movement.
@@ -320,19 +362,21 @@ namespace {
 
 TEST_F(Programma, AvvioConArchivioAgentiDanneggiato)
 {
-    // A file that is no database: repaired once, and when it is still unreadable the program ends.
+    // A file that is no database: repaired once, and when it is still unreadable the program ends with
+    // the number, the file and the engine's words.
     QFile file(azienda.percorsoAgenti());
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(QByteArray(4096, 'x'));
     file.close();
     const Esito e = esegui({});
     EXPECT_EQ(e.stato, 1) << e.errori.toStdString();
-    EXPECT_EQ(e.log, (QStringList{
-                         box("Attenzione", "exclamation", "OK",
-                             "Tabella Danneggiata (Errore 3049). Segue la riparazione del Data Base"),
-                         box("Attenzione", "exclamation", "OK", "Si è verificato l'errore 3049."),
-                     }))
-        << e.log.join(u'\n').toStdString();
+    ASSERT_EQ(e.log.size(), 2) << e.log.join(u'\n').toStdString();
+    EXPECT_EQ(e.log[0], box("Attenzione", "exclamation", "OK",
+                            "Tabella Danneggiata (Errore 3049). Segue la riparazione del Data Base"));
+    const QString fine = box("Attenzione", "exclamation", "OK", "Si è verificato l'errore 3049.\\nArchivio: ") +
+                         azienda.percorsoAgenti() + QStringLiteral("\\nCausa: ");
+    EXPECT_TRUE(e.log[1].startsWith(fine)) << e.log[1].toStdString();
+    EXPECT_TRUE(e.log[1].mid(fine.size()).contains(QLatin1String("database"))) << e.log[1].toStdString();
 }
 
 TEST_F(Programma, PiuDiOttoAnniProgrammati)

@@ -1,6 +1,7 @@
 // The print run of the OK button: checks, confirmations, output device, scan, summary, close.
 #include "VELMRSTP/Regtap.h"
 
+#include "platform/host/RecordManager.h"
 #include "platform/ui/Ui.h"
 #include "registers/Progressivi.h"
 #include "registers/Unita.h"
@@ -97,7 +98,13 @@ bool Regtap::EseguiStampa(const Selezioni& sel, int dstampa, const AzioniForm& f
         const bool verifica = s.Tstampa == 2;
         // A No to a stamp that does not exist ends the control print here, with the device closed.
         if (!verifica || CalcolaEsistenzaArticoli()) {
-            EsaminaMovMag(s, form);
+            {
+                // A test print reads again by key each movement its first pass collects, and writes
+                // nothing in between that would make the kept movements useless.
+                host::RicordaLetture(handle, 8, s.Tstampa == 0);
+                const auto dimentica = qScopeGuard([this] { host::RicordaLetture(handle, 8, false); });
+                EsaminaMovMag(s, form);
+            }
             if (erroreLettura && s.Tstampa == 1) {
                 // Nothing was marked or posted: the run ends with what the first pass showed.
             } else if (PMovMag != registri::UltimaRiga(ProgrDep) || verifica) {

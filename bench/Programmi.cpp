@@ -35,6 +35,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <ctime>
 #include <cstdio>
@@ -395,7 +396,10 @@ int main(int argc, char** argv)
 {
     const std::optional<Opzioni> opzioni = LeggiOpzioni(argc, argv);
     if (!opzioni) {
-        std::fprintf(stderr, "usage: %s [--runs N] [--movements N] [--million] [--case TEXT]... [--list] [--log] [--output DIR]\n", argv[0]);
+        std::fprintf(stderr,
+                     "usage: %s [--runs N] [--movements N] [--million] [--case TEXT]... [--list] [--log] "
+                     "[--output DIR]\n",
+                     argv[0]);
         return 2;
     }
     std::vector<Prova> prove = Prove();
@@ -438,7 +442,8 @@ int main(int argc, char** argv)
                     break;
                 }
                 QFile::remove(uscita);
-                const Corsa c = EseguiProgramma(cartellaProgrammi + u'/' + p.programma, azienda->azienda, p.script(uscita));
+                const Corsa c =
+                    EseguiProgramma(cartellaProgrammi + u'/' + p.programma, azienda->azienda, p.script(uscita));
                 righe = RigheFile(uscita);
                 log = RigheLog(azienda->azienda);
                 if (!c.riuscita) {

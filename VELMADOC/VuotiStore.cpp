@@ -94,7 +94,7 @@ QString CodiceClienteSeiCifre(const QString& campo)
     return QStringLiteral("%1").arg(n, 6, 10, QLatin1Char('0'));
 }
 
-QString LeggiRagioneSociale(qintptr h, const QString& codice)
+QString LeggiRagioneSociale(qintptr h, const QString& codice, QString* estremiCCIAA)
 {
     using namespace rec::RecAnagra;
     rec::Record r(type);
@@ -102,6 +102,8 @@ QString LeggiRagioneSociale(qintptr h, const QString& codice)
     r.set(CodClienteAna, codice);
     if (host::LetturaEqRec32(h, host::file::ANAGRA, 1, r.image(), 0) <= 0)
         return QStringLiteral("@");
+    if (estremiCCIAA)
+        *estremiCCIAA = vb::padCut(r.get(CampoLiberoAna2), 20);
     const QString nome = r.get(RagioneSociale);
     return nome.mid(int(std::find_if(nome.cbegin(), nome.cend(), [](QChar c) { return c != u' '; }) - nome.cbegin()));
 }

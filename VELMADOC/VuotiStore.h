@@ -77,7 +77,9 @@ struct DatiClienteVuoti {
 QString CodiceClienteSeiCifre(const QString& campo);
 
 // The customer's name in the host's common master, without leading blanks; "@" when it is missing.
-QString LeggiRagioneSociale(qintptr h, const QString& codice);
+// estremiCCIAA, when given, receives the customer's chamber-of-commerce registration (20 characters)
+// and is left as it was when the customer is missing.
+QString LeggiRagioneSociale(qintptr h, const QString& codice, QString* estremiCCIAA = nullptr);
 
 // Number of records of "tabvuoti".
 int ContaTabVuoti(db::Database& db);

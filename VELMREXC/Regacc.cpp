@@ -130,29 +130,27 @@ void Regacc::InitCatForTap()
 
 int16_t Regacc::ControllaCausale(const QString& causale)
 {
-    const registri::Causale c = registri::ControllaCausale(handle, causale, false);
+    const registri::Causale c = consultazioni.causale(causale);
     DesCau = c.DesCau;
     return c.tipo;
 }
 
 double Regacc::AliquotaAccisa(const QString& categoria, const QString& stato)
 {
-    namespace L = rec::RecListino;
-    rec::Record l(L::type);
     QString variante = stato.left(2);
-    l.set(L::DepListino, u"000");
-    l.set(L::CodArt, categoria);
-    l.set(L::CodListino, FiltraStato(variante));
-    host::LetturaEqRec32(handle, 29, 1, l.image(), 0);
-    return host::SpGetErcode() == host::ErcodeFatto ? l.get(L::PrezzoListino) : 0.0;
+    return consultazioni.prezzo(QStringLiteral("000"), categoria, FiltraStato(variante)).value_or(0.0);
 }
 
 bool Regacc::EsisteArticolo(const QString& codice)
 {
+    if (const QByteArray* a = consultazioni.articolo(codice)) {
+        articolo_.image() = *a;
+        return true;
+    }
+    // As a read that found nothing leaves it.
     articolo_.set(A::InizioRec, u" ");
     articolo_.set(A::CodArt, codice);
-    host::LetturaEqRec32(handle, 1, 1, articolo_.image(), 0);
-    return host::SpGetErcode() == host::ErcodeFatto;
+    return false;
 }
 
 bool Regacc::riscriviMarca(rec::Record& mov, QChar segno)
@@ -207,6 +205,7 @@ void Regacc::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
     const bool verifica = s.Tstampa == 2;
     const QString& rientro = parametri.CausaleRientro;
 
+    consultazioni.inizia(handle, unitaAperta);
     PMovMag = 0;
     MovMagPre = 0;
     NonAggiornati = 0;
@@ -243,7 +242,7 @@ void Regacc::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
             const int32_t cliFor = mov.get(M::CodClFo);
             if (cliFor <= 0)
                 return;
-            const registri::Controparte cp = registri::LeggiCliFor(handle, codice6(cliFor), mov.get(M::IndClFo));
+            const registri::Controparte cp = consultazioni.controparte(codice6(cliFor), mov.get(M::IndClFo));
             Stato = cp.Stato;
             if (cp.testo.left(1) == QLatin1String("0"))
                 return;
@@ -402,7 +401,7 @@ bool Regacc::stampaMovimento(const Selezioni& s, rec::Record& mov)
     float capacita = 0;
     double aliquota = 0;
     const bool articolo = EsisteArticolo(mov.get(M::CodArt));
-    registri::Controparte cp = registri::LeggiCliFor(handle, codClFo, mov.get(M::IndClFo));
+    registri::Controparte cp = consultazioni.controparte(codClFo, mov.get(M::IndClFo));
     Stato = cp.Stato;
     if (articolo) {
         const QString cat = tabelle.CercaCatVino(articolo_.get(A::CodCategoria));
@@ -418,6 +417,10 @@ bool Regacc::stampaMovimento(const Selezioni& s, rec::Record& mov)
     }
     Accisa = aliquota;
     // 4.
+    if (!registri::NumeroRigaDisponibile(PMovMag, titolo)) {
+        UscitaDaStampa = QStringLiteral("s");
+        return false;
+    }
     ++PMovMag;
     const QString dataReg = mov.get(M::DataReg);
     if (dataReg > UltimaData)
@@ -434,7 +437,7 @@ bool Regacc::stampaMovimento(const Selezioni& s, rec::Record& mov)
     QString dataDoc = mov.get(M::DataDocMov);
     if (valore(dataDoc) == 0)
         dataDoc = dataReg;
-    cp = registri::LeggiCliFor(handle, codClFo, mov.get(M::IndClFo));
+    cp = consultazioni.controparte(codClFo, mov.get(M::IndClFo));
     // 6.
     const double quantita = mov.get(M::QtaMov);
     const double pezzi = registri::CalcolaQta(quantita);

@@ -4,6 +4,7 @@
 // with their excise amounts and the guarantee balance, and the definitive marks.
 #include "VELMREXC/Parametri.h"
 #include "platform/ui/Avanzamento.h"
+#include "registers/Consultazioni.h"
 #include "registers/ListaOrdinata.h"
 #include "registers/Pagina.h"
 #include "registers/Tabelle.h"
@@ -76,6 +77,9 @@ public:
     double Accisa = 0;
 
     registri::TabelleRegistro tabelle;
+    // The run's look-ups; unitaAperta: the run is a definitive print whose unit holds the store.
+    registri::Consultazioni consultazioni;
+    bool unitaAperta = false;
     registri::PaginaRegistro pagina;
     registri::ListaOrdinata OrdVer;
     registri::ListaOrdinata OrdMovMag;

@@ -172,8 +172,9 @@ void Regcom::InitCatForTap(bool intra)
         };
     }
     tabelle.InitCatForTap(handle, o, titolo);
+    consultazioni_.inizia(handle, unitaAperta);
+    generazione_ = consultazioni_.generazione();
     articoli_.clear();
-    causali_.clear();
     controparti_.clear();
     litri_.clear();
     colonneLitri_.clear();
@@ -181,16 +182,23 @@ void Regcom::InitCatForTap(bool intra)
     LitriScarico.assign(tabelle.PCatVin() + 1, {});
 }
 
+void Regcom::verificaLetti()
+{
+    const quint64 g = consultazioni_.generazione();
+    if (g != generazione_) {
+        articoli_.clear();
+        controparti_.clear();
+        generazione_ = g;
+    }
+}
+
 Regcom::Articolo* Regcom::articolo(QByteArrayView codice)
 {
     auto it = articoli_.find(registri::chiaveByte(codice));
     if (it == articoli_.end()) {
         Articolo a;
-        rec::Record r(A::type);
-        r.set(A::InizioRec, u" ");
-        r.setBytes(A::CodArt, codice);
-        host::LetturaEqRec32(handle, 1, 1, r.image(), 0);
-        if (host::SpGetErcode() == host::ErcodeFatto) {
+        if (const QByteArray* letto = consultazioni_.articolo(codice)) {
+            const rec::Record r(A::type, *letto);
             a.image = r.image();
             a.codArt = r.get(A::CodArt);
             a.tv = r.get(A::GruppoMerc).toUpper() == QLatin1String("TV");
@@ -253,8 +261,8 @@ registri::Controparte Regcom::controparte(int32_t codice, QByteArrayView tipo)
     const qint64 chiave = (qint64(codice) << 8) | (tipo.isEmpty() ? 0 : quint8(tipo[0]));
     auto it = controparti_.constFind(chiave);
     if (it == controparti_.constEnd())
-        it = controparti_.insert(chiave, registri::LeggiCliFor(handle, QStringLiteral("%1").arg(codice, 6, 10, QLatin1Char('0')),
-                                                               cp1252::decode(tipo)));
+        it = controparti_.insert(chiave, consultazioni_.controparte(QStringLiteral("%1").arg(codice, 6, 10, QLatin1Char('0')),
+                                                                    cp1252::decode(tipo)));
     return *it;
 }
 
@@ -378,6 +386,7 @@ void Regcom::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
     host::LetturaFirstRec32(handle, 8, 2, mov.image(), QString(), 0, 0);
     while (host::SpGetErcode() == host::ErcodeFatto) {
         [&] {
+            verificaLetti();
             const QByteArrayView codArt = mov.bytes(M::CodArt);
             const QByteArrayView codice = registri::senzaSpazi(codArt);
             const bool meno_C = codice == "-C";
@@ -394,7 +403,7 @@ void Regcom::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
             } else if (meno_C || codice == "-D") {
                 if (SottogruppoCat == QLatin1String("CAO"))
                     return;
-                const registri::Causale c = causali_.ControllaCausale(handle, mov.bytes(M::CodCausale), storno);
+                const registri::Causale c = consultazioni_.causale(mov.bytes(M::CodCausale), storno);
                 if (c.FlCausVin == QLatin1String("2"))
                     return;
             }
@@ -414,7 +423,7 @@ void Regcom::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
                        dataBreve(mov.get(M::DataDocMov));
             });
             // 5. Causal.
-            const registri::Causale c = causali_.ControllaCausale(handle, mov.bytes(M::CodCausale), storno);
+            const registri::Causale c = consultazioni_.causale(mov.bytes(M::CodCausale), storno);
             DesCau = c.DesCau;
             TpCaus = testoTipo(c.tipo);
             if (c.tipo == registri::CausaleInterrotta) {
@@ -479,7 +488,7 @@ void Regcom::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
                 }
                 if (verifica) {
                     // V1-V3: the stock of the category at the last operation, whatever the date.
-                    const registri::Causale cv = causali_.ControllaCausale(handle, mov.bytes(M::CodCausale), storno);
+                    const registri::Causale cv = consultazioni_.causale(mov.bytes(M::CodCausale), storno);
                     TpCaus = testoTipo(cv.tipo);
                     impostaIndDeposito(s, deposito);
                     const double quantita = mov.get(M::QtaMov);
@@ -581,6 +590,7 @@ void Regcom::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
             __builtin_prefetch(OrdMovMag.byteAt(i + 1).data());
         if (!rileggi(riga, mov))
             return;
+        verificaLetti();
         form.pannello([&] {
             return QStringLiteral("  Stampa Movimento ") + mov.get(M::CodArt) + QStringLiteral("n.doc.") +
                    mov.get(M::NumDoc) + QLatin1Char('/') + mov.get(M::TipoDocMov) + QStringLiteral(" del ") +
@@ -649,9 +659,13 @@ bool Regcom::stampaRiga(const Selezioni& s, rec::Record& mov, int nGruppo)
     using registri::TestoCampo;
     // P1.
     const registri::Causale c =
-        causali_.ControllaCausale(handle, mov.bytes(M::CodCausale), mov.bytes(M::StornoMov) == "1");
+        consultazioni_.causale(mov.bytes(M::CodCausale), mov.bytes(M::StornoMov) == "1");
     DesCau = c.DesCau;
     TpCaus = testoTipo(c.tipo);
+    if (!registri::NumeroRigaDisponibile(PMovMag, titolo)) {
+        UscitaDaStampa = QStringLiteral("s");
+        return false;
+    }
     ++PMovMag;
     // P2. A line whose article cannot be read belongs to no category: it counts no litres.
     QString descrizioneMov;

@@ -5,6 +5,7 @@
 #include "platform/ui/Avanzamento.h"
 #include "registers/Campi.h"
 #include "registers/Causali.h"
+#include "registers/Consultazioni.h"
 #include "registers/ListaOrdinata.h"
 #include "registers/Pagina.h"
 #include "registers/Tabelle.h"
@@ -85,6 +86,8 @@ public:
 
     registri::TabelleRegistro tabelle;
     registri::PaginaRegistro pagina;
+    // The run is a definitive print whose unit holds the store.
+    bool unitaAperta = false;
     registri::ListaOrdinata OrdMovMag;
 
     // The reset of the run state after start-up and after every run (the form does its own part).
@@ -153,9 +156,13 @@ private:
 
     rec::Record articolo_;
     QByteArray ultimoDeposito_;
-    // What a run reads again and again: each article, causal and counterpart once.
+    // What a run reads again and again: each article, causal and counterpart once, and what is
+    // worked out of the articles and counterparts while what was read holds.
+    registri::Consultazioni consultazioni_;
+    quint64 generazione_ = 0;
+    // Once per movement, while no article or counterpart of the maps is in hand.
+    void verificaLetti();
     registri::MappaByte<Articolo> articoli_;
-    registri::CausaliLette causali_;
     QHash<qint64, registri::Controparte> controparti_;
     // Litres come of few capacities and quantities: each product's rounding and column text once.
     double litri(double prodotto);

@@ -10,6 +10,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 #include <vector>
 
 namespace cellarix::bench {
@@ -18,8 +20,8 @@ class AziendaDaProva : public AziendaGenerata {
 public:
     // modelli: the RigaMov of the test company's movements to copy.
     AziendaDaProva(qintptr h, int movimenti, const char* dati, std::initializer_list<const char*> modelli, int anno)
-        : AziendaGenerata(h, {0, 1, 3, 4, 8, 14, 15, 29}), movimenti_(movimenti), dati_(dati), modelli_(modelli.begin(), modelli.end()),
-          anno_(anno)
+        : AziendaGenerata(h, {0, 1, 3, 4, 8, 14, 15, 29}), movimenti_(movimenti), dati_(dati),
+          modelli_(modelli.begin(), modelli.end()), anno_(anno)
     {
     }
 

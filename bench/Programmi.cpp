@@ -3,9 +3,11 @@
 // movements of its kind; each run is timed side by side with one ordered scan of the same movements
 // through the record manager in this process. One line per case:
 //   PROGRAM case / one scan = MIN MEDIAN MAX
-// over the runs (wall-clock times), then the medians of the program's time and the scan's, each also
-// as processor time (which a loaded machine disturbs less; a definitive print's waits on the disk are
-// not in it), the program's peak memory (from the child's resource usage) and what it printed.
+// over the runs (wall-clock times). The scan runs in a record-manager session opened for it, as a
+// program's scan does. Then the medians of the program's time and the scan's, each also as processor
+// time (which a loaded machine disturbs less; a definitive print's waits on the disk are not in it),
+// of a second scan in the same session (the store already mapped), the program's peak memory (from
+// the child's resource usage) and what it printed.
 //
 //   bench_programmi [--runs N] [--movements N] [--million] [--case TEXT]... [--list] [--log] [--output DIR]
 // --case keeps the cases whose "PROGRAM case" contains TEXT (case-insensitive); only the companies
@@ -35,6 +37,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <ctime>
 #include <cstdio>
@@ -267,26 +270,35 @@ double TempoCpu()
 struct Tempi {
     double tempo;
     double cpu;
+    double ripetuta;  // wall clock of a second scan in the same session
 };
 
-// One scan of the movements in key-2 order through the record manager; nullopt when it did not read
-// them all.
+// One scan of the movements in key-2 order through the record manager, in a session opened for it as
+// a program opens its own; then the same scan again, which finds the store already mapped. nullopt
+// when a scan did not read every movement.
 std::optional<Tempi> Scansione(long attesi)
 {
     if (host::VBInit(H) != 1 || host::AperturaFile(H, 8, 0) <= 0) {
         host::VBEnd(H);
         return std::nullopt;
     }
-    QByteArray rec(401, ' ');
-    long letti = 0;
-    const auto inizio = Orologio::now();
+    const auto scansione = [] {
+        QByteArray rec(401, ' ');
+        long letti = 0;
+        for (host::LetturaFirstRec32(H, 8, 2, rec); host::SpGetErcode() == host::ErcodeFatto;
+             host::LetturaNextRec32(H, 8, rec, 2))
+            ++letti;
+        return letti;
+    };
+    auto inizio = Orologio::now();
     const double cpu = TempoCpu();
-    for (host::LetturaFirstRec32(H, 8, 2, rec); host::SpGetErcode() == host::ErcodeFatto;
-         host::LetturaNextRec32(H, 8, rec, 2))
-        ++letti;
-    const Tempi t{secondi(inizio), TempoCpu() - cpu};
+    const long letti = scansione();
+    Tempi t{secondi(inizio), TempoCpu() - cpu, 0};
+    inizio = Orologio::now();
+    const long ancora = scansione();
+    t.ripetuta = secondi(inizio);
     host::VBEnd(H);
-    if (letti < attesi)
+    if (letti < attesi || ancora < attesi)
         return std::nullopt;
     return t;
 }
@@ -395,7 +407,10 @@ int main(int argc, char** argv)
 {
     const std::optional<Opzioni> opzioni = LeggiOpzioni(argc, argv);
     if (!opzioni) {
-        std::fprintf(stderr, "usage: %s [--runs N] [--movements N] [--million] [--case TEXT]... [--list] [--log] [--output DIR]\n", argv[0]);
+        std::fprintf(stderr,
+                     "usage: %s [--runs N] [--movements N] [--million] [--case TEXT]... [--list] [--log] "
+                     "[--output DIR]\n",
+                     argv[0]);
         return 2;
     }
     std::vector<Prova> prove = Prove();
@@ -429,7 +444,7 @@ int main(int argc, char** argv)
             if (std::strcmp(p.tipo, tipo.nome))
                 continue;
             const QString uscita = QDir(azienda->azienda.root()).filePath(QStringLiteral("stampa.txt"));
-            std::vector<double> rapporti, tempi, scansioni, rapportiCpu, cpu, cpuScansioni;
+            std::vector<double> rapporti, tempi, scansioni, rapportiCpu, cpu, cpuScansioni, ripetute;
             long memoria = 0, righe = 0, log = 0;
             QString motivo;
             for (int r = 0; r < opzioni->corse && motivo.isEmpty(); ++r) {
@@ -438,7 +453,8 @@ int main(int argc, char** argv)
                     break;
                 }
                 QFile::remove(uscita);
-                const Corsa c = EseguiProgramma(cartellaProgrammi + u'/' + p.programma, azienda->azienda, p.script(uscita));
+                const Corsa c =
+                    EseguiProgramma(cartellaProgrammi + u'/' + p.programma, azienda->azienda, p.script(uscita));
                 righe = RigheFile(uscita);
                 log = RigheLog(azienda->azienda);
                 if (!c.riuscita) {
@@ -459,6 +475,7 @@ int main(int argc, char** argv)
                 rapporti.push_back(c.tempo / scansione->tempo);
                 cpu.push_back(c.cpu);
                 cpuScansioni.push_back(scansione->cpu);
+                ripetute.push_back(scansione->ripetuta);
                 rapportiCpu.push_back(c.cpu / scansione->cpu);
                 memoria = std::max(memoria, c.memoria);
             }
@@ -470,10 +487,11 @@ int main(int argc, char** argv)
             std::printf("%s / one scan = %.1f %.1f %.1f\n", qPrintable(p.nome()),
                         *std::min_element(rapporti.begin(), rapporti.end()), Mediana(rapporti),
                         *std::max_element(rapporti.begin(), rapporti.end()));
-            std::printf("    medians: program %.2f s (processor %.2f s), scan %.3f s (processor %.3f s), processor "
-                        "ratio %.1f; peak memory %.0f MiB; %ld lines printed, %ld UI log lines\n",
-                        Mediana(tempi), Mediana(cpu), Mediana(scansioni), Mediana(cpuScansioni), Mediana(rapportiCpu),
-                        memoria / 1024.0, righe, log);
+            std::printf("    medians: program %.2f s (processor %.2f s), scan %.3f s (processor %.3f s; again in "
+                        "its session %.3f s), processor ratio %.1f; peak memory %.0f MiB; %ld lines printed, %ld UI "
+                        "log lines\n",
+                        Mediana(tempi), Mediana(cpu), Mediana(scansioni), Mediana(cpuScansioni), Mediana(ripetute),
+                        Mediana(rapportiCpu), memoria / 1024.0, righe, log);
             // The last run's file, to compare what the programs print before and after a change.
             if (!opzioni->uscite.isEmpty()) {
                 QDir().mkpath(opzioni->uscite);

@@ -489,13 +489,6 @@ QString VasVb::LeggiParametriAZ7()
     return cp1252::decode(QByteArrayView(r.image()).sliced(54, 25));
 }
 
-void VasVb::LeggiRigheDocumento()
-{
-    if (RigheImpegniLette == 1)
-        return;
-    RigheImpegniLette = 1;
-}
-
 void VasVb::SmistaRigaPerTipoInput(QString& testo, const QString& codice)
 {
     RigaDoc = testo;

@@ -149,9 +149,11 @@ private:
     void CreaRigheMovCantina();
     void ScriviPezziRiga2();
     void LeggiParRegVin();
-    QString LeggiRagioneSociale(qintptr h, const QString& codice);
     // The customer of the document, from the host field of the document kind.
     void LeggiCliente();
+    // The quantity and pieces of the commitment's row last read (forms/VasVbImpegni.cpp).
+    void EstraiQtaRiga();
+    QByteArray rigaOrdine_;
 
     int16_t IdCampoCliente = 0;
     QString CodiceCliente;

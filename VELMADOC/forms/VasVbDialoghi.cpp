@@ -139,23 +139,6 @@ void VasVb::LeggiParRegVin()
     LeggiTabellaMosti(PercorsoTabellaMosti(PercorsoDbVuoti()), TabellaMosti);
 }
 
-QString VasVb::LeggiRagioneSociale(qintptr h, const QString& codice)
-{
-    QString risultato = QStringLiteral("@");
-    ui::Hourglass clessidra;
-    rec::Record r(rec::RecAnagra::type);
-    r.set(rec::RecAnagra::InizioRec, QStringLiteral(" "));
-    r.set(rec::RecAnagra::CodClienteAna, codice);
-    if (host::LetturaEqRec32(h, host::file::ANAGRA, 1, r.image(), 0) > 0) {
-        QString nome = r.get(rec::RecAnagra::RagioneSociale);
-        while (nome.startsWith(u' '))
-            nome.remove(0, 1);
-        risultato = nome;
-        EstremiCCIAACliente = (r.get(rec::RecAnagra::CampoLiberoAna2) + QString(20, u' ')).left(20);
-    }
-    return risultato;
-}
-
 void VasVb::LeggiCliente()
 {
     if (IdCampoCliente == 0)
@@ -166,7 +149,7 @@ void VasVb::LeggiCliente()
     CodiceCliente = cp1252::decode(QByteArrayView(buffer, n));
     // A registration read for an earlier customer is not this one's.
     EstremiCCIAACliente = QString(20, u' ');
-    RagioneSocialeCliente = LeggiRagioneSociale(h_, CodiceClienteSeiCifre(CodiceCliente));
+    RagioneSocialeCliente = LeggiRagioneSociale(h_, CodiceClienteSeiCifre(CodiceCliente), &EstremiCCIAACliente);
 }
 
 }  // namespace cellarix::velmadoc

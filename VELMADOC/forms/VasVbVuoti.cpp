@@ -263,9 +263,15 @@ void VasVb::CalcolaVuoti()
         vettoreVuoti_.azzera();
     }
     CreaVettoreVuoti();
-    DocumentoVuoti documento{h_,          FinestraDocumento,     TipoDocumento,
-                             TipoInput,   StatoDocumento,        &vettoreVuoti_,
-                             dbVuoti_.get(), QCoreApplication::applicationName()};
+    DocumentoVuoti documento{h_,
+                             FinestraDocumento,
+                             TipoDocumento,
+                             TipoInput,
+                             StatoDocumento,
+                             &vettoreVuoti_,
+                             dbVuoti_.get(),
+                             QCoreApplication::applicationName(),
+                             [this](const QString& codice) { return LeggiRagioneSociale(h_, codice); }};
     vuotidoc dialogo(documento, this);
     VuotiCalcolati = 1;
     if (!dialogo.esegui()) {

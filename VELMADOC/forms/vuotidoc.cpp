@@ -161,9 +161,12 @@ vuotidoc::vuotidoc(const DocumentoVuoti& documento, QWidget* parent) : QDialog(p
     conferma = new QPushButton(QStringLiteral("Conferma"), this);
     nome(conferma, QStringLiteral("conferma"))->setGeometry(10, 370, 120, 30);
     connect(conferma, &QPushButton::clicked, this, &vuotidoc::conferma_Click);
+    for (QPushButton* b : {Help, conferma})
+        b->setAutoDefault(false);
     ripristina = new QPushButton(this);
     nome(ripristina, QStringLiteral("ripristina"))->setGeometry(140, 370, 40, 30);
     connect(ripristina, &QPushButton::clicked, this, [this] { prepara_dati(); });
+    ripristina->setAutoDefault(false);
     pannello = new ui::StatusPanel(this);
     nome(pannello, QStringLiteral("pannello"))->setGeometry(0, 440, 860, 24);
 
@@ -203,7 +206,8 @@ bool vuotidoc::Form_Load()
                            doc_.titolo, ui::Buttons::OK, ui::Icon::Critical);
             return false;
         }
-        ragione_sociale->setText(LeggiRagioneSociale(doc_.h, risultato.CodiceCliente));
+        if (doc_.ragioneSociale)
+            ragione_sociale->setText(doc_.ragioneSociale(risultato.CodiceCliente));
     } catch (const std::exception& e) {
         MostraErroreSub(QStringLiteral("Form_Load su VuotiDoc"), e);
     }
@@ -384,6 +388,11 @@ bool vuotidoc::eventFilter(QObject* oggetto, QEvent* evento)
     }
     if (evento->type() == QEvent::KeyPress) {
         auto* tasto = static_cast<QKeyEvent*>(evento);
+        // Enter moves on as Tab does: the confirmation is a click of its own.
+        if (tasto->key() == Qt::Key_Return || tasto->key() == Qt::Key_Enter) {
+            focusNextChild();
+            return true;
+        }
         const bool freccia = tasto->key() == Qt::Key_Down || tasto->key() == Qt::Key_Up;
         if (k < 0 || !freccia) {
             if (!tasto->text().isEmpty() && tasto->key() != Qt::Key_Tab && tasto->key() != Qt::Key_Backtab &&

@@ -9,6 +9,7 @@
 #include <QDialog>
 
 #include <array>
+#include <functional>
 
 class QCheckBox;
 class QLabel;
@@ -35,6 +36,7 @@ struct DocumentoVuoti {
     const VettoreVuoti* vettore = nullptr;
     db::Database* db = nullptr;
     QString titolo;                      // the program's own title
+    std::function<QString(const QString&)> ragioneSociale;  // the customer's name by its code
 };
 
 class vuotidoc : public QDialog {

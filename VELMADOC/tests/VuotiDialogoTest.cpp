@@ -45,15 +45,13 @@ protected:
         // The contract prices the bottle, whose code is shorter than the longest, and the crate on
         // lines 001 and 002; line 004 lies past the missing 003.
         QString errore;
-        ASSERT_TRUE(azienda.carica(R"({"type": "RecAnagra", "CodClienteAna": "000012", "RagioneSociale": "Enoteca Rossi"}
-{"type": "RecFile63", "CodContratto": "CONTR", "RigaContratto": "001", "CodArt": "BT", "ValoreRigaContratto": 0.9}
+        ASSERT_TRUE(azienda.carica(R"({"type": "RecFile63", "CodContratto": "CONTR", "RigaContratto": "001", "CodArt": "BT", "ValoreRigaContratto": 0.9}
 {"type": "RecFile63", "CodContratto": "CONTR", "RigaContratto": "002", "CodArt": "CASSA", "ValoreRigaContratto": 3}
 {"type": "RecFile63", "CodContratto": "CONTR", "RigaContratto": "004", "CodArt": "CASSA", "ValoreRigaContratto": 9}
 )",
                                    &errore))
             << errore.toStdString();
         ASSERT_NE(InizializzaLibrerie(kH), 0);
-        ASSERT_GE(host::AperturaFile(kH, host::file::ANAGRA, 0), 0);
         ASSERT_GE(host::AperturaFile(kH, host::file::CONTRATTI, 2), 0);
         servizivuoti::CreaDbVuoti(PercorsoDbVuoti());
         db = servizivuoti::ApriDbVuoti(PercorsoDbVuoti());
@@ -82,7 +80,7 @@ protected:
     vuotidoc& apri(int16_t StatoDocumento = 0)
     {
         DocumentoVuoti d{kH, control::kFinestraDocumento, 0, 0, StatoDocumento, &vettore, db.get(),
-                         QStringLiteral("VELMADOC")};
+                         QStringLiteral("VELMADOC"), [](const QString& c) { return QStringLiteral("Cliente ") + c; }};
         dialogo = std::make_unique<vuotidoc>(d);
         EXPECT_TRUE(dialogo->Form_Load());
         EXPECT_TRUE(testing::attiva(dialogo.get()));
@@ -129,7 +127,7 @@ TEST_F(Dialogo, TheCustomersLinesShowTheContractPricesAndMoneyTotals)
 {
     apri();
     EXPECT_EQ(testo(QStringLiteral("codice_cliente")), QStringLiteral("000012"));
-    EXPECT_EQ(testo(QStringLiteral("ragione_sociale")).trimmed(), QStringLiteral("Enoteca Rossi"));
+    EXPECT_EQ(testo(QStringLiteral("ragione_sociale")), QStringLiteral("Cliente 000012"));
     EXPECT_EQ(testo(QStringLiteral("descr_0")), QStringLiteral("BT   -Bottiglia"));
     EXPECT_EQ(testo(QStringLiteral("pzcauz_0")), QStringLiteral("0,9"));
     EXPECT_EQ(testo(QStringLiteral("pzcauz_1")), QStringLiteral("3"));
@@ -205,7 +203,7 @@ TEST_F(Dialogo, OnADocumentBeingChangedTheOtherReturnsAreNotCounted)
 TEST_F(Dialogo, AWindowWithoutCustomerIsRefused)
 {
     controllo.impostaCampo(225, QString());
-    DocumentoVuoti d{kH, control::kFinestraDocumento, 0, 0, 0, &vettore, db.get(), QStringLiteral("VELMADOC")};
+    DocumentoVuoti d{kH, control::kFinestraDocumento, 0, 0, 0, &vettore, db.get(), QStringLiteral("VELMADOC"), {}};
     vuotidoc v(d);
     EXPECT_FALSE(v.Form_Load());
     ASSERT_EQ(registro.lines().size(), 1);

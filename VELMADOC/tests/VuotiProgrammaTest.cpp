@@ -4,6 +4,7 @@
 // stores the customer's position (read back with the data tool); a repeated calculation replaces
 // its rows, a cancelled one keeps the confirmed one; a document already saved is changed, not new.
 #include "platform/db/Database.h"
+#include "platform/win/Windows.h"
 #include "shared/config/Configurazione.h"
 #include "shared/records/Records.h"
 #include "testing/Programma.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -26,7 +28,8 @@ namespace cellarix::velmadoc {
 namespace {
 
 const char* kAzienda = R"(
-{"type": "RecCaum", "_image": "%CAUSALE%"}
+{"type": "RecCaum", "_image": "%VUO%"}
+{"type": "RecCaum", "_image": "%VEN%"}
 {"type": "RecAngart", "CodArt": "VINO1", "DescrArt": "Rosso della casa", "PezziConfezione": 6, "CodVuoto": "BOTT", "CodContenitore": "CASSA"}
 {"type": "RecAngart", "CodArt": "CASSA", "DescrArt": "Cassa 6 bottiglie", "UnMisPrinc": "PZ", "CodIvaArt": " 22", "GruppoMerc": "TV", "SottogruppoMerc": "VUO"}
 {"type": "RecAngart", "CodArt": "BOTT", "DescrArt": "Bottiglia 75 cl", "UnMisPrinc": "PZ", "CodIvaArt": " 22", "GruppoMerc": "TV", "SottogruppoMerc": "VUO"}
@@ -35,17 +38,18 @@ const char* kAzienda = R"(
 {"type": "RecListino", "DepListino": "000", "CodArt": "VINO1", "CodListino": "97", "CodArt2": "VINO1", "DepListino2": "000", "CodListino2": "97", "CodListino3": "97", "DepListino3": "000", "CodArt3": "VINO1", "PrezzoListino": 0.5}
 )";
 
-// The autonomous empties causal of delivery notes (input type 7).
-QByteArray causale()
+// A causal of delivery notes with its input type: 7 the autonomous empties, 0 quantities by
+// containers and pieces.
+QByteArray causale(const QString& codice, char tipo)
 {
     rec::Record r(rec::RecCaum::type);
     r.set(rec::RecCaum::InizioRec, QStringLiteral(" "));
     r.set(rec::RecCaum::CodTabella, QStringLiteral("CM "));
-    r.set(rec::RecCaum::CodCaum, QStringLiteral("VUO"));
+    r.set(rec::RecCaum::CodCaum, codice);
     r.set(rec::RecCaum::CodiceTabResto, QString());
     r.set(rec::RecCaum::DescrCausale, QStringLiteral("Vendita con vuoti"));
     r.image()[38] = '1';
-    r.image()[51] = '7';
+    r.image()[51] = tipo;
     r.image()[93] = '0';
     return r.image().toHex();
 }
@@ -55,7 +59,9 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(azienda.isValid()) << azienda.errore().toStdString();
-        QByteArray righe = QByteArray(kAzienda).replace("%CAUSALE%", causale());
+        QByteArray righe = QByteArray(kAzienda)
+                               .replace("%VUO%", causale(QStringLiteral("VUO"), '7'))
+                               .replace("%VEN%", causale(QStringLiteral("VEN"), '0'));
         QString errore;
         ASSERT_TRUE(azienda.carica(righe, &errore)) << errore.toStdString();
         servizivuoti::CreaDbVuoti(PercorsoDbVuoti());
@@ -69,10 +75,11 @@ protected:
         d->close();
     }
 
-    testing::EsitoProgramma esegui(const QStringList& dialogo, const QString& chiave = QStringLiteral("B   001 A 000012"))
+    testing::EsitoProgramma esegui(const QStringList& dialogo, const QString& chiave = QStringLiteral("B   001 A 000012"),
+                                   const QString& causale = QStringLiteral("VUO"))
     {
         QStringList script = {
-            QStringLiteral("field 192 VUO"),
+            QStringLiteral("field 192 ") + causale,
             QStringLiteral("field 225 101"),
             QStringLiteral("event 9"),
             QStringLiteral("event 12 0 ") + chiave,
@@ -180,6 +187,44 @@ TEST_F(Vuoti, ConfirmedCalculationWritesItsRowsAndTheSavingStoresThePosition)
     EXPECT_TRUE(vuo.contains(QStringLiteral("000101/BOTT")));
 }
 
+TEST_F(Vuoti, OkWithEmptiesInTheQuantityDialogCountsBottlesAndCrates)
+{
+    // Ten cases of six: ten crates taken, and sixty bottles unless the options leave the article's
+    // first empty out (as the default options do); the crates' stored other returns are charged
+    // back on the same row.
+    for (const bool bottiglie : {false, true}) {
+        if (bottiglie) {
+            ASSERT_TRUE(azienda.scriviFile(azienda.cartellaWindows() + QStringLiteral("/CANTINA.INI"),
+                                           {QStringLiteral("[GESTIONE VUOTI]"),
+                                            QStringLiteral("Disattiva_CodiceVuoto=NO")}));
+        }
+        const auto e = esegui({QStringLiteral("set cart 10"), QStringLiteral("click ok_vuo"), kConferma},
+                              QStringLiteral("B   001 A 000012"), QStringLiteral("VEN"));
+        const QStringList righe = corpo(e.log);
+        ASSERT_GE(righe.size(), 3) << righe.join(u'\n').toStdString();
+        const auto campo = [&](int riga, int n) { return righe[riga].split(u'\t').value(n); };
+        EXPECT_EQ(campo(1, 12), QStringLiteral("S.Prec.|Conseg|Resi  |S.Attu.|"));
+        int r = 2;
+        if (bottiglie) {
+            EXPECT_EQ(campo(r, 0), QStringLiteral("BOTT         "));
+            EXPECT_EQ(campo(r, 3), QStringLiteral("         60,00000"));
+            EXPECT_EQ(campo(r, 8), QStringLiteral("              6,00"));
+            EXPECT_EQ(campo(r, 12), QStringLiteral("      0     60  _____     60 ").leftJustified(30));
+            ++r;
+        }
+        EXPECT_EQ(campo(r, 0), QStringLiteral("CASSA        ")) << bottiglie;
+        EXPECT_EQ(campo(r, 3), QStringLiteral("          7,00000"));
+        EXPECT_EQ(campo(r, 12), QStringLiteral("     10     10      3     17 ").leftJustified(30));
+        const auto vuo = dump(QStringLiteral("posvuotivuo"), QStringLiteral("codvuoto"));
+        EXPECT_EQ(vuo[QStringLiteral("000101/BOTT")].value(QStringLiteral("vuoti in carico")).toInt(), bottiglie ? 60 : 0);
+        EXPECT_EQ(vuo[QStringLiteral("000101/CASSA")].value(QStringLiteral("vuoti in carico")).toInt(), 17);
+        auto d = db::Database::open(PercorsoDbVuoti());
+        d->execute(QStringLiteral("DELETE FROM posvuotivuo WHERE codvuoto='BOTT'"));
+        d->execute(QStringLiteral("UPDATE posvuotivuo SET [vuoti in carico]=10, [vuoti resi]=3"));
+        d->close();
+    }
+}
+
 TEST_F(Vuoti, ARepeatedCalculationReplacesItsRowsAndACancelledOneKeepsTheConfirmed)
 {
     const auto e = esegui({
@@ -234,6 +279,32 @@ TEST_F(Vuoti, OptionsAddSeparatorsSummariesAndEmptiesThatDidNotMove)
     EXPECT_EQ(campo(5, 0), QStringLiteral("CASSA        "));
     EXPECT_EQ(campo(5, 3), QStringLiteral("          3,00000"));
     EXPECT_EQ(campo(5, 12), QStringLiteral("     10     10      7     13 ").leftJustified(30));
+}
+
+TEST_F(Vuoti, AMissingOrUnrepairableDatabaseTurnsTheEmptiesOff)
+{
+    struct Caso {
+        QByteArray contenuto;  // empty: no file
+        QString avviso;
+    };
+    const Caso casi[] = {
+        {QByteArray(), QStringLiteral("La Tabella Vuoti non esiste. La Gestione Vuoti non verrà pertanto attivata. ")},
+        {QByteArray("not a database at all"), QStringLiteral("La Tabella Vuoti è danneggiata e non è stato possibile "
+                                                             "ripararla. La Gestione Vuoti non verrà pertanto attivata. ")},
+    };
+    for (const Caso& c : casi) {
+        QFile::remove(win::resolvePath(PercorsoDbVuoti()));
+        if (!c.contenuto.isEmpty()) {
+            QFile f(win::resolvePath(PercorsoDbVuoti()));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.contenuto);
+        }
+        const auto e = testing::EseguiProgramma(QStringLiteral(CELLARIX_BIN_DIR "/VELMADOC"), azienda,
+                                                {QStringLiteral("event 9"), QStringLiteral("event 10")});
+        EXPECT_EQ(e.stato, 0) << e.errori.toStdString();
+        EXPECT_EQ(e.log.filter(QStringLiteral("BOX\tAttenzione\texclamation\tOK\t") + c.avviso).size(), 1)
+            << e.log.join(u'\n').toStdString();
+    }
 }
 
 TEST_F(Vuoti, ADocumentAlreadySavedIsChangedAndANewOneIsNot)

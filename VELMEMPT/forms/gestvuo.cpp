@@ -74,15 +74,6 @@ void testoDi(QWidget* w, const QString& t)
         l->setText(t);
 }
 
-QString testoDi(const QWidget* w)
-{
-    if (auto* e = qobject_cast<const QLineEdit*>(w))
-        return e->text();
-    if (auto* l = qobject_cast<const QLabel*>(w))
-        return l->text();
-    return QString();
-}
-
 QString numero(double v)
 {
     return QString::number(v, 'g', 15);
@@ -309,7 +300,10 @@ bool gestvuo::Form_Load()
     }
     host::AperturaFile(HandleSessione, file::CLIFOR, 0);
     host::AperturaFile(HandleSessione, file::ANAGRA, 0);
+    host::AperturaFile(HandleSessione, 62, 0);
     host::AperturaFile(HandleSessione, 63, 2);
+    // The movements read their empty's article; the library keeps no file of ours open.
+    host::AperturaFile(HandleSessione, file::ANGART, 0);
     if (host::AperturaFile(HandleSessione, file::MOVMAG, 2) < 0) {
         avviso(QStringLiteral("Impossibile aprire il file MOVMAG di Vastro. Impossibile continuare."),
                QStringLiteral("ERRORE"), ui::Icon::None);
@@ -387,7 +381,7 @@ void gestvuo::ChiudiArchivi()
     if (!caricato_)
         return;
     caricato_ = false;
-    for (int16_t f : {file::CLIFOR, file::ANAGRA, file::TABAZI, file::MOVMAG, int16_t(62), int16_t(63)})
+    for (int16_t f : {file::CLIFOR, file::ANAGRA, file::TABAZI, file::MOVMAG, int16_t(62), int16_t(63), file::ANGART})
         host::ChiusuraFile(HandleSessione, f);
     host::ExCloseF_RMov(HandleSessione);
     TerminaLibrerie(HandleSessione);

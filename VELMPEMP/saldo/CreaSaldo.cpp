@@ -4,10 +4,10 @@
 #include "platform/host/RecordManager.h"
 #include "platform/host/movimenti/Movimenti.h"
 #include "platform/ui/Ui.h"
+#include "platform/win/PuntoDiArresto.h"
 #include "shared/codec/Cp1252.h"
 #include "shared/forms/ErroreSub.h"
 #include "shared/helpers/FormattaColonna.h"
-#include "platform/win/PuntoDiArresto.h"
 #include "shared/records/ArticleRecords.h"
 #include "shared/records/PriceCodeRecords.h"
 #include "shared/records/Record.h"
@@ -72,11 +72,6 @@ public:
     int16_t esegui();
 
 private:
-    void pannello(const QString& testo) const
-    {
-        if (r_.pannello)
-            r_.pannello(testo);
-    }
     void messaggio(const QString& testo) const
     {
         ui::messageBox(testo, r_.titolo, ui::Buttons::OK, ui::Icon::Information);
@@ -116,8 +111,10 @@ bool Generazione::selezione(QList<Selezionato>& scelti)
                 const QString articolo = r.get(Sto::CodArt);
                 const QString dataDoc = dataDocumento(r);
                 const QString numero = r.get(Sto::NumDoc).trimmed();
-                pannello(QStringLiteral("  Movimenti da STOMAG:") + vb::padCut(articolo, 13) + QStringLiteral("n.doc.") +
-                         numeroSeiCifre(numero) + u'/' + r.get(Sto::TipoDocMov) + QStringLiteral(" del ") + dataDoc);
+                r_.pannello([&] {
+                    return QStringLiteral("  Movimenti da STOMAG:") + vb::padCut(articolo, 13) + QStringLiteral("n.doc.") +
+                           numeroSeiCifre(numero) + u'/' + r.get(Sto::TipoDocMov) + QStringLiteral(" del ") + dataDoc;
+                });
                 const int16_t tipo = r_.tipoCausale(r.get(Sto::CodCausale));
                 if (tipo == KindStop)
                     return true;
@@ -196,11 +193,13 @@ void Generazione::netta(const QList<Selezionato>& scelti)
             break;
         }
         try {
-            QString dataDoc = dataDocumento(r);
-            int16_t tipoData = 3;
-            pannello(QStringLiteral("  Esame Movimento ") + vb::padCut(r.get(Sto::CodArt), 13) + QStringLiteral("n.doc.") +
-                     vb::padCut(r.get(Sto::NumDoc), 6) + u'/' + r.get(Sto::TipoDocMov) + QStringLiteral(" del ") +
-                     FormattaColonna(dataDoc, tipoData, 6, 0));
+            r_.pannello([&] {
+                QString dataDoc = dataDocumento(r);
+                int16_t tipoData = 3;
+                return QStringLiteral("  Esame Movimento ") + vb::padCut(r.get(Sto::CodArt), 13) + QStringLiteral("n.doc.") +
+                       vb::padCut(r.get(Sto::NumDoc), 6) + u'/' + r.get(Sto::TipoDocMov) + QStringLiteral(" del ") +
+                       FormattaColonna(dataDoc, tipoData, 6, 0);
+            });
             const int16_t tipo = r_.tipoCausale(r.get(Sto::CodCausale));
             const QString vuoto = r.get(Sto::CodArt);
             const int32_t cliente = r.get(Sto::CodClFo);

@@ -2,6 +2,8 @@
 // "Crea Saldo Vuoti": the customers' opening empties balances, netted per customer and empty from
 // the warehouse-movement history (STOMAG) and posted as warehouse movements through the host
 // movement library. The empties database is not touched.
+#include "platform/ui/Avanzamento.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -24,8 +26,8 @@ struct RichiestaSaldo {
     // The window's TipoCausaleVuoti: the empties kind of a causal (asks about a missing one;
     // 9999 when the user chose to stop).
     std::function<int16_t(const QString& causale)> tipoCausale;
-    // Progress for the status panel; may be left empty.
-    std::function<void(const QString& testo)> pannello;
+    // Progress for the status panel, about ten texts a second; may be left empty.
+    ui::Avanzamento pannello;
 };
 
 // Runs the operation once; returns NumElaborati, the count of opening movements posted.

@@ -2,6 +2,7 @@
 // posted and read back with the data tool; a second run that finds them; the refusals; a run that
 // posts nothing because one of its movements is refused.
 #include "VELMPEMP/saldo/CreaSaldo.h"
+#include "VELMPEMP/saldo/tests/AziendaSaldo.h"
 
 #include "platform/host/FileHost.h"
 #include "platform/host/RecordManager.h"
@@ -32,11 +33,7 @@ class CreaSaldo : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(azienda.isValid()) << azienda.errore().toStdString();
-        QFile f(QStringLiteral(CELLARIX_SOURCE_DIR "/VELMPEMP/saldo/tests/data/saldo.jsonl"));
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        QString errore;
-        ASSERT_TRUE(azienda.carica(f.readAll(), &errore)) << errore.toStdString();
+        ASSERT_TRUE(CaricaAziendaSaldo(azienda));
         ASSERT_EQ(host::VBInit(H), 1);
         for (int16_t file : {host::file::ANAGRA, host::file::CLIFOR, host::file::TABAZI, host::file::TABCOM,
                              host::file::ANGART, host::file::MOVMAG, host::file::STOMAG})

@@ -136,6 +136,7 @@ private:
         double valore;
         static MovimentoElencato di(const rec::Record& r, const Articolo* a, const Causale* c);
     };
+    // Chunks that stay where they are: a growing array would move (and fault in) it all again.
     std::deque<MovimentoElencato> archivioMovimenti_;
     QElapsedTimer orologio_;
 };

@@ -319,5 +319,22 @@ TEST_F(Programma, ASeriesCounterHeldOnAnotherWorkstationStopsTheSave)
     EXPECT_EQ(riga(QStringLiteral("000012"), QStringLiteral("CASSA")), (QList<int>{30, 5, 25}));
 }
 
+TEST_F(Programma, AContractChosenWithF4PricesTheReturnedEmpties)
+{
+    creaDb();
+    opzioni({QStringLiteral("CONT_RESI_DA_GEST_VUO=SI"), QStringLiteral("SERIE_NUMERAZIONERESI=V")});
+    const auto e = esegui({QStringLiteral("click resovuoti"), QStringLiteral("set codice_cliente 12"),
+                           QStringLiteral("key codice_cliente Tab"), QStringLiteral("set Cod_Contratto CONTR"),
+                           QStringLiteral("key Cod_Contratto F4"), QStringLiteral("key Lista Enter"),
+                           QStringLiteral("set ultreso_1 10"), QStringLiteral("key ultreso_1 Tab"), QStringLiteral("answer Yes"),
+                           QStringLiteral("click conferma"), QStringLiteral("close")});
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString();
+    // 10 cases at the contract's 2,50 rather than the deposit price of 2.
+    EXPECT_EQ(movimenti(), QStringList{QStringLiteral("12 CASSA 025 10 0 25 V1 20240201")}) << e.log.join(u'\n').toStdString();
+    auto d = db::Database::open(PercorsoDbVuoti());
+    auto rs = d->openSnapshot(QStringLiteral("SELECT * FROM posvuoticli WHERE codcli='000012'"));
+    EXPECT_EQ(rs->value(QStringLiteral("Codice Contratto")).toString(), QStringLiteral("CONTR-001"));
+}
+
 }  // namespace
 }  // namespace cellarix::velmempt

@@ -43,6 +43,7 @@ public:
     QString QtaRiga;
     QString PezziRiga;
     int16_t StatoDocumento = 0;
+    int16_t RichiestaVuoti = 0;  // 1 while an empties calculation is asked for
 
 private:
     void EventoApertura9(control::Hwnd finestra);

@@ -206,9 +206,12 @@ TEST_F(Dialoghi, CellarDialogTakesDensityAndBrixFromTheMustTable)
            << QStringLiteral("key Cantina_Input_0 Enter") << QStringLiteral("event 10");
     const auto e = esegui(script);
     ASSERT_EQ(e.stato, 0) << log(e).toStdString();
+    // The load's warning that the company keeps no empties database is not this test's.
+    QStringList righe = e.log;
+    righe.removeIf([](const QString& l) { return l.contains(QStringLiteral("La Tabella Vuoti non esiste")); });
 
     // The rows of the first operation, before the second article's warning.
-    const QStringList primo = e.log.mid(0, primaRiga(e.log, QStringLiteral("BOX\t")));
+    const QStringList primo = righe.mid(0, primaRiga(righe, QStringLiteral("BOX\t")));
     const auto descrizione = [&primo](int indice) { return rigaScritta(primo, indice).section(u'\t', 1, 1); };
     const auto chiave = [&primo](int indice) { return rigaScritta(primo, indice).section(u'\t', 12, 12); };
     EXPECT_EQ(descrizione(3), QStringLiteral("Travaso").leftJustified(30)) << log(e).toStdString();
@@ -229,7 +232,7 @@ TEST_F(Dialoghi, CellarDialogTakesDensityAndBrixFromTheMustTable)
     EXPECT_EQ(rigaScritta(e.log, 12).section(u'\t', 1, 1), QStringLiteral("Grado BABO Uva/Mosto      11,5"));
     EXPECT_EQ(rigaScritta(e.log, 19).section(u'\t', 1, 1), QStringLiteral("Travaso").leftJustified(30));
 
-    const QStringList avvisi = e.log.filter(QStringLiteral("BOX\t"));
+    const QStringList avvisi = righe.filter(QStringLiteral("BOX\t"));
     ASSERT_EQ(avvisi.size(), 1) << log(e).toStdString();
     EXPECT_TRUE(avvisi[0].contains(QStringLiteral("L'articolo ART2          non appartiene alla vinificazione. Se ne "
                                                   "sconsiglia la movimentazione.")))

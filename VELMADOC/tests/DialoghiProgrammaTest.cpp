@@ -184,6 +184,32 @@ TEST_F(Dialoghi, MeasuresGiveTheQuantityAndTheirRowsOnlyWhenConfirmed)
     EXPECT_EQ(riga.mid(29, 30), QStringLiteral("Pannello").leftJustified(30));
 }
 
+TEST_F(Dialoghi, AChangedMeasuresRowTakesOnlyItsTotalAndDescriptions)
+{
+    const QString evento = testo({{16, QStringLiteral("ART1")}, {30, QStringLiteral("Pannello")},
+                                  {109, QStringLiteral("          1,92000")}, {128, QStringLiteral("10")}});
+    const auto e = esegui({
+        QStringLiteral("field 192 MIS"),
+        QStringLiteral("event 9"),
+        QStringLiteral("event 12 0 B000012"),
+        QStringLiteral("event 18 0 ") + evento,
+        QStringLiteral("set TotaleQta 2,5"),
+        QStringLiteral("set RigaUnoArt Pannello noce"),
+        QStringLiteral("click Misure_ok"),
+        QStringLiteral("event 10"),
+    });
+    ASSERT_EQ(e.stato, 0) << log(e).toStdString();
+    const QString prefisso = QStringLiteral("RETURN\t18\t0\t");
+    const QStringList resi = e.log.filter(prefisso);
+    ASSERT_EQ(resi.size(), 1) << log(e).toStdString();
+    const QString riga = resi[0].mid(prefisso.size());
+    EXPECT_EQ(riga.mid(108, 17), QStringLiteral("2,50000").rightJustified(17));
+    EXPECT_EQ(riga.mid(158, 18), QStringLiteral("25,00").rightJustified(18));
+    EXPECT_EQ(riga.mid(29, 30), QStringLiteral("Pannello noce").leftJustified(30));
+    // A changed row gets no measure rows of its own.
+    EXPECT_TRUE(e.log.filter(QStringLiteral("ROW\t")).isEmpty()) << log(e).toStdString();
+}
+
 TEST_F(Dialoghi, CellarDialogTakesDensityAndBrixFromTheMustTable)
 {
     ASSERT_TRUE(azienda.scriviFile(azienda.cartellaArchivi() + QStringLiteral("/VE___VDR.TXT"),

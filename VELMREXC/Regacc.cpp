@@ -20,6 +20,7 @@ namespace cellarix::velmrexc {
 
 namespace A = rec::RecAngart;
 namespace M = rec::RecMovmag;
+using registri::parte;
 
 namespace {
 
@@ -51,13 +52,6 @@ int marca(const rec::Record& mov)
 {
     const char c = mov.bytes(M::FlagRegistri).at(kPosInd - 1);
     return c >= '0' && c <= '9' ? c - '0' : 0;
-}
-
-// QString::mid's part of a line of bytes.
-QByteArrayView parte(QByteArrayView l, qsizetype da, qsizetype n)
-{
-    da = qMin(da, l.size());
-    return l.sliced(da, qMin(n, l.size() - da));
 }
 
 QString testo(QByteArrayView l, qsizetype da, qsizetype n)

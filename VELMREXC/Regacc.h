@@ -35,11 +35,11 @@ struct AzioniForm {
     std::function<void()> finisciRipristino;  // unticks the restore box
 };
 
-// The 58-character check line of a movement: counterpart, document, date, article, return mark,
-// register mark, registration date and the rest of key 1.
-QString RigaVerifica(const rec::Record& mov, bool rientro);
-// The print-order line of a check line: registration date first, then the document and key 1.
-QString RigaStampa(const QString& verifica);
+// Adds the 58-character check line of a movement, as the bytes of its fields: counterpart, document,
+// date, article, return mark, register mark, registration date and the rest of key 1.
+void AggiungiVerifica(registri::ListaOrdinata& lista, const rec::Record& mov, bool rientro);
+// Adds the print-order line of a check line: registration date first, then the document and key 1.
+void AggiungiStampa(registri::ListaOrdinata& lista, QByteArrayView verifica);
 // The key-1 fields of a movement from a check line (for a reread).
 void ChiaveDaVerifica(const QString& verifica, rec::Record& mov);
 

@@ -24,6 +24,7 @@ namespace cellarix::velmrtra {
 
 namespace A = rec::RecAngart;
 namespace M = rec::RecMovmag;
+using registri::parte;
 
 namespace {
 
@@ -114,13 +115,6 @@ const QString& rigaSotto(QString& sotto, const QString& riga, QStringView prima,
         }
     }
     return sotto;
-}
-
-// QString::mid's part of a line of bytes.
-QByteArrayView parte(QByteArrayView l, qsizetype da, qsizetype n)
-{
-    da = qMin(da, l.size());
-    return l.sliced(da, qMin(n, l.size() - da));
 }
 
 void sovrascrivi(QString& riga, qsizetype da, QStringView testo)

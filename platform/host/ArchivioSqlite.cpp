@@ -13,6 +13,7 @@
 #include <sqlite3.h>
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,6 +21,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <unordered_map>
 #include <cstring>
 #include <vector>
 
@@ -409,6 +411,8 @@ public:
     {
         for (sqlite3_stmt* s : std::as_const(istruzioni_))
             sqlite3_finalize(s);
+        for (const auto& [sql, s] : fissi_)
+            sqlite3_finalize(s);
         sqlite3_close(db_);
     }
 
@@ -531,9 +535,19 @@ private:
         return s;
     }
 
+    // The fixed statements that open and close each call's transaction: parsed once, not per call.
     bool esegui(const char* sql)
     {
-        if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK)
+        sqlite3_stmt*& s = fissi_[sql];
+        if (!s && sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(s);
+            s = nullptr;
+            fallito();
+            return false;
+        }
+        const int rc = sqlite3_step(s);
+        sqlite3_reset(s);
+        if (rc == SQLITE_DONE || rc == SQLITE_ROW)
             return true;
         fallito();
         return false;
@@ -596,6 +610,7 @@ private:
     int16_t riempi(Anticipo& a, const Posizione& da, int lotto);
 
     sqlite3* db_;
+    std::unordered_map<const char*, sqlite3_stmt*> fissi_;  // by the literal's address
     QString file_;
     int attesaMs_ = attesaPredefinitaMs;
     int livello_ = 0;  // transactions open: 1 the outer one, each further one a savepoint
@@ -1313,19 +1328,23 @@ bool ArchivioSqlite::dimenticaConferma(const QString& nome)
 
 }  // namespace
 
+namespace {
+qint64 pidNoto = -1;
+qint64 avvioNoto = 0;
+}  // namespace
+
 Proprietario Proprietario::diQuestoProcesso(qint64 handle)
 {
-    // A forked child is another process: its id and start time are its own.
-    static qint64 pidNoto = -1;
-    static qint64 avvio = 0;
-    const qint64 pid = getpid();
-    if (pid != pidNoto) {
+    // Asked for every record a run locks: the id is asked of the system once, and again in a forked
+    // child, which is another process with its own id and start time.
+    static const bool figli = pthread_atfork(nullptr, nullptr, [] { pidNoto = -1; }) == 0;
+    if (pidNoto < 0 || !figli) {
+        pidNoto = getpid();
         char stato = 0;
-        if (!statoProcesso(pid, &stato, &avvio))
-            avvio = 0;
-        pidNoto = pid;
+        if (!statoProcesso(pidNoto, &stato, &avvioNoto))
+            avvioNoto = 0;
     }
-    return Proprietario{pid, avvio, handle};
+    return Proprietario{pidNoto, avvioNoto, handle};
 }
 
 QString fileArchivioSqlite(const QString& cartella)

@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace cellarix::menu {
 
 namespace {
@@ -121,6 +123,14 @@ bool FinestraMenu::avvia()
     QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
     ambiente.remove(QStringLiteral("CELLARIX_UI_SCRIPT"));
     ambiente.remove(QStringLiteral("CELLARIX_UI_LOG"));
+    // A check of the demo can hand the started program a script and a log of its own.
+    for (const auto& [proprio, perProgramma] : {std::pair{"CELLARIX_UI_SCRIPT", "CELLARIX_UI_SCRIPT_PROGRAMMA"},
+                                                std::pair{"CELLARIX_UI_LOG", "CELLARIX_UI_LOG_PROGRAMMA"}}) {
+        const QString valore = ambiente.value(QLatin1String(perProgramma));
+        ambiente.remove(QLatin1String(perProgramma));
+        if (!valore.isEmpty())
+            ambiente.insert(QLatin1String(proprio), valore);
+    }
     processo.setProcessEnvironment(ambiente);
     if (!processo.startDetached()) {
         ui::messageBox(QStringLiteral("Impossibile avviare ") + programma + QStringLiteral("."), titolo,

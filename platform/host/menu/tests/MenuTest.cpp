@@ -146,6 +146,27 @@ TEST_F(Menu, StartsTheChosenProgramFromTheProgramsFolder)
     EXPECT_EQ(registro.lines().size(), 1);
 }
 
+TEST_F(Menu, ACheckCanHandTheStartedProgramAScriptOfItsOwn)
+{
+    programma("velmprov");
+    aggiungi({"[MENU1]", "VoceMenu=Prova", "Eseguibile=C:\\CELLARIX\\VELMPROV", "Gruppo=Ruvi"});
+    qputenv("CELLARIX_UI_SCRIPT", "script-del-menu");
+    qputenv("CELLARIX_UI_SCRIPT_PROGRAMMA", "script-del-programma");
+    const auto ripristina = qScopeGuard([] {
+        qunsetenv("CELLARIX_UI_SCRIPT");
+        qunsetenv("CELLARIX_UI_SCRIPT_PROGRAMMA");
+    });
+    FinestraMenu finestra(programmi.path());
+    auto* voci = finestra.findChild<QListWidget*>("Voci");
+    voci->setCurrentItem(voci->findItems("Prova", Qt::MatchExactly).first());
+    ASSERT_TRUE(finestra.avvia());
+    const QString segno = programmi.filePath("avviato");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(segno); }, 10000));
+    QFile f(segno);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromLocal8Bit(f.readAll()).trimmed().endsWith(" script-del-programma"));
+}
+
 TEST_F(Menu, TheMenuProgramIsDrivenByTheScriptDriver)
 {
     aggiungi({"[MENU1]", "VoceMenu=Non installato", "Eseguibile=C:\\CELLARIX\\VELMNONE", "Gruppo=Ruvi"});

@@ -3,6 +3,7 @@
 #include "platform/host/RecordManager.h"
 #include "platform/host/movimenti/Movimenti.h"
 #include "platform/ui/Ui.h"
+#include "registers/Campi.h"
 #include "registers/Causali.h"
 #include "registers/Movimento.h"
 #include "registers/Progressivi.h"
@@ -239,10 +240,12 @@ void Regimb::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
         rec::Record copia = mov;
         [&] {
             rec::Record& mov = copia;
+            // The deposit first, on the field's bytes: most movements of a company are not this
+            // register's, and are left without decoding anything.
+            if (!registri::uguale(mov.bytes(M::CodDep), DepositoCorrente))
+                return;
             const QString flag = mov.get(M::FlagRegistri);
             if (flag.mid(PosInd - 1, 1) == QLatin1String("S") && opzioni.RiStampa == QLatin1String("NO"))
-                return;
-            if (mov.get(M::CodDep) != DepositoCorrente)
                 return;
             progresso("  Esame Movimento ", mov);
             const registri::Causale c = consultazioni.causale(mov.get(M::CodCausale));

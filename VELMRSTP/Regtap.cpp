@@ -2,6 +2,7 @@
 
 #include "platform/host/RecordManager.h"
 #include "platform/ui/Ui.h"
+#include "registers/Campi.h"
 #include "registers/Causali.h"
 #include "registers/Movimento.h"
 #include "registers/Progressivi.h"
@@ -298,10 +299,12 @@ void Regtap::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
     host::LetturaFirstRec32(handle, 8, 2, mov.image(), QString(), 0, 0);
     while (host::SpGetErcode() == host::ErcodeFatto) {
         [&] {
+            // The deposit first, on the field's bytes: most movements of a company are not this
+            // register's, and are left without decoding anything.
+            if (!registri::uguale(mov.bytes(M::CodDep), DepositoCorrente))
+                return;
             const QString flag = mov.get(M::FlagRegistri).mid(PosInd - 1, 1);
             if (opzioni.RiStampa == QLatin1String("NO") && (flag == QLatin1String("S") || flag == QLatin1String("c")))
-                return;
-            if (mov.get(M::CodDep) != DepositoCorrente)
                 return;
             const QString codArt = mov.get(M::CodArt);
             pannello([&] {

@@ -538,6 +538,21 @@ QString Statistiche::LeggiCliFor(const QString& codclfoc)
            letto.get(N::LocalitaAna) + letto.get(N::ProvinciaAna);
 }
 
+void Statistiche::verificaLetti()
+{
+    const quint64 g = consultazioni_.generazione();
+    if (g == generazione_)
+        return;
+    causali_.clear();
+    articoli_.clear();
+    anagrafiche_.clear();
+    clienti_.clear();
+    causaliViste_.clear();
+    articoliVisti_.clear();
+    clientiVisti_.clear();
+    generazione_ = g;
+}
+
 void Statistiche::esamina(Tabelle& t)
 {
     if (sel.DaUltima) {
@@ -554,7 +569,10 @@ void Statistiche::esamina(Tabelle& t)
     rec::Record vuoto(M::type);
     RecMovmag = vuoto.image();
     host::LetturaFirstRec32(s.handle, F::MOVMAG, 2, RecMovmag, QString(), 0, 0);
+    consultazioni_.inizia(s.handle);
+    generazione_ = consultazioni_.generazione();
     while (host::SpGetErcode() == 0) {
+        verificaLetti();
         bool interrompi = false;
         Accettato accettato;
         if (accetta(accettato, interrompi))
@@ -568,6 +586,7 @@ void Statistiche::esamina(Tabelle& t)
                            kTitolo, ui::Buttons::OK, ui::Icon::Information);
     }
     t.chiudi();
+    verificaLetti();
 
     switch (sel.tstampa) {
     case Mensile: StampaMensile(t); break;

@@ -3,6 +3,7 @@
 // adds the customer sales of two periods into rows, and the printing of the chosen statistic. The
 // form collects its fields into Selezioni; the lines go to the output through Uscita.
 #include "platform/ui/Avanzamento.h"
+#include "registers/Consultazioni.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -168,6 +169,11 @@ private:
     QHash<QByteArray, CausaleVista> causaliViste_;
     QHash<QByteArray, ArticoloVisto> articoliVisti_;
     QHash<int32_t, ClienteVisto> clientiVisti_;
+    // What was read and made of it holds while the store proves that nothing was committed since the
+    // run began; otherwise it goes, and is read again. Checked between movements.
+    registri::Consultazioni consultazioni_;
+    quint64 generazione_ = 0;
+    void verificaLetti();
     QString deposito_;  // the selected deposit as its field holds it
     std::array<QString, 3> filtri_;  // the first three filters, trimmed
 };

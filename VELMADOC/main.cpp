@@ -11,7 +11,11 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("VELMADOC"));
     cellarix::CartellaWindows = cellarix::DirWindows();
     cellarix::velmadoc::VasVb form;
-    if (!form.caricato())
-        return 1;
-    return cellarix::control::eseguiAddOn(form.controllo(), cellarix::control::documentoMagazzino());
+    // Each row's dialog opens once: the host raises the row's confirmation alone.
+    cellarix::control::DescrizioneHost documento = cellarix::control::documentoMagazzino();
+    documento.soloConferma = true;
+    return cellarix::control::eseguiAddOn(form.controllo(), documento, [&form] {
+        form.Form_Load();
+        return form.caricato();
+    });
 }

@@ -6,6 +6,7 @@
 #include "platform/ui/Ui.h"
 #include "shared/codec/Cp1252.h"
 #include "shared/config/Configurazione.h"
+#include "shared/host/ContatoreDocumenti.h"
 #include "shared/records/ArticleRecords.h"
 #include "shared/records/Record.h"
 #include "shared/records/TableRecords.h"
@@ -90,38 +91,20 @@ Causale LeggiCausale(qintptr h, const QString& codice)
     return c;
 }
 
-namespace {
-
-rec::Record contatore(const QString& lettera)
-{
-    rec::Record r(rec::RecContatore::type);
-    r.set(rec::RecContatore::CodTabella, QStringLiteral("PN "));
-    const QString codice = QStringLiteral("0 00") + vb::padCut(stato().DepositoLavoro, 3) + vb::padCut(lettera, 1) +
-                           QStringLiteral("  ");
-    r.image().replace(4, 10, cp1252::encode(codice));
-    return r;
-}
-
-QString messaggioContatore(const char* cosa, const QString& lettera)
-{
-    return QStringLiteral("Non è stato %1 il contatore relativo alla lettera <%2> sul deposito <%3>")
-        .arg(QLatin1String(cosa), lettera, stato().DepositoLavoro);
-}
-
-}  // namespace
-
 QString PropostaNumero(qintptr h, const QString& lettera)
 {
     if (lettera.trimmed().isEmpty())
         return QString();
-    rec::Record r = contatore(lettera);
-    if (host::LetturaEqRec32(h, host::file::TABAZI, 1, r.image(), 0) > 0 && host::SpGetErcode() == 0)
-        return QString::number(qint64(r.get(rec::RecContatore::ValoreContatore)) + 1);
-    rec::Record nuovo = contatore(lettera);
-    if (host::ScritturaRec32(h, host::file::TABAZI, nuovo.image()) < 0 || host::SpGetErcode() != 0)
-        ui::messageBox(messaggioContatore("creato", lettera), kTitolo);
-    else
-        host::UnlockRec(h, host::file::TABAZI, nuovo.image(), 1);
+    ContatoreDocumenti c(h, stato().DepositoLavoro, lettera);
+    switch (c.Leggi(false, true)) {
+    case ContatoreDocumenti::Lettura::Letto:
+        return QString::number(qint64(c.valore()) + 1);
+    case ContatoreDocumenti::Lettura::NonCreato:
+        ui::messageBox(MessaggioContatore(QStringLiteral("creato"), lettera, stato().DepositoLavoro), kTitolo);
+        break;
+    default:
+        break;
+    }
     return QString();
 }
 
@@ -129,21 +112,15 @@ bool MemorizzaNumero(qintptr h, const QString& lettera, const QString& numero)
 {
     if (lettera.trimmed().isEmpty())
         return true;
-    rec::Record r = contatore(lettera);
+    ContatoreDocumenti c(h, stato().DepositoLavoro, lettera);
     // Locked from the read: two users storing at once cannot take the counter back.
-    if (host::LetturaEqRec32(h, host::file::TABAZI, 1, r.image(), 1) <= 0 || host::SpGetErcode() != 0) {
-        ui::messageBox(messaggioContatore("aggiornato", lettera), kTitolo);
-        return false;
-    }
+    bool ok = c.Leggi(true, false) == ContatoreDocumenti::Lettura::Letto;
     const auto usato = int32_t(vb::Val(numero));
-    bool ok = true;
-    if (usato > r.get(rec::RecContatore::ValoreContatore)) {
-        r.set(rec::RecContatore::ValoreContatore, usato);
-        ok = host::RiscritturaRec32(h, host::file::TABAZI, r.image()) > 0 && host::SpGetErcode() == 0;
-    }
-    host::UnlockRec(h, host::file::TABAZI, r.image(), 1);
+    if (ok && usato > c.valore())
+        ok = c.Registra(usato);
+    c.Rilascia();
     if (!ok)
-        ui::messageBox(messaggioContatore("aggiornato", lettera), kTitolo);
+        ui::messageBox(MessaggioContatore(QStringLiteral("aggiornato"), lettera, stato().DepositoLavoro), kTitolo);
     return ok;
 }
 

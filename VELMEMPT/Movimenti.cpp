@@ -1,44 +1,11 @@
 #include "VELMEMPT/Movimenti.h"
 
-#include "platform/host/FileHost.h"
-#include "platform/host/RecordManager.h"
 #include "platform/win/Windows.h"
 #include "shared/codec/Cp1252.h"
-#include "shared/records/Records.h"
 
 #include <QFile>
 
-#include <cmath>
-
 namespace cellarix::velmempt {
-
-namespace {
-
-void metti(QByteArray& riga, int offset, int larghezza, const QString& testo)
-{
-    riga.replace(offset, larghezza, cp1252::encode(testo.left(larghezza).leftJustified(larghezza, u' ')));
-}
-
-QString campo(const QByteArray& r, int offset, int larghezza)
-{
-    return cp1252::decode(r.mid(offset, larghezza));
-}
-
-QByteArray chiaveContatore(const QString& serie)
-{
-    rec::Record r(rec::RecContatore::type);
-    r.set(rec::RecContatore::CodTabella, QStringLiteral("PN "));
-    r.image().replace(4, 10, cp1252::encode(QStringLiteral("0 00000") + serie.left(1) + QStringLiteral("  ")));
-    return r.image();
-}
-
-QString messaggio(const char* cosa, const QString& serie)
-{
-    return QStringLiteral("Non è stato %1 il contatore relativo alla lettera <%2> sul deposito <000>")
-        .arg(QLatin1String(cosa), serie);
-}
-
-}  // namespace
 
 OpzioniResi LeggiFileCantina(const QString& cartellaWindows)
 {
@@ -68,103 +35,6 @@ OpzioniResi LeggiFileCantina(const QString& cartellaWindows)
     if (o.causaleSaldo.isEmpty())
         o.causaleSaldo = QStringLiteral("028");
     return o;
-}
-
-QString TestoConSegno(double valore)
-{
-    const QString t = QString::number(valore, 'g', 15);
-    return valore < 0 ? t : u' ' + t;
-}
-
-QByteArray RigaMovimento(const DatiMovimento& d, const QByteArray& articolo)
-{
-    QByteArray r(400, '\0');
-    const double valore = d.valore == 0 ? 1 : d.valore;
-    const QString data = d.data.mid(6, 4) + d.data.mid(3, 2) + d.data.left(2);
-    metti(r, 0, 3, d.deposito);
-    metti(r, 3, 13, d.codice);
-    metti(r, 16, 8, data.trimmed());
-    metti(r, 24, 3, d.causale);
-    metti(r, 27, 6, d.numero);
-    metti(r, 33, 1, d.serie.isEmpty() ? QStringLiteral(" ") : d.serie.right(1));
-    metti(r, 34, 15, TestoConSegno(std::abs(double(d.quantita))));
-    metti(r, 49, 15, TestoConSegno(valore));
-    metti(r, 64, 1, QStringLiteral("1"));
-    metti(r, 65, 6, d.cliente);
-    metti(r, 71, 6, QString());
-    metti(r, 77, 3, QStringLiteral("111"));
-    metti(r, 80, 4, QString());
-    metti(r, 84, 30, campo(articolo, 14, 30));
-    metti(r, 114, 30, campo(articolo, 44, 30));
-    metti(r, 144, 1, QString());
-    metti(r, 145, 6, d.cliente);
-    metti(r, 151, 8, data.trimmed());
-    metti(r, 159, 1, d.quantita < 0 ? QStringLiteral("2") : QStringLiteral("1"));
-    metti(r, 160, 5, QString());
-    metti(r, 165, 2, campo(articolo, 74, 2));
-    metti(r, 167, 8, QStringLiteral("1"));
-    metti(r, 175, 14, QString());
-    metti(r, 189, 15, TestoConSegno(std::abs(valore / std::abs(double(d.quantita)))));
-    metti(r, 204, 7, QString());
-    metti(r, 211, 3, campo(articolo, 101, 3));
-    metti(r, 214, 19, QString());
-    metti(r, 312, 15, TestoConSegno(valore));
-    metti(r, 327, 12, QStringLiteral("1"));
-    metti(r, 339, 2, QString());
-    metti(r, 350, 37, QString());
-    return r;
-}
-
-ContatoreResi::~ContatoreResi()
-{
-    Rilascia();
-}
-
-std::optional<int32_t> ContatoreResi::Prendi(const QString& serie, QString* errore)
-{
-    Rilascia();
-    serie_ = serie;
-    record_ = chiaveContatore(serie);
-    QByteArray letto = record_;
-    if (host::LetturaEqRec32(h_, host::file::TABAZI, 1, letto, 1) <= 0) {
-        if (host::SpGetErcode() == host::ErcodeRecordBloccato) {
-            *errore = QStringLiteral("Il contatore relativo alla lettera <") + serie +
-                      QStringLiteral("> sul deposito <000> è in uso su un'altra postazione.");
-            return std::nullopt;
-        }
-        // A new series: its counter starts at 0, written and kept locked until it is stored.
-        if (host::ScritturaRec32(h_, host::file::TABAZI, record_) <= 0) {
-            *errore = messaggio("creato", serie);
-            return std::nullopt;
-        }
-        bloccato_ = true;
-        return 0;
-    }
-    record_ = letto;
-    bloccato_ = true;
-    rec::Record r(rec::RecContatore::type);
-    r.image() = record_;
-    return int32_t(r.get(rec::RecContatore::ValoreContatore));
-}
-
-bool ContatoreResi::Registra(int32_t numero, QString* errore)
-{
-    rec::Record r(rec::RecContatore::type);
-    r.image() = record_;
-    r.set(rec::RecContatore::ValoreContatore, numero);
-    record_ = r.image();
-    const bool ok = bloccato_ && host::RiscritturaRec32(h_, host::file::TABAZI, record_) > 0;
-    Rilascia();
-    if (!ok)
-        *errore = messaggio("aggiornato", serie_);
-    return ok;
-}
-
-void ContatoreResi::Rilascia()
-{
-    if (bloccato_)
-        host::UnlockRec(h_, host::file::TABAZI, record_, 1);
-    bloccato_ = false;
 }
 
 }  // namespace cellarix::velmempt

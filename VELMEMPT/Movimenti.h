@@ -1,12 +1,6 @@
 #pragma once
-// The warehouse movements of empties: the options of the returns in "CANTINA.INI", the document
-// counter of the returns' series and the movement row handed to the host movement library.
-#include <QByteArray>
+// The options of the empties' returns in "CANTINA.INI".
 #include <QString>
-#include <QtGlobal>
-
-#include <cstdint>
-#include <optional>
 
 namespace cellarix::velmempt {
 
@@ -20,47 +14,5 @@ struct OpzioniResi {
 // Reads the four options from "CANTINA.INI" in cartellaWindows. The causals are "025" and "028"
 // whenever the file leaves them empty, also when it is missing.
 OpzioniResi LeggiFileCantina(const QString& cartellaWindows);
-
-// A number in the general format with a point, a blank before it when not negative.
-QString TestoConSegno(double valore);
-
-struct DatiMovimento {
-    QString codice;     // article code
-    double valore = 0;  // 0 is posted as 1
-    int32_t quantita = 0;
-    QString deposito = QStringLiteral("000");
-    QString causale;
-    QString numero;
-    QString serie;
-    QString data;       // dd/MM/yyyy
-    QString cliente;
-};
-
-// The 400-character movement row for one empty; articolo is the article's ANGART image.
-QByteArray RigaMovimento(const DatiMovimento& d, const QByteArray& articolo);
-
-// The document counter of a series (TABAZI "PN ", deposit "000"), held locked from the read that
-// takes the number to the rewrite that stores it, so that two workstations never take one number.
-class ContatoreResi {
-public:
-    explicit ContatoreResi(qintptr h) : h_(h) {}
-    ~ContatoreResi();
-    ContatoreResi(const ContatoreResi&) = delete;
-    ContatoreResi& operator=(const ContatoreResi&) = delete;
-
-    // The last number used (0 for a new counter, which is created); nullopt when the counter
-    // cannot be created or is locked by another workstation (errore says which).
-    std::optional<int32_t> Prendi(const QString& serie, QString* errore);
-    // Stores numero and releases the lock; false (with errore) when the rewrite failed.
-    bool Registra(int32_t numero, QString* errore);
-    // Releases the lock without storing.
-    void Rilascia();
-
-private:
-    qintptr h_;
-    QByteArray record_;
-    QString serie_;
-    bool bloccato_ = false;
-};
 
 }  // namespace cellarix::velmempt

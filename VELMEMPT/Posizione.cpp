@@ -223,8 +223,11 @@ void ScriviPosizione(db::Database& db, const Posizione& p)
 #include "platform/host/FileHost.h"
 #include "platform/host/RecordManager.h"
 #include "platform/host/movimenti/Movimenti.h"
+#include "platform/win/PuntoDiArresto.h"
 #include "shared/codec/Cp1252.h"
+#include "shared/host/ContatoreDocumenti.h"
 #include "shared/records/Records.h"
+#include "vuoti/MovimentoVuoto.h"
 
 namespace cellarix::velmempt {
 
@@ -251,13 +254,6 @@ void PrezziContratto(qintptr h, const QString& contratto, QList<RigaVuoto>& righ
     }
 }
 
-void ScriviRiga(db::Database& db, const QString& codcli, const RigaVuoto& r)
-{
-    db.execute(QStringLiteral("UPDATE posvuotivuo SET [vuoti in carico]=?,[vuoti resi]=?,[progressivo resi]=? "
-                              "WHERE [codcli]=? AND [codvuoto]=?"),
-               {r.prec, r.reso, r.totresi, codcli, r.codice});
-}
-
 }  // namespace
 
 EsitoSalvataggio SalvaPosizione(db::Database& db, Posizione& p, const QString& modo, bool movimenti, qintptr h,
@@ -269,13 +265,17 @@ EsitoSalvataggio SalvaPosizione(db::Database& db, Posizione& p, const QString& m
         esito.messaggi << errore;
         return esito;
     }
+    const QString nonAggiornata =
+        QStringLiteral("\r\nLa Situazione Vuoti NON è stata aggiornata e nessun movimento è stato generato.");
     const bool resi = modo == QLatin1String("R");
     struct Movimento {
         int riga;
         QByteArray dati;
     };
     QList<Movimento> daPostare;
-    ContatoreResi contatore(h);
+    // The returns' series counter, held locked from the number taken to the number stored.
+    std::optional<ContatoreDocumenti> contatore;
+    const int32_t senzaSeriePrima = numeroSenzaSerie;
     int32_t numero = 0;
     if (movimenti && (resi || modo == QLatin1String("C"))) {
         PrezziContratto(h, p.testata.contratto, p.righe);
@@ -289,19 +289,28 @@ EsitoSalvataggio SalvaPosizione(db::Database& db, Posizione& p, const QString& m
             if (serie.trimmed().isEmpty()) {
                 numero = ++numeroSenzaSerie;
             } else {
-                QString motivo;
-                const auto ultimo = contatore.Prendi(serie, &motivo);
-                if (!ultimo) {
-                    esito.messaggi << motivo + QStringLiteral("\r\nLa Situazione Vuoti NON è stata aggiornata e "
-                                                              "nessun movimento è stato generato.");
+                contatore.emplace(h, QStringLiteral("000"), serie);
+                const auto letto = contatore->Leggi(true, true);
+                if (letto != ContatoreDocumenti::Lettura::Letto && letto != ContatoreDocumenti::Lettura::Creato) {
+                    const QString motivo =
+                        letto == ContatoreDocumenti::Lettura::Bloccato
+                            ? QStringLiteral("Il contatore relativo alla lettera <") + serie +
+                                  QStringLiteral("> sul deposito <000> è in uso su un'altra postazione.")
+                            : MessaggioContatore(QStringLiteral("creato"), serie, QStringLiteral("000"));
+                    esito.messaggi << motivo + nonAggiornata;
                     return esito;
                 }
-                numero = *ultimo + 1;
+                numero = contatore->valore() + 1;
             }
             if (host::ExOpenF_RMov(h, 1) == 0) {
-                esito.messaggi << QStringLiteral("Errore di apertura dei files necessari per l'importazione.");
-                righe.clear();
+                esito.messaggi << QStringLiteral("Errore di apertura dei files necessari per l'importazione.") +
+                                      nonAggiornata;
+                numeroSenzaSerie = senzaSeriePrima;
+                return esito;
             }
+            // Every movement is built and checked before anything is written: one that cannot be
+            // posted keeps the whole save back, the customer on screen with the returns as typed.
+            QStringList rifiutati;
             for (int i : righe) {
                 const RigaVuoto& v = p.righe[i];
                 const int32_t q = resi ? v.ultreso : v.prec;
@@ -311,32 +320,42 @@ EsitoSalvataggio SalvaPosizione(db::Database& db, Posizione& p, const QString& m
                     esito.messaggi << QStringLiteral("Si è verificato un errore nella lettura dell'articolo ") +
                                           v.codice.leftJustified(13, u' ') +
                                           QStringLiteral("Impossibile Generare il movimento di magazzino");
+                    rifiutati << v.codice;
                     continue;
                 }
-                DatiMovimento d;
+                const QString& data = p.testata.dataUltimoReso;
+                servizivuoti::DatiMovimentoVuoto d;
+                d.deposito = QStringLiteral("000");
                 d.codice = v.codice;
                 d.valore = std::abs(q * v.pzcauz);
                 d.quantita = q;
                 d.causale = resi ? opzioni.causaleResi : opzioni.causaleSaldo;
                 d.numero = QString::number(numero);
-                d.serie = opzioni.serie;
-                d.data = p.testata.dataUltimoReso;
+                d.tipo = opzioni.serie;
+                d.data = data.mid(6, 4) + data.mid(3, 2) + data.left(2);
                 d.cliente = p.codcli;
-                QByteArray riga = RigaMovimento(d, articolo.image());
+                QByteArray riga = servizivuoti::RigaMovimentoVuoto(d, articolo.image());
                 QByteArray esiti = QByteArray(100, '0') + QByteArray(1, '\0');
                 if (host::ExS_ValidateRMov(h, riga, esiti, 1) != 0) {
                     esito.messaggi << QStringLiteral("Si sono riscontrati errori o incoerenze nella scrittura del "
                                                      "movimento di magazzino relativa all'articolo ") +
                                           v.codice.leftJustified(13, u' ');
+                    rifiutati << v.codice;
                     continue;
                 }
                 daPostare.append({i, riga});
+            }
+            if (!rifiutati.isEmpty()) {
+                esito.messaggi << QStringLiteral("Movimenti di magazzino non generabili per: ") +
+                                      rifiutati.join(QStringLiteral(", ")) + u'.' + nonAggiornata;
+                numeroSenzaSerie = senzaSeriePrima;
+                return esito;
             }
         }
     }
 
     // What the database receives: a posted return leaves the returns on record and lowers the
-    // balance; a return not posted stays counted among the returns.
+    // balance.
     Posizione scritta = p;
     if (resi)
         for (const Movimento& m : daPostare) {
@@ -348,60 +367,66 @@ EsitoSalvataggio SalvaPosizione(db::Database& db, Posizione& p, const QString& m
         v.ultreso = 0;
         v.totale = v.prec - v.reso;
     }
+    const auto annulla = [&](const QString& motivo) {
+        if (db.isOpen() && db.transactionLevel() > 0)
+            db.rollback();
+        numeroSenzaSerie = senzaSeriePrima;
+        esito.postati = 0;
+        esito.messaggi << motivo;
+        return esito;
+    };
+    const auto erroreDb = [](const db::DbError& e) {
+        return QStringLiteral("La Situazione Vuoti NON è stata aggiornata in quanto si è verificato l'errore ") +
+               QString::number(e.number()) +
+               QStringLiteral(".\r\nSi Consiglia di Lanciare l'agiornamento della Lista Vuoti dal Programma\r\n"
+                              "Stampa Vuoti, senza altre postazioni attive.\r\n");
+    };
     try {
         db.beginTrans();
         ScriviPosizione(db, scritta);
     } catch (const db::DbError& e) {
-        if (db.isOpen() && db.transactionLevel() > 0)
-            db.rollback();
-        esito.messaggi << QStringLiteral("La Situazione Vuoti NON è stata aggiornata in quanto si è verificato "
-                                         "l'errore ") +
-                              QString::number(e.number()) +
-                              QStringLiteral(".\r\nSi Consiglia di Lanciare l'agiornamento della Lista Vuoti dal "
-                                             "Programma\r\nStampa Vuoti, senza altre postazioni attive.\r\n") +
-                              (esito.tentati ? QStringLiteral("Nessun movimento di magazzino è stato generato.")
-                                             : QString());
-        return esito;
+        return annulla(erroreDb(e) + (esito.tentati ? QStringLiteral("Nessun movimento di magazzino è stato generato.")
+                                                    : QString()));
     }
-    QStringList nonPostati;
-    try {
+    // The movements and the counter go in one unit of the host files, the rows of the database in
+    // its own transaction around it: a failure anywhere leaves both as they were.
+    if (!daPostare.isEmpty()) {
+        if (!host::IniziaTransazione(h))
+            return annulla(QStringLiteral("Impossibile registrare i movimenti di magazzino: l'archivio non è "
+                                          "disponibile.") +
+                           nonAggiornata);
         for (const Movimento& m : daPostare) {
             QByteArray riga = m.dati;
             QByteArray esiti = QByteArray(100, '0') + QByteArray(1, '\0');
-            if (host::ExS_ToRMov(h, riga, esiti, 1, 0, 0) == host::EsitoMovFatto) {
-                ++esito.postati;
-                continue;
+            if (host::ExS_ToRMov(h, riga, esiti, 1, 0, 0) != host::EsitoMovFatto) {
+                host::AnnullaTransazione(h);
+                return annulla(QStringLiteral("Il movimento di magazzino relativo all'articolo ") + p.righe[m.riga].codice +
+                               QStringLiteral(" non è stato registrato.") + nonAggiornata);
             }
-            nonPostati << p.righe[m.riga].codice;
-            if (resi) {
-                RigaVuoto& v = scritta.righe[m.riga];
-                v.reso += p.righe[m.riga].ultreso;
-                v.prec += p.righe[m.riga].ultreso;
-                v.totale = v.prec - v.reso;
-                ScriviRiga(db, scritta.codcli, v);
-            }
+            ++esito.postati;
+            PuntoDiArresto("registrazione");
         }
-        if (esito.postati > 0 && !opzioni.serie.trimmed().isEmpty()) {
-            QString motivo;
-            if (!contatore.Registra(numero, &motivo))
-                esito.messaggi << motivo;
+        if (contatore && !contatore->Registra(numero)) {
+            host::AnnullaTransazione(h);
+            return annulla(MessaggioContatore(QStringLiteral("aggiornato"), opzioni.serie.right(1), QStringLiteral("000")) +
+                           nonAggiornata);
         }
-        contatore.Rilascia();
+        if (!host::ConfermaTransazione(h))
+            return annulla(QStringLiteral("Impossibile registrare i movimenti di magazzino.") + nonAggiornata);
+    }
+    if (contatore)
+        contatore->Rilascia();
+    try {
         db.commitTrans();
     } catch (const db::DbError& e) {
+        // The movements are in the host files: the user must know that only the database missed them.
         if (db.isOpen() && db.transactionLevel() > 0)
             db.rollback();
-        esito.messaggi << QStringLiteral("La Situazione Vuoti NON è stata aggiornata in quanto si è verificato "
-                                         "l'errore ") +
-                              QString::number(e.number()) + QStringLiteral(".\r\nMovimenti di magazzino generati: ") +
-                              QString::number(esito.postati) + QStringLiteral(" su ") +
-                              QString::number(esito.tentati) + u'.';
+        esito.messaggi << erroreDb(e) + QStringLiteral("Movimenti di magazzino generati: ") +
+                              QString::number(esito.postati) + QStringLiteral(" su ") + QString::number(esito.tentati) +
+                              u'.';
         return esito;
     }
-    if (!nonPostati.isEmpty())
-        esito.messaggi << QStringLiteral("Movimenti di magazzino non generati per: ") +
-                              nonPostati.join(QStringLiteral(", ")) +
-                              QStringLiteral(". I resi relativi restano conteggiati nei Totale Resi.");
     esito.scritto = true;
     p = scritta;
     return esito;

@@ -89,10 +89,11 @@ struct EsitoSalvataggio {
 
 // The save of a loaded position. Without movimenti the rows are written as they stand. With them,
 // each row's movement (mode "R": the last return at the deposit or contract price; mode "C": the
-// current balance) is built and checked first; the rows are written in a transaction, the checked
-// movements are posted after the statements succeeded, numbered from the series counter held
-// locked meanwhile, then the transaction is committed. A return whose movement was not posted stays
-// counted among the returns. numeroSenzaSerie numbers the saves of a run when there is no series.
+// current balance) is built and checked first, and one that cannot be posted keeps the whole save
+// back (nothing written, the returns still pending on screen). Then the rows are written in a
+// transaction of the database, the movements posted and the series counter (held locked from its
+// read) stored in one unit of the host files, and both committed; a failure leaves both as they
+// were. numeroSenzaSerie numbers the saves of a run when there is no series.
 EsitoSalvataggio SalvaPosizione(db::Database& db, Posizione& p, const QString& modo, bool movimenti, qintptr h,
                                 const OpzioniResi& opzioni, int32_t& numeroSenzaSerie);
 

@@ -118,10 +118,14 @@ int16_t Regimb::CercaFormato(float CodForm, const QString& codArt)
 
 bool Regimb::EsisteArticolo(const QString& codice)
 {
+    if (const QByteArray* a = consultazioni.articolo(codice)) {
+        articolo_.image() = *a;
+        return true;
+    }
+    // As a read that found nothing leaves it.
     articolo_.set(A::InizioRec, u" ");
     articolo_.set(A::CodArt, codice);
-    host::LetturaEqRec32(handle, 1, 1, articolo_.image(), 0);
-    return host::SpGetErcode() == host::ErcodeFatto;
+    return false;
 }
 
 // A bulk wine unloaded with its bottles given: registered as a bottling.
@@ -209,16 +213,15 @@ void Regimb::ChiudiPagina()
 void Regimb::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
 {
     form_ = form;
-    const auto pannello = [&](const QString& testo) {
-        if (form.pannello)
-            form.pannello(testo);
-    };
     const auto progresso = [&](const char* cosa, const rec::Record& mov) {
-        pannello(QString::fromLatin1(cosa) + mov.get(M::CodArt) + QStringLiteral("n.doc.") + mov.get(M::NumDoc) +
-                 u'/' + mov.get(M::TipoDocMov) + QStringLiteral(" del ") + colonna(mov.get(M::DataDocMov), 3, 6));
+        form.pannello([&] {
+            return QString::fromLatin1(cosa) + mov.get(M::CodArt) + QStringLiteral("n.doc.") + mov.get(M::NumDoc) +
+                   u'/' + mov.get(M::TipoDocMov) + QStringLiteral(" del ") + colonna(mov.get(M::DataDocMov), 3, 6);
+        });
     };
 
     // A. Start.
+    consultazioni.inizia(handle, unitaAperta);
     PMovMag = registri::UltimaRiga(ProgrDep);
     MovMagPre = 0;
     UltimaData.clear();
@@ -242,7 +245,7 @@ void Regimb::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
             if (mov.get(M::CodDep) != DepositoCorrente)
                 return;
             progresso("  Esame Movimento ", mov);
-            const registri::Causale c = registri::ControllaCausale(handle, mov.get(M::CodCausale));
+            const registri::Causale c = consultazioni.causale(mov.get(M::CodCausale));
             DesCau = c.DesCau;
             TpCaus = QString::number(c.tipo);
             if (c.tipo == registri::CausaleInterrotta) {
@@ -368,10 +371,11 @@ bool Regimb::secondaPassata(const Selezioni& s, bool StA4, int Ciclo, const Bloc
                            ui::Icon::Information);
             return true;
         }
-        if (form_.pannello)
-            form_.pannello(QStringLiteral("  Stampa Movimento ") + mov.get(M::CodArt) + QStringLiteral("n.doc.") +
-                           mov.get(M::NumDoc) + u'/' + mov.get(M::TipoDocMov) + QStringLiteral(" del ") +
-                           colonna(mov.get(M::DataDocMov), 3, 6));
+        form_.pannello([&] {
+            return QStringLiteral("  Stampa Movimento ") + mov.get(M::CodArt) + QStringLiteral("n.doc.") +
+                   mov.get(M::NumDoc) + u'/' + mov.get(M::TipoDocMov) + QStringLiteral(" del ") +
+                   colonna(mov.get(M::DataDocMov), 3, 6);
+        });
         // D.4 Movements left before the period.
         if (MovMagPre > 0 && !chiesto) {
             chiesto = true;
@@ -383,7 +387,7 @@ bool Regimb::secondaPassata(const Selezioni& s, bool StA4, int Ciclo, const Bloc
                 return false;
         }
         // D.5 Causal.
-        const registri::Causale c = registri::ControllaCausale(handle, mov.get(M::CodCausale));
+        const registri::Causale c = consultazioni.causale(mov.get(M::CodCausale));
         DesCau = c.DesCau;
         TpCaus = QString::number(c.tipo);
         OkArtVendita = 0;
@@ -413,6 +417,8 @@ bool Regimb::secondaPassata(const Selezioni& s, bool StA4, int Ciclo, const Bloc
             OrdMovMag.sostituisci(i, riga + u'*');
         }
         // D.9 Entry, marks.
+        if (codArt.trimmed() != QLatin1String("-C") && !registri::NumeroRigaDisponibile(PMovMag, titolo))
+            return false;
         const double Q = stampaVoce(s, mov, formato, b, codArt);
         if (s.definitiva() && !marca(mov, Q))
             return true;

@@ -3,6 +3,8 @@
 // formats, the two-pass movement scan with its register entries and definitive marks, the
 // per-format summary with its postings, and the page layout.
 #include "VELMRBOT/Opzioni.h"
+#include "platform/ui/Avanzamento.h"
+#include "registers/Consultazioni.h"
 #include "registers/ListaOrdinata.h"
 #include "registers/Pagina.h"
 #include "registers/Tabelle.h"
@@ -33,7 +35,7 @@ struct Selezioni {
 
 // The form's side of a run: the status panel and the focus after a refused period.
 struct AzioniForm {
-    std::function<void(const QString&)> pannello;
+    ui::Avanzamento pannello;
     std::function<void()> fuocoTData;
 };
 
@@ -70,6 +72,9 @@ public:
     bool ScritturaFallita = false;
 
     registri::TabelleRegistro tabelle;
+    // The run's look-ups; unitaAperta: the run is a definitive print whose unit holds the store.
+    registri::Consultazioni consultazioni;
+    bool unitaAperta = false;
     QString TitoliFormati;                 // the format column titles (heading element 0)
     QList<int32_t> BottiglieFormato;       // 1-based, per format number
     registri::PaginaRegistro pagina;       // heading elements 1 to 10

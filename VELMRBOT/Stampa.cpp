@@ -1,10 +1,13 @@
 // The print run of the OK button: checks, confirmations, output device, scan, summary, close.
 #include "VELMRBOT/Regimb.h"
 
+#include "platform/host/RecordManager.h"
 #include "platform/ui/Ui.h"
 #include "registers/Progressivi.h"
 #include "registers/Unita.h"
 #include "shared/output/DispositivoUscita.h"
+
+#include <QScopeGuard>
 
 namespace cellarix::velmrbot {
 
@@ -72,6 +75,8 @@ bool Regimb::EseguiStampa(const Selezioni& sel, int dstampa, const AzioniForm& f
     registri::UnitaDefinitiva unita(handle, titolo);
     if (s.definitiva() && !unita.Inizia())
         return false;
+    unitaAperta = unita.aperta();
+    const auto fine = qScopeGuard([this] { unitaAperta = false; });
     // 5. Output device.
     DispositivoUscita& d = dispositivo();
     d.NomeFileDefault = QStringLiteral("RImb.txt");
@@ -90,7 +95,13 @@ bool Regimb::EseguiStampa(const Selezioni& sel, int dstampa, const AzioniForm& f
         registri::ImpostaGeometria(pagina, d);
         InitCatForTap();
         DepositoCorrente = s.DepositoScelto.left(3);
-        EsaminaMovMag(s, form);
+        {
+            // A test print reads again by key each movement its first pass collects, and writes
+            // nothing in between that would make the kept movements useless.
+            host::RicordaLetture(handle, 8, !s.definitiva());
+            const auto dimentica = qScopeGuard([this] { host::RicordaLetture(handle, 8, false); });
+            EsaminaMovMag(s, form);
+        }
 
         if (ErroreLettura && s.definitiva()) {
             // The period was not read whole: nothing is marked, posted or stored.

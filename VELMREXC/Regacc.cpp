@@ -2,21 +2,25 @@
 
 #include "platform/host/RecordManager.h"
 #include "platform/ui/Ui.h"
+#include "registers/Campi.h"
 #include "registers/Causali.h"
 #include "registers/Movimento.h"
 #include "registers/Progressivi.h"
 #include "registers/Unita.h"
+#include "shared/codec/Cp1252.h"
 #include "shared/host/LeggiAzienda.h"
 #include "shared/records/Records.h"
 #include "shared/text/VbText.h"
 
 #include <cmath>
+#include <cstdio>
 #include <stdexcept>
 
 namespace cellarix::velmrexc {
 
 namespace A = rec::RecAngart;
 namespace M = rec::RecMovmag;
+using registri::parte;
 
 namespace {
 
@@ -46,8 +50,13 @@ QString codice6(int32_t codice)
 // The register mark of a movement as a number: a blank (or anything but a digit) counts 0.
 int marca(const rec::Record& mov)
 {
-    const QChar c = mov.get(M::FlagRegistri).at(kPosInd - 1);
-    return c.isDigit() && c.unicode() < 0x80 ? c.digitValue() : 0;
+    const char c = mov.bytes(M::FlagRegistri).at(kPosInd - 1);
+    return c >= '0' && c <= '9' ? c - '0' : 0;
+}
+
+QString testo(QByteArrayView l, qsizetype da, qsizetype n)
+{
+    return cp1252::decode(parte(l, da, n));
 }
 
 QString descrizioneMovimento(const rec::Record& mov)
@@ -63,17 +72,21 @@ bool domanda(const QString& testo, const QString& titolo)
 
 }  // namespace
 
-QString RigaVerifica(const rec::Record& mov, bool rientro)
+void AggiungiVerifica(registri::ListaOrdinata& lista, const rec::Record& mov, bool rientro)
 {
-    return codice6(mov.get(M::CodClFo)) + mov.get(M::TipoDocMov) + mov.get(M::NumDoc) + mov.get(M::DataDocMov) +
-           mov.get(M::CodArt) + (rientro ? QStringLiteral("0") : QStringLiteral("1")) + QString::number(marca(mov)) +
-           mov.get(M::DataReg) + mov.get(M::RigaMov) + mov.get(M::CodDep) + mov.get(M::ProgrMov);
+    char codice[16];
+    const int n = std::snprintf(codice, sizeof codice, "%06d", int(mov.get(M::CodClFo)));
+    const QByteArrayView cliFor = QByteArrayView(codice, n).last(qMin(n, 6));
+    const char segni[2] = {rientro ? '0' : '1', char('0' + marca(mov))};
+    lista.aggiungi({cliFor, mov.bytes(M::TipoDocMov), mov.bytes(M::NumDoc), mov.bytes(M::DataDocMov),
+                    mov.bytes(M::CodArt), QByteArrayView(segni, 2), mov.bytes(M::DataReg), mov.bytes(M::RigaMov),
+                    mov.bytes(M::CodDep), mov.bytes(M::ProgrMov)});
 }
 
-QString RigaStampa(const QString& s)
+void AggiungiStampa(registri::ListaOrdinata& lista, QByteArrayView s)
 {
-    return s.mid(36, 8) + s.mid(13, 8) + s.mid(6, 1) + s.mid(7, 6) + s.mid(52, 6) + s.mid(21, 13) + s.mid(44, 5) +
-           s.mid(49, 3);
+    lista.aggiungi({parte(s, 36, 8), parte(s, 13, 8), parte(s, 6, 1), parte(s, 7, 6), parte(s, 52, 6), parte(s, 21, 13),
+                    parte(s, 44, 5), parte(s, 49, 3)});
 }
 
 void ChiaveDaVerifica(const QString& s, rec::Record& mov)
@@ -130,29 +143,27 @@ void Regacc::InitCatForTap()
 
 int16_t Regacc::ControllaCausale(const QString& causale)
 {
-    const registri::Causale c = registri::ControllaCausale(handle, causale, false);
+    const registri::Causale c = consultazioni.causale(causale);
     DesCau = c.DesCau;
     return c.tipo;
 }
 
 double Regacc::AliquotaAccisa(const QString& categoria, const QString& stato)
 {
-    namespace L = rec::RecListino;
-    rec::Record l(L::type);
     QString variante = stato.left(2);
-    l.set(L::DepListino, u"000");
-    l.set(L::CodArt, categoria);
-    l.set(L::CodListino, FiltraStato(variante));
-    host::LetturaEqRec32(handle, 29, 1, l.image(), 0);
-    return host::SpGetErcode() == host::ErcodeFatto ? l.get(L::PrezzoListino) : 0.0;
+    return consultazioni.prezzo(QStringLiteral("000"), categoria, FiltraStato(variante)).value_or(0.0);
 }
 
 bool Regacc::EsisteArticolo(const QString& codice)
 {
+    if (const QByteArray* a = consultazioni.articolo(codice)) {
+        articolo_.image() = *a;
+        return true;
+    }
+    // As a read that found nothing leaves it.
     articolo_.set(A::InizioRec, u" ");
     articolo_.set(A::CodArt, codice);
-    host::LetturaEqRec32(handle, 1, 1, articolo_.image(), 0);
-    return host::SpGetErcode() == host::ErcodeFatto;
+    return false;
 }
 
 bool Regacc::riscriviMarca(rec::Record& mov, QChar segno)
@@ -202,14 +213,12 @@ void Regacc::costruisciTestata(const Selezioni& s)
 
 void Regacc::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
 {
-    const auto pannello = [&](const QString& testo) {
-        if (form.pannello)
-            form.pannello(testo);
-    };
+    const ui::Avanzamento& pannello = form.pannello;
     const bool stampa = OKSflegga == 0;
     const bool verifica = s.Tstampa == 2;
     const QString& rientro = parametri.CausaleRientro;
 
+    consultazioni.inizia(handle, unitaAperta);
     PMovMag = 0;
     MovMagPre = 0;
     NonAggiornati = 0;
@@ -231,9 +240,9 @@ void Regacc::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
             const int m = marca(mov);
             if (stampa && m == 2 && opzioni.RiStampa == QLatin1String("NO"))
                 return;
-            if (mov.get(M::CodDep) != CodDepSel)
+            if (!registri::uguale(mov.bytes(M::CodDep), CodDepSel))
                 return;
-            pannello(descrizioneMovimento(mov));
+            pannello([&] { return descrizioneMovimento(mov); });
             const QString causale = mov.get(M::CodCausale);
             const int16_t tipo = ControllaCausale(causale);
             TpCaus = QString::number(tipo);
@@ -246,7 +255,7 @@ void Regacc::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
             const int32_t cliFor = mov.get(M::CodClFo);
             if (cliFor <= 0)
                 return;
-            const registri::Controparte cp = registri::LeggiCliFor(handle, codice6(cliFor), mov.get(M::IndClFo));
+            const registri::Controparte cp = consultazioni.controparte(codice6(cliFor), mov.get(M::IndClFo));
             Stato = cp.Stato;
             if (cp.testo.left(1) == QLatin1String("0"))
                 return;
@@ -273,7 +282,7 @@ void Regacc::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
             if (data < DataIniziale && m != 1)
                 ++MovMagPre;
             if ((data >= DataIniziale && data <= DataFinale) || m == 1)
-                OrdVer.aggiungi(RigaVerifica(mov, causale == rientro));
+                AggiungiVerifica(OrdVer, mov, causale == rientro);
         }();
         if (UscitaDaStampa == QLatin1String("s"))
             return;
@@ -293,53 +302,51 @@ void Regacc::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
     // Phase 2: every return against its shipment.
     const qsizetype n = OrdVer.size();
     for (qsizetype i = 0; i < n; ++i) {
-        const QString riga = OrdVer.at(i);
-        if (riga.mid(34, 1) == QLatin1String("0")) {
-            const QString dopo = i + 1 < n ? OrdVer.at(i + 1) : QString();
-            if (dopo.left(34) != riga.left(34) || dopo.mid(34, 1) == QLatin1String("0")) {
-                QString testo;
-                if (dopo.mid(34, 1) == QLatin1String("0"))
-                    testo = QStringLiteral("Il seguente documento di rientro probabilmente è stato registrato due "
-                                           "volte:") + kCrLf + QStringLiteral("Documento n. ") + riga.mid(7, 6) +
-                            QLatin1Char('/') + riga.mid(6, 1) + QStringLiteral(" del ") + riga.mid(13, 8) +
-                            QStringLiteral(" Articolo:") + riga.mid(21, 13) + kCrLf;
+        const QByteArrayView riga = OrdVer.byteAt(i);
+        if (parte(riga, 34, 1) == "0") {
+            const QByteArrayView dopo = i + 1 < n ? OrdVer.byteAt(i + 1) : QByteArrayView();
+            if (parte(dopo, 0, 34) != parte(riga, 0, 34) || parte(dopo, 34, 1) == "0") {
+                QString domandaTesto;
+                if (parte(dopo, 34, 1) == "0")
+                    domandaTesto = QStringLiteral("Il seguente documento di rientro probabilmente è stato registrato "
+                                                  "due volte:") + kCrLf + QStringLiteral("Documento n. ") +
+                                   testo(riga, 7, 6) + QLatin1Char('/') + testo(riga, 6, 1) + QStringLiteral(" del ") +
+                                   testo(riga, 13, 8) + QStringLiteral(" Articolo:") + testo(riga, 21, 13) + kCrLf;
                 else
-                    testo = QStringLiteral("Il rientro con Documento n. ") + riga.mid(7, 6) + QLatin1Char('/') +
-                            riga.mid(6, 1) + QStringLiteral(" del ") + riga.mid(13, 8) + kCrLf +
-                            QStringLiteral("non ha il riscontro con il documento emesso di pari numero") + kCrLf;
+                    domandaTesto = QStringLiteral("Il rientro con Documento n. ") + testo(riga, 7, 6) + QLatin1Char('/') +
+                                   testo(riga, 6, 1) + QStringLiteral(" del ") + testo(riga, 13, 8) + kCrLf +
+                                   QStringLiteral("non ha il riscontro con il documento emesso di pari numero") + kCrLf;
                 ui::beep();
-                if (!domanda(testo + QStringLiteral("Vuoi Continuare ?"),
+                if (!domanda(domandaTesto + QStringLiteral("Vuoi Continuare ?"),
                              QStringLiteral("Verifica Coerenza Movimenti Accisa"))) {
                     UscitaDaStampa = QStringLiteral("s");
                     return;
                 }
             }
         }
-        OrdMovMag.aggiungi(RigaStampa(riga));
+        AggiungiStampa(OrdMovMag, riga);
     }
 
     // Phase 3: print or restore.
     bool chiesto = false;
     for (qsizetype i = 0; i < OrdMovMag.size(); ++i) {
-        const QString l = OrdMovMag.at(i);
+        const QByteArrayView l = OrdMovMag.byteAt(i);
         mov.set(M::InizioRec, u" ");
-        mov.set(M::CodDep, l.mid(47, 3));
-        mov.set(M::ProgrMov, l.mid(23, 6));
-        mov.set(M::CodArt, l.mid(29, 13));
-        mov.set(M::DataReg, l.mid(0, 8));
-        mov.set(M::DataDocMov, l.mid(8, 8));
-        mov.set(M::TipoDocMov, l.mid(16, 1));
-        mov.set(M::NumDoc, l.mid(17, 6));
-        mov.set(M::RigaMov, l.mid(42, 5));
+        mov.setBytes(M::CodDep, parte(l, 47, 3));
+        mov.setBytes(M::ProgrMov, parte(l, 23, 6));
+        mov.setBytes(M::CodArt, parte(l, 29, 13));
+        mov.setBytes(M::DataReg, parte(l, 0, 8));
+        mov.setBytes(M::DataDocMov, parte(l, 8, 8));
+        mov.setBytes(M::TipoDocMov, parte(l, 16, 1));
+        mov.setBytes(M::NumDoc, parte(l, 17, 6));
+        mov.setBytes(M::RigaMov, parte(l, 42, 5));
         host::LetturaEqRec32(handle, 8, 1, mov.image(), 0);
         if (host::SpGetErcode() != host::ErcodeFatto) {
             ui::messageBox(QStringLiteral("Errore nella lettura dei Movimenti di magazzino "), titolo, ui::Buttons::OK,
                            ui::Icon::Information);
             return;
         }
-        QString stampaTesto = descrizioneMovimento(mov);
-        stampaTesto.replace(0, 17, QStringLiteral("  Stampa Movimento"));
-        pannello(stampaTesto);
+        pannello([&] { return descrizioneMovimento(mov).replace(0, 17, QStringLiteral("  Stampa Movimento")); });
         if (stampa && !chiesto) {
             chiesto = true;
             if (MovMagPre > 0) {
@@ -407,7 +414,7 @@ bool Regacc::stampaMovimento(const Selezioni& s, rec::Record& mov)
     float capacita = 0;
     double aliquota = 0;
     const bool articolo = EsisteArticolo(mov.get(M::CodArt));
-    registri::Controparte cp = registri::LeggiCliFor(handle, codClFo, mov.get(M::IndClFo));
+    registri::Controparte cp = consultazioni.controparte(codClFo, mov.get(M::IndClFo));
     Stato = cp.Stato;
     if (articolo) {
         const QString cat = tabelle.CercaCatVino(articolo_.get(A::CodCategoria));
@@ -423,6 +430,10 @@ bool Regacc::stampaMovimento(const Selezioni& s, rec::Record& mov)
     }
     Accisa = aliquota;
     // 4.
+    if (!registri::NumeroRigaDisponibile(PMovMag, titolo)) {
+        UscitaDaStampa = QStringLiteral("s");
+        return false;
+    }
     ++PMovMag;
     const QString dataReg = mov.get(M::DataReg);
     if (dataReg > UltimaData)
@@ -439,7 +450,7 @@ bool Regacc::stampaMovimento(const Selezioni& s, rec::Record& mov)
     QString dataDoc = mov.get(M::DataDocMov);
     if (valore(dataDoc) == 0)
         dataDoc = dataReg;
-    cp = registri::LeggiCliFor(handle, codClFo, mov.get(M::IndClFo));
+    cp = consultazioni.controparte(codClFo, mov.get(M::IndClFo));
     // 6.
     const double quantita = mov.get(M::QtaMov);
     const double pezzi = registri::CalcolaQta(quantita);

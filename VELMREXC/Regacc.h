@@ -3,6 +3,8 @@
 // (selection, the check of returns against their shipments, print or restore), the register lines
 // with their excise amounts and the guarantee balance, and the definitive marks.
 #include "VELMREXC/Parametri.h"
+#include "platform/ui/Avanzamento.h"
+#include "registers/Consultazioni.h"
 #include "registers/ListaOrdinata.h"
 #include "registers/Pagina.h"
 #include "registers/Tabelle.h"
@@ -28,16 +30,16 @@ struct Selezioni {
 
 // The form's side of a run.
 struct AzioniForm {
-    std::function<void(const QString&)> pannello;
+    ui::Avanzamento pannello;
     std::function<void()> fuocoTData;
     std::function<void()> finisciRipristino;  // unticks the restore box
 };
 
-// The 58-character check line of a movement: counterpart, document, date, article, return mark,
-// register mark, registration date and the rest of key 1.
-QString RigaVerifica(const rec::Record& mov, bool rientro);
-// The print-order line of a check line: registration date first, then the document and key 1.
-QString RigaStampa(const QString& verifica);
+// Adds the 58-character check line of a movement, as the bytes of its fields: counterpart, document,
+// date, article, return mark, register mark, registration date and the rest of key 1.
+void AggiungiVerifica(registri::ListaOrdinata& lista, const rec::Record& mov, bool rientro);
+// Adds the print-order line of a check line: registration date first, then the document and key 1.
+void AggiungiStampa(registri::ListaOrdinata& lista, QByteArrayView verifica);
 // The key-1 fields of a movement from a check line (for a reread).
 void ChiaveDaVerifica(const QString& verifica, rec::Record& mov);
 
@@ -75,6 +77,9 @@ public:
     double Accisa = 0;
 
     registri::TabelleRegistro tabelle;
+    // The run's look-ups; unitaAperta: the run is a definitive print whose unit holds the store.
+    registri::Consultazioni consultazioni;
+    bool unitaAperta = false;
     registri::PaginaRegistro pagina;
     registri::ListaOrdinata OrdVer;
     registri::ListaOrdinata OrdMovMag;

@@ -137,7 +137,7 @@ void Rientri::CaricaListaDAA()
             Accisa = host::SpGetErcode() == host::ErcodeFatto ? l.get(L::PrezzoListino) : 0.0;
             if (Accisa == 0 && EscludiAccisaZero == 1)
                 return;
-            OrdVer.aggiungi(RigaVerifica(mov, causale == CausaleRientro));
+            AggiungiVerifica(OrdVer, mov, causale == CausaleRientro);
         }();
         if (stop) {
             OrdVer.clear();

@@ -2,12 +2,15 @@
 #include "VELMREXC/Regacc.h"
 
 #include "VELMREXC/Parametri.h"
+#include "platform/host/RecordManager.h"
 #include "platform/ui/Ui.h"
 #include "registers/Progressivi.h"
 #include "registers/Unita.h"
 #include "regparams/FileRighe.h"
 #include "shared/output/DispositivoUscita.h"
 #include "shared/text/VbText.h"
+
+#include <QScopeGuard>
 
 namespace cellarix::velmrexc {
 
@@ -103,6 +106,8 @@ bool Regacc::EseguiStampa(const Selezioni& sel, int dstampa, const AzioniForm& f
     registri::UnitaDefinitiva unita(handle, titolo);
     if (definitiva && !unita.Inizia())
         return false;
+    unitaAperta = unita.aperta();
+    const auto fine = qScopeGuard([this] { unitaAperta = false; });
     DispositivoUscita& d = dispositivo();
     d.NomeFileDefault = QStringLiteral("RAcc.txt");
     d.TipoDispositivo = int16_t(dstampa + 1);
@@ -117,7 +122,13 @@ bool Regacc::EseguiStampa(const Selezioni& sel, int dstampa, const AzioniForm& f
         registri::ImpostaGeometria(pagina, d);
         InitCatForTap();
         CodDepSel = s.DepositoScelto.left(3);
-        EsaminaMovMag(s, form);
+        {
+            // A test print reads again by key each movement its first pass collects, and writes
+            // nothing in between that would make the kept movements useless.
+            host::RicordaLetture(handle, 8, s.Tstampa == 0 && OKSflegga == 0);
+            const auto dimentica = qScopeGuard([this] { host::RicordaLetture(handle, 8, false); });
+            EsaminaMovMag(s, form);
+        }
 
         const bool niente = OKSflegga == 1 ? PMovMag == 0 : PMovMag == registri::UltimaRiga(ProgrDep);
         if (niente) {

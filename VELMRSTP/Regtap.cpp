@@ -206,10 +206,14 @@ QString Regtap::CercaContIva(const QString& codiva) const
 
 bool Regtap::EsisteArticolo(const QString& codice)
 {
+    if (const QByteArray* a = consultazioni.articolo(codice)) {
+        articolo_.image() = *a;
+        return true;
+    }
+    // As a read that found nothing leaves it.
     articolo_.set(A::InizioRec, u" ");
     articolo_.set(A::CodArt, codice);
-    host::LetturaEqRec32(handle, 1, 1, articolo_.image(), 0);
-    return host::SpGetErcode() == host::ErcodeFatto;
+    return false;
 }
 
 bool Regtap::CalcolaEsistenzaArticoli()
@@ -277,11 +281,9 @@ void Regtap::testataRegistro(const Selezioni& s)
 
 void Regtap::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
 {
-    const auto pannello = [&](const QString& testo) {
-        if (form.pannello)
-            form.pannello(testo);
-    };
+    const ui::Avanzamento& pannello = form.pannello;
     const bool verifica = s.Tstampa == 2;
+    consultazioni.inizia(handle, unitaAperta);
     PMovMag = registri::UltimaRiga(ProgrDep);
     MovMagPre = 0;
     UltimaData.clear();
@@ -302,9 +304,11 @@ void Regtap::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
             if (mov.get(M::CodDep) != DepositoCorrente)
                 return;
             const QString codArt = mov.get(M::CodArt);
-            pannello(QStringLiteral("  Esame Movimento ") + codArt + QStringLiteral("n.doc.") + mov.get(M::NumDoc) +
-                     u'/' + mov.get(M::TipoDocMov) + QStringLiteral(" del ") + dataBreve(mov.get(M::DataDocMov)));
-            const registri::Causale causale = registri::ControllaCausale(handle, mov.get(M::CodCausale));
+            pannello([&] {
+                return QStringLiteral("  Esame Movimento ") + codArt + QStringLiteral("n.doc.") + mov.get(M::NumDoc) +
+                       u'/' + mov.get(M::TipoDocMov) + QStringLiteral(" del ") + dataBreve(mov.get(M::DataDocMov));
+            });
+            const registri::Causale causale = consultazioni.causale(mov.get(M::CodCausale));
             DesCau = causale.DesCau;
             TpCaus = QString::number(causale.tipo);
             if (causale.tipo == registri::CausaleInterrotta) {
@@ -428,8 +432,10 @@ void Regtap::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
             continue;
         }
         const QString codArt = mov.get(M::CodArt);
-        pannello(QStringLiteral("  Stampa Movimento ") + codArt + QStringLiteral("n.doc.") + mov.get(M::NumDoc) + u'/' +
-                 mov.get(M::TipoDocMov) + QStringLiteral(" del ") + dataBreve(mov.get(M::DataDocMov)));
+        pannello([&] {
+            return QStringLiteral("  Stampa Movimento ") + codArt + QStringLiteral("n.doc.") + mov.get(M::NumDoc) +
+                   u'/' + mov.get(M::TipoDocMov) + QStringLiteral(" del ") + dataBreve(mov.get(M::DataDocMov));
+        });
         if (primo) {
             primo = false;
             if (MovMagPre >= 1 &&
@@ -442,7 +448,7 @@ void Regtap::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
             }
         }
         const bool storno = mov.get(M::StornoMov) == QLatin1String("1");
-        const registri::Causale causale = registri::ControllaCausale(handle, mov.get(M::CodCausale), storno);
+        const registri::Causale causale = consultazioni.causale(mov.get(M::CodCausale), storno);
         if (causale.tipo == registri::CausaleInterrotta) {
             interrotta = true;
             return;
@@ -464,6 +470,10 @@ void Regtap::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
         const int n = PosizioneContrassegno(c_iva);
         if (n < 0)
             continue;
+        if (!registri::NumeroRigaDisponibile(PMovMag, titolo)) {
+            interrotta = true;
+            return;
+        }
         ++PMovMag;
         const QString dataReg = mov.get(M::DataReg);
         if (dataReg > UltimaData)
@@ -496,7 +506,7 @@ void Regtap::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
         QString nome;
         if (cliFor >= 1) {
             codice = QStringLiteral("%1").arg(cliFor, 6, 10, QLatin1Char('0'));
-            nome = registri::LeggiCliFor(handle, codice, QString(), false).testo;
+            nome = consultazioni.controparte(codice, QString(), false).testo;
         }
         QString riga = colonna(QString::number(PMovMag), 1, 6) + u'|' + colonna(data, 3, 6) + u'|' +
                        colonna(mov.get(M::NumDoc), 1, 6) + u'/' + colonna(mov.get(M::TipoDocMov), 0, 1) + u'|' +

@@ -3,6 +3,8 @@
 // per-stamp summary, the control print of the stamps in stock and the adjusting movements of a
 // definitive print. Stamps are pseudo-articles of goods group "TV", subgroup "CIA" (purchase stamps,
 // own production) or "CIV" (sale stamps, trade); an ordinary article names the stamp it carries.
+#include "platform/ui/Avanzamento.h"
+#include "registers/Consultazioni.h"
 #include "registers/ListaOrdinata.h"
 #include "registers/Pagina.h"
 #include "regparams/CantinaIni.h"
@@ -44,7 +46,7 @@ struct Selezioni {
 };
 
 struct AzioniForm {
-    std::function<void(const QString&)> pannello;
+    ui::Avanzamento pannello;
     std::function<void()> fuocoTData;
 };
 
@@ -81,6 +83,9 @@ public:
 
     registri::PaginaRegistro pagina;
     registri::ListaOrdinata OrdMovMag;
+    // The run's look-ups; unitaAperta: the run is a definitive print whose unit holds the store.
+    registri::Consultazioni consultazioni;
+    bool unitaAperta = false;
 
     void AzzeraDatiStampa();
     void InitCatForTap();

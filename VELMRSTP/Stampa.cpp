@@ -1,10 +1,13 @@
 // The print run of the OK button: checks, confirmations, output device, scan, summary, close.
 #include "VELMRSTP/Regtap.h"
 
+#include "platform/host/RecordManager.h"
 #include "platform/ui/Ui.h"
 #include "registers/Progressivi.h"
 #include "registers/Unita.h"
 #include "shared/output/DispositivoUscita.h"
+
+#include <QScopeGuard>
 
 namespace cellarix::velmrstp {
 
@@ -76,6 +79,8 @@ bool Regtap::EseguiStampa(const Selezioni& sel, int dstampa, const AzioniForm& f
     registri::UnitaDefinitiva unita(handle, titolo);
     if (s.Tstampa == 1 && !unita.Inizia())
         return false;
+    unitaAperta = unita.aperta();
+    const auto fine = qScopeGuard([this] { unitaAperta = false; });
     DispositivoUscita& d = dispositivo();
     d.NomeFileDefault = QStringLiteral("ReTf.txt");
     d.TipoDispositivo = int16_t(dstampa + 1);
@@ -93,7 +98,13 @@ bool Regtap::EseguiStampa(const Selezioni& sel, int dstampa, const AzioniForm& f
         const bool verifica = s.Tstampa == 2;
         // A No to a stamp that does not exist ends the control print here, with the device closed.
         if (!verifica || CalcolaEsistenzaArticoli()) {
-            EsaminaMovMag(s, form);
+            {
+                // A test print reads again by key each movement its first pass collects, and writes
+                // nothing in between that would make the kept movements useless.
+                host::RicordaLetture(handle, 8, s.Tstampa == 0);
+                const auto dimentica = qScopeGuard([this] { host::RicordaLetture(handle, 8, false); });
+                EsaminaMovMag(s, form);
+            }
             if (erroreLettura && s.Tstampa == 1) {
                 // Nothing was marked or posted: the run ends with what the first pass showed.
             } else if (PMovMag != registri::UltimaRiga(ProgrDep) || verifica) {

@@ -54,7 +54,7 @@ bool Regcom::MarcaDefinitiva(const rec::Record& letto)
     rec::Record conart(C::type);
     if (scheda) {
         const registri::Causale c =
-            causali_.ControllaCausale(handle, mov.get(M::CodCausale), mov.get(M::StornoMov) == QLatin1String("1"));
+            consultazioni_.causale(mov.get(M::CodCausale), mov.get(M::StornoMov) == QLatin1String("1"));
         conart.set(C::InizioRec, u" ");
         conart.set(C::CodDep, mov.get(M::CodDep));
         conart.set(C::CodArt, mov.get(M::CodArt));

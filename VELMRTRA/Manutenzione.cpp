@@ -49,11 +49,12 @@ bool si(const QString& v)
 void Regcom::Manutenzione(const rec::Record& letto, const AzioniForm& form)
 {
     const OpzioniRegcom& o = opzioni;
-    const QString estremi = letto.get(M::CodArt) + QStringLiteral("n.doc.") + letto.get(M::NumDoc) + QLatin1Char('/') +
-                            letto.get(M::TipoDocMov) + QStringLiteral(" del ") + dataBreve(letto.get(M::DataDocMov));
     const auto pannello = [&](const char* azione) {
-        if (form.pannello)
-            form.pannello(QLatin1String(azione) + estremi);
+        form.pannello([&] {
+            return QLatin1String(azione) + letto.get(M::CodArt) + QStringLiteral("n.doc.") + letto.get(M::NumDoc) +
+                   QLatin1Char('/') + letto.get(M::TipoDocMov) + QStringLiteral(" del ") +
+                   dataBreve(letto.get(M::DataDocMov));
+        });
     };
 
     // M1 to M4 on a record; true when it is to be written.

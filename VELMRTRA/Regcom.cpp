@@ -24,6 +24,7 @@ namespace cellarix::velmrtra {
 
 namespace A = rec::RecAngart;
 namespace M = rec::RecMovmag;
+using registri::parte;
 
 namespace {
 
@@ -116,13 +117,6 @@ const QString& rigaSotto(QString& sotto, const QString& riga, QStringView prima,
     return sotto;
 }
 
-// QString::mid's part of a line of bytes.
-QByteArrayView parte(QByteArrayView l, qsizetype da, qsizetype n)
-{
-    da = qMin(da, l.size());
-    return l.sliced(da, qMin(n, l.size() - da));
-}
-
 void sovrascrivi(QString& riga, qsizetype da, QStringView testo)
 {
     riga.replace(da, testo.size(), testo.data(), testo.size());
@@ -172,8 +166,9 @@ void Regcom::InitCatForTap(bool intra)
         };
     }
     tabelle.InitCatForTap(handle, o, titolo);
+    consultazioni_.inizia(handle, unitaAperta);
+    generazione_ = consultazioni_.generazione();
     articoli_.clear();
-    causali_.clear();
     controparti_.clear();
     litri_.clear();
     colonneLitri_.clear();
@@ -181,16 +176,23 @@ void Regcom::InitCatForTap(bool intra)
     LitriScarico.assign(tabelle.PCatVin() + 1, {});
 }
 
+void Regcom::verificaLetti()
+{
+    const quint64 g = consultazioni_.generazione();
+    if (g != generazione_) {
+        articoli_.clear();
+        controparti_.clear();
+        generazione_ = g;
+    }
+}
+
 Regcom::Articolo* Regcom::articolo(QByteArrayView codice)
 {
     auto it = articoli_.find(registri::chiaveByte(codice));
     if (it == articoli_.end()) {
         Articolo a;
-        rec::Record r(A::type);
-        r.set(A::InizioRec, u" ");
-        r.setBytes(A::CodArt, codice);
-        host::LetturaEqRec32(handle, 1, 1, r.image(), 0);
-        if (host::SpGetErcode() == host::ErcodeFatto) {
+        if (const QByteArray* letto = consultazioni_.articolo(codice)) {
+            const rec::Record r(A::type, *letto);
             a.image = r.image();
             a.codArt = r.get(A::CodArt);
             a.tv = r.get(A::GruppoMerc).toUpper() == QLatin1String("TV");
@@ -253,8 +255,8 @@ registri::Controparte Regcom::controparte(int32_t codice, QByteArrayView tipo)
     const qint64 chiave = (qint64(codice) << 8) | (tipo.isEmpty() ? 0 : quint8(tipo[0]));
     auto it = controparti_.constFind(chiave);
     if (it == controparti_.constEnd())
-        it = controparti_.insert(chiave, registri::LeggiCliFor(handle, QStringLiteral("%1").arg(codice, 6, 10, QLatin1Char('0')),
-                                                               cp1252::decode(tipo)));
+        it = controparti_.insert(chiave, consultazioni_.controparte(QStringLiteral("%1").arg(codice, 6, 10, QLatin1Char('0')),
+                                                                    cp1252::decode(tipo)));
     return *it;
 }
 
@@ -378,6 +380,7 @@ void Regcom::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
     host::LetturaFirstRec32(handle, 8, 2, mov.image(), QString(), 0, 0);
     while (host::SpGetErcode() == host::ErcodeFatto) {
         [&] {
+            verificaLetti();
             const QByteArrayView codArt = mov.bytes(M::CodArt);
             const QByteArrayView codice = registri::senzaSpazi(codArt);
             const bool meno_C = codice == "-C";
@@ -394,7 +397,7 @@ void Regcom::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
             } else if (meno_C || codice == "-D") {
                 if (SottogruppoCat == QLatin1String("CAO"))
                     return;
-                const registri::Causale c = causali_.ControllaCausale(handle, mov.bytes(M::CodCausale), storno);
+                const registri::Causale c = consultazioni_.causale(mov.bytes(M::CodCausale), storno);
                 if (c.FlCausVin == QLatin1String("2"))
                     return;
             }
@@ -408,12 +411,13 @@ void Regcom::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
                                                 [&](const QString& d) { return registri::uguale(deposito, d); }))
                 return;
             // 4.
-            if (form.pannello)
-                form.pannello(QStringLiteral("  Esame Movimento ") + comeTesto(codArt) + QStringLiteral("n.doc.") +
-                              mov.get(M::NumDoc) + QLatin1Char('/') + mov.get(M::TipoDocMov) + QStringLiteral(" del ") +
-                              dataBreve(mov.get(M::DataDocMov)));
+            form.pannello([&] {
+                return QStringLiteral("  Esame Movimento ") + comeTesto(codArt) + QStringLiteral("n.doc.") +
+                       mov.get(M::NumDoc) + QLatin1Char('/') + mov.get(M::TipoDocMov) + QStringLiteral(" del ") +
+                       dataBreve(mov.get(M::DataDocMov));
+            });
             // 5. Causal.
-            const registri::Causale c = causali_.ControllaCausale(handle, mov.bytes(M::CodCausale), storno);
+            const registri::Causale c = consultazioni_.causale(mov.bytes(M::CodCausale), storno);
             DesCau = c.DesCau;
             TpCaus = testoTipo(c.tipo);
             if (c.tipo == registri::CausaleInterrotta) {
@@ -478,7 +482,7 @@ void Regcom::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
                 }
                 if (verifica) {
                     // V1-V3: the stock of the category at the last operation, whatever the date.
-                    const registri::Causale cv = causali_.ControllaCausale(handle, mov.bytes(M::CodCausale), storno);
+                    const registri::Causale cv = consultazioni_.causale(mov.bytes(M::CodCausale), storno);
                     TpCaus = testoTipo(cv.tipo);
                     impostaIndDeposito(s, deposito);
                     const double quantita = mov.get(M::QtaMov);
@@ -580,10 +584,12 @@ void Regcom::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
             __builtin_prefetch(OrdMovMag.byteAt(i + 1).data());
         if (!rileggi(riga, mov))
             return;
-        if (form.pannello)
-            form.pannello(QStringLiteral("  Stampa Movimento ") + mov.get(M::CodArt) + QStringLiteral("n.doc.") +
-                          mov.get(M::NumDoc) + QLatin1Char('/') + mov.get(M::TipoDocMov) + QStringLiteral(" del ") +
-                          dataBreve(mov.get(M::DataDocMov)));
+        verificaLetti();
+        form.pannello([&] {
+            return QStringLiteral("  Stampa Movimento ") + mov.get(M::CodArt) + QStringLiteral("n.doc.") +
+                   mov.get(M::NumDoc) + QLatin1Char('/') + mov.get(M::TipoDocMov) + QStringLiteral(" del ") +
+                   dataBreve(mov.get(M::DataDocMov));
+        });
         impostaIndDeposito(s, mov.bytes(M::CodDep));
         if (i == 0 && !s.Solo_Intra && MovMagPre > 0) {
             ui::beep();
@@ -647,9 +653,13 @@ bool Regcom::stampaRiga(const Selezioni& s, rec::Record& mov, int nGruppo)
     using registri::TestoCampo;
     // P1.
     const registri::Causale c =
-        causali_.ControllaCausale(handle, mov.bytes(M::CodCausale), mov.bytes(M::StornoMov) == "1");
+        consultazioni_.causale(mov.bytes(M::CodCausale), mov.bytes(M::StornoMov) == "1");
     DesCau = c.DesCau;
     TpCaus = testoTipo(c.tipo);
+    if (!registri::NumeroRigaDisponibile(PMovMag, titolo)) {
+        UscitaDaStampa = QStringLiteral("s");
+        return false;
+    }
     ++PMovMag;
     // P2. A line whose article cannot be read belongs to no category: it counts no litres.
     QString descrizioneMov;

@@ -2,8 +2,10 @@
 // The trade register's run: the state its main form shares with the print run, the movement scan of
 // both passes with the grouping of a causal's movements, and the register and intra-community lines.
 #include "VELMRTRA/Opzioni.h"
+#include "platform/ui/Avanzamento.h"
 #include "registers/Campi.h"
 #include "registers/Causali.h"
+#include "registers/Consultazioni.h"
 #include "registers/ListaOrdinata.h"
 #include "registers/Pagina.h"
 #include "registers/Tabelle.h"
@@ -42,7 +44,7 @@ struct Selezioni {
 
 // The form's side of a run: the status panel and the focus after a refused period.
 struct AzioniForm {
-    std::function<void(const QString&)> pannello;
+    ui::Avanzamento pannello;
     std::function<void()> fuocoTData;
 };
 
@@ -84,6 +86,8 @@ public:
 
     registri::TabelleRegistro tabelle;
     registri::PaginaRegistro pagina;
+    // The run is a definitive print whose unit holds the store.
+    bool unitaAperta = false;
     registri::ListaOrdinata OrdMovMag;
 
     // The reset of the run state after start-up and after every run (the form does its own part).
@@ -152,9 +156,13 @@ private:
 
     rec::Record articolo_;
     QByteArray ultimoDeposito_;
-    // What a run reads again and again: each article, causal and counterpart once.
+    // What a run reads again and again: each article, causal and counterpart once, and what is
+    // worked out of the articles and counterparts while what was read holds.
+    registri::Consultazioni consultazioni_;
+    quint64 generazione_ = 0;
+    // Once per movement, while no article or counterpart of the maps is in hand.
+    void verificaLetti();
     registri::MappaByte<Articolo> articoli_;
-    registri::CausaliLette causali_;
     QHash<qint64, registri::Controparte> controparti_;
     // Litres come of few capacities and quantities: each product's rounding and column text once.
     double litri(double prodotto);

@@ -201,6 +201,8 @@ bool Regcom::EseguiStampa(const Selezioni& sel, int dstampa, const AzioniForm& f
     registri::UnitaDefinitiva unita(handle, titolo);
     if (s.Tstampa == 1 && OKSflegga != 1 && !unita.Inizia())
         return false;
+    unitaAperta = unita.aperta();
+    const auto chiusa = qScopeGuard([this] { unitaAperta = false; });
     // 7. Output and scan.
     DispositivoUscita& d = dispositivo();
     d.NomeFileDefault = QStringLiteral("RCom.txt");

@@ -593,12 +593,12 @@ bool Statistiche::accetta(Accettato& accettato, bool& interrompi)
     }
     const QByteArray& mov = RecMovmag;
 
-    if (out.pannello) {
+    out.pannello([&] {
         const rec::Record m(M::type, mov);
-        out.pannello(u"  Esame Movimento "_qs + m.get(M::CodArt) + u"n.doc."_qs +
-                     m.get(M::NumDoc).trimmed().rightJustified(6, u'0') + u'/' + m.get(M::TipoDocMov) +
-                     u" del "_qs + Cella(m.get(M::DataDocMov), 3, 6));
-    }
+        return u"  Esame Movimento "_qs + m.get(M::CodArt) + u"n.doc."_qs +
+               m.get(M::NumDoc).trimmed().rightJustified(6, u'0') + u'/' + m.get(M::TipoDocMov) + u" del "_qs +
+               Cella(m.get(M::DataDocMov), 3, 6);
+    });
 
     int16_t tipo = 0;
     const QByteArray codCausale = byteCampo(mov, M::CodCausale);

@@ -2,6 +2,8 @@
 // The six sales statistics: the heading, the page routines, the causal check, the movement scan that
 // adds the customer sales of two periods into rows, and the printing of the chosen statistic. The
 // form collects its fields into Selezioni; the lines go to the output through Uscita.
+#include "platform/ui/Avanzamento.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QString>
@@ -49,7 +51,7 @@ struct Uscita {
     std::function<void(QString&)> output_riga;
     std::function<bool()> stampante;        // the printer is the chosen device
     std::function<void()> nuovaPagina;      // the printer starts a new page
-    std::function<void(const QString&)> pannello;
+    ui::Avanzamento pannello;
     int16_t LunghezzaPagina = 66;
     int16_t MargineAlto = 0;
     int16_t MargineBasso = 0;

@@ -11,6 +11,20 @@
 
 namespace cellarix::bench {
 
+// The same sequence on every run, so that each run measures the same company.
+class Caso {
+public:
+    explicit Caso(quint32 seme) : seme_(seme) {}
+    quint32 operator()(quint32 n)
+    {
+        seme_ = seme_ * 1664525u + 1013904223u;
+        return (seme_ >> 8) % n;
+    }
+
+private:
+    quint32 seme_;
+};
+
 inline QString cifre(long n, int larghezza)
 {
     return QString::number(n).rightJustified(larghezza, u'0');

@@ -1,8 +1,9 @@
 #pragma once
-// What the benchmarks share: the pseudo-random numbers that fill their data, the two plain scans of
-// the movements the programs are measured against, and the run that prints the ratios at the end.
+// What the benchmarks share: the two plain scans of the movements the programs are measured against,
+// and the run that prints the ratios at the end.
 #include "platform/host/RecordManager.h"
 
+#include "bench/Azienda.h"
 #include "bench/Raccolta.h"
 
 #include <benchmark/benchmark.h>
@@ -18,20 +19,6 @@
 #include <initializer_list>
 
 namespace cellarix::bench {
-
-// The same sequence on every run, so that each run measures the same company.
-class Caso {
-public:
-    explicit Caso(quint32 seme) : seme_(seme) {}
-    quint32 operator()(quint32 n)
-    {
-        seme_ = seme_ * 1664525u + 1013904223u;
-        return (seme_ >> 8) % n;
-    }
-
-private:
-    quint32 seme_;
-};
 
 // One scan of file in the order of key chiave through the record manager; each pass must read attesi
 // records.

@@ -7,7 +7,7 @@
 #include "platform/ui/UiRecorder.h"
 #include "shared/records/Records.h"
 
-#include "bench/Azienda.h"
+#include "bench/AziendaCommercializzazione.h"
 #include "bench/Comune.h"
 
 #include <benchmark/benchmark.h>
@@ -26,107 +26,10 @@ namespace {
 
 constexpr qintptr H = 1;
 constexpr int Movimenti = 100000;
-constexpr int Vini = 200;
-constexpr int Categorie = 10;
 
-using bench::Caso;
-using bench::cifre;
-
-struct Azienda : bench::AziendaGenerata {
-    Azienda() : AziendaGenerata(H, {0, 1, 3, 8, 14, 15, 29}) { prepara(); }
-
-    bool genera() override
-    {
-        namespace A = rec::RecAngart;
-        namespace M = rec::RecMovmag;
-        namespace CM = rec::RecCaum;
-        namespace D = rec::RecDeposito;
-        rec::Record dep(D::type);
-        dep.set(D::CodTabella, u"DP ");
-        dep.set(D::CodDeposito, u"001");
-        dep.set(D::DescrDeposito, u"Cantina");
-        if (!scrivi(14, dep))
-            return false;
-        for (int c = 1; c <= 4; ++c) {
-            rec::Record r(CM::type);
-            r.set(CM::CodTabella, u"CM ");
-            r.set(CM::CodCaum, cifre(c, 3));
-            r.set(CM::DescrCausale, QStringLiteral("Causale ") + QString::number(c));
-            r.set(CM::SegnoCausale, c % 2 ? u"1" : u"2");
-            if (!scrivi(15, r))
-                return false;
-        }
-        const float capacita[] = {0.375f, 0.75f, 1.5f, 5.0f};
-        for (int f = 0; f < 4; ++f) {
-            rec::Record r(A::type);
-            r.set(A::CodArt, QStringLiteral("FRM") + cifre(f, 2));
-            r.set(A::GruppoMerc, u"TV");
-            r.set(A::SottogruppoMerc, u"FRM");
-            r.set(A::Capacita, capacita[f]);
-            if (!scrivi(1, r))
-                return false;
-        }
-        for (int c = 0; c < Categorie; ++c) {
-            rec::Record r(A::type);
-            r.set(A::CodArt, QStringLiteral("CAT") + cifre(c, 3));
-            r.set(A::DescrArt, QStringLiteral("Categoria ") + QString::number(c));
-            r.set(A::GruppoMerc, u"TV");
-            r.set(A::SottogruppoMerc, u"CAT");
-            if (!scrivi(1, r))
-                return false;
-        }
-        for (int v = 0; v < Vini; ++v) {
-            rec::Record r(A::type);
-            r.set(A::CodArt, QStringLiteral("VINO") + cifre(v, 4));
-            r.set(A::GruppoMerc, u"01");
-            r.set(A::CodCategoria, QStringLiteral("CAT") + cifre(v % Categorie, 3));
-            r.set(A::Capacita, capacita[v % 4]);
-            if (!scrivi(1, r))
-                return false;
-        }
-        for (int k = 1; k <= 50; ++k) {
-            rec::Record a(rec::RecAnagra::type);
-            a.set(rec::RecAnagra::CodClienteAna, cifre(k, 6));
-            a.set(rec::RecAnagra::RagioneSociale, QStringLiteral("Cliente ") + QString::number(k));
-            rec::Record c(rec::RecClifor::type);
-            c.set(rec::RecClifor::TipoClFo, u"C");
-            c.set(rec::RecClifor::CodClienteAna, cifre(k, 6));
-            if (!scrivi(0, a) || !scrivi(3, c))
-                return false;
-        }
-        Caso caso(4242);
-        for (int i = 0; i < Movimenti; ++i) {
-            rec::Record m(M::type);
-            const QString data = QStringLiteral("2025") + cifre(1 + caso(12), 2) + cifre(1 + caso(28), 2);
-            const int causale = 1 + int(caso(4));
-            m.set(M::CodDep, u"001");
-            m.set(M::ProgrMov, cifre(i + 1, 6));
-            m.set(M::CodArt, QStringLiteral("VINO") + cifre(caso(Vini), 4));
-            m.set(M::DataReg, data);
-            m.set(M::DataDocMov, data);
-            m.set(M::TipoDocMov, u"B");
-            m.set(M::NumDoc, cifre(i / 5 + 1, 6));
-            m.set(M::RigaMov, cifre(i % 5 + 1, 5));
-            m.set(M::CodCausale, cifre(causale, 3));
-            m.set(M::QtaMov, double(1 + caso(120)));
-            if (causale % 2 == 0) {
-                m.set(M::IndClFo, u"1");
-                m.set(M::CodClFo, int32_t(1 + caso(50)));
-            } else {
-                m.set(M::IndClFo, u"3");
-            }
-            if (caso(4) == 0)
-                m.set(M::Lotto, QStringLiteral("L") + data);
-            if (!scrivi(8, m))
-                return false;
-        }
-        return true;
-    }
-};
-
-Azienda& azienda()
+bench::AziendaCommercializzazione& azienda()
 {
-    static Azienda a;
+    static bench::AziendaCommercializzazione a(H, Movimenti);
     return a;
 }
 

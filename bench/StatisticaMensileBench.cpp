@@ -4,12 +4,8 @@
 #include "VELMSTAT/Statistiche.h"
 #include "platform/host/RecordManager.h"
 #include "platform/ui/UiRecorder.h"
-#include "shared/records/ArticleRecords.h"
-#include "shared/records/PartyRecords.h"
-#include "shared/records/Record.h"
-#include "shared/records/TableRecords.h"
 
-#include "bench/Azienda.h"
+#include "bench/AziendaStatistiche.h"
 #include "bench/Comune.h"
 
 #include <benchmark/benchmark.h>
@@ -20,82 +16,12 @@ using namespace cellarix::velmstat;
 namespace {
 
 constexpr qintptr H = 1;
-constexpr int16_t ANAGRA = 0, ANGART = 1, CLIFOR = 3, MOVMAG = 8, TABCOM = 15, TABAZI = 14, GRPCLFR = 64;
+constexpr int16_t MOVMAG = bench::AziendaStatistiche::MOVMAG;
 constexpr int Movimenti = 100000;
-constexpr int Articoli = 2000;
-constexpr int Clienti = 300;
 
-using bench::Caso;
-using bench::cifre;
-
-struct Azienda : bench::AziendaGenerata {
-    Azienda() : AziendaGenerata(H, {ANAGRA, ANGART, CLIFOR, MOVMAG, TABCOM, TABAZI, GRPCLFR}) { prepara(); }
-
-    bool genera() override
-    {
-        namespace CM = rec::RecCaum;
-        // A sale, a customer's return, and a supplier's load that the statistic leaves out.
-        const struct {
-            const char* codice;
-            const char* controparte;
-            const char* segno;
-        } causali[] = {{"050", "1", "2"}, {"052", "1", "1"}, {"010", "2", "1"}};
-        for (const auto& c : causali) {
-            rec::Record r(CM::type);
-            r.set(CM::CodTabella, u"CM ");
-            r.set(CM::CodCaum, QString::fromLatin1(c.codice));
-            r.set(CM::Controp, QString::fromLatin1(c.controparte));
-            r.set(CM::SegnoCausale, QString::fromLatin1(c.segno));
-            if (!scrivi(TABCOM, r))
-                return false;
-        }
-        for (int i = 0; i < Articoli; ++i) {
-            rec::Record r(rec::RecAngart::type);
-            r.set(rec::RecAngart::CodArt, QStringLiteral("ART") + cifre(i, 5));
-            r.set(rec::RecAngart::GruppoMerc, u"VI");
-            if (!scrivi(ANGART, r))
-                return false;
-        }
-        for (int i = 1; i <= Clienti; ++i) {
-            rec::Record a(rec::RecAnagra::type);
-            a.set(rec::RecAnagra::CodClienteAna, cifre(i, 6));
-            a.set(rec::RecAnagra::RagioneSociale, QStringLiteral("Cliente ") + QString::number(i));
-            rec::Record c(rec::RecClifor::type);
-            c.set(rec::RecClifor::TipoClFo, u"C");
-            c.set(rec::RecClifor::CodClienteAna, cifre(i, 6));
-            c.set(rec::RecClifor::CodGruppoClFo, cifre(i % 7, 6));
-            if (!scrivi(ANAGRA, a) || !scrivi(CLIFOR, c))
-                return false;
-        }
-        Caso caso(12345);
-        namespace M = rec::RecMovmag;
-        for (int i = 0; i < Movimenti; ++i) {
-            rec::Record m(M::type);
-            const QString data = QString::number(2024 + int(caso(2))) + cifre(1 + caso(12), 2) + cifre(1 + caso(28), 2);
-            const int causale = int(caso(10));
-            m.set(M::CodDep, u"000");
-            m.set(M::ProgrMov, cifre(i + 1, 6));
-            m.set(M::CodArt, QStringLiteral("ART") + cifre(caso(Articoli), 5));
-            m.set(M::DataReg, data);
-            m.set(M::DataDocMov, data);
-            m.set(M::TipoDocMov, u"B");
-            m.set(M::NumDoc, cifre(i / 5 + 1, 6));
-            m.set(M::RigaMov, cifre(i % 5 + 1, 5));
-            m.set(M::CodCausale, causale < 8 ? u"050" : causale == 8 ? u"052" : u"010");
-            m.set(M::IndClFo, causale < 9 ? u"1" : u"2");
-            m.set(M::CodClFo, int32_t(1 + caso(Clienti)));
-            m.set(M::QtaMov, double(1 + caso(50)));
-            m.set(M::ValoreMov, double(1 + caso(500)));
-            if (!scrivi(MOVMAG, m))
-                return false;
-        }
-        return true;
-    }
-};
-
-Azienda& azienda()
+bench::AziendaStatistiche& azienda()
 {
-    static Azienda a;
+    static bench::AziendaStatistiche a(H, Movimenti);
     return a;
 }
 

@@ -64,6 +64,14 @@ RecMovmag 401 8
     276:1:T 277:3:T 280:1:T 281:6:T 287:3:T 290:6:T 296:2:T 298:4:T 302:4:T 306:3:T 309:12:T
     324:8:D:ValoreValuta 332:8:D:CambioValuta 340:2:T:CodValuta 342:1:T 343:1:T 344:8:D 352:6:T 358:6:T
     364:1:T 365:32:T 398:2:I:CodaRec 400:1:T:FineRec
+RecStomag 327 22
+    0:1:T:InizioRec 1:3:T:CodDep 4:6:T:ProgrMov 10:13:T:CodArt 23:8:T:DataReg 31:8:T:DataDocMov
+    39:1:T:TipoDocMov 40:6:T:NumDoc 46:5:T:RigaMov 51:8:T:DataDocOrig 59:1:T:TipoDocOrig 60:6:T:NumDocOrig
+    66:1:T:SerieDocOrig 67:8:T:DataDocOrig2 75:1:T:StornoMov 76:3:T:CodCausale 79:3:T:RigaDocOrig
+    82:20:T:Lotto 102:13:T 115:8:T 123:3:T:DepContr 126:1:T:IndClFo 128:4:L:CodClFo 132:6:T:AgenteMov
+    138:2:T:ZonaMov 140:3:T:SottozonaMov 143:30:T:DescrMov 173:30:T:DescrMov2 203:2:T 208:4:L
+    212:8:D:QtaMov 220:4:L 224:4:L 228:8:D:ValoreMov 236:2:T 240:8:D 248:8:D 256:68:T 324:2:I:CodaRec
+    326:1:T:FineRec
 RecConart 331 4
     0:1:T:InizioRec 1:3:T:CodDep 4:13:T:CodArt 17:6:T:ChiaveAgg 23:13:T 36:3:T 39:6:T 45:6:T 51:3:T
     54:13:T 68:4:L:LottoRiordino 72:4:L:ScortaMinima 76:4:L:ScortaMassima 80:4:L:DataUltVendita
@@ -2003,8 +2011,11 @@ def generate(dest):
     delivery_note_records(files)
     export_documents(files)
     commission_records(files)
+    files["stomag"] = empties_history(files)
+    document_entry_addon(files, dest)
     write(files, dest)
     empties_management(dest)
+    empties_statement_positions(files, dest)
     write_print_modules(dest)
     write_assignments(build_assignments(files), dest)
 
@@ -2046,6 +2057,138 @@ def empties_management(dest):
             for code, held, returned, total in rows:
                 fo.write("INSERT INTO posvuotivuo ([codcli],[codvuoto],[vuoti in carico],[vuoti resi],"
                          f"[progressivo resi]) VALUES ('{cli}','{code}',{held},{returned},{total})\n")
+
+
+# ---------------------------------------------------------------------------
+# Empties statements (VELMPEMP): the position of every other customer who had
+# empties delivered, as the movements leave it: the empties held are those
+# delivered less those returned (a reversal undoing its movement), the returns
+# are all in the progressive, and the date of the last return is that of the
+# last return movement. Appended to "vuoti.sql", so that the statements and a
+# rebuild over the whole period agree with the store.
+# ---------------------------------------------------------------------------
+def empties_statement_positions(files, dest):
+    kinds = {c["CodCaum"]: c.get("SegnoCausale", "") for c in files["tabcom"] if c.get("CodTabella") == "CM "}
+    kept = {p[0] for p in EMPTIES_POSITIONS}
+    held, returned, last = defaultdict(int), defaultdict(int), {}
+    for m in files["movmag"]:
+        code = m["CodArt"]
+        if not code.startswith("VUO") or m.get("IndClFo") != "1" or m.get("CodDep") != "000":
+            continue
+        kind = kinds.get(m["CodCausale"], "0")
+        if kind not in ("1", "2"):
+            continue
+        cli = "%06d" % m["CodClFo"]
+        if cli in kept:
+            continue
+        qty = int(round(m["QtaMov"])) * (-1 if m.get("StornoMov") == "1" else 1)
+        if kind == "2":
+            held[(cli, code)] += qty
+        else:
+            held[(cli, code)] -= qty
+            returned[(cli, code)] += qty
+            last[cli] = max(last.get(cli, ""), m["DataReg"])
+    customers = sorted({cli for cli, _ in held})
+    with open(dest / "vuoti.sql", "a", encoding="utf-8", newline="\n") as fo:
+        for cli in customers:
+            d = last.get(cli)
+            date = f"datevalue('{d[6:8]}/{d[4:6]}/{d[0:4]}')" if d else "Null"
+            fo.write("INSERT INTO posvuoticli ([codcli],[rifbollereso1],[rifbollereso2],[data ultimo reso],"
+                     "[addebito cauzioni],[Codice Contratto],[Gestione Premi],[Stampa Premi],[Importo Premi]) "
+                     f"VALUES ('{cli}','','',{date},'S','','N','N',0)\n")
+            for (c, code) in sorted(k for k in held if k[0] == cli):
+                fo.write("INSERT INTO posvuotivuo ([codcli],[codvuoto],[vuoti in carico],[vuoti resi],"
+                         f"[progressivo resi]) VALUES ('{cli}','{code}',{held[(c, code)]},0,"
+                         f"{returned[(c, code)]})\n")
+
+
+# ---------------------------------------------------------------------------
+# Empties statements (VELMPEMP, "Crea Saldo Vuoti"): the stock history of 2024
+# before the movements begin, the empties that customers took and brought back
+# on deposit 000, from which the customers' opening balances are generated.
+# Beside them what the generation leaves out: another deposit, a supplier, a
+# wine sold, a causal that moves no empties. One delivery is reversed, and one
+# return is stored as a negative delivery.
+# ---------------------------------------------------------------------------
+EMPTIES_HISTORY_YEAR = 2024
+
+
+def empties_history(files):
+    rnd = random.Random(SEED + 61)
+    customers = sorted(r["CodClienteAna"] for r in files["clifor"] if r["TipoClFo"] == "C")[:8]
+    suppliers = sorted(r["CodClienteAna"] for r in files["clifor"] if r["TipoClFo"] == "F")
+    deposit_price = {code: price for code, _, price, _, _ in EMPTIES}
+    wines = sorted(r["CodArt"] for r in files["angart"] if r.get("CodCategoria", "").startswith("CAT"))
+    first, last = dt.date(EMPTIES_HISTORY_YEAR, 1, 8), dt.date(EMPTIES_HISTORY_YEAR, 11, 29)
+    recs = []
+
+    def move(date, code, causal, qty, party, *, dep="000", kind="C", storno="0", number=None):
+        price = deposit_price.get(code, 0.0)
+        recs.append(make("RecStomag", dict(
+            CodDep=dep, ProgrMov="000000", CodArt=code, DataReg=d8(date), DataDocMov=d8(date),
+            TipoDocMov="B", NumDoc=str(number or len(recs) + 1), RigaMov=f"{len(recs) + 1:05d}",
+            DataDocOrig=d8(date), TipoDocOrig="B", NumDocOrig=str(number or len(recs) + 1),
+            StornoMov=storno, CodCausale=causal, IndClFo=kind, CodClFo=int(party),
+            QtaMov=float(qty), ValoreMov=r2(abs(qty) * price))))
+
+    for n, cli in enumerate(customers):
+        empties = rnd.sample([code for code, *_ in EMPTIES], rnd.randint(1, 3))
+        for code in empties:
+            lot = {"VUO001": 120, "VUO002": 10, "VUO005": 2}.get(code, 1)
+            held = 0
+            date = days(first, rnd.randint(0, 20))
+            while date <= last:
+                if is_workday(date):
+                    given = lot * rnd.randint(1, 4)
+                    move(date, code, "100", given, cli)
+                    held += given
+                    back = min(held, lot * rnd.randint(0, 3))
+                    if back:
+                        move(days(date, 1), code, "101", back, cli)
+                        held -= back
+                date = days(date, rnd.randint(20, 45))
+    cli = customers[0]
+    move(dt.date(EMPTIES_HISTORY_YEAR, 6, 3), "VUO002", "100", 5, cli, number=801)
+    move(dt.date(EMPTIES_HISTORY_YEAR, 6, 4), "VUO002", "100", 5, cli, storno="1", number=801)
+    move(dt.date(EMPTIES_HISTORY_YEAR, 7, 9), "VUO002", "100", -3, customers[1])
+    move(dt.date(EMPTIES_HISTORY_YEAR, 7, 10), "VUO001", "100", 240, cli, dep="001")
+    move(dt.date(EMPTIES_HISTORY_YEAR, 7, 11), "VUO005", "101", 4, suppliers[0], kind="F")
+    move(dt.date(EMPTIES_HISTORY_YEAR, 7, 12), wines[0], "050", 12, cli)
+    move(dt.date(EMPTIES_HISTORY_YEAR, 7, 15), "VUO001", "300", 60, cli)
+    return recs
+
+
+# ---------------------------------------------------------------------------
+# Document-entry add-on (VELMADOC): delivery-note causals whose input type opens
+# each row dialog (byte 38 "1" a delivery note, byte 51 the input type), and the
+# company's must table "VE___VDR.TXT" (degree, density, Brix) of the cellar dialog.
+# ---------------------------------------------------------------------------
+ADDON_CAUSALS = [
+    ("400", "DDT cartoni e pezzi", "0"),
+    ("401", "DDT quantita e colli", "1"),
+    ("402", "DDT operaz. cantina", "2"),
+    ("403", "DDT a misura", "3"),
+    ("404", "DDT a misura volume", "4"),
+    ("405", "DDT colli su riga 2", "5"),
+]
+MUST_TABLE = "VE___VDR.TXT"
+
+
+def document_entry_addon(files, dest):
+    for code, descr, kind in ADDON_CAUSALS:
+        files["tabcom"].append(make("RecCaum", dict(
+            CodTabella="CM ", CodCaum=code, CodiceTabResto="", DescrCausale=descr,
+            FlagProgressivi=flags((7, 10)), SegnoCausale="2"),
+            {38: "1", 42: "1", 51: kind}))
+    lines = ["[VALORI DENSIMETRICI E RIFRATTOMETRICI DEI MOSTI]",
+             "Grado Uva  Zuccheri   Massa Vol. Brix"]
+    for tenth in range(80, 161, 5):
+        degree = tenth / 10
+        density = 1 + degree * 0.0078
+        brix = degree * 1.69
+        lines.append(f"{degree:10.2f}".replace(".", ",") + f"{degree * 17:12.1f}".replace(".", ",")
+                     + f"{density:10.4f}".replace(".", ",") + " " + f"{brix:10.2f}".replace(".", ","))
+    (dest / MUST_TABLE).write_bytes(("\r\n".join(lines) + "\r\n").encode("cp1252"))
 
 
 # ---------------------------------------------------------------------------
@@ -2356,6 +2499,7 @@ KEYS = {  # file number -> key byte ranges of the image (key 1 first)
     13: [(1, 29)], 16: [(1, 11)], 17: [(1, 11)],
 }
 KEYS.update(KEYS_CELLAR)
+KEYS[22] = [(1, 51), (51, 82)]  # STOMAG: as MOVMAG's, the fields from 51 three bytes lower
 
 
 class Fault(Exception):

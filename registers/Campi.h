@@ -25,6 +25,12 @@ inline bool vuoto(QByteArrayView campo)
 {
     return senzaSpazi(campo).isEmpty();
 }
+// QString::mid's part of a line of bytes (a sorted-list line that carries a movement's fields).
+inline QByteArrayView parte(QByteArrayView riga, qsizetype da, qsizetype n)
+{
+    da = qMin(da, riga.size());
+    return riga.sliced(da, qMin(n, riga.size() - da));
+}
 
 // The field's text, held on the caller's stack.
 class TestoCampo {

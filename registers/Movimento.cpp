@@ -11,17 +11,36 @@ namespace cellarix::registri {
 
 namespace M = rec::RecMovmag;
 
+namespace {
+
+// The registration date AAAAMMGG; eight digits, the common case, are read without making a text.
+QDate dataRegistrazione(const rec::Record& mov)
+{
+    const QByteArrayView b = mov.bytes(M::DataReg);
+    int n[8];
+    bool cifre = b.size() == 8;
+    for (qsizetype i = 0; cifre && i < 8; ++i) {
+        cifre = b[i] >= '0' && b[i] <= '9';
+        n[i] = b[i] - '0';
+    }
+    if (cifre)
+        return QDate(n[0] * 1000 + n[1] * 100 + n[2] * 10 + n[3], n[4] * 10 + n[5], n[6] * 10 + n[7]);
+    return QDate::fromString(mov.get(M::DataReg), QStringLiteral("yyyyMMdd"));
+}
+
+}  // namespace
+
 bool MovimentoStampabile(const rec::Record& mov, const QString& titolo)
 {
-    const QString dataReg = mov.get(M::DataReg);
-    const QDate data = QDate::fromString(dataReg, QStringLiteral("yyyyMMdd"));
+    const QDate data = dataRegistrazione(mov);
     QString difetto;
     if (!std::isfinite(mov.get(M::QtaMov)))
         difetto = QStringLiteral("una quantità non valida");
     else if (!std::isfinite(mov.get(M::ValoreMov)))
         difetto = QStringLiteral("un valore non valido");
     else if (!data.isValid())
-        difetto = QStringLiteral("una data di registrazione non valida (") + dataReg.trimmed() + QLatin1Char(')');
+        difetto = QStringLiteral("una data di registrazione non valida (") + mov.get(M::DataReg).trimmed() +
+                  QLatin1Char(')');
     if (difetto.isEmpty())
         return true;
     const QString quando = data.isValid() ? QStringLiteral(" del ") + data.toString(QStringLiteral("dd/MM/yyyy")) : QString();

@@ -119,4 +119,15 @@ std::optional<QString> DataInizialeDopoScelta(const QString& progrDep, bool altr
     return DataInizialeProposta(progrDep, oggi);
 }
 
+bool NumeroRigaDisponibile(int32_t ultima, const QString& titolo)
+{
+    if (ultima < 999999)
+        return true;
+    ui::beep();
+    ui::messageBox(QStringLiteral("Il registro ha raggiunto la riga n. 999999: le righe seguenti non avrebbero il loro "
+                                  "numero. La stampa si ferma qui."),
+                   titolo, ui::Buttons::OK, ui::Icon::Information);
+    return false;
+}
+
 }  // namespace cellarix::registri

@@ -31,6 +31,10 @@ QString DataInizialeProposta(const QString& progrDep, const QDate& oggi = QDate:
 bool StampatoInDefinitivo(const QString& progrDep);
 // The last line number of a progress text (characters 9 to 14).
 int32_t UltimaRiga(const QString& progrDep);
+// A register numbers its lines in six digits. True when the line after ultima still has a number;
+// otherwise a box titled titolo says that the register is full and the print is to stop there, so
+// that no line goes out without its number.
+bool NumeroRigaDisponibile(int32_t ultima, const QString& titolo);
 
 // The number AAAAMMGG of a shown date GG/MM/AAAA; 0 for a text that is no date.
 int32_t NumeroData(const QString& ggmmaaaa);

@@ -7,16 +7,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 #include <QRandomGenerator>
 
 #include <cerrno>
-#include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
 #include <unistd.h>
 
 namespace cellarix::registri {
@@ -178,37 +174,6 @@ bool CompletaFileSospeso(qintptr h, const QString& percorso, const QString& tito
     }
     host::ConfermaTransazione(h);
     return trovati;
-}
-
-void PuntoDiArresto(const char* punto)
-{
-    static const QByteArray richiesta = qgetenv("CELLARIX_ARRESTO_PROVA");
-    if (richiesta.isEmpty())
-        return;
-    static QHash<QByteArray, int> passaggi;
-    const QByteArray p(punto);
-    if (richiesta.startsWith("sosta:")) {
-        // Holds the store a while, for the tests of two prints at once.
-        if (p == "inizio")
-            std::this_thread::sleep_for(std::chrono::milliseconds(richiesta.mid(6).toInt()));
-        return;
-    }
-    if (richiesta.startsWith("tempo:")) {
-        if (p == "inizio") {
-            const int ms = richiesta.mid(6).toInt();
-            std::thread([ms] {
-                std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-                ::kill(::getpid(), SIGKILL);
-            }).detach();
-        }
-        return;
-    }
-    const int n = ++passaggi[p];
-    const qsizetype due = richiesta.indexOf(':');
-    if (due < 0 || richiesta.left(due) != p || richiesta.mid(due + 1).toInt() != n)
-        return;
-    std::fflush(nullptr);
-    ::kill(::getpid(), SIGKILL);
 }
 
 }  // namespace cellarix::registri

@@ -3,6 +3,8 @@
 // and the deposit's progressives are stored together when the run ends normally, or not at all. The
 // unit holds the store's write lock from the user's confirmation to its end: a second definitive
 // print is refused at once, other programs' writes wait as for any busy store, reads go on.
+#include "platform/win/PuntoDiArresto.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
@@ -55,10 +57,6 @@ QString StampaNonRegistrata();
 // titled titolo. False when nothing was left over.
 bool CompletaFileSospeso(qintptr h, const QString& percorso, const QString& titolo);
 
-// For the interruption tests: with CELLARIX_ARRESTO_PROVA set to "punto:k" the process ends as a kill
-// would at the k-th passage of that point ("marca", "registrazione", "progressivo", "conferma"); with
-// "tempo:ms", that long after a unit took the store ("inizio"); "sosta:ms" holds the store that long
-// at its start.
-void PuntoDiArresto(const char* punto);
+using cellarix::PuntoDiArresto;
 
 }  // namespace cellarix::registri

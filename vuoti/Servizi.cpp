@@ -4,9 +4,13 @@
 #include "platform/host/RecordManager.h"
 #include "regparams/CantinaIni.h"
 #include "shared/records/Records.h"
+#include "platform/win/Windows.h"
 #include "shared/text/VbText.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <QIcon>
 
 #include <cmath>
 #include <stdexcept>
@@ -82,6 +86,14 @@ void leggiRighe(const cellarix::OpzioniCantina& file, ValoriOpzioniCantina& o)
 QString PercorsoApp()
 {
     return QCoreApplication::applicationDirPath() + u'\\';
+}
+
+void FiguraPulsante(QAbstractButton* pulsante, const QString& file)
+{
+    pulsante->setProperty("immagine", file);
+    const QString percorso = win::resolvePath(PercorsoApp() + file);
+    if (QFileInfo::exists(percorso))
+        pulsante->setIcon(QIcon(percorso));
 }
 
 int16_t LeggiOpzioniCantina()

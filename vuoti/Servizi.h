@@ -5,12 +5,18 @@
 #include <QString>
 #include <QtGlobal>
 
+class QAbstractButton;
+
 #include <cstdint>
 
 namespace cellarix::servizivuoti {
 
 // The program's own folder followed by "\".
 QString PercorsoApp();
+
+// Gives a 3-D command button the named bitmap of the program folder, when the file is there; the
+// button keeps its caption in any case. The name stays in the button's property "immagine".
+void FiguraPulsante(QAbstractButton* pulsante, const QString& file);
 
 // The options of "CANTINA.INI" these programs read. Values are as the reading leaves them: the
 // keys without a default keep what they held when the file has no line for them.

@@ -63,7 +63,7 @@ VasVb::VasVb(QWidget* parent) : QWidget(parent)
         VariazioneRiga(f, riga, t, false);
     });
     connect(Vasocx321, &C::EventoRiga25, this, &VasVb::EventoRiga25);
-    Form_Load();
+    connect(ok_vuo, &QPushButton::clicked, this, &VasVb::ok_vuo_Click);
 }
 
 void VasVb::Form_Load()
@@ -76,9 +76,12 @@ void VasVb::Form_Load()
         return;
     }
     PosizionePezziRiga2 = servizivuoti::LeggiOpzioniCantina();
+    // Amounts are money: two decimals from the first dialog on.
+    servizivuoti::NDecValori = 2;
+    LeggiParRegVin();
     InizializzaLibrerie(h_);
 
-    for (int16_t f : {file::TFATTU, file::ORDINI, file::ANGART, file::LISTINI})
+    for (int16_t f : {file::TFATTU, file::ORDINI, file::ANGART, file::LISTINI, file::TBOLLE})
         host::AperturaFile(h_, f, 0);
     struct Apertura {
         int16_t file, modo;
@@ -111,11 +114,14 @@ void VasVb::Form_Load()
     if (GestioneVuotiAttiva == 1)
         ok_vuo->setVisible(true);
     PosizionePezziRiga2 = std::clamp<int16_t>(PosizionePezziRiga2, 1, 17);
+    if (GestioneVuotiAttiva == 1)
+        ApriFilesVuoti();
     if (GestioneVuotiAttiva == 1) {
         IntestazioneVuoti1 = (LeggiParametriAZ7() + QString(30, u' ')).left(30).replace(QChar(0), u' ');
         if (IntestazioneVuoti1.trimmed().isEmpty())
             IntestazioneVuoti1 = QStringLiteral("*******RIEPILOGO  VUOTI*******");
         IntestazioneVuoti2 = QStringLiteral("S.Prec.|Conseg|Resi  |S.Attu.|");
+        show();
     }
     caricato_ = true;
 }
@@ -128,6 +134,7 @@ void VasVb::AzzeraTabelleRighe()
     RigaInVariazione = 0;
     RigaCorrente = 0;
     VuotiCalcolati = 0;
+    AzzeraVuoti();
 }
 
 void VasVb::EventoApertura9(control::Hwnd finestra)
@@ -141,10 +148,11 @@ void VasVb::EventoChiusura10(control::Hwnd finestra)
     if (fileAperti_) {
         fileAperti_ = false;
         for (int16_t f : {file::ANAGRA, file::MOVMAG, file::TFATTU, file::ORDINI, file::TABAZI, file::TABCOM,
-                          file::ANGART, file::CONTRATTI, file::LISTINI, file::ANGART})
+                          file::ANGART, file::CONTRATTI, file::LISTINI, file::ANGART, file::TBOLLE})
             host::ChiusuraFile(h_, f);
         TerminaLibrerie(h_);
     }
+    ChiudiFilesVuoti();
     control::SetFocus(finestra);
     close();
 }
@@ -154,12 +162,16 @@ void VasVb::EventoDocumento12(int16_t numero, const QString& testo)
     FunzioneDocumento = numero;
     ChiaveDocumento = testo;
     RigheImpegniLette = 0;
+    IdCampoCliente = 0;
     AzzeraTabelleRighe();
     StatoDocumento = 2;
+    documentoDeciso_ = false;
 }
 
 void VasVb::EventoDocumento14(int16_t, const QString&)
 {
+    if ((TipoInput < 2 || TipoInput == 7) && VuotiCalcolati == 1)
+        aggiorna_db_vuoti();
     AzzeraTabelleRighe();
     control::SetFocus(FinestraDocumento);
 }
@@ -216,16 +228,7 @@ bool VasVb::InizioNuovaRiga(control::Hwnd finestra, int16_t riga, const QString&
         ui::beep();
         return false;
     }
-    const QString lettera = colonne(testo, 7, 1);
-    const int32_t numeroDoc = colonne(testo, 9, 6).trimmed().toInt();
-    if (lettera != UltimoDocLettera) {
-        UltimoDocLettera = lettera;
-        UltimoDocNumero = numeroDoc;
-    } else if (numeroDoc > UltimoDocNumero) {
-        UltimoDocNumero = numeroDoc;
-        if (StatoDocumento == 2)
-            StatoDocumento = 0;
-    }
+    DecidiNuovoOVariato();
     if (FunzioneDocumento == 23)
         LeggiRigheDocumento();
     RigaCorrente = riga;
@@ -467,10 +470,11 @@ bool VasVb::ExistArticolo(const QString& codice)
     return host::SpGetErcode() == host::ErcodeFatto;
 }
 
-int16_t VasVb::CercaInListaVuoti(const QString&) const
+int16_t VasVb::CercaInListaVuoti(const QString& codice) const
 {
-    // The table of empties is not open in this build: no code is an empty.
-    return -1;
+    if (GestioneVuotiAttiva != 1 || !dbVuoti_)
+        return -1;
+    return EUnVuoto(*dbVuoti_, codice) ? 0 : -1;
 }
 
 QString VasVb::LeggiParametriAZ7()
@@ -485,18 +489,16 @@ QString VasVb::LeggiParametriAZ7()
     return cp1252::decode(QByteArrayView(r.image()).sliced(54, 25));
 }
 
-void VasVb::LeggiRigheDocumento()
-{
-    if (RigheImpegniLette == 1)
-        return;
-    RigheImpegniLette = 1;
-}
-
 void VasVb::SmistaRigaPerTipoInput(QString& testo, const QString& codice)
 {
     RigaDoc = testo;
-    Q_UNUSED(codice);
+    ImportoPremi = 0;
+    const bool rigaPropria =
+        codice == QLatin1String("-C") || codice == QLatin1String("-D") || codice == QLatin1String("-F");
+    if (!rigaPropria && TipoInput != 9)
+        DialogoRiga();
     testo = RigaDoc;
+    DopoSmistamento();
 }
 
 void VasVb::CreaRigaCorpoXp(QString& RigaCorpo, QString& RigaDoc_, int16_t riga)

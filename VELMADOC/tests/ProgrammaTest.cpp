@@ -1,6 +1,7 @@
 // VELMADOC run offscreen on a small company, the host's document entry simulated by the control's
 // script lines: the document kind each causal field gives and the body row written back with that
 // kind's columns, the row handed back by a confirmed new row, and the options file made at start.
+#include "VELMADOC/tests/Documento.h"
 #include "shared/codec/Cp1252.h"
 #include "shared/records/Records.h"
 #include "testing/Programma.h"
@@ -15,24 +16,9 @@
 namespace cellarix::velmadoc {
 namespace {
 
-// A causal of the host's code table: the characters the add-on classifies by (offsets 38, 42, 51
-// and 93) lie in unnamed bytes, so the record travels as an image.
-QByteArray causale(const QString& codice, char c38, char c51, char c42 = ' ', char c93 = '0')
-{
-    rec::Record r(rec::RecCaum::type);
-    r.set(rec::RecCaum::InizioRec, QStringLiteral(" "));
-    r.set(rec::RecCaum::CodTabella, QStringLiteral("CM "));
-    r.set(rec::RecCaum::CodCaum, codice);
-    r.set(rec::RecCaum::CodiceTabResto, QString());
-    r.set(rec::RecCaum::DescrCausale, codice);
-    r.image()[38] = c38;
-    r.image()[42] = c42;
-    r.image()[51] = c51;
-    r.image()[93] = c93;
-    QJsonObject o{{QStringLiteral("type"), QStringLiteral("RecCaum")},
-                  {QStringLiteral("_image"), QString::fromLatin1(r.image().toHex())}};
-    return QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n';
-}
+using prova::causale;
+using prova::rigaScritta;
+using prova::testo;
 
 class Programma : public ::testing::Test {
 protected:
@@ -57,26 +43,6 @@ protected:
 
     testing::TempCompany azienda;
 };
-
-// An event text of 330 characters with the document letter and number, and marks at given columns.
-QString testo(const QList<std::pair<int, QString>>& campi)
-{
-    QString t(330, u' ');
-    t.replace(6, 1, QStringLiteral("B"));
-    t.replace(8, 6, QStringLiteral("000012"));
-    for (const auto& [colonna, valore] : campi)
-        t.replace(colonna - 1, valore.size(), valore);
-    return t;
-}
-
-QString rigaScritta(const QStringList& log, int indice)
-{
-    const QString inizio = QStringLiteral("ROW\t%1\t").arg(indice);
-    for (const QString& l : log)
-        if (l.startsWith(inizio))
-            return l.mid(inizio.size());
-    return QString();
-}
 
 TEST_F(Programma, EachCausalFieldGivesItsKindOfDocumentAndItsColumns)
 {

@@ -45,16 +45,15 @@ namespace {
 
 constexpr int16_t kTastoF4 = 115;
 
-struct FileHost {
-    int16_t numero;
-    const char* messaggio;
-};
 // The host files in the order they are opened, each with the name its open failure gives.
-constexpr FileHost kFile[] = {
+constexpr FileDaAprire kFile[] = {
     {host::file::ANAGRA, "ANAGRA di"},   {host::file::CLIFOR, "CLIFOR di"},  {host::file::TABAZI, "TABAZI di"},
     {host::file::NAZIONI, "NAZIONI di"}, {host::file::GRPCLFR, "GRPCLFR di"}, {host::file::TABCOM, "TABCOM di"},
     {host::file::ANGART, "ANGART DI"},   {host::file::MOVMAG, "MOVMAG di"},  {host::file::ORDINI, "ORDINI DI"},
 };
+constexpr int16_t kChiusura[] = {host::file::ANAGRA,  host::file::CLIFOR, host::file::TABAZI,
+                                 host::file::ANGART,  host::file::NAZIONI, host::file::GRPCLFR,
+                                 host::file::TABCOM,  host::file::MOVMAG, host::file::ORDINI};
 
 double numero(const QString& testo)
 {
@@ -249,20 +248,8 @@ bool FormImpegni::Form_Load()
     if (!CreaAggancioSuMenuVastro(QStringLiteral("VELMAGOR"), kTitolo, QStringLiteral("1"), QStringLiteral("Ordin"),
                                   QCoreApplication::applicationDirPath()))
         return false;
-    if (InizializzaLibrerie(stato_.handle) == 0) {
-        ui::messageBox(MessaggioAperturaFallita(QStringLiteral("Impossibile inizializzare le librerie di Vastro. Impossibile continuare.")),
-                       QStringLiteral("ERRORE"), ui::Buttons::OK, ui::Icon::Critical);
+    if (!ApriLibrerieEFile(stato_.handle, kFile, kChiusura))
         return false;
-    }
-    for (const FileHost& f : kFile) {
-        if (host::AperturaFile(stato_.handle, f.numero, 2) < 0) {
-            ui::messageBox(MessaggioAperturaFallita(QStringLiteral("Impossibile aprire il file ") + QLatin1String(f.messaggio) +
-                               QStringLiteral(" Vastro. Impossibile continuare.")),
-                           QStringLiteral("ERRORE"), ui::Buttons::OK, ui::Icon::None);
-            ChiudiFilesVastro();
-            return false;
-        }
-    }
     caricato_ = true;
     dispositivo().collega(dstampa, this);
     dispositivo().varianti.chiudiA131 = true;
@@ -284,11 +271,7 @@ bool FormImpegni::Form_Load()
 
 void FormImpegni::ChiudiFilesVastro()
 {
-    for (int16_t f : {host::file::ANAGRA, host::file::CLIFOR, host::file::TABAZI, host::file::ANGART,
-                      host::file::NAZIONI, host::file::GRPCLFR, host::file::TABCOM, host::file::MOVMAG,
-                      host::file::ORDINI})
-        host::ChiusuraFile(stato_.handle, f);
-    TerminaLibrerie(stato_.handle);
+    ChiudiFileELibrerie(stato_.handle, kChiusura);
 }
 
 void FormImpegni::closeEvent(QCloseEvent* evento)

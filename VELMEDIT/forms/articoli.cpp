@@ -415,9 +415,8 @@ void articoli::pulsante(QPushButton* p, bool attivo)
     };
     // The pictures of the program folder when there are any; the style's own icons otherwise.
     const auto f = figure.value(p->objectName());
-    const QString file = win::resolvePath(CartellaProgramma + QString::fromLatin1(attivo ? f.first : f.second));
-    if (f.first && QFileInfo::exists(file))
-        p->setIcon(QIcon(file));
+    if (f.first)
+        servizivuoti::FiguraPulsante(p, QString::fromLatin1(attivo ? f.first : f.second));
 }
 
 void articoli::marcaModificato()

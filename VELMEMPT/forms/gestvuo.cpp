@@ -74,15 +74,6 @@ void testoDi(QWidget* w, const QString& t)
         l->setText(t);
 }
 
-QString testoDi(const QWidget* w)
-{
-    if (auto* e = qobject_cast<const QLineEdit*>(w))
-        return e->text();
-    if (auto* l = qobject_cast<const QLabel*>(w))
-        return l->text();
-    return QString();
-}
-
 QString numero(double v)
 {
     return QString::number(v, 'g', 15);
@@ -309,7 +300,10 @@ bool gestvuo::Form_Load()
     }
     host::AperturaFile(HandleSessione, file::CLIFOR, 0);
     host::AperturaFile(HandleSessione, file::ANAGRA, 0);
+    host::AperturaFile(HandleSessione, 62, 0);
     host::AperturaFile(HandleSessione, 63, 2);
+    // The movements read their empty's article; the library keeps no file of ours open.
+    host::AperturaFile(HandleSessione, file::ANGART, 0);
     if (host::AperturaFile(HandleSessione, file::MOVMAG, 2) < 0) {
         avviso(QStringLiteral("Impossibile aprire il file MOVMAG di Vastro. Impossibile continuare."),
                QStringLiteral("ERRORE"), ui::Icon::None);
@@ -326,7 +320,7 @@ bool gestvuo::Form_Load()
     f_codice->setEnabled(false);
     f_dati->setEnabled(false);
     conferma->setEnabled(false);
-    ripristina->setEnabled(false);
+    statoRipristina(false);
     int n = 0;
     try {
         n = int(LeggiTabVuoti(*dbVuoti).size());
@@ -387,7 +381,7 @@ void gestvuo::ChiudiArchivi()
     if (!caricato_)
         return;
     caricato_ = false;
-    for (int16_t f : {file::CLIFOR, file::ANAGRA, file::TABAZI, file::MOVMAG, int16_t(62), int16_t(63)})
+    for (int16_t f : {file::CLIFOR, file::ANAGRA, file::TABAZI, file::MOVMAG, int16_t(62), int16_t(63), file::ANGART})
         host::ChiusuraFile(HandleSessione, f);
     host::ExCloseF_RMov(HandleSessione);
     TerminaLibrerie(HandleSessione);
@@ -575,7 +569,7 @@ void gestvuo::prepara_dati()
 {
     DatiModificati = false;
     conferma->setEnabled(true);
-    ripristina->setEnabled(false);
+    statoRipristina(false);
     try {
         posizione = CaricaPosizione(*dbVuoti, codice_cliente->text(), QDate::currentDate().toString(u"dd/MM/yyyy"));
     } catch (const db::DbError& e) {
@@ -673,7 +667,24 @@ void gestvuo::aggiorna(int colonna, int riga)
 void gestvuo::modificato()
 {
     DatiModificati = true;
-    ripristina->setEnabled(true);
+    statoRipristina(true);
+}
+
+void gestvuo::statoRipristina(bool attivo)
+{
+    ripristina->setEnabled(attivo);
+    servizivuoti::FiguraPulsante(ripristina, attivo ? QStringLiteral("ripr_en.bmp") : QStringLiteral("ripr_dis.bmp"));
+}
+
+int gestvuo::CercaContrattoConF4()
+{
+    QByteArray buffer(host::LunghezzaRigaRicerca, ' ');
+    const int esito = host::VBHelpF4(this, Cod_Contratto, 0, host::RicercaPerCodice, host::RicercaContratti, buffer);
+    if (esito == 1) {
+        Cod_Contratto->setText(cp1252::decode(buffer.left(15)));
+        InviaTab();
+    }
+    return esito;
 }
 
 void gestvuo::Attiva_Gestione_Premi()
@@ -701,6 +712,16 @@ bool gestvuo::eventFilter(QObject* oggetto, QEvent* evento)
             return true;
         }
         return false;
+    }
+    if (w == Cod_Contratto) {
+        if (tipo == QEvent::FocusIn)
+            pannello->setCaption(QStringLiteral("Codice del Contratto da associare al cliente per i prezzi delle "
+                                                "cauzioni Vuoti. <F4>=Lista Contratti"));
+        if (tipo == QEvent::KeyPress && static_cast<QKeyEvent*>(evento)->key() == Qt::Key_F4) {
+            if (CercaContrattoConF4() < 1)
+                rimettiFuoco(Cod_Contratto);
+            return true;
+        }
     }
     if (w == caricamento && tipo == QEvent::FocusOut) {
         confermaMovimenti();

@@ -48,6 +48,7 @@ private:
     void entrataCliente();
     void uscitaCliente();
     int CercaConF4();
+    int CercaContrattoConF4();
     void CercaContratto();
 
     void mostra_vuoti();
@@ -58,6 +59,7 @@ private:
     void abilitaColonna(int colonna, bool ab);
     void aggiorna(int colonna, int riga);
     void modificato();
+    void statoRipristina(bool attivo);
     void Attiva_Gestione_Premi();
 
     void conferma_Click();

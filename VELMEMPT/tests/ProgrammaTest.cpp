@@ -2,6 +2,7 @@
 // start-up refusals, a customer's position edited, confirmed and read back from the empties database.
 #include "platform/db/Database.h"
 #include "platform/win/Windows.h"
+#include "shared/records/Records.h"
 #include "shared/config/Configurazione.h"
 #include "testing/Programma.h"
 #include "vuoti/DbVuoti.h"
@@ -12,6 +13,9 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonObject>
+#include <QProcess>
+#include <QProcessEnvironment>
 
 inline void PrintTo(const QString& s, std::ostream* os)
 {
@@ -64,6 +68,42 @@ protected:
             return {};
         return {rs->value(QStringLiteral("vuoti in carico")).toInt(), rs->value(QStringLiteral("vuoti resi")).toInt(),
                 rs->value(QStringLiteral("progressivo resi")).toInt()};
+    }
+
+    // CANTINA.INI with the returns' options.
+    void opzioni(const QStringList& righe)
+    {
+        ASSERT_TRUE(azienda.scriviFile(azienda.cartellaWindows() + QStringLiteral("/CANTINA.INI"), righe));
+    }
+    QList<QJsonObject> dump(int file)
+    {
+        QString errore;
+        const auto r = testing::DumpFile(QStringLiteral(CELLARIX_BIN_DIR "/vastro-data"), azienda, file, &errore);
+        EXPECT_TRUE(errore.isEmpty()) << errore.toStdString();
+        return r;
+    }
+    // The movements as "customer article causal quantity reversal value series number date".
+    QStringList movimenti()
+    {
+        QStringList r;
+        for (const QJsonObject& o : dump(8))
+            r << QStringLiteral("%1 %2 %3 %4 %5 %6 %7%8 %9")
+                     .arg(o.value(u"CodClFo").toInt())
+                     .arg(o.value(u"CodArt").toString(), o.value(u"CodCausale").toString())
+                     .arg(o.value(u"QtaMov").toDouble())
+                     .arg(o.value(u"StornoMov").toString())
+                     .arg(o.value(u"ValoreMov").toDouble())
+                     .arg(o.value(u"TipoDocMov").toString(), o.value(u"NumDoc").toString(), o.value(u"DataReg").toString());
+        r.sort();
+        return r;
+    }
+    // The returns' counter of series V: -1 when there is none.
+    int contatore()
+    {
+        for (const QJsonObject& o : dump(14))
+            if (o.value(u"type").toString() == QLatin1String("RecContatore"))
+                return o.value(u"ValoreContatore").toInt();
+        return -1;
     }
 
     testing::TempCompany azienda;
@@ -155,6 +195,145 @@ TEST_F(Programma, CompactionKeepsEveryRow)
     ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString();
     EXPECT_EQ(riga(QStringLiteral("000012"), QStringLiteral("CASSA")), (QList<int>{40, 5, 25}));
     EXPECT_FALSE(QFileInfo::exists(win::resolvePath(PercorsoDbVuoti()).replace(QStringLiteral("VUO.MDB"), QStringLiteral("BAK.MDB"))));
+}
+
+TEST_F(Programma, ReturnsPostedAsNumberedMovementsFromTheSeriesCounter)
+{
+    creaDb();
+    opzioni({QStringLiteral("CONT_RESI_DA_GEST_VUO=SI"), QStringLiteral("SERIE_NUMERAZIONERESI=V")});
+    const QString oggi = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+    const auto e = esegui({QStringLiteral("click resovuoti"), QStringLiteral("set codice_cliente 12"),
+                           QStringLiteral("key codice_cliente Tab"), QStringLiteral("set ultreso_1 10"),
+                           QStringLiteral("key ultreso_1 Tab"), QStringLiteral("answer Yes"), QStringLiteral("click conferma"),
+                           // A second save takes the next number; a new customer needs no question.
+                           QStringLiteral("set codice_cliente 15"), QStringLiteral("key codice_cliente Tab"),
+                           QStringLiteral("set ultreso_0 3"), QStringLiteral("key ultreso_0 Tab"),
+                           QStringLiteral("click conferma"), QStringLiteral("close")});
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString();
+    EXPECT_EQ(e.log.filter(QStringLiteral("SONO STATI CREATI I MOVIMENTI")).size(), 2) << e.log.join(u'\n').toStdString();
+    // 10 cases back at 2 each, 3 bottles at 0,5: the movements of series V, numbers 1 and 2.
+    EXPECT_EQ(movimenti(), (QStringList{QStringLiteral("12 CASSA 025 10 0 20 V1 20240201"),
+                                        QStringLiteral("15 BT 025 3 0 1.5 V2 ") + oggi}))
+        << e.log.join(u'\n').toStdString();
+    EXPECT_EQ(contatore(), 2);
+    // A posted return lowers the balance and is not counted among the returns on record.
+    EXPECT_EQ(riga(QStringLiteral("000012"), QStringLiteral("CASSA")), (QList<int>{30, 5, 25}));
+    EXPECT_EQ(riga(QStringLiteral("000015"), QStringLiteral("BT")), (QList<int>{-3, 0, 0}));
+}
+
+TEST_F(Programma, AMovementTheLibraryRefusesLeavesTheReturnPendingAndTheDatabaseUnchanged)
+{
+    creaDb();
+    // A causal of returns missing from the company tables: the library refuses the movement.
+    opzioni({QStringLiteral("CONT_RESI_DA_GEST_VUO=SI"), QStringLiteral("SERIE_NUMERAZIONERESI=V"),
+             QStringLiteral("CAUS_RESI_DA_GEST_VUO=099")});
+    const auto e = esegui({QStringLiteral("click resovuoti"), QStringLiteral("set codice_cliente 12"),
+                           QStringLiteral("key codice_cliente Tab"), QStringLiteral("set ultreso_1 10"),
+                           QStringLiteral("key ultreso_1 Tab"), QStringLiteral("answer Yes"), QStringLiteral("click conferma"),
+                           QStringLiteral("close")});
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString();
+    EXPECT_TRUE(e.log.contains(box(QStringLiteral("Caricamento Situazione Vuoti e Reso Vuoti "), QStringLiteral("information"),
+                                   QStringLiteral("Movimenti di magazzino non generabili per: CASSA.\\nLa Situazione "
+                                                  "Vuoti NON è stata aggiornata e nessun movimento è stato generato."))))
+        << e.log.join(u'\n').toStdString();
+    EXPECT_TRUE(movimenti().isEmpty());
+    EXPECT_EQ(riga(QStringLiteral("000012"), QStringLiteral("CASSA")), (QList<int>{40, 5, 25}));
+    EXPECT_TRUE(riga(QStringLiteral("000012"), QStringLiteral("BT")).isEmpty());
+    EXPECT_LE(contatore(), 0);
+}
+
+TEST_F(Programma, ACompactionKilledMidwayLosesNothing)
+{
+    creaDb();
+    {
+        // Enough rows for the copy to be caught in its middle.
+        auto d = db::Database::open(PercorsoDbVuoti());
+        d->beginTrans();
+        for (int c = 100; c < 1100; ++c)
+            d->execute(QStringLiteral("INSERT INTO posvuotivuo VALUES (?,'BT',?,0,0)"),
+                       {QString::number(c).rightJustified(6, u'0'), c});
+        d->commitTrans();
+    }
+    for (const char* punto : {"copia:1", "sostituzione:1"}) {
+        const auto e = testing::EseguiProgramma(QStringLiteral(CELLARIX_BIN_DIR "/VELMEMPT"), azienda,
+                                                {QStringLiteral("answer Yes"), QStringLiteral("click Compatta"),
+                                                 QStringLiteral("close")},
+                                                {QStringLiteral("CELLARIX_ARRESTO_PROVA=") + QLatin1String(punto)});
+        EXPECT_EQ(e.stato, -1) << punto << " was not killed: " << e.log.join(u'\n').toStdString();
+        EXPECT_EQ(riga(QStringLiteral("000012"), QStringLiteral("CASSA")), (QList<int>{40, 5, 25})) << punto;
+        auto d = db::Database::open(PercorsoDbVuoti());
+        EXPECT_EQ(d->openSnapshot(QStringLiteral("SELECT * FROM posvuotivuo"))->recordCount(), 1001) << punto;
+    }
+    // The next compaction runs to its end on the file the killed ones left.
+    const auto e = esegui({QStringLiteral("answer Yes"), QStringLiteral("click Compatta"), QStringLiteral("close")});
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString();
+    EXPECT_TRUE(e.log.contains(box(QStringLiteral("Caricamento Situazione Vuoti e Reso Vuoti "), QStringLiteral("information"),
+                                   QStringLiteral("Operazione Terminata"))))
+        << e.log.join(u'\n').toStdString();
+    EXPECT_EQ(riga(QStringLiteral("000012"), QStringLiteral("CASSA")), (QList<int>{40, 5, 25}));
+}
+
+TEST_F(Programma, ASeriesCounterHeldOnAnotherWorkstationStopsTheSave)
+{
+    creaDb();
+    opzioni({QStringLiteral("CONT_RESI_DA_GEST_VUO=SI"), QStringLiteral("SERIE_NUMERAZIONERESI=V")});
+    const QStringList reso10{QStringLiteral("click resovuoti"), QStringLiteral("set codice_cliente 12"),
+                             QStringLiteral("key codice_cliente Tab"), QStringLiteral("set ultreso_1 10"),
+                             QStringLiteral("key ultreso_1 Tab"), QStringLiteral("answer Yes"),
+                             QStringLiteral("click conferma"), QStringLiteral("close")};
+    ASSERT_EQ(esegui(reso10).stato, 0);
+    ASSERT_EQ(contatore(), 1);
+
+    // Another workstation holds the counter of series V between its read and its rewrite.
+    QProcess altro;
+    altro.setProcessEnvironment([this] {
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("CELLARIX_WINDIR"), azienda.cartellaWindows());
+        return env;
+    }());
+    altro.start(QStringLiteral(CELLARIX_BIN_DIR "/cellarix_bloccante"), QStringList{});
+    const auto risposta = [&altro] {
+        while (!altro.canReadLine())
+            if (!altro.waitForReadyRead(30000))
+                return QByteArray("nessuna risposta");
+        return altro.readLine().trimmed();
+    };
+    ASSERT_EQ(risposta(), "ready 1");
+    rec::Record chiave(rec::RecContatore::type);
+    chiave.set(rec::RecContatore::CodTabella, QStringLiteral("PN "));
+    chiave.image().replace(4, 10, "0 00000V  ");
+    altro.write("lock 14 " + chiave.image().toHex() + '\n');
+    ASSERT_EQ(risposta(), "1 0");
+
+    const auto e = esegui(reso10);
+    altro.kill();
+    altro.waitForFinished();
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString();
+    EXPECT_TRUE(e.log.contains(box(QStringLiteral("Caricamento Situazione Vuoti e Reso Vuoti "), QStringLiteral("information"),
+                                   QStringLiteral("Il contatore relativo alla lettera <V> sul deposito <000> è in uso su "
+                                                  "un'altra postazione.\\nLa Situazione Vuoti NON è stata aggiornata e "
+                                                  "nessun movimento è stato generato."))))
+        << e.log.join(u'\n').toStdString();
+    EXPECT_EQ(movimenti().size(), 1);
+    EXPECT_EQ(contatore(), 1);
+    EXPECT_EQ(riga(QStringLiteral("000012"), QStringLiteral("CASSA")), (QList<int>{30, 5, 25}));
+}
+
+TEST_F(Programma, AContractChosenWithF4PricesTheReturnedEmpties)
+{
+    creaDb();
+    opzioni({QStringLiteral("CONT_RESI_DA_GEST_VUO=SI"), QStringLiteral("SERIE_NUMERAZIONERESI=V")});
+    const auto e = esegui({QStringLiteral("click resovuoti"), QStringLiteral("set codice_cliente 12"),
+                           QStringLiteral("key codice_cliente Tab"), QStringLiteral("set Cod_Contratto CONTR"),
+                           QStringLiteral("key Cod_Contratto F4"), QStringLiteral("key Lista Enter"),
+                           QStringLiteral("set ultreso_1 10"), QStringLiteral("key ultreso_1 Tab"), QStringLiteral("answer Yes"),
+                           QStringLiteral("click conferma"), QStringLiteral("close")});
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString();
+    // 10 cases at the contract's 2,50 rather than the deposit price of 2.
+    EXPECT_EQ(movimenti(), QStringList{QStringLiteral("12 CASSA 025 10 0 25 V1 20240201")}) << e.log.join(u'\n').toStdString();
+    auto d = db::Database::open(PercorsoDbVuoti());
+    auto rs = d->openSnapshot(QStringLiteral("SELECT * FROM posvuoticli WHERE codcli='000012'"));
+    EXPECT_EQ(rs->value(QStringLiteral("Codice Contratto")).toString(), QStringLiteral("CONTR-001"));
 }
 
 }  // namespace

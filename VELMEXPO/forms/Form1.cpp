@@ -44,12 +44,8 @@ namespace cellarix::velmexpo {
 
 namespace {
 
-struct FileHost {
-    int16_t numero;
-    const char* nome;
-};
 // The host files in the order they are opened, each with the name its open failure gives.
-constexpr FileHost kFile[] = {
+constexpr FileDaAprire kFile[] = {
     {host::file::TABAZI, "TABAZI di"},
     {host::file::TABCOM, "TABCOM di"},
     {host::file::MOVMAG, "MOVMAG di"},
@@ -63,6 +59,9 @@ constexpr FileHost kFile[] = {
     {host::file::CLIFOR, "CLIFOR di"},
     {host::file::LISTINI, "LISTINI di"},
 };
+constexpr int16_t kChiusura[] = {host::file::MOVMAG,       host::file::TFATTU,  host::file::TBOLLE,      host::file::TABAZI,
+                                 host::file::TABCOM,       host::file::ANGART,  host::file::SEDI_DIVERSE, host::file::ANAGRA,
+                                 host::file::TPAGAME,      host::file::PROVVIGIONI, host::file::CLIFOR,  host::file::LISTINI};
 
 double numero(const QString& testo)
 {
@@ -309,20 +308,8 @@ bool Form1::Form_Load()
     if (!CreaAggancioSuMenuVastro(QStringLiteral("VELMEXPO"), QStringLiteral("Export Documenti di Vendita"), QStringLiteral("1"),
                                   QStringLiteral("Ruvi"), QCoreApplication::applicationDirPath()))
         return false;
-    if (InizializzaLibrerie(h_) == 0) {
-        ui::messageBox(MessaggioAperturaFallita(QStringLiteral("Impossibile inizializzare le librerie di Vastro. Impossibile continuare.")),
-                       QStringLiteral("ERRORE"), ui::Buttons::OK, ui::Icon::Critical);
+    if (!ApriLibrerieEFile(h_, kFile, kChiusura))
         return false;
-    }
-    for (const FileHost& f : kFile) {
-        if (host::AperturaFile(h_, f.numero, 2) < 0) {
-            ui::messageBox(MessaggioAperturaFallita(QStringLiteral("Impossibile aprire il file ") + QLatin1String(f.nome) +
-                                                    QStringLiteral(" Vastro. Impossibile continuare.")),
-                           QStringLiteral("ERRORE"), ui::Buttons::OK, ui::Icon::None);
-            chiudiFile();
-            return false;
-        }
-    }
     caricato_ = true;
     dispositivo().collega(dstampa, this);
     CaricaDepositi(h_, *ComboDepositi);
@@ -348,11 +335,7 @@ void Form1::riempiFornitori()
 
 void Form1::chiudiFile()
 {
-    for (int16_t f : {host::file::MOVMAG, host::file::TFATTU, host::file::TBOLLE, host::file::TABAZI, host::file::TABCOM,
-                      host::file::ANGART, host::file::SEDI_DIVERSE, host::file::ANAGRA, host::file::TPAGAME,
-                      host::file::PROVVIGIONI, host::file::CLIFOR, host::file::LISTINI})
-        host::ChiusuraFile(h_, f);
-    TerminaLibrerie(h_);
+    ChiudiFileELibrerie(h_, kChiusura);
 }
 
 void Form1::closeEvent(QCloseEvent* evento)

@@ -318,7 +318,7 @@ void FrmVbRegAcc::CmdOK_Click()
     s.TDataF = TDataF->testo();
     s.DepositoScelto = ComboDepositi->currentText();
     AzioniForm azioni;
-    azioni.pannello = [this](const QString& t) { pannello->setCaption(t); };
+    azioni.pannello = [this](const QString& t) { pannello->mostraAvanzamento(t); };
     azioni.fuocoTData = [this] { TData->setFocus(Qt::OtherFocusReason); };
     azioni.finisciRipristino = [this] {
         Ripristina_Stampa->setChecked(false);

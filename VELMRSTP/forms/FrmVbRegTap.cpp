@@ -277,7 +277,7 @@ void FrmVbRegTap::CmdOK_Click()
     if (!registri::ControllaPeriodo(*TData, *TdataF, windowTitle(), r_.DataIniziale, r_.DataFinale))
         return;
     AzioniForm azioni;
-    azioni.pannello = [this](const QString& t) { pannello->setCaption(t); };
+    azioni.pannello = [this](const QString& t) { pannello->mostraAvanzamento(t); };
     azioni.fuocoTData = [this] { TData->setFocus(Qt::OtherFocusReason); };
     if (r_.EseguiStampa(selezioni(), dstampa->checkedId(), azioni))
         pannello->setCaption(QString());

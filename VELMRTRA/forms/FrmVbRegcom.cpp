@@ -406,7 +406,7 @@ void FrmVbRegcom::CmdOK_Click()
     r_.DataIniziale = periodo_->DataIniziale;
     r_.DataFinale = periodo_->DataFinale;
     AzioniForm azioni;
-    azioni.pannello = [this](const QString& t) { pannello->setCaption(t); };
+    azioni.pannello = [this](const QString& t) { pannello->mostraAvanzamento(t); };
     azioni.fuocoTData = [this] { TData->setFocus(Qt::OtherFocusReason); };
     if (r_.EseguiStampa(selezioni(), dstampa->checkedId(), azioni) && !ReimpostaStampa())
         close();

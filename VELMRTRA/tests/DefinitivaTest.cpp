@@ -430,15 +430,12 @@ TEST(DefinitivaInterrotta, AKilledRunStoresNoMarkAndNoCard)
         r.DataIniziale = 20160101;
         r.DataFinale = 20160131;
         r.NDepositi = 1;
-        r.pagina.uscita.riga = [](QString&) {};
+        // Each line printed tells the parent: the lines come while the movements are marked.
+        r.pagina.uscita.riga = [&](QString&) { [[maybe_unused]] auto n = write(tubo[1], "x", 1); };
         Selezioni s;
         s.Tstampa = 1;
         s.DepositoScelto = QStringLiteral("001 Cantina Centrale    ");
         AzioniForm form;
-        form.pannello = [&](const QString& t) {
-            if (t.startsWith(QLatin1String("  Stampa")))
-                [[maybe_unused]] auto n = write(tubo[1], "x", 1);
-        };
         r.InitCatForTap(false);
         registri::UnitaDefinitiva unita(H, QStringLiteral("Registro"));
         if (!unita.Inizia())

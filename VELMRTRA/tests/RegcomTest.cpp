@@ -97,6 +97,25 @@ TEST_F(RegcomTest, LitresGoToTheColumnOfTheirDeposit)
     EXPECT_DOUBLE_EQ(r.LitriScarico[2][0], 15);
 }
 
+TEST_F(RegcomTest, TheLastSixDigitLineNumberEndsThePrint)
+{
+    r.ProgrDep = QStringLiteral("31122015999997");
+    recorder.queueAnswer(ui::Answer::Yes);  // the movement on a category
+    recorder.queueAnswer(ui::Answer::Yes);  // the movement before the period
+    r.InitCatForTap(false);
+    r.EsaminaMovMag(s, {});
+    EXPECT_EQ(r.PMovMag, 999999);
+    EXPECT_EQ(r.UscitaDaStampa, QStringLiteral("s"));
+    QStringList numerate;
+    for (const QString& l : righe)
+        if (l.size() > 6 && l.at(6) == u'|' && !l.left(6).trimmed().isEmpty())
+            numerate << l.left(6);
+    EXPECT_EQ(numerate.mid(numerate.size() - 2), QStringList({QStringLiteral("999998"), QStringLiteral("999999")}))
+        << righe.join(u'\n').toStdString();
+    EXPECT_EQ(recorder.lines().filter(QStringLiteral("riga n. 999999")).size(), 1)
+        << recorder.lines().join(u'\n').toStdString();
+}
+
 TEST_F(RegcomTest, VerificationCountsTheStockOfEveryDateWithoutPrinting)
 {
     s.Tstampa = 2;

@@ -675,7 +675,7 @@ void FrmVbStSt::CmdOK_Click()
         uscita.output_riga = [&d](QString& riga) { d.output_riga(riga); };
         uscita.stampante = [this] { return dstampa->checkedId() == 0; };
         uscita.nuovaPagina = [&d] { d.NuovaPaginaStampante(); };
-        uscita.pannello = [this](const QString& testo) { pannello->setCaption(testo); };
+        uscita.pannello = [this](const QString& testo) { pannello->mostraAvanzamento(testo); };
         uscita.LunghezzaPagina = d.LunghezzaPagina > 0 ? d.LunghezzaPagina : 66;
         uscita.MargineAlto = d.MargineAlto;
         uscita.MargineBasso = d.MargineBasso;

@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QDate>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -23,9 +24,25 @@ DescrizioneHost documentoMagazzino()
     DescrizioneHost d;
     d.titolo = QStringLiteral("Documenti di magazzino");
     d.campi = {{172, QStringLiteral("TipoDocumento"), QStringLiteral("Tipo documento"), QStringLiteral("0")},
+               {171, QStringLiteral("Documento"), QStringLiteral("Documento (serie e numero)"), QStringLiteral("B000001")},
                {192, QStringLiteral("Causale"), QStringLiteral("Causale"), QString()},
                {225, QStringLiteral("Cliente"), QStringLiteral("Cliente"), QString()}};
     d.chiave = [](const Vasocx32& c) { return c.campo(172); };
+    // The columns of a delivery note's or an invoice's row.
+    d.campiRiga = {{QStringLiteral("RigaArticolo"), QStringLiteral("Articolo"), 16, 13},
+                   {QStringLiteral("RigaDescrizione"), QStringLiteral("Descrizione"), 30, 30},
+                   {QStringLiteral("RigaDescrizione2"), QStringLiteral("Descrizione 2"), 61, 30},
+                   {QStringLiteral("RigaUM"), QStringLiteral("UM"), 92, 2},
+                   {QStringLiteral("RigaQuantita"), QStringLiteral("Quantità"), 109, 17, true},
+                   {QStringLiteral("RigaPrezzo"), QStringLiteral("Prezzo"), 128, 15, true},
+                   {QStringLiteral("RigaColli"), QStringLiteral("Colli"), 194, 3, true}};
+    d.rigaVuota = [](const Vasocx32& c) {
+        const QString documento = c.campo(171).trimmed();
+        QString riga(330, QLatin1Char(' '));
+        riga.replace(6, 1, documento.left(1));
+        riga.replace(8, 6, documento.mid(1).trimmed().right(6).rightJustified(6, QLatin1Char('0')));
+        return riga.left(330);
+    };
     return d;
 }
 
@@ -81,6 +98,21 @@ FinestraHost::FinestraHost(Vasocx32& controllo, DescrizioneHost descrizione, QWi
         Corpo->setSelectionBehavior(QAbstractItemView::SelectRows);
         Corpo->setFont(QFont(QStringLiteral("Monospace")));
         layout->addWidget(Corpo);
+        if (!descrizione_.campiRiga.isEmpty()) {
+            // What the user types in the row's fields makes the row text below.
+            auto* riga = new QGridLayout;
+            for (int i = 0; i < descrizione_.campiRiga.size(); ++i) {
+                const CampoRigaHost& c = descrizione_.campiRiga.at(i);
+                auto* campo = new QLineEdit;
+                campo->setObjectName(c.nome);
+                campo->setMaxLength(c.larghezza);
+                riga->addWidget(new QLabel(c.etichetta), 0, i);
+                riga->addWidget(campo, 1, i);
+                campiRiga_.append(campo);
+                connect(campo, &QLineEdit::textEdited, this, &FinestraHost::componiRiga);
+            }
+            layout->addLayout(riga);
+        }
         TestoRiga = new QLineEdit;
         TestoRiga->setObjectName(QStringLiteral("TestoRiga"));
         layout->addWidget(TestoRiga);
@@ -97,14 +129,16 @@ FinestraHost::FinestraHost(Vasocx32& controllo, DescrizioneHost descrizione, QWi
         pulsanti->addWidget(pulsante("CmdConferma", QStringLiteral("&Conferma riga"), [this] {
             const QString riga = QString::number(controllo_.righe().size());
             solleva(16, {riga, TestoRiga->text()});
-            solleva(22, {riga, controllo_.righe().value(riga.toInt())});
+            if (!descrizione_.soloConferma)
+                solleva(22, {riga, controllo_.righe().value(riga.toInt())});
         }));
         pulsanti->addWidget(pulsante("CmdVaria", QStringLiteral("&Varia riga"), [this] {
             const int r = rigaScelta();
             if (r < 0)
                 return;
             solleva(18, {QString::number(r), TestoRiga->text()});
-            solleva(23, {QString::number(r), controllo_.righe().value(r)});
+            if (!descrizione_.soloConferma)
+                solleva(23, {QString::number(r), controllo_.righe().value(r)});
         }));
         pulsanti->addWidget(pulsante("CmdElimina", QStringLiteral("&Elimina riga"), [this] {
             const int r = rigaScelta();
@@ -112,7 +146,8 @@ FinestraHost::FinestraHost(Vasocx32& controllo, DescrizioneHost descrizione, QWi
                 return;
             const QString testo = controllo_.righe().value(r);
             solleva(17, {QString::number(r)});
-            solleva(24, {QString::number(r), testo});
+            if (!descrizione_.soloConferma)
+                solleva(24, {QString::number(r), testo});
             controllo_.eliminaRiga(r);
         }));
         aggiornaCorpo();
@@ -127,6 +162,20 @@ FinestraHost::FinestraHost(Vasocx32& controllo, DescrizioneHost descrizione, QWi
             close();
     });
     resize(descrizione_.conCorpo ? 640 : 420, descrizione_.conCorpo ? 420 : 140);
+}
+
+void FinestraHost::componiRiga()
+{
+    QString testo = descrizione_.rigaVuota ? descrizione_.rigaVuota(controllo_) : QString();
+    for (int i = 0; i < campiRiga_.size(); ++i) {
+        const CampoRigaHost& c = descrizione_.campiRiga.at(i);
+        QString valore = campiRiga_.at(i)->text().left(c.larghezza);
+        valore = c.destra ? valore.rightJustified(c.larghezza) : valore.leftJustified(c.larghezza);
+        if (testo.size() < c.colonna - 1 + c.larghezza)
+            testo = testo.leftJustified(c.colonna - 1 + c.larghezza);
+        testo.replace(c.colonna - 1, c.larghezza, valore);
+    }
+    TestoRiga->setText(testo);
 }
 
 int FinestraHost::rigaScelta() const
@@ -238,12 +287,15 @@ void registraComandiScript(Vasocx32& controllo)
     });
 }
 
-int eseguiAddOn(Vasocx32& controllo, const DescrizioneHost& descrizione)
+int eseguiAddOn(Vasocx32& controllo, const DescrizioneHost& descrizione, const std::function<bool()>& caricamento)
 {
     FinestraHost finestra(controllo, descrizione);
     registraComandiScript(controllo);
     finestra.show();
-    if (!ui::startScriptIfRequested(&finestra))
+    const bool script = ui::startScriptIfRequested(&finestra);
+    if (caricamento && !caricamento())
+        return 1;
+    if (!script)
         controllo.solleva(9, {});
     if (controllo.chiuso() && !finestra.isVisible())
         return 0;

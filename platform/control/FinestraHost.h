@@ -22,10 +22,27 @@ struct CampoHost {
     QString testo;      // initial text
 };
 
+// A field of the body row the host composes from what the user types: placed at a 1-based column
+// of the row text, cut to its width, right-aligned for numbers.
+struct CampoRigaHost {
+    QString nome;
+    QString etichetta;
+    int colonna;
+    int larghezza;
+    bool destra = false;
+};
+
 struct DescrizioneHost {
     QString titolo;
     QList<CampoHost> campi;
     bool conCorpo = true;
+    // One event a row, the one whose text the add-on hands back (16 new, 18 changed, 17 removed),
+    // in place of that event followed by the row's own (22, 23, 24): an add-on that opens a dialog
+    // for either would open it twice for one row.
+    bool soloConferma = false;
+    // The row fields, and the row text they are written into (from the document's fields).
+    QList<CampoRigaHost> campiRiga;
+    std::function<QString(const Vasocx32&)> rigaVuota;
     // The key text of the document events (12, 13, 14) from the fields.
     std::function<QString(const Vasocx32&)> chiave;
 };
@@ -46,6 +63,7 @@ protected:
 
 private:
     void aggiornaCorpo();
+    void componiRiga();
     void solleva(int numero, const QStringList& argomenti);
     int rigaScelta() const;
 
@@ -53,6 +71,7 @@ private:
     DescrizioneHost descrizione_;
     QTableWidget* Corpo = nullptr;
     QLineEdit* TestoRiga = nullptr;
+    QList<QLineEdit*> campiRiga_;
     bool chiudendo_ = false;
 };
 
@@ -62,7 +81,10 @@ void registraComandiScript(Vasocx32& controllo);
 
 // The program of an add-on after its form carrying the control is made: the host window of
 // descrizione around the control; with a UI script the script's lines raise the events, without
-// one the window opens and raises event 9 as the host opens the add-on. Returns the program's status.
-int eseguiAddOn(Vasocx32& controllo, const DescrizioneHost& descrizione);
+// one the window opens and raises event 9 as the host opens the add-on. caricamento, when given,
+// is the add-on's load, run once the script's recorder takes the boxes it shows; false ends the
+// program with status 1. Returns the program's status.
+int eseguiAddOn(Vasocx32& controllo, const DescrizioneHost& descrizione,
+                const std::function<bool()>& caricamento = {});
 
 }  // namespace cellarix::control

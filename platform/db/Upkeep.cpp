@@ -5,6 +5,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/Sqlite.h"
 #include "platform/db/UpkeepHook.h"
+#include "platform/win/PuntoDiArresto.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -39,6 +40,7 @@ namespace {
 
 bool hookAllows(testing::UpkeepStep step)
 {
+    PuntoDiArresto(step == testing::UpkeepStep::Copying ? "copia" : "sostituzione");
     const auto& h = testing::hook();
     return !h || h(step);
 }

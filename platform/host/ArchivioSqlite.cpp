@@ -13,6 +13,7 @@
 #include <sqlite3.h>
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,6 +21,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <unordered_map>
 #include <cstring>
 #include <vector>
 
@@ -228,8 +230,9 @@ struct Timbro {
 // than reading them), indexed by file and key 1.
 class Letti {
 public:
-    // More than this and what was kept is forgotten: the reads start keeping again from there.
-    static constexpr size_t byteMassimi = 64u << 20;
+    // More than this and what was kept is forgotten: the reads start keeping again from there. The
+    // room follows the store: a file kept whole fits, however large the company grows.
+    static constexpr size_t byteMinimi = 64u << 20;
 
     Letti() = default;
     Letti(const Letti&) = delete;
@@ -238,10 +241,15 @@ public:
 
     bool ricorda(int16_t file) const { return file >= 0 && size_t(file) < file_.size() && file_[size_t(file)]; }
 
-    void imposta(int16_t file, bool si)
+    // dimensione: what the store holds, which no file kept can exceed.
+    void imposta(int16_t file, bool si, qint64 dimensione)
     {
         if (file < 0 || size_t(file) >= file_.size())
             return;
+        if (si && !zona_) {
+            const size_t tutto = size_t(std::max<qint64>(dimensione, 0));
+            byteMassimi_ = std::max(byteMinimi, (tutto + allineamento - 1) & ~(allineamento - 1));
+        }
         file_[size_t(file)] = si;
         if (std::none_of(file_.begin(), file_.end(), [](bool f) { return f; }))
             rilascia();
@@ -255,11 +263,11 @@ public:
         if (t != timbro_)
             svuota(t);
         const size_t serve = (sizeof(Testa) + size_t(k1.size()) + size_t(immagine.size()) + 7) & ~size_t(7);
-        if (serve > byteMassimi / 4 || k1.size() > 0xFFFF)
+        if (serve > byteMassimi_ / 4 || k1.size() > 0xFFFF)
             return;
         if (!zona_ && !riserva())
             return;
-        if (usati_ + serve > byteMassimi)
+        if (usati_ + serve > byteMassimi_)
             svuota(t);
         if ((voci_ + 1) * 2 > posti_.size())
             cresci();
@@ -317,13 +325,13 @@ private:
 
     bool riserva()
     {
-        void* m = mmap(nullptr, byteMassimi + allineamento, PROT_READ | PROT_WRITE,
+        void* m = mmap(nullptr, byteMassimi_ + allineamento, PROT_READ | PROT_WRITE,
                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
         if (m == MAP_FAILED)
             return false;
         mappa_ = static_cast<char*>(m);
         zona_ = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(mappa_) + allineamento - 1) & ~(allineamento - 1));
-        madvise(zona_, byteMassimi, MADV_HUGEPAGE);
+        madvise(zona_, byteMassimi_, MADV_HUGEPAGE);
         return true;
     }
 
@@ -356,7 +364,7 @@ private:
     void rilascia()
     {
         if (mappa_)
-            munmap(mappa_, byteMassimi + allineamento);
+            munmap(mappa_, byteMassimi_ + allineamento);
         mappa_ = zona_ = nullptr;
         posti_ = {};
         maschera_ = 0;
@@ -364,6 +372,7 @@ private:
     }
 
     std::array<bool, 256> file_{};
+    size_t byteMassimi_ = byteMinimi;
     Timbro timbro_;
     char* mappa_ = nullptr;
     char* zona_ = nullptr;
@@ -402,6 +411,8 @@ public:
     {
         for (sqlite3_stmt* s : std::as_const(istruzioni_))
             sqlite3_finalize(s);
+        for (const auto& [sql, s] : fissi_)
+            sqlite3_finalize(s);
         sqlite3_close(db_);
     }
 
@@ -435,7 +446,17 @@ public:
         attesaMs_ = millisecondi;
         sqlite3_busy_timeout(db_, millisecondi);
     }
-    void ricordaLetture(int16_t file, bool si) override { letti_.imposta(file, si); }
+    void ricordaLetture(int16_t file, bool si) override { letti_.imposta(file, si, dimensione()); }
+    QByteArray timbro() override
+    {
+        if (!anticipoPossibile())
+            return {};
+        const Timbro t = timbroAttuale();
+        QByteArray b(qsizetype(t.intestazione.size() + sizeof t.modifiche), Qt::Uninitialized);
+        std::memcpy(b.data(), t.intestazione.data(), t.intestazione.size());
+        std::memcpy(b.data() + t.intestazione.size(), &t.modifiche, sizeof t.modifiche);
+        return b;
+    }
 
 private:
     // A prepared statement, reset and unbound when the use ends, so that it holds no read
@@ -514,9 +535,19 @@ private:
         return s;
     }
 
+    // The fixed statements that open and close each call's transaction: parsed once, not per call.
     bool esegui(const char* sql)
     {
-        if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK)
+        sqlite3_stmt*& s = fissi_[sql];
+        if (!s && sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(s);
+            s = nullptr;
+            fallito();
+            return false;
+        }
+        const int rc = sqlite3_step(s);
+        sqlite3_reset(s);
+        if (rc == SQLITE_DONE || rc == SQLITE_ROW)
             return true;
         fallito();
         return false;
@@ -572,11 +603,14 @@ private:
     // own uncommitted writes the WAL index does not show).
     bool anticipoPossibile();
     bool anticipoValido(const Anticipo& a) const;
-    Timbro timbro() const { return Timbro{indiceWal_.leggi(), sqlite3_total_changes64(db_)}; }
+    // The bytes of the store and its write-ahead log (sizes only: no descriptor of them is opened).
+    qint64 dimensione() const { return QFileInfo(file_).size() + QFileInfo(file_ + QStringLiteral("-wal")).size(); }
+    Timbro timbroAttuale() const { return Timbro{indiceWal_.leggi(), sqlite3_total_changes64(db_)}; }
     int16_t cercaAnticipando(int16_t file, int16_t n, const Posizione& da, QByteArray& immagine);
     int16_t riempi(Anticipo& a, const Posizione& da, int lotto);
 
     sqlite3* db_;
+    std::unordered_map<const char*, sqlite3_stmt*> fissi_;  // by the literal's address
     QString file_;
     int attesaMs_ = attesaPredefinitaMs;
     int livello_ = 0;  // transactions open: 1 the outer one, each further one a savepoint
@@ -648,8 +682,11 @@ bool ArchivioSqlite::preparaSchema(bool crea, GuastoArchivio* guasto)
     // WAL lets programs read while another writes; FULL keeps every confirmed write through a
     // power failure. A store already in WAL mode stays so without a lock.
     // Each call's savepoint inside a long transaction keeps its journal in memory, not in a file;
-    // scans read the store's pages where the system keeps them instead of copying each one.
-    sqlite3_exec(db_, "PRAGMA synchronous=FULL; PRAGMA temp_store=MEMORY; PRAGMA mmap_size=268435456",
+    // scans read the store's pages where the system keeps them instead of copying each one, the
+    // whole store however large it grows (twice its size now, 256 MB at least; SQLite caps it).
+    const qint64 mappa = std::max<qint64>(qint64(256) << 20, dimensione() * 2);
+    sqlite3_exec(db_, ("PRAGMA synchronous=FULL; PRAGMA temp_store=MEMORY; PRAGMA mmap_size=" + QByteArray::number(mappa))
+                          .constData(),
                  nullptr, nullptr, nullptr);
     {
         sqlite3_stmt* s = nullptr;
@@ -873,7 +910,7 @@ int16_t ArchivioSqlite::trova(int16_t file, const QByteArray& k1, QByteArray& im
     const bool ricorda = letti_.ricorda(file) && anticipoPossibile();
     Timbro t;
     if (ricorda) {
-        t = timbro();
+        t = timbroAttuale();
         if (letti_.cerca(t, file, k1, immagine))
             return ErcodeFatto;
     }
@@ -1291,19 +1328,23 @@ bool ArchivioSqlite::dimenticaConferma(const QString& nome)
 
 }  // namespace
 
+namespace {
+qint64 pidNoto = -1;
+qint64 avvioNoto = 0;
+}  // namespace
+
 Proprietario Proprietario::diQuestoProcesso(qint64 handle)
 {
-    // A forked child is another process: its id and start time are its own.
-    static qint64 pidNoto = -1;
-    static qint64 avvio = 0;
-    const qint64 pid = getpid();
-    if (pid != pidNoto) {
+    // Asked for every record a run locks: the id is asked of the system once, and again in a forked
+    // child, which is another process with its own id and start time.
+    static const bool figli = pthread_atfork(nullptr, nullptr, [] { pidNoto = -1; }) == 0;
+    if (pidNoto < 0 || !figli) {
+        pidNoto = getpid();
         char stato = 0;
-        if (!statoProcesso(pid, &stato, &avvio))
-            avvio = 0;
-        pidNoto = pid;
+        if (!statoProcesso(pidNoto, &stato, &avvioNoto))
+            avvioNoto = 0;
     }
-    return Proprietario{pid, avvio, handle};
+    return Proprietario{pidNoto, avvioNoto, handle};
 }
 
 QString fileArchivioSqlite(const QString& cartella)

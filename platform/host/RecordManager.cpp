@@ -616,6 +616,12 @@ void RicordaLetture(qintptr h, int16_t file, bool si)
         a->ricordaLetture(file, si);
 }
 
+QByteArray TimbroArchivio(qintptr h)
+{
+    const auto& a = archivioDi(sessione(h));
+    return a ? a->timbro() : QByteArray();
+}
+
 QByteArray ImmagineCorrente(qintptr h, int16_t file)
 {
     const auto& sessioni = stato().sessioni;

@@ -148,6 +148,11 @@ void ImpostaAttesaArchivio(int millisecondi);
 // record read again while nothing was committed since, by any program, asks the store nothing;
 // after a change it is read from the store as always.
 void RicordaLetture(qintptr h, int16_t file, bool si);
+// A mark of what the handle's store holds: two equal marks, taken apart, prove that nothing was
+// committed in between, by any program. Empty when no proof can be given (inside a transaction, a
+// store that keeps no write-ahead log): then nothing may be taken as unchanged. A program that
+// keeps what it read for a run checks it before each use.
+QByteArray TimbroArchivio(qintptr h);
 // The whole stored image of the record read or written last under the handle (empty if none):
 // a caller reading with a buffer of one length learns the record's own.
 QByteArray ImmagineCorrente(qintptr h, int16_t file);

@@ -18,4 +18,11 @@ void StatusPanel::setCaption(const QString& text)
         repaint();
 }
 
+void StatusPanel::mostraAvanzamento(const QString& text)
+{
+    setText(text);
+    if (isVisible())
+        window()->repaint();
+}
+
 }  // namespace cellarix::ui

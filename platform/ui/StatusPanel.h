@@ -11,6 +11,9 @@ public:
 
     // A scan runs without returning to the event loop, so the new text is painted at once.
     void setCaption(const QString& text);
+    // A run's progress: a run turns no event loop, so the whole form is painted with the text (a box
+    // closed during the run leaves nothing of itself behind). Called at the pace of ui::Avanzamento.
+    void mostraAvanzamento(const QString& text);
     QString caption() const { return text(); }
 };
 

@@ -5,6 +5,7 @@
 #include "registers/Avvio.h"
 #include "registers/Campi.h"
 #include "registers/Causali.h"
+#include "registers/Consultazioni.h"
 #include "registers/ListaOrdinata.h"
 #include "registers/Movimento.h"
 #include "registers/Pagina.h"
@@ -20,6 +21,8 @@
 #include <random>
 
 #include <QDate>
+
+#include <sqlite3.h>
 
 namespace cellarix::registri {
 namespace {
@@ -278,6 +281,40 @@ TEST_F(Registri, CounterpartKindOfTheMovementFindsItsRecord)
 }
 
 // What every register's scan leaves out, and says why.
+// What a run looked up is answered from memory only while the store proves it unchanged: a record
+// another program deleted, or one changed inside a transaction (where no proof is given), is read anew.
+TEST_F(Registri, LookUpsOfARunFollowChangesOfTheStore)
+{
+    namespace A = rec::RecAngart;
+    Consultazioni c;
+    c.inizia(H);
+    const QString cliente = QStringLiteral("000010");
+    ASSERT_TRUE(c.controparte(cliente, QStringLiteral("1")).trovata);
+    ASSERT_NE(c.articolo(QStringLiteral("F075")), nullptr);
+    EXPECT_EQ(c.articolo(QStringLiteral("NESSUNO")), nullptr);
+    EXPECT_EQ(c.causale(QStringLiteral("002")).tipo, 2);
+    EXPECT_EQ(c.causale(QByteArrayView("002"), true).tipo, 1);
+
+    // Another program empties the common master.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(host::FileArchivio(azienda.cartellaArchivi()).toUtf8().constData(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, "DELETE FROM f0", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    EXPECT_FALSE(c.controparte(cliente, QStringLiteral("1")).trovata);
+
+    // A change of this program's own inside a transaction.
+    ASSERT_TRUE(host::IniziaTransazione(H));
+    rec::Record a(A::type, *c.articolo(QStringLiteral("F075")));
+    a.set(A::DescrArt, u"Bordolese");
+    ASSERT_EQ(host::RiscritturaRec32(H, 1, a.image()), 1);
+    const QByteArray* letto = c.articolo(QStringLiteral("F075"));
+    ASSERT_NE(letto, nullptr);
+    EXPECT_EQ(rec::Record(A::type, *letto).get(A::DescrArt).trimmed(), QStringLiteral("Bordolese"));
+    host::AnnullaTransazione(H);
+    EXPECT_EQ(rec::Record(A::type, *c.articolo(QStringLiteral("F075"))).get(A::DescrArt).trimmed(),
+              QStringLiteral("Bottiglia"));
+}
+
 TEST(Movimento, ANumberThatIsNoFiniteNumberOrAnImpossibleDateIsReported)
 {
     namespace M = rec::RecMovmag;

@@ -42,4 +42,30 @@ QString MessaggioAperturaFallita(const QString& testoDelProgramma)
            QStringLiteral(". Impossibile continuare.");
 }
 
+bool ApriLibrerieEFile(qintptr h, std::span<const FileDaAprire> files, std::span<const int16_t> chiusura)
+{
+    if (InizializzaLibrerie(h) == 0) {
+        ui::messageBox(MessaggioAperturaFallita(QStringLiteral("Impossibile inizializzare le librerie di Vastro. Impossibile continuare.")),
+                       QStringLiteral("ERRORE"), ui::Buttons::OK, ui::Icon::Critical);
+        return false;
+    }
+    for (const FileDaAprire& f : files) {
+        if (host::AperturaFile(h, f.numero, f.modo) < 0) {
+            ui::messageBox(MessaggioAperturaFallita(QStringLiteral("Impossibile aprire il file ") + QLatin1String(f.nome) +
+                                                    QStringLiteral(" Vastro. Impossibile continuare.")),
+                           QStringLiteral("ERRORE"), ui::Buttons::OK, ui::Icon::None);
+            ChiudiFileELibrerie(h, chiusura);
+            return false;
+        }
+    }
+    return true;
+}
+
+void ChiudiFileELibrerie(qintptr h, std::span<const int16_t> chiusura)
+{
+    for (int16_t f : chiusura)
+        host::ChiusuraFile(h, f);
+    TerminaLibrerie(h);
+}
+
 }  // namespace cellarix

@@ -4,6 +4,7 @@
 #include <QtGlobal>
 
 #include <cstdint>
+#include <span>
 
 class QWidget;
 
@@ -28,5 +29,21 @@ void TerminaLibrerie(qintptr h);
 // message, unless the company's store itself failed (missing, not a store, damaged, read-only, disk
 // full, in use), which then is named with its reason in place of the file the program was opening.
 QString MessaggioAperturaFallita(const QString& testoDelProgramma);
+
+struct FileDaAprire {
+    int16_t numero;
+    const char* nome;  // as its open failure names it, with its "di": "ANGART DI", "SEDI DIVERSE di"
+    int16_t modo = 2;
+};
+
+// A program's start on the host: the libraries for h, then its files in order. When the libraries do
+// not start (critical box "Impossibile inizializzare le librerie di Vastro. Impossibile continuare.")
+// or a file does not open ("Impossibile aprire il file <nome> Vastro. Impossibile continuare.", box
+// without icon), gives false; after a failed open the files of `chiusura` are closed and the
+// libraries ended, so the program can just end.
+bool ApriLibrerieEFile(qintptr h, std::span<const FileDaAprire> files, std::span<const int16_t> chiusura);
+
+// Closes the files in the given order, then ends the libraries for h.
+void ChiudiFileELibrerie(qintptr h, std::span<const int16_t> chiusura);
 
 }  // namespace cellarix

@@ -124,7 +124,7 @@
     F(QtaMov,       Double,   212,   8,  1) \
     U(              Long,     220,   4,  1) \
     U(              Long,     224,   4,  1) \
-    U(              Double,   228,   8,  1) \
+    F(ValoreMov,    Double,   228,   8,  1) \
     U(              Text,     236,   2,  1) \
     U(              Double,   240,   8,  1) \
     U(              Double,   248,   8,  1) \

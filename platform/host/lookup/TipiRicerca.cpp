@@ -239,6 +239,34 @@ QList<RigaRicerca> codiciIva(qintptr h)
     return righe;
 }
 
+// Deposit contracts: one row per contract of file 63, whose rows price one empty each; the
+// empties, in row order, describe it.
+QList<RigaRicerca> contratti(qintptr h)
+{
+    using namespace rec::RecFile63;
+    FileAperti aperti(h, {file::CONTRATTI});
+    QList<RigaRicerca> righe;
+    QString codice;
+    QStringList vuoti;
+    const auto chiudi = [&] {
+        if (codice.isNull())
+            return;
+        const QString descr = vuoti.join(QStringLiteral(", "));
+        righe.append({codice.trimmed(), descr, larga(codice + QStringLiteral("   ") + descr, LunghezzaRigaRicerca)});
+    };
+    scansiona(h, file::CONTRATTI, type, QString(), [&](const Record& c) {
+        const QString contratto = testo(c.get(CodContratto));
+        if (contratto != codice) {
+            chiudi();
+            codice = contratto;
+            vuoti.clear();
+        }
+        vuoti << testo(c.get(CodArt)).trimmed();
+    });
+    chiudi();
+    return righe;
+}
+
 const QString ragioneSociale = QStringLiteral("Ragione sociale");
 const QString descrizione = QStringLiteral("Descrizione");
 
@@ -258,6 +286,7 @@ const TipoRicerca tipi[] = {
     {RicercaNazioni, QStringLiteral("Ricerca Nazioni"), descrizione, nazioni},
     {RicercaGruppiClientiFornitori, QStringLiteral("Ricerca Gruppi Clienti/Fornitori"), descrizione,
      gruppiClientiFornitori},
+    {RicercaContratti, QStringLiteral("Ricerca Contratti"), QStringLiteral("Vuoti a prezzo di contratto"), contratti},
 };
 
 }  // namespace

@@ -17,6 +17,7 @@
 //   kind 33 articles (ANGART)              1-13 CodArt, 17-46 DescrArt
 //   kind 43 countries (NAZIONI)            1-3 code, 7-26 description
 //   kind 50 groups (GRPCLFR)               1-6 code, 10-39 description
+//   kind 51 deposit contracts (file 63)    1-15 code, 19-100 the empties of its rows
 //
 // Search modes: 1 looks up a code (the list shows every row and the highlight goes to the first
 // code that begins with the search text, or else to the first greater one); 3 looks up a text (the
@@ -47,6 +48,7 @@ inline constexpr int16_t RicercaArticoli = 30;
 inline constexpr int16_t RicercaArticoliDescrizione = 33;
 inline constexpr int16_t RicercaNazioni = 43;
 inline constexpr int16_t RicercaGruppiClientiFornitori = 50;
+inline constexpr int16_t RicercaContratti = 51;
 
 inline constexpr int16_t RicercaPerCodice = 1;
 inline constexpr int16_t RicercaPerTesto = 3;

@@ -68,6 +68,28 @@ TEST_F(Librerie, AnOpenFailureOfTheStoreNamesItAndItsReason)
                   QStringLiteral(" non è un archivio dell'azienda. Impossibile continuare."));
 }
 
+// A program that cannot open one of its files ends with nothing of the host left open.
+TEST_F(Librerie, AFailedOpenClosesTheProgramsFilesAndEndsTheLibraries)
+{
+    QByteArray rec(225, ' ');
+    const auto letturaRiesce = [&] {
+        host::LetturaEqRec32(H, 14, 1, rec, 0);
+        return host::SpGetErcode() != host::ErcodeFileNonAperto;
+    };
+    constexpr int16_t chiusura[] = {14};
+    constexpr FileDaAprire buoni[] = {{14, "TABAZI di"}};
+    ASSERT_TRUE(ApriLibrerieEFile(H, buoni, chiusura));
+    EXPECT_TRUE(letturaRiesce());
+    ChiudiFileELibrerie(H, chiusura);
+    EXPECT_FALSE(letturaRiesce());
+    EXPECT_TRUE(righeUi().isEmpty());
+
+    constexpr FileDaAprire conUnoMancante[] = {{14, "TABAZI di"}, {7, "ANGART DI"}};
+    EXPECT_FALSE(ApriLibrerieEFile(H, conUnoMancante, chiusura));
+    EXPECT_EQ(righeUi(), (QStringList{"BOX\tERRORE\tnone\tOK\tImpossibile aprire il file ANGART DI Vastro. Impossibile continuare."}));
+    EXPECT_FALSE(letturaRiesce());
+}
+
 TEST_F(Librerie, CompanyNameAsStoredWithNulAsBlankOrEmptyWhenMissing)
 {
     ASSERT_EQ(host::VBInit(H), 1);

@@ -36,7 +36,7 @@ protected:
         cellarix::testing::ensureApp("lookup_tests");
         ASSERT_TRUE(azienda.isValid()) << azienda.errore().toStdString();
         ASSERT_EQ(VBInit(H), 1);
-        for (int16_t f : {0, 1, 3, 10, 14, 15, 33, 55, 64})
+        for (int16_t f : {0, 1, 3, 10, 14, 15, 33, 55, 63, 64})
             ASSERT_EQ(AperturaFile(H, f, 0), 1);
 
         articolo("VINO002", "Chianti Classico", "Riserva");
@@ -191,6 +191,9 @@ TEST_F(Ricerca, TheKindsOfTheListingsAndStatisticsHandBackTheirRowsAsCallersCutT
     salva(rec::RecAgente::type, 14, {{"CodTabella", "AG "}, {"CodAgenteTab", "000012"}, {"CodiceTabResto", "    "}});
     salva(rec::RecCaum::type, 15, {{"CodTabella", "CM "}, {"CodCaum", "245"}, {"CodiceTabResto", "       "},
                                    {"DescrCausale", "Carico imbottigl."}});
+    for (const auto& [contratto, riga, vuoto] : {std::tuple{"CONTR-002", "001", "CASSA"}, {"CONTR-001", "002", "VUO002"},
+                                                 {"CONTR-001", "001", "VUO001"}})
+        salva(rec::RecFile63::type, 63, {{"CodContratto", contratto}, {"RigaContratto", riga}, {"CodArt", vuoto}});
 
     const auto pad = [](const QString& t) { return t.leftJustified(LunghezzaRigaRicerca, u' '); };
     const struct {
@@ -209,6 +212,7 @@ TEST_F(Ricerca, TheKindsOfTheListingsAndStatisticsHandBackTheirRowsAsCallersCutT
         {RicercaZone, {pad("01       Piemonte"), pad("01 A     Langhe")}},
         {RicercaConti, {pad("05 20 001  Clienti Italia")}},
         {RicercaCausaliMagazzino, {pad("245 Carico imbottigl.")}},
+        {RicercaContratti, {pad("CONTR-001         VUO001, VUO002"), pad("CONTR-002         CASSA")}},
     };
     for (const auto& c : casi) {
         SCOPED_TRACE(c.tipo);

@@ -1,0 +1,340 @@
+// VELMADOC's empties road run offscreen through the UI script driver and the host control's script
+// lines, on a company with a customer holding empties on a contract with premiums: the empties
+// dialog confirmed writes the heading, empties and premium rows into the document, the saving
+// stores the customer's position (read back with the data tool); a repeated calculation replaces
+// its rows, a cancelled one keeps the confirmed one; a document already saved is changed, not new.
+#include "platform/db/Database.h"
+#include "platform/win/Windows.h"
+#include "shared/config/Configurazione.h"
+#include "shared/records/Records.h"
+#include "testing/Programma.h"
+#include "testing/TempCompany.h"
+#include "vuoti/DbVuoti.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace cellarix::velmadoc {
+namespace {
+
+const char* kAzienda = R"(
+{"type": "RecCaum", "_image": "%VUO%"}
+{"type": "RecCaum", "_image": "%VEN%"}
+{"type": "RecAngart", "CodArt": "VINO1", "DescrArt": "Rosso della casa", "PezziConfezione": 6, "CodVuoto": "BOTT", "CodContenitore": "CASSA"}
+{"type": "RecAngart", "CodArt": "CASSA", "DescrArt": "Cassa 6 bottiglie", "UnMisPrinc": "PZ", "CodIvaArt": " 22", "GruppoMerc": "TV", "SottogruppoMerc": "VUO"}
+{"type": "RecAngart", "CodArt": "BOTT", "DescrArt": "Bottiglia 75 cl", "UnMisPrinc": "PZ", "CodIvaArt": " 22", "GruppoMerc": "TV", "SottogruppoMerc": "VUO"}
+{"type": "RecAnagra", "CodClienteAna": "000101", "RagioneSociale": "Enoteca Rossi"}
+{"type": "RecFile63", "CodContratto": "CONTR1", "RigaContratto": "001", "CodArt": "CASSA", "ValoreRigaContratto": 3}
+{"type": "RecListino", "DepListino": "000", "CodArt": "VINO1", "CodListino": "97", "CodArt2": "VINO1", "DepListino2": "000", "CodListino2": "97", "CodListino3": "97", "DepListino3": "000", "CodArt3": "VINO1", "PrezzoListino": 0.5}
+)";
+
+// A causal of delivery notes with its input type: 7 the autonomous empties, 0 quantities by
+// containers and pieces.
+QByteArray causale(const QString& codice, char tipo)
+{
+    rec::Record r(rec::RecCaum::type);
+    r.set(rec::RecCaum::InizioRec, QStringLiteral(" "));
+    r.set(rec::RecCaum::CodTabella, QStringLiteral("CM "));
+    r.set(rec::RecCaum::CodCaum, codice);
+    r.set(rec::RecCaum::CodiceTabResto, QString());
+    r.set(rec::RecCaum::DescrCausale, QStringLiteral("Vendita con vuoti"));
+    r.image()[38] = '1';
+    r.image()[51] = tipo;
+    r.image()[93] = '0';
+    return r.image().toHex();
+}
+
+class Vuoti : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(azienda.isValid()) << azienda.errore().toStdString();
+        QByteArray righe = QByteArray(kAzienda)
+                               .replace("%VUO%", causale(QStringLiteral("VUO"), '7'))
+                               .replace("%VEN%", causale(QStringLiteral("VEN"), '0'));
+        QString errore;
+        ASSERT_TRUE(azienda.carica(righe, &errore)) << errore.toStdString();
+        servizivuoti::CreaDbVuoti(PercorsoDbVuoti());
+        auto d = db::Database::open(PercorsoDbVuoti());
+        d->execute(QStringLiteral("INSERT INTO tabvuoti VALUES ('BOTT','Bottiglia 75 cl',0.1,0.2)"));
+        d->execute(QStringLiteral("INSERT INTO tabvuoti VALUES ('CASSA','Cassa 6 bottiglie',2.5,4)"));
+        d->execute(QStringLiteral("INSERT INTO posvuoticli ([codcli],[rifbollereso1],[data ultimo reso],"
+                                  "[addebito cauzioni],[Codice Contratto],[Gestione Premi],[Stampa Premi],"
+                                  "[Importo Premi]) VALUES ('000101','',datevalue('01/02/2024'),'S','CONTR1','S','S',40)"));
+        d->execute(QStringLiteral("INSERT INTO posvuotivuo VALUES ('000101','CASSA',10,3,0)"));
+        d->close();
+    }
+
+    testing::EsitoProgramma esegui(const QStringList& dialogo, const QString& chiave = QStringLiteral("B   001 A 000012"),
+                                   const QString& causale = QStringLiteral("VUO"))
+    {
+        QStringList script = {
+            QStringLiteral("field 192 ") + causale,
+            QStringLiteral("field 225 101"),
+            QStringLiteral("event 9"),
+            QStringLiteral("event 12 0 ") + chiave,
+            QStringLiteral("event 16 0 ") + rigaVino(),
+        };
+        script << dialogo << QStringLiteral("event 14 0 ") + chiave << QStringLiteral("event 10");
+        const auto e = testing::EseguiProgramma(QStringLiteral(CELLARIX_BIN_DIR "/VELMADOC"), azienda, script);
+        EXPECT_FALSE(testing::CorsaMancata(e)) << e.errori.toStdString();
+        EXPECT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString();
+        return e;
+    }
+
+    // Ten cases of the wine on a delivery note's first row.
+    static QString rigaVino()
+    {
+        QString t(330, u' ');
+        t.replace(6, 1, QStringLiteral("B"));
+        t.replace(8, 6, QStringLiteral("000012"));
+        t.replace(15, 5, QStringLiteral("VINO1"));
+        t.replace(108, 2, QStringLiteral("10"));
+        return t;
+    }
+
+    // The document body as the host holds it at the end: every row the add-on wrote, in order.
+    static QStringList corpo(const QStringList& log)
+    {
+        QStringList righe;
+        for (const QString& l : log) {
+            const QStringList p = l.split(u'\t');
+            const bool scritta = p.value(0) == QLatin1String("ROW");
+            if (!scritta && p.value(0) != QLatin1String("RETURN"))
+                continue;
+            const int indice = p.value(scritta ? 1 : 2).toInt();
+            while (righe.size() <= indice)
+                righe.append(QString());
+            righe[indice] = p.mid(scritta ? 2 : 3).join(u'\t').replace(QStringLiteral("\\t"), QStringLiteral("\t"));
+        }
+        return righe;
+    }
+
+    // The rows of a table as the data tool dumps them, by their first column.
+    QMap<QString, QJsonObject> dump(const QString& tabella, const QString& chiave2 = QString())
+    {
+        QProcess p;
+        p.start(QStringLiteral(CELLARIX_BIN_DIR "/vastro-data"), {QStringLiteral("db-dump"), PercorsoDbVuoti(), tabella});
+        EXPECT_TRUE(p.waitForFinished(30000));
+        QMap<QString, QJsonObject> righe;
+        for (const QByteArray& riga : p.readAllStandardOutput().split('\n')) {
+            if (riga.isEmpty())
+                continue;
+            const QJsonObject o = QJsonDocument::fromJson(riga).object();
+            righe.insert(o.value(QStringLiteral("codcli")).toString() + u'/' +
+                             o.value(chiave2.isEmpty() ? QStringLiteral("codcli") : chiave2).toString(),
+                         o);
+        }
+        return righe;
+    }
+
+    testing::TempCompany azienda;
+};
+
+const QString kConferma = QStringLiteral("click conferma");
+
+TEST_F(Vuoti, ConfirmedCalculationWritesItsRowsAndTheSavingStoresThePosition)
+{
+    const auto e = esegui({
+        QStringLiteral("click ok_vuo"),
+        QStringLiteral("set resi_1 4"),
+        QStringLiteral("key resi_1 Tab"),
+        QStringLiteral("set rifbolle1 Consegna dell'8 marzo"),
+        kConferma,
+    });
+    const QStringList righe = corpo(e.log);
+    ASSERT_EQ(righe.size(), 8) << righe.join(u'\n').toStdString();
+    const auto campo = [&](int riga, int n) { return righe[riga].split(u'\t').value(n); };
+    EXPECT_EQ(righe[0].mid(15, 5), QStringLiteral("VINO1"));
+    // The heading, then the ten crates the wine carries taken and the four returned with the three
+    // returns stored before, at the contract's price with the article's VAT code (deposits charged).
+    EXPECT_EQ(campo(1, 0), QStringLiteral("-D           "));
+    EXPECT_EQ(campo(1, 1), QStringLiteral("*******RIEPILOGO  VUOTI*******"));
+    EXPECT_EQ(campo(2, 0), QStringLiteral("CASSA        "));
+    EXPECT_EQ(campo(2, 1), QStringLiteral("Cassa 6 bottiglie        Presi"));
+    EXPECT_EQ(campo(2, 3), QStringLiteral("         10,00000"));
+    EXPECT_EQ(campo(2, 4), QStringLiteral(" 22"));
+    EXPECT_EQ(campo(2, 5), QStringLiteral("               3  "));
+    EXPECT_EQ(campo(2, 8), QStringLiteral("             30,00"));
+    EXPECT_EQ(campo(3, 1), QStringLiteral("Cassa 6 bottiglie        Resi "));
+    EXPECT_EQ(campo(3, 3), QStringLiteral("         -7,00000"));
+    // The premium of ten cases at 0,50 on the customer's stored 40.
+    EXPECT_EQ(campo(4, 0), QStringLiteral("-C           "));
+    EXPECT_EQ(campo(4, 1), QStringLiteral("*******Riepilogo  Premi*******"));
+    EXPECT_EQ(campo(5, 1), QStringLiteral("Importo Accantonato:     40,00"));
+    EXPECT_EQ(campo(6, 1), QStringLiteral("Importo Documento..:      5,00"));
+    EXPECT_EQ(campo(7, 1), QStringLiteral("Importo Totale.....:     45,00"));
+
+    const auto cli = dump(QStringLiteral("posvuoticli"));
+    ASSERT_TRUE(cli.contains(QStringLiteral("000101/000101")));
+    EXPECT_EQ(cli[QStringLiteral("000101/000101")].value(QStringLiteral("rifbollereso1")).toString(),
+              QStringLiteral("Consegna dell'8 marzo"));
+    EXPECT_EQ(cli[QStringLiteral("000101/000101")].value(QStringLiteral("Importo Premi")).toDouble(), 45);
+    const auto vuo = dump(QStringLiteral("posvuotivuo"), QStringLiteral("codvuoto"));
+    // 10 held + 10 taken - 4 returned - 3 other returns; the other returns are counted now.
+    EXPECT_EQ(vuo[QStringLiteral("000101/CASSA")].value(QStringLiteral("vuoti in carico")).toInt(), 13);
+    EXPECT_EQ(vuo[QStringLiteral("000101/CASSA")].value(QStringLiteral("vuoti resi")).toInt(), 0);
+    EXPECT_TRUE(vuo.contains(QStringLiteral("000101/BOTT")));
+}
+
+TEST_F(Vuoti, OkWithEmptiesInTheQuantityDialogCountsBottlesAndCrates)
+{
+    // Ten cases of six: ten crates taken, and sixty bottles unless the options leave the article's
+    // first empty out (as the default options do); the crates' stored other returns are charged
+    // back on the same row.
+    for (const bool bottiglie : {false, true}) {
+        if (bottiglie) {
+            ASSERT_TRUE(azienda.scriviFile(azienda.cartellaWindows() + QStringLiteral("/CANTINA.INI"),
+                                           {QStringLiteral("[GESTIONE VUOTI]"),
+                                            QStringLiteral("Disattiva_CodiceVuoto=NO")}));
+        }
+        const auto e = esegui({QStringLiteral("set cart 10"), QStringLiteral("click ok_vuo"), kConferma},
+                              QStringLiteral("B   001 A 000012"), QStringLiteral("VEN"));
+        const QStringList righe = corpo(e.log);
+        ASSERT_GE(righe.size(), 3) << righe.join(u'\n').toStdString();
+        const auto campo = [&](int riga, int n) { return righe[riga].split(u'\t').value(n); };
+        EXPECT_EQ(campo(1, 12), QStringLiteral("S.Prec.|Conseg|Resi  |S.Attu.|"));
+        int r = 2;
+        if (bottiglie) {
+            EXPECT_EQ(campo(r, 0), QStringLiteral("BOTT         "));
+            EXPECT_EQ(campo(r, 3), QStringLiteral("         60,00000"));
+            EXPECT_EQ(campo(r, 8), QStringLiteral("              6,00"));
+            EXPECT_EQ(campo(r, 12), QStringLiteral("      0     60  _____     60 ").leftJustified(30));
+            ++r;
+        }
+        EXPECT_EQ(campo(r, 0), QStringLiteral("CASSA        ")) << bottiglie;
+        EXPECT_EQ(campo(r, 3), QStringLiteral("          7,00000"));
+        EXPECT_EQ(campo(r, 12), QStringLiteral("     10     10      3     17 ").leftJustified(30));
+        const auto vuo = dump(QStringLiteral("posvuotivuo"), QStringLiteral("codvuoto"));
+        EXPECT_EQ(vuo[QStringLiteral("000101/BOTT")].value(QStringLiteral("vuoti in carico")).toInt(), bottiglie ? 60 : 0);
+        EXPECT_EQ(vuo[QStringLiteral("000101/CASSA")].value(QStringLiteral("vuoti in carico")).toInt(), 17);
+        auto d = db::Database::open(PercorsoDbVuoti());
+        d->execute(QStringLiteral("DELETE FROM posvuotivuo WHERE codvuoto='BOTT'"));
+        d->execute(QStringLiteral("UPDATE posvuotivuo SET [vuoti in carico]=10, [vuoti resi]=3"));
+        d->close();
+    }
+}
+
+TEST_F(Vuoti, ARepeatedCalculationReplacesItsRowsAndACancelledOneKeepsTheConfirmed)
+{
+    const auto e = esegui({
+        QStringLiteral("click ok_vuo"),
+        QStringLiteral("set resi_1 4"),
+        QStringLiteral("key resi_1 Tab"),
+        kConferma,
+        QStringLiteral("click ok_vuo"),
+        QStringLiteral("set resi_1 2"),
+        QStringLiteral("key resi_1 Tab"),
+        kConferma,
+        QStringLiteral("click ok_vuo"),
+        QStringLiteral("set resi_1 9"),
+        QStringLiteral("key resi_1 Escape"),
+    });
+    const QStringList righe = corpo(e.log);
+    EXPECT_EQ(righe.filter(QStringLiteral("*******RIEPILOGO  VUOTI*******")).size(), 1) << righe.join(u'\n').toStdString();
+    EXPECT_EQ(righe.filter(QRegularExpression(QStringLiteral("^CASSA"))).size(), 2);
+    EXPECT_EQ(righe.filter(QStringLiteral("         -5,00000")).size(), 1);
+    EXPECT_EQ(righe.filter(QStringLiteral("Importo Documento")).size(), 1);
+    EXPECT_TRUE(e.log.filter(QStringLiteral("l'ultimo calcolo confermato")).size() == 1) << e.log.join(u'\n').toStdString();
+    const auto vuo = dump(QStringLiteral("posvuotivuo"), QStringLiteral("codvuoto"));
+    EXPECT_EQ(vuo[QStringLiteral("000101/CASSA")].value(QStringLiteral("vuoti in carico")).toInt(), 15);
+}
+
+TEST_F(Vuoti, OptionsAddSeparatorsSummariesAndEmptiesThatDidNotMove)
+{
+    ASSERT_TRUE(azienda.scriviFile(azienda.cartellaWindows() + QStringLiteral("/CANTINA.INI"),
+                                   {QStringLiteral("[GESTIONE VUOTI]"), QStringLiteral("RigheStaccoVuotixBoll=D02.40"),
+                                    QStringLiteral("Riepilogo_Su_Riga_Due=SI"),
+                                    QStringLiteral("TuttiIVuotiSuCorpoDoc=SI")}));
+    auto d = db::Database::open(PercorsoDbVuoti());
+    d->execute(QStringLiteral("INSERT INTO posvuotivuo VALUES ('000101','BOTT',5,0,0)"));
+    d->close();
+    const auto e = esegui({QStringLiteral("click ok_vuo"), QStringLiteral("set resi_1 4"),
+                           QStringLiteral("key resi_1 Tab"), kConferma});
+    const QStringList righe = corpo(e.log);
+    ASSERT_GE(righe.size(), 7) << righe.join(u'\n').toStdString();
+    const auto campo = [&](int riga, int n) { return righe[riga].split(u'\t').value(n); };
+    // Two rows of 40 stops: 30 in the description, the rest on line 2; none overwritten.
+    for (int r : {1, 2}) {
+        EXPECT_EQ(campo(r, 0), QStringLiteral("-D           "));
+        EXPECT_EQ(campo(r, 1), QString(30, u'.'));
+        EXPECT_EQ(campo(r, 12), QString(10, u'.').leftJustified(30));
+    }
+    EXPECT_EQ(campo(3, 12), QStringLiteral("S.Prec.|Conseg|Resi  |S.Attu.|"));
+    // The bottle did not move but is held: a description row with its summary.
+    EXPECT_EQ(campo(4, 0), QStringLiteral("-C           "));
+    EXPECT_EQ(campo(4, 1), QStringLiteral("Bottiglia 75 cl").leftJustified(30));
+    EXPECT_EQ(campo(4, 12), QStringLiteral("      5      0  _____      5 ").leftJustified(30));
+    // The crate on one net row: 10 taken, 7 returned.
+    EXPECT_EQ(campo(5, 0), QStringLiteral("CASSA        "));
+    EXPECT_EQ(campo(5, 3), QStringLiteral("          3,00000"));
+    EXPECT_EQ(campo(5, 12), QStringLiteral("     10     10      7     13 ").leftJustified(30));
+}
+
+TEST_F(Vuoti, AMissingOrUnrepairableDatabaseTurnsTheEmptiesOff)
+{
+    struct Caso {
+        QByteArray contenuto;  // empty: no file
+        QString avviso;
+    };
+    const Caso casi[] = {
+        {QByteArray(), QStringLiteral("La Tabella Vuoti non esiste. La Gestione Vuoti non verrà pertanto attivata. ")},
+        {QByteArray("not a database at all"), QStringLiteral("La Tabella Vuoti è danneggiata e non è stato possibile "
+                                                             "ripararla. La Gestione Vuoti non verrà pertanto attivata. ")},
+    };
+    for (const Caso& c : casi) {
+        QFile::remove(win::resolvePath(PercorsoDbVuoti()));
+        if (!c.contenuto.isEmpty()) {
+            QFile f(win::resolvePath(PercorsoDbVuoti()));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.contenuto);
+        }
+        const auto e = testing::EseguiProgramma(QStringLiteral(CELLARIX_BIN_DIR "/VELMADOC"), azienda,
+                                                {QStringLiteral("event 9"), QStringLiteral("event 10")});
+        EXPECT_EQ(e.stato, 0) << e.errori.toStdString();
+        EXPECT_EQ(e.log.filter(QStringLiteral("BOX\tAttenzione\texclamation\tOK\t") + c.avviso).size(), 1)
+            << e.log.join(u'\n').toStdString();
+    }
+}
+
+TEST_F(Vuoti, ADocumentAlreadySavedIsChangedAndANewOneIsNot)
+{
+    // The delivery note 001/A/000012 exists: its rows and the other returns are in the stored
+    // balance already; only what the dialog changes moves it.
+    ASSERT_TRUE(azienda.carica(R"({"type": "RecTBolle", "DepBol": "001", "SerieBol": "A", "NumBol": "000012"})"));
+    struct Caso {
+        QString chiave;
+        int saldo, resi;
+        bool intestazione;
+    };
+    const Caso casi[] = {{QStringLiteral("B   001 A 000012"), 6, 3, false},
+                         {QStringLiteral("B   001 A 000013"), 13, 0, true}};
+    for (const Caso& c : casi) {
+        const auto e = esegui({QStringLiteral("click ok_vuo"), QStringLiteral("set resi_1 4"),
+                               QStringLiteral("key resi_1 Tab"), kConferma},
+                              c.chiave);
+        EXPECT_EQ(corpo(e.log).filter(QStringLiteral("RIEPILOGO  VUOTI")).size(), c.intestazione ? 1 : 0)
+            << c.chiave.toStdString();
+        const auto vuo = dump(QStringLiteral("posvuotivuo"), QStringLiteral("codvuoto"));
+        EXPECT_EQ(vuo[QStringLiteral("000101/CASSA")].value(QStringLiteral("vuoti in carico")).toInt(), c.saldo)
+            << c.chiave.toStdString();
+        EXPECT_EQ(vuo[QStringLiteral("000101/CASSA")].value(QStringLiteral("vuoti resi")).toInt(), c.resi)
+            << c.chiave.toStdString();
+        auto d = db::Database::open(PercorsoDbVuoti());
+        d->execute(QStringLiteral("UPDATE posvuotivuo SET [vuoti in carico]=10, [vuoti resi]=3"));
+        d->close();
+    }
+}
+
+}  // namespace
+}  // namespace cellarix::velmadoc

@@ -1,0 +1,89 @@
+#pragma once
+// The empties database as the statements use it: the table of empties with each customer's position
+// beside it, the read of a customer's position, the creation of the rows a customer lacks, and the
+// two rewrites of the positions (held empties rebuilt from the movements, progressives reset).
+#include "platform/db/Database.h"
+
+#include <QList>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+namespace cellarix::velmpemp {
+
+inline constexpr int kMaxVuoti = 100;
+
+// One empty of "tabvuoti", with the position of the customer being read.
+struct RigaTabVuoti {
+    QString CodiceDescrizione;  // codart + "|" + descrizione
+    double PrezzoCauzione = 0;
+    double PrezzoVendita = 0;
+    int32_t VuotiInCarico = 0;
+    int32_t VuotiResi = 0;
+    int32_t NuovoSaldo = 0;
+    QString codice() const { return CodiceDescrizione.section(u'|', 0, 0).trimmed(); }
+};
+
+// The empties a run knows and the movement totals of the customer in progress, by slot.
+struct TabelleVuoti {
+    // Slots 1 to NumVuoti: article codes of the empties, 13 characters as stored.
+    std::array<QString, kMaxVuoti + 1> CodiciVuoti;
+    int16_t NumVuoti = 0;
+    QList<RigaTabVuoti> TabVuoti;
+    std::array<int32_t, kMaxVuoti + 1> TotaleConsegnatiVuoto{};
+    std::array<int32_t, kMaxVuoti + 1> TotaleResiVuoto{};
+    std::array<double, kMaxVuoti + 1> TotaleValoreVuoto{};
+
+    // The slot of the code (13 characters, exact), 0 when none.
+    int16_t CercaVuoto(const QString& codice) const;
+    void azzeraTotali();
+};
+
+// What the read of a customer does to the store besides reading.
+enum class Operazione {
+    Lettura,       // reads only
+    CreaMancanti,  // "Aggiorna Lista Clienti": the missing rows are created
+    Ricostruisci,  // held empties rewritten from the movement totals
+    Azzera,        // the three counters set to 0
+};
+
+// A customer's position as the statements show it.
+struct PosizioneCliente {
+    int16_t stampa = 1;  // 1: no position, or nothing held or returned
+    QString Addebito, DataUltimo, Rif1, Rif2, Ge_Premi, St_Premi;
+    double Vl_Premi = 0;
+};
+
+// The read found a column the database lacks: the program cannot go on.
+struct CampiMancanti {};
+
+class ArchivioVuoti {
+public:
+    // Opens the three tables on their primary indexes.
+    explicit ArchivioVuoti(db::Database& db);
+    ~ArchivioVuoti();
+
+    // Refills TabVuoti from "tabvuoti" in code order.
+    void CaricaTabVuoti(TabelleVuoti& t);
+    int16_t NumeroVuoti() const;
+
+    bool esiste_cliente(const QString& cod);
+
+    // Reads the customer's position into p and the rows of t.TabVuoti, doing what operazione asks.
+    // codiceVuoto (trimmed; empty = all) limits the rebuild and the reset to one empty. EsitoStampante
+    // becomes 1 when the user chose to stop after a database failure. Throws CampiMancanti after its
+    // message when the database lacks a column.
+    void LeggiVuotiCliente(int32_t codcli, PosizioneCliente& p, TabelleVuoti& t, Operazione operazione,
+                           const QString& codiceVuoto, int16_t& EsitoStampante);
+    // Creates the customer's row and the missing rows of its empties, all in one transaction.
+    void aggiorna_db_vuoti(const QString& Codice_cliente, TabelleVuoti& t, int16_t& EsitoStampante);
+
+private:
+    void rinuncia();
+    db::Database& db_;
+    std::unique_ptr<db::Recordset> tabvuoti_, posvuoticli_, posvuotivuo_;
+};
+
+}  // namespace cellarix::velmpemp

@@ -1,0 +1,770 @@
+#include "VELMPEMP/Prospetti.h"
+
+#include "platform/host/FileHost.h"
+#include "platform/host/RecordManager.h"
+#include "platform/ui/Ui.h"
+#include "shared/codec/Cp1252.h"
+#include "shared/helpers/FormattaCampo.h"
+#include "shared/helpers/FormattaColonna.h"
+#include "shared/host/LeggiAzienda.h"
+#include "shared/records/Records.h"
+#include "shared/text/VbText.h"
+
+#include "registers/Campi.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace cellarix::velmpemp {
+
+namespace {
+
+namespace F = host::file;
+using namespace Qt::StringLiterals;
+
+// Slots of the heading lines: 1 to 8 the page heading, 2 the title with the page number, 8 the column
+// separator, 10 the line that closes a printed page.
+registri::FormaPagina formaProspetti()
+{
+    registri::FormaPagina f;
+    f.testata = {1, 2, 3, 4, 5, 6, 7, 8};
+    f.rigaNumero = 2;
+    f.rigaChiusura = 10;
+    f.righe = 11;
+    return f;
+}
+
+// A count or quantity as the statements show it: its single-precision text, decimal comma.
+QString quantita(double v, int16_t larghezza)
+{
+    return Cella(vb::StrSingle(float(v)), 1, larghezza);
+}
+
+QString valore(double v, int16_t larghezza)
+{
+    return Cella(vb::Str(v), 2, larghezza, 2);
+}
+
+QString codice6(int32_t c)
+{
+    return QStringLiteral("%1").arg(c, 6, 10, QLatin1Char('0'));
+}
+
+double val(const QString& testo)
+{
+    try {
+        return vb::Val(testo);
+    } catch (const std::overflow_error&) {
+        return 0;
+    }
+}
+
+int32_t somma(int32_t totale, double q)
+{
+    return int32_t(std::nearbyint(double(totale) + q));
+}
+
+void info(const QString& testo)
+{
+    ui::messageBox(testo, kCaption, ui::Buttons::OK, ui::Icon::Information);
+}
+
+// A date or number field of the movement: its digits as a number, 0 when blank or not digits.
+int32_t numeroCampo(QByteArrayView campo)
+{
+    int32_t n = 0;
+    bool cifre = false;
+    for (char c : campo) {
+        if (c >= '0' && c <= '9') {
+            n = n * 10 + (c - '0');
+            cifre = true;
+        } else if (c != ' ' && c != '\0') {
+            return cifre ? n : 0;
+        } else if (cifre) {
+            break;
+        }
+    }
+    return n;
+}
+
+quint32 chiaveCausale(QByteArrayView campo)
+{
+    return quint32(uchar(campo[0])) | quint32(uchar(campo[1])) << 8 | quint32(uchar(campo[2])) << 16;
+}
+
+// GG/MM/AA of a stored AAAAMMGG.
+void accodaData(QString& riga, QByteArrayView d)
+{
+    const char testo[] = {d[6], d[7], '/', d[4], d[5], '/', d[2], d[3]};
+    riga += cp1252::decode(QByteArrayView(testo, 8));
+}
+
+void accodaSpazi(QString& riga, qsizetype n)
+{
+    riga.resize(riga.size() + n, u' ');
+}
+
+// A text field right-aligned in its column, as FormattaCampo's type 1 puts a number text there.
+void accodaADestra(QString& riga, QByteArrayView campo, qsizetype larghezza)
+{
+    const QByteArrayView t = registri::senzaSpazi(campo);
+    bool semplice = t.size() <= larghezza;
+    for (char c : t)
+        semplice = semplice && c >= '0' && c <= '9';
+    if (!semplice) {
+        riga += Cella(cp1252::decode(campo), 1, int16_t(larghezza));
+        return;
+    }
+    accodaSpazi(riga, larghezza - t.size());
+    riga += QLatin1StringView(t.data(), t.size());
+}
+
+// A quantity as the statements show it: a whole number as it stands, any other through its
+// single-precision text.
+void accodaQuantita(QString& riga, double q, int larghezza)
+{
+    const float f = float(q);
+    if (f == std::trunc(f) && std::fabs(f) < 1e7f) {
+        char testo[16];
+        const int n = std::snprintf(testo, sizeof testo, "%lld", static_cast<long long>(f));
+        if (n <= larghezza) {
+            riga.resize(riga.size() + larghezza - n, u' ');
+            riga += QLatin1StringView(testo, n);
+            return;
+        }
+    }
+    riga += Cella(vb::StrSingle(f), 1, int16_t(larghezza));
+}
+
+}  // namespace
+
+Prospetti::Prospetti(qintptr h, ArchivioVuoti& archivio, const Selezioni& sel)
+    : pagina(formaProspetti()), h_(h), archivio_(archivio), sel_(sel)
+{
+    RecAnagra_ = rec::Record(rec::RecAnagra::type).image();
+    orologio_.start();
+}
+
+void Prospetti::mostra(const QString& testo, bool subito)
+{
+    if (!pannello)
+        return;
+    // The panel follows the scan a few times a second; painting every record would cost the scan.
+    if (subito || orologio_.elapsed() >= 100) {
+        pannello(testo);
+        orologio_.restart();
+    }
+}
+
+void Prospetti::InitVuoti()
+{
+    using namespace rec::RecAngart;
+    tabelle.NumVuoti = 0;
+    QByteArray img = rec::Record(type).image();
+    host::LetturaFirstRec32(h_, F::ANGART, 1, img, QString(), 0, 0);
+    while (host::SpGetErcode() == 0) {
+        const rec::Record r(type, img);
+        if (r.get(GruppoMerc) == u"TV"_s && r.get(SottogruppoMerc).toUpper() == u"VUO"_s) {
+            if (tabelle.NumVuoti + 1 > kMaxVuoti) {
+                ui::beep();
+                info(u"Raggiunto il numero massimo dei Vuoti Gestibili"_s);
+                return;
+            }
+            ++tabelle.NumVuoti;
+            tabelle.CodiciVuoti[tabelle.NumVuoti] = r.get(CodArt);
+        }
+        host::LetturaNextRec32(h_, F::ANGART, img, 1, QString(), 0, 0);
+    }
+}
+
+int16_t Prospetti::TipoCausaleVuoti(const QString& causale)
+{
+    return TipoCausaleVuoti(QByteArrayView(cp1252::encode(causale.leftJustified(3, u' ', true))));
+}
+
+int16_t Prospetti::TipoCausaleVuoti(QByteArrayView codice)
+{
+    const Causale* c = causale(codice);
+    if (c == nullptr) {
+        ui::beep();
+        const bool avanti = ui::messageBox(u"Attenzione, la Causale "_s + cp1252::decode(codice) +
+                                               u" non esiste; il movimento verra' scartato\r\nVuoi Continuare ?"_s,
+                                           u"Causale Mancante"_s, ui::Buttons::YesNo, ui::Icon::None) == ui::Answer::Yes;
+        DescrizioneCausale.clear();
+        return avanti ? 0 : 9999;
+    }
+    DescrizioneCausale = c->descrizione;
+    return c->tipo;
+}
+
+const Prospetti::Causale* Prospetti::causale(QByteArrayView codice)
+{
+    // A found causal does not change during a run; a missing one is asked about each time.
+    const auto noto = causali_.find(chiaveCausale(codice));
+    if (noto != causali_.end())
+        return &noto->second;
+    using namespace rec::RecCaum;
+    rec::Record r(type);
+    r.set(CodTabella, u"CM ");
+    r.set(CodCaum, cp1252::decode(codice));
+    host::LetturaEqRec32(h_, F::TABCOM, 1, r.image(), 0);
+    if (host::SpGetErcode() != 0)
+        return nullptr;
+    Causale c;
+    c.descrizione = r.get(DescrCausale);
+    // An indicator that is no digit marks no empties movement.
+    c.tipo = int16_t(val(r.get(SegnoCausale)));
+    c.colonna = Cella(cp1252::decode(codice), 0, 4) + Cella(c.descrizione, 0, 21);
+    c.colonnaStorno = Cella(cp1252::decode(codice), 0, 4) + Cella(u"Storno "_s + c.descrizione, 0, 21);
+    return &causali_.emplace(chiaveCausale(codice), c).first->second;
+}
+
+QString LeggiCliFor(qintptr h, QByteArray& rec, int16_t& modo, const QString& codice)
+{
+    using namespace rec::RecAnagra;
+    if (rec.size() != type.length)
+        rec = rec::Record(type).image();
+    int16_t esito = 0;
+    switch (modo) {
+    case 1:
+        host::LetturaFirstRec32(h, F::ANAGRA, 1, rec, QString(), 0, 0);
+        esito = host::SpGetErcode();
+        break;
+    case 2:
+        host::LetturaNextRec32(h, F::ANAGRA, rec, 1, QString(), 0, 0);
+        esito = host::SpGetErcode();
+        break;
+    case 3: {
+        rec::Record r(type);
+        r.set(CodClienteAna, codice);
+        rec = r.image();
+        host::LetturaGenRec32(h, F::ANAGRA, 1, rec);
+        esito = host::SpGetErcode() == host::ErcodeChiaveMaggiore ? 0 : host::SpGetErcode();
+        break;
+    }
+    default: {
+        rec::Record r(type);
+        r.set(CodClienteAna, codice);
+        rec = r.image();
+        host::LetturaEqRec32(h, F::ANAGRA, 1, rec, 0);
+        esito = host::SpGetErcode();
+        break;
+    }
+    }
+    modo = 0;
+    if (esito != 0)
+        return kNonPresente;
+    const rec::Record r(type, rec);
+    return r.get(RagioneSociale) + r.get(IndirizzoAna) + r.get(CapAna) + r.get(LocalitaAna) + r.get(ProvinciaAna);
+}
+
+// --- the run ---------------------------------------------------------------------------------------
+
+void Prospetti::intestazioni()
+{
+    QStringList& T = pagina.RigheTestata;
+    for (QString& t : T)
+        t.clear();
+    T[10] = QString(132, u'*');
+    T[1] = QString(132, u'=');
+    QString titolo;
+    switch (sel_.tstampa) {
+    case Movimenti:
+    case Ricostruzione:
+        titolo = u"===  MOVIMENTO VUOTI                                   Societa': "_s;
+        T[4] = u"     Da Data: "_s + sel_.TData + u"     A data: "_s + sel_.TDataF + u"   -  Deposito:"_s + sel_.Deposito +
+               u" - "_s;
+        T[5] = u"|-------------|--------|--------|-------------------------|-------|------|------|--------|---------|---------|---------|-----------|"_s;
+        T[6] = u"|Codice Vuoto |Data    |Numero  |Cod. Causale di magazzino|Saldo  |Vuoti |Vuoti |Saldo   | Vuoti   | Vuoti   | Saldo   |Valore     |"_s;
+        T[7] = u"|             |Documen.|Documen.|                         |Preced.|Conseg|Resi  |Attuale |Consegnat| Resi    |         |           |"_s;
+        break;
+    case Situazione:
+        titolo = u"===  SITUAZIONE VUOTI                                  Societa': "_s;
+        T[5] = u"|------|----------------------------------------|-------------|-------------------------------|-----------|-----------|-----------|"_s;
+        T[6] = u"|Codice|Ragione Sociale del Clinte              |Codice Vuoto | Descrizione del Vuoto         |Saldo Att. |Totale Resi|Nuovo saldo|"_s;
+        T[7] = u"|      |                                        |             |                               |           |           |           |"_s;
+        break;
+    case SaldoContabile:
+        titolo = u"===  SALDO VUOTI                                       Societa': "_s;
+        T[5] = u"|------|----------------------------------------|--------------------------------|------------------------|-----------|-----------|"_s;
+        T[6] = u"|Codice|Ragione Sociale del Clinte              |Indirizzo                       |Citta'                  |S A L D O   V U O T I  |"_s;
+        T[7] = u"|      |                                        |                                |                        |A Cauzione |Pr. Vendita|"_s;
+        break;
+    case SituazionePremi:
+        titolo = u"===  SITUAZIONE PREMI CLIENTI                          Societa': "_s;
+        T[5] = u"|------|----------------------------------------|--------------------------------|------------------------|-----|-----|-----------|"_s;
+        T[6] = u"|Codice|Ragione Sociale del Clinte              |Indirizzo                       |Citta'                  |Gest.|Stam-|P R E M I  |"_s;
+        T[7] = u"|      |                                        |                                |                        |Attiv|pa   |Maturati   |"_s;
+        break;
+    default:
+        return;
+    }
+    // A company without its record keeps the title's width, so the page number has its place.
+    T[2] = titolo + LeggiAzienda(h_).leftJustified(40, u' ', true) + u"         Foglio n. 0000 ==="_s;
+    T[3] = QString(132, u'=');
+    T[8] = T[5];
+    for (int i = 5; i <= 8; ++i)
+        if (!T[i].isEmpty() && T[i].size() < 131)
+            T[i] = T[i] + QString(131 - T[i].size(), (i == 5 || i == 8) ? u'-' : u' ') + u'|';
+}
+
+void Prospetti::separatore()
+{
+    --pagina.Cr;
+    if (pagina.Cr >= 0) {
+        QString riga = pagina.RigheTestata[8];
+        pagina.uscita.riga(riga);
+    } else {
+        pagina.NuovaPagina();
+        --pagina.Cr;
+    }
+}
+
+Operazione Prospetti::operazione() const
+{
+    switch (sel_.tstampa) {
+    case Ricostruzione:
+        return Operazione::Ricostruisci;
+    case AzzeraProgressivi:
+        return Operazione::Azzera;
+    default:
+        return sel_.Aggiorna_Lista ? Operazione::CreaMancanti : Operazione::Lettura;
+    }
+}
+
+void Prospetti::EsaminaMovMag()
+{
+    NumElaborati = 0;
+    ClienteCorrente = 0;
+    MovimentiAnteriori = 0;
+    VuotoCorrente.clear();
+    completa = true;
+    pagina.inizia();
+    archivio_.CaricaTabVuoti(tabelle);
+    intestazioni();
+    switch (sel_.tstampa) {
+    case Movimenti:
+    case Ricostruzione:
+        scansioneMovimenti();
+        break;
+    case Situazione:
+    case SaldoContabile:
+    case SituazionePremi:
+    case AzzeraProgressivi:
+        scansioneClienti();
+        break;
+    default:
+        break;
+    }
+}
+
+void Prospetti::FineStampa()
+{
+    pagina.ChiusuraPagina(QString(132, u'*'));
+}
+
+// --- movements ---------------------------------------------------------------------------------------
+
+Prospetti::MovimentoElencato Prospetti::MovimentoElencato::di(const rec::Record& r, const Articolo* a,
+                                                                const Causale* c)
+{
+    using namespace rec::RecMovmag;
+    MovimentoElencato m;
+    m.articolo = a;
+    m.causale = c;
+    m.storno = r.bytes(StornoMov)[0];
+    std::memcpy(m.descrizione2, r.bytes(DescrMov2).data(), 30);
+    m.cliente = r.get(CodClFo);
+    m.quantita = r.get(QtaMov);
+    m.valore = r.get(ValoreMov);
+    return m;
+}
+
+Prospetti::Articolo& Prospetti::articolo(QByteArrayView codice)
+{
+    auto a = articoli_.find(registri::chiaveByte(codice));
+    if (a != articoli_.end())
+        return a->second;
+    using namespace rec::RecAngart;
+    Articolo letto;
+    letto.codice = cp1252::decode(codice);
+    rec::Record art(type);
+    art.set(CodArt, letto.codice);
+    host::LetturaEqRec32(h_, F::ANGART, 1, art.image(), 0);
+    letto.trovato = host::SpGetErcode() == 0;
+    letto.vuoto = letto.trovato &&
+                  (art.get(GruppoMerc).toUpper() == u"TV"_s || art.get(SottogruppoMerc).toUpper() == u"VUO"_s);
+    const QString trimmed = letto.codice.trimmed();
+    letto.escluso = trimmed == u"-C"_s || trimmed == u"-M"_s || trimmed == u"-F"_s || trimmed == u"-D"_s;
+    const QString filtro = sel_.codice_vuoto.trimmed();
+    letto.scelto = filtro.isEmpty() || trimmed == filtro;
+    letto.slot = tabelle.CercaVuoto(letto.codice);
+    letto.colonna = Cella(letto.codice, 0, 13);
+    return articoli_.emplace(std::string(codice.data(), std::size_t(codice.size())), letto).first->second;
+}
+
+void Prospetti::scansioneMovimenti()
+{
+    using namespace rec::RecMovmag;
+    const bool ricostruzione = sel_.tstampa == Ricostruzione;
+    const double daCliente = val(sel_.TClIn);
+    const double aCliente = val(sel_.TClFi);
+    const QByteArray deposito = cp1252::encode(sel_.CodiceDeposito.leftJustified(3, u' ', true));
+    OrdMovMag.clear();
+    archivioMovimenti_.clear();
+    articoli_.clear();
+
+    QByteArray img = rec::Record(type).image();
+    host::LetturaFirstRec32(h_, F::MOVMAG, 2, img, QString(), 0, 0);
+    while (host::SpGetErcode() == 0) {
+        // The record shares img only while the movement is examined: the next read into img
+        // then copies nothing.
+        if (const rec::Record r(type, img); r.bytes(CodDep) == deposito) {
+            const QByteArrayView dataReg = r.bytes(DataReg);
+            QByteArrayView dataDoc = r.bytes(DataDocMov);
+            if (numeroCampo(dataDoc) == 0)
+                dataDoc = dataReg;
+            if (pannello && orologio_.elapsed() >= 100)
+                mostra(u"  Esame Movimento "_s + r.get(CodArt) + u"n.doc."_s + r.get(NumDoc) + u'/' + r.get(TipoDocMov) +
+                       u" del "_s + Cella(cp1252::decode(dataDoc), 3, 6));
+            const int16_t tipo = TipoCausaleVuoti(r.bytes(CodCausale));
+            if (tipo == 9999) {
+                completa = false;
+                return;
+            }
+            const QByteArrayView kind = r.bytes(IndClFo);
+            // The movement library posts a customer's movement with kind "1"; "C" is the older mark.
+            bool buono = tipo != 0 && (kind[0] == 'C' || kind[0] == '1');
+            const Articolo* a = nullptr;
+            if (buono) {
+                a = &articolo(r.bytes(CodArt));
+                buono = !a->escluso && a->trovato && a->vuoto;
+            }
+            const int32_t registrazione = numeroCampo(dataReg);
+            const int32_t cliente = r.get(CodClFo);
+            if (buono && registrazione < sel_.DataInizio)
+                ++MovimentiAnteriori;
+            if (buono)
+                buono = a->scelto;
+            if (buono && sel_.SoloSaldoNoZero) {
+                PosizioneCliente p;
+                int16_t esito = 0;
+                archivio_.LeggiVuotiCliente(cliente, p, tabelle, operazione(), sel_.codice_vuoto, esito);
+                buono = p.stampa == 0;
+            }
+            if (buono && registrazione >= sel_.DataInizio && registrazione <= sel_.DataFine && cliente >= daCliente &&
+                cliente <= aCliente) {
+                // The line sorts by customer, empty, dates, document and key; the movement read here
+                // is the one the second pass prints.
+                char numero[6], indice[8];
+                const auto cifre = [](char* dove, int n, long valore) {
+                    for (int k = n - 1; k >= 0; --k, valore /= 10)
+                        dove[k] = char('0' + valore % 10);
+                };
+                cifre(numero, 6, cliente < 0 ? 0 : cliente);
+                cifre(indice, 8, long(archivioMovimenti_.size()));
+                OrdMovMag.aggiungi({QByteArrayView(numero, 6), r.bytes(CodArt), dataReg, dataDoc, r.bytes(TipoDocMov),
+                                    r.bytes(NumDoc), r.bytes(ProgrMov), r.bytes(RigaMov), r.bytes(CodDep),
+                                    QByteArrayView(indice, 8)});
+                archivioMovimenti_.push_back(MovimentoElencato::di(r, a, causale(r.bytes(CodCausale))));
+            }
+        }
+        host::LetturaNextRec32(h_, F::MOVMAG, img, 2, QString(), 0, 0);
+    }
+    if (host::SpGetErcode() != host::ErcodeFineLettura)
+        info(u"Errore "_s + vb::Str(host::SpGetErcode()) + u" nel ciclo di lettura dei movimenti di magazzino"_s);
+
+    int32_t consegnati = 0, resi = 0;
+    double totaleValore = 0;
+    int16_t slot = 0;
+    QByteArray vuotoCorrente;  // VuotoCorrente's bytes, compared with each movement's
+    for (qsizetype i = 0; i < OrdMovMag.size(); ++i) {
+        const QByteArrayView linea = OrdMovMag.byteAt(i);
+        const int indice = numeroCampo(linea.sliced(56, 8));
+        const MovimentoElencato& r = archivioMovimenti_[std::size_t(indice)];
+        if (pagina.npag == 0 && MovimentiAnteriori > 0) {
+            ui::beep();
+            const bool avanti =
+                ui::messageBox(u"Ci sono n."_s + QStringLiteral("%1").arg(MovimentiAnteriori, 4, 10, QLatin1Char('0')) +
+                                   u" movimenti con data registrazione \r\nminore del "_s + sel_.TData + u" Prosegui ?"_s,
+                               u"Attenzione!"_s, ui::Buttons::YesNo, ui::Icon::None) == ui::Answer::Yes;
+            MovimentiAnteriori = 0;
+            if (!avanti) {
+                completa = false;
+                return;
+            }
+        }
+        const QByteArrayView codArt = linea.sliced(6, 13);
+        const QByteArrayView dataDoc = linea.sliced(27, 8);
+        const QByteArrayView numDoc = linea.sliced(36, 6);
+        const QByteArrayView tipoDoc = linea.sliced(35, 1);
+        if (pannello && orologio_.elapsed() >= 100)
+            mostra((ricostruzione ? u"  Esame Movimento "_s : u"  Stampa Movimento "_s) + cp1252::decode(codArt) +
+                   u"n.doc."_s + cp1252::decode(numDoc) + u'/' + cp1252::decode(tipoDoc) + u" del "_s +
+                   Cella(cp1252::decode(dataDoc), 3, 6));
+        const Articolo& a = *r.articolo;
+        if (a.trovato)
+            slot = a.slot;
+        // The first pass kept only movements of a causal it found.
+        const Causale& c = *r.causale;
+        const int16_t tipo = c.tipo;
+        const bool storno = r.storno == '1';
+        ++NumElaborati;
+        const int32_t cliente = r.cliente;
+        if (cliente != ClienteCorrente) {
+            if (!VuotoCorrente.isEmpty())
+                StampaTotPerVuoto(consegnati, resi, totaleValore, VuotoCorrente);
+            if (ricostruzione && ClienteCorrente != 0) {
+                PosizioneCliente p;
+                int16_t esito = 0;
+                archivio_.LeggiVuotiCliente(ClienteCorrente, p, tabelle, Operazione::Ricostruisci, sel_.codice_vuoto, esito);
+            }
+            if (sel_.SaltoXCliente) {
+                pagina.NuovaPagina();
+                --pagina.Cr;
+            }
+            ClienteCorrente = cliente;
+            VuotoCorrente.clear();
+            vuotoCorrente.clear();
+            rigaCliente(cliente);
+        } else if (!VuotoCorrente.isEmpty() && vuotoCorrente != codArt) {
+            StampaTotPerVuoto(consegnati, resi, totaleValore, VuotoCorrente);
+        }
+
+        QString riga;
+        if (!ricostruzione) {
+            riga.reserve(132);
+            riga += u'|';
+            if (vuotoCorrente != codArt)
+                riga += a.colonna;
+            else
+                accodaSpazi(riga, 13);
+            riga += u'|';
+            accodaData(riga, dataDoc);
+            riga += u'|';
+            accodaADestra(riga, numDoc, 6);
+            riga += u'/';
+            riga += Cella(cp1252::decode(tipoDoc), 0, 1);
+            riga += u'|';
+            riga += storno ? c.colonnaStorno : c.colonna;
+            riga += u'|';
+            QString descrizione = cp1252::decode(QByteArrayView(r.descrizione2, 30));
+            for (int k : {7, 14, 21})
+                if (descrizione[k] == u' ')
+                    descrizione[k] = u'|';
+            riga += descrizione;
+            riga += u'|';
+        }
+        // A reversal undoes what its movement did: a return stored as a negative delivery counts by
+        // its size, and its reversal takes that size off the returns again.
+        const double quantitaMov = r.quantita;
+        double q = tipo == 2 && quantitaMov < 0 ? std::fabs(quantitaMov) : quantitaMov;
+        double v = r.valore;
+        if (storno) {
+            q = -q;
+            v = -v;
+        }
+        const bool consegna = tipo == 2 && quantitaMov > 0;
+        if (consegna) {
+            consegnati = somma(consegnati, q);
+            tabelle.TotaleConsegnatiVuoto[slot] = somma(tabelle.TotaleConsegnatiVuoto[slot], q);
+        } else {
+            resi = somma(resi, q);
+            tabelle.TotaleResiVuoto[slot] = somma(tabelle.TotaleResiVuoto[slot], q);
+        }
+        totaleValore += v;
+        if (!ricostruzione) {
+            if (consegna) {
+                accodaQuantita(riga, q, 9);
+                riga += u'|';
+                accodaSpazi(riga, 9);
+            } else {
+                accodaSpazi(riga, 9);
+                riga += u'|';
+                accodaQuantita(riga, q, 9);
+            }
+            riga += u'|';
+            accodaSpazi(riga, 9);
+            riga += u'|';
+            AccodaNumero(riga, v, 11, 2);
+            riga += u'|';
+            scrivi(riga);
+        }
+        if (vuotoCorrente != codArt) {
+            vuotoCorrente = codArt.toByteArray();
+            VuotoCorrente = a.codice;
+        }
+    }
+    if (NumElaborati > 0)
+        StampaTotPerVuoto(consegnati, resi, totaleValore, VuotoCorrente);
+    if (ricostruzione && ClienteCorrente != 0) {
+        PosizioneCliente p;
+        int16_t esito = 0;
+        archivio_.LeggiVuotiCliente(ClienteCorrente, p, tabelle, Operazione::Ricostruisci, sel_.codice_vuoto, esito);
+    }
+    archivioMovimenti_.clear();
+}
+
+void Prospetti::rigaCliente(int32_t cliente)
+{
+    const QString codice = codice6(cliente);
+    ModoLetturaAnagrafe = 0;
+    const QString a = LeggiCliFor(codice);
+    scrivi(u"|Cliente  "_s + codice + u" - "_s + a.left(40) + u' ' + a.mid(40, 35) + u' ' + a.mid(75, 5) + u' ' +
+           a.mid(80, 25) + u' ' + a.mid(105, 2));
+}
+
+void Prospetti::StampaTotPerVuoto(int32_t& consegnati, int32_t& resi, double& valoreTot, const QString& codice)
+{
+    const bool ricostruzione = sel_.tstampa == Ricostruzione;
+    const int32_t saldo = consegnati - resi;
+    QString riga;
+    if (!ricostruzione) {
+        separatore();
+        riga = u'|' + QString(65, u' ') + u"|Totale   "_s + Cella(codice, 0, 13) + u'|';
+    } else {
+        riga = u'|' + QString(57, u' ') + u"|Totale  "_s + Cella(codice, 0, 13) + u'|' + quantita(saldo, 8) + u'|';
+    }
+    riga += quantita(consegnati, 9) + u'|' + quantita(resi, 9) + u'|' + quantita(saldo, 9) + u'|' +
+            valore(valoreTot, 11) + u'|';
+    scrivi(riga);
+    consegnati = 0;
+    resi = 0;
+    valoreTot = 0;
+    if (!ricostruzione)
+        separatore();
+}
+
+// --- customers -----------------------------------------------------------------------------------------
+
+bool Prospetti::primoCliente()
+{
+    // The range starts at the first customer from the code typed, whether that code exists or not.
+    ModoLetturaAnagrafe = val(sel_.TClIn) == 1 ? 1 : 3;
+    return true;
+}
+
+void Prospetti::scansioneClienti()
+{
+    using namespace rec::RecAnagra;
+    const Elaborazione elaborazione = Elaborazione(sel_.tstampa);
+    const QString filtroVuoto = sel_.codice_vuoto.trimmed();
+    const double aCliente = val(sel_.TClFi);
+    std::array<int32_t, 4> TotaliSituazione{};
+
+    primoCliente();
+    QString risposta = LeggiCliFor(codice6(int32_t(val(sel_.TClIn))));
+    int16_t esito = host::SpGetErcode();
+    if (esito == host::ErcodeChiaveMaggiore)
+        esito = 0;
+    while (esito == 0) {
+        const QString codice = rec::Record(type, RecAnagra_).get(CodClienteAna);
+        mostra(u"  Esame Cliente "_s + codice + u" - "_s + risposta);
+        if (aCliente < val(codice))
+            break;
+        if (!risposta.startsWith(kNonPresente)) {
+            PosizioneCliente p;
+            int16_t stop = 0;
+            archivio_.LeggiVuotiCliente(int32_t(val(codice)), p, tabelle, operazione(), sel_.codice_vuoto, stop);
+            if (elaborazione == Situazione && stop == 1) {
+                completa = false;
+                break;
+            }
+            if (elaborazione != AzzeraProgressivi && p.stampa == 0) {
+                ++NumElaborati;
+                if (elaborazione == Situazione) {
+                    for (int j = 1; j <= tabelle.TabVuoti.size(); ++j) {
+                        const RigaTabVuoti& r = tabelle.TabVuoti[j - 1];
+                        if (sel_.SoloSaldoNoZero && j > 1 && r.NuovoSaldo == 0)
+                            continue;
+                        QString sinistra;
+                        const QString primo = u'|' + codice + u'|' + risposta.left(40).leftJustified(40) + u'|';
+                        if (!filtroVuoto.isEmpty()) {
+                            if (r.codice() != filtroVuoto)
+                                continue;
+                            sinistra = primo;
+                        } else {
+                            switch (j) {
+                            case 1:
+                                if (pagina.Cr > 0)
+                                    scrivi(pagina.RigheTestata[8]);
+                                sinistra = primo;
+                                break;
+                            case 2:
+                                sinistra = u"|      |"_s + risposta.mid(40, 35).leftJustified(35) + u"     |"_s;
+                                break;
+                            case 3:
+                                sinistra = u"|      |"_s + risposta.mid(75, 5).leftJustified(5) + u' ' +
+                                           risposta.mid(80, 25).leftJustified(25) + u' ' +
+                                           risposta.mid(105, 2).leftJustified(2) + u"      |"_s;
+                                break;
+                            case 4:
+                                sinistra = u"|      |Addebito Cauzioni "_s + (val(p.Addebito) != 0 ? u"SI"_s : u"NO"_s) +
+                                           u"                    |"_s;
+                                break;
+                            case 5:
+                                sinistra = u"|      |Data ultimo reso: "_s + p.DataUltimo.leftJustified(10) +
+                                           u"            |"_s;
+                                break;
+                            case 6:
+                                sinistra = u"|      |"_s + p.Rif1.leftJustified(40, u' ', true) + u'|';
+                                break;
+                            case 7:
+                                sinistra = u"|      |"_s + p.Rif2.leftJustified(40, u' ', true) + u'|';
+                                break;
+                            default:
+                                sinistra = u"|      |"_s + QString(40, u' ') + u'|';
+                                break;
+                            }
+                        }
+                        // The layout has 13 and 30 characters for the empty's code and description.
+                        const QString codiceDescrizione = r.codice().leftJustified(13, u' ', true) + u'|' +
+                                                          r.CodiceDescrizione.section(u'|', 1).leftJustified(30, u' ', true);
+                        scrivi(sinistra + codiceDescrizione + u" |"_s + quantita(r.VuotiInCarico, 11) + u'|' +
+                               quantita(r.VuotiResi, 11) + u'|' + quantita(r.NuovoSaldo, 11) + u'|');
+                        if (!filtroVuoto.isEmpty()) {
+                            TotaliSituazione[1] += r.VuotiInCarico;
+                            TotaliSituazione[2] += r.VuotiResi;
+                            TotaliSituazione[3] += r.NuovoSaldo;
+                        }
+                    }
+                } else {
+                    QString riga = u'|' + codice + u'|' + risposta.left(40).leftJustified(40) + u'|' +
+                                   risposta.mid(40, 32).leftJustified(32) + u'|' + risposta.mid(80, 24).leftJustified(24) +
+                                   u'|';
+                    if (elaborazione == SaldoContabile) {
+                        double cauzione = 0, vendita = 0;
+                        for (const RigaTabVuoti& r : tabelle.TabVuoti) {
+                            if (r.NuovoSaldo == 0)
+                                continue;
+                            cauzione += r.NuovoSaldo * r.PrezzoCauzione;
+                            vendita += r.NuovoSaldo * r.PrezzoVendita;
+                        }
+                        riga += Cella(vb::Str(cauzione), 1, 11, 2) + u'|' + Cella(vb::Str(vendita), 1, 11, 2) + u'|';
+                    } else {
+                        riga += Cella(val(p.Ge_Premi) == 1 ? u"Si"_s : u"No"_s, 0, 5) + u'|' +
+                                Cella(val(p.St_Premi) == 1 ? u"Si"_s : u"No"_s, 0, 5) + u'|' + valore(p.Vl_Premi, 11) +
+                                u'|';
+                    }
+                    scrivi(riga);
+                }
+            }
+        }
+        ModoLetturaAnagrafe = 2;
+        risposta = LeggiCliFor(QString());
+        esito = host::SpGetErcode();
+        if (esito != 0 && esito != host::ErcodeFineLettura) {
+            info(u"Errore "_s + vb::Str(esito) + u" nel ciclo di lettura dei clienti"_s);
+            break;
+        }
+    }
+    if (elaborazione == Situazione && !filtroVuoto.isEmpty() && NumElaborati > 0) {
+        scrivi(pagina.RigheTestata[8]);
+        scrivi(u"|      |"_s + QString(40, u' ') + u'|' + QString(13, u' ') + u'|' + QString(25, u' ') + u"TOTALE|"_s +
+               quantita(TotaliSituazione[1], 11) + u'|' + quantita(TotaliSituazione[2], 11) + u'|' +
+               quantita(TotaliSituazione[3], 11) + u'|');
+    }
+}
+
+}  // namespace cellarix::velmpemp

@@ -1,0 +1,312 @@
+// VELMPEMP run as a user runs it, offscreen through the UI script driver on a small company: the four
+// statements written to text files and compared with reviewed expected files, the operations on the
+// positions read back with the data tool, and the start-up refusals.
+#include "platform/db/Database.h"
+#include "platform/win/Windows.h"
+#include "shared/codec/Cp1252.h"
+#include "shared/config/Configurazione.h"
+#include "testing/Programma.h"
+#include "vuoti/DbVuoti.h"
+
+#include <gtest/gtest.h>
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace cellarix::velmpemp {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+QStringList righe(QString testo)
+{
+    testo.replace(u"\r\n"_s, u"\n"_s);
+    if (testo.endsWith(u'\n'))
+        testo.chop(1);
+    QStringList r = testo.split(u'\n');
+    for (QString& riga : r)
+        while (riga.endsWith(u' '))
+            riga.chop(1);
+    return r;
+}
+
+QStringList Atteso(const QString& nome)
+{
+    QFile f(QStringLiteral(CELLARIX_SOURCE_DIR "/VELMPEMP/tests/data/") + nome);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << nome.toStdString();
+    return righe(QString::fromUtf8(f.readAll()));
+}
+
+QStringList Scritto(const QString& percorso)
+{
+    QFile f(percorso);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << percorso.toStdString();
+    return righe(cp1252::decode(f.readAll()));
+}
+
+class Programma : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(azienda.isValid()) << azienda.errore().toStdString();
+        QFile f(QStringLiteral(CELLARIX_SOURCE_DIR "/VELMPEMP/tests/data/azienda.jsonl"));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        QString errore;
+        ASSERT_TRUE(azienda.carica(f.readAll(), &errore)) << errore.toStdString();
+        // Short pages, so that the statements show their paging.
+        const QString ini = azienda.cartellaWindows() + u"/VASTRO.INI"_s;
+        ScriviStringaIni(u"Stampe Cellarix"_s, u"printer"_s, u"PDF,PDF,FILE:"_s, ini);
+        ScriviStringaIni(u"PDF,FILE:"_s, u"Lunghezza"_s, u"20"_s, ini);
+        ScriviStringaIni(u"PDF,FILE:"_s, u"Top"_s, u"0"_s, ini);
+        ScriviStringaIni(u"PDF,FILE:"_s, u"Bottom"_s, u"0"_s, ini);
+    }
+
+    // The empties and three positions: 000012 holds both empties, 000015 has returned some and
+    // has no row for the bottle (whose figures must not be 000012's), 000020 holds nothing;
+    // 000014 and 000030 have no position.
+    void creaDb()
+    {
+        servizivuoti::CreaDbVuoti(PercorsoDbVuoti());
+        auto d = db::Database::open(PercorsoDbVuoti());
+        d->execute(u"INSERT INTO tabvuoti VALUES ('BT','Bottiglia 0,75',0.1,0.25)"_s);
+        d->execute(u"INSERT INTO tabvuoti VALUES ('CASSA','Cassa 6 bottiglie',2.345,3)"_s);
+        const QString cliente = u"INSERT INTO posvuoticli ([codcli],[rifbollereso1],[rifbollereso2],[data ultimo reso],"
+                                u"[addebito cauzioni],[Codice Contratto],[Gestione Premi],[Stampa Premi],[Importo Premi]) "
+                                u"VALUES (?,?,'',datevalue('15/03/2024'),?,'',?,?,?)"_s;
+        d->execute(cliente, {u"000012"_s, u"DDT 12 del 15/03/2024"_s, u"S"_s, u"S"_s, u"S"_s, 12.5});
+        d->execute(cliente, {u"000015"_s, QString(), u"N"_s, u"N"_s, u"N"_s, 0});
+        d->execute(cliente, {u"000020"_s, QString(), u"s"_s, u"N"_s, u"N"_s, 0});
+        const QString riga = u"INSERT INTO posvuotivuo VALUES (?,?,?,?,?)"_s;
+        d->execute(riga, {u"000012"_s, u"BT"_s, 20, 4, 9});
+        d->execute(riga, {u"000012"_s, u"CASSA"_s, 5, 0, 0});
+        d->execute(riga, {u"000015"_s, u"CASSA"_s, 3, 2, 2});
+        d->execute(riga, {u"000020"_s, u"BT"_s, 0, 0, 0});
+        d->close();
+    }
+
+    testing::EsitoProgramma esegui(const QStringList& script)
+    {
+        const auto e = testing::EseguiProgramma(QStringLiteral(CELLARIX_BIN_DIR "/VELMPEMP"), azienda, script);
+        EXPECT_FALSE(testing::CorsaMancata(e)) << e.errori.toStdString();
+        return e;
+    }
+
+    // The statement of option opzione written to a text file.
+    QStringList suFile(int opzione, const QStringList& selezioni, const QStringList& risposte = {})
+    {
+        const QString file = QDir(azienda.root()).filePath(u"stampa.txt"_s);
+        QFile::remove(file);
+        QStringList script{u"option tstampa %1"_s.arg(opzione)};
+        script << selezioni << u"option dstampa 2"_s << u"savefile "_s + file << risposte << u"click CmdOK"_s
+               << u"close"_s;
+        const auto e = esegui(script);
+        EXPECT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+        return Scritto(file);
+    }
+
+    // A table of the empties database as the data tool dumps it.
+    QStringList tabella(const QString& nome)
+    {
+        QProcess p;
+        p.start(QStringLiteral(CELLARIX_BIN_DIR "/vastro-data"), {u"db-dump"_s, PercorsoDbVuoti(), nome});
+        EXPECT_TRUE(p.waitForFinished(30000));
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        return QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    }
+
+    static QString box(const QString& titolo, const QString& icona, const QString& testo,
+                       const QString& pulsanti = u"OK"_s)
+    {
+        return u"BOX\t"_s + titolo + u'\t' + icona + u'\t' + pulsanti + u'\t' + testo;
+    }
+
+    testing::TempCompany azienda;
+};
+
+const QStringList kPeriodo2024{u"set TData 01/01/2024"_s, u"key TData Tab"_s, u"set TDataF 31/12/2024"_s,
+                               u"key TDataF Tab"_s};
+
+TEST_F(Programma, TheFourStatementsAsReviewed)
+{
+    creaDb();
+    EXPECT_EQ(suFile(0, kPeriodo2024, {u"answer Yes"_s}), Atteso(u"movimenti.txt"_s));
+    EXPECT_EQ(suFile(1, {}), Atteso(u"situazione.txt"_s));
+    EXPECT_EQ(suFile(2, {}), Atteso(u"saldo.txt"_s));
+    EXPECT_EQ(suFile(3, {}), Atteso(u"premi.txt"_s));
+}
+
+TEST_F(Programma, OneEmptyGivesOneLinePerCustomerAndATotal)
+{
+    creaDb();
+    const QStringList cassa = suFile(1, {u"set codice_vuoto CASSA"_s, u"key codice_vuoto Tab"_s, u"set TClFi 999999"_s});
+    EXPECT_EQ(cassa, Atteso(u"situazione-cassa.txt"_s));
+}
+
+TEST_F(Programma, RebuildWritesHeldEmptiesAndResetClearsTheRange)
+{
+    creaDb();
+    // An empty of the store that the article master does not know sorts first: the totals still
+    // go to the empties they belong to.
+    {
+        auto d = db::Database::open(PercorsoDbVuoti());
+        d->execute(u"INSERT INTO tabvuoti VALUES ('AB','Vecchio fusto',1,1)"_s);
+    }
+    // The rebuild creates the position of 000014, which has movements but none, and writes its
+    // empties there: they reach neither 000015 nor anyone else.
+    const QStringList ricostruzione = suFile(4, kPeriodo2024, {u"answer Yes"_s, u"answer Yes"_s});
+    EXPECT_EQ(ricostruzione, Atteso(u"ricostruzione.txt"_s));
+    EXPECT_EQ(tabella(u"posvuotivuo"_s),
+              (QStringList{
+                  uR"({"codcli":"000012","codvuoto":"AB","vuoti in carico":0,"vuoti resi":0,"progressivo resi":0})"_s,
+                  uR"({"codcli":"000012","codvuoto":"BT","vuoti in carico":4,"vuoti resi":4,"progressivo resi":9})"_s,
+                  uR"({"codcli":"000012","codvuoto":"CASSA","vuoti in carico":5,"vuoti resi":0,"progressivo resi":0})"_s,
+                  uR"({"codcli":"000014","codvuoto":"AB","vuoti in carico":0,"vuoti resi":0,"progressivo resi":0})"_s,
+                  uR"({"codcli":"000014","codvuoto":"BT","vuoti in carico":7,"vuoti resi":0,"progressivo resi":0})"_s,
+                  uR"({"codcli":"000014","codvuoto":"CASSA","vuoti in carico":0,"vuoti resi":0,"progressivo resi":0})"_s,
+                  uR"({"codcli":"000015","codvuoto":"AB","vuoti in carico":0,"vuoti resi":0,"progressivo resi":0})"_s,
+                  uR"({"codcli":"000015","codvuoto":"BT","vuoti in carico":0,"vuoti resi":0,"progressivo resi":0})"_s,
+                  uR"({"codcli":"000015","codvuoto":"CASSA","vuoti in carico":-2,"vuoti resi":2,"progressivo resi":2})"_s,
+                  uR"({"codcli":"000020","codvuoto":"BT","vuoti in carico":0,"vuoti resi":0,"progressivo resi":0})"_s,
+              }));
+
+    // The reset of one empty from a code no customer has: the range starts at the next customer.
+    const QString file = QDir(azienda.root()).filePath(u"azzera.txt"_s);
+    const auto e = esegui({u"option tstampa 5"_s, u"set codice_vuoto BT"_s, u"key codice_vuoto Tab"_s, u"set TClIn 13"_s,
+                           u"key TClIn Tab"_s, u"set TClFi 15"_s, u"key TClFi Tab"_s, u"option dstampa 2"_s,
+                           u"savefile "_s + file, u"answer Yes"_s, u"click CmdOK"_s, u"close"_s});
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString();
+    EXPECT_FALSE(e.log.join(u'\n').contains(u"Non Ci Sono"_s));
+    const QStringList dopo = tabella(u"posvuotivuo"_s);
+    ASSERT_EQ(dopo.size(), 10);
+    EXPECT_EQ(dopo[1], uR"({"codcli":"000012","codvuoto":"BT","vuoti in carico":4,"vuoti resi":4,"progressivo resi":9})"_s);
+    EXPECT_EQ(dopo[4], uR"({"codcli":"000014","codvuoto":"BT","vuoti in carico":0,"vuoti resi":0,"progressivo resi":0})"_s);
+    EXPECT_EQ(dopo[8],
+              uR"({"codcli":"000015","codvuoto":"CASSA","vuoti in carico":-2,"vuoti resi":2,"progressivo resi":2})"_s);
+}
+
+TEST_F(Programma, UpdatingTheListCreatesTheMissingPositions)
+{
+    creaDb();
+    const QString file = QDir(azienda.root()).filePath(u"lista.txt"_s);
+    const auto e = esegui({u"option tstampa 1"_s, u"check Aggiorna_Lista 1"_s, u"option dstampa 2"_s, u"savefile "_s + file,
+                           u"answer Yes"_s, u"click CmdOK"_s, u"close"_s});
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString();
+    const QStringList clienti = tabella(u"posvuoticli"_s);
+    ASSERT_EQ(clienti.size(), 5) << clienti.join(u'\n').toStdString();
+    const QString oggi = QDate::currentDate().toString(u"dd/MM/yyyy"_s);
+    for (int i : {1, 4}) {
+        EXPECT_TRUE(clienti[i].contains(u"\"addebito cauzioni\":\"S\""_s)) << clienti[i].toStdString();
+        EXPECT_TRUE(clienti[i].contains(u"\"Gestione Premi\":\"N\""_s)) << clienti[i].toStdString();
+        EXPECT_TRUE(clienti[i].contains(oggi)) << clienti[i].toStdString();
+    }
+    const QStringList posizioni = tabella(u"posvuotivuo"_s);
+    EXPECT_EQ(posizioni.size(), 10) << posizioni.join(u'\n').toStdString();
+    EXPECT_TRUE(posizioni.contains(
+        uR"({"codcli":"000020","codvuoto":"CASSA","vuoti in carico":0,"vuoti resi":0,"progressivo resi":0})"_s));
+    EXPECT_TRUE(posizioni.contains(
+        uR"({"codcli":"000030","codvuoto":"BT","vuoti in carico":0,"vuoti resi":0,"progressivo resi":0})"_s));
+}
+
+TEST_F(Programma, TheDispatchAsksAndRefusesBeforeAnythingRuns)
+{
+    creaDb();
+    const QString file = QDir(azienda.root()).filePath(u"vuoto.txt"_s);
+    const auto e = esegui({
+        // A reset answered No.
+        u"option tstampa 5"_s, u"set codice_vuoto BT"_s, u"key codice_vuoto Tab"_s, u"answer No"_s, u"click CmdOK"_s,
+        // The opening balances without their causal.
+        u"option tstampa 6"_s, u"click CmdOK"_s,
+        // A range the wrong way round.
+        u"option tstampa 2"_s, u"set TClIn 20"_s, u"key TClIn Tab"_s, u"set TClFi 10"_s, u"key TClFi Tab"_s,
+        u"click CmdOK"_s,
+        // A period without movements.
+        u"set TClIn 1"_s, u"key TClIn Tab"_s, u"set TClFi 999999"_s, u"key TClFi Tab"_s, u"option tstampa 0"_s,
+        u"set TData 01/01/2025"_s, u"key TData Tab"_s, u"set TDataF 31/12/2025"_s, u"key TDataF Tab"_s,
+        u"option dstampa 2"_s, u"savefile "_s + file, u"click CmdOK"_s,
+        // An empty that is no empty.
+        u"set codice_vuoto VINO1"_s, u"key codice_vuoto Tab"_s, u"close"_s});
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString();
+    const QString log = e.log.join(u'\n');
+    EXPECT_TRUE(e.log.contains(box(u"Azzeramento Situazione Vuoti Sui Clienti"_s, u"none"_s,
+                                   u"Questa operazione Azzera per i clienti selezioanti i progressivi del Vuoto <BT>.\\n"
+                                   u"Prima di procedere si consiglia di eseguire le copie degli archivi.\\n"
+                                   u"Per il corretto funzionamento di questa operazione è necessario che gli archivi\\n"
+                                   u"non siano utilizzati da nessun altro utente.\\nVuoi Continuare ?"_s,
+                                   u"YesNo"_s)))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains(u"<Caus_x_Saldo_Iniziale>"_s)) << log.toStdString();
+    EXPECT_TRUE(e.log.contains(box(u"Stampa/Manutenzione  Vuoti"_s, u"information"_s,
+                                   u"Il Cliente Finale deve essere superiore al cliente Iniziale"_s)));
+    EXPECT_TRUE(e.log.contains(box(u"Stampa/Manutenzione  Vuoti"_s, u"information"_s,
+                                   u"Non Ci Sono Movimenti da stampare per il periodo selezionato"_s)));
+    EXPECT_TRUE(e.log.contains(box(u"Vuoti"_s, u"exclamation"_s, u"Codice vuoto inesistente."_s)));
+    // Nothing was reset.
+    EXPECT_TRUE(tabella(u"posvuotivuo"_s).contains(
+        uR"({"codcli":"000012","codvuoto":"BT","vuoti in carico":20,"vuoti resi":4,"progressivo resi":9})"_s));
+}
+
+TEST_F(Programma, StartUpRefusals)
+{
+    // No empties database.
+    auto e = esegui({});
+    EXPECT_EQ(e.stato, 1);
+    ASSERT_FALSE(e.log.isEmpty());
+    EXPECT_EQ(e.log.last(), box(u"Attenzione"_s, u"exclamation"_s,
+                                u"Tabella Vuoti Inesistente (Errore 3024), Impossibile eseguire il Programma"_s));
+
+    // A file that is no database: one repair, then the program ends instead of repairing for ever.
+    ASSERT_TRUE(azienda.scriviFile(win::resolvePath(PercorsoDbVuoti()), {u"non un archivio"_s}));
+    e = esegui({});
+    EXPECT_EQ(e.stato, 1);
+    EXPECT_EQ(e.log.count(box(u"Attenzione"_s, u"exclamation"_s,
+                              u"Tabella Vuoti Danneggiata (Errore 3049). Segue la riparazione del Data Base"_s)),
+              1)
+        << e.log.join(u'\n').toStdString();
+    ASSERT_FALSE(e.log.isEmpty());
+    EXPECT_TRUE(e.log.last().contains(u"Impossibile aprire l'archivio dei vuoti"_s)) << e.log.last().toStdString();
+
+    // The empties management switched off in the document parameters.
+    testing::TempCompany spenta;
+    QString errore;
+    ASSERT_TRUE(spenta.carica(R"({"type": "RecParDocumenti", "CodTabella": "PVN", "CodiceTab": "", "GestioneVuoti": "0"})",
+                              &errore))
+        << errore.toStdString();
+    e = testing::EseguiProgramma(QStringLiteral(CELLARIX_BIN_DIR "/VELMPEMP"), spenta, {}, {}, u"spenta"_s);
+    EXPECT_EQ(e.stato, 1);
+    ASSERT_FALSE(e.log.isEmpty());
+    EXPECT_EQ(e.log.last(), box(u"Attenzione"_s, u"exclamation"_s,
+                                u"La Gestione Vuoti non è attiva, Impossibile eseguire il Programma"_s));
+}
+
+TEST_F(Programma, TheWorkingDepositOfTheOptionsChoosesTheDepositOnlyWhenItIsOne)
+{
+    creaDb();
+    const QString opzioni = azienda.cartellaWindows() + u"/CANTINA.INI"_s;
+    const struct {
+        const char* valore;
+        const char* deposito;
+        bool anteriori;  // the deposit has a movement before the period
+    } casi[] = {
+        {"001", "Deposito:001 Magazzino Nord", false},
+        // Beyond the deposits of the company: the first stays chosen and the program starts.
+        {"009", "Deposito:000 Deposito Centrale", true},
+        {"abc", "Deposito:000 Deposito Centrale", true},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.valore);
+        ASSERT_TRUE(azienda.scriviFile(opzioni, {u"DepositoDiLavoroOrdin="_s + QString::fromLatin1(c.valore)}));
+        const QStringList stampa = suFile(0, kPeriodo2024, c.anteriori ? QStringList{u"answer Yes"_s} : QStringList{});
+        ASSERT_GT(stampa.size(), 3);
+        EXPECT_TRUE(stampa[3].contains(QString::fromLatin1(c.deposito))) << stampa[3].toStdString();
+    }
+}
+
+}  // namespace
+}  // namespace cellarix::velmpemp

@@ -1,0 +1,511 @@
+// The registers and the statistics as the user runs them: each program started offscreen, driven
+// through its form by a UI script, printing to a text file, over a generated company of 100,000
+// movements of its kind; each run is timed side by side with one ordered scan of the same movements
+// through the record manager in this process. One line per case:
+//   PROGRAM case / one scan = MIN MEDIAN MAX
+// over the runs (wall-clock times). The scan runs in a record-manager session opened for it, as a
+// program's scan does. Then the medians of the program's time and the scan's, each also as processor
+// time (which a loaded machine disturbs less; a definitive print's waits on the disk are not in it),
+// of a second scan in the same session (the store already mapped), the program's peak memory (from
+// the child's resource usage) and what it printed.
+//
+//   bench_programmi [--runs N] [--movements N] [--million] [--case TEXT]... [--list] [--log] [--output DIR]
+// --case keeps the cases whose "PROGRAM case" contains TEXT (case-insensitive); only the companies
+// those cases need are generated. --list names the cases, --log shows each case's last UI log,
+// --output keeps each case's printed file in DIR as "PROGRAM case.txt" (the companies are the same
+// on every run, so two builds' files can be compared).
+#include "platform/host/RecordManager.h"
+#include "shared/config/Configurazione.h"
+
+#include "bench/AziendaCommercializzazione.h"
+#include "bench/AziendaStatistiche.h"
+#include "bench/AziendeRegistri.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <ctime>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+using namespace cellarix;
+using namespace cellarix::bench;
+
+namespace {
+
+constexpr qintptr H = 1;
+using Orologio = std::chrono::steady_clock;
+
+double secondi(Orologio::time_point da)
+{
+    return std::chrono::duration<double>(Orologio::now() - da).count();
+}
+
+// The PDF printer, 66 lines a page, compressed type: the text file is written as it would be printed.
+void Stampante(const testing::TempCompany& azienda)
+{
+    const QString file = azienda.cartellaWindows() + QStringLiteral("/VASTRO.INI");
+    ScriviStringaIni(QStringLiteral("Stampe Cellarix"), QStringLiteral("printer"), QStringLiteral("PDF,PDF,FILE:"), file);
+    const QString sezione = QStringLiteral("PDF,FILE:");
+    ScriviStringaIni(sezione, QStringLiteral("Lunghezza"), QStringLiteral("66"), file);
+    ScriviStringaIni(sezione, QStringLiteral("Top"), QStringLiteral("1"), file);
+    ScriviStringaIni(sezione, QStringLiteral("Bottom"), QStringLiteral("1"), file);
+    ScriviStringaIni(sezione, QStringLiteral("TipoCarattere"), QStringLiteral("c"), file);
+}
+
+// A kind of company: which movements, for which program.
+struct Tipo {
+    const char* nome;
+    std::function<std::unique_ptr<AziendaGenerata>(int movimenti)> genera;
+};
+
+const std::vector<Tipo>& Tipi()
+{
+    static const std::vector<Tipo> tipi{
+        {"trade", [](int n) -> std::unique_ptr<AziendaGenerata> {
+             auto a = std::make_unique<AziendaCommercializzazione>(H, n);
+             Stampante(a->azienda);
+             a->azienda.scriviFile(a->azienda.cartellaWindows() + QStringLiteral("/CANTINA.INI"),
+                                   {QStringLiteral("[STAMPA REGISTRI CANTINA]")});
+             return a;
+         }},
+        {"statistics", [](int n) -> std::unique_ptr<AziendaGenerata> {
+             auto a = std::make_unique<AziendaStatistiche>(H, n);
+             Stampante(a->azienda);
+             return a;
+         }},
+        {"excise", [](int n) -> std::unique_ptr<AziendaGenerata> {
+             auto a = std::make_unique<AziendaAccise>(H, n);
+             Stampante(a->azienda);
+             // Deposit 001: a guarantee of 50,000, nothing printed yet.
+             a->azienda.scriviFile(a->azienda.cartellaArchivi() + QStringLiteral("/VE___PRW.TXT"),
+                                   {QStringLiteral("[GESTIONE REGISTRI ACCISE]"),
+                                    QStringLiteral("Val_Depos_Garanzia001=50000"),
+                                    QStringLiteral("Val_Depos_UltimaSt001=0000050000"),
+                                    QStringLiteral("Progr_RigaDeposito001=000000"),
+                                    QStringLiteral("Data_Ultima_Stampa001=0"), QStringLiteral("Percent_CalcoloAccisa=10"),
+                                    QStringLiteral("Arrotondamento_Accisa=1000"),
+                                    QStringLiteral("ParteAlfaNumerica_DAA=D"), QStringLiteral("ParteAlfaNumerica_DAS=S"),
+                                    QStringLiteral("ParteAlfaNumerica_XAB=X"),
+                                    QStringLiteral("Codice_CausaleRientro=264")});
+             return a;
+         }},
+        {"bottling", [](int n) -> std::unique_ptr<AziendaGenerata> {
+             auto a = std::make_unique<AziendaImbottigliamento>(H, n);
+             Stampante(a->azienda);
+             return a;
+         }},
+        {"marks", [](int n) -> std::unique_ptr<AziendaGenerata> {
+             auto a = std::make_unique<AziendaContrassegni>(H, n);
+             Stampante(a->azienda);
+             return a;
+         }},
+    };
+    return tipi;
+}
+
+// One case: a program, what it is asked, on which kind of company. cambia: the run changes the
+// company, so each run starts from a fresh copy of it.
+struct Prova {
+    QString programma;
+    QString caso;
+    const char* tipo;
+    bool cambia;
+    QStringList righe;  // the UI script; a bare "savefile" names the output file
+
+    QString nome() const { return programma + u' ' + caso; }
+    QStringList script(const QString& file) const
+    {
+        QStringList s = righe;
+        s.replaceInStrings(QRegularExpression(QStringLiteral("^savefile$")), QStringLiteral("savefile ") + file);
+        return s << QStringLiteral("close");
+    }
+};
+
+// The registers' period: the first day, unless it follows from the last definitive print, and the last.
+QStringList Periodo(const char* campoInizio, const char* inizio, const char* campoFine, const char* fine)
+{
+    QStringList s;
+    if (campoInizio)
+        s << QStringLiteral("set %1 %2").arg(QLatin1String(campoInizio), QLatin1String(inizio))
+          << QStringLiteral("key %1 Tab").arg(QLatin1String(campoInizio));
+    return s << QStringLiteral("set %1 %2").arg(QLatin1String(campoFine), QLatin1String(fine))
+             << QStringLiteral("key %1 Tab").arg(QLatin1String(campoFine));
+}
+
+std::vector<Prova> Prove()
+{
+    const QStringList prova{QStringLiteral("option dstampa 2"), QStringLiteral("savefile"), QStringLiteral("click CmdOK")};
+    // The two questions before a definitive print.
+    const QStringList conferme{QStringLiteral("answer Yes"), QStringLiteral("answer Yes")};
+    const QStringList commercio = Periodo("TData", "01/01/2025", "TDataF", "31/12/2025");
+    const QStringList accise = Periodo("TData", "01/01/2016", "TDataF", "31/12/2016");
+    const QStringList imbottigliamento = Periodo(nullptr, nullptr, "TDataF", "31/12/2016");
+    const QStringList contrassegni = Periodo(nullptr, nullptr, "TdataF", "31/12/2026");
+    const QString test = QStringLiteral("test print"), definitiva = QStringLiteral("definitive print");
+    const QString tstampa = QStringLiteral("option Tstampa 1");
+    std::vector<Prova> prove{
+        {QStringLiteral("VELMRTRA"), test, "trade", false, commercio + prova},
+        {QStringLiteral("VELMRTRA"), definitiva, "trade", true, commercio + QStringList{tstampa} + conferme + prova},
+        {QStringLiteral("VELMREXC"), test, "excise", false, accise + prova},
+        {QStringLiteral("VELMREXC"), definitiva, "excise", true, accise + QStringList{tstampa} + conferme + prova},
+        {QStringLiteral("VELMRBOT"), test, "bottling", false, imbottigliamento + prova},
+        {QStringLiteral("VELMRBOT"), definitiva, "bottling", true,
+         imbottigliamento + QStringList{QStringLiteral("option tstampa 1")} + conferme + prova},
+        {QStringLiteral("VELMRSTP"), test, "marks", false, contrassegni + prova},
+        {QStringLiteral("VELMRSTP"), definitiva, "marks", true, contrassegni + QStringList{tstampa} + conferme + prova},
+    };
+    // Two calendar years, as the statistics compare a period with the one before.
+    const QStringList anni{QStringLiteral("set TData_0 01012025"), QStringLiteral("set TDataF_0 31122025"),
+                           QStringLiteral("set TData_1 01012024"), QStringLiteral("set TDataF_1 31122024"),
+                           QStringLiteral("key TDataF_1 Tab")};
+    const char* statistiche[] = {"Generale per mese", "Per Agente",      "Categorie Clienti",
+                                 "Per Prodotto",      "Agente-Prodotto", "Cat.Clienti-Prodotto"};
+    for (int i = 0; i < 6; ++i)
+        // Agente-Prodotto stores what it found in the agents' database.
+        prove.push_back({QStringLiteral("VELMSTAT"), QString::fromUtf8(statistiche[i]), "statistics", i == 4,
+                         anni + QStringList{QStringLiteral("option tstampa %1").arg(i)} + prova});
+    return prove;
+}
+
+struct Corsa {
+    bool riuscita = false;
+    double tempo = 0;    // seconds, wall clock
+    double cpu = 0;      // seconds of processor, user and system
+    long memoria = 0;    // peak resident set, KiB
+    QString motivo;      // why it failed
+};
+
+// Starts the program with the script and waits for it; its peak memory comes from its own usage.
+Corsa EseguiProgramma(const QString& eseguibile, const testing::TempCompany& azienda, const QStringList& script)
+{
+    Corsa c;
+    const QDir cartella(azienda.root());
+    const QString fileScript = cartella.filePath(QStringLiteral("script.txt"));
+    const QString registro = cartella.filePath(QStringLiteral("ui.log"));
+    {
+        QFile f(fileScript);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            c.motivo = QStringLiteral("script not written");
+            return c;
+        }
+        f.write(script.join(u'\n').toUtf8() + '\n');
+    }
+    QFile::remove(registro);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("CELLARIX_WINDIR"), azienda.cartellaWindows());
+    env.insert(QStringLiteral("CELLARIX_UI_SCRIPT"), fileScript);
+    env.insert(QStringLiteral("CELLARIX_UI_LOG"), registro);
+    env.insert(QStringLiteral("CELLARIX_PRINT_DIR"), cartella.filePath(QStringLiteral("stampe")));
+    std::vector<QByteArray> variabili;
+    for (const QString& v : env.toStringList())
+        variabili.push_back(v.toLocal8Bit());
+    std::vector<char*> envp;
+    for (QByteArray& v : variabili)
+        envp.push_back(v.data());
+    envp.push_back(nullptr);
+    QByteArray percorso = QFile::encodeName(eseguibile);
+    char* argv[] = {percorso.data(), nullptr};
+
+    // Its standard error goes to a file: Qt's warnings would fill the benchmark's report.
+    const QByteArray errori = QFile::encodeName(cartella.filePath(QStringLiteral("errori.log")));
+    posix_spawn_file_actions_t azioni;
+    posix_spawn_file_actions_init(&azioni);
+    posix_spawn_file_actions_addopen(&azioni, 2, errori.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const auto inizio = Orologio::now();
+    pid_t pid = 0;
+    const int avvio = posix_spawn(&pid, percorso.constData(), &azioni, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&azioni);
+    if (avvio != 0) {
+        c.motivo = QStringLiteral("not started: ") + eseguibile;
+        return c;
+    }
+    int stato = 0;
+    rusage uso{};
+    while (wait4(pid, &stato, 0, &uso) < 0 && errno == EINTR) {
+    }
+    c.tempo = secondi(inizio);
+    c.cpu = double(uso.ru_utime.tv_sec + uso.ru_stime.tv_sec) + (uso.ru_utime.tv_usec + uso.ru_stime.tv_usec) / 1e6;
+    c.memoria = uso.ru_maxrss;
+    if (!WIFEXITED(stato) || WEXITSTATUS(stato) != 0) {
+        QFile log(registro);
+        log.open(QIODevice::ReadOnly);
+        QFile err(QFile::decodeName(errori));
+        err.open(QIODevice::ReadOnly);
+        c.motivo = QStringLiteral("ended with status %1; UI log:\n").arg(stato) + QString::fromUtf8(log.readAll()) +
+                   QStringLiteral("standard error:\n") + QString::fromUtf8(err.readAll());
+        return c;
+    }
+    c.riuscita = true;
+    return c;
+}
+
+double TempoCpu()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + t.tv_nsec / 1e9;
+}
+
+struct Tempi {
+    double tempo;
+    double cpu;
+    double ripetuta;  // wall clock of a second scan in the same session
+};
+
+// One scan of the movements in key-2 order through the record manager, in a session opened for it as
+// a program opens its own; then the same scan again, which finds the store already mapped. nullopt
+// when a scan did not read every movement.
+std::optional<Tempi> Scansione(long attesi)
+{
+    if (host::VBInit(H) != 1 || host::AperturaFile(H, 8, 0) <= 0) {
+        host::VBEnd(H);
+        return std::nullopt;
+    }
+    const auto scansione = [] {
+        QByteArray rec(401, ' ');
+        long letti = 0;
+        for (host::LetturaFirstRec32(H, 8, 2, rec); host::SpGetErcode() == host::ErcodeFatto;
+             host::LetturaNextRec32(H, 8, rec, 2))
+            ++letti;
+        return letti;
+    };
+    auto inizio = Orologio::now();
+    const double cpu = TempoCpu();
+    const long letti = scansione();
+    Tempi t{secondi(inizio), TempoCpu() - cpu, 0};
+    inizio = Orologio::now();
+    const long ancora = scansione();
+    t.ripetuta = secondi(inizio);
+    host::VBEnd(H);
+    if (letti < attesi || ancora < attesi)
+        return std::nullopt;
+    return t;
+}
+
+// The company's folders as generated, put back before each run that changes them.
+const QStringList Cartelle{QStringLiteral("windows"), QStringLiteral("vastro"), QStringLiteral("archivi")};
+
+bool Copia(const QString& da, const QString& a)
+{
+    QDir().mkpath(a);
+    QDirIterator it(da, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        const QString destinazione = a + it.filePath().mid(da.size());
+        if (it.fileInfo().isDir()) {
+            if (!QDir().mkpath(destinazione))
+                return false;
+        } else if (!QFile::copy(it.filePath(), destinazione)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Conserva(const testing::TempCompany& azienda)
+{
+    for (const QString& c : Cartelle)
+        if (!Copia(azienda.root() + u'/' + c, azienda.root() + QStringLiteral("/originale/") + c))
+            return false;
+    return true;
+}
+
+bool Ripristina(const testing::TempCompany& azienda)
+{
+    for (const QString& c : Cartelle) {
+        const QString viva = azienda.root() + u'/' + c;
+        if (!QDir(viva).removeRecursively() || !Copia(azienda.root() + QStringLiteral("/originale/") + c, viva))
+            return false;
+    }
+    return true;
+}
+
+long RigheFile(const QString& percorso)
+{
+    QFile f(percorso);
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    long n = 0;
+    while (!f.atEnd()) {
+        const QByteArray blocco = f.read(1 << 20);
+        n += blocco.count('\n');
+    }
+    return n;
+}
+
+long RigheLog(const testing::TempCompany& azienda)
+{
+    return RigheFile(QDir(azienda.root()).filePath(QStringLiteral("ui.log")));
+}
+
+struct Opzioni {
+    int corse = 5;
+    int movimenti = 100000;
+    QStringList casi;
+    bool elenco = false;
+    bool registro = false;
+    QString uscite;  // where each case's printed file is kept, when given
+};
+
+std::optional<Opzioni> LeggiOpzioni(int argc, char** argv)
+{
+    Opzioni o;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray a(argv[i]);
+        const bool valore = i + 1 < argc;
+        if (a == "--runs" && valore)
+            o.corse = std::max(1, atoi(argv[++i]));
+        else if (a == "--movements" && valore)
+            o.movimenti = std::max(1, atoi(argv[++i]));
+        else if (a == "--million")
+            o.movimenti = 1000000;
+        else if (a == "--case" && valore)
+            o.casi << QString::fromLocal8Bit(argv[++i]);
+        else if (a == "--list")
+            o.elenco = true;
+        else if (a == "--log")
+            o.registro = true;
+        else if (a == "--output" && valore)
+            o.uscite = QFile::decodeName(argv[++i]);
+        else
+            return std::nullopt;
+    }
+    return o;
+}
+
+double Mediana(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const std::optional<Opzioni> opzioni = LeggiOpzioni(argc, argv);
+    if (!opzioni) {
+        std::fprintf(stderr,
+                     "usage: %s [--runs N] [--movements N] [--million] [--case TEXT]... [--list] [--log] "
+                     "[--output DIR]\n",
+                     argv[0]);
+        return 2;
+    }
+    std::vector<Prova> prove = Prove();
+    std::erase_if(prove, [&](const Prova& p) {
+        return !opzioni->casi.isEmpty() && std::none_of(opzioni->casi.begin(), opzioni->casi.end(), [&](const QString& c) {
+            return p.nome().contains(c, Qt::CaseInsensitive);
+        });
+    });
+    if (opzioni->elenco || prove.empty()) {
+        for (const Prova& p : prove)
+            std::printf("%s\n", qPrintable(p.nome()));
+        return prove.empty() ? 1 : 0;
+    }
+    const QString cartellaProgrammi = QFileInfo(QFile::decodeName("/proc/self/exe")).canonicalPath();
+    std::printf("%d movements per company, %d runs a case\n", opzioni->movimenti, opzioni->corse);
+    int fallite = 0;
+    for (const Tipo& tipo : Tipi()) {
+        if (std::none_of(prove.begin(), prove.end(), [&](const Prova& p) { return !std::strcmp(p.tipo, tipo.nome); }))
+            continue;
+        const auto inizio = Orologio::now();
+        std::unique_ptr<AziendaGenerata> azienda = tipo.genera(opzioni->movimenti);
+        host::VBEnd(H);
+        if (!azienda->pronta || !Conserva(azienda->azienda)) {
+            std::printf("%s company: not generated\n", tipo.nome);
+            ++fallite;
+            continue;
+        }
+        std::printf("%s company generated in %.1f s\n", tipo.nome, secondi(inizio));
+        std::fflush(stdout);
+        for (const Prova& p : prove) {
+            if (std::strcmp(p.tipo, tipo.nome))
+                continue;
+            const QString uscita = QDir(azienda->azienda.root()).filePath(QStringLiteral("stampa.txt"));
+            std::vector<double> rapporti, tempi, scansioni, rapportiCpu, cpu, cpuScansioni, ripetute;
+            long memoria = 0, righe = 0, log = 0;
+            QString motivo;
+            for (int r = 0; r < opzioni->corse && motivo.isEmpty(); ++r) {
+                if (p.cambia && !Ripristina(azienda->azienda)) {
+                    motivo = QStringLiteral("company not restored");
+                    break;
+                }
+                QFile::remove(uscita);
+                const Corsa c =
+                    EseguiProgramma(cartellaProgrammi + u'/' + p.programma, azienda->azienda, p.script(uscita));
+                righe = RigheFile(uscita);
+                log = RigheLog(azienda->azienda);
+                if (!c.riuscita) {
+                    motivo = c.motivo;
+                    break;
+                }
+                if (righe <= 0) {
+                    motivo = QStringLiteral("nothing printed");
+                    break;
+                }
+                const std::optional<Tempi> scansione = Scansione(opzioni->movimenti);
+                if (!scansione) {
+                    motivo = QStringLiteral("the scan did not read every movement");
+                    break;
+                }
+                tempi.push_back(c.tempo);
+                scansioni.push_back(scansione->tempo);
+                rapporti.push_back(c.tempo / scansione->tempo);
+                cpu.push_back(c.cpu);
+                cpuScansioni.push_back(scansione->cpu);
+                ripetute.push_back(scansione->ripetuta);
+                rapportiCpu.push_back(c.cpu / scansione->cpu);
+                memoria = std::max(memoria, c.memoria);
+            }
+            if (!motivo.isEmpty()) {
+                std::printf("%s: FAILED: %s\n", qPrintable(p.nome()), qPrintable(motivo));
+                ++fallite;
+                continue;
+            }
+            std::printf("%s / one scan = %.1f %.1f %.1f\n", qPrintable(p.nome()),
+                        *std::min_element(rapporti.begin(), rapporti.end()), Mediana(rapporti),
+                        *std::max_element(rapporti.begin(), rapporti.end()));
+            std::printf("    medians: program %.2f s (processor %.2f s), scan %.3f s (processor %.3f s; again in "
+                        "its session %.3f s), processor ratio %.1f; peak memory %.0f MiB; %ld lines printed, %ld UI "
+                        "log lines\n",
+                        Mediana(tempi), Mediana(cpu), Mediana(scansioni), Mediana(cpuScansioni), Mediana(ripetute),
+                        Mediana(rapportiCpu), memoria / 1024.0, righe, log);
+            // The last run's file, to compare what the programs print before and after a change.
+            if (!opzioni->uscite.isEmpty()) {
+                QDir().mkpath(opzioni->uscite);
+                const QString copia = QDir(opzioni->uscite).filePath(p.nome() + QStringLiteral(".txt"));
+                QFile::remove(copia);
+                QFile::copy(uscita, copia);
+            }
+            if (opzioni->registro) {
+                QFile f(QDir(azienda->azienda.root()).filePath(QStringLiteral("ui.log")));
+                f.open(QIODevice::ReadOnly);
+                std::printf("%s", f.readAll().constData());
+            }
+            std::fflush(stdout);
+        }
+    }
+    return fallite ? 1 : 0;
+}

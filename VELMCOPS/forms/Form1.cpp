@@ -9,6 +9,7 @@
 #include "platform/ui/Ui.h"
 #include "shared/codec/Cp1252.h"
 #include "shared/config/Configurazione.h"
+#include "shared/forms/AdattaSchermo.h"
 #include "shared/forms/AlfaDoc.h"
 #include "shared/forms/Controlli.h"
 #include "shared/forms/Convenzioni.h"
@@ -200,6 +201,7 @@ void Form1::done(int r)
 bool Form1::Form_Load()
 {
     adjustSize();
+    AdattaAlloSchermo(*this);
     CentraForm(this);
     const qintptr h = stato().hWndSessione;
     if (InizializzaLibrerie(h) == 0) {

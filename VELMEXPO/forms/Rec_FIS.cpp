@@ -4,6 +4,7 @@
 #include "platform/ui/StatusPanel.h"
 #include "platform/ui/Ui.h"
 #include "shared/config/Configurazione.h"
+#include "shared/forms/AdattaSchermo.h"
 #include "shared/forms/Controlli.h"
 #include "shared/forms/Convenzioni.h"
 #include "shared/text/VbText.h"
@@ -113,6 +114,7 @@ Rec_FIS::Rec_FIS(QString FileParametri, QString CodFornitoreParRec, QWidget* par
                                             "campo FAX del destinatario della merce"));
     });
     adjustSize();
+    AdattaAlloSchermo(*this);
     CentraForm(this);
 
     const auto leggi = [this](const char* k) { return LeggiStringaIni(QLatin1String(k), QString(), sezione_, FileParametri_); };

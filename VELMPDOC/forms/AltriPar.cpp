@@ -1,6 +1,7 @@
 #include "VELMPDOC/forms/AltriPar.h"
 
 #include "platform/ui/Ui.h"
+#include "shared/forms/AdattaSchermo.h"
 #include "shared/forms/CampoData.h"
 #include "shared/forms/Convenzioni.h"
 #include "shared/helpers/ControllaData.h"
@@ -161,6 +162,7 @@ AltriPar::AltriPar(std::array<QString, 41>& DatiTrasporto, QWidget* parent) : QD
         Destinatario[k]->setText(dati_[size_t(k)]);
     DataSpedizione->setText(dati_[15]);
     adjustSize();
+    AdattaAlloSchermo(*this);
     CentraForm(this);
 }
 

@@ -1,6 +1,7 @@
 #include "platform/ui/ScriptDriver.h"
 
 #include "platform/ui/Printers.h"
+#include "platform/ui/Schermo.h"
 #include "platform/ui/Ui.h"
 #include "platform/ui/UiRecorder.h"
 
@@ -115,7 +116,23 @@ public:
         QGuiApplication::setQuitOnLastWindowClosed(false);
         connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { programEnded(); });
         running = this;
+        qApp->installEventFilter(this);
         schedule(0);
+    }
+
+    // Every window a script shows is measured as it appears: one that runs off the smallest screen
+    // fails the run, so that no form of the suite grows past it unnoticed.
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+            auto* w = static_cast<QWidget*>(watched);
+            if (w->isWindow() && (w->windowType() == Qt::Window || w->windowType() == Qt::Dialog)) {
+                const QString fuori = FuoriSchermo(*w);
+                if (!fuori.isEmpty())
+                    fail(next_ > 0 ? lines_[next_ - 1] : QStringLiteral("(start-up)"), fuori);
+            }
+        }
+        return QObject::eventFilter(watched, event);
     }
 
     ~ScriptRunner() override

@@ -1,5 +1,6 @@
 // The register parameters form offscreen: which fields each register kind opens, the option rules,
 // the decimal-point check, and what OK stores.
+#include "platform/ui/Schermo.h"
 #include "platform/ui/UiRecorder.h"
 #include "regparams/FileRighe.h"
 #include "regparams/forms/FrmParReg.h"
@@ -95,6 +96,7 @@ TEST_F(FrmParRegTest, EachKindOpensItsFields)
         SCOPED_TRACE(caso.tipo);
         QString progressivi = QStringLiteral("31122016000123");
         mostra(caso.tipo, progressivi, QStringLiteral("001"), [&] {
+            EXPECT_EQ(ui::FuoriSchermo(form), QString());
             for (int i = 0; i < 10; ++i)
                 EXPECT_EQ(parametro(i)->isEnabled(), i < caso.parametriAperti) << i;
             for (int i = 1; i <= 5; ++i)

@@ -1,5 +1,6 @@
 #include "shared/output/FrmVideo.h"
 
+#include "platform/ui/Schermo.h"
 #include "shared/codec/Cp1252.h"
 
 #include <QCloseEvent>
@@ -43,7 +44,8 @@ FrmVideo::FrmVideo(const QString& fileAnteprima, QWidget* parent)
     connect(chiudi, &QPushButton::clicked, this, [this] { close(); });
 
     setMinimumWidth(twips(4380));
-    resize(1040, 720);
+    // The opening height leaves the title bar and the desktop's panel room on the smallest screen.
+    resize(1040, ui::kAltezzaSchermo - ui::kCorniceSchermo);
     carica();
 }
 

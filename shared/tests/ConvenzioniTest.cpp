@@ -1,4 +1,6 @@
+#include "platform/ui/Schermo.h"
 #include "platform/ui/StatusPanel.h"
+#include "shared/forms/AdattaSchermo.h"
 #include "shared/forms/CampoData.h"
 #include "shared/forms/Convenzioni.h"
 #include "shared/forms/ErroreSub.h"
@@ -8,6 +10,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -248,6 +251,45 @@ TEST(ErroreSub, ErrorsShowTheSuitesBoxAndTheProcedureGoesOn)
                            "6-Overflow",
                            "BOX\tSHAREDTEST\tcritical\tOK\tSi è verificato il seguente errore nella Sub Scrivi :\\n"
                            "3022-Chiave duplicata"}));
+}
+
+}  // namespace
+
+namespace {
+
+// A form taller than the smallest screen keeps its fields, in their order, in a scroll area at the
+// screen's usable height; a form that fits is left alone.
+TEST(AdattaAlloSchermo, ATallFormScrollsAndAShortOneStaysAsItIs)
+{
+    test::ConApplicazione app;
+    for (const int righe : {40, 5}) {
+        SCOPED_TRACE(righe);
+        QDialog form;
+        auto* layout = new QVBoxLayout(&form);
+        for (int i = 0; i < righe; ++i) {
+            auto* c = new QLineEdit(&form);
+            c->setObjectName(QStringLiteral("Campo_%1").arg(i));
+            layout->addWidget(c);
+        }
+        auto* ok = new QPushButton(QStringLiteral("&Ok"), &form);
+        ok->setObjectName(QStringLiteral("CmdOK"));
+        layout->addWidget(ok);
+        form.adjustSize();
+        const QSize prima = form.size();
+        AdattaAlloSchermo(form);
+        form.show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(ui::FuoriSchermo(form), QString());
+        const bool scorre = form.findChild<QScrollArea*>() != nullptr;
+        EXPECT_EQ(scorre, righe == 40);
+        if (!scorre)
+            EXPECT_EQ(form.size(), prima);
+        EXPECT_NE(form.findChild<QLineEdit*>(QStringLiteral("Campo_%1").arg(righe - 1)), nullptr);
+        EXPECT_TRUE(ok->isVisible());
+        // The fields keep their order.
+        QWidget* primo = form.findChild<QLineEdit*>(QStringLiteral("Campo_0"));
+        EXPECT_LT(primo->mapTo(&form, QPoint()).y(), ok->mapTo(&form, QPoint()).y());
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // A small form for the UI script driver's tests: a code field with a leave check, a masked date
-// field, a check box, an option group, a combo, a button that opens a modal choice dialog and an OK
-// button whose run asks a question and saves a file. Closing asks for confirmation.
+// field, a check box, an option group, a combo, a button that opens a modal choice dialog, one that
+// opens a dialog too wide for the screen, and an OK button whose run asks a question and saves a file.
+// Closing asks for confirmation.
 #include "platform/ui/ScriptDriver.h"
 #include "platform/ui/Ui.h"
 #include "platform/win/Windows.h"
@@ -95,9 +96,12 @@ public:
         ok->setObjectName(QStringLiteral("CmdOK"));
         auto* fine = new QPushButton(QStringLiteral("&Fine"));
         fine->setObjectName(QStringLiteral("CmdExit"));
+        auto* grande = new QPushButton(QStringLiteral("&Grande"));
+        grande->setObjectName(QStringLiteral("grande"));
         layout->addWidget(scegli);
         layout->addWidget(ok);
         layout->addWidget(fine);
+        layout->addWidget(grande);
 
         connect(codice, &QLineEdit::textEdited, this, [this] { ++edits; });
         codice->installEventFilter(this);
@@ -107,6 +111,13 @@ public:
         connect(scegli, &QPushButton::clicked, this, [this] { choosePrinter(); });
         connect(ok, &QPushButton::clicked, this, [this] { run(); });
         connect(fine, &QPushButton::clicked, this, &QWidget::close);
+        // A dialog wider than the smallest screen.
+        connect(grande, &QPushButton::clicked, this, [this] {
+            QDialog dialog(this);
+            dialog.setObjectName(QStringLiteral("Grande"));
+            dialog.setFixedSize(1400, 300);
+            dialog.exec();
+        });
     }
 
     void chooseAtStartup()

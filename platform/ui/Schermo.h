@@ -1,0 +1,18 @@
+#pragma once
+// The smallest screen the suite is used on is 1366x768: every window must fit it whole, title bar
+// and the desktop's panel included.
+#include <QString>
+
+class QWidget;
+
+namespace cellarix::ui {
+
+inline constexpr int kLarghezzaSchermo = 1366;
+inline constexpr int kAltezzaSchermo = 768;
+// What the window manager's title bar and the desktop's panel take of the screen's height.
+inline constexpr int kCorniceSchermo = 70;
+
+// Why the window w, at its present size, does not fit that screen; an empty text when it does.
+QString FuoriSchermo(const QWidget& w);
+
+}  // namespace cellarix::ui

@@ -1044,6 +1044,9 @@ void Statistiche::aggiornaAssegnazioni(Tabelle& t, int ri, float& assegnato, flo
 
 void Statistiche::StampaAgenteProdotto(Tabelle& t)
 {
+    std::optional<Assegnazioni::Lotto> lotto;
+    if (!sel.DaUltima && ass)
+        lotto.emplace(*ass);
     const int n = t.NRighe;
     t.chiudi();
     s.OrdMovMag.clear();

@@ -252,6 +252,10 @@ struct Statistiche::Tabelle {
     // The keyed row of each key, by the key's text or, for numeric keys, by its value.
     QHash<QString, int> righe;
     QHash<double, int> righeNumeriche;
+    // The keyed row of the bytes of a movement that make its key, so that a key met again is neither
+    // decoded nor built: many bytes may lead to one key, never one bytes to two.
+    QHash<QByteArray, int> righeByte;
+    QByteArray chiaveByte;
 
     // Adds the quantities and amounts sold of rows da to a, one row after another, into row totale.
     void sommaVendite(int da, int a, int totale)
@@ -267,9 +271,27 @@ struct Statistiche::Tabelle {
 
     Riga& at(int i)
     {
-        if (i >= int(r.size()))
+        if (i >= int(r.size())) {
+            // Rows come one by one: room for many more at once.
+            if (size_t(i) + 3 > r.capacity())
+                r.reserve(std::max(size_t(i) + 3, r.capacity() * 2));
             r.resize(i + 3);
+        }
         return r[i];
+    }
+    // The row of a key made of the fields of a movement (and of what is read once per customer),
+    // through the bytes they came from; trova works the key out and finds or makes its row.
+    template <class Trova>
+    int rigaByte(std::initializer_list<QByteArrayView> parti, Trova trova)
+    {
+        chiaveByte.resize(0);
+        for (QByteArrayView p : parti)
+            chiaveByte.append(p);
+        if (const auto i = righeByte.constFind(chiaveByte); i != righeByte.constEnd())
+            return *i;
+        const int riga = trova();
+        righeByte.insert(chiaveByte, riga);
+        return riga;
     }
     // The total rows n+1 and n+2 exist once the keys are known.
     void chiudi()
@@ -746,8 +768,10 @@ void Statistiche::accumula(const Accettato& a, Tabelle& t)
             m.set(M::AgenteMov, u"000000"_qs);
             RecMovmag = m.image();
         }
-        const rec::Record m(M::type, RecMovmag);
-        riga = trovaRiga(t, m.get(M::AgenteMov) + m.get(M::CodArt), false);
+        riga = t.rigaByte({byteCampo(RecMovmag, M::AgenteMov), byteCampo(RecMovmag, M::CodArt)}, [&] {
+            const rec::Record m(M::type, RecMovmag);
+            return trovaRiga(t, m.get(M::AgenteMov) + m.get(M::CodArt), false);
+        });
         break;
     }
     case CategorieClienti: {
@@ -756,10 +780,13 @@ void Statistiche::accumula(const Accettato& a, Tabelle& t)
         break;
     }
     case CategoriaProdotto: {
-        QString categoria = rec::Record(C::type, RecClifor).get(C::CodGruppoClFo);
-        if (val(categoria) == 0)
-            categoria = u"000000"_qs;
-        riga = trovaRiga(t, categoria + rec::Record(M::type, mov).get(M::CodArt), false);
+        // The category is the customer's, read once per run: the customer code stands for it.
+        riga = t.rigaByte({byteCampo(mov, M::CodClFo), byteCampo(mov, M::CodArt)}, [&] {
+            QString categoria = rec::Record(C::type, RecClifor).get(C::CodGruppoClFo);
+            if (val(categoria) == 0)
+                categoria = u"000000"_qs;
+            return trovaRiga(t, categoria + rec::Record(M::type, mov).get(M::CodArt), false);
+        });
         break;
     }
     case Prodotti: {

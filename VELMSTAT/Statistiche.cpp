@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -224,7 +225,18 @@ QString percento(std::optional<double> v, int16_t larghezza)
 
 QString q(float v, int16_t w)
 {
-    return Cella(TestoSingle(v), 1, w) + u'|';
+    // A statistic prints the same few quantities (zero above all) in many cells: each is worked out
+    // once. The text depends on nothing but the value and the width.
+    static QHash<quint64, QString> celle;
+    quint32 bit;
+    std::memcpy(&bit, &v, sizeof bit);
+    const quint64 chiave = (quint64(quint16(w)) << 32) | bit;
+    if (const auto i = celle.constFind(chiave); i != celle.constEnd())
+        return *i;
+    QString cella = Cella(TestoSingle(v), 1, w) + u'|';
+    if (celle.size() < 65536)
+        celle.insert(chiave, cella);
+    return cella;
 }
 
 // Amounts summed over many movements carry binary noise in their last digits, which would make the
@@ -729,14 +741,14 @@ bool Statistiche::accetta(Accettato& accettato, bool& interrompi)
     return true;
 }
 
-int Statistiche::trovaRiga(Tabelle& t, const QString& chiave, bool numerica)
+int Statistiche::trovaRiga(Tabelle& t, const QString& chiave, bool numerica, bool nuova)
 {
     if (numerica) {
         const double numero = val(chiave);
         if (const auto i = t.righeNumeriche.constFind(numero); i != t.righeNumeriche.constEnd())
             return *i;
         t.righeNumeriche.insert(numero, t.NRighe + 1);
-    } else {
+    } else if (!nuova) {
         if (const auto i = t.righe.constFind(chiave); i != t.righe.constEnd())
             return *i;
         t.righe.insert(chiave, t.NRighe + 1);
@@ -768,9 +780,16 @@ void Statistiche::accumula(const Accettato& a, Tabelle& t)
             m.set(M::AgenteMov, u"000000"_qs);
             RecMovmag = m.image();
         }
-        riga = t.rigaByte({byteCampo(RecMovmag, M::AgenteMov), byteCampo(RecMovmag, M::CodArt)}, [&] {
+        const QByteArray agente = byteCampo(RecMovmag, M::AgenteMov);
+        const QByteArray articolo = byteCampo(RecMovmag, M::CodArt);
+        riga = t.rigaByte({agente, articolo}, [&] {
+            // Only these very bytes decode to a key of plain ASCII, so such a key unknown to the
+            // bytes is a new one.
+            const auto ascii = [](const QByteArray& b) {
+                return std::all_of(b.begin(), b.end(), [](char c) { return uchar(c) < 0x80; });
+            };
             const rec::Record m(M::type, RecMovmag);
-            return trovaRiga(t, m.get(M::AgenteMov) + m.get(M::CodArt), false);
+            return trovaRiga(t, m.get(M::AgenteMov) + m.get(M::CodArt), false, ascii(agente) && ascii(articolo));
         });
         break;
     }
@@ -961,9 +980,10 @@ void Statistiche::StampaRigaAssegnazioni(Tabelle& t, QString riga, int ri, float
 {
     const auto& r = t.at(ri);
     const auto data = [this](int32_t v) {
-        if (v == 0)
-            return Cella(QString(), 0, 10) + u'|';
-        return Cella(QString::number(v), 3, 8) + u'|';
+        QString& cella = celleData_[v];
+        if (cella.isEmpty())
+            cella = v == 0 ? Cella(QString(), 0, 10) + u'|' : Cella(QString::number(v), 3, 8) + u'|';
+        return cella;
     };
     riga += q(assegnato, 9) + q(variazioni, 9) + q(r.QtaImpegnataAC, 9) + q(r.QtaVendutaAC, 9) +
             q(float(double(assegnato) + variazioni - r.QtaImpegnataAC - r.QtaVendutaAC), 9);

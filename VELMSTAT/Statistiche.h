@@ -107,7 +107,8 @@ private:
     void esamina(Tabelle& t);
     bool accetta(Accettato& a, bool& interrompi);
     void accumula(const Accettato& a, Tabelle& t);
-    int trovaRiga(Tabelle& t, const QString& chiave, bool numerica);
+    // nuova: the caller knows that no row holds the key yet.
+    int trovaRiga(Tabelle& t, const QString& chiave, bool numerica, bool nuova = false);
     void caricaDaUltima(Tabelle& t);
 
     void scrivi(QString riga);
@@ -168,6 +169,7 @@ private:
     QHash<QByteArray, CausaleVista> causaliViste_;
     QHash<QByteArray, ArticoloVisto> articoliVisti_;
     QHash<int32_t, ClienteVisto> clientiVisti_;
+    QHash<int32_t, QString> celleData_;  // the date cells of the value lines, by date
     QString deposito_;  // the selected deposit as its field holds it
     std::array<QString, 3> filtri_;  // the first three filters, trimmed
 };

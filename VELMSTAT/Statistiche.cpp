@@ -697,8 +697,8 @@ bool Statistiche::accetta(Accettato& accettato, bool& interrompi)
     const int32_t codClFo = numeri.get(M::CodClFo);
     const int16_t k = sel.tstampa;
     const bool perCliente = k == CategorieClienti || k == CategoriaProdotto;
-    auto cliente = clientiVisti_.constFind(codClFo);
-    if (cliente == clientiVisti_.constEnd()) {
+    auto cliente = clientiVisti_.find(codClFo);
+    if (cliente == clientiVisti_.end()) {
         const QString codice = QStringLiteral("%1").arg(codClFo, 6, 10, QLatin1Char('0'));
         nomeAnagrafe(codice);
         rec::Record cli(C::type);
@@ -737,7 +737,7 @@ bool Statistiche::accetta(Accettato& accettato, bool& interrompi)
     if (!corrente && !precedente)
         return false;
     ++s.PMovMag;
-    accettato = {data, tipo};
+    accettato = {data, tipo, &*cliente};
     return true;
 }
 
@@ -799,13 +799,16 @@ void Statistiche::accumula(const Accettato& a, Tabelle& t)
         break;
     }
     case CategoriaProdotto: {
-        // The category is the customer's, read once per run: the customer code stands for it.
-        riga = t.rigaByte({byteCampo(mov, M::CodClFo), byteCampo(mov, M::CodArt)}, [&] {
-            QString categoria = rec::Record(C::type, RecClifor).get(C::CodGruppoClFo);
-            if (val(categoria) == 0)
-                categoria = u"000000"_qs;
-            return trovaRiga(t, categoria + rec::Record(M::type, mov).get(M::CodArt), false);
-        });
+        // The category is the customer's: worked out once per run.
+        std::optional<QString>& categoria = a.cliente->categoria;
+        if (!categoria) {
+            QString c = rec::Record(C::type, RecClifor).get(C::CodGruppoClFo);
+            categoria = val(c) == 0 ? u"000000"_qs : c;
+        }
+        QString chiave;
+        chiave.reserve(categoria->size() + 13);
+        chiave.append(*categoria).append(campo(mov, M::CodArt).testo());
+        riga = trovaRiga(t, chiave, false);
         break;
     }
     case Prodotti: {

@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 namespace cellarix::velmstat {
 
@@ -100,9 +101,11 @@ public:
 private:
     struct Tabelle;
     // What the checks of a movement leave to its addition.
+    struct ClienteVisto;
     struct Accettato {
         int32_t data = 0;  // DataReg
         int16_t tipo = 0;  // the causal's type
+        ClienteVisto* cliente = nullptr;  // the movement's customer, until the next one is met
     };
     void esamina(Tabelle& t);
     bool accetta(Accettato& a, bool& interrompi);
@@ -165,6 +168,7 @@ private:
     struct ClienteVisto {
         QByteArray anagra, clifor;
         bool filtri = true;  // the filters on the customer's own fields let it through
+        std::optional<QString> categoria;  // its row key's category, once a movement of it was added
     };
     QHash<QByteArray, CausaleVista> causaliViste_;
     QHash<QByteArray, ArticoloVisto> articoliVisti_;

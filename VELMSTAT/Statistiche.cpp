@@ -775,11 +775,8 @@ void Statistiche::accumula(const Accettato& a, Tabelle& t)
         break;
     }
     case AgenteProdotto: {
-        if (val(campo(mov, M::AgenteMov).testo()) == 0) {
-            rec::Record m(M::type, RecMovmag);
-            m.set(M::AgenteMov, u"000000"_qs);
-            RecMovmag = m.image();
-        }
+        if (val(campo(mov, M::AgenteMov).testo()) == 0)
+            RecMovmag.replace(M::AgenteMov.offset, M::AgenteMov.width, "000000");
         const QByteArray agente = byteCampo(RecMovmag, M::AgenteMov);
         const QByteArray articolo = byteCampo(RecMovmag, M::CodArt);
         riga = t.rigaByte({agente, articolo}, [&] {

@@ -120,7 +120,42 @@ QStringList Assegnazioni::Esercizi() const
 
 int Assegnazioni::NumeroEsercizi() const
 {
+    if (anniLotto_ >= 0)
+        return anniLotto_;
     return esercizi_ ? qMin(esercizi_->recordCount(), kSlotAnni) : 0;
+}
+
+Assegnazioni::Lotto::Lotto(Assegnazioni& a) : a_(a)
+{
+    if (!a_.aperto())
+        return;
+    try {
+        a_.db_->beginTrans();
+    } catch (const db::DbError&) {
+        return;  // locked by another workstation: each row waits for its own turn
+    }
+    aperto_ = true;
+    a_.anniLotto_ = -1;
+    a_.anniLotto_ = a_.NumeroEsercizi();
+}
+
+Assegnazioni::Lotto::~Lotto()
+{
+    a_.anniLotto_ = -1;
+    if (!aperto_ || !a_.aperto())
+        return;
+    try {
+        a_.db_->commitTrans();
+    } catch (const db::DbError& e) {
+        try {
+            a_.db_->rollback();
+        } catch (const db::DbError&) {
+        }
+        ui::beep();
+        ui::messageBox(kErroreSalvataggio + QString::number(e.number()) + QLatin1Char('.') +
+                           a_.DettaglioErrore(e.description()),
+                       QString(), ui::Buttons::OK, ui::Icon::None);
+    }
 }
 
 bool Assegnazioni::CaricaAnni()
@@ -172,6 +207,7 @@ bool Assegnazioni::SalvaAssegnazioni(int16_t modo)
             if (esercizi_->noMatch()) {
                 db_->execute(QStringLiteral("Insert into ESERCIZI ([Anno]) values (?)"), {anno});
                 aggiunti.insert(anno.trimmed());
+                anniLotto_ = -1;
             }
         }
         for (int k = 0; k < kSlotAnni; ++k) {

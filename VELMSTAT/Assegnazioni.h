@@ -79,7 +79,26 @@ public:
     // Every stored row, in the order of the table's index.
     QList<RigaAssegnazione> Righe() const;
 
+    // One transaction around a run that reads and stores many agents and articles (the agent-product
+    // statistic): one lock and one commit for the run instead of one per statement and per row, and the
+    // programmed years counted once. Each SalvaAssegnazioni inside stays all-or-nothing on its own, and
+    // what was stored stays stored when the run ends by an error. When the store cannot be locked for
+    // the run, the rows are stored one by one as without it.
+    class Lotto {
+    public:
+        explicit Lotto(Assegnazioni& a);
+        ~Lotto();
+        Lotto(const Lotto&) = delete;
+        Lotto& operator=(const Lotto&) = delete;
+
+    private:
+        Assegnazioni& a_;
+        bool aperto_ = false;
+    };
+
 private:
+    // The programmed years while a Lotto holds the store; -1 outside one.
+    mutable int anniLotto_ = -1;
     std::unique_ptr<db::Database> db_;
     std::unique_ptr<db::Recordset> assegnazioni_;
     std::unique_ptr<db::Recordset> esercizi_;

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -224,7 +225,18 @@ QString percento(std::optional<double> v, int16_t larghezza)
 
 QString q(float v, int16_t w)
 {
-    return Cella(TestoSingle(v), 1, w) + u'|';
+    // A statistic prints the same few quantities (zero above all) in many cells: each is worked out
+    // once. The text depends on nothing but the value and the width.
+    static QHash<quint64, QString> celle;
+    quint32 bit;
+    std::memcpy(&bit, &v, sizeof bit);
+    const quint64 chiave = (quint64(quint16(w)) << 32) | bit;
+    if (const auto i = celle.constFind(chiave); i != celle.constEnd())
+        return *i;
+    QString cella = Cella(TestoSingle(v), 1, w) + u'|';
+    if (celle.size() < 65536)
+        celle.insert(chiave, cella);
+    return cella;
 }
 
 // Amounts summed over many movements carry binary noise in their last digits, which would make the
@@ -252,6 +264,10 @@ struct Statistiche::Tabelle {
     // The keyed row of each key, by the key's text or, for numeric keys, by its value.
     QHash<QString, int> righe;
     QHash<double, int> righeNumeriche;
+    // The keyed row of the bytes of a movement that make its key, so that a key met again is neither
+    // decoded nor built: many bytes may lead to one key, never one bytes to two.
+    QHash<QByteArray, int> righeByte;
+    QByteArray chiaveByte;
 
     // Adds the quantities and amounts sold of rows da to a, one row after another, into row totale.
     void sommaVendite(int da, int a, int totale)
@@ -267,9 +283,27 @@ struct Statistiche::Tabelle {
 
     Riga& at(int i)
     {
-        if (i >= int(r.size()))
+        if (i >= int(r.size())) {
+            // Rows come one by one: room for many more at once.
+            if (size_t(i) + 3 > r.capacity())
+                r.reserve(std::max(size_t(i) + 3, r.capacity() * 2));
             r.resize(i + 3);
+        }
         return r[i];
+    }
+    // The row of a key made of the fields of a movement (and of what is read once per customer),
+    // through the bytes they came from; trova works the key out and finds or makes its row.
+    template <class Trova>
+    int rigaByte(std::initializer_list<QByteArrayView> parti, Trova trova)
+    {
+        chiaveByte.resize(0);
+        for (QByteArrayView p : parti)
+            chiaveByte.append(p);
+        if (const auto i = righeByte.constFind(chiaveByte); i != righeByte.constEnd())
+            return *i;
+        const int riga = trova();
+        righeByte.insert(chiaveByte, riga);
+        return riga;
     }
     // The total rows n+1 and n+2 exist once the keys are known.
     void chiudi()
@@ -682,8 +716,8 @@ bool Statistiche::accetta(Accettato& accettato, bool& interrompi)
     const int32_t codClFo = numeri.get(M::CodClFo);
     const int16_t k = sel.tstampa;
     const bool perCliente = k == CategorieClienti || k == CategoriaProdotto;
-    auto cliente = clientiVisti_.constFind(codClFo);
-    if (cliente == clientiVisti_.constEnd()) {
+    auto cliente = clientiVisti_.find(codClFo);
+    if (cliente == clientiVisti_.end()) {
         const QString codice = QStringLiteral("%1").arg(codClFo, 6, 10, QLatin1Char('0'));
         nomeAnagrafe(codice);
         rec::Record cli(C::type);
@@ -722,18 +756,18 @@ bool Statistiche::accetta(Accettato& accettato, bool& interrompi)
     if (!corrente && !precedente)
         return false;
     ++s.PMovMag;
-    accettato = {data, tipo};
+    accettato = {data, tipo, &*cliente};
     return true;
 }
 
-int Statistiche::trovaRiga(Tabelle& t, const QString& chiave, bool numerica)
+int Statistiche::trovaRiga(Tabelle& t, const QString& chiave, bool numerica, bool nuova)
 {
     if (numerica) {
         const double numero = val(chiave);
         if (const auto i = t.righeNumeriche.constFind(numero); i != t.righeNumeriche.constEnd())
             return *i;
         t.righeNumeriche.insert(numero, t.NRighe + 1);
-    } else {
+    } else if (!nuova) {
         if (const auto i = t.righe.constFind(chiave); i != t.righe.constEnd())
             return *i;
         t.righe.insert(chiave, t.NRighe + 1);
@@ -760,13 +794,19 @@ void Statistiche::accumula(const Accettato& a, Tabelle& t)
         break;
     }
     case AgenteProdotto: {
-        if (val(campo(mov, M::AgenteMov).testo()) == 0) {
-            rec::Record m(M::type, RecMovmag);
-            m.set(M::AgenteMov, u"000000"_qs);
-            RecMovmag = m.image();
-        }
-        const rec::Record m(M::type, RecMovmag);
-        riga = trovaRiga(t, m.get(M::AgenteMov) + m.get(M::CodArt), false);
+        if (val(campo(mov, M::AgenteMov).testo()) == 0)
+            RecMovmag.replace(M::AgenteMov.offset, M::AgenteMov.width, "000000");
+        const QByteArray agente = byteCampo(RecMovmag, M::AgenteMov);
+        const QByteArray articolo = byteCampo(RecMovmag, M::CodArt);
+        riga = t.rigaByte({agente, articolo}, [&] {
+            // Only these very bytes decode to a key of plain ASCII, so such a key unknown to the
+            // bytes is a new one.
+            const auto ascii = [](const QByteArray& b) {
+                return std::all_of(b.begin(), b.end(), [](char c) { return uchar(c) < 0x80; });
+            };
+            const rec::Record m(M::type, RecMovmag);
+            return trovaRiga(t, m.get(M::AgenteMov) + m.get(M::CodArt), false, ascii(agente) && ascii(articolo));
+        });
         break;
     }
     case CategorieClienti: {
@@ -775,10 +815,16 @@ void Statistiche::accumula(const Accettato& a, Tabelle& t)
         break;
     }
     case CategoriaProdotto: {
-        QString categoria = rec::Record(C::type, RecClifor).get(C::CodGruppoClFo);
-        if (val(categoria) == 0)
-            categoria = u"000000"_qs;
-        riga = trovaRiga(t, categoria + rec::Record(M::type, mov).get(M::CodArt), false);
+        // The category is the customer's: worked out once per run.
+        std::optional<QString>& categoria = a.cliente->categoria;
+        if (!categoria) {
+            QString c = rec::Record(C::type, RecClifor).get(C::CodGruppoClFo);
+            categoria = val(c) == 0 ? u"000000"_qs : c;
+        }
+        QString chiave;
+        chiave.reserve(categoria->size() + 13);
+        chiave.append(*categoria).append(campo(mov, M::CodArt).testo());
+        riga = trovaRiga(t, chiave, false);
         break;
     }
     case Prodotti: {
@@ -953,9 +999,10 @@ void Statistiche::StampaRigaAssegnazioni(Tabelle& t, QString riga, int ri, float
 {
     const auto& r = t.at(ri);
     const auto data = [this](int32_t v) {
-        if (v == 0)
-            return Cella(QString(), 0, 10) + u'|';
-        return Cella(QString::number(v), 3, 8) + u'|';
+        QString& cella = celleData_[v];
+        if (cella.isEmpty())
+            cella = v == 0 ? Cella(QString(), 0, 10) + u'|' : Cella(QString::number(v), 3, 8) + u'|';
+        return cella;
     };
     riga += q(assegnato, 9) + q(variazioni, 9) + q(r.QtaImpegnataAC, 9) + q(r.QtaVendutaAC, 9) +
             q(float(double(assegnato) + variazioni - r.QtaImpegnataAC - r.QtaVendutaAC), 9);
@@ -1063,6 +1110,9 @@ void Statistiche::aggiornaAssegnazioni(Tabelle& t, int ri, float& assegnato, flo
 
 void Statistiche::StampaAgenteProdotto(Tabelle& t)
 {
+    std::optional<Assegnazioni::Lotto> lotto;
+    if (!sel.DaUltima && ass)
+        lotto.emplace(*ass);
     const int n = t.NRighe;
     t.chiudi();
     s.OrdMovMag.clear();

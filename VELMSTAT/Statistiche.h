@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 namespace cellarix::velmstat {
 
@@ -101,14 +102,17 @@ public:
 private:
     struct Tabelle;
     // What the checks of a movement leave to its addition.
+    struct ClienteVisto;
     struct Accettato {
         int32_t data = 0;  // DataReg
         int16_t tipo = 0;  // the causal's type
+        ClienteVisto* cliente = nullptr;  // the movement's customer, until the next one is met
     };
     void esamina(Tabelle& t);
     bool accetta(Accettato& a, bool& interrompi);
     void accumula(const Accettato& a, Tabelle& t);
-    int trovaRiga(Tabelle& t, const QString& chiave, bool numerica);
+    // nuova: the caller knows that no row holds the key yet.
+    int trovaRiga(Tabelle& t, const QString& chiave, bool numerica, bool nuova = false);
     void caricaDaUltima(Tabelle& t);
 
     void scrivi(QString riga);
@@ -165,6 +169,7 @@ private:
     struct ClienteVisto {
         QByteArray anagra, clifor;
         bool filtri = true;  // the filters on the customer's own fields let it through
+        std::optional<QString> categoria;  // its row key's category, once a movement of it was added
     };
     QHash<QByteArray, CausaleVista> causaliViste_;
     QHash<QByteArray, ArticoloVisto> articoliVisti_;
@@ -174,6 +179,7 @@ private:
     registri::Consultazioni consultazioni_;
     quint64 generazione_ = 0;
     void verificaLetti();
+    QHash<int32_t, QString> celleData_;  // the date cells of the value lines, by date
     QString deposito_;  // the selected deposit as its field holds it
     std::array<QString, 3> filtri_;  // the first three filters, trimmed
 };

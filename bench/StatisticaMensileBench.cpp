@@ -1,4 +1,4 @@
-// The monthly sales statistic over 100,000 warehouse movements, against one ordered scan of the same
+// Each sales statistic over 100,000 warehouse movements, against one ordered scan of the same
 // movements through the record manager and against a plain SQLite scan of them; at the end it prints
 // both ratios. The company is generated into a temporary folder on each run.
 #include "VELMSTAT/Statistiche.h"
@@ -25,7 +25,9 @@ bench::AziendaStatistiche& azienda()
     return a;
 }
 
-void BM_StatisticaMensile(benchmark::State& state)
+// state.range(0): the statistic (0 monthly ... 5 category-product); the agent-product statistic
+// runs here without the agents' store.
+void BM_Statistica(benchmark::State& state)
 {
     if (!azienda().pronta) {
         state.SkipWithError("azienda non generata");
@@ -34,7 +36,7 @@ void BM_StatisticaMensile(benchmark::State& state)
     ui::UiRecorder recorder;
     ui::ScopedUi servizio(recorder);
     Selezioni sel;
-    sel.tstampa = Mensile;
+    sel.tstampa = int16_t(state.range(0));
     sel.DataIniziale = {20250101, 20240101};
     sel.DataFinale = {20251231, 20241231};
     long righe = 0;
@@ -66,7 +68,7 @@ void BM_ScansioneSqlite(benchmark::State& state)
     bench::ScansioneSqlite(state, azienda().pronta, azienda().azienda.cartellaArchivi(), "k2, k1", Movimenti);
 }
 
-BENCHMARK(BM_StatisticaMensile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Statistica)->ArgName("tstampa")->DenseRange(Mensile, CategoriaProdotto)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScansioneRecordManager)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScansioneSqlite)->Unit(benchmark::kMillisecond);
 
@@ -76,8 +78,10 @@ int main(int argc, char** argv)
 {
     return bench::Esegui(
         argc, argv,
-        {{"BM_StatisticaMensile", "BM_ScansioneRecordManager",
+        {{"BM_Statistica/tstampa:0", "BM_ScansioneRecordManager",
           "monthly statistic / one key-2 scan through the record manager"},
-         {"BM_StatisticaMensile", "BM_ScansioneSqlite", "monthly statistic / plain SQLite scan"}},
+         {"BM_Statistica/tstampa:0", "BM_ScansioneSqlite", "monthly statistic / plain SQLite scan"},
+         {"BM_Statistica/tstampa:4", "BM_ScansioneRecordManager", "agent-product statistic / one key-2 scan"},
+         {"BM_Statistica/tstampa:5", "BM_ScansioneRecordManager", "category-product statistic / one key-2 scan"}},
         [] { host::VBEnd(H); });
 }

@@ -29,15 +29,6 @@ using rec::Record;
 
 namespace {
 
-double numero(const QString& testo)
-{
-    try {
-        return vb::Val(testo);
-    } catch (const std::overflow_error&) {
-        return 0;
-    }
-}
-
 QString senzaSpazi(const QString& s)
 {
     QString t = s;
@@ -315,14 +306,14 @@ QString LeggiFileIni()
 void LetturaImpegni(Stato& stato, const Selezioni& s, const Pannello& pannello)
 {
     const qintptr h = stato.handle;
-    const double daAgente = numero(s.DaAgente);
-    const double aAgente = numero(s.AAgente);
+    const double daAgente = vb::ValOZero(s.DaAgente);
+    const double aAgente = vb::ValOZero(s.AAgente);
     const QString articoloScelto = senzaSpazi(s.Articolo);
     Record t(T::type);
     host::LetturaFirstRec32(h, host::file::ORDINI, 1, t.image(), QStringLiteral("T"), 1, 0);
     while (host::SpGetErcode() == host::ErcodeFatto) {
         const QString stato_ = t.get(T::StatoOrd);
-        const double agente = numero(t.get(T::CodAgenteOrd));
+        const double agente = vb::ValOZero(t.get(T::CodAgenteOrd));
         const bool statoScelto = s.tstampa == 2 || (s.tstampa == 0 ? stato_ != QLatin1String("E")
                                                                      : stato_ == QLatin1String("E"));
         const int32_t data = t.get(T::DataOrd);

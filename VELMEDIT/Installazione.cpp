@@ -17,15 +17,6 @@ namespace cellarix::velmedit {
 
 namespace {
 
-double numero(const QString& testo)
-{
-    try {
-        return vb::Val(testo);
-    } catch (const std::overflow_error&) {
-        return 0;
-    }
-}
-
 struct Voce {
     QString voce, eseguibile, gruppo, separatore;
 };
@@ -94,7 +85,7 @@ bool RegistraVociMenu(const QString& cartellaWindows, const QString& cartellaPro
         riga = riga.trimmed();
         if (!riga.startsWith(QLatin1String("[MENU")) || riga.size() < 6)
             continue;
-        const double valore = numero(riga.mid(5, riga.size() - 6));
+        const double valore = vb::ValOZero(riga.mid(5, riga.size() - 6));
         if (valore < 1 || valore > 1e9 || valore != std::floor(valore))
             continue;
         const int n = int(valore);

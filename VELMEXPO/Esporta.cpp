@@ -40,15 +40,6 @@ namespace {
 
 const QString kTitolo = QStringLiteral("Trasferimento documenti ");
 
-double numero(QStringView t)
-{
-    try {
-        return vb::Val(t);
-    } catch (const std::overflow_error&) {
-        return 0;
-    }
-}
-
 // GG/MM/AAAA as AAAAMMGG, checking nothing.
 QString RovesciaDataTesto(const QString& d)
 {
@@ -156,7 +147,7 @@ QString Esportazione::Zona_Cli(const QString& codclfoc)
 bool Esportazione::Leggi_Cliente(const QString& codclfoc)
 {
     RecClifor.set(C::TipoClFo, u"C");
-    RecClifor.set(C::CodClienteAna, sei(numero(codclfoc)));
+    RecClifor.set(C::CodClienteAna, sei(vb::ValOZero(codclfoc)));
     return host::LetturaEqRec32(h_, host::file::CLIFOR, 1, RecClifor.image(), 0) > 0 && host::SpGetErcode() == 0;
 }
 
@@ -217,7 +208,7 @@ QString Esportazione::LeggiSediClFo(const QString& codclfoc, const QString& IndS
         RecSede = vuoto;
         return QStringLiteral("000000");
     }
-    const int tracciato = int(numero(p_.CodiceTracciato));
+    const int tracciato = int(vb::ValOZero(p_.CodiceTracciato));
     return tracciato == 2 || tracciato == 5 ? RecSede.get(S::FaxSede) : RecSede.get(S::TelefonoSede);
 }
 
@@ -324,7 +315,7 @@ Esportazione::Esame Esportazione::EsaminaMovMag(int32_t& PosCli)
                     const QString d = descr.mid(p + 3, 8);
                     RifData = d.mid(6, 2) + d.mid(3, 2) + d.mid(0, 2);
                 }
-                if (numero(p_.UnicoCli_Vastro) != 0) {
+                if (vb::ValOZero(p_.UnicoCli_Vastro) != 0) {
                     bool trovata = false;
                     for (int prova = secondoDeposito ? 1 : 0; prova < 2 && !trovata; ++prova) {
                         rec::Record b(B::type);
@@ -345,7 +336,7 @@ Esportazione::Esame Esportazione::EsaminaMovMag(int32_t& PosCli)
                     bollaLetta_ = true;
                     const QString dest = RecTBolle.get(B::DestDiversaBol);
                     if (TipoExp == 3 || TipoExp == 5 || !p_.Tutti_Doc_Serie.isEmpty()) {
-                        PosCli = int32_t(numero(dest));
+                        PosCli = int32_t(vb::ValOZero(dest));
                     } else {
                         PosCli = puntoVendita(dest);
                         if (PosCli == -1) {
@@ -441,7 +432,7 @@ void Esportazione::Riga03(int32_t PosCli)
     }
     const QString art = RecMovmag.get(M::CodArt);
     ControllaArticolo(art);
-    double fattore = vb::CInt(numero(RecAngart.get(A::CodVuoto)));
+    double fattore = vb::CInt(vb::ValOZero(RecAngart.get(A::CodVuoto)));
     if (fattore == 0)
         fattore = 1;
     const double pezzi = fattore * RecMovmag.get(M::QtaMov);
@@ -467,8 +458,8 @@ void Esportazione::Righe0104(int32_t& PosCli)
         QString pv;
         if (p_.CodCliDaTelefon == QLatin1String("SI") && PosCli > 0) {
             const QString sito = LeggiSediClFo(RecTBolle.get(B::ClienteBol), QStringLiteral("D"), sei(PosCli));
-            if (numero(sito) != 0)
-                PosCli = int32_t(numero(sito));
+            if (vb::ValOZero(sito) != 0)
+                PosCli = int32_t(vb::ValOZero(sito));
             pv = QString::number(PosCli);
         } else if (p_.Tutti_Doc_Serie.isEmpty()) {
             pv = p_.brem(PosCli).trimmed();
@@ -481,7 +472,7 @@ void Esportazione::Righe0104(int32_t& PosCli)
     }
     const QString art = RecMovmag.get(M::CodArt);
     double q = RecMovmag.get(M::QtaMov);
-    if (LeggiArticolo(art) && numero(RecAngart.get(A::CodVuoto)) != 0)
+    if (LeggiArticolo(art) && vb::ValOZero(RecAngart.get(A::CodVuoto)) != 0)
         q *= ValoreVirgola(RecAngart.get(A::CodVuoto));
     const bool esente = RecMovmag.get(M::CodIva).startsWith(QLatin1Char('0'));
     QString r = QStringLiteral("2") + estremi + Destra(art.trimmed(), 8, QLatin1Char('0')) +
@@ -577,7 +568,7 @@ void Esportazione::Righe05(int32_t PosCli)
                                  ? QStringLiteral("INVOIC")
                                  : QString(6, QLatin1Char(' '));
         aggiungi(Sinistra(chiave("Record_BGM"), 109) + nome +
-                 Sinistra(QString::number(qint64(numero(RecTFattu.get(F::NumFat)))), 35) +
+                 Sinistra(QString::number(qint64(vb::ValOZero(RecTFattu.get(F::NumFat)))), 35) +
                  Sinistra(QString::number(RecTFattu.get(F::DataFat)), 8));
         // Stored values come back without their trailing blanks: pad them to their record length.
         aggiungi(Sinistra(chiave("Record_NAS"), 394));
@@ -600,7 +591,7 @@ void Esportazione::Righe05(int32_t PosCli)
     if (esente)
         tax += QStringLiteral("E  ");
     else
-        tax += (numero(TestoDecimale(aliquota)) == 0 ? QStringLiteral("X  ") : QStringLiteral("S  ")) + campoAliquota(aliquota);
+        tax += (vb::ValOZero(TestoDecimale(aliquota)) == 0 ? QStringLiteral("X  ") : QStringLiteral("S  ")) + campoAliquota(aliquota);
     aggiungi(tax);
 
     if (PosCli == UltPosCli && RifNum == UltRifNum)
@@ -608,7 +599,7 @@ void Esportazione::Righe05(int32_t PosCli)
     QString id, qualificatore = QStringLiteral("91 ");
     QString ragSoc, indirizzo, localita, provincia, cap;
     if (PosCli > 0) {
-        const bool fax = numero(chiave("Cod_Neg_Fax")) != 0;
+        const bool fax = vb::ValOZero(chiave("Cod_Neg_Fax")) != 0;
         // An invoice without a delivery note names its own customer's destination.
         const QString cliente = bollaLetta_ ? RecTBolle.get(B::ClienteBol) : RecTFattu.get(F::ClienteFat);
         const QString sito = LeggiSediClFo(cliente, QStringLiteral("D"), sei(PosCli));
@@ -621,7 +612,7 @@ void Esportazione::Righe05(int32_t PosCli)
         provincia = RecSede.get(S::ProvinciaSede);
         cap = RecSede.get(S::CapSede);
     } else {
-        LeggiAnagrafica(sei(numero(p_.CodConcessionario)));
+        LeggiAnagrafica(sei(vb::ValOZero(p_.CodConcessionario)));
         id = p_.CodConcessionario;
         ragSoc = RecAnagra.get(N::RagioneSociale);
         indirizzo = RecAnagra.get(N::IndirizzoAna);
@@ -645,7 +636,7 @@ void Esportazione::Da_Totali_Fattura()
         LeggiRecTIva((QStringLiteral("00") + QString::number(codice)).right(2));
         const double aliquota = RecCodIva.get(I::Aliquota);
         aggiungi(QStringLiteral("IVAVAT") + Sinistra(RecCodIva.get(I::DescrIva), 35) +
-                 (numero(TestoDecimale(aliquota)) == 0 ? QStringLiteral("X  ") : QStringLiteral("S  ")) +
+                 (vb::ValOZero(TestoDecimale(aliquota)) == 0 ? QStringLiteral("X  ") : QStringLiteral("S  ")) +
                  campoAliquota(aliquota) + campoPrezzo(RecTFattu.get(F::ImponibileFat, i)) +
                  campoPrezzo(RecTFattu.get(F::ImpostaFat, i)));
     }
@@ -832,7 +823,7 @@ EsitoRun Esportazione::Ricerca_Fatture(const QString& N_file_t, const QString& N
     falliti_.clear();
     nonMarcati_.clear();
     const bool l06 = p_.CodiceTracciato == QLatin1String("06");
-    const double unicoCli = numero(p_.UnicoCli_Vastro);
+    const double unicoCli = vb::ValOZero(p_.UnicoCli_Vastro);
     try {
         f_ = std::make_unique<FileExport>(l06 ? s_.Nome_File + N_file_t : s_.Nome_File, s_.accodaPrimo);
         if (l06)
@@ -853,8 +844,8 @@ EsitoRun Esportazione::Ricerca_Fatture(const QString& N_file_t, const QString& N
                 const int32_t data = RecTFattu.get(F::DataFat);
                 if (s_.DataIniziale != 0 && (data < s_.DataIniziale || data > s_.DataFinale))
                     return;
-                const double num = numero(RecTFattu.get(F::NumFat));
-                if (num < numero(s_.Da_Num_Doc) || num > numero(s_.A_Num_Doc))
+                const double num = vb::ValOZero(RecTFattu.get(F::NumFat));
+                if (num < vb::ValOZero(s_.Da_Num_Doc) || num > vb::ValOZero(s_.A_Num_Doc))
                     return;
                 if (!s_.Alfa_Doc.trimmed().isEmpty() && s_.Alfa_Doc != RecTFattu.get(F::SerieFat))
                     return;
@@ -871,13 +862,13 @@ EsitoRun Esportazione::Ricerca_Fatture(const QString& N_file_t, const QString& N
                     PosCli = 1;
                 } else if (unicoCli == 0) {
                     PosCli = puntoVendita(cliente);
-                } else if (unicoCli == numero(cliente)) {
+                } else if (unicoCli == vb::ValOZero(cliente)) {
                     const double t = ValoreVirgola(tipo);
                     PosCli = t == 1 || t == 5 ? 1 : 0;
                 }
                 if (PosCli == -1)
                     return;
-                const bool marcato = numero(RecTFattu.get(F::EsportataFat)) == 1;
+                const bool marcato = vb::ValOZero(RecTFattu.get(F::EsportataFat)) == 1;
                 if (marcato && !s_.RiEsporta)
                     return;
                 const QString nome = QStringLiteral("n. ") + RecTFattu.get(F::NumFat) + RecTFattu.get(F::SerieFat).trimmed();
@@ -962,27 +953,27 @@ EsitoRun Esportazione::Ricerca_Bolle()
                 const int32_t data = RecTBolle.get(B::DataBol);
                 if (s_.DataIniziale != 0 && (data < s_.DataIniziale || data > s_.DataFinale))
                     return;
-                const double num = numero(RecTBolle.get(B::NumBol));
-                if (num < numero(s_.Da_Num_Doc) || num > numero(s_.A_Num_Doc))
+                const double num = vb::ValOZero(RecTBolle.get(B::NumBol));
+                if (num < vb::ValOZero(s_.Da_Num_Doc) || num > vb::ValOZero(s_.A_Num_Doc))
                     return;
                 if (!s_.Alfa_Doc.trimmed().isEmpty() && s_.Alfa_Doc != RecTBolle.get(B::SerieBol))
                     return;
                 int32_t PosCli = -1;
                 const QString cliente = RecTBolle.get(B::ClienteBol);
                 const QString dest = RecTBolle.get(B::DestDiversaBol);
-                if (numero(p_.UnicoCli_Vastro) == 0) {
+                if (vb::ValOZero(p_.UnicoCli_Vastro) == 0) {
                     PosCli = puntoVendita(cliente);
-                } else if (numero(cliente) == numero(p_.UnicoCli_Vastro) || numero(cliente) == numero(p_.SeconCli_Vastro)) {
+                } else if (vb::ValOZero(cliente) == vb::ValOZero(p_.UnicoCli_Vastro) || vb::ValOZero(cliente) == vb::ValOZero(p_.SeconCli_Vastro)) {
                     if (p_.Tutti_Doc_Serie.isEmpty()) {
                         for (int i = 0; i <= p_.MaxCli; ++i) {
                             const QString& v = p_.PuntoVenditaVastro[size_t(i)];
-                            if (numero(v.mid(6)) == numero(dest) && numero(v.left(6)) == numero(cliente)) {
+                            if (vb::ValOZero(v.mid(6)) == vb::ValOZero(dest) && vb::ValOZero(v.left(6)) == vb::ValOZero(cliente)) {
                                 PosCli = i;
                                 break;
                             }
                         }
                     } else {
-                        PosCli = int32_t(numero(dest));
+                        PosCli = int32_t(vb::ValOZero(dest));
                         if (PosCli == 0)
                             PosCli = -2;
                     }
@@ -1000,7 +991,7 @@ EsitoRun Esportazione::Ricerca_Bolle()
                 }
                 if (PosCli == -1)
                     return;
-                const bool marcato = numero(RecTBolle.get(B::EsportataBol)) == 1;
+                const bool marcato = vb::ValOZero(RecTBolle.get(B::EsportataBol)) == 1;
                 if (marcato && !s_.RiEsporta)
                     return;
                 const QString nome = QStringLiteral("n. ") + RecTBolle.get(B::NumBol).trimmed() + RecTBolle.get(B::SerieBol).trimmed();
@@ -1092,7 +1083,7 @@ EsitoRun Esportazione::Ricerca_Provvigioni(const QString& Nm_fl)
                         continue;
                     const QString scad = RecProvvG.get(G::DataMaturazione);
                     if (s_.DataIniziale != 0 && !scad.trimmed().isEmpty() &&
-                        (numero(scad) < s_.DataIniziale || numero(scad) > s_.DataFinale))
+                        (vb::ValOZero(scad) < s_.DataIniziale || vb::ValOZero(scad) > s_.DataFinale))
                         continue;
                     const bool marcato = RecProvvG.get(G::Marcature).startsWith(QLatin1Char('1'));
                     if (marcato && !s_.RiEsporta)
@@ -1232,7 +1223,7 @@ QString Esportazione::Riga_Di_Corpo(const QString& Linea, const QString& cod_art
     QString testoPrezzo = TestoDecimale(prezzo);
     Formatta_con_Punto(testoPrezzo, 18);
     const QString data = RovesciaDataTesto(Linea.left(12));
-    sopra(riga, 1, Destra(QString::number(qint64(numero(s_.CodDepSel))), 3));
+    sopra(riga, 1, Destra(QString::number(qint64(vb::ValOZero(s_.CodDepSel))), 3));
     sopra(riga, 5, cod_art);
     sopra(riga, 19, data);
     sopra(riga, 32, campoLinea(Linea, 14, 33));
@@ -1286,7 +1277,7 @@ EsitoRun Esportazione::Genera_File_Consorzio(const QString& Nm_file_T, const QSt
                         return;
                 }
                 const QString num = campoLinea(linea, 14, 33);
-                if (numero(num) < numero(s_.Da_Num_Doc) || numero(num) > numero(s_.A_Num_Doc))
+                if (vb::ValOZero(num) < vb::ValOZero(s_.Da_Num_Doc) || vb::ValOZero(num) > vb::ValOZero(s_.A_Num_Doc))
                     return;
                 const QString domanda = QStringLiteral("DDT n. ") + num + QStringLiteral(" - ");
                 if (Ricerca_Bolla(QStringLiteral(" "), num)) {

@@ -25,15 +25,6 @@ const QString kRBollaStd = QStringLiteral(
 
 namespace {
 
-double numero(const QString& t)
-{
-    try {
-        return vb::Val(t);
-    } catch (const std::overflow_error&) {
-        return 0;
-    }
-}
-
 QString leggi(const QString& file, const QString& sezione, const QString& chiave)
 {
     return LeggiStringaIni(chiave, QString(), sezione, file);
@@ -104,12 +95,12 @@ EsitoCaricamento CaricaConcessionario(const QString& file, Concessionario& p)
             const QString v = leggi(file, sezione, QStringLiteral("Cliente_Num_") + QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0')));
             if (v.isEmpty())
                 continue;
-            const QString titolare = n > 99 && numero(p.SeconCli_Vastro) > 0 ? p.SeconCli_Vastro : p.UnicoCli_Vastro;
+            const QString titolare = n > 99 && vb::ValOZero(p.SeconCli_Vastro) > 0 ? p.SeconCli_Vastro : p.UnicoCli_Vastro;
             ++p.MaxCli;
             p.PuntoVenditaVastro[size_t(p.MaxCli)] = titolare + QStringView(v).mid(0, 6).trimmed().toString();
             p.PuntoVenditaBrem[size_t(p.MaxCli)] = v.mid(7, 8).trimmed();
         }
-        if (numero(p.UnicoCli_Vastro) == 0 && p.MaxCli == -1)
+        if (vb::ValOZero(p.UnicoCli_Vastro) == 0 && p.MaxCli == -1)
             return EsitoCaricamento::SenzaPuntiVendita;
     } else if (l06) {
         p.Cod_Zona = p.UnicoCli_Vastro.trimmed();

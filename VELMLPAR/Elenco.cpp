@@ -20,16 +20,6 @@ using rec::Record;
 
 namespace {
 
-// The number a text begins with; a number too large for the runtime counts as none.
-double numero(const QString& testo)
-{
-    try {
-        return vb::Val(testo);
-    } catch (const std::overflow_error&) {
-        return 0;
-    }
-}
-
 QString testoNumero(double v)
 {
     return vb::Str(v).trimmed();
@@ -53,7 +43,7 @@ QString data(int32_t valore, int16_t larghezza)
 
 QString siNo(const QString& flag)
 {
-    return numero(flag) == 1 ? QStringLiteral("Si") : QStringLiteral("No");
+    return vb::ValOZero(flag) == 1 ? QStringLiteral("Si") : QStringLiteral("No");
 }
 
 // The little-endian 4-byte number at offset, for a field the layout leaves unnamed.
@@ -244,7 +234,7 @@ bool scarta(const QString& selezione, const QString& valore, bool escludi, bool 
     const QString v = campo(valore);
     if (s.isEmpty())
         return escludi && !v.isEmpty();
-    const bool uguale = (escludi ? comeNumeriUguale : comeNumeriDiverso) ? numero(s) == numero(v) : s == v;
+    const bool uguale = (escludi ? comeNumeriUguale : comeNumeriDiverso) ? vb::ValOZero(s) == vb::ValOZero(v) : s == v;
     return escludi ? uguale : !uguale;
 }
 
@@ -260,7 +250,7 @@ QList<int> CodiciSalvati(const QString& valore, int massimo)
     QList<int> codici;
     const int quanti = int(std::nearbyint(valore.size() / 2.0));  // halves to even, as the runtime rounds
     for (int k = 0; k < quanti; ++k) {
-        const int codice = int(numero(valore.mid(2 * k, 2)));
+        const int codice = int(vb::ValOZero(valore.mid(2 * k, 2)));
         if (codice >= 0 && codice <= massimo && !codici.contains(codice))
             codici.append(codice);
     }
@@ -354,9 +344,9 @@ bool FiltraSelezioni(const Selezioni& s, const Record& a, const Record& c)
         return true;
 
     if (s.TipoOrd == 0) {
-        const double codice = numero(a.get(A::CodClienteAna));
-        const double fine = numero(s.A_Codice);
-        if (numero(s.Da_Codice) > codice || (fine != 0 && fine < codice))
+        const double codice = vb::ValOZero(a.get(A::CodClienteAna));
+        const double fine = vb::ValOZero(s.A_Codice);
+        if (vb::ValOZero(s.Da_Codice) > codice || (fine != 0 && fine < codice))
             return true;
     } else {
         const QString nome = a.get(A::RagioneSociale);
@@ -413,16 +403,16 @@ bool SostituisceCampi(const Scelte& s, Record& c)
         }
     };
     const auto doppio = [&](auto f) {
-        if (c.get(f) == numero(QStringLiteral("0") + vecchio)) {
-            c.set(f, numero(QStringLiteral("0") + nuovo));
+        if (c.get(f) == vb::ValOZero(QStringLiteral("0") + vecchio)) {
+            c.set(f, vb::ValOZero(QStringLiteral("0") + nuovo));
             ok = true;
         }
     };
     // Discounts are kept in 4 bytes: the typed number is compared at that precision.
     const auto sconto = [&](auto f, int da) {
-        const float v = float(numero(QStringLiteral("0") + vecchio.mid(da, 5)));
+        const float v = float(vb::ValOZero(QStringLiteral("0") + vecchio.mid(da, 5)));
         if (c.get(f) == v) {
-            c.set(f, float(numero(QStringLiteral("0") + nuovo.mid(da, 5))));
+            c.set(f, float(vb::ValOZero(QStringLiteral("0") + nuovo.mid(da, 5))));
             ok = true;
         }
     };
@@ -435,8 +425,8 @@ bool SostituisceCampi(const Scelte& s, Record& c)
     switch (colonna) {
     case 0: testo(C::CodPagamento); break;
     case 1:
-        if (c.get(C::Fido) == numero(QStringLiteral("0") + vecchio)) {
-            c.set(C::Fido, numero(nuovo));
+        if (c.get(C::Fido) == vb::ValOZero(QStringLiteral("0") + vecchio)) {
+            c.set(C::Fido, vb::ValOZero(nuovo));
             ok = true;
         }
         break;
@@ -479,8 +469,8 @@ bool SostituisceCampi(const Scelte& s, Record& c)
         carattere(C::AddebitoSpese, 2);
         carattere(C::PrezziInBolla, 3);
         carattere(C::ScorporoIva, 4);
-        if (vecchio.size() > 5 && numero(vecchio.mid(5, 1)) == c.get(C::LivelloFatturazione)) {
-            c.set(C::LivelloFatturazione, int16_t(numero(nuovo.mid(5, 1))));
+        if (vecchio.size() > 5 && vb::ValOZero(vecchio.mid(5, 1)) == c.get(C::LivelloFatturazione)) {
+            c.set(C::LivelloFatturazione, int16_t(vb::ValOZero(nuovo.mid(5, 1))));
             ok = true;
         }
         break;

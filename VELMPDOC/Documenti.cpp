@@ -33,7 +33,7 @@ QByteArray vuoto(const rec::RecordType& tipo)
 
 QString seiCifre(const QString& t)
 {
-    return vb::Format(Valore(t), u"000000");
+    return vb::Format(vb::ValOZero(t), u"000000");
 }
 
 QString spazi(int n)
@@ -102,7 +102,7 @@ void Documenti::LeggiPosRiga(const QString& cantinaIni)
         const QString valore = riga.mid(22);
         if (chiave == QLatin1String("POSIZIONEPEZZISURIGA2")) {
             try {
-                PosPezzi = vb::CInt(Valore(valore));
+                PosPezzi = vb::CInt(vb::ValOZero(valore));
             } catch (const std::overflow_error&) {
                 PosPezzi = 0;
             }
@@ -335,13 +335,13 @@ int16_t Documenti::ControllaCausale(const QString& causale)
         return r == ui::Answer::No ? 9999 : 0;
     }
     DesCau = Testo(c, 14, 20);
-    return int16_t(Valore(Testo(c, 93, 1)));
+    return int16_t(vb::ValOZero(Testo(c, 93, 1)));
 }
 
 void Documenti::RicercaDoc()
 {
     PrimRic = 0;
-    if (Valore(m.NumeroBolla) == 0) {
+    if (vb::ValOZero(m.NumeroBolla) == 0) {
         ui::beep();
         ui::messageBox(QStringLiteral("Inserire il numero del documento da stampare."), kTitolo, ui::Buttons::OK,
                        ui::Icon::Information);
@@ -427,7 +427,7 @@ void Documenti::RicercaDoc()
     // A document without its own destination or transporter prints none, never the last one's.
     DatiTrasporto[3].clear();
     DatiTrasporto[4].clear();
-    if (Valore(sedeDiv) != 0) {
+    if (vb::ValOZero(sedeDiv) != 0) {
         LeggiSediClFo(seiCifre(m.Cod_Cli), QStringLiteral("D"), sedeDiv);
         DatiTrasporto[3] = Testo(RecSede, 14, 40);
         DatiTrasporto[4] = Testo(RecSede, 54, 35);
@@ -435,7 +435,7 @@ void Documenti::RicercaDoc()
     DatiTrasporto[7].clear();
     DatiTrasporto[8].clear();
     DatiTrasporto[9].clear();
-    if (Valore(trasportatore) != 0) {
+    if (vb::ValOZero(trasportatore) != 0) {
         LeggiAnagrafica(trasportatore);
         DatiTrasporto[7] = Testo(RecAnagra, 7, 40);
         DatiTrasporto[8] = Testo(RecAnagra, 47, 35);
@@ -449,7 +449,7 @@ void Documenti::RicercaDoc()
 
 QString Documenti::FileModulo()
 {
-    if (Valore(m.Modulo) == 0)
+    if (vb::ValOZero(m.Modulo) == 0)
         m.Modulo = QStringLiteral("000");
     QString tipo;
     if (m.Etichette)
@@ -495,8 +495,8 @@ void Documenti::Verifica_ApreFileImg(int16_t& Errore, int16_t Chiude, int16_t& N
             continue;
         const QString dentro = c.captured(1);
         const qsizetype pv = dentro.indexOf(QLatin1Char(';'));
-        const double a = Valore(dentro.left(pv < 0 ? dentro.size() : pv));
-        const double b = pv < 0 ? 1 : Valore(dentro.mid(pv + 1));
+        const double a = vb::ValOZero(dentro.left(pv < 0 ? dentro.size() : pv));
+        const double b = pv < 0 ? 1 : vb::ValOZero(dentro.mid(pv + 1));
         if (b <= 0 || a < b)
             return rifiuta(QStringLiteral("Il modulo di Stampa ") + percorso + QStringLiteral(" alla riga ") +
                            QString::number(i + 1) + QStringLiteral(" indica un corpo di ") + CStr(a) +
@@ -556,9 +556,9 @@ void Documenti::EsaminaRiga(QString riga, QString& RigaSt, int16_t& NrigheCorpo,
             if (pv >= 3) {
                 const qsizetype virgola = campo.left(pv).indexOf(QLatin1Char(','));
                 CampoV c;
-                c.var = int16_t(Valore(campo.mid(2, (virgola > 0 ? virgola : pv) - 2)));
+                c.var = int16_t(vb::ValOZero(campo.mid(2, (virgola > 0 ? virgola : pv) - 2)));
                 if (virgola > 0)
-                    c.Okv = int16_t(Valore(campo.mid(virgola + 1, 1)));
+                    c.Okv = int16_t(vb::ValOZero(campo.mid(virgola + 1, 1)));
                 const QString corpoCampo = campo.mid(pv + 1, campo.size() - pv - 2);
                 const qsizetype pv2 = corpoCampo.indexOf(QLatin1Char(';'));
                 QString layout = pv2 >= 0 ? corpoCampo.left(pv2) : corpoCampo;
@@ -575,7 +575,7 @@ void Documenti::EsaminaRiga(QString riga, QString& RigaSt, int16_t& NrigheCorpo,
                         if (m.AlfaBolla.trimmed().isEmpty())
                             accoda(QString());
                     } else if (st.Flag >= 8 && st.Flag <= 11) {
-                        const int t = int(Valore(Testo(RecVettore, 34, 1)));
+                        const int t = int(vb::ValOZero(Testo(RecVettore, 34, 1)));
                         const bool si = (st.Flag == 8 && t == 0) || (st.Flag == 9 && t == 1) ||
                                         (st.Flag == 10 && t == 2) || (st.Flag == 11 && t != 2);
                         accoda(si ? lett : spazi(int(lett.size())));
@@ -594,9 +594,9 @@ void Documenti::EsaminaRiga(QString riga, QString& RigaSt, int16_t& NrigheCorpo,
                         lettera = layout.indexOf(QLatin1Char('R'));
                     if (lettera >= 0) {
                         c.Allinea = layout.mid(lettera, 1);
-                        c.Ncv = int16_t(Valore(lettera == 0 ? layout.mid(1) : layout.left(layout.size() - 1)));
+                        c.Ncv = int16_t(vb::ValOZero(lettera == 0 ? layout.mid(1) : layout.left(layout.size() - 1)));
                     } else {
-                        c.Ncv = int16_t(Valore(layout));
+                        c.Ncv = int16_t(vb::ValOZero(layout));
                     }
                     if (opzioni.contains(QLatin1Char('.')))
                         c.SepMiglia = QStringLiteral(".");
@@ -615,8 +615,8 @@ void Documenti::EsaminaRiga(QString riga, QString& RigaSt, int16_t& NrigheCorpo,
         } else if (tipo == QLatin1Char('C')) {
             const QString dentro = campo.mid(2, campo.size() - 3);
             const QStringList parti = dentro.split(QLatin1Char(';'));
-            NrigheCorpo = int16_t(Valore(parti.value(0)));
-            NrigheMovim = parti.size() > 1 ? int16_t(Valore(parti[1])) : 1;
+            NrigheCorpo = int16_t(vb::ValOZero(parti.value(0)));
+            NrigheMovim = parti.size() > 1 ? int16_t(vb::ValOZero(parti[1])) : 1;
             if (parti.size() > 2)
                 AltriParCor = dentro.section(QLatin1Char(';'), 2);
             RigaSt = QStringLiteral("CorpoBolla");
@@ -624,8 +624,8 @@ void Documenti::EsaminaRiga(QString riga, QString& RigaSt, int16_t& NrigheCorpo,
         } else if (tipo == QLatin1Char('L')) {
             const QString dentro = campo.mid(2, campo.size() - 3);
             const qsizetype pv = dentro.indexOf(QLatin1Char(';'));
-            const int16_t n = int16_t(Valore(pv < 0 ? dentro : dentro.left(pv)));
-            const int w = pv < 0 ? 10 : int(Valore(dentro.mid(pv + 1)));
+            const int16_t n = int16_t(vb::ValOZero(pv < 0 ? dentro : dentro.left(pv)));
+            const int w = pv < 0 ? 10 : int(vb::ValOZero(dentro.mid(pv + 1)));
             const int16_t p = LeggiRecLingue(lingua, n);
             accoda((Testo(RecLingua, 29 + 10 * (p - 1), 10) + spazi(20)).left(std::max(w, 0)));
         } else if (tipo == QLatin1Char('F')) {
@@ -636,11 +636,11 @@ void Documenti::EsaminaRiga(QString riga, QString& RigaSt, int16_t& NrigheCorpo,
             } else {
                 st.Nflag.clear();
             }
-            st.Flag = int16_t(Valore(numero));
+            st.Flag = int16_t(vb::ValOZero(numero));
             if (st.Flag >= 8 && st.Flag <= 11)
                 LeggiRecSped(QStringLiteral("2"), spedizione);
         } else if (tipo == QLatin1Char('P')) {
-            const int n = campo.size() > 3 ? int(Valore(pos(3))) - 1 : 0;
+            const int n = campo.size() > 3 ? int(vb::ValOZero(pos(3))) - 1 : 0;
             accoda(vb::Str(npag + n));
         } else if (tipo == QLatin1Char('S')) {
             const qsizetype pv = campo.indexOf(QLatin1Char(';'));
@@ -715,7 +715,7 @@ QString Documenti::SostituisceVariabile(CampoV c, StatoRiga& st, int16_t RigadaS
             mod = 2;
         }
         if (mod != 0)
-            v = FormattaDato(v, mod, c.Ncv, int16_t(Valore(decimali)), raggruppa, c.segno);
+            v = FormattaDato(v, mod, c.Ncv, int16_t(vb::ValOZero(decimali)), raggruppa, c.segno);
         const QChar fill = c.CarRiempi.isEmpty() ? QLatin1Char(' ') : c.CarRiempi[0];
         const QString riempi(std::max<int>(c.Ncv, 0), fill);
         const auto senzaCoda = [](QString x) {
@@ -757,12 +757,12 @@ QString Documenti::SostituisceVariabile(CampoV c, StatoRiga& st, int16_t RigadaS
         LeggiAnagrafica(seiCifre(codice));
     }
     if (var >= 116 && var <= 120) {
-        if (Valore(sedeA) == 0)
+        if (vb::ValOZero(sedeA) == 0)
             return bianchi();
         LeggiSediClFo(seiCifre(m.Cod_Cli), QStringLiteral("A"), sedeA);
     }
     if (var >= 126 && var <= 130) {
-        if (Valore(sedeDiv) == 0)
+        if (vb::ValOZero(sedeDiv) == 0)
             return bianchi();
         LeggiSediClFo(seiCifre(m.Cod_Cli), QStringLiteral("D"), sedeDiv);
     }
@@ -775,7 +775,7 @@ QString Documenti::SostituisceVariabile(CampoV c, StatoRiga& st, int16_t RigadaS
     }
     const QString codIva = Testo(RecMovmag, 252, 3);
     if (var == 230 || var == 231 || var == 235) {
-        if (Valore(codIva) == 0)
+        if (vb::ValOZero(codIva) == 0)
             return bianchi();
         LeggiRecTIva((QStringLiteral("00") + codIva.trimmed()).right(2));
     }
@@ -794,7 +794,7 @@ QString Documenti::SostituisceVariabile(CampoV c, StatoRiga& st, int16_t RigadaS
     case 103: s = m.NumeroBolla; break;
     case 104: s = m.AlfaBolla; prefisso = 1; break;
     case 105: s = m.Data_Bolla; break;
-    case 106: s = CStr(Valore(m.Cod_Cli)); modo = 1; break;
+    case 106: s = CStr(vb::ValOZero(m.Cod_Cli)); modo = 1; break;
     case 107: s = Testo(a, 7, 40); break;
     case 108: s = Testo(a, 47, 35); break;
     case 109: s = Testo(a, 109, 5); break;
@@ -811,7 +811,7 @@ QString Documenti::SostituisceVariabile(CampoV c, StatoRiga& st, int16_t RigadaS
     case 125: s = sedeDiv; break;
     case 135: s = pagamento; break;
     case 136: LeggiPagamento(pagamento); s = Testo(RecTPagame, 4, 30); break;
-    case 140: s = CStr(Valore(secondo)); modo = 1; break;
+    case 140: s = CStr(vb::ValOZero(secondo)); modo = 1; break;
     case 141: s = Testo(a, 7, 40); break;
     case 145: s = banca; break;
     case 146: LeggiRecBanche(banca, QStringLiteral("00000")); s = Testo(RecBanca, 14, 15); break;
@@ -878,7 +878,7 @@ QString Documenti::SostituisceVariabile(CampoV c, StatoRiga& st, int16_t RigadaS
     case 524: s = CStrSingolo(Singolo(t, bolla ? 180 : 108)); break;
     case 525: s = CStrSingolo(Singolo(t, bolla ? 184 : 112)); break;
     case 526: case 527: {
-        const int tipoSped = int(Valore(Testo(RecVettore, 34, 1)));
+        const int tipoSped = int(vb::ValOZero(Testo(RecVettore, 34, 1)));
         const bool si = st.Flag == 10 ? tipoSped == 2 : st.Flag == 11 ? tipoSped != 2 : true;
         if (!si)
             return bianchi();
@@ -887,7 +887,7 @@ QString Documenti::SostituisceVariabile(CampoV c, StatoRiga& st, int16_t RigadaS
         const QString ora = Testo(t, bolla ? 196 : 832, 4);
         return formatta(ora.left(2) + QLatin1Char('.') + ora.right(2), 0);
     }
-    case 530: s = CStr(Valore(trasportatore)); modo = 1; break;
+    case 530: s = CStr(vb::ValOZero(trasportatore)); modo = 1; break;
     case 531: s = Testo(a, 7, 40); break;
     case 532: s = Testo(a, 47, 35); break;
     case 533: s = Testo(a, 109, 5); break;
@@ -1097,7 +1097,7 @@ int16_t Documenti::raggruppa(bool& fermo)
         try {
             if (StPezzi != QLatin1String("NO") && !descr2.trimmed().isEmpty()) {
                 colli = vb::CLng(std::fabs(NumeroVirgola(descr2.mid(PosPezzi - 1, 9).trimmed())));
-                pezzi = vb::CInt(Valore(descr2.mid(PosPezzi + 10, 3).trimmed()));
+                pezzi = vb::CInt(vb::ValOZero(descr2.mid(PosPezzi + 10, 3).trimmed()));
             } else {
                 colli = Intero(RecMovmag, 256);
                 pezzi = colli > 0 ? int16_t(std::floor(quantita / colli)) : 0;
@@ -1139,10 +1139,10 @@ int16_t Documenti::raggruppa(bool& fermo)
         r.DescrRiga2 = descr2;
         for (int k = 1; k <= 100; ++k) {
             const QString& l = TabellaNomenclature[size_t(k)];
-            const double codice = Valore(QStringLiteral("0") + l.mid(1, 8).trimmed());
+            const double codice = vb::ValOZero(QStringLiteral("0") + l.mid(1, 8).trimmed());
             if (codice == 0)
                 break;
-            if (codice == Valore(QStringLiteral("0") + nomenclatura.trimmed())) {
+            if (codice == vb::ValOZero(QStringLiteral("0") + nomenclatura.trimmed())) {
                 r.DescrNomencl1 = l.mid(10, 30);
                 r.DescrNomencl2 = l.mid(41, 30);
                 break;
@@ -1156,7 +1156,7 @@ int16_t Documenti::raggruppa(bool& fermo)
         r.QtaSecondaria = qtaSec;
         r.PesoNetto = netto;
         r.PesoLordo = lordo;
-        r.GradoAlcolico = Valore(QStringLiteral("0") + Testo(RecAngart, 407, 6).trimmed());
+        r.GradoAlcolico = vb::ValOZero(QStringLiteral("0") + Testo(RecAngart, 407, 6).trimmed());
         r.Moltiplicatore = capacita;
         r.Colore = Testo(RecAngart, 413, 9);
     }

@@ -78,19 +78,10 @@ QString CStrSingolo(float v)
     return virgola(vb::StrSingle(v));
 }
 
-double Valore(const QString& testo)
-{
-    try {
-        return vb::Val(testo);
-    } catch (const std::overflow_error&) {
-        return 0;
-    }
-}
-
 double NumeroVirgola(const QString& testo)
 {
     QString t = testo.trimmed();
-    return Valore(t.replace(QLatin1Char(','), QLatin1Char('.')));
+    return vb::ValOZero(t.replace(QLatin1Char(','), QLatin1Char('.')));
 }
 
 QString FormattaDato(QString& valore, int16_t& tipo, int16_t larghezza, int16_t decimali, int16_t migliaia,

@@ -27,9 +27,6 @@ void ScriviIntero(QByteArray& img, int offset, int16_t v);
 // digits (7 for a single-precision value).
 QString CStr(double v);
 QString CStrSingolo(float v);
-// The leading number of a text as the runtime reads it ("." as decimal point); 0 when there is none
-// or it is too large.
-double Valore(const QString& testo);
 // The number of a text written with a decimal comma (blanks around ignored); 0 when it is none.
 double NumeroVirgola(const QString& testo);
 

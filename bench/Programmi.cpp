@@ -63,13 +63,7 @@ double secondi(Orologio::time_point da)
 // The PDF printer, 66 lines a page, compressed type: the text file is written as it would be printed.
 void Stampante(const testing::TempCompany& azienda)
 {
-    const QString file = azienda.cartellaWindows() + QStringLiteral("/VASTRO.INI");
-    ScriviStringaIni(QStringLiteral("Stampe Cellarix"), QStringLiteral("printer"), QStringLiteral("PDF,PDF,FILE:"), file);
-    const QString sezione = QStringLiteral("PDF,FILE:");
-    ScriviStringaIni(sezione, QStringLiteral("Lunghezza"), QStringLiteral("66"), file);
-    ScriviStringaIni(sezione, QStringLiteral("Top"), QStringLiteral("1"), file);
-    ScriviStringaIni(sezione, QStringLiteral("Bottom"), QStringLiteral("1"), file);
-    ScriviStringaIni(sezione, QStringLiteral("TipoCarattere"), QStringLiteral("c"), file);
+    azienda.stampantePdf({.lunghezza = 66, .alto = 1, .basso = 1});
 }
 
 // A kind of company: which movements, for which program.

@@ -35,8 +35,4 @@ bool CorsaMancata(const EsitoProgramma& esito);
 QList<QJsonObject> DumpFile(const QString& strumento, const TempCompany& azienda, int file,
                             QString* errore = nullptr);
 
-// The records of a host file of the company in key order, one object each, as the data tool
-// (vastroData: the path of "vastro-data") dumps them; empty when the tool failed.
-QList<QJsonObject> DumpArchivio(const TempCompany& azienda, const QString& vastroData, int file);
-
 }  // namespace cellarix::testing

@@ -79,6 +79,20 @@ QString TempCompany::cartellaTemporanei() const
     return root() + QStringLiteral("/temp");
 }
 
+void TempCompany::stampantePdf(const StampantePdf& stampante) const
+{
+    const QString file = cartellaWindows() + QStringLiteral("/VASTRO.INI");
+    ScriviStringaIni(QStringLiteral("Stampe Cellarix"), QStringLiteral("printer"), QStringLiteral("PDF,PDF,FILE:"), file);
+    const QString sezione = QStringLiteral("PDF,FILE:");
+    ScriviStringaIni(sezione, QStringLiteral("Lunghezza"), QString::number(stampante.lunghezza), file);
+    if (stampante.alto)
+        ScriviStringaIni(sezione, QStringLiteral("Top"), QString::number(*stampante.alto), file);
+    if (stampante.basso)
+        ScriviStringaIni(sezione, QStringLiteral("Bottom"), QString::number(*stampante.basso), file);
+    if (stampante.compresso)
+        ScriviStringaIni(sezione, QStringLiteral("TipoCarattere"), QStringLiteral("c"), file);
+}
+
 bool TempCompany::scriviFile(const QString& percorso, const QStringList& righe)
 {
     const QString pieno = QFileInfo(percorso).isAbsolute() ? percorso : QDir(root()).filePath(percorso);

@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <optional>
+
 namespace cellarix::testing {
 
 class TempCompany {
@@ -38,6 +40,16 @@ public:
     // not named are blank or 0), all or none. False, with the line and the reason in errore, when a
     // line is refused.
     bool carica(QByteArrayView righeJson, QString* errore = nullptr);
+
+    // The PDF printer as the chosen output device, so that a print lands in a text file as it would be
+    // printed: lunghezza lines a page, the margins and the compressed type only where given.
+    struct StampantePdf {
+        int lunghezza = 66;
+        std::optional<int> alto;
+        std::optional<int> basso;
+        bool compresso = true;
+    };
+    void stampantePdf(const StampantePdf& stampante) const;
 
 private:
     QTemporaryDir dir_;

@@ -55,15 +55,6 @@ constexpr int16_t kChiusura[] = {host::file::ANAGRA,  host::file::CLIFOR, host::
                                  host::file::ANGART,  host::file::NAZIONI, host::file::GRPCLFR,
                                  host::file::TABCOM,  host::file::MOVMAG, host::file::ORDINI};
 
-double numero(const QString& testo)
-{
-    try {
-        return vb::Val(testo);
-    } catch (const std::overflow_error&) {
-        return 0;
-    }
-}
-
 QString seiCifre(double valore)
 {
     return vb::Format(valore, u"000000");
@@ -260,7 +251,7 @@ bool FormImpegni::Form_Load()
     });
     passo([this] {
         DepLav = LeggiFileIni();
-        const int posizione = int(numero(DepLav));
+        const int posizione = int(vb::ValOZero(DepLav));
         if (posizione != 0 && posizione < ComboDepositi->count())
             ComboDepositi->setCurrentIndex(posizione);
     });
@@ -325,7 +316,7 @@ void FormImpegni::CmdOK_Click()
         DaAgente->setText(QStringLiteral("000001"));
     if (AAgente->text().isEmpty())
         AAgente->setText(QStringLiteral("999999"));
-    if (numero(AAgente->text()) < numero(DaAgente->text()))
+    if (vb::ValOZero(AAgente->text()) < vb::ValOZero(DaAgente->text()))
         return rifiuta(QStringLiteral("L'agente finale deve esse superiore all'agente Iniziale"), DaAgente);
 
     DispositivoUscita& uscita = dispositivo();
@@ -380,8 +371,8 @@ void FormImpegni::TDataF_Uscita()
 
 void FormImpegni::Agente_Uscita(QLineEdit* c)
 {
-    if (numero(c->text()) > 0) {
-        c->setText(seiCifre(numero(c->text())));
+    if (vb::ValOZero(c->text()) > 0) {
+        c->setText(seiCifre(vb::ValOZero(c->text())));
         // A typed code is read, not judged by the name of the last look-up.
         Descr_Agente = LeggiAgente(stato_.handle, c->text()).left(40);
         if (Descr_Agente.startsWith(QLatin1String("Errore"))) {
@@ -398,7 +389,7 @@ void FormImpegni::Agente_Uscita(QLineEdit* c)
     } else {
         c->clear();
     }
-    if (c == AAgente && numero(DaAgente->text()) > numero(AAgente->text())) {
+    if (c == AAgente && vb::ValOZero(DaAgente->text()) > vb::ValOZero(AAgente->text())) {
         ui::beep();
         ui::messageBox(QStringLiteral("l'Agente finale deve essere superiore a quello iniziale"), kTitolo,
                        ui::Buttons::OK, ui::Icon::Information);
@@ -412,8 +403,8 @@ void FormImpegni::CercaConF4(int16_t KeyCode, QLineEdit* codage)
     if (KeyCode != kTastoF4)
         return;
     int16_t modo = host::RicercaPerCodice;
-    if (numero(codage->text()) != 0) {
-        codage->setText(seiCifre(numero(codage->text())));
+    if (vb::ValOZero(codage->text()) != 0) {
+        codage->setText(seiCifre(vb::ValOZero(codage->text())));
     } else {
         codage->setText(codage->text().trimmed());
         modo = host::RicercaPerTesto;

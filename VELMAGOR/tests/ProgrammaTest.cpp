@@ -27,11 +27,7 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         QString errore;
         ASSERT_TRUE(azienda.carica(f.readAll(), &errore)) << errore.toStdString();
-        const QString ini = vastroIni();
-        ScriviStringaIni(QStringLiteral("Stampe Cellarix"), QStringLiteral("printer"), QStringLiteral("PDF,PDF,FILE:"), ini);
-        ScriviStringaIni(QStringLiteral("PDF,FILE:"), QStringLiteral("Lunghezza"), QStringLiteral("30"), ini);
-        ScriviStringaIni(QStringLiteral("PDF,FILE:"), QStringLiteral("Top"), QStringLiteral("0"), ini);
-        ScriviStringaIni(QStringLiteral("PDF,FILE:"), QStringLiteral("Bottom"), QStringLiteral("0"), ini);
+        azienda.stampantePdf({.lunghezza = 30, .alto = 0, .basso = 0, .compresso = false});
     }
 
     QString vastroIni() const { return azienda.cartellaWindows() + QStringLiteral("/VASTRO.INI"); }

@@ -63,15 +63,6 @@ constexpr int16_t kChiusura[] = {host::file::MOVMAG,       host::file::TFATTU,  
                                  host::file::TABCOM,       host::file::ANGART,  host::file::SEDI_DIVERSE, host::file::ANAGRA,
                                  host::file::TPAGAME,      host::file::PROVVIGIONI, host::file::CLIFOR,  host::file::LISTINI};
 
-double numero(const QString& testo)
-{
-    try {
-        return vb::Val(testo);
-    } catch (const std::overflow_error&) {
-        return 0;
-    }
-}
-
 // Digits and backspace pass; any other character beeps and is dropped.
 class SoloCifre : public QObject {
 public:
@@ -466,7 +457,7 @@ void Form1::A_Num_Doc_Uscita()
 {
     const QString t = A_Num_Doc->text().trimmed();
     A_Num_Doc->setText(t.isEmpty() ? QStringLiteral("999999") : (QStringLiteral("000000") + t).right(6));
-    if (numero(Da_Num_Doc->text()) > numero(A_Num_Doc->text())) {
+    if (vb::ValOZero(Da_Num_Doc->text()) > vb::ValOZero(A_Num_Doc->text())) {
         ui::beep();
         ui::messageBox(QStringLiteral("Il numero finale deve essere maggiore dell'iniziale"), kTitoloForm1, ui::Buttons::OK,
                        ui::Icon::Information);
@@ -505,9 +496,9 @@ void Form1::CmdOK_Click()
     }
     if (Nome_File->text().trimmed().isEmpty())
         return rifiuta(QStringLiteral("Occorre indicare il nome del file da generare."), Nome_File);
-    if (numero(Da_Num_Doc->text()) == 0)
+    if (vb::ValOZero(Da_Num_Doc->text()) == 0)
         return rifiuta(QStringLiteral("Inserire il numero del primo documento da trattare."), Da_Num_Doc);
-    if (numero(A_Num_Doc->text()) == 0)
+    if (vb::ValOZero(A_Num_Doc->text()) == 0)
         return rifiuta(QStringLiteral("Inserire il numero dell'ultimo documento da trattare."), A_Num_Doc);
 
     QString primo, secondo;
@@ -560,7 +551,7 @@ void Form1::CmdOK_Click()
     {
         ui::Hourglass clessidra;
         Esportazione run(h_, p_, s, FileParametri_, [](QString& riga) { output_riga(riga); });
-        const int valore = int(numero(t));
+        const int valore = int(vb::ValOZero(t));
         run.TipoExp = int16_t(valore >= 0 && valore <= 7 ? valore : 0);
         run.ProgressivoRiga = ProgressivoRiga;
         ProteggiSub(QStringLiteral("CmdOK_Click"), [&] {

@@ -24,15 +24,6 @@ namespace cellarix::velmexpo {
 
 namespace {
 
-double numero(const QString& t)
-{
-    try {
-        return vb::Val(t);
-    } catch (const std::overflow_error&) {
-        return 0;
-    }
-}
-
 QString seiCifre(const QString& t)
 {
     return (QStringLiteral("000000") + t.trimmed()).right(6);
@@ -178,7 +169,7 @@ ParClienti::ParClienti(QString FileParametri, QWidget* parent) : QDialog(parent)
         o.suggerimento = QStringLiteral("<00>=Brem <02>=Pelmara <03>=Olsit  <04>=Quelmo <05>=Calvedra <06>=Tirvalle <07>=Consorzio");
         o.entrata = [this] {
             Frm_Consorzio->hide();
-            Tracciato->setText(QStringLiteral("%1").arg(qint64(numero(Tracciato->text())), 2, 10, QLatin1Char('0')));
+            Tracciato->setText(QStringLiteral("%1").arg(qint64(vb::ValOZero(Tracciato->text())), 2, 10, QLatin1Char('0')));
         };
         o.uscita = [this] { Tracciato_Uscita(); };
         installaCampo(Tracciato, pannello, o);
@@ -251,12 +242,12 @@ ParClienti::ParClienti(QString FileParametri, QWidget* parent) : QDialog(parent)
         riga.Cod_Cli_Vastro->installEventFilter(cifre);
         Campo o;
         o.suggerimentoDa = [this] {
-            return numero(Cod_Max_Cli_Vastro->text()) != 0
+            return vb::ValOZero(Cod_Max_Cli_Vastro->text()) != 0
                        ? QStringLiteral("Codice destinazione diversa che identifica il punto vendita del Clinte ") + Cod_Max_Cli_Vastro->text()
                        : QStringLiteral("Codice del punto vendita sulla anagrafica clienti di Vastro");
         };
         o.uscita = [r = riga] {
-            if (numero(r.Cod_Cli_Vastro->text()) != 0) {
+            if (vb::ValOZero(r.Cod_Cli_Vastro->text()) != 0) {
                 r.Cod_Cli_Vastro->setText(seiCifre(r.Cod_Cli_Vastro->text()));
             } else {
                 r.Cod_Cli_Vastro->clear();
@@ -372,7 +363,7 @@ void ParClienti::Cod_Max_Cli_Uscita()
         Cod_Max_Cli_Vastro->setText(Cod_Max_Cli_Vastro->text().trimmed());
         return;
     }
-    if (numero(Cod_Max_Cli_Vastro->text()) == 0) {
+    if (vb::ValOZero(Cod_Max_Cli_Vastro->text()) == 0) {
         Label3_2->setText(QStringLiteral("Cod.Cli Vastro"));
         Label3_3->setText(QStringLiteral("Cod.Cli Vastro"));
         Frame2->show();
@@ -388,7 +379,7 @@ void ParClienti::Cod_Max_Cli_Uscita()
 
 void ParClienti::Sec_cli_Uscita()
 {
-    if (numero(Sec_cli_Vastro->text()) == 0) {
+    if (vb::ValOZero(Sec_cli_Vastro->text()) == 0) {
         Label3_3->setText(QStringLiteral("Cod.Cli Vastro"));
         Frame3->show();
     } else {
@@ -435,7 +426,7 @@ void ParClienti::CmdOK_Click()
 
 void ParClienti::ParRec_Click()
 {
-    if (numero(Cod_Max_Cli_Vastro->text()) == 0) {
+    if (vb::ValOZero(Cod_Max_Cli_Vastro->text()) == 0) {
         ui::beep();
         ui::messageBox(QStringLiteral("Occorre impostare il codice che il Cliente Calvedra ha sulla anagrafica di Vastro"), windowTitle(),
                        ui::Buttons::OK, ui::Icon::Information);

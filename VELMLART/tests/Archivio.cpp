@@ -68,13 +68,7 @@ rec::Record AziendaProva::conart(const QString& deposito, const QString& codice,
 
 void AziendaProva::configuraStampante(int lunghezza, int alto, int basso)
 {
-    const QString file = cartellaWindows() + QStringLiteral("/VASTRO.INI");
-    ScriviStringaIni(QStringLiteral("Stampe Cellarix"), QStringLiteral("printer"), QStringLiteral("PDF,PDF,FILE:"), file);
-    const QString sezione = QStringLiteral("PDF,FILE:");
-    ScriviStringaIni(sezione, QStringLiteral("Lunghezza"), QString::number(lunghezza), file);
-    ScriviStringaIni(sezione, QStringLiteral("Top"), QString::number(alto), file);
-    ScriviStringaIni(sezione, QStringLiteral("Bottom"), QString::number(basso), file);
-    ScriviStringaIni(sezione, QStringLiteral("TipoCarattere"), QStringLiteral("c"), file);
+    stampantePdf({.lunghezza = lunghezza, .alto = alto, .basso = basso});
 }
 
 void AziendaProva::popola()

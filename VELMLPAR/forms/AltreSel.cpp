@@ -2,6 +2,7 @@
 
 #include "platform/ui/StatusPanel.h"
 #include "platform/ui/Ui.h"
+#include "shared/forms/Controlli.h"
 #include "shared/forms/Convenzioni.h"
 #include "shared/helpers/ColonneElenco.h"
 
@@ -28,14 +29,6 @@ const char* const kCaselleCliFor[kColonneCliFor] = {
     "Mezzo Trasp.",   "Aspetto Beni",  "Porto",           "Iniz.Periodo", "Dare Perido",  "Avere Periodo",
     "Saldo Attuale",  "Stampa Estesa",
 };
-
-QPushButton* pulsante(const QString& testo, const char* nome, QWidget* parent)
-{
-    auto* b = new QPushButton(testo, parent);
-    b->setObjectName(QString::fromLatin1(nome));
-    b->setAutoDefault(false);
-    return b;
-}
 
 // The column boxes' shared handling: a click (not while loading) or the leaving of a box moves its
 // index to the end of the order, or takes it out; the panel shows the order.
@@ -148,12 +141,9 @@ AltreSel::AltreSel(Scelte& scelte, QWidget* parent) : QDialog(parent), scelte_(s
     altre->addWidget(Vecchio, 0, 2);
     altre->addWidget(new QLabel(QStringLiteral("Nuovo Codice"), Frame2), 1, 1);
     altre->addWidget(Nuovo, 1, 2);
-    auto* CmdOK = pulsante(QStringLiteral("&Ok"), "CmdOK", this);
-    auto* CmdExit = pulsante(QStringLiteral("&Annulla"), "CmdExit", this);
-    auto* pulsanti = new QHBoxLayout;
-    pulsanti->addStretch();
-    pulsanti->addWidget(CmdOK);
-    pulsanti->addWidget(CmdExit);
+    auto* CmdOK = pulsante(this, "CmdOK", QStringLiteral("&Ok"));
+    auto* CmdExit = pulsante(this, "CmdExit", QStringLiteral("&Annulla"));
+    auto* pulsanti = rigaPulsanti({CmdOK, CmdExit});
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Frame1);
     layout->addWidget(Frame2);
@@ -257,15 +247,12 @@ AltreSe2::AltreSe2(Scelte& scelte, QWidget* parent) : QDialog(parent), scelte_(s
         DatiInStampa->addButton(box, i);
         (i < 10 ? g1 : g3)->addWidget(box);
     }
-    auto* CmdOK = pulsante(QStringLiteral("&Ok"), "CmdOK", this);
-    auto* CmdExit = pulsante(QStringLiteral("&Annulla"), "CmdExit", this);
+    auto* CmdOK = pulsante(this, "CmdOK", QStringLiteral("&Ok"));
+    auto* CmdExit = pulsante(this, "CmdExit", QStringLiteral("&Annulla"));
     auto* cornici = new QHBoxLayout;
     cornici->addWidget(Frame3);
     cornici->addWidget(Frame1);
-    auto* pulsanti = new QHBoxLayout;
-    pulsanti->addStretch();
-    pulsanti->addWidget(CmdOK);
-    pulsanti->addWidget(CmdExit);
+    auto* pulsanti = rigaPulsanti({CmdOK, CmdExit});
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(cornici);
     layout->addLayout(pulsanti);

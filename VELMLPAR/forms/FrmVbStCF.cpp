@@ -50,25 +50,11 @@ const char* const kCaselleComuni[kColonneComuni] = {
 };
 
 // The host files of the form, in the order they are opened, with their modes and names.
-struct FileHost {
-    int16_t numero;
-    int16_t modo;
-    const char* nome;
-};
-constexpr FileHost kFileAperti[] = {
-    {14, 0, "TABAZI"}, {15, 0, "TABCOM"}, {10, 0, "CAUCON"},  {3, 2, "CLIFOR"},
-    {0, 0, "ANAGRA"},  {33, 2, "NAZIONI"}, {64, 2, "GRPCLFR"}, {55, 2, "TPAGAME"},
+constexpr FileDaAprire kFileAperti[] = {
+    {14, "TABAZI di", 0}, {15, "TABCOM di", 0},  {10, "CAUCON di", 0},  {3, "CLIFOR di", 2},
+    {0, "ANAGRA di", 0},  {33, "NAZIONI di", 2}, {64, "GRPCLFR di", 2}, {55, "TPAGAME di", 2},
 };
 constexpr int16_t kFileChiusi[] = {0, 14, 15, 10, 3, 33, 64, 55};
-
-double numero(const QString& testo)
-{
-    try {
-        return vb::Val(testo);
-    } catch (const std::overflow_error&) {
-        return 0;
-    }
-}
 
 void colora(QLabel* l, const QString& testo, bool verde)
 {
@@ -415,22 +401,8 @@ bool FrmVbStCF::Form_Load()
         scelte_.SuCampiLiberi = OrdineDa(codici);
     }
 
-    if (InizializzaLibrerie(handle_) != 1) {
-        ui::messageBox(MessaggioAperturaFallita(QStringLiteral("Impossibile inizializzare le librerie di Vastro. Impossibile continuare.")),
-                       QStringLiteral("ERRORE"), ui::Buttons::OK, ui::Icon::Critical);
+    if (!ApriLibrerieEFile(handle_, kFileAperti, kFileChiusi))
         return false;
-    }
-    for (const FileHost& f : kFileAperti) {
-        if (host::AperturaFile(handle_, f.numero, f.modo) < 0) {
-            ui::messageBox(MessaggioAperturaFallita(QStringLiteral("Impossibile aprire il file ") + QString::fromLatin1(f.nome) +
-                               QStringLiteral(" di Vastro. Impossibile continuare.")),
-                           QStringLiteral("ERRORE"), ui::Buttons::OK, ui::Icon::None);
-            for (int16_t c : kFileChiusi)
-                host::ChiusuraFile(handle_, c);
-            TerminaLibrerie(handle_);
-            return false;
-        }
-    }
     for (QAbstractButton* b : No_Ric->buttons())
         b->setChecked(false);
     Codice_Selezioni->setText(QStringLiteral("****"));
@@ -457,9 +429,7 @@ void FrmVbStCF::Form_Unload()
     if (scaricato_)
         return;
     scaricato_ = true;
-    for (int16_t f : kFileChiusi)
-        host::ChiusuraFile(handle_, f);
-    TerminaLibrerie(handle_);
+    ChiudiFileELibrerie(handle_, kFileChiusi);
     const bool qualcosa = !(scelte_.SuAnagrafeCom + scelte_.SuAnagrafeCli + scelte_.SuCampiLiberi).trimmed().isEmpty();
     if (qualcosa && !fileParametri_.isEmpty()) {
         ScriviStringaIni(kSezioneSelezioni, QStringLiteral("Su_Anagrafe_Com"), scelte_.SuAnagrafeCom, fileParametri_);
@@ -518,7 +488,7 @@ void FrmVbStCF::CmdOK_Click()
             return;
     }
     // In code order the codes are numbers ("9" comes before "10"); names compare as text.
-    const bool prima = sel.TipoOrd == 0 ? numero(sel.A_Codice) < numero(sel.Da_Codice) : sel.A_Codice < sel.Da_Codice;
+    const bool prima = sel.TipoOrd == 0 ? vb::ValOZero(sel.A_Codice) < vb::ValOZero(sel.Da_Codice) : sel.A_Codice < sel.Da_Codice;
     if (!sel.A_Codice.trimmed().isEmpty() && prima) {
         ui::messageBox(QStringLiteral("Il codice Finale deve essere maggiore del codice Iniziale"), windowTitle(),
                        ui::Buttons::OK, ui::Icon::Information);
@@ -674,7 +644,7 @@ void FrmVbStCF::Zona_F4()
 void FrmVbStCF::Agente_F4()
 {
     int16_t modo = host::RicercaPerCodice;
-    const double n = numero(Codice_Agente->text());
+    const double n = vb::ValOZero(Codice_Agente->text());
     if (n != 0) {
         Codice_Agente->setText(vb::Format(n, u"000000"));
     } else {
@@ -697,7 +667,7 @@ void FrmVbStCF::Agente_Uscita()
         descr_Agente->clear();
         return;
     }
-    const double n = numero(t);
+    const double n = vb::ValOZero(t);
     if (n != 0)
         Codice_Agente->setText(vb::Format(n, u"000000"));
     const QString agente = LeggiAgente(handle_, n != 0 ? Codice_Agente->text() : t);
@@ -744,7 +714,7 @@ void FrmVbStCF::CercaConF4(QLineEdit* campo, QLabel* descrizione)
 {
     const bool perCodice = TipoOrd->checkedId() == 0;
     if (perCodice)
-        campo->setText(vb::Format(numero(campo->text()), u"000000"));
+        campo->setText(vb::Format(vb::ValOZero(campo->text()), u"000000"));
     else
         campo->setText(campo->text().trimmed());
     const int scelta = Cli_For->checkedId();
@@ -772,7 +742,7 @@ void FrmVbStCF::ControlloIntervallo(QLineEdit* campo, QLabel* descrizione)
     else if (RecClifor.get(C::TipoClFo) != u"F")
         RecClifor.set(C::TipoClFo, u"C");  // before any choice: customers, which the "Cli/For" scan reads first
     const auto nonEsiste = [&] { CodiceNonEsistente(campo, descrizione); };
-    const double n = numero(campo->text());
+    const double n = vb::ValOZero(campo->text());
     if (n != 0) {
         campo->setText(vb::Format(n, u"000000"));
         if (scelta != Comune) {

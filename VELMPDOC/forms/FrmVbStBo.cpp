@@ -465,7 +465,7 @@ void FrmVbStBo::TipoDoc_Click(int indice)
     }
     RegIvaV->setEnabled(!bolla);
     colora(RegIvaV, !bolla);
-    if (!bolla && Valore(RegIvaV->text()) == 0)
+    if (!bolla && vb::ValOZero(RegIvaV->text()) == 0)
         RegIvaV->setText(QStringLiteral("01"));
 }
 
@@ -506,14 +506,14 @@ void FrmVbStBo::NumeroBolla_Uscita()
 void FrmVbStBo::RegIvaV_Uscita()
 {
     RegIvaV->setText((QStringLiteral("0") + RegIvaV->text()).right(2));
-    if (Valore(RegIvaV->text()) == 0)
+    if (vb::ValOZero(RegIvaV->text()) == 0)
         RegIvaV->setText(QStringLiteral("01"));
 }
 
 void FrmVbStBo::Modulo_Uscita()
 {
     Modulo->setText((Modulo->text() + QStringLiteral("000")).left(3));
-    if (Valore(Modulo->text()) == 0)
+    if (vb::ValOZero(Modulo->text()) == 0)
         Modulo->setText(QStringLiteral("000"));
     leggiCampi();
     int16_t errore = 0, righe = 0;
@@ -627,7 +627,7 @@ void FrmVbStBo::Sottogruppo_Uscita()
 void FrmVbStBo::CmdOK_Click()
 {
     leggiCampi();
-    if (Valore(NumeroBolla->text()) == 0 || Valore(Cod_Cli->text()) == 0 || !doc_.documentoTrovato) {
+    if (vb::ValOZero(NumeroBolla->text()) == 0 || vb::ValOZero(Cod_Cli->text()) == 0 || !doc_.documentoTrovato) {
         ui::beep();
         ui::messageBox(QStringLiteral("Inserire il numero bolla da stampare prima di proseguire con la stampa"), kTitolo,
                        ui::Buttons::OK, ui::Icon::Information);
@@ -666,7 +666,7 @@ void FrmVbStBo::CmdOK_Click()
 
 void FrmVbStBo::AltriDati_Click()
 {
-    if (Valore(NumeroBolla->text()) == 0) {
+    if (vb::ValOZero(NumeroBolla->text()) == 0) {
         ui::beep();
         ui::messageBox(QStringLiteral("Inserire il numero della bolla da stampare."), kTitolo, ui::Buttons::OK,
                        ui::Icon::Information);

@@ -25,13 +25,7 @@ AziendaImbottigliamento::AziendaImbottigliamento(const QStringList& togli)
     }
     QString errore;
     EXPECT_TRUE(carica(righe, &errore)) << errore.toStdString();
-    const QString file = cartellaWindows() + QStringLiteral("/VASTRO.INI");
-    ScriviStringaIni(QStringLiteral("Stampe Cellarix"), QStringLiteral("printer"), QStringLiteral("PDF,PDF,FILE:"), file);
-    const QString sezione = QStringLiteral("PDF,FILE:");
-    ScriviStringaIni(sezione, QStringLiteral("Lunghezza"), QStringLiteral("22"), file);
-    ScriviStringaIni(sezione, QStringLiteral("Top"), QStringLiteral("2"), file);
-    ScriviStringaIni(sezione, QStringLiteral("Bottom"), QStringLiteral("2"), file);
-    ScriviStringaIni(sezione, QStringLiteral("TipoCarattere"), QStringLiteral("c"), file);
+    stampantePdf({.lunghezza = 22, .alto = 2, .basso = 2});
 }
 
 bool AziendaImbottigliamento::aggiungi(const char* nome)

@@ -36,13 +36,7 @@ AziendaAccise::AziendaAccise()
     QString errore;
     EXPECT_TRUE(carica(f.readAll(), &errore)) << errore.toStdString();
     scriviParametri(ParametriPredefiniti());
-    const QString file = cartellaWindows() + QStringLiteral("/VASTRO.INI");
-    ScriviStringaIni(QStringLiteral("Stampe Cellarix"), QStringLiteral("printer"), QStringLiteral("PDF,PDF,FILE:"), file);
-    const QString sezione = QStringLiteral("PDF,FILE:");
-    ScriviStringaIni(sezione, QStringLiteral("Lunghezza"), QStringLiteral("22"), file);
-    ScriviStringaIni(sezione, QStringLiteral("Top"), QStringLiteral("1"), file);
-    ScriviStringaIni(sezione, QStringLiteral("Bottom"), QStringLiteral("1"), file);
-    ScriviStringaIni(sezione, QStringLiteral("TipoCarattere"), QStringLiteral("c"), file);
+    stampantePdf({.lunghezza = 22, .alto = 1, .basso = 1});
 }
 
 QString AziendaAccise::fileParametri() const

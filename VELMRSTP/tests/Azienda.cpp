@@ -18,10 +18,7 @@ AziendaContrassegni::AziendaContrassegni()
     EXPECT_TRUE(f.open(QIODevice::ReadOnly));
     QString errore;
     EXPECT_TRUE(carica(f.readAll(), &errore)) << errore.toStdString();
-    const QString file = cartellaWindows() + QStringLiteral("/VASTRO.INI");
-    ScriviStringaIni(QStringLiteral("Stampe Cellarix"), QStringLiteral("printer"), QStringLiteral("PDF,PDF,FILE:"), file);
-    ScriviStringaIni(QStringLiteral("PDF,FILE:"), QStringLiteral("Lunghezza"), QStringLiteral("66"), file);
-    ScriviStringaIni(QStringLiteral("PDF,FILE:"), QStringLiteral("TipoCarattere"), QStringLiteral("c"), file);
+    stampantePdf({.lunghezza = 66});
 }
 
 void AziendaContrassegni::opzioni(const QStringList& righe)

@@ -131,16 +131,9 @@ AzMovMag::AzMovMag(QWidget* parent) : Finestra(parent)
     Label1->setWordWrap(true);
     ga->addWidget(Label1);
 
-    CmdOK = new QPushButton(QStringLiteral("&Ok"), this);
-    CmdOK->setObjectName(QStringLiteral("CmdOK"));
-    CmdExit = new QPushButton(QStringLiteral("&Annulla"), this);
-    CmdExit->setObjectName(QStringLiteral("CmdExit"));
-    for (QPushButton* b : {CmdOK, CmdExit})
-        b->setAutoDefault(false);
-    auto* pulsanti = new QHBoxLayout;
-    pulsanti->addStretch();
-    pulsanti->addWidget(CmdOK);
-    pulsanti->addWidget(CmdExit);
+    CmdOK = pulsante(this, "CmdOK", QStringLiteral("&Ok"));
+    CmdExit = pulsante(this, "CmdExit", QStringLiteral("&Annulla"));
+    auto* pulsanti = rigaPulsanti({CmdOK, CmdExit});
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(avvertenza);

@@ -110,18 +110,10 @@ VELMHIST::VELMHIST(QWidget* parent) : Finestra(parent)
         installaCampo(Valore[i], nullptr, c);
     }
 
-    Nuovo = new QPushButton(QStringLiteral("&Nuovo"), this);
-    Nuovo->setObjectName(QStringLiteral("Nuovo"));
-    Elimina = new QPushButton(QStringLiteral("&Elimina"), this);
-    Elimina->setObjectName(QStringLiteral("Elimina"));
-    annulla = new QPushButton(QStringLiteral("&Annulla"), this);
-    annulla->setObjectName(QStringLiteral("annulla"));
-    auto* pulsanti = new QHBoxLayout;
-    pulsanti->addStretch();
-    for (QPushButton* b : {Nuovo, Elimina, annulla}) {
-        b->setAutoDefault(false);
-        pulsanti->addWidget(b);
-    }
+    Nuovo = pulsante(this, "Nuovo", QStringLiteral("&Nuovo"));
+    Elimina = pulsante(this, "Elimina", QStringLiteral("&Elimina"));
+    annulla = pulsante(this, "annulla", QStringLiteral("&Annulla"));
+    auto* pulsanti = rigaPulsanti({Nuovo, Elimina, annulla});
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Frame1);
     layout->addWidget(Frame2);

@@ -34,8 +34,7 @@ protected:
         carica("movimenti.jsonl");
         const QString ini = azienda.cartellaWindows() + QStringLiteral("/VASTRO.INI");
         ScriviStringaIni(QStringLiteral("MENU2"), QStringLiteral("Eseguibile"), QStringLiteral("C:\\VASTRO\\VELMRTRA"), ini);
-        ScriviStringaIni(QStringLiteral("Stampe Cellarix"), QStringLiteral("printer"), QStringLiteral("PDF,PDF,FILE:"), ini);
-        ScriviStringaIni(QStringLiteral("PDF,FILE:"), QStringLiteral("Lunghezza"), QStringLiteral("66"), ini);
+        azienda.stampantePdf({.lunghezza = 66, .compresso = false});
     }
 
     void carica(const char* nome)

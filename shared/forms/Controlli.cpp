@@ -46,6 +46,23 @@ QGroupBox* corniceStampante(QWidget* parent, const char* nomeScegli, QPushButton
     return cornice;
 }
 
+QPushButton* pulsante(QWidget* parent, const char* nome, const QString& testo)
+{
+    auto* b = new QPushButton(testo, parent);
+    b->setObjectName(QString::fromLatin1(nome));
+    b->setAutoDefault(false);
+    return b;
+}
+
+QHBoxLayout* rigaPulsanti(std::initializer_list<QPushButton*> pulsanti)
+{
+    auto* riga = new QHBoxLayout;
+    riga->addStretch();
+    for (QPushButton* b : pulsanti)
+        riga->addWidget(b);
+    return riga;
+}
+
 QMenuBar* menuHelp(QWidget* form, const char* nomeVoce)
 {
     auto* menu = new QMenuBar(form);

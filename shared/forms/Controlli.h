@@ -1,9 +1,12 @@
 #pragma once
 // Controls that the suite's forms build alike.
+#include <QString>
+
 #include <initializer_list>
 
 class QButtonGroup;
 class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QMenuBar;
@@ -25,6 +28,12 @@ QGroupBox* corniceStampante(QWidget* parent, const char* nomeScegli, QPushButton
 // An option-button array: one button per voce in a row inside cornice, named nome_0, nome_1, ..., with
 // those ids in the returned group (named nome, owned by parent).
 QButtonGroup* gruppoOpzioni(QWidget* parent, QWidget* cornice, const char* nome, std::initializer_list<const char*> voci);
+
+// A button named nome that Enter in a field does not press.
+QPushButton* pulsante(QWidget* parent, const char* nome, const QString& testo);
+
+// A form's row of buttons, kept to the right in the given order.
+QHBoxLayout* rigaPulsanti(std::initializer_list<QPushButton*> pulsanti);
 
 // The form's menu bar with its one entry "Help" (named nomeVoce), which opens the suite's help.
 QMenuBar* menuHelp(QWidget* form, const char* nomeVoce);

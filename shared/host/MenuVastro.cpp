@@ -21,15 +21,6 @@ void ferma(const QString& testo)
     ui::messageBox(testo, kTitolo, ui::Buttons::OK, ui::Icon::Exclamation);
 }
 
-double numero(const QString& testo)
-{
-    try {
-        return vb::Val(testo);
-    } catch (const std::overflow_error&) {
-        return 0;
-    }
-}
-
 }  // namespace
 
 bool CreaAggancioSuMenuVastro(const QString& Eseguibile, const QString& VoceMenu, const QString& separatore,
@@ -49,7 +40,7 @@ bool CreaAggancioSuMenuVastro(const QString& Eseguibile, const QString& VoceMenu
         riga = riga.trimmed();
         if (!riga.startsWith(QLatin1String("[MENU")))
             continue;
-        const double n = numero(riga.mid(5, riga.size() - 6));
+        const double n = vb::ValOZero(riga.mid(5, riga.size() - 6));
         if (n > massimo)
             massimo = n;
         const QString sezione = riga.mid(1, riga.size() - 2);

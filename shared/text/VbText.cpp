@@ -116,6 +116,15 @@ double Val(QStringView text)
     return value;
 }
 
+double ValOZero(QStringView text)
+{
+    try {
+        return Val(text);
+    } catch (const std::overflow_error&) {
+        return 0;
+    }
+}
+
 std::optional<double> CDbl(QStringView text)
 {
     QStringView t = text.trimmed();

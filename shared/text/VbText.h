@@ -14,6 +14,8 @@ namespace cellarix::vb {
 // cannot continue the number; 0 when there is none. A number too large for a double throws
 // std::overflow_error, as the runtime raises its overflow error.
 double Val(QStringView text);
+// Val for texts of users, profiles and records, where a number too large counts as none (0).
+double ValOZero(QStringView text);
 
 // A text read as a number with the Italian regional settings, as the runtime's CDbl reads it: blanks at
 // either end, a sign first or last, digits with "." as thousands separator, "," as decimal comma.

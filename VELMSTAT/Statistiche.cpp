@@ -246,6 +246,13 @@ QString d(double v, int16_t w)
     return Cella(TestoDouble(std::round(v * 1e6) / 1e6), 1, w) + u'|';
 }
 
+// The rows sorted by key carry their row number behind it, read back to print the row: as wide as the
+// largest number needs, or from row 10,000 on the wrong rows would print.
+int CifreRiga(int righe)
+{
+    return std::max(4, int(QString::number(righe).size()));
+}
+
 }  // namespace
 
 // The rows of one run: rows 1 to NRighe hold a key each; row 0 the movements without one; the two
@@ -1116,8 +1123,9 @@ void Statistiche::StampaAgenteProdotto(Tabelle& t)
     const int n = t.NRighe;
     t.chiudi();
     s.OrdMovMag.clear();
+    const int cifre = CifreRiga(n);
     for (int i = 1; i <= n; ++i)
-        s.OrdMovMag << t.at(i).ChiaveRiga + (u"0000"_qs + QString::number(i)).right(4);
+        s.OrdMovMag << t.at(i).ChiaveRiga + QString::number(i).rightJustified(cifre, u'0');
     std::sort(s.OrdMovMag.begin(), s.OrdMovMag.end());
 
     const QString spazioDescrizione = sel.StampaDesArt ? QString(25, u' ') + u'|' : QString();
@@ -1152,7 +1160,7 @@ void Statistiche::StampaAgenteProdotto(Tabelle& t)
                                    genAss, genVar, genAssAP);
             break;
         }
-        const int ri = s.OrdMovMag[p - 1].right(4).toInt();
+        const int ri = s.OrdMovMag[p - 1].right(cifre).toInt();
         const QString chiave = t.at(ri).ChiaveRiga;
         const QString agente = chiave.left(6);
         if (agente != agentePrec) {
@@ -1211,9 +1219,10 @@ void Statistiche::StampaCategoriaProdotto(Tabelle& t)
     t.chiudi();
     auto& generale = t.at(n + 1);
     s.OrdMovMag.clear();
+    const int cifre = CifreRiga(n);
     for (int i = 1; i <= n; ++i) {
         const auto& r = t.at(i);
-        s.OrdMovMag << r.ChiaveRiga + (u"0000"_qs + QString::number(i)).right(4);
+        s.OrdMovMag << r.ChiaveRiga + QString::number(i).rightJustified(cifre, u'0');
         generale.ImportoAC += r.ImportoAC;
         generale.QtaVendutaAC += r.QtaVendutaAC;
         generale.ImportoAP += r.ImportoAP;
@@ -1229,7 +1238,7 @@ void Statistiche::StampaCategoriaProdotto(Tabelle& t)
     const auto etichetta = [](const QString& testo) { return u"|      |"_qs + Cella(testo, 0, 37) + u'|'; };
     QString categoriaPrec;
     for (int j = 1; j <= n; ++j) {
-        const int ri = s.OrdMovMag[j - 1].right(4).toInt();
+        const int ri = s.OrdMovMag[j - 1].right(cifre).toInt();
         const QString chiave = t.at(ri).ChiaveRiga;
         const QString categoria = chiave.left(6);
         if (categoria != categoriaPrec) {

@@ -98,6 +98,26 @@ TEST_F(Statistica, OgniArticoloHaUnaRigaSuaAncheOltreMille)
     EXPECT_TRUE(stampate.filter(QStringLiteral("|TOTALE       |    1003|")).size() == 1);
 }
 
+TEST_F(Statistica, AgenteProdottoStampaOgniRigaUnaVoltaAncheOltreDiecimila)
+{
+    QList<QByteArray> righe;
+    constexpr int n = 10003;
+    for (int i = 0; i < n; ++i) {
+        const QString codice = QStringLiteral("A%1").arg(i, 5, 10, QLatin1Char('0'));
+        righe << QJsonDocument(QJsonObject{{"type", "RecAngart"}, {"CodArt", codice}}).toJson(QJsonDocument::Compact)
+              << movimento(i + 1, codice, QStringLiteral("20250310"), "VEN", 10, "000101");
+    }
+    carica(righe);
+    const QStringList articoli = stampa(AgenteProdotto)
+                                     .join(u'\n')
+                                     .split(u'\n')
+                                     .filter(QRegularExpression(QStringLiteral("\\|A\\d{5} ")));
+    ASSERT_EQ(articoli.size(), n);
+    // In key order, each once: a row number cut to four digits printed row 10,002 for row 2.
+    for (int i = 0; i < n; ++i)
+        ASSERT_TRUE(articoli[i].contains(QStringLiteral("|A%1 ").arg(i, 5, 10, QLatin1Char('0')))) << i;
+}
+
 TEST_F(Statistica, AnnoCheSiAnnullaLasciaVuoteLeQuote)
 {
     carica({R"({"type": "RecAngart", "CodArt": "VINO1"})", movimento(1, QStringLiteral("VINO1"), QStringLiteral("20250310"), "VEN", 10),

@@ -329,22 +329,7 @@ void VasVb::QuantitaVariazione(const QString& testo)
             QtaRiga = FormaPuntoDecimale(QtaRiga);
             PezziRiga = colonne(testo, c + 11, 3).trimmed();
         }
-        if (ExistArticolo(codice)) {
-            rec::Record a(rec::RecAngart::type, articolo_);
-            const int pezzi = a.get(rec::RecAngart::PezziConfezione);
-            if (a.get(rec::RecAngart::ArtConfezione) == QLatin1String("1") &&
-                OpzioniCantina.PezziSuRiga2SeArtConf == QLatin1String("NO")) {
-                QtaRiga = qta;
-                PezziRiga = QString::number(pezzi);
-            }
-            ValoreUnitarioArticolo = a.get(rec::RecAngart::PesoNetto);
-            if (PezziRiga.isEmpty())
-                PezziRiga = QStringLiteral("0");
-            if (PezziRiga.toInt() == 0)
-                PezziRiga = QString::number(pezzi);
-            if (PezziRiga.toInt() == 0)
-                PezziRiga = QStringLiteral("1");
-        }
+        PezziDaArticolo(codice, qta);
         break;
     }
     default: break;
@@ -506,6 +491,28 @@ void VasVb::CreaRigaCorpoXp(QString& RigaCorpo, QString& RigaDoc_, int16_t riga)
     RiscriviRiga(RigaCorpo, RigaDoc_, TipoDocumento);
     Vasocx321->PosizionaRiga(riga);
     Vasocx321->ScriviRiga(RigaDoc_, riga);
+}
+
+// A package article whose pieces do not go on line 2 takes the typed quantity and the package's pieces; the
+// pieces are never left 0.
+void VasVb::PezziDaArticolo(const QString& codice, const QString& quantita)
+{
+    if (!ExistArticolo(codice))
+        return;
+    rec::Record a(rec::RecAngart::type, articolo_);
+    const int pezzi = a.get(rec::RecAngart::PezziConfezione);
+    if (a.get(rec::RecAngart::ArtConfezione) == QLatin1String("1") &&
+        OpzioniCantina.PezziSuRiga2SeArtConf == QLatin1String("NO")) {
+        QtaRiga = quantita;
+        PezziRiga = QString::number(pezzi);
+    }
+    ValoreUnitarioArticolo = a.get(rec::RecAngart::PesoNetto);
+    if (PezziRiga.isEmpty())
+        PezziRiga = QStringLiteral("0");
+    if (PezziRiga.toInt() == 0)
+        PezziRiga = QString::number(pezzi);
+    if (PezziRiga.toInt() == 0)
+        PezziRiga = QStringLiteral("1");
 }
 
 }  // namespace cellarix::velmadoc

@@ -149,6 +149,7 @@ private:
     void CreaRigheMovCantina();
     void ScriviPezziRiga2();
     void LeggiParRegVin();
+    void PezziDaArticolo(const QString& codice, const QString& quantita);
     // The customer of the document, from the host field of the document kind.
     void LeggiCliente();
     // The quantity and pieces of the commitment's row last read (forms/VasVbImpegni.cpp).

@@ -123,22 +123,7 @@ void VasVb::EstraiQtaRiga()
             QtaRiga = QStringLiteral("0");
         QtaRiga = FormaPuntoDecimale(QtaRiga);
     }
-    if (ExistArticolo(codice)) {
-        rec::Record a(rec::RecAngart::type, articolo_);
-        const int pezzi = a.get(rec::RecAngart::PezziConfezione);
-        if (a.get(rec::RecAngart::ArtConfezione) == QLatin1String("1") &&
-            OpzioniCantina.PezziSuRiga2SeArtConf == QLatin1String("NO")) {
-            QtaRiga = testoQuantita;
-            PezziRiga = QString::number(pezzi);
-        }
-        ValoreUnitarioArticolo = a.get(rec::RecAngart::PesoNetto);
-        if (PezziRiga.isEmpty())
-            PezziRiga = QStringLiteral("0");
-        if (PezziRiga.toInt() == 0)
-            PezziRiga = QString::number(pezzi);
-        if (PezziRiga.toInt() == 0)
-            PezziRiga = QStringLiteral("1");
-    }
+    PezziDaArticolo(codice, testoQuantita);
 }
 
 }  // namespace cellarix::velmadoc

@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QJsonDocument>
+#include <QJsonObject>
+
+
 namespace cellarix::velmadoc {
 namespace {
 
@@ -111,6 +115,32 @@ TEST_F(Dialoghi, PackagesPiecesAndLitresOnLineTwoOfEveryKindOfDocument)
         EXPECT_EQ(riga.mid(c.articolo - 1, 4), QStringLiteral("ART1")) << c.id;
         EXPECT_EQ(riga.mid(c.colli - 1, 3), QStringLiteral("  5")) << c.id;
     }
+}
+
+TEST_F(Dialoghi, TheHostWindowsRowFieldsMakeTheRowAndItsConfirmationIsOneEvent)
+{
+    const auto e = esegui({
+        QStringLiteral("event 9"),
+        QStringLiteral("set Causale P05"),
+        QStringLiteral("set Documento B000007"),
+        QStringLiteral("click CmdNuovo"),
+        QStringLiteral("set RigaArticolo ART1"),
+        QStringLiteral("set RigaQuantita 60"),
+        QStringLiteral("set RigaColli 5"),
+        QStringLiteral("click CmdConferma"),
+        QStringLiteral("click CmdChiudi"),
+    });
+    ASSERT_EQ(e.stato, 0) << log(e).toStdString();
+    const QString prefisso = QStringLiteral("RETURN\t16\t0\t");
+    const QStringList resi = e.log.filter(prefisso);
+    ASSERT_EQ(resi.size(), 1) << log(e).toStdString();
+    const QString riga = resi[0].mid(prefisso.size());
+    EXPECT_EQ(riga.mid(6, 8), QStringLiteral("B 000007"));
+    EXPECT_EQ(riga.mid(15, 13), QStringLiteral("ART1").leftJustified(13));
+    EXPECT_EQ(riga.mid(108, 17), QStringLiteral("60").rightJustified(17));
+    EXPECT_EQ(riga.mid(60, 30), QStringLiteral("        5 x 12    45,00").leftJustified(30));
+    // The row's own event would open the row's dialog a second time: the add-on reads nothing back.
+    EXPECT_TRUE(e.log.filter(QStringLiteral("READ\t")).isEmpty()) << log(e).toStdString();
 }
 
 TEST_F(Dialoghi, QuantityDialogMultipliesContainersByPieces)
@@ -232,6 +262,7 @@ TEST_F(Dialoghi, CellarDialogTakesDensityAndBrixFromTheMustTable)
            << QStringLiteral("key Cantina_Input_0 Enter") << QStringLiteral("event 10");
     const auto e = esegui(script);
     ASSERT_EQ(e.stato, 0) << log(e).toStdString();
+
     // The load's warning that the company keeps no empties database is not this test's.
     QStringList righe = e.log;
     righe.removeIf([](const QString& l) { return l.contains(QStringLiteral("La Tabella Vuoti non esiste")); });
@@ -263,6 +294,54 @@ TEST_F(Dialoghi, CellarDialogTakesDensityAndBrixFromTheMustTable)
     EXPECT_TRUE(avvisi[0].contains(QStringLiteral("L'articolo ART2          non appartiene alla vinificazione. Se ne "
                                                   "sconsiglia la movimentazione.")))
         << avvisi[0].toStdString();
+}
+
+// A row of the customer's commitment 000045 of deposit 000, series B; stato at offset 220.
+QByteArray rigaImpegno(int numero, const QString& articolo, char stato = ' ')
+{
+    using namespace rec::RecOrdineR;
+    rec::Record r(type);
+    r.set(InizioRec, QStringLiteral(" "));
+    r.set(TipoRecOrd, QStringLiteral("R"));
+    r.set(TipoOrd, QStringLiteral("I"));
+    r.set(DepOrd, QStringLiteral("000"));
+    r.set(SerieOrd, QStringLiteral("B"));
+    r.set(NumOrd, QStringLiteral("000045"));
+    r.set(RigaOrd, QStringLiteral("%1").arg(numero, 3, 10, QLatin1Char('0')));
+    r.set(CodArt, articolo);
+    r.set(QtaOrdinata, 12.0);
+    r.image()[220] = stato;
+    QJsonObject o{{QStringLiteral("type"), QStringLiteral("RecOrdineR")},
+                  {QStringLiteral("_image"), QString::fromLatin1(r.image().toHex())}};
+    return QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n';
+}
+
+TEST_F(Dialoghi, DocumentFromCommitmentsCountsTheCommitmentsRowsBeforeItsOwn)
+{
+    // Rows 001 to 005 of the commitment, 003 delivered already; the rows a dialog adds to the
+    // delivery note go below the five.
+    QByteArray righe = causale(QStringLiteral("CA4"), '1', '2');
+    for (int n = 1; n <= 5; ++n)
+        righe += rigaImpegno(n, QStringLiteral("ART2"), n == 3 ? 'E' : ' ');
+    QString errore;
+    ASSERT_TRUE(azienda.carica(righe, &errore)) << errore.toStdString();
+    const QString evento = testo({{52, QStringLiteral("ART2")}, {161, QStringLiteral("4")}, {174, QStringLiteral("3")}});
+    const auto e = esegui({
+        QStringLiteral("field 214 CA4"),
+        QStringLiteral("event 9"),
+        QStringLiteral("event 12 23 I   000 B 000045"),
+        QStringLiteral("event 22 3 ") + evento,
+        QStringLiteral("set Cantina_Input_1 Travaso"),
+        QStringLiteral("click Cantina_ok"),
+        QStringLiteral("event 10"),
+    });
+    ASSERT_EQ(e.stato, 0) << log(e).toStdString();
+    // Five rows read and the sixth missing: the last row is 6, the description goes to 6 + 1 + 2.
+    EXPECT_EQ(rigaScritta(e.log, 9).section(u'\t', 1, 1), QStringLiteral("Travaso").leftJustified(30))
+        << log(e).toStdString();
+    // A document from commitments keeps its own columns: the quantity at 161 in 12, the amount at 206.
+    const QString articolo = rigaScritta(e.log, 3);
+    EXPECT_EQ(articolo.mid(48, 12), QStringLiteral("4,00000").rightJustified(12)) << articolo.toStdString();
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // rows (read back with the data tool), the counters propose and keep the document numbers, the
 // parameters window writes its sections, and the refusals say why.
 #include "shared/config/Configurazione.h"
+#include "testing/AltroUtente.h"
 #include "testing/Programma.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,6 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonObject>
-#include <QProcess>
 
 inline void PrintTo(const QString& s, std::ostream* os)
 {
@@ -277,32 +277,18 @@ TEST_F(Programma, ARowRefusedAtWritingTakesBackTheRowsWrittenBeforeIt)
 {
     // Another user's program holds the progressives of the loaded article: its posting cannot be
     // written, after the unload of the other article was.
-    QProcess altro;
-    altro.setProcessEnvironment([this] {
-        auto env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("CELLARIX_WINDIR"), azienda.cartellaWindows());
-        return env;
-    }());
-    altro.start(QStringLiteral(CELLARIX_BIN_DIR "/cellarix_bloccante"), QStringList{});
-    const auto risposta = [&altro] {
-        while (!altro.canReadLine())
-            if (!altro.waitForReadyRead(30000))
-                return QByteArray("nessuna risposta");
-        return altro.readLine().trimmed();
-    };
-    ASSERT_EQ(risposta(), "ready 1");
+    cellarix::testing::AltroUtente altro(azienda.cartellaWindows());
+    ASSERT_EQ(altro.avvio(), "ready 1");
     rec::Record chiave(rec::RecConart::type);
     chiave.set(rec::RecConart::CodDep, u"001");
     chiave.set(rec::RecConart::CodArt, u"VINO2");
     chiave.set(rec::RecConart::ChiaveAgg, u"000000");
-    altro.write("lock 4 " + chiave.image().toHex() + '\n');
-    ASSERT_EQ(risposta(), "1 0");
+    ASSERT_EQ(altro.blocca(4, chiave.image()), "1 0");
 
     auto e = esegui(QStringList{QStringLiteral("click SceltaLAvoro_6")} << documento("5") << prodotto(0, "VINO1", "100")
                     << prodotto(1, "VINO2", "100") << QStringLiteral("click Command1") << QStringLiteral("click Command2")
                     << QStringLiteral("close"));
-    altro.kill();
-    altro.waitForFinished();
+    altro.termina();
     EXPECT_TRUE(log(e).contains(QStringLiteral("Il movimento di magazzino relativo all'articolo VINO2         non è stato "
                                                "registrato. Nessun movimento dell'operazione è stato registrato.")))
         << log(e).toStdString();

@@ -4,6 +4,7 @@
 #include "platform/win/Windows.h"
 #include "shared/records/Records.h"
 #include "shared/config/Configurazione.h"
+#include "testing/AltroUtente.h"
 #include "testing/Programma.h"
 #include "vuoti/DbVuoti.h"
 
@@ -14,8 +15,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
-#include <QProcess>
-#include <QProcessEnvironment>
 
 inline void PrintTo(const QString& s, std::ostream* os)
 {
@@ -285,29 +284,15 @@ TEST_F(Programma, ASeriesCounterHeldOnAnotherWorkstationStopsTheSave)
     ASSERT_EQ(contatore(), 1);
 
     // Another workstation holds the counter of series V between its read and its rewrite.
-    QProcess altro;
-    altro.setProcessEnvironment([this] {
-        auto env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("CELLARIX_WINDIR"), azienda.cartellaWindows());
-        return env;
-    }());
-    altro.start(QStringLiteral(CELLARIX_BIN_DIR "/cellarix_bloccante"), QStringList{});
-    const auto risposta = [&altro] {
-        while (!altro.canReadLine())
-            if (!altro.waitForReadyRead(30000))
-                return QByteArray("nessuna risposta");
-        return altro.readLine().trimmed();
-    };
-    ASSERT_EQ(risposta(), "ready 1");
+    cellarix::testing::AltroUtente altro(azienda.cartellaWindows());
+    ASSERT_EQ(altro.avvio(), "ready 1");
     rec::Record chiave(rec::RecContatore::type);
     chiave.set(rec::RecContatore::CodTabella, QStringLiteral("PN "));
     chiave.image().replace(4, 10, "0 00000V  ");
-    altro.write("lock 14 " + chiave.image().toHex() + '\n');
-    ASSERT_EQ(risposta(), "1 0");
+    ASSERT_EQ(altro.blocca(14, chiave.image()), "1 0");
 
     const auto e = esegui(reso10);
-    altro.kill();
-    altro.waitForFinished();
+    altro.termina();
     ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString();
     EXPECT_TRUE(e.log.contains(box(QStringLiteral("Caricamento Situazione Vuoti e Reso Vuoti "), QStringLiteral("information"),
                                    QStringLiteral("Il contatore relativo alla lettera <V> sul deposito <000> è in uso su "

@@ -204,32 +204,4 @@ void caricaDati(testing::TempCompany& azienda, const char* nome)
     ASSERT_TRUE(azienda.carica(f.readAll(), &errore)) << nome << ": " << errore.toStdString();
 }
 
-AltroUtente::AltroUtente()
-{
-    processo_.setProgram(QStringLiteral(CELLARIX_BIN_DIR "/cellarix_bloccante"));
-    processo_.start();
-    EXPECT_EQ(risposta(), "ready 1");
-}
-
-AltroUtente::~AltroUtente()
-{
-    processo_.kill();
-    processo_.waitForFinished();
-}
-
-QByteArray AltroUtente::risposta()
-{
-    while (!processo_.canReadLine()) {
-        if (!processo_.waitForReadyRead(30000))
-            return "nessuna risposta";
-    }
-    return processo_.readLine().trimmed();
-}
-
-QByteArray AltroUtente::blocca(int16_t file, const QByteArray& immagine)
-{
-    processo_.write("lock " + QByteArray::number(file) + ' ' + immagine.toHex() + '\n');
-    return risposta();
-}
-
 }  // namespace cellarix::velmlart::prova

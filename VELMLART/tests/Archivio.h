@@ -6,7 +6,6 @@
 #include "testing/TempCompany.h"
 
 #include <QByteArray>
-#include <QProcess>
 #include <QString>
 #include <QtGlobal>
 
@@ -47,21 +46,5 @@ private:
 // Loads a fixture of VELMLART/tests/data (JSON lines of host records) into the company; a refused
 // line fails the test.
 void caricaDati(testing::TempCompany& azienda, const char* nome);
-
-// Another user's program on the same company (testing/Bloccante.cpp). The locks it takes stay until it ends.
-class AltroUtente {
-public:
-    AltroUtente();
-    ~AltroUtente();
-    AltroUtente(const AltroUtente&) = delete;
-    AltroUtente& operator=(const AltroUtente&) = delete;
-
-    // "1 0" when it locked the record of the file whose key 1 the image holds.
-    QByteArray blocca(int16_t file, const QByteArray& immagine);
-
-private:
-    QByteArray risposta();
-    QProcess processo_;
-};
 
 }  // namespace cellarix::velmlart::prova

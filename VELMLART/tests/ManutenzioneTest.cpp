@@ -8,6 +8,7 @@
 #include "VELMLART/VariaMovimenti.h"
 #include "VELMLART/AltriDatiTesto.h"
 #include "VELMLART/tests/Archivio.h"
+#include "testing/AltroUtente.h"
 #include "platform/host/RecordManager.h"
 #include "platform/ui/UiRecorder.h"
 #include "shared/records/ArticleRecords.h"
@@ -263,7 +264,8 @@ TEST_F(OperazioniArchivio, AChangeAnotherUserMadeMeanwhileIsKept)
 
 TEST_F(OperazioniArchivio, AnArticleInUseIsReportedAndNotCounted)
 {
-    prova::AltroUtente altro;
+    cellarix::testing::AltroUtente altro;
+    EXPECT_EQ(altro.avvio(), "ready 1");
     ASSERT_EQ(altro.blocca(1, articolo("OP2").image()), "1 0");
     const QString avviso =
         domanda(QStringLiteral("L'articolo OP2 non è stato aggiornato perché in uso da un altro utente. Vuoi Continuare?"));
@@ -340,7 +342,8 @@ TEST_F(Manutenzione, ABarcodeInUseStopsTheCorrectionWithNothingLost)
     occupato.set(CA::CodAggiuntivo, u"800123456789");
     occupato.set(CA::TipoCodAgg, u"05");
     occupato.set(CA::CodArt, u"OP1");
-    prova::AltroUtente altro;
+    cellarix::testing::AltroUtente altro;
+    EXPECT_EQ(altro.avvio(), "ready 1");
     ASSERT_EQ(altro.blocca(51, occupato.image()), "1 0");
 
     // In key 3 order the padded code of OP3 comes before it, the customer's code of OP2 after it. The
@@ -496,7 +499,8 @@ TEST_F(VariaMovimenti, AChangeAnotherUserMadeMeanwhileIsKept)
 TEST_F(VariaMovimenti, AMovementInUseIsReportedAndNotCounted)
 {
     scelta(false, true, true);
-    prova::AltroUtente altro;
+    cellarix::testing::AltroUtente altro;
+    EXPECT_EQ(altro.avvio(), "ready 1");
     ASSERT_EQ(altro.blocca(8, movimento("000102").image()), "1 0");
     recorder.queueAnswer(Answer::Yes);
     Varia_MovMag(stato);

@@ -6,6 +6,7 @@
 #include "shared/records/PartyRecords.h"
 #include "shared/records/Record.h"
 #include "testing/Programma.h"
+#include "testing/AltroUtente.h"
 #include "testing/TempCompany.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +15,6 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 
 #include <unistd.h>
 
@@ -252,33 +252,19 @@ TEST_F(Programma, AConfirmedSubstitutionRewritesTheCustomersThatHoldTheOldCode)
 TEST_F(Programma, ACustomerLockedByAnotherUserIsReportedAndListedAsItStands)
 {
     // Another user's program holds customer 000012.
-    QProcess altro;
-    altro.setProcessEnvironment([this] {
-        auto env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("CELLARIX_WINDIR"), azienda.cartellaWindows());
-        return env;
-    }());
-    altro.start(QStringLiteral(CELLARIX_BIN_DIR "/cellarix_bloccante"), QStringList{});
-    const auto risposta = [&altro] {
-        while (!altro.canReadLine())
-            if (!altro.waitForReadyRead(30000))
-                return QByteArray("nessuna risposta");
-        return altro.readLine().trimmed();
-    };
-    ASSERT_EQ(risposta(), "ready 1");
+    cellarix::testing::AltroUtente altro(azienda.cartellaWindows());
+    ASSERT_EQ(altro.avvio(), "ready 1");
     rec::Record chiave(C::type);
     chiave.set(C::TipoClFo, u"C");
     chiave.set(C::CodClienteAna, u"000012");
-    altro.write("lock 3 " + chiave.image().toHex() + '\n');
-    ASSERT_EQ(risposta(), "1 0");
+    ASSERT_EQ(altro.blocca(3, chiave.image()), "1 0");
 
     QStringList log;
     const QStringList righe = elenco({QStringLiteral("click CampiCliFor"), QStringLiteral("check DatiInStampa_12 1"),
                                       QStringLiteral("check Sost_Valori 1"), QStringLiteral("set Vecchio 000012"),
                                       QStringLiteral("set Nuovo 000099"), QStringLiteral("click CmdOK")},
                                      0, &log);
-    altro.kill();
-    altro.waitForFinished();
+    altro.termina();
     EXPECT_EQ(righe, (QStringList{"Progr.|C.Age.|", "     1|000099|", "     2|000012|", "     3|000007|"}));
     EXPECT_TRUE(log.join(u'\n').contains(QStringLiteral("BOX\tSostituzione Codici\texclamation\tOK\tSostituzione non "
                                                          "eseguita per:")))

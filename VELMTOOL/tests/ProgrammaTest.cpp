@@ -4,6 +4,7 @@
 #include "shared/config/Configurazione.h"
 #include "shared/records/ArticleRecords.h"
 #include "shared/records/Record.h"
+#include "testing/AltroUtente.h"
 #include "testing/Programma.h"
 
 #include <gtest/gtest.h>
@@ -262,28 +263,16 @@ TEST_F(Pulizia, RefusalsOfTheSelections)
 TEST_F(Pulizia, AMovementWhoseProgressivesCannotBeCorrectedStaysWithThem)
 {
     // Another user holds the article's progressives: its movements cannot leave them behind.
-    QProcess altro;
-    auto env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("CELLARIX_WINDIR"), azienda.cartellaWindows());
-    altro.setProcessEnvironment(env);
-    altro.start(QStringLiteral(CELLARIX_BIN_DIR "/cellarix_bloccante"), QStringList{});
-    const auto risposta = [&altro] {
-        while (!altro.canReadLine())
-            if (!altro.waitForReadyRead(30000))
-                return QByteArray("nessuna risposta");
-        return altro.readLine().trimmed();
-    };
-    ASSERT_EQ(risposta(), "ready 1");
+    cellarix::testing::AltroUtente altro(azienda.cartellaWindows());
+    ASSERT_EQ(altro.avvio(), "ready 1");
     rec::Record chiave(rec::RecConart::type);
     chiave.set(rec::RecConart::CodDep, u"003");
     chiave.set(rec::RecConart::CodArt, u"ART2");
     chiave.set(rec::RecConart::ChiaveAgg, u"000000");
-    altro.write("lock 4 " + chiave.image().toHex() + '\n');
-    ASSERT_EQ(risposta(), "1 0");
+    ASSERT_EQ(altro.blocca(4, chiave.image()), "1 0");
 
     const auto e = pulizia(3, {QStringLiteral("set Deposito_0 003")});
-    altro.closeWriteChannel();
-    altro.waitForFinished(30000);
+    altro.termina();
     const QString log = e.log.join(u'\n');
     EXPECT_EQ(log.count(QStringLiteral("il movimento resta in archivio")), 2) << log.toStdString();
     EXPECT_TRUE(log.contains(QLatin1String("Non Ci Sono Movimenti da annullare"))) << log.toStdString();

@@ -12,7 +12,6 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDate>
-#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -219,8 +218,7 @@ void vuotidoc::prepara_dati()
 {
     ProteggiSub(QStringLiteral("Prepara_Dati_Su VuotiDoc"), [this] {
         conferma->setEnabled(true);
-        ripristina->setIcon(QIcon(servizivuoti::PercorsoApp().replace(u'\\', u'/') + QStringLiteral("ripr_dis.bmp")));
-        ripristina->setProperty("immagine", QStringLiteral("ripr_dis.bmp"));
+        servizivuoti::FiguraPulsante(ripristina, QStringLiteral("ripr_dis.bmp"));
         ripristina->setEnabled(false);
         codice_cliente->setText(risultato.CodiceCliente);
         const DatiClienteVuoti d = LeggiClienteVuoti(*doc_.db, risultato.CodiceCliente,
@@ -371,8 +369,7 @@ void vuotidoc::abilitaRipristino()
     if (ripristina->isEnabled())
         return;
     ripristina->setEnabled(true);
-    ripristina->setIcon(QIcon(servizivuoti::PercorsoApp().replace(u'\\', u'/') + QStringLiteral("ripr_en.bmp")));
-    ripristina->setProperty("immagine", QStringLiteral("ripr_en.bmp"));
+    servizivuoti::FiguraPulsante(ripristina, QStringLiteral("ripr_en.bmp"));
 }
 
 bool vuotidoc::eventFilter(QObject* oggetto, QEvent* evento)

@@ -779,16 +779,49 @@ void metti(FileExport& f)
 
 }  // namespace
 
-// The close of a run: the files in place, then the marks confirmed; any failure undoes the marks.
+// Marks what the run exported, each record read again so that only its mark changes.
+void Esportazione::marca()
+{
+    for (const Marca& m : marche_) {
+        QByteArray immagine = m.immagine;
+        bool fatto = host::LetturaEqRec32(h_, m.file, 1, immagine, 0) > 0 && host::SpGetErcode() == 0;
+        if (fatto) {
+            if (m.file == host::file::TFATTU) {
+                rec::Record r(F::type, immagine);
+                r.set(F::EsportataFat, u"1");
+                immagine = r.image();
+            } else if (m.file == host::file::TBOLLE) {
+                rec::Record r(B::type, immagine);
+                r.set(B::EsportataBol, u"1");
+                immagine = r.image();
+            } else {
+                rec::Record r(G::type, immagine);
+                r.set(G::Marcature, QStringLiteral("1") + r.get(G::Marcature).mid(1));
+                immagine = r.image();
+            }
+            fatto = host::RiscritturaRec32(h_, m.file, immagine) > 0 && host::SpGetErcode() == 0;
+            host::UnlockRec(h_, m.file, immagine, 1);
+        }
+        if (!fatto)
+            nonMarcati_ << m.nome;
+    }
+}
+
+// The close of a run: the marks written, the files put in place, then the marks confirmed; any
+// failure undoes the marks. The scan itself runs outside the transaction, which would hold every
+// other program's writes for the whole run.
 EsitoRun Esportazione::fine(const QString&, std::exception_ptr errore)
 {
     if (!errore) {
         try {
+            const bool transazione = host::IniziaTransazione(h_);
+            if (transazione)
+                marca();
             if (f_)
                 metti(*f_);
             if (r_)
                 metti(*r_);
-            if (!host::ConfermaTransazione(h_)) {
+            if (!transazione || !host::ConfermaTransazione(h_)) {
                 // The files are in place: the documents stay unmarked and go out again next time.
                 nonMarcati_ = QStringList{QStringLiteral("tutti")};
             }
@@ -831,7 +864,7 @@ EsitoRun Esportazione::Ricerca_Fatture(const QString& N_file_t, const QString& N
     } catch (...) {
         return fine(QStringLiteral("Ricerca_Fatture"), std::current_exception());
     }
-    host::IniziaTransazione(h_);
+    marche_.clear();
     std::exception_ptr errore;
     bool interrotto = false;
     try {
@@ -896,12 +929,8 @@ EsitoRun Esportazione::Ricerca_Fatture(const QString& N_file_t, const QString& N
                 ++esportati;
                 if (marcato)
                     ++riesportati;
-                if (s_.Contrassegna && !marcato) {
-                    RecTFattu.set(F::EsportataFat, u"1");
-                    if (host::RiscritturaRec32(h_, host::file::TFATTU, RecTFattu.image()) < 0 || host::SpGetErcode() != 0)
-                        nonMarcati_ << nome;
-                    host::UnlockRec(h_, host::file::TFATTU, RecTFattu.image(), 1);
-                }
+                if (s_.Contrassegna && !marcato)
+                    marche_.push_back({host::file::TFATTU, RecTFattu.image(), nome});
             }();
             host::LetturaNextRec32(h_, host::file::TFATTU, RecTFattu.image(), 1, QString(), 0, 0);
             const int16_t codice = host::SpGetErcode();
@@ -937,7 +966,7 @@ EsitoRun Esportazione::Ricerca_Bolle()
     } catch (...) {
         return fine(QStringLiteral("Ricerca_Bolle"), std::current_exception());
     }
-    host::IniziaTransazione(h_);
+    marche_.clear();
     std::exception_ptr errore;
     bool interrotto = false;
     try {
@@ -1020,12 +1049,8 @@ EsitoRun Esportazione::Ricerca_Bolle()
                 ++esportati;
                 if (marcato)
                     ++riesportati;
-                if (s_.Contrassegna && !marcato) {
-                    RecTBolle.set(B::EsportataBol, u"1");
-                    if (host::RiscritturaRec32(h_, host::file::TBOLLE, RecTBolle.image()) < 0 || host::SpGetErcode() != 0)
-                        nonMarcati_ << nome;
-                    host::UnlockRec(h_, host::file::TBOLLE, RecTBolle.image(), 1);
-                }
+                if (s_.Contrassegna && !marcato)
+                    marche_.push_back({host::file::TBOLLE, RecTBolle.image(), nome});
             }();
             if (fermo)
                 break;
@@ -1062,7 +1087,7 @@ EsitoRun Esportazione::Ricerca_Provvigioni(const QString& Nm_fl)
     } catch (...) {
         return fine(QStringLiteral("Ricerca_Provvigioni"), std::current_exception());
     }
-    host::IniziaTransazione(h_);
+    marche_.clear();
     std::exception_ptr errore;
     try {
         RecProvvT = rec::Record(T::type);
@@ -1095,12 +1120,9 @@ EsitoRun Esportazione::Ricerca_Provvigioni(const QString& Nm_fl)
                     if (!s_.NoStampa && elenco_)
                         elenco_(riga);
                     ++esportati;
-                    if (s_.Contrassegna && !marcato) {
-                        RecProvvG.set(G::Marcature, QStringLiteral("1") + RecProvvG.get(G::Marcature).mid(1));
-                        if (host::RiscritturaRec32(h_, host::file::PROVVIGIONI, g) < 0 || host::SpGetErcode() != 0)
-                            nonMarcati_ << RecProvvT.get(T::NumDocProvv).trimmed() + QLatin1Char('/') + RecProvvG.get(G::RigaProvv);
-                        host::UnlockRec(h_, host::file::PROVVIGIONI, g, 1);
-                    }
+                    if (s_.Contrassegna && !marcato)
+                        marche_.push_back({host::file::PROVVIGIONI, g,
+                                           RecProvvT.get(T::NumDocProvv).trimmed() + QLatin1Char('/') + RecProvvG.get(G::RigaProvv)});
                 }
             }
             host::LetturaNextRec32(h_, host::file::PROVVIGIONI, RecProvvT.image(), 1, QStringLiteral("T"), 1, 0);
@@ -1258,8 +1280,7 @@ EsitoRun Esportazione::Genera_File_Consorzio(const QString& Nm_file_T, const QSt
         r_.reset();
         return fine(QStringLiteral("Genera_File_Consorzio"), std::current_exception());
     }
-    // The run marks nothing; the transaction only pairs with the close of the other runs.
-    host::IniziaTransazione(h_);
+    marche_.clear();
     int32_t generate = 0;
     std::exception_ptr errore;
     try {

@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace cellarix::velmexpo {
 
@@ -118,6 +119,7 @@ private:
     QString numeroDoc() const;
     // The first position of a point of sale's host code in the dealer's list; -1 when none.
     int32_t puntoVendita(const QString& codice);
+    void marca();
     EsitoRun fine(const QString& nomeLoop, std::exception_ptr errore);
     QString riepilogo(int32_t esportati, int32_t riesportati, bool provvigioni) const;
 
@@ -153,6 +155,13 @@ private:
     std::unique_ptr<FileExport> f_, r_;
     std::optional<QHash<QString, int32_t>> indicePunti_;
     QStringList falliti_, nonMarcati_;
+    // The records to mark at the close of the run, as they were read, with their names for the summary.
+    struct Marca {
+        int16_t file;
+        QByteArray immagine;
+        QString nome;
+    };
+    std::vector<Marca> marche_;
 };
 
 }  // namespace cellarix::velmexpo

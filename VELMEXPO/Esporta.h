@@ -24,6 +24,8 @@
 
 namespace cellarix::velmexpo {
 
+class LettoreRighe;
+
 // The main window's selections of a run.
 struct Selezioni {
     QString Nome_File;  // the file, or the folder ("...\") of layouts 02, 06, 07
@@ -100,6 +102,10 @@ private:
     enum class Esame { Scritto, Fallito, Fermato };
     struct Doc;
 
+    // The point of sale of the invoice in RecTFattu, -1 when the selections leave it out.
+    int32_t sceltaFattura(bool& marcato);
+    // The start of key 2 that the rows of the current document share.
+    QByteArray prefissoRighe() const;
     Esame EsaminaMovMag(int32_t& PosCli);
     bool scriviRiga(int32_t& PosCli);
     QString Riga00(int32_t PosCli);
@@ -151,6 +157,9 @@ private:
     QString UltRifNum;
     bool bollaLetta_ = false;
     QStringList righeF_, righeR_, elencoDoc_;
+
+    // The rows of the documents the run announced, read ahead.
+    std::unique_ptr<LettoreRighe> lettore_;
 
     std::unique_ptr<FileExport> f_, r_;
     std::optional<QHash<QString, int32_t>> indicePunti_;

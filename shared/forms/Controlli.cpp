@@ -3,6 +3,7 @@
 #include "shared/helpers/CellarixHelp.h"
 
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -52,6 +53,13 @@ QPushButton* pulsante(QWidget* parent, const char* nome, const QString& testo)
     b->setObjectName(QString::fromLatin1(nome));
     b->setAutoDefault(false);
     return b;
+}
+
+QCheckBox* casella(QWidget* parent, const char* nome, const char* testo)
+{
+    auto* c = new QCheckBox(QString::fromUtf8(testo), parent);
+    c->setObjectName(QString::fromLatin1(nome));
+    return c;
 }
 
 QHBoxLayout* rigaPulsanti(std::initializer_list<QPushButton*> pulsanti)

@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 class QButtonGroup;
+class QCheckBox;
 class QGroupBox;
 class QHBoxLayout;
 class QLabel;
@@ -31,6 +32,9 @@ QButtonGroup* gruppoOpzioni(QWidget* parent, QWidget* cornice, const char* nome,
 
 // A button named nome that Enter in a field does not press.
 QPushButton* pulsante(QWidget* parent, const char* nome, const QString& testo);
+
+// A check box named nome with the text testo (UTF-8).
+QCheckBox* casella(QWidget* parent, const char* nome, const char* testo);
 
 // A form's row of buttons, kept to the right in the given order.
 QHBoxLayout* rigaPulsanti(std::initializer_list<QPushButton*> pulsanti);

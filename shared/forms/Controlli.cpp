@@ -80,7 +80,8 @@ QMenuBar* menuHelp(QWidget* form, const char* nomeVoce)
     return menu;
 }
 
-QButtonGroup* gruppoOpzioni(QWidget* parent, QWidget* cornice, const char* nome, std::initializer_list<const char*> voci)
+QButtonGroup* gruppoOpzioni(QWidget* parent, QWidget* cornice, const char* nome, std::initializer_list<const char*> voci,
+                            QObject* filtro)
 {
     auto* gruppo = new QButtonGroup(parent);
     gruppo->setObjectName(QString::fromLatin1(nome));
@@ -90,6 +91,8 @@ QButtonGroup* gruppoOpzioni(QWidget* parent, QWidget* cornice, const char* nome,
         auto* b = new QRadioButton(QString::fromUtf8(v), cornice);
         b->setObjectName(QStringLiteral("%1_%2").arg(QLatin1String(nome)).arg(i));
         gruppo->addButton(b, i++);
+        if (filtro)
+            b->installEventFilter(filtro);
         riga->addWidget(b);
     }
     return gruppo;

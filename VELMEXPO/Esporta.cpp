@@ -42,6 +42,20 @@ namespace {
 
 const QString kTitolo = QStringLiteral("Trasferimento documenti ");
 
+bool ascii(QByteArrayView b)
+{
+    return std::all_of(b.begin(), b.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// A text field's characters appended as the field reads them, without a string of their own.
+void accoda(QString& riga, QByteArrayView campo)
+{
+    if (ascii(campo))
+        riga.append(QLatin1StringView(campo.data(), campo.size()));
+    else
+        riga.append(cp1252::decode(campo));
+}
+
 // GG/MM/AAAA as AAAAMMGG, checking nothing.
 QString RovesciaDataTesto(const QString& d)
 {
@@ -98,11 +112,22 @@ FileExport::FileExport(const QString& nomeWindows, bool accoda)
 
 void FileExport::scrivi(const QString& riga)
 {
-    const QByteArray testo = cp1252::encode(riga);
+    const bool semplice = std::all_of(riga.begin(), riga.end(), [](QChar c) { return c.unicode() < 0x80; });
+    const QByteArray testo = semplice ? QByteArray() : cp1252::encode(riga);
+    const qsizetype n = semplice ? riga.size() : testo.size();
     // Grown by halves, as appending does not always leave room for the next line.
-    if (dati_.capacity() < dati_.size() + testo.size() + 2)
-        dati_.reserve(std::max<qsizetype>(dati_.capacity() * 3 / 2, dati_.size() + testo.size() + 4096));
-    dati_.append(testo);
+    if (dati_.capacity() < dati_.size() + n + 2)
+        dati_.reserve(std::max<qsizetype>(dati_.capacity() * 3 / 2, dati_.size() + n + 4096));
+    if (semplice) {
+        // Plain ASCII is its own code page: each character goes straight in as its byte.
+        const qsizetype inizio = dati_.size();
+        dati_.resize(inizio + n);
+        char* p = dati_.data() + inizio;
+        for (QChar c : riga)
+            *p++ = char(c.unicode());
+    } else {
+        dati_.append(testo);
+    }
     dati_.append("\r\n", 2);
     ++righe_;
 }
@@ -243,20 +268,82 @@ QString Esportazione::numeroDoc() const
     return fattura_ ? RecTFattu.get(F::NumFat) : RecTBolle.get(B::NumBol);
 }
 
+namespace {
+
+// A row's number as the text conversion reads its three characters.
+int numeroRiga(const rec::Record& m)
+{
+    const QByteArrayView b = m.bytes(M::RigaDocOrig);
+    if (std::all_of(b.begin(), b.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return (b[0] - '0') * 100 + (b[1] - '0') * 10 + (b[2] - '0');
+    return m.get(M::RigaDocOrig).toInt();
+}
+
+// Whether a row's number is n written with three digits.
+bool rigaNumero(const rec::Record& m, int n)
+{
+    const QByteArrayView b = m.bytes(M::RigaDocOrig);
+    return b[0] == '0' + n / 100 && b[1] == '0' + n / 10 % 10 && b[2] == '0' + n % 10;
+}
+
+// Whether the row's article is the code "-" followed by that letter: a comment ("-C") or a
+// description ("-D") row.
+bool articoloSpeciale(const rec::Record& m, char lettera)
+{
+    const QByteArrayView b = m.bytes(M::CodArt);
+    return b[0] == '-' && b[1] == lettera && std::all_of(b.begin() + 2, b.end(), [](char c) { return c == ' '; });
+}
+
+}  // namespace
+
+namespace {
+
+// Text put into a field of the rows' key start as setting the field would put it: cut at its
+// width, padded with blanks.
+template <const rec::RecordType* T, int O, int W>
+void metti(QByteArray& chiave, rec::Field<T, rec::FieldKind::Text, O, W, 1>, QByteArrayView testo)
+{
+    static_assert(O >= 51 && O + W <= 82);
+    char* p = chiave.data() + (O - 51);
+    const qsizetype n = std::min<qsizetype>(testo.size(), W);
+    if (n > 0)
+        std::memcpy(p, testo.data(), size_t(n));
+    std::memset(p + n, ' ', size_t(W - n));
+}
+
+// A header field's bytes as reading and setting its text gives them back.
+template <class Campo>
+void mettiCampo(QByteArray& chiave, Campo campo, QByteArrayView byte)
+{
+    if (ascii(byte))
+        metti(chiave, campo, byte);
+    else
+        metti(chiave, campo, cp1252::encode(cp1252::decode(byte)));
+}
+
+}  // namespace
+
 QByteArray Esportazione::prefissoRighe() const
 {
-    const QString data = QString::number(fattura_ ? RecTFattu.get(F::DataFat) : RecTBolle.get(B::DataBol));
-    rec::Record m(M::type);
-    m.set(M::InizioRec, u" ");
-    m.set(M::DepDocOrig, fattura_ ? QStringLiteral("1") + s_.Reg_Iva : RecTBolle.get(B::DepBol));
-    m.set(M::DataDocOrig, data);
-    m.set(M::TipoDocOrig, fattura_ ? RecTFattu.get(F::SerieFat) : RecTBolle.get(B::SerieBol));
-    m.set(M::NumDocOrig, numeroDoc());
-    m.set(M::SerieDocOrig, fattura_ ? QStringLiteral("F") : RecTBolle.get(B::TipoDocBol));
-    m.set(M::DataDocOrig2, data);
-    m.set(M::StornoMov, u"0");
-    m.set(M::CodCausale, fattura_ ? RecTFattu.get(F::CausaleFat) : RecTBolle.get(B::CausaleBol));
-    return m.image().mid(51, 82 - 51);  // key 2 up to the row number
+    QByteArray k(82 - 51, ' ');  // key 2 up to the row number
+    const QByteArray data = QByteArray::number(fattura_ ? RecTFattu.get(F::DataFat) : RecTBolle.get(B::DataBol));
+    if (fattura_) {
+        metti(k, M::DepDocOrig, cp1252::encode(QStringLiteral("1") + s_.Reg_Iva));
+        mettiCampo(k, M::TipoDocOrig, RecTFattu.bytes(F::SerieFat));
+        mettiCampo(k, M::NumDocOrig, RecTFattu.bytes(F::NumFat));
+        metti(k, M::SerieDocOrig, "F");
+        mettiCampo(k, M::CodCausale, RecTFattu.bytes(F::CausaleFat));
+    } else {
+        mettiCampo(k, M::DepDocOrig, RecTBolle.bytes(B::DepBol));
+        mettiCampo(k, M::TipoDocOrig, RecTBolle.bytes(B::SerieBol));
+        mettiCampo(k, M::NumDocOrig, RecTBolle.bytes(B::NumBol));
+        mettiCampo(k, M::SerieDocOrig, RecTBolle.bytes(B::TipoDocBol));
+        mettiCampo(k, M::CodCausale, RecTBolle.bytes(B::CausaleBol));
+    }
+    metti(k, M::DataDocOrig, data);
+    metti(k, M::DataDocOrig2, data);
+    metti(k, M::StornoMov, "0");
+    return k;
 }
 
 // The rows of the documents a run exports, read in one forward scan of key 2 instead of a
@@ -384,7 +471,6 @@ Esportazione::Esame Esportazione::EsaminaMovMag(int32_t& PosCli)
     // row of the document's key.
     rec::Record m(M::type);
     const QByteArray chiaveDoc = prefissoRighe();
-    const QString prefisso = cp1252::decode(chiaveDoc);
     const std::optional<QByteArray> lette = lettore_ ? lettore_->righe(chiaveDoc) : std::nullopt;
     const qsizetype lunghezza = m.image().size();
     qsizetype prossima = 0;
@@ -396,6 +482,7 @@ Esportazione::Esame Esportazione::EsaminaMovMag(int32_t& PosCli)
             prossima += lunghezza;
             return true;
         }
+        const QString prefisso = cp1252::decode(chiaveDoc);
         if (prima) {
             m.image().replace(51, chiaveDoc.size(), chiaveDoc);
             return host::LetturaFirstRec32(h_, host::file::MOVMAG, 2, m.image(), prefisso, int16_t(chiaveDoc.size()), 0) > 0 &&
@@ -407,18 +494,14 @@ Esportazione::Esame Esportazione::EsaminaMovMag(int32_t& PosCli)
     bool letto = leggi(true);
     while (PMovMag <= 999) {
         // A second row under a number already read is passed over, as a read by the number finds the first.
-        while (letto && m.get(M::RigaDocOrig).toInt() < PMovMag)
+        while (letto && numeroRiga(m) < PMovMag)
             letto = leggi(false);
-        if (!letto || m.get(M::RigaDocOrig) != QStringLiteral("%1").arg(PMovMag, 3, 10, QLatin1Char('0')))
+        if (!letto || !rigaNumero(m, PMovMag))
             break;
         RecMovmag = m;
         letto = leggi(false);
-        const QString art = RecMovmag.get(M::CodArt);
-        QString senzaCoda = art;
-        while (senzaCoda.endsWith(QLatin1Char(' ')))
-            senzaCoda.chop(1);
-        const bool descrittiva = senzaCoda == QLatin1String("-D");
-        if (senzaCoda == QLatin1String("-C") || (descrittiva && !fattura_)) {
+        const bool descrittiva = articoloSpeciale(RecMovmag, 'D');
+        if (articoloSpeciale(RecMovmag, 'C') || (descrittiva && !fattura_)) {
             ++PMovMag;
             continue;
         }
@@ -520,12 +603,12 @@ QString Esportazione::Riga00(int32_t PosCli)
     QString r;
     r.reserve(128);
     AccodaDestra(r, p_.CodConcessionario, 6);
-    r += Sinistra(RecMovmag.get(M::DataDocMov).mid(2), 6);
-    r += RecMovmag.get(M::NumDoc);
+    accoda(r, RecMovmag.bytes(M::DataDocMov).sliced(2));
+    accoda(r, RecMovmag.bytes(M::NumDoc));
     AccodaDestra(r, RifData, 6);
     AccodaDestra(r, RifNum, 5);
     AccodaDestra(r, p_.brem(PosCli), 8);
-    r += RecTFattu.get(F::TipoDocFat) == QLatin1String("2") ? QLatin1String("36") : QLatin1String("01");
+    r += RecTFattu.bytes(F::TipoDocFat) == "2" ? QLatin1String("36") : QLatin1String("01");
     AccodaDestra(r, RecMovmag.get(M::CodArt).trimmed(), 6);
     AccodaDestra(r, TagliaDecimali(TestoDecimale(q), 2), 7);
     r += QLatin1String("   0");
@@ -533,7 +616,7 @@ QString Esportazione::Riga00(int32_t PosCli)
         r += QLatin1String(" 00000000");
     else
         AccodaDestra(r, TagliaDecimali(TestoDecimale(RecMovmag.get(M::ValoreMov) / q), 5), 9);
-    r += RecMovmag.get(M::DescrMov);
+    accoda(r, RecMovmag.bytes(M::DescrMov));
     r += QLatin1Char('1');
     r.resize(128, QLatin1Char(' '));
     return r;
@@ -977,13 +1060,15 @@ int32_t Esportazione::sceltaFattura(bool& marcato)
     if (s_.DataIniziale != 0 && (data < s_.DataIniziale || data > s_.DataFinale))
         return -1;
     const double num = vb::ValOZero(RecTFattu.get(F::NumFat));
-    if (num < vb::ValOZero(s_.Da_Num_Doc) || num > vb::ValOZero(s_.A_Num_Doc))
+    if (num < daNum_ || num > aNum_)
         return -1;
     if (!s_.Alfa_Doc.trimmed().isEmpty() && s_.Alfa_Doc != RecTFattu.get(F::SerieFat))
         return -1;
-    const QString zona = RecTFattu.get(F::ZonaFat).trimmed();
-    if (!p_.Cod_Zona.isEmpty() && TipoExp == 6 && !zona.isEmpty() && zona != p_.Cod_Zona)
-        return -1;
+    if (!p_.Cod_Zona.isEmpty() && TipoExp == 6) {
+        const QString zona = RecTFattu.get(F::ZonaFat).trimmed();
+        if (!zona.isEmpty() && zona != p_.Cod_Zona)
+            return -1;
+    }
     const QString tipo = RecTFattu.get(F::TipoDocFat);
     if ((tipo == QLatin1String("0") && !s_.Tipo_Fatt[1]) || (tipo == QLatin1String("1") && !s_.Tipo_Fatt[2]) ||
         (tipo == QLatin1String("2") && !s_.Tipo_Fatt[3]) || (tipo == QLatin1String("5") && !s_.Tipo_Fatt[0]))
@@ -1008,6 +1093,8 @@ int32_t Esportazione::sceltaFattura(bool& marcato)
 EsitoRun Esportazione::Ricerca_Fatture(const QString& N_file_t, const QString& N_file_r)
 {
     fattura_ = true;
+    daNum_ = vb::ValOZero(s_.Da_Num_Doc);
+    aNum_ = vb::ValOZero(s_.A_Num_Doc);
     int32_t esportati = 0, riesportati = 0;
     falliti_.clear();
     nonMarcati_.clear();

@@ -135,6 +135,7 @@ private:
     QString FileParametri_;
     std::function<void(QString&)> elenco_;
     bool fattura_ = true;
+    double daNum_ = 0, aNum_ = 0;  // the selected numbers' range
 
     rec::Record RecTFattu;
     rec::Record RecTBolle;

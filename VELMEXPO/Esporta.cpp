@@ -112,20 +112,26 @@ FileExport::FileExport(const QString& nomeWindows, bool accoda)
 
 void FileExport::scrivi(const QString& riga)
 {
-    const bool semplice = std::all_of(riga.begin(), riga.end(), [](QChar c) { return c.unicode() < 0x80; });
-    const QByteArray testo = semplice ? QByteArray() : cp1252::encode(riga);
-    const qsizetype n = semplice ? riga.size() : testo.size();
     // Grown by halves, as appending does not always leave room for the next line.
-    if (dati_.capacity() < dati_.size() + n + 2)
-        dati_.reserve(std::max<qsizetype>(dati_.capacity() * 3 / 2, dati_.size() + n + 4096));
-    if (semplice) {
-        // Plain ASCII is its own code page: each character goes straight in as its byte.
-        const qsizetype inizio = dati_.size();
-        dati_.resize(inizio + n);
-        char* p = dati_.data() + inizio;
-        for (QChar c : riga)
-            *p++ = char(c.unicode());
-    } else {
+    const auto spazio = [&](qsizetype n) {
+        if (dati_.capacity() < dati_.size() + n + 2)
+            dati_.reserve(std::max<qsizetype>(dati_.capacity() * 3 / 2, dati_.size() + n + 4096));
+    };
+    // Plain ASCII is its own code page: each character goes straight in as its byte, and only a
+    // line with another character goes through the conversion.
+    spazio(riga.size());
+    const qsizetype inizio = dati_.size();
+    dati_.resize(inizio + riga.size());
+    char* p = dati_.data() + inizio;
+    char16_t tutti = 0;
+    for (QChar c : riga) {
+        tutti |= c.unicode();
+        *p++ = char(c.unicode());
+    }
+    if (tutti >= 0x80) {
+        dati_.resize(inizio);
+        const QByteArray testo = cp1252::encode(riga);
+        spazio(testo.size());
         dati_.append(testo);
     }
     dati_.append("\r\n", 2);
@@ -328,7 +334,7 @@ QByteArray Esportazione::prefissoRighe() const
     QByteArray k(82 - 51, ' ');  // key 2 up to the row number
     const QByteArray data = QByteArray::number(fattura_ ? RecTFattu.get(F::DataFat) : RecTBolle.get(B::DataBol));
     if (fattura_) {
-        metti(k, M::DepDocOrig, cp1252::encode(QStringLiteral("1") + s_.Reg_Iva));
+        metti(k, M::DepDocOrig, depositoFatture_);
         mettiCampo(k, M::TipoDocOrig, RecTFattu.bytes(F::SerieFat));
         mettiCampo(k, M::NumDocOrig, RecTFattu.bytes(F::NumFat));
         metti(k, M::SerieDocOrig, "F");
@@ -1093,6 +1099,7 @@ int32_t Esportazione::sceltaFattura(bool& marcato)
 EsitoRun Esportazione::Ricerca_Fatture(const QString& N_file_t, const QString& N_file_r)
 {
     fattura_ = true;
+    depositoFatture_ = cp1252::encode(QStringLiteral("1") + s_.Reg_Iva);
     daNum_ = vb::ValOZero(s_.Da_Num_Doc);
     aNum_ = vb::ValOZero(s_.A_Num_Doc);
     int32_t esportati = 0, riesportati = 0;

@@ -136,6 +136,7 @@ private:
     std::function<void(QString&)> elenco_;
     bool fattura_ = true;
     double daNum_ = 0, aNum_ = 0;  // the selected numbers' range
+    QByteArray depositoFatture_;    // the invoices' rows' originating store
 
     rec::Record RecTFattu;
     rec::Record RecTBolle;

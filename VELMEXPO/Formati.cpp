@@ -9,6 +9,10 @@ namespace cellarix::velmexpo {
 
 QString TestoDecimale(double valore)
 {
+    // A whole number short of the exponent form is its digits: the common case, without the
+    // general conversion.
+    if (valore == std::trunc(valore) && std::fabs(valore) < 1e15)
+        return QString::number(qint64(valore));
     QString t = vb::Str(valore).trimmed();
     t.replace(QLatin1Char('.'), QLatin1Char(','));
     // The general conversion writes the zero before the comma that the sign-position one leaves out.

@@ -18,11 +18,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+
+#include <unistd.h>
 
 namespace cellarix::velmexpo {
 
@@ -105,9 +109,93 @@ QString ControllaNomeFile(const QString& nomeWindows)
     return percorso;
 }
 
+namespace {
+
+// What the run writes goes into the new file in blocks of this size: a whole export kept in
+// memory costs a fresh page of memory every few dozen lines.
+constexpr qsizetype kBlocco = 256 * 1024;
+
+}  // namespace
+
+bool FileExport::scriviTutto(QByteArrayView dati)
+{
+    if (!dati.isEmpty() && nuovo_->write(dati.data(), dati.size()) != dati.size())
+        return false;
+    scritti_ += dati.size();
+    return true;
+}
+
 FileExport::FileExport(const QString& nomeWindows, bool accoda)
     : percorso_(ControllaNomeFile(nomeWindows)), accoda_(accoda)
 {
+    // A link is followed: the file it names is the one replaced.
+    const QFileInfo info(percorso_);
+    if (info.isSymLink() && !info.canonicalFilePath().isEmpty())
+        percorso_ = info.canonicalFilePath();
+}
+
+FileExport::~FileExport()
+{
+    if (nuovo_) {
+        nuovo_->close();
+        nuovo_->remove();
+    }
+}
+
+bool FileExport::apri()
+{
+    const QFileInfo vecchio(percorso_);
+    for (int prova = 0; prova < 100 && !nuovo_; ++prova) {
+        auto f = std::make_unique<QFile>(percorso_ + QStringLiteral(".%1").arg(QRandomGenerator::global()->generate(), 0, 36));
+        if (f->open(QIODevice::ReadWrite | QIODevice::NewOnly | QIODevice::Unbuffered))
+            nuovo_ = std::move(f);
+        else if (f->error() != QFileDevice::OpenError || !f->exists())
+            return false;
+    }
+    if (!nuovo_)
+        return false;
+    bool fatto = !vecchio.exists() || nuovo_->setPermissions(vecchio.permissions());
+    if (fatto && accoda_ && vecchio.exists()) {
+        QFile f(percorso_);
+        fatto = f.open(QIODevice::ReadOnly);
+        QByteArray blocco(kBlocco, Qt::Uninitialized);
+        for (qint64 letti = 0; fatto && (letti = f.read(blocco.data(), blocco.size())) != 0;)
+            fatto = letti > 0 && scriviTutto(QByteArrayView(blocco.constData(), letti));
+    }
+    if (!fatto) {
+        nuovo_->close();
+        nuovo_->remove();
+        nuovo_.reset();
+    }
+    return fatto;
+}
+
+void FileExport::riprendi()
+{
+    // The new file cannot take more: what it holds comes back to memory, with the rest, and is
+    // written whole at the close as a file that could never be opened would be.
+    QByteArray tutto;
+    if (nuovo_->seek(0))
+        tutto = nuovo_->read(scritti_);
+    nuovo_->close();
+    nuovo_->remove();
+    nuovo_.reset();
+    if (tutto.size() != scritti_)
+        throw erroreFile(61);
+    dati_.prepend(tutto);
+    completo_ = true;
+}
+
+void FileExport::scarica()
+{
+    if (!nuovo_ && !apri()) {
+        chiuso_ = true;
+        return;
+    }
+    if (scriviTutto(dati_))
+        dati_.resize(0);
+    else
+        riprendi();
 }
 
 void FileExport::scrivi(const QString& riga)
@@ -136,12 +224,28 @@ void FileExport::scrivi(const QString& riga)
     }
     dati_.append("\r\n", 2);
     ++righe_;
+    if (dati_.size() >= kBlocco && !completo_ && !chiuso_)
+        scarica();
 }
 
 void FileExport::conferma()
 {
+    if (nuovo_) {
+        if (scriviTutto(dati_)) {
+            dati_.resize(0);
+            // As a saved file: on the disk before it takes the old one's place.
+            ::fsync(nuovo_->handle());
+            if (std::rename(QFile::encodeName(nuovo_->fileName()).constData(), QFile::encodeName(percorso_).constData()) == 0) {
+                nuovo_->close();
+                nuovo_.reset();
+                dati_.clear();
+                return;
+            }
+        }
+        riprendi();
+    }
     QByteArray prima;
-    if (accoda_ && QFileInfo::exists(percorso_)) {
+    if (!completo_ && accoda_ && QFileInfo::exists(percorso_)) {
         QFile vecchio(percorso_);
         if (!vecchio.open(QIODevice::ReadOnly))
             throw erroreFile(70);

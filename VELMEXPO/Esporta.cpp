@@ -404,10 +404,6 @@ bool articoloSpeciale(const rec::Record& m, char lettera)
     return b[0] == '-' && b[1] == lettera && std::all_of(b.begin() + 2, b.end(), [](char c) { return c == ' '; });
 }
 
-}  // namespace
-
-namespace {
-
 // Text put into a field of the rows' key start as setting the field would put it: cut at its
 // width, padded with blanks.
 template <const rec::RecordType* T, int O, int W>
@@ -582,6 +578,7 @@ Esportazione::Esame Esportazione::EsaminaMovMag(int32_t& PosCli)
     rec::Record m(M::type);
     const QByteArray chiaveDoc = prefissoRighe();
     const std::optional<QByteArray> lette = lettore_ ? lettore_->righe(chiaveDoc) : std::nullopt;
+    const QString prefisso = lette ? QString() : cp1252::decode(chiaveDoc);
     const qsizetype lunghezza = m.image().size();
     qsizetype prossima = 0;
     const auto leggi = [&](bool prima) {
@@ -592,7 +589,6 @@ Esportazione::Esame Esportazione::EsaminaMovMag(int32_t& PosCli)
             prossima += lunghezza;
             return true;
         }
-        const QString prefisso = cp1252::decode(chiaveDoc);
         if (prima) {
             m.image().replace(51, chiaveDoc.size(), chiaveDoc);
             return host::LetturaFirstRec32(h_, host::file::MOVMAG, 2, m.image(), prefisso, int16_t(chiaveDoc.size()), 0) > 0 &&

@@ -552,25 +552,28 @@ bool Regtap::aggiornaScheda(const rec::Record& mov)
 
 void Regtap::marca(rec::Record& mov, const QString& codArt)
 {
-    // The card and the movement's marks change together, or neither does.
-    if (!host::IniziaTransazione(handle)) {
+    QString flag = mov.get(M::FlagRegistri).leftJustified(8, u' ', true);
+    // The card and the movement's marks change together, or neither does; a mark alone is one
+    // change, which stands or falls whole.
+    const bool schede = opzioni.FlSA == QLatin1String("SI") && flag[0] != u'S';
+    if (schede && !host::IniziaTransazione(handle)) {
         scritturaFallita = true;
         avviso(QStringLiteral("Errore nella scrittura del Movimento di magazzino ") + codArt, titolo);
         return;
     }
-    QString flag = mov.get(M::FlagRegistri).leftJustified(8, u' ', true);
-    if (opzioni.FlSA == QLatin1String("SI") && flag[0] != u'S' && aggiornaScheda(mov))
+    if (schede && aggiornaScheda(mov))
         flag[0] = u'S';
     flag[PosInd - 1] = flag[PosInd - 1] == u'C' ? u'c' : u'S';
     mov.set(M::FlagRegistri, flag);
     host::RiscritturaRec32(handle, 8, mov.image());
     const bool scritto = host::SpGetErcode() == host::ErcodeFatto;
     host::UnlockRec(handle, 8, mov.image(), 2);
-    if (scritto && host::ConfermaTransazione(handle)) {
+    if (scritto && (!schede || host::ConfermaTransazione(handle))) {
         registri::PuntoDiArresto("marca");
         return;
     }
-    host::AnnullaTransazione(handle);
+    if (schede)
+        host::AnnullaTransazione(handle);
     scritturaFallita = true;
     avviso(QStringLiteral("Errore nella scrittura del Movimento di magazzino ") + codArt, titolo);
 }

@@ -17,26 +17,28 @@ namespace M = rec::RecMovmag;
 
 bool Regcom::MarcaDefinitiva(const rec::Record& letto)
 {
-    // The mark and the card update go in one transaction, nested in the run's unit: a mark that
-    // fails takes back its card update, and the run is then stored not at all.
+    // A mark with a card update goes in one transaction with it, nested in the run's unit: a mark
+    // that fails takes back its card update, and the run is then stored not at all. A mark alone
+    // is one change, which stands or falls whole.
     bool aperta = false;
+    bool bloccato = false;
+    rec::Record mov = letto;
     const auto fallito = [&](const QString& testo) {
         if (aperta)
             host::AnnullaTransazione(handle);
+        if (bloccato)
+            host::UnlockRec(handle, 8, mov.image(), 1);
         DefinitivaIncompleta = true;
         ui::messageBox(testo, titolo, ui::Buttons::OK, ui::Icon::Information);
         return false;
     };
     const QString estremi = letto.get(M::CodArt) + QStringLiteral("n.doc.") + letto.get(M::NumDoc) + QLatin1Char('/') +
                             letto.get(M::TipoDocMov);
-    aperta = host::IniziaTransazione(handle);
-    if (!aperta)
-        return fallito(QStringLiteral("Non è stato possibile marcare il movimento ") + estremi);
     // The movement as it is stored now, locked, so that the marks go onto its current flags.
-    rec::Record mov = letto;
     host::LetturaEqRec32(handle, 8, 1, mov.image(), 1);
     if (host::SpGetErcode() != host::ErcodeFatto)
         return fallito(QStringLiteral("Non è stato possibile marcare il movimento ") + estremi);
+    bloccato = true;
     QString flag = vb::padCut(mov.get(M::FlagRegistri), 8);
     // D1.
     bool scheda = false;
@@ -47,6 +49,11 @@ bool Regcom::MarcaDefinitiva(const rec::Record& letto)
     // D2.
     flag[PosInd - 1] = flag.at(PosInd - 1) == u'S' ? u'c' : u'C';
     mov.set(M::FlagRegistri, flag);
+    if (scheda) {
+        aperta = host::IniziaTransazione(handle);
+        if (!aperta)
+            return fallito(QStringLiteral("Non è stato possibile marcare il movimento ") + estremi);
+    }
     // D3.
     if (host::RiscritturaRec32(handle, 8, mov.image()) != 1)
         return fallito(QStringLiteral("Non è stato possibile marcare il movimento ") + estremi);
@@ -80,9 +87,11 @@ bool Regcom::MarcaDefinitiva(const rec::Record& letto)
                                mov.get(M::CodArt));
         }
     }
-    aperta = false;
-    if (!host::ConfermaTransazione(handle))
-        return fallito(QStringLiteral("Non è stato possibile marcare il movimento ") + estremi);
+    if (aperta) {
+        aperta = false;
+        if (!host::ConfermaTransazione(handle))
+            return fallito(QStringLiteral("Non è stato possibile marcare il movimento ") + estremi);
+    }
     registri::PuntoDiArresto("marca");
     host::UnlockRec(handle, 8, mov.image(), 1);
     if (scheda)

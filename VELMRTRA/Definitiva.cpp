@@ -23,21 +23,27 @@ bool Regcom::MarcaDefinitiva(const rec::Record& letto)
     bool aperta = false;
     bool bloccato = false;
     rec::Record mov = letto;
+    rec::Record conart(C::type);
+    int16_t esitoScheda = host::ErcodeChiaveInesistente;
     const auto fallito = [&](const QString& testo) {
         if (aperta)
             host::AnnullaTransazione(handle);
         if (bloccato)
             host::UnlockRec(handle, 8, mov.image(), 1);
+        if (esitoScheda == host::ErcodeFatto)
+            host::UnlockRec(handle, 4, conart.image(), 1);
         DefinitivaIncompleta = true;
         ui::messageBox(testo, titolo, ui::Buttons::OK, ui::Icon::Information);
         return false;
     };
-    const QString estremi = letto.get(M::CodArt) + QStringLiteral("n.doc.") + letto.get(M::NumDoc) + QLatin1Char('/') +
-                            letto.get(M::TipoDocMov);
+    const auto nonMarcato = [&] {
+        return fallito(QStringLiteral("Non è stato possibile marcare il movimento ") + letto.get(M::CodArt) +
+                       QStringLiteral("n.doc.") + letto.get(M::NumDoc) + QLatin1Char('/') + letto.get(M::TipoDocMov));
+    };
     // The movement as it is stored now, locked, so that the marks go onto its current flags.
     host::LetturaEqRec32(handle, 8, 1, mov.image(), 1);
     if (host::SpGetErcode() != host::ErcodeFatto)
-        return fallito(QStringLiteral("Non è stato possibile marcare il movimento ") + estremi);
+        return nonMarcato();
     bloccato = true;
     QString flag = vb::padCut(mov.get(M::FlagRegistri), 8);
     // D1.
@@ -49,48 +55,49 @@ bool Regcom::MarcaDefinitiva(const rec::Record& letto)
     // D2.
     flag[PosInd - 1] = flag.at(PosInd - 1) == u'S' ? u'c' : u'C';
     mov.set(M::FlagRegistri, flag);
+    // The card of the movement's own deposit is read before the mark is written: the transaction
+    // is taken only for a card that will be written.
+    registri::Causale c;
     if (scheda) {
-        aperta = host::IniziaTransazione(handle);
-        if (!aperta)
-            return fallito(QStringLiteral("Non è stato possibile marcare il movimento ") + estremi);
-    }
-    // D3.
-    if (host::RiscritturaRec32(handle, 8, mov.image()) != 1)
-        return fallito(QStringLiteral("Non è stato possibile marcare il movimento ") + estremi);
-    // D4. The card of the movement's own deposit.
-    rec::Record conart(C::type);
-    if (scheda) {
-        const registri::Causale c =
-            consultazioni_.causale(mov.get(M::CodCausale), mov.get(M::StornoMov) == QLatin1String("1"));
+        c = consultazioni_.causale(mov.get(M::CodCausale), mov.get(M::StornoMov) == QLatin1String("1"));
         conart.set(C::InizioRec, u" ");
         conart.set(C::CodDep, mov.get(M::CodDep));
         conart.set(C::CodArt, mov.get(M::CodArt));
         conart.set(C::ChiaveAgg, u"000000");
         host::LetturaEqRec32(handle, 4, 1, conart.image(), 1);
-        const int16_t esito = host::SpGetErcode();
-        if (esito != host::ErcodeFatto && esito < host::ErcodeChiaveInesistente) {
-            ui::messageBox(QStringLiteral("Errore nella lettura dei Dati Contabili della Categoria ") +
-                               mov.get(M::CodArt),
-                           titolo, ui::Buttons::OK, ui::Icon::Information);
-        } else if (esito == host::ErcodeFatto && (c.tipo == 1 || c.tipo == 2)) {
-            const double unita = registri::CalcolaQta(mov.get(M::QtaMov));
-            const double importo = mov.get(M::ValoreMov);
-            if (c.tipo == 1) {
-                conart.set(C::QtaCarichiPrec, conart.get(C::QtaCarichiPrec) + unita);
-                conart.set(C::ValCarichiPrec, conart.get(C::ValCarichiPrec) + importo);
-            } else {
-                conart.set(C::QtaScarichiPrec, conart.get(C::QtaScarichiPrec) + unita);
-                conart.set(C::ValScarichiPrec, conart.get(C::ValScarichiPrec) + importo);
-            }
-            if (host::RiscritturaRec32(handle, 4, conart.image()) != 1)
-                return fallito(QStringLiteral("Non è stato possibile aggiornare i Dati Contabili dell' Articolo ") +
-                               mov.get(M::CodArt));
+        esitoScheda = host::SpGetErcode();
+    }
+    const bool aggiorna = scheda && esitoScheda == host::ErcodeFatto && (c.tipo == 1 || c.tipo == 2);
+    if (aggiorna) {
+        aperta = host::IniziaTransazione(handle);
+        if (!aperta)
+            return nonMarcato();
+    }
+    // D3.
+    if (host::RiscritturaRec32(handle, 8, mov.image()) != 1)
+        return nonMarcato();
+    // D4.
+    if (scheda && esitoScheda != host::ErcodeFatto && esitoScheda < host::ErcodeChiaveInesistente) {
+        ui::messageBox(QStringLiteral("Errore nella lettura dei Dati Contabili della Categoria ") + mov.get(M::CodArt),
+                       titolo, ui::Buttons::OK, ui::Icon::Information);
+    } else if (aggiorna) {
+        const double unita = registri::CalcolaQta(mov.get(M::QtaMov));
+        const double importo = mov.get(M::ValoreMov);
+        if (c.tipo == 1) {
+            conart.set(C::QtaCarichiPrec, conart.get(C::QtaCarichiPrec) + unita);
+            conart.set(C::ValCarichiPrec, conart.get(C::ValCarichiPrec) + importo);
+        } else {
+            conart.set(C::QtaScarichiPrec, conart.get(C::QtaScarichiPrec) + unita);
+            conart.set(C::ValScarichiPrec, conart.get(C::ValScarichiPrec) + importo);
         }
+        if (host::RiscritturaRec32(handle, 4, conart.image()) != 1)
+            return fallito(QStringLiteral("Non è stato possibile aggiornare i Dati Contabili dell' Articolo ") +
+                           mov.get(M::CodArt));
     }
     if (aperta) {
         aperta = false;
         if (!host::ConfermaTransazione(handle))
-            return fallito(QStringLiteral("Non è stato possibile marcare il movimento ") + estremi);
+            return nonMarcato();
     }
     registri::PuntoDiArresto("marca");
     host::UnlockRec(handle, 8, mov.image(), 1);

@@ -678,8 +678,11 @@ private:
     // The locks stored before the transaction cannot change under it: which records they touch is
     // read at its start (a superset: a lock released since is still counted), so that a record no
     // other process had locked needs no look-up of the table.
-    // A failed step may have ended the transaction under the calls.
+    // A failed step may have ended the transaction under the calls (SQLite takes back the whole of
+    // it on some failures): then nothing more is written until the callers have closed it, so that
+    // no call after the loss is stored on its own.
     bool unitaAperta() const { return livello_ > 0 && !sqlite3_get_autocommit(db_); }
+    bool unitaPersa() const { return livello_ > 0 && sqlite3_get_autocommit(db_); }
     bool inUnita(const Proprietario& chi) const
     {
         return unitaAperta() && chi.pid == io_.pid && chi.avvio == io_.avvio;
@@ -714,6 +717,30 @@ private:
             letti_.segui(prima, timbroAttuale(), file, k1, nuova);
     }
     Timbro timbroPrima() { return unitaAperta() && anticipoPossibile() ? timbroAttuale() : Timbro{}; }
+
+    // The record read or written last inside the transaction: a rewrite that follows its read
+    // finds it as it was while this connection changed and took back nothing since.
+    struct Ultima {
+        int16_t file = -1;
+        QByteArray k1;
+        QByteArray immagine;
+        sqlite3_int64 modifiche = -1;
+        quint64 annullamenti = 0;
+    };
+    void ricordaUltima(int16_t file, const QByteArray& k1, const QByteArray& immagine)
+    {
+        if (unitaAperta())
+            ultima_ = {file, k1, immagine, sqlite3_total_changes64(db_), annullamenti_};
+    }
+    bool ultimaUguale(int16_t file, const QByteArray& k1, QByteArray& immagine) const
+    {
+        if (ultima_.file != file || ultima_.modifiche != sqlite3_total_changes64(db_) ||
+            ultima_.annullamenti != annullamenti_ || !unitaAperta() || ultima_.k1 != k1)
+            return false;
+        immagine = ultima_.immagine;
+        return true;
+    }
+    Ultima ultima_;
 
     struct Cambio {
         bool aggiunto;
@@ -1026,6 +1053,8 @@ int16_t ArchivioSqlite::trova(int16_t file, const QByteArray& k1, QByteArray& im
     const int16_t esito = primaRiga(u, nullptr, &immagine);
     if (esito == ErcodeFatto && ricorda)
         letti_.aggiungi(t, file, k1, immagine);
+    if (esito == ErcodeFatto)
+        ricordaUltima(file, k1, immagine);
     return esito;
 }
 
@@ -1102,6 +1131,8 @@ int16_t ArchivioSqlite::blocca(int16_t file, const QByteArray& k1, const Proprie
 int16_t ArchivioSqlite::leggiBloccando(int16_t file, int16_t n, const QByteArray& chiave,
                                        const Proprietario& chi, QByteArray& immagine)
 {
+    if (unitaPersa())
+        return ErcodeErroreArchivio;
     if (n == 1 && leggeraPer(file, chiave, chi)) {
         // Nothing to change in the store: the read, and the lock kept with the transaction.
         QByteArray letta;
@@ -1136,6 +1167,8 @@ int16_t ArchivioSqlite::leggiBloccando(int16_t file, int16_t n, const QByteArray
 
 int16_t ArchivioSqlite::scrivi(int16_t file, const QByteArray& immagine, const Proprietario& chi)
 {
+    if (unitaPersa())
+        return ErcodeErroreArchivio;
     const DefinizioneFile* def = definizioneFile(file);
     if (!def)
         return ErcodeFileSconosciuto;
@@ -1162,6 +1195,8 @@ int16_t ArchivioSqlite::scrivi(int16_t file, const QByteArray& immagine, const P
 
 int16_t ArchivioSqlite::aggiungi(int16_t file, const QByteArray& immagine)
 {
+    if (unitaPersa())
+        return ErcodeErroreArchivio;
     const DefinizioneFile* def = definizioneFile(file);
     if (!def)
         return ErcodeFileSconosciuto;
@@ -1182,6 +1217,8 @@ int16_t ArchivioSqlite::aggiungi(int16_t file, const QByteArray& immagine)
 int16_t ArchivioSqlite::riscrivi(int16_t file, const QByteArray& k1, const QByteArray& immagine,
                                  const Proprietario& chi, QByteArray& salvata)
 {
+    if (unitaPersa())
+        return ErcodeErroreArchivio;
     const DefinizioneFile* def = definizioneFile(file);
     if (!def)
         return ErcodeFileSconosciuto;
@@ -1192,8 +1229,10 @@ int16_t ArchivioSqlite::riscrivi(int16_t file, const QByteArray& k1, const QByte
     if (!leggeraPer(file, k1, chi) && !tr.emplace(*this).ok())
         return ErcodeErroreArchivio;
     QByteArray vecchia;
-    if (const int16_t esito = trova(file, k1, vecchia); esito != ErcodeFatto)
-        return esito;
+    if (!ultimaUguale(file, k1, vecchia)) {
+        if (const int16_t esito = trova(file, k1, vecchia); esito != ErcodeFatto)
+            return esito;
+    }
     if (const int16_t esito = bloccatoDaAltri(file, k1, chi); esito != ErcodeFatto)
         return esito;
     QByteArray nuova = immagine;
@@ -1203,9 +1242,11 @@ int16_t ArchivioSqlite::riscrivi(int16_t file, const QByteArray& k1, const QByte
     const ChiaviRecord prime = chiaviRecord(*def, vecchia);
     if (std::equal(std::begin(chiavi.k), std::end(chiavi.k), std::begin(prime.k),
                    [](const QByteArray& a, const QByteArray& b) { return a.isNull() == b.isNull() && a == b; })) {
-        // The keys as they were: the indexes are left alone.
+        // The keys as they were: the indexes are left alone. One row, whose only check comes before
+        // it is written: FAIL spares the statement the journal that ABORT would need to take back
+        // what it had written.
         Uso u(istruzione(AggiornaImmagine, file, 0,
-                         [&] { return "UPDATE " + tabella(file) + " SET img = ?1 WHERE k1 = ?2"; }));
+                         [&] { return "UPDATE OR FAIL " + tabella(file) + " SET img = ?1 WHERE k1 = ?2"; }));
         if (!u)
             return ErcodeErroreArchivio;
         legaBlob(*u, 1, nuova);
@@ -1228,6 +1269,7 @@ int16_t ArchivioSqlite::riscrivi(int16_t file, const QByteArray& k1, const QByte
         seguiScrittura(prima, file, k1, nullptr);
     if (blocca(file, chiavi.k[0], chi) != ErcodeFatto || (tr && !tr->conferma()))
         return ErcodeErroreArchivio;
+    ricordaUltima(file, chiavi.k[0], nuova);
     salvata = nuova;
     return ErcodeFatto;
 }
@@ -1235,6 +1277,8 @@ int16_t ArchivioSqlite::riscrivi(int16_t file, const QByteArray& k1, const QByte
 int16_t ArchivioSqlite::cancella(int16_t file, int16_t n, const Posizione& dove,
                                  const Proprietario& chi)
 {
+    if (unitaPersa())
+        return ErcodeErroreArchivio;
     const Timbro prima = timbroPrima();
     Transazione tr(*this);
     if (!tr.ok())
@@ -1395,6 +1439,8 @@ constexpr const char* cacheNormale = "PRAGMA cache_size=-2000";
 
 bool ArchivioSqlite::iniziaTransazione(bool attendi)
 {
+    if (unitaPersa())
+        return false;
     if (!sqlite3_get_autocommit(db_)) {
         // A transaction inside another (a posting of the movement library inside a run that
         // writes as one unit): it joins the outer one and can be taken back on its own.
@@ -1426,6 +1472,16 @@ bool ArchivioSqlite::iniziaTransazione(bool attendi)
 
 bool ArchivioSqlite::confermaTransazione()
 {
+    if (unitaPersa()) {
+        // Nothing of it is stored: each level closes as the callers close it.
+        if (--livello_ > 0) {
+            chiudiSegno(false);
+        } else {
+            chiudiUnita();
+            sqlite3_exec(db_, cacheNormale, nullptr, nullptr, nullptr);
+        }
+        return false;
+    }
     if (sqlite3_get_autocommit(db_) || livello_ == 0)
         return false;
     if (livello_ > 1) {
@@ -1450,6 +1506,11 @@ bool ArchivioSqlite::confermaTransazione()
 
 void ArchivioSqlite::annullaTransazione()
 {
+    if (unitaPersa() && livello_ > 1) {
+        --livello_;
+        chiudiSegno(false);
+        return;
+    }
     if (livello_ > 1 && !sqlite3_get_autocommit(db_)) {
         esegui("ROLLBACK TO unita");
         esegui("RELEASE unita");
@@ -1568,6 +1629,7 @@ bool ArchivioSqlite::scriviBlocchiUnita()
 
 void ArchivioSqlite::chiudiUnita()
 {
+    ultima_ = {};
     altriPrima_.clear();
     nostriPrima_.clear();
     bloccatiUnita_.clear();
@@ -1577,6 +1639,8 @@ void ArchivioSqlite::chiudiUnita()
 
 bool ArchivioSqlite::segnaConferma(const QString& nome)
 {
+    if (unitaPersa())
+        return false;
     Uso u(istruzione(SegnaConferma, 0, 0,
                      [] { return QByteArray("INSERT OR REPLACE INTO confermati (nome) VALUES (?1)"); }));
     if (!u)

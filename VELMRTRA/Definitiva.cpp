@@ -6,7 +6,6 @@
 #include "registers/Causali.h"
 #include "registers/Unita.h"
 #include "shared/records/Records.h"
-#include "shared/text/VbText.h"
 
 #include <stdexcept>
 
@@ -45,25 +44,26 @@ bool Regcom::MarcaDefinitiva(const rec::Record& letto)
     if (host::SpGetErcode() != host::ErcodeFatto)
         return nonMarcato();
     bloccato = true;
-    QString flag = vb::padCut(mov.get(M::FlagRegistri), 8);
+    // The flags as their bytes: every movement of the run is marked.
+    QByteArray flag = mov.bytes(M::FlagRegistri).toByteArray();
     // D1.
     bool scheda = false;
-    if (opzioni.FleggaSchedeArticoli == QLatin1String("SI") && flag.at(0) != u'S') {
-        flag[0] = u'S';
+    if (opzioni.FleggaSchedeArticoli == QLatin1String("SI") && flag.at(0) != 'S') {
+        flag[0] = 'S';
         scheda = true;
     }
     // D2.
-    flag[PosInd - 1] = flag.at(PosInd - 1) == u'S' ? u'c' : u'C';
-    mov.set(M::FlagRegistri, flag);
+    flag[PosInd - 1] = flag.at(PosInd - 1) == 'S' ? 'c' : 'C';
+    mov.setBytes(M::FlagRegistri, flag);
     // The card of the movement's own deposit is read before the mark is written: the transaction
     // is taken only for a card that will be written.
     registri::Causale c;
     if (scheda) {
-        c = consultazioni_.causale(mov.get(M::CodCausale), mov.get(M::StornoMov) == QLatin1String("1"));
-        conart.set(C::InizioRec, u" ");
-        conart.set(C::CodDep, mov.get(M::CodDep));
-        conart.set(C::CodArt, mov.get(M::CodArt));
-        conart.set(C::ChiaveAgg, u"000000");
+        c = consultazioni_.causale(mov.bytes(M::CodCausale), mov.bytes(M::StornoMov) == "1");
+        conart.setBytes(C::InizioRec, " ");
+        conart.setBytes(C::CodDep, mov.bytes(M::CodDep));
+        conart.setBytes(C::CodArt, mov.bytes(M::CodArt));
+        conart.setBytes(C::ChiaveAgg, "000000");
         host::LetturaEqRec32(handle, 4, 1, conart.image(), 1);
         esitoScheda = host::SpGetErcode();
     }

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QVarLengthArray>
 #include <QSet>
 
 #include <sqlite3.h>
@@ -699,8 +700,9 @@ private:
         return inUnita(chi) && (altriPrima_.isEmpty() || !altriPrima_.contains(chiaveBlocco(file, k1)));
     }
     bool caricaBlocchiPresenti();
-    void bloccaInUnita(const QByteArray& chiave, qint64 handle);
-    bool sbloccaInUnita(const QByteArray& chiave, qint64 handle, bool tutti);
+    void bloccaInUnita(int16_t file, const QByteArray& k1, qint64 handle);
+    // The locks on the record under the handle, or (tutti) under every handle.
+    bool sbloccaInUnita(int16_t file, const QByteArray& k1, qint64 handle, bool tutti);
     bool scriviBlocchiUnita();
     void chiudiUnita();
     // Savepoints inside the transaction: what each changed of the kept locks is undone with it.
@@ -742,15 +744,20 @@ private:
     }
     Ultima ultima_;
 
+    struct Tenuto {
+        int16_t file;
+        qint64 handle;
+        bool operator==(const Tenuto&) const = default;
+    };
     struct Cambio {
         bool aggiunto;
-        QByteArray chiave;
-        qint64 handle;
+        QByteArray k1;
+        Tenuto tenuto;
     };
     Proprietario io_;
     QSet<QByteArray> altriPrima_;   // file + k1 of other processes' locks at the start
     QSet<QByteArray> nostriPrima_;  // and of this process's
-    QHash<QByteArray, QList<qint64>> bloccatiUnita_;  // file + k1: the handles holding it
+    QHash<QByteArray, QVarLengthArray<Tenuto, 1>> bloccatiUnita_;  // by key 1: which file, which handle
     std::vector<Cambio> registro_;
     std::vector<size_t> segni_;
 };
@@ -1111,7 +1118,7 @@ int16_t ArchivioSqlite::bloccatoDaAltri(int16_t file, const QByteArray& k1, cons
 int16_t ArchivioSqlite::blocca(int16_t file, const QByteArray& k1, const Proprietario& chi)
 {
     if (inUnita(chi)) {
-        bloccaInUnita(chiaveBlocco(file, k1), chi.handle);
+        bloccaInUnita(file, k1, chi.handle);
         return ErcodeFatto;
     }
     Uso u(istruzione(Blocca, 0, 0, [] {
@@ -1138,7 +1145,7 @@ int16_t ArchivioSqlite::leggiBloccando(int16_t file, int16_t n, const QByteArray
         QByteArray letta;
         if (const int16_t esito = trova(file, chiave, letta); esito != ErcodeFatto)
             return esito;
-        bloccaInUnita(chiaveBlocco(file, chiave), chi.handle);
+        bloccaInUnita(file, chiave, chi.handle);
         immagine = letta;
         return ErcodeFatto;
     }
@@ -1238,10 +1245,8 @@ int16_t ArchivioSqlite::riscrivi(int16_t file, const QByteArray& k1, const QByte
     QByteArray nuova = immagine;
     if (vecchia.size() > nuova.size())
         nuova.append(vecchia.constData() + nuova.size(), vecchia.size() - nuova.size());
-    const ChiaviRecord chiavi = chiaviRecord(*def, nuova);
-    const ChiaviRecord prime = chiaviRecord(*def, vecchia);
-    if (std::equal(std::begin(chiavi.k), std::end(chiavi.k), std::begin(prime.k),
-                   [](const QByteArray& a, const QByteArray& b) { return a.isNull() == b.isNull() && a == b; })) {
+    QByteArray nuovaK1 = k1;
+    if (stesseChiavi(*def, vecchia, nuova)) {
         // The keys as they were: the indexes are left alone. One row, whose only check comes before
         // it is written: FAIL spares the statement the journal that ABORT would need to take back
         // what it had written.
@@ -1254,6 +1259,7 @@ int16_t ArchivioSqlite::riscrivi(int16_t file, const QByteArray& k1, const QByte
         if (sqlite3_step(*u) != SQLITE_DONE)
             return fallito();
     } else {
+        const ChiaviRecord chiavi = chiaviRecord(*def, nuova);
         Uso u(istruzione(Aggiorna, file, 0, [&] {
             return "UPDATE " + tabella(file) + " SET k1 = ?1, k2 = ?2, k3 = ?3, img = ?4 WHERE k1 = ?5";
         }));
@@ -1262,14 +1268,12 @@ int16_t ArchivioSqlite::riscrivi(int16_t file, const QByteArray& k1, const QByte
         legaBlob(*u, 5, k1);
         if (const int16_t esito = scriviRiga(*u, chiavi, nuova); esito != ErcodeFatto)
             return esito;
+        nuovaK1 = chiavi.k[0];
     }
-    if (chiavi.k[0] == k1)
-        seguiScrittura(prima, file, k1, &nuova);
-    else
-        seguiScrittura(prima, file, k1, nullptr);
-    if (blocca(file, chiavi.k[0], chi) != ErcodeFatto || (tr && !tr->conferma()))
+    seguiScrittura(prima, file, k1, nuovaK1 == k1 ? &nuova : nullptr);
+    if (blocca(file, nuovaK1, chi) != ErcodeFatto || (tr && !tr->conferma()))
         return ErcodeErroreArchivio;
-    ricordaUltima(file, chiavi.k[0], nuova);
+    ricordaUltima(file, nuovaK1, nuova);
     salvata = nuova;
     return ErcodeFatto;
 }
@@ -1336,7 +1340,7 @@ int16_t ArchivioSqlite::cancella(int16_t file, int16_t n, const Posizione& dove,
             return fallito();
     }
     if (unitaAperta())
-        sbloccaInUnita(chiaveBlocco(file, k1), 0, true);
+        sbloccaInUnita(file, k1, 0, true);
     seguiScrittura(prima, file, k1, nullptr);
     return tr.conferma() ? ErcodeFatto : ErcodeErroreArchivio;
 }
@@ -1345,9 +1349,8 @@ bool ArchivioSqlite::sblocca(int16_t file, const QByteArray& k1, const Proprieta
 {
     bool rilasciato = false;
     if (inUnita(chi)) {
-        const QByteArray chiave = chiaveBlocco(file, k1);
-        rilasciato = sbloccaInUnita(chiave, 0, true);
-        if (!nostriPrima_.contains(chiave))
+        rilasciato = sbloccaInUnita(file, k1, 0, true);
+        if (nostriPrima_.isEmpty() || !nostriPrima_.contains(chiaveBlocco(file, k1)))
             return rilasciato;
     }
     // Looked up first: a release of nothing must not wait for another program's long write.
@@ -1388,15 +1391,15 @@ bool ArchivioSqlite::sblocca(int16_t file, const QByteArray& k1, const Proprieta
 void ArchivioSqlite::sbloccaHandle(const Proprietario& chi, int16_t file)
 {
     if (inUnita(chi)) {
-        QList<QByteArray> chiavi;
+        QList<std::pair<int16_t, QByteArray>> tenuti;
         for (auto it = bloccatiUnita_.cbegin(); it != bloccatiUnita_.cend(); ++it) {
-            int16_t f = 0;
-            std::memcpy(&f, it.key().constData(), sizeof f);
-            if ((file < 0 || f == file) && it.value().contains(chi.handle))
-                chiavi.append(it.key());
+            for (const Tenuto& t : it.value()) {
+                if ((file < 0 || t.file == file) && t.handle == chi.handle)
+                    tenuti.append({t.file, it.key()});
+            }
         }
-        for (const QByteArray& c : std::as_const(chiavi))
-            sbloccaInUnita(c, chi.handle, false);
+        for (const auto& [f, k1] : std::as_const(tenuti))
+            sbloccaInUnita(f, k1, chi.handle, false);
     }
     // A program that locked nothing closes its files and ends without waiting for the store.
     {
@@ -1544,37 +1547,35 @@ bool ArchivioSqlite::caricaBlocchiPresenti()
     return true;
 }
 
-void ArchivioSqlite::bloccaInUnita(const QByteArray& chiave, qint64 handle)
+void ArchivioSqlite::bloccaInUnita(int16_t file, const QByteArray& k1, qint64 handle)
 {
-    QList<qint64>& handle_ = bloccatiUnita_[chiave];
-    if (handle_.contains(handle))
+    auto& tenuti = bloccatiUnita_[k1];
+    const Tenuto t{file, handle};
+    if (tenuti.contains(t))
         return;
-    handle_.append(handle);
+    tenuti.append(t);
     if (!segni_.empty())
-        registro_.push_back({true, chiave, handle});
+        registro_.push_back({true, k1, t});
 }
 
-bool ArchivioSqlite::sbloccaInUnita(const QByteArray& chiave, qint64 handle, bool tutti)
+bool ArchivioSqlite::sbloccaInUnita(int16_t file, const QByteArray& k1, qint64 handle, bool tutti)
 {
-    const auto it = bloccatiUnita_.find(chiave);
+    const auto it = bloccatiUnita_.find(k1);
     if (it == bloccatiUnita_.end())
         return false;
-    QList<qint64> tolti;
-    if (tutti) {
-        tolti = *it;
+    bool tolto = false;
+    for (qsizetype i = it->size() - 1; i >= 0; --i) {
+        const Tenuto t = it->at(i);
+        if (t.file != file || (!tutti && t.handle != handle))
+            continue;
+        it->remove(i);
+        tolto = true;
+        if (!segni_.empty())
+            registro_.push_back({false, k1, t});
+    }
+    if (it->isEmpty())
         bloccatiUnita_.erase(it);
-    } else {
-        if (!it->removeOne(handle))
-            return false;
-        tolti.append(handle);
-        if (it->isEmpty())
-            bloccatiUnita_.erase(it);
-    }
-    if (!segni_.empty()) {
-        for (const qint64 h : std::as_const(tolti))
-            registro_.push_back({false, chiave, h});
-    }
-    return true;
+    return tolto;
 }
 
 void ArchivioSqlite::chiudiSegno(bool confermato)
@@ -1587,11 +1588,14 @@ void ArchivioSqlite::chiudiSegno(bool confermato)
         while (registro_.size() > segno) {
             const Cambio& c = registro_.back();
             if (c.aggiunto) {
-                const auto it = bloccatiUnita_.find(c.chiave);
-                if (it != bloccatiUnita_.end() && it->removeOne(c.handle) && it->isEmpty())
-                    bloccatiUnita_.erase(it);
+                const auto it = bloccatiUnita_.find(c.k1);
+                if (it != bloccatiUnita_.end()) {
+                    it->removeOne(c.tenuto);
+                    if (it->isEmpty())
+                        bloccatiUnita_.erase(it);
+                }
             } else {
-                bloccatiUnita_[c.chiave].append(c.handle);
+                bloccatiUnita_[c.k1].append(c.tenuto);
             }
             registro_.pop_back();
         }
@@ -1603,21 +1607,18 @@ void ArchivioSqlite::chiudiSegno(bool confermato)
 bool ArchivioSqlite::scriviBlocchiUnita()
 {
     for (auto it = bloccatiUnita_.cbegin(); it != bloccatiUnita_.cend(); ++it) {
-        int16_t file = 0;
-        std::memcpy(&file, it.key().constData(), sizeof file);
-        const QByteArrayView k1 = QByteArrayView(it.key()).sliced(sizeof file);
-        for (const qint64 handle : it.value()) {
+        for (const Tenuto& t : it.value()) {
             Uso u(istruzione(Blocca, 0, 0, [] {
                 return QByteArray("INSERT OR IGNORE INTO blocchi (file, k1, pid, avvio, handle)"
                                   " VALUES (?1, ?2, ?3, ?4, ?5)");
             }));
             if (!u)
                 return false;
-            sqlite3_bind_int(*u, 1, file);
-            legaBlob(*u, 2, k1);
+            sqlite3_bind_int(*u, 1, t.file);
+            legaBlob(*u, 2, it.key());
             sqlite3_bind_int64(*u, 3, io_.pid);
             sqlite3_bind_int64(*u, 4, io_.avvio);
-            sqlite3_bind_int64(*u, 5, handle);
+            sqlite3_bind_int64(*u, 5, t.handle);
             if (sqlite3_step(*u) != SQLITE_DONE) {
                 fallito();
                 return false;

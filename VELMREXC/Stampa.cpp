@@ -123,9 +123,9 @@ bool Regacc::EseguiStampa(const Selezioni& sel, int dstampa, const AzioniForm& f
         InitCatForTap();
         CodDepSel = s.DepositoScelto.left(3);
         {
-            // A test print reads again by key each movement its first pass collects, and writes
-            // nothing in between that would make the kept movements useless.
-            host::RicordaLetture(handle, 8, s.Tstampa == 0 && OKSflegga == 0);
+            // A print reads again by key each movement its first pass collects: kept, unless it writes
+            // in between outside a unit (whose own writes the kept movements follow).
+            host::RicordaLetture(handle, 8, (s.Tstampa == 0 || unita.aperta()) && OKSflegga == 0);
             const auto dimentica = qScopeGuard([this] { host::RicordaLetture(handle, 8, false); });
             EsaminaMovMag(s, form);
         }

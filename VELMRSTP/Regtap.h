@@ -104,7 +104,9 @@ public:
 
 private:
     bool EsisteArticolo(const QString& codice);
-    bool aggiornaScheda(const rec::Record& mov);
+    // A card that is to be written opens the transaction that keeps it with the movement's mark.
+    enum class Transazione { Nessuna, Aperta, Negata };
+    bool aggiornaScheda(const rec::Record& mov, Transazione* transazione);
     void marca(rec::Record& mov, const QString& codArt);
     void registra(const QString& causale, int32_t quantita, const rec::Record& contrassegno);
     void testataRegistro(const Selezioni& s);

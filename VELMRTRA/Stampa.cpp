@@ -226,9 +226,9 @@ bool Regcom::EseguiStampa(const Selezioni& sel, int dstampa, const AzioniForm& f
         if (s.Tstampa == 2)
             CaricaEsistenzaArticoli(s);
         {
-            // A test print reads again by key each movement its first pass collects, and writes
-            // nothing in between that would make the kept movements useless.
-            const bool rilegge = s.Tstampa == 0 && OKSflegga != 1;
+            // A print reads again by key each movement its first pass collects: kept, unless it writes
+            // in between outside a unit (whose own writes the kept movements follow).
+            const bool rilegge = (s.Tstampa == 0 || unita.aperta()) && OKSflegga != 1;
             host::RicordaLetture(handle, 8, rilegge);
             const auto dimentica = qScopeGuard([this] { host::RicordaLetture(handle, 8, false); });
             EsaminaMovMag(s, form);

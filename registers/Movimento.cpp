@@ -1,6 +1,9 @@
 #include "registers/Movimento.h"
 
+#include "platform/host/RecordManager.h"
 #include "platform/ui/Ui.h"
+#include "registers/Campi.h"
+#include "registers/ListaOrdinata.h"
 #include "shared/records/Records.h"
 
 #include <QDate>
@@ -50,6 +53,27 @@ bool MovimentoStampabile(const rec::Record& mov, const QString& titolo)
                        QStringLiteral(", ha ") + difetto + QStringLiteral(": il movimento viene scartato."),
                    titolo, ui::Buttons::OK, ui::Icon::Information);
     return false;
+}
+
+void AccodaChiaveMovimento(ListaOrdinata& lista, const rec::Record& mov)
+{
+    lista.aggiungi({mov.bytes(M::DataReg), mov.bytes(M::DataDocMov), mov.bytes(M::TipoDocMov), mov.bytes(M::NumDoc),
+                    mov.bytes(M::ProgrMov), mov.bytes(M::CodArt), mov.bytes(M::RigaMov), mov.bytes(M::CodDep)});
+}
+
+bool RileggiMovimento(qintptr h, QByteArrayView riga, rec::Record& mov)
+{
+    mov.set(M::InizioRec, u" ");
+    mov.setBytes(M::DataReg, parte(riga, 0, 8));
+    mov.setBytes(M::DataDocMov, parte(riga, 8, 8));
+    mov.setBytes(M::TipoDocMov, parte(riga, 16, 1));
+    mov.setBytes(M::NumDoc, parte(riga, 17, 6));
+    mov.setBytes(M::ProgrMov, parte(riga, 23, 6));
+    mov.setBytes(M::CodArt, parte(riga, 29, 13));
+    mov.setBytes(M::RigaMov, parte(riga, 42, 5));
+    mov.setBytes(M::CodDep, parte(riga, 47, 3));
+    host::LetturaEqRec32(h, 8, 1, mov.image(), 0);
+    return host::SpGetErcode() == host::ErcodeFatto;
 }
 
 }  // namespace cellarix::registri

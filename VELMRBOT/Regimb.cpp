@@ -58,6 +58,14 @@ double valore(QStringView t)
     }
 }
 
+// A field's number as its text reads; a field of digits without making the text.
+double valore(QByteArrayView campo)
+{
+    if (const std::optional<double> n = registri::cifre(campo))
+        return *n;
+    return valore(registri::TestoCampo(campo).vista());
+}
+
 // Lines shorter than 131 characters are filled to 131 and closed with "|".
 QString chiudiRiga(QString riga, QChar riempi = u' ')
 {
@@ -386,7 +394,7 @@ void Regimb::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
                 return;
             verificaLetti();
             progresso("  Esame Movimento ", mov);
-            const registri::Causale c = consultazioni.causale(mov.bytes(M::CodCausale));
+            const registri::Causale c = consultazioni.causaleVerificata(mov.bytes(M::CodCausale));
             DesCau = c.DesCau;
             TpCaus = registri::TestoTipo(c.tipo);
             if (c.tipo == registri::CausaleInterrotta) {
@@ -440,7 +448,7 @@ void Regimb::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
                 return;
             if (!registri::MovimentoStampabile(mov, titolo))
                 return;
-            const double numero = valore(registri::TestoCampo(mov.bytes(M::DataReg)).vista());
+            const double numero = valore(mov.bytes(M::DataReg));
             if (numero < DataIniziale)
                 ++MovMagPre;
             if (numero >= DataIniziale && numero <= DataFinale)
@@ -519,7 +527,7 @@ bool Regimb::secondaPassata(const Selezioni& s, bool StA4, int Ciclo, const Bloc
                 return false;
         }
         // D.5 Causal.
-        const registri::Causale c = consultazioni.causale(mov.bytes(M::CodCausale));
+        const registri::Causale c = consultazioni.causaleVerificata(mov.bytes(M::CodCausale));
         DesCau = c.DesCau;
         TpCaus = registri::TestoTipo(c.tipo);
         OkArtVendita = 0;
@@ -539,7 +547,7 @@ bool Regimb::secondaPassata(const Selezioni& s, bool StA4, int Ciclo, const Bloc
             formato = CercaFormato(chiaveFormato(), art->codArt);
         }
         // D.7 Reversal.
-        const bool storno = valore(registri::TestoCampo(mov.bytes(M::StornoMov)).vista()) == 1;
+        const bool storno = valore(mov.bytes(M::StornoMov)) == 1;
         if (storno)
             DesCau = QStringLiteral("Storno ") + DesCau;
         // D.8 A4: the formats beyond the eighth go to the second block.
@@ -609,9 +617,9 @@ double Regimb::stampaVoce(const Selezioni& s, const rec::Record& mov, int16_t fo
         std::array<char16_t, 16> cifre;
         AccodaColonna(riga, intero(PMovMag, cifre), 1, 6);
         riga += u'|';
-        AccodaColonna(riga, TestoCampo(mov.bytes(M::DataDocMov)).vista(), 3, 6);
+        registri::AccodaCampo(riga, mov.bytes(M::DataDocMov), 3, 6);
         riga += u'|';
-        AccodaColonna(riga, TestoCampo(mov.bytes(M::NumDoc)).vista(), 1, 6);
+        registri::AccodaCampo(riga, mov.bytes(M::NumDoc), 1, 6);
         riga += u'/';
         riga += TestoCampo(mov.bytes(M::TipoDocMov)).vista();
         riga += u'|';
@@ -619,7 +627,7 @@ double Regimb::stampaVoce(const Selezioni& s, const rec::Record& mov, int16_t fo
         if (registri::confronta(dataReg, UltimaData) > 0)
             UltimaData = TestoCampo(dataReg).vista().toString();
     }
-    AccodaColonna(riga, TestoCampo(mov.bytes(M::DescrMov)).vista(), 0, 30);
+    registri::AccodaCampo(riga, mov.bytes(M::DescrMov), 0, 30);
     riga += u'|';
 
     // Litres bottled, processing loss; the bottles counted for the summary. A comment row shows none.

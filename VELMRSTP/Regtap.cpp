@@ -37,6 +37,14 @@ double numeroDi(QStringView t)
     }
 }
 
+// A field's number as numeroDi reads its text.
+double numeroCampo(QByteArrayView campo)
+{
+    if (const std::optional<double> n = registri::cifre(campo))
+        return *n;
+    return numeroDi(registri::TestoCampo(campo).vista());
+}
+
 QString colonna(QString v, int16_t tipo, int16_t larghezza)
 {
     return FormattaColonna(v, tipo, larghezza, 0);
@@ -389,7 +397,7 @@ void Regtap::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
             verificaLetti();
             const QByteArrayView codArt = mov.bytes(M::CodArt);
             pannello([&] { return testoPannello("  Esame Movimento ", mov); });
-            const registri::Causale causale = consultazioni.causale(mov.bytes(M::CodCausale));
+            const registri::Causale causale = consultazioni.causaleVerificata(mov.bytes(M::CodCausale));
             DesCau = causale.DesCau;
             TpCaus = registri::TestoTipo(causale.tipo);
             if (causale.tipo == registri::CausaleInterrotta) {
@@ -456,7 +464,7 @@ void Regtap::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
                     QtaScarico[n] -= q;
                 return;
             }
-            const double data = numeroDi(TestoCampo(mov.bytes(M::DataReg)).vista());
+            const double data = numeroCampo(mov.bytes(M::DataReg));
             if (data < DataIniziale) {
                 ++MovMagPre;
             } else if (data <= DataFinale) {
@@ -511,7 +519,7 @@ void Regtap::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
             }
         }
         const bool storno = mov.bytes(M::StornoMov) == "1";
-        const registri::Causale causale = consultazioni.causale(mov.bytes(M::CodCausale), storno);
+        const registri::Causale causale = consultazioni.causaleVerificata(mov.bytes(M::CodCausale), storno);
         if (causale.tipo == registri::CausaleInterrotta) {
             interrotta = true;
             return;
@@ -535,7 +543,7 @@ void Regtap::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
             UltimaData = comeTesto(dataReg);
 
         QByteArrayView data = mov.bytes(M::DataDocMov);
-        if (numeroDi(TestoCampo(data).vista()) == 0)
+        if (numeroCampo(data) == 0)
             data = dataReg;
         const double quantita = mov.get(M::QtaMov);
         const int32_t q = art->contrassegni(quantita);
@@ -557,11 +565,11 @@ void Regtap::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
         riga.resize(0);
         AccodaColonna(riga, intero(PMovMag, cifre), 1, 6);
         riga += u'|';
-        AccodaColonna(riga, TestoCampo(data).vista(), 3, 6);
+        registri::AccodaCampo(riga, data, 3, 6);
         riga += u'|';
-        AccodaColonna(riga, TestoCampo(mov.bytes(M::NumDoc)).vista(), 1, 6);
+        registri::AccodaCampo(riga, mov.bytes(M::NumDoc), 1, 6);
         riga += u'/';
-        AccodaColonna(riga, TestoCampo(mov.bytes(M::TipoDocMov)).vista(), 0, 1);
+        registri::AccodaCampo(riga, mov.bytes(M::TipoDocMov), 0, 1);
         riga += u'|';
         riga += art->colonnaIva;
         riga += u'|';

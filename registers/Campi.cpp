@@ -1,6 +1,7 @@
 #include "registers/Campi.h"
 
 #include "shared/codec/Cp1252.h"
+#include "shared/helpers/FormattaColonna.h"
 
 #include <QChar>
 #include <QString>
@@ -72,6 +73,65 @@ QByteArrayView senzaSpazi(QByteArrayView campo)
     while (a > da && t.spazio[std::uint8_t(campo[a - 1])])
         --a;
     return campo.sliced(da, a - da);
+}
+
+std::optional<double> cifre(QByteArrayView campo)
+{
+    // Up to 15 digits a double holds the number exactly.
+    if (campo.isEmpty() || campo.size() > 15)
+        return std::nullopt;
+    std::int64_t n = 0;
+    for (const char c : campo) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        n = n * 10 + (c - '0');
+    }
+    return double(n);
+}
+
+void AccodaCampo(QString& riga, QByteArrayView campo, int16_t tipo, int16_t larghezza)
+{
+    const Tabella& t = tabella();
+    const QByteArrayView v = senzaSpazi(campo);
+    const auto accoda = [&](QByteArrayView b) {
+        const qsizetype da = riga.size();
+        riga.resize(da + b.size());
+        char16_t* d = reinterpret_cast<char16_t*>(riga.data()) + da;
+        for (qsizetype i = 0; i < b.size(); ++i)
+            d[i] = t.carattere[std::uint8_t(b[i])];
+    };
+    // The common shapes; a text too wide for a right-aligned column, a date of another length and
+    // the other kinds go the way of the text.
+    switch (tipo) {
+    case 0:
+        if (larghezza >= 0) {
+            const QByteArrayView testo = v.first(qMin<qsizetype>(v.size(), larghezza));
+            accoda(testo);
+            riga.resize(riga.size() + larghezza - testo.size(), u' ');
+            return;
+        }
+        break;
+    case 1:
+        if (v.size() <= larghezza) {
+            riga.resize(riga.size() + larghezza - v.size(), u' ');
+            accoda(v);
+            return;
+        }
+        break;
+    case 3:
+        if (v.size() == 8) {
+            accoda(v.sliced(6, 2));
+            riga += u'/';
+            accoda(v.sliced(4, 2));
+            riga += u'/';
+            accoda(larghezza == 8 ? v.first(4) : v.sliced(2, 2));
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    AccodaColonna(riga, TestoCampo(campo).vista(), tipo, larghezza);
 }
 
 TestoCampo::TestoCampo(QByteArrayView campo)

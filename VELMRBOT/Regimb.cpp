@@ -221,7 +221,7 @@ void Regimb::verificaLetti()
         corrente_ = &tenuto_;
     }
     articoli_.clear();
-    colonneCausali_.clear();
+    righeCausali_.clear();
 }
 
 // A bulk wine unloaded with its bottles given: registered as a bottling.
@@ -375,7 +375,6 @@ void Regimb::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
     // B. First pass: the movements of the deposit that belong to the register.
     generazione_ = consultazioni.generazione();
     articoli_.clear();
-    colonneCausali_.clear();
     // Until an article is read, the one in hand is what the last run left.
     tenuto_ = Articolo::di(articolo_, articolo_.get(A::CodArt));
     corrente_ = &tenuto_;
@@ -497,6 +496,8 @@ bool Regimb::secondaPassata(const Selezioni& s, bool StA4, int Ciclo, const Bloc
 {
     rec::Record mov(M::type);
     int16_t formato = 0;
+    // The causals' lines end as the block's columns do.
+    righeCausali_.clear();
     for (qsizetype i = 0; i < OrdMovMag.size(); ++i) {
         const QByteArrayView riga = OrdMovMag.byteAt(i);
         if (riga.endsWith('*'))
@@ -571,14 +572,16 @@ bool Regimb::secondaPassata(const Selezioni& s, bool StA4, int Ciclo, const Bloc
 
 // --- entry and marks -------------------------------------------------------------------------------
 
-const QString& Regimb::colonnaCausale(const rec::Record& mov, QByteArrayView letta, bool storno)
+const QString& Regimb::rigaCausale(const rec::Record& mov, QByteArrayView letta, bool storno, const QString& coda)
 {
-    const auto testo = [&] {
-        return colonna(colonna(mov.get(M::CodCausale), 0, 4) + colonna(DesCau, 0, 26), 0, 30);
+    const auto riga = [&] {
+        QString r = kSotto;
+        AccodaColonna(r, colonna(mov.get(M::CodCausale), 0, 4) + colonna(DesCau, 0, 26), 0, 30);
+        return r + coda;
     };
-    // A causal not read gives its question again: its text is not kept.
+    // A causal not read gives its question again: its line is not kept.
     if (letta.isEmpty()) {
-        testoCausale_ = testo();
+        testoCausale_ = riga();
         return testoCausale_;
     }
     // The causal printed (a bulk wine's is "245"), the one read, and the reversal.
@@ -586,10 +589,19 @@ const QString& Regimb::colonnaCausale(const rec::Record& mov, QByteArrayView let
     std::string k(stampata.data(), std::size_t(stampata.size()));
     k.append(letta.data(), std::size_t(letta.size()));
     k.push_back(storno ? '1' : '0');
-    auto it = colonneCausali_.find(k);
-    if (it == colonneCausali_.end())
-        it = colonneCausali_.emplace(std::move(k), testo()).first;
+    auto it = righeCausali_.find(k);
+    if (it == righeCausali_.end())
+        it = righeCausali_.emplace(std::move(k), riga()).first;
     return it->second;
+}
+
+const QString& Regimb::numero(double q)
+{
+    const quint64 chiave = std::bit_cast<quint64>(q);
+    auto it = numeri_.constFind(chiave);
+    if (it == numeri_.constEnd())
+        it = numeri_.insert(chiave, Numero(q));
+    return *it;
 }
 
 double Regimb::stampaVoce(const Selezioni& s, const rec::Record& mov, int16_t formato, const Blocco& b, bool commento,
@@ -659,7 +671,7 @@ double Regimb::stampaVoce(const Selezioni& s, const rec::Record& mov, int16_t fo
             else if (OkArtVendita == 2)
                 AccodaColonna(riga, QString::number(mov.get(M::ColliMov)), 1, w);
             else
-                AccodaColonna(riga, Numero(Q), 1, w);
+                AccodaColonna(riga, numero(Q), 1, w);
         } else {
             riga.resize(riga.size() + qMax<int16_t>(w, 0), u' ');
         }
@@ -681,7 +693,7 @@ double Regimb::stampaVoce(const Selezioni& s, const rec::Record& mov, int16_t fo
         testo += TestoCampo(lotto).vista();
         scriviSotto(testo, codaSotto(1, ColonneFormato(), 5));
     }
-    scriviSotto(colonnaCausale(mov, causaleLetta, storno), codaSotto(b.primo, b.ultimo, w));
+    pagina.scrivi(rigaCausale(mov, causaleLetta, storno, codaSotto(b.primo, b.ultimo, w)));
     if (s.Stampa_Riga3)
         scriviSotto(art.riga3, codaSotto(b.primo, b.ultimo, 5));
     if (OkVinoSfuso == 2) {

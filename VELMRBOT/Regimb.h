@@ -151,7 +151,9 @@ private:
     bool marca(rec::Record& mov, double Q);
     // Column texts worked out once per value.
     const QString& colonnaLitri(float litri);
-    const QString& colonnaCausale(const rec::Record& mov, QByteArrayView letta, bool storno);
+    const QString& numero(double q);
+    // The line beneath an entry that names its causal (coda: the block's end of it).
+    const QString& rigaCausale(const rec::Record& mov, QByteArrayView letta, bool storno, const QString& coda);
     // What follows the description column of a line beneath an entry, closed as every line is.
     const QString& codaSotto(int primo, int ultimo, int larghezza);
     void scriviSotto(QStringView testo, const QString& coda);
@@ -166,7 +168,8 @@ private:
     float capacita_ = 0;
     quint64 generazione_ = 0;
     registri::MappaByte<std::optional<Articolo>> articoli_;
-    registri::MappaByte<QString> colonneCausali_;
+    registri::MappaByte<QString> righeCausali_;
+    QHash<quint64, QString> numeri_;
     QHash<quint32, QString> colonneLitri_;
     QHash<quint64, QString> code_;
     // The lines being written, kept for their room.

@@ -93,45 +93,54 @@ void AccodaCampo(QString& riga, QByteArrayView campo, int16_t tipo, int16_t larg
 {
     const Tabella& t = tabella();
     const QByteArrayView v = senzaSpazi(campo);
+    // The column is made on the stack and appended at once.
+    constexpr qsizetype kMassimo = 256;
+    char16_t colonna[kMassimo];
+    qsizetype n = 0;
     const auto accoda = [&](QByteArrayView b) {
-        const qsizetype da = riga.size();
-        riga.resize(da + b.size());
-        char16_t* d = reinterpret_cast<char16_t*>(riga.data()) + da;
-        for (qsizetype i = 0; i < b.size(); ++i)
-            d[i] = t.carattere[std::uint8_t(b[i])];
+        for (const char c : b)
+            colonna[n++] = t.carattere[std::uint8_t(c)];
     };
-    // The common shapes; a text too wide for a right-aligned column, a date of another length and
-    // the other kinds go the way of the text.
+    const auto spazi = [&](qsizetype k) {
+        for (; k > 0; --k)
+            colonna[n++] = u' ';
+    };
+    // The common shapes; a text too wide for a right-aligned column, a date of another length, a
+    // column wider than the room here and the other kinds go the way of the text.
+    bool fatta = false;
     switch (tipo) {
     case 0:
-        if (larghezza >= 0) {
+        if (larghezza >= 0 && larghezza <= kMassimo) {
             const QByteArrayView testo = v.first(qMin<qsizetype>(v.size(), larghezza));
             accoda(testo);
-            riga.resize(riga.size() + larghezza - testo.size(), u' ');
-            return;
+            spazi(larghezza - testo.size());
+            fatta = true;
         }
         break;
     case 1:
-        if (v.size() <= larghezza) {
-            riga.resize(riga.size() + larghezza - v.size(), u' ');
+        if (v.size() <= larghezza && larghezza <= kMassimo) {
+            spazi(larghezza - v.size());
             accoda(v);
-            return;
+            fatta = true;
         }
         break;
     case 3:
         if (v.size() == 8) {
             accoda(v.sliced(6, 2));
-            riga += u'/';
+            colonna[n++] = u'/';
             accoda(v.sliced(4, 2));
-            riga += u'/';
+            colonna[n++] = u'/';
             accoda(larghezza == 8 ? v.first(4) : v.sliced(2, 2));
-            return;
+            fatta = true;
         }
         break;
     default:
         break;
     }
-    AccodaColonna(riga, TestoCampo(campo).vista(), tipo, larghezza);
+    if (fatta)
+        riga.append(reinterpret_cast<const QChar*>(colonna), n);
+    else
+        AccodaColonna(riga, TestoCampo(campo).vista(), tipo, larghezza);
 }
 
 TestoCampo::TestoCampo(QByteArrayView campo)

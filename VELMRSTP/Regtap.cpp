@@ -326,20 +326,48 @@ void Regtap::verificaLetti()
     const quint64 g = consultazioni.generazione();
     if (g != generazione_) {
         articoli_.clear();
-        nomi_.clear();
+        controparti_.clear();
+        colonneCausali_.clear();
         generazione_ = g;
     }
 }
 
-const QString& Regtap::nome(int32_t cliFor)
+const QString& Regtap::controparte(int32_t cliFor)
 {
-    auto it = nomi_.constFind(cliFor);
-    if (it == nomi_.constEnd())
-        it = nomi_.insert(cliFor, consultazioni
-                                      .controparte(QStringLiteral("%1").arg(cliFor, 6, 10, QLatin1Char('0')), QString(),
-                                                   false)
-                                      .testo);
+    auto it = controparti_.constFind(cliFor);
+    if (it == controparti_.constEnd()) {
+        QString colonne;
+        if (cliFor >= 1) {
+            const QString codice = QStringLiteral("%1").arg(cliFor, 6, 10, QLatin1Char('0'));
+            AccodaColonna(colonne, codice, 1, 6);
+            colonne += u'|';
+            AccodaColonna(colonne, consultazioni.controparte(codice, QString(), false).testo, 0, 30);
+        } else {
+            AccodaColonna(colonne, {}, 1, 6);
+            colonne += u'|';
+            AccodaColonna(colonne, {}, 0, 30);
+        }
+        it = controparti_.insert(cliFor, colonne);
+    }
     return *it;
+}
+
+const QString& Regtap::colonnaCausale(QByteArrayView causale, bool storno, bool letta)
+{
+    if (!letta) {
+        colonnaCausale_.resize(0);
+        AccodaColonna(colonnaCausale_, DesCau, 0, 20);
+        return colonnaCausale_;
+    }
+    std::string k(causale.data(), std::size_t(causale.size()));
+    k.push_back(storno ? '1' : '0');
+    auto it = colonneCausali_.find(k);
+    if (it == colonneCausali_.end()) {
+        QString colonna;
+        AccodaColonna(colonna, DesCau, 0, 20);
+        it = colonneCausali_.emplace(std::move(k), colonna).first;
+    }
+    return it->second;
 }
 
 const QString& Regtap::colonnaQuantita(int32_t q)
@@ -357,7 +385,8 @@ void Regtap::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
     consultazioni.inizia(handle, unitaAperta);
     generazione_ = consultazioni.generazione();
     articoli_.clear();
-    nomi_.clear();
+    controparti_.clear();
+    colonneCausali_.clear();
     PMovMag = registri::UltimaRiga(ProgrDep);
     MovMagPre = 0;
     UltimaData.clear();
@@ -573,32 +602,25 @@ void Regtap::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
         riga += u'|';
         riga += art->colonnaIva;
         riga += u'|';
-        AccodaColonna(riga, DesCau, 0, 20);
+        riga += colonnaCausale(mov.bytes(M::CodCausale), storno, causale.letta);
         riga += u'|';
         for (const QString* cella : art->acquisto ? std::array{carico, scarico, &vuoto, &vuoto}
                                                   : std::array{&vuoto, &vuoto, carico, scarico}) {
             riga += *cella;
             riga += u'|';
         }
-        if (cliFor >= 1) {
-            // The code as six digits at least, zeros in front.
-            std::array<char16_t, 16> codice;
-            const qsizetype cifreCodice = intero(cliFor, codice).size();
-            const qsizetype zeri = std::max<qsizetype>(6 - cifreCodice, 0);
-            std::copy_backward(codice.begin(), codice.begin() + cifreCodice, codice.begin() + cifreCodice + zeri);
-            std::fill(codice.begin(), codice.begin() + zeri, u'0');
-            AccodaColonna(riga, QStringView(codice.data(), cifreCodice + zeri), 1, 6);
-            riga += u'|';
-            AccodaColonna(riga, nome(cliFor), 0, 30);
-        } else {
-            AccodaColonna(riga, {}, 1, 6);
-            riga += u'|';
-            AccodaColonna(riga, {}, 0, 30);
-        }
+        riga += controparte(cliFor);
         riga += u'|';
         if (s.Tstampa == 0) {
-            const TestoCampo codice(mov.bytes(M::CodArt));
-            riga.replace(118, 13, vb::padCut(codice.vista(), 13));
+            // The article's code over the counterpart's name, as wide as its place.
+            const QByteArrayView codice = mov.bytes(M::CodArt);
+            if (riga.size() >= 118 + 13 && codice.size() == 13) {
+                char16_t* r = reinterpret_cast<char16_t*>(riga.data()) + 118;
+                for (qsizetype k = 0; k < 13; ++k)
+                    r[k] = registri::carattere(codice[k]);
+            } else {
+                riga.replace(118, 13, vb::padCut(TestoCampo(codice).vista(), 13));
+            }
         }
         if (!s.Solo_Riepilogo)
             pagina.scrivi(riga);

@@ -126,7 +126,10 @@ private:
     const Articolo* articolo(QByteArrayView codice);
     // Once per movement: what was worked out of the look-ups goes when they are dropped.
     void verificaLetti();
-    const QString& nome(int32_t cliFor);
+    // The code and name columns of a counterpart (cliFor below 1: none).
+    const QString& controparte(int32_t cliFor);
+    // The causal's description column (DesCau as set for the movement; kept when the causal was read).
+    const QString& colonnaCausale(QByteArrayView causale, bool storno, bool letta);
     const QString& colonnaQuantita(int32_t q);
     bool aggiornaScheda(const rec::Record& mov);
     void marca(rec::Record& mov, const QString& codArt);
@@ -135,7 +138,9 @@ private:
 
     quint64 generazione_ = 0;
     registri::MappaByte<Articolo> articoli_;
-    QHash<int32_t, QString> nomi_;
+    QHash<int32_t, QString> controparti_;
+    registri::MappaByte<QString> colonneCausali_;
+    QString colonnaCausale_;
     QHash<int32_t, QString> quantita_;
     QString riga_;  // the line being written, kept for its room
 };

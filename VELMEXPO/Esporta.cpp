@@ -20,7 +20,9 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace cellarix::velmexpo {
 
@@ -241,6 +243,119 @@ QString Esportazione::numeroDoc() const
     return fattura_ ? RecTFattu.get(F::NumFat) : RecTBolle.get(B::NumBol);
 }
 
+QByteArray Esportazione::prefissoRighe() const
+{
+    const QString data = QString::number(fattura_ ? RecTFattu.get(F::DataFat) : RecTBolle.get(B::DataBol));
+    rec::Record m(M::type);
+    m.set(M::InizioRec, u" ");
+    m.set(M::DepDocOrig, fattura_ ? QStringLiteral("1") + s_.Reg_Iva : RecTBolle.get(B::DepBol));
+    m.set(M::DataDocOrig, data);
+    m.set(M::TipoDocOrig, fattura_ ? RecTFattu.get(F::SerieFat) : RecTBolle.get(B::SerieBol));
+    m.set(M::NumDocOrig, numeroDoc());
+    m.set(M::SerieDocOrig, fattura_ ? QStringLiteral("F") : RecTBolle.get(B::TipoDocBol));
+    m.set(M::DataDocOrig2, data);
+    m.set(M::StornoMov, u"0");
+    m.set(M::CodCausale, fattura_ ? RecTFattu.get(F::CausaleFat) : RecTBolle.get(B::CausaleBol));
+    return m.image().mid(51, 82 - 51);  // key 2 up to the row number
+}
+
+// The rows of the documents a run exports, read in one forward scan of key 2 instead of a
+// positioned read and a few short reads per document. The documents come in the order of their
+// own key, which need not be their rows' order: rows met on the way to one document are kept for
+// theirs until used. Past a long stretch of other documents' rows, a positioned read of the next
+// document costs less than reading on.
+class LettoreRighe {
+public:
+    LettoreRighe(qintptr h, std::vector<QByteArray> prefissi) : h_(h), m_(M::type)
+    {
+        std::sort(prefissi.begin(), prefissi.end());
+        for (QByteArray& p : prefissi) {
+            if (!attesi_.empty() && attesi_.back().first == p)
+                ++attesi_.back().second;
+            else
+                attesi_.emplace_back(std::move(p), 1);
+        }
+    }
+
+    // The images of the document's rows, one after another; nullopt when the document must read
+    // them itself (one not announced, or once the store failed).
+    std::optional<QByteArray> righe(const QByteArray& prefisso)
+    {
+        while (!guasto_) {
+            const auto it = pronte_.find(prefisso);
+            if (it != pronte_.end()) {
+                const QByteArray r = it->first;
+                if (--it->second == 0)
+                    pronte_.erase(it);
+                return r;
+            }
+            if (prossimo_ >= attesi_.size() || prefisso < attesi_[prossimo_].first)
+                return std::nullopt;
+            if (!chiudiProssimo()) {
+                guasto_ = true;
+                pronte_.clear();
+            }
+        }
+        return std::nullopt;
+    }
+
+private:
+    static constexpr int saltoMassimo = 64;
+
+    bool errore() const
+    {
+        const int16_t codice = host::SpGetErcode();
+        return codice != host::ErcodeFatto && codice != host::ErcodeFineLettura;
+    }
+
+    // Reads the rows of the next announced document and keeps them for it.
+    bool chiudiProssimo()
+    {
+        const QByteArray& p = attesi_[prossimo_].first;
+        QByteArray& immagine = m_.image();
+        QByteArray raccolte;
+        int saltate = 0;
+        while (!fineFile_) {
+            if (!posizionato_) {
+                immagine.replace(51, p.size(), p);
+                posizionato_ =
+                    host::LetturaFirstRec32(h_, host::file::MOVMAG, 2, immagine, cp1252::decode(p), int16_t(p.size()), 0) > 0;
+                if (errore())
+                    return false;
+                if (!posizionato_)
+                    break;
+            }
+            const int confronto = std::memcmp(immagine.constData() + 51, p.constData(), size_t(p.size()));
+            if (confronto > 0)
+                break;
+            if (confronto == 0) {
+                raccolte.append(immagine);
+            } else if (++saltate > saltoMassimo) {
+                posizionato_ = false;
+                continue;
+            }
+            posizionato_ = host::LetturaNextRec32(h_, host::file::MOVMAG, immagine, 2, QString(), 0, 0) > 0;
+            if (errore())
+                return false;
+            // At the end of the file no document after this one has rows.
+            fineFile_ = !posizionato_;
+        }
+        pronte_.insert(p, {raccolte, attesi_[prossimo_].second});
+        ++prossimo_;
+        return true;
+    }
+
+    qintptr h_;
+    rec::Record m_;
+    // The documents' key starts in key order, each with how many documents share it.
+    std::vector<std::pair<QByteArray, int>> attesi_;
+    size_t prossimo_ = 0;
+    QHash<QByteArray, std::pair<QByteArray, int>> pronte_;
+    bool posizionato_ = false;
+    bool fineFile_ = false;
+    bool guasto_ = false;
+};
+
 Esportazione::Esame Esportazione::EsaminaMovMag(int32_t& PosCli)
 {
     PMovMag = 0;
@@ -256,10 +371,7 @@ Esportazione::Esame Esportazione::EsaminaMovMag(int32_t& PosCli)
     elencoDoc_.clear();
     bool secondoDeposito = false;
     const int32_t bollePrima = TotaleBolle;
-    const QString serie = fattura_ ? RecTFattu.get(F::SerieFat) : RecTBolle.get(B::SerieBol);
     const QString numDoc = numeroDoc();
-    const QString data = QString::number(fattura_ ? RecTFattu.get(F::DataFat) : RecTBolle.get(B::DataBol));
-    const QString causale = fattura_ ? RecTFattu.get(F::CausaleFat) : RecTBolle.get(B::CausaleBol);
     const bool differita = fattura_ && RecTFattu.get(F::TipoDocFat) == QLatin1String("5");
 
     const auto fallito = [&] {
@@ -267,32 +379,40 @@ Esportazione::Esame Esportazione::EsaminaMovMag(int32_t& PosCli)
         return Esame::Fallito;
     };
 
-    // The rows are read in row-number order from "000" up to the first number without a row: one
-    // positioned read of the document's first row, then each next row of the document's key.
+    // The rows are read in row-number order from "000" up to the first number without a row: those
+    // read ahead for the run, or one positioned read of the document's first row, then each next
+    // row of the document's key.
     rec::Record m(M::type);
-    m.set(M::InizioRec, u" ");
-    m.set(M::DepDocOrig, fattura_ ? QStringLiteral("1") + s_.Reg_Iva : RecTBolle.get(B::DepBol));
-    m.set(M::DataDocOrig, data);
-    m.set(M::TipoDocOrig, serie);
-    m.set(M::NumDocOrig, numDoc);
-    m.set(M::SerieDocOrig, fattura_ ? QStringLiteral("F") : RecTBolle.get(B::TipoDocBol));
-    m.set(M::DataDocOrig2, data);
-    m.set(M::StornoMov, u"0");
-    m.set(M::CodCausale, causale);
-    const qsizetype lunghezzaDoc = 82 - 51;  // key 2 up to the row number
-    const QString prefisso = cp1252::decode(m.image().mid(51, lunghezzaDoc));
-    bool letto = host::LetturaFirstRec32(h_, host::file::MOVMAG, 2, m.image(), prefisso, int16_t(lunghezzaDoc), 0) > 0 &&
-                 host::SpGetErcode() == 0;
+    const QByteArray chiaveDoc = prefissoRighe();
+    const QString prefisso = cp1252::decode(chiaveDoc);
+    const std::optional<QByteArray> lette = lettore_ ? lettore_->righe(chiaveDoc) : std::nullopt;
+    const qsizetype lunghezza = m.image().size();
+    qsizetype prossima = 0;
+    const auto leggi = [&](bool prima) {
+        if (lette) {
+            if (prossima >= lette->size())
+                return false;
+            m.image() = lette->mid(prossima, lunghezza);
+            prossima += lunghezza;
+            return true;
+        }
+        if (prima) {
+            m.image().replace(51, chiaveDoc.size(), chiaveDoc);
+            return host::LetturaFirstRec32(h_, host::file::MOVMAG, 2, m.image(), prefisso, int16_t(chiaveDoc.size()), 0) > 0 &&
+                   host::SpGetErcode() == 0;
+        }
+        return host::LetturaNextRec32(h_, host::file::MOVMAG, m.image(), 2, prefisso, int16_t(chiaveDoc.size()), 0) > 0 &&
+               host::SpGetErcode() == 0;
+    };
+    bool letto = leggi(true);
     while (PMovMag <= 999) {
         // A second row under a number already read is passed over, as a read by the number finds the first.
         while (letto && m.get(M::RigaDocOrig).toInt() < PMovMag)
-            letto = host::LetturaNextRec32(h_, host::file::MOVMAG, m.image(), 2, prefisso, int16_t(lunghezzaDoc), 0) > 0 &&
-                    host::SpGetErcode() == 0;
+            letto = leggi(false);
         if (!letto || m.get(M::RigaDocOrig) != QStringLiteral("%1").arg(PMovMag, 3, 10, QLatin1Char('0')))
             break;
         RecMovmag = m;
-        letto = host::LetturaNextRec32(h_, host::file::MOVMAG, m.image(), 2, prefisso, int16_t(lunghezzaDoc), 0) > 0 &&
-                host::SpGetErcode() == 0;
+        letto = leggi(false);
         const QString art = RecMovmag.get(M::CodArt);
         QString senzaCoda = art;
         while (senzaCoda.endsWith(QLatin1Char(' ')))
@@ -779,16 +899,49 @@ void metti(FileExport& f)
 
 }  // namespace
 
-// The close of a run: the files in place, then the marks confirmed; any failure undoes the marks.
+// Marks what the run exported, each record read again so that only its mark changes.
+void Esportazione::marca()
+{
+    for (const Marca& m : marche_) {
+        QByteArray immagine = m.immagine;
+        bool fatto = host::LetturaEqRec32(h_, m.file, 1, immagine, 0) > 0 && host::SpGetErcode() == 0;
+        if (fatto) {
+            if (m.file == host::file::TFATTU) {
+                rec::Record r(F::type, immagine);
+                r.set(F::EsportataFat, u"1");
+                immagine = r.image();
+            } else if (m.file == host::file::TBOLLE) {
+                rec::Record r(B::type, immagine);
+                r.set(B::EsportataBol, u"1");
+                immagine = r.image();
+            } else {
+                rec::Record r(G::type, immagine);
+                r.set(G::Marcature, QStringLiteral("1") + r.get(G::Marcature).mid(1));
+                immagine = r.image();
+            }
+            fatto = host::RiscritturaRec32(h_, m.file, immagine) > 0 && host::SpGetErcode() == 0;
+            host::UnlockRec(h_, m.file, immagine, 1);
+        }
+        if (!fatto)
+            nonMarcati_ << m.nome;
+    }
+}
+
+// The close of a run: the marks written, the files put in place, then the marks confirmed; any
+// failure undoes the marks. The scan itself runs outside the transaction, which would hold every
+// other program's writes for the whole run.
 EsitoRun Esportazione::fine(const QString&, std::exception_ptr errore)
 {
     if (!errore) {
         try {
+            const bool transazione = host::IniziaTransazione(h_);
+            if (transazione)
+                marca();
             if (f_)
                 metti(*f_);
             if (r_)
                 metti(*r_);
-            if (!host::ConfermaTransazione(h_)) {
+            if (!transazione || !host::ConfermaTransazione(h_)) {
                 // The files are in place: the documents stay unmarked and go out again next time.
                 nonMarcati_ = QStringList{QStringLiteral("tutti")};
             }
@@ -816,6 +969,42 @@ EsitoRun Esportazione::fine(const QString&, std::exception_ptr errore)
     return EsitoRun::Interrotto;
 }
 
+int32_t Esportazione::sceltaFattura(bool& marcato)
+{
+    if (RecTFattu.get(F::DepDocFat) != s_.CodDepSel)
+        return -1;
+    const int32_t data = RecTFattu.get(F::DataFat);
+    if (s_.DataIniziale != 0 && (data < s_.DataIniziale || data > s_.DataFinale))
+        return -1;
+    const double num = vb::ValOZero(RecTFattu.get(F::NumFat));
+    if (num < vb::ValOZero(s_.Da_Num_Doc) || num > vb::ValOZero(s_.A_Num_Doc))
+        return -1;
+    if (!s_.Alfa_Doc.trimmed().isEmpty() && s_.Alfa_Doc != RecTFattu.get(F::SerieFat))
+        return -1;
+    const QString zona = RecTFattu.get(F::ZonaFat).trimmed();
+    if (!p_.Cod_Zona.isEmpty() && TipoExp == 6 && !zona.isEmpty() && zona != p_.Cod_Zona)
+        return -1;
+    const QString tipo = RecTFattu.get(F::TipoDocFat);
+    if ((tipo == QLatin1String("0") && !s_.Tipo_Fatt[1]) || (tipo == QLatin1String("1") && !s_.Tipo_Fatt[2]) ||
+        (tipo == QLatin1String("2") && !s_.Tipo_Fatt[3]) || (tipo == QLatin1String("5") && !s_.Tipo_Fatt[0]))
+        return -1;
+    int32_t PosCli = -1;
+    const double unicoCli = vb::ValOZero(p_.UnicoCli_Vastro);
+    const QString cliente = RecTFattu.get(F::ClienteFat);
+    if (TipoExp == 6) {
+        PosCli = 1;
+    } else if (unicoCli == 0) {
+        PosCli = puntoVendita(cliente);
+    } else if (unicoCli == vb::ValOZero(cliente)) {
+        const double t = ValoreVirgola(tipo);
+        PosCli = t == 1 || t == 5 ? 1 : 0;
+    }
+    if (PosCli == -1)
+        return -1;
+    marcato = vb::ValOZero(RecTFattu.get(F::EsportataFat)) == 1;
+    return marcato && !s_.RiEsporta ? -1 : PosCli;
+}
+
 EsitoRun Esportazione::Ricerca_Fatture(const QString& N_file_t, const QString& N_file_r)
 {
     fattura_ = true;
@@ -823,7 +1012,6 @@ EsitoRun Esportazione::Ricerca_Fatture(const QString& N_file_t, const QString& N
     falliti_.clear();
     nonMarcati_.clear();
     const bool l06 = p_.CodiceTracciato == QLatin1String("06");
-    const double unicoCli = vb::ValOZero(p_.UnicoCli_Vastro);
     try {
         f_ = std::make_unique<FileExport>(l06 ? s_.Nome_File + N_file_t : s_.Nome_File, s_.accodaPrimo);
         if (l06)
@@ -831,45 +1019,32 @@ EsitoRun Esportazione::Ricerca_Fatture(const QString& N_file_t, const QString& N
     } catch (...) {
         return fine(QStringLiteral("Ricerca_Fatture"), std::current_exception());
     }
-    host::IniziaTransazione(h_);
+    marche_.clear();
     std::exception_ptr errore;
     bool interrotto = false;
     try {
+        // The rows of the documents to export, read first in one scan of their order.
+        std::vector<QByteArray> prefissi;
+        RecTFattu = rec::Record(F::type);
+        for (host::LetturaFirstRec32(h_, host::file::TFATTU, 1, RecTFattu.image(), QString(), 0, 0); host::SpGetErcode() == 0;
+             host::LetturaNextRec32(h_, host::file::TFATTU, RecTFattu.image(), 1, QString(), 0, 0)) {
+            bool marcato = false;
+            try {
+                if (sceltaFattura(marcato) == -1)
+                    continue;
+            } catch (const std::exception&) {
+                // Refused in its turn below.
+            }
+            prefissi.push_back(prefissoRighe());
+        }
+        lettore_ = std::make_unique<LettoreRighe>(h_, std::move(prefissi));
         RecTFattu = rec::Record(F::type);
         host::LetturaFirstRec32(h_, host::file::TFATTU, 1, RecTFattu.image(), QString(), 0, 0);
         while (host::SpGetErcode() == 0) {
             [&] {
-                if (RecTFattu.get(F::DepDocFat) != s_.CodDepSel)
-                    return;
-                const int32_t data = RecTFattu.get(F::DataFat);
-                if (s_.DataIniziale != 0 && (data < s_.DataIniziale || data > s_.DataFinale))
-                    return;
-                const double num = vb::ValOZero(RecTFattu.get(F::NumFat));
-                if (num < vb::ValOZero(s_.Da_Num_Doc) || num > vb::ValOZero(s_.A_Num_Doc))
-                    return;
-                if (!s_.Alfa_Doc.trimmed().isEmpty() && s_.Alfa_Doc != RecTFattu.get(F::SerieFat))
-                    return;
-                const QString zona = RecTFattu.get(F::ZonaFat).trimmed();
-                if (!p_.Cod_Zona.isEmpty() && TipoExp == 6 && !zona.isEmpty() && zona != p_.Cod_Zona)
-                    return;
-                const QString tipo = RecTFattu.get(F::TipoDocFat);
-                if ((tipo == QLatin1String("0") && !s_.Tipo_Fatt[1]) || (tipo == QLatin1String("1") && !s_.Tipo_Fatt[2]) ||
-                    (tipo == QLatin1String("2") && !s_.Tipo_Fatt[3]) || (tipo == QLatin1String("5") && !s_.Tipo_Fatt[0]))
-                    return;
-                int32_t PosCli = -1;
-                const QString cliente = RecTFattu.get(F::ClienteFat);
-                if (TipoExp == 6) {
-                    PosCli = 1;
-                } else if (unicoCli == 0) {
-                    PosCli = puntoVendita(cliente);
-                } else if (unicoCli == vb::ValOZero(cliente)) {
-                    const double t = ValoreVirgola(tipo);
-                    PosCli = t == 1 || t == 5 ? 1 : 0;
-                }
+                bool marcato = false;
+                int32_t PosCli = sceltaFattura(marcato);
                 if (PosCli == -1)
-                    return;
-                const bool marcato = vb::ValOZero(RecTFattu.get(F::EsportataFat)) == 1;
-                if (marcato && !s_.RiEsporta)
                     return;
                 const QString nome = QStringLiteral("n. ") + RecTFattu.get(F::NumFat) + RecTFattu.get(F::SerieFat).trimmed();
                 Esame esito = Esame::Fallito;
@@ -896,12 +1071,8 @@ EsitoRun Esportazione::Ricerca_Fatture(const QString& N_file_t, const QString& N
                 ++esportati;
                 if (marcato)
                     ++riesportati;
-                if (s_.Contrassegna && !marcato) {
-                    RecTFattu.set(F::EsportataFat, u"1");
-                    if (host::RiscritturaRec32(h_, host::file::TFATTU, RecTFattu.image()) < 0 || host::SpGetErcode() != 0)
-                        nonMarcati_ << nome;
-                    host::UnlockRec(h_, host::file::TFATTU, RecTFattu.image(), 1);
-                }
+                if (s_.Contrassegna && !marcato)
+                    marche_.push_back({host::file::TFATTU, RecTFattu.image(), nome});
             }();
             host::LetturaNextRec32(h_, host::file::TFATTU, RecTFattu.image(), 1, QString(), 0, 0);
             const int16_t codice = host::SpGetErcode();
@@ -919,6 +1090,7 @@ EsitoRun Esportazione::Ricerca_Fatture(const QString& N_file_t, const QString& N
     const EsitoRun esito = fine(QStringLiteral("Ricerca_Fatture"), errore);
     f_.reset();
     r_.reset();
+    lettore_.reset();
     if (esito != EsitoRun::Fatto || interrotto)
         return esito;
     ui::beep();
@@ -937,7 +1109,7 @@ EsitoRun Esportazione::Ricerca_Bolle()
     } catch (...) {
         return fine(QStringLiteral("Ricerca_Bolle"), std::current_exception());
     }
-    host::IniziaTransazione(h_);
+    marche_.clear();
     std::exception_ptr errore;
     bool interrotto = false;
     try {
@@ -1020,12 +1192,8 @@ EsitoRun Esportazione::Ricerca_Bolle()
                 ++esportati;
                 if (marcato)
                     ++riesportati;
-                if (s_.Contrassegna && !marcato) {
-                    RecTBolle.set(B::EsportataBol, u"1");
-                    if (host::RiscritturaRec32(h_, host::file::TBOLLE, RecTBolle.image()) < 0 || host::SpGetErcode() != 0)
-                        nonMarcati_ << nome;
-                    host::UnlockRec(h_, host::file::TBOLLE, RecTBolle.image(), 1);
-                }
+                if (s_.Contrassegna && !marcato)
+                    marche_.push_back({host::file::TBOLLE, RecTBolle.image(), nome});
             }();
             if (fermo)
                 break;
@@ -1062,7 +1230,7 @@ EsitoRun Esportazione::Ricerca_Provvigioni(const QString& Nm_fl)
     } catch (...) {
         return fine(QStringLiteral("Ricerca_Provvigioni"), std::current_exception());
     }
-    host::IniziaTransazione(h_);
+    marche_.clear();
     std::exception_ptr errore;
     try {
         RecProvvT = rec::Record(T::type);
@@ -1095,12 +1263,9 @@ EsitoRun Esportazione::Ricerca_Provvigioni(const QString& Nm_fl)
                     if (!s_.NoStampa && elenco_)
                         elenco_(riga);
                     ++esportati;
-                    if (s_.Contrassegna && !marcato) {
-                        RecProvvG.set(G::Marcature, QStringLiteral("1") + RecProvvG.get(G::Marcature).mid(1));
-                        if (host::RiscritturaRec32(h_, host::file::PROVVIGIONI, g) < 0 || host::SpGetErcode() != 0)
-                            nonMarcati_ << RecProvvT.get(T::NumDocProvv).trimmed() + QLatin1Char('/') + RecProvvG.get(G::RigaProvv);
-                        host::UnlockRec(h_, host::file::PROVVIGIONI, g, 1);
-                    }
+                    if (s_.Contrassegna && !marcato)
+                        marche_.push_back({host::file::PROVVIGIONI, g,
+                                           RecProvvT.get(T::NumDocProvv).trimmed() + QLatin1Char('/') + RecProvvG.get(G::RigaProvv)});
                 }
             }
             host::LetturaNextRec32(h_, host::file::PROVVIGIONI, RecProvvT.image(), 1, QStringLiteral("T"), 1, 0);
@@ -1258,8 +1423,7 @@ EsitoRun Esportazione::Genera_File_Consorzio(const QString& Nm_file_T, const QSt
         r_.reset();
         return fine(QStringLiteral("Genera_File_Consorzio"), std::current_exception());
     }
-    // The run marks nothing; the transaction only pairs with the close of the other runs.
-    host::IniziaTransazione(h_);
+    marche_.clear();
     int32_t generate = 0;
     std::exception_ptr errore;
     try {

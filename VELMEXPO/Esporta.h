@@ -20,8 +20,11 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace cellarix::velmexpo {
+
+class LettoreRighe;
 
 // The main window's selections of a run.
 struct Selezioni {
@@ -99,6 +102,10 @@ private:
     enum class Esame { Scritto, Fallito, Fermato };
     struct Doc;
 
+    // The point of sale of the invoice in RecTFattu, -1 when the selections leave it out.
+    int32_t sceltaFattura(bool& marcato);
+    // The start of key 2 that the rows of the current document share.
+    QByteArray prefissoRighe() const;
     Esame EsaminaMovMag(int32_t& PosCli);
     bool scriviRiga(int32_t& PosCli);
     QString Riga00(int32_t PosCli);
@@ -118,6 +125,7 @@ private:
     QString numeroDoc() const;
     // The first position of a point of sale's host code in the dealer's list; -1 when none.
     int32_t puntoVendita(const QString& codice);
+    void marca();
     EsitoRun fine(const QString& nomeLoop, std::exception_ptr errore);
     QString riepilogo(int32_t esportati, int32_t riesportati, bool provvigioni) const;
 
@@ -150,9 +158,19 @@ private:
     bool bollaLetta_ = false;
     QStringList righeF_, righeR_, elencoDoc_;
 
+    // The rows of the documents the run announced, read ahead.
+    std::unique_ptr<LettoreRighe> lettore_;
+
     std::unique_ptr<FileExport> f_, r_;
     std::optional<QHash<QString, int32_t>> indicePunti_;
     QStringList falliti_, nonMarcati_;
+    // The records to mark at the close of the run, as they were read, with their names for the summary.
+    struct Marca {
+        int16_t file;
+        QByteArray immagine;
+        QString nome;
+    };
+    std::vector<Marca> marche_;
 };
 
 }  // namespace cellarix::velmexpo

@@ -35,15 +35,6 @@ namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kTratti = QStringLiteral("------|--------|--------|------------------------------|------------|------------|");
 
-double valore(const QString& t)
-{
-    try {
-        return vb::Val(t);
-    } catch (const std::overflow_error&) {
-        return 0;
-    }
-}
-
 QString colonna(QString v, int16_t tipo, int16_t larghezza, int16_t decimali = 0)
 {
     return FormattaColonna(v, tipo, larghezza, decimali);
@@ -56,14 +47,6 @@ double valore(QStringView t)
     } catch (const std::overflow_error&) {
         return 0;
     }
-}
-
-// A field's number as its text reads; a field of digits without making the text.
-double valore(QByteArrayView campo)
-{
-    if (const std::optional<double> n = registri::cifre(campo))
-        return *n;
-    return valore(registri::TestoCampo(campo).vista());
 }
 
 // Lines shorter than 131 characters are filled to 131 and closed with "|".
@@ -89,6 +72,16 @@ QStringView intero(int32_t n, std::array<char16_t, 16>& testo)
     const char* fine = std::to_chars(cifre, cifre + sizeof cifre, n).ptr;
     std::copy(static_cast<const char*>(cifre), fine, testo.begin());
     return QStringView(testo.data(), fine - cifre);
+}
+
+// The text kept for a value, worked out the first time.
+template <class Chiave, class Testo>
+const QString& ricorda(QHash<Chiave, QString>& testi, Chiave chiave, Testo testo)
+{
+    auto it = testi.constFind(chiave);
+    if (it == testi.constEnd())
+        it = testi.insert(chiave, testo());
+    return *it;
 }
 
 // The movement's causal as stored.
@@ -266,11 +259,7 @@ float Regimb::chiaveFormato() const
 
 const QString& Regimb::colonnaLitri(float l)
 {
-    const quint32 chiave = std::bit_cast<quint32>(l);
-    auto it = colonneLitri_.constFind(chiave);
-    if (it == colonneLitri_.constEnd())
-        it = colonneLitri_.insert(chiave, litri(l));
-    return *it;
+    return ricorda(colonneLitri_, std::bit_cast<quint32>(l), [&] { return litri(l); });
 }
 
 const QString& Regimb::codaSotto(int primo, int ultimo, int larghezza)
@@ -447,7 +436,7 @@ void Regimb::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
                 return;
             if (!registri::MovimentoStampabile(mov, titolo))
                 return;
-            const double numero = valore(mov.bytes(M::DataReg));
+            const double numero = registri::numeroCampo(mov.bytes(M::DataReg));
             if (numero < DataIniziale)
                 ++MovMagPre;
             if (numero >= DataIniziale && numero <= DataFinale)
@@ -548,7 +537,7 @@ bool Regimb::secondaPassata(const Selezioni& s, bool StA4, int Ciclo, const Bloc
             formato = CercaFormato(chiaveFormato(), art->codArt);
         }
         // D.7 Reversal.
-        const bool storno = valore(mov.bytes(M::StornoMov)) == 1;
+        const bool storno = registri::numeroCampo(mov.bytes(M::StornoMov)) == 1;
         if (storno)
             DesCau = QStringLiteral("Storno ") + DesCau;
         // D.8 A4: the formats beyond the eighth go to the second block.
@@ -597,11 +586,7 @@ const QString& Regimb::rigaCausale(const rec::Record& mov, QByteArrayView letta,
 
 const QString& Regimb::numero(double q)
 {
-    const quint64 chiave = std::bit_cast<quint64>(q);
-    auto it = numeri_.constFind(chiave);
-    if (it == numeri_.constEnd())
-        it = numeri_.insert(chiave, Numero(q));
-    return *it;
+    return ricorda(numeri_, std::bit_cast<quint64>(q), [&] { return Numero(q); });
 }
 
 double Regimb::stampaVoce(const Selezioni& s, const rec::Record& mov, int16_t formato, const Blocco& b, bool commento,

@@ -37,14 +37,6 @@ double numeroDi(QStringView t)
     }
 }
 
-// A field's number as numeroDi reads its text.
-double numeroCampo(QByteArrayView campo)
-{
-    if (const std::optional<double> n = registri::cifre(campo))
-        return *n;
-    return numeroDi(registri::TestoCampo(campo).vista());
-}
-
 QString colonna(QString v, int16_t tipo, int16_t larghezza)
 {
     return FormattaColonna(v, tipo, larghezza, 0);
@@ -493,7 +485,7 @@ void Regtap::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
                     QtaScarico[n] -= q;
                 return;
             }
-            const double data = numeroCampo(mov.bytes(M::DataReg));
+            const double data = registri::numeroCampo(mov.bytes(M::DataReg));
             if (data < DataIniziale) {
                 ++MovMagPre;
             } else if (data <= DataFinale) {
@@ -572,7 +564,7 @@ void Regtap::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
             UltimaData = comeTesto(dataReg);
 
         QByteArrayView data = mov.bytes(M::DataDocMov);
-        if (numeroCampo(data) == 0)
+        if (registri::numeroCampo(data) == 0)
             data = dataReg;
         const double quantita = mov.get(M::QtaMov);
         const int32_t q = art->contrassegni(quantita);

@@ -2,12 +2,14 @@
 
 #include "shared/codec/Cp1252.h"
 #include "shared/helpers/FormattaColonna.h"
+#include "shared/text/VbText.h"
 
 #include <QChar>
 #include <QString>
 
 #include <array>
 #include <cstdint>
+#include <stdexcept>
 
 namespace cellarix::registri {
 
@@ -87,6 +89,17 @@ std::optional<double> cifre(QByteArrayView campo)
         n = n * 10 + (c - '0');
     }
     return double(n);
+}
+
+double numeroCampo(QByteArrayView campo)
+{
+    if (const std::optional<double> n = cifre(campo))
+        return *n;
+    try {
+        return vb::Val(TestoCampo(campo).vista());
+    } catch (const std::overflow_error&) {
+        return 0;
+    }
 }
 
 void AccodaCampo(QString& riga, QByteArrayView campo, int16_t tipo, int16_t larghezza)

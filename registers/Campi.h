@@ -39,6 +39,9 @@ inline QByteArrayView parte(QByteArrayView riga, qsizetype da, qsizetype n)
 // for any other field, which the caller reads as text.
 std::optional<double> cifre(QByteArrayView campo);
 
+// The field's number as vb::Val reads its text; 0 for a number too large.
+double numeroCampo(QByteArrayView campo);
+
 // A listing column of the field's text appended to riga, as AccodaColonna makes it of the text
 // (tipo 0 text, 1 right-aligned, 3 a date AAAAMMGG; the others as AccodaColonna does them).
 void AccodaCampo(QString& riga, QByteArrayView campo, int16_t tipo, int16_t larghezza);

@@ -64,35 +64,25 @@ void AccodaChiaveMovimento(ListaOrdinata& lista, const rec::Record& mov)
 
 bool RileggiMovimento(qintptr h, QByteArrayView riga, rec::Record& mov)
 {
-    // The kind of record and key 1 lie together at the start of the image: written at once.
-    constexpr int n = M::RigaMov.offset + M::RigaMov.width;
+    // The kind of record and key 1 lie together at the start of the image: written at once. A
+    // line shorter than a key is taken as padded with blanks.
     static_assert(M::InizioRec.offset == 0 && M::CodDep.offset == 1 && M::ProgrMov.offset == 4 &&
                   M::CodArt.offset == 10 && M::DataReg.offset == 23 && M::DataDocMov.offset == 31 &&
-                  M::TipoDocMov.offset == 39 && M::NumDoc.offset == 40 && M::RigaMov.offset == 46 && n == 51);
-    QByteArray& immagine = mov.image();
-    if (riga.size() >= 50 && immagine.size() >= n) {
-        char* d = immagine.data();
-        const char* l = riga.data();
-        d[0] = ' ';
-        std::memcpy(d + M::DataReg.offset, l, 8);
-        std::memcpy(d + M::DataDocMov.offset, l + 8, 8);
-        std::memcpy(d + M::TipoDocMov.offset, l + 16, 1);
-        std::memcpy(d + M::NumDoc.offset, l + 17, 6);
-        std::memcpy(d + M::ProgrMov.offset, l + 23, 6);
-        std::memcpy(d + M::CodArt.offset, l + 29, 13);
-        std::memcpy(d + M::RigaMov.offset, l + 42, 5);
-        std::memcpy(d + M::CodDep.offset, l + 47, 3);
-    } else {
-        mov.setBytes(M::InizioRec, " ");
-        mov.setBytes(M::DataReg, parte(riga, 0, 8));
-        mov.setBytes(M::DataDocMov, parte(riga, 8, 8));
-        mov.setBytes(M::TipoDocMov, parte(riga, 16, 1));
-        mov.setBytes(M::NumDoc, parte(riga, 17, 6));
-        mov.setBytes(M::ProgrMov, parte(riga, 23, 6));
-        mov.setBytes(M::CodArt, parte(riga, 29, 13));
-        mov.setBytes(M::RigaMov, parte(riga, 42, 5));
-        mov.setBytes(M::CodDep, parte(riga, 47, 3));
-    }
+                  M::TipoDocMov.offset == 39 && M::NumDoc.offset == 40 && M::RigaMov.offset == 46 &&
+                  M::RigaMov.offset + M::RigaMov.width == 51);
+    char l[50];
+    std::memset(l, ' ', sizeof l);
+    std::memcpy(l, riga.data(), std::size_t(qMin<qsizetype>(riga.size(), sizeof l)));
+    char* d = mov.image().data();
+    d[0] = ' ';
+    std::memcpy(d + M::DataReg.offset, l, 8);
+    std::memcpy(d + M::DataDocMov.offset, l + 8, 8);
+    std::memcpy(d + M::TipoDocMov.offset, l + 16, 1);
+    std::memcpy(d + M::NumDoc.offset, l + 17, 6);
+    std::memcpy(d + M::ProgrMov.offset, l + 23, 6);
+    std::memcpy(d + M::CodArt.offset, l + 29, 13);
+    std::memcpy(d + M::RigaMov.offset, l + 42, 5);
+    std::memcpy(d + M::CodDep.offset, l + 47, 3);
     host::LetturaEqRec32(h, 8, 1, mov.image(), 0);
     return host::SpGetErcode() == host::ErcodeFatto;
 }

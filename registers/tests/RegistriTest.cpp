@@ -535,8 +535,10 @@ TEST(Campi, ColumnsAndNumbersAreThoseOfTheText)
         const bool soloCifre = !campo.isEmpty() && campo.size() <= 15 &&
                                std::all_of(campo.begin(), campo.end(), [](char c) { return c >= '0' && c <= '9'; });
         EXPECT_EQ(n.has_value(), soloCifre);
-        if (n)
+        if (n) {
             EXPECT_EQ(*n, vb::Val(testo));
+        }
+        EXPECT_EQ(numeroCampo(campo), vb::Val(testo));
     }
 }
 

@@ -12,12 +12,17 @@
 #include "registers/Progressivi.h"
 #include "registers/Tabelle.h"
 #include "shared/codec/Cp1252.h"
+#include "shared/helpers/FormattaColonna.h"
 #include "shared/records/Records.h"
+#include "shared/text/VbText.h"
 #include "testing/TempCompany.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
+#include <optional>
+#include <vector>
 #include <random>
 
 #include <QDate>
@@ -315,6 +320,38 @@ TEST_F(Registri, LookUpsOfARunFollowChangesOfTheStore)
               QStringLiteral("Bottiglia"));
 }
 
+// The second pass finds each movement again from its line of the sorted list, which orders by
+// registration date and document before the rest of key 1.
+TEST_F(Registri, AMovementIsReadAgainFromItsSortedLine)
+{
+    namespace M = rec::RecMovmag;
+    ASSERT_TRUE(azienda.carica(R"(
+{"type":"RecMovmag","CodDep":"001","ProgrMov":"000007","CodArt":"F075","DataReg":"20160105","DataDocMov":"20160104","TipoDocMov":"I","NumDoc":"000101","RigaMov":"00002","CodCausale":"001","QtaMov":600,"DescrMov":"Secondo"}
+{"type":"RecMovmag","CodDep":"002","ProgrMov":"000003","CodArt":"CAT01","DataReg":"20160102","DataDocMov":"20160102","TipoDocMov":"F","NumDoc":"000050","RigaMov":"00001","CodCausale":"002","QtaMov":12,"DescrMov":"Primo"}
+)"));
+    ASSERT_GT(host::AperturaFile(H, 8, 2), 0);
+    ListaOrdinata lista;
+    std::vector<QByteArray> immagini;
+    rec::Record mov(M::type);
+    for (host::LetturaFirstRec32(H, 8, 1, mov.image()); host::SpGetErcode() == host::ErcodeFatto;
+         host::LetturaNextRec32(H, 8, mov.image(), 1)) {
+        AccodaChiaveMovimento(lista, mov);
+        immagini.push_back(mov.image());
+    }
+    ASSERT_EQ(lista.size(), 2);
+    EXPECT_EQ(lista.byteAt(0), QByteArrayView("2016010220160102F000050000003CAT01        00001002"));
+    const QByteArray secondo = rec::Record(M::type, immagini[0]).get(M::DescrMov).startsWith(u"Secondo")
+                                   ? immagini[0]
+                                   : immagini[1];
+    // Read into a record that holds another movement: the key is all that is taken from the line.
+    rec::Record letto(M::type, secondo);
+    ASSERT_TRUE(RileggiMovimento(H, lista.byteAt(0), letto));
+    EXPECT_EQ(letto.get(M::DescrMov).trimmed(), QStringLiteral("Primo"));
+    ASSERT_TRUE(RileggiMovimento(H, lista.byteAt(1), letto));
+    EXPECT_EQ(letto.image(), secondo);
+    EXPECT_FALSE(RileggiMovimento(H, QByteArrayView("2016010220160102F000050000003CAT01        00009002"), letto));
+}
+
 TEST(Movimento, ANumberThatIsNoFiniteNumberOrAnImpossibleDateIsReported)
 {
     namespace M = rec::RecMovmag;
@@ -474,6 +511,34 @@ TEST(Campi, AreComparedAndTrimmedAsTheirDecodedText)
             EXPECT_EQ(uguale(campo, testo), t == testo) << testo.toStdString();
             EXPECT_EQ(segno(confronta(campo, testo)), segno(t.compare(testo))) << testo.toStdString();
         }
+    }
+}
+
+// A field's column and number are those of its text, whatever the field holds.
+TEST(Campi, ColumnsAndNumbersAreThoseOfTheText)
+{
+    const QByteArray campi[] = {"20160105", " 2016010", "20160105 ", "000101", "  12  ", "1234567", "\xe0" "bc\x80",
+                                "Rosso della Casa 0,75         ", "", "   ", "\xa0" "7", "-3", "1e3", "0000000000000001"};
+    const std::pair<int16_t, int16_t> colonne[] = {{0, 30}, {0, 1}, {0, 0}, {0, -1}, {1, 6}, {1, 3}, {1, 0},
+                                                   {2, 8},  {3, 6}, {3, 8}, {4, 6}, {9, 5}};
+    for (const QByteArray& campo : campi) {
+        const QString testo = cp1252::decode(campo);
+        SCOPED_TRACE(testo.toStdString());
+        for (const auto& [tipo, larghezza] : colonne) {
+            QString atteso = QStringLiteral("|");
+            AccodaColonna(atteso, testo, tipo, larghezza);
+            QString riga = QStringLiteral("|");
+            AccodaCampo(riga, campo, tipo, larghezza);
+            EXPECT_EQ(riga, atteso) << tipo << ' ' << larghezza;
+        }
+        const std::optional<double> n = cifre(campo);
+        const bool soloCifre = !campo.isEmpty() && campo.size() <= 15 &&
+                               std::all_of(campo.begin(), campo.end(), [](char c) { return c >= '0' && c <= '9'; });
+        EXPECT_EQ(n.has_value(), soloCifre);
+        if (n) {
+            EXPECT_EQ(*n, vb::Val(testo));
+        }
+        EXPECT_EQ(numeroCampo(campo), vb::Val(testo));
     }
 }
 

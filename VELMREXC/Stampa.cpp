@@ -123,10 +123,13 @@ bool Regacc::EseguiStampa(const Selezioni& sel, int dstampa, const AzioniForm& f
         InitCatForTap();
         CodDepSel = s.DepositoScelto.left(3);
         {
-            // A test print reads again by key each movement its first pass collects, and writes
-            // nothing in between that would make the kept movements useless.
-            host::RicordaLetture(handle, 8, s.Tstampa == 0 && OKSflegga == 0);
-            const auto dimentica = qScopeGuard([this] { host::RicordaLetture(handle, 8, false); });
+            // A test print writes nothing between its passes that would make the movements it
+            // keeps useless.
+            tieniImmagini = s.Tstampa == 0 && OKSflegga == 0;
+            const auto dimentica = qScopeGuard([this] {
+                tieniImmagini = false;
+                immagini_.clear();
+            });
             EsaminaMovMag(s, form);
         }
 

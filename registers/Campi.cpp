@@ -1,12 +1,16 @@
 #include "registers/Campi.h"
 
 #include "shared/codec/Cp1252.h"
+#include "shared/text/VbText.h"
 
 #include <QChar>
 #include <QString>
 
+#include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstdint>
+#include <stdexcept>
 
 namespace cellarix::registri {
 
@@ -72,6 +76,33 @@ QByteArrayView senzaSpazi(QByteArrayView campo)
     while (a > da && t.spazio[std::uint8_t(campo[a - 1])])
         --a;
     return campo.sliced(da, a - da);
+}
+
+double valoreCampo(QByteArrayView campo)
+{
+    // A date or a number of digits alone, as most fields hold, needs no parsing.
+    if (campo.size() > 0 && campo.size() <= 15) {
+        std::int64_t n = 0;
+        qsizetype i = 0;
+        for (; i < campo.size() && campo[i] >= '0' && campo[i] <= '9'; ++i)
+            n = n * 10 + (campo[i] - '0');
+        if (i == campo.size())
+            return double(n);
+    }
+    const TestoCampo t(campo);
+    try {
+        return vb::Val(t.vista());
+    } catch (const std::overflow_error&) {
+        return 0;
+    }
+}
+
+QStringView testoIntero(std::int32_t n, std::array<char16_t, 16>& testo)
+{
+    char cifre[16];
+    const char* fine = std::to_chars(cifre, cifre + sizeof cifre, n).ptr;
+    std::copy(static_cast<const char*>(cifre), fine, testo.begin());
+    return QStringView(testo.data(), fine - cifre);
 }
 
 TestoCampo::TestoCampo(QByteArrayView campo)

@@ -5,6 +5,8 @@
 #include <QStringView>
 #include <QVarLengthArray>
 
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -31,6 +33,11 @@ inline QByteArrayView parte(QByteArrayView riga, qsizetype da, qsizetype n)
     da = qMin(da, riga.size());
     return riga.sliced(da, qMin(n, riga.size() - da));
 }
+
+// Val of the field's text; 0 when it is too large for a number.
+double valoreCampo(QByteArrayView campo);
+// The decimal text of a number, held in testo.
+QStringView testoIntero(std::int32_t n, std::array<char16_t, 16>& testo);
 
 // The field's text, held on the caller's stack.
 class TestoCampo {

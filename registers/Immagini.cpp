@@ -1,0 +1,51 @@
+#include "registers/Immagini.h"
+
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace cellarix::registri {
+
+namespace {
+
+constexpr std::size_t kPaginaGrande = std::size_t(2) << 20;
+
+}  // namespace
+
+void* MemoriaGrande(std::size_t n)
+{
+    if (n < kMemoriaGrandeMinima)
+        return nullptr;
+    const std::size_t dimensione = (n + kPaginaGrande - 1) & ~(kPaginaGrande - 1);
+    void* p = std::aligned_alloc(kPaginaGrande, dimensione);
+    if (!p)
+        throw std::bad_alloc();
+    madvise(p, dimensione, MADV_HUGEPAGE);
+    return p;
+}
+
+void ImmaginiTenute::clear()
+{
+    for (char* b : blocchi_)
+        std::free(b);
+    blocchi_.clear();
+    n_ = 0;
+}
+
+qsizetype ImmaginiTenute::aggiungi(QByteArrayView immagine)
+{
+    if (n_ == 0) {
+        lunghezza_ = qMax<qsizetype>(immagine.size(), 1);
+        perBlocco_ = qMax<qsizetype>(qsizetype(kPaginaGrande) / lunghezza_, 1);
+    }
+    if (n_ % perBlocco_ == 0)
+        blocchi_.push_back(static_cast<char*>(MemoriaGrande(std::max(kPaginaGrande, std::size_t(lunghezza_)))));
+    std::memcpy(blocchi_.back() + (n_ % perBlocco_) * lunghezza_, immagine.data(),
+                std::size_t(std::min(immagine.size(), lunghezza_)));
+    return n_++;
+}
+
+}  // namespace cellarix::registri

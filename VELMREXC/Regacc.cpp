@@ -33,22 +33,6 @@ const QString kCrLf = QStringLiteral("\r\n");
 const QString kTratti = QStringLiteral(
     "------|--------|---|--------|--------|-------------------------------------|---|----------|----------|--------|---------|----------|");
 
-// The line's order of arrival, ten digits: appended to a line it breaks ties as arrival does.
-QByteArrayView numeroDieci(qsizetype n, char (&cifre)[10])
-{
-    for (int k = 9; k >= 0; --k, n /= 10)
-        cifre[k] = char('0' + n % 10);
-    return QByteArrayView(cifre, 10);
-}
-
-qsizetype daNumeroDieci(QByteArrayView cifre)
-{
-    qsizetype n = 0;
-    for (const char c : cifre)
-        n = n * 10 + (c - '0');
-    return n;
-}
-
 // A register line built in place, its columns as FormattaDato makes them; it becomes text once.
 class Riga {
 public:
@@ -474,7 +458,7 @@ void Regacc::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
             if ((data >= DataIniziale && data <= DataFinale) || m == 1) {
                 if (tieniImmagini)
                     immagini_.aggiungi(mov.image());
-                AggiungiVerifica(OrdVer, mov, diRientro, numeroDieci(scelti++, cifre));
+                AggiungiVerifica(OrdVer, mov, diRientro, registri::NumeroInCoda(scelti++, cifre));
             }
         }();
         if (UscitaDaStampa == QLatin1String("s"))
@@ -520,7 +504,7 @@ void Regacc::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
         // The line's place here decides among lines equal but for case, as its arrival did.
         char posto[10];
         char arrivo[20];
-        std::memcpy(arrivo, numeroDieci(i, posto).data(), 10);
+        std::memcpy(arrivo, registri::NumeroInCoda(i, posto).data(), 10);
         std::memcpy(arrivo + 10, parte(riga, 58, 10).data(), 10);
         AggiungiStampa(OrdMovMag, riga, QByteArrayView(arrivo, 20));
     }
@@ -549,12 +533,7 @@ void Regacc::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
         verificaLetti();
         const bool tenuta = tieniImmagini && generazione_ == generazioneScansione_;
         if (tenuta) {
-            const QByteArrayView immagine = immagini_.at(daNumeroDieci(parte(l, 60, 10)));
-            QByteArray& m = mov.image();
-            if (m.size() == immagine.size())
-                std::copy(immagine.begin(), immagine.end(), m.begin());
-            else
-                m = immagine.toByteArray();
+            immagini_.copia(registri::NumeroDaCoda(l), mov.image());
         }
         // A movement without a document date may be deleted below: that one is read as it stands.
         if ((!tenuta || registri::valoreCampo(mov.bytes(M::DataDocMov)) == 0) && !rileggi(l))

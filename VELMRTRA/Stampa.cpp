@@ -226,11 +226,13 @@ bool Regcom::EseguiStampa(const Selezioni& sel, int dstampa, const AzioniForm& f
         if (s.Tstampa == 2)
             CaricaEsistenzaArticoli(s);
         {
-            // A test print reads again by key each movement its first pass collects, and writes
-            // nothing in between that would make the kept movements useless.
-            const bool rilegge = s.Tstampa == 0 && OKSflegga != 1;
-            host::RicordaLetture(handle, 8, rilegge);
-            const auto dimentica = qScopeGuard([this] { host::RicordaLetture(handle, 8, false); });
+            // A test print writes nothing between its passes that would make the movements it
+            // keeps useless.
+            tieniImmagini = s.Tstampa == 0 && OKSflegga != 1;
+            const auto dimentica = qScopeGuard([this] {
+                tieniImmagini = false;
+                immagini.clear();
+            });
             EsaminaMovMag(s, form);
         }
 

@@ -27,6 +27,43 @@ void* MemoriaGrande(std::size_t n)
     return p;
 }
 
+QByteArrayView NumeroInCoda(qsizetype n, char (&cifre)[10])
+{
+    for (int k = 9; k >= 0; --k, n /= 10)
+        cifre[k] = char('0' + n % 10);
+    return QByteArrayView(cifre, 10);
+}
+
+qsizetype NumeroDaCoda(QByteArrayView riga)
+{
+    qsizetype n = 0;
+    for (const char c : riga.last(qMin<qsizetype>(riga.size(), 10)))
+        n = n * 10 + (c - '0');
+    return n;
+}
+
+void ImmaginiTenute::copia(qsizetype i, QByteArray& immagine) const
+{
+    const QByteArrayView v = at(i);
+    // Into its own room: the bytes are written over, not shared.
+    if (immagine.size() == v.size())
+        std::copy(v.begin(), v.end(), immagine.begin());
+    else
+        immagine = v.toByteArray();
+}
+
+ImmaginiTenute& ImmaginiTenute::operator=(ImmaginiTenute&& altre) noexcept
+{
+    if (this != &altre) {
+        clear();
+        blocchi_ = std::exchange(altre.blocchi_, {});
+        lunghezza_ = altre.lunghezza_;
+        perBlocco_ = altre.perBlocco_;
+        n_ = std::exchange(altre.n_, 0);
+    }
+    return *this;
+}
+
 void ImmaginiTenute::clear()
 {
     for (char* b : blocchi_)

@@ -18,6 +18,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <deque>
@@ -193,6 +194,13 @@ QByteArray byteCampo(const QByteArray& immagine, F f)
 {
     controllaLunghezza(immagine, f);
     return QByteArray::fromRawData(immagine.constData() + F::offset, F::width);
+}
+
+// Bytes all digits and not all zeros: a number other than zero, without asking Val.
+bool cifreNonNulle(QByteArrayView b)
+{
+    return std::all_of(b.begin(), b.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
+           std::any_of(b.begin(), b.end(), [](char c) { return c != '0'; });
 }
 
 // A code taken as a whole number and written with six digits; a code that is no number is a type
@@ -383,26 +391,42 @@ struct Statistiche::Tabelle {
     std::vector<int> ordine() const
     {
         struct Voce {
+            std::array<uchar, 24> byte;
             std::u16string_view chiave;
             int riga;
         };
         std::vector<Voce> voci;
         voci.reserve(size_t(std::max(NRighe, 0)));
+        bool perByte = true;
         for (int i = 1; i <= NRighe; ++i) {
             const QString& k = r[size_t(i)].ChiaveRiga;
-            voci.push_back({std::u16string_view(reinterpret_cast<const char16_t*>(k.constData()), size_t(k.size())), i});
+            Voce v{{}, std::u16string_view(reinterpret_cast<const char16_t*>(k.constData()), size_t(k.size())), i};
+            perByte = perByte && v.chiave.size() <= v.byte.size() && k.size() == r[1].ChiaveRiga.size();
+            for (size_t c = 0; perByte && c < v.chiave.size(); ++c) {
+                perByte = v.chiave[c] < 256;
+                v.byte[c] = uchar(v.chiave[c]);
+            }
+            voci.push_back(v);
         }
         const int cifre = CifreRiga(NRighe);
-        std::sort(voci.begin(), voci.end(), [cifre](const Voce& a, const Voce& b) {
-            if (a.chiave.size() == b.chiave.size()) {
-                const int c = a.chiave.compare(b.chiave);
+        if (perByte) {
+            // Keys of one length and of characters below 256, as a rule, compare as their bytes.
+            std::sort(voci.begin(), voci.end(), [](const Voce& a, const Voce& b) {
+                const int c = std::memcmp(a.byte.data(), b.byte.data(), a.byte.size());
                 return c != 0 ? c < 0 : a.riga < b.riga;
-            }
-            const auto testo = [cifre](const Voce& v) {
-                return QStringView(v.chiave).toString() + QString::number(v.riga).rightJustified(cifre, u'0');
-            };
-            return testo(a) < testo(b);
-        });
+            });
+        } else {
+            std::sort(voci.begin(), voci.end(), [cifre](const Voce& a, const Voce& b) {
+                if (a.chiave.size() == b.chiave.size()) {
+                    const int c = a.chiave.compare(b.chiave);
+                    return c != 0 ? c < 0 : a.riga < b.riga;
+                }
+                const auto testo = [cifre](const Voce& v) {
+                    return QStringView(v.chiave).toString() + QString::number(v.riga).rightJustified(cifre, u'0');
+                };
+                return testo(a) < testo(b);
+            });
+        }
         std::vector<int> righe;
         righe.reserve(voci.size());
         for (const Voce& v : voci)
@@ -743,11 +767,7 @@ bool Statistiche::accetta(Accettato& accettato, bool& interrompi)
     // written only where a blank document date takes the registration date.
     if (campo(RecMovmag, M::CodDep).testo() != deposito_)
         return false;
-    // A date of digits, not all of them zero, is a number other than zero: Val need not tell.
-    const QByteArray dataDoc = byteCampo(RecMovmag, M::DataDocMov);
-    const bool numero = std::all_of(dataDoc.begin(), dataDoc.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
-                      std::any_of(dataDoc.begin(), dataDoc.end(), [](char c) { return c != '0'; });
-    if (!numero && val(campo(RecMovmag, M::DataDocMov).testo()) == 0) {
+    if (!cifreNonNulle(byteCampo(RecMovmag, M::DataDocMov)) && val(campo(RecMovmag, M::DataDocMov).testo()) == 0) {
         rec::Record mov(M::type, RecMovmag);
         mov.set(M::DataDocMov, mov.get(M::DataReg));
         RecMovmag = mov.image();
@@ -903,12 +923,14 @@ void Statistiche::accumula(const Accettato& a, Tabelle& t)
     }
     case AgenteProdotto: {
         const QByteArray codice = byteCampo(RecMovmag, M::AgenteMov);
-        auto senzaNumero = t.agentiSenzaNumero.constFind(codice);
-        if (senzaNumero == t.agentiSenzaNumero.constEnd())
-            senzaNumero = t.agentiSenzaNumero.insert(QByteArray(codice.constData(), codice.size()),
-                                                     val(campo(mov, M::AgenteMov).testo()) == 0);
-        if (*senzaNumero)
-            RecMovmag.replace(M::AgenteMov.offset, M::AgenteMov.width, "000000");
+        if (!cifreNonNulle(codice)) {
+            auto senzaNumero = t.agentiSenzaNumero.constFind(codice);
+            if (senzaNumero == t.agentiSenzaNumero.constEnd())
+                senzaNumero = t.agentiSenzaNumero.insert(QByteArray(codice.constData(), codice.size()),
+                                                         val(campo(mov, M::AgenteMov).testo()) == 0);
+            if (*senzaNumero)
+                RecMovmag.replace(M::AgenteMov.offset, M::AgenteMov.width, "000000");
+        }
         const QByteArray agente = byteCampo(RecMovmag, M::AgenteMov);
         const QByteArray articolo = byteCampo(RecMovmag, M::CodArt);
         riga = t.rigaByte({agente, articolo}, [&] {

@@ -276,8 +276,9 @@ int CifreRiga(int righe)
     return std::max(4, int(QString::number(righe).size()));
 }
 
-// Rows by the bytes of their key: the bytes of every key in one buffer and an open table of their
-// places, where a table of byte arrays would take a block of memory per key.
+// Rows by the bytes of their key: each key's row, length and bytes one after another in one buffer,
+// and an open table of their places, where a table of byte arrays would take a block of memory per
+// key and a statistic of many keys pays for every fresh page it touches.
 class IndiceByte {
 public:
     // The row of the bytes, or -1.
@@ -289,41 +290,55 @@ public:
             const quint32 p = posti_[i];
             if (p == 0)
                 return -1;
-            const Voce& v = voci_[p - 1];
-            if (QByteArrayView(byte_.constData() + v.inizio, v.lunghezza) == chiave)
+            const Voce v = voce(p - 1);
+            if (v.chiave == chiave)
                 return v.riga;
         }
     }
     // Bytes not there yet.
     void aggiungi(QByteArrayView chiave, int riga)
     {
-        voci_.push_back({quint32(byte_.size()), quint32(chiave.size()), riga});
+        const quint32 posto = quint32(byte_.size());
+        const quint32 lunghezza = quint32(chiave.size());
+        byte_.append(reinterpret_cast<const char*>(&riga), sizeof riga);
+        byte_.append(reinterpret_cast<const char*>(&lunghezza), sizeof lunghezza);
         byte_.append(chiave);
-        if (voci_.size() * 2 > posti_.size()) {
+        ++voci_;
+        if (voci_ * 2 > posti_.size()) {
             posti_.assign(std::max<size_t>(1024, posti_.size() * 2), 0);
-            for (size_t v = 0; v < voci_.size(); ++v)
-                colloca(v);
+            for (qsizetype p = 0; p < byte_.size(); p += qsizetype(testa + voce(quint32(p)).chiave.size()))
+                colloca(quint32(p));
         } else {
-            colloca(voci_.size() - 1);
+            colloca(posto);
         }
     }
-
 private:
+    static constexpr size_t testa = sizeof(int) + sizeof(quint32);
     struct Voce {
-        quint32 inizio, lunghezza;
         int riga;
+        QByteArrayView chiave;
     };
-    static size_t hash(QByteArrayView chiave) { return qHashBits(chiave.data(), size_t(chiave.size())); }
-    void colloca(size_t v)
+    Voce voce(quint32 posto) const
     {
-        size_t i = hash(QByteArrayView(byte_.constData() + voci_[v].inizio, voci_[v].lunghezza)) & (posti_.size() - 1);
+        const char* p = byte_.constData() + posto;
+        Voce v;
+        quint32 lunghezza;
+        std::memcpy(&v.riga, p, sizeof v.riga);
+        std::memcpy(&lunghezza, p + sizeof v.riga, sizeof lunghezza);
+        v.chiave = QByteArrayView(p + testa, lunghezza);
+        return v;
+    }
+    static size_t hash(QByteArrayView chiave) { return qHashBits(chiave.data(), size_t(chiave.size())); }
+    void colloca(quint32 posto)
+    {
+        size_t i = hash(voce(posto).chiave) & (posti_.size() - 1);
         while (posti_[i] != 0)
             i = (i + 1) & (posti_.size() - 1);
-        posti_[i] = quint32(v + 1);
+        posti_[i] = posto + 1;
     }
-    std::vector<Voce> voci_;
-    std::vector<quint32> posti_;  // a place in voci_ plus one; 0 free
     QByteArray byte_;
+    std::vector<quint32> posti_;  // a place in byte_ plus one; 0 free
+    size_t voci_ = 0;
 };
 
 }  // namespace

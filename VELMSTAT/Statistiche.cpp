@@ -18,6 +18,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <deque>
@@ -195,6 +196,13 @@ QByteArray byteCampo(const QByteArray& immagine, F f)
     return QByteArray::fromRawData(immagine.constData() + F::offset, F::width);
 }
 
+// Bytes all digits and not all zeros: a number other than zero, without asking Val.
+bool cifreNonNulle(QByteArrayView b)
+{
+    return std::all_of(b.begin(), b.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
+           std::any_of(b.begin(), b.end(), [](char c) { return c != '0'; });
+}
+
 // A code taken as a whole number and written with six digits; a code that is no number is a type
 // mismatch, as its conversion raises one.
 QString seiCifre(const QString& chiave)
@@ -268,8 +276,9 @@ int CifreRiga(int righe)
     return std::max(4, int(QString::number(righe).size()));
 }
 
-// Rows by the bytes of their key: the bytes of every key in one buffer and an open table of their
-// places, where a table of byte arrays would take a block of memory per key.
+// Rows by the bytes of their key: each key's row, length and bytes one after another in one buffer,
+// and an open table of their places, where a table of byte arrays would take a block of memory per
+// key and a statistic of many keys pays for every fresh page it touches.
 class IndiceByte {
 public:
     // The row of the bytes, or -1.
@@ -281,41 +290,55 @@ public:
             const quint32 p = posti_[i];
             if (p == 0)
                 return -1;
-            const Voce& v = voci_[p - 1];
-            if (QByteArrayView(byte_.constData() + v.inizio, v.lunghezza) == chiave)
+            const Voce v = voce(p - 1);
+            if (v.chiave == chiave)
                 return v.riga;
         }
     }
     // Bytes not there yet.
     void aggiungi(QByteArrayView chiave, int riga)
     {
-        voci_.push_back({quint32(byte_.size()), quint32(chiave.size()), riga});
+        const quint32 posto = quint32(byte_.size());
+        const quint32 lunghezza = quint32(chiave.size());
+        byte_.append(reinterpret_cast<const char*>(&riga), sizeof riga);
+        byte_.append(reinterpret_cast<const char*>(&lunghezza), sizeof lunghezza);
         byte_.append(chiave);
-        if (voci_.size() * 2 > posti_.size()) {
+        ++voci_;
+        if (voci_ * 2 > posti_.size()) {
             posti_.assign(std::max<size_t>(1024, posti_.size() * 2), 0);
-            for (size_t v = 0; v < voci_.size(); ++v)
-                colloca(v);
+            for (qsizetype p = 0; p < byte_.size(); p += qsizetype(testa + voce(quint32(p)).chiave.size()))
+                colloca(quint32(p));
         } else {
-            colloca(voci_.size() - 1);
+            colloca(posto);
         }
     }
-
 private:
+    static constexpr size_t testa = sizeof(int) + sizeof(quint32);
     struct Voce {
-        quint32 inizio, lunghezza;
         int riga;
+        QByteArrayView chiave;
     };
-    static size_t hash(QByteArrayView chiave) { return qHashBits(chiave.data(), size_t(chiave.size())); }
-    void colloca(size_t v)
+    Voce voce(quint32 posto) const
     {
-        size_t i = hash(QByteArrayView(byte_.constData() + voci_[v].inizio, voci_[v].lunghezza)) & (posti_.size() - 1);
+        const char* p = byte_.constData() + posto;
+        Voce v;
+        quint32 lunghezza;
+        std::memcpy(&v.riga, p, sizeof v.riga);
+        std::memcpy(&lunghezza, p + sizeof v.riga, sizeof lunghezza);
+        v.chiave = QByteArrayView(p + testa, lunghezza);
+        return v;
+    }
+    static size_t hash(QByteArrayView chiave) { return qHashBits(chiave.data(), size_t(chiave.size())); }
+    void colloca(quint32 posto)
+    {
+        size_t i = hash(voce(posto).chiave) & (posti_.size() - 1);
         while (posti_[i] != 0)
             i = (i + 1) & (posti_.size() - 1);
-        posti_[i] = quint32(v + 1);
+        posti_[i] = posto + 1;
     }
-    std::vector<Voce> voci_;
-    std::vector<quint32> posti_;  // a place in voci_ plus one; 0 free
     QByteArray byte_;
+    std::vector<quint32> posti_;  // a place in byte_ plus one; 0 free
+    size_t voci_ = 0;
 };
 
 }  // namespace
@@ -383,26 +406,42 @@ struct Statistiche::Tabelle {
     std::vector<int> ordine() const
     {
         struct Voce {
+            std::array<uchar, 24> byte;
             std::u16string_view chiave;
             int riga;
         };
         std::vector<Voce> voci;
         voci.reserve(size_t(std::max(NRighe, 0)));
+        bool perByte = true;
         for (int i = 1; i <= NRighe; ++i) {
             const QString& k = r[size_t(i)].ChiaveRiga;
-            voci.push_back({std::u16string_view(reinterpret_cast<const char16_t*>(k.constData()), size_t(k.size())), i});
+            Voce v{{}, std::u16string_view(reinterpret_cast<const char16_t*>(k.constData()), size_t(k.size())), i};
+            perByte = perByte && v.chiave.size() <= v.byte.size() && k.size() == r[1].ChiaveRiga.size();
+            for (size_t c = 0; perByte && c < v.chiave.size(); ++c) {
+                perByte = v.chiave[c] < 256;
+                v.byte[c] = uchar(v.chiave[c]);
+            }
+            voci.push_back(v);
         }
         const int cifre = CifreRiga(NRighe);
-        std::sort(voci.begin(), voci.end(), [cifre](const Voce& a, const Voce& b) {
-            if (a.chiave.size() == b.chiave.size()) {
-                const int c = a.chiave.compare(b.chiave);
+        if (perByte) {
+            // Keys of one length and of characters below 256, as a rule, compare as their bytes.
+            std::sort(voci.begin(), voci.end(), [](const Voce& a, const Voce& b) {
+                const int c = std::memcmp(a.byte.data(), b.byte.data(), a.byte.size());
                 return c != 0 ? c < 0 : a.riga < b.riga;
-            }
-            const auto testo = [cifre](const Voce& v) {
-                return QStringView(v.chiave).toString() + QString::number(v.riga).rightJustified(cifre, u'0');
-            };
-            return testo(a) < testo(b);
-        });
+            });
+        } else {
+            std::sort(voci.begin(), voci.end(), [cifre](const Voce& a, const Voce& b) {
+                if (a.chiave.size() == b.chiave.size()) {
+                    const int c = a.chiave.compare(b.chiave);
+                    return c != 0 ? c < 0 : a.riga < b.riga;
+                }
+                const auto testo = [cifre](const Voce& v) {
+                    return QStringView(v.chiave).toString() + QString::number(v.riga).rightJustified(cifre, u'0');
+                };
+                return testo(a) < testo(b);
+            });
+        }
         std::vector<int> righe;
         righe.reserve(voci.size());
         for (const Voce& v : voci)
@@ -743,11 +782,7 @@ bool Statistiche::accetta(Accettato& accettato, bool& interrompi)
     // written only where a blank document date takes the registration date.
     if (campo(RecMovmag, M::CodDep).testo() != deposito_)
         return false;
-    // A date of digits, not all of them zero, is a number other than zero: Val need not tell.
-    const QByteArray dataDoc = byteCampo(RecMovmag, M::DataDocMov);
-    const bool numero = std::all_of(dataDoc.begin(), dataDoc.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
-                      std::any_of(dataDoc.begin(), dataDoc.end(), [](char c) { return c != '0'; });
-    if (!numero && val(campo(RecMovmag, M::DataDocMov).testo()) == 0) {
+    if (!cifreNonNulle(byteCampo(RecMovmag, M::DataDocMov)) && val(campo(RecMovmag, M::DataDocMov).testo()) == 0) {
         rec::Record mov(M::type, RecMovmag);
         mov.set(M::DataDocMov, mov.get(M::DataReg));
         RecMovmag = mov.image();
@@ -903,12 +938,14 @@ void Statistiche::accumula(const Accettato& a, Tabelle& t)
     }
     case AgenteProdotto: {
         const QByteArray codice = byteCampo(RecMovmag, M::AgenteMov);
-        auto senzaNumero = t.agentiSenzaNumero.constFind(codice);
-        if (senzaNumero == t.agentiSenzaNumero.constEnd())
-            senzaNumero = t.agentiSenzaNumero.insert(QByteArray(codice.constData(), codice.size()),
-                                                     val(campo(mov, M::AgenteMov).testo()) == 0);
-        if (*senzaNumero)
-            RecMovmag.replace(M::AgenteMov.offset, M::AgenteMov.width, "000000");
+        if (!cifreNonNulle(codice)) {
+            auto senzaNumero = t.agentiSenzaNumero.constFind(codice);
+            if (senzaNumero == t.agentiSenzaNumero.constEnd())
+                senzaNumero = t.agentiSenzaNumero.insert(QByteArray(codice.constData(), codice.size()),
+                                                         val(campo(mov, M::AgenteMov).testo()) == 0);
+            if (*senzaNumero)
+                RecMovmag.replace(M::AgenteMov.offset, M::AgenteMov.width, "000000");
+        }
         const QByteArray agente = byteCampo(RecMovmag, M::AgenteMov);
         const QByteArray articolo = byteCampo(RecMovmag, M::CodArt);
         riga = t.rigaByte({agente, articolo}, [&] {

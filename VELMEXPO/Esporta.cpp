@@ -542,6 +542,9 @@ private:
             if (confronto > 0)
                 break;
             if (confronto == 0) {
+                // Room for a few rows at once: appending alone copies the rows so far each time.
+                if (raccolte.capacity() < raccolte.size() + immagine.size())
+                    raccolte.reserve(std::max<qsizetype>(raccolte.capacity() * 2, immagine.size() * 8));
                 raccolte.append(immagine);
             } else if (++saltate > saltoMassimo) {
                 posizionato_ = false;

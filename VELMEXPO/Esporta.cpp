@@ -60,6 +60,26 @@ void accoda(QString& riga, QByteArrayView campo)
         riga.append(cp1252::decode(campo));
 }
 
+// A text field's characters without the blanks around them, right-aligned in larghezza as
+// AccodaDestra aligns them.
+void accodaDestraSenzaSpazi(QString& riga, QByteArrayView campo, int larghezza)
+{
+    if (!ascii(campo)) {
+        AccodaDestra(riga, cp1252::decode(campo).trimmed(), larghezza);
+        return;
+    }
+    const auto spazio = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    while (!campo.isEmpty() && spazio(campo.front()))
+        campo = campo.sliced(1);
+    while (!campo.isEmpty() && spazio(campo.back()))
+        campo.chop(1);
+    if (campo.size() < larghezza)
+        riga.resize(riga.size() + larghezza - campo.size(), QLatin1Char(' '));
+    else
+        campo = campo.last(larghezza);
+    riga.append(QLatin1StringView(campo.data(), campo.size()));
+}
+
 // GG/MM/AAAA as AAAAMMGG, checking nothing.
 QString RovesciaDataTesto(const QString& d)
 {
@@ -522,6 +542,9 @@ private:
             if (confronto > 0)
                 break;
             if (confronto == 0) {
+                // Room for a few rows at once: appending alone copies the rows so far each time.
+                if (raccolte.capacity() < raccolte.size() + immagine.size())
+                    raccolte.reserve(std::max<qsizetype>(raccolte.capacity() * 2, immagine.size() * 8));
                 raccolte.append(immagine);
             } else if (++saltate > saltoMassimo) {
                 posizionato_ = false;
@@ -715,7 +738,7 @@ QString Esportazione::Riga00(int32_t PosCli)
     AccodaDestra(r, RifNum, 5);
     AccodaDestra(r, p_.brem(PosCli), 8);
     r += RecTFattu.bytes(F::TipoDocFat) == "2" ? QLatin1String("36") : QLatin1String("01");
-    AccodaDestra(r, RecMovmag.get(M::CodArt).trimmed(), 6);
+    accodaDestraSenzaSpazi(r, RecMovmag.bytes(M::CodArt), 6);
     AccodaDestra(r, TagliaDecimali(TestoDecimale(q), 2), 7);
     r += QLatin1String("   0");
     if (q == 0)
@@ -1168,7 +1191,7 @@ int32_t Esportazione::sceltaFattura(bool& marcato)
     const double num = vb::ValOZero(RecTFattu.get(F::NumFat));
     if (num < daNum_ || num > aNum_)
         return -1;
-    if (!s_.Alfa_Doc.trimmed().isEmpty() && s_.Alfa_Doc != RecTFattu.get(F::SerieFat))
+    if (serieScelta_ && s_.Alfa_Doc != RecTFattu.get(F::SerieFat))
         return -1;
     if (!p_.Cod_Zona.isEmpty() && TipoExp == 6) {
         const QString zona = RecTFattu.get(F::ZonaFat).trimmed();
@@ -1180,13 +1203,12 @@ int32_t Esportazione::sceltaFattura(bool& marcato)
         (tipo == QLatin1String("2") && !s_.Tipo_Fatt[3]) || (tipo == QLatin1String("5") && !s_.Tipo_Fatt[0]))
         return -1;
     int32_t PosCli = -1;
-    const double unicoCli = vb::ValOZero(p_.UnicoCli_Vastro);
     const QString cliente = RecTFattu.get(F::ClienteFat);
     if (TipoExp == 6) {
         PosCli = 1;
-    } else if (unicoCli == 0) {
+    } else if (unicoCli_ == 0) {
         PosCli = puntoVendita(cliente);
-    } else if (unicoCli == vb::ValOZero(cliente)) {
+    } else if (unicoCli_ == vb::ValOZero(cliente)) {
         const double t = ValoreVirgola(tipo);
         PosCli = t == 1 || t == 5 ? 1 : 0;
     }
@@ -1202,6 +1224,8 @@ EsitoRun Esportazione::Ricerca_Fatture(const QString& N_file_t, const QString& N
     depositoFatture_ = cp1252::encode(QStringLiteral("1") + s_.Reg_Iva);
     daNum_ = vb::ValOZero(s_.Da_Num_Doc);
     aNum_ = vb::ValOZero(s_.A_Num_Doc);
+    serieScelta_ = !s_.Alfa_Doc.trimmed().isEmpty();
+    unicoCli_ = vb::ValOZero(p_.UnicoCli_Vastro);
     int32_t esportati = 0, riesportati = 0;
     falliti_.clear();
     nonMarcati_.clear();

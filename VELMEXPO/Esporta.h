@@ -151,6 +151,8 @@ private:
     std::function<void(QString&)> elenco_;
     bool fattura_ = true;
     double daNum_ = 0, aNum_ = 0;  // the selected numbers' range
+    bool serieScelta_ = false;      // a series is selected
+    double unicoCli_ = 0;           // the dealer's single customer, 0 for its points of sale
     QByteArray depositoFatture_;    // the invoices' rows' originating store
 
     rec::Record RecTFattu;

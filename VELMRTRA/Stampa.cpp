@@ -230,7 +230,12 @@ bool Regcom::EseguiStampa(const Selezioni& sel, int dstampa, const AzioniForm& f
             // in between outside a unit (whose own writes the kept movements follow).
             const bool rilegge = (s.Tstampa == 0 || unita.aperta()) && OKSflegga != 1;
             host::RicordaLetture(handle, 8, rilegge);
-            const auto dimentica = qScopeGuard([this] { host::RicordaLetture(handle, 8, false); });
+            // The cards a unit updates movement by movement, many movements to a card.
+            host::RicordaLetture(handle, 4, unita.aperta());
+            const auto dimentica = qScopeGuard([this] {
+                host::RicordaLetture(handle, 8, false);
+                host::RicordaLetture(handle, 4, false);
+            });
             EsaminaMovMag(s, form);
         }
 

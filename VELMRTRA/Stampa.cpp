@@ -226,13 +226,16 @@ bool Regcom::EseguiStampa(const Selezioni& sel, int dstampa, const AzioniForm& f
         if (s.Tstampa == 2)
             CaricaEsistenzaArticoli(s);
         {
-            // A print reads again by key each movement its first pass collects: kept, unless it writes
-            // in between outside a unit (whose own writes the kept movements follow).
-            const bool rilegge = (s.Tstampa == 0 || unita.aperta()) && OKSflegga != 1;
-            host::RicordaLetture(handle, 8, rilegge);
+            // A test print keeps the movements its first pass collects and prints from them; a
+            // definitive one reads each again by key from the rows the store keeps for it (the unit's
+            // own writes follow them), unless it writes in between outside a unit.
+            tieniImmagini = s.Tstampa == 0 && OKSflegga != 1;
+            host::RicordaLetture(handle, 8, !tieniImmagini && unita.aperta() && OKSflegga != 1);
             // The cards a unit updates movement by movement, many movements to a card.
             host::RicordaLetture(handle, 4, unita.aperta());
             const auto dimentica = qScopeGuard([this] {
+                tieniImmagini = false;
+                immagini.clear();
                 host::RicordaLetture(handle, 8, false);
                 host::RicordaLetture(handle, 4, false);
             });

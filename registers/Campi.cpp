@@ -1,12 +1,17 @@
 #include "registers/Campi.h"
 
 #include "shared/codec/Cp1252.h"
+#include "shared/helpers/FormattaColonna.h"
+#include "shared/text/VbText.h"
 
 #include <QChar>
 #include <QString>
 
+#include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstdint>
+#include <stdexcept>
 
 namespace cellarix::registri {
 
@@ -72,6 +77,93 @@ QByteArrayView senzaSpazi(QByteArrayView campo)
     while (a > da && t.spazio[std::uint8_t(campo[a - 1])])
         --a;
     return campo.sliced(da, a - da);
+}
+
+std::optional<double> cifre(QByteArrayView campo)
+{
+    // Up to 15 digits a double holds the number exactly.
+    if (campo.isEmpty() || campo.size() > 15)
+        return std::nullopt;
+    std::int64_t n = 0;
+    for (const char c : campo) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        n = n * 10 + (c - '0');
+    }
+    return double(n);
+}
+
+double numeroCampo(QByteArrayView campo)
+{
+    if (const std::optional<double> n = cifre(campo))
+        return *n;
+    try {
+        return vb::Val(TestoCampo(campo).vista());
+    } catch (const std::overflow_error&) {
+        return 0;
+    }
+}
+
+void AccodaCampo(QString& riga, QByteArrayView campo, int16_t tipo, int16_t larghezza)
+{
+    const Tabella& t = tabella();
+    const QByteArrayView v = senzaSpazi(campo);
+    // The column is made on the stack and appended at once.
+    constexpr qsizetype kMassimo = 256;
+    char16_t colonna[kMassimo];
+    qsizetype n = 0;
+    const auto accoda = [&](QByteArrayView b) {
+        for (const char c : b)
+            colonna[n++] = t.carattere[std::uint8_t(c)];
+    };
+    const auto spazi = [&](qsizetype k) {
+        for (; k > 0; --k)
+            colonna[n++] = u' ';
+    };
+    // The common shapes; a text too wide for a right-aligned column, a date of another length, a
+    // column wider than the room here and the other kinds go the way of the text.
+    bool fatta = false;
+    switch (tipo) {
+    case 0:
+        if (larghezza >= 0 && larghezza <= kMassimo) {
+            const QByteArrayView testo = v.first(qMin<qsizetype>(v.size(), larghezza));
+            accoda(testo);
+            spazi(larghezza - testo.size());
+            fatta = true;
+        }
+        break;
+    case 1:
+        if (v.size() <= larghezza && larghezza <= kMassimo) {
+            spazi(larghezza - v.size());
+            accoda(v);
+            fatta = true;
+        }
+        break;
+    case 3:
+        if (v.size() == 8) {
+            accoda(v.sliced(6, 2));
+            colonna[n++] = u'/';
+            accoda(v.sliced(4, 2));
+            colonna[n++] = u'/';
+            accoda(larghezza == 8 ? v.first(4) : v.sliced(2, 2));
+            fatta = true;
+        }
+        break;
+    default:
+        break;
+    }
+    if (fatta)
+        riga.append(reinterpret_cast<const QChar*>(colonna), n);
+    else
+        AccodaColonna(riga, TestoCampo(campo).vista(), tipo, larghezza);
+}
+
+QStringView testoIntero(std::int32_t n, std::array<char16_t, 16>& testo)
+{
+    char cifre[16];
+    const char* fine = std::to_chars(cifre, cifre + sizeof cifre, n).ptr;
+    std::copy(static_cast<const char*>(cifre), fine, testo.begin());
+    return QStringView(testo.data(), fine - cifre);
 }
 
 TestoCampo::TestoCampo(QByteArrayView campo)

@@ -2,10 +2,14 @@
 // Record fields taken as the Windows-1252 bytes they are stored as, one character per byte: a scan
 // compares, trims and reads them without making a text of each field of each movement.
 #include <QByteArrayView>
+#include <QString>
 #include <QStringView>
 #include <QVarLengthArray>
 
+#include <array>
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -31,6 +35,20 @@ inline QByteArrayView parte(QByteArrayView riga, qsizetype da, qsizetype n)
     da = qMin(da, riga.size());
     return riga.sliced(da, qMin(n, riga.size() - da));
 }
+
+// The number of a field of decimal digits only (a stored date), as vb::Val reads its text; none
+// for any other field, which the caller reads as text.
+std::optional<double> cifre(QByteArrayView campo);
+
+// The field's number as vb::Val reads its text; 0 for a number too large.
+double numeroCampo(QByteArrayView campo);
+
+// A listing column of the field's text appended to riga, as AccodaColonna makes it of the text
+// (tipo 0 text, 1 right-aligned, 3 a date AAAAMMGG; the others as AccodaColonna does them).
+void AccodaCampo(QString& riga, QByteArrayView campo, int16_t tipo, int16_t larghezza);
+
+// The decimal text of a number, held in testo.
+QStringView testoIntero(std::int32_t n, std::array<char16_t, 16>& testo);
 
 // The field's text, held on the caller's stack.
 class TestoCampo {

@@ -6,18 +6,24 @@
 #include "registers/Campi.h"
 #include "registers/Causali.h"
 #include "registers/Consultazioni.h"
+#include "registers/Immagini.h"
 #include "registers/ListaOrdinata.h"
 #include "registers/Movimento.h"
 #include "registers/Pagina.h"
 #include "registers/Progressivi.h"
 #include "registers/Tabelle.h"
 #include "shared/codec/Cp1252.h"
+#include "shared/helpers/FormattaColonna.h"
 #include "shared/records/Records.h"
+#include "shared/text/VbText.h"
 #include "testing/TempCompany.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
+#include <optional>
+#include <vector>
 #include <random>
 
 #include <QDate>
@@ -315,6 +321,38 @@ TEST_F(Registri, LookUpsOfARunFollowChangesOfTheStore)
               QStringLiteral("Bottiglia"));
 }
 
+// The second pass finds each movement again from its line of the sorted list, which orders by
+// registration date and document before the rest of key 1.
+TEST_F(Registri, AMovementIsReadAgainFromItsSortedLine)
+{
+    namespace M = rec::RecMovmag;
+    ASSERT_TRUE(azienda.carica(R"(
+{"type":"RecMovmag","CodDep":"001","ProgrMov":"000007","CodArt":"F075","DataReg":"20160105","DataDocMov":"20160104","TipoDocMov":"I","NumDoc":"000101","RigaMov":"00002","CodCausale":"001","QtaMov":600,"DescrMov":"Secondo"}
+{"type":"RecMovmag","CodDep":"002","ProgrMov":"000003","CodArt":"CAT01","DataReg":"20160102","DataDocMov":"20160102","TipoDocMov":"F","NumDoc":"000050","RigaMov":"00001","CodCausale":"002","QtaMov":12,"DescrMov":"Primo"}
+)"));
+    ASSERT_GT(host::AperturaFile(H, 8, 2), 0);
+    ListaOrdinata lista;
+    std::vector<QByteArray> immagini;
+    rec::Record mov(M::type);
+    for (host::LetturaFirstRec32(H, 8, 1, mov.image()); host::SpGetErcode() == host::ErcodeFatto;
+         host::LetturaNextRec32(H, 8, mov.image(), 1)) {
+        AccodaChiaveMovimento(lista, mov);
+        immagini.push_back(mov.image());
+    }
+    ASSERT_EQ(lista.size(), 2);
+    EXPECT_EQ(lista.byteAt(0), QByteArrayView("2016010220160102F000050000003CAT01        00001002"));
+    const QByteArray secondo = rec::Record(M::type, immagini[0]).get(M::DescrMov).startsWith(u"Secondo")
+                                   ? immagini[0]
+                                   : immagini[1];
+    // Read into a record that holds another movement: the key is all that is taken from the line.
+    rec::Record letto(M::type, secondo);
+    ASSERT_TRUE(RileggiMovimento(H, lista.byteAt(0), letto));
+    EXPECT_EQ(letto.get(M::DescrMov).trimmed(), QStringLiteral("Primo"));
+    ASSERT_TRUE(RileggiMovimento(H, lista.byteAt(1), letto));
+    EXPECT_EQ(letto.image(), secondo);
+    EXPECT_FALSE(RileggiMovimento(H, QByteArrayView("2016010220160102F000050000003CAT01        00009002"), letto));
+}
+
 TEST(Movimento, ANumberThatIsNoFiniteNumberOrAnImpossibleDateIsReported)
 {
     namespace M = rec::RecMovmag;
@@ -407,7 +445,7 @@ TEST(ListaOrdinata, BytesAndTextSortTogetherByTheFoldedText)
 TEST(ListaOrdinata, KeepsLinesLongerThanItsBlocksAndAfterAClear)
 {
     ListaOrdinata l;
-    const QByteArray lunga = QByteArray(70000, 'b') + "fine";
+    const QByteArray lunga = QByteArray(2100000, 'b') + "fine";
     for (int giro = 0; giro < 2; ++giro) {
         l.clear();
         l.aggiungi(QByteArrayView(lunga));
@@ -473,6 +511,70 @@ TEST(Campi, AreComparedAndTrimmedAsTheirDecodedText)
         for (const QString& testo : testi) {
             EXPECT_EQ(uguale(campo, testo), t == testo) << testo.toStdString();
             EXPECT_EQ(segno(confronta(campo, testo)), segno(t.compare(testo))) << testo.toStdString();
+        }
+    }
+}
+
+// A field's column and number are those of its text, whatever the field holds.
+TEST(Campi, ColumnsAndNumbersAreThoseOfTheText)
+{
+    const QByteArray campi[] = {"20160105", " 2016010", "20160105 ", "000101", "  12  ", "1234567", "\xe0" "bc\x80",
+                                "Rosso della Casa 0,75         ", "", "   ", "\xa0" "7", "-3", "1e3", "0000000000000001"};
+    const std::pair<int16_t, int16_t> colonne[] = {{0, 30}, {0, 1}, {0, 0}, {0, -1}, {1, 6}, {1, 3}, {1, 0},
+                                                   {2, 8},  {3, 6}, {3, 8}, {4, 6}, {9, 5}};
+    for (const QByteArray& campo : campi) {
+        const QString testo = cp1252::decode(campo);
+        SCOPED_TRACE(testo.toStdString());
+        for (const auto& [tipo, larghezza] : colonne) {
+            QString atteso = QStringLiteral("|");
+            AccodaColonna(atteso, testo, tipo, larghezza);
+            QString riga = QStringLiteral("|");
+            AccodaCampo(riga, campo, tipo, larghezza);
+            EXPECT_EQ(riga, atteso) << tipo << ' ' << larghezza;
+        }
+        const std::optional<double> n = cifre(campo);
+        const bool soloCifre = !campo.isEmpty() && campo.size() <= 15 &&
+                               std::all_of(campo.begin(), campo.end(), [](char c) { return c >= '0' && c <= '9'; });
+        EXPECT_EQ(n.has_value(), soloCifre);
+        if (n) {
+            EXPECT_EQ(*n, vb::Val(testo));
+        }
+        EXPECT_EQ(numeroCampo(campo), vb::Val(testo));
+    }
+}
+
+TEST(Campi, ValueAsValReadsTheText)
+{
+    const QByteArray campi[] = {"20160105", "00000000", "000206", "  12", "1 2", "1.5", "-3", "", "        ",
+                                "12a", "&H1F", "999999999999999", "1234567890123456", "1e3", "\xa0" "7"};
+    for (const QByteArray& campo : campi) {
+        SCOPED_TRACE(campo.toStdString());
+        EXPECT_EQ(numeroCampo(campo), vb::Val(cp1252::decode(campo)));
+    }
+    EXPECT_EQ(numeroCampo("1e999"), 0);  // too large for a number
+    std::array<char16_t, 16> testo;
+    for (const int n : {0, 7, -42, 999999, std::numeric_limits<int32_t>::min()})
+        EXPECT_EQ(testoIntero(n, testo).toString(), QString::number(n));
+}
+
+TEST(ImmaginiTenute, KeepEachImageAndItsNumberAcrossBlocks)
+{
+    // More images than one block holds, each telling its number.
+    ImmaginiTenute immagini;
+    for (int giro = 0; giro < 2; ++giro) {
+        immagini.clear();
+        for (int i = 0; i < 6000; ++i) {
+            QByteArray immagine(401, char('a' + i % 26));
+            immagine.replace(0, 6, QByteArray::number(i).rightJustified(6, '0'));
+            char cifre[10];
+            ASSERT_EQ(NumeroDaCoda(QByteArray("chiave") + NumeroInCoda(immagini.aggiungi(immagine), cifre).toByteArray()), i);
+        }
+        ASSERT_EQ(immagini.size(), 6000);
+        for (const int i : {0, 1, 5228, 5229, 5230, 5999}) {
+            QByteArray letta(401, ' ');
+            immagini.copia(i, letta);
+            EXPECT_EQ(letta.left(6), QByteArray::number(i).rightJustified(6, '0'));
+            EXPECT_EQ(letta.at(400), char('a' + i % 26));
         }
     }
 }

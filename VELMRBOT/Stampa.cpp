@@ -99,7 +99,12 @@ bool Regimb::EseguiStampa(const Selezioni& sel, int dstampa, const AzioniForm& f
             // A print reads again by key each movement its first pass collects: kept, unless it writes
             // in between outside a unit (whose own writes the kept movements follow).
             host::RicordaLetture(handle, 8, !s.definitiva() || unita.aperta());
-            const auto dimentica = qScopeGuard([this] { host::RicordaLetture(handle, 8, false); });
+            // The cards a unit updates movement by movement, many movements to a card.
+            host::RicordaLetture(handle, 4, unita.aperta());
+            const auto dimentica = qScopeGuard([this] {
+                host::RicordaLetture(handle, 8, false);
+                host::RicordaLetture(handle, 4, false);
+            });
             EsaminaMovMag(s, form);
         }
 

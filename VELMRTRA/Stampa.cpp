@@ -231,10 +231,13 @@ bool Regcom::EseguiStampa(const Selezioni& sel, int dstampa, const AzioniForm& f
             // own writes follow them), unless it writes in between outside a unit.
             tieniImmagini = s.Tstampa == 0 && OKSflegga != 1;
             host::RicordaLetture(handle, 8, !tieniImmagini && unita.aperta() && OKSflegga != 1);
+            // The cards a unit updates movement by movement, many movements to a card.
+            host::RicordaLetture(handle, 4, unita.aperta());
             const auto dimentica = qScopeGuard([this] {
                 tieniImmagini = false;
                 immagini.clear();
                 host::RicordaLetture(handle, 8, false);
+                host::RicordaLetture(handle, 4, false);
             });
             EsaminaMovMag(s, form);
         }

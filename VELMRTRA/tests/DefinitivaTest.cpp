@@ -336,61 +336,6 @@ TEST_F(Definitiva, MaintenanceRunsCountWhatTheyDid)
     }
 }
 
-// A movement another program holds locked is neither rewritten nor counted, and the user is told.
-TEST_F(Definitiva, MaintenanceCountsOnlyWhatWasWritten)
-{
-    int pronto[2];
-    int fine[2];
-    ASSERT_EQ(pipe(pronto), 0);
-    ASSERT_EQ(pipe(fine), 0);
-    const pid_t figlio = fork();
-    ASSERT_GE(figlio, 0);
-    if (figlio == 0) {
-        close(pronto[0]);
-        close(fine[1]);
-        host::VBInit(7777);
-        host::AperturaFile(7777, 8, 2);
-        rec::Record m(M::type);
-        m.set(M::InizioRec, u" ");
-        m.set(M::CodDep, u"001");
-        m.set(M::ProgrMov, u"000001");
-        m.set(M::CodArt, u"VR075");
-        m.set(M::DataReg, u"20160105");
-        m.set(M::DataDocMov, u"20160105");
-        m.set(M::TipoDocMov, u"A");
-        m.set(M::NumDoc, u"000101");
-        m.set(M::RigaMov, u"00001");
-        host::LetturaEqRec32(7777, 8, 1, m.image(), 1);
-        const char esito = host::SpGetErcode() == host::ErcodeFatto ? 'x' : 'n';
-        [[maybe_unused]] auto n = write(pronto[1], &esito, 1);
-        char b;
-        while (read(fine[0], &b, 1) > 0) {
-        }
-        _exit(0);
-    }
-    close(pronto[1]);
-    close(fine[0]);
-    char esito = 0;
-    ASSERT_EQ(read(pronto[0], &esito, 1), 1);
-    ASSERT_EQ(esito, 'x');
-
-    avvia();
-    r.OKSflegga = 1;
-    r.opzioni.FleggaRegistriCantina = QStringLiteral("SI");
-    s.Tstampa = 0;
-    esegui(0);
-    close(fine[1]);
-    waitpid(figlio, nullptr, 0);
-    close(pronto[0]);
-
-    EXPECT_TRUE(recorder.lines().join(u'\n').contains(
-        QStringLiteral("Non è stato possibile trattare n.  1 movimenti di magazzino")))
-        << recorder.lines().join(u'\n').toStdString();
-    for (const Movimento& m : movimenti())
-        if (m.riga == QLatin1String("00001") || m.riga == QLatin1String("00002"))
-            EXPECT_EQ(m.flag.mid(6, 1), m.riga == QLatin1String("00001") ? QStringLiteral(" ") : QStringLiteral("c"));
-}
-
 // Another process holding a lock on one record (by its key 1) until it goes.
 class AltroBlocco {
 public:
@@ -436,6 +381,42 @@ private:
     bool bloccato_ = false;
 };
 
+// The key of the first movement of VR075 in the period.
+rec::Record primoVR075()
+{
+    rec::Record m(M::type);
+    m.set(M::InizioRec, u" ");
+    m.set(M::CodDep, u"001");
+    m.set(M::ProgrMov, u"000001");
+    m.set(M::CodArt, u"VR075");
+    m.set(M::DataReg, u"20160105");
+    m.set(M::DataDocMov, u"20160105");
+    m.set(M::TipoDocMov, u"A");
+    m.set(M::NumDoc, u"000101");
+    m.set(M::RigaMov, u"00001");
+    return m;
+}
+
+// A movement another program holds locked is neither rewritten nor counted, and the user is told.
+TEST_F(Definitiva, MaintenanceCountsOnlyWhatWasWritten)
+{
+    AltroBlocco altro(8, primoVR075().image());
+    ASSERT_TRUE(altro.bloccato());
+
+    avvia();
+    r.OKSflegga = 1;
+    r.opzioni.FleggaRegistriCantina = QStringLiteral("SI");
+    s.Tstampa = 0;
+    esegui(0);
+
+    EXPECT_TRUE(recorder.lines().join(u'\n').contains(
+        QStringLiteral("Non è stato possibile trattare n.  1 movimenti di magazzino")))
+        << recorder.lines().join(u'\n').toStdString();
+    for (const Movimento& m : movimenti())
+        if (m.riga == QLatin1String("00001") || m.riga == QLatin1String("00002"))
+            EXPECT_EQ(m.flag.mid(6, 1), m.riga == QLatin1String("00001") ? QStringLiteral(" ") : QStringLiteral("c"));
+}
+
 QStringList marcati()
 {
     QStringList righe;
@@ -449,17 +430,7 @@ QStringList marcati()
 // the print stores nothing.
 TEST_F(Definitiva, AMovementLockedByAnotherProgramStopsThePrintStoringNothing)
 {
-    rec::Record m(M::type);
-    m.set(M::InizioRec, u" ");
-    m.set(M::CodDep, u"001");
-    m.set(M::ProgrMov, u"000001");
-    m.set(M::CodArt, u"VR075");
-    m.set(M::DataReg, u"20160105");
-    m.set(M::DataDocMov, u"20160105");
-    m.set(M::TipoDocMov, u"A");
-    m.set(M::NumDoc, u"000101");
-    m.set(M::RigaMov, u"00001");
-    AltroBlocco altro(8, m.image());
+    AltroBlocco altro(8, primoVR075().image());
     ASSERT_TRUE(altro.bloccato());
     avvia();
     const QString progressivi = registri::LeggiProgressiviDeposito(H, QStringLiteral("001"), 3);

@@ -1050,8 +1050,10 @@ int16_t ArchivioSqlite::trova(int16_t file, const QByteArray& k1, QByteArray& im
     Timbro t;
     if (ricorda) {
         t = timbroAttuale();
-        if (letti_.cerca(t, file, k1, immagine))
+        if (letti_.cerca(t, file, k1, immagine)) {
+            ricordaUltima(file, k1, immagine);
             return ErcodeFatto;
+        }
     }
     Uso u(istruzione(Trova, file, 1, [&] { return "SELECT k1, img FROM " + tabella(file) + " WHERE k1 = ?1"; }));
     if (!u)

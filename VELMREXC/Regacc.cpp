@@ -62,35 +62,8 @@ public:
         spazi(larghezza - t.size());
         *this += t;
     }
-    // A field's column from its stored bytes: 0 left-aligned, 1 right-aligned, 3 a date
-    // AAAAMMGG as GG/MM/AA.
-    void campo(QByteArrayView campo, int tipo, qsizetype larghezza)
-    {
-        const QByteArrayView t = registri::senzaSpazi(campo);
-        switch (tipo) {
-        case 0: {
-            const QByteArrayView testo = t.first(qMin(t.size(), larghezza));
-            caratteri(testo);
-            spazi(larghezza - testo.size());
-            break;
-        }
-        case 1:
-            if (t.size() >= larghezza) {
-                caratteri(t.last(larghezza));
-            } else {
-                spazi(larghezza - t.size());
-                caratteri(t);
-            }
-            break;
-        default:
-            caratteri(parte(t, 6, 2));
-            c_.append(u'/');
-            caratteri(parte(t, 4, 2));
-            c_.append(u'/');
-            caratteri(parte(t, 2, 2));
-            break;
-        }
-    }
+    // A field's column from its stored bytes (AccodaCampo).
+    void campo(QByteArrayView campo, int tipo, qsizetype larghezza) { registri::AccodaCampo(*this, campo, tipo, larghezza); }
     void caratteri(QByteArrayView b)
     {
         for (const char x : b)
@@ -530,6 +503,15 @@ void Regacc::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
     bool chiesto = false;
     for (qsizetype i = 0; i < OrdMovMag.size(); ++i) {
         const QByteArrayView l = OrdMovMag.byteAt(i);
+        // The lines and images lie in the order they came, not in this one: the next are fetched
+        // while this one prints.
+        if (i + 2 < OrdMovMag.size()) {
+            const QByteArrayView dopo = OrdMovMag.byteAt(i + 2);
+            __builtin_prefetch(dopo.data());
+            __builtin_prefetch(dopo.data() + dopo.size() - 1);
+        }
+        if (tieniImmagini && i + 1 < OrdMovMag.size())
+            immagini_.anticipa(registri::NumeroDaCoda(OrdMovMag.byteAt(i + 1)));
         verificaLetti();
         const bool tenuta = tieniImmagini && generazione_ == generazioneScansione_;
         if (tenuta) {

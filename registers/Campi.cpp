@@ -105,6 +105,43 @@ QStringView testoIntero(std::int32_t n, std::array<char16_t, 16>& testo)
     return QStringView(testo.data(), fine - cifre);
 }
 
+void ColonnaCampo(QVarLengthArray<char16_t, 64>& colonna, QByteArrayView campo, int tipo, qsizetype larghezza)
+{
+    const Tabella& tab = tabella();
+    const auto caratteri = [&](QByteArrayView b) {
+        for (const char c : b)
+            colonna.append(tab.carattere[std::uint8_t(c)]);
+    };
+    const auto spazi = [&](qsizetype n) {
+        for (; n > 0; --n)
+            colonna.append(u' ');
+    };
+    const QByteArrayView t = senzaSpazi(campo);
+    switch (tipo) {
+    case 0: {
+        const QByteArrayView testo = t.first(qBound<qsizetype>(0, larghezza, t.size()));
+        caratteri(testo);
+        spazi(larghezza - testo.size());
+        break;
+    }
+    case 1:
+        if (t.size() >= larghezza) {
+            caratteri(t.last(qMax<qsizetype>(larghezza, 0)));
+        } else {
+            spazi(larghezza - t.size());
+            caratteri(t);
+        }
+        break;
+    default:
+        caratteri(parte(t, 6, 2));
+        colonna.append(u'/');
+        caratteri(parte(t, 4, 2));
+        colonna.append(u'/');
+        caratteri(parte(t, 2, 2));
+        break;
+    }
+}
+
 TestoCampo::TestoCampo(QByteArrayView campo)
 {
     const Tabella& t = tabella();

@@ -39,6 +39,18 @@ double valoreCampo(QByteArrayView campo);
 // The decimal text of a number, held in testo.
 QStringView testoIntero(std::int32_t n, std::array<char16_t, 16>& testo);
 
+// A listing column of a field, made from its bytes as from its trimmed text, appended to riga (a
+// text, or anything that takes a QStringView with +=): 0 left-aligned, cut or padded to larghezza;
+// 1 right-aligned, a text longer than larghezza losing its beginning; 3 a date AAAAMMGG as GG/MM/AA.
+void ColonnaCampo(QVarLengthArray<char16_t, 64>& colonna, QByteArrayView campo, int tipo, qsizetype larghezza);
+template <class Riga>
+void AccodaCampo(Riga& riga, QByteArrayView campo, int tipo, qsizetype larghezza)
+{
+    QVarLengthArray<char16_t, 64> colonna;
+    ColonnaCampo(colonna, campo, tipo, larghezza);
+    riga += QStringView(colonna.constData(), colonna.size());
+}
+
 // The field's text, held on the caller's stack.
 class TestoCampo {
 public:

@@ -34,6 +34,15 @@ public:
     void clear();
     // Keeps a copy; its number, counted from 0.
     qsizetype aggiungi(QByteArrayView immagine);
+    // Asks the processor for the i-th ahead of its copy: the images of a pass in another order
+    // than the scan's lie far apart.
+    void anticipa(qsizetype i) const
+    {
+        const QByteArrayView v = at(i);
+        for (qsizetype k = 0; k < v.size(); k += 64)
+            __builtin_prefetch(v.data() + k);
+        __builtin_prefetch(v.data() + v.size() - 1);
+    }
     // Copies the i-th into immagine.
     void copia(qsizetype i, QByteArray& immagine) const;
     // The view lasts until clear().

@@ -13,6 +13,7 @@
 #include "registers/Progressivi.h"
 #include "registers/Tabelle.h"
 #include "shared/codec/Cp1252.h"
+#include "shared/helpers/FormattaColonna.h"
 #include "shared/records/Records.h"
 #include "shared/text/VbText.h"
 #include "testing/TempCompany.h"
@@ -475,6 +476,24 @@ TEST(Campi, AreComparedAndTrimmedAsTheirDecodedText)
         for (const QString& testo : testi) {
             EXPECT_EQ(uguale(campo, testo), t == testo) << testo.toStdString();
             EXPECT_EQ(segno(confronta(campo, testo)), segno(t.compare(testo))) << testo.toStdString();
+        }
+    }
+}
+
+TEST(Campi, ColumnsOfTheBytesAsOfTheText)
+{
+    // As a listing's columns make them of the decoded text (a field no wider than its column when
+    // right-aligned).
+    const QByteArray campi[] = {"001", " 001 ", "\xa0" "C\t", "\x80", "", "  ", "abcdefgh", " 20160315 ", "2016"};
+    for (const QByteArray& campo : campi) {
+        const QString t = cp1252::decode(campo);
+        SCOPED_TRACE(t.toStdString());
+        for (const auto& [tipo, larghezza] : {std::pair{0, 4}, {0, 12}, {1, 12}, {3, 6}}) {
+            QString attesa = u"|"_qs;
+            AccodaColonna(attesa, t, int16_t(tipo), int16_t(larghezza));
+            QString colonna = u"|"_qs;
+            AccodaCampo(colonna, campo, tipo, larghezza);
+            EXPECT_EQ(colonna, attesa) << tipo << " " << larghezza;
         }
     }
 }

@@ -451,6 +451,7 @@ void Regacc::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
 
     // Phase 2: every return against its shipment.
     const qsizetype n = OrdVer.size();
+    OrdMovMag.reserve(n);
     for (qsizetype i = 0; i < n; ++i) {
         const QByteArrayView riga = OrdVer.byteAt(i);
         if (parte(riga, 34, 1) == "0") {

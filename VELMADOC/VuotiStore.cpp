@@ -224,15 +224,7 @@ void ApplicaPrezziContratto(qintptr h, const QString& contratto, QList<RigaVuoti
 
 std::unique_ptr<db::Database> ApriFilesVuoti(const QString& percorso)
 {
-    try {
-        return servizivuoti::ApriDbVuoti(percorso);
-    } catch (const db::DbError& e) {
-        if (e.number() != db::err::Damaged)
-            throw;
-    }
-    // One repair: a file that stays damaged is reported, never retried in a loop.
-    db::repairDatabase(percorso);
-    return servizivuoti::ApriDbVuoti(percorso);
+    return servizivuoti::ApriDbVuotiRiparando(percorso);
 }
 
 void aggiorna_db_vuoti(db::Database& db, const CalcoloVuoti& c, int16_t StatoDocumento, double& ImportoPremi)

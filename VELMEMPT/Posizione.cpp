@@ -225,9 +225,15 @@ void ScriviPosizione(db::Database& db, const Posizione& p)
 #include "platform/host/movimenti/Movimenti.h"
 #include "platform/win/PuntoDiArresto.h"
 #include "shared/codec/Cp1252.h"
+#include "shared/helpers/FileSospeso.h"
 #include "shared/host/ContatoreDocumenti.h"
 #include "shared/records/Records.h"
 #include "vuoti/MovimentoVuoto.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 namespace cellarix::velmempt {
 
@@ -254,7 +260,95 @@ void PrezziContratto(qintptr h, const QString& contratto, QList<RigaVuoto>& righ
     }
 }
 
+// The rows a save writes, as kept beside the database until the database has them.
+QByteArray PosizioneInFile(const Posizione& p)
+{
+    const TestataPosizione& t = p.testata;
+    QJsonArray righe;
+    for (const RigaVuoto& r : p.righe)
+        righe.append(QJsonObject{{QStringLiteral("codice"), r.codice},
+                                 {QStringLiteral("prec"), r.prec},
+                                 {QStringLiteral("reso"), r.reso},
+                                 {QStringLiteral("totresi"), r.totresi}});
+    const QJsonObject o{{QStringLiteral("codcli"), p.codcli},
+                        {QStringLiteral("dataUltimoReso"), t.dataUltimoReso},
+                        {QStringLiteral("rifbolle1"), t.rifbolle1},
+                        {QStringLiteral("rifbolle2"), t.rifbolle2},
+                        {QStringLiteral("contratto"), t.contratto},
+                        {QStringLiteral("addebitoCauzioni"), t.addebitoCauzioni},
+                        {QStringLiteral("gestionePremi"), t.gestionePremi},
+                        {QStringLiteral("stampaPremi"), t.stampaPremi},
+                        {QStringLiteral("importoPremi"), t.importoPremi},
+                        {QStringLiteral("righe"), righe}};
+    return QJsonDocument(o).toJson(QJsonDocument::Compact);
+}
+
+std::optional<Posizione> PosizioneDaFile(const QByteArray& dati)
+{
+    QJsonParseError errore;
+    const QJsonDocument d = QJsonDocument::fromJson(dati, &errore);
+    if (errore.error != QJsonParseError::NoError || !d.isObject())
+        return std::nullopt;
+    const QJsonObject o = d.object();
+    Posizione p;
+    p.codcli = o.value(QStringLiteral("codcli")).toString();
+    if (p.codcli.isEmpty())
+        return std::nullopt;
+    TestataPosizione& t = p.testata;
+    t.dataUltimoReso = o.value(QStringLiteral("dataUltimoReso")).toString();
+    t.rifbolle1 = o.value(QStringLiteral("rifbolle1")).toString();
+    t.rifbolle2 = o.value(QStringLiteral("rifbolle2")).toString();
+    t.contratto = o.value(QStringLiteral("contratto")).toString();
+    t.addebitoCauzioni = o.value(QStringLiteral("addebitoCauzioni")).toBool();
+    t.gestionePremi = o.value(QStringLiteral("gestionePremi")).toBool();
+    t.stampaPremi = o.value(QStringLiteral("stampaPremi")).toBool();
+    t.importoPremi = o.value(QStringLiteral("importoPremi")).toString();
+    for (const QJsonValue& v : o.value(QStringLiteral("righe")).toArray()) {
+        const QJsonObject r = v.toObject();
+        RigaVuoto riga;
+        riga.codice = r.value(QStringLiteral("codice")).toString();
+        riga.prec = r.value(QStringLiteral("prec")).toInt();
+        riga.reso = r.value(QStringLiteral("reso")).toInt();
+        riga.totresi = r.value(QStringLiteral("totresi")).toInt();
+        p.righe.append(riga);
+    }
+    return p;
+}
+
 }  // namespace
+
+QStringList CompletaSalvataggiInterrotti(db::Database& db, qintptr h)
+{
+    const QList<FileSospeso> sospesi = FileSospesi(db.path());
+    if (sospesi.isEmpty())
+        return {};
+    // A save that is running holds the write lock from its file to its movements' commit.
+    if (!host::IniziaTransazione(h, false))
+        return {};
+    QStringList completati;
+    for (const FileSospeso& f : sospesi) {
+        const int16_t stato = host::Confermato(h, f.nome);
+        if (stato < 0)
+            continue;
+        if (stato == 1) {
+            QFile file(f.percorso);
+            const std::optional<Posizione> p =
+                file.open(QIODevice::ReadOnly) ? PosizioneDaFile(file.readAll()) : std::nullopt;
+            if (!p)
+                continue;
+            try {
+                ScriviPosizione(db, *p);
+            } catch (const db::DbError&) {
+                continue;
+            }
+            completati << p->codcli;
+            host::DimenticaConferma(h, f.nome);
+        }
+        QFile::remove(f.percorso);
+    }
+    host::ConfermaTransazione(h);
+    return completati;
+}
 
 EsitoSalvataggio SalvaPosizione(db::Database& db, Posizione& p, const QString& modo, bool movimenti, qintptr h,
                                 const OpzioniResi& opzioni, int32_t& numeroSenzaSerie)
@@ -390,6 +484,7 @@ EsitoSalvataggio SalvaPosizione(db::Database& db, Posizione& p, const QString& m
     }
     // The movements and the counter go in one unit of the host files, the rows of the database in
     // its own transaction around it: a failure anywhere leaves both as they were.
+    FileSospeso sospeso;
     if (!daPostare.isEmpty()) {
         if (!host::IniziaTransazione(h))
             return annulla(QStringLiteral("Impossibile registrare i movimenti di magazzino: l'archivio non è "
@@ -411,17 +506,40 @@ EsitoSalvataggio SalvaPosizione(db::Database& db, Posizione& p, const QString& m
             return annulla(MessaggioContatore(QStringLiteral("aggiornato"), opzioni.serie.right(1), QStringLiteral("000")) +
                            nonAggiornata);
         }
-        if (!host::ConfermaTransazione(h))
+        // The database commits after the movements: its rows wait beside it, named with the
+        // movements, for a start to complete them if this run ends in between.
+        QString motivo;
+        if (!ScriviFileSospeso(db.path(), PosizioneInFile(scritta), sospeso, &motivo) ||
+            !host::SegnaConferma(h, sospeso.nome)) {
+            QFile::remove(sospeso.percorso);
+            host::AnnullaTransazione(h);
+            if (motivo.isEmpty())
+                motivo = host::SpGetGuasto().testo;
+            return annulla(QStringLiteral("Impossibile registrare i movimenti di magazzino: ") + motivo + nonAggiornata);
+        }
+        PuntoDiArresto("sospeso");
+        if (!host::ConfermaTransazione(h)) {
+            QFile::remove(sospeso.percorso);
             return annulla(QStringLiteral("Impossibile registrare i movimenti di magazzino.") + nonAggiornata);
+        }
+        PuntoDiArresto("movimenti");
     }
     if (contatore)
         contatore->Rilascia();
+    const auto dimentica = [&] {
+        if (sospeso.nome.isEmpty())
+            return;
+        QFile::remove(sospeso.percorso);
+        host::DimenticaConferma(h, sospeso.nome);
+    };
     try {
         db.commitTrans();
+        dimentica();
     } catch (const db::DbError& e) {
         // The movements are in the host files: the user must know that only the database missed them.
         if (db.isOpen() && db.transactionLevel() > 0)
             db.rollback();
+        dimentica();
         esito.messaggi << erroreDb(e) + QStringLiteral("Movimenti di magazzino generati: ") +
                               QString::number(esito.postati) + QStringLiteral(" su ") + QString::number(esito.tentati) +
                               u'.';

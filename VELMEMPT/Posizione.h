@@ -97,4 +97,10 @@ struct EsitoSalvataggio {
 EsitoSalvataggio SalvaPosizione(db::Database& db, Posizione& p, const QString& modo, bool movimenti, qintptr h,
                                 const OpzioniResi& opzioni, int32_t& numeroSenzaSerie);
 
+// A save killed after its movements were stored and before the database had its rows: the rows,
+// kept beside the database, are written now; those of a save whose movements were not stored are
+// dropped. Gives the customers completed. Nothing is done while another program writes the company
+// (its save may be running).
+QStringList CompletaSalvataggiInterrotti(db::Database& db, qintptr h);
+
 }  // namespace cellarix::velmempt

@@ -18,9 +18,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include <unistd.h>
 
 namespace cellarix::velmexpo {
 
@@ -39,6 +45,20 @@ namespace G = rec::RecProvvG;
 namespace {
 
 const QString kTitolo = QStringLiteral("Trasferimento documenti ");
+
+bool ascii(QByteArrayView b)
+{
+    return std::all_of(b.begin(), b.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// A text field's characters appended as the field reads them, without a string of their own.
+void accoda(QString& riga, QByteArrayView campo)
+{
+    if (ascii(campo))
+        riga.append(QLatin1StringView(campo.data(), campo.size()));
+    else
+        riga.append(cp1252::decode(campo));
+}
 
 // GG/MM/AAAA as AAAAMMGG, checking nothing.
 QString RovesciaDataTesto(const QString& d)
@@ -89,26 +109,143 @@ QString ControllaNomeFile(const QString& nomeWindows)
     return percorso;
 }
 
+namespace {
+
+// What the run writes goes into the new file in blocks of this size: a whole export kept in
+// memory costs a fresh page of memory every few dozen lines.
+constexpr qsizetype kBlocco = 256 * 1024;
+
+}  // namespace
+
+bool FileExport::scriviTutto(QByteArrayView dati)
+{
+    if (!dati.isEmpty() && nuovo_->write(dati.data(), dati.size()) != dati.size())
+        return false;
+    scritti_ += dati.size();
+    return true;
+}
+
 FileExport::FileExport(const QString& nomeWindows, bool accoda)
     : percorso_(ControllaNomeFile(nomeWindows)), accoda_(accoda)
 {
+    // A link is followed: the file it names is the one replaced.
+    const QFileInfo info(percorso_);
+    if (info.isSymLink() && !info.canonicalFilePath().isEmpty())
+        percorso_ = info.canonicalFilePath();
+}
+
+FileExport::~FileExport()
+{
+    if (nuovo_) {
+        nuovo_->close();
+        nuovo_->remove();
+    }
+}
+
+bool FileExport::apri()
+{
+    const QFileInfo vecchio(percorso_);
+    for (int prova = 0; prova < 100 && !nuovo_; ++prova) {
+        auto f = std::make_unique<QFile>(percorso_ + QStringLiteral(".%1").arg(QRandomGenerator::global()->generate(), 0, 36));
+        if (f->open(QIODevice::ReadWrite | QIODevice::NewOnly | QIODevice::Unbuffered))
+            nuovo_ = std::move(f);
+        else if (f->error() != QFileDevice::OpenError || !f->exists())
+            return false;
+    }
+    if (!nuovo_)
+        return false;
+    bool fatto = !vecchio.exists() || nuovo_->setPermissions(vecchio.permissions());
+    if (fatto && accoda_ && vecchio.exists()) {
+        QFile f(percorso_);
+        fatto = f.open(QIODevice::ReadOnly);
+        QByteArray blocco(kBlocco, Qt::Uninitialized);
+        for (qint64 letti = 0; fatto && (letti = f.read(blocco.data(), blocco.size())) != 0;)
+            fatto = letti > 0 && scriviTutto(QByteArrayView(blocco.constData(), letti));
+    }
+    if (!fatto) {
+        nuovo_->close();
+        nuovo_->remove();
+        nuovo_.reset();
+    }
+    return fatto;
+}
+
+void FileExport::riprendi()
+{
+    // The new file cannot take more: what it holds comes back to memory, with the rest, and is
+    // written whole at the close as a file that could never be opened would be.
+    QByteArray tutto;
+    if (nuovo_->seek(0))
+        tutto = nuovo_->read(scritti_);
+    nuovo_->close();
+    nuovo_->remove();
+    nuovo_.reset();
+    if (tutto.size() != scritti_)
+        throw erroreFile(61);
+    dati_.prepend(tutto);
+    completo_ = true;
+}
+
+void FileExport::scarica()
+{
+    if (!nuovo_ && !apri()) {
+        chiuso_ = true;
+        return;
+    }
+    if (scriviTutto(dati_))
+        dati_.resize(0);
+    else
+        riprendi();
 }
 
 void FileExport::scrivi(const QString& riga)
 {
-    const QByteArray testo = cp1252::encode(riga);
     // Grown by halves, as appending does not always leave room for the next line.
-    if (dati_.capacity() < dati_.size() + testo.size() + 2)
-        dati_.reserve(std::max<qsizetype>(dati_.capacity() * 3 / 2, dati_.size() + testo.size() + 4096));
-    dati_.append(testo);
+    const auto spazio = [&](qsizetype n) {
+        if (dati_.capacity() < dati_.size() + n + 2)
+            dati_.reserve(std::max<qsizetype>(dati_.capacity() * 3 / 2, dati_.size() + n + 4096));
+    };
+    // Plain ASCII is its own code page: each character goes straight in as its byte, and only a
+    // line with another character goes through the conversion.
+    spazio(riga.size());
+    const qsizetype inizio = dati_.size();
+    dati_.resize(inizio + riga.size());
+    char* p = dati_.data() + inizio;
+    char16_t tutti = 0;
+    for (QChar c : riga) {
+        tutti |= c.unicode();
+        *p++ = char(c.unicode());
+    }
+    if (tutti >= 0x80) {
+        dati_.resize(inizio);
+        const QByteArray testo = cp1252::encode(riga);
+        spazio(testo.size());
+        dati_.append(testo);
+    }
     dati_.append("\r\n", 2);
     ++righe_;
+    if (dati_.size() >= kBlocco && !completo_ && !chiuso_)
+        scarica();
 }
 
 void FileExport::conferma()
 {
+    if (nuovo_) {
+        if (scriviTutto(dati_)) {
+            dati_.resize(0);
+            // As a saved file: on the disk before it takes the old one's place.
+            ::fsync(nuovo_->handle());
+            if (std::rename(QFile::encodeName(nuovo_->fileName()).constData(), QFile::encodeName(percorso_).constData()) == 0) {
+                nuovo_->close();
+                nuovo_.reset();
+                dati_.clear();
+                return;
+            }
+        }
+        riprendi();
+    }
     QByteArray prima;
-    if (accoda_ && QFileInfo::exists(percorso_)) {
+    if (!completo_ && accoda_ && QFileInfo::exists(percorso_)) {
         QFile vecchio(percorso_);
         if (!vecchio.open(QIODevice::ReadOnly))
             throw erroreFile(70);
@@ -241,6 +378,177 @@ QString Esportazione::numeroDoc() const
     return fattura_ ? RecTFattu.get(F::NumFat) : RecTBolle.get(B::NumBol);
 }
 
+namespace {
+
+// A row's number as the text conversion reads its three characters.
+int numeroRiga(const rec::Record& m)
+{
+    const QByteArrayView b = m.bytes(M::RigaDocOrig);
+    if (std::all_of(b.begin(), b.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return (b[0] - '0') * 100 + (b[1] - '0') * 10 + (b[2] - '0');
+    return m.get(M::RigaDocOrig).toInt();
+}
+
+// Whether a row's number is n written with three digits.
+bool rigaNumero(const rec::Record& m, int n)
+{
+    const QByteArrayView b = m.bytes(M::RigaDocOrig);
+    return b[0] == '0' + n / 100 && b[1] == '0' + n / 10 % 10 && b[2] == '0' + n % 10;
+}
+
+// Whether the row's article is the code "-" followed by that letter: a comment ("-C") or a
+// description ("-D") row.
+bool articoloSpeciale(const rec::Record& m, char lettera)
+{
+    const QByteArrayView b = m.bytes(M::CodArt);
+    return b[0] == '-' && b[1] == lettera && std::all_of(b.begin() + 2, b.end(), [](char c) { return c == ' '; });
+}
+
+// Text put into a field of the rows' key start as setting the field would put it: cut at its
+// width, padded with blanks.
+template <const rec::RecordType* T, int O, int W>
+void metti(QByteArray& chiave, rec::Field<T, rec::FieldKind::Text, O, W, 1>, QByteArrayView testo)
+{
+    static_assert(O >= 51 && O + W <= 82);
+    char* p = chiave.data() + (O - 51);
+    const qsizetype n = std::min<qsizetype>(testo.size(), W);
+    if (n > 0)
+        std::memcpy(p, testo.data(), size_t(n));
+    std::memset(p + n, ' ', size_t(W - n));
+}
+
+// A header field's bytes as reading and setting its text gives them back.
+template <class Campo>
+void mettiCampo(QByteArray& chiave, Campo campo, QByteArrayView byte)
+{
+    if (ascii(byte))
+        metti(chiave, campo, byte);
+    else
+        metti(chiave, campo, cp1252::encode(cp1252::decode(byte)));
+}
+
+}  // namespace
+
+QByteArray Esportazione::prefissoRighe() const
+{
+    QByteArray k(82 - 51, ' ');  // key 2 up to the row number
+    const QByteArray data = QByteArray::number(fattura_ ? RecTFattu.get(F::DataFat) : RecTBolle.get(B::DataBol));
+    if (fattura_) {
+        metti(k, M::DepDocOrig, depositoFatture_);
+        mettiCampo(k, M::TipoDocOrig, RecTFattu.bytes(F::SerieFat));
+        mettiCampo(k, M::NumDocOrig, RecTFattu.bytes(F::NumFat));
+        metti(k, M::SerieDocOrig, "F");
+        mettiCampo(k, M::CodCausale, RecTFattu.bytes(F::CausaleFat));
+    } else {
+        mettiCampo(k, M::DepDocOrig, RecTBolle.bytes(B::DepBol));
+        mettiCampo(k, M::TipoDocOrig, RecTBolle.bytes(B::SerieBol));
+        mettiCampo(k, M::NumDocOrig, RecTBolle.bytes(B::NumBol));
+        mettiCampo(k, M::SerieDocOrig, RecTBolle.bytes(B::TipoDocBol));
+        mettiCampo(k, M::CodCausale, RecTBolle.bytes(B::CausaleBol));
+    }
+    metti(k, M::DataDocOrig, data);
+    metti(k, M::DataDocOrig2, data);
+    metti(k, M::StornoMov, "0");
+    return k;
+}
+
+// The rows of the documents a run exports, read in one forward scan of key 2 instead of a
+// positioned read and a few short reads per document. The documents come in the order of their
+// own key, which need not be their rows' order: rows met on the way to one document are kept for
+// theirs until used. Past a long stretch of other documents' rows, a positioned read of the next
+// document costs less than reading on.
+class LettoreRighe {
+public:
+    LettoreRighe(qintptr h, std::vector<QByteArray> prefissi) : h_(h), m_(M::type)
+    {
+        std::sort(prefissi.begin(), prefissi.end());
+        for (QByteArray& p : prefissi) {
+            if (!attesi_.empty() && attesi_.back().first == p)
+                ++attesi_.back().second;
+            else
+                attesi_.emplace_back(std::move(p), 1);
+        }
+    }
+
+    // The images of the document's rows, one after another; nullopt when the document must read
+    // them itself (one not announced, or once the store failed).
+    std::optional<QByteArray> righe(const QByteArray& prefisso)
+    {
+        while (!guasto_) {
+            const auto it = pronte_.find(prefisso);
+            if (it != pronte_.end()) {
+                const QByteArray r = it->first;
+                if (--it->second == 0)
+                    pronte_.erase(it);
+                return r;
+            }
+            if (prossimo_ >= attesi_.size() || prefisso < attesi_[prossimo_].first)
+                return std::nullopt;
+            if (!chiudiProssimo()) {
+                guasto_ = true;
+                pronte_.clear();
+            }
+        }
+        return std::nullopt;
+    }
+
+private:
+    static constexpr int saltoMassimo = 64;
+
+    bool errore() const
+    {
+        const int16_t codice = host::SpGetErcode();
+        return codice != host::ErcodeFatto && codice != host::ErcodeFineLettura;
+    }
+
+    // Reads the rows of the next announced document and keeps them for it.
+    bool chiudiProssimo()
+    {
+        const QByteArray& p = attesi_[prossimo_].first;
+        QByteArray& immagine = m_.image();
+        QByteArray raccolte;
+        int saltate = 0;
+        while (!fineFile_) {
+            if (!posizionato_) {
+                immagine.replace(51, p.size(), p);
+                posizionato_ =
+                    host::LetturaFirstRec32(h_, host::file::MOVMAG, 2, immagine, cp1252::decode(p), int16_t(p.size()), 0) > 0;
+                if (errore())
+                    return false;
+                if (!posizionato_)
+                    break;
+            }
+            const int confronto = std::memcmp(immagine.constData() + 51, p.constData(), size_t(p.size()));
+            if (confronto > 0)
+                break;
+            if (confronto == 0) {
+                raccolte.append(immagine);
+            } else if (++saltate > saltoMassimo) {
+                posizionato_ = false;
+                continue;
+            }
+            posizionato_ = host::LetturaNextRec32(h_, host::file::MOVMAG, immagine, 2, QString(), 0, 0) > 0;
+            if (errore())
+                return false;
+            // At the end of the file no document after this one has rows.
+            fineFile_ = !posizionato_;
+        }
+        pronte_.insert(p, {raccolte, attesi_[prossimo_].second});
+        ++prossimo_;
+        return true;
+    }
+
+    qintptr h_;
+    rec::Record m_;
+    // The documents' key starts in key order, each with how many documents share it.
+    std::vector<std::pair<QByteArray, int>> attesi_;
+    size_t prossimo_ = 0;
+    QHash<QByteArray, std::pair<QByteArray, int>> pronte_;
+    bool posizionato_ = false;
+    bool fineFile_ = false;
+    bool guasto_ = false;
+};
+
 Esportazione::Esame Esportazione::EsaminaMovMag(int32_t& PosCli)
 {
     PMovMag = 0;
@@ -256,10 +564,7 @@ Esportazione::Esame Esportazione::EsaminaMovMag(int32_t& PosCli)
     elencoDoc_.clear();
     bool secondoDeposito = false;
     const int32_t bollePrima = TotaleBolle;
-    const QString serie = fattura_ ? RecTFattu.get(F::SerieFat) : RecTBolle.get(B::SerieBol);
     const QString numDoc = numeroDoc();
-    const QString data = QString::number(fattura_ ? RecTFattu.get(F::DataFat) : RecTBolle.get(B::DataBol));
-    const QString causale = fattura_ ? RecTFattu.get(F::CausaleFat) : RecTBolle.get(B::CausaleBol);
     const bool differita = fattura_ && RecTFattu.get(F::TipoDocFat) == QLatin1String("5");
 
     const auto fallito = [&] {
@@ -267,38 +572,42 @@ Esportazione::Esame Esportazione::EsaminaMovMag(int32_t& PosCli)
         return Esame::Fallito;
     };
 
-    // The rows are read in row-number order from "000" up to the first number without a row: one
-    // positioned read of the document's first row, then each next row of the document's key.
+    // The rows are read in row-number order from "000" up to the first number without a row: those
+    // read ahead for the run, or one positioned read of the document's first row, then each next
+    // row of the document's key.
     rec::Record m(M::type);
-    m.set(M::InizioRec, u" ");
-    m.set(M::DepDocOrig, fattura_ ? QStringLiteral("1") + s_.Reg_Iva : RecTBolle.get(B::DepBol));
-    m.set(M::DataDocOrig, data);
-    m.set(M::TipoDocOrig, serie);
-    m.set(M::NumDocOrig, numDoc);
-    m.set(M::SerieDocOrig, fattura_ ? QStringLiteral("F") : RecTBolle.get(B::TipoDocBol));
-    m.set(M::DataDocOrig2, data);
-    m.set(M::StornoMov, u"0");
-    m.set(M::CodCausale, causale);
-    const qsizetype lunghezzaDoc = 82 - 51;  // key 2 up to the row number
-    const QString prefisso = cp1252::decode(m.image().mid(51, lunghezzaDoc));
-    bool letto = host::LetturaFirstRec32(h_, host::file::MOVMAG, 2, m.image(), prefisso, int16_t(lunghezzaDoc), 0) > 0 &&
-                 host::SpGetErcode() == 0;
+    const QByteArray chiaveDoc = prefissoRighe();
+    const std::optional<QByteArray> lette = lettore_ ? lettore_->righe(chiaveDoc) : std::nullopt;
+    const QString prefisso = lette ? QString() : cp1252::decode(chiaveDoc);
+    const qsizetype lunghezza = m.image().size();
+    qsizetype prossima = 0;
+    const auto leggi = [&](bool prima) {
+        if (lette) {
+            if (prossima >= lette->size())
+                return false;
+            m.image() = lette->mid(prossima, lunghezza);
+            prossima += lunghezza;
+            return true;
+        }
+        if (prima) {
+            m.image().replace(51, chiaveDoc.size(), chiaveDoc);
+            return host::LetturaFirstRec32(h_, host::file::MOVMAG, 2, m.image(), prefisso, int16_t(chiaveDoc.size()), 0) > 0 &&
+                   host::SpGetErcode() == 0;
+        }
+        return host::LetturaNextRec32(h_, host::file::MOVMAG, m.image(), 2, prefisso, int16_t(chiaveDoc.size()), 0) > 0 &&
+               host::SpGetErcode() == 0;
+    };
+    bool letto = leggi(true);
     while (PMovMag <= 999) {
         // A second row under a number already read is passed over, as a read by the number finds the first.
-        while (letto && m.get(M::RigaDocOrig).toInt() < PMovMag)
-            letto = host::LetturaNextRec32(h_, host::file::MOVMAG, m.image(), 2, prefisso, int16_t(lunghezzaDoc), 0) > 0 &&
-                    host::SpGetErcode() == 0;
-        if (!letto || m.get(M::RigaDocOrig) != QStringLiteral("%1").arg(PMovMag, 3, 10, QLatin1Char('0')))
+        while (letto && numeroRiga(m) < PMovMag)
+            letto = leggi(false);
+        if (!letto || !rigaNumero(m, PMovMag))
             break;
         RecMovmag = m;
-        letto = host::LetturaNextRec32(h_, host::file::MOVMAG, m.image(), 2, prefisso, int16_t(lunghezzaDoc), 0) > 0 &&
-                host::SpGetErcode() == 0;
-        const QString art = RecMovmag.get(M::CodArt);
-        QString senzaCoda = art;
-        while (senzaCoda.endsWith(QLatin1Char(' ')))
-            senzaCoda.chop(1);
-        const bool descrittiva = senzaCoda == QLatin1String("-D");
-        if (senzaCoda == QLatin1String("-C") || (descrittiva && !fattura_)) {
+        letto = leggi(false);
+        const bool descrittiva = articoloSpeciale(RecMovmag, 'D');
+        if (articoloSpeciale(RecMovmag, 'C') || (descrittiva && !fattura_)) {
             ++PMovMag;
             continue;
         }
@@ -400,12 +709,12 @@ QString Esportazione::Riga00(int32_t PosCli)
     QString r;
     r.reserve(128);
     AccodaDestra(r, p_.CodConcessionario, 6);
-    r += Sinistra(RecMovmag.get(M::DataDocMov).mid(2), 6);
-    r += RecMovmag.get(M::NumDoc);
+    accoda(r, RecMovmag.bytes(M::DataDocMov).sliced(2));
+    accoda(r, RecMovmag.bytes(M::NumDoc));
     AccodaDestra(r, RifData, 6);
     AccodaDestra(r, RifNum, 5);
     AccodaDestra(r, p_.brem(PosCli), 8);
-    r += RecTFattu.get(F::TipoDocFat) == QLatin1String("2") ? QLatin1String("36") : QLatin1String("01");
+    r += RecTFattu.bytes(F::TipoDocFat) == "2" ? QLatin1String("36") : QLatin1String("01");
     AccodaDestra(r, RecMovmag.get(M::CodArt).trimmed(), 6);
     AccodaDestra(r, TagliaDecimali(TestoDecimale(q), 2), 7);
     r += QLatin1String("   0");
@@ -413,7 +722,7 @@ QString Esportazione::Riga00(int32_t PosCli)
         r += QLatin1String(" 00000000");
     else
         AccodaDestra(r, TagliaDecimali(TestoDecimale(RecMovmag.get(M::ValoreMov) / q), 5), 9);
-    r += RecMovmag.get(M::DescrMov);
+    accoda(r, RecMovmag.bytes(M::DescrMov));
     r += QLatin1Char('1');
     r.resize(128, QLatin1Char(' '));
     return r;
@@ -779,16 +1088,49 @@ void metti(FileExport& f)
 
 }  // namespace
 
-// The close of a run: the files in place, then the marks confirmed; any failure undoes the marks.
+// Marks what the run exported, each record read again so that only its mark changes.
+void Esportazione::marca()
+{
+    for (const Marca& m : marche_) {
+        QByteArray immagine = m.immagine;
+        bool fatto = host::LetturaEqRec32(h_, m.file, 1, immagine, 0) > 0 && host::SpGetErcode() == 0;
+        if (fatto) {
+            if (m.file == host::file::TFATTU) {
+                rec::Record r(F::type, immagine);
+                r.set(F::EsportataFat, u"1");
+                immagine = r.image();
+            } else if (m.file == host::file::TBOLLE) {
+                rec::Record r(B::type, immagine);
+                r.set(B::EsportataBol, u"1");
+                immagine = r.image();
+            } else {
+                rec::Record r(G::type, immagine);
+                r.set(G::Marcature, QStringLiteral("1") + r.get(G::Marcature).mid(1));
+                immagine = r.image();
+            }
+            fatto = host::RiscritturaRec32(h_, m.file, immagine) > 0 && host::SpGetErcode() == 0;
+            host::UnlockRec(h_, m.file, immagine, 1);
+        }
+        if (!fatto)
+            nonMarcati_ << m.nome;
+    }
+}
+
+// The close of a run: the marks written, the files put in place, then the marks confirmed; any
+// failure undoes the marks. The scan itself runs outside the transaction, which would hold every
+// other program's writes for the whole run.
 EsitoRun Esportazione::fine(const QString&, std::exception_ptr errore)
 {
     if (!errore) {
         try {
+            const bool transazione = host::IniziaTransazione(h_);
+            if (transazione)
+                marca();
             if (f_)
                 metti(*f_);
             if (r_)
                 metti(*r_);
-            if (!host::ConfermaTransazione(h_)) {
+            if (!transazione || !host::ConfermaTransazione(h_)) {
                 // The files are in place: the documents stay unmarked and go out again next time.
                 nonMarcati_ = QStringList{QStringLiteral("tutti")};
             }
@@ -816,14 +1158,54 @@ EsitoRun Esportazione::fine(const QString&, std::exception_ptr errore)
     return EsitoRun::Interrotto;
 }
 
+int32_t Esportazione::sceltaFattura(bool& marcato)
+{
+    if (RecTFattu.get(F::DepDocFat) != s_.CodDepSel)
+        return -1;
+    const int32_t data = RecTFattu.get(F::DataFat);
+    if (s_.DataIniziale != 0 && (data < s_.DataIniziale || data > s_.DataFinale))
+        return -1;
+    const double num = vb::ValOZero(RecTFattu.get(F::NumFat));
+    if (num < daNum_ || num > aNum_)
+        return -1;
+    if (!s_.Alfa_Doc.trimmed().isEmpty() && s_.Alfa_Doc != RecTFattu.get(F::SerieFat))
+        return -1;
+    if (!p_.Cod_Zona.isEmpty() && TipoExp == 6) {
+        const QString zona = RecTFattu.get(F::ZonaFat).trimmed();
+        if (!zona.isEmpty() && zona != p_.Cod_Zona)
+            return -1;
+    }
+    const QString tipo = RecTFattu.get(F::TipoDocFat);
+    if ((tipo == QLatin1String("0") && !s_.Tipo_Fatt[1]) || (tipo == QLatin1String("1") && !s_.Tipo_Fatt[2]) ||
+        (tipo == QLatin1String("2") && !s_.Tipo_Fatt[3]) || (tipo == QLatin1String("5") && !s_.Tipo_Fatt[0]))
+        return -1;
+    int32_t PosCli = -1;
+    const double unicoCli = vb::ValOZero(p_.UnicoCli_Vastro);
+    const QString cliente = RecTFattu.get(F::ClienteFat);
+    if (TipoExp == 6) {
+        PosCli = 1;
+    } else if (unicoCli == 0) {
+        PosCli = puntoVendita(cliente);
+    } else if (unicoCli == vb::ValOZero(cliente)) {
+        const double t = ValoreVirgola(tipo);
+        PosCli = t == 1 || t == 5 ? 1 : 0;
+    }
+    if (PosCli == -1)
+        return -1;
+    marcato = vb::ValOZero(RecTFattu.get(F::EsportataFat)) == 1;
+    return marcato && !s_.RiEsporta ? -1 : PosCli;
+}
+
 EsitoRun Esportazione::Ricerca_Fatture(const QString& N_file_t, const QString& N_file_r)
 {
     fattura_ = true;
+    depositoFatture_ = cp1252::encode(QStringLiteral("1") + s_.Reg_Iva);
+    daNum_ = vb::ValOZero(s_.Da_Num_Doc);
+    aNum_ = vb::ValOZero(s_.A_Num_Doc);
     int32_t esportati = 0, riesportati = 0;
     falliti_.clear();
     nonMarcati_.clear();
     const bool l06 = p_.CodiceTracciato == QLatin1String("06");
-    const double unicoCli = vb::ValOZero(p_.UnicoCli_Vastro);
     try {
         f_ = std::make_unique<FileExport>(l06 ? s_.Nome_File + N_file_t : s_.Nome_File, s_.accodaPrimo);
         if (l06)
@@ -831,45 +1213,32 @@ EsitoRun Esportazione::Ricerca_Fatture(const QString& N_file_t, const QString& N
     } catch (...) {
         return fine(QStringLiteral("Ricerca_Fatture"), std::current_exception());
     }
-    host::IniziaTransazione(h_);
+    marche_.clear();
     std::exception_ptr errore;
     bool interrotto = false;
     try {
+        // The rows of the documents to export, read first in one scan of their order.
+        std::vector<QByteArray> prefissi;
+        RecTFattu = rec::Record(F::type);
+        for (host::LetturaFirstRec32(h_, host::file::TFATTU, 1, RecTFattu.image(), QString(), 0, 0); host::SpGetErcode() == 0;
+             host::LetturaNextRec32(h_, host::file::TFATTU, RecTFattu.image(), 1, QString(), 0, 0)) {
+            bool marcato = false;
+            try {
+                if (sceltaFattura(marcato) == -1)
+                    continue;
+            } catch (const std::exception&) {
+                // Refused in its turn below.
+            }
+            prefissi.push_back(prefissoRighe());
+        }
+        lettore_ = std::make_unique<LettoreRighe>(h_, std::move(prefissi));
         RecTFattu = rec::Record(F::type);
         host::LetturaFirstRec32(h_, host::file::TFATTU, 1, RecTFattu.image(), QString(), 0, 0);
         while (host::SpGetErcode() == 0) {
             [&] {
-                if (RecTFattu.get(F::DepDocFat) != s_.CodDepSel)
-                    return;
-                const int32_t data = RecTFattu.get(F::DataFat);
-                if (s_.DataIniziale != 0 && (data < s_.DataIniziale || data > s_.DataFinale))
-                    return;
-                const double num = vb::ValOZero(RecTFattu.get(F::NumFat));
-                if (num < vb::ValOZero(s_.Da_Num_Doc) || num > vb::ValOZero(s_.A_Num_Doc))
-                    return;
-                if (!s_.Alfa_Doc.trimmed().isEmpty() && s_.Alfa_Doc != RecTFattu.get(F::SerieFat))
-                    return;
-                const QString zona = RecTFattu.get(F::ZonaFat).trimmed();
-                if (!p_.Cod_Zona.isEmpty() && TipoExp == 6 && !zona.isEmpty() && zona != p_.Cod_Zona)
-                    return;
-                const QString tipo = RecTFattu.get(F::TipoDocFat);
-                if ((tipo == QLatin1String("0") && !s_.Tipo_Fatt[1]) || (tipo == QLatin1String("1") && !s_.Tipo_Fatt[2]) ||
-                    (tipo == QLatin1String("2") && !s_.Tipo_Fatt[3]) || (tipo == QLatin1String("5") && !s_.Tipo_Fatt[0]))
-                    return;
-                int32_t PosCli = -1;
-                const QString cliente = RecTFattu.get(F::ClienteFat);
-                if (TipoExp == 6) {
-                    PosCli = 1;
-                } else if (unicoCli == 0) {
-                    PosCli = puntoVendita(cliente);
-                } else if (unicoCli == vb::ValOZero(cliente)) {
-                    const double t = ValoreVirgola(tipo);
-                    PosCli = t == 1 || t == 5 ? 1 : 0;
-                }
+                bool marcato = false;
+                int32_t PosCli = sceltaFattura(marcato);
                 if (PosCli == -1)
-                    return;
-                const bool marcato = vb::ValOZero(RecTFattu.get(F::EsportataFat)) == 1;
-                if (marcato && !s_.RiEsporta)
                     return;
                 const QString nome = QStringLiteral("n. ") + RecTFattu.get(F::NumFat) + RecTFattu.get(F::SerieFat).trimmed();
                 Esame esito = Esame::Fallito;
@@ -896,12 +1265,8 @@ EsitoRun Esportazione::Ricerca_Fatture(const QString& N_file_t, const QString& N
                 ++esportati;
                 if (marcato)
                     ++riesportati;
-                if (s_.Contrassegna && !marcato) {
-                    RecTFattu.set(F::EsportataFat, u"1");
-                    if (host::RiscritturaRec32(h_, host::file::TFATTU, RecTFattu.image()) < 0 || host::SpGetErcode() != 0)
-                        nonMarcati_ << nome;
-                    host::UnlockRec(h_, host::file::TFATTU, RecTFattu.image(), 1);
-                }
+                if (s_.Contrassegna && !marcato)
+                    marche_.push_back({host::file::TFATTU, RecTFattu.image(), nome});
             }();
             host::LetturaNextRec32(h_, host::file::TFATTU, RecTFattu.image(), 1, QString(), 0, 0);
             const int16_t codice = host::SpGetErcode();
@@ -919,6 +1284,7 @@ EsitoRun Esportazione::Ricerca_Fatture(const QString& N_file_t, const QString& N
     const EsitoRun esito = fine(QStringLiteral("Ricerca_Fatture"), errore);
     f_.reset();
     r_.reset();
+    lettore_.reset();
     if (esito != EsitoRun::Fatto || interrotto)
         return esito;
     ui::beep();
@@ -937,7 +1303,7 @@ EsitoRun Esportazione::Ricerca_Bolle()
     } catch (...) {
         return fine(QStringLiteral("Ricerca_Bolle"), std::current_exception());
     }
-    host::IniziaTransazione(h_);
+    marche_.clear();
     std::exception_ptr errore;
     bool interrotto = false;
     try {
@@ -1020,12 +1386,8 @@ EsitoRun Esportazione::Ricerca_Bolle()
                 ++esportati;
                 if (marcato)
                     ++riesportati;
-                if (s_.Contrassegna && !marcato) {
-                    RecTBolle.set(B::EsportataBol, u"1");
-                    if (host::RiscritturaRec32(h_, host::file::TBOLLE, RecTBolle.image()) < 0 || host::SpGetErcode() != 0)
-                        nonMarcati_ << nome;
-                    host::UnlockRec(h_, host::file::TBOLLE, RecTBolle.image(), 1);
-                }
+                if (s_.Contrassegna && !marcato)
+                    marche_.push_back({host::file::TBOLLE, RecTBolle.image(), nome});
             }();
             if (fermo)
                 break;
@@ -1062,7 +1424,7 @@ EsitoRun Esportazione::Ricerca_Provvigioni(const QString& Nm_fl)
     } catch (...) {
         return fine(QStringLiteral("Ricerca_Provvigioni"), std::current_exception());
     }
-    host::IniziaTransazione(h_);
+    marche_.clear();
     std::exception_ptr errore;
     try {
         RecProvvT = rec::Record(T::type);
@@ -1095,12 +1457,9 @@ EsitoRun Esportazione::Ricerca_Provvigioni(const QString& Nm_fl)
                     if (!s_.NoStampa && elenco_)
                         elenco_(riga);
                     ++esportati;
-                    if (s_.Contrassegna && !marcato) {
-                        RecProvvG.set(G::Marcature, QStringLiteral("1") + RecProvvG.get(G::Marcature).mid(1));
-                        if (host::RiscritturaRec32(h_, host::file::PROVVIGIONI, g) < 0 || host::SpGetErcode() != 0)
-                            nonMarcati_ << RecProvvT.get(T::NumDocProvv).trimmed() + QLatin1Char('/') + RecProvvG.get(G::RigaProvv);
-                        host::UnlockRec(h_, host::file::PROVVIGIONI, g, 1);
-                    }
+                    if (s_.Contrassegna && !marcato)
+                        marche_.push_back({host::file::PROVVIGIONI, g,
+                                           RecProvvT.get(T::NumDocProvv).trimmed() + QLatin1Char('/') + RecProvvG.get(G::RigaProvv)});
                 }
             }
             host::LetturaNextRec32(h_, host::file::PROVVIGIONI, RecProvvT.image(), 1, QStringLiteral("T"), 1, 0);
@@ -1258,8 +1617,7 @@ EsitoRun Esportazione::Genera_File_Consorzio(const QString& Nm_file_T, const QSt
         r_.reset();
         return fine(QStringLiteral("Genera_File_Consorzio"), std::current_exception());
     }
-    // The run marks nothing; the transaction only pairs with the close of the other runs.
-    host::IniziaTransazione(h_);
+    marche_.clear();
     int32_t generate = 0;
     std::exception_ptr errore;
     try {

@@ -10,6 +10,7 @@
 #include "shared/records/Record.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -20,8 +21,11 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace cellarix::velmexpo {
+
+class LettoreRighe;
 
 // The main window's selections of a run.
 struct Selezioni {
@@ -46,20 +50,34 @@ struct Selezioni {
 // focus goes back to the file name), or stopped by the user or an error (already reported).
 enum class EsitoRun { Fatto, PercorsoErrato, Interrotto };
 
-// A text file written whole or not at all: its lines are kept until conferma puts the file in
-// place (after what it held, when appending). Errors are ErroreEsecuzione numbers 61, 70, 76.
+// A text file written whole or not at all: its lines go into a new file beside it (after what
+// it held, when appending), which conferma puts in its place; the new file is removed when the
+// run ends otherwise. Lines the new file cannot take wait in memory for conferma, which tries
+// again at each call. Errors are ErroreEsecuzione numbers 61, 70, 76.
 class FileExport {
 public:
     FileExport(const QString& nomeWindows, bool accoda);
+    ~FileExport();
+    FileExport(const FileExport&) = delete;
+    FileExport& operator=(const FileExport&) = delete;
     void scrivi(const QString& riga);
     void conferma();
     qsizetype righe() const { return righe_; }
 
 private:
+    bool apri();
+    void scarica();
+    void riprendi();
+    bool scriviTutto(QByteArrayView dati);
+
     QString percorso_;
     bool accoda_;
-    QByteArray dati_;
+    QByteArray dati_;               // the lines not in the new file
     qsizetype righe_ = 0;
+    std::unique_ptr<QFile> nuovo_;  // the new file, while it takes the lines
+    qint64 scritti_ = 0;            // the bytes it holds
+    bool completo_ = false;         // dati_ holds the whole file, what it held included
+    bool chiuso_ = false;           // the new file could not be begun
 };
 
 // A file name typed or stored: a name, not a folder, no control characters, in a folder that exists.
@@ -99,6 +117,10 @@ private:
     enum class Esame { Scritto, Fallito, Fermato };
     struct Doc;
 
+    // The point of sale of the invoice in RecTFattu, -1 when the selections leave it out.
+    int32_t sceltaFattura(bool& marcato);
+    // The start of key 2 that the rows of the current document share.
+    QByteArray prefissoRighe() const;
     Esame EsaminaMovMag(int32_t& PosCli);
     bool scriviRiga(int32_t& PosCli);
     QString Riga00(int32_t PosCli);
@@ -118,6 +140,7 @@ private:
     QString numeroDoc() const;
     // The first position of a point of sale's host code in the dealer's list; -1 when none.
     int32_t puntoVendita(const QString& codice);
+    void marca();
     EsitoRun fine(const QString& nomeLoop, std::exception_ptr errore);
     QString riepilogo(int32_t esportati, int32_t riesportati, bool provvigioni) const;
 
@@ -127,6 +150,8 @@ private:
     QString FileParametri_;
     std::function<void(QString&)> elenco_;
     bool fattura_ = true;
+    double daNum_ = 0, aNum_ = 0;  // the selected numbers' range
+    QByteArray depositoFatture_;    // the invoices' rows' originating store
 
     rec::Record RecTFattu;
     rec::Record RecTBolle;
@@ -150,9 +175,19 @@ private:
     bool bollaLetta_ = false;
     QStringList righeF_, righeR_, elencoDoc_;
 
+    // The rows of the documents the run announced, read ahead.
+    std::unique_ptr<LettoreRighe> lettore_;
+
     std::unique_ptr<FileExport> f_, r_;
     std::optional<QHash<QString, int32_t>> indicePunti_;
     QStringList falliti_, nonMarcati_;
+    // The records to mark at the close of the run, as they were read, with their names for the summary.
+    struct Marca {
+        int16_t file;
+        QByteArray immagine;
+        QString nome;
+    };
+    std::vector<Marca> marche_;
 };
 
 }  // namespace cellarix::velmexpo

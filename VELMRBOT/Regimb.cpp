@@ -17,6 +17,10 @@
 #include "shared/records/Records.h"
 #include "shared/text/VbText.h"
 
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <charconv>
 #include <cmath>
 #include <stdexcept>
 
@@ -31,18 +35,18 @@ namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kTratti = QStringLiteral("------|--------|--------|------------------------------|------------|------------|");
 
-double valore(const QString& t)
+QString colonna(QString v, int16_t tipo, int16_t larghezza, int16_t decimali = 0)
+{
+    return FormattaColonna(v, tipo, larghezza, decimali);
+}
+
+double valore(QStringView t)
 {
     try {
         return vb::Val(t);
     } catch (const std::overflow_error&) {
         return 0;
     }
-}
-
-QString colonna(QString v, int16_t tipo, int16_t larghezza, int16_t decimali = 0)
-{
-    return FormattaColonna(v, tipo, larghezza, decimali);
 }
 
 // Lines shorter than 131 characters are filled to 131 and closed with "|".
@@ -52,6 +56,44 @@ QString chiudiRiga(QString riga, QChar riempi = u' ')
         riga = riga.leftJustified(131, riempi) + u'|';
     return riga;
 }
+
+void chiudiQui(QString& riga)
+{
+    if (riga.size() < 131) {
+        riga.resize(131, u' ');
+        riga += u'|';
+    }
+}
+
+// The decimal text of a number, held by the caller.
+QStringView intero(int32_t n, std::array<char16_t, 16>& testo)
+{
+    char cifre[16];
+    const char* fine = std::to_chars(cifre, cifre + sizeof cifre, n).ptr;
+    std::copy(static_cast<const char*>(cifre), fine, testo.begin());
+    return QStringView(testo.data(), fine - cifre);
+}
+
+// The text kept for a value, worked out the first time.
+template <class Chiave, class Testo>
+const QString& ricorda(QHash<Chiave, QString>& testi, Chiave chiave, Testo testo)
+{
+    auto it = testi.constFind(chiave);
+    if (it == testi.constEnd())
+        it = testi.insert(chiave, testo());
+    return *it;
+}
+
+// The movement's causal as stored.
+std::array<char, 3> causaleLetta(const rec::Record& mov)
+{
+    std::array<char, 3> c{};
+    std::copy_n(mov.bytes(M::CodCausale).data(), 3, c.begin());
+    return c;
+}
+
+// The beginning of a line beneath an entry: the number, date and document columns left blank.
+const QString kSotto = QStringLiteral("      |        |        |");
 
 // The litres of a cell: single precision, three decimals.
 QString litri(double l)
@@ -117,32 +159,84 @@ int16_t Regimb::CercaFormato(float CodForm, const QString& codArt)
     return 0;
 }
 
-bool Regimb::EsisteArticolo(const QString& codice)
+Regimb::Articolo Regimb::Articolo::di(const rec::Record& r, const QString& codice)
 {
-    if (const QByteArray* a = consultazioni.articolo(codice)) {
-        articolo_.image() = *a;
-        return true;
+    Articolo a;
+    a.image = r.image();
+    a.codArt = codice;
+    a.tv = r.get(A::GruppoMerc).toUpper() == QLatin1String("TV");
+    a.formato = r.get(A::SottogruppoMerc).toUpper() == QLatin1String("FRM");
+    a.sfuso = r.get(A::CodContrVendita).trimmed() == QLatin1String("SFUSO");
+    a.capacita = r.get(A::Capacita);
+    a.liber7 = r.get(A::ArtConfezione);
+    a.liber8 = r.get(A::ContrSuCont);
+    a.liber14 = r.get(A::PezziConfezione);
+    a.perConfezione = valore(a.liber8) == 1 && a.liber14 >= 2;
+    const QString gc = r.get(A::GradoColore);
+    QString grado = gc.left(6);
+    if (grado.startsWith(u' '))
+        grado[0] = u'.';
+    a.riga3 = colonna(grado + u' ' + gc.mid(6) + u' ' + r.get(A::TipoVino) + QString(5, u' ') + r.get(A::AnnoProd), 0,
+                      30);
+    return a;
+}
+
+const Regimb::Articolo* Regimb::articolo(QByteArrayView codice)
+{
+    auto it = articoli_.find(registri::chiaveByte(codice));
+    if (it == articoli_.end()) {
+        const QByteArray* letto = consultazioni.articolo(codice);
+        it = articoli_.emplace(std::string(registri::chiaveByte(codice)),
+                               letto ? std::optional(Articolo::di(rec::Record(A::type, *letto), registri::TestoCampo(codice).vista().toString()))
+                                     : std::nullopt)
+                 .first;
     }
-    // As a read that found nothing leaves it.
-    articolo_.set(A::InizioRec, u" ");
-    articolo_.set(A::CodArt, codice);
-    return false;
+    if (!it->second) {
+        // As a read that found nothing leaves the article in hand: its other fields stay.
+        articolo_.set(A::InizioRec, u" ");
+        articolo_.setBytes(A::CodArt, codice);
+        return nullptr;
+    }
+    articolo_.image() = it->second->image;
+    corrente_ = &*it->second;
+    capacita_ = corrente_->capacita;
+    return corrente_;
+}
+
+void Regimb::verificaLetti()
+{
+    const quint64 g = consultazioni.generazione();
+    if (g == generazione_)
+        return;
+    generazione_ = g;
+    if (corrente_ != &tenuto_) {
+        tenuto_ = *corrente_;
+        corrente_ = &tenuto_;
+    }
+    articoli_.clear();
+    righeCausali_.clear();
 }
 
 // A bulk wine unloaded with its bottles given: registered as a bottling.
-bool Regimb::vinoSfuso(const rec::Record& mov) const
+bool Regimb::vinoSfuso(const Articolo& art, const rec::Record& mov, int16_t tipoCausale) const
 {
-    if (articolo_.get(A::CodContrVendita).trimmed() != QLatin1String("SFUSO") || valore(TpCaus) != 2)
+    if (!art.sfuso || tipoCausale != 2)
         return false;
-    return opzioni.ColliSfuso != 0 || valore(mov.get(M::DescrMov2).mid(opzioni.PosRiga + 10, 3).trimmed()) != 0 ||
-           mov.get(M::ColliMov) != 0;
+    return opzioni.ColliSfuso != 0 || bottiglieScritte(mov) != 0 || mov.get(M::ColliMov) != 0;
+}
+
+// The bottle size the second description gives (three characters after the bottles).
+double Regimb::bottiglieScritte(const rec::Record& mov) const
+{
+    const registri::TestoCampo t(registri::parte(mov.bytes(M::DescrMov2), opzioni.PosRiga + 10, 3));
+    return valore(t.vista().trimmed());
 }
 
 // The bottle of a bulk-wine movement: as its second description gives it, else the litres per
 // piece. The fraction is kept (to the litre's thousandth), so that a 0.75 l bottling finds its format.
 float Regimb::capacitaSfuso(const rec::Record& mov) const
 {
-    const double scritta = valore(mov.get(M::DescrMov2).mid(opzioni.PosRiga + 10, 3).trimmed());
+    const double scritta = bottiglieScritte(mov);
     if (scritta != 0)
         return float(scritta);
     const double pezzi = mov.get(M::ColliMov);
@@ -152,12 +246,43 @@ float Regimb::capacitaSfuso(const rec::Record& mov) const
     return float(std::round(diviso * 1000) / 1000);
 }
 
+void Regimb::sfuso(float capacita)
+{
+    capacita_ = capacita;
+    articolo_.set(A::Capacita, capacita);
+}
+
 float Regimb::chiaveFormato() const
 {
-    const int16_t liber14 = articolo_.get(A::PezziConfezione);
-    if (valore(articolo_.get(A::ContrSuCont)) == 1 && liber14 >= 2)
-        return float(liber14);
-    return articolo_.get(A::Capacita);
+    return corrente_->perConfezione ? float(corrente_->liber14) : capacita_;
+}
+
+const QString& Regimb::colonnaLitri(float l)
+{
+    return ricorda(colonneLitri_, std::bit_cast<quint32>(l), [&] { return litri(l); });
+}
+
+const QString& Regimb::codaSotto(int primo, int ultimo, int larghezza)
+{
+    const quint64 chiave = (quint64(quint32(primo)) << 42) | (quint64(quint32(ultimo)) << 21) | quint32(larghezza);
+    auto it = code_.constFind(chiave);
+    if (it == code_.constEnd()) {
+        QString r = kSotto + QString(30, u' ') + u'|' + QString(12, u' ') + u'|' + QString(12, u' ') + u'|';
+        for (int k = primo; k <= ultimo; ++k)
+            r += QString(larghezza, u' ') + u'|';
+        it = code_.insert(chiave, chiudiRiga(r).mid(kSotto.size() + 30));
+    }
+    return *it;
+}
+
+void Regimb::scriviSotto(QStringView testo, const QString& coda)
+{
+    QString& r = sotto_;
+    r.resize(0);
+    r += kSotto;
+    AccodaColonna(r, testo, 0, 30);
+    r += coda;
+    pagina.scrivi(r);
 }
 
 // --- page layout -----------------------------------------------------------------------------------
@@ -214,6 +339,11 @@ void Regimb::ChiudiPagina()
 void Regimb::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
 {
     form_ = form;
+    // The register's character of the marks; 0 when the position is outside them.
+    const auto segno = [&](const rec::Record& mov) {
+        const QByteArrayView flag = mov.bytes(M::FlagRegistri);
+        return PosInd >= 1 && PosInd <= flag.size() ? flag[PosInd - 1] : '\0';
+    };
     const auto progresso = [&](const char* cosa, const rec::Record& mov) {
         form.pannello([&] {
             return QString::fromLatin1(cosa) + mov.get(M::CodArt) + QStringLiteral("n.doc.") + mov.get(M::NumDoc) +
@@ -232,46 +362,52 @@ void Regimb::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
     const bool StA4 = s.Formato_A4;
 
     // B. First pass: the movements of the deposit that belong to the register.
+    generazione_ = consultazioni.generazione();
+    articoli_.clear();
+    // Until an article is read, the one in hand is what the last run left.
+    tenuto_ = Articolo::di(articolo_, articolo_.get(A::CodArt));
+    corrente_ = &tenuto_;
+    capacita_ = tenuto_.capacita;
     rec::Record mov(M::type);
     host::LetturaFirstRec32(handle, 8, 2, mov.image(), QString(), 0, 0);
     while (host::SpGetErcode() == host::ErcodeFatto) {
         enum { Avanti, Fine } esito = Avanti;
-        // The scan goes on from the key of the record read: the copy takes the changes.
-        rec::Record copia = mov;
         [&] {
-            rec::Record& mov = copia;
             // The deposit first, on the field's bytes: most movements of a company are not this
             // register's, and are left without decoding anything.
             if (!registri::uguale(mov.bytes(M::CodDep), DepositoCorrente))
                 return;
-            const QString flag = mov.get(M::FlagRegistri);
-            if (flag.mid(PosInd - 1, 1) == QLatin1String("S") && opzioni.RiStampa == QLatin1String("NO"))
+            const char flag = segno(mov);
+            if (flag == 'S' && opzioni.RiStampa == QLatin1String("NO"))
                 return;
+            verificaLetti();
             progresso("  Esame Movimento ", mov);
-            const registri::Causale c = consultazioni.causale(mov.get(M::CodCausale));
+            const registri::Causale c = consultazioni.causaleVerificata(mov.bytes(M::CodCausale));
             DesCau = c.DesCau;
-            TpCaus = QString::number(c.tipo);
+            TpCaus = registri::TestoTipo(c.tipo);
             if (c.tipo == registri::CausaleInterrotta) {
                 esito = Fine;
                 return;
             }
             if (c.tipo == 0)
                 return;
-            const QString codArt = mov.get(M::CodArt);
-            const bool commento = codArt.trimmed() == QLatin1String("-C") && mov.get(M::CodClFo) == 0;
+            const QByteArrayView codArt = mov.bytes(M::CodArt);
+            const bool commento = registri::senzaSpazi(codArt) == "-C" && mov.get(M::CodClFo) == 0;
+            // A bulk wine registered as a bottling counts with causal "245".
+            QByteArrayView causale = mov.bytes(M::CodCausale);
             if (!commento) {
-                if (!EsisteArticolo(codArt))
+                const Articolo* art = articolo(codArt);
+                if (!art)
                     return;
-                if (articolo_.get(A::GruppoMerc).toUpper() == QLatin1String("TV")) {
-                    if (articolo_.get(A::SottogruppoMerc).toUpper() == QLatin1String("FRM") &&
-                        flag.mid(PosInd - 1, 1).toUpper() != QLatin1String("S")) {
+                if (art->tv) {
+                    if (art->formato && flag != 'S' && flag != 's') {
                         ui::beep();
                         const QString causale = mov.get(M::CodCausale);
                         const bool rettifica = causale == QLatin1String("261") || causale == QLatin1String("262");
                         const QString testo =
                             QStringLiteral("Il movimento di magazzino sottoindicato non è ammesso") + kCrLf +
                             QStringLiteral("in quanto si riferisce ad un Formato:") + kCrLf +
-                            QStringLiteral("Articolo          :") + codArt.trimmed() + kCrLf +
+                            QStringLiteral("Articolo          :") + art->codArt.trimmed() + kCrLf +
                             QStringLiteral("Documento n.:") + mov.get(M::NumDoc) + mov.get(M::TipoDocMov) +
                             QStringLiteral(" del ") + colonna(mov.get(M::DataDocMov), 3, 6) + kCrLf +
                             QStringLiteral("Causale         : ") + causale + u' ' + DesCau + kCrLf +
@@ -286,30 +422,25 @@ void Regimb::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
                     return;
                 }
                 OkVinoSfuso = 0;
-                if (vinoSfuso(mov)) {
-                    mov.set(M::CodCausale, u"245");
+                if (vinoSfuso(*art, mov, c.tipo)) {
+                    causale = "245";
                     OkVinoSfuso = 1;
-                    articolo_.set(A::Capacita, capacitaSfuso(mov));
+                    sfuso(capacitaSfuso(mov));
                 }
-                const QString causale = mov.get(M::CodCausale);
-                if ((causale != QLatin1String("245") && causale != QLatin1String("250")) ||
-                    articolo_.get(A::Capacita) == 0)
+                if ((causale != "245" && causale != "250") || capacita_ == 0)
                     return;
-                if (CercaFormato(chiaveFormato(), codArt) == 0 && OkVinoSfuso == 0)
+                if (CercaFormato(chiaveFormato(), art->codArt) == 0 && OkVinoSfuso == 0)
                     return;
             }
-            const QString causale = mov.get(M::CodCausale);
-            if (causale != QLatin1String("245") && causale != QLatin1String("250"))
+            if (causale != "245" && causale != "250")
                 return;
             if (!registri::MovimentoStampabile(mov, titolo))
                 return;
-            const QString dataReg = mov.get(M::DataReg);
-            const double numero = valore(dataReg);
+            const double numero = registri::numeroCampo(mov.bytes(M::DataReg));
             if (numero < DataIniziale)
                 ++MovMagPre;
             if (numero >= DataIniziale && numero <= DataFinale)
-                OrdMovMag.aggiungi(dataReg + mov.get(M::DataDocMov) + mov.get(M::TipoDocMov) + mov.get(M::NumDoc) +
-                                   mov.get(M::ProgrMov) + codArt + mov.get(M::RigaMov) + mov.get(M::CodDep));
+                registri::AccodaChiaveMovimento(OrdMovMag, mov);
         }();
         if (esito == Fine)
             return;
@@ -354,26 +485,22 @@ bool Regimb::secondaPassata(const Selezioni& s, bool StA4, int Ciclo, const Bloc
 {
     rec::Record mov(M::type);
     int16_t formato = 0;
+    // The causals' lines end as the block's columns do.
+    righeCausali_.clear();
     for (qsizetype i = 0; i < OrdMovMag.size(); ++i) {
-        const QString riga = OrdMovMag.at(i);
-        if (riga.endsWith(u'*'))
+        const QByteArrayView riga = OrdMovMag.byteAt(i);
+        if (riga.endsWith('*'))
             continue;
+        // The lines lie in the order they came, not in this one: the next is fetched while this prints.
+        if (i + 1 < OrdMovMag.size())
+            __builtin_prefetch(OrdMovMag.byteAt(i + 1).data());
         // D.2 The movement as it stands now.
-        mov.set(M::InizioRec, u" ");
-        mov.set(M::DataReg, riga.mid(0, 8));
-        mov.set(M::DataDocMov, riga.mid(8, 8));
-        mov.set(M::TipoDocMov, riga.mid(16, 1));
-        mov.set(M::NumDoc, riga.mid(17, 6));
-        mov.set(M::ProgrMov, riga.mid(23, 6));
-        mov.set(M::CodArt, riga.mid(29, 13));
-        mov.set(M::RigaMov, riga.mid(42, 5));
-        mov.set(M::CodDep, riga.mid(47, 3));
-        host::LetturaEqRec32(handle, 8, 1, mov.image(), 0);
-        if (host::SpGetErcode() != host::ErcodeFatto) {
+        if (!registri::RileggiMovimento(handle, riga, mov)) {
             ui::messageBox(QStringLiteral("Errore nella lettura dei Movimenti di magazzino "), titolo, ui::Buttons::OK,
                            ui::Icon::Information);
             return true;
         }
+        verificaLetti();
         form_.pannello([&] {
             return QStringLiteral("  Stampa Movimento ") + mov.get(M::CodArt) + QStringLiteral("n.doc.") +
                    mov.get(M::NumDoc) + u'/' + mov.get(M::TipoDocMov) + QStringLiteral(" del ") +
@@ -390,26 +517,28 @@ bool Regimb::secondaPassata(const Selezioni& s, bool StA4, int Ciclo, const Bloc
                 return false;
         }
         // D.5 Causal.
-        const registri::Causale c = consultazioni.causale(mov.get(M::CodCausale));
+        const registri::Causale c = consultazioni.causaleVerificata(mov.bytes(M::CodCausale));
         DesCau = c.DesCau;
-        TpCaus = QString::number(c.tipo);
+        TpCaus = registri::TestoTipo(c.tipo);
         OkArtVendita = 0;
         OkVinoSfuso = 0;
         // D.6 Article and format.
-        const QString codArt = mov.get(M::CodArt);
-        if (EsisteArticolo(codArt)) {
-            if (vinoSfuso(mov)) {
+        const QByteArrayView codArt = mov.bytes(M::CodArt);
+        // The causal as stored, before a bulk wine's becomes "245".
+        const std::array<char, 3> letta = causaleLetta(mov);
+        if (const Articolo* art = articolo(codArt)) {
+            if (vinoSfuso(*art, mov, c.tipo)) {
                 OkVinoSfuso = 1;
-                const double scritta = valore(mov.get(M::DescrMov2).mid(opzioni.PosRiga + 10, 3).trimmed());
-                OkArtVendita = scritta != 0 ? 1 : 2;
-                articolo_.set(A::Capacita, capacitaSfuso(mov));
-                TpCaus = QStringLiteral("1");
-                mov.set(M::CodCausale, u"245");
+                OkArtVendita = bottiglieScritte(mov) != 0 ? 1 : 2;
+                sfuso(capacitaSfuso(mov));
+                TpCaus = registri::TestoTipo(1);
+                mov.setBytes(M::CodCausale, "245");
             }
-            formato = CercaFormato(chiaveFormato(), codArt);
+            formato = CercaFormato(chiaveFormato(), art->codArt);
         }
         // D.7 Reversal.
-        if (valore(mov.get(M::StornoMov)) == 1)
+        const bool storno = registri::numeroCampo(mov.bytes(M::StornoMov)) == 1;
+        if (storno)
             DesCau = QStringLiteral("Storno ") + DesCau;
         // D.8 A4: the formats beyond the eighth go to the second block.
         if (StA4) {
@@ -417,12 +546,13 @@ bool Regimb::secondaPassata(const Selezioni& s, bool StA4, int Ciclo, const Bloc
                 rinviati = true;
                 continue;
             }
-            OrdMovMag.sostituisci(i, riga + u'*');
+            OrdMovMag.sostituisci(i, cp1252::decode(riga) + u'*');
         }
         // D.9 Entry, marks.
-        if (codArt.trimmed() != QLatin1String("-C") && !registri::NumeroRigaDisponibile(PMovMag, titolo))
+        const bool commento = registri::senzaSpazi(codArt) == "-C";
+        if (!commento && !registri::NumeroRigaDisponibile(PMovMag, titolo))
             return false;
-        const double Q = stampaVoce(s, mov, formato, b, codArt);
+        const double Q = stampaVoce(s, mov, formato, b, commento, c.letta ? QByteArrayView(letta.data(), 3) : QByteArrayView(), storno);
         if (s.definitiva() && !marca(mov, Q))
             return true;
     }
@@ -431,99 +561,133 @@ bool Regimb::secondaPassata(const Selezioni& s, bool StA4, int Ciclo, const Bloc
 
 // --- entry and marks -------------------------------------------------------------------------------
 
-double Regimb::stampaVoce(const Selezioni& s, const rec::Record& mov, int16_t formato, const Blocco& b,
-                          const QString& codArt)
+const QString& Regimb::rigaCausale(const rec::Record& mov, QByteArrayView letta, bool storno, const QString& coda)
 {
-    const bool commento = codArt.trimmed() == QLatin1String("-C");
+    const auto riga = [&] {
+        QString r = kSotto;
+        AccodaColonna(r, colonna(mov.get(M::CodCausale), 0, 4) + colonna(DesCau, 0, 26), 0, 30);
+        return r + coda;
+    };
+    // A causal not read gives its question again: its line is not kept.
+    if (letta.isEmpty()) {
+        testoCausale_ = riga();
+        return testoCausale_;
+    }
+    // The causal printed (a bulk wine's is "245"), the one read, and the reversal.
+    const QByteArrayView stampata = mov.bytes(M::CodCausale);
+    std::string k(stampata.data(), std::size_t(stampata.size()));
+    k.append(letta.data(), std::size_t(letta.size()));
+    k.push_back(storno ? '1' : '0');
+    auto it = righeCausali_.find(k);
+    if (it == righeCausali_.end())
+        it = righeCausali_.emplace(std::move(k), riga()).first;
+    return it->second;
+}
+
+const QString& Regimb::numero(double q)
+{
+    return ricorda(numeri_, std::bit_cast<quint64>(q), [&] { return Numero(q); });
+}
+
+double Regimb::stampaVoce(const Selezioni& s, const rec::Record& mov, int16_t formato, const Blocco& b, bool commento,
+                          QByteArrayView causaleLetta, bool storno)
+{
+    using registri::TestoCampo;
+    const Articolo& art = *corrente_;
     const double qta = mov.get(M::QtaMov);
-    double Q = valore(mov.get(M::StornoMov)) == 1 ? -qta : qta;
-    Q = registri::CalcolaQtaConfezioni(Q, articolo_.get(A::ArtConfezione), articolo_.get(A::ContrSuCont),
-                                       articolo_.get(A::PezziConfezione));
+    double Q = storno ? -qta : qta;
+    Q = registri::CalcolaQtaConfezioni(Q, art.liber7, art.liber8, art.liber14);
     const float chiave = chiaveFormato();
-    const QString causale = mov.get(M::CodCausale);
-    const QString desc2 = mov.get(M::DescrMov2);
+    const bool imbottigliamento = mov.bytes(M::CodCausale) == "245";
+    const QByteArrayView desc2 = mov.bytes(M::DescrMov2);
     const int16_t w = opzioni.NCarColonna;
     const auto capacita = [&](int k) { return k >= 1 && k <= PFormati() ? double(tabelle.CapFormati[k - 1]) : 0.0; };
+    // The bottles the second description gives.
+    const auto bottiglieScritte = [&] { return TestoCampo(registri::parte(desc2, opzioni.PosRiga - 1, 9)); };
 
-    QString riga;
+    QString& riga = riga_;
+    riga.resize(0);
     if (commento) {
-        riga = QString(6, u' ') + u'|' + QString(8, u' ') + u'|' + QString(6, u' ') + QStringLiteral("  |");
+        riga += kSotto;
     } else {
         ++PMovMag;
-        riga = colonna(QString::number(PMovMag), 1, 6) + u'|' + colonna(mov.get(M::DataDocMov), 3, 6) + u'|' +
-               colonna(mov.get(M::NumDoc), 1, 6) + u'/' + mov.get(M::TipoDocMov) + u'|';
-        const QString dataReg = mov.get(M::DataReg);
-        if (dataReg > UltimaData)
-            UltimaData = dataReg;
+        std::array<char16_t, 16> cifre;
+        AccodaColonna(riga, intero(PMovMag, cifre), 1, 6);
+        riga += u'|';
+        registri::AccodaCampo(riga, mov.bytes(M::DataDocMov), 3, 6);
+        riga += u'|';
+        registri::AccodaCampo(riga, mov.bytes(M::NumDoc), 1, 6);
+        riga += u'/';
+        riga += TestoCampo(mov.bytes(M::TipoDocMov)).vista();
+        riga += u'|';
+        const QByteArrayView dataReg = mov.bytes(M::DataReg);
+        if (registri::confronta(dataReg, UltimaData) > 0)
+            UltimaData = TestoCampo(dataReg).vista().toString();
     }
-    riga += colonna(mov.get(M::DescrMov), 0, 30) + u'|';
+    registri::AccodaCampo(riga, mov.bytes(M::DescrMov), 0, 30);
+    riga += u'|';
 
     // Litres bottled, processing loss; the bottles counted for the summary. A comment row shows none.
-    QString imbottigliati(12, u' ');
-    QString calo = imbottigliati;
+    static const QString vuota(12, u' ');
+    const QString* imbottigliati = &vuota;
+    const QString* calo = &vuota;
     if (!commento && TpCaus == QLatin1String("1") && qta != 0) {
         if (OkArtVendita != 0) {
-            imbottigliati = litri(Q);
+            imbottigliati = &colonnaLitri(float(Q));
             if (formato > 0)
                 BottiglieFormato[formato] += OkArtVendita == 1
-                                                 ? int32_t(valore(desc2.mid(opzioni.PosRiga - 1, 9).trimmed()))
+                                                 ? int32_t(valore(bottiglieScritte().vista().trimmed()))
                                                  : int32_t(mov.get(M::ColliMov));
         } else if (formato > 0) {
-            imbottigliati = litri(Q * capacita(formato));
+            imbottigliati = &colonnaLitri(float(Q * capacita(formato)));
             BottiglieFormato[formato] += int32_t(std::lround(Q));
         }
     }
     if (!commento && TpCaus == QLatin1String("2") && qta != 0 && formato > 0)
-        calo = litri(Q * capacita(formato));
-    riga += imbottigliati + u'|' + calo + u'|';
+        calo = &colonnaLitri(float(Q * capacita(formato)));
+    riga += *imbottigliati;
+    riga += u'|';
+    riga += *calo;
+    riga += u'|';
     for (int k = b.primo; k <= b.ultimo; ++k) {
-        QString cella = QString(w, u' ');
-        if (!commento && capacita(k) == chiave && causale == QLatin1String("245") && qta != 0) {
-            QString bottiglie;
+        if (!commento && capacita(k) == chiave && imbottigliamento && qta != 0) {
             if (OkArtVendita == 1)
-                bottiglie = desc2.mid(opzioni.PosRiga - 1, 9).trimmed();
+                AccodaColonna(riga, bottiglieScritte().vista().trimmed(), 1, w);
             else if (OkArtVendita == 2)
-                bottiglie = QString::number(mov.get(M::ColliMov));
+                AccodaColonna(riga, QString::number(mov.get(M::ColliMov)), 1, w);
             else
-                bottiglie = Numero(Q);
-            cella = colonna(bottiglie, 1, w);
+                AccodaColonna(riga, numero(Q), 1, w);
+        } else {
+            riga.resize(riga.size() + qMax<int16_t>(w, 0), u' ');
         }
-        riga += cella + u'|';
+        riga += u'|';
     }
     if (s.Solo_Riepilogo)
         return Q;
-    pagina.scrivi(chiudiRiga(riga));
+    chiudiQui(riga);
+    pagina.scrivi(riga);
     if (commento)
         return Q;
 
     // Continuation lines.
-    const auto sotto = [&](const QString& testo, int primo, int ultimo, int larghezza) {
-        QString r = QStringLiteral("      |        |        |") + colonna(testo, 0, 30) + u'|' + QString(12, u' ') +
-                    u'|' + QString(12, u' ') + u'|';
-        for (int k = primo; k <= ultimo; ++k)
-            r += QString(larghezza, u' ') + u'|';
-        pagina.scrivi(chiudiRiga(r));
-    };
-    const QString lotto = mov.get(M::Lotto).trimmed();
-    if (!lotto.isEmpty())
-        sotto(QStringLiteral("Lotto N.: ") + lotto, 1, ColonneFormato(), 5);
-    sotto(colonna(causale, 0, 4) + colonna(DesCau, 0, 26), b.primo, b.ultimo, w);
-    if (s.Stampa_Riga3) {
-        const QString gc = articolo_.get(A::GradoColore);
-        QString grado = gc.left(6);
-        if (grado.startsWith(u' '))
-            grado[0] = u'.';
-        sotto(grado + u' ' + gc.mid(6) + u' ' + articolo_.get(A::TipoVino) + QString(5, u' ') +
-                  articolo_.get(A::AnnoProd),
-              b.primo, b.ultimo, 5);
+    const QByteArrayView lotto = registri::senzaSpazi(mov.bytes(M::Lotto));
+    if (!lotto.isEmpty()) {
+        QString& testo = testoLotto_;
+        testo.resize(0);
+        testo += QStringLiteral("Lotto N.: ");
+        testo += TestoCampo(lotto).vista();
+        scriviSotto(testo, codaSotto(1, ColonneFormato(), 5));
     }
+    pagina.scrivi(rigaCausale(mov, causaleLetta, storno, codaSotto(b.primo, b.ultimo, w)));
+    if (s.Stampa_Riga3)
+        scriviSotto(art.riga3, codaSotto(b.primo, b.ultimo, 5));
     if (OkVinoSfuso == 2) {
         // The capacity has at most three decimals: taken as such, 33 l of 0.33 l bottles are 100.
-        const double cap = std::round(double(articolo_.get(A::Capacita)) * 1000) / 1000;
+        const double cap = std::round(double(capacita_) * 1000) / 1000;
         const double bottiglie = cap != 0 ? vb::Int(qta / cap) : 0;
-        sotto(QStringLiteral("Imbottigliato") + colonna(vb::Str(bottiglie), 1, 4) + QStringLiteral(" Bt da") +
-                  colonna(vb::StrSingle(float(cap)), 1, 4) + QStringLiteral(" Lt"),
-              b.primo, b.ultimo, w);
+        scriviSotto(QStringLiteral("Imbottigliato") + colonna(vb::Str(bottiglie), 1, 4) + QStringLiteral(" Bt da") +
+                        colonna(vb::StrSingle(float(cap)), 1, 4) + QStringLiteral(" Lt"),
+                    codaSotto(b.primo, b.ultimo, w));
     }
     return Q;
 }
@@ -543,8 +707,9 @@ bool Regimb::marca(rec::Record& mov, double Q)
             return erroreMovimento();
     }
     QString flag = mov.get(M::FlagRegistri);
-    // The card and the mark of the movement are kept together.
-    const bool transazione = host::IniziaTransazione(handle);
+    // A card update and the mark of the movement are kept together; a mark alone is one change,
+    // which stands or falls whole.
+    bool transazione = false;
     bool schede = false;
     if (opzioni.FleggaSchedeArticoli == QLatin1String("SI") && flag.left(1) != QLatin1String("S")) {
         if (OkArtVendita != 0) {
@@ -567,6 +732,9 @@ bool Regimb::marca(rec::Record& mov, double Q)
                     scheda.set(C::QtaScarichiPrec, scheda.get(C::QtaScarichiPrec) + Q);
                     scheda.set(C::ValScarichiPrec, scheda.get(C::ValScarichiPrec) + valoreMov);
                 }
+                transazione = host::IniziaTransazione(handle);
+                if (!transazione)
+                    return erroreMovimento();
                 host::RiscritturaRec32(handle, 4, scheda.image());
                 schede = host::SpGetErcode() == host::ErcodeFatto;
                 host::UnlockRec(handle, 4, scheda.image(), 2);
@@ -587,7 +755,7 @@ bool Regimb::marca(rec::Record& mov, double Q)
     host::RiscritturaRec32(handle, 8, mov.image());
     const bool riscritto = host::SpGetErcode() == host::ErcodeFatto;
     host::UnlockRec(handle, 8, mov.image(), 2);
-    if (!riscritto || !transazione || !host::ConfermaTransazione(handle)) {
+    if (!riscritto || (transazione && !host::ConfermaTransazione(handle))) {
         if (transazione)
             host::AnnullaTransazione(handle);
         return erroreMovimento();

@@ -4,12 +4,16 @@
 // per-format summary with its postings, and the page layout.
 #include "VELMRBOT/Opzioni.h"
 #include "platform/ui/Avanzamento.h"
+#include "registers/Campi.h"
 #include "registers/Consultazioni.h"
 #include "registers/ListaOrdinata.h"
 #include "registers/Pagina.h"
 #include "registers/Tabelle.h"
 #include "shared/records/Record.h"
 
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -17,6 +21,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 namespace cellarix::velmrbot {
 
@@ -111,21 +116,67 @@ private:
         int primo = 1;   // first and last format column
         int ultimo = 0;
     };
-    bool EsisteArticolo(const QString& codice);
-    bool vinoSfuso(const rec::Record& mov) const;
+    // An article as the scan asks about it, worked out when it is first read in a run.
+    struct Articolo {
+        QByteArray image;
+        QString codArt;
+        bool tv = false;       // goods group "TV"
+        bool formato = false;  // subgroup "FRM"
+        bool sfuso = false;    // sold as "SFUSO"
+        float capacita = 0;
+        QString liber7, liber8;
+        int16_t liber14 = 0;
+        bool perConfezione = false;  // its format is the pieces of its package
+        QString riga3;               // the third line's description column
+        static Articolo di(const rec::Record& r, const QString& codice);
+    };
+    // The article of that code (a CodArt field's bytes), also into articolo_; nullptr when there
+    // is none (articolo_ then keeps the other fields of the one before, as a read leaves them).
+    const Articolo* articolo(QByteArrayView codice);
+    // Once per movement: what was worked out of the look-ups goes when they are dropped.
+    void verificaLetti();
+    bool vinoSfuso(const Articolo& art, const rec::Record& mov, int16_t tipoCausale) const;
+    double bottiglieScritte(const rec::Record& mov) const;
     float capacitaSfuso(const rec::Record& mov) const;
+    // A bulk wine's bottle becomes the capacity of the article in hand.
+    void sfuso(float capacita);
     float chiaveFormato() const;
     // Step by step through the listed movements of one block; false when the scan is to stop.
     bool secondaPassata(const Selezioni& s, bool StA4, int Ciclo, const Blocco& b, bool& rinviati, bool& chiesto);
-    // Prints the entry of a movement and counts its bottles; its quantity Q.
-    double stampaVoce(const Selezioni& s, const rec::Record& mov, int16_t formato, const Blocco& b,
-                      const QString& codArt);
+    // Prints the entry of a movement and counts its bottles; its quantity Q. causaleLetta: the
+    // causal as stored when it was read (empty when not), for its column text.
+    double stampaVoce(const Selezioni& s, const rec::Record& mov, int16_t formato, const Blocco& b, bool commento,
+                      QByteArrayView causaleLetta, bool storno);
     // False when the movement could not be marked (the block ends).
     bool marca(rec::Record& mov, double Q);
+    // Column texts worked out once per value.
+    const QString& colonnaLitri(float litri);
+    const QString& numero(double q);
+    // The line beneath an entry that names its causal (coda: the block's end of it).
+    const QString& rigaCausale(const rec::Record& mov, QByteArrayView letta, bool storno, const QString& coda);
+    // What follows the description column of a line beneath an entry, closed as every line is.
+    const QString& codaSotto(int primo, int ultimo, int larghezza);
+    void scriviSotto(QStringView testo, const QString& coda);
     void posta(int l, int32_t bottiglie);
 
     rec::Record articolo_;
     AzioniForm form_;
+    // The article in hand (tenuto_ when it is not one of articoli_) and its capacity, which a bulk
+    // wine's bottle replaces.
+    const Articolo* corrente_ = nullptr;
+    Articolo tenuto_;
+    float capacita_ = 0;
+    quint64 generazione_ = 0;
+    registri::MappaByte<std::optional<Articolo>> articoli_;
+    registri::MappaByte<QString> righeCausali_;
+    QHash<quint64, QString> numeri_;
+    QHash<quint32, QString> colonneLitri_;
+    QHash<quint64, QString> code_;
+    // The lines being written, kept for their room.
+    QString riga_;
+    QString sotto_;
+    QString testoLotto_;
+    QString testoCausale_;
 };
 
 // The number text of a value without its leading blank.

@@ -62,8 +62,35 @@ public:
         spazi(larghezza - t.size());
         *this += t;
     }
-    // A field's column from its stored bytes (AccodaCampo).
-    void campo(QByteArrayView campo, int tipo, qsizetype larghezza) { registri::AccodaCampo(*this, campo, tipo, larghezza); }
+    // A field's column from its stored bytes, as FormattaDato makes it of the field's text: 0
+    // left-aligned, 1 right-aligned (a long text loses its beginning), 3 a date AAAAMMGG as GG/MM/AA.
+    void campo(QByteArrayView campo, int tipo, qsizetype larghezza)
+    {
+        const QByteArrayView t = registri::senzaSpazi(campo);
+        switch (tipo) {
+        case 0: {
+            const QByteArrayView testo = t.first(qMin(t.size(), larghezza));
+            caratteri(testo);
+            spazi(larghezza - testo.size());
+            break;
+        }
+        case 1:
+            if (t.size() >= larghezza) {
+                caratteri(t.last(larghezza));
+            } else {
+                spazi(larghezza - t.size());
+                caratteri(t);
+            }
+            break;
+        default:
+            caratteri(parte(t, 6, 2));
+            c_.append(u'/');
+            caratteri(parte(t, 4, 2));
+            c_.append(u'/');
+            caratteri(parte(t, 2, 2));
+            break;
+        }
+    }
     void caratteri(QByteArrayView b)
     {
         for (const char x : b)
@@ -425,7 +452,7 @@ void Regacc::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
             }
             if (stampa && !registri::MovimentoStampabile(mov, titolo))
                 return;
-            const double data = registri::valoreCampo(mov.bytes(M::DataReg));
+            const double data = registri::numeroCampo(mov.bytes(M::DataReg));
             if (data < DataIniziale && m != 1)
                 ++MovMagPre;
             if ((data >= DataIniziale && data <= DataFinale) || m == 1) {
@@ -519,7 +546,7 @@ void Regacc::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
             immagini_.copia(registri::NumeroDaCoda(l), mov.image());
         }
         // A movement without a document date may be deleted below: that one is read as it stands.
-        if ((!tenuta || registri::valoreCampo(mov.bytes(M::DataDocMov)) == 0) && !rileggi(l))
+        if ((!tenuta || registri::numeroCampo(mov.bytes(M::DataDocMov)) == 0) && !rileggi(l))
             return;
         pannello([&] { return descrizioneMovimento(mov).replace(0, 17, QStringLiteral("  Stampa Movimento")); });
         bool domandato = false;
@@ -537,7 +564,7 @@ void Regacc::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
                 }
             }
         }
-        const bool senzaData = registri::valoreCampo(mov.bytes(M::DataDocMov)) == 0;
+        const bool senzaData = registri::numeroCampo(mov.bytes(M::DataDocMov)) == 0;
         if (senzaData &&
             domanda(QStringLiteral(" Il  movimento doc. n. ") + mov.get(M::NumDoc) + QLatin1Char('/') +
                         mov.get(M::TipoDocMov) + QStringLiteral(" non ha la data del documento. Vuoi Annullarlo?"),
@@ -554,7 +581,7 @@ void Regacc::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
         if (domandato || senzaData)
             verificaLetti();
         if (!stampa) {
-            const double data = registri::valoreCampo(mov.bytes(M::DataReg));
+            const double data = registri::numeroCampo(mov.bytes(M::DataReg));
             // Only the marks of the period go: a shipment printed earlier keeps its own.
             if (marca(mov) != 0 && data >= DataIniziale && data <= DataFinale && riscriviMarca(mov, u' '))
                 ++PMovMag;
@@ -622,7 +649,7 @@ bool Regacc::stampaMovimento(const Selezioni& s, rec::Record& mov)
     else if (registri::uguale(alfa, parametri.Alfa_XAB))
         tipoDoc = u"XAB";
     QByteArrayView dataDoc = mov.bytes(M::DataDocMov);
-    if (registri::valoreCampo(dataDoc) == 0)
+    if (registri::numeroCampo(dataDoc) == 0)
         dataDoc = dataReg;
     // 6.
     const double quantita = mov.get(M::QtaMov);

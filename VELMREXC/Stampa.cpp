@@ -124,11 +124,14 @@ bool Regacc::EseguiStampa(const Selezioni& sel, int dstampa, const AzioniForm& f
         CodDepSel = s.DepositoScelto.left(3);
         {
             // A test print writes nothing between its passes that would make the movements it
-            // keeps useless.
+            // keeps useless, and prints from them. A definitive print reads each again by key,
+            // kept inside its unit (whose own writes the kept movements follow).
             tieniImmagini = s.Tstampa == 0 && OKSflegga == 0;
+            host::RicordaLetture(handle, 8, unita.aperta() && OKSflegga == 0);
             const auto dimentica = qScopeGuard([this] {
                 tieniImmagini = false;
                 immagini_.clear();
+                host::RicordaLetture(handle, 8, false);
             });
             EsaminaMovMag(s, form);
         }

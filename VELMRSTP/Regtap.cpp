@@ -13,6 +13,9 @@
 #include "shared/records/Records.h"
 #include "shared/text/VbText.h"
 
+#include <algorithm>
+#include <array>
+#include <charconv>
 #include <stdexcept>
 
 namespace cellarix::velmrstp {
@@ -47,6 +50,15 @@ QString numero(double v, int16_t larghezza)
 QString dataBreve(const QString& aaaammgg)
 {
     return colonna(aaaammgg, 3, 6);
+}
+
+// The decimal text of a number, held by the caller.
+QStringView intero(int32_t n, std::array<char16_t, 16>& testo)
+{
+    char cifre[16];
+    const char* fine = std::to_chars(cifre, cifre + sizeof cifre, n).ptr;
+    std::copy(static_cast<const char*>(cifre), fine, testo.begin());
+    return QStringView(testo.data(), fine - cifre);
 }
 
 int32_t arrotonda(double q)
@@ -156,7 +168,7 @@ int PosizioneContrassegno(const QString& risultato)
     return int(numeroDi(QStringView(risultato).mid(17))) - 1;
 }
 
-Regtap::Regtap() : pagina(registri::FormaPagina{{1, 2, 3, 4, 5, 6, 7, 8}, 2, 10, 11}), articolo_(A::type) {}
+Regtap::Regtap() : pagina(registri::FormaPagina{{1, 2, 3, 4, 5, 6, 7, 8}, 2, 10, 11}) {}
 
 void Regtap::AzzeraDatiStampa()
 {
@@ -203,18 +215,6 @@ QString Regtap::CercaContIva(const QString& codiva) const
         if (ConIva[i].left(13) == codiva)
             return ConIva[i] + vb::Str(double(i + 1));
     return QString();
-}
-
-bool Regtap::EsisteArticolo(const QString& codice)
-{
-    if (const QByteArray* a = consultazioni.articolo(codice)) {
-        articolo_.image() = *a;
-        return true;
-    }
-    // As a read that found nothing leaves it.
-    articolo_.set(A::InizioRec, u" ");
-    articolo_.set(A::CodArt, codice);
-    return false;
 }
 
 bool Regtap::CalcolaEsistenzaArticoli()
@@ -280,11 +280,105 @@ void Regtap::testataRegistro(const Selezioni& s)
                           "------|------------------------------|");
 }
 
+const Regtap::Articolo* Regtap::articolo(QByteArrayView codice)
+{
+    auto it = articoli_.find(registri::chiaveByte(codice));
+    if (it == articoli_.end()) {
+        Articolo a;
+        if (const QByteArray* letto = consultazioni.articolo(codice)) {
+            const rec::Record r(A::type, *letto);
+            a.esiste = true;
+            a.codArt = registri::TestoCampo(codice).vista().toString();
+            a.tv = r.get(A::GruppoMerc).toUpper() == QLatin1String("TV");
+            const QString sotto = r.get(A::SottogruppoMerc).toUpper();
+            a.sottogruppo = sotto == QLatin1String("CIA") ? 1 : sotto == QLatin1String("CIV") ? 2 : 0;
+            const QString contrassegno = r.get(A::CodContrVendita);
+            a.senzaContrassegno = contrassegno.trimmed().isEmpty();
+            const QString c_iva = a.tv ? CercaContIva(a.codArt) : CercaContIva(vb::padCut(contrassegno, 13));
+            a.trovato = !c_iva.isEmpty();
+            a.acquisto = c_iva.mid(13, 1) == QLatin1String("A");
+            a.posizione = PosizioneContrassegno(c_iva);
+            a.colonnaIva = colonna(c_iva.mid(15, 2), 0, 3);
+            a.liber7 = r.get(A::ArtConfezione);
+            a.liber8 = r.get(A::ContrSuCont);
+            a.liber14 = r.get(A::PezziConfezione);
+        }
+        it = articoli_.emplace(std::string(registri::chiaveByte(codice)), std::move(a)).first;
+    }
+    return it->second.esiste ? &it->second : nullptr;
+}
+
+int32_t Regtap::Articolo::contrassegni(double quantita) const
+{
+    return arrotonda(registri::CalcolaQtaConfezioni(quantita, liber7, liber8, liber14));
+}
+
+void Regtap::verificaLetti()
+{
+    const quint64 g = consultazioni.generazione();
+    if (g != generazione_) {
+        articoli_.clear();
+        controparti_.clear();
+        colonneCausali_.clear();
+        generazione_ = g;
+    }
+}
+
+const QString& Regtap::controparte(int32_t cliFor)
+{
+    auto it = controparti_.constFind(cliFor);
+    if (it == controparti_.constEnd()) {
+        QString colonne;
+        if (cliFor >= 1) {
+            const QString codice = QStringLiteral("%1").arg(cliFor, 6, 10, QLatin1Char('0'));
+            AccodaColonna(colonne, codice, 1, 6);
+            colonne += u'|';
+            AccodaColonna(colonne, consultazioni.controparte(codice, QString(), false).testo, 0, 30);
+        } else {
+            AccodaColonna(colonne, {}, 1, 6);
+            colonne += u'|';
+            AccodaColonna(colonne, {}, 0, 30);
+        }
+        it = controparti_.insert(cliFor, colonne);
+    }
+    return *it;
+}
+
+const QString& Regtap::colonnaCausale(QByteArrayView causale, bool storno, bool letta)
+{
+    if (!letta) {
+        colonnaCausale_.resize(0);
+        AccodaColonna(colonnaCausale_, DesCau, 0, 20);
+        return colonnaCausale_;
+    }
+    std::string k(causale.data(), std::size_t(causale.size()));
+    k.push_back(storno ? '1' : '0');
+    auto it = colonneCausali_.find(k);
+    if (it == colonneCausali_.end()) {
+        QString colonna;
+        AccodaColonna(colonna, DesCau, 0, 20);
+        it = colonneCausali_.emplace(std::move(k), colonna).first;
+    }
+    return it->second;
+}
+
+const QString& Regtap::colonnaQuantita(int32_t q)
+{
+    auto it = quantita_.constFind(q);
+    if (it == quantita_.constEnd())
+        it = quantita_.insert(q, numero(q, 10));
+    return *it;
+}
+
 void Regtap::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
 {
     const ui::Avanzamento& pannello = form.pannello;
     const bool verifica = s.Tstampa == 2;
     consultazioni.inizia(handle, unitaAperta);
+    generazione_ = consultazioni.generazione();
+    articoli_.clear();
+    controparti_.clear();
+    colonneCausali_.clear();
     PMovMag = registri::UltimaRiga(ProgrDep);
     MovMagPre = 0;
     UltimaData.clear();
@@ -293,6 +387,21 @@ void Regtap::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
     interrotta = false;
     pagina.inizia();
     testataRegistro(s);
+
+    using registri::TestoCampo;
+    // The movement's fields are read as their bytes: a scan of a year must not make a text of each
+    // field of each movement.
+    const auto comeTesto = [](QByteArrayView campo) { return TestoCampo(campo).vista().toString(); };
+    const auto testoPannello = [&](const char* cosa, const rec::Record& mov) {
+        return QString::fromLatin1(cosa) + comeTesto(mov.bytes(M::CodArt)) + QStringLiteral("n.doc.") +
+               mov.get(M::NumDoc) + u'/' + mov.get(M::TipoDocMov) + QStringLiteral(" del ") +
+               dataBreve(mov.get(M::DataDocMov));
+    };
+    // The register's character of the marks; 0 when the position is outside them.
+    const auto segno = [&](const rec::Record& mov) {
+        const QByteArrayView flag = mov.bytes(M::FlagRegistri);
+        return PosInd >= 1 && PosInd <= flag.size() ? flag[PosInd - 1] : '\0';
+    };
 
     // Pass 1: the movements of the deposit that concern a stamp.
     rec::Record mov(M::type);
@@ -303,42 +412,39 @@ void Regtap::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
             // register's, and are left without decoding anything.
             if (!registri::uguale(mov.bytes(M::CodDep), DepositoCorrente))
                 return;
-            const QString flag = mov.get(M::FlagRegistri).mid(PosInd - 1, 1);
-            if (opzioni.RiStampa == QLatin1String("NO") && (flag == QLatin1String("S") || flag == QLatin1String("c")))
+            const char flag = segno(mov);
+            if (opzioni.RiStampa == QLatin1String("NO") && (flag == 'S' || flag == 'c'))
                 return;
-            const QString codArt = mov.get(M::CodArt);
-            pannello([&] {
-                return QStringLiteral("  Esame Movimento ") + codArt + QStringLiteral("n.doc.") + mov.get(M::NumDoc) +
-                       u'/' + mov.get(M::TipoDocMov) + QStringLiteral(" del ") + dataBreve(mov.get(M::DataDocMov));
-            });
-            const registri::Causale causale = consultazioni.causale(mov.get(M::CodCausale));
+            verificaLetti();
+            const QByteArrayView codArt = mov.bytes(M::CodArt);
+            pannello([&] { return testoPannello("  Esame Movimento ", mov); });
+            const registri::Causale causale = consultazioni.causaleVerificata(mov.bytes(M::CodCausale));
             DesCau = causale.DesCau;
-            TpCaus = QString::number(causale.tipo);
+            TpCaus = registri::TestoTipo(causale.tipo);
             if (causale.tipo == registri::CausaleInterrotta) {
                 interrotta = true;
                 return;
             }
             if (causale.tipo == 0)
                 return;
-            if (codArt.trimmed() == QLatin1String("-C") && mov.get(M::CodClFo) == 0)
+            if (registri::senzaSpazi(codArt) == "-C" && mov.get(M::CodClFo) == 0)
                 return;
             if (!registri::MovimentoStampabile(mov, titolo))
                 return;
             const double quantita = mov.get(M::QtaMov);
-            if (!EsisteArticolo(codArt) || quantita == 0)
+            const Articolo* art = articolo(codArt);
+            if (!art || quantita == 0)
                 return;
-            QString c_iva;
             QChar tipo;
-            if (articolo_.get(A::GruppoMerc).toUpper() == QLatin1String("TV")) {
-                const QString sotto = articolo_.get(A::SottogruppoMerc).toUpper();
-                if (sotto != QLatin1String("CIA") && sotto != QLatin1String("CIV"))
+            if (art->tv) {
+                if (art->sottogruppo == 0)
                     return;
-                if (sotto == QLatin1String("CIV") && flag != QLatin1String("S")) {
+                if (art->sottogruppo == 2 && flag != 'S') {
                     const QString cau = mov.get(M::CodCausale);
                     const bool rettifica = cau == QLatin1String("261") || cau == QLatin1String("262");
                     QString testo = QStringLiteral("Il movimento di magazzino sottoindicato non è ammesso") + kCrLf +
                                     QStringLiteral("in quanto si riferisce a un Contrassegno Iva Vendite:") + kCrLf +
-                                    QStringLiteral("Articolo          :") + codArt.trimmed() + kCrLf +
+                                    QStringLiteral("Articolo          :") + art->codArt.trimmed() + kCrLf +
                                     QStringLiteral("Documento n.:") + mov.get(M::NumDoc) + mov.get(M::TipoDocMov) +
                                     QStringLiteral(" del ") + dataBreve(mov.get(M::DataDocMov)) + kCrLf +
                                     QStringLiteral("Causale         : ") + cau + u' ' + DesCau + kCrLf +
@@ -351,49 +457,42 @@ void Regtap::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
                         interrotta = true;
                     return;
                 }
-                c_iva = CercaContIva(codArt);
-                if (c_iva.isEmpty())
+                if (!art->trovato)
                     return;
                 tipo = u'C';
             } else {
-                const QString contrassegno = articolo_.get(A::CodContrVendita);
-                if (contrassegno.trimmed().isEmpty())
+                if (art->senzaContrassegno || !art->trovato)
                     return;
-                c_iva = CercaContIva(vb::padCut(contrassegno, 13));
-                if (c_iva.isEmpty())
-                    return;
-                if (c_iva.mid(13, 1) == QLatin1String("A")) {
+                if (art->acquisto) {
                     ui::beep();
-                    avviso(QStringLiteral("L'Articolo ") + codArt +
+                    avviso(QStringLiteral("L'Articolo ") + art->codArt +
                                QStringLiteral(" riporta un contrassegno Iva non ammesso"),
                            titolo);
                     return;
                 }
                 tipo = u'N';
             }
-            const int n = PosizioneContrassegno(c_iva);
+            const int n = art->posizione;
             if (n < 0)
                 return;
-            const bool storno = mov.get(M::StornoMov) == QLatin1String("1");
+            const bool storno = mov.bytes(M::StornoMov) == "1";
             if (verifica && tipo == u'N') {
                 const QString t = storno ? scambia(TpCaus) : TpCaus;
-                const int32_t q = contrassegni(quantita, articolo_);
+                const int32_t q = art->contrassegni(quantita);
                 if (t == QLatin1String("1"))
                     QtaScarico[n] += q;
                 else if (t == QLatin1String("2"))
                     QtaScarico[n] -= q;
                 return;
             }
-            const QString dataReg = mov.get(M::DataReg);
-            const double data = numeroDi(dataReg);
+            const double data = registri::numeroCampo(mov.bytes(M::DataReg));
             if (data < DataIniziale) {
                 ++MovMagPre;
             } else if (data <= DataFinale) {
-                OrdMovMag.aggiungi(dataReg + mov.get(M::DataDocMov) + mov.get(M::TipoDocMov) + mov.get(M::NumDoc) +
-                                   mov.get(M::ProgrMov) + codArt + mov.get(M::RigaMov) + mov.get(M::CodDep));
+                registri::AccodaChiaveMovimento(OrdMovMag, mov);
             } else if (tipo == u'C') {
                 const QString t = storno ? scambia(TpCaus) : TpCaus;
-                const int32_t q = contrassegni(quantita, articolo_);
+                const int32_t q = art->contrassegni(quantita);
                 if (t == QLatin1String("1"))
                     QtaCaricoSucc[n] += q;
                 else
@@ -417,28 +516,18 @@ void Regtap::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
 
     // Pass 2: the register lines in order.
     bool primo = true;
-    rec::Record contrassegno(A::type);
+    const QString vuoto(10, u' ');
+    QString& riga = riga_;
     for (qsizetype i = 0; i < OrdMovMag.size(); ++i) {
-        const QString l = OrdMovMag.at(i);
-        mov.set(M::InizioRec, u" ");
-        mov.set(M::DataReg, l.mid(0, 8));
-        mov.set(M::DataDocMov, l.mid(8, 8));
-        mov.set(M::TipoDocMov, l.mid(16, 1));
-        mov.set(M::NumDoc, l.mid(17, 6));
-        mov.set(M::ProgrMov, l.mid(23, 6));
-        mov.set(M::CodArt, l.mid(29, 13));
-        mov.set(M::RigaMov, l.mid(42, 5));
-        mov.set(M::CodDep, l.mid(47, 3));
-        host::LetturaEqRec32(handle, 8, 1, mov.image(), 0);
-        if (host::SpGetErcode() != host::ErcodeFatto) {
+        // The lines lie in the order they came, not in this one: the next is fetched while this prints.
+        if (i + 1 < OrdMovMag.size())
+            __builtin_prefetch(OrdMovMag.byteAt(i + 1).data());
+        if (!registri::RileggiMovimento(handle, OrdMovMag.byteAt(i), mov)) {
             avviso(QStringLiteral("Errore nella lettura dei Movimenti di magazzino "), titolo);
             continue;
         }
-        const QString codArt = mov.get(M::CodArt);
-        pannello([&] {
-            return QStringLiteral("  Stampa Movimento ") + codArt + QStringLiteral("n.doc.") + mov.get(M::NumDoc) +
-                   u'/' + mov.get(M::TipoDocMov) + QStringLiteral(" del ") + dataBreve(mov.get(M::DataDocMov));
-        });
+        verificaLetti();
+        pannello([&] { return testoPannello("  Stampa Movimento ", mov); });
         if (primo) {
             primo = false;
             if (MovMagPre >= 1 &&
@@ -450,27 +539,19 @@ void Regtap::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
                 return;
             }
         }
-        const bool storno = mov.get(M::StornoMov) == QLatin1String("1");
-        const registri::Causale causale = consultazioni.causale(mov.get(M::CodCausale), storno);
+        const bool storno = mov.bytes(M::StornoMov) == "1";
+        const registri::Causale causale = consultazioni.causaleVerificata(mov.bytes(M::CodCausale), storno);
         if (causale.tipo == registri::CausaleInterrotta) {
             interrotta = true;
             return;
         }
         DesCau = causale.DesCau;
-        TpCaus = QString::number(causale.tipo);
+        TpCaus = registri::TestoTipo(causale.tipo);
         // An article that went away since the first pass has no stamp: it stays for a later run.
-        if (!EsisteArticolo(codArt))
+        const Articolo* art = articolo(mov.bytes(M::CodArt));
+        if (!art)
             continue;
-        QString c_iva;
-        QChar tipo;
-        if (articolo_.get(A::GruppoMerc).toUpper() == QLatin1String("TV")) {
-            c_iva = CercaContIva(codArt);
-            tipo = u'C';
-        } else {
-            c_iva = CercaContIva(vb::padCut(articolo_.get(A::CodContrVendita), 13));
-            tipo = u'N';
-        }
-        const int n = PosizioneContrassegno(c_iva);
+        const int n = art->posizione;
         if (n < 0)
             continue;
         if (!registri::NumeroRigaDisponibile(PMovMag, titolo)) {
@@ -478,53 +559,69 @@ void Regtap::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
             return;
         }
         ++PMovMag;
-        const QString dataReg = mov.get(M::DataReg);
-        if (dataReg > UltimaData)
-            UltimaData = dataReg;
+        const QByteArrayView dataReg = mov.bytes(M::DataReg);
+        if (registri::confronta(dataReg, UltimaData) > 0)
+            UltimaData = comeTesto(dataReg);
 
-        QString data = mov.get(M::DataDocMov);
-        if (numeroDi(data) == 0)
+        QByteArrayView data = mov.bytes(M::DataDocMov);
+        if (registri::numeroCampo(data) == 0)
             data = dataReg;
         const double quantita = mov.get(M::QtaMov);
-        const int32_t q = contrassegni(quantita, articolo_);
-        const QString vuoto(10, u' ');
-        QString carico = vuoto;
-        QString scarico = vuoto;
-        if (quantita != 0 && TpCaus == QLatin1String("1")) {
-            carico = numero(q, 10);
+        const int32_t q = art->contrassegni(quantita);
+        const QString* carico = &vuoto;
+        const QString* scarico = &vuoto;
+        if (quantita != 0 && causale.tipo == 1) {
+            carico = &colonnaQuantita(q);
             QtaCarico[n] += q;
-            if (tipo == u'C')
+            if (art->tv)
                 QtaCaricoContr[n] += q;
-        } else if (quantita != 0 && TpCaus == QLatin1String("2")) {
-            scarico = numero(q, 10);
+        } else if (quantita != 0 && causale.tipo == 2) {
+            scarico = &colonnaQuantita(q);
             QtaScarico[n] += q;
-            if (tipo == u'C')
+            if (art->tv)
                 QtaScaricoContr[n] += q;
         }
-        const bool acquisto = c_iva.mid(13, 1) == QLatin1String("A");
-        const QString propria = acquisto ? carico + u'|' + scarico : vuoto + u'|' + vuoto;
-        const QString vendita = acquisto ? vuoto + u'|' + vuoto : carico + u'|' + scarico;
         const int32_t cliFor = mov.get(M::CodClFo);
-        QString codice;
-        QString nome;
-        if (cliFor >= 1) {
-            codice = QStringLiteral("%1").arg(cliFor, 6, 10, QLatin1Char('0'));
-            nome = consultazioni.controparte(codice, QString(), false).testo;
+        std::array<char16_t, 16> cifre;
+        riga.resize(0);
+        AccodaColonna(riga, intero(PMovMag, cifre), 1, 6);
+        riga += u'|';
+        registri::AccodaCampo(riga, data, 3, 6);
+        riga += u'|';
+        registri::AccodaCampo(riga, mov.bytes(M::NumDoc), 1, 6);
+        riga += u'/';
+        registri::AccodaCampo(riga, mov.bytes(M::TipoDocMov), 0, 1);
+        riga += u'|';
+        riga += art->colonnaIva;
+        riga += u'|';
+        riga += colonnaCausale(mov.bytes(M::CodCausale), storno, causale.letta);
+        riga += u'|';
+        for (const QString* cella : art->acquisto ? std::array{carico, scarico, &vuoto, &vuoto}
+                                                  : std::array{&vuoto, &vuoto, carico, scarico}) {
+            riga += *cella;
+            riga += u'|';
         }
-        QString riga = colonna(QString::number(PMovMag), 1, 6) + u'|' + colonna(data, 3, 6) + u'|' +
-                       colonna(mov.get(M::NumDoc), 1, 6) + u'/' + colonna(mov.get(M::TipoDocMov), 0, 1) + u'|' +
-                       colonna(c_iva.mid(15, 2), 0, 3) + u'|' + colonna(DesCau, 0, 20) + u'|' + propria + u'|' +
-                       vendita + u'|' + colonna(codice, 1, 6) + u'|' + colonna(nome, 0, 30) + u'|';
-        if (s.Tstampa == 0)
-            riga.replace(118, 13, vb::padCut(codArt, 13));
+        riga += controparte(cliFor);
+        riga += u'|';
+        if (s.Tstampa == 0) {
+            // The article's code over the counterpart's name, as wide as its place.
+            const QByteArrayView codice = mov.bytes(M::CodArt);
+            if (riga.size() >= 118 + 13 && codice.size() == 13) {
+                char16_t* r = reinterpret_cast<char16_t*>(riga.data()) + 118;
+                for (qsizetype k = 0; k < 13; ++k)
+                    r[k] = registri::carattere(codice[k]);
+            } else {
+                riga.replace(118, 13, vb::padCut(TestoCampo(codice).vista(), 13));
+            }
+        }
         if (!s.Solo_Riepilogo)
             pagina.scrivi(riga);
         if (s.Tstampa == 1)
-            marca(mov, codArt);
+            marca(mov, comeTesto(mov.bytes(M::CodArt)));
     }
 }
 
-bool Regtap::aggiornaScheda(const rec::Record& mov)
+bool Regtap::aggiornaScheda(const rec::Record& mov, Transazione* transazione)
 {
     rec::Record c(C::type);
     const QString codArt = mov.get(M::CodArt);
@@ -544,6 +641,11 @@ bool Regtap::aggiornaScheda(const rec::Record& mov)
         c.set(C::QtaScarichiPrec, c.get(C::QtaScarichiPrec) + quantita);
         c.set(C::ValScarichiPrec, c.get(C::ValScarichiPrec) + importo);
     }
+    if (!host::IniziaTransazione(handle)) {
+        *transazione = Transazione::Negata;
+        return false;
+    }
+    *transazione = Transazione::Aperta;
     host::RiscritturaRec32(handle, 4, c.image());
     const bool scritto = host::SpGetErcode() == host::ErcodeFatto;
     host::UnlockRec(handle, 4, c.image(), 2);
@@ -552,25 +654,29 @@ bool Regtap::aggiornaScheda(const rec::Record& mov)
 
 void Regtap::marca(rec::Record& mov, const QString& codArt)
 {
-    // The card and the movement's marks change together, or neither does.
-    if (!host::IniziaTransazione(handle)) {
+    QString flag = mov.get(M::FlagRegistri).leftJustified(8, u' ', true);
+    // The card and the movement's marks change together, or neither does; a mark alone is one
+    // change, which stands or falls whole.
+    Transazione transazione = Transazione::Nessuna;
+    if (opzioni.FlSA == QLatin1String("SI") && flag[0] != u'S' && aggiornaScheda(mov, &transazione))
+        flag[0] = u'S';
+    if (transazione == Transazione::Negata) {
         scritturaFallita = true;
         avviso(QStringLiteral("Errore nella scrittura del Movimento di magazzino ") + codArt, titolo);
         return;
     }
-    QString flag = mov.get(M::FlagRegistri).leftJustified(8, u' ', true);
-    if (opzioni.FlSA == QLatin1String("SI") && flag[0] != u'S' && aggiornaScheda(mov))
-        flag[0] = u'S';
+    const bool schede = transazione == Transazione::Aperta;
     flag[PosInd - 1] = flag[PosInd - 1] == u'C' ? u'c' : u'S';
     mov.set(M::FlagRegistri, flag);
     host::RiscritturaRec32(handle, 8, mov.image());
     const bool scritto = host::SpGetErcode() == host::ErcodeFatto;
     host::UnlockRec(handle, 8, mov.image(), 2);
-    if (scritto && host::ConfermaTransazione(handle)) {
+    if (scritto && (!schede || host::ConfermaTransazione(handle))) {
         registri::PuntoDiArresto("marca");
         return;
     }
-    host::AnnullaTransazione(handle);
+    if (schede)
+        host::AnnullaTransazione(handle);
     scritturaFallita = true;
     avviso(QStringLiteral("Errore nella scrittura del Movimento di magazzino ") + codArt, titolo);
 }

@@ -4,12 +4,15 @@
 // definitive print. Stamps are pseudo-articles of goods group "TV", subgroup "CIA" (purchase stamps,
 // own production) or "CIV" (sale stamps, trade); an ordinary article names the stamp it carries.
 #include "platform/ui/Avanzamento.h"
+#include "registers/Campi.h"
 #include "registers/Consultazioni.h"
 #include "registers/ListaOrdinata.h"
 #include "registers/Pagina.h"
 #include "regparams/CantinaIni.h"
 #include "shared/records/Record.h"
 
+#include <QByteArrayView>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -103,13 +106,45 @@ public:
     bool EseguiStampa(const Selezioni& s, int dstampa, const AzioniForm& form);
 
 private:
-    bool EsisteArticolo(const QString& codice);
-    bool aggiornaScheda(const rec::Record& mov);
+    // An article as the scan asks about it, worked out when it is first read in a run.
+    struct Articolo {
+        bool esiste = false;
+        QString codArt;
+        bool tv = false;             // goods group "TV"
+        int8_t sottogruppo = 0;      // 1 "CIA", 2 "CIV", 0 another
+        bool senzaContrassegno = false;  // an ordinary article naming no stamp
+        bool trovato = false;        // its stamp is in the table
+        bool acquisto = false;       // of kind "A"
+        int posizione = -1;          // 0-based in the table
+        QString colonnaIva;          // the stamp's VAT code as its column
+        QString liber7, liber8;
+        int16_t liber14 = 0;
+        // The stamps a quantity of it stands for.
+        int32_t contrassegni(double quantita) const;
+    };
+    // The article of that code (a CodArt field's bytes); nullptr when there is none.
+    const Articolo* articolo(QByteArrayView codice);
+    // Once per movement: what was worked out of the look-ups goes when they are dropped.
+    void verificaLetti();
+    // The code and name columns of a counterpart (cliFor below 1: none).
+    const QString& controparte(int32_t cliFor);
+    // The causal's description column (DesCau as set for the movement; kept when the causal was read).
+    const QString& colonnaCausale(QByteArrayView causale, bool storno, bool letta);
+    const QString& colonnaQuantita(int32_t q);
+    // A card that is to be written opens the transaction that keeps it with the movement's mark.
+    enum class Transazione { Nessuna, Aperta, Negata };
+    bool aggiornaScheda(const rec::Record& mov, Transazione* transazione);
     void marca(rec::Record& mov, const QString& codArt);
     void registra(const QString& causale, int32_t quantita, const rec::Record& contrassegno);
     void testataRegistro(const Selezioni& s);
 
-    rec::Record articolo_;
+    quint64 generazione_ = 0;
+    registri::MappaByte<Articolo> articoli_;
+    QHash<int32_t, QString> controparti_;
+    registri::MappaByte<QString> colonneCausali_;
+    QString colonnaCausale_;
+    QHash<int32_t, QString> quantita_;
+    QString riga_;  // the line being written, kept for its room
 };
 
 // Index (0-based) of a stamp from a CercaContIva result (its position from character 18).

@@ -532,7 +532,7 @@ void Regcom::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
             }
             // 11. Period.
             const QByteArrayView dataReg = mov.bytes(M::DataReg);
-            const double numeroData = registri::valoreCampo(dataReg);
+            const double numeroData = registri::numeroCampo(dataReg);
             if (numeroData < DataIniziale)
                 ++MovMagPre;
             if (numeroData < DataIniziale || numeroData > DataFinale)
@@ -729,7 +729,7 @@ bool Regcom::stampaRiga(const Selezioni& s, rec::Record& mov, int nGruppo)
         UltimaData = TestoCampo(dataReg).vista().toString();
     // P4.
     QByteArrayView data = mov.bytes(M::DataDocMov);
-    if (registri::valoreCampo(data) == 0)
+    if (registri::numeroCampo(data) == 0)
         data = dataReg;
     QString& riga = riga_;
     riga.resize(0);

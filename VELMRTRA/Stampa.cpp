@@ -227,11 +227,14 @@ bool Regcom::EseguiStampa(const Selezioni& sel, int dstampa, const AzioniForm& f
             CaricaEsistenzaArticoli(s);
         {
             // A test print writes nothing between its passes that would make the movements it
-            // keeps useless.
+            // keeps useless, and prints from them. A definitive print reads each again by key,
+            // kept inside its unit (whose own writes the kept movements follow).
             tieniImmagini = s.Tstampa == 0 && OKSflegga != 1;
+            host::RicordaLetture(handle, 8, unita.aperta() && OKSflegga != 1);
             const auto dimentica = qScopeGuard([this] {
                 tieniImmagini = false;
                 immagini.clear();
+                host::RicordaLetture(handle, 8, false);
             });
             EsaminaMovMag(s, form);
         }

@@ -42,9 +42,19 @@ inline void ScansioneRecordManager(benchmark::State& state, bool pronto, qintptr
     state.SetItemsProcessed(state.iterations() * attesi);
 }
 
+// A plain read-only connection with SQLite's defaults, or (mappa) reading the store as the record
+// manager's connection does, its pages through a memory map: a ratio against it is the record
+// manager's own cost.
+inline void ApriSqlite(const QByteArray& percorso, sqlite3** db, bool mappa)
+{
+    sqlite3_open_v2(percorso.constData(), db, SQLITE_OPEN_READONLY, nullptr);
+    if (mappa)
+        sqlite3_exec(*db, "PRAGMA mmap_size=268435456", nullptr, nullptr, nullptr);
+}
+
 // The same records read straight from the archive's SQLite table for file 8, in the order given.
 inline void ScansioneSqlite(benchmark::State& state, bool pronto, const QString& cartellaArchivi, const char* ordine,
-                            long attesi, const char* mancante = "azienda non generata")
+                            long attesi, const char* mancante = "azienda non generata", bool mappa = false)
 {
     if (!pronto) {
         state.SkipWithError(mancante);
@@ -52,7 +62,7 @@ inline void ScansioneSqlite(benchmark::State& state, bool pronto, const QString&
     }
     sqlite3* db = nullptr;
     const QByteArray percorso = QFile::encodeName(host::FileArchivio(cartellaArchivi));
-    sqlite3_open_v2(percorso.constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    ApriSqlite(percorso, &db, mappa);
     sqlite3_stmt* s = nullptr;
     const QByteArray sql = QByteArray("SELECT img FROM f8 ORDER BY ") + ordine;
     sqlite3_prepare_v2(db, sql.constData(), -1, &s, nullptr);

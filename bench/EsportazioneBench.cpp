@@ -13,6 +13,9 @@
 #include "bench/Comune.h"
 
 #include <QDir>
+#include <QFile>
+
+#include <cstring>
 
 #include <benchmark/benchmark.h>
 
@@ -95,6 +98,9 @@ struct Azienda : bench::AziendaGenerata {
     }
 };
 
+// Where --copia=FILE asked the last export file to be kept, to compare it between builds.
+QString copia;
+
 Azienda& azienda()
 {
     static Azienda a;
@@ -132,6 +138,10 @@ void BM_EsportazioneFatture00(benchmark::State& state)
             state.SkipWithError("esportazione incompleta");
     }
     state.SetItemsProcessed(state.iterations() * Movimenti);
+    if (!copia.isEmpty()) {
+        QFile::remove(copia);
+        QFile::copy(s.Nome_File, copia);
+    }
 }
 
 void BM_ScansioneRecordManager(benchmark::State& state)
@@ -152,6 +162,15 @@ BENCHMARK(BM_ScansioneSqlite)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
+    // Taken off the command line before the benchmark library sees it.
+    int n = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--copia=", 8) == 0)
+            copia = QString::fromLocal8Bit(argv[i] + 8);
+        else
+            argv[n++] = argv[i];
+    }
+    argc = n;
     return bench::Esegui(
         argc, argv,
         {{"BM_EsportazioneFatture00", "BM_ScansioneRecordManager", "invoice export 00 / one key-2 scan through the record manager"},

@@ -8,6 +8,7 @@
 #include "platform/host/Chiavi.h"
 #include "platform/host/RecordManager.h"
 
+#include "bench/Comune.h"
 #include "bench/Raccolta.h"
 
 #include <benchmark/benchmark.h>
@@ -24,6 +25,7 @@
 #include <memory>
 #include <random>
 
+using namespace cellarix;
 using namespace cellarix::host;
 
 namespace {
@@ -126,43 +128,10 @@ void scansioneHost(benchmark::State& state, int16_t chiave)
     state.SetItemsProcessed(state.iterations() * Movimenti);
 }
 
-// The plain connection with SQLite's defaults, or (mappa) reading the store as the record
-// manager's connection does, its pages through a memory map: the second ratio is the record
-// manager's own cost.
-void apriSqlite(const QByteArray& percorso, sqlite3** db, bool mappa)
-{
-    sqlite3_open_v2(percorso.constData(), db, SQLITE_OPEN_READONLY, nullptr);
-    if (mappa)
-        sqlite3_exec(*db, "PRAGMA mmap_size=268435456", nullptr, nullptr, nullptr);
-}
-
 void scansioneSqlite(benchmark::State& state, const char* ordine, bool mappa)
 {
-    if (!archivio().pronto) {
-        state.SkipWithError("archivio non generato");
-        return;
-    }
-    sqlite3* db = nullptr;
-    const QByteArray percorso = QFile::encodeName(FileArchivio(archivio().dir.path()));
-    apriSqlite(percorso, &db, mappa);
-    sqlite3_stmt* s = nullptr;
-    const QByteArray sql = QByteArray("SELECT img FROM f8 ORDER BY ") + ordine;
-    sqlite3_prepare_v2(db, sql.constData(), -1, &s, nullptr);
-    for (auto _ : state) {
-        QByteArray rec(401, ' ');
-        long letti = 0;
-        while (sqlite3_step(s) == SQLITE_ROW) {
-            std::memcpy(rec.data(), sqlite3_column_blob(s, 0), 401);
-            ++letti;
-        }
-        sqlite3_reset(s);
-        if (letti != Movimenti)
-            state.SkipWithError("scansione incompleta");
-        benchmark::DoNotOptimize(rec.data());
-    }
-    state.SetItemsProcessed(state.iterations() * Movimenti);
-    sqlite3_finalize(s);
-    sqlite3_close(db);
+    bench::ScansioneSqlite(state, archivio().pronto, archivio().dir.path(), ordine, Movimenti, "archivio non generato",
+                           mappa);
 }
 
 void letturaHost(benchmark::State& state, bool dopoScansione)
@@ -212,7 +181,7 @@ void letturaSqlite(benchmark::State& state, bool mappa)
         chiavi.append(chiave(*def, 1, c));
     sqlite3* db = nullptr;
     const QByteArray percorso = QFile::encodeName(FileArchivio(archivio().dir.path()));
-    apriSqlite(percorso, &db, mappa);
+    bench::ApriSqlite(percorso, &db, mappa);
     sqlite3_stmt* s = nullptr;
     sqlite3_prepare_v2(db, "SELECT img FROM f8 WHERE k1 = ?1", -1, &s, nullptr);
     for (auto _ : state) {

@@ -1,6 +1,7 @@
 #include "registers/Campi.h"
 
 #include "shared/codec/Cp1252.h"
+#include "shared/helpers/FormattaColonna.h"
 #include "shared/text/VbText.h"
 
 #include <QChar>
@@ -78,20 +79,26 @@ QByteArrayView senzaSpazi(QByteArrayView campo)
     return campo.sliced(da, a - da);
 }
 
-double valoreCampo(QByteArrayView campo)
+std::optional<double> cifre(QByteArrayView campo)
 {
-    // A date or a number of digits alone, as most fields hold, needs no parsing.
-    if (campo.size() > 0 && campo.size() <= 15) {
-        std::int64_t n = 0;
-        qsizetype i = 0;
-        for (; i < campo.size() && campo[i] >= '0' && campo[i] <= '9'; ++i)
-            n = n * 10 + (campo[i] - '0');
-        if (i == campo.size())
-            return double(n);
+    // Up to 15 digits a double holds the number exactly.
+    if (campo.isEmpty() || campo.size() > 15)
+        return std::nullopt;
+    std::int64_t n = 0;
+    for (const char c : campo) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        n = n * 10 + (c - '0');
     }
-    const TestoCampo t(campo);
+    return double(n);
+}
+
+double numeroCampo(QByteArrayView campo)
+{
+    if (const std::optional<double> n = cifre(campo))
+        return *n;
     try {
-        return vb::Val(t.vista());
+        return vb::Val(TestoCampo(campo).vista());
     } catch (const std::overflow_error&) {
         return 0;
     }
@@ -105,41 +112,58 @@ QStringView testoIntero(std::int32_t n, std::array<char16_t, 16>& testo)
     return QStringView(testo.data(), fine - cifre);
 }
 
-void ColonnaCampo(QVarLengthArray<char16_t, 64>& colonna, QByteArrayView campo, int tipo, qsizetype larghezza)
+void AccodaCampo(QString& riga, QByteArrayView campo, int16_t tipo, int16_t larghezza)
 {
-    const Tabella& tab = tabella();
-    const auto caratteri = [&](QByteArrayView b) {
+    const Tabella& t = tabella();
+    const QByteArrayView v = senzaSpazi(campo);
+    // The column is made on the stack and appended at once.
+    constexpr qsizetype kMassimo = 256;
+    char16_t colonna[kMassimo];
+    qsizetype n = 0;
+    const auto accoda = [&](QByteArrayView b) {
         for (const char c : b)
-            colonna.append(tab.carattere[std::uint8_t(c)]);
+            colonna[n++] = t.carattere[std::uint8_t(c)];
     };
-    const auto spazi = [&](qsizetype n) {
-        for (; n > 0; --n)
-            colonna.append(u' ');
+    const auto spazi = [&](qsizetype k) {
+        for (; k > 0; --k)
+            colonna[n++] = u' ';
     };
-    const QByteArrayView t = senzaSpazi(campo);
+    // The common shapes; a text too wide for a right-aligned column, a date of another length, a
+    // column wider than the room here and the other kinds go the way of the text.
+    bool fatta = false;
     switch (tipo) {
-    case 0: {
-        const QByteArrayView testo = t.first(qBound<qsizetype>(0, larghezza, t.size()));
-        caratteri(testo);
-        spazi(larghezza - testo.size());
+    case 0:
+        if (larghezza >= 0 && larghezza <= kMassimo) {
+            const QByteArrayView testo = v.first(qMin<qsizetype>(v.size(), larghezza));
+            accoda(testo);
+            spazi(larghezza - testo.size());
+            fatta = true;
+        }
         break;
-    }
     case 1:
-        if (t.size() >= larghezza) {
-            caratteri(t.last(qMax<qsizetype>(larghezza, 0)));
-        } else {
-            spazi(larghezza - t.size());
-            caratteri(t);
+        if (v.size() <= larghezza && larghezza <= kMassimo) {
+            spazi(larghezza - v.size());
+            accoda(v);
+            fatta = true;
+        }
+        break;
+    case 3:
+        if (v.size() == 8) {
+            accoda(v.sliced(6, 2));
+            colonna[n++] = u'/';
+            accoda(v.sliced(4, 2));
+            colonna[n++] = u'/';
+            accoda(larghezza == 8 ? v.first(4) : v.sliced(2, 2));
+            fatta = true;
         }
         break;
     default:
-        caratteri(parte(t, 6, 2));
-        colonna.append(u'/');
-        caratteri(parte(t, 4, 2));
-        colonna.append(u'/');
-        caratteri(parte(t, 2, 2));
         break;
     }
+    if (fatta)
+        riga.append(reinterpret_cast<const QChar*>(colonna), n);
+    else
+        AccodaColonna(riga, TestoCampo(campo).vista(), tipo, larghezza);
 }
 
 TestoCampo::TestoCampo(QByteArrayView campo)

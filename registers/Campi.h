@@ -2,12 +2,14 @@
 // Record fields taken as the Windows-1252 bytes they are stored as, one character per byte: a scan
 // compares, trims and reads them without making a text of each field of each movement.
 #include <QByteArrayView>
+#include <QString>
 #include <QStringView>
 #include <QVarLengthArray>
 
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -34,22 +36,19 @@ inline QByteArrayView parte(QByteArrayView riga, qsizetype da, qsizetype n)
     return riga.sliced(da, qMin(n, riga.size() - da));
 }
 
-// Val of the field's text; 0 when it is too large for a number.
-double valoreCampo(QByteArrayView campo);
 // The decimal text of a number, held in testo.
 QStringView testoIntero(std::int32_t n, std::array<char16_t, 16>& testo);
 
-// A listing column of a field, made from its bytes as from its trimmed text, appended to riga (a
-// text, or anything that takes a QStringView with +=): 0 left-aligned, cut or padded to larghezza;
-// 1 right-aligned, a text longer than larghezza losing its beginning; 3 a date AAAAMMGG as GG/MM/AA.
-void ColonnaCampo(QVarLengthArray<char16_t, 64>& colonna, QByteArrayView campo, int tipo, qsizetype larghezza);
-template <class Riga>
-void AccodaCampo(Riga& riga, QByteArrayView campo, int tipo, qsizetype larghezza)
-{
-    QVarLengthArray<char16_t, 64> colonna;
-    ColonnaCampo(colonna, campo, tipo, larghezza);
-    riga += QStringView(colonna.constData(), colonna.size());
-}
+// The number of a field of decimal digits only (a stored date), as vb::Val reads its text; none
+// for any other field, which the caller reads as text.
+std::optional<double> cifre(QByteArrayView campo);
+
+// The field's number as vb::Val reads its text; 0 for a number too large.
+double numeroCampo(QByteArrayView campo);
+
+// A listing column of the field's text appended to riga, as AccodaColonna makes it of the text
+// (tipo 0 text, 1 right-aligned, 3 a date AAAAMMGG; the others as AccodaColonna does them).
+void AccodaCampo(QString& riga, QByteArrayView campo, int16_t tipo, int16_t larghezza);
 
 // The field's text, held on the caller's stack.
 class TestoCampo {

@@ -46,6 +46,18 @@ Causale scambia(Causale c)
 
 }  // namespace
 
+const QString& TestoTipo(int16_t tipo)
+{
+    static const QString cifre[] = {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
+                                    QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("7"),
+                                    QStringLiteral("8"), QStringLiteral("9")};
+    if (tipo >= 0 && tipo <= 9)
+        return cifre[tipo];
+    thread_local QString testo;
+    testo = QString::number(tipo);
+    return testo;
+}
+
 Causale CausaliLette::ControllaCausale(qintptr h, const QString& causale, bool storno)
 {
     auto it = lette_.constFind(causale);

@@ -22,6 +22,9 @@ struct Causale {
     bool letta = false; // found, with a load/unload indicator
 };
 
+// The causal type as its text ("1"), without making one for the common ones.
+const QString& TestoTipo(int16_t tipo);
+
 // Reads causal (3 characters) of kind "CM " from the company's causal table (file 15). Missing:
 // beep and the Yes/No question "Causale Mancante"; Yes gives CausaleScartata, No CausaleInterrotta.
 // A causal whose load/unload indicator is not a digit is treated the same way, with its own text.

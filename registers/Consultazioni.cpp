@@ -41,6 +41,11 @@ Causale Consultazioni::causale(QByteArrayView codice, bool storno)
     return causali_.ControllaCausale(h_, codice, storno);
 }
 
+Causale Consultazioni::causaleVerificata(QByteArrayView codice, bool storno)
+{
+    return causali_.ControllaCausale(h_, codice, storno);
+}
+
 Causale Consultazioni::causale(const QString& codice, bool storno)
 {
     verifica();

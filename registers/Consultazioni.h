@@ -26,6 +26,9 @@ public:
     // ControllaCausale (a missing or faulty causal is not kept: its question comes again).
     Causale causale(QByteArrayView codice, bool storno = false);
     Causale causale(const QString& codice, bool storno = false);
+    // The same for a caller that has asked generazione() for this movement: the store's proof is
+    // not asked again.
+    Causale causaleVerificata(QByteArrayView codice, bool storno = false);
     // LeggiCliFor.
     const Controparte& controparte(const QString& codclfoc, const QString& IndCliFoc, bool conIndicatore = true);
     // The article master's image of the code (13 characters as stored), nullptr when there is none.

@@ -1,11 +1,15 @@
 #include "registers/Movimento.h"
 
+#include "platform/host/RecordManager.h"
 #include "platform/ui/Ui.h"
+#include "registers/Campi.h"
+#include "registers/ListaOrdinata.h"
 #include "shared/records/Records.h"
 
 #include <QDate>
 
 #include <cmath>
+#include <cstring>
 
 namespace cellarix::registri {
 
@@ -50,6 +54,37 @@ bool MovimentoStampabile(const rec::Record& mov, const QString& titolo)
                        QStringLiteral(", ha ") + difetto + QStringLiteral(": il movimento viene scartato."),
                    titolo, ui::Buttons::OK, ui::Icon::Information);
     return false;
+}
+
+void AccodaChiaveMovimento(ListaOrdinata& lista, const rec::Record& mov)
+{
+    lista.aggiungi({mov.bytes(M::DataReg), mov.bytes(M::DataDocMov), mov.bytes(M::TipoDocMov), mov.bytes(M::NumDoc),
+                    mov.bytes(M::ProgrMov), mov.bytes(M::CodArt), mov.bytes(M::RigaMov), mov.bytes(M::CodDep)});
+}
+
+bool RileggiMovimento(qintptr h, QByteArrayView riga, rec::Record& mov)
+{
+    // The kind of record and key 1 lie together at the start of the image: written at once. A
+    // line shorter than a key is taken as padded with blanks.
+    static_assert(M::InizioRec.offset == 0 && M::CodDep.offset == 1 && M::ProgrMov.offset == 4 &&
+                  M::CodArt.offset == 10 && M::DataReg.offset == 23 && M::DataDocMov.offset == 31 &&
+                  M::TipoDocMov.offset == 39 && M::NumDoc.offset == 40 && M::RigaMov.offset == 46 &&
+                  M::RigaMov.offset + M::RigaMov.width == 51);
+    char l[50];
+    std::memset(l, ' ', sizeof l);
+    std::memcpy(l, riga.data(), std::size_t(qMin<qsizetype>(riga.size(), sizeof l)));
+    char* d = mov.image().data();
+    d[0] = ' ';
+    std::memcpy(d + M::DataReg.offset, l, 8);
+    std::memcpy(d + M::DataDocMov.offset, l + 8, 8);
+    std::memcpy(d + M::TipoDocMov.offset, l + 16, 1);
+    std::memcpy(d + M::NumDoc.offset, l + 17, 6);
+    std::memcpy(d + M::ProgrMov.offset, l + 23, 6);
+    std::memcpy(d + M::CodArt.offset, l + 29, 13);
+    std::memcpy(d + M::RigaMov.offset, l + 42, 5);
+    std::memcpy(d + M::CodDep.offset, l + 47, 3);
+    host::LetturaEqRec32(h, 8, 1, mov.image(), 0);
+    return host::SpGetErcode() == host::ErcodeFatto;
 }
 
 }  // namespace cellarix::registri

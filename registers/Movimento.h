@@ -1,6 +1,8 @@
 #pragma once
 // The check every register's scan makes of a movement before it counts, prints or marks it.
+#include <QByteArrayView>
 #include <QString>
+#include <QtGlobal>
 
 namespace cellarix::rec {
 class Record;
@@ -13,5 +15,14 @@ namespace cellarix::registri {
 // movement and what is wrong ("... ha una quantità non valida: il movimento viene scartato.") and
 // the answer is false: the print leaves it out of its lines, totals, marks and progressives.
 bool MovimentoStampabile(const rec::Record& mov, const QString& titolo);
+
+class ListaOrdinata;
+
+// A movement's line of the bottling and tax-stamp registers' sorted list: registration date,
+// document date, kind and number, then the rest of key 1 (progressive, article, row, deposit), as
+// the stored bytes.
+void AccodaChiaveMovimento(ListaOrdinata& lista, const rec::Record& mov);
+// Reads again by key 1 the movement of such a line into mov; false when it is not there.
+bool RileggiMovimento(qintptr h, QByteArrayView riga, rec::Record& mov);
 
 }  // namespace cellarix::registri

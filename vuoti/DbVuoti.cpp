@@ -1,5 +1,6 @@
 #include "vuoti/DbVuoti.h"
 
+#include "platform/ui/Ui.h"
 #include "platform/win/Windows.h"
 
 #include <QFileInfo>
@@ -78,6 +79,48 @@ std::unique_ptr<db::Database> ApriDbVuoti(const QString& percorso)
         db->execute(QStringLiteral("UPDATE posvuoticli SET [Importo Premi] = 0"));
     }
     return db;
+}
+
+std::unique_ptr<db::Database> ApriDbVuotiRiparando(const QString& percorso,
+                                                   const std::function<void()>& primaDellaRiparazione)
+{
+    try {
+        return ApriDbVuoti(percorso);
+    } catch (const db::DbError& e) {
+        if (e.number() != db::err::Damaged)
+            throw;
+    }
+    if (primaDellaRiparazione)
+        primaDellaRiparazione();
+    try {
+        db::repairDatabase(percorso);
+    } catch (const db::DbError&) {
+        // The opening that follows says what is still wrong.
+    }
+    return ApriDbVuoti(percorso);
+}
+
+std::unique_ptr<db::Database> ApriDbVuotiAllAvvio(const QString& percorso,
+                                                  const std::function<void(db::Database&)>& prepara)
+{
+    const auto avviso = [](const QString& testo) {
+        ui::messageBox(testo, QStringLiteral("Attenzione"), ui::Buttons::OK, ui::Icon::Exclamation);
+    };
+    try {
+        auto db = ApriDbVuotiRiparando(percorso, [&] {
+            avviso(QStringLiteral("Tabella Vuoti Danneggiata (Errore 3049). Segue la riparazione del Data Base"));
+        });
+        if (prepara)
+            prepara(*db);
+        return db;
+    } catch (const db::DbError& e) {
+        if (e.number() == db::err::FileNotFound)
+            avviso(QStringLiteral("Tabella Vuoti Inesistente (Errore 3024), Impossibile eseguire il Programma"));
+        else
+            avviso(QStringLiteral("Impossibile aprire l'archivio dei vuoti ") + percorso + QStringLiteral(".\r\n") +
+                   e.description() + QStringLiteral(" (errore ") + QString::number(e.number()) + QStringLiteral(")."));
+        return nullptr;
+    }
 }
 
 EsameDb EsaminaDbVuoti(const QString& percorso)

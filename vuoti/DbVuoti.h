@@ -5,8 +5,10 @@
 #include "platform/db/Database.h"
 
 #include <QList>
-#include <memory>
 #include <QString>
+
+#include <functional>
+#include <memory>
 
 namespace cellarix::servizivuoti {
 
@@ -36,6 +38,18 @@ struct EsameDb {
 // rows already there get an empty contract, empty flags and an amount of 0. Throws db::DbError (3024
 // for a missing file, 3049 for a damaged one).
 std::unique_ptr<db::Database> ApriDbVuoti(const QString& percorso);
+
+// Opens the database as a program starting on it does: a damaged file is repaired once (after
+// primaDellaRiparazione, when given, told the user) and opened again; one that stays damaged throws
+// like any other failure, never a repair loop.
+std::unique_ptr<db::Database> ApriDbVuotiRiparando(const QString& percorso,
+                                                   const std::function<void()>& primaDellaRiparazione = {});
+
+// The start of the empties management and statements: the database, or nullptr after the box that
+// says why it cannot be used (missing, still damaged after one repair, unusable). prepara (the
+// program's opening of its tables) runs on the opened database and its failures count as the opening's.
+std::unique_ptr<db::Database> ApriDbVuotiAllAvvio(const QString& percorso,
+                                                  const std::function<void(db::Database&)>& prepara = {});
 
 // Opens the database read-only in spirit (nothing written) and checks that its tables are there.
 EsameDb EsaminaDbVuoti(const QString& percorso);

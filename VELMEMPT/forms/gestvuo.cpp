@@ -317,6 +317,11 @@ bool gestvuo::Form_Load()
         ChiudiArchivi();
         return false;
     }
+    for (const QString& cliente : CompletaSalvataggiInterrotti(*dbVuoti, HandleSessione))
+        avviso(QStringLiteral("Il salvataggio della Situazione Vuoti del cliente ") + cliente +
+                   QStringLiteral(" era stato interrotto dopo la generazione dei movimenti di magazzino: la Situazione "
+                                  "Vuoti è stata completata."),
+               kCaption, ui::Icon::Information);
     f_codice->setEnabled(false);
     f_dati->setEnabled(false);
     conferma->setEnabled(false);
@@ -339,34 +344,8 @@ bool gestvuo::Form_Load()
 
 bool gestvuo::ApriFilesVuoti()
 {
-    // A damaged file is repaired once; one that stays damaged is reported, not repaired in a loop.
-    for (int tentativo = 0;; ++tentativo) {
-        try {
-            dbVuoti = servizivuoti::ApriDbVuoti(PercorsoVuoti);
-            return true;
-        } catch (const db::DbError& e) {
-            dbVuoti.reset();
-            if (e.number() == db::err::FileNotFound) {
-                avviso(QStringLiteral("Tabella Vuoti Inesistente (Errore 3024), Impossibile eseguire il Programma"),
-                       QStringLiteral("Attenzione"));
-                return false;
-            }
-            if (e.number() == db::err::Damaged && tentativo == 0) {
-                avviso(QStringLiteral("Tabella Vuoti Danneggiata (Errore 3049). Segue la riparazione del Data Base"),
-                       QStringLiteral("Attenzione"));
-                try {
-                    db::repairDatabase(PercorsoVuoti);
-                } catch (const db::DbError&) {
-                }
-                continue;
-            }
-            avviso(QStringLiteral("Impossibile aprire l'archivio dei vuoti ") + PercorsoVuoti + QStringLiteral(".\r\n") +
-                       e.description() + QStringLiteral(" (errore ") + QString::number(e.number()) +
-                       QStringLiteral(")."),
-                   QStringLiteral("Attenzione"));
-            return false;
-        }
-    }
+    dbVuoti = servizivuoti::ApriDbVuotiAllAvvio(PercorsoVuoti);
+    return dbVuoti != nullptr;
 }
 
 void gestvuo::ChiudiDbVuoti()

@@ -12,6 +12,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
@@ -270,6 +271,49 @@ TEST_F(Programma, ACompactionKilledMidwayLosesNothing)
                                    QStringLiteral("Operazione Terminata"))))
         << e.log.join(u'\n').toStdString();
     EXPECT_EQ(riga(QStringLiteral("000012"), QStringLiteral("CASSA")), (QList<int>{40, 5, 25}));
+}
+
+TEST_F(Programma, AReturnKilledBetweenItsMovementsAndTheDatabaseIsCompletedOrDroppedAtTheNextStart)
+{
+    opzioni({QStringLiteral("CONT_RESI_DA_GEST_VUO=SI"), QStringLiteral("SERIE_NUMERAZIONERESI=V")});
+    const QStringList reso10{QStringLiteral("click resovuoti"), QStringLiteral("set codice_cliente 12"),
+                             QStringLiteral("key codice_cliente Tab"), QStringLiteral("set ultreso_1 10"),
+                             QStringLiteral("key ultreso_1 Tab"), QStringLiteral("answer Yes"),
+                             QStringLiteral("click conferma"), QStringLiteral("close")};
+    const QString completato = box(QStringLiteral("Caricamento Situazione Vuoti e Reso Vuoti "),
+                                   QStringLiteral("information"),
+                                   QStringLiteral("Il salvataggio della Situazione Vuoti del cliente 000012 era stato "
+                                                  "interrotto dopo la generazione dei movimenti di magazzino: la "
+                                                  "Situazione Vuoti è stata completata."));
+    const auto sospesi = [] {
+        const QFileInfo db(win::resolvePath(PercorsoDbVuoti()));
+        return db.dir().entryList({db.fileName() + QStringLiteral(".*")}, QDir::Files);
+    };
+    struct Caso {
+        const char* punto;
+        QStringList movimentiDopo;
+        QList<int> cassaDopo;
+        bool detto;
+    };
+    const QString oggi = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+    for (const Caso& c : {Caso{"sospeso:1", {}, {40, 5, 25}, false},
+                          Caso{"movimenti:1", {QStringLiteral("12 CASSA 025 10 0 20 V1 20240201")}, {30, 5, 25}, true}}) {
+        QFile::remove(win::resolvePath(PercorsoDbVuoti()));
+        creaDb();
+        const auto ucciso =
+            testing::EseguiProgramma(QStringLiteral(CELLARIX_BIN_DIR "/VELMEMPT"), azienda, reso10,
+                                     {QStringLiteral("CELLARIX_ARRESTO_PROVA=") + QLatin1String(c.punto)});
+        ASSERT_EQ(ucciso.stato, -1) << c.punto << " was not killed: " << ucciso.log.join(u'\n').toStdString();
+        EXPECT_EQ(riga(QStringLiteral("000012"), QStringLiteral("CASSA")), (QList<int>{40, 5, 25})) << c.punto;
+        EXPECT_EQ(sospesi().size(), 1) << c.punto;
+
+        const auto e = esegui({QStringLiteral("close")});
+        ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString();
+        EXPECT_EQ(e.log.contains(completato), c.detto) << c.punto << e.log.join(u'\n').toStdString();
+        EXPECT_EQ(movimenti(), c.movimentiDopo) << c.punto;
+        EXPECT_EQ(riga(QStringLiteral("000012"), QStringLiteral("CASSA")), c.cassaDopo) << c.punto;
+        EXPECT_TRUE(sospesi().isEmpty()) << c.punto << sospesi().join(u' ').toStdString();
+    }
 }
 
 TEST_F(Programma, ASeriesCounterHeldOnAnotherWorkstationStopsTheSave)

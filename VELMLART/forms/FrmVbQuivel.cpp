@@ -26,14 +26,12 @@
 #include "shared/lookup/FormeLista.h"
 #include "shared/lookup/Scelta.h"
 #include "shared/output/DispositivoUscita.h"
-#include "shared/output/Frmlstamp.h"
 #include "shared/records/ArticleRecords.h"
 #include "shared/records/PartyRecords.h"
 #include "shared/text/VbText.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -41,11 +39,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QVBoxLayout>
 
 #include <memory>
-#include <stdexcept>
 
 namespace cellarix::velmlart {
 
@@ -107,37 +103,21 @@ std::unique_ptr<FormListaPseudoArticoli> formLista(ListaPseudoArticoli lista, QW
     return nullptr;
 }
 
-// The number a field's text begins with; a number too large for the runtime counts as none.
-double valoreDi(const QString& testo)
-{
-    try {
-        return vb::Val(testo);
-    } catch (const std::overflow_error&) {
-        return 0;
-    }
-}
-
 }  // namespace
 
-FrmVbQuivel::FrmVbQuivel(QWidget* parent) : QWidget(parent)
+FrmVbQuivel::FrmVbQuivel(QWidget* parent) : FormElenco(QStringLiteral("FrmVbQuivel"), kTitolo, parent)
 {
-    setObjectName(QStringLiteral("FrmVbQuivel"));
-    setWindowTitle(kTitolo);
     costruisci();
     collegaCampi();
 }
 
 FrmVbQuivel::~FrmVbQuivel()
 {
-    if (caricato_)
-        Form_Unload();
+    chiudi();
 }
 
 void FrmVbQuivel::costruisci()
 {
-    pannello = new ui::StatusPanel(this);
-    pannello->setObjectName(QStringLiteral("pannello"));
-
     // Tipo Selezione
     auto* FTpSel = new QGroupBox(QStringLiteral("Tipo Selezione"), this);
     FTpSel->setObjectName(QStringLiteral("FTpSel"));
@@ -165,15 +145,7 @@ void FrmVbQuivel::costruisci()
     descr_codice_vuoto = descrizione(FTpSel, "descr_codice_vuoto");
     codice_contenitore = campoTesto(FTpSel, "codice_contenitore", 13, 130);
     descr_codice_contenitore = descrizione(FTpSel, "descr_codice_contenitore");
-    No_Ric = new QButtonGroup(this);
-    No_Ric->setObjectName(QStringLiteral("No_Ric"));
-    No_Ric->setExclusive(false);
-    for (int i = 0; i < 6; ++i) {
-        auto* box = new QCheckBox(FTpSel);
-        box->setObjectName(QStringLiteral("No_Ric_%1").arg(i));
-        No_Ric->addButton(box, i);
-        box->installEventFilter(this);
-    }
+    caselleNoRic(FTpSel);
     Cod_Stat = campoTesto(FTpSel, "Cod_Stat", 4, 60);
     Ndec = campoTesto(FTpSel, "Ndec", 1, 30);
     Ndec_qta = campoTesto(FTpSel, "Ndec_qta", 1, 30);
@@ -252,42 +224,9 @@ void FrmVbQuivel::costruisci()
     // Stampante Scelta, Direzione Stampa
     auto* stampante = corniceStampante(this, "scegli", scegli, Nome_Stampante);
 
-    auto* direzione = new QGroupBox(QStringLiteral("Direzione Stampa"), this);
-    auto* rigaDirezione = new QHBoxLayout(direzione);
-    dstampa = new QButtonGroup(this);
-    dstampa->setObjectName(QStringLiteral("dstampa"));
-    const QString opzioni[] = {QStringLiteral("Stampa"), QStringLiteral("Video"), QStringLiteral("File")};
-    for (int i = 0; i < 3; ++i) {
-        auto* b = new QRadioButton(opzioni[i], direzione);
-        b->setObjectName(QStringLiteral("dstampa_%1").arg(i));
-        dstampa->addButton(b, i);
-        b->installEventFilter(this);
-        rigaDirezione->addWidget(b);
-    }
-    rigaDirezione->addWidget(new QLabel(QStringLiteral("Sep.Campo"), direzione));
-    Sep_Campo = campoTesto(direzione, "Sep_Campo", 0, 50);
-    rigaDirezione->addWidget(Sep_Campo);
-
-    // Dati in stampa da Anagrafica Articoli
-    auto* dati = new QGroupBox(QStringLiteral("Dati in stampa da Anagrafica Articoli"), this);
-    auto* grigliaDati = new QGridLayout(dati);
-    DatiInStampa = new QButtonGroup(this);
-    DatiInStampa->setObjectName(QStringLiteral("DatiInStampa"));
-    DatiInStampa->setExclusive(false);
-    for (int i = 0; i < kCampiArticolo; ++i) {
-        auto* box = new QCheckBox(QString::fromUtf8(kDidascalie[i]), dati);
-        box->setObjectName(QStringLiteral("DatiInStampa_%1").arg(i));
-        DatiInStampa->addButton(box, i);
-        box->installEventFilter(this);
-        grigliaDati->addWidget(box, i % 9, i / 9);
-    }
-
-    CmdOK = new QPushButton(QStringLiteral("&Ok"), this);
-    CmdOK->setObjectName(QStringLiteral("CmdOK"));
-    CmdOK->setAutoDefault(false);
-    CmdExit = new QPushButton(QStringLiteral("&Fine"), this);
-    CmdExit->setObjectName(QStringLiteral("CmdExit"));
-    CmdExit->setAutoDefault(false);
+    auto* direzione = direzioneStampa(0);
+    auto* dati = caselleColonne(QStringLiteral("Dati in stampa da Anagrafica Articoli"), kDidascalie, 9);
+    pulsantiOkFine();
 
     auto* destra = new QVBoxLayout;
     destra->addWidget(altre);
@@ -382,24 +321,16 @@ void FrmVbQuivel::collegaCampi()
 
     connect(Stampa_Progr, &QCheckBox::clicked, this,
             [this] { pannello->setCaption(QStringLiteral("stampa la colonna progressivo riga nell'elenco")); });
-    connect(DatiInStampa, &QButtonGroup::idClicked, this, [this](int i) { DatiInStampa_Click(i); });
-    connect(dstampa, &QButtonGroup::idClicked, this, [this](int i) { dstampa_Click(i); });
-    connect(CmdOK, &QPushButton::clicked, this, [this] { CmdOK_Click(); });
-    connect(CmdExit, &QPushButton::clicked, this, [this] { close(); });
+    collegaCornice();
     connect(AltreSel, &QPushButton::clicked, this, [this] { AltreSel_Click(); });
     connect(ListaGruppi, &QPushButton::clicked, this, [this] { ListaGruppi_Click(); });
-    connect(scegli, &QPushButton::clicked, this, [this] { scegli_Click(Nome_Stampante, this, dispositivo()); });
 }
 
 // --- start-up and stop ---------------------------------------------------------------------------
 
 bool FrmVbQuivel::Form_Load()
 {
-    adjustSize();
-    CentraForm(this);
-    CartellaWindows = DirWindows();
-    stato_.handle = hWnd(this);
-    dispositivo().collega(dstampa, this);
+    stato_.handle = iniziaCaricamento();
 
     // Without the company's archive folder there is no file for the selections: say so once.
     const QString percorso = PercorsoDbVuoti();
@@ -453,18 +384,8 @@ bool FrmVbQuivel::Form_Load()
     return true;
 }
 
-void FrmVbQuivel::closeEvent(QCloseEvent* evento)
-{
-    if (caricato_)
-        Form_Unload();
-    QWidget::closeEvent(evento);
-}
-
 void FrmVbQuivel::Form_Unload()
 {
-    if (scaricato_)
-        return;
-    scaricato_ = true;
     for (int16_t f : kFileChiusi)
         host::ChiusuraFile(stato_.handle, f);
     host::ExCloseF_RMov(stato_.handle);
@@ -502,11 +423,8 @@ Selezioni FrmVbQuivel::selezioni() const
 
 void FrmVbQuivel::CmdOK_Click()
 {
-    // A separator refused when left is refused again: the run would use the one before it.
-    if (dstampa->checkedId() == 2 && !ControllaSeparatore(Sep_Campo->text()).separatore) {
-        Sep_Campo_Uscita();
+    if (!separatoreAccettato())
         return;
-    }
     AzioniForm azioni;
     azioni.fuoco = [this](const QString& nome) {
         if (auto* w = findChild<QWidget*>(nome))
@@ -545,20 +463,6 @@ void FrmVbQuivel::ListaGruppi_Click()
     }
 }
 
-void FrmVbQuivel::dstampa_Click(int indice)
-{
-    scegli->setEnabled(indice == 0);
-    abilita(Sep_Campo, indice == 2);
-}
-
-void FrmVbQuivel::DatiInStampa_Click(int indice)
-{
-    if (InCaricamento == 1)
-        return;
-    AggiornaOrdine(stato_.CampiInStampa, indice, DatiInStampa->button(indice)->isChecked());
-    pannello->setCaption(SelezioniCorrentiColonna(indice, stato_.CampiInStampa));
-}
-
 void FrmVbQuivel::abilita(QLineEdit* campo, bool si)
 {
     campo->setEnabled(si);
@@ -587,22 +491,7 @@ QString FrmVbQuivel::suggerimentoNoRic(int indice) const
 
 bool FrmVbQuivel::eventFilter(QObject* oggetto, QEvent* evento)
 {
-    const QEvent::Type tipo = evento->type();
-    if (auto* box = qobject_cast<QAbstractButton*>(oggetto)) {
-        if (tipo == QEvent::FocusIn) {
-            if (dstampa->id(box) >= 0)
-                pannello->setCaption(QString());
-            else if (No_Ric->id(box) >= 0)
-                pannello->setCaption(suggerimentoNoRic(No_Ric->id(box)));
-            else if (DatiInStampa->id(box) >= 0)
-                pannello->setCaption(SuggerimentoColonna(DatiInStampa->id(box)));
-        } else if (tipo == QEvent::FocusOut && DatiInStampa->id(box) >= 0) {
-            // A ticked box that loses the focus moves to the end of the order.
-            const auto motivo = static_cast<QFocusEvent*>(evento)->reason();
-            if (motivo != Qt::ActiveWindowFocusReason && motivo != Qt::PopupFocusReason)
-                AggiornaOrdine(stato_.CampiInStampa, DatiInStampa->id(box), box->isChecked());
-        }
-    } else if (oggetto == Valore && tipo == QEvent::KeyPress) {
+    if (oggetto == Valore && evento->type() == QEvent::KeyPress) {
         auto* tasto = static_cast<QKeyEvent*>(evento);
         const QString testo = tasto->text();
         if (testo.size() == 1 && (testo[0].unicode() >= 0x20 || testo[0].unicode() == 8) && testo[0].unicode() != 0x7f &&
@@ -618,7 +507,7 @@ bool FrmVbQuivel::eventFilter(QObject* oggetto, QEvent* evento)
             }
         }
     }
-    return QWidget::eventFilter(oggetto, evento);
+    return FormElenco::eventFilter(oggetto, evento);
 }
 
 // --- code fields ---------------------------------------------------------------------------------
@@ -737,7 +626,7 @@ void FrmVbQuivel::CercaConF4(int16_t tasto)
 {
     if (tasto != 115)
         return;
-    const double numero = valoreDi(Codice_Fornitore->text());
+    const double numero = vb::ValOZero(Codice_Fornitore->text());
     int16_t modo = host::RicercaPerCodice;
     if (numero != 0) {
         Codice_Fornitore->setText(vb::Format(numero, u"000000"));
@@ -761,7 +650,7 @@ void FrmVbQuivel::CercaConF4(int16_t tasto)
 
 void FrmVbQuivel::Codice_Fornitore_Uscita()
 {
-    const double numero = valoreDi(Codice_Fornitore->text());
+    const double numero = vb::ValOZero(Codice_Fornitore->text());
     if (numero != 0) {
         Codice_Fornitore->setText(vb::Format(numero, u"000000"));
         namespace CF = rec::RecClifor;
@@ -801,14 +690,8 @@ void FrmVbQuivel::decimali_Uscita(QLineEdit* campo)
 
 void FrmVbQuivel::Sep_Campo_Uscita()
 {
-    const EsitoSeparatore e = ControllaSeparatore(Sep_Campo->text());
-    Sep_Campo->setText(e.testo);
-    if (!e.separatore) {
-        ui::messageBox(kValoreNonAmmesso, QStringLiteral("Errore"), ui::Buttons::OK, ui::Icon::Exclamation);
-        rimettiFuoco(Sep_Campo);
-        return;
-    }
-    stato_.CarattereSeparatore = QString(*e.separatore);
+    if (const auto separatore = separatoreUscita())
+        stato_.CarattereSeparatore = QString(*separatore);
 }
 
 void FrmVbQuivel::Selezioni_F4()

@@ -3,27 +3,20 @@
 // start-up and stop with the saved selections, the code fields and their look-ups, the goods-group
 // fields, the listing options and the OK run.
 #include "VELMLART/Stato.h"
+#include "shared/forms/FormElenco.h"
 
-#include <QWidget>
-
-class QAbstractButton;
-class QButtonGroup;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 
 namespace cellarix {
-class DispositivoUscita;
 enum class ListaPseudoArticoli;
-namespace ui {
-class StatusPanel;
 }
-}  // namespace cellarix
 
 namespace cellarix::velmlart {
 
-class FrmVbQuivel : public QWidget {
+class FrmVbQuivel : public FormElenco {
     Q_OBJECT
 public:
     explicit FrmVbQuivel(QWidget* parent = nullptr);
@@ -39,19 +32,16 @@ public:
     QString FilePreferenze() const { return filePreferenze_; }
 
 protected:
-    void closeEvent(QCloseEvent* evento) override;
     bool eventFilter(QObject* oggetto, QEvent* evento) override;
 
 private:
     void costruisci();
     void collegaCampi();
-    void Form_Unload();
+    void Form_Unload() override;
 
-    void CmdOK_Click();
+    void CmdOK_Click() override;
     void AltreSel_Click();
     void ListaGruppi_Click();
-    void dstampa_Click(int indice);
-    void DatiInStampa_Click(int indice);
 
     // Code fields and look-ups.
     void articolo_F4(QLineEdit* campo, QLabel* descrizione);
@@ -63,17 +53,15 @@ private:
 
     // Options.
     void decimali_Uscita(QLineEdit* campo);
-    void Sep_Campo_Uscita();
+    void Sep_Campo_Uscita() override;
     void Selezioni_F4();
     void Selezioni_Uscita();
     void abilita(QLineEdit* campo, bool abilita);
-    QString suggerimentoNoRic(int indice) const;
+    QString suggerimentoNoRic(int indice) const override;
+    QString& ordineColonne() override { return stato_.CampiInStampa; }
 
     Stato stato_;
     QString filePreferenze_;
-    bool caricato_ = false;
-    bool scaricato_ = false;
-    int16_t InCaricamento = 0;
     bool RicercaInCorso = false;
 
     // Tipo Selezione
@@ -96,7 +84,6 @@ private:
     QLabel* Descr_Formato;
     QLineEdit* Codice_Fornitore;
     QLabel* descr_Codice_Fornitore;
-    QButtonGroup* No_Ric;
     QLineEdit* Cod_Stat;
     QLineEdit* Ndec;
     QLineEdit* Ndec_qta;
@@ -108,16 +95,6 @@ private:
     QCheckBox* Qta_x_Formato;
     QLineEdit* Valore;
     QPushButton* AltreSel;
-    // Stampante Scelta, Direzione Stampa
-    QPushButton* scegli;
-    QLabel* Nome_Stampante;
-    QButtonGroup* dstampa;
-    QLineEdit* Sep_Campo;
-    // Dati in stampa da Anagrafica Articoli
-    QButtonGroup* DatiInStampa;
-    QPushButton* CmdOK;
-    QPushButton* CmdExit;
-    ui::StatusPanel* pannello;
 };
 
 }  // namespace cellarix::velmlart

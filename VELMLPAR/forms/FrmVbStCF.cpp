@@ -16,13 +16,11 @@
 #include "shared/host/LeggiAzienda.h"
 #include "shared/host/Librerie.h"
 #include "shared/output/DispositivoUscita.h"
-#include "shared/output/Frmlstamp.h"
 #include "shared/records/PartyRecords.h"
 #include "shared/text/VbText.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -31,7 +29,6 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QVBoxLayout>
 
 #include <stdexcept>
@@ -73,49 +70,25 @@ QString FileParametriDa(const QString& percorso)
 
 }  // namespace
 
-FrmVbStCF::FrmVbStCF(QWidget* parent) : QWidget(parent), RecAnagra(A::type), RecClifor(C::type)
+FrmVbStCF::FrmVbStCF(QWidget* parent)
+    : FormElenco(QStringLiteral("FrmVbStCF"), kTitolo, parent), RecAnagra(A::type), RecClifor(C::type)
 {
-    setObjectName(QStringLiteral("FrmVbStCF"));
-    setWindowTitle(kTitolo);
     costruisci();
     collegaCampi();
 }
 
 FrmVbStCF::~FrmVbStCF()
 {
-    if (caricato_)
-        Form_Unload();
+    chiudi();
 }
 
 void FrmVbStCF::costruisci()
 {
-    pannello = new ui::StatusPanel(this);
-    pannello->setObjectName(QStringLiteral("pannello"));
-
-    const auto gruppoOpzioni = [this](const char* titolo, const char* nome, QStringList testi) {
-        auto* cornice = new QGroupBox(QString::fromUtf8(titolo), this);
-        auto* riga = new QHBoxLayout(cornice);
-        auto* g = new QButtonGroup(this);
-        g->setObjectName(QString::fromLatin1(nome));
-        for (int i = 0; i < testi.size(); ++i) {
-            auto* b = new QRadioButton(testi[i], cornice);
-            b->setObjectName(QStringLiteral("%1_%2").arg(QString::fromLatin1(nome)).arg(i));
-            g->addButton(b, i);
-            b->installEventFilter(this);
-            riga->addWidget(b);
-        }
-        return std::pair{cornice, g};
-    };
-    auto [fCliFor, gCliFor] = gruppoOpzioni("Scelta Clienti/Fornitori", "Cli_For",
-                                            {QStringLiteral("Clienti"), QStringLiteral("Fornitori"),
-                                             QStringLiteral("Comune"), QStringLiteral("Cli/For")});
-    Cli_For = gCliFor;
-    auto [fOrd, gOrd] = gruppoOpzioni("Tipo Ordinamento", "TipoOrd",
-                                      {QStringLiteral("Codice"), QStringLiteral("Ragione Sociale")});
-    TipoOrd = gOrd;
-    auto [fStampa, gStampa] = gruppoOpzioni("Direzione Stampa", "dstampa",
-                                            {QStringLiteral("Stampa"), QStringLiteral("Video"), QStringLiteral("File")});
-    dstampa = gStampa;
+    auto* fCliFor = new QGroupBox(QStringLiteral("Scelta Clienti/Fornitori"), this);
+    Cli_For = gruppoOpzioni(this, fCliFor, "Cli_For", {"Clienti", "Fornitori", "Comune", "Cli/For"}, this);
+    auto* fOrd = new QGroupBox(QStringLiteral("Tipo Ordinamento"), this);
+    TipoOrd = gruppoOpzioni(this, fOrd, "TipoOrd", {"Codice", "Ragione Sociale"}, this);
+    auto* fStampa = direzioneStampa(3);
 
     auto* sel = new QGroupBox(this);
     auto* g = new QGridLayout(sel);
@@ -141,15 +114,7 @@ void FrmVbStCF::costruisci()
     Label7->setObjectName(QStringLiteral("Label7"));
     Label10 = new QLabel(QStringLiteral("A Codice"), sel);
     Label10->setObjectName(QStringLiteral("Label10"));
-    No_Ric = new QButtonGroup(this);
-    No_Ric->setObjectName(QStringLiteral("No_Ric"));
-    No_Ric->setExclusive(false);
-    for (int i = 0; i < 6; ++i) {
-        auto* box = new QCheckBox(sel);
-        box->setObjectName(QStringLiteral("No_Ric_%1").arg(i));
-        No_Ric->addButton(box, i);
-        box->installEventFilter(this);
-    }
+    caselleNoRic(sel);
     auto* zona = new QHBoxLayout;
     zona->addWidget(Zona);
     zona->addWidget(Sottozona);
@@ -197,37 +162,16 @@ void FrmVbStCF::costruisci()
     Stampa_Progr = new QCheckBox(QStringLiteral("Stampa Progressivo Riga"), this);
     Stampa_Progr->setObjectName(QStringLiteral("Stampa_Progr"));
 
-    auto* fDati = new QGroupBox(QStringLiteral("Dati in stampa da Anagrafica Comune"), this);
-    auto* grigliaDati = new QGridLayout(fDati);
-    DatiInStampa = new QButtonGroup(this);
-    DatiInStampa->setObjectName(QStringLiteral("DatiInStampa"));
-    DatiInStampa->setExclusive(false);
-    for (int i = 0; i < kColonneComuni; ++i) {
-        auto* box = new QCheckBox(QString::fromUtf8(kCaselleComuni[i]), fDati);
-        box->setObjectName(QStringLiteral("DatiInStampa_%1").arg(i));
-        DatiInStampa->addButton(box, i);
-        box->installEventFilter(this);
-        grigliaDati->addWidget(box, i % 10, i / 10);
-    }
-    CampiCliFor = new QPushButton(QStringLiteral("&Da Cli/Fo"), this);
-    CampiCliFor->setObjectName(QStringLiteral("CampiCliFor"));
-    CampiLiberi = new QPushButton(QStringLiteral("&Campi Liberi"), this);
-    CampiLiberi->setObjectName(QStringLiteral("CampiLiberi"));
+    auto* fDati = caselleColonne(QStringLiteral("Dati in stampa da Anagrafica Comune"), kCaselleComuni, 10);
+    CampiCliFor = pulsante(this, "CampiCliFor", QStringLiteral("&Da Cli/Fo"));
+    CampiLiberi = pulsante(this, "CampiLiberi", QStringLiteral("&Campi Liberi"));
     VisAltriDati = new QLabel(QStringLiteral("Ana Cli/For= No"), this);
     VisAltriDati->setObjectName(QStringLiteral("VisAltriDati"));
     VisCampiLib = new QLabel(QStringLiteral("Campi Lib. = No"), this);
     VisCampiLib->setObjectName(QStringLiteral("VisCampiLib"));
 
-    Sep_Campo = campoTesto(fStampa, "Sep_Campo", 3, 50);
-    fStampa->layout()->addWidget(new QLabel(QStringLiteral("Sep.Campo"), fStampa));
-    fStampa->layout()->addWidget(Sep_Campo);
     auto* fStampante = corniceStampante(this, "scegli", scegli, Nome_Stampante);
-    CmdOK = new QPushButton(QStringLiteral("&Ok"), this);
-    CmdOK->setObjectName(QStringLiteral("CmdOK"));
-    CmdExit = new QPushButton(QStringLiteral("&Fine"), this);
-    CmdExit->setObjectName(QStringLiteral("CmdExit"));
-    for (QPushButton* b : {CampiCliFor, CampiLiberi, scegli, CmdOK, CmdExit})
-        b->setAutoDefault(false);
+    pulsantiOkFine();
 
     auto* menu = menuHelp(this, "help");
 
@@ -342,24 +286,16 @@ void FrmVbStCF::collegaCampi()
 
     connect(Cli_For, &QButtonGroup::idClicked, this, [this] { Cli_For_Click(); });
     connect(TipoOrd, &QButtonGroup::idClicked, this, [this] { TipoOrd_Click(); });
-    connect(dstampa, &QButtonGroup::idClicked, this, [this](int i) { dstampa_Click(i); });
-    connect(DatiInStampa, &QButtonGroup::idClicked, this, [this](int i) { DatiInStampa_Click(i); });
+    collegaCornice();
     connect(CampiCliFor, &QPushButton::clicked, this, [this] { CampiCliFor_Click(); });
     connect(CampiLiberi, &QPushButton::clicked, this, [this] { CampiLiberi_Click(); });
-    connect(CmdOK, &QPushButton::clicked, this, [this] { CmdOK_Click(); });
-    connect(CmdExit, &QPushButton::clicked, this, [this] { close(); });
-    connect(scegli, &QPushButton::clicked, this, [this] { scegli_Click(Nome_Stampante, this, dispositivo()); });
 }
 
 // --- start-up and stop ---------------------------------------------------------------------------
 
 bool FrmVbStCF::Form_Load()
 {
-    adjustSize();
-    CentraForm(this);
-    CartellaWindows = DirWindows();
-    handle_ = hWnd(this);
-    dispositivo().collega(dstampa, this);
+    handle_ = iniziaCaricamento();
 
     TipoOrd->button(0)->setChecked(true);
     TipoOrd_Click();
@@ -382,10 +318,10 @@ bool FrmVbStCF::Form_Load()
     const QString lib = leggi("Su_Campi_Liberi");
     if (!com.trimmed().isEmpty()) {
         const QList<int> codici = CodiciSalvati(com, kColonneComuni - 1);
-        CaricamentoInCorso = 1;
+        InCaricamento = 1;
         for (int k : codici)
             DatiInStampa->button(k)->setChecked(true);
-        CaricamentoInCorso = 0;
+        InCaricamento = 0;
         scelte_.SuAnagrafeCom = OrdineDa(codici);
     }
     if (!cli.trimmed().isEmpty()) {
@@ -417,18 +353,8 @@ bool FrmVbStCF::Form_Load()
     return true;
 }
 
-void FrmVbStCF::closeEvent(QCloseEvent* evento)
-{
-    if (caricato_)
-        Form_Unload();
-    QWidget::closeEvent(evento);
-}
-
 void FrmVbStCF::Form_Unload()
 {
-    if (scaricato_)
-        return;
-    scaricato_ = true;
     ChiudiFileELibrerie(handle_, kFileChiusi);
     const bool qualcosa = !(scelte_.SuAnagrafeCom + scelte_.SuAnagrafeCli + scelte_.SuCampiLiberi).trimmed().isEmpty();
     if (qualcosa && !fileParametri_.isEmpty()) {
@@ -473,11 +399,8 @@ Selezioni FrmVbStCF::selezioni() const
 void FrmVbStCF::CmdOK_Click()
 {
     pannello->setCaption(QString());
-    // A separator refused when left is refused again: the run would use the one before it.
-    if (dstampa->checkedId() == 2 && !ControllaSeparatore(Sep_Campo->text()).separatore) {
-        Sep_Campo_Uscita();
+    if (!separatoreAccettato())
         return;
-    }
     const Selezioni sel = selezioni();
     const Intestazione intestazione = PreparaIntestazione(scelte_, sel, LeggiAzienda(handle_));
     if (intestazione.Testata[5].size() > 132 && sel.dstampa != 2) {
@@ -543,20 +466,6 @@ void FrmVbStCF::TipoOrd_Click()
     Label10->setText(codice ? QStringLiteral("A  Codice") : QStringLiteral("A  Cognome"));
 }
 
-void FrmVbStCF::dstampa_Click(int indice)
-{
-    scegli->setEnabled(indice == 0);
-    Sep_Campo->setEnabled(indice == 2);
-}
-
-void FrmVbStCF::DatiInStampa_Click(int indice)
-{
-    if (CaricamentoInCorso == 1)
-        return;
-    AggiornaOrdine(scelte_.SuAnagrafeCom, indice, DatiInStampa->button(indice)->isChecked());
-    pannello->setCaption(SelezioniCorrentiColonna(indice, scelte_.SuAnagrafeCom));
-}
-
 void FrmVbStCF::CampiCliFor_Click()
 {
     {
@@ -586,15 +495,8 @@ void FrmVbStCF::CampiLiberi_Click()
 void FrmVbStCF::Sep_Campo_Uscita()
 {
     pannello->setCaption(QString());
-    const EsitoSeparatore e = ControllaSeparatore(Sep_Campo->text());
-    Sep_Campo->setText(e.testo);
-    if (!e.separatore) {
-        ui::messageBox(QStringLiteral("Valore non ammesso."), QStringLiteral("Errore"), ui::Buttons::OK,
-                       ui::Icon::Exclamation);
-        rimettiFuoco(Sep_Campo);
-        return;
-    }
-    Separatore = *e.separatore;
+    if (const auto separatore = separatoreUscita())
+        Separatore = *separatore;
 }
 
 void FrmVbStCF::Codice_Selezioni_Uscita()
@@ -795,27 +697,6 @@ QString FrmVbStCF::suggerimentoNoRic(int indice) const
     const QString campi[6] = {Zona->text() + Sottozona->text(), Sottoconto->text(), Codice_Agente->text(),
                               Codice_Pagamento->text(), Gruppo->text(), Codice_Nazione->text()};
     return QString::fromLatin1(testi[indice][campi[indice].trimmed().isEmpty() ? 0 : 1]);
-}
-
-bool FrmVbStCF::eventFilter(QObject* oggetto, QEvent* evento)
-{
-    auto* box = qobject_cast<QAbstractButton*>(oggetto);
-    if (box && evento->type() == QEvent::FocusIn) {
-        if (dstampa->id(box) >= 0)
-            pannello->setCaption(QString());
-        else if (No_Ric->id(box) >= 0)
-            pannello->setCaption(suggerimentoNoRic(No_Ric->id(box)));
-        else if (DatiInStampa->id(box) >= 0)
-            pannello->setCaption(SuggerimentoColonna(DatiInStampa->id(box)));
-    } else if (box && evento->type() == QEvent::FocusOut && DatiInStampa->id(box) >= 0) {
-        const auto motivo = static_cast<QFocusEvent*>(evento)->reason();
-        if (motivo != Qt::ActiveWindowFocusReason && motivo != Qt::PopupFocusReason) {
-            // A ticked box left moves to the end of the order; an unticked one leaves it.
-            const int i = DatiInStampa->id(box);
-            AggiornaOrdine(scelte_.SuAnagrafeCom, i, box->isChecked());
-        }
-    }
-    return QWidget::eventFilter(oggetto, evento);
 }
 
 }  // namespace cellarix::velmlpar

@@ -3,23 +3,17 @@
 // selections with their look-ups and range checks, the common-master columns, the output device,
 // the start-up with the saved column choices and the OK request.
 #include "VELMLPAR/Elenco.h"
+#include "shared/forms/FormElenco.h"
 
-#include <QWidget>
-
-class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 
-namespace cellarix::ui {
-class StatusPanel;
-}
-
 namespace cellarix::velmlpar {
 
-class FrmVbStCF : public QWidget {
+class FrmVbStCF : public FormElenco {
     Q_OBJECT
 public:
     explicit FrmVbStCF(QWidget* parent = nullptr);
@@ -33,23 +27,17 @@ public:
     Selezioni selezioni() const;
     QString FileParametri() const { return fileParametri_; }
 
-protected:
-    void closeEvent(QCloseEvent* evento) override;
-    bool eventFilter(QObject* oggetto, QEvent* evento) override;
-
 private:
     void costruisci();
     void collegaCampi();
-    void Form_Unload();
+    void Form_Unload() override;
 
-    void CmdOK_Click();
+    void CmdOK_Click() override;
     void Cli_For_Click();
     void TipoOrd_Click();
-    void dstampa_Click(int indice);
-    void DatiInStampa_Click(int indice);
     void CampiCliFor_Click();
     void CampiLiberi_Click();
-    void Sep_Campo_Uscita();
+    void Sep_Campo_Uscita() override;
     void Codice_Selezioni_Uscita();
     void Zona_F4();
     void Agente_F4();
@@ -58,16 +46,14 @@ private:
     void Descritto_F4(QLineEdit* campo, QLabel* descrizione, int16_t tipo);
     void CercaConF4(QLineEdit* campo, QLabel* descrizione);
     void ControlloIntervallo(QLineEdit* campo, QLabel* descrizione);
-    QString suggerimentoNoRic(int indice) const;
+    QString suggerimentoNoRic(int indice) const override;
+    QString& ordineColonne() override { return scelte_.SuAnagrafeCom; }
     qintptr handle() const { return handle_; }
 
     Scelte scelte_;
     QChar Separatore = QChar(124);
     QString fileParametri_;
     qintptr handle_ = 0;
-    bool caricato_ = false;
-    bool scaricato_ = false;
-    int16_t CaricamentoInCorso = 0;
     rec::Record RecAnagra;
     rec::Record RecClifor;
 
@@ -93,21 +79,12 @@ private:
     QLabel* descr_Cli_Fine;
     QLabel* Label7;
     QLabel* Label10;
-    QButtonGroup* No_Ric;
     QComboBox* Tp_Clifor;
     QCheckBox* Stampa_Progr;
-    QButtonGroup* DatiInStampa;
     QPushButton* CampiCliFor;
     QPushButton* CampiLiberi;
     QLabel* VisAltriDati;
     QLabel* VisCampiLib;
-    QButtonGroup* dstampa;
-    QLineEdit* Sep_Campo;
-    QPushButton* scegli;
-    QLabel* Nome_Stampante;
-    QPushButton* CmdOK;
-    QPushButton* CmdExit;
-    ui::StatusPanel* pannello;
 };
 
 }  // namespace cellarix::velmlpar

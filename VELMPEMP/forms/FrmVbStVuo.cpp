@@ -371,37 +371,14 @@ bool FrmVbStVuo::Form_Load()
 
 bool FrmVbStVuo::ApriFilesVuoti(const QString& percorso)
 {
-    // A damaged file is repaired once; one that stays damaged ends the program instead of looping.
-    for (int tentativo = 0;; ++tentativo) {
-        try {
-            db_ = servizivuoti::ApriDbVuoti(percorso);
-            archivio_ = std::make_unique<ArchivioVuoti>(*db_);
-            return true;
-        } catch (const db::DbError& e) {
-            archivio_.reset();
-            db_.reset();
-            if (e.number() == db::err::FileNotFound) {
-                ChiudiFilesVastro();
-                ui::messageBox(u"Tabella Vuoti Inesistente (Errore 3024), Impossibile eseguire il Programma"_s,
-                               u"Attenzione"_s, ui::Buttons::OK, ui::Icon::Exclamation);
-                return false;
-            }
-            if (e.number() == db::err::Damaged && tentativo == 0) {
-                ui::messageBox(u"Tabella Vuoti Danneggiata (Errore 3049). Segue la riparazione del Data Base"_s,
-                               u"Attenzione"_s, ui::Buttons::OK, ui::Icon::Exclamation);
-                try {
-                    db::repairDatabase(percorso);
-                } catch (const db::DbError&) {
-                }
-                continue;
-            }
-            ChiudiFilesVastro();
-            ui::messageBox(u"Impossibile aprire l'archivio dei vuoti "_s + percorso + u".\r\n"_s + e.description() +
-                               u" (errore "_s + QString::number(e.number()) + u")."_s,
-                           u"Attenzione"_s, ui::Buttons::OK, ui::Icon::Exclamation);
-            return false;
-        }
+    db_ = servizivuoti::ApriDbVuotiAllAvvio(percorso,
+                                            [&](db::Database& db) { archivio_ = std::make_unique<ArchivioVuoti>(db); });
+    if (!db_) {
+        archivio_.reset();
+        ChiudiFilesVastro();
+        return false;
     }
+    return true;
 }
 
 void FrmVbStVuo::ChiudiFilesVastro()

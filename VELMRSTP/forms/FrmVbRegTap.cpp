@@ -9,28 +9,20 @@
 #include "shared/forms/Controlli.h"
 #include "shared/config/Configurazione.h"
 #include "shared/forms/Convenzioni.h"
-#include "shared/helpers/CellarixHelp.h"
 #include "shared/helpers/Date.h"
 #include "shared/host/Depositi.h"
-#include "shared/host/Librerie.h"
 #include "shared/output/DispositivoUscita.h"
-#include "shared/output/Frmlstamp.h"
 #include "shared/text/VbText.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QDate>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMenuBar>
 #include <QPushButton>
-#include <QRadioButton>
-#include <QVBoxLayout>
 
 #include <stdexcept>
 
@@ -55,109 +47,41 @@ QString oggi()
 
 }  // namespace
 
-FrmVbRegTap::FrmVbRegTap(QWidget* parent) : QWidget(parent)
+FrmVbRegTap::FrmVbRegTap(QWidget* parent)
+    : FormRegistro(QStringLiteral("FrmVbRegTap"), kTitolo, parent)
 {
-    setObjectName(QStringLiteral("FrmVbRegTap"));
-    setWindowTitle(kTitolo);
-    costruisci();
-}
-
-FrmVbRegTap::~FrmVbRegTap()
-{
-    if (caricato_)
-        Form_Unload();
-}
-
-void FrmVbRegTap::costruisci()
-{
-    pannello = new ui::StatusPanel(this);
-    pannello->setObjectName(QStringLiteral("pannello"));
-
-    auto* selezioni = registri::CorniceSelezioni(this, ComboDepositi, TData, "TData", TdataF, "TdataF");
-
-    auto* tipo = new QGroupBox(QStringLiteral("Tipo stampa"), this);
-    Tstampa = gruppoOpzioni(this, tipo, "Tstampa", {"Prova", "Definitiva", "Verifica"});
-    auto* direzione = new QGroupBox(QStringLiteral("Direzione Stampa"), this);
-    dstampa = gruppoOpzioni(this, direzione, "dstampa", {"Stampante", "Video", "File"});
-
-    auto* altre = new QGroupBox(QStringLiteral("Altre Selezioni"), this);
-    auto* colonna = new QVBoxLayout(altre);
-    Solo_Riepilogo = new QCheckBox(QStringLiteral("Stampa Solo Riepilogo"), altre);
-    Solo_Riepilogo->setObjectName(QStringLiteral("Solo_Riepilogo"));
-    colonna->addWidget(Solo_Riepilogo);
-
-    auto* stampante = corniceStampante(this, "scegli", scegli, Nome_Stampante);
-
-    CmdOK = new QPushButton(QStringLiteral("&Ok"), this);
-    CmdOK->setObjectName(QStringLiteral("CmdOK"));
-    CmdExit = new QPushButton(QStringLiteral("&Fine Lav."), this);
-    CmdExit->setObjectName(QStringLiteral("CmdExit"));
-    for (QPushButton* b : {scegli, CmdOK, CmdExit})
-        b->setAutoDefault(false);
-
-    auto* menu = new QMenuBar(this);
-    QAction* help = menu->addAction(QStringLiteral("Help"));
-    help->setObjectName(QStringLiteral("Help"));
-    connect(help, &QAction::triggered, this, [] { CellarixHelp(); });
-
-    auto* sinistra = new QVBoxLayout;
-    sinistra->addWidget(selezioni);
-    sinistra->addWidget(tipo);
-    sinistra->addWidget(direzione);
-    auto* destra = new QVBoxLayout;
-    destra->addWidget(altre);
-    destra->addWidget(stampante);
-    destra->addStretch();
-    auto* alto = new QHBoxLayout;
-    alto->addLayout(sinistra);
-    alto->addLayout(destra);
-    auto* pulsanti = new QHBoxLayout;
-    pulsanti->addStretch();
-    pulsanti->addWidget(CmdOK);
-    pulsanti->addWidget(CmdExit);
-    auto* layout = new QVBoxLayout(this);
-    layout->setMenuBar(menu);
-    layout->addLayout(alto);
-    layout->addLayout(pulsanti);
-    layout->addWidget(pannello);
+    Cornice c;
+    c.campiData = registri::CampiData(TData, "TData", TdataF, "TdataF");
+    c.altreSelezioni = [this](QGroupBox* altre) -> QList<QWidget*> {
+        return {Solo_Riepilogo = casella(altre, "Solo_Riepilogo", "Stampa Solo Riepilogo")};
+    };
+    c.stampanteADestra = true;
+    c.help = "Help";
+    c.fileAperti = kFileAperti;
+    c.fileChiusi = kFileChiusi;
+    costruisci(c);
 
     for (QLineEdit* campo : {TData, TdataF}) {
         campo->installEventFilter(this);
-        Campo c;
-        c.uscita = [this, campo] { uscitaData(campo); };
-        installaCampo(campo, pannello, c);
+        Campo opzioni;
+        opzioni.uscita = [this, campo] { uscitaData(campo); };
+        installaCampo(campo, pannello, opzioni);
     }
-    connect(ComboDepositi, &QComboBox::activated, this, [this] { ComboDepositi_Click(); });
-    connect(dstampa, &QButtonGroup::idClicked, this, [this](int i) { registri::dstampa_Click(scegli, i); });
-    connect(Tstampa, &QButtonGroup::idClicked, this,
-            [this](int i) { registri::Tstampa_Click(i, dstampa, Solo_Riepilogo, scegli); });
-    connect(scegli, &QPushButton::clicked, this, [this] { scegli_Click(Nome_Stampante, this, dispositivo()); });
-    connect(CmdOK, &QPushButton::clicked, this, [this] { CmdOK_Click(); });
-    connect(CmdExit, &QPushButton::clicked, this, [this] { close(); });
 }
 
 // --- start-up and stop ---------------------------------------------------------------------------
 
 bool FrmVbRegTap::Form_Load()
 {
-    adjustSize();
-    CentraForm(this);
+    iniziaCaricamento();
     r_.NConIva = kMaxContrassegni;
-    CartellaWindows = DirWindows();
-    Tstampa->button(0)->setChecked(true);
-    dstampa->button(0)->setChecked(true);
-    scegli->setEnabled(true);
     r_.PosInd = 7;
     r_.PosDep = 23;
     TdataF->setText(oggi());
     r_.DataFinale = registri::NumeroData(TdataF->text());
 
-    r_.handle = hWnd(this);
-    r_.titolo = windowTitle();
-    dispositivo().collega(dstampa, this);
-    if (!registri::AvviaRegistro(r_.handle, kFileAperti))
+    if (!avviaRegistro(r_.handle, r_.titolo))
         return false;
-    caricato_ = true;
     CaricaDepositi(r_.handle, *ComboDepositi);
     ComboDepositi->setCurrentIndex(0);
     ComboDepositi_Click();
@@ -175,21 +99,6 @@ bool FrmVbRegTap::Form_Load()
     pannello->setCaption(QString());
     Nome_Stampante->setText(dispositivo().NomeStampante());
     return true;
-}
-
-void FrmVbRegTap::closeEvent(QCloseEvent* evento)
-{
-    if (caricato_)
-        Form_Unload();
-    QWidget::closeEvent(evento);
-}
-
-void FrmVbRegTap::Form_Unload()
-{
-    if (scaricato_)
-        return;
-    scaricato_ = true;
-    registri::ChiudiRegistro(r_.handle, kFileChiusi);
 }
 
 // --- controls ------------------------------------------------------------------------------------
@@ -225,7 +134,7 @@ bool FrmVbRegTap::eventFilter(QObject* oggetto, QEvent* evento)
             }
         }
     }
-    return QWidget::eventFilter(oggetto, evento);
+    return FormRegistro::eventFilter(oggetto, evento);
 }
 
 void FrmVbRegTap::uscitaData(QLineEdit* campo)
@@ -272,7 +181,7 @@ void FrmVbRegTap::CmdOK_Click()
 {
     if (r_.opzioni.RiStampa == QLatin1String("SI")) {
         Tstampa->button(0)->setChecked(true);
-        registri::Tstampa_Click(0, dstampa, Solo_Riepilogo, scegli);
+        Tstampa_Click(0);
     }
     if (!registri::ControllaPeriodo(*TData, *TdataF, windowTitle(), r_.DataIniziale, r_.DataFinale))
         return;

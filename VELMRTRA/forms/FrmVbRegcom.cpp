@@ -7,33 +7,23 @@
 #include "registers/Avvio.h"
 #include "registers/Progressivi.h"
 #include "registers/forms/Registro.h"
-#include "regparams/forms/FrmParReg.h"
 #include "shared/forms/Controlli.h"
 #include "shared/config/Configurazione.h"
 #include "shared/forms/CampoData.h"
 #include "shared/forms/Convenzioni.h"
-#include "shared/helpers/CellarixHelp.h"
 #include "shared/host/Depositi.h"
-#include "shared/host/Librerie.h"
 #include "shared/output/DispositivoUscita.h"
-#include "shared/output/Frmlstamp.h"
 #include "shared/text/VbText.h"
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QDate>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMenuBar>
 #include <QPushButton>
-#include <QRadioButton>
-#include <QTimer>
-#include <QVBoxLayout>
 
 namespace cellarix::velmrtra {
 
@@ -49,122 +39,47 @@ constexpr registri::FileRegistro kFileAperti[] = {
 };
 constexpr int16_t kFileChiusi[] = {3, 0, 14, 1, 8, 15, 4, 5, 2, 29};
 
-QCheckBox* casella(QWidget* parent, const char* nome, const char* testo)
-{
-    auto* c = new QCheckBox(QString::fromUtf8(testo), parent);
-    c->setObjectName(QString::fromLatin1(nome));
-    return c;
-}
-
 }  // namespace
 
-FrmVbRegcom::FrmVbRegcom(QWidget* parent) : QWidget(parent)
+FrmVbRegcom::FrmVbRegcom(QWidget* parent)
+    : FormRegistro(QStringLiteral("FrmVbRegcom"), kTitolo, parent)
 {
-    setObjectName(QStringLiteral("FrmVbRegcom"));
-    setWindowTitle(kTitolo);
-    costruisci();
-}
-
-FrmVbRegcom::~FrmVbRegcom()
-{
-    if (caricato_)
-        Form_Unload();
-}
-
-void FrmVbRegcom::costruisci()
-{
-    pannello = new ui::StatusPanel(this);
-    pannello->setObjectName(QStringLiteral("pannello"));
-
-    auto* selezioni = registri::CorniceSelezioni(this, ComboDepositi, TData, "TData", TDataF, "TDataF");
-
-    auto* tipo = new QGroupBox(QStringLiteral("Tipo stampa"), this);
-    Tstampa = gruppoOpzioni(this, tipo, "Tstampa", {"Prova", "Definitiva", "Verifica"});
-    auto* direzione = new QGroupBox(QStringLiteral("Direzione Stampa"), this);
-    dstampa = gruppoOpzioni(this, direzione, "dstampa", {"Stampante", "Video", "File"});
-
-    auto* stampante = corniceStampante(this, "scegli", scegli, Nome_Stampante);
-
-    auto* altre = new QGroupBox(QStringLiteral("Altre Selezioni"), this);
-    auto* colonna = new QVBoxLayout(altre);
-    St_Des_Art = casella(altre, "St_Des_Art", "Stampa Descrizione Articolo");
-    St_Riga_2 = casella(altre, "St_Riga_2", "Stampa riga 2 del Movimento di Mag.");
-    SommaPerCategoria = casella(altre, "SommaPerCategoria", "Stampa Totali Per Categoria");
-    TuttiIDepositi = casella(altre, "TuttiIDepositi", "Stampa da tutti i depositi");
-    Solo_Intra = casella(altre, "Solo_Intra", "Stampa solo Operazioni Intra");
-    Solo_Riepilogo = casella(altre, "Solo_Riepilogo", "Stampa Solo Riepilogo");
-    for (QCheckBox* c : {St_Des_Art, St_Riga_2, SommaPerCategoria, TuttiIDepositi, Solo_Intra, Solo_Riepilogo})
-        colonna->addWidget(c);
-
-    Dep_Es = new QGroupBox(QStringLiteral("Depositi Esclusi dalla Stampa"), this);
-    Dep_Es->setObjectName(QStringLiteral("Dep_Es"));
-    auto* rigaEsclusi = new QHBoxLayout(Dep_Es);
-    Lista_Dep_Esclusi = new QLabel(Dep_Es);
-    Lista_Dep_Esclusi->setObjectName(QStringLiteral("Lista_Dep_Esclusi"));
-    rigaEsclusi->addWidget(Lista_Dep_Esclusi);
-
-    Par_Reg = new QPushButton(QStringLiteral("&Parametri Registro"), this);
-    Par_Reg->setObjectName(QStringLiteral("Par_Reg"));
-    CmdOK = new QPushButton(QStringLiteral("&Ok"), this);
-    CmdOK->setObjectName(QStringLiteral("CmdOK"));
-    CmdExit = new QPushButton(QStringLiteral("&Fine Lav."), this);
-    CmdExit->setObjectName(QStringLiteral("CmdExit"));
-    for (QPushButton* b : {Par_Reg, CmdOK, CmdExit})
-        b->setAutoDefault(false);
-
-    auto* menu = new QMenuBar(this);
-    QAction* help = menu->addAction(QStringLiteral("Help"));
-    help->setObjectName(QStringLiteral("help"));
-    connect(help, &QAction::triggered, this, [] { CellarixHelp(); });
-
-    auto* sinistra = new QVBoxLayout;
-    sinistra->addWidget(selezioni);
-    sinistra->addWidget(tipo);
-    sinistra->addWidget(direzione);
-    sinistra->addWidget(stampante);
-    auto* destra = new QVBoxLayout;
-    destra->addWidget(altre);
-    destra->addWidget(Dep_Es);
-    destra->addStretch();
-    auto* alto = new QHBoxLayout;
-    alto->addLayout(sinistra);
-    alto->addLayout(destra);
-    auto* pulsanti = new QHBoxLayout;
-    pulsanti->addWidget(Par_Reg);
-    pulsanti->addStretch();
-    pulsanti->addWidget(CmdOK);
-    pulsanti->addWidget(CmdExit);
-    auto* layout = new QVBoxLayout(this);
-    layout->setMenuBar(menu);
-    layout->addLayout(alto);
-    layout->addLayout(pulsanti);
-    layout->addWidget(pannello);
+    Cornice c;
+    c.campiData = registri::CampiData(TData, "TData", TDataF, "TDataF");
+    c.altreSelezioni = [this](QGroupBox* altre) -> QList<QWidget*> {
+        return {St_Des_Art = casella(altre, "St_Des_Art", "Stampa Descrizione Articolo"),
+                St_Riga_2 = casella(altre, "St_Riga_2", "Stampa riga 2 del Movimento di Mag."),
+                SommaPerCategoria = casella(altre, "SommaPerCategoria", "Stampa Totali Per Categoria"),
+                TuttiIDepositi = casella(altre, "TuttiIDepositi", "Stampa da tutti i depositi"),
+                Solo_Intra = casella(altre, "Solo_Intra", "Stampa solo Operazioni Intra"),
+                Solo_Riepilogo = casella(altre, "Solo_Riepilogo", "Stampa Solo Riepilogo")};
+    };
+    c.colonnaDestra = [this] {
+        Dep_Es = new QGroupBox(QStringLiteral("Depositi Esclusi dalla Stampa"), this);
+        Dep_Es->setObjectName(QStringLiteral("Dep_Es"));
+        auto* rigaEsclusi = new QHBoxLayout(Dep_Es);
+        Lista_Dep_Esclusi = new QLabel(Dep_Es);
+        Lista_Dep_Esclusi->setObjectName(QStringLiteral("Lista_Dep_Esclusi"));
+        rigaEsclusi->addWidget(Lista_Dep_Esclusi);
+        return Dep_Es;
+    };
+    c.parametri = "&Parametri Registro";
+    c.fileAperti = kFileAperti;
+    c.fileChiusi = kFileChiusi;
+    costruisci(c);
 
     periodo_ = new registri::CampiPeriodo(TData, TDataF, pannello, this);
-    connect(ComboDepositi, &QComboBox::activated, this, [this] { ComboDepositi_Click(); });
-    connect(dstampa, &QButtonGroup::idClicked, this, [this](int i) { registri::dstampa_Click(scegli, i); });
-    connect(Tstampa, &QButtonGroup::idClicked, this,
-            [this](int i) { registri::Tstampa_Click(i, dstampa, Solo_Riepilogo, scegli); });
     connect(Solo_Intra, &QCheckBox::clicked, this, [this] { Solo_Intra_Click(); });
     connect(TuttiIDepositi, &QCheckBox::clicked, this, [this] { TuttiIDepositi_Click(); });
-    connect(scegli, &QPushButton::clicked, this, [this] { scegli_Click(Nome_Stampante, this, dispositivo()); });
-    connect(Par_Reg, &QPushButton::clicked, this, [this] { Par_Reg_Click(); });
-    connect(CmdOK, &QPushButton::clicked, this, [this] { CmdOK_Click(); });
-    connect(CmdExit, &QPushButton::clicked, this, [this] { close(); });
 }
 
 // --- start-up and stop ---------------------------------------------------------------------------
 
 bool FrmVbRegcom::Form_Load()
 {
-    adjustSize();
-    CentraForm(this);
+    iniziaCaricamento();
     r_.NCatVin = 900;
     r_.NFormati = 200;
-    CartellaWindows = DirWindows();
-    Tstampa->button(0)->setChecked(true);
-    dstampa->button(0)->setChecked(true);
-    scegli->setEnabled(true);
     SommaPerCategoria->setEnabled(false);
     Dep_Es->hide();
     r_.PosInd = 7;
@@ -173,12 +88,8 @@ bool FrmVbRegcom::Form_Load()
     periodo_->impostaFine(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
     r_.DataFinale = periodo_->DataFinale;
 
-    r_.handle = hWnd(this);
-    r_.titolo = windowTitle();
-    dispositivo().collega(dstampa, this);
-    if (!registri::AvviaRegistro(r_.handle, kFileAperti))
+    if (!avviaRegistro(r_.handle, r_.titolo))
         return false;
-    caricato_ = true;
     r_.NDepositi = registri::CaricaDepositiRegistro(r_.handle, *ComboDepositi, windowTitle());
 
     const QString olio = LeggiStringaIni(QStringLiteral("Gestito_Registro_Olio"), QString(),
@@ -200,21 +111,6 @@ bool FrmVbRegcom::Form_Load()
         return false;
     Nome_Stampante->setText(dispositivo().NomeStampante());
     return true;
-}
-
-void FrmVbRegcom::closeEvent(QCloseEvent* evento)
-{
-    if (caricato_)
-        Form_Unload();
-    QWidget::closeEvent(evento);
-}
-
-void FrmVbRegcom::Form_Unload()
-{
-    if (scaricato_)
-        return;
-    scaricato_ = true;
-    registri::ChiudiRegistro(r_.handle, kFileChiusi);
 }
 
 // --- options -------------------------------------------------------------------------------------
@@ -251,15 +147,8 @@ bool FrmVbRegcom::VerificaParCantina()
     if (o.manutenzione())
         r_.OKSflegga = 1;
     selezionaDeposito(0);
-    const auto valore = [](const QString& t) {
-        try {
-            return vb::Val(t);
-        } catch (const std::overflow_error&) {
-            return 0.0;
-        }
-    };
     QString cercato;
-    if (o.AzzeraMovimentiDeposito.isEmpty() && valore(o.DepLav) != 0)
+    if (o.AzzeraMovimentiDeposito.isEmpty() && vb::ValOZero(o.DepLav) != 0)
         cercato = o.DepLav;
     else if (!o.AzzeraMovimentiDeposito.isEmpty())
         cercato = o.AzzeraMovimentiDeposito;
@@ -294,7 +183,7 @@ bool FrmVbRegcom::VerificaParCantina()
         Tstampa->button(i)->setEnabled(!blocca);
     if (blocca) {
         Tstampa->button(0)->setChecked(true);
-        registri::Tstampa_Click(0, dstampa, Solo_Riepilogo, scegli);
+        Tstampa_Click(0);
         TuttiIDepositi->setChecked(false);
         TuttiIDepositi->setEnabled(false);
         SommaPerCategoria->setChecked(false);
@@ -339,7 +228,7 @@ void FrmVbRegcom::Solo_Intra_Click()
     if (Solo_Intra->isChecked()) {
         Tstampa->button(0)->setEnabled(true);
         Tstampa->button(0)->setChecked(true);
-        registri::Tstampa_Click(0, dstampa, Solo_Riepilogo, scegli);
+        Tstampa_Click(0);
         Tstampa->button(1)->setEnabled(false);
         Tstampa->button(2)->setEnabled(false);
     } else {
@@ -364,12 +253,9 @@ void FrmVbRegcom::TuttiIDepositi_Click()
 
 void FrmVbRegcom::Par_Reg_Click()
 {
-    if (!ConfermaVariazioneParametri())
-        return;
     QString progressivi = r_.ProgrDep;
-    if (!parametri_)
-        parametri_ = new FrmParReg(this);
-    parametri_->Mostra(1, progressivi, r_.CodDepSel);
+    if (!parametriRegistro(1, progressivi, r_.CodDepSel))
+        return;
     if (progressivi != r_.ProgrDep) {
         r_.UltimaData = progressivi.mid(4, 4) + progressivi.mid(2, 2) + progressivi.left(2);
         r_.PMovMag = int32_t(progressivi.mid(8, 6).toLong());

@@ -68,22 +68,10 @@ bool ControllaPeriodo(QLineEdit& dal, QLineEdit& al, const QString& titolo, int3
 
 // The frame of the deposit list (ComboDepositi, made here) and the period's two date fields, each
 // beside its label ("Deposito", "Data Iniziale", "Data Finale"; labels Deposito_0 to Deposito_2).
-// campiData makes the two date fields inside the frame: their kind and names are the register's own.
+// campiData makes the two date fields inside the frame: their kind and names are the register's own
+// (CampiData in FormRegistro.h).
 QGroupBox* corniceSelezioni(QWidget* parent, QComboBox*& ComboDepositi,
                             const std::function<std::pair<QWidget*, QWidget*>(QWidget* cornice)>& campiData);
-
-template <class Campo>
-QGroupBox* CorniceSelezioni(QWidget* parent, QComboBox*& ComboDepositi, Campo*& dal, const char* nomeDal, Campo*& al,
-                            const char* nomeAl)
-{
-    return corniceSelezioni(parent, ComboDepositi, [&](QWidget* cornice) {
-        dal = new Campo(cornice);
-        dal->setObjectName(QString::fromLatin1(nomeDal));
-        al = new Campo(cornice);
-        al->setObjectName(QString::fromLatin1(nomeAl));
-        return std::pair<QWidget*, QWidget*>(dal, al);
-    });
-}
 
 // Output-device option: the printer (0) enables the printer choice, the preview and the file disable it.
 void dstampa_Click(QPushButton* scegli, int indice);

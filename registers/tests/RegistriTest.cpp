@@ -20,7 +20,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
+#include <optional>
+#include <vector>
 #include <random>
 
 #include <QDate>
@@ -318,6 +321,38 @@ TEST_F(Registri, LookUpsOfARunFollowChangesOfTheStore)
               QStringLiteral("Bottiglia"));
 }
 
+// The second pass finds each movement again from its line of the sorted list, which orders by
+// registration date and document before the rest of key 1.
+TEST_F(Registri, AMovementIsReadAgainFromItsSortedLine)
+{
+    namespace M = rec::RecMovmag;
+    ASSERT_TRUE(azienda.carica(R"(
+{"type":"RecMovmag","CodDep":"001","ProgrMov":"000007","CodArt":"F075","DataReg":"20160105","DataDocMov":"20160104","TipoDocMov":"I","NumDoc":"000101","RigaMov":"00002","CodCausale":"001","QtaMov":600,"DescrMov":"Secondo"}
+{"type":"RecMovmag","CodDep":"002","ProgrMov":"000003","CodArt":"CAT01","DataReg":"20160102","DataDocMov":"20160102","TipoDocMov":"F","NumDoc":"000050","RigaMov":"00001","CodCausale":"002","QtaMov":12,"DescrMov":"Primo"}
+)"));
+    ASSERT_GT(host::AperturaFile(H, 8, 2), 0);
+    ListaOrdinata lista;
+    std::vector<QByteArray> immagini;
+    rec::Record mov(M::type);
+    for (host::LetturaFirstRec32(H, 8, 1, mov.image()); host::SpGetErcode() == host::ErcodeFatto;
+         host::LetturaNextRec32(H, 8, mov.image(), 1)) {
+        AccodaChiaveMovimento(lista, mov);
+        immagini.push_back(mov.image());
+    }
+    ASSERT_EQ(lista.size(), 2);
+    EXPECT_EQ(lista.byteAt(0), QByteArrayView("2016010220160102F000050000003CAT01        00001002"));
+    const QByteArray secondo = rec::Record(M::type, immagini[0]).get(M::DescrMov).startsWith(u"Secondo")
+                                   ? immagini[0]
+                                   : immagini[1];
+    // Read into a record that holds another movement: the key is all that is taken from the line.
+    rec::Record letto(M::type, secondo);
+    ASSERT_TRUE(RileggiMovimento(H, lista.byteAt(0), letto));
+    EXPECT_EQ(letto.get(M::DescrMov).trimmed(), QStringLiteral("Primo"));
+    ASSERT_TRUE(RileggiMovimento(H, lista.byteAt(1), letto));
+    EXPECT_EQ(letto.image(), secondo);
+    EXPECT_FALSE(RileggiMovimento(H, QByteArrayView("2016010220160102F000050000003CAT01        00009002"), letto));
+}
+
 TEST(Movimento, ANumberThatIsNoFiniteNumberOrAnImpossibleDateIsReported)
 {
     namespace M = rec::RecMovmag;
@@ -480,33 +515,36 @@ TEST(Campi, AreComparedAndTrimmedAsTheirDecodedText)
     }
 }
 
-TEST(Campi, ColumnsOfTheBytesAsOfTheText)
+// A field's column and number are those of its text, whatever the field holds.
+TEST(Campi, ColumnsAndNumbersAreThoseOfTheText)
 {
-    // As a listing's columns make them of the decoded text (a field no wider than its column when
-    // right-aligned).
-    const QByteArray campi[] = {"001", " 001 ", "\xa0" "C\t", "\x80", "", "  ", "abcdefgh", " 20160315 ", "2016"};
+    const QByteArray campi[] = {"20160105", " 2016010", "20160105 ", "000101", "  12  ", "1234567", "\xe0" "bc\x80",
+                                "Rosso della Casa 0,75         ", "", "   ", "\xa0" "7", "-3", "1e3", "0000000000000001"};
+    const std::pair<int16_t, int16_t> colonne[] = {{0, 30}, {0, 1}, {0, 0}, {0, -1}, {1, 6}, {1, 3}, {1, 0},
+                                                   {2, 8},  {3, 6}, {3, 8}, {4, 6}, {9, 5}};
     for (const QByteArray& campo : campi) {
-        const QString t = cp1252::decode(campo);
-        SCOPED_TRACE(t.toStdString());
-        for (const auto& [tipo, larghezza] : {std::pair{0, 4}, {0, 12}, {1, 12}, {3, 6}}) {
-            QString attesa = u"|"_qs;
-            AccodaColonna(attesa, t, int16_t(tipo), int16_t(larghezza));
-            QString colonna = u"|"_qs;
-            AccodaCampo(colonna, campo, tipo, larghezza);
-            EXPECT_EQ(colonna, attesa) << tipo << " " << larghezza;
+        const QString testo = cp1252::decode(campo);
+        SCOPED_TRACE(testo.toStdString());
+        for (const auto& [tipo, larghezza] : colonne) {
+            QString atteso = QStringLiteral("|");
+            AccodaColonna(atteso, testo, tipo, larghezza);
+            QString riga = QStringLiteral("|");
+            AccodaCampo(riga, campo, tipo, larghezza);
+            EXPECT_EQ(riga, atteso) << tipo << ' ' << larghezza;
         }
+        const std::optional<double> n = cifre(campo);
+        const bool soloCifre = !campo.isEmpty() && campo.size() <= 15 &&
+                               std::all_of(campo.begin(), campo.end(), [](char c) { return c >= '0' && c <= '9'; });
+        EXPECT_EQ(n.has_value(), soloCifre);
+        if (n) {
+            EXPECT_EQ(*n, vb::Val(testo));
+        }
+        EXPECT_EQ(numeroCampo(campo), vb::Val(testo));
     }
 }
 
-TEST(Campi, ValueAsValReadsTheText)
+TEST(Campi, IntegerTextAsTheNumbersText)
 {
-    const QByteArray campi[] = {"20160105", "00000000", "000206", "  12", "1 2", "1.5", "-3", "", "        ",
-                                "12a", "&H1F", "999999999999999", "1234567890123456", "1e3", "\xa0" "7"};
-    for (const QByteArray& campo : campi) {
-        SCOPED_TRACE(campo.toStdString());
-        EXPECT_EQ(valoreCampo(campo), vb::Val(cp1252::decode(campo)));
-    }
-    EXPECT_EQ(valoreCampo("1e999"), 0);  // too large for a number
     std::array<char16_t, 16> testo;
     for (const int n : {0, 7, -42, 999999, std::numeric_limits<int32_t>::min()})
         EXPECT_EQ(testoIntero(n, testo).toString(), QString::number(n));

@@ -3,6 +3,7 @@
 #include "shared/helpers/CellarixHelp.h"
 
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -54,6 +55,13 @@ QPushButton* pulsante(QWidget* parent, const char* nome, const QString& testo)
     return b;
 }
 
+QCheckBox* casella(QWidget* parent, const char* nome, const char* testo)
+{
+    auto* c = new QCheckBox(QString::fromUtf8(testo), parent);
+    c->setObjectName(QString::fromLatin1(nome));
+    return c;
+}
+
 QHBoxLayout* rigaPulsanti(std::initializer_list<QPushButton*> pulsanti)
 {
     auto* riga = new QHBoxLayout;
@@ -72,7 +80,8 @@ QMenuBar* menuHelp(QWidget* form, const char* nomeVoce)
     return menu;
 }
 
-QButtonGroup* gruppoOpzioni(QWidget* parent, QWidget* cornice, const char* nome, std::initializer_list<const char*> voci)
+QButtonGroup* gruppoOpzioni(QWidget* parent, QWidget* cornice, const char* nome, std::initializer_list<const char*> voci,
+                            QObject* filtro)
 {
     auto* gruppo = new QButtonGroup(parent);
     gruppo->setObjectName(QString::fromLatin1(nome));
@@ -82,6 +91,8 @@ QButtonGroup* gruppoOpzioni(QWidget* parent, QWidget* cornice, const char* nome,
         auto* b = new QRadioButton(QString::fromUtf8(v), cornice);
         b->setObjectName(QStringLiteral("%1_%2").arg(QLatin1String(nome)).arg(i));
         gruppo->addButton(b, i++);
+        if (filtro)
+            b->installEventFilter(filtro);
         riga->addWidget(b);
     }
     return gruppo;

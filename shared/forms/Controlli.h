@@ -5,11 +5,13 @@
 #include <initializer_list>
 
 class QButtonGroup;
+class QCheckBox;
 class QGroupBox;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QMenuBar;
+class QObject;
 class QPushButton;
 class QWidget;
 
@@ -26,11 +28,16 @@ QLabel* descrizione(QWidget* parent, const char* nome, int larghezza = 260);
 QGroupBox* corniceStampante(QWidget* parent, const char* nomeScegli, QPushButton*& scegli, QLabel*& nomeStampante);
 
 // An option-button array: one button per voce in a row inside cornice, named nome_0, nome_1, ..., with
-// those ids in the returned group (named nome, owned by parent).
-QButtonGroup* gruppoOpzioni(QWidget* parent, QWidget* cornice, const char* nome, std::initializer_list<const char*> voci);
+// those ids in the returned group (named nome, owned by parent). filtro, when given, watches each button's
+// events.
+QButtonGroup* gruppoOpzioni(QWidget* parent, QWidget* cornice, const char* nome, std::initializer_list<const char*> voci,
+                            QObject* filtro = nullptr);
 
 // A button named nome that Enter in a field does not press.
 QPushButton* pulsante(QWidget* parent, const char* nome, const QString& testo);
+
+// A check box named nome with the text testo (UTF-8).
+QCheckBox* casella(QWidget* parent, const char* nome, const char* testo);
 
 // A form's row of buttons, kept to the right in the given order.
 QHBoxLayout* rigaPulsanti(std::initializer_list<QPushButton*> pulsanti);

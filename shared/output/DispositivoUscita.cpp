@@ -42,6 +42,19 @@ QString cartellaTemporanea(const QString& configurazione)
     return cartella;
 }
 
+// The characters as bytes; the OR of them all, which tells whether one is not plain ASCII. A
+// listing writes hundreds of thousands of lines: the loop is vectorized.
+__attribute__((optimize("tree-vectorize", "vect-cost-model=dynamic"))) char16_t
+copiaAscii(const char16_t* __restrict c, char* __restrict b, qsizetype n)
+{
+    char16_t tutti = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        tutti |= c[i];
+        b[i] = char(c[i]);
+    }
+    return tutti;
+}
+
 }  // namespace
 
 ConfigurazioneStampanti configurazioneStampanti()
@@ -309,8 +322,10 @@ void DispositivoUscita::output_riga(QString& riga)
 {
     if (varianti.nulInSpazi)
         riga.replace(QChar(0), QLatin1Char(' '));
-    if (varianti.chiudiA131 && riga.size() < 131 && riga.trimmed() != QLatin1String("***"))
-        riga = riga.leftJustified(131, QLatin1Char(' ')) + QLatin1Char('|');
+    if (varianti.chiudiA131 && riga.size() < 131 && QStringView(riga).trimmed() != QLatin1String("***")) {
+        riga.resize(131, QLatin1Char(' '));
+        riga += QLatin1Char('|');
+    }
 
     switch (opzioneScelta()) {
     case 0:
@@ -338,13 +353,7 @@ void DispositivoUscita::output_riga(QString& riga)
         const char16_t* c = reinterpret_cast<const char16_t*>(riga.constData());
         const qsizetype da = inAttesa_.size();
         inAttesa_.resize(da + n);
-        char* b = inAttesa_.data() + da;
-        char16_t tutti = 0;
-        for (qsizetype i = 0; i < n; ++i) {
-            tutti |= c[i];
-            b[i] = char(c[i]);
-        }
-        if (tutti >= 0x80) {
+        if (copiaAscii(c, inAttesa_.data() + da, n) >= 0x80) {
             inAttesa_.resize(da);
             inAttesa_.append(cp1252::encode(riga));
         }

@@ -1,0 +1,248 @@
+// The invoice run on a company whose invoice numbers do not follow their rows' order: every
+// selected invoice gets its own rows, whatever lies between them, and only those get marked.
+#include "VELMEXPO/Esporta.h"
+#include "platform/host/FileHost.h"
+#include "platform/host/RecordManager.h"
+#include "platform/ui/UiRecorder.h"
+#include "shared/forms/ErroreSub.h"
+#include "shared/codec/Cp1252.h"
+#include "shared/records/ArticleRecords.h"
+#include "shared/records/DocumentRecords.h"
+#include "testing/TempCompany.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <csignal>
+
+#include <sys/resource.h>
+
+namespace cellarix::velmexpo {
+namespace {
+
+namespace F = rec::RecTFattu;
+namespace M = rec::RecMovmag;
+
+constexpr qintptr H = 7;
+
+class RigheFatture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(azienda.isValid()) << azienda.errore().toStdString();
+        ASSERT_EQ(host::VBInit(H), 1);
+        for (int16_t f : {host::file::TFATTU, host::file::MOVMAG, host::file::TBOLLE})
+            ASSERT_GT(host::AperturaFile(H, f, 2), 0);
+    }
+    void TearDown() override { host::VBEnd(H); }
+
+    void fattura(const char* regIva, int numero, int32_t data, const char* cliente)
+    {
+        rec::Record f(F::type);
+        f.set(F::RegIvaFat, QString::fromLatin1(regIva));
+        f.set(F::NumFat, QStringLiteral("%1").arg(numero, 6, 10, QLatin1Char('0')));
+        f.set(F::TipoDocFat, u"0");
+        f.set(F::DataFat, data);
+        f.set(F::CausaleFat, u"050");
+        f.set(F::DepDocFat, u"000");
+        f.set(F::ClienteFat, QString::fromLatin1(cliente));
+        ASSERT_GT(host::ScritturaRec32(H, host::file::TFATTU, f.image()), 0);
+        host::UnlockRec(H, host::file::TFATTU, f.image());
+    }
+
+    // A row of invoice numero numbered riga, its article naming both.
+    void riga(int numero, int32_t data, int riga)
+    {
+        const QString num = QStringLiteral("%1").arg(numero, 6, 10, QLatin1Char('0'));
+        rec::Record m(M::type);
+        m.set(M::CodDep, u"000");
+        m.set(M::ProgrMov, QStringLiteral("%1").arg(++progressivo, 6, 10, QLatin1Char('0')));
+        m.set(M::CodArt, codice(numero, riga));
+        m.set(M::DataDocMov, QString::number(data));
+        m.set(M::NumDoc, num);
+        m.set(M::DepDocOrig, u"101");
+        m.set(M::DataDocOrig, QString::number(data));
+        m.set(M::NumDocOrig, num);
+        m.set(M::SerieDocOrig, u"F");
+        m.set(M::DataDocOrig2, QString::number(data));
+        m.set(M::StornoMov, u"0");
+        m.set(M::CodCausale, u"050");
+        m.set(M::RigaDocOrig, QStringLiteral("%1").arg(riga, 3, 10, QLatin1Char('0')));
+        m.set(M::QtaMov, 1.0);
+        m.set(M::ValoreMov, 1.0);
+        ASSERT_GT(host::ScritturaRec32(H, host::file::MOVMAG, m.image()), 0);
+        host::UnlockRec(H, host::file::MOVMAG, m.image());
+    }
+
+    static QString codice(int numero, int riga) { return QStringLiteral("%1R%2").arg(numero, 3, 10, QLatin1Char('0')).arg(riga, 2, 10, QLatin1Char('0')); }
+
+    // The article of each line written, and the numbers of the invoices marked.
+    QStringList esporta(QStringList* marcate)
+    {
+        ui::UiRecorder recorder;
+        ui::ScopedUi servizio(recorder);
+        Concessionario p;
+        p.CodConcessionario = QStringLiteral("BREM");
+        p.CodiceTracciato = QStringLiteral("00");
+        p.MaxCli = 1;
+        p.PuntoVenditaVastro[0] = QStringLiteral("000000000001");
+        p.PuntoVenditaVastro[1] = QStringLiteral("000000000002");
+        Selezioni s;
+        s.Nome_File = QDir(azienda.root()).filePath(QStringLiteral("brem.txt"));
+        s.CodDepSel = QStringLiteral("000");
+        s.Tipo_Fatt = {true, true, true, true, false};
+        s.accodaPrimo = false;
+        Esportazione run(H, p, s, QString(), {});
+        EXPECT_EQ(run.Ricerca_Fatture(QString(), QString()), EsitoRun::Fatto) << recorder.lines().join(u'\n').toStdString();
+        QFile f(s.Nome_File);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        QStringList articoli;
+        for (const QByteArray& l : f.readAll().split('\n'))
+            if (!l.isEmpty())
+                articoli << cp1252::decode(l.mid(39, 6));
+        rec::Record t(F::type);
+        for (host::LetturaFirstRec32(H, host::file::TFATTU, 1, t.image()); host::SpGetErcode() == 0;
+             host::LetturaNextRec32(H, host::file::TFATTU, t.image(), 1))
+            if (t.get(F::EsportataFat) == QLatin1String("1"))
+                *marcate << t.get(F::RegIvaFat) + t.get(F::NumFat).right(2);
+        return articoli;
+    }
+
+    testing::TempCompany azienda;
+    int progressivo = 0;
+};
+
+TEST_F(RigheFatture, EachInvoiceGetsItsOwnRowsInNumberOrderWhateverTheirDates)
+{
+    ASSERT_TRUE(host::IniziaTransazione(H));
+    // Numbers rise as dates fall, so the rows come in the reverse of the invoices' order.
+    QStringList attese, marcateAttese;
+    const auto data = [](int n) { return 20250130 - n; };
+    for (int n = 1; n <= 8; ++n) {
+        // Invoice 5 is another customer's, with more rows in the way than are worth reading on;
+        // invoice 6 has none; invoice 7 stops at its missing row 2.
+        const int righe = n == 5 ? 100 : n == 6 ? 0 : n == 7 ? 4 : 1 + n % 3;
+        fattura("1", n, data(n), n == 5 ? "000009" : n % 2 ? "000001" : "000002");
+        for (int r = 0; r < righe; ++r) {
+            if (n == 7 && r == 2)
+                continue;
+            riga(n, data(n), r);
+            if (n != 5 && !(n == 7 && r > 2))
+                attese << codice(n, r);
+        }
+        if (n != 5)
+            marcateAttese << QStringLiteral("1%1").arg(n, 2, 10, QLatin1Char('0'));
+    }
+    // Another register's invoice under the same number and date shares invoice 3's rows.
+    fattura("2", 3, data(3), "000001");
+    for (int r = 0; r < 1 + 3 % 3; ++r)
+        attese << codice(3, r);
+    marcateAttese << QStringLiteral("203");
+    ASSERT_TRUE(host::ConfermaTransazione(H));
+
+    QStringList marcate;
+    EXPECT_EQ(esporta(&marcate), attese);
+    EXPECT_EQ(marcate, marcateAttese);
+}
+
+// The export file is built beside its place; a run that never confirms it leaves the old file
+// and nothing else.
+class FileDaEsportare : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(cartella.isValid());
+        nome = cartella.filePath(QStringLiteral("uscita.txt"));
+        QFile f(nome);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("vecchio\r\n");
+        f.close();
+        ASSERT_TRUE(f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup));
+        permessi = QFile::permissions(nome);
+        for (int i = 0; i < 20000; ++i)
+            righe << QStringLiteral("%1").arg(i, 60, 10, QLatin1Char('0'));
+    }
+
+    QByteArray contenuto() const
+    {
+        QFile f(nome);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+
+    QByteArray atteso(bool accoda) const
+    {
+        QByteArray a = accoda ? QByteArray("vecchio\r\n") : QByteArray();
+        for (const QString& r : righe)
+            a += r.toLatin1() + "\r\n";
+        return a;
+    }
+
+    QStringList presenti() const { return QDir(cartella.path()).entryList(QDir::Files); }
+
+    QTemporaryDir cartella;
+    QString nome;
+    QFileDevice::Permissions permessi;
+    QStringList righe;
+};
+
+TEST_F(FileDaEsportare, ConfirmedReplacesOrAppendsKeepingThePermissions)
+{
+    for (bool accoda : {true, false}) {
+        {
+            FileExport f(nome, accoda);
+            for (const QString& r : righe)
+                f.scrivi(r);
+            f.conferma();
+        }
+        EXPECT_EQ(contenuto(), atteso(accoda)) << accoda;
+        EXPECT_EQ(QFile::permissions(nome), permessi);
+        EXPECT_EQ(presenti(), QStringList{QStringLiteral("uscita.txt")});
+        QFile f(nome);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("vecchio\r\n");
+    }
+}
+
+TEST_F(FileDaEsportare, AnUnconfirmedRunLeavesTheOldFileAlone)
+{
+    {
+        FileExport f(nome, true);
+        for (const QString& r : righe)
+            f.scrivi(r);
+    }
+    EXPECT_EQ(contenuto(), QByteArray("vecchio\r\n"));
+    EXPECT_EQ(presenti(), QStringList{QStringLiteral("uscita.txt")});
+}
+
+TEST_F(FileDaEsportare, AFullDiskMidwayKeepsEveryLineForTheNextTry)
+{
+    // A file size limit stands for the full disk: the second block no longer fits.
+    const auto vecchioSegnale = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit prima{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &prima), 0);
+    rlimit limite = prima;
+    limite.rlim_cur = 400 * 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limite), 0);
+    FileExport f(nome, true);
+    for (const QString& r : righe)
+        f.scrivi(r);
+    int errore = 0;
+    try {
+        f.conferma();
+    } catch (const ErroreEsecuzione& e) {
+        errore = e.numero();
+    }
+    setrlimit(RLIMIT_FSIZE, &prima);
+    std::signal(SIGXFSZ, vecchioSegnale);
+    EXPECT_EQ(errore, 61);
+    EXPECT_EQ(contenuto(), QByteArray("vecchio\r\n"));
+    f.conferma();
+    EXPECT_EQ(contenuto(), atteso(true));
+    EXPECT_EQ(presenti(), QStringList{QStringLiteral("uscita.txt")});
+}
+
+}  // namespace
+}  // namespace cellarix::velmexpo

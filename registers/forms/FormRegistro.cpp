@@ -1,0 +1,158 @@
+#include "registers/forms/FormRegistro.h"
+
+#include "platform/ui/StatusPanel.h"
+#include "registers/forms/Registro.h"
+#include "regparams/forms/FrmParReg.h"
+#include "shared/config/Configurazione.h"
+#include "shared/forms/Controlli.h"
+#include "shared/forms/Convenzioni.h"
+#include "shared/host/Librerie.h"
+#include "shared/output/DispositivoUscita.h"
+#include "shared/output/Frmlstamp.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace cellarix::registri {
+
+FormRegistro::FormRegistro(const QString& nome, const QString& titolo, QWidget* parent) : QWidget(parent)
+{
+    setObjectName(nome);
+    setWindowTitle(titolo);
+}
+
+FormRegistro::~FormRegistro()
+{
+    if (caricato_)
+        Form_Unload();
+}
+
+void FormRegistro::costruisci(const Cornice& c)
+{
+    fileAperti_ = c.fileAperti;
+    fileChiusi_ = c.fileChiusi;
+
+    pannello = new ui::StatusPanel(this);
+    pannello->setObjectName(QStringLiteral("pannello"));
+
+    auto* selezioni = corniceSelezioni(this, ComboDepositi, c.campiData);
+
+    auto* tipo = new QGroupBox(QStringLiteral("Tipo stampa"), this);
+    Tstampa = c.verifica ? gruppoOpzioni(this, tipo, c.tipoStampa, {"Prova", "Definitiva", "Verifica"})
+                         : gruppoOpzioni(this, tipo, c.tipoStampa, {"Prova", "Definitiva"});
+    auto* direzione = new QGroupBox(QStringLiteral("Direzione Stampa"), this);
+    dstampa = gruppoOpzioni(this, direzione, "dstampa", {"Stampante", "Video", "File"});
+
+    QGroupBox* stampante = nullptr;
+    if (!c.stampanteADestra)
+        stampante = corniceStampante(this, "scegli", scegli, Nome_Stampante);
+
+    auto* altre = new QGroupBox(QStringLiteral("Altre Selezioni"), this);
+    auto* colonna = new QVBoxLayout(altre);
+    for (QWidget* w : c.altreSelezioni(altre))
+        colonna->addWidget(w);
+    QWidget* sotto = c.colonnaDestra ? c.colonnaDestra() : nullptr;
+    if (c.stampanteADestra)
+        stampante = corniceStampante(this, "scegli", scegli, Nome_Stampante);
+
+    if (c.parametri)
+        Par_Reg = pulsante(this, "Par_Reg", QString::fromUtf8(c.parametri));
+    CmdOK = pulsante(this, "CmdOK", QStringLiteral("&Ok"));
+    CmdExit = pulsante(this, "CmdExit", QStringLiteral("&Fine Lav."));
+
+    auto* menu = menuHelp(this, c.help);
+
+    auto* sinistra = new QVBoxLayout;
+    sinistra->addWidget(selezioni);
+    sinistra->addWidget(tipo);
+    sinistra->addWidget(direzione);
+    auto* destra = new QVBoxLayout;
+    destra->addWidget(altre);
+    if (sotto)
+        destra->addWidget(sotto);
+    (c.stampanteADestra ? destra : sinistra)->addWidget(stampante);
+    destra->addStretch();
+    auto* alto = new QHBoxLayout;
+    alto->addLayout(sinistra);
+    alto->addLayout(destra);
+    auto* pulsanti = new QHBoxLayout;
+    if (Par_Reg)
+        pulsanti->addWidget(Par_Reg);
+    pulsanti->addStretch();
+    pulsanti->addWidget(CmdOK);
+    pulsanti->addWidget(CmdExit);
+    auto* layout = new QVBoxLayout(this);
+    layout->setMenuBar(menu);
+    layout->addLayout(alto);
+    layout->addLayout(pulsanti);
+    layout->addWidget(pannello);
+
+    connect(ComboDepositi, &QComboBox::activated, this, [this] { ComboDepositi_Click(); });
+    connect(dstampa, &QButtonGroup::idClicked, this, [this](int i) { dstampa_Click(scegli, i); });
+    connect(Tstampa, &QButtonGroup::idClicked, this, [this](int i) { Tstampa_Click(i); });
+    connect(scegli, &QPushButton::clicked, this, [this] { scegli_Click(Nome_Stampante, this, dispositivo()); });
+    if (Par_Reg)
+        connect(Par_Reg, &QPushButton::clicked, this, [this] { Par_Reg_Click(); });
+    connect(CmdOK, &QPushButton::clicked, this, [this] { CmdOK_Click(); });
+    connect(CmdExit, &QPushButton::clicked, this, [this] { close(); });
+}
+
+void FormRegistro::Tstampa_Click(int indice)
+{
+    registri::Tstampa_Click(indice, dstampa, Solo_Riepilogo, scegli);
+}
+
+void FormRegistro::iniziaCaricamento()
+{
+    adjustSize();
+    CentraForm(this);
+    CartellaWindows = DirWindows();
+    Tstampa->button(0)->setChecked(true);
+    dstampa->button(0)->setChecked(true);
+    scegli->setEnabled(true);
+}
+
+bool FormRegistro::avviaRegistro(qintptr& handle, QString& titolo)
+{
+    handle = handle_ = hWnd(this);
+    titolo = windowTitle();
+    dispositivo().collega(dstampa, this);
+    if (!AvviaRegistro(handle_, fileAperti_))
+        return false;
+    caricato_ = true;
+    return true;
+}
+
+bool FormRegistro::parametriRegistro(int16_t tipo, QString& progressivi, const QString& deposito)
+{
+    if (!ConfermaVariazioneParametri())
+        return false;
+    if (!parametri_)
+        parametri_ = new FrmParReg(this);
+    parametri_->Mostra(tipo, progressivi, deposito);
+    return true;
+}
+
+void FormRegistro::closeEvent(QCloseEvent* evento)
+{
+    if (caricato_)
+        Form_Unload();
+    QWidget::closeEvent(evento);
+}
+
+void FormRegistro::Form_Unload()
+{
+    if (scaricato_)
+        return;
+    scaricato_ = true;
+    ChiudiRegistro(handle_, fileChiusi_);
+}
+
+}  // namespace cellarix::registri

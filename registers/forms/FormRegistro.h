@@ -1,0 +1,113 @@
+#pragma once
+// The frame every register's main form is built on: the status panel, the deposit and period, the
+// kind of print, the output device, the printer, "Altre Selezioni" with the register's own options,
+// the buttons and the Help menu; the session of the register's files from the start-up to the stop.
+// A register's form adds only its own controls and handlers.
+#include "registers/Avvio.h"
+
+#include <QList>
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <utility>
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+
+namespace cellarix {
+class FrmParReg;
+namespace ui {
+class StatusPanel;
+}
+}  // namespace cellarix
+
+namespace cellarix::registri {
+
+class FormRegistro : public QWidget {
+    Q_OBJECT
+public:
+    ~FormRegistro() override;
+
+protected:
+    // What a register's frame has of its own. The controls are made in the order given here, which is
+    // the order the focus takes through the form.
+    struct Cornice {
+        const char* tipoStampa = "Tstampa";  // the kind-of-print group's name
+        bool verifica = true;                // "Verifica" beside "Prova" and "Definitiva"
+        // The two date fields of the period, made inside the given frame (see CampiData).
+        std::function<std::pair<QWidget*, QWidget*>(QWidget* cornice)> campiData;
+        bool stampanteADestra = false;  // the printer frame under "Altre Selezioni", not under the device
+        // The register's options, made inside "Altre Selezioni" in the order they stand.
+        std::function<QList<QWidget*>(QGroupBox* altre)> altreSelezioni;
+        std::function<QWidget*()> colonnaDestra;  // below "Altre Selezioni"; may be empty
+        const char* parametri = nullptr;          // Par_Reg's text; no Par_Reg without it
+        const char* help = "help";                // the Help entry's name
+        std::span<const FileRegistro> fileAperti;
+        std::span<const int16_t> fileChiusi;  // closed in this order at the stop
+    };
+
+    FormRegistro(const QString& nome, const QString& titolo, QWidget* parent);
+    void costruisci(const Cornice& cornice);
+
+    // The start of Form_Load: size and place, the Windows folder, a test print on the printer.
+    void iniziaCaricamento();
+    // Opens the register's files for this form (handle and titolo get the form's handle and caption)
+    // with the output device following dstampa; false when they cannot be opened (the user was told).
+    bool avviaRegistro(qintptr& handle, QString& titolo);
+
+    void closeEvent(QCloseEvent* evento) override;
+
+    // Par_Reg: once the user confirms the change, the register parameters of deposito for the register
+    // of kind tipo; progressivi is the deposit's progress text, changed in place when the user stores.
+    // False when the change was not confirmed.
+    bool parametriRegistro(int16_t tipo, QString& progressivi, const QString& deposito);
+
+    virtual void ComboDepositi_Click() = 0;
+    virtual void Par_Reg_Click() {}
+    virtual void CmdOK_Click() = 0;
+    void Tstampa_Click(int indice);
+
+    ui::StatusPanel* pannello = nullptr;
+    QComboBox* ComboDepositi = nullptr;
+    QButtonGroup* Tstampa = nullptr;
+    QButtonGroup* dstampa = nullptr;
+    QPushButton* scegli = nullptr;
+    QLabel* Nome_Stampante = nullptr;
+    // The summary-only box, which "Verifica" unticks and disables; null where the register has none.
+    QCheckBox* Solo_Riepilogo = nullptr;
+    QPushButton* Par_Reg = nullptr;
+    QPushButton* CmdOK = nullptr;
+    QPushButton* CmdExit = nullptr;
+
+private:
+    void Form_Unload();
+
+    FrmParReg* parametri_ = nullptr;
+    std::span<const FileRegistro> fileAperti_;
+    std::span<const int16_t> fileChiusi_;
+    qintptr handle_ = 0;
+    bool caricato_ = false;
+    bool scaricato_ = false;
+};
+
+// The period's two date fields of a register, of kind Campo, named nomeDal and nomeAl.
+template <class Campo>
+std::function<std::pair<QWidget*, QWidget*>(QWidget*)> CampiData(Campo*& dal, const char* nomeDal, Campo*& al,
+                                                                 const char* nomeAl)
+{
+    return [&dal, nomeDal, &al, nomeAl](QWidget* cornice) {
+        dal = new Campo(cornice);
+        dal->setObjectName(QString::fromLatin1(nomeDal));
+        al = new Campo(cornice);
+        al->setObjectName(QString::fromLatin1(nomeAl));
+        return std::pair<QWidget*, QWidget*>(dal, al);
+    };
+}
+
+}  // namespace cellarix::registri

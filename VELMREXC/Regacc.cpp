@@ -313,19 +313,13 @@ Regacc::Aliquota Regacc::aliquota(Articolo& a, const ControparteLetta& c)
 const QString& Regacc::colonnaLitri(float litri)
 {
     const quint32 chiave = std::bit_cast<quint32>(litri);
-    auto it = colonneLitri_.constFind(chiave);
-    if (it == colonneLitri_.constEnd())
-        it = colonneLitri_.insert(chiave, col(QString::number(double(litri), 'g', 9), 2, 9, 3));
-    return *it;
+    return colonneLitri_(chiave, [&] { return col(QString::number(double(litri), 'g', 9), 2, 9, 3); });
 }
 
 const QString& Regacc::colonnaImporto(double importo)
 {
     const quint64 chiave = std::bit_cast<quint64>(importo);
-    auto it = colonneImporto_.constFind(chiave);
-    if (it == colonneImporto_.constEnd())
-        it = colonneImporto_.insert(chiave, col(TestoNumero(importo), 1, 9));
-    return *it;
+    return colonneImporto_(chiave, [&] { return col(TestoNumero(importo), 1, 9); });
 }
 
 bool Regacc::riscriviMarca(rec::Record& mov, QChar segno)
@@ -531,15 +525,7 @@ void Regacc::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
     bool chiesto = false;
     for (qsizetype i = 0; i < OrdMovMag.size(); ++i) {
         const QByteArrayView l = OrdMovMag.byteAt(i);
-        // The lines and images lie in the order they came, not in this one: the next are fetched
-        // while this one prints.
-        if (i + 2 < OrdMovMag.size()) {
-            const QByteArrayView dopo = OrdMovMag.byteAt(i + 2);
-            __builtin_prefetch(dopo.data());
-            __builtin_prefetch(dopo.data() + dopo.size() - 1);
-        }
-        if (tieniImmagini && i + 1 < OrdMovMag.size())
-            immagini_.anticipa(registri::NumeroDaCoda(OrdMovMag.byteAt(i + 1)));
+        registri::AnticipaLinee(OrdMovMag, i, tieniImmagini ? &immagini_ : nullptr);
         verificaLetti();
         const bool tenuta = tieniImmagini && generazione_ == generazioneScansione_;
         if (tenuta) {

@@ -209,13 +209,11 @@ double Regcom::litri(double prodotto)
 const QString& Regcom::colonnaLitri(double litri)
 {
     const quint64 chiave = std::bit_cast<quint64>(litri);
-    auto it = colonneLitri_.constFind(chiave);
-    if (it == colonneLitri_.constEnd()) {
+    return colonneLitri_(chiave, [&] {
         QString colonna;
         AccodaNumero(colonna, litri, 12, 3);
-        it = colonneLitri_.insert(chiave, colonna);
-    }
-    return *it;
+        return colonna;
+    });
 }
 
 bool Regcom::altraCategoria(Articolo& a)
@@ -238,25 +236,21 @@ bool Regcom::EsisteArticolo(const QString& codice)
 
 const QString& Regcom::colonnaCausale(const QString& descrizione)
 {
-    auto it = colonneCausale_.constFind(descrizione);
-    if (it == colonneCausale_.constEnd()) {
+    return colonneCausale_(descrizione, [&] {
         QString c;
         AccodaColonna(c, descrizione, 0, 18);
-        it = colonneCausale_.insert(descrizione, c);
-    }
-    return *it;
+        return c;
+    });
 }
 
 const QString& Regcom::colonnaNome(int32_t codice, QByteArrayView tipo, QStringView nome)
 {
     const qint64 chiave = codice > 0 ? (qint64(codice) << 8) | (tipo.isEmpty() ? 0 : quint8(tipo[0])) : 0;
-    auto it = colonneNome_.constFind(chiave);
-    if (it == colonneNome_.constEnd()) {
+    return colonneNome_(chiave, [&] {
         QString c;
         AccodaColonna(c, nome, 0, 30);
-        it = colonneNome_.insert(chiave, c);
-    }
-    return *it;
+        return c;
+    });
 }
 
 registri::Causale Regcom::causale(QByteArrayView codice, bool storno)
@@ -618,15 +612,7 @@ void Regcom::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
     rec::Record precedente(M::type);
     for (qsizetype i = 0; i < OrdMovMag.size(); ++i) {
         const QByteArrayView riga = OrdMovMag.byteAt(i);
-        // The lines and images lie in the order they came, not in this one: the next are fetched
-        // while this one prints.
-        if (i + 2 < OrdMovMag.size()) {
-            const QByteArrayView dopo = OrdMovMag.byteAt(i + 2);
-            __builtin_prefetch(dopo.data());
-            __builtin_prefetch(dopo.data() + dopo.size() - 1);
-        }
-        if (tieniImmagini && i + 1 < OrdMovMag.size())
-            immagini.anticipa(registri::NumeroDaCoda(OrdMovMag.byteAt(i + 1)));
+        registri::AnticipaLinee(OrdMovMag, i, tieniImmagini ? &immagini : nullptr);
         verificaLetti();
         if (tieniImmagini && generazione_ == generazioneScansione_)
             immagini.copia(registri::NumeroDaCoda(riga), mov.image());

@@ -177,13 +177,13 @@ private:
     registri::MappaByte<Articolo> articoli_;
     QHash<qint64, registri::Controparte> controparti_;
     registri::MappaByte<registri::Causale> causali_;
-    QHash<QString, QString> colonneCausale_;
-    QHash<qint64, QString> colonneNome_;
+    registri::TestiPerValore<QString> colonneCausale_;
+    registri::TestiPerValore<qint64> colonneNome_;
     // Litres come of few capacities and quantities: each product's rounding and column text once.
     double litri(double prodotto);
     const QString& colonnaLitri(double litri);
     QHash<quint64, double> litri_;
-    QHash<quint64, QString> colonneLitri_;
+    registri::TestiPerValore<quint64> colonneLitri_;
     // The lines being written, kept for their room.
     QString riga_;
     QString sotto_;

@@ -23,6 +23,12 @@ QByteArrayView NumeroInCoda(qsizetype n, char (&cifre)[10]);
 // The number at the end of a line.
 qsizetype NumeroDaCoda(QByteArrayView riga);
 
+class ImmaginiTenute;
+class ListaOrdinata;
+// Asks the processor ahead for what a pass over lista reads after line i: its lines and the images
+// (when kept) they lie apart from in memory, a few lines on.
+void AnticipaLinee(const ListaOrdinata& lista, qsizetype i, const ImmaginiTenute* immagini);
+
 // The images in the order they were kept; all of the length of the first.
 class ImmaginiTenute {
 public:

@@ -123,11 +123,11 @@ bool Regacc::EseguiStampa(const Selezioni& sel, int dstampa, const AzioniForm& f
         InitCatForTap();
         CodDepSel = s.DepositoScelto.left(3);
         {
-            // A test print writes nothing between its passes that would make the movements it
-            // keeps useless, and prints from them. A definitive print reads each again by key,
-            // kept inside its unit (whose own writes the kept movements follow).
+            // A test print keeps the movements its first pass collects and prints from them; a
+            // definitive one reads each again by key from the rows the store keeps for it (the unit's
+            // own writes follow them), unless it writes in between outside a unit.
             tieniImmagini = s.Tstampa == 0 && OKSflegga == 0;
-            host::RicordaLetture(handle, 8, unita.aperta() && OKSflegga == 0);
+            host::RicordaLetture(handle, 8, !tieniImmagini && unita.aperta() && OKSflegga == 0);
             const auto dimentica = qScopeGuard([this] {
                 tieniImmagini = false;
                 immagini_.clear();

@@ -104,14 +104,6 @@ double numeroCampo(QByteArrayView campo)
     }
 }
 
-QStringView testoIntero(std::int32_t n, std::array<char16_t, 16>& testo)
-{
-    char cifre[16];
-    const char* fine = std::to_chars(cifre, cifre + sizeof cifre, n).ptr;
-    std::copy(static_cast<const char*>(cifre), fine, testo.begin());
-    return QStringView(testo.data(), fine - cifre);
-}
-
 void AccodaCampo(QString& riga, QByteArrayView campo, int16_t tipo, int16_t larghezza)
 {
     const Tabella& t = tabella();
@@ -164,6 +156,14 @@ void AccodaCampo(QString& riga, QByteArrayView campo, int16_t tipo, int16_t larg
         riga.append(reinterpret_cast<const QChar*>(colonna), n);
     else
         AccodaColonna(riga, TestoCampo(campo).vista(), tipo, larghezza);
+}
+
+QStringView testoIntero(std::int32_t n, std::array<char16_t, 16>& testo)
+{
+    char cifre[16];
+    const char* fine = std::to_chars(cifre, cifre + sizeof cifre, n).ptr;
+    std::copy(static_cast<const char*>(cifre), fine, testo.begin());
+    return QStringView(testo.data(), fine - cifre);
 }
 
 TestoCampo::TestoCampo(QByteArrayView campo)

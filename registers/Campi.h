@@ -38,9 +38,6 @@ inline QByteArrayView parte(QByteArrayView riga, qsizetype da, qsizetype n)
     return riga.sliced(da, qMin(n, riga.size() - da));
 }
 
-// The decimal text of a number, held in testo.
-QStringView testoIntero(std::int32_t n, std::array<char16_t, 16>& testo);
-
 // The number of a field of decimal digits only (a stored date), as vb::Val reads its text; none
 // for any other field, which the caller reads as text.
 std::optional<double> cifre(QByteArrayView campo);
@@ -51,6 +48,9 @@ double numeroCampo(QByteArrayView campo);
 // A listing column of the field's text appended to riga, as AccodaColonna makes it of the text
 // (tipo 0 text, 1 right-aligned, 3 a date AAAAMMGG; the others as AccodaColonna does them).
 void AccodaCampo(QString& riga, QByteArrayView campo, int16_t tipo, int16_t larghezza);
+
+// The decimal text of a number, held in testo.
+QStringView testoIntero(std::int32_t n, std::array<char16_t, 16>& testo);
 
 // The field's text, held on the caller's stack.
 class TestoCampo {

@@ -543,8 +543,15 @@ TEST(Campi, ColumnsAndNumbersAreThoseOfTheText)
     }
 }
 
-TEST(Campi, IntegerTextAsTheNumbersText)
+TEST(Campi, ValueAsValReadsTheText)
 {
+    const QByteArray campi[] = {"20160105", "00000000", "000206", "  12", "1 2", "1.5", "-3", "", "        ",
+                                "12a", "&H1F", "999999999999999", "1234567890123456", "1e3", "\xa0" "7"};
+    for (const QByteArray& campo : campi) {
+        SCOPED_TRACE(campo.toStdString());
+        EXPECT_EQ(numeroCampo(campo), vb::Val(cp1252::decode(campo)));
+    }
+    EXPECT_EQ(numeroCampo("1e999"), 0);  // too large for a number
     std::array<char16_t, 16> testo;
     for (const int n : {0, 7, -42, 999999, std::numeric_limits<int32_t>::min()})
         EXPECT_EQ(testoIntero(n, testo).toString(), QString::number(n));

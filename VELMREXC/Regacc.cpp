@@ -62,8 +62,8 @@ public:
         spazi(larghezza - t.size());
         *this += t;
     }
-    // A field's column from its stored bytes: 0 left-aligned, 1 right-aligned, 3 a date
-    // AAAAMMGG as GG/MM/AA.
+    // A field's column from its stored bytes, as FormattaDato makes it of the field's text: 0
+    // left-aligned, 1 right-aligned (a long text loses its beginning), 3 a date AAAAMMGG as GG/MM/AA.
     void campo(QByteArrayView campo, int tipo, qsizetype larghezza)
     {
         const QByteArrayView t = registri::senzaSpazi(campo);
@@ -313,19 +313,13 @@ Regacc::Aliquota Regacc::aliquota(Articolo& a, const ControparteLetta& c)
 const QString& Regacc::colonnaLitri(float litri)
 {
     const quint32 chiave = std::bit_cast<quint32>(litri);
-    auto it = colonneLitri_.constFind(chiave);
-    if (it == colonneLitri_.constEnd())
-        it = colonneLitri_.insert(chiave, col(QString::number(double(litri), 'g', 9), 2, 9, 3));
-    return *it;
+    return colonneLitri_(chiave, [&] { return col(QString::number(double(litri), 'g', 9), 2, 9, 3); });
 }
 
 const QString& Regacc::colonnaImporto(double importo)
 {
     const quint64 chiave = std::bit_cast<quint64>(importo);
-    auto it = colonneImporto_.constFind(chiave);
-    if (it == colonneImporto_.constEnd())
-        it = colonneImporto_.insert(chiave, col(TestoNumero(importo), 1, 9));
-    return *it;
+    return colonneImporto_(chiave, [&] { return col(TestoNumero(importo), 1, 9); });
 }
 
 bool Regacc::riscriviMarca(rec::Record& mov, QChar segno)
@@ -478,6 +472,7 @@ void Regacc::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
 
     // Phase 2: every return against its shipment.
     const qsizetype n = OrdVer.size();
+    OrdMovMag.reserve(n);
     for (qsizetype i = 0; i < n; ++i) {
         const QByteArrayView riga = OrdVer.byteAt(i);
         if (parte(riga, 34, 1) == "0") {
@@ -530,6 +525,7 @@ void Regacc::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
     bool chiesto = false;
     for (qsizetype i = 0; i < OrdMovMag.size(); ++i) {
         const QByteArrayView l = OrdMovMag.byteAt(i);
+        registri::AnticipaLinee(OrdMovMag, i, tieniImmagini ? &immagini_ : nullptr);
         verificaLetti();
         const bool tenuta = tieniImmagini && generazione_ == generazioneScansione_;
         if (tenuta) {

@@ -156,8 +156,8 @@ private:
     registri::MappaByte<Articolo> articoli_;
     std::unordered_map<qint64, ControparteLetta> controparti_;
     registri::MappaByte<registri::Causale> causali_;
-    QHash<quint32, QString> colonneLitri_;
-    QHash<quint64, QString> colonneImporto_;
+    registri::TestiPerValore<quint32> colonneLitri_;
+    registri::TestiPerValore<quint64> colonneImporto_;
     QString riga_;
 };
 

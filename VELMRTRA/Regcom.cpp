@@ -151,6 +151,8 @@ void Regcom::InitCatForTap(bool intra)
     generazione_ = consultazioni_.generazione();
     articoli_.clear();
     controparti_.clear();
+    causali_.clear();
+    colonneNome_.clear();
     litri_.clear();
     colonneLitri_.clear();
     LitriCarico.assign(tabelle.PCatVin() + 1, {});
@@ -163,6 +165,8 @@ void Regcom::verificaLetti()
     if (g != generazione_) {
         articoli_.clear();
         controparti_.clear();
+        causali_.clear();
+        colonneNome_.clear();
         generazione_ = g;
     }
 }
@@ -182,6 +186,7 @@ Regcom::Articolo* Regcom::articolo(QByteArrayView codice)
             const QString cat = r.get(A::CodCategoria);
             a.conCategoria = !cat.trimmed().isEmpty();
             a.catVino = tabelle.CercaCatVino(cat);
+            AccodaColonna(a.colDescrizione, QStringView(a.catVino).left(30), 0, 30);
             a.posCategoria = registri::PosizioneCategoria(a.catVino);
             a.capacita = r.get(A::Capacita);
             a.posFormato = tabelle.CercaFormato(a.capacita);
@@ -204,13 +209,11 @@ double Regcom::litri(double prodotto)
 const QString& Regcom::colonnaLitri(double litri)
 {
     const quint64 chiave = std::bit_cast<quint64>(litri);
-    auto it = colonneLitri_.constFind(chiave);
-    if (it == colonneLitri_.constEnd()) {
+    return colonneLitri_(chiave, [&] {
         QString colonna;
         AccodaNumero(colonna, litri, 12, 3);
-        it = colonneLitri_.insert(chiave, colonna);
-    }
-    return *it;
+        return colonna;
+    });
 }
 
 bool Regcom::altraCategoria(Articolo& a)
@@ -229,6 +232,45 @@ bool Regcom::EsisteArticolo(const QString& codice)
         return false;
     articolo_.image() = a->image;
     return true;
+}
+
+const QString& Regcom::colonnaCausale(const QString& descrizione)
+{
+    return colonneCausale_(descrizione, [&] {
+        QString c;
+        AccodaColonna(c, descrizione, 0, 18);
+        return c;
+    });
+}
+
+const QString& Regcom::colonnaNome(int32_t codice, QByteArrayView tipo, QStringView nome)
+{
+    const qint64 chiave = codice > 0 ? (qint64(codice) << 8) | (tipo.isEmpty() ? 0 : quint8(tipo[0])) : 0;
+    return colonneNome_(chiave, [&] {
+        QString c;
+        AccodaColonna(c, nome, 0, 30);
+        return c;
+    });
+}
+
+registri::Causale Regcom::causale(QByteArrayView codice, bool storno)
+{
+    char chiave[8];
+    const qsizetype n = qMin<qsizetype>(codice.size(), 7);
+    std::copy_n(codice.data(), n, chiave);
+    chiave[n] = storno ? '1' : '0';
+    const std::string_view k(chiave, std::size_t(n + 1));
+    auto it = causali_.find(k);
+    if (it != causali_.end())
+        return it->second;
+    const registri::Causale c = consultazioni_.causale(codice, storno);
+    // A missing or faulty causal is not kept, and what was looked up may have changed while its
+    // question waited.
+    if (c.letta)
+        causali_.emplace(std::string(k), c);
+    else
+        verificaLetti();
+    return c;
 }
 
 registri::Controparte Regcom::controparte(int32_t codice, QByteArrayView tipo)
@@ -385,7 +427,7 @@ void Regcom::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
             } else if (meno_C || codice == "-D") {
                 if (SottogruppoCat == QLatin1String("CAO"))
                     return;
-                const registri::Causale c = consultazioni_.causale(mov.bytes(M::CodCausale), storno);
+                const registri::Causale c = causale(mov.bytes(M::CodCausale), storno);
                 if (c.FlCausVin == QLatin1String("2"))
                     return;
             }
@@ -405,7 +447,7 @@ void Regcom::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
                        dataBreve(mov.get(M::DataDocMov));
             });
             // 5. Causal.
-            const registri::Causale c = consultazioni_.causale(mov.bytes(M::CodCausale), storno);
+            const registri::Causale c = causale(mov.bytes(M::CodCausale), storno);
             DesCau = c.DesCau;
             TpCaus = testoTipo(c.tipo);
             if (c.tipo == registri::CausaleInterrotta) {
@@ -470,7 +512,7 @@ void Regcom::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
                 }
                 if (verifica) {
                     // V1-V3: the stock of the category at the last operation, whatever the date.
-                    const registri::Causale cv = consultazioni_.causale(mov.bytes(M::CodCausale), storno);
+                    const registri::Causale cv = causale(mov.bytes(M::CodCausale), storno);
                     TpCaus = testoTipo(cv.tipo);
                     impostaIndDeposito(s, deposito);
                     const double quantita = mov.get(M::QtaMov);
@@ -570,9 +612,7 @@ void Regcom::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
     rec::Record precedente(M::type);
     for (qsizetype i = 0; i < OrdMovMag.size(); ++i) {
         const QByteArrayView riga = OrdMovMag.byteAt(i);
-        // The lines lie in the order they came, not in this one: the next is fetched while this prints.
-        if (i + 1 < OrdMovMag.size())
-            __builtin_prefetch(OrdMovMag.byteAt(i + 1).data());
+        registri::AnticipaLinee(OrdMovMag, i, tieniImmagini ? &immagini : nullptr);
         verificaLetti();
         if (tieniImmagini && generazione_ == generazioneScansione_)
             immagini.copia(registri::NumeroDaCoda(riga), mov.image());
@@ -647,7 +687,7 @@ bool Regcom::stampaRiga(const Selezioni& s, rec::Record& mov, int nGruppo)
     using registri::TestoCampo;
     // P1.
     const registri::Causale c =
-        consultazioni_.causale(mov.bytes(M::CodCausale), mov.bytes(M::StornoMov) == "1");
+        causale(mov.bytes(M::CodCausale), mov.bytes(M::StornoMov) == "1");
     DesCau = c.DesCau;
     TpCaus = testoTipo(c.tipo);
     if (!registri::NumeroRigaDisponibile(PMovMag, titolo)) {
@@ -656,25 +696,18 @@ bool Regcom::stampaRiga(const Selezioni& s, rec::Record& mov, int nGruppo)
     }
     ++PMovMag;
     // P2. A line whose article cannot be read belongs to no category: it counts no litres.
-    QString descrizioneMov;
-    QStringView descrizione;
     QStringView riga2;
     int16_t posCategoria = 0;
     int16_t posFormato = 0;
     float capacita = 0;
     const Articolo* art = articolo(mov.bytes(M::CodArt));
     if (art) {
-        descrizione = QStringView(art->catVino).left(30);
         posCategoria = art->posCategoria;
         capacita = art->capacita;
         posFormato = art->posFormato;
         if (!formatoNoto(posFormato, capacita, art->codArt))
             return false;
         riga2 = art->codVuoto;
-    }
-    if (!art || s.St_Des_Art) {
-        descrizioneMov = mov.get(M::DescrMov);
-        descrizione = descrizioneMov;
     }
     // P3.
     const QByteArrayView dataReg = mov.bytes(M::DataReg);
@@ -689,18 +722,21 @@ bool Regcom::stampaRiga(const Selezioni& s, rec::Record& mov, int nGruppo)
     std::array<char16_t, 16> progressivo;
     AccodaColonna(riga, registri::testoIntero(PMovMag, progressivo), 1, 6);
     riga += u'|';
-    AccodaColonna(riga, TestoCampo(data).vista(), 3, 6);
+    registri::AccodaCampo(riga, data, 3, 6);
     riga += u'|';
-    AccodaColonna(riga, TestoCampo(mov.bytes(M::NumDoc)).vista(), 1, 6);
+    registri::AccodaCampo(riga, mov.bytes(M::NumDoc), 1, 6);  // never wider than its column
     riga += u'/';
     if (nGruppo > 1) {
         AccodaColonna(riga, u"*", 0, 1);
         OkRaggruppato = 1;
     } else {
-        AccodaColonna(riga, TestoCampo(mov.bytes(M::TipoDocMov)).vista(), 0, 1);
+        registri::AccodaCampo(riga, mov.bytes(M::TipoDocMov), 0, 1);
     }
     riga += u'|';
-    AccodaColonna(riga, descrizione, 0, 30);
+    if (art && !s.St_Des_Art)
+        riga += art->colDescrizione;
+    else
+        registri::AccodaCampo(riga, mov.bytes(M::DescrMov), 0, 30);
     riga += u'|';
     // P5.
     const double quantita = mov.get(M::QtaMov);
@@ -713,6 +749,11 @@ bool Regcom::stampaRiga(const Selezioni& s, rec::Record& mov, int nGruppo)
         controparte = this->controparte(cliFor, mov.bytes(M::IndClFo));
     const QStringView nome = cliFor > 0 ? QStringView(controparte.testo).mid(1) : QStringView();
     if (!s.Solo_Intra) {
+        static const QString senzaLitri = [] {
+            QString c;
+            AccodaColonna(c, {}, 2, 12, 3);
+            return c;
+        }();
         // P6.
         const bool carico = conLitri && c.tipo == 1 && quantita != 0;
         const bool scarico = !carico && conLitri && c.tipo == 2 && quantita != 0;
@@ -724,12 +765,12 @@ bool Regcom::stampaRiga(const Selezioni& s, rec::Record& mov, int nGruppo)
             if (litriQui)
                 riga += colonnaLitri(litri);
             else
-                AccodaColonna(riga, {}, 2, 12, 3);
+                riga += senzaLitri;
             riga += u'|';
         }
-        AccodaColonna(riga, DesCau, 0, 18);
+        riga += colonnaCausale(DesCau);
         riga += u'|';
-        AccodaColonna(riga, nome, 0, 30);
+        riga += colonnaNome(cliFor, mov.bytes(M::IndClFo), nome);
         riga += u'|';
         // The fields are as wide as their places.
         if (s.Tstampa == 0)

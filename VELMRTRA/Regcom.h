@@ -131,6 +131,7 @@ private:
         QByteArray codCategoria;
         bool conCategoria = false;  // a category code is given
         QString catVino;            // CercaCatVino of the category code
+        QString colDescrizione;     // the description column made of it
         int16_t posCategoria = 0;
         float capacita = 0;
         int16_t posFormato = 0;
@@ -158,6 +159,11 @@ private:
     bool formatoNoto(int16_t posizione, float capacita, const QString& codArt);
 
     registri::Controparte controparte(int32_t codice, QByteArrayView tipo);
+    // The causal of a movement, each once a run while what was read holds.
+    registri::Causale causale(QByteArrayView codice, bool storno);
+    // The columns of a causal's description and of a counterpart's name, each worked out once.
+    const QString& colonnaCausale(const QString& descrizione);
+    const QString& colonnaNome(int32_t codice, QByteArrayView tipo, QStringView nome);
 
     rec::Record articolo_;
     QByteArray ultimoDeposito_;
@@ -170,11 +176,14 @@ private:
     void verificaLetti();
     registri::MappaByte<Articolo> articoli_;
     QHash<qint64, registri::Controparte> controparti_;
+    registri::MappaByte<registri::Causale> causali_;
+    registri::TestiPerValore<QString> colonneCausale_;
+    registri::TestiPerValore<qint64> colonneNome_;
     // Litres come of few capacities and quantities: each product's rounding and column text once.
     double litri(double prodotto);
     const QString& colonnaLitri(double litri);
     QHash<quint64, double> litri_;
-    QHash<quint64, QString> colonneLitri_;
+    registri::TestiPerValore<quint64> colonneLitri_;
     // The lines being written, kept for their room.
     QString riga_;
     QString sotto_;

@@ -2,6 +2,8 @@
 // Record fields taken as the Windows-1252 bytes they are stored as, one character per byte: a scan
 // compares, trims and reads them without making a text of each field of each movement.
 #include <QByteArrayView>
+#include <QHash>
+#include <QString>
 #include <QString>
 #include <QStringView>
 #include <QVarLengthArray>
@@ -72,5 +74,24 @@ inline std::string_view chiaveByte(QByteArrayView campo)
 {
     return std::string_view(campo.data(), std::size_t(campo.size()));
 }
+
+// Column texts of a run, each made once per value (a number's bits, a code, a text) and then
+// answered from memory.
+template <class Chiave>
+class TestiPerValore {
+public:
+    template <class Fai>
+    const QString& operator()(const Chiave& chiave, Fai&& fai)
+    {
+        auto it = testi_.constFind(chiave);
+        if (it == testi_.constEnd())
+            it = testi_.insert(chiave, fai());
+        return *it;
+    }
+    void clear() { testi_.clear(); }
+
+private:
+    QHash<Chiave, QString> testi_;
+};
 
 }  // namespace cellarix::registri

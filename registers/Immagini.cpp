@@ -1,5 +1,7 @@
 #include "registers/Immagini.h"
 
+#include "registers/ListaOrdinata.h"
+
 #include <sys/mman.h>
 
 #include <algorithm>
@@ -40,6 +42,17 @@ qsizetype NumeroDaCoda(QByteArrayView riga)
     for (const char c : riga.last(qMin<qsizetype>(riga.size(), 10)))
         n = n * 10 + (c - '0');
     return n;
+}
+
+void AnticipaLinee(const ListaOrdinata& lista, qsizetype i, const ImmaginiTenute* immagini)
+{
+    if (i + 4 < lista.size()) {
+        const QByteArrayView dopo = lista.byteAt(i + 4);
+        __builtin_prefetch(dopo.data());
+        __builtin_prefetch(dopo.data() + dopo.size() - 1);
+    }
+    if (immagini && i + 2 < lista.size())
+        immagini->anticipa(NumeroDaCoda(lista.byteAt(i + 2)));
 }
 
 void ImmaginiTenute::copia(qsizetype i, QByteArray& immagine) const

@@ -23,6 +23,12 @@ QByteArrayView NumeroInCoda(qsizetype n, char (&cifre)[10]);
 // The number at the end of a line.
 qsizetype NumeroDaCoda(QByteArrayView riga);
 
+class ImmaginiTenute;
+class ListaOrdinata;
+// Asks the processor ahead for what a pass over lista reads after line i: its lines and the images
+// (when kept) they lie apart from in memory, a few lines on.
+void AnticipaLinee(const ListaOrdinata& lista, qsizetype i, const ImmaginiTenute* immagini);
+
 // The images in the order they were kept; all of the length of the first.
 class ImmaginiTenute {
 public:
@@ -34,6 +40,15 @@ public:
     void clear();
     // Keeps a copy; its number, counted from 0.
     qsizetype aggiungi(QByteArrayView immagine);
+    // Asks the processor for the i-th ahead of its copy: the images of a pass in another order
+    // than the scan's lie far apart.
+    void anticipa(qsizetype i) const
+    {
+        const QByteArrayView v = at(i);
+        for (qsizetype k = 0; k < v.size(); k += 64)
+            __builtin_prefetch(v.data() + k);
+        __builtin_prefetch(v.data() + v.size() - 1);
+    }
     // Copies the i-th into immagine.
     void copia(qsizetype i, QByteArray& immagine) const;
     // The view lasts until clear().

@@ -112,7 +112,16 @@ ListaOrdinata::Voce ListaOrdinata::voce(std::initializer_list<QByteArrayView> pa
     Voce v{{0, 0, 0}, dove, std::int32_t(n), std::int32_t(voci_.size()), false};
     for (std::size_t k = 0; k < std::size_t(kPrefisso); ++k)
         v.prefisso[k / 8] = (v.prefisso[k / 8] << 8) | (k < n ? p.rango[std::uint8_t(dove[k])] : 0);
-    for (std::size_t k = 0; k < n && !v.testuale; ++k)
+    // Only a byte above 0x7F may fold to more than one character: most lines are told by eight
+    // bytes at a time.
+    std::size_t k = 0;
+    for (; k + 8 <= n; k += 8) {
+        std::uint64_t otto;
+        std::memcpy(&otto, dove + k, 8);
+        if (otto & 0x8080808080808080ull)
+            break;
+    }
+    for (; k < n && !v.testuale; ++k)
         v.testuale = !p.semplice[std::uint8_t(dove[k])];
     return v;
 }
@@ -137,6 +146,11 @@ void ListaOrdinata::aggiungi(std::initializer_list<QByteArrayView> parti)
 {
     voci_.push_back(voce(parti));
     ordinata_ = false;
+}
+
+void ListaOrdinata::reserve(qsizetype n)
+{
+    voci_.reserve(std::size_t(qMax<qsizetype>(n, 0)));
 }
 
 void ListaOrdinata::clear()

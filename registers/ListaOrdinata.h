@@ -21,6 +21,8 @@ public:
     // A line of bytes made of these parts one after another.
     void aggiungi(std::initializer_list<QByteArrayView> parti);
     void clear();
+    // Room for n lines, when the caller knows how many will come.
+    void reserve(qsizetype n);
     qsizetype size() const { return qsizetype(voci_.size()); }
     bool isEmpty() const { return voci_.empty(); }
     // The i-th line in order (0-based).

@@ -57,11 +57,12 @@ QString chiudiRiga(QString riga, QChar riempi = u' ')
     return riga;
 }
 
-void chiudiQui(QString& riga)
+void chiudi(registri::RigaElenco& riga)
 {
-    if (riga.size() < 131) {
-        riga.resize(131, u' ');
-        riga += u'|';
+    const qsizetype n = riga.vista().size();
+    if (n < 131) {
+        riga.spazi(131 - n);
+        riga << u'|';
     }
 }
 
@@ -277,12 +278,12 @@ const QString& Regimb::codaSotto(int primo, int ultimo, int larghezza)
 
 void Regimb::scriviSotto(QStringView testo, const QString& coda)
 {
-    QString& r = sotto_;
-    r.resize(0);
-    r += kSotto;
-    AccodaColonna(r, testo, 0, 30);
-    r += coda;
-    pagina.scrivi(r);
+    registri::RigaElenco r;
+    r << kSotto;
+    r.colonna(testo, 0, 30);
+    r << coda;
+    r.in(sotto_);
+    pagina.scrivi(sotto_);
 }
 
 // --- page layout -----------------------------------------------------------------------------------
@@ -605,27 +606,26 @@ double Regimb::stampaVoce(const Selezioni& s, const rec::Record& mov, int16_t fo
     // The bottles the second description gives.
     const auto bottiglieScritte = [&] { return TestoCampo(registri::parte(desc2, opzioni.PosRiga - 1, 9)); };
 
-    QString& riga = riga_;
-    riga.resize(0);
+    registri::RigaElenco riga;
     if (commento) {
-        riga += kSotto;
+        riga << kSotto;
     } else {
         ++PMovMag;
         std::array<char16_t, 16> cifre;
-        AccodaColonna(riga, intero(PMovMag, cifre), 1, 6);
-        riga += u'|';
-        registri::AccodaCampo(riga, mov.bytes(M::DataDocMov), 3, 6);
-        riga += u'|';
-        registri::AccodaCampo(riga, mov.bytes(M::NumDoc), 1, 6);
-        riga += u'/';
-        riga += TestoCampo(mov.bytes(M::TipoDocMov)).vista();
-        riga += u'|';
+        riga.colonna(intero(PMovMag, cifre), 1, 6);
+        riga << u'|';
+        riga.campo(mov.bytes(M::DataDocMov), 3, 6);
+        riga << u'|';
+        riga.campo(mov.bytes(M::NumDoc), 1, 6);
+        riga << u'/';
+        riga.testoCampo(mov.bytes(M::TipoDocMov));
+        riga << u'|';
         const QByteArrayView dataReg = mov.bytes(M::DataReg);
         if (registri::confronta(dataReg, UltimaData) > 0)
             UltimaData = TestoCampo(dataReg).vista().toString();
     }
-    registri::AccodaCampo(riga, mov.bytes(M::DescrMov), 0, 30);
-    riga += u'|';
+    riga.campo(mov.bytes(M::DescrMov), 0, 30);
+    riga << u'|';
 
     // Litres bottled, processing loss; the bottles counted for the summary. A comment row shows none.
     static const QString vuota(12, u' ');
@@ -645,27 +645,25 @@ double Regimb::stampaVoce(const Selezioni& s, const rec::Record& mov, int16_t fo
     }
     if (!commento && TpCaus == QLatin1String("2") && qta != 0 && formato > 0)
         calo = &colonnaLitri(float(Q * capacita(formato)));
-    riga += *imbottigliati;
-    riga += u'|';
-    riga += *calo;
-    riga += u'|';
+    riga << *imbottigliati << u'|' << *calo << u'|';
     for (int k = b.primo; k <= b.ultimo; ++k) {
         if (!commento && capacita(k) == chiave && imbottigliamento && qta != 0) {
             if (OkArtVendita == 1)
-                AccodaColonna(riga, bottiglieScritte().vista().trimmed(), 1, w);
+                riga.colonna(bottiglieScritte().vista().trimmed(), 1, w);
             else if (OkArtVendita == 2)
-                AccodaColonna(riga, QString::number(mov.get(M::ColliMov)), 1, w);
+                riga.colonna(QString::number(mov.get(M::ColliMov)), 1, w);
             else
-                AccodaColonna(riga, numero(Q), 1, w);
+                riga.colonna(numero(Q), 1, w);
         } else {
-            riga.resize(riga.size() + qMax<int16_t>(w, 0), u' ');
+            riga.spazi(w);
         }
-        riga += u'|';
+        riga << u'|';
     }
     if (s.Solo_Riepilogo)
         return Q;
-    chiudiQui(riga);
-    pagina.scrivi(riga);
+    chiudi(riga);
+    riga.in(riga_);
+    pagina.scrivi(riga_);
     if (commento)
         return Q;
 

@@ -527,9 +527,14 @@ TEST(Campi, ColumnsAndNumbersAreThoseOfTheText)
         for (const auto& [tipo, larghezza] : colonne) {
             QString atteso = QStringLiteral("|");
             AccodaColonna(atteso, testo, tipo, larghezza);
-            QString riga = QStringLiteral("|");
-            AccodaCampo(riga, campo, tipo, larghezza);
-            EXPECT_EQ(riga, atteso) << tipo << ' ' << larghezza;
+            RigaElenco daCampo;
+            daCampo << u'|';
+            daCampo.campo(campo, tipo, larghezza);
+            EXPECT_EQ(daCampo.vista(), atteso) << tipo << ' ' << larghezza;
+            RigaElenco daTesto;
+            daTesto << u'|';
+            daTesto.colonna(testo, tipo, larghezza);
+            EXPECT_EQ(daTesto.vista(), atteso) << tipo << ' ' << larghezza;
         }
         const std::optional<double> n = cifre(campo);
         const bool soloCifre = !campo.isEmpty() && campo.size() <= 15 &&

@@ -218,26 +218,30 @@ void Regimb::verificaLetti()
     righeCausali_.clear();
 }
 
-// A bulk wine unloaded with its bottles given: registered as a bottling.
-bool Regimb::vinoSfuso(const Articolo& art, const rec::Record& mov, int16_t tipoCausale) const
+// A bulk wine unloaded with its bottles given: registered as a bottling. The bottle its second
+// description gives (0: none); nothing when the movement is no such bottling.
+std::optional<double> Regimb::vinoSfuso(const Articolo& art, const rec::Record& mov, int16_t tipoCausale) const
 {
     if (!art.sfuso || tipoCausale != 2)
-        return false;
-    return opzioni.ColliSfuso != 0 || bottiglieScritte(mov) != 0 || mov.get(M::ColliMov) != 0;
+        return std::nullopt;
+    const double scritta = bottigliaScritta(mov);
+    if (opzioni.ColliSfuso != 0 || scritta != 0 || mov.get(M::ColliMov) != 0)
+        return scritta;
+    return std::nullopt;
 }
 
 // The bottle size the second description gives (three characters after the bottles).
-double Regimb::bottiglieScritte(const rec::Record& mov) const
+double Regimb::bottigliaScritta(const rec::Record& mov) const
 {
     const registri::TestoCampo t(registri::parte(mov.bytes(M::DescrMov2), opzioni.PosRiga + 10, 3));
     return valore(t.vista().trimmed());
 }
 
-// The bottle of a bulk-wine movement: as its second description gives it, else the litres per
-// piece. The fraction is kept (to the litre's thousandth), so that a 0.75 l bottling finds its format.
-float Regimb::capacitaSfuso(const rec::Record& mov) const
+// The bottle of a bulk-wine movement: as its second description gives it (scritta), else the
+// litres per piece. The fraction is kept (to the litre's thousandth), so that a 0.75 l bottling
+// finds its format.
+float Regimb::capacitaSfuso(const rec::Record& mov, double scritta) const
 {
-    const double scritta = bottiglieScritte(mov);
     if (scritta != 0)
         return float(scritta);
     const double pezzi = mov.get(M::ColliMov);
@@ -423,10 +427,10 @@ void Regimb::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
                     return;
                 }
                 OkVinoSfuso = 0;
-                if (vinoSfuso(*art, mov, c.tipo)) {
+                if (const std::optional<double> scritta = vinoSfuso(*art, mov, c.tipo)) {
                     causale = "245";
                     OkVinoSfuso = 1;
-                    sfuso(capacitaSfuso(mov));
+                    sfuso(capacitaSfuso(mov, *scritta));
                 }
                 if ((causale != "245" && causale != "250") || capacita_ == 0)
                     return;
@@ -528,10 +532,10 @@ bool Regimb::secondaPassata(const Selezioni& s, bool StA4, int Ciclo, const Bloc
         // The causal as stored, before a bulk wine's becomes "245".
         const std::array<char, 3> letta = causaleLetta(mov);
         if (const Articolo* art = articolo(codArt)) {
-            if (vinoSfuso(*art, mov, c.tipo)) {
+            if (const std::optional<double> scritta = vinoSfuso(*art, mov, c.tipo)) {
                 OkVinoSfuso = 1;
-                OkArtVendita = bottiglieScritte(mov) != 0 ? 1 : 2;
-                sfuso(capacitaSfuso(mov));
+                OkArtVendita = *scritta != 0 ? 1 : 2;
+                sfuso(capacitaSfuso(mov, *scritta));
                 TpCaus = registri::TestoTipo(1);
                 mov.setBytes(M::CodCausale, "245");
             }

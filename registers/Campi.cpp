@@ -125,14 +125,30 @@ void RigaElenco::colonna(QStringView valore, int16_t tipo, int16_t larghezza, in
     *this << QStringView(fatta);
 }
 
+// Appended in pieces of this many characters: the array's append copies them without resizing.
+constexpr qsizetype kPezzo = 64;
+
+void RigaElenco::spazi(qsizetype k)
+{
+    static const std::array<char16_t, kPezzo> bianchi = [] {
+        std::array<char16_t, kPezzo> b;
+        b.fill(u' ');
+        return b;
+    }();
+    for (; k > 0; k -= kPezzo)
+        t_.append(bianchi.data(), qMin(k, kPezzo));
+}
+
 void RigaElenco::testoCampo(QByteArrayView campo)
 {
     const Tabella& t = tabella();
-    const qsizetype da = t_.size();
-    t_.resize(da + campo.size());
-    char16_t* d = t_.data() + da;
-    for (qsizetype i = 0; i < campo.size(); ++i)
-        d[i] = t.carattere[std::uint8_t(campo[i])];
+    char16_t pezzo[kPezzo];
+    for (qsizetype da = 0; da < campo.size(); da += kPezzo) {
+        const qsizetype n = qMin(campo.size() - da, kPezzo);
+        for (qsizetype i = 0; i < n; ++i)
+            pezzo[i] = t.carattere[std::uint8_t(campo[da + i])];
+        t_.append(pezzo, n);
+    }
 }
 
 void RigaElenco::campo(QByteArrayView campo, int16_t tipo, int16_t larghezza)

@@ -6,7 +6,6 @@
 #include <QStringView>
 #include <QVarLengthArray>
 
-#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -57,14 +56,7 @@ public:
         t_.append(c);
         return *this;
     }
-    void spazi(qsizetype k)
-    {
-        if (k > 0) {
-            const qsizetype da = t_.size();
-            t_.resize(da + k);
-            std::fill(t_.begin() + da, t_.end(), u' ');
-        }
-    }
+    void spazi(qsizetype k);
     // A column of a text, as AccodaColonna makes it.
     void colonna(QStringView valore, int16_t tipo, int16_t larghezza, int16_t decimali = 0);
     // The same of a field's text (tipo 0 text, 1 right-aligned and 3 a date AAAAMMGG made of the

@@ -18,11 +18,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+
+#include <unistd.h>
 
 namespace cellarix::velmexpo {
 
@@ -41,6 +45,40 @@ namespace G = rec::RecProvvG;
 namespace {
 
 const QString kTitolo = QStringLiteral("Trasferimento documenti ");
+
+bool ascii(QByteArrayView b)
+{
+    return std::all_of(b.begin(), b.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// A text field's characters appended as the field reads them, without a string of their own.
+void accoda(QString& riga, QByteArrayView campo)
+{
+    if (ascii(campo))
+        riga.append(QLatin1StringView(campo.data(), campo.size()));
+    else
+        riga.append(cp1252::decode(campo));
+}
+
+// A text field's characters without the blanks around them, right-aligned in larghezza as
+// AccodaDestra aligns them.
+void accodaDestraSenzaSpazi(QString& riga, QByteArrayView campo, int larghezza)
+{
+    if (!ascii(campo)) {
+        AccodaDestra(riga, cp1252::decode(campo).trimmed(), larghezza);
+        return;
+    }
+    const auto spazio = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    while (!campo.isEmpty() && spazio(campo.front()))
+        campo = campo.sliced(1);
+    while (!campo.isEmpty() && spazio(campo.back()))
+        campo.chop(1);
+    if (campo.size() < larghezza)
+        riga.resize(riga.size() + larghezza - campo.size(), QLatin1Char(' '));
+    else
+        campo = campo.last(larghezza);
+    riga.append(QLatin1StringView(campo.data(), campo.size()));
+}
 
 // GG/MM/AAAA as AAAAMMGG, checking nothing.
 QString RovesciaDataTesto(const QString& d)
@@ -91,26 +129,143 @@ QString ControllaNomeFile(const QString& nomeWindows)
     return percorso;
 }
 
+namespace {
+
+// What the run writes goes into the new file in blocks of this size: a whole export kept in
+// memory costs a fresh page of memory every few dozen lines.
+constexpr qsizetype kBlocco = 256 * 1024;
+
+}  // namespace
+
+bool FileExport::scriviTutto(QByteArrayView dati)
+{
+    if (!dati.isEmpty() && nuovo_->write(dati.data(), dati.size()) != dati.size())
+        return false;
+    scritti_ += dati.size();
+    return true;
+}
+
 FileExport::FileExport(const QString& nomeWindows, bool accoda)
     : percorso_(ControllaNomeFile(nomeWindows)), accoda_(accoda)
 {
+    // A link is followed: the file it names is the one replaced.
+    const QFileInfo info(percorso_);
+    if (info.isSymLink() && !info.canonicalFilePath().isEmpty())
+        percorso_ = info.canonicalFilePath();
+}
+
+FileExport::~FileExport()
+{
+    if (nuovo_) {
+        nuovo_->close();
+        nuovo_->remove();
+    }
+}
+
+bool FileExport::apri()
+{
+    const QFileInfo vecchio(percorso_);
+    for (int prova = 0; prova < 100 && !nuovo_; ++prova) {
+        auto f = std::make_unique<QFile>(percorso_ + QStringLiteral(".%1").arg(QRandomGenerator::global()->generate(), 0, 36));
+        if (f->open(QIODevice::ReadWrite | QIODevice::NewOnly | QIODevice::Unbuffered))
+            nuovo_ = std::move(f);
+        else if (f->error() != QFileDevice::OpenError || !f->exists())
+            return false;
+    }
+    if (!nuovo_)
+        return false;
+    bool fatto = !vecchio.exists() || nuovo_->setPermissions(vecchio.permissions());
+    if (fatto && accoda_ && vecchio.exists()) {
+        QFile f(percorso_);
+        fatto = f.open(QIODevice::ReadOnly);
+        QByteArray blocco(kBlocco, Qt::Uninitialized);
+        for (qint64 letti = 0; fatto && (letti = f.read(blocco.data(), blocco.size())) != 0;)
+            fatto = letti > 0 && scriviTutto(QByteArrayView(blocco.constData(), letti));
+    }
+    if (!fatto) {
+        nuovo_->close();
+        nuovo_->remove();
+        nuovo_.reset();
+    }
+    return fatto;
+}
+
+void FileExport::riprendi()
+{
+    // The new file cannot take more: what it holds comes back to memory, with the rest, and is
+    // written whole at the close as a file that could never be opened would be.
+    QByteArray tutto;
+    if (nuovo_->seek(0))
+        tutto = nuovo_->read(scritti_);
+    nuovo_->close();
+    nuovo_->remove();
+    nuovo_.reset();
+    if (tutto.size() != scritti_)
+        throw erroreFile(61);
+    dati_.prepend(tutto);
+    completo_ = true;
+}
+
+void FileExport::scarica()
+{
+    if (!nuovo_ && !apri()) {
+        chiuso_ = true;
+        return;
+    }
+    if (scriviTutto(dati_))
+        dati_.resize(0);
+    else
+        riprendi();
 }
 
 void FileExport::scrivi(const QString& riga)
 {
-    const QByteArray testo = cp1252::encode(riga);
     // Grown by halves, as appending does not always leave room for the next line.
-    if (dati_.capacity() < dati_.size() + testo.size() + 2)
-        dati_.reserve(std::max<qsizetype>(dati_.capacity() * 3 / 2, dati_.size() + testo.size() + 4096));
-    dati_.append(testo);
+    const auto spazio = [&](qsizetype n) {
+        if (dati_.capacity() < dati_.size() + n + 2)
+            dati_.reserve(std::max<qsizetype>(dati_.capacity() * 3 / 2, dati_.size() + n + 4096));
+    };
+    // Plain ASCII is its own code page: each character goes straight in as its byte, and only a
+    // line with another character goes through the conversion.
+    spazio(riga.size());
+    const qsizetype inizio = dati_.size();
+    dati_.resize(inizio + riga.size());
+    char* p = dati_.data() + inizio;
+    char16_t tutti = 0;
+    for (QChar c : riga) {
+        tutti |= c.unicode();
+        *p++ = char(c.unicode());
+    }
+    if (tutti >= 0x80) {
+        dati_.resize(inizio);
+        const QByteArray testo = cp1252::encode(riga);
+        spazio(testo.size());
+        dati_.append(testo);
+    }
     dati_.append("\r\n", 2);
     ++righe_;
+    if (dati_.size() >= kBlocco && !completo_ && !chiuso_)
+        scarica();
 }
 
 void FileExport::conferma()
 {
+    if (nuovo_) {
+        if (scriviTutto(dati_)) {
+            dati_.resize(0);
+            // As a saved file: on the disk before it takes the old one's place.
+            ::fsync(nuovo_->handle());
+            if (std::rename(QFile::encodeName(nuovo_->fileName()).constData(), QFile::encodeName(percorso_).constData()) == 0) {
+                nuovo_->close();
+                nuovo_.reset();
+                dati_.clear();
+                return;
+            }
+        }
+        riprendi();
+    }
     QByteArray prima;
-    if (accoda_ && QFileInfo::exists(percorso_)) {
+    if (!completo_ && accoda_ && QFileInfo::exists(percorso_)) {
         QFile vecchio(percorso_);
         if (!vecchio.open(QIODevice::ReadOnly))
             throw erroreFile(70);
@@ -243,20 +398,78 @@ QString Esportazione::numeroDoc() const
     return fattura_ ? RecTFattu.get(F::NumFat) : RecTBolle.get(B::NumBol);
 }
 
+namespace {
+
+// A row's number as the text conversion reads its three characters.
+int numeroRiga(const rec::Record& m)
+{
+    const QByteArrayView b = m.bytes(M::RigaDocOrig);
+    if (std::all_of(b.begin(), b.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return (b[0] - '0') * 100 + (b[1] - '0') * 10 + (b[2] - '0');
+    return m.get(M::RigaDocOrig).toInt();
+}
+
+// Whether a row's number is n written with three digits.
+bool rigaNumero(const rec::Record& m, int n)
+{
+    const QByteArrayView b = m.bytes(M::RigaDocOrig);
+    return b[0] == '0' + n / 100 && b[1] == '0' + n / 10 % 10 && b[2] == '0' + n % 10;
+}
+
+// Whether the row's article is the code "-" followed by that letter: a comment ("-C") or a
+// description ("-D") row.
+bool articoloSpeciale(const rec::Record& m, char lettera)
+{
+    const QByteArrayView b = m.bytes(M::CodArt);
+    return b[0] == '-' && b[1] == lettera && std::all_of(b.begin() + 2, b.end(), [](char c) { return c == ' '; });
+}
+
+// Text put into a field of the rows' key start as setting the field would put it: cut at its
+// width, padded with blanks.
+template <const rec::RecordType* T, int O, int W>
+void metti(QByteArray& chiave, rec::Field<T, rec::FieldKind::Text, O, W, 1>, QByteArrayView testo)
+{
+    static_assert(O >= 51 && O + W <= 82);
+    char* p = chiave.data() + (O - 51);
+    const qsizetype n = std::min<qsizetype>(testo.size(), W);
+    if (n > 0)
+        std::memcpy(p, testo.data(), size_t(n));
+    std::memset(p + n, ' ', size_t(W - n));
+}
+
+// A header field's bytes as reading and setting its text gives them back.
+template <class Campo>
+void mettiCampo(QByteArray& chiave, Campo campo, QByteArrayView byte)
+{
+    if (ascii(byte))
+        metti(chiave, campo, byte);
+    else
+        metti(chiave, campo, cp1252::encode(cp1252::decode(byte)));
+}
+
+}  // namespace
+
 QByteArray Esportazione::prefissoRighe() const
 {
-    const QString data = QString::number(fattura_ ? RecTFattu.get(F::DataFat) : RecTBolle.get(B::DataBol));
-    rec::Record m(M::type);
-    m.set(M::InizioRec, u" ");
-    m.set(M::DepDocOrig, fattura_ ? QStringLiteral("1") + s_.Reg_Iva : RecTBolle.get(B::DepBol));
-    m.set(M::DataDocOrig, data);
-    m.set(M::TipoDocOrig, fattura_ ? RecTFattu.get(F::SerieFat) : RecTBolle.get(B::SerieBol));
-    m.set(M::NumDocOrig, numeroDoc());
-    m.set(M::SerieDocOrig, fattura_ ? QStringLiteral("F") : RecTBolle.get(B::TipoDocBol));
-    m.set(M::DataDocOrig2, data);
-    m.set(M::StornoMov, u"0");
-    m.set(M::CodCausale, fattura_ ? RecTFattu.get(F::CausaleFat) : RecTBolle.get(B::CausaleBol));
-    return m.image().mid(51, 82 - 51);  // key 2 up to the row number
+    QByteArray k(82 - 51, ' ');  // key 2 up to the row number
+    const QByteArray data = QByteArray::number(fattura_ ? RecTFattu.get(F::DataFat) : RecTBolle.get(B::DataBol));
+    if (fattura_) {
+        metti(k, M::DepDocOrig, depositoFatture_);
+        mettiCampo(k, M::TipoDocOrig, RecTFattu.bytes(F::SerieFat));
+        mettiCampo(k, M::NumDocOrig, RecTFattu.bytes(F::NumFat));
+        metti(k, M::SerieDocOrig, "F");
+        mettiCampo(k, M::CodCausale, RecTFattu.bytes(F::CausaleFat));
+    } else {
+        mettiCampo(k, M::DepDocOrig, RecTBolle.bytes(B::DepBol));
+        mettiCampo(k, M::TipoDocOrig, RecTBolle.bytes(B::SerieBol));
+        mettiCampo(k, M::NumDocOrig, RecTBolle.bytes(B::NumBol));
+        mettiCampo(k, M::SerieDocOrig, RecTBolle.bytes(B::TipoDocBol));
+        mettiCampo(k, M::CodCausale, RecTBolle.bytes(B::CausaleBol));
+    }
+    metti(k, M::DataDocOrig, data);
+    metti(k, M::DataDocOrig2, data);
+    metti(k, M::StornoMov, "0");
+    return k;
 }
 
 // The rows of the documents a run exports, read in one forward scan of key 2 instead of a
@@ -329,6 +542,9 @@ private:
             if (confronto > 0)
                 break;
             if (confronto == 0) {
+                // Room for a few rows at once: appending alone copies the rows so far each time.
+                if (raccolte.capacity() < raccolte.size() + immagine.size())
+                    raccolte.reserve(std::max<qsizetype>(raccolte.capacity() * 2, immagine.size() * 8));
                 raccolte.append(immagine);
             } else if (++saltate > saltoMassimo) {
                 posizionato_ = false;
@@ -384,8 +600,8 @@ Esportazione::Esame Esportazione::EsaminaMovMag(int32_t& PosCli)
     // row of the document's key.
     rec::Record m(M::type);
     const QByteArray chiaveDoc = prefissoRighe();
-    const QString prefisso = cp1252::decode(chiaveDoc);
     const std::optional<QByteArray> lette = lettore_ ? lettore_->righe(chiaveDoc) : std::nullopt;
+    const QString prefisso = lette ? QString() : cp1252::decode(chiaveDoc);
     const qsizetype lunghezza = m.image().size();
     qsizetype prossima = 0;
     const auto leggi = [&](bool prima) {
@@ -407,18 +623,14 @@ Esportazione::Esame Esportazione::EsaminaMovMag(int32_t& PosCli)
     bool letto = leggi(true);
     while (PMovMag <= 999) {
         // A second row under a number already read is passed over, as a read by the number finds the first.
-        while (letto && m.get(M::RigaDocOrig).toInt() < PMovMag)
+        while (letto && numeroRiga(m) < PMovMag)
             letto = leggi(false);
-        if (!letto || m.get(M::RigaDocOrig) != QStringLiteral("%1").arg(PMovMag, 3, 10, QLatin1Char('0')))
+        if (!letto || !rigaNumero(m, PMovMag))
             break;
         RecMovmag = m;
         letto = leggi(false);
-        const QString art = RecMovmag.get(M::CodArt);
-        QString senzaCoda = art;
-        while (senzaCoda.endsWith(QLatin1Char(' ')))
-            senzaCoda.chop(1);
-        const bool descrittiva = senzaCoda == QLatin1String("-D");
-        if (senzaCoda == QLatin1String("-C") || (descrittiva && !fattura_)) {
+        const bool descrittiva = articoloSpeciale(RecMovmag, 'D');
+        if (articoloSpeciale(RecMovmag, 'C') || (descrittiva && !fattura_)) {
             ++PMovMag;
             continue;
         }
@@ -520,20 +732,20 @@ QString Esportazione::Riga00(int32_t PosCli)
     QString r;
     r.reserve(128);
     AccodaDestra(r, p_.CodConcessionario, 6);
-    r += Sinistra(RecMovmag.get(M::DataDocMov).mid(2), 6);
-    r += RecMovmag.get(M::NumDoc);
+    accoda(r, RecMovmag.bytes(M::DataDocMov).sliced(2));
+    accoda(r, RecMovmag.bytes(M::NumDoc));
     AccodaDestra(r, RifData, 6);
     AccodaDestra(r, RifNum, 5);
     AccodaDestra(r, p_.brem(PosCli), 8);
-    r += RecTFattu.get(F::TipoDocFat) == QLatin1String("2") ? QLatin1String("36") : QLatin1String("01");
-    AccodaDestra(r, RecMovmag.get(M::CodArt).trimmed(), 6);
+    r += RecTFattu.bytes(F::TipoDocFat) == "2" ? QLatin1String("36") : QLatin1String("01");
+    accodaDestraSenzaSpazi(r, RecMovmag.bytes(M::CodArt), 6);
     AccodaDestra(r, TagliaDecimali(TestoDecimale(q), 2), 7);
     r += QLatin1String("   0");
     if (q == 0)
         r += QLatin1String(" 00000000");
     else
         AccodaDestra(r, TagliaDecimali(TestoDecimale(RecMovmag.get(M::ValoreMov) / q), 5), 9);
-    r += RecMovmag.get(M::DescrMov);
+    accoda(r, RecMovmag.bytes(M::DescrMov));
     r += QLatin1Char('1');
     r.resize(128, QLatin1Char(' '));
     return r;
@@ -977,25 +1189,26 @@ int32_t Esportazione::sceltaFattura(bool& marcato)
     if (s_.DataIniziale != 0 && (data < s_.DataIniziale || data > s_.DataFinale))
         return -1;
     const double num = vb::ValOZero(RecTFattu.get(F::NumFat));
-    if (num < vb::ValOZero(s_.Da_Num_Doc) || num > vb::ValOZero(s_.A_Num_Doc))
+    if (num < daNum_ || num > aNum_)
         return -1;
-    if (!s_.Alfa_Doc.trimmed().isEmpty() && s_.Alfa_Doc != RecTFattu.get(F::SerieFat))
+    if (serieScelta_ && s_.Alfa_Doc != RecTFattu.get(F::SerieFat))
         return -1;
-    const QString zona = RecTFattu.get(F::ZonaFat).trimmed();
-    if (!p_.Cod_Zona.isEmpty() && TipoExp == 6 && !zona.isEmpty() && zona != p_.Cod_Zona)
-        return -1;
+    if (!p_.Cod_Zona.isEmpty() && TipoExp == 6) {
+        const QString zona = RecTFattu.get(F::ZonaFat).trimmed();
+        if (!zona.isEmpty() && zona != p_.Cod_Zona)
+            return -1;
+    }
     const QString tipo = RecTFattu.get(F::TipoDocFat);
     if ((tipo == QLatin1String("0") && !s_.Tipo_Fatt[1]) || (tipo == QLatin1String("1") && !s_.Tipo_Fatt[2]) ||
         (tipo == QLatin1String("2") && !s_.Tipo_Fatt[3]) || (tipo == QLatin1String("5") && !s_.Tipo_Fatt[0]))
         return -1;
     int32_t PosCli = -1;
-    const double unicoCli = vb::ValOZero(p_.UnicoCli_Vastro);
     const QString cliente = RecTFattu.get(F::ClienteFat);
     if (TipoExp == 6) {
         PosCli = 1;
-    } else if (unicoCli == 0) {
+    } else if (unicoCli_ == 0) {
         PosCli = puntoVendita(cliente);
-    } else if (unicoCli == vb::ValOZero(cliente)) {
+    } else if (unicoCli_ == vb::ValOZero(cliente)) {
         const double t = ValoreVirgola(tipo);
         PosCli = t == 1 || t == 5 ? 1 : 0;
     }
@@ -1008,6 +1221,11 @@ int32_t Esportazione::sceltaFattura(bool& marcato)
 EsitoRun Esportazione::Ricerca_Fatture(const QString& N_file_t, const QString& N_file_r)
 {
     fattura_ = true;
+    depositoFatture_ = cp1252::encode(QStringLiteral("1") + s_.Reg_Iva);
+    daNum_ = vb::ValOZero(s_.Da_Num_Doc);
+    aNum_ = vb::ValOZero(s_.A_Num_Doc);
+    serieScelta_ = !s_.Alfa_Doc.trimmed().isEmpty();
+    unicoCli_ = vb::ValOZero(p_.UnicoCli_Vastro);
     int32_t esportati = 0, riesportati = 0;
     falliti_.clear();
     nonMarcati_.clear();

@@ -10,6 +10,7 @@
 #include "shared/records/Record.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -49,20 +50,34 @@ struct Selezioni {
 // focus goes back to the file name), or stopped by the user or an error (already reported).
 enum class EsitoRun { Fatto, PercorsoErrato, Interrotto };
 
-// A text file written whole or not at all: its lines are kept until conferma puts the file in
-// place (after what it held, when appending). Errors are ErroreEsecuzione numbers 61, 70, 76.
+// A text file written whole or not at all: its lines go into a new file beside it (after what
+// it held, when appending), which conferma puts in its place; the new file is removed when the
+// run ends otherwise. Lines the new file cannot take wait in memory for conferma, which tries
+// again at each call. Errors are ErroreEsecuzione numbers 61, 70, 76.
 class FileExport {
 public:
     FileExport(const QString& nomeWindows, bool accoda);
+    ~FileExport();
+    FileExport(const FileExport&) = delete;
+    FileExport& operator=(const FileExport&) = delete;
     void scrivi(const QString& riga);
     void conferma();
     qsizetype righe() const { return righe_; }
 
 private:
+    bool apri();
+    void scarica();
+    void riprendi();
+    bool scriviTutto(QByteArrayView dati);
+
     QString percorso_;
     bool accoda_;
-    QByteArray dati_;
+    QByteArray dati_;               // the lines not in the new file
     qsizetype righe_ = 0;
+    std::unique_ptr<QFile> nuovo_;  // the new file, while it takes the lines
+    qint64 scritti_ = 0;            // the bytes it holds
+    bool completo_ = false;         // dati_ holds the whole file, what it held included
+    bool chiuso_ = false;           // the new file could not be begun
 };
 
 // A file name typed or stored: a name, not a folder, no control characters, in a folder that exists.
@@ -135,6 +150,10 @@ private:
     QString FileParametri_;
     std::function<void(QString&)> elenco_;
     bool fattura_ = true;
+    double daNum_ = 0, aNum_ = 0;  // the selected numbers' range
+    bool serieScelta_ = false;      // a series is selected
+    double unicoCli_ = 0;           // the dealer's single customer, 0 for its points of sale
+    QByteArray depositoFatture_;    // the invoices' rows' originating store
 
     rec::Record RecTFattu;
     rec::Record RecTBolle;

@@ -9,6 +9,10 @@ namespace cellarix::velmexpo {
 
 QString TestoDecimale(double valore)
 {
+    // A whole number short of the exponent form is its digits: the common case, without the
+    // general conversion.
+    if (valore == std::trunc(valore) && std::fabs(valore) < 1e15)
+        return QString::number(qint64(valore));
     QString t = vb::Str(valore).trimmed();
     t.replace(QLatin1Char('.'), QLatin1Char(','));
     // The general conversion writes the zero before the comma that the sign-position one leaves out.
@@ -22,9 +26,18 @@ QString TestoDecimale(double valore)
 QString TagliaDecimali(const QString& testo, int n)
 {
     const qsizetype virgola = testo.indexOf(QLatin1Char(','));
-    if (virgola < 0)
-        return testo + QString(n, QLatin1Char('0'));
-    return testo.left(virgola) + testo.mid(virgola + 1, n).leftJustified(n, QLatin1Char('0'));
+    const QStringView t(testo);
+    QString r;
+    r.reserve((virgola < 0 ? testo.size() : virgola) + n);
+    if (virgola < 0) {
+        r.append(t);
+    } else {
+        r.append(t.left(virgola));
+        r.append(t.mid(virgola + 1, n));
+    }
+    // The decimals missing up to n are zeros.
+    r.resize((virgola < 0 ? testo.size() : virgola) + n, QLatin1Char('0'));
+    return r;
 }
 
 double ValoreVirgola(const QString& testo)
@@ -49,7 +62,7 @@ void AccodaDestra(QString& riga, const QString& valore, int larghezza, QChar rie
         riga += QStringView(valore).right(larghezza);
         return;
     }
-    riga += QString(larghezza - valore.size(), riempi);
+    riga.resize(riga.size() + larghezza - valore.size(), riempi);
     riga += valore;
 }
 

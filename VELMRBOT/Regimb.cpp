@@ -709,8 +709,9 @@ bool Regimb::marca(rec::Record& mov, double Q)
             return erroreMovimento();
     }
     QString flag = mov.get(M::FlagRegistri);
-    // The card and the mark of the movement are kept together.
-    const bool transazione = host::IniziaTransazione(handle);
+    // A card update and the mark of the movement are kept together; a mark alone is one change,
+    // which stands or falls whole.
+    bool transazione = false;
     bool schede = false;
     if (opzioni.FleggaSchedeArticoli == QLatin1String("SI") && flag.left(1) != QLatin1String("S")) {
         if (OkArtVendita != 0) {
@@ -733,6 +734,9 @@ bool Regimb::marca(rec::Record& mov, double Q)
                     scheda.set(C::QtaScarichiPrec, scheda.get(C::QtaScarichiPrec) + Q);
                     scheda.set(C::ValScarichiPrec, scheda.get(C::ValScarichiPrec) + valoreMov);
                 }
+                transazione = host::IniziaTransazione(handle);
+                if (!transazione)
+                    return erroreMovimento();
                 host::RiscritturaRec32(handle, 4, scheda.image());
                 schede = host::SpGetErcode() == host::ErcodeFatto;
                 host::UnlockRec(handle, 4, scheda.image(), 2);
@@ -753,7 +757,7 @@ bool Regimb::marca(rec::Record& mov, double Q)
     host::RiscritturaRec32(handle, 8, mov.image());
     const bool riscritto = host::SpGetErcode() == host::ErcodeFatto;
     host::UnlockRec(handle, 8, mov.image(), 2);
-    if (!riscritto || !transazione || !host::ConfermaTransazione(handle)) {
+    if (!riscritto || (transazione && !host::ConfermaTransazione(handle))) {
         if (transazione)
             host::AnnullaTransazione(handle);
         return erroreMovimento();

@@ -96,9 +96,9 @@ bool Regimb::EseguiStampa(const Selezioni& sel, int dstampa, const AzioniForm& f
         InitCatForTap();
         DepositoCorrente = s.DepositoScelto.left(3);
         {
-            // A test print reads again by key each movement its first pass collects, and writes
-            // nothing in between that would make the kept movements useless.
-            host::RicordaLetture(handle, 8, !s.definitiva());
+            // A print reads again by key each movement its first pass collects: kept, unless it writes
+            // in between outside a unit (whose own writes the kept movements follow).
+            host::RicordaLetture(handle, 8, !s.definitiva() || unita.aperta());
             const auto dimentica = qScopeGuard([this] { host::RicordaLetture(handle, 8, false); });
             EsaminaMovMag(s, form);
         }

@@ -261,18 +261,28 @@ bool ScriviParRegistro(const QString& percorso, const QString& deposito, double 
     return true;
 }
 
-QString FormattaDato(QString& campo, int16_t tipo, int16_t lunghezza, int16_t decimali)
+void AccodaDato(QString& riga, QStringView campo, int16_t tipo, int16_t lunghezza, int16_t decimali)
 {
-    QString t = campo.trimmed();
-    const auto destra = [&](const QString& s) {
-        return s.size() >= lunghezza ? s.right(lunghezza) : QString(lunghezza - s.size(), u' ') + s;
+    const QStringView t = campo.trimmed();
+    const auto destra = [&](QStringView s) {
+        if (s.size() >= lunghezza) {
+            riga.append(s.right(lunghezza));
+            return;
+        }
+        riga.resize(riga.size() + lunghezza - s.size(), u' ');
+        riga.append(s);
     };
     switch (tipo) {
-    case 0:
-        t = vb::padCut(t, lunghezza);
+    case 0: {
+        if (lunghezza <= 0)
+            break;
+        const QStringView testo = t.left(lunghezza);
+        riga.append(testo);
+        riga.resize(riga.size() + lunghezza - testo.size(), u' ');
         break;
+    }
     case 1:
-        t = destra(t);
+        destra(t);
         break;
     case 2: {
         double v = 0;
@@ -281,29 +291,37 @@ QString FormattaDato(QString& campo, int16_t tipo, int16_t lunghezza, int16_t de
         } catch (const std::overflow_error&) {
             v = 0;
         }
-        if (v != 0) {
-            QString numero = QString::number(std::fabs(v), 'f', decimali);
-            numero.replace(u'.', u',');
-            if (decimali == 0)
-                numero += u',';
-            if (v < 0)
-                numero.prepend(u'-');
-            t = numero;
+        if (v == 0) {
+            destra(t);
+            break;
         }
-        t = destra(t);
+        QString numero = QString::number(std::fabs(v), 'f', decimali);
+        numero.replace(u'.', u',');
+        if (decimali == 0)
+            numero += u',';
+        if (v < 0)
+            numero.prepend(u'-');
+        destra(numero);
         break;
     }
     case 3:
-        t = lunghezza == 8 ? t.mid(6, 2) + u'/' + t.mid(4, 2) + u'/' + t.left(4)
-                           : t.mid(6, 2) + u'/' + t.mid(4, 2) + u'/' + t.mid(2, 2);
+        riga.append(t.mid(6, 2)).append(u'/').append(t.mid(4, 2)).append(u'/');
+        riga.append(lunghezza == 8 ? t.left(4) : t.mid(2, 2));
         break;
     case 4:
-        t = lunghezza == 8 ? t.left(2) + u'/' + t.mid(2, 2) + u'/' + t.mid(4, 4)
-                           : t.left(2) + u'/' + t.mid(2, 2) + u'/' + t.mid(6, 2);
+        riga.append(t.left(2)).append(u'/').append(t.mid(2, 2)).append(u'/');
+        riga.append(lunghezza == 8 ? t.mid(4, 4) : t.mid(6, 2));
         break;
     default:
+        riga.append(t);
         break;
     }
+}
+
+QString FormattaDato(QString& campo, int16_t tipo, int16_t lunghezza, int16_t decimali)
+{
+    QString t;
+    AccodaDato(t, campo, tipo, lunghezza, decimali);
     campo = t;
     return t;
 }

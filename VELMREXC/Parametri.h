@@ -70,6 +70,8 @@ bool ScriviParRegistro(const QString& percorso, const QString& deposito, double 
 // decimali decimals (decimal comma) right-aligned, 3 AAAAMMGG to GG/MM/AA (GG/MM/AAAA with
 // lunghezza 8), 4 the same from GGMMAAAA; any other kind the trimmed text. campo becomes the result.
 QString FormattaDato(QString& campo, int16_t tipo, int16_t lunghezza, int16_t decimali = 0);
+// The same column appended to riga.
+void AccodaDato(QString& riga, QStringView campo, int16_t tipo, int16_t lunghezza, int16_t decimali = 0);
 
 // "M", "I", "S", "U" become "1", "2", "3", "4": the state variant of the excise price list.
 QString FiltraStato(QString& Paese);

@@ -12,8 +12,13 @@
 #include "shared/records/Records.h"
 #include "shared/text/VbText.h"
 
+#include <QVarLengthArray>
+
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <stdexcept>
 
 namespace cellarix::velmrexc {
@@ -28,14 +33,78 @@ const QString kCrLf = QStringLiteral("\r\n");
 const QString kTratti = QStringLiteral(
     "------|--------|---|--------|--------|-------------------------------------|---|----------|----------|--------|---------|----------|");
 
-double valore(const QString& t)
-{
-    try {
-        return vb::Val(t);
-    } catch (const std::overflow_error&) {
-        return 0;
+// A register line built in place, its columns as FormattaDato makes them; it becomes text once.
+class Riga {
+public:
+    Riga& operator+=(char16_t c)
+    {
+        c_.append(c);
+        return *this;
     }
-}
+    Riga& operator+=(QStringView t)
+    {
+        c_.append(t.utf16(), t.size());
+        return *this;
+    }
+    void spazi(qsizetype n)
+    {
+        for (; n > 0; --n)
+            c_.append(u' ');
+    }
+    // Right-aligned in larghezza; a long text loses its beginning.
+    void destra(QStringView t, qsizetype larghezza)
+    {
+        t = t.trimmed();
+        if (t.size() >= larghezza) {
+            *this += t.right(larghezza);
+            return;
+        }
+        spazi(larghezza - t.size());
+        *this += t;
+    }
+    // A field's column from its stored bytes: 0 left-aligned, 1 right-aligned, 3 a date
+    // AAAAMMGG as GG/MM/AA.
+    void campo(QByteArrayView campo, int tipo, qsizetype larghezza)
+    {
+        const QByteArrayView t = registri::senzaSpazi(campo);
+        switch (tipo) {
+        case 0: {
+            const QByteArrayView testo = t.first(qMin(t.size(), larghezza));
+            caratteri(testo);
+            spazi(larghezza - testo.size());
+            break;
+        }
+        case 1:
+            if (t.size() >= larghezza) {
+                caratteri(t.last(larghezza));
+            } else {
+                spazi(larghezza - t.size());
+                caratteri(t);
+            }
+            break;
+        default:
+            caratteri(parte(t, 6, 2));
+            c_.append(u'/');
+            caratteri(parte(t, 4, 2));
+            c_.append(u'/');
+            caratteri(parte(t, 2, 2));
+            break;
+        }
+    }
+    void caratteri(QByteArrayView b)
+    {
+        for (const char x : b)
+            c_.append(registri::carattere(x));
+    }
+    QString& in(QString& testo) const
+    {
+        testo.setUnicode(reinterpret_cast<const QChar*>(c_.constData()), c_.size());
+        return testo;
+    }
+
+private:
+    QVarLengthArray<char16_t, 256> c_;
+};
 
 QString col(QString v, int16_t tipo, int16_t larghezza, int16_t decimali = 0)
 {
@@ -72,22 +141,31 @@ bool domanda(const QString& testo, const QString& titolo)
 
 }  // namespace
 
-void AggiungiVerifica(registri::ListaOrdinata& lista, const rec::Record& mov, bool rientro)
+void AggiungiVerifica(registri::ListaOrdinata& lista, const rec::Record& mov, bool rientro, QByteArrayView coda)
 {
     char codice[16];
-    const int n = std::snprintf(codice, sizeof codice, "%06d", int(mov.get(M::CodClFo)));
+    const int32_t numero = mov.get(M::CodClFo);
+    int n = 0;
+    if (numero >= 0 && numero <= 999999) {
+        for (int k = 5, v = numero; k >= 0; --k, v /= 10)
+            codice[k] = char('0' + v % 10);
+        n = 6;
+    } else {
+        n = std::snprintf(codice, sizeof codice, "%06d", int(numero));
+    }
     const QByteArrayView cliFor = QByteArrayView(codice, n).last(qMin(n, 6));
     const char segni[2] = {rientro ? '0' : '1', char('0' + marca(mov))};
     lista.aggiungi({cliFor, mov.bytes(M::TipoDocMov), mov.bytes(M::NumDoc), mov.bytes(M::DataDocMov),
                     mov.bytes(M::CodArt), QByteArrayView(segni, 2), mov.bytes(M::DataReg), mov.bytes(M::RigaMov),
-                    mov.bytes(M::CodDep), mov.bytes(M::ProgrMov)});
+                    mov.bytes(M::CodDep), mov.bytes(M::ProgrMov), coda});
 }
 
-void AggiungiStampa(registri::ListaOrdinata& lista, QByteArrayView s)
+void AggiungiStampa(registri::ListaOrdinata& lista, QByteArrayView s, QByteArrayView coda)
 {
     lista.aggiungi({parte(s, 36, 8), parte(s, 13, 8), parte(s, 6, 1), parte(s, 7, 6), parte(s, 52, 6), parte(s, 21, 13),
-                    parte(s, 44, 5), parte(s, 49, 3)});
+                    parte(s, 44, 5), parte(s, 49, 3), coda});
 }
+
 
 void ChiaveDaVerifica(const QString& s, rec::Record& mov)
 {
@@ -102,7 +180,7 @@ void ChiaveDaVerifica(const QString& s, rec::Record& mov)
     mov.set(M::RigaMov, s.mid(44, 5));
 }
 
-Regacc::Regacc() : pagina(registri::FormaPagina{{1, 2, 3, 4, 5, 6, 7, 8, 9}, 2, 10, 11}), articolo_(A::type) {}
+Regacc::Regacc() : pagina(registri::FormaPagina{{1, 2, 3, 4, 5, 6, 7, 8, 9}, 2, 10, 11}) {}
 
 void Regacc::ReimpostaStampa()
 {
@@ -154,16 +232,100 @@ double Regacc::AliquotaAccisa(const QString& categoria, const QString& stato)
     return consultazioni.prezzo(QStringLiteral("000"), categoria, FiltraStato(variante)).value_or(0.0);
 }
 
-bool Regacc::EsisteArticolo(const QString& codice)
+void Regacc::verificaLetti()
 {
-    if (const QByteArray* a = consultazioni.articolo(codice)) {
-        articolo_.image() = *a;
-        return true;
+    const quint64 g = consultazioni.generazione();
+    if (g != generazione_) {
+        articoli_.clear();
+        controparti_.clear();
+        causali_.clear();
+        generazione_ = g;
     }
-    // As a read that found nothing leaves it.
-    articolo_.set(A::InizioRec, u" ");
-    articolo_.set(A::CodArt, codice);
-    return false;
+}
+
+registri::Causale Regacc::causale(QByteArrayView codice)
+{
+    auto it = causali_.find(registri::chiaveByte(codice));
+    if (it != causali_.end())
+        return it->second;
+    // A missing or faulty causal is not kept: its question comes again.
+    const registri::Causale c = consultazioni.causale(codice);
+    if (c.letta)
+        causali_.emplace(std::string(registri::chiaveByte(codice)), c);
+    else
+        verificaLetti();  // after its question
+    return c;
+}
+
+Regacc::Articolo* Regacc::articolo(QByteArrayView codice)
+{
+    auto it = articoli_.find(registri::chiaveByte(codice));
+    if (it == articoli_.end()) {
+        Articolo a;
+        if (const QByteArray* letto = consultazioni.articolo(codice)) {
+            const rec::Record r(A::type, *letto);
+            a.trovato = true;
+            a.codArt = r.get(A::CodArt);
+            a.codCategoria = r.get(A::CodCategoria);
+            a.tv = r.get(A::GruppoMerc).toUpper() == QLatin1String("TV");
+            a.conCategoria = !a.codCategoria.trimmed().isEmpty();
+            a.catVino = tabelle.CercaCatVino(a.codCategoria);
+            a.colCategoria = col(a.catVino.left(30), 0, 10);
+            a.capacitaArticolo = r.get(A::Capacita);
+            a.formato = tabelle.CercaFormato(a.capacitaArticolo);
+            if (a.formato > 0)
+                a.capacita = tabelle.CapFormati.value(a.formato - 1);
+        }
+        it = articoli_.emplace(std::string(registri::chiaveByte(codice)), std::move(a)).first;
+    }
+    return it->second.trovato ? &it->second : nullptr;
+}
+
+const Regacc::ControparteLetta& Regacc::controparte(int32_t codice, QByteArrayView indicatore)
+{
+    const qint64 chiave = (qint64(codice) << 8) | (indicatore.isEmpty() ? 0 : quint8(indicatore[0]));
+    auto it = controparti_.find(chiave);
+    if (it == controparti_.end()) {
+        ControparteLetta c;
+        c.cp = consultazioni.controparte(codice6(codice), cp1252::decode(indicatore));
+        c.scartata = c.cp.testo.left(1) == QLatin1String("0");
+        c.colNome = col(c.cp.testo.mid(1), 0, 37);
+        c.colStato = col(c.cp.Stato, 0, 3);
+        QString variante = c.cp.Stato.left(2);
+        c.variante = FiltraStato(variante);
+        it = controparti_.emplace(chiave, std::move(c)).first;
+    }
+    return it->second;
+}
+
+Regacc::Aliquota Regacc::aliquota(Articolo& a, const ControparteLetta& c)
+{
+    auto it = a.aliquote.constFind(c.variante);
+    if (it == a.aliquote.constEnd()) {
+        Aliquota al;
+        al.valore = AliquotaAccisa(a.codCategoria, c.cp.Stato);
+        al.colonna = col(TestoNumero(al.valore), 1, 8);
+        it = a.aliquote.insert(c.variante, al);
+    }
+    return *it;
+}
+
+const QString& Regacc::colonnaLitri(float litri)
+{
+    const quint32 chiave = std::bit_cast<quint32>(litri);
+    auto it = colonneLitri_.constFind(chiave);
+    if (it == colonneLitri_.constEnd())
+        it = colonneLitri_.insert(chiave, col(QString::number(double(litri), 'g', 9), 2, 9, 3));
+    return *it;
+}
+
+const QString& Regacc::colonnaImporto(double importo)
+{
+    const quint64 chiave = std::bit_cast<quint64>(importo);
+    auto it = colonneImporto_.constFind(chiave);
+    if (it == colonneImporto_.constEnd())
+        it = colonneImporto_.insert(chiave, col(TestoNumero(importo), 1, 9));
+    return *it;
 }
 
 bool Regacc::riscriviMarca(rec::Record& mov, QChar segno)
@@ -217,8 +379,17 @@ void Regacc::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
     const bool stampa = OKSflegga == 0;
     const bool verifica = s.Tstampa == 2;
     const QString& rientro = parametri.CausaleRientro;
+    const bool saltaStampati = stampa && opzioni.RiStampa == QLatin1String("NO");
 
     consultazioni.inizia(handle, unitaAperta);
+    generazione_ = consultazioni.generazione();
+    generazioneScansione_ = generazione_;
+    immagini_.clear();
+    qsizetype scelti = 0;
+    char cifre[10];
+    articoli_.clear();
+    controparti_.clear();
+    causali_.clear();
     PMovMag = 0;
     MovMagPre = 0;
     NonAggiornati = 0;
@@ -237,39 +408,42 @@ void Regacc::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
     host::LetturaFirstRec32(handle, 8, 2, mov.image(), QString(), 0, 0);
     while (host::SpGetErcode() == host::ErcodeFatto) {
         [&] {
+            // The movement's fields are read as their bytes, and what each article, counterpart
+            // and causal gives is worked out once.
             const int m = marca(mov);
-            if (stampa && m == 2 && opzioni.RiStampa == QLatin1String("NO"))
+            if (saltaStampati && m == 2)
                 return;
             if (!registri::uguale(mov.bytes(M::CodDep), CodDepSel))
                 return;
             pannello([&] { return descrizioneMovimento(mov); });
-            const QString causale = mov.get(M::CodCausale);
-            const int16_t tipo = ControllaCausale(causale);
-            TpCaus = QString::number(tipo);
+            verificaLetti();
+            const QByteArrayView causale = mov.bytes(M::CodCausale);
+            const registri::Causale c = this->causale(causale);
+            DesCau = c.DesCau;
+            const int16_t tipo = c.tipo;
             if (tipo == registri::CausaleInterrotta) {
                 UscitaDaStampa = QStringLiteral("s");
                 return;
             }
-            if (stampa && causale != rientro && tipo == 0)
+            const bool diRientro = registri::uguale(causale, rientro);
+            if (stampa && !diRientro && tipo == 0)
                 return;
             const int32_t cliFor = mov.get(M::CodClFo);
             if (cliFor <= 0)
                 return;
-            const registri::Controparte cp = consultazioni.controparte(codice6(cliFor), mov.get(M::IndClFo));
-            Stato = cp.Stato;
-            if (cp.testo.left(1) == QLatin1String("0"))
+            const ControparteLetta& cp = controparte(cliFor, mov.bytes(M::IndClFo));
+            Stato = cp.cp.Stato;
+            if (cp.scartata)
                 return;
-            if (!EsisteArticolo(mov.get(M::CodArt)))
+            const Articolo* art = articolo(mov.bytes(M::CodArt));
+            if (!art)
                 return;
             if (stampa) {
-                const QString cat = articolo_.get(A::CodCategoria);
-                const float capacita = articolo_.get(A::Capacita);
-                if (articolo_.get(A::GruppoMerc).toUpper() == QLatin1String("TV") || cat.trimmed().isEmpty() ||
-                    tabelle.CercaCatVino(cat).isEmpty() || capacita == 0)
+                if (art->tv || !art->conCategoria || art->catVino.isEmpty() || art->capacitaArticolo == 0)
                     return;
-                if (tabelle.CercaFormato(capacita) == 0) {
-                    if (!registri::SegnalaFormatoSconosciuto(registri::FormatoSconosciuto::Domanda,
-                                                            articolo_.get(A::CodArt), titolo))
+                if (art->formato == 0) {
+                    if (!registri::SegnalaFormatoSconosciuto(registri::FormatoSconosciuto::Domanda, art->codArt,
+                                                            titolo))
                         UscitaDaStampa = QStringLiteral("s");
                     return;
                 }
@@ -278,11 +452,14 @@ void Regacc::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
             }
             if (stampa && !registri::MovimentoStampabile(mov, titolo))
                 return;
-            const double data = valore(mov.get(M::DataReg));
+            const double data = registri::numeroCampo(mov.bytes(M::DataReg));
             if (data < DataIniziale && m != 1)
                 ++MovMagPre;
-            if ((data >= DataIniziale && data <= DataFinale) || m == 1)
-                AggiungiVerifica(OrdVer, mov, causale == rientro);
+            if ((data >= DataIniziale && data <= DataFinale) || m == 1) {
+                if (tieniImmagini)
+                    immagini_.aggiungi(mov.image());
+                AggiungiVerifica(OrdVer, mov, diRientro, registri::NumeroInCoda(scelti++, cifre));
+            }
         }();
         if (UscitaDaStampa == QLatin1String("s"))
             return;
@@ -324,13 +501,16 @@ void Regacc::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
                 }
             }
         }
-        AggiungiStampa(OrdMovMag, riga);
+        // The line's place here decides among lines equal but for case, as its arrival did.
+        char posto[10];
+        char arrivo[20];
+        std::memcpy(arrivo, registri::NumeroInCoda(i, posto).data(), 10);
+        std::memcpy(arrivo + 10, parte(riga, 58, 10).data(), 10);
+        AggiungiStampa(OrdMovMag, riga, QByteArrayView(arrivo, 20));
     }
 
     // Phase 3: print or restore.
-    bool chiesto = false;
-    for (qsizetype i = 0; i < OrdMovMag.size(); ++i) {
-        const QByteArrayView l = OrdMovMag.byteAt(i);
+    const auto rileggi = [&](QByteArrayView l) {
         mov.set(M::InizioRec, u" ");
         mov.setBytes(M::CodDep, parte(l, 47, 3));
         mov.setBytes(M::ProgrMov, parte(l, 23, 6));
@@ -341,15 +521,29 @@ void Regacc::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
         mov.setBytes(M::NumDoc, parte(l, 17, 6));
         mov.setBytes(M::RigaMov, parte(l, 42, 5));
         host::LetturaEqRec32(handle, 8, 1, mov.image(), 0);
-        if (host::SpGetErcode() != host::ErcodeFatto) {
-            ui::messageBox(QStringLiteral("Errore nella lettura dei Movimenti di magazzino "), titolo, ui::Buttons::OK,
-                           ui::Icon::Information);
-            return;
+        if (host::SpGetErcode() == host::ErcodeFatto)
+            return true;
+        ui::messageBox(QStringLiteral("Errore nella lettura dei Movimenti di magazzino "), titolo, ui::Buttons::OK,
+                       ui::Icon::Information);
+        return false;
+    };
+    bool chiesto = false;
+    for (qsizetype i = 0; i < OrdMovMag.size(); ++i) {
+        const QByteArrayView l = OrdMovMag.byteAt(i);
+        verificaLetti();
+        const bool tenuta = tieniImmagini && generazione_ == generazioneScansione_;
+        if (tenuta) {
+            immagini_.copia(registri::NumeroDaCoda(l), mov.image());
         }
+        // A movement without a document date may be deleted below: that one is read as it stands.
+        if ((!tenuta || registri::numeroCampo(mov.bytes(M::DataDocMov)) == 0) && !rileggi(l))
+            return;
         pannello([&] { return descrizioneMovimento(mov).replace(0, 17, QStringLiteral("  Stampa Movimento")); });
+        bool domandato = false;
         if (stampa && !chiesto) {
             chiesto = true;
             if (MovMagPre > 0) {
+                domandato = true;
                 ui::beep();
                 if (!domanda(QStringLiteral("Ci sono n.") + vb::Format(MovMagPre, u"0000") +
                                  QStringLiteral(" movimenti con data registrazione ") + kCrLf +
@@ -360,7 +554,8 @@ void Regacc::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
                 }
             }
         }
-        if (valore(mov.get(M::DataDocMov)) == 0 &&
+        const bool senzaData = registri::numeroCampo(mov.bytes(M::DataDocMov)) == 0;
+        if (senzaData &&
             domanda(QStringLiteral(" Il  movimento doc. n. ") + mov.get(M::NumDoc) + QLatin1Char('/') +
                         mov.get(M::TipoDocMov) + QStringLiteral(" non ha la data del documento. Vuoi Annullarlo?"),
                     QStringLiteral("Attenzione!"))) {
@@ -372,8 +567,11 @@ void Regacc::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
                                QLatin1Char('/') + mov.get(M::TipoDocMov),
                            titolo, ui::Buttons::OK, ui::Icon::Information);
         }
+        // While a question waited, what the run looked up may have changed.
+        if (domandato || senzaData)
+            verificaLetti();
         if (!stampa) {
-            const double data = valore(mov.get(M::DataReg));
+            const double data = registri::numeroCampo(mov.bytes(M::DataReg));
             // Only the marks of the period go: a shipment printed earlier keeps its own.
             if (marca(mov) != 0 && data >= DataIniziale && data <= DataFinale && riscriviMarca(mov, u' '))
                 ++PMovMag;
@@ -388,7 +586,8 @@ bool Regacc::stampaMovimento(const Selezioni& s, rec::Record& mov)
 {
     const bool verifica = s.Tstampa == 2;
     const bool definitiva = s.Tstampa == 1;
-    const QString causale = mov.get(M::CodCausale);
+    const QByteArrayView causale = mov.bytes(M::CodCausale);
+    const bool diRientro = registri::uguale(causale, parametri.CausaleRientro);
     // 1. A shipment printed before closes now.
     if (marca(mov) == 1 && !verifica) {
         if (definitiva)
@@ -396,99 +595,125 @@ bool Regacc::stampaMovimento(const Selezioni& s, rec::Record& mov)
         return true;
     }
     // 2.
-    int16_t tipo = ControllaCausale(causale);
+    const registri::Causale c = this->causale(causale);
+    DesCau = c.DesCau;
+    int16_t tipo = c.tipo;
     if (tipo == registri::CausaleInterrotta) {
         UscitaDaStampa = QStringLiteral("s");
         return false;
     }
-    if (causale == parametri.CausaleRientro && tipo == 0)
+    if (diRientro && tipo == 0)
         tipo = 1;
-    if (mov.get(M::StornoMov) == QLatin1String("1"))
+    if (mov.bytes(M::StornoMov) == "1")
         tipo = tipo == 1 ? 2 : tipo == 2 ? 1 : tipo;
-    TpCaus = QString::number(tipo);
     // 3. Every value of the line belongs to this movement: an article that cannot be read gives no
     // category, no litres, no rate.
-    const int32_t cliFor = mov.get(M::CodClFo);
-    const QString codClFo = codice6(cliFor);
-    QString categoria;
     float capacita = 0;
-    double aliquota = 0;
-    const bool articolo = EsisteArticolo(mov.get(M::CodArt));
-    registri::Controparte cp = consultazioni.controparte(codClFo, mov.get(M::IndClFo));
-    Stato = cp.Stato;
-    if (articolo) {
-        const QString cat = tabelle.CercaCatVino(articolo_.get(A::CodCategoria));
-        categoria = cat.left(30);
-        const int16_t formato = tabelle.CercaFormato(articolo_.get(A::Capacita));
-        if (formato > 0)
-            capacita = tabelle.CapFormati.value(formato - 1);
-        aliquota = AliquotaAccisa(articolo_.get(A::CodCategoria), Stato);
-        if (aliquota == 0 && EscludiAccisaZero == 1)
+    Aliquota aliquota;
+    Articolo* art = articolo(mov.bytes(M::CodArt));
+    const ControparteLetta& cp = controparte(mov.get(M::CodClFo), mov.bytes(M::IndClFo));
+    Stato = cp.cp.Stato;
+    if (art) {
+        capacita = art->capacita;
+        aliquota = this->aliquota(*art, cp);
+        if (aliquota.valore == 0 && EscludiAccisaZero == 1)
             return true;
-    } else {
-        categoria = mov.get(M::DescrMov);
     }
-    Accisa = aliquota;
+    Accisa = aliquota.valore;
     // 4.
     if (!registri::NumeroRigaDisponibile(PMovMag, titolo)) {
         UscitaDaStampa = QStringLiteral("s");
         return false;
     }
     ++PMovMag;
-    const QString dataReg = mov.get(M::DataReg);
-    if (dataReg > UltimaData)
-        UltimaData = dataReg;
+    const QByteArrayView dataReg = mov.bytes(M::DataReg);
+    if (registri::confronta(dataReg, UltimaData) > 0)
+        UltimaData = registri::TestoCampo(dataReg).vista().toString();
     // 5.
-    const QString alfa = mov.get(M::TipoDocMov);
-    QString tipoDoc = QStringLiteral("   ");
-    if (alfa == parametri.Alfa_DAA)
-        tipoDoc = QStringLiteral("DAA");
-    else if (alfa == parametri.Alfa_DAS)
-        tipoDoc = QStringLiteral("DAS");
-    else if (alfa == parametri.Alfa_XAB)
-        tipoDoc = QStringLiteral("XAB");
-    QString dataDoc = mov.get(M::DataDocMov);
-    if (valore(dataDoc) == 0)
+    const QByteArrayView alfa = mov.bytes(M::TipoDocMov);
+    QStringView tipoDoc = u"   ";
+    if (registri::uguale(alfa, parametri.Alfa_DAA))
+        tipoDoc = u"DAA";
+    else if (registri::uguale(alfa, parametri.Alfa_DAS))
+        tipoDoc = u"DAS";
+    else if (registri::uguale(alfa, parametri.Alfa_XAB))
+        tipoDoc = u"XAB";
+    QByteArrayView dataDoc = mov.bytes(M::DataDocMov);
+    if (registri::numeroCampo(dataDoc) == 0)
         dataDoc = dataReg;
-    cp = consultazioni.controparte(codClFo, mov.get(M::IndClFo));
     // 6.
     const double quantita = mov.get(M::QtaMov);
     const double pezzi = registri::CalcolaQta(quantita);
     const float litri = float(double(capacita) * pezzi);
-    QString colLitri(10, u' ');
-    if (quantita != 0)
-        colLitri = (tipo == 1 ? QStringLiteral("C") : QStringLiteral("S")) +
-                   col(QString::number(double(litri), 'g', 9), 2, 9, 3);
     // 7, 8, 9.
-    const QString colAliquota = tipo == 2 ? col(TestoNumero(aliquota), 1, 8) : col(QStringLiteral("Rientro"), 0, 8);
-    const double importo = ImportoAccisa(capacita, pezzi, aliquota, parametri.Perc_Acc, parametri.Arro_Acc);
+    const double importo = ImportoAccisa(capacita, pezzi, aliquota.valore, parametri.Perc_Acc, parametri.Arro_Acc);
     Accisa = tipo == 1 ? importo : -importo;
     // 10.
-    QString colSaldo(10, u' ');
-    if (!verifica) {
+    if (!verifica)
         ProGara += Accisa;
-        colSaldo = col(TestoNumero(ProGara), 1, 10);
+    Riga riga;
+    std::array<char16_t, 16> numero;
+    riga.destra(registri::testoIntero(PMovMag, numero), 6);
+    riga += u'|';
+    riga.campo(dataReg, 3, 6);
+    riga += u'|';
+    riga += tipoDoc;
+    riga += u'|';
+    riga.campo(mov.bytes(M::NumDoc), 1, 6);
+    riga += registri::vuoto(alfa) ? u' ' : u'/';
+    riga.caratteri(alfa);
+    riga += u'|';
+    riga.campo(dataDoc, 3, 6);
+    riga += u'|';
+    riga += cp.colNome;
+    riga += u'|';
+    riga += cp.colStato;
+    riga += u'|';
+    if (art)
+        riga += art->colCategoria;
+    else
+        riga.campo(mov.bytes(M::DescrMov), 0, 10);
+    riga += u'|';
+    if (quantita != 0) {
+        riga += tipo == 1 ? u'C' : u'S';
+        riga += colonnaLitri(litri);
+    } else {
+        riga.spazi(10);
     }
-    QString riga = col(QString::number(PMovMag), 1, 6) + u'|' + col(dataReg, 3, 6) + u'|' + tipoDoc + u'|' +
-                   col(mov.get(M::NumDoc), 1, 6) + (alfa.trimmed().isEmpty() ? QStringLiteral(" ") : QStringLiteral("/")) +
-                   alfa + u'|' + col(dataDoc, 3, 6) + u'|' + col(cp.testo.mid(1), 0, 37) + u'|' + col(Stato, 0, 3) + u'|' +
-                   col(categoria, 0, 10) + u'|' + colLitri + u'|' + colAliquota + u'|' + col(TestoNumero(importo), 1, 9) +
-                   u'|' + colSaldo + u'|';
-    // 11, 12. The carried balance of a new page is the one before this line.
-    QString& riporto = pagina.RigheTestata[9];
-    riporto.replace(121, 10, col(TestoNumero(ProGara - Accisa), 1, 10));
-    pagina.scrivi(riga);
-    if (!articolo) {
-        QString nota = riga;
-        for (QChar& c : nota)
-            if (c != u'|')
-                c = u' ';
+    riga += u'|';
+    if (tipo != 2)
+        riga += u"Rientro ";
+    else if (art)
+        riga += aliquota.colonna;
+    else
+        riga.destra(TestoNumero(0), 8);
+    riga += u'|';
+    riga += colonnaImporto(importo);
+    riga += u'|';
+    if (verifica)
+        riga.spazi(10);
+    else
+        riga.destra(TestoNumero(ProGara), 10);
+    riga += u'|';
+    // 11, 12. The carried balance of a new page is the one before this line: written into the
+    // heading only when a line starts a page.
+    const auto scrivi = [&](const QString& r) {
+        if (pagina.Cr <= 0)
+            pagina.RigheTestata[9].replace(121, 10, col(TestoNumero(ProGara - Accisa), 1, 10));
+        pagina.scrivi(r);
+    };
+    scrivi(riga.in(riga_));
+    if (!art) {
+        QString nota = riga_;
+        for (QChar& ch : nota)
+            if (ch != u'|')
+                ch = u' ';
         nota.replace(36, 37, vb::padCut(QStringLiteral("Articolo non trovato: accisa a zero"), 37));
-        pagina.scrivi(nota);
+        scrivi(nota);
     }
     // 13.
     if (definitiva)
-        riscriviMarca(mov, causale == parametri.CausaleRientro ? u'2' : u'1');
+        riscriviMarca(mov, diRientro ? u'2' : u'1');
     return true;
 }
 

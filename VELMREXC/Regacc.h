@@ -4,17 +4,22 @@
 // with their excise amounts and the guarantee balance, and the definitive marks.
 #include "VELMREXC/Parametri.h"
 #include "platform/ui/Avanzamento.h"
+#include "registers/Campi.h"
 #include "registers/Consultazioni.h"
+#include "registers/Immagini.h"
 #include "registers/ListaOrdinata.h"
 #include "registers/Pagina.h"
 #include "registers/Tabelle.h"
 #include "shared/records/Record.h"
 
+#include <QHash>
 #include <QString>
 #include <QtGlobal>
 
 #include <cstdint>
 #include <functional>
+#include <unordered_map>
+#include <vector>
 
 namespace cellarix::velmrexc {
 
@@ -36,10 +41,11 @@ struct AzioniForm {
 };
 
 // Adds the 58-character check line of a movement, as the bytes of its fields: counterpart, document,
-// date, article, return mark, register mark, registration date and the rest of key 1.
-void AggiungiVerifica(registri::ListaOrdinata& lista, const rec::Record& mov, bool rientro);
-// Adds the print-order line of a check line: registration date first, then the document and key 1.
-void AggiungiStampa(registri::ListaOrdinata& lista, QByteArrayView verifica);
+// date, article, return mark, register mark, registration date and the rest of key 1; coda after them.
+void AggiungiVerifica(registri::ListaOrdinata& lista, const rec::Record& mov, bool rientro, QByteArrayView coda = {});
+// Adds the print-order line of a check line: registration date first, then the document and key 1;
+// coda after them.
+void AggiungiStampa(registri::ListaOrdinata& lista, QByteArrayView verifica, QByteArrayView coda = {});
 // The key-1 fields of a movement from a check line (for a reread).
 void ChiaveDaVerifica(const QString& verifica, rec::Record& mov);
 
@@ -83,6 +89,9 @@ public:
     registri::PaginaRegistro pagina;
     registri::ListaOrdinata OrdVer;
     registri::ListaOrdinata OrdMovMag;
+    // A test print keeps the images of the movements it selects and prints from them while the
+    // store proves itself unchanged since the scan began, instead of reading each again by key.
+    bool tieniImmagini = false;
 
     void ReimpostaStampa();
     // Reads the deposit's parameters into parametri and ProgrDep; the first wrongly set return
@@ -100,13 +109,56 @@ public:
     bool EseguiStampa(const Selezioni& s, int dstampa, const AzioniForm& form);
 
 private:
+    // What a run works out once per article, counterpart and rate, not once per movement: it
+    // holds while the look-ups' generation stands.
+    struct Aliquota {
+        double valore = 0;
+        QString colonna;  // the rate column of an unloading line
+    };
+    struct Articolo {
+        bool trovato = false;
+        QString codArt;
+        QString codCategoria;
+        bool tv = false;            // a table entry of goods group "TV", not an article
+        bool conCategoria = false;  // the category code is not blank
+        QString catVino;            // CercaCatVino of the category
+        QString colCategoria;       // its column
+        float capacitaArticolo = 0;
+        int16_t formato = 0;        // CercaFormato of the article's capacity
+        float capacita = 0;         // the format's, 0 without a format
+        QHash<QString, Aliquota> aliquote;  // by the counterpart's state variant
+    };
+    struct ControparteLetta {
+        registri::Controparte cp;
+        bool scartata = false;  // not to be registered
+        QString colNome;
+        QString colStato;
+        QString variante;  // the state variant of the price list
+    };
+    void verificaLetti();
+    registri::Causale causale(QByteArrayView codice);
+    // nullptr when the article cannot be read.
+    Articolo* articolo(QByteArrayView codice);
+    const ControparteLetta& controparte(int32_t codice, QByteArrayView indicatore);
+    Aliquota aliquota(Articolo& a, const ControparteLetta& c);
+    const QString& colonnaLitri(float litri);
+    const QString& colonnaImporto(double importo);
+
     void costruisciTestata(const Selezioni& s);
-    bool EsisteArticolo(const QString& codice);
     bool riscriviMarca(rec::Record& mov, QChar marca);
     // The register line of a movement reread in a print; false when the scan is to stop.
     bool stampaMovimento(const Selezioni& s, rec::Record& mov);
 
-    rec::Record articolo_;
+    registri::ImmaginiTenute immagini_;
+    quint64 generazioneScansione_ = 0;  // of the look-ups when the scan began
+
+    quint64 generazione_ = 0;
+    registri::MappaByte<Articolo> articoli_;
+    std::unordered_map<qint64, ControparteLetta> controparti_;
+    registri::MappaByte<registri::Causale> causali_;
+    QHash<quint32, QString> colonneLitri_;
+    QHash<quint64, QString> colonneImporto_;
+    QString riga_;
 };
 
 }  // namespace cellarix::velmrexc

@@ -123,10 +123,16 @@ bool Regacc::EseguiStampa(const Selezioni& sel, int dstampa, const AzioniForm& f
         InitCatForTap();
         CodDepSel = s.DepositoScelto.left(3);
         {
-            // A test print reads again by key each movement its first pass collects, and writes
-            // nothing in between that would make the kept movements useless.
-            host::RicordaLetture(handle, 8, s.Tstampa == 0 && OKSflegga == 0);
-            const auto dimentica = qScopeGuard([this] { host::RicordaLetture(handle, 8, false); });
+            // A test print keeps the movements its first pass collects and prints from them; a
+            // definitive one reads each again by key from the rows the store keeps for it (the unit's
+            // own writes follow them), unless it writes in between outside a unit.
+            tieniImmagini = s.Tstampa == 0 && OKSflegga == 0;
+            host::RicordaLetture(handle, 8, !tieniImmagini && unita.aperta() && OKSflegga == 0);
+            const auto dimentica = qScopeGuard([this] {
+                tieniImmagini = false;
+                immagini_.clear();
+                host::RicordaLetture(handle, 8, false);
+            });
             EsaminaMovMag(s, form);
         }
 

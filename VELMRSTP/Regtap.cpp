@@ -615,7 +615,7 @@ void Regtap::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
     }
 }
 
-bool Regtap::aggiornaScheda(const rec::Record& mov)
+bool Regtap::aggiornaScheda(const rec::Record& mov, Transazione* transazione)
 {
     rec::Record c(C::type);
     const QString codArt = mov.get(M::CodArt);
@@ -635,6 +635,11 @@ bool Regtap::aggiornaScheda(const rec::Record& mov)
         c.set(C::QtaScarichiPrec, c.get(C::QtaScarichiPrec) + quantita);
         c.set(C::ValScarichiPrec, c.get(C::ValScarichiPrec) + importo);
     }
+    if (!host::IniziaTransazione(handle)) {
+        *transazione = Transazione::Negata;
+        return false;
+    }
+    *transazione = Transazione::Aperta;
     host::RiscritturaRec32(handle, 4, c.image());
     const bool scritto = host::SpGetErcode() == host::ErcodeFatto;
     host::UnlockRec(handle, 4, c.image(), 2);
@@ -643,25 +648,29 @@ bool Regtap::aggiornaScheda(const rec::Record& mov)
 
 void Regtap::marca(rec::Record& mov, const QString& codArt)
 {
-    // The card and the movement's marks change together, or neither does.
-    if (!host::IniziaTransazione(handle)) {
+    QString flag = mov.get(M::FlagRegistri).leftJustified(8, u' ', true);
+    // The card and the movement's marks change together, or neither does; a mark alone is one
+    // change, which stands or falls whole.
+    Transazione transazione = Transazione::Nessuna;
+    if (opzioni.FlSA == QLatin1String("SI") && flag[0] != u'S' && aggiornaScheda(mov, &transazione))
+        flag[0] = u'S';
+    if (transazione == Transazione::Negata) {
         scritturaFallita = true;
         avviso(QStringLiteral("Errore nella scrittura del Movimento di magazzino ") + codArt, titolo);
         return;
     }
-    QString flag = mov.get(M::FlagRegistri).leftJustified(8, u' ', true);
-    if (opzioni.FlSA == QLatin1String("SI") && flag[0] != u'S' && aggiornaScheda(mov))
-        flag[0] = u'S';
+    const bool schede = transazione == Transazione::Aperta;
     flag[PosInd - 1] = flag[PosInd - 1] == u'C' ? u'c' : u'S';
     mov.set(M::FlagRegistri, flag);
     host::RiscritturaRec32(handle, 8, mov.image());
     const bool scritto = host::SpGetErcode() == host::ErcodeFatto;
     host::UnlockRec(handle, 8, mov.image(), 2);
-    if (scritto && host::ConfermaTransazione(handle)) {
+    if (scritto && (!schede || host::ConfermaTransazione(handle))) {
         registri::PuntoDiArresto("marca");
         return;
     }
-    host::AnnullaTransazione(handle);
+    if (schede)
+        host::AnnullaTransazione(handle);
     scritturaFallita = true;
     avviso(QStringLiteral("Errore nella scrittura del Movimento di magazzino ") + codArt, titolo);
 }

@@ -131,7 +131,9 @@ private:
     // The causal's description column (DesCau as set for the movement; kept when the causal was read).
     const QString& colonnaCausale(QByteArrayView causale, bool storno, bool letta);
     const QString& colonnaQuantita(int32_t q);
-    bool aggiornaScheda(const rec::Record& mov);
+    // A card that is to be written opens the transaction that keeps it with the movement's mark.
+    enum class Transazione { Nessuna, Aperta, Negata };
+    bool aggiornaScheda(const rec::Record& mov, Transazione* transazione);
     void marca(rec::Record& mov, const QString& codArt);
     void registra(const QString& causale, int32_t quantita, const rec::Record& contrassegno);
     void testataRegistro(const Selezioni& s);

@@ -99,9 +99,9 @@ bool Regtap::EseguiStampa(const Selezioni& sel, int dstampa, const AzioniForm& f
         // A No to a stamp that does not exist ends the control print here, with the device closed.
         if (!verifica || CalcolaEsistenzaArticoli()) {
             {
-                // A test print reads again by key each movement its first pass collects, and writes
-                // nothing in between that would make the kept movements useless.
-                host::RicordaLetture(handle, 8, s.Tstampa == 0);
+                // A print reads again by key each movement its first pass collects: kept, unless it writes
+                // in between outside a unit (whose own writes the kept movements follow).
+                host::RicordaLetture(handle, 8, s.Tstampa == 0 || unita.aperta());
                 const auto dimentica = qScopeGuard([this] { host::RicordaLetture(handle, 8, false); });
                 EsaminaMovMag(s, form);
             }

@@ -53,16 +53,6 @@ QString dataBreve(const QString& aaaammgg)
     return colonna(aaaammgg, 3, 6);
 }
 
-double valore(QByteArrayView campo)
-{
-    const registri::TestoCampo t(campo);
-    try {
-        return vb::Val(t.vista());
-    } catch (const std::overflow_error&) {
-        return 0;
-    }
-}
-
 // The value of the number's general text (15 significant digits), without making the text.
 double arrotondato(double v)
 {
@@ -85,15 +75,6 @@ QString testoTipo(int16_t tipo)
                                     QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("7"),
                                     QStringLiteral("8"), QStringLiteral("9")};
     return tipo >= 0 && tipo <= 9 ? cifre[tipo] : QString::number(tipo);
-}
-
-// The decimal text of a number, held by the caller.
-QStringView intero(int32_t n, std::array<char16_t, 16>& testo)
-{
-    char cifre[16];
-    const char* fine = std::to_chars(cifre, cifre + sizeof cifre, n).ptr;
-    std::copy(static_cast<const char*>(cifre), fine, testo.begin());
-    return QStringView(testo.data(), fine - cifre);
 }
 
 // A line beneath a register line, into sotto: its column bars, and prima followed by testo over
@@ -376,6 +357,13 @@ void Regcom::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
         return PosInd >= 1 && PosInd <= flag.size() && (flag[PosInd - 1] == 'C' || flag[PosInd - 1] == 'c');
     };
 
+    // Each line ends with its number of arrival, which also finds its kept image.
+    immagini.clear();
+    qsizetype scelti = 0;
+    char cifre[10];
+    verificaLetti();
+    generazioneScansione_ = generazione_;
+
     rec::Record mov(M::type);
     host::LetturaFirstRec32(handle, 8, 2, mov.image(), QString(), 0, 0);
     while (host::SpGetErcode() == host::ErcodeFatto) {
@@ -496,7 +484,7 @@ void Regcom::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
             }
             // 11. Period.
             const QByteArrayView dataReg = mov.bytes(M::DataReg);
-            const double numeroData = valore(dataReg);
+            const double numeroData = registri::numeroCampo(dataReg);
             if (numeroData < DataIniziale)
                 ++MovMagPre;
             if (numeroData < DataIniziale || numeroData > DataFinale)
@@ -520,13 +508,16 @@ void Regcom::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
                 Manutenzione(mov, form);
                 return;
             }
+            if (tieniImmagini)
+                immagini.aggiungi(mov.image());
+            const QByteArrayView coda = registri::NumeroInCoda(scelti++, cifre);
             if (raggruppa)
                 OrdMovMag.aggiungi({dataReg, mov.bytes(M::DataDocMov), mov.bytes(M::ProgrMov), codArt,
                                     mov.bytes(M::CodCausale), mov.bytes(M::TipoDocMov), mov.bytes(M::NumDoc),
-                                    mov.bytes(M::RigaMov), deposito});
+                                    mov.bytes(M::RigaMov), deposito, coda});
             else
                 OrdMovMag.aggiungi({dataReg, mov.bytes(M::DataDocMov), mov.bytes(M::TipoDocMov), mov.bytes(M::NumDoc),
-                                    mov.bytes(M::ProgrMov), codArt, mov.bytes(M::RigaMov), deposito});
+                                    mov.bytes(M::ProgrMov), codArt, mov.bytes(M::RigaMov), deposito, coda});
         }();
         if (UscitaDaStampa == QLatin1String("s"))
             return;
@@ -582,9 +573,11 @@ void Regcom::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
         // The lines lie in the order they came, not in this one: the next is fetched while this prints.
         if (i + 1 < OrdMovMag.size())
             __builtin_prefetch(OrdMovMag.byteAt(i + 1).data());
-        if (!rileggi(riga, mov))
-            return;
         verificaLetti();
+        if (tieniImmagini && generazione_ == generazioneScansione_)
+            immagini.copia(registri::NumeroDaCoda(riga), mov.image());
+        else if (!rileggi(riga, mov))
+            return;
         form.pannello([&] {
             return QStringLiteral("  Stampa Movimento ") + mov.get(M::CodArt) + QStringLiteral("n.doc.") +
                    mov.get(M::NumDoc) + QLatin1Char('/') + mov.get(M::TipoDocMov) + QStringLiteral(" del ") +
@@ -601,6 +594,7 @@ void Regcom::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
                 UscitaDaStampa = QStringLiteral("s");
                 return;
             }
+            verificaLetti();  // what was looked up may have changed while the question waited
         }
         if (s.Tstampa == 1 && !MarcaDefinitiva(mov)) {
             UscitaDaStampa = QStringLiteral("s");
@@ -688,12 +682,12 @@ bool Regcom::stampaRiga(const Selezioni& s, rec::Record& mov, int nGruppo)
         UltimaData = TestoCampo(dataReg).vista().toString();
     // P4.
     QByteArrayView data = mov.bytes(M::DataDocMov);
-    if (valore(data) == 0)
+    if (registri::numeroCampo(data) == 0)
         data = dataReg;
     QString& riga = riga_;
     riga.resize(0);
     std::array<char16_t, 16> progressivo;
-    AccodaColonna(riga, intero(PMovMag, progressivo), 1, 6);
+    AccodaColonna(riga, registri::testoIntero(PMovMag, progressivo), 1, 6);
     riga += u'|';
     AccodaColonna(riga, TestoCampo(data).vista(), 3, 6);
     riga += u'|';

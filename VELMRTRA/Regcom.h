@@ -6,6 +6,7 @@
 #include "registers/Campi.h"
 #include "registers/Causali.h"
 #include "registers/Consultazioni.h"
+#include "registers/Immagini.h"
 #include "registers/ListaOrdinata.h"
 #include "registers/Pagina.h"
 #include "registers/Tabelle.h"
@@ -89,6 +90,10 @@ public:
     // The run is a definitive print whose unit holds the store.
     bool unitaAperta = false;
     registri::ListaOrdinata OrdMovMag;
+    // A test print keeps the images of the movements it selects and prints from them while the
+    // store proves itself unchanged since the scan began, instead of reading each again by key.
+    bool tieniImmagini = false;
+    registri::ImmaginiTenute immagini;
 
     // The reset of the run state after start-up and after every run (the form does its own part).
     void ReimpostaStampa();
@@ -160,6 +165,7 @@ private:
     // worked out of the articles and counterparts while what was read holds.
     registri::Consultazioni consultazioni_;
     quint64 generazione_ = 0;
+    quint64 generazioneScansione_ = 0;  // of the look-ups when the scan began
     // Once per movement, while no article or counterpart of the maps is in hand.
     void verificaLetti();
     registri::MappaByte<Articolo> articoli_;

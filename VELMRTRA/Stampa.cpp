@@ -226,11 +226,16 @@ bool Regcom::EseguiStampa(const Selezioni& sel, int dstampa, const AzioniForm& f
         if (s.Tstampa == 2)
             CaricaEsistenzaArticoli(s);
         {
-            // A test print reads again by key each movement its first pass collects, and writes
-            // nothing in between that would make the kept movements useless.
-            const bool rilegge = s.Tstampa == 0 && OKSflegga != 1;
-            host::RicordaLetture(handle, 8, rilegge);
-            const auto dimentica = qScopeGuard([this] { host::RicordaLetture(handle, 8, false); });
+            // A test print keeps the movements its first pass collects and prints from them; a
+            // definitive one reads each again by key from the rows the store keeps for it (the unit's
+            // own writes follow them), unless it writes in between outside a unit.
+            tieniImmagini = s.Tstampa == 0 && OKSflegga != 1;
+            host::RicordaLetture(handle, 8, !tieniImmagini && unita.aperta() && OKSflegga != 1);
+            const auto dimentica = qScopeGuard([this] {
+                tieniImmagini = false;
+                immagini.clear();
+                host::RicordaLetture(handle, 8, false);
+            });
             EsaminaMovMag(s, form);
         }
 

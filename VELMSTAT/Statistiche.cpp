@@ -18,8 +18,12 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <deque>
+#include <string_view>
+#include <numeric>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -192,6 +196,13 @@ QByteArray byteCampo(const QByteArray& immagine, F f)
     return QByteArray::fromRawData(immagine.constData() + F::offset, F::width);
 }
 
+// Bytes all digits and not all zeros: a number other than zero, without asking Val.
+bool cifreNonNulle(QByteArrayView b)
+{
+    return std::all_of(b.begin(), b.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
+           std::any_of(b.begin(), b.end(), [](char c) { return c != '0'; });
+}
+
 // A code taken as a whole number and written with six digits; a code that is no number is a type
 // mismatch, as its conversion raises one.
 QString seiCifre(const QString& chiave)
@@ -216,27 +227,36 @@ bool corrisponde(const QString& maschera, const QString& codice, int lunghezza)
     return true;
 }
 
+// A statistic prints the same few quantities and shares (zero above all) in many cells: each cell is
+// worked out once, as its text depends on nothing but the value and the width. Up to a bound, past
+// which a run of ever new values only pays the look-up.
+template <class Mappa, class Calcola>
+QString cellaRicordata(Mappa& celle, const typename Mappa::key_type& chiave, Calcola calcola)
+{
+    if (const auto i = celle.constFind(chiave); i != celle.constEnd())
+        return *i;
+    QString cella = calcola();
+    if (celle.size() < 65536)
+        celle.insert(chiave, cella);
+    return cella;
+}
+
 QString percento(std::optional<double> v, int16_t larghezza)
 {
     if (!v)
         return QString(larghezza, u' ') + u"%|"_qs;
-    return Cella(TestoDouble(*v), 2, larghezza, 2) + u"%|"_qs;
+    static QHash<std::pair<quint64, int16_t>, QString> celle;
+    quint64 bit;
+    std::memcpy(&bit, &*v, sizeof bit);
+    return cellaRicordata(celle, {bit, larghezza}, [&] { return Cella(TestoDouble(*v), 2, larghezza, 2) + u"%|"_qs; });
 }
 
 QString q(float v, int16_t w)
 {
-    // A statistic prints the same few quantities (zero above all) in many cells: each is worked out
-    // once. The text depends on nothing but the value and the width.
     static QHash<quint64, QString> celle;
     quint32 bit;
     std::memcpy(&bit, &v, sizeof bit);
-    const quint64 chiave = (quint64(quint16(w)) << 32) | bit;
-    if (const auto i = celle.constFind(chiave); i != celle.constEnd())
-        return *i;
-    QString cella = Cella(TestoSingle(v), 1, w) + u'|';
-    if (celle.size() < 65536)
-        celle.insert(chiave, cella);
-    return cella;
+    return cellaRicordata(celle, (quint64(quint16(w)) << 32) | bit, [&] { return Cella(TestoSingle(v), 1, w) + u'|'; });
 }
 
 // Amounts summed over many movements carry binary noise in their last digits, which would make the
@@ -246,12 +266,80 @@ QString d(double v, int16_t w)
     return Cella(TestoDouble(std::round(v * 1e6) / 1e6), 1, w) + u'|';
 }
 
-// The rows sorted by key carry their row number behind it, read back to print the row: as wide as the
-// largest number needs, or from row 10,000 on the wrong rows would print.
+// A printed line and what the output may add to it.
+constexpr qsizetype kLarghezzaRiga = 140;
+
+// The rows print in the order of their key followed by their row number, written as wide as the largest
+// number needs (at least four digits).
 int CifreRiga(int righe)
 {
     return std::max(4, int(QString::number(righe).size()));
 }
+
+// Rows by the bytes of their key: each key's row, length and bytes one after another in one buffer,
+// and an open table of their places, where a table of byte arrays would take a block of memory per
+// key and a statistic of many keys pays for every fresh page it touches.
+class IndiceByte {
+public:
+    // The row of the bytes, or -1.
+    int trova(QByteArrayView chiave) const
+    {
+        if (posti_.empty())
+            return -1;
+        for (size_t i = hash(chiave) & (posti_.size() - 1);; i = (i + 1) & (posti_.size() - 1)) {
+            const quint32 p = posti_[i];
+            if (p == 0)
+                return -1;
+            const Voce v = voce(p - 1);
+            if (v.chiave == chiave)
+                return v.riga;
+        }
+    }
+    // Bytes not there yet.
+    void aggiungi(QByteArrayView chiave, int riga)
+    {
+        const quint32 posto = quint32(byte_.size());
+        const quint32 lunghezza = quint32(chiave.size());
+        byte_.append(reinterpret_cast<const char*>(&riga), sizeof riga);
+        byte_.append(reinterpret_cast<const char*>(&lunghezza), sizeof lunghezza);
+        byte_.append(chiave);
+        ++voci_;
+        if (voci_ * 2 > posti_.size()) {
+            posti_.assign(std::max<size_t>(1024, posti_.size() * 2), 0);
+            for (qsizetype p = 0; p < byte_.size(); p += qsizetype(testa + voce(quint32(p)).chiave.size()))
+                colloca(quint32(p));
+        } else {
+            colloca(posto);
+        }
+    }
+private:
+    static constexpr size_t testa = sizeof(int) + sizeof(quint32);
+    struct Voce {
+        int riga;
+        QByteArrayView chiave;
+    };
+    Voce voce(quint32 posto) const
+    {
+        const char* p = byte_.constData() + posto;
+        Voce v;
+        quint32 lunghezza;
+        std::memcpy(&v.riga, p, sizeof v.riga);
+        std::memcpy(&lunghezza, p + sizeof v.riga, sizeof lunghezza);
+        v.chiave = QByteArrayView(p + testa, lunghezza);
+        return v;
+    }
+    static size_t hash(QByteArrayView chiave) { return qHashBits(chiave.data(), size_t(chiave.size())); }
+    void colloca(quint32 posto)
+    {
+        size_t i = hash(voce(posto).chiave) & (posti_.size() - 1);
+        while (posti_[i] != 0)
+            i = (i + 1) & (posti_.size() - 1);
+        posti_[i] = posto + 1;
+    }
+    QByteArray byte_;
+    std::vector<quint32> posti_;  // a place in byte_ plus one; 0 free
+    size_t voci_ = 0;
+};
 
 }  // namespace
 
@@ -266,15 +354,19 @@ struct Statistiche::Tabelle {
         QString ChiaveRiga;
         int32_t DataUltMovAC = 0, DataUltMovAP = 0;
     };
-    std::vector<Riga> r = std::vector<Riga>(15);
+    // Rows added one by one leave the ones before in place: a statistic of many keys neither copies
+    // them again nor touches fresh memory for the copies, as a growing array would.
+    std::deque<Riga> r = std::deque<Riga>(15);
     int NRighe = 0;
     // The keyed row of each key, by the key's text or, for numeric keys, by its value.
     QHash<QString, int> righe;
     QHash<double, int> righeNumeriche;
     // The keyed row of the bytes of a movement that make its key, so that a key met again is neither
     // decoded nor built: many bytes may lead to one key, never one bytes to two.
-    QHash<QByteArray, int> righeByte;
+    IndiceByte righeByte;
     QByteArray chiaveByte;
+    // Whether the bytes of an agent code are no number, told once per bytes.
+    QHash<QByteArray, bool> agentiSenzaNumero;
 
     // Adds the quantities and amounts sold of rows da to a, one row after another, into row totale.
     void sommaVendite(int da, int a, int totale)
@@ -290,13 +382,9 @@ struct Statistiche::Tabelle {
 
     Riga& at(int i)
     {
-        if (i >= int(r.size())) {
-            // Rows come one by one: room for many more at once.
-            if (size_t(i) + 3 > r.capacity())
-                r.reserve(std::max(size_t(i) + 3, r.capacity() * 2));
-            r.resize(i + 3);
-        }
-        return r[i];
+        if (i >= int(r.size()))
+            r.resize(size_t(i) + 3);
+        return r[size_t(i)];
     }
     // The row of a key made of the fields of a movement (and of what is read once per customer),
     // through the bytes they came from; trova works the key out and finds or makes its row.
@@ -306,11 +394,59 @@ struct Statistiche::Tabelle {
         chiaveByte.resize(0);
         for (QByteArrayView p : parti)
             chiaveByte.append(p);
-        if (const auto i = righeByte.constFind(chiaveByte); i != righeByte.constEnd())
-            return *i;
+        if (const int riga = righeByte.trova(chiaveByte); riga >= 0)
+            return riga;
         const int riga = trova();
-        righeByte.insert(chiaveByte, riga);
+        righeByte.aggiungi(chiaveByte, riga);
         return riga;
+    }
+    // Rows 1 to NRighe in the order of their key text followed by the row number as wide as the largest
+    // (CifreRiga), compared as text. Keys of one length compare by themselves, the row number settling
+    // a tie, so the texts are built only for two keys of different lengths.
+    std::vector<int> ordine() const
+    {
+        struct Voce {
+            std::array<uchar, 24> byte;
+            std::u16string_view chiave;
+            int riga;
+        };
+        std::vector<Voce> voci;
+        voci.reserve(size_t(std::max(NRighe, 0)));
+        bool perByte = true;
+        for (int i = 1; i <= NRighe; ++i) {
+            const QString& k = r[size_t(i)].ChiaveRiga;
+            Voce v{{}, std::u16string_view(reinterpret_cast<const char16_t*>(k.constData()), size_t(k.size())), i};
+            perByte = perByte && v.chiave.size() <= v.byte.size() && k.size() == r[1].ChiaveRiga.size();
+            for (size_t c = 0; perByte && c < v.chiave.size(); ++c) {
+                perByte = v.chiave[c] < 256;
+                v.byte[c] = uchar(v.chiave[c]);
+            }
+            voci.push_back(v);
+        }
+        const int cifre = CifreRiga(NRighe);
+        if (perByte) {
+            // Keys of one length and of characters below 256, as a rule, compare as their bytes.
+            std::sort(voci.begin(), voci.end(), [](const Voce& a, const Voce& b) {
+                const int c = std::memcmp(a.byte.data(), b.byte.data(), a.byte.size());
+                return c != 0 ? c < 0 : a.riga < b.riga;
+            });
+        } else {
+            std::sort(voci.begin(), voci.end(), [cifre](const Voce& a, const Voce& b) {
+                if (a.chiave.size() == b.chiave.size()) {
+                    const int c = a.chiave.compare(b.chiave);
+                    return c != 0 ? c < 0 : a.riga < b.riga;
+                }
+                const auto testo = [cifre](const Voce& v) {
+                    return QStringView(v.chiave).toString() + QString::number(v.riga).rightJustified(cifre, u'0');
+                };
+                return testo(a) < testo(b);
+            });
+        }
+        std::vector<int> righe;
+        righe.reserve(voci.size());
+        for (const Voce& v : voci)
+            righe.push_back(v.riga);
+        return righe;
     }
     // The total rows n+1 and n+2 exist once the keys are known.
     void chiudi()
@@ -646,7 +782,7 @@ bool Statistiche::accetta(Accettato& accettato, bool& interrompi)
     // written only where a blank document date takes the registration date.
     if (campo(RecMovmag, M::CodDep).testo() != deposito_)
         return false;
-    if (val(campo(RecMovmag, M::DataDocMov).testo()) == 0) {
+    if (!cifreNonNulle(byteCampo(RecMovmag, M::DataDocMov)) && val(campo(RecMovmag, M::DataDocMov).testo()) == 0) {
         rec::Record mov(M::type, RecMovmag);
         mov.set(M::DataDocMov, mov.get(M::DataReg));
         RecMovmag = mov.image();
@@ -801,8 +937,15 @@ void Statistiche::accumula(const Accettato& a, Tabelle& t)
         break;
     }
     case AgenteProdotto: {
-        if (val(campo(mov, M::AgenteMov).testo()) == 0)
-            RecMovmag.replace(M::AgenteMov.offset, M::AgenteMov.width, "000000");
+        const QByteArray codice = byteCampo(RecMovmag, M::AgenteMov);
+        if (!cifreNonNulle(codice)) {
+            auto senzaNumero = t.agentiSenzaNumero.constFind(codice);
+            if (senzaNumero == t.agentiSenzaNumero.constEnd())
+                senzaNumero = t.agentiSenzaNumero.insert(QByteArray(codice.constData(), codice.size()),
+                                                         val(campo(mov, M::AgenteMov).testo()) == 0);
+            if (*senzaNumero)
+                RecMovmag.replace(M::AgenteMov.offset, M::AgenteMov.width, "000000");
+        }
         const QByteArray agente = byteCampo(RecMovmag, M::AgenteMov);
         const QByteArray articolo = byteCampo(RecMovmag, M::CodArt);
         riga = t.rigaByte({agente, articolo}, [&] {
@@ -828,10 +971,15 @@ void Statistiche::accumula(const Accettato& a, Tabelle& t)
             QString c = rec::Record(C::type, RecClifor).get(C::CodGruppoClFo);
             categoria = val(c) == 0 ? u"000000"_qs : c;
         }
-        QString chiave;
-        chiave.reserve(categoria->size() + 13);
-        chiave.append(*categoria).append(campo(mov, M::CodArt).testo());
-        riga = trovaRiga(t, chiave, false);
+        const QString& testo = *categoria;
+        const QByteArrayView byteCategoria(reinterpret_cast<const char*>(testo.constData()), testo.size() * 2);
+        // The article's bytes close the key at a fixed width, so the category before them is told apart.
+        riga = t.rigaByte({byteCategoria, byteCampo(mov, M::CodArt)}, [&] {
+            QString chiave;
+            chiave.reserve(testo.size() + 13);
+            chiave.append(testo).append(campo(mov, M::CodArt).testo());
+            return trovaRiga(t, chiave, false);
+        });
         break;
     }
     case Prodotti: {
@@ -1011,16 +1159,20 @@ void Statistiche::StampaRigaAssegnazioni(Tabelle& t, QString riga, int ri, float
             cella = v == 0 ? Cella(QString(), 0, 10) + u'|' : Cella(QString::number(v), 3, 8) + u'|';
         return cella;
     };
-    riga += q(assegnato, 9) + q(variazioni, 9) + q(r.QtaImpegnataAC, 9) + q(r.QtaVendutaAC, 9) +
-            q(float(double(assegnato) + variazioni - r.QtaImpegnataAC - r.QtaVendutaAC), 9);
+    // Cell by cell into the one line: a statistic prints tens of thousands of them.
+    riga.reserve(kLarghezzaRiga);
+    for (float v : {assegnato, variazioni, r.QtaImpegnataAC, r.QtaVendutaAC,
+                    float(double(assegnato) + variazioni - r.QtaImpegnataAC - r.QtaVendutaAC)})
+        riga += q(v, 9);
     if (!sel.StampaDesArt)
         riga += data(r.DataUltMovAC);
     riga += u'|';
-    riga += q(assegnatoAP, 9) + q(r.QtaImpegnataAP, 9) + q(r.QtaVendutaAP, 9) +
-            q(float(double(assegnatoAP) - r.QtaImpegnataAP - r.QtaVendutaAP), 9);
+    for (float v : {assegnatoAP, r.QtaImpegnataAP, r.QtaVendutaAP,
+                    float(double(assegnatoAP) - r.QtaImpegnataAP - r.QtaVendutaAP)})
+        riga += q(v, 9);
     if (!sel.StampaDesArt)
         riga += data(r.DataUltMovAP);
-    scrivi(riga);
+    scrivi(std::move(riga));
 }
 
 void Statistiche::StampaRigaCategoria(Tabelle& t, QString riga, int ri)
@@ -1028,10 +1180,16 @@ void Statistiche::StampaRigaCategoria(Tabelle& t, QString riga, int ri)
     const int n = t.NRighe;
     const auto& r = t.at(ri);
     const auto& tot = t.at(n + 1);
-    riga += q(r.QtaVendutaAC, 8) + q(r.QtaVendutaAP, 8) + percento(indice(r.QtaVendutaAC, r.QtaVendutaAP), 7) +
-            percento(indice(r.QtaVendutaAC, tot.QtaVendutaAC), 7) + d(r.ImportoAC, 15) + d(r.ImportoAP, 15) +
-            percento(indice(r.ImportoAC, r.ImportoAP), 7) + percento(indice(r.ImportoAC, tot.ImportoAC), 7);
-    scrivi(riga);
+    riga.reserve(kLarghezzaRiga);
+    riga += q(r.QtaVendutaAC, 8);
+    riga += q(r.QtaVendutaAP, 8);
+    riga += percento(indice(r.QtaVendutaAC, r.QtaVendutaAP), 7);
+    riga += percento(indice(r.QtaVendutaAC, tot.QtaVendutaAC), 7);
+    riga += d(r.ImportoAC, 15);
+    riga += d(r.ImportoAP, 15);
+    riga += percento(indice(r.ImportoAC, r.ImportoAP), 7);
+    riga += percento(indice(r.ImportoAC, tot.ImportoAC), 7);
+    scrivi(std::move(riga));
 }
 
 // --- agent-product statistic ----------------------------------------------------------------------
@@ -1082,6 +1240,8 @@ void Statistiche::aggiornaAssegnazioni(Tabelle& t, int ri, float& assegnato, flo
     ass->CodAgenteSel = r.ChiaveRiga.left(6);
     ass->CodArticoloSel = r.ChiaveRiga.mid(6, 13);
     const int anni = ass->NumeroEsercizi();
+    if (anni == 0)
+        return;  // no programmed year: nothing to read or store
     for (int k = 0; k < anni; ++k) {
         ass->VettAssegnato[k] = u"0"_qs;
         ass->VettVariazioni[k] = u"0"_qs;
@@ -1122,11 +1282,7 @@ void Statistiche::StampaAgenteProdotto(Tabelle& t)
         lotto.emplace(*ass);
     const int n = t.NRighe;
     t.chiudi();
-    s.OrdMovMag.clear();
-    const int cifre = CifreRiga(n);
-    for (int i = 1; i <= n; ++i)
-        s.OrdMovMag << t.at(i).ChiaveRiga + QString::number(i).rightJustified(cifre, u'0');
-    std::sort(s.OrdMovMag.begin(), s.OrdMovMag.end());
+    const std::vector<int> OrdMovMag = t.ordine();
 
     const QString spazioDescrizione = sel.StampaDesArt ? QString(25, u' ') + u'|' : QString();
     float agAss = 0, agVar = 0, agAssAP = 0;
@@ -1138,6 +1294,7 @@ void Statistiche::StampaAgenteProdotto(Tabelle& t)
         agAss = agVar = agAssAP = 0;
     };
     QString agentePrec;
+    bool conAgente = false;  // the agent has a number: its assignments are read and stored
     for (int p = 1; p <= n + 1; ++p) {
         if (p == n + 1) {
             regola();
@@ -1160,9 +1317,9 @@ void Statistiche::StampaAgenteProdotto(Tabelle& t)
                                    genAss, genVar, genAssAP);
             break;
         }
-        const int ri = s.OrdMovMag[p - 1].right(cifre).toInt();
-        const QString chiave = t.at(ri).ChiaveRiga;
-        const QString agente = chiave.left(6);
+        const int ri = OrdMovMag[size_t(p - 1)];
+        const QString& chiave = t.at(ri).ChiaveRiga;
+        const QStringView agente = QStringView(chiave).left(6);
         if (agente != agentePrec) {
             if (!agentePrec.isEmpty()) {
                 s.Cr = int16_t(s.Cr - 2);
@@ -1177,11 +1334,16 @@ void Statistiche::StampaAgenteProdotto(Tabelle& t)
                 out.output_riga(r10);
                 azzeraAgente();
             }
-            agentePrec = agente;
-            const QString nome = agente == u"000000"_qs ? u"Vendite senza Agente"_qs : nomeAnagrafe(agente);
+            agentePrec = agente.toString();
+            conAgente = val(agente) != 0;
+            const QString nome = agente == u"000000" ? u"Vendite senza Agente"_qs : nomeAnagrafe(agentePrec);
             scrivi(u"|"_qs + Cella(nome, 0, 40));
         }
-        QString riga = u"|"_qs + vb::padCut(chiave.mid(6, 13), 13) + u'|';
+        QString riga;
+        riga.reserve(kLarghezzaRiga);
+        riga += u'|';
+        riga += vb::padCut(QStringView(chiave).mid(6, 13), 13);
+        riga += u'|';
         if (sel.StampaDesArt)
             riga += Cella(descrizioneArticolo(chiave.mid(6, 13)), 0, 25) + u'|';
         float assegnato = 0, variazioni = 0, assegnatoAP = 0;
@@ -1189,10 +1351,10 @@ void Statistiche::StampaAgenteProdotto(Tabelle& t)
             assegnato = t.at(ri).AssegnatoAC;
             variazioni = t.at(ri).VariazioniAC;
             assegnatoAP = t.at(ri).AssegnatoAP;
-        } else if (val(agente) != 0) {
+        } else if (conAgente) {
             aggiornaAssegnazioni(t, ri, assegnato, variazioni, assegnatoAP);
         }
-        StampaRigaAssegnazioni(t, riga, ri, assegnato, variazioni, assegnatoAP);
+        StampaRigaAssegnazioni(t, std::move(riga), ri, assegnato, variazioni, assegnatoAP);
         // The row into the agent's subtotal and the general totals.
         auto& tot = t.at(n + 1);
         const auto& r = t.at(ri);
@@ -1218,17 +1380,14 @@ void Statistiche::StampaCategoriaProdotto(Tabelle& t)
     const int n = t.NRighe;
     t.chiudi();
     auto& generale = t.at(n + 1);
-    s.OrdMovMag.clear();
-    const int cifre = CifreRiga(n);
     for (int i = 1; i <= n; ++i) {
         const auto& r = t.at(i);
-        s.OrdMovMag << r.ChiaveRiga + QString::number(i).rightJustified(cifre, u'0');
         generale.ImportoAC += r.ImportoAC;
         generale.QtaVendutaAC += r.QtaVendutaAC;
         generale.ImportoAP += r.ImportoAP;
         generale.QtaVendutaAP += r.QtaVendutaAP;
     }
-    std::sort(s.OrdMovMag.begin(), s.OrdMovMag.end());
+    const std::vector<int> OrdMovMag = t.ordine();
 
     const auto azzeraCategoria = [&] {
         auto& c = t.at(n + 2);
@@ -1238,9 +1397,9 @@ void Statistiche::StampaCategoriaProdotto(Tabelle& t)
     const auto etichetta = [](const QString& testo) { return u"|      |"_qs + Cella(testo, 0, 37) + u'|'; };
     QString categoriaPrec;
     for (int j = 1; j <= n; ++j) {
-        const int ri = s.OrdMovMag[j - 1].right(cifre).toInt();
-        const QString chiave = t.at(ri).ChiaveRiga;
-        const QString categoria = chiave.left(6);
+        const int ri = OrdMovMag[size_t(j - 1)];
+        const QString& chiave = t.at(ri).ChiaveRiga;
+        const QStringView categoria = QStringView(chiave).left(6);
         if (categoria != categoriaPrec) {
             if (!categoriaPrec.isEmpty()) {
                 s.Cr = int16_t(s.Cr - 2);
@@ -1255,18 +1414,21 @@ void Statistiche::StampaCategoriaProdotto(Tabelle& t)
                 out.output_riga(r10b);
                 azzeraCategoria();
             }
-            categoriaPrec = categoria;
-            if (categoria == u"000000"_qs)
+            categoriaPrec = categoria.toString();
+            if (categoria == u"000000")
                 scrivi(u"|000000|"_qs + Cella(u"Vendite Clienti Senza Categoria"_qs, 0, 40));
             else
-                scrivi(u"|"_qs + categoria + u'|' + Cella(descrizioneGruppo(categoria), 0, 30));
+                scrivi(u"|"_qs + categoriaPrec + u'|' + Cella(descrizioneGruppo(categoriaPrec), 0, 30));
         }
-        QString riga = u"|      |"_qs + vb::padCut(chiave.mid(6, 13), 13);
+        QString riga;
+        riga.reserve(kLarghezzaRiga);
+        riga += u"|      |";
+        riga += vb::padCut(QStringView(chiave).mid(6, 13), 13);
         if (sel.StampaDesArt)
             riga += Cella(descrizioneArticolo(chiave.mid(6, 13)), 0, 24) + u'|';
         else
-            riga += QString(24, u' ') + u'|';
-        StampaRigaCategoria(t, riga, ri);
+            riga += QStringView(u"                        |");
+        StampaRigaCategoria(t, std::move(riga), ri);
         auto& c = t.at(n + 2);
         const auto& r = t.at(ri);
         c.ImportoAC += r.ImportoAC;

@@ -74,7 +74,6 @@ struct Stato {
     int16_t OpQtIm = 0;
     int16_t OpVlIm = 0;
     std::array<QString, 11> TestataStampa;  // 1 to 10
-    QStringList OrdMovMag;
 };
 
 // The causal check's outcome.

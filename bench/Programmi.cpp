@@ -10,10 +10,12 @@
 // the child's resource usage) and what it printed.
 //
 //   bench_programmi [--runs N] [--movements N] [--million] [--case TEXT]... [--list] [--log] [--output DIR]
+//                   [--keep DIR]
 // --case keeps the cases whose "PROGRAM case" contains TEXT (case-insensitive); only the companies
 // those cases need are generated. --list names the cases, --log shows each case's last UI log,
 // --output keeps each case's printed file in DIR as "PROGRAM case.txt" (the companies are the same
-// on every run, so two builds' files can be compared).
+// on every run, so two builds' files can be compared); --keep keeps in DIR/"PROGRAM case" the company's
+// folders as the last run left them (what a definitive print stored, to compare two builds' stores).
 #include "platform/host/RecordManager.h"
 #include "shared/config/Configurazione.h"
 
@@ -325,6 +327,16 @@ bool Conserva(const testing::TempCompany& azienda)
     return true;
 }
 
+// The company's folders as a run left them, in cartella (replacing what was there).
+bool Tieni(const testing::TempCompany& azienda, const QString& cartella)
+{
+    QDir(cartella).removeRecursively();
+    for (const QString& c : Cartelle)
+        if (!Copia(azienda.root() + u'/' + c, cartella + u'/' + c))
+            return false;
+    return true;
+}
+
 bool Ripristina(const testing::TempCompany& azienda)
 {
     for (const QString& c : Cartelle) {
@@ -360,6 +372,7 @@ struct Opzioni {
     bool elenco = false;
     bool registro = false;
     QString uscite;  // where each case's printed file is kept, when given
+    QString aziende;  // where each case's company is kept after its last run, when given
 };
 
 std::optional<Opzioni> LeggiOpzioni(int argc, char** argv)
@@ -382,6 +395,8 @@ std::optional<Opzioni> LeggiOpzioni(int argc, char** argv)
             o.registro = true;
         else if (a == "--output" && valore)
             o.uscite = QFile::decodeName(argv[++i]);
+        else if (a == "--keep" && valore)
+            o.aziende = QFile::decodeName(argv[++i]);
         else
             return std::nullopt;
     }
@@ -403,7 +418,7 @@ int main(int argc, char** argv)
     if (!opzioni) {
         std::fprintf(stderr,
                      "usage: %s [--runs N] [--movements N] [--million] [--case TEXT]... [--list] [--log] "
-                     "[--output DIR]\n",
+                     "[--output DIR] [--keep DIR]\n",
                      argv[0]);
         return 2;
     }
@@ -493,6 +508,8 @@ int main(int argc, char** argv)
                 QFile::remove(copia);
                 QFile::copy(uscita, copia);
             }
+            if (!opzioni->aziende.isEmpty() && !Tieni(azienda->azienda, QDir(opzioni->aziende).filePath(p.nome())))
+                std::printf("    the company was not kept in %s\n", qPrintable(opzioni->aziende));
             if (opzioni->registro) {
                 QFile f(QDir(azienda->azienda.root()).filePath(QStringLiteral("ui.log")));
                 f.open(QIODevice::ReadOnly);

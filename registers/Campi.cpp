@@ -7,7 +7,9 @@
 #include <QChar>
 #include <QString>
 
+#include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstdint>
 #include <stdexcept>
 
@@ -192,6 +194,14 @@ void RigaElenco::in(QString& riga) const
 {
     riga.resize(t_.size());
     std::copy(t_.cbegin(), t_.cend(), reinterpret_cast<char16_t*>(riga.data()));
+}
+
+QStringView testoIntero(std::int32_t n, std::array<char16_t, 16>& testo)
+{
+    char cifre[16];
+    const char* fine = std::to_chars(cifre, cifre + sizeof cifre, n).ptr;
+    std::copy(static_cast<const char*>(cifre), fine, testo.begin());
+    return QStringView(testo.data(), fine - cifre);
 }
 
 TestoCampo::TestoCampo(QByteArrayView campo)

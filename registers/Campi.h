@@ -6,6 +6,7 @@
 #include <QStringView>
 #include <QVarLengthArray>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -71,6 +72,9 @@ public:
 private:
     QVarLengthArray<char16_t, 768> t_;
 };
+
+// The decimal text of a number, held in testo.
+QStringView testoIntero(std::int32_t n, std::array<char16_t, 16>& testo);
 
 // The field's text, held on the caller's stack.
 class TestoCampo {

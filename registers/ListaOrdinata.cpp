@@ -1,11 +1,13 @@
 #include "registers/ListaOrdinata.h"
 
+#include "registers/Immagini.h"
 #include "shared/codec/Cp1252.h"
 
 #include <QList>
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
 
 namespace cellarix::registri {
@@ -43,10 +45,34 @@ const Pieghe& pieghe()
     return p;
 }
 
-constexpr std::size_t kBlocco = 64 * 1024;
+constexpr std::size_t kBlocco = std::size_t(2) << 20;
 constexpr std::int32_t kPrefisso = 24;  // bytes in Voce::prefisso
 
 }  // namespace
+
+template <class T>
+T* ListaOrdinata::Allocatore<T>::allocate(std::size_t n)
+{
+    if (void* p = MemoriaGrande(n * sizeof(T)))
+        return static_cast<T*>(p);
+    return std::allocator<T>().allocate(n);
+}
+
+template <class T>
+void ListaOrdinata::Allocatore<T>::deallocate(T* p, std::size_t n)
+{
+    if (n * sizeof(T) >= kMemoriaGrandeMinima)
+        std::free(p);
+    else
+        std::allocator<T>().deallocate(p, n);
+}
+
+template struct ListaOrdinata::Allocatore<ListaOrdinata::Voce>;
+
+void ListaOrdinata::Libera::operator()(char* p) const
+{
+    std::free(p);
+}
 
 char* ListaOrdinata::posto(std::size_t n)
 {
@@ -60,7 +86,7 @@ char* ListaOrdinata::posto(std::size_t n)
         usato_ = 0;
     }
     if (blocco_ == blocchi_.size())
-        blocchi_.push_back(std::make_unique_for_overwrite<char[]>(kBlocco));
+        blocchi_.emplace_back(static_cast<char*>(MemoriaGrande(kBlocco)));
     char* dove = blocchi_[blocco_].get() + usato_;
     usato_ += n;
     return dove;
@@ -157,16 +183,13 @@ void ListaOrdinata::sostituisci(qsizetype i, const QString& riga)
     posto = v;
 }
 
-bool ListaOrdinata::minore(const Voce& a, const Voce& b) const
+int ListaOrdinata::confronta(const Voce& a, const Voce& b) const
 {
     if (a.testuale || b.testuale)
-        return testo(a).toCaseFolded() < testo(b).toCaseFolded();
-    if (a.prefisso[0] != b.prefisso[0])
-        return a.prefisso[0] < b.prefisso[0];
-    if (a.prefisso[1] != b.prefisso[1])
-        return a.prefisso[1] < b.prefisso[1];
-    if (a.prefisso[2] != b.prefisso[2])
-        return a.prefisso[2] < b.prefisso[2];
+        return testo(a).toCaseFolded().compare(testo(b).toCaseFolded());
+    for (int k = 0; k < 3; ++k)
+        if (a.prefisso[k] != b.prefisso[k])
+            return a.prefisso[k] < b.prefisso[k] ? -1 : 1;
     const Pieghe& p = pieghe();
     const std::int32_t n = std::min(a.lunghezza, b.lunghezza);
     for (std::int32_t k = kPrefisso; k < n; ++k) {
@@ -174,17 +197,24 @@ bool ListaOrdinata::minore(const Voce& a, const Voce& b) const
             const std::uint8_t ra = p.rango[std::uint8_t(a.byte[k])];
             const std::uint8_t rb = p.rango[std::uint8_t(b.byte[k])];
             if (ra != rb)
-                return ra < rb;
+                return ra < rb ? -1 : 1;
         }
     }
-    return a.lunghezza < b.lunghezza;
+    return a.lunghezza == b.lunghezza ? 0 : a.lunghezza < b.lunghezza ? -1 : 1;
 }
 
 void ListaOrdinata::ordina() const
 {
     if (ordinata_)
         return;
-    std::stable_sort(voci_.begin(), voci_.end(), [this](const Voce& a, const Voce& b) { return minore(a, b); });
+    // In place, without the buffer of a stable sort: lines that compare equal keep the order
+    // they stand in.
+    for (std::size_t i = 0; i < voci_.size(); ++i)
+        voci_[i].posto = std::int32_t(i);
+    std::sort(voci_.begin(), voci_.end(), [this](const Voce& a, const Voce& b) {
+        const int c = confronta(a, b);
+        return c != 0 ? c < 0 : a.posto < b.posto;
+    });
     ordinata_ = true;
 }
 

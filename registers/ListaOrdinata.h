@@ -42,17 +42,39 @@ private:
         std::int32_t lunghezza;
         std::int32_t arrivo;  // the line's number in the order lines came, for its text
         bool testuale;        // a character that has no byte: compared as folded text
+        std::int32_t posto = 0;  // where the sort found it: equal lines keep their order
+    };
+    // Large arrays in huge pages (MemoriaGrande).
+    template <class T>
+    struct Allocatore {
+        using value_type = T;
+        Allocatore() = default;
+        template <class U>
+        Allocatore(const Allocatore<U>&)
+        {
+        }
+        T* allocate(std::size_t n);
+        void deallocate(T* p, std::size_t n);
+        template <class U>
+        bool operator==(const Allocatore<U>&) const
+        {
+            return true;
+        }
     };
     Voce voce(std::initializer_list<QByteArrayView> parti);
     char* posto(std::size_t n);
     const QString& testo(const Voce& v) const;
-    bool minore(const Voce& a, const Voce& b) const;
+    // Below, equal to or above 0 as a orders before, with or after b.
+    int confronta(const Voce& a, const Voce& b) const;
     void ordina() const;
 
-    mutable std::vector<Voce> voci_;
+    mutable std::vector<Voce, Allocatore<Voce>> voci_;
     mutable bool ordinata_ = true;
     // The lines' bytes, in blocks that never move.
-    std::vector<std::unique_ptr<char[]>> blocchi_;
+    struct Libera {
+        void operator()(char* p) const;
+    };
+    std::vector<std::unique_ptr<char[], Libera>> blocchi_;
     std::size_t blocco_ = 0;  // the block being filled
     std::size_t usato_ = 0;   // bytes of it taken
     std::vector<std::unique_ptr<char[]>> grandi_;  // lines longer than a block, one each

@@ -3,11 +3,10 @@
 #include "platform/host/RecordManager.h"
 #include "platform/ui/Ui.h"
 #include "platform/win/Windows.h"
+#include "shared/helpers/FileSospeso.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 
 #include <cerrno>
 #include <cstdio>
@@ -19,18 +18,9 @@ namespace cellarix::registri {
 
 namespace {
 
-const QString kSuffisso = QStringLiteral(".sospeso");
-
 void informa(const QString& testo, const QString& titolo)
 {
     ui::messageBox(testo, titolo, ui::Buttons::OK, ui::Icon::Information);
-}
-
-// The temporary file of an interrupted unit: "<name>.<token>.sospeso" beside the file; the name
-// noted in the store is "<name>.<token>".
-QString nomeNotato(const QString& temporaneo)
-{
-    return QFileInfo(temporaneo).fileName().chopped(kSuffisso.size());
 }
 
 bool sostituisci(const QString& da, const QString& a)
@@ -69,27 +59,16 @@ bool UnitaDefinitiva::Inizia()
 
 bool UnitaDefinitiva::PreparaFile(const QString& percorso, const QByteArray& dati, QString* errore)
 {
-    const QString destinazione = win::resolvePath(percorso);
-    const QString token = QString::number(QRandomGenerator::system()->generate64(), 16);
-    const QString temporaneo = destinazione + QLatin1Char('.') + token + kSuffisso;
-    QFile f(temporaneo);
-    const auto fallito = [&](const QString& perche) {
-        if (errore)
-            *errore = perche;
-        f.close();
-        QFile::remove(temporaneo);
+    FileSospeso sospeso;
+    if (!ScriviFileSospeso(percorso, dati, sospeso, errore))
         return false;
-    };
-    // Unbuffered and synced: a full disk is seen here, never in a late flush.
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
-        return fallito(f.errorString());
-    if (f.write(dati) != dati.size() || ::fsync(f.handle()) != 0)
-        return fallito(f.error() != QFileDevice::NoError ? f.errorString() : QString::fromLocal8Bit(std::strerror(errno)));
-    f.close();
-    const QString nome = nomeNotato(temporaneo);
-    if (!host::SegnaConferma(h_, nome))
-        return fallito(host::SpGetGuasto().testo);
-    file_.push_back({temporaneo, destinazione, nome});
+    if (!host::SegnaConferma(h_, sospeso.nome)) {
+        if (errore)
+            *errore = host::SpGetGuasto().testo;
+        QFile::remove(sospeso.percorso);
+        return false;
+    }
+    file_.push_back({sospeso.percorso, win::resolvePath(percorso), sospeso.nome});
     return true;
 }
 
@@ -100,14 +79,14 @@ bool UnitaDefinitiva::Conferma()
     aperta_ = false;
     if (!host::ConfermaTransazione(h_)) {
         const QString motivo = host::SpGetGuasto().testo;
-        for (const FileSospeso& f : file_)
+        for (const FileInAttesa& f : file_)
             QFile::remove(f.temporaneo);
         file_.clear();
         informa(QStringLiteral("La stampa definitiva non è stata registrata: ") + motivo, titolo_);
         return false;
     }
     PuntoDiArresto("conferma");
-    for (const FileSospeso& f : file_) {
+    for (const FileInAttesa& f : file_) {
         // Already completed by a start that found it: nothing left to do.
         if (!sostituisci(f.temporaneo, f.destinazione) && QFile::exists(f.temporaneo)) {
             informa(QStringLiteral("Il file ") + f.destinazione + QStringLiteral(" non è stato aggiornato: ") +
@@ -127,7 +106,7 @@ void UnitaDefinitiva::Annulla()
     if (aperta_)
         host::AnnullaTransazione(h_);
     aperta_ = false;
-    for (const FileSospeso& f : file_)
+    for (const FileInAttesa& f : file_)
         QFile::remove(f.temporaneo);
     file_.clear();
 }
@@ -137,17 +116,16 @@ bool CompletaFileSospeso(qintptr h, const QString& percorso, const QString& tito
     if (percorso.isEmpty())
         return false;
     const QFileInfo destinazione(win::resolvePath(percorso));
-    const QStringList sospesi = destinazione.dir().entryList({destinazione.fileName() + QStringLiteral(".*") + kSuffisso},
-                                                            QDir::Files | QDir::Hidden);
+    const QList<FileSospeso> sospesi = FileSospesi(percorso);
     if (sospesi.isEmpty())
         return false;
     // A unit that is running holds the write lock: its file is not left over.
     if (!host::IniziaTransazione(h, false))
         return false;
     bool trovati = false;
-    for (const QString& s : sospesi) {
-        const QString temporaneo = destinazione.dir().filePath(s);
-        const QString nome = nomeNotato(temporaneo);
+    for (const FileSospeso& s : sospesi) {
+        const QString& temporaneo = s.percorso;
+        const QString& nome = s.nome;
         const int16_t stato = host::Confermato(h, nome);
         if (stato < 0)
             continue;

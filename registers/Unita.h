@@ -38,7 +38,7 @@ public:
     void Annulla();
 
 private:
-    struct FileSospeso {
+    struct FileInAttesa {
         QString temporaneo;
         QString destinazione;
         QString nome;
@@ -46,7 +46,7 @@ private:
     qintptr h_;
     QString titolo_;
     bool aperta_ = false;
-    std::vector<FileSospeso> file_;
+    std::vector<FileInAttesa> file_;
 };
 
 // What the user is told when a failure stopped a definitive print and nothing of it was stored.

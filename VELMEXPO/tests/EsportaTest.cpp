@@ -4,6 +4,7 @@
 #include "platform/host/FileHost.h"
 #include "platform/host/RecordManager.h"
 #include "platform/ui/UiRecorder.h"
+#include "shared/forms/ErroreSub.h"
 #include "shared/codec/Cp1252.h"
 #include "shared/records/ArticleRecords.h"
 #include "shared/records/DocumentRecords.h"
@@ -13,6 +14,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
+
+#include <csignal>
+
+#include <sys/resource.h>
 
 namespace cellarix::velmexpo {
 namespace {
@@ -140,6 +146,102 @@ TEST_F(RigheFatture, EachInvoiceGetsItsOwnRowsInNumberOrderWhateverTheirDates)
     QStringList marcate;
     EXPECT_EQ(esporta(&marcate), attese);
     EXPECT_EQ(marcate, marcateAttese);
+}
+
+// The export file is built beside its place; a run that never confirms it leaves the old file
+// and nothing else.
+class FileDaEsportare : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(cartella.isValid());
+        nome = cartella.filePath(QStringLiteral("uscita.txt"));
+        QFile f(nome);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("vecchio\r\n");
+        f.close();
+        ASSERT_TRUE(f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup));
+        permessi = QFile::permissions(nome);
+        for (int i = 0; i < 20000; ++i)
+            righe << QStringLiteral("%1").arg(i, 60, 10, QLatin1Char('0'));
+    }
+
+    QByteArray contenuto() const
+    {
+        QFile f(nome);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+
+    QByteArray atteso(bool accoda) const
+    {
+        QByteArray a = accoda ? QByteArray("vecchio\r\n") : QByteArray();
+        for (const QString& r : righe)
+            a += r.toLatin1() + "\r\n";
+        return a;
+    }
+
+    QStringList presenti() const { return QDir(cartella.path()).entryList(QDir::Files); }
+
+    QTemporaryDir cartella;
+    QString nome;
+    QFileDevice::Permissions permessi;
+    QStringList righe;
+};
+
+TEST_F(FileDaEsportare, ConfirmedReplacesOrAppendsKeepingThePermissions)
+{
+    for (bool accoda : {true, false}) {
+        {
+            FileExport f(nome, accoda);
+            for (const QString& r : righe)
+                f.scrivi(r);
+            f.conferma();
+        }
+        EXPECT_EQ(contenuto(), atteso(accoda)) << accoda;
+        EXPECT_EQ(QFile::permissions(nome), permessi);
+        EXPECT_EQ(presenti(), QStringList{QStringLiteral("uscita.txt")});
+        QFile f(nome);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("vecchio\r\n");
+    }
+}
+
+TEST_F(FileDaEsportare, AnUnconfirmedRunLeavesTheOldFileAlone)
+{
+    {
+        FileExport f(nome, true);
+        for (const QString& r : righe)
+            f.scrivi(r);
+    }
+    EXPECT_EQ(contenuto(), QByteArray("vecchio\r\n"));
+    EXPECT_EQ(presenti(), QStringList{QStringLiteral("uscita.txt")});
+}
+
+TEST_F(FileDaEsportare, AFullDiskMidwayKeepsEveryLineForTheNextTry)
+{
+    // A file size limit stands for the full disk: the second block no longer fits.
+    const auto vecchioSegnale = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit prima{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &prima), 0);
+    rlimit limite = prima;
+    limite.rlim_cur = 400 * 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limite), 0);
+    FileExport f(nome, true);
+    for (const QString& r : righe)
+        f.scrivi(r);
+    int errore = 0;
+    try {
+        f.conferma();
+    } catch (const ErroreEsecuzione& e) {
+        errore = e.numero();
+    }
+    setrlimit(RLIMIT_FSIZE, &prima);
+    std::signal(SIGXFSZ, vecchioSegnale);
+    EXPECT_EQ(errore, 61);
+    EXPECT_EQ(contenuto(), QByteArray("vecchio\r\n"));
+    f.conferma();
+    EXPECT_EQ(contenuto(), atteso(true));
+    EXPECT_EQ(presenti(), QStringList{QStringLiteral("uscita.txt")});
 }
 
 }  // namespace

@@ -52,6 +52,10 @@ TEST(Formati, DecimalTextAndCutDecimals)
     EXPECT_EQ(TestoDecimale(12.5), QStringLiteral("12,5"));
     EXPECT_EQ(TestoDecimale(-3), QStringLiteral("-3"));
     EXPECT_EQ(TestoDecimale(0.25), QStringLiteral("0,25"));
+    EXPECT_EQ(TestoDecimale(-0.5), QStringLiteral("-0,5"));
+    EXPECT_EQ(TestoDecimale(-0.0), QStringLiteral("0"));
+    EXPECT_EQ(TestoDecimale(999999999999999.0), QStringLiteral("999999999999999"));
+    EXPECT_EQ(TestoDecimale(-1e15), QStringLiteral("-1E+15"));
     EXPECT_EQ(TagliaDecimali(QStringLiteral("12,5"), 2), QStringLiteral("1250"));
     EXPECT_EQ(TagliaDecimali(QStringLiteral("2"), 5), QStringLiteral("200000"));
     EXPECT_EQ(TagliaDecimali(QStringLiteral("1,23456"), 3), QStringLiteral("1234"));

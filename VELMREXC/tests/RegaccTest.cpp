@@ -294,6 +294,34 @@ TEST_F(RegaccTest, ArticleGoneAtLineTimeGivesNoRateNoAmount)
     EXPECT_DOUBLE_EQ(r.ProGara, 49000);
 }
 
+TEST_F(RegaccTest, TestPrintFromKeptMovementsSeesAChangeMadeWhileAQuestionWaits)
+{
+    // The December movement makes the run ask before its first line; meanwhile the shipment of the
+    // 10th doubles. What the scan kept no longer stands: the line shows the movement as it is now.
+    azienda.aggiungi({QStringLiteral(
+        R"({"type": "RecMovmag", "CodDep": "001", "ProgrMov": "000011", "CodArt": "VB150", "DataReg": "20151220", "DataDocMov": "20151220", "TipoDocMov": "D", "NumDoc": "000150", "RigaMov": "00011", "CodCausale": "002", "QtaMov": 12, "CodClFo": 10, "IndClFo": "C"})")});
+    recorder.queueAnswer(ui::Answer::Yes);
+    recorder.setLineSink([](const QString& riga) {
+        if (!riga.contains(QLatin1String("Ci sono n.0001")))
+            return;
+        rec::Record mov(M::type);
+        for (host::LetturaFirstRec32(H, 8, 1, mov.image(), QString(), 0, 0); host::SpGetErcode() == host::ErcodeFatto;
+             host::LetturaNextRec32(H, 8, mov.image(), 1, QString(), 0, 0)) {
+            if (mov.get(M::NumDoc) == QLatin1String("000202")) {
+                mov.set(M::QtaMov, mov.get(M::QtaMov) * 2);
+                ASSERT_GT(host::RiscritturaRec32(H, 8, mov.image()), 0);
+                return;
+            }
+        }
+    });
+    r.tieniImmagini = true;
+    esegui(0);
+    ASSERT_GE(corpo().size(), 2) << righe.join(u'\n').toStdString();
+    EXPECT_EQ(corpo()[0].mid(0, 30), QStringLiteral("    11|05/01/16|DAA|000201/D|0"));
+    EXPECT_EQ(corpo()[1].mid(0, 30), QStringLiteral("    12|10/01/16|DAA|000202/D|1"));
+    EXPECT_EQ(corpo()[1].mid(91, 10), QStringLiteral("S  180,000"));
+}
+
 class RientriTest : public RegaccTest {};
 
 TEST_F(RientriTest, ListPostAndTheSecondSessionBesideTheFirst)

@@ -391,6 +391,106 @@ TEST_F(Definitiva, MaintenanceCountsOnlyWhatWasWritten)
             EXPECT_EQ(m.flag.mid(6, 1), m.riga == QLatin1String("00001") ? QStringLiteral(" ") : QStringLiteral("c"));
 }
 
+// Another process holding a lock on one record (by its key 1) until it goes.
+class AltroBlocco {
+public:
+    AltroBlocco(int16_t file, const QByteArray& immagine)
+    {
+        int pronto[2];
+        int fine[2];
+        if (pipe(pronto) != 0 || pipe(fine) != 0)
+            return;
+        figlio_ = fork();
+        if (figlio_ == 0) {
+            close(pronto[0]);
+            close(fine[1]);
+            host::VBInit(7777);
+            host::AperturaFile(7777, file, 2);
+            QByteArray rec = immagine;
+            host::LetturaEqRec32(7777, file, 1, rec, 1);
+            const char esito = host::SpGetErcode() == host::ErcodeFatto ? 'x' : 'n';
+            [[maybe_unused]] auto n = write(pronto[1], &esito, 1);
+            char b;
+            while (read(fine[0], &b, 1) > 0) {
+            }
+            _exit(0);
+        }
+        close(pronto[1]);
+        close(fine[0]);
+        fine_ = fine[1];
+        char esito = 0;
+        bloccato_ = read(pronto[0], &esito, 1) == 1 && esito == 'x';
+        close(pronto[0]);
+    }
+    ~AltroBlocco()
+    {
+        close(fine_);
+        if (figlio_ > 0)
+            waitpid(figlio_, nullptr, 0);
+    }
+    bool bloccato() const { return bloccato_; }
+
+private:
+    pid_t figlio_ = -1;
+    int fine_ = -1;
+    bool bloccato_ = false;
+};
+
+QStringList marcati()
+{
+    QStringList righe;
+    for (const Movimento& m : movimenti())
+        if (m.flag.contains(u'C') && m.riga != QLatin1String("00010"))
+            righe << m.riga;
+    return righe;
+}
+
+// Another program's lock, taken before the print, on a movement of the period refuses its mark:
+// the print stores nothing.
+TEST_F(Definitiva, AMovementLockedByAnotherProgramStopsThePrintStoringNothing)
+{
+    rec::Record m(M::type);
+    m.set(M::InizioRec, u" ");
+    m.set(M::CodDep, u"001");
+    m.set(M::ProgrMov, u"000001");
+    m.set(M::CodArt, u"VR075");
+    m.set(M::DataReg, u"20160105");
+    m.set(M::DataDocMov, u"20160105");
+    m.set(M::TipoDocMov, u"A");
+    m.set(M::NumDoc, u"000101");
+    m.set(M::RigaMov, u"00001");
+    AltroBlocco altro(8, m.image());
+    ASSERT_TRUE(altro.bloccato());
+    avvia();
+    const QString progressivi = registri::LeggiProgressiviDeposito(H, QStringLiteral("001"), 3);
+    esegui(2);
+    const QString log = recorder.lines().join(u'\n');
+    EXPECT_TRUE(log.contains(QStringLiteral("Non è stato possibile marcare il movimento VR075"))) << log.toStdString();
+    EXPECT_EQ(marcati(), QStringList());
+    EXPECT_DOUBLE_EQ(carta(QStringLiteral("001"), QStringLiteral("VR075")).get(C::QtaCarichiPrec), 1000);
+    EXPECT_EQ(registri::LeggiProgressiviDeposito(H, QStringLiteral("001"), 3), progressivi);
+}
+
+// A card locked by another program is reported and left as it was; the movements are marked.
+TEST_F(Definitiva, ACardLockedByAnotherProgramIsReportedAndLeftAlone)
+{
+    rec::Record c(C::type);
+    c.set(C::InizioRec, u" ");
+    c.set(C::CodDep, u"001");
+    c.set(C::CodArt, u"VR075");
+    c.set(C::ChiaveAgg, u"000000");
+    AltroBlocco altro(4, c.image());
+    ASSERT_TRUE(altro.bloccato());
+    avvia();
+    esegui(2);
+    const QString log = recorder.lines().join(u'\n');
+    EXPECT_TRUE(log.contains(QLatin1String("Errore nella lettura dei Dati Contabili della Categoria VR075")))
+        << log.toStdString();
+    EXPECT_EQ(marcati().size(), 7) << marcati().join(u' ').toStdString();
+    EXPECT_DOUBLE_EQ(carta(QStringLiteral("001"), QStringLiteral("VR075")).get(C::QtaCarichiPrec), 1000);
+    EXPECT_EQ(registri::LeggiProgressiviDeposito(H, QStringLiteral("001"), 3), QStringLiteral("20012016000127"));
+}
+
 // A definitive print killed while it marks stores nothing: no mark, no card update.
 TEST(DefinitivaInterrotta, AKilledRunStoresNoMarkAndNoCard)
 {

@@ -439,7 +439,6 @@ void FrmVbStSt::PulisciOrdinamento()
     stato_.TpCaus.clear();
     for (QString& t : stato_.TestataStampa)
         t.clear();
-    stato_.OrdMovMag.clear();
     pannello->setCaption(QString());
 }
 

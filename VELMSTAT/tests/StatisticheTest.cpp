@@ -118,6 +118,28 @@ TEST_F(Statistica, AgenteProdottoStampaOgniRigaUnaVoltaAncheOltreDiecimila)
         ASSERT_TRUE(articoli[i].contains(QStringLiteral("|A%1 ").arg(i, 5, 10, QLatin1Char('0')))) << i;
 }
 
+// The product rows print in the order of their key's text, whatever the code page made of its
+// bytes: "Š" (byte 0x8A) follows "ÿ" (byte 0xFF) as text, not as bytes.
+TEST_F(Statistica, RigheProdottoInOrdineDelTestoDellaChiave)
+{
+    const QStringList articoli{u"A\u0160"_qs, u"AB"_qs, u"A\u00ff"_qs, u"A1"_qs};
+    QList<QByteArray> righe;
+    for (int i = 0; i < articoli.size(); ++i)
+        righe << QJsonDocument(QJsonObject{{"type", "RecAngart"}, {"CodArt", articoli[i]}}).toJson(QJsonDocument::Compact)
+              << movimento(i + 1, articoli[i], QStringLiteral("20250310"), "VEN", 10, "000101");
+    carica(righe);
+    for (const int16_t statistica : {AgenteProdotto, CategoriaProdotto}) {
+        QStringList ordine;
+        for (const QString& riga : stampa(statistica)) {
+            for (const QString& articolo : articoli)
+                if (riga.contains(u'|' + articolo.leftJustified(13) + u'|') ||
+                    riga.contains(u"|      |"_qs + articolo.leftJustified(13)))
+                    ordine << articolo;
+        }
+        EXPECT_EQ(ordine, (QStringList{u"A1"_qs, u"AB"_qs, u"A\u00ff"_qs, u"A\u0160"_qs})) << statistica;
+    }
+}
+
 TEST_F(Statistica, AnnoCheSiAnnullaLasciaVuoteLeQuote)
 {
     carica({R"({"type": "RecAngart", "CodArt": "VINO1"})", movimento(1, QStringLiteral("VINO1"), QStringLiteral("20250310"), "VEN", 10),

@@ -91,8 +91,8 @@ public:
     // Keeps (or stops keeping) the records of a file as they are read, so that reading one again
     // by key 1 while nothing was committed since asks the store nothing.
     virtual void ricordaLetture(int16_t file, bool si) = 0;
-    // Equal when nothing was committed between two calls, by any process; empty when that cannot be
-    // proven.
+    // Equal when nothing was committed between two calls, by any process, nor changed or taken back
+    // by this connection's own transaction; empty when that cannot be proven.
     virtual QByteArray timbro() = 0;
 };
 

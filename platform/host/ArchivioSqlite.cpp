@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QVarLengthArray>
 #include <QSet>
 
 #include <sqlite3.h>
@@ -19,6 +20,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <optional>
 #include <array>
 #include <atomic>
 #include <unordered_map>
@@ -196,6 +198,7 @@ struct Anticipo {
     qsizetype servita = -1;    // the row served last
     IntestazioneWal::Copia intestazione{};
     sqlite3_int64 modifiche = 0;
+    quint64 annullamenti = 0;
     std::vector<Riga> righe;
     QByteArray chiavi;
     QByteArray immagini;  // every row's image, each followed by a NUL; the rows' images share it
@@ -213,11 +216,13 @@ struct Anticipo {
 constexpr int lottoIniziale = 2;
 constexpr int lottoMassimo = 512;
 
-// When the store was last seen: the WAL-index header and this connection's count of changes. Two
-// equal stamps mean that nothing was committed in between, by any process.
+// When the store was last seen: the WAL-index header, this connection's count of changes and of
+// changes taken back. Two equal stamps mean that nothing was committed in between, by any process,
+// and that this connection's own transaction neither changed nor took back anything.
 struct Timbro {
     IntestazioneWal::Copia intestazione{};
     sqlite3_int64 modifiche = -1;
+    quint64 annullamenti = 0;
     bool operator==(const Timbro&) const = default;
 };
 
@@ -303,6 +308,33 @@ public:
             }
         }
         return false;
+    }
+
+    // This connection alone took the store from stamp prima to dopo, changing only the record of
+    // file with key 1 k1 (nuova its image now, null when it is gone): what was kept stays good at
+    // dopo. Called for a change inside a transaction, which no other process can commit under.
+    void segui(const Timbro& prima, const Timbro& dopo, int16_t file, QByteArrayView k1, const QByteArray* nuova)
+    {
+        if (prima != timbro_)
+            return;
+        if (voci_ > 0) {
+            const quint32 h = hash(file, k1);
+            for (size_t i = h & maschera_; posti_[i] != 0; i = (i + 1) & maschera_) {
+                if (quint32(posti_[i] >> 32) != h || !uguale(posti_[i], file, k1))
+                    continue;
+                char* p = zona_ + (posti_[i] & 0xFFFFFFFFu) - 1;
+                Testa testa;
+                std::memcpy(&testa, p, sizeof testa);
+                if (!nuova || nuova->size() != qsizetype(testa.lunghezzaImmagine)) {
+                    // Gone or of another length: rare enough to start keeping again.
+                    svuota(dopo);
+                    return;
+                }
+                std::memcpy(p + sizeof testa + testa.lunghezzaChiave, nuova->constData(), size_t(nuova->size()));
+                break;
+            }
+        }
+        timbro_ = dopo;
     }
 
 private:
@@ -401,6 +433,8 @@ enum Istruzione : quint32 {
     SegnaConferma,
     Confermato,
     DimenticaConferma,
+    AggiornaImmagine,
+    BlocchiPresenti,
 };
 
 class ArchivioSqlite final : public Archivio {
@@ -452,9 +486,12 @@ public:
         if (!anticipoPossibile())
             return {};
         const Timbro t = timbroAttuale();
-        QByteArray b(qsizetype(t.intestazione.size() + sizeof t.modifiche), Qt::Uninitialized);
-        std::memcpy(b.data(), t.intestazione.data(), t.intestazione.size());
-        std::memcpy(b.data() + t.intestazione.size(), &t.modifiche, sizeof t.modifiche);
+        QByteArray b(qsizetype(t.intestazione.size() + sizeof t.modifiche + sizeof t.annullamenti), Qt::Uninitialized);
+        char* p = b.data();
+        std::memcpy(p, t.intestazione.data(), t.intestazione.size());
+        p += t.intestazione.size();
+        std::memcpy(p, &t.modifiche, sizeof t.modifiche);
+        std::memcpy(p + sizeof t.modifiche, &t.annullamenti, sizeof t.annullamenti);
         return b;
     }
 
@@ -489,6 +526,8 @@ private:
         {
             interna_ = !sqlite3_get_autocommit(a_.db_);
             ok_ = a_.esegui(interna_ ? "SAVEPOINT chiamata" : "BEGIN IMMEDIATE");
+            if (ok_ && interna_)
+                a_.apriSegno();
         }
         ~Transazione()
         {
@@ -496,6 +535,7 @@ private:
                 if (interna_) {
                     a_.esegui("ROLLBACK TO chiamata");
                     a_.esegui("RELEASE chiamata");
+                    a_.chiudiSegno(false);
                 } else {
                     a_.esegui("ROLLBACK");
                 }
@@ -505,6 +545,8 @@ private:
         bool conferma()
         {
             chiusa_ = a_.esegui(interna_ ? "RELEASE chiamata" : "COMMIT");
+            if (chiusa_ && interna_)
+                a_.chiudiSegno(true);
             return chiusa_;
         }
 
@@ -545,6 +587,9 @@ private:
             fallito();
             return false;
         }
+        // Whatever it takes back, kept rows and read-ahead read before it are no proof any more.
+        if (std::strncmp(sql, "ROLLBACK", 8) == 0)
+            ++annullamenti_;
         const int rc = sqlite3_step(s);
         sqlite3_reset(s);
         if (rc == SQLITE_DONE || rc == SQLITE_ROW)
@@ -554,8 +599,10 @@ private:
     }
 
     // Keeps why the connection's last step failed, for the user; the code every caller answers.
+    // A failed step may have taken back part or all of a transaction.
     int16_t fallito()
     {
+        ++annullamenti_;
         const int codice = sqlite3_extended_errcode(db_);
         if (codice != SQLITE_OK)
             guasto_ = guastoDa(codice, file_, sqlite3_errmsg(db_));
@@ -589,8 +636,10 @@ private:
         }
         legaBlob(s, 4, immagine);
         const int rc = sqlite3_step(s);
-        if (rc == SQLITE_CONSTRAINT)
+        if (rc == SQLITE_CONSTRAINT) {
+            ++annullamenti_;
             return ErcodeChiaveDoppia;
+        }
         return rc == SQLITE_DONE ? ErcodeFatto : fallito();
     }
 
@@ -599,13 +648,13 @@ private:
     int16_t bloccatoDaAltri(int16_t file, const QByteArray& k1, const Proprietario& chi);
     int16_t blocca(int16_t file, const QByteArray& k1, const Proprietario& chi);
 
-    // Read-ahead: possible only in WAL mode and outside a transaction of this connection (whose
-    // own uncommitted writes the WAL index does not show).
+    // Read-ahead: possible only in WAL mode. This connection's own uncommitted writes, which the WAL
+    // index does not show, are in its counts of changes and of changes taken back.
     bool anticipoPossibile();
     bool anticipoValido(const Anticipo& a) const;
     // The bytes of the store and its write-ahead log (sizes only: no descriptor of them is opened).
     qint64 dimensione() const { return QFileInfo(file_).size() + QFileInfo(file_ + QStringLiteral("-wal")).size(); }
-    Timbro timbroAttuale() const { return Timbro{indiceWal_.leggi(), sqlite3_total_changes64(db_)}; }
+    Timbro timbroAttuale() const { return Timbro{indiceWal_.leggi(), sqlite3_total_changes64(db_), annullamenti_}; }
     int16_t cercaAnticipando(int16_t file, int16_t n, const Posizione& da, QByteArray& immagine);
     int16_t riempi(Anticipo& a, const Posizione& da, int lotto);
 
@@ -622,6 +671,95 @@ private:
     std::array<Anticipo, 4> anticipi_;
     quint64 usi_ = 0;
     Letti letti_;
+    quint64 annullamenti_ = 0;  // statements and transactions taken back, in part or whole
+
+    // Inside a transaction of several calls (livello_ > 0) this connection holds the store's write
+    // lock and other processes see nothing of it until the commit: the record locks it takes are
+    // kept here and stored at the commit, those still held then only, and a rollback drops them.
+    // The locks stored before the transaction cannot change under it: which records they touch is
+    // read at its start (a superset: a lock released since is still counted), so that a record no
+    // other process had locked needs no look-up of the table.
+    // A failed step may have ended the transaction under the calls (SQLite takes back the whole of
+    // it on some failures): then nothing more is written until the callers have closed it, so that
+    // no call after the loss is stored on its own.
+    bool unitaAperta() const { return livello_ > 0 && !sqlite3_get_autocommit(db_); }
+    bool unitaPersa() const { return livello_ > 0 && sqlite3_get_autocommit(db_); }
+    bool inUnita(const Proprietario& chi) const
+    {
+        return unitaAperta() && chi.pid == io_.pid && chi.avvio == io_.avvio;
+    }
+    static QByteArray chiaveBlocco(int16_t file, QByteArrayView k1)
+    {
+        QByteArray b(qsizetype(sizeof file), Qt::Uninitialized);
+        std::memcpy(b.data(), &file, sizeof file);
+        b.append(k1.data(), k1.size());
+        return b;
+    }
+    bool leggeraPer(int16_t file, QByteArrayView k1, const Proprietario& chi) const
+    {
+        return inUnita(chi) && (altriPrima_.isEmpty() || !altriPrima_.contains(chiaveBlocco(file, k1)));
+    }
+    bool caricaBlocchiPresenti();
+    void bloccaInUnita(int16_t file, const QByteArray& k1, qint64 handle);
+    // The locks on the record under the handle, or (tutti) under every handle.
+    bool sbloccaInUnita(int16_t file, const QByteArray& k1, qint64 handle, bool tutti);
+    bool scriviBlocchiUnita();
+    void chiudiUnita();
+    // Savepoints inside the transaction: what each changed of the kept locks is undone with it.
+    void apriSegno()
+    {
+        if (livello_ > 0)
+            segni_.push_back(registro_.size());
+    }
+    void chiudiSegno(bool confermato);
+    // This connection changed only the record of file with key 1 k1 since prima: kept rows follow.
+    void seguiScrittura(const Timbro& prima, int16_t file, QByteArrayView k1, const QByteArray* nuova)
+    {
+        if (unitaAperta() && indiceWal_.aperta())
+            letti_.segui(prima, timbroAttuale(), file, k1, nuova);
+    }
+    Timbro timbroPrima() { return unitaAperta() && anticipoPossibile() ? timbroAttuale() : Timbro{}; }
+
+    // The record read or written last inside the transaction: a rewrite that follows its read
+    // finds it as it was while this connection changed and took back nothing since.
+    struct Ultima {
+        int16_t file = -1;
+        QByteArray k1;
+        QByteArray immagine;
+        sqlite3_int64 modifiche = -1;
+        quint64 annullamenti = 0;
+    };
+    void ricordaUltima(int16_t file, const QByteArray& k1, const QByteArray& immagine)
+    {
+        if (unitaAperta())
+            ultima_ = {file, k1, immagine, sqlite3_total_changes64(db_), annullamenti_};
+    }
+    bool ultimaUguale(int16_t file, const QByteArray& k1, QByteArray& immagine) const
+    {
+        if (ultima_.file != file || ultima_.modifiche != sqlite3_total_changes64(db_) ||
+            ultima_.annullamenti != annullamenti_ || !unitaAperta() || ultima_.k1 != k1)
+            return false;
+        immagine = ultima_.immagine;
+        return true;
+    }
+    Ultima ultima_;
+
+    struct Tenuto {
+        int16_t file;
+        qint64 handle;
+        bool operator==(const Tenuto&) const = default;
+    };
+    struct Cambio {
+        bool aggiunto;
+        QByteArray k1;
+        Tenuto tenuto;
+    };
+    Proprietario io_;
+    QSet<QByteArray> altriPrima_;   // file + k1 of other processes' locks at the start
+    QSet<QByteArray> nostriPrima_;  // and of this process's
+    QHash<QByteArray, QVarLengthArray<Tenuto, 1>> bloccatiUnita_;  // by key 1: which file, which handle
+    std::vector<Cambio> registro_;
+    std::vector<size_t> segni_;
 };
 
 bool ArchivioSqlite::preparaSchema(bool crea, GuastoArchivio* guasto)
@@ -725,7 +863,7 @@ bool ArchivioSqlite::preparaSchema(bool crea, GuastoArchivio* guasto)
 
 bool ArchivioSqlite::anticipoPossibile()
 {
-    if (!wal_ || !sqlite3_get_autocommit(db_))
+    if (!wal_)
         return false;
     if (!indiceWal_.aperta()) {
         // The index exists at full size once the store has been read; until then, no read-ahead.
@@ -737,7 +875,8 @@ bool ArchivioSqlite::anticipoPossibile()
 
 bool ArchivioSqlite::anticipoValido(const Anticipo& a) const
 {
-    return a.valido && sqlite3_total_changes64(db_) == a.modifiche && indiceWal_.leggi() == a.intestazione;
+    return a.valido && sqlite3_total_changes64(db_) == a.modifiche && annullamenti_ == a.annullamenti &&
+           indiceWal_.leggi() == a.intestazione;
 }
 
 int16_t ArchivioSqlite::riempi(Anticipo& a, const Posizione& da, int lotto)
@@ -774,6 +913,7 @@ int16_t ArchivioSqlite::riempi(Anticipo& a, const Posizione& da, int lotto)
     // Taken before the read begins: a commit between the two makes it differ at the next call.
     a.intestazione = indiceWal_.leggi();
     a.modifiche = sqlite3_total_changes64(db_);
+    a.annullamenti = annullamenti_;
     a.righe.reserve(size_t(lotto));
     std::vector<std::pair<qsizetype, int>> posti;  // each image's place in immagini
     posti.reserve(size_t(lotto));
@@ -805,7 +945,7 @@ int16_t ArchivioSqlite::riempi(Anticipo& a, const Posizione& da, int lotto)
     }
     // One allocation for the whole batch: each row's image is a view that shares it.
     const bool ricorda = letti_.ricorda(file);
-    const Timbro t{a.intestazione, a.modifiche};
+    const Timbro t{a.intestazione, a.modifiche, a.annullamenti};
     for (size_t i = 0; i < a.righe.size(); ++i) {
         Anticipo::Riga& r = a.righe[i];
         r.immagine = fetta(a.immagini, posti[i].first, posti[i].second);
@@ -906,7 +1046,6 @@ int16_t ArchivioSqlite::cerca(int16_t file, int16_t n, Direzione direzione, cons
 
 int16_t ArchivioSqlite::trova(int16_t file, const QByteArray& k1, QByteArray& immagine)
 {
-    // Inside a transaction the store may hold this connection's uncommitted writes, which no stamp shows.
     const bool ricorda = letti_.ricorda(file) && anticipoPossibile();
     Timbro t;
     if (ricorda) {
@@ -921,6 +1060,8 @@ int16_t ArchivioSqlite::trova(int16_t file, const QByteArray& k1, QByteArray& im
     const int16_t esito = primaRiga(u, nullptr, &immagine);
     if (esito == ErcodeFatto && ricorda)
         letti_.aggiungi(t, file, k1, immagine);
+    if (esito == ErcodeFatto)
+        ricordaUltima(file, k1, immagine);
     return esito;
 }
 
@@ -939,6 +1080,8 @@ int16_t ArchivioSqlite::leggiUguale(int16_t file, int16_t n, const QByteArray& c
 
 int16_t ArchivioSqlite::bloccatoDaAltri(int16_t file, const QByteArray& k1, const Proprietario& chi)
 {
+    if (leggeraPer(file, k1, chi))
+        return ErcodeFatto;
     QList<std::pair<qint64, qint64>> altri;
     {
         Uso u(istruzione(AltriBlocchi, 0, 0, [] {
@@ -974,6 +1117,10 @@ int16_t ArchivioSqlite::bloccatoDaAltri(int16_t file, const QByteArray& k1, cons
 
 int16_t ArchivioSqlite::blocca(int16_t file, const QByteArray& k1, const Proprietario& chi)
 {
+    if (inUnita(chi)) {
+        bloccaInUnita(file, k1, chi.handle);
+        return ErcodeFatto;
+    }
     Uso u(istruzione(Blocca, 0, 0, [] {
         return QByteArray("INSERT OR IGNORE INTO blocchi (file, k1, pid, avvio, handle)"
                           " VALUES (?1, ?2, ?3, ?4, ?5)");
@@ -991,6 +1138,17 @@ int16_t ArchivioSqlite::blocca(int16_t file, const QByteArray& k1, const Proprie
 int16_t ArchivioSqlite::leggiBloccando(int16_t file, int16_t n, const QByteArray& chiave,
                                        const Proprietario& chi, QByteArray& immagine)
 {
+    if (unitaPersa())
+        return ErcodeErroreArchivio;
+    if (n == 1 && leggeraPer(file, chiave, chi)) {
+        // Nothing to change in the store: the read, and the lock kept with the transaction.
+        QByteArray letta;
+        if (const int16_t esito = trova(file, chiave, letta); esito != ErcodeFatto)
+            return esito;
+        bloccaInUnita(file, chiave, chi.handle);
+        immagine = letta;
+        return ErcodeFatto;
+    }
     Transazione tr(*this);
     if (!tr.ok())
         return ErcodeErroreArchivio;
@@ -1016,12 +1174,16 @@ int16_t ArchivioSqlite::leggiBloccando(int16_t file, int16_t n, const QByteArray
 
 int16_t ArchivioSqlite::scrivi(int16_t file, const QByteArray& immagine, const Proprietario& chi)
 {
+    if (unitaPersa())
+        return ErcodeErroreArchivio;
     const DefinizioneFile* def = definizioneFile(file);
     if (!def)
         return ErcodeFileSconosciuto;
     const ChiaviRecord chiavi = chiaviRecord(*def, immagine);
-    Transazione tr(*this);
-    if (!tr.ok())
+    const Timbro prima = timbroPrima();
+    // In a transaction of several calls the insert is the one change: it stands or falls whole.
+    std::optional<Transazione> tr;
+    if (!inUnita(chi) && !tr.emplace(*this).ok())
         return ErcodeErroreArchivio;
     {
         Uso u(istruzione(Inserisci, file, 0, [&] {
@@ -1032,13 +1194,16 @@ int16_t ArchivioSqlite::scrivi(int16_t file, const QByteArray& immagine, const P
         if (const int16_t esito = scriviRiga(*u, chiavi, immagine); esito != ErcodeFatto)
             return esito;
     }
-    if (blocca(file, chiavi.k[0], chi) != ErcodeFatto || !tr.conferma())
+    seguiScrittura(prima, file, chiavi.k[0], &immagine);
+    if (blocca(file, chiavi.k[0], chi) != ErcodeFatto || (tr && !tr->conferma()))
         return ErcodeErroreArchivio;
     return ErcodeFatto;
 }
 
 int16_t ArchivioSqlite::aggiungi(int16_t file, const QByteArray& immagine)
 {
+    if (unitaPersa())
+        return ErcodeErroreArchivio;
     const DefinizioneFile* def = definizioneFile(file);
     if (!def)
         return ErcodeFileSconosciuto;
@@ -1048,28 +1213,53 @@ int16_t ArchivioSqlite::aggiungi(int16_t file, const QByteArray& immagine)
     }));
     if (!u)
         return ErcodeErroreArchivio;
-    return scriviRiga(*u, chiaviRecord(*def, immagine), immagine);
+    const Timbro prima = timbroPrima();
+    const ChiaviRecord chiavi = chiaviRecord(*def, immagine);
+    const int16_t esito = scriviRiga(*u, chiavi, immagine);
+    if (esito == ErcodeFatto)
+        seguiScrittura(prima, file, chiavi.k[0], &immagine);
+    return esito;
 }
 
 int16_t ArchivioSqlite::riscrivi(int16_t file, const QByteArray& k1, const QByteArray& immagine,
                                  const Proprietario& chi, QByteArray& salvata)
 {
+    if (unitaPersa())
+        return ErcodeErroreArchivio;
     const DefinizioneFile* def = definizioneFile(file);
     if (!def)
         return ErcodeFileSconosciuto;
-    Transazione tr(*this);
-    if (!tr.ok())
+    const Timbro prima = timbroPrima();
+    // In a transaction of several calls, with no other process's lock to look up (and void locks
+    // to clear), the update is the one change: it stands or falls whole.
+    std::optional<Transazione> tr;
+    if (!leggeraPer(file, k1, chi) && !tr.emplace(*this).ok())
         return ErcodeErroreArchivio;
     QByteArray vecchia;
-    if (const int16_t esito = trova(file, k1, vecchia); esito != ErcodeFatto)
-        return esito;
+    if (!ultimaUguale(file, k1, vecchia)) {
+        if (const int16_t esito = trova(file, k1, vecchia); esito != ErcodeFatto)
+            return esito;
+    }
     if (const int16_t esito = bloccatoDaAltri(file, k1, chi); esito != ErcodeFatto)
         return esito;
     QByteArray nuova = immagine;
     if (vecchia.size() > nuova.size())
         nuova.append(vecchia.constData() + nuova.size(), vecchia.size() - nuova.size());
-    const ChiaviRecord chiavi = chiaviRecord(*def, nuova);
-    {
+    QByteArray nuovaK1 = k1;
+    if (stesseChiavi(*def, vecchia, nuova)) {
+        // The keys as they were: the indexes are left alone. One row, whose only check comes before
+        // it is written: FAIL spares the statement the journal that ABORT would need to take back
+        // what it had written.
+        Uso u(istruzione(AggiornaImmagine, file, 0,
+                         [&] { return "UPDATE OR FAIL " + tabella(file) + " SET img = ?1 WHERE k1 = ?2"; }));
+        if (!u)
+            return ErcodeErroreArchivio;
+        legaBlob(*u, 1, nuova);
+        legaBlob(*u, 2, k1);
+        if (sqlite3_step(*u) != SQLITE_DONE)
+            return fallito();
+    } else {
+        const ChiaviRecord chiavi = chiaviRecord(*def, nuova);
         Uso u(istruzione(Aggiorna, file, 0, [&] {
             return "UPDATE " + tabella(file) + " SET k1 = ?1, k2 = ?2, k3 = ?3, img = ?4 WHERE k1 = ?5";
         }));
@@ -1078,9 +1268,12 @@ int16_t ArchivioSqlite::riscrivi(int16_t file, const QByteArray& k1, const QByte
         legaBlob(*u, 5, k1);
         if (const int16_t esito = scriviRiga(*u, chiavi, nuova); esito != ErcodeFatto)
             return esito;
+        nuovaK1 = chiavi.k[0];
     }
-    if (blocca(file, chiavi.k[0], chi) != ErcodeFatto || !tr.conferma())
+    seguiScrittura(prima, file, k1, nuovaK1 == k1 ? &nuova : nullptr);
+    if (blocca(file, nuovaK1, chi) != ErcodeFatto || (tr && !tr->conferma()))
         return ErcodeErroreArchivio;
+    ricordaUltima(file, nuovaK1, nuova);
     salvata = nuova;
     return ErcodeFatto;
 }
@@ -1088,6 +1281,9 @@ int16_t ArchivioSqlite::riscrivi(int16_t file, const QByteArray& k1, const QByte
 int16_t ArchivioSqlite::cancella(int16_t file, int16_t n, const Posizione& dove,
                                  const Proprietario& chi)
 {
+    if (unitaPersa())
+        return ErcodeErroreArchivio;
+    const Timbro prima = timbroPrima();
     Transazione tr(*this);
     if (!tr.ok())
         return ErcodeErroreArchivio;
@@ -1143,11 +1339,20 @@ int16_t ArchivioSqlite::cancella(int16_t file, int16_t n, const Posizione& dove,
         if (sqlite3_step(*u) != SQLITE_DONE)
             return fallito();
     }
+    if (unitaAperta())
+        sbloccaInUnita(file, k1, 0, true);
+    seguiScrittura(prima, file, k1, nullptr);
     return tr.conferma() ? ErcodeFatto : ErcodeErroreArchivio;
 }
 
 bool ArchivioSqlite::sblocca(int16_t file, const QByteArray& k1, const Proprietario& chi)
 {
+    bool rilasciato = false;
+    if (inUnita(chi)) {
+        rilasciato = sbloccaInUnita(file, k1, 0, true);
+        if (nostriPrima_.isEmpty() || !nostriPrima_.contains(chiaveBlocco(file, k1)))
+            return rilasciato;
+    }
     // Looked up first: a release of nothing must not wait for another program's long write.
     {
         Uso u(istruzione(HaBlocco, 0, 0, [] {
@@ -1161,7 +1366,7 @@ bool ArchivioSqlite::sblocca(int16_t file, const QByteArray& k1, const Proprieta
         sqlite3_bind_int64(*u, 4, chi.avvio);
         const int rc = sqlite3_step(*u);
         if (rc == SQLITE_DONE)
-            return false;
+            return rilasciato;
         if (rc != SQLITE_ROW) {
             fallito();
             return false;
@@ -1180,11 +1385,22 @@ bool ArchivioSqlite::sblocca(int16_t file, const QByteArray& k1, const Proprieta
         fallito();
         return false;
     }
-    return sqlite3_changes(db_) > 0;
+    return rilasciato || sqlite3_changes(db_) > 0;
 }
 
 void ArchivioSqlite::sbloccaHandle(const Proprietario& chi, int16_t file)
 {
+    if (inUnita(chi)) {
+        QList<std::pair<int16_t, QByteArray>> tenuti;
+        for (auto it = bloccatiUnita_.cbegin(); it != bloccatiUnita_.cend(); ++it) {
+            for (const Tenuto& t : it.value()) {
+                if ((file < 0 || t.file == file) && t.handle == chi.handle)
+                    tenuti.append({t.file, it.key()});
+            }
+        }
+        for (const auto& [f, k1] : std::as_const(tenuti))
+            sbloccaInUnita(f, k1, chi.handle, false);
+    }
     // A program that locked nothing closes its files and ends without waiting for the store.
     {
         Uso u(istruzione(HaBlocchiHandle, 0, 0, [] {
@@ -1226,12 +1442,15 @@ constexpr const char* cacheNormale = "PRAGMA cache_size=-2000";
 
 bool ArchivioSqlite::iniziaTransazione(bool attendi)
 {
+    if (unitaPersa())
+        return false;
     if (!sqlite3_get_autocommit(db_)) {
         // A transaction inside another (a posting of the movement library inside a run that
         // writes as one unit): it joins the outer one and can be taken back on its own.
         if (livello_ == 0 || !esegui("SAVEPOINT unita"))
             return false;
         ++livello_;
+        apriSegno();
         return true;
     }
     sqlite3_exec(db_, cacheTransazione, nullptr, nullptr, nullptr);
@@ -1242,7 +1461,13 @@ bool ArchivioSqlite::iniziaTransazione(bool attendi)
         sqlite3_busy_timeout(db_, attesaMs_);
     if (ok) {
         livello_ = 1;
-        return true;
+        io_ = Proprietario::diQuestoProcesso(0);
+        if (caricaBlocchiPresenti())
+            return true;
+        const GuastoArchivio motivo = guasto_;
+        annullaTransazione();
+        guasto_ = motivo;
+        return false;
     }
     sqlite3_exec(db_, cacheNormale, nullptr, nullptr, nullptr);
     return false;
@@ -1250,16 +1475,29 @@ bool ArchivioSqlite::iniziaTransazione(bool attendi)
 
 bool ArchivioSqlite::confermaTransazione()
 {
+    if (unitaPersa()) {
+        // Nothing of it is stored: each level closes as the callers close it.
+        if (--livello_ > 0) {
+            chiudiSegno(false);
+        } else {
+            chiudiUnita();
+            sqlite3_exec(db_, cacheNormale, nullptr, nullptr, nullptr);
+        }
+        return false;
+    }
     if (sqlite3_get_autocommit(db_) || livello_ == 0)
         return false;
     if (livello_ > 1) {
         if (!esegui("RELEASE unita"))
             return false;
         --livello_;
+        chiudiSegno(true);
         return true;
     }
+    bool ok = scriviBlocchiUnita();
     livello_ = 0;
-    bool ok = esegui("COMMIT");
+    chiudiUnita();
+    ok = ok && esegui("COMMIT");
     if (!ok) {
         const GuastoArchivio motivo = guasto_;
         esegui("ROLLBACK");
@@ -1271,20 +1509,139 @@ bool ArchivioSqlite::confermaTransazione()
 
 void ArchivioSqlite::annullaTransazione()
 {
+    if (unitaPersa() && livello_ > 1) {
+        --livello_;
+        chiudiSegno(false);
+        return;
+    }
     if (livello_ > 1 && !sqlite3_get_autocommit(db_)) {
         esegui("ROLLBACK TO unita");
         esegui("RELEASE unita");
         --livello_;
+        chiudiSegno(false);
         return;
     }
     livello_ = 0;
+    chiudiUnita();
     if (!sqlite3_get_autocommit(db_))
         esegui("ROLLBACK");
     sqlite3_exec(db_, cacheNormale, nullptr, nullptr, nullptr);
 }
 
+bool ArchivioSqlite::caricaBlocchiPresenti()
+{
+    chiudiUnita();
+    Uso u(istruzione(BlocchiPresenti, 0, 0, [] { return QByteArray("SELECT file, k1, pid, avvio FROM blocchi"); }));
+    if (!u)
+        return false;
+    int rc;
+    while ((rc = sqlite3_step(*u)) == SQLITE_ROW) {
+        const QByteArrayView k1(static_cast<const char*>(sqlite3_column_blob(*u, 1)), sqlite3_column_bytes(*u, 1));
+        const bool nostro = sqlite3_column_int64(*u, 2) == io_.pid && sqlite3_column_int64(*u, 3) == io_.avvio;
+        (nostro ? nostriPrima_ : altriPrima_).insert(chiaveBlocco(int16_t(sqlite3_column_int(*u, 0)), k1));
+    }
+    if (rc != SQLITE_DONE) {
+        fallito();
+        return false;
+    }
+    return true;
+}
+
+void ArchivioSqlite::bloccaInUnita(int16_t file, const QByteArray& k1, qint64 handle)
+{
+    auto& tenuti = bloccatiUnita_[k1];
+    const Tenuto t{file, handle};
+    if (tenuti.contains(t))
+        return;
+    tenuti.append(t);
+    if (!segni_.empty())
+        registro_.push_back({true, k1, t});
+}
+
+bool ArchivioSqlite::sbloccaInUnita(int16_t file, const QByteArray& k1, qint64 handle, bool tutti)
+{
+    const auto it = bloccatiUnita_.find(k1);
+    if (it == bloccatiUnita_.end())
+        return false;
+    bool tolto = false;
+    for (qsizetype i = it->size() - 1; i >= 0; --i) {
+        const Tenuto t = it->at(i);
+        if (t.file != file || (!tutti && t.handle != handle))
+            continue;
+        it->remove(i);
+        tolto = true;
+        if (!segni_.empty())
+            registro_.push_back({false, k1, t});
+    }
+    if (it->isEmpty())
+        bloccatiUnita_.erase(it);
+    return tolto;
+}
+
+void ArchivioSqlite::chiudiSegno(bool confermato)
+{
+    if (segni_.empty())
+        return;
+    const size_t segno = segni_.back();
+    segni_.pop_back();
+    if (!confermato) {
+        while (registro_.size() > segno) {
+            const Cambio& c = registro_.back();
+            if (c.aggiunto) {
+                const auto it = bloccatiUnita_.find(c.k1);
+                if (it != bloccatiUnita_.end()) {
+                    it->removeOne(c.tenuto);
+                    if (it->isEmpty())
+                        bloccatiUnita_.erase(it);
+                }
+            } else {
+                bloccatiUnita_[c.k1].append(c.tenuto);
+            }
+            registro_.pop_back();
+        }
+    }
+    if (segni_.empty())
+        registro_.clear();
+}
+
+bool ArchivioSqlite::scriviBlocchiUnita()
+{
+    for (auto it = bloccatiUnita_.cbegin(); it != bloccatiUnita_.cend(); ++it) {
+        for (const Tenuto& t : it.value()) {
+            Uso u(istruzione(Blocca, 0, 0, [] {
+                return QByteArray("INSERT OR IGNORE INTO blocchi (file, k1, pid, avvio, handle)"
+                                  " VALUES (?1, ?2, ?3, ?4, ?5)");
+            }));
+            if (!u)
+                return false;
+            sqlite3_bind_int(*u, 1, t.file);
+            legaBlob(*u, 2, it.key());
+            sqlite3_bind_int64(*u, 3, io_.pid);
+            sqlite3_bind_int64(*u, 4, io_.avvio);
+            sqlite3_bind_int64(*u, 5, t.handle);
+            if (sqlite3_step(*u) != SQLITE_DONE) {
+                fallito();
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+void ArchivioSqlite::chiudiUnita()
+{
+    ultima_ = {};
+    altriPrima_.clear();
+    nostriPrima_.clear();
+    bloccatiUnita_.clear();
+    registro_.clear();
+    segni_.clear();
+}
+
 bool ArchivioSqlite::segnaConferma(const QString& nome)
 {
+    if (unitaPersa())
+        return false;
     Uso u(istruzione(SegnaConferma, 0, 0,
                      [] { return QByteArray("INSERT OR REPLACE INTO confermati (nome) VALUES (?1)"); }));
     if (!u)

@@ -127,6 +127,30 @@ ChiaviRecord chiaviRecord(const DefinizioneFile& def, QByteArrayView immagine)
     return r;
 }
 
+bool stesseChiavi(const DefinizioneFile& def, QByteArrayView a, QByteArrayView b)
+{
+    // Bytes beyond an image count as blanks, as for its keys.
+    const auto uguali = [&](qsizetype inizio, qsizetype larghezza) {
+        if (inizio + larghezza <= a.size() && inizio + larghezza <= b.size())
+            return std::memcmp(a.data() + inizio, b.data() + inizio, size_t(larghezza)) == 0;
+        for (qsizetype i = inizio; i < inizio + larghezza; ++i) {
+            if ((i < a.size() ? a[i] : ' ') != (i < b.size() ? b[i] : ' '))
+                return false;
+        }
+        return true;
+    };
+    // The kind at offset 1 chooses the definitions; the fields of all of them alike, the keys are.
+    if (!uguali(1, 1))
+        return false;
+    for (const DefinizioneChiave& k : def.chiavi) {
+        for (const Segmento& s : k.segmenti) {
+            if (!uguali(s.offset, s.larghezza))
+                return false;
+        }
+    }
+    return true;
+}
+
 QByteArray chiaveDaTesto(const DefinizioneFile& def, int16_t n, QByteArrayView testo)
 {
     // Lay the text into a blank image where the key's fields lie, so that kinds and field order

@@ -47,6 +47,9 @@ struct ChiaviRecord {
     QByteArray k[3];
 };
 ChiaviRecord chiaviRecord(const DefinizioneFile& def, QByteArrayView immagine);
+// Whether two images of a record of the file have the same keys, every one of them (a rewrite that
+// leaves them so changes no index).
+bool stesseChiavi(const DefinizioneFile& def, QByteArrayView a, QByteArrayView b);
 
 // A key given as text in the layout of the record (as a caller would set it in the image, from the
 // key's first field on) turned into key n; shorter text is blank-padded, longer text cut.

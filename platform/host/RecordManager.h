@@ -146,11 +146,13 @@ void ImpostaAttesaArchivio(int millisecondi);
 // A program that will read again by key 1 the records of a file it scans asks their store to keep
 // them as they are read, and says when it no longer needs them (the memory goes back then). A
 // record read again while nothing was committed since, by any program, asks the store nothing;
-// after a change it is read from the store as always.
+// after a change it is read from the store as always. Inside a transaction (IniziaTransazione)
+// the process's own writes keep what was kept as it is stored: no other program can commit then.
 void RicordaLetture(qintptr h, int16_t file, bool si);
 // A mark of what the handle's store holds: two equal marks, taken apart, prove that nothing was
-// committed in between, by any program. Empty when no proof can be given (inside a transaction, a
-// store that keeps no write-ahead log): then nothing may be taken as unchanged. A program that
+// committed in between, by any program, nor changed or taken back by this process's transaction.
+// Empty when no proof can be given (a store that keeps no write-ahead log): then nothing may be
+// taken as unchanged. A program that
 // keeps what it read for a run checks it before each use.
 QByteArray TimbroArchivio(qintptr h);
 // The whole stored image of the record read or written last under the handle (empty if none):

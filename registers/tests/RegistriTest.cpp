@@ -6,6 +6,7 @@
 #include "registers/Campi.h"
 #include "registers/Causali.h"
 #include "registers/Consultazioni.h"
+#include "registers/Immagini.h"
 #include "registers/ListaOrdinata.h"
 #include "registers/Movimento.h"
 #include "registers/Pagina.h"
@@ -444,7 +445,7 @@ TEST(ListaOrdinata, BytesAndTextSortTogetherByTheFoldedText)
 TEST(ListaOrdinata, KeepsLinesLongerThanItsBlocksAndAfterAClear)
 {
     ListaOrdinata l;
-    const QByteArray lunga = QByteArray(70000, 'b') + "fine";
+    const QByteArray lunga = QByteArray(2100000, 'b') + "fine";
     for (int giro = 0; giro < 2; ++giro) {
         l.clear();
         l.aggiungi(QByteArrayView(lunga));
@@ -545,6 +546,42 @@ TEST(Campi, ColumnsAndNumbersAreThoseOfTheText)
             EXPECT_EQ(*n, vb::Val(testo));
         }
         EXPECT_EQ(numeroCampo(campo), vb::Val(testo));
+    }
+}
+
+TEST(Campi, ValueAsValReadsTheText)
+{
+    const QByteArray campi[] = {"20160105", "00000000", "000206", "  12", "1 2", "1.5", "-3", "", "        ",
+                                "12a", "&H1F", "999999999999999", "1234567890123456", "1e3", "\xa0" "7"};
+    for (const QByteArray& campo : campi) {
+        SCOPED_TRACE(campo.toStdString());
+        EXPECT_EQ(numeroCampo(campo), vb::Val(cp1252::decode(campo)));
+    }
+    EXPECT_EQ(numeroCampo("1e999"), 0);  // too large for a number
+    std::array<char16_t, 16> testo;
+    for (const int n : {0, 7, -42, 999999, std::numeric_limits<int32_t>::min()})
+        EXPECT_EQ(testoIntero(n, testo).toString(), QString::number(n));
+}
+
+TEST(ImmaginiTenute, KeepEachImageAndItsNumberAcrossBlocks)
+{
+    // More images than one block holds, each telling its number.
+    ImmaginiTenute immagini;
+    for (int giro = 0; giro < 2; ++giro) {
+        immagini.clear();
+        for (int i = 0; i < 6000; ++i) {
+            QByteArray immagine(401, char('a' + i % 26));
+            immagine.replace(0, 6, QByteArray::number(i).rightJustified(6, '0'));
+            char cifre[10];
+            ASSERT_EQ(NumeroDaCoda(QByteArray("chiave") + NumeroInCoda(immagini.aggiungi(immagine), cifre).toByteArray()), i);
+        }
+        ASSERT_EQ(immagini.size(), 6000);
+        for (const int i : {0, 1, 5228, 5229, 5230, 5999}) {
+            QByteArray letta(401, ' ');
+            immagini.copia(i, letta);
+            EXPECT_EQ(letta.left(6), QByteArray::number(i).rightJustified(6, '0'));
+            EXPECT_EQ(letta.at(400), char('a' + i % 26));
+        }
     }
 }
 

@@ -322,8 +322,10 @@ void DispositivoUscita::output_riga(QString& riga)
 {
     if (varianti.nulInSpazi)
         riga.replace(QChar(0), QLatin1Char(' '));
-    if (varianti.chiudiA131 && riga.size() < 131 && riga.trimmed() != QLatin1String("***"))
-        riga = riga.leftJustified(131, QLatin1Char(' ')) + QLatin1Char('|');
+    if (varianti.chiudiA131 && riga.size() < 131 && QStringView(riga).trimmed() != QLatin1String("***")) {
+        riga.resize(131, QLatin1Char(' '));
+        riga += QLatin1Char('|');
+    }
 
     switch (opzioneScelta()) {
     case 0:

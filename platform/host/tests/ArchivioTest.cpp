@@ -208,6 +208,46 @@ TEST_F(ScansioneTest, ReadingAgainByKeyShowsEveryChange)
     RicordaLetture(H, ANGART, false);
 }
 
+// Inside a run that writes as one unit the records it keeps follow its own writes, and what it
+// takes back.
+TEST_F(ScansioneTest, InsideAUnitKeptRecordsFollowItsOwnWrites)
+{
+    apri({ANGART});
+    RicordaLetture(H, ANGART, true);
+    const auto descrizione = [](const QByteArray& codice) -> QByteArray {
+        QByteArray rec = articolo(codice);
+        return LetturaEqRec32(H, ANGART, 1, rec, 0) > 0 ? rec.mid(14, 8) : QByteArray("assente");
+    };
+    const auto cambia = [](const QByteArray& codice) {
+        QByteArray rec = articolo(codice);
+        ASSERT_EQ(LetturaEqRec32(H, ANGART, 1, rec, 1), 1);
+        rec.replace(14, 8, "cambiato");
+        ASSERT_EQ(RiscritturaRec32(H, ANGART, rec), 1);
+        ASSERT_EQ(UnlockRec(H, ANGART, rec, 1), 1);
+    };
+    riempi("K1");
+    ASSERT_TRUE(IniziaTransazione(H, false));
+    EXPECT_EQ(scansione("K1", [](int) {}).size(), 20);
+    cambia("K104");
+    EXPECT_EQ(descrizione("K104"), "cambiato");
+    EXPECT_EQ(descrizione("K106"), "articolo");
+    ASSERT_TRUE(IniziaTransazione(H));
+    cambia("K106");
+    EXPECT_EQ(descrizione("K106"), "cambiato");
+    AnnullaTransazione(H);
+    EXPECT_EQ(descrizione("K106"), "articolo");
+    QByteArray rec = articolo("K108");
+    ASSERT_EQ(CancellazioneRec32(H, ANGART, 1, rec, 0), 1);
+    EXPECT_EQ(descrizione("K108"), "assente");
+    scrivi(ANGART, articolo("K108", "nuovo"));
+    EXPECT_EQ(descrizione("K108"), "nuovo   ");
+    EXPECT_EQ(scansione("K1", [](int) {}).size(), 20);
+    AnnullaTransazione(H);
+    EXPECT_EQ(descrizione("K104"), "articolo");
+    EXPECT_EQ(descrizione("K108"), "articolo");
+    RicordaLetture(H, ANGART, false);
+}
+
 // SQLite keeps a read lock on the "dead man switch" byte of the WAL index while the connection is
 // open; a process that finds it free takes the index for abandoned and rebuilds it under the
 // running program. The lock is seen from another process (a process never sees its own locks).

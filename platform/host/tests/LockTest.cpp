@@ -62,5 +62,70 @@ TEST_F(LockTest, ClosingTheFileOrEndingTheSessionReleasesItsLocks)
     VBEnd(Finestra);
 }
 
+// Inside a run that writes as one unit the locks it takes and releases are its own business: the
+// store holds, after it, the locks still held at its end, and nothing of a run taken back. Another
+// program's lock from before the run refuses inside it as anywhere.
+TEST_F(LockTest, ARunAsOneUnitStoresTheLocksStillHeldAtItsEnd)
+{
+    constexpr qintptr Finestra = 304;
+    apri({ANGART});
+    apri({ANGART}, Finestra);
+    for (const char* c : {"A", "B", "C", "D", "E", "F", "G"})
+        scrivi(ANGART, articolo(c));
+    ASSERT_EQ(ScritturaRec32(H, ANGART, articolo("P")), 1);  // ours, from before the run
+    AltroProgramma altro;
+    ASSERT_EQ(altro.risposta(), "ready 1 1");
+    ASSERT_EQ(altro.chiedi("lock D"), "1 0");
+    const QByteArray rifiuto = "-1 " + QByteArray::number(ErcodeRecordBloccato);
+    const auto blocca = [](const char* c, qintptr h = H) {
+        QByteArray rec = articolo(c);
+        return LetturaEqRec32(h, ANGART, 1, rec, 1);
+    };
+    const auto sblocca = [](const char* c) {
+        UnlockRec(H, ANGART, articolo(c), 1);
+        return SpGetErcode();
+    };
+
+    ASSERT_TRUE(IniziaTransazione(H, false));
+    EXPECT_EQ(blocca("A"), 1);
+    EXPECT_EQ(blocca("B"), 1);
+    QByteArray b = articolo("B", "rivisto");
+    EXPECT_EQ(RiscritturaRec32(H, ANGART, b), 1);
+    EXPECT_EQ(sblocca("B"), ErcodeFatto);
+    EXPECT_EQ(sblocca("B"), ErcodeChiaveInesistente);
+    EXPECT_EQ(sblocca("P"), ErcodeFatto);
+    EXPECT_EQ(blocca("D"), -1);
+    EXPECT_EQ(SpGetErcode(), ErcodeRecordBloccato);
+    QByteArray d = articolo("D", "rivisto");
+    EXPECT_EQ(RiscritturaRec32(H, ANGART, d), -1);
+    EXPECT_EQ(SpGetErcode(), ErcodeRecordBloccato);
+    // A transaction taken back inside the run takes back its locks and releases too.
+    ASSERT_TRUE(IniziaTransazione(H));
+    EXPECT_EQ(blocca("C"), 1);
+    EXPECT_EQ(sblocca("A"), ErcodeFatto);
+    AnnullaTransazione(H);
+    EXPECT_EQ(sblocca("C"), ErcodeChiaveInesistente);
+    // Closing a window's file releases what it locked in the run.
+    EXPECT_EQ(blocca("F", Finestra), 1);
+    EXPECT_EQ(blocca("G", Finestra), 1);
+    EXPECT_EQ(ScritturaRec32(H, ANGART, articolo("N")), 1);
+    ChiusuraFile(Finestra, ANGART);
+    ASSERT_TRUE(ConfermaTransazione(H));
+
+    EXPECT_EQ(altro.chiedi("lock A"), rifiuto);
+    EXPECT_EQ(altro.chiedi("lock N"), rifiuto);
+    for (const char* c : {"B", "C", "F", "G", "P"})
+        EXPECT_EQ(altro.chiedi(QByteArray("lock ") + c), "1 0") << c;
+
+    // A run taken back leaves no lock of its own.
+    ASSERT_TRUE(IniziaTransazione(H, false));
+    EXPECT_EQ(blocca("E"), 1);
+    EXPECT_EQ(sblocca("A"), ErcodeFatto);
+    AnnullaTransazione(H);
+    EXPECT_EQ(altro.chiedi("lock E"), "1 0");
+    EXPECT_EQ(altro.chiedi("lock A"), rifiuto);
+    EXPECT_EQ(sblocca("A"), ErcodeFatto);
+}
+
 }  // namespace
 }  // namespace cellarix::host::prova

@@ -124,6 +124,36 @@ TEST_F(RecordManagerTest, RewriteInsideAScanLetsTheScanGoOn)
     EXPECT_EQ(scansione(ANGART, 1, 687, 14, 8), QStringList({"rivisto ", "rivisto ", "rivisto "}));
 }
 
+// A rewrite that keeps the keys and one that moves the record in key-2 order, on their own and
+// inside a run that writes as one unit: every key finds the record as it now stands.
+TEST_F(RecordManagerTest, ARewriteKeepsEveryKeyTrue)
+{
+    apri({MOVMAG});
+    for (const bool unita : {false, true}) {
+        SCOPED_TRACE(unita ? "in a unit" : "on its own");
+        const QByteArray dep = unita ? "002" : "001";
+        for (const char* a : {"A", "B", "C"})
+            scrivi(MOVMAG, movimento(dep, "000001", a, "20260105", dep + "X" + a));
+        if (unita)
+            ASSERT_TRUE(IniziaTransazione(H, false));
+        QByteArray b = movimento(dep, "000001", "B", "20260105", dep + "XB", "rivisto");
+        ASSERT_EQ(RiscritturaRec32(H, MOVMAG, b), 1);
+        QByteArray c = movimento(dep, "000001", "C", "20260105", dep + "W", "spostato");
+        ASSERT_EQ(RiscritturaRec32(H, MOVMAG, c), 1);
+        if (unita)
+            ASSERT_TRUE(ConfermaTransazione(H));
+        EXPECT_EQ(scansione(MOVMAG, 2, 401, 10, 1, QString::fromLatin1(dep)), QStringList({"C", "A", "B"}));
+        QByteArray cercato = movimento(dep, "", "", "", dep + "XC");
+        EXPECT_EQ(LetturaEqRec32(H, MOVMAG, 2, cercato, 0), -1);
+        cercato = movimento(dep, "", "", "", dep + "W");
+        ASSERT_EQ(LetturaEqRec32(H, MOVMAG, 2, cercato, 0), 1);
+        EXPECT_EQ(cercato.mid(147, 8), "spostato");
+        cercato = movimento(dep, "", "", "", dep + "XB");
+        ASSERT_EQ(LetturaEqRec32(H, MOVMAG, 2, cercato, 0), 1);
+        EXPECT_EQ(cercato.mid(147, 7), "rivisto");
+    }
+}
+
 TEST_F(RecordManagerTest, RewriteOfAVanishedRecordAnswersMinusOne)
 {
     apri({ANGART});

@@ -20,7 +20,6 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <charconv>
 #include <cmath>
 #include <stdexcept>
 
@@ -64,15 +63,6 @@ void chiudi(registri::RigaElenco& riga)
         riga.spazi(131 - n);
         riga << u'|';
     }
-}
-
-// The decimal text of a number, held by the caller.
-QStringView intero(int32_t n, std::array<char16_t, 16>& testo)
-{
-    char cifre[16];
-    const char* fine = std::to_chars(cifre, cifre + sizeof cifre, n).ptr;
-    std::copy(static_cast<const char*>(cifre), fine, testo.begin());
-    return QStringView(testo.data(), fine - cifre);
 }
 
 // The text kept for a value, worked out the first time.
@@ -616,7 +606,7 @@ double Regimb::stampaVoce(const Selezioni& s, const rec::Record& mov, int16_t fo
     } else {
         ++PMovMag;
         std::array<char16_t, 16> cifre;
-        riga.colonna(intero(PMovMag, cifre), 1, 6);
+        riga.colonna(registri::testoIntero(PMovMag, cifre), 1, 6);
         riga << u'|';
         riga.campo(mov.bytes(M::DataDocMov), 3, 6);
         riga << u'|';

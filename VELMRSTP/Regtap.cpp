@@ -15,7 +15,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <stdexcept>
 
 namespace cellarix::velmrstp {
@@ -50,15 +49,6 @@ QString numero(double v, int16_t larghezza)
 QString dataBreve(const QString& aaaammgg)
 {
     return colonna(aaaammgg, 3, 6);
-}
-
-// The decimal text of a number, held by the caller.
-QStringView intero(int32_t n, std::array<char16_t, 16>& testo)
-{
-    char cifre[16];
-    const char* fine = std::to_chars(cifre, cifre + sizeof cifre, n).ptr;
-    std::copy(static_cast<const char*>(cifre), fine, testo.begin());
-    return QStringView(testo.data(), fine - cifre);
 }
 
 int32_t arrotonda(double q)
@@ -584,7 +574,7 @@ void Regtap::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
         const int32_t cliFor = mov.get(M::CodClFo);
         std::array<char16_t, 16> cifre;
         registri::RigaElenco r;
-        r.colonna(intero(PMovMag, cifre), 1, 6);
+        r.colonna(registri::testoIntero(PMovMag, cifre), 1, 6);
         r << u'|';
         r.campo(data, 3, 6);
         r << u'|';

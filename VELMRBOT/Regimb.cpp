@@ -20,7 +20,6 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <charconv>
 #include <cmath>
 #include <stdexcept>
 
@@ -57,21 +56,13 @@ QString chiudiRiga(QString riga, QChar riempi = u' ')
     return riga;
 }
 
-void chiudiQui(QString& riga)
+void chiudi(registri::RigaElenco& riga)
 {
-    if (riga.size() < 131) {
-        riga.resize(131, u' ');
-        riga += u'|';
+    const qsizetype n = riga.vista().size();
+    if (n < 131) {
+        riga.spazi(131 - n);
+        riga << u'|';
     }
-}
-
-// The decimal text of a number, held by the caller.
-QStringView intero(int32_t n, std::array<char16_t, 16>& testo)
-{
-    char cifre[16];
-    const char* fine = std::to_chars(cifre, cifre + sizeof cifre, n).ptr;
-    std::copy(static_cast<const char*>(cifre), fine, testo.begin());
-    return QStringView(testo.data(), fine - cifre);
 }
 
 // The text kept for a value, worked out the first time.
@@ -217,26 +208,30 @@ void Regimb::verificaLetti()
     righeCausali_.clear();
 }
 
-// A bulk wine unloaded with its bottles given: registered as a bottling.
-bool Regimb::vinoSfuso(const Articolo& art, const rec::Record& mov, int16_t tipoCausale) const
+// A bulk wine unloaded with its bottles given: registered as a bottling. The bottle its second
+// description gives (0: none); nothing when the movement is no such bottling.
+std::optional<double> Regimb::vinoSfuso(const Articolo& art, const rec::Record& mov, int16_t tipoCausale) const
 {
     if (!art.sfuso || tipoCausale != 2)
-        return false;
-    return opzioni.ColliSfuso != 0 || bottiglieScritte(mov) != 0 || mov.get(M::ColliMov) != 0;
+        return std::nullopt;
+    const double scritta = bottigliaScritta(mov);
+    if (opzioni.ColliSfuso != 0 || scritta != 0 || mov.get(M::ColliMov) != 0)
+        return scritta;
+    return std::nullopt;
 }
 
 // The bottle size the second description gives (three characters after the bottles).
-double Regimb::bottiglieScritte(const rec::Record& mov) const
+double Regimb::bottigliaScritta(const rec::Record& mov) const
 {
     const registri::TestoCampo t(registri::parte(mov.bytes(M::DescrMov2), opzioni.PosRiga + 10, 3));
     return valore(t.vista().trimmed());
 }
 
-// The bottle of a bulk-wine movement: as its second description gives it, else the litres per
-// piece. The fraction is kept (to the litre's thousandth), so that a 0.75 l bottling finds its format.
-float Regimb::capacitaSfuso(const rec::Record& mov) const
+// The bottle of a bulk-wine movement: as its second description gives it (scritta), else the
+// litres per piece. The fraction is kept (to the litre's thousandth), so that a 0.75 l bottling
+// finds its format.
+float Regimb::capacitaSfuso(const rec::Record& mov, double scritta) const
 {
-    const double scritta = bottiglieScritte(mov);
     if (scritta != 0)
         return float(scritta);
     const double pezzi = mov.get(M::ColliMov);
@@ -277,12 +272,12 @@ const QString& Regimb::codaSotto(int primo, int ultimo, int larghezza)
 
 void Regimb::scriviSotto(QStringView testo, const QString& coda)
 {
-    QString& r = sotto_;
-    r.resize(0);
-    r += kSotto;
-    AccodaColonna(r, testo, 0, 30);
-    r += coda;
-    pagina.scrivi(r);
+    registri::RigaElenco r;
+    r << kSotto;
+    r.colonna(testo, 0, 30);
+    r << coda;
+    r.in(sotto_);
+    pagina.scrivi(sotto_);
 }
 
 // --- page layout -----------------------------------------------------------------------------------
@@ -422,10 +417,10 @@ void Regimb::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
                     return;
                 }
                 OkVinoSfuso = 0;
-                if (vinoSfuso(*art, mov, c.tipo)) {
+                if (const std::optional<double> scritta = vinoSfuso(*art, mov, c.tipo)) {
                     causale = "245";
                     OkVinoSfuso = 1;
-                    sfuso(capacitaSfuso(mov));
+                    sfuso(capacitaSfuso(mov, *scritta));
                 }
                 if ((causale != "245" && causale != "250") || capacita_ == 0)
                     return;
@@ -527,10 +522,10 @@ bool Regimb::secondaPassata(const Selezioni& s, bool StA4, int Ciclo, const Bloc
         // The causal as stored, before a bulk wine's becomes "245".
         const std::array<char, 3> letta = causaleLetta(mov);
         if (const Articolo* art = articolo(codArt)) {
-            if (vinoSfuso(*art, mov, c.tipo)) {
+            if (const std::optional<double> scritta = vinoSfuso(*art, mov, c.tipo)) {
                 OkVinoSfuso = 1;
-                OkArtVendita = bottiglieScritte(mov) != 0 ? 1 : 2;
-                sfuso(capacitaSfuso(mov));
+                OkArtVendita = *scritta != 0 ? 1 : 2;
+                sfuso(capacitaSfuso(mov, *scritta));
                 TpCaus = registri::TestoTipo(1);
                 mov.setBytes(M::CodCausale, "245");
             }
@@ -605,27 +600,26 @@ double Regimb::stampaVoce(const Selezioni& s, const rec::Record& mov, int16_t fo
     // The bottles the second description gives.
     const auto bottiglieScritte = [&] { return TestoCampo(registri::parte(desc2, opzioni.PosRiga - 1, 9)); };
 
-    QString& riga = riga_;
-    riga.resize(0);
+    registri::RigaElenco riga;
     if (commento) {
-        riga += kSotto;
+        riga << kSotto;
     } else {
         ++PMovMag;
         std::array<char16_t, 16> cifre;
-        AccodaColonna(riga, intero(PMovMag, cifre), 1, 6);
-        riga += u'|';
-        registri::AccodaCampo(riga, mov.bytes(M::DataDocMov), 3, 6);
-        riga += u'|';
-        registri::AccodaCampo(riga, mov.bytes(M::NumDoc), 1, 6);
-        riga += u'/';
-        riga += TestoCampo(mov.bytes(M::TipoDocMov)).vista();
-        riga += u'|';
+        riga.colonna(registri::testoIntero(PMovMag, cifre), 1, 6);
+        riga << u'|';
+        riga.campo(mov.bytes(M::DataDocMov), 3, 6);
+        riga << u'|';
+        riga.campo(mov.bytes(M::NumDoc), 1, 6);
+        riga << u'/';
+        riga.testoCampo(mov.bytes(M::TipoDocMov));
+        riga << u'|';
         const QByteArrayView dataReg = mov.bytes(M::DataReg);
         if (registri::confronta(dataReg, UltimaData) > 0)
             UltimaData = TestoCampo(dataReg).vista().toString();
     }
-    registri::AccodaCampo(riga, mov.bytes(M::DescrMov), 0, 30);
-    riga += u'|';
+    riga.campo(mov.bytes(M::DescrMov), 0, 30);
+    riga << u'|';
 
     // Litres bottled, processing loss; the bottles counted for the summary. A comment row shows none.
     static const QString vuota(12, u' ');
@@ -645,27 +639,25 @@ double Regimb::stampaVoce(const Selezioni& s, const rec::Record& mov, int16_t fo
     }
     if (!commento && TpCaus == QLatin1String("2") && qta != 0 && formato > 0)
         calo = &colonnaLitri(float(Q * capacita(formato)));
-    riga += *imbottigliati;
-    riga += u'|';
-    riga += *calo;
-    riga += u'|';
+    riga << *imbottigliati << u'|' << *calo << u'|';
     for (int k = b.primo; k <= b.ultimo; ++k) {
         if (!commento && capacita(k) == chiave && imbottigliamento && qta != 0) {
             if (OkArtVendita == 1)
-                AccodaColonna(riga, bottiglieScritte().vista().trimmed(), 1, w);
+                riga.colonna(bottiglieScritte().vista().trimmed(), 1, w);
             else if (OkArtVendita == 2)
-                AccodaColonna(riga, QString::number(mov.get(M::ColliMov)), 1, w);
+                riga.colonna(QString::number(mov.get(M::ColliMov)), 1, w);
             else
-                AccodaColonna(riga, numero(Q), 1, w);
+                riga.colonna(numero(Q), 1, w);
         } else {
-            riga.resize(riga.size() + qMax<int16_t>(w, 0), u' ');
+            riga.spazi(w);
         }
-        riga += u'|';
+        riga << u'|';
     }
     if (s.Solo_Riepilogo)
         return Q;
-    chiudiQui(riga);
-    pagina.scrivi(riga);
+    chiudi(riga);
+    riga.in(riga_);
+    pagina.scrivi(riga_);
     if (commento)
         return Q;
 

@@ -135,9 +135,9 @@ private:
     const Articolo* articolo(QByteArrayView codice);
     // Once per movement: what was worked out of the look-ups goes when they are dropped.
     void verificaLetti();
-    bool vinoSfuso(const Articolo& art, const rec::Record& mov, int16_t tipoCausale) const;
-    double bottiglieScritte(const rec::Record& mov) const;
-    float capacitaSfuso(const rec::Record& mov) const;
+    std::optional<double> vinoSfuso(const Articolo& art, const rec::Record& mov, int16_t tipoCausale) const;
+    double bottigliaScritta(const rec::Record& mov) const;
+    float capacitaSfuso(const rec::Record& mov, double scritta) const;
     // A bulk wine's bottle becomes the capacity of the article in hand.
     void sfuso(float capacita);
     float chiaveFormato() const;

@@ -15,7 +15,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <stdexcept>
 
 namespace cellarix::velmrstp {
@@ -50,15 +49,6 @@ QString numero(double v, int16_t larghezza)
 QString dataBreve(const QString& aaaammgg)
 {
     return colonna(aaaammgg, 3, 6);
-}
-
-// The decimal text of a number, held by the caller.
-QStringView intero(int32_t n, std::array<char16_t, 16>& testo)
-{
-    char cifre[16];
-    const char* fine = std::to_chars(cifre, cifre + sizeof cifre, n).ptr;
-    std::copy(static_cast<const char*>(cifre), fine, testo.begin());
-    return QStringView(testo.data(), fine - cifre);
 }
 
 int32_t arrotonda(double q)
@@ -583,26 +573,20 @@ void Regtap::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
         }
         const int32_t cliFor = mov.get(M::CodClFo);
         std::array<char16_t, 16> cifre;
-        riga.resize(0);
-        AccodaColonna(riga, intero(PMovMag, cifre), 1, 6);
-        riga += u'|';
-        registri::AccodaCampo(riga, data, 3, 6);
-        riga += u'|';
-        registri::AccodaCampo(riga, mov.bytes(M::NumDoc), 1, 6);
-        riga += u'/';
-        registri::AccodaCampo(riga, mov.bytes(M::TipoDocMov), 0, 1);
-        riga += u'|';
-        riga += art->colonnaIva;
-        riga += u'|';
-        riga += colonnaCausale(mov.bytes(M::CodCausale), storno, causale.letta);
-        riga += u'|';
+        registri::RigaElenco r;
+        r.colonna(registri::testoIntero(PMovMag, cifre), 1, 6);
+        r << u'|';
+        r.campo(data, 3, 6);
+        r << u'|';
+        r.campo(mov.bytes(M::NumDoc), 1, 6);
+        r << u'/';
+        r.campo(mov.bytes(M::TipoDocMov), 0, 1);
+        r << u'|' << art->colonnaIva << u'|' << colonnaCausale(mov.bytes(M::CodCausale), storno, causale.letta) << u'|';
         for (const QString* cella : art->acquisto ? std::array{carico, scarico, &vuoto, &vuoto}
-                                                  : std::array{&vuoto, &vuoto, carico, scarico}) {
-            riga += *cella;
-            riga += u'|';
-        }
-        riga += controparte(cliFor);
-        riga += u'|';
+                                                  : std::array{&vuoto, &vuoto, carico, scarico})
+            r << *cella << u'|';
+        r << controparte(cliFor) << u'|';
+        r.in(riga);
         if (s.Tstampa == 0) {
             // The article's code over the counterpart's name, as wide as its place.
             const QByteArrayView codice = mov.bytes(M::CodArt);

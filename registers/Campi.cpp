@@ -104,58 +104,96 @@ double numeroCampo(QByteArrayView campo)
     }
 }
 
-void AccodaCampo(QString& riga, QByteArrayView campo, int16_t tipo, int16_t larghezza)
+void RigaElenco::colonna(QStringView valore, int16_t tipo, int16_t larghezza, int16_t decimali)
+{
+    // Text and right-aligned text that fits are made here; the rest as AccodaColonna makes it.
+    if (tipo == 0 || tipo == 1) {
+        const QStringView v = valore.trimmed();
+        if (tipo == 0 && larghezza >= 0) {
+            const QStringView testo = v.first(qMin<qsizetype>(v.size(), larghezza));
+            *this << testo;
+            spazi(larghezza - testo.size());
+            return;
+        }
+        if (tipo == 1 && v.size() <= larghezza) {
+            spazi(larghezza - v.size());
+            *this << v;
+            return;
+        }
+    }
+    thread_local QString fatta;
+    fatta.resize(0);
+    AccodaColonna(fatta, valore, tipo, larghezza, decimali);
+    *this << QStringView(fatta);
+}
+
+// Appended in pieces of this many characters: the array's append copies them without resizing.
+constexpr qsizetype kPezzo = 64;
+
+void RigaElenco::spazi(qsizetype k)
+{
+    static const std::array<char16_t, kPezzo> bianchi = [] {
+        std::array<char16_t, kPezzo> b;
+        b.fill(u' ');
+        return b;
+    }();
+    for (; k > 0; k -= kPezzo)
+        t_.append(bianchi.data(), qMin(k, kPezzo));
+}
+
+void RigaElenco::testoCampo(QByteArrayView campo)
 {
     const Tabella& t = tabella();
+    char16_t pezzo[kPezzo];
+    for (qsizetype da = 0; da < campo.size(); da += kPezzo) {
+        const qsizetype n = qMin(campo.size() - da, kPezzo);
+        for (qsizetype i = 0; i < n; ++i)
+            pezzo[i] = t.carattere[std::uint8_t(campo[da + i])];
+        t_.append(pezzo, n);
+    }
+}
+
+void RigaElenco::campo(QByteArrayView campo, int16_t tipo, int16_t larghezza)
+{
     const QByteArrayView v = senzaSpazi(campo);
-    // The column is made on the stack and appended at once.
-    constexpr qsizetype kMassimo = 256;
-    char16_t colonna[kMassimo];
-    qsizetype n = 0;
-    const auto accoda = [&](QByteArrayView b) {
-        for (const char c : b)
-            colonna[n++] = t.carattere[std::uint8_t(c)];
-    };
-    const auto spazi = [&](qsizetype k) {
-        for (; k > 0; --k)
-            colonna[n++] = u' ';
-    };
-    // The common shapes; a text too wide for a right-aligned column, a date of another length, a
-    // column wider than the room here and the other kinds go the way of the text.
-    bool fatta = false;
+    // The common shapes; a text too wide for a right-aligned column, a date of another length and
+    // the other kinds go the way of the text.
     switch (tipo) {
     case 0:
-        if (larghezza >= 0 && larghezza <= kMassimo) {
+        if (larghezza >= 0) {
             const QByteArrayView testo = v.first(qMin<qsizetype>(v.size(), larghezza));
-            accoda(testo);
+            testoCampo(testo);
             spazi(larghezza - testo.size());
-            fatta = true;
+            return;
         }
         break;
     case 1:
-        if (v.size() <= larghezza && larghezza <= kMassimo) {
+        if (v.size() <= larghezza) {
             spazi(larghezza - v.size());
-            accoda(v);
-            fatta = true;
+            testoCampo(v);
+            return;
         }
         break;
     case 3:
         if (v.size() == 8) {
-            accoda(v.sliced(6, 2));
-            colonna[n++] = u'/';
-            accoda(v.sliced(4, 2));
-            colonna[n++] = u'/';
-            accoda(larghezza == 8 ? v.first(4) : v.sliced(2, 2));
-            fatta = true;
+            testoCampo(v.sliced(6, 2));
+            *this << u'/';
+            testoCampo(v.sliced(4, 2));
+            *this << u'/';
+            testoCampo(larghezza == 8 ? v.first(4) : v.sliced(2, 2));
+            return;
         }
         break;
     default:
         break;
     }
-    if (fatta)
-        riga.append(reinterpret_cast<const QChar*>(colonna), n);
-    else
-        AccodaColonna(riga, TestoCampo(campo).vista(), tipo, larghezza);
+    colonna(TestoCampo(campo).vista(), tipo, larghezza);
+}
+
+void RigaElenco::in(QString& riga) const
+{
+    riga.resize(t_.size());
+    std::copy(t_.cbegin(), t_.cend(), reinterpret_cast<char16_t*>(riga.data()));
 }
 
 QStringView testoIntero(std::int32_t n, std::array<char16_t, 16>& testo)

@@ -45,9 +45,35 @@ std::optional<double> cifre(QByteArrayView campo);
 // The field's number as vb::Val reads its text; 0 for a number too large.
 double numeroCampo(QByteArrayView campo);
 
-// A listing column of the field's text appended to riga, as AccodaColonna makes it of the text
-// (tipo 0 text, 1 right-aligned, 3 a date AAAAMMGG; the others as AccodaColonna does them).
-void AccodaCampo(QString& riga, QByteArrayView campo, int16_t tipo, int16_t larghezza);
+// A listing line made column by column on the stack and handed over as one text: a register
+// writes hundreds of thousands of them.
+class RigaElenco {
+public:
+    RigaElenco& operator<<(QStringView testo)
+    {
+        t_.append(testo.utf16(), testo.size());
+        return *this;
+    }
+    RigaElenco& operator<<(char16_t c)
+    {
+        t_.append(c);
+        return *this;
+    }
+    void spazi(qsizetype k);
+    // A column of a text, as AccodaColonna makes it.
+    void colonna(QStringView valore, int16_t tipo, int16_t larghezza, int16_t decimali = 0);
+    // The same of a field's text (tipo 0 text, 1 right-aligned and 3 a date AAAAMMGG made of the
+    // bytes themselves).
+    void campo(QByteArrayView campo, int16_t tipo, int16_t larghezza);
+    // The field's text as it stands.
+    void testoCampo(QByteArrayView campo);
+    QStringView vista() const { return QStringView(t_.constData(), t_.size()); }
+    // Becomes riga's text; riga keeps its room.
+    void in(QString& riga) const;
+
+private:
+    QVarLengthArray<char16_t, 768> t_;
+};
 
 // The decimal text of a number, held in testo.
 QStringView testoIntero(std::int32_t n, std::array<char16_t, 16>& testo);

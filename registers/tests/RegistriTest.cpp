@@ -519,18 +519,24 @@ TEST(Campi, AreComparedAndTrimmedAsTheirDecodedText)
 TEST(Campi, ColumnsAndNumbersAreThoseOfTheText)
 {
     const QByteArray campi[] = {"20160105", " 2016010", "20160105 ", "000101", "  12  ", "1234567", "\xe0" "bc\x80",
-                                "Rosso della Casa 0,75         ", "", "   ", "\xa0" "7", "-3", "1e3", "0000000000000001"};
+                                "Rosso della Casa 0,75         ", "", "   ", "\xa0" "7", "-3", "1e3", "0000000000000001",
+                                QByteArray(70, 'x') + "  "};
     const std::pair<int16_t, int16_t> colonne[] = {{0, 30}, {0, 1}, {0, 0}, {0, -1}, {1, 6}, {1, 3}, {1, 0},
-                                                   {2, 8},  {3, 6}, {3, 8}, {4, 6}, {9, 5}};
+                                                   {2, 8},  {3, 6}, {3, 8}, {4, 6}, {9, 5}, {0, 100}, {1, 100}};
     for (const QByteArray& campo : campi) {
         const QString testo = cp1252::decode(campo);
         SCOPED_TRACE(testo.toStdString());
         for (const auto& [tipo, larghezza] : colonne) {
             QString atteso = QStringLiteral("|");
             AccodaColonna(atteso, testo, tipo, larghezza);
-            QString riga = QStringLiteral("|");
-            AccodaCampo(riga, campo, tipo, larghezza);
-            EXPECT_EQ(riga, atteso) << tipo << ' ' << larghezza;
+            RigaElenco daCampo;
+            daCampo << u'|';
+            daCampo.campo(campo, tipo, larghezza);
+            EXPECT_EQ(daCampo.vista(), atteso) << tipo << ' ' << larghezza;
+            RigaElenco daTesto;
+            daTesto << u'|';
+            daTesto.colonna(testo, tipo, larghezza);
+            EXPECT_EQ(daTesto.vista(), atteso) << tipo << ' ' << larghezza;
         }
         const std::optional<double> n = cifre(campo);
         const bool soloCifre = !campo.isEmpty() && campo.size() <= 15 &&

@@ -352,12 +352,18 @@ void DispositivoUscita::output_riga(QString& riga)
         const qsizetype n = riga.size();
         const char16_t* c = reinterpret_cast<const char16_t*>(riga.constData());
         const qsizetype da = inAttesa_.size();
-        inAttesa_.resize(da + n);
-        if (copiaAscii(c, inAttesa_.data() + da, n) >= 0x80) {
+        inAttesa_.resize(da + n + 2);
+        char* b = inAttesa_.data() + da;
+        if (copiaAscii(c, b, n) >= 0x80) {
             inAttesa_.resize(da);
             inAttesa_.append(cp1252::encode(riga));
+            scrivi(QByteArrayView("\r\n", 2));
+        } else {
+            b[n] = '\r';
+            b[n + 1] = '\n';
+            if (inAttesa_.size() >= kBlocco && !svuota())
+                throw errore::di(errore::ErroreIO);
         }
-        scrivi(QByteArrayView("\r\n", 2));
         break;
     }
     default:

@@ -196,6 +196,14 @@ void RigaElenco::in(QString& riga) const
     std::copy(t_.cbegin(), t_.cend(), reinterpret_cast<char16_t*>(riga.data()));
 }
 
+void AccodaCampo(QString& riga, QByteArrayView campo, int16_t tipo, int16_t larghezza)
+{
+    RigaElenco colonna;
+    colonna.campo(campo, tipo, larghezza);
+    const QStringView v = colonna.vista();
+    riga.append(v.data(), v.size());
+}
+
 QStringView testoIntero(std::int32_t n, std::array<char16_t, 16>& testo)
 {
     char cifre[16];

@@ -75,6 +75,9 @@ private:
     QVarLengthArray<char16_t, 768> t_;
 };
 
+// A field's column (as RigaElenco::campo makes it) appended to riga.
+void AccodaCampo(QString& riga, QByteArrayView campo, int16_t tipo, int16_t larghezza);
+
 // The decimal text of a number, held in testo.
 QStringView testoIntero(std::int32_t n, std::array<char16_t, 16>& testo);
 

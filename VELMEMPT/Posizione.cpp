@@ -319,34 +319,20 @@ std::optional<Posizione> PosizioneDaFile(const QByteArray& dati)
 
 QStringList CompletaSalvataggiInterrotti(db::Database& db, qintptr h)
 {
-    const QList<FileSospeso> sospesi = FileSospesi(db.path());
-    if (sospesi.isEmpty())
-        return {};
-    // A save that is running holds the write lock from its file to its movements' commit.
-    if (!host::IniziaTransazione(h, false))
-        return {};
     QStringList completati;
-    for (const FileSospeso& f : sospesi) {
-        const int16_t stato = host::Confermato(h, f.nome);
-        if (stato < 0)
-            continue;
-        if (stato == 1) {
-            QFile file(f.percorso);
-            const std::optional<Posizione> p =
-                file.open(QIODevice::ReadOnly) ? PosizioneDaFile(file.readAll()) : std::nullopt;
-            if (!p)
-                continue;
-            try {
-                ScriviPosizione(db, *p);
-            } catch (const db::DbError&) {
-                continue;
-            }
-            completati << p->codcli;
-            host::DimenticaConferma(h, f.nome);
+    CompletaFileSospesi(h, db.path(), [&](const FileSospeso& f) {
+        QFile file(f.percorso);
+        const std::optional<Posizione> p = file.open(QIODevice::ReadOnly) ? PosizioneDaFile(file.readAll()) : std::nullopt;
+        if (!p)
+            return false;
+        try {
+            ScriviPosizione(db, *p);
+        } catch (const db::DbError&) {
+            return false;
         }
-        QFile::remove(f.percorso);
-    }
-    host::ConfermaTransazione(h);
+        completati << p->codcli;
+        return true;
+    });
     return completati;
 }
 

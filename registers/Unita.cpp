@@ -6,7 +6,6 @@
 #include "shared/helpers/FileSospeso.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 #include <cerrno>
 #include <cstdio>
@@ -115,43 +114,28 @@ bool CompletaFileSospeso(qintptr h, const QString& percorso, const QString& tito
 {
     if (percorso.isEmpty())
         return false;
-    const QFileInfo destinazione(win::resolvePath(percorso));
-    const QList<FileSospeso> sospesi = FileSospesi(percorso);
-    if (sospesi.isEmpty())
-        return false;
-    // A unit that is running holds the write lock: its file is not left over.
-    if (!host::IniziaTransazione(h, false))
-        return false;
-    bool trovati = false;
-    for (const FileSospeso& s : sospesi) {
-        const QString& temporaneo = s.percorso;
-        const QString& nome = s.nome;
-        const int16_t stato = host::Confermato(h, nome);
-        if (stato < 0)
-            continue;
-        trovati = true;
-        if (stato == 1) {
-            if (sostituisci(temporaneo, destinazione.filePath())) {
-                host::DimenticaConferma(h, nome);
-                informa(QStringLiteral("Una stampa definitiva interrotta era stata registrata ma il file ") +
-                            destinazione.filePath() + QStringLiteral(" non era stato aggiornato: è stato completato."),
-                        titolo);
-            } else {
-                informa(QStringLiteral("Una stampa definitiva interrotta ha lasciato il file ") + temporaneo +
-                            QStringLiteral(", che non può essere messo al posto di ") + destinazione.filePath() +
+    const QString destinazione = win::resolvePath(percorso);
+    return CompletaFileSospesi(
+        h, percorso,
+        [&](const FileSospeso& f) {
+            if (!sostituisci(f.percorso, destinazione)) {
+                informa(QStringLiteral("Una stampa definitiva interrotta ha lasciato il file ") + f.percorso +
+                            QStringLiteral(", che non può essere messo al posto di ") + destinazione +
                             QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno)),
                         titolo);
+                return false;
             }
-        } else {
-            QFile::remove(temporaneo);
+            informa(QStringLiteral("Una stampa definitiva interrotta era stata registrata ma il file ") + destinazione +
+                        QStringLiteral(" non era stato aggiornato: è stato completato."),
+                    titolo);
+            return true;
+        },
+        [&](const FileSospeso&) {
             informa(QStringLiteral("Una stampa definitiva interrotta non era stata registrata: il suo aggiornamento del "
                                    "file ") +
-                        destinazione.filePath() + QStringLiteral(" è stato scartato."),
+                        destinazione + QStringLiteral(" è stato scartato."),
                     titolo);
-        }
-    }
-    host::ConfermaTransazione(h);
-    return trovati;
+        });
 }
 
 }  // namespace cellarix::registri

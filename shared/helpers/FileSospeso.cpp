@@ -1,5 +1,6 @@
 #include "shared/helpers/FileSospeso.h"
 
+#include "platform/host/RecordManager.h"
 #include "platform/win/Windows.h"
 
 #include <QDir>
@@ -47,6 +48,33 @@ QList<FileSospeso> FileSospesi(const QString& percorso)
     for (const QString& s : file.dir().entryList({file.fileName() + QStringLiteral(".*") + kSuffisso},
                                                  QDir::Files | QDir::Hidden))
         trovati.append({file.dir().filePath(s), s.chopped(kSuffisso.size())});
+    return trovati;
+}
+
+bool CompletaFileSospesi(qintptr h, const QString& percorso, const std::function<bool(const FileSospeso&)>& completa,
+                         const std::function<void(const FileSospeso&)>& scartato)
+{
+    const QList<FileSospeso> sospesi = FileSospesi(percorso);
+    if (sospesi.isEmpty() || !host::IniziaTransazione(h, false))
+        return false;
+    bool trovati = false;
+    for (const FileSospeso& f : sospesi) {
+        const int16_t stato = host::Confermato(h, f.nome);
+        if (stato < 0)
+            continue;
+        trovati = true;
+        if (stato == 1) {
+            if (completa(f)) {
+                host::DimenticaConferma(h, f.nome);
+                QFile::remove(f.percorso);
+            }
+        } else {
+            QFile::remove(f.percorso);
+            if (scartato)
+                scartato(f);
+        }
+    }
+    host::ConfermaTransazione(h);
     return trovati;
 }
 

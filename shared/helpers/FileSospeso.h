@@ -6,6 +6,9 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QtGlobal>
+
+#include <functional>
 
 namespace cellarix {
 
@@ -20,5 +23,14 @@ bool ScriviFileSospeso(const QString& percorso, const QByteArray& dati, FileSosp
 
 // The files sospesi left beside percorso (a path as the programs name it: resolved on disk).
 QList<FileSospeso> FileSospesi(const QString& percorso);
+
+// A start's completion of what was left beside percorso, decided under the store's write lock (a
+// change that is running holds it from its file to its commit, so its file is not taken for left
+// over; nothing is done while another program writes). A file whose name the store has goes to
+// completa: when completed, the name is forgotten and the file removed; otherwise both stay for a
+// later start. A file whose name the store has not is removed, then told to scartato (when given).
+// True when such a file was found.
+bool CompletaFileSospesi(qintptr h, const QString& percorso, const std::function<bool(const FileSospeso&)>& completa,
+                         const std::function<void(const FileSospeso&)>& scartato = {});
 
 }  // namespace cellarix

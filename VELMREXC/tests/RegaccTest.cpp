@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QMap>
 
 namespace cellarix::velmrexc {
@@ -167,6 +169,18 @@ protected:
         return m;
     }
     QStringList corpo() const { return righe.mid(9); }
+    // A December movement makes the run ask before its first line ("Ci sono n.0001 ..."), answered
+    // Yes; azione runs while the question waits.
+    void mentreChiede(const std::function<void()>& azione)
+    {
+        azienda.aggiungi({QStringLiteral(
+            R"({"type": "RecMovmag", "CodDep": "001", "ProgrMov": "000011", "CodArt": "VB150", "DataReg": "20151220", "DataDocMov": "20151220", "TipoDocMov": "D", "NumDoc": "000150", "RigaMov": "00011", "CodCausale": "002", "QtaMov": 12, "CodClFo": 10, "IndClFo": "C"})")});
+        recorder.queueAnswer(ui::Answer::Yes);
+        recorder.setLineSink([azione](const QString& riga) {
+            if (riga.contains(QLatin1String("Ci sono n.0001")))
+                azione();
+        });
+    }
 
     prova::AziendaAccise azienda;
     Regacc r;
@@ -270,13 +284,8 @@ TEST_F(RegaccTest, MovementWithoutDocumentDateDeletedAndSkipped)
 
 TEST_F(RegaccTest, ArticleGoneAtLineTimeGivesNoRateNoAmount)
 {
-    // A December movement makes the run ask before its first line; the wine's article goes meanwhile.
-    azienda.aggiungi({QStringLiteral(
-        R"({"type": "RecMovmag", "CodDep": "001", "ProgrMov": "000011", "CodArt": "VB150", "DataReg": "20151220", "DataDocMov": "20151220", "TipoDocMov": "D", "NumDoc": "000150", "RigaMov": "00011", "CodCausale": "002", "QtaMov": 12, "CodClFo": 10, "IndClFo": "C"})")});
-    recorder.queueAnswer(ui::Answer::Yes);
-    recorder.setLineSink([](const QString& riga) {
-        if (!riga.contains(QLatin1String("Ci sono n.0001")))
-            return;
+    // The wine's article goes while the run asks about the December movement.
+    mentreChiede([] {
         namespace A = rec::RecAngart;
         rec::Record a(A::type);
         a.set(A::InizioRec, u" ");
@@ -296,14 +305,9 @@ TEST_F(RegaccTest, ArticleGoneAtLineTimeGivesNoRateNoAmount)
 
 TEST_F(RegaccTest, TestPrintFromKeptMovementsSeesAChangeMadeWhileAQuestionWaits)
 {
-    // The December movement makes the run ask before its first line; meanwhile the shipment of the
-    // 10th doubles. What the scan kept no longer stands: the line shows the movement as it is now.
-    azienda.aggiungi({QStringLiteral(
-        R"({"type": "RecMovmag", "CodDep": "001", "ProgrMov": "000011", "CodArt": "VB150", "DataReg": "20151220", "DataDocMov": "20151220", "TipoDocMov": "D", "NumDoc": "000150", "RigaMov": "00011", "CodCausale": "002", "QtaMov": 12, "CodClFo": 10, "IndClFo": "C"})")});
-    recorder.queueAnswer(ui::Answer::Yes);
-    recorder.setLineSink([](const QString& riga) {
-        if (!riga.contains(QLatin1String("Ci sono n.0001")))
-            return;
+    // While the run asks about the December movement the shipment of the 10th doubles. What the
+    // scan kept no longer stands: the line shows the movement as it is now.
+    mentreChiede([] {
         rec::Record mov(M::type);
         for (host::LetturaFirstRec32(H, 8, 1, mov.image(), QString(), 0, 0); host::SpGetErcode() == host::ErcodeFatto;
              host::LetturaNextRec32(H, 8, mov.image(), 1, QString(), 0, 0)) {

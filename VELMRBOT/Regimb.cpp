@@ -65,16 +65,6 @@ void chiudi(registri::RigaElenco& riga)
     }
 }
 
-// The text kept for a value, worked out the first time.
-template <class Chiave, class Testo>
-const QString& ricorda(QHash<Chiave, QString>& testi, Chiave chiave, Testo testo)
-{
-    auto it = testi.constFind(chiave);
-    if (it == testi.constEnd())
-        it = testi.insert(chiave, testo());
-    return *it;
-}
-
 // The movement's causal as stored.
 std::array<char, 3> causaleLetta(const rec::Record& mov)
 {
@@ -254,20 +244,18 @@ float Regimb::chiaveFormato() const
 
 const QString& Regimb::colonnaLitri(float l)
 {
-    return ricorda(colonneLitri_, std::bit_cast<quint32>(l), [&] { return litri(l); });
+    return colonneLitri_(std::bit_cast<quint32>(l), [&] { return litri(l); });
 }
 
 const QString& Regimb::codaSotto(int primo, int ultimo, int larghezza)
 {
     const quint64 chiave = (quint64(quint32(primo)) << 42) | (quint64(quint32(ultimo)) << 21) | quint32(larghezza);
-    auto it = code_.constFind(chiave);
-    if (it == code_.constEnd()) {
+    return code_(chiave, [&] {
         QString r = kSotto + QString(30, u' ') + u'|' + QString(12, u' ') + u'|' + QString(12, u' ') + u'|';
         for (int k = primo; k <= ultimo; ++k)
             r += QString(larghezza, u' ') + u'|';
-        it = code_.insert(chiave, chiudiRiga(r).mid(kSotto.size() + 30));
-    }
-    return *it;
+        return chiudiRiga(r).mid(kSotto.size() + 30);
+    });
 }
 
 void Regimb::scriviSotto(QStringView testo, const QString& coda)
@@ -581,7 +569,7 @@ const QString& Regimb::rigaCausale(const rec::Record& mov, QByteArrayView letta,
 
 const QString& Regimb::numero(double q)
 {
-    return ricorda(numeri_, std::bit_cast<quint64>(q), [&] { return Numero(q); });
+    return numeri_(std::bit_cast<quint64>(q), [&] { return Numero(q); });
 }
 
 double Regimb::stampaVoce(const Selezioni& s, const rec::Record& mov, int16_t formato, const Blocco& b, bool commento,

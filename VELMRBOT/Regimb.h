@@ -169,9 +169,9 @@ private:
     quint64 generazione_ = 0;
     registri::MappaByte<std::optional<Articolo>> articoli_;
     registri::MappaByte<QString> righeCausali_;
-    QHash<quint64, QString> numeri_;
-    QHash<quint32, QString> colonneLitri_;
-    QHash<quint64, QString> code_;
+    registri::TestiPerValore<quint64> numeri_;
+    registri::TestiPerValore<quint32> colonneLitri_;
+    registri::TestiPerValore<quint64> code_;
     // The lines being written, kept for their room.
     QString riga_;
     QString sotto_;

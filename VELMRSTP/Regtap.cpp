@@ -316,8 +316,7 @@ void Regtap::verificaLetti()
 
 const QString& Regtap::controparte(int32_t cliFor)
 {
-    auto it = controparti_.constFind(cliFor);
-    if (it == controparti_.constEnd()) {
+    return controparti_(cliFor, [&] {
         QString colonne;
         if (cliFor >= 1) {
             const QString codice = QStringLiteral("%1").arg(cliFor, 6, 10, QLatin1Char('0'));
@@ -329,9 +328,8 @@ const QString& Regtap::controparte(int32_t cliFor)
             colonne += u'|';
             AccodaColonna(colonne, {}, 0, 30);
         }
-        it = controparti_.insert(cliFor, colonne);
-    }
-    return *it;
+        return colonne;
+    });
 }
 
 const QString& Regtap::colonnaCausale(QByteArrayView causale, bool storno, bool letta)
@@ -354,10 +352,7 @@ const QString& Regtap::colonnaCausale(QByteArrayView causale, bool storno, bool 
 
 const QString& Regtap::colonnaQuantita(int32_t q)
 {
-    auto it = quantita_.constFind(q);
-    if (it == quantita_.constEnd())
-        it = quantita_.insert(q, numero(q, 10));
-    return *it;
+    return quantita_(q, [&] { return numero(q, 10); });
 }
 
 void Regtap::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)

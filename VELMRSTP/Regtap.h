@@ -140,10 +140,10 @@ private:
 
     quint64 generazione_ = 0;
     registri::MappaByte<Articolo> articoli_;
-    QHash<int32_t, QString> controparti_;
+    registri::TestiPerValore<int32_t> controparti_;
     registri::MappaByte<QString> colonneCausali_;
     QString colonnaCausale_;
-    QHash<int32_t, QString> quantita_;
+    registri::TestiPerValore<int32_t> quantita_;
     QString riga_;  // the line being written, kept for its room
 };
 

@@ -46,25 +46,11 @@ namespace {
 
 const QString kTitolo = QStringLiteral("Trasferimento documenti ");
 
-bool ascii(QByteArrayView b)
-{
-    return std::all_of(b.begin(), b.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
-// A text field's characters appended as the field reads them, without a string of their own.
-void accoda(QString& riga, QByteArrayView campo)
-{
-    if (ascii(campo))
-        riga.append(QLatin1StringView(campo.data(), campo.size()));
-    else
-        riga.append(cp1252::decode(campo));
-}
-
 // A text field's characters without the blanks around them, right-aligned in larghezza as
 // AccodaDestra aligns them.
 void accodaDestraSenzaSpazi(QString& riga, QByteArrayView campo, int larghezza)
 {
-    if (!ascii(campo)) {
+    if (!cp1252::isAscii(campo)) {
         AccodaDestra(riga, cp1252::decode(campo).trimmed(), larghezza);
         return;
     }
@@ -441,7 +427,7 @@ void metti(QByteArray& chiave, rec::Field<T, rec::FieldKind::Text, O, W, 1>, QBy
 template <class Campo>
 void mettiCampo(QByteArray& chiave, Campo campo, QByteArrayView byte)
 {
-    if (ascii(byte))
+    if (cp1252::isAscii(byte))
         metti(chiave, campo, byte);
     else
         metti(chiave, campo, cp1252::encode(cp1252::decode(byte)));
@@ -732,8 +718,8 @@ QString Esportazione::Riga00(int32_t PosCli)
     QString r;
     r.reserve(128);
     AccodaDestra(r, p_.CodConcessionario, 6);
-    accoda(r, RecMovmag.bytes(M::DataDocMov).sliced(2));
-    accoda(r, RecMovmag.bytes(M::NumDoc));
+    cp1252::appendDecoded(r, RecMovmag.bytes(M::DataDocMov).sliced(2));
+    cp1252::appendDecoded(r, RecMovmag.bytes(M::NumDoc));
     AccodaDestra(r, RifData, 6);
     AccodaDestra(r, RifNum, 5);
     AccodaDestra(r, p_.brem(PosCli), 8);
@@ -745,7 +731,7 @@ QString Esportazione::Riga00(int32_t PosCli)
         r += QLatin1String(" 00000000");
     else
         AccodaDestra(r, TagliaDecimali(TestoDecimale(RecMovmag.get(M::ValoreMov) / q), 5), 9);
-    accoda(r, RecMovmag.bytes(M::DescrMov));
+    cp1252::appendDecoded(r, RecMovmag.bytes(M::DescrMov));
     r += QLatin1Char('1');
     r.resize(128, QLatin1Char(' '));
     return r;

@@ -5,13 +5,14 @@
 
 namespace cellarix::cp1252 {
 
-namespace {
 bool isAscii(QByteArrayView bytes)
 {
     for (char c : bytes)
         if (static_cast<unsigned char>(c) >= 0x80) return false;
     return true;
 }
+
+namespace {
 bool isAscii(QStringView text)
 {
     for (QChar c : text)
@@ -25,6 +26,14 @@ QString decode(QByteArrayView bytes)
     if (isAscii(bytes)) return QString::fromLatin1(bytes);
     QStringDecoder decoder("windows-1252");
     return decoder(bytes);
+}
+
+void appendDecoded(QString& text, QByteArrayView bytes)
+{
+    if (isAscii(bytes))
+        text.append(QLatin1StringView(bytes.data(), bytes.size()));
+    else
+        text.append(decode(bytes));
 }
 
 QByteArray encode(QStringView text)

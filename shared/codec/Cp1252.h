@@ -10,6 +10,12 @@ namespace cellarix::cp1252 {
 // Bytes 0x80-0x9F hold the euro sign and curly quotes, which Latin-1 would lose.
 QString decode(QByteArrayView bytes);
 
+// The same appended to text, without a string of its own for plain ASCII.
+void appendDecoded(QString& text, QByteArrayView bytes);
+
+// Bytes below 0x80 only: their own code page, whatever the encoding.
+bool isAscii(QByteArrayView bytes);
+
 // A character the code page cannot hold becomes '?'.
 QByteArray encode(QStringView text);
 

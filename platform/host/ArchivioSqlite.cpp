@@ -525,7 +525,7 @@ private:
         explicit Transazione(ArchivioSqlite& a) : a_(a)
         {
             interna_ = !sqlite3_get_autocommit(a_.db_);
-            ok_ = a_.esegui(interna_ ? "SAVEPOINT chiamata" : "BEGIN IMMEDIATE");
+            ok_ = (!interna_ || a_.apriRinviati()) && a_.esegui(interna_ ? "SAVEPOINT chiamata" : "BEGIN IMMEDIATE");
             if (ok_ && interna_)
                 a_.apriSegno();
         }
@@ -743,6 +743,39 @@ private:
         return true;
     }
     Ultima ultima_;
+
+    // A transaction begun inside the unit opens its savepoint only when a change needs one: a
+    // change that cannot fail on a lock (no other process held one at the unit's start) and that
+    // leaves the keys as they are keeps instead the image it replaced, put back if the transaction
+    // is taken back. A card update with its movement's mark then costs no savepoint.
+    struct Livello {
+        bool aperto;    // its SAVEPOINT was executed
+        size_t inizio;  // its first entry in ripristini_
+    };
+    struct Ripristino {
+        int16_t file;
+        QByteArray k1;
+        QByteArray immagine;
+    };
+    std::vector<Livello> livelli_;  // the transactions inside the unit, innermost last
+    std::vector<Ripristino> ripristini_;
+    bool rinviato() const { return !livelli_.empty() && !livelli_.back().aperto; }
+    // Executes the savepoints not yet opened, outermost first; false when the store refused one.
+    bool apriRinviati()
+    {
+        for (Livello& l : livelli_) {
+            if (!l.aperto) {
+                if (!esegui("SAVEPOINT unita"))
+                    return false;
+                l.aperto = true;
+            }
+        }
+        return true;
+    }
+    // Puts back the images replaced since entry da, latest first. A store that refuses leaves the
+    // unit half taken back: then the whole of it is, and nothing of it can be stored.
+    void ripristina(size_t da);
+    bool chiudiLivello(bool confermato);
 
     struct Tenuto {
         int16_t file;
@@ -1185,7 +1218,7 @@ int16_t ArchivioSqlite::scrivi(int16_t file, const QByteArray& immagine, const P
     const Timbro prima = timbroPrima();
     // In a transaction of several calls the insert is the one change: it stands or falls whole.
     std::optional<Transazione> tr;
-    if (!inUnita(chi) && !tr.emplace(*this).ok())
+    if (!inUnita(chi) ? !tr.emplace(*this).ok() : !apriRinviati())
         return ErcodeErroreArchivio;
     {
         Uso u(istruzione(Inserisci, file, 0, [&] {
@@ -1210,6 +1243,8 @@ int16_t ArchivioSqlite::aggiungi(int16_t file, const QByteArray& immagine)
     if (!def)
         return ErcodeFileSconosciuto;
     // One statement: it stands or falls whole, in a transaction or on its own.
+    if (!apriRinviati())
+        return ErcodeErroreArchivio;
     Uso u(istruzione(Inserisci, file, 0, [&] {
         return "INSERT INTO " + tabella(file) + " (k1, k2, k3, img) VALUES (?1, ?2, ?3, ?4)";
     }));
@@ -1260,7 +1295,11 @@ int16_t ArchivioSqlite::riscrivi(int16_t file, const QByteArray& k1, const QByte
         legaBlob(*u, 2, k1);
         if (sqlite3_step(*u) != SQLITE_DONE)
             return fallito();
+        if (!tr && rinviato())
+            ripristini_.push_back({file, k1, vecchia});
     } else {
+        if (!apriRinviati())
+            return ErcodeErroreArchivio;
         const ChiaviRecord chiavi = chiaviRecord(*def, nuova);
         Uso u(istruzione(Aggiorna, file, 0, [&] {
             return "UPDATE " + tabella(file) + " SET k1 = ?1, k2 = ?2, k3 = ?3, img = ?4 WHERE k1 = ?5";
@@ -1374,6 +1413,8 @@ bool ArchivioSqlite::sblocca(int16_t file, const QByteArray& k1, const Proprieta
             return false;
         }
     }
+    if (!apriRinviati())
+        return false;
     Uso u(istruzione(Sblocca, 0, 0, [] {
         return QByteArray("DELETE FROM blocchi WHERE file = ?1 AND k1 = ?2 AND pid = ?3 AND avvio = ?4");
     }));
@@ -1423,6 +1464,8 @@ void ArchivioSqlite::sbloccaHandle(const Proprietario& chi, int16_t file)
             return;
         }
     }
+    if (!apriRinviati())
+        return;
     Uso u(istruzione(SbloccaHandle, 0, 0, [] {
         return QByteArray("DELETE FROM blocchi WHERE pid = ?1 AND avvio = ?2 AND handle = ?3"
                           " AND (?4 < 0 OR file = ?4)");
@@ -1449,8 +1492,9 @@ bool ArchivioSqlite::iniziaTransazione(bool attendi)
     if (!sqlite3_get_autocommit(db_)) {
         // A transaction inside another (a posting of the movement library inside a run that
         // writes as one unit): it joins the outer one and can be taken back on its own.
-        if (livello_ == 0 || !esegui("SAVEPOINT unita"))
+        if (livello_ == 0)
             return false;
+        livelli_.push_back({false, ripristini_.size()});
         ++livello_;
         apriSegno();
         return true;
@@ -1480,6 +1524,8 @@ bool ArchivioSqlite::confermaTransazione()
     if (unitaPersa()) {
         // Nothing of it is stored: each level closes as the callers close it.
         if (--livello_ > 0) {
+            if (!livelli_.empty())
+                livelli_.pop_back();
             chiudiSegno(false);
         } else {
             chiudiUnita();
@@ -1489,13 +1535,8 @@ bool ArchivioSqlite::confermaTransazione()
     }
     if (sqlite3_get_autocommit(db_) || livello_ == 0)
         return false;
-    if (livello_ > 1) {
-        if (!esegui("RELEASE unita"))
-            return false;
-        --livello_;
-        chiudiSegno(true);
-        return true;
-    }
+    if (livello_ > 1)
+        return chiudiLivello(true);
     bool ok = scriviBlocchiUnita();
     livello_ = 0;
     chiudiUnita();
@@ -1513,14 +1554,13 @@ void ArchivioSqlite::annullaTransazione()
 {
     if (unitaPersa() && livello_ > 1) {
         --livello_;
+        if (!livelli_.empty())
+            livelli_.pop_back();
         chiudiSegno(false);
         return;
     }
     if (livello_ > 1 && !sqlite3_get_autocommit(db_)) {
-        esegui("ROLLBACK TO unita");
-        esegui("RELEASE unita");
-        --livello_;
-        chiudiSegno(false);
+        chiudiLivello(false);
         return;
     }
     livello_ = 0;
@@ -1630,9 +1670,63 @@ bool ArchivioSqlite::scriviBlocchiUnita()
     return true;
 }
 
+bool ArchivioSqlite::chiudiLivello(bool confermato)
+{
+    const Livello l = livelli_.empty() ? Livello{true, ripristini_.size()} : livelli_.back();
+    if (confermato && l.aperto && !esegui("RELEASE unita"))
+        return false;
+    if (!livelli_.empty())
+        livelli_.pop_back();
+    --livello_;
+    if (!confermato) {
+        if (l.aperto) {
+            esegui("ROLLBACK TO unita");
+            esegui("RELEASE unita");
+        }
+        ripristina(l.inizio);
+    } else if (livelli_.empty()) {
+        // Confirmed into the unit itself, which keeps or drops it whole.
+        ripristini_.clear();
+    }
+    chiudiSegno(confermato);
+    return true;
+}
+
+void ArchivioSqlite::ripristina(size_t da)
+{
+    bool ok = true;
+    while (ripristini_.size() > da) {
+        const Ripristino r = std::move(ripristini_.back());
+        ripristini_.pop_back();
+        if (!ok || sqlite3_get_autocommit(db_))
+            continue;
+        const Timbro prima = timbroPrima();
+        Uso u(istruzione(AggiornaImmagine, r.file, 0,
+                         [&] { return "UPDATE OR FAIL " + tabella(r.file) + " SET img = ?1 WHERE k1 = ?2"; }));
+        ok = bool(u);
+        if (ok) {
+            legaBlob(*u, 1, r.immagine);
+            legaBlob(*u, 2, r.k1);
+            ok = sqlite3_step(*u) == SQLITE_DONE;
+        }
+        if (ok)
+            seguiScrittura(prima, r.file, r.k1, &r.immagine);
+        else
+            fallito();
+    }
+    ++annullamenti_;
+    if (!ok && !sqlite3_get_autocommit(db_)) {
+        const GuastoArchivio motivo = guasto_;
+        esegui("ROLLBACK");
+        guasto_ = motivo;
+    }
+}
+
 void ArchivioSqlite::chiudiUnita()
 {
     ultima_ = {};
+    livelli_.clear();
+    ripristini_.clear();
     altriPrima_.clear();
     nostriPrima_.clear();
     bloccatiUnita_.clear();
@@ -1642,7 +1736,7 @@ void ArchivioSqlite::chiudiUnita()
 
 bool ArchivioSqlite::segnaConferma(const QString& nome)
 {
-    if (unitaPersa())
+    if (unitaPersa() || !apriRinviati())
         return false;
     Uso u(istruzione(SegnaConferma, 0, 0,
                      [] { return QByteArray("INSERT OR REPLACE INTO confermati (nome) VALUES (?1)"); }));
@@ -1674,6 +1768,8 @@ int ArchivioSqlite::confermato(const QString& nome)
 
 bool ArchivioSqlite::dimenticaConferma(const QString& nome)
 {
+    if (!apriRinviati())
+        return false;
     Uso u(istruzione(DimenticaConferma, 0, 0, [] { return QByteArray("DELETE FROM confermati WHERE nome = ?1"); }));
     if (!u)
         return false;

@@ -635,6 +635,7 @@ private:
                 legaBlob(s, i + 1, chiavi.k[i]);
         }
         legaBlob(s, 4, immagine);
+        ++aggiunte_;
         const int rc = sqlite3_step(s);
         if (rc == SQLITE_CONSTRAINT) {
             ++annullamenti_;
@@ -743,6 +744,27 @@ private:
         return true;
     }
     Ultima ultima_;
+
+    // Records a locked read inside the unit found missing, valid while this connection added no
+    // record and took nothing back (no other program can add one under the unit).
+    bool assente(int16_t file, const QByteArray& k1) const
+    {
+        return !assenti_.isEmpty() && aggiunteAssenti_ == aggiunte_ && annullamentiAssenti_ == annullamenti_ &&
+               assenti_.contains(chiaveBlocco(file, k1));
+    }
+    void segnaAssente(int16_t file, const QByteArray& k1)
+    {
+        if (aggiunteAssenti_ != aggiunte_ || annullamentiAssenti_ != annullamenti_) {
+            assenti_.clear();
+            aggiunteAssenti_ = aggiunte_;
+            annullamentiAssenti_ = annullamenti_;
+        }
+        assenti_.insert(chiaveBlocco(file, k1));
+    }
+    QSet<QByteArray> assenti_;
+    quint64 aggiunte_ = 0;  // records added, or given another key 1, by this connection
+    quint64 aggiunteAssenti_ = 0;
+    quint64 annullamentiAssenti_ = 0;
 
     // A transaction begun inside the unit opens its savepoint only when a change needs one: a
     // change that cannot fail on a lock (no other process held one at the unit's start) and that
@@ -1176,10 +1198,19 @@ int16_t ArchivioSqlite::leggiBloccando(int16_t file, int16_t n, const QByteArray
     if (unitaPersa())
         return ErcodeErroreArchivio;
     if (n == 1 && leggeraPer(file, chiave, chi)) {
-        // Nothing to change in the store: the read, and the lock kept with the transaction.
+        // Nothing to change in the store: the read, and the lock kept with the transaction. The
+        // record just read (a run reads a movement, then locks it to mark it) is at hand, and a
+        // record found missing stays so until this connection adds one or takes something back.
         QByteArray letta;
-        if (const int16_t esito = trova(file, chiave, letta); esito != ErcodeFatto)
-            return esito;
+        if (!ultimaUguale(file, chiave, letta)) {
+            if (assente(file, chiave))
+                return ErcodeChiaveInesistente;
+            const int16_t esito = trova(file, chiave, letta);
+            if (esito == ErcodeChiaveInesistente)
+                segnaAssente(file, chiave);
+            if (esito != ErcodeFatto)
+                return esito;
+        }
         bloccaInUnita(file, chiave, chi.handle);
         immagine = letta;
         return ErcodeFatto;
@@ -1725,6 +1756,7 @@ void ArchivioSqlite::ripristina(size_t da)
 void ArchivioSqlite::chiudiUnita()
 {
     ultima_ = {};
+    assenti_.clear();
     livelli_.clear();
     ripristini_.clear();
     altriPrima_.clear();

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace cellarix::host {
 
@@ -22,8 +23,22 @@ struct Sessione {
     std::shared_ptr<Archivio> archivio;
     quint64 ordine = 0;
     QHash<int16_t, int> aperture;
-    // The whole image of the record read or written last, per file.
-    QHash<int16_t, QByteArray> correnti;
+    // The whole image of the record read or written last, by file number (set by every read).
+    struct Correnti {
+        std::vector<QByteArray> immagini;
+        void insert(int16_t file, const QByteArray& immagine)
+        {
+            if (file < 0)
+                return;
+            if (size_t(file) >= immagini.size())
+                immagini.resize(size_t(file) + 1);
+            immagini[size_t(file)] = immagine;
+        }
+        QByteArray value(int16_t file) const
+        {
+            return file >= 0 && size_t(file) < immagini.size() ? immagini[size_t(file)] : QByteArray();
+        }
+    } correnti;
 };
 
 struct Stato {
@@ -525,10 +540,10 @@ int16_t UnlockCurrRec(qintptr h, int16_t file)
     Chiamata c;
     if (!c.prepara(h, file, 0))
         return -1;
-    const auto corrente = c.ses->correnti.constFind(file);
-    if (corrente == c.ses->correnti.constEnd())
+    const QByteArray corrente = c.ses->correnti.value(file);
+    if (corrente.isNull())
         return c.esito(ErcodeChiaveInesistente);
-    return sbloccaRecord(c, file, chiave(*c.def, 1, *corrente));
+    return sbloccaRecord(c, file, chiave(*c.def, 1, corrente));
 }
 
 int16_t EsisteKey(qintptr h, int16_t file, int16_t key, const QString& text)

@@ -749,19 +749,23 @@ private:
     // record and took nothing back (no other program can add one under the unit).
     bool assente(int16_t file, const QByteArray& k1) const
     {
-        return !assenti_.isEmpty() && aggiunteAssenti_ == aggiunte_ && annullamentiAssenti_ == annullamenti_ &&
-               assenti_.contains(chiaveBlocco(file, k1));
+        return file >= 0 && size_t(file) < assenti_.size() && aggiunteAssenti_ == aggiunte_ &&
+               annullamentiAssenti_ == annullamenti_ && assenti_[size_t(file)].contains(k1);
     }
     void segnaAssente(int16_t file, const QByteArray& k1)
     {
+        if (file < 0)
+            return;
         if (aggiunteAssenti_ != aggiunte_ || annullamentiAssenti_ != annullamenti_) {
             assenti_.clear();
             aggiunteAssenti_ = aggiunte_;
             annullamentiAssenti_ = annullamenti_;
         }
-        assenti_.insert(chiaveBlocco(file, k1));
+        if (size_t(file) >= assenti_.size())
+            assenti_.resize(size_t(file) + 1);
+        assenti_[size_t(file)].insert(k1);
     }
-    QSet<QByteArray> assenti_;
+    std::vector<QSet<QByteArray>> assenti_;  // by file number
     quint64 aggiunte_ = 0;  // records added, or given another key 1, by this connection
     quint64 aggiunteAssenti_ = 0;
     quint64 annullamentiAssenti_ = 0;
@@ -1649,7 +1653,7 @@ bool ArchivioSqlite::sbloccaInUnita(int16_t file, const QByteArray& k1, qint64 h
         it->remove(i);
         tolto = true;
         if (!segni_.empty())
-            registro_.push_back({false, k1, t});
+            registro_.push_back({false, it.key(), t});
     }
     if (it->isEmpty())
         bloccatiUnita_.erase(it);

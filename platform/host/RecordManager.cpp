@@ -532,7 +532,9 @@ int16_t UnlockRec(qintptr h, int16_t file, const QByteArray& rec, int16_t)
     Chiamata c;
     if (!c.prepara(h, file, 0))
         return -1;
-    return sbloccaRecord(c, file, chiave(*c.def, 1, rec));
+    // A run unlocks each record it marks: the key is looked up, never kept.
+    char spazio[256];
+    return sbloccaRecord(c, file, chiaveInBuffer(*c.def, 1, rec, spazio, sizeof spazio));
 }
 
 int16_t UnlockCurrRec(qintptr h, int16_t file)

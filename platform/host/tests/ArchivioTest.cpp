@@ -405,6 +405,33 @@ TEST_F(HostTest, ATransactionTakenBackInsideTheUnitPutsBackWhatItsRewritesReplac
     EXPECT_EQ(descrizione("R3"), "unita");
 }
 
+// Inside the unit a locked read finds a record that was missing once this process adds it, and a
+// deleted one again when the transaction that deleted it is taken back.
+TEST_F(HostTest, InsideTheUnitALockedReadFindsWhatWasMissingOnceItIsThere)
+{
+    apri({ANGART});
+    scrivi(ANGART, articolo("P1"));
+    const auto trovato = [](const QByteArray& c) {
+        QByteArray rec = articolo(c, "?");
+        if (LetturaEqRec32(H, ANGART, 1, rec, 1) < 0)
+            return false;
+        UnlockRec(H, ANGART, rec);
+        return true;
+    };
+    ASSERT_TRUE(IniziaTransazione(H, false));
+    EXPECT_FALSE(trovato("N1"));
+    EXPECT_FALSE(trovato("N1"));
+    scrivi(ANGART, articolo("N1"));
+    EXPECT_TRUE(trovato("N1"));
+    ASSERT_TRUE(IniziaTransazione(H));
+    ASSERT_EQ(CancellazioneRec32(H, ANGART, 1, articolo("P1")), 1);
+    EXPECT_FALSE(trovato("P1"));
+    AnnullaTransazione(H);
+    EXPECT_TRUE(trovato("P1"));
+    AnnullaTransazione(H);
+    EXPECT_FALSE(trovato("N1"));
+}
+
 // A run that takes the store's write lock without waiting is refused at once while another holds it.
 TEST_F(HostTest, ARunThatMustNotWaitIsRefusedAtOnce)
 {

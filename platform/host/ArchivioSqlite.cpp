@@ -709,8 +709,10 @@ private:
     // Savepoints inside the transaction: what each changed of the kept locks is undone with it.
     void apriSegno()
     {
-        if (livello_ > 0)
+        if (livello_ > 0) {
+            depositaSospeso();
             segni_.push_back(registro_.size());
+        }
     }
     void chiudiSegno(bool confermato);
     // This connection changed only the record of file with key 1 k1 since prima: kept rows follow.
@@ -819,6 +821,22 @@ private:
     QHash<QByteArray, QVarLengthArray<Tenuto, 1>> bloccatiUnita_;  // by key 1: which file, which handle
     std::vector<Cambio> registro_;
     std::vector<size_t> segni_;
+    // A run locks a record by rewriting it and unlocks it at once: outside savepoints the latest lock
+    // on a record no other lock of the unit touches waits here, so that the pair costs no hash
+    // insert and erase. Whoever looks at bloccatiUnita_ as a whole puts it there first.
+    struct Sospeso {
+        bool pieno = false;
+        QByteArray k1;
+        Tenuto tenuto{};
+    };
+    Sospeso sospeso_;
+    void depositaSospeso()
+    {
+        if (sospeso_.pieno) {
+            sospeso_.pieno = false;
+            bloccatiUnita_[sospeso_.k1].append(sospeso_.tenuto);
+        }
+    }
 };
 
 bool ArchivioSqlite::preparaSchema(bool crea, GuastoArchivio* guasto)
@@ -1474,6 +1492,7 @@ bool ArchivioSqlite::sblocca(int16_t file, const QByteArray& k1, const Proprieta
 void ArchivioSqlite::sbloccaHandle(const Proprietario& chi, int16_t file)
 {
     if (inUnita(chi)) {
+        depositaSospeso();
         QList<std::pair<int16_t, QByteArray>> tenuti;
         for (auto it = bloccatiUnita_.cbegin(); it != bloccatiUnita_.cend(); ++it) {
             for (const Tenuto& t : it.value()) {
@@ -1631,8 +1650,17 @@ bool ArchivioSqlite::caricaBlocchiPresenti()
 
 void ArchivioSqlite::bloccaInUnita(int16_t file, const QByteArray& k1, qint64 handle)
 {
-    auto& tenuti = bloccatiUnita_[k1];
     const Tenuto t{file, handle};
+    if (sospeso_.pieno) {
+        if (sospeso_.tenuto == t && sospeso_.k1 == k1)
+            return;
+        depositaSospeso();
+    }
+    if (segni_.empty() && !bloccatiUnita_.contains(k1)) {
+        sospeso_ = {true, k1, t};
+        return;
+    }
+    auto& tenuti = bloccatiUnita_[k1];
     if (tenuti.contains(t))
         return;
     tenuti.append(t);
@@ -1642,6 +1670,13 @@ void ArchivioSqlite::bloccaInUnita(int16_t file, const QByteArray& k1, qint64 ha
 
 bool ArchivioSqlite::sbloccaInUnita(int16_t file, const QByteArray& k1, qint64 handle, bool tutti)
 {
+    if (sospeso_.pieno && sospeso_.k1 == k1) {
+        // No other lock of the unit is on that key: the one waiting is all there is.
+        if (sospeso_.tenuto.file != file || (!tutti && sospeso_.tenuto.handle != handle))
+            return false;
+        sospeso_.pieno = false;
+        return true;
+    }
     const auto it = bloccatiUnita_.find(k1);
     if (it == bloccatiUnita_.end())
         return false;
@@ -1688,6 +1723,7 @@ void ArchivioSqlite::chiudiSegno(bool confermato)
 
 bool ArchivioSqlite::scriviBlocchiUnita()
 {
+    depositaSospeso();
     for (auto it = bloccatiUnita_.cbegin(); it != bloccatiUnita_.cend(); ++it) {
         for (const Tenuto& t : it.value()) {
             Uso u(istruzione(Blocca, 0, 0, [] {
@@ -1764,6 +1800,7 @@ void ArchivioSqlite::ripristina(size_t da)
 
 void ArchivioSqlite::chiudiUnita()
 {
+    sospeso_ = {};
     ultima_ = {};
     assenti_.clear();
     livelli_.clear();

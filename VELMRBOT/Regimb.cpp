@@ -698,10 +698,10 @@ bool Regimb::marca(rec::Record& mov, double Q)
             // Position 1 says the card holds the movement: set only when it does or there is no card.
             static const rec::Record vuota(C::type);
             rec::Record scheda = vuota;
-            scheda.set(C::InizioRec, u" ");
+            scheda.setBytes(C::InizioRec, " ");
             scheda.set(C::CodDep, DepositoCorrente);
             scheda.set(C::CodArt, mov.get(M::CodArt));
-            scheda.set(C::ChiaveAgg, u"000000");
+            scheda.setBytes(C::ChiaveAgg, "000000");
             host::LetturaEqRec32(handle, 4, 1, scheda.image(), 0);
             const int16_t stato = host::SpGetErcode();
             if (stato == host::ErcodeFatto) {

@@ -76,10 +76,10 @@ double esistenza(const rec::Record& c)
 // Reads the card of an article in a deposit into c; the record manager's status.
 int16_t leggiScheda(qintptr h, const QString& deposito, const QString& codArt, rec::Record& c)
 {
-    c.set(C::InizioRec, u" ");
+    c.setBytes(C::InizioRec, " ");
     c.set(C::CodDep, deposito);
     c.set(C::CodArt, codArt);
-    c.set(C::ChiaveAgg, u"000000");
+    c.setBytes(C::ChiaveAgg, "000000");
     host::LetturaEqRec32(h, 4, 1, c.image(), 0);
     return host::SpGetErcode();
 }

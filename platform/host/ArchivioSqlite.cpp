@@ -1151,8 +1151,17 @@ int16_t ArchivioSqlite::trova(int16_t file, const QByteArray& k1, QByteArray& im
 
 int16_t ArchivioSqlite::leggiUguale(int16_t file, int16_t n, const QByteArray& chiave, QByteArray& immagine)
 {
-    if (n == 1)
-        return trova(file, chiave, immagine);
+    if (n == 1) {
+        // Inside the unit, as a locked read does: a record found missing stays so.
+        if (!unitaAperta())
+            return trova(file, chiave, immagine);
+        if (assente(file, chiave))
+            return ErcodeChiaveInesistente;
+        const int16_t esito = trova(file, chiave, immagine);
+        if (esito == ErcodeChiaveInesistente)
+            segnaAssente(file, chiave);
+        return esito;
+    }
     Uso u(istruzione(Uguale, file, n, [&] {
         return "SELECT k1, img FROM " + tabella(file) + " WHERE " + colonna(n) + " = ?1 ORDER BY k1 LIMIT 1";
     }));

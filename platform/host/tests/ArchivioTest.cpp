@@ -367,6 +367,10 @@ TEST_F(HostTest, ATransactionTakenBackInsideTheUnitPutsBackWhatItsRewritesReplac
     };
     for (const QByteArray c : {"R1", "R2", "R3"})
         descrizione(c);  // kept
+    const auto comePrima = [&] {
+        EXPECT_EQ(descrizione("R1"), "prima");
+        EXPECT_EQ(descrizione("R2"), "prima");
+    };
 
     ASSERT_TRUE(IniziaTransazione(H, false));
     riscrivi("R3", "unita");
@@ -379,8 +383,7 @@ TEST_F(HostTest, ATransactionTakenBackInsideTheUnitPutsBackWhatItsRewritesReplac
     riscrivi("R1", "dopo1bis");
     EXPECT_EQ(descrizione("R1"), "dopo1bis");
     AnnullaTransazione(H);
-    EXPECT_EQ(descrizione("R1"), "prima");
-    EXPECT_EQ(descrizione("R2"), "prima");
+    comePrima();
     EXPECT_EQ(descrizione("R3"), "unita");
 
     // A rewrite, an insert (which needs a savepoint), a rewrite of the same record again.
@@ -390,8 +393,7 @@ TEST_F(HostTest, ATransactionTakenBackInsideTheUnitPutsBackWhatItsRewritesReplac
     riscrivi("R1", "due");
     riscrivi("R2", "tre");
     AnnullaTransazione(H);
-    EXPECT_EQ(descrizione("R1"), "prima");
-    EXPECT_EQ(descrizione("R2"), "prima");
+    comePrima();
     EXPECT_EQ(descrizione("R4"), "assente");
 
     // Confirmed: kept with the unit.
@@ -405,29 +407,33 @@ TEST_F(HostTest, ATransactionTakenBackInsideTheUnitPutsBackWhatItsRewritesReplac
     EXPECT_EQ(descrizione("R3"), "unita");
 }
 
-// Inside the unit a locked read finds a record that was missing once this process adds it, and a
-// deleted one again when the transaction that deleted it is taken back.
+// Inside the unit a read, locked or not, finds a record that was missing once this process adds it,
+// and a deleted one again when the transaction that deleted it is taken back.
 TEST_F(HostTest, InsideTheUnitALockedReadFindsWhatWasMissingOnceItIsThere)
 {
     apri({ANGART});
     scrivi(ANGART, articolo("P1"));
-    const auto trovato = [](const QByteArray& c) {
+    const auto trovato = [](const QByteArray& c, int16_t modo = 1) {
         QByteArray rec = articolo(c, "?");
-        if (LetturaEqRec32(H, ANGART, 1, rec, 1) < 0)
+        if (LetturaEqRec32(H, ANGART, 1, rec, modo) < 0)
             return false;
-        UnlockRec(H, ANGART, rec);
+        if (modo == 1)
+            UnlockRec(H, ANGART, rec);
         return true;
     };
     ASSERT_TRUE(IniziaTransazione(H, false));
     EXPECT_FALSE(trovato("N1"));
     EXPECT_FALSE(trovato("N1"));
+    EXPECT_FALSE(trovato("N2", 0));
     scrivi(ANGART, articolo("N1"));
     EXPECT_TRUE(trovato("N1"));
+    scrivi(ANGART, articolo("N2"));
+    EXPECT_TRUE(trovato("N2", 0));
     ASSERT_TRUE(IniziaTransazione(H));
     ASSERT_EQ(CancellazioneRec32(H, ANGART, 1, articolo("P1")), 1);
-    EXPECT_FALSE(trovato("P1"));
+    EXPECT_FALSE(trovato("P1", 0));
     AnnullaTransazione(H);
-    EXPECT_TRUE(trovato("P1"));
+    EXPECT_TRUE(trovato("P1", 0));
     AnnullaTransazione(H);
     EXPECT_FALSE(trovato("N1"));
 }

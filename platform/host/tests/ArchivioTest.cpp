@@ -351,8 +351,11 @@ TEST_F(HostTest, TransactionsNest)
 TEST_F(HostTest, ATransactionTakenBackInsideTheUnitPutsBackWhatItsRewritesReplaced)
 {
     apri({ANGART});
-    for (const QByteArray c : {"R1", "R2", "R3"})
+    for (const QByteArray c : {"R1", "R2", "R3", "L1"})
         scrivi(ANGART, articolo(c, "prima"));
+    AltroProgramma altro;
+    ASSERT_EQ(altro.risposta(), "ready 1 1");
+    ASSERT_EQ(altro.chiedi("lock L1"), "1 0");
     RicordaLetture(H, ANGART, true);
     const auto descrizione = [](const QByteArray& c) {
         QByteArray rec = articolo(c, "?");
@@ -395,6 +398,17 @@ TEST_F(HostTest, ATransactionTakenBackInsideTheUnitPutsBackWhatItsRewritesReplac
     AnnullaTransazione(H);
     comePrima();
     EXPECT_EQ(descrizione("R4"), "assente");
+
+    // A rewrite, then one refused by another program's lock (a card updated, its movement's mark
+    // refused): taken back, the first is undone.
+    ASSERT_TRUE(IniziaTransazione(H));
+    riscrivi("R1", "scheda");
+    QByteArray l1 = articolo("L1", "marcato");
+    EXPECT_EQ(RiscritturaRec32(H, ANGART, l1), -1);
+    EXPECT_EQ(SpGetErcode(), ErcodeRecordBloccato);
+    AnnullaTransazione(H);
+    comePrima();
+    EXPECT_EQ(descrizione("L1"), "prima");
 
     // Confirmed: kept with the unit.
     ASSERT_TRUE(IniziaTransazione(H));

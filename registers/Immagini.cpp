@@ -55,6 +55,14 @@ void AnticipaLinee(const ListaOrdinata& lista, qsizetype i, const ImmaginiTenute
         immagini->anticipa(NumeroDaCoda(lista.byteAt(i + 2)));
 }
 
+void AnticipaArrivi(const ListaOrdinata& lista, qsizetype i, const ImmaginiTenute* immagini)
+{
+    if (i + 4 < lista.size())
+        __builtin_prefetch(lista.byteAt(i + 4).data());
+    if (immagini && i + 2 < lista.size())
+        immagini->anticipa(lista.arrivo(i + 2));
+}
+
 void ImmaginiTenute::copia(qsizetype i, QByteArray& immagine) const
 {
     const QByteArrayView v = at(i);

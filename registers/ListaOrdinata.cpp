@@ -185,6 +185,12 @@ QByteArrayView ListaOrdinata::byteAt(qsizetype i) const
     return QByteArrayView(v.byte, v.lunghezza);
 }
 
+qsizetype ListaOrdinata::arrivo(qsizetype i) const
+{
+    ordina();
+    return voci_.at(std::size_t(i)).arrivo;
+}
+
 void ListaOrdinata::sostituisci(qsizetype i, const QString& riga)
 {
     ordina();
@@ -226,6 +232,12 @@ void ListaOrdinata::ordina() const
     for (std::size_t i = 0; i < voci_.size(); ++i)
         voci_[i].posto = std::int32_t(i);
     std::sort(voci_.begin(), voci_.end(), [this](const Voce& a, const Voce& b) {
+        // Most pairs differ in the prefixes: told apart here, without a call.
+        if (!(a.testuale | b.testuale)) {
+            for (int k = 0; k < 3; ++k)
+                if (a.prefisso[k] != b.prefisso[k])
+                    return a.prefisso[k] < b.prefisso[k];
+        }
         const int c = confronta(a, b);
         return c != 0 ? c < 0 : a.posto < b.posto;
     });

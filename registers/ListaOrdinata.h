@@ -30,6 +30,9 @@ public:
     // The same as Windows-1252 bytes (a character the code page lacks as "?"); the view lasts
     // until the list is cleared.
     QByteArrayView byteAt(qsizetype i) const;
+    // Where the i-th line came among the lines added since the last clear (0-based): what a caller
+    // kept beside each line as it came is found again by it.
+    qsizetype arrivo(qsizetype i) const;
     // Replaces the i-th line in place: the line keeps its position (a register marks the lines it
     // has printed this way).
     void sostituisci(qsizetype i, const QString& riga);

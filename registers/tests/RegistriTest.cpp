@@ -484,12 +484,17 @@ TEST(ListaOrdinata, OrdersAsAStableSortOfTheFoldedText)
             l.aggiungi(QByteArrayView(b));
         righe << t;
     }
+    const QStringList arrivate = righe;
     std::stable_sort(righe.begin(), righe.end(),
                      [](const QString& a, const QString& b) { return a.toCaseFolded() < b.toCaseFolded(); });
-    QStringList ordine;
-    for (qsizetype i = 0; i < l.size(); ++i)
+    QStringList ordine, perArrivo;
+    for (qsizetype i = 0; i < l.size(); ++i) {
         ordine << l.at(i);
+        // Each line finds again what came with it.
+        perArrivo << arrivate.at(l.arrivo(i));
+    }
     EXPECT_EQ(ordine, righe);
+    EXPECT_EQ(perArrivo, righe);
 }
 
 TEST(Campi, AreComparedAndTrimmedAsTheirDecodedText)

@@ -460,6 +460,23 @@ TEST(ListaOrdinata, KeepsLinesLongerThanItsBlocksAndAfterAClear)
     }
 }
 
+TEST(ListaOrdinata, AListOfAYearsMovementsGrowsAndIsUsedAgainAfterAClear)
+{
+    // More lines than a small list holds on the heap, in the reverse of their order.
+    ListaOrdinata l;
+    for (int giro = 0; giro < 2; ++giro) {
+        l.clear();
+        const int n = 40000 + giro * 1000;
+        for (int i = n - 1; i >= 0; --i)
+            l.aggiungi(QByteArrayView(QByteArray::number(1000000 + i)));
+        ASSERT_EQ(l.size(), n);
+        for (int i : {0, 1, 16383, 16384, n - 1}) {
+            EXPECT_EQ(l.byteAt(i), QByteArray::number(1000000 + i));
+            EXPECT_EQ(l.arrivo(i), n - 1 - i);
+        }
+    }
+}
+
 TEST(ListaOrdinata, OrdersAsAStableSortOfTheFoldedText)
 {
     // Short lines of few characters, so that equal keys, prefixes and case pairs are frequent;

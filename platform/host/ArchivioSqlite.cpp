@@ -486,12 +486,18 @@ public:
         if (!anticipoPossibile())
             return {};
         const Timbro t = timbroAttuale();
+        // Asked once per record by a scan that keeps what it looked up: while the store stays as it
+        // was, the same bytes are handed out again (shared, not made anew).
+        if (t == timbroDato_ && !timbroDatoByte_.isEmpty())
+            return timbroDatoByte_;
         QByteArray b(qsizetype(t.intestazione.size() + sizeof t.modifiche + sizeof t.annullamenti), Qt::Uninitialized);
         char* p = b.data();
         std::memcpy(p, t.intestazione.data(), t.intestazione.size());
         p += t.intestazione.size();
         std::memcpy(p, &t.modifiche, sizeof t.modifiche);
         std::memcpy(p + sizeof t.modifiche, &t.annullamenti, sizeof t.annullamenti);
+        timbroDato_ = t;
+        timbroDatoByte_ = b;
         return b;
     }
 
@@ -672,6 +678,8 @@ private:
     quint64 usi_ = 0;
     Letti letti_;
     quint64 annullamenti_ = 0;  // statements and transactions taken back, in part or whole
+    Timbro timbroDato_;  // the stamp timbro() gave last, and its bytes
+    QByteArray timbroDatoByte_;
 
     // Inside a transaction of several calls (livello_ > 0) this connection holds the store's write
     // lock and other processes see nothing of it until the commit: the record locks it takes are

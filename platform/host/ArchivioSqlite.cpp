@@ -1442,9 +1442,10 @@ void ArchivioSqlite::sbloccaHandle(const Proprietario& chi, int16_t file)
         fallito();
 }
 
-// A transaction of many calls (a load) keeps the pages it changes in memory instead of spilling
-// them to the store before it ends; the cache goes back to its size afterwards.
-constexpr const char* cacheTransazione = "PRAGMA cache_size=-262144";  // 256 MiB at most
+// A transaction of many calls (a load, a run that rewrites every movement) keeps the pages it
+// changes in memory instead of spilling them to the log and reading them back from it, however
+// large the store grows (256 MiB at least, the store and a quarter more at most, as every page
+// may be changed); the cache goes back to its size afterwards.
 constexpr const char* cacheNormale = "PRAGMA cache_size=-2000";
 
 bool ArchivioSqlite::iniziaTransazione(bool attendi)
@@ -1460,7 +1461,8 @@ bool ArchivioSqlite::iniziaTransazione(bool attendi)
         apriSegno();
         return true;
     }
-    sqlite3_exec(db_, cacheTransazione, nullptr, nullptr, nullptr);
+    const qint64 kib = std::max<qint64>(262144, dimensione() / 1024 * 5 / 4);
+    sqlite3_exec(db_, ("PRAGMA cache_size=-" + QByteArray::number(kib)).constData(), nullptr, nullptr, nullptr);
     if (!attendi)
         sqlite3_busy_timeout(db_, 0);
     const bool ok = esegui("BEGIN IMMEDIATE");

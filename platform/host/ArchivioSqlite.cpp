@@ -831,6 +831,11 @@ bool ArchivioSqlite::preparaSchema(bool crea, GuastoArchivio* guasto)
     // scans read the store's pages where the system keeps them instead of copying each one, the
     // whole store however large it grows (twice its size now, 256 MB at least; SQLite caps it).
     const qint64 mappa = std::max<qint64>(qint64(256) << 20, dimensione() * 2);
+    // A record is stored whole in its table's tree, inner pages included: 16 KB pages keep a
+    // movement of 400-odd bytes a small part of a page, so the trees stay shallow and a run that
+    // rewrites every movement writes and syncs fewer, larger pages. Only a new store can choose.
+    if (crea && presenti.isEmpty())
+        sqlite3_exec(db_, "PRAGMA page_size=16384", nullptr, nullptr, nullptr);
     sqlite3_exec(db_, ("PRAGMA synchronous=FULL; PRAGMA temp_store=MEMORY; PRAGMA mmap_size=" + QByteArray::number(mappa))
                           .constData(),
                  nullptr, nullptr, nullptr);
@@ -1445,9 +1450,10 @@ void ArchivioSqlite::sbloccaHandle(const Proprietario& chi, int16_t file)
         fallito();
 }
 
-// A transaction of many calls (a load) keeps the pages it changes in memory instead of spilling
-// them to the store before it ends; the cache goes back to its size afterwards.
-constexpr const char* cacheTransazione = "PRAGMA cache_size=-262144";  // 256 MiB at most
+// A transaction of many calls (a load, a run that rewrites every movement) keeps the pages it
+// changes in memory instead of spilling them to the log and reading them back from it, however
+// large the store grows (256 MiB at least, the store and a quarter more at most, as every page
+// may be changed); the cache goes back to its size afterwards.
 constexpr const char* cacheNormale = "PRAGMA cache_size=-2000";
 
 bool ArchivioSqlite::iniziaTransazione(bool attendi)
@@ -1463,7 +1469,8 @@ bool ArchivioSqlite::iniziaTransazione(bool attendi)
         apriSegno();
         return true;
     }
-    sqlite3_exec(db_, cacheTransazione, nullptr, nullptr, nullptr);
+    const qint64 kib = std::max<qint64>(262144, dimensione() / 1024 * 5 / 4);
+    sqlite3_exec(db_, ("PRAGMA cache_size=-" + QByteArray::number(kib)).constData(), nullptr, nullptr, nullptr);
     if (!attendi)
         sqlite3_busy_timeout(db_, 0);
     const bool ok = esegui("BEGIN IMMEDIATE");

@@ -348,6 +348,8 @@ void Regimb::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
     generazione_ = consultazioni.generazione();
     generazioneScansione_ = generazione_;
     immagini.clear();
+    // The marks and the fields after them are alike in most movements.
+    immagini.condividiCode(M::FlagRegistri.offset);
     articoli_.clear();
     // Until an article is read, the one in hand is what the last run left.
     tenuto_ = Articolo::di(articolo_, articolo_.get(A::CodArt));

@@ -363,6 +363,8 @@ void Regtap::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
     generazione_ = consultazioni.generazione();
     generazioneScansione_ = generazione_;
     immagini.clear();
+    // The marks and the fields after them are alike in most movements.
+    immagini.condividiCode(M::FlagRegistri.offset);
     articoli_.clear();
     controparti_.clear();
     colonneCausali_.clear();

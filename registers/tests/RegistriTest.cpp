@@ -607,6 +607,37 @@ TEST(ImmaginiTenute, KeepEachImageAndItsNumberAcrossBlocks)
     }
 }
 
+TEST(ImmaginiTenute, ImagesThatEndAlikeComeBackWhole)
+{
+    // Ends shared by most images, a hundred more met once each (beyond those looked for), and a
+    // short image: every image comes back byte for byte, across blocks and after a clear.
+    ImmaginiTenute immagini;
+    immagini.condividiCode(258);
+    for (int giro = 0; giro < 2; ++giro) {
+        immagini.clear();
+        QList<QByteArray> attese;
+        for (int i = 0; i < 12000; ++i) {
+            QByteArray immagine(401, char('a' + i % 26));
+            immagine.replace(0, 6, QByteArray::number(i).rightJustified(6, '0'));
+            immagine.replace(300, 3, i % 100 == 7 ? QByteArray::number(i).rightJustified(3, '0').right(3) : "end");
+            if (i == 5)
+                immagine.truncate(350);
+            ASSERT_EQ(immagini.aggiungi(immagine), i);
+            attese << immagine.leftJustified(401, ' ');
+        }
+        for (const int i : {0, 5, 7, 107, 4000, 4001, 11907, 11999}) {
+            QByteArray letta(401, '?');
+            const QByteArray condivisa = letta;  // written into its own room, not the shared one
+            immagini.copia(i, letta);
+            EXPECT_EQ(letta, attese.at(i)) << i;
+            EXPECT_EQ(condivisa, QByteArray(401, '?'));
+            QByteArray corta;
+            immagini.copia(i, corta);
+            EXPECT_EQ(corta, attese.at(i)) << i;
+        }
+    }
+}
+
 TEST(Avvio, OpenFailureTexts)
 {
     EXPECT_EQ(MessaggioApertura("ANGART DI"), QStringLiteral("Impossibile aprire il file ANGART DI Vastro. Impossibile continuare."));

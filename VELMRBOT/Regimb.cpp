@@ -694,17 +694,18 @@ bool Regimb::marca(rec::Record& mov, double Q)
         if (host::SpGetErcode() != host::ErcodeFatto)
             return erroreMovimento();
     }
-    QString flag = mov.get(M::FlagRegistri);
+    QByteArray flag = registri::FlagRegistri(mov);
     // A card update and the mark of the movement are kept together; a mark alone is one change,
     // which stands or falls whole.
     bool transazione = false;
     bool schede = false;
-    if (opzioni.FleggaSchedeArticoli == QLatin1String("SI") && flag.left(1) != QLatin1String("S")) {
+    if (opzioni.FleggaSchedeArticoli == QLatin1String("SI") && flag.at(0) != 'S') {
         if (OkArtVendita != 0) {
             schede = true;
         } else {
             // Position 1 says the card holds the movement: set only when it does or there is no card.
-            rec::Record scheda(C::type);
+            static const rec::Record vuota(C::type);
+            rec::Record scheda = vuota;
             scheda.set(C::InizioRec, u" ");
             scheda.set(C::CodDep, DepositoCorrente);
             scheda.set(C::CodArt, mov.get(M::CodArt));
@@ -735,11 +736,10 @@ bool Regimb::marca(rec::Record& mov, double Q)
                                titolo, ui::Buttons::OK, ui::Icon::Information);
         }
     }
-    flag = flag.leftJustified(8, u' ', true);
     if (schede)
-        flag[0] = u'S';
-    flag[PosInd - 1] = u'S';
-    mov.set(M::FlagRegistri, flag);
+        flag[0] = 'S';
+    flag[PosInd - 1] = 'S';
+    mov.setBytes(M::FlagRegistri, flag);
     host::RiscritturaRec32(handle, 8, mov.image());
     const bool riscritto = host::SpGetErcode() == host::ErcodeFatto;
     host::UnlockRec(handle, 8, mov.image(), 2);

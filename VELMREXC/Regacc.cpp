@@ -6,6 +6,7 @@
 #include "registers/Causali.h"
 #include "registers/Movimento.h"
 #include "registers/Progressivi.h"
+#include "registers/Registrazioni.h"
 #include "registers/Unita.h"
 #include "shared/codec/Cp1252.h"
 #include "shared/host/LeggiAzienda.h"
@@ -324,9 +325,9 @@ const QString& Regacc::colonnaImporto(double importo)
 
 bool Regacc::riscriviMarca(rec::Record& mov, QChar segno)
 {
-    QString flag = mov.get(M::FlagRegistri);
-    flag[kPosInd - 1] = segno;
-    mov.set(M::FlagRegistri, flag);
+    QByteArray flag = registri::FlagRegistri(mov);
+    flag[kPosInd - 1] = char(segno.unicode());
+    mov.setBytes(M::FlagRegistri, flag);
     const bool fatto = host::RiscritturaRec32(handle, 8, mov.image()) > 0;
     const bool sbloccato = host::UnlockRec(handle, 8, mov.image(), 2) >= 0 || !fatto;
     if (!fatto || !sbloccato) {

@@ -609,7 +609,8 @@ void Regtap::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
 
 bool Regtap::aggiornaScheda(const rec::Record& mov, Transazione* transazione)
 {
-    rec::Record c(C::type);
+    static const rec::Record vuota(C::type);
+    rec::Record c = vuota;
     const QString codArt = mov.get(M::CodArt);
     const int16_t stato = leggiScheda(handle, DepositoCorrente, codArt, c);
     if (erroreScheda(stato)) {
@@ -640,20 +641,20 @@ bool Regtap::aggiornaScheda(const rec::Record& mov, Transazione* transazione)
 
 void Regtap::marca(rec::Record& mov, const QString& codArt)
 {
-    QString flag = mov.get(M::FlagRegistri).leftJustified(8, u' ', true);
+    QByteArray flag = registri::FlagRegistri(mov);
     // The card and the movement's marks change together, or neither does; a mark alone is one
     // change, which stands or falls whole.
     Transazione transazione = Transazione::Nessuna;
-    if (opzioni.FlSA == QLatin1String("SI") && flag[0] != u'S' && aggiornaScheda(mov, &transazione))
-        flag[0] = u'S';
+    if (opzioni.FlSA == QLatin1String("SI") && flag.at(0) != 'S' && aggiornaScheda(mov, &transazione))
+        flag[0] = 'S';
     if (transazione == Transazione::Negata) {
         scritturaFallita = true;
         avviso(QStringLiteral("Errore nella scrittura del Movimento di magazzino ") + codArt, titolo);
         return;
     }
     const bool schede = transazione == Transazione::Aperta;
-    flag[PosInd - 1] = flag[PosInd - 1] == u'C' ? u'c' : u'S';
-    mov.set(M::FlagRegistri, flag);
+    flag[PosInd - 1] = flag.at(PosInd - 1) == 'C' ? 'c' : 'S';
+    mov.setBytes(M::FlagRegistri, flag);
     host::RiscritturaRec32(handle, 8, mov.image());
     const bool scritto = host::SpGetErcode() == host::ErcodeFatto;
     host::UnlockRec(handle, 8, mov.image(), 2);

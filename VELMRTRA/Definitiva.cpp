@@ -20,9 +20,9 @@ bool Regcom::MarcaDefinitiva(const rec::Record& letto)
     // that fails takes back its card update, and the run is then stored not at all. A mark alone
     // is one change, which stands or falls whole.
     bool aperta = false;
-    bool bloccato = false;
+    bool bloccato = false;  // the rewrite locked the movement
     rec::Record mov = letto;
-    rec::Record conart(C::type);
+    rec::Record conart = schedaVuota_;
     int16_t esitoScheda = host::ErcodeChiaveInesistente;
     const auto fallito = [&](const QString& testo) {
         if (aperta)
@@ -39,11 +39,8 @@ bool Regcom::MarcaDefinitiva(const rec::Record& letto)
         return fallito(QStringLiteral("Non è stato possibile marcare il movimento ") + letto.get(M::CodArt) +
                        QStringLiteral("n.doc.") + letto.get(M::NumDoc) + QLatin1Char('/') + letto.get(M::TipoDocMov));
     };
-    // The movement as it is stored now, locked, so that the marks go onto its current flags.
-    host::LetturaEqRec32(handle, 8, 1, mov.image(), 1);
-    if (host::SpGetErcode() != host::ErcodeFatto)
-        return nonMarcato();
-    bloccato = true;
+    // The marks go onto the flags as the movement was just read: the run holds the store's write
+    // lock, so nothing changed it since, and another program's lock on it refuses the rewrite.
     // The flags as their bytes: every movement of the run is marked.
     QByteArray flag = mov.bytes(M::FlagRegistri).toByteArray();
     // D1.
@@ -76,6 +73,7 @@ bool Regcom::MarcaDefinitiva(const rec::Record& letto)
     // D3.
     if (host::RiscritturaRec32(handle, 8, mov.image()) != 1)
         return nonMarcato();
+    bloccato = true;
     // D4.
     if (scheda && esitoScheda != host::ErcodeFatto && esitoScheda < host::ErcodeChiaveInesistente) {
         ui::messageBox(QStringLiteral("Errore nella lettura dei Dati Contabili della Categoria ") + mov.get(M::CodArt),
@@ -101,7 +99,7 @@ bool Regcom::MarcaDefinitiva(const rec::Record& letto)
     }
     registri::PuntoDiArresto("marca");
     host::UnlockRec(handle, 8, mov.image(), 1);
-    if (scheda)
+    if (esitoScheda == host::ErcodeFatto)
         host::UnlockRec(handle, 4, conart.image(), 1);
     return true;
 }

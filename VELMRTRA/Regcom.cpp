@@ -115,7 +115,7 @@ QString TitoloRegistro(const QString& azienda, bool intra)
            QStringLiteral("         Foglio n. 0000 ===");
 }
 
-Regcom::Regcom() : articolo_(A::type) {}
+Regcom::Regcom() : articolo_(A::type), schedaVuota_(rec::RecConart::type) {}
 
 void Regcom::ReimpostaStampa()
 {

@@ -166,6 +166,7 @@ private:
     const QString& colonnaNome(int32_t codice, QByteArrayView tipo, QStringView nome);
 
     rec::Record articolo_;
+    rec::Record schedaVuota_;  // a card's record before its key is set: copied per marked movement
     QByteArray ultimoDeposito_;
     // What a run reads again and again: each article, causal and counterpart once, and what is
     // worked out of the articles and counterparts while what was read holds.

@@ -26,6 +26,12 @@ QString campo(const QByteArray& riga, int inizio, int larghezza)
 
 }  // namespace
 
+QByteArray FlagRegistri(const rec::Record& mov)
+{
+    const QByteArrayView flag = mov.bytes(M::FlagRegistri);
+    return cp1252::isAscii(flag) ? flag.toByteArray() : cp1252::encode(cp1252::decode(flag));
+}
+
 EsitoRegistrazione RegistraMovimento(qintptr h, QByteArray& riga, int16_t PosInd, bool marcaSchede, QString* motivo)
 {
     if (riga.size() < 400)

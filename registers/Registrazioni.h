@@ -3,6 +3,8 @@
 // the tax-stamp register's adjusting movements): the row goes through the movement library, and the
 // movement it wrote is read back and marked as printed on the register, so that no later run of the
 // register takes it again.
+#include "shared/records/Record.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
@@ -26,5 +28,10 @@ enum class EsitoRegistrazione {
 // row gives in motivo the library's reasons (the texts of the checks that failed).
 EsitoRegistrazione RegistraMovimento(qintptr h, QByteArray& riga, int16_t PosInd, bool marcaSchede,
                                      QString* motivo = nullptr);
+
+// A movement's register flags (a RecMovmag) as their bytes, as writing their text back would store
+// them: the bytes themselves when they are plain ASCII, as every flag the suite writes is. A mark
+// changes one byte and writes them back with setBytes, without decoding them per movement.
+QByteArray FlagRegistri(const rec::Record& mov);
 
 }  // namespace cellarix::registri

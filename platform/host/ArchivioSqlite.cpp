@@ -531,7 +531,7 @@ private:
         explicit Transazione(ArchivioSqlite& a) : a_(a)
         {
             interna_ = !sqlite3_get_autocommit(a_.db_);
-            ok_ = a_.esegui(interna_ ? "SAVEPOINT chiamata" : "BEGIN IMMEDIATE");
+            ok_ = (!interna_ || a_.apriRinviati()) && a_.esegui(interna_ ? "SAVEPOINT chiamata" : "BEGIN IMMEDIATE");
             if (ok_ && interna_)
                 a_.apriSegno();
         }
@@ -641,6 +641,7 @@ private:
                 legaBlob(s, i + 1, chiavi.k[i]);
         }
         legaBlob(s, 4, immagine);
+        ++aggiunte_;
         const int rc = sqlite3_step(s);
         if (rc == SQLITE_CONSTRAINT) {
             ++annullamenti_;
@@ -716,8 +717,10 @@ private:
     // Savepoints inside the transaction: what each changed of the kept locks is undone with it.
     void apriSegno()
     {
-        if (livello_ > 0)
+        if (livello_ > 0) {
+            depositaSospeso();
             segni_.push_back(registro_.size());
+        }
     }
     void chiudiSegno(bool confermato);
     // This connection changed only the record of file with key 1 k1 since prima: kept rows follow.
@@ -752,6 +755,64 @@ private:
     }
     Ultima ultima_;
 
+    // Records a locked read inside the unit found missing, valid while this connection added no
+    // record and took nothing back (no other program can add one under the unit).
+    bool assente(int16_t file, const QByteArray& k1) const
+    {
+        return file >= 0 && size_t(file) < assenti_.size() && aggiunteAssenti_ == aggiunte_ &&
+               annullamentiAssenti_ == annullamenti_ && assenti_[size_t(file)].contains(k1);
+    }
+    void segnaAssente(int16_t file, const QByteArray& k1)
+    {
+        if (file < 0)
+            return;
+        if (aggiunteAssenti_ != aggiunte_ || annullamentiAssenti_ != annullamenti_) {
+            assenti_.clear();
+            aggiunteAssenti_ = aggiunte_;
+            annullamentiAssenti_ = annullamenti_;
+        }
+        if (size_t(file) >= assenti_.size())
+            assenti_.resize(size_t(file) + 1);
+        assenti_[size_t(file)].insert(k1);
+    }
+    std::vector<QSet<QByteArray>> assenti_;  // by file number
+    quint64 aggiunte_ = 0;  // records added, or given another key 1, by this connection
+    quint64 aggiunteAssenti_ = 0;
+    quint64 annullamentiAssenti_ = 0;
+
+    // A transaction begun inside the unit opens its savepoint only when a change needs one: a
+    // change that cannot fail on a lock (no other process held one at the unit's start) and that
+    // leaves the keys as they are keeps instead the image it replaced, put back if the transaction
+    // is taken back. A card update with its movement's mark then costs no savepoint.
+    struct Livello {
+        bool aperto;    // its SAVEPOINT was executed
+        size_t inizio;  // its first entry in ripristini_
+    };
+    struct Ripristino {
+        int16_t file;
+        QByteArray k1;
+        QByteArray immagine;
+    };
+    std::vector<Livello> livelli_;  // the transactions inside the unit, innermost last
+    std::vector<Ripristino> ripristini_;
+    bool rinviato() const { return !livelli_.empty() && !livelli_.back().aperto; }
+    // Executes the savepoints not yet opened, outermost first; false when the store refused one.
+    bool apriRinviati()
+    {
+        for (Livello& l : livelli_) {
+            if (!l.aperto) {
+                if (!esegui("SAVEPOINT unita"))
+                    return false;
+                l.aperto = true;
+            }
+        }
+        return true;
+    }
+    // Puts back the images replaced since entry da, latest first. A store that refuses leaves the
+    // unit half taken back: then the whole of it is, and nothing of it can be stored.
+    void ripristina(size_t da);
+    bool chiudiLivello(bool confermato);
+
     struct Tenuto {
         int16_t file;
         qint64 handle;
@@ -768,6 +829,22 @@ private:
     QHash<QByteArray, QVarLengthArray<Tenuto, 1>> bloccatiUnita_;  // by key 1: which file, which handle
     std::vector<Cambio> registro_;
     std::vector<size_t> segni_;
+    // A run locks a record by rewriting it and unlocks it at once: outside savepoints the latest lock
+    // on a record no other lock of the unit touches waits here, so that the pair costs no hash
+    // insert and erase. Whoever looks at bloccatiUnita_ as a whole puts it there first.
+    struct Sospeso {
+        bool pieno = false;
+        QByteArray k1;
+        Tenuto tenuto{};
+    };
+    Sospeso sospeso_;
+    void depositaSospeso()
+    {
+        if (sospeso_.pieno) {
+            sospeso_.pieno = false;
+            bloccatiUnita_[sospeso_.k1].append(sospeso_.tenuto);
+        }
+    }
 };
 
 bool ArchivioSqlite::preparaSchema(bool crea, GuastoArchivio* guasto)
@@ -1156,10 +1233,19 @@ int16_t ArchivioSqlite::leggiBloccando(int16_t file, int16_t n, const QByteArray
     if (unitaPersa())
         return ErcodeErroreArchivio;
     if (n == 1 && leggeraPer(file, chiave, chi)) {
-        // Nothing to change in the store: the read, and the lock kept with the transaction.
+        // Nothing to change in the store: the read, and the lock kept with the transaction. The
+        // record just read (a run reads a movement, then locks it to mark it) is at hand, and a
+        // record found missing stays so until this connection adds one or takes something back.
         QByteArray letta;
-        if (const int16_t esito = trova(file, chiave, letta); esito != ErcodeFatto)
-            return esito;
+        if (!ultimaUguale(file, chiave, letta)) {
+            if (assente(file, chiave))
+                return ErcodeChiaveInesistente;
+            const int16_t esito = trova(file, chiave, letta);
+            if (esito == ErcodeChiaveInesistente)
+                segnaAssente(file, chiave);
+            if (esito != ErcodeFatto)
+                return esito;
+        }
         bloccaInUnita(file, chiave, chi.handle);
         immagine = letta;
         return ErcodeFatto;
@@ -1198,7 +1284,7 @@ int16_t ArchivioSqlite::scrivi(int16_t file, const QByteArray& immagine, const P
     const Timbro prima = timbroPrima();
     // In a transaction of several calls the insert is the one change: it stands or falls whole.
     std::optional<Transazione> tr;
-    if (!inUnita(chi) && !tr.emplace(*this).ok())
+    if (!inUnita(chi) ? !tr.emplace(*this).ok() : !apriRinviati())
         return ErcodeErroreArchivio;
     {
         Uso u(istruzione(Inserisci, file, 0, [&] {
@@ -1223,6 +1309,8 @@ int16_t ArchivioSqlite::aggiungi(int16_t file, const QByteArray& immagine)
     if (!def)
         return ErcodeFileSconosciuto;
     // One statement: it stands or falls whole, in a transaction or on its own.
+    if (!apriRinviati())
+        return ErcodeErroreArchivio;
     Uso u(istruzione(Inserisci, file, 0, [&] {
         return "INSERT INTO " + tabella(file) + " (k1, k2, k3, img) VALUES (?1, ?2, ?3, ?4)";
     }));
@@ -1273,7 +1361,11 @@ int16_t ArchivioSqlite::riscrivi(int16_t file, const QByteArray& k1, const QByte
         legaBlob(*u, 2, k1);
         if (sqlite3_step(*u) != SQLITE_DONE)
             return fallito();
+        if (!tr && rinviato())
+            ripristini_.push_back({file, k1, vecchia});
     } else {
+        if (!apriRinviati())
+            return ErcodeErroreArchivio;
         const ChiaviRecord chiavi = chiaviRecord(*def, nuova);
         Uso u(istruzione(Aggiorna, file, 0, [&] {
             return "UPDATE " + tabella(file) + " SET k1 = ?1, k2 = ?2, k3 = ?3, img = ?4 WHERE k1 = ?5";
@@ -1387,6 +1479,8 @@ bool ArchivioSqlite::sblocca(int16_t file, const QByteArray& k1, const Proprieta
             return false;
         }
     }
+    if (!apriRinviati())
+        return false;
     Uso u(istruzione(Sblocca, 0, 0, [] {
         return QByteArray("DELETE FROM blocchi WHERE file = ?1 AND k1 = ?2 AND pid = ?3 AND avvio = ?4");
     }));
@@ -1406,6 +1500,7 @@ bool ArchivioSqlite::sblocca(int16_t file, const QByteArray& k1, const Proprieta
 void ArchivioSqlite::sbloccaHandle(const Proprietario& chi, int16_t file)
 {
     if (inUnita(chi)) {
+        depositaSospeso();
         QList<std::pair<int16_t, QByteArray>> tenuti;
         for (auto it = bloccatiUnita_.cbegin(); it != bloccatiUnita_.cend(); ++it) {
             for (const Tenuto& t : it.value()) {
@@ -1436,6 +1531,8 @@ void ArchivioSqlite::sbloccaHandle(const Proprietario& chi, int16_t file)
             return;
         }
     }
+    if (!apriRinviati())
+        return;
     Uso u(istruzione(SbloccaHandle, 0, 0, [] {
         return QByteArray("DELETE FROM blocchi WHERE pid = ?1 AND avvio = ?2 AND handle = ?3"
                           " AND (?4 < 0 OR file = ?4)");
@@ -1463,8 +1560,9 @@ bool ArchivioSqlite::iniziaTransazione(bool attendi)
     if (!sqlite3_get_autocommit(db_)) {
         // A transaction inside another (a posting of the movement library inside a run that
         // writes as one unit): it joins the outer one and can be taken back on its own.
-        if (livello_ == 0 || !esegui("SAVEPOINT unita"))
+        if (livello_ == 0)
             return false;
+        livelli_.push_back({false, ripristini_.size()});
         ++livello_;
         apriSegno();
         return true;
@@ -1495,6 +1593,8 @@ bool ArchivioSqlite::confermaTransazione()
     if (unitaPersa()) {
         // Nothing of it is stored: each level closes as the callers close it.
         if (--livello_ > 0) {
+            if (!livelli_.empty())
+                livelli_.pop_back();
             chiudiSegno(false);
         } else {
             chiudiUnita();
@@ -1504,13 +1604,8 @@ bool ArchivioSqlite::confermaTransazione()
     }
     if (sqlite3_get_autocommit(db_) || livello_ == 0)
         return false;
-    if (livello_ > 1) {
-        if (!esegui("RELEASE unita"))
-            return false;
-        --livello_;
-        chiudiSegno(true);
-        return true;
-    }
+    if (livello_ > 1)
+        return chiudiLivello(true);
     bool ok = scriviBlocchiUnita();
     livello_ = 0;
     chiudiUnita();
@@ -1528,14 +1623,13 @@ void ArchivioSqlite::annullaTransazione()
 {
     if (unitaPersa() && livello_ > 1) {
         --livello_;
+        if (!livelli_.empty())
+            livelli_.pop_back();
         chiudiSegno(false);
         return;
     }
     if (livello_ > 1 && !sqlite3_get_autocommit(db_)) {
-        esegui("ROLLBACK TO unita");
-        esegui("RELEASE unita");
-        --livello_;
-        chiudiSegno(false);
+        chiudiLivello(false);
         return;
     }
     livello_ = 0;
@@ -1566,8 +1660,17 @@ bool ArchivioSqlite::caricaBlocchiPresenti()
 
 void ArchivioSqlite::bloccaInUnita(int16_t file, const QByteArray& k1, qint64 handle)
 {
-    auto& tenuti = bloccatiUnita_[k1];
     const Tenuto t{file, handle};
+    if (sospeso_.pieno) {
+        if (sospeso_.tenuto == t && sospeso_.k1 == k1)
+            return;
+        depositaSospeso();
+    }
+    if (segni_.empty() && !bloccatiUnita_.contains(k1)) {
+        sospeso_ = {true, k1, t};
+        return;
+    }
+    auto& tenuti = bloccatiUnita_[k1];
     if (tenuti.contains(t))
         return;
     tenuti.append(t);
@@ -1577,6 +1680,13 @@ void ArchivioSqlite::bloccaInUnita(int16_t file, const QByteArray& k1, qint64 ha
 
 bool ArchivioSqlite::sbloccaInUnita(int16_t file, const QByteArray& k1, qint64 handle, bool tutti)
 {
+    if (sospeso_.pieno && sospeso_.k1 == k1) {
+        // No other lock of the unit is on that key: the one waiting is all there is.
+        if (sospeso_.tenuto.file != file || (!tutti && sospeso_.tenuto.handle != handle))
+            return false;
+        sospeso_.pieno = false;
+        return true;
+    }
     const auto it = bloccatiUnita_.find(k1);
     if (it == bloccatiUnita_.end())
         return false;
@@ -1588,7 +1698,7 @@ bool ArchivioSqlite::sbloccaInUnita(int16_t file, const QByteArray& k1, qint64 h
         it->remove(i);
         tolto = true;
         if (!segni_.empty())
-            registro_.push_back({false, k1, t});
+            registro_.push_back({false, it.key(), t});
     }
     if (it->isEmpty())
         bloccatiUnita_.erase(it);
@@ -1623,6 +1733,7 @@ void ArchivioSqlite::chiudiSegno(bool confermato)
 
 bool ArchivioSqlite::scriviBlocchiUnita()
 {
+    depositaSospeso();
     for (auto it = bloccatiUnita_.cbegin(); it != bloccatiUnita_.cend(); ++it) {
         for (const Tenuto& t : it.value()) {
             Uso u(istruzione(Blocca, 0, 0, [] {
@@ -1645,9 +1756,65 @@ bool ArchivioSqlite::scriviBlocchiUnita()
     return true;
 }
 
+bool ArchivioSqlite::chiudiLivello(bool confermato)
+{
+    const Livello l = livelli_.empty() ? Livello{true, ripristini_.size()} : livelli_.back();
+    if (confermato && l.aperto && !esegui("RELEASE unita"))
+        return false;
+    if (!livelli_.empty())
+        livelli_.pop_back();
+    --livello_;
+    if (!confermato) {
+        if (l.aperto) {
+            esegui("ROLLBACK TO unita");
+            esegui("RELEASE unita");
+        }
+        ripristina(l.inizio);
+    } else if (livelli_.empty()) {
+        // Confirmed into the unit itself, which keeps or drops it whole.
+        ripristini_.clear();
+    }
+    chiudiSegno(confermato);
+    return true;
+}
+
+void ArchivioSqlite::ripristina(size_t da)
+{
+    bool ok = true;
+    while (ripristini_.size() > da) {
+        const Ripristino r = std::move(ripristini_.back());
+        ripristini_.pop_back();
+        if (!ok || sqlite3_get_autocommit(db_))
+            continue;
+        const Timbro prima = timbroPrima();
+        Uso u(istruzione(AggiornaImmagine, r.file, 0,
+                         [&] { return "UPDATE OR FAIL " + tabella(r.file) + " SET img = ?1 WHERE k1 = ?2"; }));
+        ok = bool(u);
+        if (ok) {
+            legaBlob(*u, 1, r.immagine);
+            legaBlob(*u, 2, r.k1);
+            ok = sqlite3_step(*u) == SQLITE_DONE;
+        }
+        if (ok)
+            seguiScrittura(prima, r.file, r.k1, &r.immagine);
+        else
+            fallito();
+    }
+    ++annullamenti_;
+    if (!ok && !sqlite3_get_autocommit(db_)) {
+        const GuastoArchivio motivo = guasto_;
+        esegui("ROLLBACK");
+        guasto_ = motivo;
+    }
+}
+
 void ArchivioSqlite::chiudiUnita()
 {
+    sospeso_ = {};
     ultima_ = {};
+    assenti_.clear();
+    livelli_.clear();
+    ripristini_.clear();
     altriPrima_.clear();
     nostriPrima_.clear();
     bloccatiUnita_.clear();
@@ -1657,7 +1824,7 @@ void ArchivioSqlite::chiudiUnita()
 
 bool ArchivioSqlite::segnaConferma(const QString& nome)
 {
-    if (unitaPersa())
+    if (unitaPersa() || !apriRinviati())
         return false;
     Uso u(istruzione(SegnaConferma, 0, 0,
                      [] { return QByteArray("INSERT OR REPLACE INTO confermati (nome) VALUES (?1)"); }));
@@ -1689,6 +1856,8 @@ int ArchivioSqlite::confermato(const QString& nome)
 
 bool ArchivioSqlite::dimenticaConferma(const QString& nome)
 {
+    if (!apriRinviati())
+        return false;
     Uso u(istruzione(DimenticaConferma, 0, 0, [] { return QByteArray("DELETE FROM confermati WHERE nome = ?1"); }));
     if (!u)
         return false;

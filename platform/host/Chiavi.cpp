@@ -61,14 +61,16 @@ const DefinizioneChiave* definizioneChiave(const DefinizioneFile& def, int16_t n
     return nullptr;
 }
 
-QByteArray componi(const DefinizioneChiave& k, QByteArrayView immagine)
+qsizetype lunghezzaChiave(const DefinizioneChiave& k)
 {
-    // Scans build a key per call: one allocation, filled in place.
     qsizetype lunghezza = 0;
     for (const Segmento& s : k.segmenti)
         lunghezza += s.larghezza;
-    QByteArray out(lunghezza, Qt::Uninitialized);
-    char* p = out.data();
+    return lunghezza;
+}
+
+void componiIn(const DefinizioneChiave& k, QByteArrayView immagine, char* p)
+{
     for (const Segmento& s : k.segmenti) {
         const qsizetype disponibili =
             std::clamp<qsizetype>(immagine.size() - s.offset, 0, s.larghezza);
@@ -77,6 +79,13 @@ QByteArray componi(const DefinizioneChiave& k, QByteArrayView immagine)
         std::memset(p + disponibili, ' ', size_t(s.larghezza - disponibili));
         p += s.larghezza;
     }
+}
+
+QByteArray componi(const DefinizioneChiave& k, QByteArrayView immagine)
+{
+    // Scans build a key per call: one allocation, filled in place.
+    QByteArray out(lunghezzaChiave(k), Qt::Uninitialized);
+    componiIn(k, immagine, out.data());
     return out;
 }
 
@@ -106,6 +115,19 @@ QByteArray chiave(const DefinizioneFile& def, int16_t n, QByteArrayView immagine
 {
     const DefinizioneChiave* k = definizioneChiave(def, n, immagine);
     return k ? componi(*k, immagine) : QByteArray();
+}
+
+QByteArray chiaveInBuffer(const DefinizioneFile& def, int16_t n, QByteArrayView immagine, char* buffer,
+                          qsizetype spazio)
+{
+    const DefinizioneChiave* k = definizioneChiave(def, n, immagine);
+    if (!k)
+        return QByteArray();
+    const qsizetype lunghezza = lunghezzaChiave(*k);
+    if (lunghezza > spazio)
+        return componi(*k, immagine);
+    componiIn(*k, immagine, buffer);
+    return QByteArray::fromRawData(buffer, lunghezza);
 }
 
 int fineChiave(const DefinizioneFile& def, int16_t n, QByteArrayView immagine)

@@ -39,6 +39,11 @@ bool haChiave(const DefinizioneFile& def, int16_t n);
 // longer record still gives its key. A null QByteArray when n is not a key of the file.
 QByteArray chiave(const DefinizioneFile& def, int16_t n, QByteArrayView immagine);
 
+// The same key laid into buffer when it fits its spazio bytes, as a QByteArray that only refers to
+// it: for a look-up that keeps nothing of it, without an allocation. Else as chiave() gives it.
+QByteArray chiaveInBuffer(const DefinizioneFile& def, int16_t n, QByteArrayView immagine, char* buffer,
+                          qsizetype spazio);
+
 // Where key n of a record image ends: the byte after its last field (0 when n is not a key).
 int fineChiave(const DefinizioneFile& def, int16_t n, QByteArrayView immagine);
 

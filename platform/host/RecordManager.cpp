@@ -12,6 +12,7 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace cellarix::host {
 
@@ -22,8 +23,37 @@ struct Sessione {
     std::shared_ptr<Archivio> archivio;
     quint64 ordine = 0;
     QHash<int16_t, int> aperture;
-    // The whole image of the record read or written last, per file.
-    QHash<int16_t, QByteArray> correnti;
+    // The whole image of the record read or written last, by file number (set by every read).
+    // Beside it the key 1 of a record rewritten last: a run unlocks what it has just rewritten.
+    struct Correnti {
+        std::vector<QByteArray> immagini;
+        std::vector<QByteArray> chiavi1;
+        void insert(int16_t file, const QByteArray& immagine, const QByteArray& k1 = QByteArray())
+        {
+            if (file < 0)
+                return;
+            if (size_t(file) >= immagini.size()) {
+                immagini.resize(size_t(file) + 1);
+                chiavi1.resize(size_t(file) + 1);
+            }
+            immagini[size_t(file)] = immagine;
+            chiavi1[size_t(file)] = k1;
+        }
+        // The key 1 kept for the file when rec is the very image stored last; else null.
+        QByteArray chiave1(int16_t file, const QByteArray& rec) const
+        {
+            if (file < 0 || size_t(file) >= immagini.size() || chiavi1[size_t(file)].isNull())
+                return QByteArray();
+            const QByteArray& i = immagini[size_t(file)];
+            return i.size() == rec.size() && std::memcmp(i.constData(), rec.constData(), size_t(i.size())) == 0
+                       ? chiavi1[size_t(file)]
+                       : QByteArray();
+        }
+        QByteArray value(int16_t file) const
+        {
+            return file >= 0 && size_t(file) < immagini.size() ? immagini[size_t(file)] : QByteArray();
+        }
+    } correnti;
 };
 
 struct Stato {
@@ -497,9 +527,11 @@ int16_t RiscritturaRec32(qintptr h, int16_t file, const QByteArray& rec)
     if (!c.prepara(h, file, 0))
         return -1;
     QByteArray salvata;
-    const int16_t codice = c.archivio->riscrivi(file, chiave(*c.def, 1, rec), rec, c.chi(), salvata);
+    const QByteArray k1 = chiave(*c.def, 1, rec);
+    const int16_t codice = c.archivio->riscrivi(file, k1, rec, c.chi(), salvata);
+    // The stored record keeps the key 1 it was found by (a rewrite that changed it is rare).
     if (codice == ErcodeFatto)
-        c.ses->correnti.insert(file, salvata);
+        c.ses->correnti.insert(file, salvata, salvata.size() == rec.size() ? k1 : QByteArray());
     return c.esito(codice);
 }
 
@@ -517,7 +549,11 @@ int16_t UnlockRec(qintptr h, int16_t file, const QByteArray& rec, int16_t)
     Chiamata c;
     if (!c.prepara(h, file, 0))
         return -1;
-    return sbloccaRecord(c, file, chiave(*c.def, 1, rec));
+    // A run unlocks each record it marks: the key is looked up, never kept.
+    if (const QByteArray k1 = c.ses->correnti.chiave1(file, rec); !k1.isNull())
+        return sbloccaRecord(c, file, k1);
+    char spazio[256];
+    return sbloccaRecord(c, file, chiaveInBuffer(*c.def, 1, rec, spazio, sizeof spazio));
 }
 
 int16_t UnlockCurrRec(qintptr h, int16_t file)
@@ -525,10 +561,10 @@ int16_t UnlockCurrRec(qintptr h, int16_t file)
     Chiamata c;
     if (!c.prepara(h, file, 0))
         return -1;
-    const auto corrente = c.ses->correnti.constFind(file);
-    if (corrente == c.ses->correnti.constEnd())
+    const QByteArray corrente = c.ses->correnti.value(file);
+    if (corrente.isNull())
         return c.esito(ErcodeChiaveInesistente);
-    return sbloccaRecord(c, file, chiave(*c.def, 1, *corrente));
+    return sbloccaRecord(c, file, chiave(*c.def, 1, corrente));
 }
 
 int16_t EsisteKey(qintptr h, int16_t file, int16_t key, const QString& text)

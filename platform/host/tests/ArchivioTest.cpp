@@ -345,6 +345,93 @@ TEST_F(HostTest, TransactionsNest)
     EXPECT_FALSE(ConfermaTransazione(H));  // nothing open any more
 }
 
+// A transaction inside the unit that is taken back leaves every record as it found it, whether its
+// changes were rewrites only (which need no savepoint) or rewrites before and after an insert, and
+// reads served from kept rows show the same.
+TEST_F(HostTest, ATransactionTakenBackInsideTheUnitPutsBackWhatItsRewritesReplaced)
+{
+    apri({ANGART});
+    for (const QByteArray c : {"R1", "R2", "R3"})
+        scrivi(ANGART, articolo(c, "prima"));
+    RicordaLetture(H, ANGART, true);
+    const auto descrizione = [](const QByteArray& c) {
+        QByteArray rec = articolo(c, "?");
+        return LetturaEqRec32(H, ANGART, 1, rec, 0) > 0 ? rec.mid(14, 8).trimmed() : QByteArray("assente");
+    };
+    const auto riscrivi = [&](const QByteArray& c, const QByteArray& d) {
+        QByteArray rec = articolo(c, "?");
+        ASSERT_EQ(LetturaEqRec32(H, ANGART, 1, rec, 1), 1);
+        rec.replace(14, d.size(), d);
+        ASSERT_EQ(RiscritturaRec32(H, ANGART, rec), 1);
+        ASSERT_EQ(UnlockRec(H, ANGART, rec), 1);
+    };
+    for (const QByteArray c : {"R1", "R2", "R3"})
+        descrizione(c);  // kept
+
+    ASSERT_TRUE(IniziaTransazione(H, false));
+    riscrivi("R3", "unita");
+    // Rewrites only, one of them inside a transaction confirmed into the one taken back.
+    ASSERT_TRUE(IniziaTransazione(H));
+    riscrivi("R1", "dopo1");
+    ASSERT_TRUE(IniziaTransazione(H));
+    riscrivi("R2", "dopo2");
+    ASSERT_TRUE(ConfermaTransazione(H));
+    riscrivi("R1", "dopo1bis");
+    EXPECT_EQ(descrizione("R1"), "dopo1bis");
+    AnnullaTransazione(H);
+    EXPECT_EQ(descrizione("R1"), "prima");
+    EXPECT_EQ(descrizione("R2"), "prima");
+    EXPECT_EQ(descrizione("R3"), "unita");
+
+    // A rewrite, an insert (which needs a savepoint), a rewrite of the same record again.
+    ASSERT_TRUE(IniziaTransazione(H));
+    riscrivi("R1", "uno");
+    scrivi(ANGART, articolo("R4"));
+    riscrivi("R1", "due");
+    riscrivi("R2", "tre");
+    AnnullaTransazione(H);
+    EXPECT_EQ(descrizione("R1"), "prima");
+    EXPECT_EQ(descrizione("R2"), "prima");
+    EXPECT_EQ(descrizione("R4"), "assente");
+
+    // Confirmed: kept with the unit.
+    ASSERT_TRUE(IniziaTransazione(H));
+    riscrivi("R2", "tenuto");
+    ASSERT_TRUE(ConfermaTransazione(H));
+    ASSERT_TRUE(ConfermaTransazione(H));
+    RicordaLetture(H, ANGART, false);
+    EXPECT_EQ(descrizione("R1"), "prima");
+    EXPECT_EQ(descrizione("R2"), "tenuto");
+    EXPECT_EQ(descrizione("R3"), "unita");
+}
+
+// Inside the unit a locked read finds a record that was missing once this process adds it, and a
+// deleted one again when the transaction that deleted it is taken back.
+TEST_F(HostTest, InsideTheUnitALockedReadFindsWhatWasMissingOnceItIsThere)
+{
+    apri({ANGART});
+    scrivi(ANGART, articolo("P1"));
+    const auto trovato = [](const QByteArray& c) {
+        QByteArray rec = articolo(c, "?");
+        if (LetturaEqRec32(H, ANGART, 1, rec, 1) < 0)
+            return false;
+        UnlockRec(H, ANGART, rec);
+        return true;
+    };
+    ASSERT_TRUE(IniziaTransazione(H, false));
+    EXPECT_FALSE(trovato("N1"));
+    EXPECT_FALSE(trovato("N1"));
+    scrivi(ANGART, articolo("N1"));
+    EXPECT_TRUE(trovato("N1"));
+    ASSERT_TRUE(IniziaTransazione(H));
+    ASSERT_EQ(CancellazioneRec32(H, ANGART, 1, articolo("P1")), 1);
+    EXPECT_FALSE(trovato("P1"));
+    AnnullaTransazione(H);
+    EXPECT_TRUE(trovato("P1"));
+    AnnullaTransazione(H);
+    EXPECT_FALSE(trovato("N1"));
+}
+
 // A run that takes the store's write lock without waiting is refused at once while another holds it.
 TEST_F(HostTest, ARunThatMustNotWaitIsRefusedAtOnce)
 {

@@ -346,6 +346,10 @@ void Regimb::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
 
     // B. First pass: the movements of the deposit that belong to the register.
     generazione_ = consultazioni.generazione();
+    generazioneScansione_ = generazione_;
+    immagini.clear();
+    // The marks and the fields after them are alike in most movements.
+    immagini.condividiCode(M::FlagRegistri.offset);
     articoli_.clear();
     // Until an article is read, the one in hand is what the last run left.
     tenuto_ = Articolo::di(articolo_, articolo_.get(A::CodArt));
@@ -422,8 +426,11 @@ void Regimb::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
             const double numero = registri::numeroCampo(mov.bytes(M::DataReg));
             if (numero < DataIniziale)
                 ++MovMagPre;
-            if (numero >= DataIniziale && numero <= DataFinale)
+            if (numero >= DataIniziale && numero <= DataFinale) {
                 registri::AccodaChiaveMovimento(OrdMovMag, mov);
+                if (tieniImmagini)
+                    immagini.aggiungi(mov.image());
+            }
         }();
         if (esito == Fine)
             return;
@@ -474,16 +481,17 @@ bool Regimb::secondaPassata(const Selezioni& s, bool StA4, int Ciclo, const Bloc
         const QByteArrayView riga = OrdMovMag.byteAt(i);
         if (riga.endsWith('*'))
             continue;
-        // The lines lie in the order they came, not in this one: the next is fetched while this prints.
-        if (i + 1 < OrdMovMag.size())
-            __builtin_prefetch(OrdMovMag.byteAt(i + 1).data());
+        // The lines lie in the order they came, not in this one: what comes next is fetched while this prints.
+        registri::AnticipaArrivi(OrdMovMag, i, tieniImmagini ? &immagini : nullptr);
+        verificaLetti();
         // D.2 The movement as it stands now.
-        if (!registri::RileggiMovimento(handle, riga, mov)) {
+        if (tieniImmagini && generazione_ == generazioneScansione_) {
+            immagini.copia(OrdMovMag.arrivo(i), mov.image());
+        } else if (!registri::RileggiMovimento(handle, riga, mov)) {
             ui::messageBox(QStringLiteral("Errore nella lettura dei Movimenti di magazzino "), titolo, ui::Buttons::OK,
                            ui::Icon::Information);
             return true;
         }
-        verificaLetti();
         form_.pannello([&] {
             return QStringLiteral("  Stampa Movimento ") + mov.get(M::CodArt) + QStringLiteral("n.doc.") +
                    mov.get(M::NumDoc) + u'/' + mov.get(M::TipoDocMov) + QStringLiteral(" del ") +

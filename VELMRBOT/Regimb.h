@@ -6,6 +6,7 @@
 #include "platform/ui/Avanzamento.h"
 #include "registers/Campi.h"
 #include "registers/Consultazioni.h"
+#include "registers/Immagini.h"
 #include "registers/ListaOrdinata.h"
 #include "registers/Pagina.h"
 #include "registers/Tabelle.h"
@@ -84,6 +85,10 @@ public:
     QList<int32_t> BottiglieFormato;       // 1-based, per format number
     registri::PaginaRegistro pagina;       // heading elements 1 to 10
     registri::ListaOrdinata OrdMovMag;
+    // A test print keeps each collected movement as its first pass read it, beside its line, and
+    // prints from those while the store stays as it was.
+    bool tieniImmagini = false;
+    registri::ImmaginiTenute immagini;
 
     int16_t PFormati() const { return tabelle.PFormati(); }
     // The formats with a column: the 100-litre one has none.
@@ -167,6 +172,7 @@ private:
     Articolo tenuto_;
     float capacita_ = 0;
     quint64 generazione_ = 0;
+    quint64 generazioneScansione_ = 0;  // of the look-ups when the scan began
     registri::MappaByte<std::optional<Articolo>> articoli_;
     registri::MappaByte<QString> righeCausali_;
     registri::TestiPerValore<quint64> numeri_;

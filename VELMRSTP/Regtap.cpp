@@ -361,6 +361,10 @@ void Regtap::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
     const bool verifica = s.Tstampa == 2;
     consultazioni.inizia(handle, unitaAperta);
     generazione_ = consultazioni.generazione();
+    generazioneScansione_ = generazione_;
+    immagini.clear();
+    // The marks and the fields after them are alike in most movements.
+    immagini.condividiCode(M::FlagRegistri.offset);
     articoli_.clear();
     controparti_.clear();
     colonneCausali_.clear();
@@ -475,6 +479,8 @@ void Regtap::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
                 ++MovMagPre;
             } else if (data <= DataFinale) {
                 registri::AccodaChiaveMovimento(OrdMovMag, mov);
+                if (tieniImmagini)
+                    immagini.aggiungi(mov.image());
             } else if (tipo == u'C') {
                 const QString t = storno ? scambia(TpCaus) : TpCaus;
                 const int32_t q = art->contrassegni(quantita);
@@ -504,14 +510,15 @@ void Regtap::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
     const QString vuoto(10, u' ');
     QString& riga = riga_;
     for (qsizetype i = 0; i < OrdMovMag.size(); ++i) {
-        // The lines lie in the order they came, not in this one: the next is fetched while this prints.
-        if (i + 1 < OrdMovMag.size())
-            __builtin_prefetch(OrdMovMag.byteAt(i + 1).data());
-        if (!registri::RileggiMovimento(handle, OrdMovMag.byteAt(i), mov)) {
+        // The lines lie in the order they came, not in this one: what comes next is fetched while this prints.
+        registri::AnticipaArrivi(OrdMovMag, i, tieniImmagini ? &immagini : nullptr);
+        verificaLetti();
+        if (tieniImmagini && generazione_ == generazioneScansione_) {
+            immagini.copia(OrdMovMag.arrivo(i), mov.image());
+        } else if (!registri::RileggiMovimento(handle, OrdMovMag.byteAt(i), mov)) {
             avviso(QStringLiteral("Errore nella lettura dei Movimenti di magazzino "), titolo);
             continue;
         }
-        verificaLetti();
         pannello([&] { return testoPannello("  Stampa Movimento ", mov); });
         if (primo) {
             primo = false;

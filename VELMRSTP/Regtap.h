@@ -6,6 +6,7 @@
 #include "platform/ui/Avanzamento.h"
 #include "registers/Campi.h"
 #include "registers/Consultazioni.h"
+#include "registers/Immagini.h"
 #include "registers/ListaOrdinata.h"
 #include "registers/Pagina.h"
 #include "regparams/CantinaIni.h"
@@ -86,6 +87,10 @@ public:
 
     registri::PaginaRegistro pagina;
     registri::ListaOrdinata OrdMovMag;
+    // A test print keeps each collected movement as its first pass read it, beside its line, and
+    // prints from those while the store stays as it was.
+    bool tieniImmagini = false;
+    registri::ImmaginiTenute immagini;
     // The run's look-ups; unitaAperta: the run is a definitive print whose unit holds the store.
     registri::Consultazioni consultazioni;
     bool unitaAperta = false;
@@ -139,6 +144,7 @@ private:
     void testataRegistro(const Selezioni& s);
 
     quint64 generazione_ = 0;
+    quint64 generazioneScansione_ = 0;  // of the look-ups when the scan began
     registri::MappaByte<Articolo> articoli_;
     registri::TestiPerValore<int32_t> controparti_;
     registri::MappaByte<QString> colonneCausali_;

@@ -99,12 +99,16 @@ bool Regtap::EseguiStampa(const Selezioni& sel, int dstampa, const AzioniForm& f
         // A No to a stamp that does not exist ends the control print here, with the device closed.
         if (!verifica || CalcolaEsistenzaArticoli()) {
             {
-                // A print reads again by key each movement its first pass collects: kept, unless it writes
-                // in between outside a unit (whose own writes the kept movements follow).
-                host::RicordaLetture(handle, 8, s.Tstampa == 0 || unita.aperta());
+                // A test print keeps the movements its first pass collects and prints from them; a
+                // definitive one reads each again by key from the rows the store keeps for its unit
+                // (the unit's own writes follow them).
+                tieniImmagini = s.Tstampa == 0;
+                host::RicordaLetture(handle, 8, unita.aperta());
                 // The cards a unit updates movement by movement, many movements to a card.
                 host::RicordaLetture(handle, 4, unita.aperta());
                 const auto dimentica = qScopeGuard([this] {
+                    tieniImmagini = false;
+                    immagini.clear();
                     host::RicordaLetture(handle, 8, false);
                     host::RicordaLetture(handle, 4, false);
                 });

@@ -2,6 +2,8 @@
 
 #include "registers/ListaOrdinata.h"
 
+#include <QHash>
+
 #include <sys/mman.h>
 
 #include <algorithm>
@@ -55,14 +57,30 @@ void AnticipaLinee(const ListaOrdinata& lista, qsizetype i, const ImmaginiTenute
         immagini->anticipa(NumeroDaCoda(lista.byteAt(i + 2)));
 }
 
+void AnticipaArrivi(const ListaOrdinata& lista, qsizetype i, const ImmaginiTenute* immagini)
+{
+    if (i + 4 < lista.size())
+        __builtin_prefetch(lista.byteAt(i + 4).data());
+    if (immagini && i + 2 < lista.size())
+        immagini->anticipa(lista.arrivo(i + 2));
+}
+
 void ImmaginiTenute::copia(qsizetype i, QByteArray& immagine) const
 {
-    const QByteArrayView v = at(i);
+    const char* p = posto(i);
+    if (immagine.size() != lunghezza_)
+        immagine = QByteArray(lunghezza_, Qt::Uninitialized);
     // Into its own room: the bytes are written over, not shared.
-    if (immagine.size() == v.size())
-        std::copy(v.begin(), v.end(), immagine.begin());
-    else
-        immagine = v.toByteArray();
+    char* d = immagine.data();
+    if (coda_ == 0) {
+        std::memcpy(d, p, std::size_t(lunghezza_));
+        return;
+    }
+    quint32 numero;
+    std::memcpy(&numero, p + coda_, sizeof numero);
+    const qsizetype resto = lunghezza_ - coda_;
+    std::memcpy(d, p, std::size_t(coda_));
+    std::memcpy(d + coda_, code_.data() + std::size_t(numero) * std::size_t(resto), std::size_t(resto));
 }
 
 ImmaginiTenute& ImmaginiTenute::operator=(ImmaginiTenute&& altre) noexcept
@@ -71,8 +89,13 @@ ImmaginiTenute& ImmaginiTenute::operator=(ImmaginiTenute&& altre) noexcept
         clear();
         blocchi_ = std::exchange(altre.blocchi_, {});
         lunghezza_ = altre.lunghezza_;
+        passo_ = altre.passo_;
         perBlocco_ = altre.perBlocco_;
         n_ = std::exchange(altre.n_, 0);
+        codaChiesta_ = altre.codaChiesta_;
+        coda_ = altre.coda_;
+        code_ = std::exchange(altre.code_, {});
+        note_ = std::exchange(altre.note_, {});
     }
     return *this;
 }
@@ -83,18 +106,52 @@ void ImmaginiTenute::clear()
         std::free(b);
     blocchi_.clear();
     n_ = 0;
+    code_.clear();
+    note_.clear();
+}
+
+quint32 ImmaginiTenute::numeroCoda(QByteArrayView coda)
+{
+    // A few ends are looked for; any other is kept as it comes, as a whole image would be.
+    constexpr std::size_t kNote = 64;
+    const std::size_t resto = std::size_t(coda.size());
+    const size_t h = qHash(coda);
+    for (const auto& [hash, numero] : note_)
+        if (hash == h && std::memcmp(code_.data() + numero * resto, coda.data(), resto) == 0)
+            return numero;
+    const auto numero = quint32(code_.size() / resto);
+    code_.insert(code_.end(), coda.begin(), coda.end());
+    if (note_.size() < kNote)
+        note_.emplace_back(h, numero);
+    return numero;
 }
 
 qsizetype ImmaginiTenute::aggiungi(QByteArrayView immagine)
 {
     if (n_ == 0) {
         lunghezza_ = qMax<qsizetype>(immagine.size(), 1);
-        perBlocco_ = qMax<qsizetype>(qsizetype(kPaginaGrande) / lunghezza_, 1);
+        coda_ = codaChiesta_ > 0 && codaChiesta_ < lunghezza_ ? codaChiesta_ : 0;
+        passo_ = coda_ == 0 ? lunghezza_ : coda_ + qsizetype(sizeof(quint32));
+        perBlocco_ = qMax<qsizetype>(qsizetype(kPaginaGrande) / passo_, 1);
+        code_.clear();
+        note_.clear();
     }
     if (n_ % perBlocco_ == 0)
-        blocchi_.push_back(static_cast<char*>(MemoriaGrande(std::max(kPaginaGrande, std::size_t(lunghezza_)))));
-    std::memcpy(blocchi_.back() + (n_ % perBlocco_) * lunghezza_, immagine.data(),
-                std::size_t(std::min(immagine.size(), lunghezza_)));
+        blocchi_.push_back(static_cast<char*>(MemoriaGrande(std::max(kPaginaGrande, std::size_t(passo_)))));
+    char* p = blocchi_.back() + (n_ % perBlocco_) * passo_;
+    // An image shorter than the first is kept padded with blanks.
+    QByteArray pieno;
+    if (immagine.size() < lunghezza_) {
+        pieno = immagine.toByteArray().leftJustified(lunghezza_, ' ');
+        immagine = pieno;
+    }
+    if (coda_ == 0) {
+        std::memcpy(p, immagine.data(), std::size_t(lunghezza_));
+    } else {
+        std::memcpy(p, immagine.data(), std::size_t(coda_));
+        const quint32 numero = numeroCoda(immagine.sliced(coda_, lunghezza_ - coda_));
+        std::memcpy(p + coda_, &numero, sizeof numero);
+    }
     return n_++;
 }
 

@@ -28,6 +28,8 @@ class ListaOrdinata;
 // Asks the processor ahead for what a pass over lista reads after line i: its lines and the images
 // (when kept) they lie apart from in memory, a few lines on.
 void AnticipaLinee(const ListaOrdinata& lista, qsizetype i, const ImmaginiTenute* immagini);
+// The same when each line's image was kept as the line came (ListaOrdinata::arrivo).
+void AnticipaArrivi(const ListaOrdinata& lista, qsizetype i, const ImmaginiTenute* immagini);
 
 // The images in the order they were kept; all of the length of the first.
 class ImmaginiTenute {
@@ -38,31 +40,49 @@ public:
     ~ImmaginiTenute() { clear(); }
 
     void clear();
+    // From the next clear() or first image on, the bytes of each image from da to its end are kept
+    // once for all the images that end alike (a record's last fields, rarely set, are the same in
+    // most of a year's records): memory new to the process costs more than the bytes' copy.
+    // Nothing changes in what copia() gives back.
+    void condividiCode(qsizetype da) { codaChiesta_ = qMax<qsizetype>(da, 0); }
     // Keeps a copy; its number, counted from 0.
     qsizetype aggiungi(QByteArrayView immagine);
     // Asks the processor for the i-th ahead of its copy: the images of a pass in another order
     // than the scan's lie far apart.
     void anticipa(qsizetype i) const
     {
-        const QByteArrayView v = at(i);
-        for (qsizetype k = 0; k < v.size(); k += 64)
-            __builtin_prefetch(v.data() + k);
-        __builtin_prefetch(v.data() + v.size() - 1);
+        const char* p = posto(i);
+        for (qsizetype k = 0; k < passo_; k += 64)
+            __builtin_prefetch(p + k);
+        __builtin_prefetch(p + passo_ - 1);
     }
     // Copies the i-th into immagine.
     void copia(qsizetype i, QByteArray& immagine) const;
-    // The view lasts until clear().
+    // The view lasts until clear(); only for images kept whole (no condividiCode()).
     QByteArrayView at(qsizetype i) const
     {
-        return QByteArrayView(blocchi_[std::size_t(i / perBlocco_)] + (i % perBlocco_) * lunghezza_, lunghezza_);
+        Q_ASSERT(coda_ == 0);
+        return QByteArrayView(posto(i), lunghezza_);
     }
     qsizetype size() const { return n_; }
 
 private:
+    const char* posto(qsizetype i) const
+    {
+        return blocchi_[std::size_t(i / perBlocco_)] + (i % perBlocco_) * passo_;
+    }
+    quint32 numeroCoda(QByteArrayView coda);
+
     std::vector<char*> blocchi_;
     qsizetype lunghezza_ = 0;
+    qsizetype passo_ = 1;  // bytes of an image's place: the image, or its head and its end's number
     qsizetype perBlocco_ = 1;
     qsizetype n_ = 0;
+    qsizetype codaChiesta_ = 0;
+    qsizetype coda_ = 0;   // where the ends kept once begin; 0: images kept whole
+    std::vector<char> code_;  // the ends, one after another
+    // The ends met first, by their hash: looked for before an end is kept again.
+    std::vector<std::pair<size_t, quint32>> note_;
 };
 
 }  // namespace cellarix::registri

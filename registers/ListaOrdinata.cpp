@@ -5,10 +5,16 @@
 
 #include <QList>
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <type_traits>
 
 namespace cellarix::registri {
 
@@ -50,24 +56,69 @@ constexpr std::int32_t kPrefisso = 24;  // bytes in Voce::prefisso
 
 }  // namespace
 
-template <class T>
-T* ListaOrdinata::Allocatore<T>::allocate(std::size_t n)
+ListaOrdinata::Voce& ListaOrdinata::Voci::at(std::size_t i)
 {
-    if (void* p = MemoriaGrande(n * sizeof(T)))
-        return static_cast<T*>(p);
-    return std::allocator<T>().allocate(n);
+    if (i >= n_)
+        throw std::out_of_range("ListaOrdinata: no line " + std::to_string(i));
+    return dati_[i];
 }
 
-template <class T>
-void ListaOrdinata::Allocatore<T>::deallocate(T* p, std::size_t n)
+void ListaOrdinata::Voci::cresci(std::size_t minimo)
 {
-    if (n * sizeof(T) >= kMemoriaGrandeMinima)
-        std::free(p);
+    // The entries are moved as bytes.
+    static_assert(std::is_trivially_copyable_v<Voce>);
+    // Small lists stay on the heap; past this many entries the range is reserved.
+    constexpr std::size_t kPiccola = std::size_t(1) << 14;
+    // Address space only: a page is taken when an entry first lands on it.
+    constexpr std::size_t kRiservate = std::size_t(1) << 24;
+    constexpr std::size_t kAllineamento = std::size_t(2) << 20;
+    const std::size_t capacita = std::max({minimo, capacita_ * 2, std::size_t(64)});
+    if (capacita <= kPiccola) {
+        auto* nuovi = static_cast<Voce*>(std::realloc(dati_, capacita * sizeof(Voce)));
+        if (!nuovi)
+            throw std::bad_alloc();
+        dati_ = nuovi;
+        capacita_ = capacita;
+        return;
+    }
+    if (mappa_) {
+        // Beyond the reserved range (a list of millions of lines): moved whole, pages and all.
+        const std::size_t byte = ((capacita * sizeof(Voce) + kAllineamento - 1) & ~(kAllineamento - 1)) + kAllineamento;
+        void* m = mremap(mappa_, byteMappa_, byte, MREMAP_MAYMOVE);
+        if (m == MAP_FAILED)
+            throw std::bad_alloc();
+        dati_ = reinterpret_cast<Voce*>(static_cast<char*>(m) + (reinterpret_cast<char*>(dati_) - static_cast<char*>(mappa_)));
+        mappa_ = m;
+        byteMappa_ = byte;
+        capacita_ = (byte - std::size_t(reinterpret_cast<char*>(dati_) - static_cast<char*>(m))) / sizeof(Voce);
+        return;
+    }
+    const std::size_t voci = std::max(capacita, kRiservate);
+    const std::size_t byte = voci * sizeof(Voce) + kAllineamento;
+    void* m = mmap(nullptr, byte, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (m == MAP_FAILED)
+        throw std::bad_alloc();
+    auto* inizio = reinterpret_cast<Voce*>((reinterpret_cast<std::uintptr_t>(m) + kAllineamento - 1) & ~(kAllineamento - 1));
+    madvise(inizio, voci * sizeof(Voce), MADV_HUGEPAGE);
+    if (n_ > 0)
+        std::memcpy(static_cast<void*>(inizio), dati_, n_ * sizeof(Voce));
+    std::free(dati_);
+    dati_ = inizio;
+    mappa_ = m;
+    byteMappa_ = byte;
+    capacita_ = voci;
+}
+
+void ListaOrdinata::Voci::rilascia()
+{
+    if (mappa_)
+        munmap(mappa_, byteMappa_);
     else
-        std::allocator<T>().deallocate(p, n);
+        std::free(dati_);
+    dati_ = nullptr;
+    mappa_ = nullptr;
+    n_ = capacita_ = 0;
 }
-
-template struct ListaOrdinata::Allocatore<ListaOrdinata::Voce>;
 
 void ListaOrdinata::Libera::operator()(char* p) const
 {
@@ -185,6 +236,12 @@ QByteArrayView ListaOrdinata::byteAt(qsizetype i) const
     return QByteArrayView(v.byte, v.lunghezza);
 }
 
+qsizetype ListaOrdinata::arrivo(qsizetype i) const
+{
+    ordina();
+    return voci_.at(std::size_t(i)).arrivo;
+}
+
 void ListaOrdinata::sostituisci(qsizetype i, const QString& riga)
 {
     ordina();
@@ -226,6 +283,12 @@ void ListaOrdinata::ordina() const
     for (std::size_t i = 0; i < voci_.size(); ++i)
         voci_[i].posto = std::int32_t(i);
     std::sort(voci_.begin(), voci_.end(), [this](const Voce& a, const Voce& b) {
+        // Most pairs differ in the prefixes: told apart here, without a call.
+        if (!(a.testuale | b.testuale)) {
+            for (int k = 0; k < 3; ++k)
+                if (a.prefisso[k] != b.prefisso[k])
+                    return a.prefisso[k] < b.prefisso[k];
+        }
         const int c = confronta(a, b);
         return c != 0 ? c < 0 : a.posto < b.posto;
     });

@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace cellarix::registri {
@@ -30,6 +31,9 @@ public:
     // The same as Windows-1252 bytes (a character the code page lacks as "?"); the view lasts
     // until the list is cleared.
     QByteArrayView byteAt(qsizetype i) const;
+    // Where the i-th line came among the lines added since the last clear (0-based): what a caller
+    // kept beside each line as it came is found again by it.
+    qsizetype arrivo(qsizetype i) const;
     // Replaces the i-th line in place: the line keeps its position (a register marks the lines it
     // has printed this way).
     void sostituisci(qsizetype i, const QString& riga);
@@ -46,22 +50,55 @@ private:
         bool testuale;        // a character that has no byte: compared as folded text
         std::int32_t posto = 0;  // where the sort found it: equal lines keep their order
     };
-    // Large arrays in huge pages (MemoriaGrande).
-    template <class T>
-    struct Allocatore {
-        using value_type = T;
-        Allocatore() = default;
-        template <class U>
-        Allocatore(const Allocatore<U>&)
+    // The entries in one range of address space, reserved once the list is large for as many as a
+    // list can hold: the list grows where it stands, so that no entry is copied and no fresh memory
+    // is touched twice as it grows (memory new to the process costs more than the copy).
+    class Voci {
+    public:
+        Voci() = default;
+        Voci(Voci&& altre) noexcept { *this = std::move(altre); }
+        Voci& operator=(Voci&& altre) noexcept
         {
+            if (this != &altre) {
+                rilascia();
+                dati_ = std::exchange(altre.dati_, nullptr);
+                n_ = std::exchange(altre.n_, 0);
+                capacita_ = std::exchange(altre.capacita_, 0);
+                mappa_ = std::exchange(altre.mappa_, nullptr);
+                byteMappa_ = std::exchange(altre.byteMappa_, 0);
+            }
+            return *this;
         }
-        T* allocate(std::size_t n);
-        void deallocate(T* p, std::size_t n);
-        template <class U>
-        bool operator==(const Allocatore<U>&) const
+        ~Voci() { rilascia(); }
+
+        std::size_t size() const { return n_; }
+        bool empty() const { return n_ == 0; }
+        Voce* begin() { return dati_; }
+        Voce* end() { return dati_ + n_; }
+        Voce& operator[](std::size_t i) { return dati_[i]; }
+        Voce& at(std::size_t i);
+        void push_back(const Voce& v)
         {
-            return true;
+            if (n_ == capacita_)
+                cresci(n_ + 1);
+            dati_[n_++] = v;
         }
+        void reserve(std::size_t n)
+        {
+            if (n > capacita_)
+                cresci(n);
+        }
+        void clear() { n_ = 0; }
+
+    private:
+        void cresci(std::size_t minimo);
+        void rilascia();
+
+        Voce* dati_ = nullptr;
+        std::size_t n_ = 0;
+        std::size_t capacita_ = 0;
+        void* mappa_ = nullptr;  // the reserved range, when the entries lie in it
+        std::size_t byteMappa_ = 0;
     };
     Voce voce(std::initializer_list<QByteArrayView> parti);
     char* posto(std::size_t n);
@@ -70,7 +107,7 @@ private:
     int confronta(const Voce& a, const Voce& b) const;
     void ordina() const;
 
-    mutable std::vector<Voce, Allocatore<Voce>> voci_;
+    mutable Voci voci_;
     mutable bool ordinata_ = true;
     // The lines' bytes, in blocks that never move.
     struct Libera {

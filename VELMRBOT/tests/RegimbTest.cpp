@@ -1,6 +1,11 @@
 // The bottling register's options and heading layout, without a window.
 #include "VELMRBOT/Opzioni.h"
 #include "VELMRBOT/Regimb.h"
+#include "VELMRBOT/tests/Azienda.h"
+#include "platform/host/RecordManager.h"
+#include "platform/ui/UiRecorder.h"
+#include "registers/Progressivi.h"
+#include "shared/records/Records.h"
 #include "testing/TempCompany.h"
 
 #include <gtest/gtest.h>
@@ -114,6 +119,68 @@ TEST(Testata, WidthGrowsWithTheFormatColumnsAndA4SplitsThemAfterTheEighth)
                 << caso.toStdString();
         }
     }
+}
+
+TEST(Stampa, TestPrintFromKeptMovementsSeesAChangeMadeWhileAQuestionWaits)
+{
+    // The movement before the period makes the run ask before its first line; while it asks, the
+    // bottling of the 12th doubles. What the scan kept no longer stands: the line shows the
+    // movement as it is now.
+    constexpr qintptr H = 7373;
+    namespace M = rec::RecMovmag;
+    prova::AziendaImbottigliamento azienda;
+    ASSERT_TRUE(azienda.isValid()) << azienda.errore().toStdString();
+    ASSERT_EQ(host::VBInit(H), 1);
+    for (int16_t f : {0, 14, 1, 8, 15, 4, 5, 2, 54})
+        host::AperturaFile(H, f, 2);
+    ui::UiRecorder recorder;
+    ui::ScopedUi scoped(recorder);
+    recorder.queueAnswer(ui::Answer::Yes);
+    recorder.setLineSink([](const QString& riga) {
+        if (!riga.contains(QLatin1String("Ci sono n.0001")))
+            return;
+        rec::Record mov(M::type);
+        for (host::LetturaFirstRec32(H, 8, 1, mov.image(), QString(), 0, 0); host::SpGetErcode() == host::ErcodeFatto;
+             host::LetturaNextRec32(H, 8, mov.image(), 1, QString(), 0, 0)) {
+            if (mov.get(M::NumDoc) == QLatin1String("000102") && mov.get(M::CodArt).trimmed() == QLatin1String("VB150")) {
+                mov.set(M::QtaMov, mov.get(M::QtaMov) * 2);
+                ASSERT_GT(host::RiscritturaRec32(H, 8, mov.image()), 0);
+                return;
+            }
+        }
+        ADD_FAILURE() << "no movement 000102";
+    });
+
+    Regimb r;
+    r.handle = H;
+    r.titolo = QStringLiteral("Registro di Imbottigliamento");
+    r.DepositoCorrente = QStringLiteral("001");
+    r.ProgrDep = registri::LeggiProgressiviDeposito(H, r.DepositoCorrente, r.PosDep);
+    r.DataIniziale = 20160101;
+    r.DataFinale = 20160131;
+    QStringList righe;
+    r.pagina.uscita.riga = [&](QString& l) { righe << l; };
+    r.pagina.LunghezzaPagina = 66;
+    r.InitCatForTap();
+    r.tieniImmagini = true;
+    Selezioni s;
+    s.TData = QStringLiteral("01/01/2016");
+    s.TDataF = QStringLiteral("31/01/2016");
+    s.DepositoScelto = QStringLiteral("001 Cantina Centrale");
+    r.EsaminaMovMag(s, {});
+    host::VBEnd(H);
+
+    EXPECT_TRUE(recorder.lines().join(u'\n').contains(QLatin1String("Ci sono n.0001")));
+    const auto voce = [&](const char* inizio) {
+        for (const QString& l : righe)
+            if (l.startsWith(QLatin1String(inizio)))
+                return l;
+        return QString();
+    };
+    // The first line was read before the question; the bottling of the 12th after it.
+    EXPECT_TRUE(voce("    41|05/01/16|000101/I|").contains(QLatin1String("|       6,000|"))) << righe.join(u'\n').toStdString();
+    const QString doppia = voce("    43|12/01/16|000102/I|");
+    EXPECT_TRUE(doppia.contains(QLatin1String("|     360,000|            |     |  240|"))) << doppia.toStdString();
 }
 
 }  // namespace

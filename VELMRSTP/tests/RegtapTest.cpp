@@ -4,6 +4,7 @@
 #include "VELMRSTP/tests/Azienda.h"
 #include "platform/host/RecordManager.h"
 #include "platform/ui/UiRecorder.h"
+#include "shared/records/Records.h"
 
 #include <gtest/gtest.h>
 
@@ -167,6 +168,36 @@ TEST_F(RegtapTest, ASaleStampAdjustedByHandIsRefused)
 TEST_F(RegtapTest, ASaleStampLoadedByHandIsRefused)
 {
     refusedSaleStamp("001", "eliminarlo da Movimenti magazzino. Il movimento verrà scartato.");
+}
+
+TEST_F(RegtapTest, TestPrintFromKeptMovementsSeesAChangeMadeWhileAQuestionWaits)
+{
+    // The December movement makes the run ask before its first line; while it asks, the purchase of
+    // the 16th triples. What the scan kept no longer stands: the line shows the movement as it is now.
+    namespace M = rec::RecMovmag;
+    recorder.queueAnswer(ui::Answer::Yes);
+    recorder.setLineSink([](const QString& riga) {
+        if (!riga.contains(QLatin1String("Ci sono n.0001")))
+            return;
+        rec::Record mov(M::type);
+        for (host::LetturaFirstRec32(H, 8, 1, mov.image(), QString(), 0, 0); host::SpGetErcode() == host::ErcodeFatto;
+             host::LetturaNextRec32(H, 8, mov.image(), 1, QString(), 0, 0)) {
+            if (mov.get(M::NumDoc) == QLatin1String("000107")) {
+                mov.set(M::QtaMov, mov.get(M::QtaMov) * 3);
+                ASSERT_GT(host::RiscritturaRec32(H, 8, mov.image()), 0);
+                return;
+            }
+        }
+        ADD_FAILURE() << "no movement 000107";
+    });
+    r.InitCatForTap();
+    r.tieniImmagini = true;
+    r.EsaminaMovMag(s, {});
+    EXPECT_TRUE(recorder.lines().join(u'\n').contains(QLatin1String("Ci sono n.0001")));
+    const QString corpo = righe.join(u'\n');
+    EXPECT_TRUE(corpo.contains(QLatin1String("   146|05/01/26|000101/A|22 |Acquisto            |      600 |"))) << corpo.toStdString();
+    EXPECT_TRUE(corpo.contains(QLatin1String("   151|16/01/26|000107/ |10 |Acquisto            |          |          |      108 |")))
+        << corpo.toStdString();
 }
 
 }  // namespace

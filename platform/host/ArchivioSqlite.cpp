@@ -486,12 +486,18 @@ public:
         if (!anticipoPossibile())
             return {};
         const Timbro t = timbroAttuale();
+        // Asked once per record by a scan that keeps what it looked up: while the store stays as it
+        // was, the same bytes are handed out again (shared, not made anew).
+        if (t == timbroDato_ && !timbroDatoByte_.isEmpty())
+            return timbroDatoByte_;
         QByteArray b(qsizetype(t.intestazione.size() + sizeof t.modifiche + sizeof t.annullamenti), Qt::Uninitialized);
         char* p = b.data();
         std::memcpy(p, t.intestazione.data(), t.intestazione.size());
         p += t.intestazione.size();
         std::memcpy(p, &t.modifiche, sizeof t.modifiche);
         std::memcpy(p + sizeof t.modifiche, &t.annullamenti, sizeof t.annullamenti);
+        timbroDato_ = t;
+        timbroDatoByte_ = b;
         return b;
     }
 
@@ -673,6 +679,8 @@ private:
     quint64 usi_ = 0;
     Letti letti_;
     quint64 annullamenti_ = 0;  // statements and transactions taken back, in part or whole
+    Timbro timbroDato_;  // the stamp timbro() gave last, and its bytes
+    QByteArray timbroDatoByte_;
 
     // Inside a transaction of several calls (livello_ > 0) this connection holds the store's write
     // lock and other processes see nothing of it until the commit: the record locks it takes are
@@ -1548,9 +1556,10 @@ void ArchivioSqlite::sbloccaHandle(const Proprietario& chi, int16_t file)
         fallito();
 }
 
-// A transaction of many calls (a load) keeps the pages it changes in memory instead of spilling
-// them to the store before it ends; the cache goes back to its size afterwards.
-constexpr const char* cacheTransazione = "PRAGMA cache_size=-262144";  // 256 MiB at most
+// A transaction of many calls (a load, a run that rewrites every movement) keeps the pages it
+// changes in memory instead of spilling them to the log and reading them back from it, however
+// large the store grows (256 MiB at least, the store and a quarter more at most, as every page
+// may be changed); the cache goes back to its size afterwards.
 constexpr const char* cacheNormale = "PRAGMA cache_size=-2000";
 
 bool ArchivioSqlite::iniziaTransazione(bool attendi)
@@ -1567,7 +1576,8 @@ bool ArchivioSqlite::iniziaTransazione(bool attendi)
         apriSegno();
         return true;
     }
-    sqlite3_exec(db_, cacheTransazione, nullptr, nullptr, nullptr);
+    const qint64 kib = std::max<qint64>(262144, dimensione() / 1024 * 5 / 4);
+    sqlite3_exec(db_, ("PRAGMA cache_size=-" + QByteArray::number(kib)).constData(), nullptr, nullptr, nullptr);
     if (!attendi)
         sqlite3_busy_timeout(db_, 0);
     const bool ok = esegui("BEGIN IMMEDIATE");

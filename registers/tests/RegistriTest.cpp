@@ -460,6 +460,23 @@ TEST(ListaOrdinata, KeepsLinesLongerThanItsBlocksAndAfterAClear)
     }
 }
 
+TEST(ListaOrdinata, AListOfAYearsMovementsGrowsAndIsUsedAgainAfterAClear)
+{
+    // More lines than a small list holds on the heap, in the reverse of their order.
+    ListaOrdinata l;
+    for (int giro = 0; giro < 2; ++giro) {
+        l.clear();
+        const int n = 40000 + giro * 1000;
+        for (int i = n - 1; i >= 0; --i)
+            l.aggiungi(QByteArrayView(QByteArray::number(1000000 + i)));
+        ASSERT_EQ(l.size(), n);
+        for (int i : {0, 1, 16383, 16384, n - 1}) {
+            EXPECT_EQ(l.byteAt(i), QByteArray::number(1000000 + i));
+            EXPECT_EQ(l.arrivo(i), n - 1 - i);
+        }
+    }
+}
+
 TEST(ListaOrdinata, OrdersAsAStableSortOfTheFoldedText)
 {
     // Short lines of few characters, so that equal keys, prefixes and case pairs are frequent;
@@ -484,12 +501,17 @@ TEST(ListaOrdinata, OrdersAsAStableSortOfTheFoldedText)
             l.aggiungi(QByteArrayView(b));
         righe << t;
     }
+    const QStringList arrivate = righe;
     std::stable_sort(righe.begin(), righe.end(),
                      [](const QString& a, const QString& b) { return a.toCaseFolded() < b.toCaseFolded(); });
-    QStringList ordine;
-    for (qsizetype i = 0; i < l.size(); ++i)
+    QStringList ordine, perArrivo;
+    for (qsizetype i = 0; i < l.size(); ++i) {
         ordine << l.at(i);
+        // Each line finds again what came with it.
+        perArrivo << arrivate.at(l.arrivo(i));
+    }
     EXPECT_EQ(ordine, righe);
+    EXPECT_EQ(perArrivo, righe);
 }
 
 TEST(Campi, AreComparedAndTrimmedAsTheirDecodedText)
@@ -581,6 +603,37 @@ TEST(ImmaginiTenute, KeepEachImageAndItsNumberAcrossBlocks)
             immagini.copia(i, letta);
             EXPECT_EQ(letta.left(6), QByteArray::number(i).rightJustified(6, '0'));
             EXPECT_EQ(letta.at(400), char('a' + i % 26));
+        }
+    }
+}
+
+TEST(ImmaginiTenute, ImagesThatEndAlikeComeBackWhole)
+{
+    // Ends shared by most images, a hundred more met once each (beyond those looked for), and a
+    // short image: every image comes back byte for byte, across blocks and after a clear.
+    ImmaginiTenute immagini;
+    immagini.condividiCode(258);
+    for (int giro = 0; giro < 2; ++giro) {
+        immagini.clear();
+        QList<QByteArray> attese;
+        for (int i = 0; i < 12000; ++i) {
+            QByteArray immagine(401, char('a' + i % 26));
+            immagine.replace(0, 6, QByteArray::number(i).rightJustified(6, '0'));
+            immagine.replace(300, 3, i % 100 == 7 ? QByteArray::number(i).rightJustified(3, '0').right(3) : "end");
+            if (i == 5)
+                immagine.truncate(350);
+            ASSERT_EQ(immagini.aggiungi(immagine), i);
+            attese << immagine.leftJustified(401, ' ');
+        }
+        for (const int i : {0, 5, 7, 107, 4000, 4001, 11907, 11999}) {
+            QByteArray letta(401, '?');
+            const QByteArray condivisa = letta;  // written into its own room, not the shared one
+            immagini.copia(i, letta);
+            EXPECT_EQ(letta, attese.at(i)) << i;
+            EXPECT_EQ(condivisa, QByteArray(401, '?'));
+            QByteArray corta;
+            immagini.copia(i, corta);
+            EXPECT_EQ(corta, attese.at(i)) << i;
         }
     }
 }

@@ -380,6 +380,8 @@ void Regacc::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
     generazione_ = consultazioni.generazione();
     generazioneScansione_ = generazione_;
     immagini_.clear();
+    // The marks and the fields after them are alike in most movements.
+    immagini_.condividiCode(M::FlagRegistri.offset);
     qsizetype scelti = 0;
     char cifre[10];
     articoli_.clear();

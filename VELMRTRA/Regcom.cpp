@@ -401,6 +401,8 @@ void Regcom::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
 
     // Each line ends with its number of arrival, which also finds its kept image.
     immagini.clear();
+    // The marks and the fields after them are alike in most movements.
+    immagini.condividiCode(M::FlagRegistri.offset);
     qsizetype scelti = 0;
     char cifre[10];
     verificaLetti();

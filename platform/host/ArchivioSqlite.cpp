@@ -908,11 +908,6 @@ bool ArchivioSqlite::preparaSchema(bool crea, GuastoArchivio* guasto)
     // scans read the store's pages where the system keeps them instead of copying each one, the
     // whole store however large it grows (twice its size now, 256 MB at least; SQLite caps it).
     const qint64 mappa = std::max<qint64>(qint64(256) << 20, dimensione() * 2);
-    // A record is stored whole in its table's tree, inner pages included: 16 KB pages keep a
-    // movement of 400-odd bytes a small part of a page, so the trees stay shallow and a run that
-    // rewrites every movement writes and syncs fewer, larger pages. Only a new store can choose.
-    if (crea && presenti.isEmpty())
-        sqlite3_exec(db_, "PRAGMA page_size=16384", nullptr, nullptr, nullptr);
     sqlite3_exec(db_, ("PRAGMA synchronous=FULL; PRAGMA temp_store=MEMORY; PRAGMA mmap_size=" + QByteArray::number(mappa))
                           .constData(),
                  nullptr, nullptr, nullptr);

@@ -42,6 +42,10 @@ public:
     // position; the whole order when da is null. inclusivo takes the position itself too (Avanti only).
     virtual int16_t cerca(int16_t file, int16_t n, Direzione direzione, const Posizione* da,
                           bool inclusivo, QByteArray& immagine) = 0;
+    // The record after the one a forward scan in the order of key n served last, when the caller's
+    // buffer still holds that record's image and the rows read ahead are still valid: the position
+    // is then known without building its keys. False when it cannot tell; cerca() then decides.
+    virtual bool continua(int16_t file, int16_t n, QByteArrayView rec, QByteArray& immagine) = 0;
     // The record whose key 1 equals k1.
     virtual int16_t trova(int16_t file, const QByteArray& k1, QByteArray& immagine) = 0;
     // The first record, in the order of key 1, whose key n equals the given one.

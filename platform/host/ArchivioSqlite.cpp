@@ -456,6 +456,7 @@ public:
 
     int16_t cerca(int16_t file, int16_t n, Direzione direzione, const Posizione* da,
                   bool inclusivo, QByteArray& immagine) override;
+    bool continua(int16_t file, int16_t n, QByteArrayView rec, QByteArray& immagine) override;
     int16_t trova(int16_t file, const QByteArray& k1, QByteArray& immagine) override;
     int16_t leggiUguale(int16_t file, int16_t n, const QByteArray& chiave, QByteArray& immagine) override;
     int16_t leggiBloccando(int16_t file, int16_t n, const QByteArray& chiave,
@@ -1085,6 +1086,28 @@ int16_t ArchivioSqlite::cercaAnticipando(int16_t file, int16_t n, const Posizion
     a->servita = 0;
     immagine = a->righe.front().immagine;
     return ErcodeFatto;
+}
+
+bool ArchivioSqlite::continua(int16_t file, int16_t n, QByteArrayView rec, QByteArray& immagine)
+{
+    if (!anticipoPossibile())
+        return false;
+    for (Anticipo& a : anticipi_) {
+        if (a.file != file || a.n != n)
+            continue;
+        // Equal images have equal keys; a buffer changed since, or a batch used up, takes the
+        // ordinary way, which compares the keys.
+        if (a.servita < 0 || a.servita + 1 >= qsizetype(a.righe.size()))
+            return false;
+        const QByteArray& servita = a.righe[size_t(a.servita)].immagine;
+        if (servita.size() != rec.size() || std::memcmp(servita.constData(), rec.data(), size_t(rec.size())) != 0 ||
+            !anticipoValido(a))
+            return false;
+        immagine = a.righe[size_t(++a.servita)].immagine;
+        a.uso = ++usi_;
+        return true;
+    }
+    return false;
 }
 
 int16_t ArchivioSqlite::cerca(int16_t file, int16_t n, Direzione direzione, const Posizione* da,

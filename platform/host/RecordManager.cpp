@@ -351,6 +351,11 @@ int16_t leggiVicino(qintptr h, int16_t file, QByteArray& rec, int16_t key, const
     if (!c.prepara(h, file, key))
         return -1;
     const QByteArray prefisso = prefissoInByte(prefix, lunghezzaPrefisso);
+    if (prefisso.isEmpty() && direzione == Archivio::Direzione::Avanti) {
+        QByteArray immagine;
+        if (c.archivio->continua(file, key, rec, immagine))
+            return letto(c, file, rec, immagine);
+    }
     // The position is the buffer's own: the scan goes on from the record it holds, whatever was
     // read in between, and from where a deleted record stood.
     const Posizione da{chiave(*c.def, key, rec), key == 1 ? QByteArray() : chiave(*c.def, 1, rec)};

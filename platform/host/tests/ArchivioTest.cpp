@@ -156,6 +156,30 @@ TEST_F(ScansioneTest, AScanGoesOnFromTheBufferAfterAnotherScanOfTheSameFile)
     EXPECT_EQ(primo.mid(1, 4), "R104");
 }
 
+// Without a prefix too a scan goes on from what its buffer holds: the record served last, one
+// another scan of the file was served before, or a key the program set itself.
+TEST_F(ScansioneTest, AScanWithoutPrefixGoesOnFromWhatItsBufferHolds)
+{
+    apri({ANGART});
+    riempi("S1");
+    QByteArray primo(687, ' ');
+    QByteArray secondo(687, ' ');
+    ASSERT_EQ(LetturaFirstRec32(H, ANGART, 1, primo), 1);
+    ASSERT_EQ(LetturaNextRec32(H, ANGART, primo, 1), 1);
+    ASSERT_EQ(LetturaFirstRec32(H, ANGART, 1, secondo), 1);
+    for (int i = 0; i < 5; ++i)
+        ASSERT_EQ(LetturaNextRec32(H, ANGART, secondo, 1), 1);
+    ASSERT_EQ(LetturaNextRec32(H, ANGART, primo, 1), 1);
+    EXPECT_EQ(primo.mid(1, 4), "S104");
+    ASSERT_EQ(LetturaNextRec32(H, ANGART, secondo, 1), 1);
+    EXPECT_EQ(secondo.mid(1, 4), "S112");
+    secondo.replace(1, 4, "S131");
+    ASSERT_EQ(LetturaNextRec32(H, ANGART, secondo, 1), 1);
+    EXPECT_EQ(secondo.mid(1, 4), "S132");
+    ASSERT_EQ(LetturaNextRec32(H, ANGART, secondo, 1), 1);
+    EXPECT_EQ(secondo.mid(1, 4), "S134");
+}
+
 // Records kept as a scan or an earlier read fetched them are read again by key without asking the
 // store only while nothing changed: whoever changes one, the next read shows the change.
 TEST_F(ScansioneTest, ReadingAgainByKeyShowsEveryChange)

@@ -7,6 +7,7 @@
 #include "registers/Progressivi.h"
 #include "shared/records/Records.h"
 #include "testing/TempCompany.h"
+#include "testing/CambiaMovimento.h"
 
 #include <gtest/gtest.h>
 
@@ -139,16 +140,10 @@ TEST(Stampa, TestPrintFromKeptMovementsSeesAChangeMadeWhileAQuestionWaits)
     recorder.setLineSink([](const QString& riga) {
         if (!riga.contains(QLatin1String("Ci sono n.0001")))
             return;
-        rec::Record mov(M::type);
-        for (host::LetturaFirstRec32(H, 8, 1, mov.image(), QString(), 0, 0); host::SpGetErcode() == host::ErcodeFatto;
-             host::LetturaNextRec32(H, 8, mov.image(), 1, QString(), 0, 0)) {
-            if (mov.get(M::NumDoc) == QLatin1String("000102") && mov.get(M::CodArt).trimmed() == QLatin1String("VB150")) {
-                mov.set(M::QtaMov, mov.get(M::QtaMov) * 2);
-                ASSERT_GT(host::RiscritturaRec32(H, 8, mov.image()), 0);
-                return;
-            }
-        }
-        ADD_FAILURE() << "no movement 000102";
+        const bool cambiato = testing::MoltiplicaQuantita(H, [](const rec::Record& mov) {
+            return mov.get(M::NumDoc) == QLatin1String("000102") && mov.get(M::CodArt).trimmed() == QLatin1String("VB150");
+        }, 2);
+        EXPECT_TRUE(cambiato) << "movement 000102 not rewritten";
     });
 
     Regimb r;

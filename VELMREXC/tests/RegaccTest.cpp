@@ -6,6 +6,7 @@
 #include "platform/host/RecordManager.h"
 #include "platform/ui/UiRecorder.h"
 #include "shared/records/Records.h"
+#include "testing/CambiaMovimento.h"
 
 #include <gtest/gtest.h>
 
@@ -308,15 +309,9 @@ TEST_F(RegaccTest, TestPrintFromKeptMovementsSeesAChangeMadeWhileAQuestionWaits)
     // While the run asks about the December movement the shipment of the 10th doubles. What the
     // scan kept no longer stands: the line shows the movement as it is now.
     mentreChiede([] {
-        rec::Record mov(M::type);
-        for (host::LetturaFirstRec32(H, 8, 1, mov.image(), QString(), 0, 0); host::SpGetErcode() == host::ErcodeFatto;
-             host::LetturaNextRec32(H, 8, mov.image(), 1, QString(), 0, 0)) {
-            if (mov.get(M::NumDoc) == QLatin1String("000202")) {
-                mov.set(M::QtaMov, mov.get(M::QtaMov) * 2);
-                ASSERT_GT(host::RiscritturaRec32(H, 8, mov.image()), 0);
-                return;
-            }
-        }
+        const bool cambiato = testing::MoltiplicaQuantita(
+            H, [](const rec::Record& mov) { return mov.get(M::NumDoc) == QLatin1String("000202"); }, 2);
+        EXPECT_TRUE(cambiato) << "movement 000202 not rewritten";
     });
     r.tieniImmagini = true;
     esegui(0);

@@ -5,6 +5,7 @@
 #include "platform/host/RecordManager.h"
 #include "platform/ui/UiRecorder.h"
 #include "shared/records/Records.h"
+#include "testing/CambiaMovimento.h"
 
 #include <gtest/gtest.h>
 
@@ -179,16 +180,9 @@ TEST_F(RegtapTest, TestPrintFromKeptMovementsSeesAChangeMadeWhileAQuestionWaits)
     recorder.setLineSink([](const QString& riga) {
         if (!riga.contains(QLatin1String("Ci sono n.0001")))
             return;
-        rec::Record mov(M::type);
-        for (host::LetturaFirstRec32(H, 8, 1, mov.image(), QString(), 0, 0); host::SpGetErcode() == host::ErcodeFatto;
-             host::LetturaNextRec32(H, 8, mov.image(), 1, QString(), 0, 0)) {
-            if (mov.get(M::NumDoc) == QLatin1String("000107")) {
-                mov.set(M::QtaMov, mov.get(M::QtaMov) * 3);
-                ASSERT_GT(host::RiscritturaRec32(H, 8, mov.image()), 0);
-                return;
-            }
-        }
-        ADD_FAILURE() << "no movement 000107";
+        const bool cambiato = testing::MoltiplicaQuantita(
+            H, [](const rec::Record& mov) { return mov.get(M::NumDoc) == QLatin1String("000107"); }, 3);
+        EXPECT_TRUE(cambiato) << "movement 000107 not rewritten";
     });
     r.InitCatForTap();
     r.tieniImmagini = true;

@@ -99,16 +99,9 @@ bool Regimb::EseguiStampa(const Selezioni& sel, int dstampa, const AzioniForm& f
             // A test print keeps the movements its first pass collects and prints from them; a
             // definitive one reads each again by key from the rows the store keeps for its unit (the
             // unit's own writes follow them).
-            tieniImmagini = !s.definitiva();
-            host::RicordaLetture(handle, 8, unita.aperta());
             // The cards a unit updates movement by movement, many movements to a card.
-            host::RicordaLetture(handle, 4, unita.aperta());
-            const auto dimentica = qScopeGuard([this] {
-                tieniImmagini = false;
-                immagini.clear();
-                host::RicordaLetture(handle, 8, false);
-                host::RicordaLetture(handle, 4, false);
-            });
+            const registri::TenutaScansione tenuta(handle, tieniImmagini, immagini, !s.definitiva(), unita.aperta(),
+                                                   unita.aperta());
             EsaminaMovMag(s, form);
         }
 

@@ -126,13 +126,9 @@ bool Regacc::EseguiStampa(const Selezioni& sel, int dstampa, const AzioniForm& f
             // A test print keeps the movements its first pass collects and prints from them; a
             // definitive one reads each again by key from the rows the store keeps for it (the unit's
             // own writes follow them), unless it writes in between outside a unit.
-            tieniImmagini = s.Tstampa == 0 && OKSflegga == 0;
-            host::RicordaLetture(handle, 8, !tieniImmagini && unita.aperta() && OKSflegga == 0);
-            const auto dimentica = qScopeGuard([this] {
-                tieniImmagini = false;
-                immagini_.clear();
-                host::RicordaLetture(handle, 8, false);
-            });
+            const bool tieni = s.Tstampa == 0 && OKSflegga == 0;
+            const registri::TenutaScansione tenuta(handle, tieniImmagini, immagini_, tieni,
+                                                   !tieni && unita.aperta() && OKSflegga == 0);
             EsaminaMovMag(s, form);
         }
 

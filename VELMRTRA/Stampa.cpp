@@ -229,16 +229,10 @@ bool Regcom::EseguiStampa(const Selezioni& sel, int dstampa, const AzioniForm& f
             // A test print keeps the movements its first pass collects and prints from them; a
             // definitive one reads each again by key from the rows the store keeps for it (the unit's
             // own writes follow them), unless it writes in between outside a unit.
-            tieniImmagini = s.Tstampa == 0 && OKSflegga != 1;
-            host::RicordaLetture(handle, 8, !tieniImmagini && unita.aperta() && OKSflegga != 1);
-            // The cards a unit updates movement by movement, many movements to a card.
-            host::RicordaLetture(handle, 4, unita.aperta());
-            const auto dimentica = qScopeGuard([this] {
-                tieniImmagini = false;
-                immagini.clear();
-                host::RicordaLetture(handle, 8, false);
-                host::RicordaLetture(handle, 4, false);
-            });
+            // The cards a unit updates movement by movement, many movements to a card, too.
+            const bool tieni = s.Tstampa == 0 && OKSflegga != 1;
+            const registri::TenutaScansione tenuta(handle, tieniImmagini, immagini, tieni,
+                                                   !tieni && unita.aperta() && OKSflegga != 1, unita.aperta());
             EsaminaMovMag(s, form);
         }
 

@@ -1,5 +1,6 @@
 #include "registers/Immagini.h"
 
+#include "platform/host/RecordManager.h"
 #include "registers/ListaOrdinata.h"
 
 #include <QHash>
@@ -153,6 +154,25 @@ qsizetype ImmaginiTenute::aggiungi(QByteArrayView immagine)
         std::memcpy(p + coda_, &numero, sizeof numero);
     }
     return n_++;
+}
+
+TenutaScansione::TenutaScansione(qintptr handle, bool& tieniImmagini, ImmaginiTenute& immagini, bool tieni,
+                                 bool righeMovimenti, std::optional<bool> righeSchede)
+    : handle_(handle), tieniImmagini_(tieniImmagini), immagini_(immagini), schede_(righeSchede.has_value())
+{
+    tieniImmagini_ = tieni;
+    host::RicordaLetture(handle_, 8, righeMovimenti);
+    if (righeSchede)
+        host::RicordaLetture(handle_, 4, *righeSchede);
+}
+
+TenutaScansione::~TenutaScansione()
+{
+    tieniImmagini_ = false;
+    immagini_.clear();
+    host::RicordaLetture(handle_, 8, false);
+    if (schede_)
+        host::RicordaLetture(handle_, 4, false);
 }
 
 }  // namespace cellarix::registri

@@ -7,6 +7,7 @@
 #include <QtGlobal>
 
 #include <cstddef>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -83,6 +84,24 @@ private:
     std::vector<char> code_;  // the ends, one after another
     // The ends met first, by their hash: looked for before an end is kept again.
     std::vector<std::pair<size_t, quint32>> note_;
+};
+
+// What a register's scan keeps while it runs, all let go however the scan ends: the movements its
+// first pass collects (tieni: a test print prints from them) and, for its reads by key, the rows of
+// the movements (file 8) and, when given, of the cards (file 4) the store keeps.
+class TenutaScansione {
+public:
+    TenutaScansione(qintptr handle, bool& tieniImmagini, ImmaginiTenute& immagini, bool tieni, bool righeMovimenti,
+                    std::optional<bool> righeSchede = std::nullopt);
+    ~TenutaScansione();
+    TenutaScansione(const TenutaScansione&) = delete;
+    TenutaScansione& operator=(const TenutaScansione&) = delete;
+
+private:
+    qintptr handle_;
+    bool& tieniImmagini_;
+    ImmaginiTenute& immagini_;
+    bool schede_;
 };
 
 }  // namespace cellarix::registri

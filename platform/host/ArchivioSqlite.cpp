@@ -605,6 +605,23 @@ private:
         return false;
     }
 
+    // Replaces the image of the record whose key 1 is k1, its keys unchanged. One row, whose only
+    // check comes before it is written: FAIL spares the statement the journal that ABORT would need
+    // to take back what it had written. False when the store refused (the reason kept).
+    bool scriviImmagine(int16_t file, const QByteArray& k1, const QByteArray& immagine)
+    {
+        Uso u(istruzione(AggiornaImmagine, file, 0,
+                         [&] { return "UPDATE OR FAIL " + tabella(file) + " SET img = ?1 WHERE k1 = ?2"; }));
+        if (!u)
+            return false;
+        legaBlob(*u, 1, immagine);
+        legaBlob(*u, 2, k1);
+        if (sqlite3_step(*u) == SQLITE_DONE)
+            return true;
+        fallito();
+        return false;
+    }
+
     // Keeps why the connection's last step failed, for the user; the code every caller answers.
     // A failed step may have taken back part or all of a transaction.
     int16_t fallito()
@@ -1377,17 +1394,9 @@ int16_t ArchivioSqlite::riscrivi(int16_t file, const QByteArray& k1, const QByte
         nuova.append(vecchia.constData() + nuova.size(), vecchia.size() - nuova.size());
     QByteArray nuovaK1 = k1;
     if (stesseChiavi(*def, vecchia, nuova)) {
-        // The keys as they were: the indexes are left alone. One row, whose only check comes before
-        // it is written: FAIL spares the statement the journal that ABORT would need to take back
-        // what it had written.
-        Uso u(istruzione(AggiornaImmagine, file, 0,
-                         [&] { return "UPDATE OR FAIL " + tabella(file) + " SET img = ?1 WHERE k1 = ?2"; }));
-        if (!u)
+        // The keys as they were: the indexes are left alone.
+        if (!scriviImmagine(file, k1, nuova))
             return ErcodeErroreArchivio;
-        legaBlob(*u, 1, nuova);
-        legaBlob(*u, 2, k1);
-        if (sqlite3_step(*u) != SQLITE_DONE)
-            return fallito();
         if (!tr && rinviato())
             ripristini_.push_back({file, k1, vecchia});
     } else {
@@ -1814,18 +1823,9 @@ void ArchivioSqlite::ripristina(size_t da)
         if (!ok || sqlite3_get_autocommit(db_))
             continue;
         const Timbro prima = timbroPrima();
-        Uso u(istruzione(AggiornaImmagine, r.file, 0,
-                         [&] { return "UPDATE OR FAIL " + tabella(r.file) + " SET img = ?1 WHERE k1 = ?2"; }));
-        ok = bool(u);
-        if (ok) {
-            legaBlob(*u, 1, r.immagine);
-            legaBlob(*u, 2, r.k1);
-            ok = sqlite3_step(*u) == SQLITE_DONE;
-        }
+        ok = scriviImmagine(r.file, r.k1, r.immagine);
         if (ok)
             seguiScrittura(prima, r.file, r.k1, &r.immagine);
-        else
-            fallito();
     }
     ++annullamenti_;
     if (!ok && !sqlite3_get_autocommit(db_)) {

@@ -793,6 +793,16 @@ private:
             assenti_.resize(size_t(file) + 1);
         assenti_[size_t(file)].insert(k1);
     }
+    // A read by key 1 inside the unit: a record found missing is not asked for again.
+    int16_t trovaInUnita(int16_t file, const QByteArray& k1, QByteArray& immagine)
+    {
+        if (assente(file, k1))
+            return ErcodeChiaveInesistente;
+        const int16_t esito = trova(file, k1, immagine);
+        if (esito == ErcodeChiaveInesistente)
+            segnaAssente(file, k1);
+        return esito;
+    }
     std::vector<QSet<QByteArray>> assenti_;  // by file number
     quint64 aggiunte_ = 0;  // records added, or given another key 1, by this connection
     quint64 aggiunteAssenti_ = 0;
@@ -1196,14 +1206,7 @@ int16_t ArchivioSqlite::leggiUguale(int16_t file, int16_t n, const QByteArray& c
 {
     if (n == 1) {
         // Inside the unit, as a locked read does: a record found missing stays so.
-        if (!unitaAperta())
-            return trova(file, chiave, immagine);
-        if (assente(file, chiave))
-            return ErcodeChiaveInesistente;
-        const int16_t esito = trova(file, chiave, immagine);
-        if (esito == ErcodeChiaveInesistente)
-            segnaAssente(file, chiave);
-        return esito;
+        return unitaAperta() ? trovaInUnita(file, chiave, immagine) : trova(file, chiave, immagine);
     }
     Uso u(istruzione(Uguale, file, n, [&] {
         return "SELECT k1, img FROM " + tabella(file) + " WHERE " + colonna(n) + " = ?1 ORDER BY k1 LIMIT 1";
@@ -1282,12 +1285,7 @@ int16_t ArchivioSqlite::leggiBloccando(int16_t file, int16_t n, const QByteArray
         // record found missing stays so until this connection adds one or takes something back.
         QByteArray letta;
         if (!ultimaUguale(file, chiave, letta)) {
-            if (assente(file, chiave))
-                return ErcodeChiaveInesistente;
-            const int16_t esito = trova(file, chiave, letta);
-            if (esito == ErcodeChiaveInesistente)
-                segnaAssente(file, chiave);
-            if (esito != ErcodeFatto)
+            if (const int16_t esito = trovaInUnita(file, chiave, letta); esito != ErcodeFatto)
                 return esito;
         }
         bloccaInUnita(file, chiave, chi.handle);

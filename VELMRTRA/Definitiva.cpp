@@ -4,6 +4,7 @@
 #include "platform/host/RecordManager.h"
 #include "platform/ui/Ui.h"
 #include "registers/Causali.h"
+#include "registers/Registrazioni.h"
 #include "registers/Unita.h"
 #include "shared/records/Records.h"
 
@@ -41,8 +42,7 @@ bool Regcom::MarcaDefinitiva(const rec::Record& letto)
     };
     // The marks go onto the flags as the movement was just read: the run holds the store's write
     // lock, so nothing changed it since, and another program's lock on it refuses the rewrite.
-    // The flags as their bytes: every movement of the run is marked.
-    QByteArray flag = mov.bytes(M::FlagRegistri).toByteArray();
+    QByteArray flag = registri::FlagRegistri(mov);
     // D1.
     bool scheda = false;
     if (opzioni.FleggaSchedeArticoli == QLatin1String("SI") && flag.at(0) != 'S') {

@@ -15,6 +15,7 @@
 
 #include <QVarLengthArray>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <charconv>
@@ -23,6 +24,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace cellarix::velmrexc {
 
@@ -51,8 +53,8 @@ public:
     }
     void spazi(qsizetype n)
     {
-        for (; n > 0; --n)
-            c_.append(u' ');
+        if (n > 0)
+            std::fill_n(aggiunti(n), n, u' ');
     }
     // Right-aligned in larghezza; a long text loses its beginning.
     void destra(QStringView t, qsizetype larghezza)
@@ -96,8 +98,10 @@ public:
     }
     void caratteri(QByteArrayView b)
     {
+        // The code page's first half is ASCII.
+        char16_t* d = aggiunti(b.size());
         for (const char x : b)
-            c_.append(registri::carattere(x));
+            *d++ = quint8(x) < 0x80 ? char16_t(quint8(x)) : registri::carattere(x);
     }
     QString& in(QString& testo) const
     {
@@ -106,6 +110,14 @@ public:
     }
 
 private:
+    // Room for n more characters at the end, to be written.
+    char16_t* aggiunti(qsizetype n)
+    {
+        const qsizetype da = c_.size();
+        c_.resize(da + n);
+        return c_.data() + da;
+    }
+
     QVarLengthArray<char16_t, 256> c_;
 };
 
@@ -143,7 +155,9 @@ bool domanda(const QString& testo, const QString& titolo)
 }
 
 // What the print and its panel read of a movement besides key 1, which the line carries: a test
-// print keeps these bytes of each movement it selects, not the whole record.
+// print keeps these bytes of each movement it selects, not the whole record. Not the description:
+// it prints only for an article that cannot be read, and a kept movement's article was read in
+// the selection, whose look-ups stand as long as what was kept does.
 struct CampoTenuto {
     int da;
     int n;
@@ -153,7 +167,6 @@ constexpr CampoTenuto kTenuti[] = {
     {M::StornoMov.offset, M::StornoMov.width + M::CodCausale.width},
     {M::IndClFo.offset, M::IndClFo.width},
     {M::CodClFo.offset, M::CodClFo.width},
-    {M::DescrMov.offset, M::DescrMov.width},
     {M::QtaMov.offset, M::QtaMov.width},
     {M::FlagRegistri.offset, M::FlagRegistri.width},
 };
@@ -182,7 +195,23 @@ char* immagine(rec::Record& mov)
     return mov.image().data();
 }
 
-// Key 1 of a movement from its print line (SostituisciConStampa), into its image: the fields lie
+// The print-order line of a check line (AggiungiVerifica's, with its ten-digit coda), 68 bytes
+// like it: registration date, document and the rest of key 1, then what orders the check among
+// lines equal so far but for case (counterpart, marks, arrival), so that those print in the
+// order of the check.
+constexpr qsizetype kLungaStampa = 68;
+void rigaDiStampa(QByteArrayView s, char* d)
+{
+    Q_ASSERT(s.size() >= kLungaStampa);
+    constexpr std::pair<int, int> kParti[] = {{36, 8}, {13, 8}, {6, 1}, {7, 6},  {52, 6}, {21, 13},
+                                              {44, 5}, {49, 3}, {0, 6}, {34, 2}, {58, 10}};
+    for (const auto& [da, n] : kParti) {
+        std::memcpy(d, s.data() + da, std::size_t(n));
+        d += n;
+    }
+}
+
+// Key 1 of a movement from its print line (rigaDiStampa), into its image: the fields lie
 // there in four runs, as they do in the record.
 void chiaveDaStampa(QByteArrayView l, rec::Record& mov)
 {
@@ -218,6 +247,7 @@ void riprendi(QByteArrayView carico, rec::Record& mov)
 {
     Q_ASSERT(carico.size() == kByteTenuti);
     char* d = immagine(mov);
+    std::memset(d + M::DescrMov.offset, ' ', M::DescrMov.width);
     const char* p = carico.data();
     for (const CampoTenuto& c : kTenuti) {
         std::memcpy(d + c.da, p, std::size_t(c.n));
@@ -248,12 +278,6 @@ void AggiungiVerifica(registri::ListaOrdinata& lista, const rec::Record& mov, bo
                    carico);
 }
 
-void SostituisciConStampa(registri::ListaOrdinata& lista, qsizetype i, QByteArrayView coda)
-{
-    const QByteArrayView s = lista.byteAt(i);
-    lista.sostituisci(i, {parte(s, 36, 8), parte(s, 13, 8), parte(s, 6, 1), parte(s, 7, 6), parte(s, 52, 6),
-                          parte(s, 21, 13), parte(s, 44, 5), parte(s, 49, 3), coda});
-}
 
 
 void ChiaveDaVerifica(const QString& s, rec::Record& mov)
@@ -468,6 +492,7 @@ void Regacc::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
     generazioneScansione_ = generazione_;
     OrdVer.clear();
     qsizetype scelti = 0;
+    qsizetype rientri = 0;
     char cifre[10];
     char carico[kByteTenuti];
     articoli_.clear();
@@ -538,9 +563,11 @@ void Regacc::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
             const double data = registri::numeroCampo(mov.bytes(M::DataReg));
             if (data < DataIniziale && m != 1)
                 ++MovMagPre;
-            if ((data >= DataIniziale && data <= DataFinale) || m == 1)
+            if ((data >= DataIniziale && data <= DataFinale) || m == 1) {
+                rientri += diRientro;
                 AggiungiVerifica(OrdVer, mov, diRientro, registri::NumeroInCoda(scelti++, cifre),
                                  tieniImmagini ? tieni(mov, carico) : QByteArrayView());
+            }
         }();
         if (UscitaDaStampa == QLatin1String("s"))
             return;
@@ -557,11 +584,18 @@ void Regacc::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
         }
     }
 
-    // Phase 2: every return against its shipment; each line, once checked, is written over by its
-    // line of the print order, in the same list: no second copy of the lines.
+    // Phase 2: every return against its shipment, then each line is written over by its line of
+    // the print order, in the same list: no second copy of the lines, and no check order to make
+    // when there is no return.
     const qsizetype n = OrdVer.size();
-    for (qsizetype i = 0; i < n; ++i) {
+    for (qsizetype i = 0; rientri > 0 && i < n; ++i) {
         const QByteArrayView riga = OrdVer.byteAt(i);
+        if (i + 8 < n) {
+            // The lines lie in the order they came, far apart in this one.
+            const QByteArrayView dopo = OrdVer.byteAt(i + 8);
+            __builtin_prefetch(dopo.data());
+            __builtin_prefetch(dopo.data() + dopo.size() - 1);
+        }
         if (parte(riga, 34, 1) == "0") {
             const QByteArrayView dopo = i + 1 < n ? OrdVer.byteAt(i + 1) : QByteArrayView();
             if (parte(dopo, 0, 34) != parte(riga, 0, 34) || parte(dopo, 34, 1) == "0") {
@@ -583,11 +617,8 @@ void Regacc::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
                 }
             }
         }
-        // The line's place here decides among lines equal but for case; no two have the same.
-        char posto[10];
-        SostituisciConStampa(OrdVer, i, registri::NumeroInCoda(i, posto));
     }
-    OrdVer.riordina();
+    OrdVer.riscriviTutte(kLungaStampa, [](QByteArrayView riga, QByteArrayView, char* stampa) { rigaDiStampa(riga, stampa); });
 
     // Phase 3: print or restore.
     const auto rileggi = [&](QByteArrayView l) {

@@ -45,9 +45,6 @@ struct AzioniForm {
 // carico kept beside the line.
 void AggiungiVerifica(registri::ListaOrdinata& lista, const rec::Record& mov, bool rientro, QByteArrayView coda = {},
                       QByteArrayView carico = {});
-// Writes the print-order line of the i-th check line over it: registration date first, then the
-// document and key 1; coda after them.
-void SostituisciConStampa(registri::ListaOrdinata& lista, qsizetype i, QByteArrayView coda = {});
 // The key-1 fields of a movement from a check line (for a reread).
 void ChiaveDaVerifica(const QString& verifica, rec::Record& mov);
 

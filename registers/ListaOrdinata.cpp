@@ -285,28 +285,28 @@ QByteArrayView ListaOrdinata::carico(qsizetype i) const
     return QByteArrayView(v.byte - v.carico, v.carico);
 }
 
-void ListaOrdinata::sostituisci(qsizetype i, std::initializer_list<QByteArrayView> parti)
+void ListaOrdinata::riscriviTutte(qsizetype lunghezza,
+                                  const std::function<void(QByteArrayView, QByteArrayView, char*)>& riscrivi)
 {
-    ordina();
-    Voce& v = voci_.at(std::size_t(i));
-    // Made aside first: the parts may lie in the line itself.
-    QVarLengthArray<char, 256> riga;
-    for (const QByteArrayView parte : parti)
-        riga.append(parte.data(), parte.size());
-    const std::size_t n = std::size_t(riga.size());
-    char* dove = const_cast<char*>(v.byte);
-    if (n > std::size_t(v.lunghezza)) {
-        dove = posto(v.carico + n);
-        if (v.carico > 0)
-            std::memcpy(dove, v.byte - v.carico, v.carico);
-        dove += v.carico;
+    QVarLengthArray<char, 256> nuova(qMax<qsizetype>(lunghezza, 0));
+    const std::size_t n = std::size_t(nuova.size());
+    for (std::size_t i = 0; i < voci_.size(); ++i) {
+        Voce& v = voci_[i];
+        if (n > std::size_t(v.lunghezza))
+            throw std::length_error("ListaOrdinata: a line of " + std::to_string(n) + " bytes over one of " +
+                                    std::to_string(v.lunghezza));
+        if (i + 8 < voci_.size())
+            __builtin_prefetch(voci_[i + 8].byte);
+        // Made aside first: it is made of the line itself.
+        riscrivi(QByteArrayView(v.byte, v.lunghezza), QByteArrayView(v.byte - v.carico, v.carico), nuova.data());
+        char* dove = const_cast<char*>(v.byte);
+        if (n > 0)
+            std::memcpy(dove, nuova.constData(), n);
+        v.lunghezza = std::int32_t(n);
+        segna(v, dove, n);
     }
-    if (n > 0)
-        std::memcpy(dove, riga.constData(), n);
-    v.byte = dove;
-    v.lunghezza = std::int32_t(n);
-    segna(v, dove, n);
-    testi_.erase(v.arrivo);
+    testi_.clear();
+    ordinata_ = voci_.empty();
 }
 
 int ListaOrdinata::confronta(const Voce& a, const Voce& b) const

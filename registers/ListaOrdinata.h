@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <unordered_map>
@@ -42,13 +43,13 @@ public:
     // Replaces the i-th line in place: the line keeps its position (a register marks the lines it
     // has printed this way).
     void sostituisci(qsizetype i, const QString& riga);
-    // The same with a line of bytes made of parti (which may be taken from the line it replaces);
-    // its carico and arrival stay. A line no longer than the one it replaces takes its room.
-    void sostituisci(qsizetype i, std::initializer_list<QByteArrayView> parti);
-    // Orders the lines again, after sostituisci(): lines that compare equal keep the order they
-    // stand in, so that a list ordered one way and then written over in another way orders by the
-    // new lines first and by the old order among equals, with no second list.
-    void riordina() { ordinata_ = false; }
+    // Writes every line over, in place, with the line of lunghezza bytes (no longer than any line
+    // it replaces) that riscrivi makes into nuova of the line and its carico, carico and arrival
+    // staying; the list orders itself again by the new lines, equal ones in the order they stood.
+    // Lines not yet read are written over in the order they came, with no sort before: a list
+    // collected in one order and printed in another needs no second copy of its lines.
+    void riscriviTutte(qsizetype lunghezza,
+                       const std::function<void(QByteArrayView riga, QByteArrayView carico, char* nuova)>& riscrivi);
 
 private:
     struct Voce {

@@ -13,7 +13,6 @@
 #include "shared/records/Records.h"
 #include "shared/text/VbText.h"
 
-#include <QVarLengthArray>
 
 #include <algorithm>
 #include <array>
@@ -25,6 +24,7 @@
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace cellarix::velmrexc {
 
@@ -41,14 +41,18 @@ const QString kTratti = QStringLiteral(
 // A register line built in place, its columns as FormattaDato makes them; it becomes text once.
 class Riga {
 public:
+    Riga() = default;
+    Riga(const Riga&) = delete;
+    Riga& operator=(const Riga&) = delete;
+
     Riga& operator+=(char16_t c)
     {
-        c_.append(c);
+        *aggiunti(1) = c;
         return *this;
     }
     Riga& operator+=(QStringView t)
     {
-        c_.append(t.utf16(), t.size());
+        std::copy_n(t.utf16(), t.size(), aggiunti(t.size()));
         return *this;
     }
     void spazi(qsizetype n)
@@ -89,9 +93,9 @@ public:
             break;
         default:
             caratteri(parte(t, 6, 2));
-            c_.append(u'/');
+            *this += u'/';
             caratteri(parte(t, 4, 2));
-            c_.append(u'/');
+            *this += u'/';
             caratteri(parte(t, 2, 2));
             break;
         }
@@ -105,20 +109,35 @@ public:
     }
     QString& in(QString& testo) const
     {
-        testo.setUnicode(reinterpret_cast<const QChar*>(c_.constData()), c_.size());
+        testo.setUnicode(reinterpret_cast<const QChar*>(c_), n_);
         return testo;
     }
 
 private:
-    // Room for n more characters at the end, to be written.
-    char16_t* aggiunti(qsizetype n)
+    // Room for n more characters at the end, to be written: a line fits on the stack, a longer
+    // one moves to the heap.
+    [[gnu::always_inline]] char16_t* aggiunti(qsizetype n)
     {
-        const qsizetype da = c_.size();
-        c_.resize(da + n);
-        return c_.data() + da;
+        if (n_ + n > capacita_) [[unlikely]]
+            cresci(n_ + n);
+        char16_t* p = c_ + n_;
+        n_ += n;
+        return p;
+    }
+    [[gnu::noinline]] void cresci(qsizetype minimo)
+    {
+        capacita_ = qMax(2 * capacita_, minimo);
+        std::vector<char16_t> grande(static_cast<std::size_t>(capacita_));
+        std::copy_n(c_, n_, grande.data());
+        grande_ = std::move(grande);
+        c_ = grande_.data();
     }
 
-    QVarLengthArray<char16_t, 256> c_;
+    char16_t fisso_[320];
+    std::vector<char16_t> grande_;
+    char16_t* c_ = fisso_;
+    qsizetype n_ = 0;
+    qsizetype capacita_ = std::size(fisso_);
 };
 
 QString col(QString v, int16_t tipo, int16_t larghezza, int16_t decimali = 0)

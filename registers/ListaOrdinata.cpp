@@ -151,9 +151,19 @@ inline void ListaOrdinata::segna(Voce& v, const char* dove, std::size_t n)
     // lowest place, so that a line that begins another has its prefix and is told apart by the
     // full comparison.
     const Pieghe& p = pieghe();
-    v.prefisso[0] = v.prefisso[1] = v.prefisso[2] = 0;
-    for (std::size_t k = 0; k < std::size_t(kPrefisso); ++k)
-        v.prefisso[k / 8] = (v.prefisso[k / 8] << 8) | (k < n ? p.rango[std::uint8_t(dove[k])] : 0);
+    if (n >= std::size_t(kPrefisso)) {
+        // Most lines: no byte to pad, a word of eight at a time.
+        for (std::size_t w = 0; w < 3; ++w) {
+            std::uint64_t parola = 0;
+            for (std::size_t k = 0; k < 8; ++k)
+                parola = (parola << 8) | p.rango[std::uint8_t(dove[w * 8 + k])];
+            v.prefisso[w] = parola;
+        }
+    } else {
+        v.prefisso[0] = v.prefisso[1] = v.prefisso[2] = 0;
+        for (std::size_t k = 0; k < std::size_t(kPrefisso); ++k)
+            v.prefisso[k / 8] = (v.prefisso[k / 8] << 8) | (k < n ? p.rango[std::uint8_t(dove[k])] : 0);
+    }
     // Only a byte above 0x7F may fold to more than one character: most lines are told by eight
     // bytes at a time.
     v.testuale = false;

@@ -45,12 +45,12 @@ public:
     Riga(const Riga&) = delete;
     Riga& operator=(const Riga&) = delete;
 
-    Riga& operator+=(char16_t c)
+    [[gnu::always_inline]] Riga& operator+=(char16_t c)
     {
         *aggiunti(1) = c;
         return *this;
     }
-    Riga& operator+=(QStringView t)
+    [[gnu::always_inline]] Riga& operator+=(QStringView t)
     {
         std::copy_n(t.utf16(), t.size(), aggiunti(t.size()));
         return *this;
@@ -374,18 +374,30 @@ void Regacc::verificaLetti()
     }
 }
 
-registri::Causale Regacc::causale(QByteArrayView codice)
+const registri::Causale& Regacc::causale(QByteArrayView codice)
 {
     auto it = causali_.find(registri::chiaveByte(codice));
     if (it != causali_.end())
         return it->second;
     // A missing or faulty causal is not kept: its question comes again.
-    const registri::Causale c = consultazioni.causale(codice);
-    if (c.letta)
-        causali_.emplace(std::string(registri::chiaveByte(codice)), c);
-    else
-        verificaLetti();  // after its question
-    return c;
+    causaleNonTenuta_ = consultazioni.causale(codice);
+    if (causaleNonTenuta_.letta)
+        return causali_.emplace(std::string(registri::chiaveByte(codice)), causaleNonTenuta_).first->second;
+    verificaLetti();  // after its question
+    return causaleNonTenuta_;
+}
+
+// The same texts movement after movement: not assigned again.
+void Regacc::ricorda(const registri::Causale& c)
+{
+    if (!DesCau.isSharedWith(c.DesCau))
+        DesCau = c.DesCau;
+}
+
+void Regacc::ricorda(const ControparteLetta& cp)
+{
+    if (!Stato.isSharedWith(cp.cp.Stato))
+        Stato = cp.cp.Stato;
 }
 
 Regacc::Articolo* Regacc::articolo(QByteArrayView codice)
@@ -545,8 +557,8 @@ void Regacc::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
             pannello([&] { return descrizioneMovimento(mov); });
             verificaLetti();
             const QByteArrayView causale = mov.bytes(M::CodCausale);
-            const registri::Causale c = this->causale(causale);
-            DesCau = c.DesCau;
+            const registri::Causale& c = this->causale(causale);
+            ricorda(c);
             const int16_t tipo = c.tipo;
             if (tipo == registri::CausaleInterrotta) {
                 UscitaDaStampa = QStringLiteral("s");
@@ -559,7 +571,7 @@ void Regacc::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
             if (cliFor <= 0)
                 return;
             const ControparteLetta& cp = controparte(cliFor, mov.bytes(M::IndClFo));
-            Stato = cp.cp.Stato;
+            ricorda(cp);
             if (cp.scartata)
                 return;
             const Articolo* art = articolo(mov.bytes(M::CodArt));
@@ -661,13 +673,18 @@ void Regacc::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
         }
         verificaLetti();
         const bool tenuta = tieniImmagini && generazione_ == generazioneScansione_;
+        bool senzaData = false;
         if (tenuta) {
             chiaveDaStampa(l, mov);
             riprendi(OrdVer.carico(i), mov);
+            senzaData = registri::numeroCampo(mov.bytes(M::DataDocMov)) == 0;
         }
         // A movement without a document date may be deleted below: that one is read as it stands.
-        if ((!tenuta || registri::numeroCampo(mov.bytes(M::DataDocMov)) == 0) && !rileggi(l))
-            return;
+        if (!tenuta || senzaData) {
+            if (!rileggi(l))
+                return;
+            senzaData = registri::numeroCampo(mov.bytes(M::DataDocMov)) == 0;
+        }
         pannello([&] { return descrizioneMovimento(mov).replace(0, 17, QStringLiteral("  Stampa Movimento")); });
         bool domandato = false;
         if (stampa && !chiesto) {
@@ -684,7 +701,6 @@ void Regacc::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
                 }
             }
         }
-        const bool senzaData = registri::numeroCampo(mov.bytes(M::DataDocMov)) == 0;
         if (senzaData &&
             domanda(QStringLiteral(" Il  movimento doc. n. ") + mov.get(M::NumDoc) + QLatin1Char('/') +
                         mov.get(M::TipoDocMov) + QStringLiteral(" non ha la data del documento. Vuoi Annullarlo?"),
@@ -725,8 +741,8 @@ bool Regacc::stampaMovimento(const Selezioni& s, rec::Record& mov)
         return true;
     }
     // 2.
-    const registri::Causale c = this->causale(causale);
-    DesCau = c.DesCau;
+    const registri::Causale& c = this->causale(causale);
+    ricorda(c);
     int16_t tipo = c.tipo;
     if (tipo == registri::CausaleInterrotta) {
         UscitaDaStampa = QStringLiteral("s");
@@ -742,7 +758,7 @@ bool Regacc::stampaMovimento(const Selezioni& s, rec::Record& mov)
     Aliquota aliquota;
     Articolo* art = articolo(mov.bytes(M::CodArt));
     const ControparteLetta& cp = controparte(mov.get(M::CodClFo), mov.bytes(M::IndClFo));
-    Stato = cp.cp.Stato;
+    ricorda(cp);
     if (art) {
         capacita = art->capacita;
         aliquota = this->aliquota(*art, cp);

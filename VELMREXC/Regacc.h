@@ -136,10 +136,14 @@ private:
         QString variante;  // the state variant of the price list
     };
     void verificaLetti();
-    registri::Causale causale(QByteArrayView codice);
+    // Valid until the next look-up of a causal or the look-ups' generation changes.
+    const registri::Causale& causale(QByteArrayView codice);
     // nullptr when the article cannot be read.
     Articolo* articolo(QByteArrayView codice);
     const ControparteLetta& controparte(int32_t codice, QByteArrayView indicatore);
+    // DesCau of the causal; Stato of the counterpart.
+    void ricorda(const registri::Causale& c);
+    void ricorda(const ControparteLetta& cp);
     Aliquota aliquota(Articolo& a, const ControparteLetta& c);
     const QString& colonnaLitri(float litri);
     const QString& colonnaImporto(double importo);
@@ -156,6 +160,7 @@ private:
     registri::MappaByte<Articolo> articoli_;
     std::unordered_map<qint64, ControparteLetta> controparti_;
     registri::MappaByte<registri::Causale> causali_;
+    registri::Causale causaleNonTenuta_;
     registri::TestiPerValore<quint32> colonneLitri_;
     registri::TestiPerValore<quint64> colonneImporto_;
     QString riga_;

@@ -115,6 +115,8 @@ private:
     void caricaDaUltima(Tabelle& t);
 
     void scrivi(QString riga);
+    // scrivi for the line built in linea_, which stays for the next one.
+    void scriviLinea();
     void regola();
     void StampaMensile(Tabelle& t);
     void StampaAgenti(Tabelle& t);
@@ -122,8 +124,9 @@ private:
     void StampaProdotti(Tabelle& t);
     void StampaAgenteProdotto(Tabelle& t);
     void StampaCategoriaProdotto(Tabelle& t);
-    void StampaRigaAssegnazioni(Tabelle& t, QString riga, int r, float ass, float var, float assAP);
-    void StampaRigaCategoria(Tabelle& t, QString riga, int r);
+    // The value cells of row r after the line's first cells, inizio.
+    void StampaRigaAssegnazioni(Tabelle& t, QStringView inizio, int r, float ass, float var, float assAP);
+    void StampaRigaCategoria(Tabelle& t, QStringView inizio, int r);
     void aggiornaAssegnazioni(Tabelle& t, int r, float& ass, float& var, float& assAP);
 
     bool leggiArticolo(const QString& codice);
@@ -178,7 +181,8 @@ private:
     registri::Consultazioni consultazioni_;
     quint64 generazione_ = 0;
     void verificaLetti();
-    QHash<int32_t, QString> celleData_;  // the date cells of the value lines, by date
+    QString linea_;   // the value line being built
+    QString inizio_;  // its first cells
     QString deposito_;  // the selected deposit as its field holds it
     std::array<QString, 3> filtri_;  // the first three filters, trimmed
 };

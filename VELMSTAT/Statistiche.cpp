@@ -2,6 +2,7 @@
 
 #include "VELMSTAT/Assegnazioni.h"
 #include "VELMSTAT/Formati.h"
+#include "VELMSTAT/LettureAnagrafe.h"
 #include "platform/db/Database.h"
 #include "platform/host/FileHost.h"
 #include "platform/host/RecordManager.h"
@@ -778,8 +779,16 @@ Statistiche::Letto Statistiche::leggi(QHash<QString, Letto>& cache, int16_t file
     if (trovato != cache.constEnd())
         return *trovato;
     Letto letto{richiesta, false};
-    host::LetturaEqRec32(s.handle, file, 1, letto.immagine, 0);
-    letto.trovato = host::SpGetErcode() == 0;
+    LettureAnagrafe* lettore = file == F::ANGART ? &lettureArticoli_
+                               : file == F::ANAGRA ? &lettureAnagrafe_
+                               : file == F::CLIFOR ? &lettureClienti_
+                                                   : nullptr;
+    if (lettore && lettore->iniziata()) {
+        letto.trovato = lettore->leggi(richiesta, letto.immagine);
+    } else {
+        host::LetturaEqRec32(s.handle, file, 1, letto.immagine, 0);
+        letto.trovato = host::SpGetErcode() == 0;
+    }
     if (!letto.trovato)
         letto.immagine = richiesta;
     cache.insert(chiave, letto);
@@ -860,6 +869,12 @@ QString Statistiche::LeggiCliFor(const QString& codclfoc)
            letto.get(N::LocalitaAna) + letto.get(N::ProvinciaAna);
 }
 
+void Statistiche::iniziaLetture()
+{
+    for (LettureAnagrafe* l : {&lettureArticoli_, &lettureAnagrafe_, &lettureClienti_})
+        l->inizia(s.handle);
+}
+
 void Statistiche::verificaLetti()
 {
     const quint64 g = consultazioni_.generazione();
@@ -872,6 +887,7 @@ void Statistiche::verificaLetti()
     causaliViste_.clear();
     articoliVisti_.clear();
     clientiVisti_.clear();
+    iniziaLetture();
     generazione_ = g;
 }
 
@@ -893,6 +909,7 @@ void Statistiche::esamina(Tabelle& t)
     host::LetturaFirstRec32(s.handle, F::MOVMAG, 2, RecMovmag, QString(), 0, 0);
     consultazioni_.inizia(s.handle);
     generazione_ = consultazioni_.generazione();
+    iniziaLetture();
     while (host::SpGetErcode() == 0) {
         verificaLetti();
         bool interrompi = false;

@@ -2,6 +2,8 @@
 // The six sales statistics: the heading, the page routines, the causal check, the movement scan that
 // adds the customer sales of two periods into rows, and the printing of the chosen statistic. The
 // form collects its fields into Selezioni; the lines go to the output through Uscita.
+#include "VELMSTAT/LettureAnagrafe.h"
+#include "platform/host/FileHost.h"
 #include "platform/ui/Avanzamento.h"
 #include "registers/Consultazioni.h"
 
@@ -150,6 +152,10 @@ private:
     QHash<QString, QByteArray> causali_;
     QHash<QString, Letto> articoli_, anagrafiche_, clienti_;
     Letto leggi(QHash<QString, Letto>& cache, int16_t file, const QString& chiave, const QByteArray& richiesta);
+    // The scan's reads of the three master files, started with it and again whenever what was read goes.
+    LettureAnagrafe lettureArticoli_{host::file::ANGART}, lettureAnagrafe_{host::file::ANAGRA},
+        lettureClienti_{host::file::CLIFOR};
+    void iniziaLetture();
 
     // What the scan made of a causal, an article or a customer the first time it met it, kept by the
     // bytes of the movement that name it: the next movements with the same bytes are judged alike

@@ -2,6 +2,7 @@
 
 #include "VELMSTAT/Assegnazioni.h"
 #include "VELMSTAT/Formati.h"
+#include "VELMSTAT/LettureAnagrafe.h"
 #include "platform/db/Database.h"
 #include "platform/host/FileHost.h"
 #include "platform/host/RecordManager.h"
@@ -15,6 +16,7 @@
 #include "shared/text/VbText.h"
 
 #include <QDate>
+#include <QtEndian>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -227,36 +229,135 @@ bool corrisponde(const QString& maschera, const QString& codice, int lunghezza)
     return true;
 }
 
-// A statistic prints the same few quantities and shares (zero above all) in many cells: each cell is
-// worked out once, as its text depends on nothing but the value and the width. Up to a bound, past
-// which a run of ever new values only pays the look-up.
-template <class Mappa, class Calcola>
-QString cellaRicordata(Mappa& celle, const typename Mappa::key_type& chiave, Calcola calcola)
+// A statistic prints the same few quantities, shares (zero above all) and dates in many cells: each
+// cell is worked out once, as its text depends on nothing but the value, the kind and the width. The
+// texts lie one after another in one buffer, found through an open table of their places; past a
+// bound a run of ever new values only pays the look-up. A cell given holds until the next call.
+class Celle {
+public:
+    explicit Celle(size_t limite) : limite_(limite) {}
+
+    // tipo: the kind of cell and its width, never 0.
+    template <class Calcola>
+    QStringView cella(quint64 valore, quint32 tipo, Calcola calcola)
+    {
+        if (posti_.empty())
+            posti_.assign(256, Posto{});
+        size_t i = posto(valore, tipo);
+        for (; posti_[i].tipo != 0; i = (i + 1) & (posti_.size() - 1)) {
+            const Posto& p = posti_[i];
+            if (p.valore == valore && p.tipo == tipo)
+                return QStringView(testi_.data() + p.inizio, qsizetype(p.lunghezza));
+        }
+        const QString c = calcola();
+        if (voci_ >= limite_) {
+            fuori_ = c;
+            return fuori_;
+        }
+        const Posto nuovo{valore, tipo, quint32(testi_.size()), quint32(c.size())};
+        testi_.append(reinterpret_cast<const char16_t*>(c.constData()), size_t(c.size()));
+        ++voci_;
+        if (voci_ * 2 > posti_.size()) {
+            std::vector<Posto> vecchi(posti_.size() * 2);
+            vecchi.swap(posti_);
+            for (const Posto& p : vecchi)
+                if (p.tipo != 0)
+                    colloca(p);
+            colloca(nuovo);
+        } else {
+            posti_[i] = nuovo;
+        }
+        return QStringView(testi_.data() + nuovo.inizio, qsizetype(nuovo.lunghezza));
+    }
+
+private:
+    struct Posto {
+        quint64 valore = 0;
+        quint32 tipo = 0;  // 0: free
+        quint32 inizio = 0;
+        quint32 lunghezza = 0;
+    };
+    size_t posto(quint64 valore, quint32 tipo) const
+    {
+        quint64 h = (valore ^ (quint64(tipo) << 47) ^ tipo) * 0x9E3779B97F4A7C15ull;
+        return size_t(h >> 32) & (posti_.size() - 1);
+    }
+    void colloca(const Posto& p)
+    {
+        size_t i = posto(p.valore, p.tipo);
+        while (posti_[i].tipo != 0)
+            i = (i + 1) & (posti_.size() - 1);
+        posti_[i] = p;
+    }
+    size_t limite_;
+    size_t voci_ = 0;
+    std::vector<Posto> posti_;
+    std::u16string testi_;
+    QString fuori_;
+};
+
+enum TipoCella : quint32 { CellaQuantita = 1 << 16, CellaPercento = 2 << 16, CellaData = 3 << 16 };
+
+Celle celle_(32768);
+Celle& celle()
 {
-    if (const auto i = celle.constFind(chiave); i != celle.constEnd())
-        return *i;
-    QString cella = calcola();
-    if (celle.size() < 65536)
-        celle.insert(chiave, cella);
-    return cella;
+    return celle_;
+}
+
+// The share's text as FormattaColonna makes it of the value's 15-digit text: that text reads back as
+// a number whose 15 digits are its own, so the value itself rounds to the same two decimals. A text
+// too wide is a number, which the cell fills with "*".
+QString testoPercento(double v, int16_t larghezza)
+{
+    if (v == 0 || !std::isfinite(v) || larghezza <= 0 || larghezza > 32)
+        return Cella(TestoDouble(v), 2, larghezza, 2);
+    static const std::array<QString, 33> schemi = [] {
+        std::array<QString, 33> s;
+        for (int w = 0; w <= 32; ++w)
+            s[size_t(w)] = QString(w, u'#') + u"0.00"_qs;
+        return s;
+    }();
+    const QString testo = vb::Format(v, schemi[size_t(larghezza)]);
+    if (testo.size() > larghezza)
+        return QString(larghezza, u'*');
+    return QString(larghezza - testo.size(), u' ') + testo;
+}
+
+QStringView cellaPercento(std::optional<double> v, int16_t larghezza)
+{
+    // A missing share is blank; it shares the table under a tipo of its own.
+    const quint32 tipo = CellaPercento | quint16(larghezza) | (v ? 0u : 1u << 31);
+    quint64 bit = 0;
+    if (v)
+        std::memcpy(&bit, &*v, sizeof bit);
+    return celle().cella(bit, tipo, [&] {
+        return (v ? testoPercento(*v, larghezza) : QString(larghezza, u' ')) + u"%|"_qs;
+    });
 }
 
 QString percento(std::optional<double> v, int16_t larghezza)
 {
-    if (!v)
-        return QString(larghezza, u' ') + u"%|"_qs;
-    static QHash<std::pair<quint64, int16_t>, QString> celle;
-    quint64 bit;
-    std::memcpy(&bit, &*v, sizeof bit);
-    return cellaRicordata(celle, {bit, larghezza}, [&] { return Cella(TestoDouble(*v), 2, larghezza, 2) + u"%|"_qs; });
+    return cellaPercento(v, larghezza).toString();
+}
+
+QStringView cellaQ(float v, int16_t w)
+{
+    quint32 bit;
+    std::memcpy(&bit, &v, sizeof bit);
+    return celle().cella(bit, CellaQuantita | quint16(w), [&] { return Cella(TestoSingle(v), 1, w) + u'|'; });
 }
 
 QString q(float v, int16_t w)
 {
-    static QHash<quint64, QString> celle;
-    quint32 bit;
-    std::memcpy(&bit, &v, sizeof bit);
-    return cellaRicordata(celle, (quint64(quint16(w)) << 32) | bit, [&] { return Cella(TestoSingle(v), 1, w) + u'|'; });
+    return cellaQ(v, w).toString();
+}
+
+// The date cell of the value lines (AAAAMMGG, 0 for none).
+QStringView cellaData(int32_t v)
+{
+    return celle().cella(quint32(v), CellaData, [&] {
+        return v == 0 ? Cella(QString(), 0, 10) + u'|' : Cella(QString::number(v), 3, 8) + u'|';
+    });
 }
 
 // Amounts summed over many movements carry binary noise in their last digits, which would make the
@@ -264,6 +365,15 @@ QString q(float v, int16_t w)
 QString d(double v, int16_t w)
 {
     return Cella(TestoDouble(std::round(v * 1e6) / 1e6), 1, w) + u'|';
+}
+
+// An article code of a row key, 13 characters as padCut gives them.
+void aggiungiArticolo(QString& riga, QStringView codice)
+{
+    codice = codice.left(13);
+    riga.append(codice);
+    for (qsizetype i = codice.size(); i < 13; ++i)
+        riga.append(u' ');
 }
 
 // A printed line and what the output may add to it.
@@ -425,11 +535,37 @@ struct Statistiche::Tabelle {
         }
         const int cifre = CifreRiga(NRighe);
         if (perByte) {
-            // Keys of one length and of characters below 256, as a rule, compare as their bytes.
-            std::sort(voci.begin(), voci.end(), [](const Voce& a, const Voce& b) {
-                const int c = std::memcmp(a.byte.data(), b.byte.data(), a.byte.size());
-                return c != 0 ? c < 0 : a.riga < b.riga;
+            // Keys of one length and of characters below 256, as a rule, compare as their bytes: as
+            // three words read most significant byte first, the row number last.
+            struct Parole {
+                std::array<quint64, 3> p;
+                int riga;
+            };
+            std::vector<Parole> parole;
+            parole.reserve(voci.size());
+            for (const Voce& v : voci) {
+                Parole w{{}, v.riga};
+                for (size_t i = 0; i < w.p.size(); ++i) {
+                    quint64 x;
+                    std::memcpy(&x, v.byte.data() + 8 * i, sizeof x);
+                    w.p[i] = qFromBigEndian(x);
+                }
+                parole.push_back(w);
+            }
+            std::sort(parole.begin(), parole.end(), [](const Parole& a, const Parole& b) {
+                if (a.p[0] != b.p[0])
+                    return a.p[0] < b.p[0];
+                if (a.p[1] != b.p[1])
+                    return a.p[1] < b.p[1];
+                if (a.p[2] != b.p[2])
+                    return a.p[2] < b.p[2];
+                return a.riga < b.riga;
             });
+            std::vector<int> righe;
+            righe.reserve(parole.size());
+            for (const Parole& w : parole)
+                righe.push_back(w.riga);
+            return righe;
         } else {
             std::sort(voci.begin(), voci.end(), [cifre](const Voce& a, const Voce& b) {
                 if (a.chiave.size() == b.chiave.size()) {
@@ -572,6 +708,16 @@ void Statistiche::scrivi(QString riga)
     out.output_riga(riga);
 }
 
+void Statistiche::scriviLinea()
+{
+    --s.Cr;
+    if (s.Cr < 0) {
+        NuovaPagina();
+        --s.Cr;
+    }
+    out.output_riga(linea_);
+}
+
 void Statistiche::regola()
 {
     scrivi(s.TestataStampa[10]);
@@ -633,8 +779,16 @@ Statistiche::Letto Statistiche::leggi(QHash<QString, Letto>& cache, int16_t file
     if (trovato != cache.constEnd())
         return *trovato;
     Letto letto{richiesta, false};
-    host::LetturaEqRec32(s.handle, file, 1, letto.immagine, 0);
-    letto.trovato = host::SpGetErcode() == 0;
+    LettureAnagrafe* lettore = file == F::ANGART ? &lettureArticoli_
+                               : file == F::ANAGRA ? &lettureAnagrafe_
+                               : file == F::CLIFOR ? &lettureClienti_
+                                                   : nullptr;
+    if (lettore && lettore->iniziata()) {
+        letto.trovato = lettore->leggi(richiesta, letto.immagine);
+    } else {
+        host::LetturaEqRec32(s.handle, file, 1, letto.immagine, 0);
+        letto.trovato = host::SpGetErcode() == 0;
+    }
     if (!letto.trovato)
         letto.immagine = richiesta;
     cache.insert(chiave, letto);
@@ -715,6 +869,12 @@ QString Statistiche::LeggiCliFor(const QString& codclfoc)
            letto.get(N::LocalitaAna) + letto.get(N::ProvinciaAna);
 }
 
+void Statistiche::iniziaLetture()
+{
+    for (LettureAnagrafe* l : {&lettureArticoli_, &lettureAnagrafe_, &lettureClienti_})
+        l->inizia(s.handle);
+}
+
 void Statistiche::verificaLetti()
 {
     const quint64 g = consultazioni_.generazione();
@@ -727,6 +887,7 @@ void Statistiche::verificaLetti()
     causaliViste_.clear();
     articoliVisti_.clear();
     clientiVisti_.clear();
+    iniziaLetture();
     generazione_ = g;
 }
 
@@ -748,6 +909,7 @@ void Statistiche::esamina(Tabelle& t)
     host::LetturaFirstRec32(s.handle, F::MOVMAG, 2, RecMovmag, QString(), 0, 0);
     consultazioni_.inizia(s.handle);
     generazione_ = consultazioni_.generazione();
+    iniziaLetture();
     while (host::SpGetErcode() == 0) {
         verificaLetti();
         bool interrompi = false;
@@ -974,11 +1136,14 @@ void Statistiche::accumula(const Accettato& a, Tabelle& t)
         const QString& testo = *categoria;
         const QByteArrayView byteCategoria(reinterpret_cast<const char*>(testo.constData()), testo.size() * 2);
         // The article's bytes close the key at a fixed width, so the category before them is told apart.
-        riga = t.rigaByte({byteCategoria, byteCampo(mov, M::CodArt)}, [&] {
+        const QByteArray articolo = byteCampo(mov, M::CodArt);
+        riga = t.rigaByte({byteCategoria, articolo}, [&] {
             QString chiave;
             chiave.reserve(testo.size() + 13);
             chiave.append(testo).append(campo(mov, M::CodArt).testo());
-            return trovaRiga(t, chiave, false);
+            // The category's text is in the bytes already: article bytes of plain ASCII, which no
+            // other bytes decode to, make a key that is new when its bytes are.
+            return trovaRiga(t, chiave, false, cp1252::isAscii(articolo));
         });
         break;
     }
@@ -1149,47 +1314,81 @@ void Statistiche::StampaProdotti(Tabelle& t)
 
 // --- value lines of the last two statistics -------------------------------------------------------
 
-void Statistiche::StampaRigaAssegnazioni(Tabelle& t, QString riga, int ri, float assegnato, float variazioni,
-                                         float assegnatoAP)
+namespace {
+
+// A line put together in a buffer of its own, then handed to the output in one string: appending to
+// the string cell by cell costs more than the cells.
+class Linea {
+public:
+    Linea& operator<<(QStringView t)
+    {
+        if (!lunga_.isNull() || n_ + t.size() > qsizetype(b_.size())) {
+            if (lunga_.isNull())
+                lunga_ = QStringView(b_.data(), n_).toString();
+            lunga_.append(t);
+            return *this;
+        }
+        std::memcpy(b_.data() + n_, t.utf16(), size_t(t.size()) * sizeof(char16_t));
+        n_ += t.size();
+        return *this;
+    }
+    Linea& operator<<(char16_t c) { return *this << QStringView(&c, 1); }
+    // The line into riga, whose memory serves again.
+    void in(QString& riga) const
+    {
+        if (!lunga_.isNull()) {
+            riga = lunga_;
+            return;
+        }
+        riga.resize(n_);
+        std::memcpy(riga.data(), b_.data(), size_t(n_) * sizeof(char16_t));
+    }
+
+private:
+    std::array<char16_t, 512> b_;
+    qsizetype n_ = 0;
+    QString lunga_;  // a line longer than the buffer
+};
+
+}  // namespace
+
+void Statistiche::StampaRigaAssegnazioni(Tabelle& t, QStringView inizio, int ri, float assegnato,
+                                         float variazioni, float assegnatoAP)
 {
     const auto& r = t.at(ri);
-    const auto data = [this](int32_t v) {
-        QString& cella = celleData_[v];
-        if (cella.isEmpty())
-            cella = v == 0 ? Cella(QString(), 0, 10) + u'|' : Cella(QString::number(v), 3, 8) + u'|';
-        return cella;
-    };
-    // Cell by cell into the one line: a statistic prints tens of thousands of them.
-    riga.reserve(kLarghezzaRiga);
+    // Cell by cell into the one line kept for them: a statistic prints tens of thousands of them.
+    Linea riga;
+    riga << inizio;
     for (float v : {assegnato, variazioni, r.QtaImpegnataAC, r.QtaVendutaAC,
                     float(double(assegnato) + variazioni - r.QtaImpegnataAC - r.QtaVendutaAC)})
-        riga += q(v, 9);
+        riga << cellaQ(v, 9);
     if (!sel.StampaDesArt)
-        riga += data(r.DataUltMovAC);
-    riga += u'|';
+        riga << cellaData(r.DataUltMovAC);
+    riga << u'|';
     for (float v : {assegnatoAP, r.QtaImpegnataAP, r.QtaVendutaAP,
                     float(double(assegnatoAP) - r.QtaImpegnataAP - r.QtaVendutaAP)})
-        riga += q(v, 9);
+        riga << cellaQ(v, 9);
     if (!sel.StampaDesArt)
-        riga += data(r.DataUltMovAP);
-    scrivi(std::move(riga));
+        riga << cellaData(r.DataUltMovAP);
+    riga.in(linea_);
+    scriviLinea();
 }
 
-void Statistiche::StampaRigaCategoria(Tabelle& t, QString riga, int ri)
+void Statistiche::StampaRigaCategoria(Tabelle& t, QStringView inizio, int ri)
 {
     const int n = t.NRighe;
     const auto& r = t.at(ri);
     const auto& tot = t.at(n + 1);
-    riga.reserve(kLarghezzaRiga);
-    riga += q(r.QtaVendutaAC, 8);
-    riga += q(r.QtaVendutaAP, 8);
-    riga += percento(indice(r.QtaVendutaAC, r.QtaVendutaAP), 7);
-    riga += percento(indice(r.QtaVendutaAC, tot.QtaVendutaAC), 7);
-    riga += d(r.ImportoAC, 15);
-    riga += d(r.ImportoAP, 15);
-    riga += percento(indice(r.ImportoAC, r.ImportoAP), 7);
-    riga += percento(indice(r.ImportoAC, tot.ImportoAC), 7);
-    scrivi(std::move(riga));
+    Linea riga;
+    riga << inizio << cellaQ(r.QtaVendutaAC, 8) << cellaQ(r.QtaVendutaAP, 8);
+    riga << cellaPercento(indice(r.QtaVendutaAC, r.QtaVendutaAP), 7);
+    riga << cellaPercento(indice(r.QtaVendutaAC, tot.QtaVendutaAC), 7);
+    riga << d(r.ImportoAC, 15);
+    riga << d(r.ImportoAP, 15);
+    riga << cellaPercento(indice(r.ImportoAC, r.ImportoAP), 7);
+    riga << cellaPercento(indice(r.ImportoAC, tot.ImportoAC), 7);
+    riga.in(linea_);
+    scriviLinea();
 }
 
 // --- agent-product statistic ----------------------------------------------------------------------
@@ -1339,10 +1538,10 @@ void Statistiche::StampaAgenteProdotto(Tabelle& t)
             const QString nome = agente == u"000000" ? u"Vendite senza Agente"_qs : nomeAnagrafe(agentePrec);
             scrivi(u"|"_qs + Cella(nome, 0, 40));
         }
-        QString riga;
-        riga.reserve(kLarghezzaRiga);
+        QString& riga = inizio_;
+        riga.resize(0);
         riga += u'|';
-        riga += vb::padCut(QStringView(chiave).mid(6, 13), 13);
+        aggiungiArticolo(riga, QStringView(chiave).mid(6, 13));
         riga += u'|';
         if (sel.StampaDesArt)
             riga += Cella(descrizioneArticolo(chiave.mid(6, 13)), 0, 25) + u'|';
@@ -1354,7 +1553,7 @@ void Statistiche::StampaAgenteProdotto(Tabelle& t)
         } else if (conAgente) {
             aggiornaAssegnazioni(t, ri, assegnato, variazioni, assegnatoAP);
         }
-        StampaRigaAssegnazioni(t, std::move(riga), ri, assegnato, variazioni, assegnatoAP);
+        StampaRigaAssegnazioni(t, riga, ri, assegnato, variazioni, assegnatoAP);
         // The row into the agent's subtotal and the general totals.
         auto& tot = t.at(n + 1);
         const auto& r = t.at(ri);
@@ -1420,15 +1619,15 @@ void Statistiche::StampaCategoriaProdotto(Tabelle& t)
             else
                 scrivi(u"|"_qs + categoriaPrec + u'|' + Cella(descrizioneGruppo(categoriaPrec), 0, 30));
         }
-        QString riga;
-        riga.reserve(kLarghezzaRiga);
-        riga += u"|      |";
-        riga += vb::padCut(QStringView(chiave).mid(6, 13), 13);
+        QString& riga = inizio_;
+        riga.resize(0);
+        riga += QStringView(u"|      |");
+        aggiungiArticolo(riga, QStringView(chiave).mid(6, 13));
         if (sel.StampaDesArt)
             riga += Cella(descrizioneArticolo(chiave.mid(6, 13)), 0, 24) + u'|';
         else
             riga += QStringView(u"                        |");
-        StampaRigaCategoria(t, std::move(riga), ri);
+        StampaRigaCategoria(t, riga, ri);
         auto& c = t.at(n + 2);
         const auto& r = t.at(ri);
         c.ImportoAC += r.ImportoAC;

@@ -2,6 +2,8 @@
 // The six sales statistics: the heading, the page routines, the causal check, the movement scan that
 // adds the customer sales of two periods into rows, and the printing of the chosen statistic. The
 // form collects its fields into Selezioni; the lines go to the output through Uscita.
+#include "VELMSTAT/LettureAnagrafe.h"
+#include "platform/host/FileHost.h"
 #include "platform/ui/Avanzamento.h"
 #include "registers/Consultazioni.h"
 
@@ -115,6 +117,8 @@ private:
     void caricaDaUltima(Tabelle& t);
 
     void scrivi(QString riga);
+    // scrivi for the line built in linea_, which stays for the next one.
+    void scriviLinea();
     void regola();
     void StampaMensile(Tabelle& t);
     void StampaAgenti(Tabelle& t);
@@ -122,8 +126,9 @@ private:
     void StampaProdotti(Tabelle& t);
     void StampaAgenteProdotto(Tabelle& t);
     void StampaCategoriaProdotto(Tabelle& t);
-    void StampaRigaAssegnazioni(Tabelle& t, QString riga, int r, float ass, float var, float assAP);
-    void StampaRigaCategoria(Tabelle& t, QString riga, int r);
+    // The value cells of row r after the line's first cells, inizio.
+    void StampaRigaAssegnazioni(Tabelle& t, QStringView inizio, int r, float ass, float var, float assAP);
+    void StampaRigaCategoria(Tabelle& t, QStringView inizio, int r);
     void aggiornaAssegnazioni(Tabelle& t, int r, float& ass, float& var, float& assAP);
 
     bool leggiArticolo(const QString& codice);
@@ -147,6 +152,10 @@ private:
     QHash<QString, QByteArray> causali_;
     QHash<QString, Letto> articoli_, anagrafiche_, clienti_;
     Letto leggi(QHash<QString, Letto>& cache, int16_t file, const QString& chiave, const QByteArray& richiesta);
+    // The scan's reads of the three master files, started with it and again whenever what was read goes.
+    LettureAnagrafe lettureArticoli_{host::file::ANGART}, lettureAnagrafe_{host::file::ANAGRA},
+        lettureClienti_{host::file::CLIFOR};
+    void iniziaLetture();
 
     // What the scan made of a causal, an article or a customer the first time it met it, kept by the
     // bytes of the movement that name it: the next movements with the same bytes are judged alike
@@ -178,7 +187,8 @@ private:
     registri::Consultazioni consultazioni_;
     quint64 generazione_ = 0;
     void verificaLetti();
-    QHash<int32_t, QString> celleData_;  // the date cells of the value lines, by date
+    QString linea_;   // the value line being built
+    QString inizio_;  // its first cells
     QString deposito_;  // the selected deposit as its field holds it
     std::array<QString, 3> filtri_;  // the first three filters, trimmed
 };

@@ -13,7 +13,6 @@
 #include "shared/records/Records.h"
 #include "shared/text/VbText.h"
 
-
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -150,6 +149,23 @@ QString codice6(int32_t codice)
     return QStringLiteral("%1").arg(codice, 6, 10, QLatin1Char('0')).right(6);
 }
 
+// The text fields of a movement, read as mov.bytes() reads them but with the image's length checked
+// once, not for each: the selection and the print read a dozen of each movement. Valid while the
+// image is not written.
+class CampiMovimento {
+public:
+    explicit CampiMovimento(const rec::Record& mov) : d_(mov.bytes(M::InizioRec).data()) {}
+    template <const rec::RecordType* T, int O, int W>
+    QByteArrayView operator()(rec::Field<T, rec::FieldKind::Text, O, W, 1>) const
+    {
+        static_assert(T == &M::type);
+        return QByteArrayView(d_ + O, W);
+    }
+
+private:
+    const char* d_;
+};
+
 // The register mark of a movement as a number: a blank (or anything but a digit) counts 0.
 int marca(const rec::Record& mov)
 {
@@ -196,8 +212,10 @@ constexpr int kByteTenuti = [] {
     return n;
 }();
 
+// The image's length was checked by the reads of its fields before.
 QByteArrayView tieni(const rec::Record& mov, char (&carico)[kByteTenuti])
 {
+    Q_ASSERT(mov.image().size() == mov.type().length);
     const char* d = mov.image().constData();
     char* p = carico;
     for (const CampoTenuto& c : kTenuti) {
@@ -291,13 +309,11 @@ void AggiungiVerifica(registri::ListaOrdinata& lista, const rec::Record& mov, bo
     }
     const QByteArrayView cliFor = QByteArrayView(codice, n).last(qMin(n, 6));
     const char segni[2] = {rientro ? '0' : '1', char('0' + marca(mov))};
-    lista.aggiungi({cliFor, mov.bytes(M::TipoDocMov), mov.bytes(M::NumDoc), mov.bytes(M::DataDocMov),
-                    mov.bytes(M::CodArt), QByteArrayView(segni, 2), mov.bytes(M::DataReg), mov.bytes(M::RigaMov),
-                    mov.bytes(M::CodDep), mov.bytes(M::ProgrMov), coda},
+    const CampiMovimento f(mov);
+    lista.aggiungi({cliFor, f(M::TipoDocMov), f(M::NumDoc), f(M::DataDocMov), f(M::CodArt), QByteArrayView(segni, 2),
+                    f(M::DataReg), f(M::RigaMov), f(M::CodDep), f(M::ProgrMov), coda},
                    carico);
 }
-
-
 
 void ChiaveDaVerifica(const QString& s, rec::Record& mov)
 {
@@ -649,7 +665,8 @@ void Regacc::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
             }
         }
     }
-    OrdVer.riscriviTutte(kLungaStampa, [](QByteArrayView riga, QByteArrayView, char* stampa) { rigaDiStampa(riga, stampa); });
+    OrdVer.riscriviTutte(kLungaStampa,
+                         [](QByteArrayView riga, QByteArrayView, char* stampa) { rigaDiStampa(riga, stampa); });
 
     // Phase 3: print or restore.
     const auto rileggi = [&](QByteArrayView l) {
@@ -732,7 +749,8 @@ bool Regacc::stampaMovimento(const Selezioni& s, rec::Record& mov)
 {
     const bool verifica = s.Tstampa == 2;
     const bool definitiva = s.Tstampa == 1;
-    const QByteArrayView causale = mov.bytes(M::CodCausale);
+    const CampiMovimento f(mov);
+    const QByteArrayView causale = f(M::CodCausale);
     const bool diRientro = registri::uguale(causale, parametri.CausaleRientro);
     // 1. A shipment printed before closes now.
     if (marca(mov) == 1 && !verifica) {
@@ -750,14 +768,14 @@ bool Regacc::stampaMovimento(const Selezioni& s, rec::Record& mov)
     }
     if (diRientro && tipo == 0)
         tipo = 1;
-    if (mov.bytes(M::StornoMov) == "1")
+    if (f(M::StornoMov) == "1")
         tipo = tipo == 1 ? 2 : tipo == 2 ? 1 : tipo;
     // 3. Every value of the line belongs to this movement: an article that cannot be read gives no
     // category, no litres, no rate.
     float capacita = 0;
     Aliquota aliquota;
-    Articolo* art = articolo(mov.bytes(M::CodArt));
-    const ControparteLetta& cp = controparte(mov.get(M::CodClFo), mov.bytes(M::IndClFo));
+    Articolo* art = articolo(f(M::CodArt));
+    const ControparteLetta& cp = controparte(mov.get(M::CodClFo), f(M::IndClFo));
     ricorda(cp);
     if (art) {
         capacita = art->capacita;
@@ -772,11 +790,11 @@ bool Regacc::stampaMovimento(const Selezioni& s, rec::Record& mov)
         return false;
     }
     ++PMovMag;
-    const QByteArrayView dataReg = mov.bytes(M::DataReg);
+    const QByteArrayView dataReg = f(M::DataReg);
     if (registri::confronta(dataReg, UltimaData) > 0)
         UltimaData = registri::TestoCampo(dataReg).vista().toString();
     // 5.
-    const QByteArrayView alfa = mov.bytes(M::TipoDocMov);
+    const QByteArrayView alfa = f(M::TipoDocMov);
     QStringView tipoDoc = u"   ";
     if (registri::uguale(alfa, parametri.Alfa_DAA))
         tipoDoc = u"DAA";
@@ -784,7 +802,7 @@ bool Regacc::stampaMovimento(const Selezioni& s, rec::Record& mov)
         tipoDoc = u"DAS";
     else if (registri::uguale(alfa, parametri.Alfa_XAB))
         tipoDoc = u"XAB";
-    QByteArrayView dataDoc = mov.bytes(M::DataDocMov);
+    QByteArrayView dataDoc = f(M::DataDocMov);
     if (registri::numeroCampo(dataDoc) == 0)
         dataDoc = dataReg;
     // 6.
@@ -805,7 +823,7 @@ bool Regacc::stampaMovimento(const Selezioni& s, rec::Record& mov)
     riga += u'|';
     riga += tipoDoc;
     riga += u'|';
-    riga.campo(mov.bytes(M::NumDoc), 1, 6);
+    riga.campo(f(M::NumDoc), 1, 6);
     riga += registri::vuoto(alfa) ? u' ' : u'/';
     riga.caratteri(alfa);
     riga += u'|';
@@ -818,7 +836,7 @@ bool Regacc::stampaMovimento(const Selezioni& s, rec::Record& mov)
     if (art)
         riga += art->colCategoria;
     else
-        riga.campo(mov.bytes(M::DescrMov), 0, 10);
+        riga.campo(f(M::DescrMov), 0, 10);
     riga += u'|';
     if (quantita != 0) {
         riga += tipo == 1 ? u'C' : u'S';

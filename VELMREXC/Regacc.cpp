@@ -240,12 +240,17 @@ constexpr qsizetype kLungaStampa = 68;
 void rigaDiStampa(QByteArrayView s, char* d)
 {
     Q_ASSERT(s.size() >= kLungaStampa);
-    constexpr std::pair<int, int> kParti[] = {{36, 8}, {13, 8}, {6, 1}, {7, 6},  {52, 6}, {21, 13},
-                                              {44, 5}, {49, 3}, {0, 6}, {34, 2}, {58, 10}};
-    for (const auto& [da, n] : kParti) {
-        std::memcpy(d, s.data() + da, std::size_t(n));
-        d += n;
-    }
+    // Spelled out: copies of known lengths, without a call each.
+    const char* v = s.data();
+    std::memcpy(d, v + 36, 8);       // DataReg
+    std::memcpy(d + 8, v + 13, 8);   // DataDocMov
+    std::memcpy(d + 16, v + 6, 7);   // TipoDocMov, NumDoc
+    std::memcpy(d + 23, v + 52, 6);  // ProgrMov
+    std::memcpy(d + 29, v + 21, 13); // CodArt
+    std::memcpy(d + 42, v + 44, 8);  // RigaMov, CodDep
+    std::memcpy(d + 50, v, 6);       // counterpart
+    std::memcpy(d + 56, v + 34, 2);  // marks
+    std::memcpy(d + 58, v + 58, 10); // arrival
 }
 
 // Key 1 of a movement from its print line (rigaDiStampa), into its image: the fields lie
@@ -566,13 +571,14 @@ void Regacc::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
             // The movement's fields are read as their bytes, and what each article, counterpart
             // and causal gives is worked out once.
             const int m = marca(mov);
+            const CampiMovimento f(mov);
             if (saltaStampati && m == 2)
                 return;
-            if (!registri::uguale(mov.bytes(M::CodDep), CodDepSel))
+            if (!registri::uguale(f(M::CodDep), CodDepSel))
                 return;
             pannello([&] { return descrizioneMovimento(mov); });
             verificaLetti();
-            const QByteArrayView causale = mov.bytes(M::CodCausale);
+            const QByteArrayView causale = f(M::CodCausale);
             const registri::Causale& c = this->causale(causale);
             ricorda(c);
             const int16_t tipo = c.tipo;
@@ -586,11 +592,11 @@ void Regacc::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
             const int32_t cliFor = mov.get(M::CodClFo);
             if (cliFor <= 0)
                 return;
-            const ControparteLetta& cp = controparte(cliFor, mov.bytes(M::IndClFo));
+            const ControparteLetta& cp = controparte(cliFor, f(M::IndClFo));
             ricorda(cp);
             if (cp.scartata)
                 return;
-            const Articolo* art = articolo(mov.bytes(M::CodArt));
+            const Articolo* art = articolo(f(M::CodArt));
             if (!art)
                 return;
             if (stampa) {
@@ -607,7 +613,7 @@ void Regacc::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
             }
             if (stampa && !registri::MovimentoStampabile(mov, titolo))
                 return;
-            const double data = registri::numeroCampo(mov.bytes(M::DataReg));
+            const double data = registri::numeroCampo(f(M::DataReg));
             if (data < DataIniziale && m != 1)
                 ++MovMagPre;
             if ((data >= DataIniziale && data <= DataFinale) || m == 1) {

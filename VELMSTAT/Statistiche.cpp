@@ -24,6 +24,7 @@
 #include <cmath>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <string_view>
 #include <numeric>
 #include <optional>
@@ -461,9 +462,44 @@ struct Statistiche::Tabelle {
         double ImportoAC = 0, ImportoAP = 0;
         float QtaImpegnataAC = 0, QtaImpegnataAP = 0;
         float AssegnatoAC = 0, AssegnatoAP = 0, VariazioniAC = 0;
-        QString ChiaveRiga;
         int32_t DataUltMovAC = 0, DataUltMovAP = 0;
+        int32_t lunghezzaChiave = 0;
+        const char16_t* chiave = nullptr;  // in testi
     };
+    // The texts of the row keys one after another in blocks that never move: a statistic of many
+    // keys takes no block of memory per key.
+    class Testi {
+    public:
+        const char16_t* aggiungi(QStringView t)
+        {
+            if (usati_ + size_t(t.size()) > dimensione_) {
+                dimensione_ = std::max<size_t>(32768, size_t(t.size()));
+                blocchi_.emplace_back(new char16_t[dimensione_]);
+                usati_ = 0;
+            }
+            char16_t* p = blocchi_.back().get() + usati_;
+            std::memcpy(p, t.utf16(), size_t(t.size()) * sizeof(char16_t));
+            usati_ += size_t(t.size());
+            return p;
+        }
+
+    private:
+        std::vector<std::unique_ptr<char16_t[]>> blocchi_;
+        size_t usati_ = 0, dimensione_ = 0;
+    };
+    Testi testi;
+    // Row i's key (empty for a row without one).
+    QStringView chiave(int i) const
+    {
+        const Riga& x = r[size_t(i)];
+        return QStringView(x.chiave, x.lunghezzaChiave);
+    }
+    void impostaChiave(int i, QStringView k)
+    {
+        Riga& x = at(i);
+        x.chiave = testi.aggiungi(k);
+        x.lunghezzaChiave = int32_t(k.size());
+    }
     // Rows added one by one leave the ones before in place: a statistic of many keys neither copies
     // them again nor touches fresh memory for the copies, as a growing array would.
     std::deque<Riga> r = std::deque<Riga>(15);
@@ -515,40 +551,34 @@ struct Statistiche::Tabelle {
     // a tie, so the texts are built only for two keys of different lengths.
     std::vector<int> ordine() const
     {
-        struct Voce {
-            std::array<uchar, 24> byte;
-            std::u16string_view chiave;
-            int riga;
-        };
-        std::vector<Voce> voci;
-        voci.reserve(size_t(std::max(NRighe, 0)));
-        bool perByte = true;
-        for (int i = 1; i <= NRighe; ++i) {
-            const QString& k = r[size_t(i)].ChiaveRiga;
-            Voce v{{}, std::u16string_view(reinterpret_cast<const char16_t*>(k.constData()), size_t(k.size())), i};
-            perByte = perByte && v.chiave.size() <= v.byte.size() && k.size() == r[1].ChiaveRiga.size();
-            for (size_t c = 0; perByte && c < v.chiave.size(); ++c) {
-                perByte = v.chiave[c] < 256;
-                v.byte[c] = uchar(v.chiave[c]);
-            }
-            voci.push_back(v);
+        std::vector<int> righe;
+        righe.reserve(size_t(std::max(NRighe, 0)));
+        // Keys of one length (at most 24) and of characters below 256, as a rule, compare as their
+        // bytes: as three words read most significant byte first, the row number last.
+        const qsizetype lunghezza = NRighe >= 1 ? chiave(1).size() : 0;
+        bool perByte = lunghezza <= 24;
+        for (int i = 1; perByte && i <= NRighe; ++i) {
+            const QStringView k = chiave(i);
+            perByte = k.size() == lunghezza &&
+                      std::all_of(k.begin(), k.end(), [](QChar c) { return c.unicode() < 256; });
         }
-        const int cifre = CifreRiga(NRighe);
         if (perByte) {
-            // Keys of one length and of characters below 256, as a rule, compare as their bytes: as
-            // three words read most significant byte first, the row number last.
             struct Parole {
                 std::array<quint64, 3> p;
                 int riga;
             };
             std::vector<Parole> parole;
-            parole.reserve(voci.size());
-            for (const Voce& v : voci) {
-                Parole w{{}, v.riga};
-                for (size_t i = 0; i < w.p.size(); ++i) {
+            parole.reserve(size_t(std::max(NRighe, 0)));
+            for (int i = 1; i <= NRighe; ++i) {
+                std::array<uchar, 24> byte{};
+                const QStringView k = chiave(i);
+                for (qsizetype c = 0; c < k.size(); ++c)
+                    byte[size_t(c)] = uchar(k[c].unicode());
+                Parole w{{}, i};
+                for (size_t j = 0; j < w.p.size(); ++j) {
                     quint64 x;
-                    std::memcpy(&x, v.byte.data() + 8 * i, sizeof x);
-                    w.p[i] = qFromBigEndian(x);
+                    std::memcpy(&x, byte.data() + 8 * j, sizeof x);
+                    w.p[j] = qFromBigEndian(x);
                 }
                 parole.push_back(w);
             }
@@ -561,25 +591,33 @@ struct Statistiche::Tabelle {
                     return a.p[2] < b.p[2];
                 return a.riga < b.riga;
             });
-            std::vector<int> righe;
-            righe.reserve(parole.size());
             for (const Parole& w : parole)
                 righe.push_back(w.riga);
             return righe;
-        } else {
-            std::sort(voci.begin(), voci.end(), [cifre](const Voce& a, const Voce& b) {
-                if (a.chiave.size() == b.chiave.size()) {
-                    const int c = a.chiave.compare(b.chiave);
-                    return c != 0 ? c < 0 : a.riga < b.riga;
-                }
-                const auto testo = [cifre](const Voce& v) {
-                    return QStringView(v.chiave).toString() + QString::number(v.riga).rightJustified(cifre, u'0');
-                };
-                return testo(a) < testo(b);
-            });
         }
-        std::vector<int> righe;
-        righe.reserve(voci.size());
+        // Keys of one length compare by themselves, the row number settling a tie, so the texts
+        // are built only for two keys of different lengths.
+        struct Voce {
+            std::u16string_view chiave;
+            int riga;
+        };
+        std::vector<Voce> voci;
+        voci.reserve(size_t(std::max(NRighe, 0)));
+        for (int i = 1; i <= NRighe; ++i) {
+            const QStringView k = chiave(i);
+            voci.push_back({std::u16string_view(k.utf16(), size_t(k.size())), i});
+        }
+        const int cifre = CifreRiga(NRighe);
+        std::sort(voci.begin(), voci.end(), [cifre](const Voce& a, const Voce& b) {
+            if (a.chiave.size() == b.chiave.size()) {
+                const int c = a.chiave.compare(b.chiave);
+                return c != 0 ? c < 0 : a.riga < b.riga;
+            }
+            const auto testo = [cifre](const Voce& v) {
+                return QStringView(v.chiave).toString() + QString::number(v.riga).rightJustified(cifre, u'0');
+            };
+            return testo(a) < testo(b);
+        });
         for (const Voce& v : voci)
             righe.push_back(v.riga);
         return righe;
@@ -1065,7 +1103,7 @@ bool Statistiche::accetta(Accettato& accettato, bool& interrompi)
     return true;
 }
 
-int Statistiche::trovaRiga(Tabelle& t, const QString& chiave, bool numerica, bool nuova)
+int Statistiche::trovaRiga(Tabelle& t, QStringView chiave, bool numerica, bool nuova)
 {
     if (numerica) {
         const double numero = val(chiave);
@@ -1073,12 +1111,13 @@ int Statistiche::trovaRiga(Tabelle& t, const QString& chiave, bool numerica, boo
             return *i;
         t.righeNumeriche.insert(numero, t.NRighe + 1);
     } else if (!nuova) {
-        if (const auto i = t.righe.constFind(chiave); i != t.righe.constEnd())
+        const QString testo = chiave.toString();
+        if (const auto i = t.righe.constFind(testo); i != t.righe.constEnd())
             return *i;
-        t.righe.insert(chiave, t.NRighe + 1);
+        t.righe.insert(testo, t.NRighe + 1);
     }
     ++t.NRighe;
-    t.at(t.NRighe).ChiaveRiga = chiave;
+    t.impostaChiave(t.NRighe, chiave);
     return t.NRighe;
 }
 
@@ -1095,7 +1134,7 @@ void Statistiche::accumula(const Accettato& a, Tabelle& t)
         break;
     case Agenti: {
         const auto agente = campo(mov, M::AgenteMov);
-        riga = val(agente.testo()) == 0 ? 0 : trovaRiga(t, agente.testo().toString(), false);
+        riga = val(agente.testo()) == 0 ? 0 : trovaRiga(t, agente.testo(), false);
         break;
     }
     case AgenteProdotto: {
@@ -1116,8 +1155,14 @@ void Statistiche::accumula(const Accettato& a, Tabelle& t)
             const auto ascii = [](const QByteArray& b) {
                 return std::all_of(b.begin(), b.end(), [](char c) { return uchar(c) < 0x80; });
             };
-            const rec::Record m(M::type, RecMovmag);
-            return trovaRiga(t, m.get(M::AgenteMov) + m.get(M::CodArt), false, ascii(agente) && ascii(articolo));
+            std::array<char16_t, M::AgenteMov.width + M::CodArt.width> chiave;
+            const auto testoAgente = campo(RecMovmag, M::AgenteMov);
+            const auto testoArticolo = campo(RecMovmag, M::CodArt);
+            std::copy(testoAgente.testo().utf16(), testoAgente.testo().utf16() + M::AgenteMov.width, chiave.begin());
+            std::copy(testoArticolo.testo().utf16(), testoArticolo.testo().utf16() + M::CodArt.width,
+                      chiave.begin() + M::AgenteMov.width);
+            return trovaRiga(t, QStringView(chiave.data(), qsizetype(chiave.size())), false,
+                             ascii(agente) && ascii(articolo));
         });
         break;
     }
@@ -1139,7 +1184,7 @@ void Statistiche::accumula(const Accettato& a, Tabelle& t)
         const QByteArray articolo = byteCampo(mov, M::CodArt);
         riga = t.rigaByte({byteCategoria, articolo}, [&] {
             QString chiave;
-            chiave.reserve(testo.size() + 13);
+            chiave.reserve(testo.size() + M::CodArt.width);
             chiave.append(testo).append(campo(mov, M::CodArt).testo());
             // The category's text is in the bytes already: article bytes of plain ASCII, which no
             // other bytes decode to, make a key that is new when its bytes are.
@@ -1150,7 +1195,7 @@ void Statistiche::accumula(const Accettato& a, Tabelle& t)
     case Prodotti: {
         const auto codice = campo(mov, M::CodArt);
         const QStringView articolo = codice.testo().trimmed();
-        riga = (articolo == u"-M" || articolo == u"-F") ? 0 : trovaRiga(t, codice.testo().toString(), false);
+        riga = (articolo == u"-M" || articolo == u"-F") ? 0 : trovaRiga(t, codice.testo(), false);
         break;
     }
     default:
@@ -1241,7 +1286,7 @@ void Statistiche::StampaAgenti(Tabelle& t)
         else if (i == 0)
             nome = u"Vendite senza Agente"_qs;
         else
-            nome = nomeAnagrafe(seiCifre(r.ChiaveRiga));
+            nome = nomeAnagrafe(seiCifre(t.chiave(i).toString()));
         const QString riga = u"|"_qs + Cella((u"000"_qs + QString::number(i)).right(4), 0, 4) + u'|' +
                              Cella(nome, 0, 40) + u'|' + q(r.QtaVendutaAC, 8) + q(r.QtaVendutaAP, 8) +
                              percento(indice(r.QtaVendutaAC, r.QtaVendutaAP), 7) + d(r.ImportoAC, 15) +
@@ -1269,7 +1314,7 @@ void Statistiche::StampaCategorie(Tabelle& t)
         else if (i == 0)
             descrizione = u"Vendite senza Categoria Clienti"_qs;
         else
-            descrizione = descrizioneGruppo(QStringLiteral("%1").arg(qint64(val(r.ChiaveRiga)), 6, 10, QLatin1Char('0')).right(6));
+            descrizione = descrizioneGruppo(QStringLiteral("%1").arg(qint64(val(t.chiave(i))), 6, 10, QLatin1Char('0')).right(6));
         const QString riga = u"|"_qs + Cella((u"000000"_qs + QString::number(i)).right(6), 0, 6) + u'|' +
                              Cella(descrizione, 0, 30) + u'|' + q(r.QtaVendutaAC, 8) + q(r.QtaVendutaAP, 8) +
                              percento(indice(r.QtaVendutaAC, r.QtaVendutaAP), 7) +
@@ -1290,10 +1335,10 @@ void Statistiche::StampaProdotti(Tabelle& t)
         const auto& r = t.r[i];
         if (float(r.QtaVendutaAC + r.QtaVendutaAP) == 0)
             continue;
-        QString codice = i == n + 1 ? u"TOTALE"_qs : i == 0 ? u"Fuori Magaz"_qs : r.ChiaveRiga;
+        QString codice = i == n + 1 ? u"TOTALE"_qs : i == 0 ? u"Fuori Magaz"_qs : t.chiave(i).toString();
         QString riga = u"|"_qs + Cella(codice, 0, 13) + u'|';
         if (sel.StampaDesArt) {
-            const QString descrizione = (i == 0 || i == n + 1) ? QString(30, u' ') : descrizioneArticolo(r.ChiaveRiga.trimmed());
+            const QString descrizione = (i == 0 || i == n + 1) ? QString(30, u' ') : descrizioneArticolo(t.chiave(i).trimmed().toString());
             riga += Cella(descrizione, 0, 30) + u'|';
         }
         riga += q(r.QtaVendutaAC, 8) + q(r.QtaVendutaAP, 8) + percento(indice(r.QtaVendutaAC, r.QtaVendutaAP), 7) +
@@ -1402,7 +1447,7 @@ void Statistiche::caricaDaUltima(Tabelle& t)
     // The row of each trimmed key: the first row that holds it.
     QHash<QString, int> righe;
     for (int i = t.NRighe; i >= 1; --i)
-        righe.insert(t.at(i).ChiaveRiga.trimmed(), i);
+        righe.insert(t.chiave(i).trimmed().toString(), i);
     for (const RigaAssegnazione& a : ass->Righe()) {
         if (a.Anno != annoAC && a.Anno != annoAP)
             continue;
@@ -1411,7 +1456,7 @@ void Statistiche::caricaDaUltima(Tabelle& t)
         int& riga = righe[chiave];
         if (riga == 0) {
             riga = ++t.NRighe;
-            t.at(riga).ChiaveRiga = (a.CodAgente + a.CodArticolo + QString(13, u' ')).left(19);
+            t.impostaChiave(riga, (a.CodAgente + a.CodArticolo + QString(13, u' ')).left(19));
         }
         auto& r = t.at(riga);
         const int32_t data = a.DataAggiornamento.isValid() ? a.DataAggiornamento.toString(u"yyyyMMdd"_qs).toInt() : 0;
@@ -1436,8 +1481,8 @@ void Statistiche::aggiornaAssegnazioni(Tabelle& t, int ri, float& assegnato, flo
     if (!ass)
         return;
     const auto& r = t.at(ri);
-    ass->CodAgenteSel = r.ChiaveRiga.left(6);
-    ass->CodArticoloSel = r.ChiaveRiga.mid(6, 13);
+    ass->CodAgenteSel = t.chiave(ri).left(6).toString();
+    ass->CodArticoloSel = t.chiave(ri).mid(6, 13).toString();
     const int anni = ass->NumeroEsercizi();
     if (anni == 0)
         return;  // no programmed year: nothing to read or store
@@ -1517,7 +1562,7 @@ void Statistiche::StampaAgenteProdotto(Tabelle& t)
             break;
         }
         const int ri = OrdMovMag[size_t(p - 1)];
-        const QString& chiave = t.at(ri).ChiaveRiga;
+        const QStringView chiave = t.chiave(ri);
         const QStringView agente = QStringView(chiave).left(6);
         if (agente != agentePrec) {
             if (!agentePrec.isEmpty()) {
@@ -1544,7 +1589,7 @@ void Statistiche::StampaAgenteProdotto(Tabelle& t)
         aggiungiArticolo(riga, QStringView(chiave).mid(6, 13));
         riga += u'|';
         if (sel.StampaDesArt)
-            riga += Cella(descrizioneArticolo(chiave.mid(6, 13)), 0, 25) + u'|';
+            riga += Cella(descrizioneArticolo(chiave.mid(6, 13).toString()), 0, 25) + u'|';
         float assegnato = 0, variazioni = 0, assegnatoAP = 0;
         if (sel.DaUltima) {
             assegnato = t.at(ri).AssegnatoAC;
@@ -1597,7 +1642,7 @@ void Statistiche::StampaCategoriaProdotto(Tabelle& t)
     QString categoriaPrec;
     for (int j = 1; j <= n; ++j) {
         const int ri = OrdMovMag[size_t(j - 1)];
-        const QString& chiave = t.at(ri).ChiaveRiga;
+        const QStringView chiave = t.chiave(ri);
         const QStringView categoria = QStringView(chiave).left(6);
         if (categoria != categoriaPrec) {
             if (!categoriaPrec.isEmpty()) {
@@ -1624,7 +1669,7 @@ void Statistiche::StampaCategoriaProdotto(Tabelle& t)
         riga += QStringView(u"|      |");
         aggiungiArticolo(riga, QStringView(chiave).mid(6, 13));
         if (sel.StampaDesArt)
-            riga += Cella(descrizioneArticolo(chiave.mid(6, 13)), 0, 24) + u'|';
+            riga += Cella(descrizioneArticolo(chiave.mid(6, 13).toString()), 0, 24) + u'|';
         else
             riga += QStringView(u"                        |");
         StampaRigaCategoria(t, riga, ri);

@@ -113,7 +113,7 @@ private:
     bool accetta(Accettato& a, bool& interrompi);
     void accumula(const Accettato& a, Tabelle& t);
     // nuova: the caller knows that no row holds the key yet.
-    int trovaRiga(Tabelle& t, const QString& chiave, bool numerica, bool nuova = false);
+    int trovaRiga(Tabelle& t, QStringView chiave, bool numerica, bool nuova = false);
     void caricaDaUltima(Tabelle& t);
 
     void scrivi(QString riga);

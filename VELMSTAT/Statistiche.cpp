@@ -387,62 +387,82 @@ int CifreRiga(int righe)
     return std::max(4, int(QString::number(righe).size()));
 }
 
-// Rows by the bytes of their key: each key's row, length and bytes one after another in one buffer,
-// and an open table of their places, where a table of byte arrays would take a block of memory per
-// key and a statistic of many keys pays for every fresh page it touches.
+// Rows by the bytes of their key: each key's hash, row, length and bytes one after another in one
+// buffer, and an open table of their places, where a table of byte arrays would take a block of
+// memory per key and a statistic of many keys pays for every fresh page it touches. The table grows
+// without hashing a key again.
 class IndiceByte {
 public:
+    static size_t hash(QByteArrayView chiave)
+    {
+        // Eight bytes at a time: keys are a few tens of bytes, looked up once per movement.
+        quint64 h = 0x9E3779B97F4A7C15ull ^ quint64(chiave.size());
+        const char* p = chiave.data();
+        qsizetype n = chiave.size();
+        for (; n >= 8; p += 8, n -= 8) {
+            quint64 x;
+            std::memcpy(&x, p, sizeof x);
+            h = (h ^ x) * 0xBF58476D1CE4E5B9ull;
+            h ^= h >> 31;
+        }
+        quint64 resto = 0;
+        std::memcpy(&resto, p, size_t(n));
+        h = (h ^ resto) * 0x94D049BB133111EBull;
+        return size_t(h ^ (h >> 29));
+    }
     // The row of the bytes, or -1.
-    int trova(QByteArrayView chiave) const
+    int trova(QByteArrayView chiave, size_t h) const
     {
         if (posti_.empty())
             return -1;
-        for (size_t i = hash(chiave) & (posti_.size() - 1);; i = (i + 1) & (posti_.size() - 1)) {
+        for (size_t i = h & (posti_.size() - 1);; i = (i + 1) & (posti_.size() - 1)) {
             const quint32 p = posti_[i];
             if (p == 0)
                 return -1;
             const Voce v = voce(p - 1);
-            if (v.chiave == chiave)
+            if (v.hash == quint32(h) && v.chiave == chiave)
                 return v.riga;
         }
     }
-    // Bytes not there yet.
-    void aggiungi(QByteArrayView chiave, int riga)
+    // Bytes not there yet, with their hash.
+    void aggiungi(QByteArrayView chiave, size_t h, int riga)
     {
         const quint32 posto = quint32(byte_.size());
-        const quint32 lunghezza = quint32(chiave.size());
-        byte_.append(reinterpret_cast<const char*>(&riga), sizeof riga);
-        byte_.append(reinterpret_cast<const char*>(&lunghezza), sizeof lunghezza);
-        byte_.append(chiave);
+        const Testa testa{quint32(h), riga, quint32(chiave.size())};
+        byte_.resize(byte_.size() + qsizetype(sizeof testa) + chiave.size());
+        char* p = byte_.data() + posto;
+        std::memcpy(p, &testa, sizeof testa);
+        std::memcpy(p + sizeof testa, chiave.data(), size_t(chiave.size()));
         ++voci_;
         if (voci_ * 2 > posti_.size()) {
             posti_.assign(std::max<size_t>(1024, posti_.size() * 2), 0);
-            for (qsizetype p = 0; p < byte_.size(); p += qsizetype(testa + voce(quint32(p)).chiave.size()))
-                colloca(quint32(p));
+            for (qsizetype q = 0; q < byte_.size(); q += qsizetype(sizeof(Testa) + voce(quint32(q)).chiave.size()))
+                colloca(quint32(q));
         } else {
             colloca(posto);
         }
     }
 private:
-    static constexpr size_t testa = sizeof(int) + sizeof(quint32);
+    struct Testa {
+        quint32 hash;
+        int riga;
+        quint32 lunghezza;
+    };
     struct Voce {
+        quint32 hash;
         int riga;
         QByteArrayView chiave;
     };
     Voce voce(quint32 posto) const
     {
         const char* p = byte_.constData() + posto;
-        Voce v;
-        quint32 lunghezza;
-        std::memcpy(&v.riga, p, sizeof v.riga);
-        std::memcpy(&lunghezza, p + sizeof v.riga, sizeof lunghezza);
-        v.chiave = QByteArrayView(p + testa, lunghezza);
-        return v;
+        Testa t;
+        std::memcpy(&t, p, sizeof t);
+        return Voce{t.hash, t.riga, QByteArrayView(p + sizeof t, t.lunghezza)};
     }
-    static size_t hash(QByteArrayView chiave) { return qHashBits(chiave.data(), size_t(chiave.size())); }
     void colloca(quint32 posto)
     {
-        size_t i = hash(voce(posto).chiave) & (posti_.size() - 1);
+        size_t i = voce(posto).hash & (posti_.size() - 1);
         while (posti_[i] != 0)
             i = (i + 1) & (posti_.size() - 1);
         posti_[i] = posto + 1;
@@ -510,7 +530,6 @@ struct Statistiche::Tabelle {
     // The keyed row of the bytes of a movement that make its key, so that a key met again is neither
     // decoded nor built: many bytes may lead to one key, never one bytes to two.
     IndiceByte righeByte;
-    QByteArray chiaveByte;
     // Whether the bytes of an agent code are no number, told once per bytes.
     QHash<QByteArray, bool> agentiSenzaNumero;
 
@@ -537,13 +556,27 @@ struct Statistiche::Tabelle {
     template <class Trova>
     int rigaByte(std::initializer_list<QByteArrayView> parti, Trova trova)
     {
-        chiaveByte.resize(0);
+        std::array<char, 64> breve;
+        qsizetype n = 0;
         for (QByteArrayView p : parti)
-            chiaveByte.append(p);
-        if (const int riga = righeByte.trova(chiaveByte); riga >= 0)
+            n += p.size();
+        QByteArray lunga;
+        char* b = breve.data();
+        if (n > qsizetype(breve.size())) {
+            lunga.resize(n);
+            b = lunga.data();
+        }
+        qsizetype k = 0;
+        for (QByteArrayView p : parti) {
+            std::memcpy(b + k, p.data(), size_t(p.size()));
+            k += p.size();
+        }
+        const QByteArrayView chiave(b, n);
+        const size_t h = IndiceByte::hash(chiave);
+        if (const int riga = righeByte.trova(chiave, h); riga >= 0)
             return riga;
         const int riga = trova();
-        righeByte.aggiungi(chiaveByte, riga);
+        righeByte.aggiungi(chiave, h, riga);
         return riga;
     }
     // Rows 1 to NRighe in the order of their key text followed by the row number as wide as the largest

@@ -973,6 +973,10 @@ void Statistiche::esamina(Tabelle& t)
     }
 
     deposito_ = vb::padCut(s.CodDepSel, 3);
+    // The deposit compares as bytes when its text and its bytes say the same.
+    depositoByte_.reset();
+    if (const QByteArray b = cp1252::encode(deposito_); cp1252::decode(b) == deposito_)
+        depositoByte_ = b;
     for (int f = 0; f < 3; ++f)
         filtri_[f] = sel.Filtro[f].trimmed();
     rec::Record vuoto(M::type);
@@ -1013,7 +1017,8 @@ bool Statistiche::accetta(Accettato& accettato, bool& interrompi)
 {
     // The movement stays in RecMovmag, whose key the scan goes on from: it is read in place, and
     // written only where a blank document date takes the registration date.
-    if (campo(RecMovmag, M::CodDep).testo() != deposito_)
+    if (depositoByte_ ? byteCampo(RecMovmag, M::CodDep) != *depositoByte_
+                      : campo(RecMovmag, M::CodDep).testo() != deposito_)
         return false;
     if (!cifreNonNulle(byteCampo(RecMovmag, M::DataDocMov)) && val(campo(RecMovmag, M::DataDocMov).testo()) == 0) {
         rec::Record mov(M::type, RecMovmag);
@@ -1033,12 +1038,16 @@ bool Statistiche::accetta(Accettato& accettato, bool& interrompi)
     const QByteArray codCausale = byteCampo(mov, M::CodCausale);
     const auto vista = causaliViste_.constFind(codCausale);
     if (vista != causaliViste_.constEnd()) {
-        RecCaum = vista->immagine;
-        s.DesCau = vista->DesCau;
+        // Most movements find what the one before left: nothing to copy again.
+        if (!RecCaum.isSharedWith(vista->immagine))
+            RecCaum = vista->immagine;
+        if (!s.DesCau.isSharedWith(vista->DesCau))
+            s.DesCau = vista->DesCau;
         s.Controparte = vista->Controparte;
         s.OpQtIm = vista->OpQtIm;
         s.OpVlIm = vista->OpVlIm;
-        s.TpCaus = vista->TpCaus;
+        if (!s.TpCaus.isSharedWith(vista->TpCaus))
+            s.TpCaus = vista->TpCaus;
         tipo = vista->tipo;
     } else {
         switch (ControllaCausale(campo(mov, M::CodCausale).testo().toString(), tipo)) {
@@ -1082,7 +1091,8 @@ bool Statistiche::accetta(Accettato& accettato, bool& interrompi)
                                  (sel.SoloArtVino && art.get(A::CodCategoria).trimmed().isEmpty());
             articolo->letto = true;
         }
-        RecAngart = articolo->immagine;
+        if (!RecAngart.isSharedWith(articolo->immagine))
+            RecAngart = articolo->immagine;
         if (!articolo->trovato || articolo->scartato)
             return false;
     }
@@ -1112,8 +1122,10 @@ bool Statistiche::accetta(Accettato& accettato, bool& interrompi)
             c.filtri = false;
         cliente = clientiVisti_.insert(codClFo, c);
     }
-    RecAnagra = cliente->anagra;
-    RecClifor = cliente->clifor;
+    if (!RecAnagra.isSharedWith(cliente->anagra))
+        RecAnagra = cliente->anagra;
+    if (!RecClifor.isSharedWith(cliente->clifor))
+        RecClifor = cliente->clifor;
 
     if (!cliente->filtri)
         return false;

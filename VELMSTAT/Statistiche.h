@@ -190,6 +190,7 @@ private:
     QString linea_;   // the value line being built
     QString inizio_;  // its first cells
     QString deposito_;  // the selected deposit as its field holds it
+    std::optional<QByteArray> depositoByte_;  // and as its bytes, when they decode to it
     std::array<QString, 3> filtri_;  // the first three filters, trimmed
 };
 

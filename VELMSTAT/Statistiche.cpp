@@ -1526,8 +1526,12 @@ void Statistiche::aggiornaAssegnazioni(Tabelle& t, int ri, float& assegnato, flo
     if (!ass)
         return;
     const auto& r = t.at(ri);
-    ass->CodAgenteSel = t.chiave(ri).left(6).toString();
-    ass->CodArticoloSel = t.chiave(ri).mid(6, 13).toString();
+    // The rows come agent by agent: the agent's code stays from the row before, as a rule.
+    const QStringView agente = t.chiave(ri).left(6), articolo = t.chiave(ri).mid(6, 13);
+    if (ass->CodAgenteSel != agente)
+        ass->CodAgenteSel = agente.toString();
+    if (ass->CodArticoloSel != articolo)
+        ass->CodArticoloSel = articolo.toString();
     const int anni = ass->NumeroEsercizi();
     if (anni == 0)
         return;  // no programmed year: nothing to read or store

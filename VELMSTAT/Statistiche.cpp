@@ -1027,12 +1027,16 @@ bool Statistiche::accetta(Accettato& accettato, bool& interrompi)
     }
     const QByteArray& mov = RecMovmag;
 
-    out.pannello([&] {
-        const rec::Record m(M::type, mov);
-        return u"  Esame Movimento "_qs + m.get(M::CodArt) + u"n.doc."_qs +
-               m.get(M::NumDoc).trimmed().rightJustified(6, u'0') + u'/' + m.get(M::TipoDocMov) + u" del "_qs +
-               Cella(m.get(M::DataDocMov), 3, 6);
-    });
+    // The panel asks the clock whether its tenth of a second has passed: every 32 movements is
+    // often enough (a few hundredths of a millisecond of work), and spares the clock the rest.
+    if ((esaminati_++ & 31) == 0) {
+        out.pannello([&] {
+            const rec::Record m(M::type, mov);
+            return u"  Esame Movimento "_qs + m.get(M::CodArt) + u"n.doc."_qs +
+                   m.get(M::NumDoc).trimmed().rightJustified(6, u'0') + u'/' + m.get(M::TipoDocMov) + u" del "_qs +
+                   Cella(m.get(M::DataDocMov), 3, 6);
+        });
+    }
 
     int16_t tipo = 0;
     const QByteArray codCausale = byteCampo(mov, M::CodCausale);

@@ -189,6 +189,7 @@ private:
     void verificaLetti();
     QString linea_;   // the value line being built
     QString inizio_;  // its first cells
+    quint32 esaminati_ = 0;  // movements of the deposit examined, for the panel
     QString deposito_;  // the selected deposit as its field holds it
     std::optional<QByteArray> depositoByte_;  // and as its bytes, when they decode to it
     std::array<QString, 3> filtri_;  // the first three filters, trimmed

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <deque>
@@ -361,11 +362,76 @@ QStringView cellaData(int32_t v)
     });
 }
 
+// An amount's cell as FormattaColonna makes it of the amount's text: the 15 significant digits
+// to_chars gives (the runtime's text), without a zero before the point, a decimal comma and at least
+// two decimals; a text too wide is a number, which the cell fills with "*". A text with an exponent
+// takes the general way.
+QString testoImporto(double x, int16_t larghezza)
+{
+    char buf[64];
+    std::string_view t;
+    const double a = std::fabs(x);
+    if (a >= 1e-4 && a < 1e9 && std::round(x * 1e6) / 1e6 == x) {
+        // A whole number of millionths, as amounts are: the nearest double to it, whose 15 digits
+        // are its own digits.
+        const long long k = std::llround(a * 1e6);
+        char* p = buf;
+        if (x < 0)
+            *p++ = '-';
+        p = std::to_chars(p, buf + sizeof buf, k / 1000000).ptr;
+        long long frazione = k % 1000000;
+        if (frazione != 0) {
+            *p++ = '.';
+            int cifre = 6;
+            while (frazione % 10 == 0) {
+                frazione /= 10;
+                --cifre;
+            }
+            char* f = p + cifre;
+            for (char* c = f; c != p; frazione /= 10)
+                *--c = char('0' + frazione % 10);
+            p = f;
+        }
+        t = std::string_view(buf, size_t(p - buf));
+    } else {
+        const auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::general, 15);
+        t = std::string_view(buf, r.ec == std::errc() ? size_t(r.ptr - buf) : 0);
+    }
+    if (x == 0 || !std::isfinite(x) || t.empty() || t.find_first_of("eE") != std::string_view::npos ||
+        larghezza <= 0 || larghezza > 48)
+        return Cella(TestoDouble(x), 1, larghezza);
+    char16_t testo[64];
+    qsizetype n = 0, virgola = -1;
+    size_t i = 0;
+    if (t[0] == '-') {
+        testo[n++] = u'-';
+        i = 1;
+    }
+    // No zero before the point, as the runtime writes a number.
+    if (t.size() > i + 1 && t[i] == '0' && t[i + 1] == '.')
+        ++i;
+    for (; i < t.size(); ++i) {
+        if (t[i] == '.') {
+            virgola = n;
+            testo[n++] = u',';
+        } else {
+            testo[n++] = char16_t(t[i]);
+        }
+    }
+    if (virgola >= 0 && n - virgola - 1 < 2)
+        testo[n++] = u'0';
+    if (n > larghezza)
+        return QString(larghezza, u'*');
+    QString cella(larghezza - n, u' ');
+    cella.append(reinterpret_cast<const QChar*>(testo), n);
+    return cella;
+}
+
 // Amounts summed over many movements carry binary noise in their last digits, which would make the
 // 15-digit text too wide for its cell; they are shown to the millionth, well past any amount's own.
 QString d(double v, int16_t w)
 {
-    return Cella(TestoDouble(std::round(v * 1e6) / 1e6), 1, w) + u'|';
+    return testoImporto(std::round(v * 1e6) / 1e6, w) + u'|';
 }
 
 // An article code of a row key, 13 characters as padCut gives them.

@@ -307,22 +307,49 @@ Celle& celle()
 }
 
 // The share's text as FormattaColonna makes it of the value's 15-digit text: that text reads back as
-// a number whose 15 digits are its own, so the value itself rounds to the same two decimals. A text
-// too wide is a number, which the cell fills with "*".
+// a number whose 15 digits are its own, so the value itself rounds to the same two decimals, which
+// Format gives, or, away from a half hundredth, the hundredths of the value itself. A text too wide
+// is a number, which the cell fills with "*".
 QString testoPercento(double v, int16_t larghezza)
 {
     if (v == 0 || !std::isfinite(v) || larghezza <= 0 || larghezza > 32)
         return Cella(TestoDouble(v), 2, larghezza, 2);
-    static const std::array<QString, 33> schemi = [] {
-        std::array<QString, 33> s;
-        for (int w = 0; w <= 32; ++w)
-            s[size_t(w)] = QString(w, u'#') + u"0.00"_qs;
-        return s;
-    }();
-    const QString testo = vb::Format(v, schemi[size_t(larghezza)]);
-    if (testo.size() > larghezza)
+    char16_t testo[48];
+    qsizetype n = 0;
+    const double a = std::fabs(v);
+    const double centesimi = a * 100;
+    const double parte = centesimi - std::floor(centesimi);
+    if (a < 1e6 && std::fabs(parte - 0.5) > 1e-6) {
+        // Far from a half hundredth, the value rounds as its 15-digit text does (nine decimals at
+        // least, off by less than a billionth).
+        const long long c = (long long)std::floor(centesimi) + (parte > 0.5 ? 1 : 0);
+        if (v < 0 && c != 0)
+            testo[n++] = u'-';
+        char cifre[24];
+        const char* fine = std::to_chars(cifre, cifre + sizeof cifre, c / 100).ptr;
+        for (const char* p = cifre; p != fine; ++p)
+            testo[n++] = char16_t(*p);
+        testo[n++] = u',';
+        testo[n++] = char16_t(u'0' + (c % 100) / 10);
+        testo[n++] = char16_t(u'0' + c % 10);
+    } else {
+        static const std::array<QString, 33> schemi = [] {
+            std::array<QString, 33> s;
+            for (int w = 0; w <= 32; ++w)
+                s[size_t(w)] = QString(w, u'#') + u"0.00"_qs;
+            return s;
+        }();
+        const QString t = vb::Format(v, schemi[size_t(larghezza)]);
+        if (t.size() > qsizetype(std::size(testo)))
+            return QString(larghezza, u'*');
+        for (QChar c : t)
+            testo[n++] = c.unicode();
+    }
+    if (n > larghezza)
         return QString(larghezza, u'*');
-    return QString(larghezza - testo.size(), u' ') + testo;
+    QString cella(larghezza - n, u' ');
+    cella.append(reinterpret_cast<const QChar*>(testo), n);
+    return cella;
 }
 
 QStringView cellaPercento(std::optional<double> v, int16_t larghezza)

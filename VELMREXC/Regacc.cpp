@@ -15,12 +15,16 @@
 
 #include <QVarLengthArray>
 
+#include <algorithm>
 #include <array>
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
+#include <string>
+#include <utility>
 
 namespace cellarix::velmrexc {
 
@@ -49,8 +53,8 @@ public:
     }
     void spazi(qsizetype n)
     {
-        for (; n > 0; --n)
-            c_.append(u' ');
+        if (n > 0)
+            std::fill_n(aggiunti(n), n, u' ');
     }
     // Right-aligned in larghezza; a long text loses its beginning.
     void destra(QStringView t, qsizetype larghezza)
@@ -94,8 +98,10 @@ public:
     }
     void caratteri(QByteArrayView b)
     {
+        // The code page's first half is ASCII.
+        char16_t* d = aggiunti(b.size());
         for (const char x : b)
-            c_.append(registri::carattere(x));
+            *d++ = quint8(x) < 0x80 ? char16_t(quint8(x)) : registri::carattere(x);
     }
     QString& in(QString& testo) const
     {
@@ -104,6 +110,14 @@ public:
     }
 
 private:
+    // Room for n more characters at the end, to be written.
+    char16_t* aggiunti(qsizetype n)
+    {
+        const qsizetype da = c_.size();
+        c_.resize(da + n);
+        return c_.data() + da;
+    }
+
     QVarLengthArray<char16_t, 256> c_;
 };
 
@@ -140,9 +154,111 @@ bool domanda(const QString& testo, const QString& titolo)
     return ui::messageBox(testo, titolo, ui::Buttons::YesNo, ui::Icon::None) == ui::Answer::Yes;
 }
 
+// What the print and its panel read of a movement besides key 1, which the line carries: a test
+// print keeps these bytes of each movement it selects, not the whole record. Not the description:
+// it prints only for an article that cannot be read, and a kept movement's article was read in
+// the selection, whose look-ups stand as long as what was kept does.
+struct CampoTenuto {
+    int da;
+    int n;
+};
+static_assert(M::StornoMov.offset + M::StornoMov.width == M::CodCausale.offset);
+constexpr CampoTenuto kTenuti[] = {
+    {M::StornoMov.offset, M::StornoMov.width + M::CodCausale.width},
+    {M::IndClFo.offset, M::IndClFo.width},
+    {M::CodClFo.offset, M::CodClFo.width},
+    {M::QtaMov.offset, M::QtaMov.width},
+    {M::FlagRegistri.offset, M::FlagRegistri.width},
+};
+constexpr int kByteTenuti = [] {
+    int n = 0;
+    for (const CampoTenuto& c : kTenuti)
+        n += c.n;
+    return n;
+}();
+
+QByteArrayView tieni(const rec::Record& mov, char (&carico)[kByteTenuti])
+{
+    const char* d = mov.image().constData();
+    char* p = carico;
+    for (const CampoTenuto& c : kTenuti) {
+        std::memcpy(p, d + c.da, std::size_t(c.n));
+        p += c.n;
+    }
+    return QByteArrayView(carico, kByteTenuti);
+}
+
+char* immagine(rec::Record& mov)
+{
+    if (mov.image().size() != mov.type().length)
+        throw std::length_error("MOVMAG image of " + std::to_string(mov.image().size()) + " bytes");
+    return mov.image().data();
+}
+
+// The print-order line of a check line (AggiungiVerifica's, with its ten-digit coda), 68 bytes
+// like it: registration date, document and the rest of key 1, then what orders the check among
+// lines equal so far but for case (counterpart, marks, arrival), so that those print in the
+// order of the check.
+constexpr qsizetype kLungaStampa = 68;
+void rigaDiStampa(QByteArrayView s, char* d)
+{
+    Q_ASSERT(s.size() >= kLungaStampa);
+    constexpr std::pair<int, int> kParti[] = {{36, 8}, {13, 8}, {6, 1}, {7, 6},  {52, 6}, {21, 13},
+                                              {44, 5}, {49, 3}, {0, 6}, {34, 2}, {58, 10}};
+    for (const auto& [da, n] : kParti) {
+        std::memcpy(d, s.data() + da, std::size_t(n));
+        d += n;
+    }
+}
+
+// Key 1 of a movement from its print line (rigaDiStampa), into its image: the fields lie
+// there in four runs, as they do in the record.
+void chiaveDaStampa(QByteArrayView l, rec::Record& mov)
+{
+    static_assert(M::InizioRec.offset == 0 && M::CodDep.offset == 1 && M::ProgrMov.offset == 4 &&
+                  M::CodArt.offset == 10 && M::DataReg.offset == 23 && M::DataDocMov.offset == 31 &&
+                  M::TipoDocMov.offset == 39 && M::NumDoc.offset == 40 && M::RigaMov.offset == 46 &&
+                  M::RigaMov.width == 5);
+    Q_ASSERT(l.size() >= 50);
+    char* d = immagine(mov);
+    const char* p = l.data();
+    d[0] = ' ';
+    std::memcpy(d + 1, p + 47, 3);   // CodDep
+    std::memcpy(d + 4, p + 23, 19);  // ProgrMov, CodArt
+    std::memcpy(d + 23, p, 23);      // DataReg, DataDocMov, TipoDocMov, NumDoc
+    std::memcpy(d + 46, p + 42, 5);  // RigaMov
+}
+
+// TestoNumero of a whole number below 10^15 (a balance of whole amounts) without the general
+// conversion: within fifteen significant digits it is the number's digits.
+QStringView testoNumero(double v, std::array<char16_t, 24>& testo, QString& altro)
+{
+    if (std::fabs(v) < 1e15 && v == std::trunc(v)) {
+        char cifre[24];
+        const char* fine = std::to_chars(cifre, cifre + sizeof cifre, static_cast<long long>(v)).ptr;
+        std::copy(static_cast<const char*>(cifre), fine, testo.begin());
+        return QStringView(testo.data(), fine - cifre);
+    }
+    altro = TestoNumero(v);
+    return altro;
+}
+
+void riprendi(QByteArrayView carico, rec::Record& mov)
+{
+    Q_ASSERT(carico.size() == kByteTenuti);
+    char* d = immagine(mov);
+    std::memset(d + M::DescrMov.offset, ' ', M::DescrMov.width);
+    const char* p = carico.data();
+    for (const CampoTenuto& c : kTenuti) {
+        std::memcpy(d + c.da, p, std::size_t(c.n));
+        p += c.n;
+    }
+}
+
 }  // namespace
 
-void AggiungiVerifica(registri::ListaOrdinata& lista, const rec::Record& mov, bool rientro, QByteArrayView coda)
+void AggiungiVerifica(registri::ListaOrdinata& lista, const rec::Record& mov, bool rientro, QByteArrayView coda,
+                      QByteArrayView carico)
 {
     char codice[16];
     const int32_t numero = mov.get(M::CodClFo);
@@ -158,14 +274,10 @@ void AggiungiVerifica(registri::ListaOrdinata& lista, const rec::Record& mov, bo
     const char segni[2] = {rientro ? '0' : '1', char('0' + marca(mov))};
     lista.aggiungi({cliFor, mov.bytes(M::TipoDocMov), mov.bytes(M::NumDoc), mov.bytes(M::DataDocMov),
                     mov.bytes(M::CodArt), QByteArrayView(segni, 2), mov.bytes(M::DataReg), mov.bytes(M::RigaMov),
-                    mov.bytes(M::CodDep), mov.bytes(M::ProgrMov), coda});
+                    mov.bytes(M::CodDep), mov.bytes(M::ProgrMov), coda},
+                   carico);
 }
 
-void AggiungiStampa(registri::ListaOrdinata& lista, QByteArrayView s, QByteArrayView coda)
-{
-    lista.aggiungi({parte(s, 36, 8), parte(s, 13, 8), parte(s, 6, 1), parte(s, 7, 6), parte(s, 52, 6), parte(s, 21, 13),
-                    parte(s, 44, 5), parte(s, 49, 3), coda});
-}
 
 
 void ChiaveDaVerifica(const QString& s, rec::Record& mov)
@@ -189,7 +301,6 @@ void Regacc::ReimpostaStampa()
     DesCau.clear();
     TpCaus.clear();
     tabelle.svuota();
-    OrdMovMag.clear();
     OrdVer.clear();
 }
 
@@ -379,11 +490,11 @@ void Regacc::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
     consultazioni.inizia(handle, unitaAperta);
     generazione_ = consultazioni.generazione();
     generazioneScansione_ = generazione_;
-    immagini_.clear();
-    // The marks and the fields after them are alike in most movements.
-    immagini_.condividiCode(M::FlagRegistri.offset);
+    OrdVer.clear();
     qsizetype scelti = 0;
+    qsizetype rientri = 0;
     char cifre[10];
+    char carico[kByteTenuti];
     articoli_.clear();
     controparti_.clear();
     causali_.clear();
@@ -453,9 +564,9 @@ void Regacc::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
             if (data < DataIniziale && m != 1)
                 ++MovMagPre;
             if ((data >= DataIniziale && data <= DataFinale) || m == 1) {
-                if (tieniImmagini)
-                    immagini_.aggiungi(mov.image());
-                AggiungiVerifica(OrdVer, mov, diRientro, registri::NumeroInCoda(scelti++, cifre));
+                rientri += diRientro;
+                AggiungiVerifica(OrdVer, mov, diRientro, registri::NumeroInCoda(scelti++, cifre),
+                                 tieniImmagini ? tieni(mov, carico) : QByteArrayView());
             }
         }();
         if (UscitaDaStampa == QLatin1String("s"))
@@ -473,11 +584,18 @@ void Regacc::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
         }
     }
 
-    // Phase 2: every return against its shipment.
+    // Phase 2: every return against its shipment, then each line is written over by its line of
+    // the print order, in the same list: no second copy of the lines, and no check order to make
+    // when there is no return.
     const qsizetype n = OrdVer.size();
-    OrdMovMag.reserve(n);
-    for (qsizetype i = 0; i < n; ++i) {
+    for (qsizetype i = 0; rientri > 0 && i < n; ++i) {
         const QByteArrayView riga = OrdVer.byteAt(i);
+        if (i + 8 < n) {
+            // The lines lie in the order they came, far apart in this one.
+            const QByteArrayView dopo = OrdVer.byteAt(i + 8);
+            __builtin_prefetch(dopo.data());
+            __builtin_prefetch(dopo.data() + dopo.size() - 1);
+        }
         if (parte(riga, 34, 1) == "0") {
             const QByteArrayView dopo = i + 1 < n ? OrdVer.byteAt(i + 1) : QByteArrayView();
             if (parte(dopo, 0, 34) != parte(riga, 0, 34) || parte(dopo, 34, 1) == "0") {
@@ -499,25 +617,12 @@ void Regacc::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
                 }
             }
         }
-        // The line's place here decides among lines equal but for case, as its arrival did.
-        char posto[10];
-        char arrivo[20];
-        std::memcpy(arrivo, registri::NumeroInCoda(i, posto).data(), 10);
-        std::memcpy(arrivo + 10, parte(riga, 58, 10).data(), 10);
-        AggiungiStampa(OrdMovMag, riga, QByteArrayView(arrivo, 20));
     }
+    OrdVer.riscriviTutte(kLungaStampa, [](QByteArrayView riga, QByteArrayView, char* stampa) { rigaDiStampa(riga, stampa); });
 
     // Phase 3: print or restore.
     const auto rileggi = [&](QByteArrayView l) {
-        mov.set(M::InizioRec, u" ");
-        mov.setBytes(M::CodDep, parte(l, 47, 3));
-        mov.setBytes(M::ProgrMov, parte(l, 23, 6));
-        mov.setBytes(M::CodArt, parte(l, 29, 13));
-        mov.setBytes(M::DataReg, parte(l, 0, 8));
-        mov.setBytes(M::DataDocMov, parte(l, 8, 8));
-        mov.setBytes(M::TipoDocMov, parte(l, 16, 1));
-        mov.setBytes(M::NumDoc, parte(l, 17, 6));
-        mov.setBytes(M::RigaMov, parte(l, 42, 5));
+        chiaveDaStampa(l, mov);
         host::LetturaEqRec32(handle, 8, 1, mov.image(), 0);
         if (host::SpGetErcode() == host::ErcodeFatto)
             return true;
@@ -526,13 +631,20 @@ void Regacc::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
         return false;
     };
     bool chiesto = false;
-    for (qsizetype i = 0; i < OrdMovMag.size(); ++i) {
-        const QByteArrayView l = OrdMovMag.byteAt(i);
-        registri::AnticipaLinee(OrdMovMag, i, tieniImmagini ? &immagini_ : nullptr);
+    for (qsizetype i = 0; i < n; ++i) {
+        const QByteArrayView l = OrdVer.byteAt(i);
+        if (i + 4 < n) {
+            // The lines lie in the order they came, far apart in this one.
+            const QByteArrayView c = OrdVer.carico(i + 4);
+            const QByteArrayView dopo = OrdVer.byteAt(i + 4);
+            __builtin_prefetch(c.data());
+            __builtin_prefetch(dopo.data() + dopo.size() - 1);
+        }
         verificaLetti();
         const bool tenuta = tieniImmagini && generazione_ == generazioneScansione_;
         if (tenuta) {
-            immagini_.copia(registri::NumeroDaCoda(l), mov.image());
+            chiaveDaStampa(l, mov);
+            riprendi(OrdVer.carico(i), mov);
         }
         // A movement without a document date may be deleted below: that one is read as it stands.
         if ((!tenuta || registri::numeroCampo(mov.bytes(M::DataDocMov)) == 0) && !rileggi(l))
@@ -689,10 +801,13 @@ bool Regacc::stampaMovimento(const Selezioni& s, rec::Record& mov)
     riga += u'|';
     riga += colonnaImporto(importo);
     riga += u'|';
-    if (verifica)
+    if (verifica) {
         riga.spazi(10);
-    else
-        riga.destra(TestoNumero(ProGara), 10);
+    } else {
+        std::array<char16_t, 24> saldo;
+        QString altro;
+        riga.destra(testoNumero(ProGara, saldo, altro), 10);
+    }
     riga += u'|';
     // 11, 12. The carried balance of a new page is the one before this line: written into the
     // heading only when a line starts a page.

@@ -41,11 +41,10 @@ struct AzioniForm {
 };
 
 // Adds the 58-character check line of a movement, as the bytes of its fields: counterpart, document,
-// date, article, return mark, register mark, registration date and the rest of key 1; coda after them.
-void AggiungiVerifica(registri::ListaOrdinata& lista, const rec::Record& mov, bool rientro, QByteArrayView coda = {});
-// Adds the print-order line of a check line: registration date first, then the document and key 1;
-// coda after them.
-void AggiungiStampa(registri::ListaOrdinata& lista, QByteArrayView verifica, QByteArrayView coda = {});
+// date, article, return mark, register mark, registration date and the rest of key 1; coda after them,
+// carico kept beside the line.
+void AggiungiVerifica(registri::ListaOrdinata& lista, const rec::Record& mov, bool rientro, QByteArrayView coda = {},
+                      QByteArrayView carico = {});
 // The key-1 fields of a movement from a check line (for a reread).
 void ChiaveDaVerifica(const QString& verifica, rec::Record& mov);
 
@@ -87,10 +86,11 @@ public:
     registri::Consultazioni consultazioni;
     bool unitaAperta = false;
     registri::PaginaRegistro pagina;
+    // The selected movements in the order of the check, then written over in print order.
     registri::ListaOrdinata OrdVer;
-    registri::ListaOrdinata OrdMovMag;
-    // A test print keeps the images of the movements it selects and prints from them while the
-    // store proves itself unchanged since the scan began, instead of reading each again by key.
+    // A test print keeps what it prints of the movements it selects, beside their lines, and prints
+    // from it while the store proves itself unchanged since the scan began, instead of reading each
+    // again by key.
     bool tieniImmagini = false;
 
     void ReimpostaStampa();
@@ -149,7 +149,7 @@ private:
     // The register line of a movement reread in a print; false when the scan is to stop.
     bool stampaMovimento(const Selezioni& s, rec::Record& mov);
 
-    registri::ImmaginiTenute immagini_;
+    registri::ImmaginiTenute immagini_;  // stays empty: what a test print keeps rides with OrdVer's lines
     quint64 generazioneScansione_ = 0;  // of the look-ups when the scan began
 
     quint64 generazione_ = 0;

@@ -4,6 +4,7 @@
 #include "shared/codec/Cp1252.h"
 
 #include <QList>
+#include <QVarLengthArray>
 
 #include <sys/mman.h>
 
@@ -143,28 +144,19 @@ char* ListaOrdinata::posto(std::size_t n)
     return dove;
 }
 
-ListaOrdinata::Voce ListaOrdinata::voce(std::initializer_list<QByteArrayView> parti)
+// Inline: every line of a scan passes here.
+inline void ListaOrdinata::segna(Voce& v, const char* dove, std::size_t n)
 {
-    std::size_t n = 0;
-    for (const QByteArrayView parte : parti)
-        n += std::size_t(parte.size());
-    char* dove = posto(n);
-    std::size_t scritti = 0;
-    for (const QByteArrayView parte : parti) {
-        if (!parte.isEmpty())
-            std::memcpy(dove + scritti, parte.data(), std::size_t(parte.size()));
-        scritti += std::size_t(parte.size());
-    }
-
     // The places of the first bytes, most significant first; a shorter line is padded with the
     // lowest place, so that a line that begins another has its prefix and is told apart by the
     // full comparison.
     const Pieghe& p = pieghe();
-    Voce v{{0, 0, 0}, dove, std::int32_t(n), std::int32_t(voci_.size()), false};
+    v.prefisso[0] = v.prefisso[1] = v.prefisso[2] = 0;
     for (std::size_t k = 0; k < std::size_t(kPrefisso); ++k)
         v.prefisso[k / 8] = (v.prefisso[k / 8] << 8) | (k < n ? p.rango[std::uint8_t(dove[k])] : 0);
     // Only a byte above 0x7F may fold to more than one character: most lines are told by eight
     // bytes at a time.
+    v.testuale = false;
     std::size_t k = 0;
     for (; k + 8 <= n; k += 8) {
         std::uint64_t otto;
@@ -174,6 +166,32 @@ ListaOrdinata::Voce ListaOrdinata::voce(std::initializer_list<QByteArrayView> pa
     }
     for (; k < n && !v.testuale; ++k)
         v.testuale = !p.semplice[std::uint8_t(dove[k])];
+}
+
+ListaOrdinata::Voce ListaOrdinata::voce(std::initializer_list<QByteArrayView> parti, QByteArrayView carico)
+{
+    if (carico.size() > 0xFFFF)
+        throw std::length_error("ListaOrdinata: carico of " + std::to_string(carico.size()) + " bytes");
+    std::size_t n = 0;
+    for (const QByteArrayView parte : parti)
+        n += std::size_t(parte.size());
+    const std::size_t c = std::size_t(carico.size());
+    char* dove = posto(c + n);
+    if (c > 0)
+        std::memcpy(dove, carico.data(), c);
+    dove += c;
+    std::size_t scritti = 0;
+    for (const QByteArrayView parte : parti) {
+        if (!parte.isEmpty())
+            std::memcpy(dove + scritti, parte.data(), std::size_t(parte.size()));
+        scritti += std::size_t(parte.size());
+    }
+    Voce v;
+    v.byte = dove;
+    v.lunghezza = std::int32_t(n);
+    v.arrivo = std::int32_t(voci_.size());
+    v.carico = std::uint16_t(c);
+    segna(v, dove, n);
     return v;
 }
 
@@ -196,6 +214,12 @@ void ListaOrdinata::aggiungi(QByteArrayView riga)
 void ListaOrdinata::aggiungi(std::initializer_list<QByteArrayView> parti)
 {
     voci_.push_back(voce(parti));
+    ordinata_ = false;
+}
+
+void ListaOrdinata::aggiungi(std::initializer_list<QByteArrayView> parti, QByteArrayView carico)
+{
+    voci_.push_back(voce(parti, carico));
     ordinata_ = false;
 }
 
@@ -247,11 +271,42 @@ void ListaOrdinata::sostituisci(qsizetype i, const QString& riga)
     ordina();
     Voce& posto = voci_.at(std::size_t(i));
     const QByteArray byte = cp1252::encode(riga);
-    Voce v = voce({byte});
+    Voce v = voce({byte}, QByteArrayView(posto.byte - posto.carico, posto.carico));
     v.testuale = v.testuale || cp1252::decode(byte) != riga;
     v.arrivo = posto.arrivo;
     testi_[v.arrivo] = riga;
     posto = v;
+}
+
+QByteArrayView ListaOrdinata::carico(qsizetype i) const
+{
+    ordina();
+    const Voce& v = voci_.at(std::size_t(i));
+    return QByteArrayView(v.byte - v.carico, v.carico);
+}
+
+void ListaOrdinata::riscriviTutte(qsizetype lunghezza,
+                                  const std::function<void(QByteArrayView, QByteArrayView, char*)>& riscrivi)
+{
+    QVarLengthArray<char, 256> nuova(qMax<qsizetype>(lunghezza, 0));
+    const std::size_t n = std::size_t(nuova.size());
+    for (std::size_t i = 0; i < voci_.size(); ++i) {
+        Voce& v = voci_[i];
+        if (n > std::size_t(v.lunghezza))
+            throw std::length_error("ListaOrdinata: a line of " + std::to_string(n) + " bytes over one of " +
+                                    std::to_string(v.lunghezza));
+        if (i + 8 < voci_.size())
+            __builtin_prefetch(voci_[i + 8].byte);
+        // Made aside first: it is made of the line itself.
+        riscrivi(QByteArrayView(v.byte, v.lunghezza), QByteArrayView(v.byte - v.carico, v.carico), nuova.data());
+        char* dove = const_cast<char*>(v.byte);
+        if (n > 0)
+            std::memcpy(dove, nuova.constData(), n);
+        v.lunghezza = std::int32_t(n);
+        segna(v, dove, n);
+    }
+    testi_.clear();
+    ordinata_ = voci_.empty();
 }
 
 int ListaOrdinata::confronta(const Voce& a, const Voce& b) const

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <unordered_map>
@@ -21,6 +22,9 @@ public:
     void aggiungi(QByteArrayView riga);
     // A line of bytes made of these parts one after another.
     void aggiungi(std::initializer_list<QByteArrayView> parti);
+    // The same with carico kept beside the line (at most 65535 bytes): what a later pass needs of
+    // the line's record, read back with the line and never compared.
+    void aggiungi(std::initializer_list<QByteArrayView> parti, QByteArrayView carico);
     void clear();
     // Room for n lines, when the caller knows how many will come.
     void reserve(qsizetype n);
@@ -34,9 +38,18 @@ public:
     // Where the i-th line came among the lines added since the last clear (0-based): what a caller
     // kept beside each line as it came is found again by it.
     qsizetype arrivo(qsizetype i) const;
+    // What was kept beside the i-th line; the view lasts until the list is cleared.
+    QByteArrayView carico(qsizetype i) const;
     // Replaces the i-th line in place: the line keeps its position (a register marks the lines it
     // has printed this way).
     void sostituisci(qsizetype i, const QString& riga);
+    // Writes every line over, in place, with the line of lunghezza bytes (no longer than any line
+    // it replaces) that riscrivi makes into nuova of the line and its carico, carico and arrival
+    // staying; the list orders itself again by the new lines, equal ones in the order they stood.
+    // Lines not yet read are written over in the order they came, with no sort before: a list
+    // collected in one order and printed in another needs no second copy of its lines.
+    void riscriviTutte(qsizetype lunghezza,
+                       const std::function<void(QByteArrayView riga, QByteArrayView carico, char* nuova)>& riscrivi);
 
 private:
     struct Voce {
@@ -48,6 +61,7 @@ private:
         std::int32_t lunghezza;
         std::int32_t arrivo;  // the line's number in the order lines came, for its text
         bool testuale;        // a character that has no byte: compared as folded text
+        std::uint16_t carico = 0;  // bytes kept just before the line's
         std::int32_t posto = 0;  // where the sort found it: equal lines keep their order
     };
     // The entries in one range of address space, reserved once the list is large for as many as a
@@ -100,7 +114,9 @@ private:
         void* mappa_ = nullptr;  // the reserved range, when the entries lie in it
         std::size_t byteMappa_ = 0;
     };
-    Voce voce(std::initializer_list<QByteArrayView> parti);
+    Voce voce(std::initializer_list<QByteArrayView> parti, QByteArrayView carico = {});
+    // The prefix and the text mark of the n bytes at dove.
+    static void segna(Voce& v, const char* dove, std::size_t n);
     char* posto(std::size_t n);
     const QString& testo(const Voce& v) const;
     // Below, equal to or above 0 as a orders before, with or after b.

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -512,6 +513,59 @@ TEST(ListaOrdinata, OrdersAsAStableSortOfTheFoldedText)
     }
     EXPECT_EQ(ordine, righe);
     EXPECT_EQ(perArrivo, righe);
+}
+
+TEST(ListaOrdinata, WrittenOverOrdersByTheNewLinesThenByTheOrderTheyStood)
+{
+    // Lines "A B" written over as "B" + A's first character, taken from the line itself: ordered
+    // again by the new line, equal ones in the order A gave them when the list was read before, in
+    // the order they came when not; each with its carico and arrival.
+    const QByteArray alfabeto("aAbB0 \xe0\xc0\xdf", 9);
+    for (const bool letta : {true, false}) {
+        SCOPED_TRACE(letta);
+        std::mt19937 caso(5);
+        ListaOrdinata l;
+        struct Riga {
+            QByteArray a, b, carico;
+        };
+        std::vector<Riga> arrivate;
+        for (int i = 0; i < 2000; ++i) {
+            Riga r;
+            for (int k = 0; k < 3; ++k) {
+                r.a += alfabeto[int(caso() % alfabeto.size())];
+                r.b += alfabeto[int(caso() % alfabeto.size())];
+            }
+            r.a += QByteArray::number(10000 + i);  // every A apart
+            r.carico = QByteArray::number(i).repeated(int(caso() % 3));
+            l.aggiungi({QByteArrayView(r.a.left(3)), QByteArrayView(r.a.mid(3)), QByteArrayView(r.b)}, r.carico);
+            arrivate.push_back(r);
+        }
+        const auto piegato = [](const QByteArray& b) { return cp1252::decode(b).toCaseFolded(); };
+        std::vector<int> ordine(arrivate.size());
+        for (int i = 0; i < int(ordine.size()); ++i)
+            ordine[size_t(i)] = i;
+        if (letta) {
+            std::stable_sort(ordine.begin(), ordine.end(), [&](int x, int y) {
+                return piegato(arrivate[size_t(x)].a) < piegato(arrivate[size_t(y)].a);
+            });
+            for (qsizetype i = 0; i < l.size(); ++i)
+                ASSERT_EQ(l.arrivo(i), ordine[size_t(i)]);
+        }
+        l.riscriviTutte(4, [](QByteArrayView riga, QByteArrayView, char* nuova) {
+            std::memcpy(nuova, riga.last(3).data(), 3);
+            nuova[3] = riga[0];
+        });
+        const auto nuova = [&](int x) { return arrivate[size_t(x)].b + arrivate[size_t(x)].a.left(1); };
+        std::stable_sort(ordine.begin(), ordine.end(), [&](int x, int y) { return piegato(nuova(x)) < piegato(nuova(y)); });
+        for (qsizetype i = 0; i < l.size(); ++i) {
+            ASSERT_EQ(l.arrivo(i), ordine[size_t(i)]) << i;
+            EXPECT_EQ(l.byteAt(i), nuova(ordine[size_t(i)]));
+            EXPECT_EQ(l.at(i), cp1252::decode(nuova(ordine[size_t(i)])));
+            EXPECT_EQ(l.carico(i), arrivate[size_t(ordine[size_t(i)])].carico);
+        }
+        // A line longer than one it would replace has no room.
+        EXPECT_THROW(l.riscriviTutte(5, [](QByteArrayView, QByteArrayView, char*) {}), std::length_error);
+    }
 }
 
 TEST(Campi, AreComparedAndTrimmedAsTheirDecodedText)

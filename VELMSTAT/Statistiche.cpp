@@ -231,7 +231,7 @@ bool corrisponde(const QString& maschera, const QString& codice, int lunghezza)
     return true;
 }
 
-// A statistic prints the same few quantities, shares (zero above all) and dates in many cells: each
+// A statistic prints the same few quantities (zero above all) and dates in many cells: each
 // cell is worked out once, as its text depends on nothing but the value, the kind and the width. The
 // texts lie one after another in one buffer, found through an open table of their places; past a
 // bound a run of ever new values only pays the look-up. A cell given holds until the next call.
@@ -310,10 +310,13 @@ Celle& celle()
 // a number whose 15 digits are its own, so the value itself rounds to the same two decimals, which
 // Format gives, or, away from a half hundredth, the hundredths of the value itself. A text too wide
 // is a number, which the cell fills with "*".
-QString testoPercento(double v, int16_t larghezza)
+// Into cella, whose memory serves again.
+void testoPercento(double v, int16_t larghezza, QString& cella)
 {
-    if (v == 0 || !std::isfinite(v) || larghezza <= 0 || larghezza > 32)
-        return Cella(TestoDouble(v), 2, larghezza, 2);
+    if (v == 0 || !std::isfinite(v) || larghezza <= 0 || larghezza > 32) {
+        cella = Cella(TestoDouble(v), 2, larghezza, 2);
+        return;
+    }
     char16_t testo[48];
     qsizetype n = 0;
     const double a = std::fabs(v);
@@ -340,28 +343,32 @@ QString testoPercento(double v, int16_t larghezza)
             return s;
         }();
         const QString t = vb::Format(v, schemi[size_t(larghezza)]);
-        if (t.size() > qsizetype(std::size(testo)))
-            return QString(larghezza, u'*');
+        if (t.size() > qsizetype(std::size(testo))) {
+            cella = QString(larghezza, u'*');
+            return;
+        }
         for (QChar c : t)
             testo[n++] = c.unicode();
     }
-    if (n > larghezza)
-        return QString(larghezza, u'*');
-    QString cella(larghezza - n, u' ');
+    if (n > larghezza) {
+        cella = QString(larghezza, u'*');
+        return;
+    }
+    cella.resize(0);
+    cella.resize(larghezza - n, u' ');
     cella.append(reinterpret_cast<const QChar*>(testo), n);
-    return cella;
 }
 
 QStringView cellaPercento(std::optional<double> v, int16_t larghezza)
 {
-    // A missing share is blank; it shares the table under a tipo of its own.
-    const quint32 tipo = CellaPercento | quint16(larghezza) | (v ? 0u : 1u << 31);
-    quint64 bit = 0;
-    if (v)
-        std::memcpy(&bit, &*v, sizeof bit);
-    return celle().cella(bit, tipo, [&] {
-        return (v ? testoPercento(*v, larghezza) : QString(larghezza, u' ')) + u"%|"_qs;
-    });
+    // Shares seldom repeat: keeping them would cost more fresh memory than working them out again.
+    // A missing share is a blank cell, kept.
+    if (!v)
+        return celle().cella(0, CellaPercento | quint16(larghezza), [&] { return QString(larghezza, u' ') + u"%|"_qs; });
+    static QString cella;
+    testoPercento(*v, larghezza, cella);
+    cella += u"%|";
+    return cella;
 }
 
 QString percento(std::optional<double> v, int16_t larghezza)

@@ -1216,7 +1216,7 @@ bool Statistiche::accetta(Accettato& accettato, bool& interrompi)
         RecClifor = leggi(clienti_, F::CLIFOR, codice, cli.image()).immagine;
         const rec::Record anagra(N::type, RecAnagra);
         const rec::Record clifor(C::type, RecClifor);
-        ClienteVisto c{RecAnagra, RecClifor};
+        ClienteVisto c{RecAnagra, RecClifor, true, std::nullopt};
         if (perCliente && !filtri_[0].isEmpty() && sel.Filtro[0] != u"****"_qs &&
             !corrisponde(sel.Filtro[0], anagra.get(N::CodSelezione), 4))
             c.filtri = false;
@@ -1535,7 +1535,7 @@ public:
             return;
         }
         riga.resize(n_);
-        std::memcpy(riga.data(), b_.data(), size_t(n_) * sizeof(char16_t));
+        std::memcpy(reinterpret_cast<char16_t*>(riga.data()), b_.data(), size_t(n_) * sizeof(char16_t));
     }
 
 private:

@@ -534,7 +534,7 @@ public:
         std::memcpy(p, &testa, sizeof testa);
         std::memcpy(p + sizeof testa, chiave.data(), size_t(chiave.size()));
         ++voci_;
-        if (voci_ * 2 > posti_.size()) {
+        if (voci_ * 4 > posti_.size() * 3) {
             posti_.assign(std::max<size_t>(1024, posti_.size() * 2), 0);
             for (qsizetype q = 0; q < byte_.size(); q += qsizetype(sizeof(Testa) + voce(quint32(q)).chiave.size()))
                 colloca(quint32(q));

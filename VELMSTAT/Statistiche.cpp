@@ -21,9 +21,11 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <string_view>
 #include <numeric>
 #include <optional>
@@ -229,7 +231,7 @@ bool corrisponde(const QString& maschera, const QString& codice, int lunghezza)
     return true;
 }
 
-// A statistic prints the same few quantities, shares (zero above all) and dates in many cells: each
+// A statistic prints the same few quantities (zero above all) and dates in many cells: each
 // cell is worked out once, as its text depends on nothing but the value, the kind and the width. The
 // texts lie one after another in one buffer, found through an open table of their places; past a
 // bound a run of ever new values only pays the look-up. A cell given holds until the next call.
@@ -305,34 +307,68 @@ Celle& celle()
 }
 
 // The share's text as FormattaColonna makes it of the value's 15-digit text: that text reads back as
-// a number whose 15 digits are its own, so the value itself rounds to the same two decimals. A text
-// too wide is a number, which the cell fills with "*".
-QString testoPercento(double v, int16_t larghezza)
+// a number whose 15 digits are its own, so the value itself rounds to the same two decimals, which
+// Format gives, or, away from a half hundredth, the hundredths of the value itself. A text too wide
+// is a number, which the cell fills with "*".
+// Into cella, whose memory serves again.
+void testoPercento(double v, int16_t larghezza, QString& cella)
 {
-    if (v == 0 || !std::isfinite(v) || larghezza <= 0 || larghezza > 32)
-        return Cella(TestoDouble(v), 2, larghezza, 2);
-    static const std::array<QString, 33> schemi = [] {
-        std::array<QString, 33> s;
-        for (int w = 0; w <= 32; ++w)
-            s[size_t(w)] = QString(w, u'#') + u"0.00"_qs;
-        return s;
-    }();
-    const QString testo = vb::Format(v, schemi[size_t(larghezza)]);
-    if (testo.size() > larghezza)
-        return QString(larghezza, u'*');
-    return QString(larghezza - testo.size(), u' ') + testo;
+    if (v == 0 || !std::isfinite(v) || larghezza <= 0 || larghezza > 32) {
+        cella = Cella(TestoDouble(v), 2, larghezza, 2);
+        return;
+    }
+    char16_t testo[48];
+    qsizetype n = 0;
+    const double a = std::fabs(v);
+    const double centesimi = a * 100;
+    const double parte = centesimi - std::floor(centesimi);
+    if (a < 1e6 && std::fabs(parte - 0.5) > 1e-6) {
+        // Far from a half hundredth, the value rounds as its 15-digit text does (nine decimals at
+        // least, off by less than a billionth).
+        const long long c = (long long)std::floor(centesimi) + (parte > 0.5 ? 1 : 0);
+        if (v < 0 && c != 0)
+            testo[n++] = u'-';
+        char cifre[24];
+        const char* fine = std::to_chars(cifre, cifre + sizeof cifre, c / 100).ptr;
+        for (const char* p = cifre; p != fine; ++p)
+            testo[n++] = char16_t(*p);
+        testo[n++] = u',';
+        testo[n++] = char16_t(u'0' + (c % 100) / 10);
+        testo[n++] = char16_t(u'0' + c % 10);
+    } else {
+        static const std::array<QString, 33> schemi = [] {
+            std::array<QString, 33> s;
+            for (int w = 0; w <= 32; ++w)
+                s[size_t(w)] = QString(w, u'#') + u"0.00"_qs;
+            return s;
+        }();
+        const QString t = vb::Format(v, schemi[size_t(larghezza)]);
+        if (t.size() > qsizetype(std::size(testo))) {
+            cella = QString(larghezza, u'*');
+            return;
+        }
+        for (QChar c : t)
+            testo[n++] = c.unicode();
+    }
+    if (n > larghezza) {
+        cella = QString(larghezza, u'*');
+        return;
+    }
+    cella.resize(0);
+    cella.resize(larghezza - n, u' ');
+    cella.append(reinterpret_cast<const QChar*>(testo), n);
 }
 
 QStringView cellaPercento(std::optional<double> v, int16_t larghezza)
 {
-    // A missing share is blank; it shares the table under a tipo of its own.
-    const quint32 tipo = CellaPercento | quint16(larghezza) | (v ? 0u : 1u << 31);
-    quint64 bit = 0;
-    if (v)
-        std::memcpy(&bit, &*v, sizeof bit);
-    return celle().cella(bit, tipo, [&] {
-        return (v ? testoPercento(*v, larghezza) : QString(larghezza, u' ')) + u"%|"_qs;
-    });
+    // Shares seldom repeat: keeping them would cost more fresh memory than working them out again.
+    // A missing share is a blank cell, kept.
+    if (!v)
+        return celle().cella(0, CellaPercento | quint16(larghezza), [&] { return QString(larghezza, u' ') + u"%|"_qs; });
+    static QString cella;
+    testoPercento(*v, larghezza, cella);
+    cella += u"%|";
+    return cella;
 }
 
 QString percento(std::optional<double> v, int16_t larghezza)
@@ -360,11 +396,76 @@ QStringView cellaData(int32_t v)
     });
 }
 
+// An amount's cell as FormattaColonna makes it of the amount's text: the 15 significant digits
+// to_chars gives (the runtime's text), without a zero before the point, a decimal comma and at least
+// two decimals; a text too wide is a number, which the cell fills with "*". A text with an exponent
+// takes the general way.
+QString testoImporto(double x, int16_t larghezza)
+{
+    char buf[64];
+    std::string_view t;
+    const double a = std::fabs(x);
+    if (a >= 1e-4 && a < 1e9 && std::round(x * 1e6) / 1e6 == x) {
+        // A whole number of millionths, as amounts are: the nearest double to it, whose 15 digits
+        // are its own digits.
+        const long long k = std::llround(a * 1e6);
+        char* p = buf;
+        if (x < 0)
+            *p++ = '-';
+        p = std::to_chars(p, buf + sizeof buf, k / 1000000).ptr;
+        long long frazione = k % 1000000;
+        if (frazione != 0) {
+            *p++ = '.';
+            int cifre = 6;
+            while (frazione % 10 == 0) {
+                frazione /= 10;
+                --cifre;
+            }
+            char* f = p + cifre;
+            for (char* c = f; c != p; frazione /= 10)
+                *--c = char('0' + frazione % 10);
+            p = f;
+        }
+        t = std::string_view(buf, size_t(p - buf));
+    } else {
+        const auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::general, 15);
+        t = std::string_view(buf, r.ec == std::errc() ? size_t(r.ptr - buf) : 0);
+    }
+    if (x == 0 || !std::isfinite(x) || t.empty() || t.find_first_of("eE") != std::string_view::npos ||
+        larghezza <= 0 || larghezza > 48)
+        return Cella(TestoDouble(x), 1, larghezza);
+    char16_t testo[64];
+    qsizetype n = 0, virgola = -1;
+    size_t i = 0;
+    if (t[0] == '-') {
+        testo[n++] = u'-';
+        i = 1;
+    }
+    // No zero before the point, as the runtime writes a number.
+    if (t.size() > i + 1 && t[i] == '0' && t[i + 1] == '.')
+        ++i;
+    for (; i < t.size(); ++i) {
+        if (t[i] == '.') {
+            virgola = n;
+            testo[n++] = u',';
+        } else {
+            testo[n++] = char16_t(t[i]);
+        }
+    }
+    if (virgola >= 0 && n - virgola - 1 < 2)
+        testo[n++] = u'0';
+    if (n > larghezza)
+        return QString(larghezza, u'*');
+    QString cella(larghezza - n, u' ');
+    cella.append(reinterpret_cast<const QChar*>(testo), n);
+    return cella;
+}
+
 // Amounts summed over many movements carry binary noise in their last digits, which would make the
 // 15-digit text too wide for its cell; they are shown to the millionth, well past any amount's own.
 QString d(double v, int16_t w)
 {
-    return Cella(TestoDouble(std::round(v * 1e6) / 1e6), 1, w) + u'|';
+    return testoImporto(std::round(v * 1e6) / 1e6, w) + u'|';
 }
 
 // An article code of a row key, 13 characters as padCut gives them.
@@ -386,62 +487,82 @@ int CifreRiga(int righe)
     return std::max(4, int(QString::number(righe).size()));
 }
 
-// Rows by the bytes of their key: each key's row, length and bytes one after another in one buffer,
-// and an open table of their places, where a table of byte arrays would take a block of memory per
-// key and a statistic of many keys pays for every fresh page it touches.
+// Rows by the bytes of their key: each key's hash, row, length and bytes one after another in one
+// buffer, and an open table of their places, where a table of byte arrays would take a block of
+// memory per key and a statistic of many keys pays for every fresh page it touches. The table grows
+// without hashing a key again.
 class IndiceByte {
 public:
+    static size_t hash(QByteArrayView chiave)
+    {
+        // Eight bytes at a time: keys are a few tens of bytes, looked up once per movement.
+        quint64 h = 0x9E3779B97F4A7C15ull ^ quint64(chiave.size());
+        const char* p = chiave.data();
+        qsizetype n = chiave.size();
+        for (; n >= 8; p += 8, n -= 8) {
+            quint64 x;
+            std::memcpy(&x, p, sizeof x);
+            h = (h ^ x) * 0xBF58476D1CE4E5B9ull;
+            h ^= h >> 31;
+        }
+        quint64 resto = 0;
+        std::memcpy(&resto, p, size_t(n));
+        h = (h ^ resto) * 0x94D049BB133111EBull;
+        return size_t(h ^ (h >> 29));
+    }
     // The row of the bytes, or -1.
-    int trova(QByteArrayView chiave) const
+    int trova(QByteArrayView chiave, size_t h) const
     {
         if (posti_.empty())
             return -1;
-        for (size_t i = hash(chiave) & (posti_.size() - 1);; i = (i + 1) & (posti_.size() - 1)) {
+        for (size_t i = h & (posti_.size() - 1);; i = (i + 1) & (posti_.size() - 1)) {
             const quint32 p = posti_[i];
             if (p == 0)
                 return -1;
             const Voce v = voce(p - 1);
-            if (v.chiave == chiave)
+            if (v.hash == quint32(h) && v.chiave == chiave)
                 return v.riga;
         }
     }
-    // Bytes not there yet.
-    void aggiungi(QByteArrayView chiave, int riga)
+    // Bytes not there yet, with their hash.
+    void aggiungi(QByteArrayView chiave, size_t h, int riga)
     {
         const quint32 posto = quint32(byte_.size());
-        const quint32 lunghezza = quint32(chiave.size());
-        byte_.append(reinterpret_cast<const char*>(&riga), sizeof riga);
-        byte_.append(reinterpret_cast<const char*>(&lunghezza), sizeof lunghezza);
-        byte_.append(chiave);
+        const Testa testa{quint32(h), riga, quint32(chiave.size())};
+        byte_.resize(byte_.size() + qsizetype(sizeof testa) + chiave.size());
+        char* p = byte_.data() + posto;
+        std::memcpy(p, &testa, sizeof testa);
+        std::memcpy(p + sizeof testa, chiave.data(), size_t(chiave.size()));
         ++voci_;
-        if (voci_ * 2 > posti_.size()) {
+        if (voci_ * 4 > posti_.size() * 3) {
             posti_.assign(std::max<size_t>(1024, posti_.size() * 2), 0);
-            for (qsizetype p = 0; p < byte_.size(); p += qsizetype(testa + voce(quint32(p)).chiave.size()))
-                colloca(quint32(p));
+            for (qsizetype q = 0; q < byte_.size(); q += qsizetype(sizeof(Testa) + voce(quint32(q)).chiave.size()))
+                colloca(quint32(q));
         } else {
             colloca(posto);
         }
     }
 private:
-    static constexpr size_t testa = sizeof(int) + sizeof(quint32);
+    struct Testa {
+        quint32 hash;
+        int riga;
+        quint32 lunghezza;
+    };
     struct Voce {
+        quint32 hash;
         int riga;
         QByteArrayView chiave;
     };
     Voce voce(quint32 posto) const
     {
         const char* p = byte_.constData() + posto;
-        Voce v;
-        quint32 lunghezza;
-        std::memcpy(&v.riga, p, sizeof v.riga);
-        std::memcpy(&lunghezza, p + sizeof v.riga, sizeof lunghezza);
-        v.chiave = QByteArrayView(p + testa, lunghezza);
-        return v;
+        Testa t;
+        std::memcpy(&t, p, sizeof t);
+        return Voce{t.hash, t.riga, QByteArrayView(p + sizeof t, t.lunghezza)};
     }
-    static size_t hash(QByteArrayView chiave) { return qHashBits(chiave.data(), size_t(chiave.size())); }
     void colloca(quint32 posto)
     {
-        size_t i = hash(voce(posto).chiave) & (posti_.size() - 1);
+        size_t i = voce(posto).hash & (posti_.size() - 1);
         while (posti_[i] != 0)
             i = (i + 1) & (posti_.size() - 1);
         posti_[i] = posto + 1;
@@ -461,9 +582,44 @@ struct Statistiche::Tabelle {
         double ImportoAC = 0, ImportoAP = 0;
         float QtaImpegnataAC = 0, QtaImpegnataAP = 0;
         float AssegnatoAC = 0, AssegnatoAP = 0, VariazioniAC = 0;
-        QString ChiaveRiga;
         int32_t DataUltMovAC = 0, DataUltMovAP = 0;
+        int32_t lunghezzaChiave = 0;
+        const char16_t* chiave = nullptr;  // in testi
     };
+    // The texts of the row keys one after another in blocks that never move: a statistic of many
+    // keys takes no block of memory per key.
+    class Testi {
+    public:
+        const char16_t* aggiungi(QStringView t)
+        {
+            if (usati_ + size_t(t.size()) > dimensione_) {
+                dimensione_ = std::max<size_t>(32768, size_t(t.size()));
+                blocchi_.emplace_back(new char16_t[dimensione_]);
+                usati_ = 0;
+            }
+            char16_t* p = blocchi_.back().get() + usati_;
+            std::memcpy(p, t.utf16(), size_t(t.size()) * sizeof(char16_t));
+            usati_ += size_t(t.size());
+            return p;
+        }
+
+    private:
+        std::vector<std::unique_ptr<char16_t[]>> blocchi_;
+        size_t usati_ = 0, dimensione_ = 0;
+    };
+    Testi testi;
+    // Row i's key (empty for a row without one).
+    QStringView chiave(int i) const
+    {
+        const Riga& x = r[size_t(i)];
+        return QStringView(x.chiave, x.lunghezzaChiave);
+    }
+    void impostaChiave(int i, QStringView k)
+    {
+        Riga& x = at(i);
+        x.chiave = testi.aggiungi(k);
+        x.lunghezzaChiave = int32_t(k.size());
+    }
     // Rows added one by one leave the ones before in place: a statistic of many keys neither copies
     // them again nor touches fresh memory for the copies, as a growing array would.
     std::deque<Riga> r = std::deque<Riga>(15);
@@ -474,7 +630,6 @@ struct Statistiche::Tabelle {
     // The keyed row of the bytes of a movement that make its key, so that a key met again is neither
     // decoded nor built: many bytes may lead to one key, never one bytes to two.
     IndiceByte righeByte;
-    QByteArray chiaveByte;
     // Whether the bytes of an agent code are no number, told once per bytes.
     QHash<QByteArray, bool> agentiSenzaNumero;
 
@@ -501,13 +656,27 @@ struct Statistiche::Tabelle {
     template <class Trova>
     int rigaByte(std::initializer_list<QByteArrayView> parti, Trova trova)
     {
-        chiaveByte.resize(0);
+        std::array<char, 64> breve;
+        qsizetype n = 0;
         for (QByteArrayView p : parti)
-            chiaveByte.append(p);
-        if (const int riga = righeByte.trova(chiaveByte); riga >= 0)
+            n += p.size();
+        QByteArray lunga;
+        char* b = breve.data();
+        if (n > qsizetype(breve.size())) {
+            lunga.resize(n);
+            b = lunga.data();
+        }
+        qsizetype k = 0;
+        for (QByteArrayView p : parti) {
+            std::memcpy(b + k, p.data(), size_t(p.size()));
+            k += p.size();
+        }
+        const QByteArrayView chiave(b, n);
+        const size_t h = IndiceByte::hash(chiave);
+        if (const int riga = righeByte.trova(chiave, h); riga >= 0)
             return riga;
         const int riga = trova();
-        righeByte.aggiungi(chiaveByte, riga);
+        righeByte.aggiungi(chiave, h, riga);
         return riga;
     }
     // Rows 1 to NRighe in the order of their key text followed by the row number as wide as the largest
@@ -515,40 +684,34 @@ struct Statistiche::Tabelle {
     // a tie, so the texts are built only for two keys of different lengths.
     std::vector<int> ordine() const
     {
-        struct Voce {
-            std::array<uchar, 24> byte;
-            std::u16string_view chiave;
-            int riga;
-        };
-        std::vector<Voce> voci;
-        voci.reserve(size_t(std::max(NRighe, 0)));
-        bool perByte = true;
-        for (int i = 1; i <= NRighe; ++i) {
-            const QString& k = r[size_t(i)].ChiaveRiga;
-            Voce v{{}, std::u16string_view(reinterpret_cast<const char16_t*>(k.constData()), size_t(k.size())), i};
-            perByte = perByte && v.chiave.size() <= v.byte.size() && k.size() == r[1].ChiaveRiga.size();
-            for (size_t c = 0; perByte && c < v.chiave.size(); ++c) {
-                perByte = v.chiave[c] < 256;
-                v.byte[c] = uchar(v.chiave[c]);
-            }
-            voci.push_back(v);
+        std::vector<int> righe;
+        righe.reserve(size_t(std::max(NRighe, 0)));
+        // Keys of one length (at most 24) and of characters below 256, as a rule, compare as their
+        // bytes: as three words read most significant byte first, the row number last.
+        const qsizetype lunghezza = NRighe >= 1 ? chiave(1).size() : 0;
+        bool perByte = lunghezza <= 24;
+        for (int i = 1; perByte && i <= NRighe; ++i) {
+            const QStringView k = chiave(i);
+            perByte = k.size() == lunghezza &&
+                      std::all_of(k.begin(), k.end(), [](QChar c) { return c.unicode() < 256; });
         }
-        const int cifre = CifreRiga(NRighe);
         if (perByte) {
-            // Keys of one length and of characters below 256, as a rule, compare as their bytes: as
-            // three words read most significant byte first, the row number last.
             struct Parole {
                 std::array<quint64, 3> p;
                 int riga;
             };
             std::vector<Parole> parole;
-            parole.reserve(voci.size());
-            for (const Voce& v : voci) {
-                Parole w{{}, v.riga};
-                for (size_t i = 0; i < w.p.size(); ++i) {
+            parole.reserve(size_t(std::max(NRighe, 0)));
+            for (int i = 1; i <= NRighe; ++i) {
+                std::array<uchar, 24> byte{};
+                const QStringView k = chiave(i);
+                for (qsizetype c = 0; c < k.size(); ++c)
+                    byte[size_t(c)] = uchar(k[c].unicode());
+                Parole w{{}, i};
+                for (size_t j = 0; j < w.p.size(); ++j) {
                     quint64 x;
-                    std::memcpy(&x, v.byte.data() + 8 * i, sizeof x);
-                    w.p[i] = qFromBigEndian(x);
+                    std::memcpy(&x, byte.data() + 8 * j, sizeof x);
+                    w.p[j] = qFromBigEndian(x);
                 }
                 parole.push_back(w);
             }
@@ -561,25 +724,33 @@ struct Statistiche::Tabelle {
                     return a.p[2] < b.p[2];
                 return a.riga < b.riga;
             });
-            std::vector<int> righe;
-            righe.reserve(parole.size());
             for (const Parole& w : parole)
                 righe.push_back(w.riga);
             return righe;
-        } else {
-            std::sort(voci.begin(), voci.end(), [cifre](const Voce& a, const Voce& b) {
-                if (a.chiave.size() == b.chiave.size()) {
-                    const int c = a.chiave.compare(b.chiave);
-                    return c != 0 ? c < 0 : a.riga < b.riga;
-                }
-                const auto testo = [cifre](const Voce& v) {
-                    return QStringView(v.chiave).toString() + QString::number(v.riga).rightJustified(cifre, u'0');
-                };
-                return testo(a) < testo(b);
-            });
         }
-        std::vector<int> righe;
-        righe.reserve(voci.size());
+        // Keys of one length compare by themselves, the row number settling a tie, so the texts
+        // are built only for two keys of different lengths.
+        struct Voce {
+            std::u16string_view chiave;
+            int riga;
+        };
+        std::vector<Voce> voci;
+        voci.reserve(size_t(std::max(NRighe, 0)));
+        for (int i = 1; i <= NRighe; ++i) {
+            const QStringView k = chiave(i);
+            voci.push_back({std::u16string_view(k.utf16(), size_t(k.size())), i});
+        }
+        const int cifre = CifreRiga(NRighe);
+        std::sort(voci.begin(), voci.end(), [cifre](const Voce& a, const Voce& b) {
+            if (a.chiave.size() == b.chiave.size()) {
+                const int c = a.chiave.compare(b.chiave);
+                return c != 0 ? c < 0 : a.riga < b.riga;
+            }
+            const auto testo = [cifre](const Voce& v) {
+                return QStringView(v.chiave).toString() + QString::number(v.riga).rightJustified(cifre, u'0');
+            };
+            return testo(a) < testo(b);
+        });
         for (const Voce& v : voci)
             righe.push_back(v.riga);
         return righe;
@@ -902,6 +1073,10 @@ void Statistiche::esamina(Tabelle& t)
     }
 
     deposito_ = vb::padCut(s.CodDepSel, 3);
+    // The deposit compares as bytes when its text and its bytes say the same.
+    depositoByte_.reset();
+    if (const QByteArray b = cp1252::encode(deposito_); cp1252::decode(b) == deposito_)
+        depositoByte_ = b;
     for (int f = 0; f < 3; ++f)
         filtri_[f] = sel.Filtro[f].trimmed();
     rec::Record vuoto(M::type);
@@ -942,7 +1117,8 @@ bool Statistiche::accetta(Accettato& accettato, bool& interrompi)
 {
     // The movement stays in RecMovmag, whose key the scan goes on from: it is read in place, and
     // written only where a blank document date takes the registration date.
-    if (campo(RecMovmag, M::CodDep).testo() != deposito_)
+    if (depositoByte_ ? byteCampo(RecMovmag, M::CodDep) != *depositoByte_
+                      : campo(RecMovmag, M::CodDep).testo() != deposito_)
         return false;
     if (!cifreNonNulle(byteCampo(RecMovmag, M::DataDocMov)) && val(campo(RecMovmag, M::DataDocMov).testo()) == 0) {
         rec::Record mov(M::type, RecMovmag);
@@ -951,23 +1127,31 @@ bool Statistiche::accetta(Accettato& accettato, bool& interrompi)
     }
     const QByteArray& mov = RecMovmag;
 
-    out.pannello([&] {
-        const rec::Record m(M::type, mov);
-        return u"  Esame Movimento "_qs + m.get(M::CodArt) + u"n.doc."_qs +
-               m.get(M::NumDoc).trimmed().rightJustified(6, u'0') + u'/' + m.get(M::TipoDocMov) + u" del "_qs +
-               Cella(m.get(M::DataDocMov), 3, 6);
-    });
+    // The panel asks the clock whether its tenth of a second has passed: every 32 movements is
+    // often enough (a few hundredths of a millisecond of work), and spares the clock the rest.
+    if ((esaminati_++ & 31) == 0) {
+        out.pannello([&] {
+            const rec::Record m(M::type, mov);
+            return u"  Esame Movimento "_qs + m.get(M::CodArt) + u"n.doc."_qs +
+                   m.get(M::NumDoc).trimmed().rightJustified(6, u'0') + u'/' + m.get(M::TipoDocMov) + u" del "_qs +
+                   Cella(m.get(M::DataDocMov), 3, 6);
+        });
+    }
 
     int16_t tipo = 0;
     const QByteArray codCausale = byteCampo(mov, M::CodCausale);
     const auto vista = causaliViste_.constFind(codCausale);
     if (vista != causaliViste_.constEnd()) {
-        RecCaum = vista->immagine;
-        s.DesCau = vista->DesCau;
+        // Most movements find what the one before left: nothing to copy again.
+        if (!RecCaum.isSharedWith(vista->immagine))
+            RecCaum = vista->immagine;
+        if (!s.DesCau.isSharedWith(vista->DesCau))
+            s.DesCau = vista->DesCau;
         s.Controparte = vista->Controparte;
         s.OpQtIm = vista->OpQtIm;
         s.OpVlIm = vista->OpVlIm;
-        s.TpCaus = vista->TpCaus;
+        if (!s.TpCaus.isSharedWith(vista->TpCaus))
+            s.TpCaus = vista->TpCaus;
         tipo = vista->tipo;
     } else {
         switch (ControllaCausale(campo(mov, M::CodCausale).testo().toString(), tipo)) {
@@ -1011,7 +1195,8 @@ bool Statistiche::accetta(Accettato& accettato, bool& interrompi)
                                  (sel.SoloArtVino && art.get(A::CodCategoria).trimmed().isEmpty());
             articolo->letto = true;
         }
-        RecAngart = articolo->immagine;
+        if (!RecAngart.isSharedWith(articolo->immagine))
+            RecAngart = articolo->immagine;
         if (!articolo->trovato || articolo->scartato)
             return false;
     }
@@ -1031,7 +1216,7 @@ bool Statistiche::accetta(Accettato& accettato, bool& interrompi)
         RecClifor = leggi(clienti_, F::CLIFOR, codice, cli.image()).immagine;
         const rec::Record anagra(N::type, RecAnagra);
         const rec::Record clifor(C::type, RecClifor);
-        ClienteVisto c{RecAnagra, RecClifor};
+        ClienteVisto c{RecAnagra, RecClifor, true, std::nullopt};
         if (perCliente && !filtri_[0].isEmpty() && sel.Filtro[0] != u"****"_qs &&
             !corrisponde(sel.Filtro[0], anagra.get(N::CodSelezione), 4))
             c.filtri = false;
@@ -1041,8 +1226,10 @@ bool Statistiche::accetta(Accettato& accettato, bool& interrompi)
             c.filtri = false;
         cliente = clientiVisti_.insert(codClFo, c);
     }
-    RecAnagra = cliente->anagra;
-    RecClifor = cliente->clifor;
+    if (!RecAnagra.isSharedWith(cliente->anagra))
+        RecAnagra = cliente->anagra;
+    if (!RecClifor.isSharedWith(cliente->clifor))
+        RecClifor = cliente->clifor;
 
     if (!cliente->filtri)
         return false;
@@ -1065,7 +1252,7 @@ bool Statistiche::accetta(Accettato& accettato, bool& interrompi)
     return true;
 }
 
-int Statistiche::trovaRiga(Tabelle& t, const QString& chiave, bool numerica, bool nuova)
+int Statistiche::trovaRiga(Tabelle& t, QStringView chiave, bool numerica, bool nuova)
 {
     if (numerica) {
         const double numero = val(chiave);
@@ -1073,12 +1260,13 @@ int Statistiche::trovaRiga(Tabelle& t, const QString& chiave, bool numerica, boo
             return *i;
         t.righeNumeriche.insert(numero, t.NRighe + 1);
     } else if (!nuova) {
-        if (const auto i = t.righe.constFind(chiave); i != t.righe.constEnd())
+        const QString testo = chiave.toString();
+        if (const auto i = t.righe.constFind(testo); i != t.righe.constEnd())
             return *i;
-        t.righe.insert(chiave, t.NRighe + 1);
+        t.righe.insert(testo, t.NRighe + 1);
     }
     ++t.NRighe;
-    t.at(t.NRighe).ChiaveRiga = chiave;
+    t.impostaChiave(t.NRighe, chiave);
     return t.NRighe;
 }
 
@@ -1095,7 +1283,7 @@ void Statistiche::accumula(const Accettato& a, Tabelle& t)
         break;
     case Agenti: {
         const auto agente = campo(mov, M::AgenteMov);
-        riga = val(agente.testo()) == 0 ? 0 : trovaRiga(t, agente.testo().toString(), false);
+        riga = val(agente.testo()) == 0 ? 0 : trovaRiga(t, agente.testo(), false);
         break;
     }
     case AgenteProdotto: {
@@ -1116,8 +1304,14 @@ void Statistiche::accumula(const Accettato& a, Tabelle& t)
             const auto ascii = [](const QByteArray& b) {
                 return std::all_of(b.begin(), b.end(), [](char c) { return uchar(c) < 0x80; });
             };
-            const rec::Record m(M::type, RecMovmag);
-            return trovaRiga(t, m.get(M::AgenteMov) + m.get(M::CodArt), false, ascii(agente) && ascii(articolo));
+            std::array<char16_t, M::AgenteMov.width + M::CodArt.width> chiave;
+            const auto testoAgente = campo(RecMovmag, M::AgenteMov);
+            const auto testoArticolo = campo(RecMovmag, M::CodArt);
+            std::copy(testoAgente.testo().utf16(), testoAgente.testo().utf16() + M::AgenteMov.width, chiave.begin());
+            std::copy(testoArticolo.testo().utf16(), testoArticolo.testo().utf16() + M::CodArt.width,
+                      chiave.begin() + M::AgenteMov.width);
+            return trovaRiga(t, QStringView(chiave.data(), qsizetype(chiave.size())), false,
+                             ascii(agente) && ascii(articolo));
         });
         break;
     }
@@ -1139,7 +1333,7 @@ void Statistiche::accumula(const Accettato& a, Tabelle& t)
         const QByteArray articolo = byteCampo(mov, M::CodArt);
         riga = t.rigaByte({byteCategoria, articolo}, [&] {
             QString chiave;
-            chiave.reserve(testo.size() + 13);
+            chiave.reserve(testo.size() + M::CodArt.width);
             chiave.append(testo).append(campo(mov, M::CodArt).testo());
             // The category's text is in the bytes already: article bytes of plain ASCII, which no
             // other bytes decode to, make a key that is new when its bytes are.
@@ -1150,7 +1344,7 @@ void Statistiche::accumula(const Accettato& a, Tabelle& t)
     case Prodotti: {
         const auto codice = campo(mov, M::CodArt);
         const QStringView articolo = codice.testo().trimmed();
-        riga = (articolo == u"-M" || articolo == u"-F") ? 0 : trovaRiga(t, codice.testo().toString(), false);
+        riga = (articolo == u"-M" || articolo == u"-F") ? 0 : trovaRiga(t, codice.testo(), false);
         break;
     }
     default:
@@ -1241,7 +1435,7 @@ void Statistiche::StampaAgenti(Tabelle& t)
         else if (i == 0)
             nome = u"Vendite senza Agente"_qs;
         else
-            nome = nomeAnagrafe(seiCifre(r.ChiaveRiga));
+            nome = nomeAnagrafe(seiCifre(t.chiave(i).toString()));
         const QString riga = u"|"_qs + Cella((u"000"_qs + QString::number(i)).right(4), 0, 4) + u'|' +
                              Cella(nome, 0, 40) + u'|' + q(r.QtaVendutaAC, 8) + q(r.QtaVendutaAP, 8) +
                              percento(indice(r.QtaVendutaAC, r.QtaVendutaAP), 7) + d(r.ImportoAC, 15) +
@@ -1269,7 +1463,7 @@ void Statistiche::StampaCategorie(Tabelle& t)
         else if (i == 0)
             descrizione = u"Vendite senza Categoria Clienti"_qs;
         else
-            descrizione = descrizioneGruppo(QStringLiteral("%1").arg(qint64(val(r.ChiaveRiga)), 6, 10, QLatin1Char('0')).right(6));
+            descrizione = descrizioneGruppo(QStringLiteral("%1").arg(qint64(val(t.chiave(i))), 6, 10, QLatin1Char('0')).right(6));
         const QString riga = u"|"_qs + Cella((u"000000"_qs + QString::number(i)).right(6), 0, 6) + u'|' +
                              Cella(descrizione, 0, 30) + u'|' + q(r.QtaVendutaAC, 8) + q(r.QtaVendutaAP, 8) +
                              percento(indice(r.QtaVendutaAC, r.QtaVendutaAP), 7) +
@@ -1290,10 +1484,10 @@ void Statistiche::StampaProdotti(Tabelle& t)
         const auto& r = t.r[i];
         if (float(r.QtaVendutaAC + r.QtaVendutaAP) == 0)
             continue;
-        QString codice = i == n + 1 ? u"TOTALE"_qs : i == 0 ? u"Fuori Magaz"_qs : r.ChiaveRiga;
+        QString codice = i == n + 1 ? u"TOTALE"_qs : i == 0 ? u"Fuori Magaz"_qs : t.chiave(i).toString();
         QString riga = u"|"_qs + Cella(codice, 0, 13) + u'|';
         if (sel.StampaDesArt) {
-            const QString descrizione = (i == 0 || i == n + 1) ? QString(30, u' ') : descrizioneArticolo(r.ChiaveRiga.trimmed());
+            const QString descrizione = (i == 0 || i == n + 1) ? QString(30, u' ') : descrizioneArticolo(t.chiave(i).trimmed().toString());
             riga += Cella(descrizione, 0, 30) + u'|';
         }
         riga += q(r.QtaVendutaAC, 8) + q(r.QtaVendutaAP, 8) + percento(indice(r.QtaVendutaAC, r.QtaVendutaAP), 7) +
@@ -1341,7 +1535,7 @@ public:
             return;
         }
         riga.resize(n_);
-        std::memcpy(riga.data(), b_.data(), size_t(n_) * sizeof(char16_t));
+        std::memcpy(reinterpret_cast<char16_t*>(riga.data()), b_.data(), size_t(n_) * sizeof(char16_t));
     }
 
 private:
@@ -1402,7 +1596,7 @@ void Statistiche::caricaDaUltima(Tabelle& t)
     // The row of each trimmed key: the first row that holds it.
     QHash<QString, int> righe;
     for (int i = t.NRighe; i >= 1; --i)
-        righe.insert(t.at(i).ChiaveRiga.trimmed(), i);
+        righe.insert(t.chiave(i).trimmed().toString(), i);
     for (const RigaAssegnazione& a : ass->Righe()) {
         if (a.Anno != annoAC && a.Anno != annoAP)
             continue;
@@ -1411,7 +1605,7 @@ void Statistiche::caricaDaUltima(Tabelle& t)
         int& riga = righe[chiave];
         if (riga == 0) {
             riga = ++t.NRighe;
-            t.at(riga).ChiaveRiga = (a.CodAgente + a.CodArticolo + QString(13, u' ')).left(19);
+            t.impostaChiave(riga, (a.CodAgente + a.CodArticolo + QString(13, u' ')).left(19));
         }
         auto& r = t.at(riga);
         const int32_t data = a.DataAggiornamento.isValid() ? a.DataAggiornamento.toString(u"yyyyMMdd"_qs).toInt() : 0;
@@ -1436,8 +1630,12 @@ void Statistiche::aggiornaAssegnazioni(Tabelle& t, int ri, float& assegnato, flo
     if (!ass)
         return;
     const auto& r = t.at(ri);
-    ass->CodAgenteSel = r.ChiaveRiga.left(6);
-    ass->CodArticoloSel = r.ChiaveRiga.mid(6, 13);
+    // The rows come agent by agent: the agent's code stays from the row before, as a rule.
+    const QStringView agente = t.chiave(ri).left(6), articolo = t.chiave(ri).mid(6, 13);
+    if (ass->CodAgenteSel != agente)
+        ass->CodAgenteSel = agente.toString();
+    if (ass->CodArticoloSel != articolo)
+        ass->CodArticoloSel = articolo.toString();
     const int anni = ass->NumeroEsercizi();
     if (anni == 0)
         return;  // no programmed year: nothing to read or store
@@ -1517,7 +1715,7 @@ void Statistiche::StampaAgenteProdotto(Tabelle& t)
             break;
         }
         const int ri = OrdMovMag[size_t(p - 1)];
-        const QString& chiave = t.at(ri).ChiaveRiga;
+        const QStringView chiave = t.chiave(ri);
         const QStringView agente = QStringView(chiave).left(6);
         if (agente != agentePrec) {
             if (!agentePrec.isEmpty()) {
@@ -1544,7 +1742,7 @@ void Statistiche::StampaAgenteProdotto(Tabelle& t)
         aggiungiArticolo(riga, QStringView(chiave).mid(6, 13));
         riga += u'|';
         if (sel.StampaDesArt)
-            riga += Cella(descrizioneArticolo(chiave.mid(6, 13)), 0, 25) + u'|';
+            riga += Cella(descrizioneArticolo(chiave.mid(6, 13).toString()), 0, 25) + u'|';
         float assegnato = 0, variazioni = 0, assegnatoAP = 0;
         if (sel.DaUltima) {
             assegnato = t.at(ri).AssegnatoAC;
@@ -1597,7 +1795,7 @@ void Statistiche::StampaCategoriaProdotto(Tabelle& t)
     QString categoriaPrec;
     for (int j = 1; j <= n; ++j) {
         const int ri = OrdMovMag[size_t(j - 1)];
-        const QString& chiave = t.at(ri).ChiaveRiga;
+        const QStringView chiave = t.chiave(ri);
         const QStringView categoria = QStringView(chiave).left(6);
         if (categoria != categoriaPrec) {
             if (!categoriaPrec.isEmpty()) {
@@ -1624,7 +1822,7 @@ void Statistiche::StampaCategoriaProdotto(Tabelle& t)
         riga += QStringView(u"|      |");
         aggiungiArticolo(riga, QStringView(chiave).mid(6, 13));
         if (sel.StampaDesArt)
-            riga += Cella(descrizioneArticolo(chiave.mid(6, 13)), 0, 24) + u'|';
+            riga += Cella(descrizioneArticolo(chiave.mid(6, 13).toString()), 0, 24) + u'|';
         else
             riga += QStringView(u"                        |");
         StampaRigaCategoria(t, riga, ri);

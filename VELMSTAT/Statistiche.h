@@ -113,7 +113,7 @@ private:
     bool accetta(Accettato& a, bool& interrompi);
     void accumula(const Accettato& a, Tabelle& t);
     // nuova: the caller knows that no row holds the key yet.
-    int trovaRiga(Tabelle& t, const QString& chiave, bool numerica, bool nuova = false);
+    int trovaRiga(Tabelle& t, QStringView chiave, bool numerica, bool nuova = false);
     void caricaDaUltima(Tabelle& t);
 
     void scrivi(QString riga);
@@ -189,7 +189,9 @@ private:
     void verificaLetti();
     QString linea_;   // the value line being built
     QString inizio_;  // its first cells
+    quint32 esaminati_ = 0;  // movements of the deposit examined, for the panel
     QString deposito_;  // the selected deposit as its field holds it
+    std::optional<QByteArray> depositoByte_;  // and as its bytes, when they decode to it
     std::array<QString, 3> filtri_;  // the first three filters, trimmed
 };
 

@@ -16,7 +16,6 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -269,20 +268,6 @@ void chiaveDaStampa(QByteArrayView l, rec::Record& mov)
     std::memcpy(d + 4, p + 23, 19);  // ProgrMov, CodArt
     std::memcpy(d + 23, p, 23);      // DataReg, DataDocMov, TipoDocMov, NumDoc
     std::memcpy(d + 46, p + 42, 5);  // RigaMov
-}
-
-// TestoNumero of a whole number below 10^15 (a balance of whole amounts) without the general
-// conversion: within fifteen significant digits it is the number's digits.
-QStringView testoNumero(double v, std::array<char16_t, 24>& testo, QString& altro)
-{
-    if (std::fabs(v) < 1e15 && v == std::trunc(v)) {
-        char cifre[24];
-        const char* fine = std::to_chars(cifre, cifre + sizeof cifre, static_cast<long long>(v)).ptr;
-        std::copy(static_cast<const char*>(cifre), fine, testo.begin());
-        return QStringView(testo.data(), fine - cifre);
-    }
-    altro = TestoNumero(v);
-    return altro;
 }
 
 void riprendi(QByteArrayView carico, rec::Record& mov)
@@ -860,13 +845,10 @@ bool Regacc::stampaMovimento(const Selezioni& s, rec::Record& mov)
     riga += u'|';
     riga += colonnaImporto(importo);
     riga += u'|';
-    if (verifica) {
+    if (verifica)
         riga.spazi(10);
-    } else {
-        std::array<char16_t, 24> saldo;
-        QString altro;
-        riga.destra(testoNumero(ProGara, saldo, altro), 10);
-    }
+    else
+        riga.destra(TestoNumero(ProGara), 10);
     riga += u'|';
     // 11, 12. The carried balance of a new page is the one before this line: written into the
     // heading only when a line starts a page.

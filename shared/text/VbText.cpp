@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -169,7 +170,14 @@ QString generalText(double value, int significant)
     if (value == 0) return QStringLiteral(" 0");
     char buf[64];
     char* p = buf + 1;  // room for the leading blank
-    const char* end = std::to_chars(p, buf + sizeof buf, value, std::chars_format::general, significant).ptr;
+    // A whole number of no more digits than shown is its digits, without the general conversion
+    // (a balance or a count printed on every line).
+    static constexpr double kLimiti[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7, 1e8,
+                                         1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16};
+    const bool intero = significant >= 0 && significant < int(std::size(kLimiti)) &&
+                        std::fabs(value) < kLimiti[significant] && value == std::trunc(value);
+    const char* end = intero ? std::to_chars(p, buf + sizeof buf, static_cast<long long>(value)).ptr
+                             : std::to_chars(p, buf + sizeof buf, value, std::chars_format::general, significant).ptr;
     for (char* c = p; c != end; ++c)
         if (*c >= 'a' && *c <= 'z') *c = char(*c - 'a' + 'A');  // "E+20", "INF", "NAN" as %G writes them
     if (p[0] == '0' && p[1] == '.') {

@@ -100,7 +100,7 @@ bool Regimb::EseguiStampa(const Selezioni& sel, int dstampa, const AzioniForm& f
             // definitive one reads each again by key from the rows the store keeps for its unit (the
             // unit's own writes follow them).
             // The cards a unit updates movement by movement, many movements to a card.
-            const registri::TenutaScansione tenuta(handle, tieniImmagini, immagini, !s.definitiva(), unita.aperta(),
+            const registri::TenutaScansione tenuta(handle, tieniImmagini, &immagini, !s.definitiva(), unita.aperta(),
                                                    unita.aperta());
             EsaminaMovMag(s, form);
         }

@@ -153,7 +153,6 @@ private:
     // The register line of a movement reread in a print; false when the scan is to stop.
     bool stampaMovimento(const Selezioni& s, rec::Record& mov);
 
-    registri::ImmaginiTenute immagini_;  // stays empty: what a test print keeps rides with OrdVer's lines
     quint64 generazioneScansione_ = 0;  // of the look-ups when the scan began
 
     quint64 generazione_ = 0;

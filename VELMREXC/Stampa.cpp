@@ -127,7 +127,7 @@ bool Regacc::EseguiStampa(const Selezioni& sel, int dstampa, const AzioniForm& f
             // definitive one reads each again by key from the rows the store keeps for it (the unit's
             // own writes follow them), unless it writes in between outside a unit.
             const bool tieni = s.Tstampa == 0 && OKSflegga == 0;
-            const registri::TenutaScansione tenuta(handle, tieniImmagini, immagini_, tieni,
+            const registri::TenutaScansione tenuta(handle, tieniImmagini, nullptr, tieni,
                                                    !tieni && unita.aperta() && OKSflegga == 0);
             EsaminaMovMag(s, form);
         }

@@ -231,7 +231,7 @@ bool Regcom::EseguiStampa(const Selezioni& sel, int dstampa, const AzioniForm& f
             // own writes follow them), unless it writes in between outside a unit.
             // The cards a unit updates movement by movement, many movements to a card, too.
             const bool tieni = s.Tstampa == 0 && OKSflegga != 1;
-            const registri::TenutaScansione tenuta(handle, tieniImmagini, immagini, tieni,
+            const registri::TenutaScansione tenuta(handle, tieniImmagini, &immagini, tieni,
                                                    !tieni && unita.aperta() && OKSflegga != 1, unita.aperta());
             EsaminaMovMag(s, form);
         }

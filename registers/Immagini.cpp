@@ -156,7 +156,7 @@ qsizetype ImmaginiTenute::aggiungi(QByteArrayView immagine)
     return n_++;
 }
 
-TenutaScansione::TenutaScansione(qintptr handle, bool& tieniImmagini, ImmaginiTenute& immagini, bool tieni,
+TenutaScansione::TenutaScansione(qintptr handle, bool& tieniImmagini, ImmaginiTenute* immagini, bool tieni,
                                  bool righeMovimenti, std::optional<bool> righeSchede)
     : handle_(handle), tieniImmagini_(tieniImmagini), immagini_(immagini), schede_(righeSchede.has_value())
 {
@@ -169,7 +169,8 @@ TenutaScansione::TenutaScansione(qintptr handle, bool& tieniImmagini, ImmaginiTe
 TenutaScansione::~TenutaScansione()
 {
     tieniImmagini_ = false;
-    immagini_.clear();
+    if (immagini_)
+        immagini_->clear();
     host::RicordaLetture(handle_, 8, false);
     if (schede_)
         host::RicordaLetture(handle_, 4, false);

@@ -91,7 +91,7 @@ private:
 // the movements (file 8) and, when given, of the cards (file 4) the store keeps.
 class TenutaScansione {
 public:
-    TenutaScansione(qintptr handle, bool& tieniImmagini, ImmaginiTenute& immagini, bool tieni, bool righeMovimenti,
+    TenutaScansione(qintptr handle, bool& tieniImmagini, ImmaginiTenute* immagini, bool tieni, bool righeMovimenti,
                     std::optional<bool> righeSchede = std::nullopt);
     ~TenutaScansione();
     TenutaScansione(const TenutaScansione&) = delete;
@@ -100,7 +100,7 @@ public:
 private:
     qintptr handle_;
     bool& tieniImmagini_;
-    ImmaginiTenute& immagini_;
+    ImmaginiTenute* immagini_;  // null: the register keeps what it prints from elsewhere
     bool schede_;
 };
 

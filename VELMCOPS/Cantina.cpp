@@ -4,6 +4,7 @@
 #include "platform/host/RecordManager.h"
 #include "platform/host/movimenti/Movimenti.h"
 #include "platform/ui/Ui.h"
+#include "platform/win/PuntoDiArresto.h"
 #include "shared/codec/Cp1252.h"
 #include "shared/config/Configurazione.h"
 #include "shared/host/ContatoreDocumenti.h"
@@ -11,6 +12,8 @@
 #include "shared/records/Record.h"
 #include "shared/records/TableRecords.h"
 #include "shared/text/VbText.h"
+
+#include <cmath>
 
 namespace cellarix::velmcops {
 
@@ -70,6 +73,17 @@ QString TestoInvariante(double valore)
     return vb::Str(valore).left(15);
 }
 
+bool EntraNellaRiga(double valore)
+{
+    if (!std::isfinite(valore))
+        return false;
+    const QString t = vb::Str(valore);
+    if (t.contains(QLatin1Char('E'), Qt::CaseInsensitive))
+        return false;
+    const qsizetype punto = t.indexOf(QLatin1Char('.'));
+    return (punto < 0 ? t.size() : punto) <= 15;
+}
+
 // ---- Causals and counters ----
 
 Causale LeggiCausale(qintptr h, const QString& codice)
@@ -106,22 +120,6 @@ QString PropostaNumero(qintptr h, const QString& lettera)
         break;
     }
     return QString();
-}
-
-bool MemorizzaNumero(qintptr h, const QString& lettera, const QString& numero)
-{
-    if (lettera.trimmed().isEmpty())
-        return true;
-    ContatoreDocumenti c(h, stato().DepositoLavoro, lettera);
-    // Locked from the read: two users storing at once cannot take the counter back.
-    bool ok = c.Leggi(true, false) == ContatoreDocumenti::Lettura::Letto;
-    const auto usato = int32_t(vb::Val(numero));
-    if (ok && usato > c.valore())
-        ok = c.Registra(usato);
-    c.Rilascia();
-    if (!ok)
-        ui::messageBox(MessaggioContatore(QStringLiteral("aggiornato"), lettera, stato().DepositoLavoro), kTitolo);
-    return ok;
 }
 
 // ---- Movement rows ----
@@ -207,7 +205,7 @@ QByteArray ComponiRiga(const Movimento& m, const Documento& d, const QByteArray&
     return riga;
 }
 
-int RegistraOperazione(qintptr h, const Documento& d, const QList<Movimento>& righe)
+int RegistraOperazione(qintptr h, Documento& d, const QList<Movimento>& righe)
 {
     if (host::ExOpenF_RMov(h, 1) == 0) {
         ui::messageBox(QStringLiteral("Errore di apertura dei files necessari per l'importazione."), QStringLiteral("ERRORE"));
@@ -229,6 +227,17 @@ int RegistraOperazione(qintptr h, const Documento& d, const QList<Movimento>& ri
                 continue;
             }
             articolo = a.image();
+            // A number the row cannot carry would be posted as another one.
+            const double q = Numero(m.quantita);
+            const double v = Numero(m.valore);
+            if (!EntraNellaRiga(q) || !EntraNellaRiga(v) || (q != 0 && !EntraNellaRiga(v / q))) {
+                ui::messageBox(QStringLiteral("Il movimento di magazzino relativo all'articolo ") + codice +
+                                   QStringLiteral(" ha una quantità o un valore troppo grande. Impossibile Generare il "
+                                                  "movimento di magazzino"),
+                               kTitolo);
+                ++errori;
+                continue;
+            }
         }
         QByteArray riga = ComponiRiga(m, d, articolo);
         QByteArray esiti = QByteArray(100, '0') + QByteArray(1, '\0');
@@ -246,30 +255,61 @@ int RegistraOperazione(qintptr h, const Documento& d, const QList<Movimento>& ri
         ui::messageBox(QStringLiteral("Nessun movimento dell'operazione è stato registrato."), kTitolo);
         return errori;
     }
-    // One unit: a row refused at writing takes back those written before it.
+    const QString nessuno = QStringLiteral(" Nessun movimento dell'operazione è stato registrato.");
+    // One unit: a row refused at writing takes back those written before it, and the number stored
+    // in the counter is the one the rows carry.
     if (!host::IniziaTransazione(h)) {
-        ui::messageBox(QStringLiteral("Impossibile registrare i movimenti di magazzino: l'archivio non è disponibile. "
-                                      "Nessun movimento dell'operazione è stato registrato."),
+        ui::messageBox(QStringLiteral("Impossibile registrare i movimenti di magazzino: l'archivio non è disponibile.") +
+                           nessuno,
                        kTitolo);
         return 1;
+    }
+    const auto annulla = [&](const QString& motivo) {
+        host::AnnullaTransazione(h);
+        ui::messageBox(motivo + nessuno, kTitolo);
+        return 1;
+    };
+    const QString scelto = d.numero;
+    std::optional<ContatoreDocumenti> contatore;
+    if (!d.alfa.trimmed().isEmpty()) {
+        // Locked until the unit ends: whoever posts under the same letter meanwhile waits for this number.
+        contatore.emplace(h, d.deposito, d.alfa);
+        const auto letto = contatore->Leggi(true, true);
+        if (letto != ContatoreDocumenti::Lettura::Letto && letto != ContatoreDocumenti::Lettura::Creato)
+            return annulla(MessaggioContatore(QStringLiteral("aggiornato"), d.alfa, d.deposito) +
+                           (letto == ContatoreDocumenti::Lettura::Bloccato
+                                ? QStringLiteral(": è in uso su un'altra postazione.")
+                                : QStringLiteral(".")));
+        if (!d.proposto.trimmed().isEmpty() && d.numero.trimmed() == d.proposto.trimmed()) {
+            d.numero = QString::number(qint64(contatore->valore()) + 1);
+            for (QByteArray& riga : pronte)
+                metti(riga, 27, 6, d.numero);
+        }
     }
     for (QByteArray& riga : pronte) {
         QByteArray esiti = QByteArray(100, '0') + QByteArray(1, '\0');
-        if (host::ExS_ToRMov(h, riga, esiti, 1, 0, 0) != 0) {
-            host::AnnullaTransazione(h);
-            ui::messageBox(QStringLiteral("Il movimento di magazzino relativo all'articolo ") +
-                               cp1252::decode(riga.mid(3, 13)) +
-                               QStringLiteral(" non è stato registrato. Nessun movimento dell'operazione è stato registrato."),
-                           kTitolo);
-            return 1;
-        }
+        if (host::ExS_ToRMov(h, riga, esiti, 1, 0, 0) != 0)
+            return annulla(QStringLiteral("Il movimento di magazzino relativo all'articolo ") +
+                           cp1252::decode(riga.mid(3, 13)) + QStringLiteral(" non è stato registrato."));
+        PuntoDiArresto("registrazione");
+    }
+    if (contatore) {
+        const auto usato = int32_t(vb::Val(d.numero));
+        if (usato > contatore->valore() && !contatore->Registra(usato))
+            return annulla(MessaggioContatore(QStringLiteral("aggiornato"), d.alfa, d.deposito) + QLatin1Char('.'));
+        contatore->Rilascia();
     }
     if (!host::ConfermaTransazione(h)) {
-        ui::messageBox(QStringLiteral("Impossibile registrare i movimenti di magazzino. Nessun movimento dell'operazione "
-                                      "è stato registrato."),
-                       kTitolo);
+        host::AnnullaTransazione(h);
+        ui::messageBox(QStringLiteral("Impossibile registrare i movimenti di magazzino.") + nessuno, kTitolo);
         return 1;
     }
+    if (d.numero != scelto)
+        ui::messageBox(QStringLiteral("Il numero ") + scelto.trimmed() +
+                           QStringLiteral(" è stato usato da un'altra operazione nel frattempo: l'operazione è stata "
+                                          "registrata con il numero ") +
+                           d.numero + QLatin1Char('.'),
+                       kTitolo);
     return 0;
 }
 
@@ -320,7 +360,7 @@ bool Calcola(QString& espressione)
     int profondita = 0, gettoni = 0;
     const auto conta = [&] {
         if (++gettoni > 26)
-            throw ErroreFormula(9);
+            throw ErroreFormula(9, QStringLiteral("ha più di 26 elementi tra numeri, operatori e parentesi"));
     };
     QString numero;
     int punti = 0;
@@ -397,12 +437,12 @@ bool Calcola(QString& espressione)
         }
         if (g.tipo == Gettone::Negazione) {
             if (pila.isEmpty())
-                throw ErroreFormula(9);
+                throw ErroreFormula(9, QStringLiteral("ha un operatore senza il numero su cui operare"));
             pila.last() = arrotondato(-pila.last());
             continue;
         }
         if (pila.size() < 2)
-            throw ErroreFormula(9);
+            throw ErroreFormula(9, QStringLiteral("ha un operatore senza il numero su cui operare"));
         const double destro = pila.takeLast();
         const double sinistro = pila.takeLast();
         double r = 0;
@@ -419,7 +459,7 @@ bool Calcola(QString& espressione)
         pila.append(arrotondato(r));
     }
     if (pila.size() != 1)
-        throw ErroreFormula(9);
+        throw ErroreFormula(9, QStringLiteral("ha un operatore senza il numero su cui operare"));
     espressione = TestoNumero(pila.first());
     return true;
 }

@@ -67,6 +67,9 @@ QString FormattaValore(const QString& testo);
 // The number as the movement row carries it: point, leading blank when not negative, no zero before
 // the point, at most 15 significant digits; cut to 15 characters.
 QString TestoInvariante(double valore);
+// Whether a movement row carries the number as it is: finite, written without an exponent, and its
+// whole part within the row's 15 characters.
+bool EntraNellaRiga(double valore);
 
 // ---- Causals and counters ----
 
@@ -82,9 +85,6 @@ Causale LeggiCausale(qintptr h, const QString& codice);
 // The next number of letter lettera on the working deposit, "" when the letter is blank or its counter
 // has just been created (a failed creation is told).
 QString PropostaNumero(qintptr h, const QString& lettera);
-// Stores the number used, the counter record locked from its read to its rewrite; a number below the
-// stored one leaves it. False (and told) when it could not be stored.
-bool MemorizzaNumero(qintptr h, const QString& lettera, const QString& numero);
 
 // ---- Movement rows and posting ----
 
@@ -92,7 +92,8 @@ struct Documento {
     QString deposito;
     QString numero;
     QString alfa;
-    QString data;  // GG/MM/AAAA
+    QString data;      // GG/MM/AAAA
+    QString proposto;  // the number the letter proposed; numero equal to it stands for "the next one"
 };
 
 struct Movimento {
@@ -116,15 +117,21 @@ QByteArray ComponiRiga(const Movimento& m, const Documento& d, const QByteArray&
 // Posts the rows of one operation as one unit: every row is built and checked first, and recorded only
 // when all pass, in one store transaction; otherwise nothing is recorded. Each failure is told as it is
 // found. Returns the number of failures (0: every row recorded).
-int RegistraOperazione(qintptr h, const Documento& d, const QList<Movimento>& righe);
+// With a series letter, the number is taken and the letter's counter stored in that same unit, under
+// the counter's lock: the proposed number becomes the counter's next one at that moment (told when it
+// changed, d.numero then holds it), a number typed by hand is kept; a number below the counter's
+// leaves it where it was.
+int RegistraOperazione(qintptr h, Documento& d, const QList<Movimento>& righe);
 
 // ---- Quantity formulas ----
 
 // A run-time error of the evaluation that stops the explosion (9: too many tokens, an operator
-// without a left operand).
+// without a left operand), with its cause in words for the user ("ha più di 26 elementi ...").
 struct ErroreFormula : std::runtime_error {
-    explicit ErroreFormula(int n) : std::runtime_error("formula"), numero(n) {}
+    explicit ErroreFormula(int n, const QString& causa = QString())
+        : std::runtime_error("formula"), numero(n), motivo(causa) {}
     int numero;
+    QString motivo;
 };
 
 // Evaluates the expression; on acceptance it is replaced by its value as a number text (".75", "-20")

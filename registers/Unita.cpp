@@ -4,6 +4,7 @@
 #include "platform/ui/Ui.h"
 #include "platform/win/Windows.h"
 #include "shared/helpers/FileSospeso.h"
+#include "shared/host/UnitaEsclusiva.h"
 
 #include <QFile>
 
@@ -43,17 +44,8 @@ UnitaDefinitiva::~UnitaDefinitiva()
 
 bool UnitaDefinitiva::Inizia()
 {
-    if (host::IniziaTransazione(h_, false)) {
-        aperta_ = true;
-        PuntoDiArresto("inizio");
-        return true;
-    }
-    QString motivo = host::SpGetGuasto().testo;
-    if (motivo.isEmpty())
-        motivo = QStringLiteral("i dati dell'azienda non sono accessibili");
-    ui::beep();
-    informa(motivo, titolo_);
-    return false;
+    aperta_ = IniziaUnitaEsclusiva(h_, titolo_);
+    return aperta_;
 }
 
 bool UnitaDefinitiva::PreparaFile(const QString& percorso, const QByteArray& dati, QString* errore)

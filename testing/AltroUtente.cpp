@@ -36,6 +36,18 @@ QByteArray AltroUtente::blocca(int16_t file, const QByteArray& immagine)
     return risposta();
 }
 
+QByteArray AltroUtente::tieniArchivio()
+{
+    processo_.write("unita 0 0\n");
+    return risposta();
+}
+
+QByteArray AltroUtente::lasciaArchivio()
+{
+    processo_.write("fine 0 0\n");
+    return risposta();
+}
+
 void AltroUtente::termina()
 {
     if (processo_.state() == QProcess::NotRunning)

@@ -19,6 +19,10 @@ public:
     QByteArray avvio() const { return avvio_; }
     // "1 0" when it locked the record of the file whose key 1 the image holds.
     QByteArray blocca(int16_t file, const QByteArray& immagine);
+    // "1 0" when it took the company's store for a write of its own (other programs' writes wait),
+    // and when it gave it back.
+    QByteArray tieniArchivio();
+    QByteArray lasciaArchivio();
     // Ends it, and with it its locks.
     void termina();
 

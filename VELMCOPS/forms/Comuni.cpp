@@ -139,7 +139,10 @@ CampiDocumento CorniceDocumento(QWidget* parent, const QString& titolo, ui::Stat
     alfa.suggerimento = QStringLiteral("Parte alfanumerica del Numero di Registrazione");
     alfa.svuotaPannello = false;
     alfa.entrata = [a = d.AlfaDoc] { a->setText(a->text().trimmed()); };
-    alfa.uscita = [a = d.AlfaDoc, n = d.NumeroDoc] { n->setText(PropostaNumero(stato().hWndSessione, a->text())); };
+    alfa.uscita = [a = d.AlfaDoc, n = d.NumeroDoc] {
+        n->setText(PropostaNumero(stato().hWndSessione, a->text()));
+        n->setProperty(kProposto, n->text());
+    };
     installaCampo(d.AlfaDoc, pannello, alfa);
     ApplicaAlfaDoc(d.AlfaDoc);
     Campo numero;

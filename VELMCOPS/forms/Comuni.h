@@ -50,6 +50,8 @@ struct CampiDocumento {
     CampoData* DataDoc;
 };
 CampiDocumento CorniceDocumento(QWidget* parent, const QString& titolo, ui::StatusPanel* pannello);
+// The property of NumeroDoc that keeps the number the letter proposed last.
+inline constexpr const char* kProposto = "proposto";
 // A date box's hint, whole text selected on entry and the date rule on leaving.
 void InstallaData(CampoData* campo, ui::StatusPanel* pannello, const QString& suggerimento);
 

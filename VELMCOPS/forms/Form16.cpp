@@ -467,6 +467,8 @@ void Form16::passoRiga(const QString& nr, const QString& codice, const QString& 
         ui::messageBox(QStringLiteral("La formula non è accettata dal Programma."), kTitoloQuantita, ui::Buttons::OK,
                        ui::Icon::Question);
     };
+    componenteInEsame_ = codice;
+    formulaInEsame_ = formula.trimmed();
     const auto chiedi = [this, &codice](QChar c, const QString& corrente) {
         QString valore(c);
         while (lettera(valore)) {
@@ -500,6 +502,8 @@ void Form16::passoRiga(const QString& nr, const QString& codice, const QString& 
             perdita = TestoRegionale(std::floor(Numero(perdita)));
     }
     const double valore = quantita == 0 ? 0 : Numero(ValoreUnitario0) * quantita;
+    if (!EntraNellaRiga(quantita) || !EntraNellaRiga(Numero(perdita)) || !EntraNellaRiga(valore))
+        throw ErroreFormula(6, QStringLiteral("dà una quantità o un valore troppo grande per un movimento di magazzino"));
     aggiungiRiga({nr, codice, descrizione, um, FormattaQta(TestoRegionale(quantita)), FormattaQta(perdita),
                   FormattaValore(TestoRegionale(valore)), FormattaQta(TestoRegionale(esistenza))});
 }
@@ -508,6 +512,8 @@ void Form16::PreparaGriglia()
 {
     PulisciGriglia();
     PulisciCampi();
+    componenteInEsame_.clear();
+    formulaInEsame_.clear();
     const qintptr h = stato().hWndSessione;
     try {
         QByteArray articolo;
@@ -518,8 +524,9 @@ void Form16::PreparaGriglia()
                 return;
             const rec::Record a(rec::RecAngart::type, articolo);
             const float capacita = a.get(rec::RecAngart::Capacita);
+            componenteInEsame_ = a.get(rec::RecAngart::CodArt).trimmed();
             if (capacita == 0)
-                throw ErroreFormula(11);  // the runtime's division by zero
+                throw ErroreFormula(11, QStringLiteral("ha capacità zero: la quantità da scaricare non si può calcolare"));
             passoRiga(QStringLiteral("001"), a.get(rec::RecAngart::CodArt).trimmed(), a.get(rec::RecAngart::DescrArt),
                       a.get(rec::RecAngart::UnMisPrinc), TestoRegionale(double(CapacitaProdotto / capacita)), vino, esistenza);
             return;
@@ -540,9 +547,23 @@ void Form16::PreparaGriglia()
                       d.get(rec::RecDiba::UnMisComponente), d.get(rec::RecDiba::FormulaDiba).trimmed(), vino, esistenza);
         }
     } catch (const ErroreFormula& e) {
-        ui::messageBox(QStringLiteral("SI E' VERIFICATO L'ERRORE") + vb::Str(e.numero) +
-                           QStringLiteral(" NELLA Routine PreparaGriglia."),
-                       QStringLiteral("errore"), ui::Buttons::OK, ui::Icon::Question);
+        // A grid without that component (and those after it) would post the run without them: the
+        // explosion leaves nothing, and the quantity is asked again once the bill is corrected.
+        PulisciGriglia();
+        PulisciCampi();
+        QTA->clear();
+        QString testo = QStringLiteral("SI E' VERIFICATO L'ERRORE") + vb::Str(e.numero) +
+                        QStringLiteral(" NELLA Routine PreparaGriglia.");
+        if (!e.motivo.isEmpty()) {
+            testo += QStringLiteral("\r\n") +
+                     (formulaInEsame_.isEmpty()
+                          ? QStringLiteral("L'articolo ") + componenteInEsame_
+                          : QStringLiteral("La formula \"") + formulaInEsame_ + QStringLiteral("\" del componente ") +
+                                componenteInEsame_) +
+                     QLatin1Char(' ') + e.motivo + QStringLiteral(".\r\nL'operazione non può essere registrata.");
+        }
+        ui::messageBox(testo, QStringLiteral("errore"), ui::Buttons::OK, ui::Icon::Question);
+        QTA->setFocus(Qt::OtherFocusReason);
     }
 }
 
@@ -736,12 +757,12 @@ void Form16::Command1_Click()
                                 : QStringLiteral("Confermi la generazione dei movimenti di Magazzino su [Vastro 2000] ?");
     if (ui::messageBox(domanda, QStringLiteral("PRODUZIONE"), ui::Buttons::YesNo, ui::Icon::Question) != ui::Answer::Yes)
         return;
-    const qintptr h = stato().hWndSessione;
-    const Documento doc{stato().DepositoLavoro, NumeroDoc->text(), AlfaDoc->text(), DataDoc->testo()};
-    if (RegistraOperazione(h, doc, Produzione()) != 0)
+    Documento doc{stato().DepositoLavoro, NumeroDoc->text(), AlfaDoc->text(), DataDoc->testo(),
+                  NumeroDoc->property(kProposto).toString()};
+    if (RegistraOperazione(stato().hWndSessione, doc, Produzione()) != 0)
         return;  // nothing was recorded: the run stays for a correction
-    MemorizzaNumero(h, AlfaDoc->text(), NumeroDoc->text());
     NumeroDoc->clear();
+    NumeroDoc->setProperty(kProposto, QString());
     cod_p->clear();
     des_p->clear();
     QTA->clear();

@@ -85,6 +85,9 @@ private:
     QString ValoreUnitario0;
     QString CostoComponente;
     int rigaCorrente_ = -1;  // the grid's data row that is current; -1 the header row
+    // The component the explosion works on and its formula, named when the explosion fails.
+    QString componenteInEsame_;
+    QString formulaInEsame_;
 
     QLabel* Label5;
     QLabel* Label7;

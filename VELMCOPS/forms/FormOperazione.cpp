@@ -510,11 +510,10 @@ void FormOperazione::Command1_Click()
             return;
         }
     }
-    const Documento doc{stato().DepositoLavoro, NumeroDoc->text(), AlfaDoc->text(), DataDoc->testo()};
-    const qintptr h = stato().hWndSessione;
-    if (RegistraOperazione(h, doc, righe()) != 0)
+    Documento doc{stato().DepositoLavoro, NumeroDoc->text(), AlfaDoc->text(), DataDoc->testo(),
+                  NumeroDoc->property(kProposto).toString()};
+    if (RegistraOperazione(stato().hWndSessione, doc, righe()) != 0)
         return;  // nothing was recorded: the fields stay for a correction
-    MemorizzaNumero(h, AlfaDoc->text(), NumeroDoc->text());
     ui::messageBox(kMovimentiCreati, kTitolo);
     svuota();
 }
@@ -522,6 +521,7 @@ void FormOperazione::Command1_Click()
 void FormOperazione::svuota()
 {
     NumeroDoc->clear();
+    NumeroDoc->setProperty(kProposto, QString());
     for (int i = 0; i < 3; ++i) {
         for (QLineEdit* c : {cod_p[i], des_p[i], QTA[i], valore[i]})
             if (c)

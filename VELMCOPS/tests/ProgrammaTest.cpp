@@ -13,6 +13,9 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonObject>
+#include <QThread>
+
+#include <thread>
 
 inline void PrintTo(const QString& s, std::ostream* os)
 {
@@ -271,6 +274,122 @@ TEST_F(Programma, ParametersWindowWritesItsSectionsAndLeavesTheRest)
         }
     EXPECT_EQ(leggi(fileParametri()), leggi(atteso));
     EXPECT_TRUE(leggi(fileParametri()).startsWith("[REGISTRO VINI]\r\n0001  Colonna fissa   12,50  \r\n"));
+}
+
+TEST_F(Programma, TwoOperationsAtOnceUnderOneLetterTakeTwoNumbers)
+{
+    const QStringList travaso = QStringList{QStringLiteral("set DataDoc 15/03/2026"), QStringLiteral("key DataDoc Tab")}
+                                << prodotto(0, "VINO1", "10") << prodotto(1, "VINO1", "10")
+                                << QStringLiteral("click Command1") << QStringLiteral("click Command2")
+                                << QStringLiteral("close");
+    auto e = esegui(QStringList{QStringLiteral("click SceltaLAvoro_6")} << documento("5") << travaso);
+    ASSERT_EQ(contatore(), 5) << log(e).toStdString();
+
+    // Both are proposed 6 while another program holds the store; the box of an OK refused for the
+    // missing article says the proposal is made. Then both post, one after the other.
+    cellarix::testing::AltroUtente altro(azienda.cartellaWindows());
+    ASSERT_EQ(altro.avvio(), "ready 1");
+    ASSERT_EQ(altro.tieniArchivio(), "1 0");
+    const QStringList script = QStringList{QStringLiteral("click SceltaLAvoro_6"), QStringLiteral("key AlfaDoc Tab"),
+                                           QStringLiteral("click Command1")}
+                               << travaso;
+    testing::EsitoProgramma a, b;
+    const QString programma = QStringLiteral(CELLARIX_BIN_DIR "/VELMCOPS");
+    std::thread primo([&] { a = testing::EseguiProgramma(programma, azienda, script, {}, QStringLiteral("a-")); });
+    std::thread secondo([&] { b = testing::EseguiProgramma(programma, azienda, script, {}, QStringLiteral("b-")); });
+    const auto proposto = [this](const char* nome) {
+        QFile f(QDir(azienda.root()).filePath(QLatin1String(nome) + QStringLiteral("ui.log")));
+        return f.open(QIODevice::ReadOnly) && f.readAll().contains("Controllare i dati inseriti");
+    };
+    for (int i = 0; i < 400 && !(proposto("a-") && proposto("b-")); ++i)
+        QThread::msleep(20);
+    QThread::msleep(300);
+    EXPECT_EQ(altro.lasciaArchivio(), "1 0");
+    primo.join();
+    secondo.join();
+    altro.termina();
+    EXPECT_EQ(a.stato, 0);
+    EXPECT_EQ(b.stato, 0);
+    EXPECT_EQ(movimenti(), (QStringList{QStringLiteral("VINO1 246 10 20 T5"), QStringLiteral("VINO1 245 10 20 T5"),
+                                        QStringLiteral("VINO1 246 10 20 T6"), QStringLiteral("VINO1 245 10 20 T6"),
+                                        QStringLiteral("VINO1 246 10 20 T7"), QStringLiteral("VINO1 245 10 20 T7")}))
+        << log(a).toStdString() << "\n--\n" << log(b).toStdString();
+    EXPECT_EQ(contatore(), 7);
+    EXPECT_EQ((log(a) + log(b)).count(QStringLiteral("è stato usato da un'altra operazione nel frattempo: l'operazione è "
+                                                     "stata registrata con il numero 7")),
+              1)
+        << log(a).toStdString() << "\n--\n" << log(b).toStdString();
+}
+
+TEST_F(Programma, AnOperationKilledBeforeItsCounterIsStoredLeavesNothing)
+{
+    auto e = esegui(QStringList{QStringLiteral("click SceltaLAvoro_6")} << documento("5") << prodotto(0, "VINO1", "10")
+                    << prodotto(1, "VINO1", "10") << QStringLiteral("click Command1") << QStringLiteral("close"));
+    ASSERT_EQ(contatore(), 5) << log(e).toStdString();
+    const QStringList script = QStringList{QStringLiteral("click SceltaLAvoro_6"), QStringLiteral("key AlfaDoc Tab"),
+                                           QStringLiteral("set DataDoc 15/03/2026"), QStringLiteral("key DataDoc Tab")}
+                               << prodotto(0, "VINO1", "10") << prodotto(1, "VINO1", "10") << QStringLiteral("click Command1")
+                               << QStringLiteral("close");
+    // Killed after its two rows, before its counter; then after its first row.
+    for (const char* punto : {"registrazione:2", "registrazione:1"}) {
+        const auto k = testing::EseguiProgramma(QStringLiteral(CELLARIX_BIN_DIR "/VELMCOPS"), azienda, script,
+                                                {QStringLiteral("CELLARIX_ARRESTO_PROVA=") + QLatin1String(punto)});
+        EXPECT_EQ(k.stato, -1) << punto << log(k).toStdString();
+        EXPECT_EQ(movimenti().size(), 2) << punto;
+        EXPECT_EQ(contatore(), 5) << punto;
+    }
+    // The next operation takes the number the killed one did not record.
+    e = esegui(script);
+    EXPECT_EQ(movimenti().mid(2), (QStringList{QStringLiteral("VINO1 246 10 20 T6"), QStringLiteral("VINO1 245 10 20 T6")}))
+        << log(e).toStdString();
+    EXPECT_EQ(contatore(), 6);
+}
+
+TEST_F(Programma, AFormulaThatCannotBeWorkedOutStopsTheRunAndNamesItsComponent)
+{
+    QString errore;
+    ASSERT_TRUE(azienda.carica(
+        R"({"type": "RecAngart", "CodArt": "BOT3", "DescrArt": "Rosso 0,75 tappato", "UnMisPrinc": "NR", "Capacita": 0.75, "CodCategoria": "VINO1", "CostoStandard": 4}
+{"type": "RecDiba", "TipoRecDiba": "R0", "CodArtComposto": "BOT3", "VarianteDiba": "001", "CodArtComponente": "VINOCOMP", "UnMisComponente": "LT", "FormulaDiba": "0,75"}
+{"type": "RecDiba", "TipoRecDiba": "R0", "CodArtComposto": "BOT3", "VarianteDiba": "002", "CodArtComponente": "TAPPO", "UnMisComponente": "NR", "FormulaDiba": "((((((((((((((1))))))))))))))"}
+{"type": "RecDiba", "TipoRecDiba": "R0", "CodArtComposto": "BOT3", "VarianteDiba": "003", "CodArtComponente": "VETRO075", "UnMisComponente": "NR", "FormulaDiba": "1"}
+)",
+        &errore))
+        << errore.toStdString();
+    const struct {
+        const char* prodotto;
+        const char* lettera;  // the value given for the formula's letter, if it asks one
+        const char* atteso;
+    } casi[] = {
+        {"BOT3", nullptr,
+         "SI E' VERIFICATO L'ERRORE 9 NELLA Routine PreparaGriglia.\r\nLa formula \"((((((((((((((1))))))))))))))\" del "
+         "componente TAPPO ha più di 26 elementi tra numeri, operatori e parentesi.\r\nL'operazione non può essere "
+         "registrata."},
+        {"BOT075", "1e308",
+         "SI E' VERIFICATO L'ERRORE 6 NELLA Routine PreparaGriglia.\r\nLa formula \"A\" del componente VETRO075 dà una "
+         "quantità o un valore troppo grande per un movimento di magazzino.\r\nL'operazione non può essere registrata."},
+    };
+    for (const auto& c : casi) {
+        QStringList script{QStringLiteral("click SceltaLAvoro_0"), QStringLiteral("key AlfaDoc Tab"),
+                           QStringLiteral("set NumeroDoc 1"), QStringLiteral("set DataDoc 15/03/2026"),
+                           QStringLiteral("set cod_p_0 ") + QLatin1String(c.prodotto), QStringLiteral("key cod_p_0 Tab"),
+                           QStringLiteral("set QTA_0 100"), QStringLiteral("key QTA_0 Tab")};
+        if (c.lettera) {
+            const QString valore = QLatin1String(c.lettera) == QLatin1String("1e308")
+                                       ? QStringLiteral("1") + QString(308, QLatin1Char('0'))
+                                       : QLatin1String(c.lettera);
+            script << QStringLiteral("set QtaSost ") + valore << QStringLiteral("click Command1");
+        }
+        script << QStringLiteral("answer Yes") << QStringLiteral("click Command1") << QStringLiteral("click Command2")
+               << QStringLiteral("close");
+        const auto e = esegui(script);
+        EXPECT_EQ(e.stato, 0);
+        EXPECT_TRUE(log(e).contains(QString::fromUtf8(c.atteso).replace(QStringLiteral("\r\n"), QStringLiteral("\\r\\n")))
+                    || log(e).contains(QString::fromUtf8(c.atteso)))
+            << c.prodotto << "\n" << log(e).toStdString();
+        EXPECT_FALSE(log(e).contains(QStringLiteral("SONO STATI CREATI"))) << log(e).toStdString();
+        EXPECT_TRUE(movimenti().isEmpty()) << c.prodotto;
+    }
 }
 
 TEST_F(Programma, ARowRefusedAtWritingTakesBackTheRowsWrittenBeforeIt)

@@ -9,6 +9,7 @@
 #include "shared/forms/Convenzioni.h"
 #include "shared/helpers/ControllaData.h"
 #include "shared/helpers/Date.h"
+#include "shared/host/UnitaEsclusiva.h"
 #include "shared/text/VbText.h"
 
 #include <QCheckBox>
@@ -180,6 +181,11 @@ void AzMovCel::CmdOK_Click()
     }
     esegui([this, testo] {
         ui::Hourglass clessidra;
+        // The deletions, their corrections and the deposits' reset are stored together or not at all,
+        // and a second run (here or elsewhere) cannot work on the same movements meanwhile.
+        UnitaEsclusiva unita(handle(), windowTitle());
+        if (!unita.Inizia())
+            return;
         CambioEsercizio c;
         c.h = handle();
         c.titolo = windowTitle();
@@ -187,6 +193,12 @@ void AzMovCel::CmdOK_Click()
         c.EsaminaMovMag(DataLimite);
         if (AzzPrRiga->isChecked() && c.MovimentiAnnullati >= 1)
             c.AggiornaDepositi(testo, TabDepositi);
+        if (QString motivo; !unita.Conferma(&motivo)) {
+            ui::messageBox(QStringLiteral("L'azzeramento non è stato registrato: ") + motivo +
+                               QStringLiteral(". Nessun movimento è stato annullato e i progressivi sono rimasti invariati."),
+                           windowTitle(), ui::Buttons::OK, ui::Icon::Information);
+            return;
+        }
         if (c.MovimentiAnnullati != 0)
             ui::messageBox(QStringLiteral("Sono stati annullati n. ") + vb::Str(double(c.MovimentiAnnullati)) +
                                QStringLiteral(" Movimenti di magazzino"),

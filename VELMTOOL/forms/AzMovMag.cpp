@@ -14,6 +14,7 @@
 #include "shared/helpers/ControllaData.h"
 #include "shared/helpers/Date.h"
 #include "shared/host/Depositi.h"
+#include "shared/host/UnitaEsclusiva.h"
 #include "shared/output/Frmlstamp.h"
 #include "shared/records/ArticleRecords.h"
 #include "shared/records/Record.h"
@@ -520,12 +521,21 @@ void AzMovMag::CmdOK_Click()
         ui::beep();
         return rifiuta(QStringLiteral("Data finale incoerente."), DaData);
     }
+    // Every deletion or change of the run and its corrections are stored together or not at all,
+    // and a second run (here or elsewhere) cannot work on the same movements meanwhile.
+    UnitaEsclusiva unita(handle(), windowTitle());
+    if (!unita.Inizia()) {
+        rimettiFuoco(DaData);
+        return;
+    }
     const int opzione = dstampa->checkedId();
     uscita_.TipoDispositivo = int16_t(opzione + 1);
     // Without its listing a deletion leaves no record of what it did: a device that did not open stops it.
     if (opzione != 2 && uscita_.init_dispositivo())
         return;
-    esegui([this] {
+    const bool sostituzione = modo_ == kModoSostituzione;
+    bool registrato = false;
+    esegui([this, sostituzione, &registrato, &unita] {
         ui::Hourglass clessidra;
         EsaminaMov scan(handle(), selezioni());
         scan.titolo = windowTitle();
@@ -533,10 +543,23 @@ void AzMovMag::CmdOK_Click()
         scan.pannello = [this](const QString& t) { pannello->setCaption(t); };
         scan.eventi = [this] { eventi(); };
         scan.esegui();
-        MovimentiTrattati = scan.MovimentiTrattati;
         pannello->setCaption(QString());
+        if (QString motivo; !unita.Conferma(&motivo)) {
+            ui::messageBox((sostituzione ? QStringLiteral("La variazione non è stata registrata: ")
+                                         : QStringLiteral("La cancellazione non è stata registrata: ")) +
+                               motivo +
+                               QStringLiteral(". Nessun movimento è stato toccato: l'elenco prodotto non vale."),
+                           windowTitle(), ui::Buttons::OK, ui::Icon::Information);
+            return;
+        }
+        MovimentiTrattati = scan.MovimentiTrattati;
+        registrato = true;
     });
-    const bool sostituzione = modo_ == kModoSostituzione;
+    if (!registrato) {
+        uscita_.chiudi_dispositivo();
+        rimettiFuoco(DaData);
+        return;
+    }
     if (MovimentiTrattati != 0)
         ui::messageBox((sostituzione ? QStringLiteral("Sono stati variati n. ") : QStringLiteral("Sono stati annullati n. ")) +
                            vb::Str(double(MovimentiTrattati)) + QStringLiteral(" Movimenti di magazzino"),

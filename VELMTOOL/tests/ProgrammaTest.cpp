@@ -5,6 +5,7 @@
 #include "shared/records/ArticleRecords.h"
 #include "shared/records/Record.h"
 #include "testing/AltroUtente.h"
+#include "testing/Interruzioni.h"
 #include "testing/Programma.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,8 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QThread>
+
+#include <memory>
 
 inline void PrintTo(const QString& s, std::ostream* os)
 {
@@ -494,6 +497,68 @@ TEST_F(Programma, HistoricalValuesAreCreatedChangedAndDeleted)
     EXPECT_EQ(storico(), QStringList({QStringLiteral("001 ART1 5 99.9 20240315")}));
 }
 
+
+// A company whose year change deletes many category movements on two deposits: the loads and unloads
+// taken out of the progressives must leave each category's progressives at what its movements still
+// on file add up to.
+std::unique_ptr<testing::TempCompany> aziendaCambioEsercizio(int movimenti)
+{
+    auto a = std::make_unique<testing::TempCompany>();
+    QFile f(QStringLiteral(CELLARIX_SOURCE_DIR "/VELMTOOL/tests/data/movimenti.jsonl"));
+    if (!a->isValid() || !f.open(QIODevice::ReadOnly))
+        return a;
+    QByteArray righe = f.readAll();
+    for (int c = 2; c < 8; ++c) {
+        righe += QStringLiteral(R"({"type": "RecAngart", "CodArt": "CAT%1", "GruppoMerc": "TV", "SottogruppoMerc": "CAT"})"
+                                "\n").arg(c).toUtf8();
+        for (const char* d : {"001", "002"})
+            righe += QStringLiteral(R"({"type": "RecConart", "CodDep": "%1", "CodArt": "CAT%2", "ChiaveAgg": "000000", "AltriCarichi": %3, "ValCarichi": %4, "AltriScarichi": %5, "ValVenduto": %6})"
+                                    "\n").arg(QLatin1String(d)).arg(c).arg(movimenti).arg(10 * movimenti).arg(movimenti).arg(10 * movimenti).toUtf8();
+    }
+    // Movements of the same day share key 2: only key 1 tells them apart.
+    for (int i = 0; i < movimenti; ++i)
+        righe += QStringLiteral(R"({"type": "RecMovmag", "CodDep": "%1", "ProgrMov": "000000", "CodArt": "CAT%2", "DataReg": "2024%3", "DataDocMov": "2024%3", "NumDoc": "%4", "RigaMov": "%5", "StornoMov": "0", "CodCausale": "00%6", "QtaMov": 1, "ValoreMov": 10})"
+                                "\n").arg(i % 2 ? QLatin1String("002") : QLatin1String("001")).arg(2 + i % 6)
+                     .arg(i % 3 ? QLatin1String("0301") : QLatin1String("0302")).arg(i % 50, 6, 10, QLatin1Char('0'))
+                     .arg(i % 100000, 5, 10, QLatin1Char('0')).arg(1 + (i / 6) % 2).toUtf8();
+    QString errore;
+    a->carica(righe, &errore);
+    ScriviStringaIni(QStringLiteral("MENU2"), QStringLiteral("Eseguibile"), QStringLiteral("C:\\VASTRO\\VELMRTRA"),
+                     a->cartellaWindows() + QStringLiteral("/VASTRO.INI"));
+    return a;
+}
+
+testing::ProvaInterruzioni provaCambioEsercizio(int movimenti)
+{
+    testing::ProvaInterruzioni p;
+    p.eseguibile = QStringLiteral(CELLARIX_BIN_DIR "/VELMTOOL");
+    p.strumento = kStrumento;
+    p.azienda = [movimenti] { return aziendaCambioEsercizio(movimenti); };
+    // The year change hands nothing over but what it stores.
+    p.script = [](const QString&) {
+        return QStringList{QStringLiteral("answer Yes"), QStringLiteral("click SceltaLAvoro_6"),
+                           QStringLiteral("check AzzPrRiga 1"), QStringLiteral("click CmdOK"),
+                           QStringLiteral("click CmdExit"), QStringLiteral("close")};
+    };
+    p.fileArchivio = {8, 4, 14};
+    return p;
+}
+
+TEST(CambioEsercizio, TwoYearChangesAtOnceOneIsRefusedTheOtherDoesAllOnce)
+{
+    const QStringList guasti = testing::VerificaDueInsieme(provaCambioEsercizio(600));
+    EXPECT_TRUE(guasti.isEmpty()) << guasti.join(u'\n').toStdString();
+}
+
+TEST(CambioEsercizio, AKilledYearChangeLeavesNothingAndTheRerunDoesAll)
+{
+    int uccisi = 0;
+    const QStringList guasti = testing::VerificaInterruzioni(
+        provaCambioEsercizio(3000),
+        {QStringLiteral("tempo:50"), QStringLiteral("tempo:300"), QStringLiteral("conferma:1")}, &uccisi);
+    EXPECT_TRUE(guasti.isEmpty()) << guasti.join(u'\n').toStdString();
+    EXPECT_GE(uccisi, 2);
+}
 
 TEST_F(Programma, AKilledCleanUpLeavesEachMovementDeletedWithItsCorrectionOrUntouched)
 {

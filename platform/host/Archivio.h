@@ -63,8 +63,8 @@ public:
     // replaces only its own length; the stored image comes back in salvata.
     virtual int16_t riscrivi(int16_t file, const QByteArray& k1, const QByteArray& immagine,
                              const Proprietario& chi, QByteArray& salvata) = 0;
-    // Deletes the record at the position in the order of key n; when no record has that key 1,
-    // the first whose key n equals the position's.
+    // Deletes the record at the position in the order of key n: the one with the position's key 1,
+    // when its key n is still the position's; ErcodeChiaveInesistente when there is none.
     virtual int16_t cancella(int16_t file, int16_t n, const Posizione& dove,
                              const Proprietario& chi) = 0;
 

@@ -1447,16 +1447,7 @@ int16_t ArchivioSqlite::cancella(int16_t file, int16_t n, const Posizione& dove,
             legaBlob(*u, 2, dove.chiave1);
             esito = primaRiga(u, &k1, nullptr);
         }
-        if (esito == ErcodeChiaveInesistente) {
-            QByteArray ignorata;
-            Uso u(istruzione(Uguale, file, n, [&] {
-                return "SELECT k1, img FROM " + t + " WHERE " + colonna(n) + " = ?1 ORDER BY k1 LIMIT 1";
-            }));
-            if (!u)
-                return ErcodeErroreArchivio;
-            legaBlob(*u, 1, dove.chiave);
-            esito = primaRiga(u, &k1, &ignorata);
-        }
+        // The record read is gone (another program deleted it): another with the same key is not it.
         if (esito != ErcodeFatto)
             return esito;
     }

@@ -115,7 +115,7 @@ int16_t ScritturaRec32(qintptr h, int16_t file, const QByteArray& rec);
 // rest of the stored record as it was.
 int16_t RiscritturaRec32(qintptr h, int16_t file, const QByteArray& rec);
 // Deletes the record whose key (number key) equals the buffer's; of records with equal keys, the
-// one that the buffer holds. mode 0 or 2.
+// one that the buffer holds, and no other: -1 (9512) when that one is gone. mode 0 or 2.
 int16_t CancellazioneRec32(qintptr h, int16_t file, int16_t key, const QByteArray& rec,
                            int16_t mode = 0);
 // Releases this process's lock on the record the buffer holds, whichever key number the caller

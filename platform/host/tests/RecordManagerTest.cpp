@@ -104,6 +104,26 @@ TEST_F(RecordManagerTest, DeleteInAKey2ScanTakesTheRecordInHandAmongEqualKeys)
     EXPECT_EQ(scansione(MOVMAG, 2, 401, 10, 1), QStringList({"A", "C", "D"}));
 }
 
+TEST_F(RecordManagerTest, DeleteByKey2OfARecordAlreadyGoneDeletesNoOther)
+{
+    apri({MOVMAG});
+    for (const char* a : {"A", "B", "C"})
+        scrivi(MOVMAG, movimento("000", "000001", a, "20260105"));
+
+    // Two runs read B; the first deletes it, the second's deletion finds it gone.
+    QByteArray letto(401, ' ');
+    ASSERT_EQ(LetturaFirstRec32(H, MOVMAG, 2, letto), 1);
+    ASSERT_EQ(LetturaNextRec32(H, MOVMAG, letto, 2), 1);
+    ASSERT_EQ(letto.mid(10, 1), "B");
+    ASSERT_EQ(CancellazioneRec32(H, MOVMAG, 2, letto, 0), 1);
+    EXPECT_EQ(CancellazioneRec32(H, MOVMAG, 2, letto, 0), -1);
+    EXPECT_EQ(SpGetErcode(), ErcodeChiaveInesistente);
+    // A buffer whose key 2 no longer matches the stored record's is not that record either.
+    QByteArray a = movimento("000", "000001", "A", "20260105", "ALTRA");
+    EXPECT_EQ(CancellazioneRec32(H, MOVMAG, 2, a, 0), -1);
+    EXPECT_EQ(scansione(MOVMAG, 2, 401, 10, 1), QStringList({"A", "C"}));
+}
+
 TEST_F(RecordManagerTest, RewriteInsideAScanLetsTheScanGoOn)
 {
     apri({ANGART});

@@ -1,0 +1,35 @@
+#pragma once
+// A run that must be the company's only writer while it works (a definitive print, a year change, a
+// clean-up): one unit of the store, taken without waiting once the user has confirmed. A second such
+// run, or another program's write in progress, is refused at once; other programs' writes wait for
+// its end, reads go on. What it changes is stored together at its confirmation, or not at all.
+#include <QString>
+#include <QtGlobal>
+
+namespace cellarix {
+
+// Takes the store's write lock for h without waiting. When another program writes, beeps and says
+// so in a box titled titolo: false, and the run is not to start.
+bool IniziaUnitaEsclusiva(qintptr h, const QString& titolo);
+
+class UnitaEsclusiva {
+public:
+    UnitaEsclusiva(qintptr h, const QString& titolo) : h_(h), titolo_(titolo) {}
+    // Annulled when it was neither confirmed nor annulled (a run that ended on an exception).
+    ~UnitaEsclusiva();
+    UnitaEsclusiva(const UnitaEsclusiva&) = delete;
+    UnitaEsclusiva& operator=(const UnitaEsclusiva&) = delete;
+
+    bool Inizia();
+    bool aperta() const { return aperta_; }
+    // Stores everything. False when the store refused: nothing of the run is stored, motivo says why.
+    bool Conferma(QString* motivo = nullptr);
+    void Annulla();
+
+private:
+    qintptr h_;
+    QString titolo_;
+    bool aperta_ = false;
+};
+
+}  // namespace cellarix

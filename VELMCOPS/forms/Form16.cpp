@@ -476,6 +476,10 @@ void Form16::passoRiga(const QString& nr, const QString& codice, const QString& 
             d.exec();
             valore = d.ValoreSostituito;
         }
+        // Written with an exponent, the value would make the formula another one.
+        if (valore.contains(QLatin1Char('E'), Qt::CaseInsensitive) || !EntraNellaRiga(vb::Val(valore)))
+            throw ErroreFormula(6, QStringLiteral("ha per la lettera ") + c + QStringLiteral(" il valore ") + valore +
+                                       QStringLiteral(", fuori dai limiti di un movimento di magazzino"));
         return valore;
     };
     double quantita = 0;
@@ -514,6 +518,7 @@ void Form16::PreparaGriglia()
     PulisciCampi();
     componenteInEsame_.clear();
     formulaInEsame_.clear();
+    esplosioneFallita_ = false;
     const qintptr h = stato().hWndSessione;
     try {
         QByteArray articolo;
@@ -551,7 +556,7 @@ void Form16::PreparaGriglia()
         // explosion leaves nothing, and the quantity is asked again once the bill is corrected.
         PulisciGriglia();
         PulisciCampi();
-        QTA->clear();
+        esplosioneFallita_ = true;
         QString testo = QStringLiteral("SI E' VERIFICATO L'ERRORE") + vb::Str(e.numero) +
                         QStringLiteral(" NELLA Routine PreparaGriglia.");
         if (!e.motivo.isEmpty()) {
@@ -563,7 +568,6 @@ void Form16::PreparaGriglia()
                      QLatin1Char(' ') + e.motivo + QStringLiteral(".\r\nL'operazione non può essere registrata.");
         }
         ui::messageBox(testo, QStringLiteral("errore"), ui::Buttons::OK, ui::Icon::Question);
-        QTA->setFocus(Qt::OtherFocusReason);
     }
 }
 
@@ -735,6 +739,14 @@ void Form16::Command1_Click()
             return;
         }
     }
+    if (esplosioneFallita_) {
+        ui::messageBox(kControllaDati + QStringLiteral(": i componenti del prodotto non sono stati calcolati per "
+                                                       "l'errore nella formula del componente ") +
+                           componenteInEsame_ + QStringLiteral(". Correggere la distinta base e indicare di nuovo la quantità."),
+                       QStringLiteral("ERRORE"), ui::Buttons::OK, ui::Icon::Question);
+        QTA->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     if (!ARTICOLO->text().trimmed().isEmpty()) {
         ui::messageBox(kControllaDati + QStringLiteral(" sulla sezione Caricamento/Variazioni/Annullamento"),
                        QStringLiteral("ERRORE"), ui::Buttons::OK, ui::Icon::Question);
@@ -777,6 +789,7 @@ void Form16::Command3_Click()
 {
     PulisciGriglia();
     PulisciCampi();
+    esplosioneFallita_ = false;
     cod_p->clear();
     des_p->clear();
     QTA->clear();

@@ -88,6 +88,7 @@ private:
     // The component the explosion works on and its formula, named when the explosion fails.
     QString componenteInEsame_;
     QString formulaInEsame_;
+    bool esplosioneFallita_ = false;  // the grid lacks components: the run is not to be posted
 
     QLabel* Label5;
     QLabel* Label7;

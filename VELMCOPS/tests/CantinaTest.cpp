@@ -40,7 +40,7 @@ TEST(Riga, ArticleAndNoteRows)
     a.set(rec::RecAngart::DescrArt, QStringLiteral("Rosso sfuso"));
     a.set(rec::RecAngart::UnMisPrinc, QStringLiteral("LT"));
     a.set(rec::RecAngart::CodIvaArt, QStringLiteral("22 "));
-    const Documento d{QStringLiteral("001"), QStringLiteral("7"), QStringLiteral("AB"), QStringLiteral("15/03/2024")};
+    const Documento d{QStringLiteral("001"), QStringLiteral("7"), QStringLiteral("AB"), QStringLiteral("15/03/2024"), QString()};
 
     const QByteArray r = ComponiRiga({QStringLiteral(" VINO1 "), QStringLiteral("12,50"), QStringLiteral("3,00000"),
                                       QStringLiteral("245")},
@@ -70,7 +70,7 @@ TEST(Riga, ArticleAndNoteRows)
     EXPECT_EQ(campo(zero, 49, 15).trimmed(), QStringLiteral("1"));
     EXPECT_EQ(campo(zero, 189, 15).trimmed(), QStringLiteral("0"));
 
-    const Documento vuoto{QStringLiteral("001"), QStringLiteral("7"), QString(), QStringLiteral("15/03/2024")};
+    const Documento vuoto{QStringLiteral("001"), QStringLiteral("7"), QString(), QStringLiteral("15/03/2024"), QString()};
     const QByteArray nota = ComponiRiga(Movimento::nota_(QStringLiteral("245"), QStringLiteral("123"), QStringLiteral("15/03/2024")), vuoto, {});
     EXPECT_EQ(campo(nota, 84, 30), QStringLiteral("Aut CCIAAN 123 del 15/03/2024 "));
     EXPECT_EQ(campo(nota, 33, 1), QStringLiteral(" "));

@@ -349,45 +349,44 @@ TEST_F(Programma, AFormulaThatCannotBeWorkedOutStopsTheRunAndNamesItsComponent)
 {
     QString errore;
     ASSERT_TRUE(azienda.carica(
-        R"({"type": "RecAngart", "CodArt": "BOT3", "DescrArt": "Rosso 0,75 tappato", "UnMisPrinc": "NR", "Capacita": 0.75, "CodCategoria": "VINO1", "CostoStandard": 4}
+        R"J({"type": "RecAngart", "CodArt": "BOT3", "DescrArt": "Rosso 0,75 tappato", "UnMisPrinc": "NR", "Capacita": 0.75, "CodCategoria": "VINO1", "CostoStandard": 4}
 {"type": "RecDiba", "TipoRecDiba": "R0", "CodArtComposto": "BOT3", "VarianteDiba": "001", "CodArtComponente": "VINOCOMP", "UnMisComponente": "LT", "FormulaDiba": "0,75"}
 {"type": "RecDiba", "TipoRecDiba": "R0", "CodArtComposto": "BOT3", "VarianteDiba": "002", "CodArtComponente": "TAPPO", "UnMisComponente": "NR", "FormulaDiba": "((((((((((((((1))))))))))))))"}
 {"type": "RecDiba", "TipoRecDiba": "R0", "CodArtComposto": "BOT3", "VarianteDiba": "003", "CodArtComponente": "VETRO075", "UnMisComponente": "NR", "FormulaDiba": "1"}
-)",
+)J",
         &errore))
         << errore.toStdString();
+    // The value of the bottles' letter: beyond what a number text or a movement row can carry.
     const struct {
         const char* prodotto;
-        const char* lettera;  // the value given for the formula's letter, if it asks one
-        const char* atteso;
+        QString lettera;
+        QString atteso;
     } casi[] = {
-        {"BOT3", nullptr,
-         "SI E' VERIFICATO L'ERRORE 9 NELLA Routine PreparaGriglia.\r\nLa formula \"((((((((((((((1))))))))))))))\" del "
-         "componente TAPPO ha più di 26 elementi tra numeri, operatori e parentesi.\r\nL'operazione non può essere "
-         "registrata."},
-        {"BOT075", "1e308",
-         "SI E' VERIFICATO L'ERRORE 6 NELLA Routine PreparaGriglia.\r\nLa formula \"A\" del componente VETRO075 dà una "
-         "quantità o un valore troppo grande per un movimento di magazzino.\r\nL'operazione non può essere registrata."},
+        {"BOT3", QString(),
+         QStringLiteral("SI E' VERIFICATO L'ERRORE 9 NELLA Routine PreparaGriglia.\nLa formula \"((((((((((((((1))))))))))))))\" "
+                        "del componente TAPPO ha più di 26 elementi tra numeri, operatori e parentesi.")},
+        {"BOT075", QStringLiteral("1") + QString(308, QLatin1Char('0')),
+         QStringLiteral("SI E' VERIFICATO L'ERRORE 6 NELLA Routine PreparaGriglia.\nLa formula \"A\" del componente VETRO075 "
+                        "ha per la lettera A il valore 1E+308, fuori dai limiti di un movimento di magazzino.")},
+        {"BOT075", QStringLiteral("1") + QString(12, QLatin1Char('0')),
+         QStringLiteral("SI E' VERIFICATO L'ERRORE 6 NELLA Routine PreparaGriglia.\nLa formula \"A\" del componente VETRO075 dà "
+                        "una quantità o un valore troppo grande per un movimento di magazzino.")},
     };
     for (const auto& c : casi) {
         QStringList script{QStringLiteral("click SceltaLAvoro_0"), QStringLiteral("key AlfaDoc Tab"),
                            QStringLiteral("set NumeroDoc 1"), QStringLiteral("set DataDoc 15/03/2026"),
                            QStringLiteral("set cod_p_0 ") + QLatin1String(c.prodotto), QStringLiteral("key cod_p_0 Tab"),
                            QStringLiteral("set QTA_0 100"), QStringLiteral("key QTA_0 Tab")};
-        if (c.lettera) {
-            const QString valore = QLatin1String(c.lettera) == QLatin1String("1e308")
-                                       ? QStringLiteral("1") + QString(308, QLatin1Char('0'))
-                                       : QLatin1String(c.lettera);
-            script << QStringLiteral("set QtaSost ") + valore << QStringLiteral("click Command1");
-        }
+        if (!c.lettera.isEmpty())
+            script << QStringLiteral("set QtaSost ") + c.lettera << QStringLiteral("click Command1");
         script << QStringLiteral("answer Yes") << QStringLiteral("click Command1") << QStringLiteral("click Command2")
                << QStringLiteral("close");
+        // The "Yes" is for the question a run that went on would ask; a refused one has none.
         const auto e = esegui(script);
-        EXPECT_EQ(e.stato, 0);
-        EXPECT_TRUE(log(e).contains(QString::fromUtf8(c.atteso).replace(QStringLiteral("\r\n"), QStringLiteral("\\r\\n")))
-                    || log(e).contains(QString::fromUtf8(c.atteso)))
-            << c.prodotto << "\n" << log(e).toStdString();
-        EXPECT_FALSE(log(e).contains(QStringLiteral("SONO STATI CREATI"))) << log(e).toStdString();
+        const QString testo = log(e).replace(QStringLiteral("\\r\\n"), QStringLiteral("\n")).replace(QStringLiteral("\\n"), QStringLiteral("\n"));
+        EXPECT_TRUE(testo.contains(c.atteso)) << c.prodotto << "\n" << testo.toStdString();
+        EXPECT_TRUE(testo.contains(QStringLiteral("L'operazione non può essere registrata."))) << testo.toStdString();
+        EXPECT_FALSE(testo.contains(QStringLiteral("SONO STATI CREATI"))) << testo.toStdString();
         EXPECT_TRUE(movimenti().isEmpty()) << c.prodotto;
     }
 }

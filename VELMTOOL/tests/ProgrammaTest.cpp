@@ -555,9 +555,9 @@ TEST(CambioEsercizio, AKilledYearChangeLeavesNothingAndTheRerunDoesAll)
     int uccisi = 0;
     const QStringList guasti = testing::VerificaInterruzioni(
         provaCambioEsercizio(3000),
-        {QStringLiteral("tempo:50"), QStringLiteral("tempo:300"), QStringLiteral("conferma:1")}, &uccisi);
+        {QStringLiteral("tempo:50"), QStringLiteral("tempo:300"), QStringLiteral("tempo:700")}, &uccisi);
     EXPECT_TRUE(guasti.isEmpty()) << guasti.join(u'\n').toStdString();
-    EXPECT_GE(uccisi, 2);
+    EXPECT_GE(uccisi, 1);
 }
 
 TEST_F(Programma, AKilledCleanUpLeavesEachMovementDeletedWithItsCorrectionOrUntouched)

@@ -95,7 +95,7 @@ protected:
         s.CodDepSel = QStringLiteral("000");
         s.Tipo_Fatt = {true, true, true, true, false};
         s.accodaPrimo = false;
-        Esportazione run(H, p, s, QString(), {});
+        Esportazione run(H, p, s, azienda.cartellaArchivi() + QStringLiteral("/VE__BREM.TXT"), {});
         EXPECT_EQ(run.Ricerca_Fatture(QString(), QString()), EsitoRun::Fatto) << recorder.lines().join(u'\n').toStdString();
         QFile f(s.Nome_File);
         EXPECT_TRUE(f.open(QIODevice::ReadOnly));
@@ -155,6 +155,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(cartella.isValid());
+        ASSERT_TRUE(azienda.isValid()) << azienda.errore().toStdString();
+        ASSERT_EQ(host::VBInit(H), 1);
         nome = cartella.filePath(QStringLiteral("uscita.txt"));
         QFile f(nome);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -180,8 +182,28 @@ protected:
         return a;
     }
 
-    QStringList presenti() const { return QDir(cartella.path()).entryList(QDir::Files); }
+    void TearDown() override { host::VBEnd(H); }
 
+    QStringList presenti() const { return QDir(cartella.path()).entryList(QDir::Files); }
+    // What the run's journal leaves in the archive folder once done: the lock of the folder alone.
+    QStringList giornali() const
+    {
+        return QDir(azienda.cartellaArchivi()).entryList({QStringLiteral("VELMEXPO.*")}, QDir::Files);
+    }
+    QString store() const { return azienda.cartellaArchivi() + QStringLiteral("/VE__BREM.TXT"); }
+
+    // The close of a run: the file made whole, the journal noted with the marks, the file put in place.
+    static void consegna(FileExport& f, Giornale& g)
+    {
+        f.prepara();
+        ASSERT_TRUE(host::IniziaTransazione(H));
+        QString errore;
+        ASSERT_TRUE(g.registra(&errore)) << errore.toStdString();
+        ASSERT_TRUE(host::ConfermaTransazione(H));
+        ASSERT_TRUE(g.completa(&errore)) << errore.toStdString();
+    }
+
+    testing::TempCompany azienda;
     QTemporaryDir cartella;
     QString nome;
     QFileDevice::Permissions permessi;
@@ -192,14 +214,16 @@ TEST_F(FileDaEsportare, ConfirmedReplacesOrAppendsKeepingThePermissions)
 {
     for (bool accoda : {true, false}) {
         {
-            FileExport f(nome, accoda);
+            Giornale g(H, store());
+            FileExport f(g, nome, accoda);
             for (const QString& r : righe)
                 f.scrivi(r);
-            f.conferma();
+            consegna(f, g);
         }
         EXPECT_EQ(contenuto(), atteso(accoda)) << accoda;
         EXPECT_EQ(QFile::permissions(nome), permessi);
         EXPECT_EQ(presenti(), QStringList{QStringLiteral("uscita.txt")});
+        EXPECT_EQ(giornali(), QStringList{QStringLiteral("VELMEXPO.lock")});
         QFile f(nome);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("vecchio\r\n");
@@ -209,12 +233,15 @@ TEST_F(FileDaEsportare, ConfirmedReplacesOrAppendsKeepingThePermissions)
 TEST_F(FileDaEsportare, AnUnconfirmedRunLeavesTheOldFileAlone)
 {
     {
-        FileExport f(nome, true);
+        Giornale g(H, store());
+        FileExport f(g, nome, true);
         for (const QString& r : righe)
             f.scrivi(r);
+        f.prepara();
     }
     EXPECT_EQ(contenuto(), QByteArray("vecchio\r\n"));
     EXPECT_EQ(presenti(), QStringList{QStringLiteral("uscita.txt")});
+    EXPECT_TRUE(giornali().isEmpty());
 }
 
 TEST_F(FileDaEsportare, AFullDiskMidwayKeepsEveryLineForTheNextTry)
@@ -226,12 +253,13 @@ TEST_F(FileDaEsportare, AFullDiskMidwayKeepsEveryLineForTheNextTry)
     rlimit limite = prima;
     limite.rlim_cur = 400 * 1024;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limite), 0);
-    FileExport f(nome, true);
+    Giornale g(H, store());
+    FileExport f(g, nome, true);
     for (const QString& r : righe)
         f.scrivi(r);
     int errore = 0;
     try {
-        f.conferma();
+        f.prepara();
     } catch (const ErroreEsecuzione& e) {
         errore = e.numero();
     }
@@ -239,7 +267,7 @@ TEST_F(FileDaEsportare, AFullDiskMidwayKeepsEveryLineForTheNextTry)
     std::signal(SIGXFSZ, vecchioSegnale);
     EXPECT_EQ(errore, 61);
     EXPECT_EQ(contenuto(), QByteArray("vecchio\r\n"));
-    f.conferma();
+    consegna(f, g);
     EXPECT_EQ(contenuto(), atteso(true));
     EXPECT_EQ(presenti(), QStringList{QStringLiteral("uscita.txt")});
 }

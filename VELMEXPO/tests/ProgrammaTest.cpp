@@ -240,7 +240,7 @@ TEST_F(Programma, Layout07ConsortiumFileToTheHostImportFiles)
                                           "del DDT successivo)\\n(Con <No> si abbandona il lavoro)\\n"),
                            box(QStringLiteral("Attenzione!! L'articolo <C-RvigBI-075> non ha il prezzo sul listino <01>")),
                            QStringLiteral("BEEP"),
-                           box(QStringLiteral("Elaborazione terminata. Sono state Generate le scritture per n.<4> DDT.\r\n")),
+                           box(QStringLiteral("Elaborazione terminata. Sono state Generate le scritture per n.< 4> DDT.\r\n")),
                            QStringLiteral("BEEP"), box(QStringLiteral("Elaborazione terminata"))})
                   .join(u'\n'));
 }

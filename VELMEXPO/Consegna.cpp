@@ -262,10 +262,10 @@ bool FileExport::scriviTutto(QByteArrayView dati)
 FileExport::FileExport(Giornale& giornale, const QString& nomeWindows, bool accoda)
     : giornale_(giornale), percorso_(ControllaNomeFile(nomeWindows)), accoda_(accoda)
 {
-    // A link is followed: the file it names is the one replaced.
+    // A link is followed: the file it names is the one replaced. The journal names it whole, for a
+    // start in another folder.
     const QFileInfo info(percorso_);
-    if (info.isSymLink() && !info.canonicalFilePath().isEmpty())
-        percorso_ = info.canonicalFilePath();
+    percorso_ = info.isSymLink() && !info.canonicalFilePath().isEmpty() ? info.canonicalFilePath() : info.absoluteFilePath();
     indice_ = giornale_.aggiungi(*this, &nuovoNome_);
 }
 

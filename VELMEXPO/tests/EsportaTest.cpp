@@ -272,5 +272,37 @@ TEST_F(FileDaEsportare, AFullDiskMidwayKeepsEveryLineForTheNextTry)
     EXPECT_EQ(presenti(), QStringList{QStringLiteral("uscita.txt")});
 }
 
+TEST_F(FileDaEsportare, AFullDiskAtTheLastWriteOfASmallFileLeavesTheOldOne)
+{
+    // Too little to be written before the end: only the last write meets the full disk.
+    righe = righe.mid(0, 20);
+    for (bool accoda : {false, true}) {
+        const auto vecchioSegnale = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit prima{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &prima), 0);
+        rlimit limite = prima;
+        limite.rlim_cur = 600;
+        int errore = 0;
+        {
+            Giornale g(H, store());
+            FileExport f(g, nome, accoda);
+            for (const QString& r : righe)
+                f.scrivi(r);
+            ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limite), 0);
+            try {
+                f.prepara();
+            } catch (const ErroreEsecuzione& e) {
+                errore = e.numero();
+            }
+            setrlimit(RLIMIT_FSIZE, &prima);
+        }
+        std::signal(SIGXFSZ, vecchioSegnale);
+        EXPECT_EQ(errore, 61) << accoda;
+        EXPECT_EQ(contenuto(), QByteArray("vecchio\r\n")) << accoda;
+        EXPECT_EQ(presenti(), QStringList{QStringLiteral("uscita.txt")}) << accoda;
+        EXPECT_TRUE(giornali().filter(QStringLiteral(".giornale")).isEmpty()) << accoda;
+    }
+}
+
 }  // namespace
 }  // namespace cellarix::velmexpo

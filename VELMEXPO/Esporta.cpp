@@ -972,25 +972,36 @@ void prepara(FileExport& f)
 
 }  // namespace
 
-// Marks what the run exported, each record read again so that only its mark changes.
-void Esportazione::marca()
+// Marks what the run exported, each record read again so that only its mark changes. Returns the
+// names of those another program marked since the scan: exported by it meanwhile.
+QStringList Esportazione::marca()
 {
+    QStringList contesi;
     for (const Marca& m : marche_) {
         QByteArray immagine = m.immagine;
         bool fatto = host::LetturaEqRec32(h_, m.file, 1, immagine, 0) > 0 && host::SpGetErcode() == 0;
         if (fatto) {
+            bool marcato = false;
             if (m.file == host::file::TFATTU) {
                 rec::Record r(F::type, immagine);
+                marcato = vb::ValOZero(r.get(F::EsportataFat)) == 1;
                 r.set(F::EsportataFat, u"1");
                 immagine = r.image();
             } else if (m.file == host::file::TBOLLE) {
                 rec::Record r(B::type, immagine);
+                marcato = vb::ValOZero(r.get(B::EsportataBol)) == 1;
                 r.set(B::EsportataBol, u"1");
                 immagine = r.image();
             } else {
                 rec::Record r(G::type, immagine);
+                marcato = r.get(G::Marcature).startsWith(QLatin1Char('1'));
                 r.set(G::Marcature, QStringLiteral("1") + r.get(G::Marcature).mid(1));
                 immagine = r.image();
+            }
+            if (marcato) {
+                host::UnlockRec(h_, m.file, immagine, 1);
+                contesi << m.nome;
+                continue;
             }
             fatto = host::RiscritturaRec32(h_, m.file, immagine) > 0 && host::SpGetErcode() == 0;
             host::UnlockRec(h_, m.file, immagine, 1);
@@ -999,6 +1010,7 @@ void Esportazione::marca()
         if (!fatto)
             nonMarcati_ << m.nome;
     }
+    return contesi;
 }
 
 // The close of a run: the files made whole beside their place, then the marks and the run's journal
@@ -1021,8 +1033,11 @@ EsitoRun Esportazione::fine(const QString&, std::exception_ptr errore)
             QString motivo;
             bool registrato = host::IniziaTransazione(h_);
             if (registrato) {
-                marca();
-                registrato = giornale_->registra(&motivo);
+                const QStringList contesi = marca();
+                if (!contesi.isEmpty())
+                    motivo = QStringLiteral("i documenti ") + contesi.join(QStringLiteral(", ")) +
+                             QStringLiteral(" sono stati esportati e contrassegnati da un altro programma durante questo export");
+                registrato = contesi.isEmpty() && giornale_->registra(&motivo);
                 if (registrato) {
                     PuntoDiArresto("giornale");
                     registrato = host::ConfermaTransazione(h_);

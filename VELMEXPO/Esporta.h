@@ -112,7 +112,7 @@ private:
     QString numeroDoc() const;
     // The first position of a point of sale's host code in the dealer's list; -1 when none.
     int32_t puntoVendita(const QString& codice);
-    void marca();
+    QStringList marca();
     EsitoRun fine(const QString& nomeLoop, std::exception_ptr errore);
     QString riepilogo(int32_t esportati, int32_t riesportati, bool provvigioni) const;
 

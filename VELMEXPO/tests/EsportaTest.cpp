@@ -148,6 +148,59 @@ TEST_F(RigheFatture, EachInvoiceGetsItsOwnRowsInNumberOrderWhateverTheirDates)
     EXPECT_EQ(marcate, marcateAttese);
 }
 
+TEST_F(RigheFatture, AnInvoiceMarkedByAnotherProgramDuringTheRunLeavesNothingExportedNorMarked)
+{
+    ASSERT_TRUE(host::IniziaTransazione(H));
+    for (int n = 1; n <= 3; ++n) {
+        fattura("1", n, 20250110 + n, "000001");
+        if (n != 3)  // invoice 3 has no rows: its box comes once the others were read
+            riga(n, 20250110 + n, 0);
+    }
+    ASSERT_TRUE(host::ConfermaTransazione(H));
+
+    ui::UiRecorder recorder;
+    ui::ScopedUi servizio(recorder);
+    // Meanwhile another program exports invoice 1 and marks it.
+    recorder.setLineSink([](const QString& riga) {
+        if (!riga.contains(QLatin1String("Non ci sono righe")))
+            return;
+        constexpr qintptr altro = 8;
+        ASSERT_EQ(host::VBInit(altro), 1);
+        ASSERT_GT(host::AperturaFile(altro, host::file::TFATTU, 2), 0);
+        rec::Record f(F::type);
+        f.set(F::RegIvaFat, u"1");
+        f.set(F::NumFat, u"000001");
+        ASSERT_GT(host::LetturaEqRec32(altro, host::file::TFATTU, 1, f.image(), 0), 0);
+        f.set(F::EsportataFat, u"1");
+        EXPECT_GT(host::RiscritturaRec32(altro, host::file::TFATTU, f.image()), 0);
+        host::UnlockRec(altro, host::file::TFATTU, f.image(), 1);
+        host::VBEnd(altro);
+    });
+    Concessionario p;
+    p.CodConcessionario = QStringLiteral("BREM");
+    p.CodiceTracciato = QStringLiteral("00");
+    p.MaxCli = 0;
+    p.PuntoVenditaVastro[0] = QStringLiteral("000000000001");
+    Selezioni s;
+    s.Nome_File = QDir(azienda.root()).filePath(QStringLiteral("brem.txt"));
+    s.CodDepSel = QStringLiteral("000");
+    s.Tipo_Fatt = {true, true, true, true, false};
+    s.accodaPrimo = false;
+    Esportazione run(H, p, s, azienda.cartellaArchivi() + QStringLiteral("/VE__BREM.TXT"), {});
+    EXPECT_EQ(run.Ricerca_Fatture(QString(), QString()), EsitoRun::Interrotto);
+    EXPECT_TRUE(recorder.lines().last().contains(QLatin1String("i documenti n. 000001 sono stati esportati e contrassegnati da un "
+                                                               "altro programma durante questo export")))
+        << recorder.lines().join(u'\n').toStdString();
+    EXPECT_FALSE(QFile::exists(s.Nome_File));
+    QStringList marcate;
+    rec::Record t(F::type);
+    for (host::LetturaFirstRec32(H, host::file::TFATTU, 1, t.image()); host::SpGetErcode() == 0;
+         host::LetturaNextRec32(H, host::file::TFATTU, t.image(), 1))
+        if (t.get(F::EsportataFat) == QLatin1String("1"))
+            marcate << t.get(F::NumFat);
+    EXPECT_EQ(marcate, QStringList{QStringLiteral("000001")});
+}
+
 // The export file is built beside its place; a run that never confirms it leaves the old file
 // and nothing else.
 class FileDaEsportare : public ::testing::Test {

@@ -214,7 +214,7 @@ TEST_F(Programma, RefusalsOfTheOkButton)
           QStringLiteral("set A_Num_Doc 9"), QStringLiteral("click CmdOK")},
          QStringLiteral("Il percorso indicato non è corretto. Impossibile proseguire.")},
         // 31 characters: never cut to the first 30 and written under that name.
-        {{QStringLiteral("select F_BREM BREM"), QStringLiteral("set Nome_File esportazione-brem-di-gennaio.txt"),
+        {{QStringLiteral("select F_BREM BREM"), QStringLiteral("set Nome_File esportazione-brem-gennaio-1.txt"),
           QStringLiteral("check Tipo_Fatt_1 1"), QStringLiteral("set Da_Num_Doc 1"), QStringLiteral("set A_Num_Doc 9"),
           QStringLiteral("click CmdOK")},
          QStringLiteral("Il nome del file non può superare i 30 caratteri.")},

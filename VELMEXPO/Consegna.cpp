@@ -84,9 +84,7 @@ QString decodifica(const QByteArray& b)
 
 QString cartellaDi(const QString& fileParametri)
 {
-    if (fileParametri.isEmpty())
-        return QDir::currentPath();
-    return QFileInfo(win::resolvePath(fileParametri)).absolutePath();
+    return fileParametri.isEmpty() ? QString() : QFileInfo(win::resolvePath(fileParametri)).absolutePath();
 }
 
 // One export file of a journal, as its lines tell it.
@@ -414,7 +412,7 @@ int Giornale::aggiungi(FileExport& f, QString* nuovo)
 {
     if (fd_ < 0) {
         // Made under another name and locked first: a start never finds it unlocked.
-        const QString cartella = percorso_;
+        const QString cartella = percorso_.isEmpty() ? QFileInfo(f.percorso_).absolutePath() : percorso_;
         const QString token = QString::number(QRandomGenerator::system()->generate64(), 36);
         nome_ = kPrefisso + token;
         const QString prima = cartella + QLatin1Char('/') + nome_ + QStringLiteral(".nuovo");
@@ -489,6 +487,8 @@ bool Giornale::completa(QString* errore)
 bool CompletaExportInterrotti(qintptr h, const QString& fileParametri, const QString& titolo)
 {
     const QString cartella = cartellaDi(fileParametri);
+    if (cartella.isEmpty())
+        return false;
     const QStringList giornali =
         QDir(cartella).entryList({kPrefisso + QStringLiteral("*") + kSuffisso}, QDir::Files | QDir::Hidden, QDir::Name);
     QStringList messaggi;

@@ -4,6 +4,7 @@
 #include "platform/host/FileHost.h"
 #include "platform/host/RecordManager.h"
 #include "platform/ui/Ui.h"
+#include "platform/win/PuntoDiArresto.h"
 #include "platform/win/Windows.h"
 #include "shared/codec/Cp1252.h"
 #include "shared/config/Configurazione.h"
@@ -18,15 +19,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-
-#include <unistd.h>
 
 namespace cellarix::velmexpo {
 
@@ -64,6 +61,18 @@ void accodaDestraSenzaSpazi(QString& riga, QByteArrayView campo, int larghezza)
     else
         campo = campo.last(larghezza);
     riga.append(QLatin1StringView(campo.data(), campo.size()));
+}
+
+// The characters of a text field between the blanks around it.
+qsizetype lunghezzaSenzaSpazi(QByteArrayView campo)
+{
+    const auto spazio = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    qsizetype i = 0, j = campo.size();
+    while (i < j && spazio(campo[i]))
+        ++i;
+    while (j > i && spazio(campo[j - 1]))
+        --j;
+    return j - i;
 }
 
 // GG/MM/AAAA as AAAAMMGG, checking nothing.
@@ -113,156 +122,6 @@ QString ControllaNomeFile(const QString& nomeWindows)
     if (info.isDir() || !info.dir().exists())
         throw erroreFile(76);
     return percorso;
-}
-
-namespace {
-
-// What the run writes goes into the new file in blocks of this size: a whole export kept in
-// memory costs a fresh page of memory every few dozen lines.
-constexpr qsizetype kBlocco = 256 * 1024;
-
-}  // namespace
-
-bool FileExport::scriviTutto(QByteArrayView dati)
-{
-    if (!dati.isEmpty() && nuovo_->write(dati.data(), dati.size()) != dati.size())
-        return false;
-    scritti_ += dati.size();
-    return true;
-}
-
-FileExport::FileExport(const QString& nomeWindows, bool accoda)
-    : percorso_(ControllaNomeFile(nomeWindows)), accoda_(accoda)
-{
-    // A link is followed: the file it names is the one replaced.
-    const QFileInfo info(percorso_);
-    if (info.isSymLink() && !info.canonicalFilePath().isEmpty())
-        percorso_ = info.canonicalFilePath();
-}
-
-FileExport::~FileExport()
-{
-    if (nuovo_) {
-        nuovo_->close();
-        nuovo_->remove();
-    }
-}
-
-bool FileExport::apri()
-{
-    const QFileInfo vecchio(percorso_);
-    for (int prova = 0; prova < 100 && !nuovo_; ++prova) {
-        auto f = std::make_unique<QFile>(percorso_ + QStringLiteral(".%1").arg(QRandomGenerator::global()->generate(), 0, 36));
-        if (f->open(QIODevice::ReadWrite | QIODevice::NewOnly | QIODevice::Unbuffered))
-            nuovo_ = std::move(f);
-        else if (f->error() != QFileDevice::OpenError || !f->exists())
-            return false;
-    }
-    if (!nuovo_)
-        return false;
-    bool fatto = !vecchio.exists() || nuovo_->setPermissions(vecchio.permissions());
-    if (fatto && accoda_ && vecchio.exists()) {
-        QFile f(percorso_);
-        fatto = f.open(QIODevice::ReadOnly);
-        QByteArray blocco(kBlocco, Qt::Uninitialized);
-        for (qint64 letti = 0; fatto && (letti = f.read(blocco.data(), blocco.size())) != 0;)
-            fatto = letti > 0 && scriviTutto(QByteArrayView(blocco.constData(), letti));
-    }
-    if (!fatto) {
-        nuovo_->close();
-        nuovo_->remove();
-        nuovo_.reset();
-    }
-    return fatto;
-}
-
-void FileExport::riprendi()
-{
-    // The new file cannot take more: what it holds comes back to memory, with the rest, and is
-    // written whole at the close as a file that could never be opened would be.
-    QByteArray tutto;
-    if (nuovo_->seek(0))
-        tutto = nuovo_->read(scritti_);
-    nuovo_->close();
-    nuovo_->remove();
-    nuovo_.reset();
-    if (tutto.size() != scritti_)
-        throw erroreFile(61);
-    dati_.prepend(tutto);
-    completo_ = true;
-}
-
-void FileExport::scarica()
-{
-    if (!nuovo_ && !apri()) {
-        chiuso_ = true;
-        return;
-    }
-    if (scriviTutto(dati_))
-        dati_.resize(0);
-    else
-        riprendi();
-}
-
-void FileExport::scrivi(const QString& riga)
-{
-    // Grown by halves, as appending does not always leave room for the next line.
-    const auto spazio = [&](qsizetype n) {
-        if (dati_.capacity() < dati_.size() + n + 2)
-            dati_.reserve(std::max<qsizetype>(dati_.capacity() * 3 / 2, dati_.size() + n + 4096));
-    };
-    // Plain ASCII is its own code page: each character goes straight in as its byte, and only a
-    // line with another character goes through the conversion.
-    spazio(riga.size());
-    const qsizetype inizio = dati_.size();
-    dati_.resize(inizio + riga.size());
-    char* p = dati_.data() + inizio;
-    char16_t tutti = 0;
-    for (QChar c : riga) {
-        tutti |= c.unicode();
-        *p++ = char(c.unicode());
-    }
-    if (tutti >= 0x80) {
-        dati_.resize(inizio);
-        const QByteArray testo = cp1252::encode(riga);
-        spazio(testo.size());
-        dati_.append(testo);
-    }
-    dati_.append("\r\n", 2);
-    ++righe_;
-    if (dati_.size() >= kBlocco && !completo_ && !chiuso_)
-        scarica();
-}
-
-void FileExport::conferma()
-{
-    if (nuovo_) {
-        if (scriviTutto(dati_)) {
-            dati_.resize(0);
-            // As a saved file: on the disk before it takes the old one's place.
-            ::fsync(nuovo_->handle());
-            if (std::rename(QFile::encodeName(nuovo_->fileName()).constData(), QFile::encodeName(percorso_).constData()) == 0) {
-                nuovo_->close();
-                nuovo_.reset();
-                dati_.clear();
-                return;
-            }
-        }
-        riprendi();
-    }
-    QByteArray prima;
-    if (!completo_ && accoda_ && QFileInfo::exists(percorso_)) {
-        QFile vecchio(percorso_);
-        if (!vecchio.open(QIODevice::ReadOnly))
-            throw erroreFile(70);
-        prima = vecchio.readAll();
-    }
-    QSaveFile f(percorso_);
-    if (!f.open(QIODevice::WriteOnly))
-        throw erroreFile(f.error() == QFileDevice::PermissionsError || QFileInfo(percorso_).dir().exists() ? 70 : 76);
-    if (f.write(prima) != prima.size() || f.write(dati_) != dati_.size() || !f.commit())
-        throw erroreFile(f.error() == QFileDevice::PermissionsError ? 70 : 61);
-    dati_.clear();
 }
 
 Esportazione::Esportazione(qintptr h, const Concessionario& p, const Selezioni& s, QString FileParametri,
@@ -571,6 +430,7 @@ Esportazione::Esame Esportazione::EsaminaMovMag(int32_t& PosCli)
     righeF_.clear();
     righeR_.clear();
     elencoDoc_.clear();
+    tagliatiDoc_.clear();
     bool secondoDeposito = false;
     const int32_t bollePrima = TotaleBolle;
     const QString numDoc = numeroDoc();
@@ -704,7 +564,12 @@ bool Esportazione::scriviRiga(int32_t& PosCli)
         return true;
     default:
         RigaExport = Riga00(PosCli);
-        break;
+        aggiungi(RigaExport);
+        // A code cut to its last 6 characters may be another wine's: the listing names it.
+        if (!tagliatiDoc_.empty() && tagliatiDoc_.back().riga == PMovMag && !s_.NoStampa)
+            elencoDoc_ << QStringLiteral("Attenzione, il codice articolo ") + tagliatiDoc_.back().codice +
+                              QStringLiteral(" è esportato come ") + tagliatiDoc_.back().esportato;
+        return true;
     }
     aggiungi(RigaExport);
     return true;
@@ -724,7 +589,10 @@ QString Esportazione::Riga00(int32_t PosCli)
     AccodaDestra(r, RifNum, 5);
     AccodaDestra(r, p_.brem(PosCli), 8);
     r += RecTFattu.bytes(F::TipoDocFat) == "2" ? QLatin1String("36") : QLatin1String("01");
+    const qsizetype inizioCodice = r.size();
     accodaDestraSenzaSpazi(r, RecMovmag.bytes(M::CodArt), 6);
+    if (lunghezzaSenzaSpazi(RecMovmag.bytes(M::CodArt)) > 6)
+        tagliatiDoc_.push_back({PMovMag, RecMovmag.get(M::CodArt).trimmed(), r.mid(inizioCodice).trimmed()});
     AccodaDestra(r, TagliaDecimali(TestoDecimale(q), 2), 7);
     r += QLatin1String("   0");
     if (q == 0)
@@ -1054,6 +922,13 @@ QString Esportazione::riepilogo(int32_t esportati, int32_t riesportati, bool pro
                 testo += QStringLiteral("- Totale bolle esportate:") + conta(TotaleBolle) + QStringLiteral("\r\n");
             if (TotaleRigheBolle > 0)
                 testo += QStringLiteral("- Totale righe bolle esportate:") + conta(TotaleRigheBolle) + QStringLiteral("\r\n");
+            if (!tagliati_.isEmpty()) {
+                QStringList codici;
+                for (auto it = tagliati_.cbegin(); it != tagliati_.cend(); ++it)
+                    codici << it.key() + QStringLiteral(" come ") + it.value();
+                testo += QStringLiteral("- Codici articolo esportati con gli ultimi 6 caratteri: ") +
+                         codici.join(QStringLiteral(", ")) + QStringLiteral("\r\n");
+            }
         }
     } else {
         testo = QStringLiteral("Non ci sono documenti che soddisfano le selezioni programmate");
@@ -1073,13 +948,13 @@ namespace {
 // The user gave up a run after a write error he was told of.
 struct Annullato {};
 
-// Puts a file in place, asking again after a protected or full disk until it is written or the user
-// gives up.
-void metti(FileExport& f)
+// Makes a file whole beside its place, asking again after a protected or full disk until it is
+// written or the user gives up.
+void prepara(FileExport& f)
 {
     for (;;) {
         try {
-            f.conferma();
+            f.prepara();
             return;
         } catch (const ErroreEsecuzione& e) {
             QString testo;
@@ -1097,58 +972,102 @@ void metti(FileExport& f)
 
 }  // namespace
 
-// Marks what the run exported, each record read again so that only its mark changes.
-void Esportazione::marca()
+// Marks what the run exported, each record read again so that only its mark changes. Returns the
+// names of those another program marked since the scan: exported by it meanwhile.
+QStringList Esportazione::marca()
 {
+    QStringList contesi;
     for (const Marca& m : marche_) {
         QByteArray immagine = m.immagine;
         bool fatto = host::LetturaEqRec32(h_, m.file, 1, immagine, 0) > 0 && host::SpGetErcode() == 0;
         if (fatto) {
+            bool marcato = false;
             if (m.file == host::file::TFATTU) {
                 rec::Record r(F::type, immagine);
+                marcato = vb::ValOZero(r.get(F::EsportataFat)) == 1;
                 r.set(F::EsportataFat, u"1");
                 immagine = r.image();
             } else if (m.file == host::file::TBOLLE) {
                 rec::Record r(B::type, immagine);
+                marcato = vb::ValOZero(r.get(B::EsportataBol)) == 1;
                 r.set(B::EsportataBol, u"1");
                 immagine = r.image();
             } else {
                 rec::Record r(G::type, immagine);
+                marcato = r.get(G::Marcature).startsWith(QLatin1Char('1'));
                 r.set(G::Marcature, QStringLiteral("1") + r.get(G::Marcature).mid(1));
                 immagine = r.image();
             }
+            if (marcato) {
+                host::UnlockRec(h_, m.file, immagine, 1);
+                contesi << m.nome;
+                continue;
+            }
             fatto = host::RiscritturaRec32(h_, m.file, immagine) > 0 && host::SpGetErcode() == 0;
             host::UnlockRec(h_, m.file, immagine, 1);
+            PuntoDiArresto("marca");
         }
         if (!fatto)
             nonMarcati_ << m.nome;
     }
+    return contesi;
 }
 
-// The close of a run: the marks written, the files put in place, then the marks confirmed; any
-// failure undoes the marks. The scan itself runs outside the transaction, which would hold every
-// other program's writes for the whole run.
+// The close of a run: the files made whole beside their place, then the marks and the run's journal
+// in one store transaction, then the files put in place. Stopped before the commit, nothing is
+// marked and the files stay as they were; after it, what is left is completed by the next start.
+// The scan itself runs outside the transaction, which would hold every other program's writes for
+// the whole run.
 EsitoRun Esportazione::fine(const QString&, std::exception_ptr errore)
 {
+    const auto chiudi = [this] {
+        f_.reset();
+        r_.reset();
+        giornale_.reset();
+    };
     if (!errore) {
         try {
-            const bool transazione = host::IniziaTransazione(h_);
-            if (transazione)
-                marca();
-            if (f_)
-                metti(*f_);
-            if (r_)
-                metti(*r_);
-            if (!transazione || !host::ConfermaTransazione(h_)) {
-                // The files are in place: the documents stay unmarked and go out again next time.
-                nonMarcati_ = QStringList{QStringLiteral("tutti")};
+            for (FileExport* f : {f_.get(), r_.get()})
+                if (f)
+                    prepara(*f);
+            QString motivo;
+            bool registrato = host::IniziaTransazione(h_);
+            if (registrato) {
+                const QStringList contesi = marca();
+                if (!contesi.isEmpty())
+                    motivo = QStringLiteral("i documenti ") + contesi.join(QStringLiteral(", ")) +
+                             QStringLiteral(" sono stati esportati e contrassegnati da un altro programma durante questo export");
+                registrato = contesi.isEmpty() && giornale_->registra(&motivo);
+                if (registrato) {
+                    PuntoDiArresto("giornale");
+                    registrato = host::ConfermaTransazione(h_);
+                } else {
+                    host::AnnullaTransazione(h_);
+                }
             }
+            if (!registrato) {
+                if (motivo.isEmpty())
+                    motivo = host::SpGetGuasto().testo;
+                if (motivo.isEmpty())
+                    motivo = QStringLiteral("i dati dell'azienda non sono accessibili");
+                chiudi();
+                ui::beep();
+                informa(QStringLiteral("L'export non è stato registrato: ") + motivo +
+                        QStringLiteral(". Nessun documento è stato contrassegnato e i file di export sono rimasti invariati."));
+                return EsitoRun::Interrotto;
+            }
+            PuntoDiArresto("conferma");
+            if (!giornale_->completa(&motivo))
+                informa(QStringLiteral("L'export è stato registrato ma i file di export non sono stati aggiornati (") + motivo +
+                        QStringLiteral("). Il prossimo avvio del programma li completerà."));
+            chiudi();
             return EsitoRun::Fatto;
         } catch (...) {
             errore = std::current_exception();
         }
     }
     host::AnnullaTransazione(h_);
+    chiudi();
     try {
         std::rethrow_exception(errore);
     } catch (const Annullato&) {
@@ -1217,9 +1136,10 @@ EsitoRun Esportazione::Ricerca_Fatture(const QString& N_file_t, const QString& N
     nonMarcati_.clear();
     const bool l06 = p_.CodiceTracciato == QLatin1String("06");
     try {
-        f_ = std::make_unique<FileExport>(l06 ? s_.Nome_File + N_file_t : s_.Nome_File, s_.accodaPrimo);
+        giornale_ = std::make_unique<Giornale>(h_, FileParametri_);
+        f_ = std::make_unique<FileExport>(*giornale_, l06 ? s_.Nome_File + N_file_t : s_.Nome_File, s_.accodaPrimo);
         if (l06)
-            r_ = std::make_unique<FileExport>(s_.Nome_File + N_file_r, s_.accodaSecondo);
+            r_ = std::make_unique<FileExport>(*giornale_, s_.Nome_File + N_file_r, s_.accodaSecondo);
     } catch (...) {
         return fine(QStringLiteral("Ricerca_Fatture"), std::current_exception());
     }
@@ -1268,6 +1188,9 @@ EsitoRun Esportazione::Ricerca_Fatture(const QString& N_file_t, const QString& N
                     f_->scrivi(r);
                 for (const QString& r : std::as_const(righeR_))
                     r_->scrivi(r);
+                for (const Tagliato& t : std::as_const(tagliatiDoc_))
+                    if (!tagliati_.contains(t.codice))
+                        tagliati_.insert(t.codice, t.esportato);
                 for (QString r : std::as_const(elencoDoc_))
                     if (elenco_)
                         elenco_(r);
@@ -1309,7 +1232,8 @@ EsitoRun Esportazione::Ricerca_Bolle()
     falliti_.clear();
     nonMarcati_.clear();
     try {
-        f_ = std::make_unique<FileExport>(s_.Nome_File, s_.accodaPrimo);
+        giornale_ = std::make_unique<Giornale>(h_, FileParametri_);
+        f_ = std::make_unique<FileExport>(*giornale_, s_.Nome_File, s_.accodaPrimo);
     } catch (...) {
         return fine(QStringLiteral("Ricerca_Bolle"), std::current_exception());
     }
@@ -1430,7 +1354,8 @@ EsitoRun Esportazione::Ricerca_Provvigioni(const QString& Nm_fl)
     falliti_.clear();
     nonMarcati_.clear();
     try {
-        f_ = std::make_unique<FileExport>(s_.Nome_File + Nm_fl, s_.accodaPrimo);
+        giornale_ = std::make_unique<Giornale>(h_, FileParametri_);
+        f_ = std::make_unique<FileExport>(*giornale_, s_.Nome_File + Nm_fl, s_.accodaPrimo);
     } catch (...) {
         return fine(QStringLiteral("Ricerca_Provvigioni"), std::current_exception());
     }
@@ -1616,22 +1541,25 @@ EsitoRun Esportazione::Genera_File_Consorzio(const QString& Nm_file_T, const QSt
     nonMarcati_.clear();
     QByteArray origine;
     try {
-        f_ = std::make_unique<FileExport>(s_.Nome_File + Nm_file_T, s_.accodaPrimo);
-        r_ = std::make_unique<FileExport>(s_.Nome_File + Nm_file_R, s_.accodaSecondo);
+        giornale_ = std::make_unique<Giornale>(h_, FileParametri_);
+        f_ = std::make_unique<FileExport>(*giornale_, s_.Nome_File + Nm_file_T, s_.accodaPrimo);
+        r_ = std::make_unique<FileExport>(*giornale_, s_.Nome_File + Nm_file_R, s_.accodaSecondo);
         QFile file(ControllaNomeFile(s_.Nome_File + p_.Nm_File_Ori));
         if (!file.open(QIODevice::ReadOnly))
             throw ErroreEsecuzione(53, QStringLiteral("Impossibile trovare il file"));
         origine = file.readAll();
     } catch (...) {
-        f_.reset();
-        r_.reset();
         return fine(QStringLiteral("Genera_File_Consorzio"), std::current_exception());
     }
     marche_.clear();
     int32_t generate = 0;
     std::exception_ptr errore;
     try {
-        for (QString linea : cp1252::decode(origine).split(QLatin1Char('\n'))) {
+        QStringList linee = cp1252::decode(origine).split(QLatin1Char('\n'));
+        // The break that ends the last line opens no line of its own.
+        if (!linee.isEmpty() && linee.last().isEmpty())
+            linee.removeLast();
+        for (QString linea : std::as_const(linee)) {
             linea = linea.trimmed();
             bool avanti = true;
             const bool continua = ProteggiSub(QStringLiteral("Genera_File_Consorzio"), [&] {
@@ -1716,7 +1644,7 @@ EsitoRun Esportazione::Genera_File_Consorzio(const QString& Nm_file_T, const QSt
     if (esito != EsitoRun::Fatto)
         return esito;
     ui::beep();
-    informa(generate > 0 ? QStringLiteral("Elaborazione terminata. Sono state Generate le scritture per n.<") + QString::number(generate) +
+    informa(generate > 0 ? QStringLiteral("Elaborazione terminata. Sono state Generate le scritture per n.<") + conta(generate) +
                                QStringLiteral("> DDT.\r\n")
                          : QStringLiteral("Non ci sono DDT che soddisfano le selezioni programmate"));
     return esito;

@@ -2,16 +2,18 @@
 // The export runs: invoices (layouts 00, 03, 05, 06), delivery notes (01, 02, 04), commissions (06),
 // each document's rows through the writer of the dealer's layout.
 //
-// What a run writes and what it marks agree: the export files are built beside their final place
-// and put there at the end of the run, and the marks go in one store transaction confirmed only once
-// the files are in place. A document goes to the files only when it was written whole; one that
+// What a run writes and what it marks agree: the export files are built beside their final place,
+// made whole before the marks' store transaction and put in place after it, through the run's
+// journal (Consegna.h). A document goes to the files only when it was written whole; one that
 // fails is named in the closing summary and stays unmarked.
+#include "VELMEXPO/Consegna.h"
 #include "VELMEXPO/Parametri.h"
 #include "shared/records/Record.h"
 
 #include <QByteArray>
 #include <QFile>
 #include <QHash>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -49,36 +51,6 @@ struct Selezioni {
 // How a run ended, for the window: done (with its summary shown), or stopped on a bad path (the
 // focus goes back to the file name), or stopped by the user or an error (already reported).
 enum class EsitoRun { Fatto, PercorsoErrato, Interrotto };
-
-// A text file written whole or not at all: its lines go into a new file beside it (after what
-// it held, when appending), which conferma puts in its place; the new file is removed when the
-// run ends otherwise. Lines the new file cannot take wait in memory for conferma, which tries
-// again at each call. Errors are ErroreEsecuzione numbers 61, 70, 76.
-class FileExport {
-public:
-    FileExport(const QString& nomeWindows, bool accoda);
-    ~FileExport();
-    FileExport(const FileExport&) = delete;
-    FileExport& operator=(const FileExport&) = delete;
-    void scrivi(const QString& riga);
-    void conferma();
-    qsizetype righe() const { return righe_; }
-
-private:
-    bool apri();
-    void scarica();
-    void riprendi();
-    bool scriviTutto(QByteArrayView dati);
-
-    QString percorso_;
-    bool accoda_;
-    QByteArray dati_;               // the lines not in the new file
-    qsizetype righe_ = 0;
-    std::unique_ptr<QFile> nuovo_;  // the new file, while it takes the lines
-    qint64 scritti_ = 0;            // the bytes it holds
-    bool completo_ = false;         // dati_ holds the whole file, what it held included
-    bool chiuso_ = false;           // the new file could not be begun
-};
 
 // A file name typed or stored: a name, not a folder, no control characters, in a folder that exists.
 // Throws the path error (76) otherwise.
@@ -140,7 +112,7 @@ private:
     QString numeroDoc() const;
     // The first position of a point of sale's host code in the dealer's list; -1 when none.
     int32_t puntoVendita(const QString& codice);
-    void marca();
+    QStringList marca();
     EsitoRun fine(const QString& nomeLoop, std::exception_ptr errore);
     QString riepilogo(int32_t esportati, int32_t riesportati, bool provvigioni) const;
 
@@ -176,10 +148,20 @@ private:
     QString UltRifNum;
     bool bollaLetta_ = false;
     QStringList righeF_, righeR_, elencoDoc_;
+    // Article codes that layout 00 cut to their last 6 characters: the document's (with the row),
+    // and the run's, in code order, each with what was written.
+    struct Tagliato {
+        int16_t riga;
+        QString codice;
+        QString esportato;
+    };
+    std::vector<Tagliato> tagliatiDoc_;
+    QMap<QString, QString> tagliati_;
 
     // The rows of the documents the run announced, read ahead.
     std::unique_ptr<LettoreRighe> lettore_;
 
+    std::unique_ptr<Giornale> giornale_;  // outlives the files it names
     std::unique_ptr<FileExport> f_, r_;
     std::optional<QHash<QString, int32_t>> indicePunti_;
     QStringList falliti_, nonMarcati_;

@@ -44,6 +44,8 @@ namespace cellarix::velmexpo {
 
 namespace {
 
+constexpr int kLunghezzaNomeFile = 30;
+
 // The host files in the order they are opened, each with the name its open failure gives.
 constexpr FileDaAprire kFile[] = {
     {host::file::TABAZI, "TABAZI di"},
@@ -110,7 +112,8 @@ void Form1::costruisci()
     F_BREM = new QComboBox(lavoro);
     F_BREM->setObjectName(QStringLiteral("F_BREM"));
     F_BREM->setMinimumWidth(260);
-    Nome_File = campoTesto(lavoro, "Nome_File", 30, 260);
+    // Not cut at 30 characters: a longer name, typed or stored, is refused by the OK button.
+    Nome_File = campoTesto(lavoro, "Nome_File", 0, 260);
     Sce_Exp = new QGroupBox(QStringLiteral("Tipo Esport"), lavoro);
     Sce_Exp->setObjectName(QStringLiteral("Sce_Exp"));
     Fat_Pro = gruppoOpzioni(this, Sce_Exp, "Fat_Pro", {"Fatture Evase", "Provvigioni"});
@@ -302,6 +305,7 @@ bool Form1::Form_Load()
     if (!ApriLibrerieEFile(h_, kFile, kChiusura))
         return false;
     caricato_ = true;
+    CompletaExportInterrotti(h_, FileParametri_, kTitoloForm1);
     dispositivo().collega(dstampa, this);
     CaricaDepositi(h_, *ComboDepositi);
     ComboDepositi->setCurrentIndex(0);
@@ -489,6 +493,8 @@ void Form1::CmdOK_Click()
     }
     DataIniziale = TData->testo() == TData->vuoto() ? 0 : RovesciaData(NormalizzaData(TData->testo())).toInt();
     DataFinale = TDataF->testo() == TDataF->vuoto() ? 0 : RovesciaData(NormalizzaData(TDataF->testo())).toInt();
+    if (Nome_File->text().trimmed().size() > kLunghezzaNomeFile)
+        return rifiuta(QStringLiteral("Il nome del file non può superare i %1 caratteri.").arg(kLunghezzaNomeFile), Nome_File);
     if (t == QLatin1String("02")) {
         if (DataFinale == 0)
             return rifiuta(QStringLiteral("Occorre indicare la data finale."), TDataF);

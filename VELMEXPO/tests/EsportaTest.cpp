@@ -95,7 +95,7 @@ protected:
         s.CodDepSel = QStringLiteral("000");
         s.Tipo_Fatt = {true, true, true, true, false};
         s.accodaPrimo = false;
-        Esportazione run(H, p, s, QString(), {});
+        Esportazione run(H, p, s, azienda.cartellaArchivi() + QStringLiteral("/VE__BREM.TXT"), {});
         EXPECT_EQ(run.Ricerca_Fatture(QString(), QString()), EsitoRun::Fatto) << recorder.lines().join(u'\n').toStdString();
         QFile f(s.Nome_File);
         EXPECT_TRUE(f.open(QIODevice::ReadOnly));
@@ -148,6 +148,59 @@ TEST_F(RigheFatture, EachInvoiceGetsItsOwnRowsInNumberOrderWhateverTheirDates)
     EXPECT_EQ(marcate, marcateAttese);
 }
 
+TEST_F(RigheFatture, AnInvoiceMarkedByAnotherProgramDuringTheRunLeavesNothingExportedNorMarked)
+{
+    ASSERT_TRUE(host::IniziaTransazione(H));
+    for (int n = 1; n <= 3; ++n) {
+        fattura("1", n, 20250110 + n, "000001");
+        if (n != 3)  // invoice 3 has no rows: its box comes once the others were read
+            riga(n, 20250110 + n, 0);
+    }
+    ASSERT_TRUE(host::ConfermaTransazione(H));
+
+    ui::UiRecorder recorder;
+    ui::ScopedUi servizio(recorder);
+    // Meanwhile another program exports invoice 1 and marks it.
+    recorder.setLineSink([](const QString& riga) {
+        if (!riga.contains(QLatin1String("Non ci sono righe")))
+            return;
+        constexpr qintptr altro = 8;
+        ASSERT_EQ(host::VBInit(altro), 1);
+        ASSERT_GT(host::AperturaFile(altro, host::file::TFATTU, 2), 0);
+        rec::Record f(F::type);
+        f.set(F::RegIvaFat, u"1");
+        f.set(F::NumFat, u"000001");
+        ASSERT_GT(host::LetturaEqRec32(altro, host::file::TFATTU, 1, f.image(), 0), 0);
+        f.set(F::EsportataFat, u"1");
+        EXPECT_GT(host::RiscritturaRec32(altro, host::file::TFATTU, f.image()), 0);
+        host::UnlockRec(altro, host::file::TFATTU, f.image(), 1);
+        host::VBEnd(altro);
+    });
+    Concessionario p;
+    p.CodConcessionario = QStringLiteral("BREM");
+    p.CodiceTracciato = QStringLiteral("00");
+    p.MaxCli = 0;
+    p.PuntoVenditaVastro[0] = QStringLiteral("000000000001");
+    Selezioni s;
+    s.Nome_File = QDir(azienda.root()).filePath(QStringLiteral("brem.txt"));
+    s.CodDepSel = QStringLiteral("000");
+    s.Tipo_Fatt = {true, true, true, true, false};
+    s.accodaPrimo = false;
+    Esportazione run(H, p, s, azienda.cartellaArchivi() + QStringLiteral("/VE__BREM.TXT"), {});
+    EXPECT_EQ(run.Ricerca_Fatture(QString(), QString()), EsitoRun::Interrotto);
+    EXPECT_TRUE(recorder.lines().last().contains(QLatin1String("i documenti n. 000001 sono stati esportati e contrassegnati da un "
+                                                               "altro programma durante questo export")))
+        << recorder.lines().join(u'\n').toStdString();
+    EXPECT_FALSE(QFile::exists(s.Nome_File));
+    QStringList marcate;
+    rec::Record t(F::type);
+    for (host::LetturaFirstRec32(H, host::file::TFATTU, 1, t.image()); host::SpGetErcode() == 0;
+         host::LetturaNextRec32(H, host::file::TFATTU, t.image(), 1))
+        if (t.get(F::EsportataFat) == QLatin1String("1"))
+            marcate << t.get(F::NumFat);
+    EXPECT_EQ(marcate, QStringList{QStringLiteral("000001")});
+}
+
 // The export file is built beside its place; a run that never confirms it leaves the old file
 // and nothing else.
 class FileDaEsportare : public ::testing::Test {
@@ -155,6 +208,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(cartella.isValid());
+        ASSERT_TRUE(azienda.isValid()) << azienda.errore().toStdString();
+        ASSERT_EQ(host::VBInit(H), 1);
         nome = cartella.filePath(QStringLiteral("uscita.txt"));
         QFile f(nome);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -180,8 +235,28 @@ protected:
         return a;
     }
 
-    QStringList presenti() const { return QDir(cartella.path()).entryList(QDir::Files); }
+    void TearDown() override { host::VBEnd(H); }
 
+    QStringList presenti() const { return QDir(cartella.path()).entryList(QDir::Files); }
+    // What the run's journal leaves in the archive folder once done: the lock of the folder alone.
+    QStringList giornali() const
+    {
+        return QDir(azienda.cartellaArchivi()).entryList({QStringLiteral("VELMEXPO.*")}, QDir::Files);
+    }
+    QString store() const { return azienda.cartellaArchivi() + QStringLiteral("/VE__BREM.TXT"); }
+
+    // The close of a run: the file made whole, the journal noted with the marks, the file put in place.
+    static void consegna(FileExport& f, Giornale& g)
+    {
+        f.prepara();
+        ASSERT_TRUE(host::IniziaTransazione(H));
+        QString errore;
+        ASSERT_TRUE(g.registra(&errore)) << errore.toStdString();
+        ASSERT_TRUE(host::ConfermaTransazione(H));
+        ASSERT_TRUE(g.completa(&errore)) << errore.toStdString();
+    }
+
+    testing::TempCompany azienda;
     QTemporaryDir cartella;
     QString nome;
     QFileDevice::Permissions permessi;
@@ -192,14 +267,16 @@ TEST_F(FileDaEsportare, ConfirmedReplacesOrAppendsKeepingThePermissions)
 {
     for (bool accoda : {true, false}) {
         {
-            FileExport f(nome, accoda);
+            Giornale g(H, store());
+            FileExport f(g, nome, accoda);
             for (const QString& r : righe)
                 f.scrivi(r);
-            f.conferma();
+            consegna(f, g);
         }
         EXPECT_EQ(contenuto(), atteso(accoda)) << accoda;
         EXPECT_EQ(QFile::permissions(nome), permessi);
         EXPECT_EQ(presenti(), QStringList{QStringLiteral("uscita.txt")});
+        EXPECT_EQ(giornali(), QStringList{QStringLiteral("VELMEXPO.lock")});
         QFile f(nome);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("vecchio\r\n");
@@ -209,12 +286,15 @@ TEST_F(FileDaEsportare, ConfirmedReplacesOrAppendsKeepingThePermissions)
 TEST_F(FileDaEsportare, AnUnconfirmedRunLeavesTheOldFileAlone)
 {
     {
-        FileExport f(nome, true);
+        Giornale g(H, store());
+        FileExport f(g, nome, true);
         for (const QString& r : righe)
             f.scrivi(r);
+        f.prepara();
     }
     EXPECT_EQ(contenuto(), QByteArray("vecchio\r\n"));
     EXPECT_EQ(presenti(), QStringList{QStringLiteral("uscita.txt")});
+    EXPECT_TRUE(giornali().isEmpty());
 }
 
 TEST_F(FileDaEsportare, AFullDiskMidwayKeepsEveryLineForTheNextTry)
@@ -226,12 +306,13 @@ TEST_F(FileDaEsportare, AFullDiskMidwayKeepsEveryLineForTheNextTry)
     rlimit limite = prima;
     limite.rlim_cur = 400 * 1024;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limite), 0);
-    FileExport f(nome, true);
+    Giornale g(H, store());
+    FileExport f(g, nome, true);
     for (const QString& r : righe)
         f.scrivi(r);
     int errore = 0;
     try {
-        f.conferma();
+        f.prepara();
     } catch (const ErroreEsecuzione& e) {
         errore = e.numero();
     }
@@ -239,9 +320,41 @@ TEST_F(FileDaEsportare, AFullDiskMidwayKeepsEveryLineForTheNextTry)
     std::signal(SIGXFSZ, vecchioSegnale);
     EXPECT_EQ(errore, 61);
     EXPECT_EQ(contenuto(), QByteArray("vecchio\r\n"));
-    f.conferma();
+    consegna(f, g);
     EXPECT_EQ(contenuto(), atteso(true));
     EXPECT_EQ(presenti(), QStringList{QStringLiteral("uscita.txt")});
+}
+
+TEST_F(FileDaEsportare, AFullDiskAtTheLastWriteOfASmallFileLeavesTheOldOne)
+{
+    // Too little to be written before the end: only the last write meets the full disk.
+    righe = righe.mid(0, 20);
+    for (bool accoda : {false, true}) {
+        const auto vecchioSegnale = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit prima{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &prima), 0);
+        rlimit limite = prima;
+        limite.rlim_cur = 600;
+        int errore = 0;
+        {
+            Giornale g(H, store());
+            FileExport f(g, nome, accoda);
+            for (const QString& r : righe)
+                f.scrivi(r);
+            ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limite), 0);
+            try {
+                f.prepara();
+            } catch (const ErroreEsecuzione& e) {
+                errore = e.numero();
+            }
+            setrlimit(RLIMIT_FSIZE, &prima);
+        }
+        std::signal(SIGXFSZ, vecchioSegnale);
+        EXPECT_EQ(errore, 61) << accoda;
+        EXPECT_EQ(contenuto(), QByteArray("vecchio\r\n")) << accoda;
+        EXPECT_EQ(presenti(), QStringList{QStringLiteral("uscita.txt")}) << accoda;
+        EXPECT_TRUE(giornali().filter(QStringLiteral(".giornale")).isEmpty()) << accoda;
+    }
 }
 
 }  // namespace

@@ -213,12 +213,18 @@ TEST_F(Programma, RefusalsOfTheOkButton)
         {{QStringLiteral("select F_BREM BREM"), QStringLiteral("set Nome_File nessuna/brem.txt"), QStringLiteral("set Da_Num_Doc 1"),
           QStringLiteral("set A_Num_Doc 9"), QStringLiteral("click CmdOK")},
          QStringLiteral("Il percorso indicato non è corretto. Impossibile proseguire.")},
+        // 31 characters: never cut to the first 30 and written under that name.
+        {{QStringLiteral("select F_BREM BREM"), QStringLiteral("set Nome_File esportazione-brem-gennaio-1.txt"),
+          QStringLiteral("check Tipo_Fatt_1 1"), QStringLiteral("set Da_Num_Doc 1"), QStringLiteral("set A_Num_Doc 9"),
+          QStringLiteral("click CmdOK")},
+         QStringLiteral("Il nome del file non può superare i 30 caratteri.")},
     };
     for (const auto& c : casi) {
         const auto e = esegui(QStringList(c.script) << QStringLiteral("close"));
         EXPECT_TRUE(e.log.contains(box(c.testo))) << c.testo.toStdString() << "\n" << e.log.join(u'\n').toStdString();
     }
     EXPECT_TRUE(marcati(17).isEmpty());
+    EXPECT_EQ(QDir(azienda.root()).entryList({QStringLiteral("esportazione*")}, QDir::Files), QStringList());
 }
 
 TEST_F(Programma, Layout07ConsortiumFileToTheHostImportFiles)
@@ -240,7 +246,7 @@ TEST_F(Programma, Layout07ConsortiumFileToTheHostImportFiles)
                                           "del DDT successivo)\\n(Con <No> si abbandona il lavoro)\\n"),
                            box(QStringLiteral("Attenzione!! L'articolo <C-RvigBI-075> non ha il prezzo sul listino <01>")),
                            QStringLiteral("BEEP"),
-                           box(QStringLiteral("Elaborazione terminata. Sono state Generate le scritture per n.<4> DDT.\r\n")),
+                           box(QStringLiteral("Elaborazione terminata. Sono state Generate le scritture per n.< 4> DDT.\r\n")),
                            QStringLiteral("BEEP"), box(QStringLiteral("Elaborazione terminata"))})
                   .join(u'\n'));
 }
@@ -316,6 +322,145 @@ TEST_F(Programma, StartUpWritesItsMenuEntryAndTheLibraryProfileOnce)
     const QString testo = QString::fromLatin1(ini.readAll());
     EXPECT_EQ(testo.count(QStringLiteral("VoceMenu=Export Documenti di Vendita")), 1);
     EXPECT_TRUE(testo.contains(QStringLiteral("Gruppo=Ruvi")));
+}
+
+TEST_F(Programma, Layout00NamesEachArticleCodeItCutsInTheListingAndTheClosingBox)
+{
+    // Two wines whose codes end alike: the layout keeps the last 6 characters of each.
+    QString errore;
+    ASSERT_TRUE(azienda.carica(
+        R"({"type": "RecTFattu", "RegIvaFat": "1", "NumFat": "000006", "TipoDocFat": "0", "DataFat": 20260127, "CausaleFat": "VEN", "DepDocFat": "000", "ClienteFat": "000101"}
+{"type": "RecMovmag", "CodDep": "000", "ProgrMov": "000901", "CodArt": "SOAVECL2020", "DataDocMov": "20260127", "NumDoc": "000006", "DepDocOrig": "101", "DataDocOrig": "20260127", "NumDocOrig": "000006", "SerieDocOrig": "F", "DataDocOrig2": "20260127", "StornoMov": "0", "CodCausale": "VEN", "RigaDocOrig": "000", "DescrMov": "Soave classico", "QtaMov": 6, "ValoreMov": 30, "CodIva": "22"}
+{"type": "RecMovmag", "CodDep": "000", "ProgrMov": "000902", "CodArt": "LUGANACL2020", "DataDocMov": "20260127", "NumDoc": "000006", "DepDocOrig": "101", "DataDocOrig": "20260127", "NumDocOrig": "000006", "SerieDocOrig": "F", "DataDocOrig2": "20260127", "StornoMov": "0", "CodCausale": "VEN", "RigaDocOrig": "001", "DescrMov": "Lugana classico", "QtaMov": 6, "ValoreMov": 36, "CodIva": "22"}
+{"type": "RecMovmag", "CodDep": "000", "ProgrMov": "000903", "CodArt": "VINO01", "DataDocMov": "20260127", "NumDoc": "000006", "DepDocOrig": "101", "DataDocOrig": "20260127", "NumDocOrig": "000006", "SerieDocOrig": "F", "DataDocOrig2": "20260127", "StornoMov": "0", "CodCausale": "VEN", "RigaDocOrig": "002", "DescrMov": "Vino rosso", "QtaMov": 1, "ValoreMov": 2, "CodIva": "22"}
+)",
+        &errore))
+        << errore.toStdString();
+    const auto e = esporta(QStringLiteral("BREM"), {QStringLiteral("set Nome_File brem.txt"), QStringLiteral("set Da_Num_Doc 6"), QStringLiteral("check Tipo_Fatt_1 1"),
+                                                    QStringLiteral("option dstampa 0")});
+    QStringList codici;
+    for (const QString& riga : file(QStringLiteral("brem.txt")).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+        codici << riga.mid(39, 6);
+    EXPECT_EQ(codici, (QStringList{QStringLiteral("CL2020"), QStringLiteral("CL2020"), QStringLiteral("VINO01")}));
+    EXPECT_TRUE(e.log.contains(box(QStringLiteral("Elaborazione terminata. Sono stati Esportati n.  1  Documenti\r\n"
+                                                  "- Totale righe bolle esportate: 3\r\n"
+                                                  "- Codici articolo esportati con gli ultimi 6 caratteri: LUGANACL2020 come CL2020, "
+                                                  "SOAVECL2020 come CL2020\r\n"))))
+        << e.log.join(u'\n').toStdString();
+    // In the listing each cut code follows its row; a code that fits is not named.
+    const QString stampa = e.stampa.join(u'\n');
+    const qsizetype soave = stampa.indexOf(QStringLiteral("Attenzione, il codice articolo SOAVECL2020 è esportato come CL2020"));
+    const qsizetype lugana = stampa.indexOf(QStringLiteral("Attenzione, il codice articolo LUGANACL2020 è esportato come CL2020"));
+    EXPECT_GT(soave, stampa.indexOf(QStringLiteral("Soave classico")));
+    EXPECT_GT(lugana, stampa.indexOf(QStringLiteral("Lugana classico")));
+    EXPECT_GT(stampa.indexOf(QStringLiteral("Lugana classico")), soave) << stampa.toStdString();
+    EXPECT_EQ(stampa.count(QStringLiteral("il codice articolo")), 2) << stampa.toStdString();
+}
+
+TEST_F(Programma, Layout07WithAPeriodReadsAFileWhoseLastLineEndsWithCrLf)
+{
+    ASSERT_TRUE(QDir(azienda.root()).mkpath(QStringLiteral("exp")));
+    ASSERT_TRUE(QFile::copy(kDati + QStringLiteral("consorzio.txt"), QDir(azienda.root()).filePath(QStringLiteral("exp/consorzio.txt"))));
+    auto e = esporta(QStringLiteral("CONS"), {QStringLiteral("set TData 01/03/2026"), QStringLiteral("set TDataF 31/03/2026"),
+                                              QStringLiteral("answer OK"), QStringLiteral("answer Yes"), QStringLiteral("answer Yes")});
+    EXPECT_EQ(file(QStringLiteral("exp/DDT.tbo")), atteso("cons-tbo.txt"));
+    EXPECT_EQ(file(QStringLiteral("exp/DDT.rbo")), atteso("cons-rbo.txt"));
+    EXPECT_TRUE(e.log.filter(QStringLiteral("Genera_File_Consorzio")).isEmpty()) << e.log.join(u'\n').toStdString();
+    EXPECT_TRUE(e.log.contains(box(QStringLiteral("Elaborazione terminata. Sono state Generate le scritture per n.< 4> DDT.\r\n"))))
+        << e.log.join(u'\n').toStdString();
+}
+
+// An export killed at a moment of its close, then the next start and a new export of the same
+// selections: each document ends up once in the file and marked, whatever the moment.
+struct Interruzione {
+    const char* punto;
+    bool registrata;  // the marks' transaction had committed
+};
+
+class ExportInterrotto : public Programma, public ::testing::WithParamInterface<Interruzione> {
+protected:
+    const QString prima = QStringLiteral("riga di un export precedente\r\n");
+    const QStringList selezioni = {QStringLiteral("answer No"), QStringLiteral("set Nome_File brem.txt"),
+                                   QStringLiteral("check Tipo_Fatt_1 1"), QStringLiteral("check Tipo_Fatt_3 1")};
+    const QStringList tutte = {QStringLiteral("000001"), QStringLiteral("000002"), QStringLiteral("000004"), QStringLiteral("000005")};
+
+    void scriviBrem(const QString& testo)
+    {
+        QFile f(QDir(azienda.root()).filePath(QStringLiteral("brem.txt")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(testo.toLatin1());
+    }
+
+    // Killed at the point: true when the program did die there.
+    bool uccidi(const char* punto)
+    {
+        const auto e = testing::EseguiProgramma(
+            QStringLiteral(CELLARIX_BIN_DIR "/VELMEXPO"), azienda,
+            QStringList{QStringLiteral("select F_BREM BREM"), QStringLiteral("set Da_Num_Doc 1"), QStringLiteral("set A_Num_Doc 999999")}
+                << selezioni << QStringLiteral("click CmdOK") << QStringLiteral("close"),
+            {QStringLiteral("CELLARIX_ARRESTO_PROVA=") + QLatin1String(punto)});
+        return e.stato == -1 && !testing::CorsaMancata(e);
+    }
+
+    QString detto(bool registrata) const
+    {
+        const QString nome = QDir(azienda.root()).filePath(QStringLiteral("brem.txt"));
+        return registrata ? box(QStringLiteral("Un export interrotto era stato registrato ma il file ") + nome +
+                                QStringLiteral(" non era stato aggiornato: è stato completato."))
+                          : box(QStringLiteral("Un export interrotto non era stato registrato: nessun documento è stato "
+                                               "contrassegnato e il file ") +
+                                nome + QStringLiteral(" è rimasto invariato."));
+    }
+
+    // Nothing of the run is left beside the file or in the archive folder.
+    QStringList lasciati() const
+    {
+        return QDir(azienda.root()).entryList({QStringLiteral("brem.txt.*")}, QDir::Files) +
+               QDir(azienda.cartellaArchivi()).entryList({QStringLiteral("VELMEXPO.*.*")}, QDir::Files);
+    }
+};
+
+TEST_P(ExportInterrotto, IsCompletedOrDroppedByTheNextStartAndNeverDoubled)
+{
+    const Interruzione& c = GetParam();
+    scriviBrem(prima);
+    ASSERT_TRUE(uccidi(c.punto));
+    EXPECT_EQ(marcati(17), c.registrata ? tutte : QStringList());
+    if (QLatin1String(c.punto) != QLatin1String("sostituzione:1")) {
+        EXPECT_EQ(file(QStringLiteral("brem.txt")), prima);
+    }
+
+    const auto avvio = esegui({QStringLiteral("close")});
+    EXPECT_EQ(avvio.log, QStringList{detto(c.registrata)}) << avvio.log.join(u'\n').toStdString();
+    EXPECT_EQ(file(QStringLiteral("brem.txt")), prima + (c.registrata ? atteso("brem-00.txt") : QString()));
+    EXPECT_EQ(lasciati(), QStringList());
+
+    esporta(QStringLiteral("BREM"), selezioni);
+    EXPECT_EQ(file(QStringLiteral("brem.txt")), prima + atteso("brem-00.txt"));
+    EXPECT_EQ(marcati(17), tutte);
+    EXPECT_EQ(lasciati(), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(Momenti, ExportInterrotto,
+                         ::testing::Values(Interruzione{"marca:2", false}, Interruzione{"giornale:1", false},
+                                           Interruzione{"conferma:1", true}, Interruzione{"applica:1", true},
+                                           Interruzione{"sostituzione:1", true}),
+                         [](const auto& i) {
+                             QString n = QString::fromLatin1(i.param.punto);
+                             n.remove(u':');
+                             return n.toStdString();
+                         });
+
+TEST_F(ExportInterrotto, ACompletionAddsTheRunsLinesToWhatTheFileHoldsNow)
+{
+    // Between the kill and the next start the file was handed over and begun anew.
+    scriviBrem(prima);
+    ASSERT_TRUE(uccidi("conferma:1"));
+    scriviBrem(QStringLiteral("dopo\r\n"));
+    const auto avvio = esegui({QStringLiteral("close")});
+    EXPECT_EQ(avvio.log, QStringList{detto(true)}) << avvio.log.join(u'\n').toStdString();
+    EXPECT_EQ(file(QStringLiteral("brem.txt")), QStringLiteral("dopo\r\n") + atteso("brem-00.txt"));
+    EXPECT_EQ(lasciati(), QStringList());
 }
 
 }  // namespace

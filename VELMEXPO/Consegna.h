@@ -1,0 +1,104 @@
+#pragma once
+// What an export hands over and what it marks agree, whatever stops it. Each run keeps a journal
+// in the company's archive folder, held locked while the run lives: it names the new file that is
+// built beside each export file, then (once every new file is whole and on the disk) what each
+// export file looked like, and is noted in the same store transaction as the marks. After that
+// transaction the new files go in place. A start that finds the journal of a run that died drops
+// it when the transaction never committed (the files stay as they were, nothing is marked) and
+// completes it otherwise, adding only the run's own lines to what each file holds now.
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+#include <QtGlobal>
+
+#include <memory>
+#include <vector>
+
+namespace cellarix::velmexpo {
+
+class Giornale;
+
+// The state of an export file that says whether it changed since: a file that is not there, or
+// its size, time and inode.
+struct Identita {
+    bool esiste = false;
+    qint64 dimensione = 0;
+    qint64 tempo = 0;
+    quint64 inode = 0;
+    bool operator==(const Identita&) const = default;
+};
+Identita IdentitaDi(const QString& percorso);
+
+// A text file an export writes: its lines go into a new file beside it (after what it held,
+// when appending), which the journal puts in its place. Lines the new file cannot take wait in
+// memory for prepara, which starts the new file afresh. Errors are ErroreEsecuzione 61, 70, 76.
+class FileExport {
+public:
+    FileExport(Giornale& giornale, const QString& nomeWindows, bool accoda);
+    // Removes the new file unless the journal took it.
+    ~FileExport();
+    FileExport(const FileExport&) = delete;
+    FileExport& operator=(const FileExport&) = delete;
+    void scrivi(const QString& riga);
+    // Makes the new file whole and synced; may be called again after a failure.
+    void prepara();
+    qsizetype righe() const { return righe_; }
+
+private:
+    friend class Giornale;
+    int apri();
+    void scarica();
+    void riprendi();
+    bool scriviTutto(QByteArrayView dati);
+
+    Giornale& giornale_;
+    int indice_ = 0;
+    QString percorso_;
+    QString nuovoNome_;
+    bool accoda_;
+    QByteArray dati_;               // the lines not in the new file
+    qsizetype righe_ = 0;
+    std::unique_ptr<QFile> nuovo_;  // the new file, while it takes the lines
+    qint64 scritti_ = 0;            // the bytes it holds
+    qint64 base_ = 0;               // of which the old file's, before the run's lines
+    Identita prima_;                // the old file as it was copied
+    bool completo_ = false;         // dati_ holds the whole file, what it held included
+    bool chiuso_ = false;           // the new file could not be begun
+    bool preso_ = false;            // the journal owns the new file
+};
+
+// The journal of one run. Without a folder (no dealer store) it lies beside the export files and
+// serves the run alone.
+class Giornale {
+public:
+    Giornale(qintptr h, const QString& fileParametri);
+    // Removed, with the new files, unless the run was confirmed and its files are still to place.
+    ~Giornale();
+    Giornale(const Giornale&) = delete;
+    Giornale& operator=(const Giornale&) = delete;
+
+    // Inside the store transaction of the marks, every file prepared: the files' state written and
+    // synced, the journal noted. False (errore says why) leaves the transaction to be annulled.
+    bool registra(QString* errore);
+    // After the commit: the files in place. False (errore says why) leaves the rest to the next start.
+    bool completa(QString* errore);
+
+private:
+    friend class FileExport;
+    int aggiungi(FileExport& f, QString* nuovo);
+    bool accoda(const QByteArray& riga);
+
+    qintptr h_;
+    QString percorso_;
+    QString nome_;  // the name noted in the store
+    int fd_ = -1;
+    std::vector<FileExport*> file_;
+    bool registrato_ = false;
+    bool confermato_ = false;
+};
+
+// At start: completes or drops what each run that died left, each told in a box titled titolo.
+// True when something was found.
+bool CompletaExportInterrotti(qintptr h, const QString& fileParametri, const QString& titolo);
+
+}  // namespace cellarix::velmexpo

@@ -297,6 +297,55 @@ TEST(Interruzioni, AKilledDefinitivePrintIsCompletedExactlyByARerun)
     EXPECT_GE(uccisi, 4);
 }
 
+// Killed just before, during and right after its commit, the print has written every line of its
+// printout: once stored, a rerun has nothing more to print.
+TEST(Interruzioni, KilledAtItsCommitThePrintoutIsWhole)
+{
+    int uccisi = 0;
+    const QStringList guasti = testing::VerificaInterruzioni(
+        definitivaDaInterrompere(),
+        {QStringLiteral("completata:1"), QStringLiteral("sincronia:1"), QStringLiteral("conferma:1")}, &uccisi);
+    EXPECT_TRUE(guasti.isEmpty()) << guasti.join(u'\n').toStdString();
+    EXPECT_EQ(uccisi, 3);
+}
+
+// Killed after its commit, the print leaves its progressives for the next start; meanwhile another
+// program writes its own lines into the same file. The start applies the deposit's lines only: the
+// other program's lines stay, in its own section and in the register's.
+TEST(Interruzioni, TheNextStartKeepsWhatOthersWroteIntoTheParameterFile)
+{
+    const testing::ProvaInterruzioni p = definitivaDaInterrompere();
+    const auto intera = p.azienda();
+    const auto interrotta = p.azienda();
+    const auto& a = static_cast<const prova::AziendaAccise&>(*intera);
+    auto& b = static_cast<prova::AziendaAccise&>(*interrotta);
+    EsitoProgramma e = testing::EseguiProgramma(p.eseguibile, a, p.script(QDir(a.root()).filePath(QStringLiteral("r.txt"))));
+    ASSERT_EQ(e.stato, 0) << log(e).toStdString();
+    e = testing::EseguiProgramma(p.eseguibile, b, p.script(QDir(b.root()).filePath(QStringLiteral("r.txt"))),
+                                 {QStringLiteral("CELLARIX_ARRESTO_PROVA=conferma:1")});
+    ASSERT_EQ(e.stato, -1) << log(e).toStdString();
+
+    const QStringList altre{QStringLiteral("Percent_CalcoloAccisa=12")};
+    const QStringList preferenze{QStringLiteral("[SELEZIONI SU STAMPE CLIENTI CELLARIX]"),
+                                 QStringLiteral("Su_Anagrafe_Cli=2512")};
+    // The other program's line in the register's section goes where such a program puts it: last.
+    QStringList righe = b.parametri();
+    const auto inSezione = [](QStringList r, const QStringList& nuove) {
+        qsizetype i = r.indexOf(QStringLiteral("[GESTIONE REGISTRI ACCISE]")) + 1;
+        while (i < r.size() && !r[i].trimmed().startsWith(u'['))
+            ++i;
+        for (const QString& n : nuove)
+            r.insert(i++, n);
+        return r;
+    };
+    b.scriviParametri(inSezione(righe, altre) + preferenze);
+
+    e = testing::EseguiProgramma(p.eseguibile, b, {QStringLiteral("close")});
+    ASSERT_EQ(e.stato, 0) << log(e).toStdString();
+    EXPECT_FALSE(e.log.filter(QStringLiteral("è stato completato")).isEmpty()) << log(e).toStdString();
+    EXPECT_EQ(b.parametri(), inSezione(a.parametri(), altre) + preferenze);
+}
+
 TEST(Interruzioni, TwoDefinitivePrintsAtOnceOneIsRefused)
 {
     const QStringList guasti = testing::VerificaDueInsieme(definitivaDaInterrompere());

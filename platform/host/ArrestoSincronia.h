@@ -1,0 +1,9 @@
+#pragma once
+// For the interruption tests: with CELLARIX_ARRESTO_PROVA set to "sincronia:k" the process ends as a
+// kill would while the store syncs its log for the k-th time, the commit's data written but not yet
+// known to be on the disk. Installed before the first store is opened; otherwise it does nothing.
+namespace cellarix::host {
+
+void PreparaArrestoSincronia();
+
+}  // namespace cellarix::host

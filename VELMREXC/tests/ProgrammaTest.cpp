@@ -346,6 +346,48 @@ TEST(Interruzioni, TheNextStartKeepsWhatOthersWroteIntoTheParameterFile)
     EXPECT_EQ(b.parametri(), inSezione(a.parametri(), altre) + preferenze);
 }
 
+// A movement whose quantity, or whose excise in the guarantee balance, no register column and no
+// stored balance can hold is named and left out: the register and the stored progressives are those
+// of the company without it.
+TEST(Interruzioni, AMovementTooLargeForTheRegisterIsLeftOut)
+{
+    const testing::ProvaInterruzioni p = definitivaDaInterrompere();
+    const auto senza = p.azienda();
+    const QString fileSenza = QDir(senza->root()).filePath(QStringLiteral("r.txt"));
+    EsitoProgramma e = testing::EseguiProgramma(p.eseguibile, *senza, p.script(fileSenza));
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString();
+    const struct {
+        const char* quantita;
+        const char* difetto;
+    } casi[] = {
+        {"1e20", "una quantità non valida"},
+        {"-1e300", "una quantità non valida"},
+        {"1e12", "un'accisa che il saldo della garanzia non può contenere"},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.quantita);
+        auto con = std::make_unique<prova::AziendaAccise>();
+        con->aggiungi({QStringLiteral(R"({"type": "RecMovmag", "CodDep": "001", "ProgrMov": "000009", "CodArt": "VR075", )"
+                                      R"("DataReg": "20160125", "DataDocMov": "20160125", "TipoDocMov": "D", "NumDoc": "000299", )"
+                                      R"("RigaMov": "00009", "CodCausale": "002", "QtaMov": %1, "CodClFo": 30, "IndClFo": "C"})")
+                           .arg(QLatin1String(c.quantita))});
+        const QString file = QDir(con->root()).filePath(QStringLiteral("r.txt"));
+        e = testing::EseguiProgramma(p.eseguibile, *con, p.script(file));
+        ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString();
+        EXPECT_EQ(e.log.filter(QStringLiteral("Il movimento doc. n. 000299/D del 25/01/2016, articolo VR075, deposito 001, "
+                                              "ha ") + QString::fromUtf8(c.difetto) +
+                               QStringLiteral(": il movimento viene scartato."))
+                      .size(),
+                  1)
+            << e.log.join(u'\n').toStdString();
+        QFile a(fileSenza);
+        QFile b(file);
+        ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+        EXPECT_EQ(b.readAll(), a.readAll());
+        EXPECT_EQ(con->parametri(), static_cast<const prova::AziendaAccise&>(*senza).parametri());
+    }
+}
+
 TEST(Interruzioni, TwoDefinitivePrintsAtOnceOneIsRefused)
 {
     const QStringList guasti = testing::VerificaDueInsieme(definitivaDaInterrompere());

@@ -320,10 +320,10 @@ TEST(Interruzioni, TheNextStartKeepsWhatOthersWroteIntoTheParameterFile)
     const auto& a = static_cast<const prova::AziendaAccise&>(*intera);
     auto& b = static_cast<prova::AziendaAccise&>(*interrotta);
     EsitoProgramma e = testing::EseguiProgramma(p.eseguibile, a, p.script(QDir(a.root()).filePath(QStringLiteral("r.txt"))));
-    ASSERT_EQ(e.stato, 0) << log(e).toStdString();
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString();
     e = testing::EseguiProgramma(p.eseguibile, b, p.script(QDir(b.root()).filePath(QStringLiteral("r.txt"))),
                                  {QStringLiteral("CELLARIX_ARRESTO_PROVA=conferma:1")});
-    ASSERT_EQ(e.stato, -1) << log(e).toStdString();
+    ASSERT_EQ(e.stato, -1) << e.log.join(u'\n').toStdString();
 
     const QStringList altre{QStringLiteral("Percent_CalcoloAccisa=12")};
     const QStringList preferenze{QStringLiteral("[SELEZIONI SU STAMPE CLIENTI CELLARIX]"),
@@ -341,8 +341,8 @@ TEST(Interruzioni, TheNextStartKeepsWhatOthersWroteIntoTheParameterFile)
     b.scriviParametri(inSezione(righe, altre) + preferenze);
 
     e = testing::EseguiProgramma(p.eseguibile, b, {QStringLiteral("close")});
-    ASSERT_EQ(e.stato, 0) << log(e).toStdString();
-    EXPECT_FALSE(e.log.filter(QStringLiteral("è stato completato")).isEmpty()) << log(e).toStdString();
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString();
+    EXPECT_FALSE(e.log.filter(QStringLiteral("è stato completato")).isEmpty()) << e.log.join(u'\n').toStdString();
     EXPECT_EQ(b.parametri(), inSezione(a.parametri(), altre) + preferenze);
 }
 

@@ -13,10 +13,12 @@ namespace cellarix::host {
 
 namespace {
 
-// The store's files as the system's file layer opens them, each followed in memory by its own.
+// The store's files as the system's file layer opens them, each followed in memory by its own. Only
+// the sync of a log that holds a commit's frame is a commit's sync.
 struct FileAvvolto {
     sqlite3_file base;
     bool log;
+    bool conferma;  // a commit's frame written to the log since its last sync
     sqlite3_file* vero() { return reinterpret_cast<sqlite3_file*>(this + 1); }
 };
 
@@ -30,13 +32,24 @@ int chiudi(sqlite3_file* f) { return vero(f)->pMethods->xClose(vero(f)); }
 int leggi(sqlite3_file* f, void* b, int n, sqlite3_int64 da) { return vero(f)->pMethods->xRead(vero(f), b, n, da); }
 int scrivi(sqlite3_file* f, const void* b, int n, sqlite3_int64 da)
 {
+    // A frame's header (after the log's own 32 bytes) gives in its bytes 4 to 7 the size of the
+    // database after a commit, zero in any other frame.
+    auto* a = reinterpret_cast<FileAvvolto*>(f);
+    if (a->log && n == 24 && da >= 32) {
+        const auto* c = static_cast<const unsigned char*>(b);
+        if (c[4] | c[5] | c[6] | c[7])
+            a->conferma = true;
+    }
     return vero(f)->pMethods->xWrite(vero(f), b, n, da);
 }
 int tronca(sqlite3_file* f, sqlite3_int64 n) { return vero(f)->pMethods->xTruncate(vero(f), n); }
 int sincronizza(sqlite3_file* f, int modo)
 {
-    if (reinterpret_cast<FileAvvolto*>(f)->log)
+    auto* a = reinterpret_cast<FileAvvolto*>(f);
+    if (a->conferma) {
+        a->conferma = false;
         PuntoDiArresto("sincronia");
+    }
     return vero(f)->pMethods->xSync(vero(f), modo);
 }
 int dimensione(sqlite3_file* f, sqlite3_int64* n) { return vero(f)->pMethods->xFileSize(vero(f), n); }
@@ -61,6 +74,7 @@ int apri(sqlite3_vfs*, const char* nome, sqlite3_file* f, int flag, int* uscita)
     auto* a = reinterpret_cast<FileAvvolto*>(f);
     a->base.pMethods = nullptr;
     a->log = (flag & SQLITE_OPEN_WAL) != 0;
+    a->conferma = false;
     const int rc = sistema->xOpen(sistema, nome, a->vero(), flag, uscita);
     if (a->vero()->pMethods) {
         // As many methods as the system's own file has.

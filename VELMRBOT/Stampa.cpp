@@ -72,13 +72,13 @@ bool Regimb::EseguiStampa(const Selezioni& sel, int dstampa, const AzioniForm& f
     }
 
     // A definitive print writes as one unit, under the store's write lock from here to its end.
-    registri::UnitaDefinitiva unita(handle, titolo);
+    DispositivoUscita& d = dispositivo();
+    registri::UnitaDefinitiva unita(handle, titolo, &d);
     if (s.definitiva() && !unita.Inizia())
         return false;
     unitaAperta = unita.aperta();
     const auto fine = qScopeGuard([this] { unitaAperta = false; });
     // 5. Output device.
-    DispositivoUscita& d = dispositivo();
     d.NomeFileDefault = QStringLiteral("RImb.txt");
     d.TipoDispositivo = int16_t(dstampa + 1);
     if (opzioni.Orizzontale)

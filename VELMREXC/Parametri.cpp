@@ -212,6 +212,16 @@ std::optional<QStringList> ParRegistroAggiornato(const QString& percorso, const 
     return RiscriviProgressiviAccise(righe, deposito, ProGara, PMovMag, UltimaData);
 }
 
+QByteArray DepositoProgressiviAccise(const QStringList& righe, const QString& deposito)
+{
+    const QString d = vb::padCut(deposito, 3).toUpper();
+    const QString sezione = QString::fromLatin1(kSezioneAccise);
+    return DepositoRighe(sezione, RigheDiChiavi(righe, sezione,
+                                                {QStringLiteral("VAL_DEPOS_ULTIMAST") + d,
+                                                 QStringLiteral("PROGR_RIGADEPOSITO") + d,
+                                                 QStringLiteral("DATA_ULTIMA_STAMPA") + d}));
+}
+
 QString ProgressiviNonLeggibili(const QStringList& righe, const QString& deposito)
 {
     if (std::all_of(righe.begin(), righe.end(), [](const QString& r) { return r.trimmed().isEmpty(); }))

@@ -58,6 +58,9 @@ QStringList RiscriviProgressiviAccise(const QStringList& righe, const QString& d
 // set) when the file exists but cannot be read.
 std::optional<QStringList> ParRegistroAggiornato(const QString& percorso, const QString& deposito, double ProGara,
                                                  int32_t PMovMag, const QString& UltimaData, QString* errore = nullptr);
+// The change of a definitive print to the file whose lines with its progressives are righe (as
+// ParRegistroAggiornato gives them): the deposit's own three lines, for ApplicaDepositoRighe.
+QByteArray DepositoProgressiviAccise(const QStringList& righe, const QString& deposito);
 // Why the deposit's progressives in the file's lines cannot be trusted (the file empty, without the
 // section, or with a value of the deposit that is no number or date); empty when they can. A
 // deposit without lines is a deposit never printed.

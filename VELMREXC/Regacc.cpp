@@ -33,6 +33,8 @@ using registri::parte;
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
+// Nine digits and a sign: the most the guarantee balance's ten characters hold.
+constexpr double kLimiteSaldo = 1e9;
 const QString kTratti = QStringLiteral(
     "------|--------|---|--------|--------|-------------------------------------|---|----------|----------|--------|---------|----------|");
 
@@ -775,6 +777,20 @@ bool Regacc::stampaMovimento(const Selezioni& s, rec::Record& mov)
             return true;
     }
     Accisa = aliquota.valore;
+    // 6.
+    const double quantita = mov.get(M::QtaMov);
+    const double pezzi = registri::CalcolaQta(quantita);
+    const float litri = float(double(capacita) * pezzi);
+    // 7, 8, 9.
+    const double importo = ImportoAccisa(capacita, pezzi, aliquota.valore, parametri.Perc_Acc, parametri.Arro_Acc);
+    // The excise column and the guarantee balance, printed and stored, have ten characters: a line
+    // they cannot hold is left out, not cut.
+    if (!std::isfinite(litri) || !(importo < kLimiteSaldo) ||
+        (!verifica && !(std::fabs(ProGara + (tipo == 1 ? importo : -importo)) < kLimiteSaldo))) {
+        registri::SegnalaMovimentoScartato(mov, QStringLiteral("un'accisa che il saldo della garanzia non può contenere"),
+                                           titolo);
+        return true;
+    }
     // 4.
     if (!registri::NumeroRigaDisponibile(PMovMag, titolo)) {
         UscitaDaStampa = QStringLiteral("s");
@@ -796,12 +812,6 @@ bool Regacc::stampaMovimento(const Selezioni& s, rec::Record& mov)
     QByteArrayView dataDoc = f(M::DataDocMov);
     if (registri::numeroCampo(dataDoc) == 0)
         dataDoc = dataReg;
-    // 6.
-    const double quantita = mov.get(M::QtaMov);
-    const double pezzi = registri::CalcolaQta(quantita);
-    const float litri = float(double(capacita) * pezzi);
-    // 7, 8, 9.
-    const double importo = ImportoAccisa(capacita, pezzi, aliquota.valore, parametri.Perc_Acc, parametri.Arro_Acc);
     Accisa = tipo == 1 ? importo : -importo;
     // 10.
     if (!verifica)

@@ -103,12 +103,12 @@ bool Regacc::EseguiStampa(const Selezioni& sel, int dstampa, const AzioniForm& f
             return false;
     }
     // A definitive print writes as one unit, under the store's write lock from here to its end.
-    registri::UnitaDefinitiva unita(handle, titolo);
+    DispositivoUscita& d = dispositivo();
+    registri::UnitaDefinitiva unita(handle, titolo, &d);
     if (definitiva && !unita.Inizia())
         return false;
     unitaAperta = unita.aperta();
     const auto fine = qScopeGuard([this] { unitaAperta = false; });
-    DispositivoUscita& d = dispositivo();
     d.NomeFileDefault = QStringLiteral("RAcc.txt");
     d.TipoDispositivo = int16_t(dstampa + 1);
     ui::SaveFileRequest cd;
@@ -158,7 +158,8 @@ bool Regacc::EseguiStampa(const Selezioni& sel, int dstampa, const AzioniForm& f
                 QString errore;
                 const std::optional<QStringList> righe =
                     ParRegistroAggiornato(percorsoParametri, CodDepSel, ProGara, PMovMag, UltimaData, &errore);
-                if (!righe || !unita.PreparaFile(percorsoParametri, TestoRigheFile(*righe), &errore)) {
+                if (!righe || !unita.PreparaFile(percorsoParametri, DepositoProgressiviAccise(*righe, CodDepSel),
+                                                 ApplicaDepositoRighe, &errore)) {
                     unita.Annulla();
                     informa(QStringLiteral("Non sono stati aggiornati i progressivi sul deposito <") + CodDepSel +
                                 QStringLiteral(">: ") + errore + kCrLf + registri::StampaNonRegistrata(),

@@ -76,12 +76,12 @@ bool Regtap::EseguiStampa(const Selezioni& sel, int dstampa, const AzioniForm& f
     }
 
     // A definitive print writes as one unit, under the store's write lock from here to its end.
-    registri::UnitaDefinitiva unita(handle, titolo);
+    DispositivoUscita& d = dispositivo();
+    registri::UnitaDefinitiva unita(handle, titolo, &d);
     if (s.Tstampa == 1 && !unita.Inizia())
         return false;
     unitaAperta = unita.aperta();
     const auto fine = qScopeGuard([this] { unitaAperta = false; });
-    DispositivoUscita& d = dispositivo();
     d.NomeFileDefault = QStringLiteral("ReTf.txt");
     d.TipoDispositivo = int16_t(dstampa + 1);
     ui::SaveFileRequest cd;

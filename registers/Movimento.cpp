@@ -34,26 +34,37 @@ QDate dataRegistrazione(const rec::Record& mov)
 
 }  // namespace
 
+bool NumeroStampabile(double valore)
+{
+    return std::isfinite(valore) && std::fabs(valore) < kLimiteNumeri;
+}
+
 bool MovimentoStampabile(const rec::Record& mov, const QString& titolo)
 {
     const QDate data = dataRegistrazione(mov);
     QString difetto;
-    if (!std::isfinite(mov.get(M::QtaMov)))
+    if (!NumeroStampabile(mov.get(M::QtaMov)))
         difetto = QStringLiteral("una quantità non valida");
-    else if (!std::isfinite(mov.get(M::ValoreMov)))
+    else if (!NumeroStampabile(mov.get(M::ValoreMov)))
         difetto = QStringLiteral("un valore non valido");
     else if (!data.isValid())
         difetto = QStringLiteral("una data di registrazione non valida (") + mov.get(M::DataReg).trimmed() +
                   QLatin1Char(')');
     if (difetto.isEmpty())
         return true;
+    SegnalaMovimentoScartato(mov, difetto, titolo);
+    return false;
+}
+
+void SegnalaMovimentoScartato(const rec::Record& mov, const QString& difetto, const QString& titolo)
+{
+    const QDate data = dataRegistrazione(mov);
     const QString quando = data.isValid() ? QStringLiteral(" del ") + data.toString(QStringLiteral("dd/MM/yyyy")) : QString();
     ui::messageBox(QStringLiteral("Il movimento doc. n. ") + mov.get(M::NumDoc).trimmed() + QLatin1Char('/') +
                        mov.get(M::TipoDocMov).trimmed() + quando + QStringLiteral(", articolo ") +
                        mov.get(M::CodArt).trimmed() + QStringLiteral(", deposito ") + mov.get(M::CodDep).trimmed() +
                        QStringLiteral(", ha ") + difetto + QStringLiteral(": il movimento viene scartato."),
                    titolo, ui::Buttons::OK, ui::Icon::Information);
-    return false;
 }
 
 void AccodaChiaveMovimento(ListaOrdinata& lista, const rec::Record& mov)

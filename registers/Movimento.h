@@ -10,11 +10,22 @@ class Record;
 
 namespace cellarix::registri {
 
-// True when a register can print the movement (a RecMovmag): its quantity and value finite numbers
-// and its registration date a real date. Otherwise an information box titled titolo names the
-// movement and what is wrong ("... ha una quantità non valida: il movimento viene scartato.") and
-// the answer is false: the print leaves it out of its lines, totals, marks and progressives.
+// The registers write their numbers in digits, 15 significant at most: a magnitude from here on
+// would come out in exponent notation, cut by its column, or as "inf" in a column of single
+// precision.
+inline constexpr double kLimiteNumeri = 1e15;
+// True when valore is a finite number below kLimiteNumeri in magnitude.
+bool NumeroStampabile(double valore);
+
+// True when a register can print the movement (a RecMovmag): its quantity and value numbers a
+// register can write (NumeroStampabile) and its registration date a real date. Otherwise an
+// information box titled titolo names the movement and what is wrong ("... ha una quantità non
+// valida: il movimento viene scartato.") and the answer is false: the print leaves it out of its
+// lines, totals, marks and progressives.
 bool MovimentoStampabile(const rec::Record& mov, const QString& titolo);
+// The box of a movement left out: "Il movimento doc. n. ... ha " + difetto + ": il movimento viene
+// scartato."
+void SegnalaMovimentoScartato(const rec::Record& mov, const QString& difetto, const QString& titolo);
 
 class ListaOrdinata;
 

@@ -5,14 +5,9 @@
 #include "platform/win/Windows.h"
 #include "shared/helpers/FileSospeso.h"
 #include "shared/host/UnitaEsclusiva.h"
+#include "shared/output/DispositivoUscita.h"
 
 #include <QFile>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <unistd.h>
 
 namespace cellarix::registri {
 
@@ -21,11 +16,6 @@ namespace {
 void informa(const QString& testo, const QString& titolo)
 {
     ui::messageBox(testo, titolo, ui::Buttons::OK, ui::Icon::Information);
-}
-
-bool sostituisci(const QString& da, const QString& a)
-{
-    return ::rename(QFile::encodeName(da).constData(), QFile::encodeName(a).constData()) == 0;
 }
 
 }  // namespace
@@ -48,10 +38,11 @@ bool UnitaDefinitiva::Inizia()
     return aperta_;
 }
 
-bool UnitaDefinitiva::PreparaFile(const QString& percorso, const QByteArray& dati, QString* errore)
+bool UnitaDefinitiva::PreparaFile(const QString& percorso, const QByteArray& deposito, ApplicaDeposito applica,
+                                  QString* errore)
 {
     FileSospeso sospeso;
-    if (!ScriviFileSospeso(percorso, dati, sospeso, errore))
+    if (!ScriviFileSospeso(percorso, deposito, sospeso, errore))
         return false;
     if (!host::SegnaConferma(h_, sospeso.nome)) {
         if (errore)
@@ -59,7 +50,7 @@ bool UnitaDefinitiva::PreparaFile(const QString& percorso, const QByteArray& dat
         QFile::remove(sospeso.percorso);
         return false;
     }
-    file_.push_back({sospeso.percorso, win::resolvePath(percorso), sospeso.nome});
+    file_.push_back({sospeso.percorso, win::resolvePath(percorso), sospeso.nome, std::move(applica)});
     return true;
 }
 
@@ -67,6 +58,14 @@ bool UnitaDefinitiva::Conferma()
 {
     if (!aperta_)
         return false;
+    // Killed from here on, the printout is whole whether or not the store has the run.
+    QString errore;
+    if (uscita_ && !uscita_->completa_dispositivo(&errore)) {
+        Annulla();
+        informa(QStringLiteral("La stampa definitiva non è stata registrata: ") + errore, titolo_);
+        return false;
+    }
+    PuntoDiArresto("completata");
     aperta_ = false;
     if (!host::ConfermaTransazione(h_)) {
         const QString motivo = host::SpGetGuasto().testo;
@@ -78,15 +77,19 @@ bool UnitaDefinitiva::Conferma()
     }
     PuntoDiArresto("conferma");
     for (const FileInAttesa& f : file_) {
-        // Already completed by a start that found it: nothing left to do.
-        if (!sostituisci(f.temporaneo, f.destinazione) && QFile::exists(f.temporaneo)) {
-            informa(QStringLiteral("Il file ") + f.destinazione + QStringLiteral(" non è stato aggiornato: ") +
-                        QString::fromLocal8Bit(std::strerror(errno)) +
+        // Gone: already completed by a start that found it.
+        if (!QFile::exists(f.temporaneo))
+            continue;
+        QString errore;
+        if (!f.applica(f.temporaneo, f.destinazione, &errore)) {
+            informa(QStringLiteral("Il file ") + f.destinazione + QStringLiteral(" non è stato aggiornato: ") + errore +
                         QStringLiteral(". Il prossimo avvio del programma lo completerà."),
                     titolo_);
             continue;
         }
+        // Applied again, should a kill come before both are gone, the change gives the same lines.
         host::DimenticaConferma(h_, f.nome);
+        QFile::remove(f.temporaneo);
     }
     file_.clear();
     return true;
@@ -102,7 +105,7 @@ void UnitaDefinitiva::Annulla()
     file_.clear();
 }
 
-bool CompletaFileSospeso(qintptr h, const QString& percorso, const QString& titolo)
+bool CompletaFileSospeso(qintptr h, const QString& percorso, const QString& titolo, const ApplicaDeposito& applica)
 {
     if (percorso.isEmpty())
         return false;
@@ -110,10 +113,11 @@ bool CompletaFileSospeso(qintptr h, const QString& percorso, const QString& tito
     return CompletaFileSospesi(
         h, percorso,
         [&](const FileSospeso& f) {
-            if (!sostituisci(f.percorso, destinazione)) {
+            QString errore;
+            if (!applica(f.percorso, destinazione, &errore)) {
                 informa(QStringLiteral("Una stampa definitiva interrotta ha lasciato il file ") + f.percorso +
-                            QStringLiteral(", che non può essere messo al posto di ") + destinazione +
-                            QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno)),
+                            QStringLiteral(", che non può essere riportato in ") + destinazione +
+                            QStringLiteral(": ") + errore,
                         titolo);
                 return false;
             }

@@ -9,13 +9,27 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
 #include <vector>
+
+namespace cellarix {
+class DispositivoUscita;
+}
 
 namespace cellarix::registri {
 
+// Applies the change kept in the file deposito to the file destinazione; false (errore says why) when
+// it could not, the file then as it was.
+using ApplicaDeposito = std::function<bool(const QString& deposito, const QString& destinazione, QString* errore)>;
+
 class UnitaDefinitiva {
 public:
-    UnitaDefinitiva(qintptr h, const QString& titolo) : h_(h), titolo_(titolo) {}
+    // uscita, when given, is the device the run prints to: the confirmation makes the printout whole
+    // before anything is stored.
+    UnitaDefinitiva(qintptr h, const QString& titolo, DispositivoUscita* uscita = nullptr)
+        : h_(h), titolo_(titolo), uscita_(uscita)
+    {
+    }
     // Annulled when it was neither confirmed nor annulled (a run that ended on an exception).
     ~UnitaDefinitiva();
     UnitaDefinitiva(const UnitaDefinitiva&) = delete;
@@ -26,13 +40,15 @@ public:
     bool Inizia();
     bool aperta() const { return aperta_; }
 
-    // A file that cannot join the store's transaction: written now to a temporary file beside it,
-    // put in place right after the confirmation. False (errore says why) when it cannot be written;
-    // the old file is untouched.
-    bool PreparaFile(const QString& percorso, const QByteArray& dati, QString* errore);
+    // A change of a file that cannot join the store's transaction: the run's own part of it (deposito)
+    // kept now in a temporary file beside it, applied to the file by applica right after the
+    // confirmation, to the file as it is then. False (errore says why) when it cannot be kept; the
+    // file is untouched.
+    bool PreparaFile(const QString& percorso, const QByteArray& deposito, ApplicaDeposito applica, QString* errore);
 
-    // Stores everything: true when confirmed (the prepared files then in place; a file that could
-    // not be put in place is reported). On failure nothing is stored and the box says why.
+    // Completes the printout, then stores everything: true when confirmed (the prepared files then in
+    // place; a file that could not be put in place is reported). A printout that could not be
+    // completed, like a failed commit, stores nothing, and the box says why.
     bool Conferma();
     // Nothing of the run is stored.
     void Annulla();
@@ -42,9 +58,11 @@ private:
         QString temporaneo;
         QString destinazione;
         QString nome;
+        ApplicaDeposito applica;
     };
     qintptr h_;
     QString titolo_;
+    DispositivoUscita* uscita_;
     bool aperta_ = false;
     std::vector<FileInAttesa> file_;
 };
@@ -53,9 +71,10 @@ private:
 QString StampaNonRegistrata();
 
 // A start that finds the temporary file of an interrupted unit beside percorso (a register's
-// parameter file) completes it when its unit was stored, else drops it, and says which in a box
-// titled titolo. False when nothing was left over.
-bool CompletaFileSospeso(qintptr h, const QString& percorso, const QString& titolo);
+// parameter file) applies its change with applica when its unit was stored, else drops it, and says
+// which in a box titled titolo: only what the run changed, over what others wrote since. False when
+// nothing was left over.
+bool CompletaFileSospeso(qintptr h, const QString& percorso, const QString& titolo, const ApplicaDeposito& applica);
 
 using cellarix::PuntoDiArresto;
 

@@ -62,6 +62,96 @@ QString ChiaveRiga(const QString& riga)
     return riga.left(21).toUpper();
 }
 
+namespace {
+
+qsizetype inizioSezione(const QStringList& righe, const QString& sezione)
+{
+    const QString intestazione = sezione.toUpper();
+    for (qsizetype i = 0; i < righe.size(); ++i)
+        if (righe[i].toUpper() == intestazione)
+            return i;
+    return -1;
+}
+
+qsizetype fineSezione(const QStringList& righe, qsizetype inizio)
+{
+    qsizetype i = inizio + 1;
+    while (i < righe.size() && !righe[i].trimmed().startsWith(u'['))
+        ++i;
+    return i;
+}
+
+}  // namespace
+
+QStringList RigheDiChiavi(const QStringList& righe, const QString& sezione, const QStringList& chiavi)
+{
+    const qsizetype inizio = inizioSezione(righe, sezione);
+    if (inizio < 0)
+        return {};
+    QStringList trovate;
+    QStringList chiaviTrovate;
+    for (qsizetype i = inizio + 1, fine = fineSezione(righe, inizio); i < fine; ++i) {
+        const QString chiave = ChiaveRiga(righe[i]);
+        if (!chiavi.contains(chiave, Qt::CaseInsensitive))
+            continue;
+        const qsizetype prima = chiaviTrovate.indexOf(chiave);
+        if (prima >= 0) {
+            trovate.removeAt(prima);
+            chiaviTrovate.removeAt(prima);
+        }
+        trovate << righe[i];
+        chiaviTrovate << chiave;
+    }
+    return trovate;
+}
+
+QStringList ApplicaRigheSezione(const QStringList& righe, const QString& sezione, const QStringList& nuove)
+{
+    QStringList uscita = righe;
+    qsizetype inizio = inizioSezione(uscita, sezione);
+    if (inizio < 0) {
+        uscita << sezione;
+        inizio = uscita.size() - 1;
+    }
+    qsizetype fine = fineSezione(uscita, inizio);
+    for (const QString& nuova : nuove) {
+        const QString chiave = ChiaveRiga(nuova);
+        bool trovata = false;
+        for (qsizetype i = inizio + 1; i < fine; ++i) {
+            if (ChiaveRiga(uscita[i]) == chiave) {
+                uscita[i] = nuova;
+                trovata = true;
+            }
+        }
+        if (!trovata)
+            uscita.insert(fine++, nuova);
+    }
+    return uscita;
+}
+
+QByteArray DepositoRighe(const QString& sezione, const QStringList& nuove)
+{
+    return TestoRigheFile(QStringList{sezione} + nuove);
+}
+
+bool ApplicaDepositoRighe(const QString& deposito, const QString& destinazione, QString* errore)
+{
+    const std::optional<QStringList> modifica = LeggiRigheFile(deposito, errore);
+    if (!modifica || modifica->isEmpty()) {
+        if (modifica && errore)
+            *errore = QStringLiteral("file vuoto");
+        return false;
+    }
+    QStringList righe;
+    if (QFileInfo::exists(win::resolvePath(destinazione))) {
+        const std::optional<QStringList> lette = LeggiRigheFile(destinazione, errore);
+        if (!lette)
+            return false;
+        righe = *lette;
+    }
+    return ScriviRigheFile(destinazione, ApplicaRigheSezione(righe, modifica->front(), modifica->mid(1)), errore);
+}
+
 double ValoreNumerico(const QString& testo)
 {
     QString t = testo;

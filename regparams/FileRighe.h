@@ -23,6 +23,22 @@ bool ScriviRigheFile(const QString& percorso, const QStringList& righe, QString*
 // The key of a fixed-column line: the upper case of its first 21 characters.
 QString ChiaveRiga(const QString& riga);
 
+// A section runs from its header line (sezione, in any case) to the next line whose first non-blank
+// character is "[". The lines of the section whose key is among chiavi, the last one of each key, in
+// the order they stand.
+QStringList RigheDiChiavi(const QStringList& righe, const QString& sezione, const QStringList& chiavi);
+// righe with each of nuove in place of every line of the section with its key, or added at the
+// section's end when it has none; a file without the section gains it at its end. Every other line
+// stays as it is: what a program writes this way leaves the lines of the others alone.
+QStringList ApplicaRigheSezione(const QStringList& righe, const QString& sezione, const QStringList& nuove);
+
+// A change of some lines of one section kept apart from its file until it can be applied: the
+// section's header line followed by the lines (TestoRigheFile).
+QByteArray DepositoRighe(const QString& sezione, const QStringList& nuove);
+// Applies the change in the file deposito to the file at destinazione (a missing file is taken as
+// empty), which is replaced only when complete. False, with errore saying why, when it could not be.
+bool ApplicaDepositoRighe(const QString& deposito, const QString& destinazione, QString* errore = nullptr);
+
 // Leading number of a value text, blanks skipped; "." or "," as decimal separator whatever the
 // locale; 0 when there is none.
 double ValoreNumerico(const QString& testo);

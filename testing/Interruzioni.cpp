@@ -106,10 +106,16 @@ QStringList VerificaInterruzioni(const ProvaInterruzioni& p, const QStringList& 
             guasti << come + QStringLiteral(": la ripresa non è finita: ") + r.log.join(u'|') + r.errori;
             continue;
         }
-        if (!come.startsWith(QLatin1String("tempo:")) && come.startsWith(QLatin1String("conferma:")) != registrata)
+        const bool dopoIlCommit =
+            come.startsWith(QLatin1String("conferma:")) || come.startsWith(QLatin1String("sincronia:"));
+        if (!come.startsWith(QLatin1String("tempo:")) && dopoIlCommit != registrata)
             guasti << come + QStringLiteral(": interrotta %1 la registrazione").arg(registrata ? "dopo" : "prima di");
-        if (come.startsWith(QLatin1String("conferma:")) &&
-            r.log.filter(QStringLiteral("è stato completato")).isEmpty())
+        // What the store says was printed is on the paper: the printout was whole before the commit.
+        if (registrata && contenuto(prima) != registroIntero)
+            guasti << come + QStringLiteral(": il registro della stampa registrata è incompleto: ") +
+                          differenza(QString::fromLatin1(registroIntero).split(QStringLiteral("\r\n")),
+                                     QString::fromLatin1(contenuto(prima)).split(QStringLiteral("\r\n")));
+        if (registrata && lasciati && r.log.filter(QStringLiteral("è stato completato")).isEmpty())
             guasti << come + QStringLiteral(": l'avvio non dice di aver completato il file: ") + r.log.join(u'|');
         if (lasciati && r.log.filter(QStringLiteral("stampa definitiva interrotta")).isEmpty())
             guasti << come + QStringLiteral(": l'avvio non dice del file lasciato: ") + r.log.join(u'|');

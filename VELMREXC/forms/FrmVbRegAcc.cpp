@@ -8,6 +8,7 @@
 #include "registers/Progressivi.h"
 #include "registers/Unita.h"
 #include "registers/forms/Registro.h"
+#include "regparams/FileRighe.h"
 #include "regparams/ParametriRegistro.h"
 #include "shared/forms/Controlli.h"
 #include "shared/config/Configurazione.h"
@@ -82,7 +83,7 @@ bool FrmVbRegAcc::Form_Load()
     if (r_.percorsoParametri.isEmpty())
         ui::messageBox(errore, windowTitle(), ui::Buttons::OK, ui::Icon::Information);
     else
-        registri::CompletaFileSospeso(r_.handle, r_.percorsoParametri, windowTitle());
+        registri::CompletaFileSospeso(r_.handle, r_.percorsoParametri, windowTitle(), ApplicaDepositoRighe);
     if (!VerificaParCantina())
         return false;
     ReimpostaStampa();

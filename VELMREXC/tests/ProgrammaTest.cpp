@@ -297,6 +297,97 @@ TEST(Interruzioni, AKilledDefinitivePrintIsCompletedExactlyByARerun)
     EXPECT_GE(uccisi, 4);
 }
 
+// Killed just before, during and right after its commit, the print has written every line of its
+// printout: once stored, a rerun has nothing more to print.
+TEST(Interruzioni, KilledAtItsCommitThePrintoutIsWhole)
+{
+    int uccisi = 0;
+    const QStringList guasti = testing::VerificaInterruzioni(
+        definitivaDaInterrompere(),
+        {QStringLiteral("completata:1"), QStringLiteral("sincronia:1"), QStringLiteral("conferma:1")}, &uccisi);
+    EXPECT_TRUE(guasti.isEmpty()) << guasti.join(u'\n').toStdString();
+    EXPECT_EQ(uccisi, 3);
+}
+
+// Killed after its commit, the print leaves its progressives for the next start; meanwhile another
+// program writes its own lines into the same file. The start applies the deposit's lines only: the
+// other program's lines stay, in its own section and in the register's.
+TEST(Interruzioni, TheNextStartKeepsWhatOthersWroteIntoTheParameterFile)
+{
+    const testing::ProvaInterruzioni p = definitivaDaInterrompere();
+    const auto intera = p.azienda();
+    const auto interrotta = p.azienda();
+    const auto& a = static_cast<const prova::AziendaAccise&>(*intera);
+    auto& b = static_cast<prova::AziendaAccise&>(*interrotta);
+    EsitoProgramma e = testing::EseguiProgramma(p.eseguibile, a, p.script(QDir(a.root()).filePath(QStringLiteral("r.txt"))));
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString();
+    e = testing::EseguiProgramma(p.eseguibile, b, p.script(QDir(b.root()).filePath(QStringLiteral("r.txt"))),
+                                 {QStringLiteral("CELLARIX_ARRESTO_PROVA=conferma:1")});
+    ASSERT_EQ(e.stato, -1) << e.log.join(u'\n').toStdString();
+
+    const QStringList altre{QStringLiteral("Percent_CalcoloAccisa=12")};
+    const QStringList preferenze{QStringLiteral("[SELEZIONI SU STAMPE CLIENTI CELLARIX]"),
+                                 QStringLiteral("Su_Anagrafe_Cli=2512")};
+    // The other program's line in the register's section goes where such a program puts it: last.
+    QStringList righe = b.parametri();
+    const auto inSezione = [](QStringList r, const QStringList& nuove) {
+        qsizetype i = r.indexOf(QStringLiteral("[GESTIONE REGISTRI ACCISE]")) + 1;
+        while (i < r.size() && !r[i].trimmed().startsWith(u'['))
+            ++i;
+        for (const QString& n : nuove)
+            r.insert(i++, n);
+        return r;
+    };
+    b.scriviParametri(inSezione(righe, altre) + preferenze);
+
+    e = testing::EseguiProgramma(p.eseguibile, b, {QStringLiteral("close")});
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString();
+    EXPECT_FALSE(e.log.filter(QStringLiteral("è stato completato")).isEmpty()) << e.log.join(u'\n').toStdString();
+    EXPECT_EQ(b.parametri(), inSezione(a.parametri(), altre) + preferenze);
+}
+
+// A movement whose quantity, or whose excise in the guarantee balance, no register column and no
+// stored balance can hold is named and left out: the register and the stored progressives are those
+// of the company without it.
+TEST(Interruzioni, AMovementTooLargeForTheRegisterIsLeftOut)
+{
+    const testing::ProvaInterruzioni p = definitivaDaInterrompere();
+    const auto senza = p.azienda();
+    const QString fileSenza = QDir(senza->root()).filePath(QStringLiteral("r.txt"));
+    EsitoProgramma e = testing::EseguiProgramma(p.eseguibile, *senza, p.script(fileSenza));
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString();
+    const struct {
+        const char* quantita;
+        const char* difetto;
+    } casi[] = {
+        {"1e20", "una quantità non valida"},
+        {"-1e300", "una quantità non valida"},
+        {"1e12", "un'accisa che il saldo della garanzia non può contenere"},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.quantita);
+        auto con = std::make_unique<prova::AziendaAccise>();
+        con->aggiungi({QStringLiteral(R"({"type": "RecMovmag", "CodDep": "001", "ProgrMov": "000009", "CodArt": "VR075", )"
+                                      R"("DataReg": "20160125", "DataDocMov": "20160125", "TipoDocMov": "D", "NumDoc": "000299", )"
+                                      R"("RigaMov": "00009", "CodCausale": "002", "QtaMov": %1, "CodClFo": 30, "IndClFo": "C"})")
+                           .arg(QLatin1String(c.quantita))});
+        const QString file = QDir(con->root()).filePath(QStringLiteral("r.txt"));
+        e = testing::EseguiProgramma(p.eseguibile, *con, p.script(file));
+        ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString();
+        EXPECT_EQ(e.log.filter(QStringLiteral("Il movimento doc. n. 000299/D del 25/01/2016, articolo VR075, deposito 001, "
+                                              "ha ") + QString::fromUtf8(c.difetto) +
+                               QStringLiteral(": il movimento viene scartato."))
+                      .size(),
+                  1)
+            << e.log.join(u'\n').toStdString();
+        QFile a(fileSenza);
+        QFile b(file);
+        ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+        EXPECT_EQ(b.readAll(), a.readAll());
+        EXPECT_EQ(con->parametri(), static_cast<const prova::AziendaAccise&>(*senza).parametri());
+    }
+}
+
 TEST(Interruzioni, TwoDefinitivePrintsAtOnceOneIsRefused)
 {
     const QStringList guasti = testing::VerificaDueInsieme(definitivaDaInterrompere());

@@ -343,6 +343,18 @@ TEST(Interruzioni, AKilledDefinitivePrintIsCompletedExactlyByARerun)
     EXPECT_GE(uccisi, 5);
 }
 
+// Killed just before, during and right after its commit, the print has written every line of its
+// printout: once stored, a rerun has nothing more to print.
+TEST(Interruzioni, KilledAtItsCommitThePrintoutIsWhole)
+{
+    int uccisi = 0;
+    const QStringList guasti = testing::VerificaInterruzioni(
+        definitivaDaInterrompere(),
+        {QStringLiteral("completata:1"), QStringLiteral("sincronia:1"), QStringLiteral("conferma:1")}, &uccisi);
+    EXPECT_TRUE(guasti.isEmpty()) << guasti.join(u'\n').toStdString();
+    EXPECT_EQ(uccisi, 3);
+}
+
 TEST(Interruzioni, TwoDefinitivePrintsAtOnceOneIsRefused)
 {
     const QStringList guasti = testing::VerificaDueInsieme(definitivaDaInterrompere());

@@ -119,6 +119,18 @@ TEST(ProgrammaDefinitiva, AKilledPrintIsCompletedExactlyByARerun)
     EXPECT_GE(uccisi, 7);
 }
 
+// Killed just before, during and right after its commit, the print has written every line of its
+// printout: once stored, a rerun has nothing more to print.
+TEST(ProgrammaDefinitiva, KilledAtItsCommitThePrintoutIsWhole)
+{
+    int uccisi = 0;
+    const QStringList guasti = testing::VerificaInterruzioni(
+        definitivaDaInterrompere(),
+        {QStringLiteral("completata:1"), QStringLiteral("sincronia:1"), QStringLiteral("conferma:1")}, &uccisi);
+    EXPECT_TRUE(guasti.isEmpty()) << guasti.join(u'\n').toStdString();
+    EXPECT_EQ(uccisi, 3);
+}
+
 // Other programs open, read and write the company all through the print.
 TEST(ProgrammaDefinitiva, OtherProgramsAtWorkNeitherStopNorChangeThePrint)
 {

@@ -1,6 +1,7 @@
 #include "platform/host/RecordManager.h"
 
 #include "platform/host/Archivio.h"
+#include "platform/host/ArrestoSincronia.h"
 #include "platform/host/Chiavi.h"
 #include "platform/win/Windows.h"
 #include "shared/codec/Cp1252.h"
@@ -93,6 +94,7 @@ std::shared_ptr<Archivio> apriCondiviso(const QString& cartella, bool crea, Guas
     const QString chiave = info.exists() ? info.canonicalFilePath() : info.absoluteFilePath();
     if (auto esistente = stato().aperti.value(chiave).lock())
         return esistente;
+    PreparaArrestoSincronia();
     auto archivio = apriArchivioSqlite(cartella, crea, guasto);
     if (archivio) {
         if (stato().attesaMs >= 0)

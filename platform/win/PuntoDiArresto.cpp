@@ -35,6 +35,12 @@ void PuntoDiArresto(const char* punto)
         }
         return;
     }
+    // The store's log syncs count from the moment a unit's printout is complete: its commit's first.
+    static bool completata = false;
+    if (p == "completata")
+        completata = true;
+    if (p == "sincronia" && !completata)
+        return;
     const int n = ++passaggi[p];
     const qsizetype due = richiesta.indexOf(':');
     if (due < 0 || richiesta.left(due) != p || richiesta.mid(due + 1).toInt() != n)

@@ -16,6 +16,9 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
 
 namespace cellarix {
 
@@ -141,6 +144,7 @@ std::optional<ui::Printer> DispositivoUscita::stampanteCorrente() const
 
 bool DispositivoUscita::init_dispositivo(const ui::SaveFileRequest& cd)
 {
+    chiusura_ = Chiusura::Aperto;
     const ConfigurazioneStampanti configurazione = configurazioneStampanti();
     bool fermati = false;
 
@@ -380,14 +384,61 @@ void DispositivoUscita::chiudiFile()
     inAttesa_.resize(0);
 }
 
+bool DispositivoUscita::completa_dispositivo(QString* errore)
+{
+    if (chiusura_ != Chiusura::Aperto)
+        return chiusura_ == Chiusura::Completato;
+    QString motivo;
+    switch (opzioneScelta()) {
+    case 0:
+        if (!superficie_) {
+            motivo = errore::descrizione(errore::ErroreStampante);
+            break;
+        }
+        paginaInSospeso_ = false;
+        if (!superficie_->endDocument()) {
+            motivo = superficie_->errorString();
+            if (motivo.isEmpty())
+                motivo = errore::descrizione(errore::ErroreStampante);
+        }
+        break;
+    case 1:
+    case 2: {
+        // The text file is what the user keeps: on the disk before the run stores that it was printed.
+        const bool scritto = !file_.isOpen() || (svuota() && file_.flush() &&
+                                                 (opzioneScelta() != 2 || ::fsync(file_.handle()) == 0));
+        if (!scritto)
+            motivo = file_.error() != QFileDevice::NoError ? file_.errorString()
+                                                            : QString::fromLocal8Bit(std::strerror(errno));
+        chiudiFile();
+        if (!scritto && motivo.isEmpty())
+            motivo = errore::descrizione(errore::ErroreIO);
+        break;
+    }
+    default:
+        break;
+    }
+    chiusura_ = motivo.isEmpty() ? Chiusura::Completato : Chiusura::Fallito;
+    if (errore)
+        *errore = motivo;
+    return motivo.isEmpty();
+}
+
 void DispositivoUscita::chiudi_dispositivo()
 {
     const int opzione = opzioneScelta();
     const bool conContenuto = !varianti.conteggio || varianti.conteggio() > 0;
+    const Chiusura prima = chiusura_;
+    chiusura_ = Chiusura::Aperto;
+    // Completed before, its failure was told then: nothing more to show.
+    if (prima == Chiusura::Fallito)
+        return;
     switch (opzione) {
     case 0:
         if (!superficie_)
             throw errore::di(errore::ErroreStampante);
+        if (prima == Chiusura::Completato)
+            break;
         paginaInSospeso_ = false;
         if (!superficie_->endDocument()) {
             const QString motivo = superficie_->errorString();

@@ -81,6 +81,11 @@ public:
     void output_riga(QString& riga);
     // Closes the device chosen in dstampa: ends the print document, shows the preview, closes the file.
     void chiudi_dispositivo();
+    // Makes the report whole where it goes, before a run stores that it was printed: the print job
+    // handed to the printer (the PDF written), the file written to its last line, synced and closed.
+    // False, with errore saying why, when it could not be; chiudi_dispositivo then shows nothing.
+    // After it chiudi_dispositivo only shows the preview or says that the work is done.
+    bool completa_dispositivo(QString* errore = nullptr);
     // The configured printer's device name, " su " and its port; asks for a printer when none is stored.
     QString NomeStampante();
     // Applies a print style to the printer font and the printer: "c" compressed, "n" normal, "i" italic,
@@ -123,6 +128,8 @@ private:
     // A page end only asks for the next page: it begins when a line is printed on it, so a report
     // that ends on a page end leaves no blank sheet.
     bool paginaInSospeso_ = false;
+    enum class Chiusura { Aperto, Completato, Fallito };
+    Chiusura chiusura_ = Chiusura::Aperto;
 
     QFile file_;
     QString percorsoAnteprima_;  // the preview file as opened, which the preview window deletes

@@ -490,12 +490,22 @@ VALUE_POSITIONS = {2, 6, 10, 15, 17}
 STOCK_IN = ("GiacenzaIniziale", "CarichiFornitore", "CarichiInterni", "AltriCarichi")
 STOCK_OUT = ("ScarichiVendita", "ScarichiInterni", "AltriScarichi")
 
+# The code as articles and movements carry it (three digits); the table is keyed by its last two,
+# the form in which the programs look a code up.
 VAT = [  # code, description, rate
     ("022", "Iva 22%", 22.0), ("010", "Iva 10%", 10.0), ("004", "Iva 4%", 4.0),
-    ("841", "N.imp. art.41", 0.0), ("808", "N.imp. art.8", 0.0),
-    ("115", "Escl. art.15", 0.0), ("910", "Esente art.10", 0.0),
+    ("041", "N.imp. art.41", 0.0), ("008", "N.imp. art.8", 0.0),
+    ("015", "Escl. art.15", 0.0), ("090", "Esente art.10", 0.0),
 ]
 VAT_RATE = {v[0]: v[2] for v in VAT}
+
+
+def vat_key(code):
+    """The table's code for an article's or a movement's VAT code, read as the article editor
+    reads it (the number in two digits, cut to two) and as the documents do (the last two)."""
+    editor = ("%02d" % int(code))[:2]
+    assert editor == code[-2:], code
+    return editor
 
 ZONES = [("01", "Toscana"), ("02", "Centro Italia"), ("03", "Nord Italia"),
          ("04", "Sud e isole"), ("05", "Unione Europea"), ("06", "Extra UE")]
@@ -818,7 +828,7 @@ def build_articles(w):
         for fmt in ("0375", "0750", "1500"):
             w.add_art(sub + fmt, f"Contrassegno {what} {FORMATS[fmt][2]} l",
                       "Contrassegno Iva", GruppoMerc="TV", SottogruppoMerc=sub,
-                      UnMisPrinc="NR", UnMisSec="22", Capacita=FORMATS[fmt][0], CodIvaArt="115",
+                      UnMisPrinc="NR", UnMisSec="22", Capacita=FORMATS[fmt][0], CodIvaArt="015",
                       CostoStandard=0.02, kind="stamp",
                       supplier_key="contrassegni" if sub == "CIA" else None)
     for code, descr, deposit_price, sale_price, opening in EMPTIES:
@@ -945,7 +955,7 @@ def build_parties(w):
                         "P": 0.0, "B": 0.0}[kind],
                  disc2=5.0 if kind == "G" else 0.0,
                  vat=vat_it() if nation == "IT" else foreign_vat[nation](),
-                 exempt={"IT": "", "DE": "841", "AT": "841", "NL": "841", "CH": "808", "US": "808"}[nation])
+                 exempt={"IT": "", "DE": "041", "AT": "041", "NL": "041", "CH": "008", "US": "008"}[nation])
         if kind == "P":
             p["vat"] = ""
         w.parties.append(p)
@@ -1621,7 +1631,7 @@ def records(w):
             {42: controp}))
     for code, descr, rate in VAT:
         tabcom.append(make("RecCodIva", dict(CodTabella="CI ", DescrIva=descr),
-                           {4: code[:2], 6: code[2:], 32: rate}))
+                           {4: code[-2:], 6: "", 32: rate}))
     for code, descr in ZONES:
         tabcom.append(make("RecZona", dict(CodTabella="ZN ", DescrZona=descr), {4: code}))
     for group, labels in LABELS.items():
@@ -2597,7 +2607,7 @@ def check(files):
         if stamp and stamp != "SFUSO":
             expect(kind_of(stamp) == ("TV", "CIV"), f"{w}: sale stamp {stamp}")
         if r.get("CodIvaArt"):
-            expect(r["CodIvaArt"] in vat, f"{w}: VAT code")
+            expect(vat_key(r["CodIvaArt"]) in vat, f"{w}: VAT code")
         for s in r.get("CodFornitore", []):
             expect(s == 0 or ("F", f"{s:06d}") in clifor, f"{w}: supplier {s}")
     for r in files["clifor"]:
@@ -2656,7 +2666,7 @@ def check(files):
             expect(ind == "3" and who == 0, f"{w}: no customer or supplier expected")
         expect(not m.get("AgenteMov") or m["AgenteMov"] in agents, f"{w}: agent")
         expect(not m.get("ZonaMov") or m["ZonaMov"] in zones, f"{w}: zone")
-        expect(m.get("CodIva", "") in vat, f"{w}: VAT code")
+        expect(not m.get("CodIva") or vat_key(m["CodIva"]) in vat, f"{w}: VAT code")
         expect(not m.get("DepContr") or (m["DepContr"] in deposits and m["DepContr"] != m["CodDep"]),
                f"{w}: counterpart deposit")
         # only the registers' own positions (1, 6, 7) carry marks; the trade register's "C" and

@@ -26,6 +26,8 @@ import tempfile
 from collections import defaultdict
 from pathlib import Path
 
+import office
+
 BASE = dt.date(2026, 12, 1)          # last day of the movements
 START = dt.date(2024, 12, 1)         # opening stock; movements follow it
 SEED = 20261201
@@ -59,8 +61,8 @@ RecMovmag 401 8
     62:1:T:TipoDocOrig 63:6:T:NumDocOrig 69:1:T:SerieDocOrig 70:8:T:DataDocOrig2 78:1:T:StornoMov
     79:3:T:CodCausale 82:3:T:RigaDocOrig 85:20:T:Lotto 105:13:T 118:8:T 126:3:T:DepContr 129:1:T:IndClFo
     132:4:L:CodClFo 136:6:T:AgenteMov 142:2:T:ZonaMov 144:3:T:SottozonaMov 147:30:T:DescrMov
-    177:30:T:DescrMov2 207:2:T 212:4:L 216:8:D:QtaMov 224:8:D:Prezzo 232:4:S:Sconto1 236:4:S:Sconto2
-    240:8:D:ValoreMov 248:4:S 252:3:T:CodIva 256:2:I 258:8:T:FlagRegistri 266:7:T:ContropRicavi 273:3:T
+    177:30:T:DescrMov2 207:2:T:UnMisMov 212:4:L 216:8:D:QtaMov 224:8:D:Prezzo 232:4:S:Sconto1 236:4:S:Sconto2
+    240:8:D:ValoreMov 248:4:S 252:3:T:CodIva 256:2:I:ColliMov 258:8:T:FlagRegistri 266:7:T:ContropRicavi 273:3:T
     276:1:T 277:3:T 280:1:T 281:6:T 287:3:T 290:6:T 296:2:T 298:4:T 302:4:T 306:3:T 309:12:T
     324:8:D:ValoreValuta 332:8:D:CambioValuta 340:2:T:CodValuta 342:1:T 343:1:T 344:8:D 352:6:T 358:6:T
     364:1:T 365:32:T 398:2:I:CodaRec 400:1:T:FineRec
@@ -218,8 +220,8 @@ RecTBolle 513 16
     0:1:T:InizioRec 1:3:T:DepBol 4:1:T:SerieBol 5:6:T:NumBol 11:1:T:TipoDocBol 12:3:T 15:1:T 16:6:T:ClienteBol
     22:3:T 25:1:T 26:6:T 32:3:T:DepDocBol 35:6:T 41:3:T:CausaleBol 44:4:L:DataBol 48:1:T 49:2:T 52:8:D 60:3:T
     63:5:T 68:5:T 73:6:T 79:1:T 80:1:T 81:2:T 83:3:T 88:8:D 96:8:D 104:8:D 112:8:D 120:8:D 128:8:D
-    136:8:D 144:4:L 148:4:L 152:4:L 156:2:T 158:2:T 160:2:T 162:2:T 164:2:T 166:6:T 172:6:T 180:4:L
-    184:4:L 188:2:I 192:4:L 196:4:T 200:6:T:DestDiversaBol 206:6:T 212:1:T 213:1:T 214:1:T 215:1:T 216:1:T 217:1:T
+    136:8:D 144:4:L 148:4:L 152:4:L 156:2:T 158:2:T 160:2:T 162:2:T 164:2:T 166:6:T 172:6:T 180:4:S
+    184:4:S 188:2:I 192:4:L 196:4:T 200:6:T:DestDiversaBol 206:6:T 212:1:T 213:1:T 214:1:T 215:1:T 216:1:T 217:1:T
     218:28:T 246:30:T 276:30:T 308:8:D 316:1:T:EsportataBol 317:1:T 318:6:T 324:1:T 328:8:D 336:8:D
     344:4:T 348:5:T 353:5:T 358:1:T 359:8:T 367:1:T 368:50:T 418:1:T 419:1:T 420:90:T
     510:2:I:CodaRec 512:1:T:FineRec
@@ -227,7 +229,7 @@ RecTFattu 1383 17
     0:1:T:InizioRec 1:1:T:RegIvaFat 2:2:T 4:1:T:SerieFat 5:6:T:NumFat 11:1:T:TipoDocFat 12:4:L:DataFat 16:2:T
     18:3:T:CausaleFat 21:3:T:DepDocFat 24:6:T 30:6:T:ClienteFat 36:6:T 42:6:T 48:1:T 49:2:T 52:8:D 60:3:T:PagamentoFat
     63:5:T 68:5:T 73:6:T 79:1:T 80:1:T 81:2:T:ZonaFat 83:3:T 86:2:T 88:2:T 90:2:T 92:2:T 94:2:T 96:6:T
-    102:6:T 108:4:L 112:4:L 116:2:I 120:8:D 128:4:L 132:4:L 136:4:L 140:8:D 148:8:D 156:8:D 164:8:D
+    102:6:T 108:4:S 112:4:S 116:2:I 120:8:D 128:4:L 132:4:L 136:4:L 140:8:D 148:8:D 156:8:D 164:8:D
     172:4:L 176:10:I*:CodIvaFat 188:40:D*:ImponibileFat 228:40:D*:ImpostaFat 268:8:D:TotaleA 276:8:D:TotaleB 284:8:D:TotaleC
     292:8:D 300:8:D 308:8:D 316:8:D 324:8:D 332:8:D 340:8:D 348:100:L*:ScadenzeFat 448:200:D* 648:100:L*
     748:50:T2 798:25:T 823:1:T 824:1:T 828:4:L 832:4:T 836:28:T 864:30:T 894:30:T 924:1:T 925:1:T
@@ -285,6 +287,7 @@ def parse_layouts(text):
 
 
 LAY = parse_layouts(LAYOUTS)
+LAY.update(parse_layouts(office.LAYOUTS))
 
 INT_RANGE = {"I": (-(1 << 15), (1 << 15) - 1), "L": (-(1 << 31), (1 << 31) - 1),
              "N": (-(1 << 31), (1 << 31) - 1)}
@@ -2023,6 +2026,7 @@ def generate(dest):
     commission_records(files)
     files["stomag"] = empties_history(files)
     document_entry_addon(files, dest)
+    office_records(files, dest)
     write(files, dest)
     empties_management(dest)
     empties_statement_positions(files, dest)
@@ -2037,13 +2041,10 @@ def generate(dest):
 # runs on the empties database once the article editor has made it).
 # ---------------------------------------------------------------------------
 EMPTIES_POSITIONS = [
-    # customer, last return, notes, contract, deposit charge, premiums, amount, rows
-    ("000001", "2026-03-12", "Reso con DDT 118 del 12/03", "CONTR-001", "S", "S", 150.0,
-     [("VUO001", 1200, 300, 2400), ("VUO002", 90, 20, 180)]),
-    ("000002", "2026-02-27", "", "", "N", "N", 0.0,
-     [("VUO002", 40, 10, 60), ("VUO005", 6, 2, 8)]),
-    ("000003", "2026-03-02", "Fusti in comodato", "", "S", "N", 0.0,
-     [("VUO003", 4, 0, 12), ("VUO004", 10, 4, 30)]),
+    # customer, last return, notes, contract, deposit charge, premiums, amount
+    ("000001", "2026-03-12", "Reso con DDT 118 del 12/03", "CONTR-001", "S", "S", 150.0),
+    ("000002", "2026-02-27", "", "", "N", "N", 0.0),
+    ("000003", "2026-03-02", "Fusti in comodato", "", "S", "N", 0.0),
 ]
 
 
@@ -2059,18 +2060,15 @@ def empties_management(dest):
             for r in group:
                 fo.write(json.dumps(r, ensure_ascii=False) + "\n")
     with open(dest / "vuoti.sql", "w", encoding="utf-8", newline="\n") as fo:
-        for cli, last, note, contract, charge, premi, amount, rows in EMPTIES_POSITIONS:
+        for cli, last, note, contract, charge, premi, amount in EMPTIES_POSITIONS:
             d = dt.date.fromisoformat(last).strftime("%d/%m/%Y")
             fo.write("INSERT INTO posvuoticli ([codcli],[rifbollereso1],[rifbollereso2],[data ultimo reso],"
                      "[addebito cauzioni],[Codice Contratto],[Gestione Premi],[Stampa Premi],[Importo Premi]) "
                      f"VALUES ('{cli}','{note}','',datevalue('{d}'),'{charge}','{contract}','{premi}','N',{amount})\n")
-            for code, held, returned, total in rows:
-                fo.write("INSERT INTO posvuotivuo ([codcli],[codvuoto],[vuoti in carico],[vuoti resi],"
-                         f"[progressivo resi]) VALUES ('{cli}','{code}',{held},{returned},{total})\n")
 
 
 # ---------------------------------------------------------------------------
-# Empties statements (VELMPEMP): the position of every other customer who had
+# Empties statements (VELMPEMP): the position of every customer who had
 # empties delivered, as the movements leave it: the empties held are those
 # delivered less those returned (a reversal undoing its movement), the returns
 # are all in the progressive, and the date of the last return is that of the
@@ -2089,8 +2087,6 @@ def empties_statement_positions(files, dest):
         if kind not in ("1", "2"):
             continue
         cli = "%06d" % m["CodClFo"]
-        if cli in kept:
-            continue
         qty = int(round(m["QtaMov"])) * (-1 if m.get("StornoMov") == "1" else 1)
         if kind == "2":
             held[(cli, code)] += qty
@@ -2102,6 +2098,13 @@ def empties_statement_positions(files, dest):
     with open(dest / "vuoti.sql", "a", encoding="utf-8", newline="\n") as fo:
         for cli in customers:
             d = last.get(cli)
+            if cli in kept:
+                # its header, with the contract and the premiums, is among the empties management's
+                for (c, code) in sorted(k for k in held if k[0] == cli):
+                    fo.write("INSERT INTO posvuotivuo ([codcli],[codvuoto],[vuoti in carico],[vuoti resi],"
+                             f"[progressivo resi]) VALUES ('{cli}','{code}',{held[(c, code)]},0,"
+                             f"{returned[(c, code)]})\n")
+                continue
             date = f"datevalue('{d[6:8]}/{d[4:6]}/{d[0:4]}')" if d else "Null"
             fo.write("INSERT INTO posvuoticli ([codcli],[rifbollereso1],[rifbollereso2],[data ultimo reso],"
                      "[addebito cauzioni],[Codice Contratto],[Gestione Premi],[Stampa Premi],[Importo Premi]) "
@@ -2326,6 +2329,25 @@ SECTION_FILE = [
     ("22041000", "Vini spumanti", ""),
     ("22042100", "Vini in recipienti", "di capacita' fino a 2 l"),
     ("15092000", "Olio extravergine di oliva", ""))]
+
+
+def patch(rec, values):
+    """Sets fields without a name ({offset: value}) in a record already made."""
+    lay = LAY[rec["type"]]
+    img = bytearray(image_of(rec))
+    for off, value in values.items():
+        put(img, next(f for f in lay.fields if f.off == off and not f.name), value)
+    rec["_image"] = img.hex()
+
+
+def office_records(files, dest):
+    office.document_rows(files)
+    office.transport_data(files, patch)
+    office.shipping_tables(files, make)
+    office.value_decimals(files, make)
+    office.counters(files, make, [dict(keys)["Par_Alfa_NumDoc"] for _, keys in CELLAR_PARAMETERS])
+    office.empties_balances(files, {code: price for code, _, price, _, _ in EMPTIES})
+    office.managed_price_lists(dest, CELLAR_PARAMETER_FILE)
 
 
 def write_print_modules(dest):

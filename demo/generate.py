@@ -424,6 +424,7 @@ def ean13(body12):
 # ---------------------------------------------------------------------------
 COMPANY = "Cantina Colle Ventoso S.r.l."
 TOWN, PROV, CAP = "Castelventoso", "SI", "53040"
+EXCISE_CODE = "IT00SIW0127"
 COMPANY_VAT = piva("0173425052")
 
 DEPOSITS = [  # code, description, address
@@ -1623,7 +1624,8 @@ def records(w):
     tabazi.append(make("RecAzienda/AZ2", dict(CodTabella="AZ2", CodiceTab=""), address))
     tabazi.append(make("RecAzienda/AZ3", dict(CodTabella="AZ3", CodiceTab=""),
                        {116: COMPANY_VAT, 132: COMPANY_VAT, 198: "IT"}))
-    tabazi.append(make("RecAzienda/AZ4", dict(CodTabella="AZ4", CodiceTab="")))
+    # the excise code of the tax warehouse, which the accompanying documents print
+    tabazi.append(make("RecAzienda/AZ4", dict(CodTabella="AZ4", CodiceTab=""), {114: EXCISE_CODE}))
     for code, *_ in AGENTS:
         tabazi.append(make("RecAgente", dict(CodTabella="AG ", CodAgenteTab=code, CodiceTabResto="")))
 
@@ -2236,40 +2238,45 @@ def delivery_note_records(files):
             ClienteFat=customer, DepDocFat="000"), {2: "01", 48: "I"}))
 
 
+# The normal font puts 78 columns on an A4 sheet, the compressed one 135: no module line is wider.
 PRINT_MODULES = {
     "BO___000.IMG": [
         "\xaeS;NO\xaf",
-        "\xaeV280;40\xaf                     DOCUMENTO DI TRASPORTO",
+        "\xaeV280;40\xaf            DOCUMENTO DI TRASPORTO",
         "\xaeV281;25\xaf \xaeV282;5\xaf \xaeV283;25\xaf \xaeV284;2\xaf",
-        "",
-        "N. \xaeV103;R6\xaf\xaeV0;/\xaf\xaeF1\xaf\xaeV104;1\xaf del \xaeV105;10\xaf                         Pagina\xaeP\xaf",
+        "P.IVA \xaeV288;16\xaf  C.F. \xaeV287;16\xaf",
+        "D.D.T. N. \xaeV103;R6\xaf\xaeV0;/\xaf\xaeF1\xaf\xaeV104;1\xaf del \xaeV105;10\xaf                Pagina\xaeP\xaf",
         "Destinatario: \xaeV106;6\xaf \xaeV107;40\xaf",
         "              \xaeV108;35\xaf",
         "              \xaeV109;5\xaf \xaeV110;25\xaf\xaeV0;(\xaf\xaeF2\xaf\xaeV111;2\xaf\xaeV0;)\xaf",
-        "Luogo di destinazione: \xaeV126;40\xaf \xaeV127;35\xaf",
-        "Pagamento: \xaeV136;30\xaf",
-        "Deposito: \xaeV501;20\xaf",
-        "------------------------------------------------------------------------------",
-        "Articolo      Descrizione                     UM      Quantita' Colli",
-        "------------------------------------------------------------------------------",
+        "              P.IVA \xaeV112;16\xaf",
+        "Luogo di destinazione: \xaeV126;40\xaf",
+        "                       \xaeV127;35\xaf",
+        "Causale del trasporto: \xaeV523;20\xaf  Porto: \xaeV522;20\xaf",
+        "Pagamento: \xaeV136;30\xaf Deposito: \xaeV501;20\xaf",
+        "----------------------------------------------------------------------------",
+        "Articolo      Descrizione                    UM    Quantita' Colli",
+        "----------------------------------------------------------------------------",
         "\xaeC20;1\xaf",
-        "\xaeV211;13\xaf \xaeV214;30\xaf  \xaeV216;2\xaf \xaeV217;14;.,2\xaf \xaeV236;5\xaf",
-        "------------------------------------------------------------------------------",
-        "\xaeF98\xaf                                                        segue ...",
-        "Luogo di partenza: \xaeV837;25\xaf  Data: \xaeV839;10\xaf",
-        "Vettore: \xaeV831;40\xaf",
+        "\xaeV211;13\xaf \xaeV214;30\xaf \xaeV216;2\xaf \xaeV217;12;.,2\xaf \xaeV236;R5\xaf",
+        "----------------------------------------------------------------------------",
+        "\xaeF98\xaf                                                     segue ...",
+        "Aspetto dei beni: \xaeV521;20\xaf  N. colli: \xaeV520;R5\xaf  Peso kg: \xaeV524;R8\xaf",
+        "Trasporto a cura del: \xaeV506;20\xaf",
+        "Inizio trasporto: \xaeV526;10\xaf ore \xaeV527;5\xaf  Vettore: \xaeV531;25\xaf",
         "",
-        "Firma del conducente ____________________   Firma del destinatario ____________________",
+        "Firma del conducente ______________  Firma del destinatario ______________",
     ],
     "BODAA000.IMG": [
         "\xaeS;CO\xaf",
         "DOCUMENTO AMMINISTRATIVO DI ACCOMPAGNAMENTO                          Pagina\xaeP\xaf",
-        "1 Speditore: \xaeV280;40\xaf",
+        "1 Speditore: \xaeV280;40\xaf  P.IVA \xaeV288;16\xaf",
         "             \xaeV281;25\xaf \xaeV282;5\xaf \xaeV283;25\xaf",
+        "             Codice accisa deposito: \xaeV289;11\xaf",
         "3 Riferimento: \xaeV103;R6\xaf\xaeV0;/\xaf\xaeF1\xaf\xaeV104;1\xaf del \xaeV105;10\xaf",
         "7 Destinatario: \xaeV824;40\xaf",
         "                \xaeV825;35\xaf",
-        "                \xaeV826;40\xaf",
+        "                \xaeV826;40\xaf  P.IVA \xaeV112;16\xaf",
         "  Luogo di consegna: \xaeV827;40\xaf \xaeV828;35\xaf",
         "8 Autorita' competente: \xaeV829;40\xaf",
         "                        \xaeV830;40\xaf",
@@ -2284,10 +2291,13 @@ PRINT_MODULES = {
         "          \xaeV805;30\xaf  \xaeV816;9\xaf",
         "----------------------------------------------------------------------------------------",
         "\xaeF98\xaf                                                                        segue ...",
+        "Numero colli: \xaeV520;R6\xaf   Peso lordo kg: \xaeV524;R9\xaf",
         "15 Luogo di spedizione: \xaeV837;25\xaf  16 Data: \xaeV839;10\xaf  17 Durata: \xaeV838;20\xaf",
         "14 Rappresentante: \xaeV836;40\xaf",
     ],
     "BOETI000.IMG": [
+        "Mittente: \xaeV280;40\xaf",
+        "          \xaeV281;25\xaf \xaeV282;5\xaf \xaeV283;25\xaf",
         "\xaeV107;40\xaf",
         "\xaeV108;35\xaf",
         "\xaeV109;5\xaf \xaeV110;25\xaf",

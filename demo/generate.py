@@ -26,6 +26,8 @@ import tempfile
 from collections import defaultdict
 from pathlib import Path
 
+import office
+
 BASE = dt.date(2026, 12, 1)          # last day of the movements
 START = dt.date(2024, 12, 1)         # opening stock; movements follow it
 SEED = 20261201
@@ -59,8 +61,8 @@ RecMovmag 401 8
     62:1:T:TipoDocOrig 63:6:T:NumDocOrig 69:1:T:SerieDocOrig 70:8:T:DataDocOrig2 78:1:T:StornoMov
     79:3:T:CodCausale 82:3:T:RigaDocOrig 85:20:T:Lotto 105:13:T 118:8:T 126:3:T:DepContr 129:1:T:IndClFo
     132:4:L:CodClFo 136:6:T:AgenteMov 142:2:T:ZonaMov 144:3:T:SottozonaMov 147:30:T:DescrMov
-    177:30:T:DescrMov2 207:2:T 212:4:L 216:8:D:QtaMov 224:8:D:Prezzo 232:4:S:Sconto1 236:4:S:Sconto2
-    240:8:D:ValoreMov 248:4:S 252:3:T:CodIva 256:2:I 258:8:T:FlagRegistri 266:7:T:ContropRicavi 273:3:T
+    177:30:T:DescrMov2 207:2:T:UnMisMov 212:4:L 216:8:D:QtaMov 224:8:D:Prezzo 232:4:S:Sconto1 236:4:S:Sconto2
+    240:8:D:ValoreMov 248:4:S 252:3:T:CodIva 256:2:I:ColliMov 258:8:T:FlagRegistri 266:7:T:ContropRicavi 273:3:T
     276:1:T 277:3:T 280:1:T 281:6:T 287:3:T 290:6:T 296:2:T 298:4:T 302:4:T 306:3:T 309:12:T
     324:8:D:ValoreValuta 332:8:D:CambioValuta 340:2:T:CodValuta 342:1:T 343:1:T 344:8:D 352:6:T 358:6:T
     364:1:T 365:32:T 398:2:I:CodaRec 400:1:T:FineRec
@@ -218,8 +220,8 @@ RecTBolle 513 16
     0:1:T:InizioRec 1:3:T:DepBol 4:1:T:SerieBol 5:6:T:NumBol 11:1:T:TipoDocBol 12:3:T 15:1:T 16:6:T:ClienteBol
     22:3:T 25:1:T 26:6:T 32:3:T:DepDocBol 35:6:T 41:3:T:CausaleBol 44:4:L:DataBol 48:1:T 49:2:T 52:8:D 60:3:T
     63:5:T 68:5:T 73:6:T 79:1:T 80:1:T 81:2:T 83:3:T 88:8:D 96:8:D 104:8:D 112:8:D 120:8:D 128:8:D
-    136:8:D 144:4:L 148:4:L 152:4:L 156:2:T 158:2:T 160:2:T 162:2:T 164:2:T 166:6:T 172:6:T 180:4:L
-    184:4:L 188:2:I 192:4:L 196:4:T 200:6:T:DestDiversaBol 206:6:T 212:1:T 213:1:T 214:1:T 215:1:T 216:1:T 217:1:T
+    136:8:D 144:4:L 148:4:L 152:4:L 156:2:T 158:2:T 160:2:T 162:2:T 164:2:T 166:6:T 172:6:T 180:4:S
+    184:4:S 188:2:I 192:4:L 196:4:T 200:6:T:DestDiversaBol 206:6:T 212:1:T 213:1:T 214:1:T 215:1:T 216:1:T 217:1:T
     218:28:T 246:30:T 276:30:T 308:8:D 316:1:T:EsportataBol 317:1:T 318:6:T 324:1:T 328:8:D 336:8:D
     344:4:T 348:5:T 353:5:T 358:1:T 359:8:T 367:1:T 368:50:T 418:1:T 419:1:T 420:90:T
     510:2:I:CodaRec 512:1:T:FineRec
@@ -227,7 +229,7 @@ RecTFattu 1383 17
     0:1:T:InizioRec 1:1:T:RegIvaFat 2:2:T 4:1:T:SerieFat 5:6:T:NumFat 11:1:T:TipoDocFat 12:4:L:DataFat 16:2:T
     18:3:T:CausaleFat 21:3:T:DepDocFat 24:6:T 30:6:T:ClienteFat 36:6:T 42:6:T 48:1:T 49:2:T 52:8:D 60:3:T:PagamentoFat
     63:5:T 68:5:T 73:6:T 79:1:T 80:1:T 81:2:T:ZonaFat 83:3:T 86:2:T 88:2:T 90:2:T 92:2:T 94:2:T 96:6:T
-    102:6:T 108:4:L 112:4:L 116:2:I 120:8:D 128:4:L 132:4:L 136:4:L 140:8:D 148:8:D 156:8:D 164:8:D
+    102:6:T 108:4:S 112:4:S 116:2:I 120:8:D 128:4:L 132:4:L 136:4:L 140:8:D 148:8:D 156:8:D 164:8:D
     172:4:L 176:10:I*:CodIvaFat 188:40:D*:ImponibileFat 228:40:D*:ImpostaFat 268:8:D:TotaleA 276:8:D:TotaleB 284:8:D:TotaleC
     292:8:D 300:8:D 308:8:D 316:8:D 324:8:D 332:8:D 340:8:D 348:100:L*:ScadenzeFat 448:200:D* 648:100:L*
     748:50:T2 798:25:T 823:1:T 824:1:T 828:4:L 832:4:T 836:28:T 864:30:T 894:30:T 924:1:T 925:1:T
@@ -285,6 +287,7 @@ def parse_layouts(text):
 
 
 LAY = parse_layouts(LAYOUTS)
+LAY.update(parse_layouts(office.LAYOUTS))
 
 INT_RANGE = {"I": (-(1 << 15), (1 << 15) - 1), "L": (-(1 << 31), (1 << 31) - 1),
              "N": (-(1 << 31), (1 << 31) - 1)}
@@ -421,6 +424,7 @@ def ean13(body12):
 # ---------------------------------------------------------------------------
 COMPANY = "Cantina Colle Ventoso S.r.l."
 TOWN, PROV, CAP = "Castelventoso", "SI", "53040"
+EXCISE_CODE = "IT00SIW0127"
 COMPANY_VAT = piva("0173425052")
 
 DEPOSITS = [  # code, description, address
@@ -490,12 +494,22 @@ VALUE_POSITIONS = {2, 6, 10, 15, 17}
 STOCK_IN = ("GiacenzaIniziale", "CarichiFornitore", "CarichiInterni", "AltriCarichi")
 STOCK_OUT = ("ScarichiVendita", "ScarichiInterni", "AltriScarichi")
 
+# The code as articles and movements carry it (three digits); the table is keyed by its last two,
+# the form in which the programs look a code up.
 VAT = [  # code, description, rate
     ("022", "Iva 22%", 22.0), ("010", "Iva 10%", 10.0), ("004", "Iva 4%", 4.0),
-    ("841", "N.imp. art.41", 0.0), ("808", "N.imp. art.8", 0.0),
-    ("115", "Escl. art.15", 0.0), ("910", "Esente art.10", 0.0),
+    ("041", "N.imp. art.41", 0.0), ("008", "N.imp. art.8", 0.0),
+    ("015", "Escl. art.15", 0.0), ("090", "Esente art.10", 0.0),
 ]
 VAT_RATE = {v[0]: v[2] for v in VAT}
+
+
+def vat_key(code):
+    """The table's code for an article's or a movement's VAT code, read as the article editor
+    reads it (the number in two digits, cut to two) and as the documents do (the last two)."""
+    editor = ("%02d" % int(code))[:2]
+    assert editor == code[-2:], code
+    return editor
 
 ZONES = [("01", "Toscana"), ("02", "Centro Italia"), ("03", "Nord Italia"),
          ("04", "Sud e isole"), ("05", "Unione Europea"), ("06", "Extra UE")]
@@ -818,7 +832,7 @@ def build_articles(w):
         for fmt in ("0375", "0750", "1500"):
             w.add_art(sub + fmt, f"Contrassegno {what} {FORMATS[fmt][2]} l",
                       "Contrassegno Iva", GruppoMerc="TV", SottogruppoMerc=sub,
-                      UnMisPrinc="NR", UnMisSec="22", Capacita=FORMATS[fmt][0], CodIvaArt="115",
+                      UnMisPrinc="NR", UnMisSec="22", Capacita=FORMATS[fmt][0], CodIvaArt="015",
                       CostoStandard=0.02, kind="stamp",
                       supplier_key="contrassegni" if sub == "CIA" else None)
     for code, descr, deposit_price, sale_price, opening in EMPTIES:
@@ -945,7 +959,7 @@ def build_parties(w):
                         "P": 0.0, "B": 0.0}[kind],
                  disc2=5.0 if kind == "G" else 0.0,
                  vat=vat_it() if nation == "IT" else foreign_vat[nation](),
-                 exempt={"IT": "", "DE": "841", "AT": "841", "NL": "841", "CH": "808", "US": "808"}[nation])
+                 exempt={"IT": "", "DE": "041", "AT": "041", "NL": "041", "CH": "008", "US": "008"}[nation])
         if kind == "P":
             p["vat"] = ""
         w.parties.append(p)
@@ -1610,7 +1624,8 @@ def records(w):
     tabazi.append(make("RecAzienda/AZ2", dict(CodTabella="AZ2", CodiceTab=""), address))
     tabazi.append(make("RecAzienda/AZ3", dict(CodTabella="AZ3", CodiceTab=""),
                        {116: COMPANY_VAT, 132: COMPANY_VAT, 198: "IT"}))
-    tabazi.append(make("RecAzienda/AZ4", dict(CodTabella="AZ4", CodiceTab="")))
+    # the excise code of the tax warehouse, which the accompanying documents print
+    tabazi.append(make("RecAzienda/AZ4", dict(CodTabella="AZ4", CodiceTab=""), {114: EXCISE_CODE}))
     for code, *_ in AGENTS:
         tabazi.append(make("RecAgente", dict(CodTabella="AG ", CodAgenteTab=code, CodiceTabResto="")))
 
@@ -1621,7 +1636,7 @@ def records(w):
             {42: controp}))
     for code, descr, rate in VAT:
         tabcom.append(make("RecCodIva", dict(CodTabella="CI ", DescrIva=descr),
-                           {4: code[:2], 6: code[2:], 32: rate}))
+                           {4: code[-2:], 6: "", 32: rate}))
     for code, descr in ZONES:
         tabcom.append(make("RecZona", dict(CodTabella="ZN ", DescrZona=descr), {4: code}))
     for group, labels in LABELS.items():
@@ -2013,6 +2028,7 @@ def generate(dest):
     commission_records(files)
     files["stomag"] = empties_history(files)
     document_entry_addon(files, dest)
+    office_records(files, dest)
     write(files, dest)
     empties_management(dest)
     empties_statement_positions(files, dest)
@@ -2027,13 +2043,10 @@ def generate(dest):
 # runs on the empties database once the article editor has made it).
 # ---------------------------------------------------------------------------
 EMPTIES_POSITIONS = [
-    # customer, last return, notes, contract, deposit charge, premiums, amount, rows
-    ("000001", "2026-03-12", "Reso con DDT 118 del 12/03", "CONTR-001", "S", "S", 150.0,
-     [("VUO001", 1200, 300, 2400), ("VUO002", 90, 20, 180)]),
-    ("000002", "2026-02-27", "", "", "N", "N", 0.0,
-     [("VUO002", 40, 10, 60), ("VUO005", 6, 2, 8)]),
-    ("000003", "2026-03-02", "Fusti in comodato", "", "S", "N", 0.0,
-     [("VUO003", 4, 0, 12), ("VUO004", 10, 4, 30)]),
+    # customer, last return, notes, contract, deposit charge, premiums, amount
+    ("000001", "2026-03-12", "Reso con DDT 118 del 12/03", "CONTR-001", "S", "S", 150.0),
+    ("000002", "2026-02-27", "", "", "N", "N", 0.0),
+    ("000003", "2026-03-02", "Fusti in comodato", "", "S", "N", 0.0),
 ]
 
 
@@ -2049,18 +2062,15 @@ def empties_management(dest):
             for r in group:
                 fo.write(json.dumps(r, ensure_ascii=False) + "\n")
     with open(dest / "vuoti.sql", "w", encoding="utf-8", newline="\n") as fo:
-        for cli, last, note, contract, charge, premi, amount, rows in EMPTIES_POSITIONS:
+        for cli, last, note, contract, charge, premi, amount in EMPTIES_POSITIONS:
             d = dt.date.fromisoformat(last).strftime("%d/%m/%Y")
             fo.write("INSERT INTO posvuoticli ([codcli],[rifbollereso1],[rifbollereso2],[data ultimo reso],"
                      "[addebito cauzioni],[Codice Contratto],[Gestione Premi],[Stampa Premi],[Importo Premi]) "
                      f"VALUES ('{cli}','{note}','',datevalue('{d}'),'{charge}','{contract}','{premi}','N',{amount})\n")
-            for code, held, returned, total in rows:
-                fo.write("INSERT INTO posvuotivuo ([codcli],[codvuoto],[vuoti in carico],[vuoti resi],"
-                         f"[progressivo resi]) VALUES ('{cli}','{code}',{held},{returned},{total})\n")
 
 
 # ---------------------------------------------------------------------------
-# Empties statements (VELMPEMP): the position of every other customer who had
+# Empties statements (VELMPEMP): the position of every customer who had
 # empties delivered, as the movements leave it: the empties held are those
 # delivered less those returned (a reversal undoing its movement), the returns
 # are all in the progressive, and the date of the last return is that of the
@@ -2079,8 +2089,6 @@ def empties_statement_positions(files, dest):
         if kind not in ("1", "2"):
             continue
         cli = "%06d" % m["CodClFo"]
-        if cli in kept:
-            continue
         qty = int(round(m["QtaMov"])) * (-1 if m.get("StornoMov") == "1" else 1)
         if kind == "2":
             held[(cli, code)] += qty
@@ -2092,6 +2100,13 @@ def empties_statement_positions(files, dest):
     with open(dest / "vuoti.sql", "a", encoding="utf-8", newline="\n") as fo:
         for cli in customers:
             d = last.get(cli)
+            if cli in kept:
+                # its header, with the contract and the premiums, is among the empties management's
+                for (c, code) in sorted(k for k in held if k[0] == cli):
+                    fo.write("INSERT INTO posvuotivuo ([codcli],[codvuoto],[vuoti in carico],[vuoti resi],"
+                             f"[progressivo resi]) VALUES ('{cli}','{code}',{held[(c, code)]},0,"
+                             f"{returned[(c, code)]})\n")
+                continue
             date = f"datevalue('{d[6:8]}/{d[4:6]}/{d[0:4]}')" if d else "Null"
             fo.write("INSERT INTO posvuoticli ([codcli],[rifbollereso1],[rifbollereso2],[data ultimo reso],"
                      "[addebito cauzioni],[Codice Contratto],[Gestione Premi],[Stampa Premi],[Importo Premi]) "
@@ -2223,40 +2238,45 @@ def delivery_note_records(files):
             ClienteFat=customer, DepDocFat="000"), {2: "01", 48: "I"}))
 
 
+# The normal font puts 78 columns on an A4 sheet, the compressed one 135: no module line is wider.
 PRINT_MODULES = {
     "BO___000.IMG": [
         "\xaeS;NO\xaf",
-        "\xaeV280;40\xaf                     DOCUMENTO DI TRASPORTO",
+        "\xaeV280;40\xaf            DOCUMENTO DI TRASPORTO",
         "\xaeV281;25\xaf \xaeV282;5\xaf \xaeV283;25\xaf \xaeV284;2\xaf",
-        "",
-        "N. \xaeV103;R6\xaf\xaeV0;/\xaf\xaeF1\xaf\xaeV104;1\xaf del \xaeV105;10\xaf                         Pagina\xaeP\xaf",
+        "P.IVA \xaeV288;16\xaf  C.F. \xaeV287;16\xaf",
+        "D.D.T. N. \xaeV103;R6\xaf\xaeV0;/\xaf\xaeF1\xaf\xaeV104;1\xaf del \xaeV105;10\xaf                Pagina\xaeP\xaf",
         "Destinatario: \xaeV106;6\xaf \xaeV107;40\xaf",
         "              \xaeV108;35\xaf",
         "              \xaeV109;5\xaf \xaeV110;25\xaf\xaeV0;(\xaf\xaeF2\xaf\xaeV111;2\xaf\xaeV0;)\xaf",
-        "Luogo di destinazione: \xaeV126;40\xaf \xaeV127;35\xaf",
-        "Pagamento: \xaeV136;30\xaf",
-        "Deposito: \xaeV501;20\xaf",
-        "------------------------------------------------------------------------------",
-        "Articolo      Descrizione                     UM      Quantita' Colli",
-        "------------------------------------------------------------------------------",
+        "              P.IVA \xaeV112;16\xaf",
+        "Luogo di destinazione: \xaeV126;40\xaf",
+        "                       \xaeV127;35\xaf",
+        "Causale del trasporto: \xaeV523;20\xaf  Porto: \xaeV522;20\xaf",
+        "Pagamento: \xaeV136;30\xaf Deposito: \xaeV501;20\xaf",
+        "----------------------------------------------------------------------------",
+        "Articolo      Descrizione                    UM    Quantita' Colli",
+        "----------------------------------------------------------------------------",
         "\xaeC20;1\xaf",
-        "\xaeV211;13\xaf \xaeV214;30\xaf  \xaeV216;2\xaf \xaeV217;14;.,2\xaf \xaeV236;5\xaf",
-        "------------------------------------------------------------------------------",
-        "\xaeF98\xaf                                                        segue ...",
-        "Luogo di partenza: \xaeV837;25\xaf  Data: \xaeV839;10\xaf",
-        "Vettore: \xaeV831;40\xaf",
+        "\xaeV211;13\xaf \xaeV214;30\xaf \xaeV216;2\xaf \xaeV217;12;.,2\xaf \xaeV236;R5\xaf",
+        "----------------------------------------------------------------------------",
+        "\xaeF98\xaf                                                     segue ...",
+        "Aspetto dei beni: \xaeV521;20\xaf  N. colli: \xaeV520;R5\xaf  Peso kg: \xaeV524;R8\xaf",
+        "Trasporto a cura del: \xaeV506;20\xaf",
+        "Inizio trasporto: \xaeV526;10\xaf ore \xaeV527;5\xaf  Vettore: \xaeV531;25\xaf",
         "",
-        "Firma del conducente ____________________   Firma del destinatario ____________________",
+        "Firma del conducente ______________  Firma del destinatario ______________",
     ],
     "BODAA000.IMG": [
         "\xaeS;CO\xaf",
         "DOCUMENTO AMMINISTRATIVO DI ACCOMPAGNAMENTO                          Pagina\xaeP\xaf",
-        "1 Speditore: \xaeV280;40\xaf",
+        "1 Speditore: \xaeV280;40\xaf  P.IVA \xaeV288;16\xaf",
         "             \xaeV281;25\xaf \xaeV282;5\xaf \xaeV283;25\xaf",
+        "             Codice accisa deposito: \xaeV289;11\xaf",
         "3 Riferimento: \xaeV103;R6\xaf\xaeV0;/\xaf\xaeF1\xaf\xaeV104;1\xaf del \xaeV105;10\xaf",
         "7 Destinatario: \xaeV824;40\xaf",
         "                \xaeV825;35\xaf",
-        "                \xaeV826;40\xaf",
+        "                \xaeV826;40\xaf  P.IVA \xaeV112;16\xaf",
         "  Luogo di consegna: \xaeV827;40\xaf \xaeV828;35\xaf",
         "8 Autorita' competente: \xaeV829;40\xaf",
         "                        \xaeV830;40\xaf",
@@ -2271,10 +2291,13 @@ PRINT_MODULES = {
         "          \xaeV805;30\xaf  \xaeV816;9\xaf",
         "----------------------------------------------------------------------------------------",
         "\xaeF98\xaf                                                                        segue ...",
+        "Numero colli: \xaeV520;R6\xaf   Peso lordo kg: \xaeV524;R9\xaf",
         "15 Luogo di spedizione: \xaeV837;25\xaf  16 Data: \xaeV839;10\xaf  17 Durata: \xaeV838;20\xaf",
         "14 Rappresentante: \xaeV836;40\xaf",
     ],
     "BOETI000.IMG": [
+        "Mittente: \xaeV280;40\xaf",
+        "          \xaeV281;25\xaf \xaeV282;5\xaf \xaeV283;25\xaf",
         "\xaeV107;40\xaf",
         "\xaeV108;35\xaf",
         "\xaeV109;5\xaf \xaeV110;25\xaf",
@@ -2316,6 +2339,25 @@ SECTION_FILE = [
     ("22041000", "Vini spumanti", ""),
     ("22042100", "Vini in recipienti", "di capacita' fino a 2 l"),
     ("15092000", "Olio extravergine di oliva", ""))]
+
+
+def patch(rec, values):
+    """Sets fields without a name ({offset: value}) in a record already made."""
+    lay = LAY[rec["type"]]
+    img = bytearray(image_of(rec))
+    for off, value in values.items():
+        put(img, next(f for f in lay.fields if f.off == off and not f.name), value)
+    rec["_image"] = img.hex()
+
+
+def office_records(files, dest):
+    office.document_rows(files)
+    office.transport_data(files, patch)
+    office.shipping_tables(files, make)
+    office.value_decimals(files, make)
+    office.counters(files, make, [dict(keys)["Par_Alfa_NumDoc"] for _, keys in CELLAR_PARAMETERS])
+    office.empties_balances(files, {code: price for code, _, price, _, _ in EMPTIES})
+    office.managed_price_lists(dest, CELLAR_PARAMETER_FILE)
 
 
 def write_print_modules(dest):
@@ -2597,7 +2639,7 @@ def check(files):
         if stamp and stamp != "SFUSO":
             expect(kind_of(stamp) == ("TV", "CIV"), f"{w}: sale stamp {stamp}")
         if r.get("CodIvaArt"):
-            expect(r["CodIvaArt"] in vat, f"{w}: VAT code")
+            expect(vat_key(r["CodIvaArt"]) in vat, f"{w}: VAT code")
         for s in r.get("CodFornitore", []):
             expect(s == 0 or ("F", f"{s:06d}") in clifor, f"{w}: supplier {s}")
     for r in files["clifor"]:
@@ -2656,7 +2698,7 @@ def check(files):
             expect(ind == "3" and who == 0, f"{w}: no customer or supplier expected")
         expect(not m.get("AgenteMov") or m["AgenteMov"] in agents, f"{w}: agent")
         expect(not m.get("ZonaMov") or m["ZonaMov"] in zones, f"{w}: zone")
-        expect(m.get("CodIva", "") in vat, f"{w}: VAT code")
+        expect(not m.get("CodIva") or vat_key(m["CodIva"]) in vat, f"{w}: VAT code")
         expect(not m.get("DepContr") or (m["DepContr"] in deposits and m["DepContr"] != m["CodDep"]),
                f"{w}: counterpart deposit")
         # only the registers' own positions (1, 6, 7) carry marks; the trade register's "C" and

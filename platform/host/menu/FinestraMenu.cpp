@@ -101,6 +101,18 @@ void FinestraMenu::aggiorna()
                                    : QString());
 }
 
+QString FinestraMenu::cartellaAvvio() const
+{
+    // The host starts its programs in its own folder, where relative names such as "export\\" lie.
+    QString host;
+    win::getProfileString(QStringLiteral("AMBIENTE"), QStringLiteral("Dir vastro"), QString(), host, 2048,
+                          fileConfigurazione());
+    host = host.trimmed();
+    if (!host.isEmpty() && QFileInfo(win::resolvePath(host)).isDir())
+        return win::resolvePath(host);
+    return cartellaProgrammi_;
+}
+
 bool FinestraMenu::avvia()
 {
     const QListWidgetItem* item = Voci->currentItem();
@@ -118,7 +130,7 @@ bool FinestraMenu::avvia()
     }
     QProcess processo;
     processo.setProgram(programma);
-    processo.setWorkingDirectory(cartellaProgrammi_);
+    processo.setWorkingDirectory(cartellaAvvio());
     // A UI script drives the menu, not the programs it starts.
     QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
     ambiente.remove(QStringLiteral("CELLARIX_UI_SCRIPT"));

@@ -1,6 +1,6 @@
 #pragma once
 // The host menu: lists the menu entries of the host configuration under their groups and starts the
-// chosen program from the programs' folder, with the environment the menu itself has.
+// chosen program from the programs' folder, in the host's folder, with the environment the menu has.
 #include "platform/host/menu/VociMenu.h"
 
 #include <QWidget>
@@ -25,6 +25,9 @@ protected:
     bool event(QEvent* evento) override;
 
 private:
+    // The folder a program starts in: the host's folder of the configuration, else the programs' own.
+    QString cartellaAvvio() const;
+
     QString cartellaProgrammi_;
     QList<VoceMenu> voci_;
     QListWidget* Voci;

@@ -103,6 +103,17 @@ QByteArray ripulito(QByteArrayView campo)
     return perArchivio(campo).trimmed();
 }
 
+// The VAT table is keyed by the code in two digits: a row's "022" is the table's "22".
+QByteArray chiaveIva(QByteArrayView campo)
+{
+    const QByteArray codice = ripulito(campo);
+    const bool cifre = !codice.isEmpty() &&
+                       std::all_of(codice.begin(), codice.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (cifre && codice.toInt() <= 99)
+        return QByteArray::number(codice.toInt()).rightJustified(2, '0');
+    return perArchivio(campo);
+}
+
 void scriviCampo(QByteArray& riga, int offset, int larghezza, QByteArrayView testo)
 {
     QByteArray b(testo.data(), std::min<qsizetype>(testo.size(), larghezza));
@@ -429,8 +440,7 @@ Controllo controlla(qintptr h, QByteArray& riga)
                chiaveTabella(rec::RecZona::type.length, "ZN ", zona + sottozona));
     const QByteArray iva = grezzo(riga, 211, 3);
     if (!mancante(iva))
-        esiste(h, k, 30, FileTabcom,
-               chiaveTabella(rec::RecCodIva::type.length, "CI ", perArchivio(iva)));
+        esiste(h, k, 30, FileTabcom, chiaveTabella(rec::RecCodIva::type.length, "CI ", chiaveIva(iva)));
     return k;
 }
 

@@ -118,7 +118,7 @@ TEST_F(Menu, WindowShowsGroupsSeparatorsAndEntries)
     EXPECT_EQ(voci->currentItem()->text(), "Anagrafica Articoli Bevande");
 }
 
-TEST_F(Menu, StartsTheChosenProgramFromTheProgramsFolder)
+TEST_F(Menu, StartsTheChosenProgramFromTheProgramsFolderInTheHostsFolder)
 {
     programma("velmprov");  // the entry names it in capitals, as Windows paths do
     aggiungi({"[MENU1]", "VoceMenu=Prova", "Eseguibile=C:\\CELLARIX\\VELMPROV", "Gruppo=Ruvi", "Separatore=0",
@@ -142,8 +142,24 @@ TEST_F(Menu, StartsTheChosenProgramFromTheProgramsFolder)
     QFile f(segno);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromLocal8Bit(f.readAll()).trimmed(),
-              QDir(programmi.path()).canonicalPath() + " " + azienda.cartellaWindows());
+              QDir(azienda.cartellaHost()).canonicalPath() + " " + azienda.cartellaWindows());
     EXPECT_EQ(registro.lines().size(), 1);
+}
+
+TEST_F(Menu, WithoutTheHostsFolderAProgramStartsInTheProgramsFolder)
+{
+    programma("velmprov");
+    aggiungi({"[MENU1]", "VoceMenu=Prova", "Eseguibile=C:\\CELLARIX\\VELMPROV", "Gruppo=Ruvi"});
+    ASSERT_TRUE(QDir(azienda.cartellaHost()).removeRecursively());
+    FinestraMenu finestra(programmi.path());
+    auto* voci = finestra.findChild<QListWidget*>("Voci");
+    voci->setCurrentItem(voci->findItems("Prova", Qt::MatchExactly).first());
+    ASSERT_TRUE(finestra.avvia());
+    const QString segno = programmi.filePath("avviato");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(segno); }, 10000));
+    QFile f(segno);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromLocal8Bit(f.readAll()).startsWith(QDir(programmi.path()).canonicalPath() + " "));
 }
 
 TEST_F(Menu, ACheckCanHandTheStartedProgramAScriptOfItsOwn)

@@ -161,6 +161,17 @@ TEST_F(MovimentiTest, DefaultsAreAppliedIntoTheRowAndFlagged)
     }
 }
 
+// An article's three-digit VAT code is the table's two-digit one.
+TEST_F(MovimentiTest, AThreeDigitVatCodeIsFoundByItsTwoDigits)
+{
+    parametri(10);
+    rec::Record r = riga();
+    r.set(RMov::CODIVA, u"022");
+    QByteArray immagine = r.image();
+    QByteArray esiti = esitiNuovi();
+    EXPECT_EQ(convalida(immagine, esiti), 0) << esiti.constData();
+}
+
 // Each refusal: the result, the check flagged, and nothing written anywhere.
 TEST_F(MovimentiTest, RefusedRowsChangeNothing)
 {
@@ -205,6 +216,7 @@ TEST_F(MovimentiTest, RefusedRowsChangeNothing)
         {"unknown agent", [](rec::Record& r) { r.set(RMov::AgenteMov, u"000009"); }, 2, 27},
         {"unknown zone", [](rec::Record& r) { r.set(RMov::ZonaMov, u"NO"); }, 2, 28},
         {"unknown VAT code", [](rec::Record& r) { r.set(RMov::CODIVA, u"99"); }, 2, 30},
+        {"unknown VAT code in three digits", [](rec::Record& r) { r.set(RMov::CODIVA, u"023"); }, 2, 30},
     };
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);

@@ -6,6 +6,7 @@
 #include "platform/host/lookup/VBHelpF4.h"
 #include "platform/ui/StatusPanel.h"
 #include "platform/ui/Ui.h"
+#include "platform/win/PuntoDiArresto.h"
 #include "shared/codec/Cp1252.h"
 #include "shared/forms/CampoData.h"
 #include "shared/forms/Controlli.h"
@@ -544,7 +545,13 @@ void AzMovMag::CmdOK_Click()
         scan.eventi = [this] { eventi(); };
         scan.esegui();
         pannello->setCaption(QString());
-        if (QString motivo; !unita.Conferma(&motivo)) {
+        // The listing is the user's record of what the run did: whole before the run is stored.
+        QString motivo;
+        const bool completa = uscita_.completa_dispositivo(&motivo);
+        if (completa)
+            PuntoDiArresto("completata");
+        if (!completa || !unita.Conferma(&motivo)) {
+            unita.Annulla();
             ui::messageBox((sostituzione ? QStringLiteral("La variazione non è stata registrata: ")
                                          : QStringLiteral("La cancellazione non è stata registrata: ")) +
                                motivo +

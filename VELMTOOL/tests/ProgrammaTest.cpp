@@ -213,6 +213,25 @@ TEST_F(Pulizia, EverySelectedMovementWithoutListingWhenNoStampa)
     progressivi("ART2", 32, 320, 20, 200);
 }
 
+TEST_F(Pulizia, KilledRightAfterItsCommitTheListingIsWhole)
+{
+    // The deletions stored, the listing must be on the disk already: it is all the user has of them.
+    const qsizetype prima = righeDi("ART2").size();
+    const QStringList script = {QStringLiteral("answer Yes"),       QStringLiteral("click SceltaLAvoro_3"),
+                                QStringLiteral("set DaData 01/01/2025"), QStringLiteral("set AData 31/12/2025"),
+                                QStringLiteral("set Deposito_0 003"),    QStringLiteral("option dstampa 0"),
+                                QStringLiteral("click CmdOK"),           QStringLiteral("close")};
+    const auto e = testing::EseguiProgramma(QStringLiteral(CELLARIX_BIN_DIR "/VELMTOOL"), azienda, script,
+                                            {QStringLiteral("CELLARIX_ARRESTO_PROVA=conferma:1")});
+    ASSERT_NE(e.stato, 0) << "not killed: " << e.log.join(u'\n').toStdString();
+    EXPECT_LT(righeDi("ART2").size(), prima);  // the run is stored
+    const QFileInfoList pdf = QDir(azienda.root() + QStringLiteral("/stampe")).entryInfoList({QStringLiteral("*.pdf")});
+    ASSERT_EQ(pdf.size(), 1);
+    QFile f(pdf.first().filePath());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().trimmed().endsWith("%%EOF"));
+}
+
 TEST_F(Pulizia, AnArticleSubstitutionMovesTheMovementToItsNewKey)
 {
     const auto e = pulizia(5, {QStringLiteral("option Cambia 3"), QStringLiteral("set Old_Val ART1"),

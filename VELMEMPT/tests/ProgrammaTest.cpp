@@ -316,6 +316,36 @@ TEST_F(Programma, AReturnKilledBetweenItsMovementsAndTheDatabaseIsCompletedOrDro
     }
 }
 
+TEST_F(Programma, ACompletionAtTheNextStartAppliesTheInterruptedChangeOverWhatWasStoredMeanwhile)
+{
+    creaDb();
+    opzioni({QStringLiteral("CONT_RESI_DA_GEST_VUO=SI"), QStringLiteral("SERIE_NUMERAZIONERESI=V")});
+    const auto ucciso = testing::EseguiProgramma(
+        QStringLiteral(CELLARIX_BIN_DIR "/VELMEMPT"), azienda,
+        {QStringLiteral("click resovuoti"), QStringLiteral("set codice_cliente 12"), QStringLiteral("key codice_cliente Tab"),
+         QStringLiteral("set ultreso_1 10"), QStringLiteral("key ultreso_1 Tab"), QStringLiteral("set rifbolle2 reso 10"),
+         QStringLiteral("answer Yes"), QStringLiteral("click conferma"), QStringLiteral("close")},
+        {QStringLiteral("CELLARIX_ARRESTO_PROVA=movimenti:1")});
+    ASSERT_EQ(ucciso.stato, -1) << ucciso.log.join(u'\n').toStdString();
+    {
+        // Meanwhile 8 more cases reach the customer and the first note changes.
+        auto d = db::Database::open(PercorsoDbVuoti());
+        d->execute(QStringLiteral("UPDATE posvuotivuo SET [vuoti in carico]=48 WHERE codcli='000012' AND codvuoto='CASSA'"));
+        d->execute(QStringLiteral("INSERT INTO posvuotivuo VALUES ('000012','BT',6,1,2)"));
+        d->execute(QStringLiteral("UPDATE posvuoticli SET [rifbollereso1]='DDT 7' WHERE codcli='000012'"));
+    }
+    const auto e = esegui({QStringLiteral("close")});
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString();
+    EXPECT_EQ(movimenti(), QStringList{QStringLiteral("12 CASSA 025 10 0 20 V1 20240201")});
+    // The 10 cases returned come off the 48 held now; what the save did not change stays as stored.
+    EXPECT_EQ(riga(QStringLiteral("000012"), QStringLiteral("CASSA")), (QList<int>{38, 5, 25}));
+    EXPECT_EQ(riga(QStringLiteral("000012"), QStringLiteral("BT")), (QList<int>{6, 1, 2}));
+    auto d = db::Database::open(PercorsoDbVuoti());
+    auto rs = d->openSnapshot(QStringLiteral("SELECT * FROM posvuoticli WHERE codcli='000012'"));
+    EXPECT_EQ(rs->value(QStringLiteral("rifbollereso1")).toString(), QStringLiteral("DDT 7"));
+    EXPECT_EQ(rs->value(QStringLiteral("rifbollereso2")).toString(), QStringLiteral("reso 10"));
+}
+
 TEST_F(Programma, ASeriesCounterHeldOnAnotherWorkstationStopsTheSave)
 {
     creaDb();

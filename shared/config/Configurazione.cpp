@@ -35,10 +35,10 @@ QString LeggiStringaIni(const QString& key, const QString& def, const QString& s
     return value;
 }
 
-void ScriviStringaIni(const QString& section, const QString& key, const QString& value,
-                      const QString& file)
+bool ScriviStringaIni(const QString& section, const QString& key, const QString& value,
+                      const QString& file, QString* errore)
 {
-    win::writeProfileString(section, key, value, file);
+    return win::writeProfileString(section, key, value, file, errore);
 }
 
 void Cerca_Path_Vastro_ini(QString& Path_Vastro_Ini, QString& StampanteXcellarix)

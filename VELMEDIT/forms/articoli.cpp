@@ -498,12 +498,12 @@ bool articoli::Form_Load()
                 QFile::remove(win::resolvePath(PercorsoVuoti));
             servizivuoti::CreaDbVuoti(PercorsoVuoti);
         } catch (const db::DbError& e) {
-            avviso(QStringLiteral("Impossibile creare l'archivio dei vuoti ") + PercorsoVuoti + QStringLiteral(".\r\n") +
+            avviso(QStringLiteral("Impossibile creare l'archivio dei vuoti ") + win::displayPath(PercorsoVuoti) + QStringLiteral(".\r\n") +
                        e.description() + QStringLiteral(" (errore ") + QString::number(e.number()) + QStringLiteral(")."),
                    kCaption);
         }
     } else if (esame.stato == servizivuoti::StatoDb::Danneggiato) {
-        avviso(QStringLiteral("L'archivio dei vuoti ") + PercorsoVuoti +
+        avviso(QStringLiteral("L'archivio dei vuoti ") + win::displayPath(PercorsoVuoti) +
                    QStringLiteral(" è danneggiato o incompleto e non è stato modificato.\r\n") + esame.motivo +
                    QStringLiteral(" (errore ") + QString::number(esame.errore) + QStringLiteral(")."),
                kCaption);

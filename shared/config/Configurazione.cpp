@@ -73,7 +73,7 @@ QString PercorsoDbVuoti()
         const QString archivi = LeggiStringaIni(QStringLiteral("Azienda"), {}, sezione, file);
         return archivi + QStringLiteral("\\VE") + azienda + QStringLiteral("VUO.MDB");
     } catch (const std::exception&) {
-        return QString(kErroreLettura) + QStringLiteral(" nella lettura del file ") + file +
+        return QString(kErroreLettura) + QStringLiteral(" nella lettura del file ") + win::displayPath(file) +
                QStringLiteral(". Impossibile Proseguire");
     }
 }

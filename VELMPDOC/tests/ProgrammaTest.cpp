@@ -189,7 +189,6 @@ TEST_F(Programma, AMissingSectionFileIsWrittenAsItsSkeleton)
 TEST_F(Programma, RefusalsOfTheDocumentAndOfTheModule)
 {
     const QString box = QStringLiteral("BOX\tStampa  Documenti di Trasporto di Vastro\tinformation\tOK\t");
-    const QString modulo = CartellaModuli(PercorsoDbVuoti());
     {
         // No document searched, then one that is not there: OK prints nothing.
         const auto e = esegui({QStringLiteral("click CmdOK"), QStringLiteral("set NumeroBolla 99"),
@@ -206,11 +205,10 @@ TEST_F(Programma, RefusalsOfTheDocumentAndOfTheModule)
                                                    QStringLiteral("key Modulo Tab"), QStringLiteral("option dstampa 1"),
                                                    QStringLiteral("click CmdOK"), QStringLiteral("click CmdOK")});
         ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString();
-        const QString manca = box + QStringLiteral("Il modulo di Stampa ") +
-                              win::displayPath(modulo + QStringLiteral("BODOC500.IMG")) +
-                              QStringLiteral(" non Esiste. Impossibile proseguire.");
         // The path as the system has it; OK right after the field's box only beeps, a second OK tells again.
-        EXPECT_TRUE(manca.contains(QDir(cartellaModuli).filePath(QStringLiteral("BODOC500.IMG")))) << manca.toStdString();
+        const QString manca = box + QStringLiteral("Il modulo di Stampa ") +
+                              QDir(cartellaModuli).filePath(QStringLiteral("BODOC500.IMG")) +
+                              QStringLiteral(" non Esiste. Impossibile proseguire.");
         EXPECT_EQ(e.log, (QStringList{QStringLiteral("BEEP"), manca, QStringLiteral("BEEP"), QStringLiteral("BEEP"), manca}));
     }
     // A module the print pass cannot lay out is refused once, and on the printer nothing is printed

@@ -440,6 +440,8 @@ EsitoSalvataggio SalvaPosizione(db::Database& db, Posizione& p, const QString& m
         esito.messaggi << errore;
         return esito;
     }
+    // Where the tests of two saves at once hold the first one.
+    PuntoDiArresto("inizio");
     const QString nonAggiornata =
         QStringLiteral("\r\nLa Situazione Vuoti NON è stata aggiornata e nessun movimento è stato generato.");
     const bool resi = modo == QLatin1String("R");

@@ -1,5 +1,7 @@
 #include "VELMEDIT/Articolo.h"
 
+#include "platform/host/FileHost.h"
+#include "platform/host/RecordManager.h"
 #include "shared/codec/Cp1252.h"
 #include "shared/records/Records.h"
 #include "shared/text/VbText.h"
@@ -171,6 +173,38 @@ std::optional<CampoNonValido> AggiornaArticolo(const CampiArticolo& campi, bool 
     if (articolo.get(MassaUnitaria) == 0)
         articolo.set(MassaUnitaria, double(valori.litriBt));
     return std::nullopt;
+}
+
+QString LegamiArticolo(qintptr h, const QString& codArt)
+{
+    const QString codice = codArt.leftJustified(13, u' ', true);
+    QStringList legami;
+    // Opened for this look alone: a file opened twice is closed twice.
+    host::AperturaFile(h, host::file::MOVMAG, 0);
+    host::AperturaFile(h, host::file::CONART, 0);
+    rec::Record movimento(rec::RecMovmag::type);
+    if (host::LetturaFirstRec32(h, host::file::MOVMAG, 1, movimento.image(), codice, 13) > 0)
+        legami << QStringLiteral("movimenti di magazzino");
+    // The progressives are keyed by deposit first: every deposit's record of the article is read.
+    namespace C = rec::RecConart;
+    rec::Record progressivi(C::type);
+    QStringList depositi;
+    for (int16_t esito = host::LetturaFirstRec32(h, host::file::CONART, 1, progressivi.image()); esito > 0;
+         esito = host::LetturaNextRec32(h, host::file::CONART, progressivi.image(), 1)) {
+        if (progressivi.get(C::CodArt) != codice)
+            continue;
+        const double giacenza = progressivi.get(C::GiacenzaIniziale) + progressivi.get(C::CarichiFornitore) +
+                                progressivi.get(C::CarichiInterni) + progressivi.get(C::AltriCarichi) -
+                                progressivi.get(C::ScarichiVendita) - progressivi.get(C::ScarichiInterni) -
+                                progressivi.get(C::AltriScarichi);
+        if (std::fabs(giacenza) >= 0.0005)
+            depositi << progressivi.get(C::CodDep) + QStringLiteral(" (") + formatoQuantita(giacenza) + u')';
+    }
+    host::ChiusuraFile(h, host::file::CONART);
+    host::ChiusuraFile(h, host::file::MOVMAG);
+    if (!depositi.isEmpty())
+        legami << QStringLiteral("giacenza nei depositi ") + depositi.join(QStringLiteral(", "));
+    return legami.join(QStringLiteral(" e "));
 }
 
 }  // namespace cellarix::velmedit

@@ -64,4 +64,9 @@ std::optional<CampoNonValido> CreaArticolo(const CampiArticolo& campi, bool camp
 // changed when a field is refused.
 std::optional<CampoNonValido> AggiornaArticolo(const CampiArticolo& campi, bool campoLibero, rec::Record& articolo);
 
+// What the stored article codArt still has that would point at nothing once it is deleted: its
+// warehouse movements and the deposits where it has stock, as a text for the user; empty when
+// nothing. h is the session of the host files.
+QString LegamiArticolo(qintptr h, const QString& codArt);
+
 }  // namespace cellarix::velmedit

@@ -7,7 +7,6 @@
 #include "shared/text/VbText.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QSet>
 
 #include <cmath>
@@ -21,13 +20,19 @@ struct Voce {
     QString voce, eseguibile, gruppo, separatore;
 };
 
-bool scrivi(int numero, const Voce& v, const QString& fileIni)
+bool scrivi(int numero, const Voce& v, const QString& fileIni, QString* errore)
 {
     const QString sezione = QStringLiteral("MENU") + QString::number(numero);
-    return win::writeProfileString(sezione, QStringLiteral("VoceMenu"), v.voce, fileIni) &&
-           win::writeProfileString(sezione, QStringLiteral("Eseguibile"), v.eseguibile, fileIni) &&
-           win::writeProfileString(sezione, QStringLiteral("Gruppo"), v.gruppo, fileIni) &&
-           win::writeProfileString(sezione, QStringLiteral("Separatore"), v.separatore, fileIni);
+    return win::writeProfileString(sezione, QStringLiteral("VoceMenu"), v.voce, fileIni, errore) &&
+           win::writeProfileString(sezione, QStringLiteral("Eseguibile"), v.eseguibile, fileIni, errore) &&
+           win::writeProfileString(sezione, QStringLiteral("Gruppo"), v.gruppo, fileIni, errore) &&
+           win::writeProfileString(sezione, QStringLiteral("Separatore"), v.separatore, fileIni, errore);
+}
+
+QString NonScritto(const QString& cosa, const QString& percorso, const QString& errore)
+{
+    return QStringLiteral("Impossibile scrivere ") + cosa + QStringLiteral(" nel file ") + win::displayPath(percorso) +
+           QStringLiteral(": ") + errore;
 }
 
 }  // namespace
@@ -64,7 +69,8 @@ QList<ProgrammaSuite> ProgrammiSuite(int16_t tipoInstallazione)
     return {};
 }
 
-bool RegistraVociMenu(const QString& cartellaWindows, const QString& cartellaProgramma, int16_t tipoInstallazione)
+bool RegistraVociMenu(const QString& cartellaWindows, const QString& cartellaProgramma, int16_t tipoInstallazione,
+                      QString* nonScritte)
 {
     const QList<ProgrammaSuite> programmi = ProgrammiSuite(tipoInstallazione);
     const int conta = int(programmi.size());
@@ -114,33 +120,43 @@ bool RegistraVociMenu(const QString& cartellaWindows, const QString& cartellaPro
     // Each moved entry is written to a free number before its old section is overwritten: a failure
     // in between leaves it in both places, never in none.
     bool scritto = true;
+    QString errore;
     int libero = conta;
     for (const Voce& v : daSpostare) {
         do
             ++libero;
         while (occupati.contains(libero));
         occupati.insert(libero);
-        scritto = scritto && scrivi(libero, v, fileIni);
+        scritto = scritto && scrivi(libero, v, fileIni, &errore);
     }
     for (int i = 0; scritto && i < conta; ++i)
         if (!presente[i])
             scritto = scrivi(i + 1,
                              {programmi[i].voce, cartellaProgramma + programmi[i].programma, QStringLiteral("Ruvi"),
                               programmi[i].separatore},
-                             fileIni);
+                             fileIni, &errore);
+    if (!scritto && nonScritte)
+        *nonScritte = NonScritto(QStringLiteral("le voci di menu dei programmi Cellarix"), fileIni, errore) +
+                      QStringLiteral(".\r\nI programmi non compaiono nel menu di Vastro.");
 
     return ConfigurazioneVastroAttiva(fileIni);
 }
 
 bool RegistraDocaddon(const QString& cartellaWindows, const QString& cartellaProgramma,
-                      const QString& tipoInputDiDefault)
+                      const QString& tipoInputDiDefault, QString* errore)
 {
     const QString percorso = win::resolvePath(cartellaWindows + QStringLiteral("vastrovb.ini"));
+    const auto rifiuta = [&](const QString& perche) {
+        if (errore)
+            *errore = NonScritto(QStringLiteral("il collegamento del programma VELMADOC"), percorso, perche) +
+                      QStringLiteral(".\r\nIl programma non viene avviato dall'inserimento dei documenti.");
+        return false;
+    };
     QByteArray contenuto;
     QFile file(percorso);
     if (file.exists()) {
         if (!file.open(QIODevice::ReadOnly))
-            return false;
+            return rifiuta(file.errorString());
         contenuto = file.readAll();
         file.close();
         for (const QString& riga : cp1252::decode(contenuto).split(u'\n'))
@@ -167,11 +183,10 @@ bool RegistraDocaddon(const QString& cartellaWindows, const QString& cartellaPro
     if (!contenuto.isEmpty() && !contenuto.endsWith('\n'))
         contenuto += "\r\n";
     contenuto += cp1252::encode(blocco.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
-    QSaveFile nuovo(percorso);
-    if (!nuovo.open(QIODevice::WriteOnly))
-        return false;
-    nuovo.write(contenuto);
-    return nuovo.commit();
+    QString perche;
+    if (!win::writeWholeFile(percorso, contenuto, &perche))
+        return rifiuta(perche);
+    return true;
 }
 
 }  // namespace cellarix::velmedit

@@ -24,13 +24,16 @@ QList<ProgrammaSuite> ProgrammiSuite(int16_t tipoInstallazione);
 // sections above the suite's numbers stay as they are. Then checks that the host configuration names
 // the host folder and a company. False when the program must end (the user has been told: no
 // "vastro.ini", no host folder, no company). cartellaWindows and cartellaProgramma end in "\".
-bool RegistraVociMenu(const QString& cartellaWindows, const QString& cartellaProgramma, int16_t tipoInstallazione);
+// Entries that could not be written leave a message for the user in nonScritte, the file as it was
+// after the last entry written.
+bool RegistraVociMenu(const QString& cartellaWindows, const QString& cartellaProgramma, int16_t tipoInstallazione,
+                      QString* nonScritte = nullptr);
 
 // Appends the add-in block of the document-entry add-on to "vastrovb.ini" unless the file already
 // holds its section "[Vasocx321.VELMADOC]" (any letter case); the file is created when missing.
 // tipoInputDiDefault "7" leaves out the section of orders and commitments. False when the file
-// could not be written (it is then left as it was).
+// could not be written (it is then left as it was); errore then holds the message for the user.
 bool RegistraDocaddon(const QString& cartellaWindows, const QString& cartellaProgramma,
-                      const QString& tipoInputDiDefault);
+                      const QString& tipoInputDiDefault, QString* errore = nullptr);
 
 }  // namespace cellarix::velmedit

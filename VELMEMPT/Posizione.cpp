@@ -72,18 +72,15 @@ QList<RigaVuoto> LeggiTabVuoti(db::Database& db, int* larghezzaCodice)
     return righe;
 }
 
-Posizione CaricaPosizione(db::Database& db, const QString& codcli, const QString& oggi)
+PosizioneSalvata LeggiPosizioneSalvata(db::Database& db, const QString& codcli, const QList<RigaVuoto>& righe)
 {
-    Posizione p;
-    p.codcli = codcli;
-    p.righe = LeggiTabVuoti(db, &p.larghezzaCodice);
-    p.testata.dataUltimoReso = oggi;
+    PosizioneSalvata s;
     auto cli = db.openTable(QStringLiteral("posvuoticli"));
     cli->setIndex(QStringLiteral("ind_posvuo_clienti"));
     cli->seek({codcli});
     if (!cli->noMatch()) {
-        p.presente = true;
-        TestataPosizione& t = p.testata;
+        s.presente = true;
+        TestataPosizione& t = s.testata;
         const QVariant data = cli->value(QStringLiteral("data ultimo reso"));
         t.dataUltimoReso = data.isNull() ? QString() : data.toDateTime().date().toString(QStringLiteral("dd/MM/yyyy"));
         t.rifbolle1 = testo(cli->value(QStringLiteral("rifbollereso1")));
@@ -96,17 +93,51 @@ Posizione CaricaPosizione(db::Database& db, const QString& codcli, const QString
     }
     auto vuo = db.openTable(QStringLiteral("posvuotivuo"));
     vuo->setIndex(QStringLiteral("ind_posvuo_vuoti"));
-    for (RigaVuoto& r : p.righe) {
+    for (const RigaVuoto& r : righe) {
         vuo->seek({codcli, r.codice});
-        int32_t resi = 0;
-        if (!vuo->noMatch()) {
-            r.prec = intero(vuo->value(QStringLiteral("vuoti in carico")));
-            resi = intero(vuo->value(QStringLiteral("vuoti resi")));
-            r.reso = resi;
-            r.totale = r.prec - r.reso;
-            r.totresi = intero(vuo->value(QStringLiteral("progressivo resi")));
-        }
-        p.resiCaricati.append(resi);
+        std::array<int32_t, 3> q{};
+        if (!vuo->noMatch())
+            q = {intero(vuo->value(QStringLiteral("vuoti in carico"))), intero(vuo->value(QStringLiteral("vuoti resi"))),
+                 intero(vuo->value(QStringLiteral("progressivo resi")))};
+        s.righe.append(q);
+    }
+    return s;
+}
+
+PosizioneSalvata ComeSalvata(const Posizione& p)
+{
+    PosizioneSalvata s;
+    s.presente = true;
+    TestataPosizione& t = s.testata;
+    t = p.testata;
+    t.rifbolle1 = t.rifbolle1.trimmed();
+    t.rifbolle2 = t.rifbolle2.trimmed();
+    t.contratto = t.contratto.trimmed();
+    t.importoPremi = servizivuoti::FormattaNumero(importo(t.importoPremi).value_or(0));
+    for (const RigaVuoto& r : p.righe)
+        s.righe.append({r.prec, r.reso, r.totresi});
+    return s;
+}
+
+Posizione CaricaPosizione(db::Database& db, const QString& codcli, const QString& oggi)
+{
+    Posizione p;
+    p.codcli = codcli;
+    p.righe = LeggiTabVuoti(db, &p.larghezzaCodice);
+    p.caricata = LeggiPosizioneSalvata(db, codcli, p.righe);
+    p.presente = p.caricata.presente;
+    if (p.presente)
+        p.testata = p.caricata.testata;
+    else
+        p.testata.dataUltimoReso = oggi;
+    for (qsizetype i = 0; i < p.righe.size(); ++i) {
+        RigaVuoto& r = p.righe[i];
+        const auto& [prec, reso, totresi] = p.caricata.righe[i];
+        r.prec = prec;
+        r.reso = reso;
+        r.totale = prec - reso;
+        r.totresi = totresi;
+        p.resiCaricati.append(reso);
     }
     return p;
 }
@@ -260,30 +291,62 @@ void PrezziContratto(qintptr h, const QString& contratto, QList<RigaVuoto>& righ
     }
 }
 
-// The rows a save writes, as kept beside the database until the database has them.
-QByteArray PosizioneInFile(const Posizione& p)
+QJsonObject TestataInFile(const TestataPosizione& t)
 {
-    const TestataPosizione& t = p.testata;
+    return {{QStringLiteral("dataUltimoReso"), t.dataUltimoReso},
+            {QStringLiteral("rifbolle1"), t.rifbolle1},
+            {QStringLiteral("rifbolle2"), t.rifbolle2},
+            {QStringLiteral("contratto"), t.contratto},
+            {QStringLiteral("addebitoCauzioni"), t.addebitoCauzioni},
+            {QStringLiteral("gestionePremi"), t.gestionePremi},
+            {QStringLiteral("stampaPremi"), t.stampaPremi},
+            {QStringLiteral("importoPremi"), t.importoPremi}};
+}
+
+TestataPosizione TestataDaFile(const QJsonObject& o)
+{
+    TestataPosizione t;
+    t.dataUltimoReso = o.value(QStringLiteral("dataUltimoReso")).toString();
+    t.rifbolle1 = o.value(QStringLiteral("rifbolle1")).toString();
+    t.rifbolle2 = o.value(QStringLiteral("rifbolle2")).toString();
+    t.contratto = o.value(QStringLiteral("contratto")).toString();
+    t.addebitoCauzioni = o.value(QStringLiteral("addebitoCauzioni")).toBool();
+    t.gestionePremi = o.value(QStringLiteral("gestionePremi")).toBool();
+    t.stampaPremi = o.value(QStringLiteral("stampaPremi")).toBool();
+    t.importoPremi = o.value(QStringLiteral("importoPremi")).toString();
+    return t;
+}
+
+// What a save changes, kept beside the database until the database has it: the position as
+// loaded and as written, so that a completion applies the change and not the whole position.
+QByteArray ModificaInFile(const Posizione& scritta)
+{
+    const PosizioneSalvata dopo = ComeSalvata(scritta);
     QJsonArray righe;
-    for (const RigaVuoto& r : p.righe)
-        righe.append(QJsonObject{{QStringLiteral("codice"), r.codice},
-                                 {QStringLiteral("prec"), r.prec},
-                                 {QStringLiteral("reso"), r.reso},
-                                 {QStringLiteral("totresi"), r.totresi}});
-    const QJsonObject o{{QStringLiteral("codcli"), p.codcli},
-                        {QStringLiteral("dataUltimoReso"), t.dataUltimoReso},
-                        {QStringLiteral("rifbolle1"), t.rifbolle1},
-                        {QStringLiteral("rifbolle2"), t.rifbolle2},
-                        {QStringLiteral("contratto"), t.contratto},
-                        {QStringLiteral("addebitoCauzioni"), t.addebitoCauzioni},
-                        {QStringLiteral("gestionePremi"), t.gestionePremi},
-                        {QStringLiteral("stampaPremi"), t.stampaPremi},
-                        {QStringLiteral("importoPremi"), t.importoPremi},
-                        {QStringLiteral("righe"), righe}};
+    for (qsizetype i = 0; i < scritta.righe.size(); ++i) {
+        const auto& [prec, reso, totresi] = dopo.righe[i];
+        QJsonObject r{{QStringLiteral("codice"), scritta.righe[i].codice},
+                      {QStringLiteral("prec"), prec},
+                      {QStringLiteral("reso"), reso},
+                      {QStringLiteral("totresi"), totresi}};
+        if (i < scritta.caricata.righe.size()) {
+            const auto& [precPrima, resoPrima, totresiPrima] = scritta.caricata.righe[i];
+            r.insert(QStringLiteral("prima"), QJsonArray{precPrima, resoPrima, totresiPrima});
+        }
+        righe.append(r);
+    }
+    QJsonObject o = TestataInFile(dopo.testata);
+    o.insert(QStringLiteral("codcli"), scritta.codcli);
+    o.insert(QStringLiteral("righe"), righe);
+    if (scritta.caricata.presente)
+        o.insert(QStringLiteral("testataPrima"), TestataInFile(scritta.caricata.testata));
+    o.insert(QStringLiteral("presentePrima"), scritta.caricata.presente);
     return QJsonDocument(o).toJson(QJsonDocument::Compact);
 }
 
-std::optional<Posizione> PosizioneDaFile(const QByteArray& dati)
+// The position stored now with the change of the file applied; nullopt when the file cannot be
+// read. A file without the position as loaded (an older program's) is applied whole.
+std::optional<Posizione> ApplicaModifica(db::Database& db, const QByteArray& dati)
 {
     QJsonParseError errore;
     const QJsonDocument d = QJsonDocument::fromJson(dati, &errore);
@@ -294,23 +357,43 @@ std::optional<Posizione> PosizioneDaFile(const QByteArray& dati)
     p.codcli = o.value(QStringLiteral("codcli")).toString();
     if (p.codcli.isEmpty())
         return std::nullopt;
-    TestataPosizione& t = p.testata;
-    t.dataUltimoReso = o.value(QStringLiteral("dataUltimoReso")).toString();
-    t.rifbolle1 = o.value(QStringLiteral("rifbolle1")).toString();
-    t.rifbolle2 = o.value(QStringLiteral("rifbolle2")).toString();
-    t.contratto = o.value(QStringLiteral("contratto")).toString();
-    t.addebitoCauzioni = o.value(QStringLiteral("addebitoCauzioni")).toBool();
-    t.gestionePremi = o.value(QStringLiteral("gestionePremi")).toBool();
-    t.stampaPremi = o.value(QStringLiteral("stampaPremi")).toBool();
-    t.importoPremi = o.value(QStringLiteral("importoPremi")).toString();
     for (const QJsonValue& v : o.value(QStringLiteral("righe")).toArray()) {
-        const QJsonObject r = v.toObject();
         RigaVuoto riga;
-        riga.codice = r.value(QStringLiteral("codice")).toString();
-        riga.prec = r.value(QStringLiteral("prec")).toInt();
-        riga.reso = r.value(QStringLiteral("reso")).toInt();
-        riga.totresi = r.value(QStringLiteral("totresi")).toInt();
+        riga.codice = v.toObject().value(QStringLiteral("codice")).toString();
         p.righe.append(riga);
+    }
+    const PosizioneSalvata ora = LeggiPosizioneSalvata(db, p.codcli, p.righe);
+    const bool intera = !o.contains(QStringLiteral("presentePrima"));
+    const TestataPosizione dopo = TestataDaFile(o);
+    const TestataPosizione prima = intera ? ora.testata : TestataDaFile(o.value(QStringLiteral("testataPrima")).toObject());
+    // A header field the save did not change keeps what was stored meanwhile.
+    TestataPosizione& t = p.testata;
+    t = ora.presente ? ora.testata : TestataPosizione{};
+    const auto campo = [](auto& ora, const auto& prima, const auto& dopo) {
+        if (dopo != prima)
+            ora = dopo;
+    };
+    campo(t.dataUltimoReso, prima.dataUltimoReso, dopo.dataUltimoReso);
+    campo(t.rifbolle1, prima.rifbolle1, dopo.rifbolle1);
+    campo(t.rifbolle2, prima.rifbolle2, dopo.rifbolle2);
+    campo(t.contratto, prima.contratto, dopo.contratto);
+    campo(t.addebitoCauzioni, prima.addebitoCauzioni, dopo.addebitoCauzioni);
+    campo(t.gestionePremi, prima.gestionePremi, dopo.gestionePremi);
+    campo(t.stampaPremi, prima.stampaPremi, dopo.stampaPremi);
+    campo(t.importoPremi, prima.importoPremi, dopo.importoPremi);
+    if (t.dataUltimoReso.isEmpty())
+        t.dataUltimoReso = dopo.dataUltimoReso;
+    const QJsonArray righe = o.value(QStringLiteral("righe")).toArray();
+    for (qsizetype i = 0; i < p.righe.size(); ++i) {
+        const QJsonObject r = righe[i].toObject();
+        const QJsonArray a = r.value(QStringLiteral("prima")).toArray();
+        const std::array<int32_t, 3> precedente =
+            intera || a.size() != 3 ? ora.righe[i] : std::array<int32_t, 3>{a[0].toInt(), a[1].toInt(), a[2].toInt()};
+        RigaVuoto& v = p.righe[i];
+        v.prec = ora.righe[i][0] + r.value(QStringLiteral("prec")).toInt() - precedente[0];
+        v.reso = ora.righe[i][1] + r.value(QStringLiteral("reso")).toInt() - precedente[1];
+        v.totresi = ora.righe[i][2] + r.value(QStringLiteral("totresi")).toInt() - precedente[2];
+        v.totale = v.prec - v.reso;
     }
     return p;
 }
@@ -322,15 +405,27 @@ QStringList CompletaSalvataggiInterrotti(db::Database& db, qintptr h)
     QStringList completati;
     CompletaFileSospesi(h, db.path(), [&](const FileSospeso& f) {
         QFile file(f.percorso);
-        const std::optional<Posizione> p = file.open(QIODevice::ReadOnly) ? PosizioneDaFile(file.readAll()) : std::nullopt;
-        if (!p)
+        if (!file.open(QIODevice::ReadOnly))
             return false;
+        const QByteArray dati = file.readAll();
+        QString codcli;
         try {
+            // Read and written under the database's write lock: nothing stored in between is lost.
+            db.beginTrans();
+            const std::optional<Posizione> p = ApplicaModifica(db, dati);
+            if (!p) {
+                db.rollback();
+                return false;
+            }
             ScriviPosizione(db, *p);
+            db.commitTrans();
+            codcli = p->codcli;
         } catch (const db::DbError&) {
+            if (db.isOpen() && db.transactionLevel() > 0)
+                db.rollback();
             return false;
         }
-        completati << p->codcli;
+        completati << codcli;
         return true;
     });
     return completati;
@@ -345,6 +440,8 @@ EsitoSalvataggio SalvaPosizione(db::Database& db, Posizione& p, const QString& m
         esito.messaggi << errore;
         return esito;
     }
+    // Where the tests of two saves at once hold the first one.
+    PuntoDiArresto("inizio");
     const QString nonAggiornata =
         QStringLiteral("\r\nLa Situazione Vuoti NON è stata aggiornata e nessun movimento è stato generato.");
     const bool resi = modo == QLatin1String("R");
@@ -463,6 +560,14 @@ EsitoSalvataggio SalvaPosizione(db::Database& db, Posizione& p, const QString& m
     };
     try {
         db.beginTrans();
+        // Checked under the write lock the transaction holds, so that no save comes in between.
+        if (LeggiPosizioneSalvata(db, p.codcli, p.righe) != p.caricata) {
+            esito.superata = true;
+            return annulla(QStringLiteral("La Situazione Vuoti del cliente ") + p.codcli +
+                           QStringLiteral(" è stata modificata da un'altra postazione dopo il caricamento: viene "
+                                          "ricaricata.") +
+                           nonAggiornata);
+        }
         ScriviPosizione(db, scritta);
     } catch (const db::DbError& e) {
         return annulla(erroreDb(e) + (esito.tentati ? QStringLiteral("Nessun movimento di magazzino è stato generato.")
@@ -495,7 +600,7 @@ EsitoSalvataggio SalvaPosizione(db::Database& db, Posizione& p, const QString& m
         // The database commits after the movements: its rows wait beside it, named with the
         // movements, for a start to complete them if this run ends in between.
         QString motivo;
-        if (!ScriviFileSospeso(db.path(), PosizioneInFile(scritta), sospeso, &motivo) ||
+        if (!ScriviFileSospeso(db.path(), ModificaInFile(scritta), sospeso, &motivo) ||
             !host::SegnaConferma(h, sospeso.nome)) {
             QFile::remove(sospeso.percorso);
             host::AnnullaTransazione(h);
@@ -533,6 +638,7 @@ EsitoSalvataggio SalvaPosizione(db::Database& db, Posizione& p, const QString& m
     }
     esito.scritto = true;
     p = scritta;
+    p.caricata = ComeSalvata(scritta);
     return esito;
 }
 

@@ -33,6 +33,16 @@ struct TestataPosizione {
     bool gestionePremi = false;
     bool stampaPremi = false;
     QString importoPremi = QStringLiteral("0");
+    bool operator==(const TestataPosizione&) const = default;
+};
+
+// A customer's position as the database holds it: what a save finds unchanged since its load
+// before it writes, and what a save cut short at a start applies as a difference.
+struct PosizioneSalvata {
+    bool presente = false;
+    TestataPosizione testata;             // as stored; the default when not presente
+    QList<std::array<int32_t, 3>> righe;  // in charge, returned, running total of each row; 0 when missing
+    bool operator==(const PosizioneSalvata&) const = default;
 };
 
 struct Posizione {
@@ -42,6 +52,7 @@ struct Posizione {
     QList<RigaVuoto> righe;       // in "ind_vuoti" order
     QList<int32_t> resiCaricati;  // "vuoti resi" of each row as loaded
     int larghezzaCodice = 0;
+    PosizioneSalvata caricata;    // the stored position this one was loaded from
 };
 
 // The table of empties without a customer: codes, descriptions, prices.
@@ -50,6 +61,12 @@ QList<RigaVuoto> LeggiTabVuoti(db::Database& db, int* larghezzaCodice = nullptr)
 // The stored position of codcli (6 digits); a customer without a row gets oggi as the date of the
 // last return and nothing else.
 Posizione CaricaPosizione(db::Database& db, const QString& codcli, const QString& oggi);
+
+// What the database holds for codcli in the rows of righe.
+PosizioneSalvata LeggiPosizioneSalvata(db::Database& db, const QString& codcli, const QList<RigaVuoto>& righe);
+
+// p as a save stores it.
+PosizioneSalvata ComeSalvata(const Posizione& p);
 
 // The columns that can be edited.
 enum class Colonna { Prec, Reso, Totresi, Ultreso };
@@ -82,6 +99,7 @@ namespace cellarix::velmempt {
 
 struct EsitoSalvataggio {
     bool scritto = false;   // the position reached the database
+    bool superata = false;  // nothing written: the stored position changed since it was loaded
     int tentati = 0;        // movements to post
     int postati = 0;        // movements posted
     QStringList messaggi;   // what the user is told, in order
@@ -93,13 +111,15 @@ struct EsitoSalvataggio {
 // back (nothing written, the returns still pending on screen). Then the rows are written in a
 // transaction of the database, the movements posted and the series counter (held locked from its
 // read) stored in one unit of the host files, and both committed; a failure leaves both as they
-// were. numeroSenzaSerie numbers the saves of a run when there is no series.
+// were. A position stored since p was loaded is never overwritten: nothing is written and the
+// result says so. numeroSenzaSerie numbers the saves of a run when there is no series.
 EsitoSalvataggio SalvaPosizione(db::Database& db, Posizione& p, const QString& modo, bool movimenti, qintptr h,
                                 const OpzioniResi& opzioni, int32_t& numeroSenzaSerie);
 
-// A save killed after its movements were stored and before the database had its rows: the rows,
-// kept beside the database, are written now; those of a save whose movements were not stored are
-// dropped. Gives the customers completed. Nothing is done while another program writes the company
+// A save killed after its movements were stored and before the database had its rows: what it
+// changed, kept beside the database, is applied now to the position stored meanwhile (each figure
+// moved by the save's difference, each header field it changed set); what a save whose movements
+// were not stored left is dropped. Gives the customers completed. Nothing is done while another program writes the company
 // (its save may be running).
 QStringList CompletaSalvataggiInterrotti(db::Database& db, qintptr h);
 

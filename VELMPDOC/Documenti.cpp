@@ -465,29 +465,25 @@ QString Documenti::FileModulo()
     return CartellaModuli(Percorso_dbvuoti) + QStringLiteral("BO") + tipo + m.Modulo + QStringLiteral(".IMG");
 }
 
-void Documenti::Verifica_ApreFileImg(int16_t& Errore, int16_t Chiude, int16_t& NrigheModulo)
+QString Documenti::ControllaModulo(QStringList* righeModulo)
 {
     const QString percorso = FileModulo();
-    const auto rifiuta = [&](const QString& testo) {
-        ui::beep();
-        ui::messageBox(testo, kTitolo, ui::Buttons::OK, ui::Icon::Information);
-        Errore = 1;
-    };
+    const QString nome = QStringLiteral("Il modulo di Stampa ") + win::displayPath(percorso);
     QFile f(win::resolvePath(percorso));
     if (!QFileInfo(f).isFile())
-        return rifiuta(QStringLiteral("Il modulo di Stampa ") + percorso + QStringLiteral(" non Esiste. Impossibile proseguire."));
+        return nome + QStringLiteral(" non Esiste. Impossibile proseguire.");
     if (!f.open(QIODevice::ReadOnly))
-        return rifiuta(QStringLiteral("Il modulo di Stampa ") + percorso +
-                       QStringLiteral(" non può essere letto. Impossibile proseguire."));
+        return nome + QStringLiteral(" non può essere letto. Impossibile proseguire.");
     QString testo = cp1252::decode(f.readAll());
     testo.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
     if (testo.endsWith(QLatin1Char('\n')))
         testo.chop(1);
     const QStringList righe = testo.isEmpty() ? QStringList{} : testo.split(QLatin1Char('\n'));
     // A module the print pass cannot lay out is refused before anything prints.
+    if (righe.isEmpty())
+        return nome + QStringLiteral(" è vuoto. Impossibile proseguire.");
     if (righe.size() > 100)
-        return rifiuta(QStringLiteral("Il modulo di Stampa ") + percorso +
-                       QStringLiteral(" ha più di 100 righe (riga 101). Impossibile proseguire."));
+        return nome + QStringLiteral(" ha più di 100 righe (riga 101). Impossibile proseguire.");
     static const QRegularExpression corpo(QStringLiteral("\u00AEC([^\u00AF]*)\u00AF"));
     for (int i = 0; i < righe.size(); ++i) {
         const auto c = corpo.match(righe[i]);
@@ -498,10 +494,24 @@ void Documenti::Verifica_ApreFileImg(int16_t& Errore, int16_t Chiude, int16_t& N
         const double a = vb::ValOZero(dentro.left(pv < 0 ? dentro.size() : pv));
         const double b = pv < 0 ? 1 : vb::ValOZero(dentro.mid(pv + 1));
         if (b <= 0 || a < b)
-            return rifiuta(QStringLiteral("Il modulo di Stampa ") + percorso + QStringLiteral(" alla riga ") +
-                           QString::number(i + 1) + QStringLiteral(" indica un corpo di ") + CStr(a) +
-                           QStringLiteral(" righe con ") + CStr(b) +
-                           QStringLiteral(" righe per movimento. Impossibile proseguire."));
+            return nome + QStringLiteral(" alla riga ") + QString::number(i + 1) + QStringLiteral(" indica un corpo di ") +
+                   CStr(a) + QStringLiteral(" righe con ") + CStr(b) +
+                   QStringLiteral(" righe per movimento. Impossibile proseguire.");
+    }
+    if (righeModulo)
+        *righeModulo = righe;
+    return QString();
+}
+
+void Documenti::Verifica_ApreFileImg(int16_t& Errore, int16_t Chiude, int16_t& NrigheModulo)
+{
+    QStringList righe;
+    const QString rifiuto = ControllaModulo(&righe);
+    if (!rifiuto.isEmpty()) {
+        ui::beep();
+        ui::messageBox(rifiuto, kTitolo, ui::Buttons::OK, ui::Icon::Information);
+        Errore = 1;
+        return;
     }
     if (Chiude == 1)
         return;

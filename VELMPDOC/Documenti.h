@@ -123,8 +123,11 @@ public:
 
     // Print modules. The module of the current choices: its Windows path.
     QString FileModulo();
-    // Errore 1 when the module is missing, unreadable or malformed (the user has been told).
+    // Errore 1 when the module is missing, unreadable, empty or malformed (the user has been told).
     void Verifica_ApreFileImg(int16_t& Errore, int16_t Chiude, int16_t& NrigheModulo);
+    // Why the module of the current choices cannot print, for the user; empty when it can. righe
+    // receives its lines.
+    QString ControllaModulo(QStringList* righe = nullptr);
     void EsaminaRiga(QString riga, QString& RigaSt, int16_t& NrigheCorpo, int16_t& NrigheMovim,
                      QString& AltriParCor, int16_t RigadaStampare, int16_t Solo98, const Uscita& uscita);
 

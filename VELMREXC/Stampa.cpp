@@ -4,6 +4,7 @@
 #include "VELMREXC/Parametri.h"
 #include "platform/host/RecordManager.h"
 #include "platform/ui/Ui.h"
+#include "platform/win/Windows.h"
 #include "registers/Progressivi.h"
 #include "registers/Unita.h"
 #include "regparams/FileRighe.h"
@@ -93,7 +94,7 @@ bool Regacc::EseguiStampa(const Selezioni& sel, int dstampa, const AzioniForm& f
         const std::optional<QStringList> righe = LeggiRigheFile(percorsoParametri, &errore);
         const QString perche = righe ? ProgressiviNonLeggibili(*righe, CodDepSel) : errore;
         if (!perche.isEmpty() &&
-            !conferma(QStringLiteral("Il file ") + percorsoParametri + QStringLiteral(": ") + perche +
+            !conferma(QStringLiteral("Il file ") + win::displayPath(percorsoParametri) + QStringLiteral(": ") + perche +
                           QStringLiteral(": i progressivi del deposito <") + CodDepSel +
                           QStringLiteral("> non sono leggibili.") + kCrLf + QStringLiteral("La stampa partirà dalla riga ") +
                           QString::number(registri::UltimaRiga(ProgrDep)) + QStringLiteral(", dalla data ") +

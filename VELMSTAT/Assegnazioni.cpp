@@ -53,7 +53,16 @@ bool Assegnazioni::VerificaDbAssegnazioni()
     }
     PercorsoDbAgenti = PercorsoDbAgenti.left(PercorsoDbAgenti.size() - 7) + QStringLiteral("AGE.MDB");
     const QFileInfo file(win::resolvePath(PercorsoDbAgenti));
-    if (!file.exists() || !file.isFile() || file.isHidden())
+    // Something else under the store's name is never taken for a missing store to be created.
+    if (file.exists() && !file.isFile()) {
+        ui::messageBox(QStringLiteral("L'archivio agenti ") + win::displayPath(PercorsoDbAgenti) +
+                           (file.isDir() ? QStringLiteral(" è una cartella e non un file di dati.")
+                                         : QStringLiteral(" non è un file di dati.")) +
+                           QStringLiteral(" Impossibile eseguire il Programma."),
+                       QStringLiteral("Attenzione"), ui::Buttons::OK, ui::Icon::Exclamation);
+        return false;
+    }
+    if (!file.exists() || file.isHidden())
         CreaDbAssegnazioni(PercorsoDbAgenti);
     return true;
 }

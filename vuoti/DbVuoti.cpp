@@ -117,7 +117,7 @@ std::unique_ptr<db::Database> ApriDbVuotiAllAvvio(const QString& percorso,
         if (e.number() == db::err::FileNotFound)
             avviso(QStringLiteral("Tabella Vuoti Inesistente (Errore 3024), Impossibile eseguire il Programma"));
         else
-            avviso(QStringLiteral("Impossibile aprire l'archivio dei vuoti ") + percorso + QStringLiteral(".\r\n") +
+            avviso(QStringLiteral("Impossibile aprire l'archivio dei vuoti ") + win::displayPath(percorso) + QStringLiteral(".\r\n") +
                    e.description() + QStringLiteral(" (errore ") + QString::number(e.number()) + QStringLiteral(")."));
         return nullptr;
     }

@@ -86,8 +86,8 @@ private:
     void CalcolaVuoti();
     void TogliRigheVuotiPrecedenti();
     void CreaRigheMovVuoti();
-    bool ScriviRigaVuoti(const QString& codice, const ArticoloRigaVuoti& articolo, double prezzo, double quantita,
-                         const QString& testo30, const RigaVuoti* linea, bool intestazione);
+    bool ScriviRigaVuoti(int indice, const QString& codice, const ArticoloRigaVuoti& articolo, double prezzo,
+                         double quantita, const QString& testo30, const RigaVuoti* linea, bool intestazione);
     void Elabora_Premi();
     double LeggiListino(const QString& codice, const QString& listino);
     void Crea_Righe_Sit_Premi(double importo);
@@ -132,6 +132,8 @@ private:
     int16_t EsitoDialogoVuoti = 0;
     int16_t righeComposte_ = 0;          // rows composed by the running calculation
     QList<int16_t> righeVuotiScritte_;   // body rows the confirmed calculation wrote
+    QList<int16_t> datiVuotiScritti_;    // and their entries of RigheDati
+    int16_t ultimaScritta_ = -1;         // the last body row the running calculation wrote
     int16_t baseVuoti_ = -1;             // UltimaRiga before they were written, and after
     int16_t fineVuoti_ = -1;
 

@@ -92,6 +92,7 @@ void VasVb::AzzeraVuoti()
     calcoloAnnullato_ = false;
     premiCalcolo_ = 0;
     righeVuotiScritte_.clear();
+    datiVuotiScritti_.clear();
     baseVuoti_ = fineVuoti_ = -1;
 }
 
@@ -304,18 +305,19 @@ void VasVb::TogliRigheVuotiPrecedenti()
     // A calculation repeated on the document replaces the rows of the earlier one.
     if (righeVuotiScritte_.isEmpty())
         return;
-    for (int16_t indice : std::as_const(righeVuotiScritte_)) {
+    for (int16_t indice : std::as_const(righeVuotiScritte_))
         Vasocx321->ScriviRiga(QString(), indice);
+    for (int16_t indice : std::as_const(datiVuotiScritti_))
         if (indice >= 0 && indice <= 100)
             RigheDati[indice] = {};
-    }
     if (UltimaRiga == fineVuoti_)
         UltimaRiga = baseVuoti_;
     righeVuotiScritte_.clear();
+    datiVuotiScritti_.clear();
 }
 
-bool VasVb::ScriviRigaVuoti(const QString& codice, const ArticoloRigaVuoti& articolo, double prezzo, double quantita,
-                            const QString& testo30, const RigaVuoti* linea, bool intestazione)
+bool VasVb::ScriviRigaVuoti(int indice, const QString& codice, const ArticoloRigaVuoti& articolo, double prezzo,
+                            double quantita, const QString& testo30, const RigaVuoti* linea, bool intestazione)
 {
     ContestoRigheVuoti c;
     c.TipoInput = TipoInput;
@@ -334,17 +336,21 @@ bool VasVb::ScriviRigaVuoti(const QString& codice, const ArticoloRigaVuoti& arti
     else
         return true;  // a commitment's body has no row format for empties
     ++righeComposte_;
-    // Rows follow one another from the document's last row: none is left empty between them.
-    const int indice = UltimaRiga + righeComposte_;
-    if (indice > 100) {
+    // A row never goes onto one this calculation has just written (the heading after the last
+    // separator, the returns after the taken of the same empty, the premiums after the empties).
+    indice = std::max(indice, ultimaScritta_ + 1);
+    const int dati = UltimaRiga + righeComposte_;
+    if (indice > 100 || dati > 100) {
         MostraErroreSub(QStringLiteral("CreaRigheMovVuoti"), errore::IndiceFuoriIntervallo,
                         errore::descrizione(errore::IndiceFuoriIntervallo));
         return false;
     }
     Vasocx321->ScriviRiga(testo, int16_t(indice));
+    ultimaScritta_ = int16_t(indice);
     righeVuotiScritte_.append(int16_t(indice));
-    RigaCorrente = int16_t(indice);
-    auto& voce = RigheDati[indice];
+    datiVuotiScritti_.append(int16_t(dati));
+    RigaCorrente = int16_t(dati);
+    auto& voce = RigheDati[dati];
     voce = {};
     voce[1] = codice.leftJustified(13, u' ', true);
     voce[2] = numero(quantita);
@@ -368,6 +374,7 @@ void VasVb::CreaRigheMovVuoti()
         return;
     }
     TogliRigheVuotiPrecedenti();
+    ultimaScritta_ = -1;
     const QList<RigaVuoti>& righe = calcolo_.RigheVuoti;
     const auto muove = [](const RigaVuoti& r) { return r.Resi + r.VuotiResi != 0 || r.Presi != 0; };
     const bool tutti = si(OpzioniCantina.TuttiIVuotiSuCorpoDoc);
@@ -387,20 +394,27 @@ void VasVb::CreaRigheMovVuoti()
             a.DescrArt = testo;
             return a;
         };
+        // Each row has its place from the last row of the body: a line's place stays empty when
+        // the line writes nothing.
+        const int p = TipoInput == 7 && StatoDocumento == 2 ? 1 : 2;
+        int s = 0;
+        const auto posto = [&](int i) { return UltimaRiga + i + p + s; };
         if (!RigheStacco.isEmpty() && StatoDocumento != 2) {
             const int quante = RigheStacco.mid(1, 2).toInt();
             const int lunghezza = RigheStacco.mid(4, 2).toInt();
             const QString testo(lunghezza, RigheStacco.at(3));
             for (int i = 1; i <= quante; ++i)
-                if (!ScriviRigaVuoti(u'-' + RigheStacco.left(1), descrizione(testo.left(30)), 0, 0,
+                if (!ScriviRigaVuoti(posto(i), u'-' + RigheStacco.left(1), descrizione(testo.left(30)), 0, 0,
                                      lunghezza <= 30 ? QString(30, u' ') : testo.mid(30), nullptr, false))
                     return;
+            s = quante + 1;
         }
         if (StatoDocumento != 2 &&
-            !ScriviRigaVuoti(QStringLiteral("-D"), descrizione(IntestazioneVuoti1), 0, 0,
+            !ScriviRigaVuoti(posto(-1), QStringLiteral("-D"), descrizione(IntestazioneVuoti1), 0, 0,
                              TipoInput == 7 && !riepilogo ? QString() : IntestazioneVuoti2, nullptr, true))
             return;
-        for (const RigaVuoti& linea : righe) {
+        for (int i = 0; i < righe.size(); ++i) {
+            const RigaVuoti& linea = righe[i];
             if (!muove(linea) && (!tutti || linea.VuotiInCarico == 0))
                 continue;
             const int32_t resi = linea.Resi + linea.VuotiResi;
@@ -425,12 +439,14 @@ void VasVb::CreaRigheMovVuoti()
                 rec::Record a(rec::RecAngart::type, articolo_);
                 const ArticoloRigaVuoti articolo{a.get(rec::RecAngart::DescrArt), a.get(rec::RecAngart::UnMisPrinc),
                                                  a.get(rec::RecAngart::CodIvaArt), a.get(rec::RecAngart::ContropRicavi)};
-                if (!ScriviRigaVuoti(linea.codice(), articolo, linea.PrezzoCauzione, quantita, testo30, &linea, false))
+                if (!ScriviRigaVuoti(posto(i), linea.codice(), articolo, linea.PrezzoCauzione, quantita, testo30, &linea,
+                                     false))
                     return;
                 if (seconda) {
                     RigaVuoti resa = linea;
                     resa.Presi = 0;
-                    if (!ScriviRigaVuoti(linea.codice(), articolo, linea.PrezzoCauzione, *seconda, testo30, &resa, false))
+                    if (!ScriviRigaVuoti(posto(i), linea.codice(), articolo, linea.PrezzoCauzione, *seconda, testo30,
+                                         &resa, false))
                         return;
                 }
             } else {
@@ -438,7 +454,7 @@ void VasVb::CreaRigheMovVuoti()
                 const bool codiceC = tutti && (TipoDocumento == 0 || TipoDocumento == 3 || TipoDocumento == 4) &&
                                      !consegnatiEResi;
                 const QString dopo = linea.CodiceDescrizione.mid(linea.CodiceDescrizione.indexOf(u'-') + 1).trimmed();
-                if (!ScriviRigaVuoti(codiceC ? QStringLiteral("-C") : QStringLiteral("-D"), descrizione(dopo),
+                if (!ScriviRigaVuoti(posto(i), codiceC ? QStringLiteral("-C") : QStringLiteral("-D"), descrizione(dopo),
                                      linea.PrezzoCauzione, 0, testo30, &linea, false))
                     return;
             }
@@ -510,10 +526,10 @@ void VasVb::Crea_Righe_Sit_Premi(double importo)
     const QString codice =
         TipoDocumento == 0 || TipoDocumento == 3 || TipoDocumento == 4 ? QStringLiteral("-C") : QStringLiteral("-D");
     righeComposte_ = 0;
-    for (const QString& testo : testi) {
+    for (int k = 1; k <= 4; ++k) {
         ArticoloRigaVuoti a;
-        a.DescrArt = testo;
-        if (!ScriviRigaVuoti(codice, a, 0, 0, QString(), nullptr, true))
+        a.DescrArt = testi[k - 1];
+        if (!ScriviRigaVuoti(UltimaRiga + k + 2, codice, a, 0, 0, QString(), nullptr, true))
             break;
     }
     UltimaRiga = int16_t(UltimaRiga + righeComposte_);

@@ -153,27 +153,32 @@ TEST_F(Vuoti, ConfirmedCalculationWritesItsRowsAndTheSavingStoresThePosition)
         kConferma,
     });
     const QStringList righe = corpo(e.log);
-    ASSERT_EQ(righe.size(), 8) << righe.join(u'\n').toStdString();
+    // Each row at its place from the body's last row (the wine, 0): the heading at 1, the bottle's
+    // place (2) empty as the bottle did not move, the crate's at 3 with its returns after it; the
+    // premium rows 3 places after the rows the calculation counted.
+    ASSERT_EQ(righe.size(), 10) << righe.join(u'\n').toStdString();
     const auto campo = [&](int riga, int n) { return righe[riga].split(u'\t').value(n); };
     EXPECT_EQ(righe[0].mid(15, 5), QStringLiteral("VINO1"));
     // The heading, then the ten crates the wine carries taken and the four returned with the three
     // returns stored before, at the contract's price with the article's VAT code (deposits charged).
     EXPECT_EQ(campo(1, 0), QStringLiteral("-D           "));
     EXPECT_EQ(campo(1, 1), QStringLiteral("*******RIEPILOGO  VUOTI*******"));
-    EXPECT_EQ(campo(2, 0), QStringLiteral("CASSA        "));
-    EXPECT_EQ(campo(2, 1), QStringLiteral("Cassa 6 bottiglie        Presi"));
-    EXPECT_EQ(campo(2, 3), QStringLiteral("         10,00000"));
-    EXPECT_EQ(campo(2, 4), QStringLiteral(" 22"));
-    EXPECT_EQ(campo(2, 5), QStringLiteral("               3  "));
-    EXPECT_EQ(campo(2, 8), QStringLiteral("             30,00"));
-    EXPECT_EQ(campo(3, 1), QStringLiteral("Cassa 6 bottiglie        Resi "));
-    EXPECT_EQ(campo(3, 3), QStringLiteral("         -7,00000"));
+    for (int vuota : {2, 5})
+        EXPECT_TRUE(righe[vuota].isEmpty()) << vuota;
+    EXPECT_EQ(campo(3, 0), QStringLiteral("CASSA        "));
+    EXPECT_EQ(campo(3, 1), QStringLiteral("Cassa 6 bottiglie        Presi"));
+    EXPECT_EQ(campo(3, 3), QStringLiteral("         10,00000"));
+    EXPECT_EQ(campo(3, 4), QStringLiteral(" 22"));
+    EXPECT_EQ(campo(3, 5), QStringLiteral("               3  "));
+    EXPECT_EQ(campo(3, 8), QStringLiteral("             30,00"));
+    EXPECT_EQ(campo(4, 1), QStringLiteral("Cassa 6 bottiglie        Resi "));
+    EXPECT_EQ(campo(4, 3), QStringLiteral("         -7,00000"));
     // The premium of ten cases at 0,50 on the customer's stored 40.
-    EXPECT_EQ(campo(4, 0), QStringLiteral("-C           "));
-    EXPECT_EQ(campo(4, 1), QStringLiteral("*******Riepilogo  Premi*******"));
-    EXPECT_EQ(campo(5, 1), QStringLiteral("Importo Accantonato:     40,00"));
-    EXPECT_EQ(campo(6, 1), QStringLiteral("Importo Documento..:      5,00"));
-    EXPECT_EQ(campo(7, 1), QStringLiteral("Importo Totale.....:     45,00"));
+    EXPECT_EQ(campo(6, 0), QStringLiteral("-C           "));
+    EXPECT_EQ(campo(6, 1), QStringLiteral("*******Riepilogo  Premi*******"));
+    EXPECT_EQ(campo(7, 1), QStringLiteral("Importo Accantonato:     40,00"));
+    EXPECT_EQ(campo(8, 1), QStringLiteral("Importo Documento..:      5,00"));
+    EXPECT_EQ(campo(9, 1), QStringLiteral("Importo Totale.....:     45,00"));
 
     const auto cli = dump(QStringLiteral("posvuoticli"));
     ASSERT_TRUE(cli.contains(QStringLiteral("000101/000101")));
@@ -201,17 +206,19 @@ TEST_F(Vuoti, OkWithEmptiesInTheQuantityDialogCountsBottlesAndCrates)
         const auto e = esegui({QStringLiteral("set cart 10"), QStringLiteral("click ok_vuo"), kConferma},
                               QStringLiteral("B   001 A 000012"), QStringLiteral("VEN"));
         const QStringList righe = corpo(e.log);
-        ASSERT_GE(righe.size(), 3) << righe.join(u'\n').toStdString();
+        ASSERT_GE(righe.size(), 4) << righe.join(u'\n').toStdString();
         const auto campo = [&](int riga, int n) { return righe[riga].split(u'\t').value(n); };
         EXPECT_EQ(campo(1, 12), QStringLiteral("S.Prec.|Conseg|Resi  |S.Attu.|"));
-        int r = 2;
+        // The bottle's place is 2 and the crate's 3, whether the bottle is written or not.
         if (bottiglie) {
-            EXPECT_EQ(campo(r, 0), QStringLiteral("BOTT         "));
-            EXPECT_EQ(campo(r, 3), QStringLiteral("         60,00000"));
-            EXPECT_EQ(campo(r, 8), QStringLiteral("              6,00"));
-            EXPECT_EQ(campo(r, 12), QStringLiteral("      0     60  _____     60 ").leftJustified(30));
-            ++r;
+            EXPECT_EQ(campo(2, 0), QStringLiteral("BOTT         "));
+            EXPECT_EQ(campo(2, 3), QStringLiteral("         60,00000"));
+            EXPECT_EQ(campo(2, 8), QStringLiteral("              6,00"));
+            EXPECT_EQ(campo(2, 12), QStringLiteral("      0     60  _____     60 ").leftJustified(30));
+        } else {
+            EXPECT_TRUE(righe[2].isEmpty()) << righe[2].toStdString();
         }
+        const int r = 3;
         EXPECT_EQ(campo(r, 0), QStringLiteral("CASSA        ")) << bottiglie;
         EXPECT_EQ(campo(r, 3), QStringLiteral("          7,00000"));
         EXPECT_EQ(campo(r, 12), QStringLiteral("     10     10      3     17 ").leftJustified(30));
@@ -262,23 +269,26 @@ TEST_F(Vuoti, OptionsAddSeparatorsSummariesAndEmptiesThatDidNotMove)
     const auto e = esegui({QStringLiteral("click ok_vuo"), QStringLiteral("set resi_1 4"),
                            QStringLiteral("key resi_1 Tab"), kConferma});
     const QStringList righe = corpo(e.log);
-    ASSERT_GE(righe.size(), 7) << righe.join(u'\n').toStdString();
+    ASSERT_GE(righe.size(), 8) << righe.join(u'\n').toStdString();
     const auto campo = [&](int riga, int n) { return righe[riga].split(u'\t').value(n); };
-    // Two rows of 40 stops: 30 in the description, the rest on line 2; none overwritten.
-    for (int r : {1, 2}) {
+    // Two rows of 40 stops from place 3: 30 in the description, the rest on line 2; the heading
+    // after the last of them, not over it, and the lines after the heading.
+    for (int r : {1, 2})
+        EXPECT_TRUE(righe[r].isEmpty()) << r;
+    for (int r : {3, 4}) {
         EXPECT_EQ(campo(r, 0), QStringLiteral("-D           "));
         EXPECT_EQ(campo(r, 1), QString(30, u'.'));
         EXPECT_EQ(campo(r, 12), QString(10, u'.').leftJustified(30));
     }
-    EXPECT_EQ(campo(3, 12), QStringLiteral("S.Prec.|Conseg|Resi  |S.Attu.|"));
+    EXPECT_EQ(campo(5, 12), QStringLiteral("S.Prec.|Conseg|Resi  |S.Attu.|"));
     // The bottle did not move but is held: a description row with its summary.
-    EXPECT_EQ(campo(4, 0), QStringLiteral("-C           "));
-    EXPECT_EQ(campo(4, 1), QStringLiteral("Bottiglia 75 cl").leftJustified(30));
-    EXPECT_EQ(campo(4, 12), QStringLiteral("      5      0  _____      5 ").leftJustified(30));
+    EXPECT_EQ(campo(6, 0), QStringLiteral("-C           "));
+    EXPECT_EQ(campo(6, 1), QStringLiteral("Bottiglia 75 cl").leftJustified(30));
+    EXPECT_EQ(campo(6, 12), QStringLiteral("      5      0  _____      5 ").leftJustified(30));
     // The crate on one net row: 10 taken, 7 returned.
-    EXPECT_EQ(campo(5, 0), QStringLiteral("CASSA        "));
-    EXPECT_EQ(campo(5, 3), QStringLiteral("          3,00000"));
-    EXPECT_EQ(campo(5, 12), QStringLiteral("     10     10      7     13 ").leftJustified(30));
+    EXPECT_EQ(campo(7, 0), QStringLiteral("CASSA        "));
+    EXPECT_EQ(campo(7, 3), QStringLiteral("          3,00000"));
+    EXPECT_EQ(campo(7, 12), QStringLiteral("     10     10      7     13 ").leftJustified(30));
 }
 
 TEST_F(Vuoti, AMissingOrUnrepairableDatabaseTurnsTheEmptiesOff)
@@ -323,8 +333,16 @@ TEST_F(Vuoti, ADocumentAlreadySavedIsChangedAndANewOneIsNot)
         const auto e = esegui({QStringLiteral("click ok_vuo"), QStringLiteral("set resi_1 4"),
                                QStringLiteral("key resi_1 Tab"), kConferma},
                               c.chiave);
-        EXPECT_EQ(corpo(e.log).filter(QStringLiteral("RIEPILOGO  VUOTI")).size(), c.intestazione ? 1 : 0)
+        const QStringList righe = corpo(e.log);
+        EXPECT_EQ(righe.filter(QStringLiteral("RIEPILOGO  VUOTI")).size(), c.intestazione ? 1 : 0)
             << c.chiave.toStdString();
+        if (c.intestazione) {
+            // Heading, bottles, crates taken and returned count 4 rows: the premiums go at 7 to 10.
+            ASSERT_EQ(righe.size(), 11) << righe.join(u'\n').toStdString();
+            EXPECT_TRUE(righe[7].contains(QStringLiteral("*******Riepilogo  Premi*******")));
+            EXPECT_TRUE(righe[10].contains(QStringLiteral("Importo Totale")));
+            EXPECT_TRUE(righe[4].contains(QStringLiteral("Resi "))) << righe[4].toStdString();
+        }
         const auto vuo = dump(QStringLiteral("posvuotivuo"), QStringLiteral("codvuoto"));
         EXPECT_EQ(vuo[QStringLiteral("000101/CASSA")].value(QStringLiteral("vuoti in carico")).toInt(), c.saldo)
             << c.chiave.toStdString();

@@ -434,8 +434,12 @@ bool articoli::Form_Load()
     CartellaWindows = DirWindows();
     CartellaProgramma = servizivuoti::PercorsoApp();
     servizivuoti::LeggiOpzioniCantina();
-    if (!RegistraVociMenu(CartellaWindows, CartellaProgramma, servizivuoti::OpzioniCantina.TipoDiInstallazione))
+    QString nonScritto;
+    if (!RegistraVociMenu(CartellaWindows, CartellaProgramma, servizivuoti::OpzioniCantina.TipoDiInstallazione,
+                          &nonScritto))
         return false;
+    if (!nonScritto.isEmpty())
+        avviso(nonScritto, kCaption);
     PercorsoVuoti = PercorsoDbVuoti();
     if (isConfigError(PercorsoVuoti)) {
         avviso(PercorsoVuoti, kCaption, ui::Icon::Information);
@@ -464,7 +468,9 @@ bool articoli::Form_Load()
     else
         AggiornaTabVuo->setEnabled(false);
     if (GestioneVuotiAttiva == 1 || !servizivuoti::OpzioniCantina.TipoInputDiDefault.isEmpty())
-        RegistraDocaddon(CartellaWindows, CartellaProgramma, servizivuoti::OpzioniCantina.TipoInputDiDefault);
+        if (!RegistraDocaddon(CartellaWindows, CartellaProgramma, servizivuoti::OpzioniCantina.TipoInputDiDefault,
+                              &nonScritto))
+            avviso(nonScritto, kCaption);
 
     lista_frm->clear();
     rec::Record a(type);
@@ -492,12 +498,12 @@ bool articoli::Form_Load()
                 QFile::remove(win::resolvePath(PercorsoVuoti));
             servizivuoti::CreaDbVuoti(PercorsoVuoti);
         } catch (const db::DbError& e) {
-            avviso(QStringLiteral("Impossibile creare l'archivio dei vuoti ") + PercorsoVuoti + QStringLiteral(".\r\n") +
+            avviso(QStringLiteral("Impossibile creare l'archivio dei vuoti ") + win::displayPath(PercorsoVuoti) + QStringLiteral(".\r\n") +
                        e.description() + QStringLiteral(" (errore ") + QString::number(e.number()) + QStringLiteral(")."),
                    kCaption);
         }
     } else if (esame.stato == servizivuoti::StatoDb::Danneggiato) {
-        avviso(QStringLiteral("L'archivio dei vuoti ") + PercorsoVuoti +
+        avviso(QStringLiteral("L'archivio dei vuoti ") + win::displayPath(PercorsoVuoti) +
                    QStringLiteral(" è danneggiato o incompleto e non è stato modificato.\r\n") + esame.motivo +
                    QStringLiteral(" (errore ") + QString::number(esame.errore) + QStringLiteral(")."),
                kCaption);
@@ -568,6 +574,13 @@ void articoli::elimina_Click()
     if (ui::messageBox(QStringLiteral("Cancellazione dati dall'archivio.\r\nVuoi cancellare?"),
                        QStringLiteral("Anagrafica articoli"), ui::Buttons::YesNo, ui::Icon::Question) != ui::Answer::Yes)
         return;
+    // Its movements and progressives would be left pointing at nothing.
+    if (const QString legami = LegamiArticolo(HandleSessione, ArticoloCorrente.get(CodArt)); !legami.isEmpty()) {
+        avviso(QStringLiteral("L'articolo ") + ArticoloCorrente.get(CodArt).trimmed() +
+                   QStringLiteral(" non può essere cancellato: ha ancora ") + legami + u'.',
+               kTitoloArticoli);
+        return;
+    }
     if (host::CancellazioneRec32(HandleSessione, file::ANGART, 1, ArticoloCorrente.image(), 2) < 0) {
         avviso(QStringLiteral("L'articolo ") + ArticoloCorrente.get(CodArt).trimmed() +
                    QStringLiteral(" non è stato cancellato.\r\n") + motivoRifiuto(),

@@ -5,6 +5,7 @@
 #include "platform/win/Windows.h"
 #include "shared/codec/Cp1252.h"
 #include "shared/config/Configurazione.h"
+#include "testing/LimiteFile.h"
 #include "testing/Programma.h"
 #include "vuoti/DbVuoti.h"
 
@@ -12,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonObject>
 
 inline void PrintTo(const QString& s, std::ostream* os)
@@ -99,6 +101,44 @@ TEST_F(Programma, FirstStartInstallsTheSuiteAndCreatesTheEmptiesDatabase)
     EXPECT_EQ(file(QStringLiteral("vastrovb.ini")), addon);
 }
 
+TEST_F(Programma, AnInstallationThatCannotWriteItsProfilesSaysSoAndLeavesThemAsTheyWere)
+{
+    opzioni({QStringLiteral("Tipo_di_Installazione=1"), QStringLiteral("Tipo_Input_di_Default=7")});
+    servizivuoti::CreaDbVuoti(PercorsoDbVuoti());
+    // The host configuration is longer than what the programs' stores need to open: the disk is
+    // full for the first line the installation adds to it.
+    const QString vastro = win::resolvePath(azienda.cartellaWindows() + QStringLiteral("/VASTRO.INI"));
+    const QString vastrovb = win::resolvePath(azienda.cartellaWindows() + QStringLiteral("/vastrovb.ini"));
+    for (const QString& percorso : {vastro, vastrovb}) {
+        QFile f(percorso);
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write("\r\n[Note]\r\n" + QByteArray(40000, ';') + "\r\n");
+    }
+    const QString prima = file(QStringLiteral("VASTRO.INI"));
+    const QString primaVb = file(QStringLiteral("vastrovb.ini"));
+    testing::EsitoProgramma e;
+    {
+        testing::LimiteFile pieno(rlim_t(std::min(QFileInfo(vastro).size(), QFileInfo(vastrovb).size()) + 16));
+        ASSERT_TRUE(pieno.attivo());
+        e = esegui({QStringLiteral("close")});
+    }
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+    const QString cartella = QDir(azienda.cartellaWindows()).absolutePath();
+    ASSERT_EQ(e.log.size(), 2) << e.log.join(u'\n').toStdString();
+    EXPECT_TRUE(e.log[0].startsWith(box(QStringLiteral("Anagrafica articoli vini e bevande "), QStringLiteral("exclamation"),
+                                        QStringLiteral("Impossibile scrivere le voci di menu dei programmi Cellarix nel "
+                                                       "file ") +
+                                            cartella + QStringLiteral("/VASTRO.INI: "))))
+        << e.log[0].toStdString();
+    EXPECT_TRUE(e.log[1].startsWith(box(QStringLiteral("Anagrafica articoli vini e bevande "), QStringLiteral("exclamation"),
+                                        QStringLiteral("Impossibile scrivere il collegamento del programma VELMADOC nel "
+                                                       "file ") +
+                                            cartella + QStringLiteral("/vastrovb.ini: "))))
+        << e.log[1].toStdString();
+    EXPECT_EQ(file(QStringLiteral("VASTRO.INI")), prima);
+    EXPECT_EQ(file(QStringLiteral("vastrovb.ini")), primaVb);
+}
+
 TEST_F(Programma, ADamagedEmptiesDatabaseIsReportedAndLeftAlone)
 {
     const QString db = win::resolvePath(PercorsoDbVuoti());
@@ -178,6 +218,47 @@ TEST_F(Programma, ANewArticleIsCreatedRewrittenAndDeleted)
                                      QStringLiteral("YesNo"))});
     EXPECT_EQ(articoli().size(), prima - 1);
     EXPECT_TRUE(articolo(QStringLiteral("BIANCO0750")).isEmpty());
+}
+
+TEST_F(Programma, AnArticleWithMovementsOrStockIsNotDeleted)
+{
+    QString errore;
+    ASSERT_TRUE(azienda.carica(R"({"type": "RecAngart", "InizioRec": " ", "CodArt": "ROSSO", "DescrArt": "Rosso", "GruppoMerc": "01", "SottogruppoMerc": "ROS"}
+{"type": "RecAngart", "InizioRec": " ", "CodArt": "ROSATO", "DescrArt": "Rosato", "GruppoMerc": "01", "SottogruppoMerc": "ROS"}
+{"type": "RecAngart", "InizioRec": " ", "CodArt": "ROSSO2", "DescrArt": "Rosso finito", "GruppoMerc": "01", "SottogruppoMerc": "ROS"}
+{"type": "RecMovmag", "CodDep": "000", "ProgrMov": "000000", "CodArt": "ROSSO", "DataReg": "20240110", "DataDocMov": "20240110", "TipoDocMov": "B", "NumDoc": "000002", "RigaMov": "00001", "StornoMov": "0", "CodCausale": "VEN"}
+{"type": "RecConart", "CodDep": "001", "CodArt": "ROSSO", "ChiaveAgg": "000000", "GiacenzaIniziale": 20, "ScarichiVendita": 8}
+{"type": "RecConart", "CodDep": "001", "CodArt": "ROSATO", "ChiaveAgg": "000000", "CarichiFornitore": 6}
+{"type": "RecConart", "CodDep": "002", "CodArt": "ROSATO", "ChiaveAgg": "000000", "GiacenzaIniziale": 1.5}
+{"type": "RecConart", "CodDep": "001", "CodArt": "ROSSO2", "ChiaveAgg": "000000", "CarichiFornitore": 6, "ScarichiVendita": 6}
+)",
+                               &errore))
+        << errore.toStdString();
+    const struct {
+        const char* codice;
+        const char* rifiuto;  // nullptr: deleted
+    } casi[] = {
+        {"ROSSO", "ha ancora movimenti di magazzino e giacenza nei depositi 001 (12,000)."},
+        {"ROSATO", "ha ancora giacenza nei depositi 001 (6,000), 002 (1,500)."},
+        {"ROSSO2", nullptr},
+    };
+    for (const auto& c : casi) {
+        const QString codice = QString::fromLatin1(c.codice);
+        const auto e = esegui({QStringLiteral("set codice_articolo ") + codice, QStringLiteral("key codice_articolo Tab"),
+                               QStringLiteral("answer Yes"), QStringLiteral("click elimina"), QStringLiteral("close")});
+        ASSERT_EQ(e.stato, 0) << e.errori.toStdString();
+        if (c.rifiuto) {
+            EXPECT_EQ(e.log.value(1), box(QStringLiteral("ANAGRAFICA ARTICOLI"), QStringLiteral("exclamation"),
+                                          QStringLiteral("L'articolo ") + codice +
+                                              QStringLiteral(" non può essere cancellato: ") +
+                                              QString::fromUtf8(c.rifiuto)))
+                << e.log.join(u'\n').toStdString();
+            EXPECT_FALSE(articolo(codice).isEmpty()) << c.codice;
+        } else {
+            EXPECT_EQ(e.log.size(), 1) << e.log.join(u'\n').toStdString();
+            EXPECT_TRUE(articolo(codice).isEmpty()) << c.codice;
+        }
+    }
 }
 
 TEST_F(Programma, RefusalsOfTheFieldsWithTheirTexts)

@@ -839,6 +839,8 @@ bool gestvuo::aggiorna_db_vuoti()
         ui::beep();
     for (const QString& m : esito.messaggi)
         avviso(m, esito.scritto ? QString() : kCaption, esito.scritto ? ui::Icon::None : ui::Icon::Information);
+    if (esito.superata)
+        prepara_dati();
     if (esito.scritto && esito.tentati > 0 && esito.postati == esito.tentati)
         avviso(QStringLiteral("SONO STATI CREATI I MOVIMENTI DI MAGAZZINO SU [VASTRO 2000]"), QString(), ui::Icon::None);
     return esito.scritto;

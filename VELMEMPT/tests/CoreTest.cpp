@@ -101,6 +101,40 @@ TEST_F(Db, AFailedSaveLeavesBothTablesAsTheyWere)
     EXPECT_EQ(db->transactionLevel(), 0);
 }
 
+TEST_F(Db, ASaveOverAPositionStoredSinceItsLoadWritesNothing)
+{
+    // Two workstations load one customer; the first saves, the second still holds the old figures.
+    auto altra = servizivuoti::ApriDbVuoti(percorso);
+    Posizione prima = CaricaPosizione(*db, QStringLiteral("000012"), QStringLiteral("05/03/2024"));
+    Posizione seconda = CaricaPosizione(*altra, QStringLiteral("000012"), QStringLiteral("05/03/2024"));
+    const OpzioniResi opzioni;
+    int32_t numero = 0;
+    AggiornaRiga(prima.righe[1], Colonna::Prec, 10, 0);
+    ASSERT_TRUE(SalvaPosizione(*db, prima, QStringLiteral("C"), false, 0, opzioni, numero).scritto);
+
+    AggiornaRiga(seconda.righe[1], Colonna::Prec, 8, 0);
+    seconda.testata.rifbolle1 = QStringLiteral("altra");
+    const EsitoSalvataggio e = SalvaPosizione(*altra, seconda, QStringLiteral("C"), false, 0, opzioni, numero);
+    EXPECT_FALSE(e.scritto);
+    ASSERT_EQ(e.messaggi.size(), 1);
+    EXPECT_TRUE(e.messaggi[0].startsWith(QStringLiteral("La Situazione Vuoti del cliente 000012 è stata modificata")))
+        << e.messaggi[0].toStdString();
+    EXPECT_EQ(altra->transactionLevel(), 0);
+    const Posizione ora = CaricaPosizione(*db, QStringLiteral("000012"), QStringLiteral("05/03/2024"));
+    EXPECT_EQ(ora.righe[1].prec, 10);
+    EXPECT_EQ(ora.testata.rifbolle1, QString());
+
+    // Loaded again, the same change is saved; a save right after its own save needs no reload.
+    seconda = CaricaPosizione(*altra, QStringLiteral("000012"), QStringLiteral("05/03/2024"));
+    AggiornaRiga(seconda.righe[1], Colonna::Prec, 8, 0);
+    ASSERT_TRUE(SalvaPosizione(*altra, seconda, QStringLiteral("C"), false, 0, opzioni, numero).scritto);
+    AggiornaRiga(seconda.righe[0], Colonna::Prec, 4, 0);
+    ASSERT_TRUE(SalvaPosizione(*altra, seconda, QStringLiteral("C"), false, 0, opzioni, numero).scritto);
+    const Posizione dopo = CaricaPosizione(*db, QStringLiteral("000012"), QStringLiteral("05/03/2024"));
+    EXPECT_EQ(dopo.righe[0].prec, 4);
+    EXPECT_EQ(dopo.righe[1].prec, 8);
+}
+
 TEST(Controlli, CellsAndHeader)
 {
     EXPECT_EQ(ValoreCella(QStringLiteral("  12 ")), 12);

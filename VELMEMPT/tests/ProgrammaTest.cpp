@@ -17,6 +17,9 @@
 #include <QFileInfo>
 #include <QJsonObject>
 
+#include <chrono>
+#include <thread>
+
 inline void PrintTo(const QString& s, std::ostream* os)
 {
     *os << '"' << s.toStdString() << '"';
@@ -314,6 +317,78 @@ TEST_F(Programma, AReturnKilledBetweenItsMovementsAndTheDatabaseIsCompletedOrDro
         EXPECT_EQ(riga(QStringLiteral("000012"), QStringLiteral("CASSA")), c.cassaDopo) << c.punto;
         EXPECT_TRUE(sospesi().isEmpty()) << c.punto << sospesi().join(u' ').toStdString();
     }
+}
+
+TEST_F(Programma, TwoWorkstationsSavingOneCustomerNeverWriteStaleFigures)
+{
+    creaDb();
+    opzioni({QStringLiteral("CONT_RESI_DA_GEST_VUO=SI"), QStringLiteral("SERIE_NUMERAZIONERESI=V")});
+    const auto reso = [](int casse) {
+        return QStringList{QStringLiteral("click resovuoti"), QStringLiteral("set codice_cliente 12"),
+                           QStringLiteral("key codice_cliente Tab"), QStringLiteral("set ultreso_1 %1").arg(casse),
+                           QStringLiteral("key ultreso_1 Tab"), QStringLiteral("answer Yes"),
+                           QStringLiteral("click conferma"), QStringLiteral("close")};
+    };
+    // The first workstation loads the customer and, its save begun, waits; the second loads and
+    // saves meanwhile.
+    testing::EsitoProgramma primo;
+    std::thread t([&] {
+        primo = testing::EseguiProgramma(QStringLiteral(CELLARIX_BIN_DIR "/VELMEMPT"), azienda, reso(5),
+                                         {QStringLiteral("CELLARIX_ARRESTO_PROVA=sosta:6000")}, QStringLiteral("primo-"));
+    });
+    const QString registro = QDir(azienda.root()).filePath(QStringLiteral("primo-ui.log"));
+    bool inAttesa = false;
+    for (int i = 0; i < 300 && !inAttesa; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        QFile f(registro);
+        inAttesa = f.open(QIODevice::ReadOnly) && f.readAll().contains("Vuoi salvare?");
+    }
+    const auto secondo = esegui(reso(10));
+    t.join();
+    ASSERT_TRUE(inAttesa);
+    ASSERT_EQ(secondo.stato, 0) << secondo.log.join(u'\n').toStdString();
+    ASSERT_EQ(primo.stato, 0) << primo.log.join(u'\n').toStdString() << primo.errori.toStdString();
+    EXPECT_TRUE(primo.log.contains(box(QStringLiteral("Caricamento Situazione Vuoti e Reso Vuoti "),
+                                       QStringLiteral("information"),
+                                       QStringLiteral("La Situazione Vuoti del cliente 000012 è stata modificata da "
+                                                      "un'altra postazione dopo il caricamento: viene ricaricata.\\nLa "
+                                                      "Situazione Vuoti NON è stata aggiornata e nessun movimento è "
+                                                      "stato generato."))))
+        << primo.log.join(u'\n').toStdString();
+    // Only the second save's return: one movement, one number, the 40 cases less its 10.
+    EXPECT_EQ(movimenti(), QStringList{QStringLiteral("12 CASSA 025 10 0 20 V1 20240201")});
+    EXPECT_EQ(contatore(), 1);
+    EXPECT_EQ(riga(QStringLiteral("000012"), QStringLiteral("CASSA")), (QList<int>{30, 5, 25}));
+}
+
+TEST_F(Programma, ACompletionAtTheNextStartAppliesTheInterruptedChangeOverWhatWasStoredMeanwhile)
+{
+    creaDb();
+    opzioni({QStringLiteral("CONT_RESI_DA_GEST_VUO=SI"), QStringLiteral("SERIE_NUMERAZIONERESI=V")});
+    const auto ucciso = testing::EseguiProgramma(
+        QStringLiteral(CELLARIX_BIN_DIR "/VELMEMPT"), azienda,
+        {QStringLiteral("click resovuoti"), QStringLiteral("set codice_cliente 12"), QStringLiteral("key codice_cliente Tab"),
+         QStringLiteral("set ultreso_1 10"), QStringLiteral("key ultreso_1 Tab"), QStringLiteral("set rifbolle2 reso 10"),
+         QStringLiteral("answer Yes"), QStringLiteral("click conferma"), QStringLiteral("close")},
+        {QStringLiteral("CELLARIX_ARRESTO_PROVA=movimenti:1")});
+    ASSERT_EQ(ucciso.stato, -1) << ucciso.log.join(u'\n').toStdString();
+    {
+        // Meanwhile 8 more cases reach the customer and the first note changes.
+        auto d = db::Database::open(PercorsoDbVuoti());
+        d->execute(QStringLiteral("UPDATE posvuotivuo SET [vuoti in carico]=48 WHERE codcli='000012' AND codvuoto='CASSA'"));
+        d->execute(QStringLiteral("INSERT INTO posvuotivuo VALUES ('000012','BT',6,1,2)"));
+        d->execute(QStringLiteral("UPDATE posvuoticli SET [rifbollereso1]='DDT 7' WHERE codcli='000012'"));
+    }
+    const auto e = esegui({QStringLiteral("close")});
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString();
+    EXPECT_EQ(movimenti(), QStringList{QStringLiteral("12 CASSA 025 10 0 20 V1 20240201")});
+    // The 10 cases returned come off the 48 held now; what the save did not change stays as stored.
+    EXPECT_EQ(riga(QStringLiteral("000012"), QStringLiteral("CASSA")), (QList<int>{38, 5, 25}));
+    EXPECT_EQ(riga(QStringLiteral("000012"), QStringLiteral("BT")), (QList<int>{6, 1, 2}));
+    auto d = db::Database::open(PercorsoDbVuoti());
+    auto rs = d->openSnapshot(QStringLiteral("SELECT * FROM posvuoticli WHERE codcli='000012'"));
+    EXPECT_EQ(rs->value(QStringLiteral("rifbollereso1")).toString(), QStringLiteral("DDT 7"));
+    EXPECT_EQ(rs->value(QStringLiteral("rifbollereso2")).toString(), QStringLiteral("reso 10"));
 }
 
 TEST_F(Programma, ASeriesCounterHeldOnAnotherWorkstationStopsTheSave)

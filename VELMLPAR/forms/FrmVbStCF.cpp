@@ -6,6 +6,7 @@
 #include "platform/host/lookup/VBHelpF4.h"
 #include "platform/ui/StatusPanel.h"
 #include "platform/ui/Ui.h"
+#include "platform/win/Windows.h"
 #include "shared/codec/Cp1252.h"
 #include "shared/config/Configurazione.h"
 #include "shared/forms/Controlli.h"
@@ -358,9 +359,16 @@ void FrmVbStCF::Form_Unload()
     ChiudiFileELibrerie(handle_, kFileChiusi);
     const bool qualcosa = !(scelte_.SuAnagrafeCom + scelte_.SuAnagrafeCli + scelte_.SuCampiLiberi).trimmed().isEmpty();
     if (qualcosa && !fileParametri_.isEmpty()) {
-        ScriviStringaIni(kSezioneSelezioni, QStringLiteral("Su_Anagrafe_Com"), scelte_.SuAnagrafeCom, fileParametri_);
-        ScriviStringaIni(kSezioneSelezioni, QStringLiteral("Su_Anagrafe_Cli"), scelte_.SuAnagrafeCli, fileParametri_);
-        ScriviStringaIni(kSezioneSelezioni, QStringLiteral("Su_Campi_Liberi"), scelte_.SuCampiLiberi, fileParametri_);
+        QString errore;
+        if (!ScriviStringaIni(kSezioneSelezioni, QStringLiteral("Su_Anagrafe_Com"), scelte_.SuAnagrafeCom, fileParametri_,
+                              &errore) ||
+            !ScriviStringaIni(kSezioneSelezioni, QStringLiteral("Su_Anagrafe_Cli"), scelte_.SuAnagrafeCli, fileParametri_,
+                              &errore) ||
+            !ScriviStringaIni(kSezioneSelezioni, QStringLiteral("Su_Campi_Liberi"), scelte_.SuCampiLiberi, fileParametri_,
+                              &errore))
+            ui::messageBox(QStringLiteral("Le scelte dei dati in stampa non sono state salvate nel file ") +
+                               win::displayPath(fileParametri_) + QStringLiteral(".\r\n") + errore,
+                           kTitolo, ui::Buttons::OK, ui::Icon::Exclamation);
     }
 }
 

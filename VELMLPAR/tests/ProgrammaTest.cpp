@@ -5,6 +5,7 @@
 #include "shared/config/Configurazione.h"
 #include "shared/records/PartyRecords.h"
 #include "shared/records/Record.h"
+#include "testing/LimiteFile.h"
 #include "testing/Programma.h"
 #include "testing/AltroUtente.h"
 #include "testing/TempCompany.h"
@@ -145,6 +146,32 @@ TEST_F(Programma, EachKindListsToATextFileAndTheColumnsComeBackAtTheNextStart)
     EXPECT_EQ(elenco({}, 1), atteso("fornitori.txt"));
     EXPECT_EQ(elenco({}, 2), atteso("comune.txt"));
     EXPECT_EQ(elenco({}, 3), atteso("clifor.txt"));
+}
+
+TEST_F(Programma, ChoicesThatCannotBeSavedAreReportedAndTheFileKept)
+{
+    // The company's parameter file is long; the disk is full for anything longer.
+    const QString parametri = QDir(azienda.cartellaArchivi()).absoluteFilePath(QStringLiteral("VE___PRW.TXT"));
+    ASSERT_TRUE(azienda.scriviFile(parametri, {QStringLiteral("[ALTRO PROGRAMMA]"), QString(40000, u';')}));
+    QFile f(parametri);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray prima = f.readAll();
+    f.close();
+    testing::EsitoProgramma e;
+    {
+        testing::LimiteFile pieno(rlim_t(prima.size() + 16));
+        ASSERT_TRUE(pieno.attivo());
+        e = esegui(QStringList(kColonne) << QStringLiteral("close"));
+    }
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+    ASSERT_EQ(e.log.size(), 1) << e.log.join(u'\n').toStdString();
+    EXPECT_TRUE(e.log[0].startsWith(QStringLiteral("BOX\t") + kTitolo +
+                                    QStringLiteral("\texclamation\tOK\tLe scelte dei dati in stampa non sono state "
+                                                   "salvate nel file ") +
+                                    parametri + QStringLiteral(".\\n")))
+        << e.log[0].toStdString();
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), prima);
 }
 
 TEST_F(Programma, SavedCodesWithoutABoxAreIgnored)

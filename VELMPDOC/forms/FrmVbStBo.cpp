@@ -518,6 +518,7 @@ void FrmVbStBo::Modulo_Uscita()
     leggiCampi();
     int16_t errore = 0, righe = 0;
     doc_.Verifica_ApreFileImg(errore, 1, righe);
+    moduloSegnalato_ = errore == 1 ? doc_.ControllaModulo() : QString();
     if (errore == 1)
         dstampa->button(0)->setFocus(Qt::OtherFocusReason);
 }
@@ -638,6 +639,16 @@ void FrmVbStBo::CmdOK_Click()
     if (DataFattura->testo().trimmed() != QLatin1String("/  /") && !ControllaData(DataFattura->testo())) {
         ui::messageBox(QStringLiteral("Data Fattura errata"), QString(), ui::Buttons::OK, ui::Icon::None);
         DataFattura->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    // A module that cannot print stops here, before the output is opened (and reported as done);
+    // the box the module field has just shown is not shown again.
+    if (const QString rifiuto = doc_.ControllaModulo(); !rifiuto.isEmpty()) {
+        ui::beep();
+        if (rifiuto != moduloSegnalato_)
+            ui::messageBox(rifiuto, kTitolo, ui::Buttons::OK, ui::Icon::Information);
+        moduloSegnalato_.clear();
+        dstampa->button(0)->setFocus(Qt::OtherFocusReason);
         return;
     }
     DispositivoUscita& uscita = dispositivo();

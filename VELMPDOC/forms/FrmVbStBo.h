@@ -60,6 +60,7 @@ private:
 
     Documenti doc_;
     bool caricato_ = false;
+    QString moduloSegnalato_;  // the refusal of the module the user was shown on leaving its field
 
     QButtonGroup* TipoDoc;
     QLineEdit* RegIvaV;

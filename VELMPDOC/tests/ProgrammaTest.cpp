@@ -189,7 +189,6 @@ TEST_F(Programma, AMissingSectionFileIsWrittenAsItsSkeleton)
 TEST_F(Programma, RefusalsOfTheDocumentAndOfTheModule)
 {
     const QString box = QStringLiteral("BOX\tStampa  Documenti di Trasporto di Vastro\tinformation\tOK\t");
-    const QString modulo = CartellaModuli(PercorsoDbVuoti());
     {
         // No document searched, then one that is not there: OK prints nothing.
         const auto e = esegui({QStringLiteral("click CmdOK"), QStringLiteral("set NumeroBolla 99"),
@@ -204,35 +203,41 @@ TEST_F(Programma, RefusalsOfTheDocumentAndOfTheModule)
         // The module of the print is missing: the module field says so, and OK prints nothing.
         const auto e = esegui(kBolla + QStringList{QStringLiteral("option tstampa 3"), QStringLiteral("set Modulo 5"),
                                                    QStringLiteral("key Modulo Tab"), QStringLiteral("option dstampa 1"),
+                                                   QStringLiteral("click CmdOK"), QStringLiteral("click CmdOK")});
+        ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString();
+        // The path as the system has it; OK right after the field's box only beeps, a second OK tells again.
+        const QString manca = box + QStringLiteral("Il modulo di Stampa ") +
+                              QDir(cartellaModuli).filePath(QStringLiteral("BODOC500.IMG")) +
+                              QStringLiteral(" non Esiste. Impossibile proseguire.");
+        EXPECT_EQ(e.log, (QStringList{QStringLiteral("BEEP"), manca, QStringLiteral("BEEP"), QStringLiteral("BEEP"), manca}));
+    }
+    // A module the print pass cannot lay out is refused once, and on the printer nothing is printed
+    // nor said to be done.
+    const struct {
+        const char* numero;
+        QByteArray contenuto;
+        QString motivo;
+    } casi[] = {
+        {"001", "testa\r\n\xAE""C1;2\xAF\r\nriga\r\n",
+         QStringLiteral(" alla riga 2 indica un corpo di 1 righe con 2 righe per movimento. Impossibile proseguire.")},
+        {"002", QByteArray("riga\r\n").repeated(101), QStringLiteral(" ha più di 100 righe (riga 101). Impossibile proseguire.")},
+        {"003", QByteArray(), QStringLiteral(" è vuoto. Impossibile proseguire.")},
+    };
+    for (const auto& c : casi) {
+        const QString nome = QStringLiteral("BO___") + QLatin1String(c.numero) + QStringLiteral(".IMG");
+        QFile f(QDir(cartellaModuli).filePath(nome));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.contenuto);
+        f.close();
+        const QString pdf = percorso(QStringLiteral("stampe"));
+        QDir(pdf).removeRecursively();
+        const auto e = esegui(kBolla + QStringList{QStringLiteral("option tstampa 2"), QStringLiteral("set Modulo ") +
+                                                   QLatin1String(c.numero), QStringLiteral("option dstampa 0"),
                                                    QStringLiteral("click CmdOK")});
         ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString();
-        const QString manca = box + QStringLiteral("Il modulo di Stampa ") + modulo +
-                              QStringLiteral("BODOC500.IMG non Esiste. Impossibile proseguire.");
-        EXPECT_EQ(e.log, (QStringList{QStringLiteral("BEEP"), manca, QStringLiteral("BEEP"), manca}));
-    }
-    {
-        // A module the print pass cannot lay out is refused with its line.
-        QFile f(QDir(cartellaModuli).filePath(QStringLiteral("BO___001.IMG")));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("testa\r\n\xAE""C1;2\xAF\r\nriga\r\n");
-        f.close();
-        QFile g(QDir(cartellaModuli).filePath(QStringLiteral("BO___002.IMG")));
-        ASSERT_TRUE(g.open(QIODevice::WriteOnly));
-        for (int i = 0; i < 101; ++i)
-            g.write("riga\r\n");
-        g.close();
-        const auto e = esegui(kBolla + QStringList{QStringLiteral("option tstampa 2"), QStringLiteral("set Modulo 001"),
-                                                   QStringLiteral("option dstampa 1"), QStringLiteral("click CmdOK"),
-                                                   QStringLiteral("set Modulo 002"), QStringLiteral("click CmdOK")});
-        ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString();
-        // Each is told when the module field is left and again by OK, which prints nothing.
-        const QString corpo = box + QStringLiteral("Il modulo di Stampa ") + modulo +
-                              QStringLiteral("BO___001.IMG alla riga 2 indica un corpo di 1 righe con 2 righe "
-                                             "per movimento. Impossibile proseguire.");
-        const QString lungo = box + QStringLiteral("Il modulo di Stampa ") + modulo +
-                              QStringLiteral("BO___002.IMG ha più di 100 righe (riga 101). Impossibile proseguire.");
-        EXPECT_EQ(e.log, (QStringList{QStringLiteral("BEEP"), corpo, QStringLiteral("BEEP"), corpo, QStringLiteral("BEEP"),
-                                      lungo, QStringLiteral("BEEP"), lungo}));
+        const QString rifiuto = box + QStringLiteral("Il modulo di Stampa ") + QDir(cartellaModuli).filePath(nome) + c.motivo;
+        EXPECT_EQ(e.log, (QStringList{QStringLiteral("BEEP"), rifiuto, QStringLiteral("BEEP")})) << c.numero;
+        EXPECT_TRUE(QDir(pdf).entryList(QDir::Files).isEmpty()) << c.numero;
     }
 }
 

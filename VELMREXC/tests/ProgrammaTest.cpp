@@ -172,6 +172,11 @@ TEST_F(Programma, UnreadableProgressivesAreConfirmedBeforeADefinitivePrint)
         const QStringList domande = e.log.filter(QStringLiteral("i progressivi del deposito <001> non sono leggibili"));
         ASSERT_EQ(domande.size(), 1) << log(e).toStdString();
         EXPECT_TRUE(domande[0].contains(QString::fromUtf8(caso.motivo))) << domande[0].toStdString();
+        // The file as the system has it, with one kind of separator.
+        EXPECT_TRUE(domande[0].contains(QStringLiteral("Il file ") +
+                                        QDir(azienda.cartellaArchivi()).filePath(QStringLiteral("VE___PRW.TXT")) +
+                                        QStringLiteral(": ")))
+            << domande[0].toStdString();
         EXPECT_TRUE(domande[0].contains(QLatin1String("YesNo")));
         EXPECT_FALSE(QFile::exists(file));
         EXPECT_EQ(azienda.parametri(), caso.righe);

@@ -11,6 +11,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace cellarix::velmstat {
@@ -377,6 +378,18 @@ TEST_F(Programma, AvvioConArchivioAgentiDanneggiato)
                          azienda.percorsoAgenti() + QStringLiteral("\\nCausa: ");
     EXPECT_TRUE(e.log[1].startsWith(fine)) << e.log[1].toStdString();
     EXPECT_TRUE(e.log[1].mid(fine.size()).contains(QLatin1String("database"))) << e.log[1].toStdString();
+}
+
+TEST_F(Programma, AvvioConUnaCartellaAlPostoDellArchivioAgenti)
+{
+    ASSERT_TRUE(QDir().mkpath(azienda.percorsoAgenti()));
+    const Esito e = esegui({});
+    EXPECT_EQ(e.stato, 1) << e.errori.toStdString();
+    EXPECT_EQ(e.log, (QStringList{box("Attenzione", "exclamation", "OK", "L'archivio agenti ") +
+                                  QDir(azienda.percorsoAgenti()).absolutePath() +
+                                  QStringLiteral(" è una cartella e non un file di dati. Impossibile eseguire il "
+                                                 "Programma.")}));
+    EXPECT_TRUE(QFileInfo(azienda.percorsoAgenti()).isDir());
 }
 
 TEST_F(Programma, PiuDiOttoAnniProgrammati)

@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstring>
 
 namespace cellarix::velmtool {
@@ -732,6 +733,16 @@ void Form3::Crea_Click()
     for (QLineEdit* c : numerici)
         if (!numero(c->text()))
             return avviso(QStringLiteral("Il valore ") + c->text().trimmed() + QStringLiteral(" non è un numero."), c);
+    // A list without a deposit of its own takes the managed deposits: with none, its price would go nowhere.
+    const bool depositiGestiti = std::any_of(t_.DepositiGestiti.begin(), t_.DepositiGestiti.end(),
+                                             [](const QString& d) { return !d.trimmed().isEmpty(); });
+    for (int i = 0; i < kListini && !depositiGestiti; ++i)
+        if (!t_.ListiniGestiti[i].trimmed().isEmpty() && t_.DepositoListino[i].trimmed().isEmpty() &&
+            numeroOZero(PrzLis[i]->text().trimmed()) != 0)
+            return avviso(QStringLiteral("Il prezzo del listino ") + t_.ListiniGestiti[i].trimmed() +
+                              QStringLiteral(" non può essere salvato: il listino non ha un deposito e non ci sono "
+                                             "depositi gestiti."),
+                          PrzLis[i]);
 
     ui::Hourglass clessidra;
     rec::Record a(Angart::type, articolo_);

@@ -441,6 +441,25 @@ TEST_F(Articoli, TheListPriceChangeShowsTheMarkUpAndRewritesThePrices)
     EXPECT_EQ(dump(1).size(), 4);
 }
 
+TEST_F(Articoli, APriceThatWouldReachNoDepositIsRefusedAndTheFormKept)
+{
+    // List 01 has no deposit of its own and no deposit is managed.
+    ASSERT_TRUE(azienda.scriviFile(parametri(), {QStringLiteral("[VELMTOOL TABELLA LISTINI GESTITI]"),
+                                                 QStringLiteral("Listino_00=|01| 30,00| 5,00| 0,00|   |2|")}));
+    const QStringList prima = prezzi("MODEL");
+    const auto e = esegui({QStringLiteral("click SceltaLAvoro_1"), QStringLiteral("set Articolo MODEL"),
+                           QStringLiteral("key Articolo Tab"), QStringLiteral("set PrzLis_0 14"), QStringLiteral("click Crea"),
+                           // Still on screen: the same save is refused again, not taken for an empty form.
+                           QStringLiteral("click Crea"), QStringLiteral("click Esci"), QStringLiteral("close")});
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+    const QString rifiuto = QStringLiteral("Il prezzo del listino 01 non può essere salvato: il listino non ha un "
+                                           "deposito e non ci sono depositi gestiti.");
+    ASSERT_EQ(e.log.size(), 2) << e.log.join(u'\n').toStdString();
+    for (const QString& riga : e.log)
+        EXPECT_TRUE(riga.endsWith(rifiuto)) << riga.toStdString();
+    EXPECT_EQ(prezzi("MODEL"), prima);
+}
+
 TEST_F(Articoli, TheManagedListsAreWrittenColumnByColumn)
 {
     const auto e = esegui({QStringLiteral("click SceltaLAvoro_0"), QStringLiteral("click Configura"),

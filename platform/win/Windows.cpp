@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <cerrno>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -175,6 +177,11 @@ std::function<void()>& beepHandler()
 
 }  // namespace
 
+QString displayPath(const QString& windowsPath)
+{
+    return windowsPath.isEmpty() ? windowsPath : QDir::cleanPath(resolvePath(windowsPath));
+}
+
 int getProfileString(const QString& section, const QString& key, const QString& def, QString& out,
                      int size, const QString& file)
 {
@@ -204,7 +211,7 @@ int getProfileString(const QString& section, const QString& key, const QString& 
 }
 
 bool writeProfileString(const QString& section, const QString& key, const QString& value,
-                        const QString& file)
+                        const QString& file, QString* error)
 {
     const QString path = resolvePath(file);
     QByteArray old;
@@ -212,7 +219,10 @@ bool writeProfileString(const QString& section, const QString& key, const QStrin
         QFile f(path);
         if (f.exists()) {
             // An existing file that cannot be read must not be replaced by one that lost its lines.
-            if (!f.open(QIODevice::ReadOnly)) return false;
+            if (!f.open(QIODevice::ReadOnly)) {
+                if (error) *error = f.errorString();
+                return false;
+            }
             old = f.readAll();
         }
     }
@@ -249,7 +259,7 @@ bool writeProfileString(const QString& section, const QString& key, const QStrin
     bytes.reserve(old.size() + newValue.size() + 64);
     for (const Line& line : lines) bytes += line.text + line.end;
 
-    return writeWholeFile(path, bytes);
+    return writeWholeFile(path, bytes, error);
 }
 
 bool writeWholeFile(const QString& path, const QByteArray& bytes, QString* error)
@@ -258,13 +268,22 @@ bool writeWholeFile(const QString& path, const QByteArray& bytes, QString* error
     // meets a full disk only in the flush of commit(), whose failure Qt does not report, and the
     // short file would then replace the old one.
     QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || out.write(bytes) != bytes.size() ||
-        out.error() != QFileDevice::NoError || !out.commit()) {
-        if (error) *error = out.errorString();
-        out.cancelWriting();
-        return false;
+    QString cause;
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        cause = out.errorString();
+    } else {
+        errno = 0;
+        if (out.write(bytes) != bytes.size() || out.error() != QFileDevice::NoError) {
+            // A short write leaves Qt without a cause of its own: the system's is the one to show.
+            cause = errno != 0 ? QString::fromLocal8Bit(std::strerror(errno)) : out.errorString();
+            out.cancelWriting();
+        } else if (!out.commit()) {
+            cause = out.errorString();
+        }
     }
-    return true;
+    if (cause.isNull()) return true;
+    if (error) *error = cause;
+    return false;
 }
 
 std::function<void()> setBeepHandler(std::function<void()> handler)

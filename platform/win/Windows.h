@@ -17,6 +17,9 @@ QString windowsDir();
 // A component that exists in no case is kept as given, so a new file gets the name as written.
 QString resolvePath(const QString& windowsPath);
 
+// A path as a message shows it: the file the system reads or writes, with one kind of separator.
+QString displayPath(const QString& windowsPath);
+
 // GetPrivateProfileString: copies at most size-1 characters of the value (or of the default, when the
 // file, the section or the key is missing) into out and returns the count copied.
 int getProfileString(const QString& section, const QString& key, const QString& def, QString& out,
@@ -24,9 +27,9 @@ int getProfileString(const QString& section, const QString& key, const QString& 
 
 // WritePrivateProfileString: sets the key, creating the file, the section or the key as needed;
 // every other line of the file stays as it was. False when the file could not be written, in which
-// case the old file is left whole.
+// case the old file is left whole and error says why.
 bool writeProfileString(const QString& section, const QString& key, const QString& value,
-                        const QString& file);
+                        const QString& file, QString* error = nullptr);
 
 // Replaces the file at a Linux path with bytes, through a temporary file beside it: on failure (a
 // full disk, no rights) the old file stays whole, false is returned and error says why.

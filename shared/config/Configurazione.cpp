@@ -35,10 +35,10 @@ QString LeggiStringaIni(const QString& key, const QString& def, const QString& s
     return value;
 }
 
-void ScriviStringaIni(const QString& section, const QString& key, const QString& value,
-                      const QString& file)
+bool ScriviStringaIni(const QString& section, const QString& key, const QString& value,
+                      const QString& file, QString* errore)
 {
-    win::writeProfileString(section, key, value, file);
+    return win::writeProfileString(section, key, value, file, errore);
 }
 
 void Cerca_Path_Vastro_ini(QString& Path_Vastro_Ini, QString& StampanteXcellarix)
@@ -73,7 +73,7 @@ QString PercorsoDbVuoti()
         const QString archivi = LeggiStringaIni(QStringLiteral("Azienda"), {}, sezione, file);
         return archivi + QStringLiteral("\\VE") + azienda + QStringLiteral("VUO.MDB");
     } catch (const std::exception&) {
-        return QString(kErroreLettura) + QStringLiteral(" nella lettura del file ") + file +
+        return QString(kErroreLettura) + QStringLiteral(" nella lettura del file ") + win::displayPath(file) +
                QStringLiteral(". Impossibile Proseguire");
     }
 }

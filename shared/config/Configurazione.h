@@ -19,9 +19,9 @@ QString DirWindows();
 QString LeggiStringaIni(const QString& key, const QString& def, const QString& section,
                         const QString& file);
 
-// Failures are not reported, as callers never act on them.
-void ScriviStringaIni(const QString& section, const QString& key, const QString& value,
-                      const QString& file);
+// False when the file could not be written (it is then left whole); errore says why.
+bool ScriviStringaIni(const QString& section, const QString& key, const QString& value,
+                      const QString& file, QString* errore = nullptr);
 
 // Path_Vastro_Ini: folder of the printer configuration file "vastro.ini" (the name is appended
 // directly); StampanteXcellarix: the suite's printer section.

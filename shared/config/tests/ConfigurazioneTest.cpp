@@ -118,15 +118,16 @@ TEST_F(Configurazione, PercorsoDbVuotiReportsANodeOutOfRange)
     vastroIni("NodoId=40000\r\nCodice Azienda=001");
     parpeIni("001", "NodoIDUbicazioneArchivi=1");
     QString result = PercorsoDbVuoti();
-    EXPECT_EQ(result, "E' stato riscontrato un errore nella lettura del file " + CartellaWindows +
-                          "VASTRO.INI. Impossibile Proseguire");
+    // The file as the system names it: one kind of separator, the name it has on disk.
+    EXPECT_EQ(result, "E' stato riscontrato un errore nella lettura del file " + windows +
+                          "/vastro.ini. Impossibile Proseguire");
     EXPECT_TRUE(isConfigError(result));
 
     vastroIni("NodoId=1\r\nCodice Azienda=001");
     parpeIni("001", "NodoIDUbicazioneArchivi=-40000");
     result = PercorsoDbVuoti();
     EXPECT_EQ(result, "E' stato riscontrato un errore nella lettura del file " + host +
-                          "D_AZI\\001PARPE.INI. Impossibile Proseguire");
+                          "d_azi/001parpe.ini. Impossibile Proseguire");
     EXPECT_TRUE(isConfigError(result));
 }
 

@@ -112,6 +112,18 @@ QString numeroRiga(const QString& numero)
     return zeri(numero, 6);
 }
 
+template <size_t N>
+QString testoDi(const std::array<char, N>& byte)
+{
+    return cp1252::decode(QByteArrayView(byte.data(), qsizetype(N)));
+}
+
+template <size_t N>
+void copia(std::array<char, N>& a, QByteArrayView byte)
+{
+    std::copy_n(byte.begin(), N, a.begin());
+}
+
 // A text column (FormattaCampo type 0) and the bar after it.
 void accoda(QString& riga, const QString& valore, int larghezza)
 {
@@ -215,21 +227,23 @@ public:
         QString& testo = testo_;
         testo.resize(0);
         testo += u'|';
-        const QString cliente = zeri(r.cliente, 6);
-        controllaGruppo(s_.TpOrd == 0 ? r.articolo : r.cliente);
+        const QString articolo = testoDi(r.articolo);
+        const QString codice = testoDi(r.cliente);
+        const QString cliente = zeri(codice, 6);
+        controllaGruppo(s_.TpOrd == 0 ? articolo : codice);
         if (s_.TpOrd == 0) {
-            accoda(testo, r.articolo, 13);
-            accoda(testo, anagrafiche_.articolo(r.articolo).descrizione, 30);
-            accoda(testo, r.cliente, 6);
+            accoda(testo, articolo, 13);
+            accoda(testo, anagrafiche_.articolo(articolo).descrizione, 30);
+            accoda(testo, codice, 6);
             accoda(testo, anagrafiche_.cliente(cliente), 25);
         } else {
             accoda(testo, cliente, 6);
             accoda(testo, anagrafiche_.cliente(cliente), 30);
-            accoda(testo, r.articolo, 13);
-            accoda(testo, anagrafiche_.articolo(r.articolo).descrizione, 25);
+            accoda(testo, articolo, 13);
+            accoda(testo, anagrafiche_.articolo(articolo).descrizione, 25);
         }
-        QString numeroOrdine = r.numero;
-        QString serie = r.serie;
+        QString numeroOrdine = testoDi(r.numero);
+        QString serie = cp1252::decode(QByteArrayView(&r.serie, 1));
         QString data = linea.mid(25, 8);
         testo += FormattaCampo(numeroOrdine, 1, 6, 0);
         testo += u'/';
@@ -264,6 +278,69 @@ private:
     double totali_[3] = {0, 0, 0};
 };
 
+
+// The order rows read in key order for the headers taken, in key order: one forward scan of the rows
+// serves every header instead of a search for each. A read that fails other than at the end ends it:
+// the headers after it read their own rows.
+class RigheAccanto {
+public:
+    explicit RigheAccanto(qintptr h) : h_(h), corrente_(R::type) {}
+
+    // A header's key as the prefix of its rows' keys: kind "R", type, deposit, series and number.
+    static QByteArray prefissoDi(const Record& t)
+    {
+        QByteArray prefisso = t.image().mid(1, kPrefisso);
+        prefisso[0] = 'R';
+        return prefisso;
+    }
+
+    // Calls f with each row whose key begins with prefisso, in key order.
+    template <class F>
+    void perOgni(const QByteArray& prefisso, F&& f)
+    {
+        int date = 0;
+        if (stato_ == Nuovo) {
+            host::LetturaFirstRec32(h_, host::file::ORDINI, 1, corrente_.image(), QStringLiteral("R"), 1, 0);
+            esito();
+        }
+        if (stato_ != Guasto && ultimo_.compare(prefisso) <= 0) {
+            ultimo_ = prefisso;
+            while (stato_ == Posato && chiave().compare(prefisso) < 0)
+                avanti();
+            for (; stato_ == Posato && chiave() == prefisso; avanti(), ++date)
+                f(corrente_);
+            if (stato_ != Guasto)
+                return;
+        }
+        // The header's own search, past the rows already given.
+        const QString testo = cp1252::decode(prefisso);
+        Record r(R::type);
+        for (int16_t e = host::LetturaFirstRec32(h_, host::file::ORDINI, 1, r.image(), testo, kPrefisso, 0); e > 0;
+             e = host::LetturaNextRec32(h_, host::file::ORDINI, r.image(), 1, testo, kPrefisso, 0))
+            if (date-- <= 0)
+                f(r);
+    }
+
+private:
+    static constexpr int kPrefisso = 12;
+    QByteArrayView chiave() const { return QByteArrayView(corrente_.image()).sliced(1, kPrefisso); }
+    void avanti()
+    {
+        host::LetturaNextRec32(h_, host::file::ORDINI, corrente_.image(), 1, QStringLiteral("R"), 1, 0);
+        esito();
+    }
+    void esito()
+    {
+        const int16_t codice = host::SpGetErcode();
+        stato_ = codice == host::ErcodeFatto ? Posato : codice == host::ErcodeFineLettura ? Finito : Guasto;
+    }
+
+    enum { Nuovo, Posato, Finito, Guasto };
+    qintptr h_;
+    Record corrente_;
+    QByteArray ultimo_;
+    int stato_ = Nuovo;
+};
 
 }  // namespace
 
@@ -335,6 +412,15 @@ void LetturaImpegni(Stato& stato, const Selezioni& s, const Pannello& pannello)
         RigaImpegno riga;
     };
     std::vector<Letta> lette;
+    QByteArray linea;
+    // The headers taken, read first: the rows are then read in one pass of their own.
+    struct Presa {
+        QByteArray prefisso;
+        std::array<char, 6> cliente;
+        std::array<char, 6> agente;
+        int32_t data;
+    };
+    std::vector<Presa> prese;
     Record t(T::type);
     host::LetturaFirstRec32(h, host::file::ORDINI, 1, t.image(), QStringLiteral("T"), 1, 0);
     while (host::SpGetErcode() == host::ErcodeFatto) {
@@ -346,40 +432,10 @@ void LetturaImpegni(Stato& stato, const Selezioni& s, const Pannello& pannello)
         if (t.get(T::DepOrdRif) == s.CodDepSel && t.get(T::TipoRecOrd) == QLatin1String("T") &&
             t.get(T::TipoOrd) == QLatin1String("I") && data >= s.DataIniziale && data <= s.DataFinale &&
             agente >= daAgente && agente <= aAgente && statoScelto) {
-            pannello([&] {
-                return QStringLiteral("  Esame Impegno N.:") + numeroRiga(t.get(T::NumOrd)) + u'/' + t.get(T::SerieOrd) +
-                       QStringLiteral(" del ") + vb::Str(data);
-            });
-            // Every row of the order, whatever gaps its numbering has.
-            const QString prefisso = QStringLiteral("R") + t.get(T::TipoOrd) + t.get(T::DepOrd) + t.get(T::SerieOrd) +
-                                     t.get(T::NumOrd);
-            Record r(R::type);
-            for (int16_t e = host::LetturaFirstRec32(h, host::file::ORDINI, 1, r.image(), prefisso, 12, 0); e > 0;
-                 e = host::LetturaNextRec32(h, host::file::ORDINI, r.image(), 1, prefisso, 12, 0)) {
-                const QString a = senzaSpazi(r.get(R::CodArt));
-                if (a == QLatin1String("-D") || a == QLatin1String("-C"))
-                    continue;
-                if (s.EscludiFM && (a == QLatin1String("-M") || a == QLatin1String("-F")))
-                    continue;
-                if (s.SoloArtVino) {
-                    const Articolo& art = anagrafiche.articolo(r.get(R::CodArt));
-                    if (!art.trovato || senzaSpazi(art.categoria).isEmpty())
-                        continue;
-                }
-                if (!articoloScelto.isEmpty() && a != articoloScelto)
-                    continue;
-                ++stato.PMovMag;
-                const QString cliente = t.get(T::CodCliOrd);
-                const QString articolo = r.get(R::CodArt);
-                RigaImpegno tenuta{articolo, r.get(R::CodCliOrd), r.get(R::NumOrd), r.get(R::SerieOrd),
-                                   r.get(R::QtaOrdinata), 0};
-                for (int i = 1; i <= 6; ++i)
-                    tenuta.evasa += r.get(R::QtaEvasa, i);
-                lette.push_back({t.get(T::CodAgenteOrd) + (s.TpOrd == 0 ? articolo + cliente : cliente + articolo) +
-                                     QString::number(data).rightJustified(8, u'0') + r.get(R::DepOrd) +
-                                     tenuta.serie + tenuta.numero + r.get(R::RigaOrd),
-                                 std::move(tenuta)});
-            }
+            Presa p{RigheAccanto::prefissoDi(t), {}, {}, data};
+            copia(p.cliente, t.bytes(T::CodCliOrd));
+            copia(p.agente, t.bytes(T::CodAgenteOrd));
+            prese.push_back(std::move(p));
         }
         host::LetturaNextRec32(h, host::file::ORDINI, t.image(), 1, QStringLiteral("T"), 1, 0);
         const int16_t esito = host::SpGetErcode();
@@ -388,6 +444,60 @@ void LetturaImpegni(Stato& stato, const Selezioni& s, const Pannello& pannello)
                            kTitolo, ui::Buttons::OK, ui::Icon::Information);
             break;
         }
+    }
+    RigheAccanto righe(h);
+    for (const Presa& p : prese) {
+        const int32_t data = p.data;
+        pannello([&] {
+            // The header's number and series stand in its key.
+            return QStringLiteral("  Esame Impegno N.:") + numeroRiga(cp1252::decode(p.prefisso.mid(6, 6))) + u'/' +
+                   cp1252::decode(p.prefisso.mid(5, 1)) + QStringLiteral(" del ") + vb::Str(data);
+        });
+        // Every row of the order, whatever gaps its numbering has.
+        righe.perOgni(p.prefisso, [&](const Record& r) {
+            // The article's code without blanks, from its bytes.
+            const QByteArrayView codice = r.bytes(R::CodArt);
+            char compatto[13];
+            qsizetype n = 0;
+            for (char c : codice)
+                if (c != ' ')
+                    compatto[n++] = c;
+            const QByteArrayView a(compatto, n);
+            if (a == "-D" || a == "-C")
+                return;
+            if (s.EscludiFM && (a == "-M" || a == "-F"))
+                return;
+            if (s.SoloArtVino) {
+                const Articolo& art = anagrafiche.articolo(r.get(R::CodArt));
+                if (!art.trovato || senzaSpazi(art.categoria).isEmpty())
+                    return;
+            }
+            if (!articoloScelto.isEmpty() && cp1252::decode(a) != articoloScelto)
+                return;
+            ++stato.PMovMag;
+            RigaImpegno tenuta;
+            copia(tenuta.articolo, codice);
+            copia(tenuta.cliente, r.bytes(R::CodCliOrd));
+            copia(tenuta.numero, r.bytes(R::NumOrd));
+            tenuta.serie = r.bytes(R::SerieOrd)[0];
+            tenuta.ordinata = r.get(R::QtaOrdinata);
+            for (int i = 1; i <= 6; ++i)
+                tenuta.evasa += r.get(R::QtaEvasa, i);
+            // The sort line: agent, article and customer (or customer and article), date, deposit,
+            // series, number and row, as stored.
+            linea.resize(0);
+            linea.append(p.agente.data(), 6);
+            if (s.TpOrd == 0)
+                linea.append(codice).append(p.cliente.data(), 6);
+            else
+                linea.append(p.cliente.data(), 6).append(codice);
+            const QByteArray giorno = QByteArray::number(data);
+            if (giorno.size() < 8)
+                linea.append(8 - giorno.size(), '0');
+            linea.append(giorno).append(r.bytes(R::DepOrd)).append(r.bytes(R::SerieOrd)).append(r.bytes(R::NumOrd));
+            linea.append(r.bytes(R::RigaOrd));
+            lette.push_back({cp1252::decode(linea), tenuta});
+        });
     }
     // The hidden list kept its lines sorted as text; each line is a row of its own, so no two are equal.
     std::sort(lette.begin(), lette.end(), [](const Letta& a, const Letta& b) { return a.linea < b.linea; });
@@ -438,7 +548,7 @@ void EsaminaImpegni(Stato& stato, const Selezioni& s, DispositivoUscita& uscita,
         const QString& linea = stato.OrdMovImp[i];
         const RigaImpegno& r = stato.Righe[size_t(i)];
         pannello([&] {
-            return QStringLiteral("  Stampa Impegno N.:") + numeroRiga(r.numero) + u'/' + r.serie + QStringLiteral(" del ") +
+            return QStringLiteral("  Stampa Impegno N.:") + numeroRiga(testoDi(r.numero)) + u'/' + cp1252::decode(QByteArrayView(&r.serie, 1)) + QStringLiteral(" del ") +
                    linea.mid(25, 8);
         });
         stampa.agente(linea);

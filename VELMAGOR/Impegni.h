@@ -39,11 +39,12 @@ struct Selezioni {
 };
 
 // What the print shows of an accepted row, kept from the reading: the print needs no second read.
+// Its texts are the stored bytes, so that a year's rows cost no allocation each.
 struct RigaImpegno {
-    QString articolo;  // CodArt as stored
-    QString cliente;   // CodCliOrd as stored
-    QString numero;    // NumOrd
-    QString serie;     // SerieOrd
+    std::array<char, 13> articolo{};  // CodArt
+    std::array<char, 6> cliente{};    // CodCliOrd
+    std::array<char, 6> numero{};     // NumOrd
+    char serie = ' ';                 // SerieOrd
     double ordinata = 0;
     double evasa = 0;  // the six delivered quantities summed
 };

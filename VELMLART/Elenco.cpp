@@ -403,6 +403,10 @@ void Elenco::accodaArticolo(QString& r, int i, int W)
         AccodaColonna(r, v, 0, int16_t(w));
         r += sep;
     };
+    const auto TB = [&](QByteArrayView v, int w) {
+        AccodaTesto(r, v, int16_t(w));
+        r += sep;
+    };
     const auto D = [&](QStringView v, int w) {
         AccodaColonna(r, v, 1, int16_t(w));
         r += sep;
@@ -418,19 +422,19 @@ void Elenco::accodaArticolo(QString& r, int i, int W)
     const auto siNoTesto = [](const QString& flag) { return siNo(flag) ? QStringLiteral("SI") : QStringLiteral("NO"); };
     switch (i) {
     case 0: return T(a.get(A::GruppoMerc) + QLatin1Char('/') + a.get(A::SottogruppoMerc), 6);
-    case 1: return T(a.get(A::UnMisPrinc), 2);
-    case 2: return T(a.get(A::CodCategoria), 13);
-    case 3: return T(a.get(A::CodContrVendita), 11);
-    case 4: return T(a.get(A::CodVuoto), 13);
-    case 5: return T(a.get(A::CodContenitore), 13);
+    case 1: return TB(a.bytes(A::UnMisPrinc), 2);
+    case 2: return TB(a.bytes(A::CodCategoria), 13);
+    case 3: return TB(a.bytes(A::CodContrVendita), 11);
+    case 4: return TB(a.bytes(A::CodVuoto), 13);
+    case 5: return TB(a.bytes(A::CodContenitore), 13);
     case 6: return D(vb::Str(a.get(A::PezziConfezione)), 5);
-    case 7: return T(a.get(A::CodIvaArt), 3);
-    case 8: return T(a.get(A::ContropRicavi), 7);
-    case 9: return T(a.get(A::DescrArt), 30);
+    case 7: return TB(a.bytes(A::CodIvaArt), 3);
+    case 8: return TB(a.bytes(A::ContropRicavi), 7);
+    case 9: return TB(a.bytes(A::DescrArt), 30);
     case 10: return T(QStringView(a.get(A::GradoColore)).left(6), 6);
     case 11: return T(QStringView(a.get(A::GradoColore)).mid(6), 9);
-    case 12: return T(a.get(A::TipoVino), 5);
-    case 13: return T(a.get(A::AnnoProd), 5);
+    case 12: return TB(a.bytes(A::TipoVino), 5);
+    case 13: return TB(a.bytes(A::AnnoProd), 5);
     case 14: return NS(a.get(A::PesoNetto), 7, 3);
     case 15: return NS(a.get(A::PesoLordo), 7, 3);
     case 16:
@@ -454,16 +458,16 @@ void Elenco::accodaArticolo(QString& r, int i, int W)
     }
     case 20: return D(a.get(A::NomenclaturaComb), 8);
     case 21:
-        T(a.get(A::ProvinciaOrigine), 2);
-        T(a.get(A::NazioneOrigine), 3);
+        TB(a.bytes(A::ProvinciaOrigine), 2);
+        TB(a.bytes(A::NazioneOrigine), 3);
         N(a.get(A::MassaUnitaria), 9, 5);
-        T(a.get(A::DescrUMSupplem), 10);
+        TB(a.bytes(A::DescrUMSupplem), 10);
         N(a.get(A::MoltUMSupplem), 9, 5);
         return T(siNo(a.get(A::IndicatoreMN)) ? QStringLiteral("Si") : QStringLiteral("No"), 2);
     case 22: {
         const QString capacita = vb::StrSingle(a.get(A::Capacita)).trimmed().right(7);
         D(capacita, 7);
-        return T(a.get(A::UnMisSec), 2);
+        return TB(a.bytes(A::UnMisSec), 2);
     }
     case 23: {
         // The second description line takes no column.
@@ -472,7 +476,7 @@ void Elenco::accodaArticolo(QString& r, int i, int W)
             RigaDue = due;
         return;
     }
-    case 24: return T(a.get(A::CodStatistico), 4);
+    case 24: return TB(a.bytes(A::CodStatistico), 4);
     default: return;
     }
 }
@@ -804,7 +808,7 @@ void Elenco::elaboraArticolo(int16_t W)
     if (sel_.Stampa_Progr)
         AccodaColonna(riga, QString::number(stato_.NumElaborati), 1, 6);
     riga += sep;
-    AccodaColonna(riga, articolo_.get(A::CodArt), 0, 13);
+    AccodaTesto(riga, articolo_.bytes(A::CodArt), 13);
     riga += sep;
     for (int i : colonneArticolo_)
         accodaArticolo(riga, i, W);

@@ -135,25 +135,25 @@ void valoreComune(QString& riga, int i, const Record& a, const Record& c, const 
 {
     const int16_t w = kComuni[i].larghezza;
     switch (i) {
-    case 0: return sinistra(riga, a.get(A::CodClienteAna), w);
-    case 1: return sinistra(riga, a.get(A::RagioneSociale), w);
-    case 2: return sinistra(riga, a.get(A::IndirizzoAna), w);
-    case 3: return sinistra(riga, a.get(A::CapAna), w);
-    case 4: return sinistra(riga, a.get(A::LocalitaAna), w);
-    case 5: return sinistra(riga, a.get(A::ProvinciaAna), w);
-    case 6: return sinistra(riga, a.get(A::Telefono), w);
-    case 7: return sinistra(riga, a.get(A::Fax), w);
-    case 8: return sinistra(riga, a.get(A::Cellulare), w);
+    case 0: return AccodaTesto(riga, a.bytes(A::CodClienteAna), w);
+    case 1: return AccodaTesto(riga, a.bytes(A::RagioneSociale), w);
+    case 2: return AccodaTesto(riga, a.bytes(A::IndirizzoAna), w);
+    case 3: return AccodaTesto(riga, a.bytes(A::CapAna), w);
+    case 4: return AccodaTesto(riga, a.bytes(A::LocalitaAna), w);
+    case 5: return AccodaTesto(riga, a.bytes(A::ProvinciaAna), w);
+    case 6: return AccodaTesto(riga, a.bytes(A::Telefono), w);
+    case 7: return AccodaTesto(riga, a.bytes(A::Fax), w);
+    case 8: return AccodaTesto(riga, a.bytes(A::Cellulare), w);
     case 9: return sinistra(riga, QStringView(a.get(A::PartitaIva)).left(11), w);
-    case 10: return sinistra(riga, a.get(A::CodiceFiscale), w);
+    case 10: return AccodaTesto(riga, a.bytes(A::CodiceFiscale), w);
     case 11: return sinistra(riga, QStringView(a.get(A::EMail)).left(40), w);
     case 12: return sinistra(riga, QStringView(a.get(A::SitoWeb)).left(60), w);
-    case 13: return sinistra(riga, a.get(A::Contatto), w);
+    case 13: return AccodaTesto(riga, a.bytes(A::Contatto), w);
     case 14: return sinistra(riga, (a.get(A::Cognome) + QLatin1Char(' ') + a.get(A::Nome)).left(40), w);
     case 15: return sinistra(riga, a.get(A::LocalitaNascita) + QLatin1Char(' ') + a.get(A::ProvinciaNascita), w);
     case 16: riga += data(a.get(A::DataNascita), w); return;
-    case 17: return sinistra(riga, a.get(A::CodSelezione), w);
-    case 18: return sinistra(riga, a.get(A::CodNazione), w);
+    case 17: return AccodaTesto(riga, a.bytes(A::CodSelezione), w);
+    case 18: return AccodaTesto(riga, a.bytes(A::CodNazione), w);
     case 19:
         return sinistra(riga, siNo(sel.CliFor == Comune ? ConsumatoreAnagra(a) : c.get(C::ConsumatoreFinale)), w);
     default: return;
@@ -164,19 +164,19 @@ void valoreCliFor(QString& riga, int i, const Record& c, QChar sep)
 {
     const int16_t w = kCliFor[i].larghezza;
     switch (i) {
-    case 0: return sinistra(riga, c.get(C::CodPagamento), w);
+    case 0: return AccodaTesto(riga, c.bytes(C::CodPagamento), w);
     case 1: return destraNumero(riga, c.get(C::Fido), w);
-    case 2: return sinistra(riga, c.get(C::CodSottoconto), w);
-    case 3: return sinistra(riga, c.get(C::ContropartitaRicavo), w);
+    case 2: return AccodaTesto(riga, c.bytes(C::CodSottoconto), w);
+    case 3: return AccodaTesto(riga, c.bytes(C::ContropartitaRicavo), w);
     case 4:
-        sinistra(riga, c.get(C::ZonaCli), 2);
+        AccodaTesto(riga, c.bytes(C::ZonaCli), 2);
         riga += sep;
-        return sinistra(riga, c.get(C::SottozonaCli), 3);
-    case 5: return sinistra(riga, c.get(C::CodGruppoClFo), w);
+        return AccodaTesto(riga, c.bytes(C::SottozonaCli), 3);
+    case 5: return AccodaTesto(riga, c.bytes(C::CodGruppoClFo), w);
     case 6: return sinistra(riga, siNo(c.get(C::FlagIntra)), w);
-    case 7: return sinistra(riga, c.get(C::CodEsenzioneIva), w);
+    case 7: return AccodaTesto(riga, c.bytes(C::CodEsenzioneIva), w);
     case 8:
-        sinistra(riga, c.get(C::EstremiAutorizzazione), 8);
+        AccodaTesto(riga, c.bytes(C::EstremiAutorizzazione), 8);
         riga += sep;
         riga += data(lungo(c, 116), 10);
         return;
@@ -186,13 +186,13 @@ void valoreCliFor(QString& riga, int i, const Record& c, QChar sep)
         riga += siNo(c.get(C::UltPrezziProposta));
         return;
     case 10:
-        sinistra(riga, c.get(C::CodAbi), 5);
+        AccodaTesto(riga, c.bytes(C::CodAbi), 5);
         riga += sep;
-        return sinistra(riga, c.get(C::CodCab), 5);
-    case 11: return sinistra(riga, c.get(C::ContoCorrente), w);
-    case 12: return sinistra(riga, c.get(C::AgenteCli), w);
-    case 13: return sinistra(riga, c.get(C::ScaglioneProvv), w);
-    case 14: return sinistra(riga, c.get(C::ListinoCli), w);
+        return AccodaTesto(riga, c.bytes(C::CodCab), 5);
+    case 11: return AccodaTesto(riga, c.bytes(C::ContoCorrente), w);
+    case 12: return AccodaTesto(riga, c.bytes(C::AgenteCli), w);
+    case 13: return AccodaTesto(riga, c.bytes(C::ScaglioneProvv), w);
+    case 14: return AccodaTesto(riga, c.bytes(C::ListinoCli), w);
     case 15:
         AccodaColonna(riga, vb::StrSingle(c.get(C::Sconto1Cli)), 2, 5, 2);
         riga += sep;
@@ -207,7 +207,7 @@ void valoreCliFor(QString& riga, int i, const Record& c, QChar sep)
     }
     case 17: return destra(riga, c.get(C::CodVettore), w);
     case 18: return destra(riga, c.get(C::MezzoTrasporto), w);
-    case 19: return sinistra(riga, c.get(C::AspettoBeni), w);
+    case 19: return AccodaTesto(riga, c.bytes(C::AspettoBeni), w);
     case 20: return destra(riga, c.get(C::Porto), w);
     case 21: return destraNumero(riga, c.get(C::SaldoIniziale), w);
     case 22: return destraNumero(riga, c.get(C::SaldoDare), w);
@@ -222,14 +222,14 @@ void valoreLibero(QString& riga, int i, const Record& a, const Record& c)
     const int16_t w = kLibere[i].larghezza;
     const bool comune = i >= 10;
     switch (i % 10) {
-    case 0: return sinistra(riga, comune ? a.get(A::CampoLiberoAna1) : c.get(C::CampoLibero1), w);
-    case 1: return sinistra(riga, comune ? a.get(A::CampoLiberoAna2) : c.get(C::CampoLibero2), w);
+    case 0: return AccodaTesto(riga, comune ? a.bytes(A::CampoLiberoAna1) : c.bytes(C::CampoLibero1), w);
+    case 1: return AccodaTesto(riga, comune ? a.bytes(A::CampoLiberoAna2) : c.bytes(C::CampoLibero2), w);
     case 2: return destraNumero(riga, comune ? a.get(A::CampoLiberoAna3) : c.get(C::CampoLibero3), w);
     case 3: return destraNumero(riga, comune ? a.get(A::CampoLiberoAna4) : c.get(C::CampoLibero4), w);
-    case 4: return sinistra(riga, comune ? a.get(A::CampoLiberoAna5) : c.get(C::CampoLibero5), w);
-    case 5: return sinistra(riga, comune ? a.get(A::CampoLiberoAna6) : c.get(C::CampoLibero6), w);
-    case 6: return sinistra(riga, comune ? a.get(A::CampoLiberoAna7) : c.get(C::CampoLibero7), w);
-    case 7: return sinistra(riga, comune ? a.get(A::CampoLiberoAna8) : c.get(C::CampoLibero8), w);
+    case 4: return AccodaTesto(riga, comune ? a.bytes(A::CampoLiberoAna5) : c.bytes(C::CampoLibero5), w);
+    case 5: return AccodaTesto(riga, comune ? a.bytes(A::CampoLiberoAna6) : c.bytes(C::CampoLibero6), w);
+    case 6: return AccodaTesto(riga, comune ? a.bytes(A::CampoLiberoAna7) : c.bytes(C::CampoLibero7), w);
+    case 7: return AccodaTesto(riga, comune ? a.bytes(A::CampoLiberoAna8) : c.bytes(C::CampoLibero8), w);
     default: return;
     }
 }

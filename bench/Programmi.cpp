@@ -26,6 +26,7 @@
 
 #include "bench/AziendaCommercializzazione.h"
 #include "bench/AziendaStatistiche.h"
+#include "bench/AziendaPulizia.h"
 #include "bench/AziendeElenchi.h"
 #include "bench/AziendeRegistri.h"
 
@@ -124,6 +125,11 @@ const std::vector<Tipo>& Tipi()
              Stampante(a->azienda);
              return a;
          }},
+        {"clean-up", [](int n) -> std::unique_ptr<AziendaGenerata> {
+             auto a = std::make_unique<AziendaPulizia>(H, n);
+             Stampante(a->azienda);
+             return a;
+         }},
         {"articles", [](int n) -> std::unique_ptr<AziendaGenerata> {
              auto a = std::make_unique<AziendaArticoli>(H, n);
              Stampante(a->azienda);
@@ -159,6 +165,7 @@ struct Prova {
     QStringList righe;  // the UI script; a bare "savefile" names the output file
     Lettura lettura{};
     bool definitiva = false;  // a definitive print: measured against the durable floor too
+    bool stampa = true;       // it prints to the file named in the script
 
     QString nome() const { return programma + u' ' + caso; }
     QStringList script(const QString& file) const
@@ -235,6 +242,15 @@ std::vector<Prova> Prove()
                                 colonne(0, 7) + colonne(10, 17) +
                                 QStringList{QStringLiteral("click CmdOK"), QStringLiteral("option Cli_For 0")};
     prove.push_back({QStringLiteral("VELMLPAR"), QStringLiteral("listing"), "customers", false, clienti + prova, {0, 1}});
+    // The duplicates of deposit 001 over the two years, without a listing.
+    prove.push_back({QStringLiteral("VELMTOOL"), QStringLiteral("clean-up"), "clean-up", true,
+                     {QStringLiteral("answer Yes"), QStringLiteral("click SceltaLAvoro_3"),
+                      QStringLiteral("set DaData 01/01/2024"), QStringLiteral("set AData 31/12/2025"),
+                      QStringLiteral("set Deposito_0 001"), QStringLiteral("check Doppi 1"),
+                      QStringLiteral("option dstampa 2"), QStringLiteral("click CmdOK"), QStringLiteral("click CmdExit")},
+                     {8, 2},
+                     false,
+                     false});
     prove.push_back({QStringLiteral("VELMAGOR"), QStringLiteral("commitments"), "orders", false,
                      QStringList{QStringLiteral("set TData 01/01/2026"), QStringLiteral("set TDataF 31/12/2026")} + prova,
                      {23, 1}});
@@ -608,7 +624,7 @@ int main(int argc, char** argv)
                     motivo = c.motivo;
                     break;
                 }
-                if (righe <= 0) {
+                if (p.stampa && righe <= 0) {
                     motivo = QStringLiteral("nothing printed");
                     break;
                 }

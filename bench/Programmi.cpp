@@ -229,19 +229,20 @@ std::vector<Prova> Prove()
         return s;
     };
     // Every column of the article and of its other data, two price lists with their discounts; the
-    // lines are wider than a page, and the run is told to keep them so.
+    // lines are wider than a page, and the run is told to keep them so. A listing stores its columns'
+    // order, which the next run's ticks would change: each run starts from the company as generated.
     const QStringList articoli = colonne(0, 24) + QStringList{QStringLiteral("click AltreSel")} + colonne(0, 30) +
                                  QStringList{QStringLiteral("check DatiInStampa_35 1"), QStringLiteral("set Listino_0 01"),
                                              QStringLiteral("set Listino_1 02"), QStringLiteral("check StampaSconti 1"),
                                              QStringLiteral("click CmdOK"), QStringLiteral("set Ndec 2"),
                                              QStringLiteral("answer No")};
-    prove.push_back({QStringLiteral("VELMLART"), QStringLiteral("listing"), "articles", false, articoli + prova, {1, 1}});
+    prove.push_back({QStringLiteral("VELMLART"), QStringLiteral("listing"), "articles", true, articoli + prova, {1, 1}});
     // Every column of the common master, of the customer and of the free fields.
     const QStringList clienti = colonne(0, 19) + QStringList{QStringLiteral("click CampiCliFor")} + colonne(0, 24) +
                                 QStringList{QStringLiteral("click CmdOK"), QStringLiteral("click CampiLiberi")} +
                                 colonne(0, 7) + colonne(10, 17) +
                                 QStringList{QStringLiteral("click CmdOK"), QStringLiteral("option Cli_For 0")};
-    prove.push_back({QStringLiteral("VELMLPAR"), QStringLiteral("listing"), "customers", false, clienti + prova, {0, 1}});
+    prove.push_back({QStringLiteral("VELMLPAR"), QStringLiteral("listing"), "customers", true, clienti + prova, {0, 1}});
     // The duplicates of deposit 001 over the two years, without a listing.
     prove.push_back({QStringLiteral("VELMTOOL"), QStringLiteral("clean-up"), "clean-up", true,
                      {QStringLiteral("answer Yes"), QStringLiteral("click SceltaLAvoro_3"),

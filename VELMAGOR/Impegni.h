@@ -52,7 +52,7 @@ struct RigaImpegno {
 // The page and print state of the form.
 struct Stato {
     qintptr handle = 0;
-    int16_t PMovMag = 0;  // rows accepted
+    int32_t PMovMag = 0;  // rows accepted; 32 bits, so that no count of a large archive wraps around
     int16_t Primst = 0;
     int16_t Cr = 0;
     int16_t npag = 0;

@@ -8,6 +8,7 @@
 #include "shared/codec/Cp1252.h"
 #include "shared/forms/ErroreSub.h"
 #include "shared/helpers/Date.h"
+#include "shared/helpers/ColonnaTesto.h"
 #include "shared/helpers/FormattaColonna.h"
 // DispositivoUscita.h keeps a QPointer<QWidget> without including QWidget.
 #include <QWidget>

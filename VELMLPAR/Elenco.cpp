@@ -4,6 +4,7 @@
 #include "platform/host/RecordManager.h"
 #include "shared/codec/Cp1252.h"
 #include "shared/helpers/ColonneElenco.h"
+#include "shared/helpers/ColonnaTesto.h"
 #include "shared/helpers/FormattaColonna.h"
 #include "shared/output/DispositivoUscita.h"
 #include "shared/records/PartyRecords.h"

@@ -1,4 +1,5 @@
 #include "shared/helpers/FormattaColonna.h"
+#include "shared/helpers/ColonnaTesto.h"
 
 #include "shared/codec/Cp1252.h"
 #include "shared/text/VbText.h"

@@ -1,6 +1,5 @@
 #pragma once
 // One column of a listing line.
-#include <QByteArrayView>
 #include <QString>
 
 #include <cstdint>
@@ -22,7 +21,5 @@ QString FormattaColonna(QString& valore, int16_t& tipo, int16_t larghezza, int16
 void AccodaColonna(QString& riga, QStringView valore, int16_t tipo, int16_t larghezza, int16_t decimali = 0);
 // The tipo 2 column of a number's general text (vb::Str), without making the text.
 void AccodaNumero(QString& riga, double valore, int16_t larghezza, int16_t decimali);
-// The tipo 0 column of a record's stored text (Windows-1252 bytes), without making the text.
-void AccodaTesto(QString& riga, QByteArrayView byte, int16_t larghezza);
 
 }  // namespace cellarix

@@ -15,6 +15,7 @@
 #include "shared/text/VbText.h"
 
 #include <QFile>
+#include <QHash>
 
 #include <algorithm>
 #include <stdexcept>
@@ -81,15 +82,61 @@ QString LeggiCliente(qintptr h, const QString& codice)
     return c.get(N::RagioneSociale);
 }
 
+// A run's articles and customers, each read once: the same few hundred come back on every row.
+class Anagrafiche {
+public:
+    explicit Anagrafiche(qintptr h) : h_(h) {}
+    const Articolo& articolo(const QString& codice)
+    {
+        auto it = articoli_.constFind(codice);
+        if (it == articoli_.constEnd())
+            it = articoli_.insert(codice, LeggiArticolo(h_, codice));
+        return *it;
+    }
+    const QString& cliente(const QString& codice)
+    {
+        auto it = clienti_.constFind(codice);
+        if (it == clienti_.constEnd())
+            it = clienti_.insert(codice, LeggiCliente(h_, codice));
+        return *it;
+    }
+
+private:
+    qintptr h_;
+    QHash<QString, Articolo> articoli_;
+    QHash<QString, QString> clienti_;
+};
+
 QString numeroRiga(const QString& numero)
 {
     return zeri(numero, 6);
 }
 
+template <size_t N>
+QString testoDi(const std::array<char, N>& byte)
+{
+    return cp1252::decode(QByteArrayView(byte.data(), qsizetype(N)));
+}
+
+template <size_t N>
+void copia(std::array<char, N>& a, QByteArrayView byte)
+{
+    std::copy_n(byte.begin(), N, a.begin());
+}
+
+// A text column (FormattaCampo type 0) and the bar after it.
+void accoda(QString& riga, const QString& valore, int larghezza)
+{
+    const QStringView v = QStringView(valore).trimmed().left(larghezza);
+    riga += v;
+    riga.resize(riga.size() + larghezza - v.size(), u' ');
+    riga += u'|';
+}
+
 class Stampa {
 public:
     Stampa(Stato& stato, const Selezioni& s, DispositivoUscita& uscita)
-        : st_(stato), s_(s), uscita_(uscita), stampante_(uscita.opzioneScelta() == 0)
+        : st_(stato), s_(s), uscita_(uscita), stampante_(uscita.opzioneScelta() == 0), anagrafiche_(stato.handle)
     {
     }
 
@@ -168,49 +215,47 @@ public:
         if (s_.SaltoAlCambio && !agente_.isEmpty())
             st_.Cr = 0;
         riserva(2);
-        const QString nome = LeggiCliente(st_.handle, zeri(codice, 6));
+        const QString nome = anagrafiche_.cliente(zeri(codice, 6));
         scrivi(QStringLiteral(" Agente ") + codice + QStringLiteral(" - ") + vb::padCut(nome, 40));
         scrivi(st_.Testata[6]);
         agente_ = codice;
     }
 
-    void riga(const QString& linea, const Record& r)
+    void riga(const QString& linea, const RigaImpegno& r)
     {
-        const qintptr h = st_.handle;
-        QString testo = QStringLiteral("|");
-        QString articolo = r.get(R::CodArt);
-        const QString cliente = zeri(r.get(R::CodCliOrd), 6);
-        controllaGruppo(s_.TpOrd == 0 ? articolo : r.get(R::CodCliOrd));
+        // One buffer for every row line: a line is the same 132 characters each time.
+        QString& testo = testo_;
+        testo.resize(0);
+        testo += u'|';
+        const QString articolo = testoDi(r.articolo);
+        const QString codice = testoDi(r.cliente);
+        const QString cliente = zeri(codice, 6);
+        controllaGruppo(s_.TpOrd == 0 ? articolo : codice);
         if (s_.TpOrd == 0) {
-            testo += FormattaCampo(articolo, 0, 13, 0) + u'|';
-            QString descrizione = LeggiArticolo(h, r.get(R::CodArt)).descrizione;
-            testo += FormattaCampo(descrizione, 0, 30, 0) + u'|';
-            QString codice = r.get(R::CodCliOrd);
-            testo += FormattaCampo(codice, 0, 6, 0) + u'|';
-            QString nome = LeggiCliente(h, cliente);
-            testo += FormattaCampo(nome, 0, 25, 0) + u'|';
+            accoda(testo, articolo, 13);
+            accoda(testo, anagrafiche_.articolo(articolo).descrizione, 30);
+            accoda(testo, codice, 6);
+            accoda(testo, anagrafiche_.cliente(cliente), 25);
         } else {
-            QString codice = cliente;
-            testo += FormattaCampo(codice, 0, 6, 0) + u'|';
-            QString nome = LeggiCliente(h, cliente);
-            testo += FormattaCampo(nome, 0, 30, 0) + u'|';
-            testo += FormattaCampo(articolo, 0, 13, 0) + u'|';
-            QString descrizione = LeggiArticolo(h, r.get(R::CodArt)).descrizione;
-            testo += FormattaCampo(descrizione, 0, 25, 0) + u'|';
+            accoda(testo, cliente, 6);
+            accoda(testo, anagrafiche_.cliente(cliente), 30);
+            accoda(testo, articolo, 13);
+            accoda(testo, anagrafiche_.articolo(articolo).descrizione, 25);
         }
-        QString numeroOrdine = r.get(R::NumOrd);
-        QString serie = r.get(R::SerieOrd);
+        QString numeroOrdine = testoDi(r.numero);
+        QString serie = cp1252::decode(QByteArrayView(&r.serie, 1));
         QString data = linea.mid(25, 8);
-        testo += FormattaCampo(numeroOrdine, 1, 6, 0) + u'/' + FormattaCampo(serie, 0, 1, 0) + u'|';
-        testo += FormattaCampo(data, 3, 8, 0) + u'|';
-        const double ordinata = r.get(R::QtaOrdinata);
-        double evasa = 0;
-        for (int i = 1; i <= 6; ++i)
-            evasa += r.get(R::QtaEvasa, i);
-        const double valori[3] = {ordinata, evasa, ordinata - evasa};
+        testo += FormattaCampo(numeroOrdine, 1, 6, 0);
+        testo += u'/';
+        testo += FormattaCampo(serie, 0, 1, 0);
+        testo += u'|';
+        testo += FormattaCampo(data, 3, 8, 0);
+        testo += u'|';
+        const double valori[3] = {r.ordinata, r.evasa, r.ordinata - r.evasa};
         for (int i = 0; i < 3; ++i) {
             QString v = vb::Str(valori[i]);
-            testo += FormattaCampo(v, 1, 10, 0) + u'|';
+            testo += FormattaCampo(v, 1, 10, 0);
+            testo += u'|';
             totali_[i] += valori[i];
         }
         riserva(1);
@@ -226,25 +271,76 @@ private:
     const Selezioni& s_;
     DispositivoUscita& uscita_;
     const bool stampante_;
+    Anagrafiche anagrafiche_;
+    QString testo_;
     QString agente_;
     QString gruppo_;
     double totali_[3] = {0, 0, 0};
 };
 
-void LeggeRigaImpegno(Stato& stato, const QString& linea, Record& r, const Pannello& pannello)
-{
-    r = Record(R::type);
-    r.set(R::TipoRecOrd, QStringLiteral("R"));
-    r.set(R::TipoOrd, QStringLiteral("I"));
-    r.set(R::DepOrd, linea.mid(33, 3));
-    r.set(R::SerieOrd, linea.mid(36, 1));
-    r.set(R::NumOrd, linea.mid(37, 6));
-    r.set(R::RigaOrd, linea.mid(43, 3));
-    host::LetturaEqRec32(stato.handle, host::file::ORDINI, 1, r.image(), 0);
-    if (pannello)
-        pannello(QStringLiteral("  Stampa Impegno N.:") + numeroRiga(r.get(R::NumOrd)) + u'/' + r.get(R::SerieOrd) +
-                 QStringLiteral(" del ") + linea.mid(25, 8));
-}
+
+// The order rows read in key order for the headers taken, in key order: one forward scan of the rows
+// serves every header instead of a search for each. A read that fails other than at the end ends it:
+// the headers after it read their own rows.
+class RigheAccanto {
+public:
+    explicit RigheAccanto(qintptr h) : h_(h), corrente_(R::type) {}
+
+    // A header's key as the prefix of its rows' keys: kind "R", type, deposit, series and number.
+    static QByteArray prefissoDi(const Record& t)
+    {
+        QByteArray prefisso = t.image().mid(1, kPrefisso);
+        prefisso[0] = 'R';
+        return prefisso;
+    }
+
+    // Calls f with each row whose key begins with prefisso, in key order.
+    template <class F>
+    void perOgni(const QByteArray& prefisso, F&& f)
+    {
+        int date = 0;
+        if (stato_ == Nuovo) {
+            host::LetturaFirstRec32(h_, host::file::ORDINI, 1, corrente_.image(), QStringLiteral("R"), 1, 0);
+            esito();
+        }
+        if (stato_ != Guasto && ultimo_.compare(prefisso) <= 0) {
+            ultimo_ = prefisso;
+            while (stato_ == Posato && chiave().compare(prefisso) < 0)
+                avanti();
+            for (; stato_ == Posato && chiave() == prefisso; avanti(), ++date)
+                f(corrente_);
+            if (stato_ != Guasto)
+                return;
+        }
+        // The header's own search, past the rows already given.
+        const QString testo = cp1252::decode(prefisso);
+        Record r(R::type);
+        for (int16_t e = host::LetturaFirstRec32(h_, host::file::ORDINI, 1, r.image(), testo, kPrefisso, 0); e > 0;
+             e = host::LetturaNextRec32(h_, host::file::ORDINI, r.image(), 1, testo, kPrefisso, 0))
+            if (date-- <= 0)
+                f(r);
+    }
+
+private:
+    static constexpr int kPrefisso = 12;
+    QByteArrayView chiave() const { return QByteArrayView(corrente_.image()).sliced(1, kPrefisso); }
+    void avanti()
+    {
+        host::LetturaNextRec32(h_, host::file::ORDINI, corrente_.image(), 1, QStringLiteral("R"), 1, 0);
+        esito();
+    }
+    void esito()
+    {
+        const int16_t codice = host::SpGetErcode();
+        stato_ = codice == host::ErcodeFatto ? Posato : codice == host::ErcodeFineLettura ? Finito : Guasto;
+    }
+
+    enum { Nuovo, Posato, Finito, Guasto };
+    qintptr h_;
+    Record corrente_;
+    QByteArray ultimo_;
+    int stato_ = Nuovo;
+};
 
 }  // namespace
 
@@ -254,6 +350,7 @@ void PulisciOrdinamento(Stato& stato)
     for (QString& t : stato.Testata)
         t.clear();
     stato.OrdMovImp.clear();
+    stato.Righe.clear();
 }
 
 QString FormattaCampo(QString& valore, int16_t tipo, int16_t larghezza, int16_t decimali)
@@ -309,6 +406,21 @@ void LetturaImpegni(Stato& stato, const Selezioni& s, const Pannello& pannello)
     const double daAgente = vb::ValOZero(s.DaAgente);
     const double aAgente = vb::ValOZero(s.AAgente);
     const QString articoloScelto = senzaSpazi(s.Articolo);
+    Anagrafiche anagrafiche(h);
+    struct Letta {
+        QString linea;
+        RigaImpegno riga;
+    };
+    std::vector<Letta> lette;
+    QByteArray linea;
+    // The headers taken, read first: the rows are then read in one pass of their own.
+    struct Presa {
+        QByteArray prefisso;
+        std::array<char, 6> cliente;
+        std::array<char, 6> agente;
+        int32_t data;
+    };
+    std::vector<Presa> prese;
     Record t(T::type);
     host::LetturaFirstRec32(h, host::file::ORDINI, 1, t.image(), QStringLiteral("T"), 1, 0);
     while (host::SpGetErcode() == host::ErcodeFatto) {
@@ -320,34 +432,10 @@ void LetturaImpegni(Stato& stato, const Selezioni& s, const Pannello& pannello)
         if (t.get(T::DepOrdRif) == s.CodDepSel && t.get(T::TipoRecOrd) == QLatin1String("T") &&
             t.get(T::TipoOrd) == QLatin1String("I") && data >= s.DataIniziale && data <= s.DataFinale &&
             agente >= daAgente && agente <= aAgente && statoScelto) {
-            if (pannello)
-                pannello(QStringLiteral("  Esame Impegno N.:") + numeroRiga(t.get(T::NumOrd)) + u'/' +
-                         t.get(T::SerieOrd) + QStringLiteral(" del ") + vb::Str(data));
-            // Every row of the order, whatever gaps its numbering has.
-            const QString prefisso = QStringLiteral("R") + t.get(T::TipoOrd) + t.get(T::DepOrd) + t.get(T::SerieOrd) +
-                                     t.get(T::NumOrd);
-            Record r(R::type);
-            for (int16_t e = host::LetturaFirstRec32(h, host::file::ORDINI, 1, r.image(), prefisso, 12, 0); e > 0;
-                 e = host::LetturaNextRec32(h, host::file::ORDINI, r.image(), 1, prefisso, 12, 0)) {
-                const QString a = senzaSpazi(r.get(R::CodArt));
-                if (a == QLatin1String("-D") || a == QLatin1String("-C"))
-                    continue;
-                if (s.EscludiFM && (a == QLatin1String("-M") || a == QLatin1String("-F")))
-                    continue;
-                if (s.SoloArtVino) {
-                    const Articolo art = LeggiArticolo(h, r.get(R::CodArt));
-                    if (!art.trovato || senzaSpazi(art.categoria).isEmpty())
-                        continue;
-                }
-                if (!articoloScelto.isEmpty() && a != articoloScelto)
-                    continue;
-                ++stato.PMovMag;
-                const QString cliente = t.get(T::CodCliOrd);
-                const QString articolo = r.get(R::CodArt);
-                stato.OrdMovImp << t.get(T::CodAgenteOrd) + (s.TpOrd == 0 ? articolo + cliente : cliente + articolo) +
-                                       QString::number(data).rightJustified(8, u'0') + r.get(R::DepOrd) +
-                                       r.get(R::SerieOrd) + r.get(R::NumOrd) + r.get(R::RigaOrd);
-            }
+            Presa p{RigheAccanto::prefissoDi(t), {}, {}, data};
+            copia(p.cliente, t.bytes(T::CodCliOrd));
+            copia(p.agente, t.bytes(T::CodAgenteOrd));
+            prese.push_back(std::move(p));
         }
         host::LetturaNextRec32(h, host::file::ORDINI, t.image(), 1, QStringLiteral("T"), 1, 0);
         const int16_t esito = host::SpGetErcode();
@@ -357,8 +445,68 @@ void LetturaImpegni(Stato& stato, const Selezioni& s, const Pannello& pannello)
             break;
         }
     }
-    // The hidden list kept its lines sorted as text.
-    std::sort(stato.OrdMovImp.begin(), stato.OrdMovImp.end());
+    RigheAccanto righe(h);
+    for (const Presa& p : prese) {
+        const int32_t data = p.data;
+        pannello([&] {
+            // The header's number and series stand in its key.
+            return QStringLiteral("  Esame Impegno N.:") + numeroRiga(cp1252::decode(p.prefisso.mid(6, 6))) + u'/' +
+                   cp1252::decode(p.prefisso.mid(5, 1)) + QStringLiteral(" del ") + vb::Str(data);
+        });
+        // Every row of the order, whatever gaps its numbering has.
+        righe.perOgni(p.prefisso, [&](const Record& r) {
+            // The article's code without blanks, from its bytes.
+            const QByteArrayView codice = r.bytes(R::CodArt);
+            char compatto[13];
+            qsizetype n = 0;
+            for (char c : codice)
+                if (c != ' ')
+                    compatto[n++] = c;
+            const QByteArrayView a(compatto, n);
+            if (a == "-D" || a == "-C")
+                return;
+            if (s.EscludiFM && (a == "-M" || a == "-F"))
+                return;
+            if (s.SoloArtVino) {
+                const Articolo& art = anagrafiche.articolo(r.get(R::CodArt));
+                if (!art.trovato || senzaSpazi(art.categoria).isEmpty())
+                    return;
+            }
+            if (!articoloScelto.isEmpty() && cp1252::decode(a) != articoloScelto)
+                return;
+            ++stato.PMovMag;
+            RigaImpegno tenuta;
+            copia(tenuta.articolo, codice);
+            copia(tenuta.cliente, r.bytes(R::CodCliOrd));
+            copia(tenuta.numero, r.bytes(R::NumOrd));
+            tenuta.serie = r.bytes(R::SerieOrd)[0];
+            tenuta.ordinata = r.get(R::QtaOrdinata);
+            for (int i = 1; i <= 6; ++i)
+                tenuta.evasa += r.get(R::QtaEvasa, i);
+            // The sort line: agent, article and customer (or customer and article), date, deposit,
+            // series, number and row, as stored.
+            linea.resize(0);
+            linea.append(p.agente.data(), 6);
+            if (s.TpOrd == 0)
+                linea.append(codice).append(p.cliente.data(), 6);
+            else
+                linea.append(p.cliente.data(), 6).append(codice);
+            const QByteArray giorno = QByteArray::number(data);
+            if (giorno.size() < 8)
+                linea.append(8 - giorno.size(), '0');
+            linea.append(giorno).append(r.bytes(R::DepOrd)).append(r.bytes(R::SerieOrd)).append(r.bytes(R::NumOrd));
+            linea.append(r.bytes(R::RigaOrd));
+            lette.push_back({cp1252::decode(linea), tenuta});
+        });
+    }
+    // The hidden list kept its lines sorted as text; each line is a row of its own, so no two are equal.
+    std::sort(lette.begin(), lette.end(), [](const Letta& a, const Letta& b) { return a.linea < b.linea; });
+    stato.OrdMovImp.reserve(stato.OrdMovImp.size() + qsizetype(lette.size()));
+    stato.Righe.reserve(stato.Righe.size() + lette.size());
+    for (Letta& l : lette) {
+        stato.OrdMovImp << std::move(l.linea);
+        stato.Righe.push_back(std::move(l.riga));
+    }
 }
 
 void PreparaIntestazione(Stato& stato, const Selezioni& s, const QString& azienda)
@@ -396,9 +544,13 @@ void EsaminaImpegni(Stato& stato, const Selezioni& s, DispositivoUscita& uscita,
     if (pannello)
         pannello(QStringLiteral("stampa in Esecuzione - Attendere Prego"));
     Stampa stampa(stato, s, uscita);
-    Record r(R::type);
-    for (const QString& linea : std::as_const(stato.OrdMovImp)) {
-        LeggeRigaImpegno(stato, linea, r, pannello);
+    for (qsizetype i = 0; i < stato.OrdMovImp.size(); ++i) {
+        const QString& linea = stato.OrdMovImp[i];
+        const RigaImpegno& r = stato.Righe[size_t(i)];
+        pannello([&] {
+            return QStringLiteral("  Stampa Impegno N.:") + numeroRiga(testoDi(r.numero)) + u'/' + cp1252::decode(QByteArrayView(&r.serie, 1)) + QStringLiteral(" del ") +
+                   linea.mid(25, 8);
+        });
         stampa.agente(linea);
         stampa.riga(linea, r);
     }

@@ -2,13 +2,15 @@
 // The agents' commitments print "IMPEGNI PER AGENTE": the open orders (kind "I" of ORDINI, file 23)
 // of a period and deposit, one line per order row, grouped by agent and totalled per article or
 // customer; and the small readers and formatters it uses.
+#include "platform/ui/Avanzamento.h"
+
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
 
 #include <array>
 #include <cstdint>
-#include <functional>
+#include <vector>
 
 namespace cellarix {
 class DispositivoUscita;
@@ -36,18 +38,31 @@ struct Selezioni {
     int TpOrd = 0;    // 0 article then customer, 1 customer then article
 };
 
+// What the print shows of an accepted row, kept from the reading: the print needs no second read.
+// Its texts are the stored bytes, so that a year's rows cost no allocation each.
+struct RigaImpegno {
+    std::array<char, 13> articolo{};  // CodArt
+    std::array<char, 6> cliente{};    // CodCliOrd
+    std::array<char, 6> numero{};     // NumOrd
+    char serie = ' ';                 // SerieOrd
+    double ordinata = 0;
+    double evasa = 0;  // the six delivered quantities summed
+};
+
 // The page and print state of the form.
 struct Stato {
     qintptr handle = 0;
-    int16_t PMovMag = 0;  // rows accepted
+    int32_t PMovMag = 0;  // rows accepted; 32 bits, so that no count of a large archive wraps around
     int16_t Primst = 0;
     int16_t Cr = 0;
     int16_t npag = 0;
     std::array<QString, 11> Testata;  // lines 1 to 10
     QStringList OrdMovImp;            // sort lines, kept in order
+    std::vector<RigaImpegno> Righe;   // the row of each sort line, in the same order
 };
 
-using Pannello = std::function<void(const QString&)>;
+// Progress texts go to the form's status panel at most about ten times a second.
+using Pannello = ui::Avanzamento;
 
 // Empties the sort list, the headings and the counts.
 void PulisciOrdinamento(Stato& stato);
@@ -60,7 +75,7 @@ QString FormattaCampo(QString& valore, int16_t tipo, int16_t larghezza, int16_t 
 // in capitals, of the last line whose key is "DEPOSITODILAVOROORDIN"; "" when there is none.
 QString LeggiFileIni();
 
-// Reads the order headers and rows that qualify and fills OrdMovImp, counting them in PMovMag.
+// Reads the order headers and rows that qualify and fills OrdMovImp and Righe, counting them in PMovMag.
 void LetturaImpegni(Stato& stato, const Selezioni& s, const Pannello& pannello);
 
 // Heading lines of the print.

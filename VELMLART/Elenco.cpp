@@ -8,6 +8,7 @@
 #include "shared/codec/Cp1252.h"
 #include "shared/forms/ErroreSub.h"
 #include "shared/helpers/Date.h"
+#include "shared/helpers/ColonnaTesto.h"
 #include "shared/helpers/FormattaColonna.h"
 // DispositivoUscita.h keeps a QPointer<QWidget> without including QWidget.
 #include <QWidget>
@@ -17,7 +18,12 @@
 #include "shared/records/TableRecords.h"
 #include "shared/text/VbText.h"
 
+#include <algorithm>
+#include <memory>
+
 namespace cellarix::velmlart {
+
+Elenco::~Elenco() = default;
 
 namespace A = rec::RecAngart;
 namespace C = rec::RecConart;
@@ -30,38 +36,9 @@ const QString kNomeIntestazione = QStringLiteral("PreparaIntestazione");
 
 QString spazi(int n) { return QString(qMax(n, 0), QLatin1Char(' ')); }
 
-QString testo(const QString& valore, int larghezza)
-{
-    QString v = valore;
-    int16_t tipo = 0;
-    return FormattaColonna(v, tipo, int16_t(larghezza), 0);
-}
-
-QString destra(const QString& valore, int larghezza)
-{
-    QString v = valore;
-    int16_t tipo = 1;
-    return FormattaColonna(v, tipo, int16_t(larghezza), 0);
-}
-
 QString numero(double valore, int larghezza, int decimali)
 {
     QString v = vb::Str(valore);
-    int16_t tipo = 2;
-    return FormattaColonna(v, tipo, int16_t(larghezza), int16_t(decimali));
-}
-
-QString numeroSingolo(float valore, int larghezza, int decimali)
-{
-    QString v = vb::StrSingle(valore);
-    int16_t tipo = 2;
-    return FormattaColonna(v, tipo, int16_t(larghezza), int16_t(decimali));
-}
-
-// The text "0", formatted as the columns format a zero.
-QString zero(int larghezza, int decimali)
-{
-    QString v = QStringLiteral("0");
     int16_t tipo = 2;
     return FormattaColonna(v, tipo, int16_t(larghezza), int16_t(decimali));
 }
@@ -135,6 +112,65 @@ void LeggiDescPar(qintptr h, std::array<QString, 6>& etichette)
     for (int i = 0; i < 4; ++i)
         etichette[2 + i] = r503.get(E::Etichette, i + 1).trimmed();
 }
+
+// --- files read beside the articles --------------------------------------------------------------
+
+// A file read in the order of key 1 beside the article master, read in the same order: each article's
+// records come from one forward scan instead of a look-up per article. A read that fails other than
+// at the end leaves it broken: the caller then looks records up itself.
+class Elenco::Accanto {
+public:
+    Accanto(qintptr h, int16_t file, const rec::RecordType& tipo) : h_(h), file_(file), corrente_(tipo) {}
+
+    // Moves to the first record whose key is not below chiave (the key's bytes from offset 1, or a
+    // prefix of them); false when broken.
+    bool vai(QByteArrayView chiave)
+    {
+        if (stato_ == Guasto)
+            return false;
+        if (stato_ == Nuovo || ultima_.compare(chiave) > 0) {
+            // Out of order (or the first): the scan starts again where the key would be.
+            QByteArray& immagine = corrente_.image();
+            std::fill(immagine.begin(), immagine.end(), '\0');
+            std::copy(chiave.begin(), chiave.end(), immagine.begin() + 1);
+            host::LetturaGenRec32(h_, file_, 1, immagine);
+            const int16_t codice = host::SpGetErcode();
+            stato_ = codice == host::ErcodeFatto || codice == host::ErcodeChiaveMaggiore ? Posato
+                     : codice == host::ErcodeFineLettura                                  ? Finito
+                                                                                          : Guasto;
+        }
+        ultima_ = chiave.toByteArray();
+        while (stato_ == Posato && chiaveCorrente(chiave.size()).compare(chiave) < 0)
+            avanti();
+        return stato_ != Guasto;
+    }
+    void avanti()
+    {
+        host::LetturaNextRec32(h_, file_, corrente_.image(), 1);
+        const int16_t codice = host::SpGetErcode();
+        stato_ = codice == host::ErcodeFatto ? Posato : codice == host::ErcodeFineLettura ? Finito : Guasto;
+    }
+    bool guasto() const { return stato_ == Guasto; }
+    // Whether the record in hand has a key that begins with prefisso.
+    bool su(QByteArrayView prefisso) const
+    {
+        return stato_ == Posato && chiaveCorrente(prefisso.size()) == prefisso;
+    }
+    const rec::Record& record() const { return corrente_; }
+
+private:
+    QByteArrayView chiaveCorrente(qsizetype n) const
+    {
+        return QByteArrayView(corrente_.image()).sliced(1, std::min(n, corrente_.image().size() - 1));
+    }
+
+    enum { Nuovo, Posato, Finito, Guasto };
+    qintptr h_;
+    int16_t file_;
+    rec::Record corrente_;
+    QByteArray ultima_;
+    int stato_ = Nuovo;
+};
 
 // --- listing -------------------------------------------------------------------------------------
 
@@ -359,77 +395,113 @@ void Elenco::PreparaIntestazione(int16_t& LarghezzaNumerici)
     });
 }
 
-QStringList Elenco::valoriArticolo(int i, int W)
+// Each column is appended to the line with the separator after it, as it is made.
+void Elenco::accodaArticolo(QString& r, int i, int W)
 {
     const rec::Record& a = articolo_;
+    const QString& sep = stato_.CarattereSeparatore;
+    const auto T = [&](QStringView v, int w) {
+        AccodaColonna(r, v, 0, int16_t(w));
+        r += sep;
+    };
+    const auto TB = [&](QByteArrayView v, int w) {
+        AccodaTesto(r, v, int16_t(w));
+        r += sep;
+    };
+    const auto D = [&](QStringView v, int w) {
+        AccodaColonna(r, v, 1, int16_t(w));
+        r += sep;
+    };
+    const auto N = [&](double v, int w, int d) {
+        AccodaNumero(r, v, int16_t(w), int16_t(d));
+        r += sep;
+    };
+    const auto NS = [&](float v, int w, int d) {
+        AccodaColonna(r, vb::StrSingle(v), 2, int16_t(w), int16_t(d));
+        r += sep;
+    };
+    const auto siNoTesto = [](const QString& flag) { return siNo(flag) ? QStringLiteral("SI") : QStringLiteral("NO"); };
     switch (i) {
-    case 0: return {testo(a.get(A::GruppoMerc) + QLatin1Char('/') + a.get(A::SottogruppoMerc), 6)};
-    case 1: return {testo(a.get(A::UnMisPrinc), 2)};
-    case 2: return {testo(a.get(A::CodCategoria).trimmed(), 13)};
-    case 3: return {testo(a.get(A::CodContrVendita).trimmed(), 11)};
-    case 4: return {testo(a.get(A::CodVuoto).trimmed(), 13)};
-    case 5: return {testo(a.get(A::CodContenitore).trimmed(), 13)};
-    case 6: return {destra(vb::Str(a.get(A::PezziConfezione)), 5)};
-    case 7: return {testo(a.get(A::CodIvaArt), 3)};
-    case 8: return {testo(a.get(A::ContropRicavi), 7)};
-    case 9: return {testo(a.get(A::DescrArt), 30)};
-    case 10: return {testo(a.get(A::GradoColore).left(6), 6)};
-    case 11: return {testo(a.get(A::GradoColore).mid(6), 9)};
-    case 12: return {testo(a.get(A::TipoVino), 5)};
-    case 13: return {testo(a.get(A::AnnoProd), 5)};
-    case 14: return {numeroSingolo(a.get(A::PesoNetto), 7, 3)};
-    case 15: return {numeroSingolo(a.get(A::PesoLordo), 7, 3)};
+    case 0: return T(a.get(A::GruppoMerc) + QLatin1Char('/') + a.get(A::SottogruppoMerc), 6);
+    case 1: return TB(a.bytes(A::UnMisPrinc), 2);
+    case 2: return TB(a.bytes(A::CodCategoria), 13);
+    case 3: return TB(a.bytes(A::CodContrVendita), 11);
+    case 4: return TB(a.bytes(A::CodVuoto), 13);
+    case 5: return TB(a.bytes(A::CodContenitore), 13);
+    case 6: return D(vb::Str(a.get(A::PezziConfezione)), 5);
+    case 7: return TB(a.bytes(A::CodIvaArt), 3);
+    case 8: return TB(a.bytes(A::ContropRicavi), 7);
+    case 9: return TB(a.bytes(A::DescrArt), 30);
+    case 10: return T(QStringView(a.get(A::GradoColore)).left(6), 6);
+    case 11: return T(QStringView(a.get(A::GradoColore)).mid(6), 9);
+    case 12: return TB(a.bytes(A::TipoVino), 5);
+    case 13: return TB(a.bytes(A::AnnoProd), 5);
+    case 14: return NS(a.get(A::PesoNetto), 7, 3);
+    case 15: return NS(a.get(A::PesoLordo), 7, 3);
     case 16:
-        return {testo(siNo(a.get(A::ArtConfezione)) ? QStringLiteral("SI") : QStringLiteral("NO"), 2),
-                testo(siNo(a.get(A::ContrSuCont)) ? QStringLiteral("SI") : QStringLiteral("NO"), 2)};
-    case 17: {
-        QStringList p;
+        T(siNoTesto(a.get(A::ArtConfezione)), 2);
+        return T(siNoTesto(a.get(A::ContrSuCont)), 2);
+    case 17:
         for (int k = 1; k <= 4; ++k)
-            p.append(destra(vb::Str(a.get(A::CodFornitore, k)), 6));
-        return p;
-    }
+            D(vb::Str(a.get(A::CodFornitore, k)), 6);
+        return;
     case 18: {
         const double costo = a.get(A::CostoStandard);
         if (costo > 0)
             TotaliColonne[39] += Esistenza * costo;
-        return {numero(costo, W, dec())};
+        return N(costo, W, dec_);
     }
     case 19: {
         const double costo = a.get(A::UltimoCostoAcq);
         if (costo > 0)
             TotaliColonne[40] += Esistenza * costo;
-        return {numero(costo, W, dec())};
+        return N(costo, W, dec_);
     }
-    case 20: return {destra(a.get(A::NomenclaturaComb), 8)};
+    case 20: return D(a.get(A::NomenclaturaComb), 8);
     case 21:
-        return {testo(a.get(A::ProvinciaOrigine), 2),
-                testo(a.get(A::NazioneOrigine), 3),
-                numero(a.get(A::MassaUnitaria), 9, 5),
-                testo(a.get(A::DescrUMSupplem), 10),
-                numero(a.get(A::MoltUMSupplem), 9, 5),
-                testo(siNo(a.get(A::IndicatoreMN)) ? QStringLiteral("Si") : QStringLiteral("No"), 2)};
+        TB(a.bytes(A::ProvinciaOrigine), 2);
+        TB(a.bytes(A::NazioneOrigine), 3);
+        N(a.get(A::MassaUnitaria), 9, 5);
+        TB(a.bytes(A::DescrUMSupplem), 10);
+        N(a.get(A::MoltUMSupplem), 9, 5);
+        return T(siNo(a.get(A::IndicatoreMN)) ? QStringLiteral("Si") : QStringLiteral("No"), 2);
     case 22: {
         const QString capacita = vb::StrSingle(a.get(A::Capacita)).trimmed().right(7);
-        return {destra(capacita, 7), testo(a.get(A::UnMisSec), 2)};
+        D(capacita, 7);
+        return TB(a.bytes(A::UnMisSec), 2);
     }
     case 23: {
+        // The second description line takes no column.
         const QString due = a.get(A::DescrArt2);
         if (!due.trimmed().isEmpty())
             RigaDue = due;
-        return {};
+        return;
     }
-    case 24: return {testo(a.get(A::CodStatistico), 4)};
-    default: return {};
+    case 24: return TB(a.bytes(A::CodStatistico), 4);
+    default: return;
     }
 }
 
-QStringList Elenco::valoriAltriDati(int i, int W)
+void Elenco::accodaAltriDati(QString& r, int i, int W)
 {
     const rec::Record& c = conart_;
+    const QString& sep = stato_.CarattereSeparatore;
     const bool mov = stato_.DaMovimenti != 0;
     const auto S = [this](int k) { return ProgressiviMov[k]; };
-    const int16_t d = dec();
-    const int16_t q = decQta();
+    const int16_t d = dec_;
+    const int16_t q = decQta_;
+    const auto N = [&](double v, int w, int decimali) {
+        AccodaNumero(r, v, int16_t(w), int16_t(decimali));
+        r += sep;
+    };
+    const auto NS = [&](float v, int w, int decimali) {
+        AccodaColonna(r, vb::StrSingle(v), 2, int16_t(w), int16_t(decimali));
+        r += sep;
+    };
+    const auto Z = [&](int w, int decimali) {
+        AccodaColonna(r, u"0", 2, int16_t(w), int16_t(decimali));
+        r += sep;
+    };
 
     // Average prices: of the sales, and of the loads.
     const auto prezzoVendita = [&](bool daMovimenti) {
@@ -447,7 +519,7 @@ QStringList Elenco::valoriAltriDati(int i, int W)
     // A value that is totalled, with its decimals.
     const auto totale = [&](double valore, int decimali) {
         TotaliColonne[i] += valore;
-        return QStringList{numero(valore, W, decimali)};
+        N(valore, W, decimali);
     };
 
     switch (i) {
@@ -458,11 +530,11 @@ QStringList Elenco::valoriAltriDati(int i, int W)
         const double prezzo = i == 2 ? prezzoVendita(mov) : prezzoCarico(mov);
         if (prezzo > 0)
             TotaliColonne[i] += prezzo * Esistenza;
-        return {prezzo == 0 ? zero(W, d) : numero(prezzo, W, d)};
+        return prezzo == 0 ? Z(W, d) : N(prezzo, W, d);
     }
     case 4: return totale(c.get(C::ScortaMinima), q);
-    case 5: return {numero(c.get(C::LottoRiordino), W, q)};
-    case 6: return {numero(c.get(C::ScortaMassima), W, q)};
+    case 5: return N(c.get(C::LottoRiordino), W, q);
+    case 6: return N(c.get(C::ScortaMassima), W, q);
     case 7: return totale(Fattore * (mov ? S(1) : c.get(C::GiacenzaIniziale)), q);
     case 8: return totale(mov ? S(2) : c.get(C::ValGiacenzaIniziale), d);
     case 9: return totale(Fattore * (mov ? S(3) : c.get(C::CarichiFornitore)), q);
@@ -475,55 +547,56 @@ QStringList Elenco::valoriAltriDati(int i, int W)
     case 16: return totale(mov ? S(10) : c.get(C::ValVenduto), d);
     case 17: {
         const int32_t data = c.get(C::DataUltVendita);
-        if (data == 0)
-            return {spazi(10)};
+        if (data == 0) {
+            r.resize(r.size() + 10, QLatin1Char(' '));
+            r += sep;
+            return;
+        }
         QString v = QString::number(data);
         int16_t tipo = 3;
-        return {testo(FormattaColonna(v, tipo, 8, 0), 10)};
+        AccodaColonna(r, FormattaColonna(v, tipo, 8, 0), 0, 10);
+        r += sep;
+        return;
     }
     case 18: return totale(Fattore * (mov ? S(14) : c.get(C::QtaImpegnata)), q);
     case 19: return totale(mov ? S(15) : c.get(C::ValImpegnato), d);
     case 20: return totale(Fattore * (mov ? S(16) : c.get(C::QtaOrdinata)), q);
     case 21: return totale(mov ? S(17) : c.get(C::ValOrdinato), d);
-    case 22: return {numero(prezzoVendita(false) - prezzoCarico(false), W, d)};
+    case 22: return N(prezzoVendita(false) - prezzoCarico(false), W, d);
     case 23: {
         const double carico = prezzoCarico(false);
         if (carico == 0)
-            return {zero(6, 2)};
-        return {numero((prezzoVendita(false) - carico) / carico * 100, 6, 2)};
+            return Z(6, 2);
+        return N((prezzoVendita(false) - carico) / carico * 100, 6, 2);
     }
     case 24: {
         double prezzo = 0;
         for (int k = 0; k < 4 && prezzo == 0; ++k)
             if (!stato_.CodiciListino[k].trimmed().isEmpty())
-                prezzo = LeggiListino(stato_.handle, stato_.DepositoLavoro, articolo_.get(A::CodArt),
-                                      stato_.CodiciListino[k]).prezzo;
+                prezzo = prezzoListino(k).prezzo;
         const double costo = articolo_.get(A::UltimoCostoAcq);
         if (costo > 0 && prezzo > 0)
-            return {numero((prezzo - costo) / costo * 100, 6, 2)};
-        return {zero(6, 2)};
+            return N((prezzo - costo) / costo * 100, 6, 2);
+        return Z(6, 2);
     }
     case 25: return totale(c.get(C::ProgrLibero1), q);
     case 26: return totale(c.get(C::ProgrLibero2), q);
     case 27: return totale(c.get(C::ProgrLibero3), d);
     case 28: return totale(c.get(C::ProgrLibero4), d);
-    case 29: return {numero(c.get(C::ProgrLibero5), W, q)};
-    case 30: return {numero(c.get(C::ProgrLibero6), W, q)};
-    case 35: {
-        QStringList parti;
-        for (int k : listiniStampati()) {
-            const PrezzoListino p = LeggiListino(stato_.handle, stato_.DepositoLavoro, articolo_.get(A::CodArt),
-                                                 stato_.CodiciListino[k]);
+    case 29: return N(c.get(C::ProgrLibero5), W, q);
+    case 30: return N(c.get(C::ProgrLibero6), W, q);
+    case 35:
+        for (int k : listini_) {
+            const PrezzoListino p = prezzoListino(k);
             const bool senzaPrezzo = p.prezzo == 0;
             if (stato_.ConSconti == 1) {
-                parti.append(senzaPrezzo ? zero(6, 2) : numeroSingolo(p.sconto1, 6, 2));
-                parti.append(senzaPrezzo ? zero(6, 2) : numeroSingolo(p.sconto2, 6, 2));
+                senzaPrezzo ? Z(6, 2) : NS(p.sconto1, 6, 2);
+                senzaPrezzo ? Z(6, 2) : NS(p.sconto2, 6, 2);
             }
-            parti.append(senzaPrezzo ? zero(W, d) : numero(p.prezzo, W, d));
+            senzaPrezzo ? Z(W, d) : N(p.prezzo, W, d);
         }
-        return parti;
-    }
-    default: return {};
+        return;
+    default: return;
     }
 }
 
@@ -569,6 +642,38 @@ QString Elenco::lineaTotali(int W) const
 }
 
 // --- scan ----------------------------------------------------------------------------------------
+
+PrezzoListino Elenco::prezzoListino(int k)
+{
+    namespace L = rec::RecListino;
+    const QString& listino = stato_.CodiciListino[k];
+    rec::Record chiave(L::type);
+    chiave.set(L::DepListino, stato_.DepositoLavoro);
+    chiave.set(L::CodArt, articolo_.get(A::CodArt));
+    chiave.set(L::CodListino, listino.left(2));
+    const QByteArrayView articolo = QByteArrayView(chiave.image()).sliced(1, kChiaveArticoloListino);
+    if (articolo != articoloPrezzi_) {
+        // The article's prices in every list, read once for all its columns.
+        articoloPrezzi_ = articolo.toByteArray();
+        prezziArticolo_.clear();
+        if (!prezzi_)
+            prezzi_ = std::make_unique<Accanto>(stato_.handle, host::file::LISTINI, L::type);
+        prezziLetti_ = prezzi_->vai(articolo);
+        for (; prezziLetti_ && prezzi_->su(articolo); prezzi_->avanti()) {
+            const rec::Record& r = prezzi_->record();
+            prezziArticolo_.append({r.bytes(L::CodListino).toByteArray(),
+                                    {r.get(L::PrezzoListino), r.get(L::ScontoListino1), r.get(L::ScontoListino2)}});
+        }
+        prezziLetti_ = prezziLetti_ && !prezzi_->guasto();
+    }
+    if (!prezziLetti_)
+        return LeggiListino(stato_.handle, stato_.DepositoLavoro, articolo_.get(A::CodArt), listino);
+    const QByteArrayView codice = chiave.bytes(L::CodListino);
+    for (const auto& [c, p] : prezziArticolo_)
+        if (c == codice)
+            return p;
+    return {};
+}
 
 void Elenco::scrivi(const QString& riga)
 {
@@ -632,8 +737,19 @@ void Elenco::leggiDatiContabili()
     conart_.set(C::CodDep, stato_.DepositoLavoro);
     conart_.set(C::CodArt, articolo_.get(A::CodArt));
     conart_.set(C::ChiaveAgg, u"000000");
-    host::LetturaEqRec32(stato_.handle, host::file::CONART, 1, conart_.image(), 0);
-    const int16_t codice = host::SpGetErcode();
+    int16_t codice = host::ErcodeFatto;
+    const QByteArrayView chiave = QByteArrayView(conart_.image()).sliced(1, kChiaveConart);
+    if (!contabili_)
+        contabili_ = std::make_unique<Accanto>(stato_.handle, host::file::CONART, C::type);
+    if (contabili_->vai(chiave)) {
+        if (contabili_->su(chiave))
+            conart_ = contabili_->record();
+        else
+            codice = host::ErcodeChiaveInesistente;
+    } else {
+        host::LetturaEqRec32(stato_.handle, host::file::CONART, 1, conart_.image(), 0);
+        codice = host::SpGetErcode();
+    }
     if (codice != host::ErcodeFatto && codice < host::ErcodeChiaveInesistente) {
         ui::messageBox(QStringLiteral("Errore nella lettura dei Dati Contabili della Categoria ") +
                            conart_.get(C::CodArt),
@@ -687,20 +803,18 @@ void Elenco::elaboraArticolo(int16_t W)
     ++stato_.NumElaborati;
 
     const QString& sep = stato_.CarattereSeparatore;
-    QString riga = sel_.Stampa_Progr ? destra(QString::number(stato_.NumElaborati), 6) + sep : sep;
-    riga += testo(articolo_.get(A::CodArt), 13) + sep;
-    for (int i : Coppie(stato_.CampiInStampa)) {
-        if (i < 0 || i >= kCampiArticolo)
-            continue;
-        for (const QString& parte : valoriArticolo(i, W))
-            riga += parte + sep;
-    }
-    for (int i : Coppie(stato_.CampiAltriDati)) {
-        if (i < 0 || i >= kCampiAltriDati)
-            continue;
-        for (const QString& parte : valoriAltriDati(i, W))
-            riga += parte + sep;
-    }
+    // One buffer for every line of the run.
+    QString& riga = riga_;
+    riga.resize(0);
+    if (sel_.Stampa_Progr)
+        AccodaColonna(riga, QString::number(stato_.NumElaborati), 1, 6);
+    riga += sep;
+    AccodaTesto(riga, articolo_.bytes(A::CodArt), 13);
+    riga += sep;
+    for (int i : colonneArticolo_)
+        accodaArticolo(riga, i, W);
+    for (int i : colonneAltriDati_)
+        accodaAltriDati(riga, i, W);
     scriviRiga(riga, RigaDue);
 }
 
@@ -762,6 +876,22 @@ void Elenco::scriviTotali(int16_t W)
 
 bool Elenco::EsaminaArticoli(int16_t& LarghezzaNumerici)
 {
+    // The columns, the price lists and the decimals of every line, worked out once for the run.
+    colonneArticolo_.clear();
+    for (int i : Coppie(stato_.CampiInStampa))
+        if (i >= 0 && i < kCampiArticolo)
+            colonneArticolo_.append(i);
+    colonneAltriDati_.clear();
+    for (int i : Coppie(stato_.CampiAltriDati))
+        if (i >= 0 && i < kCampiAltriDati)
+            colonneAltriDati_.append(i);
+    listini_ = listiniStampati();
+    dec_ = dec();
+    decQta_ = decQta();
+    contabili_.reset();
+    prezzi_.reset();
+    articoloPrezzi_.clear();
+
     stato_.NumElaborati = 0;
     NumPagina = 0;
     IntestazioneScritta = 0;

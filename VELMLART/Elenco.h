@@ -8,10 +8,12 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QVarLengthArray>
 
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 namespace cellarix {
 class DispositivoUscita;
@@ -66,6 +68,7 @@ void LeggiDescPar(qintptr h, std::array<QString, 6>& etichette);
 class Elenco {
 public:
     Elenco(Stato& stato, const Selezioni& selezioni, Uscita& uscita);
+    ~Elenco();
 
     // Heading lines and column widths for the chosen columns; LarghezzaNumerici is the width of the
     // numeric columns (14, or 10 once the run has narrowed them).
@@ -108,10 +111,13 @@ private:
         QString riga2;
         int larghezza;
     };
+    class Accanto;
+
     QList<Pezzo> pezziArticolo(int i, int W) const;
     QList<Pezzo> pezziAltriDati(int i, int W) const;
-    QStringList valoriArticolo(int i, int W);
-    QStringList valoriAltriDati(int i, int W);
+    void accodaArticolo(QString& riga, int i, int W);
+    void accodaAltriDati(QString& riga, int i, int W);
+    PrezzoListino prezzoListino(int k);
     QString lineaTotali(int W) const;
     int16_t dec() const;
     int16_t decQta() const;
@@ -140,6 +146,26 @@ private:
     QString RigaDue;
     // The user stopped an operation run after a rewrite failed.
     bool interrotto_ = false;
+
+    // Worked out once a run: the columns of each line, the price lists printed, the decimals.
+    QList<int> colonneArticolo_;
+    QList<int> colonneAltriDati_;
+    QList<int> listini_;
+    int16_t dec_ = 0;
+    int16_t decQta_ = 0;
+    QString riga_;
+    // The stock cards and the prices, read beside the articles; the current article's prices.
+    static constexpr int kChiaveConart = 22;           // deposit, article, "000000"
+    static constexpr int kChiaveArticoloListino = 16;  // deposit, article
+    std::unique_ptr<Accanto> contabili_;
+    std::unique_ptr<Accanto> prezzi_;
+    struct PrezzoDiListino {
+        QByteArray codice;
+        PrezzoListino prezzo;
+    };
+    QByteArray articoloPrezzi_;
+    QVarLengthArray<PrezzoDiListino, 4> prezziArticolo_;
+    bool prezziLetti_ = false;
 };
 
 }  // namespace cellarix::velmlart

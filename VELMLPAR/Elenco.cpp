@@ -4,6 +4,7 @@
 #include "platform/host/RecordManager.h"
 #include "shared/codec/Cp1252.h"
 #include "shared/helpers/ColonneElenco.h"
+#include "shared/helpers/ColonnaTesto.h"
 #include "shared/helpers/FormattaColonna.h"
 #include "shared/output/DispositivoUscita.h"
 #include "shared/records/PartyRecords.h"
@@ -30,8 +31,6 @@ QString colonna(QString valore, int16_t tipo, int16_t larghezza, int16_t decimal
     return FormattaColonna(valore, tipo, larghezza, decimali);
 }
 
-QString sinistra(const QString& v, int16_t larghezza) { return colonna(v, 0, larghezza); }
-QString destra(const QString& v, int16_t larghezza) { return colonna(v, 1, larghezza); }
 
 // A date AAAAMMGG as GG/MM/AAAA in larghezza; blanks for 0.
 QString data(int32_t valore, int16_t larghezza)
@@ -127,93 +126,134 @@ QString completa(QString riga, const Selezioni& sel, QChar riempimento)
     return riga;
 }
 
-QString valoreComune(int i, const Record& a, const Record& c, const Selezioni& sel)
+// The columns of a line are appended to it as they are made, each in place.
+void sinistra(QString& riga, QStringView v, int16_t larghezza) { AccodaColonna(riga, v, 0, larghezza); }
+void destra(QString& riga, QStringView v, int16_t larghezza) { AccodaColonna(riga, v, 1, larghezza); }
+// A number's text, trimmed by the column itself, right-aligned.
+void destraNumero(QString& riga, double v, int16_t larghezza) { AccodaColonna(riga, vb::Str(v), 1, larghezza); }
+
+void valoreComune(QString& riga, int i, const Record& a, const Record& c, const Selezioni& sel)
 {
     const int16_t w = kComuni[i].larghezza;
     switch (i) {
-    case 0: return sinistra(a.get(A::CodClienteAna), w);
-    case 1: return sinistra(a.get(A::RagioneSociale), w);
-    case 2: return sinistra(a.get(A::IndirizzoAna), w);
-    case 3: return sinistra(a.get(A::CapAna), w);
-    case 4: return sinistra(a.get(A::LocalitaAna), w);
-    case 5: return sinistra(a.get(A::ProvinciaAna), w);
-    case 6: return sinistra(a.get(A::Telefono), w);
-    case 7: return sinistra(a.get(A::Fax), w);
-    case 8: return sinistra(a.get(A::Cellulare), w);
-    case 9: return sinistra(a.get(A::PartitaIva).left(11), w);
-    case 10: return sinistra(a.get(A::CodiceFiscale), w);
-    case 11: return sinistra(a.get(A::EMail).left(40), w);
-    case 12: return sinistra(a.get(A::SitoWeb).left(60), w);
-    case 13: return sinistra(a.get(A::Contatto), w);
-    case 14: return sinistra((a.get(A::Cognome) + QLatin1Char(' ') + a.get(A::Nome)).left(40), w);
-    case 15: return sinistra(a.get(A::LocalitaNascita) + QLatin1Char(' ') + a.get(A::ProvinciaNascita), w);
-    case 16: return data(a.get(A::DataNascita), w);
-    case 17: return sinistra(a.get(A::CodSelezione), w);
-    case 18: return sinistra(a.get(A::CodNazione), w);
+    case 0: return AccodaTesto(riga, a.bytes(A::CodClienteAna), w);
+    case 1: return AccodaTesto(riga, a.bytes(A::RagioneSociale), w);
+    case 2: return AccodaTesto(riga, a.bytes(A::IndirizzoAna), w);
+    case 3: return AccodaTesto(riga, a.bytes(A::CapAna), w);
+    case 4: return AccodaTesto(riga, a.bytes(A::LocalitaAna), w);
+    case 5: return AccodaTesto(riga, a.bytes(A::ProvinciaAna), w);
+    case 6: return AccodaTesto(riga, a.bytes(A::Telefono), w);
+    case 7: return AccodaTesto(riga, a.bytes(A::Fax), w);
+    case 8: return AccodaTesto(riga, a.bytes(A::Cellulare), w);
+    case 9: return sinistra(riga, QStringView(a.get(A::PartitaIva)).left(11), w);
+    case 10: return AccodaTesto(riga, a.bytes(A::CodiceFiscale), w);
+    case 11: return sinistra(riga, QStringView(a.get(A::EMail)).left(40), w);
+    case 12: return sinistra(riga, QStringView(a.get(A::SitoWeb)).left(60), w);
+    case 13: return AccodaTesto(riga, a.bytes(A::Contatto), w);
+    case 14: return sinistra(riga, (a.get(A::Cognome) + QLatin1Char(' ') + a.get(A::Nome)).left(40), w);
+    case 15: return sinistra(riga, a.get(A::LocalitaNascita) + QLatin1Char(' ') + a.get(A::ProvinciaNascita), w);
+    case 16: riga += data(a.get(A::DataNascita), w); return;
+    case 17: return AccodaTesto(riga, a.bytes(A::CodSelezione), w);
+    case 18: return AccodaTesto(riga, a.bytes(A::CodNazione), w);
     case 19:
-        return sinistra(siNo(sel.CliFor == Comune ? ConsumatoreAnagra(a) : c.get(C::ConsumatoreFinale)), w);
-    default: return {};
+        return sinistra(riga, siNo(sel.CliFor == Comune ? ConsumatoreAnagra(a) : c.get(C::ConsumatoreFinale)), w);
+    default: return;
     }
 }
 
-QString valoreCliFor(int i, const Record& c, QChar sep)
+void valoreCliFor(QString& riga, int i, const Record& c, QChar sep)
 {
     const int16_t w = kCliFor[i].larghezza;
     switch (i) {
-    case 0: return sinistra(c.get(C::CodPagamento), w);
-    case 1: return destra(testoNumero(c.get(C::Fido)), w);
-    case 2: return sinistra(c.get(C::CodSottoconto), w);
-    case 3: return sinistra(c.get(C::ContropartitaRicavo), w);
-    case 4: return sinistra(c.get(C::ZonaCli), 2) + sep + sinistra(c.get(C::SottozonaCli), 3);
-    case 5: return sinistra(c.get(C::CodGruppoClFo), w);
-    case 6: return sinistra(siNo(c.get(C::FlagIntra)), w);
-    case 7: return sinistra(c.get(C::CodEsenzioneIva), w);
+    case 0: return AccodaTesto(riga, c.bytes(C::CodPagamento), w);
+    case 1: return destraNumero(riga, c.get(C::Fido), w);
+    case 2: return AccodaTesto(riga, c.bytes(C::CodSottoconto), w);
+    case 3: return AccodaTesto(riga, c.bytes(C::ContropartitaRicavo), w);
+    case 4:
+        AccodaTesto(riga, c.bytes(C::ZonaCli), 2);
+        riga += sep;
+        return AccodaTesto(riga, c.bytes(C::SottozonaCli), 3);
+    case 5: return AccodaTesto(riga, c.bytes(C::CodGruppoClFo), w);
+    case 6: return sinistra(riga, siNo(c.get(C::FlagIntra)), w);
+    case 7: return AccodaTesto(riga, c.bytes(C::CodEsenzioneIva), w);
     case 8:
-        return sinistra(c.get(C::EstremiAutorizzazione), 8) + sep +
-               data(lungo(c, 116), 10);
-    case 9: return siNo(c.get(C::UltPrezziGestione)) + sep + siNo(c.get(C::UltPrezziProposta));
-    case 10: return sinistra(c.get(C::CodAbi), 5) + sep + sinistra(c.get(C::CodCab), 5);
-    case 11: return sinistra(c.get(C::ContoCorrente), w);
-    case 12: return sinistra(c.get(C::AgenteCli), w);
-    case 13: return sinistra(c.get(C::ScaglioneProvv), w);
-    case 14: return sinistra(c.get(C::ListinoCli), w);
+        AccodaTesto(riga, c.bytes(C::EstremiAutorizzazione), 8);
+        riga += sep;
+        riga += data(lungo(c, 116), 10);
+        return;
+    case 9:
+        riga += siNo(c.get(C::UltPrezziGestione));
+        riga += sep;
+        riga += siNo(c.get(C::UltPrezziProposta));
+        return;
+    case 10:
+        AccodaTesto(riga, c.bytes(C::CodAbi), 5);
+        riga += sep;
+        return AccodaTesto(riga, c.bytes(C::CodCab), 5);
+    case 11: return AccodaTesto(riga, c.bytes(C::ContoCorrente), w);
+    case 12: return AccodaTesto(riga, c.bytes(C::AgenteCli), w);
+    case 13: return AccodaTesto(riga, c.bytes(C::ScaglioneProvv), w);
+    case 14: return AccodaTesto(riga, c.bytes(C::ListinoCli), w);
     case 15:
-        return colonna(vb::StrSingle(c.get(C::Sconto1Cli)), 2, 5, 2) + sep +
-               colonna(vb::StrSingle(c.get(C::Sconto2Cli)), 2, 5, 2);
+        AccodaColonna(riga, vb::StrSingle(c.get(C::Sconto1Cli)), 2, 5, 2);
+        riga += sep;
+        AccodaColonna(riga, vb::StrSingle(c.get(C::Sconto2Cli)), 2, 5, 2);
+        return;
     case 16: {
         QString t;
         for (const QString& f : {c.get(C::FatturaRiepilogativa), c.get(C::AddebitoBolli), c.get(C::AddebitoSpese),
                                  c.get(C::PrezziInBolla), c.get(C::ScorporoIva)})
             t += siNo(f) + sep;
-        return sinistra(t + testoNumero(c.get(C::LivelloFatturazione)), w);
+        return sinistra(riga, t + testoNumero(c.get(C::LivelloFatturazione)), w);
     }
-    case 17: return destra(c.get(C::CodVettore), w);
-    case 18: return destra(c.get(C::MezzoTrasporto), w);
-    case 19: return sinistra(c.get(C::AspettoBeni), w);
-    case 20: return destra(c.get(C::Porto), w);
-    case 21: return destra(testoNumero(c.get(C::SaldoIniziale)), w);
-    case 22: return destra(testoNumero(c.get(C::SaldoDare)), w);
-    case 23: return destra(testoNumero(c.get(C::SaldoAvere)), w);
-    case 24:
-        return destra(testoNumero(c.get(C::SaldoIniziale) + c.get(C::SaldoDare) - c.get(C::SaldoAvere)), w);
-    default: return {};
+    case 17: return destra(riga, c.get(C::CodVettore), w);
+    case 18: return destra(riga, c.get(C::MezzoTrasporto), w);
+    case 19: return AccodaTesto(riga, c.bytes(C::AspettoBeni), w);
+    case 20: return destra(riga, c.get(C::Porto), w);
+    case 21: return destraNumero(riga, c.get(C::SaldoIniziale), w);
+    case 22: return destraNumero(riga, c.get(C::SaldoDare), w);
+    case 23: return destraNumero(riga, c.get(C::SaldoAvere), w);
+    case 24: return destraNumero(riga, c.get(C::SaldoIniziale) + c.get(C::SaldoDare) - c.get(C::SaldoAvere), w);
+    default: return;
     }
 }
 
-QString valoreLibero(int i, const Record& a, const Record& c)
+void valoreLibero(QString& riga, int i, const Record& a, const Record& c)
 {
     const int16_t w = kLibere[i].larghezza;
     const bool comune = i >= 10;
     switch (i % 10) {
-    case 0: return sinistra(comune ? a.get(A::CampoLiberoAna1) : c.get(C::CampoLibero1), w);
-    case 1: return sinistra(comune ? a.get(A::CampoLiberoAna2) : c.get(C::CampoLibero2), w);
-    case 2: return destra(testoNumero(comune ? a.get(A::CampoLiberoAna3) : c.get(C::CampoLibero3)), w);
-    case 3: return destra(testoNumero(comune ? a.get(A::CampoLiberoAna4) : c.get(C::CampoLibero4)), w);
-    case 4: return sinistra(comune ? a.get(A::CampoLiberoAna5) : c.get(C::CampoLibero5), w);
-    case 5: return sinistra(comune ? a.get(A::CampoLiberoAna6) : c.get(C::CampoLibero6), w);
-    case 6: return sinistra(comune ? a.get(A::CampoLiberoAna7) : c.get(C::CampoLibero7), w);
-    case 7: return sinistra(comune ? a.get(A::CampoLiberoAna8) : c.get(C::CampoLibero8), w);
-    default: return {};
+    case 0: return AccodaTesto(riga, comune ? a.bytes(A::CampoLiberoAna1) : c.bytes(C::CampoLibero1), w);
+    case 1: return AccodaTesto(riga, comune ? a.bytes(A::CampoLiberoAna2) : c.bytes(C::CampoLibero2), w);
+    case 2: return destraNumero(riga, comune ? a.get(A::CampoLiberoAna3) : c.get(C::CampoLibero3), w);
+    case 3: return destraNumero(riga, comune ? a.get(A::CampoLiberoAna4) : c.get(C::CampoLibero4), w);
+    case 4: return AccodaTesto(riga, comune ? a.bytes(A::CampoLiberoAna5) : c.bytes(C::CampoLibero5), w);
+    case 5: return AccodaTesto(riga, comune ? a.bytes(A::CampoLiberoAna6) : c.bytes(C::CampoLibero6), w);
+    case 6: return AccodaTesto(riga, comune ? a.bytes(A::CampoLiberoAna7) : c.bytes(C::CampoLibero7), w);
+    case 7: return AccodaTesto(riga, comune ? a.bytes(A::CampoLiberoAna8) : c.bytes(C::CampoLibero8), w);
+    default: return;
+    }
+}
+
+// The line of a record into riga, with the columns chosen (worked out once for a run).
+void rigaDiStampa(QString& riga, const QList<Scelta>& colonne, const Selezioni& sel, const Record& anagra,
+                  const Record& clifor, int prRiga)
+{
+    riga.resize(0);
+    if (sel.Stampa_Progr)
+        AccodaColonna(riga, QString::number(prRiga), 1, 6);
+    riga += sel.Separatore;
+    for (const Scelta& c : colonne) {
+        switch (c.tabella) {
+        case 0: valoreComune(riga, c.indice, anagra, clifor, sel); break;
+        case 1: valoreCliFor(riga, c.indice, clifor, sel.Separatore); break;
+        default: valoreLibero(riga, c.indice, anagra, clifor); break;
+        }
+        riga += sel.Separatore;
+    }
+    if (!suFile(sel) && riga.size() < 132) {
+        riga.resize(131, QLatin1Char(' '));
+        riga += sel.Separatore;
     }
 }
 
@@ -319,17 +359,9 @@ Intestazione PreparaIntestazione(const Scelte& scelte, const Selezioni& sel, con
 QString PreparaRigaDiStampa(const Scelte& scelte, const Selezioni& sel, const Record& anagra, const Record& clifor,
                             int prRiga)
 {
-    const QString sep(sel.Separatore);
-    QString riga = sel.Stampa_Progr ? destra(QString::number(prRiga), 6) + sep : sep;
-    for (const Scelta& c : colonneScelte(scelte)) {
-        switch (c.tabella) {
-        case 0: riga += valoreComune(c.indice, anagra, clifor, sel); break;
-        case 1: riga += valoreCliFor(c.indice, clifor, sel.Separatore); break;
-        default: riga += valoreLibero(c.indice, anagra, clifor); break;
-        }
-        riga += sep;
-    }
-    return completa(riga, sel, QLatin1Char(' '));
+    QString riga;
+    rigaDiStampa(riga, colonneScelte(scelte), sel, anagra, clifor, prRiga);
+    return riga;
 }
 
 bool FiltraSelezioni(const Selezioni& s, const Record& a, const Record& c)
@@ -489,6 +521,49 @@ bool SostituisceCampi(const Scelte& s, Record& c)
 
 // --- the scan ------------------------------------------------------------------------------------
 
+namespace {
+
+// The customers (or suppliers) read in code order beside the common master read in code order: one
+// forward scan of CLIFOR finds each one's record instead of a look-up per record.
+class CliForAccanto {
+public:
+    CliForAccanto(qintptr h, char tipo) : h_(h), prefisso_(QString(QLatin1Char(tipo))), corrente_(C::type) {}
+
+    // The record of kind and code of clifor's key into clifor; false when there is none (clifor is
+    // then as it was).
+    bool trova(Record& clifor)
+    {
+        const QByteArrayView cercata = QByteArrayView(clifor.image()).sliced(1, kChiave);
+        if (stato_ == Nuovo) {
+            host::LetturaFirstRec32(h_, host::file::CLIFOR, 1, corrente_.image(), prefisso_, 1, 0);
+            stato_ = host::SpGetErcode() == host::ErcodeFatto ? Posato : Finito;
+        }
+        while (stato_ == Posato) {
+            const int confronto = QByteArrayView(corrente_.image()).sliced(1, kChiave).compare(cercata);
+            if (confronto == 0) {
+                clifor = corrente_;
+                return true;
+            }
+            if (confronto > 0)
+                return false;
+            host::LetturaNextRec32(h_, host::file::CLIFOR, corrente_.image(), 1, prefisso_, 1, 0);
+            if (host::SpGetErcode() != host::ErcodeFatto)
+                stato_ = Finito;
+        }
+        return false;
+    }
+
+private:
+    static constexpr int kChiave = 7;  // kind and code
+    enum { Nuovo, Posato, Finito };
+    qintptr h_;
+    QString prefisso_;
+    Record corrente_;
+    int stato_ = Nuovo;
+};
+
+}  // namespace
+
 Elenco::Elenco(qintptr h, const Scelte& scelte, const Selezioni& sel, DispositivoUscita& uscita)
     : h_(h), scelte_(scelte), sel_(sel), uscita_(uscita)
 {
@@ -571,18 +646,29 @@ void Elenco::EsaminaRecord(const Intestazione& intestazione)
     const int16_t chiave = sel_.TipoOrd == 0 ? 1 : 3;
     const bool comune = sel_.CliFor == Comune;
     const bool sostituzione = !comune && scelte_.SostituzioneCodici == 1 && ColonnaSostituzione(scelte_) >= 0;
+    const QList<Scelta> colonne = colonneScelte(scelte_);
+    // In code order the customers and suppliers come in the common master's order.
+    const bool accanto = chiave == 1;
+    CliForAccanto primi(h_, sel_.CliFor == Fornitori ? 'F' : 'C');
+    CliForAccanto fornitori(h_, 'F');
+    const auto leggi = [&](CliForAccanto& scansione, Record& r) {
+        if (accanto)
+            return scansione.trova(r);
+        return host::LetturaEqRec32(h_, host::file::CLIFOR, 1, r.image(), 0) >= 0;
+    };
 
     Record anagra(A::type);
     // The common-master listing reads no customer or supplier: their fields count as empty.
     Record clifor(C::type);
+    QString riga;
     for (host::LetturaFirstRec32(h_, host::file::ANAGRA, chiave, anagra.image(), QString(), 0, 0);
          host::SpGetErcode() == host::ErcodeFatto;
          host::LetturaNextRec32(h_, host::file::ANAGRA, anagra.image(), chiave, QString(), 0, 0)) {
         if (!comune) {
             clifor = Record(C::type);
-            clifor.set(C::CodClienteAna, anagra.get(A::CodClienteAna));
+            clifor.setBytes(C::CodClienteAna, anagra.bytes(A::CodClienteAna));
             clifor.set(C::TipoClFo, sel_.CliFor == Fornitori ? u"F" : u"C");
-            if (host::LetturaEqRec32(h_, host::file::CLIFOR, 1, clifor.image(), 0) < 0)
+            if (!leggi(primi, clifor))
                 continue;
         }
         const QString consumatore = comune ? ConsumatoreAnagra(anagra) : clifor.get(C::ConsumatoreFinale);
@@ -590,7 +676,7 @@ void Elenco::EsaminaRecord(const Intestazione& intestazione)
             continue;
         if (sel_.CliFor == CliFor) {
             clifor.set(C::TipoClFo, u"F");
-            if (host::LetturaEqRec32(h_, host::file::CLIFOR, 1, clifor.image(), 0) < 0)
+            if (!leggi(fornitori, clifor))
                 continue;
         }
         if (FiltraSelezioni(sel_, anagra, clifor))
@@ -598,7 +684,8 @@ void Elenco::EsaminaRecord(const Intestazione& intestazione)
         if (sostituzione)
             sostituisci(clifor);
         ++PrRiga;
-        scrivi(PreparaRigaDiStampa(scelte_, sel_, anagra, clifor, PrRiga));
+        rigaDiStampa(riga, colonne, sel_, anagra, clifor, PrRiga);
+        scrivi(riga);
     }
 
     if (PrRiga > 0 && !suFile(sel_)) {

@@ -1,6 +1,7 @@
 #pragma once
 // A company generated into a temporary folder for a benchmark.
 #include "platform/host/RecordManager.h"
+#include "shared/records/ArticleRecords.h"
 #include "shared/records/Record.h"
 #include "testing/TempCompany.h"
 
@@ -28,6 +29,19 @@ private:
 inline QString cifre(long n, int larghezza)
 {
     return QString::number(n).rightJustified(larghezza, u'0');
+}
+
+// A movement's originating document, as real data has it: each movement its own document, of its
+// own date, so that key 2 orders the movements otherwise than they were written.
+inline void DocumentoOrigine(rec::Record& m, int i)
+{
+    namespace M = rec::RecMovmag;
+    m.set(M::DepDocOrig, m.get(M::CodDep));
+    m.set(M::DataDocOrig, m.get(M::DataDocMov));
+    m.set(M::TipoDocOrig, m.get(M::TipoDocMov).trimmed().isEmpty() ? QStringLiteral("B") : m.get(M::TipoDocMov));
+    m.set(M::NumDocOrig, cifre(i % 999999 + 1, 6));
+    m.set(M::SerieDocOrig, QString(QChar(u'A' + i / 999999 % 26)));
+    m.set(M::RigaDocOrig, u"001");
 }
 
 // A temporary company opened on handle h with the files listed, filled by genera() in one

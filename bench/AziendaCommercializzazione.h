@@ -119,6 +119,7 @@ protected:
             } else {
                 m.set(M::IndClFo, u"3");
             }
+            DocumentoOrigine(m, i);
             if (caso(4) == 0)
                 m.set(M::Lotto, QStringLiteral("L") + data);
             if (!scrivi(8, m))

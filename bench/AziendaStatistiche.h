@@ -116,6 +116,7 @@ protected:
             m.set(M::ZonaMov, QString::fromLatin1(zone[caso(4)]));
             m.set(M::QtaMov, double(1 + caso(50)));
             m.set(M::ValoreMov, double(1 + caso(500)));
+            DocumentoOrigine(m, i);
             if (!scrivi(MOVMAG, m))
                 return false;
         }

@@ -60,6 +60,7 @@ protected:
             m.set(M::DataDocMov, data);
             m.set(M::NumDoc, cifre(i / 5 + 1, 6));
             m.set(M::RigaMov, cifre(i % 5 + 1, 5));
+            DocumentoOrigine(m, i);
             if (!scrivi(8, m))
                 return false;
         }

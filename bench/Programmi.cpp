@@ -1,13 +1,18 @@
-// The registers and the statistics as the user runs them: each program started offscreen, driven
-// through its form by a UI script, printing to a text file, over a generated company of 100,000
-// movements of its kind; each run is timed side by side with one ordered scan of the same movements
-// through the record manager in this process. One line per case:
+// The programs as the user runs them: each started offscreen, driven through its form by a UI script,
+// printing to a text file, over a generated company of 100,000 records of what it reads (movements,
+// each of its own originating document so that key 2 is real; articles, customers, order rows); each
+// run is timed side by side with one ordered scan of the same records through the record manager in
+// this process (the movements in key-2 order, a listed master in key-1 order). One line per case:
 //   PROGRAM case / one scan = MIN MEDIAN MAX
 // over the runs (wall-clock times). The scan runs in a record-manager session opened for it, as a
 // program's scan does. Then the medians of the program's time and the scan's, each also as processor
 // time (which a loaded machine disturbs less; a definitive print's waits on the disk are not in it),
-// of a second scan in the same session (the store already mapped), the program's peak memory (from
-// the child's resource usage) and what it printed.
+// of a second scan in the same session (the store already mapped), the processor ratio, the program's
+// peak memory (from the child's resource usage, and with --million its peak private memory, RssAnon)
+// and what it printed. A definitive print has one more line:
+//   PROGRAM definitive print / durable floor = MIN MEDIAN MAX
+// against plain SQLite, with the store's own settings, reading the same movements in the same order
+// and rewriting each one's image in one transaction, synced and checkpointed, on a copy of the store.
 //
 //   bench_programmi [--runs N] [--movements N] [--million] [--case TEXT]... [--list] [--log] [--output DIR]
 //                   [--keep DIR]
@@ -21,7 +26,11 @@
 
 #include "bench/AziendaCommercializzazione.h"
 #include "bench/AziendaStatistiche.h"
+#include "bench/AziendaPulizia.h"
+#include "bench/AziendeElenchi.h"
 #include "bench/AziendeRegistri.h"
+
+#include <sqlite3.h>
 
 #include <QByteArray>
 #include <QDir>
@@ -42,6 +51,7 @@
 #include <cerrno>
 #include <chrono>
 #include <ctime>
+#include <thread>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -115,9 +125,35 @@ const std::vector<Tipo>& Tipi()
              Stampante(a->azienda);
              return a;
          }},
+        {"clean-up", [](int n) -> std::unique_ptr<AziendaGenerata> {
+             auto a = std::make_unique<AziendaPulizia>(H, n);
+             Stampante(a->azienda);
+             return a;
+         }},
+        {"articles", [](int n) -> std::unique_ptr<AziendaGenerata> {
+             auto a = std::make_unique<AziendaArticoli>(H, n);
+             Stampante(a->azienda);
+             return a;
+         }},
+        {"customers", [](int n) -> std::unique_ptr<AziendaGenerata> {
+             auto a = std::make_unique<AziendaClienti>(H, n);
+             Stampante(a->azienda);
+             return a;
+         }},
+        {"orders", [](int n) -> std::unique_ptr<AziendaGenerata> {
+             auto a = std::make_unique<AziendaOrdini>(H, n);
+             Stampante(a->azienda);
+             return a;
+         }},
     };
     return tipi;
 }
+
+// The records a case is measured against: one scan of file in the order of key chiave.
+struct Lettura {
+    int16_t file = 8;
+    int16_t chiave = 2;
+};
 
 // One case: a program, what it is asked, on which kind of company. cambia: the run changes the
 // company, so each run starts from a fresh copy of it.
@@ -127,6 +163,9 @@ struct Prova {
     const char* tipo;
     bool cambia;
     QStringList righe;  // the UI script; a bare "savefile" names the output file
+    Lettura lettura{};
+    bool definitiva = false;  // a definitive print: measured against the durable floor too
+    bool stampa = true;       // it prints to the file named in the script
 
     QString nome() const { return programma + u' ' + caso; }
     QStringList script(const QString& file) const
@@ -180,6 +219,42 @@ std::vector<Prova> Prove()
         // Agente-Prodotto stores what it found in the agents' database.
         prove.push_back({QStringLiteral("VELMSTAT"), QString::fromUtf8(statistiche[i]), "statistics", i == 4,
                          anni + QStringList{QStringLiteral("option tstampa %1").arg(i)} + prova});
+    for (Prova& p : prove)
+        p.definitiva = p.caso == definitiva;
+
+    const auto colonne = [](int da, int a) {
+        QStringList s;
+        for (int i = da; i <= a; ++i)
+            s << QStringLiteral("check DatiInStampa_%1 1").arg(i);
+        return s;
+    };
+    // Every column of the article and of its other data, two price lists with their discounts; the
+    // lines are wider than a page, and the run is told to keep them so. A listing stores its columns'
+    // order, which the next run's ticks would change: each run starts from the company as generated.
+    const QStringList articoli = colonne(0, 24) + QStringList{QStringLiteral("click AltreSel")} + colonne(0, 30) +
+                                 QStringList{QStringLiteral("check DatiInStampa_35 1"), QStringLiteral("set Listino_0 01"),
+                                             QStringLiteral("set Listino_1 02"), QStringLiteral("check StampaSconti 1"),
+                                             QStringLiteral("click CmdOK"), QStringLiteral("set Ndec 2"),
+                                             QStringLiteral("answer No")};
+    prove.push_back({QStringLiteral("VELMLART"), QStringLiteral("listing"), "articles", true, articoli + prova, {1, 1}});
+    // Every column of the common master, of the customer and of the free fields.
+    const QStringList clienti = colonne(0, 19) + QStringList{QStringLiteral("click CampiCliFor")} + colonne(0, 24) +
+                                QStringList{QStringLiteral("click CmdOK"), QStringLiteral("click CampiLiberi")} +
+                                colonne(0, 7) + colonne(10, 17) +
+                                QStringList{QStringLiteral("click CmdOK"), QStringLiteral("option Cli_For 0")};
+    prove.push_back({QStringLiteral("VELMLPAR"), QStringLiteral("listing"), "customers", true, clienti + prova, {0, 1}});
+    // The duplicates of deposit 001 over the two years, without a listing.
+    prove.push_back({QStringLiteral("VELMTOOL"), QStringLiteral("clean-up"), "clean-up", true,
+                     {QStringLiteral("answer Yes"), QStringLiteral("click SceltaLAvoro_3"),
+                      QStringLiteral("set DaData 01/01/2024"), QStringLiteral("set AData 31/12/2025"),
+                      QStringLiteral("set Deposito_0 001"), QStringLiteral("check Doppi 1"),
+                      QStringLiteral("option dstampa 2"), QStringLiteral("click CmdOK"), QStringLiteral("click CmdExit")},
+                     {8, 2},
+                     false,
+                     false});
+    prove.push_back({QStringLiteral("VELMAGOR"), QStringLiteral("commitments"), "orders", false,
+                     QStringList{QStringLiteral("set TData 01/01/2026"), QStringLiteral("set TDataF 31/12/2026")} + prova,
+                     {23, 1}});
     return prove;
 }
 
@@ -188,11 +263,31 @@ struct Corsa {
     double tempo = 0;    // seconds, wall clock
     double cpu = 0;      // seconds of processor, user and system
     long memoria = 0;    // peak resident set, KiB
+    long privata = 0;    // peak private memory (RssAnon), KiB, when watched
     QString motivo;      // why it failed
 };
 
+// The private memory (RssAnon) of a running process, KiB; 0 when it cannot be read.
+long MemoriaPrivata(pid_t pid)
+{
+    char percorso[64];
+    std::snprintf(percorso, sizeof percorso, "/proc/%d/status", int(pid));
+    FILE* f = std::fopen(percorso, "r");
+    if (!f)
+        return 0;
+    char riga[256];
+    long kib = 0;
+    while (std::fgets(riga, sizeof riga, f))
+        if (std::sscanf(riga, "RssAnon: %ld", &kib) == 1)
+            break;
+    std::fclose(f);
+    return kib;
+}
+
 // Starts the program with the script and waits for it; its peak memory comes from its own usage.
-Corsa EseguiProgramma(const QString& eseguibile, const testing::TempCompany& azienda, const QStringList& script)
+// guarda: its private memory is also read every 10 ms, for its peak.
+Corsa EseguiProgramma(const QString& eseguibile, const testing::TempCompany& azienda, const QStringList& script,
+                      bool guarda)
 {
     Corsa c;
     const QDir cartella(azienda.root());
@@ -238,7 +333,14 @@ Corsa EseguiProgramma(const QString& eseguibile, const testing::TempCompany& azi
     }
     int stato = 0;
     rusage uso{};
-    while (wait4(pid, &stato, 0, &uso) < 0 && errno == EINTR) {
+    for (;;) {
+        const pid_t finito = wait4(pid, &stato, guarda ? WNOHANG : 0, &uso);
+        if (finito == pid || (finito < 0 && errno != EINTR))
+            break;
+        if (finito == 0) {
+            c.privata = std::max(c.privata, MemoriaPrivata(pid));
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
     }
     c.tempo = secondi(inizio);
     c.cpu = double(uso.ru_utime.tv_sec + uso.ru_stime.tv_sec) + (uso.ru_utime.tv_usec + uso.ru_stime.tv_usec) / 1e6;
@@ -269,20 +371,20 @@ struct Tempi {
     double ripetuta;  // wall clock of a second scan in the same session
 };
 
-// One scan of the movements in key-2 order through the record manager, in a session opened for it as
-// a program opens its own; then the same scan again, which finds the store already mapped. nullopt
-// when a scan did not read every movement.
-std::optional<Tempi> Scansione(long attesi)
+// One scan of the case's records in the order of its key through the record manager, in a session
+// opened for it as a program opens its own; then the same scan again, which finds the store already
+// mapped. nullopt when a scan did not read every record.
+std::optional<Tempi> Scansione(const Lettura& l, long attesi)
 {
-    if (host::VBInit(H) != 1 || host::AperturaFile(H, 8, 0) <= 0) {
+    if (host::VBInit(H) != 1 || host::AperturaFile(H, l.file, 0) <= 0) {
         host::VBEnd(H);
         return std::nullopt;
     }
-    const auto scansione = [] {
-        QByteArray rec(401, ' ');
+    const auto scansione = [&l] {
+        QByteArray rec(700, ' ');
         long letti = 0;
-        for (host::LetturaFirstRec32(H, 8, 2, rec); host::SpGetErcode() == host::ErcodeFatto;
-             host::LetturaNextRec32(H, 8, rec, 2))
+        for (host::LetturaFirstRec32(H, l.file, l.chiave, rec); host::SpGetErcode() == host::ErcodeFatto;
+             host::LetturaNextRec32(H, l.file, rec, l.chiave))
             ++letti;
         return letti;
     };
@@ -295,6 +397,55 @@ std::optional<Tempi> Scansione(long attesi)
     t.ripetuta = secondi(inizio);
     host::VBEnd(H);
     if (letti < attesi || ancora < attesi)
+        return std::nullopt;
+    return t;
+}
+
+// The durable floor of a definitive print: on a copy of the store, plain SQLite with the store's own
+// settings reads every movement in key-2 order and rewrites its image with a register's mark set, in
+// one transaction, then syncs and checkpoints. Seconds, wall clock and processor; nullopt on a
+// failure or when fewer than attesi movements were rewritten.
+std::optional<std::pair<double, double>> PavimentoDurevole(const QString& archivio, const QString& copia, long attesi)
+{
+    for (const char* coda : {"", "-wal", "-shm"})
+        QFile::remove(copia + QLatin1String(coda));
+    if (!QFile::copy(archivio, copia))
+        return std::nullopt;
+    const auto inizio = Orologio::now();
+    const double cpu = TempoCpu();
+    sqlite3* db = nullptr;
+    long riscritti = 0;
+    bool riuscito = sqlite3_open_v2(QFile::encodeName(copia).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
+    const qint64 mappa = std::max<qint64>(qint64(256) << 20, QFileInfo(copia).size() * 2);
+    riuscito = riuscito &&
+               sqlite3_exec(db, ("PRAGMA synchronous=FULL; PRAGMA temp_store=MEMORY; PRAGMA journal_mode=WAL; "
+                                 "PRAGMA mmap_size=" + QByteArray::number(mappa) + "; BEGIN IMMEDIATE")
+                                    .constData(),
+                            nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_stmt* leggi = nullptr;
+    sqlite3_stmt* scrivi = nullptr;
+    riuscito = riuscito &&
+               sqlite3_prepare_v2(db, "SELECT k1, img FROM f8 ORDER BY k2, k1", -1, &leggi, nullptr) == SQLITE_OK &&
+               sqlite3_prepare_v2(db, "UPDATE f8 SET img = ?2 WHERE k1 = ?1", -1, &scrivi, nullptr) == SQLITE_OK;
+    QByteArray immagine;
+    while (riuscito && sqlite3_step(leggi) == SQLITE_ROW) {
+        immagine = QByteArray(static_cast<const char*>(sqlite3_column_blob(leggi, 1)), sqlite3_column_bytes(leggi, 1));
+        if (immagine.size() > 258)
+            immagine[258] = '1';
+        sqlite3_bind_blob(scrivi, 1, sqlite3_column_blob(leggi, 0), sqlite3_column_bytes(leggi, 0), SQLITE_TRANSIENT);
+        sqlite3_bind_blob(scrivi, 2, immagine.constData(), int(immagine.size()), SQLITE_STATIC);
+        riuscito = sqlite3_step(scrivi) == SQLITE_DONE;
+        sqlite3_reset(scrivi);
+        ++riscritti;
+    }
+    sqlite3_finalize(leggi);
+    sqlite3_finalize(scrivi);
+    riuscito = riuscito && sqlite3_exec(db, "COMMIT; PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    const std::pair<double, double> t{secondi(inizio), TempoCpu() - cpu};
+    for (const char* coda : {"", "-wal", "-shm"})
+        QFile::remove(copia + QLatin1String(coda));
+    if (!riuscito || riscritti < attesi)
         return std::nullopt;
     return t;
 }
@@ -371,6 +522,7 @@ struct Opzioni {
     QStringList casi;
     bool elenco = false;
     bool registro = false;
+    bool privata = false;  // watch each run's private memory
     QString uscite;  // where each case's printed file is kept, when given
     QString aziende;  // where each case's company is kept after its last run, when given
 };
@@ -386,7 +538,7 @@ std::optional<Opzioni> LeggiOpzioni(int argc, char** argv)
         else if (a == "--movements" && valore)
             o.movimenti = std::max(1, atoi(argv[++i]));
         else if (a == "--million")
-            o.movimenti = 1000000;
+            o.movimenti = 1000000, o.privata = true;
         else if (a == "--case" && valore)
             o.casi << QString::fromLocal8Bit(argv[++i]);
         else if (a == "--list")
@@ -434,7 +586,7 @@ int main(int argc, char** argv)
         return prove.empty() ? 1 : 0;
     }
     const QString cartellaProgrammi = QFileInfo(QFile::decodeName("/proc/self/exe")).canonicalPath();
-    std::printf("%d movements per company, %d runs a case\n", opzioni->movimenti, opzioni->corse);
+    std::printf("%d records per company, %d runs a case\n", opzioni->movimenti, opzioni->corse);
     int fallite = 0;
     for (const Tipo& tipo : Tipi()) {
         if (std::none_of(prove.begin(), prove.end(), [&](const Prova& p) { return !std::strcmp(p.tipo, tipo.nome); }))
@@ -454,7 +606,10 @@ int main(int argc, char** argv)
                 continue;
             const QString uscita = QDir(azienda->azienda.root()).filePath(QStringLiteral("stampa.txt"));
             std::vector<double> rapporti, tempi, scansioni, rapportiCpu, cpu, cpuScansioni, ripetute;
-            long memoria = 0, righe = 0, log = 0;
+            std::vector<double> pavimenti, rapportiPavimento, cpuPavimenti;
+            long memoria = 0, privata = 0, righe = 0, log = 0;
+            // The customers' codes have six digits.
+            const long attesi = p.lettura.file == 0 ? std::min(opzioni->movimenti, 999999) : opzioni->movimenti;
             QString motivo;
             for (int r = 0; r < opzioni->corse && motivo.isEmpty(); ++r) {
                 if (p.cambia && !Ripristina(azienda->azienda)) {
@@ -462,22 +617,35 @@ int main(int argc, char** argv)
                     break;
                 }
                 QFile::remove(uscita);
-                const Corsa c =
-                    EseguiProgramma(cartellaProgrammi + u'/' + p.programma, azienda->azienda, p.script(uscita));
+                const Corsa c = EseguiProgramma(cartellaProgrammi + u'/' + p.programma, azienda->azienda,
+                                                p.script(uscita), opzioni->privata);
                 righe = RigheFile(uscita);
                 log = RigheLog(azienda->azienda);
                 if (!c.riuscita) {
                     motivo = c.motivo;
                     break;
                 }
-                if (righe <= 0) {
+                if (p.stampa && righe <= 0) {
                     motivo = QStringLiteral("nothing printed");
                     break;
                 }
-                const std::optional<Tempi> scansione = Scansione(opzioni->movimenti);
+                const std::optional<Tempi> scansione = Scansione(p.lettura, attesi);
                 if (!scansione) {
-                    motivo = QStringLiteral("the scan did not read every movement");
+                    motivo = QStringLiteral("the scan did not read every record");
                     break;
+                }
+                if (p.definitiva) {
+                    const QString radice = azienda->azienda.root();
+                    const QString archivio = host::FileArchivio(radice + QStringLiteral("/originale/archivi"));
+                    const auto pavimento =
+                        PavimentoDurevole(archivio, radice + QStringLiteral("/pavimento.db"), opzioni->movimenti);
+                    if (!pavimento) {
+                        motivo = QStringLiteral("the durable floor did not rewrite every movement");
+                        break;
+                    }
+                    pavimenti.push_back(pavimento->first);
+                    cpuPavimenti.push_back(pavimento->second);
+                    rapportiPavimento.push_back(c.tempo / pavimento->first);
                 }
                 tempi.push_back(c.tempo);
                 scansioni.push_back(scansione->tempo);
@@ -487,6 +655,7 @@ int main(int argc, char** argv)
                 ripetute.push_back(scansione->ripetuta);
                 rapportiCpu.push_back(c.cpu / scansione->cpu);
                 memoria = std::max(memoria, c.memoria);
+                privata = std::max(privata, c.privata);
             }
             if (!motivo.isEmpty()) {
                 std::printf("%s: FAILED: %s\n", qPrintable(p.nome()), qPrintable(motivo));
@@ -501,6 +670,14 @@ int main(int argc, char** argv)
                         "log lines\n",
                         Mediana(tempi), Mediana(cpu), Mediana(scansioni), Mediana(cpuScansioni), Mediana(ripetute),
                         Mediana(rapportiCpu), memoria / 1024.0, righe, log);
+            if (opzioni->privata)
+                std::printf("    peak private memory (RssAnon) %.0f MiB\n", privata / 1024.0);
+            if (p.definitiva)
+                std::printf("%s / durable floor = %.1f %.1f %.1f\n    medians: floor %.3f s (processor %.3f s)\n",
+                            qPrintable(p.nome()), *std::min_element(rapportiPavimento.begin(), rapportiPavimento.end()),
+                            Mediana(rapportiPavimento),
+                            *std::max_element(rapportiPavimento.begin(), rapportiPavimento.end()), Mediana(pavimenti),
+                            Mediana(cpuPavimenti));
             // The last run's file, to compare what the programs print before and after a change.
             if (!opzioni->uscite.isEmpty()) {
                 QDir().mkpath(opzioni->uscite);

@@ -4,6 +4,8 @@
 #include "platform/host/RecordManager.h"
 #include "platform/ui/UiRecorder.h"
 #include "shared/config/Configurazione.h"
+#include "shared/records/DocumentRecords.h"
+#include "shared/records/Record.h"
 #include "testing/TempCompany.h"
 
 #include <gtest/gtest.h>
@@ -127,6 +129,46 @@ TEST_F(Lettura, SelectionsOfStateAgentArticleAndWine)
     ASSERT_EQ(vino.size(), 2);
     for (const QString& l : vino)
         EXPECT_EQ(l.mid(6, 4), QStringLiteral("ART1"));
+}
+
+// A year of many rows: a count that wrapped at 65,536 would tell the form there are none.
+TEST_F(Lettura, RowsBeyondSixteenBitsAreCounted)
+{
+    namespace T = rec::RecOrdineT;
+    namespace R = rec::RecOrdineR;
+    constexpr int ordini = 656, righe = 100;
+    ASSERT_TRUE(host::IniziaTransazione(h));
+    for (int o = 1; o <= ordini; ++o) {
+        const QString numero = QString::number(o).rightJustified(6, u'0');
+        rec::Record t(T::type);
+        t.set(T::TipoRecOrd, u"T");
+        t.set(T::TipoOrd, u"I");
+        t.set(T::DepOrd, u"000");
+        t.set(T::SerieOrd, u"Z");
+        t.set(T::NumOrd, numero);
+        t.set(T::CodCliOrd, u"000010");
+        t.set(T::DepOrdRif, u"000");
+        t.set(T::DataOrd, 20270301);
+        t.set(T::CodAgenteOrd, u"000901");
+        ASSERT_GT(host::ScritturaRec32(h, host::file::ORDINI, t.image()), 0);
+        for (int r = 1; r <= righe; ++r) {
+            rec::Record riga(R::type);
+            riga.set(R::TipoRecOrd, u"R");
+            riga.set(R::TipoOrd, u"I");
+            riga.set(R::DepOrd, u"000");
+            riga.set(R::SerieOrd, u"Z");
+            riga.set(R::NumOrd, numero);
+            riga.set(R::RigaOrd, QString::number(r).rightJustified(3, u'0'));
+            riga.set(R::CodArt, u"ART2");
+            riga.set(R::QtaOrdinata, 1.0);
+            ASSERT_GT(host::ScritturaRec32(h, host::file::ORDINI, riga.image()), 0);
+        }
+    }
+    ASSERT_TRUE(host::ConfermaTransazione(h));
+    s.DataIniziale = 20270101;
+    s.DataFinale = 20271231;
+    EXPECT_EQ(leggi().size(), 65600);
+    EXPECT_EQ(stato.PMovMag, 65600);
 }
 
 }  // namespace

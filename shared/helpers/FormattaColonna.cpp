@@ -1,5 +1,7 @@
 #include "shared/helpers/FormattaColonna.h"
+#include "shared/helpers/ColonnaTesto.h"
 
+#include "shared/codec/Cp1252.h"
 #include "shared/text/VbText.h"
 
 #include <QVarLengthArray>
@@ -143,6 +145,25 @@ void AccodaNumero(QString& riga, double valore, int16_t larghezza, int16_t decim
     schema[1] = u'.';
     std::fill(schema + 2, schema + 2 + decimali, u'0');
     allineaADestra(riga, vb::Format(valore, QStringView(schema, 2 + decimali)), larghezza, [] { return true; });
+}
+
+void AccodaTesto(QString& riga, QByteArrayView byte, int16_t larghezza)
+{
+    // The bytes whose characters are blanks to QString::trimmed: tab to carriage return, the blank
+    // and the no-break space.
+    const auto bianco = [](char c) {
+        const auto b = static_cast<unsigned char>(c);
+        return b == 0x20 || (b >= 0x09 && b <= 0x0d) || b == 0xa0;
+    };
+    qsizetype da = 0, a = byte.size();
+    while (da < a && bianco(byte[da]))
+        ++da;
+    while (a > da && bianco(byte[a - 1]))
+        --a;
+    const qsizetype larga = qMax<int16_t>(larghezza, 0);
+    const qsizetype n = qMin(a - da, larga);
+    cp1252::appendDecoded(riga, byte.sliced(da, n));
+    accoda(riga, larga - n, QLatin1Char(' '));
 }
 
 QString FormattaColonna(QString& valore, int16_t& tipo, int16_t larghezza, int16_t decimali)

@@ -1,4 +1,6 @@
+#include "shared/codec/Cp1252.h"
 #include "shared/helpers/Date.h"
+#include "shared/helpers/ColonnaTesto.h"
 #include "shared/helpers/FormattaColonna.h"
 #include "shared/helpers/MessaggiValidazione.h"
 #include "shared/tests/TestSupport.h"
@@ -127,6 +129,24 @@ TEST(Colonne, ANumberGivesTheColumnOfItsText)
                 continue;
             }
             AccodaNumero(riga, v, 12, decimali);
+            EXPECT_EQ(riga, attesa);
+        }
+    }
+}
+
+TEST(Colonne, StoredTextGivesTheColumnOfItsDecodedText)
+{
+    // Blanks the decoded text would lose at either end (tab, line feed, no-break space) and those it
+    // keeps (NUL, the euro sign, an ellipsis), a text longer than its column, a column of none.
+    const QByteArray testi[] = {"  ALBA  ", "\tBRA\n", "\xa0" "ASTI\xa0", "\x80 10", "A\x85", QByteArray("A\0B ", 4),
+                                "", "     ", "CANELLI DI SOPRA"};
+    for (const QByteArray& t : testi) {
+        for (const int16_t larghezza : {0, 4, 10}) {
+            SCOPED_TRACE(t.toHex().toStdString() + " " + std::to_string(larghezza));
+            QString attesa = QStringLiteral("|");
+            QString riga = attesa;
+            AccodaColonna(attesa, cp1252::decode(t), 0, larghezza);
+            AccodaTesto(riga, t, larghezza);
             EXPECT_EQ(riga, attesa);
         }
     }

@@ -56,7 +56,6 @@ def commission_records(files):
     row("20261130", 103, 2, "D", "G", "180001", "GC")
 
 
-
 # ---------------------------------------------------------------------------
 # Customer and supplier listing (VELMLPAR): the payment terms and the accounts
 # its selection fields look up.

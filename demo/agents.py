@@ -14,8 +14,6 @@ from records import make
 # ---------------------------------------------------------------------------
 # Orders: the customers' commitments that the agents' commitments print lists
 # ---------------------------------------------------------------------------
-
-
 def build_orders(w):
     """Orders of the last weeks from the agents' customers, in the cellar deposit: most still open
     or partly delivered, some delivered in full; one has a row numbered after a gap, some carry
@@ -53,7 +51,6 @@ def build_orders(w):
                 TipoRecOrd="R", TipoOrd="I", DepOrd="000", SerieOrd="A", NumOrd=number,
                 RigaOrd=f"{numbers[-1] + 1:03d}", CodCliOrd=p["code"], CodArt="-D")))
     return recs
-
 
 
 # ---------------------------------------------------------------------------

@@ -171,6 +171,7 @@ PRICE_LISTS = [("01", "Listino ingrosso"), ("02", "Listino ristorazione"),
                ("03", "Listino spaccio"), ("04", "Listino export"),
                ("98", "Cauzione vuoti"), ("99", "Vendita vuoti")]
 
+
 def bottling_date(line, vintage):
     years, month, day = line["rule"]
     d = dt.date(vintage + years, month, day)
@@ -310,6 +311,7 @@ def build_articles(w):
                   supplier_key=skey)
         w.prices[("001", code, "03")] = shop_price
 
+
 def build_codes(w):
     """EAN-13 for the bottled goods (restricted-circulation prefix "20": in-house codes);
     a few 12-digit codes still without their check digit; large-retail customers' codes."""
@@ -332,6 +334,7 @@ def build_codes(w):
     for a in w.art.values():
         if a["kind"] == "bottle" and a["fmt"] == "1000":
             w.codes.append(("V" + a["CodArt"][:3] + "1L", "01", "", a["CodArt"]))
+
 
 def add_register_categories(w):
     """The article editor's register categories: wine categories of the vinification register,

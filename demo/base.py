@@ -12,6 +12,7 @@ START = dt.date(2024, 12, 1)         # opening stock; movements follow it
 SEED = 20261201
 DATA = Path(__file__).resolve().parent / "data"
 
+
 def d8(d):
     return d.strftime("%Y%m%d")
 
@@ -40,6 +41,7 @@ def ean13(body12):
     s = sum(int(c) * (3 if i % 2 else 1) for i, c in enumerate(body12))
     return body12 + str((10 - s % 10) % 10)
 
+
 # ---------------------------------------------------------------------------
 # The world: articles, parties, prices
 # ---------------------------------------------------------------------------
@@ -61,6 +63,7 @@ class World:
         a.update(kw)
         self.art[code] = a
         return a
+
 
 class Fault(Exception):
     pass

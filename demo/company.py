@@ -98,7 +98,6 @@ ZONES = [("01", "Toscana"), ("02", "Centro Italia"), ("03", "Nord Italia"),
          ("04", "Sud e isole"), ("05", "Unione Europea"), ("06", "Extra UE")]
 
 
-
 AGENTS = [  # code, surname, name, zone
     ("000901", "Sereni", "Ottavio", "01"),
     ("000902", "Valfrè", "Lidia", "02"),
@@ -107,12 +106,13 @@ AGENTS = [  # code, surname, name, zone
 ]
 
 
-
 LABELS = {"02": {7: "Bott. omaggio", 8: "Bott. promoz."},
           "03": {1: "Val. omaggi", 2: "Val. promozioni", 3: "Casse vendute", 4: "Casse rese"}}
 
+
 def flags(positions):
     return "".join("1" if i in positions else "0" for i in range(1, 41))
+
 
 def company_records(files):
     """The company's tables: deposits, goods groups, company records, agents, causals, VAT codes,

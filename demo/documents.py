@@ -179,7 +179,6 @@ SECTION_FILE = [
     ("15092000", "Olio extravergine di oliva", ""))]
 
 
-
 def write_print_modules(dest):
     """The print modules (D_IMG) and the section file, Windows-1252 text with CR LF."""
     folder = dest / "D_IMG"
@@ -242,7 +241,10 @@ def export_documents(files):
 
 
 # ---------------------------------------------------------------------------
-# Office
+# What the office programs read on every document: each row's unit and packages,
+# the transport data of the delivery notes and accompanying invoices, the
+# shipping tables they choose from, and the counters of the series they number in.
+# ---------------------------------------------------------------------------
 # The series of the cellar operations (their sections' letters) and of the empties returns.
 RETURNS_SERIES = "R"
 

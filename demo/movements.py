@@ -549,8 +549,9 @@ class Sim:
         sup = w.party["%06d" % m["CodClFo"]]
         self.move(Doc(w, "F", date), "000", "TAPSUG4924", "011", 150, price=m["Prezzo"], party=sup)
 
+
 # ---------------------------------------------------------------------------
-# Records
+# The movements as records, and the progressives they give
 # ---------------------------------------------------------------------------
 # A reversal counts on the other side, where the movement clean-up takes it back from: a reversed
 # load is an unload (positions 3-6 answer 7-10); a position without an opposite loses the amount.

@@ -64,6 +64,7 @@ SUPPLIERS = [  # name, supplier key, address, town, province, postcode
      "VI", "36061"),
     ("Forniture Enologiche Gemini S.r.l.", "accessori", "Via Enologia 21", "Verona", "VR", "37135"),
 ]
+# "Fattoria Poggio ai Lecci" is both a customer (bulk wine) and a grape grower.
 
 NATIONS = [("IT", "Italia"), ("DE", "Germania"), ("AT", "Austria"), ("CH", "Svizzera"),
            ("NL", "Paesi Bassi"), ("US", "Stati Uniti")]
@@ -74,6 +75,7 @@ PARTY_GROUPS = [
     ("000005", "Importatori esteri"), ("000006", "Privati e spaccio"),
     ("000007", "Fornitori di materiali"), ("000008", "Conferitori uve"),
 ]
+
 
 def build_parties(w):
     rnd = w.rnd
@@ -201,4 +203,3 @@ def party_records(w, files):
         files["grpclfr"].append(make("RecGrpClFr", dict(CodGruppoClFo=code, DescrGruppoClFo=descr)))
     for code, descr in NATIONS:
         files["nazioni"].append(make("RecNazione", dict(CodNazione=code, DescrNazione=descr)))
-

@@ -394,6 +394,7 @@ def key_fields(lay):
                     any(f.off < b and a < f.off + f.width for a, b in KEYS[lay.file_no])}
     return lay.keys
 
+
 def patch(rec, values):
     """Sets fields without a name ({offset: value}) in a record already made."""
     lay = LAY[rec["type"]]
@@ -401,6 +402,7 @@ def patch(rec, values):
     for off, value in values.items():
         put(img, next(f for f in lay.fields if f.off == off and not f.name), value)
     rec["_image"] = img.hex()
+
 
 def write(files, dest):
     """One file per host file, its records in key-1 order."""
@@ -414,4 +416,3 @@ def write(files, dest):
         with open(dest / f"{name}.jsonl", "w", encoding="utf-8", newline="\n") as fo:
             for r in recs:
                 fo.write(json.dumps(r, ensure_ascii=False) + "\n")
-

@@ -14,7 +14,7 @@ from records import make
 # "C" at position 7 of their register flags and the deposit record keeps the date
 # and the last line number at position 3 of its progress fields; deposit 001 was
 # never printed. Categories, formats, the causals 261/262 and the wine movements
-# come from the sections above.
+# come from the articles and the movements.
 # ---------------------------------------------------------------------------
 TRADE_REGISTER_DEPOSIT = "000"
 TRADE_REGISTER_LAST_PRINT = dt.date(2025, 12, 31)
@@ -48,7 +48,6 @@ def trade_register_records(files):
             numbers = d.get("UltRigaReg", "").ljust(30)
             d["UltStampaReg"] = (dates[:2] + TRADE_REGISTER_LAST_PRINT.strftime("%d%m%Y") + dates[10:]).rstrip()
             d["UltRigaReg"] = (numbers[:4] + "%06d" % lines + numbers[10:]).rstrip()
-
 
 
 # ---------------------------------------------------------------------------
@@ -92,6 +91,8 @@ def tax_stamp_register_records(files):
             numbers = d.get("UltRigaReg", "").ljust(30)
             d["UltStampaReg"] = (dates[:22] + TAX_STAMP_LAST_PRINT.strftime("%d%m%Y")).rstrip()
             d["UltRigaReg"] = (numbers[:24] + "%06d" % lines).rstrip()
+
+
 # ---------------------------------------------------------------------------
 # Bottling register (VELMRBOT): the simulation bottles in deposit 000 all year
 # round, each bottling a "245" load per bottle format and a "250" processing
@@ -118,6 +119,8 @@ def check_bottling_register(files):
             expect(not d.get("UltStampaReg", "").ljust(30)[12:20].strip()
                    and not d.get("UltRigaReg", "").ljust(30)[14:20].strip(),
                    f"{d['_where']}: bottling register progressives")
+
+
 # ---------------------------------------------------------------------------
 # Excise register (VELMREXC): the wine sold under causal 050 from deposit 000 to the
 # customers of Germany, Austria and the Netherlands travels under an accompanying
@@ -188,5 +191,3 @@ def excise_register_records(files, dest):
         if t["type"] == "RecParAzienda" and t.get("CodTabella") == "PAZ":
             t["InizioEsercizio"] = row
     excise_parameters(files, shipped, categories, nation, dest)
-
-

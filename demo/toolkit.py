@@ -59,6 +59,7 @@ MANAGED_LISTS = [("01", 60.0, 0.0, 0.0, ""), ("02", 80.0, 0.0, 0.0, ""), ("03", 
                  ("04", 45.0, 5.0, 0.0, "")]
 MANAGED_DEPOSITS = ["000", "001"]
 
+
 def managed_price_lists(dest):
     """The tool kit's two sections of the company's parameter file, in its fixed columns."""
     def number(v, width):

@@ -106,5 +106,9 @@ QString fileArchivioSqlite(const QString& cartella);
 // file is there. Opening never waits for another program's write. Null with the reason in guasto
 // when it cannot be opened: a file that is not a company store (an empty file included) is refused.
 std::shared_ptr<Archivio> apriArchivioSqlite(const QString& cartella, bool crea, GuastoArchivio* guasto);
+// Rewrites the store of an archive folder into as few pages as its records need, checked whole before
+// and holding the same records after. Refused at once while any program (this process's own store
+// connections included) has the store open; others that open it meanwhile wait as for a write.
+bool compattaArchivioSqlite(const QString& cartella, GuastoArchivio* guasto);
 
 }  // namespace cellarix::host

@@ -25,6 +25,7 @@
 #include <atomic>
 #include <unordered_map>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace cellarix::host {
@@ -1944,6 +1945,93 @@ std::shared_ptr<Archivio> apriArchivioSqlite(const QString& cartella, bool crea,
     if (!archivio->preparaSchema(!esiste, guasto))
         return nullptr;
     return archivio;
+}
+
+bool compattaArchivioSqlite(const QString& cartella, GuastoArchivio* guasto)
+{
+    const QString file = fileArchivioSqlite(cartella);
+    const auto rifiuta = [&](Guasto tipo, const QString& testo) {
+        if (guasto)
+            *guasto = GuastoArchivio{tipo, testo};
+        return false;
+    };
+    const QFileInfo info(file);
+    if (!info.exists())
+        return rifiuta(Guasto::Mancante, QStringLiteral("l'archivio dell'azienda %1 non esiste").arg(file));
+    if (!info.isFile() || info.size() == 0)
+        return rifiuta(Guasto::NonArchivio, QStringLiteral("il file %1 non è un archivio dell'azienda").arg(file));
+    sqlite3* db = nullptr;
+    const QByteArray percorso = QFile::encodeName(file);
+    const int aperto = sqlite3_open_v2(percorso.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    const std::unique_ptr<sqlite3, int (*)(sqlite3*)> chiudi(db, sqlite3_close);
+    const auto fallito = [&](int codice) {
+        const GuastoArchivio g = guastoDa(codice, file, db ? sqlite3_errmsg(db) : nullptr);
+        return rifiuta(g.tipo, g.testo);
+    };
+    if (aperto != SQLITE_OK)
+        return fallito(db ? sqlite3_extended_errcode(db) : aperto);
+    // In exclusive mode the first read takes the store's exclusive lock, which no other connection's
+    // open store allows (each holds a shared lock from its first read on): refused then, not waited for.
+    sqlite3_busy_timeout(db, 0);
+    if (sqlite3_exec(db, "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return fallito(sqlite3_extended_errcode(db));
+    // Each table's records, counted before and after.
+    const auto conta = [&](std::vector<std::pair<QByteArray, qint64>>& conti) {
+        std::vector<QByteArray> tabelle;
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name", -1, &s,
+                               nullptr) != SQLITE_OK) {
+            sqlite3_finalize(s);
+            return false;
+        }
+        int rc;
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW)
+            tabelle.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+        sqlite3_finalize(s);
+        if (rc != SQLITE_DONE)
+            return false;
+        for (const QByteArray& t : tabelle) {
+            const QByteArray sql = "SELECT count(*) FROM \"" + t + "\"";
+            s = nullptr;
+            if (sqlite3_prepare_v2(db, sql.constData(), -1, &s, nullptr) != SQLITE_OK || sqlite3_step(s) != SQLITE_ROW) {
+                sqlite3_finalize(s);
+                return false;
+            }
+            conti.emplace_back(t, sqlite3_column_int64(s, 0));
+            sqlite3_finalize(s);
+        }
+        return true;
+    };
+    std::vector<std::pair<QByteArray, qint64>> prima;
+    if (!conta(prima))
+        return fallito(sqlite3_extended_errcode(db));
+    if (std::none_of(prima.begin(), prima.end(), [](const auto& t) { return t.first == "blocchi"; }))
+        return fallito(SQLITE_NOTADB);
+    {
+        // A damaged store is left as it is: rewriting it could lose what a repair would save.
+        sqlite3_stmt* s = nullptr;
+        const bool letto = sqlite3_prepare_v2(db, "PRAGMA integrity_check(1)", -1, &s, nullptr) == SQLITE_OK &&
+                           sqlite3_step(s) == SQLITE_ROW;
+        const bool integro = letto && qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)), "ok") == 0;
+        sqlite3_finalize(s);
+        if (!letto)
+            return fallito(sqlite3_extended_errcode(db));
+        if (!integro)
+            return fallito(SQLITE_CORRUPT);
+    }
+    if (sqlite3_exec(db, "VACUUM", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return fallito(sqlite3_extended_errcode(db));
+    std::vector<std::pair<QByteArray, qint64>> dopo;
+    if (!conta(dopo))
+        return fallito(sqlite3_extended_errcode(db));
+    if (dopo != prima)
+        return rifiuta(Guasto::Danneggiato,
+                       QStringLiteral("l'archivio dell'azienda %1 non contiene più gli stessi record dopo la compattazione")
+                           .arg(file));
+    // The log folded into the store, so that the file's size is the store's.
+    if (sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return fallito(sqlite3_extended_errcode(db));
+    return true;
 }
 
 }  // namespace cellarix::host

@@ -642,6 +642,23 @@ void ChiudiArchivio()
     st.sessioniCambiate();
 }
 
+bool CompattaArchivio(QString* errore)
+{
+    QString vastroIni;
+    const QString cartella = cartellaArchiviConfigurata(&vastroIni);
+    GuastoArchivio guasto;
+    if (cartella.trimmed().isEmpty())
+        guasto = {Guasto::Configurazione,
+                  QStringLiteral("la configurazione %1 non indica la cartella archivi dell'azienda")
+                      .arg(win::resolvePath(vastroIni))};
+    else if (compattaArchivioSqlite(win::resolvePath(cartella), &guasto))
+        guasto = {};
+    stato().guasto = guasto;
+    if (errore)
+        *errore = guasto.testo;
+    return guasto.tipo == Guasto::Nessuno;
+}
+
 void ImpostaAttesaArchivio(int millisecondi)
 {
     Stato& st = stato();

@@ -141,6 +141,10 @@ bool CreaArchivio(const QString& cartellaArchivi, QString* errore = nullptr);
 bool ApriArchivio(const QString& cartellaArchivi, QString* errore = nullptr);
 // Ends every session of the process and closes the store ApriArchivio opened.
 void ChiudiArchivio();
+// Rewrites the store of the company the configuration names into as few pages as its records need
+// (after a load or a year change), checked whole before and holding the same records after. Refused,
+// with the reason, while any program holds the store open (this process's own sessions included).
+bool CompattaArchivio(QString* errore = nullptr);
 // How long a write waits for another program's write before it fails (10 seconds unless set).
 void ImpostaAttesaArchivio(int millisecondi);
 // A program that will read again by key 1 the records of a file it scans asks their store to keep

@@ -11,6 +11,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonValue>
@@ -210,6 +211,27 @@ int post(const QStringList& args, QTextStream& out, QTextStream& err)
     return host::runPostCommand({}, in, out, err);
 }
 
+// compact: the company's store rewritten into as few pages as its records need; refused while any
+// program holds it. The store's size before and after, in bytes.
+int compact(const QStringList&, QTextStream& out, QTextStream& err)
+{
+    // As every program does at start-up; no session is opened: the tool itself must not hold the store.
+    CartellaWindows = DirWindows();
+    const QString database = PercorsoDbVuoti();
+    const QString folder = database.left(database.lastIndexOf(u'\\'));
+    const QString store = isConfigError(database) || folder.trimmed().isEmpty()
+                              ? QString()
+                              : host::FileArchivio(win::resolvePath(folder));
+    const qint64 before = store.isEmpty() ? 0 : QFileInfo(store).size();
+    QString why;
+    if (!host::CompattaArchivio(&why)) {
+        err << "vastro-data: the store was not compacted: " << why << '\n';
+        return ExitFailed;
+    }
+    out << store << '\t' << before << '\t' << QFileInfo(store).size() << '\n';
+    return ExitOk;
+}
+
 // A value of a database field as JSON: text as stored, numbers as numbers, dates dd/mm/yyyy.
 QString jsonValue(const QVariant& v)
 {
@@ -290,6 +312,7 @@ const Command commands[] = {
     {QLatin1String("load"), 1, 0, QLatin1String("load FILE.jsonl|-"), load},
     {QLatin1String("dump"), 1, 4, QLatin1String("dump FILENO [--key K] [--prefix P]"), dump},
     {QLatin1String("post"), 0, 1, QLatin1String("post [FILE.jsonl|-]"), post},
+    {QLatin1String("compact"), 0, 0, QLatin1String("compact"), compact},
     {QLatin1String("db-exec"), 2, 0, QLatin1String("db-exec FILE \"STATEMENT\""), dbExec},
     {QLatin1String("db-dump"), 2, 0, QLatin1String("db-dump FILE TABLE"), dbDump},
 };

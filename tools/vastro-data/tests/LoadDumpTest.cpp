@@ -4,6 +4,7 @@
 #include "tools/vastro-data/RecordLines.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 
 #include <cmath>
@@ -378,6 +379,49 @@ TEST_F(DataToolTest, ExecutableLoadsStandardInputAndReportsTheBadLine)
     ASSERT_EQ(out.size(), 2);
     EXPECT_EQ(recordFromLine(out[0]).record().value(u"CodArt").toString(), QStringLiteral("VINO001      "));
     EXPECT_TRUE(out[1].isEmpty());
+}
+
+
+// A store that lost most of its records is rewritten into fewer pages, every record left as it was;
+// while a program holds the store, compact is refused and the store stays as it is.
+TEST_F(DataToolTest, CompactKeepsEveryRecordAndIsRefusedWhileAProgramHoldsTheStore)
+{
+    QByteArray input;
+    for (int i = 0; i < 3000; ++i)
+        input += QStringLiteral(R"({"type":"RecAngart","CodArt":"A%1","DescrArt":"Vino numero %1"})" "\n")
+                     .arg(i, 5, 10, QLatin1Char('0'))
+                     .toUtf8();
+    ASSERT_EQ(load(input).code, 0);
+
+    CartellaWindows = DirWindows();
+    const qintptr h = 7;
+    ASSERT_EQ(host::VBInit(h), 1);
+    ASSERT_EQ(host::AperturaFile(h, 1), 1);
+    QByteArray record(687, ' ');
+    for (int i = 0; i < 3000; ++i) {
+        if (i % 4 == 0)
+            continue;
+        record.replace(1, 13, QStringLiteral("A%1").arg(i, 5, 10, QLatin1Char('0')).leftJustified(13).toLatin1());
+        ASSERT_EQ(host::CancellazioneRec32(h, 1, 1, record), 1) << i;
+    }
+    const Outcome refused = run({QStringLiteral("compact")});
+    EXPECT_EQ(refused.code, 1);
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("in uso da un altro programma"))) << refused.err.toStdString();
+    EXPECT_TRUE(refused.out.isEmpty());
+    // The session goes on as before.
+    record.replace(1, 13, "A00004       ");
+    EXPECT_EQ(host::LetturaEqRec32(h, 1, 1, record), 1);
+    host::VBEnd(h);
+
+    const QString before = dumpAll();
+    ASSERT_EQ(lines(before).size(), 750);
+    const Outcome done = run({QStringLiteral("compact")});
+    ASSERT_EQ(done.code, 0) << done.err.toStdString();
+    const QStringList sizes = done.out.trimmed().split(u'\t');
+    ASSERT_EQ(sizes.size(), 3) << done.out.toStdString();
+    EXPECT_EQ(QFileInfo(sizes[0]).size(), sizes[2].toLongLong());
+    EXPECT_LT(sizes[2].toLongLong() * 2, sizes[1].toLongLong()) << done.out.toStdString();
+    EXPECT_EQ(dumpAll().toStdString(), before.toStdString());
 }
 
 }  // namespace cellarix::tools::test

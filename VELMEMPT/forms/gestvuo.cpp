@@ -203,7 +203,11 @@ void gestvuo::costruisci()
     const int x[] = {8, 318, 398, 478, 558, 638, 718, 798};
     const int l[] = {306, 76, 76, 76, 76, 76, 76, 76};
     for (int c = 0; c < 8; ++c) {
-        etichetta(f_dati, titoli[c], x[c], 104, l[c]);
+        // A heading wraps at its blanks over two lines, as narrow as its column.
+        auto* titolo = etichetta(f_dati, titoli[c], x[c], 95, l[c]);
+        titolo->resize(l[c], 32);
+        titolo->setWordWrap(true);
+        titolo->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
         for (int r = 0; r < kRighe; ++r) {
             QWidget* w;
             if (c == cPzcauz || c == cPzvend || c == cTotale) {

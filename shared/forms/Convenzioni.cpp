@@ -226,13 +226,44 @@ void InviaTab(int volte)
         Qt::QueuedConnection);
 }
 
-void CentraForm(QWidget* w)
+namespace {
+
+void centra(QWidget* w)
 {
     const QScreen* schermo = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
     if (!schermo)
         return;
-    const QRect area = schermo->geometry();
-    w->move(area.x() + (area.width() - w->width()) / 2, area.y() + (area.height() - w->height()) / 2);
+    const QRect area = schermo->availableGeometry();
+    const QSize cornice = w->frameGeometry().size();
+    // A form larger than the screen keeps its top left corner on it.
+    w->move(area.x() + qMax(0, (area.width() - cornice.width()) / 2),
+            area.y() + qMax(0, (area.height() - cornice.height()) / 2));
+}
+
+// A form is centred in its constructor, before its layout has given it its final size: it is
+// centred again as it is first shown, when that size is known.
+class CentraAllaComparsa : public QObject {
+public:
+    explicit CentraAllaComparsa(QWidget* w) : QObject(w) { w->installEventFilter(this); }
+
+    bool eventFilter(QObject* oggetto, QEvent* evento) override
+    {
+        if (evento->type() == QEvent::Show && oggetto == parent()) {
+            centra(static_cast<QWidget*>(oggetto));
+            deleteLater();
+            oggetto->removeEventFilter(this);
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
+void CentraForm(QWidget* w)
+{
+    centra(w);
+    if (!w->isVisible() && !w->findChild<CentraAllaComparsa*>(QString(), Qt::FindDirectChildrenOnly))
+        new CentraAllaComparsa(w);
 }
 
 void installaTastiLista(QDialog* form, QAbstractItemView* lista, std::function<void()> scegli,

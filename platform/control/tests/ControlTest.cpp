@@ -135,7 +135,8 @@ Corsa eseguiSonda(const QStringList& script)
     file.close();
     QProcess sonda;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    if (!env.value(QStringLiteral("QT_QPA_PLATFORM")).startsWith(QLatin1String("offscreen")))
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("CELLARIX_UI_SCRIPT"), dir.filePath(QStringLiteral("script.txt")));
     env.insert(QStringLiteral("CELLARIX_UI_LOG"), dir.filePath(QStringLiteral("ui.log")));
     env.insert(QStringLiteral("CELLARIX_WINDIR"), dir.filePath(QStringLiteral("windows")));

@@ -174,11 +174,7 @@ TEST_F(Menu, QuittingWithAStartedProgramOpenAsksNamingIt)
     const QString percorso = programmi.filePath("velmprov");
     QFile f(percorso);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("#!/bin/sh
-cd "$(dirname "$0")"
-touch avviato
-while [ ! -f fine ]; do sleep 0.05; done
-");
+    f.write("#!/bin/sh\ncd \"$(dirname \"$0\")\"\ntouch avviato\nwhile [ ! -f fine ]; do sleep 0.05; done\n");
     f.close();
     f.setPermissions(f.permissions() | QFile::ExeOwner);
     aggiungi({"[MENU1]", "VoceMenu=Prova", "Eseguibile=C:\\CELLARIX\\VELMPROV", "Gruppo=Ruvi"});

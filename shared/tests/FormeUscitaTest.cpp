@@ -221,8 +221,9 @@ TEST_F(Anteprima, OpensCentredOnTheScreenNamesItsPageAndEscClosesIt)
     EXPECT_TRUE(area.contains(finestra)) << finestra.x() << "," << finestra.y();
     EXPECT_LE(qAbs((finestra.left() - area.left()) - (area.right() - finestra.right())), 1);
     EXPECT_LE(qAbs((finestra.top() - area.top()) - (area.bottom() - finestra.bottom())), 1);
-    if (area.width() >= 1366)
+    if (area.width() >= 1366) {
         EXPECT_EQ(v.findChild<QPlainTextEdit*>("videotext")->horizontalScrollBar()->maximum(), 0);
+    }
     auto* pagina = v.findChild<QLabel*>("Pagina");
     ASSERT_NE(pagina, nullptr);
     EXPECT_EQ(pagina->text(), "Pagina 1 di 3");

@@ -83,7 +83,7 @@ TEST_F(UiRecorderTest, LogLinesShowTitleIconButtonsAndTextOnOneLine)
 TEST_F(UiRecorderTest, SaveDialogRepliesAreTakenAsTypedInTheDialog)
 {
     ScopedUi scoped(recorder);
-    const SaveFileRequest request{QString(), "/tmp/D_STM", "Quivel.txt", "TXT"};
+    const SaveFileRequest request{QString(), "/tmp/D_STM", "Quivel.txt", "TXT", QString()};
     recorder.queueSaveFile(QString("lista"));         // relative, no extension
     recorder.queueSaveFile(QString("/var/out.csv"));  // absolute, own extension
     recorder.queueSaveFile(std::nullopt);             // cancelled

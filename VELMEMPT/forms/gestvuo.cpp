@@ -183,11 +183,12 @@ void gestvuo::costruisci()
     Cod_Contratto = campo(f_dati, "Cod_Contratto", 670, 8, 130, 15);
     addebito_cauz = spunta(f_dati, "addebito_cauz", QStringLiteral("Add. cauzioni"), 810, 10);
     auto* premi = new QGroupBox(QStringLiteral("Gestione Premi"), f_dati);
-    premi->setGeometry(8, 34, 276, 60);
+    premi->setGeometry(8, 34, 280, 60);
     Att_Premi = spunta(premi, "Att_Premi", QStringLiteral("Attiva Gestione Premi"), 6, 18);
     St_Premi = spunta(premi, "St_Premi", QStringLiteral("Stampa Situazione  Premi"), 6, 38);
-    etichetta(premi, QStringLiteral("Importo Accant."), 170, 14);
-    Vl_Premi = campo(premi, "Vl_Premi", 170, 32, 100, 0);
+    // Right of the longest check box's caption, which the amount would otherwise cover.
+    etichetta(premi, QStringLiteral("Importo Accant."), 182, 14);
+    Vl_Premi = campo(premi, "Vl_Premi", 182, 32, 92, 0);
     connect(Att_Premi, &QCheckBox::clicked, this, [this] {
         Attiva_Gestione_Premi();
         modificato();

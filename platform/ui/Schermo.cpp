@@ -5,7 +5,7 @@
 
 namespace cellarix::ui {
 
-QString FuoriSchermo(const QWidget& w)
+QString FuoriSchermo(const QWidget& w, bool posizione)
 {
     const QString nome = w.objectName().isEmpty() ? QString::fromLatin1(w.metaObject()->className()) : w.objectName();
     // A window laid out larger than its screen is shrunk at most to its minimum size: the larger of the
@@ -21,7 +21,7 @@ QString FuoriSchermo(const QWidget& w)
     // Where it stands tells only on a screen as large as the smallest one: on a smaller one any large
     // window runs off it.
     const QScreen* schermo = w.screen();
-    if (!w.isVisible() || !schermo)
+    if (!posizione || !w.isVisible() || !schermo)
         return {};
     const QRect area = schermo->geometry();
     if (area.width() < kLarghezzaSchermo || area.height() < kAltezzaSchermo)

@@ -14,6 +14,7 @@ inline constexpr int kCorniceSchermo = 70;
 
 // Why the window w, at its present size, does not fit that screen, or, shown on a screen at least that
 // large, lies partly off it; an empty text when it fits.
-QString FuoriSchermo(const QWidget& w);
+// Without posizione only the size counts (a window about to be placed).
+QString FuoriSchermo(const QWidget& w, bool posizione = true);
 
 }  // namespace cellarix::ui

@@ -131,7 +131,7 @@ public:
         if (event->type() == QEvent::Show && watched->isWidgetType()) {
             auto* w = static_cast<QWidget*>(watched);
             if (w->isWindow() && (w->windowType() == Qt::Window || w->windowType() == Qt::Dialog)) {
-                misura(w);
+                misura(w, QString(), false);
                 // Where it stands is known once the window's own handlers of the show have run.
                 const QString linea = runningLine();
                 QTimer::singleShot(0, w, [this, w, linea] {
@@ -143,9 +143,9 @@ public:
         return QObject::eventFilter(watched, event);
     }
 
-    void misura(QWidget* w, const QString& linea = QString())
+    void misura(QWidget* w, const QString& linea = QString(), bool posizione = true)
     {
-        const QString fuori = FuoriSchermo(*w);
+        const QString fuori = FuoriSchermo(*w, posizione);
         if (!fuori.isEmpty())
             fail(linea.isEmpty() ? runningLine() : linea, fuori);
     }

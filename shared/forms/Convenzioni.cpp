@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QPointer>
 #include <QScreen>
 #include <QWidget>
@@ -244,12 +245,22 @@ void centra(QWidget* w)
 // centred again as it is first shown, when that size is known.
 class CentraAllaComparsa : public QObject {
 public:
-    explicit CentraAllaComparsa(QWidget* w) : QObject(w) { w->installEventFilter(this); }
+    static constexpr const char* kNome = "CentraAllaComparsa";
+
+    explicit CentraAllaComparsa(QWidget* w) : QObject(w)
+    {
+        setObjectName(QLatin1String(kNome));
+        w->installEventFilter(this);
+    }
 
     bool eventFilter(QObject* oggetto, QEvent* evento) override
     {
         if (evento->type() == QEvent::Show && oggetto == parent()) {
-            centra(static_cast<QWidget*>(oggetto));
+            auto* w = static_cast<QWidget*>(oggetto);
+            // A layout grows its form to its minimum size only when it next runs: now.
+            if (w->layout())
+                w->layout()->activate();
+            centra(w);
             deleteLater();
             oggetto->removeEventFilter(this);
         }
@@ -262,7 +273,8 @@ public:
 void CentraForm(QWidget* w)
 {
     centra(w);
-    if (!w->isVisible() && !w->findChild<CentraAllaComparsa*>(QString(), Qt::FindDirectChildrenOnly))
+    if (!w->isVisible() &&
+        !w->findChild<QObject*>(QLatin1String(CentraAllaComparsa::kNome), Qt::FindDirectChildrenOnly))
         new CentraAllaComparsa(w);
 }
 

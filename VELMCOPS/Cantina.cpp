@@ -195,7 +195,7 @@ QByteArray ComponiRiga(const Movimento& m, const Documento& d, const QByteArray&
     metti(riga, 145, 6, QStringLiteral("000000"));
     metti(riga, 312, 15, testoValore);
     metti(riga, 327, 12, QStringLiteral("1"));
-    for (const auto [pos, larghezza] : {std::pair{71, 6}, {80, 1}, {81, 3}, {144, 1}, {160, 2}, {162, 3}, {175, 7},
+    for (const auto& [pos, larghezza] : {std::pair{71, 6}, {80, 1}, {81, 3}, {144, 1}, {160, 2}, {162, 3}, {175, 7},
                                         {182, 6}, {188, 1}, {204, 7}, {214, 3}, {217, 7}, {224, 3}, {227, 6},
                                         {339, 2}, {350, 20}, {370, 1}, {371, 1}, {372, 15}})
         metti(riga, pos, larghezza, QString());

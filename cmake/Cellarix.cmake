@@ -5,7 +5,8 @@ function(cellarix_target_options target)
 endfunction()
 
 # cellarix_add_test(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2)
-# A GoogleTest executable discovered by CTest; forms run on Qt's offscreen platform.
+# A GoogleTest executable discovered by CTest; forms run on Qt's offscreen platform, on a screen of
+# the smallest size the suite is used on (the programs the tests start inherit it).
 function(cellarix_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -15,5 +16,6 @@ function(cellarix_add_test name)
                                               CELLARIX_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
+    PROPERTIES ENVIRONMENT
+      "QT_QPA_PLATFORM=offscreen:configfile=${CMAKE_SOURCE_DIR}/testing/schermo-1366x768.json;LC_ALL=C.UTF-8")
 endfunction()

@@ -13,7 +13,9 @@ namespace {
 QProcessEnvironment ambienteDi(const TempCompany& azienda)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // The test's own offscreen screen (its size set) when it has one.
+    if (!env.value(QStringLiteral("QT_QPA_PLATFORM")).startsWith(QLatin1String("offscreen")))
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("CELLARIX_WINDIR"), azienda.cartellaWindows());
     return env;
 }

@@ -310,12 +310,17 @@ bool TipoOp::eventFilter(QObject* oggetto, QEvent* evento)
         const Qt::FocusReason motivo = static_cast<QFocusEvent*>(evento)->reason();
         if (motivo == Qt::ActiveWindowFocusReason || motivo == Qt::PopupFocusReason)
             break;
-        if (oggetto == TipoBarcode)
+        if ((oggetto == daCodArt || oggetto == aCodArt) &&
+            (motivo == Qt::TabFocusReason || motivo == Qt::BacktabFocusReason)) {
+            // Left with the keyboard, an unknown article is said at once; a click on OK says it there.
+            articoloNonTrovato(static_cast<QLineEdit*>(oggetto));
+        } else if (oggetto == TipoBarcode) {
             TipoBarcode_Uscita();
-        else if (oggetto == CodCliFor)
+        } else if (oggetto == CodCliFor) {
             CodCliFor_Uscita();
-        else if (oggetto == SelArticoli)
+        } else if (oggetto == SelArticoli) {
             SelArticoli_Uscita();
+        }
         break;
     }
     case QEvent::KeyPress:
@@ -355,14 +360,9 @@ void TipoOp::OK_Click()
 {
     // A typed article code that names no article would give the codes to other articles of the range
     // without a word.
-    for (QLineEdit* campo : {daCodArt, aCodArt}) {
-        if (!campo->text().trimmed().isEmpty() && !ArticoloEsiste(handle_, campo->text())) {
-            ui::messageBox(QStringLiteral("Articolo non trovato: ") + campo->text().trimmed() + QLatin1Char('.'),
-                           QStringLiteral("ERRORE"), ui::Buttons::OK, ui::Icon::Critical);
-            campo->setFocus(Qt::OtherFocusReason);
+    for (QLineEdit* campo : {daCodArt, aCodArt})
+        if (articoloNonTrovato(campo))
             return;
-        }
-    }
     const Selezioni s = selezioni();
     const bool prova = !s.Definitivo;
     bool aperto = false;
@@ -384,6 +384,16 @@ void TipoOp::OK_Click()
     } else {
         fine_->concludi(QStringLiteral("Elaborazione interrotta"));
     }
+}
+
+bool TipoOp::articoloNonTrovato(QLineEdit* campo)
+{
+    if (campo->text().trimmed().isEmpty() || ArticoloEsiste(handle_, campo->text()))
+        return false;
+    ui::messageBox(QStringLiteral("Articolo non trovato: ") + campo->text().trimmed() + QLatin1Char('.'),
+                   QStringLiteral("ERRORE"), ui::Buttons::OK, ui::Icon::Critical);
+    campo->setFocus(Qt::OtherFocusReason);
+    return true;
 }
 
 void TipoOp::Trova_Click()

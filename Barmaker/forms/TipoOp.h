@@ -54,6 +54,8 @@ private:
     bool ApriArchiviBarcode();
 
     void OK_Click();
+    // Says so and takes the focus back when campo names an article the master does not hold.
+    bool articoloNonTrovato(QLineEdit* campo);
     void Trova_Click();
     void articolo_F4(QLineEdit* campo);
     void TipoBarcode_Uscita();

@@ -213,6 +213,13 @@ TEST_F(Programma, AnUnknownArticleIsRefused)
                                          .arg(QLatin1String(c.ignoto))});
         EXPECT_EQ(codici(), QStringList{esistente});
     }
+    // Left with Tab, the field says it at once.
+    for (const char* campo : {"daCodArt", "aCodArt"}) {
+        SCOPED_TRACE(campo);
+        const auto e = esegui({QStringLiteral("set %1 XYZ").arg(QLatin1String(campo)),
+                               QStringLiteral("key %1 Tab").arg(QLatin1String(campo)), QStringLiteral("close")});
+        EXPECT_EQ(e.log, QStringList{QStringLiteral("BOX\tERRORE\tcritical\tOK\tArticolo non trovato: XYZ.")});
+    }
 }
 
 TEST_F(Programma, RefusalsAndAnUnknownSupplier)

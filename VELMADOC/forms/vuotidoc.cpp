@@ -118,8 +118,12 @@ vuotidoc::vuotidoc(const DocumentoVuoti& documento, QWidget* parent) : QDialog(p
                               QStringLiteral(" Saldo  Prec."),         QStringLiteral("  Vuoti   Presi"),
                               QStringLiteral("     Vuoti      Resi"),  QStringLiteral("        Altri        Resi"),
                               QStringLiteral("   Nuovo   Saldo")};
-    for (int c = 0; c < 7; ++c)
-        etichetta(titoli[c], x[c], 124, l[c]);
+    // A heading wraps at its blanks over two lines, as narrow as its column.
+    for (int c = 0; c < 7; ++c) {
+        auto* titolo = etichetta(titoli[c], x[c], 117, l[c], 30);
+        titolo->setWordWrap(true);
+        titolo->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
+    }
     for (int k = 0; k < kRighe; ++k) {
         const int y = 148 + k * 26;
         const auto cella = [&](auto*& dove, const char* n, int c) {

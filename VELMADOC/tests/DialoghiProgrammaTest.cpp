@@ -128,6 +128,8 @@ TEST_F(Dialoghi, TheHostWindowsRowFieldsMakeTheRowAndItsConfirmationIsOneEvent)
         QStringLiteral("set RigaQuantita 60"),
         QStringLiteral("set RigaColli 5"),
         QStringLiteral("click CmdConferma"),
+        // The document is not saved: closing asks.
+        QStringLiteral("answer Yes"),
         QStringLiteral("click CmdChiudi"),
     });
     ASSERT_EQ(e.stato, 0) << log(e).toStdString();

@@ -222,6 +222,12 @@ Progressivi LeggiProgressivi(qintptr h, const QString& codice)
     return p;
 }
 
+void MostraDallInizio(QLineEdit* campo, const QString& testo)
+{
+    campo->setText(testo);
+    campo->setCursorPosition(0);
+}
+
 void CercaArticolo(QWidget* finestra, QLineEdit* codice, QLineEdit* descrizione)
 {
     const qintptr proprio = hWnd(finestra);
@@ -231,7 +237,7 @@ void CercaArticolo(QWidget* finestra, QLineEdit* codice, QLineEdit* descrizione)
         codice->setText(cp1252::decode(buffer.left(13)).trimmed());
         const QByteArray a = LeggiArticolo(proprio, codice->text());
         if (!a.isEmpty() && descrizione)
-            descrizione->setText(rec::Record(rec::RecAngart::type, a).get(rec::RecAngart::DescrArt));
+            MostraDallInizio(descrizione, rec::Record(rec::RecAngart::type, a).get(rec::RecAngart::DescrArt));
         InviaTab();
     }
     host::ChiusuraFile(proprio, host::file::ANGART);

@@ -74,6 +74,10 @@ struct Progressivi {
 };
 Progressivi LeggiProgressivi(qintptr h, const QString& codice);
 
+// Puts testo into a description field showing its start: a text wider than the field keeps its
+// beginning, which names the thing, in sight.
+void MostraDallInizio(QLineEdit* campo, const QString& testo);
+
 // The F4 article look-up of a code field: the chosen code, its description in descrizione, and the
 // focus moved on. ANGART is opened under the window's own handle for the look-up.
 void CercaArticolo(QWidget* finestra, QLineEdit* codice, QLineEdit* descrizione);

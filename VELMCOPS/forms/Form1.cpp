@@ -230,7 +230,7 @@ bool Form1::Form_Load()
             if (!Causale[i]->text().trimmed().isEmpty()) {
                 const velmcops::Causale c = LeggiCausale(h, Causale[i]->text());
                 if (c.esiste)
-                    Desc_Cau[i]->setText(c.descrizione);
+                    MostraDallInizio(Desc_Cau[i], c.descrizione);
             }
         }
     }
@@ -265,7 +265,7 @@ void Form1::Causale_Uscita(int i)
         Causale[i]->setFocus(Qt::OtherFocusReason);
         return;
     }
-    Desc_Cau[i]->setText(c.descrizione);
+    MostraDallInizio(Desc_Cau[i], c.descrizione);
     QString avviso;
     if (c.tipo == 0)
         avviso = QStringLiteral(" non movimenta il magazzino, se ne sconsiglia l'uso ");

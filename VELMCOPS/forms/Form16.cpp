@@ -342,7 +342,7 @@ void Form16::cod_p_Uscita()
         return;
     }
     const rec::Record a(rec::RecAngart::type, immagine);
-    des_p->setText(a.get(rec::RecAngart::DescrArt) + QLatin1Char(' ') + a.get(rec::RecAngart::DescrArt2));
+    MostraDallInizio(des_p, a.get(rec::RecAngart::DescrArt) + QLatin1Char(' ') + a.get(rec::RecAngart::DescrArt2));
     Label4->setText(a.get(rec::RecAngart::UnMisPrinc));
     CapacitaProdotto = a.get(rec::RecAngart::Capacita);
     ArticoloDaScaricare.clear();
@@ -608,7 +608,7 @@ void Form16::ARTICOLO_Uscita()
         return;
     }
     const rec::Record a(rec::RecAngart::type, immagine);
-    DESCRIZIONE->setText(a.get(rec::RecAngart::DescrArt) + QLatin1Char(' ') + a.get(rec::RecAngart::DescrArt2));
+    MostraDallInizio(DESCRIZIONE, a.get(rec::RecAngart::DescrArt) + QLatin1Char(' ') + a.get(rec::RecAngart::DescrArt2));
     UM->setText(a.get(rec::RecAngart::UnMisPrinc));
     CostoComponente = TestoRegionale(a.get(rec::RecAngart::CostoStandard)).trimmed();
     const Progressivi p = LeggiProgressivi(h, ARTICOLO->text());

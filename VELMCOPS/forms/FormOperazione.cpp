@@ -374,7 +374,7 @@ void FormOperazione::cod_p_Uscita(int i)
         return;
     }
     const rec::Record a(rec::RecAngart::type, immagine);
-    des_p[i]->setText(a.get(rec::RecAngart::DescrArt) + QLatin1Char(' ') + a.get(rec::RecAngart::DescrArt2));
+    MostraDallInizio(des_p[i], a.get(rec::RecAngart::DescrArt) + QLatin1Char(' ') + a.get(rec::RecAngart::DescrArt2));
     Label4[i]->setText(a.get(rec::RecAngart::UnMisPrinc));
     if (travasi) {
         cod_p[1]->setText(cod_p[i]->text());

@@ -43,7 +43,7 @@ TEST(Riga, ArticleAndNoteRows)
     const Documento d{QStringLiteral("001"), QStringLiteral("7"), QStringLiteral("AB"), QStringLiteral("15/03/2024"), QString()};
 
     const QByteArray r = ComponiRiga({QStringLiteral(" VINO1 "), QStringLiteral("12,50"), QStringLiteral("3,00000"),
-                                      QStringLiteral("245")},
+                                      QStringLiteral("245"), QString(), QString()},
                                      d, a.image());
     ASSERT_EQ(r.size(), 400);
     EXPECT_EQ(campo(r, 0, 3), QStringLiteral("001"));
@@ -66,7 +66,8 @@ TEST(Riga, ArticleAndNoteRows)
     EXPECT_EQ(r.mid(233, 9), QByteArray(9, '\0'));
 
     // A zero value becomes 1; a zero quantity leaves the unit price at zero.
-    const QByteArray zero = ComponiRiga({QStringLiteral("VINO1"), QString(), QStringLiteral("0"), QStringLiteral("245")}, d, a.image());
+    const QByteArray zero = ComponiRiga({QStringLiteral("VINO1"), QString(), QStringLiteral("0"), QStringLiteral("245"), QString(), QString()},
+                                         d, a.image());
     EXPECT_EQ(campo(zero, 49, 15).trimmed(), QStringLiteral("1"));
     EXPECT_EQ(campo(zero, 189, 15).trimmed(), QStringLiteral("0"));
 

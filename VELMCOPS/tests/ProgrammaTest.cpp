@@ -413,8 +413,9 @@ TEST_F(Programma, ARowRefusedAtWritingTakesBackTheRowsWrittenBeforeIt)
     EXPECT_FALSE(log(e).contains(QStringLiteral("SONO STATI CREATI"))) << log(e).toStdString();
     EXPECT_TRUE(movimenti().isEmpty());
     for (const QJsonObject& c : dump(4))
-        if (c.value(u"CodArt").toString().trimmed() == QLatin1String("VINO1"))
+        if (c.value(u"CodArt").toString().trimmed() == QLatin1String("VINO1")) {
             EXPECT_EQ(c.value(u"AltriScarichi").toDouble(), 0);
+        }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "platform/win/Windows.h"
 #include "shared/codec/Cp1252.h"
 #include "shared/config/Configurazione.h"
+#include "shared/forms/Controlli.h"
 #include "shared/forms/Convenzioni.h"
 #include "shared/forms/Fuoco.h"
 #include "shared/helpers/CellarixHelp.h"
@@ -275,13 +276,14 @@ void articoli::costruisci()
     Litri_Bt->setToolTip(QStringLiteral("ai fini del calcolo del peso netto"));
     etichetta(l_cod, QStringLiteral("Peso Lordo"), 230, 118);
     Peso_lordo = campo(l_cod, "Peso_lordo", 6, 300, 118, 56);
-    Articolo_Confezione = new QCheckBox(QStringLiteral(" Art.  Confezione  "), l_cod);
+    // Two lines each: one would not hold either caption in the room the row leaves.
+    Articolo_Confezione = casellaAcapo(QStringLiteral(" Art.  Confezione  "), l_cod);
     Articolo_Confezione->setObjectName(QStringLiteral("Articolo_Confezione"));
-    Articolo_Confezione->setGeometry(362, 118, 100, 22);
+    Articolo_Confezione->setGeometry(362, 112, 100, 34);
     Articolo_Confezione->installEventFilter(this);
-    Contr_Su_Cont = new QCheckBox(QStringLiteral(" Con. Iva su conf.  "), l_cod);
+    Contr_Su_Cont = casellaAcapo(QStringLiteral(" Con. Iva su conf.  "), l_cod);
     Contr_Su_Cont->setObjectName(QStringLiteral("Contr_Su_Cont"));
-    Contr_Su_Cont->setGeometry(462, 118, 108, 22);
+    Contr_Su_Cont->setGeometry(462, 112, 108, 34);
     Contr_Su_Cont->installEventFilter(this);
 
     l_cric = cornice("l_cric", QString(), 8, 0, 572, 44);
@@ -445,10 +447,12 @@ bool articoli::Form_Load()
         avviso(PercorsoVuoti, kCaption, ui::Icon::Information);
         return false;
     }
-    if (campoLibero())
+    if (campoLibero()) {
         Label7->setText(QStringLiteral("Campo Libero"));
-    else
+        Label7->adjustSize();
+    } else {
         chiudi(descr_codice_vuoto);
+    }
     HandleSessione = hWnd(this);
     if (InizializzaLibrerie(HandleSessione) == 0) {
         avviso(MessaggioAperturaFallita(QStringLiteral("Impossibile inizializzare le librerie di Vastro. Impossibile continuare.")),

@@ -322,15 +322,6 @@ TEST_F(Installazione, TheAddOnBlockIsAppendedOnce)
 
 // ---- Empties table ----
 
-QString immagine(const rec::RecordType& tipo, std::initializer_list<std::pair<int, const char*>> testi)
-{
-    rec::Record r(tipo);
-    for (const auto& [offset, testo] : testi)
-        r.image().replace(offset, qsizetype(strlen(testo)), testo);
-    return QStringLiteral(R"({"type": "%1", "_image": "%2"})")
-        .arg(QLatin1String(tipo.name.data(), qsizetype(tipo.name.size())), QString::fromLatin1(r.image().toHex()));
-}
-
 class TabellaVuoti : public ::testing::Test {
 protected:
     void SetUp() override

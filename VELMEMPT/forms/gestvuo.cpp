@@ -183,11 +183,12 @@ void gestvuo::costruisci()
     Cod_Contratto = campo(f_dati, "Cod_Contratto", 670, 8, 130, 15);
     addebito_cauz = spunta(f_dati, "addebito_cauz", QStringLiteral("Add. cauzioni"), 810, 10);
     auto* premi = new QGroupBox(QStringLiteral("Gestione Premi"), f_dati);
-    premi->setGeometry(8, 34, 276, 60);
+    premi->setGeometry(8, 34, 280, 60);
     Att_Premi = spunta(premi, "Att_Premi", QStringLiteral("Attiva Gestione Premi"), 6, 18);
     St_Premi = spunta(premi, "St_Premi", QStringLiteral("Stampa Situazione  Premi"), 6, 38);
-    etichetta(premi, QStringLiteral("Importo Accant."), 170, 14);
-    Vl_Premi = campo(premi, "Vl_Premi", 170, 32, 100, 0);
+    // Right of the longest check box's caption, which the amount would otherwise cover.
+    etichetta(premi, QStringLiteral("Importo Accant."), 182, 14);
+    Vl_Premi = campo(premi, "Vl_Premi", 182, 32, 92, 0);
     connect(Att_Premi, &QCheckBox::clicked, this, [this] {
         Attiva_Gestione_Premi();
         modificato();
@@ -203,7 +204,11 @@ void gestvuo::costruisci()
     const int x[] = {8, 318, 398, 478, 558, 638, 718, 798};
     const int l[] = {306, 76, 76, 76, 76, 76, 76, 76};
     for (int c = 0; c < 8; ++c) {
-        etichetta(f_dati, titoli[c], x[c], 104, l[c]);
+        // A heading wraps at its blanks over two lines, as narrow as its column.
+        auto* titolo = etichetta(f_dati, titoli[c], x[c], 95, l[c]);
+        titolo->resize(l[c], 32);
+        titolo->setWordWrap(true);
+        titolo->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
         for (int r = 0; r < kRighe; ++r) {
             QWidget* w;
             if (c == cPzcauz || c == cPzvend || c == cTotale) {

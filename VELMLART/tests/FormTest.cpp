@@ -120,7 +120,7 @@ TEST_F(FormTest, StartsWithItsDefaults)
     EXPECT_TRUE(c<QCheckBox>(QStringLiteral("No_Obsoleti"))->isChecked());
     EXPECT_EQ(campo("Ndec")->text(), QStringLiteral("0"));
     EXPECT_EQ(testo("VisAltriDati"), QStringLiteral("AltriDati = No"));
-    EXPECT_EQ(testo("Nome_Stampante"), QStringLiteral("PDF su FILE:"));
+    EXPECT_EQ(testo("Nome_Stampante"), QStringLiteral("PDF su file"));
     EXPECT_EQ(form->stato().StringaAltriDati, StringaAltriDatiIniziale());
     EXPECT_EQ(form->stato().EtichetteLibere[0], QStringLiteral("Prog.Lib.1"));
     EXPECT_EQ(form->stato().EtichetteLibere[5], QStringLiteral("Qta Lib.6"));

@@ -221,9 +221,9 @@ TEST_F(Programma, QuestionsAndRefusalsOfTheRun)
     for (int i = 0; i <= 22; ++i)
         script << QStringLiteral("check DatiInStampa_%1 1").arg(i);
     script << QStringLiteral("answer Yes") << QStringLiteral("click CmdOK")
-           // An operation asks first (no reply: its default, Yes); 06 without a percentage stops there.
+           // An operation asks first (Yes goes on); 06 without a percentage stops there.
            << QStringLiteral("set Selezioni TORVALE06") << QStringLiteral("key Selezioni Tab")
-           << QStringLiteral("click CmdOK") << QStringLiteral("set Selezioni *") << QStringLiteral("key Selezioni Tab")
+           << QStringLiteral("answer Yes") << QStringLiteral("click CmdOK") << QStringLiteral("set Selezioni *") << QStringLiteral("key Selezioni Tab")
            // No keeps the wide lines; a cancelled save dialog ends the run in silence.
            << QStringLiteral("option dstampa 2") << QStringLiteral("answer No") << QStringLiteral("savefile")
            << QStringLiteral("click CmdOK")

@@ -151,8 +151,12 @@ AltreSel::AltreSel(Scelte& scelte, QWidget* parent) : QDialog(parent), scelte_(s
     layout->addWidget(pannello);
 
     new GestoreCaselle(DatiInStampa, scelte_.SuAnagrafeCli, caricamento_, pannello, this);
-    installaCampo(Vecchio, pannello, {QStringLiteral("Codice da Sostituire")});
-    installaCampo(Nuovo, pannello, {QStringLiteral("Nuovo Codicie")});
+    Campo vecchio;
+    vecchio.suggerimento = QStringLiteral("Codice da Sostituire");
+    installaCampo(Vecchio, pannello, vecchio);
+    Campo nuovo;
+    nuovo.suggerimento = QStringLiteral("Nuovo Codicie");
+    installaCampo(Nuovo, pannello, nuovo);
     connect(Sost_Valori, &QCheckBox::clicked, this, [this] { Sost_Valori_Click(); });
     connect(CmdOK, &QPushButton::clicked, this, [this] { CmdOK_Click(); });
     connect(CmdExit, &QPushButton::clicked, this, [this] { CmdExit_Click(); });

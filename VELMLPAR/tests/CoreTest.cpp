@@ -226,8 +226,9 @@ TEST(Sostituzione, ChangesOnlyTheRecordsHoldingTheOldCode)
         EXPECT_EQ(SostituisceCampi(s, c), k.cambia);
         if (k.verifica)
             k.verifica(c);
-        if (!k.cambia)
+        if (!k.cambia) {
             EXPECT_EQ(c.image(), prima);
+        }
     }
 }
 

@@ -18,7 +18,7 @@ AziendaContrassegni::AziendaContrassegni()
     EXPECT_TRUE(f.open(QIODevice::ReadOnly));
     QString errore;
     EXPECT_TRUE(carica(f.readAll(), &errore)) << errore.toStdString();
-    stampantePdf({.lunghezza = 66});
+    stampantePdf({});  // 66 lines a page
 }
 
 void AziendaContrassegni::opzioni(const QStringList& righe)

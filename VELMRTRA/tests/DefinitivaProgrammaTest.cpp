@@ -67,10 +67,11 @@ TEST(ProgrammaDefinitiva, PrintsThenGoesOnFromTheStoredDate)
                          }))
         << movimenti.join(u'\n').toStdString();
     for (const QJsonObject& o : testing::DumpFile(strumento, azienda, 14))
-        if (o.value(QStringLiteral("CodDeposito")).toString() == QLatin1String("001"))
+        if (o.value(QStringLiteral("CodDeposito")).toString() == QLatin1String("001")) {
             EXPECT_EQ(o.value(QStringLiteral("UltStampaReg")).toString().left(10) +
                           o.value(QStringLiteral("UltRigaReg")).toString().left(10),
                       QStringLiteral("  20012016    000125"));
+        }
 
     // The next start proposes the day after the last registration date printed; nothing is left.
     const QStringList ancora{QStringLiteral("set TDataF 31/01/2016"), QStringLiteral("key TDataF Tab"),

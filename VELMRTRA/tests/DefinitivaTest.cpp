@@ -283,8 +283,9 @@ TEST_F(Definitiva, MaintenanceRunsCountWhatTheyDid)
          [](const QList<Movimento>& v) {
              for (const Movimento& m : v)
                  if (m.deposito == QLatin1String("001") && m.riga != QLatin1String("00008") &&
-                     m.riga != QLatin1String("00012") && m.riga != QLatin1String("00013"))
+                     m.riga != QLatin1String("00012") && m.riga != QLatin1String("00013")) {
                      EXPECT_EQ(m.flag.mid(6, 1), QStringLiteral("c")) << m.riga.toStdString();
+                 }
          }},
         {"unmark", [](OpzioniRegcom& o) { o.SFleggaRegistriCantina = QStringLiteral("SI"); }, "",
          [](const QList<Movimento>& v) {
@@ -326,8 +327,9 @@ TEST_F(Definitiva, MaintenanceRunsCountWhatTheyDid)
         const qsizetype inizio = recorder.lines().size();
         esegui(0);
         const QStringList log = recorder.lines().mid(inizio);
-        if (*c.messaggio)
+        if (*c.messaggio) {
             EXPECT_TRUE(log.join(u'\n').contains(QString::fromUtf8(c.messaggio))) << log.join(u'\n').toStdString();
+        }
         EXPECT_FALSE(log.join(u'\n').contains(QStringLiteral("Non è stato possibile")));
         c.verifica(movimenti());
         scoped.reset();
@@ -413,8 +415,9 @@ TEST_F(Definitiva, MaintenanceCountsOnlyWhatWasWritten)
         QStringLiteral("Non è stato possibile trattare n.  1 movimenti di magazzino")))
         << recorder.lines().join(u'\n').toStdString();
     for (const Movimento& m : movimenti())
-        if (m.riga == QLatin1String("00001") || m.riga == QLatin1String("00002"))
+        if (m.riga == QLatin1String("00001") || m.riga == QLatin1String("00002")) {
             EXPECT_EQ(m.flag.mid(6, 1), m.riga == QLatin1String("00001") ? QStringLiteral(" ") : QStringLiteral("c"));
+        }
 }
 
 QStringList marcati()

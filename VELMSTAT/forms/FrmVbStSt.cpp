@@ -664,7 +664,7 @@ void FrmVbStSt::CmdOK_Click()
     d.NomeFileDefault = QStringLiteral("StSta.txt");
     if (dstampa->checkedId() >= 0)
         d.TipoDispositivo = int16_t(dstampa->checkedId() + 1);
-    if (d.init_dispositivo({QStringLiteral("Salva su file"), QString(), QString(), QStringLiteral("txt")}))
+    if (d.init_dispositivo({QStringLiteral("Salva su file"), QString(), QString(), QStringLiteral("txt"), QString()}))
         return;
     {
         ui::Hourglass clessidra;

@@ -164,10 +164,11 @@ TEST_F(Programma, RifiutiDelleSelezioni)
         // Without programmed years the stored values cannot be printed.
         QStringLiteral("option tstampa 4"), QStringLiteral("check DaUltima 1"),
         // Nothing qualified on the preview: one box, no preview. The missing causal is asked about before
-        // the period is looked at; the default answer goes on.
+        // the period is looked at; Yes goes on.
         QStringLiteral("option tstampa 0"), QStringLiteral("select ComboDepositi 001"), QStringLiteral("set TData_0 01012026"),
         QStringLiteral("set TDataF_0 31122026"), QStringLiteral("set TData_1 01012024"), QStringLiteral("set TDataF_1 31122024"),
-        QStringLiteral("key TDataF_1 Tab"), QStringLiteral("option dstampa 1"), QStringLiteral("click CmdOK"),
+        QStringLiteral("key TDataF_1 Tab"), QStringLiteral("option dstampa 1"), QStringLiteral("answer Yes"),
+        QStringLiteral("click CmdOK"),
         QStringLiteral("close"),
     });
     ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
@@ -270,8 +271,9 @@ TEST_F(Programma, DepositoDiLavoroDelleOpzioni)
                                    {QStringLiteral("; opzioni"), QStringLiteral("depositodilavoroordin=001")}));
     const QString file = azienda.file(QStringLiteral("deposito.txt"));
     QStringList script = kPeriodi;
-    script << QStringLiteral("option dstampa 2") << QStringLiteral("savefile ") + file << QStringLiteral("click CmdOK")
-           << QStringLiteral("close");
+    // The company's movements name a causal that does not exist: the run is asked to go on.
+    script << QStringLiteral("option dstampa 2") << QStringLiteral("savefile ") + file << QStringLiteral("answer Yes")
+           << QStringLiteral("click CmdOK") << QStringLiteral("close");
     const Esito e = esegui(script);
     ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
     const QStringList stampa = Scritto(file);

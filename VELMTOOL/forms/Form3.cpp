@@ -60,7 +60,13 @@ QString maschera(int decimali, bool migliaia)
 // A single-precision value of the record as the window shows it.
 QString testoSingolo(float v)
 {
-    return vb::StrSingle(v).trimmed().replace(u'.', u',');
+    // The number's text leaves out the zero before the decimal point (".75"): a user reads "0,75".
+    QString t = vb::StrSingle(v).trimmed().replace(u'.', u',');
+    if (t.startsWith(u','))
+        t.prepend(u'0');
+    else if (t.startsWith(QLatin1String("-,")))
+        t.insert(1, u'0');
+    return t;
 }
 
 }  // namespace

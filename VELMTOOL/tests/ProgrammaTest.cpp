@@ -38,7 +38,7 @@ protected:
         carica("movimenti.jsonl");
         const QString ini = azienda.cartellaWindows() + QStringLiteral("/VASTRO.INI");
         ScriviStringaIni(QStringLiteral("MENU2"), QStringLiteral("Eseguibile"), QStringLiteral("C:\\VASTRO\\VELMRTRA"), ini);
-        azienda.stampantePdf({.lunghezza = 66, .compresso = false});
+        azienda.stampantePdf({.lunghezza = 66, .alto = std::nullopt, .basso = std::nullopt, .compresso = false});
     }
 
     void carica(const char* nome)
@@ -251,8 +251,9 @@ TEST_F(Pulizia, IndicatorsTakeTheNewValueWhereverTheOldOneMatches)
     pulizia(5, {QStringLiteral("option Cambia 4"), QStringLiteral("set Old_Val #"), QStringLiteral("set New_Val S"),
                 QStringLiteral("set Deposito_0 003")});
     for (const QJsonObject& m : dump(8))
-        if (m.value(QStringLiteral("CodDep")).toString() == QLatin1String("003"))
+        if (m.value(QStringLiteral("CodDep")).toString() == QLatin1String("003")) {
             EXPECT_EQ(m.value(QStringLiteral("FlagRegistri")).toString(), QStringLiteral("S"));
+        }
 }
 
 TEST_F(Pulizia, RefusalsOfTheSelections)

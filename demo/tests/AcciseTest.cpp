@@ -35,7 +35,10 @@ TEST(DemoCompany, TheExciseTestPrintKeepsAPositiveGuaranteeBalance)
         azienda, QStringLiteral(CELLARIX_BIN_DIR "/VELMREXC"),
         {QStringLiteral("set TData 01/01/2026"), QStringLiteral("key TData Tab"), QStringLiteral("set TDataF 30/11/2026"),
          QStringLiteral("key TDataF Tab"), QStringLiteral("option dstampa 2"), QStringLiteral("savefile ") + file,
-         QStringLiteral("click CmdOK"), QStringLiteral("close")});
+         // The check of the demo's return documents asks three times (two look registered twice, one has
+         // no matching delivery), then the movements before the period are asked about: the print goes on.
+         QStringLiteral("answer Yes"), QStringLiteral("answer Yes"), QStringLiteral("answer Yes"),
+         QStringLiteral("answer Yes"), QStringLiteral("click CmdOK"), QStringLiteral("close")});
     ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << e.log.join(u'\n').toStdString();

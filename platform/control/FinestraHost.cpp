@@ -1,17 +1,20 @@
 #include "platform/control/FinestraHost.h"
 
 #include "platform/ui/ScriptDriver.h"
+#include "platform/ui/Ui.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDate>
 #include <QFormLayout>
+#include <QGuiApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -126,6 +129,11 @@ FinestraHost::FinestraHost(Vasocx32& controllo, DescrizioneHost descrizione, QWi
                 Corpo->setCurrentCell(riga, 0);
         });
         connect(&controllo_, &Vasocx32::corpoCambiato, this, &FinestraHost::aggiornaCorpo);
+        // Rows changed since the document was begun or saved are what closing would lose. Connected
+        // after the add-on, so that rows it writes while the document is saved count as saved.
+        connect(&controllo_, &Vasocx32::corpoCambiato, this, [this] { righeDaSalvare_ = true; });
+        connect(&controllo_, &Vasocx32::EventoDocumento12, this, [this] { righeDaSalvare_ = false; });
+        connect(&controllo_, &Vasocx32::EventoDocumento14, this, [this] { righeDaSalvare_ = false; });
         pulsanti->addWidget(pulsante("CmdConferma", QStringLiteral("&Conferma riga"), [this] {
             const QString riga = QString::number(controllo_.righe().size());
             solleva(16, {riga, TestoRiga->text()});
@@ -161,7 +169,18 @@ FinestraHost::FinestraHost(Vasocx32& controllo, DescrizioneHost descrizione, QWi
         if (!chiudendo_)
             close();
     });
-    resize(descrizione_.conCorpo ? 640 : 420, descrizione_.conCorpo ? 420 : 140);
+    resize(QSize(descrizione_.conCorpo ? 640 : 420, descrizione_.conCorpo ? 420 : 140).expandedTo(minimumSizeHint()));
+}
+
+// In the middle of the screen, whole on it, as the host opens its document windows.
+void FinestraHost::centra()
+{
+    const QScreen* schermo = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!schermo)
+        return;
+    const QRect area = schermo->availableGeometry();
+    move(area.x() + qMax(0, (area.width() - frameGeometry().width()) / 2),
+         area.y() + qMax(0, (area.height() - frameGeometry().height()) / 2));
 }
 
 void FinestraHost::componiRiga()
@@ -205,6 +224,12 @@ void FinestraHost::solleva(int numero, const QStringList& argomenti)
 
 void FinestraHost::closeEvent(QCloseEvent* evento)
 {
+    if (righeDaSalvare_ && !controllo_.chiuso() &&
+        ui::messageBox(QStringLiteral("Il documento ha righe non salvate. Chiudere senza salvare?"), windowTitle(),
+                       ui::Buttons::YesNo, ui::Icon::Question, ui::Answer::No) != ui::Answer::Yes) {
+        evento->ignore();
+        return;
+    }
     chiudendo_ = true;
     if (!controllo_.chiuso())
         controllo_.solleva(10, {});
@@ -291,8 +316,10 @@ int eseguiAddOn(Vasocx32& controllo, const DescrizioneHost& descrizione, const s
 {
     FinestraHost finestra(controllo, descrizione);
     registraComandiScript(controllo);
-    finestra.show();
+    // The script starts first so that it measures the window as it shows.
     const bool script = ui::startScriptIfRequested(&finestra);
+    finestra.centra();
+    finestra.show();
     if (caricamento && !caricamento())
         return 1;
     if (!script)

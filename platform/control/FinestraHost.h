@@ -57,6 +57,7 @@ class FinestraHost : public QWidget {
     Q_OBJECT
 public:
     FinestraHost(Vasocx32& controllo, DescrizioneHost descrizione, QWidget* parent = nullptr);
+    void centra();
 
 protected:
     void closeEvent(QCloseEvent* evento) override;
@@ -73,6 +74,7 @@ private:
     QLineEdit* TestoRiga = nullptr;
     QList<QLineEdit*> campiRiga_;
     bool chiudendo_ = false;
+    bool righeDaSalvare_ = false;
 };
 
 // Adds the script verbs `field ID TEXT`, `row INDEX TEXT` and `event N [ARG...]` over the control

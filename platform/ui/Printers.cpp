@@ -35,6 +35,18 @@ bool Printer::isPdf() const
     return deviceName == QLatin1String(kPdfDevice) && port == QLatin1String(kPdfPort);
 }
 
+QString Printer::displayLine() const
+{
+    return isPdf() ? QStringLiteral("PDF (stampa su file PDF)") : line();
+}
+
+QString printerLabel(const QString& deviceName, const QString& port)
+{
+    if (Printer{deviceName, QString(), port}.isPdf())
+        return QStringLiteral("PDF su file");
+    return deviceName + QStringLiteral(" su ") + port;
+}
+
 QString printDir()
 {
     const QString dir = qEnvironmentVariable("CELLARIX_PRINT_DIR");

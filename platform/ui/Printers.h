@@ -30,9 +30,15 @@ struct Printer {
 
     QString line() const;     // "device,driver,port": the printer list's line and the stored choice
     QString section() const;  // "device,port": the printer's section of the configuration
+    // What the user reads: the line, but for the PDF printer, whose Windows-style name would
+    // say nothing to a user (its line and section stay as the configuration stores them).
+    QString displayLine() const;
     bool isPdf() const;
     bool operator==(const Printer&) const = default;
 };
+
+// "device su port" as a main form shows the printer in use; the PDF printer by a readable name.
+QString printerLabel(const QString& deviceName, const QString& port);
 
 // CELLARIX_PRINT_DIR, or ~/.cellarix/print.
 QString printDir();

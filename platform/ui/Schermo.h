@@ -12,7 +12,9 @@ inline constexpr int kAltezzaSchermo = 768;
 // What the window manager's title bar and the desktop's panel take of the screen's height.
 inline constexpr int kCorniceSchermo = 70;
 
-// Why the window w, at its present size, does not fit that screen; an empty text when it does.
-QString FuoriSchermo(const QWidget& w);
+// Why the window w, at its present size, does not fit that screen, or, shown on a screen at least that
+// large, lies partly off it; an empty text when it fits.
+// Without posizione only the size counts (a window about to be placed).
+QString FuoriSchermo(const QWidget& w, bool posizione = true);
 
 }  // namespace cellarix::ui

@@ -109,7 +109,11 @@ public:
         }
 
         recorder_.setLineSink([this](const QString& line) { write(line); });
-        recorder_.setErrorSink([this](const QString& source, const QString& reason) { fail(source, reason); });
+        recorder_.setErrorSink([this](const QString& source, const QString& reason) {
+            fail(source.isEmpty() ? runningLine() : source, reason);
+        });
+        // A question nobody expected must not be answered for the user: the run stops there.
+        recorder_.setQuestionsNeedAnswer(true);
         setUi(&recorder_);
         setPrinterSystem(&printers_);
         // The script decides when the program ends; a form that closes itself is checked by the next step.
@@ -127,12 +131,23 @@ public:
         if (event->type() == QEvent::Show && watched->isWidgetType()) {
             auto* w = static_cast<QWidget*>(watched);
             if (w->isWindow() && (w->windowType() == Qt::Window || w->windowType() == Qt::Dialog)) {
-                const QString fuori = FuoriSchermo(*w);
-                if (!fuori.isEmpty())
-                    fail(next_ > 0 ? lines_[next_ - 1] : QStringLiteral("(start-up)"), fuori);
+                misura(w, QString(), false);
+                // Where it stands is known once the window's own handlers of the show have run.
+                const QString linea = runningLine();
+                QTimer::singleShot(0, w, [this, w, linea] {
+                    if (w->isVisible())
+                        misura(w, linea);
+                });
             }
         }
         return QObject::eventFilter(watched, event);
+    }
+
+    void misura(QWidget* w, const QString& linea = QString(), bool posizione = true)
+    {
+        const QString fuori = FuoriSchermo(*w, posizione);
+        if (!fuori.isEmpty())
+            fail(linea.isEmpty() ? runningLine() : linea, fuori);
     }
 
     ~ScriptRunner() override
@@ -145,7 +160,18 @@ public:
 private:
     struct Running {
         QPointer<QWidget> modalAtStart;
+        QString line;
     };
+
+    // The line whose work shows what appears now: the innermost one running, else the last one run.
+    QString runningLine() const
+    {
+        if (!running_.empty())
+            return running_.back().line;
+        if (next_ == 0)
+            return QStringLiteral("(start-up)");
+        return next_ >= lines_.size() ? QStringLiteral("(end of script)") : lines_[next_ - 1];
+    }
 
     void schedule(int ms) { QTimer::singleShot(ms, this, [this] { step(); }); }
 
@@ -227,7 +253,7 @@ private:
         }
         const QString line = lines_[next_++];
         schedule(0);
-        running_.push_back({QApplication::activeModalWidget()});
+        running_.push_back({QApplication::activeModalWidget(), line});
         const QString reason = perform(line);
         running_.pop_back();
         if (!reason.isEmpty())

@@ -15,7 +15,8 @@
 //   key NAME KEY        focus NAME, then press KEY: Tab, Shift+Tab, Enter, Escape, Backspace, Delete,
 //                       Space, Up, Down, Left, Right, Home, End, PageUp, PageDown, F1..F12, or one character
 //   click NAME          click the button (it takes the focus first, as under the mouse)
-//   answer Yes|No|OK|Cancel   the reply to the next message box
+//   answer Yes|No|OK|Cancel   the reply to the next message box; every question (a box with more than
+//                       one button: OKCancel, YesNo, YesNoCancel) needs one, a box with OK alone takes it
 //   savefile [PATH]     the reply to the next save dialog; without PATH the dialog is cancelled
 //   close               close the main form through its normal close path; the script ends there
 //
@@ -25,8 +26,12 @@
 // once the line that opened it has finished. The end of the script closes the main form as `close` does.
 //
 // Faults are logged as ERROR<TAB>line<TAB>reason and end the program with status 2: a name that no
-// control has, a malformed line, a reply no box or dialog used, an answer the box did not offer, the
-// script ending with a modal dialog open, a main form that refuses to close at the end. A program that
+// control has, a malformed line, a reply no box or dialog used, an answer the box did not offer, a
+// question that no `answer` was queued for (the box is logged, then "ERROR<TAB>line<TAB>no answer was
+// queued for the question "TEXT" (BUTTONS)"; it gets Cancel, else No, so nothing the script did not
+// choose is done), the script ending with a modal dialog open, a main form that refuses to close at the
+// end, a window that does not fit a 1366x768 screen or lies off it. "line" is the script line that was
+// running, "(start-up)" before the first, "(end of script)" for the close after the last. A program that
 // quits on its own before the last line gets an ERROR line for the first line not run.
 //
 // When CELLARIX_PRINT_LOG names a file (with or without a script), every printer object of the program

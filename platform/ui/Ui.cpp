@@ -8,9 +8,12 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpacerItem>
 #include <QTranslator>
 #include <QUrl>
 
@@ -28,10 +31,28 @@ QWidget* dialogParent()
     return QApplication::activeWindow();
 }
 
+// What a title bar takes beside its text: the icon and the close button, with their margins.
+constexpr int kPulsantiTitolo = 120;
+
 // Without a QApplication (a tool or a core test) a dialog would abort the program.
 bool haveWidgets()
 {
     return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+}
+
+// The window manager cuts a title wider than the box: a short text with a long title (a program's
+// name in capitals) would lose its middle. The box is made as wide as its title needs, the title bar's
+// own buttons and a bold face included.
+void allargaPerIlTitolo(QMessageBox& mb)
+{
+    auto* griglia = qobject_cast<QGridLayout*>(mb.layout());
+    if (!griglia)
+        return;
+    QFont grassetto = mb.font();
+    grassetto.setBold(true);
+    const int titolo = QFontMetrics(grassetto).horizontalAdvance(mb.windowTitle()) + kPulsantiTitolo;
+    griglia->addItem(new QSpacerItem(titolo, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), griglia->rowCount(), 0, 1,
+                     griglia->columnCount());
 }
 
 class QtUi final : public Ui {
@@ -66,6 +87,7 @@ public:
             if (a == defaultAnswer(box))
                 mb.setDefaultButton(b);
         }
+        allargaPerIlTitolo(mb);
         mb.exec();
         for (const auto& [b, a] : made)
             if (mb.clickedButton() == b)

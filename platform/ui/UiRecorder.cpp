@@ -51,8 +51,17 @@ void UiRecorder::queueSaveFile(std::optional<QString> path, const QString& sourc
 Answer UiRecorder::messageBox(const BoxRequest& box)
 {
     add(boxLine(box));
-    if (answers_.isEmpty())
+    if (answers_.isEmpty()) {
+        if (!questionsNeedAnswer_ || box.buttons == Buttons::OK)
+            return defaultAnswer(box);
+        error(QString(), QStringLiteral("no answer was queued for the question \"%1\" (%2)")
+                             .arg(logField(box.text), buttonsWord(box.buttons)));
+        const auto offered = answersOf(box.buttons);
+        for (Answer a : {Answer::Cancel, Answer::No})
+            if (std::find(offered.begin(), offered.end(), a) != offered.end())
+                return a;
         return defaultAnswer(box);
+    }
     const Reply reply = answers_.takeFirst();
     const auto offered = answersOf(box.buttons);
     if (std::find(offered.begin(), offered.end(), reply.answer) == offered.end()) {

@@ -25,6 +25,11 @@ public:
     void queueAnswer(Answer answer, const QString& source = QString());
     void queueSaveFile(std::optional<QString> path, const QString& source = QString());
 
+    // A question (a box with more than one button) that finds no reply queued is an error when
+    // questions must be answered: it answers as a box closed without a button would (Cancel, else No),
+    // so that what nobody chose does not happen. Off by default: the box takes its default button.
+    void setQuestionsNeedAnswer(bool need) { questionsNeedAnswer_ = need; }
+
     Answer messageBox(const BoxRequest& box) override;
     void beep() override;
     void pushHourglass() override;
@@ -38,7 +43,8 @@ public:
     int hourglassDepth() const { return hourglassDepth_; }
     // The sources of the replies no box or dialog has used yet.
     QStringList unusedReplies() const;
-    // Replies that did not fit: an answer the box did not offer. Each also goes to the error sink.
+    // Replies that did not fit: an answer the box did not offer, a question without a reply (when
+    // questions need one; its source is empty). Each also goes to the error sink.
     QStringList errors() const { return errors_; }
 
     // Each log line as it is made; each error as (source, reason).
@@ -64,6 +70,7 @@ private:
     QStringList lines_;
     QStringList errors_;
     int hourglassDepth_ = 0;
+    bool questionsNeedAnswer_ = false;
     std::function<void(const QString&)> lineSink_;
     std::function<void(const QString&, const QString&)> errorSink_;
 };

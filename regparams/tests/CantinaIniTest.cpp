@@ -230,8 +230,9 @@ TEST_F(CantinaIni, RewriteOfAVanishedOrEmptyFileStartsFromTheDefaultText)
     for (const QByteArray& prima : {QByteArray(), QByteArray("<mancante>"), QByteArray("\r\n  \r\n")}) {
         SCOPED_TRACE(prima.constData());
         QFile::remove(file());
-        if (prima != "<mancante>")
+        if (prima != "<mancante>") {
             ASSERT_TRUE(test::scrivi(file(), prima));
+        }
         ControlliSemplici c;
         c.testi[0] = QStringLiteral("4");
         ASSERT_TRUE(ScriviCantinaIni(c).ok);
@@ -240,8 +241,9 @@ TEST_F(CantinaIni, RewriteOfAVanishedOrEmptyFileStartsFromTheDefaultText)
         EXPECT_EQ(righe[2], "DepositoDiLavoroOrdin=004");
 
         QFile::remove(file());
-        if (prima != "<mancante>")
+        if (prima != "<mancante>") {
             ASSERT_TRUE(test::scrivi(file(), prima));
+        }
         ASSERT_TRUE(ScriviCantinaIniPredefinito());
         EXPECT_EQ(LeggiRigheFile(file()).value(), TestoCantinaIniPredefinito());
     }

@@ -11,6 +11,8 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 
 namespace cellarix {
 
@@ -53,6 +55,37 @@ QPushButton* pulsante(QWidget* parent, const char* nome, const QString& testo)
     b->setObjectName(QString::fromLatin1(nome));
     b->setAutoDefault(false);
     return b;
+}
+
+namespace {
+
+class CasellaAcapo : public QCheckBox {
+public:
+    using QCheckBox::QCheckBox;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QStylePainter pittore(this);
+        QStyleOptionButton opzione;
+        initStyleOption(&opzione);
+        const QRect testo = style()->subElementRect(QStyle::SE_CheckBoxContents, &opzione, this);
+        opzione.text.clear();
+        pittore.drawControl(QStyle::CE_CheckBox, opzione);
+        pittore.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+        pittore.drawText(testo, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap | Qt::TextShowMnemonic,
+                         text().trimmed());
+    }
+
+    // The whole box takes the click, its text included.
+    bool hitButton(const QPoint& punto) const override { return rect().contains(punto); }
+};
+
+}  // namespace
+
+QCheckBox* casellaAcapo(const QString& testo, QWidget* parent)
+{
+    return new CasellaAcapo(testo, parent);
 }
 
 QCheckBox* casella(QWidget* parent, const char* nome, const char* testo)

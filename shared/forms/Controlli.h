@@ -39,6 +39,10 @@ QPushButton* pulsante(QWidget* parent, const char* nome, const QString& testo);
 // A check box named nome with the text testo (UTF-8).
 QCheckBox* casella(QWidget* parent, const char* nome, const char* testo);
 
+// A check box whose text wraps at its blanks when the box is narrower than the text, as the check
+// boxes of the forms' original screens did: a caption laid out for two lines shows whole.
+QCheckBox* casellaAcapo(const QString& testo, QWidget* parent);
+
 // A form's row of buttons, kept to the right in the given order.
 QHBoxLayout* rigaPulsanti(std::initializer_list<QPushButton*> pulsanti);
 

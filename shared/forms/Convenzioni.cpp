@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QPointer>
 #include <QScreen>
 #include <QWidget>
@@ -226,13 +227,55 @@ void InviaTab(int volte)
         Qt::QueuedConnection);
 }
 
-void CentraForm(QWidget* w)
+namespace {
+
+void centra(QWidget* w)
 {
     const QScreen* schermo = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
     if (!schermo)
         return;
-    const QRect area = schermo->geometry();
-    w->move(area.x() + (area.width() - w->width()) / 2, area.y() + (area.height() - w->height()) / 2);
+    const QRect area = schermo->availableGeometry();
+    const QSize cornice = w->frameGeometry().size();
+    // A form larger than the screen keeps its top left corner on it.
+    w->move(area.x() + qMax(0, (area.width() - cornice.width()) / 2),
+            area.y() + qMax(0, (area.height() - cornice.height()) / 2));
+}
+
+// A form is centred in its constructor, before its layout has given it its final size: it is
+// centred again as it is first shown, when that size is known.
+class CentraAllaComparsa : public QObject {
+public:
+    static constexpr const char* kNome = "CentraAllaComparsa";
+
+    explicit CentraAllaComparsa(QWidget* w) : QObject(w)
+    {
+        setObjectName(QLatin1String(kNome));
+        w->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* oggetto, QEvent* evento) override
+    {
+        if (evento->type() == QEvent::Show && oggetto == parent()) {
+            auto* w = static_cast<QWidget*>(oggetto);
+            // A layout grows its form to its minimum size only when it next runs: now.
+            if (w->layout())
+                w->layout()->activate();
+            centra(w);
+            deleteLater();
+            oggetto->removeEventFilter(this);
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
+void CentraForm(QWidget* w)
+{
+    centra(w);
+    if (!w->isVisible() &&
+        !w->findChild<QObject*>(QLatin1String(CentraAllaComparsa::kNome), Qt::FindDirectChildrenOnly))
+        new CentraAllaComparsa(w);
 }
 
 void installaTastiLista(QDialog* form, QAbstractItemView* lista, std::function<void()> scegli,

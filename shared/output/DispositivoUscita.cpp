@@ -72,7 +72,7 @@ QString ConfigurazioneStampanti::stampante() const
     return LeggiStringaIni(QStringLiteral("printer"), {}, sezione, file);
 }
 
-QString NomeSuPorta(const ui::Printer& p) { return p.deviceName + QStringLiteral(" su ") + p.port; }
+QString NomeSuPorta(const ui::Printer& p) { return ui::printerLabel(p.deviceName, p.port); }
 
 bool SeparaStampante(const QString& valore, QString& nome, QString& porta)
 {
@@ -497,7 +497,7 @@ QString DispositivoUscita::NomeStampante()
     if (!valore.isEmpty()) {
         QString nome, porta;
         if (SeparaStampante(valore, nome, porta))
-            return nome + QStringLiteral(" su ") + porta;
+            return ui::printerLabel(nome, porta);
     } else {
         Frmlstamp scelta(*this, form_);
         scelta.exec();

@@ -2,12 +2,19 @@
 
 #include "platform/ui/Schermo.h"
 #include "shared/codec/Cp1252.h"
+#include "shared/forms/Convenzioni.h"
 
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QFont>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 
 namespace cellarix {
 
@@ -43,10 +50,37 @@ FrmVideo::FrmVideo(const QString& fileAnteprima, QWidget* parent)
     connect(psucc, &QPushButton::clicked, this, [this] { psucc_Click(); });
     connect(chiudi, &QPushButton::clicked, this, [this] { close(); });
 
+    Pagina = new QLabel(this);
+    Pagina->setObjectName(QStringLiteral("Pagina"));
+    Pagina->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+
     setMinimumWidth(twips(4380));
-    // The opening height leaves the title bar and the desktop's panel room on the smallest screen.
-    resize(1040, ui::kAltezzaSchermo - ui::kCorniceSchermo);
+    apriAllaMisuraDelloSchermo();
     carica();
+}
+
+// As wide as a whole printed line when the screen has room, as tall as the screen leaves once the
+// title bar and the desktop's panel are drawn, in the middle of the screen.
+void FrmVideo::apriAllaMisuraDelloSchermo()
+{
+    const QScreen* schermo = screen() ? screen() : QGuiApplication::primaryScreen();
+    const QRect area = schermo ? schermo->availableGeometry()
+                               : QRect(0, 0, ui::kLarghezzaSchermo, ui::kAltezzaSchermo);
+    const QFontMetrics misure(videotext->font());
+    const int riga = misure.horizontalAdvance(QString(kLunghezzaRecord, QLatin1Char('M'))) +
+                     2 * videotext->frameWidth() + int(videotext->document()->documentMargin() * 2) +
+                     videotext->verticalScrollBar()->sizeHint().width() + twips(165);
+    resize(qBound(minimumWidth(), riga, area.width()), area.height() - ui::kCorniceSchermo);
+    CentraForm(this);
+}
+
+void FrmVideo::keyPressEvent(QKeyEvent* evento)
+{
+    if (evento->key() == Qt::Key_Escape && evento->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(evento);
 }
 
 FrmVideo::~FrmVideo() { scarica(); }
@@ -98,6 +132,7 @@ bool FrmVideo::leggi_pagina(int32_t& npag)
         }
     }
     videotext->setPlainText(testo);
+    Pagina->setText(QStringLiteral("Pagina %1 di %2").arg(npag).arg(qMax(np_, 1)));
     return true;
 }
 
@@ -149,6 +184,8 @@ void FrmVideo::resizeEvent(QResizeEvent* evento)
     pprec->setGeometry(twips(60), top, larghezza, altezza);
     psucc->setGeometry(twips(60) + larghezza + twips(120), top, larghezza, altezza);
     chiudi->setGeometry(twips(60) + 2 * (larghezza + twips(120)), top, larghezza, altezza);
+    const int dopo = twips(60) + 3 * (larghezza + twips(120));
+    Pagina->setGeometry(dopo, top, qMax(0, w - dopo - twips(60)), altezza);
 }
 
 }  // namespace cellarix

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 
@@ -36,8 +37,11 @@ Q_SIGNALS:
 protected:
     void closeEvent(QCloseEvent* evento) override;
     void resizeEvent(QResizeEvent* evento) override;
+    // Esc closes the preview, as it closes the suite's other windows.
+    void keyPressEvent(QKeyEvent* evento) override;
 
 private:
+    void apriAllaMisuraDelloSchermo();
     void carica();
     void scarica();
     void pprec_Click();
@@ -51,6 +55,7 @@ private:
     QPushButton* pprec;
     QPushButton* psucc;
     QPushButton* chiudi;
+    QLabel* Pagina;  // "Pagina n di m"
 };
 
 }  // namespace cellarix

@@ -49,7 +49,7 @@ Frmlstamp::Frmlstamp(DispositivoUscita& dispositivo, QWidget* parent) : QDialog(
     const QString memorizzata = configurazioneStampanti().stampante();
     stampanti_ = ui::printerSystem().printers();
     for (const ui::Printer& p : std::as_const(stampanti_))
-        Lista->addItem(p.line());
+        Lista->addItem(p.displayLine());
 
     int scelta = -1;
     if (!memorizzata.isEmpty()) {

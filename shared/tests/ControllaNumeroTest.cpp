@@ -24,7 +24,9 @@ TEST(ControllaNumeroTest, RewritesOrRefuses)
         int16_t errore = -1;
         ControllaNumero(testo, errore);
         EXPECT_EQ(errore, c.atteso ? 0 : 1) << c.testo;
-        if (c.atteso) EXPECT_EQ(testo, QString::fromLatin1(c.atteso)) << c.testo;
+        if (c.atteso) {
+            EXPECT_EQ(testo, QString::fromLatin1(c.atteso)) << c.testo;
+        }
     }
 }
 

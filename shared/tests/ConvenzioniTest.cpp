@@ -282,8 +282,9 @@ TEST(AdattaAlloSchermo, ATallFormScrollsAndAShortOneStaysAsItIs)
         EXPECT_EQ(ui::FuoriSchermo(form), QString());
         const bool scorre = form.findChild<QScrollArea*>() != nullptr;
         EXPECT_EQ(scorre, righe == 40);
-        if (!scorre)
+        if (!scorre) {
             EXPECT_EQ(form.size(), prima);
+        }
         EXPECT_NE(form.findChild<QLineEdit*>(QStringLiteral("Campo_%1").arg(righe - 1)), nullptr);
         EXPECT_TRUE(ok->isVisible());
         // The fields keep their order.

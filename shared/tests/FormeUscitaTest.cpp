@@ -10,6 +10,8 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace cellarix;
@@ -45,7 +47,7 @@ TEST_F(SceltaStampante, HighlightsTheStoredPrinterOrTheCurrentOne)
         scrivi("Stampe Cellarix", "printer", c.memorizzata ? c.memorizzata : "");
         Frmlstamp f(d);
         EXPECT_EQ(f.findChild<QListWidget*>("Lista")->count(), 3);
-        EXPECT_EQ(f.findChild<QListWidget*>("Lista")->item(2)->text(), "PDF,PDF,FILE:");
+        EXPECT_EQ(f.findChild<QListWidget*>("Lista")->item(2)->text(), "PDF (stampa su file PDF)");
         EXPECT_EQ(f.selezione(), c.evidenziata);
     }
 }
@@ -106,9 +108,9 @@ TEST_F(SceltaStampante, ScegliShowsTheChoiceAndAsksForARestartAfterAPrint)
         QString etichetta;
         bool chiusa;
     } casi[] = {
-        {0, -1, 2, "PDF su FILE:", false},        // before the first print: no restart
+        {0, -1, 2, "PDF su file", false},        // before the first print: no restart
         {1, 0, 0, "Laser su CUPS:", false},       // the printer in use
-        {1, 0, 2, "PDF su FILE:", true},          // another one after a print
+        {1, 0, 2, "PDF su file", true},          // another one after a print
         {0, -1, -1, "(invariata)", false},        // cancelled
     };
     for (const auto& c : casi) {
@@ -204,6 +206,36 @@ TEST_F(Anteprima, PreviewsBeyond32767RecordsPageOn)
     const QStringList righe = mostrate(v);
     ASSERT_EQ(righe.size(), 32867 - 497 * 66);
     EXPECT_EQ(righe.last().trimmed(), "32867");
+}
+
+// The preview opens in the middle of the screen, a printed line wide where the screen has room, says
+// which page it shows of how many, and Esc closes it as "Chiudi" does.
+TEST_F(Anteprima, OpensCentredOnTheScreenNamesItsPageAndEscClosesIt)
+{
+    prepara(133);
+    FrmVideo v(file());
+    v.show();
+    QCoreApplication::processEvents();
+    const QRect area = v.screen()->availableGeometry();
+    const QRect finestra = v.frameGeometry();
+    EXPECT_TRUE(area.contains(finestra)) << finestra.x() << "," << finestra.y();
+    EXPECT_LE(qAbs((finestra.left() - area.left()) - (area.right() - finestra.right())), 1);
+    EXPECT_LE(qAbs((finestra.top() - area.top()) - (area.bottom() - finestra.bottom())), 1);
+    if (area.width() >= 1366) {
+        EXPECT_EQ(v.findChild<QPlainTextEdit*>("videotext")->horizontalScrollBar()->maximum(), 0);
+    }
+    auto* pagina = v.findChild<QLabel*>("Pagina");
+    ASSERT_NE(pagina, nullptr);
+    EXPECT_EQ(pagina->text(), "Pagina 1 di 3");
+    premi(v, "psucc");
+    premi(v, "psucc");
+    EXPECT_EQ(pagina->text(), "Pagina 3 di 3");
+    premi(v, "pprec");
+    EXPECT_EQ(pagina->text(), "Pagina 2 di 3");
+
+    QTest::keyClick(v.findChild<QPlainTextEdit*>("videotext"), Qt::Key_Escape);
+    EXPECT_FALSE(v.isVisible());
+    EXPECT_FALSE(QFileInfo::exists(file()));
 }
 
 TEST_F(Anteprima, ClosingDeletesTheFileAndTheWindowKeepsItsWidth)

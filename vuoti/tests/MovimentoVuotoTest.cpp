@@ -62,7 +62,7 @@ TEST(RigaMovimentoVuoto, NumbersSignAndFieldsAsTheLibraryReadsThem)
     EXPECT_EQ(campo(r, 211, 3), "22 ");
     EXPECT_EQ(campo(r, 327, 12), "1           ");
     // What no field names stays NUL.
-    for (const auto [da, a] : {std::pair{233, 312}, {341, 350}, {387, 400}})
+    for (const auto& [da, a] : {std::pair{233, 312}, {341, 350}, {387, 400}})
         EXPECT_EQ(campo(r, da, a - da), QByteArray(a - da, '\0')) << da;
 }
 

@@ -135,7 +135,8 @@ Corsa eseguiSonda(const QStringList& script)
     file.close();
     QProcess sonda;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    if (!env.value(QStringLiteral("QT_QPA_PLATFORM")).startsWith(QLatin1String("offscreen")))
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("CELLARIX_UI_SCRIPT"), dir.filePath(QStringLiteral("script.txt")));
     env.insert(QStringLiteral("CELLARIX_UI_LOG"), dir.filePath(QStringLiteral("ui.log")));
     env.insert(QStringLiteral("CELLARIX_WINDIR"), dir.filePath(QStringLiteral("windows")));
@@ -268,6 +269,40 @@ TEST(FinestraHost, ItsButtonsRaiseTheEventsInTheHostsOrder)
                              QStringLiteral("E14\t0\t0"),
                              QStringLiteral("E10\t") + d,
                          }));
+}
+
+// Closing a document whose rows were changed since it was saved asks first: No keeps it open (no
+// event 10), Yes closes it. A saved document closes without a question.
+TEST(FinestraHost, ClosingWithUnsavedRowsAsks)
+{
+    const QString d = QString::number(kFinestraDocumento);
+    const QString domanda = QStringLiteral("BOX\tDocumenti di magazzino\tquestion\tYesNo\tIl documento ha righe non "
+                                           "salvate. Chiudere senza salvare?");
+    const Corsa tenuto = eseguiSonda({
+        QStringLiteral("event 9"),
+        QStringLiteral("set TestoRiga prima riga"),
+        QStringLiteral("click CmdConferma"),
+        QStringLiteral("answer No"),
+        QStringLiteral("click CmdChiudi"),
+        QStringLiteral("click CmdSalva"),
+        QStringLiteral("click CmdChiudi"),
+    });
+    EXPECT_EQ(tenuto.stato, 0) << tenuto.log.join(u'\n').toStdString();
+    const qsizetype chiesto = tenuto.log.indexOf(domanda);
+    ASSERT_GE(chiesto, 0) << tenuto.log.join(u'\n').toStdString();
+    EXPECT_EQ(tenuto.log.value(chiesto + 1), QStringLiteral("E14\t0\t0"));
+    EXPECT_EQ(tenuto.log.last(), QStringLiteral("E10\t") + d);
+    EXPECT_EQ(tenuto.log.count(domanda), 1);
+
+    const Corsa chiuso = eseguiSonda({
+        QStringLiteral("event 9"),
+        QStringLiteral("set TestoRiga prima riga"),
+        QStringLiteral("click CmdConferma"),
+        QStringLiteral("answer Yes"),
+        QStringLiteral("click CmdChiudi"),
+    });
+    EXPECT_EQ(chiuso.stato, 0) << chiuso.log.join(u'\n').toStdString();
+    EXPECT_EQ(chiuso.log.mid(chiuso.log.size() - 2), (QStringList{domanda, QStringLiteral("E10\t") + d}));
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 #include "platform/ui/Ui.h"
 #include "platform/win/Windows.h"
 
+#include <QCloseEvent>
 #include <QEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QFont>
 #include <QFrame>
@@ -144,12 +146,42 @@ bool FinestraMenu::avvia()
             ambiente.insert(QLatin1String(proprio), valore);
     }
     processo.setProcessEnvironment(ambiente);
-    if (!processo.startDetached()) {
+    qint64 pid = 0;
+    if (!processo.startDetached(&pid)) {
         ui::messageBox(QStringLiteral("Impossibile avviare ") + programma + QStringLiteral("."), titolo,
                        ui::Buttons::OK, ui::Icon::Critical);
         return false;
     }
+    avviati_.append({pid, nome, programma});
     return true;
+}
+
+QStringList FinestraMenu::programmiAperti() const
+{
+    QStringList aperti;
+    for (const Avviato& a : avviati_) {
+        // A process id is given again once its program has ended: it is ours while it runs our file.
+        QFile riga(QStringLiteral("/proc/%1/cmdline").arg(a.pid));
+        if (!riga.open(QIODevice::ReadOnly))
+            continue;
+        const QList<QByteArray> argomenti = riga.readAll().split('\0');
+        if (argomenti.contains(QFile::encodeName(a.percorso)) && !aperti.contains(a.nome))
+            aperti.append(a.nome);
+    }
+    return aperti;
+}
+
+void FinestraMenu::closeEvent(QCloseEvent* evento)
+{
+    const QStringList aperti = programmiAperti();
+    if (!aperti.isEmpty() &&
+        ui::messageBox(QStringLiteral("Sono ancora aperti programmi avviati dal menu: ") +
+                           aperti.join(QStringLiteral(", ")) + QStringLiteral(".\nUscire dal menu?"),
+                       titolo, ui::Buttons::YesNo, ui::Icon::Question, ui::Answer::No) != ui::Answer::Yes) {
+        evento->ignore();
+        return;
+    }
+    QWidget::closeEvent(evento);
 }
 
 bool FinestraMenu::event(QEvent* evento)

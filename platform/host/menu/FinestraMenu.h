@@ -21,13 +21,24 @@ public:
     // Starts the program of the highlighted entry; false (after saying why) when it could not.
     bool avvia();
 
+    // The names of the programs started from this menu that are still running.
+    QStringList programmiAperti() const;
+
 protected:
     bool event(QEvent* evento) override;
+    // Quitting while programs it started are open asks first, naming them.
+    void closeEvent(QCloseEvent* evento) override;
 
 private:
     // The folder a program starts in: the host's folder of the configuration, else the programs' own.
     QString cartellaAvvio() const;
 
+    struct Avviato {
+        qint64 pid;
+        QString nome;
+        QString percorso;
+    };
+    QList<Avviato> avviati_;
     QString cartellaProgrammi_;
     QList<VoceMenu> voci_;
     QListWidget* Voci;

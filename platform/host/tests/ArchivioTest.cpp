@@ -115,8 +115,9 @@ TEST_F(ScansioneTest, ChangesOfThisProgramAheadOfTheScanAreSeen)
             }
         });
         EXPECT_EQ(visti.join(u',').toStdString(), atteso(caso.cambio, caso.gruppo).join(u',').toStdString()) << caso.gruppo.constData();
-        if (caso.inTransazione)
+        if (caso.inTransazione) {
             ASSERT_TRUE(ConfermaTransazione(H));
+        }
     }
 }
 
@@ -209,8 +210,9 @@ TEST_F(ScansioneTest, ReadingAgainByKeyShowsEveryChange)
         if (caso.chi == Chi::AltroProcesso) {
             ASSERT_EQ(altro.chiedi((caso.cancella ? "delete " : "describe ") + bersaglio), "1 0");
         } else {
-            if (caso.chi == Chi::Transazione)
+            if (caso.chi == Chi::Transazione) {
                 ASSERT_TRUE(IniziaTransazione(H));
+            }
             QByteArray rec = articolo(bersaglio);
             if (caso.cancella) {
                 ASSERT_EQ(CancellazioneRec32(H, ANGART, 1, rec, 0), 1);

@@ -154,14 +154,16 @@ TEST_F(RecordManagerTest, ARewriteKeepsEveryKeyTrue)
         const QByteArray dep = unita ? "002" : "001";
         for (const char* a : {"A", "B", "C"})
             scrivi(MOVMAG, movimento(dep, "000001", a, "20260105", dep + "X" + a));
-        if (unita)
+        if (unita) {
             ASSERT_TRUE(IniziaTransazione(H, false));
+        }
         QByteArray b = movimento(dep, "000001", "B", "20260105", dep + "XB", "rivisto");
         ASSERT_EQ(RiscritturaRec32(H, MOVMAG, b), 1);
         QByteArray c = movimento(dep, "000001", "C", "20260105", dep + "W", "spostato");
         ASSERT_EQ(RiscritturaRec32(H, MOVMAG, c), 1);
-        if (unita)
+        if (unita) {
             ASSERT_TRUE(ConfermaTransazione(H));
+        }
         EXPECT_EQ(scansione(MOVMAG, 2, 401, 10, 1, QString::fromLatin1(dep)), QStringList({"C", "A", "B"}));
         QByteArray cercato = movimento(dep, "", "", "", dep + "XC");
         EXPECT_EQ(LetturaEqRec32(H, MOVMAG, 2, cercato, 0), -1);

@@ -33,7 +33,8 @@ protected:
 
         QProcess probe;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "offscreen");
+        if (!env.value("QT_QPA_PLATFORM").startsWith("offscreen"))
+            env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("CELLARIX_UI_SCRIPT", path("script.txt"));
         if (withLog)
             env.insert("CELLARIX_UI_LOG", path("ui.log"));
@@ -154,6 +155,27 @@ TEST_F(ScriptDriver, FaultsOfTheScriptAreLoggedAndEndTheProgramWithAnError)
         ASSERT_GE(r.log.size(), f.logTail.size()) << r.log.join('\n').toStdString();
         EXPECT_EQ(r.log.mid(r.log.size() - f.logTail.size()), f.logTail) << r.log.join('\n').toStdString();
     }
+}
+
+TEST_F(ScriptDriver, AQuestionWithoutAQueuedAnswerIsAFaultAndIsNotAnsweredYes)
+{
+    // Yes would save: the run stops at the question and nothing is written.
+    const ProbeRun r = run({"savefile uscita", "click CmdOK"});
+    EXPECT_EQ(r.status, 2) << r.stderrText.toStdString();
+    ASSERT_EQ(r.log.size(), 2) << r.log.join('\n').toStdString();
+    EXPECT_TRUE(r.log[0].startsWith("BOX\tPROBE\tquestion\tYesNoCancel\t")) << r.log[0].toStdString();
+    EXPECT_EQ(r.log[1], "ERROR\tclick CmdOK\tno answer was queued for the question \"" +
+                            r.log[0].section('\t', 4) + "\" (YesNoCancel)");
+    EXPECT_FALSE(QFile::exists(path("uscita.TXT")));
+
+    // The close at the end of the script asks too; a box with OK alone needs no answer.
+    const ProbeRun atEnd = run({"set Codice AB1", "key Codice Tab"});
+    EXPECT_EQ(atEnd.status, 2) << atEnd.stderrText.toStdString();
+    EXPECT_EQ(atEnd.log.mid(1), (QStringList{"BOX\tPROBE\texclamation\tOK\tCodice errato:\\nsolo lettere",
+                                             "BOX\tAttenzione!\tquestion\tYesNo\tVuoi uscire?",
+                                             "ERROR\t(end of script)\tno answer was queued for the question "
+                                             "\"Vuoi uscire?\" (YesNo)"}))
+        << atEnd.log.join('\n').toStdString();
 }
 
 TEST_F(ScriptDriver, CloseEndsTheScriptAndARefusedCloseLetsItGoOn)

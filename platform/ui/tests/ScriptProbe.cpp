@@ -181,7 +181,7 @@ private:
             return;
         ui::Hourglass hourglass;
         const auto path = ui::saveFileDialog({QString(), qEnvironmentVariable("PROBE_FOLDER"),
-                                              QStringLiteral("Prova.txt"), QStringLiteral("TXT")});
+                                              QStringLiteral("Prova.txt"), QStringLiteral("TXT"), QString()});
         if (!path)
             return;
         QFile file(*path);

@@ -83,7 +83,7 @@ TEST_F(UiRecorderTest, LogLinesShowTitleIconButtonsAndTextOnOneLine)
 TEST_F(UiRecorderTest, SaveDialogRepliesAreTakenAsTypedInTheDialog)
 {
     ScopedUi scoped(recorder);
-    const SaveFileRequest request{QString(), "/tmp/D_STM", "Quivel.txt", "TXT"};
+    const SaveFileRequest request{QString(), "/tmp/D_STM", "Quivel.txt", "TXT", QString()};
     recorder.queueSaveFile(QString("lista"));         // relative, no extension
     recorder.queueSaveFile(QString("/var/out.csv"));  // absolute, own extension
     recorder.queueSaveFile(std::nullopt);             // cancelled
@@ -187,6 +187,25 @@ TEST_F(UiRecorderTest, TheQtBoxOffersTheButtonsAndDefaultAsked)
         EXPECT_EQ(defaultText, c.defaultText);
         EXPECT_EQ(title, "UITEST");
     }
+}
+
+// A long title over a short text: the box is as wide as its title, which the window manager would cut.
+TEST_F(UiRecorderTest, TheQtBoxIsWideEnoughForItsTitle)
+{
+    setUi(nullptr);
+    const QString title = "ANAGRAFICA ARTICOLI VINI E BEVANDE - AGGIORNAMENTO LISTINI";
+    int width = 0;
+    int needed = 0;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        width = box->width();
+        needed = box->fontMetrics().horizontalAdvance(title);
+        box->buttons().first()->click();
+    });
+    messageBox("Fatto.", title, Buttons::OK, Icon::Information);
+    EXPECT_GT(needed, 0);
+    EXPECT_GE(width, needed + 60) << width << " for a title of " << needed;
 }
 
 }  // namespace

@@ -183,6 +183,40 @@ TEST_F(Menu, ACheckCanHandTheStartedProgramAScriptOfItsOwn)
     EXPECT_TRUE(QString::fromLocal8Bit(f.readAll()).trimmed().endsWith(" script-del-programma"));
 }
 
+// Quitting the menu while a program it started runs asks first and names it; once the program has
+// ended the menu quits at once.
+TEST_F(Menu, QuittingWithAStartedProgramOpenAsksNamingIt)
+{
+    const QString percorso = programmi.filePath("velmprov");
+    QFile f(percorso);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("#!/bin/sh\ncd \"$(dirname \"$0\")\"\ntouch avviato\nwhile [ ! -f fine ]; do sleep 0.05; done\n");
+    f.close();
+    f.setPermissions(f.permissions() | QFile::ExeOwner);
+    aggiungi({"[MENU1]", "VoceMenu=Prova", "Eseguibile=C:\\CELLARIX\\VELMPROV", "Gruppo=Ruvi"});
+    ui::UiRecorder registro;
+    ui::ScopedUi usaRegistro(registro);
+    FinestraMenu finestra(programmi.path());
+    finestra.show();
+    auto* voci = finestra.findChild<QListWidget*>("Voci");
+    voci->setCurrentItem(voci->findItems("Prova", Qt::MatchExactly).first());
+    const auto termina = qScopeGuard([&] { (void)QFile(programmi.filePath("fine")).open(QIODevice::WriteOnly); });
+    ASSERT_TRUE(finestra.avvia());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(programmi.filePath("avviato")); }, 10000));
+
+    registro.queueAnswer(ui::Answer::No);
+    finestra.findChild<QPushButton*>("CmdEsci")->click();
+    EXPECT_EQ(registro.lines(), QStringList{"BOX\tVastro\tquestion\tYesNo\tSono ancora aperti programmi avviati "
+                                            "dal menu: VELMPROV.\\nUscire dal menu?"});
+    EXPECT_TRUE(finestra.isVisible());
+
+    (void)QFile(programmi.filePath("fine")).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finestra.programmiAperti().isEmpty(); }, 10000));
+    finestra.findChild<QPushButton*>("CmdEsci")->click();
+    EXPECT_FALSE(finestra.isVisible());
+    EXPECT_EQ(registro.lines().size(), 1);
+}
+
 TEST_F(Menu, TheMenuProgramIsDrivenByTheScriptDriver)
 {
     aggiungi({"[MENU1]", "VoceMenu=Non installato", "Eseguibile=C:\\CELLARIX\\VELMNONE", "Gruppo=Ruvi"});
@@ -197,7 +231,8 @@ TEST_F(Menu, TheMenuProgramIsDrivenByTheScriptDriver)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("CELLARIX_UI_SCRIPT", script);
     env.insert("CELLARIX_UI_LOG", log);
-    env.insert("QT_QPA_PLATFORM", "offscreen");
+    if (!env.value("QT_QPA_PLATFORM").startsWith("offscreen"))
+        env.insert("QT_QPA_PLATFORM", "offscreen");
     vastro.setProcessEnvironment(env);
     vastro.start(QStringLiteral(CELLARIX_BIN_DIR "/vastro"), {});
     ASSERT_TRUE(vastro.waitForFinished(20000));

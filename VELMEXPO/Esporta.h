@@ -115,6 +115,8 @@ private:
     QStringList marca();
     EsitoRun fine(const QString& nomeLoop, std::exception_ptr errore);
     QString riepilogo(int32_t esportati, int32_t riesportati, bool provvigioni) const;
+    // A message with the run's title and OK.
+    static void informa(const QString& testo);
 
     qintptr h_;
     const Concessionario& p_;

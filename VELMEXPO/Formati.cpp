@@ -104,4 +104,14 @@ void Formatta_con_Punto(QString& Vlc, int16_t nc)
     Vlc = (QString(nc, QLatin1Char(' ')) + Vlc).right(nc);
 }
 
+QString sei(double v)
+{
+    return vb::Format(v, u"000000");
+}
+
+QString conta(int32_t n)
+{
+    return vb::Str(n);
+}
+
 }  // namespace cellarix::velmexpo

@@ -28,4 +28,9 @@ double ArrEuro(double& a);
 // Blank-filled, right-aligned in nc with a decimal point in place of the first comma.
 void Formatta_con_Punto(QString& Vlc, int16_t nc);
 
+// A code as six digits, rounded ("000042").
+QString sei(double v);
+// A count as the sign-position conversion writes it: a blank before it.
+QString conta(int32_t n);
+
 }  // namespace cellarix::velmexpo

@@ -1,9 +1,12 @@
 #pragma once
-// The statistics' own cell formatter and number texts. The report lines are fixed columns closed by
-// "|"; every number reaches them through FormattaColonna.
+// The statistics' own cell formatter and number texts, the one home of a number's text in a report
+// line. The lines are fixed columns closed by "|"; every number reaches them through FormattaColonna,
+// or through a value cell below that gives the very text FormattaColonna would, faster.
 #include <QString>
+#include <QStringView>
 
 #include <cstdint>
+#include <optional>
 
 namespace cellarix::velmstat {
 
@@ -30,6 +33,26 @@ QString TestoDouble(double valore);
 QString TestoRegionale(double valore);
 // The number of such a text (blank or empty: 0). Throws ErroreRuntime 13 for a text that is no number.
 double NumeroRegionale(const QString& testo);
+
+// vb::Val, whose overflow is the run-time error 6.
+double val(QStringView t);
+
+// The value cells of the report lines, each closed by "|". A cell given as a view holds until the next
+// call of the same kind.
+// A quantity as a single-precision number, right-aligned in w.
+QStringView cellaQ(float v, int16_t w);
+QString q(float v, int16_t w);
+// A share with two decimals and "%"; none is a blank cell.
+QStringView cellaPercento(std::optional<double> v, int16_t larghezza);
+QString percento(std::optional<double> v, int16_t larghezza);
+// A date AAAAMMGG as GG/MM/AAAA in 10 characters, 0 for none.
+QStringView cellaData(int32_t v);
+// An amount as FormattaColonna makes it of its 15-digit text (no "|").
+QString testoImporto(double x, int16_t larghezza);
+// An amount summed over many movements, to the millionth.
+QString d(double v, int16_t w);
+// An article code of a row key, 13 characters as padCut gives them, appended to riga.
+void aggiungiArticolo(QString& riga, QStringView codice);
 
 // A run-time error with the number the messages show.
 struct ErroreRuntime {

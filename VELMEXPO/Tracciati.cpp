@@ -1,0 +1,397 @@
+// The writers of the export layouts 00 to 06: each row of a document, and its totals, as the
+// dealer's layout lays them out in the export files.
+#include "VELMEXPO/Esporta.h"
+
+#include "VELMEXPO/Formati.h"
+#include "platform/ui/Ui.h"
+#include "shared/codec/Cp1252.h"
+#include "shared/config/Configurazione.h"
+#include "shared/records/ArticleRecords.h"
+#include "shared/records/DocumentRecords.h"
+#include "shared/records/PartyRecords.h"
+#include "shared/records/PriceCodeRecords.h"
+#include "shared/records/TableRecords.h"
+#include "shared/text/VbText.h"
+
+#include <cmath>
+
+namespace cellarix::velmexpo {
+
+namespace F = rec::RecTFattu;
+namespace B = rec::RecTBolle;
+namespace M = rec::RecMovmag;
+namespace A = rec::RecAngart;
+namespace C = rec::RecClifor;
+namespace N = rec::RecAnagra;
+namespace S = rec::RecSede;
+namespace I = rec::RecCodIva;
+namespace P = rec::RecTPagame;
+namespace T = rec::RecProvvT;
+namespace G = rec::RecProvvG;
+
+namespace {
+
+// A text field's characters without the blanks around them, right-aligned in larghezza as
+// AccodaDestra aligns them.
+void accodaDestraSenzaSpazi(QString& riga, QByteArrayView campo, int larghezza)
+{
+    if (!cp1252::isAscii(campo)) {
+        AccodaDestra(riga, cp1252::decode(campo).trimmed(), larghezza);
+        return;
+    }
+    const auto spazio = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    while (!campo.isEmpty() && spazio(campo.front()))
+        campo = campo.sliced(1);
+    while (!campo.isEmpty() && spazio(campo.back()))
+        campo.chop(1);
+    if (campo.size() < larghezza)
+        riga.resize(riga.size() + larghezza - campo.size(), QLatin1Char(' '));
+    else
+        campo = campo.last(larghezza);
+    riga.append(QLatin1StringView(campo.data(), campo.size()));
+}
+
+// The characters of a text field between the blanks around it.
+qsizetype lunghezzaSenzaSpazi(QByteArrayView campo)
+{
+    const auto spazio = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    qsizetype i = 0, j = campo.size();
+    while (i < j && spazio(campo[i]))
+        ++i;
+    while (j > i && spazio(campo[j - 1]))
+        --j;
+    return j - i;
+}
+
+}  // namespace
+
+// ---- layouts 00 and 03 ----
+
+QString Esportazione::Riga00(int32_t PosCli)
+{
+    const double q = RecMovmag.get(M::QtaMov);
+    QString r;
+    r.reserve(128);
+    AccodaDestra(r, p_.CodConcessionario, 6);
+    cp1252::appendDecoded(r, RecMovmag.bytes(M::DataDocMov).sliced(2));
+    cp1252::appendDecoded(r, RecMovmag.bytes(M::NumDoc));
+    AccodaDestra(r, RifData, 6);
+    AccodaDestra(r, RifNum, 5);
+    AccodaDestra(r, p_.brem(PosCli), 8);
+    r += RecTFattu.bytes(F::TipoDocFat) == "2" ? QLatin1String("36") : QLatin1String("01");
+    const qsizetype inizioCodice = r.size();
+    accodaDestraSenzaSpazi(r, RecMovmag.bytes(M::CodArt), 6);
+    if (lunghezzaSenzaSpazi(RecMovmag.bytes(M::CodArt)) > 6)
+        tagliatiDoc_.push_back({PMovMag, RecMovmag.get(M::CodArt).trimmed(), r.mid(inizioCodice).trimmed()});
+    AccodaDestra(r, TagliaDecimali(TestoDecimale(q), 2), 7);
+    r += QLatin1String("   0");
+    if (q == 0)
+        r += QLatin1String(" 00000000");
+    else
+        AccodaDestra(r, TagliaDecimali(TestoDecimale(RecMovmag.get(M::ValoreMov) / q), 5), 9);
+    cp1252::appendDecoded(r, RecMovmag.bytes(M::DescrMov));
+    r += QLatin1Char('1');
+    r.resize(128, QLatin1Char(' '));
+    return r;
+}
+
+void Esportazione::Riga03(int32_t PosCli)
+{
+    if (PosCli != UltPosCli || RifNum != UltRifNum) {
+        const QString t = QStringLiteral("0") + Destra(p_.CodConcessionario, 6) + Sinistra(RifNum.trimmed(), 11) +
+                          Destra(RecTFattu.get(F::NumFat).trimmed(), 7) + QStringLiteral("0") + QStringLiteral("00000000") +
+                          Sinistra(QStringLiteral("20") + RifData, 8) + QStringLiteral("00000000") +
+                          Sinistra(QString::number(RecTFattu.get(F::DataFat)), 8) + Sinistra(QString::number(PosCli), 11);
+        aggiungi(Sinistra(t, 119));
+        UltPosCli = PosCli;
+        UltRifNum = RifNum;
+    }
+    const QString art = RecMovmag.get(M::CodArt);
+    ControllaArticolo(art);
+    double fattore = vb::CInt(vb::ValOZero(RecAngart.get(A::CodVuoto)));
+    if (fattore == 0)
+        fattore = 1;
+    const double pezzi = fattore * RecMovmag.get(M::QtaMov);
+    const QString prezzo = pezzi == 0 ? QStringLiteral("0000000000")
+                                      : Destra(TagliaDecimali(TestoDecimale(RecMovmag.get(M::ValoreMov) / pezzi), 4), 10,
+                                               QLatin1Char('0'));
+    RigaExport = QStringLiteral("1") + Sinistra(art.trimmed(), 10) + RecMovmag.get(M::DescrMov) +
+                 Destra(TagliaDecimali(TestoDecimale(pezzi), 2), 7, QLatin1Char('0')) + QStringLiteral("0000000") + prezzo +
+                 QStringLiteral("00000000") + QStringLiteral("00000000") + RecMovmag.get(M::CodIva) + QStringLiteral("0") +
+                 QStringLiteral("000000") +
+                 (RecTFattu.get(F::TipoDocFat) == QLatin1String("2") ? QStringLiteral("-") : QStringLiteral("+")) +
+                 QStringLiteral("   ");
+}
+
+// ---- layouts 01, 02, 04 ----
+
+void Esportazione::Righe0104(int32_t& PosCli)
+{
+    const QString data6 = QString::number(RecTBolle.get(B::DataBol)).right(6);
+    const QString estremi = data6 + Destra(RecTBolle.get(B::NumBol).trimmed(), 6, QLatin1Char('0')) + QStringLiteral("/") +
+                            RecTBolle.get(B::SerieBol);
+    if (RigheDoc == 1) {
+        QString pv;
+        if (p_.CodCliDaTelefon == QLatin1String("SI") && PosCli > 0) {
+            const QString sito = LeggiSediClFo(RecTBolle.get(B::ClienteBol), QStringLiteral("D"), sei(PosCli));
+            if (vb::ValOZero(sito) != 0)
+                PosCli = int32_t(vb::ValOZero(sito));
+            pv = QString::number(PosCli);
+        } else if (p_.Tutti_Doc_Serie.isEmpty()) {
+            pv = p_.brem(PosCli).trimmed();
+        } else {
+            pv = QString::number(PosCli);
+        }
+        const QString conc = p_.ConcessionarioU.trimmed().isEmpty() ? p_.CodConcessionario : p_.ConcessionarioU.trimmed();
+        const QString t = QStringLiteral("1") + estremi + Destra(pv, 8, QLatin1Char('0')) + Destra(conc, 6, QLatin1Char('0'));
+        aggiungi(Sinistra(t, TipoExp == 1 ? 40 : 76));
+    }
+    const QString art = RecMovmag.get(M::CodArt);
+    double q = RecMovmag.get(M::QtaMov);
+    if (LeggiArticolo(art) && vb::ValOZero(RecAngart.get(A::CodVuoto)) != 0)
+        q *= ValoreVirgola(RecAngart.get(A::CodVuoto));
+    const bool esente = RecMovmag.get(M::CodIva).startsWith(QLatin1Char('0'));
+    QString r = QStringLiteral("2") + estremi + Destra(art.trimmed(), 8, QLatin1Char('0')) +
+                Destra(TagliaDecimali(TestoDecimale(q), 2), 9, QLatin1Char('0')) +
+                (esente ? QStringLiteral("  ") : TipoExp == 1 ? QStringLiteral("Om") : QStringLiteral("OM"));
+    if (TipoExp == 1)
+        RigaExport = Sinistra(r, 40);
+    else
+        RigaExport = r + QString(6, QLatin1Char(' ')) + data6 + Sinistra(RecMovmag.get(M::Lotto), 30);
+}
+
+bool Esportazione::Riga02(int32_t& PosCli)
+{
+    ++ProgressivoRiga;
+    const QString serie = RecTBolle.get(B::SerieBol);
+    const QString data = QString::number(RecTBolle.get(B::DataBol));
+    QString r = Destra(p_.brem(PosCli).trimmed(), 6, QLatin1Char('0')) +
+                Sinistra(RecTBolle.get(B::NumBol).trimmed() + (serie.trimmed().isEmpty() ? QString() : QStringLiteral("/") + serie), 15) +
+                Sinistra(data.left(4) + QLatin1Char('-') + data.mid(4, 2) + QLatin1Char('-') + data.mid(6, 2), 10) +
+                QString(12, QLatin1Char(' '));
+    const QString sito = LeggiSediClFo(RecTBolle.get(B::ClienteBol), QStringLiteral("D"), p_.vastro(PosCli).mid(6, 6));
+    const QString art = RecMovmag.get(M::CodArt);
+    QString codice = art;
+    if (LeggiArticolo(art)) {
+        const QString suo = RecAngart.get(A::CodArtFornitore, ColonnaCodifica);
+        if (!suo.trimmed().isEmpty()) {
+            codice = suo;
+        } else if (ui::messageBox(QStringLiteral("L'articolo ") + art.trimmed() +
+                                      QStringLiteral(" non ha il codice della codifica PELMARA. Prosegui la esportazione con il codice di Vastro ?"),
+                                  QStringLiteral("Articolo non Trovato"), ui::Buttons::YesNo) == ui::Answer::No) {
+            PosCli = -9999;
+            --ProgressivoRiga;
+            return false;
+        }
+    }
+    const QString q = TestoDecimale(RecMovmag.get(M::QtaMov));
+    const qsizetype virgola = q.indexOf(QLatin1Char(','));
+    const QString intera = virgola < 0 ? q : q.left(virgola);
+    const QString decimali = virgola < 0 ? QString() : q.mid(virgola + 1);
+    r += (sito.trimmed().isEmpty() ? QString(12, QLatin1Char(' ')) : Sinistra(sito.left(11), 12)) + Sinistra(codice, 50) +
+         Sinistra(sito.mid(12), 50) + Sinistra(RecMovmag.get(M::UnMisMov), 2) + Destra(intera, 10, QLatin1Char('0')) +
+         decimali.left(3).leftJustified(3, QLatin1Char('0')) + Destra(QString::number(ProgressivoRiga), 6, QLatin1Char('0')) +
+         QString(200, QLatin1Char(' '));
+    RigaExport = r;
+    return true;
+}
+
+// ---- layout 05 ----
+
+namespace {
+
+// Sign, then 15 digits of the absolute value with three implied decimals.
+QString campoFirmato(double x)
+{
+    const QString t = TestoDecimale(std::fabs(x));
+    return (x < 0 ? QStringLiteral("-") : QStringLiteral("+")) + Destra(TagliaDecimali(t, 3), 15, QLatin1Char('0'));
+}
+
+QString campoPrezzo(double x)
+{
+    return TestoDecimale(std::fabs(x)) == QLatin1String("0") ? QString(16, QLatin1Char(' ')) : campoFirmato(x);
+}
+
+QString campoAliquota(double aliquota)
+{
+    return Destra(TagliaDecimali(TestoDecimale(aliquota), 4), 7, QLatin1Char('0'));
+}
+
+QString codiceUnita(const QString& um)
+{
+    static const QHash<QString, QString> unita = {
+        {QStringLiteral("PZ"), QStringLiteral("PCE")}, {QStringLiteral("KG"), QStringLiteral("KGM")},
+        {QStringLiteral("MT"), QStringLiteral("MTR")}, {QStringLiteral("LT"), QStringLiteral("LTR")},
+        {QStringLiteral("CM"), QStringLiteral("CMT")}, {QStringLiteral("GR"), QStringLiteral("GRM")},
+        {QStringLiteral("ML"), QStringLiteral("MLT")}, {QStringLiteral("P1"), QStringLiteral("P1 ")},
+        {QStringLiteral("CT"), QStringLiteral("CT ")}, {QStringLiteral("CU"), QStringLiteral("CU ")},
+        {QStringLiteral("TU"), QStringLiteral("TU ")},
+    };
+    return unita.value(um.trimmed().toUpper(), QStringLiteral("PCE"));
+}
+
+}  // namespace
+
+void Esportazione::Righe05(int32_t PosCli)
+{
+    const QString sezione = kPrefissoSezione + p_.CodConcessionario;
+    const auto chiave = [&](const char* k) { return LeggiStringaIni(QLatin1String(k), QString(), sezione, FileParametri_); };
+    const QString tipo = RecTFattu.get(F::TipoDocFat);
+    if (RigheDoc == 1) {
+        // The document name keeps its 6 characters for any kind, so the fields after it stay in place.
+        const QString nome = tipo == QLatin1String("2") ? QStringLiteral("NOTACC")
+                             : (tipo == QLatin1String("0") || tipo == QLatin1String("1") || tipo == QLatin1String("5"))
+                                 ? QStringLiteral("INVOIC")
+                                 : QString(6, QLatin1Char(' '));
+        aggiungi(Sinistra(chiave("Record_BGM"), 109) + nome +
+                 Sinistra(QString::number(qint64(vb::ValOZero(RecTFattu.get(F::NumFat)))), 35) +
+                 Sinistra(QString::number(RecTFattu.get(F::DataFat)), 8));
+        // Stored values come back without their trailing blanks: pad them to their record length.
+        aggiungi(Sinistra(chiave("Record_NAS"), 394));
+        aggiungi(Sinistra(chiave("Record_NAI"), 254));
+    }
+    const QString iva = RecMovmag.get(M::CodIva).trimmed();
+    const bool esente = (QStringLiteral("00") + iva).right(3).startsWith(QLatin1Char('8'));
+    const QString iva2 = (QStringLiteral("00") + iva).right(2);
+    const QString unita = codiceUnita(RecMovmag.get(M::UnMisMov));
+    const double q = RecMovmag.get(M::QtaMov);
+    aggiungi(QStringLiteral("DET") + QStringLiteral("%1").arg(RigheDoc, 6, 10, QLatin1Char('0')) + QString(82, QLatin1Char(' ')) +
+             Sinistra(RecMovmag.get(M::CodArt), 35) + QString(35, QLatin1Char(' ')) +
+             (esente ? QStringLiteral("L03") : QStringLiteral("L01")) + campoFirmato(q) + unita + campoFirmato(q) + unita +
+             QString(19, QLatin1Char(' ')) + campoPrezzo(RecMovmag.get(M::Prezzo)) + QStringLiteral("AAA") + unita +
+             QString(22, QLatin1Char(' ')) + campoFirmato(RecMovmag.get(M::ValoreMov)));
+    aggiungi(QStringLiteral("DES") + RecMovmag.get(M::DescrMov));
+    LeggiRecTIva(iva2);
+    const double aliquota = RecCodIva.get(I::Aliquota);
+    QString tax = QStringLiteral("TAXVAT") + Sinistra(RecCodIva.get(I::DescrIva), 35);
+    if (esente)
+        tax += QStringLiteral("E  ");
+    else
+        tax += (vb::ValOZero(TestoDecimale(aliquota)) == 0 ? QStringLiteral("X  ") : QStringLiteral("S  ")) + campoAliquota(aliquota);
+    aggiungi(tax);
+
+    if (PosCli == UltPosCli && RifNum == UltRifNum)
+        return;
+    QString id, qualificatore = QStringLiteral("91 ");
+    QString ragSoc, indirizzo, localita, provincia, cap;
+    if (PosCli > 0) {
+        const bool fax = vb::ValOZero(chiave("Cod_Neg_Fax")) != 0;
+        // An invoice without a delivery note names its own customer's destination.
+        const QString cliente = bollaLetta_ ? RecTBolle.get(B::ClienteBol) : RecTFattu.get(F::ClienteFat);
+        const QString sito = LeggiSediClFo(cliente, QStringLiteral("D"), sei(PosCli));
+        id = fax ? sito.trimmed() : QString::number(PosCli);
+        if (fax)
+            qualificatore = QStringLiteral("92 ");
+        ragSoc = RecSede.get(S::RagioneSocialeSede);
+        indirizzo = RecSede.get(S::IndirizzoSede);
+        localita = RecSede.get(S::LocalitaSede);
+        provincia = RecSede.get(S::ProvinciaSede);
+        cap = RecSede.get(S::CapSede);
+    } else {
+        LeggiAnagrafica(sei(vb::ValOZero(p_.CodConcessionario)));
+        id = p_.CodConcessionario;
+        ragSoc = RecAnagra.get(N::RagioneSociale);
+        indirizzo = RecAnagra.get(N::IndirizzoAna);
+        localita = RecAnagra.get(N::LocalitaAna);
+        provincia = RecAnagra.get(N::ProvinciaAna);
+        cap = RecAnagra.get(N::CapAna);
+    }
+    aggiungi(QStringLiteral("NAD") + Sinistra(id, 17) + qualificatore + Sinistra(ragSoc, 70) + Sinistra(indirizzo, 70) +
+             Sinistra(localita, 35) + Sinistra(provincia, 9) + Sinistra(cap, 9) + QStringLiteral("IT ") +
+             Sinistra(RifNum.trimmed(), 35) + Sinistra(QStringLiteral("20") + RifData, 8));
+    UltPosCli = PosCli;
+    UltRifNum = RifNum;
+}
+
+void Esportazione::Da_Totali_Fattura()
+{
+    for (int i = 1; i <= 5; ++i) {
+        const int16_t codice = RecTFattu.get(F::CodIvaFat, i);
+        if (codice == 0)
+            continue;
+        LeggiRecTIva((QStringLiteral("00") + QString::number(codice)).right(2));
+        const double aliquota = RecCodIva.get(I::Aliquota);
+        aggiungi(QStringLiteral("IVAVAT") + Sinistra(RecCodIva.get(I::DescrIva), 35) +
+                 (vb::ValOZero(TestoDecimale(aliquota)) == 0 ? QStringLiteral("X  ") : QStringLiteral("S  ")) +
+                 campoAliquota(aliquota) + campoPrezzo(RecTFattu.get(F::ImponibileFat, i)) +
+                 campoPrezzo(RecTFattu.get(F::ImpostaFat, i)));
+    }
+    aggiungi(QStringLiteral("TMA") + campoPrezzo(RecTFattu.get(F::TotaleC)) + campoPrezzo(RecTFattu.get(F::TotaleB)) +
+             campoPrezzo(RecTFattu.get(F::TotaleA)) + campoPrezzo(RecTFattu.get(F::TotaleA)));
+}
+
+// ---- layout 06 ----
+
+namespace {
+
+QString importo(double v)
+{
+    QString t = TestoDecimale(v);
+    Formatta_Campo(t, 15);
+    return t;
+}
+
+}  // namespace
+
+void Esportazione::Riga_Tirvalle_Fatture()
+{
+    const QString sep = p_.Sep_Campo;
+    const QString cliente = Sinistra(RecTFattu.get(F::ClienteFat).trimmed(), 6);
+    const QString serie = RecTFattu.get(F::SerieFat);
+    const QString numSerie = Sinistra(RecTFattu.get(F::NumFat).trimmed(), 6) + (serie.trimmed().isEmpty() ? QStringLiteral(" ") : serie);
+    const QString data = Sinistra(QString::number(RecTFattu.get(F::DataFat)), 8);
+    if (RigheDoc == 1) {
+        QString scadenza(8, QLatin1Char(' '));
+        for (int i = 20; i >= 1; --i) {
+            if (RecTFattu.get(F::ScadenzeFat, i) != 0) {
+                scadenza = Sinistra(QString::number(RecTFattu.get(F::ScadenzeFat, i)), 8);
+                break;
+            }
+        }
+        const QString pag = RecTFattu.get(F::PagamentoFat);
+        LeggiPagamento(pag);
+        const QStringList campi = {cliente,  numSerie, data, Sinistra(pag.trimmed(), 6), RecTPagame.get(P::DescrPagamento),
+                                   scadenza, importo(RecTFattu.get(F::TotaleC)), importo(RecTFattu.get(F::TotaleA)),
+                                   importo(RecTFattu.get(F::TotaleB)), importo(RecTFattu.get(F::TotaleD)),
+                                   importo(RecTFattu.get(F::TotaleE))};
+        aggiungi(sep + campi.join(sep) + sep);
+    }
+    // The sign goes before the zeros, so a negative quantity stays a readable number.
+    const double q = RecMovmag.get(M::QtaMov);
+    const QString qta = q < 0 ? QStringLiteral("-") + Destra(TestoDecimale(-q), 9, QLatin1Char('0'))
+                              : Destra(TestoDecimale(q), 10, QLatin1Char('0'));
+    const bool differita = RecTFattu.get(F::TipoDocFat) == QLatin1String("5");
+    const QString rif = differita ? RifNum + (RifAlfa.trimmed().isEmpty() ? QStringLiteral(" ") : RifAlfa)
+                                  : RecMovmag.get(M::NumDoc) + RecMovmag.get(M::TipoDocMov);
+    const QString dataRif = differita ? QStringLiteral("20") + RifData : Sinistra(RecMovmag.get(M::DataDocMov).trimmed(), 8);
+    const QStringList campi = {cliente,
+                               numSerie,
+                               data,
+                               QString(7, QLatin1Char(' ')),
+                               QString(8, QLatin1Char(' ')),
+                               QStringLiteral("merce   "),
+                               RecMovmag.get(M::CodArt) + QStringLiteral("  "),
+                               qta,
+                               importo(RecMovmag.get(M::Prezzo)),
+                               importo(RecMovmag.get(M::Sconto1)),
+                               importo(RecMovmag.get(M::Sconto2)),
+                               importo(RecMovmag.get(M::ValoreMov)),
+                               rif,
+                               dataRif};
+    aggiungiR(campi.join(sep) + sep);
+}
+
+QString Esportazione::Riga_Tirvalle_Provvi()
+{
+    const QString sep = p_.Sep_Campo;
+    const QString serie = RecProvvT.get(T::SerieDocProvv);
+    const QStringList campi = {Sinistra(RecProvvT.get(T::ClienteProvv).trimmed(), 6),
+                               Sinistra(RecProvvT.get(T::NumDocProvv).trimmed(), 6) + (serie.trimmed().isEmpty() ? QStringLiteral(" ") : serie),
+                               Sinistra(RecProvvT.get(T::DataDocProvv).trimmed(), 8),
+                               importo(RecProvvT.get(T::ImportoDoc)),
+                               importo(RecProvvG.get(G::Provvigione)),
+                               RecProvvG.get(G::DataMaturazione)};
+    return campi.join(sep) + sep;
+}
+
+}  // namespace cellarix::velmexpo

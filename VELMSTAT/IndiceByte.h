@@ -1,0 +1,99 @@
+#pragma once
+// The statistics' index of rows by the bytes of the movement fields that make their key: looked up
+// once per movement, so that a key met again is neither decoded nor built.
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QtGlobal>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace cellarix::velmstat {
+
+// Rows by the bytes of their key: each key's hash, row, length and bytes one after another in one
+// buffer, and an open table of their places, where a table of byte arrays would take a block of
+// memory per key and a statistic of many keys pays for every fresh page it touches. The table grows
+// without hashing a key again.
+class IndiceByte {
+public:
+    static size_t hash(QByteArrayView chiave)
+    {
+        // Eight bytes at a time: keys are a few tens of bytes, looked up once per movement.
+        quint64 h = 0x9E3779B97F4A7C15ull ^ quint64(chiave.size());
+        const char* p = chiave.data();
+        qsizetype n = chiave.size();
+        for (; n >= 8; p += 8, n -= 8) {
+            quint64 x;
+            std::memcpy(&x, p, sizeof x);
+            h = (h ^ x) * 0xBF58476D1CE4E5B9ull;
+            h ^= h >> 31;
+        }
+        quint64 resto = 0;
+        std::memcpy(&resto, p, size_t(n));
+        h = (h ^ resto) * 0x94D049BB133111EBull;
+        return size_t(h ^ (h >> 29));
+    }
+    // The row of the bytes, or -1.
+    int trova(QByteArrayView chiave, size_t h) const
+    {
+        if (posti_.empty())
+            return -1;
+        for (size_t i = h & (posti_.size() - 1);; i = (i + 1) & (posti_.size() - 1)) {
+            const quint32 p = posti_[i];
+            if (p == 0)
+                return -1;
+            const Voce v = voce(p - 1);
+            if (v.hash == quint32(h) && v.chiave == chiave)
+                return v.riga;
+        }
+    }
+    // Bytes not there yet, with their hash.
+    void aggiungi(QByteArrayView chiave, size_t h, int riga)
+    {
+        const quint32 posto = quint32(byte_.size());
+        const Testa testa{quint32(h), riga, quint32(chiave.size())};
+        byte_.resize(byte_.size() + qsizetype(sizeof testa) + chiave.size());
+        char* p = byte_.data() + posto;
+        std::memcpy(p, &testa, sizeof testa);
+        std::memcpy(p + sizeof testa, chiave.data(), size_t(chiave.size()));
+        ++voci_;
+        if (voci_ * 4 > posti_.size() * 3) {
+            posti_.assign(std::max<size_t>(1024, posti_.size() * 2), 0);
+            for (qsizetype q = 0; q < byte_.size(); q += qsizetype(sizeof(Testa) + voce(quint32(q)).chiave.size()))
+                colloca(quint32(q));
+        } else {
+            colloca(posto);
+        }
+    }
+private:
+    struct Testa {
+        quint32 hash;
+        int riga;
+        quint32 lunghezza;
+    };
+    struct Voce {
+        quint32 hash;
+        int riga;
+        QByteArrayView chiave;
+    };
+    Voce voce(quint32 posto) const
+    {
+        const char* p = byte_.constData() + posto;
+        Testa t;
+        std::memcpy(&t, p, sizeof t);
+        return Voce{t.hash, t.riga, QByteArrayView(p + sizeof t, t.lunghezza)};
+    }
+    void colloca(quint32 posto)
+    {
+        size_t i = voce(posto).hash & (posti_.size() - 1);
+        while (posti_[i] != 0)
+            i = (i + 1) & (posti_.size() - 1);
+        posti_[i] = posto + 1;
+    }
+    QByteArray byte_;
+    std::vector<quint32> posti_;  // a place in byte_ plus one; 0 free
+    size_t voci_ = 0;
+};
+
+}  // namespace cellarix::velmstat

@@ -1,0 +1,479 @@
+// The scan of the movements: the checks that accept a movement of the selected periods and
+// deposit, and its quantities and amounts added into the row of its key.
+#include "VELMSTAT/Formati.h"
+#include "VELMSTAT/Statistiche.h"
+#include "VELMSTAT/Tabelle.h"
+#include "platform/db/Database.h"
+#include "platform/host/FileHost.h"
+#include "platform/host/RecordManager.h"
+#include "platform/ui/Ui.h"
+#include "shared/codec/Cp1252.h"
+#include "shared/records/ArticleRecords.h"
+#include "shared/records/PartyRecords.h"
+#include "shared/records/Record.h"
+#include "shared/records/TableRecords.h"
+#include "shared/text/VbText.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+namespace cellarix::velmstat {
+
+namespace M = rec::RecMovmag;
+namespace A = rec::RecAngart;
+namespace N = rec::RecAnagra;
+namespace C = rec::RecClifor;
+namespace F = host::file;
+
+namespace {
+
+// Whole number of a stored date AAAAMMGG (one to eight digits); a date that is no number is a type
+// mismatch.
+int32_t numeroData(QStringView data)
+{
+    const QStringView t = data.trimmed();
+    const bool cifre = !t.isEmpty() && t.size() <= 8 &&
+                       std::all_of(t.begin(), t.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    if (!cifre)
+        throw ErroreRuntime{13, u"Tipo non corrispondente"_qs};
+    return t.toInt();
+}
+
+// A text field of a record image decoded into a buffer of its own, for the scan that reads a few
+// short fields of every movement: the code page maps each byte to one character, so the text is the
+// one cp1252::decode gives, without a string to allocate.
+template <int W>
+class Campo {
+public:
+    Campo(const QByteArray& immagine, int offset)
+    {
+        static const std::array<char16_t, 256> tabella = [] {
+            std::array<char16_t, 256> t{};
+            for (int b = 0; b < 256; ++b) {
+                const char c = char(b);
+                t[b] = cp1252::decode(QByteArrayView(&c, 1)).at(0).unicode();
+            }
+            return t;
+        }();
+        const auto* p = reinterpret_cast<const uchar*>(immagine.constData()) + offset;
+        for (int i = 0; i < W; ++i)
+            c_[i] = tabella[p[i]];
+    }
+    QStringView testo() const { return QStringView(c_.data(), W); }
+
+private:
+    std::array<char16_t, W> c_;
+};
+
+// An image of another length is refused as rec::Record refuses it, before any byte is read.
+template <class F>
+void controllaLunghezza(const QByteArray& immagine, F)
+{
+    if (immagine.size() != F::owner->length)
+        throw std::length_error(std::string(F::owner->name) + ": image of " + std::to_string(immagine.size()) +
+                                " bytes, expected " + std::to_string(F::owner->length));
+}
+
+template <class F>
+Campo<F::width> campo(const QByteArray& immagine, F f)
+{
+    static_assert(F::kind == rec::FieldKind::Text && F::count == 1);
+    controllaLunghezza(immagine, f);
+    return Campo<F::width>(immagine, F::offset);
+}
+
+// The bytes of a field, to look up what the scan keeps by them; valid while the image is.
+template <class F>
+QByteArray byteCampo(const QByteArray& immagine, F f)
+{
+    controllaLunghezza(immagine, f);
+    return QByteArray::fromRawData(immagine.constData() + F::offset, F::width);
+}
+
+// Bytes all digits and not all zeros: a number other than zero, without asking Val.
+bool cifreNonNulle(QByteArrayView b)
+{
+    return std::all_of(b.begin(), b.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
+           std::any_of(b.begin(), b.end(), [](char c) { return c != '0'; });
+}
+
+// A mask of "*" and characters against a code of 13 (or 4) characters.
+bool corrisponde(const QString& maschera, const QString& codice, int lunghezza)
+{
+    const QString c = vb::padCut(codice, lunghezza);
+    for (int i = 0; i < lunghezza; ++i) {
+        if (i >= maschera.size())
+            return false;
+        if (maschera[i] != u'*' && maschera[i] != c[i])
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+// --- the scan ------------------------------------------------------------------------------------
+
+void Statistiche::EsaminaMovMag()
+{
+    s.PMovMag = 0;
+    s.npag = 0;
+    s.Primst = 0;
+    s.Cr = 0;
+    Tabelle t;
+    try {
+        esamina(t);
+    } catch (const ErroreRuntime& e) {
+        ui::messageBox(u"Si è verificato l'Errore"_qs + vb::Str(e.numero) + u" su EsaminaMovMag."_qs, kTitolo,
+                       ui::Buttons::OK, ui::Icon::Information);
+    } catch (const db::DbError& e) {
+        ui::messageBox(u"Si è verificato l'Errore"_qs + vb::Str(e.number()) + u" su EsaminaMovMag."_qs, kTitolo,
+                       ui::Buttons::OK, ui::Icon::Information);
+    }
+}
+
+void Statistiche::iniziaLetture()
+{
+    for (LettureAnagrafe* l : {&lettureArticoli_, &lettureAnagrafe_, &lettureClienti_})
+        l->inizia(s.handle);
+}
+
+void Statistiche::verificaLetti()
+{
+    const quint64 g = consultazioni_.generazione();
+    if (g == generazione_)
+        return;
+    causali_.clear();
+    articoli_.clear();
+    anagrafiche_.clear();
+    clienti_.clear();
+    causaliViste_.clear();
+    articoliVisti_.clear();
+    clientiVisti_.clear();
+    iniziaLetture();
+    generazione_ = g;
+}
+
+void Statistiche::esamina(Tabelle& t)
+{
+    if (sel.DaUltima) {
+        if (sel.tstampa == AgenteProdotto) {
+            caricaDaUltima(t);
+            StampaAgenteProdotto(t);
+        }
+        return;
+    }
+
+    deposito_ = vb::padCut(s.CodDepSel, 3);
+    // The deposit compares as bytes when its text and its bytes say the same.
+    depositoByte_.reset();
+    if (const QByteArray b = cp1252::encode(deposito_); cp1252::decode(b) == deposito_)
+        depositoByte_ = b;
+    for (int f = 0; f < 3; ++f)
+        filtri_[f] = sel.Filtro[f].trimmed();
+    rec::Record vuoto(M::type);
+    RecMovmag = vuoto.image();
+    host::LetturaFirstRec32(s.handle, F::MOVMAG, 2, RecMovmag, QString(), 0, 0);
+    consultazioni_.inizia(s.handle);
+    generazione_ = consultazioni_.generazione();
+    iniziaLetture();
+    while (host::SpGetErcode() == 0) {
+        verificaLetti();
+        bool interrompi = false;
+        Accettato accettato;
+        if (accetta(accettato, interrompi))
+            accumula(accettato, t);
+        if (interrompi)
+            return;
+        host::LetturaNextRec32(s.handle, F::MOVMAG, RecMovmag, 2, QString(), 0, 0);
+        const int16_t codice = host::SpGetErcode();
+        if (codice != 0 && codice != host::ErcodeFineLettura)
+            ui::messageBox(u"Errore "_qs + vb::Str(codice) + u" nel ciclo di lettura dei movimenti di magazzino"_qs,
+                           kTitolo, ui::Buttons::OK, ui::Icon::Information);
+    }
+    t.chiudi();
+    verificaLetti();
+
+    switch (sel.tstampa) {
+    case Mensile: StampaMensile(t); break;
+    case Agenti: StampaAgenti(t); break;
+    case CategorieClienti: StampaCategorie(t); break;
+    case Prodotti: StampaProdotti(t); break;
+    case AgenteProdotto: StampaAgenteProdotto(t); break;
+    case CategoriaProdotto: StampaCategoriaProdotto(t); break;
+    default: break;
+    }
+}
+
+bool Statistiche::accetta(Accettato& accettato, bool& interrompi)
+{
+    // The movement stays in RecMovmag, whose key the scan goes on from: it is read in place, and
+    // written only where a blank document date takes the registration date.
+    if (depositoByte_ ? byteCampo(RecMovmag, M::CodDep) != *depositoByte_
+                      : campo(RecMovmag, M::CodDep).testo() != deposito_)
+        return false;
+    if (!cifreNonNulle(byteCampo(RecMovmag, M::DataDocMov)) && val(campo(RecMovmag, M::DataDocMov).testo()) == 0) {
+        rec::Record mov(M::type, RecMovmag);
+        mov.set(M::DataDocMov, mov.get(M::DataReg));
+        RecMovmag = mov.image();
+    }
+    const QByteArray& mov = RecMovmag;
+
+    // The panel asks the clock whether its tenth of a second has passed: every 32 movements is
+    // often enough (a few hundredths of a millisecond of work), and spares the clock the rest.
+    if ((esaminati_++ & 31) == 0) {
+        out.pannello([&] {
+            const rec::Record m(M::type, mov);
+            return u"  Esame Movimento "_qs + m.get(M::CodArt) + u"n.doc."_qs +
+                   m.get(M::NumDoc).trimmed().rightJustified(6, u'0') + u'/' + m.get(M::TipoDocMov) + u" del "_qs +
+                   Cella(m.get(M::DataDocMov), 3, 6);
+        });
+    }
+
+    int16_t tipo = 0;
+    const QByteArray codCausale = byteCampo(mov, M::CodCausale);
+    const auto vista = causaliViste_.constFind(codCausale);
+    if (vista != causaliViste_.constEnd()) {
+        // Most movements find what the one before left: nothing to copy again.
+        if (!RecCaum.isSharedWith(vista->immagine))
+            RecCaum = vista->immagine;
+        if (!s.DesCau.isSharedWith(vista->DesCau))
+            s.DesCau = vista->DesCau;
+        s.Controparte = vista->Controparte;
+        s.OpQtIm = vista->OpQtIm;
+        s.OpVlIm = vista->OpVlIm;
+        if (!s.TpCaus.isSharedWith(vista->TpCaus))
+            s.TpCaus = vista->TpCaus;
+        tipo = vista->tipo;
+    } else {
+        switch (ControllaCausale(campo(mov, M::CodCausale).testo().toString(), tipo)) {
+        case EsitoCausale::Interrompi: interrompi = true; return false;
+        case EsitoCausale::Scarta: return false;
+        case EsitoCausale::Trovata: break;
+        }
+        s.TpCaus = QString::number(tipo);
+        causaliViste_.insert(QByteArray(codCausale.constData(), codCausale.size()),
+                             {RecCaum, s.DesCau, s.TpCaus, tipo, s.Controparte, s.OpQtIm, s.OpVlIm});
+    }
+    if (s.Controparte != 1)
+        return false;
+
+    const QByteArray codArt = byteCampo(mov, M::CodArt);
+    auto articolo = articoliVisti_.find(codArt);
+    if (articolo == articoliVisti_.end()) {
+        ArticoloVisto a;
+        const auto codice = campo(mov, M::CodArt);
+        const QStringView tagliato = codice.testo().trimmed();
+        a.escluso = tagliato == u"-C" || tagliato == u"-D";
+        a.fuoriMagazzino = tagliato == u"-M" || tagliato == u"-F";
+        a.maschera = sel.Filtro[3] == kMascheraArticolo || corrisponde(sel.Filtro[3], codice.testo().toString(), 13);
+        articolo = articoliVisti_.insert(QByteArray(codArt.constData(), codArt.size()), a);
+    }
+    // A customer's movement carries "1" as the host writes it (the movement library checks it so); "C"
+    // is taken as well.
+    const auto tipoClFo = campo(mov, M::IndClFo);
+    if ((tipoClFo.testo() != u"C" && tipoClFo.testo() != u"1") || articolo->escluso)
+        return false;
+    if (!articolo->maschera)
+        return false;
+    if ((sel.SoloArtVino || sel.EscludiFM) && articolo->fuoriMagazzino)
+        return false;
+    if (!articolo->fuoriMagazzino) {
+        if (!articolo->letto) {
+            articolo->trovato = leggiArticolo(campo(mov, M::CodArt).testo().toString());
+            articolo->immagine = RecAngart;
+            const rec::Record art(A::type, RecAngart);
+            articolo->scartato = art.get(A::GruppoMerc) == u"TV"_qs ||
+                                 (sel.SoloArtVino && art.get(A::CodCategoria).trimmed().isEmpty());
+            articolo->letto = true;
+        }
+        if (!RecAngart.isSharedWith(articolo->immagine))
+            RecAngart = articolo->immagine;
+        if (!articolo->trovato || articolo->scartato)
+            return false;
+    }
+
+    // The customer: a missing record leaves blank fields for the filters, never another's.
+    const rec::Record numeri(M::type, mov);
+    const int32_t codClFo = numeri.get(M::CodClFo);
+    const int16_t k = sel.tstampa;
+    const bool perCliente = k == CategorieClienti || k == CategoriaProdotto;
+    auto cliente = clientiVisti_.find(codClFo);
+    if (cliente == clientiVisti_.end()) {
+        const QString codice = QStringLiteral("%1").arg(codClFo, 6, 10, QLatin1Char('0'));
+        nomeAnagrafe(codice);
+        rec::Record cli(C::type);
+        cli.set(C::TipoClFo, u"C"_qs);
+        cli.set(C::CodClienteAna, codice);
+        RecClifor = leggi(clienti_, F::CLIFOR, codice, cli.image()).immagine;
+        const rec::Record anagra(N::type, RecAnagra);
+        const rec::Record clifor(C::type, RecClifor);
+        ClienteVisto c{RecAnagra, RecClifor, true, std::nullopt};
+        if (perCliente && !filtri_[0].isEmpty() && sel.Filtro[0] != u"****"_qs &&
+            !corrisponde(sel.Filtro[0], anagra.get(N::CodSelezione), 4))
+            c.filtri = false;
+        if (perCliente && !filtri_[1].isEmpty() && filtri_[1] != clifor.get(C::CodGruppoClFo).trimmed())
+            c.filtri = false;
+        if (!filtri_[2].isEmpty() && filtri_[2] != anagra.get(N::CodNazione).trimmed())
+            c.filtri = false;
+        cliente = clientiVisti_.insert(codClFo, c);
+    }
+    if (!RecAnagra.isSharedWith(cliente->anagra))
+        RecAnagra = cliente->anagra;
+    if (!RecClifor.isSharedWith(cliente->clifor))
+        RecClifor = cliente->clifor;
+
+    if (!cliente->filtri)
+        return false;
+    if (!perCliente) {
+        if (!filtri_[0].isEmpty() && filtri_[0] != campo(mov, M::ZonaMov).testo().trimmed().toString().toUpper())
+            return false;
+        if (!filtri_[1].isEmpty() && filtri_[1] != campo(mov, M::SottozonaMov).testo().trimmed().toString().toUpper())
+            return false;
+    }
+    if (k != AgenteProdotto && tipo == 0)
+        return false;
+
+    const int32_t data = numeroData(campo(mov, M::DataReg).testo());
+    const bool corrente = data >= sel.DataIniziale[0] && data <= sel.DataFinale[0];
+    const bool precedente = data >= sel.DataIniziale[1] && data <= sel.DataFinale[1];
+    if (!corrente && !precedente)
+        return false;
+    ++s.PMovMag;
+    accettato = {data, tipo, &*cliente};
+    return true;
+}
+
+int Statistiche::trovaRiga(Tabelle& t, QStringView chiave, bool numerica, bool nuova)
+{
+    if (numerica) {
+        const double numero = val(chiave);
+        if (const auto i = t.righeNumeriche.constFind(numero); i != t.righeNumeriche.constEnd())
+            return *i;
+        t.righeNumeriche.insert(numero, t.NRighe + 1);
+    } else if (!nuova) {
+        const QString testo = chiave.toString();
+        if (const auto i = t.righe.constFind(testo); i != t.righe.constEnd())
+            return *i;
+        t.righe.insert(testo, t.NRighe + 1);
+    }
+    ++t.NRighe;
+    t.impostaChiave(t.NRighe, chiave);
+    return t.NRighe;
+}
+
+void Statistiche::accumula(const Accettato& a, Tabelle& t)
+{
+    const QByteArray& mov = RecMovmag;
+    const int32_t data = a.data;
+    int riga = 0;
+    switch (sel.tstampa) {
+    case Mensile:
+        riga = int(val(campo(mov, M::DataReg).testo().mid(4, 2)));
+        if (riga < 1 || riga > 12)
+            throw ErroreRuntime{9, u"Indice non compreso nell'intervallo"_qs};
+        break;
+    case Agenti: {
+        const auto agente = campo(mov, M::AgenteMov);
+        riga = val(agente.testo()) == 0 ? 0 : trovaRiga(t, agente.testo(), false);
+        break;
+    }
+    case AgenteProdotto: {
+        const QByteArray codice = byteCampo(RecMovmag, M::AgenteMov);
+        if (!cifreNonNulle(codice)) {
+            auto senzaNumero = t.agentiSenzaNumero.constFind(codice);
+            if (senzaNumero == t.agentiSenzaNumero.constEnd())
+                senzaNumero = t.agentiSenzaNumero.insert(QByteArray(codice.constData(), codice.size()),
+                                                         val(campo(mov, M::AgenteMov).testo()) == 0);
+            if (*senzaNumero)
+                RecMovmag.replace(M::AgenteMov.offset, M::AgenteMov.width, "000000");
+        }
+        const QByteArray agente = byteCampo(RecMovmag, M::AgenteMov);
+        const QByteArray articolo = byteCampo(RecMovmag, M::CodArt);
+        riga = t.rigaByte({agente, articolo}, [&] {
+            // Only these very bytes decode to a key of plain ASCII, so such a key unknown to the
+            // bytes is a new one.
+            const auto ascii = [](const QByteArray& b) {
+                return std::all_of(b.begin(), b.end(), [](char c) { return uchar(c) < 0x80; });
+            };
+            std::array<char16_t, M::AgenteMov.width + M::CodArt.width> chiave;
+            const auto testoAgente = campo(RecMovmag, M::AgenteMov);
+            const auto testoArticolo = campo(RecMovmag, M::CodArt);
+            std::copy(testoAgente.testo().utf16(), testoAgente.testo().utf16() + M::AgenteMov.width, chiave.begin());
+            std::copy(testoArticolo.testo().utf16(), testoArticolo.testo().utf16() + M::CodArt.width,
+                      chiave.begin() + M::AgenteMov.width);
+            return trovaRiga(t, QStringView(chiave.data(), qsizetype(chiave.size())), false,
+                             ascii(agente) && ascii(articolo));
+        });
+        break;
+    }
+    case CategorieClienti: {
+        const QString categoria = rec::Record(C::type, RecClifor).get(C::CodGruppoClFo);
+        riga = val(categoria) == 0 ? 0 : trovaRiga(t, categoria, true);
+        break;
+    }
+    case CategoriaProdotto: {
+        // The category is the customer's: worked out once per run.
+        std::optional<QString>& categoria = a.cliente->categoria;
+        if (!categoria) {
+            QString c = rec::Record(C::type, RecClifor).get(C::CodGruppoClFo);
+            categoria = val(c) == 0 ? u"000000"_qs : c;
+        }
+        const QString& testo = *categoria;
+        const QByteArrayView byteCategoria(reinterpret_cast<const char*>(testo.constData()), testo.size() * 2);
+        // The article's bytes close the key at a fixed width, so the category before them is told apart.
+        const QByteArray articolo = byteCampo(mov, M::CodArt);
+        riga = t.rigaByte({byteCategoria, articolo}, [&] {
+            QString chiave;
+            chiave.reserve(testo.size() + M::CodArt.width);
+            chiave.append(testo).append(campo(mov, M::CodArt).testo());
+            // The category's text is in the bytes already: article bytes of plain ASCII, which no
+            // other bytes decode to, make a key that is new when its bytes are.
+            return trovaRiga(t, chiave, false, cp1252::isAscii(articolo));
+        });
+        break;
+    }
+    case Prodotti: {
+        const auto codice = campo(mov, M::CodArt);
+        const QStringView articolo = codice.testo().trimmed();
+        riga = (articolo == u"-M" || articolo == u"-F") ? 0 : trovaRiga(t, codice.testo(), false);
+        break;
+    }
+    default:
+        return;
+    }
+
+    const rec::Record numeri(M::type, RecMovmag);
+    double qta = numeri.get(M::QtaMov);
+    double valore = numeri.get(M::ValoreMov);
+    if (val(campo(mov, M::StornoMov).testo()) == 1) {
+        qta = -qta;
+        valore = -valore;
+    }
+    const int16_t tipo = a.tipo;
+    if (tipo == 1) {
+        qta = -qta;
+        valore = -valore;
+    }
+    // The period is told by the date itself, so a period across two years keeps all its movements.
+    const bool corrente = data >= sel.DataIniziale[0] && data <= sel.DataFinale[0];
+    Tabelle::Riga& r = t.at(riga);
+    int32_t& ultima = corrente ? r.DataUltMovAC : r.DataUltMovAP;
+    if (ultima < data)
+        ultima = data;
+    if (tipo != 0) {
+        (corrente ? r.ImportoAC : r.ImportoAP) += valore;
+        float& venduta = corrente ? r.QtaVendutaAC : r.QtaVendutaAP;
+        venduta = float(venduta + qta);
+    } else if (campo(mov, M::MarcaMov).testo() == u"I" && (s.OpQtIm == 1 || s.OpQtIm == 2)) {
+        float& impegnata = corrente ? r.QtaImpegnataAC : r.QtaImpegnataAP;
+        impegnata = float(impegnata + (s.OpQtIm == 2 ? -qta : qta));
+    }
+}
+
+}  // namespace cellarix::velmstat

@@ -1,0 +1,139 @@
+#pragma once
+// The rows a statistic adds its movements into: filled by the scan, read by the printing.
+#include "VELMSTAT/IndiceByte.h"
+#include "VELMSTAT/Statistiche.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QHash>
+#include <QString>
+#include <QStringView>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <deque>
+#include <initializer_list>
+#include <memory>
+#include <vector>
+
+namespace cellarix::velmstat {
+
+// The rows of one run: rows 1 to NRighe hold a key each; row 0 the movements without one; the two
+// rows after the last keyed row are the totals. Rows grow with the keys: no key shares a row.
+struct Statistiche::Tabelle {
+    struct Riga {
+        float QtaVendutaAC = 0, QtaVendutaAP = 0;
+        double ImportoAC = 0, ImportoAP = 0;
+        float QtaImpegnataAC = 0, QtaImpegnataAP = 0;
+        float AssegnatoAC = 0, AssegnatoAP = 0, VariazioniAC = 0;
+        int32_t DataUltMovAC = 0, DataUltMovAP = 0;
+        int32_t lunghezzaChiave = 0;
+        const char16_t* chiave = nullptr;  // in testi
+    };
+    // The texts of the row keys one after another in blocks that never move: a statistic of many
+    // keys takes no block of memory per key.
+    class Testi {
+    public:
+        const char16_t* aggiungi(QStringView t)
+        {
+            if (usati_ + size_t(t.size()) > dimensione_) {
+                dimensione_ = std::max<size_t>(32768, size_t(t.size()));
+                blocchi_.emplace_back(new char16_t[dimensione_]);
+                usati_ = 0;
+            }
+            char16_t* p = blocchi_.back().get() + usati_;
+            std::memcpy(p, t.utf16(), size_t(t.size()) * sizeof(char16_t));
+            usati_ += size_t(t.size());
+            return p;
+        }
+
+    private:
+        std::vector<std::unique_ptr<char16_t[]>> blocchi_;
+        size_t usati_ = 0, dimensione_ = 0;
+    };
+    Testi testi;
+    // Row i's key (empty for a row without one).
+    QStringView chiave(int i) const
+    {
+        const Riga& x = r[size_t(i)];
+        return QStringView(x.chiave, x.lunghezzaChiave);
+    }
+    void impostaChiave(int i, QStringView k)
+    {
+        Riga& x = at(i);
+        x.chiave = testi.aggiungi(k);
+        x.lunghezzaChiave = int32_t(k.size());
+    }
+    // Rows added one by one leave the ones before in place: a statistic of many keys neither copies
+    // them again nor touches fresh memory for the copies, as a growing array would.
+    std::deque<Riga> r = std::deque<Riga>(15);
+    int NRighe = 0;
+    // The keyed row of each key, by the key's text or, for numeric keys, by its value.
+    QHash<QString, int> righe;
+    QHash<double, int> righeNumeriche;
+    // The keyed row of the bytes of a movement that make its key, so that a key met again is neither
+    // decoded nor built: many bytes may lead to one key, never one bytes to two.
+    IndiceByte righeByte;
+    // Whether the bytes of an agent code are no number, told once per bytes.
+    QHash<QByteArray, bool> agentiSenzaNumero;
+
+    // Adds the quantities and amounts sold of rows da to a, one row after another, into row totale.
+    void sommaVendite(int da, int a, int totale)
+    {
+        Riga& tot = r[size_t(totale)];
+        for (int i = da; i <= a; ++i) {
+            tot.QtaVendutaAC += r[size_t(i)].QtaVendutaAC;
+            tot.QtaVendutaAP += r[size_t(i)].QtaVendutaAP;
+            tot.ImportoAC += r[size_t(i)].ImportoAC;
+            tot.ImportoAP += r[size_t(i)].ImportoAP;
+        }
+    }
+
+    Riga& at(int i)
+    {
+        if (i >= int(r.size()))
+            r.resize(size_t(i) + 3);
+        return r[size_t(i)];
+    }
+    // The row of a key made of the fields of a movement (and of what is read once per customer),
+    // through the bytes they came from; trova works the key out and finds or makes its row.
+    template <class Trova>
+    int rigaByte(std::initializer_list<QByteArrayView> parti, Trova trova)
+    {
+        std::array<char, 64> breve;
+        qsizetype n = 0;
+        for (QByteArrayView p : parti)
+            n += p.size();
+        QByteArray lunga;
+        char* b = breve.data();
+        if (n > qsizetype(breve.size())) {
+            lunga.resize(n);
+            b = lunga.data();
+        }
+        qsizetype k = 0;
+        for (QByteArrayView p : parti) {
+            std::memcpy(b + k, p.data(), size_t(p.size()));
+            k += p.size();
+        }
+        const QByteArrayView chiave(b, n);
+        const size_t h = IndiceByte::hash(chiave);
+        if (const int riga = righeByte.trova(chiave, h); riga >= 0)
+            return riga;
+        const int riga = trova();
+        righeByte.aggiungi(chiave, h, riga);
+        return riga;
+    }
+    // Rows 1 to NRighe in the order of their key text followed by the row number as wide as the largest
+    // (CifreRiga), compared as text. Keys of one length compare by themselves, the row number settling
+    // a tie, so the texts are built only for two keys of different lengths.
+    std::vector<int> ordine() const;
+    // The total rows n+1 and n+2 exist once the keys are known.
+    void chiudi()
+    {
+        if (int(r.size()) < NRighe + 3)
+            r.resize(NRighe + 3);
+    }
+};
+
+}  // namespace cellarix::velmstat

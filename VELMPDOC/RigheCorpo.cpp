@@ -1,0 +1,166 @@
+// The body rows: the document's movements read by their reference, chosen by the form's filters,
+// sorted, and gathered into the rows of the wine documents.
+#include "VELMPDOC/Documenti.h"
+
+#include "VELMPDOC/DocumentiComuni.h"
+#include "platform/host/FileHost.h"
+#include "platform/ui/Ui.h"
+#include "shared/records/ArticleRecords.h"
+#include "shared/text/VbText.h"
+
+#include <cmath>
+
+namespace cellarix::velmpdoc {
+
+void Documenti::impostaRiferimento(int16_t riga)
+{
+    const bool bolla = m.TipoDoc == 0;
+    const QByteArray& t = testata();
+    const QString data = QString::number(Lungo(t, bolla ? 44 : 12));
+    ScriviTesto(RecMovmag, 0, 1, QStringLiteral(" "));
+    ScriviTesto(RecMovmag, 51, 3, bolla ? Testo(t, 1, 3) : QStringLiteral("1") + m.RegIvaV);
+    ScriviTesto(RecMovmag, 54, 8, data);
+    ScriviTesto(RecMovmag, 62, 1, Testo(t, 4, 1));
+    ScriviTesto(RecMovmag, 63, 6, Testo(t, 5, 6));
+    ScriviTesto(RecMovmag, 69, 1, bolla ? Testo(t, 11, 1) : QStringLiteral("F"));
+    ScriviTesto(RecMovmag, 70, 8, data);
+    ScriviTesto(RecMovmag, 78, 1, QStringLiteral("0"));
+    ScriviTesto(RecMovmag, 79, 3, Testo(t, bolla ? 41 : 18, 3));
+    ScriviTesto(RecMovmag, 82, 3, vb::Format(riga, u"000"));
+}
+
+bool Documenti::letturaRiga(int16_t riga)
+{
+    impostaRiferimento(riga);
+    return leggi(RecMovmag, host::file::MOVMAG, 2);
+}
+
+int16_t Documenti::scansioneRighe()
+{
+    int16_t conta = 0;
+    for (;;) {
+        const bool letta = letturaRiga(PMovMag);
+        ++PMovMag;
+        if (!letta || PMovMag > 1000)
+            break;
+        if (m.tstampa == 2 || m.tstampa == 3) {
+            ++conta;
+            continue;
+        }
+        const QString codArt = Testo(RecMovmag, 10, 13);
+        if (speciale(codArt, kDCMF))
+            continue;
+        if (LeggiArticolo(codArt)) {
+            if (m.SoloArtVino && CercaCatVino(Testo(RecAngart, 119, 13)).isEmpty())
+                continue;
+            const QString scelto = (m.Gruppo + m.Sottogruppo).trimmed();
+            if (!scelto.isEmpty()) {
+                const bool uguale = (Testo(RecAngart, 92, 2) + Testo(RecAngart, 94, 3)).trimmed() == scelto;
+                if (m.EsclusoGruppoMerc ? uguale : !uguale)
+                    continue;
+            }
+        }
+        OrdMovMag << Testo(RecAngart, 464, 8) + vb::Format(Lungo(RecMovmag, 132), u"000000") + codArt +
+                         Testo(RecMovmag, 23, 8) + Testo(RecMovmag, 31, 8) + Testo(RecMovmag, 39, 1) +
+                         Testo(RecMovmag, 40, 6) + Testo(RecMovmag, 4, 6) + Testo(RecMovmag, 46, 5) +
+                         Testo(RecMovmag, 1, 3);
+        ++conta;
+    }
+    OrdMovMag.sort();
+    return conta;
+}
+
+int16_t Documenti::raggruppa(bool& fermo)
+{
+    int16_t n = 0;
+    fermo = false;
+    for (const QString& linea : std::as_const(OrdMovMag)) {
+        RecMovmag = vuoto(rec::RecMovmag::type);
+        ScriviTesto(RecMovmag, 1, 3, linea.mid(61, 3));
+        ScriviTesto(RecMovmag, 4, 6, linea.mid(50, 6));
+        ScriviTesto(RecMovmag, 10, 13, linea.mid(14, 13));
+        ScriviTesto(RecMovmag, 23, 8, linea.mid(27, 8));
+        ScriviTesto(RecMovmag, 31, 8, linea.mid(35, 8));
+        ScriviTesto(RecMovmag, 39, 1, linea.mid(43, 1));
+        ScriviTesto(RecMovmag, 40, 6, linea.mid(44, 6));
+        ScriviTesto(RecMovmag, 46, 5, linea.mid(56, 5));
+        if (!leggi(RecMovmag, host::file::MOVMAG, 1)) {
+            // Another row's data would print in its place: the row is left out, and the user told.
+            ui::messageBox(QStringLiteral("Errore nella lettura dei Movimenti di magazzino "), kTitolo, ui::Buttons::OK,
+                           ui::Icon::Information);
+            continue;
+        }
+        const double quantita = Doppio(RecMovmag, 216);
+        const QString descr2 = Testo(RecMovmag, 177, 30);
+        double colli = 0;
+        int16_t pezzi = 0;
+        try {
+            if (StPezzi != QLatin1String("NO") && !descr2.trimmed().isEmpty()) {
+                colli = vb::CLng(std::fabs(NumeroVirgola(descr2.mid(PosPezzi - 1, 9).trimmed())));
+                pezzi = vb::CInt(vb::ValOZero(descr2.mid(PosPezzi + 10, 3).trimmed()));
+            } else {
+                colli = Intero(RecMovmag, 256);
+                pezzi = colli > 0 ? int16_t(std::floor(quantita / colli)) : 0;
+            }
+        } catch (const std::overflow_error&) {
+            colli = 0;
+            pezzi = 0;
+        }
+        const QString codArt = Testo(RecMovmag, 10, 13);
+        if (!LeggiArticolo(codArt))
+            ui::messageBox(QStringLiteral("L'articolo ") + codArt.trimmed() +
+                               QStringLiteral(" di una riga del documento non è presente in archivio: la riga è stampata "
+                                              "senza i dati dell'articolo."),
+                           kTitolo, ui::Buttons::OK, ui::Icon::Exclamation);
+        const QString nomenclatura = Testo(RecAngart, 464, 8);
+        const float capacita = Singolo(RecAngart, 80);
+        const float qtaSec = float(quantita * capacita);
+        const float netto = float(quantita * Singolo(RecAngart, 88));
+        const float lordo = float(quantita * Singolo(RecAngart, 84));
+        if (m.XNomenclatura && n > 0 && nomenclatura.trimmed() == RigheCorpo[size_t(n)].CodNomenclatura.trimmed()) {
+            RigaCorpo& r = RigheCorpo[size_t(n)];
+            r.Quantita += quantita;
+            r.Colli += colli;
+            r.QtaSecondaria += qtaSec;
+            r.PesoNetto += netto;
+            r.PesoLordo += lordo;
+            continue;
+        }
+        if (n >= 100) {
+            ui::messageBox(QStringLiteral("Il documento ha più di 100 righe da stampare. Impossibile proseguire."), kTitolo,
+                           ui::Buttons::OK, ui::Icon::Information);
+            fermo = true;
+            return n;
+        }
+        RigaCorpo& r = RigheCorpo[size_t(++n)];
+        r.CodArt = codArt;
+        r.CodNomenclatura = nomenclatura;
+        r.DescrRiga1 = Testo(RecMovmag, 147, 30);
+        r.DescrRiga2 = descr2;
+        for (int k = 1; k <= 100; ++k) {
+            const QString& l = TabellaNomenclature[size_t(k)];
+            const double codice = vb::ValOZero(QStringLiteral("0") + l.mid(1, 8).trimmed());
+            if (codice == 0)
+                break;
+            if (codice == vb::ValOZero(QStringLiteral("0") + nomenclatura.trimmed())) {
+                r.DescrNomencl1 = l.mid(10, 30);
+                r.DescrNomencl2 = l.mid(41, 30);
+                break;
+            }
+        }
+        r.UnMisRiga = Testo(RecMovmag, 207, 2);
+        r.UnMisSecondaria = Testo(RecAngart, 76, 2);
+        r.Quantita = quantita;
+        r.Colli = colli;
+        r.PezziPerCollo = pezzi;
+        r.QtaSecondaria = qtaSec;
+        r.PesoNetto = netto;
+        r.PesoLordo = lordo;
+        r.GradoAlcolico = vb::ValOZero(QStringLiteral("0") + Testo(RecAngart, 407, 6).trimmed());
+        r.Moltiplicatore = capacita;
+        r.Colore = Testo(RecAngart, 413, 9);
+    }
+    return n;
+}
+
+}  // namespace cellarix::velmpdoc

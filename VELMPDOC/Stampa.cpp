@@ -1,0 +1,346 @@
+// The print pass: the print module of the current choices checked and loaded, each of its lines
+// parsed into the text it prints, and the pages laid out around the body rows.
+#include "VELMPDOC/Documenti.h"
+
+#include "VELMPDOC/DocumentiComuni.h"
+#include "platform/ui/Ui.h"
+#include "platform/win/Windows.h"
+#include "shared/codec/Cp1252.h"
+#include "shared/records/ArticleRecords.h"
+#include "shared/text/VbText.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace cellarix::velmpdoc {
+
+namespace {
+
+constexpr QChar kApre(0x00AE);
+constexpr QChar kChiude(0x00AF);
+
+}  // namespace
+
+// ---------------------------------------------------------------- print modules
+
+QString Documenti::FileModulo()
+{
+    if (vb::ValOZero(m.Modulo) == 0)
+        m.Modulo = QStringLiteral("000");
+    QString tipo;
+    if (m.Etichette)
+        tipo = QStringLiteral("ETI");
+    else if (m.tstampa == 0)
+        tipo = QStringLiteral("DAA");
+    else if (m.tstampa == 1)
+        tipo = QStringLiteral("DAS");
+    else if (m.tstampa == 2)
+        tipo = QStringLiteral("___");
+    else if (m.tstampa == 3)
+        tipo = QStringLiteral("DOC");
+    return CartellaModuli(Percorso_dbvuoti) + QStringLiteral("BO") + tipo + m.Modulo + QStringLiteral(".IMG");
+}
+
+QString Documenti::ControllaModulo(QStringList* righeModulo)
+{
+    const QString percorso = FileModulo();
+    const QString nome = QStringLiteral("Il modulo di Stampa ") + win::displayPath(percorso);
+    QFile f(win::resolvePath(percorso));
+    if (!QFileInfo(f).isFile())
+        return nome + QStringLiteral(" non Esiste. Impossibile proseguire.");
+    if (!f.open(QIODevice::ReadOnly))
+        return nome + QStringLiteral(" non può essere letto. Impossibile proseguire.");
+    QString testo = cp1252::decode(f.readAll());
+    testo.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    if (testo.endsWith(QLatin1Char('\n')))
+        testo.chop(1);
+    const QStringList righe = testo.isEmpty() ? QStringList{} : testo.split(QLatin1Char('\n'));
+    // A module the print pass cannot lay out is refused before anything prints.
+    if (righe.isEmpty())
+        return nome + QStringLiteral(" è vuoto. Impossibile proseguire.");
+    if (righe.size() > 100)
+        return nome + QStringLiteral(" ha più di 100 righe (riga 101). Impossibile proseguire.");
+    static const QRegularExpression corpo(QStringLiteral("\u00AEC([^\u00AF]*)\u00AF"));
+    for (int i = 0; i < righe.size(); ++i) {
+        const auto c = corpo.match(righe[i]);
+        if (!c.hasMatch())
+            continue;
+        const QString dentro = c.captured(1);
+        const qsizetype pv = dentro.indexOf(QLatin1Char(';'));
+        const double a = vb::ValOZero(dentro.left(pv < 0 ? dentro.size() : pv));
+        const double b = pv < 0 ? 1 : vb::ValOZero(dentro.mid(pv + 1));
+        if (b <= 0 || a < b)
+            return nome + QStringLiteral(" alla riga ") + QString::number(i + 1) + QStringLiteral(" indica un corpo di ") +
+                   CStr(a) + QStringLiteral(" righe con ") + CStr(b) +
+                   QStringLiteral(" righe per movimento. Impossibile proseguire.");
+    }
+    if (righeModulo)
+        *righeModulo = righe;
+    return QString();
+}
+
+void Documenti::Verifica_ApreFileImg(int16_t& Errore, int16_t Chiude, int16_t& NrigheModulo)
+{
+    QStringList righe;
+    const QString rifiuto = ControllaModulo(&righe);
+    if (!rifiuto.isEmpty()) {
+        ui::beep();
+        ui::messageBox(rifiuto, kTitolo, ui::Buttons::OK, ui::Icon::Information);
+        Errore = 1;
+        return;
+    }
+    if (Chiude == 1)
+        return;
+    NrigheModulo = int16_t(righe.size());
+    RigheModulo = QStringList{QString()} + righe;
+}
+
+void Documenti::EsaminaRiga(QString riga, QString& RigaSt, int16_t& NrigheCorpo, int16_t& NrigheMovim,
+                            QString& AltriParCor, int16_t RigadaStampare, int16_t Solo98, const Uscita& uscita)
+{
+    const bool bolla = m.TipoDoc == 0;
+    const QString lingua = Testo(testata(), 48, 1);
+    const QString spedizione = Testo(testata(), bolla ? 158 : 88, 2);
+    RigaSt.clear();
+    StatoRiga st;
+    const auto accoda = [&](const QString& pezzo) {
+        if (Solo98 == 1) {
+            if (st.Flag == 98) {
+                RigaSt += pezzo;
+                st.Flag = 0;
+            } else {
+                RigaSt += spazi(int(pezzo.size()));
+            }
+        } else if (st.Flag == 98) {
+            RigaSt += spazi(int(pezzo.size()));
+            st.Flag = 0;
+        } else {
+            RigaSt += pezzo;
+        }
+    };
+    for (;;) {
+        const qsizetype i = riga.indexOf(kApre);
+        if (i < 0) {
+            accoda(riga);
+            while (RigaSt.endsWith(QLatin1Char(' ')))
+                RigaSt.chop(1);
+            return;
+        }
+        const qsizetype j = riga.indexOf(kChiude);
+        if (j < 0 || j < i) {
+            accoda(riga);
+            return;
+        }
+        const QString campo = riga.mid(i, j - i + 1);
+        const QChar tipo = campo.size() > 1 ? campo[1] : QChar();
+        if (tipo != QLatin1Char('C') && i > 0)
+            accoda(riga.left(i));
+        // Positions as the templates count them: the opening mark is 1.
+        const auto pos = [&](qsizetype n) { return campo.mid(n - 1); };
+        if (tipo == QLatin1Char('V')) {
+            const qsizetype pv = campo.indexOf(QLatin1Char(';'));
+            if (pv >= 3) {
+                const qsizetype virgola = campo.left(pv).indexOf(QLatin1Char(','));
+                CampoV c;
+                c.var = int16_t(vb::ValOZero(campo.mid(2, (virgola > 0 ? virgola : pv) - 2)));
+                if (virgola > 0)
+                    c.Okv = int16_t(vb::ValOZero(campo.mid(virgola + 1, 1)));
+                const QString corpoCampo = campo.mid(pv + 1, campo.size() - pv - 2);
+                const qsizetype pv2 = corpoCampo.indexOf(QLatin1Char(';'));
+                QString layout = pv2 >= 0 ? corpoCampo.left(pv2) : corpoCampo;
+                const QString opzioni = pv2 >= 0 ? corpoCampo.mid(pv2 + 1) : QString();
+                if (c.var == 0) {
+                    QString lett = campo.mid(4, campo.size() - 5);
+                    if (lett.startsWith(QLatin1Char('"')))
+                        lett.remove(0, 1);
+                    if (lett.endsWith(QLatin1Char('"')))
+                        lett.chop(1);
+                    if (st.Flag == 0) {
+                        st.CostPostFlag = lett;
+                    } else if (st.Flag == 1) {
+                        if (m.AlfaBolla.trimmed().isEmpty())
+                            accoda(QString());
+                    } else if (st.Flag >= 8 && st.Flag <= 11) {
+                        const int t = int(vb::ValOZero(Testo(RecVettore, 34, 1)));
+                        const bool si = (st.Flag == 8 && t == 0) || (st.Flag == 9 && t == 1) ||
+                                        (st.Flag == 10 && t == 2) || (st.Flag == 11 && t != 2);
+                        accoda(si ? lett : spazi(int(lett.size())));
+                    } else {
+                        accoda(lett);
+                    }
+                } else {
+                    const qsizetype virgolette = layout.indexOf(QLatin1Char('"'));
+                    if (virgolette >= 0) {
+                        if (virgolette + 1 < layout.size())
+                            c.CarRiempi = layout.mid(virgolette + 1, 1);
+                        layout.truncate(virgolette);
+                    }
+                    qsizetype lettera = layout.indexOf(QLatin1Char('L'));
+                    if (lettera < 0)
+                        lettera = layout.indexOf(QLatin1Char('R'));
+                    if (lettera >= 0) {
+                        c.Allinea = layout.mid(lettera, 1);
+                        c.Ncv = int16_t(vb::ValOZero(lettera == 0 ? layout.mid(1) : layout.left(layout.size() - 1)));
+                    } else {
+                        c.Ncv = int16_t(vb::ValOZero(layout));
+                    }
+                    if (opzioni.contains(QLatin1Char('.')))
+                        c.SepMiglia = QStringLiteral(".");
+                    if (opzioni.contains(QLatin1Char('0')))
+                        c.SopprZero = QStringLiteral("0");
+                    else if (opzioni.contains(QLatin1Char('#')))
+                        c.SopprZero = QStringLiteral("#");
+                    const qsizetype v = opzioni.indexOf(QLatin1Char(','));
+                    if (v >= 0)
+                        c.Decimali = opzioni.mid(v + 1, 1);
+                    if (opzioni.contains(QLatin1Char('-')))
+                        c.segno = QStringLiteral("-");
+                    accoda(SostituisceVariabile(c, st, RigadaStampare));
+                }
+            }
+        } else if (tipo == QLatin1Char('C')) {
+            const QString dentro = campo.mid(2, campo.size() - 3);
+            const QStringList parti = dentro.split(QLatin1Char(';'));
+            NrigheCorpo = int16_t(vb::ValOZero(parti.value(0)));
+            NrigheMovim = parti.size() > 1 ? int16_t(vb::ValOZero(parti[1])) : 1;
+            if (parti.size() > 2)
+                AltriParCor = dentro.section(QLatin1Char(';'), 2);
+            RigaSt = QStringLiteral("CorpoBolla");
+            return;
+        } else if (tipo == QLatin1Char('L')) {
+            const QString dentro = campo.mid(2, campo.size() - 3);
+            const qsizetype pv = dentro.indexOf(QLatin1Char(';'));
+            const int16_t n = int16_t(vb::ValOZero(pv < 0 ? dentro : dentro.left(pv)));
+            const int w = pv < 0 ? 10 : int(vb::ValOZero(dentro.mid(pv + 1)));
+            const int16_t p = LeggiRecLingue(lingua, n);
+            accoda((Testo(RecLingua, 29 + 10 * (p - 1), 10) + spazi(20)).left(std::max(w, 0)));
+        } else if (tipo == QLatin1Char('F')) {
+            QString numero = campo.mid(2, campo.size() - 3);
+            if (campo.contains(QLatin1Char('N'))) {
+                st.Nflag = QStringLiteral("N");
+                numero.chop(1);
+            } else {
+                st.Nflag.clear();
+            }
+            st.Flag = int16_t(vb::ValOZero(numero));
+            if (st.Flag >= 8 && st.Flag <= 11)
+                LeggiRecSped(QStringLiteral("2"), spedizione);
+        } else if (tipo == QLatin1Char('P')) {
+            const int n = campo.size() > 3 ? int(vb::ValOZero(pos(3))) - 1 : 0;
+            accoda(vb::Str(npag + n));
+        } else if (tipo == QLatin1Char('S')) {
+            const qsizetype pv = campo.indexOf(QLatin1Char(';'));
+            if (m.dstampa == 0 && pv >= 0) {
+                const QString a = campo.mid(pv + 1, 2).toUpper();
+                if (a == QLatin1String("NO") && uscita.carattere)
+                    uscita.carattere(QStringLiteral("n"));
+                else if (a == QLatin1String("CO") && uscita.carattere)
+                    uscita.carattere(QStringLiteral("c"));
+            }
+        } else {
+            return;
+        }
+        riga = riga.mid(j + 1);
+    }
+}
+
+// ---------------------------------------------------------------- print pass
+
+bool Documenti::EsaminaMovMag(const Uscita& uscita)
+{
+    RigheCorpo.fill(RigaCorpo{});
+    int16_t LineaCorpo = 0, NrigheCorpo = 0, NrigheMovim = 0;
+    QString AltriParCor;
+    PMovMag = 0;
+    npag = 0;
+    int indice = 0;
+    int16_t Errore = 0, NrigheModulo = 0;
+    Verifica_ApreFileImg(Errore, 0, NrigheModulo);
+    if (Errore == 1)
+        return false;
+    OrdMovMag.clear();
+    const int16_t trovate = scansioneRighe();
+    if (trovate == 0) {
+        ui::beep();
+        ui::messageBox(QStringLiteral("Non ci sono righe del documento scelto che soddisfano le selezioni impostate"),
+                       kTitolo, ui::Buttons::OK, ui::Icon::Information);
+        if (fuoco)
+            fuoco(QStringLiteral("NumeroBolla"));
+        return false;
+    }
+    int righe = trovate;
+    const bool vino = m.tstampa == 0 || m.tstampa == 1;
+    if (vino) {
+        bool fermo = false;
+        righe = raggruppa(fermo);
+        if (fermo)
+            return false;
+    }
+    const bool paginaStampante = m.dstampa == 0 && !m.Etichette;
+    const auto modulo = [&](int L) { return L >= 1 && L < RigheModulo.size() ? RigheModulo[L] : QString(); };
+    const auto scrivi = [&](QString r) { uscita.riga(r); };
+    bool erroreRilettura = false;
+    QString RigaSt;
+    for (int L = 1; L <= NrigheModulo; ++L) {
+        if (L == 1)
+            ++npag;
+        EsaminaRiga(modulo(L), RigaSt, NrigheCorpo, NrigheMovim, AltriParCor, 0, 0, uscita);
+        if (RigaSt == QLatin1String("CorpoBolla"))
+            LineaCorpo = int16_t(L);
+        if (LineaCorpo == 0) {
+            scrivi(RigaSt);
+            continue;
+        }
+        const int perPagina = NrigheMovim > 0 ? NrigheCorpo / NrigheMovim : 0;
+        for (int k = 0; k < perPagina; ++k) {
+            L = LineaCorpo;
+            ++indice;
+            if (indice > righe) {
+                for (int r = 0; r < NrigheMovim; ++r) {
+                    ++L;
+                    scrivi(QString());
+                }
+                continue;
+            }
+            bool letta = true;
+            if (!vino) {
+                letta = letturaRiga(int16_t(indice - 1));
+                if (!letta) {
+                    RecMovmag = vuoto(rec::RecMovmag::type);
+                    if (!erroreRilettura)
+                        ui::messageBox(QStringLiteral("Errore nella lettura dei Movimenti di magazzino "), kTitolo,
+                                       ui::Buttons::OK, ui::Icon::Information);
+                    erroreRilettura = true;
+                }
+            }
+            for (int r = 0; r < NrigheMovim; ++r) {
+                ++L;
+                if (!letta) {
+                    scrivi(QString());
+                    continue;
+                }
+                EsaminaRiga(modulo(L), RigaSt, NrigheCorpo, NrigheMovim, AltriParCor, int16_t(indice), 0, uscita);
+                scrivi(RigaSt);
+            }
+        }
+        LineaCorpo = 0;
+        if (righe > indice) {
+            for (int j = L; j <= NrigheModulo; ++j) {
+                if (modulo(j).contains(QLatin1String("F98")))
+                    EsaminaRiga(modulo(j), RigaSt, NrigheCorpo, NrigheMovim, AltriParCor, int16_t(indice), 1, uscita);
+                else
+                    EsaminaRiga(QString(), RigaSt, NrigheCorpo, NrigheMovim, AltriParCor, int16_t(indice), 0, uscita);
+                scrivi(RigaSt);
+            }
+            if (paginaStampante && uscita.nuovaPagina)
+                uscita.nuovaPagina();
+            L = 0;
+        }
+    }
+    if (paginaStampante && uscita.nuovaPagina)
+        uscita.nuovaPagina();
+    return true;
+}
+
+}  // namespace cellarix::velmpdoc

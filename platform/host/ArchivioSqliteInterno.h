@@ -1,0 +1,552 @@
+#pragma once
+// The record store on SQLite, as the files that implement it share it: one database file per
+// company archive folder, one table per host file (f<number>) holding each record's keys and its
+// image, and a table of record locks. One connection serves one thread; its prepared statements
+// live as long as it does and are reset after every use, so no statement holds a read transaction
+// between calls.
+#include "platform/host/Archivio.h"
+#include "platform/host/ArchivioSqliteAnticipo.h"
+#include "platform/host/ArchivioSqliteLetti.h"
+#include "platform/host/Chiavi.h"
+#include "platform/host/RecordManager.h"
+
+#include <QFileInfo>
+#include <QHash>
+#include <QSet>
+#include <QVarLengthArray>
+
+#include <sqlite3.h>
+
+#include <array>
+#include <cstring>
+#include <unordered_map>
+#include <vector>
+
+namespace cellarix::host::detail {
+
+// Other programs may hold the store for a moment; a write waits this long before it fails.
+constexpr int attesaPredefinitaMs = 10000;
+
+inline QByteArray tabella(int16_t file)
+{
+    return "f" + QByteArray::number(file);
+}
+
+inline QByteArray colonna(int16_t n)
+{
+    return "k" + QByteArray::number(n);
+}
+
+inline void legaBlob(sqlite3_stmt* s, int indice, QByteArrayView b)
+{
+    // A null or empty array must still be an empty blob (the lowest key), never NULL. The bytes
+    // are not copied: every statement is reset before the caller's array goes.
+    if (b.isEmpty())
+        sqlite3_bind_zeroblob(s, indice, 0);
+    else
+        sqlite3_bind_blob(s, indice, b.data(), int(b.size()), SQLITE_STATIC);
+}
+
+inline QByteArray colonnaBlob(sqlite3_stmt* s, int indice)
+{
+    const void* dati = sqlite3_column_blob(s, indice);
+    const int quanti = sqlite3_column_bytes(s, indice);
+    return dati ? QByteArray(static_cast<const char*>(dati), quanti) : QByteArray();
+}
+
+inline GuastoArchivio guastoDa(int codiceSqlite, const QString& file, const char* messaggio)
+{
+    GuastoArchivio g;
+    switch (codiceSqlite & 0xFF) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        g.tipo = Guasto::InUso;
+        g.testo = QStringLiteral("i dati dell'azienda sono in uso da un altro programma (archivio %1)").arg(file);
+        break;
+    case SQLITE_CORRUPT:
+        g.tipo = Guasto::Danneggiato;
+        g.testo = QStringLiteral("l'archivio dell'azienda %1 è danneggiato").arg(file);
+        break;
+    case SQLITE_NOTADB:
+        g.tipo = Guasto::NonArchivio;
+        g.testo = QStringLiteral("il file %1 non è un archivio dell'azienda").arg(file);
+        break;
+    case SQLITE_READONLY:
+        g.tipo = Guasto::SolaLettura;
+        g.testo = QStringLiteral("l'archivio dell'azienda %1 è in sola lettura").arg(file);
+        break;
+    case SQLITE_FULL:
+        g.tipo = Guasto::DiscoPieno;
+        g.testo = QStringLiteral("il disco dell'archivio dell'azienda %1 è pieno").arg(file);
+        break;
+    default:
+        g.tipo = Guasto::Altro;
+        g.testo = QStringLiteral("l'archivio dell'azienda %1 non è accessibile (%2)")
+                      .arg(file, QString::fromUtf8(messaggio ? messaggio : sqlite3_errstr(codiceSqlite)));
+        break;
+    }
+    return g;
+}
+
+enum Istruzione : quint32 {
+    Trova = 1,
+    Uguale,
+    AltriBlocchi,
+    TogliBlocchiProcesso,
+    Blocca,
+    Inserisci,
+    Aggiorna,
+    CancellaUguale,
+    Cancella,
+    TogliBlocchiRecord,
+    Sblocca,
+    SbloccaHandle,
+    Anticipa,
+    HaBlocco,
+    HaBlocchiHandle,
+    SegnaConferma,
+    Confermato,
+    DimenticaConferma,
+    AggiornaImmagine,
+    BlocchiPresenti,
+};
+
+class ArchivioSqlite final : public Archivio {
+public:
+    ArchivioSqlite(sqlite3* db, const QString& file) : db_(db), file_(file) {}
+
+    ~ArchivioSqlite() override
+    {
+        for (sqlite3_stmt* s : std::as_const(istruzioni_))
+            sqlite3_finalize(s);
+        for (const auto& [sql, s] : fissi_)
+            sqlite3_finalize(s);
+        sqlite3_close(db_);
+    }
+
+    // The schema of a company store; with crea the missing tables are made, else a store without
+    // them is refused. Never takes the write lock for a store that is whole.
+    bool preparaSchema(bool crea, GuastoArchivio* guasto);
+
+    int16_t cerca(int16_t file, int16_t n, Direzione direzione, const Posizione* da,
+                  bool inclusivo, QByteArray& immagine) override;
+    bool continua(int16_t file, int16_t n, QByteArrayView rec, QByteArray& immagine) override;
+    int16_t trova(int16_t file, const QByteArray& k1, QByteArray& immagine) override;
+    int16_t leggiUguale(int16_t file, int16_t n, const QByteArray& chiave, QByteArray& immagine) override;
+    int16_t leggiBloccando(int16_t file, int16_t n, const QByteArray& chiave,
+                           const Proprietario& chi, QByteArray& immagine) override;
+    int16_t scrivi(int16_t file, const QByteArray& immagine, const Proprietario& chi) override;
+    int16_t aggiungi(int16_t file, const QByteArray& immagine) override;
+    int16_t riscrivi(int16_t file, const QByteArray& k1, const QByteArray& immagine,
+                     const Proprietario& chi, QByteArray& salvata) override;
+    int16_t cancella(int16_t file, int16_t n, const Posizione& dove,
+                     const Proprietario& chi) override;
+    bool sblocca(int16_t file, const QByteArray& k1, const Proprietario& chi) override;
+    void sbloccaHandle(const Proprietario& chi, int16_t file) override;
+    bool iniziaTransazione(bool attendi) override;
+    bool confermaTransazione() override;
+    void annullaTransazione() override;
+    bool segnaConferma(const QString& nome) override;
+    int confermato(const QString& nome) override;
+    bool dimenticaConferma(const QString& nome) override;
+    GuastoArchivio ultimoGuasto() const override { return guasto_; }
+    void impostaAttesa(int millisecondi) override
+    {
+        attesaMs_ = millisecondi;
+        sqlite3_busy_timeout(db_, millisecondi);
+    }
+    void ricordaLetture(int16_t file, bool si) override { letti_.imposta(file, si, dimensione()); }
+    QByteArray timbro() override
+    {
+        if (!anticipoPossibile())
+            return {};
+        const Timbro t = timbroAttuale();
+        // Asked once per record by a scan that keeps what it looked up: while the store stays as it
+        // was, the same bytes are handed out again (shared, not made anew).
+        if (t == timbroDato_ && !timbroDatoByte_.isEmpty())
+            return timbroDatoByte_;
+        QByteArray b(qsizetype(t.intestazione.size() + sizeof t.modifiche + sizeof t.annullamenti), Qt::Uninitialized);
+        char* p = b.data();
+        std::memcpy(p, t.intestazione.data(), t.intestazione.size());
+        p += t.intestazione.size();
+        std::memcpy(p, &t.modifiche, sizeof t.modifiche);
+        std::memcpy(p + sizeof t.modifiche, &t.annullamenti, sizeof t.annullamenti);
+        timbroDato_ = t;
+        timbroDatoByte_ = b;
+        return b;
+    }
+
+private:
+    // A prepared statement, reset and unbound when the use ends, so that it holds no read
+    // transaction open between calls.
+    class Uso {
+    public:
+        explicit Uso(sqlite3_stmt* s) : s_(s) {}
+        ~Uso()
+        {
+            if (s_) {
+                sqlite3_reset(s_);
+                sqlite3_clear_bindings(s_);
+            }
+        }
+        Uso(const Uso&) = delete;
+        Uso& operator=(const Uso&) = delete;
+        sqlite3_stmt* operator*() const { return s_; }
+        explicit operator bool() const { return s_ != nullptr; }
+
+    private:
+        sqlite3_stmt* s_;
+    };
+
+    // Each call that changes anything runs in a transaction of its own, or in a savepoint when the
+    // data tool has one open. IMMEDIATE takes the write lock at once, so that a check and the change
+    // that follows it see the same records.
+    class Transazione {
+    public:
+        explicit Transazione(ArchivioSqlite& a) : a_(a)
+        {
+            interna_ = !sqlite3_get_autocommit(a_.db_);
+            ok_ = (!interna_ || a_.apriRinviati()) && a_.esegui(interna_ ? "SAVEPOINT chiamata" : "BEGIN IMMEDIATE");
+            if (ok_ && interna_)
+                a_.apriSegno();
+        }
+        ~Transazione()
+        {
+            if (ok_ && !chiusa_) {
+                if (interna_) {
+                    a_.esegui("ROLLBACK TO chiamata");
+                    a_.esegui("RELEASE chiamata");
+                    a_.chiudiSegno(false);
+                } else {
+                    a_.esegui("ROLLBACK");
+                }
+            }
+        }
+        bool ok() const { return ok_; }
+        bool conferma()
+        {
+            chiusa_ = a_.esegui(interna_ ? "RELEASE chiamata" : "COMMIT");
+            if (chiusa_ && interna_)
+                a_.chiudiSegno(true);
+            return chiusa_;
+        }
+
+    private:
+        ArchivioSqlite& a_;
+        bool interna_ = false;
+        bool ok_ = false;
+        bool chiusa_ = false;
+    };
+
+    // A statement of one kind for one file and key, its text built only the first time.
+    template <class Testo>
+    sqlite3_stmt* istruzione(Istruzione tipo, int16_t file, int16_t n, Testo&& testo)
+    {
+        const quint32 chiave = (quint32(tipo) << 20) | (quint32(quint16(file)) << 4) | quint32(n & 0xF);
+        auto it = istruzioni_.constFind(chiave);
+        if (it != istruzioni_.constEnd())
+            return *it;
+        const QByteArray sql = testo();
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v3(db_, sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &s,
+                               nullptr) != SQLITE_OK) {
+            fallito();
+            sqlite3_finalize(s);
+            return nullptr;
+        }
+        istruzioni_.insert(chiave, s);
+        return s;
+    }
+
+    // The fixed statements that open and close each call's transaction: parsed once, not per call.
+    bool esegui(const char* sql)
+    {
+        sqlite3_stmt*& s = fissi_[sql];
+        if (!s && sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(s);
+            s = nullptr;
+            fallito();
+            return false;
+        }
+        // Whatever it takes back, kept rows and read-ahead read before it are no proof any more.
+        if (std::strncmp(sql, "ROLLBACK", 8) == 0)
+            ++annullamenti_;
+        const int rc = sqlite3_step(s);
+        sqlite3_reset(s);
+        if (rc == SQLITE_DONE || rc == SQLITE_ROW)
+            return true;
+        fallito();
+        return false;
+    }
+
+    // Replaces the image of the record whose key 1 is k1, its keys unchanged. One row, whose only
+    // check comes before it is written: FAIL spares the statement the journal that ABORT would need
+    // to take back what it had written. False when the store refused (the reason kept).
+    bool scriviImmagine(int16_t file, const QByteArray& k1, const QByteArray& immagine)
+    {
+        Uso u(istruzione(AggiornaImmagine, file, 0,
+                         [&] { return "UPDATE OR FAIL " + tabella(file) + " SET img = ?1 WHERE k1 = ?2"; }));
+        if (!u)
+            return false;
+        legaBlob(*u, 1, immagine);
+        legaBlob(*u, 2, k1);
+        if (sqlite3_step(*u) == SQLITE_DONE)
+            return true;
+        fallito();
+        return false;
+    }
+
+    // Keeps why the connection's last step failed, for the user; the code every caller answers.
+    // A failed step may have taken back part or all of a transaction.
+    int16_t fallito()
+    {
+        ++annullamenti_;
+        const int codice = sqlite3_extended_errcode(db_);
+        if (codice != SQLITE_OK)
+            guasto_ = guastoDa(codice, file_, sqlite3_errmsg(db_));
+        else if (guasto_.tipo == Guasto::Nessuno)
+            guasto_ = guastoDa(SQLITE_ERROR, file_, nullptr);
+        return ErcodeErroreArchivio;
+    }
+
+    // The first row of a query that returns (k1, img); 0 when found, 9512 when none.
+    int16_t primaRiga(Uso& u, QByteArray* k1, QByteArray* immagine)
+    {
+        const int rc = sqlite3_step(*u);
+        if (rc == SQLITE_DONE)
+            return ErcodeChiaveInesistente;
+        if (rc != SQLITE_ROW)
+            return fallito();
+        if (k1)
+            *k1 = colonnaBlob(*u, 0);
+        if (immagine)
+            *immagine = colonnaBlob(*u, 1);
+        return ErcodeFatto;
+    }
+
+    // Binds a record's three keys (?1-?3, NULL for a key the file lacks) and its image (?4), then
+    // runs the insert or update: ErcodeChiaveDoppia when another record already has that key 1.
+    int16_t scriviRiga(sqlite3_stmt* s, const ChiaviRecord& chiavi, const QByteArray& immagine)
+    {
+        for (int i = 0; i < 3; ++i) {
+            if (!chiavi.k[i].isNull())
+                legaBlob(s, i + 1, chiavi.k[i]);
+        }
+        legaBlob(s, 4, immagine);
+        ++aggiunte_;
+        const int rc = sqlite3_step(s);
+        if (rc == SQLITE_CONSTRAINT) {
+            ++annullamenti_;
+            return ErcodeChiaveDoppia;
+        }
+        return rc == SQLITE_DONE ? ErcodeFatto : fallito();
+    }
+
+    // 0 when no live process other than who's holds a lock on the record, 9502 when one does. The
+    // locks of processes that ended are removed on the way.
+    int16_t bloccatoDaAltri(int16_t file, const QByteArray& k1, const Proprietario& chi);
+    int16_t blocca(int16_t file, const QByteArray& k1, const Proprietario& chi);
+
+    // Read-ahead: possible only in WAL mode. This connection's own uncommitted writes, which the WAL
+    // index does not show, are in its counts of changes and of changes taken back.
+    bool anticipoPossibile();
+    bool anticipoValido(const Anticipo& a) const;
+    // The bytes of the store and its write-ahead log (sizes only: no descriptor of them is opened).
+    qint64 dimensione() const { return QFileInfo(file_).size() + QFileInfo(file_ + QStringLiteral("-wal")).size(); }
+    Timbro timbroAttuale() const { return Timbro{indiceWal_.leggi(), sqlite3_total_changes64(db_), annullamenti_}; }
+    int16_t cercaAnticipando(int16_t file, int16_t n, const Posizione& da, QByteArray& immagine);
+    int16_t riempi(Anticipo& a, const Posizione& da, int lotto);
+
+    sqlite3* db_;
+    std::unordered_map<const char*, sqlite3_stmt*> fissi_;  // by the literal's address
+    QString file_;
+    int attesaMs_ = attesaPredefinitaMs;
+    int livello_ = 0;  // transactions open: 1 the outer one, each further one a savepoint
+    QHash<quint32, sqlite3_stmt*> istruzioni_;
+    QHash<int, sqlite3_stmt*> cerche_;  // the same statements, by the choices of cerca()
+    GuastoArchivio guasto_;
+    bool wal_ = false;
+    IntestazioneWal indiceWal_;
+    std::array<Anticipo, 4> anticipi_;
+    quint64 usi_ = 0;
+    Letti letti_;
+    quint64 annullamenti_ = 0;  // statements and transactions taken back, in part or whole
+    Timbro timbroDato_;  // the stamp timbro() gave last, and its bytes
+    QByteArray timbroDatoByte_;
+
+    // Inside a transaction of several calls (livello_ > 0) this connection holds the store's write
+    // lock and other processes see nothing of it until the commit: the record locks it takes are
+    // kept here and stored at the commit, those still held then only, and a rollback drops them.
+    // The locks stored before the transaction cannot change under it: which records they touch is
+    // read at its start (a superset: a lock released since is still counted), so that a record no
+    // other process had locked needs no look-up of the table.
+    // A failed step may have ended the transaction under the calls (SQLite takes back the whole of
+    // it on some failures): then nothing more is written until the callers have closed it, so that
+    // no call after the loss is stored on its own.
+    bool unitaAperta() const { return livello_ > 0 && !sqlite3_get_autocommit(db_); }
+    bool unitaPersa() const { return livello_ > 0 && sqlite3_get_autocommit(db_); }
+    bool inUnita(const Proprietario& chi) const
+    {
+        return unitaAperta() && chi.pid == io_.pid && chi.avvio == io_.avvio;
+    }
+    static QByteArray chiaveBlocco(int16_t file, QByteArrayView k1)
+    {
+        QByteArray b(qsizetype(sizeof file), Qt::Uninitialized);
+        std::memcpy(b.data(), &file, sizeof file);
+        b.append(k1.data(), k1.size());
+        return b;
+    }
+    bool leggeraPer(int16_t file, QByteArrayView k1, const Proprietario& chi) const
+    {
+        return inUnita(chi) && (altriPrima_.isEmpty() || !altriPrima_.contains(chiaveBlocco(file, k1)));
+    }
+    bool caricaBlocchiPresenti();
+    void bloccaInUnita(int16_t file, const QByteArray& k1, qint64 handle);
+    // The locks on the record under the handle, or (tutti) under every handle.
+    bool sbloccaInUnita(int16_t file, const QByteArray& k1, qint64 handle, bool tutti);
+    bool scriviBlocchiUnita();
+    void chiudiUnita();
+    // Savepoints inside the transaction: what each changed of the kept locks is undone with it.
+    void apriSegno()
+    {
+        if (livello_ > 0) {
+            depositaSospeso();
+            segni_.push_back(registro_.size());
+        }
+    }
+    void chiudiSegno(bool confermato);
+    // This connection changed only the record of file with key 1 k1 since prima: kept rows follow.
+    void seguiScrittura(const Timbro& prima, int16_t file, QByteArrayView k1, const QByteArray* nuova)
+    {
+        if (unitaAperta() && indiceWal_.aperta())
+            letti_.segui(prima, timbroAttuale(), file, k1, nuova);
+    }
+    Timbro timbroPrima() { return unitaAperta() && anticipoPossibile() ? timbroAttuale() : Timbro{}; }
+
+    // The record read or written last inside the transaction: a rewrite that follows its read
+    // finds it as it was while this connection changed and took back nothing since.
+    struct Ultima {
+        int16_t file = -1;
+        QByteArray k1;
+        QByteArray immagine;
+        sqlite3_int64 modifiche = -1;
+        quint64 annullamenti = 0;
+    };
+    void ricordaUltima(int16_t file, const QByteArray& k1, const QByteArray& immagine)
+    {
+        if (unitaAperta())
+            ultima_ = {file, k1, immagine, sqlite3_total_changes64(db_), annullamenti_};
+    }
+    bool ultimaUguale(int16_t file, const QByteArray& k1, QByteArray& immagine) const
+    {
+        if (ultima_.file != file || ultima_.modifiche != sqlite3_total_changes64(db_) ||
+            ultima_.annullamenti != annullamenti_ || !unitaAperta() || ultima_.k1 != k1)
+            return false;
+        immagine = ultima_.immagine;
+        return true;
+    }
+    Ultima ultima_;
+
+    // Records a locked read inside the unit found missing, valid while this connection added no
+    // record and took nothing back (no other program can add one under the unit).
+    bool assente(int16_t file, const QByteArray& k1) const
+    {
+        return file >= 0 && size_t(file) < assenti_.size() && aggiunteAssenti_ == aggiunte_ &&
+               annullamentiAssenti_ == annullamenti_ && assenti_[size_t(file)].contains(k1);
+    }
+    void segnaAssente(int16_t file, const QByteArray& k1)
+    {
+        if (file < 0)
+            return;
+        if (aggiunteAssenti_ != aggiunte_ || annullamentiAssenti_ != annullamenti_) {
+            assenti_.clear();
+            aggiunteAssenti_ = aggiunte_;
+            annullamentiAssenti_ = annullamenti_;
+        }
+        if (size_t(file) >= assenti_.size())
+            assenti_.resize(size_t(file) + 1);
+        assenti_[size_t(file)].insert(k1);
+    }
+    // A read by key 1 inside the unit: a record found missing is not asked for again.
+    int16_t trovaInUnita(int16_t file, const QByteArray& k1, QByteArray& immagine)
+    {
+        if (assente(file, k1))
+            return ErcodeChiaveInesistente;
+        const int16_t esito = trova(file, k1, immagine);
+        if (esito == ErcodeChiaveInesistente)
+            segnaAssente(file, k1);
+        return esito;
+    }
+    std::vector<QSet<QByteArray>> assenti_;  // by file number
+    quint64 aggiunte_ = 0;  // records added, or given another key 1, by this connection
+    quint64 aggiunteAssenti_ = 0;
+    quint64 annullamentiAssenti_ = 0;
+
+    // A transaction begun inside the unit opens its savepoint only when a change needs one: a
+    // change that cannot fail on a lock (no other process held one at the unit's start) and that
+    // leaves the keys as they are keeps instead the image it replaced, put back if the transaction
+    // is taken back. A card update with its movement's mark then costs no savepoint.
+    struct Livello {
+        bool aperto;    // its SAVEPOINT was executed
+        size_t inizio;  // its first entry in ripristini_
+    };
+    struct Ripristino {
+        int16_t file;
+        QByteArray k1;
+        QByteArray immagine;
+    };
+    std::vector<Livello> livelli_;  // the transactions inside the unit, innermost last
+    std::vector<Ripristino> ripristini_;
+    bool rinviato() const { return !livelli_.empty() && !livelli_.back().aperto; }
+    // Executes the savepoints not yet opened, outermost first; false when the store refused one.
+    bool apriRinviati()
+    {
+        for (Livello& l : livelli_) {
+            if (!l.aperto) {
+                if (!esegui("SAVEPOINT unita"))
+                    return false;
+                l.aperto = true;
+            }
+        }
+        return true;
+    }
+    // Puts back the images replaced since entry da, latest first. A store that refuses leaves the
+    // unit half taken back: then the whole of it is, and nothing of it can be stored.
+    void ripristina(size_t da);
+    bool chiudiLivello(bool confermato);
+
+    struct Tenuto {
+        int16_t file;
+        qint64 handle;
+        bool operator==(const Tenuto&) const = default;
+    };
+    struct Cambio {
+        bool aggiunto;
+        QByteArray k1;
+        Tenuto tenuto;
+    };
+    Proprietario io_;
+    QSet<QByteArray> altriPrima_;   // file + k1 of other processes' locks at the start
+    QSet<QByteArray> nostriPrima_;  // and of this process's
+    QHash<QByteArray, QVarLengthArray<Tenuto, 1>> bloccatiUnita_;  // by key 1: which file, which handle
+    std::vector<Cambio> registro_;
+    std::vector<size_t> segni_;
+    // A run locks a record by rewriting it and unlocks it at once: outside savepoints the latest lock
+    // on a record no other lock of the unit touches waits here, so that the pair costs no hash
+    // insert and erase. Whoever looks at bloccatiUnita_ as a whole puts it there first.
+    struct Sospeso {
+        bool pieno = false;
+        QByteArray k1;
+        Tenuto tenuto{};
+    };
+    Sospeso sospeso_;
+    void depositaSospeso()
+    {
+        if (sospeso_.pieno) {
+            sospeso_.pieno = false;
+            bloccatiUnita_[sospeso_.k1].append(sospeso_.tenuto);
+        }
+    }
+};
+
+}  // namespace cellarix::host::detail

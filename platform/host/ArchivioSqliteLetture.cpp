@@ -1,0 +1,274 @@
+// Reads: by position in the order of a key, by key 1 and by equal key, and the read-ahead that
+// serves forward scans. A row read ahead is served only while the stamp it was read under holds
+// and only to a scan that continues from the row served last; anything else seeks again from the
+// caller's position, so a scan sees what a scan without read-ahead would.
+#include "platform/host/ArchivioSqliteInterno.h"
+
+#include <algorithm>
+
+namespace cellarix::host::detail {
+
+namespace {
+
+// A QByteArray of part of another that shares its storage instead of copying it. The part is
+// followed by a NUL in the storage, as every QByteArray's data is.
+QByteArray fetta(QByteArray& tutto, qsizetype da, qsizetype quanti)
+{
+    QByteArray::DataPointer& d = tutto.data_ptr();
+    if (!d.d_ptr())
+        return QByteArray(tutto.constData() + da, quanti);
+    d.d_ptr()->ref();
+    return QByteArray(QByteArray::DataPointer(d.d_ptr(), d.data() + da, quanti));
+}
+
+// The first read of a scan asks for a couple of rows, each read that follows for twice as many:
+// a program that reads two records pays for little more, a long scan for few reads.
+constexpr int lottoIniziale = 2;
+constexpr int lottoMassimo = 512;
+
+}  // namespace
+
+bool ArchivioSqlite::anticipoPossibile()
+{
+    if (!wal_)
+        return false;
+    if (!indiceWal_.aperta()) {
+        // The index exists at full size once the store has been read; until then, no read-ahead.
+        if (!indiceWal_.apri(db_))
+            return false;
+    }
+    return true;
+}
+
+bool ArchivioSqlite::anticipoValido(const Anticipo& a) const
+{
+    return a.valido && sqlite3_total_changes64(db_) == a.modifiche && annullamenti_ == a.annullamenti &&
+           indiceWal_.leggi() == a.intestazione;
+}
+
+int16_t ArchivioSqlite::riempi(Anticipo& a, const Posizione& da, int lotto)
+{
+    const int16_t file = a.file;
+    const int16_t n = a.n;
+    a.valido = false;
+    a.righe.clear();
+    a.chiavi.resize(0);
+    // Images served from a batch keep its buffer as long as they need it. The one before the
+    // previous batch is free again by now as a rule, and is filled anew: fresh memory costs a
+    // page fault a page, more than reading the rows.
+    std::swap(a.immagini, a.precedenti);
+    if (a.immagini.isDetached())
+        a.immagini.resize(0);
+    else
+        a.immagini = QByteArray();
+    a.servita = -1;
+    a.lotto = lotto;
+    sqlite3_stmt* s = istruzione(Anticipa, file, n, [&] {
+        if (n == 1)
+            return "SELECT k1, NULL, img FROM " + tabella(file) + " WHERE k1 > ?1 ORDER BY k1 LIMIT ?3";
+        const QByteArray k = colonna(n);
+        return "SELECT " + k + ", k1, img FROM " + tabella(file) + " WHERE (" + k + ", k1) > (?1, ?2) ORDER BY " +
+               k + ", k1 LIMIT ?3";
+    });
+    if (!s)
+        return ErcodeErroreArchivio;
+    Uso u(s);
+    legaBlob(s, 1, da.chiave);
+    if (n != 1)
+        legaBlob(s, 2, da.chiave1);
+    sqlite3_bind_int(s, 3, lotto);
+    // Taken before the read begins: a commit between the two makes it differ at the next call.
+    a.intestazione = indiceWal_.leggi();
+    a.modifiche = sqlite3_total_changes64(db_);
+    a.annullamenti = annullamenti_;
+    a.righe.reserve(size_t(lotto));
+    std::vector<std::pair<qsizetype, int>> posti;  // each image's place in immagini
+    posti.reserve(size_t(lotto));
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+        Anticipo::Riga r;
+        r.chiave = a.chiavi.size();
+        r.lunghezzaN = sqlite3_column_bytes(s, 0);
+        a.chiavi.append(static_cast<const char*>(sqlite3_column_blob(s, 0)), r.lunghezzaN);
+        r.lunghezza1 = n == 1 ? 0 : sqlite3_column_bytes(s, 1);
+        if (n != 1)
+            a.chiavi.append(static_cast<const char*>(sqlite3_column_blob(s, 1)), r.lunghezza1);
+        const void* dati = sqlite3_column_blob(s, 2);
+        const int quanti = sqlite3_column_bytes(s, 2);
+        if (a.righe.empty() && a.immagini.capacity() < qsizetype(lotto) * (quanti + 1))
+            a.immagini.reserve(qsizetype(lotto) * (quanti + 1));
+        const qsizetype inizio = a.immagini.size();
+        posti.emplace_back(inizio, quanti);
+        a.immagini.resize(inizio + quanti + 1);
+        char* p = a.immagini.data() + inizio;
+        if (quanti > 0)
+            std::memcpy(p, dati, size_t(quanti));
+        p[quanti] = '\0';
+        a.righe.push_back(std::move(r));
+    }
+    if (rc != SQLITE_DONE) {
+        a.righe.clear();
+        return fallito();
+    }
+    // One allocation for the whole batch: each row's image is a view that shares it.
+    const bool ricorda = letti_.ricorda(file);
+    const Timbro t{a.intestazione, a.modifiche, a.annullamenti};
+    for (size_t i = 0; i < a.righe.size(); ++i) {
+        Anticipo::Riga& r = a.righe[i];
+        r.immagine = fetta(a.immagini, posti[i].first, posti[i].second);
+        if (ricorda)
+            letti_.aggiungi(t, file, n == 1 ? a.chiaveN(r) : a.chiave1(r), r.immagine);
+    }
+    a.finito = int(a.righe.size()) < lotto;
+    a.valido = true;
+    return ErcodeFatto;
+}
+
+int16_t ArchivioSqlite::cercaAnticipando(int16_t file, int16_t n, const Posizione& da, QByteArray& immagine)
+{
+    Anticipo* a = nullptr;
+    for (Anticipo& x : anticipi_) {
+        if (x.file == file && x.n == n) {
+            a = &x;
+            break;
+        }
+    }
+    int lotto = lottoIniziale;
+    if (a) {
+        const bool valido = anticipoValido(*a);
+        const bool seguito = a->servita >= 0 && a->servita < qsizetype(a->righe.size()) &&
+                             a->chiaveN(a->righe[size_t(a->servita)]) == QByteArrayView(da.chiave) &&
+                             (n == 1 || a->chiave1(a->righe[size_t(a->servita)]) == QByteArrayView(da.chiave1));
+        if (valido && seguito) {
+            if (a->servita + 1 < qsizetype(a->righe.size())) {
+                immagine = a->righe[size_t(++a->servita)].immagine;
+                a->uso = ++usi_;
+                return ErcodeFatto;
+            }
+            if (a->finito)
+                return ErcodeChiaveInesistente;
+            lotto = std::min(a->lotto * 2, lottoMassimo);
+        } else if (seguito) {
+            // The store changed under a running scan (a program that rewrites each record it
+            // reads): read no further ahead than the next record.
+            lotto = 1;
+        }
+    } else {
+        a = &*std::min_element(anticipi_.begin(), anticipi_.end(),
+                               [](const Anticipo& x, const Anticipo& y) { return x.uso < y.uso; });
+        a->file = file;
+        a->n = n;
+    }
+    a->uso = ++usi_;
+    if (const int16_t esito = riempi(*a, da, lotto); esito != ErcodeFatto)
+        return esito;
+    if (a->righe.empty())
+        return ErcodeChiaveInesistente;
+    a->servita = 0;
+    immagine = a->righe.front().immagine;
+    return ErcodeFatto;
+}
+
+bool ArchivioSqlite::continua(int16_t file, int16_t n, QByteArrayView rec, QByteArray& immagine)
+{
+    if (!anticipoPossibile())
+        return false;
+    for (Anticipo& a : anticipi_) {
+        if (a.file != file || a.n != n)
+            continue;
+        // Equal images have equal keys; a buffer changed since, or a batch used up, takes the
+        // ordinary way, which compares the keys.
+        if (a.servita < 0 || a.servita + 1 >= qsizetype(a.righe.size()))
+            return false;
+        const QByteArray& servita = a.righe[size_t(a.servita)].immagine;
+        if (servita.size() != rec.size() || std::memcmp(servita.constData(), rec.data(), size_t(rec.size())) != 0 ||
+            !anticipoValido(a))
+            return false;
+        immagine = a.righe[size_t(++a.servita)].immagine;
+        a.uso = ++usi_;
+        return true;
+    }
+    return false;
+}
+
+int16_t ArchivioSqlite::cerca(int16_t file, int16_t n, Direzione direzione, const Posizione* da,
+                              bool inclusivo, QByteArray& immagine)
+{
+    const bool avanti = direzione == Direzione::Avanti;
+    if (avanti && da && !inclusivo && anticipoPossibile())
+        return cercaAnticipando(file, n, *da, immagine);
+    // Scans call this once per record: the statement is found by number, its text built once.
+    const int scelta = ((file * 4 + n) * 2 + avanti) * 4 + inclusivo * 2 + (da != nullptr);
+    sqlite3_stmt*& s = cerche_[scelta];
+    if (!s) {
+        const QByteArray confronto = avanti ? (inclusivo ? ">=" : ">") : (inclusivo ? "<=" : "<");
+        const QByteArray verso = avanti ? "" : " DESC";
+        QByteArray sql = "SELECT k1, img FROM " + tabella(file);
+        if (n == 1) {
+            if (da)
+                sql += " WHERE k1 " + confronto + " ?1";
+            sql += " ORDER BY k1" + verso;
+        } else {
+            const QByteArray k = colonna(n);
+            if (da)
+                sql += " WHERE (" + k + ", k1) " + confronto + " (?1, ?2)";
+            sql += " ORDER BY " + k + verso + ", k1" + verso;
+        }
+        sql += " LIMIT 1";
+        if (sqlite3_prepare_v3(db_, sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &s,
+                               nullptr) != SQLITE_OK) {
+            fallito();
+            sqlite3_finalize(s);
+            s = nullptr;
+            return ErcodeErroreArchivio;
+        }
+        istruzioni_.insert(0x80000000u | quint32(scelta), s);
+    }
+    Uso u(s);
+    if (da) {
+        legaBlob(*u, 1, da->chiave);
+        if (n != 1)
+            legaBlob(*u, 2, da->chiave1);
+    }
+    return primaRiga(u, nullptr, &immagine);
+}
+
+int16_t ArchivioSqlite::trova(int16_t file, const QByteArray& k1, QByteArray& immagine)
+{
+    const bool ricorda = letti_.ricorda(file) && anticipoPossibile();
+    Timbro t;
+    if (ricorda) {
+        t = timbroAttuale();
+        if (letti_.cerca(t, file, k1, immagine)) {
+            ricordaUltima(file, k1, immagine);
+            return ErcodeFatto;
+        }
+    }
+    Uso u(istruzione(Trova, file, 1, [&] { return "SELECT k1, img FROM " + tabella(file) + " WHERE k1 = ?1"; }));
+    if (!u)
+        return ErcodeErroreArchivio;
+    legaBlob(*u, 1, k1);
+    const int16_t esito = primaRiga(u, nullptr, &immagine);
+    if (esito == ErcodeFatto && ricorda)
+        letti_.aggiungi(t, file, k1, immagine);
+    if (esito == ErcodeFatto)
+        ricordaUltima(file, k1, immagine);
+    return esito;
+}
+
+int16_t ArchivioSqlite::leggiUguale(int16_t file, int16_t n, const QByteArray& chiave, QByteArray& immagine)
+{
+    if (n == 1) {
+        // Inside the unit, as a locked read does: a record found missing stays so.
+        return unitaAperta() ? trovaInUnita(file, chiave, immagine) : trova(file, chiave, immagine);
+    }
+    Uso u(istruzione(Uguale, file, n, [&] {
+        return "SELECT k1, img FROM " + tabella(file) + " WHERE " + colonna(n) + " = ?1 ORDER BY k1 LIMIT 1";
+    }));
+    if (!u)
+        return ErcodeErroreArchivio;
+    legaBlob(*u, 1, chiave);
+    return primaRiga(u, nullptr, &immagine);
+}
+
+}  // namespace cellarix::host::detail

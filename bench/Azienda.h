@@ -44,6 +44,29 @@ inline void DocumentoOrigine(rec::Record& m, int i)
     m.set(M::RigaDocOrig, u"001");
 }
 
+// The i-th movement of the clean-up's companies: a sale of 2024 or 2025 on one of four deposits, of
+// one of articoli articles, five to a document; the draws from caso in this order, so that every
+// company made with one seed holds the same movements.
+inline rec::Record MovimentoPulizia(Caso& caso, int i, int articoli)
+{
+    namespace M = rec::RecMovmag;
+    rec::Record m(M::type);
+    const QString data = QString::number(2024 + int(caso(2))) + cifre(1 + caso(12), 2) + cifre(1 + caso(28), 2);
+    m.set(M::CodDep, cifre(caso(4), 3));
+    m.set(M::ProgrMov, u"000000");
+    m.set(M::CodArt, QStringLiteral("ART") + cifre(caso(articoli), 5));
+    m.set(M::DataReg, data);
+    m.set(M::DataDocMov, data);
+    m.set(M::TipoDocMov, u"F");
+    m.set(M::NumDoc, cifre(i / 5 + 1, 6));
+    m.set(M::RigaMov, cifre(i + 1, 5).right(5));
+    m.set(M::StornoMov, u"0");
+    m.set(M::CodCausale, u"010");
+    m.set(M::QtaMov, double(1 + caso(50)));
+    m.set(M::ValoreMov, double(1 + caso(500)));
+    return m;
+}
+
 // A temporary company opened on handle h with the files listed, filled by genera() in one
 // transaction; pronta says whether all of it was written.
 class AziendaGenerata {

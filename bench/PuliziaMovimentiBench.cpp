@@ -53,20 +53,7 @@ struct Azienda : bench::AziendaGenerata {
         Caso caso(4242);
         namespace M = rec::RecMovmag;
         for (int i = 0; i < Movimenti; ++i) {
-            rec::Record m(M::type);
-            const QString data = QString::number(2024 + int(caso(2))) + cifre(1 + caso(12), 2) + cifre(1 + caso(28), 2);
-            m.set(M::CodDep, cifre(caso(4), 3));
-            m.set(M::ProgrMov, u"000000");
-            m.set(M::CodArt, QStringLiteral("ART") + cifre(caso(Articoli), 5));
-            m.set(M::DataReg, data);
-            m.set(M::DataDocMov, data);
-            m.set(M::TipoDocMov, u"F");
-            m.set(M::NumDoc, cifre(i / 5 + 1, 6));
-            m.set(M::RigaMov, cifre(i + 1, 5).right(5));
-            m.set(M::StornoMov, u"0");
-            m.set(M::CodCausale, u"010");
-            m.set(M::QtaMov, double(1 + caso(50)));
-            m.set(M::ValoreMov, double(1 + caso(500)));
+            rec::Record m = bench::MovimentoPulizia(caso, i, Articoli);
             // Deposit 001's movements are the ones selected; a few of them were keyed twice.
             if (i % 4000 == 7 && doppi.size() < 2 * Doppi) {
                 m.set(M::CodDep, u"001");

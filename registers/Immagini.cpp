@@ -99,8 +99,25 @@ std::size_t Piega(const char* s, std::size_t n, char* d)
             letti += k;
         }
     };
+    // Eight bytes at a time where they can: through the bytes of a field, along a run.
+    const auto otto = [s](std::size_t i) {
+        std::uint64_t w;
+        std::memcpy(&w, s + i, sizeof w);
+        return w;
+    };
+    constexpr std::uint64_t kUno = 0x0101010101010101ull;
+    constexpr std::uint64_t kAlto = 0x8080808080808080ull;
+    const auto haZero = [](std::uint64_t w) { return ((w - kUno) & ~w & kAlto) != 0; };
     std::size_t i = 0;
     while (i + kCorsaMinima <= n) {
+        if (i + 8 <= n) {
+            const std::uint64_t w = otto(i);
+            // No blank and no zero byte: no run begins among them.
+            if (!haZero(w) && !haZero(w ^ (kUno * ' '))) {
+                i += 8;
+                continue;
+            }
+        }
         const char c = s[i];
         if ((c != ' ' && c != '\0') || s[i + 1] != c || s[i + 2] != c) {
             ++i;
@@ -108,6 +125,9 @@ std::size_t Piega(const char* s, std::size_t n, char* d)
         }
         comeSono(i);
         std::size_t j = i + kCorsaMinima;
+        const std::uint64_t tutti = kUno * std::uint8_t(c);
+        while (j + 8 <= n && otto(j) == tutti)
+            j += 8;
         while (j < n && s[j] == c)
             ++j;
         const unsigned tipo = c == ' ' ? kBianchi : kZeri;

@@ -8,6 +8,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstdint>
 #include <cstring>
@@ -107,16 +108,23 @@ std::size_t Piega(const char* s, std::size_t n, char* d)
     };
     constexpr std::uint64_t kUno = 0x0101010101010101ull;
     constexpr std::uint64_t kAlto = 0x8080808080808080ull;
-    const auto haZero = [](std::uint64_t w) { return ((w - kUno) & ~w & kAlto) != 0; };
+    // The high bit of each zero byte: the lowest one set is the first such byte.
+    const auto zeri = [](std::uint64_t w) { return (w - kUno) & ~w & kAlto; };
     std::size_t i = 0;
     while (i + kCorsaMinima <= n) {
         if (i + 8 <= n) {
             const std::uint64_t w = otto(i);
+            const std::uint64_t candidati = zeri(w) | zeri(w ^ (kUno * ' '));
             // No blank and no zero byte: no run begins among them.
-            if (!haZero(w) && !haZero(w ^ (kUno * ' '))) {
+            if (candidati == 0) {
                 i += 8;
                 continue;
             }
+            // To the first blank or zero byte.
+            i += std::size_t(std::endian::native == std::endian::little ? std::countr_zero(candidati)
+                                                                        : std::countl_zero(candidati)) / 8;
+            if (i + kCorsaMinima > n)
+                break;
         }
         const char c = s[i];
         if ((c != ' ' && c != '\0') || s[i + 1] != c || s[i + 2] != c) {

@@ -158,7 +158,7 @@ public:
         attesaMs_ = millisecondi;
         sqlite3_busy_timeout(db_, millisecondi);
     }
-    void ricordaLetture(int16_t file, bool si) override { letti_.imposta(file, si, dimensione()); }
+    void ricordaLetture(int16_t file, bool si) override { letti_.imposta(file, si); }
     QByteArray timbro() override
     {
         if (!anticipoPossibile())

@@ -95,21 +95,42 @@ public:
         file_[size_t(file)] = File{};
         voci_ -= f.voci;
         byte_ -= f.area.size() + f.posti.size() * sizeof(quint64);
-        std::vector<quint32> ordine;
+        // As SQLite orders blobs: their bytes, then the shorter first. The first 16 bytes of each
+        // key sit beside its place, so that the sort seldom looks into the area.
+        struct Voce {
+            quint64 alto;
+            quint64 basso;
+            quint32 posto;
+        };
+        std::vector<Voce> ordine;
         ordine.reserve(f.voci);
-        for (const quint64 p : f.posti) {
-            if (p != 0)
-                ordine.push_back(quint32(p));
-        }
         const auto k = [&](quint32 posto) { return chiave(f, posto, testa(f, posto)); };
-        // As SQLite orders blobs: their bytes, then the shorter first.
-        std::sort(ordine.begin(), ordine.end(), [&](quint32 x, quint32 y) {
-            const QByteArrayView a = k(x), b = k(y);
+        for (const quint64 p : f.posti) {
+            if (p == 0)
+                continue;
+            unsigned char inizio[16] = {};
+            const QByteArrayView k1 = k(quint32(p));
+            std::memcpy(inizio, k1.data(), size_t(std::min<qsizetype>(k1.size(), 16)));
+            quint64 alto = 0;
+            quint64 basso = 0;
+            for (int i = 0; i < 8; ++i) {
+                alto = alto << 8 | inizio[i];
+                basso = basso << 8 | inizio[8 + i];
+            }
+            ordine.push_back({alto, basso, quint32(p)});
+        }
+        std::sort(ordine.begin(), ordine.end(), [&](const Voce& x, const Voce& y) {
+            if (x.alto != y.alto)
+                return x.alto < y.alto;
+            if (x.basso != y.basso)
+                return x.basso < y.basso;
+            const QByteArrayView a = k(x.posto), b = k(y.posto);
             const int c = std::memcmp(a.data(), b.data(), size_t(std::min(a.size(), b.size())));
             return c != 0 ? c < 0 : a.size() < b.size();
         });
         bool ok = true;
-        for (const quint32 posto : ordine) {
+        for (const Voce& v : ordine) {
+            const quint32 posto = v.posto;
             const Testa t = testa(f, posto);
             if (ok)
                 ok = scrivi(Toppa{chiave(f, posto, t), t.da,

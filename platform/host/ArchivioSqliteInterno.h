@@ -315,11 +315,18 @@ private:
     bool scriviOTieni(int16_t file, const QByteArray& k1, const QByteArray& vecchia, const QByteArray& nuova)
     {
         if (tenibili() && vecchia.size() == nuova.size()) {
+            // The bytes changed, from the first to the last: eight at a time, then one by one.
+            const char* v = vecchia.constData();
+            const char* n = nuova.constData();
             qsizetype da = 0;
             qsizetype a = nuova.size();
-            while (da < a && vecchia.at(da) == nuova.at(da))
+            while (a - da >= 8 && std::memcmp(v + da, n + da, 8) == 0)
+                da += 8;
+            while (da < a && v[da] == n[da])
                 ++da;
-            while (a > da && vecchia.at(a - 1) == nuova.at(a - 1))
+            while (a - da >= 8 && std::memcmp(v + a - 8, n + a - 8, 8) == 0)
+                a -= 8;
+            while (a > da && v[a - 1] == n[a - 1])
                 --a;
             if (da == a || tenute_.tieni(file, k1, nuova, da, a)) {
                 ++tenuteFatte_;

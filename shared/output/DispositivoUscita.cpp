@@ -375,6 +375,26 @@ void DispositivoUscita::output_riga(QString& riga)
     }
 }
 
+void DispositivoUscita::output_byte(QByteArrayView riga)
+{
+    if (opzioneScelta() != 2 || varianti.nulInSpazi || varianti.chiudiA131 || !cp1252::isAscii(riga)) {
+        // What the text of the line gives: a byte the code page leaves undefined is written as it reads.
+        QString testo = cp1252::decode(riga);
+        output_riga(testo);
+        return;
+    }
+    if (!file_.isOpen())
+        throw errore::di(errore::NumeroFileNonValido);
+    const qsizetype da = inAttesa_.size();
+    inAttesa_.resize(da + riga.size() + 2);
+    char* b = inAttesa_.data() + da;
+    std::memcpy(b, riga.data(), size_t(riga.size()));
+    b[riga.size()] = '\r';
+    b[riga.size() + 1] = '\n';
+    if (inAttesa_.size() >= kBlocco && !svuota())
+        throw errore::di(errore::ErroreIO);
+}
+
 void DispositivoUscita::chiudiFile()
 {
     if (file_.isOpen()) {

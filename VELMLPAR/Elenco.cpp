@@ -297,11 +297,14 @@ QString campo(const QString& t)
 
 // One selection of the table: rejected by a filled field that differs (or, with its exclusion box,
 // that is equal), or by an empty field over a record that has a value when the box is ticked.
-bool scarta(const QString& selezione, const QString& valore, bool escludi, bool comeNumeriDiverso,
-            bool comeNumeriUguale)
+// The field is read only when the selection needs it (valore gives its text).
+template <class Valore>
+bool scarta(const QString& selezione, Valore valore, bool escludi, bool comeNumeriDiverso, bool comeNumeriUguale)
 {
     const QString s = selezione.trimmed();
-    const QString v = campo(valore);
+    if (s.isEmpty() && !escludi)
+        return false;
+    const QString v = campo(valore());
     if (s.isEmpty())
         return escludi && !v.isEmpty();
     const bool uguale = (escludi ? comeNumeriUguale : comeNumeriDiverso) ? vb::ValOZero(s) == vb::ValOZero(v) : s == v;
@@ -396,13 +399,13 @@ QString PreparaRigaDiStampa(const Scelte& scelte, const Selezioni& sel, const Re
 
 bool FiltraSelezioni(const Selezioni& s, const Record& a, const Record& c)
 {
-    if (scarta(s.Zona, c.get(C::ZonaCli), s.No_Ric[0], false, false) ||
-        scarta(s.Sottozona, c.get(C::SottozonaCli), s.No_Ric[0], false, false) ||
-        scarta(s.Sottoconto, c.get(C::CodSottoconto), s.No_Ric[1], false, false) ||
-        scarta(s.Codice_Agente, c.get(C::AgenteCli), s.No_Ric[2], true, false) ||
-        scarta(s.Codice_Pagamento, c.get(C::CodPagamento), s.No_Ric[3], true, false) ||
-        scarta(s.Gruppo, c.get(C::CodGruppoClFo), s.No_Ric[4], true, true) ||
-        scarta(s.Codice_Nazione, a.get(A::CodNazione), s.No_Ric[5], false, false))
+    if (scarta(s.Zona, [&] { return c.get(C::ZonaCli); }, s.No_Ric[0], false, false) ||
+        scarta(s.Sottozona, [&] { return c.get(C::SottozonaCli); }, s.No_Ric[0], false, false) ||
+        scarta(s.Sottoconto, [&] { return c.get(C::CodSottoconto); }, s.No_Ric[1], false, false) ||
+        scarta(s.Codice_Agente, [&] { return c.get(C::AgenteCli); }, s.No_Ric[2], true, false) ||
+        scarta(s.Codice_Pagamento, [&] { return c.get(C::CodPagamento); }, s.No_Ric[3], true, false) ||
+        scarta(s.Gruppo, [&] { return c.get(C::CodGruppoClFo); }, s.No_Ric[4], true, true) ||
+        scarta(s.Codice_Nazione, [&] { return a.get(A::CodNazione); }, s.No_Ric[5], false, false))
         return true;
 
     if (s.TipoOrd == 0) {
@@ -420,6 +423,9 @@ bool FiltraSelezioni(const Selezioni& s, const Record& a, const Record& c)
             return true;
     }
 
+    const QStringView maschera = QStringView(s.Codice_Selezioni).left(4);
+    if (std::all_of(maschera.begin(), maschera.end(), [](QChar m) { return m == u'*'; }))
+        return false;
     const QString codice = a.get(A::CodSelezione).leftJustified(4);
     for (int i = 0; i < 4 && i < s.Codice_Selezioni.size(); ++i) {
         const QChar m = s.Codice_Selezioni[i];

@@ -15,6 +15,48 @@ namespace cellarix {
 
 namespace {
 
+// The general conversion of a value whose shortest text has no more digits than significative and
+// that it writes without exponent, into p; its end. Null for any other: the digits of the shortest
+// text are then those the conversion rounds to (no two texts of 15 digits read as the same double).
+char* fissoBreve(double valore, int significative, char* p)
+{
+    char buf[40];
+    const char* fine = std::to_chars(buf, buf + sizeof buf, std::fabs(valore), std::chars_format::scientific).ptr;
+    const char* e = std::find(static_cast<const char*>(buf), fine, 'e');
+    char cifre[20];
+    int n = 0;
+    for (const char* c = buf; c != e; ++c) {
+        if (*c == '.')
+            continue;
+        if (n == significative)
+            return nullptr;
+        cifre[n++] = *c;
+    }
+    int esponente = 0;
+    std::from_chars(e + (e[1] == '+' ? 2 : 1), fine, esponente);
+    if (esponente < -4 || esponente >= significative)
+        return nullptr;
+    if (valore < 0)
+        *p++ = '-';
+    if (esponente < 0) {
+        *p++ = '0';
+        *p++ = '.';
+        for (int k = esponente + 1; k < 0; ++k)
+            *p++ = '0';
+        for (int k = 0; k < n; ++k)
+            *p++ = cifre[k];
+        return p;
+    }
+    for (int k = 0; k <= esponente; ++k)
+        *p++ = k < n ? cifre[k] : '0';
+    if (n > esponente + 1) {
+        *p++ = '.';
+        for (int k = esponente + 1; k < n; ++k)
+            *p++ = cifre[k];
+    }
+    return p;
+}
+
 // vb's general number text (significant digits, a leading blank when not negative, no zero before
 // the point, "E+20" for the exponent) into out; its length. Only for finite values.
 int testoGenerale(double valore, int significative, char* out)
@@ -30,9 +72,10 @@ int testoGenerale(double valore, int significative, char* out)
                                          1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16};
     const bool intero = significative >= 0 && significative < int(std::size(kLimiti)) &&
                         std::fabs(valore) < kLimiti[significative] && valore == std::trunc(valore);
-    const char* fine =
-        intero ? std::to_chars(p, buf + sizeof buf, static_cast<long long>(valore)).ptr
-               : std::to_chars(p, buf + sizeof buf, valore, std::chars_format::general, significative).ptr;
+    const char* fine = intero ? std::to_chars(p, buf + sizeof buf, static_cast<long long>(valore)).ptr
+                              : fissoBreve(valore, significative, p);
+    if (!fine)
+        fine = std::to_chars(p, buf + sizeof buf, valore, std::chars_format::general, significative).ptr;
     for (char* c = p; c != fine; ++c)
         if (*c >= 'a' && *c <= 'z')
             *c = char(*c - 'a' + 'A');

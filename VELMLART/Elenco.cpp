@@ -18,6 +18,8 @@
 #include "shared/records/TableRecords.h"
 #include "shared/text/VbText.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 #include <charconv>
 #include <memory>
@@ -50,7 +52,6 @@ int16_t decimaliDi(const QString& testo)
     return int16_t(qBound(-99.0, v < 0 ? -vb::Int(-v + 0.5) : vb::Int(v + 0.5), 99.0));
 }
 
-bool siNo(const QString& flag) { return vb::Val(flag) == 1; }
 
 const QString kTitoloPrima = QStringLiteral("===  S T A M P A  DI  CONTROLLO ARTICOLI               Societa': ");
 const QString kTitoloDopo = QStringLiteral("         Foglio n. 0000 ===");
@@ -147,7 +148,8 @@ public:
                      : codice == host::ErcodeFineLettura                                  ? Finito
                                                                                           : Guasto;
         }
-        ultima_ = chiave.toByteArray();
+        ultima_.resize(chiave.size());
+        std::copy(chiave.begin(), chiave.end(), ultima_.begin());
         while (stato_ == Posato && chiaveCorrente(chiave.size()).compare(chiave) < 0)
             avanti();
         return stato_ != Guasto;
@@ -424,7 +426,9 @@ void Elenco::accodaArticolo(int i, int W)
         r.numeroSingle(v, int16_t(w), int16_t(d));
         r.append(sep_);
     };
-    const auto siNoTesto = [](const QString& flag) { return QByteArrayView(siNo(flag) ? "SI" : "NO", 2); };
+    // A one-character flag is on when it holds "1", the only text of its size that reads as 1.
+    const auto uno = [](QByteArrayView flag) { return flag.size() == 1 && flag[0] == '1'; };
+    const auto siNoTesto = [&](QByteArrayView flag) { return QByteArrayView(uno(flag) ? "SI" : "NO", 2); };
     switch (i) {
     case 0: {
         const QByteArrayView gruppo = a.bytes(A::GruppoMerc), sotto = a.bytes(A::SottogruppoMerc);
@@ -450,8 +454,8 @@ void Elenco::accodaArticolo(int i, int W)
     case 14: return NS(a.get(A::PesoNetto), 7, 3);
     case 15: return NS(a.get(A::PesoLordo), 7, 3);
     case 16:
-        TB(siNoTesto(a.get(A::ArtConfezione)), 2);
-        return TB(siNoTesto(a.get(A::ContrSuCont)), 2);
+        TB(siNoTesto(a.bytes(A::ArtConfezione)), 2);
+        return TB(siNoTesto(a.bytes(A::ContrSuCont)), 2);
     case 17:
         for (int k = 1; k <= 4; ++k)
             D(a.get(A::CodFornitore, k), 6);
@@ -478,7 +482,7 @@ void Elenco::accodaArticolo(int i, int W)
         N(a.get(A::MassaUnitaria), 9, 5);
         TB(a.bytes(A::DescrUMSupplem), 10);
         N(a.get(A::MoltUMSupplem), 9, 5);
-        return TB(siNo(a.get(A::IndicatoreMN)) ? QByteArrayView("Si", 2) : QByteArrayView("No", 2), 2);
+        return TB(uno(a.bytes(A::IndicatoreMN)) ? QByteArrayView("Si", 2) : QByteArrayView("No", 2), 2);
     case 22:
         r.singleADestra(a.get(A::Capacita), 7);
         r.append(sep_);
@@ -673,6 +677,14 @@ PrezzoListino Elenco::prezzoListino(int k)
 {
     namespace L = rec::RecListino;
     const QString& listino = stato_.CodiciListino[k];
+    const QByteArrayView codArt = articolo_.bytes(A::CodArt);
+    if (chiavePrezzi_ && codArt == QByteArrayView(codArtPrezzi_) && depositoPrezzi_ == stato_.DepositoLavoro) {
+        // Another column of the same article.
+        if (!prezziLetti_)
+            return LeggiListino(stato_.handle, stato_.DepositoLavoro, articolo_.get(A::CodArt), listino);
+        return prezziK_[size_t(k)];
+    }
+    codArtPrezzi_ = codArt.toByteArray();
     // The key's deposit and list parts are made once a run (again if the deposit changes).
     if (!chiavePrezzi_ || depositoPrezzi_ != stato_.DepositoLavoro) {
         depositoPrezzi_ = stato_.DepositoLavoro;
@@ -689,24 +701,25 @@ PrezzoListino Elenco::prezzoListino(int k)
     if (articolo != articoloPrezzi_) {
         // The article's prices in every list, read once for all its columns.
         articoloPrezzi_ = articolo.toByteArray();
-        prezziArticolo_.clear();
+        prezziK_.fill({});
+        std::array<bool, 4> trovato{};
         if (!prezzi_)
             prezzi_ = std::make_unique<Accanto>(stato_.handle, host::file::LISTINI, L::type);
         prezziLetti_ = prezzi_->vai(articolo);
         for (; prezziLetti_ && prezzi_->su(articolo); prezzi_->avanti()) {
             const rec::Record& r = prezzi_->record();
-            prezziArticolo_.append({r.bytes(L::CodListino).toByteArray(),
-                                    {r.get(L::PrezzoListino), r.get(L::ScontoListino1), r.get(L::ScontoListino2)}});
+            for (size_t j = 0; j < 4; ++j) {
+                if (!trovato[j] && r.bytes(L::CodListino) == QByteArrayView(codiciListino_[j])) {
+                    trovato[j] = true;
+                    prezziK_[j] = {r.get(L::PrezzoListino), r.get(L::ScontoListino1), r.get(L::ScontoListino2)};
+                }
+            }
         }
         prezziLetti_ = prezziLetti_ && !prezzi_->guasto();
     }
     if (!prezziLetti_)
         return LeggiListino(stato_.handle, stato_.DepositoLavoro, articolo_.get(A::CodArt), listino);
-    const QByteArrayView codice = codiciListino_[k];
-    for (const auto& [c, p] : prezziArticolo_)
-        if (c == codice)
-            return p;
-    return {};
+    return prezziK_[size_t(k)];
 }
 
 void Elenco::scrivi(const QString& riga)
@@ -933,6 +946,7 @@ bool Elenco::EsaminaArticoli(int16_t& LarghezzaNumerici)
     contabili_.reset();
     prezzi_.reset();
     articoloPrezzi_.clear();
+    codArtPrezzi_.clear();
     chiavePrezzi_.reset();
     chiaveConart_.reset();
 

@@ -9,7 +9,6 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
-#include <QVarLengthArray>
 
 #include <array>
 #include <cstdint>
@@ -166,18 +165,16 @@ private:
     static constexpr int kChiaveArticoloListino = 16;  // deposit, article
     std::unique_ptr<Accanto> contabili_;
     std::unique_ptr<Accanto> prezzi_;
-    struct PrezzoDiListino {
-        QByteArray codice;
-        PrezzoListino prezzo;
-    };
     QByteArray articoloPrezzi_;
+    QByteArray codArtPrezzi_;
+    // The current article's price in each list of CodiciListino.
+    std::array<PrezzoListino, 4> prezziK_{};
     // The keys of the look-ups, their fixed parts made once; the lists' codes as stored.
     std::optional<rec::Record> chiavePrezzi_;
     QString depositoPrezzi_;
     std::array<QByteArray, 4> codiciListino_;
     std::optional<rec::Record> chiaveConart_;
     QString depositoConart_;
-    QVarLengthArray<PrezzoDiListino, 4> prezziArticolo_;
     bool prezziLetti_ = false;
 };
 

@@ -565,11 +565,10 @@ class CliForAccanto {
 public:
     CliForAccanto(qintptr h, char tipo) : h_(h), prefisso_(QString(QLatin1Char(tipo))), corrente_(C::type) {}
 
-    // The record of kind and code of clifor's key into clifor; false when there is none (clifor is
-    // then as it was).
-    bool trova(Record& clifor)
+    // The record of kind and code cercata (its key's bytes) into clifor; false when there is none
+    // (clifor is then as it was).
+    bool trova(QByteArrayView cercata, Record& clifor)
     {
-        const QByteArrayView cercata = QByteArrayView(clifor.image()).sliced(1, kChiave);
         if (stato_ == Nuovo) {
             host::LetturaFirstRec32(h_, host::file::CLIFOR, 1, corrente_.image(), prefisso_, 1, 0);
             stato_ = host::SpGetErcode() == host::ErcodeFatto ? Posato : Finito;
@@ -590,7 +589,10 @@ public:
     }
 
 private:
+public:
     static constexpr int kChiave = 7;  // kind and code
+
+private:
     enum { Nuovo, Posato, Finito };
     qintptr h_;
     QString prefisso_;
@@ -698,13 +700,20 @@ void Elenco::EsaminaRecord(const Intestazione& intestazione)
     const bool accanto = chiave == 1;
     CliForAccanto primi(h_, sel_.CliFor == Fornitori ? 'F' : 'C');
     CliForAccanto fornitori(h_, 'F');
-    const auto leggi = [&](CliForAccanto& scansione, Record& r) {
-        if (accanto)
-            return scansione.trova(r);
+    Record anagra(A::type);
+    // In code order the key is made from the common master's code, without a record for it.
+    char chiaveCliFor[CliForAccanto::kChiave];
+    const auto leggi = [&](CliForAccanto& scansione, Record& r, char tipo) {
+        if (accanto) {
+            chiaveCliFor[0] = tipo;
+            const QByteArrayView codice = anagra.bytes(A::CodClienteAna);
+            std::copy(codice.begin(), codice.end(), chiaveCliFor + 1);
+            return scansione.trova(QByteArrayView(chiaveCliFor, CliForAccanto::kChiave), r);
+        }
+        r.set(C::TipoClFo, tipo == 'F' ? u"F" : u"C");
         return host::LetturaEqRec32(h_, host::file::CLIFOR, 1, r.image(), 0) >= 0;
     };
 
-    Record anagra(A::type);
     // The common-master listing reads no customer or supplier: their fields count as empty.
     Record clifor(C::type);
     RigaByte riga;
@@ -713,20 +722,20 @@ void Elenco::EsaminaRecord(const Intestazione& intestazione)
          host::SpGetErcode() == host::ErcodeFatto;
          host::LetturaNextRec32(h_, host::file::ANAGRA, anagra.image(), chiave, QString(), 0, 0)) {
         if (!comune) {
-            clifor = Record(C::type);
-            clifor.setBytes(C::CodClienteAna, anagra.bytes(A::CodClienteAna));
-            clifor.set(C::TipoClFo, sel_.CliFor == Fornitori ? u"F" : u"C");
-            if (!leggi(primi, clifor))
+            if (!accanto) {
+                clifor = Record(C::type);
+                clifor.setBytes(C::CodClienteAna, anagra.bytes(A::CodClienteAna));
+            }
+            if (!leggi(primi, clifor, sel_.CliFor == Fornitori ? 'F' : 'C'))
                 continue;
         }
-        const QString consumatore = comune ? ConsumatoreAnagra(anagra) : clifor.get(C::ConsumatoreFinale);
-        if ((sel_.Tp_Clifor == 1 && consumatore != u"1") || (sel_.Tp_Clifor == 2 && consumatore == u"1"))
+        if (sel_.Tp_Clifor == 1 || sel_.Tp_Clifor == 2) {
+            const QString consumatore = comune ? ConsumatoreAnagra(anagra) : clifor.get(C::ConsumatoreFinale);
+            if ((sel_.Tp_Clifor == 1) != (consumatore == u"1"))
+                continue;
+        }
+        if (sel_.CliFor == CliFor && !leggi(fornitori, clifor, 'F'))
             continue;
-        if (sel_.CliFor == CliFor) {
-            clifor.set(C::TipoClFo, u"F");
-            if (!leggi(fornitori, clifor))
-                continue;
-        }
         if (FiltraSelezioni(sel_, anagra, clifor))
             continue;
         if (sostituzione)

@@ -15,6 +15,16 @@ namespace cellarix {
 
 namespace {
 
+// The exponent of a scientific text from its "e": sign and digits.
+int esponenteDi(const char* e, const char* fine)
+{
+    const bool negativo = e[1] == '-';
+    int v = 0;
+    for (const char* c = e + 2; c < fine; ++c)
+        v = v * 10 + (*c - '0');
+    return negativo ? -v : v;
+}
+
 // The general conversion of a value whose shortest text has no more digits than significative and
 // that it writes without exponent, into p; its end. Null for any other: the digits of the shortest
 // text are then those the conversion rounds to (no two texts of 15 digits read as the same double).
@@ -32,8 +42,7 @@ char* fissoBreve(double valore, int significative, char* p)
             return nullptr;
         cifre[n++] = *c;
     }
-    int esponente = 0;
-    std::from_chars(e + (e[1] == '+' ? 2 : 1), fine, esponente);
+    const int esponente = esponenteDi(e, fine);
     if (esponente < -4 || esponente >= significative)
         return nullptr;
     if (valore < 0)
@@ -114,8 +123,7 @@ int quindiciCifre(double modulo, char cifre[15])
             cifre[k++] = *c;
     while (k < 15)
         cifre[k++] = '0';
-    int esponente = 0;
-    std::from_chars(e + (e[1] == '+' ? 2 : 1), fine, esponente);
+    const int esponente = esponenteDi(e, fine);
     return esponente;
 }
 

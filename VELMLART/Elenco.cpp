@@ -52,7 +52,6 @@ int16_t decimaliDi(const QString& testo)
     return int16_t(qBound(-99.0, v < 0 ? -vb::Int(-v + 0.5) : vb::Int(v + 0.5), 99.0));
 }
 
-
 const QString kTitoloPrima = QStringLiteral("===  S T A M P A  DI  CONTROLLO ARTICOLI               Societa': ");
 const QString kTitoloDopo = QStringLiteral("         Foglio n. 0000 ===");
 
@@ -63,16 +62,16 @@ const QString kTitoloDopo = QStringLiteral("         Foglio n. 0000 ===");
 int UscitaDispositivo::opzione() const { return d_.opzioneScelta(); }
 void UscitaDispositivo::output_riga(QString& riga) { d_.output_riga(riga); }
 void UscitaDispositivo::output_byte(QByteArrayView riga) { d_.output_byte(riga); }
+void UscitaDispositivo::nuovaPagina() { d_.NuovaPaginaStampante(); }
+int16_t UscitaDispositivo::LunghezzaPagina() const { return d_.LunghezzaPagina; }
+int16_t UscitaDispositivo::MargineAlto() const { return d_.MargineAlto; }
+int16_t UscitaDispositivo::MargineBasso() const { return d_.MargineBasso; }
 
 void Uscita::output_byte(QByteArrayView riga)
 {
     QString testo = cp1252::decode(riga);
     output_riga(testo);
 }
-void UscitaDispositivo::nuovaPagina() { d_.NuovaPaginaStampante(); }
-int16_t UscitaDispositivo::LunghezzaPagina() const { return d_.LunghezzaPagina; }
-int16_t UscitaDispositivo::MargineAlto() const { return d_.MargineAlto; }
-int16_t UscitaDispositivo::MargineBasso() const { return d_.MargineBasso; }
 
 // --- readers -------------------------------------------------------------------------------------
 

@@ -111,6 +111,9 @@ public:
 private:
     void NuovaPagina();
     void scrivi(QString riga);
+    void scriviByte(QByteArrayView riga);
+    // The line that follows takes its place on the page: a new page, or the titles of a file, first.
+    void spazio();
     bool sostituisci(rec::Record& clifor);
 
     qintptr h_;

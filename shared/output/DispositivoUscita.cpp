@@ -58,6 +58,18 @@ copiaAscii(const char16_t* __restrict c, char* __restrict b, qsizetype n)
     return tutti;
 }
 
+// The same for a line of bytes: the bytes copied, and all of them or-ed (0x80 and above: not ASCII).
+__attribute__((optimize("tree-vectorize", "vect-cost-model=dynamic"))) unsigned char
+copiaByte(const char* __restrict c, char* __restrict b, qsizetype n)
+{
+    unsigned char tutti = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        tutti |= static_cast<unsigned char>(c[i]);
+        b[i] = c[i];
+    }
+    return tutti;
+}
+
 }  // namespace
 
 ConfigurazioneStampanti configurazioneStampanti()
@@ -373,6 +385,30 @@ void DispositivoUscita::output_riga(QString& riga)
     default:
         break;
     }
+}
+
+void DispositivoUscita::output_byte(QByteArrayView riga)
+{
+    const auto comeTesto = [&] {
+        // What the text of the line gives: a byte the code page leaves undefined is written as it reads.
+        QString testo = cp1252::decode(riga);
+        output_riga(testo);
+    };
+    if (opzioneScelta() != 2 || varianti.nulInSpazi || varianti.chiudiA131)
+        return comeTesto();
+    if (!file_.isOpen())
+        throw errore::di(errore::NumeroFileNonValido);
+    const qsizetype da = inAttesa_.size();
+    inAttesa_.resize(da + riga.size() + 2);
+    char* b = inAttesa_.data() + da;
+    if (copiaByte(riga.data(), b, riga.size()) >= 0x80) {
+        inAttesa_.resize(da);
+        return comeTesto();
+    }
+    b[riga.size()] = '\r';
+    b[riga.size() + 1] = '\n';
+    if (inAttesa_.size() >= kBlocco && !svuota())
+        throw errore::di(errore::ErroreIO);
 }
 
 void DispositivoUscita::chiudiFile()

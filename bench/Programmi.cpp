@@ -25,6 +25,7 @@
 #include "shared/config/Configurazione.h"
 
 #include "bench/AziendaCommercializzazione.h"
+#include "bench/AziendaEsportazione.h"
 #include "bench/AziendaStatistiche.h"
 #include "bench/AziendaPulizia.h"
 #include "bench/AziendeElenchi.h"
@@ -145,6 +146,13 @@ const std::vector<Tipo>& Tipi()
              Stampante(a->azienda);
              return a;
          }},
+        {"export", [](int n) -> std::unique_ptr<AziendaGenerata> {
+             auto a = std::make_unique<AziendaEsportazione>(H, n);
+             // The export's own printer: without it the program asks for one before its form shows.
+             ScriviStringaIni(QStringLiteral("Stampa Bolle Cellarix"), QStringLiteral("printer"),
+                              QStringLiteral("PDF,PDF,FILE:"), a->azienda.cartellaWindows() + QStringLiteral("/VASTRO.INI"));
+             return a;
+         }},
     };
     return tipi;
 }
@@ -166,6 +174,7 @@ struct Prova {
     Lettura lettura{};
     bool definitiva = false;  // a definitive print: measured against the durable floor too
     bool stampa = true;       // it prints to the file named in the script
+    QString file = {};        // what it writes instead, in the company's folder (where it runs)
 
     QString nome() const { return programma + u' ' + caso; }
     QStringList script(const QString& file) const
@@ -255,6 +264,15 @@ std::vector<Prova> Prove()
     prove.push_back({QStringLiteral("VELMAGOR"), QStringLiteral("commitments"), "orders", false,
                      QStringList{QStringLiteral("set TData 01/01/2026"), QStringLiteral("set TDataF 31/12/2026")} + prova,
                      {23, 1}});
+    // A dealer's year of invoices of its points of sale in layout 00, each marked as exported.
+    Prova esporta{QStringLiteral("VELMEXPO"), QStringLiteral("export 00"), "export", true,
+                  {QStringLiteral("select F_BREM BREM"), QStringLiteral("set TData 01012025"), QStringLiteral("key TData Tab"),
+                   QStringLiteral("set TDataF 31122025"), QStringLiteral("key TDataF Tab"), QStringLiteral("set Da_Num_Doc 1"),
+                   QStringLiteral("set A_Num_Doc 999999"), QStringLiteral("set Nome_File brem.txt"),
+                   QStringLiteral("check Tipo_Fatt_1 1"), QStringLiteral("option dstampa 2"), QStringLiteral("click CmdOK")},
+                  {8, 2}};
+    esporta.file = QStringLiteral("brem.txt");
+    prove.push_back(esporta);
     return prove;
 }
 
@@ -323,6 +341,9 @@ Corsa EseguiProgramma(const QString& eseguibile, const testing::TempCompany& azi
     posix_spawn_file_actions_t azioni;
     posix_spawn_file_actions_init(&azioni);
     posix_spawn_file_actions_addopen(&azioni, 2, errori.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    // Files named without a folder are the company's, as for a user who starts it from there.
+    const QByteArray radice = QFile::encodeName(azienda.root());
+    posix_spawn_file_actions_addchdir_np(&azioni, radice.constData());
     const auto inizio = Orologio::now();
     pid_t pid = 0;
     const int avvio = posix_spawn(&pid, percorso.constData(), &azioni, nullptr, argv, envp.data());
@@ -604,7 +625,8 @@ int main(int argc, char** argv)
         for (const Prova& p : prove) {
             if (std::strcmp(p.tipo, tipo.nome))
                 continue;
-            const QString uscita = QDir(azienda->azienda.root()).filePath(QStringLiteral("stampa.txt"));
+            const QString uscita =
+                QDir(azienda->azienda.root()).filePath(p.file.isEmpty() ? QStringLiteral("stampa.txt") : p.file);
             std::vector<double> rapporti, tempi, scansioni, rapportiCpu, cpu, cpuScansioni, ripetute;
             std::vector<double> pavimenti, rapportiPavimento, cpuPavimenti;
             long memoria = 0, privata = 0, righe = 0, log = 0;

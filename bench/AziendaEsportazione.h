@@ -1,10 +1,12 @@
 #pragma once
-// The export's company: a dealer of layout 00 with 200 points of sale (customers 000001 to 000200),
-// and invoices of five rows each of 2025, righe rows in all, for those points of sale.
+// The export's company: deposit 000, a dealer of layout 00 with 200 points of sale (customers 000001
+// to 000200), and immediate invoices of VAT register 01 of five rows each of 2025, righe rows in all,
+// for those points of sale; each row its own movement, found by its invoice's reference (key 2).
 #include "shared/records/ArticleRecords.h"
 #include "shared/records/DocumentRecords.h"
 
 #include "bench/Azienda.h"
+#include "bench/AziendeElenchi.h"
 
 #include <QStringList>
 
@@ -32,9 +34,12 @@ public:
 protected:
     bool genera() override
     {
+        // The export picks the invoices of the deposit chosen in its list, which the deposits fill.
+        if (!ScriviAzienda([this](int16_t f, const rec::Record& r) { return scrivi(f, r); }, "000"))
+            return false;
         for (int i = 0; i < Articoli; ++i) {
             rec::Record r(rec::RecAngart::type);
-            r.set(rec::RecAngart::CodArt, QStringLiteral("ART") + cifre(i, 5));
+            r.set(rec::RecAngart::CodArt, QStringLiteral("V") + cifre(i, 5));
             if (!scrivi(1, r))
                 return false;
         }
@@ -59,8 +64,8 @@ protected:
             for (int r = 0; r < Righe && progressivo < righe_; ++r) {
                 rec::Record m(M::type);
                 m.set(M::CodDep, u"000");
-                m.set(M::ProgrMov, cifre(++progressivo, 6));
-                m.set(M::CodArt, QStringLiteral("ART") + cifre(caso(Articoli), 5));
+                m.set(M::ProgrMov, cifre(++progressivo % 1000000, 6));
+                m.set(M::CodArt, QStringLiteral("V") + cifre(caso(Articoli), 5));
                 m.set(M::DataReg, data);
                 m.set(M::DataDocMov, data);
                 m.set(M::TipoDocMov, u"F");

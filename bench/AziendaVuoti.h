@@ -1,7 +1,8 @@
 #pragma once
-// The empties statement's company: movimenti movements of 2025 on deposit 000 of 400 customers, nine
-// in ten delivering or taking back one of five empties (a few of them reversals), the others wine rows
-// of the same documents; and the empties database with the five empties.
+// The empties statement's company: movimenti movements of 2025 on deposit 000, delivery notes of five
+// rows to 400 customers, nine rows in ten delivering or taking back one of five empties (a few of them
+// reversals), the others wine; each movement of its own originating document (key 2); and the empties
+// database with the five empties.
 #include "shared/config/Configurazione.h"
 #include "shared/records/ArticleRecords.h"
 #include "shared/records/PartyRecords.h"
@@ -88,10 +89,16 @@ protected:
             if (!scrivi(0, r) || !scrivi(3, k))
                 return false;
         }
+        // Five rows to a delivery note, of one date and one customer.
         Caso caso(4242);
+        QString data;
+        int32_t cliente = 0;
         for (int i = 0; i < movimenti_; ++i) {
+            if (i % 5 == 0) {
+                data = QStringLiteral("2025") + cifre(1 + caso(12), 2) + cifre(1 + caso(28), 2);
+                cliente = int32_t(1 + caso(Clienti));
+            }
             rec::Record m(M::type);
-            const QString data = QStringLiteral("2025") + cifre(1 + caso(12), 2) + cifre(1 + caso(28), 2);
             const bool vuoto = caso(10) != 0;
             m.set(M::CodDep, u"000");
             m.set(M::ProgrMov, cifre(i % 1000000, 6));
@@ -104,7 +111,7 @@ protected:
             m.set(M::StornoMov, caso(50) == 0 ? u"1" : u"0");
             m.set(M::CodCausale, vuoto ? (caso(3) == 0 ? u"101" : u"100") : u"050");
             m.set(M::IndClFo, u"1");
-            m.set(M::CodClFo, int32_t(1 + caso(Clienti)));
+            m.set(M::CodClFo, cliente);
             m.set(M::QtaMov, double(1 + caso(60)));
             m.set(M::ValoreMov, double(caso(30)));
             DocumentoOrigine(m, i);

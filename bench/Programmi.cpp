@@ -24,12 +24,14 @@
 #include "platform/host/RecordManager.h"
 #include "shared/config/Configurazione.h"
 
+#include "bench/AziendaBolle.h"
 #include "bench/AziendaCommercializzazione.h"
 #include "bench/AziendaEsportazione.h"
 #include "bench/AziendaStatistiche.h"
 #include "bench/AziendaPulizia.h"
 #include "bench/AziendeElenchi.h"
 #include "bench/AziendeRegistri.h"
+#include "bench/AziendaVuoti.h"
 
 #include <sqlite3.h>
 
@@ -153,6 +155,19 @@ const std::vector<Tipo>& Tipi()
                               QStringLiteral("PDF,PDF,FILE:"), a->azienda.cartellaWindows() + QStringLiteral("/VASTRO.INI"));
              return a;
          }},
+        {"delivery notes", [](int n) -> std::unique_ptr<AziendaGenerata> {
+             auto a = std::make_unique<AziendaBolle>(H, n);
+             Stampante(a->azienda);
+             // The notes' own printer: without it the form waits for one before it shows.
+             ScriviStringaIni(QStringLiteral("Stampa Bolle Cellarix"), QStringLiteral("printer"),
+                              QStringLiteral("PDF,PDF,FILE:"), a->azienda.cartellaWindows() + QStringLiteral("/VASTRO.INI"));
+             return a;
+         }},
+        {"empties", [](int n) -> std::unique_ptr<AziendaGenerata> {
+             auto a = std::make_unique<AziendaVuoti>(H, n);
+             Stampante(a->azienda);
+             return a;
+         }},
     };
     return tipi;
 }
@@ -175,15 +190,49 @@ struct Prova {
     bool definitiva = false;  // a definitive print: measured against the durable floor too
     bool stampa = true;       // it prints to the file named in the script
     QString file = {};        // what it writes instead, in the company's folder (where it runs)
+    // More of the script, from the company's size: a run that prints one document at a time.
+    std::function<QStringList(int movimenti)> documenti = {};
 
     QString nome() const { return programma + u' ' + caso; }
-    QStringList script(const QString& file) const
+    // A bare "savefile" names the output file; each "savefile+" the next of its parts, which the
+    // run's file joins in their order once the program ended.
+    QStringList script(const QString& file, int movimenti) const
     {
         QStringList s = righe;
-        s.replaceInStrings(QRegularExpression(QStringLiteral("^savefile$")), QStringLiteral("savefile ") + file);
+        if (documenti)
+            s += documenti(movimenti);
+        int parte = 0;
+        for (QString& r : s) {
+            if (r == QLatin1String("savefile"))
+                r = QStringLiteral("savefile ") + file;
+            else if (r == QLatin1String("savefile+"))
+                r = QStringLiteral("savefile ") + Parte(file, ++parte);
+        }
         return s << QStringLiteral("close");
     }
+    static QString Parte(const QString& file, int n) { return file + u'.' + cifre(n, 4); }
 };
+
+// The parts of a run's file joined into it, in their order, and removed; false when one is missing
+// or the file was not written.
+bool UnisciParti(const QString& file, int parti)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    bool tutte = true;
+    for (int n = 1; n <= parti; ++n) {
+        QFile p(Prova::Parte(file, n));
+        if (!p.open(QIODevice::ReadOnly)) {
+            tutte = false;
+            continue;
+        }
+        tutte = f.write(p.readAll()) >= 0 && tutte;
+        p.close();
+        p.remove();
+    }
+    return tutte;
+}
 
 // The registers' period: the first day, unless it follows from the last definitive print, and the last.
 QStringList Periodo(const char* campoInizio, const char* inizio, const char* campoFine, const char* fine)
@@ -273,6 +322,22 @@ std::vector<Prova> Prove()
                   {8, 2}};
     esporta.file = QStringLiteral("brem.txt");
     prove.push_back(esporta);
+    // A thousand delivery notes spread over the year printed one after the other, each to a file.
+    Prova bolle{QStringLiteral("VELMPDOC"), QStringLiteral("1,000 delivery notes"), "delivery notes", false,
+                {QStringLiteral("option tstampa 2"), QStringLiteral("option dstampa 2"), QStringLiteral("set AlfaBolla B")}};
+    bolle.documenti = [](int movimenti) {
+        const int tutte = (movimenti + AziendaBolle::Righe - 1) / AziendaBolle::Righe, stampate = std::min(1000, tutte);
+        QStringList s;
+        for (int k = 0; k < stampate; ++k)
+            s << QStringLiteral("set NumeroBolla %1").arg(1 + qint64(k) * tutte / stampate)
+              << QStringLiteral("key NumeroBolla Tab") << QStringLiteral("savefile+") << QStringLiteral("click CmdOK");
+        return s;
+    };
+    prove.push_back(bolle);
+    // Every empties movement of the year, by customer and empty.
+    prove.push_back({QStringLiteral("VELMPEMP"), QStringLiteral("statement"), "empties", false,
+                     QStringList{QStringLiteral("option tstampa 0")} + Periodo("TData", "01/01/2025", "TDataF", "31/12/2025") +
+                         prova});
     return prove;
 }
 
@@ -639,8 +704,19 @@ int main(int argc, char** argv)
                     break;
                 }
                 QFile::remove(uscita);
-                const Corsa c = EseguiProgramma(cartellaProgrammi + u'/' + p.programma, azienda->azienda,
-                                                p.script(uscita), opzioni->privata);
+                const QStringList script = p.script(uscita, opzioni->movimenti);
+                const Corsa c = EseguiProgramma(cartellaProgrammi + u'/' + p.programma, azienda->azienda, script,
+                                                opzioni->privata);
+                if (const auto parti = script.filter(QRegularExpression(QStringLiteral("^savefile .*\\.\\d{4}$"))).size();
+                    parti > 0 && !UnisciParti(uscita, int(parti))) {
+                    QFile log(QDir(azienda->azienda.root()).filePath(QStringLiteral("ui.log")));
+                    log.open(QIODevice::ReadOnly);
+                    QFile err(QDir(azienda->azienda.root()).filePath(QStringLiteral("errori.log")));
+                    err.open(QIODevice::ReadOnly);
+                    motivo = QStringLiteral("a document's file was not written; UI log:\n") + QString::fromUtf8(log.readAll()) +
+                             QStringLiteral("standard error:\n") + QString::fromUtf8(err.readAll());
+                    break;
+                }
                 righe = RigheFile(uscita);
                 log = RigheLog(azienda->azienda);
                 if (!c.riuscita) {
@@ -680,6 +756,9 @@ int main(int argc, char** argv)
                 privata = std::max(privata, c.privata);
             }
             if (!motivo.isEmpty()) {
+                // What the failed run left, to look into.
+                if (!opzioni->aziende.isEmpty())
+                    Tieni(azienda->azienda, QDir(opzioni->aziende).filePath(p.nome()));
                 std::printf("%s: FAILED: %s\n", qPrintable(p.nome()), qPrintable(motivo));
                 ++fallite;
                 continue;

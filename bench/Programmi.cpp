@@ -9,7 +9,8 @@
 // time (which a loaded machine disturbs less; a definitive print's waits on the disk are not in it),
 // of a second scan in the same session (the store already mapped), the processor ratio, the program's
 // peak memory (from the child's resource usage, and with --million its peak private memory, RssAnon)
-// and what it printed. A definitive print has one more line:
+// and what it printed. A definitive print, and the export (whose marks are durable writes too), has
+// one more line:
 //   PROGRAM definitive print / durable floor = MIN MEDIAN MAX
 // against plain SQLite, with the store's own settings, reading the same movements in the same order
 // and rewriting each one's image in one transaction, synced and checkpointed, on a copy of the store.
@@ -178,6 +179,15 @@ struct Lettura {
     int16_t chiave = 2;
 };
 
+// What a durable floor rewrites: the table, in which order, the mark's byte, and one record in how
+// many of the company's records is marked. A definitive print marks every movement.
+struct Pavimento {
+    const char* tabella = "f8";
+    const char* ordine = "k2, k1";
+    int byte = 258;
+    int ogni = 1;
+};
+
 // One case: a program, what it is asked, on which kind of company. cambia: the run changes the
 // company, so each run starts from a fresh copy of it.
 struct Prova {
@@ -187,11 +197,12 @@ struct Prova {
     bool cambia;
     QStringList righe;  // the UI script; a bare "savefile" names the output file
     Lettura lettura{};
-    bool definitiva = false;  // a definitive print: measured against the durable floor too
+    bool definitiva = false;  // a definitive print: measured against its durable floor too
     bool stampa = true;       // it prints to the file named in the script
     QString file = {};        // what it writes instead, in the company's folder (where it runs)
     // More of the script, from the company's size: a run that prints one document at a time.
     std::function<QStringList(int movimenti)> documenti = {};
+    Pavimento pavimento = {};  // what its durable floor rewrites, when it has one
 
     QString nome() const { return programma + u' ' + caso; }
     // A bare "savefile" names the output file; each "savefile+" the next of its parts, which the
@@ -321,6 +332,9 @@ std::vector<Prova> Prove()
                    QStringLiteral("check Tipo_Fatt_1 1"), QStringLiteral("option dstampa 2"), QStringLiteral("click CmdOK")},
                   {8, 2}};
     esporta.file = QStringLiteral("brem.txt");
+    // Its marks are durable writes, as a definitive print's: the invoices rewritten in their order.
+    esporta.definitiva = true;
+    esporta.pavimento = {"f17", "k1", 936, AziendaEsportazione::Righe};
     prove.push_back(esporta);
     // A thousand delivery notes spread over the year printed one after the other, each to a file.
     Prova bolle{QStringLiteral("VELMPDOC"), QStringLiteral("1,000 delivery notes"), "delivery notes", false,
@@ -491,7 +505,8 @@ std::optional<Tempi> Scansione(const Lettura& l, long attesi)
 // settings reads every movement in key-2 order and rewrites its image with a register's mark set, in
 // one transaction, then syncs and checkpoints. Seconds, wall clock and processor; nullopt on a
 // failure or when fewer than attesi movements were rewritten.
-std::optional<std::pair<double, double>> PavimentoDurevole(const QString& archivio, const QString& copia, long attesi)
+std::optional<std::pair<double, double>> PavimentoDurevole(const QString& archivio, const QString& copia,
+                                                           const Pavimento& p, long attesi)
 {
     for (const char* coda : {"", "-wal", "-shm"})
         QFile::remove(copia + QLatin1String(coda));
@@ -511,13 +526,15 @@ std::optional<std::pair<double, double>> PavimentoDurevole(const QString& archiv
     sqlite3_stmt* leggi = nullptr;
     sqlite3_stmt* scrivi = nullptr;
     riuscito = riuscito &&
-               sqlite3_prepare_v2(db, "SELECT k1, img FROM f8 ORDER BY k2, k1", -1, &leggi, nullptr) == SQLITE_OK &&
-               sqlite3_prepare_v2(db, "UPDATE f8 SET img = ?2 WHERE k1 = ?1", -1, &scrivi, nullptr) == SQLITE_OK;
+               sqlite3_prepare_v2(db, QByteArray("SELECT k1, img FROM ") + p.tabella + " ORDER BY " + p.ordine, -1, &leggi,
+                                  nullptr) == SQLITE_OK &&
+               sqlite3_prepare_v2(db, QByteArray("UPDATE ") + p.tabella + " SET img = ?2 WHERE k1 = ?1", -1, &scrivi,
+                                  nullptr) == SQLITE_OK;
     QByteArray immagine;
     while (riuscito && sqlite3_step(leggi) == SQLITE_ROW) {
         immagine = QByteArray(static_cast<const char*>(sqlite3_column_blob(leggi, 1)), sqlite3_column_bytes(leggi, 1));
-        if (immagine.size() > 258)
-            immagine[258] = '1';
+        if (immagine.size() > p.byte)
+            immagine[p.byte] = '1';
         sqlite3_bind_blob(scrivi, 1, sqlite3_column_blob(leggi, 0), sqlite3_column_bytes(leggi, 0), SQLITE_TRANSIENT);
         sqlite3_bind_blob(scrivi, 2, immagine.constData(), int(immagine.size()), SQLITE_STATIC);
         riuscito = sqlite3_step(scrivi) == SQLITE_DONE;
@@ -736,7 +753,8 @@ int main(int argc, char** argv)
                     const QString radice = azienda->azienda.root();
                     const QString archivio = host::FileArchivio(radice + QStringLiteral("/originale/archivi"));
                     const auto pavimento =
-                        PavimentoDurevole(archivio, radice + QStringLiteral("/pavimento.db"), opzioni->movimenti);
+                        PavimentoDurevole(archivio, radice + QStringLiteral("/pavimento.db"), p.pavimento,
+                                          opzioni->movimenti / p.pavimento.ogni);
                     if (!pavimento) {
                         motivo = QStringLiteral("the durable floor did not rewrite every movement");
                         break;

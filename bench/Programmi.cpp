@@ -8,8 +8,8 @@
 // program's scan does. Then the medians of the program's time and the scan's, each also as processor
 // time (which a loaded machine disturbs less; a definitive print's waits on the disk are not in it),
 // of a second scan in the same session (the store already mapped), the processor ratio, the program's
-// peak memory (from the child's resource usage, and with --million its peak private memory, RssAnon)
-// and what it printed. A definitive print, and the export (whose marks are durable writes too), has
+// peak memory (its own peak resident set, VmHWM, read while it runs, and with --million its peak
+// private memory, RssAnon) and what it printed. A definitive print, and the export (whose marks are durable writes too), has
 // one more line:
 //   PROGRAM definitive print / durable floor = MIN MEDIAN MAX
 // against plain SQLite, with the store's own settings, reading the same movements in the same order
@@ -364,25 +364,28 @@ struct Corsa {
     QString motivo;      // why it failed
 };
 
-// The private memory (RssAnon) of a running process, KiB; 0 when it cannot be read.
-long MemoriaPrivata(pid_t pid)
+// A running process's peak resident set (VmHWM) and private memory (RssAnon), KiB; 0 for what
+// cannot be read.
+std::pair<long, long> Memoria(pid_t pid)
 {
     char percorso[64];
     std::snprintf(percorso, sizeof percorso, "/proc/%d/status", int(pid));
     FILE* f = std::fopen(percorso, "r");
     if (!f)
-        return 0;
+        return {0, 0};
     char riga[256];
-    long kib = 0;
+    long picco = 0, privata = 0;
     while (std::fgets(riga, sizeof riga, f))
-        if (std::sscanf(riga, "RssAnon: %ld", &kib) == 1)
+        if (std::sscanf(riga, "VmHWM: %ld", &picco) != 1 && std::sscanf(riga, "RssAnon: %ld", &privata) == 1)
             break;
     std::fclose(f);
-    return kib;
+    return {picco, privata};
 }
 
-// Starts the program with the script and waits for it; its peak memory comes from its own usage.
-// guarda: its private memory is also read every 10 ms, for its peak.
+// Starts the program with the script and waits for it, reading its memory every 10 ms: its peak
+// resident set is its own from the start of the program (the usage the wait reports counts this
+// process's resident set too, which the child shares until it starts the program); guarda: its
+// private memory too.
 Corsa EseguiProgramma(const QString& eseguibile, const testing::TempCompany& azienda, const QStringList& script,
                       bool guarda)
 {
@@ -433,18 +436,23 @@ Corsa EseguiProgramma(const QString& eseguibile, const testing::TempCompany& azi
     }
     int stato = 0;
     rusage uso{};
+    long picco = 0;
     for (;;) {
-        const pid_t finito = wait4(pid, &stato, guarda ? WNOHANG : 0, &uso);
+        const pid_t finito = wait4(pid, &stato, WNOHANG, &uso);
         if (finito == pid || (finito < 0 && errno != EINTR))
             break;
         if (finito == 0) {
-            c.privata = std::max(c.privata, MemoriaPrivata(pid));
+            const auto [residente, privata] = Memoria(pid);
+            picco = std::max(picco, residente);
+            if (guarda)
+                c.privata = std::max(c.privata, privata);
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     }
     c.tempo = secondi(inizio);
     c.cpu = double(uso.ru_utime.tv_sec + uso.ru_stime.tv_sec) + (uso.ru_utime.tv_usec + uso.ru_stime.tv_usec) / 1e6;
-    c.memoria = uso.ru_maxrss;
+    // A run too short to be read once: the wait's figure, which is never below the program's own.
+    c.memoria = picco > 0 ? picco : uso.ru_maxrss;
     if (!WIFEXITED(stato) || WEXITSTATUS(stato) != 0) {
         QFile log(registro);
         log.open(QIODevice::ReadOnly);

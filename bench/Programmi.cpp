@@ -9,8 +9,8 @@
 // time (which a loaded machine disturbs less; a definitive print's waits on the disk are not in it),
 // of a second scan in the same session (the store already mapped), the processor ratio, the program's
 // peak memory (its own peak resident set, VmHWM, read while it runs, and with --million its peak
-// private memory, RssAnon) and what it printed. A definitive print, and the export (whose marks are durable writes too), has
-// one more line:
+// private memory, RssAnon) and what it printed. A definitive print, and the export (whose marks are
+// durable writes too), has one more line:
 //   PROGRAM definitive print / durable floor = MIN MEDIAN MAX
 // against plain SQLite, with the store's own settings, reading the same movements in the same order
 // and rewriting each one's image in one transaction, synced and checkpointed, on a copy of the store.

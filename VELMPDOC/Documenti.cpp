@@ -4,6 +4,7 @@
 #include "VELMPDOC/Documenti.h"
 
 #include "VELMPDOC/DocumentiComuni.h"
+#include "platform/host/Chiavi.h"
 #include "platform/host/FileHost.h"
 #include "platform/host/RecordManager.h"
 #include "platform/ui/Ui.h"
@@ -17,6 +18,8 @@
 #include "shared/text/VbText.h"
 
 #include <QFile>
+
+#include <cstring>
 
 namespace cellarix::velmpdoc {
 
@@ -109,8 +112,43 @@ void Documenti::LeggiPosRiga(const QString& cantinaIni)
 
 bool Documenti::leggi(QByteArray& buffer, int16_t file, int16_t chiave)
 {
-    host::LetturaEqRec32(h, file, chiave, buffer, 0);
-    return host::SpGetErcode() == 0;
+    const auto leggiDalloStore = [&] {
+        host::LetturaEqRec32(h, file, chiave, buffer, 0);
+        return host::SpGetErcode();
+    };
+    const host::DefinizioneFile* def = host::definizioneFile(file);
+    const QByteArray k = def ? host::chiave(*def, chiave, buffer) : QByteArray();
+    // Without a proof that nothing changed since, nothing read before may be used.
+    QByteArray t = host::TimbroArchivio(h);
+    if (t.isEmpty() || t != timbroLetti_) {
+        letti_.clear();
+        timbroLetti_ = std::move(t);
+    }
+    if (k.isNull() || timbroLetti_.isEmpty())
+        return leggiDalloStore() == 0;
+    QByteArray voce(8, Qt::Uninitialized);
+    const int32_t lunghezza = int32_t(buffer.size());
+    std::memcpy(voce.data(), &file, 2);
+    std::memcpy(voce.data() + 2, &chiave, 2);
+    std::memcpy(voce.data() + 4, &lunghezza, 4);
+    voce += k;
+    if (const auto it = letti_.constFind(voce); it != letti_.constEnd()) {
+        // A key that found nothing leaves the buffer as it was.
+        if (!it->trovato)
+            return false;
+        buffer = it->immagine;
+        return true;
+    }
+    const int16_t codice = leggiDalloStore();
+    if (letti_.size() >= 4096)
+        letti_.clear();
+    if (codice == host::ErcodeChiaveInesistente)
+        letti_.insert(voce, Letto{false, {}});
+    // A stored record shorter than the buffer leaves the buffer's own bytes after it: only an
+    // image filled by the record alone can be given again for the same key.
+    else if (codice == 0 && host::ImmagineCorrente(h, file).size() >= buffer.size())
+        letti_.insert(voce, Letto{true, buffer});
+    return codice == 0;
 }
 
 bool Documenti::leggiTabella(QByteArray& buffer, int16_t file, const QString& tipo, const QString& codice)

@@ -5,10 +5,12 @@
 #include "VELMPDOC/Testi.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
 #include <array>
+#include <sys/stat.h>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -159,6 +161,23 @@ public:
 private:
     bool leggiTabella(QByteArray& buffer, int16_t file, const QString& tipo, const QString& codice);
     bool leggi(QByteArray& buffer, int16_t file, int16_t chiave = 1);
+    // What the reads by key gave while the store stayed as it was: a note reads its customer,
+    // articles and tables again for every variable that prints from them, and the next note the
+    // same ones. By file, key number, buffer length and key.
+    struct Letto {
+        bool trovato;
+        QByteArray immagine;
+    };
+    QHash<QByteArray, Letto> letti_;
+    // The module checked last, with the state of its file when it was read.
+    struct ModuloLetto {
+        QString nome;
+        struct stat stato {};
+        QString rifiuto;
+        QStringList righe;
+    };
+    ModuloLetto modulo_;
+    QByteArray timbroLetti_;
     void impostaRiferimento(int16_t riga);
     bool letturaRiga(int16_t riga);
     int16_t scansioneRighe();

@@ -9,9 +9,12 @@
 #include "shared/records/ArticleRecords.h"
 #include "shared/text/VbText.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+
+#include <sys/stat.h>
 
 namespace cellarix::velmpdoc {
 
@@ -45,10 +48,30 @@ QString Documenti::FileModulo()
 QString Documenti::ControllaModulo(QStringList* righeModulo)
 {
     const QString percorso = FileModulo();
-    const QString nome = QStringLiteral("Il modulo di Stampa ") + win::displayPath(percorso);
-    QFile f(win::resolvePath(percorso));
+    const QString risolto = win::resolvePath(percorso);
+    const QString nome = QStringLiteral("Il modulo di Stampa ") + (percorso.isEmpty() ? percorso : QDir::cleanPath(risolto));
+    QFile f(risolto);
     if (!QFileInfo(f).isFile())
         return nome + QStringLiteral(" non Esiste. Impossibile proseguire.");
+    // Every note of a run checks the same module: while the file is as it was, so is the answer.
+    struct stat stato {};
+    const bool datato = ::stat(QFile::encodeName(risolto).constData(), &stato) == 0;
+    const auto uguale = [&](const struct stat& a) {
+        return a.st_dev == stato.st_dev && a.st_ino == stato.st_ino && a.st_size == stato.st_size &&
+               a.st_mtim.tv_sec == stato.st_mtim.tv_sec && a.st_mtim.tv_nsec == stato.st_mtim.tv_nsec &&
+               a.st_ctim.tv_sec == stato.st_ctim.tv_sec && a.st_ctim.tv_nsec == stato.st_ctim.tv_nsec;
+    };
+    if (datato && modulo_.nome == nome && uguale(modulo_.stato)) {
+        if (righeModulo && modulo_.rifiuto.isEmpty())
+            *righeModulo = modulo_.righe;
+        return modulo_.rifiuto;
+    }
+    modulo_ = {};
+    const auto esito = [&](const QString& rifiuto, const QStringList& righe = {}) {
+        if (datato)
+            modulo_ = {nome, stato, rifiuto, righe};
+        return rifiuto;
+    };
     if (!f.open(QIODevice::ReadOnly))
         return nome + QStringLiteral(" non può essere letto. Impossibile proseguire.");
     QString testo = cp1252::decode(f.readAll());
@@ -58,9 +81,9 @@ QString Documenti::ControllaModulo(QStringList* righeModulo)
     const QStringList righe = testo.isEmpty() ? QStringList{} : testo.split(QLatin1Char('\n'));
     // A module the print pass cannot lay out is refused before anything prints.
     if (righe.isEmpty())
-        return nome + QStringLiteral(" è vuoto. Impossibile proseguire.");
+        return esito(nome + QStringLiteral(" è vuoto. Impossibile proseguire."));
     if (righe.size() > 100)
-        return nome + QStringLiteral(" ha più di 100 righe (riga 101). Impossibile proseguire.");
+        return esito(nome + QStringLiteral(" ha più di 100 righe (riga 101). Impossibile proseguire."));
     static const QRegularExpression corpo(QStringLiteral("\u00AEC([^\u00AF]*)\u00AF"));
     for (int i = 0; i < righe.size(); ++i) {
         const auto c = corpo.match(righe[i]);
@@ -71,13 +94,13 @@ QString Documenti::ControllaModulo(QStringList* righeModulo)
         const double a = vb::ValOZero(dentro.left(pv < 0 ? dentro.size() : pv));
         const double b = pv < 0 ? 1 : vb::ValOZero(dentro.mid(pv + 1));
         if (b <= 0 || a < b)
-            return nome + QStringLiteral(" alla riga ") + QString::number(i + 1) + QStringLiteral(" indica un corpo di ") +
-                   CStr(a) + QStringLiteral(" righe con ") + CStr(b) +
-                   QStringLiteral(" righe per movimento. Impossibile proseguire.");
+            return esito(nome + QStringLiteral(" alla riga ") + QString::number(i + 1) +
+                         QStringLiteral(" indica un corpo di ") + CStr(a) + QStringLiteral(" righe con ") + CStr(b) +
+                         QStringLiteral(" righe per movimento. Impossibile proseguire."));
     }
     if (righeModulo)
         *righeModulo = righe;
-    return QString();
+    return esito(QString(), righe);
 }
 
 void Documenti::Verifica_ApreFileImg(int16_t& Errore, int16_t Chiude, int16_t& NrigheModulo)

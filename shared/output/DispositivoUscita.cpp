@@ -13,11 +13,15 @@
 #include <QButtonGroup>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QHash>
+#include <QVariant>
 #include <QWidget>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace cellarix {
@@ -34,14 +38,89 @@ QString cartellaWindows()
     return CartellaWindows.isEmpty() ? DirWindows() : CartellaWindows;
 }
 
+// What identifies a file's contents and the entries of its folder: equal while neither changed.
+struct Impronta {
+    struct stat file {};
+    struct stat cartella {};
+
+    bool operator==(const Impronta& a) const
+    {
+        const auto uguali = [](const struct stat& x, const struct stat& y) {
+            return x.st_dev == y.st_dev && x.st_ino == y.st_ino && x.st_size == y.st_size &&
+                   x.st_mtim.tv_sec == y.st_mtim.tv_sec && x.st_mtim.tv_nsec == y.st_mtim.tv_nsec &&
+                   x.st_ctim.tv_sec == y.st_ctim.tv_sec && x.st_ctim.tv_nsec == y.st_ctim.tv_nsec;
+        };
+        return uguali(file, a.file) && uguali(cartella, a.cartella);
+    }
+};
+
+std::optional<Impronta> improntaDi(const QString& percorso)
+{
+    Impronta i;
+    const QByteArray nome = QFile::encodeName(percorso);
+    const qsizetype barra = nome.lastIndexOf('/');
+    const QByteArray cartella = barra < 0 ? QByteArray(".") : barra == 0 ? QByteArray("/") : nome.left(barra);
+    if (::stat(nome.constData(), &i.file) != 0 || !S_ISREG(i.file.st_mode) || ::stat(cartella.constData(), &i.cartella) != 0)
+        return std::nullopt;
+    return i;
+}
+
+// The configuration's values as read last, given again while its file and folder stay as they were
+// (the folder too: a file of the exact name appearing beside it would be read instead). A run that
+// prints one document at a time opens the device for each; a change between two is read as always.
+class ValoriIni {
+public:
+    template <typename Leggi>
+    auto valore(const QString& file, const QString& voce, Leggi leggi) -> decltype(leggi())
+    {
+        using Valore = decltype(leggi());
+        Noto& n = noti_[file];
+        std::optional<Impronta> adesso;
+        if (!n.risolto.isEmpty() && (adesso = improntaDi(n.risolto)) && *adesso == n.impronta) {
+            if (const auto it = n.valori.constFind(voce); it != n.valori.constEnd())
+                return it->template value<Valore>();
+        } else {
+            // Stamped before it is read: a change while it is read shows at the next use.
+            n.valori.clear();
+            n.risolto = win::resolvePath(file);
+            adesso = improntaDi(n.risolto);
+            if (!adesso) {
+                n.risolto.clear();
+                return leggi();
+            }
+            n.impronta = *adesso;
+        }
+        Valore v = leggi();
+        n.valori.insert(voce, QVariant::fromValue(v));
+        return v;
+    }
+
+private:
+    struct Noto {
+        QString risolto;
+        Impronta impronta;
+        QHash<QString, QVariant> valori;
+    };
+    QHash<QString, Noto> noti_;
+};
+
+ValoriIni& valoriIni()
+{
+    static ValoriIni v;
+    return v;
+}
+
 // "Dir temporanei" of the printer configuration, else of the Windows folder's own.
 QString cartellaTemporanea(const QString& configurazione)
 {
     const QString chiave = QStringLiteral("Dir temporanei");
     const QString ambiente = QStringLiteral("AMBIENTE");
-    QString cartella = LeggiStringaIni(chiave, {}, ambiente, configurazione);
-    if (cartella.isEmpty())
-        cartella = LeggiStringaIni(chiave, {}, ambiente, cartellaWindows() + QStringLiteral("vastro.ini"));
+    QString cartella = valoriIni().valore(configurazione, chiave,
+                                          [&] { return LeggiStringaIni(chiave, {}, ambiente, configurazione); });
+    if (cartella.isEmpty()) {
+        const QString propria = cartellaWindows() + QStringLiteral("vastro.ini");
+        cartella = valoriIni().valore(propria, chiave, [&] { return LeggiStringaIni(chiave, {}, ambiente, propria); });
+    }
     return cartella;
 }
 
@@ -74,9 +153,14 @@ copiaByte(const char* __restrict c, char* __restrict b, qsizetype n)
 
 ConfigurazioneStampanti configurazioneStampanti()
 {
-    QString cartella, sezione;
-    Cerca_Path_Vastro_ini(cartella, sezione);
-    return {cartella + QStringLiteral("vastro.ini"), sezione};
+    // All it reads is the Windows folder's "vastro.ini"; the section follows the kind of program.
+    const QString letto = cartellaWindows() + QStringLiteral("vastro.ini");
+    const QStringList c = valoriIni().valore(letto, QStringLiteral("[configurazione %1]").arg(TipoProgramma), [] {
+        QString cartella, sezione;
+        Cerca_Path_Vastro_ini(cartella, sezione);
+        return QStringList{cartella + QStringLiteral("vastro.ini"), sezione};
+    });
+    return {c.value(0), c.value(1)};
 }
 
 QString ConfigurazioneStampanti::stampante() const

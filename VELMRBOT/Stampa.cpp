@@ -9,58 +9,37 @@
 
 namespace cellarix::velmrbot {
 
+namespace {
+
+const registri::CorniceStampa kCornice{.nomeFile = "RImb.txt"};
+
+}  // namespace
+
 bool Regimb::EseguiStampa(const Selezioni& sel, int dstampa, const AzioniForm& form)
 {
     Selezioni s = sel;
-    // With the reprint option every run is a test print.
-    if (opzioni.RiStampa == QLatin1String("SI"))
-        s.tstampa = 0;
-    registri::CorniceStampa cornice;
-    cornice.nomeFile = "RImb.txt";
-    registri::RichiestaStampa richiesta;
-    richiesta.tstampa = s.tstampa;
-    richiesta.ristampa = opzioni.RiStampa == QLatin1String("SI");
+    registri::RichiestaStampa richiesta(s.tstampa, opzioni.RiStampa, dstampa, DataIniziale, DataFinale);
     richiesta.soloRiepilogo = s.Solo_Riepilogo;
     richiesta.orizzontale = opzioni.Orizzontale;
-    richiesta.dstampa = dstampa;
-    richiesta.dataIniziale = DataIniziale;
-    richiesta.dataFinale = DataFinale;
-
-    registri::FasiStampa fasi;
-    fasi.fuocoTData = form.fuocoTData;
-    fasi.esegui = [&](registri::UnitaDefinitiva& unita) {
+    registri::FasiStampa fasi{.fuocoTData = form.fuocoTData, .azzera = [this] { AzzeraDatiStampa(); }};
+    fasi.prepara = [&] {
         InitCatForTap();
         DepositoCorrente = s.DepositoScelto.left(3);
-        {
-            // A test print keeps the movements its first pass collects and prints from them; a
-            // definitive one reads each again by key from the rows the store keeps for its unit (the
-            // unit's own writes follow them).
-            // The cards a unit updates movement by movement, many movements to a card.
-            const registri::TenutaScansione tenuta(handle, tieniImmagini, &immagini, !s.definitiva(), unita.aperta(),
-                                                   unita.aperta());
-            EsaminaMovMag(s, form);
-        }
-        const auto riepilogo = [&] {
-            StampaTotaliFormati(s);
-            ChiudiPagina();
-        };
-        if (ErroreLettura && s.definitiva()) {
-            // The period was not read whole: nothing is marked, posted or stored.
-        } else if (PMovMag != registri::UltimaRiga(ProgrDep)) {
-            // Some register line was printed.
-            if (!s.Solo_Riepilogo)
-                ChiudiPagina();
-            riepilogo();
-            if (s.definitiva())
-                registri::ChiudiDefinitiva(unita, ScritturaFallita, handle, DepositoCorrente, PosDep, UltimaData,
-                                           PMovMag, titolo);
-        } else {
-            registri::NienteDaStampare(QStringLiteral("Non Ci Sono Movimenti da stampare per il periodo selezionato"),
-                                       titolo, s.Solo_Riepilogo, riepilogo);
-        }
     };
-    fasi.azzera = [this] { AzzeraDatiStampa(); };
-    return registri::EseguiStampaRegistro(cornice, richiesta, fasi, handle, titolo, pagina, unitaAperta);
+    fasi.esamina = [&] { EsaminaMovMag(s, form); };
+    fasi.esito = [&](registri::UnitaDefinitiva& unita) {
+        // A definitive print whose period was not read whole marks, posts and stores nothing.
+        if (ErroreLettura && s.definitiva())
+            return;
+        const auto totali = [&] { StampaTotaliFormati(s); };
+        if (registri::EsitoConRiepilogo(PMovMag != registri::UltimaRiga(ProgrDep), !s.Solo_Riepilogo, s.Solo_Riepilogo,
+                                        totali, [this] { ChiudiPagina(); }, titolo) &&
+            s.definitiva())
+            registri::ChiudiDefinitiva(unita, ScritturaFallita, {handle, DepositoCorrente, PosDep, UltimaData, PMovMag},
+                                       titolo);
+    };
+    return registri::EseguiStampaRegistro(kCornice, richiesta, fasi,
+                                          {handle, titolo, pagina, unitaAperta, tieniImmagini, &immagini});
 }
 
 }  // namespace cellarix::velmrbot

@@ -18,32 +18,24 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
+const registri::CorniceStampa kCornice{
+    .verifica = "La stampa di verifica è sempre all'ultima operazione di magazzino, indipendentemente dal periodo "
+                "selezionato e riporta esclusivamente i documenti già stampati sul registro non ancora rientrati.",
+    .saldoPrecedente = false,
+    .riepilogo = registri::DomandaRiepilogo::Nessuna,
+    .nomeFile = "RAcc.txt",
+    .titoloFile = "Salva su file Temporaneo",
+};
+
 }  // namespace
 
 bool Regacc::EseguiStampa(const Selezioni& sel, int dstampa, const AzioniForm& form)
 {
     Selezioni s = sel;
-    if (opzioni.RiStampa == QLatin1String("SI"))
-        s.Tstampa = 0;
-    registri::CorniceStampa cornice;
-    cornice.verifica = "La stampa di verifica è sempre all'ultima operazione di magazzino, indipendentemente dal "
-                       "periodo selezionato e riporta esclusivamente i documenti già stampati sul registro non "
-                       "ancora rientrati.";
-    cornice.saldoPrecedente = false;
-    cornice.riepilogo = registri::DomandaRiepilogo::Nessuna;
-    cornice.nomeFile = "RAcc.txt";
-    cornice.titoloFile = "Salva su file Temporaneo";
-    registri::RichiestaStampa richiesta;
-    richiesta.tstampa = s.Tstampa;
-    richiesta.ristampa = opzioni.RiStampa == QLatin1String("SI");
+    registri::RichiestaStampa richiesta(s.Tstampa, opzioni.RiStampa, dstampa, DataIniziale, DataFinale);
     richiesta.manutenzione = OKSflegga == 1;
-    richiesta.dstampa = dstampa;
-    richiesta.dataIniziale = DataIniziale;
-    richiesta.dataFinale = DataFinale;
     const bool definitiva = richiesta.definitiva();
-
-    registri::FasiStampa fasi;
-    fasi.fuocoTData = form.fuocoTData;
+    registri::FasiStampa fasi{.fuocoTData = form.fuocoTData, .azzera = [this] { ReimpostaStampa(); }};
     fasi.primaDomanda = [this] {
         return OKSflegga != 1 ||
                registri::Chiedi(QStringLiteral("Questa procedura esegue sui movimenti del periodo selezionato le "
@@ -70,19 +62,12 @@ bool Regacc::EseguiStampa(const Selezioni& sel, int dstampa, const AzioniForm& f
                                     QLatin1Char('.') + kCrLf + QStringLiteral("Vuoi Continuare ?"),
                                 QStringLiteral("Stampa Definitiva"));
     };
-    fasi.esegui = [&](registri::UnitaDefinitiva& unita) {
+    fasi.prepara = [&] {
         InitCatForTap();
         CodDepSel = s.DepositoScelto.left(3);
-        {
-            // A test print keeps the movements its first pass collects and prints from them; a
-            // definitive one reads each again by key from the rows the store keeps for it (the unit's
-            // own writes follow them), unless it writes in between outside a unit.
-            const bool tieni = s.Tstampa == 0 && OKSflegga == 0;
-            const registri::TenutaScansione tenuta(handle, tieniImmagini, nullptr, tieni,
-                                                   !tieni && unita.aperta() && OKSflegga == 0);
-            EsaminaMovMag(s, form);
-        }
-
+    };
+    fasi.esamina = [&] { EsaminaMovMag(s, form); };
+    fasi.esito = [&](registri::UnitaDefinitiva& unita) {
         const bool niente = OKSflegga == 1 ? PMovMag == 0 : PMovMag == registri::UltimaRiga(ProgrDep);
         if (niente) {
             if (UscitaDaStampa != QLatin1String("s"))
@@ -121,8 +106,8 @@ bool Regacc::EseguiStampa(const Selezioni& sel, int dstampa, const AzioniForm& f
                                   vb::Format(NonAggiornati, u"0000") + QStringLiteral(" movimenti di magazzino"),
                               titolo);
     };
-    fasi.azzera = [this] { ReimpostaStampa(); };
-    return registri::EseguiStampaRegistro(cornice, richiesta, fasi, handle, titolo, pagina, unitaAperta);
+    return registri::EseguiStampaRegistro(kCornice, richiesta, fasi,
+                                          {handle, titolo, pagina, unitaAperta, tieniImmagini, nullptr});
 }
 
 }  // namespace cellarix::velmrexc

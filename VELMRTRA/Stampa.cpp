@@ -91,6 +91,13 @@ QString ElencoOperazioni(const OpzioniRegcom& o)
     return t;
 }
 
+const registri::CorniceStampa kCornice{
+    .verifica = "La stampa di controllo Esistenza Categorie è sempre all'ultima operazione di magazzino; "
+                "indipendentemente dal periodo selezionato",
+    .nomeFile = "RCom.txt",
+    .titoloFile = "Salva su file Temporaneo",
+};
+
 }  // namespace
 
 void Regcom::EsitoManutenzione(int dstampa)
@@ -121,26 +128,11 @@ void Regcom::EsitoManutenzione(int dstampa)
 bool Regcom::EseguiStampa(const Selezioni& sel, int dstampa, const AzioniForm& form)
 {
     Selezioni s = sel;
-    // A reprint is always a test print.
-    if (opzioni.RiStampa == QLatin1String("SI"))
-        s.Tstampa = 0;
-    registri::CorniceStampa cornice;
-    cornice.verifica = "La stampa di controllo Esistenza Categorie è sempre all'ultima operazione di magazzino; "
-                       "indipendentemente dal periodo selezionato";
-    cornice.nomeFile = "RCom.txt";
-    cornice.titoloFile = "Salva su file Temporaneo";
-    registri::RichiestaStampa richiesta;
-    richiesta.tstampa = s.Tstampa;
-    richiesta.ristampa = opzioni.RiStampa == QLatin1String("SI");
+    registri::RichiestaStampa richiesta(s.Tstampa, opzioni.RiStampa, dstampa, DataIniziale, DataFinale);
     richiesta.manutenzione = OKSflegga == 1;
     richiesta.soloRiepilogo = s.Solo_Riepilogo;
-    richiesta.dstampa = dstampa;
-    richiesta.dataIniziale = DataIniziale;
-    richiesta.dataFinale = DataFinale;
-
     const int16_t depositi = NDepositi;
-    registri::FasiStampa fasi;
-    fasi.fuocoTData = form.fuocoTData;
+    registri::FasiStampa fasi{.fuocoTData = form.fuocoTData};
     fasi.primaDomanda = [this] {
         if (!opzioni.manutenzione())
             return true;
@@ -152,34 +144,27 @@ bool Regcom::EseguiStampa(const Selezioni& sel, int dstampa, const AzioniForm& f
         return registri::Chiedi(ElencoOperazioni(opzioni) + QStringLiteral("Vuoi Continuare ?"),
                                 QStringLiteral("Ripristino-Rettifica Stampa Movimenti"));
     };
-    fasi.esegui = [&](registri::UnitaDefinitiva& unita) {
+    fasi.prepara = [&] {
         InitCatForTap(s.Solo_Intra);
         CodDepSel = s.DepositoScelto.left(3);
+        // Without all deposits the scan and the summary keep the chosen deposit's totals alone.
         if (!s.TuttiIDepositi)
             NDepositi = 1;
         DefinitivaIncompleta = false;
         ManutenzioniFallite = 0;
-        if (s.Tstampa == 2)
-            CaricaEsistenzaArticoli(s);
-        {
-            // A test print keeps the movements its first pass collects and prints from them; a
-            // definitive one reads each again by key from the rows the store keeps for it (the unit's
-            // own writes follow them), unless it writes in between outside a unit.
-            // The cards a unit updates movement by movement, many movements to a card, too.
-            const bool tieni = s.Tstampa == 0 && OKSflegga != 1;
-            const registri::TenutaScansione tenuta(handle, tieniImmagini, &immagini, tieni,
-                                                   !tieni && unita.aperta() && OKSflegga != 1, unita.aperta());
-            EsaminaMovMag(s, form);
-        }
-
-        // Outcome.
+    };
+    fasi.controllo = [&] {
+        CaricaEsistenzaArticoli(s);
+        return true;
+    };
+    fasi.esamina = [&] { EsaminaMovMag(s, form); };
+    fasi.esito = [&](registri::UnitaDefinitiva& unita) {
         const auto riepilogo = [&] {
             StampaTotaliCategorie(s);
             pagina.ChiusuraPagina();
         };
-        const bool niente =
-            (s.Tstampa != 2 && OKSflegga == 0 && PMovMag == registri::UltimaRiga(ProgrDep)) ||
-            ((s.Solo_Intra || OKSflegga == 1) && PMovMag == 0);
+        const bool niente = (s.Tstampa != 2 && OKSflegga == 0 && PMovMag == registri::UltimaRiga(ProgrDep)) ||
+                            ((s.Solo_Intra || OKSflegga == 1) && PMovMag == 0);
         if (niente) {
             if (UscitaDaStampa != QLatin1String("s"))
                 registri::NienteDaStampare(registri::NienteDaTrattare(OKSflegga == 0 ? MovMagPre : 0, s.TData),
@@ -199,7 +184,7 @@ bool Regcom::EseguiStampa(const Selezioni& sel, int dstampa, const AzioniForm& f
                                    QLatin1Char('>') + kCrLf + registri::StampaNonRegistrata(),
                                titolo, ui::Buttons::OK, ui::Icon::Information);
             } else if (s.Tstampa == 1) {
-                registri::ChiudiDefinitiva(unita, false, handle, CodDepSel, PosDep, UltimaData, PMovMag, titolo);
+                registri::ChiudiDefinitiva(unita, false, {handle, CodDepSel, PosDep, UltimaData, PMovMag}, titolo);
             }
         }
         // A maintenance run has no unit: what it did is told before the device closes.
@@ -210,7 +195,8 @@ bool Regcom::EseguiStampa(const Selezioni& sel, int dstampa, const AzioniForm& f
         ReimpostaStampa();
         NDepositi = depositi;
     };
-    return registri::EseguiStampaRegistro(cornice, richiesta, fasi, handle, titolo, pagina, unitaAperta);
+    return registri::EseguiStampaRegistro(kCornice, richiesta, fasi,
+                                          {handle, titolo, pagina, unitaAperta, tieniImmagini, &immagini});
 }
 
 }  // namespace cellarix::velmrtra

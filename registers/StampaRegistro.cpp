@@ -3,6 +3,7 @@
 #include "registers/StampaRegistro.h"
 
 #include "platform/ui/Ui.h"
+#include "registers/Immagini.h"
 #include "registers/Pagina.h"
 #include "registers/Progressivi.h"
 #include "registers/Unita.h"
@@ -10,6 +11,8 @@
 #include "shared/text/VbText.h"
 
 #include <QScopeGuard>
+
+#include <optional>
 
 namespace cellarix::registri {
 
@@ -66,6 +69,15 @@ bool Domande(const CorniceStampa& c, const RichiestaStampa& r, const FasiStampa&
 
 }  // namespace
 
+RichiestaStampa::RichiestaStampa(int& tstampa, const QString& ristampa, int dstampa, int32_t dataIniziale,
+                                 int32_t dataFinale)
+    : ristampa(ristampa == QLatin1String("SI")), dstampa(dstampa), dataIniziale(dataIniziale), dataFinale(dataFinale)
+{
+    if (this->ristampa)
+        tstampa = 0;
+    this->tstampa = tstampa;
+}
+
 bool Chiedi(const QString& testo, const QString& titolo, bool suono)
 {
     if (suono)
@@ -79,24 +91,23 @@ void Informa(const QString& testo, const QString& titolo)
     ui::messageBox(testo, titolo, ui::Buttons::OK, ui::Icon::Information);
 }
 
-bool EseguiStampaRegistro(const CorniceStampa& c, const RichiestaStampa& r, const FasiStampa& f, qintptr handle,
-                          const QString& titolo, PaginaRegistro& pagina, bool& unitaAperta)
+bool EseguiStampaRegistro(const CorniceStampa& c, const RichiestaStampa& r, const FasiStampa& f, const StatoStampa& st)
 {
     // "Verifica" is always at the last operation: no period, no question.
     if (r.tstampa == 2 && c.verifica)
-        Informa(QString::fromUtf8(c.verifica), titolo);
-    else if (!Domande(c, r, f, titolo))
+        Informa(QString::fromUtf8(c.verifica), st.titolo);
+    else if (!Domande(c, r, f, st.titolo))
         return false;
     if (r.definitiva() && f.primaDellUnita && !f.primaDellUnita())
         return false;
 
     // A definitive print writes as one unit, under the store's write lock from here to its end.
     DispositivoUscita& d = dispositivo();
-    UnitaDefinitiva unita(handle, titolo, &d);
+    UnitaDefinitiva unita(st.handle, st.titolo, &d);
     if (r.definitiva() && !unita.Inizia())
         return false;
-    unitaAperta = unita.aperta();
-    const auto fine = qScopeGuard([&unitaAperta] { unitaAperta = false; });
+    st.unitaAperta = unita.aperta();
+    const auto fine = qScopeGuard([&st] { st.unitaAperta = false; });
     d.NomeFileDefault = QString::fromUtf8(c.nomeFile);
     d.TipoDispositivo = int16_t(r.dstampa + 1);
     if (r.orizzontale)
@@ -108,9 +119,23 @@ bool EseguiStampaRegistro(const CorniceStampa& c, const RichiestaStampa& r, cons
         return false;
     {
         ui::Hourglass clessidra;
-        pagina.uscita = UscitaDispositivo(d);
-        ImpostaGeometria(pagina, d);
-        f.esegui(unita);
+        st.pagina.uscita = UscitaDispositivo(d);
+        ImpostaGeometria(st.pagina, d);
+        f.prepara();
+        if (r.tstampa != 2 || !f.controllo || f.controllo()) {
+            {
+                // A test print keeps the movements its first pass collects and prints from them; a
+                // definitive one reads each again by key from the rows the store keeps for its unit
+                // (the unit's own writes follow them), and so the cards it updates movement by
+                // movement, many movements to a card, where the register keeps images of cards.
+                const bool tieni = r.tstampa == 0 && !r.manutenzione;
+                const std::optional<bool> schede =
+                    st.immagini ? std::optional<bool>(unita.aperta()) : std::optional<bool>();
+                const TenutaScansione tenuta(st.handle, st.tieniImmagini, st.immagini, tieni, unita.aperta(), schede);
+                f.esamina();
+            }
+            f.esito(unita);
+        }
         if (unita.aperta())
             unita.Conferma();
         d.chiudi_dispositivo();
@@ -127,6 +152,24 @@ void NienteDaStampare(const QString& testo, const QString& titolo, bool soloRiep
         riepilogo();
 }
 
+bool EsitoConRiepilogo(bool stampate, bool chiudiUltima, bool soloRiepilogo, const std::function<void()>& totali,
+                       const std::function<void()>& chiudiPagina, const QString& titolo)
+{
+    const auto riepilogo = [&] {
+        totali();
+        chiudiPagina();
+    };
+    if (!stampate) {
+        NienteDaStampare(QStringLiteral("Non Ci Sono Movimenti da stampare per il periodo selezionato"), titolo,
+                         soloRiepilogo, riepilogo);
+        return false;
+    }
+    if (chiudiUltima)
+        chiudiPagina();
+    riepilogo();
+    return true;
+}
+
 QString NienteDaTrattare(int32_t precedenti, const QString& tdata)
 {
     QString testo = QStringLiteral("Non Ci Sono Movimenti da trattare per il periodo selezionato");
@@ -136,10 +179,9 @@ QString NienteDaTrattare(int32_t precedenti, const QString& tdata)
     return testo;
 }
 
-void ChiudiDefinitiva(UnitaDefinitiva& unita, bool incompleta, qintptr handle, const QString& deposito,
-                      int16_t posizione, const QString& ultimaData, int32_t ultimaRiga, const QString& titolo)
+void ChiudiDefinitiva(UnitaDefinitiva& unita, bool incompleta, const ProgressiviDeposito& p, const QString& titolo)
 {
-    if (incompleta || !ScriviProgressiviDeposito(handle, deposito, posizione, ultimaData, ultimaRiga, titolo)) {
+    if (incompleta || !ScriviProgressiviDeposito(p.handle, p.deposito, p.posizione, p.ultimaData, p.ultimaRiga, titolo)) {
         // Stored not at all: a rerun prints the same period with the same numbering.
         unita.Annulla();
         ui::messageBox(StampaNonRegistrata(), titolo, ui::Buttons::OK, ui::Icon::Information);

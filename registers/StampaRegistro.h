@@ -15,6 +15,7 @@ class DispositivoUscita;
 
 namespace cellarix::registri {
 
+class ImmaginiTenute;
 class PaginaRegistro;
 class UnitaDefinitiva;
 
@@ -25,7 +26,7 @@ enum class DomandaRiepilogo {
     NellaPrima,  // within the first question, before its "Vuoi Continuare ?"
 };
 
-// What a register's print frame has of its own.
+// What a register's print frame has of its own: its texts.
 struct CorniceStampa {
     // The box that "Verifica" shows instead of the period's checks and the questions; null where the
     // register has no "Verifica".
@@ -37,41 +38,58 @@ struct CorniceStampa {
     const char* titoloFile = "Salva su file";  // the save dialog's title
 };
 
-// One request of the OK button; in reprint mode its kind is already "Prova".
+// One request of the OK button. ristampa is the reprint option ("SI": a reprint, which is always a
+// test print: tstampa, the kind the form shows, becomes "Prova" here and in the caller's selections).
 struct RichiestaStampa {
-    int tstampa = 0;  // 0 "Prova", 1 "Definitiva", 2 "Verifica"
-    bool ristampa = false;
+    RichiestaStampa(int& tstampa, const QString& ristampa, int dstampa, int32_t dataIniziale, int32_t dataFinale);
+
+    int tstampa;  // 0 "Prova", 1 "Definitiva", 2 "Verifica"
+    bool ristampa;  // a reprint
+    int dstampa;           // 0 printer, 1 preview, 2 file
+    int32_t dataIniziale;  // AAAAMMGG, 0 when not set
+    int32_t dataFinale;
     // A restore or maintenance run: asked about like a definitive print, but it writes outside a unit.
     bool manutenzione = false;
     bool soloRiepilogo = false;
     bool orizzontale = false;  // the printer in landscape
-    int dstampa = 0;           // 0 printer, 1 preview, 2 file
-    int32_t dataIniziale = 0;  // AAAAMMGG, 0 when not set
-    int32_t dataFinale = 0;
 
     bool definitiva() const { return tstampa == 1 && !manutenzione; }
 };
 
+// The register's run as the frame uses it.
+struct StatoStampa {
+    qintptr handle;
+    const QString& titolo;
+    PaginaRegistro& pagina;
+    bool& unitaAperta;  // a definitive print's unit holds the store, for the length of the run
+    bool& tieniImmagini;
+    ImmaginiTenute* immagini;  // null where the register keeps no images of movements and cards
+};
+
 // The register's steps within the frame.
 struct FasiStampa {
-    std::function<void()> fuocoTData;  // after a refused period; may be empty
+    std::function<void()> fuocoTData{};  // after a refused period; may be empty
     // The first question of a definitive or maintenance run, asked before the definitive ones; false
     // ends the request. May be empty.
-    std::function<bool()> primaDomanda;
+    std::function<bool()> primaDomanda{};
     // A definitive print's last word before its unit begins; false ends the request. May be empty.
-    std::function<bool()> primaDellUnita;
-    // The scan and its outcome, with the device open, its page frame set and the hourglass shown.
-    std::function<void(UnitaDefinitiva& unita)> esegui;
+    std::function<bool()> primaDellUnita{};
+    // With the device open, its page frame set and the hourglass shown: what comes before the scan;
+    // for "Verifica" the stock print (controllo: false ends the run there, may be empty); the scan;
+    // and its outcome.
+    std::function<void()> prepara{};
+    std::function<bool()> controllo{};
+    std::function<void()> esamina{};
+    std::function<void(UnitaDefinitiva& unita)> esito{};
     // The register's reset after the device is closed.
-    std::function<void()> azzera;
+    std::function<void()> azzera{};
 };
 
 // The print run: false when a check, a No, a unit that cannot begin or a device that does not open
-// ended the request with nothing opened or changed; true when it ran to its end. unitaAperta tells
-// the register, for the length of the run, that a definitive print's unit holds the store; the
-// unit is confirmed after esegui unless it was annulled there.
+// ended the request with nothing opened or changed; true when it ran to its end. A definitive
+// print's unit is confirmed after the outcome unless the outcome annulled it.
 bool EseguiStampaRegistro(const CorniceStampa& cornice, const RichiestaStampa& richiesta, const FasiStampa& fasi,
-                          qintptr handle, const QString& titolo, PaginaRegistro& pagina, bool& unitaAperta);
+                          const StatoStampa& stato);
 
 // A beep and a Yes/No question without icon: true for Yes.
 bool Chiedi(const QString& testo, const QString& titolo, bool suono = true);
@@ -82,12 +100,25 @@ void Informa(const QString& testo, const QString& titolo);
 // soloRiepilogo.
 void NienteDaStampare(const QString& testo, const QString& titolo, bool soloRiepilogo,
                       const std::function<void()>& riepilogo);
+// The outcome of a register whose summary follows its lines (bottling, tax stamps). When lines were
+// printed (stampate): the register's last page closed first unless chiudiUltima is false, then the
+// summary (totali) and its page end. Otherwise "Non Ci Sono Movimenti da stampare per il periodo
+// selezionato" and, when soloRiepilogo, the summary alone. Returns stampate.
+bool EsitoConRiepilogo(bool stampate, bool chiudiUltima, bool soloRiepilogo, const std::function<void()>& totali,
+                       const std::function<void()>& chiudiPagina, const QString& titolo);
 // "Non Ci Sono Movimenti da trattare per il periodo selezionato", and when precedenti (a count of
 // movements registered before the period) is not 0, how many there are and the period's start tdata.
 QString NienteDaTrattare(int32_t precedenti, const QString& tdata);
+// Where a definitive print stores the deposit's progressives (ScriviProgressiviDeposito).
+struct ProgressiviDeposito {
+    qintptr handle;
+    const QString& deposito;
+    int16_t posizione;
+    const QString& ultimaData;
+    int32_t ultimaRiga;
+};
 // A definitive print's end: the deposit's progressives stored, unless incompleta (the run could not
 // write all it must) or the write fails; then nothing of the unit is stored and the user is told.
-void ChiudiDefinitiva(UnitaDefinitiva& unita, bool incompleta, qintptr handle, const QString& deposito,
-                      int16_t posizione, const QString& ultimaData, int32_t ultimaRiga, const QString& titolo);
+void ChiudiDefinitiva(UnitaDefinitiva& unita, bool incompleta, const ProgressiviDeposito& p, const QString& titolo);
 
 }  // namespace cellarix::registri

@@ -1,6 +1,5 @@
 #include "VELMRBOT/forms/FrmVbRegImb.h"
 
-#include "platform/host/FileHost.h"
 #include "platform/ui/StatusPanel.h"
 #include "platform/ui/Ui.h"
 #include "registers/Avvio.h"
@@ -18,7 +17,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDate>
 #include <QGroupBox>
 #include <QPushButton>
 

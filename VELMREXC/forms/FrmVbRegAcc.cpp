@@ -1,7 +1,6 @@
 #include "VELMREXC/forms/FrmVbRegAcc.h"
 
 #include "VELMREXC/forms/FRMRiDAA.h"
-#include "platform/host/FileHost.h"
 #include "platform/ui/StatusPanel.h"
 #include "platform/ui/Ui.h"
 #include "registers/Avvio.h"

@@ -1,6 +1,5 @@
 #include "VELMRSTP/forms/FrmVbRegTap.h"
 
-#include "platform/host/FileHost.h"
 #include "platform/ui/StatusPanel.h"
 #include "platform/ui/Ui.h"
 #include "registers/Avvio.h"

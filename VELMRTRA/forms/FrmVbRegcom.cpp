@@ -1,7 +1,6 @@
 #include "VELMRTRA/forms/FrmVbRegcom.h"
 
 #include "VELMRTRA/forms/Sce_Reg.h"
-#include "platform/host/FileHost.h"
 #include "platform/ui/StatusPanel.h"
 #include "platform/ui/Ui.h"
 #include "registers/Avvio.h"
@@ -19,7 +18,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDate>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>

@@ -9,10 +9,6 @@
 #include <cstdint>
 #include <functional>
 
-namespace cellarix {
-class DispositivoUscita;
-}
-
 namespace cellarix::registri {
 
 class ImmaginiTenute;
@@ -43,8 +39,8 @@ struct CorniceStampa {
 struct RichiestaStampa {
     RichiestaStampa(int& tstampa, const QString& ristampa, int dstampa, int32_t dataIniziale, int32_t dataFinale);
 
-    int tstampa;  // 0 "Prova", 1 "Definitiva", 2 "Verifica"
-    bool ristampa;  // a reprint
+    int tstampa;           // 0 "Prova", 1 "Definitiva", 2 "Verifica"
+    bool ristampa;         // a reprint
     int dstampa;           // 0 printer, 1 preview, 2 file
     int32_t dataIniziale;  // AAAAMMGG, 0 when not set
     int32_t dataFinale;

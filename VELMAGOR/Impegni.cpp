@@ -15,10 +15,15 @@
 #include "shared/text/VbText.h"
 
 #include <QFile>
-#include <QHash>
+
+#include <QVarLengthArray>
 
 #include <algorithm>
+#include <charconv>
+#include <cstring>
 #include <stdexcept>
+#include <string>
+#include <unordered_map>
 
 namespace cellarix::velmagor {
 
@@ -55,10 +60,97 @@ const QString kTitoli[2] = {
                    "Qta Impeg.|Qta Evasa |Qta Ineva.|"),
 };
 
+// How the print sees a byte of a record: the text it decodes to, one character for each byte.
+struct Tavole {
+    bool spazio[256];       // decodes to a blank that trimming removes
+    uint8_t rango[256];     // order of the decoded characters: bytes so ranked compare as the text did
+    Tavole()
+    {
+        QString carattere[256];
+        int ordine[256];
+        for (int b = 0; b < 256; ++b) {
+            const char c = char(b);
+            carattere[b] = cp1252::decode(QByteArrayView(&c, 1));
+            spazio[b] = carattere[b].size() == 1 && carattere[b][0].isSpace();
+            ordine[b] = b;
+        }
+        std::stable_sort(ordine, ordine + 256, [&](int a, int b) { return carattere[a] < carattere[b]; });
+        int r = 0;
+        for (int i = 0; i < 256; ++i) {
+            if (i > 0 && carattere[ordine[i - 1]] < carattere[ordine[i]])
+                ++r;
+            rango[ordine[i]] = uint8_t(std::min(r, 255));
+        }
+    }
+};
+const Tavole& tavole()
+{
+    static const Tavole t;
+    return t;
+}
+
+// The bytes of a text field as QString::trimmed() leaves its decoded text.
+QByteArrayView rifilato(QByteArrayView v)
+{
+    const Tavole& t = tavole();
+    qsizetype i = 0, n = v.size();
+    while (i < n && t.spazio[uint8_t(v[i])])
+        ++i;
+    while (n > i && t.spazio[uint8_t(v[n - 1])])
+        --n;
+    return v.sliced(i, n - i);
+}
+
+// QString::mid on bytes.
+QByteArrayView parte(QByteArrayView v, qsizetype da, qsizetype n)
+{
+    da = std::min(da, v.size());
+    return v.sliced(da, std::min(n, v.size() - da));
+}
+
+// A text column (FormattaCampo type 0) and the bar after it.
+void colonna(QByteArray& riga, QByteArrayView valore, int larghezza)
+{
+    const QByteArrayView v = parte(rifilato(valore), 0, larghezza);
+    riga.append(v);
+    riga.append(larghezza - v.size(), ' ');
+    riga.append('|');
+}
+
+// A number column: FormattaCampo type 1 without decimals to cut.
+void colonnaNumero(QByteArray& riga, QByteArrayView valore, int larghezza)
+{
+    QVarLengthArray<char, 64> t;
+    const QByteArrayView v = rifilato(valore);
+    t.append(v.data(), v.size());
+    const qsizetype p = v.indexOf('.');
+    if (p >= 0) {
+        t[p] = ',';
+        if (t.size() - p - 1 < 2)
+            t.append('0');
+    }
+    if (t.size() >= larghezza) {
+        riga.append(t.data() + t.size() - larghezza, larghezza);
+    } else {
+        riga.append(larghezza - t.size(), ' ');
+        riga.append(t.data(), t.size());
+    }
+}
+
+void colonnaValore(QByteArray& riga, double valore, int larghezza)
+{
+    const QString testo = vb::Str(valore);
+    char b[64];
+    const qsizetype n = std::min<qsizetype>(testo.size(), sizeof b);
+    for (qsizetype i = 0; i < n; ++i)
+        b[i] = char(testo[i].unicode());
+    colonnaNumero(riga, QByteArrayView(b, n), larghezza);
+}
+
 // The article of a row, read afresh: a missing article has its description replaced and no category.
 struct Articolo {
     bool trovato = false;
-    QString descrizione;
+    QByteArray descrizione;
     QString categoria;
 };
 Articolo LeggiArticolo(qintptr h, const QString& codice)
@@ -68,43 +160,47 @@ Articolo LeggiArticolo(qintptr h, const QString& codice)
     a.set(A::CodArt, codice);
     host::LetturaEqRec32(h, host::file::ANGART, 1, a.image(), 0);
     if (host::SpGetErcode() != host::ErcodeFatto)
-        return {false, QStringLiteral("Articolo Inesistente          "), QString()};
-    return {true, a.get(A::DescrArt), a.get(A::CodCategoria)};
+        return {false, QByteArrayLiteral("Articolo Inesistente          "), QString()};
+    return {true, a.bytes(A::DescrArt).toByteArray(), a.get(A::CodCategoria)};
 }
 
-QString LeggiCliente(qintptr h, const QString& codice)
+QByteArray LeggiCliente(qintptr h, const QString& codice)
 {
     Record c(N::type);
     c.set(N::CodClienteAna, codice);
     host::LetturaEqRec32(h, host::file::ANAGRA, 1, c.image(), 0);
     if (host::SpGetErcode() != host::ErcodeFatto)
-        return QStringLiteral("Anagrafica non trovata").leftJustified(40);
-    return c.get(N::RagioneSociale);
+        return QByteArrayLiteral("Anagrafica non trovata").leftJustified(40);
+    return c.bytes(N::RagioneSociale).toByteArray();
 }
 
-// A run's articles and customers, each read once: the same few hundred come back on every row.
+// A run's articles and customers, each read once by its stored code: the same few hundred come back
+// on every row.
 class Anagrafiche {
 public:
     explicit Anagrafiche(qintptr h) : h_(h) {}
-    const Articolo& articolo(const QString& codice)
+    const Articolo& articolo(QByteArrayView codice)
     {
-        auto it = articoli_.constFind(codice);
-        if (it == articoli_.constEnd())
-            it = articoli_.insert(codice, LeggiArticolo(h_, codice));
-        return *it;
+        std::string chiave(codice.data(), size_t(codice.size()));
+        auto it = articoli_.find(chiave);
+        if (it == articoli_.end())
+            it = articoli_.emplace(std::move(chiave), LeggiArticolo(h_, cp1252::decode(codice))).first;
+        return it->second;
     }
-    const QString& cliente(const QString& codice)
+    // A customer (or an agent) by its code as stored, read with its code in six digits.
+    const QByteArray& cliente(QByteArrayView codice)
     {
-        auto it = clienti_.constFind(codice);
-        if (it == clienti_.constEnd())
-            it = clienti_.insert(codice, LeggiCliente(h_, codice));
-        return *it;
+        std::string chiave(codice.data(), size_t(codice.size()));
+        auto it = clienti_.find(chiave);
+        if (it == clienti_.end())
+            it = clienti_.emplace(std::move(chiave), LeggiCliente(h_, zeri(cp1252::decode(codice), 6))).first;
+        return it->second;
     }
 
 private:
     qintptr h_;
-    QHash<QString, Articolo> articoli_;
-    QHash<QString, QString> clienti_;
+    std::unordered_map<std::string, Articolo> articoli_;
+    std::unordered_map<std::string, QByteArray> clienti_;
 };
 
 QString numeroRiga(const QString& numero)
@@ -113,9 +209,15 @@ QString numeroRiga(const QString& numero)
 }
 
 template <size_t N>
+QByteArrayView byteDi(const std::array<char, N>& a)
+{
+    return QByteArrayView(a.data(), qsizetype(N));
+}
+
+template <size_t N>
 QString testoDi(const std::array<char, N>& byte)
 {
-    return cp1252::decode(QByteArrayView(byte.data(), qsizetype(N)));
+    return cp1252::decode(byteDi(byte));
 }
 
 template <size_t N>
@@ -124,23 +226,57 @@ void copia(std::array<char, N>& a, QByteArrayView byte)
     std::copy_n(byte.begin(), N, a.begin());
 }
 
-// A text column (FormattaCampo type 0) and the bar after it.
-void accoda(QString& riga, const QString& valore, int larghezza)
-{
-    const QStringView v = QStringView(valore).trimmed().left(larghezza);
-    riga += v;
-    riga.resize(riga.size() + larghezza - v.size(), u' ');
-    riga += u'|';
-}
+// The rows taken, as the hidden sorted list kept them: each row's sort line, in bytes, and what the
+// print shows of it.
+struct Lette {
+    struct Voce {
+        uint32_t inizio;
+        uint32_t lunghezza;
+        uint32_t riga;
+    };
+    QByteArray linee;  // the sort lines one after another
+    std::vector<Voce> ordine;
+    std::vector<RigaImpegno> righe;
+    bool oltreAscii = false;  // some line has a byte above 0x7F
+
+    QByteArrayView linea(const Voce& v) const { return QByteArrayView(linee.constData() + v.inizio, v.lunghezza); }
+
+    // The lines in the order of their decoded text.
+    void ordina()
+    {
+        const char* base = linee.constData();
+        if (!oltreAscii) {
+            std::sort(ordine.begin(), ordine.end(), [base](const Voce& a, const Voce& b) {
+                const int c = std::memcmp(base + a.inizio, base + b.inizio, std::min(a.lunghezza, b.lunghezza));
+                return c < 0 || (c == 0 && a.lunghezza < b.lunghezza);
+            });
+            return;
+        }
+        const uint8_t* rango = tavole().rango;
+        std::sort(ordine.begin(), ordine.end(), [base, rango](const Voce& a, const Voce& b) {
+            const uint32_t n = std::min(a.lunghezza, b.lunghezza);
+            for (uint32_t i = 0; i < n; ++i) {
+                const uint8_t x = rango[uint8_t(base[a.inizio + i])], y = rango[uint8_t(base[b.inizio + i])];
+                if (x != y)
+                    return x < y;
+            }
+            return a.lunghezza < b.lunghezza;
+        });
+    }
+};
 
 class Stampa {
 public:
-    Stampa(Stato& stato, const Selezioni& s, DispositivoUscita& uscita)
-        : st_(stato), s_(s), uscita_(uscita), stampante_(uscita.opzioneScelta() == 0), anagrafiche_(stato.handle)
+    Stampa(Stato& stato, const Selezioni& s, DispositivoUscita& uscita, Anagrafiche& anagrafiche)
+        : st_(stato), s_(s), uscita_(uscita), stampante_(uscita.opzioneScelta() == 0), anagrafiche_(anagrafiche)
     {
+        regola_ = cp1252::encode(st_.Testata[6]);
+        etichetta_ = cp1252::encode(
+            (s_.TpOrd == 0 ? QStringLiteral("TOTALE ARTICOLO") : QStringLiteral("TOTALE CLIENTE")).rightJustified(77));
     }
 
     void scrivi(QString riga) { uscita_.output_riga(riga); }
+    void scrivi(QByteArrayView riga) { uscita_.output_riga(riga); }
 
     void NuovaPagina()
     {
@@ -180,86 +316,87 @@ public:
     // The total of the group in hand, when there is one; the next row starts a new group.
     void chiudiGruppo()
     {
-        if (gruppo_.isEmpty())
+        if (!inGruppo_)
             return;
         st_.Cr = int16_t(st_.Cr - 1);
-        scrivi(st_.Testata[6]);
-        const QString etichetta = s_.TpOrd == 0 ? QStringLiteral("TOTALE ARTICOLO") : QStringLiteral("TOTALE CLIENTE");
-        QString riga = u'|' + etichetta.rightJustified(77) + u'|' + QString(8, u' ') + u'|' + QString(10, u' ') + u'|';
+        scrivi(QByteArrayView(regola_));
+        QByteArray& riga = totale_;
+        riga.resize(0);
+        riga.append('|').append(etichetta_).append('|').append(8, ' ').append('|').append(10, ' ').append('|');
         for (double& totale : totali_) {
-            QString v = vb::Str(totale);
-            riga += FormattaCampo(v, 1, 10, 0) + u'|';
+            colonnaValore(riga, totale, 10);
+            riga.append('|');
             totale = 0;
         }
         st_.Cr = int16_t(st_.Cr - 1);
-        scrivi(riga);
+        scrivi(QByteArrayView(riga));
         st_.Cr = int16_t(st_.Cr - 1);
-        scrivi(st_.Testata[6]);
-        gruppo_.clear();
+        scrivi(QByteArrayView(regola_));
+        inGruppo_ = false;
     }
 
-    void controllaGruppo(const QString& corrente)
+    void controllaGruppo(QByteArrayView corrente)
     {
-        if (corrente != gruppo_)
+        if (!inGruppo_ || corrente != QByteArrayView(gruppo_))
             chiudiGruppo();
-        gruppo_ = corrente;
+        gruppo_ = corrente.toByteArray();
+        inGruppo_ = true;
     }
 
-    void agente(const QString& linea)
+    void agente(QByteArrayView codice)
     {
-        const QString codice = linea.left(6);
-        if (codice == agente_)
+        if (haAgente_ && codice == QByteArrayView(agente_))
             return;
         // A group never runs on from one agent to the next.
         chiudiGruppo();
-        if (s_.SaltoAlCambio && !agente_.isEmpty())
+        if (s_.SaltoAlCambio && haAgente_)
             st_.Cr = 0;
         riserva(2);
-        const QString nome = anagrafiche_.cliente(zeri(codice, 6));
-        scrivi(QStringLiteral(" Agente ") + codice + QStringLiteral(" - ") + vb::padCut(nome, 40));
-        scrivi(st_.Testata[6]);
-        agente_ = codice;
+        const QString nome = cp1252::decode(anagrafiche_.cliente(codice));
+        scrivi(QStringLiteral(" Agente ") + cp1252::decode(codice) + QStringLiteral(" - ") + vb::padCut(nome, 40));
+        scrivi(QByteArrayView(regola_));
+        agente_ = codice.toByteArray();
+        haAgente_ = true;
     }
 
-    void riga(const QString& linea, const RigaImpegno& r)
+    // data: the eight characters of the sort line from its 26th, the order's date.
+    void riga(QByteArrayView data, const RigaImpegno& r)
     {
         // One buffer for every row line: a line is the same 132 characters each time.
-        QString& testo = testo_;
+        QByteArray& testo = testo_;
         testo.resize(0);
-        testo += u'|';
-        const QString articolo = testoDi(r.articolo);
-        const QString codice = testoDi(r.cliente);
-        const QString cliente = zeri(codice, 6);
+        testo.append('|');
+        const QByteArrayView articolo = byteDi(r.articolo);
+        const QByteArrayView codice = byteDi(r.cliente);
         controllaGruppo(s_.TpOrd == 0 ? articolo : codice);
         if (s_.TpOrd == 0) {
-            accoda(testo, articolo, 13);
-            accoda(testo, anagrafiche_.articolo(articolo).descrizione, 30);
-            accoda(testo, codice, 6);
-            accoda(testo, anagrafiche_.cliente(cliente), 25);
+            colonna(testo, articolo, 13);
+            colonna(testo, anagrafiche_.articolo(articolo).descrizione, 30);
+            colonna(testo, codice, 6);
+            colonna(testo, anagrafiche_.cliente(codice), 25);
         } else {
-            accoda(testo, cliente, 6);
-            accoda(testo, anagrafiche_.cliente(cliente), 30);
-            accoda(testo, articolo, 13);
-            accoda(testo, anagrafiche_.articolo(articolo).descrizione, 25);
+            colonna(testo, zeriDi(codice), 6);
+            colonna(testo, anagrafiche_.cliente(codice), 30);
+            colonna(testo, articolo, 13);
+            colonna(testo, anagrafiche_.articolo(articolo).descrizione, 25);
         }
-        QString numeroOrdine = testoDi(r.numero);
-        QString serie = cp1252::decode(QByteArrayView(&r.serie, 1));
-        QString data = linea.mid(25, 8);
-        testo += FormattaCampo(numeroOrdine, 1, 6, 0);
-        testo += u'/';
-        testo += FormattaCampo(serie, 0, 1, 0);
-        testo += u'|';
-        testo += FormattaCampo(data, 3, 8, 0);
-        testo += u'|';
+        colonnaNumero(testo, byteDi(r.numero), 6);
+        testo.append('/');
+        const QByteArrayView serie = rifilato(QByteArrayView(&r.serie, 1));
+        testo.append(serie.isEmpty() ? ' ' : serie[0]);
+        testo.append('|');
+        // FormattaCampo type 3, eight wide: GG/MM/AAAA.
+        const QByteArrayView giorno = rifilato(data);
+        testo.append(parte(giorno, 6, 2)).append('/').append(parte(giorno, 4, 2)).append('/').append(parte(giorno, 0, 4));
+        testo.append('|');
         const double valori[3] = {r.ordinata, r.evasa, r.ordinata - r.evasa};
         for (int i = 0; i < 3; ++i) {
-            QString v = vb::Str(valori[i]);
-            testo += FormattaCampo(v, 1, 10, 0);
-            testo += u'|';
+            colonnaValore(testo, valori[i], 10);
+            testo.append('|');
             totali_[i] += valori[i];
         }
         riserva(1);
-        scrivi(testo);
+        scrivi(QByteArrayView(testo));
     }
 
     // The original printer object dropped a page break that nothing followed; here it would print a
@@ -267,14 +404,27 @@ public:
     void fine() { chiudiGruppo(); }
 
 private:
+    // The customer's code in six digits, as the customer first column shows it.
+    QByteArrayView zeriDi(QByteArrayView codice)
+    {
+        zeri_ = cp1252::encode(zeri(cp1252::decode(codice), 6));
+        return zeri_;
+    }
+
     Stato& st_;
     const Selezioni& s_;
     DispositivoUscita& uscita_;
     const bool stampante_;
-    Anagrafiche anagrafiche_;
-    QString testo_;
-    QString agente_;
-    QString gruppo_;
+    Anagrafiche& anagrafiche_;
+    QByteArray regola_;
+    QByteArray etichetta_;
+    QByteArray testo_;
+    QByteArray totale_;
+    QByteArray zeri_;
+    QByteArray agente_;
+    bool haAgente_ = false;
+    QByteArray gruppo_;
+    bool inGruppo_ = false;
     double totali_[3] = {0, 0, 0};
 };
 
@@ -400,19 +550,16 @@ QString LeggiFileIni()
     return deposito;
 }
 
-void LetturaImpegni(Stato& stato, const Selezioni& s, const Pannello& pannello)
+namespace {
+
+// Reads the order headers and rows that qualify, counting them in PMovMag, and sorts their lines.
+Lette Leggi(Stato& stato, const Selezioni& s, const Pannello& pannello, Anagrafiche& anagrafiche)
 {
     const qintptr h = stato.handle;
     const double daAgente = vb::ValOZero(s.DaAgente);
     const double aAgente = vb::ValOZero(s.AAgente);
     const QString articoloScelto = senzaSpazi(s.Articolo);
-    Anagrafiche anagrafiche(h);
-    struct Letta {
-        QString linea;
-        RigaImpegno riga;
-    };
-    std::vector<Letta> lette;
-    QByteArray linea;
+    Lette lette;
     // The headers taken, read first: the rows are then read in one pass of their own.
     struct Presa {
         QByteArray prefisso;
@@ -446,6 +593,7 @@ void LetturaImpegni(Stato& stato, const Selezioni& s, const Pannello& pannello)
         }
     }
     RigheAccanto righe(h);
+    unsigned char alti = 0;  // the bytes of every line OR-ed together
     for (const Presa& p : prese) {
         const int32_t data = p.data;
         pannello([&] {
@@ -453,6 +601,9 @@ void LetturaImpegni(Stato& stato, const Selezioni& s, const Pannello& pannello)
             return QStringLiteral("  Esame Impegno N.:") + numeroRiga(cp1252::decode(p.prefisso.mid(6, 6))) + u'/' +
                    cp1252::decode(p.prefisso.mid(5, 1)) + QStringLiteral(" del ") + vb::Str(data);
         });
+        char giorno[16];
+        const char* fineGiorno = std::to_chars(giorno, giorno + sizeof giorno, data).ptr;
+        const qsizetype cifre = fineGiorno - giorno;
         // Every row of the order, whatever gaps its numbering has.
         righe.perOgni(p.prefisso, [&](const Record& r) {
             // The article's code without blanks, from its bytes.
@@ -468,7 +619,7 @@ void LetturaImpegni(Stato& stato, const Selezioni& s, const Pannello& pannello)
             if (s.EscludiFM && (a == "-M" || a == "-F"))
                 return;
             if (s.SoloArtVino) {
-                const Articolo& art = anagrafiche.articolo(r.get(R::CodArt));
+                const Articolo& art = anagrafiche.articolo(codice);
                 if (!art.trovato || senzaSpazi(art.categoria).isEmpty())
                     return;
             }
@@ -485,27 +636,40 @@ void LetturaImpegni(Stato& stato, const Selezioni& s, const Pannello& pannello)
                 tenuta.evasa += r.get(R::QtaEvasa, i);
             // The sort line: agent, article and customer (or customer and article), date, deposit,
             // series, number and row, as stored.
-            linea.resize(0);
-            linea.append(p.agente.data(), 6);
+            QByteArray& linee = lette.linee;
+            const qsizetype inizio = linee.size();
+            linee.append(p.agente.data(), 6);
             if (s.TpOrd == 0)
-                linea.append(codice).append(p.cliente.data(), 6);
+                linee.append(codice).append(p.cliente.data(), 6);
             else
-                linea.append(p.cliente.data(), 6).append(codice);
-            const QByteArray giorno = QByteArray::number(data);
-            if (giorno.size() < 8)
-                linea.append(8 - giorno.size(), '0');
-            linea.append(giorno).append(r.bytes(R::DepOrd)).append(r.bytes(R::SerieOrd)).append(r.bytes(R::NumOrd));
-            linea.append(r.bytes(R::RigaOrd));
-            lette.push_back({cp1252::decode(linea), tenuta});
+                linee.append(p.cliente.data(), 6).append(codice);
+            if (cifre < 8)
+                linee.append(8 - cifre, '0');
+            linee.append(giorno, cifre).append(r.bytes(R::DepOrd)).append(r.bytes(R::SerieOrd)).append(r.bytes(R::NumOrd));
+            linee.append(r.bytes(R::RigaOrd));
+            for (qsizetype i = inizio; i < linee.size(); ++i)
+                alti |= static_cast<unsigned char>(linee[i]);
+            lette.ordine.push_back({uint32_t(inizio), uint32_t(linee.size() - inizio), uint32_t(lette.righe.size())});
+            lette.righe.push_back(tenuta);
         });
     }
+    lette.oltreAscii = alti >= 0x80;
     // The hidden list kept its lines sorted as text; each line is a row of its own, so no two are equal.
-    std::sort(lette.begin(), lette.end(), [](const Letta& a, const Letta& b) { return a.linea < b.linea; });
-    stato.OrdMovImp.reserve(stato.OrdMovImp.size() + qsizetype(lette.size()));
-    stato.Righe.reserve(stato.Righe.size() + lette.size());
-    for (Letta& l : lette) {
-        stato.OrdMovImp << std::move(l.linea);
-        stato.Righe.push_back(std::move(l.riga));
+    lette.ordina();
+    return lette;
+}
+
+}  // namespace
+
+void LetturaImpegni(Stato& stato, const Selezioni& s, const Pannello& pannello)
+{
+    Anagrafiche anagrafiche(stato.handle);
+    const Lette lette = Leggi(stato, s, pannello, anagrafiche);
+    stato.OrdMovImp.reserve(stato.OrdMovImp.size() + qsizetype(lette.ordine.size()));
+    stato.Righe.reserve(stato.Righe.size() + lette.ordine.size());
+    for (const Lette::Voce& v : lette.ordine) {
+        stato.OrdMovImp << cp1252::decode(lette.linea(v));
+        stato.Righe.push_back(lette.righe[v.riga]);
     }
 }
 
@@ -540,19 +704,21 @@ void EsaminaImpegni(Stato& stato, const Selezioni& s, DispositivoUscita& uscita,
     stato.Primst = 0;
     stato.Cr = 0;
     PreparaIntestazione(stato, s, LeggiAzienda(stato.handle));
-    LetturaImpegni(stato, s, pannello);
+    Anagrafiche anagrafiche(stato.handle);
+    Lette lette = Leggi(stato, s, pannello, anagrafiche);
     if (pannello)
         pannello(QStringLiteral("stampa in Esecuzione - Attendere Prego"));
-    Stampa stampa(stato, s, uscita);
-    for (qsizetype i = 0; i < stato.OrdMovImp.size(); ++i) {
-        const QString& linea = stato.OrdMovImp[i];
-        const RigaImpegno& r = stato.Righe[size_t(i)];
+    Stampa stampa(stato, s, uscita, anagrafiche);
+    for (const Lette::Voce& v : lette.ordine) {
+        const QByteArrayView linea = lette.linea(v);
+        const RigaImpegno& r = lette.righe[v.riga];
+        const QByteArrayView data = parte(linea, 25, 8);
         pannello([&] {
-            return QStringLiteral("  Stampa Impegno N.:") + numeroRiga(testoDi(r.numero)) + u'/' + cp1252::decode(QByteArrayView(&r.serie, 1)) + QStringLiteral(" del ") +
-                   linea.mid(25, 8);
+            return QStringLiteral("  Stampa Impegno N.:") + numeroRiga(testoDi(r.numero)) + u'/' +
+                   cp1252::decode(QByteArrayView(&r.serie, 1)) + QStringLiteral(" del ") + cp1252::decode(data);
         });
-        stampa.agente(linea);
-        stampa.riga(linea, r);
+        stampa.agente(parte(linea, 0, 6));
+        stampa.riga(data, r);
     }
     stampa.fine();
 }

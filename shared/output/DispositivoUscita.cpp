@@ -375,6 +375,29 @@ void DispositivoUscita::output_riga(QString& riga)
     }
 }
 
+void DispositivoUscita::output_riga(QByteArrayView riga)
+{
+    const auto ascii = [](QByteArrayView b) {
+        unsigned char o = 0;
+        for (char c : b)
+            o |= static_cast<unsigned char>(c);
+        return o < 0x80;
+    };
+    if (opzioneScelta() != 2 || !file_.isOpen() || !ascii(riga) || (varianti.nulInSpazi && riga.contains('\0'))) {
+        QString testo = cp1252::decode(riga);
+        output_riga(testo);
+        return;
+    }
+    inAttesa_.append(riga);
+    if (varianti.chiudiA131 && riga.size() < 131 && riga.trimmed() != "***") {
+        inAttesa_.append(131 - riga.size(), ' ');
+        inAttesa_.append('|');
+    }
+    inAttesa_.append("\r\n", 2);
+    if (inAttesa_.size() >= kBlocco && !svuota())
+        throw errore::di(errore::ErroreIO);
+}
+
 void DispositivoUscita::chiudiFile()
 {
     if (file_.isOpen()) {

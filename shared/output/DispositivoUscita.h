@@ -79,6 +79,9 @@ public:
     bool init_dispositivo(const ui::SaveFileRequest& cd = {});
     // Writes riga as one report line to the device chosen in dstampa now.
     void output_riga(QString& riga);
+    // The same for a line already in Windows-1252 bytes: a plain ASCII line goes to a text file as it
+    // stands, any other line as output_riga writes its decoded text.
+    void output_riga(QByteArrayView riga);
     // Closes the device chosen in dstampa: ends the print document, shows the preview, closes the file.
     void chiudi_dispositivo();
     // Makes the report whole where it goes, before a run stores that it was printed: the print job

@@ -16,6 +16,7 @@
 
 #include <QFile>
 
+#include <QList>
 #include <QVarLengthArray>
 
 #include <algorithm>
@@ -227,36 +228,49 @@ void copia(std::array<char, N>& a, QByteArrayView byte)
 }
 
 // The rows taken, as the hidden sorted list kept them: each row's sort line, in bytes, and what the
-// print shows of it.
+// print shows of it, side by side so that sorting reads nothing else.
 struct Lette {
+    // Agent, article and customer, a date of up to eleven characters, deposit, series, number, row.
+    static constexpr int kLinea = 6 + 13 + 6 + 11 + 3 + 1 + 6 + 3;
     struct Voce {
-        uint32_t inizio;
-        uint32_t lunghezza;
-        uint32_t riga;
-    };
-    QByteArray linee;  // the sort lines one after another
-    std::vector<Voce> ordine;
-    std::vector<RigaImpegno> righe;
-    bool oltreAscii = false;  // some line has a byte above 0x7F
+        // The sort line, NULs after its end: a line that is a prefix of another is the shorter one,
+        // so comparing the whole arrays and then the lengths orders them as their texts.
+        std::array<uint8_t, 56> linea;
+        uint8_t lunghezza;
+        std::array<char, 6> cliente;  // the row's customer
+        std::array<char, 6> numero;
+        char serie;
+        double ordinata;
+        double evasa;  // the six delivered quantities summed
 
-    QByteArrayView linea(const Voce& v) const { return QByteArrayView(linee.constData() + v.inizio, v.lunghezza); }
+        QByteArrayView testo() const { return QByteArrayView(linea.data(), lunghezza); }
+    };
+    static_assert(kLinea <= 56);
+    // A list that grows in place: a large one is moved by remapping its pages, not copied.
+    QList<Voce> voci;
+    bool oltreAscii = false;  // some line has a byte above 0x7F
 
     // The lines in the order of their decoded text.
     void ordina()
     {
-        const char* base = linee.constData();
         if (!oltreAscii) {
-            std::sort(ordine.begin(), ordine.end(), [base](const Voce& a, const Voce& b) {
-                const int c = std::memcmp(base + a.inizio, base + b.inizio, std::min(a.lunghezza, b.lunghezza));
-                return c < 0 || (c == 0 && a.lunghezza < b.lunghezza);
+            // Plain ASCII orders as its bytes: eight at a time, most significant first.
+            std::sort(voci.begin(), voci.end(), [](const Voce& a, const Voce& b) {
+                for (size_t i = 0; i < a.linea.size(); i += 8) {
+                    uint64_t x, y;
+                    std::memcpy(&x, a.linea.data() + i, 8);
+                    std::memcpy(&y, b.linea.data() + i, 8);
+                    if (x != y)
+                        return __builtin_bswap64(x) < __builtin_bswap64(y);
+                }
+                return a.lunghezza < b.lunghezza;
             });
             return;
         }
         const uint8_t* rango = tavole().rango;
-        std::sort(ordine.begin(), ordine.end(), [base, rango](const Voce& a, const Voce& b) {
-            const uint32_t n = std::min(a.lunghezza, b.lunghezza);
-            for (uint32_t i = 0; i < n; ++i) {
-                const uint8_t x = rango[uint8_t(base[a.inizio + i])], y = rango[uint8_t(base[b.inizio + i])];
+        std::sort(voci.begin(), voci.end(), [rango](const Voce& a, const Voce& b) {
+            for (size_t i = 0; i < a.linea.size(); ++i) {
+                const uint8_t x = rango[a.linea[i]], y = rango[b.linea[i]];
                 if (x != y)
                     return x < y;
             }
@@ -360,13 +374,13 @@ public:
     }
 
     // data: the eight characters of the sort line from its 26th, the order's date.
-    void riga(QByteArrayView data, const RigaImpegno& r)
+    void riga(QByteArrayView data, const Lette::Voce& r)
     {
         // One buffer for every row line: a line is the same 132 characters each time.
         QByteArray& testo = testo_;
         testo.resize(0);
         testo.append('|');
-        const QByteArrayView articolo = byteDi(r.articolo);
+        const QByteArrayView articolo = parte(r.testo(), s_.TpOrd == 0 ? 6 : 12, 13);
         const QByteArrayView codice = byteDi(r.cliente);
         controllaGruppo(s_.TpOrd == 0 ? articolo : codice);
         if (s_.TpOrd == 0) {
@@ -626,31 +640,38 @@ Lette Leggi(Stato& stato, const Selezioni& s, const Pannello& pannello, Anagrafi
             if (!articoloScelto.isEmpty() && cp1252::decode(a) != articoloScelto)
                 return;
             ++stato.PMovMag;
-            RigaImpegno tenuta;
-            copia(tenuta.articolo, codice);
-            copia(tenuta.cliente, r.bytes(R::CodCliOrd));
-            copia(tenuta.numero, r.bytes(R::NumOrd));
-            tenuta.serie = r.bytes(R::SerieOrd)[0];
-            tenuta.ordinata = r.get(R::QtaOrdinata);
+            Lette::Voce& v = lette.voci.emplace_back();
+            copia(v.cliente, r.bytes(R::CodCliOrd));
+            copia(v.numero, r.bytes(R::NumOrd));
+            v.serie = r.bytes(R::SerieOrd)[0];
+            v.ordinata = r.get(R::QtaOrdinata);
+            v.evasa = 0;
             for (int i = 1; i <= 6; ++i)
-                tenuta.evasa += r.get(R::QtaEvasa, i);
+                v.evasa += r.get(R::QtaEvasa, i);
             // The sort line: agent, article and customer (or customer and article), date, deposit,
             // series, number and row, as stored.
-            QByteArray& linee = lette.linee;
-            const qsizetype inizio = linee.size();
-            linee.append(p.agente.data(), 6);
-            if (s.TpOrd == 0)
-                linee.append(codice).append(p.cliente.data(), 6);
-            else
-                linee.append(p.cliente.data(), 6).append(codice);
+            char* l = reinterpret_cast<char*>(v.linea.data());
+            char* const inizio = l;
+            const auto metti = [&l](QByteArrayView b) { l = std::copy(b.begin(), b.end(), l); };
+            metti(byteDi(p.agente));
+            if (s.TpOrd == 0) {
+                metti(codice);
+                metti(byteDi(p.cliente));
+            } else {
+                metti(byteDi(p.cliente));
+                metti(codice);
+            }
             if (cifre < 8)
-                linee.append(8 - cifre, '0');
-            linee.append(giorno, cifre).append(r.bytes(R::DepOrd)).append(r.bytes(R::SerieOrd)).append(r.bytes(R::NumOrd));
-            linee.append(r.bytes(R::RigaOrd));
-            for (qsizetype i = inizio; i < linee.size(); ++i)
-                alti |= static_cast<unsigned char>(linee[i]);
-            lette.ordine.push_back({uint32_t(inizio), uint32_t(linee.size() - inizio), uint32_t(lette.righe.size())});
-            lette.righe.push_back(tenuta);
+                l = std::fill_n(l, 8 - cifre, '0');
+            metti(QByteArrayView(giorno, cifre));
+            metti(r.bytes(R::DepOrd));
+            metti(r.bytes(R::SerieOrd));
+            metti(r.bytes(R::NumOrd));
+            metti(r.bytes(R::RigaOrd));
+            v.lunghezza = uint8_t(l - inizio);
+            std::fill(l, reinterpret_cast<char*>(v.linea.data() + v.linea.size()), '\0');
+            for (const char* c = inizio; c != l; ++c)
+                alti |= static_cast<unsigned char>(*c);
         });
     }
     lette.oltreAscii = alti >= 0x80;
@@ -665,11 +686,17 @@ void LetturaImpegni(Stato& stato, const Selezioni& s, const Pannello& pannello)
 {
     Anagrafiche anagrafiche(stato.handle);
     const Lette lette = Leggi(stato, s, pannello, anagrafiche);
-    stato.OrdMovImp.reserve(stato.OrdMovImp.size() + qsizetype(lette.ordine.size()));
-    stato.Righe.reserve(stato.Righe.size() + lette.ordine.size());
-    for (const Lette::Voce& v : lette.ordine) {
-        stato.OrdMovImp << cp1252::decode(lette.linea(v));
-        stato.Righe.push_back(lette.righe[v.riga]);
+    stato.OrdMovImp.reserve(stato.OrdMovImp.size() + lette.voci.size());
+    stato.Righe.reserve(stato.Righe.size() + size_t(lette.voci.size()));
+    for (const Lette::Voce& v : lette.voci) {
+        stato.OrdMovImp << cp1252::decode(v.testo());
+        RigaImpegno& r = stato.Righe.emplace_back();
+        copia(r.articolo, parte(v.testo(), s.TpOrd == 0 ? 6 : 12, 13));
+        r.cliente = v.cliente;
+        r.numero = v.numero;
+        r.serie = v.serie;
+        r.ordinata = v.ordinata;
+        r.evasa = v.evasa;
     }
 }
 
@@ -709,9 +736,8 @@ void EsaminaImpegni(Stato& stato, const Selezioni& s, DispositivoUscita& uscita,
     if (pannello)
         pannello(QStringLiteral("stampa in Esecuzione - Attendere Prego"));
     Stampa stampa(stato, s, uscita, anagrafiche);
-    for (const Lette::Voce& v : lette.ordine) {
-        const QByteArrayView linea = lette.linea(v);
-        const RigaImpegno& r = lette.righe[v.riga];
+    for (const Lette::Voce& r : lette.voci) {
+        const QByteArrayView linea = r.testo();
         const QByteArrayView data = parte(linea, 25, 8);
         pannello([&] {
             return QStringLiteral("  Stampa Impegno N.:") + numeroRiga(testoDi(r.numero)) + u'/' +

@@ -140,12 +140,8 @@ void colonnaNumero(QByteArray& riga, QByteArrayView valore, int larghezza)
 
 void colonnaValore(QByteArray& riga, double valore, int larghezza)
 {
-    const QString testo = vb::Str(valore);
-    char b[64];
-    const qsizetype n = std::min<qsizetype>(testo.size(), sizeof b);
-    for (qsizetype i = 0; i < n; ++i)
-        b[i] = char(testo[i].unicode());
-    colonnaNumero(riga, QByteArrayView(b, n), larghezza);
+    char testo[32];
+    colonnaNumero(riga, QByteArrayView(testo, vb::StrBytes(valore, testo)), larghezza);
 }
 
 // The article of a row, read afresh: a missing article has its description replaced and no category.
@@ -182,19 +178,26 @@ public:
     explicit Anagrafiche(qintptr h) : h_(h) {}
     const Articolo& articolo(QByteArrayView codice)
     {
+        // Rows in article order ask for the same one many times running.
+        if (ultimoArticolo_ && codice == QByteArrayView(ultimoArticolo_->first))
+            return ultimoArticolo_->second;
         std::string chiave(codice.data(), size_t(codice.size()));
         auto it = articoli_.find(chiave);
         if (it == articoli_.end())
             it = articoli_.emplace(std::move(chiave), LeggiArticolo(h_, cp1252::decode(codice))).first;
+        ultimoArticolo_ = &*it;
         return it->second;
     }
     // A customer (or an agent) by its code as stored, read with its code in six digits.
     const QByteArray& cliente(QByteArrayView codice)
     {
+        if (ultimoCliente_ && codice == QByteArrayView(ultimoCliente_->first))
+            return ultimoCliente_->second;
         std::string chiave(codice.data(), size_t(codice.size()));
         auto it = clienti_.find(chiave);
         if (it == clienti_.end())
             it = clienti_.emplace(std::move(chiave), LeggiCliente(h_, zeri(cp1252::decode(codice), 6))).first;
+        ultimoCliente_ = &*it;
         return it->second;
     }
 
@@ -202,6 +205,9 @@ private:
     qintptr h_;
     std::unordered_map<std::string, Articolo> articoli_;
     std::unordered_map<std::string, QByteArray> clienti_;
+    // The last asked for; elements of the maps stay where they are as the maps grow.
+    const std::pair<const std::string, Articolo>* ultimoArticolo_ = nullptr;
+    const std::pair<const std::string, QByteArray>* ultimoCliente_ = nullptr;
 };
 
 QString numeroRiga(const QString& numero)

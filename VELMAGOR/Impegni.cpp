@@ -16,15 +16,20 @@
 
 #include <QFile>
 
-#include <QList>
 #include <QVarLengthArray>
+
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <charconv>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
+#include <utility>
 
 namespace cellarix::velmagor {
 
@@ -233,6 +238,56 @@ void copia(std::array<char, N>& a, QByteArrayView byte)
     std::copy_n(byte.begin(), N, a.begin());
 }
 
+// A list of plain items that grows by doubling into blocks the kernel may back with huge pages: on a
+// large run, touching fresh memory one small page at a time costs more than the work on the rows.
+template <class T>
+class Elenco {
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+
+public:
+    Elenco() = default;
+    Elenco(Elenco&& altro) noexcept
+        : dati_(std::exchange(altro.dati_, nullptr)), n_(std::exchange(altro.n_, 0)),
+          capacita_(std::exchange(altro.capacita_, 0))
+    {
+    }
+    Elenco& operator=(Elenco&&) = delete;
+    ~Elenco() { std::free(dati_); }
+
+    T& emplace_back()
+    {
+        if (n_ == capacita_)
+            cresci();
+        return *new (dati_ + n_++) T{};
+    }
+    T* begin() { return dati_; }
+    T* end() { return dati_ + n_; }
+    const T* begin() const { return dati_; }
+    const T* end() const { return dati_ + n_; }
+    qsizetype size() const { return qsizetype(n_); }
+
+private:
+    static constexpr size_t kBlocco = size_t(2) << 20;
+    void cresci()
+    {
+        const size_t byte = std::max(kBlocco, (capacita_ * 2 * sizeof(T) + kBlocco - 1) / kBlocco * kBlocco);
+        void* nuovi = std::aligned_alloc(kBlocco, byte);
+        if (!nuovi)
+            throw std::bad_alloc();
+        // Only a hint: where the kernel keeps no huge pages the block has the usual ones.
+        madvise(nuovi, byte, MADV_HUGEPAGE);
+        if (n_)
+            std::memcpy(nuovi, dati_, n_ * sizeof(T));
+        std::free(dati_);
+        dati_ = static_cast<T*>(nuovi);
+        capacita_ = byte / sizeof(T);
+    }
+
+    T* dati_ = nullptr;
+    size_t n_ = 0;
+    size_t capacita_ = 0;
+};
+
 // The rows taken, as the hidden sorted list kept them: each row's sort line, in bytes, and what the
 // print shows of it, side by side so that sorting reads nothing else.
 struct Lette {
@@ -252,8 +307,7 @@ struct Lette {
         QByteArrayView testo() const { return QByteArrayView(linea.data(), lunghezza); }
     };
     static_assert(kLinea <= 56);
-    // A list that grows in place: a large one is moved by remapping its pages, not copied.
-    QList<Voce> voci;
+    Elenco<Voce> voci;
     bool oltreAscii = false;  // some line has a byte above 0x7F
 
     // The lines in the order of their decoded text.

@@ -511,16 +511,18 @@ public:
     explicit RigheAccanto(qintptr h) : h_(h), corrente_(R::type) {}
 
     // A header's key as the prefix of its rows' keys: kind "R", type, deposit, series and number.
-    static QByteArray prefissoDi(const Record& t)
+    static constexpr int kPrefisso = 12;
+    static std::array<char, kPrefisso> prefissoDi(const Record& t)
     {
-        QByteArray prefisso = t.image().mid(1, kPrefisso);
+        std::array<char, kPrefisso> prefisso;
+        std::copy_n(t.image().constData() + 1, kPrefisso, prefisso.begin());
         prefisso[0] = 'R';
         return prefisso;
     }
 
     // Calls f with each row whose key begins with prefisso, in key order.
     template <class F>
-    void perOgni(const QByteArray& prefisso, F&& f)
+    void perOgni(QByteArrayView prefisso, F&& f)
     {
         int date = 0;
         if (stato_ == Nuovo) {
@@ -528,7 +530,8 @@ public:
             esito();
         }
         if (stato_ != Guasto && ultimo_.compare(prefisso) <= 0) {
-            ultimo_ = prefisso;
+            ultimo_.resize(prefisso.size());
+            std::copy(prefisso.begin(), prefisso.end(), ultimo_.begin());
             while (stato_ == Posato && chiave().compare(prefisso) < 0)
                 avanti();
             for (; stato_ == Posato && chiave() == prefisso; avanti(), ++date)
@@ -546,7 +549,6 @@ public:
     }
 
 private:
-    static constexpr int kPrefisso = 12;
     QByteArrayView chiave() const { return QByteArrayView(corrente_.image()).sliced(1, kPrefisso); }
     void avanti()
     {
@@ -636,12 +638,12 @@ Lette Leggi(Stato& stato, const Selezioni& s, const Pannello& pannello, Anagrafi
     Lette lette;
     // The headers taken, read first: the rows are then read in one pass of their own.
     struct Presa {
-        QByteArray prefisso;
+        std::array<char, 12> prefisso;
         std::array<char, 6> cliente;
         std::array<char, 6> agente;
         int32_t data;
     };
-    std::vector<Presa> prese;
+    Elenco<Presa> prese;
     Record t(T::type);
     host::LetturaFirstRec32(h, host::file::ORDINI, 1, t.image(), QStringLiteral("T"), 1, 0);
     while (host::SpGetErcode() == host::ErcodeFatto) {
@@ -653,10 +655,11 @@ Lette Leggi(Stato& stato, const Selezioni& s, const Pannello& pannello, Anagrafi
         if (t.get(T::DepOrdRif) == s.CodDepSel && t.get(T::TipoRecOrd) == QLatin1String("T") &&
             t.get(T::TipoOrd) == QLatin1String("I") && data >= s.DataIniziale && data <= s.DataFinale &&
             agente >= daAgente && agente <= aAgente && statoScelto) {
-            Presa p{RigheAccanto::prefissoDi(t), {}, {}, data};
+            Presa& p = prese.emplace_back();
+            p.prefisso = RigheAccanto::prefissoDi(t);
             copia(p.cliente, t.bytes(T::CodCliOrd));
             copia(p.agente, t.bytes(T::CodAgenteOrd));
-            prese.push_back(std::move(p));
+            p.data = data;
         }
         host::LetturaNextRec32(h, host::file::ORDINI, t.image(), 1, QStringLiteral("T"), 1, 0);
         const int16_t esito = host::SpGetErcode();
@@ -672,14 +675,14 @@ Lette Leggi(Stato& stato, const Selezioni& s, const Pannello& pannello, Anagrafi
         const int32_t data = p.data;
         pannello([&] {
             // The header's number and series stand in its key.
-            return QStringLiteral("  Esame Impegno N.:") + numeroRiga(cp1252::decode(p.prefisso.mid(6, 6))) + u'/' +
-                   cp1252::decode(p.prefisso.mid(5, 1)) + QStringLiteral(" del ") + vb::Str(data);
+            return QStringLiteral("  Esame Impegno N.:") + numeroRiga(cp1252::decode(parte(byteDi(p.prefisso), 6, 6))) + u'/' +
+                   cp1252::decode(parte(byteDi(p.prefisso), 5, 1)) + QStringLiteral(" del ") + vb::Str(data);
         });
         char giorno[16];
         const char* fineGiorno = std::to_chars(giorno, giorno + sizeof giorno, data).ptr;
         const qsizetype cifre = fineGiorno - giorno;
         // Every row of the order, whatever gaps its numbering has.
-        righe.perOgni(p.prefisso, [&](const Record& r) {
+        righe.perOgni(byteDi(p.prefisso), [&](const Record& r) {
             // The article's code without blanks, from its bytes.
             const QByteArrayView codice = r.bytes(R::CodArt);
             char compatto[13];

@@ -114,17 +114,45 @@ QByteArrayView parte(QByteArrayView v, qsizetype da, qsizetype n)
     return v.sliced(da, std::min(n, v.size() - da));
 }
 
+// A report line built in place: each column has its width, so no line outgrows the buffer.
+class Riga {
+public:
+    void svuota() { n_ = 0; }
+    void metti(char c)
+    {
+        Q_ASSERT(n_ < qsizetype(sizeof b_));
+        b_[n_++] = c;
+    }
+    void metti(QByteArrayView v)
+    {
+        Q_ASSERT(n_ + v.size() <= qsizetype(sizeof b_));
+        std::memcpy(b_ + n_, v.data(), size_t(v.size()));
+        n_ += v.size();
+    }
+    void spazi(qsizetype k)
+    {
+        Q_ASSERT(n_ + k <= qsizetype(sizeof b_));
+        std::memset(b_ + n_, ' ', size_t(k));
+        n_ += k;
+    }
+    QByteArrayView testo() const { return QByteArrayView(b_, n_); }
+
+private:
+    char b_[512];
+    qsizetype n_ = 0;
+};
+
 // A text column (FormattaCampo type 0) and the bar after it.
-void colonna(QByteArray& riga, QByteArrayView valore, int larghezza)
+void colonna(Riga& riga, QByteArrayView valore, int larghezza)
 {
     const QByteArrayView v = parte(rifilato(valore), 0, larghezza);
-    riga.append(v);
-    riga.append(larghezza - v.size(), ' ');
-    riga.append('|');
+    riga.metti(v);
+    riga.spazi(larghezza - v.size());
+    riga.metti('|');
 }
 
 // A number column: FormattaCampo type 1 without decimals to cut.
-void colonnaNumero(QByteArray& riga, QByteArrayView valore, int larghezza)
+void colonnaNumero(Riga& riga, QByteArrayView valore, int larghezza)
 {
     QVarLengthArray<char, 64> t;
     const QByteArrayView v = rifilato(valore);
@@ -136,14 +164,14 @@ void colonnaNumero(QByteArray& riga, QByteArrayView valore, int larghezza)
             t.append('0');
     }
     if (t.size() >= larghezza) {
-        riga.append(t.data() + t.size() - larghezza, larghezza);
+        riga.metti(QByteArrayView(t.data() + t.size() - larghezza, larghezza));
     } else {
-        riga.append(larghezza - t.size(), ' ');
-        riga.append(t.data(), t.size());
+        riga.spazi(larghezza - t.size());
+        riga.metti(QByteArrayView(t.data(), t.size()));
     }
 }
 
-void colonnaValore(QByteArray& riga, double valore, int larghezza)
+void colonnaValore(Riga& riga, double valore, int larghezza)
 {
     char testo[32];
     colonnaNumero(riga, QByteArrayView(testo, vb::StrBytes(valore, testo)), larghezza);
@@ -394,16 +422,22 @@ public:
             return;
         st_.Cr = int16_t(st_.Cr - 1);
         scrivi(QByteArrayView(regola_));
-        QByteArray& riga = totale_;
-        riga.resize(0);
-        riga.append('|').append(etichetta_).append('|').append(8, ' ').append('|').append(10, ' ').append('|');
+        Riga& riga = totale_;
+        riga.svuota();
+        riga.metti('|');
+        riga.metti(etichetta_);
+        riga.metti('|');
+        riga.spazi(8);
+        riga.metti('|');
+        riga.spazi(10);
+        riga.metti('|');
         for (double& totale : totali_) {
             colonnaValore(riga, totale, 10);
-            riga.append('|');
+            riga.metti('|');
             totale = 0;
         }
         st_.Cr = int16_t(st_.Cr - 1);
-        scrivi(QByteArrayView(riga));
+        scrivi(riga.testo());
         st_.Cr = int16_t(st_.Cr - 1);
         scrivi(QByteArrayView(regola_));
         inGruppo_ = false;
@@ -437,9 +471,9 @@ public:
     void riga(QByteArrayView data, const Lette::Voce& r)
     {
         // One buffer for every row line: a line is the same 132 characters each time.
-        QByteArray& testo = testo_;
-        testo.resize(0);
-        testo.append('|');
+        Riga& testo = testo_;
+        testo.svuota();
+        testo.metti('|');
         const QByteArrayView articolo = parte(r.testo(), s_.TpOrd == 0 ? 6 : 12, 13);
         const QByteArrayView codice = byteDi(r.cliente);
         controllaGruppo(s_.TpOrd == 0 ? articolo : codice);
@@ -455,22 +489,26 @@ public:
             colonna(testo, anagrafiche_.articolo(articolo).descrizione, 25);
         }
         colonnaNumero(testo, byteDi(r.numero), 6);
-        testo.append('/');
+        testo.metti('/');
         const QByteArrayView serie = rifilato(QByteArrayView(&r.serie, 1));
-        testo.append(serie.isEmpty() ? ' ' : serie[0]);
-        testo.append('|');
+        testo.metti(serie.isEmpty() ? ' ' : serie[0]);
+        testo.metti('|');
         // FormattaCampo type 3, eight wide: GG/MM/AAAA.
         const QByteArrayView giorno = rifilato(data);
-        testo.append(parte(giorno, 6, 2)).append('/').append(parte(giorno, 4, 2)).append('/').append(parte(giorno, 0, 4));
-        testo.append('|');
+        testo.metti(parte(giorno, 6, 2));
+        testo.metti('/');
+        testo.metti(parte(giorno, 4, 2));
+        testo.metti('/');
+        testo.metti(parte(giorno, 0, 4));
+        testo.metti('|');
         const double valori[3] = {r.ordinata, r.evasa, r.ordinata - r.evasa};
         for (int i = 0; i < 3; ++i) {
             colonnaValore(testo, valori[i], 10);
-            testo.append('|');
+            testo.metti('|');
             totali_[i] += valori[i];
         }
         riserva(1);
-        scrivi(QByteArrayView(testo));
+        scrivi(testo.testo());
     }
 
     // The original printer object dropped a page break that nothing followed; here it would print a
@@ -492,8 +530,8 @@ private:
     Anagrafiche& anagrafiche_;
     QByteArray regola_;
     QByteArray etichetta_;
-    QByteArray testo_;
-    QByteArray totale_;
+    Riga testo_;
+    Riga totale_;
     QByteArray zeri_;
     QByteArray agente_;
     bool haAgente_ = false;

@@ -266,8 +266,10 @@ void copia(std::array<char, N>& a, QByteArrayView byte)
     std::copy_n(byte.begin(), N, a.begin());
 }
 
-// A list of plain items that grows by doubling into blocks the kernel may back with huge pages: on a
-// large run, touching fresh memory one small page at a time costs more than the work on the rows.
+// A list of plain items in memory the kernel may back with huge pages: on a large run, touching fresh
+// memory one small page at a time costs more than the work on the rows. It takes its room as address
+// space alone, where items are added without ever being moved; where the system refuses that, it
+// grows by doubling.
 template <class T>
 class Elenco {
     static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
@@ -276,11 +278,17 @@ public:
     Elenco() = default;
     Elenco(Elenco&& altro) noexcept
         : dati_(std::exchange(altro.dati_, nullptr)), n_(std::exchange(altro.n_, 0)),
-          capacita_(std::exchange(altro.capacita_, 0))
+          capacita_(std::exchange(altro.capacita_, 0)), riservato_(std::exchange(altro.riservato_, false))
     {
     }
     Elenco& operator=(Elenco&&) = delete;
-    ~Elenco() { std::free(dati_); }
+    ~Elenco()
+    {
+        if (riservato_)
+            munmap(dati_, capacita_ * sizeof(T));
+        else
+            std::free(dati_);
+    }
 
     T& emplace_back()
     {
@@ -296,13 +304,26 @@ public:
 
 private:
     static constexpr size_t kBlocco = size_t(2) << 20;
+    static constexpr size_t kRiserva = size_t(16) << 30;
     void cresci()
     {
+        if (!dati_) {
+            void* spazio = mmap(nullptr, kRiserva, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+            if (spazio != MAP_FAILED) {
+                // Only a hint: where the kernel keeps no huge pages the memory has the usual ones.
+                madvise(spazio, kRiserva, MADV_HUGEPAGE);
+                dati_ = static_cast<T*>(spazio);
+                capacita_ = kRiserva / sizeof(T);
+                riservato_ = true;
+                return;
+            }
+        }
+        if (riservato_)
+            throw std::bad_alloc();
         const size_t byte = std::max(kBlocco, (capacita_ * 2 * sizeof(T) + kBlocco - 1) / kBlocco * kBlocco);
         void* nuovi = std::aligned_alloc(kBlocco, byte);
         if (!nuovi)
             throw std::bad_alloc();
-        // Only a hint: where the kernel keeps no huge pages the block has the usual ones.
         madvise(nuovi, byte, MADV_HUGEPAGE);
         if (n_)
             std::memcpy(nuovi, dati_, n_ * sizeof(T));
@@ -314,6 +335,7 @@ private:
     T* dati_ = nullptr;
     size_t n_ = 0;
     size_t capacita_ = 0;
+    bool riservato_ = false;
 };
 
 // The rows taken, as the hidden sorted list kept them: each row's sort line, in bytes, and what the

@@ -74,9 +74,13 @@ struct Tavole {
     {
         QString carattere[256];
         int ordine[256];
+        char tutti[256];
+        for (int b = 0; b < 256; ++b)
+            tutti[b] = char(b);
+        // One decoding for all: a decoder of the code page costs more to set up than to run.
+        const QString insieme = cp1252::decode(QByteArrayView(tutti, 256));
         for (int b = 0; b < 256; ++b) {
-            const char c = char(b);
-            carattere[b] = cp1252::decode(QByteArrayView(&c, 1));
+            carattere[b] = insieme.size() == 256 ? insieme.mid(b, 1) : cp1252::decode(QByteArrayView(tutti + b, 1));
             spazio[b] = carattere[b].size() == 1 && carattere[b][0].isSpace();
             ordine[b] = b;
         }

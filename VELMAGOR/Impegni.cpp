@@ -404,7 +404,7 @@ public:
     }
 
     void scrivi(QString riga) { uscita_.output_riga(riga); }
-    void scrivi(QByteArrayView riga) { uscita_.output_riga(riga); }
+    void scrivi(QByteArrayView riga) { uscita_.output_byte(riga); }
 
     void NuovaPagina()
     {

@@ -504,7 +504,8 @@ QStringList Esportazione::marca()
 {
     QStringList contesi;
     for (const Marca& m : marche_) {
-        QByteArray immagine = m.immagine;
+        QByteArray immagine(m.lunghezza, ' ');
+        immagine.replace(0, m.chiave.size(), m.chiave);
         bool fatto = host::LetturaEqRec32(h_, m.file, 1, immagine, 0) > 0 && host::SpGetErcode() == 0;
         if (fatto) {
             bool marcato = false;
@@ -725,7 +726,7 @@ EsitoRun Esportazione::Ricerca_Fatture(const QString& N_file_t, const QString& N
                 if (marcato)
                     ++riesportati;
                 if (s_.Contrassegna && !marcato)
-                    marche_.push_back({host::file::TFATTU, RecTFattu.image(), nome});
+                    marche_.emplace_back(host::file::TFATTU, RecTFattu.image(), nome);
             }();
             host::LetturaNextRec32(h_, host::file::TFATTU, RecTFattu.image(), 1, QString(), 0, 0);
             const int16_t codice = host::SpGetErcode();
@@ -847,7 +848,7 @@ EsitoRun Esportazione::Ricerca_Bolle()
                 if (marcato)
                     ++riesportati;
                 if (s_.Contrassegna && !marcato)
-                    marche_.push_back({host::file::TBOLLE, RecTBolle.image(), nome});
+                    marche_.emplace_back(host::file::TBOLLE, RecTBolle.image(), nome);
             }();
             if (fermo)
                 break;
@@ -919,8 +920,8 @@ EsitoRun Esportazione::Ricerca_Provvigioni(const QString& Nm_fl)
                         elenco_(riga);
                     ++esportati;
                     if (s_.Contrassegna && !marcato)
-                        marche_.push_back({host::file::PROVVIGIONI, g,
-                                           RecProvvT.get(T::NumDocProvv).trimmed() + QLatin1Char('/') + RecProvvG.get(G::RigaProvv)});
+                        marche_.emplace_back(host::file::PROVVIGIONI, g,
+                                             RecProvvT.get(T::NumDocProvv).trimmed() + QLatin1Char('/') + RecProvvG.get(G::RigaProvv));
                 }
             }
             host::LetturaNextRec32(h_, host::file::PROVVIGIONI, RecProvvT.image(), 1, QStringLiteral("T"), 1, 0);

@@ -18,11 +18,13 @@
 #include <QStringList>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace cellarix::velmexpo {
@@ -168,9 +170,19 @@ private:
     std::optional<QHash<QString, int32_t>> indicePunti_;
     QStringList falliti_, nonMarcati_;
     // The records to mark at the close of the run, as they were read, with their names for the summary.
+    // What marks a record once the run is confirmed: it is read again by key 1, which lies in the
+    // first bytes of its image; only those are kept, not the whole image (nor the read-ahead batch
+    // an image read in a scan shares).
     struct Marca {
+        static constexpr qsizetype Chiave = 32;
+        Marca(int16_t f, const QByteArray& immagine, QString n)
+            : file(f), chiave(immagine.constData(), std::min(immagine.size(), Chiave)), lunghezza(immagine.size()),
+              nome(std::move(n))
+        {
+        }
         int16_t file;
-        QByteArray immagine;
+        QByteArray chiave;
+        qsizetype lunghezza;
         QString nome;
     };
     std::vector<Marca> marche_;

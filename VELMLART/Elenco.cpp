@@ -18,7 +18,10 @@
 #include "shared/records/TableRecords.h"
 #include "shared/text/VbText.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
+#include <charconv>
 #include <memory>
 
 namespace cellarix::velmlart {
@@ -49,8 +52,6 @@ int16_t decimaliDi(const QString& testo)
     return int16_t(qBound(-99.0, v < 0 ? -vb::Int(-v + 0.5) : vb::Int(v + 0.5), 99.0));
 }
 
-bool siNo(const QString& flag) { return vb::Val(flag) == 1; }
-
 const QString kTitoloPrima = QStringLiteral("===  S T A M P A  DI  CONTROLLO ARTICOLI               Societa': ");
 const QString kTitoloDopo = QStringLiteral("         Foglio n. 0000 ===");
 
@@ -60,10 +61,17 @@ const QString kTitoloDopo = QStringLiteral("         Foglio n. 0000 ===");
 
 int UscitaDispositivo::opzione() const { return d_.opzioneScelta(); }
 void UscitaDispositivo::output_riga(QString& riga) { d_.output_riga(riga); }
+void UscitaDispositivo::output_byte(QByteArrayView riga) { d_.output_byte(riga); }
 void UscitaDispositivo::nuovaPagina() { d_.NuovaPaginaStampante(); }
 int16_t UscitaDispositivo::LunghezzaPagina() const { return d_.LunghezzaPagina; }
 int16_t UscitaDispositivo::MargineAlto() const { return d_.MargineAlto; }
 int16_t UscitaDispositivo::MargineBasso() const { return d_.MargineBasso; }
+
+void Uscita::output_byte(QByteArrayView riga)
+{
+    QString testo = cp1252::decode(riga);
+    output_riga(testo);
+}
 
 // --- readers -------------------------------------------------------------------------------------
 
@@ -139,7 +147,8 @@ public:
                      : codice == host::ErcodeFineLettura                                  ? Finito
                                                                                           : Guasto;
         }
-        ultima_ = chiave.toByteArray();
+        ultima_.resize(chiave.size());
+        std::copy(chiave.begin(), chiave.end(), ultima_.begin());
         while (stato_ == Posato && chiaveCorrente(chiave.size()).compare(chiave) < 0)
             avanti();
         return stato_ != Guasto;
@@ -396,54 +405,59 @@ void Elenco::PreparaIntestazione(int16_t& LarghezzaNumerici)
 }
 
 // Each column is appended to the line with the separator after it, as it is made.
-void Elenco::accodaArticolo(QString& r, int i, int W)
+void Elenco::accodaArticolo(int i, int W)
 {
     const rec::Record& a = articolo_;
-    const QString& sep = stato_.CarattereSeparatore;
-    const auto T = [&](QStringView v, int w) {
-        AccodaColonna(r, v, 0, int16_t(w));
-        r += sep;
-    };
+    RigaByte& r = riga_;
     const auto TB = [&](QByteArrayView v, int w) {
-        AccodaTesto(r, v, int16_t(w));
-        r += sep;
+        r.testo(v, int16_t(w));
+        r.append(sep_);
     };
-    const auto D = [&](QStringView v, int w) {
-        AccodaColonna(r, v, 1, int16_t(w));
-        r += sep;
+    const auto D = [&](double v, int w) {
+        r.numeroGenerale(v, int16_t(w));
+        r.append(sep_);
     };
     const auto N = [&](double v, int w, int d) {
-        AccodaNumero(r, v, int16_t(w), int16_t(d));
-        r += sep;
+        r.numero(v, int16_t(w), int16_t(d));
+        r.append(sep_);
     };
     const auto NS = [&](float v, int w, int d) {
-        AccodaColonna(r, vb::StrSingle(v), 2, int16_t(w), int16_t(d));
-        r += sep;
+        r.numeroSingle(v, int16_t(w), int16_t(d));
+        r.append(sep_);
     };
-    const auto siNoTesto = [](const QString& flag) { return siNo(flag) ? QStringLiteral("SI") : QStringLiteral("NO"); };
+    // A one-character flag is on when it holds "1", the only text of its size that reads as 1.
+    const auto uno = [](QByteArrayView flag) { return flag.size() == 1 && flag[0] == '1'; };
+    const auto siNoTesto = [&](QByteArrayView flag) { return QByteArrayView(uno(flag) ? "SI" : "NO", 2); };
     switch (i) {
-    case 0: return T(a.get(A::GruppoMerc) + QLatin1Char('/') + a.get(A::SottogruppoMerc), 6);
+    case 0: {
+        const QByteArrayView gruppo = a.bytes(A::GruppoMerc), sotto = a.bytes(A::SottogruppoMerc);
+        QVarLengthArray<char, 32> t;
+        t.append(gruppo.data(), gruppo.size());
+        t.append('/');
+        t.append(sotto.data(), sotto.size());
+        return TB(QByteArrayView(t.constData(), t.size()), 6);
+    }
     case 1: return TB(a.bytes(A::UnMisPrinc), 2);
     case 2: return TB(a.bytes(A::CodCategoria), 13);
     case 3: return TB(a.bytes(A::CodContrVendita), 11);
     case 4: return TB(a.bytes(A::CodVuoto), 13);
     case 5: return TB(a.bytes(A::CodContenitore), 13);
-    case 6: return D(vb::Str(a.get(A::PezziConfezione)), 5);
+    case 6: return D(a.get(A::PezziConfezione), 5);
     case 7: return TB(a.bytes(A::CodIvaArt), 3);
     case 8: return TB(a.bytes(A::ContropRicavi), 7);
     case 9: return TB(a.bytes(A::DescrArt), 30);
-    case 10: return T(QStringView(a.get(A::GradoColore)).left(6), 6);
-    case 11: return T(QStringView(a.get(A::GradoColore)).mid(6), 9);
+    case 10: return TB(a.bytes(A::GradoColore).first(6), 6);
+    case 11: return TB(a.bytes(A::GradoColore).sliced(6), 9);
     case 12: return TB(a.bytes(A::TipoVino), 5);
     case 13: return TB(a.bytes(A::AnnoProd), 5);
     case 14: return NS(a.get(A::PesoNetto), 7, 3);
     case 15: return NS(a.get(A::PesoLordo), 7, 3);
     case 16:
-        T(siNoTesto(a.get(A::ArtConfezione)), 2);
-        return T(siNoTesto(a.get(A::ContrSuCont)), 2);
+        TB(siNoTesto(a.bytes(A::ArtConfezione)), 2);
+        return TB(siNoTesto(a.bytes(A::ContrSuCont)), 2);
     case 17:
         for (int k = 1; k <= 4; ++k)
-            D(vb::Str(a.get(A::CodFornitore, k)), 6);
+            D(a.get(A::CodFornitore, k), 6);
         return;
     case 18: {
         const double costo = a.get(A::CostoStandard);
@@ -457,24 +471,30 @@ void Elenco::accodaArticolo(QString& r, int i, int W)
             TotaliColonne[40] += Esistenza * costo;
         return N(costo, W, dec_);
     }
-    case 20: return D(a.get(A::NomenclaturaComb), 8);
+    case 20:
+        r.testoADestra(a.bytes(A::NomenclaturaComb), 8);
+        r.append(sep_);
+        return;
     case 21:
         TB(a.bytes(A::ProvinciaOrigine), 2);
         TB(a.bytes(A::NazioneOrigine), 3);
         N(a.get(A::MassaUnitaria), 9, 5);
         TB(a.bytes(A::DescrUMSupplem), 10);
         N(a.get(A::MoltUMSupplem), 9, 5);
-        return T(siNo(a.get(A::IndicatoreMN)) ? QStringLiteral("Si") : QStringLiteral("No"), 2);
-    case 22: {
-        const QString capacita = vb::StrSingle(a.get(A::Capacita)).trimmed().right(7);
-        D(capacita, 7);
+        return TB(uno(a.bytes(A::IndicatoreMN)) ? QByteArrayView("Si", 2) : QByteArrayView("No", 2), 2);
+    case 22:
+        r.singleADestra(a.get(A::Capacita), 7);
+        r.append(sep_);
         return TB(a.bytes(A::UnMisSec), 2);
-    }
     case 23: {
         // The second description line takes no column.
-        const QString due = a.get(A::DescrArt2);
-        if (!due.trimmed().isEmpty())
-            RigaDue = due;
+        const QByteArrayView due = a.bytes(A::DescrArt2);
+        const bool bianca = std::all_of(due.begin(), due.end(), [](char c) {
+            const auto b = static_cast<unsigned char>(c);
+            return b == 0x20 || (b >= 0x09 && b <= 0x0d) || b == 0xa0;
+        });
+        if (!bianca)
+            RigaDue = a.get(A::DescrArt2);
         return;
     }
     case 24: return TB(a.bytes(A::CodStatistico), 4);
@@ -482,26 +502,24 @@ void Elenco::accodaArticolo(QString& r, int i, int W)
     }
 }
 
-void Elenco::accodaAltriDati(QString& r, int i, int W)
+void Elenco::accodaAltriDati(int i, int W)
 {
     const rec::Record& c = conart_;
-    const QString& sep = stato_.CarattereSeparatore;
+    RigaByte& r = riga_;
     const bool mov = stato_.DaMovimenti != 0;
     const auto S = [this](int k) { return ProgressiviMov[k]; };
     const int16_t d = dec_;
     const int16_t q = decQta_;
     const auto N = [&](double v, int w, int decimali) {
-        AccodaNumero(r, v, int16_t(w), int16_t(decimali));
-        r += sep;
+        r.numero(v, int16_t(w), int16_t(decimali));
+        r.append(sep_);
     };
     const auto NS = [&](float v, int w, int decimali) {
-        AccodaColonna(r, vb::StrSingle(v), 2, int16_t(w), int16_t(decimali));
-        r += sep;
+        r.numeroSingle(v, int16_t(w), int16_t(decimali));
+        r.append(sep_);
     };
-    const auto Z = [&](int w, int decimali) {
-        AccodaColonna(r, u"0", 2, int16_t(w), int16_t(decimali));
-        r += sep;
-    };
+    // A zero keeps its text "0", as a zero number does.
+    const auto Z = [&](int w, int decimali) { N(0, w, decimali); };
 
     // Average prices: of the sales, and of the loads.
     const auto prezzoVendita = [&](bool daMovimenti) {
@@ -548,14 +566,25 @@ void Elenco::accodaAltriDati(QString& r, int i, int W)
     case 17: {
         const int32_t data = c.get(C::DataUltVendita);
         if (data == 0) {
-            r.resize(r.size() + 10, QLatin1Char(' '));
-            r += sep;
+            r.riempi(10, ' ');
+            r.append(sep_);
             return;
         }
-        QString v = QString::number(data);
-        int16_t tipo = 3;
-        AccodaColonna(r, FormattaColonna(v, tipo, 8, 0), 0, 10);
-        r += sep;
+        // AAAAMMGG as GG/MM/AAAA, in 10.
+        char cifre[16];
+        const int n = int(std::to_chars(cifre, cifre + sizeof cifre, data).ptr - cifre);
+        const auto parte = [&](int da, int quanti) {
+            if (da < n)
+                r.append(QByteArrayView(cifre + da, std::min(quanti, n - da)));
+        };
+        const qsizetype inizio = r.size();
+        parte(6, 2);
+        r.append('/');
+        parte(4, 2);
+        r.append('/');
+        parte(0, 4);
+        r.riempi(10 - (r.size() - inizio), ' ');
+        r.append(sep_);
         return;
     }
     case 18: return totale(Fattore * (mov ? S(14) : c.get(C::QtaImpegnata)), q);
@@ -647,32 +676,49 @@ PrezzoListino Elenco::prezzoListino(int k)
 {
     namespace L = rec::RecListino;
     const QString& listino = stato_.CodiciListino[k];
-    rec::Record chiave(L::type);
-    chiave.set(L::DepListino, stato_.DepositoLavoro);
-    chiave.set(L::CodArt, articolo_.get(A::CodArt));
-    chiave.set(L::CodListino, listino.left(2));
+    const QByteArrayView codArt = articolo_.bytes(A::CodArt);
+    if (chiavePrezzi_ && codArt == QByteArrayView(codArtPrezzi_) && depositoPrezzi_ == stato_.DepositoLavoro) {
+        // Another column of the same article.
+        if (!prezziLetti_)
+            return LeggiListino(stato_.handle, stato_.DepositoLavoro, articolo_.get(A::CodArt), listino);
+        return prezziK_[size_t(k)];
+    }
+    codArtPrezzi_ = codArt.toByteArray();
+    // The key's deposit and list parts are made once a run (again if the deposit changes).
+    if (!chiavePrezzi_ || depositoPrezzi_ != stato_.DepositoLavoro) {
+        depositoPrezzi_ = stato_.DepositoLavoro;
+        rec::Record& chiave = chiavePrezzi_.emplace(L::type);
+        chiave.set(L::DepListino, stato_.DepositoLavoro);
+        for (int j = 0; j < 4; ++j) {
+            chiave.set(L::CodListino, stato_.CodiciListino[j].left(2));
+            codiciListino_[j] = chiave.bytes(L::CodListino).toByteArray();
+        }
+    }
+    rec::Record& chiave = *chiavePrezzi_;
+    chiave.setBytes(L::CodArt, articolo_.bytes(A::CodArt));
     const QByteArrayView articolo = QByteArrayView(chiave.image()).sliced(1, kChiaveArticoloListino);
     if (articolo != articoloPrezzi_) {
         // The article's prices in every list, read once for all its columns.
         articoloPrezzi_ = articolo.toByteArray();
-        prezziArticolo_.clear();
+        prezziK_.fill({});
+        std::array<bool, 4> trovato{};
         if (!prezzi_)
             prezzi_ = std::make_unique<Accanto>(stato_.handle, host::file::LISTINI, L::type);
         prezziLetti_ = prezzi_->vai(articolo);
         for (; prezziLetti_ && prezzi_->su(articolo); prezzi_->avanti()) {
             const rec::Record& r = prezzi_->record();
-            prezziArticolo_.append({r.bytes(L::CodListino).toByteArray(),
-                                    {r.get(L::PrezzoListino), r.get(L::ScontoListino1), r.get(L::ScontoListino2)}});
+            for (size_t j = 0; j < 4; ++j) {
+                if (!trovato[j] && r.bytes(L::CodListino) == QByteArrayView(codiciListino_[j])) {
+                    trovato[j] = true;
+                    prezziK_[j] = {r.get(L::PrezzoListino), r.get(L::ScontoListino1), r.get(L::ScontoListino2)};
+                }
+            }
         }
         prezziLetti_ = prezziLetti_ && !prezzi_->guasto();
     }
     if (!prezziLetti_)
         return LeggiListino(stato_.handle, stato_.DepositoLavoro, articolo_.get(A::CodArt), listino);
-    const QByteArrayView codice = chiave.bytes(L::CodListino);
-    for (const auto& [c, p] : prezziArticolo_)
-        if (c == codice)
-            return p;
-    return {};
+    return prezziK_[size_t(k)];
 }
 
 void Elenco::scrivi(const QString& riga)
@@ -701,11 +747,14 @@ void Elenco::NuovaPagina(std::array<QString, 11>& righe)
     RigheResidue = uscita_.LunghezzaPagina() - scritte - uscita_.MargineAlto() - uscita_.MargineBasso() - 4;
 }
 
-void Elenco::scriviRiga(QString& riga, const QString& rigaDue)
+void Elenco::scriviRiga(const QString& rigaDue)
 {
     const bool file = suFile();
-    if (!file && riga.size() < 132)
-        riga = riga.leftJustified(131, QLatin1Char(' '), true) + stato_.CarattereSeparatore;
+    RigaByte& riga = riga_;
+    if (!file && riga.size() < 132) {
+        riga.riempi(131 - riga.size(), ' ');
+        riga.append(sep_);
+    }
     const bool due = !rigaDue.trimmed().isEmpty();
     const int righe = due ? 2 : 1;
     RigheResidue -= righe;
@@ -719,7 +768,7 @@ void Elenco::scriviRiga(QString& riga, const QString& rigaDue)
             scrivi(Intestazioni[6]);
         }
     }
-    uscita_.output_riga(riga);
+    uscita_.output_byte(riga.vista());
     if (due) {
         sovrascrivi(Intestazioni[9], PosDescrizione + 1, rigaDue, 30);
         scrivi(Intestazioni[9]);
@@ -730,13 +779,18 @@ void Elenco::leggiDatiContabili()
 {
     // A fresh buffer for each article: a missing record gives zeros in every accounting column,
     // never a figure of the article before.
-    conart_ = rec::Record(C::type);
     if (stato_.DepositoLavoro.trimmed().isEmpty())
         stato_.DepositoLavoro = QStringLiteral("000");
-    conart_.set(C::InizioRec, u" ");
-    conart_.set(C::CodDep, stato_.DepositoLavoro);
-    conart_.set(C::CodArt, articolo_.get(A::CodArt));
-    conart_.set(C::ChiaveAgg, u"000000");
+    // The key's parts other than the article are made once a run (again if the deposit changes).
+    if (!chiaveConart_ || depositoConart_ != stato_.DepositoLavoro) {
+        depositoConart_ = stato_.DepositoLavoro;
+        rec::Record& chiave = chiaveConart_.emplace(C::type);
+        chiave.set(C::InizioRec, u" ");
+        chiave.set(C::CodDep, stato_.DepositoLavoro);
+        chiave.set(C::ChiaveAgg, u"000000");
+    }
+    chiaveConart_->setBytes(C::CodArt, articolo_.bytes(A::CodArt));
+    conart_ = *chiaveConart_;
     int16_t codice = host::ErcodeFatto;
     const QByteArrayView chiave = QByteArrayView(conart_.image()).sliced(1, kChiaveConart);
     if (!contabili_)
@@ -802,20 +856,19 @@ void Elenco::elaboraArticolo(int16_t W)
     }
     ++stato_.NumElaborati;
 
-    const QString& sep = stato_.CarattereSeparatore;
     // One buffer for every line of the run.
-    QString& riga = riga_;
-    riga.resize(0);
+    RigaByte& riga = riga_;
+    riga.clear();
     if (sel_.Stampa_Progr)
-        AccodaColonna(riga, QString::number(stato_.NumElaborati), 1, 6);
-    riga += sep;
-    AccodaTesto(riga, articolo_.bytes(A::CodArt), 13);
-    riga += sep;
+        riga.numeroGenerale(stato_.NumElaborati, 6);
+    riga.append(sep_);
+    riga.testo(articolo_.bytes(A::CodArt), 13);
+    riga.append(sep_);
     for (int i : colonneArticolo_)
-        accodaArticolo(riga, i, W);
+        accodaArticolo(i, W);
     for (int i : colonneAltriDati_)
-        accodaAltriDati(riga, i, W);
-    scriviRiga(riga, RigaDue);
+        accodaAltriDati(i, W);
+    scriviRiga(RigaDue);
 }
 
 // The article is read again under lock and the operation applied to what is stored now, so that a
@@ -886,11 +939,15 @@ bool Elenco::EsaminaArticoli(int16_t& LarghezzaNumerici)
         if (i >= 0 && i < kCampiAltriDati)
             colonneAltriDati_.append(i);
     listini_ = listiniStampati();
+    sep_ = RigaByte::bytesDi(stato_.CarattereSeparatore);
     dec_ = dec();
     decQta_ = decQta();
     contabili_.reset();
     prezzi_.reset();
     articoloPrezzi_.clear();
+    codArtPrezzi_.clear();
+    chiavePrezzi_.reset();
+    chiaveConart_.reset();
 
     stato_.NumElaborati = 0;
     NumPagina = 0;

@@ -3,17 +3,18 @@
 // stock figures, the page control and the totals.
 #include "VELMLART/Filtro.h"
 #include "VELMLART/Stato.h"
+#include "shared/output/RigaByte.h"
 #include "shared/records/Record.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
-#include <QVarLengthArray>
 
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace cellarix {
 class DispositivoUscita;
@@ -29,6 +30,8 @@ public:
     // The dstampa option that is on.
     virtual int opzione() const = 0;
     virtual void output_riga(QString& riga) = 0;
+    // A line given as Windows-1252 bytes; by default as its text.
+    virtual void output_byte(QByteArrayView riga);
     // Starts a new printer page.
     virtual void nuovaPagina() = 0;
     virtual int16_t LunghezzaPagina() const = 0;
@@ -41,6 +44,7 @@ public:
     explicit UscitaDispositivo(DispositivoUscita& dispositivo) : d_(dispositivo) {}
     int opzione() const override;
     void output_riga(QString& riga) override;
+    void output_byte(QByteArrayView riga) override;
     void nuovaPagina() override;
     int16_t LunghezzaPagina() const override;
     int16_t MargineAlto() const override;
@@ -115,8 +119,8 @@ private:
 
     QList<Pezzo> pezziArticolo(int i, int W) const;
     QList<Pezzo> pezziAltriDati(int i, int W) const;
-    void accodaArticolo(QString& riga, int i, int W);
-    void accodaAltriDati(QString& riga, int i, int W);
+    void accodaArticolo(int i, int W);
+    void accodaAltriDati(int i, int W);
     PrezzoListino prezzoListino(int k);
     QString lineaTotali(int W) const;
     int16_t dec() const;
@@ -126,7 +130,7 @@ private:
     void elaboraArticolo(int16_t W);
     bool riscriviArticolo();
     void leggiDatiContabili();
-    void scriviRiga(QString& riga, const QString& rigaDue);
+    void scriviRiga(const QString& rigaDue);
     void scrivi(const QString& riga);
     void controlloPagina();
     void scriviTotali(int16_t W);
@@ -153,18 +157,24 @@ private:
     QList<int> listini_;
     int16_t dec_ = 0;
     int16_t decQta_ = 0;
-    QString riga_;
+    // The line being made, and the separator as its bytes.
+    RigaByte riga_;
+    QByteArray sep_;
     // The stock cards and the prices, read beside the articles; the current article's prices.
     static constexpr int kChiaveConart = 22;           // deposit, article, "000000"
     static constexpr int kChiaveArticoloListino = 16;  // deposit, article
     std::unique_ptr<Accanto> contabili_;
     std::unique_ptr<Accanto> prezzi_;
-    struct PrezzoDiListino {
-        QByteArray codice;
-        PrezzoListino prezzo;
-    };
     QByteArray articoloPrezzi_;
-    QVarLengthArray<PrezzoDiListino, 4> prezziArticolo_;
+    QByteArray codArtPrezzi_;
+    // The current article's price in each list of CodiciListino.
+    std::array<PrezzoListino, 4> prezziK_{};
+    // The keys of the look-ups, their fixed parts made once; the lists' codes as stored.
+    std::optional<rec::Record> chiavePrezzi_;
+    QString depositoPrezzi_;
+    std::array<QByteArray, 4> codiciListino_;
+    std::optional<rec::Record> chiaveConart_;
+    QString depositoConart_;
     bool prezziLetti_ = false;
 };
 

@@ -3,6 +3,8 @@
 #include "shared/records/ArticleRecords.h"
 #include "shared/text/VbText.h"
 
+#include <algorithm>
+
 namespace cellarix::velmlart {
 
 namespace A = rec::RecAngart;
@@ -14,6 +16,10 @@ QString CodiceOperazione(const QString& selezioni)
 
 int NumeroOperazione(const QString& selezioni)
 {
+    // The code of an operation is 9 characters from "TORVALE" in any case; a listing's pattern is read
+    // for every article.
+    if (selezioni.size() < 9 || (selezioni[0] != u'T' && selezioni[0] != u't'))
+        return 0;
     const QString codice = selezioni.left(9).toUpper();
     if (!codice.startsWith(QLatin1String("TORVALE")) || codice.size() != 9)
         return 0;
@@ -42,11 +48,15 @@ bool AccettatoDaLista(const QString& gruppiSelezionati, const QString& gruppoMer
 namespace {
 
 // A code selection with its reversing box: unticked, a filled field keeps the articles with that code;
-// ticked, a filled field drops them and an empty field keeps only the articles without a code.
-bool esclusoDaCodice(const QString& campo, const QString& codiceArticolo, bool rovescia)
+// ticked, a filled field drops them and an empty field keeps only the articles without a code. The
+// article's code (given by codiceArticolo) is read only when the selection needs it.
+template <class Codice>
+bool esclusoDaCodice(const QString& campo, Codice codiceArticolo, bool rovescia)
 {
     const QString c = campo.trimmed();
-    const QString a = codiceArticolo.trimmed();
+    if (c.isEmpty() && !rovescia)
+        return false;
+    const QString a = codiceArticolo().trimmed();
     if (!rovescia)
         return !c.isEmpty() && c != a;
     return (!c.isEmpty() && c == a) || (c.isEmpty() && !a.isEmpty());
@@ -54,10 +64,12 @@ bool esclusoDaCodice(const QString& campo, const QString& codiceArticolo, bool r
 
 bool esclusoDalGruppo(const rec::Record& art, const Selezioni& sel, const Stato& stato)
 {
-    const QString gm = art.get(A::GruppoMerc).trimmed();
-    const QString sgm = art.get(A::SottogruppoMerc).trimmed();
     const QString g = sel.gruppo.trimmed();
     const QString sg = sel.sottogruppo.trimmed();
+    if (!sel.No_Ric[0] && g.isEmpty() && sg.isEmpty() && stato.GruppiSelezionati.trimmed().isEmpty())
+        return false;
+    const QString gm = art.get(A::GruppoMerc).trimmed();
+    const QString sgm = art.get(A::SottogruppoMerc).trimmed();
     if (sel.No_Ric[0])
         return (!g.isEmpty() && g == gm) || (g.isEmpty() && !gm.isEmpty()) || (!sg.isEmpty() && sg == sgm) ||
                (sg.isEmpty() && !sgm.isEmpty());
@@ -69,6 +81,8 @@ bool esclusoDalGruppo(const rec::Record& art, const Selezioni& sel, const Stato&
 bool esclusoDalFornitore(const rec::Record& art, const Selezioni& sel)
 {
     const double scelto = vb::Val(sel.Codice_Fornitore);
+    if (!sel.No_Ric[2] && scelto == 0)
+        return false;
     bool uguale = false;
     bool qualcuno = false;
     for (int k = 1; k <= 4; ++k) {
@@ -92,16 +106,22 @@ bool esclusoDalFormato(const rec::Record& art, const Selezioni& sel, const Stato
 
 bool esclusoDalCodice(const rec::Record& art, const Selezioni& sel)
 {
-    const QString codice = art.get(A::CodArt).trimmed();
-    if (codice < sel.Da_Cod_articolo.trimmed())
-        return true;
+    const QString da = sel.Da_Cod_articolo.trimmed();
     const QString fino = sel.A_Cod_articolo.trimmed();
+    if (da.isEmpty() && fino.isEmpty())
+        return false;
+    const QString codice = art.get(A::CodArt).trimmed();
+    if (codice < da)
+        return true;
     return !fino.isEmpty() && codice > fino;
 }
 
 // Each position of the pattern holds "*" or the article code's own character.
 bool accettatoDalloSchema(const rec::Record& art, const QString& schema)
 {
+    // Only stars: every code is accepted, without reading it.
+    if (schema.size() >= 13 && std::all_of(schema.begin(), schema.begin() + 13, [](QChar c) { return c == u'*'; }))
+        return true;
     const QString codice = art.get(A::CodArt);
     for (int i = 0; i < 13; ++i) {
         if (i >= schema.size())
@@ -123,15 +143,15 @@ EsitoFiltro FiltraSelezioni(rec::Record& articolo, const Selezioni& sel, const S
         return Escludi;
     if (esclusoDalGruppo(art, sel, stato))
         return Escludi;
-    if (esclusoDaCodice(sel.codice_catvino, art.get(A::CodCategoria), sel.No_Ric[1]))
+    if (esclusoDaCodice(sel.codice_catvino, [&] { return art.get(A::CodCategoria); }, sel.No_Ric[1]))
         return Escludi;
     if (esclusoDalFornitore(art, sel))
         return Escludi;
     if (esclusoDalFormato(art, sel, stato))
         return Escludi;
-    if (esclusoDaCodice(sel.codice_vuoto, art.get(A::CodVuoto), sel.No_Ric[4]))
+    if (esclusoDaCodice(sel.codice_vuoto, [&] { return art.get(A::CodVuoto); }, sel.No_Ric[4]))
         return Escludi;
-    if (esclusoDaCodice(sel.codice_contenitore, art.get(A::CodContenitore), sel.No_Ric[5]))
+    if (esclusoDaCodice(sel.codice_contenitore, [&] { return art.get(A::CodContenitore); }, sel.No_Ric[5]))
         return Escludi;
     if (esclusoDalCodice(art, sel))
         return Escludi;

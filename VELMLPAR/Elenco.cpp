@@ -7,9 +7,14 @@
 #include "shared/helpers/ColonnaTesto.h"
 #include "shared/helpers/FormattaColonna.h"
 #include "shared/output/DispositivoUscita.h"
+#include "shared/output/RigaByte.h"
 #include "shared/records/PartyRecords.h"
 #include "shared/text/VbText.h"
 
+#include <QVarLengthArray>
+
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <stdexcept>
 
@@ -24,25 +29,6 @@ namespace {
 QString testoNumero(double v)
 {
     return vb::Str(v).trimmed();
-}
-
-QString colonna(QString valore, int16_t tipo, int16_t larghezza, int16_t decimali = 0)
-{
-    return FormattaColonna(valore, tipo, larghezza, decimali);
-}
-
-
-// A date AAAAMMGG as GG/MM/AAAA in larghezza; blanks for 0.
-QString data(int32_t valore, int16_t larghezza)
-{
-    if (valore == 0)
-        return QString(larghezza, QLatin1Char(' '));
-    return vb::padCut(colonna(QString::number(valore), 3, 8), larghezza);
-}
-
-QString siNo(const QString& flag)
-{
-    return vb::ValOZero(flag) == 1 ? QStringLiteral("Si") : QStringLiteral("No");
 }
 
 // The little-endian 4-byte number at offset, for a field the layout leaves unnamed.
@@ -126,134 +112,178 @@ QString completa(QString riga, const Selezioni& sel, QChar riempimento)
     return riga;
 }
 
-// The columns of a line are appended to it as they are made, each in place.
-void sinistra(QString& riga, QStringView v, int16_t larghezza) { AccodaColonna(riga, v, 0, larghezza); }
-void destra(QString& riga, QStringView v, int16_t larghezza) { AccodaColonna(riga, v, 1, larghezza); }
-// A number's text, trimmed by the column itself, right-aligned.
-void destraNumero(QString& riga, double v, int16_t larghezza) { AccodaColonna(riga, vb::Str(v), 1, larghezza); }
+// The columns of a line are appended to it as they are made, each in place, as bytes.
+QByteArrayView siNoByte(const QString& flag)
+{
+    return vb::ValOZero(flag) == 1 ? QByteArrayView("Si", 2) : QByteArrayView("No", 2);
+}
 
-void valoreComune(QString& riga, int i, const Record& a, const Record& c, const Selezioni& sel)
+// The first n bytes of a stored text (its first n characters).
+QByteArrayView primi(QByteArrayView b, qsizetype n)
+{
+    return b.first(std::min(n, b.size()));
+}
+
+// A date AAAAMMGG as GG/MM/AAAA in larghezza; blanks for 0.
+void dataByte(RigaByte& riga, int32_t valore, int16_t larghezza)
+{
+    if (valore == 0) {
+        riga.riempi(larghezza, ' ');
+        return;
+    }
+    char cifre[16] = {};
+    const int n = int(std::to_chars(cifre, cifre + sizeof cifre, valore).ptr - cifre);
+    char t[16];
+    int k = 0;
+    const auto parte = [&](int da, int quanti) {
+        for (int j = da; j < n && j < da + quanti; ++j)
+            t[k++] = cifre[j];
+    };
+    parte(6, 2);
+    t[k++] = '/';
+    parte(4, 2);
+    t[k++] = '/';
+    parte(0, 4);
+    const int quanti = std::min<int>(k, std::max<int>(larghezza, 0));
+    riga.append(QByteArrayView(t, quanti));
+    riga.riempi(larghezza - quanti, ' ');
+}
+
+void valoreComune(RigaByte& riga, int i, const Record& a, const Record& c, const Selezioni& sel)
 {
     const int16_t w = kComuni[i].larghezza;
     switch (i) {
-    case 0: return AccodaTesto(riga, a.bytes(A::CodClienteAna), w);
-    case 1: return AccodaTesto(riga, a.bytes(A::RagioneSociale), w);
-    case 2: return AccodaTesto(riga, a.bytes(A::IndirizzoAna), w);
-    case 3: return AccodaTesto(riga, a.bytes(A::CapAna), w);
-    case 4: return AccodaTesto(riga, a.bytes(A::LocalitaAna), w);
-    case 5: return AccodaTesto(riga, a.bytes(A::ProvinciaAna), w);
-    case 6: return AccodaTesto(riga, a.bytes(A::Telefono), w);
-    case 7: return AccodaTesto(riga, a.bytes(A::Fax), w);
-    case 8: return AccodaTesto(riga, a.bytes(A::Cellulare), w);
-    case 9: return sinistra(riga, QStringView(a.get(A::PartitaIva)).left(11), w);
-    case 10: return AccodaTesto(riga, a.bytes(A::CodiceFiscale), w);
-    case 11: return sinistra(riga, QStringView(a.get(A::EMail)).left(40), w);
-    case 12: return sinistra(riga, QStringView(a.get(A::SitoWeb)).left(60), w);
-    case 13: return AccodaTesto(riga, a.bytes(A::Contatto), w);
-    case 14: return sinistra(riga, (a.get(A::Cognome) + QLatin1Char(' ') + a.get(A::Nome)).left(40), w);
-    case 15: return sinistra(riga, a.get(A::LocalitaNascita) + QLatin1Char(' ') + a.get(A::ProvinciaNascita), w);
-    case 16: riga += data(a.get(A::DataNascita), w); return;
-    case 17: return AccodaTesto(riga, a.bytes(A::CodSelezione), w);
-    case 18: return AccodaTesto(riga, a.bytes(A::CodNazione), w);
-    case 19:
-        return sinistra(riga, siNo(sel.CliFor == Comune ? ConsumatoreAnagra(a) : c.get(C::ConsumatoreFinale)), w);
+    case 0: return riga.testo(a.bytes(A::CodClienteAna), w);
+    case 1: return riga.testo(a.bytes(A::RagioneSociale), w);
+    case 2: return riga.testo(a.bytes(A::IndirizzoAna), w);
+    case 3: return riga.testo(a.bytes(A::CapAna), w);
+    case 4: return riga.testo(a.bytes(A::LocalitaAna), w);
+    case 5: return riga.testo(a.bytes(A::ProvinciaAna), w);
+    case 6: return riga.testo(a.bytes(A::Telefono), w);
+    case 7: return riga.testo(a.bytes(A::Fax), w);
+    case 8: return riga.testo(a.bytes(A::Cellulare), w);
+    case 9: return riga.testo(primi(a.bytes(A::PartitaIva), 11), w);
+    case 10: return riga.testo(a.bytes(A::CodiceFiscale), w);
+    case 11: return riga.testo(primi(a.bytes(A::EMail), 40), w);
+    case 12: return riga.testo(primi(a.bytes(A::SitoWeb), 60), w);
+    case 13: return riga.testo(a.bytes(A::Contatto), w);
+    case 14:
+    case 15: {
+        const QByteArrayView primo = i == 14 ? a.bytes(A::Cognome) : a.bytes(A::LocalitaNascita);
+        const QByteArrayView secondo = i == 14 ? a.bytes(A::Nome) : a.bytes(A::ProvinciaNascita);
+        QVarLengthArray<char, 64> t;
+        t.append(primo.data(), primo.size());
+        t.append(' ');
+        t.append(secondo.data(), secondo.size());
+        const QByteArrayView tutto(t.constData(), t.size());
+        return riga.testo(i == 14 ? primi(tutto, 40) : tutto, w);
+    }
+    case 16: return dataByte(riga, a.get(A::DataNascita), w);
+    case 17: return riga.testo(a.bytes(A::CodSelezione), w);
+    case 18: return riga.testo(a.bytes(A::CodNazione), w);
+    case 19: return riga.testo(siNoByte(sel.CliFor == Comune ? ConsumatoreAnagra(a) : c.get(C::ConsumatoreFinale)), w);
     default: return;
     }
 }
 
-void valoreCliFor(QString& riga, int i, const Record& c, QChar sep)
+void valoreCliFor(RigaByte& riga, int i, const Record& c, QByteArrayView sep)
 {
     const int16_t w = kCliFor[i].larghezza;
     switch (i) {
-    case 0: return AccodaTesto(riga, c.bytes(C::CodPagamento), w);
-    case 1: return destraNumero(riga, c.get(C::Fido), w);
-    case 2: return AccodaTesto(riga, c.bytes(C::CodSottoconto), w);
-    case 3: return AccodaTesto(riga, c.bytes(C::ContropartitaRicavo), w);
+    case 0: return riga.testo(c.bytes(C::CodPagamento), w);
+    case 1: return riga.numeroGenerale(c.get(C::Fido), w);
+    case 2: return riga.testo(c.bytes(C::CodSottoconto), w);
+    case 3: return riga.testo(c.bytes(C::ContropartitaRicavo), w);
     case 4:
-        AccodaTesto(riga, c.bytes(C::ZonaCli), 2);
-        riga += sep;
-        return AccodaTesto(riga, c.bytes(C::SottozonaCli), 3);
-    case 5: return AccodaTesto(riga, c.bytes(C::CodGruppoClFo), w);
-    case 6: return sinistra(riga, siNo(c.get(C::FlagIntra)), w);
-    case 7: return AccodaTesto(riga, c.bytes(C::CodEsenzioneIva), w);
+        riga.testo(c.bytes(C::ZonaCli), 2);
+        riga.append(sep);
+        return riga.testo(c.bytes(C::SottozonaCli), 3);
+    case 5: return riga.testo(c.bytes(C::CodGruppoClFo), w);
+    case 6: return riga.testo(siNoByte(c.get(C::FlagIntra)), w);
+    case 7: return riga.testo(c.bytes(C::CodEsenzioneIva), w);
     case 8:
-        AccodaTesto(riga, c.bytes(C::EstremiAutorizzazione), 8);
-        riga += sep;
-        riga += data(lungo(c, 116), 10);
-        return;
+        riga.testo(c.bytes(C::EstremiAutorizzazione), 8);
+        riga.append(sep);
+        return dataByte(riga, lungo(c, 116), 10);
     case 9:
-        riga += siNo(c.get(C::UltPrezziGestione));
-        riga += sep;
-        riga += siNo(c.get(C::UltPrezziProposta));
+        riga.append(siNoByte(c.get(C::UltPrezziGestione)));
+        riga.append(sep);
+        riga.append(siNoByte(c.get(C::UltPrezziProposta)));
         return;
     case 10:
-        AccodaTesto(riga, c.bytes(C::CodAbi), 5);
-        riga += sep;
-        return AccodaTesto(riga, c.bytes(C::CodCab), 5);
-    case 11: return AccodaTesto(riga, c.bytes(C::ContoCorrente), w);
-    case 12: return AccodaTesto(riga, c.bytes(C::AgenteCli), w);
-    case 13: return AccodaTesto(riga, c.bytes(C::ScaglioneProvv), w);
-    case 14: return AccodaTesto(riga, c.bytes(C::ListinoCli), w);
+        riga.testo(c.bytes(C::CodAbi), 5);
+        riga.append(sep);
+        return riga.testo(c.bytes(C::CodCab), 5);
+    case 11: return riga.testo(c.bytes(C::ContoCorrente), w);
+    case 12: return riga.testo(c.bytes(C::AgenteCli), w);
+    case 13: return riga.testo(c.bytes(C::ScaglioneProvv), w);
+    case 14: return riga.testo(c.bytes(C::ListinoCli), w);
     case 15:
-        AccodaColonna(riga, vb::StrSingle(c.get(C::Sconto1Cli)), 2, 5, 2);
-        riga += sep;
-        AccodaColonna(riga, vb::StrSingle(c.get(C::Sconto2Cli)), 2, 5, 2);
+        riga.numeroSingle(c.get(C::Sconto1Cli), 5, 2);
+        riga.append(sep);
+        riga.numeroSingle(c.get(C::Sconto2Cli), 5, 2);
         return;
     case 16: {
-        QString t;
+        QVarLengthArray<char, 64> t;
         for (const QString& f : {c.get(C::FatturaRiepilogativa), c.get(C::AddebitoBolli), c.get(C::AddebitoSpese),
-                                 c.get(C::PrezziInBolla), c.get(C::ScorporoIva)})
-            t += siNo(f) + sep;
-        return sinistra(riga, t + testoNumero(c.get(C::LivelloFatturazione)), w);
+                                 c.get(C::PrezziInBolla), c.get(C::ScorporoIva)}) {
+            const QByteArrayView sn = siNoByte(f);
+            t.append(sn.data(), sn.size());
+            t.append(sep.data(), sep.size());
+        }
+        const QByteArray livello = testoNumero(c.get(C::LivelloFatturazione)).toLatin1();
+        t.append(livello.constData(), livello.size());
+        return riga.testo(QByteArrayView(t.constData(), t.size()), w);
     }
-    case 17: return destra(riga, c.get(C::CodVettore), w);
-    case 18: return destra(riga, c.get(C::MezzoTrasporto), w);
-    case 19: return AccodaTesto(riga, c.bytes(C::AspettoBeni), w);
-    case 20: return destra(riga, c.get(C::Porto), w);
-    case 21: return destraNumero(riga, c.get(C::SaldoIniziale), w);
-    case 22: return destraNumero(riga, c.get(C::SaldoDare), w);
-    case 23: return destraNumero(riga, c.get(C::SaldoAvere), w);
-    case 24: return destraNumero(riga, c.get(C::SaldoIniziale) + c.get(C::SaldoDare) - c.get(C::SaldoAvere), w);
+    case 17: return riga.testoADestra(c.bytes(C::CodVettore), w);
+    case 18: return riga.testoADestra(c.bytes(C::MezzoTrasporto), w);
+    case 19: return riga.testo(c.bytes(C::AspettoBeni), w);
+    case 20: return riga.testoADestra(c.bytes(C::Porto), w);
+    case 21: return riga.numeroGenerale(c.get(C::SaldoIniziale), w);
+    case 22: return riga.numeroGenerale(c.get(C::SaldoDare), w);
+    case 23: return riga.numeroGenerale(c.get(C::SaldoAvere), w);
+    case 24: return riga.numeroGenerale(c.get(C::SaldoIniziale) + c.get(C::SaldoDare) - c.get(C::SaldoAvere), w);
     default: return;
     }
 }
 
-void valoreLibero(QString& riga, int i, const Record& a, const Record& c)
+void valoreLibero(RigaByte& riga, int i, const Record& a, const Record& c)
 {
     const int16_t w = kLibere[i].larghezza;
     const bool comune = i >= 10;
     switch (i % 10) {
-    case 0: return AccodaTesto(riga, comune ? a.bytes(A::CampoLiberoAna1) : c.bytes(C::CampoLibero1), w);
-    case 1: return AccodaTesto(riga, comune ? a.bytes(A::CampoLiberoAna2) : c.bytes(C::CampoLibero2), w);
-    case 2: return destraNumero(riga, comune ? a.get(A::CampoLiberoAna3) : c.get(C::CampoLibero3), w);
-    case 3: return destraNumero(riga, comune ? a.get(A::CampoLiberoAna4) : c.get(C::CampoLibero4), w);
-    case 4: return AccodaTesto(riga, comune ? a.bytes(A::CampoLiberoAna5) : c.bytes(C::CampoLibero5), w);
-    case 5: return AccodaTesto(riga, comune ? a.bytes(A::CampoLiberoAna6) : c.bytes(C::CampoLibero6), w);
-    case 6: return AccodaTesto(riga, comune ? a.bytes(A::CampoLiberoAna7) : c.bytes(C::CampoLibero7), w);
-    case 7: return AccodaTesto(riga, comune ? a.bytes(A::CampoLiberoAna8) : c.bytes(C::CampoLibero8), w);
+    case 0: return riga.testo(comune ? a.bytes(A::CampoLiberoAna1) : c.bytes(C::CampoLibero1), w);
+    case 1: return riga.testo(comune ? a.bytes(A::CampoLiberoAna2) : c.bytes(C::CampoLibero2), w);
+    case 2: return riga.numeroGenerale(comune ? a.get(A::CampoLiberoAna3) : c.get(C::CampoLibero3), w);
+    case 3: return riga.numeroGenerale(comune ? a.get(A::CampoLiberoAna4) : c.get(C::CampoLibero4), w);
+    case 4: return riga.testo(comune ? a.bytes(A::CampoLiberoAna5) : c.bytes(C::CampoLibero5), w);
+    case 5: return riga.testo(comune ? a.bytes(A::CampoLiberoAna6) : c.bytes(C::CampoLibero6), w);
+    case 6: return riga.testo(comune ? a.bytes(A::CampoLiberoAna7) : c.bytes(C::CampoLibero7), w);
+    case 7: return riga.testo(comune ? a.bytes(A::CampoLiberoAna8) : c.bytes(C::CampoLibero8), w);
     default: return;
     }
 }
 
-// The line of a record into riga, with the columns chosen (worked out once for a run).
-void rigaDiStampa(QString& riga, const QList<Scelta>& colonne, const Selezioni& sel, const Record& anagra,
-                  const Record& clifor, int prRiga)
+// The line of a record into riga, with the columns chosen (worked out once for a run); sep is the
+// separator's byte.
+void rigaDiStampa(RigaByte& riga, const QList<Scelta>& colonne, const Selezioni& sel, QByteArrayView sep,
+                  const Record& anagra, const Record& clifor, int prRiga)
 {
-    riga.resize(0);
+    riga.clear();
     if (sel.Stampa_Progr)
-        AccodaColonna(riga, QString::number(prRiga), 1, 6);
-    riga += sel.Separatore;
+        riga.numeroGenerale(prRiga, 6);
+    riga.append(sep);
     for (const Scelta& c : colonne) {
         switch (c.tabella) {
         case 0: valoreComune(riga, c.indice, anagra, clifor, sel); break;
-        case 1: valoreCliFor(riga, c.indice, clifor, sel.Separatore); break;
+        case 1: valoreCliFor(riga, c.indice, clifor, sep); break;
         default: valoreLibero(riga, c.indice, anagra, clifor); break;
         }
-        riga += sel.Separatore;
+        riga.append(sep);
     }
     if (!suFile(sel) && riga.size() < 132) {
-        riga.resize(131, QLatin1Char(' '));
-        riga += sel.Separatore;
+        riga.riempi(131 - riga.size(), ' ');
+        riga.append(sep);
     }
 }
 
@@ -267,11 +297,14 @@ QString campo(const QString& t)
 
 // One selection of the table: rejected by a filled field that differs (or, with its exclusion box,
 // that is equal), or by an empty field over a record that has a value when the box is ticked.
-bool scarta(const QString& selezione, const QString& valore, bool escludi, bool comeNumeriDiverso,
-            bool comeNumeriUguale)
+// The field is read only when the selection needs it (valore gives its text).
+template <class Valore>
+bool scarta(const QString& selezione, Valore valore, bool escludi, bool comeNumeriDiverso, bool comeNumeriUguale)
 {
     const QString s = selezione.trimmed();
-    const QString v = campo(valore);
+    if (s.isEmpty() && !escludi)
+        return false;
+    const QString v = campo(valore());
     if (s.isEmpty())
         return escludi && !v.isEmpty();
     const bool uguale = (escludi ? comeNumeriUguale : comeNumeriDiverso) ? vb::ValOZero(s) == vb::ValOZero(v) : s == v;
@@ -359,20 +392,20 @@ Intestazione PreparaIntestazione(const Scelte& scelte, const Selezioni& sel, con
 QString PreparaRigaDiStampa(const Scelte& scelte, const Selezioni& sel, const Record& anagra, const Record& clifor,
                             int prRiga)
 {
-    QString riga;
-    rigaDiStampa(riga, colonneScelte(scelte), sel, anagra, clifor, prRiga);
-    return riga;
+    RigaByte riga;
+    rigaDiStampa(riga, colonneScelte(scelte), sel, RigaByte::bytesDi(QString(sel.Separatore)), anagra, clifor, prRiga);
+    return cp1252::decode(riga.vista());
 }
 
 bool FiltraSelezioni(const Selezioni& s, const Record& a, const Record& c)
 {
-    if (scarta(s.Zona, c.get(C::ZonaCli), s.No_Ric[0], false, false) ||
-        scarta(s.Sottozona, c.get(C::SottozonaCli), s.No_Ric[0], false, false) ||
-        scarta(s.Sottoconto, c.get(C::CodSottoconto), s.No_Ric[1], false, false) ||
-        scarta(s.Codice_Agente, c.get(C::AgenteCli), s.No_Ric[2], true, false) ||
-        scarta(s.Codice_Pagamento, c.get(C::CodPagamento), s.No_Ric[3], true, false) ||
-        scarta(s.Gruppo, c.get(C::CodGruppoClFo), s.No_Ric[4], true, true) ||
-        scarta(s.Codice_Nazione, a.get(A::CodNazione), s.No_Ric[5], false, false))
+    if (scarta(s.Zona, [&] { return c.get(C::ZonaCli); }, s.No_Ric[0], false, false) ||
+        scarta(s.Sottozona, [&] { return c.get(C::SottozonaCli); }, s.No_Ric[0], false, false) ||
+        scarta(s.Sottoconto, [&] { return c.get(C::CodSottoconto); }, s.No_Ric[1], false, false) ||
+        scarta(s.Codice_Agente, [&] { return c.get(C::AgenteCli); }, s.No_Ric[2], true, false) ||
+        scarta(s.Codice_Pagamento, [&] { return c.get(C::CodPagamento); }, s.No_Ric[3], true, false) ||
+        scarta(s.Gruppo, [&] { return c.get(C::CodGruppoClFo); }, s.No_Ric[4], true, true) ||
+        scarta(s.Codice_Nazione, [&] { return a.get(A::CodNazione); }, s.No_Ric[5], false, false))
         return true;
 
     if (s.TipoOrd == 0) {
@@ -390,6 +423,9 @@ bool FiltraSelezioni(const Selezioni& s, const Record& a, const Record& c)
             return true;
     }
 
+    const QStringView maschera = QStringView(s.Codice_Selezioni).left(4);
+    if (std::all_of(maschera.begin(), maschera.end(), [](QChar m) { return m == u'*'; }))
+        return false;
     const QString codice = a.get(A::CodSelezione).leftJustified(4);
     for (int i = 0; i < 4 && i < s.Codice_Selezioni.size(); ++i) {
         const QChar m = s.Codice_Selezioni[i];
@@ -529,11 +565,10 @@ class CliForAccanto {
 public:
     CliForAccanto(qintptr h, char tipo) : h_(h), prefisso_(QString(QLatin1Char(tipo))), corrente_(C::type) {}
 
-    // The record of kind and code of clifor's key into clifor; false when there is none (clifor is
-    // then as it was).
-    bool trova(Record& clifor)
+    // The record of kind and code cercata (its key's bytes) into clifor; false when there is none
+    // (clifor is then as it was).
+    bool trova(QByteArrayView cercata, Record& clifor)
     {
-        const QByteArrayView cercata = QByteArrayView(clifor.image()).sliced(1, kChiave);
         if (stato_ == Nuovo) {
             host::LetturaFirstRec32(h_, host::file::CLIFOR, 1, corrente_.image(), prefisso_, 1, 0);
             stato_ = host::SpGetErcode() == host::ErcodeFatto ? Posato : Finito;
@@ -554,7 +589,10 @@ public:
     }
 
 private:
+public:
     static constexpr int kChiave = 7;  // kind and code
+
+private:
     enum { Nuovo, Posato, Finito };
     qintptr h_;
     QString prefisso_;
@@ -596,6 +634,18 @@ void Elenco::NuovaPagina()
 
 void Elenco::scrivi(QString riga)
 {
+    spazio();
+    uscita_.output_riga(riga);
+}
+
+void Elenco::scriviByte(QByteArrayView riga)
+{
+    spazio();
+    uscita_.output_byte(riga);
+}
+
+void Elenco::spazio()
+{
     --Cr;
     if (Cr < 0) {
         if (!suFile(sel_)) {
@@ -607,7 +657,6 @@ void Elenco::scrivi(QString riga)
             uscita_.output_riga(titoli);
         }
     }
-    uscita_.output_riga(riga);
 }
 
 // Rewrites the customer or supplier with the new code: read again with a lock, so that nobody's
@@ -651,41 +700,49 @@ void Elenco::EsaminaRecord(const Intestazione& intestazione)
     const bool accanto = chiave == 1;
     CliForAccanto primi(h_, sel_.CliFor == Fornitori ? 'F' : 'C');
     CliForAccanto fornitori(h_, 'F');
-    const auto leggi = [&](CliForAccanto& scansione, Record& r) {
-        if (accanto)
-            return scansione.trova(r);
+    Record anagra(A::type);
+    // In code order the key is made from the common master's code, without a record for it.
+    char chiaveCliFor[CliForAccanto::kChiave];
+    const auto leggi = [&](CliForAccanto& scansione, Record& r, char tipo) {
+        if (accanto) {
+            chiaveCliFor[0] = tipo;
+            const QByteArrayView codice = anagra.bytes(A::CodClienteAna);
+            std::copy(codice.begin(), codice.end(), chiaveCliFor + 1);
+            return scansione.trova(QByteArrayView(chiaveCliFor, CliForAccanto::kChiave), r);
+        }
+        r.set(C::TipoClFo, tipo == 'F' ? u"F" : u"C");
         return host::LetturaEqRec32(h_, host::file::CLIFOR, 1, r.image(), 0) >= 0;
     };
 
-    Record anagra(A::type);
     // The common-master listing reads no customer or supplier: their fields count as empty.
     Record clifor(C::type);
-    QString riga;
+    RigaByte riga;
+    const QByteArray sep = RigaByte::bytesDi(QString(sel_.Separatore));
     for (host::LetturaFirstRec32(h_, host::file::ANAGRA, chiave, anagra.image(), QString(), 0, 0);
          host::SpGetErcode() == host::ErcodeFatto;
          host::LetturaNextRec32(h_, host::file::ANAGRA, anagra.image(), chiave, QString(), 0, 0)) {
         if (!comune) {
-            clifor = Record(C::type);
-            clifor.setBytes(C::CodClienteAna, anagra.bytes(A::CodClienteAna));
-            clifor.set(C::TipoClFo, sel_.CliFor == Fornitori ? u"F" : u"C");
-            if (!leggi(primi, clifor))
+            if (!accanto) {
+                clifor = Record(C::type);
+                clifor.setBytes(C::CodClienteAna, anagra.bytes(A::CodClienteAna));
+            }
+            if (!leggi(primi, clifor, sel_.CliFor == Fornitori ? 'F' : 'C'))
                 continue;
         }
-        const QString consumatore = comune ? ConsumatoreAnagra(anagra) : clifor.get(C::ConsumatoreFinale);
-        if ((sel_.Tp_Clifor == 1 && consumatore != u"1") || (sel_.Tp_Clifor == 2 && consumatore == u"1"))
+        if (sel_.Tp_Clifor == 1 || sel_.Tp_Clifor == 2) {
+            const QString consumatore = comune ? ConsumatoreAnagra(anagra) : clifor.get(C::ConsumatoreFinale);
+            if ((sel_.Tp_Clifor == 1) != (consumatore == u"1"))
+                continue;
+        }
+        if (sel_.CliFor == CliFor && !leggi(fornitori, clifor, 'F'))
             continue;
-        if (sel_.CliFor == CliFor) {
-            clifor.set(C::TipoClFo, u"F");
-            if (!leggi(fornitori, clifor))
-                continue;
-        }
         if (FiltraSelezioni(sel_, anagra, clifor))
             continue;
         if (sostituzione)
             sostituisci(clifor);
         ++PrRiga;
-        rigaDiStampa(riga, colonne, sel_, anagra, clifor, PrRiga);
-        scrivi(riga);
+        rigaDiStampa(riga, colonne, sel_, sep, anagra, clifor, PrRiga);
+        scriviByte(riga.vista());
     }
 
     if (PrRiga > 0 && !suFile(sel_)) {

@@ -101,7 +101,7 @@ public:
     // Writes the listing with the heading already prepared; leaves PrRiga at the lines listed.
     void EsaminaRecord(const Intestazione& intestazione);
 
-    int16_t PrRiga = 0;
+    int PrRiga = 0;
     int16_t npag = 0;
     int16_t Primst = 0;
     int16_t Cr = 0;
@@ -111,6 +111,9 @@ public:
 private:
     void NuovaPagina();
     void scrivi(QString riga);
+    void scriviByte(QByteArrayView riga);
+    // The line that follows takes its place on the page: a new page, or the titles of a file, first.
+    void spazio();
     bool sostituisci(rec::Record& clifor);
 
     qintptr h_;

@@ -11,6 +11,8 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <vector>
 
 namespace cellarix::velmpdoc {
 
@@ -90,6 +92,8 @@ public:
     QStringList RigheModulo;  // [0] unused
     std::array<RigaCorpo, 101> RigheCorpo;
     QStringList OrdMovMag;
+    // The rows the scan of the document read, in row order: printed from here, not read again.
+    std::vector<QByteArray> righeLette;
 
     // Start-up.
     void LeggiPosRiga(const QString& cantinaIni);
@@ -128,6 +132,9 @@ public:
     // Why the module of the current choices cannot print, for the user; empty when it can. righe
     // receives its lines.
     QString ControllaModulo(QStringList* righe = nullptr);
+    // The lines of the module the form has just checked for the print it starts: that print lays
+    // them out without reading the module again.
+    std::optional<QStringList> moduloControllato;
     void EsaminaRiga(QString riga, QString& RigaSt, int16_t& NrigheCorpo, int16_t& NrigheMovim,
                      QString& AltriParCor, int16_t RigadaStampare, int16_t Solo98, const Uscita& uscita);
 

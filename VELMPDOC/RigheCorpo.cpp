@@ -38,12 +38,14 @@ bool Documenti::letturaRiga(int16_t riga)
 int16_t Documenti::scansioneRighe()
 {
     int16_t conta = 0;
+    righeLette.clear();
     for (;;) {
         const bool letta = letturaRiga(PMovMag);
         ++PMovMag;
         if (!letta || PMovMag > 1000)
             break;
         if (m.tstampa == 2 || m.tstampa == 3) {
+            righeLette.push_back(RecMovmag);
             ++conta;
             continue;
         }

@@ -83,7 +83,13 @@ QString Documenti::ControllaModulo(QStringList* righeModulo)
 void Documenti::Verifica_ApreFileImg(int16_t& Errore, int16_t Chiude, int16_t& NrigheModulo)
 {
     QStringList righe;
-    const QString rifiuto = ControllaModulo(&righe);
+    QString rifiuto;
+    if (Chiude == 0 && moduloControllato) {
+        righe = std::move(*moduloControllato);
+        moduloControllato.reset();
+    } else {
+        rifiuto = ControllaModulo(&righe);
+    }
     if (!rifiuto.isEmpty()) {
         ui::beep();
         ui::messageBox(rifiuto, kTitolo, ui::Buttons::OK, ui::Icon::Information);
@@ -304,7 +310,9 @@ bool Documenti::EsaminaMovMag(const Uscita& uscita)
                 continue;
             }
             bool letta = true;
-            if (!vino) {
+            if (!vino && size_t(indice - 1) < righeLette.size()) {
+                RecMovmag = righeLette[size_t(indice - 1)];
+            } else if (!vino) {
                 letta = letturaRiga(int16_t(indice - 1));
                 if (!letta) {
                     RecMovmag = vuoto(rec::RecMovmag::type);

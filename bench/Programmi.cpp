@@ -8,8 +8,9 @@
 // program's scan does. Then the medians of the program's time and the scan's, each also as processor
 // time (which a loaded machine disturbs less; a definitive print's waits on the disk are not in it),
 // of a second scan in the same session (the store already mapped), the processor ratio, the program's
-// peak memory (from the child's resource usage, and with --million its peak private memory, RssAnon)
-// and what it printed. A definitive print has one more line:
+// peak memory (its own peak resident set, VmHWM, read while it runs, and with --million its peak
+// private memory, RssAnon) and what it printed. A definitive print, and the export (whose marks are
+// durable writes too), has one more line:
 //   PROGRAM definitive print / durable floor = MIN MEDIAN MAX
 // against plain SQLite, with the store's own settings, reading the same movements in the same order
 // and rewriting each one's image in one transaction, synced and checkpointed, on a copy of the store.
@@ -24,11 +25,14 @@
 #include "platform/host/RecordManager.h"
 #include "shared/config/Configurazione.h"
 
+#include "bench/AziendaBolle.h"
 #include "bench/AziendaCommercializzazione.h"
+#include "bench/AziendaEsportazione.h"
 #include "bench/AziendaStatistiche.h"
 #include "bench/AziendaPulizia.h"
 #include "bench/AziendeElenchi.h"
 #include "bench/AziendeRegistri.h"
+#include "bench/AziendaVuoti.h"
 
 #include <sqlite3.h>
 
@@ -145,6 +149,26 @@ const std::vector<Tipo>& Tipi()
              Stampante(a->azienda);
              return a;
          }},
+        {"export", [](int n) -> std::unique_ptr<AziendaGenerata> {
+             auto a = std::make_unique<AziendaEsportazione>(H, n);
+             // The export's own printer: without it the program asks for one before its form shows.
+             ScriviStringaIni(QStringLiteral("Stampa Bolle Cellarix"), QStringLiteral("printer"),
+                              QStringLiteral("PDF,PDF,FILE:"), a->azienda.cartellaWindows() + QStringLiteral("/VASTRO.INI"));
+             return a;
+         }},
+        {"delivery notes", [](int n) -> std::unique_ptr<AziendaGenerata> {
+             auto a = std::make_unique<AziendaBolle>(H, n);
+             Stampante(a->azienda);
+             // The notes' own printer: without it the form waits for one before it shows.
+             ScriviStringaIni(QStringLiteral("Stampa Bolle Cellarix"), QStringLiteral("printer"),
+                              QStringLiteral("PDF,PDF,FILE:"), a->azienda.cartellaWindows() + QStringLiteral("/VASTRO.INI"));
+             return a;
+         }},
+        {"empties", [](int n) -> std::unique_ptr<AziendaGenerata> {
+             auto a = std::make_unique<AziendaVuoti>(H, n);
+             Stampante(a->azienda);
+             return a;
+         }},
     };
     return tipi;
 }
@@ -153,6 +177,15 @@ const std::vector<Tipo>& Tipi()
 struct Lettura {
     int16_t file = 8;
     int16_t chiave = 2;
+};
+
+// What a durable floor rewrites: the table, in which order, the mark's byte, and one record in how
+// many of the company's records is marked. A definitive print marks every movement.
+struct Pavimento {
+    const char* tabella = "f8";
+    const char* ordine = "k2, k1";
+    int byte = 258;
+    int ogni = 1;
 };
 
 // One case: a program, what it is asked, on which kind of company. cambia: the run changes the
@@ -164,17 +197,53 @@ struct Prova {
     bool cambia;
     QStringList righe;  // the UI script; a bare "savefile" names the output file
     Lettura lettura{};
-    bool definitiva = false;  // a definitive print: measured against the durable floor too
+    bool definitiva = false;  // a definitive print: measured against its durable floor too
     bool stampa = true;       // it prints to the file named in the script
+    QString file = {};        // what it writes instead, in the company's folder (where it runs)
+    // More of the script, from the company's size: a run that prints one document at a time.
+    std::function<QStringList(int movimenti)> documenti = {};
+    Pavimento pavimento = {};  // what its durable floor rewrites, when it has one
 
     QString nome() const { return programma + u' ' + caso; }
-    QStringList script(const QString& file) const
+    // A bare "savefile" names the output file; each "savefile+" the next of its parts, which the
+    // run's file joins in their order once the program ended.
+    QStringList script(const QString& file, int movimenti) const
     {
         QStringList s = righe;
-        s.replaceInStrings(QRegularExpression(QStringLiteral("^savefile$")), QStringLiteral("savefile ") + file);
+        if (documenti)
+            s += documenti(movimenti);
+        int parte = 0;
+        for (QString& r : s) {
+            if (r == QLatin1String("savefile"))
+                r = QStringLiteral("savefile ") + file;
+            else if (r == QLatin1String("savefile+"))
+                r = QStringLiteral("savefile ") + Parte(file, ++parte);
+        }
         return s << QStringLiteral("close");
     }
+    static QString Parte(const QString& file, int n) { return file + u'.' + cifre(n, 4); }
 };
+
+// The parts of a run's file joined into it, in their order, and removed; false when one is missing
+// or the file was not written.
+bool UnisciParti(const QString& file, int parti)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    bool tutte = true;
+    for (int n = 1; n <= parti; ++n) {
+        QFile p(Prova::Parte(file, n));
+        if (!p.open(QIODevice::ReadOnly)) {
+            tutte = false;
+            continue;
+        }
+        tutte = f.write(p.readAll()) >= 0 && tutte;
+        p.close();
+        p.remove();
+    }
+    return tutte;
+}
 
 // The registers' period: the first day, unless it follows from the last definitive print, and the last.
 QStringList Periodo(const char* campoInizio, const char* inizio, const char* campoFine, const char* fine)
@@ -255,6 +324,34 @@ std::vector<Prova> Prove()
     prove.push_back({QStringLiteral("VELMAGOR"), QStringLiteral("commitments"), "orders", false,
                      QStringList{QStringLiteral("set TData 01/01/2026"), QStringLiteral("set TDataF 31/12/2026")} + prova,
                      {23, 1}});
+    // A dealer's year of invoices of its points of sale in layout 00, each marked as exported.
+    Prova esporta{QStringLiteral("VELMEXPO"), QStringLiteral("export 00"), "export", true,
+                  {QStringLiteral("select F_BREM BREM"), QStringLiteral("set TData 01012025"), QStringLiteral("key TData Tab"),
+                   QStringLiteral("set TDataF 31122025"), QStringLiteral("key TDataF Tab"), QStringLiteral("set Da_Num_Doc 1"),
+                   QStringLiteral("set A_Num_Doc 999999"), QStringLiteral("set Nome_File brem.txt"),
+                   QStringLiteral("check Tipo_Fatt_1 1"), QStringLiteral("option dstampa 2"), QStringLiteral("click CmdOK")},
+                  {8, 2}};
+    esporta.file = QStringLiteral("brem.txt");
+    // Its marks are durable writes, as a definitive print's: the invoices rewritten in their order.
+    esporta.definitiva = true;
+    esporta.pavimento = {"f17", "k1", 936, AziendaEsportazione::Righe};
+    prove.push_back(esporta);
+    // A thousand delivery notes spread over the year printed one after the other, each to a file.
+    Prova bolle{QStringLiteral("VELMPDOC"), QStringLiteral("1,000 delivery notes"), "delivery notes", false,
+                {QStringLiteral("option tstampa 2"), QStringLiteral("option dstampa 2"), QStringLiteral("set AlfaBolla B")}};
+    bolle.documenti = [](int movimenti) {
+        const int tutte = (movimenti + AziendaBolle::Righe - 1) / AziendaBolle::Righe, stampate = std::min(1000, tutte);
+        QStringList s;
+        for (int k = 0; k < stampate; ++k)
+            s << QStringLiteral("set NumeroBolla %1").arg(1 + qint64(k) * tutte / stampate)
+              << QStringLiteral("key NumeroBolla Tab") << QStringLiteral("savefile+") << QStringLiteral("click CmdOK");
+        return s;
+    };
+    prove.push_back(bolle);
+    // Every empties movement of the year, by customer and empty.
+    prove.push_back({QStringLiteral("VELMPEMP"), QStringLiteral("statement"), "empties", false,
+                     QStringList{QStringLiteral("option tstampa 0")} + Periodo("TData", "01/01/2025", "TDataF", "31/12/2025") +
+                         prova});
     return prove;
 }
 
@@ -267,25 +364,28 @@ struct Corsa {
     QString motivo;      // why it failed
 };
 
-// The private memory (RssAnon) of a running process, KiB; 0 when it cannot be read.
-long MemoriaPrivata(pid_t pid)
+// A running process's peak resident set (VmHWM) and private memory (RssAnon), KiB; 0 for what
+// cannot be read.
+std::pair<long, long> Memoria(pid_t pid)
 {
     char percorso[64];
     std::snprintf(percorso, sizeof percorso, "/proc/%d/status", int(pid));
     FILE* f = std::fopen(percorso, "r");
     if (!f)
-        return 0;
+        return {0, 0};
     char riga[256];
-    long kib = 0;
+    long picco = 0, privata = 0;
     while (std::fgets(riga, sizeof riga, f))
-        if (std::sscanf(riga, "RssAnon: %ld", &kib) == 1)
+        if (std::sscanf(riga, "VmHWM: %ld", &picco) != 1 && std::sscanf(riga, "RssAnon: %ld", &privata) == 1)
             break;
     std::fclose(f);
-    return kib;
+    return {picco, privata};
 }
 
-// Starts the program with the script and waits for it; its peak memory comes from its own usage.
-// guarda: its private memory is also read every 10 ms, for its peak.
+// Starts the program with the script and waits for it, reading its memory every 10 ms: its peak
+// resident set is its own from the start of the program (the usage the wait reports counts this
+// process's resident set too, which the child shares until it starts the program); guarda: its
+// private memory too.
 Corsa EseguiProgramma(const QString& eseguibile, const testing::TempCompany& azienda, const QStringList& script,
                       bool guarda)
 {
@@ -323,6 +423,9 @@ Corsa EseguiProgramma(const QString& eseguibile, const testing::TempCompany& azi
     posix_spawn_file_actions_t azioni;
     posix_spawn_file_actions_init(&azioni);
     posix_spawn_file_actions_addopen(&azioni, 2, errori.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    // Files named without a folder are the company's, as for a user who starts it from there.
+    const QByteArray radice = QFile::encodeName(azienda.root());
+    posix_spawn_file_actions_addchdir_np(&azioni, radice.constData());
     const auto inizio = Orologio::now();
     pid_t pid = 0;
     const int avvio = posix_spawn(&pid, percorso.constData(), &azioni, nullptr, argv, envp.data());
@@ -333,18 +436,23 @@ Corsa EseguiProgramma(const QString& eseguibile, const testing::TempCompany& azi
     }
     int stato = 0;
     rusage uso{};
+    long picco = 0;
     for (;;) {
-        const pid_t finito = wait4(pid, &stato, guarda ? WNOHANG : 0, &uso);
+        const pid_t finito = wait4(pid, &stato, WNOHANG, &uso);
         if (finito == pid || (finito < 0 && errno != EINTR))
             break;
         if (finito == 0) {
-            c.privata = std::max(c.privata, MemoriaPrivata(pid));
+            const auto [residente, privata] = Memoria(pid);
+            picco = std::max(picco, residente);
+            if (guarda)
+                c.privata = std::max(c.privata, privata);
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     }
     c.tempo = secondi(inizio);
     c.cpu = double(uso.ru_utime.tv_sec + uso.ru_stime.tv_sec) + (uso.ru_utime.tv_usec + uso.ru_stime.tv_usec) / 1e6;
-    c.memoria = uso.ru_maxrss;
+    // A run too short to be read once: the wait's figure, which is never below the program's own.
+    c.memoria = picco > 0 ? picco : uso.ru_maxrss;
     if (!WIFEXITED(stato) || WEXITSTATUS(stato) != 0) {
         QFile log(registro);
         log.open(QIODevice::ReadOnly);
@@ -405,7 +513,8 @@ std::optional<Tempi> Scansione(const Lettura& l, long attesi)
 // settings reads every movement in key-2 order and rewrites its image with a register's mark set, in
 // one transaction, then syncs and checkpoints. Seconds, wall clock and processor; nullopt on a
 // failure or when fewer than attesi movements were rewritten.
-std::optional<std::pair<double, double>> PavimentoDurevole(const QString& archivio, const QString& copia, long attesi)
+std::optional<std::pair<double, double>> PavimentoDurevole(const QString& archivio, const QString& copia,
+                                                           const Pavimento& p, long attesi)
 {
     for (const char* coda : {"", "-wal", "-shm"})
         QFile::remove(copia + QLatin1String(coda));
@@ -425,13 +534,15 @@ std::optional<std::pair<double, double>> PavimentoDurevole(const QString& archiv
     sqlite3_stmt* leggi = nullptr;
     sqlite3_stmt* scrivi = nullptr;
     riuscito = riuscito &&
-               sqlite3_prepare_v2(db, "SELECT k1, img FROM f8 ORDER BY k2, k1", -1, &leggi, nullptr) == SQLITE_OK &&
-               sqlite3_prepare_v2(db, "UPDATE f8 SET img = ?2 WHERE k1 = ?1", -1, &scrivi, nullptr) == SQLITE_OK;
+               sqlite3_prepare_v2(db, QByteArray("SELECT k1, img FROM ") + p.tabella + " ORDER BY " + p.ordine, -1, &leggi,
+                                  nullptr) == SQLITE_OK &&
+               sqlite3_prepare_v2(db, QByteArray("UPDATE ") + p.tabella + " SET img = ?2 WHERE k1 = ?1", -1, &scrivi,
+                                  nullptr) == SQLITE_OK;
     QByteArray immagine;
     while (riuscito && sqlite3_step(leggi) == SQLITE_ROW) {
         immagine = QByteArray(static_cast<const char*>(sqlite3_column_blob(leggi, 1)), sqlite3_column_bytes(leggi, 1));
-        if (immagine.size() > 258)
-            immagine[258] = '1';
+        if (immagine.size() > p.byte)
+            immagine[p.byte] = '1';
         sqlite3_bind_blob(scrivi, 1, sqlite3_column_blob(leggi, 0), sqlite3_column_bytes(leggi, 0), SQLITE_TRANSIENT);
         sqlite3_bind_blob(scrivi, 2, immagine.constData(), int(immagine.size()), SQLITE_STATIC);
         riuscito = sqlite3_step(scrivi) == SQLITE_DONE;
@@ -604,7 +715,8 @@ int main(int argc, char** argv)
         for (const Prova& p : prove) {
             if (std::strcmp(p.tipo, tipo.nome))
                 continue;
-            const QString uscita = QDir(azienda->azienda.root()).filePath(QStringLiteral("stampa.txt"));
+            const QString uscita =
+                QDir(azienda->azienda.root()).filePath(p.file.isEmpty() ? QStringLiteral("stampa.txt") : p.file);
             std::vector<double> rapporti, tempi, scansioni, rapportiCpu, cpu, cpuScansioni, ripetute;
             std::vector<double> pavimenti, rapportiPavimento, cpuPavimenti;
             long memoria = 0, privata = 0, righe = 0, log = 0;
@@ -617,8 +729,19 @@ int main(int argc, char** argv)
                     break;
                 }
                 QFile::remove(uscita);
-                const Corsa c = EseguiProgramma(cartellaProgrammi + u'/' + p.programma, azienda->azienda,
-                                                p.script(uscita), opzioni->privata);
+                const QStringList script = p.script(uscita, opzioni->movimenti);
+                const Corsa c = EseguiProgramma(cartellaProgrammi + u'/' + p.programma, azienda->azienda, script,
+                                                opzioni->privata);
+                if (const auto parti = script.filter(QRegularExpression(QStringLiteral("^savefile .*\\.\\d{4}$"))).size();
+                    parti > 0 && !UnisciParti(uscita, int(parti))) {
+                    QFile log(QDir(azienda->azienda.root()).filePath(QStringLiteral("ui.log")));
+                    log.open(QIODevice::ReadOnly);
+                    QFile err(QDir(azienda->azienda.root()).filePath(QStringLiteral("errori.log")));
+                    err.open(QIODevice::ReadOnly);
+                    motivo = QStringLiteral("a document's file was not written; UI log:\n") + QString::fromUtf8(log.readAll()) +
+                             QStringLiteral("standard error:\n") + QString::fromUtf8(err.readAll());
+                    break;
+                }
                 righe = RigheFile(uscita);
                 log = RigheLog(azienda->azienda);
                 if (!c.riuscita) {
@@ -638,7 +761,8 @@ int main(int argc, char** argv)
                     const QString radice = azienda->azienda.root();
                     const QString archivio = host::FileArchivio(radice + QStringLiteral("/originale/archivi"));
                     const auto pavimento =
-                        PavimentoDurevole(archivio, radice + QStringLiteral("/pavimento.db"), opzioni->movimenti);
+                        PavimentoDurevole(archivio, radice + QStringLiteral("/pavimento.db"), p.pavimento,
+                                          opzioni->movimenti / p.pavimento.ogni);
                     if (!pavimento) {
                         motivo = QStringLiteral("the durable floor did not rewrite every movement");
                         break;
@@ -658,6 +782,9 @@ int main(int argc, char** argv)
                 privata = std::max(privata, c.privata);
             }
             if (!motivo.isEmpty()) {
+                // What the failed run left, to look into.
+                if (!opzioni->aziende.isEmpty())
+                    Tieni(azienda->azienda, QDir(opzioni->aziende).filePath(p.nome()));
                 std::printf("%s: FAILED: %s\n", qPrintable(p.nome()), qPrintable(motivo));
                 ++fallite;
                 continue;

@@ -8,9 +8,14 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 #include <new>
+#include <stdexcept>
+#include <string>
 
 namespace cellarix::registri {
 
@@ -66,6 +71,109 @@ void AnticipaArrivi(const ListaOrdinata& lista, qsizetype i, const ImmaginiTenut
         immagini->anticipa(lista.arrivo(i + 2));
 }
 
+namespace {
+
+// An image kept folded is a run of pieces, each a byte and what it says: 0-63, that many bytes
+// plus one follow as they are; 64-127, as many blanks; 128-191, as many zero bytes.
+constexpr std::size_t kPezzo = 64;
+constexpr unsigned kBianchi = 1;
+constexpr unsigned kZeri = 2;
+// Runs shorter than this stay among the bytes as they are: a piece of two would save nothing.
+constexpr std::size_t kCorsaMinima = 3;
+
+// The most bytes n folded may take: the bytes as they are and a byte for each piece of them.
+constexpr std::size_t PiegatiMassimi(std::size_t n)
+{
+    return n + n / kPezzo + 2;
+}
+
+std::size_t Piega(const char* s, std::size_t n, char* d)
+{
+    char* const inizio = d;
+    std::size_t letti = 0;  // the bytes before this are written
+    const auto comeSono = [&](std::size_t fine) {
+        while (letti < fine) {
+            const std::size_t k = std::min(fine - letti, kPezzo);
+            *d++ = char(k - 1);
+            std::memcpy(d, s + letti, k);
+            d += k;
+            letti += k;
+        }
+    };
+    // Eight bytes at a time where they can: through the bytes of a field, along a run.
+    const auto otto = [s](std::size_t i) {
+        std::uint64_t w;
+        std::memcpy(&w, s + i, sizeof w);
+        return w;
+    };
+    constexpr std::uint64_t kUno = 0x0101010101010101ull;
+    constexpr std::uint64_t kAlto = 0x8080808080808080ull;
+    // The high bit of each zero byte: the lowest one set is the first such byte.
+    const auto zeri = [](std::uint64_t w) { return (w - kUno) & ~w & kAlto; };
+    std::size_t i = 0;
+    while (i + kCorsaMinima <= n) {
+        if (i + 8 <= n) {
+            const std::uint64_t w = otto(i);
+            const std::uint64_t candidati = zeri(w) | zeri(w ^ (kUno * ' '));
+            // No blank and no zero byte: no run begins among them.
+            if (candidati == 0) {
+                i += 8;
+                continue;
+            }
+            // To the first blank or zero byte.
+            i += std::size_t(std::endian::native == std::endian::little ? std::countr_zero(candidati)
+                                                                        : std::countl_zero(candidati)) / 8;
+            if (i + kCorsaMinima > n)
+                break;
+        }
+        const char c = s[i];
+        if ((c != ' ' && c != '\0') || s[i + 1] != c || s[i + 2] != c) {
+            ++i;
+            continue;
+        }
+        comeSono(i);
+        std::size_t j = i + kCorsaMinima;
+        const std::uint64_t tutti = kUno * std::uint8_t(c);
+        while (j + 8 <= n && otto(j) == tutti)
+            j += 8;
+        while (j < n && s[j] == c)
+            ++j;
+        const unsigned tipo = c == ' ' ? kBianchi : kZeri;
+        for (std::size_t resto = j - i; resto > 0;) {
+            const std::size_t k = std::min(resto, kPezzo);
+            *d++ = char(tipo << 6 | unsigned(k - 1));
+            resto -= k;
+        }
+        i = letti = j;
+    }
+    comeSono(n);
+    return std::size_t(d - inizio);
+}
+
+void Spiega(const char* p, char* d, std::size_t n)
+{
+    char* const fine = d + n;
+    while (d < fine) {
+        const unsigned pezzo = std::uint8_t(*p++);
+        const std::size_t k = std::min(std::size_t(pezzo % kPezzo) + 1, std::size_t(fine - d));
+        switch (pezzo / kPezzo) {
+        case 0:
+            std::memcpy(d, p, k);
+            p += k;
+            break;
+        case kBianchi:
+            std::memset(d, ' ', k);
+            break;
+        default:
+            std::memset(d, 0, k);
+            break;
+        }
+        d += k;
+    }
+}
+
+}  // namespace
+
 void ImmaginiTenute::copia(qsizetype i, QByteArray& immagine) const
 {
     const char* p = posto(i);
@@ -73,15 +181,14 @@ void ImmaginiTenute::copia(qsizetype i, QByteArray& immagine) const
         immagine = QByteArray(lunghezza_, Qt::Uninitialized);
     // Into its own room: the bytes are written over, not shared.
     char* d = immagine.data();
-    if (coda_ == 0) {
-        std::memcpy(d, p, std::size_t(lunghezza_));
-        return;
+    if (coda_ > 0) {
+        quint32 numero;
+        std::memcpy(&numero, p, sizeof numero);
+        p += sizeof numero;
+        const qsizetype resto = lunghezza_ - coda_;
+        std::memcpy(d + coda_, code_.data() + std::size_t(numero) * std::size_t(resto), std::size_t(resto));
     }
-    quint32 numero;
-    std::memcpy(&numero, p + coda_, sizeof numero);
-    const qsizetype resto = lunghezza_ - coda_;
-    std::memcpy(d, p, std::size_t(coda_));
-    std::memcpy(d + coda_, code_.data() + std::size_t(numero) * std::size_t(resto), std::size_t(resto));
+    Spiega(p, d, std::size_t(testa_));
 }
 
 ImmaginiTenute& ImmaginiTenute::operator=(ImmaginiTenute&& altre) noexcept
@@ -89,10 +196,10 @@ ImmaginiTenute& ImmaginiTenute::operator=(ImmaginiTenute&& altre) noexcept
     if (this != &altre) {
         clear();
         blocchi_ = std::exchange(altre.blocchi_, {});
+        usato_ = std::exchange(altre.usato_, 0);
+        posti_ = std::exchange(altre.posti_, {});
         lunghezza_ = altre.lunghezza_;
-        passo_ = altre.passo_;
-        perBlocco_ = altre.perBlocco_;
-        n_ = std::exchange(altre.n_, 0);
+        testa_ = altre.testa_;
         codaChiesta_ = altre.codaChiesta_;
         coda_ = altre.coda_;
         code_ = std::exchange(altre.code_, {});
@@ -106,7 +213,9 @@ void ImmaginiTenute::clear()
     for (char* b : blocchi_)
         std::free(b);
     blocchi_.clear();
-    n_ = 0;
+    usato_ = 0;
+    // The memory goes back: a scan's images are let go when it ends.
+    posti_ = {};
     code_.clear();
     note_.clear();
 }
@@ -129,31 +238,40 @@ quint32 ImmaginiTenute::numeroCoda(QByteArrayView coda)
 
 qsizetype ImmaginiTenute::aggiungi(QByteArrayView immagine)
 {
-    if (n_ == 0) {
+    if (posti_.empty()) {
         lunghezza_ = qMax<qsizetype>(immagine.size(), 1);
         coda_ = codaChiesta_ > 0 && codaChiesta_ < lunghezza_ ? codaChiesta_ : 0;
-        passo_ = coda_ == 0 ? lunghezza_ : coda_ + qsizetype(sizeof(quint32));
-        perBlocco_ = qMax<qsizetype>(qsizetype(kPaginaGrande) / passo_, 1);
+        testa_ = coda_ == 0 ? lunghezza_ : coda_;
         code_.clear();
         note_.clear();
     }
-    if (n_ % perBlocco_ == 0)
-        blocchi_.push_back(static_cast<char*>(MemoriaGrande(std::max(kPaginaGrande, std::size_t(passo_)))));
-    char* p = blocchi_.back() + (n_ % perBlocco_) * passo_;
+    const std::size_t massimi = sizeof(quint32) + PiegatiMassimi(std::size_t(testa_));
+    if (massimi > kBlocco)
+        throw std::length_error("ImmaginiTenute: an image of " + std::to_string(lunghezza_) + " bytes");
+    if (blocchi_.empty() || usato_ + massimi > kBlocco) {
+        blocchi_.push_back(static_cast<char*>(MemoriaGrande(kBlocco)));
+        usato_ = 0;
+    }
+    const std::size_t dove = (blocchi_.size() - 1) * kBlocco + usato_;
+    if (dove / kAllineamento > std::numeric_limits<quint32>::max())
+        throw std::bad_alloc();
     // An image shorter than the first is kept padded with blanks.
     QByteArray pieno;
     if (immagine.size() < lunghezza_) {
         pieno = immagine.toByteArray().leftJustified(lunghezza_, ' ');
         immagine = pieno;
     }
-    if (coda_ == 0) {
-        std::memcpy(p, immagine.data(), std::size_t(lunghezza_));
-    } else {
-        std::memcpy(p, immagine.data(), std::size_t(coda_));
+    char* p = blocchi_.back() + usato_;
+    std::size_t n = 0;
+    if (coda_ > 0) {
         const quint32 numero = numeroCoda(immagine.sliced(coda_, lunghezza_ - coda_));
-        std::memcpy(p + coda_, &numero, sizeof numero);
+        std::memcpy(p, &numero, sizeof numero);
+        n = sizeof numero;
     }
-    return n_++;
+    n += Piega(immagine.data(), std::size_t(testa_), p + n);
+    usato_ += (n + kAllineamento - 1) & ~(kAllineamento - 1);
+    posti_.push_back(quint32(dove / kAllineamento));
+    return qsizetype(posti_.size()) - 1;
 }
 
 TenutaScansione::TenutaScansione(qintptr handle, bool& tieniImmagini, ImmaginiTenute* immagini, bool tieni,

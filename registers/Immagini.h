@@ -32,7 +32,9 @@ void AnticipaLinee(const ListaOrdinata& lista, qsizetype i, const ImmaginiTenute
 // The same when each line's image was kept as the line came (ListaOrdinata::arrivo).
 void AnticipaArrivi(const ListaOrdinata& lista, qsizetype i, const ImmaginiTenute* immagini);
 
-// The images in the order they were kept; all of the length of the first.
+// The images in the order they were kept; all of the length of the first. Each is kept with its
+// runs of blanks and of zero bytes folded (a movement's unused fields): a year's movements take a
+// third of their size, and a pass reads fewer lines of memory for each.
 class ImmaginiTenute {
 public:
     ImmaginiTenute() = default;
@@ -53,32 +55,35 @@ public:
     void anticipa(qsizetype i) const
     {
         const char* p = posto(i);
-        for (qsizetype k = 0; k < passo_; k += 64)
-            __builtin_prefetch(p + k);
-        __builtin_prefetch(p + passo_ - 1);
+        __builtin_prefetch(p);
+        __builtin_prefetch(p + 64);
+        __builtin_prefetch(p + 127);
     }
     // Copies the i-th into immagine.
     void copia(qsizetype i, QByteArray& immagine) const;
-    // The view lasts until clear(); only for images kept whole (no condividiCode()).
-    QByteArrayView at(qsizetype i) const
+    qsizetype size() const { return qsizetype(posti_.size()); }
+    // The memory the images take, for whoever weighs it.
+    qsizetype byteTenuti() const
     {
-        Q_ASSERT(coda_ == 0);
-        return QByteArrayView(posto(i), lunghezza_);
+        return qsizetype(blocchi_.size() * kBlocco + posti_.capacity() * sizeof(quint32) + code_.capacity());
     }
-    qsizetype size() const { return n_; }
 
 private:
+    static constexpr std::size_t kBlocco = std::size_t(2) << 20;
+    // Images lie at multiples of this many bytes: their places fit in 32 bits up to 16 GiB.
+    static constexpr std::size_t kAllineamento = 4;
     const char* posto(qsizetype i) const
     {
-        return blocchi_[std::size_t(i / perBlocco_)] + (i % perBlocco_) * passo_;
+        const std::size_t dove = std::size_t(posti_[std::size_t(i)]) * kAllineamento;
+        return blocchi_[dove / kBlocco] + dove % kBlocco;
     }
     quint32 numeroCoda(QByteArrayView coda);
 
     std::vector<char*> blocchi_;
+    std::size_t usato_ = 0;  // bytes taken of the last block
+    std::vector<quint32> posti_;  // each image's place, in kAllineamento bytes
     qsizetype lunghezza_ = 0;
-    qsizetype passo_ = 1;  // bytes of an image's place: the image, or its head and its end's number
-    qsizetype perBlocco_ = 1;
-    qsizetype n_ = 0;
+    qsizetype testa_ = 0;  // the bytes of an image kept folded: all, or those before its end
     qsizetype codaChiesta_ = 0;
     qsizetype coda_ = 0;   // where the ends kept once begin; 0: images kept whole
     std::vector<char> code_;  // the ends, one after another

@@ -1,6 +1,8 @@
 // The VELMLPAR executable run offscreen on a small company through the UI script driver: the three
 // kinds of listing to a text file, the column choices that come back at the next start, the code
 // substitution that rewrites CLIFOR, and the refusals of the request and of the column form.
+#include "platform/host/FileHost.h"
+#include "platform/host/RecordManager.h"
 #include "shared/codec/Cp1252.h"
 #include "shared/config/Configurazione.h"
 #include "shared/records/PartyRecords.h"
@@ -146,6 +148,36 @@ TEST_F(Programma, EachKindListsToATextFileAndTheColumnsComeBackAtTheNextStart)
     EXPECT_EQ(elenco({}, 1), atteso("fornitori.txt"));
     EXPECT_EQ(elenco({}, 2), atteso("comune.txt"));
     EXPECT_EQ(elenco({}, 3), atteso("clifor.txt"));
+}
+
+// A listing longer than a 16-bit count: each line keeps its own progressive number.
+TEST_F(Programma, TheProgressiveNumberGoesOnPastThirtyTwoThousandLines)
+{
+    constexpr qintptr h = 4545;
+    constexpr int anagrafiche = 32800;
+    ASSERT_EQ(host::VBInit(h), 1);
+    ASSERT_GE(host::AperturaFile(h, host::file::ANAGRA, 2), 0);
+    ASSERT_TRUE(host::IniziaTransazione(h));
+    for (int i = 100; i < 100 + anagrafiche - 4; ++i) {
+        rec::Record a(A::type);
+        a.set(A::CodClienteAna, QString::number(i).rightJustified(6, u'0'));
+        a.set(A::RagioneSociale, QStringLiteral("CLIENTE %1").arg(i));
+        ASSERT_GT(host::ScritturaRec32(h, host::file::ANAGRA, a.image()), 0);
+    }
+    ASSERT_TRUE(host::ConfermaTransazione(h));
+    host::VBEnd(h);
+
+    const QStringList righe = elenco({QStringLiteral("check DatiInStampa_0 1")}, 2);
+    QStringList numeri;
+    for (const QString& r : righe.mid(1)) {
+        bool numero = false;
+        r.left(6).trimmed().toInt(&numero);
+        if (numero)
+            numeri << r.left(6).trimmed();
+    }
+    ASSERT_EQ(numeri.size(), anagrafiche);
+    for (int n : {1, 32767, 32768, anagrafiche})
+        EXPECT_EQ(numeri.at(n - 1), QString::number(n)) << n;
 }
 
 TEST_F(Programma, ChoicesThatCannotBeSavedAreReportedAndTheFileKept)

@@ -643,7 +643,8 @@ void FrmVbStBo::CmdOK_Click()
     }
     // A module that cannot print stops here, before the output is opened (and reported as done);
     // the box the module field has just shown is not shown again.
-    if (const QString rifiuto = doc_.ControllaModulo(); !rifiuto.isEmpty()) {
+    QStringList righeModulo;
+    if (const QString rifiuto = doc_.ControllaModulo(&righeModulo); !rifiuto.isEmpty()) {
         ui::beep();
         if (rifiuto != moduloSegnalato_)
             ui::messageBox(rifiuto, kTitolo, ui::Buttons::OK, ui::Icon::Information);
@@ -669,6 +670,7 @@ void FrmVbStBo::CmdOK_Click()
     u.riga = [&uscita](QString& r) { uscita.output_riga(r); };
     u.nuovaPagina = [&uscita] { uscita.NuovaPaginaStampante(); };
     u.carattere = [&uscita](const QString& s) { uscita.ImpostaCarattere(s); };
+    doc_.moduloControllato = std::move(righeModulo);
     ProteggiSub(QStringLiteral("CmdOK_Click"), [&] { doc_.EsaminaMovMag(u); });
     uscita.chiudi_dispositivo();
     doc_.PulisciOrdinamento();

@@ -7,6 +7,7 @@
 #include "platform/host/Archivio.h"
 #include "platform/host/ArchivioSqliteAnticipo.h"
 #include "platform/host/ArchivioSqliteLetti.h"
+#include "platform/host/ArchivioSqliteTenute.h"
 #include "platform/host/Chiavi.h"
 #include "platform/host/RecordManager.h"
 
@@ -17,6 +18,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <unordered_map>
@@ -109,6 +111,7 @@ enum Istruzione : quint32 {
     DimenticaConferma,
     AggiornaImmagine,
     BlocchiPresenti,
+    AggiornaToppa,
 };
 
 class ArchivioSqlite final : public Archivio {
@@ -155,7 +158,7 @@ public:
         attesaMs_ = millisecondi;
         sqlite3_busy_timeout(db_, millisecondi);
     }
-    void ricordaLetture(int16_t file, bool si) override { letti_.imposta(file, si, dimensione()); }
+    void ricordaLetture(int16_t file, bool si) override { letti_.imposta(file, si); }
     QByteArray timbro() override
     {
         if (!anticipoPossibile())
@@ -206,7 +209,9 @@ private:
         explicit Transazione(ArchivioSqlite& a) : a_(a)
         {
             interna_ = !sqlite3_get_autocommit(a_.db_);
-            ok_ = (!interna_ || a_.apriRinviati()) && a_.esegui(interna_ ? "SAVEPOINT chiamata" : "BEGIN IMMEDIATE");
+            // What the unit holds is stored before a savepoint, which could not take it back.
+            ok_ = (!interna_ || (a_.scriviTenute(-1) && a_.apriRinviati())) &&
+                  a_.esegui(interna_ ? "SAVEPOINT chiamata" : "BEGIN IMMEDIATE");
             if (ok_ && interna_)
                 a_.apriSegno();
         }
@@ -296,6 +301,50 @@ private:
         return false;
     }
 
+    // Inside the unit and outside its savepoints, a rewrite that leaves the record's keys and length
+    // as they were is held (tenute_) instead of written: what it changed, written in key order when
+    // the unit commits, or earlier when the file is read otherwise than by key 1, a savepoint opens,
+    // or too much is held. Every read by key 1 inside the unit sees what is held; a rollback drops it.
+    bool tenibili() const
+    {
+        return unitaAperta() && std::none_of(livelli_.begin(), livelli_.end(), [](const Livello& l) { return l.aperto; });
+    }
+    // Replaces the record's image vecchia (as the unit sees it) with nuova, of the same keys: held
+    // when it can be, else written now (after what is held for the file). False when the store
+    // refused (the unit then lost).
+    bool scriviOTieni(int16_t file, const QByteArray& k1, const QByteArray& vecchia, const QByteArray& nuova)
+    {
+        if (tenibili() && vecchia.size() == nuova.size()) {
+            // The bytes changed, from the first to the last: eight at a time, then one by one.
+            const char* v = vecchia.constData();
+            const char* n = nuova.constData();
+            qsizetype da = 0;
+            qsizetype a = nuova.size();
+            while (a - da >= 8 && std::memcmp(v + da, n + da, 8) == 0)
+                da += 8;
+            while (da < a && v[da] == n[da])
+                ++da;
+            while (a - da >= 8 && std::memcmp(v + a - 8, n + a - 8, 8) == 0)
+                a -= 8;
+            while (a > da && v[a - 1] == n[a - 1])
+                --a;
+            if (da == a || tenute_.tieni(file, k1, nuova, da, a)) {
+                ++tenuteFatte_;
+                return tenute_.byte() <= byteTenutiMassimi || scriviTenute(-1);
+            }
+        }
+        return scriviTenute(file) && scriviImmagine(file, k1, nuova);
+    }
+    // Writes what is held for the file (every file when file < 0) in key order. A store that refuses
+    // one has lost a change of the unit: the whole of it is taken back, and nothing of it can be stored.
+    bool scriviTenute(int16_t file);
+    sqlite3_int64 modifiche() const { return sqlite3_total_changes64(db_) + tenuteFatte_ - tenuteScritte_; }
+    static constexpr size_t byteTenutiMassimi = size_t(96) << 20;
+    RiscrittureTenute tenute_;
+    sqlite3_int64 tenuteFatte_ = 0;   // rewrites held, counted as changes of the store
+    sqlite3_int64 tenuteScritte_ = 0;  // and the changes their writing made, not counted again
+    bool toppaPronta_ = false;         // the SQL function that writes what is held
+
     // Keeps why the connection's last step failed, for the user; the code every caller answers.
     // A failed step may have taken back part or all of a transaction.
     int16_t fallito()
@@ -353,7 +402,7 @@ private:
     bool anticipoValido(const Anticipo& a) const;
     // The bytes of the store and its write-ahead log (sizes only: no descriptor of them is opened).
     qint64 dimensione() const { return QFileInfo(file_).size() + QFileInfo(file_ + QStringLiteral("-wal")).size(); }
-    Timbro timbroAttuale() const { return Timbro{indiceWal_.leggi(), sqlite3_total_changes64(db_), annullamenti_}; }
+    Timbro timbroAttuale() const { return Timbro{indiceWal_.leggi(), modifiche(), annullamenti_}; }
     int16_t cercaAnticipando(int16_t file, int16_t n, const Posizione& da, QByteArray& immagine);
     int16_t riempi(Anticipo& a, const Posizione& da, int lotto);
 
@@ -435,11 +484,11 @@ private:
     void ricordaUltima(int16_t file, const QByteArray& k1, const QByteArray& immagine)
     {
         if (unitaAperta())
-            ultima_ = {file, k1, immagine, sqlite3_total_changes64(db_), annullamenti_};
+            ultima_ = {file, k1, immagine, modifiche(), annullamenti_};
     }
     bool ultimaUguale(int16_t file, const QByteArray& k1, QByteArray& immagine) const
     {
-        if (ultima_.file != file || ultima_.modifiche != sqlite3_total_changes64(db_) ||
+        if (ultima_.file != file || ultima_.modifiche != modifiche() ||
             ultima_.annullamenti != annullamenti_ || !unitaAperta() || ultima_.k1 != k1)
             return false;
         immagine = ultima_.immagine;
@@ -503,7 +552,7 @@ private:
     {
         for (Livello& l : livelli_) {
             if (!l.aperto) {
-                if (!esegui("SAVEPOINT unita"))
+                if (!scriviTenute(-1) || !esegui("SAVEPOINT unita"))
                     return false;
                 l.aperto = true;
             }

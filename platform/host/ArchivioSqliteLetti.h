@@ -26,8 +26,9 @@ namespace cellarix::host::detail {
 class Letti {
 public:
     // More than this and what was kept is forgotten: the reads start keeping again from there. The
-    // room follows the store: a file kept whole fits, however large the company grows.
-    static constexpr size_t byteMinimi = 64u << 20;
+    // room does not grow with the store: a year's movements of a winery are kept whole, a larger
+    // file costs reads by key instead of memory that grows with it.
+    static constexpr size_t byteMassimi = 64u << 20;
 
     Letti() = default;
     Letti(const Letti&) = delete;
@@ -36,15 +37,10 @@ public:
 
     bool ricorda(int16_t file) const { return file >= 0 && size_t(file) < file_.size() && file_[size_t(file)]; }
 
-    // dimensione: what the store holds, which no file kept can exceed.
-    void imposta(int16_t file, bool si, qint64 dimensione)
+    void imposta(int16_t file, bool si)
     {
         if (file < 0 || size_t(file) >= file_.size())
             return;
-        if (si && !zona_) {
-            const size_t tutto = size_t(std::max<qint64>(dimensione, 0));
-            byteMassimi_ = std::max(byteMinimi, (tutto + allineamento - 1) & ~(allineamento - 1));
-        }
         file_[size_t(file)] = si;
         if (std::none_of(file_.begin(), file_.end(), [](bool f) { return f; }))
             rilascia();
@@ -194,7 +190,7 @@ private:
     }
 
     std::array<bool, 256> file_{};
-    size_t byteMassimi_ = byteMinimi;
+    size_t byteMassimi_ = byteMassimi;
     Timbro timbro_;
     char* mappa_ = nullptr;
     char* zona_ = nullptr;

@@ -42,7 +42,7 @@ bool ArchivioSqlite::anticipoPossibile()
 
 bool ArchivioSqlite::anticipoValido(const Anticipo& a) const
 {
-    return a.valido && sqlite3_total_changes64(db_) == a.modifiche && annullamenti_ == a.annullamenti &&
+    return a.valido && modifiche() == a.modifiche && annullamenti_ == a.annullamenti &&
            indiceWal_.leggi() == a.intestazione;
 }
 
@@ -79,7 +79,7 @@ int16_t ArchivioSqlite::riempi(Anticipo& a, const Posizione& da, int lotto)
     sqlite3_bind_int(s, 3, lotto);
     // Taken before the read begins: a commit between the two makes it differ at the next call.
     a.intestazione = indiceWal_.leggi();
-    a.modifiche = sqlite3_total_changes64(db_);
+    a.modifiche = modifiche();
     a.annullamenti = annullamenti_;
     a.righe.reserve(size_t(lotto));
     std::vector<std::pair<qsizetype, int>> posti;  // each image's place in immagini
@@ -194,6 +194,9 @@ bool ArchivioSqlite::continua(int16_t file, int16_t n, QByteArrayView rec, QByte
 int16_t ArchivioSqlite::cerca(int16_t file, int16_t n, Direzione direzione, const Posizione* da,
                               bool inclusivo, QByteArray& immagine)
 {
+    // A scan reads the rows as stored.
+    if (tenute_.tiene(file) && !scriviTenute(file))
+        return ErcodeErroreArchivio;
     const bool avanti = direzione == Direzione::Avanti;
     if (avanti && da && !inclusivo && anticipoPossibile())
         return cercaAnticipando(file, n, *da, immagine);
@@ -239,16 +242,22 @@ int16_t ArchivioSqlite::trova(int16_t file, const QByteArray& k1, QByteArray& im
     Timbro t;
     if (ricorda) {
         t = timbroAttuale();
+        // A record kept follows the unit's writes, those held too.
         if (letti_.cerca(t, file, k1, immagine)) {
             ricordaUltima(file, k1, immagine);
             return ErcodeFatto;
         }
     }
-    Uso u(istruzione(Trova, file, 1, [&] { return "SELECT k1, img FROM " + tabella(file) + " WHERE k1 = ?1"; }));
-    if (!u)
-        return ErcodeErroreArchivio;
-    legaBlob(*u, 1, k1);
-    const int16_t esito = primaRiga(u, nullptr, &immagine);
+    int16_t esito;
+    {
+        Uso u(istruzione(Trova, file, 1, [&] { return "SELECT k1, img FROM " + tabella(file) + " WHERE k1 = ?1"; }));
+        if (!u)
+            return ErcodeErroreArchivio;
+        legaBlob(*u, 1, k1);
+        esito = primaRiga(u, nullptr, &immagine);
+    }
+    if (esito == ErcodeFatto && unitaAperta())
+        tenute_.applica(file, k1, immagine);
     if (esito == ErcodeFatto && ricorda)
         letti_.aggiungi(t, file, k1, immagine);
     if (esito == ErcodeFatto)
@@ -262,6 +271,8 @@ int16_t ArchivioSqlite::leggiUguale(int16_t file, int16_t n, const QByteArray& c
         // Inside the unit, as a locked read does: a record found missing stays so.
         return unitaAperta() ? trovaInUnita(file, chiave, immagine) : trova(file, chiave, immagine);
     }
+    if (tenute_.tiene(file) && !scriviTenute(file))
+        return ErcodeErroreArchivio;
     Uso u(istruzione(Uguale, file, n, [&] {
         return "SELECT k1, img FROM " + tabella(file) + " WHERE " + colonna(n) + " = ?1 ORDER BY k1 LIMIT 1";
     }));

@@ -126,12 +126,12 @@ int16_t ArchivioSqlite::riscrivi(int16_t file, const QByteArray& k1, const QByte
     QByteArray nuovaK1 = k1;
     if (stesseChiavi(*def, vecchia, nuova)) {
         // The keys as they were: the indexes are left alone.
-        if (!scriviImmagine(file, k1, nuova))
+        if (tr ? !scriviImmagine(file, k1, nuova) : !scriviOTieni(file, k1, vecchia, nuova))
             return ErcodeErroreArchivio;
         if (!tr && rinviato())
             ripristini_.push_back({file, k1, vecchia});
     } else {
-        if (!apriRinviati())
+        if (!apriRinviati() || !scriviTenute(file))
             return ErcodeErroreArchivio;
         const ChiaviRecord chiavi = chiaviRecord(*def, nuova);
         Uso u(istruzione(Aggiorna, file, 0, [&] {

@@ -4,14 +4,91 @@
 #include "platform/host/ArchivioSqliteInterno.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace cellarix::host::detail {
 
 // A transaction of many calls (a load, a run that rewrites every movement) keeps the pages it
-// changes in memory instead of spilling them to the log and reading them back from it, however
-// large the store grows (256 MiB at least, the store and a quarter more at most, as every page
-// may be changed); the cache goes back to its size afterwards.
+// changes in memory up to a bound that does not grow with the store: the image rewrites it holds
+// reach the store in key order, so that a page spilled to the log is seldom changed again. The
+// cache goes back to its size afterwards.
 constexpr const char* cacheNormale = "PRAGMA cache_size=-2000";
+constexpr const char* cacheUnita = "PRAGMA cache_size=-65536";
+
+namespace {
+
+// cellarix_toppa(img, da, byte): img with byte in place from byte da on, as long as it was.
+void toppa(sqlite3_context* c, int, sqlite3_value** v)
+{
+    const auto* img = static_cast<const char*>(sqlite3_value_blob(v[0]));
+    const int n = sqlite3_value_bytes(v[0]);
+    const sqlite3_int64 da = sqlite3_value_int64(v[1]);
+    const auto* byte = static_cast<const char*>(sqlite3_value_blob(v[2]));
+    const int m = sqlite3_value_bytes(v[2]);
+    if (da < 0 || da + m > n) {
+        sqlite3_result_error(c, "cellarix_toppa: fuori dall'immagine", -1);
+        return;
+    }
+    char* r = static_cast<char*>(sqlite3_malloc(n > 0 ? n : 1));
+    if (!r) {
+        sqlite3_result_error_nomem(c);
+        return;
+    }
+    if (n > 0)
+        std::memcpy(r, img, size_t(n));
+    if (m > 0)
+        std::memcpy(r + da, byte, size_t(m));
+    sqlite3_result_blob(c, r, n, sqlite3_free);
+}
+
+}  // namespace
+
+bool ArchivioSqlite::scriviTenute(int16_t file)
+{
+    if (file < 0 ? tenute_.vuote() : !tenute_.tiene(file))
+        return true;
+    if (!toppaPronta_) {
+        if (sqlite3_create_function_v2(db_, "cellarix_toppa", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY,
+                                       nullptr, toppa, nullptr, nullptr, nullptr) != SQLITE_OK) {
+            fallito();
+            tenute_.svuota();
+            if (!sqlite3_get_autocommit(db_)) {
+                const GuastoArchivio motivo = guasto_;
+                esegui("ROLLBACK");
+                guasto_ = motivo;
+            }
+            return false;
+        }
+        toppaPronta_ = true;
+    }
+    const sqlite3_int64 prima = sqlite3_total_changes64(db_);
+    const auto scrivi = [&](int16_t f, const RiscrittureTenute::Toppa& t) {
+        Uso u(istruzione(AggiornaToppa, f, 0, [&] {
+            return "UPDATE OR FAIL " + tabella(f) + " SET img = cellarix_toppa(img, ?2, ?3) WHERE k1 = ?1";
+        }));
+        if (!u)
+            return false;
+        legaBlob(*u, 1, t.k1);
+        sqlite3_bind_int(*u, 2, t.da);
+        legaBlob(*u, 3, t.byte);
+        if (sqlite3_step(*u) == SQLITE_DONE)
+            return true;
+        fallito();
+        return false;
+    };
+    const bool ok = file < 0 ? tenute_.scriviTutte(scrivi)
+                             : tenute_.scrivi(file, [&](const RiscrittureTenute::Toppa& t) { return scrivi(file, t); });
+    // Counted when they were held.
+    tenuteScritte_ += sqlite3_total_changes64(db_) - prima;
+    if (!ok) {
+        tenute_.svuota();
+        const GuastoArchivio motivo = guasto_;
+        if (!sqlite3_get_autocommit(db_))
+            esegui("ROLLBACK");
+        guasto_ = motivo;
+    }
+    return ok;
+}
 
 bool ArchivioSqlite::iniziaTransazione(bool attendi)
 {
@@ -27,8 +104,7 @@ bool ArchivioSqlite::iniziaTransazione(bool attendi)
         apriSegno();
         return true;
     }
-    const qint64 kib = std::max<qint64>(262144, dimensione() / 1024 * 5 / 4);
-    sqlite3_exec(db_, ("PRAGMA cache_size=-" + QByteArray::number(kib)).constData(), nullptr, nullptr, nullptr);
+    sqlite3_exec(db_, cacheUnita, nullptr, nullptr, nullptr);
     if (!attendi)
         sqlite3_busy_timeout(db_, 0);
     const bool ok = esegui("BEGIN IMMEDIATE");
@@ -66,7 +142,7 @@ bool ArchivioSqlite::confermaTransazione()
         return false;
     if (livello_ > 1)
         return chiudiLivello(true);
-    bool ok = scriviBlocchiUnita();
+    bool ok = scriviTenute(-1) && scriviBlocchiUnita();
     livello_ = 0;
     chiudiUnita();
     ok = ok && esegui("COMMIT");
@@ -247,7 +323,12 @@ void ArchivioSqlite::ripristina(size_t da)
         if (!ok || sqlite3_get_autocommit(db_))
             continue;
         const Timbro prima = timbroPrima();
-        ok = scriviImmagine(r.file, r.k1, r.immagine);
+        // As the unit sees the record now, to hold only what changes back.
+        QByteArray ora;
+        const int16_t esito = trova(r.file, r.k1, ora);
+        ok = esito == ErcodeFatto ? scriviOTieni(r.file, r.k1, ora, r.immagine)
+                                  : esito == ErcodeChiaveInesistente && scriviTenute(r.file) &&
+                                        scriviImmagine(r.file, r.k1, r.immagine);
         if (ok)
             seguiScrittura(prima, r.file, r.k1, &r.immagine);
     }
@@ -261,6 +342,7 @@ void ArchivioSqlite::ripristina(size_t da)
 
 void ArchivioSqlite::chiudiUnita()
 {
+    tenute_.svuota();
     sospeso_ = {};
     ultima_ = {};
     assenti_.clear();

@@ -696,6 +696,61 @@ TEST(ImmaginiTenute, ImagesThatEndAlikeComeBackWhole)
     }
 }
 
+TEST(ImmaginiTenute, RunsOfBlanksAndZerosComeBackAndTakeLittleRoom)
+{
+    // Images made of runs of blanks, of zero bytes and of other bytes, of every length from one
+    // to well over a piece, at the start, in the middle and at the end; each comes back byte for
+    // byte, kept whole and with its end kept once.
+    std::mt19937 caso(40);
+    QList<QByteArray> attese;
+    for (int i = 0; i < 3000; ++i) {
+        QByteArray immagine;
+        while (immagine.size() < 401) {
+            const int lunga = i % 7 == 0 ? 1 + int(caso() % 200) : 1 + int(caso() % 6);
+            switch (caso() % 4) {
+            case 0: immagine += QByteArray(lunga, ' '); break;
+            case 1: immagine += QByteArray(lunga, '\0'); break;
+            case 2: immagine += QByteArray(lunga, char(caso() % 256)); break;
+            default:
+                for (int k = 0; k < lunga; ++k)
+                    immagine += char(caso() % 256);
+            }
+        }
+        immagine.truncate(401);
+        attese << immagine;
+    }
+    attese[0] = QByteArray(401, ' ');
+    attese[1] = QByteArray(401, '\0');
+    for (const qsizetype coda : {0, 258}) {
+        ImmaginiTenute immagini;
+        immagini.condividiCode(coda);
+        for (const QByteArray& immagine : attese)
+            immagini.aggiungi(immagine);
+        for (qsizetype i = 0; i < attese.size(); ++i) {
+            QByteArray letta;
+            immagini.copia(i, letta);
+            ASSERT_EQ(letta, attese.at(i)) << coda << ' ' << i;
+        }
+    }
+
+    // A movement as a year holds many: its unused fields blank or zero.
+    QByteArray movimento(401, ' ');
+    movimento.replace(0, 51, " 001000049VINO0000     2025111420251114B000010000040");
+    movimento.replace(132, 4, QByteArray(4, '\0'));
+    movimento.replace(212, 46, QByteArray(46, '\0'));
+    movimento.replace(216, 8, "\x00\x00\x00\x00\x00\x80\x41\x40", 8);
+    ImmaginiTenute immagini;
+    immagini.condividiCode(258);
+    for (int i = 0; i < 50000; ++i) {
+        movimento.replace(4, 6, QByteArray::number(i).rightJustified(6, '0'));
+        immagini.aggiungi(movimento);
+    }
+    EXPECT_LT(immagini.byteTenuti(), 50000 * 401 / 3);
+    QByteArray letta;
+    immagini.copia(49999, letta);
+    EXPECT_EQ(letta, movimento);
+}
+
 TEST(Avvio, OpenFailureTexts)
 {
     EXPECT_EQ(MessaggioApertura("ANGART DI"), QStringLiteral("Impossibile aprire il file ANGART DI Vastro. Impossibile continuare."));

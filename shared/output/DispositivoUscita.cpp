@@ -58,6 +58,18 @@ copiaAscii(const char16_t* __restrict c, char* __restrict b, qsizetype n)
     return tutti;
 }
 
+// The same for a line of bytes: the bytes copied, and all of them or-ed (0x80 and above: not ASCII).
+__attribute__((optimize("tree-vectorize", "vect-cost-model=dynamic"))) unsigned char
+copiaByte(const char* __restrict c, char* __restrict b, qsizetype n)
+{
+    unsigned char tutti = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        tutti |= static_cast<unsigned char>(c[i]);
+        b[i] = c[i];
+    }
+    return tutti;
+}
+
 }  // namespace
 
 ConfigurazioneStampanti configurazioneStampanti()
@@ -375,25 +387,33 @@ void DispositivoUscita::output_riga(QString& riga)
     }
 }
 
-void DispositivoUscita::output_riga(QByteArrayView riga)
+void DispositivoUscita::output_byte(QByteArrayView riga)
 {
-    const auto ascii = [](QByteArrayView b) {
-        unsigned char o = 0;
-        for (char c : b)
-            o |= static_cast<unsigned char>(c);
-        return o < 0x80;
-    };
-    if (opzioneScelta() != 2 || !file_.isOpen() || !ascii(riga) || (varianti.nulInSpazi && riga.contains('\0'))) {
+    const auto comeTesto = [&] {
+        // What the text of the line gives: a byte the code page leaves undefined is written as it reads.
         QString testo = cp1252::decode(riga);
         output_riga(testo);
-        return;
+    };
+    if (opzioneScelta() != 2 || (varianti.nulInSpazi && riga.contains('\0')))
+        return comeTesto();
+    if (!file_.isOpen())
+        throw errore::di(errore::NumeroFileNonValido);
+    // A short line closed at 131 as output_riga closes it: blanks to 131, then "|".
+    const bool chiudi = varianti.chiudiA131 && riga.size() < 131 && riga.trimmed() != "***";
+    const qsizetype lunghezza = chiudi ? 132 : riga.size();
+    const qsizetype da = inAttesa_.size();
+    inAttesa_.resize(da + lunghezza + 2);
+    char* b = inAttesa_.data() + da;
+    if (copiaByte(riga.data(), b, riga.size()) >= 0x80) {
+        inAttesa_.resize(da);
+        return comeTesto();
     }
-    inAttesa_.append(riga);
-    if (varianti.chiudiA131 && riga.size() < 131 && riga.trimmed() != "***") {
-        inAttesa_.append(131 - riga.size(), ' ');
-        inAttesa_.append('|');
+    if (chiudi) {
+        std::fill(b + riga.size(), b + 131, ' ');
+        b[131] = '|';
     }
-    inAttesa_.append("\r\n", 2);
+    b[lunghezza] = '\r';
+    b[lunghezza + 1] = '\n';
     if (inAttesa_.size() >= kBlocco && !svuota())
         throw errore::di(errore::ErroreIO);
 }

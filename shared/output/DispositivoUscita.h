@@ -79,9 +79,8 @@ public:
     bool init_dispositivo(const ui::SaveFileRequest& cd = {});
     // Writes riga as one report line to the device chosen in dstampa now.
     void output_riga(QString& riga);
-    // The same for a line already in Windows-1252 bytes: a plain ASCII line goes to a text file as it
-    // stands, any other line as output_riga writes its decoded text.
-    void output_riga(QByteArrayView riga);
+    // The same for a line given as Windows-1252 bytes: a text file takes them as they are.
+    void output_byte(QByteArrayView riga);
     // Closes the device chosen in dstampa: ends the print document, shows the preview, closes the file.
     void chiudi_dispositivo();
     // Makes the report whole where it goes, before a run stores that it was printed: the print job

@@ -323,6 +323,48 @@ TEST_F(Dispositivo, TextFileIsChosenBesideTheTemporaryFolderAndWrittenWithCrLf)
                                       "BEEP", kFine}));
 }
 
+// A line given as bytes reaches the file and the printer as its text would, bytes the code page
+// leaves undefined included.
+TEST_F(Dispositivo, ALineOfBytesIsWrittenAsItsText)
+{
+    const QByteArray righe[] = {"semplice|1,50|", "caff\xe8 \x80 \x81\x8d|", ""};
+    const auto scrivi = [&](bool comeByte) {
+        for (const QByteArray& r : righe) {
+            if (comeByte) {
+                d.output_byte(r);
+            } else {
+                QString testo = cp1252::decode(r);
+                d.output_riga(testo);
+            }
+        }
+    };
+    QByteArray file[2];
+    for (const bool comeByte : {false, true}) {
+        const QString scelto = azienda.root() + (comeByte ? "/byte.txt" : "/testo.txt");
+        registro.queueSaveFile(scelto);
+        ASSERT_FALSE(apri(2));
+        scrivi(comeByte);
+        d.chiudi_dispositivo();
+        file[comeByte] = leggi(scelto);
+    }
+    EXPECT_EQ(file[1], file[0]);
+    EXPECT_TRUE(file[1].startsWith("semplice|1,50|\r\ncaff\xe8 \x80 "));
+
+    for (const bool comeByte : {false, true}) {
+        ASSERT_FALSE(apri(0));
+        scrivi(comeByte);
+        d.chiudi_dispositivo();
+    }
+    // What each document drew, without its number.
+    QStringList linee;
+    for (const auto& documento : stampanti.records())
+        for (const QString& l : documento->lines())
+            if (!l.startsWith(u"END"))
+                linee << l.section(u'|', 1);
+    ASSERT_EQ(linee.size(), 6) << linee.join(u'\n').toStdString();
+    EXPECT_EQ(linee.mid(3), linee.mid(0, 3));
+}
+
 TEST_F(Dispositivo, ALongReportReachesTheTextFileWhole)
 {
     // Far more than one write's worth, with characters beyond ASCII scattered among plain lines.

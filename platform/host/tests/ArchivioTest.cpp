@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace cellarix::host::prova {
@@ -476,6 +477,133 @@ TEST_F(HostTest, InsideTheUnitALockedReadFindsWhatWasMissingOnceItIsThere)
     EXPECT_TRUE(trovato("P1", 0));
     AnnullaTransazione(H);
     EXPECT_FALSE(trovato("N1"));
+}
+
+// Inside the unit, rewrites that leave the keys alone reach the store later and in another order
+// than they were made: every read, by any key, in a scan or by equality, shows them at once; a
+// rewrite that changes a key, a deletion and a transaction taken back work on them as on any other;
+// another program sees none of them, and only the unit's confirmation stores them.
+TEST_F(HostTest, InsideTheUnitEveryReadShowsItsRewritesAndOnlyItsConfirmationStoresThem)
+{
+    constexpr int16_t LISTINI = 29;
+    apri({LISTINI});
+    // Key 1 ascending, key 2 descending, key 3 as key 1; the price's text at 60.
+    const auto prezzo = [](int i, const QByteArray& testo) {
+        const QByteArray a = "A" + QByteArray::number(i).rightJustified(3, '0');
+        const QByteArray b = "B" + QByteArray::number(99 - i).rightJustified(3, '0');
+        return immagine(120, {{1, a}, {19, b}, {37, a}, {60, testo}});
+    };
+    for (int i = 0; i < 40; ++i)
+        scrivi(LISTINI, prezzo(i, "prima"));
+    const auto testi = [&](int16_t chiave) {
+        QStringList t = scansione(LISTINI, chiave, 120, 60, 6);
+        t.replaceInStrings(QStringLiteral(" "), QString());
+        return t;
+    };
+    const auto riscrivi = [&](int i, const QByteArray& testo) {
+        QByteArray rec = prezzo(i, "?");
+        ASSERT_EQ(LetturaEqRec32(H, LISTINI, 1, rec, 1), 1);
+        rec.replace(60, 6, testo.leftJustified(6));
+        ASSERT_EQ(RiscritturaRec32(H, LISTINI, rec), 1);
+        ASSERT_EQ(UnlockRec(H, LISTINI, rec), 1);
+    };
+    const auto letto = [&](int16_t chiave, int i) {
+        QByteArray rec = prezzo(i, "?");
+        return LetturaEqRec32(H, LISTINI, chiave, rec, 0) > 0 ? rec.mid(60, 6).trimmed() : QByteArray("assente");
+    };
+    // What another program finds stored: the records still as they were written first.
+    const auto comeScritti = [&] {
+        sqlite3* db = nullptr;
+        EXPECT_EQ(sqlite3_open_v2(QFile::encodeName(FileArchivio(azienda.cartellaArchivi())).constData(), &db,
+                                  SQLITE_OPEN_READONLY, nullptr),
+                  SQLITE_OK);
+        sqlite3_stmt* s = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(db, "SELECT count(*) FROM f29 WHERE substr(img, 61, 5) = CAST('prima' AS BLOB)",
+                                     -1, &s, nullptr),
+                  SQLITE_OK);
+        const int n = sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int(s, 0) : -1;
+        sqlite3_finalize(s);
+        sqlite3_close(db);
+        return n;
+    };
+
+    for (const bool conferma : {false, true}) {
+        SCOPED_TRACE(conferma ? "confirmed" : "taken back");
+        ASSERT_TRUE(IniziaTransazione(H, false));
+        // The rewrites in descending key order, odd ones twice, the second over other bytes too.
+        for (int i = 39; i >= 0; --i) {
+            riscrivi(i, "d" + QByteArray::number(i));
+            if (i % 2)
+                riscrivi(i, "e" + QByteArray::number(i) + "xyz");
+        }
+        QStringList attesi;
+        for (int i = 0; i < 40; ++i)
+            attesi << (i % 2 ? QStringLiteral("e%1xyz") : QStringLiteral("d%1")).arg(i).left(6);
+        EXPECT_EQ(testi(1), attesi);
+        EXPECT_EQ(letto(1, 7), "e7xyz");
+        EXPECT_EQ(letto(2, 8), "d8");
+        EXPECT_EQ(letto(3, 9), "e9xyz");
+        EXPECT_EQ(testi(3), attesi);
+        std::reverse(attesi.begin(), attesi.end());
+        EXPECT_EQ(testi(2), attesi);
+
+        // Rewritten again after the scans, then scanned by key 3 and read by key 1 and by key 2.
+        riscrivi(11, "h11");
+        EXPECT_EQ(testi(3).value(11), "h11");
+        EXPECT_EQ(letto(1, 11), "h11");
+        EXPECT_EQ(letto(2, 11), "h11");
+        // A rewrite that moves record 5 in key 2's order keeps what was rewritten before it.
+        riscrivi(5, "g5");
+        QByteArray rec = prezzo(5, "?");
+        ASSERT_EQ(LetturaEqRec32(H, LISTINI, 1, rec, 1), 1);
+        rec.replace(19, 4, "C000");
+        ASSERT_EQ(RiscritturaRec32(H, LISTINI, rec), 1);
+        ASSERT_EQ(UnlockRec(H, LISTINI, rec), 1);
+        EXPECT_EQ(scansione(LISTINI, 2, 120, 60, 6).last().trimmed(), "g5");
+        // Rewritten, then deleted.
+        riscrivi(6, "f6");
+        rec = prezzo(6, "?");
+        ASSERT_EQ(CancellazioneRec32(H, LISTINI, 1, rec, 0), 1);
+        EXPECT_EQ(letto(1, 6), "assente");
+        // Rewritten inside a transaction taken back: as before it, by every key.
+        riscrivi(12, "i12");
+        ASSERT_TRUE(IniziaTransazione(H));
+        riscrivi(8, "g8");
+        riscrivi(12, "g12");
+        EXPECT_EQ(letto(3, 12), "g12");
+        AnnullaTransazione(H);
+        EXPECT_EQ(letto(1, 8), "d8");
+        EXPECT_EQ(letto(2, 12), "i12");
+        EXPECT_EQ(letto(3, 12), "i12");
+        // And inside one confirmed into the unit.
+        ASSERT_TRUE(IniziaTransazione(H));
+        riscrivi(14, "j14");
+        ASSERT_TRUE(ConfermaTransazione(H));
+        EXPECT_EQ(letto(1, 14), "j14");
+
+        EXPECT_EQ(comeScritti(), 40);
+        if (conferma) {
+            ASSERT_TRUE(ConfermaTransazione(H));
+        } else {
+            AnnullaTransazione(H);
+            EXPECT_EQ(testi(1), QStringList(40, QStringLiteral("prima")));
+            EXPECT_EQ(testi(2), QStringList(40, QStringLiteral("prima")));
+            EXPECT_EQ(letto(1, 9), "prima");
+        }
+    }
+    // As stored, read by a session of its own and by another program.
+    VBEnd(H);
+    ASSERT_EQ(VBInit(H), 1);
+    apri({LISTINI});
+    EXPECT_EQ(comeScritti(), 0);
+    EXPECT_EQ(letto(1, 6), "assente");
+    EXPECT_EQ(letto(1, 8), "d8");
+    EXPECT_EQ(letto(1, 9), "e9xyz");
+    EXPECT_EQ(letto(1, 11), "h11");
+    EXPECT_EQ(letto(1, 12), "i12");
+    EXPECT_EQ(letto(1, 14), "j14");
+    EXPECT_EQ(scansione(LISTINI, 2, 120, 60, 6).last().trimmed(), "g5");
+    EXPECT_EQ(testi(1).size(), 39);
 }
 
 // A run that takes the store's write lock without waiting is refused at once while another holds it.

@@ -1,0 +1,349 @@
+#include "shared/output/RigaByte.h"
+
+#include "shared/codec/Cp1252.h"
+#include "shared/helpers/FormattaColonna.h"
+#include "shared/text/VbText.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+namespace cellarix {
+
+namespace {
+
+// The exponent of a scientific text from its "e": sign and digits.
+int esponenteDi(const char* e, const char* fine)
+{
+    const bool negativo = e[1] == '-';
+    int v = 0;
+    for (const char* c = e + 2; c < fine; ++c)
+        v = v * 10 + (*c - '0');
+    return negativo ? -v : v;
+}
+
+// The general conversion of a value whose shortest text has no more digits than significative and
+// that it writes without exponent, into p; its end. Null for any other: the digits of the shortest
+// text are then those the conversion rounds to (no two texts of 15 digits read as the same double).
+char* fissoBreve(double valore, int significative, char* p)
+{
+    char buf[40];
+    const char* fine = std::to_chars(buf, buf + sizeof buf, std::fabs(valore), std::chars_format::scientific).ptr;
+    const char* e = std::find(static_cast<const char*>(buf), fine, 'e');
+    char cifre[20];
+    int n = 0;
+    for (const char* c = buf; c != e; ++c) {
+        if (*c == '.')
+            continue;
+        if (n == significative)
+            return nullptr;
+        cifre[n++] = *c;
+    }
+    const int esponente = esponenteDi(e, fine);
+    if (esponente < -4 || esponente >= significative)
+        return nullptr;
+    if (valore < 0)
+        *p++ = '-';
+    if (esponente < 0) {
+        *p++ = '0';
+        *p++ = '.';
+        for (int k = esponente + 1; k < 0; ++k)
+            *p++ = '0';
+        for (int k = 0; k < n; ++k)
+            *p++ = cifre[k];
+        return p;
+    }
+    for (int k = 0; k <= esponente; ++k)
+        *p++ = k < n ? cifre[k] : '0';
+    if (n > esponente + 1) {
+        *p++ = '.';
+        for (int k = esponente + 1; k < n; ++k)
+            *p++ = cifre[k];
+    }
+    return p;
+}
+
+// vb's general number text (significant digits, a leading blank when not negative, no zero before
+// the point, "E+20" for the exponent) into out; its length. Only for finite values.
+int testoGenerale(double valore, int significative, char* out)
+{
+    if (valore == 0) {
+        out[0] = ' ';
+        out[1] = '0';
+        return 2;
+    }
+    char buf[64];
+    char* p = buf + 1;
+    static constexpr double kLimiti[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7, 1e8,
+                                         1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16};
+    const bool intero = significative >= 0 && significative < int(std::size(kLimiti)) &&
+                        std::fabs(valore) < kLimiti[significative] && valore == std::trunc(valore);
+    const char* fine = intero ? std::to_chars(p, buf + sizeof buf, static_cast<long long>(valore)).ptr
+                              : fissoBreve(valore, significative, p);
+    if (!fine)
+        fine = std::to_chars(p, buf + sizeof buf, valore, std::chars_format::general, significative).ptr;
+    for (char* c = p; c != fine; ++c)
+        if (*c >= 'a' && *c <= 'z')
+            *c = char(*c - 'a' + 'A');
+    if (p[0] == '0' && p[1] == '.') {
+        ++p;
+    } else if (p[0] == '-' && p[1] == '0' && p[2] == '.') {
+        p[1] = '-';
+        ++p;
+    }
+    if (*p != '-')
+        *--p = ' ';
+    const int n = int(fine - p);
+    std::memcpy(out, p, size_t(n));
+    return n;
+}
+
+// The 15 significant digits of a positive finite value, correctly rounded, and its decimal exponent.
+// The shortest text that reads back as the value has them when it has 15 digits or fewer: two
+// different texts of 15 digits never read as the same double.
+int quindiciCifre(double modulo, char cifre[15])
+{
+    char buf[64];
+    const char* fine = std::to_chars(buf, buf + sizeof buf, modulo, std::chars_format::scientific).ptr;
+    const char* e = std::find(static_cast<const char*>(buf), fine, 'e');
+    int n = 0;
+    for (const char* c = buf; c != e; ++c)
+        if (*c != '.')
+            ++n;
+    if (n > 15) {
+        fine = std::to_chars(buf, buf + sizeof buf, modulo, std::chars_format::scientific, 14).ptr;
+        e = std::find(static_cast<const char*>(buf), fine, 'e');
+    }
+    int k = 0;
+    for (const char* c = buf; c != e && k < 15; ++c)
+        if (*c != '.')
+            cifre[k++] = *c;
+    while (k < 15)
+        cifre[k++] = '0';
+    const int esponente = esponenteDi(e, fine);
+    return esponente;
+}
+
+}  // namespace
+
+void RigaByte::riempi(qsizetype n, char c)
+{
+    if (n > 0)
+        dati_.append(size_t(n), c);
+}
+
+void RigaByte::destra(const char* testo, qsizetype n, int16_t larghezza)
+{
+    if (larghezza <= 0)
+        return;
+    if (n > larghezza) {
+        riempi(larghezza, '*');
+        return;
+    }
+    riempi(larghezza - n, ' ');
+    dati_.append(testo, size_t(n));
+}
+
+void RigaByte::testo(QByteArrayView byte, int16_t larghezza)
+{
+    // The bytes whose characters QString::trimmed takes away: tab to carriage return, the blank
+    // and the no-break space.
+    const auto bianco = [](char c) {
+        const auto b = static_cast<unsigned char>(c);
+        return b == 0x20 || (b >= 0x09 && b <= 0x0d) || b == 0xa0;
+    };
+    qsizetype da = 0, a = byte.size();
+    while (da < a && bianco(byte[da]))
+        ++da;
+    while (a > da && bianco(byte[a - 1]))
+        --a;
+    const qsizetype larga = qMax<int16_t>(larghezza, 0);
+    const qsizetype n = qMin(a - da, larga);
+    dati_.append(byte.data() + da, size_t(n));
+    riempi(larga - n, ' ');
+}
+
+void RigaByte::testoADestra(QByteArrayView byte, int16_t larghezza)
+{
+    const auto bianco = [](char c) {
+        const auto b = static_cast<unsigned char>(c);
+        return b == 0x20 || (b >= 0x09 && b <= 0x0d) || b == 0xa0;
+    };
+    qsizetype da = 0, a = byte.size();
+    while (da < a && bianco(byte[da]))
+        ++da;
+    while (a > da && bianco(byte[a - 1]))
+        --a;
+    if (larghezza <= 0)
+        return;
+    if (a - da > larghezza) {
+        // Too wide: a number fills the column with "*", a text keeps its end.
+        colonna(cp1252::decode(byte), 1, larghezza);
+        return;
+    }
+    riempi(larghezza - (a - da), ' ');
+    dati_.append(byte.data() + da, size_t(a - da));
+}
+
+void RigaByte::singleADestra(float valore, int16_t larghezza)
+{
+    if (!std::isfinite(valore) || larghezza <= 0) {
+        colonna(vb::StrSingle(valore).trimmed().right(larghezza), 1, larghezza);
+        return;
+    }
+    char t[40];
+    const int n = testoGenerale(valore, 7, t);
+    const int da = std::max(t[0] == ' ' ? 1 : 0, n - int(larghezza));
+    riempi(larghezza - (n - da), ' ');
+    dati_.append(t + da, size_t(n - da));
+}
+
+void RigaByte::numero(double valore, int16_t larghezza, int16_t decimali)
+{
+    if (valore == 0) {
+        // A zero keeps the text "0", whatever its decimals.
+        destra("0", 1, larghezza);
+        return;
+    }
+    const double modulo = std::fabs(valore);
+    if (decimali < 1 && modulo < 1e15 && valore == std::trunc(valore)) {
+        // The integer part of a whole number is its digits.
+        char t[24];
+        const char* fine = std::to_chars(t, t + sizeof t, static_cast<long long>(valore)).ptr;
+        destra(t, fine - t, larghezza);
+        return;
+    }
+    if (decimali < 1 || decimali > 32 || !std::isnormal(valore) || modulo >= 1e15 || modulo < 1e-30) {
+        QString s;
+        AccodaNumero(s, valore, larghezza, decimali);
+        append(cp1252::encode(s));
+        return;
+    }
+    // Rounded half up to the decimals on its 15-digit form, as the runtime's Format does.
+    char cifre[15];
+    const int punto = quindiciCifre(modulo, cifre) + 1;  // integer digits among cifre
+    char tutte[15 + 32 + 40];
+    int n = 0;
+    int interi;
+    if (punto <= 0) {
+        for (int k = punto; k < 0; ++k)
+            tutte[n++] = '0';
+        std::memcpy(tutte + n, cifre, 15);
+        n += 15;
+        interi = 0;
+    } else {
+        std::memcpy(tutte, cifre, 15);
+        n = 15;
+        interi = punto;  // at most 15 below 1e15
+    }
+    const int tieni = interi + decimali;
+    char risultato[1 + 16 + 1 + 32 + 1];
+    int r = 0;
+    char arrotondate[1 + 15 + 32];
+    int m = 0;
+    if (n > tieni) {
+        const bool su = tutte[tieni] >= '5';
+        std::memcpy(arrotondate + 1, tutte, size_t(tieni));
+        m = tieni;
+        if (su) {
+            int k = m;
+            for (; k >= 1 && arrotondate[k] == '9'; --k)
+                arrotondate[k] = '0';
+            if (k >= 1) {
+                ++arrotondate[k];
+            } else {
+                arrotondate[0] = '1';
+                ++interi;
+            }
+        }
+    } else {
+        std::memcpy(arrotondate + 1, tutte, size_t(n));
+        m = n;
+        while (m < tieni)
+            arrotondate[1 + m++] = '0';
+    }
+    // A carry past the first digit put a "1" before them.
+    const char* primo = interi > tieni - decimali ? arrotondate : arrotondate + 1;
+    const char* intere = primo;
+    const char* finoIntere = primo + interi;
+    while (intere < finoIntere && *intere == '0')
+        ++intere;
+    const char* frazione = finoIntere;
+    const bool zero = intere == finoIntere && std::all_of(frazione, frazione + decimali, [](char c) { return c == '0'; });
+    if (valore < 0 && !zero)
+        risultato[r++] = '-';
+    if (intere == finoIntere)
+        risultato[r++] = '0';
+    for (const char* c = intere; c != finoIntere; ++c)
+        risultato[r++] = *c;
+    risultato[r++] = ',';
+    std::memcpy(risultato + r, frazione, size_t(decimali));
+    r += decimali;
+    destra(risultato, r, larghezza);
+}
+
+void RigaByte::numeroGenerale(double valore, int16_t larghezza)
+{
+    if (!std::isfinite(valore)) {
+        colonna(vb::Str(valore), 1, larghezza);
+        return;
+    }
+    char t[40];
+    const int n = testoGenerale(valore, 15, t);
+    const int da = t[0] == ' ' ? 1 : 0;
+    destra(t + da, n - da, larghezza);
+}
+
+void RigaByte::numeroSingle(float valore, int16_t larghezza, int16_t decimali)
+{
+    char t[40];
+    const int n = std::isfinite(valore) ? testoGenerale(valore, 7, t) : 0;
+    const int da = n > 0 && t[0] == ' ' ? 1 : 0;
+    double v = 0;
+    const bool letto = n > 0 && std::from_chars(t + da, t + n, v).ec == std::errc();
+    if (letto && decimali >= 1 && v == 0) {
+        destra(t + da, n - da, larghezza);
+        return;
+    }
+    if (letto && decimali >= 1 && std::isnormal(v) && std::fabs(v) < 1e15) {
+        numero(v, larghezza, decimali);
+        return;
+    }
+    colonna(vb::StrSingle(valore), 2, larghezza, decimali);
+}
+
+void RigaByte::colonna(QStringView valore, int16_t tipo, int16_t larghezza, int16_t decimali)
+{
+    QString s;
+    AccodaColonna(s, valore, tipo, larghezza, decimali);
+    append(bytesDi(s));
+}
+
+QByteArray RigaByte::bytesDi(QStringView testo)
+{
+    QByteArray b = cp1252::encode(testo);
+    if (cp1252::decode(b) == testo)
+        return b;
+    b.clear();
+    for (const QChar c : testo) {
+        char scelto = '?';
+        if (c.unicode() < 0x80) {
+            scelto = char(c.unicode());
+        } else {
+            for (int k = 0x80; k <= 0xff; ++k) {
+                const char prova = char(k);
+                if (cp1252::decode(QByteArrayView(&prova, 1)) == QStringView(&c, 1)) {
+                    scelto = prova;
+                    break;
+                }
+            }
+        }
+        b.append(scelto);
+    }
+    return b;
+}
+
+}  // namespace cellarix

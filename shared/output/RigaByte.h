@@ -1,0 +1,48 @@
+#pragma once
+// A listing line made as Windows-1252 bytes in one buffer, column by column: the very text that
+// AccodaTesto, AccodaNumero and AccodaColonna append to a QString, without a string per column.
+// A record's text goes in as its stored bytes; DispositivoUscita::output_byte writes the line.
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QStringView>
+
+#include <cstdint>
+#include <string>
+
+namespace cellarix {
+
+class RigaByte {
+public:
+    QByteArrayView vista() const { return QByteArrayView(dati_.data(), qsizetype(dati_.size())); }
+    qsizetype size() const { return qsizetype(dati_.size()); }
+    void clear() { dati_.clear(); }
+
+    void append(QByteArrayView b) { dati_.append(b.data(), size_t(b.size())); }
+    void append(char c) { dati_.push_back(c); }
+    // n times c (nothing for n below 1).
+    void riempi(qsizetype n, char c);
+
+    // AccodaTesto: the stored text trimmed, cut or padded to larghezza.
+    void testo(QByteArrayView byte, int16_t larghezza);
+    // AccodaColonna tipo 1 of the stored text.
+    void testoADestra(QByteArrayView byte, int16_t larghezza);
+    // AccodaNumero: a number with decimali decimals (decimal comma), right-aligned, "*" when too wide.
+    void numero(double valore, int16_t larghezza, int16_t decimali);
+    // AccodaColonna of vb::Str(valore) (tipo 1): the number's general text right-aligned.
+    void numeroGenerale(double valore, int16_t larghezza);
+    // AccodaColonna of vb::StrSingle(valore) as tipo 2 with decimali decimals.
+    void numeroSingle(float valore, int16_t larghezza, int16_t decimali);
+    // The last larghezza characters of vb::StrSingle(valore) trimmed, right-aligned in larghezza.
+    void singleADestra(float valore, int16_t larghezza);
+    // AccodaColonna of any text, for the columns the above do not cover.
+    void colonna(QStringView valore, int16_t tipo, int16_t larghezza, int16_t decimali = 0);
+
+    // The byte a text of one character is written as: one that reads back as that character.
+    static QByteArray bytesDi(QStringView testo);
+
+private:
+    void destra(const char* testo, qsizetype n, int16_t larghezza);
+    std::string dati_;
+};
+
+}  // namespace cellarix

@@ -1,0 +1,109 @@
+#include "shared/codec/Cp1252.h"
+#include "shared/helpers/ColonnaTesto.h"
+#include "shared/helpers/FormattaColonna.h"
+#include "shared/output/RigaByte.h"
+#include "shared/tests/TestSupport.h"
+#include "shared/text/VbText.h"
+
+#include <cmath>
+#include <limits>
+#include <random>
+#include <vector>
+
+using namespace cellarix;
+
+namespace {
+
+QByteArray byteDi(const QString& s) { return cp1252::encode(s); }
+
+// Values that round at the edge of their decimals, carry into a new digit, lose their sign to
+// rounding, need the exponent form or lie outside the plain ways.
+std::vector<double> valori()
+{
+    std::vector<double> v{0.0,    -0.0,     1.005,   2.675,    0.125,     -0.125,         0.5,        -0.004,
+                          0.004,  9.995,    99.995,  999.9999, -999.9999, 1e-5,           1.5e-5,     0.0001234,
+                          1e-7,   123.456,  28.9,    1257.6,   -76.57,    1.0 / 3,        2.0 / 3,    1e14 + 0.5,
+                          1e15,   1e15 - 1, 1e16,    1.5e20,   -2.5e-30,  1e-300,         5e-324,     1e301,
+                          393,    -12,      1e7,     12345678, 0.1 + 0.2, 1234567.891234, 4503599627370495.5,
+                          std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                          std::numeric_limits<double>::quiet_NaN()};
+    std::mt19937_64 caso(40);
+    std::uniform_real_distribution<double> cifre(-7, 16);
+    std::uniform_int_distribution<int> centesimi(-10000000, 10000000);
+    for (int i = 0; i < 4000; ++i) {
+        v.push_back((i % 2 ? -1 : 1) * std::pow(10.0, cifre(caso)));
+        v.push_back(centesimi(caso) / 100.0);
+        v.push_back(centesimi(caso) / 1000.0 + 0.0005);
+        v.push_back(float(centesimi(caso) / 1000.0));
+    }
+    return v;
+}
+
+// Each column made as bytes is the text the string columns make, over the same values and widths.
+TEST(RigaByte, NumbersAreTheStringColumnsText)
+{
+    RigaByte r;
+    for (const double v : valori()) {
+        for (const int16_t w : {int16_t(0), int16_t(2), int16_t(6), int16_t(10), int16_t(14)}) {
+            for (const int16_t d : {int16_t(-1), int16_t(0), int16_t(1), int16_t(2), int16_t(3), int16_t(5)}) {
+                QString atteso;
+                AccodaNumero(atteso, v, w, d);
+                r.clear();
+                r.numero(v, w, d);
+                ASSERT_EQ(r.vista(), byteDi(atteso)) << v << " " << w << " " << d;
+
+                atteso.clear();
+                AccodaColonna(atteso, vb::StrSingle(float(v)), 2, w, d);
+                r.clear();
+                r.numeroSingle(float(v), w, d);
+                ASSERT_EQ(r.vista(), byteDi(atteso)) << "single " << v << " " << w << " " << d;
+            }
+            QString atteso;
+            AccodaColonna(atteso, vb::Str(v), 1, w);
+            r.clear();
+            r.numeroGenerale(v, w);
+            ASSERT_EQ(r.vista(), byteDi(atteso)) << "general " << v << " " << w;
+
+            atteso = QString();
+            const int16_t larghezza = qMax<int16_t>(w, 1);
+            AccodaColonna(atteso, vb::StrSingle(float(v)).trimmed().right(larghezza), 1, larghezza);
+            r.clear();
+            r.singleADestra(float(v), larghezza);
+            ASSERT_EQ(r.vista(), byteDi(atteso)) << "single right " << v << " " << w;
+        }
+    }
+}
+
+TEST(RigaByte, TextsAreTheStringColumnsText)
+{
+    const QByteArray testi[] = {"",           "   ",          "ABC",         "  ABC  ",    "\tA B\r\n",
+                                "ROSSI MARIO", "12345678901234", "1,5",        "-1.5E+20",    "caff\xe8\xa0",
+                                "\xa0\x80 x", QByteArray("A\0B", 3),          "0123456789ABCDEF"};
+    RigaByte r;
+    for (const QByteArray& t : testi) {
+        for (const int16_t w : {int16_t(-1), int16_t(0), int16_t(1), int16_t(3), int16_t(8), int16_t(20)}) {
+            QString atteso;
+            AccodaTesto(atteso, t, w);
+            r.clear();
+            r.testo(t, w);
+            EXPECT_EQ(cp1252::decode(r.vista()), atteso) << t.toStdString() << " " << w;
+
+            atteso.clear();
+            AccodaColonna(atteso, cp1252::decode(t), 1, w);
+            r.clear();
+            r.testoADestra(t, w);
+            EXPECT_EQ(cp1252::decode(r.vista()), atteso) << "right " << t.toStdString() << " " << w;
+        }
+    }
+}
+
+TEST(RigaByte, EveryCharacterOfTheCodePageHasAByteThatReadsAsIt)
+{
+    for (int b = 1; b <= 0xff; ++b) {
+        const char c = char(b);
+        const QString carattere = cp1252::decode(QByteArrayView(&c, 1));
+        EXPECT_EQ(cp1252::decode(RigaByte::bytesDi(carattere)), carattere) << b;
+    }
+}
+
+}  // namespace

@@ -15,10 +15,21 @@
 #include "shared/text/VbText.h"
 
 #include <QFile>
-#include <QHash>
+
+#include <QVarLengthArray>
+
+#include <sys/mman.h>
 
 #include <algorithm>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <new>
 #include <stdexcept>
+#include <string>
+#include <type_traits>
+#include <unordered_map>
+#include <utility>
 
 namespace cellarix::velmagor {
 
@@ -55,10 +66,125 @@ const QString kTitoli[2] = {
                    "Qta Impeg.|Qta Evasa |Qta Ineva.|"),
 };
 
+// How the print sees a byte of a record: the text it decodes to, one character for each byte.
+struct Tavole {
+    bool spazio[256];       // decodes to a blank that trimming removes
+    uint8_t rango[256];     // order of the decoded characters: bytes so ranked compare as the text did
+    Tavole()
+    {
+        QString carattere[256];
+        int ordine[256];
+        char tutti[256];
+        for (int b = 0; b < 256; ++b)
+            tutti[b] = char(b);
+        // One decoding for all: a decoder of the code page costs more to set up than to run.
+        const QString insieme = cp1252::decode(QByteArrayView(tutti, 256));
+        for (int b = 0; b < 256; ++b) {
+            carattere[b] = insieme.size() == 256 ? insieme.mid(b, 1) : cp1252::decode(QByteArrayView(tutti + b, 1));
+            spazio[b] = carattere[b].size() == 1 && carattere[b][0].isSpace();
+            ordine[b] = b;
+        }
+        std::stable_sort(ordine, ordine + 256, [&](int a, int b) { return carattere[a] < carattere[b]; });
+        int r = 0;
+        for (int i = 0; i < 256; ++i) {
+            if (i > 0 && carattere[ordine[i - 1]] < carattere[ordine[i]])
+                ++r;
+            rango[ordine[i]] = uint8_t(std::min(r, 255));
+        }
+    }
+};
+const Tavole& tavole()
+{
+    static const Tavole t;
+    return t;
+}
+
+// The bytes of a text field as QString::trimmed() leaves its decoded text.
+QByteArrayView rifilato(QByteArrayView v)
+{
+    const Tavole& t = tavole();
+    qsizetype i = 0, n = v.size();
+    while (i < n && t.spazio[uint8_t(v[i])])
+        ++i;
+    while (n > i && t.spazio[uint8_t(v[n - 1])])
+        --n;
+    return v.sliced(i, n - i);
+}
+
+// QString::mid on bytes.
+QByteArrayView parte(QByteArrayView v, qsizetype da, qsizetype n)
+{
+    da = std::min(da, v.size());
+    return v.sliced(da, std::min(n, v.size() - da));
+}
+
+// A report line built in place: each column has its width, so no line outgrows the buffer.
+class Riga {
+public:
+    void svuota() { n_ = 0; }
+    void metti(char c)
+    {
+        Q_ASSERT(n_ < qsizetype(sizeof b_));
+        b_[n_++] = c;
+    }
+    void metti(QByteArrayView v)
+    {
+        Q_ASSERT(n_ + v.size() <= qsizetype(sizeof b_));
+        std::memcpy(b_ + n_, v.data(), size_t(v.size()));
+        n_ += v.size();
+    }
+    void spazi(qsizetype k)
+    {
+        Q_ASSERT(n_ + k <= qsizetype(sizeof b_));
+        std::memset(b_ + n_, ' ', size_t(k));
+        n_ += k;
+    }
+    QByteArrayView testo() const { return QByteArrayView(b_, n_); }
+
+private:
+    char b_[512];
+    qsizetype n_ = 0;
+};
+
+// A text column (FormattaCampo type 0) and the bar after it.
+void colonna(Riga& riga, QByteArrayView valore, int larghezza)
+{
+    const QByteArrayView v = parte(rifilato(valore), 0, larghezza);
+    riga.metti(v);
+    riga.spazi(larghezza - v.size());
+    riga.metti('|');
+}
+
+// A number column: FormattaCampo type 1 without decimals to cut.
+void colonnaNumero(Riga& riga, QByteArrayView valore, int larghezza)
+{
+    QVarLengthArray<char, 64> t;
+    const QByteArrayView v = rifilato(valore);
+    t.append(v.data(), v.size());
+    const qsizetype p = v.indexOf('.');
+    if (p >= 0) {
+        t[p] = ',';
+        if (t.size() - p - 1 < 2)
+            t.append('0');
+    }
+    if (t.size() >= larghezza) {
+        riga.metti(QByteArrayView(t.data() + t.size() - larghezza, larghezza));
+    } else {
+        riga.spazi(larghezza - t.size());
+        riga.metti(QByteArrayView(t.data(), t.size()));
+    }
+}
+
+void colonnaValore(Riga& riga, double valore, int larghezza)
+{
+    char testo[32];
+    colonnaNumero(riga, QByteArrayView(testo, vb::StrBytes(valore, testo)), larghezza);
+}
+
 // The article of a row, read afresh: a missing article has its description replaced and no category.
 struct Articolo {
     bool trovato = false;
-    QString descrizione;
+    QByteArray descrizione;
     QString categoria;
 };
 Articolo LeggiArticolo(qintptr h, const QString& codice)
@@ -68,43 +194,57 @@ Articolo LeggiArticolo(qintptr h, const QString& codice)
     a.set(A::CodArt, codice);
     host::LetturaEqRec32(h, host::file::ANGART, 1, a.image(), 0);
     if (host::SpGetErcode() != host::ErcodeFatto)
-        return {false, QStringLiteral("Articolo Inesistente          "), QString()};
-    return {true, a.get(A::DescrArt), a.get(A::CodCategoria)};
+        return {false, QByteArrayLiteral("Articolo Inesistente          "), QString()};
+    return {true, a.bytes(A::DescrArt).toByteArray(), a.get(A::CodCategoria)};
 }
 
-QString LeggiCliente(qintptr h, const QString& codice)
+QByteArray LeggiCliente(qintptr h, const QString& codice)
 {
     Record c(N::type);
     c.set(N::CodClienteAna, codice);
     host::LetturaEqRec32(h, host::file::ANAGRA, 1, c.image(), 0);
     if (host::SpGetErcode() != host::ErcodeFatto)
-        return QStringLiteral("Anagrafica non trovata").leftJustified(40);
-    return c.get(N::RagioneSociale);
+        return QByteArrayLiteral("Anagrafica non trovata").leftJustified(40);
+    return c.bytes(N::RagioneSociale).toByteArray();
 }
 
-// A run's articles and customers, each read once: the same few hundred come back on every row.
+// A run's articles and customers, each read once by its stored code: the same few hundred come back
+// on every row.
 class Anagrafiche {
 public:
     explicit Anagrafiche(qintptr h) : h_(h) {}
-    const Articolo& articolo(const QString& codice)
+    const Articolo& articolo(QByteArrayView codice)
     {
-        auto it = articoli_.constFind(codice);
-        if (it == articoli_.constEnd())
-            it = articoli_.insert(codice, LeggiArticolo(h_, codice));
-        return *it;
+        // Rows in article order ask for the same one many times running.
+        if (ultimoArticolo_ && codice == QByteArrayView(ultimoArticolo_->first))
+            return ultimoArticolo_->second;
+        std::string chiave(codice.data(), size_t(codice.size()));
+        auto it = articoli_.find(chiave);
+        if (it == articoli_.end())
+            it = articoli_.emplace(std::move(chiave), LeggiArticolo(h_, cp1252::decode(codice))).first;
+        ultimoArticolo_ = &*it;
+        return it->second;
     }
-    const QString& cliente(const QString& codice)
+    // A customer (or an agent) by its code as stored, read with its code in six digits.
+    const QByteArray& cliente(QByteArrayView codice)
     {
-        auto it = clienti_.constFind(codice);
-        if (it == clienti_.constEnd())
-            it = clienti_.insert(codice, LeggiCliente(h_, codice));
-        return *it;
+        if (ultimoCliente_ && codice == QByteArrayView(ultimoCliente_->first))
+            return ultimoCliente_->second;
+        std::string chiave(codice.data(), size_t(codice.size()));
+        auto it = clienti_.find(chiave);
+        if (it == clienti_.end())
+            it = clienti_.emplace(std::move(chiave), LeggiCliente(h_, zeri(cp1252::decode(codice), 6))).first;
+        ultimoCliente_ = &*it;
+        return it->second;
     }
 
 private:
     qintptr h_;
-    QHash<QString, Articolo> articoli_;
-    QHash<QString, QString> clienti_;
+    std::unordered_map<std::string, Articolo> articoli_;
+    std::unordered_map<std::string, QByteArray> clienti_;
+    // The last asked for; elements of the maps stay where they are as the maps grow.
+    const std::pair<const std::string, Articolo>* ultimoArticolo_ = nullptr;
+    const std::pair<const std::string, QByteArray>* ultimoCliente_ = nullptr;
 };
 
 QString numeroRiga(const QString& numero)
@@ -113,9 +253,15 @@ QString numeroRiga(const QString& numero)
 }
 
 template <size_t N>
+QByteArrayView byteDi(const std::array<char, N>& a)
+{
+    return QByteArrayView(a.data(), qsizetype(N));
+}
+
+template <size_t N>
 QString testoDi(const std::array<char, N>& byte)
 {
-    return cp1252::decode(QByteArrayView(byte.data(), qsizetype(N)));
+    return cp1252::decode(byteDi(byte));
 }
 
 template <size_t N>
@@ -124,23 +270,141 @@ void copia(std::array<char, N>& a, QByteArrayView byte)
     std::copy_n(byte.begin(), N, a.begin());
 }
 
-// A text column (FormattaCampo type 0) and the bar after it.
-void accoda(QString& riga, const QString& valore, int larghezza)
-{
-    const QStringView v = QStringView(valore).trimmed().left(larghezza);
-    riga += v;
-    riga.resize(riga.size() + larghezza - v.size(), u' ');
-    riga += u'|';
-}
+// A list of plain items in memory the kernel may back with huge pages: on a large run, touching fresh
+// memory one small page at a time costs more than the work on the rows. It takes its room as address
+// space alone, where items are added without ever being moved; where the system refuses that, it
+// grows by doubling.
+template <class T>
+class Elenco {
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+
+public:
+    Elenco() = default;
+    Elenco(Elenco&& altro) noexcept
+        : dati_(std::exchange(altro.dati_, nullptr)), n_(std::exchange(altro.n_, 0)),
+          capacita_(std::exchange(altro.capacita_, 0)), riservato_(std::exchange(altro.riservato_, false))
+    {
+    }
+    Elenco& operator=(Elenco&&) = delete;
+    ~Elenco()
+    {
+        if (riservato_)
+            munmap(dati_, capacita_ * sizeof(T));
+        else
+            std::free(dati_);
+    }
+
+    T& emplace_back()
+    {
+        if (n_ == capacita_)
+            cresci();
+        return *new (dati_ + n_++) T{};
+    }
+    T* begin() { return dati_; }
+    T* end() { return dati_ + n_; }
+    const T* begin() const { return dati_; }
+    const T* end() const { return dati_ + n_; }
+    qsizetype size() const { return qsizetype(n_); }
+
+private:
+    static constexpr size_t kBlocco = size_t(2) << 20;
+    static constexpr size_t kRiserva = size_t(16) << 30;
+    void cresci()
+    {
+        if (!dati_) {
+            void* spazio = mmap(nullptr, kRiserva, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+            if (spazio != MAP_FAILED) {
+                // Only a hint: where the kernel keeps no huge pages the memory has the usual ones.
+                madvise(spazio, kRiserva, MADV_HUGEPAGE);
+                dati_ = static_cast<T*>(spazio);
+                capacita_ = kRiserva / sizeof(T);
+                riservato_ = true;
+                return;
+            }
+        }
+        if (riservato_)
+            throw std::bad_alloc();
+        const size_t byte = std::max(kBlocco, (capacita_ * 2 * sizeof(T) + kBlocco - 1) / kBlocco * kBlocco);
+        void* nuovi = std::aligned_alloc(kBlocco, byte);
+        if (!nuovi)
+            throw std::bad_alloc();
+        madvise(nuovi, byte, MADV_HUGEPAGE);
+        if (n_)
+            std::memcpy(nuovi, dati_, n_ * sizeof(T));
+        std::free(dati_);
+        dati_ = static_cast<T*>(nuovi);
+        capacita_ = byte / sizeof(T);
+    }
+
+    T* dati_ = nullptr;
+    size_t n_ = 0;
+    size_t capacita_ = 0;
+    bool riservato_ = false;
+};
+
+// The rows taken, as the hidden sorted list kept them: each row's sort line, in bytes, and what the
+// print shows of it, side by side so that sorting reads nothing else.
+struct Lette {
+    // Agent, article and customer, a date of up to eleven characters, deposit, series, number, row.
+    static constexpr int kLinea = 6 + 13 + 6 + 11 + 3 + 1 + 6 + 3;
+    struct Voce {
+        // The sort line, NULs after its end: a line that is a prefix of another is the shorter one,
+        // so comparing the whole arrays and then the lengths orders them as their texts.
+        std::array<uint8_t, 56> linea;
+        uint8_t lunghezza;
+        std::array<char, 6> cliente;  // the row's customer
+        std::array<char, 6> numero;
+        char serie;
+        double ordinata;
+        double evasa;  // the six delivered quantities summed
+
+        QByteArrayView testo() const { return QByteArrayView(linea.data(), lunghezza); }
+    };
+    static_assert(kLinea <= 56);
+    Elenco<Voce> voci;
+    bool oltreAscii = false;  // some line has a byte above 0x7F
+
+    // The lines in the order of their decoded text.
+    void ordina()
+    {
+        if (!oltreAscii) {
+            // Plain ASCII orders as its bytes: eight at a time, most significant first.
+            std::sort(voci.begin(), voci.end(), [](const Voce& a, const Voce& b) {
+                for (size_t i = 0; i < a.linea.size(); i += 8) {
+                    uint64_t x, y;
+                    std::memcpy(&x, a.linea.data() + i, 8);
+                    std::memcpy(&y, b.linea.data() + i, 8);
+                    if (x != y)
+                        return __builtin_bswap64(x) < __builtin_bswap64(y);
+                }
+                return a.lunghezza < b.lunghezza;
+            });
+            return;
+        }
+        const uint8_t* rango = tavole().rango;
+        std::sort(voci.begin(), voci.end(), [rango](const Voce& a, const Voce& b) {
+            for (size_t i = 0; i < a.linea.size(); ++i) {
+                const uint8_t x = rango[a.linea[i]], y = rango[b.linea[i]];
+                if (x != y)
+                    return x < y;
+            }
+            return a.lunghezza < b.lunghezza;
+        });
+    }
+};
 
 class Stampa {
 public:
-    Stampa(Stato& stato, const Selezioni& s, DispositivoUscita& uscita)
-        : st_(stato), s_(s), uscita_(uscita), stampante_(uscita.opzioneScelta() == 0), anagrafiche_(stato.handle)
+    Stampa(Stato& stato, const Selezioni& s, DispositivoUscita& uscita, Anagrafiche& anagrafiche)
+        : st_(stato), s_(s), uscita_(uscita), stampante_(uscita.opzioneScelta() == 0), anagrafiche_(anagrafiche)
     {
+        regola_ = cp1252::encode(st_.Testata[6]);
+        etichetta_ = cp1252::encode(
+            (s_.TpOrd == 0 ? QStringLiteral("TOTALE ARTICOLO") : QStringLiteral("TOTALE CLIENTE")).rightJustified(77));
     }
 
     void scrivi(QString riga) { uscita_.output_riga(riga); }
+    void scrivi(QByteArrayView riga) { uscita_.output_byte(riga); }
 
     void NuovaPagina()
     {
@@ -180,86 +444,97 @@ public:
     // The total of the group in hand, when there is one; the next row starts a new group.
     void chiudiGruppo()
     {
-        if (gruppo_.isEmpty())
+        if (!inGruppo_)
             return;
         st_.Cr = int16_t(st_.Cr - 1);
-        scrivi(st_.Testata[6]);
-        const QString etichetta = s_.TpOrd == 0 ? QStringLiteral("TOTALE ARTICOLO") : QStringLiteral("TOTALE CLIENTE");
-        QString riga = u'|' + etichetta.rightJustified(77) + u'|' + QString(8, u' ') + u'|' + QString(10, u' ') + u'|';
+        scrivi(QByteArrayView(regola_));
+        Riga& riga = totale_;
+        riga.svuota();
+        riga.metti('|');
+        riga.metti(etichetta_);
+        riga.metti('|');
+        riga.spazi(8);
+        riga.metti('|');
+        riga.spazi(10);
+        riga.metti('|');
         for (double& totale : totali_) {
-            QString v = vb::Str(totale);
-            riga += FormattaCampo(v, 1, 10, 0) + u'|';
+            colonnaValore(riga, totale, 10);
+            riga.metti('|');
             totale = 0;
         }
         st_.Cr = int16_t(st_.Cr - 1);
-        scrivi(riga);
+        scrivi(riga.testo());
         st_.Cr = int16_t(st_.Cr - 1);
-        scrivi(st_.Testata[6]);
-        gruppo_.clear();
+        scrivi(QByteArrayView(regola_));
+        inGruppo_ = false;
     }
 
-    void controllaGruppo(const QString& corrente)
+    void controllaGruppo(QByteArrayView corrente)
     {
-        if (corrente != gruppo_)
+        if (!inGruppo_ || corrente != QByteArrayView(gruppo_))
             chiudiGruppo();
-        gruppo_ = corrente;
+        gruppo_ = corrente.toByteArray();
+        inGruppo_ = true;
     }
 
-    void agente(const QString& linea)
+    void agente(QByteArrayView codice)
     {
-        const QString codice = linea.left(6);
-        if (codice == agente_)
+        if (haAgente_ && codice == QByteArrayView(agente_))
             return;
         // A group never runs on from one agent to the next.
         chiudiGruppo();
-        if (s_.SaltoAlCambio && !agente_.isEmpty())
+        if (s_.SaltoAlCambio && haAgente_)
             st_.Cr = 0;
         riserva(2);
-        const QString nome = anagrafiche_.cliente(zeri(codice, 6));
-        scrivi(QStringLiteral(" Agente ") + codice + QStringLiteral(" - ") + vb::padCut(nome, 40));
-        scrivi(st_.Testata[6]);
-        agente_ = codice;
+        const QString nome = cp1252::decode(anagrafiche_.cliente(codice));
+        scrivi(QStringLiteral(" Agente ") + cp1252::decode(codice) + QStringLiteral(" - ") + vb::padCut(nome, 40));
+        scrivi(QByteArrayView(regola_));
+        agente_ = codice.toByteArray();
+        haAgente_ = true;
     }
 
-    void riga(const QString& linea, const RigaImpegno& r)
+    // data: the eight characters of the sort line from its 26th, the order's date.
+    void riga(QByteArrayView data, const Lette::Voce& r)
     {
         // One buffer for every row line: a line is the same 132 characters each time.
-        QString& testo = testo_;
-        testo.resize(0);
-        testo += u'|';
-        const QString articolo = testoDi(r.articolo);
-        const QString codice = testoDi(r.cliente);
-        const QString cliente = zeri(codice, 6);
+        Riga& testo = testo_;
+        testo.svuota();
+        testo.metti('|');
+        const QByteArrayView articolo = parte(r.testo(), s_.TpOrd == 0 ? 6 : 12, 13);
+        const QByteArrayView codice = byteDi(r.cliente);
         controllaGruppo(s_.TpOrd == 0 ? articolo : codice);
         if (s_.TpOrd == 0) {
-            accoda(testo, articolo, 13);
-            accoda(testo, anagrafiche_.articolo(articolo).descrizione, 30);
-            accoda(testo, codice, 6);
-            accoda(testo, anagrafiche_.cliente(cliente), 25);
+            colonna(testo, articolo, 13);
+            colonna(testo, anagrafiche_.articolo(articolo).descrizione, 30);
+            colonna(testo, codice, 6);
+            colonna(testo, anagrafiche_.cliente(codice), 25);
         } else {
-            accoda(testo, cliente, 6);
-            accoda(testo, anagrafiche_.cliente(cliente), 30);
-            accoda(testo, articolo, 13);
-            accoda(testo, anagrafiche_.articolo(articolo).descrizione, 25);
+            colonna(testo, zeriDi(codice), 6);
+            colonna(testo, anagrafiche_.cliente(codice), 30);
+            colonna(testo, articolo, 13);
+            colonna(testo, anagrafiche_.articolo(articolo).descrizione, 25);
         }
-        QString numeroOrdine = testoDi(r.numero);
-        QString serie = cp1252::decode(QByteArrayView(&r.serie, 1));
-        QString data = linea.mid(25, 8);
-        testo += FormattaCampo(numeroOrdine, 1, 6, 0);
-        testo += u'/';
-        testo += FormattaCampo(serie, 0, 1, 0);
-        testo += u'|';
-        testo += FormattaCampo(data, 3, 8, 0);
-        testo += u'|';
+        colonnaNumero(testo, byteDi(r.numero), 6);
+        testo.metti('/');
+        const QByteArrayView serie = rifilato(QByteArrayView(&r.serie, 1));
+        testo.metti(serie.isEmpty() ? ' ' : serie[0]);
+        testo.metti('|');
+        // FormattaCampo type 3, eight wide: GG/MM/AAAA.
+        const QByteArrayView giorno = rifilato(data);
+        testo.metti(parte(giorno, 6, 2));
+        testo.metti('/');
+        testo.metti(parte(giorno, 4, 2));
+        testo.metti('/');
+        testo.metti(parte(giorno, 0, 4));
+        testo.metti('|');
         const double valori[3] = {r.ordinata, r.evasa, r.ordinata - r.evasa};
         for (int i = 0; i < 3; ++i) {
-            QString v = vb::Str(valori[i]);
-            testo += FormattaCampo(v, 1, 10, 0);
-            testo += u'|';
+            colonnaValore(testo, valori[i], 10);
+            testo.metti('|');
             totali_[i] += valori[i];
         }
         riserva(1);
-        scrivi(testo);
+        scrivi(testo.testo());
     }
 
     // The original printer object dropped a page break that nothing followed; here it would print a
@@ -267,14 +542,27 @@ public:
     void fine() { chiudiGruppo(); }
 
 private:
+    // The customer's code in six digits, as the customer first column shows it.
+    QByteArrayView zeriDi(QByteArrayView codice)
+    {
+        zeri_ = cp1252::encode(zeri(cp1252::decode(codice), 6));
+        return zeri_;
+    }
+
     Stato& st_;
     const Selezioni& s_;
     DispositivoUscita& uscita_;
     const bool stampante_;
-    Anagrafiche anagrafiche_;
-    QString testo_;
-    QString agente_;
-    QString gruppo_;
+    Anagrafiche& anagrafiche_;
+    QByteArray regola_;
+    QByteArray etichetta_;
+    Riga testo_;
+    Riga totale_;
+    QByteArray zeri_;
+    QByteArray agente_;
+    bool haAgente_ = false;
+    QByteArray gruppo_;
+    bool inGruppo_ = false;
     double totali_[3] = {0, 0, 0};
 };
 
@@ -287,16 +575,18 @@ public:
     explicit RigheAccanto(qintptr h) : h_(h), corrente_(R::type) {}
 
     // A header's key as the prefix of its rows' keys: kind "R", type, deposit, series and number.
-    static QByteArray prefissoDi(const Record& t)
+    static constexpr int kPrefisso = 12;
+    static std::array<char, kPrefisso> prefissoDi(const Record& t)
     {
-        QByteArray prefisso = t.image().mid(1, kPrefisso);
+        std::array<char, kPrefisso> prefisso;
+        std::copy_n(t.image().constData() + 1, kPrefisso, prefisso.begin());
         prefisso[0] = 'R';
         return prefisso;
     }
 
     // Calls f with each row whose key begins with prefisso, in key order.
     template <class F>
-    void perOgni(const QByteArray& prefisso, F&& f)
+    void perOgni(QByteArrayView prefisso, F&& f)
     {
         int date = 0;
         if (stato_ == Nuovo) {
@@ -304,7 +594,8 @@ public:
             esito();
         }
         if (stato_ != Guasto && ultimo_.compare(prefisso) <= 0) {
-            ultimo_ = prefisso;
+            ultimo_.resize(prefisso.size());
+            std::copy(prefisso.begin(), prefisso.end(), ultimo_.begin());
             while (stato_ == Posato && chiave().compare(prefisso) < 0)
                 avanti();
             for (; stato_ == Posato && chiave() == prefisso; avanti(), ++date)
@@ -322,7 +613,6 @@ public:
     }
 
 private:
-    static constexpr int kPrefisso = 12;
     QByteArrayView chiave() const { return QByteArrayView(corrente_.image()).sliced(1, kPrefisso); }
     void avanti()
     {
@@ -400,27 +690,24 @@ QString LeggiFileIni()
     return deposito;
 }
 
-void LetturaImpegni(Stato& stato, const Selezioni& s, const Pannello& pannello)
+namespace {
+
+// Reads the order headers and rows that qualify, counting them in PMovMag, and sorts their lines.
+Lette Leggi(Stato& stato, const Selezioni& s, const Pannello& pannello, Anagrafiche& anagrafiche)
 {
     const qintptr h = stato.handle;
     const double daAgente = vb::ValOZero(s.DaAgente);
     const double aAgente = vb::ValOZero(s.AAgente);
     const QString articoloScelto = senzaSpazi(s.Articolo);
-    Anagrafiche anagrafiche(h);
-    struct Letta {
-        QString linea;
-        RigaImpegno riga;
-    };
-    std::vector<Letta> lette;
-    QByteArray linea;
+    Lette lette;
     // The headers taken, read first: the rows are then read in one pass of their own.
     struct Presa {
-        QByteArray prefisso;
+        std::array<char, 12> prefisso;
         std::array<char, 6> cliente;
         std::array<char, 6> agente;
         int32_t data;
     };
-    std::vector<Presa> prese;
+    Elenco<Presa> prese;
     Record t(T::type);
     host::LetturaFirstRec32(h, host::file::ORDINI, 1, t.image(), QStringLiteral("T"), 1, 0);
     while (host::SpGetErcode() == host::ErcodeFatto) {
@@ -432,10 +719,11 @@ void LetturaImpegni(Stato& stato, const Selezioni& s, const Pannello& pannello)
         if (t.get(T::DepOrdRif) == s.CodDepSel && t.get(T::TipoRecOrd) == QLatin1String("T") &&
             t.get(T::TipoOrd) == QLatin1String("I") && data >= s.DataIniziale && data <= s.DataFinale &&
             agente >= daAgente && agente <= aAgente && statoScelto) {
-            Presa p{RigheAccanto::prefissoDi(t), {}, {}, data};
+            Presa& p = prese.emplace_back();
+            p.prefisso = RigheAccanto::prefissoDi(t);
             copia(p.cliente, t.bytes(T::CodCliOrd));
             copia(p.agente, t.bytes(T::CodAgenteOrd));
-            prese.push_back(std::move(p));
+            p.data = data;
         }
         host::LetturaNextRec32(h, host::file::ORDINI, t.image(), 1, QStringLiteral("T"), 1, 0);
         const int16_t esito = host::SpGetErcode();
@@ -446,15 +734,19 @@ void LetturaImpegni(Stato& stato, const Selezioni& s, const Pannello& pannello)
         }
     }
     RigheAccanto righe(h);
+    unsigned char alti = 0;  // the bytes of every line OR-ed together
     for (const Presa& p : prese) {
         const int32_t data = p.data;
         pannello([&] {
             // The header's number and series stand in its key.
-            return QStringLiteral("  Esame Impegno N.:") + numeroRiga(cp1252::decode(p.prefisso.mid(6, 6))) + u'/' +
-                   cp1252::decode(p.prefisso.mid(5, 1)) + QStringLiteral(" del ") + vb::Str(data);
+            return QStringLiteral("  Esame Impegno N.:") + numeroRiga(cp1252::decode(parte(byteDi(p.prefisso), 6, 6))) + u'/' +
+                   cp1252::decode(parte(byteDi(p.prefisso), 5, 1)) + QStringLiteral(" del ") + vb::Str(data);
         });
+        char giorno[16];
+        const char* fineGiorno = std::to_chars(giorno, giorno + sizeof giorno, data).ptr;
+        const qsizetype cifre = fineGiorno - giorno;
         // Every row of the order, whatever gaps its numbering has.
-        righe.perOgni(p.prefisso, [&](const Record& r) {
+        righe.perOgni(byteDi(p.prefisso), [&](const Record& r) {
             // The article's code without blanks, from its bytes.
             const QByteArrayView codice = r.bytes(R::CodArt);
             char compatto[13];
@@ -468,44 +760,70 @@ void LetturaImpegni(Stato& stato, const Selezioni& s, const Pannello& pannello)
             if (s.EscludiFM && (a == "-M" || a == "-F"))
                 return;
             if (s.SoloArtVino) {
-                const Articolo& art = anagrafiche.articolo(r.get(R::CodArt));
+                const Articolo& art = anagrafiche.articolo(codice);
                 if (!art.trovato || senzaSpazi(art.categoria).isEmpty())
                     return;
             }
             if (!articoloScelto.isEmpty() && cp1252::decode(a) != articoloScelto)
                 return;
             ++stato.PMovMag;
-            RigaImpegno tenuta;
-            copia(tenuta.articolo, codice);
-            copia(tenuta.cliente, r.bytes(R::CodCliOrd));
-            copia(tenuta.numero, r.bytes(R::NumOrd));
-            tenuta.serie = r.bytes(R::SerieOrd)[0];
-            tenuta.ordinata = r.get(R::QtaOrdinata);
+            Lette::Voce& v = lette.voci.emplace_back();
+            copia(v.cliente, r.bytes(R::CodCliOrd));
+            copia(v.numero, r.bytes(R::NumOrd));
+            v.serie = r.bytes(R::SerieOrd)[0];
+            v.ordinata = r.get(R::QtaOrdinata);
+            v.evasa = 0;
             for (int i = 1; i <= 6; ++i)
-                tenuta.evasa += r.get(R::QtaEvasa, i);
+                v.evasa += r.get(R::QtaEvasa, i);
             // The sort line: agent, article and customer (or customer and article), date, deposit,
             // series, number and row, as stored.
-            linea.resize(0);
-            linea.append(p.agente.data(), 6);
-            if (s.TpOrd == 0)
-                linea.append(codice).append(p.cliente.data(), 6);
-            else
-                linea.append(p.cliente.data(), 6).append(codice);
-            const QByteArray giorno = QByteArray::number(data);
-            if (giorno.size() < 8)
-                linea.append(8 - giorno.size(), '0');
-            linea.append(giorno).append(r.bytes(R::DepOrd)).append(r.bytes(R::SerieOrd)).append(r.bytes(R::NumOrd));
-            linea.append(r.bytes(R::RigaOrd));
-            lette.push_back({cp1252::decode(linea), tenuta});
+            char* l = reinterpret_cast<char*>(v.linea.data());
+            char* const inizio = l;
+            const auto metti = [&l](QByteArrayView b) { l = std::copy(b.begin(), b.end(), l); };
+            metti(byteDi(p.agente));
+            if (s.TpOrd == 0) {
+                metti(codice);
+                metti(byteDi(p.cliente));
+            } else {
+                metti(byteDi(p.cliente));
+                metti(codice);
+            }
+            if (cifre < 8)
+                l = std::fill_n(l, 8 - cifre, '0');
+            metti(QByteArrayView(giorno, cifre));
+            metti(r.bytes(R::DepOrd));
+            metti(r.bytes(R::SerieOrd));
+            metti(r.bytes(R::NumOrd));
+            metti(r.bytes(R::RigaOrd));
+            v.lunghezza = uint8_t(l - inizio);
+            std::fill(l, reinterpret_cast<char*>(v.linea.data() + v.linea.size()), '\0');
+            for (const char* c = inizio; c != l; ++c)
+                alti |= static_cast<unsigned char>(*c);
         });
     }
+    lette.oltreAscii = alti >= 0x80;
     // The hidden list kept its lines sorted as text; each line is a row of its own, so no two are equal.
-    std::sort(lette.begin(), lette.end(), [](const Letta& a, const Letta& b) { return a.linea < b.linea; });
-    stato.OrdMovImp.reserve(stato.OrdMovImp.size() + qsizetype(lette.size()));
-    stato.Righe.reserve(stato.Righe.size() + lette.size());
-    for (Letta& l : lette) {
-        stato.OrdMovImp << std::move(l.linea);
-        stato.Righe.push_back(std::move(l.riga));
+    lette.ordina();
+    return lette;
+}
+
+}  // namespace
+
+void LetturaImpegni(Stato& stato, const Selezioni& s, const Pannello& pannello)
+{
+    Anagrafiche anagrafiche(stato.handle);
+    const Lette lette = Leggi(stato, s, pannello, anagrafiche);
+    stato.OrdMovImp.reserve(stato.OrdMovImp.size() + lette.voci.size());
+    stato.Righe.reserve(stato.Righe.size() + size_t(lette.voci.size()));
+    for (const Lette::Voce& v : lette.voci) {
+        stato.OrdMovImp << cp1252::decode(v.testo());
+        RigaImpegno& r = stato.Righe.emplace_back();
+        copia(r.articolo, parte(v.testo(), s.TpOrd == 0 ? 6 : 12, 13));
+        r.cliente = v.cliente;
+        r.numero = v.numero;
+        r.serie = v.serie;
+        r.ordinata = v.ordinata;
+        r.evasa = v.evasa;
     }
 }
 
@@ -540,19 +858,20 @@ void EsaminaImpegni(Stato& stato, const Selezioni& s, DispositivoUscita& uscita,
     stato.Primst = 0;
     stato.Cr = 0;
     PreparaIntestazione(stato, s, LeggiAzienda(stato.handle));
-    LetturaImpegni(stato, s, pannello);
+    Anagrafiche anagrafiche(stato.handle);
+    Lette lette = Leggi(stato, s, pannello, anagrafiche);
     if (pannello)
         pannello(QStringLiteral("stampa in Esecuzione - Attendere Prego"));
-    Stampa stampa(stato, s, uscita);
-    for (qsizetype i = 0; i < stato.OrdMovImp.size(); ++i) {
-        const QString& linea = stato.OrdMovImp[i];
-        const RigaImpegno& r = stato.Righe[size_t(i)];
+    Stampa stampa(stato, s, uscita, anagrafiche);
+    for (const Lette::Voce& r : lette.voci) {
+        const QByteArrayView linea = r.testo();
+        const QByteArrayView data = parte(linea, 25, 8);
         pannello([&] {
-            return QStringLiteral("  Stampa Impegno N.:") + numeroRiga(testoDi(r.numero)) + u'/' + cp1252::decode(QByteArrayView(&r.serie, 1)) + QStringLiteral(" del ") +
-                   linea.mid(25, 8);
+            return QStringLiteral("  Stampa Impegno N.:") + numeroRiga(testoDi(r.numero)) + u'/' +
+                   cp1252::decode(QByteArrayView(&r.serie, 1)) + QStringLiteral(" del ") + cp1252::decode(data);
         });
-        stampa.agente(linea);
-        stampa.riga(linea, r);
+        stampa.agente(parte(linea, 0, 6));
+        stampa.riga(data, r);
     }
     stampa.fine();
 }

@@ -57,7 +57,7 @@ struct Stato {
     int16_t Cr = 0;
     int16_t npag = 0;
     std::array<QString, 11> Testata;  // lines 1 to 10
-    QStringList OrdMovImp;            // sort lines, kept in order
+    QStringList OrdMovImp;            // sort lines in order, as LetturaImpegni leaves them
     std::vector<RigaImpegno> Righe;   // the row of each sort line, in the same order
 };
 
@@ -81,7 +81,8 @@ void LetturaImpegni(Stato& stato, const Selezioni& s, const Pannello& pannello);
 // Heading lines of the print.
 void PreparaIntestazione(Stato& stato, const Selezioni& s, const QString& azienda);
 
-// Reads, sorts and prints the commitments to the open output device.
+// Reads, sorts and prints the commitments to the open output device. The rows it reads stay its own:
+// OrdMovImp and Righe are left as they were.
 void EsaminaImpegni(Stato& stato, const Selezioni& s, DispositivoUscita& uscita, const Pannello& pannello);
 
 }  // namespace cellarix::velmagor

@@ -1,14 +1,13 @@
-// The print run of the OK button: checks, confirmations, output device, scan, outcome, close.
+// The trade register's print run of the OK button: its texts, the maintenance run's question and outcome, the
+// scan and its outcome within the registers' print frame.
 #include "VELMRTRA/Regcom.h"
 
 #include "platform/host/RecordManager.h"
 #include "platform/ui/Ui.h"
 #include "registers/Progressivi.h"
+#include "registers/StampaRegistro.h"
 #include "registers/Unita.h"
-#include "shared/output/DispositivoUscita.h"
 #include "shared/text/VbText.h"
-
-#include <QScopeGuard>
 
 #include <stdexcept>
 
@@ -17,13 +16,6 @@ namespace cellarix::velmrtra {
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
-
-bool conferma(const QString& testo, const QString& titolo, bool suono = true)
-{
-    if (suono)
-        ui::beep();
-    return ui::messageBox(testo, titolo, ui::Buttons::YesNo, ui::Icon::None) == ui::Answer::Yes;
-}
 
 double valore(const QString& t)
 {
@@ -99,6 +91,13 @@ QString ElencoOperazioni(const OpzioniRegcom& o)
     return t;
 }
 
+const registri::CorniceStampa kCornice{
+    .verifica = "La stampa di controllo Esistenza Categorie è sempre all'ultima operazione di magazzino; "
+                "indipendentemente dal periodo selezionato",
+    .nomeFile = "RCom.txt",
+    .titoloFile = "Salva su file Temporaneo",
+};
+
 }  // namespace
 
 void Regcom::EsitoManutenzione(int dstampa)
@@ -129,164 +128,75 @@ void Regcom::EsitoManutenzione(int dstampa)
 bool Regcom::EseguiStampa(const Selezioni& sel, int dstampa, const AzioniForm& form)
 {
     Selezioni s = sel;
-    // 1. A reprint is always a test print.
-    if (opzioni.RiStampa == QLatin1String("SI"))
-        s.Tstampa = 0;
-    if (s.Tstampa == 2) {
-        // 2. The stock verification is at the last warehouse operation, whatever the period.
-        ui::beep();
-        ui::messageBox(QStringLiteral("La stampa di controllo Esistenza Categorie è sempre all'ultima operazione di "
-                                      "magazzino; indipendentemente dal periodo selezionato"),
-                       titolo, ui::Buttons::OK, ui::Icon::Information);
-    } else {
-        // 3. Period.
-        const auto rifiuta = [&](const char* testo) {
-            ui::beep();
-            ui::messageBox(QString::fromUtf8(testo), titolo, ui::Buttons::OK, ui::Icon::Information);
-            if (form.fuocoTData)
-                form.fuocoTData();
-        };
-        if (DataIniziale == 0 || DataFinale == 0) {
-            rifiuta("Il Periodo di Stampa e' obbligatorio");
+    registri::RichiestaStampa richiesta(s.Tstampa, opzioni.RiStampa, dstampa, DataIniziale, DataFinale);
+    richiesta.manutenzione = OKSflegga == 1;
+    richiesta.soloRiepilogo = s.Solo_Riepilogo;
+    const int16_t depositi = NDepositi;
+    registri::FasiStampa fasi{.fuocoTData = form.fuocoTData};
+    fasi.primaDomanda = [this] {
+        if (!opzioni.manutenzione())
+            return true;
+        if (opzioni.FleggaRegistriCantina == QLatin1String("SI") &&
+            opzioni.SFleggaRegistriCantina == QLatin1String("SI")) {
+            registri::Informa(QStringLiteral("Non sono ammesse le selezioni fatte IN CANTINA.INI"), titolo);
             return false;
         }
-        if (DataIniziale > DataFinale) {
-            rifiuta("Il Periodo di Stampa richiesto e' incoerente");
-            return false;
-        }
-        if (s.Tstampa != 1 && OKSflegga != 1) {
-            // 4. Test print or reprint.
-            if (s.Tstampa == 0 && opzioni.RiStampa == QLatin1String("SI") &&
-                !conferma(QStringLiteral("Questa procedura esegue le seguenti operazioni sui movimenti del periodo "
-                                         "selezionato:") + kCrLf +
-                              QStringLiteral("- Ristampa il registro anche se gia' stampato in bollato") + kCrLf +
-                              QStringLiteral("- La colonna SALDO PRECEDENTE del riepilogo non verrà valorizzata in "
-                                             "quanto non attendibile") + kCrLf + QStringLiteral("Vuoi Continuare ?"),
-                          QStringLiteral("Ristampa Movimenti")))
-                return false;
-        } else {
-            // 5. Maintenance operations.
-            if (opzioni.manutenzione()) {
-                if (opzioni.FleggaRegistriCantina == QLatin1String("SI") &&
-                    opzioni.SFleggaRegistriCantina == QLatin1String("SI")) {
-                    ui::beep();
-                    ui::messageBox(QStringLiteral("Non sono ammesse le selezioni fatte IN CANTINA.INI"), titolo,
-                                   ui::Buttons::OK, ui::Icon::Information);
-                    return false;
-                }
-                if (!conferma(ElencoOperazioni(opzioni) + QStringLiteral("Vuoi Continuare ?"),
-                              QStringLiteral("Ripristino-Rettifica Stampa Movimenti")))
-                    return false;
-            }
-            // 6. Definitive confirmations.
-            const QString def = QStringLiteral("Stampa Definitiva");
-            if (!conferma(QStringLiteral("Per il corretto funzionamento di questa operazione e' necessario che gli "
-                                         "archivi") + kCrLf + QStringLiteral("non siano utilizzati da nessun altro "
-                                                                             "utente.") +
-                              kCrLf + QStringLiteral("Vuoi Continuare ?"),
-                          def))
-                return false;
-            if (s.Solo_Riepilogo &&
-                !conferma(QStringLiteral("Attenzione!!! E' selezionata la stampa del Solo Riepilogo.") + kCrLf + kCrLf +
-                              QStringLiteral("Vuoi Continuare ?"),
-                          def, false))
-                return false;
-            if (!conferma(QStringLiteral("Prima di utilizzare il presente programma si consiglia di eseguire le copie "
-                                         "degli archivi.") + kCrLf + QStringLiteral("Vuoi Continuare ?"),
-                          def))
-                return false;
-        }
-    }
-    // A definitive print writes as one unit, under the store's write lock from here to its end.
-    DispositivoUscita& d = dispositivo();
-    registri::UnitaDefinitiva unita(handle, titolo, &d);
-    if (s.Tstampa == 1 && OKSflegga != 1 && !unita.Inizia())
-        return false;
-    unitaAperta = unita.aperta();
-    const auto chiusa = qScopeGuard([this] { unitaAperta = false; });
-    // 7. Output and scan.
-    d.NomeFileDefault = QStringLiteral("RCom.txt");
-    d.TipoDispositivo = int16_t(dstampa + 1);
-    ui::SaveFileRequest cd;
-    cd.title = QStringLiteral("Salva su file Temporaneo");
-    cd.filter = QStringLiteral("*.txt");
-    if (d.init_dispositivo(cd))
-        return false;
-    {
-        ui::Hourglass clessidra;
-        pagina.uscita = registri::UscitaDispositivo(d);
-        registri::ImpostaGeometria(pagina, d);
+        return registri::Chiedi(ElencoOperazioni(opzioni) + QStringLiteral("Vuoi Continuare ?"),
+                                QStringLiteral("Ripristino-Rettifica Stampa Movimenti"));
+    };
+    fasi.prepara = [&] {
         InitCatForTap(s.Solo_Intra);
         CodDepSel = s.DepositoScelto.left(3);
-        const int16_t depositi = NDepositi;
+        // Without all deposits the scan and the summary keep the chosen deposit's totals alone.
         if (!s.TuttiIDepositi)
             NDepositi = 1;
         DefinitivaIncompleta = false;
         ManutenzioniFallite = 0;
-        if (s.Tstampa == 2)
-            CaricaEsistenzaArticoli(s);
-        {
-            // A test print keeps the movements its first pass collects and prints from them; a
-            // definitive one reads each again by key from the rows the store keeps for it (the unit's
-            // own writes follow them), unless it writes in between outside a unit.
-            // The cards a unit updates movement by movement, many movements to a card, too.
-            const bool tieni = s.Tstampa == 0 && OKSflegga != 1;
-            const registri::TenutaScansione tenuta(handle, tieniImmagini, &immagini, tieni,
-                                                   !tieni && unita.aperta() && OKSflegga != 1, unita.aperta());
-            EsaminaMovMag(s, form);
-        }
-
-        // 8. Outcome.
-        const bool niente =
-            (s.Tstampa != 2 && OKSflegga == 0 && PMovMag == registri::UltimaRiga(ProgrDep)) ||
-            ((s.Solo_Intra || OKSflegga == 1) && PMovMag == 0);
+    };
+    fasi.controllo = [&] {
+        CaricaEsistenzaArticoli(s);
+        return true;
+    };
+    fasi.esamina = [&] { EsaminaMovMag(s, form); };
+    fasi.esito = [&](registri::UnitaDefinitiva& unita) {
+        const auto riepilogo = [&] {
+            StampaTotaliCategorie(s);
+            pagina.ChiusuraPagina();
+        };
+        const bool niente = (s.Tstampa != 2 && OKSflegga == 0 && PMovMag == registri::UltimaRiga(ProgrDep)) ||
+                            ((s.Solo_Intra || OKSflegga == 1) && PMovMag == 0);
         if (niente) {
-            if (UscitaDaStampa != QLatin1String("s")) {
-                QString testo = QStringLiteral("Non Ci Sono Movimenti da trattare per il periodo selezionato");
-                if (MovMagPre != 0 && OKSflegga == 0)
-                    testo += QStringLiteral(" ma ci sono n.") + vb::Format(MovMagPre, u"0000") +
-                             QStringLiteral(" movimenti con data registrazione ") + kCrLf + QStringLiteral("minore del ") +
-                             s.TData;
-                ui::beep();
-                ui::messageBox(testo, titolo, ui::Buttons::OK, ui::Icon::Information);
-                if (s.Solo_Riepilogo) {
-                    StampaTotaliCategorie(s);
-                    pagina.ChiusuraPagina();
-                }
-            }
+            if (UscitaDaStampa != QLatin1String("s"))
+                registri::NienteDaStampare(registri::NienteDaTrattare(OKSflegga == 0 ? MovMagPre : 0, s.TData),
+                                           titolo, s.Solo_Riepilogo, riepilogo);
         } else if (OKSflegga == 0) {
             if (s.Tstampa != 2 && !s.Solo_Riepilogo) {
                 if (OkRaggruppato == 1)
                     pagina.scriviNota(QStringLiteral("    (*) - Riga comprensiva di tutti i movimenti del giorno"));
                 pagina.ChiusuraPagina();
             }
-            StampaTotaliCategorie(s);
-            pagina.ChiusuraPagina();
-            if (s.Tstampa == 1) {
-                // A definitive print that could not write all it must stores nothing: a rerun prints
-                // the same period with the same numbering.
-                if (DefinitivaIncompleta) {
-                    unita.Annulla();
-                    ui::messageBox(QStringLiteral("Non sono stati aggiornati i progressivi sul deposito <") +
-                                       CodDepSel + QLatin1Char('>') + kCrLf + registri::StampaNonRegistrata(),
-                                   titolo, ui::Buttons::OK, ui::Icon::Information);
-                } else if (!registri::ScriviProgressiviDeposito(handle, CodDepSel, PosDep, UltimaData, PMovMag,
-                                                                titolo)) {
-                    unita.Annulla();
-                    ui::messageBox(registri::StampaNonRegistrata(), titolo, ui::Buttons::OK, ui::Icon::Information);
-                }
+            riepilogo();
+            // A definitive print that could not write all it must stores nothing: a rerun prints
+            // the same period with the same numbering.
+            if (s.Tstampa == 1 && DefinitivaIncompleta) {
+                unita.Annulla();
+                ui::messageBox(QStringLiteral("Non sono stati aggiornati i progressivi sul deposito <") + CodDepSel +
+                                   QLatin1Char('>') + kCrLf + registri::StampaNonRegistrata(),
+                               titolo, ui::Buttons::OK, ui::Icon::Information);
+            } else if (s.Tstampa == 1) {
+                registri::ChiudiDefinitiva(unita, false, {handle, CodDepSel, PosDep, UltimaData, PMovMag}, titolo);
             }
         }
-        if (unita.aperta())
-            unita.Conferma();
+        // A maintenance run has no unit: what it did is told before the device closes.
         if (OKSflegga == 1)
             EsitoManutenzione(dstampa);
-        // 9. Close.
-        d.chiudi_dispositivo();
+    };
+    fasi.azzera = [&] {
         ReimpostaStampa();
         NDepositi = depositi;
-    }
-    return true;
+    };
+    return registri::EseguiStampaRegistro(kCornice, richiesta, fasi,
+                                          {handle, titolo, pagina, unitaAperta, tieniImmagini, &immagini});
 }
 
 }  // namespace cellarix::velmrtra

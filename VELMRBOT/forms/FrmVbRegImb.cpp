@@ -1,6 +1,5 @@
 #include "VELMRBOT/forms/FrmVbRegImb.h"
 
-#include "platform/host/FileHost.h"
 #include "platform/ui/StatusPanel.h"
 #include "platform/ui/Ui.h"
 #include "registers/Avvio.h"
@@ -18,7 +17,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDate>
 #include <QGroupBox>
 #include <QPushButton>
 
@@ -27,14 +25,6 @@ namespace cellarix::velmrbot {
 namespace {
 
 const QString kTitolo = QStringLiteral("Registro di Imbottigliamento");
-
-namespace F = host::file;
-constexpr registri::FileRegistro kFileAperti[] = {
-    {F::ANAGRA, "ANAGRA"}, {F::TABAZI, "TABAZI"}, {F::TABCOM, "TABCOM"}, {F::ANGART, "ANGART DI"},
-    {F::MOVMAG, "MOVMAG"}, {F::CONART, "CONART"}, {F::CONBAK, "CONBAK"}, {F::ANGBAK, "ANGBAK"},
-    {F::UPREZZI, "UPREZZI"},
-};
-constexpr int16_t kFileChiusi[] = {0, 14, 1, 8, 15, 4, 5, 2, 54};
 
 }  // namespace
 
@@ -53,11 +43,9 @@ FrmVbRegImb::FrmVbRegImb(QWidget* parent)
     };
     c.parametri = "&Parametri Registro";
     c.help = "Help";
-    c.fileAperti = kFileAperti;
-    c.fileChiusi = kFileChiusi;
+    c.fileAperti = registri::kFileImbottigliamento;
+    c.fileChiusi = registri::kChiusiImbottigliamento;
     costruisci(c);
-
-    periodo_ = new registri::CampiPeriodo(TData, TDataF, pannello, this);
 }
 
 // --- start-up and stop ---------------------------------------------------------------------------
@@ -69,10 +57,7 @@ bool FrmVbRegImb::Form_Load()
     r_.opzioni.NCarColonna = 5;
     r_.PosInd = 6;
     r_.PosDep = 13;
-    periodo_->impostaFine(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
-    r_.DataFinale = periodo_->DataFinale;
-
-    if (!avviaRegistro(r_.handle, r_.titolo))
+    if (!avviaRegistro(r_.handle, r_.titolo, r_.DataFinale))
         return false;
     CaricaDepositi(r_.handle, *ComboDepositi);
     // No entry is chosen until the options have had their say.
@@ -101,10 +86,10 @@ void FrmVbRegImb::VerificaParCantina()
     r_.DepositoCorrente = ComboDepositi->currentText().left(3);
     r_.ProgrDep = registri::LeggiProgressiviDeposito(r_.handle, r_.DepositoCorrente, r_.PosDep);
     if (NormalizzaData(TData->testo()).isEmpty())
-        periodo_->impostaInizio(registri::DataInizialeProposta(r_.ProgrDep));
+        periodo->impostaInizio(registri::DataInizialeProposta(r_.ProgrDep));
     if (const int32_t numero = registri::NumeroData(TData->testo()); numero != 0)
-        periodo_->DataIniziale = numero;
-    r_.DataIniziale = periodo_->DataIniziale;
+        periodo->DataIniziale = numero;
+    r_.DataIniziale = periodo->DataIniziale;
 }
 
 void FrmVbRegImb::AzzeraDatiStampa()
@@ -126,22 +111,14 @@ void FrmVbRegImb::ComboDepositi_Click()
 {
     r_.DepositoCorrente = ComboDepositi->currentText().left(3);
     r_.ProgrDep = registri::LeggiProgressiviDeposito(r_.handle, r_.DepositoCorrente, r_.PosDep);
-    periodo_->impostaInizio(registri::DataInizialeProposta(r_.ProgrDep));
-    r_.DataIniziale = periodo_->DataIniziale;
+    periodo->impostaInizio(registri::DataInizialeProposta(r_.ProgrDep));
+    r_.DataIniziale = periodo->DataIniziale;
 }
 
 void FrmVbRegImb::Par_Reg_Click()
 {
-    QString progressivi = r_.ProgrDep;
-    if (!parametriRegistro(0, progressivi, r_.DepositoCorrente))
-        return;
-    if (progressivi != r_.ProgrDep) {
-        r_.UltimaData = progressivi.mid(4, 4) + progressivi.mid(2, 2) + progressivi.left(2);
-        r_.PMovMag = int32_t(vb::ValOZero(progressivi.mid(8, 6)));
-        registri::ScriviProgressiviDeposito(r_.handle, r_.DepositoCorrente, r_.PosDep, r_.UltimaData, r_.PMovMag,
-                                            windowTitle());
-    }
-    VerificaParCantina();
+    if (parametriProgressivi(0, r_.ProgrDep, r_.DepositoCorrente, r_.PosDep, r_.UltimaData, r_.PMovMag, true))
+        VerificaParCantina();
 }
 
 // --- the run -------------------------------------------------------------------------------------
@@ -161,18 +138,9 @@ Selezioni FrmVbRegImb::selezioni() const
 
 void FrmVbRegImb::CmdOK_Click()
 {
-    if (r_.opzioni.RiStampa == QLatin1String("SI")) {
-        Tstampa->button(0)->setChecked(true);
-        Tstampa_Click(0);
-    }
-    if (!periodo_->controlla())
+    if (!iniziaStampa(r_.opzioni.RiStampa == QLatin1String("SI"), true, r_.DataIniziale, r_.DataFinale))
         return;
-    r_.DataIniziale = periodo_->DataIniziale;
-    r_.DataFinale = periodo_->DataFinale;
-    AzioniForm azioni;
-    azioni.pannello = [this](const QString& t) { pannello->mostraAvanzamento(t); };
-    azioni.fuocoTData = [this] { TData->setFocus(Qt::OtherFocusReason); };
-    if (r_.EseguiStampa(selezioni(), dstampa->checkedId(), azioni))
+    if (r_.EseguiStampa(selezioni(), dstampa->checkedId(), azioniStampa<AzioniForm>()))
         AzzeraDatiStampa();
 }
 

@@ -9,10 +9,7 @@ class QCheckBox;
 
 namespace cellarix {
 class CampoData;
-namespace registri {
-class CampiPeriodo;
 }
-}  // namespace cellarix
 
 namespace cellarix::velmrbot {
 
@@ -38,7 +35,6 @@ private:
 
     CampoData* TData;
     CampoData* TDataF;
-    registri::CampiPeriodo* periodo_;
     QCheckBox* Formato_A4;
     QCheckBox* Stampa_Riga3;
 };

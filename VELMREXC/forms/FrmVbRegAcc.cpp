@@ -1,7 +1,6 @@
 #include "VELMREXC/forms/FrmVbRegAcc.h"
 
 #include "VELMREXC/forms/FRMRiDAA.h"
-#include "platform/host/FileHost.h"
 #include "platform/ui/StatusPanel.h"
 #include "platform/ui/Ui.h"
 #include "registers/Avvio.h"
@@ -31,14 +30,6 @@ namespace {
 
 const QString kTitolo = QStringLiteral("Registro merci  in sospensione di Accisa");
 
-namespace F = host::file;
-constexpr registri::FileRegistro kFileAperti[] = {
-    {F::ANAGRA, "ANAGRA"}, {F::CLIFOR, "CLIFOR"}, {F::TABAZI, "TABAZI"}, {F::TABCOM, "TABCOM"},
-    {F::ANGART, "ANGART DI"}, {F::MOVMAG, "MOVMAG"}, {F::CONART, "CONART"}, {F::CONBAK, "CONBAK"},
-    {F::ANGBAK, "ANGBAK"}, {F::LISTINI, "LISTINI"},
-};
-constexpr int16_t kFileChiusi[] = {3, 0, 14, 1, 8, 15, 4, 5, 2, 29};
-
 }  // namespace
 
 FrmVbRegAcc::FrmVbRegAcc(QWidget* parent)
@@ -52,11 +43,10 @@ FrmVbRegAcc::FrmVbRegAcc(QWidget* parent)
                 Escluso_Acc_Zero = casella(altre, "Escluso_Acc_Zero", "Escludi Accisa=0")};
     };
     c.parametri = "&Par.Registro";
-    c.fileAperti = kFileAperti;
-    c.fileChiusi = kFileChiusi;
+    c.fileAperti = registri::kFileCommercio;
+    c.fileChiusi = registri::kChiusiCommercio;
     costruisci(c);
 
-    periodo_ = new registri::CampiPeriodo(TData, TDataF, pannello, this);
     connect(Escluso_Acc_Zero, &QCheckBox::toggled, this,
             [this](bool spuntato) { r_.EscludiAccisaZero = spuntato ? 1 : 0; });
     connect(Ripristina_Stampa, &QCheckBox::clicked, this, [this] { Ripristina_Stampa_Click(); });
@@ -73,10 +63,7 @@ bool FrmVbRegAcc::Form_Load()
     Escluso_Acc_Zero->setChecked(true);
     r_.EscludiAccisaZero = 1;
     TipoProgramma = 3;
-    periodo_->impostaFine(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
-    r_.DataFinale = periodo_->DataFinale;
-
-    if (!avviaRegistro(r_.handle, r_.titolo))
+    if (!avviaRegistro(r_.handle, r_.titolo, r_.DataFinale))
         return false;
     QString errore;
     r_.percorsoParametri = PercorsoParametriRegistri(&errore);
@@ -133,13 +120,13 @@ void FrmVbRegAcc::ComboDepositi_Click()
         const QString d = r_.ProgrDep.left(8);
         const QDate data = QDate(d.mid(4, 4).toInt(), d.mid(2, 2).toInt(), d.left(2).toInt());
         if (data.isValid()) {
-            periodo_->impostaInizio(data.addDays(1).toString(QStringLiteral("dd/MM/yyyy")));
-            r_.DataIniziale = periodo_->DataIniziale;
+            periodo->impostaInizio(data.addDays(1).toString(QStringLiteral("dd/MM/yyyy")));
+            r_.DataIniziale = periodo->DataIniziale;
             return;
         }
     }
     TData->clear();
-    periodo_->DataIniziale = 0;
+    periodo->DataIniziale = 0;
     r_.DataIniziale = 0;
 }
 
@@ -190,20 +177,14 @@ void FrmVbRegAcc::Par_Reg_Click()
 
 void FrmVbRegAcc::CmdOK_Click()
 {
-    if (r_.opzioni.RiStampa == QLatin1String("SI"))
-        Tstampa->button(0)->setChecked(true);
-    if (!periodo_->controlla())
+    if (!iniziaStampa(r_.opzioni.RiStampa == QLatin1String("SI"), false, r_.DataIniziale, r_.DataFinale))
         return;
-    r_.DataIniziale = periodo_->DataIniziale;
-    r_.DataFinale = periodo_->DataFinale;
     Selezioni s;
     s.Tstampa = Tstampa->checkedId();
     s.TData = TData->testo();
     s.TDataF = TDataF->testo();
     s.DepositoScelto = ComboDepositi->currentText();
-    AzioniForm azioni;
-    azioni.pannello = [this](const QString& t) { pannello->mostraAvanzamento(t); };
-    azioni.fuocoTData = [this] { TData->setFocus(Qt::OtherFocusReason); };
+    AzioniForm azioni = azioniStampa<AzioniForm>();
     azioni.finisciRipristino = [this] {
         Ripristina_Stampa->setChecked(false);
         Ripristina_Stampa_Click();

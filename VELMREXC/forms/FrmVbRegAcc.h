@@ -9,10 +9,7 @@ class QCheckBox;
 
 namespace cellarix {
 class CampoData;
-namespace registri {
-class CampiPeriodo;
 }
-}  // namespace cellarix
 
 namespace cellarix::velmrexc {
 
@@ -40,7 +37,6 @@ private:
 
     CampoData* TData;
     CampoData* TDataF;
-    registri::CampiPeriodo* periodo_;
     QPushButton* Command1;
     QCheckBox* Ripristina_Stampa;
     QCheckBox* Escluso_Acc_Zero;

@@ -1,6 +1,5 @@
 #include "VELMRSTP/forms/FrmVbRegTap.h"
 
-#include "platform/host/FileHost.h"
 #include "platform/ui/StatusPanel.h"
 #include "platform/ui/Ui.h"
 #include "registers/Avvio.h"
@@ -32,14 +31,6 @@ namespace {
 
 const QString kTitolo = QStringLiteral("Registro Contrassegni Iva");
 
-namespace F = host::file;
-constexpr registri::FileRegistro kFileAperti[] = {
-    {F::ANAGRA, "ANAGRA"}, {F::TABAZI, "TABAZI"}, {F::TABCOM, "TABCOM"}, {F::ANGART, "ANGART DI"},
-    {F::MOVMAG, "MOVMAG"}, {F::CONART, "CONART"}, {F::CONBAK, "CONBAK"}, {F::ANGBAK, "ANGBAK"},
-    {F::UPREZZI, "UPREZZI"},
-};
-constexpr int16_t kFileChiusi[] = {0, 14, 1, 8, 15, 4, 5, 2, 54};
-
 QString oggi()
 {
     return QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
@@ -57,8 +48,8 @@ FrmVbRegTap::FrmVbRegTap(QWidget* parent)
     };
     c.stampanteADestra = true;
     c.help = "Help";
-    c.fileAperti = kFileAperti;
-    c.fileChiusi = kFileChiusi;
+    c.fileAperti = registri::kFileImbottigliamento;
+    c.fileChiusi = registri::kChiusiImbottigliamento;
     costruisci(c);
 
     for (QLineEdit* campo : {TData, TdataF}) {
@@ -77,10 +68,7 @@ bool FrmVbRegTap::Form_Load()
     r_.NConIva = kMaxContrassegni;
     r_.PosInd = 7;
     r_.PosDep = 23;
-    TdataF->setText(oggi());
-    r_.DataFinale = registri::NumeroData(TdataF->text());
-
-    if (!avviaRegistro(r_.handle, r_.titolo))
+    if (!avviaRegistro(r_.handle, r_.titolo, r_.DataFinale))
         return false;
     CaricaDepositi(r_.handle, *ComboDepositi);
     ComboDepositi->setCurrentIndex(0);
@@ -179,16 +167,9 @@ Selezioni FrmVbRegTap::selezioni() const
 
 void FrmVbRegTap::CmdOK_Click()
 {
-    if (r_.opzioni.RiStampa == QLatin1String("SI")) {
-        Tstampa->button(0)->setChecked(true);
-        Tstampa_Click(0);
-    }
-    if (!registri::ControllaPeriodo(*TData, *TdataF, windowTitle(), r_.DataIniziale, r_.DataFinale))
+    if (!iniziaStampa(r_.opzioni.RiStampa == QLatin1String("SI"), true, r_.DataIniziale, r_.DataFinale))
         return;
-    AzioniForm azioni;
-    azioni.pannello = [this](const QString& t) { pannello->mostraAvanzamento(t); };
-    azioni.fuocoTData = [this] { TData->setFocus(Qt::OtherFocusReason); };
-    if (r_.EseguiStampa(selezioni(), dstampa->checkedId(), azioni))
+    if (r_.EseguiStampa(selezioni(), dstampa->checkedId(), azioniStampa<AzioniForm>()))
         pannello->setCaption(QString());
 }
 

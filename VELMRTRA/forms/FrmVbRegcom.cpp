@@ -1,7 +1,6 @@
 #include "VELMRTRA/forms/FrmVbRegcom.h"
 
 #include "VELMRTRA/forms/Sce_Reg.h"
-#include "platform/host/FileHost.h"
 #include "platform/ui/StatusPanel.h"
 #include "platform/ui/Ui.h"
 #include "registers/Avvio.h"
@@ -19,7 +18,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDate>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -30,14 +28,6 @@ namespace cellarix::velmrtra {
 namespace {
 
 const QString kTitolo = QStringLiteral("Registro di Commercializzazione Vino");
-
-namespace F = host::file;
-constexpr registri::FileRegistro kFileAperti[] = {
-    {F::ANAGRA, "ANAGRA"}, {F::CLIFOR, "CLIFOR"}, {F::TABAZI, "TABAZI"}, {F::TABCOM, "TABCOM"},
-    {F::ANGART, "ANGART DI"}, {F::MOVMAG, "MOVMAG"}, {F::CONART, "CONART"}, {F::CONBAK, "CONBAK"},
-    {F::ANGBAK, "ANGBAK"}, {F::LISTINI, "LISTINI"},
-};
-constexpr int16_t kFileChiusi[] = {3, 0, 14, 1, 8, 15, 4, 5, 2, 29};
 
 }  // namespace
 
@@ -64,11 +54,10 @@ FrmVbRegcom::FrmVbRegcom(QWidget* parent)
         return Dep_Es;
     };
     c.parametri = "&Parametri Registro";
-    c.fileAperti = kFileAperti;
-    c.fileChiusi = kFileChiusi;
+    c.fileAperti = registri::kFileCommercio;
+    c.fileChiusi = registri::kChiusiCommercio;
     costruisci(c);
 
-    periodo_ = new registri::CampiPeriodo(TData, TDataF, pannello, this);
     connect(Solo_Intra, &QCheckBox::clicked, this, [this] { Solo_Intra_Click(); });
     connect(TuttiIDepositi, &QCheckBox::clicked, this, [this] { TuttiIDepositi_Click(); });
 }
@@ -85,10 +74,7 @@ bool FrmVbRegcom::Form_Load()
     r_.PosInd = 7;
     r_.PosDep = 3;
     TipoProgramma = 1;
-    periodo_->impostaFine(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
-    r_.DataFinale = periodo_->DataFinale;
-
-    if (!avviaRegistro(r_.handle, r_.titolo))
+    if (!avviaRegistro(r_.handle, r_.titolo, r_.DataFinale))
         return false;
     r_.NDepositi = registri::CaricaDepositiRegistro(r_.handle, *ComboDepositi, windowTitle());
 
@@ -176,8 +162,8 @@ bool FrmVbRegcom::VerificaParCantina()
         return true;
     }
     if (NormalizzaData(TData->testo()).isEmpty())
-        periodo_->impostaInizio(registri::DataInizialeProposta(r_.ProgrDep));
-    r_.DataIniziale = periodo_->DataIniziale = registri::NumeroData(TData->testo());
+        periodo->impostaInizio(registri::DataInizialeProposta(r_.ProgrDep));
+    r_.DataIniziale = periodo->DataIniziale = registri::NumeroData(TData->testo());
     const bool blocca = !o.AzzeraMovimentiDeposito.isEmpty() || r_.OKSflegga == 1 || o.RiStampa == QLatin1String("SI");
     for (int i = 0; i < 3; ++i)
         Tstampa->button(i)->setEnabled(!blocca);
@@ -219,8 +205,8 @@ void FrmVbRegcom::ComboDepositi_Click()
     const auto testo = registri::DataInizialeDopoScelta(r_.ProgrDep, r_.CodDepSel != precedente, TData->testo());
     if (!testo)
         return;
-    periodo_->impostaInizio(*testo);
-    r_.DataIniziale = periodo_->DataIniziale;
+    periodo->impostaInizio(*testo);
+    r_.DataIniziale = periodo->DataIniziale;
 }
 
 void FrmVbRegcom::Solo_Intra_Click()
@@ -253,15 +239,8 @@ void FrmVbRegcom::TuttiIDepositi_Click()
 
 void FrmVbRegcom::Par_Reg_Click()
 {
-    QString progressivi = r_.ProgrDep;
-    if (!parametriRegistro(1, progressivi, r_.CodDepSel))
+    if (!parametriProgressivi(1, r_.ProgrDep, r_.CodDepSel, r_.PosDep, r_.UltimaData, r_.PMovMag, false))
         return;
-    if (progressivi != r_.ProgrDep) {
-        r_.UltimaData = progressivi.mid(4, 4) + progressivi.mid(2, 2) + progressivi.left(2);
-        r_.PMovMag = int32_t(progressivi.mid(8, 6).toLong());
-        registri::ScriviProgressiviDeposito(r_.handle, r_.CodDepSel, r_.PosDep, r_.UltimaData, r_.PMovMag,
-                                            windowTitle());
-    }
     LeggiFileIni();
     VerificaParCantina();
 }
@@ -285,16 +264,9 @@ Selezioni FrmVbRegcom::selezioni() const
 
 void FrmVbRegcom::CmdOK_Click()
 {
-    if (r_.opzioni.RiStampa == QLatin1String("SI"))
-        Tstampa->button(0)->setChecked(true);
-    if (!periodo_->controlla())
+    if (!iniziaStampa(r_.opzioni.RiStampa == QLatin1String("SI"), false, r_.DataIniziale, r_.DataFinale))
         return;
-    r_.DataIniziale = periodo_->DataIniziale;
-    r_.DataFinale = periodo_->DataFinale;
-    AzioniForm azioni;
-    azioni.pannello = [this](const QString& t) { pannello->mostraAvanzamento(t); };
-    azioni.fuocoTData = [this] { TData->setFocus(Qt::OtherFocusReason); };
-    if (r_.EseguiStampa(selezioni(), dstampa->checkedId(), azioni) && !ReimpostaStampa())
+    if (r_.EseguiStampa(selezioni(), dstampa->checkedId(), azioniStampa<AzioniForm>()) && !ReimpostaStampa())
         close();
 }
 

@@ -11,10 +11,7 @@ class QLabel;
 
 namespace cellarix {
 class CampoData;
-namespace registri {
-class CampiPeriodo;
 }
-}  // namespace cellarix
 
 namespace cellarix::velmrtra {
 
@@ -48,7 +45,6 @@ private:
 
     CampoData* TData;
     CampoData* TDataF;
-    registri::CampiPeriodo* periodo_;
     QCheckBox* St_Des_Art;
     QCheckBox* St_Riga_2;
     QCheckBox* SommaPerCategoria;

@@ -128,6 +128,10 @@ public:
     // fails the run, so that no form of the suite grows past it unnoticed.
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        // Offscreen nobody sees what a window paints: its exposures are not passed on, so that no
+        // widget is painted (a run's progress texts would repaint the whole form ten times a second).
+        if (event->type() == QEvent::Expose && senzaSchermo_ && watched->isWindowType())
+            return true;
         if (event->type() == QEvent::Show && watched->isWidgetType()) {
             auto* w = static_cast<QWidget*>(watched);
             if (w->isWindow() && (w->windowType() == Qt::Window || w->windowType() == Qt::Dialog)) {
@@ -621,6 +625,7 @@ private:
     std::vector<Running> running_;
     bool stopped_ = false;
     bool mainShown_ = false;
+    const bool senzaSchermo_ = QGuiApplication::platformName() == QLatin1String("offscreen");
 };
 
 }  // namespace

@@ -34,6 +34,9 @@
 // running, "(start-up)" before the first, "(end of script)" for the close after the last. A program that
 // quits on its own before the last line gets an ERROR line for the first line not run.
 //
+// On the offscreen platform the windows of a scripted run are never painted: nobody sees them, and a
+// long run's progress texts would otherwise repaint the whole form ten times a second.
+//
 // When CELLARIX_PRINT_LOG names a file (with or without a script), every printer object of the program
 // also appends what it draws there as each document ends or is aborted, one line per event in the words
 // of PrintRecord::lines() (RecordingPrinter.h): "1/2 0.000 0.333 Courier 17cpi 12 - portrait|text" is

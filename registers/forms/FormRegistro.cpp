@@ -1,21 +1,26 @@
 #include "registers/forms/FormRegistro.h"
 
 #include "platform/ui/StatusPanel.h"
+#include "registers/Progressivi.h"
 #include "registers/forms/Registro.h"
 #include "regparams/forms/FrmParReg.h"
 #include "shared/config/Configurazione.h"
+#include "shared/forms/CampoData.h"
 #include "shared/forms/Controlli.h"
 #include "shared/forms/Convenzioni.h"
 #include "shared/host/Librerie.h"
 #include "shared/output/DispositivoUscita.h"
 #include "shared/output/Frmlstamp.h"
+#include "shared/text/VbText.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDate>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -42,7 +47,12 @@ void FormRegistro::costruisci(const Cornice& c)
     pannello = new ui::StatusPanel(this);
     pannello->setObjectName(QStringLiteral("pannello"));
 
-    auto* selezioni = corniceSelezioni(this, ComboDepositi, c.campiData);
+    auto* selezioni = corniceSelezioni(this, ComboDepositi, [&](QWidget* cornice) {
+        const auto campi = c.campiData(cornice);
+        dal_ = qobject_cast<QLineEdit*>(campi.first);
+        al_ = qobject_cast<QLineEdit*>(campi.second);
+        return campi;
+    });
 
     auto* tipo = new QGroupBox(QStringLiteral("Tipo stampa"), this);
     Tstampa = c.verifica ? gruppoOpzioni(this, tipo, c.tipoStampa, {"Prova", "Definitiva", "Verifica"})
@@ -102,6 +112,11 @@ void FormRegistro::costruisci(const Cornice& c)
         connect(Par_Reg, &QPushButton::clicked, this, [this] { Par_Reg_Click(); });
     connect(CmdOK, &QPushButton::clicked, this, [this] { CmdOK_Click(); });
     connect(CmdExit, &QPushButton::clicked, this, [this] { close(); });
+
+    auto* dal = dynamic_cast<CampoData*>(dal_);
+    auto* al = dynamic_cast<CampoData*>(al_);
+    if (dal && al)
+        periodo = new CampiPeriodo(dal, al, pannello, this);
 }
 
 void FormRegistro::Tstampa_Click(int indice)
@@ -127,6 +142,59 @@ bool FormRegistro::avviaRegistro(qintptr& handle, QString& titolo)
     if (!AvviaRegistro(handle_, fileAperti_))
         return false;
     caricato_ = true;
+    return true;
+}
+
+bool FormRegistro::avviaRegistro(qintptr& handle, QString& titolo, int32_t& fine)
+{
+    const QString oggi = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+    if (periodo) {
+        periodo->impostaFine(oggi);
+        fine = periodo->DataFinale;
+    } else {
+        al_->setText(oggi);
+        fine = NumeroData(al_->text());
+    }
+    return avviaRegistro(handle, titolo);
+}
+
+bool FormRegistro::iniziaStampa(bool ristampa, bool clic, int32_t& inizio, int32_t& fine)
+{
+    if (ristampa) {
+        Tstampa->button(0)->setChecked(true);
+        if (clic)
+            Tstampa_Click(0);
+    }
+    if (!periodo)
+        return ControllaPeriodo(*dal_, *al_, windowTitle(), inizio, fine);
+    if (!periodo->controlla())
+        return false;
+    inizio = periodo->DataIniziale;
+    fine = periodo->DataFinale;
+    return true;
+}
+
+void FormRegistro::avanzamento(const QString& testo)
+{
+    pannello->mostraAvanzamento(testo);
+}
+
+void FormRegistro::fuocoInizio()
+{
+    dal_->setFocus(Qt::OtherFocusReason);
+}
+
+bool FormRegistro::parametriProgressivi(int16_t tipo, const QString& progrDep, const QString& deposito,
+                                        int16_t posDep, QString& ultimaData, int32_t& ultimaRiga, bool val)
+{
+    QString progressivi = progrDep;
+    if (!parametriRegistro(tipo, progressivi, deposito))
+        return false;
+    if (progressivi != progrDep) {
+        ultimaData = progressivi.mid(4, 4) + progressivi.mid(2, 2) + progressivi.left(2);
+        ultimaRiga = val ? int32_t(vb::ValOZero(progressivi.mid(8, 6))) : int32_t(progressivi.mid(8, 6).toLong());
+        ScriviProgressiviDeposito(handle_, deposito, posDep, ultimaData, ultimaRiga, windowTitle());
+    }
     return true;
 }
 

@@ -2,7 +2,9 @@
 // The frame every register's main form is built on: the status panel, the deposit and period, the
 // kind of print, the output device, the printer, "Altre Selezioni" with the register's own options,
 // the buttons and the Help menu; the session of the register's files from the start-up to the stop.
-// A register's form adds only its own controls and handlers.
+// A register's form adds only its own controls and handlers. Also: the host files each pair of
+// registers opens, the period's checks, and the form's side of the OK button and of Par_Reg.
+#include "platform/host/FileHost.h"
 #include "registers/Avvio.h"
 
 #include <QList>
@@ -18,9 +20,11 @@ class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 
 namespace cellarix {
+class CampoData;
 class FrmParReg;
 namespace ui {
 class StatusPanel;
@@ -28,6 +32,24 @@ class StatusPanel;
 }  // namespace cellarix
 
 namespace cellarix::registri {
+
+class CampiPeriodo;
+
+// The files of the trade and excise registers in the order they are opened, and their closing order.
+inline constexpr FileRegistro kFileCommercio[] = {
+    {host::file::ANAGRA, "ANAGRA"},       {host::file::CLIFOR, "CLIFOR"},  {host::file::TABAZI, "TABAZI"},
+    {host::file::TABCOM, "TABCOM"},       {host::file::ANGART, "ANGART DI"}, {host::file::MOVMAG, "MOVMAG"},
+    {host::file::CONART, "CONART"},       {host::file::CONBAK, "CONBAK"},  {host::file::ANGBAK, "ANGBAK"},
+    {host::file::LISTINI, "LISTINI"},
+};
+inline constexpr int16_t kChiusiCommercio[] = {3, 0, 14, 1, 8, 15, 4, 5, 2, 29};
+// The files of the bottling and tax-stamp registers, likewise.
+inline constexpr FileRegistro kFileImbottigliamento[] = {
+    {host::file::ANAGRA, "ANAGRA"}, {host::file::TABAZI, "TABAZI"}, {host::file::TABCOM, "TABCOM"},
+    {host::file::ANGART, "ANGART DI"}, {host::file::MOVMAG, "MOVMAG"}, {host::file::CONART, "CONART"},
+    {host::file::CONBAK, "CONBAK"}, {host::file::ANGBAK, "ANGBAK"}, {host::file::UPREZZI, "UPREZZI"},
+};
+inline constexpr int16_t kChiusiImbottigliamento[] = {0, 14, 1, 8, 15, 4, 5, 2, 54};
 
 class FormRegistro : public QWidget {
     Q_OBJECT
@@ -60,6 +82,23 @@ protected:
     // Opens the register's files for this form (handle and titolo get the form's handle and caption)
     // with the output device following dstampa; false when they cannot be opened (the user was told).
     bool avviaRegistro(qintptr& handle, QString& titolo);
+    // The same after the period's end is set to today (fine: its number AAAAMMGG).
+    bool avviaRegistro(qintptr& handle, QString& titolo, int32_t& fine);
+
+    // OK's start: in reprint mode (ristampa) "Prova" selected, with its click where clic; then the
+    // period's fields checked again into inizio and fine (CampiPeriodo::controlla, or ControllaPeriodo
+    // on plain fields). False when the period was refused.
+    bool iniziaStampa(bool ristampa, bool clic, int32_t& inizio, int32_t& fine);
+    // The form's side of a print run: the status panel shows its progress, a refused period sends the
+    // focus to the period's start.
+    template <class Azioni>
+    Azioni azioniStampa()
+    {
+        Azioni azioni;
+        azioni.pannello = [this](const QString& testo) { avanzamento(testo); };
+        azioni.fuocoTData = [this] { fuocoInizio(); };
+        return azioni;
+    }
 
     void closeEvent(QCloseEvent* evento) override;
 
@@ -67,6 +106,13 @@ protected:
     // of kind tipo; progressivi is the deposit's progress text, changed in place when the user stores.
     // False when the change was not confirmed.
     bool parametriRegistro(int16_t tipo, QString& progressivi, const QString& deposito);
+    // Par_Reg of a register that keeps its progressives in the deposit record (at posDep), from its
+    // progress text progrDep. When the user changed that text, its last print date (AAAAMMGG, into
+    // ultimaData) and last line (characters 9 to 14 into ultimaRiga: as Val reads them where val,
+    // else as a whole number, 0 when they are none) are stored as the deposit's progressives. False
+    // when the change was not confirmed.
+    bool parametriProgressivi(int16_t tipo, const QString& progrDep, const QString& deposito, int16_t posDep,
+                              QString& ultimaData, int32_t& ultimaRiga, bool val);
 
     virtual void ComboDepositi_Click() = 0;
     virtual void Par_Reg_Click() {}
@@ -84,9 +130,16 @@ protected:
     QPushButton* Par_Reg = nullptr;
     QPushButton* CmdOK = nullptr;
     QPushButton* CmdExit = nullptr;
+    // The period's checks where its fields are masked dates (CampoData); null where they are plain text.
+    CampiPeriodo* periodo = nullptr;
 
 private:
     void Form_Unload();
+    void avanzamento(const QString& testo);
+    void fuocoInizio();
+
+    QLineEdit* dal_ = nullptr;  // the period's fields
+    QLineEdit* al_ = nullptr;
 
     FrmParReg* parametri_ = nullptr;
     std::span<const FileRegistro> fileAperti_;

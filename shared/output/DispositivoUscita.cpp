@@ -478,19 +478,26 @@ void DispositivoUscita::output_byte(QByteArrayView riga)
         QString testo = cp1252::decode(riga);
         output_riga(testo);
     };
-    if (opzioneScelta() != 2 || varianti.nulInSpazi || varianti.chiudiA131)
+    if (opzioneScelta() != 2 || (varianti.nulInSpazi && riga.contains('\0')))
         return comeTesto();
     if (!file_.isOpen())
         throw errore::di(errore::NumeroFileNonValido);
+    // A short line closed at 131 as output_riga closes it: blanks to 131, then "|".
+    const bool chiudi = varianti.chiudiA131 && riga.size() < 131 && riga.trimmed() != "***";
+    const qsizetype lunghezza = chiudi ? 132 : riga.size();
     const qsizetype da = inAttesa_.size();
-    inAttesa_.resize(da + riga.size() + 2);
+    inAttesa_.resize(da + lunghezza + 2);
     char* b = inAttesa_.data() + da;
     if (copiaByte(riga.data(), b, riga.size()) >= 0x80) {
         inAttesa_.resize(da);
         return comeTesto();
     }
-    b[riga.size()] = '\r';
-    b[riga.size() + 1] = '\n';
+    if (chiudi) {
+        std::fill(b + riga.size(), b + 131, ' ');
+        b[131] = '|';
+    }
+    b[lunghezza] = '\r';
+    b[lunghezza + 1] = '\n';
     if (inAttesa_.size() >= kBlocco && !svuota())
         throw errore::di(errore::ErroreIO);
 }

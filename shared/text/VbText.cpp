@@ -165,9 +165,14 @@ namespace {
 // The general conversion: significant digits as given, exponent form beyond them (C's %G writes the
 // exponent as the runtime does, sign and at least two digits), no zero before the decimal point.
 // to_chars gives what printf gives, without its locale and stream machinery.
-QString generalText(double value, int significant)
+// The text in testo; returns its length.
+qsizetype generalBytes(double value, int significant, char (&testo)[32])
 {
-    if (value == 0) return QStringLiteral(" 0");
+    if (value == 0) {
+        testo[0] = ' ';
+        testo[1] = '0';
+        return 2;
+    }
     char buf[64];
     char* p = buf + 1;  // room for the leading blank
     // A whole number of no more digits than shown is its digits, without the general conversion
@@ -187,7 +192,15 @@ QString generalText(double value, int significant)
         ++p;
     }
     if (*p != '-') *--p = ' ';
-    return QString::fromLatin1(p, end - p);
+    const qsizetype n = std::min<qsizetype>(end - p, sizeof testo);
+    std::copy_n(p, n, testo);
+    return n;
+}
+
+QString generalText(double value, int significant)
+{
+    char testo[32];
+    return QString::fromLatin1(testo, generalBytes(value, significant, testo));
 }
 
 }  // namespace
@@ -195,6 +208,11 @@ QString generalText(double value, int significant)
 QString Str(double value)
 {
     return generalText(value, 15);
+}
+
+qsizetype StrBytes(double value, char (&testo)[32])
+{
+    return generalBytes(value, 15, testo);
 }
 
 QString StrSingle(float value)

@@ -192,4 +192,20 @@ TEST_F(ScriptDriver, CloseEndsTheScriptAndARefusedCloseLetsItGoOn)
         << toStderr.stderrText.toStdString();
 }
 
+// Offscreen no one sees a window: a run paints nothing, not even the form's first show, so that a
+// long run's progress texts cost no repainting of the whole form.
+TEST_F(ScriptDriver, AnOffscreenRunPaintsNothing)
+{
+    for (const bool startup : {false, true}) {
+        const ProbeRun r = run(startup ? QStringList{"select Lista PDF,PDF,FILE:", "click ok", "set Codice 12",
+                                                     "answer Yes", "close"}
+                                       : QStringList{"set Codice 12", "answer Yes", "close"},
+                               true, startup);
+        EXPECT_EQ(r.status, 0) << r.stderrText.toStdString();
+        QFile paints(path("paints.txt"));
+        ASSERT_TRUE(paints.open(QIODevice::ReadOnly));
+        EXPECT_EQ(paints.readAll(), "0") << (startup ? "with a start-up dialog" : "shown before the script");
+    }
+}
+
 }  // namespace

@@ -12,6 +12,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -58,6 +59,8 @@ public:
 
 class Form : public QWidget {
 public:
+    int paints = 0;  // paint events of the form, written out when the program ends
+
     Form()
     {
         setObjectName(QStringLiteral("FrmProva"));
@@ -143,6 +146,12 @@ protected:
         return QWidget::eventFilter(watched, event);
     }
 
+    void paintEvent(QPaintEvent* event) override
+    {
+        ++paints;
+        QWidget::paintEvent(event);
+    }
+
     void closeEvent(QCloseEvent* event) override
     {
         if (ui::messageBox(QStringLiteral("Vuoi uscire?"), QStringLiteral("Attenzione!"), ui::Buttons::YesNo,
@@ -220,5 +229,10 @@ int main(int argc, char** argv)
         form.show();
         ui::startScriptIfRequested(&form);
     }
-    return app.exec();
+    const int status = app.exec();
+    // How often the form was painted, for the test that offscreen runs paint nothing.
+    QFile paints(QDir(qEnvironmentVariable("PROBE_FOLDER")).filePath(QStringLiteral("paints.txt")));
+    if (paints.open(QIODevice::WriteOnly))
+        paints.write(QByteArray::number(form.paints));
+    return status;
 }

@@ -1,0 +1,191 @@
+// The print frame of the registers: a request either ends before the output device opens, with
+// nothing opened or changed, or runs the register's scan to its end and closes the device.
+#include "registers/StampaRegistro.h"
+
+#include "platform/ui/Ui.h"
+#include "registers/Immagini.h"
+#include "registers/Pagina.h"
+#include "registers/Progressivi.h"
+#include "registers/Unita.h"
+#include "shared/output/DispositivoUscita.h"
+#include "shared/text/VbText.h"
+
+#include <QScopeGuard>
+
+#include <optional>
+
+namespace cellarix::registri {
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+// The period's checks, then the questions of a definitive or maintenance run, or of a reprint.
+bool Domande(const CorniceStampa& c, const RichiestaStampa& r, const FasiStampa& f, const QString& titolo)
+{
+    const auto rifiuta = [&](const char* testo) {
+        Informa(QString::fromUtf8(testo), titolo);
+        if (f.fuocoTData)
+            f.fuocoTData();
+        return false;
+    };
+    if (r.dataIniziale == 0 || r.dataFinale == 0)
+        return rifiuta("Il Periodo di Stampa e' obbligatorio");
+    if (r.dataIniziale > r.dataFinale)
+        return rifiuta("Il Periodo di Stampa richiesto e' incoerente");
+
+    const QString continuare = QStringLiteral("Vuoi Continuare ?");
+    if (r.tstampa == 1 || r.manutenzione) {
+        if (f.primaDomanda && !f.primaDomanda())
+            return false;
+        const QString def = QStringLiteral("Stampa Definitiva");
+        const QString riepilogo = QStringLiteral("Attenzione!!! E' selezionata la stampa del Solo Riepilogo.") + kCrLf;
+        QString archivi = QStringLiteral("Per il corretto funzionamento di questa operazione e' necessario che gli "
+                                         "archivi") +
+                          kCrLf + QStringLiteral("non siano utilizzati da nessun altro utente.") + kCrLf;
+        if (r.soloRiepilogo && c.riepilogo == DomandaRiepilogo::NellaPrima)
+            archivi += kCrLf + riepilogo + kCrLf;
+        if (!Chiedi(archivi + continuare, def))
+            return false;
+        if (r.soloRiepilogo && c.riepilogo == DomandaRiepilogo::Propria &&
+            !Chiedi(riepilogo + kCrLf + continuare, def, false))
+            return false;
+        return Chiedi(QStringLiteral("Prima di utilizzare il presente programma si consiglia di eseguire le copie "
+                                     "degli archivi.") +
+                          kCrLf + continuare,
+                      def);
+    }
+    if (!r.ristampa)
+        return true;
+    QString ristampa = QStringLiteral("Questa procedura esegue le seguenti operazioni sui movimenti del periodo "
+                                      "selezionato:") +
+                       kCrLf + QStringLiteral("- Ristampa il registro anche se gia' stampato in bollato") + kCrLf;
+    if (c.saldoPrecedente)
+        ristampa += QStringLiteral("- La colonna SALDO PRECEDENTE del riepilogo non verrà valorizzata in quanto "
+                                   "non attendibile") +
+                    kCrLf;
+    return Chiedi(ristampa + continuare, QStringLiteral("Ristampa Movimenti"));
+}
+
+}  // namespace
+
+RichiestaStampa::RichiestaStampa(int& tstampa, const QString& ristampa, int dstampa, int32_t dataIniziale,
+                                 int32_t dataFinale)
+    : ristampa(ristampa == QLatin1String("SI")), dstampa(dstampa), dataIniziale(dataIniziale), dataFinale(dataFinale)
+{
+    if (this->ristampa)
+        tstampa = 0;
+    this->tstampa = tstampa;
+}
+
+bool Chiedi(const QString& testo, const QString& titolo, bool suono)
+{
+    if (suono)
+        ui::beep();
+    return ui::messageBox(testo, titolo, ui::Buttons::YesNo, ui::Icon::None) == ui::Answer::Yes;
+}
+
+void Informa(const QString& testo, const QString& titolo)
+{
+    ui::beep();
+    ui::messageBox(testo, titolo, ui::Buttons::OK, ui::Icon::Information);
+}
+
+bool EseguiStampaRegistro(const CorniceStampa& c, const RichiestaStampa& r, const FasiStampa& f, const StatoStampa& st)
+{
+    // "Verifica" is always at the last operation: no period, no question.
+    if (r.tstampa == 2 && c.verifica)
+        Informa(QString::fromUtf8(c.verifica), st.titolo);
+    else if (!Domande(c, r, f, st.titolo))
+        return false;
+    if (r.definitiva() && f.primaDellUnita && !f.primaDellUnita())
+        return false;
+
+    // A definitive print writes as one unit, under the store's write lock from here to its end.
+    DispositivoUscita& d = dispositivo();
+    UnitaDefinitiva unita(st.handle, st.titolo, &d);
+    if (r.definitiva() && !unita.Inizia())
+        return false;
+    st.unitaAperta = unita.aperta();
+    const auto fine = qScopeGuard([&st] { st.unitaAperta = false; });
+    d.NomeFileDefault = QString::fromUtf8(c.nomeFile);
+    d.TipoDispositivo = int16_t(r.dstampa + 1);
+    if (r.orizzontale)
+        d.StampaOrizzontale = 1;
+    ui::SaveFileRequest cd;
+    cd.title = QString::fromUtf8(c.titoloFile);
+    cd.filter = QStringLiteral("*.txt");
+    if (d.init_dispositivo(cd))
+        return false;
+    {
+        ui::Hourglass clessidra;
+        st.pagina.uscita = UscitaDispositivo(d);
+        ImpostaGeometria(st.pagina, d);
+        f.prepara();
+        if (r.tstampa != 2 || !f.controllo || f.controllo()) {
+            {
+                // A test print keeps the movements its first pass collects and prints from them; a
+                // definitive one reads each again by key from the rows the store keeps for its unit
+                // (the unit's own writes follow them), and so the cards it updates movement by
+                // movement, many movements to a card, where the register keeps images of cards.
+                const bool tieni = r.tstampa == 0 && !r.manutenzione;
+                const std::optional<bool> schede =
+                    st.immagini ? std::optional<bool>(unita.aperta()) : std::optional<bool>();
+                const TenutaScansione tenuta(st.handle, st.tieniImmagini, st.immagini, tieni, unita.aperta(), schede);
+                f.esamina();
+            }
+            f.esito(unita);
+        }
+        if (unita.aperta())
+            unita.Conferma();
+        d.chiudi_dispositivo();
+        f.azzera();
+    }
+    return true;
+}
+
+void NienteDaStampare(const QString& testo, const QString& titolo, bool soloRiepilogo,
+                      const std::function<void()>& riepilogo)
+{
+    Informa(testo, titolo);
+    if (soloRiepilogo)
+        riepilogo();
+}
+
+bool EsitoConRiepilogo(bool stampate, bool chiudiUltima, bool soloRiepilogo, const std::function<void()>& totali,
+                       const std::function<void()>& chiudiPagina, const QString& titolo)
+{
+    const auto riepilogo = [&] {
+        totali();
+        chiudiPagina();
+    };
+    if (!stampate) {
+        NienteDaStampare(QStringLiteral("Non Ci Sono Movimenti da stampare per il periodo selezionato"), titolo,
+                         soloRiepilogo, riepilogo);
+        return false;
+    }
+    if (chiudiUltima)
+        chiudiPagina();
+    riepilogo();
+    return true;
+}
+
+QString NienteDaTrattare(int32_t precedenti, const QString& tdata)
+{
+    QString testo = QStringLiteral("Non Ci Sono Movimenti da trattare per il periodo selezionato");
+    if (precedenti != 0)
+        testo += QStringLiteral(" ma ci sono n.") + vb::Format(precedenti, u"0000") +
+                 QStringLiteral(" movimenti con data registrazione ") + kCrLf + QStringLiteral("minore del ") + tdata;
+    return testo;
+}
+
+void ChiudiDefinitiva(UnitaDefinitiva& unita, bool incompleta, const ProgressiviDeposito& p, const QString& titolo)
+{
+    if (incompleta || !ScriviProgressiviDeposito(p.handle, p.deposito, p.posizione, p.ultimaData, p.ultimaRiga, titolo)) {
+        // Stored not at all: a rerun prints the same period with the same numbering.
+        unita.Annulla();
+        ui::messageBox(StampaNonRegistrata(), titolo, ui::Buttons::OK, ui::Icon::Information);
+    }
+}
+
+}  // namespace cellarix::registri

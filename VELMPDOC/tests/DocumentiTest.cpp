@@ -232,6 +232,17 @@ TEST_F(DocumentiTest, AWineRowWhoseArticleIsMissingIsPrintedAndTold)
     EXPECT_EQ(registro.lines(), QStringList{QStringLiteral(
                                     "BOX\tStampa  Documenti di Trasporto di Vastro\texclamation\tOK\tL'articolo NOART di una riga "
                                     "del documento non è presente in archivio: la riga è stampata senza i dati dell'articolo.")});
+
+    // The article stored meanwhile by another program: the next print of the run reads it.
+    ASSERT_TRUE(azienda_.carica(
+        articolo(QStringLiteral("NOART"), QStringLiteral("Articolo ritrovato"), QStringLiteral("CAT001"),
+                 QStringLiteral("22042199")).json(),
+        &errore))
+        << errore.toStdString();
+    registro = ui::UiRecorder();
+    const QStringList dopo = stampa();
+    EXPECT_TRUE(dopo.contains(QStringLiteral("NOART   |22042199|     6|Articolo rit"))) << dopo.join(u'\n').toStdString();
+    EXPECT_TRUE(registro.lines().isEmpty()) << registro.lines().join(u'\n').toStdString();
 }
 
 }  // namespace

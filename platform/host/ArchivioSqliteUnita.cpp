@@ -142,6 +142,10 @@ bool ArchivioSqlite::confermaTransazione()
         return false;
     if (livello_ > 1)
         return chiudiLivello(true);
+    // What is held reaches the store in key order: each page is changed once and done with, so
+    // the unit's cache would only hold pages that are written at the commit anyway.
+    if (!tenute_.vuote())
+        sqlite3_exec(db_, cacheNormale, nullptr, nullptr, nullptr);
     bool ok = scriviTenute(-1) && scriviBlocchiUnita();
     livello_ = 0;
     chiudiUnita();

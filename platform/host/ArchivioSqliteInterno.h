@@ -343,6 +343,7 @@ private:
     RiscrittureTenute tenute_;
     sqlite3_int64 tenuteFatte_ = 0;   // rewrites held, counted as changes of the store
     sqlite3_int64 tenuteScritte_ = 0;  // and the changes their writing made, not counted again
+    sqlite3_int64 scritteInizio_ = 0;  // rows the connection had changed at the unit's start, apart from writing what was held
     bool toppaPronta_ = false;         // the SQL function that writes what is held
 
     // Keeps why the connection's last step failed, for the user; the code every caller answers.

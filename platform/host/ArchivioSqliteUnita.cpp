@@ -112,6 +112,7 @@ bool ArchivioSqlite::iniziaTransazione(bool attendi)
         sqlite3_busy_timeout(db_, attesaMs_);
     if (ok) {
         livello_ = 1;
+        scritteInizio_ = sqlite3_total_changes64(db_) - tenuteScritte_;
         io_ = Proprietario::diQuestoProcesso(0);
         if (caricaBlocchiPresenti())
             return true;
@@ -142,6 +143,11 @@ bool ArchivioSqlite::confermaTransazione()
         return false;
     if (livello_ > 1)
         return chiudiLivello(true);
+    // What is held reaches the store in key order: each page is changed once and done with, so
+    // the unit's cache would only hold pages that are written at the commit anyway. Not when the
+    // unit wrote much at once besides: those pages would be spilled and changed again.
+    if (!tenute_.vuote() && sqlite3_total_changes64(db_) - tenuteScritte_ - scritteInizio_ < 256)
+        sqlite3_exec(db_, cacheNormale, nullptr, nullptr, nullptr);
     bool ok = scriviTenute(-1) && scriviBlocchiUnita();
     livello_ = 0;
     chiudiUnita();

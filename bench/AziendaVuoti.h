@@ -7,10 +7,9 @@
 #include "shared/records/ArticleRecords.h"
 #include "shared/records/PartyRecords.h"
 #include "shared/records/TableRecords.h"
-#include "platform/db/Database.h"
-#include "vuoti/DbVuoti.h"
 
 #include "bench/Azienda.h"
+#include "bench/DbVuoti.h"
 #include "bench/AziendeElenchi.h"
 
 namespace cellarix::bench {
@@ -25,16 +24,7 @@ public:
         prepara();
         if (!pronta)
             return;
-        try {
-            servizivuoti::CreaDbVuoti(PercorsoDbVuoti());
-            auto d = db::Database::open(PercorsoDbVuoti());
-            for (const char* v : Vuoti)
-                d->execute(QStringLiteral("INSERT INTO tabvuoti VALUES (?,?,0.1,0.3)"),
-                           {QString::fromLatin1(v), QStringLiteral("Vuoto ") + QString::fromLatin1(v)});
-            d->close();
-        } catch (const db::DbError&) {
-            pronta = false;
-        }
+        pronta = bench::CreaDbVuotiCon(Vuoti);
     }
 
 protected:

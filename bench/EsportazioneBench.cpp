@@ -9,7 +9,7 @@
 #include "shared/records/DocumentRecords.h"
 #include "shared/records/Record.h"
 
-#include "bench/Azienda.h"
+#include "bench/AziendaEsportazione.h"
 #include "bench/Comune.h"
 
 #include <QDir>
@@ -25,85 +25,18 @@ using namespace cellarix::velmexpo;
 namespace {
 
 constexpr qintptr H = 1;
-constexpr int16_t ANAGRA = 0, ANGART = 1, CLIFOR = 3, MOVMAG = 8, TABCOM = 15, TABAZI = 14, TBOLLE = 16, TFATTU = 17,
-                  SEDI = 42, TPAGAME = 55, PROVVIGIONI = 13, LISTINI = 29;
-constexpr int Fatture = 20000;
-constexpr int Righe = 5;
-constexpr int Movimenti = Fatture * Righe;
-constexpr int Articoli = 2000;
-constexpr int Punti = 200;
+constexpr int16_t MOVMAG = 8;
+constexpr int Movimenti = 100000;
+constexpr int Punti = bench::AziendaEsportazione::Punti;
 
-using bench::Caso;
 using bench::cifre;
-
-struct Azienda : bench::AziendaGenerata {
-    Azienda()
-        : AziendaGenerata(H, {ANAGRA, ANGART, CLIFOR, MOVMAG, TABCOM, TABAZI, TBOLLE, TFATTU, SEDI, TPAGAME, PROVVIGIONI, LISTINI})
-    {
-        prepara();
-    }
-
-    bool genera() override
-    {
-        for (int i = 0; i < Articoli; ++i) {
-            rec::Record r(rec::RecAngart::type);
-            r.set(rec::RecAngart::CodArt, QStringLiteral("ART") + cifre(i, 5));
-            if (!scrivi(ANGART, r))
-                return false;
-        }
-        Caso caso(4242);
-        namespace F = rec::RecTFattu;
-        namespace M = rec::RecMovmag;
-        long progressivo = 0;
-        for (int n = 1; n <= Fatture; ++n) {
-            const QString data = QStringLiteral("2025") + cifre(1 + (n - 1) * 12 / Fatture, 2) + cifre(1 + caso(28), 2);
-            const QString numero = cifre(n, 6);
-            rec::Record f(F::type);
-            f.set(F::RegIvaFat, u"1");
-            f.set(F::NumFat, numero);
-            f.set(F::TipoDocFat, u"0");
-            f.set(F::DataFat, data.toInt());
-            f.set(F::CausaleFat, u"050");
-            f.set(F::DepDocFat, u"000");
-            f.set(F::ClienteFat, cifre(1 + caso(Punti), 6));
-            if (!scrivi(TFATTU, f))
-                return false;
-            for (int r = 0; r < Righe; ++r) {
-                rec::Record m(M::type);
-                m.set(M::CodDep, u"000");
-                m.set(M::ProgrMov, cifre(++progressivo, 6));
-                m.set(M::CodArt, QStringLiteral("ART") + cifre(caso(Articoli), 5));
-                m.set(M::DataReg, data);
-                m.set(M::DataDocMov, data);
-                m.set(M::TipoDocMov, u"F");
-                m.set(M::NumDoc, numero);
-                m.set(M::RigaMov, cifre(progressivo % 100000, 5));
-                m.set(M::DepDocOrig, u"101");
-                m.set(M::DataDocOrig, data);
-                m.set(M::NumDocOrig, numero);
-                m.set(M::SerieDocOrig, u"F");
-                m.set(M::DataDocOrig2, data);
-                m.set(M::StornoMov, u"0");
-                m.set(M::CodCausale, u"050");
-                m.set(M::RigaDocOrig, cifre(r, 3));
-                m.set(M::DescrMov, u"Vino");
-                m.set(M::QtaMov, double(1 + caso(50)));
-                m.set(M::ValoreMov, double(1 + caso(500)));
-                m.set(M::CodIva, u"22");
-                if (!scrivi(MOVMAG, m))
-                    return false;
-            }
-        }
-        return true;
-    }
-};
 
 // Where --copia=FILE asked the last export file to be kept, to compare it between builds.
 QString copia;
 
-Azienda& azienda()
+bench::AziendaEsportazione& azienda()
 {
-    static Azienda a;
+    static bench::AziendaEsportazione a(H, Movimenti);
     return a;
 }
 

@@ -15,6 +15,7 @@
 #include "vuoti/DbVuoti.h"
 
 #include "bench/Azienda.h"
+#include "bench/DbVuoti.h"
 #include "bench/Comune.h"
 
 #include <benchmark/benchmark.h>
@@ -43,16 +44,7 @@ struct Azienda : bench::AziendaGenerata {
         prepara();
         if (!pronta)
             return;
-        try {
-            servizivuoti::CreaDbVuoti(PercorsoDbVuoti());
-            auto d = db::Database::open(PercorsoDbVuoti());
-            for (const char* v : kVuoti)
-                d->execute(QStringLiteral("INSERT INTO tabvuoti VALUES (?,?,0.1,0.3)"),
-                           {QString::fromLatin1(v), QStringLiteral("Vuoto ") + QString::fromLatin1(v)});
-            d->close();
-        } catch (const db::DbError&) {
-            pronta = false;
-        }
+        pronta = bench::CreaDbVuotiCon(kVuoti);
     }
 
     bool genera() override

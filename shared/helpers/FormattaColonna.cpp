@@ -147,10 +147,8 @@ void AccodaNumero(QString& riga, double valore, int16_t larghezza, int16_t decim
     allineaADestra(riga, vb::Format(valore, QStringView(schema, 2 + decimali)), larghezza, [] { return true; });
 }
 
-void AccodaTesto(QString& riga, QByteArrayView byte, int16_t larghezza)
+QByteArrayView SenzaBianchi(QByteArrayView byte)
 {
-    // The bytes whose characters are blanks to QString::trimmed: tab to carriage return, the blank
-    // and the no-break space.
     const auto bianco = [](char c) {
         const auto b = static_cast<unsigned char>(c);
         return b == 0x20 || (b >= 0x09 && b <= 0x0d) || b == 0xa0;
@@ -160,9 +158,15 @@ void AccodaTesto(QString& riga, QByteArrayView byte, int16_t larghezza)
         ++da;
     while (a > da && bianco(byte[a - 1]))
         --a;
+    return byte.sliced(da, a - da);
+}
+
+void AccodaTesto(QString& riga, QByteArrayView byte, int16_t larghezza)
+{
+    const QByteArrayView testo = SenzaBianchi(byte);
     const qsizetype larga = qMax<int16_t>(larghezza, 0);
-    const qsizetype n = qMin(a - da, larga);
-    cp1252::appendDecoded(riga, byte.sliced(da, n));
+    const qsizetype n = qMin(testo.size(), larga);
+    cp1252::appendDecoded(riga, testo.first(n));
     accoda(riga, larga - n, QLatin1Char(' '));
 }
 

@@ -1,6 +1,7 @@
 #include "shared/output/RigaByte.h"
 
 #include "shared/codec/Cp1252.h"
+#include "shared/helpers/ColonnaTesto.h"
 #include "shared/helpers/FormattaColonna.h"
 #include "shared/text/VbText.h"
 
@@ -149,43 +150,25 @@ void RigaByte::destra(const char* testo, qsizetype n, int16_t larghezza)
 
 void RigaByte::testo(QByteArrayView byte, int16_t larghezza)
 {
-    // The bytes whose characters QString::trimmed takes away: tab to carriage return, the blank
-    // and the no-break space.
-    const auto bianco = [](char c) {
-        const auto b = static_cast<unsigned char>(c);
-        return b == 0x20 || (b >= 0x09 && b <= 0x0d) || b == 0xa0;
-    };
-    qsizetype da = 0, a = byte.size();
-    while (da < a && bianco(byte[da]))
-        ++da;
-    while (a > da && bianco(byte[a - 1]))
-        --a;
+    const QByteArrayView testo = SenzaBianchi(byte);
     const qsizetype larga = qMax<int16_t>(larghezza, 0);
-    const qsizetype n = qMin(a - da, larga);
-    dati_.append(byte.data() + da, size_t(n));
+    const qsizetype n = qMin(testo.size(), larga);
+    dati_.append(testo.data(), size_t(n));
     riempi(larga - n, ' ');
 }
 
 void RigaByte::testoADestra(QByteArrayView byte, int16_t larghezza)
 {
-    const auto bianco = [](char c) {
-        const auto b = static_cast<unsigned char>(c);
-        return b == 0x20 || (b >= 0x09 && b <= 0x0d) || b == 0xa0;
-    };
-    qsizetype da = 0, a = byte.size();
-    while (da < a && bianco(byte[da]))
-        ++da;
-    while (a > da && bianco(byte[a - 1]))
-        --a;
+    const QByteArrayView testo = SenzaBianchi(byte);
     if (larghezza <= 0)
         return;
-    if (a - da > larghezza) {
+    if (testo.size() > larghezza) {
         // Too wide: a number fills the column with "*", a text keeps its end.
         colonna(cp1252::decode(byte), 1, larghezza);
         return;
     }
-    riempi(larghezza - (a - da), ' ');
-    dati_.append(byte.data() + da, size_t(a - da));
+    riempi(larghezza - testo.size(), ' ');
+    dati_.append(testo.data(), size_t(testo.size()));
 }
 
 void RigaByte::singleADestra(float valore, int16_t larghezza)

@@ -9,7 +9,7 @@
 #include "shared/records/TableRecords.h"
 
 #include "bench/Azienda.h"
-#include "bench/DbVuoti.h"
+#include "bench/Vuoti.h"
 #include "bench/AziendeElenchi.h"
 
 namespace cellarix::bench {
@@ -30,9 +30,7 @@ public:
 protected:
     bool genera() override
     {
-        namespace A = rec::RecAngart;
         namespace M = rec::RecMovmag;
-        namespace CM = rec::RecCaum;
         namespace AN = rec::RecAnagra;
         const auto s = [this](int16_t f, const rec::Record& r) { return scrivi(f, r); };
         if (!ScriviAzienda(s, "000"))
@@ -44,29 +42,7 @@ protected:
         pvn.set(rec::RecParDocumenti::ParametroPVN, u"0");
         if (!scrivi(14, pvn))
             return false;
-        const std::pair<const char*, const char*> causali[] = {{"100", "2"}, {"101", "1"}, {"050", "0"}};
-        for (const auto& [codice, tipo] : causali) {
-            rec::Record r(CM::type);
-            r.set(CM::CodTabella, u"CM ");
-            r.set(CM::CodCaum, QString::fromLatin1(codice));
-            r.set(CM::DescrCausale, QStringLiteral("Causale ") + QString::fromLatin1(codice));
-            r.set(CM::SegnoCausale, QString::fromLatin1(tipo));
-            if (!scrivi(15, r))
-                return false;
-        }
-        for (const char* v : Vuoti) {
-            rec::Record r(A::type);
-            r.set(A::CodArt, QString::fromLatin1(v));
-            r.set(A::DescrArt, QStringLiteral("Vuoto a rendere"));
-            r.set(A::GruppoMerc, u"TV");
-            r.set(A::SottogruppoMerc, u"VUO");
-            if (!scrivi(1, r))
-                return false;
-        }
-        rec::Record vino(A::type);
-        vino.set(A::CodArt, u"VINO");
-        vino.set(A::GruppoMerc, u"VI");
-        if (!scrivi(1, vino))
+        if (!bench::ScriviArticoliVuoti([this](int16_t f, const rec::Record& r) { return scrivi(f, r); }, Vuoti))
             return false;
         for (int c = 1; c <= Clienti; ++c) {
             rec::Record r(AN::type);

@@ -15,7 +15,7 @@
 #include "vuoti/DbVuoti.h"
 
 #include "bench/Azienda.h"
-#include "bench/DbVuoti.h"
+#include "bench/Vuoti.h"
 #include "bench/Comune.h"
 
 #include <benchmark/benchmark.h>
@@ -49,33 +49,9 @@ struct Azienda : bench::AziendaGenerata {
 
     bool genera() override
     {
-        namespace A = rec::RecAngart;
         namespace M = rec::RecMovmag;
-        namespace CM = rec::RecCaum;
         namespace AN = rec::RecAnagra;
-        const std::pair<const char*, const char*> causali[] = {{"100", "2"}, {"101", "1"}, {"050", "0"}};
-        for (const auto& [codice, tipo] : causali) {
-            rec::Record r(CM::type);
-            r.set(CM::CodTabella, u"CM ");
-            r.set(CM::CodCaum, QString::fromLatin1(codice));
-            r.set(CM::DescrCausale, QStringLiteral("Causale ") + QString::fromLatin1(codice));
-            r.set(CM::SegnoCausale, QString::fromLatin1(tipo));
-            if (!scrivi(TABCOM, r))
-                return false;
-        }
-        for (const char* v : kVuoti) {
-            rec::Record r(A::type);
-            r.set(A::CodArt, QString::fromLatin1(v));
-            r.set(A::DescrArt, QStringLiteral("Vuoto a rendere"));
-            r.set(A::GruppoMerc, u"TV");
-            r.set(A::SottogruppoMerc, u"VUO");
-            if (!scrivi(ANGART, r))
-                return false;
-        }
-        rec::Record vino(A::type);
-        vino.set(A::CodArt, u"VINO");
-        vino.set(A::GruppoMerc, u"VI");
-        if (!scrivi(ANGART, vino))
+        if (!bench::ScriviArticoliVuoti([this](int16_t f, const rec::Record& r) { return scrivi(f, r); }, kVuoti))
             return false;
         for (int c = 1; c <= Clienti; ++c) {
             rec::Record r(AN::type);

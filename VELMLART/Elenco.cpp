@@ -1,3 +1,7 @@
+// The article listing, in the order the listing runs: its device, the price and account readers, the
+// files read beside the articles, the headings and the columns of a line (as bytes, with the text
+// form they must equal), then the scan with its page control and totals. The columns and the scan
+// share the run's state and its per-run plan, so they stay in one file.
 #include "VELMLART/Elenco.h"
 
 #include "VELMLART/AltriDatiTesto.h"

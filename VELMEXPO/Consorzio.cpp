@@ -3,33 +3,17 @@
 #include "VELMEXPO/Esporta.h"
 
 #include "VELMEXPO/Formati.h"
+#include "VELMEXPO/Record.h"
 #include "platform/host/FileHost.h"
 #include "platform/host/RecordManager.h"
 #include "platform/ui/Ui.h"
 #include "shared/codec/Cp1252.h"
 #include "shared/forms/ErroreSub.h"
-#include "shared/records/ArticleRecords.h"
-#include "shared/records/DocumentRecords.h"
-#include "shared/records/PartyRecords.h"
-#include "shared/records/PriceCodeRecords.h"
-#include "shared/records/TableRecords.h"
 #include "shared/text/VbText.h"
 
 #include <QFile>
 
 namespace cellarix::velmexpo {
-
-namespace F = rec::RecTFattu;
-namespace B = rec::RecTBolle;
-namespace M = rec::RecMovmag;
-namespace A = rec::RecAngart;
-namespace C = rec::RecClifor;
-namespace N = rec::RecAnagra;
-namespace S = rec::RecSede;
-namespace I = rec::RecCodIva;
-namespace P = rec::RecTPagame;
-namespace T = rec::RecProvvT;
-namespace G = rec::RecProvvG;
 
 namespace {
 

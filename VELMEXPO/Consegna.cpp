@@ -34,16 +34,6 @@ constexpr qsizetype kBlocco = 256 * 1024;
 const QString kPrefisso = QStringLiteral("VELMEXPO.");
 const QString kSuffisso = QStringLiteral(".giornale");
 
-ErroreEsecuzione erroreFile(int32_t n)
-{
-    static const QHash<int32_t, QString> testi = {
-        {61, QStringLiteral("Disco pieno")},
-        {70, QStringLiteral("Permesso negato")},
-        {76, QStringLiteral("Impossibile trovare il percorso")},
-    };
-    return ErroreEsecuzione(n, testi.value(n));
-}
-
 int numeroErrore(int e)
 {
     return e == ENOSPC || e == EDQUOT || e == EFBIG ? 61 : 70;
@@ -238,6 +228,16 @@ QString elencoFile(const Stato& s)
 }
 
 }  // namespace
+
+ErroreEsecuzione erroreFile(int32_t n)
+{
+    static const QHash<int32_t, QString> testi = {
+        {61, QStringLiteral("Disco pieno")},
+        {70, QStringLiteral("Permesso negato")},
+        {76, QStringLiteral("Impossibile trovare il percorso")},
+    };
+    return ErroreEsecuzione(n, testi.value(n));
+}
 
 Identita IdentitaDi(const QString& percorso)
 {

@@ -6,6 +6,8 @@
 // transaction the new files go in place. A start that finds the journal of a run that died drops
 // it when the transaction never committed (the files stay as they were, nothing is marked) and
 // completes it otherwise, adding only the run's own lines to what each file holds now.
+#include "shared/forms/ErroreSub.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QString>
@@ -17,6 +19,9 @@
 namespace cellarix::velmexpo {
 
 class Giornale;
+
+// The run-time error n of a file (61 disk full, 70 permission denied, 76 path not found) with its text.
+ErroreEsecuzione erroreFile(int32_t n);
 
 // The state of an export file that says whether it changed since: a file that is not there, or
 // its size, time and inode.

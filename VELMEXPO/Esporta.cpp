@@ -31,16 +31,6 @@ namespace {
 
 const QString kTitolo = QStringLiteral("Trasferimento documenti ");
 
-ErroreEsecuzione erroreFile(int32_t n)
-{
-    static const QHash<int32_t, QString> testi = {
-        {61, QStringLiteral("Disco pieno")},
-        {70, QStringLiteral("Permesso negato")},
-        {76, QStringLiteral("Impossibile trovare il percorso")},
-    };
-    return ErroreEsecuzione(n, testi.value(n));
-}
-
 }  // namespace
 
 QString ControllaNomeFile(const QString& nomeWindows)

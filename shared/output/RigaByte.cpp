@@ -11,6 +11,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace cellarix {
 
@@ -26,27 +27,60 @@ int esponenteDi(const char* e, const char* fine)
     return negativo ? -v : v;
 }
 
-// The general conversion of a value whose shortest text has no more digits than significative and
-// that it writes without exponent, into p; its end. Null for any other: the digits of the shortest
-// text are then those the conversion rounds to (no two texts of 15 digits read as the same double).
-char* fissoBreve(double valore, int significative, char* p)
+// The significant digits of a positive value correctly rounded to quante of them (1 to 15), and the
+// decimal exponent of the first, by scaling the value in extended precision: one rounding of an exact
+// product, which cannot change the digits unless the scaled value lies within a hair of a half. False
+// there, and where the scaling is not exact, for the exact conversion: a faster way to the very digits.
+bool cifreScalate(double modulo, int quante, char* cifre, int& esponente)
 {
-    char buf[40];
-    const char* fine = std::to_chars(buf, buf + sizeof buf, std::fabs(valore), std::chars_format::scientific).ptr;
-    const char* e = std::find(static_cast<const char*>(buf), fine, 'e');
-    char cifre[20];
-    int n = 0;
-    for (const char* c = buf; c != e; ++c) {
-        if (*c == '.')
-            continue;
-        if (n == significative)
-            return nullptr;
-        cifre[n++] = *c;
+    if constexpr (std::numeric_limits<long double>::digits < 64) {
+        return false;
+    } else {
+        // 10^k, each exact in 64 bits of mantissa.
+        static constexpr long double kDieci[] = {1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,
+                                                 1e8L,  1e9L,  1e10L, 1e11L, 1e12L, 1e13L, 1e14L, 1e15L,
+                                                 1e16L, 1e17L, 1e18L, 1e19L, 1e20L, 1e21L, 1e22L, 1e23L,
+                                                 1e24L, 1e25L, 1e26L, 1e27L};
+        if (quante < 1 || quante > 15 || !(modulo > 0) || !std::isfinite(modulo))
+            return false;
+        // log10(2) as 1233/4096 puts the exponent within one of its value; the scaled value tells.
+        int e = (std::ilogb(modulo) * 1233) >> 12;
+        const long double minimo = kDieci[quante - 1], massimo = kDieci[quante];
+        long double m = 0;
+        for (int prova = 0;; ++prova) {
+            const int k = quante - 1 - e;
+            if (k < 0 || k > 27 || prova == 3)
+                return false;
+            m = static_cast<long double>(modulo) * kDieci[k];
+            if (m < minimo)
+                --e;
+            else if (m >= massimo)
+                ++e;
+            else
+                break;
+        }
+        const long double intero = std::floor(m);
+        const long double frazione = m - intero;
+        if (std::fabs(frazione - 0.5L) < 1e-3L)
+            return false;
+        auto n = static_cast<unsigned long long>(intero) + (frazione > 0.5L ? 1 : 0);
+        if (n == static_cast<unsigned long long>(massimo)) {
+            n = static_cast<unsigned long long>(minimo);
+            ++e;
+        }
+        char* fine = std::to_chars(cifre, cifre + quante, n).ptr;
+        if (fine != cifre + quante)
+            return false;
+        esponente = e;
+        return true;
     }
-    const int esponente = esponenteDi(e, fine);
-    if (esponente < -4 || esponente >= significative)
-        return nullptr;
-    if (valore < 0)
+}
+
+// A value's digits (without the trailing zeros) and the exponent of the first, in the general
+// conversion's fixed form into p: its end.
+char* scriviFisso(bool negativo, const char* cifre, int n, int esponente, char* p)
+{
+    if (negativo)
         *p++ = '-';
     if (esponente < 0) {
         *p++ = '0';
@@ -65,6 +99,37 @@ char* fissoBreve(double valore, int significative, char* p)
             *p++ = cifre[k];
     }
     return p;
+}
+
+// The general conversion of a value that it writes without exponent, into p; its end. Null for any
+// other. The digits are the value's rounded to significative; when scaling cannot give them for
+// sure, those of its shortest text when it has no more (no two texts of 15 digits read as the same
+// double), else null too.
+char* fissoBreve(double valore, int significative, char* p)
+{
+    char cifre[20];
+    int n = 0;
+    int esponente = 0;
+    if (cifreScalate(std::fabs(valore), significative, cifre, esponente)) {
+        n = significative;
+        while (n > 1 && cifre[n - 1] == '0')
+            --n;
+    } else {
+        char buf[40];
+        const char* fine = std::to_chars(buf, buf + sizeof buf, std::fabs(valore), std::chars_format::scientific).ptr;
+        const char* e = std::find(static_cast<const char*>(buf), fine, 'e');
+        for (const char* c = buf; c != e; ++c) {
+            if (*c == '.')
+                continue;
+            if (n == significative)
+                return nullptr;
+            cifre[n++] = *c;
+        }
+        esponente = esponenteDi(e, fine);
+    }
+    if (esponente < -4 || esponente >= significative)
+        return nullptr;
+    return scriviFisso(valore < 0, cifre, n, esponente, p);
 }
 
 // vb's general number text (significant digits, a leading blank when not negative, no zero before
@@ -103,10 +168,13 @@ int testoGenerale(double valore, int significative, char* out)
 }
 
 // The 15 significant digits of a positive finite value, correctly rounded, and its decimal exponent.
-// The shortest text that reads back as the value has them when it has 15 digits or fewer: two
-// different texts of 15 digits never read as the same double.
+// Where scaling cannot give them for sure, the shortest text that reads back as the value has them
+// when it has 15 digits or fewer: two different texts of 15 digits never read as the same double.
 int quindiciCifre(double modulo, char cifre[15])
 {
+    int esponente = 0;
+    if (cifreScalate(modulo, 15, cifre, esponente))
+        return esponente;
     char buf[64];
     const char* fine = std::to_chars(buf, buf + sizeof buf, modulo, std::chars_format::scientific).ptr;
     const char* e = std::find(static_cast<const char*>(buf), fine, 'e');
@@ -124,7 +192,7 @@ int quindiciCifre(double modulo, char cifre[15])
             cifre[k++] = *c;
     while (k < 15)
         cifre[k++] = '0';
-    const int esponente = esponenteDi(e, fine);
+    esponente = esponenteDi(e, fine);
     return esponente;
 }
 

@@ -17,7 +17,7 @@ namespace {
 QByteArray byteDi(const QString& s) { return cp1252::encode(s); }
 
 // Values that round at the edge of their decimals, carry into a new digit, lose their sign to
-// rounding, need the exponent form or lie outside the plain ways.
+// rounding, need the exponent form, have a half at their 16th digit or lie outside the plain ways.
 std::vector<double> valori()
 {
     std::vector<double> v{0.0,    -0.0,     1.005,   2.675,    0.125,     -0.125,         0.5,        -0.004,
@@ -25,6 +25,7 @@ std::vector<double> valori()
                           1e-7,   123.456,  28.9,    1257.6,   -76.57,    1.0 / 3,        2.0 / 3,    1e14 + 0.5,
                           1e15,   1e15 - 1, 1e16,    1.5e20,   -2.5e-30,  1e-300,         5e-324,     1e301,
                           393,    -12,      1e7,     12345678, 0.1 + 0.2, 1234567.891234, 4503599627370495.5,
+                          1 + 5e-15, 9.999999999999995, 999999999999999.5, 0.00012345678901234567,
                           std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
                           std::numeric_limits<double>::quiet_NaN()};
     std::mt19937_64 caso(40);

@@ -8,10 +8,11 @@
 #include <QString>
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
-#include <limits>
 
 namespace cellarix {
 
@@ -27,53 +28,73 @@ int esponenteDi(const char* e, const char* fine)
     return negativo ? -v : v;
 }
 
-// The significant digits of a positive value correctly rounded to quante of them (1 to 15), and the
-// decimal exponent of the first, by scaling the value in extended precision: one rounding of an exact
-// product, which cannot change the digits unless the scaled value lies within a hair of a half. False
-// there, and where the scaling is not exact, for the exact conversion: a faster way to the very digits.
+// a × b as p + e exactly, for products far from overflow and underflow.
+void prodottoEsatto(double a, double b, double& p, double& e)
+{
+    p = a * b;
+#if defined(__FMA__)
+    e = std::fma(a, b, -p);
+#else
+    // Veltkamp's split into halves of 26 bits, whose products are exact, and Dekker's sum of them.
+    constexpr double kDivisore = 134217729.0;  // 2^27 + 1
+    const double ca = kDivisore * a, ah = ca - (ca - a), al = a - ah;
+    const double cb = kDivisore * b, bh = cb - (cb - b), bl = b - bh;
+    e = ((ah * bh - p) + ah * bl + al * bh) + al * bl;
+#endif
+}
+
+// The significant digits of a positive value correctly rounded to quante of them (1 to 15), as an
+// integer of that many digits, and the decimal exponent of the first, by scaling the value with a power of ten: the scaled value is kept
+// exactly as the sum of two doubles, whose rounding to an integer is certain unless it lies within
+// a hair of a half. False there, and outside the powers kept exact, for the exact conversion: a
+// faster way to the very same digits.
+bool scalata(double modulo, int quante, unsigned long long& cifre, int& esponente)
+{
+    // 10^k, each exact in a double.
+    static constexpr double kDieci[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    if (quante < 1 || quante > 15 || !(modulo > 0) || !std::isfinite(modulo))
+        return false;
+    // log10(2) as 1233/4096 puts the exponent within one of its value; the scaled value tells.
+    int e = ((int((std::bit_cast<std::uint64_t>(modulo) >> 52) & 0x7ff) - 1023) * 1233) >> 12;
+    const double minimo = kDieci[quante - 1], massimo = kDieci[quante];
+    double alto = 0, basso = 0;
+    for (int prova = 0;; ++prova) {
+        const int k = quante - 1 - e;
+        if (k < 0 || k > 22 || prova == 3)
+            return false;
+        prodottoEsatto(modulo, kDieci[k], alto, basso);
+        if (alto < minimo)
+            --e;
+        else if (alto >= massimo)
+            ++e;
+        else
+            break;
+    }
+    // Below 10^15 the integer part of alto is exact, and so is what is left of it.
+    auto intero = static_cast<long long>(alto);
+    double frazione = (alto - double(intero)) + basso;
+    if (frazione < 0) {
+        --intero;
+        frazione += 1;
+    }
+    if (std::fabs(frazione - 0.5) < 1e-3)
+        return false;
+    auto n = static_cast<unsigned long long>(intero) + (frazione > 0.5 ? 1 : 0);
+    if (n == static_cast<unsigned long long>(massimo)) {
+        n = static_cast<unsigned long long>(minimo);
+        ++e;
+    }
+    cifre = n;
+    esponente = e;
+    return true;
+}
+
+// The same digits as text.
 bool cifreScalate(double modulo, int quante, char* cifre, int& esponente)
 {
-    if constexpr (std::numeric_limits<long double>::digits < 64) {
-        return false;
-    } else {
-        // 10^k, each exact in 64 bits of mantissa.
-        static constexpr long double kDieci[] = {1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,
-                                                 1e8L,  1e9L,  1e10L, 1e11L, 1e12L, 1e13L, 1e14L, 1e15L,
-                                                 1e16L, 1e17L, 1e18L, 1e19L, 1e20L, 1e21L, 1e22L, 1e23L,
-                                                 1e24L, 1e25L, 1e26L, 1e27L};
-        if (quante < 1 || quante > 15 || !(modulo > 0) || !std::isfinite(modulo))
-            return false;
-        // log10(2) as 1233/4096 puts the exponent within one of its value; the scaled value tells.
-        int e = (std::ilogb(modulo) * 1233) >> 12;
-        const long double minimo = kDieci[quante - 1], massimo = kDieci[quante];
-        long double m = 0;
-        for (int prova = 0;; ++prova) {
-            const int k = quante - 1 - e;
-            if (k < 0 || k > 27 || prova == 3)
-                return false;
-            m = static_cast<long double>(modulo) * kDieci[k];
-            if (m < minimo)
-                --e;
-            else if (m >= massimo)
-                ++e;
-            else
-                break;
-        }
-        const long double intero = std::floor(m);
-        const long double frazione = m - intero;
-        if (std::fabs(frazione - 0.5L) < 1e-3L)
-            return false;
-        auto n = static_cast<unsigned long long>(intero) + (frazione > 0.5L ? 1 : 0);
-        if (n == static_cast<unsigned long long>(massimo)) {
-            n = static_cast<unsigned long long>(minimo);
-            ++e;
-        }
-        char* fine = std::to_chars(cifre, cifre + quante, n).ptr;
-        if (fine != cifre + quante)
-            return false;
-        esponente = e;
-        return true;
-    }
+    unsigned long long n = 0;
+    return scalata(modulo, quante, n, esponente) && std::to_chars(cifre, cifre + quante, n).ptr == cifre + quante;
 }
 
 // A value's digits (without the trailing zeros) and the exponent of the first, in the general
@@ -260,10 +281,15 @@ void RigaByte::numero(double valore, int16_t larghezza, int16_t decimali)
         return;
     }
     const double modulo = std::fabs(valore);
-    if (decimali < 1 && modulo < 1e15 && valore == std::trunc(valore)) {
-        // The integer part of a whole number is its digits.
-        char t[24];
-        const char* fine = std::to_chars(t, t + sizeof t, static_cast<long long>(valore)).ptr;
+    if (decimali <= 32 && modulo < 1e15 && valore == std::trunc(valore)) {
+        // A whole number is its digits, and zeros for the decimals.
+        char t[24 + 1 + 32];
+        char* fine = std::to_chars(t, t + 24, static_cast<long long>(valore)).ptr;
+        if (decimali >= 1) {
+            *fine++ = ',';
+            std::memset(fine, '0', size_t(decimali));
+            fine += decimali;
+        }
         destra(t, fine - t, larghezza);
         return;
     }
@@ -274,6 +300,51 @@ void RigaByte::numero(double valore, int16_t larghezza, int16_t decimali)
         return;
     }
     // Rounded half up to the decimals on its 15-digit form, as the runtime's Format does.
+    static constexpr unsigned long long kDieci[] = {1ULL,
+                                                    10ULL,
+                                                    100ULL,
+                                                    1000ULL,
+                                                    10000ULL,
+                                                    100000ULL,
+                                                    1000000ULL,
+                                                    10000000ULL,
+                                                    100000000ULL,
+                                                    1000000000ULL,
+                                                    10000000000ULL,
+                                                    100000000000ULL,
+                                                    1000000000000ULL,
+                                                    10000000000000ULL,
+                                                    100000000000000ULL,
+                                                    1000000000000000ULL,
+                                                    10000000000000000ULL,
+                                                    100000000000000000ULL,
+                                                    1000000000000000000ULL};
+    unsigned long long forma = 0;
+    int esponente = 0;
+    if (decimali <= 18 && scalata(modulo, 15, forma, esponente) && esponente + 1 + decimali <= 18) {
+        // The value times 10^decimali rounded, from the digits the decimals keep, in integers.
+        const int tenute = esponente + 1 + decimali;
+        unsigned long long q = 0;
+        if (tenute >= 15) {
+            q = forma * kDieci[tenute - 15];
+        } else if (tenute >= 0) {
+            const unsigned long long via = kDieci[15 - tenute];
+            q = forma / via + (forma % via >= via / 2 ? 1 : 0);
+        }
+        char t[1 + 20 + 1 + 18];
+        char* p = t;
+        if (valore < 0 && q != 0)
+            *p++ = '-';
+        const unsigned long long scala = kDieci[decimali];
+        p = std::to_chars(p, t + 21, q / scala).ptr;
+        *p++ = ',';
+        char* const fine = p + decimali;
+        unsigned long long frazione = q % scala;
+        for (char* c = fine; c != p; frazione /= 10)
+            *--c = char('0' + frazione % 10);
+        destra(t, fine - t, larghezza);
+        return;
+    }
     char cifre[15];
     const int punto = quindiciCifre(modulo, cifre) + 1;  // integer digits among cifre
     char tutte[15 + 32 + 40];

@@ -273,6 +273,54 @@ void RigaByte::singleADestra(float valore, int16_t larghezza)
     dati_.append(t + da, size_t(n - da));
 }
 
+bool RigaByte::arrotondato(bool negativo, unsigned long long forma, int esponente, int16_t larghezza,
+                           int16_t decimali)
+{
+    static constexpr unsigned long long kDieci[] = {1ULL,
+                                                    10ULL,
+                                                    100ULL,
+                                                    1000ULL,
+                                                    10000ULL,
+                                                    100000ULL,
+                                                    1000000ULL,
+                                                    10000000ULL,
+                                                    100000000ULL,
+                                                    1000000000ULL,
+                                                    10000000000ULL,
+                                                    100000000000ULL,
+                                                    1000000000000ULL,
+                                                    10000000000000ULL,
+                                                    100000000000000ULL,
+                                                    1000000000000000ULL,
+                                                    10000000000000000ULL,
+                                                    100000000000000000ULL,
+                                                    1000000000000000000ULL};
+    // The value times 10^decimali rounded, from the digits the decimals keep, in integers.
+    const int tenute = esponente + 1 + decimali;
+    if (decimali < 1 || decimali > 18 || tenute > 18)
+        return false;
+    unsigned long long q = 0;
+    if (tenute >= 15) {
+        q = forma * kDieci[tenute - 15];
+    } else if (tenute >= 0) {
+        const unsigned long long via = kDieci[15 - tenute];
+        q = forma / via + (forma % via >= via / 2 ? 1 : 0);
+    }
+    char t[1 + 20 + 1 + 18];
+    char* p = t;
+    if (negativo && q != 0)
+        *p++ = '-';
+    const unsigned long long scala = kDieci[decimali];
+    p = std::to_chars(p, t + 21, q / scala).ptr;
+    *p++ = ',';
+    char* const fine = p + decimali;
+    unsigned long long frazione = q % scala;
+    for (char* c = fine; c != p; frazione /= 10)
+        *--c = char('0' + frazione % 10);
+    destra(t, fine - t, larghezza);
+    return true;
+}
+
 void RigaByte::numero(double valore, int16_t larghezza, int16_t decimali)
 {
     if (valore == 0) {
@@ -300,51 +348,11 @@ void RigaByte::numero(double valore, int16_t larghezza, int16_t decimali)
         return;
     }
     // Rounded half up to the decimals on its 15-digit form, as the runtime's Format does.
-    static constexpr unsigned long long kDieci[] = {1ULL,
-                                                    10ULL,
-                                                    100ULL,
-                                                    1000ULL,
-                                                    10000ULL,
-                                                    100000ULL,
-                                                    1000000ULL,
-                                                    10000000ULL,
-                                                    100000000ULL,
-                                                    1000000000ULL,
-                                                    10000000000ULL,
-                                                    100000000000ULL,
-                                                    1000000000000ULL,
-                                                    10000000000000ULL,
-                                                    100000000000000ULL,
-                                                    1000000000000000ULL,
-                                                    10000000000000000ULL,
-                                                    100000000000000000ULL,
-                                                    1000000000000000000ULL};
     unsigned long long forma = 0;
     int esponente = 0;
-    if (decimali <= 18 && scalata(modulo, 15, forma, esponente) && esponente + 1 + decimali <= 18) {
-        // The value times 10^decimali rounded, from the digits the decimals keep, in integers.
-        const int tenute = esponente + 1 + decimali;
-        unsigned long long q = 0;
-        if (tenute >= 15) {
-            q = forma * kDieci[tenute - 15];
-        } else if (tenute >= 0) {
-            const unsigned long long via = kDieci[15 - tenute];
-            q = forma / via + (forma % via >= via / 2 ? 1 : 0);
-        }
-        char t[1 + 20 + 1 + 18];
-        char* p = t;
-        if (valore < 0 && q != 0)
-            *p++ = '-';
-        const unsigned long long scala = kDieci[decimali];
-        p = std::to_chars(p, t + 21, q / scala).ptr;
-        *p++ = ',';
-        char* const fine = p + decimali;
-        unsigned long long frazione = q % scala;
-        for (char* c = fine; c != p; frazione /= 10)
-            *--c = char('0' + frazione % 10);
-        destra(t, fine - t, larghezza);
+    if (decimali <= 18 && scalata(modulo, 15, forma, esponente) &&
+        arrotondato(valore < 0, forma, esponente, larghezza, decimali))
         return;
-    }
     char cifre[15];
     const int punto = quindiciCifre(modulo, cifre) + 1;  // integer digits among cifre
     char tutte[15 + 32 + 40];
@@ -421,6 +429,13 @@ void RigaByte::numeroGenerale(double valore, int16_t larghezza)
 
 void RigaByte::numeroSingle(float valore, int16_t larghezza, int16_t decimali)
 {
+    // The text of 7 digits reads as the double nearest to them, whose 15-digit form is those digits:
+    // they are rounded to the decimals as they are, without the text.
+    unsigned long long sette = 0;
+    int esponente = 0;
+    if (valore != 0 && std::isfinite(valore) && scalata(std::fabs(double(valore)), 7, sette, esponente) &&
+        esponente >= -4 && esponente < 7 && arrotondato(valore < 0, sette * 100000000ULL, esponente, larghezza, decimali))
+        return;
     char t[40];
     const int n = std::isfinite(valore) ? testoGenerale(valore, 7, t) : 0;
     const int da = n > 0 && t[0] == ' ' ? 1 : 0;

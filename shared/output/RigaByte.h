@@ -42,6 +42,10 @@ public:
 
 private:
     void destra(const char* testo, qsizetype n, int16_t larghezza);
+    // A number given as its 15 significant digits (an integer) and the exponent of the first, rounded
+    // half up to decimali decimals, right-aligned; false, with nothing written, for more than 18
+    // digits in all or decimals outside 1 to 18.
+    bool arrotondato(bool negativo, unsigned long long forma, int esponente, int16_t larghezza, int16_t decimali);
     std::string dati_;
 };
 

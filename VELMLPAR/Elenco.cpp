@@ -488,42 +488,85 @@ QString PreparaRigaDiStampa(const Scelte& scelte, const Selezioni& sel, const Re
     return cp1252::decode(riga.vista());
 }
 
+namespace {
+
+// The selections as a run tests each record: what each asks worked out once.
+class Filtro {
+public:
+    explicit Filtro(const Selezioni& s)
+        : s_(s), da_(vb::ValOZero(s.Da_Codice)), fine_(vb::ValOZero(s.A_Codice)), daNome_(s.Da_Codice.trimmed()),
+          finoNome_(s.A_Codice.trimmed())
+    {
+        const QString* tabella[] = {&s.Zona, &s.Sottozona, &s.Sottoconto, &s.Codice_Agente, &s.Codice_Pagamento,
+                                    &s.Gruppo, &s.Codice_Nazione};
+        const bool escludi[] = {s.No_Ric[0], s.No_Ric[0], s.No_Ric[1], s.No_Ric[2], s.No_Ric[3], s.No_Ric[4], s.No_Ric[5]};
+        for (int i = 0; i < 7; ++i)
+            tabella_ = tabella_ || escludi[i] || !tabella[i]->trimmed().isEmpty();
+        const QStringView maschera = QStringView(s.Codice_Selezioni).left(4);
+        maschera_ = !std::all_of(maschera.begin(), maschera.end(), [](QChar m) { return m == u'*'; });
+    }
+
+    bool scarta(const Record& a, const Record& c) const
+    {
+        const Selezioni& s = s_;
+        if (tabella_ &&
+            (velmlpar::scarta(s.Zona, [&] { return c.get(C::ZonaCli); }, s.No_Ric[0], false, false) ||
+             velmlpar::scarta(s.Sottozona, [&] { return c.get(C::SottozonaCli); }, s.No_Ric[0], false, false) ||
+             velmlpar::scarta(s.Sottoconto, [&] { return c.get(C::CodSottoconto); }, s.No_Ric[1], false, false) ||
+             velmlpar::scarta(s.Codice_Agente, [&] { return c.get(C::AgenteCli); }, s.No_Ric[2], true, false) ||
+             velmlpar::scarta(s.Codice_Pagamento, [&] { return c.get(C::CodPagamento); }, s.No_Ric[3], true, false) ||
+             velmlpar::scarta(s.Gruppo, [&] { return c.get(C::CodGruppoClFo); }, s.No_Ric[4], true, true) ||
+             velmlpar::scarta(s.Codice_Nazione, [&] { return a.get(A::CodNazione); }, s.No_Ric[5], false, false)))
+            return true;
+
+        if (s.TipoOrd == 0) {
+            const double codice = valoreCodice(a.bytes(A::CodClienteAna));
+            if (da_ > codice || (fine_ != 0 && fine_ < codice))
+                return true;
+        } else {
+            const QString nome = a.get(A::RagioneSociale);
+            if (QString::compare(nome.left(daNome_.size()), daNome_) < 0)
+                return true;
+            if (!finoNome_.isEmpty() && QString::compare(nome.left(finoNome_.size()), finoNome_) > 0)
+                return true;
+        }
+
+        if (!maschera_)
+            return false;
+        const QString codice = a.get(A::CodSelezione).leftJustified(4);
+        for (int i = 0; i < 4 && i < s.Codice_Selezioni.size(); ++i) {
+            const QChar m = s.Codice_Selezioni[i];
+            if (m != u'*' && m != codice[i])
+                return true;
+        }
+        return false;
+    }
+
+private:
+    // Val of a code: a code of digits alone is their number.
+    static double valoreCodice(QByteArrayView codice)
+    {
+        long long v = 0;
+        for (const char b : codice) {
+            if (b < '0' || b > '9')
+                return vb::ValOZero(cp1252::decode(codice));
+            v = v * 10 + (b - '0');
+        }
+        return double(v);
+    }
+
+    const Selezioni& s_;
+    double da_, fine_;
+    QString daNome_, finoNome_;
+    bool tabella_ = false;  // a selection of the tables asks something
+    bool maschera_ = false;  // the selection code is not all "*"
+};
+
+}  // namespace
+
 bool FiltraSelezioni(const Selezioni& s, const Record& a, const Record& c)
 {
-    if (scarta(s.Zona, [&] { return c.get(C::ZonaCli); }, s.No_Ric[0], false, false) ||
-        scarta(s.Sottozona, [&] { return c.get(C::SottozonaCli); }, s.No_Ric[0], false, false) ||
-        scarta(s.Sottoconto, [&] { return c.get(C::CodSottoconto); }, s.No_Ric[1], false, false) ||
-        scarta(s.Codice_Agente, [&] { return c.get(C::AgenteCli); }, s.No_Ric[2], true, false) ||
-        scarta(s.Codice_Pagamento, [&] { return c.get(C::CodPagamento); }, s.No_Ric[3], true, false) ||
-        scarta(s.Gruppo, [&] { return c.get(C::CodGruppoClFo); }, s.No_Ric[4], true, true) ||
-        scarta(s.Codice_Nazione, [&] { return a.get(A::CodNazione); }, s.No_Ric[5], false, false))
-        return true;
-
-    if (s.TipoOrd == 0) {
-        const double codice = vb::ValOZero(a.get(A::CodClienteAna));
-        const double fine = vb::ValOZero(s.A_Codice);
-        if (vb::ValOZero(s.Da_Codice) > codice || (fine != 0 && fine < codice))
-            return true;
-    } else {
-        const QString nome = a.get(A::RagioneSociale);
-        const QString da = s.Da_Codice.trimmed();
-        const QString fino = s.A_Codice.trimmed();
-        if (QString::compare(nome.left(da.size()), da) < 0)
-            return true;
-        if (!fino.isEmpty() && QString::compare(nome.left(fino.size()), fino) > 0)
-            return true;
-    }
-
-    const QStringView maschera = QStringView(s.Codice_Selezioni).left(4);
-    if (std::all_of(maschera.begin(), maschera.end(), [](QChar m) { return m == u'*'; }))
-        return false;
-    const QString codice = a.get(A::CodSelezione).leftJustified(4);
-    for (int i = 0; i < 4 && i < s.Codice_Selezioni.size(); ++i) {
-        const QChar m = s.Codice_Selezioni[i];
-        if (m != u'*' && m != codice[i])
-            return true;
-    }
-    return false;
+    return Filtro(s).scarta(a, c);
 }
 
 bool ColonnaSostituibile(int colonna)
@@ -654,6 +697,8 @@ namespace {
 // forward scan of CLIFOR finds each one's record instead of a look-up per record.
 class CliForAccanto {
 public:
+    static constexpr int kChiave = 7;  // kind and code
+
     CliForAccanto(qintptr h, char tipo) : h_(h), prefisso_(QString(QLatin1Char(tipo))), corrente_(C::type) {}
 
     // The record of kind and code cercata (its key's bytes) into clifor; false when there is none
@@ -667,21 +712,20 @@ public:
         while (stato_ == Posato) {
             const int confronto = QByteArrayView(corrente_.image()).sliced(1, kChiave).compare(cercata);
             if (confronto == 0) {
-                clifor = corrente_;
+                // Copied, not shared: the next read fills the scan's own buffer again in place.
+                std::memcpy(clifor.image().data(), corrente_.image().constData(), size_t(corrente_.image().size()));
                 return true;
             }
             if (confronto > 0)
                 return false;
-            host::LetturaNextRec32(h_, host::file::CLIFOR, corrente_.image(), 1, prefisso_, 1, 0);
+            // The records of the next kind come after the last of this one, with greater keys:
+            // the scan needs no prefix to end there, and reads on as a scan without one does.
+            host::LetturaNextRec32(h_, host::file::CLIFOR, corrente_.image(), 1, QString(), 0, 0);
             if (host::SpGetErcode() != host::ErcodeFatto)
                 stato_ = Finito;
         }
         return false;
     }
-
-private:
-public:
-    static constexpr int kChiave = 7;  // kind and code
 
 private:
     enum { Nuovo, Posato, Finito };
@@ -805,6 +849,7 @@ void Elenco::EsaminaRecord(const Intestazione& intestazione)
         return host::LetturaEqRec32(h_, host::file::CLIFOR, 1, r.image(), 0) >= 0;
     };
 
+    const Filtro filtro(sel_);
     // The common-master listing reads no customer or supplier: their fields count as empty.
     Record clifor(C::type);
     RigaByte riga;
@@ -827,7 +872,7 @@ void Elenco::EsaminaRecord(const Intestazione& intestazione)
         }
         if (sel_.CliFor == CliFor && !leggi(fornitori, clifor, 'F'))
             continue;
-        if (FiltraSelezioni(sel_, anagra, clifor))
+        if (filtro.scarta(anagra, clifor))
             continue;
         if (sostituzione)
             sostituisci(clifor);

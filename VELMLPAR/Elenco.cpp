@@ -29,13 +29,6 @@ using rec::Record;
 
 namespace {
 
-// The little-endian 4-byte number at offset, for a field the layout leaves unnamed.
-int32_t lungo(const Record& r, int offset)
-{
-    const auto* b = reinterpret_cast<const unsigned char*>(r.image().constData() + offset);
-    return int32_t(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24);
-}
-
 // The common master's consumer flag, a byte its layout leaves unnamed.
 constexpr int kConsumatoreAnagra = 541;
 
@@ -113,12 +106,6 @@ QString completa(QString riga, const Selezioni& sel, QChar riempimento)
 QByteArrayView siNo(char flag)
 {
     return flag == '1' ? QByteArrayView("Si", 2) : QByteArrayView("No", 2);
-}
-
-template <class F>
-char primoByte(const Record& r, F campo)
-{
-    return r.bytes(campo).front();
 }
 
 // The first n bytes of a stored text (its first n characters).
@@ -259,77 +246,6 @@ QList<Colonna> pianoDi(const QList<Scelta>& scelte)
     return piano;
 }
 
-// The columns the plan does not copy from a field.
-void valoreComune(RigaByte& riga, int i, const Record& a, const Record& c, const Selezioni& sel)
-{
-    const int16_t w = kComuni[i].larghezza;
-    switch (i) {
-    case 14:
-    case 15: {
-        const QByteArrayView primo = i == 14 ? a.bytes(A::Cognome) : a.bytes(A::LocalitaNascita);
-        const QByteArrayView secondo = i == 14 ? a.bytes(A::Nome) : a.bytes(A::ProvinciaNascita);
-        QVarLengthArray<char, 64> t;
-        t.append(primo.data(), primo.size());
-        t.append(' ');
-        t.append(secondo.data(), secondo.size());
-        const QByteArrayView tutto(t.constData(), t.size());
-        return riga.testo(i == 14 ? primi(tutto, 40) : tutto, w);
-    }
-    case 16: return dataByte(riga, a.get(A::DataNascita), w);
-    case 19:
-        return riga.testo(siNo(sel.CliFor == Comune ? a.image().at(kConsumatoreAnagra) : primoByte(c, C::ConsumatoreFinale)),
-                          w);
-    default: return;
-    }
-}
-
-void valoreCliFor(RigaByte& riga, int i, const Record& c, QByteArrayView sep)
-{
-    const int16_t w = kCliFor[i].larghezza;
-    switch (i) {
-    case 4:
-        riga.testo(c.bytes(C::ZonaCli), 2);
-        riga.append(sep);
-        return riga.testo(c.bytes(C::SottozonaCli), 3);
-    case 6: return riga.testo(siNo(primoByte(c, C::FlagIntra)), w);
-    case 8:
-        riga.testo(c.bytes(C::EstremiAutorizzazione), 8);
-        riga.append(sep);
-        return dataByte(riga, lungo(c, 116), 10);
-    case 9:
-        riga.append(siNo(primoByte(c, C::UltPrezziGestione)));
-        riga.append(sep);
-        riga.append(siNo(primoByte(c, C::UltPrezziProposta)));
-        return;
-    case 10:
-        riga.testo(c.bytes(C::CodAbi), 5);
-        riga.append(sep);
-        return riga.testo(c.bytes(C::CodCab), 5);
-    case 15:
-        riga.numeroSingle(c.get(C::Sconto1Cli), 5, 2);
-        riga.append(sep);
-        riga.numeroSingle(c.get(C::Sconto2Cli), 5, 2);
-        return;
-    case 16: {
-        QVarLengthArray<char, 64> t;
-        for (const char f : {primoByte(c, C::FatturaRiepilogativa), primoByte(c, C::AddebitoBolli),
-                             primoByte(c, C::AddebitoSpese), primoByte(c, C::PrezziInBolla), primoByte(c, C::ScorporoIva)}) {
-            const QByteArrayView sn = siNo(f);
-            t.append(sn.data(), sn.size());
-            t.append(sep.data(), sep.size());
-        }
-        // vb's Str of the level, trimmed.
-        char livello[32];
-        const qsizetype n = vb::StrBytes(c.get(C::LivelloFatturazione), livello);
-        const QByteArrayView testo = SenzaBianchi(QByteArrayView(livello, n));
-        t.append(testo.data(), testo.size());
-        return riga.testo(QByteArrayView(t.constData(), t.size()), w);
-    }
-    case 24: return riga.numeroGenerale(c.get(C::SaldoIniziale) + c.get(C::SaldoDare) - c.get(C::SaldoAvere), w);
-    default: return;
-    }
-}
-
 // The stored image of a record as its layout reads it.
 const char* immagineDi(const Record& r)
 {
@@ -348,6 +264,109 @@ double doppio(const char* p)
     return std::bit_cast<double>(b);
 }
 
+// A field of an image whose length the line checked once.
+template <class F>
+QByteArrayView vista(const char* immagine, F)
+{
+    return QByteArrayView(immagine + F::offset, F::width);
+}
+
+template <class T, class F>
+T numeroDi(const char* immagine, F)
+{
+    static_assert(sizeof(T) == F::width);
+    std::array<char, sizeof(T)> b;
+    std::memcpy(b.data(), immagine + F::offset, b.size());
+    if constexpr (std::endian::native == std::endian::big)
+        std::reverse(b.begin(), b.end());
+    return std::bit_cast<T>(b);
+}
+
+// Two text fields as one, a blank between them.
+template <class F1, class F2>
+void dueCampi(RigaByte& riga, const char* immagine, F1 primo, F2 secondo, qsizetype quanti, int16_t larghezza)
+{
+    char t[F1::width + 1 + F2::width];
+    std::memcpy(t, immagine + F1::offset, F1::width);
+    t[F1::width] = ' ';
+    std::memcpy(t + F1::width + 1, immagine + F2::offset, F2::width);
+    riga.testo(primi(QByteArrayView(t, sizeof t), quanti), larghezza);
+}
+
+// The columns the plan does not copy from a field.
+void valoreComune(RigaByte& riga, int i, const char* a, const char* c, const Selezioni& sel)
+{
+    const int16_t w = kComuni[i].larghezza;
+    switch (i) {
+    case 14: return dueCampi(riga, a, A::Cognome, A::Nome, 40, w);
+    case 15: return dueCampi(riga, a, A::LocalitaNascita, A::ProvinciaNascita, 1 << 14, w);
+    case 16: return dataByte(riga, numeroDi<int32_t>(a, A::DataNascita), w);
+    case 19:
+        return riga.testo(siNo(sel.CliFor == Comune ? a[kConsumatoreAnagra] : vista(c, C::ConsumatoreFinale).front()), w);
+    default: return;
+    }
+}
+
+void valoreCliFor(RigaByte& riga, int i, const char* c, QByteArrayView sep)
+{
+    const int16_t w = kCliFor[i].larghezza;
+    const auto flag = [&](auto f) { return siNo(vista(c, f).front()); };
+    switch (i) {
+    case 4:
+        riga.testo(vista(c, C::ZonaCli), 2);
+        riga.append(sep);
+        return riga.testo(vista(c, C::SottozonaCli), 3);
+    case 6: return riga.testo(flag(C::FlagIntra), w);
+    case 8: {
+        riga.testo(vista(c, C::EstremiAutorizzazione), 8);
+        riga.append(sep);
+        // The date of the authorisation, a 4-byte number the layout leaves unnamed.
+        const auto* b = reinterpret_cast<const unsigned char*>(c + 116);
+        return dataByte(riga, int32_t(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24),
+                        10);
+    }
+    case 9:
+        riga.append(flag(C::UltPrezziGestione));
+        riga.append(sep);
+        riga.append(flag(C::UltPrezziProposta));
+        return;
+    case 10:
+        riga.testo(vista(c, C::CodAbi), 5);
+        riga.append(sep);
+        return riga.testo(vista(c, C::CodCab), 5);
+    case 15:
+        riga.numeroSingle(numeroDi<float>(c, C::Sconto1Cli), 5, 2);
+        riga.append(sep);
+        riga.numeroSingle(numeroDi<float>(c, C::Sconto2Cli), 5, 2);
+        return;
+    case 16: {
+        // The separator is one character, one byte.
+        char t[5 * (2 + 8) + 32];
+        qsizetype n = 0;
+        for (const QByteArrayView sn : {flag(C::FatturaRiepilogativa), flag(C::AddebitoBolli), flag(C::AddebitoSpese),
+                                        flag(C::PrezziInBolla), flag(C::ScorporoIva)}) {
+            std::memcpy(t + n, sn.data(), 2);
+            n += 2;
+            const qsizetype s = std::min<qsizetype>(sep.size(), 8);
+            std::memcpy(t + n, sep.data(), size_t(s));
+            n += s;
+        }
+        // vb's Str of the level, trimmed.
+        char livello[32];
+        const qsizetype quanti = vb::StrBytes(numeroDi<int16_t>(c, C::LivelloFatturazione), livello);
+        const QByteArrayView testo = SenzaBianchi(QByteArrayView(livello, quanti));
+        std::memcpy(t + n, testo.data(), size_t(testo.size()));
+        n += testo.size();
+        return riga.testo(QByteArrayView(t, n), w);
+    }
+    case 24:
+        return riga.numeroGenerale(numeroDi<double>(c, C::SaldoIniziale) + numeroDi<double>(c, C::SaldoDare) -
+                                       numeroDi<double>(c, C::SaldoAvere),
+                                   w);
+    default: return;
+    }
+}
+
 // The line of a record into riga, by the run's plan; sep is the separator's byte.
 void rigaDiStampa(RigaByte& riga, const QList<Colonna>& piano, const Selezioni& sel, QByteArrayView sep,
                   const Record& anagra, const Record& clifor, int prRiga)
@@ -357,6 +376,8 @@ void rigaDiStampa(RigaByte& riga, const QList<Colonna>& piano, const Selezioni& 
         riga.numeroGenerale(prRiga, 6);
     riga.append(sep);
     const char* const immagini[2] = {immagineDi(anagra), immagineDi(clifor)};
+    const char* const a = immagini[0];
+    const char* const cf = immagini[1];
     for (const Colonna& c : piano) {
         const char* p = immagini[c.cliFor] + c.offset;
         switch (c.modo) {
@@ -365,9 +386,9 @@ void rigaDiStampa(RigaByte& riga, const QList<Colonna>& piano, const Selezioni& 
         case Colonna::Numero: riga.numeroGenerale(doppio(p), c.larghezza); break;
         case Colonna::Altra:
             if (c.scelta.tabella == 0)
-                valoreComune(riga, c.scelta.indice, anagra, clifor, sel);
+                valoreComune(riga, c.scelta.indice, a, cf, sel);
             else if (c.scelta.tabella == 1)
-                valoreCliFor(riga, c.scelta.indice, clifor, sep);
+                valoreCliFor(riga, c.scelta.indice, cf, sep);
             break;
         }
         riga.append(sep);

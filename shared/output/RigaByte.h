@@ -20,7 +20,10 @@ public:
 
     void append(QByteArrayView b)
     {
-        if (!b.isEmpty())
+        // Most often a separator, one byte.
+        if (b.size() == 1)
+            *spazio(1) = b.front();
+        else if (!b.isEmpty())
             std::memcpy(spazio(b.size()), b.data(), size_t(b.size()));
     }
     void append(char c) { *spazio(1) = c; }

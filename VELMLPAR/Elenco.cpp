@@ -14,7 +14,10 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <charconv>
+#include <cstring>
 #include <cmath>
 #include <stdexcept>
 
@@ -26,22 +29,8 @@ using rec::Record;
 
 namespace {
 
-QString testoNumero(double v)
-{
-    return vb::Str(v).trimmed();
-}
-
-// The little-endian 4-byte number at offset, for a field the layout leaves unnamed.
-int32_t lungo(const Record& r, int offset)
-{
-    const auto* b = reinterpret_cast<const unsigned char*>(r.image().constData() + offset);
-    return int32_t(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24);
-}
-
-QString byte(const Record& r, int offset, int larghezza)
-{
-    return cp1252::decode(QByteArrayView(r.image()).sliced(offset, larghezza));
-}
+// The common master's consumer flag, a byte its layout leaves unnamed.
+constexpr int kConsumatoreAnagra = 541;
 
 struct DefColonna {
     const char* titolo;
@@ -113,9 +102,10 @@ QString completa(QString riga, const Selezioni& sel, QChar riempimento)
 }
 
 // The columns of a line are appended to it as they are made, each in place, as bytes.
-QByteArrayView siNoByte(const QString& flag)
+// A flag of one byte read as the runtime's Val of its text: only "1" is 1.
+QByteArrayView siNo(char flag)
 {
-    return vb::ValOZero(flag) == 1 ? QByteArrayView("Si", 2) : QByteArrayView("No", 2);
+    return flag == '1' ? QByteArrayView("Si", 2) : QByteArrayView("No", 2);
 }
 
 // The first n bytes of a stored text (its first n characters).
@@ -149,135 +139,257 @@ void dataByte(RigaByte& riga, int32_t valore, int16_t larghezza)
     riga.riempi(larghezza - quanti, ' ');
 }
 
-void valoreComune(RigaByte& riga, int i, const Record& a, const Record& c, const Selezioni& sel)
+// The plan of a line, made once for a run: a column that shows one field as it stands (a text, a
+// number) is its place in the image; the others are made by their own code below.
+struct Colonna {
+    enum Modo : uint8_t { Testo, TestoADestra, Numero, Altra };
+    Modo modo = Altra;
+    bool cliFor = false;  // the customer's image, else the common master's
+    int16_t offset = 0;
+    int16_t campo = 0;  // the field's bytes the column shows
+    int16_t larghezza = 0;
+    Scelta scelta{};
+};
+
+template <class F>
+Colonna diCampo(Colonna::Modo modo, bool cliFor, F f, int16_t larghezza, int primiByte = 1 << 14)
+{
+    return {modo, cliFor, int16_t(F::offset), int16_t(std::min(F::width, primiByte)), larghezza, {}};
+}
+
+Colonna colonnaComune(int i)
+{
+    const int16_t w = kComuni[i].larghezza;
+    const auto t = [&](auto f, int primiByte = 1 << 14) { return diCampo(Colonna::Testo, false, f, w, primiByte); };
+    switch (i) {
+    case 0: return t(A::CodClienteAna);
+    case 1: return t(A::RagioneSociale);
+    case 2: return t(A::IndirizzoAna);
+    case 3: return t(A::CapAna);
+    case 4: return t(A::LocalitaAna);
+    case 5: return t(A::ProvinciaAna);
+    case 6: return t(A::Telefono);
+    case 7: return t(A::Fax);
+    case 8: return t(A::Cellulare);
+    case 9: return t(A::PartitaIva, 11);
+    case 10: return t(A::CodiceFiscale);
+    case 11: return t(A::EMail, 40);
+    case 12: return t(A::SitoWeb, 60);
+    case 13: return t(A::Contatto);
+    case 17: return t(A::CodSelezione);
+    case 18: return t(A::CodNazione);
+    default: return {};
+    }
+}
+
+Colonna colonnaCliFor(int i)
+{
+    const int16_t w = kCliFor[i].larghezza;
+    const auto t = [&](auto f) { return diCampo(Colonna::Testo, true, f, w); };
+    const auto d = [&](auto f) { return diCampo(Colonna::TestoADestra, true, f, w); };
+    const auto n = [&](auto f) { return diCampo(Colonna::Numero, true, f, w); };
+    switch (i) {
+    case 0: return t(C::CodPagamento);
+    case 1: return n(C::Fido);
+    case 2: return t(C::CodSottoconto);
+    case 3: return t(C::ContropartitaRicavo);
+    case 5: return t(C::CodGruppoClFo);
+    case 7: return t(C::CodEsenzioneIva);
+    case 11: return t(C::ContoCorrente);
+    case 12: return t(C::AgenteCli);
+    case 13: return t(C::ScaglioneProvv);
+    case 14: return t(C::ListinoCli);
+    case 17: return d(C::CodVettore);
+    case 18: return d(C::MezzoTrasporto);
+    case 19: return t(C::AspettoBeni);
+    case 20: return d(C::Porto);
+    case 21: return n(C::SaldoIniziale);
+    case 22: return n(C::SaldoDare);
+    case 23: return n(C::SaldoAvere);
+    default: return {};
+    }
+}
+
+Colonna colonnaLibera(int i)
+{
+    const int16_t w = kLibere[i].larghezza;
+    const bool cliFor = i < 10;
+    const auto t = [&](auto fc, auto fa) {
+        return cliFor ? diCampo(Colonna::Testo, true, fc, w) : diCampo(Colonna::Testo, false, fa, w);
+    };
+    const auto n = [&](auto fc, auto fa) {
+        return cliFor ? diCampo(Colonna::Numero, true, fc, w) : diCampo(Colonna::Numero, false, fa, w);
+    };
+    switch (i % 10) {
+    case 0: return t(C::CampoLibero1, A::CampoLiberoAna1);
+    case 1: return t(C::CampoLibero2, A::CampoLiberoAna2);
+    case 2: return n(C::CampoLibero3, A::CampoLiberoAna3);
+    case 3: return n(C::CampoLibero4, A::CampoLiberoAna4);
+    case 4: return t(C::CampoLibero5, A::CampoLiberoAna5);
+    case 5: return t(C::CampoLibero6, A::CampoLiberoAna6);
+    case 6: return t(C::CampoLibero7, A::CampoLiberoAna7);
+    case 7: return t(C::CampoLibero8, A::CampoLiberoAna8);
+    default: return {};
+    }
+}
+
+QList<Colonna> pianoDi(const QList<Scelta>& scelte)
+{
+    QList<Colonna> piano;
+    for (const Scelta& s : scelte) {
+        Colonna c = s.tabella == 0 ? colonnaComune(s.indice)
+                    : s.tabella == 1 ? colonnaCliFor(s.indice)
+                                     : colonnaLibera(s.indice);
+        c.scelta = s;
+        piano.append(c);
+    }
+    return piano;
+}
+
+// The stored image of a record as its layout reads it.
+const char* immagineDi(const Record& r)
+{
+    if (r.image().size() != r.type().length)
+        throw std::length_error(std::string(r.type().name) + ": image resized to " + std::to_string(r.image().size()) +
+                                " bytes");
+    return r.image().constData();
+}
+
+double doppio(const char* p)
+{
+    std::array<char, sizeof(double)> b;
+    std::memcpy(b.data(), p, b.size());
+    if constexpr (std::endian::native == std::endian::big)
+        std::reverse(b.begin(), b.end());
+    return std::bit_cast<double>(b);
+}
+
+// A field of an image whose length the line checked once.
+template <class F>
+QByteArrayView vista(const char* immagine, F)
+{
+    return QByteArrayView(immagine + F::offset, F::width);
+}
+
+template <class T, class F>
+T numeroDi(const char* immagine, F)
+{
+    static_assert(sizeof(T) == F::width);
+    std::array<char, sizeof(T)> b;
+    std::memcpy(b.data(), immagine + F::offset, b.size());
+    if constexpr (std::endian::native == std::endian::big)
+        std::reverse(b.begin(), b.end());
+    return std::bit_cast<T>(b);
+}
+
+// Two text fields as one, a blank between them.
+template <class F1, class F2>
+void dueCampi(RigaByte& riga, const char* immagine, F1 primo, F2 secondo, qsizetype quanti, int16_t larghezza)
+{
+    char t[F1::width + 1 + F2::width];
+    std::memcpy(t, immagine + F1::offset, F1::width);
+    t[F1::width] = ' ';
+    std::memcpy(t + F1::width + 1, immagine + F2::offset, F2::width);
+    riga.testo(primi(QByteArrayView(t, sizeof t), quanti), larghezza);
+}
+
+// The columns the plan does not copy from a field.
+void valoreComune(RigaByte& riga, int i, const char* a, const char* c, const Selezioni& sel)
 {
     const int16_t w = kComuni[i].larghezza;
     switch (i) {
-    case 0: return riga.testo(a.bytes(A::CodClienteAna), w);
-    case 1: return riga.testo(a.bytes(A::RagioneSociale), w);
-    case 2: return riga.testo(a.bytes(A::IndirizzoAna), w);
-    case 3: return riga.testo(a.bytes(A::CapAna), w);
-    case 4: return riga.testo(a.bytes(A::LocalitaAna), w);
-    case 5: return riga.testo(a.bytes(A::ProvinciaAna), w);
-    case 6: return riga.testo(a.bytes(A::Telefono), w);
-    case 7: return riga.testo(a.bytes(A::Fax), w);
-    case 8: return riga.testo(a.bytes(A::Cellulare), w);
-    case 9: return riga.testo(primi(a.bytes(A::PartitaIva), 11), w);
-    case 10: return riga.testo(a.bytes(A::CodiceFiscale), w);
-    case 11: return riga.testo(primi(a.bytes(A::EMail), 40), w);
-    case 12: return riga.testo(primi(a.bytes(A::SitoWeb), 60), w);
-    case 13: return riga.testo(a.bytes(A::Contatto), w);
-    case 14:
-    case 15: {
-        const QByteArrayView primo = i == 14 ? a.bytes(A::Cognome) : a.bytes(A::LocalitaNascita);
-        const QByteArrayView secondo = i == 14 ? a.bytes(A::Nome) : a.bytes(A::ProvinciaNascita);
-        QVarLengthArray<char, 64> t;
-        t.append(primo.data(), primo.size());
-        t.append(' ');
-        t.append(secondo.data(), secondo.size());
-        const QByteArrayView tutto(t.constData(), t.size());
-        return riga.testo(i == 14 ? primi(tutto, 40) : tutto, w);
-    }
-    case 16: return dataByte(riga, a.get(A::DataNascita), w);
-    case 17: return riga.testo(a.bytes(A::CodSelezione), w);
-    case 18: return riga.testo(a.bytes(A::CodNazione), w);
-    case 19: return riga.testo(siNoByte(sel.CliFor == Comune ? ConsumatoreAnagra(a) : c.get(C::ConsumatoreFinale)), w);
+    case 14: return dueCampi(riga, a, A::Cognome, A::Nome, 40, w);
+    case 15: return dueCampi(riga, a, A::LocalitaNascita, A::ProvinciaNascita, 1 << 14, w);
+    case 16: return dataByte(riga, numeroDi<int32_t>(a, A::DataNascita), w);
+    case 19:
+        return riga.testo(siNo(sel.CliFor == Comune ? a[kConsumatoreAnagra] : vista(c, C::ConsumatoreFinale).front()), w);
     default: return;
     }
 }
 
-void valoreCliFor(RigaByte& riga, int i, const Record& c, QByteArrayView sep)
+void valoreCliFor(RigaByte& riga, int i, const char* c, QByteArrayView sep)
 {
     const int16_t w = kCliFor[i].larghezza;
+    const auto flag = [&](auto f) { return siNo(vista(c, f).front()); };
     switch (i) {
-    case 0: return riga.testo(c.bytes(C::CodPagamento), w);
-    case 1: return riga.numeroGenerale(c.get(C::Fido), w);
-    case 2: return riga.testo(c.bytes(C::CodSottoconto), w);
-    case 3: return riga.testo(c.bytes(C::ContropartitaRicavo), w);
     case 4:
-        riga.testo(c.bytes(C::ZonaCli), 2);
+        riga.testo(vista(c, C::ZonaCli), 2);
         riga.append(sep);
-        return riga.testo(c.bytes(C::SottozonaCli), 3);
-    case 5: return riga.testo(c.bytes(C::CodGruppoClFo), w);
-    case 6: return riga.testo(siNoByte(c.get(C::FlagIntra)), w);
-    case 7: return riga.testo(c.bytes(C::CodEsenzioneIva), w);
-    case 8:
-        riga.testo(c.bytes(C::EstremiAutorizzazione), 8);
+        return riga.testo(vista(c, C::SottozonaCli), 3);
+    case 6: return riga.testo(flag(C::FlagIntra), w);
+    case 8: {
+        riga.testo(vista(c, C::EstremiAutorizzazione), 8);
         riga.append(sep);
-        return dataByte(riga, lungo(c, 116), 10);
+        // The date of the authorisation, a 4-byte number the layout leaves unnamed.
+        const auto* b = reinterpret_cast<const unsigned char*>(c + 116);
+        return dataByte(riga, int32_t(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24),
+                        10);
+    }
     case 9:
-        riga.append(siNoByte(c.get(C::UltPrezziGestione)));
+        riga.append(flag(C::UltPrezziGestione));
         riga.append(sep);
-        riga.append(siNoByte(c.get(C::UltPrezziProposta)));
+        riga.append(flag(C::UltPrezziProposta));
         return;
     case 10:
-        riga.testo(c.bytes(C::CodAbi), 5);
+        riga.testo(vista(c, C::CodAbi), 5);
         riga.append(sep);
-        return riga.testo(c.bytes(C::CodCab), 5);
-    case 11: return riga.testo(c.bytes(C::ContoCorrente), w);
-    case 12: return riga.testo(c.bytes(C::AgenteCli), w);
-    case 13: return riga.testo(c.bytes(C::ScaglioneProvv), w);
-    case 14: return riga.testo(c.bytes(C::ListinoCli), w);
+        return riga.testo(vista(c, C::CodCab), 5);
     case 15:
-        riga.numeroSingle(c.get(C::Sconto1Cli), 5, 2);
+        riga.numeroSingle(numeroDi<float>(c, C::Sconto1Cli), 5, 2);
         riga.append(sep);
-        riga.numeroSingle(c.get(C::Sconto2Cli), 5, 2);
+        riga.numeroSingle(numeroDi<float>(c, C::Sconto2Cli), 5, 2);
         return;
     case 16: {
-        QVarLengthArray<char, 64> t;
-        for (const QString& f : {c.get(C::FatturaRiepilogativa), c.get(C::AddebitoBolli), c.get(C::AddebitoSpese),
-                                 c.get(C::PrezziInBolla), c.get(C::ScorporoIva)}) {
-            const QByteArrayView sn = siNoByte(f);
-            t.append(sn.data(), sn.size());
-            t.append(sep.data(), sep.size());
+        // The separator is one character, one byte.
+        char t[5 * (2 + 8) + 32];
+        qsizetype n = 0;
+        for (const QByteArrayView sn : {flag(C::FatturaRiepilogativa), flag(C::AddebitoBolli), flag(C::AddebitoSpese),
+                                        flag(C::PrezziInBolla), flag(C::ScorporoIva)}) {
+            std::memcpy(t + n, sn.data(), 2);
+            n += 2;
+            const qsizetype s = std::min<qsizetype>(sep.size(), 8);
+            std::memcpy(t + n, sep.data(), size_t(s));
+            n += s;
         }
-        const QByteArray livello = testoNumero(c.get(C::LivelloFatturazione)).toLatin1();
-        t.append(livello.constData(), livello.size());
-        return riga.testo(QByteArrayView(t.constData(), t.size()), w);
+        // vb's Str of the level, trimmed.
+        char livello[32];
+        const qsizetype quanti = vb::StrBytes(numeroDi<int16_t>(c, C::LivelloFatturazione), livello);
+        const QByteArrayView testo = SenzaBianchi(QByteArrayView(livello, quanti));
+        std::memcpy(t + n, testo.data(), size_t(testo.size()));
+        n += testo.size();
+        return riga.testo(QByteArrayView(t, n), w);
     }
-    case 17: return riga.testoADestra(c.bytes(C::CodVettore), w);
-    case 18: return riga.testoADestra(c.bytes(C::MezzoTrasporto), w);
-    case 19: return riga.testo(c.bytes(C::AspettoBeni), w);
-    case 20: return riga.testoADestra(c.bytes(C::Porto), w);
-    case 21: return riga.numeroGenerale(c.get(C::SaldoIniziale), w);
-    case 22: return riga.numeroGenerale(c.get(C::SaldoDare), w);
-    case 23: return riga.numeroGenerale(c.get(C::SaldoAvere), w);
-    case 24: return riga.numeroGenerale(c.get(C::SaldoIniziale) + c.get(C::SaldoDare) - c.get(C::SaldoAvere), w);
+    case 24:
+        return riga.numeroGenerale(numeroDi<double>(c, C::SaldoIniziale) + numeroDi<double>(c, C::SaldoDare) -
+                                       numeroDi<double>(c, C::SaldoAvere),
+                                   w);
     default: return;
     }
 }
 
-void valoreLibero(RigaByte& riga, int i, const Record& a, const Record& c)
-{
-    const int16_t w = kLibere[i].larghezza;
-    const bool comune = i >= 10;
-    switch (i % 10) {
-    case 0: return riga.testo(comune ? a.bytes(A::CampoLiberoAna1) : c.bytes(C::CampoLibero1), w);
-    case 1: return riga.testo(comune ? a.bytes(A::CampoLiberoAna2) : c.bytes(C::CampoLibero2), w);
-    case 2: return riga.numeroGenerale(comune ? a.get(A::CampoLiberoAna3) : c.get(C::CampoLibero3), w);
-    case 3: return riga.numeroGenerale(comune ? a.get(A::CampoLiberoAna4) : c.get(C::CampoLibero4), w);
-    case 4: return riga.testo(comune ? a.bytes(A::CampoLiberoAna5) : c.bytes(C::CampoLibero5), w);
-    case 5: return riga.testo(comune ? a.bytes(A::CampoLiberoAna6) : c.bytes(C::CampoLibero6), w);
-    case 6: return riga.testo(comune ? a.bytes(A::CampoLiberoAna7) : c.bytes(C::CampoLibero7), w);
-    case 7: return riga.testo(comune ? a.bytes(A::CampoLiberoAna8) : c.bytes(C::CampoLibero8), w);
-    default: return;
-    }
-}
-
-// The line of a record into riga, with the columns chosen (worked out once for a run); sep is the
-// separator's byte.
-void rigaDiStampa(RigaByte& riga, const QList<Scelta>& colonne, const Selezioni& sel, QByteArrayView sep,
+// The line of a record into riga, by the run's plan; sep is the separator's byte.
+void rigaDiStampa(RigaByte& riga, const QList<Colonna>& piano, const Selezioni& sel, QByteArrayView sep,
                   const Record& anagra, const Record& clifor, int prRiga)
 {
     riga.clear();
     if (sel.Stampa_Progr)
         riga.numeroGenerale(prRiga, 6);
     riga.append(sep);
-    for (const Scelta& c : colonne) {
-        switch (c.tabella) {
-        case 0: valoreComune(riga, c.indice, anagra, clifor, sel); break;
-        case 1: valoreCliFor(riga, c.indice, clifor, sep); break;
-        default: valoreLibero(riga, c.indice, anagra, clifor); break;
+    const char* const immagini[2] = {immagineDi(anagra), immagineDi(clifor)};
+    const char* const a = immagini[0];
+    const char* const cf = immagini[1];
+    for (const Colonna& c : piano) {
+        const char* p = immagini[c.cliFor] + c.offset;
+        switch (c.modo) {
+        case Colonna::Testo: riga.testo(QByteArrayView(p, c.campo), c.larghezza); break;
+        case Colonna::TestoADestra: riga.testoADestra(QByteArrayView(p, c.campo), c.larghezza); break;
+        case Colonna::Numero: riga.numeroGenerale(doppio(p), c.larghezza); break;
+        case Colonna::Altra:
+            if (c.scelta.tabella == 0)
+                valoreComune(riga, c.scelta.indice, a, cf, sel);
+            else if (c.scelta.tabella == 1)
+                valoreCliFor(riga, c.scelta.indice, cf, sep);
+            break;
         }
         riga.append(sep);
     }
@@ -315,7 +427,7 @@ bool scarta(const QString& selezione, Valore valore, bool escludi, bool comeNume
 
 QString ConsumatoreAnagra(const Record& anagra)
 {
-    return byte(anagra, 541, 1);
+    return cp1252::decode(QByteArrayView(anagra.image()).sliced(kConsumatoreAnagra, 1));
 }
 
 QList<int> CodiciSalvati(const QString& valore, int massimo)
@@ -393,46 +505,89 @@ QString PreparaRigaDiStampa(const Scelte& scelte, const Selezioni& sel, const Re
                             int prRiga)
 {
     RigaByte riga;
-    rigaDiStampa(riga, colonneScelte(scelte), sel, RigaByte::bytesDi(QString(sel.Separatore)), anagra, clifor, prRiga);
+    rigaDiStampa(riga, pianoDi(colonneScelte(scelte)), sel, RigaByte::bytesDi(QString(sel.Separatore)), anagra, clifor, prRiga);
     return cp1252::decode(riga.vista());
 }
 
+namespace {
+
+// The selections as a run tests each record: what each asks worked out once.
+class Filtro {
+public:
+    explicit Filtro(const Selezioni& s)
+        : s_(s), da_(vb::ValOZero(s.Da_Codice)), fine_(vb::ValOZero(s.A_Codice)), daNome_(s.Da_Codice.trimmed()),
+          finoNome_(s.A_Codice.trimmed())
+    {
+        const QString* tabella[] = {&s.Zona, &s.Sottozona, &s.Sottoconto, &s.Codice_Agente, &s.Codice_Pagamento,
+                                    &s.Gruppo, &s.Codice_Nazione};
+        const bool escludi[] = {s.No_Ric[0], s.No_Ric[0], s.No_Ric[1], s.No_Ric[2], s.No_Ric[3], s.No_Ric[4], s.No_Ric[5]};
+        for (int i = 0; i < 7; ++i)
+            tabella_ = tabella_ || escludi[i] || !tabella[i]->trimmed().isEmpty();
+        const QStringView maschera = QStringView(s.Codice_Selezioni).left(4);
+        maschera_ = !std::all_of(maschera.begin(), maschera.end(), [](QChar m) { return m == u'*'; });
+    }
+
+    bool scarta(const Record& a, const Record& c) const
+    {
+        const Selezioni& s = s_;
+        if (tabella_ &&
+            (velmlpar::scarta(s.Zona, [&] { return c.get(C::ZonaCli); }, s.No_Ric[0], false, false) ||
+             velmlpar::scarta(s.Sottozona, [&] { return c.get(C::SottozonaCli); }, s.No_Ric[0], false, false) ||
+             velmlpar::scarta(s.Sottoconto, [&] { return c.get(C::CodSottoconto); }, s.No_Ric[1], false, false) ||
+             velmlpar::scarta(s.Codice_Agente, [&] { return c.get(C::AgenteCli); }, s.No_Ric[2], true, false) ||
+             velmlpar::scarta(s.Codice_Pagamento, [&] { return c.get(C::CodPagamento); }, s.No_Ric[3], true, false) ||
+             velmlpar::scarta(s.Gruppo, [&] { return c.get(C::CodGruppoClFo); }, s.No_Ric[4], true, true) ||
+             velmlpar::scarta(s.Codice_Nazione, [&] { return a.get(A::CodNazione); }, s.No_Ric[5], false, false)))
+            return true;
+
+        if (s.TipoOrd == 0) {
+            const double codice = valoreCodice(a.bytes(A::CodClienteAna));
+            if (da_ > codice || (fine_ != 0 && fine_ < codice))
+                return true;
+        } else {
+            const QString nome = a.get(A::RagioneSociale);
+            if (QString::compare(nome.left(daNome_.size()), daNome_) < 0)
+                return true;
+            if (!finoNome_.isEmpty() && QString::compare(nome.left(finoNome_.size()), finoNome_) > 0)
+                return true;
+        }
+
+        if (!maschera_)
+            return false;
+        const QString codice = a.get(A::CodSelezione).leftJustified(4);
+        for (int i = 0; i < 4 && i < s.Codice_Selezioni.size(); ++i) {
+            const QChar m = s.Codice_Selezioni[i];
+            if (m != u'*' && m != codice[i])
+                return true;
+        }
+        return false;
+    }
+
+private:
+    // Val of a code: a code of digits alone is their number.
+    static double valoreCodice(QByteArrayView codice)
+    {
+        long long v = 0;
+        for (const char b : codice) {
+            if (b < '0' || b > '9')
+                return vb::ValOZero(cp1252::decode(codice));
+            v = v * 10 + (b - '0');
+        }
+        return double(v);
+    }
+
+    const Selezioni& s_;
+    double da_, fine_;
+    QString daNome_, finoNome_;
+    bool tabella_ = false;  // a selection of the tables asks something
+    bool maschera_ = false;  // the selection code is not all "*"
+};
+
+}  // namespace
+
 bool FiltraSelezioni(const Selezioni& s, const Record& a, const Record& c)
 {
-    if (scarta(s.Zona, [&] { return c.get(C::ZonaCli); }, s.No_Ric[0], false, false) ||
-        scarta(s.Sottozona, [&] { return c.get(C::SottozonaCli); }, s.No_Ric[0], false, false) ||
-        scarta(s.Sottoconto, [&] { return c.get(C::CodSottoconto); }, s.No_Ric[1], false, false) ||
-        scarta(s.Codice_Agente, [&] { return c.get(C::AgenteCli); }, s.No_Ric[2], true, false) ||
-        scarta(s.Codice_Pagamento, [&] { return c.get(C::CodPagamento); }, s.No_Ric[3], true, false) ||
-        scarta(s.Gruppo, [&] { return c.get(C::CodGruppoClFo); }, s.No_Ric[4], true, true) ||
-        scarta(s.Codice_Nazione, [&] { return a.get(A::CodNazione); }, s.No_Ric[5], false, false))
-        return true;
-
-    if (s.TipoOrd == 0) {
-        const double codice = vb::ValOZero(a.get(A::CodClienteAna));
-        const double fine = vb::ValOZero(s.A_Codice);
-        if (vb::ValOZero(s.Da_Codice) > codice || (fine != 0 && fine < codice))
-            return true;
-    } else {
-        const QString nome = a.get(A::RagioneSociale);
-        const QString da = s.Da_Codice.trimmed();
-        const QString fino = s.A_Codice.trimmed();
-        if (QString::compare(nome.left(da.size()), da) < 0)
-            return true;
-        if (!fino.isEmpty() && QString::compare(nome.left(fino.size()), fino) > 0)
-            return true;
-    }
-
-    const QStringView maschera = QStringView(s.Codice_Selezioni).left(4);
-    if (std::all_of(maschera.begin(), maschera.end(), [](QChar m) { return m == u'*'; }))
-        return false;
-    const QString codice = a.get(A::CodSelezione).leftJustified(4);
-    for (int i = 0; i < 4 && i < s.Codice_Selezioni.size(); ++i) {
-        const QChar m = s.Codice_Selezioni[i];
-        if (m != u'*' && m != codice[i])
-            return true;
-    }
-    return false;
+    return Filtro(s).scarta(a, c);
 }
 
 bool ColonnaSostituibile(int colonna)
@@ -563,6 +718,8 @@ namespace {
 // forward scan of CLIFOR finds each one's record instead of a look-up per record.
 class CliForAccanto {
 public:
+    static constexpr int kChiave = 7;  // kind and code
+
     CliForAccanto(qintptr h, char tipo) : h_(h), prefisso_(QString(QLatin1Char(tipo))), corrente_(C::type) {}
 
     // The record of kind and code cercata (its key's bytes) into clifor; false when there is none
@@ -576,21 +733,20 @@ public:
         while (stato_ == Posato) {
             const int confronto = QByteArrayView(corrente_.image()).sliced(1, kChiave).compare(cercata);
             if (confronto == 0) {
-                clifor = corrente_;
+                // Copied, not shared: the next read fills the scan's own buffer again in place.
+                std::memcpy(clifor.image().data(), corrente_.image().constData(), size_t(corrente_.image().size()));
                 return true;
             }
             if (confronto > 0)
                 return false;
-            host::LetturaNextRec32(h_, host::file::CLIFOR, corrente_.image(), 1, prefisso_, 1, 0);
+            // The records of the next kind come after the last of this one, with greater keys:
+            // the scan needs no prefix to end there, and reads on as a scan without one does.
+            host::LetturaNextRec32(h_, host::file::CLIFOR, corrente_.image(), 1, QString(), 0, 0);
             if (host::SpGetErcode() != host::ErcodeFatto)
                 stato_ = Finito;
         }
         return false;
     }
-
-private:
-public:
-    static constexpr int kChiave = 7;  // kind and code
 
 private:
     enum { Nuovo, Posato, Finito };
@@ -695,7 +851,7 @@ void Elenco::EsaminaRecord(const Intestazione& intestazione)
     const int16_t chiave = sel_.TipoOrd == 0 ? 1 : 3;
     const bool comune = sel_.CliFor == Comune;
     const bool sostituzione = !comune && scelte_.SostituzioneCodici == 1 && ColonnaSostituzione(scelte_) >= 0;
-    const QList<Scelta> colonne = colonneScelte(scelte_);
+    const QList<Colonna> colonne = pianoDi(colonneScelte(scelte_));
     // In code order the customers and suppliers come in the common master's order.
     const bool accanto = chiave == 1;
     CliForAccanto primi(h_, sel_.CliFor == Fornitori ? 'F' : 'C');
@@ -714,6 +870,7 @@ void Elenco::EsaminaRecord(const Intestazione& intestazione)
         return host::LetturaEqRec32(h_, host::file::CLIFOR, 1, r.image(), 0) >= 0;
     };
 
+    const Filtro filtro(sel_);
     // The common-master listing reads no customer or supplier: their fields count as empty.
     Record clifor(C::type);
     RigaByte riga;
@@ -736,7 +893,7 @@ void Elenco::EsaminaRecord(const Intestazione& intestazione)
         }
         if (sel_.CliFor == CliFor && !leggi(fornitori, clifor, 'F'))
             continue;
-        if (FiltraSelezioni(sel_, anagra, clifor))
+        if (filtro.scarta(anagra, clifor))
             continue;
         if (sostituzione)
             sostituisci(clifor);

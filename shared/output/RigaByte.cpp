@@ -12,6 +12,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 namespace cellarix {
@@ -168,8 +169,9 @@ int testoGenerale(double valore, int significative, char* out)
                                          1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16};
     const bool intero = significative >= 0 && significative < int(std::size(kLimiti)) &&
                         std::fabs(valore) < kLimiti[significative] && valore == std::trunc(valore);
-    const char* fine = intero ? std::to_chars(p, buf + sizeof buf, static_cast<long long>(valore)).ptr
-                              : fissoBreve(valore, significative, p);
+    const char* fine = intero ? std::to_chars(p, buf + sizeof buf, static_cast<long long>(valore)).ptr : nullptr;
+    if (!fine)
+        fine = fissoBreve(valore, significative, p);
     if (!fine)
         fine = std::to_chars(p, buf + sizeof buf, valore, std::chars_format::general, significative).ptr;
     for (char* c = p; c != fine; ++c)
@@ -217,12 +219,37 @@ int quindiciCifre(double modulo, char cifre[15])
     return esponente;
 }
 
+// SenzaBianchi, here where the columns are made: the blanks that fill the end of a field are
+// passed over eight at a time.
+QByteArrayView senzaBianchi(QByteArrayView byte)
+{
+    const auto bianco = [](char c) {
+        const auto b = static_cast<unsigned char>(c);
+        return b == 0x20 || (b >= 0x09 && b <= 0x0d) || b == 0xa0;
+    };
+    constexpr quint64 bianchi = 0x2020202020202020u;
+    const char* d = byte.data();
+    qsizetype da = 0, a = byte.size();
+    quint64 otto;
+    while (a >= 8 && (std::memcpy(&otto, d + a - 8, 8), otto == bianchi))
+        a -= 8;
+    while (a > 0 && bianco(d[a - 1]))
+        --a;
+    while (da < a && bianco(d[da]))
+        ++da;
+    return QByteArrayView(d + da, a - da);
+}
+
 }  // namespace
 
-void RigaByte::riempi(qsizetype n, char c)
+void RigaByte::cresci(qsizetype almeno)
 {
-    if (n > 0)
-        dati_.append(size_t(n), c);
+    const qsizetype nuova = std::max<qsizetype>({almeno, capienza_ * 2, 256});
+    std::unique_ptr<char[]> dati(new char[size_t(nuova)]);
+    if (usati_ > 0)
+        std::memcpy(dati.get(), dati_.get(), size_t(usati_));
+    dati_ = std::move(dati);
+    capienza_ = nuova;
 }
 
 void RigaByte::destra(const char* testo, qsizetype n, int16_t larghezza)
@@ -233,22 +260,24 @@ void RigaByte::destra(const char* testo, qsizetype n, int16_t larghezza)
         riempi(larghezza, '*');
         return;
     }
-    riempi(larghezza - n, ' ');
-    dati_.append(testo, size_t(n));
+    char* p = spazio(larghezza);
+    std::memset(p, ' ', size_t(larghezza - n));
+    std::memcpy(p + (larghezza - n), testo, size_t(n));
 }
 
 void RigaByte::testo(QByteArrayView byte, int16_t larghezza)
 {
-    const QByteArrayView testo = SenzaBianchi(byte);
+    const QByteArrayView testo = senzaBianchi(byte);
     const qsizetype larga = qMax<int16_t>(larghezza, 0);
     const qsizetype n = qMin(testo.size(), larga);
-    dati_.append(testo.data(), size_t(n));
-    riempi(larga - n, ' ');
+    char* p = spazio(larga);
+    std::memcpy(p, testo.data(), size_t(n));
+    std::memset(p + n, ' ', size_t(larga - n));
 }
 
 void RigaByte::testoADestra(QByteArrayView byte, int16_t larghezza)
 {
-    const QByteArrayView testo = SenzaBianchi(byte);
+    const QByteArrayView testo = senzaBianchi(byte);
     if (larghezza <= 0)
         return;
     if (testo.size() > larghezza) {
@@ -256,8 +285,9 @@ void RigaByte::testoADestra(QByteArrayView byte, int16_t larghezza)
         colonna(cp1252::decode(byte), 1, larghezza);
         return;
     }
-    riempi(larghezza - testo.size(), ' ');
-    dati_.append(testo.data(), size_t(testo.size()));
+    char* p = spazio(larghezza);
+    std::memset(p, ' ', size_t(larghezza - testo.size()));
+    std::memcpy(p + (larghezza - testo.size()), testo.data(), size_t(testo.size()));
 }
 
 void RigaByte::singleADestra(float valore, int16_t larghezza)
@@ -270,7 +300,7 @@ void RigaByte::singleADestra(float valore, int16_t larghezza)
     const int n = testoGenerale(valore, 7, t);
     const int da = std::max(t[0] == ' ' ? 1 : 0, n - int(larghezza));
     riempi(larghezza - (n - da), ' ');
-    dati_.append(t + da, size_t(n - da));
+    append(QByteArrayView(t + da, n - da));
 }
 
 bool RigaByte::arrotondato(bool negativo, unsigned long long forma, int esponente, int16_t larghezza,

@@ -7,20 +7,32 @@
 #include <QStringView>
 
 #include <cstdint>
-#include <string>
+#include <cstring>
+#include <memory>
 
 namespace cellarix {
 
 class RigaByte {
 public:
-    QByteArrayView vista() const { return QByteArrayView(dati_.data(), qsizetype(dati_.size())); }
-    qsizetype size() const { return qsizetype(dati_.size()); }
-    void clear() { dati_.clear(); }
+    QByteArrayView vista() const { return QByteArrayView(dati_.get(), usati_); }
+    qsizetype size() const { return usati_; }
+    void clear() { usati_ = 0; }
 
-    void append(QByteArrayView b) { dati_.append(b.data(), size_t(b.size())); }
-    void append(char c) { dati_.push_back(c); }
+    void append(QByteArrayView b)
+    {
+        // Most often a separator, one byte.
+        if (b.size() == 1)
+            *spazio(1) = b.front();
+        else if (!b.isEmpty())
+            std::memcpy(spazio(b.size()), b.data(), size_t(b.size()));
+    }
+    void append(char c) { *spazio(1) = c; }
     // n times c (nothing for n below 1).
-    void riempi(qsizetype n, char c);
+    void riempi(qsizetype n, char c)
+    {
+        if (n > 0)
+            std::memset(spazio(n), c, size_t(n));
+    }
 
     // AccodaTesto: the stored text trimmed, cut or padded to larghezza.
     void testo(QByteArrayView byte, int16_t larghezza);
@@ -46,7 +58,21 @@ private:
     // half up to decimali decimals, right-aligned; false, with nothing written, for more than 18
     // digits in all or decimals outside 1 to 18.
     bool arrotondato(bool negativo, unsigned long long forma, int esponente, int16_t larghezza, int16_t decimali);
-    std::string dati_;
+    // Room for n more bytes at the end of the line, which they then belong to.
+    char* spazio(qsizetype n)
+    {
+        if (usati_ + n > capienza_)
+            cresci(usati_ + n);
+        char* p = dati_.get() + usati_;
+        usati_ += n;
+        return p;
+    }
+    void cresci(qsizetype almeno);
+
+    // A line keeps its buffer from one record to the next: it is made again in place.
+    std::unique_ptr<char[]> dati_;
+    qsizetype usati_ = 0;
+    qsizetype capienza_ = 0;
 };
 
 }  // namespace cellarix

@@ -26,6 +26,7 @@ std::vector<double> valori()
                           1e15,   1e15 - 1, 1e16,    1.5e20,   -2.5e-30,  1e-300,         5e-324,     1e301,
                           393,    -12,      1e7,     12345678, 0.1 + 0.2, 1234567.891234, 4503599627370495.5,
                           1 + 5e-15, 9.999999999999995, 999999999999999.5, 0.00012345678901234567,
+                          0.05,   -0.0005,  0.3,     12.3456,  -173.5,    112589990684.2624, 1125899906842.625,
                           std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
                           std::numeric_limits<double>::quiet_NaN()};
     std::mt19937_64 caso(40);
@@ -79,7 +80,9 @@ TEST(RigaByte, TextsAreTheStringColumnsText)
 {
     const QByteArray testi[] = {"",           "   ",          "ABC",         "  ABC  ",    "\tA B\r\n",
                                 "ROSSI MARIO", "12345678901234", "1,5",        "-1.5E+20",    "caff\xe8\xa0",
-                                "\xa0\x80 x", QByteArray("A\0B", 3),          "0123456789ABCDEF"};
+                                "\xa0\x80 x", QByteArray("A\0B", 3),          "0123456789ABCDEF",
+                                // blank ends longer than a word, the blanks mixed
+                                "AB                 ", "        \t        ", "A\xa0        ",  "                "};
     RigaByte r;
     for (const QByteArray& t : testi) {
         for (const int16_t w : {int16_t(-1), int16_t(0), int16_t(1), int16_t(3), int16_t(8), int16_t(20)}) {

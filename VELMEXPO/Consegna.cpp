@@ -340,32 +340,52 @@ void FileExport::scarica()
         riprendi();
 }
 
-void FileExport::scrivi(const QString& riga)
+namespace {
+
+// Room for n more bytes, grown by halves: appending does not always leave room for the next line.
+void spazio(QByteArray& dati, qsizetype n)
 {
-    // Grown by halves, as appending does not always leave room for the next line.
-    const auto spazio = [&](qsizetype n) {
-        if (dati_.capacity() < dati_.size() + n + 2)
-            dati_.reserve(std::max<qsizetype>(dati_.capacity() * 3 / 2, dati_.size() + n + 4096));
-    };
+    if (dati.capacity() < dati.size() + n)
+        dati.reserve(std::max<qsizetype>(dati.capacity() * 3 / 2, dati.size() + n + 4096));
+}
+
+}  // namespace
+
+void AccodaRiga(QByteArray& dati, QStringView riga)
+{
     // Plain ASCII is its own code page: each character goes straight in as its byte, and only a
     // line with another character goes through the conversion.
-    spazio(riga.size());
-    const qsizetype inizio = dati_.size();
-    dati_.resize(inizio + riga.size());
-    char* p = dati_.data() + inizio;
+    spazio(dati, riga.size() + 2);
+    const qsizetype inizio = dati.size();
+    dati.resize(inizio + riga.size());
+    char* p = dati.data() + inizio;
     char16_t tutti = 0;
     for (QChar c : riga) {
         tutti |= c.unicode();
         *p++ = char(c.unicode());
     }
     if (tutti >= 0x80) {
-        dati_.resize(inizio);
+        dati.resize(inizio);
         const QByteArray testo = cp1252::encode(riga);
-        spazio(testo.size());
-        dati_.append(testo);
+        spazio(dati, testo.size() + 2);
+        dati.append(testo);
     }
-    dati_.append("\r\n", 2);
+    dati.append("\r\n", 2);
+}
+
+void FileExport::scrivi(const QString& riga)
+{
+    AccodaRiga(dati_, riga);
     ++righe_;
+    if (dati_.size() >= kBlocco && !completo_ && !chiuso_)
+        scarica();
+}
+
+void FileExport::scriviRighe(QByteArrayView righe, qsizetype n)
+{
+    spazio(dati_, righe.size());
+    dati_.append(righe);
+    righe_ += n;
     if (dati_.size() >= kBlocco && !completo_ && !chiuso_)
         scarica();
 }

@@ -34,6 +34,9 @@ struct Identita {
 };
 Identita IdentitaDi(const QString& percorso);
 
+// Appends riga as an export file holds it: its Windows-1252 bytes and "\r\n".
+void AccodaRiga(QByteArray& dati, QStringView riga);
+
 // A text file an export writes: its lines go into a new file beside it (after what it held,
 // when appending), which the journal puts in its place. Lines the new file cannot take wait in
 // memory for prepara, which starts the new file afresh. Errors are ErroreEsecuzione 61, 70, 76.
@@ -45,6 +48,8 @@ public:
     FileExport(const FileExport&) = delete;
     FileExport& operator=(const FileExport&) = delete;
     void scrivi(const QString& riga);
+    // n lines already as the file holds them (AccodaRiga).
+    void scriviRighe(QByteArrayView righe, qsizetype n);
     // Makes the new file whole and synced; may be called again after a failure.
     void prepara();
     qsizetype righe() const { return righe_; }

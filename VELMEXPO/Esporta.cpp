@@ -147,9 +147,18 @@ QString Esportazione::LeggiSediClFo(const QString& codclfoc, const QString& IndS
 
 void Esportazione::aggiungi(const QString& riga, bool elencata)
 {
-    righeF_ << riga;
+    AccodaRiga(righeF_, riga);
+    ++nRigheF_;
     if (elencata && !s_.NoStampa)
         elencoDoc_ << riga;
+}
+
+void Esportazione::aggiunta(qsizetype inizio)
+{
+    righeF_.append("\r\n", 2);
+    ++nRigheF_;
+    if (!s_.NoStampa)
+        elencoDoc_ << QString::fromLatin1(righeF_.constData() + inizio, righeF_.size() - 2 - inizio);
 }
 
 void Esportazione::aggiungiR(const QString& riga)
@@ -256,7 +265,8 @@ Esportazione::Esame Esportazione::EsaminaMovMag(int32_t& PosCli)
     RifAlfa.clear();
     RifData.clear();
     bollaLetta_ = false;
-    righeF_.clear();
+    righeF_.resize(0);
+    nRigheF_ = 0;
     righeR_.clear();
     elencoDoc_.clear();
     tagliatiDoc_.clear();
@@ -283,7 +293,12 @@ Esportazione::Esame Esportazione::EsaminaMovMag(int32_t& PosCli)
         if (lette) {
             if (prossima >= lette->size())
                 return false;
-            m.image() = lette->mid(prossima, lunghezza);
+            // Into the buffer of the row before, which RecMovmag gave back.
+            QByteArray& b = m.image();
+            if (b.size() == lunghezza && prossima + lunghezza <= lette->size())
+                std::memcpy(b.data(), lette->constData() + prossima, size_t(lunghezza));
+            else
+                b = lette->mid(prossima, lunghezza);
             prossima += lunghezza;
             return true;
         }
@@ -302,7 +317,12 @@ Esportazione::Esame Esportazione::EsaminaMovMag(int32_t& PosCli)
             letto = leggi(false);
         if (!letto || !rigaNumero(m, PMovMag))
             break;
-        RecMovmag = m;
+        // A row read ahead swaps buffers with the last one; a row read from the store keeps its
+        // key in m for the next read.
+        if (lette)
+            std::swap(RecMovmag.image(), m.image());
+        else
+            RecMovmag = m;
         letto = leggi(false);
         const bool descrittiva = articoloSpeciale(RecMovmag, 'D');
         if (articoloSpeciale(RecMovmag, 'C') || (descrittiva && !fattura_)) {
@@ -392,8 +412,10 @@ bool Esportazione::scriviRiga(int32_t& PosCli)
         Riga_Tirvalle_Fatture();
         return true;
     default:
-        RigaExport = Riga00(PosCli);
-        aggiungi(RigaExport);
+        if (!Riga00Byte(PosCli)) {
+            RigaExport = Riga00(PosCli);
+            aggiungi(RigaExport);
+        }
         // A code cut to its last 6 characters may be another wine's: the listing names it.
         if (!tagliatiDoc_.empty() && tagliatiDoc_.back().riga == PMovMag && !s_.NoStampa)
             elencoDoc_ << QStringLiteral("Attenzione, il codice articolo ") + tagliatiDoc_.back().codice +
@@ -485,12 +507,13 @@ QStringList Esportazione::marca()
             bool marcato = false;
             if (m.file == host::file::TFATTU) {
                 rec::Record r(F::type, immagine);
-                marcato = vb::ValOZero(r.get(F::EsportataFat)) == 1;
+                // Of one character, the mark reads as 1 only as "1".
+                marcato = r.bytes(F::EsportataFat) == "1";
                 r.set(F::EsportataFat, u"1");
                 immagine = r.image();
             } else if (m.file == host::file::TBOLLE) {
                 rec::Record r(B::type, immagine);
-                marcato = vb::ValOZero(r.get(B::EsportataBol)) == 1;
+                marcato = r.bytes(B::EsportataBol) == "1";
                 r.set(B::EsportataBol, u"1");
                 immagine = r.image();
             } else {
@@ -662,6 +685,7 @@ EsitoRun Esportazione::Ricerca_Fatture(const QString& N_file_t, const QString& N
             }
             prefissi.push_back(prefissoRighe());
         }
+        marche_.reserve(prefissi.size());
         lettore_ = std::make_unique<LettoreRighe>(h_, std::move(prefissi));
         RecTFattu = rec::Record(F::type);
         host::LetturaFirstRec32(h_, host::file::TFATTU, 1, RecTFattu.image(), QString(), 0, 0);
@@ -685,8 +709,7 @@ EsitoRun Esportazione::Ricerca_Fatture(const QString& N_file_t, const QString& N
                     falliti_ << nome;
                     return;
                 }
-                for (const QString& r : std::as_const(righeF_))
-                    f_->scrivi(r);
+                f_->scriviRighe(righeF_, nRigheF_);
                 for (const QString& r : std::as_const(righeR_))
                     r_->scrivi(r);
                 for (const Tagliato& t : std::as_const(tagliatiDoc_))
@@ -812,8 +835,7 @@ EsitoRun Esportazione::Ricerca_Bolle()
                     falliti_ << nome;
                     return;
                 }
-                for (const QString& r : std::as_const(righeF_))
-                    f_->scrivi(r);
+                f_->scriviRighe(righeF_, nRigheF_);
                 for (QString r : std::as_const(elencoDoc_))
                     if (elenco_)
                         elenco_(r);

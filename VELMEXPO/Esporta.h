@@ -98,6 +98,9 @@ private:
     Esame EsaminaMovMag(int32_t& PosCli);
     bool scriviRiga(int32_t& PosCli);
     QString Riga00(int32_t PosCli);
+    // Riga00's line added as its bytes, for the line of plain ASCII texts: false (nothing added)
+    // for another, which Riga00 writes.
+    bool Riga00Byte(int32_t PosCli);
     void Riga03(int32_t PosCli);
     void Righe0104(int32_t& PosCli);
     bool Riga02(int32_t& PosCli);
@@ -110,6 +113,8 @@ private:
     QString Riga_Di_Testa(const QString& Linea, int Nr);
     QString Riga_Di_Corpo(const QString& Linea, const QString& cod_art, int Nr);
     void aggiungi(const QString& riga, bool elencata = true);
+    // The line of the first file and of the listing that the last bytes of righeF_ hold, from inizio.
+    void aggiunta(qsizetype inizio);
     void aggiungiR(const QString& riga);
     QString numeroDoc() const;
     // The first position of a point of sale's host code in the dealer's list; -1 when none.
@@ -151,7 +156,11 @@ private:
     int32_t UltPosCli = 0;
     QString UltRifNum;
     bool bollaLetta_ = false;
-    QStringList righeF_, righeR_, elencoDoc_;
+    // The document's lines of the first file as the file holds them, and how many; of the second
+    // file, and of the listing.
+    QByteArray righeF_;
+    qsizetype nRigheF_ = 0;
+    QStringList righeR_, elencoDoc_;
     // Article codes that layout 00 cut to their last 6 characters: the document's (with the row),
     // and the run's, in code order, each with what was written.
     struct Tagliato {

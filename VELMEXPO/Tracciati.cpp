@@ -9,7 +9,10 @@
 #include "shared/config/Configurazione.h"
 #include "shared/text/VbText.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace cellarix::velmexpo {
 
@@ -47,9 +50,127 @@ qsizetype lunghezzaSenzaSpazi(QByteArrayView campo)
     return j - i;
 }
 
+// Whether every character of the text is plain ASCII, its own byte.
+bool ascii(QStringView testo)
+{
+    char16_t tutti = 0;
+    for (QChar c : testo)
+        tutti |= c.unicode();
+    return tutti < 0x80;
+}
+
+// An ASCII text right-aligned in larghezza as AccodaDestra aligns it.
+void accodaDestra(QByteArray& riga, QStringView valore, int larghezza)
+{
+    if (valore.size() >= larghezza)
+        valore = valore.last(larghezza);
+    else
+        riga.append(larghezza - valore.size(), ' ');
+    for (QChar c : valore)
+        riga.append(char(c.unicode()));
+}
+
+// The same for the bytes of a field of plain ASCII.
+void accodaDestraSenzaSpazi(QByteArray& riga, QByteArrayView campo, int larghezza)
+{
+    const auto spazio = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    while (!campo.isEmpty() && spazio(campo.front()))
+        campo = campo.sliced(1);
+    while (!campo.isEmpty() && spazio(campo.back()))
+        campo.chop(1);
+    if (campo.size() < larghezza)
+        riga.append(larghezza - campo.size(), ' ');
+    else
+        campo = campo.last(larghezza);
+    riga.append(campo);
+}
+
+// TagliaDecimali(TestoDecimale(valore), n) right-aligned in larghezza, made in bytes.
+void accodaDecimali(QByteArray& riga, double valore, int n, int larghezza)
+{
+    // TestoDecimale: a whole number's digits, else the general conversion trimmed, with the
+    // decimal comma and a zero before it.
+    char t[48];
+    qsizetype k = 0;
+    if (valore == std::trunc(valore) && std::fabs(valore) < 1e15) {
+        k = std::to_chars(t, t + sizeof t, static_cast<long long>(valore)).ptr - t;
+    } else {
+        char g[32];
+        qsizetype i = 0, j = vb::StrBytes(valore, g);
+        const auto spazio = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+        while (i < j && spazio(g[i]))
+            ++i;
+        while (j > i && spazio(g[j - 1]))
+            --j;
+        for (; i < j; ++i) {
+            const char c = g[i] == '.' ? ',' : g[i];
+            if (c == ',' && (k == 0 || (k == 1 && t[0] == '-')))
+                t[k++] = '0';
+            t[k++] = c;
+        }
+    }
+    // TagliaDecimali: the digits before the comma and n after it, zeros for those missing.
+    char d[64];
+    qsizetype virgola = 0;
+    while (virgola < k && t[virgola] != ',')
+        ++virgola;
+    std::memcpy(d, t, size_t(virgola));
+    qsizetype m = virgola;
+    for (qsizetype x = virgola + 1; x < k && m < virgola + n; ++x)
+        d[m++] = t[x];
+    while (m < virgola + n)
+        d[m++] = '0';
+    if (m >= larghezza) {
+        riga.append(d + m - larghezza, larghezza);
+    } else {
+        riga.append(larghezza - m, ' ');
+        riga.append(d, m);
+    }
+}
+
 }  // namespace
 
 // ---- layouts 00 and 03 ----
+
+bool Esportazione::Riga00Byte(int32_t PosCli)
+{
+    const QByteArrayView data = RecMovmag.bytes(M::DataDocMov).sliced(2);
+    const QByteArrayView numero = RecMovmag.bytes(M::NumDoc);
+    const QByteArrayView articolo = RecMovmag.bytes(M::CodArt);
+    const QByteArrayView descrizione = RecMovmag.bytes(M::DescrMov);
+    const QString brem = p_.brem(PosCli);
+    if (!cp1252::isAscii(data) || !cp1252::isAscii(numero) || !cp1252::isAscii(articolo) || !cp1252::isAscii(descrizione) ||
+        !ascii(p_.CodConcessionario) || !ascii(RifData) || !ascii(RifNum) || !ascii(brem))
+        return false;
+    const double q = RecMovmag.get(M::QtaMov);
+    QByteArray& r = righeF_;
+    if (r.capacity() < r.size() + 130)
+        r.reserve(std::max<qsizetype>(r.capacity() * 2, r.size() + 1024));
+    const qsizetype inizio = r.size();
+    accodaDestra(r, p_.CodConcessionario, 6);
+    r.append(data);
+    r.append(numero);
+    accodaDestra(r, RifData, 6);
+    accodaDestra(r, RifNum, 5);
+    accodaDestra(r, brem, 8);
+    r.append(RecTFattu.bytes(F::TipoDocFat) == "2" ? "36" : "01", 2);
+    const qsizetype inizioCodice = r.size();
+    accodaDestraSenzaSpazi(r, articolo, 6);
+    if (lunghezzaSenzaSpazi(articolo) > 6)
+        tagliatiDoc_.push_back({PMovMag, RecMovmag.get(M::CodArt).trimmed(),
+                                QString::fromLatin1(r.constData() + inizioCodice, r.size() - inizioCodice).trimmed()});
+    accodaDecimali(r, q, 2, 7);
+    r.append("   0", 4);
+    if (q == 0)
+        r.append(" 00000000", 9);
+    else
+        accodaDecimali(r, RecMovmag.get(M::ValoreMov) / q, 5, 9);
+    r.append(descrizione);
+    r.append('1');
+    r.resize(inizio + 128, ' ');
+    aggiunta(inizio);
+    return true;
+}
 
 QString Esportazione::Riga00(int32_t PosCli)
 {

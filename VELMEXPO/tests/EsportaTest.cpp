@@ -54,7 +54,7 @@ protected:
     }
 
     // A row of invoice numero numbered riga, its article naming both.
-    void riga(int numero, int32_t data, int riga)
+    void riga(int numero, int32_t data, int riga, double quantita = 1, double valore = 1, const QString& descrizione = {})
     {
         const QString num = QStringLiteral("%1").arg(numero, 6, 10, QLatin1Char('0'));
         rec::Record m(M::type);
@@ -71,8 +71,10 @@ protected:
         m.set(M::StornoMov, u"0");
         m.set(M::CodCausale, u"050");
         m.set(M::RigaDocOrig, QStringLiteral("%1").arg(riga, 3, 10, QLatin1Char('0')));
-        m.set(M::QtaMov, 1.0);
-        m.set(M::ValoreMov, 1.0);
+        m.set(M::QtaMov, quantita);
+        m.set(M::ValoreMov, valore);
+        if (!descrizione.isEmpty())
+            m.set(M::DescrMov, descrizione);
         ASSERT_GT(host::ScritturaRec32(H, host::file::MOVMAG, m.image()), 0);
         host::UnlockRec(H, host::file::MOVMAG, m.image());
     }
@@ -199,6 +201,48 @@ TEST_F(RigheFatture, AnInvoiceMarkedByAnotherProgramDuringTheRunLeavesNothingExp
         if (t.get(F::EsportataFat) == QLatin1String("1"))
             marcate << t.get(F::NumFat);
     EXPECT_EQ(marcate, QStringList{QStringLiteral("000001")});
+}
+
+TEST_F(RigheFatture, Layout00WritesEachQuantityAndPriceAndTextAsItsColumnsHoldThem)
+{
+    ASSERT_TRUE(host::IniziaTransazione(H));
+    fattura("1", 1, 20250110, "000001");
+    const struct {
+        double quantita, valore;
+        const char16_t* descrizione;
+    } righe[] = {
+        {3, 10, u"Vino rosso"},              // a price of endless decimals
+        {2.5, 7.25, u"Caff\u00e8 \u20ac"},    // a text outside ASCII
+        {-1, 2, u"Reso"},                    // a return
+        {0, 5, u"Omaggio"},                  // no quantity, no price
+        {1234567, 0.5, u"Sfuso"},            // a quantity wider than its column
+        {1, 0.0000001, u""},                 // a price in the exponent form
+        {0.125, 1e16, u"Una descrizione che va oltre la fine della riga di centoventotto caratteri"},  // and beyond
+    };
+    for (int r = 0; r < int(std::size(righe)); ++r)
+        riga(1, 20250110, r, righe[r].quantita, righe[r].valore, QString::fromUtf16(righe[r].descrizione));
+    ASSERT_TRUE(host::ConfermaTransazione(H));
+
+    QStringList marcate;
+    esporta(&marcate);
+    QFile f(QDir(azienda.root()).filePath(QStringLiteral("brem.txt")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray atteso =
+        "  BREM250110000001                   01001R00    300   0   33333"
+        "3Vino rosso                    1                                \r\n"
+        "  BREM250110000001                   01001R01    250   0   29000"
+        "0Caff\xe8"" \x80""                       1                                \r\n"
+        "  BREM250110000001                   01001R02   -100   0  -20000"
+        "0Reso                          1                                \r\n"
+        "  BREM250110000001                   01001R03    000   0 0000000"
+        "0Omaggio                       1                                \r\n"
+        "  BREM250110000001                   01001R043456700   0   40500"
+        "0Sfuso                         1                                \r\n"
+        "  BREM250110000001                   01001R05    100   0E-070000"
+        "0                              1                                \r\n"
+        "  BREM250110000001                   01001R06    012   0E+160000"
+        "0Una descrizione che va oltre l1                                \r\n";
+    EXPECT_EQ(f.readAll(), atteso);
 }
 
 // The export file is built beside its place; a run that never confirms it leaves the old file

@@ -178,7 +178,27 @@ private:
     };
     ModuloLetto modulo_;
     QByteArray timbroLetti_;
-    void impostaRiferimento(int16_t riga);
+    // The reference of row riga of the document found, laid into a movement's image.
+    void impostaRiferimento(QByteArray& r, int16_t riga) const;
+    // The rows of the document by their key 2, each key's first record in key-1 order, as reads
+    // by the key give them while the store keeps the stamp they were read under; completa: no
+    // other row has the document's reference.
+    struct RigheDocumento {
+        bool valida = false;
+        bool completa = false;
+        QByteArray timbro;
+        QHash<QByteArray, QByteArray> righe;
+    };
+    RigheDocumento righeDocumento_;
+    void leggiRigheDocumento();
+    // Whether a note may be stored without its deposit: every note is looked for so first, and
+    // while the store keeps the stamp of a look that found none, that read is not asked again.
+    struct SenzaDeposito {
+        QByteArray timbro;
+        bool alcuna = true;
+    };
+    SenzaDeposito senzaDeposito_;
+    bool bolleSenzaDeposito();
     bool letturaRiga(int16_t riga);
     int16_t scansioneRighe();
     int16_t raggruppa(bool& fermo);

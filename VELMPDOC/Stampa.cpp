@@ -48,14 +48,21 @@ QString Documenti::FileModulo()
 QString Documenti::ControllaModulo(QStringList* righeModulo)
 {
     const QString percorso = FileModulo();
-    const QString risolto = win::resolvePath(percorso);
-    const QString nome = QStringLiteral("Il modulo di Stampa ") + (percorso.isEmpty() ? percorso : QDir::cleanPath(risolto));
-    QFile f(risolto);
-    if (!QFileInfo(f).isFile())
-        return nome + QStringLiteral(" non Esiste. Impossibile proseguire.");
-    // Every note of a run checks the same module: while the file is as it was, so is the answer.
+    // A module found under its name as written is where resolving the path would find it: every
+    // folder on the way is then found under its own name.
+    QString risolto = percorso;
+    risolto.replace(QLatin1Char('\\'), QLatin1Char('/'));
     struct stat stato {};
-    const bool datato = ::stat(QFile::encodeName(risolto).constData(), &stato) == 0;
+    bool datato = !risolto.isEmpty() && ::stat(QFile::encodeName(risolto).constData(), &stato) == 0;
+    if (!datato) {
+        risolto = win::resolvePath(percorso);
+        datato = ::stat(QFile::encodeName(risolto).constData(), &stato) == 0;
+    }
+    const QString nome = QStringLiteral("Il modulo di Stampa ") + (percorso.isEmpty() ? percorso : QDir::cleanPath(risolto));
+    if (!datato || !S_ISREG(stato.st_mode))
+        return nome + QStringLiteral(" non Esiste. Impossibile proseguire.");
+    QFile f(risolto);
+    // Every note of a run checks the same module: while the file is as it was, so is the answer.
     const auto uguale = [&](const struct stat& a) {
         return a.st_dev == stato.st_dev && a.st_ino == stato.st_ino && a.st_size == stato.st_size &&
                a.st_mtim.tv_sec == stato.st_mtim.tv_sec && a.st_mtim.tv_nsec == stato.st_mtim.tv_nsec &&

@@ -136,8 +136,9 @@ void Documenti::EsaminaRiga(QString riga, QString& RigaSt, int16_t& NrigheCorpo,
                             QString& AltriParCor, int16_t RigadaStampare, int16_t Solo98, const Uscita& uscita)
 {
     const bool bolla = m.TipoDoc == 0;
-    const QString lingua = Testo(testata(), 48, 1);
-    const QString spedizione = Testo(testata(), bolla ? 158 : 88, 2);
+    // Read from the header by the fields that print them.
+    const auto lingua = [this] { return Testo(testata(), 48, 1); };
+    const auto spedizione = [this, bolla] { return Testo(testata(), bolla ? 158 : 88, 2); };
     RigaSt.clear();
     StatoRiga st;
     const auto accoda = [&](const QString& pezzo) {
@@ -249,7 +250,7 @@ void Documenti::EsaminaRiga(QString riga, QString& RigaSt, int16_t& NrigheCorpo,
             const qsizetype pv = dentro.indexOf(QLatin1Char(';'));
             const int16_t n = int16_t(vb::ValOZero(pv < 0 ? dentro : dentro.left(pv)));
             const int w = pv < 0 ? 10 : int(vb::ValOZero(dentro.mid(pv + 1)));
-            const int16_t p = LeggiRecLingue(lingua, n);
+            const int16_t p = LeggiRecLingue(lingua(), n);
             accoda((Testo(RecLingua, 29 + 10 * (p - 1), 10) + spazi(20)).left(std::max(w, 0)));
         } else if (tipo == QLatin1Char('F')) {
             QString numero = campo.mid(2, campo.size() - 3);
@@ -261,7 +262,7 @@ void Documenti::EsaminaRiga(QString riga, QString& RigaSt, int16_t& NrigheCorpo,
             }
             st.Flag = int16_t(vb::ValOZero(numero));
             if (st.Flag >= 8 && st.Flag <= 11)
-                LeggiRecSped(QStringLiteral("2"), spedizione);
+                LeggiRecSped(QStringLiteral("2"), spedizione());
         } else if (tipo == QLatin1Char('P')) {
             const int n = campo.size() > 3 ? int(vb::ValOZero(pos(3))) - 1 : 0;
             accoda(vb::Str(npag + n));
@@ -277,7 +278,7 @@ void Documenti::EsaminaRiga(QString riga, QString& RigaSt, int16_t& NrigheCorpo,
         } else {
             return;
         }
-        riga = riga.mid(j + 1);
+        riga.remove(0, j + 1);
     }
 }
 

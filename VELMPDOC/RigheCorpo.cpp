@@ -7,6 +7,7 @@
 #include "platform/host/FileHost.h"
 #include "platform/host/RecordManager.h"
 #include "platform/ui/Ui.h"
+#include "shared/codec/Cp1252.h"
 #include "shared/records/ArticleRecords.h"
 #include "shared/text/VbText.h"
 
@@ -55,8 +56,11 @@ void Documenti::leggiRigheDocumento()
     d.timbro = host::TimbroArchivio(h);
     if (d.timbro.isEmpty())
         return;
+    // Given as a prefix, the reference keeps the store from reading rows of the documents after it.
+    const QString testoPrefisso = cp1252::decode(prefisso);
+    const QString entro = cp1252::encode(testoPrefisso) == prefisso ? testoPrefisso : QString();
     for (int letti = 0; letti <= 1000; ++letti) {
-        host::LetturaNextRec32(h, host::file::MOVMAG, cursore, 2);
+        host::LetturaNextRec32(h, host::file::MOVMAG, cursore, 2, entro);
         const int16_t esito = host::SpGetErcode();
         if (esito == host::ErcodeFineLettura || esito == host::ErcodeChiaveInesistente) {
             d.completa = true;

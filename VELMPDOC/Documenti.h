@@ -157,6 +157,14 @@ public:
         int16_t OkStCost = 0;
     };
     QString SostituisceVariabile(CampoV c, StatoRiga& st, int16_t RigadaStampare);
+    // A variable field of a module line, marks included, as read: valido when it names a variable
+    // (0: letterale, the text it prints).
+    struct CampoLetto {
+        bool valido = false;
+        CampoV c;
+        QString letterale;
+    };
+    CampoLetto campoV(const QString& campo);
 
 private:
     bool leggiTabella(QByteArray& buffer, int16_t file, const QString& tipo, const QString& codice);
@@ -178,7 +186,28 @@ private:
     };
     ModuloLetto modulo_;
     QByteArray timbroLetti_;
-    void impostaRiferimento(int16_t riga);
+    QHash<QString, CampoLetto> campiV_;  // the fields read, by their text
+    // The reference of row riga of the document found, laid into a movement's image.
+    void impostaRiferimento(QByteArray& r, int16_t riga) const;
+    // The rows of the document by their key 2, each key's first record in key-1 order, as reads
+    // by the key give them while the store keeps the stamp they were read under; completa: no
+    // other row has the document's reference.
+    struct RigheDocumento {
+        bool valida = false;
+        bool completa = false;
+        QByteArray timbro;
+        QHash<QByteArray, QByteArray> righe;
+    };
+    RigheDocumento righeDocumento_;
+    void leggiRigheDocumento();
+    // Whether a note may be stored without its deposit: every note is looked for so first, and
+    // while the store keeps the stamp of a look that found none, that read is not asked again.
+    struct SenzaDeposito {
+        QByteArray timbro;
+        bool alcuna = true;
+    };
+    SenzaDeposito senzaDeposito_;
+    bool bolleSenzaDeposito();
     bool letturaRiga(int16_t riga);
     int16_t scansioneRighe();
     int16_t raggruppa(bool& fermo);

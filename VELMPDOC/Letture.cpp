@@ -4,6 +4,7 @@
 
 #include "VELMPDOC/DocumentiComuni.h"
 #include "platform/host/FileHost.h"
+#include "platform/host/RecordManager.h"
 #include "platform/ui/Ui.h"
 #include "shared/records/ArticleRecords.h"
 #include "shared/records/DocumentRecords.h"
@@ -159,6 +160,22 @@ int16_t Documenti::ControllaCausale(const QString& causale)
     return int16_t(vb::ValOZero(Testo(c, 93, 1)));
 }
 
+bool Documenti::bolleSenzaDeposito()
+{
+    QByteArray t = host::TimbroArchivio(h);
+    if (t.isEmpty())
+        return true;
+    if (t != senzaDeposito_.timbro) {
+        // Stamped before it is read: a commit meanwhile shows as another stamp at the next note.
+        senzaDeposito_.timbro = std::move(t);
+        QByteArray r = vuoto(rec::RecTBolle::type);
+        host::LetturaFirstRec32(h, host::file::TBOLLE, 1, r, spazi(3));
+        // A failed read proves nothing: the notes are read as always.
+        senzaDeposito_.alcuna = host::SpGetErcode() != host::ErcodeFineLettura;
+    }
+    return senzaDeposito_.alcuna;
+}
+
 void Documenti::RicercaDoc()
 {
     PrimRic = 0;
@@ -186,6 +203,10 @@ void Documenti::RicercaDoc()
         }
         ScriviTesto(r, 4, 1, alfa);
         ScriviTesto(r, 5, 6, numero);
+        if (bolla && PrimRic == 0 && !bolleSenzaDeposito()) {
+            PrimRic = 1;
+            continue;
+        }
         if (leggi(r, bolla ? host::file::TBOLLE : host::file::TFATTU))
             break;
         if (bolla && PrimRic == 0) {

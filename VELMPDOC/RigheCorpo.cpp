@@ -3,35 +3,99 @@
 #include "VELMPDOC/Documenti.h"
 
 #include "VELMPDOC/DocumentiComuni.h"
+#include "platform/host/Chiavi.h"
 #include "platform/host/FileHost.h"
+#include "platform/host/RecordManager.h"
 #include "platform/ui/Ui.h"
+#include "shared/codec/Cp1252.h"
 #include "shared/records/ArticleRecords.h"
 #include "shared/text/VbText.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace cellarix::velmpdoc {
 
-void Documenti::impostaRiferimento(int16_t riga)
+void Documenti::impostaRiferimento(QByteArray& r, int16_t riga) const
 {
     const bool bolla = m.TipoDoc == 0;
     const QByteArray& t = testata();
     const QString data = QString::number(Lungo(t, bolla ? 44 : 12));
-    ScriviTesto(RecMovmag, 0, 1, QStringLiteral(" "));
-    ScriviTesto(RecMovmag, 51, 3, bolla ? Testo(t, 1, 3) : QStringLiteral("1") + m.RegIvaV);
-    ScriviTesto(RecMovmag, 54, 8, data);
-    ScriviTesto(RecMovmag, 62, 1, Testo(t, 4, 1));
-    ScriviTesto(RecMovmag, 63, 6, Testo(t, 5, 6));
-    ScriviTesto(RecMovmag, 69, 1, bolla ? Testo(t, 11, 1) : QStringLiteral("F"));
-    ScriviTesto(RecMovmag, 70, 8, data);
-    ScriviTesto(RecMovmag, 78, 1, QStringLiteral("0"));
-    ScriviTesto(RecMovmag, 79, 3, Testo(t, bolla ? 41 : 18, 3));
-    ScriviTesto(RecMovmag, 82, 3, vb::Format(riga, u"000"));
+    ScriviTesto(r, 0, 1, QStringLiteral(" "));
+    ScriviTesto(r, 51, 3, bolla ? Testo(t, 1, 3) : QStringLiteral("1") + m.RegIvaV);
+    ScriviTesto(r, 54, 8, data);
+    ScriviTesto(r, 62, 1, Testo(t, 4, 1));
+    ScriviTesto(r, 63, 6, Testo(t, 5, 6));
+    ScriviTesto(r, 69, 1, bolla ? Testo(t, 11, 1) : QStringLiteral("F"));
+    ScriviTesto(r, 70, 8, data);
+    ScriviTesto(r, 78, 1, QStringLiteral("0"));
+    ScriviTesto(r, 79, 3, Testo(t, bolla ? 41 : 18, 3));
+    ScriviTesto(r, 82, 3, vb::Format(riga, u"000"));
+}
+
+void Documenti::leggiRigheDocumento()
+{
+    righeDocumento_ = {};
+    const host::DefinizioneFile* def = host::definizioneFile(host::file::MOVMAG);
+    if (!def)
+        return;
+    // The rows' keys differ only in the row's number, which ends the key: the scan starts before
+    // number 000 and ends at the first key of another document.
+    QByteArray cursore = RecMovmag;
+    impostaRiferimento(cursore, 0);
+    const QByteArray prima = host::chiave(*def, 2, cursore);
+    if (!prima.endsWith("000"))
+        return;
+    const QByteArray prefisso = prima.left(prima.size() - 3);
+    ScriviTesto(cursore, 82, 3, spazi(3));
+    if (host::chiave(*def, 2, cursore) != prefisso + "   ")
+        return;
+    RigheDocumento& d = righeDocumento_;
+    // Taken before the scan: a commit while it runs shows as another stamp at the rows' use.
+    d.timbro = host::TimbroArchivio(h);
+    if (d.timbro.isEmpty())
+        return;
+    // Given as a prefix, the reference keeps the store from reading rows of the documents after it.
+    const QString testoPrefisso = cp1252::decode(prefisso);
+    const QString entro = cp1252::encode(testoPrefisso) == prefisso ? testoPrefisso : QString();
+    for (int letti = 0; letti <= 1000; ++letti) {
+        host::LetturaNextRec32(h, host::file::MOVMAG, cursore, 2, entro);
+        const int16_t esito = host::SpGetErcode();
+        if (esito == host::ErcodeFineLettura || esito == host::ErcodeChiaveInesistente) {
+            d.completa = true;
+            break;
+        }
+        if (esito != host::ErcodeFatto)
+            break;
+        QByteArray immagine = host::ImmagineCorrente(h, host::file::MOVMAG);
+        QByteArray k = host::chiave(*def, 2, immagine);
+        if (!k.startsWith(prefisso)) {
+            d.completa = true;
+            break;
+        }
+        // Of records with equal keys, the first in key-1 order: the one a read by the key gives.
+        if (!d.righe.contains(k))
+            d.righe.insert(std::move(k), std::move(immagine));
+    }
+    d.valida = true;
 }
 
 bool Documenti::letturaRiga(int16_t riga)
 {
-    impostaRiferimento(riga);
+    impostaRiferimento(RecMovmag, riga);
+    RigheDocumento& d = righeDocumento_;
+    if (d.valida && host::TimbroArchivio(h) == d.timbro) {
+        const host::DefinizioneFile* def = host::definizioneFile(host::file::MOVMAG);
+        const auto it = d.righe.constFind(host::chiave(*def, 2, RecMovmag));
+        if (it != d.righe.constEnd()) {
+            // As a read by the key fills the buffer: a shorter record leaves the buffer's own bytes after it.
+            std::memcpy(RecMovmag.data(), it->constData(), size_t(std::min(RecMovmag.size(), it->size())));
+            return true;
+        }
+        if (d.completa)
+            return false;
+    }
     return leggi(RecMovmag, host::file::MOVMAG, 2);
 }
 
@@ -39,6 +103,9 @@ int16_t Documenti::scansioneRighe()
 {
     int16_t conta = 0;
     righeLette.clear();
+    // One scan of the document's rows instead of a read for each row number; read again later, a
+    // row is asked of the store.
+    leggiRigheDocumento();
     for (;;) {
         const bool letta = letturaRiga(PMovMag);
         ++PMovMag;
@@ -68,6 +135,7 @@ int16_t Documenti::scansioneRighe()
                          Testo(RecMovmag, 1, 3);
         ++conta;
     }
+    righeDocumento_ = {};
     OrdMovMag.sort();
     return conta;
 }

@@ -48,14 +48,21 @@ QString Documenti::FileModulo()
 QString Documenti::ControllaModulo(QStringList* righeModulo)
 {
     const QString percorso = FileModulo();
-    const QString risolto = win::resolvePath(percorso);
-    const QString nome = QStringLiteral("Il modulo di Stampa ") + (percorso.isEmpty() ? percorso : QDir::cleanPath(risolto));
-    QFile f(risolto);
-    if (!QFileInfo(f).isFile())
-        return nome + QStringLiteral(" non Esiste. Impossibile proseguire.");
-    // Every note of a run checks the same module: while the file is as it was, so is the answer.
+    // A module found under its name as written is where resolving the path would find it: every
+    // folder on the way is then found under its own name.
+    QString risolto = percorso;
+    risolto.replace(QLatin1Char('\\'), QLatin1Char('/'));
     struct stat stato {};
-    const bool datato = ::stat(QFile::encodeName(risolto).constData(), &stato) == 0;
+    bool datato = !risolto.isEmpty() && ::stat(QFile::encodeName(risolto).constData(), &stato) == 0;
+    if (!datato) {
+        risolto = win::resolvePath(percorso);
+        datato = ::stat(QFile::encodeName(risolto).constData(), &stato) == 0;
+    }
+    const QString nome = QStringLiteral("Il modulo di Stampa ") + (percorso.isEmpty() ? percorso : QDir::cleanPath(risolto));
+    if (!datato || !S_ISREG(stato.st_mode))
+        return nome + QStringLiteral(" non Esiste. Impossibile proseguire.");
+    QFile f(risolto);
+    // Every note of a run checks the same module: while the file is as it was, so is the answer.
     const auto uguale = [&](const struct stat& a) {
         return a.st_dev == stato.st_dev && a.st_ino == stato.st_ino && a.st_size == stato.st_size &&
                a.st_mtim.tv_sec == stato.st_mtim.tv_sec && a.st_mtim.tv_nsec == stato.st_mtim.tv_nsec &&
@@ -125,12 +132,73 @@ void Documenti::Verifica_ApreFileImg(int16_t& Errore, int16_t Chiude, int16_t& N
     RigheModulo = QStringList{QString()} + righe;
 }
 
+Documenti::CampoLetto Documenti::campoV(const QString& campo)
+{
+    // A run prints the same module's fields for every note: each is read once.
+    if (const auto it = campiV_.constFind(campo); it != campiV_.constEnd())
+        return *it;
+    CampoLetto l;
+    const qsizetype pv = campo.indexOf(QLatin1Char(';'));
+    if (pv >= 3) {
+        l.valido = true;
+        CampoV& c = l.c;
+        const qsizetype virgola = campo.left(pv).indexOf(QLatin1Char(','));
+        c.var = int16_t(vb::ValOZero(campo.mid(2, (virgola > 0 ? virgola : pv) - 2)));
+        if (virgola > 0)
+            c.Okv = int16_t(vb::ValOZero(campo.mid(virgola + 1, 1)));
+        const QString corpoCampo = campo.mid(pv + 1, campo.size() - pv - 2);
+        const qsizetype pv2 = corpoCampo.indexOf(QLatin1Char(';'));
+        QString layout = pv2 >= 0 ? corpoCampo.left(pv2) : corpoCampo;
+        const QString opzioni = pv2 >= 0 ? corpoCampo.mid(pv2 + 1) : QString();
+        if (c.var == 0) {
+            QString lett = campo.mid(4, campo.size() - 5);
+            if (lett.startsWith(QLatin1Char('"')))
+                lett.remove(0, 1);
+            if (lett.endsWith(QLatin1Char('"')))
+                lett.chop(1);
+            l.letterale = lett;
+        } else {
+            const qsizetype virgolette = layout.indexOf(QLatin1Char('"'));
+            if (virgolette >= 0) {
+                if (virgolette + 1 < layout.size())
+                    c.CarRiempi = layout.mid(virgolette + 1, 1);
+                layout.truncate(virgolette);
+            }
+            qsizetype lettera = layout.indexOf(QLatin1Char('L'));
+            if (lettera < 0)
+                lettera = layout.indexOf(QLatin1Char('R'));
+            if (lettera >= 0) {
+                c.Allinea = layout.mid(lettera, 1);
+                c.Ncv = int16_t(vb::ValOZero(lettera == 0 ? layout.mid(1) : layout.left(layout.size() - 1)));
+            } else {
+                c.Ncv = int16_t(vb::ValOZero(layout));
+            }
+            if (opzioni.contains(QLatin1Char('.')))
+                c.SepMiglia = QStringLiteral(".");
+            if (opzioni.contains(QLatin1Char('0')))
+                c.SopprZero = QStringLiteral("0");
+            else if (opzioni.contains(QLatin1Char('#')))
+                c.SopprZero = QStringLiteral("#");
+            const qsizetype v = opzioni.indexOf(QLatin1Char(','));
+            if (v >= 0)
+                c.Decimali = opzioni.mid(v + 1, 1);
+            if (opzioni.contains(QLatin1Char('-')))
+                c.segno = QStringLiteral("-");
+        }
+    }
+    if (campiV_.size() >= 4096)
+        campiV_.clear();
+    campiV_.insert(campo, l);
+    return l;
+}
+
 void Documenti::EsaminaRiga(QString riga, QString& RigaSt, int16_t& NrigheCorpo, int16_t& NrigheMovim,
                             QString& AltriParCor, int16_t RigadaStampare, int16_t Solo98, const Uscita& uscita)
 {
     const bool bolla = m.TipoDoc == 0;
-    const QString lingua = Testo(testata(), 48, 1);
-    const QString spedizione = Testo(testata(), bolla ? 158 : 88, 2);
+    // Read from the header by the fields that print them.
+    const auto lingua = [this] { return Testo(testata(), 48, 1); };
+    const auto spedizione = [this, bolla] { return Testo(testata(), bolla ? 158 : 88, 2); };
     RigaSt.clear();
     StatoRiga st;
     const auto accoda = [&](const QString& pezzo) {
@@ -168,65 +236,24 @@ void Documenti::EsaminaRiga(QString riga, QString& RigaSt, int16_t& NrigheCorpo,
         // Positions as the templates count them: the opening mark is 1.
         const auto pos = [&](qsizetype n) { return campo.mid(n - 1); };
         if (tipo == QLatin1Char('V')) {
-            const qsizetype pv = campo.indexOf(QLatin1Char(';'));
-            if (pv >= 3) {
-                const qsizetype virgola = campo.left(pv).indexOf(QLatin1Char(','));
-                CampoV c;
-                c.var = int16_t(vb::ValOZero(campo.mid(2, (virgola > 0 ? virgola : pv) - 2)));
-                if (virgola > 0)
-                    c.Okv = int16_t(vb::ValOZero(campo.mid(virgola + 1, 1)));
-                const QString corpoCampo = campo.mid(pv + 1, campo.size() - pv - 2);
-                const qsizetype pv2 = corpoCampo.indexOf(QLatin1Char(';'));
-                QString layout = pv2 >= 0 ? corpoCampo.left(pv2) : corpoCampo;
-                const QString opzioni = pv2 >= 0 ? corpoCampo.mid(pv2 + 1) : QString();
-                if (c.var == 0) {
-                    QString lett = campo.mid(4, campo.size() - 5);
-                    if (lett.startsWith(QLatin1Char('"')))
-                        lett.remove(0, 1);
-                    if (lett.endsWith(QLatin1Char('"')))
-                        lett.chop(1);
-                    if (st.Flag == 0) {
-                        st.CostPostFlag = lett;
-                    } else if (st.Flag == 1) {
-                        if (m.AlfaBolla.trimmed().isEmpty())
-                            accoda(QString());
-                    } else if (st.Flag >= 8 && st.Flag <= 11) {
-                        const int t = int(vb::ValOZero(Testo(RecVettore, 34, 1)));
-                        const bool si = (st.Flag == 8 && t == 0) || (st.Flag == 9 && t == 1) ||
-                                        (st.Flag == 10 && t == 2) || (st.Flag == 11 && t != 2);
-                        accoda(si ? lett : spazi(int(lett.size())));
-                    } else {
-                        accoda(lett);
-                    }
+            const CampoLetto l = campoV(campo);
+            if (l.valido && l.c.var == 0) {
+                const QString& lett = l.letterale;
+                if (st.Flag == 0) {
+                    st.CostPostFlag = lett;
+                } else if (st.Flag == 1) {
+                    if (m.AlfaBolla.trimmed().isEmpty())
+                        accoda(QString());
+                } else if (st.Flag >= 8 && st.Flag <= 11) {
+                    const int t = int(vb::ValOZero(Testo(RecVettore, 34, 1)));
+                    const bool si = (st.Flag == 8 && t == 0) || (st.Flag == 9 && t == 1) ||
+                                    (st.Flag == 10 && t == 2) || (st.Flag == 11 && t != 2);
+                    accoda(si ? lett : spazi(int(lett.size())));
                 } else {
-                    const qsizetype virgolette = layout.indexOf(QLatin1Char('"'));
-                    if (virgolette >= 0) {
-                        if (virgolette + 1 < layout.size())
-                            c.CarRiempi = layout.mid(virgolette + 1, 1);
-                        layout.truncate(virgolette);
-                    }
-                    qsizetype lettera = layout.indexOf(QLatin1Char('L'));
-                    if (lettera < 0)
-                        lettera = layout.indexOf(QLatin1Char('R'));
-                    if (lettera >= 0) {
-                        c.Allinea = layout.mid(lettera, 1);
-                        c.Ncv = int16_t(vb::ValOZero(lettera == 0 ? layout.mid(1) : layout.left(layout.size() - 1)));
-                    } else {
-                        c.Ncv = int16_t(vb::ValOZero(layout));
-                    }
-                    if (opzioni.contains(QLatin1Char('.')))
-                        c.SepMiglia = QStringLiteral(".");
-                    if (opzioni.contains(QLatin1Char('0')))
-                        c.SopprZero = QStringLiteral("0");
-                    else if (opzioni.contains(QLatin1Char('#')))
-                        c.SopprZero = QStringLiteral("#");
-                    const qsizetype v = opzioni.indexOf(QLatin1Char(','));
-                    if (v >= 0)
-                        c.Decimali = opzioni.mid(v + 1, 1);
-                    if (opzioni.contains(QLatin1Char('-')))
-                        c.segno = QStringLiteral("-");
-                    accoda(SostituisceVariabile(c, st, RigadaStampare));
+                    accoda(lett);
                 }
+            } else if (l.valido) {
+                accoda(SostituisceVariabile(l.c, st, RigadaStampare));
             }
         } else if (tipo == QLatin1Char('C')) {
             const QString dentro = campo.mid(2, campo.size() - 3);
@@ -242,7 +269,7 @@ void Documenti::EsaminaRiga(QString riga, QString& RigaSt, int16_t& NrigheCorpo,
             const qsizetype pv = dentro.indexOf(QLatin1Char(';'));
             const int16_t n = int16_t(vb::ValOZero(pv < 0 ? dentro : dentro.left(pv)));
             const int w = pv < 0 ? 10 : int(vb::ValOZero(dentro.mid(pv + 1)));
-            const int16_t p = LeggiRecLingue(lingua, n);
+            const int16_t p = LeggiRecLingue(lingua(), n);
             accoda((Testo(RecLingua, 29 + 10 * (p - 1), 10) + spazi(20)).left(std::max(w, 0)));
         } else if (tipo == QLatin1Char('F')) {
             QString numero = campo.mid(2, campo.size() - 3);
@@ -254,7 +281,7 @@ void Documenti::EsaminaRiga(QString riga, QString& RigaSt, int16_t& NrigheCorpo,
             }
             st.Flag = int16_t(vb::ValOZero(numero));
             if (st.Flag >= 8 && st.Flag <= 11)
-                LeggiRecSped(QStringLiteral("2"), spedizione);
+                LeggiRecSped(QStringLiteral("2"), spedizione());
         } else if (tipo == QLatin1Char('P')) {
             const int n = campo.size() > 3 ? int(vb::ValOZero(pos(3))) - 1 : 0;
             accoda(vb::Str(npag + n));
@@ -270,7 +297,7 @@ void Documenti::EsaminaRiga(QString riga, QString& RigaSt, int16_t& NrigheCorpo,
         } else {
             return;
         }
-        riga = riga.mid(j + 1);
+        riga.remove(0, j + 1);
     }
 }
 

@@ -23,10 +23,24 @@ QString Testo(const QByteArray& img, int offset, int larghezza)
 
 void ScriviTesto(QByteArray& img, int offset, int larghezza, const QString& testo)
 {
+    if (offset + larghezza > img.size())
+        return;
+    // Keys and codes are plain ASCII as a rule: their characters are their bytes.
+    const qsizetype n = std::min<qsizetype>(larghezza, testo.size());
+    const QChar* c = testo.constData();
+    qsizetype ascii = 0;
+    while (ascii < n && c[ascii].unicode() < 0x80)
+        ++ascii;
+    if (ascii == n && n >= 0) {
+        char* p = img.data() + offset;
+        for (qsizetype i = 0; i < n; ++i)
+            p[i] = char(c[i].unicode());
+        std::memset(p + n, ' ', size_t(larghezza - n));
+        return;
+    }
     QByteArray b = cp1252::encode(testo).left(larghezza);
     b.append(QByteArray(larghezza - b.size(), ' '));
-    if (offset + larghezza <= img.size())
-        std::memcpy(img.data() + offset, b.constData(), size_t(larghezza));
+    std::memcpy(img.data() + offset, b.constData(), size_t(larghezza));
 }
 
 namespace {

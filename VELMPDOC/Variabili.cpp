@@ -14,16 +14,21 @@ QString Documenti::SostituisceVariabile(CampoV c, StatoRiga& st, int16_t RigadaS
 {
     const bool bolla = m.TipoDoc == 0;
     const QByteArray& t = testata();
-    const QString tipoClFo = bolla ? Testo(t, 15, 1) : QStringLiteral("C");
-    const QString valuta = Testo(t, 49, 2), pagamento = Testo(t, 60, 3), banca = Testo(t, 63, 5),
-                  agenzia = Testo(t, 68, 5), secondo = Testo(t, 73, 6), zona = Testo(t, 81, 2),
-                  sottozona = Testo(t, 83, 3);
-    const QString sped2 = Testo(t, bolla ? 158 : 88, 2), sped0 = Testo(t, bolla ? 160 : 90, 2),
-                  sped1 = Testo(t, bolla ? 162 : 92, 2), sped3 = Testo(t, bolla ? 164 : 94, 2);
-    const QString trasportatore = Testo(t, bolla ? 166 : 96, 6);
-    const QString sedeDiv = Testo(t, bolla ? 200 : 36, 6), sedeA = Testo(t, bolla ? 206 : 42, 6);
+    // Each field of the header when a variable prints from it: a line asks for one or two.
+    const auto campo = [&t](int offset, int larghezza) {
+        return [&t, offset, larghezza] { return Testo(t, offset, larghezza); };
+    };
+    const auto tipoClFo = [&] { return bolla ? Testo(t, 15, 1) : QStringLiteral("C"); };
+    const auto valuta = campo(49, 2), pagamento = campo(60, 3), banca = campo(63, 5), agenzia = campo(68, 5),
+               secondo = campo(73, 6), zona = campo(81, 2), sottozona = campo(83, 3);
+    const auto sped2 = campo(bolla ? 158 : 88, 2), sped0 = campo(bolla ? 160 : 90, 2),
+               sped1 = campo(bolla ? 162 : 92, 2), sped3 = campo(bolla ? 164 : 94, 2);
+    const auto trasportatore = campo(bolla ? 166 : 96, 6);
+    const auto sedeDiv = campo(bolla ? 200 : 36, 6), sedeA = campo(bolla ? 206 : 42, 6);
     const int var = c.var;
-    const QString codArtMov = Testo(RecMovmag, 10, 13);
+    // The movement's article when a variable prints it: the row checks below write another only
+    // for variables that do not.
+    const auto codArtMov = [this] { return Testo(RecMovmag, 10, 13); };
     QString s;
     int16_t modo = 0;
 
@@ -103,31 +108,31 @@ QString Documenti::SostituisceVariabile(CampoV c, StatoRiga& st, int16_t RigadaS
     // Reads before the variable.
     if ((var >= 107 && var <= 114) || var == 141 || (var >= 189 && var <= 196) || var == 295 || var == 296 ||
         (var >= 531 && var <= 536)) {
-        const QString codice = var >= 531 ? trasportatore : var == 141 ? secondo : m.Cod_Cli;
+        const QString codice = var >= 531 ? trasportatore() : var == 141 ? secondo() : m.Cod_Cli;
         LeggiAnagrafica(seiCifre(codice));
     }
     if (var >= 116 && var <= 120) {
-        if (vb::ValOZero(sedeA) == 0)
+        if (vb::ValOZero(sedeA()) == 0)
             return bianchi();
-        LeggiSediClFo(seiCifre(m.Cod_Cli), QStringLiteral("A"), sedeA);
+        LeggiSediClFo(seiCifre(m.Cod_Cli), QStringLiteral("A"), sedeA());
     }
     if (var >= 126 && var <= 130) {
-        if (vb::ValOZero(sedeDiv) == 0)
+        if (vb::ValOZero(sedeDiv()) == 0)
             return bianchi();
-        LeggiSediClFo(seiCifre(m.Cod_Cli), QStringLiteral("D"), sedeDiv);
+        LeggiSediClFo(seiCifre(m.Cod_Cli), QStringLiteral("D"), sedeDiv());
     }
     if (var >= 181 && var <= 188)
-        LeggiCliFor(seiCifre(m.Cod_Cli), tipoClFo);
+        LeggiCliFor(seiCifre(m.Cod_Cli), tipoClFo());
     if (var == 218 || var == 219 || var == 226 || var == 228 || var == 230 || var == 234) {
-        LeggiCliFor(seiCifre(m.Cod_Cli), tipoClFo);
+        LeggiCliFor(seiCifre(m.Cod_Cli), tipoClFo());
         if (Testo(RecClifor, 148, 1) == QLatin1String("1"))
             return bianchi();
     }
-    const QString codIva = Testo(RecMovmag, 252, 3);
+    const auto codIva = [this] { return Testo(RecMovmag, 252, 3); };
     if (var == 230 || var == 231 || var == 235) {
-        if (vb::ValOZero(codIva) == 0)
+        if (vb::ValOZero(codIva()) == 0)
             return bianchi();
-        LeggiRecTIva((QStringLiteral("00") + codIva.trimmed()).right(2));
+        LeggiRecTIva((QStringLiteral("00") + codIva().trimmed()).right(2));
     }
     const auto condizionato = [&](bool si, const QString& valore, int16_t mod) -> QString {
         if (si)
@@ -151,29 +156,29 @@ QString Documenti::SostituisceVariabile(CampoV c, StatoRiga& st, int16_t RigadaS
     case 110: s = Testo(a, 82, 25); break;
     case 111: s = Testo(a, 107, 2); prefisso = 2; break;
     case 112: s = Testo(a, 130, 16); break;
-    case 115: s = sedeA; break;
+    case 115: s = sedeA(); break;
     case 116: case 126: s = Testo(RecSede, 14, 40); break;
     case 117: case 127: s = Testo(RecSede, 54, 35); break;
     case 118: case 128: s = Testo(RecSede, 116, 5); break;
     case 119: case 129: s = Testo(RecSede, 89, 25); break;
     case 120: s = Testo(RecSede, 114, 2); prefisso = 12; break;
     case 130: s = Testo(RecSede, 114, 2); prefisso = 3; break;
-    case 125: s = sedeDiv; break;
-    case 135: s = pagamento; break;
-    case 136: LeggiPagamento(pagamento); s = Testo(RecTPagame, 4, 30); break;
-    case 140: s = CStr(vb::ValOZero(secondo)); modo = 1; break;
+    case 125: s = sedeDiv(); break;
+    case 135: s = pagamento(); break;
+    case 136: LeggiPagamento(pagamento()); s = Testo(RecTPagame, 4, 30); break;
+    case 140: s = CStr(vb::ValOZero(secondo())); modo = 1; break;
     case 141: s = Testo(a, 7, 40); break;
-    case 145: s = banca; break;
-    case 146: LeggiRecBanche(banca, QStringLiteral("00000")); s = Testo(RecBanca, 14, 15); break;
-    case 147: s = agenzia; break;
-    case 148: LeggiRecBanche(banca, agenzia); s = Testo(RecBanca, 14, 15); break;
-    case 150: s = valuta; break;
-    case 151: LeggiRecValute(valuta); s = Testo(RecValuta, 14, 30); break;
-    case 152: LeggiRecValute(valuta); s = Testo(RecValuta, 44, 5); break;
-    case 170: s = zona; break;
-    case 171: LeggiRecZone(zona, spazi(3)); s = Testo(RecZona, 14, 20); break;
-    case 172: s = sottozona; break;
-    case 173: LeggiRecZone(zona, sottozona); s = Testo(RecZona, 14, 20); break;
+    case 145: s = banca(); break;
+    case 146: LeggiRecBanche(banca(), QStringLiteral("00000")); s = Testo(RecBanca, 14, 15); break;
+    case 147: s = agenzia(); break;
+    case 148: LeggiRecBanche(banca(), agenzia()); s = Testo(RecBanca, 14, 15); break;
+    case 150: s = valuta(); break;
+    case 151: LeggiRecValute(valuta()); s = Testo(RecValuta, 14, 30); break;
+    case 152: LeggiRecValute(valuta()); s = Testo(RecValuta, 44, 5); break;
+    case 170: s = zona(); break;
+    case 171: LeggiRecZone(zona(), spazi(3)); s = Testo(RecZona, 14, 20); break;
+    case 172: s = sottozona(); break;
+    case 173: LeggiRecZone(zona(), sottozona()); s = Testo(RecZona, 14, 20); break;
     case 181: s = Testo(RecClifor, 160, 20); break;
     case 182: s = Testo(RecClifor, 180, 20); break;
     case 183: s = CStr(Doppio(RecClifor, 200)); break;
@@ -215,14 +220,14 @@ QString Documenti::SostituisceVariabile(CampoV c, StatoRiga& st, int16_t RigadaS
     case 503: s = Testo(RecDeposito, 97, 5); break;
     case 504: s = Testo(RecDeposito, 70, 25); break;
     case 505: s = Testo(RecDeposito, 95, 2); break;
-    case 506: LeggiRecSped(QStringLiteral("2"), sped2); s = Testo(RecVettore, 14, 20); break;
+    case 506: LeggiRecSped(QStringLiteral("2"), sped2()); s = Testo(RecVettore, 14, 20); break;
     case 520: s = CStr(Intero(t, bolla ? 188 : 116)); break;
-    case 521: LeggiRecSped(QStringLiteral("1"), sped1); s = Testo(RecVettore, 14, 20); break;
-    case 522: LeggiRecSped(QStringLiteral("3"), sped3); s = Testo(RecVettore, 14, 20); break;
+    case 521: LeggiRecSped(QStringLiteral("1"), sped1()); s = Testo(RecVettore, 14, 20); break;
+    case 522: LeggiRecSped(QStringLiteral("3"), sped3()); s = Testo(RecVettore, 14, 20); break;
     case 523:
-        if (m.tstampa == 3 && speciale(codArtMov, kDC))
+        if (m.tstampa == 3 && speciale(codArtMov(), kDC))
             return bianchi();
-        LeggiRecSped(QStringLiteral("0"), sped0);
+        LeggiRecSped(QStringLiteral("0"), sped0());
         s = Testo(RecVettore, 14, 20);
         break;
     case 524: s = CStrSingolo(Singolo(t, bolla ? 180 : 108)); break;
@@ -237,7 +242,7 @@ QString Documenti::SostituisceVariabile(CampoV c, StatoRiga& st, int16_t RigadaS
         const QString ora = Testo(t, bolla ? 196 : 832, 4);
         return formatta(ora.left(2) + QLatin1Char('.') + ora.right(2), 0);
     }
-    case 530: s = CStr(vb::ValOZero(trasportatore)); modo = 1; break;
+    case 530: s = CStr(vb::ValOZero(trasportatore())); modo = 1; break;
     case 531: s = Testo(a, 7, 40); break;
     case 532: s = Testo(a, 47, 35); break;
     case 533: s = Testo(a, 109, 5); break;
@@ -246,9 +251,9 @@ QString Documenti::SostituisceVariabile(CampoV c, StatoRiga& st, int16_t RigadaS
     case 536: s = Testo(a, 130, 16); break;
     // Movement and article.
     case 211: {
-        if (speciale(codArtMov, kDCMF))
+        if (speciale(codArtMov(), kDCMF))
             return bianchi();
-        s = codArtMov;
+        s = codArtMov();
         while (s.endsWith(QLatin1Char(' ')))
             s.chop(1);
         break;
@@ -259,7 +264,7 @@ QString Documenti::SostituisceVariabile(CampoV c, StatoRiga& st, int16_t RigadaS
     case 215: s = Testo(mv, 177, 30); break;
     case 216: s = Testo(mv, 207, 2); break;
     case 217:
-        if (speciale(codArtMov, kDCF))
+        if (speciale(codArtMov(), kDCF))
             return bianchi();
         s = CStr(Doppio(mv, 216));
         modo = 1;
@@ -267,20 +272,20 @@ QString Documenti::SostituisceVariabile(CampoV c, StatoRiga& st, int16_t RigadaS
     case 218: s = CStr(Doppio(mv, 224)); modo = 1; break;
     case 219: s = CStrSingolo(Singolo(mv, 232)); modo = 1; break;
     case 226: s = CStrSingolo(Singolo(mv, 236)); modo = 1; break;
-    case 228: case 230: return condizionato(st.Flag == 14 && codIva.startsWith(QLatin1Char('0')), CStr(Doppio(mv, 240)), 1);
+    case 228: case 230: return condizionato(st.Flag == 14 && codIva().startsWith(QLatin1Char('0')), CStr(Doppio(mv, 240)), 1);
     case 231: {
         QString parola;
-        if (codIva.startsWith(QLatin1Char('8')))
+        if (codIva().startsWith(QLatin1Char('8')))
             parola = Testo(RecCodIva, 57, 1) == QLatin1String("0")   ? QStringLiteral("Omaggi")
                      : Testo(RecCodIva, 57, 1) == QLatin1String("1") ? QStringLiteral("Promozioni")
                                                                       : QString();
-        else if (codIva.startsWith(QLatin1Char('9')))
+        else if (codIva().startsWith(QLatin1Char('9')))
             parola = QStringLiteral("Omaggi+Iva");
-        if (!(st.Flag == 13 && !codIva.startsWith(QLatin1Char('0'))))
+        if (!(st.Flag == 13 && !codIva().startsWith(QLatin1Char('0'))))
             return st.Nflag == QLatin1String("N") ? QString() : bianchi();
         return formatta(parola, 0);
     }
-    case 234: s = codIva.right(2); break;
+    case 234: s = codIva().right(2); break;
     case 235: s = CStr(Doppio(RecCodIva, 32)); modo = 1; break;
     case 236: s = Intero(mv, 256) == 0 ? QString() : CStr(Intero(mv, 256)); break;
     case 237: s = Testo(art, 332, 30); break;
@@ -326,7 +331,7 @@ QString Documenti::SostituisceVariabile(CampoV c, StatoRiga& st, int16_t RigadaS
     case 823: s = m.DataFattura.trimmed() == QLatin1String("/  /") ? QString() : m.DataFattura; break;
     case 839: s = DatiTrasporto[15].trimmed() == QLatin1String("/  /") ? QString() : DatiTrasporto[15]; break;
     case 851:
-        if (speciale(codArtMov, kDCF))
+        if (speciale(codArtMov(), kDCF))
             s.clear();
         else
             s = NumeroInLettere(Doppio(mv, 216));
@@ -337,7 +342,7 @@ QString Documenti::SostituisceVariabile(CampoV c, StatoRiga& st, int16_t RigadaS
         else if (var >= 840 && var <= 846)
             s = DatiTrasporto[size_t(var - 824)];
         else if (var >= 847 && var <= 850)
-            s = speciale(codArtMov, kDC) ? QString() : DatiTrasporto[size_t(var - 824)];
+            s = speciale(codArtMov(), kDC) ? QString() : DatiTrasporto[size_t(var - 824)];
         break;
     }
     if (prefisso != 0) {

@@ -635,8 +635,15 @@ void FrmVbStBo::CmdOK_Click()
         NumeroBolla->setFocus(Qt::OtherFocusReason);
         return;
     }
-    // The invoice date prints as typed: it is checked again before anything is printed.
-    if (DataFattura->testo().trimmed() != QLatin1String("/  /") && !ControllaData(DataFattura->testo())) {
+    // The invoice date prints as typed: it is checked again before anything is printed. The check
+    // depends on the text alone, which a run of notes mostly leaves as the last one had it.
+    const QString dataFattura = DataFattura->testo();
+    if (!dataControllata_.fatta || dataFattura != dataControllata_.testo) {
+        dataControllata_.fatta = true;
+        dataControllata_.testo = dataFattura;
+        dataControllata_.valida = dataFattura.trimmed() == QLatin1String("/  /") || ControllaData(dataFattura);
+    }
+    if (!dataControllata_.valida) {
         ui::messageBox(QStringLiteral("Data Fattura errata"), QString(), ui::Buttons::OK, ui::Icon::None);
         DataFattura->setFocus(Qt::OtherFocusReason);
         return;

@@ -61,6 +61,11 @@ private:
     Documenti doc_;
     bool caricato_ = false;
     QString moduloSegnalato_;  // the refusal of the module the user was shown on leaving its field
+    struct DataControllata {
+        bool fatta = false;
+        QString testo;
+        bool valida = false;
+    } dataControllata_;  // the invoice date OK checked last
 
     QButtonGroup* TipoDoc;
     QLineEdit* RegIvaV;

@@ -245,5 +245,47 @@ TEST_F(DocumentiTest, AWineRowWhoseArticleIsMissingIsPrintedAndTold)
     EXPECT_TRUE(registro.lines().isEmpty()) << registro.lines().join(u'\n').toStdString();
 }
 
+TEST_F(DocumentiTest, TheRowsOfANoteRunFromZeroToTheFirstMissingNumber)
+{
+    // Note A 2 of deposit 000 has rows 0, 1 and 3, and a second row 1 of a greater key 1; note A 3's
+    // row 0 follows in key order.
+    const auto riga = [](const QString& numero, int n, const QString& descr, const QString& chiave1) {
+        return movimento(QStringLiteral("000"), QStringLiteral("A"), numero, QStringLiteral("B"), QStringLiteral("050"),
+                         n, QStringLiteral("VINO01"), 6, descr)
+            .t(4, 6, chiave1)
+            .json();
+    };
+    const QString due = QStringLiteral("     2");
+    QString errore;
+    ASSERT_TRUE(azienda_.carica(
+        Immagine("", rec::RecTBolle::type).t(1, 3, QStringLiteral("000")).t(4, 1, QStringLiteral("A")).t(5, 6, due)
+                .t(11, 1, QStringLiteral("B")).t(16, 6, QStringLiteral("000123")).t(41, 3, QStringLiteral("050"))
+                .l(44, 20261129).json() +
+            riga(due, 0, QStringLiteral("zero"), QStringLiteral("Y00000")) +
+            riga(due, 1, QStringLiteral("uno"), QStringLiteral("Y00001")) +
+            riga(due, 1, QStringLiteral("uno doppia"), QStringLiteral("Y00009")) +
+            riga(due, 3, QStringLiteral("tre"), QStringLiteral("Y00003")) +
+            riga(QStringLiteral("     3"), 0, QStringLiteral("altra bolla"), QStringLiteral("Y00010")),
+        &errore))
+        << errore.toStdString();
+    QFile modulo(QDir(win::resolvePath(CartellaModuli(doc.Percorso_dbvuoti))).filePath(QStringLiteral("BO___000.IMG")));
+    ASSERT_TRUE(modulo.open(QIODevice::WriteOnly));
+    modulo.write("\xAE""C5;1\xAF\r\n\xAEV214;12\xAF\r\n");
+    modulo.close();
+    doc.m.tstampa = 2;
+    cerca(0, QStringLiteral("A"), QStringLiteral("2"));
+    ASSERT_TRUE(doc.documentoTrovato);
+    const QStringList prima{QStringLiteral("zero"), QStringLiteral("uno"), QString(), QString(), QString()};
+    EXPECT_EQ(stampa(), prima);
+
+    // Row 2 stored meanwhile by another program: the next print of the run has the rows up to 3.
+    ASSERT_TRUE(azienda_.carica(riga(due, 2, QStringLiteral("due"), QStringLiteral("Y00002")), &errore))
+        << errore.toStdString();
+    const QStringList dopo{QStringLiteral("zero"), QStringLiteral("uno"), QStringLiteral("due"), QStringLiteral("tre"),
+                           QString()};
+    EXPECT_EQ(stampa(), dopo);
+    EXPECT_TRUE(registro.lines().isEmpty()) << registro.lines().join(u'\n').toStdString();
+}
+
 }  // namespace
 }  // namespace cellarix::velmpdoc

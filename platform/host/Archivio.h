@@ -40,8 +40,10 @@ public:
 
     // The first record in the order of key n (Avanti) or the last (Indietro) after, or before, the
     // position; the whole order when da is null. inclusivo takes the position itself too (Avanti only).
+    // entro, when not empty: the key n from which on the caller has no use for records (a forward
+    // scan within a prefix): none of them is read ahead for it.
     virtual int16_t cerca(int16_t file, int16_t n, Direzione direzione, const Posizione* da,
-                          bool inclusivo, QByteArray& immagine) = 0;
+                          bool inclusivo, QByteArray& immagine, const QByteArray& entro = {}) = 0;
     // The record after the one a forward scan in the order of key n served last, when the caller's
     // buffer still holds that record's image and the rows read ahead are still valid: the position
     // is then known without building its keys. False when it cannot tell; cerca() then decides.

@@ -72,7 +72,8 @@ struct Anticipo {
     int16_t n = 0;
     quint64 uso = 0;
     bool valido = false;
-    bool finito = false;       // the read reached the end of the order
+    bool finito = false;       // the read reached the end of the order, or entro
+    QByteArray entro;          // the key n the rows were read below (empty: no bound)
     int lotto = 0;             // rows asked for by the last read
     qsizetype servita = -1;    // the row served last
     IntestazioneWal::Copia intestazione{};

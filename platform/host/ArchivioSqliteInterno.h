@@ -104,6 +104,7 @@ enum Istruzione : quint32 {
     Sblocca,
     SbloccaHandle,
     Anticipa,
+    AnticipaEntro,
     HaBlocco,
     HaBlocchiHandle,
     SegnaConferma,
@@ -132,7 +133,7 @@ public:
     bool preparaSchema(bool crea, GuastoArchivio* guasto);
 
     int16_t cerca(int16_t file, int16_t n, Direzione direzione, const Posizione* da,
-                  bool inclusivo, QByteArray& immagine) override;
+                  bool inclusivo, QByteArray& immagine, const QByteArray& entro = {}) override;
     bool continua(int16_t file, int16_t n, QByteArrayView rec, QByteArray& immagine) override;
     int16_t trova(int16_t file, const QByteArray& k1, QByteArray& immagine) override;
     int16_t leggiUguale(int16_t file, int16_t n, const QByteArray& chiave, QByteArray& immagine) override;
@@ -404,8 +405,9 @@ private:
     // The bytes of the store and its write-ahead log (sizes only: no descriptor of them is opened).
     qint64 dimensione() const { return QFileInfo(file_).size() + QFileInfo(file_ + QStringLiteral("-wal")).size(); }
     Timbro timbroAttuale() const { return Timbro{indiceWal_.leggi(), modifiche(), annullamenti_}; }
-    int16_t cercaAnticipando(int16_t file, int16_t n, const Posizione& da, QByteArray& immagine);
-    int16_t riempi(Anticipo& a, const Posizione& da, int lotto);
+    int16_t cercaAnticipando(int16_t file, int16_t n, const Posizione& da, const QByteArray& entro,
+                             QByteArray& immagine);
+    int16_t riempi(Anticipo& a, const Posizione& da, int lotto, const QByteArray& entro);
 
     sqlite3* db_;
     std::unordered_map<const char*, sqlite3_stmt*> fissi_;  // by the literal's address

@@ -46,7 +46,7 @@ bool ArchivioSqlite::anticipoValido(const Anticipo& a) const
            indiceWal_.leggi() == a.intestazione;
 }
 
-int16_t ArchivioSqlite::riempi(Anticipo& a, const Posizione& da, int lotto)
+int16_t ArchivioSqlite::riempi(Anticipo& a, const Posizione& da, int lotto, const QByteArray& entro)
 {
     const int16_t file = a.file;
     const int16_t n = a.n;
@@ -63,12 +63,16 @@ int16_t ArchivioSqlite::riempi(Anticipo& a, const Posizione& da, int lotto)
         a.immagini = QByteArray();
     a.servita = -1;
     a.lotto = lotto;
-    sqlite3_stmt* s = istruzione(Anticipa, file, n, [&] {
+    a.entro = entro;
+    // A scan bounded by the caller's prefix reads no row past it.
+    const bool limitata = !entro.isEmpty();
+    sqlite3_stmt* s = istruzione(limitata ? AnticipaEntro : Anticipa, file, n, [&] {
+        const QByteArray fine = limitata ? " AND " + colonna(n) + " < ?4" : QByteArray();
         if (n == 1)
-            return "SELECT k1, NULL, img FROM " + tabella(file) + " WHERE k1 > ?1 ORDER BY k1 LIMIT ?3";
+            return "SELECT k1, NULL, img FROM " + tabella(file) + " WHERE k1 > ?1" + fine + " ORDER BY k1 LIMIT ?3";
         const QByteArray k = colonna(n);
-        return "SELECT " + k + ", k1, img FROM " + tabella(file) + " WHERE (" + k + ", k1) > (?1, ?2) ORDER BY " +
-               k + ", k1 LIMIT ?3";
+        return "SELECT " + k + ", k1, img FROM " + tabella(file) + " WHERE (" + k + ", k1) > (?1, ?2)" + fine +
+               " ORDER BY " + k + ", k1 LIMIT ?3";
     });
     if (!s)
         return ErcodeErroreArchivio;
@@ -77,6 +81,8 @@ int16_t ArchivioSqlite::riempi(Anticipo& a, const Posizione& da, int lotto)
     if (n != 1)
         legaBlob(s, 2, da.chiave1);
     sqlite3_bind_int(s, 3, lotto);
+    if (limitata)
+        legaBlob(s, 4, entro);
     // Taken before the read begins: a commit between the two makes it differ at the next call.
     a.intestazione = indiceWal_.leggi();
     a.modifiche = modifiche();
@@ -124,7 +130,8 @@ int16_t ArchivioSqlite::riempi(Anticipo& a, const Posizione& da, int lotto)
     return ErcodeFatto;
 }
 
-int16_t ArchivioSqlite::cercaAnticipando(int16_t file, int16_t n, const Posizione& da, QByteArray& immagine)
+int16_t ArchivioSqlite::cercaAnticipando(int16_t file, int16_t n, const Posizione& da, const QByteArray& entro,
+                                         QByteArray& immagine)
 {
     Anticipo* a = nullptr;
     for (Anticipo& x : anticipi_) {
@@ -145,7 +152,8 @@ int16_t ArchivioSqlite::cercaAnticipando(int16_t file, int16_t n, const Posizion
                 a->uso = ++usi_;
                 return ErcodeFatto;
             }
-            if (a->finito)
+            // Rows read below another bound may have more after them.
+            if (a->finito && (a->entro.isEmpty() || a->entro == entro))
                 return ErcodeChiaveInesistente;
             lotto = std::min(a->lotto * 2, lottoMassimo);
         } else if (seguito) {
@@ -160,7 +168,7 @@ int16_t ArchivioSqlite::cercaAnticipando(int16_t file, int16_t n, const Posizion
         a->n = n;
     }
     a->uso = ++usi_;
-    if (const int16_t esito = riempi(*a, da, lotto); esito != ErcodeFatto)
+    if (const int16_t esito = riempi(*a, da, lotto, entro); esito != ErcodeFatto)
         return esito;
     if (a->righe.empty())
         return ErcodeChiaveInesistente;
@@ -192,14 +200,14 @@ bool ArchivioSqlite::continua(int16_t file, int16_t n, QByteArrayView rec, QByte
 }
 
 int16_t ArchivioSqlite::cerca(int16_t file, int16_t n, Direzione direzione, const Posizione* da,
-                              bool inclusivo, QByteArray& immagine)
+                              bool inclusivo, QByteArray& immagine, const QByteArray& entro)
 {
     // A scan reads the rows as stored.
     if (tenute_.tiene(file) && !scriviTenute(file))
         return ErcodeErroreArchivio;
     const bool avanti = direzione == Direzione::Avanti;
     if (avanti && da && !inclusivo && anticipoPossibile())
-        return cercaAnticipando(file, n, *da, immagine);
+        return cercaAnticipando(file, n, *da, entro, immagine);
     // Scans call this once per record: the statement is found by number, its text built once.
     const int scelta = ((file * 4 + n) * 2 + avanti) * 4 + inclusivo * 2 + (da != nullptr);
     sqlite3_stmt*& s = cerche_[scelta];

@@ -364,7 +364,9 @@ int16_t leggiVicino(qintptr h, int16_t file, QByteArray& rec, int16_t key, const
     if (!da.chiave.startsWith(prefisso))
         return c.esito(ErcodeFuoriPrefisso);
     QByteArray immagine;
-    const int16_t codice = c.archivio->cerca(file, key, direzione, &da, false, immagine);
+    // A forward scan within a prefix needs no record past it.
+    const QByteArray entro = direzione == Archivio::Direzione::Avanti ? oltrePrefisso(prefisso) : QByteArray();
+    const int16_t codice = c.archivio->cerca(file, key, direzione, &da, false, immagine, entro);
     return dentroPrefisso(c, file, key, rec, codice, immagine, prefisso);
 }
 

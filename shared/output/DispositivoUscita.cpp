@@ -76,7 +76,9 @@ public:
         using Valore = decltype(leggi());
         Noto& n = noti_[file];
         std::optional<Impronta> adesso;
-        if (!n.risolto.isEmpty() && (adesso = improntaDi(n.risolto)) && *adesso == n.impronta) {
+        const bool visto = giro_ > 0 && n.giro == giro_;
+        if (!n.risolto.isEmpty() && (visto || ((adesso = improntaDi(n.risolto)) && *adesso == n.impronta))) {
+            n.giro = giro_;
             if (const auto it = n.valori.constFind(voce); it != n.valori.constEnd())
                 return it->template value<Valore>();
         } else {
@@ -89,19 +91,36 @@ public:
                 return leggi();
             }
             n.impronta = *adesso;
+            n.giro = giro_;
         }
         Valore v = leggi();
         n.valori.insert(voce, QVariant::fromValue(v));
         return v;
     }
 
+    // While one lives, a file found as it was is not looked at again: an opening of the device
+    // reads the same file for its configuration and for its folder, one right after the other.
+    class Giro {
+    public:
+        explicit Giro(ValoriIni& v) : v_(v) { v_.giro_ = ++v_.ultimo_; }
+        ~Giro() { v_.giro_ = 0; }
+        Giro(const Giro&) = delete;
+        Giro& operator=(const Giro&) = delete;
+
+    private:
+        ValoriIni& v_;
+    };
+
 private:
     struct Noto {
         QString risolto;
         Impronta impronta;
         QHash<QString, QVariant> valori;
+        quint64 giro = 0;  // the round it was last found as it was in
     };
     QHash<QString, Noto> noti_;
+    quint64 giro_ = 0;    // the round running, 0 none
+    quint64 ultimo_ = 0;  // the last round begun
 };
 
 ValoriIni& valoriIni()
@@ -122,6 +141,18 @@ QString cartellaTemporanea(const QString& configurazione)
         cartella = valoriIni().valore(propria, chiave, [&] { return LeggiStringaIni(chiave, {}, ambiente, propria); });
     }
     return cartella;
+}
+
+// What win::resolvePath gives, without a look at each component when the path exists as written:
+// every component is then found under its own name. A run that prints one document at a time
+// resolves the same folder for each.
+QString risolto(const QString& percorso)
+{
+    QString p = percorso;
+    p.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (!p.isEmpty() && ::access(QFile::encodeName(p).constData(), F_OK) == 0)
+        return p;
+    return win::resolvePath(percorso);
 }
 
 // The characters as bytes; the OR of them all, which tells whether one is not plain ASCII. A
@@ -241,7 +272,14 @@ std::optional<ui::Printer> DispositivoUscita::stampanteCorrente() const
 bool DispositivoUscita::init_dispositivo(const ui::SaveFileRequest& cd)
 {
     chiusura_ = Chiusura::Aperto;
-    const ConfigurazioneStampanti configurazione = configurazioneStampanti();
+    ConfigurazioneStampanti configurazione;
+    QString temporanei;  // the preview's and the text file's
+    {
+        const ValoriIni::Giro giro(valoriIni());
+        configurazione = configurazioneStampanti();
+        if (TipoDispositivo == 2 || TipoDispositivo == 3)
+            temporanei = cartellaTemporanea(configurazione.file);
+    }
     bool fermati = false;
 
     switch (TipoDispositivo) {
@@ -291,10 +329,10 @@ bool DispositivoUscita::init_dispositivo(const ui::SaveFileRequest& cd)
         break;
     }
     case 2:
-        fermati = !apriAnteprima(configurazione.file);
+        fermati = !apriAnteprima(temporanei);
         break;
     case 3:
-        if (!apriFileTesto(configurazione.file, cd))
+        if (!apriFileTesto(temporanei, cd))
             return true;
         break;
     default:
@@ -324,9 +362,9 @@ void DispositivoUscita::apriStampante(const QString& file)
         LunghezzaPagina = 48;
 }
 
-bool DispositivoUscita::apriAnteprima(const QString& configurazione)
+bool DispositivoUscita::apriAnteprima(const QString& temporanei)
 {
-    DirTemporanei = cartellaTemporanea(configurazione);
+    DirTemporanei = temporanei;
     NomeFileUscita = DirTemporanei + QStringLiteral("videotmp.txt");
     chiudiFile();
     percorsoAnteprima_ = win::resolvePath(NomeFileUscita);
@@ -341,16 +379,16 @@ bool DispositivoUscita::apriAnteprima(const QString& configurazione)
     return true;
 }
 
-bool DispositivoUscita::apriFileTesto(const QString& configurazione, const ui::SaveFileRequest& cd)
+bool DispositivoUscita::apriFileTesto(const QString& temporanei, const ui::SaveFileRequest& cd)
 {
-    QString cartella = cartellaTemporanea(configurazione);
+    QString cartella = temporanei;
     // Listings are saved beside the temporary folder, in "D_STM".
     const qsizetype tmp = cartella.indexOf(QLatin1String("D_TMP"));
     if (tmp >= 0)
         cartella.replace(tmp, 5, QStringLiteral("D_STM"));
 
     ui::SaveFileRequest richiesta = cd;
-    richiesta.folder = win::resolvePath(cartella);
+    richiesta.folder = risolto(cartella);
     richiesta.fileName = NomeFileDefault;
     richiesta.defaultExtension = QStringLiteral("TXT");
     const std::optional<QString> scelto = ui::saveFileDialog(richiesta);

@@ -108,8 +108,9 @@ public:
 
 private:
     void apriStampante(const QString& configurazione);
-    bool apriAnteprima(const QString& configurazione);
-    bool apriFileTesto(const QString& configurazione, const ui::SaveFileRequest& cd);
+    // temporanei: the host temporary folder of the configuration.
+    bool apriAnteprima(const QString& temporanei);
+    bool apriFileTesto(const QString& temporanei, const ui::SaveFileRequest& cd);
     void mostraAnteprima();
     // Adds to the lines waiting to be written, and writes them once they make a chunk.
     void scrivi(QByteArrayView dati);

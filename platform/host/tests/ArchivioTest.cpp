@@ -182,6 +182,30 @@ TEST_F(ScansioneTest, AScanWithoutPrefixGoesOnFromWhatItsBufferHolds)
     EXPECT_EQ(secondo.mid(1, 4), "S134");
 }
 
+// A scan within a prefix reads nothing past it; from its last record a scan with another prefix,
+// or none, goes on past it.
+TEST_F(ScansioneTest, AScanPastTheEndOfAPrefixFindsTheRecordsAfterIt)
+{
+    apri({ANGART});
+    riempi("P1");
+    riempi("P2");
+    for (const QString& poi : {QString(), QStringLiteral("P")}) {
+        SCOPED_TRACE(poi.toStdString());
+        QByteArray rec(687, ' ');
+        int letti = 0;
+        for (int r = LetturaFirstRec32(H, ANGART, 1, rec, QStringLiteral("P1")); r > 0;
+             r = LetturaNextRec32(H, ANGART, rec, 1, QStringLiteral("P1")))
+            ++letti;
+        EXPECT_EQ(SpGetErcode(), ErcodeFineLettura);
+        EXPECT_EQ(letti, 20);
+        EXPECT_EQ(rec.mid(1, 4), "P138");
+        ASSERT_EQ(LetturaNextRec32(H, ANGART, rec, 1, poi), 1);
+        EXPECT_EQ(rec.mid(1, 4), "P200");
+        ASSERT_EQ(LetturaNextRec32(H, ANGART, rec, 1, poi), 1);
+        EXPECT_EQ(rec.mid(1, 4), "P202");
+    }
+}
+
 // Records kept as a scan or an earlier read fetched them are read again by key without asking the
 // store only while nothing changed: whoever changes one, the next read shows the change.
 TEST_F(ScansioneTest, ReadingAgainByKeyShowsEveryChange)

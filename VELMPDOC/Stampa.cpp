@@ -48,16 +48,9 @@ QString Documenti::FileModulo()
 QString Documenti::ControllaModulo(QStringList* righeModulo)
 {
     const QString percorso = FileModulo();
-    // A module found under its name as written is where resolving the path would find it: every
-    // folder on the way is then found under its own name.
-    QString risolto = percorso;
-    risolto.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const QString risolto = win::resolvePath(percorso);
     struct stat stato {};
-    bool datato = !risolto.isEmpty() && ::stat(QFile::encodeName(risolto).constData(), &stato) == 0;
-    if (!datato) {
-        risolto = win::resolvePath(percorso);
-        datato = ::stat(QFile::encodeName(risolto).constData(), &stato) == 0;
-    }
+    const bool datato = ::stat(QFile::encodeName(risolto).constData(), &stato) == 0;
     const QString nome = QStringLiteral("Il modulo di Stampa ") + (percorso.isEmpty() ? percorso : QDir::cleanPath(risolto));
     if (!datato || !S_ISREG(stato.st_mode))
         return nome + QStringLiteral(" non Esiste. Impossibile proseguire.");

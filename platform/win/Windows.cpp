@@ -44,6 +44,9 @@ QString resolvePath(const QString& windowsPath)
 {
     QString path = windowsPath;
     path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    // A path that exists as written is what the look-up would give: each component is then found
+    // under its own name first. Programs resolve the same folders and modules again and again.
+    if (!path.isEmpty() && QFileInfo::exists(path)) return path;
     const QStringList parts = path.split(QLatin1Char('/'));
     QString result;
     bool found = true;  // once a component is missing, nothing below it can exist

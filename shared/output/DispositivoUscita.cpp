@@ -143,18 +143,6 @@ QString cartellaTemporanea(const QString& configurazione)
     return cartella;
 }
 
-// What win::resolvePath gives, without a look at each component when the path exists as written:
-// every component is then found under its own name. A run that prints one document at a time
-// resolves the same folder for each.
-QString risolto(const QString& percorso)
-{
-    QString p = percorso;
-    p.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (!p.isEmpty() && ::access(QFile::encodeName(p).constData(), F_OK) == 0)
-        return p;
-    return win::resolvePath(percorso);
-}
-
 // The characters as bytes; the OR of them all, which tells whether one is not plain ASCII. A
 // listing writes hundreds of thousands of lines: the loop is vectorized.
 __attribute__((optimize("tree-vectorize", "vect-cost-model=dynamic"))) char16_t
@@ -388,7 +376,7 @@ bool DispositivoUscita::apriFileTesto(const QString& temporanei, const ui::SaveF
         cartella.replace(tmp, 5, QStringLiteral("D_STM"));
 
     ui::SaveFileRequest richiesta = cd;
-    richiesta.folder = risolto(cartella);
+    richiesta.folder = win::resolvePath(cartella);
     richiesta.fileName = NomeFileDefault;
     richiesta.defaultExtension = QStringLiteral("TXT");
     const std::optional<QString> scelto = ui::saveFileDialog(richiesta);

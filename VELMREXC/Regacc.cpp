@@ -13,12 +13,17 @@
 #include "shared/records/Records.h"
 #include "shared/text/VbText.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
+#include <new>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -283,6 +288,97 @@ void riprendi(QByteArrayView carico, rec::Record& mov)
         p += c.n;
     }
 }
+
+// What phase 3 reads of a print line: key 1 of its movement (chiaveDaStampa); the rest only orders.
+constexpr qsizetype kChiaveStampa = 50;
+
+// The keys of the print lines of a run that keeps nothing of its movements beside them, copied out
+// of the sorted list in print order so that the list's memory goes before the marks begin to fill
+// the unit, and each stretch of them goes once read: at a million movements the lines and the
+// marks held for the commit would otherwise take their most together.
+class ChiaviInOrdine {
+public:
+    explicit ChiaviInOrdine(const registri::ListaOrdinata& lista)
+        : n_(std::size_t(lista.size())), tratti_((n_ + kPerTratto - 1) / kPerTratto)
+    {
+        for (std::size_t t = 0; t < tratti_.size(); ++t) {
+            const std::size_t da = t * kPerTratto, a = std::min(n_, da + kPerTratto);
+            tratti_[t] = Tratto((a - da) * kChiave);
+            char* d = tratti_[t].p;
+            for (std::size_t i = da; i < a; ++i, d += kChiave) {
+                if (i + 8 < n_)
+                    // The lines lie in the order they came, far apart in this one.
+                    __builtin_prefetch(lista.byteAt(qsizetype(i + 8)).data());
+                const QByteArrayView l = lista.byteAt(qsizetype(i));
+                Q_ASSERT(l.size() >= kChiaveStampa);
+                std::memcpy(d, l.data(), kChiave);
+            }
+        }
+    }
+
+    // The i-th key; i only grows: the stretches before i's are gone.
+    QByteArrayView at(std::size_t i)
+    {
+        const std::size_t t = i / kPerTratto;
+        for (; letti_ < t; ++letti_)
+            tratti_[letti_] = Tratto();
+        return QByteArrayView(tratti_[t].p + (i % kPerTratto) * kChiave, kChiaveStampa);
+    }
+
+private:
+    static constexpr std::size_t kChiave = std::size_t(kChiaveStampa);
+    static constexpr std::size_t kByteTratto = std::size_t(2) << 20;
+    static constexpr std::size_t kPerTratto = kByteTratto / kChiave;
+    // A stretch of keys: a huge page of its own, mapped and given back whole, or a small one on the
+    // heap.
+    struct Tratto {
+        char* p = nullptr;
+        bool mappato = false;
+        Tratto() = default;
+        explicit Tratto(std::size_t byte)
+        {
+            if (byte < registri::kMemoriaGrandeMinima) {
+                p = new char[byte];
+                return;
+            }
+            const std::size_t tutto = 2 * kByteTratto;
+            void* m = mmap(nullptr, tutto, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (m == MAP_FAILED)
+                throw std::bad_alloc();
+            const auto inizio = std::uintptr_t(m), allineato = (inizio + kByteTratto - 1) & ~(kByteTratto - 1);
+            if (allineato > inizio)
+                munmap(m, allineato - inizio);
+            if (const std::size_t dopo = inizio + tutto - (allineato + kByteTratto); dopo > 0)
+                munmap(reinterpret_cast<void*>(allineato + kByteTratto), dopo);
+            p = reinterpret_cast<char*>(allineato);
+            madvise(p, kByteTratto, MADV_HUGEPAGE);
+            mappato = true;
+        }
+        Tratto(Tratto&& t) noexcept : p(std::exchange(t.p, nullptr)), mappato(t.mappato) {}
+        Tratto& operator=(Tratto&& t) noexcept
+        {
+            if (this != &t) {
+                libera();
+                p = std::exchange(t.p, nullptr);
+                mappato = t.mappato;
+            }
+            return *this;
+        }
+        ~Tratto() { libera(); }
+        void libera()
+        {
+            if (mappato && p)
+                munmap(p, kByteTratto);
+            else
+                delete[] p;
+            p = nullptr;
+        }
+    };
+
+    std::size_t n_;
+    std::vector<Tratto> tratti_;
+    std::size_t letti_ = 0;  // stretches before this one are gone
+};
 
 }  // namespace
 
@@ -671,10 +767,16 @@ void Regacc::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
                        ui::Icon::Information);
         return false;
     };
+    // Without kept movements only the lines' keys are read from here on: the list goes.
+    std::optional<ChiaviInOrdine> chiavi;
+    if (!tieniImmagini) {
+        chiavi.emplace(OrdVer);
+        OrdVer = registri::ListaOrdinata();
+    }
     bool chiesto = false;
     for (qsizetype i = 0; i < n; ++i) {
-        const QByteArrayView l = OrdVer.byteAt(i);
-        if (i + 4 < n) {
+        const QByteArrayView l = chiavi ? chiavi->at(std::size_t(i)) : OrdVer.byteAt(i);
+        if (!chiavi && i + 4 < n) {
             // The lines lie in the order they came, far apart in this one.
             const QByteArrayView c = OrdVer.carico(i + 4);
             const QByteArrayView dopo = OrdVer.byteAt(i + 4);

@@ -106,11 +106,16 @@ const std::vector<Tipo>& Tipi()
         {"excise", [](int n) -> std::unique_ptr<AziendaGenerata> {
              auto a = std::make_unique<AziendaAccise>(H, n);
              Stampante(a->azienda);
-             // Deposit 001: a guarantee of 50,000, nothing printed yet.
+             // Deposit 001: a guarantee of 50,000, nothing printed yet. Each shipment takes 1,000 or
+             // 2,000 of the balance and none comes back: some 750,000 of them take it past the nine
+             // digits the register holds (every later shipment then left out, each with its box), so a
+             // company larger than 100,000 has a guarantee that grows with its shipments, as a winery
+             // of that size has.
+             const qint64 garanzia = n <= 100000 ? 50000 : qint64(n) * 700;
              a->azienda.scriviFile(a->azienda.cartellaArchivi() + QStringLiteral("/VE___PRW.TXT"),
                                    {QStringLiteral("[GESTIONE REGISTRI ACCISE]"),
-                                    QStringLiteral("Val_Depos_Garanzia001=50000"),
-                                    QStringLiteral("Val_Depos_UltimaSt001=0000050000"),
+                                    QStringLiteral("Val_Depos_Garanzia001=%1").arg(garanzia),
+                                    QStringLiteral("Val_Depos_UltimaSt001=%1").arg(garanzia, 10, 10, QLatin1Char('0')),
                                     QStringLiteral("Progr_RigaDeposito001=000000"),
                                     QStringLiteral("Data_Ultima_Stampa001=0"), QStringLiteral("Percent_CalcoloAccisa=10"),
                                     QStringLiteral("Arrotondamento_Accisa=1000"),

@@ -269,8 +269,12 @@ void RigaByte::testo(QByteArrayView byte, int16_t larghezza)
     const QByteArrayView testo = senzaBianchi(byte);
     const qsizetype larga = qMax<int16_t>(larghezza, 0);
     const qsizetype n = qMin(testo.size(), larga);
+    // An empty field's view and a line not yet grown may both be null.
+    if (larga == 0)
+        return;
     char* p = spazio(larga);
-    std::memcpy(p, testo.data(), size_t(n));
+    if (n > 0)
+        std::memcpy(p, testo.data(), size_t(n));
     std::memset(p + n, ' ', size_t(larga - n));
 }
 
@@ -286,7 +290,8 @@ void RigaByte::testoADestra(QByteArrayView byte, int16_t larghezza)
     }
     char* p = spazio(larghezza);
     std::memset(p, ' ', size_t(larghezza - testo.size()));
-    std::memcpy(p + (larghezza - testo.size()), testo.data(), size_t(testo.size()));
+    if (!testo.isEmpty())
+        std::memcpy(p + (larghezza - testo.size()), testo.data(), size_t(testo.size()));
 }
 
 void RigaByte::singleADestra(float valore, int16_t larghezza)

@@ -18,6 +18,17 @@ namespace cellarix::velmexpo {
 
 namespace {
 
+// The characters of a text between the blanks around it, as trimmed() leaves them.
+QByteArrayView senzaSpazi(QByteArrayView campo)
+{
+    const auto spazio = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    while (!campo.isEmpty() && spazio(campo.front()))
+        campo = campo.sliced(1);
+    while (!campo.isEmpty() && spazio(campo.back()))
+        campo.chop(1);
+    return campo;
+}
+
 // A text field's characters without the blanks around them, right-aligned in larghezza as
 // AccodaDestra aligns them.
 void accodaDestraSenzaSpazi(QString& riga, QByteArrayView campo, int larghezza)
@@ -26,28 +37,12 @@ void accodaDestraSenzaSpazi(QString& riga, QByteArrayView campo, int larghezza)
         AccodaDestra(riga, cp1252::decode(campo).trimmed(), larghezza);
         return;
     }
-    const auto spazio = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
-    while (!campo.isEmpty() && spazio(campo.front()))
-        campo = campo.sliced(1);
-    while (!campo.isEmpty() && spazio(campo.back()))
-        campo.chop(1);
+    campo = senzaSpazi(campo);
     if (campo.size() < larghezza)
         riga.resize(riga.size() + larghezza - campo.size(), QLatin1Char(' '));
     else
         campo = campo.last(larghezza);
     riga.append(QLatin1StringView(campo.data(), campo.size()));
-}
-
-// The characters of a text field between the blanks around it.
-qsizetype lunghezzaSenzaSpazi(QByteArrayView campo)
-{
-    const auto spazio = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
-    qsizetype i = 0, j = campo.size();
-    while (i < j && spazio(campo[i]))
-        ++i;
-    while (j > i && spazio(campo[j - 1]))
-        --j;
-    return j - i;
 }
 
 // Whether every character of the text is plain ASCII, its own byte.
@@ -73,11 +68,7 @@ void accodaDestra(QByteArray& riga, QStringView valore, int larghezza)
 // The same for the bytes of a field of plain ASCII.
 void accodaDestraSenzaSpazi(QByteArray& riga, QByteArrayView campo, int larghezza)
 {
-    const auto spazio = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
-    while (!campo.isEmpty() && spazio(campo.front()))
-        campo = campo.sliced(1);
-    while (!campo.isEmpty() && spazio(campo.back()))
-        campo.chop(1);
+    campo = senzaSpazi(campo);
     if (campo.size() < larghezza)
         riga.append(larghezza - campo.size(), ' ');
     else
@@ -96,14 +87,8 @@ void accodaDecimali(QByteArray& riga, double valore, int n, int larghezza)
         k = std::to_chars(t, t + sizeof t, static_cast<long long>(valore)).ptr - t;
     } else {
         char g[32];
-        qsizetype i = 0, j = vb::StrBytes(valore, g);
-        const auto spazio = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
-        while (i < j && spazio(g[i]))
-            ++i;
-        while (j > i && spazio(g[j - 1]))
-            --j;
-        for (; i < j; ++i) {
-            const char c = g[i] == '.' ? ',' : g[i];
+        for (const char b : senzaSpazi(QByteArrayView(g, vb::StrBytes(valore, g)))) {
+            const char c = b == '.' ? ',' : b;
             if (c == ',' && (k == 0 || (k == 1 && t[0] == '-')))
                 t[k++] = '0';
             t[k++] = c;
@@ -156,7 +141,7 @@ bool Esportazione::Riga00Byte(int32_t PosCli)
     r.append(RecTFattu.bytes(F::TipoDocFat) == "2" ? "36" : "01", 2);
     const qsizetype inizioCodice = r.size();
     accodaDestraSenzaSpazi(r, articolo, 6);
-    if (lunghezzaSenzaSpazi(articolo) > 6)
+    if (senzaSpazi(articolo).size() > 6)
         tagliatiDoc_.push_back({PMovMag, RecMovmag.get(M::CodArt).trimmed(),
                                 QString::fromLatin1(r.constData() + inizioCodice, r.size() - inizioCodice).trimmed()});
     accodaDecimali(r, q, 2, 7);
@@ -186,7 +171,7 @@ QString Esportazione::Riga00(int32_t PosCli)
     r += RecTFattu.bytes(F::TipoDocFat) == "2" ? QLatin1String("36") : QLatin1String("01");
     const qsizetype inizioCodice = r.size();
     accodaDestraSenzaSpazi(r, RecMovmag.bytes(M::CodArt), 6);
-    if (lunghezzaSenzaSpazi(RecMovmag.bytes(M::CodArt)) > 6)
+    if (senzaSpazi(RecMovmag.bytes(M::CodArt)).size() > 6)
         tagliatiDoc_.push_back({PMovMag, RecMovmag.get(M::CodArt).trimmed(), r.mid(inizioCodice).trimmed()});
     AccodaDestra(r, TagliaDecimali(TestoDecimale(q), 2), 7);
     r += QLatin1String("   0");

@@ -3,6 +3,7 @@
 #include "platform/host/FileHost.h"
 #include "platform/host/RecordManager.h"
 #include "platform/ui/Ui.h"
+#include "platform/win/MemoriaGrande.h"
 #include "platform/win/Windows.h"
 #include "shared/codec/Cp1252.h"
 #include "shared/config/Configurazione.h"
@@ -17,8 +18,6 @@
 #include <QFile>
 
 #include <QVarLengthArray>
-
-#include <sys/mman.h>
 
 #include <algorithm>
 #include <charconv>
@@ -282,15 +281,13 @@ public:
     Elenco() = default;
     Elenco(Elenco&& altro) noexcept
         : dati_(std::exchange(altro.dati_, nullptr)), n_(std::exchange(altro.n_, 0)),
-          capacita_(std::exchange(altro.capacita_, 0)), riservato_(std::exchange(altro.riservato_, false))
+          capacita_(std::exchange(altro.capacita_, 0)), riserva_(std::move(altro.riserva_))
     {
     }
     Elenco& operator=(Elenco&&) = delete;
     ~Elenco()
     {
-        if (riservato_)
-            munmap(dati_, capacita_ * sizeof(T));
-        else
+        if (!riserva_)
             std::free(dati_);
     }
 
@@ -307,28 +304,21 @@ public:
     qsizetype size() const { return qsizetype(n_); }
 
 private:
-    static constexpr size_t kBlocco = size_t(2) << 20;
     static constexpr size_t kRiserva = size_t(16) << 30;
     void cresci()
     {
         if (!dati_) {
-            void* spazio = mmap(nullptr, kRiserva, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-            if (spazio != MAP_FAILED) {
-                // Only a hint: where the kernel keeps no huge pages the memory has the usual ones.
-                madvise(spazio, kRiserva, MADV_HUGEPAGE);
-                dati_ = static_cast<T*>(spazio);
-                capacita_ = kRiserva / sizeof(T);
-                riservato_ = true;
+            riserva_ = MappaGrande(kRiserva);
+            if (riserva_) {
+                dati_ = reinterpret_cast<T*>(riserva_.data());
+                capacita_ = riserva_.size() / sizeof(T);
                 return;
             }
         }
-        if (riservato_)
+        if (riserva_)
             throw std::bad_alloc();
-        const size_t byte = std::max(kBlocco, (capacita_ * 2 * sizeof(T) + kBlocco - 1) / kBlocco * kBlocco);
-        void* nuovi = std::aligned_alloc(kBlocco, byte);
-        if (!nuovi)
-            throw std::bad_alloc();
-        madvise(nuovi, byte, MADV_HUGEPAGE);
+        const size_t byte = std::max(kPaginaGrande, (capacita_ * 2 * sizeof(T) + kPaginaGrande - 1) / kPaginaGrande * kPaginaGrande);
+        void* nuovi = MemoriaGrande(byte);
         if (n_)
             std::memcpy(nuovi, dati_, n_ * sizeof(T));
         std::free(dati_);
@@ -339,7 +329,7 @@ private:
     T* dati_ = nullptr;
     size_t n_ = 0;
     size_t capacita_ = 0;
-    bool riservato_ = false;
+    MappaGrande riserva_;  // the room taken as address space, when the system gave it
 };
 
 // The rows taken, as the hidden sorted list kept them: each row's sort line, in bytes, and what the

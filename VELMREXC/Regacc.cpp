@@ -2,6 +2,7 @@
 
 #include "platform/host/RecordManager.h"
 #include "platform/ui/Ui.h"
+#include "platform/win/MemoriaGrande.h"
 #include "registers/Campi.h"
 #include "registers/Causali.h"
 #include "registers/Movimento.h"
@@ -13,8 +14,6 @@
 #include "shared/records/Records.h"
 #include "shared/text/VbText.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -22,6 +21,7 @@
 #include <cstdio>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <optional>
 #include <stdexcept>
@@ -332,46 +332,21 @@ private:
     // A stretch of keys: a huge page of its own, mapped and given back whole, or a small one on the
     // heap.
     struct Tratto {
+        MappaGrande grande;
+        std::unique_ptr<char[]> piccolo;
         char* p = nullptr;
-        bool mappato = false;
         Tratto() = default;
         explicit Tratto(std::size_t byte)
         {
-            if (byte < registri::kMemoriaGrandeMinima) {
-                p = new char[byte];
+            if (byte < kMemoriaGrandeMinima) {
+                piccolo = std::make_unique_for_overwrite<char[]>(byte);
+                p = piccolo.get();
                 return;
             }
-            const std::size_t tutto = 2 * kByteTratto;
-            void* m = mmap(nullptr, tutto, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-            if (m == MAP_FAILED)
+            grande = MappaGrande(kByteTratto);
+            if (!grande)
                 throw std::bad_alloc();
-            const auto inizio = std::uintptr_t(m), allineato = (inizio + kByteTratto - 1) & ~(kByteTratto - 1);
-            if (allineato > inizio)
-                munmap(m, allineato - inizio);
-            if (const std::size_t dopo = inizio + tutto - (allineato + kByteTratto); dopo > 0)
-                munmap(reinterpret_cast<void*>(allineato + kByteTratto), dopo);
-            p = reinterpret_cast<char*>(allineato);
-            madvise(p, kByteTratto, MADV_HUGEPAGE);
-            mappato = true;
-        }
-        Tratto(Tratto&& t) noexcept : p(std::exchange(t.p, nullptr)), mappato(t.mappato) {}
-        Tratto& operator=(Tratto&& t) noexcept
-        {
-            if (this != &t) {
-                libera();
-                p = std::exchange(t.p, nullptr);
-                mappato = t.mappato;
-            }
-            return *this;
-        }
-        ~Tratto() { libera(); }
-        void libera()
-        {
-            if (mappato && p)
-                munmap(p, kByteTratto);
-            else
-                delete[] p;
-            p = nullptr;
+            p = grande.data();
         }
     };
 

@@ -1,11 +1,10 @@
 #include "registers/Immagini.h"
 
 #include "platform/host/RecordManager.h"
+#include "platform/win/MemoriaGrande.h"
 #include "registers/ListaOrdinata.h"
 
 #include <QHash>
-
-#include <sys/mman.h>
 
 #include <algorithm>
 #include <bit>
@@ -18,24 +17,6 @@
 #include <string>
 
 namespace cellarix::registri {
-
-namespace {
-
-constexpr std::size_t kPaginaGrande = std::size_t(2) << 20;
-
-}  // namespace
-
-void* MemoriaGrande(std::size_t n)
-{
-    if (n < kMemoriaGrandeMinima)
-        return nullptr;
-    const std::size_t dimensione = (n + kPaginaGrande - 1) & ~(kPaginaGrande - 1);
-    void* p = std::aligned_alloc(kPaginaGrande, dimensione);
-    if (!p)
-        throw std::bad_alloc();
-    madvise(p, dimensione, MADV_HUGEPAGE);
-    return p;
-}
 
 QByteArrayView NumeroInCoda(qsizetype n, char (&cifre)[10])
 {

@@ -1,6 +1,6 @@
 #pragma once
 // Record images a scan keeps for a later pass, so that the pass need not read each again by key;
-// the caller decides when they still stand. Large memory comes in huge pages: a year's movements
+// the caller decides when they still stand. Their memory comes in huge pages: a year's movements
 // would otherwise cost the system a fault for every few of them.
 #include <QByteArray>
 #include <QByteArrayView>
@@ -12,11 +12,6 @@
 #include <vector>
 
 namespace cellarix::registri {
-
-// Memory of huge pages for n bytes, to be freed with std::free; nullptr when n is below
-// kMemoriaGrandeMinima, too small to be worth them.
-inline constexpr std::size_t kMemoriaGrandeMinima = std::size_t(1) << 20;
-void* MemoriaGrande(std::size_t n);
 
 // A number as ten digits, to end a sorted line with: lines equal before it keep the order of the
 // numbers, and the line finds its kept image by it.

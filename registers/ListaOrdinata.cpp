@@ -1,12 +1,10 @@
 #include "registers/ListaOrdinata.h"
 
-#include "registers/Immagini.h"
+#include "platform/win/MemoriaGrande.h"
 #include "shared/codec/Cp1252.h"
 
 #include <QList>
 #include <QVarLengthArray>
-
-#include <sys/mman.h>
 
 #include <algorithm>
 #include <array>
@@ -72,7 +70,6 @@ void ListaOrdinata::Voci::cresci(std::size_t minimo)
     constexpr std::size_t kPiccola = std::size_t(1) << 14;
     // Address space only: a page is taken when an entry first lands on it.
     constexpr std::size_t kRiservate = std::size_t(1) << 24;
-    constexpr std::size_t kAllineamento = std::size_t(2) << 20;
     const std::size_t capacita = std::max({minimo, capacita_ * 2, std::size_t(64)});
     if (capacita <= kPiccola) {
         auto* nuovi = static_cast<Voce*>(std::realloc(dati_, capacita * sizeof(Voce)));
@@ -84,40 +81,27 @@ void ListaOrdinata::Voci::cresci(std::size_t minimo)
     }
     if (mappa_) {
         // Beyond the reserved range (a list of millions of lines): moved whole, pages and all.
-        const std::size_t byte = ((capacita * sizeof(Voce) + kAllineamento - 1) & ~(kAllineamento - 1)) + kAllineamento;
-        void* m = mremap(mappa_, byteMappa_, byte, MREMAP_MAYMOVE);
-        if (m == MAP_FAILED)
+        if (!mappa_.cresci(capacita * sizeof(Voce)))
             throw std::bad_alloc();
-        dati_ = reinterpret_cast<Voce*>(static_cast<char*>(m) + (reinterpret_cast<char*>(dati_) - static_cast<char*>(mappa_)));
-        mappa_ = m;
-        byteMappa_ = byte;
-        capacita_ = (byte - std::size_t(reinterpret_cast<char*>(dati_) - static_cast<char*>(m))) / sizeof(Voce);
-        return;
+    } else {
+        MappaGrande m(std::max(capacita, kRiservate) * sizeof(Voce));
+        if (!m)
+            throw std::bad_alloc();
+        if (n_ > 0)
+            std::memcpy(static_cast<void*>(m.data()), dati_, n_ * sizeof(Voce));
+        std::free(dati_);
+        mappa_ = std::move(m);
     }
-    const std::size_t voci = std::max(capacita, kRiservate);
-    const std::size_t byte = voci * sizeof(Voce) + kAllineamento;
-    void* m = mmap(nullptr, byte, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    if (m == MAP_FAILED)
-        throw std::bad_alloc();
-    auto* inizio = reinterpret_cast<Voce*>((reinterpret_cast<std::uintptr_t>(m) + kAllineamento - 1) & ~(kAllineamento - 1));
-    madvise(inizio, voci * sizeof(Voce), MADV_HUGEPAGE);
-    if (n_ > 0)
-        std::memcpy(static_cast<void*>(inizio), dati_, n_ * sizeof(Voce));
-    std::free(dati_);
-    dati_ = inizio;
-    mappa_ = m;
-    byteMappa_ = byte;
-    capacita_ = voci;
+    dati_ = reinterpret_cast<Voce*>(mappa_.data());
+    capacita_ = mappa_.size() / sizeof(Voce);
 }
 
 void ListaOrdinata::Voci::rilascia()
 {
-    if (mappa_)
-        munmap(mappa_, byteMappa_);
-    else
+    if (!mappa_)
         std::free(dati_);
+    mappa_ = {};
     dati_ = nullptr;
-    mappa_ = nullptr;
     n_ = capacita_ = 0;
 }
 

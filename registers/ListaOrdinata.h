@@ -3,6 +3,8 @@
 // order without regard to case (equal lines in the order they came). Any number of lines.
 // A line may come as text or as the Windows-1252 bytes of a record's fields; both kinds sort
 // together by their text and read back either way.
+#include "platform/win/MemoriaGrande.h"
+
 #include <QByteArrayView>
 #include <QString>
 
@@ -78,8 +80,7 @@ private:
                 dati_ = std::exchange(altre.dati_, nullptr);
                 n_ = std::exchange(altre.n_, 0);
                 capacita_ = std::exchange(altre.capacita_, 0);
-                mappa_ = std::exchange(altre.mappa_, nullptr);
-                byteMappa_ = std::exchange(altre.byteMappa_, 0);
+                mappa_ = std::move(altre.mappa_);
             }
             return *this;
         }
@@ -111,8 +112,7 @@ private:
         Voce* dati_ = nullptr;
         std::size_t n_ = 0;
         std::size_t capacita_ = 0;
-        void* mappa_ = nullptr;  // the reserved range, when the entries lie in it
-        std::size_t byteMappa_ = 0;
+        MappaGrande mappa_;  // the reserved range, when the entries lie in it
     };
     Voce voce(std::initializer_list<QByteArrayView> parti, QByteArrayView carico = {});
     // The prefix and the text mark of the n bytes at dove.

@@ -4,10 +4,9 @@
 // is served or added, and a write of this connection inside its unit updates the copy in place or
 // drops them all.
 #include "platform/host/ArchivioSqliteAnticipo.h"
+#include "platform/win/MemoriaGrande.h"
 
 #include <QHash>
-
-#include <sys/mman.h>
 
 #include <algorithm>
 #include <array>
@@ -56,7 +55,9 @@ public:
         const size_t serve = (sizeof(Testa) + size_t(k1.size()) + size_t(immagine.size()) + 7) & ~size_t(7);
         if (serve > byteMassimi_ / 4 || k1.size() > 0xFFFF)
             return;
-        if (!zona_ && !riserva())
+        if (!zona_)
+            zona_ = MappaGrande(byteMassimi_);
+        if (!zona_)
             return;
         if (usati_ + serve > byteMassimi_)
             svuota(t);
@@ -68,7 +69,7 @@ public:
             if (quint32(posti_[i] >> 32) == h && uguale(posti_[i], file, k1))
                 return;
         }
-        char* p = zona_ + usati_;
+        char* p = zona_.data() + usati_;
         const Testa testa{file, quint16(k1.size()), quint32(immagine.size())};
         std::memcpy(p, &testa, sizeof testa);
         std::memcpy(p + sizeof testa, k1.data(), size_t(k1.size()));
@@ -86,7 +87,7 @@ public:
         const quint32 h = hash(file, k1);
         for (size_t i = h & maschera_; posti_[i] != 0; i = (i + 1) & maschera_) {
             if (quint32(posti_[i] >> 32) == h && uguale(posti_[i], file, k1)) {
-                const char* p = zona_ + (posti_[i] & 0xFFFFFFFFu) - 1;
+                const char* p = zona_.data() + (posti_[i] & 0xFFFFFFFFu) - 1;
                 Testa testa;
                 std::memcpy(&testa, p, sizeof testa);
                 immagine = QByteArray(p + sizeof testa + testa.lunghezzaChiave, qsizetype(testa.lunghezzaImmagine));
@@ -108,7 +109,7 @@ public:
             for (size_t i = h & maschera_; posti_[i] != 0; i = (i + 1) & maschera_) {
                 if (quint32(posti_[i] >> 32) != h || !uguale(posti_[i], file, k1))
                     continue;
-                char* p = zona_ + (posti_[i] & 0xFFFFFFFFu) - 1;
+                char* p = zona_.data() + (posti_[i] & 0xFFFFFFFFu) - 1;
                 Testa testa;
                 std::memcpy(&testa, p, sizeof testa);
                 if (!nuova || nuova->size() != qsizetype(testa.lunghezzaImmagine)) {
@@ -129,28 +130,15 @@ private:
         quint16 lunghezzaChiave;
         quint32 lunghezzaImmagine;
     };
-    static constexpr size_t allineamento = 2u << 20;
 
     static quint32 hash(int16_t file, QByteArrayView k1) { return quint32(qHash(k1, size_t(file) * 0x9E3779B9u)); }
 
     bool uguale(quint64 posto, int16_t file, QByteArrayView k1) const
     {
-        const char* p = zona_ + (posto & 0xFFFFFFFFu) - 1;
+        const char* p = zona_.data() + (posto & 0xFFFFFFFFu) - 1;
         Testa testa;
         std::memcpy(&testa, p, sizeof testa);
         return testa.file == file && QByteArrayView(p + sizeof testa, testa.lunghezzaChiave) == k1;
-    }
-
-    bool riserva()
-    {
-        void* m = mmap(nullptr, byteMassimi_ + allineamento, PROT_READ | PROT_WRITE,
-                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-        if (m == MAP_FAILED)
-            return false;
-        mappa_ = static_cast<char*>(m);
-        zona_ = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(mappa_) + allineamento - 1) & ~(allineamento - 1));
-        madvise(zona_, byteMassimi_, MADV_HUGEPAGE);
-        return true;
     }
 
     // Cheap whatever was kept: a program that writes between its reads changes the stamp each time.
@@ -181,9 +169,7 @@ private:
     // Nothing is kept any more: the memory goes back to the system.
     void rilascia()
     {
-        if (mappa_)
-            munmap(mappa_, byteMassimi_ + allineamento);
-        mappa_ = zona_ = nullptr;
+        zona_ = {};
         posti_ = {};
         maschera_ = 0;
         svuota({});
@@ -192,8 +178,7 @@ private:
     std::array<bool, 256> file_{};
     size_t byteMassimi_ = byteMassimi;
     Timbro timbro_;
-    char* mappa_ = nullptr;
-    char* zona_ = nullptr;
+    MappaGrande zona_;
     size_t usati_ = 0;
     std::vector<quint64> posti_;  // open addressing: hash << 32 | offset + 1, 0 for a free place
     size_t maschera_ = 0;

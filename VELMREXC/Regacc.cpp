@@ -683,6 +683,9 @@ void Regacc::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
     // in the store's order (read in the print's, each would seek its movement at random).
     const bool differite = stampa && s.Tstampa == 1 && unitaAperta;
     const bool conCarico = tieniImmagini || differite;
+    // Nor is any movement read again before its mark: the store need not keep what the scan reads.
+    if (differite)
+        host::RicordaLetture(handle, 8, false);
 
     consultazioni.inizia(handle, unitaAperta);
     generazione_ = consultazioni.generazione();

@@ -14,6 +14,8 @@
 #include "shared/records/Records.h"
 #include "shared/text/VbText.h"
 
+#include <QtEndian>
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -544,8 +546,36 @@ const QString& Regacc::colonnaImporto(double importo)
     return colonneImporto_(chiave, [&] { return col(TestoNumero(importo), 1, 9); });
 }
 
+namespace {
+
+// A movement's key 1 (its article, deposit, number, then the rest of the fields at 23 to 50) and
+// its image from it: the order in which the store keeps the movements.
+static_assert(M::CodArt.offset == 10 && M::CodDep.offset == 1 && M::ProgrMov.offset == 4 && M::DataReg.offset == 23);
+constexpr std::size_t kChiave1 = 50;
+void inChiave1(const char* d, char* k)
+{
+    std::memcpy(k, d + 10, 13);
+    std::memcpy(k + 13, d + 1, 9);
+    std::memcpy(k + 22, d + 23, 28);
+}
+void daChiave1(const char* k, char* d)
+{
+    d[0] = ' ';
+    std::memcpy(d + 10, k, 13);
+    std::memcpy(d + 1, k + 13, 9);
+    std::memcpy(d + 23, k + 22, 28);
+}
+
+}  // namespace
+
 bool Regacc::riscriviMarca(rec::Record& mov, QChar segno)
 {
+    if (marcheInAttesa_) {
+        std::array<char, 51>& m = marche_.emplace_back();
+        inChiave1(immagine(mov), m.data());
+        m[kChiave1] = char(segno.unicode());
+        return true;
+    }
     QByteArray flag = registri::FlagRegistri(mov);
     flag[kPosInd - 1] = char(segno.unicode());
     mov.setBytes(M::FlagRegistri, flag);
@@ -557,6 +587,33 @@ bool Regacc::riscriviMarca(rec::Record& mov, QChar segno)
     }
     registri::PuntoDiArresto("marca");
     return true;
+}
+
+void Regacc::scriviMarche(rec::Record& mov)
+{
+    marcheInAttesa_ = false;
+    // As the store orders the keys: their bytes, eight at a time.
+    const auto prima = [](const std::array<char, 51>& a, const std::array<char, 51>& b) {
+        for (std::size_t i = 0; i + 8 <= kChiave1; i += 8) {
+            quint64 x, y;
+            std::memcpy(&x, a.data() + i, 8);
+            std::memcpy(&y, b.data() + i, 8);
+            if (x != y)
+                return qFromBigEndian(x) < qFromBigEndian(y);
+        }
+        return std::memcmp(a.data() + 48, b.data() + 48, kChiave1 - 48) < 0;
+    };
+    std::sort(marche_.begin(), marche_.end(), prima);
+    for (const std::array<char, 51>& m : marche_) {
+        daChiave1(m.data(), immagine(mov));
+        host::LetturaEqRec32(handle, 8, 1, mov.image(), 0);
+        if (host::SpGetErcode() != host::ErcodeFatto) {
+            ++NonAggiornati;
+            continue;
+        }
+        riscriviMarca(mov, QChar(m[kChiave1]));
+    }
+    marche_ = {};
 }
 
 void Regacc::costruisciTestata(const Selezioni& s)
@@ -596,6 +653,14 @@ void Regacc::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
     const bool verifica = s.Tstampa == 2;
     const QString& rientro = parametri.CausaleRientro;
     const bool saltaStampati = stampa && opzioni.RiStampa == QLatin1String("NO");
+    // A definitive print holds the store: what the scan read of a movement stands until the run
+    // itself changes it, and the run prints from it, its marks kept to be written after the print
+    // in the store's order (read in the print's, each would seek its movement at random).
+    const bool differite = stampa && s.Tstampa == 1 && unitaAperta;
+    const bool conCarico = tieniImmagini || differite;
+    // Nor is any movement read again before its mark: the store need not keep what the scan reads.
+    if (differite)
+        host::RicordaLetture(handle, 8, false);
 
     consultazioni.inizia(handle, unitaAperta);
     generazione_ = consultazioni.generazione();
@@ -677,7 +742,7 @@ void Regacc::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
             if ((data >= DataIniziale && data <= DataFinale) || m == 1) {
                 rientri += diRientro;
                 AggiungiVerifica(OrdVer, mov, diRientro, registri::NumeroInCoda(scelti++, cifre),
-                                 tieniImmagini ? tieni(mov, carico) : QByteArrayView());
+                                 conCarico ? tieni(mov, carico) : QByteArrayView());
             }
         }();
         if (UscitaDaStampa == QLatin1String("s"))
@@ -744,74 +809,85 @@ void Regacc::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
     };
     // Without kept movements only the lines' keys are read from here on: the list goes.
     std::optional<ChiaviInOrdine> chiavi;
-    if (!tieniImmagini) {
+    if (!conCarico) {
         chiavi.emplace(OrdVer);
         OrdVer = registri::ListaOrdinata();
     }
     bool chiesto = false;
-    for (qsizetype i = 0; i < n; ++i) {
-        const QByteArrayView l = chiavi ? chiavi->at(std::size_t(i)) : OrdVer.byteAt(i);
-        if (!chiavi && i + 4 < n) {
-            // The lines lie in the order they came, far apart in this one.
-            const QByteArrayView c = OrdVer.carico(i + 4);
-            const QByteArrayView dopo = OrdVer.byteAt(i + 4);
-            __builtin_prefetch(c.data());
-            __builtin_prefetch(dopo.data() + dopo.size() - 1);
-        }
-        verificaLetti();
-        const bool tenuta = tieniImmagini && generazione_ == generazioneScansione_;
-        bool senzaData = false;
-        if (tenuta) {
-            chiaveDaStampa(l, mov);
-            riprendi(OrdVer.carico(i), mov);
-            senzaData = registri::numeroCampo(mov.bytes(M::DataDocMov)) == 0;
-        }
-        // A movement without a document date may be deleted below: that one is read as it stands.
-        if (!tenuta || senzaData) {
-            if (!rileggi(l))
-                return;
-            senzaData = registri::numeroCampo(mov.bytes(M::DataDocMov)) == 0;
-        }
-        pannello([&] { return descrizioneMovimento(mov).replace(0, 17, QStringLiteral("  Stampa Movimento")); });
-        bool domandato = false;
-        if (stampa && !chiesto) {
-            chiesto = true;
-            if (MovMagPre > 0) {
-                domandato = true;
-                ui::beep();
-                if (!domanda(QStringLiteral("Ci sono n.") + vb::Format(MovMagPre, u"0000") +
-                                 QStringLiteral(" movimenti con data registrazione ") + kCrLf +
-                                 QStringLiteral("minore del ") + s.TData + QStringLiteral(" Prosegui ?"),
-                             QStringLiteral("Attenzione!"))) {
-                    UscitaDaStampa = QStringLiteral("s");
+    marcheInAttesa_ = differite;
+    marche_.clear();
+    if (differite)
+        marche_.reserve(std::size_t(n));
+    // Wherever the print stops, what it marked is written.
+    [&] {
+        for (qsizetype i = 0; i < n; ++i) {
+            const QByteArrayView l = chiavi ? chiavi->at(std::size_t(i)) : OrdVer.byteAt(i);
+            if (!chiavi && i + 4 < n) {
+                // The lines lie in the order they came, far apart in this one.
+                const QByteArrayView c = OrdVer.carico(i + 4);
+                const QByteArrayView dopo = OrdVer.byteAt(i + 4);
+                __builtin_prefetch(c.data());
+                __builtin_prefetch(dopo.data() + dopo.size() - 1);
+            }
+            verificaLetti();
+            const bool tenuta = conCarico && generazione_ == generazioneScansione_;
+            bool senzaData = false;
+            if (tenuta) {
+                chiaveDaStampa(l, mov);
+                riprendi(OrdVer.carico(i), mov);
+                senzaData = registri::numeroCampo(mov.bytes(M::DataDocMov)) == 0;
+            }
+            // A movement without a document date may be deleted below: that one is read as it stands.
+            if (!tenuta || senzaData) {
+                if (!rileggi(l))
                     return;
+                senzaData = registri::numeroCampo(mov.bytes(M::DataDocMov)) == 0;
+            }
+            pannello([&] { return descrizioneMovimento(mov).replace(0, 17, QStringLiteral("  Stampa Movimento")); });
+            bool domandato = false;
+            if (stampa && !chiesto) {
+                chiesto = true;
+                if (MovMagPre > 0) {
+                    domandato = true;
+                    ui::beep();
+                    if (!domanda(QStringLiteral("Ci sono n.") + vb::Format(MovMagPre, u"0000") +
+                                     QStringLiteral(" movimenti con data registrazione ") + kCrLf +
+                                     QStringLiteral("minore del ") + s.TData + QStringLiteral(" Prosegui ?"),
+                                 QStringLiteral("Attenzione!"))) {
+                        UscitaDaStampa = QStringLiteral("s");
+                        return;
+                    }
                 }
             }
-        }
-        if (senzaData &&
-            domanda(QStringLiteral(" Il  movimento doc. n. ") + mov.get(M::NumDoc) + QLatin1Char('/') +
-                        mov.get(M::TipoDocMov) + QStringLiteral(" non ha la data del documento. Vuoi Annullarlo?"),
-                    QStringLiteral("Attenzione!"))) {
-            // Exactly the movement in hand goes, and with it its line.
-            if (host::CancellazioneRec32(handle, 8, 1, mov.image(), 0) > 0)
+            if (senzaData &&
+                domanda(QStringLiteral(" Il  movimento doc. n. ") + mov.get(M::NumDoc) + QLatin1Char('/') +
+                            mov.get(M::TipoDocMov) + QStringLiteral(" non ha la data del documento. Vuoi Annullarlo?"),
+                        QStringLiteral("Attenzione!"))) {
+                // Exactly the movement in hand goes, and with it its line.
+                if (host::CancellazioneRec32(handle, 8, 1, mov.image(), 0) > 0)
+                    continue;
+                ++NonAggiornati;
+                ui::messageBox(QStringLiteral("Non e' stato possibile annullare il movimento doc. n. ") +
+                                   mov.get(M::NumDoc) + QLatin1Char('/') + mov.get(M::TipoDocMov),
+                               titolo, ui::Buttons::OK, ui::Icon::Information);
+            }
+            // While a question waited, what the run looked up may have changed.
+            if (domandato || senzaData)
+                verificaLetti();
+            if (!stampa) {
+                const double data = registri::numeroCampo(mov.bytes(M::DataReg));
+                // Only the marks of the period go: a shipment printed earlier keeps its own.
+                if (marca(mov) != 0 && data >= DataIniziale && data <= DataFinale && riscriviMarca(mov, u' '))
+                    ++PMovMag;
                 continue;
-            ++NonAggiornati;
-            ui::messageBox(QStringLiteral("Non e' stato possibile annullare il movimento doc. n. ") + mov.get(M::NumDoc) +
-                               QLatin1Char('/') + mov.get(M::TipoDocMov),
-                           titolo, ui::Buttons::OK, ui::Icon::Information);
+            }
+            if (!stampaMovimento(s, mov))
+                return;
         }
-        // While a question waited, what the run looked up may have changed.
-        if (domandato || senzaData)
-            verificaLetti();
-        if (!stampa) {
-            const double data = registri::numeroCampo(mov.bytes(M::DataReg));
-            // Only the marks of the period go: a shipment printed earlier keeps its own.
-            if (marca(mov) != 0 && data >= DataIniziale && data <= DataFinale && riscriviMarca(mov, u' '))
-                ++PMovMag;
-            continue;
-        }
-        if (!stampaMovimento(s, mov))
-            return;
+    }();
+    if (differite) {
+        OrdVer = registri::ListaOrdinata();
+        scriviMarche(mov);
     }
 }
 

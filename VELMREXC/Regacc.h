@@ -16,6 +16,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <unordered_map>
@@ -150,6 +151,9 @@ private:
 
     void costruisciTestata(const Selezioni& s);
     bool riscriviMarca(rec::Record& mov, QChar marca);
+    // The marks a definitive print keeps while it prints, then writes in key-1 order (mov is
+    // where each movement is read).
+    void scriviMarche(rec::Record& mov);
     // The register line of a movement reread in a print; false when the scan is to stop.
     bool stampaMovimento(const Selezioni& s, rec::Record& mov);
 
@@ -163,6 +167,9 @@ private:
     registri::TestiPerValore<quint32> colonneLitri_;
     registri::TestiPerValore<quint64> colonneImporto_;
     QString riga_;
+    // A definitive print's marks while it prints: each movement's key 1 with its mark.
+    bool marcheInAttesa_ = false;
+    std::vector<std::array<char, 51>> marche_;
 };
 
 }  // namespace cellarix::velmrexc

@@ -126,8 +126,9 @@ bool EseguiStampaRegistro(const CorniceStampa& c, const RichiestaStampa& r, cons
             {
                 // A test print keeps the movements its first pass collects and prints from them; a
                 // definitive one reads each again by key from the rows the store keeps for its unit
-                // (the unit's own writes follow them), and so the cards it updates movement by
-                // movement, many movements to a card, where the register keeps images of cards.
+                // (the unit's own writes follow them), unless the register keeps what it prints
+                // itself, and so the cards it updates movement by movement, many movements to a
+                // card, where the register keeps images of cards.
                 const bool tieni = r.tstampa == 0 && !r.manutenzione;
                 const std::optional<bool> schede =
                     st.immagini ? std::optional<bool>(unita.aperta()) : std::optional<bool>();

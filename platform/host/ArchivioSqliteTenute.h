@@ -8,8 +8,11 @@
 #include <QByteArrayView>
 #include <QHash>
 
+#include "platform/win/MemoriaGrande.h"
+
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace cellarix::host::detail {
@@ -37,6 +40,8 @@ public:
         if (size_t(file) >= file_.size())
             file_.resize(size_t(file) + 1);
         File& f = file_[size_t(file)];
+        if (!f.area.riserva())
+            return false;
         if ((f.voci + 1) * 2 > f.posti.size())
             cresci(f);
         const quint32 h = hash(k1);
@@ -54,10 +59,22 @@ public:
                 std::memcpy(dati(f, f.posti[i]) + t.lunghezzaK1, immagine.data() + inizio, size_t(fine - inizio));
                 return true;
             }
-            f.posti[i] = quint64(h) << 32 | aggiungi(f, k1, immagine, inizio, fine);
+            const quint64 posto = aggiungi(f, k1, immagine, inizio, fine);
+            if (posto == 0)
+                return false;
+            // Its old place stays in the area, which no longer reads as the changes in their order.
+            f.inOrdine = false;
+            f.posti[i] = quint64(h) << 32 | posto;
             return true;
         }
-        f.posti[i] = quint64(h) << 32 | aggiungi(f, k1, immagine, da, a);
+        const quint64 ultima = f.ultima;
+        const quint64 posto = aggiungi(f, k1, immagine, da, a);
+        if (posto == 0)
+            return false;
+        if (ultima != 0 && f.inOrdine && !precede(chiave(f, ultima, testa(f, ultima)), k1))
+            f.inOrdine = false;
+        f.ultima = posto;
+        f.posti[i] = quint64(h) << 32 | posto;
         ++f.voci;
         ++voci_;
         return true;
@@ -94,7 +111,19 @@ public:
         File f = std::move(file_[size_t(file)]);
         file_[size_t(file)] = File{};
         voci_ -= f.voci;
-        byte_ -= f.area.size() + f.posti.size() * sizeof(quint64);
+        byte_ -= f.area.usati + f.posti.size() * sizeof(quint64);
+        if (f.inOrdine) {
+            // Held in key order (a run that marks its records in the store's order): the area
+            // reads as they are to be written.
+            bool ok = true;
+            for (size_t p = 0; ok && p < f.area.usati;) {
+                const Testa t = testa(f, p + 1);
+                const char* d = dati(f, p + 1);
+                ok = scrivi(Toppa{chiave(f, p + 1, t), t.da, QByteArrayView(d + t.lunghezzaK1, qsizetype(t.n))});
+                p += ingombro(t);
+            }
+            return ok;
+        }
         // As SQLite orders blobs: their bytes, then the shorter first. The first 16 bytes of each
         // key sit beside its place, so that the sort seldom looks into the area.
         struct Voce {
@@ -124,9 +153,7 @@ public:
                 return x.alto < y.alto;
             if (x.basso != y.basso)
                 return x.basso < y.basso;
-            const QByteArrayView a = k(x.posto), b = k(y.posto);
-            const int c = std::memcmp(a.data(), b.data(), size_t(std::min(a.size(), b.size())));
-            return c != 0 ? c < 0 : a.size() < b.size();
+            return precede(k(x.posto), k(y.posto));
         });
         bool ok = true;
         for (const Voce& v : ordine) {
@@ -162,39 +189,83 @@ private:
         quint16 da;
         quint16 n;
     };
+    // The bytes of a file's changes, in a range of address space reserved once: the area grows
+    // where it stands, nothing in it is copied or cleared as it grows, and memory is taken only as
+    // it is written (in huge pages where the system gives them: a run that marks a million records
+    // holds tens of megabytes).
+    struct Area {
+        // More than is held before it is written (the record manager's bound, 96 MiB).
+        static constexpr size_t riservati = size_t(256) << 20;
+        MappaGrande mappa;
+        char* p = nullptr;
+        size_t usati = 0;
+
+        Area() = default;
+        Area(Area&& a) noexcept
+            : mappa(std::move(a.mappa)), p(std::exchange(a.p, nullptr)), usati(std::exchange(a.usati, 0))
+        {
+        }
+        Area& operator=(Area&& a) noexcept
+        {
+            if (this != &a) {
+                mappa = std::move(a.mappa);
+                p = std::exchange(a.p, nullptr);
+                usati = std::exchange(a.usati, 0);
+            }
+            return *this;
+        }
+        bool riserva()
+        {
+            if (!p) {
+                mappa = MappaGrande(riservati);
+                p = mappa.data();
+            }
+            return p != nullptr;
+        }
+    };
     // Each change in an area of its file: its head, key 1, then the bytes; a change that grows
     // its range is put anew at the end (the old place is left, rare enough).
     struct File {
-        std::vector<char> area;
+        Area area;
         std::vector<quint64> posti;  // open addressing: hash << 32 | place + 1, 0 for a free place
         size_t maschera = 0;
         size_t voci = 0;
+        quint64 ultima = 0;     // the place of the last change added
+        bool inOrdine = true;  // the area holds one change per record, in key order
     };
+
+    // As SQLite orders blobs: their bytes, then the shorter first.
+    static bool precede(QByteArrayView a, QByteArrayView b)
+    {
+        const int c = std::memcmp(a.data(), b.data(), size_t(std::min(a.size(), b.size())));
+        return c != 0 ? c < 0 : a.size() < b.size();
+    }
 
     static quint32 hash(QByteArrayView k1) { return quint32(qHash(k1, 0x5bd1e995u)); }
     static size_t ingombro(const Testa& t) { return sizeof(Testa) + t.lunghezzaK1 + t.n; }
     static Testa testa(const File& f, quint64 posto)
     {
         Testa t;
-        std::memcpy(&t, f.area.data() + (posto & 0xFFFFFFFFu) - 1, sizeof t);
+        std::memcpy(&t, f.area.p + (posto & 0xFFFFFFFFu) - 1, sizeof t);
         return t;
     }
-    static const char* dati(const File& f, quint64 posto) { return f.area.data() + (posto & 0xFFFFFFFFu) - 1 + sizeof(Testa); }
-    static char* dati(File& f, quint64 posto) { return f.area.data() + (posto & 0xFFFFFFFFu) - 1 + sizeof(Testa); }
+    static const char* dati(const File& f, quint64 posto) { return f.area.p + (posto & 0xFFFFFFFFu) - 1 + sizeof(Testa); }
+    static char* dati(File& f, quint64 posto) { return f.area.p + (posto & 0xFFFFFFFFu) - 1 + sizeof(Testa); }
     static QByteArrayView chiave(const File& f, quint64 posto, const Testa& t)
     {
         return QByteArrayView(dati(f, posto), qsizetype(t.lunghezzaK1));
     }
 
+    // The change's place + 1; 0 when the area has no room for it.
     quint64 aggiungi(File& f, QByteArrayView k1, QByteArrayView immagine, qsizetype da, qsizetype a)
     {
         const Testa t{quint16(k1.size()), quint16(da), quint16(a - da)};
-        const size_t posto = f.area.size();
-        if (f.area.capacity() < posto + ingombro(t))
-            f.area.reserve(std::max<size_t>(posto + ingombro(t), f.area.capacity() * 2));
-        f.area.resize(posto + ingombro(t));
+        const size_t posto = f.area.usati;
+        if (posto + ingombro(t) > Area::riservati)
+            return 0;
+        f.area.usati += ingombro(t);
         byte_ += ingombro(t);
-        char* p = f.area.data() + posto;
+        char* p = f.area.p + posto;
         std::memcpy(p, &t, sizeof t);
         std::memcpy(p + sizeof t, k1.data(), size_t(k1.size()));
         std::memcpy(p + sizeof t + k1.size(), immagine.data() + da, size_t(a - da));

@@ -687,6 +687,9 @@ EsitoRun Esportazione::Ricerca_Fatture(const QString& N_file_t, const QString& N
         }
         marche_.reserve(prefissi.size());
         lettore_ = std::make_unique<LettoreRighe>(h_, std::move(prefissi));
+        // The invoices this scan reads are kept (in a bounded room) while the store stays as it
+        // was: marking one then needs no read of the store, unless another program wrote meanwhile.
+        host::RicordaLetture(h_, host::file::TFATTU, true);
         RecTFattu = rec::Record(F::type);
         host::LetturaFirstRec32(h_, host::file::TFATTU, 1, RecTFattu.image(), QString(), 0, 0);
         while (host::SpGetErcode() == 0) {
@@ -739,6 +742,7 @@ EsitoRun Esportazione::Ricerca_Fatture(const QString& N_file_t, const QString& N
         errore = std::current_exception();
     }
     const EsitoRun esito = fine(QStringLiteral("Ricerca_Fatture"), errore);
+    host::RicordaLetture(h_, host::file::TFATTU, false);
     f_.reset();
     r_.reset();
     lettore_.reset();

@@ -31,6 +31,9 @@ namespace {
 
 const QString kTitolo = QStringLiteral("Trasferimento documenti ");
 
+// The invoices of a run kept for their marks at most: about 1.4 KB each.
+constexpr size_t kFattureRicordate = 40000;
+
 }  // namespace
 
 QString ControllaNomeFile(const QString& nomeWindows)
@@ -685,8 +688,15 @@ EsitoRun Esportazione::Ricerca_Fatture(const QString& N_file_t, const QString& N
             }
             prefissi.push_back(prefissoRighe());
         }
-        marche_.reserve(prefissi.size());
+        const size_t scelte = prefissi.size();
+        marche_.reserve(scelte);
         lettore_ = std::make_unique<LettoreRighe>(h_, std::move(prefissi));
+        // The invoices this scan reads are kept while the store stays as it was: marking one then
+        // needs no read of the store, unless another program wrote meanwhile. Only as many as the
+        // store's room for them holds (64 MB): past it, it starts over, and copying every invoice
+        // would cost what the few reads it spares save.
+        if (scelte <= kFattureRicordate)
+            host::RicordaLetture(h_, host::file::TFATTU, true);
         RecTFattu = rec::Record(F::type);
         host::LetturaFirstRec32(h_, host::file::TFATTU, 1, RecTFattu.image(), QString(), 0, 0);
         while (host::SpGetErcode() == 0) {
@@ -739,6 +749,7 @@ EsitoRun Esportazione::Ricerca_Fatture(const QString& N_file_t, const QString& N
         errore = std::current_exception();
     }
     const EsitoRun esito = fine(QStringLiteral("Ricerca_Fatture"), errore);
+    host::RicordaLetture(h_, host::file::TFATTU, false);
     f_.reset();
     r_.reset();
     lettore_.reset();

@@ -545,6 +545,12 @@ void RigaByte::numero(double valore, int16_t larghezza, int16_t decimali)
 
 void RigaByte::numeroGenerale(double valore, int16_t larghezza)
 {
+    // A whole number is its digits (a zero of either sign "0").
+    if (std::fabs(valore) < 1e15 && valore == std::trunc(valore)) {
+        char t[24];
+        destra(t, std::to_chars(t, t + sizeof t, static_cast<long long>(valore)).ptr - t, larghezza);
+        return;
+    }
     if (!std::isfinite(valore)) {
         colonna(vb::Str(valore), 1, larghezza);
         return;

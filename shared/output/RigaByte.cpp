@@ -372,6 +372,29 @@ void RigaByte::testo(QByteArrayView byte, int16_t larghezza)
         copia(p, testo.data(), n);
 }
 
+void RigaByte::testoCorto(const char* campo, const CampoCorto& c)
+{
+    constexpr quint64 uno = 0x0101010101010101u, alto = 0x8080808080808080u, a0 = 0xa0a0a0a0a0a0a0a0u;
+    // As soloSpazi, over the field's bytes alone; and the bytes that are not spaces.
+    quint64 strani = 0, diversi = 0;
+    for (int k = 0; k < 8; ++k) {
+        quint64 otto;
+        std::memcpy(&otto, campo + 8 * k, 8);
+        const quint64 y = otto ^ a0;
+        strani |= (((otto - 0x20 * uno) & ~otto & alto) | ((y - uno) & ~y & alto)) & c.maschere[k];
+        diversi |= (otto ^ kSpazi) & c.maschere[k];
+    }
+    if (strani != 0 || (campo[0] == ' ' && diversi != 0) || c.larghezza <= 0) {
+        testo(QByteArrayView(campo, c.campo), c.larghezza);
+        return;
+    }
+    // All 64 bytes copied: those past the column lie in the margin, the next column's to write.
+    char* p = spazio(c.larghezza);
+    std::memcpy(p, campo, 64);
+    if (c.larghezza > c.campo)
+        riempiIn(p + c.campo, c.larghezza - c.campo, ' ');
+}
+
 void RigaByte::testoADestra(QByteArrayView byte, int16_t larghezza)
 {
     const QByteArrayView testo = senzaBianchi(byte);

@@ -12,6 +12,32 @@
 
 namespace cellarix {
 
+// A text column of a field of 1 to 64 bytes, whose record has 64 bytes from the field's start:
+// the field is tested and copied 64 bytes at a time, the same work for every record.
+struct CampoCorto {
+    int16_t campo = 0;
+    int16_t larghezza = 0;
+    quint64 maschere[8] = {};  // the field's bytes among each 8 of the 64
+    static CampoCorto di(int16_t campo, int16_t larghezza)
+    {
+        CampoCorto c;
+        c.campo = campo;
+        c.larghezza = larghezza;
+        for (int k = 0; k < 8; ++k) {
+            for (int b = 0; b < 8; ++b) {
+                if (8 * k + b < campo) {
+                    unsigned char uno[8] = {};
+                    uno[b] = 0xff;
+                    quint64 m;
+                    std::memcpy(&m, uno, 8);
+                    c.maschere[k] |= m;
+                }
+            }
+        }
+        return c;
+    }
+};
+
 class RigaByte {
 public:
     QByteArrayView vista() const { return QByteArrayView(dati_.get(), usati_); }
@@ -36,6 +62,8 @@ public:
 
     // AccodaTesto: the stored text trimmed, cut or padded to larghezza.
     void testo(QByteArrayView byte, int16_t larghezza);
+    // testo of the field at campo, whose record goes on for 64 bytes from it.
+    void testoCorto(const char* campo, const CampoCorto& c);
     // AccodaColonna tipo 1 of the stored text.
     void testoADestra(QByteArrayView byte, int16_t larghezza);
     // AccodaNumero: a number with decimali decimals (decimal comma), right-aligned, "*" when too wide.
@@ -60,7 +88,7 @@ private:
     bool arrotondato(bool negativo, unsigned long long forma, int esponente, int16_t larghezza, int16_t decimali);
     // Room for n more bytes at the end of the line, which they then belong to, and kMargine more
     // that the copies below may write over before the next column takes them.
-    static constexpr qsizetype kMargine = 16;
+    static constexpr qsizetype kMargine = 64;
     char* spazio(qsizetype n)
     {
         if (usati_ + n + kMargine > capienza_)

@@ -7,6 +7,10 @@
 
 #include <QString>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <bit>
 #include <charconv>
@@ -374,16 +378,26 @@ void RigaByte::testo(QByteArrayView byte, int16_t larghezza)
 
 void RigaByte::testoCorto(const char* campo, const CampoCorto& c)
 {
-    constexpr quint64 uno = 0x0101010101010101u, alto = 0x8080808080808080u, a0 = 0xa0a0a0a0a0a0a0a0u;
-    // As soloSpazi, over the field's bytes alone; and the bytes that are not spaces.
+    // As soloSpazi, a bit for each byte of the 64: those below 0x20 or of 0xa0, and those that are
+    // no space; the field's bits alone are kept.
     quint64 strani = 0, diversi = 0;
-    for (int k = 0; k < 8; ++k) {
-        quint64 otto;
-        std::memcpy(&otto, campo + 8 * k, 8);
-        const quint64 y = otto ^ a0;
-        strani |= (((otto - 0x20 * uno) & ~otto & alto) | ((y - uno) & ~y & alto)) & c.maschere[k];
-        diversi |= (otto ^ kSpazi) & c.maschere[k];
+#if defined(__SSE2__)
+    const __m128i limite = _mm_set1_epi8(0x1f), spazi = _mm_set1_epi8(0x20), a0 = _mm_set1_epi8(char(0xa0));
+    for (int k = 0; k < 4; ++k) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(campo + 16 * k));
+        const __m128i sotto = _mm_cmpeq_epi8(_mm_min_epu8(v, limite), v);
+        strani |= quint64(unsigned(_mm_movemask_epi8(_mm_or_si128(sotto, _mm_cmpeq_epi8(v, a0))))) << (16 * k);
+        diversi |= quint64(~unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, spazi))) & 0xffffu) << (16 * k);
     }
+#else
+    for (int k = 0; k < 64; ++k) {
+        const auto b = static_cast<unsigned char>(campo[k]);
+        strani |= quint64(b < 0x20 || b == 0xa0) << k;
+        diversi |= quint64(b != 0x20) << k;
+    }
+#endif
+    strani &= c.bit;
+    diversi &= c.bit;
     if (strani != 0 || (campo[0] == ' ' && diversi != 0) || c.larghezza <= 0) {
         testo(QByteArrayView(campo, c.campo), c.larghezza);
         return;

@@ -17,24 +17,10 @@ namespace cellarix {
 struct CampoCorto {
     int16_t campo = 0;
     int16_t larghezza = 0;
-    quint64 maschere[8] = {};  // the field's bytes among each 8 of the 64
+    quint64 bit = 0;  // bit i for the field's byte i
     static CampoCorto di(int16_t campo, int16_t larghezza)
     {
-        CampoCorto c;
-        c.campo = campo;
-        c.larghezza = larghezza;
-        for (int k = 0; k < 8; ++k) {
-            for (int b = 0; b < 8; ++b) {
-                if (8 * k + b < campo) {
-                    unsigned char uno[8] = {};
-                    uno[b] = 0xff;
-                    quint64 m;
-                    std::memcpy(&m, uno, 8);
-                    c.maschere[k] |= m;
-                }
-            }
-        }
-        return c;
+        return {campo, larghezza, campo >= 64 ? ~quint64(0) : (quint64(1) << campo) - 1};
     }
 };
 

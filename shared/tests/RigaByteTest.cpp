@@ -108,6 +108,32 @@ TEST(RigaByte, TextsAreTheStringColumnsText)
     }
 }
 
+// A short field read 64 bytes at a time gives its column as the field alone does, whatever the
+// record holds after it, the column between others.
+TEST(RigaByte, ShortFieldsAreTheirColumnsWhateverFollowsThem)
+{
+    const QByteArray campi[] = {"ROSSI MARIO", "A", " ", "   ", "  ABC", "A\tB  ", "VIA ROMA 27      ", "AB\xa0",
+                                QByteArray("A\0B ", 4), QByteArray(64, 'X'), QByteArray(63, ' ') + "Z",
+                                "Z" + QByteArray(63, ' '), QByteArray(40, ' '), "caff\xe8   "};
+    const QByteArray dopo[] = {QByteArray(64, ' '), QByteArray(64, 'Q'), QByteArray(64, '\0'), QByteArray(64, '\xa0')};
+    for (const QByteArray& campo : campi) {
+        for (const QByteArray& resto : dopo) {
+            const QByteArray record = campo + resto;
+            const auto n = int16_t(campo.size());
+            for (const int16_t w : {int16_t(0), int16_t(1), int16_t(3), int16_t(40), int16_t(70), int16_t(n - 1), n, int16_t(n + 1)}) {
+                RigaByte attesa, riga;
+                attesa.append('|');
+                attesa.testo(campo, w);
+                attesa.append('|');
+                riga.append('|');
+                riga.testoCorto(record.constData(), CampoCorto::di(int16_t(campo.size()), w));
+                riga.append('|');
+                EXPECT_EQ(riga.vista(), attesa.vista()) << campo.toStdString() << " " << w;
+            }
+        }
+    }
+}
+
 TEST(RigaByte, EveryCharacterOfTheCodePageHasAByteThatReadsAsIt)
 {
     for (int b = 1; b <= 0xff; ++b) {

@@ -149,12 +149,14 @@ struct Colonna {
     int16_t campo = 0;  // the field's bytes the column shows
     int16_t larghezza = 0;
     Scelta scelta{};
+    bool corto = false;  // a text the line copies 64 bytes at a time
+    CampoCorto campoCorto;
 };
 
 template <class F>
 Colonna diCampo(Colonna::Modo modo, bool cliFor, F f, int16_t larghezza, int primiByte = 1 << 14)
 {
-    return {modo, cliFor, int16_t(F::offset), int16_t(std::min(F::width, primiByte)), larghezza, {}};
+    return {modo, cliFor, int16_t(F::offset), int16_t(std::min(F::width, primiByte)), larghezza, {}, false, {}};
 }
 
 Colonna colonnaComune(int i)
@@ -241,6 +243,11 @@ QList<Colonna> pianoDi(const QList<Scelta>& scelte)
                     : s.tabella == 1 ? colonnaCliFor(s.indice)
                                      : colonnaLibera(s.indice);
         c.scelta = s;
+        const int lunghezza = c.cliFor ? C::type.length : A::type.length;
+        if (c.modo == Colonna::Testo && c.campo >= 1 && c.campo <= 64 && c.offset + 64 <= lunghezza) {
+            c.corto = true;
+            c.campoCorto = CampoCorto::di(c.campo, c.larghezza);
+        }
         piano.append(c);
     }
     return piano;
@@ -381,7 +388,12 @@ void rigaDiStampa(RigaByte& riga, const QList<Colonna>& piano, const Selezioni& 
     for (const Colonna& c : piano) {
         const char* p = immagini[c.cliFor] + c.offset;
         switch (c.modo) {
-        case Colonna::Testo: riga.testo(QByteArrayView(p, c.campo), c.larghezza); break;
+        case Colonna::Testo:
+            if (c.corto)
+                riga.testoCorto(p, c.campoCorto);
+            else
+                riga.testo(QByteArrayView(p, c.campo), c.larghezza);
+            break;
         case Colonna::TestoADestra: riga.testoADestra(QByteArrayView(p, c.campo), c.larghezza); break;
         case Colonna::Numero: riga.numeroGenerale(doppio(p), c.larghezza); break;
         case Colonna::Altra:

@@ -7,6 +7,10 @@
 
 #include <QString>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <bit>
 #include <charconv>
@@ -126,12 +130,49 @@ char* scriviFisso(bool negativo, const char* cifre, int n, int esponente, char* 
 // other. The digits are the value's rounded to significative; when scaling cannot give them for
 // sure, those of its shortest text when it has no more (no two texts of 15 digits read as the same
 // double), else null too.
+// The digits of a value that has a few decimals (as amounts and quantities have), without the
+// trailing zeros, and the exponent of the first: the very digits its rounding to significative of
+// them gives. The value times 10^d is rounded to an integer r of L digits, not a power of ten (so
+// that the value has the exponent of r's first digit); r is those digits when the product's error
+// and its distance from r together stay well below half a unit of r's digit of rank significative,
+// 0.5 * 10^(L - significative). False for any other value.
+bool decimaliBrevi(double modulo, int significative, char* cifre, int& n, int& esponente)
+{
+    static constexpr double kDieci[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    if (!(modulo >= 1e-4 && modulo < 1e14) || significative < 1 || significative > 15)
+        return false;
+    for (int d = 1; d <= 4; ++d) {
+        const double q = modulo * kDieci[d];
+        const double r = std::nearbyint(q);
+        if (r < 1)
+            continue;
+        if (!(r < kDieci[significative]))
+            return false;
+        char t[24];
+        const int lunghezza = int(std::to_chars(t, t + sizeof t, static_cast<unsigned long long>(r)).ptr - t);
+        int tenute = lunghezza;
+        while (tenute > 1 && t[tenute - 1] == '0')
+            --tenute;
+        if (tenute == 1 && t[0] == '1')
+            return false;  // a power of ten: the value may lie just below it
+        if (std::fabs(q - r) + q * 0x1p-52 >= 0.49 / kDieci[significative - lunghezza])
+            continue;
+        std::memcpy(cifre, t, size_t(tenute));
+        n = tenute;
+        esponente = lunghezza - 1 - d;
+        return true;
+    }
+    return false;
+}
+
 char* fissoBreve(double valore, int significative, char* p)
 {
     char cifre[20];
     int n = 0;
     int esponente = 0;
-    if (cifreScalate(std::fabs(valore), significative, cifre, esponente)) {
+    if (decimaliBrevi(std::fabs(valore), significative, cifre, n, esponente)) {
+    } else if (cifreScalate(std::fabs(valore), significative, cifre, esponente)) {
         n = significative;
         while (n > 1 && cifre[n - 1] == '0')
             --n;
@@ -218,25 +259,70 @@ int quindiciCifre(double modulo, char cifre[15])
     return esponente;
 }
 
-// SenzaBianchi, here where the columns are made: the blanks that fill the end of a field are
-// passed over eight at a time.
+bool bianco(char c)
+{
+    const auto b = static_cast<unsigned char>(c);
+    return b == 0x20 || (b >= 0x09 && b <= 0x0d) || b == 0xa0;
+}
+
+constexpr quint64 kSpazi = 0x2020202020202020u;
+
+// SenzaBianchi, here where the columns are made: the spaces that fill the end of a field are passed
+// over eight at a time, and the last byte that is none found in its word at once.
 QByteArrayView senzaBianchi(QByteArrayView byte)
 {
-    const auto bianco = [](char c) {
-        const auto b = static_cast<unsigned char>(c);
-        return b == 0x20 || (b >= 0x09 && b <= 0x0d) || b == 0xa0;
-    };
-    constexpr quint64 bianchi = 0x2020202020202020u;
     const char* d = byte.data();
     qsizetype da = 0, a = byte.size();
-    quint64 otto;
-    while (a >= 8 && (std::memcpy(&otto, d + a - 8, 8), otto == bianchi))
+    while (a >= 8) {
+        quint64 otto;
+        std::memcpy(&otto, d + a - 8, 8);
+        if (const quint64 diversi = otto ^ kSpazi) {
+            // The spaces that end the word are its bytes of highest address.
+            a -= (std::endian::native == std::endian::little ? std::countl_zero(diversi) : std::countr_zero(diversi)) / 8;
+            break;
+        }
         a -= 8;
+    }
     while (a > 0 && bianco(d[a - 1]))
         --a;
     while (da < a && bianco(d[da]))
         ++da;
     return QByteArrayView(d + da, a - da);
+}
+
+// True when no byte of b is a blank other than the space (nor any other control byte): trimmed,
+// such a field loses only the spaces that end it.
+bool soloSpazi(QByteArrayView b)
+{
+    constexpr quint64 uno = 0x0101010101010101u, alto = 0x8080808080808080u, a0 = 0xa0a0a0a0a0a0a0a0u;
+    // A byte below 0x20, or one of 0xa0, sets the high bit of its own byte or of one after it.
+    const auto strani = [](quint64 x) {
+        const quint64 y = x ^ a0;
+        return ((x - 0x20 * uno) & ~x & alto) | ((y - uno) & ~y & alto);
+    };
+    const char* d = b.data();
+    const qsizetype n = b.size();
+    quint64 trovati = 0;
+    if (n >= 8) {
+        qsizetype i = 0;
+        for (; i + 8 <= n; i += 8) {
+            quint64 otto;
+            std::memcpy(&otto, d + i, 8);
+            trovati |= strani(otto);
+        }
+        if (i < n) {
+            quint64 otto;
+            std::memcpy(&otto, d + n - 8, 8);
+            trovati |= strani(otto);
+        }
+    } else {
+        // A short field byte by byte: a word put together from fewer bytes would wait for them.
+        for (qsizetype i = 0; i < n; ++i) {
+            const auto c = static_cast<unsigned char>(d[i]);
+            trovati |= quint64(c < 0x20) | quint64(c == 0xa0);
+        }
+    }
+    return trovati == 0;
 }
 
 }  // namespace
@@ -260,22 +346,67 @@ void RigaByte::destra(const char* testo, qsizetype n, int16_t larghezza)
         return;
     }
     char* p = spazio(larghezza);
-    std::memset(p, ' ', size_t(larghezza - n));
-    std::memcpy(p + (larghezza - n), testo, size_t(n));
+    riempiIn(p, larghezza - n, ' ');
+    copia(p + (larghezza - n), testo, n);
 }
 
 void RigaByte::testo(QByteArrayView byte, int16_t larghezza)
 {
+    if (larghezza <= 0)
+        return;
+    const qsizetype larga = larghezza;
+    // Most fields begin with what they hold and end with spaces alone: trimmed and padded again to
+    // the width, such a field is its own bytes, cut or padded.
+    if (!byte.isEmpty() && soloSpazi(byte) &&
+        (byte.front() != ' ' || senzaBianchi(byte).isEmpty())) {
+        const qsizetype n = qMin(byte.size(), larga);
+        char* p = spazio(larga);
+        // The blanks first: the copy may write over the margin, never the blanks over the copy.
+        if (n < larga)
+            riempiIn(p + n, larga - n, ' ');
+        copia(p, byte.data(), n);
+        return;
+    }
     const QByteArrayView testo = senzaBianchi(byte);
-    const qsizetype larga = qMax<int16_t>(larghezza, 0);
     const qsizetype n = qMin(testo.size(), larga);
     // An empty field's view and a line not yet grown may both be null.
-    if (larga == 0)
-        return;
     char* p = spazio(larga);
+    riempiIn(p + n, larga - n, ' ');
     if (n > 0)
-        std::memcpy(p, testo.data(), size_t(n));
-    std::memset(p + n, ' ', size_t(larga - n));
+        copia(p, testo.data(), n);
+}
+
+void RigaByte::testoCorto(const char* campo, const CampoCorto& c)
+{
+    // As soloSpazi, a bit for each byte of the 64: those below 0x20 or of 0xa0, and those that are
+    // no space; the field's bits alone are kept.
+    quint64 strani = 0, diversi = 0;
+#if defined(__SSE2__)
+    const __m128i limite = _mm_set1_epi8(0x1f), spazi = _mm_set1_epi8(0x20), a0 = _mm_set1_epi8(char(0xa0));
+    for (int k = 0; k < 4; ++k) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(campo + 16 * k));
+        const __m128i sotto = _mm_cmpeq_epi8(_mm_min_epu8(v, limite), v);
+        strani |= quint64(unsigned(_mm_movemask_epi8(_mm_or_si128(sotto, _mm_cmpeq_epi8(v, a0))))) << (16 * k);
+        diversi |= quint64(~unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, spazi))) & 0xffffu) << (16 * k);
+    }
+#else
+    for (int k = 0; k < 64; ++k) {
+        const auto b = static_cast<unsigned char>(campo[k]);
+        strani |= quint64(b < 0x20 || b == 0xa0) << k;
+        diversi |= quint64(b != 0x20) << k;
+    }
+#endif
+    strani &= c.bit;
+    diversi &= c.bit;
+    if (strani != 0 || (campo[0] == ' ' && diversi != 0) || c.larghezza <= 0) {
+        testo(QByteArrayView(campo, c.campo), c.larghezza);
+        return;
+    }
+    // All 64 bytes copied: those past the column lie in the margin, the next column's to write.
+    char* p = spazio(c.larghezza);
+    std::memcpy(p, campo, 64);
+    if (c.larghezza > c.campo)
+        riempiIn(p + c.campo, c.larghezza - c.campo, ' ');
 }
 
 void RigaByte::testoADestra(QByteArrayView byte, int16_t larghezza)
@@ -451,6 +582,12 @@ void RigaByte::numero(double valore, int16_t larghezza, int16_t decimali)
 
 void RigaByte::numeroGenerale(double valore, int16_t larghezza)
 {
+    // A whole number is its digits (a zero of either sign "0").
+    if (std::fabs(valore) < 1e15 && valore == std::trunc(valore)) {
+        char t[24];
+        destra(t, std::to_chars(t, t + sizeof t, static_cast<long long>(valore)).ptr - t, larghezza);
+        return;
+    }
     if (!std::isfinite(valore)) {
         colonna(vb::Str(valore), 1, larghezza);
         return;

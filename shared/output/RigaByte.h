@@ -12,6 +12,18 @@
 
 namespace cellarix {
 
+// A text column of a field of 1 to 64 bytes, whose record has 64 bytes from the field's start:
+// the field is tested and copied 64 bytes at a time, the same work for every record.
+struct CampoCorto {
+    int16_t campo = 0;
+    int16_t larghezza = 0;
+    quint64 bit = 0;  // bit i for the field's byte i
+    static CampoCorto di(int16_t campo, int16_t larghezza)
+    {
+        return {campo, larghezza, campo >= 64 ? ~quint64(0) : (quint64(1) << campo) - 1};
+    }
+};
+
 class RigaByte {
 public:
     QByteArrayView vista() const { return QByteArrayView(dati_.get(), usati_); }
@@ -24,18 +36,20 @@ public:
         if (b.size() == 1)
             *spazio(1) = b.front();
         else if (!b.isEmpty())
-            std::memcpy(spazio(b.size()), b.data(), size_t(b.size()));
+            copia(spazio(b.size()), b.data(), b.size());
     }
     void append(char c) { *spazio(1) = c; }
     // n times c (nothing for n below 1).
     void riempi(qsizetype n, char c)
     {
         if (n > 0)
-            std::memset(spazio(n), c, size_t(n));
+            riempiIn(spazio(n), n, c);
     }
 
     // AccodaTesto: the stored text trimmed, cut or padded to larghezza.
     void testo(QByteArrayView byte, int16_t larghezza);
+    // testo of the field at campo, whose record goes on for 64 bytes from it.
+    void testoCorto(const char* campo, const CampoCorto& c);
     // AccodaColonna tipo 1 of the stored text.
     void testoADestra(QByteArrayView byte, int16_t larghezza);
     // AccodaNumero: a number with decimali decimals (decimal comma), right-aligned, "*" when too wide.
@@ -58,14 +72,41 @@ private:
     // half up to decimali decimals, right-aligned; false, with nothing written, for more than 18
     // digits in all or decimals outside 1 to 18.
     bool arrotondato(bool negativo, unsigned long long forma, int esponente, int16_t larghezza, int16_t decimali);
-    // Room for n more bytes at the end of the line, which they then belong to.
+    // Room for n more bytes at the end of the line, which they then belong to, and kMargine more
+    // that the copies below may write over before the next column takes them.
+    static constexpr qsizetype kMargine = 64;
     char* spazio(qsizetype n)
     {
-        if (usati_ + n > capienza_)
-            cresci(usati_ + n);
+        if (usati_ + n + kMargine > capienza_)
+            cresci(usati_ + n + kMargine);
         char* p = dati_.get() + usati_;
         usati_ += n;
         return p;
+    }
+    // The few bytes of a column copied in place, without a call: words, the last one overlapping
+    // the one before, so that nothing past the source is read.
+    static void copia(char* p, const char* s, qsizetype n)
+    {
+        if (n >= 8) {
+            qsizetype i = 0;
+            for (; i + 8 < n; i += 8)
+                std::memcpy(p + i, s + i, 8);
+            std::memcpy(p + n - 8, s + n - 8, 8);
+        } else if (n >= 4) {
+            std::memcpy(p, s, 4);
+            std::memcpy(p + n - 4, s + n - 4, 4);
+        } else if (n > 0) {
+            p[0] = s[0];
+            p[n / 2] = s[n / 2];
+            p[n - 1] = s[n - 1];
+        }
+    }
+    // n bytes c from p, eight at a time: up to seven more are written in the margin.
+    static void riempiIn(char* p, qsizetype n, char c)
+    {
+        const quint64 otto = 0x0101010101010101u * static_cast<unsigned char>(c);
+        for (qsizetype i = 0; i < n; i += 8)
+            std::memcpy(p + i, &otto, 8);
     }
     void cresci(qsizetype almeno);
 

@@ -27,6 +27,8 @@ std::vector<double> valori()
                           393,    -12,      1e7,     12345678, 0.1 + 0.2, 1234567.891234, 4503599627370495.5,
                           1 + 5e-15, 9.999999999999995, 999999999999999.5, 0.00012345678901234567,
                           0.05,   -0.0005,  0.3,     12.3456,  -173.5,    112589990684.2624, 1125899906842.625,
+                          90.4,   183.4,    0.0004,  99.99999999999999, 9.999999999999998, 0.1 * 3, 1234.5678,
+                          12345678901.2345, 0.30000000000000004, 1e-4, 100.1, 99999999999999.9,
                           std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
                           std::numeric_limits<double>::quiet_NaN()};
     std::mt19937_64 caso(40);
@@ -37,6 +39,8 @@ std::vector<double> valori()
         v.push_back(centesimi(caso) / 100.0);
         v.push_back(centesimi(caso) / 1000.0 + 0.0005);
         v.push_back(float(centesimi(caso) / 1000.0));
+        // amounts as sums of amounts make them, a hair from their decimals
+        v.push_back(centesimi(caso) / 100.0 + centesimi(caso) / 10.0 - centesimi(caso) / 100.0);
     }
     return v;
 }
@@ -82,10 +86,13 @@ TEST(RigaByte, TextsAreTheStringColumnsText)
                                 "ROSSI MARIO", "12345678901234", "1,5",        "-1.5E+20",    "caff\xe8\xa0",
                                 "\xa0\x80 x", QByteArray("A\0B", 3),          "0123456789ABCDEF",
                                 // blank ends longer than a word, the blanks mixed
-                                "AB                 ", "        \t        ", "A\xa0        ",  "                "};
+                                "AB                 ", "        \t        ", "A\xa0        ",  "                ",
+                                // fields that begin with what they hold, blanks inside and after
+                                "VIA ROMA 27    ", "A  B", "ABCDEFGHIJ\t", "ABCDEFGH \x0b ", "ABCDEFGHIJKLMNOPQRS",
+                                QByteArray("ABCDEFGHI\0 ", 11), " ABCDEFGHIJ     ", "X", "AB\xa0" "CD"};
     RigaByte r;
     for (const QByteArray& t : testi) {
-        for (const int16_t w : {int16_t(-1), int16_t(0), int16_t(1), int16_t(3), int16_t(8), int16_t(20)}) {
+        for (const int16_t w : {int16_t(-1), int16_t(0), int16_t(1), int16_t(3), int16_t(8), int16_t(11), int16_t(20)}) {
             QString atteso;
             AccodaTesto(atteso, t, w);
             r.clear();
@@ -97,6 +104,32 @@ TEST(RigaByte, TextsAreTheStringColumnsText)
             r.clear();
             r.testoADestra(t, w);
             EXPECT_EQ(cp1252::decode(r.vista()), atteso) << "right " << t.toStdString() << " " << w;
+        }
+    }
+}
+
+// A short field read 64 bytes at a time gives its column as the field alone does, whatever the
+// record holds after it, the column between others.
+TEST(RigaByte, ShortFieldsAreTheirColumnsWhateverFollowsThem)
+{
+    const QByteArray campi[] = {"ROSSI MARIO", "A", " ", "   ", "  ABC", "A\tB  ", "VIA ROMA 27      ", "AB\xa0",
+                                QByteArray("A\0B ", 4), QByteArray(64, 'X'), QByteArray(63, ' ') + "Z",
+                                "Z" + QByteArray(63, ' '), QByteArray(40, ' '), "caff\xe8   "};
+    const QByteArray dopo[] = {QByteArray(64, ' '), QByteArray(64, 'Q'), QByteArray(64, '\0'), QByteArray(64, '\xa0')};
+    for (const QByteArray& campo : campi) {
+        for (const QByteArray& resto : dopo) {
+            const QByteArray record = campo + resto;
+            const auto n = int16_t(campo.size());
+            for (const int16_t w : {int16_t(0), int16_t(1), int16_t(3), int16_t(40), int16_t(70), int16_t(n - 1), n, int16_t(n + 1)}) {
+                RigaByte attesa, riga;
+                attesa.append('|');
+                attesa.testo(campo, w);
+                attesa.append('|');
+                riga.append('|');
+                riga.testoCorto(record.constData(), CampoCorto::di(int16_t(campo.size()), w));
+                riga.append('|');
+                EXPECT_EQ(riga.vista(), attesa.vista()) << campo.toStdString() << " " << w;
+            }
         }
     }
 }

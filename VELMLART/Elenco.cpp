@@ -959,6 +959,12 @@ bool Elenco::EsaminaArticoli(int16_t& LarghezzaNumerici)
     RigheResidue = 0;
     TotaliColonne.fill(0);
 
+    // The articles, their cards and their prices are each read once, in the order of key 1.
+    struct LettureComplete {
+        qintptr h;
+        explicit LettureComplete(qintptr handle) : h(handle) { host::LettureComplete(h, true); }
+        ~LettureComplete() { host::LettureComplete(h, false); }
+    } complete(stato_.handle);
     articolo_ = rec::Record(A::type);
     letturaArticoli(articolo_.image(), true);
     int16_t codice = host::SpGetErcode();

@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <memory>
 
 namespace cellarix::velmlart {
@@ -54,6 +55,14 @@ int16_t decimaliDi(const QString& testo)
 {
     const double v = vb::Val(testo);
     return int16_t(qBound(-99.0, v < 0 ? -vb::Int(-v + 0.5) : vb::Int(v + 0.5), 99.0));
+}
+
+// What dove held gives way to the bytes, in the buffer it already has.
+void copiaIn(QByteArray& dove, QByteArrayView byte)
+{
+    dove.resize(byte.size());
+    if (!byte.isEmpty())
+        std::memcpy(dove.data(), byte.data(), size_t(byte.size()));
 }
 
 const QString kTitoloPrima = QStringLiteral("===  S T A M P A  DI  CONTROLLO ARTICOLI               Societa': ");
@@ -605,7 +614,7 @@ void Elenco::accodaAltriDati(int i, int W)
     case 24: {
         double prezzo = 0;
         for (int k = 0; k < 4 && prezzo == 0; ++k)
-            if (!stato_.CodiciListino[k].trimmed().isEmpty())
+            if (!QStringView(stato_.CodiciListino[k]).trimmed().isEmpty())
                 prezzo = prezzoListino(k).prezzo;
         const double costo = articolo_.get(A::UltimoCostoAcq);
         if (costo > 0 && prezzo > 0)
@@ -687,7 +696,7 @@ PrezzoListino Elenco::prezzoListino(int k)
             return LeggiListino(stato_.handle, stato_.DepositoLavoro, articolo_.get(A::CodArt), listino);
         return prezziK_[size_t(k)];
     }
-    codArtPrezzi_ = codArt.toByteArray();
+    copiaIn(codArtPrezzi_, codArt);
     // The key's deposit and list parts are made once a run (again if the deposit changes).
     if (!chiavePrezzi_ || depositoPrezzi_ != stato_.DepositoLavoro) {
         depositoPrezzi_ = stato_.DepositoLavoro;
@@ -703,7 +712,7 @@ PrezzoListino Elenco::prezzoListino(int k)
     const QByteArrayView articolo = QByteArrayView(chiave.image()).sliced(1, kChiaveArticoloListino);
     if (articolo != articoloPrezzi_) {
         // The article's prices in every list, read once for all its columns.
-        articoloPrezzi_ = articolo.toByteArray();
+        copiaIn(articoloPrezzi_, articolo);
         prezziK_.fill({});
         std::array<bool, 4> trovato{};
         if (!prezzi_)
@@ -783,7 +792,7 @@ void Elenco::leggiDatiContabili()
 {
     // A fresh buffer for each article: a missing record gives zeros in every accounting column,
     // never a figure of the article before.
-    if (stato_.DepositoLavoro.trimmed().isEmpty())
+    if (QStringView(stato_.DepositoLavoro).trimmed().isEmpty())
         stato_.DepositoLavoro = QStringLiteral("000");
     // The key's parts other than the article are made once a run (again if the deposit changes).
     if (!chiaveConart_ || depositoConart_ != stato_.DepositoLavoro) {
@@ -959,6 +968,12 @@ bool Elenco::EsaminaArticoli(int16_t& LarghezzaNumerici)
     RigheResidue = 0;
     TotaliColonne.fill(0);
 
+    // The articles, their cards and their prices are each read once, in the order of key 1.
+    struct LettureComplete {
+        qintptr h;
+        explicit LettureComplete(qintptr handle) : h(handle) { host::LettureComplete(h, true); }
+        ~LettureComplete() { host::LettureComplete(h, false); }
+    } complete(stato_.handle);
     articolo_ = rec::Record(A::type);
     letturaArticoli(articolo_.image(), true);
     int16_t codice = host::SpGetErcode();

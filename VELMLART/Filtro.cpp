@@ -53,7 +53,7 @@ namespace {
 template <class Codice>
 bool esclusoDaCodice(const QString& campo, Codice codiceArticolo, bool rovescia)
 {
-    const QString c = campo.trimmed();
+    const QStringView c = QStringView(campo).trimmed();
     if (c.isEmpty() && !rovescia)
         return false;
     const QString a = codiceArticolo().trimmed();
@@ -64,16 +64,18 @@ bool esclusoDaCodice(const QString& campo, Codice codiceArticolo, bool rovescia)
 
 bool esclusoDalGruppo(const rec::Record& art, const Selezioni& sel, const Stato& stato)
 {
-    const QString g = sel.gruppo.trimmed();
-    const QString sg = sel.sottogruppo.trimmed();
-    if (!sel.No_Ric[0] && g.isEmpty() && sg.isEmpty() && stato.GruppiSelezionati.trimmed().isEmpty())
+    // Read for every article: the selections' blanks are looked past, not copied away.
+    const QStringView g = QStringView(sel.gruppo).trimmed();
+    const QStringView sg = QStringView(sel.sottogruppo).trimmed();
+    const bool lista = !QStringView(stato.GruppiSelezionati).trimmed().isEmpty();
+    if (!sel.No_Ric[0] && g.isEmpty() && sg.isEmpty() && !lista)
         return false;
     const QString gm = art.get(A::GruppoMerc).trimmed();
     const QString sgm = art.get(A::SottogruppoMerc).trimmed();
     if (sel.No_Ric[0])
         return (!g.isEmpty() && g == gm) || (g.isEmpty() && !gm.isEmpty()) || (!sg.isEmpty() && sg == sgm) ||
                (sg.isEmpty() && !sgm.isEmpty());
-    if (!stato.GruppiSelezionati.trimmed().isEmpty())
+    if (lista)
         return !AccettatoDaLista(stato.GruppiSelezionati, gm, sgm);
     return (!g.isEmpty() && g != gm) || (!sg.isEmpty() && sg != sgm);
 }
@@ -106,8 +108,8 @@ bool esclusoDalFormato(const rec::Record& art, const Selezioni& sel, const Stato
 
 bool esclusoDalCodice(const rec::Record& art, const Selezioni& sel)
 {
-    const QString da = sel.Da_Cod_articolo.trimmed();
-    const QString fino = sel.A_Cod_articolo.trimmed();
+    const QStringView da = QStringView(sel.Da_Cod_articolo).trimmed();
+    const QStringView fino = QStringView(sel.A_Cod_articolo).trimmed();
     if (da.isEmpty() && fino.isEmpty())
         return false;
     const QString codice = art.get(A::CodArt).trimmed();
@@ -155,7 +157,7 @@ EsitoFiltro FiltraSelezioni(rec::Record& articolo, const Selezioni& sel, const S
         return Escludi;
     if (esclusoDalCodice(art, sel))
         return Escludi;
-    const QString stat = sel.Cod_Stat.trimmed();
+    const QStringView stat = QStringView(sel.Cod_Stat).trimmed();
     if (!stat.isEmpty() && stat != art.get(A::CodStatistico).trimmed())
         return Escludi;
 

@@ -97,6 +97,9 @@ public:
     // Keeps (or stops keeping) the records of a file as they are read, so that reading one again
     // by key 1 while nothing was committed since asks the store nothing.
     virtual void ricordaLetture(int16_t file, bool si) = 0;
+    // While asked for (a count: each true undone by a false), pages are read by copying them
+    // instead of through the store's map: see LettureComplete.
+    virtual void leggiCopiando(bool si) = 0;
     // Equal when nothing was committed between two calls, by any process, nor changed or taken back
     // by this connection's own transaction; empty when that cannot be proven.
     virtual QByteArray timbro() = 0;

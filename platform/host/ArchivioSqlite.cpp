@@ -74,8 +74,8 @@ bool ArchivioSqlite::preparaSchema(bool crea, GuastoArchivio* guasto)
     // Each call's savepoint inside a long transaction keeps its journal in memory, not in a file;
     // scans read the store's pages where the system keeps them instead of copying each one, the
     // whole store however large it grows (twice its size now, 256 MB at least; SQLite caps it).
-    const qint64 mappa = std::max<qint64>(qint64(256) << 20, dimensione() * 2);
-    sqlite3_exec(db_, ("PRAGMA synchronous=FULL; PRAGMA temp_store=MEMORY; PRAGMA mmap_size=" + QByteArray::number(mappa))
+    mappa_ = std::max<qint64>(qint64(256) << 20, dimensione() * 2);
+    sqlite3_exec(db_, ("PRAGMA synchronous=FULL; PRAGMA temp_store=MEMORY; PRAGMA mmap_size=" + QByteArray::number(mappa_))
                           .constData(),
                  nullptr, nullptr, nullptr);
     {

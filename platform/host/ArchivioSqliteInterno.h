@@ -160,6 +160,16 @@ public:
         sqlite3_busy_timeout(db_, millisecondi);
     }
     void ricordaLetture(int16_t file, bool si) override { letti_.imposta(file, si); }
+    void leggiCopiando(bool si) override
+    {
+        const int prima = copiando_;
+        copiando_ = std::max(0, copiando_ + (si ? 1 : -1));
+        if ((prima == 0) != (copiando_ == 0)) {
+            // Between calls no statement holds a mapped page, so the map can go and come back.
+            const QByteArray sql = "PRAGMA mmap_size=" + QByteArray::number(copiando_ > 0 ? 0 : mappa_);
+            sqlite3_exec(db_, sql.constData(), nullptr, nullptr, nullptr);
+        }
+    }
     QByteArray timbro() override
     {
         if (!anticipoPossibile())
@@ -422,6 +432,8 @@ private:
     std::array<Anticipo, 4> anticipi_;
     quint64 usi_ = 0;
     Letti letti_;
+    qint64 mappa_ = 0;  // the map's size the store was opened with
+    int copiando_ = 0;  // leggiCopiando(true) not yet undone
     quint64 annullamenti_ = 0;  // statements and transactions taken back, in part or whole
     Timbro timbroDato_;  // the stamp timbro() gave last, and its bytes
     QByteArray timbroDatoByte_;

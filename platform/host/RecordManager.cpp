@@ -678,6 +678,13 @@ void RicordaLetture(qintptr h, int16_t file, bool si)
         a->ricordaLetture(file, si);
 }
 
+void LettureComplete(qintptr h, bool si)
+{
+    Sessione& s = sessione(h);
+    if (const auto& a = archivioDi(s))
+        a->leggiCopiando(si);
+}
+
 QByteArray TimbroArchivio(qintptr h)
 {
     const auto& a = archivioDi(sessione(h));

@@ -153,6 +153,12 @@ void ImpostaAttesaArchivio(int millisecondi);
 // after a change it is read from the store as always. Inside a transaction (IniziaTransazione)
 // the process's own writes keep what was kept as it is stored: no other program can commit then.
 void RicordaLetture(qintptr h, int16_t file, bool si);
+// A program whose run reads whole files once, each in the order of key 1 (a listing), asks for it
+// and says when the run is over (each true undone by a false). Meanwhile the store's pages are
+// read by copying each one, never through the store's map: on a machine whose first touch of each
+// mapped page costs more than a copy (a virtual one) that is faster, for a run that comes back to
+// no page, and the run's memory stays small. Records read are the same either way.
+void LettureComplete(qintptr h, bool si);
 // A mark of what the handle's store holds: two equal marks, taken apart, prove that nothing was
 // committed in between, by any program, nor changed or taken back by this process's transaction.
 // Empty when no proof can be given (a store that keeps no write-ahead log): then nothing may be

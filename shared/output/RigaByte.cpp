@@ -486,6 +486,47 @@ bool RigaByte::arrotondato(bool negativo, unsigned long long forma, int esponent
     return true;
 }
 
+bool RigaByte::vicino(double valore, double modulo, int16_t larghezza, int16_t decimali)
+{
+    static constexpr double kDieci[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    // The value times 10^decimali, exactly, as the sum of two doubles.
+    double alto = 0, basso = 0;
+    prodottoEsatto(modulo, kDieci[decimali], alto, basso);
+    if (!(alto < 1e15))
+        return false;
+    // Below 10^15 all its digits are among the 15 the runtime rounds to, which moves it by at most
+    // half a unit of the 15th digit (below alto × 10^-14 here): further than that from a half, the
+    // rounding half up of the 15-digit form is the rounding of the value itself.
+    const double intero = std::floor(alto);
+    const double parte = (alto - intero) + basso;
+    if (!(std::fabs(parte - 0.5) > alto * 1e-14 + 1e-15))
+        return false;
+    const auto q = static_cast<unsigned long long>(intero) + (parte > 0.5 ? 1 : 0);
+    char cifre[24];
+    const int n = int(std::to_chars(cifre, cifre + sizeof cifre, q).ptr - cifre);
+    char t[1 + 24 + 1 + 15];
+    char* p = t;
+    if (valore < 0 && q != 0)
+        *p++ = '-';
+    if (n <= decimali) {
+        *p++ = '0';
+        *p++ = ',';
+        std::memset(p, '0', size_t(decimali - n));
+        p += decimali - n;
+        std::memcpy(p, cifre, size_t(n));
+        p += n;
+    } else {
+        std::memcpy(p, cifre, size_t(n - decimali));
+        p += n - decimali;
+        *p++ = ',';
+        std::memcpy(p, cifre + n - decimali, size_t(decimali));
+        p += decimali;
+    }
+    destra(t, p - t, larghezza);
+    return true;
+}
+
 void RigaByte::numero(double valore, int16_t larghezza, int16_t decimali)
 {
     if (valore == 0) {
@@ -512,6 +553,8 @@ void RigaByte::numero(double valore, int16_t larghezza, int16_t decimali)
         append(cp1252::encode(s));
         return;
     }
+    if (decimali <= 15 && vicino(valore, modulo, larghezza, decimali))
+        return;
     // Rounded half up to the decimals on its 15-digit form, as the runtime's Format does.
     unsigned long long forma = 0;
     int esponente = 0;

@@ -56,11 +56,10 @@ Record::Record(const RecordType& type, const QByteArray& image) : m_type(&type),
                                 + std::to_string(type.length));
 }
 
-void Record::checkOwner(const RecordType* owner) const
+void Record::wrongOwner(const RecordType* owner) const
 {
-    if (owner != m_type)
-        throw std::invalid_argument("field of " + std::string(owner->name) + " used on a record of "
-                                    + std::string(m_type->name));
+    throw std::invalid_argument("field of " + std::string(owner->name) + " used on a record of "
+                                + std::string(m_type->name));
 }
 
 int Record::checkIndex(int index, int count)
@@ -71,20 +70,10 @@ int Record::checkIndex(int index, int count)
     return index;
 }
 
-// The image may be swapped through image(); never touch bytes it no longer has.
-const char* Record::at(int offset, int width) const
+void Record::wrongLength() const
 {
-    if (m_image.size() != m_type->length)
-        throw std::length_error(std::string(m_type->name) + ": image resized to "
-                                + std::to_string(m_image.size()) + " bytes");
-    Q_ASSERT(offset >= 0 && offset + width <= m_image.size());
-    return m_image.constData() + offset;
-}
-
-char* Record::at(int offset, int width)
-{
-    static_cast<const Record*>(this)->at(offset, width);
-    return m_image.data() + offset;
+    throw std::length_error(std::string(m_type->name) + ": image resized to " + std::to_string(m_image.size()) +
+                            " bytes");
 }
 
 QString Record::text(int offset, int width) const
@@ -108,16 +97,6 @@ void Record::setRaw(int offset, int width, QByteArrayView bytes)
 }
 
 template <class T>
-T Record::number(int offset) const
-{
-    std::array<char, sizeof(T)> bytes;
-    std::memcpy(bytes.data(), at(offset, sizeof(T)), sizeof(T));
-    if constexpr (std::endian::native == std::endian::big)
-        std::reverse(bytes.begin(), bytes.end());
-    return std::bit_cast<T>(bytes);
-}
-
-template <class T>
 void Record::setNumber(int offset, T value)
 {
     auto bytes = std::bit_cast<std::array<char, sizeof(T)>>(value);
@@ -126,10 +105,6 @@ void Record::setNumber(int offset, T value)
     std::memcpy(at(offset, sizeof(T)), bytes.data(), sizeof(T));
 }
 
-template std::int16_t Record::number<std::int16_t>(int) const;
-template std::int32_t Record::number<std::int32_t>(int) const;
-template float Record::number<float>(int) const;
-template double Record::number<double>(int) const;
 template void Record::setNumber<std::int16_t>(int, std::int16_t);
 template void Record::setNumber<std::int32_t>(int, std::int32_t);
 template void Record::setNumber<float>(int, float);

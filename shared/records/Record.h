@@ -9,7 +9,11 @@
 #include <QString>
 #include <QVariant>
 
+#include <algorithm>
+#include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 namespace cellarix::rec {
 
@@ -108,17 +112,42 @@ public:
     void setValue(QStringView name, const QVariant& value, int index = 0);
 
 private:
-    void checkOwner(const RecordType* owner) const;
+    // Listings read every field of every record: the checks stay inline, their failures out of line.
+    void checkOwner(const RecordType* owner) const
+    {
+        if (owner != m_type) [[unlikely]]
+            wrongOwner(owner);
+    }
+    [[noreturn]] void wrongOwner(const RecordType* owner) const;
     static int checkIndex(int index, int count);
-    const char* at(int offset, int width) const;
-    char* at(int offset, int width);
+    // The image may be swapped through image(); never touch bytes it no longer has.
+    const char* at(int offset, int width) const
+    {
+        if (m_image.size() != m_type->length) [[unlikely]]
+            wrongLength();
+        Q_ASSERT(offset >= 0 && offset + width <= m_image.size());
+        return m_image.constData() + offset;
+    }
+    char* at(int offset, int width)
+    {
+        static_cast<const Record*>(this)->at(offset, width);
+        return m_image.data() + offset;
+    }
+    [[noreturn]] void wrongLength() const;
 
     QString text(int offset, int width) const;
     void setRaw(int offset, int width, QByteArrayView bytes);
     void setText(int offset, int width, QStringView value);
 
     template <class T>
-    T number(int offset) const;
+    T number(int offset) const
+    {
+        std::array<char, sizeof(T)> bytes;
+        std::memcpy(bytes.data(), at(offset, sizeof(T)), sizeof(T));
+        if constexpr (std::endian::native == std::endian::big)
+            std::reverse(bytes.begin(), bytes.end());
+        return std::bit_cast<T>(bytes);
+    }
     template <class T>
     void setNumber(int offset, T value);
 

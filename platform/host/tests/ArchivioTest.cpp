@@ -82,11 +82,16 @@ TEST_F(ScansioneTest, ChangesOfThisProgramAheadOfTheScanAreSeen)
         Cambio cambio;
         QByteArray gruppo;
         bool inTransazione;  // as the data tool works: its own writes are not committed yet
+        bool copiando = false;  // pages read by copying (LettureComplete), the map back halfway
     };
     for (const Caso& caso : {Caso{Cambio::Aggiunge, "P1", false}, Caso{Cambio::Cancella, "P2", false},
                              Caso{Cambio::Riscrive, "P3", false}, Caso{Cambio::Aggiunge, "T1", true},
-                             Caso{Cambio::Cancella, "T2", true}, Caso{Cambio::Riscrive, "T3", true}}) {
+                             Caso{Cambio::Cancella, "T2", true}, Caso{Cambio::Riscrive, "T3", true},
+                             Caso{Cambio::Aggiunge, "C1", false, true}, Caso{Cambio::Cancella, "C2", true, true},
+                             Caso{Cambio::Riscrive, "C3", false, true}}) {
         riempi(caso.gruppo);
+        if (caso.copiando)
+            LettureComplete(H, true);
         if (caso.inTransazione) {
             // A scan before the transaction leaves rows read ahead behind.
             QByteArray rec(687, ' ');
@@ -96,6 +101,13 @@ TEST_F(ScansioneTest, ChangesOfThisProgramAheadOfTheScanAreSeen)
             ASSERT_TRUE(IniziaTransazione(H));
         }
         const QStringList visti = scansione(caso.gruppo, [&](int n) {
+            if (caso.copiando && n == 10) {
+                // Asked twice, undone once: still copying.
+                LettureComplete(H, true);
+                LettureComplete(H, false);
+            } else if (caso.copiando && n == 20) {
+                LettureComplete(H, false);
+            }
             const QByteArray c = bersaglio(caso.cambio, caso.gruppo, n);
             switch (caso.cambio) {
             case Cambio::Aggiunge:

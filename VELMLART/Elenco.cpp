@@ -969,11 +969,7 @@ bool Elenco::EsaminaArticoli(int16_t& LarghezzaNumerici)
     TotaliColonne.fill(0);
 
     // The articles, their cards and their prices are each read once, in the order of key 1.
-    struct LettureComplete {
-        qintptr h;
-        explicit LettureComplete(qintptr handle) : h(handle) { host::LettureComplete(h, true); }
-        ~LettureComplete() { host::LettureComplete(h, false); }
-    } complete(stato_.handle);
+    const host::ConLettureComplete complete(stato_.handle);
     articolo_ = rec::Record(A::type);
     letturaArticoli(articolo_.image(), true);
     int16_t codice = host::SpGetErcode();

@@ -866,6 +866,8 @@ void Elenco::EsaminaRecord(const Intestazione& intestazione)
     const QList<Colonna> colonne = pianoDi(colonneScelte(scelte_));
     // In code order the customers and suppliers come in the common master's order.
     const bool accanto = chiave == 1;
+    // Then each file is read once, in that order.
+    const host::ConLettureComplete complete(h_, accanto);
     CliForAccanto primi(h_, sel_.CliFor == Fornitori ? 'F' : 'C');
     CliForAccanto fornitori(h_, 'F');
     Record anagra(A::type);

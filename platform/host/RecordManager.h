@@ -159,6 +159,26 @@ void RicordaLetture(qintptr h, int16_t file, bool si);
 // mapped page costs more than a copy (a virtual one) that is faster, for a run that comes back to
 // no page, and the run's memory stays small. Records read are the same either way.
 void LettureComplete(qintptr h, bool si);
+// LettureComplete for as long as it lives.
+class ConLettureComplete {
+public:
+    explicit ConLettureComplete(qintptr h, bool si = true) : h_(h), si_(si)
+    {
+        if (si_)
+            LettureComplete(h_, true);
+    }
+    ~ConLettureComplete()
+    {
+        if (si_)
+            LettureComplete(h_, false);
+    }
+    ConLettureComplete(const ConLettureComplete&) = delete;
+    ConLettureComplete& operator=(const ConLettureComplete&) = delete;
+
+private:
+    qintptr h_;
+    bool si_;
+};
 // A mark of what the handle's store holds: two equal marks, taken apart, prove that nothing was
 // committed in between, by any program, nor changed or taken back by this process's transaction.
 // Empty when no proof can be given (a store that keeps no write-ahead log): then nothing may be

@@ -22,6 +22,10 @@ namespace cellarix {
 
 namespace {
 
+// 10^k, each exact in a double.
+constexpr double kDieci[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
 // The exponent of a scientific text from its "e": sign and digits.
 int esponenteDi(const char* e, const char* fine)
 {
@@ -54,9 +58,6 @@ void prodottoEsatto(double a, double b, double& p, double& e)
 // faster way to the very same digits.
 bool scalata(double modulo, int quante, unsigned long long& cifre, int& esponente)
 {
-    // 10^k, each exact in a double.
-    static constexpr double kDieci[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     if (quante < 1 || quante > 15 || !(modulo > 0) || !std::isfinite(modulo))
         return false;
     // log10(2) as 1233/4096 puts the exponent within one of its value; the scaled value tells.
@@ -138,8 +139,6 @@ char* scriviFisso(bool negativo, const char* cifre, int n, int esponente, char* 
 // 0.5 * 10^(L - significative). False for any other value.
 bool decimaliBrevi(double modulo, int significative, char* cifre, int& n, int& esponente)
 {
-    static constexpr double kDieci[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     if (!(modulo >= 1e-4 && modulo < 1e14) || significative < 1 || significative > 15)
         return false;
     for (int d = 1; d <= 4; ++d) {
@@ -205,10 +204,8 @@ int testoGenerale(double valore, int significative, char* out)
     }
     char buf[64];
     char* p = buf + 1;
-    static constexpr double kLimiti[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7, 1e8,
-                                         1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16};
-    const bool intero = significative >= 0 && significative < int(std::size(kLimiti)) &&
-                        std::fabs(valore) < kLimiti[significative] && valore == std::trunc(valore);
+    const bool intero = significative >= 0 && significative <= 16 && std::fabs(valore) < kDieci[significative] &&
+                        valore == std::trunc(valore);
     const char* fine = intero ? std::to_chars(p, buf + sizeof buf, static_cast<long long>(valore)).ptr : nullptr;
     if (!fine)
         fine = fissoBreve(valore, significative, p);
@@ -441,41 +438,41 @@ void RigaByte::singleADestra(float valore, int16_t larghezza)
 bool RigaByte::arrotondato(bool negativo, unsigned long long forma, int esponente, int16_t larghezza,
                            int16_t decimali)
 {
-    static constexpr unsigned long long kDieci[] = {1ULL,
-                                                    10ULL,
-                                                    100ULL,
-                                                    1000ULL,
-                                                    10000ULL,
-                                                    100000ULL,
-                                                    1000000ULL,
-                                                    10000000ULL,
-                                                    100000000ULL,
-                                                    1000000000ULL,
-                                                    10000000000ULL,
-                                                    100000000000ULL,
-                                                    1000000000000ULL,
-                                                    10000000000000ULL,
-                                                    100000000000000ULL,
-                                                    1000000000000000ULL,
-                                                    10000000000000000ULL,
-                                                    100000000000000000ULL,
-                                                    1000000000000000000ULL};
+    static constexpr unsigned long long kDieciInteri[] = {1ULL,
+                                                          10ULL,
+                                                          100ULL,
+                                                          1000ULL,
+                                                          10000ULL,
+                                                          100000ULL,
+                                                          1000000ULL,
+                                                          10000000ULL,
+                                                          100000000ULL,
+                                                          1000000000ULL,
+                                                          10000000000ULL,
+                                                          100000000000ULL,
+                                                          1000000000000ULL,
+                                                          10000000000000ULL,
+                                                          100000000000000ULL,
+                                                          1000000000000000ULL,
+                                                          10000000000000000ULL,
+                                                          100000000000000000ULL,
+                                                          1000000000000000000ULL};
     // The value times 10^decimali rounded, from the digits the decimals keep, in integers.
     const int tenute = esponente + 1 + decimali;
     if (decimali < 1 || decimali > 18 || tenute > 18)
         return false;
     unsigned long long q = 0;
     if (tenute >= 15) {
-        q = forma * kDieci[tenute - 15];
+        q = forma * kDieciInteri[tenute - 15];
     } else if (tenute >= 0) {
-        const unsigned long long via = kDieci[15 - tenute];
+        const unsigned long long via = kDieciInteri[15 - tenute];
         q = forma / via + (forma % via >= via / 2 ? 1 : 0);
     }
     char t[1 + 20 + 1 + 18];
     char* p = t;
     if (negativo && q != 0)
         *p++ = '-';
-    const unsigned long long scala = kDieci[decimali];
+    const unsigned long long scala = kDieciInteri[decimali];
     p = std::to_chars(p, t + 21, q / scala).ptr;
     *p++ = ',';
     char* const fine = p + decimali;
@@ -488,8 +485,6 @@ bool RigaByte::arrotondato(bool negativo, unsigned long long forma, int esponent
 
 bool RigaByte::vicino(double valore, double modulo, int16_t larghezza, int16_t decimali)
 {
-    static constexpr double kDieci[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     // The value times 10^decimali, exactly, as the sum of two doubles.
     double alto = 0, basso = 0;
     prodottoEsatto(modulo, kDieci[decimali], alto, basso);

@@ -68,12 +68,12 @@ public:
 
 private:
     void destra(const char* testo, qsizetype n, int16_t larghezza);
-    // A number given as its 15 significant digits (an integer) and the exponent of the first, rounded
-    // half up to decimali decimals, right-aligned; false, with nothing written, for more than 18
-    // digits in all or decimals outside 1 to 18.
     // numero() for a value whose rounding its 15-digit form cannot change (most of them), with 1 to
     // 15 decimals; false, with nothing written, for any other.
     bool vicino(double valore, double modulo, int16_t larghezza, int16_t decimali);
+    // A number given as its 15 significant digits (an integer) and the exponent of the first, rounded
+    // half up to decimali decimals, right-aligned; false, with nothing written, for more than 18
+    // digits in all or decimals outside 1 to 18.
     bool arrotondato(bool negativo, unsigned long long forma, int esponente, int16_t larghezza, int16_t decimali);
     // Room for n more bytes at the end of the line, which they then belong to, and kMargine more
     // that the copies below may write over before the next column takes them.

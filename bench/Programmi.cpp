@@ -13,7 +13,8 @@
 // durable writes too), has one more line:
 //   PROGRAM definitive print / durable floor = MIN MEDIAN MAX
 // against plain SQLite, with the store's own settings, reading the same movements in the same order
-// and rewriting each one's image in one transaction, synced and checkpointed, on a copy of the store.
+// and rewriting each one's image in one transaction, synced and checkpointed, on a copy of the store
+// (the export's floor reads its invoices' lines too, and rewrites the invoices).
 //
 //   bench_programmi [--runs N] [--movements N] [--million] [--case TEXT]... [--list] [--log] [--output DIR]
 //                   [--keep DIR]
@@ -185,12 +186,15 @@ struct Lettura {
 };
 
 // What a durable floor rewrites: the table, in which order, the mark's byte, and one record in how
-// many of the company's records is marked. A definitive print marks every movement.
+// many of the company's records is marked. A definitive print marks every movement. righe: a table
+// whose every record the program reads too, in key-2 order, before it marks (the export's invoice
+// lines); none for a definitive print, whose marked movements are what it reads.
 struct Pavimento {
     const char* tabella = "f8";
     const char* ordine = "k2, k1";
     int byte = 258;
     int ogni = 1;
+    const char* righe = nullptr;
 };
 
 // One case: a program, what it is asked, on which kind of company. cambia: the run changes the
@@ -337,9 +341,10 @@ std::vector<Prova> Prove()
                    QStringLiteral("check Tipo_Fatt_1 1"), QStringLiteral("option dstampa 2"), QStringLiteral("click CmdOK")},
                   {8, 2}};
     esporta.file = QStringLiteral("brem.txt");
-    // Its marks are durable writes, as a definitive print's: the invoices rewritten in their order.
+    // Its marks are durable writes, as a definitive print's: its floor reads the lines, then rewrites the
+    // invoices in their order.
     esporta.definitiva = true;
-    esporta.pavimento = {"f17", "k1", 936, AziendaEsportazione::Righe};
+    esporta.pavimento = {"f17", "k1", 936, AziendaEsportazione::Righe, "f8"};
     prove.push_back(esporta);
     // A thousand delivery notes spread over the year printed one after the other, each to a file.
     Prova bolle{QStringLiteral("VELMPDOC"), QStringLiteral("1,000 delivery notes"), "delivery notes", false,
@@ -516,8 +521,9 @@ std::optional<Tempi> Scansione(const Lettura& l, long attesi)
 
 // The durable floor of a definitive print: on a copy of the store, plain SQLite with the store's own
 // settings reads every movement in key-2 order and rewrites its image with a register's mark set, in
-// one transaction, then syncs and checkpoints. Seconds, wall clock and processor; nullopt on a
-// failure or when fewer than attesi movements were rewritten.
+// one transaction, then syncs and checkpoints; for the export, the lines read first. Seconds, wall
+// clock and processor; nullopt on a failure or when fewer than attesi records were rewritten (or
+// fewer lines than attesi records' lines read).
 std::optional<std::pair<double, double>> PavimentoDurevole(const QString& archivio, const QString& copia,
                                                            const Pavimento& p, long attesi)
 {
@@ -543,6 +549,19 @@ std::optional<std::pair<double, double>> PavimentoDurevole(const QString& archiv
                                   nullptr) == SQLITE_OK &&
                sqlite3_prepare_v2(db, QByteArray("UPDATE ") + p.tabella + " SET img = ?2 WHERE k1 = ?1", -1, &scrivi,
                                   nullptr) == SQLITE_OK;
+    long righe = 0;
+    if (riuscito && p.righe) {
+        sqlite3_stmt* scorri = nullptr;
+        riuscito = sqlite3_prepare_v2(db, QByteArray("SELECT img FROM ") + p.righe + " ORDER BY k2, k1", -1, &scorri,
+                                      nullptr) == SQLITE_OK;
+        // Each line copied out, as the program reads it into its record.
+        QByteArray riga;
+        while (riuscito && sqlite3_step(scorri) == SQLITE_ROW) {
+            riga = QByteArray(static_cast<const char*>(sqlite3_column_blob(scorri, 0)), sqlite3_column_bytes(scorri, 0));
+            righe += !riga.isEmpty();
+        }
+        sqlite3_finalize(scorri);
+    }
     QByteArray immagine;
     while (riuscito && sqlite3_step(leggi) == SQLITE_ROW) {
         immagine = QByteArray(static_cast<const char*>(sqlite3_column_blob(leggi, 1)), sqlite3_column_bytes(leggi, 1));
@@ -561,7 +580,7 @@ std::optional<std::pair<double, double>> PavimentoDurevole(const QString& archiv
     const std::pair<double, double> t{secondi(inizio), TempoCpu() - cpu};
     for (const char* coda : {"", "-wal", "-shm"})
         QFile::remove(copia + QLatin1String(coda));
-    if (!riuscito || riscritti < attesi)
+    if (!riuscito || riscritti < attesi || (p.righe && righe < attesi * p.ogni))
         return std::nullopt;
     return t;
 }

@@ -288,7 +288,7 @@ Esportazione::Esame Esportazione::EsaminaMovMag(int32_t& PosCli)
     // row of the document's key.
     rec::Record m(M::type);
     const QByteArray chiaveDoc = prefissoRighe();
-    const std::optional<QByteArray> lette = lettore_ ? lettore_->righe(chiaveDoc) : std::nullopt;
+    const QByteArray* lette = lettore_ ? lettore_->righe(chiaveDoc) : nullptr;
     const QString prefisso = lette ? QString() : cp1252::decode(chiaveDoc);
     const qsizetype lunghezza = m.image().size();
     qsizetype prossima = 0;

@@ -23,24 +23,29 @@ LettoreRighe::LettoreRighe(qintptr h, std::vector<QByteArray> prefissi) : h_(h),
     }
 }
 
-std::optional<QByteArray> LettoreRighe::righe(const QByteArray& prefisso)
+const QByteArray* LettoreRighe::righe(const QByteArray& prefisso)
 {
     while (!guasto_) {
         const auto it = pronte_.find(prefisso);
         if (it != pronte_.end()) {
-            const QByteArray r = it->first;
-            if (--it->second == 0)
+            if (corrente_.isDetached() && corrente_.capacity() > 0)
+                liberi_.push_back(std::move(corrente_));
+            if (--it->second == 0) {
+                corrente_ = std::move(it->first);
                 pronte_.erase(it);
-            return r;
+            } else {
+                corrente_ = it->first;
+            }
+            return &corrente_;
         }
         if (prossimo_ >= attesi_.size() || prefisso < attesi_[prossimo_].first)
-            return std::nullopt;
+            return nullptr;
         if (!chiudiProssimo()) {
             guasto_ = true;
             pronte_.clear();
         }
     }
-    return std::nullopt;
+    return nullptr;
 }
 
 bool LettoreRighe::errore() const
@@ -54,6 +59,11 @@ bool LettoreRighe::chiudiProssimo()
     const QByteArray& p = attesi_[prossimo_].first;
     QByteArray& immagine = m_.image();
     QByteArray raccolte;
+    if (!liberi_.empty()) {
+        raccolte = std::move(liberi_.back());
+        liberi_.pop_back();
+        raccolte.resize(0);
+    }
     int saltate = 0;
     while (!fineFile_) {
         if (!posizionato_) {
@@ -83,7 +93,7 @@ bool LettoreRighe::chiudiProssimo()
         // At the end of the file no document after this one has rows.
         fineFile_ = !posizionato_;
     }
-    pronte_.insert(p, {raccolte, attesi_[prossimo_].second});
+    pronte_.insert(p, {std::move(raccolte), attesi_[prossimo_].second});
     ++prossimo_;
     return true;
 }

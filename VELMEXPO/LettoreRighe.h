@@ -10,7 +10,6 @@
 #include <QHash>
 #include <QtGlobal>
 
-#include <optional>
 #include <utility>
 #include <vector>
 
@@ -20,9 +19,9 @@ class LettoreRighe {
 public:
     LettoreRighe(qintptr h, std::vector<QByteArray> prefissi);
 
-    // The images of the document's rows, one after another; nullopt when the document must read
-    // them itself (one not announced, or once the store failed).
-    std::optional<QByteArray> righe(const QByteArray& prefisso);
+    // The images of the document's rows, one after another, good until the next call; null when
+    // the document must read them itself (one not announced, or once the store failed).
+    const QByteArray* righe(const QByteArray& prefisso);
 
 private:
     static constexpr int saltoMassimo = 64;
@@ -37,6 +36,10 @@ private:
     std::vector<std::pair<QByteArray, int>> attesi_;
     size_t prossimo_ = 0;
     QHash<QByteArray, std::pair<QByteArray, int>> pronte_;
+    // The rows handed out last, and the buffers of those used before, free for the next ones read:
+    // fresh memory for each document's rows costs an allocation, and often new pages, each time.
+    QByteArray corrente_;
+    std::vector<QByteArray> liberi_;
     bool posizionato_ = false;
     bool fineFile_ = false;
     bool guasto_ = false;

@@ -8,6 +8,9 @@
 
 #include <QFile>
 
+#include <utility>
+#include <vector>
+
 namespace cellarix::velmexpo {
 
 const QString kTBollaStd = QStringLiteral(
@@ -25,17 +28,86 @@ const QString kRBollaStd = QStringLiteral(
 
 namespace {
 
-QString leggi(const QString& file, const QString& sezione, const QString& chiave)
-{
-    return LeggiStringaIni(chiave, QString(), sezione, file);
-}
+// The store read once for a dealer's load, where the profile functions would open and parse the
+// whole file again for each of its two hundred keys. Values come back as LeggiStringaIni gives
+// them: the first section of the name, its first key of the name (either in any case), matching
+// quotes dropped, at most 2047 characters, "" when missing.
+class Profilo {
+public:
+    explicit Profilo(QString file) : file_(std::move(file)) { carica(); }
+
+    QString leggi(const QString& sezione, const QString& chiave) const
+    {
+        const QString s = sezione.trimmed(), k = chiave.trimmed();
+        qsizetype i = 0;
+        while (i < qsizetype(righe_.size()) && !(righe_[size_t(i)].sezione && uguale(righe_[size_t(i)].nome, s)))
+            ++i;
+        for (++i; i < qsizetype(righe_.size()) && !righe_[size_t(i)].sezione; ++i) {
+            const Riga& r = righe_[size_t(i)];
+            if (uguale(r.nome, k))
+                return r.valore.left(2047);
+        }
+        return QString();
+    }
+
+    // A value written through the profile functions, then the file read again.
+    void scrivi(const QString& sezione, const QString& chiave, const QString& valore)
+    {
+        ScriviStringaIni(sezione, chiave, valore, file_);
+        carica();
+    }
+
+private:
+    // A section header (nome its name) or a key's line; lines of neither kind are left out.
+    struct Riga {
+        bool sezione;
+        QString nome, valore;
+    };
+
+    static bool uguale(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+    void carica()
+    {
+        righe_.clear();
+        QFile f(win::resolvePath(file_));
+        if (!f.open(QIODevice::ReadOnly))
+            return;
+        const QByteArray testo = f.readAll();
+        // Lines end at "\n" (a "\r" before it goes with it); blanks around a line, its name and its
+        // value do not count.
+        for (qsizetype inizio = 0; inizio < testo.size();) {
+            qsizetype fine = testo.indexOf('\n', inizio);
+            if (fine < 0)
+                fine = testo.size();
+            const qsizetype fineTesto = fine > inizio && testo[fine - 1] == '\r' ? fine - 1 : fine;
+            const QString riga = cp1252::decode(testo.mid(inizio, fineTesto - inizio)).trimmed();
+            inizio = fine + 1;
+            if (riga.startsWith(QLatin1Char('['))) {
+                const qsizetype chiusa = riga.indexOf(QLatin1Char(']'));
+                righe_.push_back({true, riga.mid(1, chiusa < 0 ? -1 : chiusa - 1).trimmed(), QString()});
+            } else if (!riga.startsWith(QLatin1Char(';'))) {
+                const qsizetype uguale = riga.indexOf(QLatin1Char('='));
+                if (uguale < 0)
+                    continue;
+                QString valore = riga.mid(uguale + 1).trimmed();
+                const QChar prima = valore.isEmpty() ? QChar() : valore.front();
+                if (valore.size() >= 2 && (prima == QLatin1Char('"') || prima == QLatin1Char('\'')) && valore.back() == prima)
+                    valore = valore.mid(1, valore.size() - 2);
+                righe_.push_back({false, riga.left(uguale).trimmed(), valore});
+            }
+        }
+    }
+
+    QString file_;
+    std::vector<Riga> righe_;
+};
 
 // A template as loaded: without surrounding blanks and its leading guard; a blank one is written anew.
-QString modello(const QString& file, const QString& sezione, const QString& chiave, const QString& predefinito)
+QString modello(Profilo& profilo, const QString& sezione, const QString& chiave, const QString& predefinito)
 {
-    QString t = leggi(file, sezione, chiave).trimmed();
+    QString t = profilo.leggi(sezione, chiave).trimmed();
     if (t.isEmpty()) {
-        ScriviStringaIni(sezione, chiave, predefinito, file);
+        profilo.scrivi(sezione, chiave, predefinito);
         t = predefinito.trimmed();
     }
     return t.mid(1);
@@ -73,26 +145,27 @@ QStringList ListaFornitori(const QString& FileParametri)
 
 EsitoCaricamento CaricaConcessionario(const QString& file, Concessionario& p)
 {
-    p.ConcessionarioU = leggi(file, kSezioneGenerale, QStringLiteral("ConcessionarioU"));
-    p.CodCliDaTelefon = leggi(file, kSezioneGenerale, QStringLiteral("CodCliDaTelefon")).toUpper();
+    Profilo profilo(file);
+    p.ConcessionarioU = profilo.leggi(kSezioneGenerale, QStringLiteral("ConcessionarioU"));
+    p.CodCliDaTelefon = profilo.leggi(kSezioneGenerale, QStringLiteral("CodCliDaTelefon")).toUpper();
     const QString sezione = kPrefissoSezione + p.CodConcessionario;
-    if (leggi(file, sezione, QStringLiteral("Cod_Fornit_Brem")).trimmed().isEmpty())
+    if (profilo.leggi(sezione, QStringLiteral("Cod_Fornit_Brem")).trimmed().isEmpty())
         return EsitoCaricamento::NonEsiste;
-    p.CodiceTracciato = leggi(file, sezione, QStringLiteral("CodiceTracciato"));
-    p.UnicoCli_Vastro = leggi(file, sezione, QStringLiteral("UnicoCli_Vastro"));
-    p.SeconCli_Vastro = leggi(file, sezione, QStringLiteral("SeconCli_Vastro"));
-    p.Nome_File_Bolle = leggi(file, sezione, QStringLiteral("Nome_File_Bolle")).trimmed();
-    p.Rif_BollaVastro = leggi(file, sezione, QStringLiteral("Rif_BollaVastro")).trimmed();
+    p.CodiceTracciato = profilo.leggi(sezione, QStringLiteral("CodiceTracciato"));
+    p.UnicoCli_Vastro = profilo.leggi(sezione, QStringLiteral("UnicoCli_Vastro"));
+    p.SeconCli_Vastro = profilo.leggi(sezione, QStringLiteral("SeconCli_Vastro"));
+    p.Nome_File_Bolle = profilo.leggi(sezione, QStringLiteral("Nome_File_Bolle")).trimmed();
+    p.Rif_BollaVastro = profilo.leggi(sezione, QStringLiteral("Rif_BollaVastro")).trimmed();
     if (p.Rif_BollaVastro.isEmpty())
         p.Rif_BollaVastro = kRifBollaDefault;
-    p.Tutti_Doc_Serie = leggi(file, sezione, QStringLiteral("Tutti_Doc_Serie")).trimmed();
-    p.Tutti_Doc_Causa = leggi(file, sezione, QStringLiteral("Tutti_Doc_Causa")).trimmed();
+    p.Tutti_Doc_Serie = profilo.leggi(sezione, QStringLiteral("Tutti_Doc_Serie")).trimmed();
+    p.Tutti_Doc_Causa = profilo.leggi(sezione, QStringLiteral("Tutti_Doc_Causa")).trimmed();
     p.MaxCli = -1;
     const bool l06 = p.CodiceTracciato == QLatin1String("06");
     const bool l07 = p.CodiceTracciato == QLatin1String("07");
     if (p.Tutti_Doc_Serie.isEmpty() && !l06 && !l07) {
         for (int n = 0; n < 200; ++n) {
-            const QString v = leggi(file, sezione, QStringLiteral("Cliente_Num_") + QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0')));
+            const QString v = profilo.leggi(sezione, QStringLiteral("Cliente_Num_") + QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0')));
             if (v.isEmpty())
                 continue;
             const QString titolare = n > 99 && vb::ValOZero(p.SeconCli_Vastro) > 0 ? p.SeconCli_Vastro : p.UnicoCli_Vastro;
@@ -104,13 +177,13 @@ EsitoCaricamento CaricaConcessionario(const QString& file, Concessionario& p)
             return EsitoCaricamento::SenzaPuntiVendita;
     } else if (l06) {
         p.Cod_Zona = p.UnicoCli_Vastro.trimmed();
-        p.Sep_Campo = leggi(file, sezione, QStringLiteral("Separator_Campo")).trimmed();
+        p.Sep_Campo = profilo.leggi(sezione, QStringLiteral("Separator_Campo")).trimmed();
     } else if (l07) {
-        p.Nm_File_Ori = leggi(file, sezione, QStringLiteral("Nome_File_Origine")).trimmed();
-        p.Listino_Quote = leggi(file, sezione, QStringLiteral("Listino_Quote")).trimmed();
-        p.Alfa_DDT = leggi(file, sezione, QStringLiteral("Alfa_Bolle_Quote")).trimmed();
-        p.T_bolle_Std = modello(file, sezione, QStringLiteral("T_Bolla_Std"), kTBollaStd);
-        p.R_bolle_Std = modello(file, sezione, QStringLiteral("R_Bolla_Std"), kRBollaStd);
+        p.Nm_File_Ori = profilo.leggi(sezione, QStringLiteral("Nome_File_Origine")).trimmed();
+        p.Listino_Quote = profilo.leggi(sezione, QStringLiteral("Listino_Quote")).trimmed();
+        p.Alfa_DDT = profilo.leggi(sezione, QStringLiteral("Alfa_Bolle_Quote")).trimmed();
+        p.T_bolle_Std = modello(profilo, sezione, QStringLiteral("T_Bolla_Std"), kTBollaStd);
+        p.R_bolle_Std = modello(profilo, sezione, QStringLiteral("R_Bolla_Std"), kRBollaStd);
     }
     return EsitoCaricamento::Caricato;
 }

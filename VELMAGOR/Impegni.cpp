@@ -350,85 +350,36 @@ struct Lette {
 
         QByteArrayView testo() const { return QByteArrayView(linea.data(), lunghezza); }
     };
-    static_assert(kLinea <= 56 && 56 % 8 == 0);
+    static_assert(kLinea <= 56);
     Elenco<Voce> voci;
     bool oltreAscii = false;  // some line has a byte above 0x7F
 
-    // The lines in the order of their decoded text. The rows are sorted by a small key of the lines'
-    // first 24 bytes and their place, which decides nearly every comparison; the rows then move
-    // once each to where they belong.
+    // The lines in the order of their decoded text.
     void ordina()
     {
-        // Plain ASCII orders as its bytes; other text as the ranks of its characters.
-        const uint8_t* rango = oltreAscii ? tavole().rango : nullptr;
-        const auto primi = [rango](const Voce& v, size_t da) {
-            uint64_t x;
-            if (!rango) {
-                std::memcpy(&x, v.linea.data() + da, 8);
-                return __builtin_bswap64(x);
-            }
-            x = 0;
-            for (size_t k = 0; k < 8; ++k)
-                x = x << 8 | rango[v.linea[da + k]];
-            return x;
-        };
-        // The rest of two lines whose first 24 bytes are equal.
-        const auto prima = [rango, &primi](const Voce& a, const Voce& b) {
-            if (!rango) {
-                for (size_t i = 24; i < a.linea.size(); i += 8) {
-                    const uint64_t x = primi(a, i), y = primi(b, i);
+        if (!oltreAscii) {
+            // Plain ASCII orders as its bytes: eight at a time, most significant first.
+            std::sort(voci.begin(), voci.end(), [](const Voce& a, const Voce& b) {
+                for (size_t i = 0; i < a.linea.size(); i += 8) {
+                    uint64_t x, y;
+                    std::memcpy(&x, a.linea.data() + i, 8);
+                    std::memcpy(&y, b.linea.data() + i, 8);
                     if (x != y)
-                        return x < y;
+                        return __builtin_bswap64(x) < __builtin_bswap64(y);
                 }
                 return a.lunghezza < b.lunghezza;
-            }
-            for (size_t i = 24; i < a.linea.size(); ++i) {
+            });
+            return;
+        }
+        const uint8_t* rango = tavole().rango;
+        std::sort(voci.begin(), voci.end(), [rango](const Voce& a, const Voce& b) {
+            for (size_t i = 0; i < a.linea.size(); ++i) {
                 const uint8_t x = rango[a.linea[i]], y = rango[b.linea[i]];
                 if (x != y)
                     return x < y;
             }
             return a.lunghezza < b.lunghezza;
-        };
-        struct Chiave {
-            uint64_t a, b, c;
-            uint32_t posto;
-        };
-        Elenco<Chiave> chiavi;
-        for (const Voce& v : voci) {
-            Chiave& k = chiavi.emplace_back();
-            k.a = primi(v, 0);
-            k.b = primi(v, 8);
-            k.c = primi(v, 16);
-            k.posto = uint32_t(&v - voci.begin());
-        }
-        Voce* const righe = voci.begin();
-        std::sort(chiavi.begin(), chiavi.end(), [&](const Chiave& x, const Chiave& y) {
-            if (x.a != y.a)
-                return x.a < y.a;
-            if (x.b != y.b)
-                return x.b < y.b;
-            if (x.c != y.c)
-                return x.c < y.c;
-            return prima(righe[x.posto], righe[y.posto]);
         });
-        // Each cycle of the order followed once: the row for place q is the one at chiavi[q].posto.
-        Chiave* const ordine = chiavi.begin();
-        for (uint32_t p = 0; p < uint32_t(chiavi.size()); ++p) {
-            if (ordine[p].posto == p)
-                continue;
-            const Voce prima = righe[p];
-            uint32_t q = p;
-            for (;;) {
-                const uint32_t da = ordine[q].posto;
-                ordine[q].posto = q;
-                if (da == p) {
-                    righe[q] = prima;
-                    break;
-                }
-                righe[q] = righe[da];
-                q = da;
-            }
-        }
     }
 };
 

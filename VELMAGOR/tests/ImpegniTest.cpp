@@ -172,9 +172,9 @@ TEST_F(Lettura, RowsBeyondSixteenBitsAreCounted)
     EXPECT_EQ(stato.PMovMag, 65600);
 }
 
-// The lines come out in the order of their text whatever order the orders are stored in: lines equal
-// for their first 24 characters and more (one agent, article and customer) and articles beyond ASCII,
-// whose bytes do not order as their characters ("€" is byte 0x80 and sorts after "ÿ").
+// The lines come out in the order of their text whatever order the orders are stored in: lines that
+// agree on agent, article and customer, and articles beyond ASCII, whose bytes do not order as their
+// characters ("€" is byte 0x80 and sorts after "ÿ").
 TEST_F(Lettura, LinesAreInTheOrderOfTheirTextEvenBeyondAscii)
 {
     namespace T = rec::RecOrdineT;

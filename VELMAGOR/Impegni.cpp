@@ -185,6 +185,7 @@ struct Articolo {
     bool trovato = false;
     QByteArray descrizione;
     QString categoria;
+    QByteArray descrizioneRifilata;  // as a column shows it, trimmed once for every row
 };
 Articolo LeggiArticolo(qintptr h, const QString& codice)
 {
@@ -193,8 +194,10 @@ Articolo LeggiArticolo(qintptr h, const QString& codice)
     a.set(A::CodArt, codice);
     host::LetturaEqRec32(h, host::file::ANGART, 1, a.image(), 0);
     if (host::SpGetErcode() != host::ErcodeFatto)
-        return {false, QByteArrayLiteral("Articolo Inesistente          "), QString()};
-    return {true, a.bytes(A::DescrArt).toByteArray(), a.get(A::CodCategoria)};
+        return {false, QByteArrayLiteral("Articolo Inesistente          "), QString(), QByteArrayLiteral("Articolo Inesistente")};
+    QByteArray descrizione = a.bytes(A::DescrArt).toByteArray();
+    QByteArray rifilata = rifilato(descrizione).toByteArray();
+    return {true, std::move(descrizione), a.get(A::CodCategoria), std::move(rifilata)};
 }
 
 QByteArray LeggiCliente(qintptr h, const QString& codice)
@@ -225,25 +228,36 @@ public:
         return it->second;
     }
     // A customer (or an agent) by its code as stored, read with its code in six digits.
-    const QByteArray& cliente(QByteArrayView codice)
+    const QByteArray& cliente(QByteArrayView codice) { return anagrafica(codice).nome; }
+    // Its name as a column shows it.
+    const QByteArray& clienteRifilato(QByteArrayView codice) { return anagrafica(codice).rifilato; }
+
+private:
+    struct Anagrafica {
+        QByteArray nome;
+        QByteArray rifilato;
+    };
+    const Anagrafica& anagrafica(QByteArrayView codice)
     {
         if (ultimoCliente_ && codice == QByteArrayView(ultimoCliente_->first))
             return ultimoCliente_->second;
         std::string chiave(codice.data(), size_t(codice.size()));
         auto it = clienti_.find(chiave);
-        if (it == clienti_.end())
-            it = clienti_.emplace(std::move(chiave), LeggiCliente(h_, zeri(cp1252::decode(codice), 6))).first;
+        if (it == clienti_.end()) {
+            QByteArray nome = LeggiCliente(h_, zeri(cp1252::decode(codice), 6));
+            QByteArray rifilatoNome = rifilato(nome).toByteArray();
+            it = clienti_.emplace(std::move(chiave), Anagrafica{std::move(nome), std::move(rifilatoNome)}).first;
+        }
         ultimoCliente_ = &*it;
         return it->second;
     }
 
-private:
     qintptr h_;
     std::unordered_map<std::string, Articolo> articoli_;
-    std::unordered_map<std::string, QByteArray> clienti_;
+    std::unordered_map<std::string, Anagrafica> clienti_;
     // The last asked for; elements of the maps stay where they are as the maps grow.
     const std::pair<const std::string, Articolo>* ultimoArticolo_ = nullptr;
-    const std::pair<const std::string, QByteArray>* ultimoCliente_ = nullptr;
+    const std::pair<const std::string, Anagrafica>* ultimoCliente_ = nullptr;
 };
 
 QString numeroRiga(const QString& numero)
@@ -495,14 +509,14 @@ public:
         controllaGruppo(s_.TpOrd == 0 ? articolo : codice);
         if (s_.TpOrd == 0) {
             colonna(testo, articolo, 13);
-            colonna(testo, anagrafiche_.articolo(articolo).descrizione, 30);
+            colonna(testo, anagrafiche_.articolo(articolo).descrizioneRifilata, 30);
             colonna(testo, codice, 6);
-            colonna(testo, anagrafiche_.cliente(codice), 25);
+            colonna(testo, anagrafiche_.clienteRifilato(codice), 25);
         } else {
             colonna(testo, zeriDi(codice), 6);
-            colonna(testo, anagrafiche_.cliente(codice), 30);
+            colonna(testo, anagrafiche_.clienteRifilato(codice), 30);
             colonna(testo, articolo, 13);
-            colonna(testo, anagrafiche_.articolo(articolo).descrizione, 25);
+            colonna(testo, anagrafiche_.articolo(articolo).descrizioneRifilata, 25);
         }
         colonnaNumero(testo, byteDi(r.numero), 6);
         testo.metti('/');

@@ -185,6 +185,7 @@ struct Articolo {
     bool trovato = false;
     QByteArray descrizione;
     QString categoria;
+    QByteArray descrizioneRifilata;  // as a column shows it, trimmed once for every row
 };
 Articolo LeggiArticolo(qintptr h, const QString& codice)
 {
@@ -193,8 +194,10 @@ Articolo LeggiArticolo(qintptr h, const QString& codice)
     a.set(A::CodArt, codice);
     host::LetturaEqRec32(h, host::file::ANGART, 1, a.image(), 0);
     if (host::SpGetErcode() != host::ErcodeFatto)
-        return {false, QByteArrayLiteral("Articolo Inesistente          "), QString()};
-    return {true, a.bytes(A::DescrArt).toByteArray(), a.get(A::CodCategoria)};
+        return {false, QByteArrayLiteral("Articolo Inesistente          "), QString(), QByteArrayLiteral("Articolo Inesistente")};
+    QByteArray descrizione = a.bytes(A::DescrArt).toByteArray();
+    QByteArray rifilata = rifilato(descrizione).toByteArray();
+    return {true, std::move(descrizione), a.get(A::CodCategoria), std::move(rifilata)};
 }
 
 QByteArray LeggiCliente(qintptr h, const QString& codice)
@@ -225,25 +228,36 @@ public:
         return it->second;
     }
     // A customer (or an agent) by its code as stored, read with its code in six digits.
-    const QByteArray& cliente(QByteArrayView codice)
+    const QByteArray& cliente(QByteArrayView codice) { return anagrafica(codice).nome; }
+    // Its name as a column shows it.
+    const QByteArray& clienteRifilato(QByteArrayView codice) { return anagrafica(codice).rifilato; }
+
+private:
+    struct Anagrafica {
+        QByteArray nome;
+        QByteArray rifilato;
+    };
+    const Anagrafica& anagrafica(QByteArrayView codice)
     {
         if (ultimoCliente_ && codice == QByteArrayView(ultimoCliente_->first))
             return ultimoCliente_->second;
         std::string chiave(codice.data(), size_t(codice.size()));
         auto it = clienti_.find(chiave);
-        if (it == clienti_.end())
-            it = clienti_.emplace(std::move(chiave), LeggiCliente(h_, zeri(cp1252::decode(codice), 6))).first;
+        if (it == clienti_.end()) {
+            QByteArray nome = LeggiCliente(h_, zeri(cp1252::decode(codice), 6));
+            QByteArray rifilatoNome = rifilato(nome).toByteArray();
+            it = clienti_.emplace(std::move(chiave), Anagrafica{std::move(nome), std::move(rifilatoNome)}).first;
+        }
         ultimoCliente_ = &*it;
         return it->second;
     }
 
-private:
     qintptr h_;
     std::unordered_map<std::string, Articolo> articoli_;
-    std::unordered_map<std::string, QByteArray> clienti_;
+    std::unordered_map<std::string, Anagrafica> clienti_;
     // The last asked for; elements of the maps stay where they are as the maps grow.
     const std::pair<const std::string, Articolo>* ultimoArticolo_ = nullptr;
-    const std::pair<const std::string, QByteArray>* ultimoCliente_ = nullptr;
+    const std::pair<const std::string, Anagrafica>* ultimoCliente_ = nullptr;
 };
 
 QString numeroRiga(const QString& numero)
@@ -495,14 +509,14 @@ public:
         controllaGruppo(s_.TpOrd == 0 ? articolo : codice);
         if (s_.TpOrd == 0) {
             colonna(testo, articolo, 13);
-            colonna(testo, anagrafiche_.articolo(articolo).descrizione, 30);
+            colonna(testo, anagrafiche_.articolo(articolo).descrizioneRifilata, 30);
             colonna(testo, codice, 6);
-            colonna(testo, anagrafiche_.cliente(codice), 25);
+            colonna(testo, anagrafiche_.clienteRifilato(codice), 25);
         } else {
             colonna(testo, zeriDi(codice), 6);
-            colonna(testo, anagrafiche_.cliente(codice), 30);
+            colonna(testo, anagrafiche_.clienteRifilato(codice), 30);
             colonna(testo, articolo, 13);
-            colonna(testo, anagrafiche_.articolo(articolo).descrizione, 25);
+            colonna(testo, anagrafiche_.articolo(articolo).descrizioneRifilata, 25);
         }
         colonnaNumero(testo, byteDi(r.numero), 6);
         testo.metti('/');
@@ -557,6 +571,15 @@ private:
 };
 
 
+// Whether the record of ORDINI read last, as stored, is of that kind: the first character of its key.
+// The scans read on without a prefix, which lets the store hand over the next record from what it
+// has read ahead instead of seeking it; a record of another kind ends them as the prefix would.
+bool diTipo(qintptr h, char tipo)
+{
+    const QByteArray r = host::ImmagineCorrente(h, host::file::ORDINI);
+    return r.size() > 1 && r[1] == tipo;
+}
+
 // The order rows read in key order for the headers taken, in key order: one forward scan of the rows
 // serves every header instead of a search for each. A read that fails other than at the end ends it:
 // the headers after it read their own rows.
@@ -606,13 +629,15 @@ private:
     QByteArrayView chiave() const { return QByteArrayView(corrente_.image()).sliced(1, kPrefisso); }
     void avanti()
     {
-        host::LetturaNextRec32(h_, host::file::ORDINI, corrente_.image(), 1, QStringLiteral("R"), 1, 0);
+        host::LetturaNextRec32(h_, host::file::ORDINI, corrente_.image(), 1, QString(), 0, 0);
         esito();
     }
     void esito()
     {
         const int16_t codice = host::SpGetErcode();
-        stato_ = codice == host::ErcodeFatto ? Posato : codice == host::ErcodeFineLettura ? Finito : Guasto;
+        stato_ = codice == host::ErcodeFatto         ? (diTipo(h_, 'R') ? Posato : Finito)
+                 : codice == host::ErcodeFineLettura ? Finito
+                                                     : Guasto;
     }
 
     enum { Nuovo, Posato, Finito, Guasto };
@@ -715,8 +740,10 @@ Lette Leggi(Stato& stato, const Selezioni& s, const Pannello& pannello, Anagrafi
             copia(p.agente, t.bytes(T::CodAgenteOrd));
             p.data = data;
         }
-        host::LetturaNextRec32(h, host::file::ORDINI, t.image(), 1, QStringLiteral("T"), 1, 0);
+        host::LetturaNextRec32(h, host::file::ORDINI, t.image(), 1, QString(), 0, 0);
         const int16_t esito = host::SpGetErcode();
+        if (esito == host::ErcodeFatto && !diTipo(h, 'T'))
+            break;
         if (esito != host::ErcodeFatto && esito != host::ErcodeFineLettura) {
             ui::messageBox(QStringLiteral("Errore ") + vb::Str(esito) + QStringLiteral(" nel ciclo di lettura degli Impegni"),
                            kTitolo, ui::Buttons::OK, ui::Icon::Information);

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QSet>
 
 namespace cellarix::velmagor {
 namespace {
@@ -169,6 +170,57 @@ TEST_F(Lettura, RowsBeyondSixteenBitsAreCounted)
     s.DataFinale = 20271231;
     EXPECT_EQ(leggi().size(), 65600);
     EXPECT_EQ(stato.PMovMag, 65600);
+}
+
+// The lines come out in the order of their text whatever order the orders are stored in: lines that
+// agree on agent, article and customer, and articles beyond ASCII, whose bytes do not order as their
+// characters ("€" is byte 0x80 and sorts after "ÿ").
+TEST_F(Lettura, LinesAreInTheOrderOfTheirTextEvenBeyondAscii)
+{
+    namespace T = rec::RecOrdineT;
+    namespace R = rec::RecOrdineR;
+    const QStringList articoli{QStringLiteral("ART1"), QStringLiteral("\u20acRT"), QStringLiteral("\u00ffRT"),
+                               QStringLiteral("\u00e9RT"), QStringLiteral("ART1X"), QStringLiteral("aRT")};
+    ASSERT_TRUE(host::IniziaTransazione(h));
+    for (int o = 1; o <= 40; ++o) {
+        const QString numero = QString::number(o).rightJustified(6, u'0');
+        rec::Record t(T::type);
+        t.set(T::TipoRecOrd, u"T");
+        t.set(T::TipoOrd, u"I");
+        t.set(T::DepOrd, u"000");
+        t.set(T::SerieOrd, o % 2 ? u"Y" : u"X");
+        t.set(T::NumOrd, numero);
+        t.set(T::CodCliOrd, o % 3 ? u"000010" : u"000011");
+        t.set(T::DepOrdRif, u"000");
+        t.set(T::DataOrd, 20270400 - o % 7);
+        t.set(T::CodAgenteOrd, o % 5 ? u"000901" : u"000902");
+        ASSERT_GT(host::ScritturaRec32(h, host::file::ORDINI, t.image()), 0);
+        for (int r = 1; r <= 4; ++r) {
+            rec::Record riga(R::type);
+            riga.set(R::TipoRecOrd, u"R");
+            riga.set(R::TipoOrd, u"I");
+            riga.set(R::DepOrd, u"000");
+            riga.set(R::SerieOrd, o % 2 ? u"Y" : u"X");
+            riga.set(R::NumOrd, numero);
+            riga.set(R::RigaOrd, QString::number(5 - r).rightJustified(3, u'0'));
+            riga.set(R::CodArt, articoli[(o * 7 + r * 3) % articoli.size()]);
+            riga.set(R::QtaOrdinata, 1.0);
+            ASSERT_GT(host::ScritturaRec32(h, host::file::ORDINI, riga.image()), 0);
+        }
+    }
+    ASSERT_TRUE(host::ConfermaTransazione(h));
+    s.DataIniziale = 20270101;
+    s.DataFinale = 20271231;
+    for (int ordine : {0, 1}) {
+        s.TpOrd = ordine;
+        const QStringList linee = leggi();
+        ASSERT_EQ(linee.size(), 160);
+        QStringList ordinate = linee;
+        ordinate.sort();
+        EXPECT_EQ(linee, ordinate);
+        EXPECT_EQ(QSet<QString>(linee.begin(), linee.end()).size(), 160);
+        EXPECT_TRUE(linee.join(u',').contains(QStringLiteral("\u20acRT")));
+    }
 }
 
 }  // namespace

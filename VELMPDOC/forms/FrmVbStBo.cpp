@@ -27,6 +27,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -109,9 +110,56 @@ private:
     std::function<void()> entrata_, uscita_;
 };
 
+// A label that measures each text it shows once: every note shows its customer, date and hints, mostly
+// ones shown before, and measuring a text lays it out anew, which costs more than printing the note.
+// The sizes are the label's own, so the form lays out as it always did.
+template <class Etichetta>
+class MisuraUnaVolta final : public Etichetta {
+public:
+    using Etichetta::Etichetta;
+    QSize sizeHint() const override { return misura().suggerita; }
+    QSize minimumSizeHint() const override { return misura().minima; }
+
+protected:
+    void changeEvent(QEvent* evento) override
+    {
+        const QEvent::Type t = evento->type();
+        if (t == QEvent::FontChange || t == QEvent::StyleChange || t == QEvent::LayoutDirectionChange)
+            misure_.clear();
+        Etichetta::changeEvent(evento);
+    }
+
+private:
+    struct Misura {
+        QSize suggerita, minima;
+    };
+    Misura misura() const
+    {
+        // Empty, a label measures by whether it ever had a text: it is measured afresh, as it costs little.
+        if (this->text().isEmpty())
+            return {Etichetta::sizeHint(), Etichetta::minimumSizeHint()};
+        auto it = misure_.constFind(this->text());
+        if (it == misure_.cend()) {
+            if (misure_.size() >= 1024)
+                misure_.clear();
+            Misura m;
+            m.minima = Etichetta::minimumSizeHint();
+            m.suggerita = Etichetta::sizeHint();
+            it = misure_.insert(this->text(), m);
+        }
+        return *it;
+    }
+    mutable QHash<QString, Misura> misure_;
+};
+
+// Set up as the shared descrizione() sets up its labels.
 QLabel* etichetta(QWidget* p, const char* nome, int larghezza = 80)
 {
-    return descrizione(p, nome, larghezza);
+    auto* l = new MisuraUnaVolta<QLabel>(p);
+    l->setObjectName(QString::fromLatin1(nome));
+    l->setMinimumWidth(larghezza);
+    l->setFrameShape(QFrame::StyledPanel);
+    return l;
 }
 
 }  // namespace
@@ -138,7 +186,7 @@ FrmVbStBo::~FrmVbStBo()
 void FrmVbStBo::costruisci()
 {
     menuHelp(this, "Help");
-    pannello = new ui::StatusPanel(this);
+    pannello = new MisuraUnaVolta<ui::StatusPanel>(this);
     pannello->setObjectName(QStringLiteral("pannello"));
     static const char* const didascalie[] = {"Deposito",   "Causale Mag.",     "N. Bolla",  "Cliente",      "Gr. Merc.",
                                              "Data Bolla", "Modulo di Stampa", "N. Fatt.",  "Data Fattura", "Tipo Stampa"};

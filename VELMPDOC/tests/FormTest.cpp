@@ -4,8 +4,10 @@
 #include "VELMPDOC/tests/Azienda.h"
 #include "platform/ui/Printers.h"
 #include "platform/ui/RecordingPrinter.h"
+#include "platform/ui/StatusPanel.h"
 #include "platform/ui/UiRecorder.h"
 #include "shared/config/Configurazione.h"
+#include "shared/forms/Controlli.h"
 #include "testing/Applicazione.h"
 #include "testing/TempCompany.h"
 
@@ -164,6 +166,36 @@ TEST_F(FormTest, TheDocoFormOffersItsFirstItemsAndStoresThem)
     EXPECT_EQ(dati[24], QStringLiteral("C II"));
     EXPECT_EQ(dati[25], QStringLiteral("0 - Il Prodotto non è stato oggetto di alcuna manipolazione "));
     EXPECT_EQ(dati[15], QStringLiteral("29/11/2026"));
+}
+
+// The labels a run of notes keeps changing remember their measures: each text, shown again or in
+// another font, must still ask for the room a label of its kind needs for it.
+TEST_F(FormTest, ChangingLabelsAskForTheRoomOfTheirText)
+{
+    const QStringList testi{QStringLiteral("Breve"), QStringLiteral("Enoteca con una ragione sociale lunga e larga, s.r.l."),
+                            QString(), QStringLiteral("Breve")};
+    auto* pannello = c<ui::StatusPanel>("pannello");
+    auto* cliente = c<QLabel>("Descr_Cli");
+    ASSERT_TRUE(pannello && cliente);
+    ui::StatusPanel pannelloDiProva(form.get());
+    QLabel* clienteDiProva = descrizione(form.get(), "prova", 280);
+    const auto confronta = [&](const QString& testo) {
+        pannello->setCaption(testo);
+        pannelloDiProva.setCaption(testo);
+        cliente->setText(testo);
+        clienteDiProva->setText(testo);
+        EXPECT_EQ(pannello->sizeHint(), pannelloDiProva.sizeHint()) << testo.toStdString();
+        EXPECT_EQ(pannello->minimumSizeHint(), pannelloDiProva.minimumSizeHint()) << testo.toStdString();
+        EXPECT_EQ(cliente->sizeHint(), clienteDiProva->sizeHint()) << testo.toStdString();
+        EXPECT_EQ(cliente->minimumSizeHint(), clienteDiProva->minimumSizeHint()) << testo.toStdString();
+    };
+    for (const QString& t : testi)
+        confronta(t);
+    QFont grande = form->font();
+    grande.setPointSize(grande.pointSize() * 2);
+    form->setFont(grande);
+    confronta(testi[1]);
+    EXPECT_GT(cliente->sizeHint().width(), 280);
 }
 
 }  // namespace

@@ -768,7 +768,8 @@ void Regacc::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
                     }
                     if (verifica && m != 1)
                         return;
-                    if (muta ? !registri::DifettoMovimento(mov).isEmpty() : !registri::MovimentoStampabile(mov, titolo)) {
+                    if (muta ? !registri::DifettoMovimento(mov).isEmpty()
+                             : !registri::MovimentoStampabile(mov, titolo)) {
                         chiederebbe = muta;
                         return;
                     }

@@ -240,6 +240,9 @@ char* immagine(rec::Record& mov)
     return mov.image().data();
 }
 
+// A check line's bytes before its coda: the movement's own, key 1 among them.
+constexpr qsizetype kLungaVerifica = 58;
+
 // The print-order line of a check line (AggiungiVerifica's, with its ten-digit coda), 68 bytes
 // like it: registration date, document and the rest of key 1, then what orders the check among
 // lines equal so far but for case (counterpart, marks, arrival), so that those print in the
@@ -468,6 +471,18 @@ const registri::Causale& Regacc::causale(QByteArrayView codice)
     return causaleNonTenuta_;
 }
 
+const registri::Causale* Regacc::causaleSenzaDomanda(QByteArrayView codice)
+{
+    auto it = causali_.find(registri::chiaveByte(codice));
+    if (it == causali_.end()) {
+        std::optional<registri::Causale> c = consultazioni.causaleSenzaDomanda(codice);
+        if (!c)
+            return nullptr;
+        it = causali_.emplace(std::string(registri::chiaveByte(codice)), std::move(*c)).first;
+    }
+    return &it->second;
+}
+
 // The same texts movement after movement: not assigned again.
 void Regacc::ricorda(const registri::Causale& c)
 {
@@ -686,79 +701,113 @@ void Regacc::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
     }
     costruisciTestata(s);
 
-    // Phase 1: selection.
+    // Phase 1: selection. The movements are read first in the store's order (key 1: its pages one
+    // after another) instead of by their documents (key 2: each movement sought at random in a
+    // store that outgrows the processor's caches), as long as the scan asks the user nothing and
+    // no two lines tie before their arrival: then the sorted list is the same either way. A
+    // movement that would ask, or lines that tie, and the scan starts again by key 2.
     rec::Record mov(M::type);
-    host::LetturaFirstRec32(handle, 8, 2, mov.image(), QString(), 0, 0);
-    while (host::SpGetErcode() == host::ErcodeFatto) {
-        [&] {
-            // The movement's fields are read as their bytes, and what each article, counterpart
-            // and causal gives is worked out once.
-            const int m = marca(mov);
-            const CampiMovimento f(mov);
-            if (saltaStampati && m == 2)
-                return;
-            if (!registri::uguale(f(M::CodDep), CodDepSel))
-                return;
-            pannello([&] { return descrizioneMovimento(mov); });
-            verificaLetti();
-            const QByteArrayView causale = f(M::CodCausale);
-            const registri::Causale& c = this->causale(causale);
-            ricorda(c);
-            const int16_t tipo = c.tipo;
-            if (tipo == registri::CausaleInterrotta) {
-                UscitaDaStampa = QStringLiteral("s");
-                return;
-            }
-            const bool diRientro = registri::uguale(causale, rientro);
-            if (stampa && !diRientro && tipo == 0)
-                return;
-            const int32_t cliFor = mov.get(M::CodClFo);
-            if (cliFor <= 0)
-                return;
-            const ControparteLetta& cp = controparte(cliFor, f(M::IndClFo));
-            ricorda(cp);
-            if (cp.scartata)
-                return;
-            const Articolo* art = articolo(f(M::CodArt));
-            if (!art)
-                return;
-            if (stampa) {
-                if (art->tv || !art->conCategoria || art->catVino.isEmpty() || art->capacitaArticolo == 0)
+    enum class Esito { Finita, Uscita, DaRifare };
+    const auto scansione = [&](bool muta) {
+        const int16_t chiave = muta ? 1 : 2;
+        OrdVer.clear();
+        scelti = 0;
+        rientri = 0;
+        MovMagPre = 0;
+        bool chiederebbe = false;
+        host::LetturaFirstRec32(handle, 8, chiave, mov.image(), QString(), 0, 0);
+        if (muta && host::SpGetErcode() != host::ErcodeFatto)
+            return Esito::DaRifare;
+        while (host::SpGetErcode() == host::ErcodeFatto) {
+            [&] {
+                // The movement's fields are read as their bytes, and what each article, counterpart
+                // and causal gives is worked out once.
+                const int m = marca(mov);
+                const CampiMovimento f(mov);
+                if (saltaStampati && m == 2)
                     return;
-                if (art->formato == 0) {
-                    if (!registri::SegnalaFormatoSconosciuto(registri::FormatoSconosciuto::Domanda, art->codArt,
-                                                            titolo))
-                        UscitaDaStampa = QStringLiteral("s");
+                if (!registri::uguale(f(M::CodDep), CodDepSel))
+                    return;
+                pannello([&] { return descrizioneMovimento(mov); });
+                verificaLetti();
+                const QByteArrayView causale = f(M::CodCausale);
+                const registri::Causale* c = muta ? causaleSenzaDomanda(causale) : &this->causale(causale);
+                if (!c) {
+                    chiederebbe = true;
                     return;
                 }
-                if (verifica && m != 1)
+                ricorda(*c);
+                const int16_t tipo = c->tipo;
+                if (tipo == registri::CausaleInterrotta) {
+                    UscitaDaStampa = QStringLiteral("s");
                     return;
+                }
+                const bool diRientro = registri::uguale(causale, rientro);
+                if (stampa && !diRientro && tipo == 0)
+                    return;
+                const int32_t cliFor = mov.get(M::CodClFo);
+                if (cliFor <= 0)
+                    return;
+                const ControparteLetta& cp = controparte(cliFor, f(M::IndClFo));
+                ricorda(cp);
+                if (cp.scartata)
+                    return;
+                const Articolo* art = articolo(f(M::CodArt));
+                if (!art)
+                    return;
+                if (stampa) {
+                    if (art->tv || !art->conCategoria || art->catVino.isEmpty() || art->capacitaArticolo == 0)
+                        return;
+                    if (art->formato == 0) {
+                        if (muta)
+                            chiederebbe = true;
+                        else if (!registri::SegnalaFormatoSconosciuto(registri::FormatoSconosciuto::Domanda,
+                                                                     art->codArt, titolo))
+                            UscitaDaStampa = QStringLiteral("s");
+                        return;
+                    }
+                    if (verifica && m != 1)
+                        return;
+                    if (muta ? !registri::DifettoMovimento(mov).isEmpty()
+                             : !registri::MovimentoStampabile(mov, titolo)) {
+                        chiederebbe = muta;
+                        return;
+                    }
+                }
+                const double data = registri::numeroCampo(f(M::DataReg));
+                if (data < DataIniziale && m != 1)
+                    ++MovMagPre;
+                if ((data >= DataIniziale && data <= DataFinale) || m == 1) {
+                    rientri += diRientro;
+                    AggiungiVerifica(OrdVer, mov, diRientro, registri::NumeroInCoda(scelti++, cifre),
+                                     conCarico ? tieni(mov, carico) : QByteArrayView());
+                }
+            }();
+            if (chiederebbe)
+                return Esito::DaRifare;
+            if (UscitaDaStampa == QLatin1String("s"))
+                return Esito::Uscita;
+            host::LetturaNextRec32(handle, 8, mov.image(), chiave, QString(), 0, 0);
+            const int16_t codice = host::SpGetErcode();
+            if (codice != host::ErcodeFatto && codice != host::ErcodeFineLettura) {
+                if (muta)
+                    return Esito::DaRifare;
+                if (!domanda(QStringLiteral("Errore ") + vb::Str(codice) +
+                                 QStringLiteral(" nel ciclo di lettura dei movimenti di magazzino Vuoi Continuare?"),
+                             QStringLiteral("Attenzione!"))) {
+                    UscitaDaStampa = QStringLiteral("s");
+                    return Esito::Uscita;
+                }
+                break;
             }
-            if (stampa && !registri::MovimentoStampabile(mov, titolo))
-                return;
-            const double data = registri::numeroCampo(f(M::DataReg));
-            if (data < DataIniziale && m != 1)
-                ++MovMagPre;
-            if ((data >= DataIniziale && data <= DataFinale) || m == 1) {
-                rientri += diRientro;
-                AggiungiVerifica(OrdVer, mov, diRientro, registri::NumeroInCoda(scelti++, cifre),
-                                 conCarico ? tieni(mov, carico) : QByteArrayView());
-            }
-        }();
-        if (UscitaDaStampa == QLatin1String("s"))
-            return;
-        host::LetturaNextRec32(handle, 8, mov.image(), 2, QString(), 0, 0);
-        const int16_t codice = host::SpGetErcode();
-        if (codice != host::ErcodeFatto && codice != host::ErcodeFineLettura) {
-            if (!domanda(QStringLiteral("Errore ") + vb::Str(codice) +
-                             QStringLiteral(" nel ciclo di lettura dei movimenti di magazzino Vuoi Continuare?"),
-                         QStringLiteral("Attenzione!"))) {
-                UscitaDaStampa = QStringLiteral("s");
-                return;
-            }
-            break;
         }
-    }
+        return muta && !OrdVer.distinteFino(kLungaVerifica) ? Esito::DaRifare : Esito::Finita;
+    };
+    Esito esito = scansione(true);
+    if (esito == Esito::DaRifare)
+        esito = scansione(false);
+    if (esito == Esito::Uscita)
+        return;
 
     // Phase 2: every return against its shipment, then each line is written over by its line of
     // the print order, in the same list: no second copy of the lines, and no check order to make

@@ -139,6 +139,8 @@ private:
     void verificaLetti();
     // Valid until the next look-up of a causal or the look-ups' generation changes.
     const registri::Causale& causale(QByteArrayView codice);
+    // The same when it is told without a question; nullptr when causale() would ask.
+    const registri::Causale* causaleSenzaDomanda(QByteArrayView codice);
     // nullptr when the article cannot be read.
     Articolo* articolo(QByteArrayView codice);
     const ControparteLetta& controparte(int32_t codice, QByteArrayView indicatore);

@@ -82,7 +82,10 @@ Causale CausaliLette::ControllaCausale(qintptr h, QByteArrayView causale, bool s
     return storno ? scambia(it->second) : it->second;
 }
 
-Causale ControllaCausale(qintptr h, const QString& causale, bool storno)
+namespace {
+
+// The causal as read (letta), or not: then domanda, when given, gets what the user is asked.
+Causale leggi(qintptr h, const QString& causale, QString* domanda)
 {
     namespace C = rec::RecCaum;
     rec::Record r(C::type);
@@ -93,21 +96,48 @@ Causale ControllaCausale(qintptr h, const QString& causale, bool storno)
     Causale c;
     host::LetturaEqRec32(h, 15, 1, r.image(), 0);
     if (host::SpGetErcode() != host::ErcodeFatto) {
-        c.tipo = chiedi(QStringLiteral("Attenzione, la Causale ") + causale +
-                        QStringLiteral(" non esiste; il movimento verra' scartato"));
+        if (domanda)
+            *domanda = QStringLiteral("Attenzione, la Causale ") + causale +
+                       QStringLiteral(" non esiste; il movimento verra' scartato");
         return c;
     }
     const QString indicatore = r.get(C::SegnoCausale);
     if (indicatore.isEmpty() || !indicatore[0].isDigit() || indicatore[0].unicode() > 0x7f) {
         // The indicator says neither load nor unload: the movement cannot be counted.
-        c.tipo = chiedi(QStringLiteral("Attenzione, la Causale ") + causale +
-                        QStringLiteral(" ha il tipo di carico/scarico non valido; il movimento verra' scartato"));
+        if (domanda)
+            *domanda = QStringLiteral("Attenzione, la Causale ") + causale +
+                       QStringLiteral(" ha il tipo di carico/scarico non valido; il movimento verra' scartato");
         return c;
     }
     c.DesCau = r.get(C::DescrCausale);
     c.FlCausVin = cp1252::decode(r.image().mid(51, 1));
     c.tipo = int16_t(indicatore[0].digitValue());
     c.letta = true;
+    return c;
+}
+
+}  // namespace
+
+std::optional<Causale> CausaliLette::SenzaDomanda(qintptr h, QByteArrayView causale)
+{
+    auto it = letteByte_.find(chiaveByte(causale));
+    if (it == letteByte_.end()) {
+        const Causale c = leggi(h, cp1252::decode(causale), nullptr);
+        if (!c.letta)
+            return std::nullopt;
+        it = letteByte_.emplace(std::string(chiaveByte(causale)), c).first;
+    }
+    return it->second;
+}
+
+Causale ControllaCausale(qintptr h, const QString& causale, bool storno)
+{
+    QString domanda;
+    Causale c = leggi(h, causale, &domanda);
+    if (!c.letta) {
+        c.tipo = chiedi(domanda);
+        return c;
+    }
     return storno ? scambia(c) : c;
 }
 

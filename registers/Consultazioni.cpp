@@ -46,6 +46,12 @@ Causale Consultazioni::causaleVerificata(QByteArrayView codice, bool storno)
     return causali_.ControllaCausale(h_, codice, storno);
 }
 
+std::optional<Causale> Consultazioni::causaleSenzaDomanda(QByteArrayView codice)
+{
+    verifica();
+    return causali_.SenzaDomanda(h_, codice);
+}
+
 Causale Consultazioni::causale(const QString& codice, bool storno)
 {
     verifica();

@@ -323,6 +323,32 @@ int ListaOrdinata::confronta(const Voce& a, const Voce& b) const
     return a.lunghezza == b.lunghezza ? 0 : a.lunghezza < b.lunghezza ? -1 : 1;
 }
 
+bool ListaOrdinata::distinteFino(qsizetype n) const
+{
+    ordina();
+    const Pieghe& p = pieghe();
+    for (std::size_t i = 0; i < voci_.size(); ++i) {
+        const Voce& b = voci_[i];
+        if (b.testuale || b.lunghezza < n)
+            return false;
+        if (i == 0)
+            continue;
+        // In order, each line differs from all before it once it differs from the one before.
+        const Voce& a = voci_[i - 1];
+        qsizetype k = 0;
+        if (n >= kPrefisso) {
+            if (a.prefisso[0] != b.prefisso[0] || a.prefisso[1] != b.prefisso[1] || a.prefisso[2] != b.prefisso[2])
+                continue;
+            k = kPrefisso;
+        }
+        while (k < n && p.rango[std::uint8_t(a.byte[k])] == p.rango[std::uint8_t(b.byte[k])])
+            ++k;
+        if (k == n)
+            return false;
+    }
+    return true;
+}
+
 void ListaOrdinata::ordina() const
 {
     if (ordinata_)

@@ -42,6 +42,10 @@ public:
     qsizetype arrivo(qsizetype i) const;
     // What was kept beside the i-th line; the view lasts until the list is cleared.
     QByteArrayView carico(qsizetype i) const;
+    // Whether no two lines compare equal within their first n bytes (each at least that long, none
+    // given as text or with a character that folds to more than one): then nothing after those
+    // bytes, nor the order the lines came in, decides their order.
+    bool distinteFino(qsizetype n) const;
     // Replaces the i-th line in place: the line keeps its position (a register marks the lines it
     // has printed this way).
     void sostituisci(qsizetype i, const QString& riga);

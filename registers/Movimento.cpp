@@ -39,17 +39,21 @@ bool NumeroStampabile(double valore)
     return std::isfinite(valore) && std::fabs(valore) < kLimiteNumeri;
 }
 
+QString DifettoMovimento(const rec::Record& mov)
+{
+    if (!NumeroStampabile(mov.get(M::QtaMov)))
+        return QStringLiteral("una quantità non valida");
+    if (!NumeroStampabile(mov.get(M::ValoreMov)))
+        return QStringLiteral("un valore non valido");
+    if (!dataRegistrazione(mov).isValid())
+        return QStringLiteral("una data di registrazione non valida (") + mov.get(M::DataReg).trimmed() +
+               QLatin1Char(')');
+    return QString();
+}
+
 bool MovimentoStampabile(const rec::Record& mov, const QString& titolo)
 {
-    const QDate data = dataRegistrazione(mov);
-    QString difetto;
-    if (!NumeroStampabile(mov.get(M::QtaMov)))
-        difetto = QStringLiteral("una quantità non valida");
-    else if (!NumeroStampabile(mov.get(M::ValoreMov)))
-        difetto = QStringLiteral("un valore non valido");
-    else if (!data.isValid())
-        difetto = QStringLiteral("una data di registrazione non valida (") + mov.get(M::DataReg).trimmed() +
-                  QLatin1Char(')');
+    const QString difetto = DifettoMovimento(mov);
     if (difetto.isEmpty())
         return true;
     SegnalaMovimentoScartato(mov, difetto, titolo);

@@ -23,6 +23,8 @@ bool NumeroStampabile(double valore);
 // valida: il movimento viene scartato.") and the answer is false: the print leaves it out of its
 // lines, totals, marks and progressives.
 bool MovimentoStampabile(const rec::Record& mov, const QString& titolo);
+// What MovimentoStampabile finds wrong with a movement, without the box; empty: nothing.
+QString DifettoMovimento(const rec::Record& mov);
 // The box of a movement left out: "Il movimento doc. n. ... ha " + difetto + ": il movimento viene
 // scartato."
 void SegnalaMovimentoScartato(const rec::Record& mov, const QString& difetto, const QString& titolo);

@@ -283,6 +283,38 @@ TEST_F(RegaccTest, MovementWithoutDocumentDateDeletedAndSkipped)
     EXPECT_EQ(marche().size(), 7);
 }
 
+// The movements are taken in the order of their documents (key 2), not of the store (key 1, the
+// article first): where the two orders part, the questions of the scan and lines that differ only
+// by case come as the documents do.
+TEST_F(RegaccTest, QuestionsOfTheScanComeInTheOrderOfTheDocuments)
+{
+    azienda.aggiungi({
+        QStringLiteral(R"({"type": "RecMovmag", "CodDep": "001", "ProgrMov": "000020", "CodArt": "VR075", "DataReg": "20160125", "DataDocMov": "20160125", "TipoDocMov": "D", "NumDoc": "000401", "RigaMov": "00020", "DepDocOrig": "001", "DataDocOrig": "20160101", "CodCausale": "777", "QtaMov": 12, "CodClFo": 10, "IndClFo": "C"})"),
+        QStringLiteral(R"({"type": "RecMovmag", "CodDep": "001", "ProgrMov": "000021", "CodArt": "VB150", "DataReg": "20160125", "DataDocMov": "20160125", "TipoDocMov": "D", "NumDoc": "000402", "RigaMov": "00021", "DepDocOrig": "001", "DataDocOrig": "20160201", "CodCausale": "888", "QtaMov": 12, "CodClFo": 10, "IndClFo": "C"})"),
+    });
+    recorder.queueAnswer(ui::Answer::Yes);
+    recorder.queueAnswer(ui::Answer::Yes);
+    esegui(0);
+    const QStringList l = recorder.lines();
+    ASSERT_EQ(l.size(), 4) << l.join(u'\n').toStdString();
+    EXPECT_TRUE(l[1].contains(QLatin1String("la Causale 777 non esiste"))) << l[1].toStdString();
+    EXPECT_TRUE(l[3].contains(QLatin1String("la Causale 888 non esiste"))) << l[3].toStdString();
+    EXPECT_EQ(corpo().size(), 4) << righe.join(u'\n').toStdString();
+}
+
+TEST_F(RegaccTest, LinesEqualButForCaseComeInTheOrderOfTheDocuments)
+{
+    const QString movimento = QStringLiteral(
+        R"({"type": "RecMovmag", "CodDep": "001", "ProgrMov": "000020", "CodArt": "VR075", "DataReg": "20160125", "DataDocMov": "20160125", "TipoDocMov": "%1", "NumDoc": "000401", "RigaMov": "00020", "DepDocOrig": "001", "DataDocOrig": "%2", "CodCausale": "002", "QtaMov": 12, "CodClFo": 10, "IndClFo": "C"})");
+    azienda.aggiungi({movimento.arg(QStringLiteral("D")).arg(QStringLiteral("20160201")),
+                      movimento.arg(QStringLiteral("d")).arg(QStringLiteral("20160101"))});
+    esegui(0);
+    EXPECT_TRUE(recorder.lines().isEmpty()) << recorder.lines().join(u'\n').toStdString();
+    ASSERT_EQ(corpo().size(), 6) << righe.join(u'\n').toStdString();
+    EXPECT_EQ(corpo()[4].mid(15, 16), QStringLiteral("|   |000401/d|25"));
+    EXPECT_EQ(corpo()[5].mid(15, 16), QStringLiteral("|DAA|000401/D|25"));
+}
+
 TEST_F(RegaccTest, ArticleGoneAtLineTimeGivesNoRateNoAmount)
 {
     // The wine's article goes while the run asks about the December movement.

@@ -255,6 +255,16 @@ TEST_F(Registri, CausalTypesReversalsAndFaults)
     recorder.queueAnswer(Answer::No);
     EXPECT_EQ(lette.ControllaCausale(H, QStringLiteral("099")).tipo, CausaleScartata);
     EXPECT_EQ(lette.ControllaCausale(H, QStringLiteral("099")).tipo, CausaleInterrotta);
+
+    // Told without a question, or not at all: a missing or faulty causal asks nothing here.
+    const qsizetype chieste = recorder.lines().size();
+    const std::optional<Causale> trovata = lette.SenzaDomanda(H, "002");
+    ASSERT_TRUE(trovata);
+    EXPECT_EQ(trovata->tipo, 2);
+    EXPECT_EQ(trovata->DesCau.trimmed(), QStringLiteral("Vendite"));
+    EXPECT_FALSE(lette.SenzaDomanda(H, "099"));
+    EXPECT_FALSE(lette.SenzaDomanda(H, "003"));
+    EXPECT_EQ(recorder.lines().size(), chieste);
 }
 
 TEST_F(Registri, CounterpartKindOfTheMovementFindsItsRecord)
@@ -389,6 +399,8 @@ TEST(Movimento, ANumberThatIsNoFiniteNumberOrAnImpossibleDateIsReported)
         mov.set(M::CodArt, QStringLiteral("VR075"));
         mov.set(M::CodDep, QStringLiteral("001"));
         const bool atteso = *c.difetto == 0;
+        EXPECT_EQ(registri::DifettoMovimento(mov), QString::fromUtf8(c.difetto));
+        EXPECT_TRUE(recorder.lines().isEmpty());
         EXPECT_EQ(registri::MovimentoStampabile(mov, QStringLiteral("Registro")), atteso);
         if (atteso) {
             EXPECT_TRUE(recorder.lines().isEmpty());
@@ -423,6 +435,33 @@ TEST(ListaOrdinata, AscendingWithoutRegardToCase)
     for (qsizetype i = 0; i < l.size(); ++i)
         ordine << l.at(i);
     EXPECT_EQ(ordine, (QStringList{"20160101z", "20160102A", "20160102a", "20160102b"}));
+}
+
+TEST(ListaOrdinata, LinesDistinctWithinTheirFirstBytes)
+{
+    const struct {
+        std::vector<QByteArrayView> righe;
+        qsizetype n;
+        bool distinte;
+    } casi[] = {
+        {{"000002D0000000000000000000005", "000001D0000000000000000000009"}, 28, true},
+        // Equal but for case: their order is that in which they came.
+        {{"000001D0000000000000000000005", "000001d0000000000000000000005"}, 28, false},
+        {{"000001D000000000000000000000\xc9", "000001D000000000000000000000\xe9"}, 29, false},
+        {{"abcdefghijklmnopqrstuvwxyz1", "ABCDEFGHIJKLMNOPQRSTUVWXYZ2"}, 27, true},
+        {{"abcdefghijklmnopqrstuvwxyz1", "ABCDEFGHIJKLMNOPQRSTUVWXYZ2"}, 26, false},
+        {{"ab1", "AB2"}, 2, false},
+        {{"ab1", "ac2"}, 2, true},
+        {{"ab1", "ac"}, 3, false},                   // a line shorter than n
+        {{"stra\xdf" "e", "strasse"}, 4, false},  // a character that folds to two
+        {{}, 10, true},
+    };
+    for (const auto& c : casi) {
+        ListaOrdinata l;
+        for (const QByteArrayView r : c.righe)
+            l.aggiungi(r);
+        EXPECT_EQ(l.distinteFino(c.n), c.distinte) << (c.righe.empty() ? "" : c.righe[0].toByteArray().constData());
+    }
 }
 
 TEST(ListaOrdinata, BytesAndTextSortTogetherByTheFoldedText)

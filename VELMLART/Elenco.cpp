@@ -612,10 +612,10 @@ void Elenco::accodaAltriDati(int i, int W)
         return N((prezzoVendita(false) - carico) / carico * 100, 6, 2);
     }
     case 24: {
+        // The first list given whose price is not zero.
         double prezzo = 0;
-        for (int k = 0; k < 4 && prezzo == 0; ++k)
-            if (!QStringView(stato_.CodiciListino[k]).trimmed().isEmpty())
-                prezzo = prezzoListino(k).prezzo;
+        for (qsizetype j = 0; j < listini_.size() && prezzo == 0; ++j)
+            prezzo = prezzoListino(listini_[j]).prezzo;
         const double costo = articolo_.get(A::UltimoCostoAcq);
         if (costo > 0 && prezzo > 0)
             return N((prezzo - costo) / costo * 100, 6, 2);

@@ -2,6 +2,7 @@
 // that cannot be opened is reported by kind (missing, in use, damaged, not a store, read-only,
 // disk full), never taken for an empty one.
 #include "platform/host/ArchivioSqliteInterno.h"
+#include "platform/host/LetturaAPezzi.h"
 
 #include <QDir>
 #include <QFile>
@@ -146,7 +147,7 @@ std::shared_ptr<Archivio> apriArchivioSqlite(const QString& cartella, bool crea,
     sqlite3* db = nullptr;
     // The record manager serves one thread: the connection needs no locks of its own.
     const int flag = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (esiste ? 0 : SQLITE_OPEN_CREATE);
-    const int rc = sqlite3_open_v2(percorso.constData(), &db, flag, nullptr);
+    const int rc = sqlite3_open_v2(percorso.constData(), &db, flag, detail::NomeLetturaAPezzi());
     if (rc != SQLITE_OK) {
         const GuastoArchivio g = guastoDa(db ? sqlite3_extended_errcode(db) : rc, file, db ? sqlite3_errmsg(db) : nullptr);
         sqlite3_close(db);

@@ -9,6 +9,7 @@
 #include "platform/host/ArchivioSqliteLetti.h"
 #include "platform/host/ArchivioSqliteTenute.h"
 #include "platform/host/Chiavi.h"
+#include "platform/host/LetturaAPezzi.h"
 #include "platform/host/RecordManager.h"
 
 #include <QFileInfo>
@@ -168,6 +169,8 @@ public:
             // Between calls no statement holds a mapped page, so the map can go and come back.
             const QByteArray sql = "PRAGMA mmap_size=" + QByteArray::number(copiando_ > 0 ? 0 : mappa_);
             sqlite3_exec(db_, sql.constData(), nullptr, nullptr, nullptr);
+            // Copied many pages at a time, one read of the system each.
+            LetturaAPezzi(db_, copiando_ > 0);
         }
     }
     QByteArray timbro() override

@@ -155,7 +155,7 @@ void ImpostaAttesaArchivio(int millisecondi);
 void RicordaLetture(qintptr h, int16_t file, bool si);
 // A program whose run reads whole files once, each in the order of key 1 (a listing), asks for it
 // and says when the run is over (each true undone by a false). Meanwhile the store's pages are
-// read by copying each one, never through the store's map: on a machine whose first touch of each
+// copied, 64 KB at a read, never read through the store's map: on a machine whose first touch of each
 // mapped page costs more than a copy (a virtual one) that is faster, for a run that comes back to
 // no page, and the run's memory stays small. Records read are the same either way.
 void LettureComplete(qintptr h, bool si);

@@ -1,0 +1,233 @@
+// On a virtual machine each read of the system costs microseconds whatever its size: a run that
+// reads a whole store page by page spends most of its reading there. In WAL mode the main file
+// changes only when this connection writes it (a checkpoint) or when a checkpoint of any
+// connection copies pages of the log into it, which moves the log's header or its count of pages
+// copied back (nBackfill, which a checkpoint sets after writing): pieces read before are handed out
+// while both are as they were and this connection wrote nothing. A page the log holds for the
+// reader is read from the log, never from here; a reader that ignores the log (all of it copied
+// back) stops every checkpoint from writing the file while it reads.
+#include "platform/host/LetturaAPezzi.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+namespace cellarix::host::detail {
+
+namespace {
+
+// A file control of this layer's own, never passed to the system's.
+constexpr int kControlloPezzi = 0x4358'5001;
+constexpr int kBytePezzo = 64 * 1024;
+constexpr size_t kPezzi = 16;
+// The WAL index's header (48 bytes), and the count of pages copied back that follows its two copies.
+constexpr size_t kByteIntestazione = 48;
+constexpr size_t kPosizioneCopiati = 96;
+
+using Timbro = std::array<unsigned char, kByteIntestazione + 4>;
+
+struct Pezzo {
+    sqlite3_int64 da = -1;
+    int byte = 0;
+    std::uint64_t uso = 0;
+    std::unique_ptr<char[]> dati;
+};
+
+struct Pezzi {
+    Timbro timbro{};
+    bool timbrato = false;
+    sqlite3_int64 dimensione = -1;
+    std::uint64_t orologio = 0;
+    std::array<Pezzo, kPezzi> pezzi;
+
+    void dimentica()
+    {
+        timbrato = false;
+        dimensione = -1;
+        for (Pezzo& p : pezzi)
+            p.da = -1;
+    }
+};
+
+// The system's file follows this one in the memory SQLite gives for it (8-byte aligned, as this one).
+struct File {
+    sqlite3_file base;
+    bool principale;
+    const volatile unsigned char* indice;  // region 0 of the WAL index, as the connection maps it
+    Pezzi* pezzi;                          // while reading in pieces
+    sqlite3_file* vero() { return reinterpret_cast<sqlite3_file*>(this + 1); }
+};
+
+sqlite3_vfs* sistema = nullptr;
+sqlite3_vfs strato;
+sqlite3_io_methods metodi;
+
+File* file(sqlite3_file* f) { return reinterpret_cast<File*>(f); }
+sqlite3_file* vero(sqlite3_file* f) { return file(f)->vero(); }
+
+void dimentica(sqlite3_file* f)
+{
+    if (Pezzi* p = file(f)->pezzi)
+        p->dimentica();
+}
+
+// Serves the read from a piece, read now if need be; false when it must go to the system.
+bool daPezzo(File* a, void* b, int n, sqlite3_int64 da)
+{
+    Pezzi& p = *a->pezzi;
+    if (!a->indice || n <= 0 || n > kBytePezzo)
+        return false;
+    Timbro t;
+    std::memcpy(t.data(), const_cast<const unsigned char*>(a->indice), kByteIntestazione);
+    std::memcpy(t.data() + kByteIntestazione, const_cast<const unsigned char*>(a->indice) + kPosizioneCopiati, 4);
+    std::atomic_thread_fence(std::memory_order_acquire);
+    if (!p.timbrato || t != p.timbro) {
+        p.dimentica();
+        p.timbro = t;
+        p.timbrato = true;
+    }
+    const sqlite3_int64 inizio = da - da % kBytePezzo;
+    if (da + n > inizio + kBytePezzo)
+        return false;
+    Pezzo* pezzo = nullptr;
+    for (Pezzo& q : p.pezzi) {
+        if (q.da == inizio) {
+            pezzo = &q;
+            break;
+        }
+    }
+    if (!pezzo) {
+        if (p.dimensione < 0 && vero(&a->base)->pMethods->xFileSize(vero(&a->base), &p.dimensione) != SQLITE_OK) {
+            p.dimensione = -1;
+            return false;
+        }
+        if (inizio >= p.dimensione)
+            return false;
+        pezzo = &*std::min_element(p.pezzi.begin(), p.pezzi.end(),
+                                   [](const Pezzo& x, const Pezzo& y) { return x.uso < y.uso; });
+        if (!pezzo->dati)
+            pezzo->dati.reset(new char[kBytePezzo]);
+        pezzo->da = -1;
+        const int byte = int(std::min<sqlite3_int64>(kBytePezzo, p.dimensione - inizio));
+        if (vero(&a->base)->pMethods->xRead(vero(&a->base), pezzo->dati.get(), byte, inizio) != SQLITE_OK)
+            return false;
+        pezzo->da = inizio;
+        pezzo->byte = byte;
+    }
+    if (da + n > pezzo->da + pezzo->byte)
+        return false;
+    pezzo->uso = ++p.orologio;
+    std::memcpy(b, pezzo->dati.get() + (da - inizio), size_t(n));
+    return true;
+}
+
+int chiudi(sqlite3_file* f)
+{
+    delete file(f)->pezzi;
+    file(f)->pezzi = nullptr;
+    return vero(f)->pMethods->xClose(vero(f));
+}
+int leggi(sqlite3_file* f, void* b, int n, sqlite3_int64 da)
+{
+    if (file(f)->pezzi && daPezzo(file(f), b, n, da))
+        return SQLITE_OK;
+    return vero(f)->pMethods->xRead(vero(f), b, n, da);
+}
+int scrivi(sqlite3_file* f, const void* b, int n, sqlite3_int64 da)
+{
+    dimentica(f);
+    return vero(f)->pMethods->xWrite(vero(f), b, n, da);
+}
+int tronca(sqlite3_file* f, sqlite3_int64 n)
+{
+    dimentica(f);
+    return vero(f)->pMethods->xTruncate(vero(f), n);
+}
+int sincronizza(sqlite3_file* f, int modo) { return vero(f)->pMethods->xSync(vero(f), modo); }
+int dimensione(sqlite3_file* f, sqlite3_int64* n) { return vero(f)->pMethods->xFileSize(vero(f), n); }
+int blocca(sqlite3_file* f, int l) { return vero(f)->pMethods->xLock(vero(f), l); }
+int sblocca(sqlite3_file* f, int l) { return vero(f)->pMethods->xUnlock(vero(f), l); }
+int riservato(sqlite3_file* f, int* r) { return vero(f)->pMethods->xCheckReservedLock(vero(f), r); }
+int controllo(sqlite3_file* f, int op, void* a)
+{
+    if (op != kControlloPezzi)
+        return vero(f)->pMethods->xFileControl(vero(f), op, a);
+    File* x = file(f);
+    if (!x->principale)
+        return SQLITE_NOTFOUND;
+    if (*static_cast<int*>(a) != 0) {
+        if (!x->pezzi)
+            x->pezzi = new Pezzi;
+    } else {
+        delete x->pezzi;
+        x->pezzi = nullptr;
+    }
+    return SQLITE_OK;
+}
+int settore(sqlite3_file* f) { return vero(f)->pMethods->xSectorSize(vero(f)); }
+int caratteristiche(sqlite3_file* f) { return vero(f)->pMethods->xDeviceCharacteristics(vero(f)); }
+int mappaShm(sqlite3_file* f, int i, int n, int e, void volatile** p)
+{
+    const int rc = vero(f)->pMethods->xShmMap(vero(f), i, n, e, p);
+    if (i == 0 && rc == SQLITE_OK && *p && size_t(n) >= kPosizioneCopiati + 4)
+        file(f)->indice = static_cast<const volatile unsigned char*>(*p);
+    return rc;
+}
+int bloccaShm(sqlite3_file* f, int da, int n, int modo) { return vero(f)->pMethods->xShmLock(vero(f), da, n, modo); }
+void barrieraShm(sqlite3_file* f) { vero(f)->pMethods->xShmBarrier(vero(f)); }
+int liberaShm(sqlite3_file* f, int elimina)
+{
+    file(f)->indice = nullptr;
+    dimentica(f);
+    return vero(f)->pMethods->xShmUnmap(vero(f), elimina);
+}
+int prendi(sqlite3_file* f, sqlite3_int64 da, int n, void** p) { return vero(f)->pMethods->xFetch(vero(f), da, n, p); }
+int rendi(sqlite3_file* f, sqlite3_int64 da, void* p) { return vero(f)->pMethods->xUnfetch(vero(f), da, p); }
+
+int apri(sqlite3_vfs*, const char* nome, sqlite3_file* f, int flag, int* uscita)
+{
+    File* a = file(f);
+    a->base.pMethods = nullptr;
+    a->principale = (flag & SQLITE_OPEN_MAIN_DB) != 0;
+    a->indice = nullptr;
+    a->pezzi = nullptr;
+    const int rc = sistema->xOpen(sistema, nome, a->vero(), flag, uscita);
+    if (a->vero()->pMethods) {
+        // As many methods as the system's own file has (the same for every file it opens).
+        metodi.iVersion = a->vero()->pMethods->iVersion;
+        a->base.pMethods = &metodi;
+    }
+    return rc;
+}
+
+}  // namespace
+
+const char* NomeLetturaAPezzi()
+{
+    static const char* nome = [] () -> const char* {
+        sistema = sqlite3_vfs_find(nullptr);
+        if (!sistema)
+            return nullptr;
+        strato = *sistema;
+        strato.zName = "cellarix-pezzi";
+        strato.szOsFile = int(sizeof(File)) + sistema->szOsFile;
+        strato.xOpen = apri;
+        strato.pNext = nullptr;
+        metodi = {3,         chiudi,      leggi,     scrivi,     tronca,    sincronizza, dimensione,
+                  blocca,    sblocca,     riservato, controllo,  settore,   caratteristiche, mappaShm,
+                  bloccaShm, barrieraShm, liberaShm, prendi,     rendi};
+        return sqlite3_vfs_register(&strato, 0) == SQLITE_OK ? strato.zName : nullptr;
+    }();
+    return nome;
+}
+
+void LetturaAPezzi(sqlite3* db, bool si)
+{
+    int valore = si ? 1 : 0;
+    sqlite3_file_control(db, "main", kControlloPezzi, &valore);
+}
+
+}  // namespace cellarix::host::detail

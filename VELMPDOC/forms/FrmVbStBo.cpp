@@ -152,14 +152,9 @@ private:
     mutable QHash<QString, Misura> misure_;
 };
 
-// Set up as the shared descrizione() sets up its labels.
 QLabel* etichetta(QWidget* p, const char* nome, int larghezza = 80)
 {
-    auto* l = new MisuraUnaVolta<QLabel>(p);
-    l->setObjectName(QString::fromLatin1(nome));
-    l->setMinimumWidth(larghezza);
-    l->setFrameShape(QFrame::StyledPanel);
-    return l;
+    return preparaDescrizione(new MisuraUnaVolta<QLabel>(p), nome, larghezza);
 }
 
 }  // namespace

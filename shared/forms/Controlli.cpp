@@ -28,7 +28,11 @@ QLineEdit* campoTesto(QWidget* parent, const char* nome, int lunghezza, int larg
 
 QLabel* descrizione(QWidget* parent, const char* nome, int larghezza)
 {
-    auto* l = new QLabel(parent);
+    return preparaDescrizione(new QLabel(parent), nome, larghezza);
+}
+
+QLabel* preparaDescrizione(QLabel* l, const char* nome, int larghezza)
+{
     l->setObjectName(QString::fromLatin1(nome));
     l->setMinimumWidth(larghezza);
     l->setFrameShape(QFrame::StyledPanel);

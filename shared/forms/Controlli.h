@@ -22,6 +22,8 @@ QLineEdit* campoTesto(QWidget* parent, const char* nome, int lunghezza, int larg
 
 // The sunken label beside a code field that shows what the code stands for.
 QLabel* descrizione(QWidget* parent, const char* nome, int larghezza = 260);
+// The same set up on a label of the caller's kind (a QLabel or one derived from it).
+QLabel* preparaDescrizione(QLabel* etichetta, const char* nome, int larghezza = 260);
 
 // The "Stampante Scelta" frame: the "&Scegli" button (named nomeScegli), which opens the printer
 // choice, beside the label Nome_Stampante with the chosen printer's name.

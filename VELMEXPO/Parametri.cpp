@@ -9,7 +9,6 @@
 #include <QFile>
 
 #include <utility>
-#include <vector>
 
 namespace cellarix::velmexpo {
 
@@ -28,78 +27,29 @@ const QString kRBollaStd = QStringLiteral(
 
 namespace {
 
-// The store read once for a dealer's load, where the profile functions would open and parse the
-// whole file again for each of its two hundred keys. Values come back as LeggiStringaIni gives
-// them: the first section of the name, its first key of the name (either in any case), matching
-// quotes dropped, at most 2047 characters, "" when missing.
+// The profile read once for a dealer's load, where each value read on its own would open and parse
+// the whole file again for each of its two hundred keys.
 class Profilo {
 public:
-    explicit Profilo(QString file) : file_(std::move(file)) { carica(); }
+    explicit Profilo(QString file) : file_(std::move(file)), letto_(file_) {}
 
     QString leggi(const QString& sezione, const QString& chiave) const
     {
-        const QString s = sezione.trimmed(), k = chiave.trimmed();
-        qsizetype i = 0;
-        while (i < qsizetype(righe_.size()) && !(righe_[size_t(i)].sezione && uguale(righe_[size_t(i)].nome, s)))
-            ++i;
-        for (++i; i < qsizetype(righe_.size()) && !righe_[size_t(i)].sezione; ++i) {
-            const Riga& r = righe_[size_t(i)];
-            if (uguale(r.nome, k))
-                return r.valore.left(2047);
-        }
-        return QString();
+        QString valore;
+        letto_.get(sezione, chiave, QString(), valore, 2048);
+        return valore;
     }
 
     // A value written through the profile functions, then the file read again.
     void scrivi(const QString& sezione, const QString& chiave, const QString& valore)
     {
         ScriviStringaIni(sezione, chiave, valore, file_);
-        carica();
+        letto_ = win::ProfileSnapshot(file_);
     }
 
 private:
-    // A section header (nome its name) or a key's line; lines of neither kind are left out.
-    struct Riga {
-        bool sezione;
-        QString nome, valore;
-    };
-
-    static bool uguale(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
-
-    void carica()
-    {
-        righe_.clear();
-        QFile f(win::resolvePath(file_));
-        if (!f.open(QIODevice::ReadOnly))
-            return;
-        const QByteArray testo = f.readAll();
-        // Lines end at "\n" (a "\r" before it goes with it); blanks around a line, its name and its
-        // value do not count.
-        for (qsizetype inizio = 0; inizio < testo.size();) {
-            qsizetype fine = testo.indexOf('\n', inizio);
-            if (fine < 0)
-                fine = testo.size();
-            const qsizetype fineTesto = fine > inizio && testo[fine - 1] == '\r' ? fine - 1 : fine;
-            const QString riga = cp1252::decode(testo.mid(inizio, fineTesto - inizio)).trimmed();
-            inizio = fine + 1;
-            if (riga.startsWith(QLatin1Char('['))) {
-                const qsizetype chiusa = riga.indexOf(QLatin1Char(']'));
-                righe_.push_back({true, riga.mid(1, chiusa < 0 ? -1 : chiusa - 1).trimmed(), QString()});
-            } else if (!riga.startsWith(QLatin1Char(';'))) {
-                const qsizetype uguale = riga.indexOf(QLatin1Char('='));
-                if (uguale < 0)
-                    continue;
-                QString valore = riga.mid(uguale + 1).trimmed();
-                const QChar prima = valore.isEmpty() ? QChar() : valore.front();
-                if (valore.size() >= 2 && (prima == QLatin1Char('"') || prima == QLatin1Char('\'')) && valore.back() == prima)
-                    valore = valore.mid(1, valore.size() - 2);
-                righe_.push_back({false, riga.left(uguale).trimmed(), valore});
-            }
-        }
-    }
-
     QString file_;
-    std::vector<Riga> righe_;
+    win::ProfileSnapshot letto_;
 };
 
 // A template as loaded: without surrounding blanks and its leading guard; a blank one is written anew.

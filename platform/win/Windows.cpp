@@ -185,32 +185,71 @@ QString displayPath(const QString& windowsPath)
     return windowsPath.isEmpty() ? windowsPath : QDir::cleanPath(resolvePath(windowsPath));
 }
 
-int getProfileString(const QString& section, const QString& key, const QString& def, QString& out,
-                     int size, const QString& file)
+namespace {
+
+// What getProfileString gives for the value found (nullptr: none) and the default.
+int profileResult(const QString* value, const QString& def, QString& out, int size)
 {
     out.clear();
     if (size <= 0) return 0;
+    QString result;
+    if (value) {
+        result = *value;
+        // A value enclosed in matching quotes is returned without them.
+        const QChar first = result.isEmpty() ? QChar() : result.front();
+        if (result.size() >= 2 && (first == QLatin1Char('"') || first == QLatin1Char('\''))
+            && result.back() == first)
+            result = result.mid(1, result.size() - 2);
+    } else {
+        // As documented for the Windows function, trailing blanks of the default are dropped.
+        result = def;
+        while (result.endsWith(QLatin1Char(' '))) result.chop(1);
+    }
+    out = result.left(size - 1);
+    return int(out.size());
+}
 
-    // As documented for the Windows function, trailing blanks of the default are dropped.
-    QString result = def;
-    while (result.endsWith(QLatin1Char(' '))) result.chop(1);
+}  // namespace
 
+int getProfileString(const QString& section, const QString& key, const QString& def, QString& out,
+                     int size, const QString& file)
+{
+    if (size <= 0) {
+        out.clear();
+        return 0;
+    }
     QFile f(resolvePath(file));
     if (f.open(QIODevice::ReadOnly)) {
         const std::vector<Line> lines = splitLines(f.readAll());
         SectionSpan span = findSection(lines, section);
         Parsed entry;
-        if (span.header >= 0 && findKey(lines, span, key, &entry) >= 0) {
-            result = entry.value;
-            // A value enclosed in matching quotes is returned without them.
-            const QChar first = result.isEmpty() ? QChar() : result.front();
-            if (result.size() >= 2 && (first == QLatin1Char('"') || first == QLatin1Char('\''))
-                && result.back() == first)
-                result = result.mid(1, result.size() - 2);
-        }
+        if (span.header >= 0 && findKey(lines, span, key, &entry) >= 0)
+            return profileResult(&entry.value, def, out, size);
     }
-    out = result.left(size - 1);
-    return int(out.size());
+    return profileResult(nullptr, def, out, size);
+}
+
+ProfileSnapshot::ProfileSnapshot(const QString& file)
+{
+    QFile f(resolvePath(file));
+    if (!f.open(QIODevice::ReadOnly)) return;
+    for (const Line& l : splitLines(f.readAll())) {
+        Parsed p = parse(l.text);
+        if (p.kind != Parsed::Other)
+            entries_.push_back({p.kind == Parsed::Section, std::move(p.name), std::move(p.value)});
+    }
+}
+
+int ProfileSnapshot::get(const QString& section, const QString& key, const QString& def, QString& out,
+                         int size) const
+{
+    // As findSection and findKey: the first section of the name, up to the next header.
+    const QString wantedSection = section.trimmed(), wantedKey = key.trimmed();
+    size_t i = 0;
+    while (i < entries_.size() && !(entries_[i].section && sameName(entries_[i].name, wantedSection))) ++i;
+    for (++i; i < entries_.size() && !entries_[i].section; ++i)
+        if (sameName(entries_[i].name, wantedKey)) return profileResult(&entries_[i].value, def, out, size);
+    return profileResult(nullptr, def, out, size);
 }
 
 bool writeProfileString(const QString& section, const QString& key, const QString& value,

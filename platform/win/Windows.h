@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 namespace cellarix::win {
 
@@ -24,6 +25,21 @@ QString displayPath(const QString& windowsPath);
 // file, the section or the key is missing) into out and returns the count copied.
 int getProfileString(const QString& section, const QString& key, const QString& def, QString& out,
                      int size, const QString& file);
+
+// A profile file read once, for a caller that asks many of its keys while nothing writes it: get()
+// gives what getProfileString would have given from the file as it was read.
+class ProfileSnapshot {
+public:
+    explicit ProfileSnapshot(const QString& file);
+    int get(const QString& section, const QString& key, const QString& def, QString& out, int size) const;
+
+private:
+    struct Entry {
+        bool section;  // a section header (name) or a key's line (name=value)
+        QString name, value;
+    };
+    std::vector<Entry> entries_;  // the lines that are either, in their order
+};
 
 // WritePrivateProfileString: sets the key, creating the file, the section or the key as needed;
 // every other line of the file stays as it was. False when the file could not be written, in which

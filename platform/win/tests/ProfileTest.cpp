@@ -40,6 +40,10 @@ protected:
         QString out = QStringLiteral("<untouched>");
         const int n = win::getProfileString(section, key, def, out, size, path(name));
         EXPECT_EQ(n, out.size());
+        // The file read once gives the same.
+        QString letto = QStringLiteral("<untouched>");
+        EXPECT_EQ(win::ProfileSnapshot(path(name)).get(section, key, def, letto, size), n);
+        EXPECT_EQ(letto, out);
         return out;
     }
 };

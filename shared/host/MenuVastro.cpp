@@ -53,12 +53,12 @@ bool CreaAggancioSuMenuVastro(const QString& Eseguibile, const QString& VoceMenu
     if (!presente) {
         const QString sezione = QStringLiteral("MENU") + vb::Str(massimo + 1).trimmed();
         // One rewrite of the file for the whole entry: a menu never finds half of it.
-        win::writeProfileStrings(sezione,
-                                 {{QStringLiteral("VoceMenu"), VoceMenu},
-                                  {QStringLiteral("Eseguibile"), cartellaProgramma + u'\\' + Eseguibile},
-                                  {QStringLiteral("Gruppo"), gruppo},
-                                  {QStringLiteral("Separatore"), separatore}},
-                                 fileIni);
+        ScriviStringheIni(sezione,
+                          {{QStringLiteral("VoceMenu"), VoceMenu},
+                           {QStringLiteral("Eseguibile"), cartellaProgramma + u'\\' + Eseguibile},
+                           {QStringLiteral("Gruppo"), gruppo},
+                           {QStringLiteral("Separatore"), separatore}},
+                          fileIni);
     }
     return ConfigurazioneVastroAttiva(fileIni);
 }

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <optional>
+#include <unistd.h>
 #include <vector>
 
 namespace cellarix::win {
@@ -255,11 +256,19 @@ int ProfileSnapshot::get(const QString& section, const QString& key, const QStri
 bool writeProfileString(const QString& section, const QString& key, const QString& value,
                         const QString& file, QString* error)
 {
+    return writeProfileStrings(section, {{key, value}}, file, error);
+}
+
+bool writeProfileStrings(const QString& section, const QList<std::pair<QString, QString>>& entries,
+                         const QString& file, QString* error)
+{
     const QString path = resolvePath(file);
     QByteArray old;
+    bool existed = false;
     {
         QFile f(path);
         if (f.exists()) {
+            existed = true;
             // An existing file that cannot be read must not be replaced by one that lost its lines.
             if (!f.open(QIODevice::ReadOnly)) {
                 if (error) *error = f.errorString();
@@ -271,36 +280,45 @@ bool writeProfileString(const QString& section, const QString& key, const QStrin
     std::vector<Line> lines = splitLines(old);
     const QByteArray crlf("\r\n");
     const QString sectionName = oneLine(section);
-    const QString keyName = oneLine(key);
-    const QByteArray newValue = cp1252::encode(oneLine(value));
+    qsizetype added = 0;
 
-    SectionSpan span = findSection(lines, sectionName);
-    if (span.header < 0) {
-        if (!lines.empty()) {
-            if (lines.back().end.isEmpty()) lines.back().end = crlf;
-            if (!lines.back().text.trimmed().isEmpty()) lines.push_back({{}, crlf});
-        }
-        lines.push_back({cp1252::encode(QLatin1Char('[') + sectionName + QLatin1Char(']')), crlf});
-        lines.push_back({cp1252::encode(keyName) + '=' + newValue, crlf});
-    } else {
-        Parsed entry;
-        qsizetype at = findKey(lines, span, keyName, &entry);
-        if (at >= 0) {
-            // The key keeps the spelling it has in the file.
-            lines[at] = {cp1252::encode(entry.name) + '=' + newValue, crlf};
+    for (const auto& [key, value] : entries) {
+        const QString keyName = oneLine(key);
+        const QByteArray newValue = cp1252::encode(oneLine(value));
+        added += newValue.size();
+        SectionSpan span = findSection(lines, sectionName);
+        if (span.header < 0) {
+            if (!lines.empty()) {
+                if (lines.back().end.isEmpty()) lines.back().end = crlf;
+                if (!lines.back().text.trimmed().isEmpty()) lines.push_back({{}, crlf});
+            }
+            lines.push_back({cp1252::encode(QLatin1Char('[') + sectionName + QLatin1Char(']')), crlf});
+            lines.push_back({cp1252::encode(keyName) + '=' + newValue, crlf});
         } else {
-            // A new key goes after the section's last non-blank line, before the blank ones.
-            at = span.end;
-            while (at - 1 > span.header && lines[at - 1].text.trimmed().isEmpty()) --at;
-            if (lines[at - 1].end.isEmpty()) lines[at - 1].end = crlf;
-            lines.insert(lines.begin() + at, Line{cp1252::encode(keyName) + '=' + newValue, crlf});
+            Parsed entry;
+            qsizetype at = findKey(lines, span, keyName, &entry);
+            if (at >= 0) {
+                // The key keeps the spelling it has in the file.
+                lines[at] = {cp1252::encode(entry.name) + '=' + newValue, crlf};
+            } else {
+                // A new key goes after the section's last non-blank line, before the blank ones.
+                at = span.end;
+                while (at - 1 > span.header && lines[at - 1].text.trimmed().isEmpty()) --at;
+                if (lines[at - 1].end.isEmpty()) lines[at - 1].end = crlf;
+                lines.insert(lines.begin() + at, Line{cp1252::encode(keyName) + '=' + newValue, crlf});
+            }
         }
     }
 
     QByteArray bytes;
-    bytes.reserve(old.size() + newValue.size() + 64);
+    bytes.reserve(old.size() + added + 64 * entries.size());
     for (const Line& line : lines) bytes += line.text + line.end;
 
+    // The file already says so: rewriting it would only cost a sync. Where it could not be
+    // rewritten the write fails as before.
+    if (existed && bytes == old && ::access(QFile::encodeName(path).constData(), W_OK) == 0 &&
+        ::access(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), W_OK) == 0)
+        return true;
     return writeWholeFile(path, bytes, error);
 }
 

@@ -2,9 +2,11 @@
 // Stand-ins for what the suite asks of Windows: the Windows folder, file names that ignore case,
 // the private profile-string functions and the beep.
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace cellarix::win {
@@ -46,6 +48,12 @@ private:
 // case the old file is left whole and error says why.
 bool writeProfileString(const QString& section, const QString& key, const QString& value,
                         const QString& file, QString* error = nullptr);
+
+// Several keys of one section set in their order, as as many writeProfileString calls would set
+// them, with the file rewritten once: all of them are written or, on a failure, none. A file that
+// already holds every value is left untouched.
+bool writeProfileStrings(const QString& section, const QList<std::pair<QString, QString>>& entries,
+                         const QString& file, QString* error = nullptr);
 
 // Replaces the file at a Linux path with bytes, through a temporary file beside it: on failure (a
 // full disk, no rights) the old file stays whole, false is returned and error says why.

@@ -41,6 +41,12 @@ bool ScriviStringaIni(const QString& section, const QString& key, const QString&
     return win::writeProfileString(section, key, value, file, errore);
 }
 
+bool ScriviStringheIni(const QString& section, const QList<std::pair<QString, QString>>& voci,
+                       const QString& file, QString* errore)
+{
+    return win::writeProfileStrings(section, voci, file, errore);
+}
+
 void Cerca_Path_Vastro_ini(QString& Path_Vastro_Ini, QString& StampanteXcellarix)
 {
     StampanteXcellarix = TipoProgramma == 10 ? QStringLiteral("Stampa Bolle Cellarix")

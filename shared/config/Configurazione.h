@@ -1,9 +1,11 @@
 #pragma once
 // Where each program finds its bearings: the Windows folder, the host configuration in it,
 // the printer configuration and the company's archive folder.
+#include <QList>
 #include <QString>
 
 #include <cstdint>
+#include <utility>
 
 namespace cellarix {
 
@@ -22,6 +24,11 @@ QString LeggiStringaIni(const QString& key, const QString& def, const QString& s
 // False when the file could not be written (it is then left whole); errore says why.
 bool ScriviStringaIni(const QString& section, const QString& key, const QString& value,
                       const QString& file, QString* errore = nullptr);
+
+// Several keys of section at once, each (key, value) as ScriviStringaIni would write it, with one
+// rewrite of the file (one sync) for all of them: all written, or none and errore says why.
+bool ScriviStringheIni(const QString& section, const QList<std::pair<QString, QString>>& voci,
+                       const QString& file, QString* errore = nullptr);
 
 // Path_Vastro_Ini: folder of the printer configuration file "vastro.ini" (the name is appended
 // directly); StampanteXcellarix: the suite's printer section.

@@ -52,10 +52,13 @@ bool CreaAggancioSuMenuVastro(const QString& Eseguibile, const QString& VoceMenu
     }
     if (!presente) {
         const QString sezione = QStringLiteral("MENU") + vb::Str(massimo + 1).trimmed();
-        ScriviStringaIni(sezione, QStringLiteral("VoceMenu"), VoceMenu, fileIni);
-        ScriviStringaIni(sezione, QStringLiteral("Eseguibile"), cartellaProgramma + u'\\' + Eseguibile, fileIni);
-        ScriviStringaIni(sezione, QStringLiteral("Gruppo"), gruppo, fileIni);
-        ScriviStringaIni(sezione, QStringLiteral("Separatore"), separatore, fileIni);
+        // One rewrite of the file for the whole entry: a menu never finds half of it.
+        ScriviStringheIni(sezione,
+                          {{QStringLiteral("VoceMenu"), VoceMenu},
+                           {QStringLiteral("Eseguibile"), cartellaProgramma + u'\\' + Eseguibile},
+                           {QStringLiteral("Gruppo"), gruppo},
+                           {QStringLiteral("Separatore"), separatore}},
+                          fileIni);
     }
     return ConfigurazioneVastroAttiva(fileIni);
 }

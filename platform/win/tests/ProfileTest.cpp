@@ -9,6 +9,7 @@
 #include <csignal>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 
 using namespace cellarix;
@@ -144,6 +145,59 @@ TEST_F(Profile, WriteKeepsEveryOtherLineByteForByte)
                                          "\r\n"
                                          "[C]\r\n"
                                          "z=3\r\n"));
+}
+
+TEST_F(Profile, SeveralKeysAtOnceGiveTheBytesOfOneWriteEach)
+{
+    using Voci = QList<std::pair<QString, QString>>;
+    struct Caso {
+        const char* nome;
+        QByteArray prima;  // "<missing>": no file
+        const char* sezione;
+        Voci voci;
+    };
+    const Caso casi[] = {
+        {"no file", "<missing>", "MENU1", {{"VoceMenu", "Impegni"}, {"Eseguibile", "/bin\\X"}, {"Gruppo", "G"}}},
+        {"last line without end, new section", "[A]\nx=1", "B", {{"k", "1"}, {"j", "2"}}},
+        {"keys new and old, blank lines kept after them", "[S]\r\nK=old\r\n\r\n\r\n[T]\r\n", " s ",
+         {{"n", "1"}, {"k", "new"}, {"n", "again"}}},
+        {"section whose last line has no end", "[T]\r\na=1\r\n[S]\r\nb=2", "S", {{"c", "3"}, {"b", "\xe8"}}},
+        {"value with line breaks", "", "S", {{"k", "a\r\n[X]"}, {"X", "y"}}},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        const auto prepara = [&](const QString& nome) {
+            QFile::remove(path(nome));
+            if (c.prima != "<missing>")
+                put(nome, c.prima);
+        };
+        prepara("uno.ini");
+        for (const auto& [chiave, valore] : c.voci)
+            ASSERT_TRUE(win::writeProfileString(c.sezione, chiave, valore, path("uno.ini")));
+        prepara("tutte.ini");
+        ASSERT_TRUE(win::writeProfileStrings(c.sezione, c.voci, path("tutte.ini")));
+        EXPECT_EQ(bytes("tutte.ini"), bytes("uno.ini"));
+    }
+}
+
+TEST_F(Profile, AFileThatAlreadySaysSoIsNotRewritten)
+{
+    const QByteArray prima = "[S]\r\nk=v\r\nj=w";
+    put("p.ini", prima);
+    const auto inode = [&] {
+        struct stat st {};
+        return ::stat(QFile::encodeName(path("p.ini")).constData(), &st) == 0 ? st.st_ino : ino_t(0);
+    };
+    const ino_t originale = inode();
+    // The same values, a key spelt in another case, a section name with blanks: nothing to change.
+    ASSERT_TRUE(win::writeProfileString("S", "k", "v", path("p.ini")));
+    ASSERT_TRUE(win::writeProfileStrings(" s ", {{"K", "v"}, {"k", "v"}}, path("p.ini")));
+    EXPECT_EQ(inode(), originale);
+    EXPECT_EQ(bytes("p.ini"), prima);
+    // A value that differs, even only by the line end it gets, is written.
+    ASSERT_TRUE(win::writeProfileString("S", "j", "w", path("p.ini")));
+    EXPECT_NE(inode(), originale);
+    EXPECT_EQ(bytes("p.ini"), QByteArray("[S]\r\nk=v\r\nj=w\r\n"));
 }
 
 TEST_F(Profile, LineBreaksInAWrittenValueAddNoLines)

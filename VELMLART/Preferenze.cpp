@@ -52,8 +52,10 @@ void ScriviPreferenze(const QString& file, const Preferenze& p)
     if (file.isEmpty())
         return;
     Preferenze copia = p;
+    QList<std::pair<QString, QString>> voci;
     for (int i = 0; i < 7; ++i)
-        ScriviStringaIni(kSezionePreferenze, kChiavi[i], *valori(copia, i), file);
+        voci.append({kChiavi[i], *valori(copia, i)});
+    ScriviStringheIni(kSezionePreferenze, voci, file);
 }
 
 QList<int> CoppieValide(const QString& ordine, int massimo)

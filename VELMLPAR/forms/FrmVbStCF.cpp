@@ -360,12 +360,11 @@ void FrmVbStCF::Form_Unload()
     const bool qualcosa = !(scelte_.SuAnagrafeCom + scelte_.SuAnagrafeCli + scelte_.SuCampiLiberi).trimmed().isEmpty();
     if (qualcosa && !fileParametri_.isEmpty()) {
         QString errore;
-        if (!ScriviStringaIni(kSezioneSelezioni, QStringLiteral("Su_Anagrafe_Com"), scelte_.SuAnagrafeCom, fileParametri_,
-                              &errore) ||
-            !ScriviStringaIni(kSezioneSelezioni, QStringLiteral("Su_Anagrafe_Cli"), scelte_.SuAnagrafeCli, fileParametri_,
-                              &errore) ||
-            !ScriviStringaIni(kSezioneSelezioni, QStringLiteral("Su_Campi_Liberi"), scelte_.SuCampiLiberi, fileParametri_,
-                              &errore))
+        if (!ScriviStringheIni(kSezioneSelezioni,
+                               {{QStringLiteral("Su_Anagrafe_Com"), scelte_.SuAnagrafeCom},
+                                {QStringLiteral("Su_Anagrafe_Cli"), scelte_.SuAnagrafeCli},
+                                {QStringLiteral("Su_Campi_Liberi"), scelte_.SuCampiLiberi}},
+                               fileParametri_, &errore))
             ui::messageBox(QStringLiteral("Le scelte dei dati in stampa non sono state salvate nel file ") +
                                win::displayPath(fileParametri_) + QStringLiteral(".\r\n") + errore,
                            kTitolo, ui::Buttons::OK, ui::Icon::Exclamation);

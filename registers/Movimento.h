@@ -4,6 +4,10 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <array>
+#include <functional>
+#include <vector>
+
 namespace cellarix::rec {
 class Record;
 }
@@ -35,5 +39,22 @@ class ListaOrdinata;
 void AccodaChiaveMovimento(ListaOrdinata& lista, const rec::Record& mov);
 // Reads again by key 1 the movement of such a line into mov; false when it is not there.
 bool RileggiMovimento(qintptr h, QByteArrayView riga, rec::Record& mov);
+
+// The movements a definitive print marks, kept while it prints (each one's key 1 and a byte of the
+// caller's, 51 bytes) and read again after it in key-1 order: the store's order, where in the
+// print's each read would seek its movement at random.
+class MarcheInAttesa {
+public:
+    void clear() { marche_ = {}; }
+    void reserve(qsizetype n) { marche_.reserve(std::size_t(n)); }
+    qsizetype size() const { return qsizetype(marche_.size()); }
+    void aggiungi(const rec::Record& mov, char dato = 0);
+    // Reads each movement again into mov, in key-1 order, and hands it to marca with its byte
+    // (letto false: it is not there, mov holds its key); a false from marca stops. All are let go.
+    void scrivi(qintptr h, rec::Record& mov, const std::function<bool(bool letto, char dato)>& marca);
+
+private:
+    std::vector<std::array<char, 51>> marche_;
+};
 
 }  // namespace cellarix::registri

@@ -613,11 +613,17 @@ void Regtap::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
             if (!s.Solo_Riepilogo)
                 pagina.scrivi(riga);
             if (s.Tstampa == 1)
-                marca(mov);
+                marca(mov, conImmagini ? OrdMovMag.arrivo(i) : -1);
         }
     }();
-    if (s.Tstampa == 1)
+    if (s.Tstampa == 1) {
+        // The lines and the images go before the marks' keys come: a million of each would
+        // otherwise be held together.
+        OrdMovMag = registri::ListaOrdinata();
+        marche_.prendiChiavi(immagini);
+        immagini.clear();
         scriviMarche(mov);
+    }
 }
 
 bool Regtap::aggiornaScheda(const rec::Record& mov)
@@ -651,11 +657,14 @@ bool Regtap::aggiornaScheda(const rec::Record& mov)
 // (scritturaFallita): the card and the mark each stand alone, with no transaction of their own. The
 // cards are brought up to date as the print goes, so that their sums keep its order; the marks go
 // after it, in the store's order, onto the flags as the movement is stored.
-void Regtap::marca(const rec::Record& mov)
+void Regtap::marca(const rec::Record& mov, qsizetype immagine)
 {
     const bool scheda = opzioni.FlSA == QLatin1String("SI") && registri::FlagRegistri(mov).at(0) != 'S' &&
                         aggiornaScheda(mov);
-    marche_.aggiungi(mov, scheda ? 'S' : ' ');
+    if (immagine >= 0)
+        marche_.aggiungi(immagine, scheda ? 'S' : ' ');
+    else
+        marche_.aggiungi(mov, scheda ? 'S' : ' ');
 }
 
 void Regtap::scriviMarche(rec::Record& mov)

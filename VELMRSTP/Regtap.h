@@ -139,8 +139,9 @@ private:
     const QString& colonnaQuantita(int32_t q);
     // Brings the card of a printed movement up to date; false when it is not (none is written).
     bool aggiornaScheda(const rec::Record& mov);
-    // A definitive print updates the movement's card as it prints, and keeps its mark for scriviMarche.
-    void marca(const rec::Record& mov);
+    // A definitive print updates the movement's card as it prints, and keeps its mark for
+    // scriviMarche (by the number of its kept image, when it has one).
+    void marca(const rec::Record& mov, qsizetype immagine);
     // Writes the kept marks in the store's order (mov is where each movement is read).
     void scriviMarche(rec::Record& mov);
     void registra(const QString& causale, int32_t quantita, const rec::Record& contrassegno);

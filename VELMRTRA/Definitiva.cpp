@@ -20,7 +20,7 @@ namespace M = rec::RecMovmag;
 // The cards are brought up to date as the print goes, so that their sums keep its order; the marks
 // go after it, in the store's order, onto the flags as the movement is stored.
 
-bool Regcom::MarcaDefinitiva(const rec::Record& mov)
+bool Regcom::MarcaDefinitiva(const rec::Record& mov, qsizetype immagine)
 {
     // D1. The card of the movement's own deposit.
     if (opzioni.FleggaSchedeArticoli == QLatin1String("SI") && registri::FlagRegistri(mov).at(0) != 'S') {
@@ -60,7 +60,10 @@ bool Regcom::MarcaDefinitiva(const rec::Record& mov)
             }
         }
     }
-    marche_.aggiungi(mov);
+    if (immagine >= 0)
+        marche_.aggiungi(immagine, 0);
+    else
+        marche_.aggiungi(mov);
     return true;
 }
 

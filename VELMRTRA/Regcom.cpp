@@ -649,7 +649,7 @@ void Regcom::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
                 }
                 verificaLetti();  // what was looked up may have changed while the question waited
             }
-            if (s.Tstampa == 1 && !MarcaDefinitiva(mov)) {
+            if (s.Tstampa == 1 && !MarcaDefinitiva(mov, conImmagini ? registri::NumeroDaCoda(riga) : -1)) {
                 UscitaDaStampa = QStringLiteral("s");
                 return;
             }
@@ -694,8 +694,15 @@ void Regcom::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
             stampaRiga(s, mov, gruppo.conteggio);
         }
     }();
-    if (definitiva && !ScriviMarche(mov))
-        UscitaDaStampa = QStringLiteral("s");
+    if (definitiva) {
+        // The lines and the images go before the marks' keys come: a million of each would
+        // otherwise be held together.
+        OrdMovMag = registri::ListaOrdinata();
+        marche_.prendiChiavi(immagini);
+        immagini.clear();
+        if (!ScriviMarche(mov))
+            UscitaDaStampa = QStringLiteral("s");
+    }
 }
 
 bool Regcom::stampaRiga(const Selezioni& s, rec::Record& mov, int nGruppo)

@@ -140,8 +140,8 @@ private:
         int8_t altraCategoria = -1;  // its category is of another subgroup: 1, 0, or -1 not yet asked
     };
     // Brings the card of a movement the definitive print prints up to date and keeps its mark for
-    // ScriviMarche. False stops the scan.
-    bool MarcaDefinitiva(const rec::Record& mov);
+    // ScriviMarche (by the number of its kept image, when it has one). False stops the scan.
+    bool MarcaDefinitiva(const rec::Record& mov, qsizetype immagine = -1);
     // Writes the marks MarcaDefinitiva kept, in the store's order (mov is where each movement is
     // read); false when one could not be written.
     bool ScriviMarche(rec::Record& mov);

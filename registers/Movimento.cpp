@@ -3,6 +3,7 @@
 #include "platform/host/RecordManager.h"
 #include "platform/ui/Ui.h"
 #include "registers/Campi.h"
+#include "registers/Immagini.h"
 #include "registers/ListaOrdinata.h"
 #include "shared/records/Records.h"
 
@@ -117,6 +118,22 @@ void MarcheInAttesa::aggiungi(const rec::Record& mov, char dato)
     std::memcpy(m.data() + 13, d + 1, 9);
     std::memcpy(m.data() + 22, d + 23, 28);
     m[kChiave1] = dato;
+}
+
+void MarcheInAttesa::aggiungi(qsizetype immagine, char dato)
+{
+    numerate_.emplace_back(quint32(immagine), dato);
+}
+
+void MarcheInAttesa::prendiChiavi(const ImmaginiTenute& immagini)
+{
+    marche_.reserve(marche_.size() + numerate_.size());
+    rec::Record mov(M::type);
+    for (const auto& [numero, dato] : numerate_) {
+        immagini.copia(qsizetype(numero), mov.image());
+        aggiungi(mov, dato);
+    }
+    numerate_ = {};
 }
 
 void MarcheInAttesa::scrivi(qintptr h, rec::Record& mov, const std::function<bool(bool letto, char dato)>& marca)

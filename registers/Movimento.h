@@ -6,6 +6,7 @@
 
 #include <array>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace cellarix::rec {
@@ -31,6 +32,7 @@ bool MovimentoStampabile(const rec::Record& mov, const QString& titolo);
 // scartato."
 void SegnalaMovimentoScartato(const rec::Record& mov, const QString& difetto, const QString& titolo);
 
+class ImmaginiTenute;
 class ListaOrdinata;
 
 // A movement's line of the bottling and tax-stamp registers' sorted list: registration date,
@@ -41,20 +43,30 @@ void AccodaChiaveMovimento(ListaOrdinata& lista, const rec::Record& mov);
 bool RileggiMovimento(qintptr h, QByteArrayView riga, rec::Record& mov);
 
 // The movements a definitive print marks, kept while it prints (each one's key 1 and a byte of the
-// caller's, 51 bytes) and read again after it in key-1 order: the store's order, where in the
-// print's each read would seek its movement at random.
+// caller's) and read again after it in key-1 order: the store's order, where in the print's each
+// read would seek its movement at random.
 class MarcheInAttesa {
 public:
-    void clear() { marche_ = {}; }
-    void reserve(qsizetype n) { marche_.reserve(std::size_t(n)); }
-    qsizetype size() const { return qsizetype(marche_.size()); }
+    void clear()
+    {
+        marche_ = {};
+        numerate_ = {};
+    }
+    // Room for n marks given by number.
+    void reserve(qsizetype n) { numerate_.reserve(std::size_t(n)); }
     void aggiungi(const rec::Record& mov, char dato = 0);
+    // The same by the number of the movement's image among those its scan kept (ImmaginiTenute):
+    // while the print holds them, a mark takes 8 bytes instead of its key's 51.
+    void aggiungi(qsizetype immagine, char dato);
+    // The keys of the marks given by number, out of the images, which may go after.
+    void prendiChiavi(const ImmaginiTenute& immagini);
     // Reads each movement again into mov, in key-1 order, and hands it to marca with its byte
     // (letto false: it is not there, mov holds its key); a false from marca stops. All are let go.
     void scrivi(qintptr h, rec::Record& mov, const std::function<bool(bool letto, char dato)>& marca);
 
 private:
     std::vector<std::array<char, 51>> marche_;
+    std::vector<std::pair<quint32, char>> numerate_;
 };
 
 }  // namespace cellarix::registri

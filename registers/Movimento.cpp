@@ -138,7 +138,7 @@ void MarcheInAttesa::prendiChiavi(const ImmaginiTenute& immagini)
 
 void MarcheInAttesa::scrivi(qintptr h, rec::Record& mov, const std::function<bool(bool letto, char dato)>& marca)
 {
-    std::vector<std::array<char, 51>> marche = std::move(marche_);
+    auto marche = std::move(marche_);
     marche_ = {};
     // The keys' bytes in order, eight at a time.
     const auto prima = [](const std::array<char, 51>& a, const std::array<char, 51>& b) {

@@ -359,6 +359,12 @@ void Regtap::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
 {
     const ui::Avanzamento& pannello = form.pannello;
     const bool verifica = s.Tstampa == 2;
+    // A definitive print whose unit holds the store prints from what its scan read, and reads no
+    // movement again before its mark: its marks are written after it, each movement read in the
+    // store's order.
+    const bool conImmagini = tieniImmagini || (s.Tstampa == 1 && unitaAperta);
+    if (s.Tstampa == 1 && unitaAperta)
+        host::RicordaLetture(handle, 8, false);
     consultazioni.inizia(handle, unitaAperta);
     generazione_ = consultazioni.generazione();
     generazioneScansione_ = generazione_;
@@ -479,7 +485,7 @@ void Regtap::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
                 ++MovMagPre;
             } else if (data <= DataFinale) {
                 registri::AccodaChiaveMovimento(OrdMovMag, mov);
-                if (tieniImmagini)
+                if (conImmagini)
                     immagini.aggiungi(mov.image());
             } else if (tipo == u'C') {
                 const QString t = storno ? scambia(TpCaus) : TpCaus;
@@ -509,105 +515,118 @@ void Regtap::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
     bool primo = true;
     const QString vuoto(10, u' ');
     QString& riga = riga_;
-    for (qsizetype i = 0; i < OrdMovMag.size(); ++i) {
-        // The lines lie in the order they came, not in this one: what comes next is fetched while this prints.
-        registri::AnticipaArrivi(OrdMovMag, i, tieniImmagini ? &immagini : nullptr);
-        verificaLetti();
-        if (tieniImmagini && generazione_ == generazioneScansione_) {
-            immagini.copia(OrdMovMag.arrivo(i), mov.image());
-        } else if (!registri::RileggiMovimento(handle, OrdMovMag.byteAt(i), mov)) {
-            avviso(QStringLiteral("Errore nella lettura dei Movimenti di magazzino "), titolo);
-            continue;
-        }
-        pannello([&] { return testoPannello("  Stampa Movimento ", mov); });
-        if (primo) {
-            primo = false;
-            if (MovMagPre >= 1 &&
-                !domanda(QStringLiteral("Ci sono n.") + vb::Format(MovMagPre, u"0000") +
-                             QStringLiteral(" movimenti con data registrazione ") + kCrLf + QStringLiteral("minore del ") +
-                             s.TData + QStringLiteral(" Prosegui ?"),
-                         QStringLiteral("Attenzione!"))) {
+    if (s.Tstampa == 1)
+        marche_.reserve(OrdMovMag.size());
+    // Wherever the print stops, what it marked is written.
+    [&] {
+        for (qsizetype i = 0; i < OrdMovMag.size(); ++i) {
+            // The lines lie in the order they came, not in this one: what comes next is fetched while this prints.
+            registri::AnticipaArrivi(OrdMovMag, i, conImmagini ? &immagini : nullptr);
+            verificaLetti();
+            if (conImmagini && generazione_ == generazioneScansione_) {
+                immagini.copia(OrdMovMag.arrivo(i), mov.image());
+            } else if (!registri::RileggiMovimento(handle, OrdMovMag.byteAt(i), mov)) {
+                avviso(QStringLiteral("Errore nella lettura dei Movimenti di magazzino "), titolo);
+                continue;
+            }
+            pannello([&] { return testoPannello("  Stampa Movimento ", mov); });
+            if (primo) {
+                primo = false;
+                if (MovMagPre >= 1 &&
+                    !domanda(QStringLiteral("Ci sono n.") + vb::Format(MovMagPre, u"0000") +
+                                 QStringLiteral(" movimenti con data registrazione ") + kCrLf + QStringLiteral("minore del ") +
+                                 s.TData + QStringLiteral(" Prosegui ?"),
+                             QStringLiteral("Attenzione!"))) {
+                    interrotta = true;
+                    return;
+                }
+            }
+            const bool storno = mov.bytes(M::StornoMov) == "1";
+            const registri::Causale causale = consultazioni.causaleVerificata(mov.bytes(M::CodCausale), storno);
+            if (causale.tipo == registri::CausaleInterrotta) {
                 interrotta = true;
                 return;
             }
-        }
-        const bool storno = mov.bytes(M::StornoMov) == "1";
-        const registri::Causale causale = consultazioni.causaleVerificata(mov.bytes(M::CodCausale), storno);
-        if (causale.tipo == registri::CausaleInterrotta) {
-            interrotta = true;
-            return;
-        }
-        DesCau = causale.DesCau;
-        TpCaus = registri::TestoTipo(causale.tipo);
-        // An article that went away since the first pass has no stamp: it stays for a later run.
-        const Articolo* art = articolo(mov.bytes(M::CodArt));
-        if (!art)
-            continue;
-        const int n = art->posizione;
-        if (n < 0)
-            continue;
-        if (!registri::NumeroRigaDisponibile(PMovMag, titolo)) {
-            interrotta = true;
-            return;
-        }
-        ++PMovMag;
-        const QByteArrayView dataReg = mov.bytes(M::DataReg);
-        if (registri::confronta(dataReg, UltimaData) > 0)
-            UltimaData = comeTesto(dataReg);
-
-        QByteArrayView data = mov.bytes(M::DataDocMov);
-        if (registri::numeroCampo(data) == 0)
-            data = dataReg;
-        const double quantita = mov.get(M::QtaMov);
-        const int32_t q = art->contrassegni(quantita);
-        const QString* carico = &vuoto;
-        const QString* scarico = &vuoto;
-        if (quantita != 0 && causale.tipo == 1) {
-            carico = &colonnaQuantita(q);
-            QtaCarico[n] += q;
-            if (art->tv)
-                QtaCaricoContr[n] += q;
-        } else if (quantita != 0 && causale.tipo == 2) {
-            scarico = &colonnaQuantita(q);
-            QtaScarico[n] += q;
-            if (art->tv)
-                QtaScaricoContr[n] += q;
-        }
-        const int32_t cliFor = mov.get(M::CodClFo);
-        std::array<char16_t, 16> cifre;
-        registri::RigaElenco r;
-        r.colonna(registri::testoIntero(PMovMag, cifre), 1, 6);
-        r << u'|';
-        r.campo(data, 3, 6);
-        r << u'|';
-        r.campo(mov.bytes(M::NumDoc), 1, 6);
-        r << u'/';
-        r.campo(mov.bytes(M::TipoDocMov), 0, 1);
-        r << u'|' << art->colonnaIva << u'|' << colonnaCausale(mov.bytes(M::CodCausale), storno, causale.letta) << u'|';
-        for (const QString* cella : art->acquisto ? std::array{carico, scarico, &vuoto, &vuoto}
-                                                  : std::array{&vuoto, &vuoto, carico, scarico})
-            r << *cella << u'|';
-        r << controparte(cliFor) << u'|';
-        r.in(riga);
-        if (s.Tstampa == 0) {
-            // The article's code over the counterpart's name, as wide as its place.
-            const QByteArrayView codice = mov.bytes(M::CodArt);
-            if (riga.size() >= 118 + 13 && codice.size() == 13) {
-                char16_t* r = reinterpret_cast<char16_t*>(riga.data()) + 118;
-                for (qsizetype k = 0; k < 13; ++k)
-                    r[k] = registri::carattere(codice[k]);
-            } else {
-                riga.replace(118, 13, vb::padCut(TestoCampo(codice).vista(), 13));
+            DesCau = causale.DesCau;
+            TpCaus = registri::TestoTipo(causale.tipo);
+            // An article that went away since the first pass has no stamp: it stays for a later run.
+            const Articolo* art = articolo(mov.bytes(M::CodArt));
+            if (!art)
+                continue;
+            const int n = art->posizione;
+            if (n < 0)
+                continue;
+            if (!registri::NumeroRigaDisponibile(PMovMag, titolo)) {
+                interrotta = true;
+                return;
             }
+            ++PMovMag;
+            const QByteArrayView dataReg = mov.bytes(M::DataReg);
+            if (registri::confronta(dataReg, UltimaData) > 0)
+                UltimaData = comeTesto(dataReg);
+
+            QByteArrayView data = mov.bytes(M::DataDocMov);
+            if (registri::numeroCampo(data) == 0)
+                data = dataReg;
+            const double quantita = mov.get(M::QtaMov);
+            const int32_t q = art->contrassegni(quantita);
+            const QString* carico = &vuoto;
+            const QString* scarico = &vuoto;
+            if (quantita != 0 && causale.tipo == 1) {
+                carico = &colonnaQuantita(q);
+                QtaCarico[n] += q;
+                if (art->tv)
+                    QtaCaricoContr[n] += q;
+            } else if (quantita != 0 && causale.tipo == 2) {
+                scarico = &colonnaQuantita(q);
+                QtaScarico[n] += q;
+                if (art->tv)
+                    QtaScaricoContr[n] += q;
+            }
+            const int32_t cliFor = mov.get(M::CodClFo);
+            std::array<char16_t, 16> cifre;
+            registri::RigaElenco r;
+            r.colonna(registri::testoIntero(PMovMag, cifre), 1, 6);
+            r << u'|';
+            r.campo(data, 3, 6);
+            r << u'|';
+            r.campo(mov.bytes(M::NumDoc), 1, 6);
+            r << u'/';
+            r.campo(mov.bytes(M::TipoDocMov), 0, 1);
+            r << u'|' << art->colonnaIva << u'|' << colonnaCausale(mov.bytes(M::CodCausale), storno, causale.letta) << u'|';
+            for (const QString* cella : art->acquisto ? std::array{carico, scarico, &vuoto, &vuoto}
+                                                      : std::array{&vuoto, &vuoto, carico, scarico})
+                r << *cella << u'|';
+            r << controparte(cliFor) << u'|';
+            r.in(riga);
+            if (s.Tstampa == 0) {
+                // The article's code over the counterpart's name, as wide as its place.
+                const QByteArrayView codice = mov.bytes(M::CodArt);
+                if (riga.size() >= 118 + 13 && codice.size() == 13) {
+                    char16_t* r = reinterpret_cast<char16_t*>(riga.data()) + 118;
+                    for (qsizetype k = 0; k < 13; ++k)
+                        r[k] = registri::carattere(codice[k]);
+                } else {
+                    riga.replace(118, 13, vb::padCut(TestoCampo(codice).vista(), 13));
+                }
+            }
+            if (!s.Solo_Riepilogo)
+                pagina.scrivi(riga);
+            if (s.Tstampa == 1)
+                marca(mov, conImmagini ? OrdMovMag.arrivo(i) : -1);
         }
-        if (!s.Solo_Riepilogo)
-            pagina.scrivi(riga);
-        if (s.Tstampa == 1)
-            marca(mov, comeTesto(mov.bytes(M::CodArt)));
+    }();
+    if (s.Tstampa == 1) {
+        // The lines and the images go before the marks' keys come: a million of each would
+        // otherwise be held together.
+        OrdMovMag = registri::ListaOrdinata();
+        marche_.prendiChiavi(immagini);
+        immagini.clear();
+        scriviMarche(mov);
     }
 }
 
-bool Regtap::aggiornaScheda(const rec::Record& mov, Transazione* transazione)
+bool Regtap::aggiornaScheda(const rec::Record& mov)
 {
     static const rec::Record vuota(C::type);
     rec::Record c = vuota;
@@ -628,44 +647,49 @@ bool Regtap::aggiornaScheda(const rec::Record& mov, Transazione* transazione)
         c.set(C::QtaScarichiPrec, c.get(C::QtaScarichiPrec) + quantita);
         c.set(C::ValScarichiPrec, c.get(C::ValScarichiPrec) + importo);
     }
-    if (!host::IniziaTransazione(handle)) {
-        *transazione = Transazione::Negata;
-        return false;
-    }
-    *transazione = Transazione::Aperta;
     host::RiscritturaRec32(handle, 4, c.image());
     const bool scritto = host::SpGetErcode() == host::ErcodeFatto;
     host::UnlockRec(handle, 4, c.image(), 2);
     return scritto;
 }
 
-void Regtap::marca(rec::Record& mov, const QString& codArt)
+// The run's unit holds the store's write lock, and a mark that fails leaves the run stored not at all
+// (scritturaFallita): the card and the mark each stand alone, with no transaction of their own. The
+// cards are brought up to date as the print goes, so that their sums keep its order; the marks go
+// after it, in the store's order, onto the flags as the movement is stored.
+void Regtap::marca(const rec::Record& mov, qsizetype immagine)
 {
-    QByteArray flag = registri::FlagRegistri(mov);
-    // The card and the movement's marks change together, or neither does; a mark alone is one
-    // change, which stands or falls whole.
-    Transazione transazione = Transazione::Nessuna;
-    if (opzioni.FlSA == QLatin1String("SI") && flag.at(0) != 'S' && aggiornaScheda(mov, &transazione))
-        flag[0] = 'S';
-    if (transazione == Transazione::Negata) {
+    const bool scheda = opzioni.FlSA == QLatin1String("SI") && registri::FlagRegistri(mov).at(0) != 'S' &&
+                        aggiornaScheda(mov);
+    if (immagine >= 0)
+        marche_.aggiungi(immagine, scheda ? 'S' : ' ');
+    else
+        marche_.aggiungi(mov, scheda ? 'S' : ' ');
+}
+
+void Regtap::scriviMarche(rec::Record& mov)
+{
+    marche_.scrivi(handle, mov, [&](bool letto, char scheda) {
+        if (letto) {
+            QByteArray flag = registri::FlagRegistri(mov);
+            if (scheda == 'S')
+                flag[0] = 'S';
+            flag[PosInd - 1] = flag.at(PosInd - 1) == 'C' ? 'c' : 'S';
+            mov.setBytes(M::FlagRegistri, flag);
+            host::RiscritturaRec32(handle, 8, mov.image());
+            const bool scritto = host::SpGetErcode() == host::ErcodeFatto;
+            host::UnlockRec(handle, 8, mov.image(), 2);
+            if (scritto) {
+                registri::PuntoDiArresto("marca");
+                return true;
+            }
+        }
         scritturaFallita = true;
-        avviso(QStringLiteral("Errore nella scrittura del Movimento di magazzino ") + codArt, titolo);
-        return;
-    }
-    const bool schede = transazione == Transazione::Aperta;
-    flag[PosInd - 1] = flag.at(PosInd - 1) == 'C' ? 'c' : 'S';
-    mov.setBytes(M::FlagRegistri, flag);
-    host::RiscritturaRec32(handle, 8, mov.image());
-    const bool scritto = host::SpGetErcode() == host::ErcodeFatto;
-    host::UnlockRec(handle, 8, mov.image(), 2);
-    if (scritto && (!schede || host::ConfermaTransazione(handle))) {
-        registri::PuntoDiArresto("marca");
-        return;
-    }
-    if (schede)
-        host::AnnullaTransazione(handle);
-    scritturaFallita = true;
-    avviso(QStringLiteral("Errore nella scrittura del Movimento di magazzino ") + codArt, titolo);
+        avviso(QStringLiteral("Errore nella scrittura del Movimento di magazzino ") +
+                   registri::TestoCampo(mov.bytes(M::CodArt)).vista().toString(),
+               titolo);
+        return true;
+    });
 }
 
 void Regtap::StampaTotaliTappi(const Selezioni& s)

@@ -8,6 +8,7 @@
 #include "registers/Consultazioni.h"
 #include "registers/Immagini.h"
 #include "registers/ListaOrdinata.h"
+#include "registers/Movimento.h"
 #include "registers/Pagina.h"
 #include "regparams/CantinaIni.h"
 #include "shared/records/Record.h"
@@ -136,10 +137,13 @@ private:
     // The causal's description column (DesCau as set for the movement; kept when the causal was read).
     const QString& colonnaCausale(QByteArrayView causale, bool storno, bool letta);
     const QString& colonnaQuantita(int32_t q);
-    // A card that is to be written opens the transaction that keeps it with the movement's mark.
-    enum class Transazione { Nessuna, Aperta, Negata };
-    bool aggiornaScheda(const rec::Record& mov, Transazione* transazione);
-    void marca(rec::Record& mov, const QString& codArt);
+    // Brings the card of a printed movement up to date; false when it is not (none is written).
+    bool aggiornaScheda(const rec::Record& mov);
+    // A definitive print updates the movement's card as it prints, and keeps its mark for
+    // scriviMarche (by the number of its kept image, when it has one).
+    void marca(const rec::Record& mov, qsizetype immagine);
+    // Writes the kept marks in the store's order (mov is where each movement is read).
+    void scriviMarche(rec::Record& mov);
     void registra(const QString& causale, int32_t quantita, const rec::Record& contrassegno);
     void testataRegistro(const Selezioni& s);
 
@@ -151,6 +155,7 @@ private:
     QString colonnaCausale_;
     registri::TestiPerValore<int32_t> quantita_;
     QString riga_;  // the line being written, kept for its room
+    registri::MarcheInAttesa marche_;
 };
 
 // Index (0-based) of a stamp from a CercaContIva result (its position from character 18).

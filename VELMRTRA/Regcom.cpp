@@ -377,6 +377,13 @@ void Regcom::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
     const bool manutenzione = OKSflegga == 1;
     const bool verifica = s.Tstampa == 2;
     const bool raggruppa = !opzioni.Causale_Raggr.isEmpty();
+    // A definitive print whose unit holds the store prints from what its scan read, and reads no
+    // movement again before its mark: its marks are written after it, each movement read in the
+    // store's order.
+    const bool definitiva = s.Tstampa == 1 && !manutenzione;
+    const bool conImmagini = tieniImmagini || (definitiva && unitaAperta);
+    if (definitiva && unitaAperta)
+        host::RicordaLetture(handle, 8, false);
 
     PMovMag = 0;
     MovMagPre = 0;
@@ -552,7 +559,7 @@ void Regcom::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
                 Manutenzione(mov, form);
                 return;
             }
-            if (tieniImmagini)
+            if (conImmagini)
                 immagini.aggiungi(mov.image());
             const QByteArrayView coda = registri::NumeroInCoda(scelti++, cifre);
             if (raggruppa)
@@ -612,75 +619,89 @@ void Regcom::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
 
     Gruppo gruppo;
     rec::Record precedente(M::type);
-    for (qsizetype i = 0; i < OrdMovMag.size(); ++i) {
-        const QByteArrayView riga = OrdMovMag.byteAt(i);
-        registri::AnticipaLinee(OrdMovMag, i, tieniImmagini ? &immagini : nullptr);
-        verificaLetti();
-        if (tieniImmagini && generazione_ == generazioneScansione_)
-            immagini.copia(registri::NumeroDaCoda(riga), mov.image());
-        else if (!rileggi(riga, mov))
-            return;
-        form.pannello([&] {
-            return QStringLiteral("  Stampa Movimento ") + mov.get(M::CodArt) + QStringLiteral("n.doc.") +
-                   mov.get(M::NumDoc) + QLatin1Char('/') + mov.get(M::TipoDocMov) + QStringLiteral(" del ") +
-                   dataBreve(mov.get(M::DataDocMov));
-        });
-        impostaIndDeposito(s, mov.bytes(M::CodDep));
-        if (i == 0 && !s.Solo_Intra && MovMagPre > 0) {
-            ui::beep();
-            const QString testo = QStringLiteral("Ci sono n.") + vb::Format(MovMagPre, u"0000") +
-                                  QStringLiteral(" movimenti con data registrazione \r\nminore del ") + s.TData +
-                                  QStringLiteral(" Prosegui ?");
-            if (ui::messageBox(testo, QStringLiteral("Attenzione!"), ui::Buttons::YesNo, ui::Icon::None) ==
-                ui::Answer::No) {
+    if (definitiva)
+        marche_.reserve(OrdMovMag.size());
+    // Wherever the print stops, what it marked is written.
+    [&] {
+        for (qsizetype i = 0; i < OrdMovMag.size(); ++i) {
+            const QByteArrayView riga = OrdMovMag.byteAt(i);
+            registri::AnticipaLinee(OrdMovMag, i, conImmagini ? &immagini : nullptr);
+            verificaLetti();
+            if (conImmagini && generazione_ == generazioneScansione_)
+                immagini.copia(registri::NumeroDaCoda(riga), mov.image());
+            else if (!rileggi(riga, mov))
+                return;
+            form.pannello([&] {
+                return QStringLiteral("  Stampa Movimento ") + mov.get(M::CodArt) + QStringLiteral("n.doc.") +
+                       mov.get(M::NumDoc) + QLatin1Char('/') + mov.get(M::TipoDocMov) + QStringLiteral(" del ") +
+                       dataBreve(mov.get(M::DataDocMov));
+            });
+            impostaIndDeposito(s, mov.bytes(M::CodDep));
+            if (i == 0 && !s.Solo_Intra && MovMagPre > 0) {
+                ui::beep();
+                const QString testo = QStringLiteral("Ci sono n.") + vb::Format(MovMagPre, u"0000") +
+                                      QStringLiteral(" movimenti con data registrazione \r\nminore del ") + s.TData +
+                                      QStringLiteral(" Prosegui ?");
+                if (ui::messageBox(testo, QStringLiteral("Attenzione!"), ui::Buttons::YesNo, ui::Icon::None) ==
+                    ui::Answer::No) {
+                    UscitaDaStampa = QStringLiteral("s");
+                    return;
+                }
+                verificaLetti();  // what was looked up may have changed while the question waited
+            }
+            if (s.Tstampa == 1 && !MarcaDefinitiva(mov, conImmagini ? registri::NumeroDaCoda(riga) : -1)) {
                 UscitaDaStampa = QStringLiteral("s");
                 return;
             }
-            verificaLetti();  // what was looked up may have changed while the question waited
-        }
-        if (s.Tstampa == 1 && !MarcaDefinitiva(mov)) {
-            UscitaDaStampa = QStringLiteral("s");
-            return;
-        }
-        bool avanti = true;
-        if (raggruppa && registri::uguale(mov.bytes(M::CodCausale), opzioni.Causale_Raggr)) {
-            if (parte(riga, 0, 38) != gruppo.chiave && !gruppo.chiave.isEmpty()) {
-                // The group in hand ends with the line before: it prints with the group's quantity.
+            bool avanti = true;
+            if (raggruppa && registri::uguale(mov.bytes(M::CodCausale), opzioni.Causale_Raggr)) {
+                if (parte(riga, 0, 38) != gruppo.chiave && !gruppo.chiave.isEmpty()) {
+                    // The group in hand ends with the line before: it prints with the group's quantity.
+                    if (gruppo.quantita != 0) {
+                        precedente.set(M::QtaMov, gruppo.quantita);
+                        impostaIndDeposito(s, precedente.bytes(M::CodDep));
+                        avanti = stampaRiga(s, precedente, gruppo.conteggio);
+                        impostaIndDeposito(s, mov.bytes(M::CodDep));
+                    }
+                    gruppo = {parte(riga, 0, 38).toByteArray(), 1, mov.get(M::QtaMov)};
+                } else {
+                    gruppo.conteggio += 1;
+                    gruppo.chiave = parte(riga, 0, 38).toByteArray();
+                    gruppo.quantita += mov.get(M::QtaMov);
+                }
+            } else {
                 if (gruppo.quantita != 0) {
                     precedente.set(M::QtaMov, gruppo.quantita);
                     impostaIndDeposito(s, precedente.bytes(M::CodDep));
                     avanti = stampaRiga(s, precedente, gruppo.conteggio);
                     impostaIndDeposito(s, mov.bytes(M::CodDep));
                 }
-                gruppo = {parte(riga, 0, 38).toByteArray(), 1, mov.get(M::QtaMov)};
-            } else {
-                gruppo.conteggio += 1;
-                gruppo.chiave = parte(riga, 0, 38).toByteArray();
-                gruppo.quantita += mov.get(M::QtaMov);
+                gruppo = {};
+                if (avanti)
+                    avanti = stampaRiga(s, mov, 0);
             }
-        } else {
-            if (gruppo.quantita != 0) {
-                precedente.set(M::QtaMov, gruppo.quantita);
-                impostaIndDeposito(s, precedente.bytes(M::CodDep));
-                avanti = stampaRiga(s, precedente, gruppo.conteggio);
-                impostaIndDeposito(s, mov.bytes(M::CodDep));
-            }
-            gruppo = {};
-            if (avanti)
-                avanti = stampaRiga(s, mov, 0);
+            if (!avanti)
+                return;
+            // Copied into its own room: a shared image would be copied whole by the next read's key fields.
+            QByteArray& copia = precedente.image();
+            if (copia.size() == mov.image().size())
+                std::copy(mov.image().cbegin(), mov.image().cend(), copia.begin());
+            else
+                copia = mov.image();
         }
-        if (!avanti)
-            return;
-        // Copied into its own room: a shared image would be copied whole by the next read's key fields.
-        QByteArray& copia = precedente.image();
-        if (copia.size() == mov.image().size())
-            std::copy(mov.image().cbegin(), mov.image().cend(), copia.begin());
-        else
-            copia = mov.image();
-    }
-    if (gruppo.quantita != 0) {
-        mov.set(M::QtaMov, gruppo.quantita);
-        stampaRiga(s, mov, gruppo.conteggio);
+        if (gruppo.quantita != 0) {
+            mov.set(M::QtaMov, gruppo.quantita);
+            stampaRiga(s, mov, gruppo.conteggio);
+        }
+    }();
+    if (definitiva) {
+        // The lines and the images go before the marks' keys come: a million of each would
+        // otherwise be held together.
+        OrdMovMag = registri::ListaOrdinata();
+        marche_.prendiChiavi(immagini);
+        immagini.clear();
+        if (!ScriviMarche(mov))
+            UscitaDaStampa = QStringLiteral("s");
     }
 }
 

@@ -8,6 +8,7 @@
 #include "registers/Consultazioni.h"
 #include "registers/Immagini.h"
 #include "registers/ListaOrdinata.h"
+#include "registers/Movimento.h"
 #include "registers/Pagina.h"
 #include "registers/Tabelle.h"
 #include "shared/records/Record.h"
@@ -138,8 +139,12 @@ private:
         QString codVuoto;
         int8_t altraCategoria = -1;  // its category is of another subgroup: 1, 0, or -1 not yet asked
     };
-    // Marks the movement as printed and brings its card up to date, both or neither. False stops the scan.
-    bool MarcaDefinitiva(const rec::Record& mov);
+    // Brings the card of a movement the definitive print prints up to date and keeps its mark for
+    // ScriviMarche (by the number of its kept image, when it has one). False stops the scan.
+    bool MarcaDefinitiva(const rec::Record& mov, qsizetype immagine = -1);
+    // Writes the marks MarcaDefinitiva kept, in the store's order (mov is where each movement is
+    // read); false when one could not be written.
+    bool ScriviMarche(rec::Record& mov);
     // The messages after a maintenance run.
     void EsitoManutenzione(int dstampa);
     // The maintenance operations on one selected movement.
@@ -166,6 +171,7 @@ private:
     const QString& colonnaNome(int32_t codice, QByteArrayView tipo, QStringView nome);
 
     rec::Record articolo_;
+    registri::MarcheInAttesa marche_;
     rec::Record schedaVuota_;  // a card's record before its key is set: copied per marked movement
     QByteArray ultimoDeposito_;
     // What a run reads again and again: each article, causal and counterpart once, and what is

@@ -169,6 +169,9 @@ bool Regcom::EseguiStampa(const Selezioni& sel, int dstampa, const AzioniForm& f
             if (UscitaDaStampa != QLatin1String("s"))
                 registri::NienteDaStampare(registri::NienteDaTrattare(OKSflegga == 0 ? MovMagPre : 0, s.TData),
                                            titolo, s.Solo_Riepilogo, riepilogo);
+            // Nor does one without lines: the cards it updated wait for marks it could not write.
+            if (s.Tstampa == 1 && DefinitivaIncompleta)
+                unita.Annulla();
         } else if (OKSflegga == 0) {
             if (s.Tstampa != 2 && !s.Solo_Riepilogo) {
                 if (OkRaggruppato == 1)

@@ -3,11 +3,14 @@
 #include "platform/host/RecordManager.h"
 #include "platform/ui/Ui.h"
 #include "registers/Campi.h"
+#include "registers/Immagini.h"
 #include "registers/ListaOrdinata.h"
 #include "shared/records/Records.h"
 
 #include <QDate>
+#include <QtEndian>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -100,6 +103,69 @@ bool RileggiMovimento(qintptr h, QByteArrayView riga, rec::Record& mov)
     std::memcpy(d + M::CodDep.offset, l + 47, 3);
     host::LetturaEqRec32(h, 8, 1, mov.image(), 0);
     return host::SpGetErcode() == host::ErcodeFatto;
+}
+
+namespace {
+
+// A movement's key 1 as the store orders it: the article (10 to 22), the deposit and number (1 to
+// 9), then the fields at 23 to 50.
+constexpr std::size_t kChiave1 = 50;
+static_assert(M::CodArt.offset == 10 && M::CodDep.offset == 1 && M::ProgrMov.offset == 4 && M::DataReg.offset == 23);
+
+}  // namespace
+
+void MarcheInAttesa::aggiungi(const rec::Record& mov, char dato)
+{
+    const char* d = mov.image().constData();
+    std::array<char, 51>& m = marche_.emplace_back();
+    std::memcpy(m.data(), d + 10, 13);
+    std::memcpy(m.data() + 13, d + 1, 9);
+    std::memcpy(m.data() + 22, d + 23, 28);
+    m[kChiave1] = dato;
+}
+
+void MarcheInAttesa::aggiungi(qsizetype immagine, char dato)
+{
+    numerate_.emplace_back(quint32(immagine), dato);
+}
+
+void MarcheInAttesa::prendiChiavi(const ImmaginiTenute& immagini)
+{
+    marche_.reserve(marche_.size() + numerate_.size());
+    rec::Record mov(M::type);
+    for (const auto& [numero, dato] : numerate_) {
+        immagini.copia(qsizetype(numero), mov.image());
+        aggiungi(mov, dato);
+    }
+    numerate_ = {};
+}
+
+void MarcheInAttesa::scrivi(qintptr h, rec::Record& mov, const std::function<bool(bool letto, char dato)>& marca)
+{
+    auto marche = std::move(marche_);
+    marche_ = {};
+    // The keys' bytes in order, eight at a time.
+    const auto prima = [](const std::array<char, 51>& a, const std::array<char, 51>& b) {
+        for (std::size_t i = 0; i + 8 <= kChiave1; i += 8) {
+            quint64 x, y;
+            std::memcpy(&x, a.data() + i, 8);
+            std::memcpy(&y, b.data() + i, 8);
+            if (x != y)
+                return qFromBigEndian(x) < qFromBigEndian(y);
+        }
+        return std::memcmp(a.data() + 48, b.data() + 48, kChiave1 - 48) < 0;
+    };
+    std::sort(marche.begin(), marche.end(), prima);
+    for (const std::array<char, 51>& m : marche) {
+        char* d = mov.image().data();
+        d[0] = ' ';
+        std::memcpy(d + 10, m.data(), 13);
+        std::memcpy(d + 1, m.data() + 13, 9);
+        std::memcpy(d + 23, m.data() + 22, 28);
+        host::LetturaEqRec32(h, 8, 1, mov.image(), 0);
+        if (!marca(host::SpGetErcode() == host::ErcodeFatto, m[kChiave1]))
+            break;
+    }
 }
 
 }  // namespace cellarix::registri

@@ -1,8 +1,17 @@
 #pragma once
 // The check every register's scan makes of a movement before it counts, prints or marks it.
+#include "platform/win/MemoriaGrande.h"
+
 #include <QByteArrayView>
 #include <QString>
 #include <QtGlobal>
+
+#include <array>
+#include <cstdlib>
+#include <functional>
+#include <new>
+#include <utility>
+#include <vector>
 
 namespace cellarix::rec {
 class Record;
@@ -29,6 +38,7 @@ QString DifettoMovimento(const rec::Record& mov);
 // scartato."
 void SegnalaMovimentoScartato(const rec::Record& mov, const QString& difetto, const QString& titolo);
 
+class ImmaginiTenute;
 class ListaOrdinata;
 
 // A movement's line of the bottling and tax-stamp registers' sorted list: registration date,
@@ -37,5 +47,56 @@ class ListaOrdinata;
 void AccodaChiaveMovimento(ListaOrdinata& lista, const rec::Record& mov);
 // Reads again by key 1 the movement of such a line into mov; false when it is not there.
 bool RileggiMovimento(qintptr h, QByteArrayView riga, rec::Record& mov);
+
+// The movements a definitive print marks, kept while it prints (each one's key 1 and a byte of the
+// caller's) and read again after it in key-1 order: the store's order, where in the print's each
+// read would seek its movement at random.
+class MarcheInAttesa {
+public:
+    void clear()
+    {
+        marche_ = {};
+        numerate_ = {};
+    }
+    // Room for n marks given by number.
+    void reserve(qsizetype n) { numerate_.reserve(std::size_t(n)); }
+    void aggiungi(const rec::Record& mov, char dato = 0);
+    // The same by the number of the movement's image among those its scan kept (ImmaginiTenute):
+    // while the print holds them, a mark takes 8 bytes instead of its key's 51.
+    void aggiungi(qsizetype immagine, char dato);
+    // The keys of the marks given by number, out of the images, which may go after.
+    void prendiChiavi(const ImmaginiTenute& immagini);
+    // Reads each movement again into mov, in key-1 order, and hands it to marca with its byte
+    // (letto false: it is not there, mov holds its key); a false from marca stops. All are let go.
+    void scrivi(qintptr h, rec::Record& mov, const std::function<bool(bool letto, char dato)>& marca);
+
+private:
+    // A million marks are fresh memory of tens of megabytes: it comes in huge pages, each first
+    // touch of a small one costing more than the mark's copy.
+    template <class T>
+    struct Grande {
+        using value_type = T;
+        Grande() = default;
+        template <class U>
+        Grande(const Grande<U>&) noexcept
+        {
+        }
+        T* allocate(std::size_t n);
+        void deallocate(T* p, std::size_t) noexcept { std::free(p); }
+        friend bool operator==(const Grande&, const Grande&) { return true; }
+    };
+    std::vector<std::array<char, 51>, Grande<std::array<char, 51>>> marche_;
+    std::vector<std::pair<quint32, char>, Grande<std::pair<quint32, char>>> numerate_;
+};
+
+template <class T>
+T* MarcheInAttesa::Grande<T>::allocate(std::size_t n)
+{
+    const std::size_t byte = n * sizeof(T);
+    void* p = byte >= kMemoriaGrandeMinima ? MemoriaGrande(byte) : std::malloc(byte);
+    if (!p)
+        throw std::bad_alloc();
+    return static_cast<T*>(p);
+}
 
 }  // namespace cellarix::registri

@@ -14,7 +14,6 @@
 #include "shared/records/Records.h"
 #include "shared/text/VbText.h"
 
-#include <QtEndian>
 
 #include <algorithm>
 #include <array>
@@ -561,34 +560,10 @@ const QString& Regacc::colonnaImporto(double importo)
     return colonneImporto_(chiave, [&] { return col(TestoNumero(importo), 1, 9); });
 }
 
-namespace {
-
-// A movement's key 1 (its article, deposit, number, then the rest of the fields at 23 to 50) and
-// its image from it: the order in which the store keeps the movements.
-static_assert(M::CodArt.offset == 10 && M::CodDep.offset == 1 && M::ProgrMov.offset == 4 && M::DataReg.offset == 23);
-constexpr std::size_t kChiave1 = 50;
-void inChiave1(const char* d, char* k)
-{
-    std::memcpy(k, d + 10, 13);
-    std::memcpy(k + 13, d + 1, 9);
-    std::memcpy(k + 22, d + 23, 28);
-}
-void daChiave1(const char* k, char* d)
-{
-    d[0] = ' ';
-    std::memcpy(d + 10, k, 13);
-    std::memcpy(d + 1, k + 13, 9);
-    std::memcpy(d + 23, k + 22, 28);
-}
-
-}  // namespace
-
 bool Regacc::riscriviMarca(rec::Record& mov, QChar segno)
 {
     if (marcheInAttesa_) {
-        std::array<char, 51>& m = marche_.emplace_back();
-        inChiave1(immagine(mov), m.data());
-        m[kChiave1] = char(segno.unicode());
+        marche_.aggiungi(mov, char(segno.unicode()));
         return true;
     }
     QByteArray flag = registri::FlagRegistri(mov);
@@ -607,28 +582,13 @@ bool Regacc::riscriviMarca(rec::Record& mov, QChar segno)
 void Regacc::scriviMarche(rec::Record& mov)
 {
     marcheInAttesa_ = false;
-    // As the store orders the keys: their bytes, eight at a time.
-    const auto prima = [](const std::array<char, 51>& a, const std::array<char, 51>& b) {
-        for (std::size_t i = 0; i + 8 <= kChiave1; i += 8) {
-            quint64 x, y;
-            std::memcpy(&x, a.data() + i, 8);
-            std::memcpy(&y, b.data() + i, 8);
-            if (x != y)
-                return qFromBigEndian(x) < qFromBigEndian(y);
-        }
-        return std::memcmp(a.data() + 48, b.data() + 48, kChiave1 - 48) < 0;
-    };
-    std::sort(marche_.begin(), marche_.end(), prima);
-    for (const std::array<char, 51>& m : marche_) {
-        daChiave1(m.data(), immagine(mov));
-        host::LetturaEqRec32(handle, 8, 1, mov.image(), 0);
-        if (host::SpGetErcode() != host::ErcodeFatto) {
+    marche_.scrivi(handle, mov, [&](bool letto, char segno) {
+        if (!letto)
             ++NonAggiornati;
-            continue;
-        }
-        riscriviMarca(mov, QChar(m[kChiave1]));
-    }
-    marche_ = {};
+        else
+            riscriviMarca(mov, QChar(segno));
+        return true;
+    });
 }
 
 void Regacc::costruisciTestata(const Selezioni& s)
@@ -866,7 +826,7 @@ void Regacc::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
     marcheInAttesa_ = differite;
     marche_.clear();
     if (differite)
-        marche_.reserve(std::size_t(n));
+        marche_.reserveChiavi(n);
     // Wherever the print stops, what it marked is written.
     [&] {
         for (qsizetype i = 0; i < n; ++i) {

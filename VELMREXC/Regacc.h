@@ -8,6 +8,7 @@
 #include "registers/Consultazioni.h"
 #include "registers/Immagini.h"
 #include "registers/ListaOrdinata.h"
+#include "registers/Movimento.h"
 #include "registers/Pagina.h"
 #include "registers/Tabelle.h"
 #include "shared/records/Record.h"
@@ -171,7 +172,7 @@ private:
     QString riga_;
     // A definitive print's marks while it prints: each movement's key 1 with its mark.
     bool marcheInAttesa_ = false;
-    std::vector<std::array<char, 51>> marche_;
+    registri::MarcheInAttesa marche_;
 };
 
 }  // namespace cellarix::velmrexc

@@ -58,8 +58,9 @@ public:
         marche_ = {};
         numerate_ = {};
     }
-    // Room for n marks given by number.
+    // Room for n marks given by number, or by key.
     void reserve(qsizetype n) { numerate_.reserve(std::size_t(n)); }
+    void reserveChiavi(qsizetype n) { marche_.reserve(std::size_t(n)); }
     void aggiungi(const rec::Record& mov, char dato = 0);
     // The same by the number of the movement's image among those its scan kept (ImmaginiTenute):
     // while the print holds them, a mark takes 8 bytes instead of its key's 51.

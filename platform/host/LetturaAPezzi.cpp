@@ -8,6 +8,8 @@
 // back) stops every checkpoint from writing the file while it reads.
 #include "platform/host/LetturaAPezzi.h"
 
+#include "platform/host/StratoFile.h"
+
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -52,21 +54,16 @@ struct Pezzi {
     }
 };
 
-// The system's file follows this one in the memory SQLite gives for it (8-byte aligned, as this one).
 struct File {
     sqlite3_file base;
     bool principale;
     const volatile unsigned char* indice;  // region 0 of the WAL index, as the connection maps it
     Pezzi* pezzi;                          // while reading in pieces
-    sqlite3_file* vero() { return reinterpret_cast<sqlite3_file*>(this + 1); }
 };
+using Strato = StratoFile<File>;
 
-sqlite3_vfs* sistema = nullptr;
-sqlite3_vfs strato;
-sqlite3_io_methods metodi;
-
-File* file(sqlite3_file* f) { return reinterpret_cast<File*>(f); }
-sqlite3_file* vero(sqlite3_file* f) { return file(f)->vero(); }
+File* file(sqlite3_file* f) { return Strato::stato(f); }
+sqlite3_file* vero(sqlite3_file* f) { return Strato::vero(f); }
 
 void dimentica(sqlite3_file* f)
 {
@@ -146,11 +143,6 @@ int tronca(sqlite3_file* f, sqlite3_int64 n)
     dimentica(f);
     return vero(f)->pMethods->xTruncate(vero(f), n);
 }
-int sincronizza(sqlite3_file* f, int modo) { return vero(f)->pMethods->xSync(vero(f), modo); }
-int dimensione(sqlite3_file* f, sqlite3_int64* n) { return vero(f)->pMethods->xFileSize(vero(f), n); }
-int blocca(sqlite3_file* f, int l) { return vero(f)->pMethods->xLock(vero(f), l); }
-int sblocca(sqlite3_file* f, int l) { return vero(f)->pMethods->xUnlock(vero(f), l); }
-int riservato(sqlite3_file* f, int* r) { return vero(f)->pMethods->xCheckReservedLock(vero(f), r); }
 int controllo(sqlite3_file* f, int op, void* a)
 {
     if (op != kControlloPezzi)
@@ -167,8 +159,6 @@ int controllo(sqlite3_file* f, int op, void* a)
     }
     return SQLITE_OK;
 }
-int settore(sqlite3_file* f) { return vero(f)->pMethods->xSectorSize(vero(f)); }
-int caratteristiche(sqlite3_file* f) { return vero(f)->pMethods->xDeviceCharacteristics(vero(f)); }
 int mappaShm(sqlite3_file* f, int i, int n, int e, void volatile** p)
 {
     const int rc = vero(f)->pMethods->xShmMap(vero(f), i, n, e, p);
@@ -176,50 +166,32 @@ int mappaShm(sqlite3_file* f, int i, int n, int e, void volatile** p)
         file(f)->indice = static_cast<const volatile unsigned char*>(*p);
     return rc;
 }
-int bloccaShm(sqlite3_file* f, int da, int n, int modo) { return vero(f)->pMethods->xShmLock(vero(f), da, n, modo); }
-void barrieraShm(sqlite3_file* f) { vero(f)->pMethods->xShmBarrier(vero(f)); }
 int liberaShm(sqlite3_file* f, int elimina)
 {
     file(f)->indice = nullptr;
     dimentica(f);
     return vero(f)->pMethods->xShmUnmap(vero(f), elimina);
 }
-int prendi(sqlite3_file* f, sqlite3_int64 da, int n, void** p) { return vero(f)->pMethods->xFetch(vero(f), da, n, p); }
-int rendi(sqlite3_file* f, sqlite3_int64 da, void* p) { return vero(f)->pMethods->xUnfetch(vero(f), da, p); }
-
-int apri(sqlite3_vfs*, const char* nome, sqlite3_file* f, int flag, int* uscita)
-{
-    File* a = file(f);
-    a->base.pMethods = nullptr;
-    a->principale = (flag & SQLITE_OPEN_MAIN_DB) != 0;
-    a->indice = nullptr;
-    a->pezzi = nullptr;
-    const int rc = sistema->xOpen(sistema, nome, a->vero(), flag, uscita);
-    if (a->vero()->pMethods) {
-        // As many methods as the system's own file has (the same for every file it opens).
-        metodi.iVersion = a->vero()->pMethods->iVersion;
-        a->base.pMethods = &metodi;
-    }
-    return rc;
-}
 
 }  // namespace
 
 const char* NomeLetturaAPezzi()
 {
-    static const char* nome = [] () -> const char* {
-        sistema = sqlite3_vfs_find(nullptr);
-        if (!sistema)
-            return nullptr;
-        strato = *sistema;
-        strato.zName = "cellarix-pezzi";
-        strato.szOsFile = int(sizeof(File)) + sistema->szOsFile;
-        strato.xOpen = apri;
-        strato.pNext = nullptr;
-        metodi = {3,         chiudi,      leggi,     scrivi,     tronca,    sincronizza, dimensione,
-                  blocca,    sblocca,     riservato, controllo,  settore,   caratteristiche, mappaShm,
-                  bloccaShm, barrieraShm, liberaShm, prendi,     rendi};
-        return sqlite3_vfs_register(&strato, 0) == SQLITE_OK ? strato.zName : nullptr;
+    static const char* nome = []() -> const char* {
+        sqlite3_io_methods& m = Strato::metodi;
+        m.xClose = chiudi;
+        m.xRead = leggi;
+        m.xWrite = scrivi;
+        m.xTruncate = tronca;
+        m.xFileControl = controllo;
+        m.xShmMap = mappaShm;
+        m.xShmUnmap = liberaShm;
+        const auto prepara = [](File* a, int flag) {
+            a->principale = (flag & SQLITE_OPEN_MAIN_DB) != 0;
+            a->indice = nullptr;
+            a->pezzi = nullptr;
+        };
+        return Strato::registra("cellarix-pezzi", prepara, false) ? Strato::strato.zName : nullptr;
     }();
     return nome;
 }

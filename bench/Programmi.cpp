@@ -51,6 +51,7 @@
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -752,6 +753,8 @@ int main(int argc, char** argv)
                     motivo = QStringLiteral("company not restored");
                     break;
                 }
+                // What the generation or the restore left to write back would be written during the run.
+                ::sync();
                 QFile::remove(uscita);
                 const QStringList script = p.script(uscita, opzioni->movimenti);
                 const Corsa c = EseguiProgramma(cartellaProgrammi + u'/' + p.programma, azienda->azienda, script,

@@ -228,6 +228,36 @@ TEST_F(Programma, DefinitivePrintMarksPostsAndStoresTheProgressives)
     EXPECT_EQ(voci, QStringList{QStringLiteral("    49|05/02/16|000108/I|")});
 }
 
+// In A4 the formats beyond the eighth print in a second block: its movements are marked as the first
+// block's are, each once.
+TEST_F(Programma, A4DefinitivePrintMarksTheMovementsOfBothBlocks)
+{
+    ASSERT_TRUE(azienda->aggiungi("formati.jsonl"));
+    const QString file = percorso(QStringLiteral("definitivoA4.txt"));
+    QStringList script = definitiva(file);
+    script.insert(2, QStringLiteral("check Formato_A4 1"));
+    const EsitoProgramma e = esegui(script);
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+    EXPECT_TRUE(e.log.join(u'\n').endsWith(box(kTitolo, "information", "OK", QStringLiteral("Elaborazione terminata"))))
+        << e.log.join(u'\n').toStdString();
+    const QStringList stampa = righe(file);
+    // The entry of a document (an expression of its date and number), as a whole line.
+    const auto riga = [&](const char* documento) {
+        return stampa.indexOf(QRegularExpression(QStringLiteral("\\s+\\d+\\|") + QLatin1String(documento) + QStringLiteral("\\|.*")));
+    };
+    const qsizetype primo = riga("27/01/16\\|000111/I"), secondo = riga("18/01/16\\|000110/I");
+    EXPECT_GE(primo, 0);
+    EXPECT_GT(secondo, primo) << stampa.join(u'\n').toStdString();
+
+    const QMap<QString, QString> flag = flagMovimenti();
+    for (const char* m : {"001/000101/VR075", "001/000101/VB150", "001/000102/VB150", "001/000102/-C",
+                          "001/000103/VR075", "001/000104/VR100", "001/000105/SFR", "001/000106/SFR",
+                          "001/000111/SFR", "001/000107/VR075", "001/000110/VR20"})
+        EXPECT_EQ(flag.value(QString::fromLatin1(m)), QStringLiteral("S    S")) << m;
+    for (const char* m : {"001/000099/VR075", "001/000108/VR075", "002/000201/VR075", "001/000109/VB150"})
+        EXPECT_EQ(flag.value(QString::fromLatin1(m)), QString()) << m;
+}
+
 TEST_F(Programma, ARefusedPostingWritesNothingForItsFormat)
 {
     azienda.reset();

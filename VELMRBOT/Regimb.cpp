@@ -334,7 +334,13 @@ void Regimb::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
         });
     };
 
-    // A. Start.
+    // A. Start. A definitive print holds the store: what the scan read of a movement stands until
+    // the run itself changes it, and the run prints from it, its marks kept to be written after the
+    // print in the store's order (read in the print's, each would seek its movement at random). Nor
+    // is any movement read again before its mark: the store need not keep what the scan reads.
+    conImmagini_ = tieniImmagini || (s.definitiva() && unitaAperta);
+    if (s.definitiva() && unitaAperta)
+        host::RicordaLetture(handle, 8, false);
     consultazioni.inizia(handle, unitaAperta);
     PMovMag = registri::UltimaRiga(ProgrDep);
     MovMagPre = 0;
@@ -428,7 +434,7 @@ void Regimb::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
                 ++MovMagPre;
             if (numero >= DataIniziale && numero <= DataFinale) {
                 registri::AccodaChiaveMovimento(OrdMovMag, mov);
-                if (tieniImmagini)
+                if (conImmagini_)
                     immagini.aggiungi(mov.image());
             }
         }();
@@ -448,26 +454,35 @@ void Regimb::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
     if (ErroreLettura && s.definitiva())
         return;
 
-    // C. The printed blocks.
+    // C. The printed blocks; wherever they stop, what they marked is written.
     const int n = ColonneFormato();
     bool chiesto = false;
-    for (int Ciclo = 1;; ++Ciclo) {
-        Prepara_Intestazione(s, StA4, Ciclo);
-        Blocco b;
-        if (StA4 && n > 8) {
-            b.primo = Ciclo == 1 ? 1 : 9;
-            b.ultimo = Ciclo == 1 ? 8 : n;
-        } else {
-            b.ultimo = n;
+    marche_.clear();
+    if (s.definitiva())
+        marche_.reserve(OrdMovMag.size());
+    [&] {
+        for (int Ciclo = 1;; ++Ciclo) {
+            Prepara_Intestazione(s, StA4, Ciclo);
+            Blocco b;
+            if (StA4 && n > 8) {
+                b.primo = Ciclo == 1 ? 1 : 9;
+                b.ultimo = Ciclo == 1 ? 8 : n;
+            } else {
+                b.ultimo = n;
+            }
+            bool rinviati = false;
+            if (!secondaPassata(s, StA4, Ciclo, b, rinviati, chiesto))
+                return;
+            if (!(StA4 && rinviati))
+                return;
+            ChiudiPagina();
+            pagina.Primst = 0;
+            pagina.Cr = 0;
         }
-        bool rinviati = false;
-        if (!secondaPassata(s, StA4, Ciclo, b, rinviati, chiesto))
-            return;
-        if (!(StA4 && rinviati))
-            return;
-        ChiudiPagina();
-        pagina.Primst = 0;
-        pagina.Cr = 0;
+    }();
+    if (s.definitiva()) {
+        marche_.prendiChiavi(OrdMovMag, immagini);
+        scriviMarche(mov);
     }
 }
 
@@ -482,10 +497,10 @@ bool Regimb::secondaPassata(const Selezioni& s, bool StA4, int Ciclo, const Bloc
         if (riga.endsWith('*'))
             continue;
         // The lines lie in the order they came, not in this one: what comes next is fetched while this prints.
-        registri::AnticipaArrivi(OrdMovMag, i, tieniImmagini ? &immagini : nullptr);
+        registri::AnticipaArrivi(OrdMovMag, i, conImmagini_ ? &immagini : nullptr);
         verificaLetti();
         // D.2 The movement as it stands now.
-        if (tieniImmagini && generazione_ == generazioneScansione_) {
+        if (conImmagini_ && generazione_ == generazioneScansione_) {
             immagini.copia(OrdMovMag.arrivo(i), mov.image());
         } else if (!registri::RileggiMovimento(handle, riga, mov)) {
             ui::messageBox(QStringLiteral("Errore nella lettura dei Movimenti di magazzino "), titolo, ui::Buttons::OK,
@@ -544,8 +559,8 @@ bool Regimb::secondaPassata(const Selezioni& s, bool StA4, int Ciclo, const Bloc
         if (!commento && !registri::NumeroRigaDisponibile(PMovMag, titolo))
             return false;
         const double Q = stampaVoce(s, mov, formato, b, commento, c.letta ? QByteArrayView(letta.data(), 3) : QByteArrayView(), storno);
-        if (s.definitiva() && !marca(mov, Q))
-            return true;
+        if (s.definitiva())
+            marca(mov, Q, conImmagini_ ? OrdMovMag.arrivo(i) : -1);
     }
     return true;
 }
@@ -680,30 +695,20 @@ double Regimb::stampaVoce(const Selezioni& s, const rec::Record& mov, int16_t fo
     return Q;
 }
 
-bool Regimb::marca(rec::Record& mov, double Q)
+// The run's unit holds the store's write lock, and a mark that cannot be written leaves the run
+// stored not at all (ScritturaFallita): the card and the mark each stand alone, with no transaction
+// of their own. The cards are brought up to date as the print goes, so that their sums keep its
+// order; the marks go after it, in the store's order, onto the flags as the movement is stored (a
+// bulk wine's with the causal it was stored with, not the "245" it printed with).
+void Regimb::marca(const rec::Record& mov, double Q, qsizetype immagine)
 {
-    const auto erroreMovimento = [&] {
-        ScritturaFallita = true;
-        ui::messageBox(QStringLiteral("Errore nella lettura dei Movimenti di magazzino "), titolo, ui::Buttons::OK,
-                       ui::Icon::Information);
-        return false;
-    };
-    // A bulk-wine copy had its causal replaced: the movement as stored is marked.
-    if (OkArtVendita != 0) {
-        host::LetturaEqRec32(handle, 8, 1, mov.image(), 0);
-        if (host::SpGetErcode() != host::ErcodeFatto)
-            return erroreMovimento();
-    }
-    QByteArray flag = registri::FlagRegistri(mov);
-    // A card update and the mark of the movement are kept together; a mark alone is one change,
-    // which stands or falls whole.
-    bool transazione = false;
+    // Position 1 says the card holds the movement: set only when it does or there is no card; a bulk
+    // wine's card is not touched.
     bool schede = false;
-    if (opzioni.FleggaSchedeArticoli == QLatin1String("SI") && flag.at(0) != 'S') {
+    if (opzioni.FleggaSchedeArticoli == QLatin1String("SI") && registri::FlagRegistri(mov).at(0) != 'S') {
         if (OkArtVendita != 0) {
             schede = true;
         } else {
-            // Position 1 says the card holds the movement: set only when it does or there is no card.
             static const rec::Record vuota(C::type);
             rec::Record scheda = vuota;
             scheda.setBytes(C::InizioRec, " ");
@@ -721,9 +726,6 @@ bool Regimb::marca(rec::Record& mov, double Q)
                     scheda.set(C::QtaScarichiPrec, scheda.get(C::QtaScarichiPrec) + Q);
                     scheda.set(C::ValScarichiPrec, scheda.get(C::ValScarichiPrec) + valoreMov);
                 }
-                transazione = host::IniziaTransazione(handle);
-                if (!transazione)
-                    return erroreMovimento();
                 host::RiscritturaRec32(handle, 4, scheda.image());
                 schede = host::SpGetErcode() == host::ErcodeFatto;
                 host::UnlockRec(handle, 4, scheda.image(), 2);
@@ -736,20 +738,31 @@ bool Regimb::marca(rec::Record& mov, double Q)
                                titolo, ui::Buttons::OK, ui::Icon::Information);
         }
     }
-    if (schede)
-        flag[0] = 'S';
-    flag[PosInd - 1] = 'S';
-    mov.setBytes(M::FlagRegistri, flag);
-    host::RiscritturaRec32(handle, 8, mov.image());
-    const bool riscritto = host::SpGetErcode() == host::ErcodeFatto;
-    host::UnlockRec(handle, 8, mov.image(), 2);
-    if (!riscritto || (transazione && !host::ConfermaTransazione(handle))) {
-        if (transazione)
-            host::AnnullaTransazione(handle);
-        return erroreMovimento();
-    }
-    registri::PuntoDiArresto("marca");
-    return true;
+    marche_.aggiungi(mov, immagine, schede ? 'S' : ' ');
+}
+
+void Regimb::scriviMarche(rec::Record& mov)
+{
+    marche_.scrivi(handle, mov, [&](bool letto, char schede) {
+        if (letto) {
+            QByteArray flag = registri::FlagRegistri(mov);
+            if (schede == 'S')
+                flag[0] = 'S';
+            flag[PosInd - 1] = 'S';
+            mov.setBytes(M::FlagRegistri, flag);
+            host::RiscritturaRec32(handle, 8, mov.image());
+            const bool riscritto = host::SpGetErcode() == host::ErcodeFatto;
+            host::UnlockRec(handle, 8, mov.image(), 2);
+            if (riscritto) {
+                registri::PuntoDiArresto("marca");
+                return true;
+            }
+        }
+        ScritturaFallita = true;
+        ui::messageBox(QStringLiteral("Errore nella lettura dei Movimenti di magazzino "), titolo, ui::Buttons::OK,
+                       ui::Icon::Information);
+        return false;
+    });
 }
 
 // --- summary and postings --------------------------------------------------------------------------

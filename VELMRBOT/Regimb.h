@@ -8,6 +8,7 @@
 #include "registers/Consultazioni.h"
 #include "registers/Immagini.h"
 #include "registers/ListaOrdinata.h"
+#include "registers/Movimento.h"
 #include "registers/Pagina.h"
 #include "registers/Tabelle.h"
 #include "shared/records/Record.h"
@@ -152,8 +153,12 @@ private:
     // causal as stored when it was read (empty when not), for its column text.
     double stampaVoce(const Selezioni& s, const rec::Record& mov, int16_t formato, const Blocco& b, bool commento,
                       QByteArrayView causaleLetta, bool storno);
-    // False when the movement could not be marked (the block ends).
-    bool marca(rec::Record& mov, double Q);
+    // A definitive print brings the card of a printed movement (quantity Q) up to date and keeps its
+    // mark for scriviMarche, by the number of its kept image when it has one.
+    void marca(const rec::Record& mov, double Q, qsizetype immagine);
+    // Writes the kept marks in the store's order (mov is where each movement is read); the first
+    // that cannot be written ends them.
+    void scriviMarche(rec::Record& mov);
     // Column texts worked out once per value.
     const QString& colonnaLitri(float litri);
     const QString& numero(double q);
@@ -166,6 +171,10 @@ private:
 
     rec::Record articolo_;
     AzioniForm form_;
+    // The run prints from the images its scan kept (a test print, or a definitive one holding the
+    // store), not from the movements read again by key.
+    bool conImmagini_ = false;
+    registri::MarcheInAttesa marche_;
     // The article in hand (tenuto_ when it is not one of articoli_) and its capacity, which a bulk
     // wine's bottle replaces.
     const Articolo* corrente_ = nullptr;

@@ -32,11 +32,16 @@ bool Regimb::EseguiStampa(const Selezioni& sel, int dstampa, const AzioniForm& f
         if (ErroreLettura && s.definitiva())
             return;
         const auto totali = [&] { StampaTotaliFormati(s); };
-        if (registri::EsitoConRiepilogo(PMovMag != registri::UltimaRiga(ProgrDep), !s.Solo_Riepilogo, s.Solo_Riepilogo,
-                                        totali, [this] { ChiudiPagina(); }, titolo) &&
-            s.definitiva())
+        const bool stampate = registri::EsitoConRiepilogo(PMovMag != registri::UltimaRiga(ProgrDep), !s.Solo_Riepilogo,
+                                                          s.Solo_Riepilogo, totali, [this] { ChiudiPagina(); }, titolo);
+        if (!s.definitiva())
+            return;
+        if (stampate)
             registri::ChiudiDefinitiva(unita, ScritturaFallita, {handle, DepositoCorrente, PosDep, UltimaData, PMovMag},
                                        titolo);
+        else if (ScritturaFallita)
+            // Nor does one that printed comments alone, when their marks could not all be written.
+            unita.Annulla();
     };
     return registri::EseguiStampaRegistro(kCornice, richiesta, fasi,
                                           {handle, titolo, pagina, unitaAperta, tieniImmagini, &immagini});

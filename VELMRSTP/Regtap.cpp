@@ -617,11 +617,7 @@ void Regtap::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
         }
     }();
     if (s.Tstampa == 1) {
-        // The lines and the images go before the marks' keys come: a million of each would
-        // otherwise be held together.
-        OrdMovMag = registri::ListaOrdinata();
-        marche_.prendiChiavi(immagini);
-        immagini.clear();
+        marche_.prendiChiavi(OrdMovMag, immagini);
         scriviMarche(mov);
     }
 }
@@ -661,10 +657,7 @@ void Regtap::marca(const rec::Record& mov, qsizetype immagine)
 {
     const bool scheda = opzioni.FlSA == QLatin1String("SI") && registri::FlagRegistri(mov).at(0) != 'S' &&
                         aggiornaScheda(mov);
-    if (immagine >= 0)
-        marche_.aggiungi(immagine, scheda ? 'S' : ' ');
-    else
-        marche_.aggiungi(mov, scheda ? 'S' : ' ');
+    marche_.aggiungi(mov, immagine, scheda ? 'S' : ' ');
 }
 
 void Regtap::scriviMarche(rec::Record& mov)

@@ -60,10 +60,7 @@ bool Regcom::MarcaDefinitiva(const rec::Record& mov, qsizetype immagine)
             }
         }
     }
-    if (immagine >= 0)
-        marche_.aggiungi(immagine, 0);
-    else
-        marche_.aggiungi(mov);
+    marche_.aggiungi(mov, immagine, 0);
     return true;
 }
 

@@ -695,11 +695,7 @@ void Regcom::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
         }
     }();
     if (definitiva) {
-        // The lines and the images go before the marks' keys come: a million of each would
-        // otherwise be held together.
-        OrdMovMag = registri::ListaOrdinata();
-        marche_.prendiChiavi(immagini);
-        immagini.clear();
+        marche_.prendiChiavi(OrdMovMag, immagini);
         if (!ScriviMarche(mov))
             UscitaDaStampa = QStringLiteral("s");
     }

@@ -140,6 +140,13 @@ void MarcheInAttesa::prendiChiavi(const ImmaginiTenute& immagini)
     numerate_ = {};
 }
 
+void MarcheInAttesa::prendiChiavi(ListaOrdinata& righe, ImmaginiTenute& immagini)
+{
+    righe = ListaOrdinata();
+    prendiChiavi(immagini);
+    immagini.clear();
+}
+
 void MarcheInAttesa::scrivi(qintptr h, rec::Record& mov, const std::function<bool(bool letto, char dato)>& marca)
 {
     auto marche = std::move(marche_);

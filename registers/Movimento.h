@@ -65,8 +65,19 @@ public:
     // The same by the number of the movement's image among those its scan kept (ImmaginiTenute):
     // while the print holds them, a mark takes 8 bytes instead of its key's 51.
     void aggiungi(qsizetype immagine, char dato);
+    // By the number of its image when it has one (immagine >= 0), else by its key.
+    void aggiungi(const rec::Record& mov, qsizetype immagine, char dato)
+    {
+        if (immagine >= 0)
+            aggiungi(immagine, dato);
+        else
+            aggiungi(mov, dato);
+    }
     // The keys of the marks given by number, out of the images, which may go after.
     void prendiChiavi(const ImmaginiTenute& immagini);
+    // The same at a print's end: its sorted lines go before the keys come and the images after, a
+    // million of each being otherwise held together.
+    void prendiChiavi(ListaOrdinata& righe, ImmaginiTenute& immagini);
     // Reads each movement again into mov, in key-1 order, and hands it to marca with its byte
     // (letto false: it is not there, mov holds its key); a false from marca stops. All are let go.
     void scrivi(qintptr h, rec::Record& mov, const std::function<bool(bool letto, char dato)>& marca);

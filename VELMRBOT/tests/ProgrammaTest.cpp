@@ -4,6 +4,7 @@
 #include "VELMRBOT/tests/Azienda.h"
 #include "platform/host/RecordManager.h"
 #include "shared/codec/Cp1252.h"
+#include "testing/AltroUtente.h"
 #include "testing/Interruzioni.h"
 #include "shared/records/Records.h"
 #include "testing/Programma.h"
@@ -226,6 +227,73 @@ TEST_F(Programma, DefinitivePrintMarksPostsAndStoresTheProgressives)
         if (r.size() > 5 && r[5].isDigit())
             voci << r.left(25);
     EXPECT_EQ(voci, QStringList{QStringLiteral("    49|05/02/16|000108/I|")});
+}
+
+// In A4 the formats beyond the eighth print in a second block: its movements are marked as the first
+// block's are, each once.
+TEST_F(Programma, A4DefinitivePrintMarksTheMovementsOfBothBlocks)
+{
+    ASSERT_TRUE(azienda->aggiungi("formati.jsonl"));
+    const QString file = percorso(QStringLiteral("definitivoA4.txt"));
+    QStringList script = definitiva(file);
+    script.insert(2, QStringLiteral("check Formato_A4 1"));
+    const EsitoProgramma e = esegui(script);
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+    EXPECT_TRUE(e.log.join(u'\n').endsWith(box(kTitolo, "information", "OK", QStringLiteral("Elaborazione terminata"))))
+        << e.log.join(u'\n').toStdString();
+    const QStringList stampa = righe(file);
+    // The entry of a document (an expression of its date and number), as a whole line.
+    const auto riga = [&](const char* documento) {
+        return stampa.indexOf(QRegularExpression(QStringLiteral("\\s+\\d+\\|") + QLatin1String(documento) + QStringLiteral("\\|.*")));
+    };
+    const qsizetype primo = riga("27/01/16\\|000111/I"), secondo = riga("18/01/16\\|000110/I");
+    EXPECT_GE(primo, 0);
+    EXPECT_GT(secondo, primo) << stampa.join(u'\n').toStdString();
+
+    const QMap<QString, QString> flag = flagMovimenti();
+    for (const char* m : {"001/000101/VR075", "001/000101/VB150", "001/000102/VB150", "001/000102/-C",
+                          "001/000103/VR075", "001/000104/VR100", "001/000105/SFR", "001/000106/SFR",
+                          "001/000111/SFR", "001/000107/VR075", "001/000110/VR20"})
+        EXPECT_EQ(flag.value(QString::fromLatin1(m)), QStringLiteral("S    S")) << m;
+    for (const char* m : {"001/000099/VR075", "001/000108/VR075", "002/000201/VR075", "001/000109/VB150"})
+        EXPECT_EQ(flag.value(QString::fromLatin1(m)), QString()) << m;
+}
+
+// Another user holds a bulk wine's movement of the period: its mark cannot be written, and the print,
+// run to its end, stores nothing of its marks, cards, postings and progressives.
+TEST_F(Programma, AMovementAnotherUserHoldsLeavesTheDefinitivePrintStoredNotAtAll)
+{
+    namespace M = rec::RecMovmag;
+    rec::Record tenuto(M::type);
+    {
+        constexpr qintptr h = 5152;
+        ASSERT_EQ(host::VBInit(h), 1);
+        ASSERT_GE(host::AperturaFile(h, 8, 2), 0);
+        for (host::LetturaFirstRec32(h, 8, 1, tenuto.image(), QString(), 0, 0); host::SpGetErcode() == host::ErcodeFatto;
+             host::LetturaNextRec32(h, 8, tenuto.image(), 1, QString(), 0, 0))
+            if (tenuto.get(M::NumDoc) == QLatin1String("000106") && tenuto.get(M::CodArt).trimmed() == QLatin1String("SFR"))
+                break;
+        const bool trovato = host::SpGetErcode() == host::ErcodeFatto;
+        host::VBEnd(h);
+        ASSERT_TRUE(trovato);
+    }
+    const QList<QJsonObject> movimenti = dump(8), schede = dump(4), tabelle = dump(14);
+    cellarix::testing::AltroUtente altro(azienda->cartellaWindows());
+    ASSERT_EQ(altro.avvio(), "ready 1");
+    ASSERT_EQ(altro.blocca(8, tenuto.image()), "1 0");
+
+    const QString file = percorso(QStringLiteral("definitivo.txt"));
+    const EsitoProgramma e = esegui(definitiva(file));
+    altro.termina();
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+    const QString log = e.log.join(u'\n');
+    EXPECT_TRUE(log.contains(box(kTitolo, "information", "OK", QStringLiteral("Errore nella lettura dei Movimenti di magazzino "))))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("La stampa definitiva non è stata registrata"))) << log.toStdString();
+    EXPECT_TRUE(righe(file).join(u'\n').contains(QLatin1String("000111/I"))) << "the print runs to its end";
+    EXPECT_EQ(dump(8), movimenti);
+    EXPECT_EQ(dump(4), schede);
+    EXPECT_EQ(dump(14), tabelle);
 }
 
 TEST_F(Programma, ARefusedPostingWritesNothingForItsFormat)

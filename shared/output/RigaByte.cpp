@@ -638,6 +638,12 @@ void RigaByte::numeroGenerale(double valore, int16_t larghezza)
 
 void RigaByte::numeroSingle(float valore, int16_t larghezza, int16_t decimali)
 {
+    // A whole value below 10^7 is all in its 7-digit text: its digits, and zeros for the decimals
+    // (a discount, a count), as numero writes it.
+    if (decimali >= 1 && valore != 0 && std::fabs(valore) < 1e7f && valore == std::trunc(valore)) {
+        numero(double(valore), larghezza, decimali);
+        return;
+    }
     // The text of 7 digits reads as the double nearest to them, whose 15-digit form is those digits:
     // they are rounded to the decimals as they are, without the text.
     unsigned long long sette = 0;

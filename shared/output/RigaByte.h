@@ -104,10 +104,16 @@ private:
             p[n - 1] = s[n - 1];
         }
     }
-    // n bytes c from p, eight at a time: up to seven more are written in the margin.
+    // n bytes c from p, eight at a time: up to sixteen more are written in the margin.
     static void riempiIn(char* p, qsizetype n, char c)
     {
         const quint64 otto = 0x0101010101010101u * static_cast<unsigned char>(c);
+        // The blanks before a number or after a short text: two words, no call.
+        if (n <= 16) {
+            std::memcpy(p, &otto, 8);
+            std::memcpy(p + 8, &otto, 8);
+            return;
+        }
         for (qsizetype i = 0; i < n; i += 8)
             std::memcpy(p + i, &otto, 8);
     }

@@ -334,19 +334,6 @@ void RigaByte::cresci(qsizetype almeno)
     capienza_ = nuova;
 }
 
-void RigaByte::destra(const char* testo, qsizetype n, int16_t larghezza)
-{
-    if (larghezza <= 0)
-        return;
-    if (n > larghezza) {
-        riempi(larghezza, '*');
-        return;
-    }
-    char* p = spazio(larghezza);
-    riempiIn(p, larghezza - n, ' ');
-    copia(p + (larghezza - n), testo, n);
-}
-
 void RigaByte::testo(QByteArrayView byte, int16_t larghezza)
 {
     if (larghezza <= 0)
@@ -522,7 +509,7 @@ bool RigaByte::vicino(double valore, double modulo, int16_t larghezza, int16_t d
     return true;
 }
 
-void RigaByte::numero(double valore, int16_t larghezza, int16_t decimali)
+void RigaByte::numeroDiverso(double valore, int16_t larghezza, int16_t decimali)
 {
     if (valore == 0) {
         // A zero keeps the text "0", whatever its decimals.

@@ -312,12 +312,16 @@ bool soloSpazi(QByteArrayView b)
             std::memcpy(&otto, d + n - 8, 8);
             trovati |= strani(otto);
         }
-    } else {
-        // A short field byte by byte: a word put together from fewer bytes would wait for them.
-        for (qsizetype i = 0; i < n; ++i) {
-            const auto c = static_cast<unsigned char>(d[i]);
-            trovati |= quint64(c < 0x20) | quint64(c == 0xa0);
-        }
+    } else if (n >= 4) {
+        // Two words of four that overlap, as one of eight.
+        quint32 primi, ultimi;
+        std::memcpy(&primi, d, 4);
+        std::memcpy(&ultimi, d + n - 4, 4);
+        trovati = strani(quint64(primi) | quint64(ultimi) << 32);
+    } else if (n > 0) {
+        // Its first, middle and last bytes (one, two or three of them), the rest letters.
+        const auto byte = [d](qsizetype k) { return quint64(static_cast<unsigned char>(d[k])); };
+        trovati = strani(0x4141414141000000u | byte(0) | byte(n / 2) << 8 | byte(n - 1) << 16);
     }
     return trovati == 0;
 }

@@ -90,7 +90,9 @@ TEST(RigaByte, TextsAreTheStringColumnsText)
                                 "AB                 ", "        \t        ", "A\xa0        ",  "                ",
                                 // fields that begin with what they hold, blanks inside and after
                                 "VIA ROMA 27    ", "A  B", "ABCDEFGHIJ\t", "ABCDEFGH \x0b ", "ABCDEFGHIJKLMNOPQRS",
-                                QByteArray("ABCDEFGHI\0 ", 11), " ABCDEFGHIJ     ", "X", "AB\xa0" "CD"};
+                                QByteArray("ABCDEFGHI\0 ", 11), " ABCDEFGHIJ     ", "X", "AB\xa0" "CD",
+                                // short fields with a blank other than the space at one end
+                                "\xa0", "\tAB", "AB\xa0", "A\v", "ABC\n", "\xa0" "BCDE", "ABCDEF\r"};
     RigaByte r;
     for (const QByteArray& t : testi) {
         for (const int16_t w : {int16_t(-1), int16_t(0), int16_t(1), int16_t(3), int16_t(8), int16_t(11), int16_t(20)}) {

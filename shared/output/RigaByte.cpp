@@ -312,12 +312,16 @@ bool soloSpazi(QByteArrayView b)
             std::memcpy(&otto, d + n - 8, 8);
             trovati |= strani(otto);
         }
-    } else {
-        // A short field byte by byte: a word put together from fewer bytes would wait for them.
-        for (qsizetype i = 0; i < n; ++i) {
-            const auto c = static_cast<unsigned char>(d[i]);
-            trovati |= quint64(c < 0x20) | quint64(c == 0xa0);
-        }
+    } else if (n >= 4) {
+        // Two words of four that overlap, as one of eight.
+        quint32 primi, ultimi;
+        std::memcpy(&primi, d, 4);
+        std::memcpy(&ultimi, d + n - 4, 4);
+        trovati = strani(quint64(primi) | quint64(ultimi) << 32);
+    } else if (n > 0) {
+        // Its first, middle and last bytes (one, two or three of them), the rest letters.
+        const auto byte = [d](qsizetype k) { return quint64(static_cast<unsigned char>(d[k])); };
+        trovati = strani(0x4141414141000000u | byte(0) | byte(n / 2) << 8 | byte(n - 1) << 16);
     }
     return trovati == 0;
 }
@@ -332,19 +336,6 @@ void RigaByte::cresci(qsizetype almeno)
         std::memcpy(dati.get(), dati_.get(), size_t(usati_));
     dati_ = std::move(dati);
     capienza_ = nuova;
-}
-
-void RigaByte::destra(const char* testo, qsizetype n, int16_t larghezza)
-{
-    if (larghezza <= 0)
-        return;
-    if (n > larghezza) {
-        riempi(larghezza, '*');
-        return;
-    }
-    char* p = spazio(larghezza);
-    riempiIn(p, larghezza - n, ' ');
-    copia(p + (larghezza - n), testo, n);
 }
 
 void RigaByte::testo(QByteArrayView byte, int16_t larghezza)
@@ -522,7 +513,7 @@ bool RigaByte::vicino(double valore, double modulo, int16_t larghezza, int16_t d
     return true;
 }
 
-void RigaByte::numero(double valore, int16_t larghezza, int16_t decimali)
+void RigaByte::numeroDiverso(double valore, int16_t larghezza, int16_t decimali)
 {
     if (valore == 0) {
         // A zero keeps the text "0", whatever its decimals.
@@ -638,6 +629,12 @@ void RigaByte::numeroGenerale(double valore, int16_t larghezza)
 
 void RigaByte::numeroSingle(float valore, int16_t larghezza, int16_t decimali)
 {
+    // A whole value below 10^7 is all in its 7-digit text: its digits, and zeros for the decimals
+    // (a discount, a count), as numero writes it.
+    if (decimali >= 1 && valore != 0 && std::fabs(valore) < 1e7f && valore == std::trunc(valore)) {
+        numero(double(valore), larghezza, decimali);
+        return;
+    }
     // The text of 7 digits reads as the double nearest to them, whose 15-digit form is those digits:
     // they are rounded to the decimals as they are, without the text.
     unsigned long long sette = 0;

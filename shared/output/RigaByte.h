@@ -53,7 +53,17 @@ public:
     // AccodaColonna tipo 1 of the stored text.
     void testoADestra(QByteArrayView byte, int16_t larghezza);
     // AccodaNumero: a number with decimali decimals (decimal comma), right-aligned, "*" when too wide.
-    void numero(double valore, int16_t larghezza, int16_t decimali);
+    void numero(double valore, int16_t larghezza, int16_t decimali)
+    {
+        // Most figures of a listing are zero, whose text is "0" whatever its decimals.
+        if (valore == 0 && larghezza >= 1) {
+            char* p = spazio(larghezza);
+            riempiIn(p, larghezza - 1, ' ');
+            p[larghezza - 1] = '0';
+            return;
+        }
+        numeroDiverso(valore, larghezza, decimali);
+    }
     // AccodaColonna of vb::Str(valore) (tipo 1): the number's general text right-aligned.
     void numeroGenerale(double valore, int16_t larghezza);
     // AccodaColonna of vb::StrSingle(valore) as tipo 2 with decimali decimals.
@@ -67,7 +77,20 @@ public:
     static QByteArray bytesDi(QStringView testo);
 
 private:
-    void destra(const char* testo, qsizetype n, int16_t larghezza);
+    // The text right-aligned in larghezza, "*" over all of it when it is wider.
+    void destra(const char* testo, qsizetype n, int16_t larghezza)
+    {
+        if (larghezza <= 0)
+            return;
+        if (n > larghezza) {
+            riempi(larghezza, '*');
+            return;
+        }
+        char* p = spazio(larghezza);
+        riempiIn(p, larghezza - n, ' ');
+        copia(p + (larghezza - n), testo, n);
+    }
+    void numeroDiverso(double valore, int16_t larghezza, int16_t decimali);
     // numero() for a value whose rounding its 15-digit form cannot change (most of them), with 1 to
     // 15 decimals; false, with nothing written, for any other.
     bool vicino(double valore, double modulo, int16_t larghezza, int16_t decimali);
@@ -104,10 +127,16 @@ private:
             p[n - 1] = s[n - 1];
         }
     }
-    // n bytes c from p, eight at a time: up to seven more are written in the margin.
+    // n bytes c from p, eight at a time: up to sixteen more are written in the margin.
     static void riempiIn(char* p, qsizetype n, char c)
     {
         const quint64 otto = 0x0101010101010101u * static_cast<unsigned char>(c);
+        // The blanks before a number or after a short text: two words, no call.
+        if (n <= 16) {
+            std::memcpy(p, &otto, 8);
+            std::memcpy(p + 8, &otto, 8);
+            return;
+        }
         for (qsizetype i = 0; i < n; i += 8)
             std::memcpy(p + i, &otto, 8);
     }

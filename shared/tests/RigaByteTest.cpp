@@ -29,6 +29,7 @@ std::vector<double> valori()
                           0.05,   -0.0005,  0.3,     12.3456,  -173.5,    112589990684.2624, 1125899906842.625,
                           90.4,   183.4,    0.0004,  99.99999999999999, 9.999999999999998, 0.1 * 3, 1234.5678,
                           12345678901.2345, 0.30000000000000004, 1e-4, 100.1, 99999999999999.9,
+                          7,      -5,       100,     9999999,  -9999999,  16777216,       0.75f,
                           std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
                           std::numeric_limits<double>::quiet_NaN()};
     std::mt19937_64 caso(40);
@@ -89,7 +90,9 @@ TEST(RigaByte, TextsAreTheStringColumnsText)
                                 "AB                 ", "        \t        ", "A\xa0        ",  "                ",
                                 // fields that begin with what they hold, blanks inside and after
                                 "VIA ROMA 27    ", "A  B", "ABCDEFGHIJ\t", "ABCDEFGH \x0b ", "ABCDEFGHIJKLMNOPQRS",
-                                QByteArray("ABCDEFGHI\0 ", 11), " ABCDEFGHIJ     ", "X", "AB\xa0" "CD"};
+                                QByteArray("ABCDEFGHI\0 ", 11), " ABCDEFGHIJ     ", "X", "AB\xa0" "CD",
+                                // short fields with a blank other than the space at one end
+                                "\xa0", "\tAB", "AB\xa0", "A\v", "ABC\n", "\xa0" "BCDE", "ABCDEF\r"};
     RigaByte r;
     for (const QByteArray& t : testi) {
         for (const int16_t w : {int16_t(-1), int16_t(0), int16_t(1), int16_t(3), int16_t(8), int16_t(11), int16_t(20)}) {

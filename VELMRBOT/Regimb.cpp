@@ -749,14 +749,8 @@ void Regimb::scriviMarche(rec::Record& mov)
             if (schede == 'S')
                 flag[0] = 'S';
             flag[PosInd - 1] = 'S';
-            mov.setBytes(M::FlagRegistri, flag);
-            host::RiscritturaRec32(handle, 8, mov.image());
-            const bool riscritto = host::SpGetErcode() == host::ErcodeFatto;
-            host::UnlockRec(handle, 8, mov.image(), 2);
-            if (riscritto) {
-                registri::PuntoDiArresto("marca");
+            if (registri::RiscriviFlag(handle, mov, flag))
                 return true;
-            }
         }
         ScritturaFallita = true;
         ui::messageBox(QStringLiteral("Errore nella lettura dei Movimenti di magazzino "), titolo, ui::Buttons::OK,

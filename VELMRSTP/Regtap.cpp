@@ -668,14 +668,8 @@ void Regtap::scriviMarche(rec::Record& mov)
             if (scheda == 'S')
                 flag[0] = 'S';
             flag[PosInd - 1] = flag.at(PosInd - 1) == 'C' ? 'c' : 'S';
-            mov.setBytes(M::FlagRegistri, flag);
-            host::RiscritturaRec32(handle, 8, mov.image());
-            const bool scritto = host::SpGetErcode() == host::ErcodeFatto;
-            host::UnlockRec(handle, 8, mov.image(), 2);
-            if (scritto) {
-                registri::PuntoDiArresto("marca");
+            if (registri::RiscriviFlag(handle, mov, flag))
                 return true;
-            }
         }
         scritturaFallita = true;
         avviso(QStringLiteral("Errore nella scrittura del Movimento di magazzino ") +

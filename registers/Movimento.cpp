@@ -2,6 +2,7 @@
 
 #include "platform/host/RecordManager.h"
 #include "platform/ui/Ui.h"
+#include "platform/win/PuntoDiArresto.h"
 #include "registers/Campi.h"
 #include "registers/Immagini.h"
 #include "registers/ListaOrdinata.h"
@@ -103,6 +104,17 @@ bool RileggiMovimento(qintptr h, QByteArrayView riga, rec::Record& mov)
     std::memcpy(d + M::CodDep.offset, l + 47, 3);
     host::LetturaEqRec32(h, 8, 1, mov.image(), 0);
     return host::SpGetErcode() == host::ErcodeFatto;
+}
+
+bool RiscriviFlag(qintptr h, rec::Record& mov, const QByteArray& flag)
+{
+    mov.setBytes(M::FlagRegistri, flag);
+    host::RiscritturaRec32(h, 8, mov.image());
+    const bool riscritto = host::SpGetErcode() == host::ErcodeFatto;
+    host::UnlockRec(h, 8, mov.image(), 2);
+    if (riscritto)
+        PuntoDiArresto("marca");
+    return riscritto;
 }
 
 namespace {

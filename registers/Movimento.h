@@ -47,6 +47,9 @@ class ListaOrdinata;
 void AccodaChiaveMovimento(ListaOrdinata& lista, const rec::Record& mov);
 // Reads again by key 1 the movement of such a line into mov; false when it is not there.
 bool RileggiMovimento(qintptr h, QByteArrayView riga, rec::Record& mov);
+// The movement in mov rewritten with flag as its register flags and let go; false when the store
+// refused the rewrite (another program holds it). Each mark written is a point where a run may stop.
+bool RiscriviFlag(qintptr h, rec::Record& mov, const QByteArray& flag);
 
 // The movements a definitive print marks, kept while it prints (each one's key 1 and a byte of the
 // caller's) and read again after it in key-1 order: the store's order, where in the print's each

@@ -334,13 +334,9 @@ void Regimb::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
         });
     };
 
-    // A. Start. A definitive print holds the store: what the scan read of a movement stands until
-    // the run itself changes it, and the run prints from it, its marks kept to be written after the
-    // print in the store's order (read in the print's, each would seek its movement at random). Nor
-    // is any movement read again before its mark: the store need not keep what the scan reads.
-    conImmagini_ = tieniImmagini || (s.definitiva() && unitaAperta);
-    if (s.definitiva() && unitaAperta)
-        host::RicordaLetture(handle, 8, false);
+    // A. Start. A definitive print, holding the store, prints from what its scan kept as a test print
+    // does, its marks kept to be written after the print in the store's order (read in the print's,
+    // each would seek its movement at random).
     consultazioni.inizia(handle, unitaAperta);
     PMovMag = registri::UltimaRiga(ProgrDep);
     MovMagPre = 0;
@@ -434,7 +430,7 @@ void Regimb::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
                 ++MovMagPre;
             if (numero >= DataIniziale && numero <= DataFinale) {
                 registri::AccodaChiaveMovimento(OrdMovMag, mov);
-                if (conImmagini_)
+                if (tieniImmagini)
                     immagini.aggiungi(mov.image());
             }
         }();
@@ -497,10 +493,10 @@ bool Regimb::secondaPassata(const Selezioni& s, bool StA4, int Ciclo, const Bloc
         if (riga.endsWith('*'))
             continue;
         // The lines lie in the order they came, not in this one: what comes next is fetched while this prints.
-        registri::AnticipaArrivi(OrdMovMag, i, conImmagini_ ? &immagini : nullptr);
+        registri::AnticipaArrivi(OrdMovMag, i, tieniImmagini ? &immagini : nullptr);
         verificaLetti();
         // D.2 The movement as it stands now.
-        if (conImmagini_ && generazione_ == generazioneScansione_) {
+        if (tieniImmagini && generazione_ == generazioneScansione_) {
             immagini.copia(OrdMovMag.arrivo(i), mov.image());
         } else if (!registri::RileggiMovimento(handle, riga, mov)) {
             ui::messageBox(QStringLiteral("Errore nella lettura dei Movimenti di magazzino "), titolo, ui::Buttons::OK,
@@ -560,7 +556,7 @@ bool Regimb::secondaPassata(const Selezioni& s, bool StA4, int Ciclo, const Bloc
             return false;
         const double Q = stampaVoce(s, mov, formato, b, commento, c.letta ? QByteArrayView(letta.data(), 3) : QByteArrayView(), storno);
         if (s.definitiva())
-            marca(mov, Q, conImmagini_ ? OrdMovMag.arrivo(i) : -1);
+            marca(mov, Q, tieniImmagini ? OrdMovMag.arrivo(i) : -1);
     }
     return true;
 }

@@ -86,8 +86,8 @@ public:
     QList<int32_t> BottiglieFormato;       // 1-based, per format number
     registri::PaginaRegistro pagina;       // heading elements 1 to 10
     registri::ListaOrdinata OrdMovMag;
-    // A test print keeps each collected movement as its first pass read it, beside its line, and
-    // prints from those while the store stays as it was.
+    // A test print, and a definitive one holding the store, keeps each collected movement as its
+    // first pass read it, beside its line, and prints from those while the store stays as it was.
     bool tieniImmagini = false;
     registri::ImmaginiTenute immagini;
 
@@ -171,9 +171,6 @@ private:
 
     rec::Record articolo_;
     AzioniForm form_;
-    // The run prints from the images its scan kept (a test print, or a definitive one holding the
-    // store), not from the movements read again by key.
-    bool conImmagini_ = false;
     registri::MarcheInAttesa marche_;
     // The article in hand (tenuto_ when it is not one of articoli_) and its capacity, which a bulk
     // wine's bottle replaces.

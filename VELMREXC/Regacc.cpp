@@ -628,14 +628,11 @@ void Regacc::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
     const bool verifica = s.Tstampa == 2;
     const QString& rientro = parametri.CausaleRientro;
     const bool saltaStampati = stampa && opzioni.RiStampa == QLatin1String("NO");
-    // A definitive print holds the store: what the scan read of a movement stands until the run
-    // itself changes it, and the run prints from it, its marks kept to be written after the print
-    // in the store's order (read in the print's, each would seek its movement at random).
+    // A definitive print holds the store: it prints from what its scan kept, as a test print does,
+    // its marks kept to be written after the print in the store's order (read in the print's, each
+    // would seek its movement at random).
     const bool differite = stampa && s.Tstampa == 1 && unitaAperta;
-    const bool conCarico = tieniImmagini || differite;
-    // Nor is any movement read again before its mark: the store need not keep what the scan reads.
-    if (differite)
-        host::RicordaLetture(handle, 8, false);
+    const bool conCarico = tieniImmagini;
 
     consultazioni.inizia(handle, unitaAperta);
     generazione_ = consultazioni.generazione();

@@ -90,9 +90,9 @@ public:
     registri::PaginaRegistro pagina;
     // The selected movements in the order of the check, then written over in print order.
     registri::ListaOrdinata OrdVer;
-    // A test print keeps what it prints of the movements it selects, beside their lines, and prints
-    // from it while the store proves itself unchanged since the scan began, instead of reading each
-    // again by key.
+    // A test print, and a definitive one holding the store, keeps what it prints of the movements it
+    // selects, beside their lines, and prints from it while the store proves itself unchanged since
+    // the scan began, instead of reading each again by key.
     bool tieniImmagini = false;
 
     void ReimpostaStampa();

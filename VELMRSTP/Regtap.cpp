@@ -359,12 +359,6 @@ void Regtap::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
 {
     const ui::Avanzamento& pannello = form.pannello;
     const bool verifica = s.Tstampa == 2;
-    // A definitive print whose unit holds the store prints from what its scan read, and reads no
-    // movement again before its mark: its marks are written after it, each movement read in the
-    // store's order.
-    const bool conImmagini = tieniImmagini || (s.Tstampa == 1 && unitaAperta);
-    if (s.Tstampa == 1 && unitaAperta)
-        host::RicordaLetture(handle, 8, false);
     consultazioni.inizia(handle, unitaAperta);
     generazione_ = consultazioni.generazione();
     generazioneScansione_ = generazione_;
@@ -485,7 +479,7 @@ void Regtap::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
                 ++MovMagPre;
             } else if (data <= DataFinale) {
                 registri::AccodaChiaveMovimento(OrdMovMag, mov);
-                if (conImmagini)
+                if (tieniImmagini)
                     immagini.aggiungi(mov.image());
             } else if (tipo == u'C') {
                 const QString t = storno ? scambia(TpCaus) : TpCaus;
@@ -521,9 +515,9 @@ void Regtap::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
     [&] {
         for (qsizetype i = 0; i < OrdMovMag.size(); ++i) {
             // The lines lie in the order they came, not in this one: what comes next is fetched while this prints.
-            registri::AnticipaArrivi(OrdMovMag, i, conImmagini ? &immagini : nullptr);
+            registri::AnticipaArrivi(OrdMovMag, i, tieniImmagini ? &immagini : nullptr);
             verificaLetti();
-            if (conImmagini && generazione_ == generazioneScansione_) {
+            if (tieniImmagini && generazione_ == generazioneScansione_) {
                 immagini.copia(OrdMovMag.arrivo(i), mov.image());
             } else if (!registri::RileggiMovimento(handle, OrdMovMag.byteAt(i), mov)) {
                 avviso(QStringLiteral("Errore nella lettura dei Movimenti di magazzino "), titolo);
@@ -613,7 +607,7 @@ void Regtap::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
             if (!s.Solo_Riepilogo)
                 pagina.scrivi(riga);
             if (s.Tstampa == 1)
-                marca(mov, conImmagini ? OrdMovMag.arrivo(i) : -1);
+                marca(mov, tieniImmagini ? OrdMovMag.arrivo(i) : -1);
         }
     }();
     if (s.Tstampa == 1) {

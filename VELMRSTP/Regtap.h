@@ -88,8 +88,8 @@ public:
 
     registri::PaginaRegistro pagina;
     registri::ListaOrdinata OrdMovMag;
-    // A test print keeps each collected movement as its first pass read it, beside its line, and
-    // prints from those while the store stays as it was.
+    // A test print, and a definitive one holding the store, keeps each collected movement as its
+    // first pass read it, beside its line, and prints from those while the store stays as it was.
     bool tieniImmagini = false;
     registri::ImmaginiTenute immagini;
     // The run's look-ups; unitaAperta: the run is a definitive print whose unit holds the store.

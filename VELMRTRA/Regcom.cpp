@@ -377,13 +377,7 @@ void Regcom::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
     const bool manutenzione = OKSflegga == 1;
     const bool verifica = s.Tstampa == 2;
     const bool raggruppa = !opzioni.Causale_Raggr.isEmpty();
-    // A definitive print whose unit holds the store prints from what its scan read, and reads no
-    // movement again before its mark: its marks are written after it, each movement read in the
-    // store's order.
     const bool definitiva = s.Tstampa == 1 && !manutenzione;
-    const bool conImmagini = tieniImmagini || (definitiva && unitaAperta);
-    if (definitiva && unitaAperta)
-        host::RicordaLetture(handle, 8, false);
 
     PMovMag = 0;
     MovMagPre = 0;
@@ -559,7 +553,7 @@ void Regcom::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
                 Manutenzione(mov, form);
                 return;
             }
-            if (conImmagini)
+            if (tieniImmagini)
                 immagini.aggiungi(mov.image());
             const QByteArrayView coda = registri::NumeroInCoda(scelti++, cifre);
             if (raggruppa)
@@ -625,9 +619,9 @@ void Regcom::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
     [&] {
         for (qsizetype i = 0; i < OrdMovMag.size(); ++i) {
             const QByteArrayView riga = OrdMovMag.byteAt(i);
-            registri::AnticipaLinee(OrdMovMag, i, conImmagini ? &immagini : nullptr);
+            registri::AnticipaLinee(OrdMovMag, i, tieniImmagini ? &immagini : nullptr);
             verificaLetti();
-            if (conImmagini && generazione_ == generazioneScansione_)
+            if (tieniImmagini && generazione_ == generazioneScansione_)
                 immagini.copia(registri::NumeroDaCoda(riga), mov.image());
             else if (!rileggi(riga, mov))
                 return;
@@ -649,7 +643,7 @@ void Regcom::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
                 }
                 verificaLetti();  // what was looked up may have changed while the question waited
             }
-            if (s.Tstampa == 1 && !MarcaDefinitiva(mov, conImmagini ? registri::NumeroDaCoda(riga) : -1)) {
+            if (s.Tstampa == 1 && !MarcaDefinitiva(mov, tieniImmagini ? registri::NumeroDaCoda(riga) : -1)) {
                 UscitaDaStampa = QStringLiteral("s");
                 return;
             }

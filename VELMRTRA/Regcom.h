@@ -91,8 +91,9 @@ public:
     // The run is a definitive print whose unit holds the store.
     bool unitaAperta = false;
     registri::ListaOrdinata OrdMovMag;
-    // A test print keeps the images of the movements it selects and prints from them while the
-    // store proves itself unchanged since the scan began, instead of reading each again by key.
+    // A test print, and a definitive one holding the store, keeps the images of the movements it
+    // selects and prints from them while the store proves itself unchanged since the scan began,
+    // instead of reading each again by key.
     bool tieniImmagini = false;
     registri::ImmaginiTenute immagini;
 

@@ -256,11 +256,10 @@ qsizetype ImmaginiTenute::aggiungi(QByteArrayView immagine)
 }
 
 TenutaScansione::TenutaScansione(qintptr handle, bool& tieniImmagini, ImmaginiTenute* immagini, bool tieni,
-                                 bool righeMovimenti, std::optional<bool> righeSchede)
+                                 std::optional<bool> righeSchede)
     : handle_(handle), tieniImmagini_(tieniImmagini), immagini_(immagini), schede_(righeSchede.has_value())
 {
     tieniImmagini_ = tieni;
-    host::RicordaLetture(handle_, 8, righeMovimenti);
     if (righeSchede)
         host::RicordaLetture(handle_, 4, *righeSchede);
 }
@@ -270,7 +269,6 @@ TenutaScansione::~TenutaScansione()
     tieniImmagini_ = false;
     if (immagini_)
         immagini_->clear();
-    host::RicordaLetture(handle_, 8, false);
     if (schede_)
         host::RicordaLetture(handle_, 4, false);
 }

@@ -87,11 +87,11 @@ private:
 };
 
 // What a register's scan keeps while it runs, all let go however the scan ends: the movements its
-// first pass collects (tieni: a test print prints from them) and, for its reads by key, the rows of
-// the movements (file 8) and, when given, of the cards (file 4) the store keeps.
+// first pass collects (tieni: the print prints from them) and, when given, for its reads by key, the
+// rows of the cards (file 4) the store keeps.
 class TenutaScansione {
 public:
-    TenutaScansione(qintptr handle, bool& tieniImmagini, ImmaginiTenute* immagini, bool tieni, bool righeMovimenti,
+    TenutaScansione(qintptr handle, bool& tieniImmagini, ImmaginiTenute* immagini, bool tieni,
                     std::optional<bool> righeSchede = std::nullopt);
     ~TenutaScansione();
     TenutaScansione(const TenutaScansione&) = delete;

@@ -124,15 +124,16 @@ bool EseguiStampaRegistro(const CorniceStampa& c, const RichiestaStampa& r, cons
         f.prepara();
         if (r.tstampa != 2 || !f.controllo || f.controllo()) {
             {
-                // A test print keeps the movements its first pass collects and prints from them; a
-                // definitive one reads each again by key from the rows the store keeps for its unit
-                // (the unit's own writes follow them), unless the register keeps what it prints
-                // itself, and so the cards it updates movement by movement, many movements to a
-                // card, where the register keeps images of cards.
-                const bool tieni = r.tstampa == 0 && !r.manutenzione;
+                // A test print keeps the movements its first pass collects and prints from them; so
+                // does a definitive one whose unit holds the store: what the scan read stands until
+                // the run itself changes it, and its marks are written after the print, each movement
+                // read again in the store's order, so that the store keeps none of the rows it scans.
+                // It keeps the cards it updates movement by movement, many movements to a card, where
+                // the register keeps images of cards.
+                const bool tieni = (r.tstampa == 0 && !r.manutenzione) || unita.aperta();
                 const std::optional<bool> schede =
                     st.immagini ? std::optional<bool>(unita.aperta()) : std::optional<bool>();
-                const TenutaScansione tenuta(st.handle, st.tieniImmagini, st.immagini, tieni, unita.aperta(), schede);
+                const TenutaScansione tenuta(st.handle, st.tieniImmagini, st.immagini, tieni, schede);
                 f.esamina();
             }
             f.esito(unita);

@@ -7,9 +7,7 @@
 #include <QtGlobal>
 
 #include <array>
-#include <cstdlib>
 #include <functional>
-#include <new>
 #include <utility>
 #include <vector>
 
@@ -86,32 +84,9 @@ public:
     void scrivi(qintptr h, rec::Record& mov, const std::function<bool(bool letto, char dato)>& marca);
 
 private:
-    // A million marks are fresh memory of tens of megabytes: it comes in huge pages, each first
-    // touch of a small one costing more than the mark's copy.
-    template <class T>
-    struct Grande {
-        using value_type = T;
-        Grande() = default;
-        template <class U>
-        Grande(const Grande<U>&) noexcept
-        {
-        }
-        T* allocate(std::size_t n);
-        void deallocate(T* p, std::size_t) noexcept { std::free(p); }
-        friend bool operator==(const Grande&, const Grande&) { return true; }
-    };
-    std::vector<std::array<char, 51>, Grande<std::array<char, 51>>> marche_;
-    std::vector<std::pair<quint32, char>, Grande<std::pair<quint32, char>>> numerate_;
+    // A million marks are fresh memory of tens of megabytes: in huge pages.
+    std::vector<std::array<char, 51>, AllocatoreGrande<std::array<char, 51>>> marche_;
+    std::vector<std::pair<quint32, char>, AllocatoreGrande<std::pair<quint32, char>>> numerate_;
 };
-
-template <class T>
-T* MarcheInAttesa::Grande<T>::allocate(std::size_t n)
-{
-    const std::size_t byte = n * sizeof(T);
-    void* p = byte >= kMemoriaGrandeMinima ? MemoriaGrande(byte) : std::malloc(byte);
-    if (!p)
-        throw std::bad_alloc();
-    return static_cast<T*>(p);
-}
 
 }  // namespace cellarix::registri

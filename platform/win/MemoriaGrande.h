@@ -3,6 +3,8 @@
 // page at a time costs more than the work done on it. Where the kernel keeps no huge pages the
 // memory has the usual ones.
 #include <cstddef>
+#include <cstdlib>
+#include <new>
 
 namespace cellarix {
 
@@ -13,6 +15,29 @@ inline constexpr std::size_t kMemoriaGrandeMinima = std::size_t(1) << 20;
 // n bytes of the heap in whole huge pages, aligned to one, to be freed with std::free; nullptr when
 // n is below kMemoriaGrandeMinima.
 void* MemoriaGrande(std::size_t n);
+
+// An allocator for standard containers: a block of kMemoriaGrandeMinima or more in huge pages, a
+// smaller one from the heap (a million small records are fresh memory of tens of megabytes, each
+// first touch of a small page costing more than the record's copy).
+template <class T>
+struct AllocatoreGrande {
+    using value_type = T;
+    AllocatoreGrande() = default;
+    template <class U>
+    AllocatoreGrande(const AllocatoreGrande<U>&) noexcept
+    {
+    }
+    T* allocate(std::size_t n)
+    {
+        const std::size_t byte = n * sizeof(T);
+        void* p = byte >= kMemoriaGrandeMinima ? MemoriaGrande(byte) : std::malloc(byte);
+        if (!p)
+            throw std::bad_alloc();
+        return static_cast<T*>(p);
+    }
+    void deallocate(T* p, std::size_t) noexcept { std::free(p); }
+    friend bool operator==(const AllocatoreGrande&, const AllocatoreGrande&) { return true; }
+};
 
 // A range of address space of its own, in whole huge pages and aligned to one: memory is taken as
 // each page is first touched, and all of it goes back to the system when the range is let go.

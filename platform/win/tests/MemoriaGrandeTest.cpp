@@ -39,6 +39,18 @@ TEST(MemoriaGrande, HeapMemoryOnlyFromTheMinimumAlignedToAHugePage)
     std::free(p);
 }
 
+TEST(AllocatoreGrande, AContainerGrownPastTheMinimumKeepsItsElementsInHugePages)
+{
+    std::vector<int, AllocatoreGrande<int>> v;
+    v.push_back(7);
+    const std::size_t n = kMemoriaGrandeMinima / sizeof(int) + 1;
+    for (std::size_t i = 1; i < n; ++i)
+        v.push_back(int(i));
+    EXPECT_TRUE(AllineataAPaginaGrande(v.data()));
+    EXPECT_EQ(v[0], 7);
+    EXPECT_EQ(v[n - 1], int(n - 1));
+}
+
 TEST(MappaGrande, WholeAlignedHugePagesKeptWhenGrownAndGivenBackOnce)
 {
     MappaGrande m(kPaginaGrande + 1);

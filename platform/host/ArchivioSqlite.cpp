@@ -79,6 +79,9 @@ bool ArchivioSqlite::preparaSchema(bool crea, GuastoArchivio* guasto)
     sqlite3_exec(db_, ("PRAGMA synchronous=FULL; PRAGMA temp_store=MEMORY; PRAGMA mmap_size=" + QByteArray::number(mappa_))
                           .constData(),
                  nullptr, nullptr, nullptr);
+    if (crea && presenti.isEmpty())
+        sqlite3_exec(db_, ("PRAGMA page_size=" + QByteArray::number(bytePaginaArchivio)).constData(), nullptr, nullptr,
+                     nullptr);
     {
         sqlite3_stmt* s = nullptr;
         const char* sql = crea && presenti.isEmpty() ? "PRAGMA journal_mode=WAL" : "PRAGMA journal_mode";
@@ -231,8 +234,29 @@ bool compattaArchivioSqlite(const QString& cartella, GuastoArchivio* guasto)
         if (!integro)
             return fallito(SQLITE_CORRUPT);
     }
-    if (sqlite3_exec(db, "VACUUM", nullptr, nullptr, nullptr) != SQLITE_OK)
+    // A store made with pages of another size gets those of a new store: the size changes only outside
+    // WAL mode, and WAL mode comes back whatever the rewrite did.
+    int pagina = 0;
+    {
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v2(db, "PRAGMA page_size", -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
+            pagina = sqlite3_column_int(s, 0);
+        sqlite3_finalize(s);
+    }
+    const bool ridimensiona = pagina != detail::bytePaginaArchivio;
+    if (ridimensiona && sqlite3_exec(db,
+                                     ("PRAGMA journal_mode=DELETE; PRAGMA page_size=" +
+                                      QByteArray::number(detail::bytePaginaArchivio))
+                                         .constData(),
+                                     nullptr, nullptr, nullptr) != SQLITE_OK)
         return fallito(sqlite3_extended_errcode(db));
+    const int compattato = sqlite3_exec(db, "VACUUM", nullptr, nullptr, nullptr);
+    const int codiceVacuum = sqlite3_extended_errcode(db);
+    if (ridimensiona && sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) != SQLITE_OK &&
+        compattato == SQLITE_OK)
+        return fallito(sqlite3_extended_errcode(db));
+    if (compattato != SQLITE_OK)
+        return fallito(codiceVacuum);
     std::vector<std::pair<QByteArray, qint64>> dopo;
     if (!conta(dopo))
         return fallito(sqlite3_extended_errcode(db));

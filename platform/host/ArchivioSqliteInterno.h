@@ -30,6 +30,10 @@ namespace cellarix::host::detail {
 // Other programs may hold the store for a moment; a write waits this long before it fails.
 constexpr int attesaPredefinitaMs = 10000;
 
+// A page holds an invoice or a delivery note (about 1,400 bytes) whole: in pages of 4 KB the part
+// beyond 1,000 bytes spilled into a page of its own, which each rewrite of the record wrote again.
+constexpr int bytePaginaArchivio = 8192;
+
 inline QByteArray tabella(int16_t file)
 {
     return "f" + QByteArray::number(file);

@@ -697,6 +697,71 @@ TEST_F(HostTest, ProgramsStartAndReadWhileAnotherHoldsALongWrite)
 }
 
 // Each way a company's store can be unusable, as VBInit and the file opens report it.
+// Pages of a store: its size, and how many of the table's records spill out of their page.
+std::pair<int, int> PagineArchivio(const QString& file, const char* tabella)
+{
+    sqlite3* db = nullptr;
+    std::pair<int, int> p{0, -1};
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v2(db, "PRAGMA page_size", -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
+            p.first = sqlite3_column_int(s, 0);
+        sqlite3_finalize(s);
+        const QByteArray sql = QByteArray("SELECT count(*) FROM dbstat WHERE pagetype = 'overflow' AND name = '") +
+                               tabella + "'";
+        if (sqlite3_prepare_v2(db, sql.constData(), -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
+            p.second = sqlite3_column_int(s, 0);
+        sqlite3_finalize(s);
+    }
+    sqlite3_close(db);
+    return p;
+}
+
+// Records of 1,400 bytes (an invoice's) lie whole in the pages of a store; a store made with smaller
+// pages gets them when it is compacted, each record as it was.
+TEST_F(HostTest, RecordsOfAnInvoicesLengthLieWholeInTheStoresPagesAndCompactingBringsAnOldStoreToThem)
+{
+    constexpr int16_t TFATTU = 17;
+    apri({TFATTU});
+    QStringList scritti;
+    for (int n = 0; n < 40; ++n) {
+        const QByteArray codice = QByteArray::number(1000 + n);
+        scrivi(TFATTU, immagine(1383, {{0, "F" + codice}, {1300, "fine " + codice}}));
+    }
+    const QStringList prima = scansione(TFATTU, 1, 1383, 1300, 9);
+    ASSERT_EQ(prima.size(), 40);
+    VBEnd(H);
+    const QString file = FileArchivio(azienda.cartellaArchivi());
+    EXPECT_EQ(PagineArchivio(file, "f17"), std::make_pair(8192, 0));
+
+    // The same store in pages of 4 KB, as stores were made before: each record spills.
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, "PRAGMA journal_mode=DELETE; PRAGMA page_size=4096; VACUUM; PRAGMA journal_mode=WAL",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    EXPECT_EQ(PagineArchivio(file, "f17"), std::make_pair(4096, 40));
+
+    QString errore;
+    ASSERT_TRUE(CompattaArchivio(&errore)) << errore.toStdString();
+    EXPECT_EQ(PagineArchivio(file, "f17"), std::make_pair(8192, 0));
+    ASSERT_EQ(VBInit(H), 1);
+    apri({TFATTU});
+    EXPECT_EQ(scansione(TFATTU, 1, 1383, 1300, 9), prima);
+    // Still a store in WAL mode: another program reads while this one writes.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
+    sqlite3_stmt* s = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &s, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)), "wal");
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+}
+
 TEST(ArchivioGuastoTest, AStoreThatCannotBeUsedSaysWhy)
 {
     struct Caso {

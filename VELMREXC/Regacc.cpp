@@ -8,6 +8,7 @@
 #include "registers/Movimento.h"
 #include "registers/Progressivi.h"
 #include "registers/Registrazioni.h"
+#include "registers/Scansione.h"
 #include "registers/Unita.h"
 #include "shared/codec/Cp1252.h"
 #include "shared/host/LeggiAzienda.h"
@@ -658,112 +659,100 @@ void Regacc::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
     }
     costruisciTestata(s);
 
-    // Phase 1: selection. The movements are read first in the store's order (key 1: its pages one
-    // after another) instead of by their documents (key 2: each movement sought at random in a
-    // store that outgrows the processor's caches), as long as the scan asks the user nothing and
-    // no two lines tie before their arrival: then the sorted list is the same either way. A
-    // movement that would ask, or lines that tie, and the scan starts again by key 2.
+    // Phase 1: selection, silent by key 1 while no two lines tie before their arrival: then the
+    // sorted list is the same either way.
     rec::Record mov(M::type);
-    enum class Esito { Finita, Uscita, DaRifare };
+    using registri::EsitoScansione;
     const auto scansione = [&](bool muta) {
-        const int16_t chiave = muta ? 1 : 2;
         OrdVer.clear();
         scelti = 0;
         rientri = 0;
         MovMagPre = 0;
         bool chiederebbe = false;
-        host::LetturaFirstRec32(handle, 8, chiave, mov.image(), QString(), 0, 0);
-        if (muta && host::SpGetErcode() != host::ErcodeFatto)
-            return Esito::DaRifare;
-        while (host::SpGetErcode() == host::ErcodeFatto) {
-            [&] {
-                // The movement's fields are read as their bytes, and what each article, counterpart
-                // and causal gives is worked out once.
-                const int m = marca(mov);
-                const CampiMovimento f(mov);
-                if (saltaStampati && m == 2)
-                    return;
-                if (!registri::uguale(f(M::CodDep), CodDepSel))
-                    return;
-                pannello([&] { return descrizioneMovimento(mov); });
-                verificaLetti();
-                const QByteArrayView causale = f(M::CodCausale);
-                const registri::Causale* c = muta ? causaleSenzaDomanda(causale) : &this->causale(causale);
-                if (!c) {
-                    chiederebbe = true;
-                    return;
-                }
-                ricorda(*c);
-                const int16_t tipo = c->tipo;
-                if (tipo == registri::CausaleInterrotta) {
-                    UscitaDaStampa = QStringLiteral("s");
-                    return;
-                }
-                const bool diRientro = registri::uguale(causale, rientro);
-                if (stampa && !diRientro && tipo == 0)
-                    return;
-                const int32_t cliFor = mov.get(M::CodClFo);
-                if (cliFor <= 0)
-                    return;
-                const ControparteLetta& cp = controparte(cliFor, f(M::IndClFo));
-                ricorda(cp);
-                if (cp.scartata)
-                    return;
-                const Articolo* art = articolo(f(M::CodArt));
-                if (!art)
-                    return;
-                if (stampa) {
-                    if (art->tv || !art->conCategoria || art->catVino.isEmpty() || art->capacitaArticolo == 0)
-                        return;
-                    if (art->formato == 0) {
-                        if (muta)
-                            chiederebbe = true;
-                        else if (!registri::SegnalaFormatoSconosciuto(registri::FormatoSconosciuto::Domanda,
-                                                                     art->codArt, titolo))
-                            UscitaDaStampa = QStringLiteral("s");
-                        return;
-                    }
-                    if (verifica && m != 1)
-                        return;
-                    if (muta ? !registri::DifettoMovimento(mov).isEmpty()
-                             : !registri::MovimentoStampabile(mov, titolo)) {
-                        chiederebbe = muta;
-                        return;
-                    }
-                }
-                const double data = registri::numeroCampo(f(M::DataReg));
-                if (data < DataIniziale && m != 1)
-                    ++MovMagPre;
-                if ((data >= DataIniziale && data <= DataFinale) || m == 1) {
-                    rientri += diRientro;
-                    AggiungiVerifica(OrdVer, mov, diRientro, registri::NumeroInCoda(scelti++, cifre),
-                                     conCarico ? tieni(mov, carico) : QByteArrayView());
-                }
-            }();
-            if (chiederebbe)
-                return Esito::DaRifare;
-            if (UscitaDaStampa == QLatin1String("s"))
-                return Esito::Uscita;
-            host::LetturaNextRec32(handle, 8, mov.image(), chiave, QString(), 0, 0);
-            const int16_t codice = host::SpGetErcode();
-            if (codice != host::ErcodeFatto && codice != host::ErcodeFineLettura) {
-                if (muta)
-                    return Esito::DaRifare;
-                if (!domanda(QStringLiteral("Errore ") + vb::Str(codice) +
-                                 QStringLiteral(" nel ciclo di lettura dei movimenti di magazzino Vuoi Continuare?"),
-                             QStringLiteral("Attenzione!"))) {
-                    UscitaDaStampa = QStringLiteral("s");
-                    return Esito::Uscita;
-                }
-                break;
+        const auto movimento = [&] {
+            // The movement's fields are read as their bytes, and what each article, counterpart
+            // and causal gives is worked out once.
+            const int m = marca(mov);
+            const CampiMovimento f(mov);
+            if (saltaStampati && m == 2)
+                return;
+            if (!registri::uguale(f(M::CodDep), CodDepSel))
+                return;
+            pannello([&] { return descrizioneMovimento(mov); });
+            verificaLetti();
+            const QByteArrayView causale = f(M::CodCausale);
+            const registri::Causale* c = muta ? causaleSenzaDomanda(causale) : &this->causale(causale);
+            if (!c) {
+                chiederebbe = true;
+                return;
             }
-        }
-        return muta && !OrdVer.distinteFino(kLungaVerifica) ? Esito::DaRifare : Esito::Finita;
+            ricorda(*c);
+            const int16_t tipo = c->tipo;
+            if (tipo == registri::CausaleInterrotta) {
+                UscitaDaStampa = QStringLiteral("s");
+                return;
+            }
+            const bool diRientro = registri::uguale(causale, rientro);
+            if (stampa && !diRientro && tipo == 0)
+                return;
+            const int32_t cliFor = mov.get(M::CodClFo);
+            if (cliFor <= 0)
+                return;
+            const ControparteLetta& cp = controparte(cliFor, f(M::IndClFo));
+            ricorda(cp);
+            if (cp.scartata)
+                return;
+            const Articolo* art = articolo(f(M::CodArt));
+            if (!art)
+                return;
+            if (stampa) {
+                if (art->tv || !art->conCategoria || art->catVino.isEmpty() || art->capacitaArticolo == 0)
+                    return;
+                if (art->formato == 0) {
+                    if (muta)
+                        chiederebbe = true;
+                    else if (!registri::SegnalaFormatoSconosciuto(registri::FormatoSconosciuto::Domanda,
+                                                                 art->codArt, titolo))
+                        UscitaDaStampa = QStringLiteral("s");
+                    return;
+                }
+                if (verifica && m != 1)
+                    return;
+                if (muta ? !registri::DifettoMovimento(mov).isEmpty()
+                         : !registri::MovimentoStampabile(mov, titolo)) {
+                    chiederebbe = muta;
+                    return;
+                }
+            }
+            const double data = registri::numeroCampo(f(M::DataReg));
+            if (data < DataIniziale && m != 1)
+                ++MovMagPre;
+            if ((data >= DataIniziale && data <= DataFinale) || m == 1) {
+                rientri += diRientro;
+                AggiungiVerifica(OrdVer, mov, diRientro, registri::NumeroInCoda(scelti++, cifre),
+                                 conCarico ? tieni(mov, carico) : QByteArrayView());
+            }
+        };
+        const auto esamina = [&] {
+            movimento();
+            return registri::DopoMovimento(chiederebbe, UscitaDaStampa);
+        };
+        const auto erroreLettura = [&](int16_t codice) {
+            if (domanda(QStringLiteral("Errore ") + vb::Str(codice) +
+                            QStringLiteral(" nel ciclo di lettura dei movimenti di magazzino Vuoi Continuare?"),
+                        QStringLiteral("Attenzione!")))
+                return EsitoScansione::Finita;
+            UscitaDaStampa = QStringLiteral("s");
+            return EsitoScansione::Uscita;
+        };
+        const EsitoScansione esito = registri::ScorriMovimenti(handle, mov, muta, esamina, erroreLettura);
+        return esito == EsitoScansione::Finita && muta && !OrdVer.distinteFino(kLungaVerifica) ? EsitoScansione::DaRifare
+                                                                                             : esito;
     };
-    Esito esito = scansione(true);
-    if (esito == Esito::DaRifare)
+    EsitoScansione esito = scansione(true);
+    if (esito == EsitoScansione::DaRifare)
         esito = scansione(false);
-    if (esito == Esito::Uscita)
+    if (esito == EsitoScansione::Uscita)
         return;
 
     // Phase 2: every return against its shipment, then each line is written over by its line of

@@ -5,6 +5,7 @@
 #include "registers/Campi.h"
 #include "registers/Causali.h"
 #include "registers/Movimento.h"
+#include "registers/Scansione.h"
 #include "registers/Progressivi.h"
 #include "shared/codec/Cp1252.h"
 #include "shared/helpers/FormattaColonna.h"
@@ -27,6 +28,12 @@ namespace M = rec::RecMovmag;
 using registri::parte;
 
 namespace {
+
+// A line's bytes before its number of arrival, of a print and of one that groups a causal: the
+// movement's fields it is made of.
+constexpr qsizetype kLungaRiga = M::DataReg.width + M::DataDocMov.width + M::TipoDocMov.width + M::NumDoc.width +
+                                 M::ProgrMov.width + M::CodArt.width + M::RigaMov.width + M::CodDep.width;
+constexpr qsizetype kLungaRaggruppata = kLungaRiga + M::CodCausale.width;
 
 const QString kRigaTratti = QStringLiteral(
     "------|--------|--------|------------------------------|------------|------------|------------------|------------------------------|");
@@ -253,13 +260,36 @@ const QString& Regcom::colonnaNome(int32_t codice, QByteArrayView tipo, QStringV
     });
 }
 
-registri::Causale Regcom::causale(QByteArrayView codice, bool storno)
+namespace {
+
+// A causal's key among those read: its code (at most 7 bytes) and whether it is swapped.
+std::string_view chiaveCausale(QByteArrayView codice, bool storno, char (&chiave)[8])
 {
-    char chiave[8];
     const qsizetype n = qMin<qsizetype>(codice.size(), 7);
     std::copy_n(codice.data(), n, chiave);
     chiave[n] = storno ? '1' : '0';
-    const std::string_view k(chiave, std::size_t(n + 1));
+    return std::string_view(chiave, std::size_t(n + 1));
+}
+
+}  // namespace
+
+std::optional<registri::Causale> Regcom::causaleSenzaDomanda(QByteArrayView codice, bool storno)
+{
+    char chiave[8];
+    const std::string_view k = chiaveCausale(codice, storno, chiave);
+    auto it = causali_.find(k);
+    if (it != causali_.end())
+        return it->second;
+    std::optional<registri::Causale> c = consultazioni_.causaleSenzaDomanda(codice, storno);
+    if (c)
+        causali_.emplace(std::string(k), *c);
+    return c;
+}
+
+registri::Causale Regcom::causale(QByteArrayView codice, bool storno)
+{
+    char chiave[8];
+    const std::string_view k = chiaveCausale(codice, storno, chiave);
     auto it = causali_.find(k);
     if (it != causali_.end())
         return it->second;
@@ -400,19 +430,33 @@ void Regcom::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
         return PosInd >= 1 && PosInd <= flag.size() && (flag[PosInd - 1] == 'C' || flag[PosInd - 1] == 'c');
     };
 
-    // Each line ends with its number of arrival, which also finds its kept image.
-    immagini.clear();
-    // The marks and the fields after them are alike in most movements.
-    immagini.condividiCode(M::FlagRegistri.offset);
     qsizetype scelti = 0;
     char cifre[10];
-    verificaLetti();
-    generazioneScansione_ = generazione_;
-
     rec::Record mov(M::type);
-    host::LetturaFirstRec32(handle, 8, 2, mov.image(), QString(), 0, 0);
-    while (host::SpGetErcode() == host::ErcodeFatto) {
-        [&] {
+    // The scan goes silent by key 1 while no two lines tie before their number of arrival: then the
+    // sorted lines are the same either way. A maintenance run, which rewrites what it reads, and a
+    // verification, whose sums follow the order, go by key 2.
+    using registri::EsitoScansione;
+    const auto scansione = [&](bool muta) {
+        // Each line ends with its number of arrival, which also finds its kept image.
+        immagini.clear();
+        // The marks and the fields after them are alike in most movements.
+        immagini.condividiCode(M::FlagRegistri.offset);
+        OrdMovMag.clear();
+        scelti = 0;
+        MovMagPre = 0;
+        verificaLetti();
+        generazioneScansione_ = generazione_;
+        bool chiederebbe = false;
+        // The causal of the movement; none, and the scan starts again, where it would ask.
+        const auto causaleDi = [&](bool storno) -> std::optional<registri::Causale> {
+            if (!muta)
+                return causale(mov.bytes(M::CodCausale), storno);
+            std::optional<registri::Causale> c = causaleSenzaDomanda(mov.bytes(M::CodCausale), storno);
+            chiederebbe = !c;
+            return c;
+        };
+        const auto movimento = [&] {
             verificaLetti();
             const QByteArrayView codArt = mov.bytes(M::CodArt);
             const QByteArrayView codice = registri::senzaSpazi(codArt);
@@ -430,8 +474,8 @@ void Regcom::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
             } else if (meno_C || codice == "-D") {
                 if (SottogruppoCat == QLatin1String("CAO"))
                     return;
-                const registri::Causale c = causale(mov.bytes(M::CodCausale), storno);
-                if (c.FlCausVin == QLatin1String("2"))
+                const std::optional<registri::Causale> c = causaleDi(storno);
+                if (!c || c->FlCausVin == QLatin1String("2"))
                     return;
             }
             // 2. Already printed.
@@ -450,7 +494,10 @@ void Regcom::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
                        dataBreve(mov.get(M::DataDocMov));
             });
             // 5. Causal.
-            const registri::Causale c = causale(mov.bytes(M::CodCausale), storno);
+            const std::optional<registri::Causale> letta = causaleDi(storno);
+            if (!letta)
+                return;
+            const registri::Causale& c = *letta;
             DesCau = c.DesCau;
             TpCaus = testoTipo(c.tipo);
             if (c.tipo == registri::CausaleInterrotta) {
@@ -459,8 +506,11 @@ void Regcom::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
             }
             if (c.tipo == 0 && !manutenzione)
                 return;
-            if (!manutenzione && !registri::MovimentoStampabile(mov, titolo))
+            if (!manutenzione &&
+                (muta ? !registri::DifettoMovimento(mov).isEmpty() : !registri::MovimentoStampabile(mov, titolo))) {
+                chiederebbe = muta;
                 return;
+            }
             // 6. Intra-community: registered counterparts only.
             if (s.Solo_Intra) {
                 if (cliFor < 1)
@@ -484,7 +534,9 @@ void Regcom::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
                     return;
                 // 9. A movement on a category itself.
                 if (art->tv && !s.Solo_Intra) {
-                    if (art->categoria && !flagC) {
+                    if (art->categoria && !flagC && muta) {
+                        chiederebbe = true;
+                    } else if (art->categoria && !flagC) {
                         ui::beep();
                         const QString causale = mov.get(M::CodCausale);
                         const bool rettifica = causale == QLatin1String("261") || causale == QLatin1String("262");
@@ -510,7 +562,10 @@ void Regcom::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
                 if (mov.get(M::QtaMov) == 0 || !art->conCategoria || art->catVino.isEmpty() || art->capacita == 0)
                     return;
                 if (art->posFormato == 0) {
-                    formatoNoto(0, art->capacita, art->codArt);
+                    if (muta)
+                        chiederebbe = true;
+                    else
+                        formatoNoto(0, art->capacita, art->codArt);
                     return;
                 }
                 if (verifica) {
@@ -563,21 +618,28 @@ void Regcom::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
             else
                 OrdMovMag.aggiungi({dataReg, mov.bytes(M::DataDocMov), mov.bytes(M::TipoDocMov), mov.bytes(M::NumDoc),
                                     mov.bytes(M::ProgrMov), codArt, mov.bytes(M::RigaMov), deposito, coda});
-        }();
-        if (UscitaDaStampa == QLatin1String("s"))
-            return;
-        // 14. Next.
-        host::LetturaNextRec32(handle, 8, mov.image(), 2, QString(), 0, 0);
-        const int16_t codice = host::SpGetErcode();
-        if (codice != host::ErcodeFatto && codice != host::ErcodeFineLettura) {
+        };
+        const auto esamina = [&] {
+            movimento();
+            return registri::DopoMovimento(chiederebbe, UscitaDaStampa);
+        };
+        const auto erroreLettura = [&](int16_t codice) {
             if (ui::messageBox(QStringLiteral("Errore ") + vb::Str(codice) +
                                    QStringLiteral(" nel ciclo di lettura dei movimenti di magazzino Vuoi Continuare?"),
                                QStringLiteral("Attenzione!"), ui::Buttons::YesNo, ui::Icon::None) == ui::Answer::No)
                 UscitaDaStampa = QStringLiteral("s");
-            return;
-        }
-    }
-    if (manutenzione || verifica)
+            return EsitoScansione::Uscita;
+        };
+        const EsitoScansione esito = registri::ScorriMovimenti(handle, mov, muta, esamina, erroreLettura);
+        return esito == EsitoScansione::Finita && muta &&
+                       !OrdMovMag.distinteFino(raggruppa ? kLungaRaggruppata : kLungaRiga)
+                   ? EsitoScansione::DaRifare
+                   : esito;
+    };
+    EsitoScansione esito = scansione(!manutenzione && !verifica);
+    if (esito == EsitoScansione::DaRifare)
+        esito = scansione(false);
+    if (esito == EsitoScansione::Uscita || manutenzione || verifica)
         return;
 
     // Pass 2: the collected movements in order.

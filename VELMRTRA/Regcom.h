@@ -24,6 +24,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace cellarix::velmrtra {
@@ -167,6 +168,8 @@ private:
     registri::Controparte controparte(int32_t codice, QByteArrayView tipo);
     // The causal of a movement, each once a run while what was read holds.
     registri::Causale causale(QByteArrayView codice, bool storno);
+    // The same when it is told without a question; none when causale() would ask.
+    std::optional<registri::Causale> causaleSenzaDomanda(QByteArrayView codice, bool storno);
     // The columns of a causal's description and of a counterpart's name, each worked out once.
     const QString& colonnaCausale(const QString& descrizione);
     const QString& colonnaNome(int32_t codice, QByteArrayView tipo, QStringView nome);

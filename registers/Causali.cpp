@@ -118,7 +118,7 @@ Causale leggi(qintptr h, const QString& causale, QString* domanda)
 
 }  // namespace
 
-std::optional<Causale> CausaliLette::SenzaDomanda(qintptr h, QByteArrayView causale)
+std::optional<Causale> CausaliLette::SenzaDomanda(qintptr h, QByteArrayView causale, bool storno)
 {
     auto it = letteByte_.find(chiaveByte(causale));
     if (it == letteByte_.end()) {
@@ -127,7 +127,7 @@ std::optional<Causale> CausaliLette::SenzaDomanda(qintptr h, QByteArrayView caus
             return std::nullopt;
         it = letteByte_.emplace(std::string(chiaveByte(causale)), c).first;
     }
-    return it->second;
+    return storno ? scambia(it->second) : it->second;
 }
 
 Causale ControllaCausale(qintptr h, const QString& causale, bool storno)

@@ -40,9 +40,9 @@ public:
     Causale ControllaCausale(qintptr h, const QString& causale, bool storno = false);
     // The same for a movement's causal field as stored.
     Causale ControllaCausale(qintptr h, QByteArrayView causale, bool storno = false);
-    // The causal (not swapped) when it is told without a question; none when ControllaCausale
-    // would ask.
-    std::optional<Causale> SenzaDomanda(qintptr h, QByteArrayView causale);
+    // The causal (swapped as ControllaCausale swaps it) when it is told without a question; none
+    // when ControllaCausale would ask.
+    std::optional<Causale> SenzaDomanda(qintptr h, QByteArrayView causale, bool storno = false);
     void clear()
     {
         lette_.clear();

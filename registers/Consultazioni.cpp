@@ -46,10 +46,10 @@ Causale Consultazioni::causaleVerificata(QByteArrayView codice, bool storno)
     return causali_.ControllaCausale(h_, codice, storno);
 }
 
-std::optional<Causale> Consultazioni::causaleSenzaDomanda(QByteArrayView codice)
+std::optional<Causale> Consultazioni::causaleSenzaDomanda(QByteArrayView codice, bool storno)
 {
     verifica();
-    return causali_.SenzaDomanda(h_, codice);
+    return causali_.SenzaDomanda(h_, codice, storno);
 }
 
 Causale Consultazioni::causale(const QString& codice, bool storno)

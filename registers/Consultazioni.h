@@ -29,8 +29,8 @@ public:
     // The same for a caller that has asked generazione() for this movement: the store's proof is
     // not asked again.
     Causale causaleVerificata(QByteArrayView codice, bool storno = false);
-    // The causal (not swapped) when it is told without the question of a missing or faulty one.
-    std::optional<Causale> causaleSenzaDomanda(QByteArrayView codice);
+    // The causal when it is told without the question of a missing or faulty one.
+    std::optional<Causale> causaleSenzaDomanda(QByteArrayView codice, bool storno = false);
     // LeggiCliFor.
     const Controparte& controparte(const QString& codclfoc, const QString& IndCliFoc, bool conIndicatore = true);
     // The article master's image of the code (13 characters as stored), nullptr when there is none.

@@ -4,6 +4,7 @@
 #include "VELMRTRA/tests/Azienda.h"
 #include "platform/host/RecordManager.h"
 #include "platform/ui/UiRecorder.h"
+#include "shared/records/ArticleRecords.h"
 
 #include <gtest/gtest.h>
 
@@ -43,6 +44,34 @@ protected:
     {
         scoped.reset();
         host::VBEnd(H);
+    }
+
+    // Takes the movement of the article out of the company (the first, in key order).
+    void cancellaMovimento(const QString& codArt)
+    {
+        rec::Record mov(rec::RecMovmag::type);
+        for (host::LetturaFirstRec32(H, 8, 1, mov.image(), QString(), 0, 0); host::SpGetErcode() == host::ErcodeFatto;
+             host::LetturaNextRec32(H, 8, mov.image(), 1, QString(), 0, 0)) {
+            if (mov.get(rec::RecMovmag::CodArt).trimmed() == codArt) {
+                ASSERT_EQ(host::CancellazioneRec32(H, 8, 1, mov.image(), 0), 1);
+                return;
+            }
+        }
+        FAIL() << "no movement of " << codArt.toStdString();
+    }
+    void aggiungi(const QStringList& movimenti)
+    {
+        QString errore;
+        ASSERT_TRUE(azienda.carica(movimenti.join(u'\n').toUtf8(), &errore)) << errore.toStdString();
+    }
+    // The register's lines of the document.
+    QStringList lineeDi(const QString& documento) const
+    {
+        QStringList l;
+        for (const QString& riga : righe)
+            if (riga.contains(documento))
+                l << riga;
+        return l;
     }
 
     prova::AziendaRegistro azienda;
@@ -131,6 +160,85 @@ TEST_F(RegcomTest, VerificationCountsTheStockOfEveryDateWithoutPrinting)
     // White: the sale; the load already marked printed is left out, as in every kind of print.
     EXPECT_DOUBLE_EQ(r.LitriScarico[2][0], -15);
     EXPECT_DOUBLE_EQ(r.LitriCarico[1][0], 0);
+}
+
+// The movements are taken in the order of their documents (key 2), not of the store (key 1, the
+// article first): where the two orders part, the questions of the scan and lines that differ only
+// by case come as the documents do. Without the movement on a category, nothing of the scan asks.
+TEST_F(RegcomTest, QuestionsOfTheScanComeInTheOrderOfTheDocuments)
+{
+    cancellaMovimento(QStringLiteral("CAT01"));
+    aggiungi({
+        QStringLiteral(R"({"type": "RecMovmag", "CodDep": "001", "ProgrMov": "000020", "CodArt": "VR075", "DataReg": "20160125", "DataDocMov": "20160125", "TipoDocMov": "D", "NumDoc": "000401", "RigaMov": "00020", "DepDocOrig": "001", "DataDocOrig": "20160101", "CodCausale": "777", "QtaMov": 12, "CodClFo": 0, "IndClFo": "3"})"),
+        QStringLiteral(R"({"type": "RecMovmag", "CodDep": "001", "ProgrMov": "000021", "CodArt": "VB150", "DataReg": "20160125", "DataDocMov": "20160125", "TipoDocMov": "D", "NumDoc": "000402", "RigaMov": "00021", "DepDocOrig": "001", "DataDocOrig": "20160201", "CodCausale": "888", "QtaMov": 12, "CodClFo": 0, "IndClFo": "3"})"),
+    });
+    for (int i = 0; i < 3; ++i)
+        recorder.queueAnswer(ui::Answer::Yes);
+    r.InitCatForTap(false);
+    r.EsaminaMovMag(s, {});
+    const QStringList l = recorder.lines().filter(QStringLiteral("BOX"));
+    ASSERT_EQ(l.size(), 3) << recorder.lines().join(u'\n').toStdString();
+    EXPECT_TRUE(l[0].contains(QLatin1String("777"))) << l[0].toStdString();
+    EXPECT_TRUE(l[1].contains(QLatin1String("888"))) << l[1].toStdString();
+    EXPECT_TRUE(l[2].contains(QLatin1String("movimenti con data registrazione"))) << l[2].toStdString();
+    EXPECT_TRUE(lineeDi(QStringLiteral("00040")).isEmpty()) << righe.join(u'\n').toStdString();
+}
+
+TEST_F(RegcomTest, LinesEqualButForCaseComeInTheOrderOfTheDocuments)
+{
+    cancellaMovimento(QStringLiteral("CAT01"));
+    const QString movimento = QStringLiteral(
+        R"({"type": "RecMovmag", "CodDep": "001", "ProgrMov": "000020", "CodArt": "VR075", "DataReg": "20160125", "DataDocMov": "20160125", "TipoDocMov": "%1", "NumDoc": "000401", "RigaMov": "00020", "DepDocOrig": "001", "DataDocOrig": "%2", "CodCausale": "001", "QtaMov": 12, "CodClFo": 0, "IndClFo": "3"})");
+    aggiungi({movimento.arg(QStringLiteral("D"), QStringLiteral("20160201")),
+              movimento.arg(QStringLiteral("d"), QStringLiteral("20160101"))});
+    recorder.queueAnswer(ui::Answer::Yes);  // the movement before the period
+    r.InitCatForTap(false);
+    r.EsaminaMovMag(s, {});
+    EXPECT_EQ(recorder.lines().filter(QStringLiteral("BOX")).size(), 1) << recorder.lines().join(u'\n').toStdString();
+    const QStringList l = lineeDi(QStringLiteral("000401/"));
+    ASSERT_EQ(l.size(), 2) << righe.join(u'\n').toStdString();
+    EXPECT_TRUE(l[0].contains(QLatin1String("000401/d"))) << l[0].toStdString();
+    EXPECT_TRUE(l[1].contains(QLatin1String("000401/D"))) << l[1].toStdString();
+}
+
+// Read in the store's order, the register is the one read by documents: the same lines, numbers
+// and litres.
+TEST_F(RegcomTest, WithoutQuestionsTheStoresOrderGivesTheSameRegister)
+{
+    s.TuttiIDepositi = true;
+    recorder.queueAnswer(ui::Answer::Yes);  // the movement on a category
+    recorder.queueAnswer(ui::Answer::Yes);  // the movement before the period
+    r.InitCatForTap(false);
+    r.EsaminaMovMag(s, {});
+    const QStringList perDocumenti = righe;
+    const auto carico = r.LitriCarico;
+    const auto scarico = r.LitriScarico;
+    const int numero = r.PMovMag;
+    ASSERT_GT(perDocumenti.size(), 8);
+
+    // The movement on a category is left out of the register either way.
+    cancellaMovimento(QStringLiteral("CAT01"));
+    righe.clear();
+    const qsizetype prima = recorder.lines().size();
+    recorder.queueAnswer(ui::Answer::Yes);  // the movement before the period
+    Regcom altro;
+    altro.handle = H;
+    altro.titolo = r.titolo;
+    altro.CodDepSel = r.CodDepSel;
+    altro.ProgrDep = r.ProgrDep;
+    altro.DataIniziale = r.DataIniziale;
+    altro.DataFinale = r.DataFinale;
+    altro.NDepositi = r.NDepositi;
+    altro.pagina.uscita.riga = [this](QString& l) { righe << l; };
+    altro.pagina.LunghezzaPagina = 66;
+    altro.InitCatForTap(false);
+    altro.EsaminaMovMag(s, {});
+    EXPECT_EQ(recorder.lines().mid(prima).filter(QStringLiteral("BOX")).size(), 1)
+        << recorder.lines().join(u'\n').toStdString();
+    EXPECT_EQ(righe, perDocumenti);
+    EXPECT_EQ(altro.PMovMag, numero);
+    EXPECT_EQ(altro.LitriCarico, carico);
+    EXPECT_EQ(altro.LitriScarico, scarico);
 }
 
 }  // namespace

@@ -1,0 +1,40 @@
+#pragma once
+// A register's scan of the movements (file 8). Read in the store's order (key 1: its pages one after
+// another, copied) it costs a fraction of a read by documents (key 2: each movement sought at random
+// in a store that outgrows the processor's caches), but the user must meet questions, and lines
+// that tie, in the order of the documents. So a scan first goes by key 1 without a word (muta) and
+// gives up at the first movement that would ask; it is then made again by key 2, as the register
+// always read it.
+#include "shared/records/Record.h"
+
+#include <QString>
+#include <QtGlobal>
+
+#include <cstdint>
+#include <functional>
+
+namespace cellarix::registri {
+
+enum class EsitoScansione {
+    Avanti,    // of a movement: go on to the next
+    Finita,    // the last movement was examined
+    Uscita,    // the user stopped the run
+    DaRifare,  // a silent scan met what would ask: read again by key 2
+};
+
+// What a movement examined leaves: a silent scan that would have asked is made again, a run the
+// user stopped ("s") ends, any other goes on.
+inline EsitoScansione DopoMovimento(bool chiederebbe, const QString& uscitaDaStampa)
+{
+    if (chiederebbe)
+        return EsitoScansione::DaRifare;
+    return uscitaDaStampa == QLatin1String("s") ? EsitoScansione::Uscita : EsitoScansione::Avanti;
+}
+
+// Reads every movement into mov, by key 1 when muta and by key 2 otherwise, and hands each to
+// esamina, which says how to go on. A read that fails past the first makes a silent scan DaRifare
+// and otherwise gives what erroreLettura makes of its code.
+EsitoScansione ScorriMovimenti(qintptr h, rec::Record& mov, bool muta, const std::function<EsitoScansione()>& esamina,
+                               const std::function<EsitoScansione(int16_t codice)>& erroreLettura);
+
+}  // namespace cellarix::registri

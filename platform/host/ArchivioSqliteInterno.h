@@ -30,6 +30,13 @@ namespace cellarix::host::detail {
 // Other programs may hold the store for a moment; a write waits this long before it fails.
 constexpr int attesaPredefinitaMs = 10000;
 
+// The page cache outside a unit, and a unit's: a transaction of many calls (a load, a run that
+// rewrites every movement) keeps the pages it changes in memory up to a bound that does not grow
+// with the store: the image rewrites it holds reach the store in key order, so that a page spilled
+// to the log is seldom changed again. The cache goes back to its size afterwards.
+constexpr const char* cacheNormale = "PRAGMA cache_size=-2000";
+constexpr const char* cacheUnita = "PRAGMA cache_size=-65536";
+
 // A page holds an invoice or a delivery note (about 1,400 bytes) whole: in pages of 4 KB the part
 // beyond 1,000 bytes spilled into a page of its own, which each rewrite of the record wrote again.
 constexpr int bytePaginaArchivio = 8192;
@@ -175,6 +182,19 @@ public:
             sqlite3_exec(db_, sql.constData(), nullptr, nullptr, nullptr);
             // Copied many pages at a time, one read of the system each.
             LetturaAPezzi(db_, copiando_ > 0);
+            // A whole read does not come back to the pages it copied: they need no more room than
+            // the usual cache, even inside a unit, whose larger cache is for what it writes.
+            if (copiando_ > 0) {
+                sqlite3_stmt* s = nullptr;
+                if (sqlite3_prepare_v2(db_, "PRAGMA cache_size", -1, &s, nullptr) == SQLITE_OK &&
+                    sqlite3_step(s) == SQLITE_ROW)
+                    cachePrimaDellaCopia_ = sqlite3_column_int64(s, 0);
+                sqlite3_finalize(s);
+                sqlite3_exec(db_, cacheNormale, nullptr, nullptr, nullptr);
+            } else {
+                sqlite3_exec(db_, ("PRAGMA cache_size=" + QByteArray::number(cachePrimaDellaCopia_)).constData(),
+                             nullptr, nullptr, nullptr);
+            }
         }
     }
     QByteArray timbro() override
@@ -441,6 +461,7 @@ private:
     Letti letti_;
     qint64 mappa_ = 0;  // the map's size the store was opened with
     int copiando_ = 0;  // leggiCopiando(true) not yet undone
+    qint64 cachePrimaDellaCopia_ = 0;  // the page cache's size (PRAGMA cache_size) before copying
     quint64 annullamenti_ = 0;  // statements and transactions taken back, in part or whole
     Timbro timbroDato_;  // the stamp timbro() gave last, and its bytes
     QByteArray timbroDatoByte_;

@@ -8,13 +8,6 @@
 
 namespace cellarix::host::detail {
 
-// A transaction of many calls (a load, a run that rewrites every movement) keeps the pages it
-// changes in memory up to a bound that does not grow with the store: the image rewrites it holds
-// reach the store in key order, so that a page spilled to the log is seldom changed again. The
-// cache goes back to its size afterwards.
-constexpr const char* cacheNormale = "PRAGMA cache_size=-2000";
-constexpr const char* cacheUnita = "PRAGMA cache_size=-65536";
-
 namespace {
 
 // cellarix_toppa(img, da, byte): img with byte in place from byte da on, as long as it was.

@@ -11,6 +11,7 @@
 #include "shared/text/VbText.h"
 
 #include "registers/Campi.h"
+#include "registers/Scansione.h"
 
 #include <cmath>
 #include <cstdio>
@@ -22,6 +23,9 @@ namespace {
 
 namespace F = host::file;
 using namespace Qt::StringLiterals;
+
+// A line's bytes before its number of arrival: customer, empty, dates, document and key.
+constexpr qsizetype kLungaRiga = 56;
 
 // Slots of the heading lines: 1 to 8 the page heading, 2 the title with the page number, 8 the column
 // separator, 10 the line that closes a printed page.
@@ -415,63 +419,95 @@ void Prospetti::scansioneMovimenti()
     archivioMovimenti_.clear();
     articoli_.clear();
 
-    QByteArray img = rec::Record(type).image();
-    host::LetturaFirstRec32(h_, F::MOVMAG, 2, img, QString(), 0, 0);
-    while (host::SpGetErcode() == 0) {
-        // The record shares img only while the movement is examined: the next read into img
-        // then copies nothing.
-        if (const rec::Record r(type, img); r.bytes(CodDep) == deposito) {
-            const QByteArrayView dataReg = r.bytes(DataReg);
-            QByteArrayView dataDoc = r.bytes(DataDocMov);
-            if (numeroCampo(dataDoc) == 0)
-                dataDoc = dataReg;
-            if (pannello && orologio_.elapsed() >= 100)
-                mostra(u"  Esame Movimento "_s + r.get(CodArt) + u"n.doc."_s + r.get(NumDoc) + u'/' + r.get(TipoDocMov) +
-                       u" del "_s + Cella(cp1252::decode(dataDoc), 3, 6));
-            const int16_t tipo = TipoCausaleVuoti(r.bytes(CodCausale));
-            if (tipo == 9999) {
-                completa = false;
-                return;
+    // Silent by key 1 while no two lines tie before their number of arrival (registers/Scansione.h);
+    // a check of each customer's balance, which reads the empties' database, goes by key 2.
+    const int32_t anteriori = MovimentiAnteriori;
+    rec::Record mov(type);
+    using registri::EsitoScansione;
+    const auto scansione = [&](bool muta) {
+        OrdMovMag.clear();
+        archivioMovimenti_.clear();
+        MovimentiAnteriori = anteriori;
+        bool chiederebbe = false;
+        bool fermato = false;
+        // TipoCausaleVuoti of a causal it finds; a missing one would ask.
+        const auto tipoSenzaDomanda = [&](QByteArrayView codice) -> int16_t {
+            const Causale* c = causale(codice);
+            chiederebbe = c == nullptr;
+            if (c)
+                DescrizioneCausale = c->descrizione;
+            return c ? c->tipo : 0;
+        };
+        const auto movimento = [&] {
+            if (const rec::Record& r = mov; r.bytes(CodDep) == deposito) {
+                const QByteArrayView dataReg = r.bytes(DataReg);
+                QByteArrayView dataDoc = r.bytes(DataDocMov);
+                if (numeroCampo(dataDoc) == 0)
+                    dataDoc = dataReg;
+                if (pannello && orologio_.elapsed() >= 100)
+                    mostra(u"  Esame Movimento "_s + r.get(CodArt) + u"n.doc."_s + r.get(NumDoc) + u'/' + r.get(TipoDocMov) +
+                           u" del "_s + Cella(cp1252::decode(dataDoc), 3, 6));
+                const int16_t tipo = muta ? tipoSenzaDomanda(r.bytes(CodCausale)) : TipoCausaleVuoti(r.bytes(CodCausale));
+                if (chiederebbe)
+                    return;
+                if (tipo == 9999) {
+                    completa = false;
+                    fermato = true;
+                    return;
+                }
+                const QByteArrayView kind = r.bytes(IndClFo);
+                // The movement library posts a customer's movement with kind "1"; "C" is the older mark.
+                bool buono = tipo != 0 && (kind[0] == 'C' || kind[0] == '1');
+                const Articolo* a = nullptr;
+                if (buono) {
+                    a = &articolo(r.bytes(CodArt));
+                    buono = !a->escluso && a->trovato && a->vuoto;
+                }
+                const int32_t registrazione = numeroCampo(dataReg);
+                const int32_t cliente = r.get(CodClFo);
+                if (buono && registrazione < sel_.DataInizio)
+                    ++MovimentiAnteriori;
+                if (buono)
+                    buono = a->scelto;
+                if (buono && sel_.SoloSaldoNoZero) {
+                    PosizioneCliente p;
+                    int16_t esito = 0;
+                    archivio_.LeggiVuotiCliente(cliente, p, tabelle, operazione(), sel_.codice_vuoto, esito);
+                    buono = p.stampa == 0;
+                }
+                if (buono && registrazione >= sel_.DataInizio && registrazione <= sel_.DataFine && cliente >= daCliente &&
+                    cliente <= aCliente) {
+                    // The line sorts by customer, empty, dates, document and key; the movement read here
+                    // is the one the second pass prints.
+                    char numero[6], indice[8];
+                    const auto cifre = [](char* dove, int n, long valore) {
+                        for (int k = n - 1; k >= 0; --k, valore /= 10)
+                            dove[k] = char('0' + valore % 10);
+                    };
+                    cifre(numero, 6, cliente < 0 ? 0 : cliente);
+                    cifre(indice, 8, long(archivioMovimenti_.size()));
+                    OrdMovMag.aggiungi({QByteArrayView(numero, 6), r.bytes(CodArt), dataReg, dataDoc, r.bytes(TipoDocMov),
+                                        r.bytes(NumDoc), r.bytes(ProgrMov), r.bytes(RigaMov), r.bytes(CodDep),
+                                        QByteArrayView(indice, 8)});
+                    archivioMovimenti_.push_back(MovimentoElencato::di(r, a, causale(r.bytes(CodCausale))));
+                }
             }
-            const QByteArrayView kind = r.bytes(IndClFo);
-            // The movement library posts a customer's movement with kind "1"; "C" is the older mark.
-            bool buono = tipo != 0 && (kind[0] == 'C' || kind[0] == '1');
-            const Articolo* a = nullptr;
-            if (buono) {
-                a = &articolo(r.bytes(CodArt));
-                buono = !a->escluso && a->trovato && a->vuoto;
-            }
-            const int32_t registrazione = numeroCampo(dataReg);
-            const int32_t cliente = r.get(CodClFo);
-            if (buono && registrazione < sel_.DataInizio)
-                ++MovimentiAnteriori;
-            if (buono)
-                buono = a->scelto;
-            if (buono && sel_.SoloSaldoNoZero) {
-                PosizioneCliente p;
-                int16_t esito = 0;
-                archivio_.LeggiVuotiCliente(cliente, p, tabelle, operazione(), sel_.codice_vuoto, esito);
-                buono = p.stampa == 0;
-            }
-            if (buono && registrazione >= sel_.DataInizio && registrazione <= sel_.DataFine && cliente >= daCliente &&
-                cliente <= aCliente) {
-                // The line sorts by customer, empty, dates, document and key; the movement read here
-                // is the one the second pass prints.
-                char numero[6], indice[8];
-                const auto cifre = [](char* dove, int n, long valore) {
-                    for (int k = n - 1; k >= 0; --k, valore /= 10)
-                        dove[k] = char('0' + valore % 10);
-                };
-                cifre(numero, 6, cliente < 0 ? 0 : cliente);
-                cifre(indice, 8, long(archivioMovimenti_.size()));
-                OrdMovMag.aggiungi({QByteArrayView(numero, 6), r.bytes(CodArt), dataReg, dataDoc, r.bytes(TipoDocMov),
-                                    r.bytes(NumDoc), r.bytes(ProgrMov), r.bytes(RigaMov), r.bytes(CodDep),
-                                    QByteArrayView(indice, 8)});
-                archivioMovimenti_.push_back(MovimentoElencato::di(r, a, causale(r.bytes(CodCausale))));
-            }
-        }
-        host::LetturaNextRec32(h_, F::MOVMAG, img, 2, QString(), 0, 0);
-    }
+        };
+        const auto esamina = [&] {
+            movimento();
+            return chiederebbe ? EsitoScansione::DaRifare : fermato ? EsitoScansione::Uscita : EsitoScansione::Avanti;
+        };
+        // A read that fails is told below, as at the end of the file.
+        const EsitoScansione esito =
+            registri::ScorriMovimenti(h_, mov, muta, esamina, [](int16_t) { return EsitoScansione::Finita; });
+        return esito == EsitoScansione::Finita && muta && !OrdMovMag.distinteFino(kLungaRiga) ? EsitoScansione::DaRifare
+                                                                                            : esito;
+    };
+    EsitoScansione esito = scansione(!sel_.SoloSaldoNoZero);
+    if (esito == EsitoScansione::DaRifare)
+        esito = scansione(false);
+    if (esito == EsitoScansione::Uscita)
+        return;
     if (host::SpGetErcode() != host::ErcodeFineLettura)
         info(u"Errore "_s + vb::Str(host::SpGetErcode()) + u" nel ciclo di lettura dei movimenti di magazzino"_s);
 
@@ -481,7 +517,7 @@ void Prospetti::scansioneMovimenti()
     QByteArray vuotoCorrente;  // VuotoCorrente's bytes, compared with each movement's
     for (qsizetype i = 0; i < OrdMovMag.size(); ++i) {
         const QByteArrayView linea = OrdMovMag.byteAt(i);
-        const int indice = numeroCampo(linea.sliced(56, 8));
+        const int indice = numeroCampo(linea.sliced(kLungaRiga, 8));
         const MovimentoElencato& r = archivioMovimenti_[std::size_t(indice)];
         if (pagina.npag == 0 && MovimentiAnteriori > 0) {
             ui::beep();

@@ -142,6 +142,49 @@ TEST_F(Programma, TheFourStatementsAsReviewed)
     EXPECT_EQ(suFile(3, {}), Atteso(u"premi.txt"_s));
 }
 
+// The movements are taken in the order of their documents (key 2), not of the store (key 1, the
+// empty first): where the two orders part, the questions of the scan and lines that differ only by
+// case come as the documents do.
+TEST_F(Programma, QuestionsOfTheScanComeInTheOrderOfTheDocuments)
+{
+    creaDb();
+    const QString movimento =
+        uR"({"type": "RecMovmag", "CodDep": "000", "ProgrMov": "%1", "CodArt": "%2", "DataReg": "20240301", "DataDocMov": "20240301", "TipoDocMov": "B", "NumDoc": "000401", "RigaMov": "00001", "StornoMov": "0", "CodCausale": "%3", "IndClFo": "C", "CodClFo": 12, "DepDocOrig": "000", "DataDocOrig": "%4", "QtaMov": 1, "ValoreMov": 1})"_s;
+    QString errore;
+    ASSERT_TRUE(azienda.carica((movimento.arg(u"000901"_s, u"CASSA"_s, u"777"_s, u"20240101"_s) + u'\n' +
+                                movimento.arg(u"000902"_s, u"BT"_s, u"888"_s, u"20240201"_s))
+                                   .toUtf8(),
+                               &errore))
+        << errore.toStdString();
+    const QString file = QDir(azienda.root()).filePath(u"stampa.txt"_s);
+    const auto e = esegui(QStringList{u"option tstampa 0"_s} + kPeriodo2024 +
+                          QStringList{u"option dstampa 2"_s, u"savefile "_s + file, u"answer Yes"_s, u"answer Yes"_s,
+                                      u"answer Yes"_s, u"click CmdOK"_s, u"close"_s});
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString();
+    const QStringList causali = e.log.filter(u"non esiste"_s);
+    ASSERT_EQ(causali.size(), 2) << e.log.join(u'\n').toStdString();
+    EXPECT_TRUE(causali[0].contains(u"Causale 777"_s)) << causali[0].toStdString();
+    EXPECT_TRUE(causali[1].contains(u"Causale 888"_s)) << causali[1].toStdString();
+    EXPECT_EQ(Scritto(file), Atteso(u"movimenti.txt"_s));
+}
+
+TEST_F(Programma, LinesEqualButForCaseComeInTheOrderOfTheDocuments)
+{
+    creaDb();
+    const QString movimento =
+        uR"({"type": "RecMovmag", "CodDep": "000", "ProgrMov": "000901", "CodArt": "BT", "DataReg": "20240301", "DataDocMov": "20240301", "TipoDocMov": "%1", "NumDoc": "000401", "RigaMov": "00001", "StornoMov": "0", "CodCausale": "VEN", "IndClFo": "C", "CodClFo": 12, "DepDocOrig": "000", "DataDocOrig": "%2", "QtaMov": %3, "ValoreMov": 1})"_s;
+    QString errore;
+    ASSERT_TRUE(azienda.carica((movimento.arg(u"D"_s, u"20240201"_s, u"1"_s) + u'\n' +
+                                movimento.arg(u"d"_s, u"20240101"_s, u"2"_s))
+                                   .toUtf8(),
+                               &errore))
+        << errore.toStdString();
+    QStringList linee = suFile(0, kPeriodo2024, {u"answer Yes"_s}).filter(u"000401/"_s);
+    ASSERT_EQ(linee.size(), 2);
+    EXPECT_TRUE(linee[0].contains(u"000401/d"_s)) << linee[0].toStdString();
+    EXPECT_TRUE(linee[1].contains(u"000401/D"_s)) << linee[1].toStdString();
+}
+
 TEST_F(Programma, OneEmptyGivesOneLinePerCustomerAndATotal)
 {
     creaDb();

@@ -7,6 +7,7 @@
 #include "registers/Movimento.h"
 #include "registers/Progressivi.h"
 #include "registers/Registrazioni.h"
+#include "registers/Scansione.h"
 #include "registers/Unita.h"
 #include "shared/helpers/FormattaColonna.h"
 #include "shared/host/LeggiAzienda.h"
@@ -392,11 +393,20 @@ void Regtap::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
         return PosInd >= 1 && PosInd <= flag.size() ? flag[PosInd - 1] : '\0';
     };
 
-    // Pass 1: the movements of the deposit that concern a stamp.
+    // Pass 1: the movements of the deposit that concern a stamp, silent by key 1 while no two lines
+    // tie (registers/Scansione.h); a verification, whose counts follow the order, goes by key 2.
     rec::Record mov(M::type);
-    host::LetturaFirstRec32(handle, 8, 2, mov.image(), QString(), 0, 0);
-    while (host::SpGetErcode() == host::ErcodeFatto) {
-        [&] {
+    using registri::EsitoScansione;
+    const auto successivi = std::pair(QtaCaricoSucc, QtaScaricoSucc);
+    const auto scansione = [&](bool muta) {
+        OrdMovMag.clear();
+        immagini.clear();
+        MovMagPre = 0;
+        std::tie(QtaCaricoSucc, QtaScaricoSucc) = successivi;
+        verificaLetti();
+        generazioneScansione_ = generazione_;
+        bool chiederebbe = false;
+        const auto movimento = [&] {
             // The deposit first, on the field's bytes: most movements of a company are not this
             // register's, and are left without decoding anything.
             if (!registri::uguale(mov.bytes(M::CodDep), DepositoCorrente))
@@ -407,7 +417,14 @@ void Regtap::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
             verificaLetti();
             const QByteArrayView codArt = mov.bytes(M::CodArt);
             pannello([&] { return testoPannello("  Esame Movimento ", mov); });
-            const registri::Causale causale = consultazioni.causaleVerificata(mov.bytes(M::CodCausale));
+            const std::optional<registri::Causale> letta =
+                muta ? consultazioni.causaleSenzaDomanda(mov.bytes(M::CodCausale))
+                     : std::optional(consultazioni.causaleVerificata(mov.bytes(M::CodCausale)));
+            if (!letta) {
+                chiederebbe = true;
+                return;
+            }
+            const registri::Causale& causale = *letta;
             DesCau = causale.DesCau;
             TpCaus = registri::TestoTipo(causale.tipo);
             if (causale.tipo == registri::CausaleInterrotta) {
@@ -418,8 +435,10 @@ void Regtap::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
                 return;
             if (registri::senzaSpazi(codArt) == "-C" && mov.get(M::CodClFo) == 0)
                 return;
-            if (!registri::MovimentoStampabile(mov, titolo))
+            if (muta ? !registri::DifettoMovimento(mov).isEmpty() : !registri::MovimentoStampabile(mov, titolo)) {
+                chiederebbe = muta;
                 return;
+            }
             const double quantita = mov.get(M::QtaMov);
             const Articolo* art = articolo(codArt);
             if (!art || quantita == 0)
@@ -429,6 +448,10 @@ void Regtap::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
                 if (art->sottogruppo == 0)
                     return;
                 if (art->sottogruppo == 2 && flag != 'S') {
+                    if (muta) {
+                        chiederebbe = true;
+                        return;
+                    }
                     const QString cau = mov.get(M::CodCausale);
                     const bool rettifica = cau == QLatin1String("261") || cau == QLatin1String("262");
                     QString testo = QStringLiteral("Il movimento di magazzino sottoindicato non è ammesso") + kCrLf +
@@ -453,6 +476,10 @@ void Regtap::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
                 if (art->senzaContrassegno || !art->trovato)
                     return;
                 if (art->acquisto) {
+                    if (muta) {
+                        chiederebbe = true;
+                        return;
+                    }
                     ui::beep();
                     avviso(QStringLiteral("L'Articolo ") + art->codArt +
                                QStringLiteral(" riporta un contrassegno Iva non ammesso"),
@@ -489,18 +516,30 @@ void Regtap::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
                 else
                     QtaScaricoSucc[n] += q;
             }
-        }();
-        if (interrotta)
-            return;
-        host::LetturaNextRec32(handle, 8, mov.image(), 2, QString(), 0, 0);
-        const int16_t stato = host::SpGetErcode();
-        if (stato != host::ErcodeFatto && stato != host::ErcodeFineLettura) {
+        };
+        const auto esamina = [&] {
+            movimento();
+            if (chiederebbe)
+                return EsitoScansione::DaRifare;
+            return interrotta ? EsitoScansione::Uscita : EsitoScansione::Avanti;
+        };
+        const auto letturaFallita = [&](int16_t stato) {
             avviso(QStringLiteral("Errore ") + vb::Str(stato) +
                        QStringLiteral(" nel ciclo di lettura dei movimenti di magazzino"),
                    titolo);
             erroreLettura = true;
-        }
-    }
+            return EsitoScansione::Finita;
+        };
+        const EsitoScansione esito = registri::ScorriMovimenti(handle, mov, muta, esamina, letturaFallita);
+        return esito == EsitoScansione::Finita && muta && !OrdMovMag.distinteFino(registri::LunghezzaChiaveMovimento)
+                   ? EsitoScansione::DaRifare
+                   : esito;
+    };
+    EsitoScansione esito = scansione(!verifica);
+    if (esito == EsitoScansione::DaRifare)
+        esito = scansione(false);
+    if (esito == EsitoScansione::Uscita)
+        return;
     // A definitive print over part of the period would mark and post a partial set.
     if (verifica || (erroreLettura && s.Tstampa == 1))
         return;

@@ -29,10 +29,9 @@ using registri::parte;
 
 namespace {
 
-// A line's bytes before its number of arrival, of a print and of one that groups a causal: the
-// movement's fields it is made of.
-constexpr qsizetype kLungaRiga = M::DataReg.width + M::DataDocMov.width + M::TipoDocMov.width + M::NumDoc.width +
-                                 M::ProgrMov.width + M::CodArt.width + M::RigaMov.width + M::CodDep.width;
+// A line's bytes before its number of arrival, of a print (the fields of a movement's line in the
+// shared list) and of one that groups a causal (the causal besides).
+constexpr qsizetype kLungaRiga = registri::LunghezzaChiaveMovimento;
 constexpr qsizetype kLungaRaggruppata = kLungaRiga + M::CodCausale.width;
 
 const QString kRigaTratti = QStringLiteral(

@@ -75,6 +75,10 @@ void SegnalaMovimentoScartato(const rec::Record& mov, const QString& difetto, co
                    titolo, ui::Buttons::OK, ui::Icon::Information);
 }
 
+static_assert(LunghezzaChiaveMovimento == M::DataReg.width + M::DataDocMov.width + M::TipoDocMov.width +
+                                            M::NumDoc.width + M::ProgrMov.width + M::CodArt.width + M::RigaMov.width +
+                                            M::CodDep.width);
+
 void AccodaChiaveMovimento(ListaOrdinata& lista, const rec::Record& mov)
 {
     lista.aggiungi({mov.bytes(M::DataReg), mov.bytes(M::DataDocMov), mov.bytes(M::TipoDocMov), mov.bytes(M::NumDoc),

@@ -43,6 +43,9 @@ class ListaOrdinata;
 // document date, kind and number, then the rest of key 1 (progressive, article, row, deposit), as
 // the stored bytes.
 void AccodaChiaveMovimento(ListaOrdinata& lista, const rec::Record& mov);
+// The bytes of that line, the fields' widths one after another: what the list compares before
+// anything a register appends.
+inline constexpr qsizetype LunghezzaChiaveMovimento = 8 + 8 + 1 + 6 + 6 + 13 + 5 + 3;
 // Reads again by key 1 the movement of such a line into mov; false when it is not there.
 bool RileggiMovimento(qintptr h, QByteArrayView riga, rec::Record& mov);
 // The movement in mov rewritten with flag as its register flags and let go; false when the store

@@ -194,5 +194,37 @@ TEST_F(RegtapTest, TestPrintFromKeptMovementsSeesAChangeMadeWhileAQuestionWaits)
         << corpo.toStdString();
 }
 
+// The movements are taken in the order of their documents (key 2), not of the store (key 1, the
+// article first): lines that differ only by case come as the documents do. Without the article with a
+// purchase stamp, whose notice stops the silent scan, nothing of the scan speaks.
+TEST_F(RegtapTest, LinesEqualButForCaseComeInTheOrderOfTheDocuments)
+{
+    namespace M = rec::RecMovmag;
+    rec::Record mov(M::type);
+    bool tolto = false;
+    for (host::LetturaFirstRec32(H, 8, 1, mov.image(), QString(), 0, 0); !tolto && host::SpGetErcode() == host::ErcodeFatto;
+         host::LetturaNextRec32(H, 8, mov.image(), 1, QString(), 0, 0))
+        if (mov.get(M::CodArt).trimmed() == QLatin1String("VA075"))
+            tolto = host::CancellazioneRec32(H, 8, 1, mov.image(), 0) == 1;
+    ASSERT_TRUE(tolto);
+    const QString movimento = QStringLiteral(
+        R"({"type":"RecMovmag","CodDep":"001","ProgrMov":"000401","CodArt":"VR075","DataReg":"20260125","DataDocMov":"20260125","TipoDocMov":"%1","NumDoc":"000401","RigaMov":"00401","DepDocOrig":"001","DataDocOrig":"%2","CodCausale":"001","QtaMov":%3})");
+    aggiungi((movimento.arg(QStringLiteral("D"), QStringLiteral("20260201"), QStringLiteral("1")) + u'\n' +
+              movimento.arg(QStringLiteral("d"), QStringLiteral("20260101"), QStringLiteral("2")))
+                 .toUtf8()
+                 .constData());
+    recorder.queueAnswer(ui::Answer::Yes);  // the movement before the period
+    r.InitCatForTap();
+    r.EsaminaMovMag(s, {});
+    EXPECT_FALSE(recorder.lines().join(u'\n').contains(QLatin1String("non ammesso"))) << recorder.lines().join(u'\n').toStdString();
+    QStringList linee;
+    for (const QString& riga : righe)
+        if (riga.contains(QLatin1String("000401/")))
+            linee << riga;
+    ASSERT_EQ(linee.size(), 2) << righe.join(u'\n').toStdString();
+    EXPECT_TRUE(linee[0].contains(QLatin1String("000401/d"))) << linee[0].toStdString();
+    EXPECT_TRUE(linee[1].contains(QLatin1String("000401/D"))) << linee[1].toStdString();
+}
+
 }  // namespace
 }  // namespace cellarix::velmrstp

@@ -187,9 +187,13 @@ int16_t Prospetti::TipoCausaleVuoti(const QString& causale)
     return TipoCausaleVuoti(QByteArrayView(cp1252::encode(causale.leftJustified(3, u' ', true))));
 }
 
-int16_t Prospetti::TipoCausaleVuoti(QByteArrayView codice)
+int16_t Prospetti::TipoCausaleVuoti(QByteArrayView codice, bool* chiederebbe)
 {
     const Causale* c = causale(codice);
+    if (c == nullptr && chiederebbe) {
+        *chiederebbe = true;
+        return 0;
+    }
     if (c == nullptr) {
         ui::beep();
         const bool avanti = ui::messageBox(u"Attenzione, la Causale "_s + cp1252::decode(codice) +
@@ -430,14 +434,6 @@ void Prospetti::scansioneMovimenti()
         MovimentiAnteriori = anteriori;
         bool chiederebbe = false;
         bool fermato = false;
-        // TipoCausaleVuoti of a causal it finds; a missing one would ask.
-        const auto tipoSenzaDomanda = [&](QByteArrayView codice) -> int16_t {
-            const Causale* c = causale(codice);
-            chiederebbe = c == nullptr;
-            if (c)
-                DescrizioneCausale = c->descrizione;
-            return c ? c->tipo : 0;
-        };
         const auto movimento = [&] {
             if (const rec::Record& r = mov; r.bytes(CodDep) == deposito) {
                 const QByteArrayView dataReg = r.bytes(DataReg);
@@ -447,7 +443,7 @@ void Prospetti::scansioneMovimenti()
                 if (pannello && orologio_.elapsed() >= 100)
                     mostra(u"  Esame Movimento "_s + r.get(CodArt) + u"n.doc."_s + r.get(NumDoc) + u'/' + r.get(TipoDocMov) +
                            u" del "_s + Cella(cp1252::decode(dataDoc), 3, 6));
-                const int16_t tipo = muta ? tipoSenzaDomanda(r.bytes(CodCausale)) : TipoCausaleVuoti(r.bytes(CodCausale));
+                const int16_t tipo = TipoCausaleVuoti(r.bytes(CodCausale), muta ? &chiederebbe : nullptr);
                 if (chiederebbe)
                     return;
                 if (tipo == 9999) {
@@ -495,13 +491,11 @@ void Prospetti::scansioneMovimenti()
         };
         const auto esamina = [&] {
             movimento();
-            return chiederebbe ? EsitoScansione::DaRifare : fermato ? EsitoScansione::Uscita : EsitoScansione::Avanti;
+            return registri::DopoMovimento(chiederebbe, fermato);
         };
         // A read that fails is told below, as at the end of the file.
-        const EsitoScansione esito =
-            registri::ScorriMovimenti(h_, mov, muta, esamina, [](int16_t) { return EsitoScansione::Finita; });
-        return esito == EsitoScansione::Finita && muta && !OrdMovMag.distinteFino(kLungaRiga) ? EsitoScansione::DaRifare
-                                                                                            : esito;
+        return registri::ScorriMovimenti(h_, mov, muta, OrdMovMag, kLungaRiga, esamina,
+                                         [](int16_t) { return EsitoScansione::Finita; });
     };
     EsitoScansione esito = scansione(!sel_.SoloSaldoNoZero);
     if (esito == EsitoScansione::DaRifare)

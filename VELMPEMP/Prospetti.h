@@ -72,7 +72,8 @@ public:
     void InitVuoti();
     // The empties kind of a warehouse causal: 0 none, 2 delivery, another value a return, 9999 stop.
     int16_t TipoCausaleVuoti(const QString& causale);
-    int16_t TipoCausaleVuoti(QByteArrayView causale);
+    // With chiederebbe given, a missing causal sets it to true (and gives 0) instead of asking.
+    int16_t TipoCausaleVuoti(QByteArrayView causale, bool* chiederebbe = nullptr);
     // Runs the chosen processing.
     void EsaminaMovMag();
     // Ends a listing: a line of asterisks and the diagonal over the free lines.

@@ -735,7 +735,7 @@ void Regacc::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
         };
         const auto esamina = [&] {
             movimento();
-            return registri::DopoMovimento(chiederebbe, UscitaDaStampa);
+            return registri::DopoMovimento(chiederebbe, UscitaDaStampa == QLatin1String("s"));
         };
         const auto erroreLettura = [&](int16_t codice) {
             if (domanda(QStringLiteral("Errore ") + vb::Str(codice) +
@@ -745,9 +745,7 @@ void Regacc::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
             UscitaDaStampa = QStringLiteral("s");
             return EsitoScansione::Uscita;
         };
-        const EsitoScansione esito = registri::ScorriMovimenti(handle, mov, muta, esamina, erroreLettura);
-        return esito == EsitoScansione::Finita && muta && !OrdVer.distinteFino(kLungaVerifica) ? EsitoScansione::DaRifare
-                                                                                             : esito;
+        return registri::ScorriMovimenti(handle, mov, muta, OrdVer, kLungaVerifica, esamina, erroreLettura);
     };
     EsitoScansione esito = scansione(true);
     if (esito == EsitoScansione::DaRifare)

@@ -519,9 +519,7 @@ void Regtap::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
         };
         const auto esamina = [&] {
             movimento();
-            if (chiederebbe)
-                return EsitoScansione::DaRifare;
-            return interrotta ? EsitoScansione::Uscita : EsitoScansione::Avanti;
+            return registri::DopoMovimento(chiederebbe, interrotta);
         };
         const auto letturaFallita = [&](int16_t stato) {
             avviso(QStringLiteral("Errore ") + vb::Str(stato) +
@@ -530,10 +528,8 @@ void Regtap::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
             erroreLettura = true;
             return EsitoScansione::Finita;
         };
-        const EsitoScansione esito = registri::ScorriMovimenti(handle, mov, muta, esamina, letturaFallita);
-        return esito == EsitoScansione::Finita && muta && !OrdMovMag.distinteFino(registri::LunghezzaChiaveMovimento)
-                   ? EsitoScansione::DaRifare
-                   : esito;
+        return registri::ScorriMovimenti(handle, mov, muta, OrdMovMag, registri::LunghezzaChiaveMovimento, esamina,
+                                         letturaFallita);
     };
     EsitoScansione esito = scansione(!verifica);
     if (esito == EsitoScansione::DaRifare)

@@ -620,7 +620,7 @@ void Regcom::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
         };
         const auto esamina = [&] {
             movimento();
-            return registri::DopoMovimento(chiederebbe, UscitaDaStampa);
+            return registri::DopoMovimento(chiederebbe, UscitaDaStampa == QLatin1String("s"));
         };
         const auto erroreLettura = [&](int16_t codice) {
             if (ui::messageBox(QStringLiteral("Errore ") + vb::Str(codice) +
@@ -629,11 +629,8 @@ void Regcom::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
                 UscitaDaStampa = QStringLiteral("s");
             return EsitoScansione::Uscita;
         };
-        const EsitoScansione esito = registri::ScorriMovimenti(handle, mov, muta, esamina, erroreLettura);
-        return esito == EsitoScansione::Finita && muta &&
-                       !OrdMovMag.distinteFino(raggruppa ? kLungaRaggruppata : kLungaRiga)
-                   ? EsitoScansione::DaRifare
-                   : esito;
+        return registri::ScorriMovimenti(handle, mov, muta, OrdMovMag, raggruppa ? kLungaRaggruppata : kLungaRiga,
+                                         esamina, erroreLettura);
     };
     EsitoScansione esito = scansione(!manutenzione && !verifica);
     if (esito == EsitoScansione::DaRifare)

@@ -4,7 +4,8 @@
 
 namespace cellarix::registri {
 
-EsitoScansione ScorriMovimenti(qintptr h, rec::Record& mov, bool muta, const std::function<EsitoScansione()>& esamina,
+EsitoScansione ScorriMovimenti(qintptr h, rec::Record& mov, bool muta, const ListaOrdinata& righe, qsizetype distinte,
+                               const std::function<EsitoScansione()>& esamina,
                                const std::function<EsitoScansione(int16_t codice)>& erroreLettura)
 {
     constexpr int16_t movimenti = 8;
@@ -23,7 +24,7 @@ EsitoScansione ScorriMovimenti(qintptr h, rec::Record& mov, bool muta, const std
         if (codice != host::ErcodeFatto && codice != host::ErcodeFineLettura)
             return muta ? EsitoScansione::DaRifare : erroreLettura(codice);
     }
-    return EsitoScansione::Finita;
+    return muta && !righe.distinteFino(distinte) ? EsitoScansione::DaRifare : EsitoScansione::Finita;
 }
 
 }  // namespace cellarix::registri

@@ -5,9 +5,9 @@
 // that tie, in the order of the documents. So a scan first goes by key 1 without a word (muta) and
 // gives up at the first movement that would ask; it is then made again by key 2, as the register
 // always read it.
+#include "registers/ListaOrdinata.h"
 #include "shared/records/Record.h"
 
-#include <QString>
 #include <QtGlobal>
 
 #include <cstdint>
@@ -23,18 +23,21 @@ enum class EsitoScansione {
 };
 
 // What a movement examined leaves: a silent scan that would have asked is made again, a run the
-// user stopped ("s") ends, any other goes on.
-inline EsitoScansione DopoMovimento(bool chiederebbe, const QString& uscitaDaStampa)
+// user stopped ends, any other goes on.
+inline EsitoScansione DopoMovimento(bool chiederebbe, bool fermata)
 {
     if (chiederebbe)
         return EsitoScansione::DaRifare;
-    return uscitaDaStampa == QLatin1String("s") ? EsitoScansione::Uscita : EsitoScansione::Avanti;
+    return fermata ? EsitoScansione::Uscita : EsitoScansione::Avanti;
 }
 
 // Reads every movement into mov, by key 1 when muta and by key 2 otherwise, and hands each to
 // esamina, which says how to go on. A read that fails past the first makes a silent scan DaRifare
-// and otherwise gives what erroreLettura makes of its code.
-EsitoScansione ScorriMovimenti(qintptr h, rec::Record& mov, bool muta, const std::function<EsitoScansione()>& esamina,
+// and otherwise gives what erroreLettura makes of its code. A silent scan is DaRifare too when two
+// of the lines it left in righe tie within their first distinte bytes: what follows them (the
+// order the lines came in) would decide their order.
+EsitoScansione ScorriMovimenti(qintptr h, rec::Record& mov, bool muta, const ListaOrdinata& righe, qsizetype distinte,
+                               const std::function<EsitoScansione()>& esamina,
                                const std::function<EsitoScansione(int16_t codice)>& erroreLettura);
 
 }  // namespace cellarix::registri

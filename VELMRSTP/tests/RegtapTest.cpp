@@ -199,14 +199,9 @@ TEST_F(RegtapTest, TestPrintFromKeptMovementsSeesAChangeMadeWhileAQuestionWaits)
 // purchase stamp, whose notice stops the silent scan, nothing of the scan speaks.
 TEST_F(RegtapTest, LinesEqualButForCaseComeInTheOrderOfTheDocuments)
 {
-    namespace M = rec::RecMovmag;
-    rec::Record mov(M::type);
-    bool tolto = false;
-    for (host::LetturaFirstRec32(H, 8, 1, mov.image(), QString(), 0, 0); !tolto && host::SpGetErcode() == host::ErcodeFatto;
-         host::LetturaNextRec32(H, 8, mov.image(), 1, QString(), 0, 0))
-        if (mov.get(M::CodArt).trimmed() == QLatin1String("VA075"))
-            tolto = host::CancellazioneRec32(H, 8, 1, mov.image(), 0) == 1;
-    ASSERT_TRUE(tolto);
+    ASSERT_TRUE(testing::CancellaMovimento(H, [](const rec::Record& m) {
+        return m.get(rec::RecMovmag::CodArt).trimmed() == QLatin1String("VA075");
+    }));
     const QString movimento = QStringLiteral(
         R"({"type":"RecMovmag","CodDep":"001","ProgrMov":"000401","CodArt":"VR075","DataReg":"20260125","DataDocMov":"20260125","TipoDocMov":"%1","NumDoc":"000401","RigaMov":"00401","DepDocOrig":"001","DataDocOrig":"%2","CodCausale":"001","QtaMov":%3})");
     aggiungi((movimento.arg(QStringLiteral("D"), QStringLiteral("20260201"), QStringLiteral("1")) + u'\n' +

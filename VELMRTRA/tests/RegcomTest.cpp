@@ -5,6 +5,7 @@
 #include "platform/host/RecordManager.h"
 #include "platform/ui/UiRecorder.h"
 #include "shared/records/ArticleRecords.h"
+#include "testing/CambiaMovimento.h"
 
 #include <gtest/gtest.h>
 
@@ -49,15 +50,9 @@ protected:
     // Takes the movement of the article out of the company (the first, in key order).
     void cancellaMovimento(const QString& codArt)
     {
-        rec::Record mov(rec::RecMovmag::type);
-        for (host::LetturaFirstRec32(H, 8, 1, mov.image(), QString(), 0, 0); host::SpGetErcode() == host::ErcodeFatto;
-             host::LetturaNextRec32(H, 8, mov.image(), 1, QString(), 0, 0)) {
-            if (mov.get(rec::RecMovmag::CodArt).trimmed() == codArt) {
-                ASSERT_EQ(host::CancellazioneRec32(H, 8, 1, mov.image(), 0), 1);
-                return;
-            }
-        }
-        FAIL() << "no movement of " << codArt.toStdString();
+        ASSERT_TRUE(testing::CancellaMovimento(
+            H, [&](const rec::Record& m) { return m.get(rec::RecMovmag::CodArt).trimmed() == codArt; }))
+            << "no movement of " << codArt.toStdString();
     }
     void aggiungi(const QStringList& movimenti)
     {

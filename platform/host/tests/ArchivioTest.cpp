@@ -696,7 +696,6 @@ TEST_F(HostTest, ProgramsStartAndReadWhileAnotherHoldsALongWrite)
     ImpostaAttesaArchivio(10000);
 }
 
-// Each way a company's store can be unusable, as VBInit and the file opens report it.
 // Pages of a store: its size, and how many of the table's records spill out of their page.
 std::pair<int, int> PagineArchivio(const QString& file, const char* tabella)
 {
@@ -723,7 +722,6 @@ TEST_F(HostTest, RecordsOfAnInvoicesLengthLieWholeInTheStoresPagesAndCompactingB
 {
     constexpr int16_t TFATTU = 17;
     apri({TFATTU});
-    QStringList scritti;
     for (int n = 0; n < 40; ++n) {
         const QByteArray codice = QByteArray::number(1000 + n);
         scrivi(TFATTU, immagine(1383, {{0, "F" + codice}, {1300, "fine " + codice}}));
@@ -762,6 +760,7 @@ TEST_F(HostTest, RecordsOfAnInvoicesLengthLieWholeInTheStoresPagesAndCompactingB
     sqlite3_close(db);
 }
 
+// Each way a company's store can be unusable, as VBInit and the file opens report it.
 TEST(ArchivioGuastoTest, AStoreThatCannotBeUsedSaysWhy)
 {
     struct Caso {

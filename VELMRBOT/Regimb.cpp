@@ -8,6 +8,7 @@
 #include "registers/Movimento.h"
 #include "registers/Progressivi.h"
 #include "registers/Registrazioni.h"
+#include "registers/Scansione.h"
 #include "registers/Unita.h"
 #include "shared/codec/Cp1252.h"
 #include "shared/helpers/FormattaColonna.h"
@@ -128,13 +129,15 @@ void Regimb::InitCatForTap()
     BottiglieFormato.fill(0, PFormati() + 1);
 }
 
-int16_t Regimb::CercaFormato(float CodForm, const QString& codArt)
+int16_t Regimb::CercaFormato(float CodForm, const QString& codArt, bool* chiederebbe)
 {
     const int16_t n = tabelle.CercaFormato(CodForm);
     if (n != 0 || CodForm == 0)
         return n;
     if (OkVinoSfuso != 0)
         OkVinoSfuso = 2;
+    else if (chiederebbe)
+        *chiederebbe = true;
     else
         registri::SegnalaFormatoSconosciuto(registri::FormatoSconosciuto::Avviso, codArt, titolo);
     return 0;
@@ -346,22 +349,50 @@ void Regimb::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
     pagina.inizia();
     const bool StA4 = s.Formato_A4;
 
-    // B. First pass: the movements of the deposit that belong to the register.
-    generazione_ = consultazioni.generazione();
-    generazioneScansione_ = generazione_;
+    // B. First pass: the movements of the deposit that belong to the register, silent by key 1 while
+    // nothing would ask and no two lines tie (registers/Scansione.h).
     immagini.clear();
     // The marks and the fields after them are alike in most movements.
     immagini.condividiCode(M::FlagRegistri.offset);
-    articoli_.clear();
     // Until an article is read, the one in hand is what the last run left.
-    tenuto_ = Articolo::di(articolo_, articolo_.get(A::CodArt));
-    corrente_ = &tenuto_;
-    capacita_ = tenuto_.capacita;
+    const QByteArray inMano = articolo_.image();
     rec::Record mov(M::type);
-    host::LetturaFirstRec32(handle, 8, 2, mov.image(), QString(), 0, 0);
-    while (host::SpGetErcode() == host::ErcodeFatto) {
-        enum { Avanti, Fine } esito = Avanti;
-        [&] {
+    using registri::EsitoScansione;
+    const auto scansione = [&](bool muta) {
+        OrdMovMag.clear();
+        immagini.clear();
+        MovMagPre = 0;
+        articolo_.image() = inMano;
+        articoli_.clear();
+        tenuto_ = Articolo::di(articolo_, articolo_.get(A::CodArt));
+        corrente_ = &tenuto_;
+        capacita_ = tenuto_.capacita;
+        generazione_ = consultazioni.generazione();
+        generazioneScansione_ = generazione_;
+        // The article in hand carries on into the print: a silent scan keeps the movements that read
+        // one (the last that found it, and the last of all), last in the documents' order, so as to
+        // leave in hand what a scan by documents leaves.
+        QByteArray ultimaTrovata, ultimaLetta;
+        const auto tieniSeUltima = [](QByteArray& tenuta, const QByteArray& m) {
+            if (tenuta.isEmpty() || registri::DopoNeiDocumenti(m, tenuta))
+                tenuta = m;
+        };
+        bool chiederebbe = false;
+        bool fine = false;
+        // The article of a movement, with what a bulk wine's bottle makes of its capacity.
+        const auto leggiArticolo = [&](const rec::Record& m, const registri::Causale& c) {
+            const Articolo* art = articolo(m.bytes(M::CodArt));
+            if (art && !art->tv) {
+                OkVinoSfuso = 0;
+                // A bulk wine registered as a bottling.
+                if (const std::optional<double> scritta = vinoSfuso(*art, m, c.tipo)) {
+                    OkVinoSfuso = 1;
+                    sfuso(capacitaSfuso(m, *scritta));
+                }
+            }
+            return art;
+        };
+        const auto movimento = [&] {
             // The deposit first, on the field's bytes: most movements of a company are not this
             // register's, and are left without decoding anything.
             if (!registri::uguale(mov.bytes(M::CodDep), DepositoCorrente))
@@ -371,11 +402,17 @@ void Regimb::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
                 return;
             verificaLetti();
             progresso("  Esame Movimento ", mov);
-            const registri::Causale c = consultazioni.causaleVerificata(mov.bytes(M::CodCausale));
+            const std::optional<registri::Causale> letta =
+                consultazioni.causaleInScansione(mov.bytes(M::CodCausale), muta);
+            if (!letta) {
+                chiederebbe = true;
+                return;
+            }
+            const registri::Causale& c = *letta;
             DesCau = c.DesCau;
             TpCaus = registri::TestoTipo(c.tipo);
             if (c.tipo == registri::CausaleInterrotta) {
-                esito = Fine;
+                fine = true;
                 return;
             }
             if (c.tipo == 0)
@@ -385,11 +422,20 @@ void Regimb::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
             // A bulk wine registered as a bottling counts with causal "245".
             QByteArrayView causale = mov.bytes(M::CodCausale);
             if (!commento) {
-                const Articolo* art = articolo(codArt);
+                const Articolo* art = leggiArticolo(mov, c);
+                if (muta) {
+                    tieniSeUltima(ultimaLetta, mov.image());
+                    if (art)
+                        tieniSeUltima(ultimaTrovata, mov.image());
+                }
                 if (!art)
                     return;
                 if (art->tv) {
                     if (art->formato && flag != 'S' && flag != 's') {
+                        if (muta) {
+                            chiederebbe = true;
+                            return;
+                        }
                         ui::beep();
                         const QString causale = mov.get(M::CodCausale);
                         const bool rettifica = causale == QLatin1String("261") || causale == QLatin1String("262");
@@ -406,25 +452,23 @@ void Regimb::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
                             kCrLf + kCrLf + QStringLiteral("Prosegui nella elaborazione ?");
                         if (ui::messageBox(testo, QStringLiteral("Attenzione!"), ui::Buttons::YesNo, ui::Icon::None) ==
                             ui::Answer::No)
-                            esito = Fine;
+                            fine = true;
                     }
                     return;
                 }
-                OkVinoSfuso = 0;
-                if (const std::optional<double> scritta = vinoSfuso(*art, mov, c.tipo)) {
+                if (OkVinoSfuso != 0)
                     causale = "245";
-                    OkVinoSfuso = 1;
-                    sfuso(capacitaSfuso(mov, *scritta));
-                }
                 if ((causale != "245" && causale != "250") || capacita_ == 0)
                     return;
-                if (CercaFormato(chiaveFormato(), art->codArt) == 0 && OkVinoSfuso == 0)
+                if (CercaFormato(chiaveFormato(), art->codArt, muta ? &chiederebbe : nullptr) == 0 && OkVinoSfuso == 0)
                     return;
             }
             if (causale != "245" && causale != "250")
                 return;
-            if (!registri::MovimentoStampabile(mov, titolo))
+            if (muta ? !registri::DifettoMovimento(mov).isEmpty() : !registri::MovimentoStampabile(mov, titolo)) {
+                chiederebbe = muta;
                 return;
+            }
             const double numero = registri::numeroCampo(mov.bytes(M::DataReg));
             if (numero < DataIniziale)
                 ++MovMagPre;
@@ -433,19 +477,43 @@ void Regimb::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
                 if (tieniImmagini)
                     immagini.aggiungi(mov.image());
             }
-        }();
-        if (esito == Fine)
-            return;
-        host::LetturaNextRec32(handle, 8, mov.image(), 2, QString(), 0, 0);
-        const int16_t codice = host::SpGetErcode();
-        if (codice != host::ErcodeFatto && codice != host::ErcodeFineLettura) {
+        };
+        const auto esamina = [&] {
+            movimento();
+            return registri::DopoMovimento(chiederebbe, fine);
+        };
+        const auto letturaFallita = [&](int16_t codice) {
             ui::messageBox(QStringLiteral("Errore ") + Numero(codice) +
                                QStringLiteral(" nel ciclo di lettura dei movimenti di magazzino"),
                            titolo, ui::Buttons::OK, ui::Icon::Information);
             ErroreLettura = true;
-            break;
+            return EsitoScansione::Finita;
+        };
+        const EsitoScansione esito = registri::ScorriMovimenti(
+            handle, mov, muta, OrdMovMag, registri::LunghezzaChiaveMovimento, esamina, letturaFallita);
+        if (esito == EsitoScansione::Finita && muta) {
+            // In hand, what the last movement by documents that read an article left: the last that
+            // found one, then a later one that found none (which leaves only its code).
+            articolo_.image() = inMano;
+            tenuto_ = Articolo::di(articolo_, articolo_.get(A::CodArt));
+            corrente_ = &tenuto_;
+            capacita_ = tenuto_.capacita;
+            if (!ultimaTrovata.isEmpty()) {
+                const rec::Record m(M::type, ultimaTrovata);
+                if (const std::optional<registri::Causale> c =
+                        consultazioni.causaleSenzaDomanda(m.bytes(M::CodCausale)))
+                    leggiArticolo(m, *c);
+                else
+                    articolo(m.bytes(M::CodArt));
+            }
+            if (ultimaLetta != ultimaTrovata)
+                articolo(rec::Record(M::type, ultimaLetta).bytes(M::CodArt));
         }
-    }
+        return esito;
+    };
+    const EsitoScansione esito = scansione(true);
+    if ((esito == EsitoScansione::DaRifare ? scansione(false) : esito) == EsitoScansione::Uscita)
+        return;
     // A definitive print never marks or posts a partial set of the period.
     if (ErroreLettura && s.definitiva())
         return;

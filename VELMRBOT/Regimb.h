@@ -101,8 +101,8 @@ public:
     // Loads the bottle formats and their column titles.
     void InitCatForTap();
     // The format number of a capacity; 0 when none (a bulk-wine movement then turns OkVinoSfuso to 2,
-    // any other non-zero capacity is reported for codArt).
-    int16_t CercaFormato(float CodForm, const QString& codArt);
+    // any other non-zero capacity is reported for codArt, or only said in chiederebbe when given).
+    int16_t CercaFormato(float CodForm, const QString& codArt, bool* chiederebbe = nullptr);
 
     // Heading elements 1 to 10 of a block of the register.
     void Prepara_Intestazione(const Selezioni& s, bool StA4, int Ciclo);

@@ -418,8 +418,7 @@ void Regtap::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
             const QByteArrayView codArt = mov.bytes(M::CodArt);
             pannello([&] { return testoPannello("  Esame Movimento ", mov); });
             const std::optional<registri::Causale> letta =
-                muta ? consultazioni.causaleSenzaDomanda(mov.bytes(M::CodCausale))
-                     : std::optional(consultazioni.causaleVerificata(mov.bytes(M::CodCausale)));
+                consultazioni.causaleInScansione(mov.bytes(M::CodCausale), muta);
             if (!letta) {
                 chiederebbe = true;
                 return;

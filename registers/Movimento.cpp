@@ -1,5 +1,7 @@
 #include "registers/Movimento.h"
 
+#include "platform/host/Chiavi.h"
+#include "platform/host/FileHost.h"
 #include "platform/host/RecordManager.h"
 #include "platform/ui/Ui.h"
 #include "platform/win/PuntoDiArresto.h"
@@ -83,6 +85,19 @@ void AccodaChiaveMovimento(ListaOrdinata& lista, const rec::Record& mov)
 {
     lista.aggiungi({mov.bytes(M::DataReg), mov.bytes(M::DataDocMov), mov.bytes(M::TipoDocMov), mov.bytes(M::NumDoc),
                     mov.bytes(M::ProgrMov), mov.bytes(M::CodArt), mov.bytes(M::RigaMov), mov.bytes(M::CodDep)});
+}
+
+bool DopoNeiDocumenti(QByteArrayView a, QByteArrayView b)
+{
+    static const host::DefinizioneFile* const def = host::definizioneFile(host::file::MOVMAG);
+    char ka[64], kb[64];
+    for (const int16_t n : {int16_t(2), int16_t(1)}) {
+        const int c =
+            host::chiaveInBuffer(*def, n, a, ka, sizeof ka).compare(host::chiaveInBuffer(*def, n, b, kb, sizeof kb));
+        if (c != 0)
+            return c > 0;
+    }
+    return false;
 }
 
 bool RileggiMovimento(qintptr h, QByteArrayView riga, rec::Record& mov)

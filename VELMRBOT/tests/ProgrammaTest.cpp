@@ -229,6 +229,61 @@ TEST_F(Programma, DefinitivePrintMarksPostsAndStoresTheProgressives)
     EXPECT_EQ(voci, QStringList{QStringLiteral("    49|05/02/16|000108/I|")});
 }
 
+// Two movements of a format, each asked about, in the store's order one way and in their documents'
+// the other: the questions come in the documents' order, as the register reads them.
+TEST_F(Programma, QuestionsOfTheScanComeInTheOrderOfTheDocuments)
+{
+    const QString movimento = QStringLiteral(
+        R"({"type":"RecMovmag","CodDep":"001","ProgrMov":"%1","CodArt":"F075","DataReg":"20160110","DataDocMov":"20160110","TipoDocMov":"I","NumDoc":"%1","RigaMov":"00040","DepDocOrig":"001","DataDocOrig":"%2","CodCausale":"245","QtaMov":6})");
+    QString errore;
+    ASSERT_TRUE(azienda->carica((movimento.arg(QStringLiteral("000501"), QStringLiteral("20160201")) + u'\n' +
+                                 movimento.arg(QStringLiteral("000502"), QStringLiteral("20160101")))
+                                    .toUtf8(),
+                                &errore))
+        << errore.toStdString();
+    const EsitoProgramma e = esegui(gennaio() << QStringLiteral("option dstampa 2")
+                                              << QStringLiteral("savefile ") + percorso(QStringLiteral("prova.txt"))
+                                              << QStringLiteral("answer Yes") << QStringLiteral("answer Yes")
+                                              << QStringLiteral("answer Yes") << QStringLiteral("click CmdOK")
+                                              << QStringLiteral("close"));
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+    QStringList documenti;
+    for (const QString& riga : e.log)
+        if (riga.contains(QLatin1String("si riferisce ad un Formato")))
+            documenti << riga.mid(riga.indexOf(QLatin1String("Documento n.:")), 20);
+    EXPECT_EQ(documenti, (QStringList{QStringLiteral("Documento n.:000502I"), QStringLiteral("Documento n.:000501I")}))
+        << e.log.join(u'\n').toStdString();
+}
+
+// The article the scan leaves in hand is the one of the last movement in the documents' order,
+// wherever the store keeps it: a comment at the head of the register counts its quantity by that
+// article's packages (six a piece here) onto the comment's card, as the register always did.
+TEST_F(Programma, TheArticleInHandAfterTheScanIsTheLastDocumentsOne)
+{
+    QString errore;
+    ASSERT_TRUE(azienda->carica(
+        QByteArrayLiteral(
+            R"({"type":"RecAngart","CodArt":"PK075","DescrArt":"Rosso in cartoni","GruppoMerc":"01","Capacita":0.75,"ArtConfezione":"1","PezziConfezione":6})"
+            "\n"
+            R"({"type":"RecMovmag","CodDep":"001","ProgrMov":"000000","CodArt":"PK075","DataReg":"20160205","DataDocMov":"20160205","TipoDocMov":"I","NumDoc":"000601","RigaMov":"00041","DepDocOrig":"001","DataDocOrig":"20991231","CodCausale":"001","QtaMov":1})"
+            "\n"
+            R"({"type":"RecMovmag","CodDep":"001","ProgrMov":"000000","CodArt":"-C","DataReg":"20160102","DataDocMov":"20160102","TipoDocMov":"I","NumDoc":"000100","RigaMov":"00042","CodCausale":"245","QtaMov":10,"DescrMov":"Inizio mese"})"
+            "\n"
+            R"({"type":"RecConart","CodDep":"001","CodArt":"-C","ChiaveAgg":"000000"})"),
+        &errore))
+        << errore.toStdString();
+    const EsitoProgramma e = esegui(definitiva(percorso(QStringLiteral("definitivo.txt"))));
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+    bool trovata = false;
+    for (const QJsonObject& c : dump(4)) {
+        if (c.value(QLatin1String("CodArt")).toString().trimmed() != QLatin1String("-C"))
+            continue;
+        trovata = true;
+        EXPECT_EQ(c.value(QLatin1String("QtaCarichiPrec")).toDouble(), 60);
+    }
+    EXPECT_TRUE(trovata);
+}
+
 // In A4 the formats beyond the eighth print in a second block: its movements are marked as the first
 // block's are, each once.
 TEST_F(Programma, A4DefinitivePrintMarksTheMovementsOfBothBlocks)

@@ -181,54 +181,63 @@ QStringList VerificaConAltriProgrammi(const ProvaInterruzioni& p, const QByteArr
     if (e.stato != 0)
         return {QStringLiteral("la stampa intera non è finita: ") + e.log.join(u'|') + e.errori};
 
-    const auto azienda = p.azienda();
-    QStringList guasti;
-    std::atomic<bool> fine{false};
+    // A print quicker than two rounds of the others proves nothing either way: it is made again on a
+    // fresh company, a few times, before that counts as a failure.
     std::atomic<int> giri{0};
-    QStringList guastiAltri;
-    std::thread altri([&] {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("CELLARIX_WINDIR"), azienda->cartellaWindows());
-        for (int i = 0; !fine; ++i) {
-            if (i % 4 == 3) {
-                const EsitoProgramma altro =
-                    EseguiProgramma(p.eseguibile, *azienda, {QStringLiteral("close")}, {}, QStringLiteral("altro-"));
-                if (altro.stato == -1)
-                    guastiAltri << QStringLiteral("un altro programma si è fermato: ") + altro.errori;
-                continue;
+    const auto prova = [&] {
+        const auto azienda = p.azienda();
+        QStringList guasti;
+        std::atomic<bool> fine{false};
+        giri = 0;
+        QStringList guastiAltri;
+        std::thread altri([&] {
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("CELLARIX_WINDIR"), azienda->cartellaWindows());
+            for (int i = 0; !fine; ++i) {
+                if (i % 4 == 3) {
+                    const EsitoProgramma altro = EseguiProgramma(p.eseguibile, *azienda, {QStringLiteral("close")},
+                                                                 {}, QStringLiteral("altro-"));
+                    if (altro.stato == -1)
+                        guastiAltri << QStringLiteral("un altro programma si è fermato: ") + altro.errori;
+                    continue;
+                }
+                QProcess strumento;
+                strumento.setProcessEnvironment(env);
+                const bool posta = i % 4 == 1;
+                strumento.start(p.strumento, {posta ? QStringLiteral("post") : QStringLiteral("dump"),
+                                              posta ? QString() : QString::number(p.fileArchivio.value(i % 2))});
+                if (posta) {
+                    strumento.write(riga + '\n');
+                    strumento.closeWriteChannel();
+                }
+                // A reader is never held back; a writer waits for the print as for any busy store.
+                if (!strumento.waitForFinished(60000) || strumento.exitStatus() != QProcess::NormalExit ||
+                    (!posta && strumento.exitCode() != 0))
+                    guastiAltri << QStringLiteral("il programma di dati non è finito: ") +
+                                       QString::fromUtf8(strumento.readAllStandardError());
+                ++giri;
             }
-            QProcess strumento;
-            strumento.setProcessEnvironment(env);
-            const bool posta = i % 4 == 1;
-            strumento.start(p.strumento, {posta ? QStringLiteral("post") : QStringLiteral("dump"),
-                                          posta ? QString() : QString::number(p.fileArchivio.value(i % 2))});
-            if (posta) {
-                strumento.write(riga + '\n');
-                strumento.closeWriteChannel();
-            }
-            // A reader is never held back; a writer waits for the print as for any busy store.
-            if (!strumento.waitForFinished(60000) || strumento.exitStatus() != QProcess::NormalExit ||
-                (!posta && strumento.exitCode() != 0))
-                guastiAltri << QStringLiteral("il programma di dati non è finito: ") +
-                                   QString::fromUtf8(strumento.readAllStandardError());
-            ++giri;
-        }
-    });
-    const QString file = QDir(azienda->root()).filePath(QStringLiteral("insieme.txt"));
-    const EsitoProgramma stampa = EseguiProgramma(p.eseguibile, *azienda, p.script(file));
-    fine = true;
-    altri.join();
-    guasti << guastiAltri;
-    if (stampa.stato != 0)
-        guasti << QStringLiteral("la stampa non è finita (stato %1): ").arg(stampa.stato) + stampa.log.join(u'|') +
-                      stampa.errori;
-    if (contenuto(file) != contenuto(fileIntero))
-        guasti << QStringLiteral("il registro differisce da quello di una stampa sola: ") +
-                      differenza(QString::fromLatin1(contenuto(fileIntero)).split(QStringLiteral("\r\n")),
-                                 QString::fromLatin1(contenuto(file)).split(QStringLiteral("\r\n")));
-    if (giri < 2)
-        guasti << QStringLiteral("gli altri programmi hanno girato solo %1 volte").arg(int(giri));
-    return guasti;
+        });
+        const QString file = QDir(azienda->root()).filePath(QStringLiteral("insieme.txt"));
+        const EsitoProgramma stampa = EseguiProgramma(p.eseguibile, *azienda, p.script(file));
+        fine = true;
+        altri.join();
+        guasti << guastiAltri;
+        if (stampa.stato != 0)
+            guasti << QStringLiteral("la stampa non è finita (stato %1): ").arg(stampa.stato) + stampa.log.join(u'|') +
+                          stampa.errori;
+        if (contenuto(file) != contenuto(fileIntero))
+            guasti << QStringLiteral("il registro differisce da quello di una stampa sola: ") +
+                          differenza(QString::fromLatin1(contenuto(fileIntero)).split(QStringLiteral("\r\n")),
+                                     QString::fromLatin1(contenuto(file)).split(QStringLiteral("\r\n")));
+        return guasti;
+    };
+    for (int tentativo = 0; tentativo < 5; ++tentativo) {
+        const QStringList guasti = prova();
+        if (!guasti.isEmpty() || giri >= 2)
+            return guasti;
+    }
+    return {QStringLiteral("gli altri programmi hanno girato solo %1 volte").arg(int(giri))};
 }
 
 }  // namespace cellarix::testing

@@ -356,17 +356,20 @@ void Regimb::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
     immagini.condividiCode(M::FlagRegistri.offset);
     // Until an article is read, the one in hand is what the last run left.
     const QByteArray inMano = articolo_.image();
+    const auto comeAllInizio = [&] {
+        articolo_.image() = inMano;
+        tenuto_ = Articolo::di(articolo_, articolo_.get(A::CodArt));
+        corrente_ = &tenuto_;
+        capacita_ = tenuto_.capacita;
+    };
     rec::Record mov(M::type);
     using registri::EsitoScansione;
     const auto scansione = [&](bool muta) {
         OrdMovMag.clear();
         immagini.clear();
         MovMagPre = 0;
-        articolo_.image() = inMano;
         articoli_.clear();
-        tenuto_ = Articolo::di(articolo_, articolo_.get(A::CodArt));
-        corrente_ = &tenuto_;
-        capacita_ = tenuto_.capacita;
+        comeAllInizio();
         generazione_ = consultazioni.generazione();
         generazioneScansione_ = generazione_;
         // The article in hand carries on into the print: a silent scan keeps the movements that read
@@ -494,10 +497,7 @@ void Regimb::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
         if (esito == EsitoScansione::Finita && muta) {
             // In hand, what the last movement by documents that read an article left: the last that
             // found one, then a later one that found none (which leaves only its code).
-            articolo_.image() = inMano;
-            tenuto_ = Articolo::di(articolo_, articolo_.get(A::CodArt));
-            corrente_ = &tenuto_;
-            capacita_ = tenuto_.capacita;
+            comeAllInizio();
             if (!ultimaTrovata.isEmpty()) {
                 const rec::Record m(M::type, ultimaTrovata);
                 if (const std::optional<registri::Causale> c =

@@ -36,6 +36,11 @@ QString DifettoMovimento(const rec::Record& mov);
 // scartato."
 void SegnalaMovimentoScartato(const rec::Record& mov, const QString& difetto, const QString& titolo);
 
+// Whether movement image a comes after b in a scan by documents (key 2, then key 1 on a tie):
+// what a scan in the store's order needs to tell which of two movements a scan by documents
+// would have met last.
+bool DopoNeiDocumenti(QByteArrayView a, QByteArrayView b);
+
 class ImmaginiTenute;
 class ListaOrdinata;
 
@@ -46,10 +51,6 @@ void AccodaChiaveMovimento(ListaOrdinata& lista, const rec::Record& mov);
 // The bytes of that line, the fields' widths one after another: what the list compares before
 // anything a register appends.
 inline constexpr qsizetype LunghezzaChiaveMovimento = 8 + 8 + 1 + 6 + 6 + 13 + 5 + 3;
-// Whether movement image a comes after b in a scan by documents (key 2, then key 1 on a tie):
-// what a scan in the store's order needs to tell which of two movements a scan by documents
-// would have met last.
-bool DopoNeiDocumenti(QByteArrayView a, QByteArrayView b);
 // Reads again by key 1 the movement of such a line into mov; false when it is not there.
 bool RileggiMovimento(qintptr h, QByteArrayView riga, rec::Record& mov);
 // The movement in mov rewritten with flag as its register flags and let go; false when the store

@@ -1,5 +1,8 @@
 // The scan of the movements: the checks that accept a movement of the selected periods and
-// deposit, and its quantities and amounts added into the row of its key.
+// deposit, and its quantities and amounts added into the row of its key. The sums and the rows'
+// numbers depend on the order the movements are added in, which is the documents' (key 2); read
+// that way each movement is sought at random in a store that outgrows the processor's caches, so
+// the scan reads in the store's order and adds in the documents', unless a movement would ask.
 #include "VELMSTAT/Formati.h"
 #include "VELMSTAT/Statistiche.h"
 #include "VELMSTAT/Tabelle.h"
@@ -18,9 +21,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace cellarix::velmstat {
 
@@ -31,6 +36,10 @@ namespace C = rec::RecClifor;
 namespace F = host::file;
 
 namespace {
+
+// A movement's key 2, its originating document: where it lies in the image, and its bytes.
+constexpr int kInizioDocumento = M::DepDocOrig.offset;
+constexpr int kChiaveDocumento = M::RigaDocOrig.offset + M::RigaDocOrig.width - M::DepDocOrig.offset;
 
 // Whole number of a stored date AAAAMMGG (one to eight digits); a date that is no number is a type
 // mismatch.
@@ -176,28 +185,12 @@ void Statistiche::esamina(Tabelle& t)
         depositoByte_ = b;
     for (int f = 0; f < 3; ++f)
         filtri_[f] = sel.Filtro[f].trimmed();
-    rec::Record vuoto(M::type);
-    RecMovmag = vuoto.image();
-    host::LetturaFirstRec32(s.handle, F::MOVMAG, 2, RecMovmag, QString(), 0, 0);
-    consultazioni_.inizia(s.handle);
-    generazione_ = consultazioni_.generazione();
-    iniziaLetture();
-    while (host::SpGetErcode() == 0) {
-        verificaLetti();
-        bool interrompi = false;
-        Accettato accettato;
-        if (accetta(accettato, interrompi))
-            accumula(accettato, t);
-        if (interrompi)
+    if (!esaminaMuta(t)) {
+        s.PMovMag = 0;
+        esaminati_ = 0;
+        if (!esaminaPerDocumenti(t))
             return;
-        host::LetturaNextRec32(s.handle, F::MOVMAG, RecMovmag, 2, QString(), 0, 0);
-        const int16_t codice = host::SpGetErcode();
-        if (codice != 0 && codice != host::ErcodeFineLettura)
-            ui::messageBox(u"Errore "_qs + vb::Str(codice) + u" nel ciclo di lettura dei movimenti di magazzino"_qs,
-                           kTitolo, ui::Buttons::OK, ui::Icon::Information);
     }
-    t.chiudi();
-    verificaLetti();
 
     switch (sel.tstampa) {
     case Mensile: StampaMensile(t); break;
@@ -210,6 +203,110 @@ void Statistiche::esamina(Tabelle& t)
     }
 }
 
+void Statistiche::primoMovimento(int16_t chiave)
+{
+    rec::Record vuoto(M::type);
+    RecMovmag = vuoto.image();
+    host::LetturaFirstRec32(s.handle, F::MOVMAG, chiave, RecMovmag, QString(), 0, 0);
+    consultazioni_.inizia(s.handle);
+    generazione_ = consultazioni_.generazione();
+    iniziaLetture();
+}
+
+bool Statistiche::esaminaPerDocumenti(Tabelle& t)
+{
+    primoMovimento(2);
+    while (host::SpGetErcode() == 0) {
+        verificaLetti();
+        bool interrompi = false;
+        Accettato accettato;
+        if (accetta(accettato, interrompi))
+            accumula(accettato, t);
+        if (interrompi)
+            return false;
+        host::LetturaNextRec32(s.handle, F::MOVMAG, RecMovmag, 2, QString(), 0, 0);
+        const int16_t codice = host::SpGetErcode();
+        if (codice != 0 && codice != host::ErcodeFineLettura)
+            ui::messageBox(u"Errore "_qs + vb::Str(codice) + u" nel ciclo di lettura dei movimenti di magazzino"_qs,
+                           kTitolo, ui::Buttons::OK, ui::Icon::Information);
+    }
+    t.chiudi();
+    verificaLetti();
+    return true;
+}
+
+bool Statistiche::esaminaMuta(Tabelle& t)
+{
+    // Each accepted movement's addition, with its place among the documents: its key 2, then its
+    // place in the store's order, which is key 1's, the order a read by documents breaks ties in.
+    struct Posto {
+        std::array<char, kChiaveDocumento> documento;
+        quint32 indice;
+    };
+    std::vector<Posto> posti;
+    std::vector<Somma> somme;
+    // The rows as the store's order meets them, one for each key text: rows by documents are made
+    // from them in the documents' order, which numbers them.
+    Tabelle prova;
+    muta_ = true;
+    daRifare_ = false;
+    // However the scan ends, what comes after it may ask again.
+    struct Parla {
+        bool& muta;
+        ~Parla() { muta = false; }
+    } parla{muta_};
+    try {
+        // The store read whole, page after page: copied, not touched through its map.
+        const host::ConLettureComplete complete(s.handle);
+        primoMovimento(1);
+        while (host::SpGetErcode() == 0) {
+            verificaLetti();
+            bool interrompi = false;
+            Accettato accettato;
+            if (accetta(accettato, interrompi)) {
+                if (const int riga = rigaDi(accettato, prova, false); riga >= 0) {
+                    Posto p;
+                    std::memcpy(p.documento.data(), RecMovmag.constData() + kInizioDocumento, p.documento.size());
+                    p.indice = quint32(somme.size());
+                    posti.push_back(p);
+                    somme.push_back(sommaDi(accettato, riga));
+                }
+            }
+            if (daRifare_ || interrompi)
+                return false;
+            host::LetturaNextRec32(s.handle, F::MOVMAG, RecMovmag, 1, QString(), 0, 0);
+        }
+        if (host::SpGetErcode() != host::ErcodeFineLettura)
+            return false;
+    } catch (const ErroreRuntime&) {
+        // Made again by documents, where it stops as it always did.
+        return false;
+    } catch (const std::exception&) {
+        return false;
+    }
+
+    std::sort(posti.begin(), posti.end(), [](const Posto& a, const Posto& b) {
+        const int c = std::memcmp(a.documento.data(), b.documento.data(), a.documento.size());
+        return c != 0 ? c < 0 : a.indice < b.indice;
+    });
+    std::vector<int> righe(size_t(prova.NRighe) + 1, -1);
+    const bool chiavi = sel.tstampa != Mensile;
+    const bool perValore = sel.tstampa == CategorieClienti;
+    for (const Posto& p : posti) {
+        Somma x = somme[p.indice];
+        if (chiavi && x.riga > 0) {
+            int& r = righe[size_t(x.riga)];
+            if (r < 0)
+                r = trovaRiga(t, prova.chiave(x.riga), perValore);
+            x.riga = r;
+        }
+        aggiungi(t, x);
+    }
+    t.chiudi();
+    verificaLetti();
+    return true;
+}
+
 bool Statistiche::accetta(Accettato& accettato, bool& interrompi)
 {
     // The movement stays in RecMovmag, whose key the scan goes on from: it is read in place, and
@@ -218,6 +315,11 @@ bool Statistiche::accetta(Accettato& accettato, bool& interrompi)
                       : campo(RecMovmag, M::CodDep).testo() != deposito_)
         return false;
     if (!cifreNonNulle(byteCampo(RecMovmag, M::DataDocMov)) && val(campo(RecMovmag, M::DataDocMov).testo()) == 0) {
+        // Written in the buffer, the date moves where a read by documents goes on from.
+        if (muta_) {
+            daRifare_ = true;
+            return false;
+        }
         rec::Record mov(M::type, RecMovmag);
         mov.set(M::DataDocMov, mov.get(M::DataReg));
         RecMovmag = mov.image();
@@ -369,8 +471,13 @@ int Statistiche::trovaRiga(Tabelle& t, QStringView chiave, bool numerica, bool n
 
 void Statistiche::accumula(const Accettato& a, Tabelle& t)
 {
+    if (const int riga = rigaDi(a, t, true); riga >= 0)
+        aggiungi(t, sommaDi(a, riga));
+}
+
+int Statistiche::rigaDi(const Accettato& a, Tabelle& t, bool perValore)
+{
     const QByteArray& mov = RecMovmag;
-    const int32_t data = a.data;
     int riga = 0;
     switch (sel.tstampa) {
     case Mensile:
@@ -414,7 +521,7 @@ void Statistiche::accumula(const Accettato& a, Tabelle& t)
     }
     case CategorieClienti: {
         const QString categoria = rec::Record(C::type, RecClifor).get(C::CodGruppoClFo);
-        riga = val(categoria) == 0 ? 0 : trovaRiga(t, categoria, true);
+        riga = val(categoria) == 0 ? 0 : trovaRiga(t, categoria, perValore);
         break;
     }
     case CategoriaProdotto: {
@@ -445,34 +552,48 @@ void Statistiche::accumula(const Accettato& a, Tabelle& t)
         break;
     }
     default:
-        return;
+        return -1;
     }
+    return riga;
+}
 
+Statistiche::Somma Statistiche::sommaDi(const Accettato& a, int riga)
+{
     const rec::Record numeri(M::type, RecMovmag);
-    double qta = numeri.get(M::QtaMov);
-    double valore = numeri.get(M::ValoreMov);
-    if (val(campo(mov, M::StornoMov).testo()) == 1) {
-        qta = -qta;
-        valore = -valore;
+    Somma x;
+    x.qta = numeri.get(M::QtaMov);
+    x.valore = numeri.get(M::ValoreMov);
+    if (val(campo(RecMovmag, M::StornoMov).testo()) == 1) {
+        x.qta = -x.qta;
+        x.valore = -x.valore;
     }
-    const int16_t tipo = a.tipo;
-    if (tipo == 1) {
-        qta = -qta;
-        valore = -valore;
+    x.tipo = a.tipo;
+    if (x.tipo == 1) {
+        x.qta = -x.qta;
+        x.valore = -x.valore;
     }
+    x.riga = riga;
+    x.data = a.data;
+    if (x.tipo == 0 && campo(RecMovmag, M::MarcaMov).testo() == u"I" && (s.OpQtIm == 1 || s.OpQtIm == 2))
+        x.impegno = s.OpQtIm;
+    return x;
+}
+
+void Statistiche::aggiungi(Tabelle& t, const Somma& x) const
+{
     // The period is told by the date itself, so a period across two years keeps all its movements.
-    const bool corrente = data >= sel.DataIniziale[0] && data <= sel.DataFinale[0];
-    Tabelle::Riga& r = t.at(riga);
+    const bool corrente = x.data >= sel.DataIniziale[0] && x.data <= sel.DataFinale[0];
+    Tabelle::Riga& r = t.at(x.riga);
     int32_t& ultima = corrente ? r.DataUltMovAC : r.DataUltMovAP;
-    if (ultima < data)
-        ultima = data;
-    if (tipo != 0) {
-        (corrente ? r.ImportoAC : r.ImportoAP) += valore;
+    if (ultima < x.data)
+        ultima = x.data;
+    if (x.tipo != 0) {
+        (corrente ? r.ImportoAC : r.ImportoAP) += x.valore;
         float& venduta = corrente ? r.QtaVendutaAC : r.QtaVendutaAP;
-        venduta = float(venduta + qta);
-    } else if (campo(mov, M::MarcaMov).testo() == u"I" && (s.OpQtIm == 1 || s.OpQtIm == 2)) {
+        venduta = float(venduta + x.qta);
+    } else if (x.impegno != 0) {
         float& impegnata = corrente ? r.QtaImpegnataAC : r.QtaImpegnataAP;
-        impegnata = float(impegnata + (s.OpQtIm == 2 ? -qta : qta));
+        impegnata = float(impegnata + (x.impegno == 2 ? -x.qta : x.qta));
     }
 }
 

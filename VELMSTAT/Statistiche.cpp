@@ -250,6 +250,10 @@ EsitoCausale Statistiche::ControllaCausale(const QString& causale, int16_t& tipo
             causali_.insert(causale, RecCaum);
     }
     if (!causali_.contains(causale)) {
+        if (muta_) {
+            daRifare_ = true;
+            return EsitoCausale::Scarta;
+        }
         ui::beep();
         const ui::Answer a = ui::messageBox(u"Attenzione, la Causale "_qs + causale +
                                                 u" non esiste; il movimento verra' scartato\r\nVuoi Continuare ?"_qs,

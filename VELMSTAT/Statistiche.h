@@ -109,9 +109,32 @@ private:
         int16_t tipo = 0;  // the causal's type
         ClienteVisto* cliente = nullptr;  // the movement's customer, until the next one is met
     };
+    // What an accepted movement adds into its row.
+    struct Somma {
+        double qta = 0, valore = 0;  // signed as the causal and the reversal say
+        int32_t riga = 0;
+        int32_t data = 0;      // DataReg
+        int16_t tipo = 0;      // the causal's type
+        int16_t impegno = 0;   // a commitment's OpQtIm (1 adds, 2 takes away), 0 for none
+    };
     void esamina(Tabelle& t);
+    // Reads the first movement by key chiave into RecMovmag and starts the look-ups of the scan.
+    void primoMovimento(int16_t chiave);
+    // The movements read by documents (key 2), as the statistics always read them; false when the
+    // user stopped the run.
+    bool esaminaPerDocumenti(Tabelle& t);
+    // The same in the store's order (key 1) without a word, each addition then made in the documents'
+    // order, so the rows, their order and every sum come out as by documents. False, with t as it
+    // was, when a movement would ask or would move a scan by documents, or a read failed: the
+    // movements are then read by documents.
+    bool esaminaMuta(Tabelle& t);
     bool accetta(Accettato& a, bool& interrompi);
     void accumula(const Accettato& a, Tabelle& t);
+    // The row of the accepted movement in RecMovmag: a numeric key by its value when perValore,
+    // else by its text.
+    int rigaDi(const Accettato& a, Tabelle& t, bool perValore);
+    Somma sommaDi(const Accettato& a, int riga);
+    void aggiungi(Tabelle& t, const Somma& x) const;
     // nuova: the caller knows that no row holds the key yet.
     int trovaRiga(Tabelle& t, QStringView chiave, bool numerica, bool nuova = false);
     void caricaDaUltima(Tabelle& t);
@@ -190,6 +213,8 @@ private:
     QString linea_;   // the value line being built
     QString inizio_;  // its first cells
     quint32 esaminati_ = 0;  // movements of the deposit examined, for the panel
+    bool muta_ = false;      // the scan goes in the store's order and asks nothing
+    bool daRifare_ = false;  // a silent scan met a movement that would ask or move a scan by documents
     QString deposito_;  // the selected deposit as its field holds it
     std::optional<QByteArray> depositoByte_;  // and as its bytes, when they decode to it
     std::array<QString, 3> filtri_;  // the first three filters, trimmed

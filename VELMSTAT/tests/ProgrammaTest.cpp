@@ -264,6 +264,53 @@ TEST_F(Programma, CausaleMancanteChiedeSeContinuare)
                                          "             70|      7|             70|        |"));
 }
 
+// Three sales of one article, in the store (by article and movement number) the other way round from
+// their documents: the quantity sold adds up in the documents' order, where the two halves are lost
+// one by one against the large quantity (single precision), as the statistic always added them.
+TEST_F(Programma, LeSommeSeguonoLOrdineDeiDocumenti)
+{
+    const QString vendita = QStringLiteral(
+        R"({"type":"RecMovmag","CodDep":"000","ProgrMov":"%1","CodArt":"SOMMA","DataReg":"20240901","DataDocMov":"20240901","TipoDocMov":"B","NumDoc":"%2","RigaMov":"00001","DepDocOrig":"000","DataDocOrig":"20240901","TipoDocOrig":"B","NumDocOrig":"%2","StornoMov":"0","CodCausale":"VEN","IndClFo":"1","CodClFo":101,"AgenteMov":"000012","QtaMov":%3,"ValoreMov":1})");
+    QString errore;
+    ASSERT_TRUE(azienda.carica(
+        (QStringLiteral(R"({"type":"RecAngart","CodArt":"SOMMA","DescrArt":"Sfuso","CodCategoria":"CATBAR","GruppoMerc":"VI"})") +
+         u'\n' + vendita.arg(QStringLiteral("000003"), QStringLiteral("000001"), QStringLiteral("8388608")) + u'\n' +
+         vendita.arg(QStringLiteral("000001"), QStringLiteral("000002"), QStringLiteral("0.5")) + u'\n' +
+         vendita.arg(QStringLiteral("000002"), QStringLiteral("000003"), QStringLiteral("0.5")))
+            .toUtf8(),
+        &errore))
+        << errore.toStdString();
+    const QStringList righe =
+        suFile({QStringLiteral("option tstampa 3")}, QStringLiteral("somme.txt")).filter(QStringLiteral("|SOMMA"));
+    ASSERT_EQ(righe.size(), 1);
+    EXPECT_TRUE(righe[0].startsWith(QStringLiteral("|SOMMA        | 8388608|"))) << righe[0].toStdString();
+}
+
+// Two movements whose causals do not exist, the first in the store the second by documents: the
+// questions come in the documents' order.
+TEST_F(Programma, LeDomandeDelleCausaliSeguonoLOrdineDeiDocumenti)
+{
+    const QString movimento = QStringLiteral(
+        R"({"type":"RecMovmag","CodDep":"000","ProgrMov":"%1","CodArt":"VINO1","DataReg":"20240901","DataDocMov":"20240901","TipoDocMov":"B","NumDoc":"%2","RigaMov":"00001","DepDocOrig":"000","DataDocOrig":"20240901","TipoDocOrig":"B","NumDocOrig":"%2","StornoMov":"0","CodCausale":"%3","IndClFo":"1","CodClFo":101,"QtaMov":1,"ValoreMov":1})");
+    QString errore;
+    ASSERT_TRUE(azienda.carica((movimento.arg(QStringLiteral("000001"), QStringLiteral("000002"), QStringLiteral("ZZ2")) +
+                                u'\n' + movimento.arg(QStringLiteral("000002"), QStringLiteral("000001"), QStringLiteral("ZZ1")))
+                                   .toUtf8(),
+                               &errore))
+        << errore.toStdString();
+    QStringList script = kPeriodi;
+    script << QStringLiteral("option dstampa 2") << QStringLiteral("savefile ") + azienda.file(QStringLiteral("domande.txt"))
+           << QStringLiteral("answer Yes") << QStringLiteral("answer Yes") << QStringLiteral("click CmdOK")
+           << QStringLiteral("close");
+    const Esito e = esegui(script);
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+    QStringList causali;
+    for (const QString& riga : e.log)
+        if (riga.contains(QLatin1String("Causale Mancante")))
+            causali << riga.mid(riga.indexOf(QLatin1String("la Causale ")) + 11, 3);
+    EXPECT_EQ(causali, (QStringList{QStringLiteral("ZZ1"), QStringLiteral("ZZ2")})) << e.log.join(u'\n').toStdString();
+}
+
 TEST_F(Programma, DepositoDiLavoroDelleOpzioni)
 {
     // The key is found in small letters; its number is the deposit's position in the list.

@@ -18,6 +18,7 @@
 #include "shared/text/VbText.h"
 
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <array>
@@ -251,10 +252,7 @@ bool Statistiche::esaminaMuta(Tabelle& t)
     muta_ = true;
     daRifare_ = false;
     // However the scan ends, what comes after it may ask again.
-    struct Parla {
-        bool& muta;
-        ~Parla() { muta = false; }
-    } parla{muta_};
+    const auto parla = qScopeGuard([this] { muta_ = false; });
     try {
         // The store read whole, page after page: copied, not touched through its map.
         const host::ConLettureComplete complete(s.handle);
@@ -278,10 +276,8 @@ bool Statistiche::esaminaMuta(Tabelle& t)
         }
         if (host::SpGetErcode() != host::ErcodeFineLettura)
             return false;
-    } catch (const ErroreRuntime&) {
+    } catch (...) {
         // Made again by documents, where it stops as it always did.
-        return false;
-    } catch (const std::exception&) {
         return false;
     }
 
@@ -557,7 +553,7 @@ int Statistiche::rigaDi(const Accettato& a, Tabelle& t, bool perValore)
     return riga;
 }
 
-Statistiche::Somma Statistiche::sommaDi(const Accettato& a, int riga)
+Statistiche::Somma Statistiche::sommaDi(const Accettato& a, int riga) const
 {
     const rec::Record numeri(M::type, RecMovmag);
     Somma x;

@@ -133,7 +133,7 @@ private:
     // The row of the accepted movement in RecMovmag: a numeric key by its value when perValore,
     // else by its text.
     int rigaDi(const Accettato& a, Tabelle& t, bool perValore);
-    Somma sommaDi(const Accettato& a, int riga);
+    Somma sommaDi(const Accettato& a, int riga) const;
     void aggiungi(Tabelle& t, const Somma& x) const;
     // nuova: the caller knows that no row holds the key yet.
     int trovaRiga(Tabelle& t, QStringView chiave, bool numerica, bool nuova = false);

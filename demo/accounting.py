@@ -69,6 +69,10 @@ ACCOUNTS = [  # group, account, sub-account, description
     ("05", "20", "003", "Clienti al banco"), ("12", "10", "001", "Fornitori Italia"),
     ("12", "10", "002", "Fornitori Estero"), ("40", "10", "001", "Vendite vino in bottiglia"),
     ("40", "10", "002", "Vendite vino sfuso"),
+    # the revenue accounts the articles carry, which the article editor names
+    ("51", "01", "001", "Ricavi vendita vino"), ("51", "01", "002", "Ricavi vendita spumante"),
+    ("51", "01", "003", "Ricavi vendita olio"), ("51", "01", "004", "Ricavi vendita altri"),
+    ("51", "01", "005", "Ricavi cauzioni vuoti"),
 ]
 
 

@@ -69,7 +69,7 @@ def build_assignments(files):
     articles = {a["CodArt"]: a for a in files["angart"]}
 
     def goods(code):
-        a = articles[code]
+        a = articles.get(code, {})     # a document's description row ("-D") is no article
         return a.get("CodCategoria", "").startswith(("CAT", "CAO")) and a.get("GruppoMerc") != "TV"
 
     sold = defaultdict(float)

@@ -172,6 +172,11 @@ PRICE_LISTS = [("01", "Listino ingrosso"), ("02", "Listino ristorazione"),
                ("98", "Cauzione vuoti"), ("99", "Vendita vuoti")]
 
 
+def revenue_account(line):
+    """Sparkling wine has a revenue account of its own; every other wine, bottled or bulk, the wine one."""
+    return "5101002" if line["tipo"] == "SPU" else "5101001"
+
+
 def bottling_date(line, vintage):
     years, month, day = line["rule"]
     d = dt.date(vintage + years, month, day)
@@ -247,7 +252,7 @@ def build_articles(w):
                     code, (ln["name"] + " " + vv).strip(), d2 + " - " + TIPO_LABEL[ln["tipo"]],
                     UnMisPrinc="BT", Capacita=cap, PesoLordo=GROSS_KG[fmt], PesoNetto=cap,
                     GruppoMerc="VI", SottogruppoMerc=ln["sub"], CodStatistico=ln["stat"],
-                    CodIvaArt="022", ContropRicavi="5101001", CodCategoria=ln["cat"],
+                    CodIvaArt="022", ContropRicavi=revenue_account(ln), CodCategoria=ln["cat"],
                     MaxMesiInvenduto="24", CostoStandard=round(base * 0.42, 2),
                     CodContrVendita=stamp, GradoColore=f"{ln['grado']:<6}{ln['colour']}",
                     TipoVino=ln["tipo"], AnnoProd=vv, PezziConfezione=PIECES[fmt],
@@ -273,7 +278,7 @@ def build_articles(w):
             w.add_art(code, descr, "Vino sfuso in litri", UnMisPrinc="LT", Capacita=1.0,
                       PesoNetto=1.0, GruppoMerc="VS",
                       SottogruppoMerc={"SPU": "BIA", "DOL": "BIA"}.get(ln["sub"], ln["sub"]),
-                      CodStatistico="SFUS", CodIvaArt="022", ContropRicavi="5101002",
+                      CodStatistico="SFUS", CodIvaArt="022", ContropRicavi=revenue_account(ln),
                       CodCategoria=ln["cat"], CodContrVendita="SFUSO",
                       GradoColore=f"{ln['grado']:<6}{ln['colour']}", TipoVino=ln["tipo"],
                       AnnoProd="" if vintage is None else str(vintage),
@@ -300,7 +305,7 @@ def build_articles(w):
                   CodStatistico="OLIO", CodIvaArt="004", ContropRicavi="5101003",
                   CodCategoria="CAO001", CostoStandard=cost, PezziConfezione=PIECES[fmt],
                   NomenclaturaComb="15092000", DescrScontrino=descr[:25].rstrip(),
-                  kind="oil", supplier_key="olio", fmt=fmt)
+                  MassaUnitaria=GROSS_KG[fmt], kind="oil", supplier_key="olio", fmt=fmt)
         w.prices[("000", code, "01")] = p01
         w.prices[("000", code, "02")] = money(p01 * 1.15)
         w.prices[("001", code, "03")] = money(p01 * 1.6)

@@ -140,6 +140,11 @@ def check(files):
 
     moves = files["movmag"]
     running = defaultdict(float)
+    # a description row of a document ("-D") is no article and moves no stock
+    described = [m for m in moves if m["CodArt"] == "-D"]
+    for m in described:
+        expect(not m.get("QtaMov") and m["CodDep"] in deposits and m.get("DescrMov"), f"{m['_where']}: description row")
+    moves = [m for m in moves if m["CodArt"] != "-D"]
     for m in sorted(moves, key=lambda m: (m["DataReg"], m["RigaMov"])):
         w = m["_where"]
         expect(d8(START) <= m["DataReg"] <= d8(BASE), f"{w}: date outside the two years")

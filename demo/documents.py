@@ -2,6 +2,7 @@
 add-on's causals, the exported documents, and what the office programs read on every document
 (units, packages, transport data, shipping tables, number counters)."""
 
+import datetime as dt
 import math
 from collections import defaultdict
 
@@ -60,6 +61,7 @@ def delivery_note_records(files):
               if all(r["CodCausale"] == "050" and r["StornoMov"] == "0" for r in rows)
               and sorted(int(r["RigaDocOrig"]) for r in rows) == list(range(len(rows)))
               and any(r["CodArt"] in wines for r in rows)][-5:]
+    payment = payment_terms(files)
     for n, key in enumerate(chosen):
         rows = docs[key]
         date, number = key
@@ -67,13 +69,18 @@ def delivery_note_records(files):
         if n < 3:
             files["tbolle"].append(make("RecTBolle", dict(
                 DepBol="000", SerieBol="B", NumBol=number, ClienteBol=customer, CausaleBol="050",
-                DataBol=int(date), DepDocBol="000"), {15: "C", 48: "I"}))
+                DataBol=int(date), DepDocBol="000"), {15: "C", 48: "I", 60: payment[customer]}))
             continue
         for r in rows:
             r["DepDocOrig"], r["SerieDocOrig"] = "101", "F"
         files["tfattu"].append(make("RecTFattu", dict(
             RegIvaFat="1", SerieFat="B", NumFat=number, DataFat=int(date), CausaleFat="050",
-            ClienteFat=customer, DepDocFat="000"), {2: "01", 48: "I"}))
+            ClienteFat=customer, DepDocFat="000", PagamentoFat=payment[customer]), {2: "01", 48: "I"}))
+
+
+def payment_terms(files):
+    """Each customer's payment code, which his documents carry."""
+    return {r["CodClienteAna"]: r.get("CodPagamento", "") for r in files["clifor"] if r["TipoClFo"] == "C"}
 
 
 # The normal font puts 78 columns on an A4 sheet, the compressed one 135: no module line is wider.
@@ -84,7 +91,7 @@ PRINT_MODULES = {
         "\xaeV281;25\xaf \xaeV282;5\xaf \xaeV283;25\xaf \xaeV284;2\xaf",
         "P.IVA \xaeV288;16\xaf  C.F. \xaeV287;16\xaf",
         "D.D.T. N. \xaeV103;R6\xaf\xaeV0;/\xaf\xaeF1\xaf\xaeV104;1\xaf del \xaeV105;10\xaf                Pagina\xaeP\xaf",
-        "Destinatario: \xaeV106;6\xaf \xaeV107;40\xaf",
+        "Destinatario: \xaeV107;40\xaf  Cod. cliente: \xaeV106;6\xaf",
         "              \xaeV108;35\xaf",
         "              \xaeV109;5\xaf \xaeV110;25\xaf\xaeV0;(\xaf\xaeF2\xaf\xaeV111;2\xaf\xaeV0;)\xaf",
         "              P.IVA \xaeV112;16\xaf",
@@ -113,6 +120,7 @@ PRINT_MODULES = {
         "             Codice accisa deposito: \xaeV289;11\xaf",
         "3 Riferimento: \xaeV103;R6\xaf\xaeV0;/\xaf\xaeF1\xaf\xaeV104;1\xaf del \xaeV105;10\xaf",
         "7 Destinatario: \xaeV824;40\xaf",
+        "                Codice accisa: \xaeV181;20\xaf  Riferimento: \xaeV182;20\xaf",
         "                \xaeV825;35\xaf",
         "                \xaeV826;40\xaf  P.IVA \xaeV112;16\xaf",
         "  Luogo di consegna: \xaeV827;40\xaf \xaeV828;35\xaf",
@@ -140,8 +148,9 @@ PRINT_MODULES = {
         "\xaeV108;35\xaf",
         "\xaeV109;5\xaf \xaeV110;25\xaf",
         "Bolla \xaeV103;R6\xaf del \xaeV105;10\xaf",
-        "\xaeC1;1\xaf",
-        "\xaeV800;13\xaf \xaeV802;30\xaf \xaeV809;6\xaf colli",
+        "\xaeC2;2\xaf",
+        "\xaeV800;13\xaf \xaeV802;30\xaf",
+        "Colli: \xaeV809;L6\xaf",
         "",
     ],
 }
@@ -228,7 +237,8 @@ def export_documents(files):
         else:
             tbolle.append(make("RecTBolle", dict(
                 DepBol="000", SerieBol=series, NumBol=number, TipoDocBol=" ", ClienteBol=customer,
-                DepDocBol="000", CausaleBol="050", DataBol=int(date))))
+                DepDocBol="000", CausaleBol="050", DataBol=int(date)),
+                {60: clifor[customer].get("CodPagamento", "")}))
     provv = files["provvigioni"]
     for agent, customer, date, number, amount, rates in (
             ("000901", "000002", "20260115", "000101", 1200.0, (("20260215", 36.0, "1"), ("20260315", 36.0, "0"))),
@@ -238,6 +248,74 @@ def export_documents(files):
         for n, (due, commission, accrued) in enumerate(rates, 1):
             provv.append(make("RecProvvG", dict(TipoRecProvv="G", RigaProvv=f"{n:02d}", DataMaturazione=due,
                                                 Provvigione=commission, FlagMaturazione=accrued, **base)))
+
+
+# The large-retail dealer GDO01 (VE__BREM.TXT) invoices its points of sale at the end of the month:
+# each one's delivery notes of its last month with notes become a deferred invoice, whose rows
+# follow a description row "Da D.D.T. n. NNNN del GG/MM/AA" per note, as the export reads them.
+DEFERRED_CUSTOMERS = (11, 19, 29)
+NOTE_REFERENCE = "Da D.D.T."
+
+
+def deferred_invoices(files):
+    used = {(t["DataBol"], t["NumBol"]) for t in files["tbolle"]}
+    notes = defaultdict(list)
+    for m in files["movmag"]:
+        if m.get("TipoDocOrig") == "B" and m.get("DepDocOrig") == "000":
+            notes[(m["DataDocOrig"], m["NumDocOrig"])].append(m)
+    payment = payment_terms(files)
+    invoices = []
+    for customer in DEFERRED_CUSTOMERS:
+        # the sales rows go to the invoice; the empties rows stay with their note
+        own = sorted(k for k, rows in notes.items()
+                     if (int(k[0]), k[1]) not in used and any(r["CodCausale"] == "050" for r in rows)
+                     and all(r["StornoMov"] == "0" and r.get("CodClFo") == customer for r in rows))
+        month = own[-1][0][:6]
+        day = max(d for d in range(28, 32) if _valid(month, d))
+        invoices.append((f"{month}{day:02d}", customer, [k for k in own if k[0][:6] == month]))
+    number = max(int(t["NumFat"]) for t in files["tfattu"] if t.get("SerieFat", " ") == " ")
+    row = max(int(m["RigaMov"]) for m in files["movmag"])
+    for date, customer, keys in sorted(invoices):
+        number += 1
+        code = f"{customer:06d}"
+        n = 0
+        total = 0.0
+        for note_date, note_number in keys:
+            row += 1
+            reference = (f"{NOTE_REFERENCE} n. {int(note_number):04d} del "
+                         f"{note_date[6:8]}/{note_date[4:6]}/{note_date[2:4]}")
+            files["movmag"].append(make("RecMovmag", dict(
+                CodDep="000", ProgrMov="000000", CodArt="-D", DataReg=date, DataDocMov=date,
+                TipoDocMov="F", NumDoc=f"{number:06d}", RigaMov=f"{row:05d}",
+                DepDocOrig="101", DataDocOrig=date, TipoDocOrig=" ", NumDocOrig=f"{number:06d}",
+                SerieDocOrig="F", DataDocOrig2=date, StornoMov="0", CodCausale="050", RigaDocOrig=f"{n:03d}",
+                IndClFo="1", CodClFo=customer, DescrMov=reference, FlagRegistri="")))
+            n += 1
+            sales = [m for m in notes[(note_date, note_number)] if m["CodCausale"] == "050"]
+            for m in sorted(sales, key=lambda m: m["RigaDocOrig"]):
+                m.update(DepDocOrig="101", DataDocOrig=date, TipoDocOrig=" ", NumDocOrig=f"{number:06d}",
+                         SerieDocOrig="F", DataDocOrig2=date, RigaDocOrig=f"{n:03d}")
+                total += m.get("ValoreMov", 0.0)
+                n += 1
+        total = r2(total)
+        vat = r2(total * 0.22)
+        invoices_file = files["tfattu"]
+        invoices_file.append(make("RecTFattu", dict(
+            RegIvaFat="1", SerieFat=" ", NumFat=f"{number:06d}", TipoDocFat="5", DataFat=int(date),
+            CausaleFat="050", DepDocFat="000", ClienteFat=code, PagamentoFat=payment[code],
+            CodIvaFat=[22, 0, 0, 0, 0], ImponibileFat=[total, 0, 0, 0, 0], ImpostaFat=[vat, 0, 0, 0, 0],
+            TotaleA=r2(total + vat), TotaleB=vat, TotaleC=total), {2: "01"}))
+    for t in files["tabazi"]:
+        if t["type"] == "RecParAzienda" and t.get("CodTabella") == "PAZ":
+            t["InizioEsercizio"] = row
+
+
+def _valid(month, day):
+    try:
+        dt.date(int(month[:4]), int(month[4:]), day)
+        return True
+    except ValueError:
+        return False
 
 
 # ---------------------------------------------------------------------------

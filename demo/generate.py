@@ -29,8 +29,8 @@ from base import DATA, Fault, World
 from cellar import cellar_operations
 from check import check, load_files
 from company import company_records
-from documents import (counters, delivery_note_records, document_entry_addon, document_rows, export_documents,
-                       shipping_tables, transport_data, write_print_modules)
+from documents import (counters, deferred_invoices, delivery_note_records, document_entry_addon, document_rows,
+                       export_documents, shipping_tables, transport_data, write_print_modules)
 from empties import empties_balances, empties_history, empties_management, empties_statement_positions
 from movements import Sim, movement_records
 from parties import build_parties, party_records
@@ -63,6 +63,7 @@ def generate(dest):
     excise_register_records(files, dest)
     delivery_note_records(files)
     export_documents(files)
+    deferred_invoices(files)
     commission_records(files)
     files["stomag"] = empties_history(files)
     document_entry_addon(files, dest)

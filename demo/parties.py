@@ -156,6 +156,16 @@ def build_parties(w):
         a["CodArtFornitore"] = own + [""] * (4 - len(own))
 
 
+# The payment terms of the customers by kind (TPAGAME codes); delivery notes and invoices carry them.
+PAYMENT_OF_KIND = {"H": "B30", "E": "B30", "D": "R36", "G": "B60", "X": "B60", "B": "001", "P": "C00"}
+
+
+def excise_code(p):
+    """A consignee's excise code: country, office, province and a number with its letter."""
+    n = int(p["code"]) * 7919 % 100000
+    return f"{p['nation']}00{p['prov'] or 'EE'}{n:05d}{'ABCDEFGHJKLMNPRSTUVZ'[n % 20]}"
+
+
 def party_records(w, files):
     """Names and addresses, customers and suppliers with their balances, the agents' names."""
     sums = defaultdict(lambda: defaultdict(float))
@@ -190,7 +200,11 @@ def party_records(w, files):
                               PrezziInBolla="1" if p["ckind"] in ("P", "B") else "0",
                               Fido={"H": 5000.0, "E": 5000.0, "D": 30000.0, "G": 60000.0,
                                     "X": 40000.0, "B": 20000.0, "P": 0.0}[p["ckind"]],
-                              FlagIntra="1" if p["nation"] in ("DE", "AT", "NL") else "")
+                              FlagIntra="1" if p["nation"] in ("DE", "AT", "NL") else "",
+                              CodPagamento=PAYMENT_OF_KIND[p["ckind"]])
+                if p["ckind"] != "P":
+                    # the consignee's excise code and the reference the accompanying documents print
+                    fields.update(CampoLibero1=excise_code(p), CampoLibero2=f"Ordine quadro {p['code'][-3:]}/26")
             else:
                 fields.update(SaldoAvere=total, SaldoDare=r2(total - unpaid))
             files["clifor"].append(make("RecClifor", fields))

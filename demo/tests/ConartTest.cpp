@@ -58,6 +58,9 @@ TEST(DemoCompany, ConartFollowsFromTheMovementsByTheLibrarysRule)
     QMap<int, double> posizioni;  // every progressive the rule can touch, at 0
     for (const QByteArray& m : tutti(host::file::MOVMAG, M::type.length)) {
         const rec::Record mov(M::type, m);
+        // A document's description row is no article: it has no progressives.
+        if (mov.get(M::CodArt).trimmed() == u"-D")
+            continue;
         const QByteArray causale = m.mid(M::CodCausale.offset, M::CodCausale.width);
         ASSERT_TRUE(causali.contains(causale)) << causale.constData();
         const auto variazioni = host::VariazioniProgressivi(causali[causale], mov.get(M::StornoMov) == u"1",

@@ -238,7 +238,7 @@ def export_documents(files):
             tbolle.append(make("RecTBolle", dict(
                 DepBol="000", SerieBol=series, NumBol=number, TipoDocBol=" ", ClienteBol=customer,
                 DepDocBol="000", CausaleBol="050", DataBol=int(date)),
-                {60: clifor[customer].get("CodPagamento", "")}))
+                {15: "C", 60: clifor[customer].get("CodPagamento", "")}))
     provv = files["provvigioni"]
     for agent, customer, date, number, amount, rates in (
             ("000901", "000002", "20260115", "000101", 1200.0, (("20260215", 36.0, "1"), ("20260315", 36.0, "0"))),

@@ -36,14 +36,15 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(azienda.isValid()) << azienda.errore().toStdString();
-        for (const char* nome : {"tabazi", "tabcom", "angart", "movmag"}) {
+        for (const char* nome : {"tabazi", "tabcom", "angart", "movmag", "caucon"}) {
             QFile f(cartellaDati + QLatin1String(nome) + QStringLiteral(".jsonl"));
             ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << nome;
             QString errore;
             ASSERT_TRUE(azienda.carica(f.readAll(), &errore)) << nome << ": " << errore.toStdString();
         }
         ASSERT_EQ(host::VBInit(H), 1);
-        for (int16_t f : {host::file::ANGART, host::file::TABAZI, host::file::TABCOM, host::file::MOVMAG})
+        for (int16_t f : {host::file::ANGART, host::file::TABAZI, host::file::TABCOM, host::file::MOVMAG,
+                          host::file::CAUCON})
             ASSERT_EQ(host::AperturaFile(H, f, 0), 1);
     }
     void TearDown() override { host::VBEnd(H); }
@@ -82,6 +83,29 @@ TEST_F(DemoUfficio, EveryArticlesVatCodeIsInTheTableAsTheEditorAndTheDocumentsLo
         ++articoli;
     }
     EXPECT_GT(articoli, 150);
+}
+
+TEST_F(DemoUfficio, EveryArticlesRevenueAccountIsNamedInTheChartOfAccountsAsTheEditorReadsIt)
+{
+    namespace A = rec::RecAngart;
+    QMap<QByteArray, QByteArray> nomi;
+    for (const QByteArray& a : tutti(host::file::ANGART, A::type.length)) {
+        const QByteArray conto = a.mid(A::ContropRicavi.offset, A::ContropRicavi.width).trimmed();
+        if (conto.isEmpty())
+            continue;
+        // Kind "P", then group, account and sub-account: the seven digits cut 2, 2 and 3.
+        QByteArray r(rec::RecCaucon::type.length, ' ');
+        r.replace(1, 8, "P" + conto.leftJustified(7, ' '));
+        ASSERT_GE(host::LetturaEqRec32(H, host::file::CAUCON, 1, r), 0);
+        ASSERT_EQ(host::SpGetErcode(), host::ErcodeFatto) << a.mid(A::CodArt.offset, A::CodArt.width).constData();
+        nomi[conto] = r.mid(rec::RecCaucon::DescrConto.offset, rec::RecCaucon::DescrConto.width).trimmed();
+    }
+    const QMap<QByteArray, QByteArray> attesi{{"5101001", "Ricavi vendita vino"},
+                                              {"5101002", "Ricavi vendita spumante"},
+                                              {"5101003", "Ricavi vendita olio"},
+                                              {"5101004", "Ricavi vendita altri"},
+                                              {"5101005", "Ricavi cauzioni vuoti"}};
+    EXPECT_EQ(nomi, attesi);
 }
 
 TEST_F(DemoUfficio, TheSeriesInUseHaveTheirCountersAtTheLastNumberUsed)

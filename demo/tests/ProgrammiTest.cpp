@@ -1,0 +1,193 @@
+// The demo company as scripts/demo prepares it, met through the programs a clerk starts: the empties
+// dialog of a document, the delivery note, accompanying document and labels, and the export run with
+// the window's defaults.
+#include "shared/codec/Cp1252.h"
+#include "testing/Programma.h"
+#include "testing/TempCompany.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <memory>
+
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace cellarix::demo {
+namespace {
+
+const QString kSorgenti = QStringLiteral(CELLARIX_SOURCE_DIR);
+
+class DemoUfficio : public ::testing::Test {
+protected:
+    // One demo company for the suite: made once, as the user's first run of scripts/demo makes it.
+    static void SetUpTestSuite()
+    {
+        cartella = std::make_unique<testing::TempCompany>();
+        const QString radice = cartella->root() + QStringLiteral("/demo");
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        // Without a display the script prepares the company and stops before the menu.
+        for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            env.remove(QLatin1String(v));
+        env.insert(QStringLiteral("CELLARIX_BUILD_DIR"), QDir(QStringLiteral(CELLARIX_BIN_DIR "/..")).absolutePath());
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(kSorgenti + QStringLiteral("/scripts/demo"), {radice});
+        p.waitForFinished(300000);
+        uscitaDemo = QString::fromUtf8(p.readAll());
+        windir = radice + QStringLiteral("/windows");
+        if (!QFile::exists(radice + QStringLiteral("/.demo-ready")))
+            windir.clear();
+    }
+    static void TearDownTestSuite() { cartella.reset(); }
+
+    void SetUp() override { ASSERT_FALSE(windir.isEmpty()) << uscitaDemo.toStdString(); }
+
+    static testing::EsitoProgramma esegui(const QString& programma, const QStringList& script)
+    {
+        auto e = testing::EseguiProgramma(QStringLiteral(CELLARIX_BIN_DIR "/") + programma, *cartella, script,
+                                          {QStringLiteral("CELLARIX_WINDIR=") + windir});
+        EXPECT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+        return e;
+    }
+
+    // A text file a program wrote, as lines.
+    static QStringList righe(const QString& file)
+    {
+        QFile f(file);
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        return cp1252::decode(f.readAll()).split(QStringLiteral("\r\n"));
+    }
+
+    // The record of the demo's data file whose field has the value.
+    static QJsonObject record(const char* file, const char* campo, const QString& valore)
+    {
+        QFile f(kSorgenti + QStringLiteral("/demo/data/") + QLatin1String(file) + QStringLiteral(".jsonl"));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << file;
+        for (const QByteArray& r : f.readAll().split('\n')) {
+            const QJsonObject o = QJsonDocument::fromJson(r).object();
+            if (o.value(QLatin1String(campo)).toString() == valore)
+                return o;
+        }
+        return {};
+    }
+
+    // Delivery note B 8 of customer 7 (oil, sparkling wine and a red) printed to a text file.
+    static QStringList stampaBolla(const QStringList& scelte)
+    {
+        const QString file = cartella->root() + QStringLiteral("/bolla.txt");
+        QFile::remove(file);
+        esegui(QStringLiteral("VELMPDOC"),
+               QStringList(scelte) << QStringLiteral("set AlfaBolla B") << QStringLiteral("set NumeroBolla 000008")
+                                   << QStringLiteral("key NumeroBolla Tab") << QStringLiteral("option dstampa 2")
+                                   << QStringLiteral("savefile ") + file << QStringLiteral("click CmdOK")
+                                   << QStringLiteral("close"));
+        return righe(file);
+    }
+
+    static inline std::unique_ptr<testing::TempCompany> cartella;
+    static inline QString windir;
+    static inline QString uscitaDemo;
+};
+
+TEST_F(DemoUfficio, TheEmptiesDialogProposesTheReturnableBottlesAsWellAsTheCrates)
+{
+    // Five cartons of the table red in 1 l returnable bottles, twelve a carton, on a delivery note of
+    // the causal that asks cartons and pieces; the customer holds no empties yet.
+    QString riga(330, u' ');
+    riga.replace(6, 1, QStringLiteral("B"));
+    riga.replace(8, 6, QStringLiteral("000901"));
+    riga.replace(15, 9, QStringLiteral("RTVNV1000"));
+    riga.replace(108, 1, QStringLiteral("5"));
+    const QString chiave = QStringLiteral("B   001 A 000901");
+    const auto e = esegui(QStringLiteral("VELMADOC"),
+                          {QStringLiteral("field 192 400"), QStringLiteral("field 225 2"), QStringLiteral("event 9"),
+                           QStringLiteral("event 12 0 ") + chiave, QStringLiteral("event 16 0 ") + riga,
+                           QStringLiteral("set cart 5"), QStringLiteral("click ok_vuo"), QStringLiteral("click conferma"),
+                           QStringLiteral("event 10")});
+    // The empties taken, from the summary of each empties row written into the document.
+    QMap<QString, int> presi;
+    for (const QString& l : e.log) {
+        // "ROW", the row's index and its fields, each field after a "\t".
+        const QStringList riga = l.split(u'\t');
+        const QStringList campi = riga.value(2).split(QStringLiteral("\\t"));
+        if (riga.value(0) != QLatin1String("ROW") || !campi.value(0).startsWith(QLatin1String("VUO")))
+            continue;
+        // The summary's columns: held before, taken, returned, held after.
+        presi[campi.value(0).trimmed()] = campi.value(12).mid(7, 7).trimmed().toInt();
+    }
+    const QMap<QString, int> attesi{{QStringLiteral("VUO001"), 60}, {QStringLiteral("VUO002"), 5}};
+    EXPECT_EQ(presi, attesi) << e.log.join(u'\n').toStdString();
+}
+
+TEST_F(DemoUfficio, TheDeliveryNoteNamesItsRecipientWeighsTheOilAndStatesThePayment)
+{
+    const QStringList bolla = stampaBolla({QStringLiteral("option tstampa 2")});
+    ASSERT_FALSE(bolla.isEmpty());
+    const QString nome = record("anagra", "CodClienteAna", QStringLiteral("000007"))
+                             .value(QStringLiteral("RagioneSociale")).toString();
+    const QStringList destinatario = bolla.filter(QRegularExpression(QStringLiteral("^Destinatario:")));
+    ASSERT_EQ(destinatario.size(), 1) << bolla.join(u'\n').toStdString();
+    EXPECT_TRUE(destinatario[0].startsWith(QStringLiteral("Destinatario: ") + nome)) << destinatario[0].toStdString();
+    EXPECT_TRUE(destinatario[0].contains(QRegularExpression(QStringLiteral("Cod\\. cliente:\\s+7$"))))
+        << destinatario[0].toStdString();
+    // 24 bottles of oil at 0,9 kg and 18 of wine at 1,35 kg.
+    const QStringList peso = bolla.filter(QStringLiteral("Peso kg:"));
+    ASSERT_EQ(peso.size(), 1) << bolla.join(u'\n').toStdString();
+    EXPECT_TRUE(peso[0].contains(QRegularExpression(QStringLiteral("Peso kg:\\s+45[.,]9$")))) << peso[0].toStdString();
+    const QStringList pagamento = bolla.filter(QRegularExpression(QStringLiteral("^Pagamento: \\S")));
+    ASSERT_EQ(pagamento.size(), 1) << bolla.join(u'\n').toStdString();
+    EXPECT_TRUE(pagamento[0].startsWith(QStringLiteral("Pagamento: Bonifico 30 gg d.f."))) << pagamento[0].toStdString();
+}
+
+TEST_F(DemoUfficio, TheAccompanyingDocumentGivesTheConsigneesExciseCodeAndReference)
+{
+    const QStringList daa = stampaBolla({QStringLiteral("option tstampa 0")});
+    const QJsonObject cliente = record("clifor", "CodClienteAna", QStringLiteral("000007"));
+    const QString accisa = cliente.value(QStringLiteral("CampoLibero1")).toString();
+    const QString riferimento = cliente.value(QStringLiteral("CampoLibero2")).toString();
+    ASSERT_FALSE(accisa.isEmpty());
+    ASSERT_FALSE(riferimento.isEmpty());
+    const QStringList riga = daa.filter(QStringLiteral("Codice accisa: ") + accisa);
+    ASSERT_EQ(riga.size(), 1) << daa.join(u'\n').toStdString();
+    EXPECT_TRUE(riga[0].contains(QStringLiteral("Riferimento: ") + riferimento)) << riga[0].toStdString();
+}
+
+TEST_F(DemoUfficio, EachLabelGivesItsPackages)
+{
+    const QStringList etichette = stampaBolla({QStringLiteral("check Etichette 1"), QStringLiteral("key Etichette Tab")});
+    QStringList colli;
+    for (const QString& r : etichette)
+        if (r.startsWith(QLatin1String("Colli: ")))
+            colli << r.mid(7).trimmed();
+    // Labels are for the wine alone: one carton of sparkling wine, two of the red.
+    EXPECT_EQ(colli, (QStringList{QStringLiteral("1"), QStringLiteral("2")}))
+        << etichette.join(u'\n').toStdString();
+}
+
+TEST_F(DemoUfficio, TheExportWithTheWindowsDefaultsSendsTheLargeRetailersDeferredInvoices)
+{
+    const QString file = cartella->root() + QStringLiteral("/gdo01.txt");
+    const auto e = esegui(QStringLiteral("VELMEXPO"),
+                          {QStringLiteral("set Nome_File ") + file, QStringLiteral("key Da_Num_Doc Tab"),
+                           QStringLiteral("key A_Num_Doc Tab"), QStringLiteral("click CmdOK"), QStringLiteral("close")});
+    const QString fine = e.log.filter(QStringLiteral("Elaborazione terminata")).join(u'\n');
+    // Three invoices, one a point of sale, over four delivery notes.
+    EXPECT_TRUE(fine.contains(QStringLiteral("Esportati n.  3  Documenti"))) << e.log.join(u'\n').toStdString();
+    EXPECT_TRUE(fine.contains(QStringLiteral("- Totale bolle esportate: 4"))) << fine.toStdString();
+    const QStringList esportate = righe(file).filter(QRegularExpression(QStringLiteral("\\S")));
+    EXPECT_FALSE(esportate.isEmpty());
+}
+
+}  // namespace
+}  // namespace cellarix::demo

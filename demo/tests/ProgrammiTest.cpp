@@ -13,6 +13,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <memory>
 
@@ -185,8 +186,21 @@ TEST_F(DemoUfficio, TheExportWithTheWindowsDefaultsSendsTheLargeRetailersDeferre
     // Three invoices, one a point of sale, over four delivery notes.
     EXPECT_TRUE(fine.contains(QStringLiteral("Esportati n.  3  Documenti"))) << e.log.join(u'\n').toStdString();
     EXPECT_TRUE(fine.contains(QStringLiteral("- Totale bolle esportate: 4"))) << fine.toStdString();
-    const QStringList esportate = righe(file).filter(QRegularExpression(QStringLiteral("\\S")));
-    EXPECT_FALSE(esportate.isEmpty());
+    // Each row names the delivery note it came with: the notes the invoices' description rows refer to.
+    QSet<QString> bolle, attese;
+    for (const QString& r : righe(file))
+        if (!r.trimmed().isEmpty())
+            bolle << r.mid(12, 6);
+    QFile movimenti(kSorgenti + QStringLiteral("/demo/data/movmag.jsonl"));
+    ASSERT_TRUE(movimenti.open(QIODevice::ReadOnly));
+    static const QRegularExpression riferimento(QStringLiteral("^Da D\\.D\\.T\\. n\\. (\\d+) del"));
+    for (const QByteArray& r : movimenti.readAll().split('\n')) {
+        const auto m = riferimento.match(QJsonDocument::fromJson(r).object().value(QStringLiteral("DescrMov")).toString());
+        if (m.hasMatch())
+            attese << m.captured(1).rightJustified(6, u'0');
+    }
+    EXPECT_EQ(attese.size(), 4);
+    EXPECT_EQ(bolle, attese);
 }
 
 }  // namespace

@@ -2,11 +2,11 @@
 add-on's causals, the exported documents, and what the office programs read on every document
 (units, packages, transport data, shipping tables, number counters)."""
 
-import datetime as dt
+import calendar
 import math
 from collections import defaultdict
 
-from base import r2
+from base import DATA, r2
 from cellar import CELLAR_PARAMETERS
 from company import TOWN, flags
 from records import make, patch
@@ -250,11 +250,26 @@ def export_documents(files):
                                                 Provvigione=commission, FlagMaturazione=accrued, **base)))
 
 
+# ---------------------------------------------------------------------------
 # The large-retail dealer GDO01 (VE__BREM.TXT) invoices its points of sale at the end of the month:
 # each one's delivery notes of its last month with notes become a deferred invoice, whose rows
 # follow a description row "Da D.D.T. n. NNNN del GG/MM/AA" per note, as the export reads them.
-DEFERRED_CUSTOMERS = (11, 19, 29)
-NOTE_REFERENCE = "Da D.D.T."
+# ---------------------------------------------------------------------------
+DEFERRED_DEALER = "GDO01"
+
+
+def dealer_parameters(dealer):
+    """A dealer's section of VE__BREM.TXT: its points of sale (host customers) and the prefix of the
+    description rows that refer to a delivery note."""
+    section, customers, reference = None, [], ""
+    for line in (DATA / "VE__BREM.TXT").read_text(encoding="cp1252").splitlines():
+        if line.startswith("["):
+            section = line.strip("[] ").rsplit(" ", 1)[-1]
+        elif section == dealer and line.startswith("Cliente_Num_"):
+            customers.append(int(line.split("=", 1)[1].split("|")[0]))
+        elif section == dealer and line.startswith("Rif_BollaVastro="):
+            reference = line.split("=", 1)[1]
+    return customers, reference
 
 
 def deferred_invoices(files):
@@ -264,15 +279,16 @@ def deferred_invoices(files):
         if m.get("TipoDocOrig") == "B" and m.get("DepDocOrig") == "000":
             notes[(m["DataDocOrig"], m["NumDocOrig"])].append(m)
     payment = payment_terms(files)
+    customers, note_reference = dealer_parameters(DEFERRED_DEALER)
     invoices = []
-    for customer in DEFERRED_CUSTOMERS:
+    for customer in customers:
         # the sales rows go to the invoice; the empties rows stay with their note
         own = sorted(k for k, rows in notes.items()
                      if (int(k[0]), k[1]) not in used and any(r["CodCausale"] == "050" for r in rows)
                      and all(r["StornoMov"] == "0" and r.get("CodClFo") == customer for r in rows))
         month = own[-1][0][:6]
-        day = max(d for d in range(28, 32) if _valid(month, d))
-        invoices.append((f"{month}{day:02d}", customer, [k for k in own if k[0][:6] == month]))
+        last_day = calendar.monthrange(int(month[:4]), int(month[4:]))[1]
+        invoices.append((f"{month}{last_day:02d}", customer, [k for k in own if k[0][:6] == month]))
     number = max(int(t["NumFat"]) for t in files["tfattu"] if t.get("SerieFat", " ") == " ")
     row = max(int(m["RigaMov"]) for m in files["movmag"])
     for date, customer, keys in sorted(invoices):
@@ -282,7 +298,7 @@ def deferred_invoices(files):
         total = 0.0
         for note_date, note_number in keys:
             row += 1
-            reference = (f"{NOTE_REFERENCE} n. {int(note_number):04d} del "
+            reference = (f"{note_reference} n. {int(note_number):04d} del "
                          f"{note_date[6:8]}/{note_date[4:6]}/{note_date[2:4]}")
             files["movmag"].append(make("RecMovmag", dict(
                 CodDep="000", ProgrMov="000000", CodArt="-D", DataReg=date, DataDocMov=date,
@@ -299,8 +315,7 @@ def deferred_invoices(files):
                 n += 1
         total = r2(total)
         vat = r2(total * 0.22)
-        invoices_file = files["tfattu"]
-        invoices_file.append(make("RecTFattu", dict(
+        files["tfattu"].append(make("RecTFattu", dict(
             RegIvaFat="1", SerieFat=" ", NumFat=f"{number:06d}", TipoDocFat="5", DataFat=int(date),
             CausaleFat="050", DepDocFat="000", ClienteFat=code, PagamentoFat=payment[code],
             CodIvaFat=[22, 0, 0, 0, 0], ImponibileFat=[total, 0, 0, 0, 0], ImpostaFat=[vat, 0, 0, 0, 0],
@@ -308,14 +323,6 @@ def deferred_invoices(files):
     for t in files["tabazi"]:
         if t["type"] == "RecParAzienda" and t.get("CodTabella") == "PAZ":
             t["InizioEsercizio"] = row
-
-
-def _valid(month, day):
-    try:
-        dt.date(int(month[:4]), int(month[4:]), day)
-        return True
-    except ValueError:
-        return False
 
 
 # ---------------------------------------------------------------------------

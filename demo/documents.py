@@ -150,7 +150,7 @@ PRINT_MODULES = {
         "Bolla \xaeV103;R6\xaf del \xaeV105;10\xaf",
         "\xaeC2;2\xaf",
         "\xaeV800;13\xaf \xaeV802;30\xaf",
-        "Colli: \xaeV809;L6\xaf",
+        "Colli:\xaeV809;3\xaf",
         "",
     ],
 }

@@ -169,8 +169,8 @@ TEST_F(DemoUfficio, EachLabelGivesItsPackages)
     const QStringList etichette = stampaBolla({QStringLiteral("check Etichette 1"), QStringLiteral("key Etichette Tab")});
     QStringList colli;
     for (const QString& r : etichette)
-        if (r.startsWith(QLatin1String("Colli: ")))
-            colli << r.mid(7).trimmed();
+        if (r.startsWith(QLatin1String("Colli:")))
+            colli << r.mid(6).trimmed();
     // Labels are for the wine alone: one carton of sparkling wine, two of the red.
     EXPECT_EQ(colli, (QStringList{QStringLiteral("1"), QStringLiteral("2")}))
         << etichette.join(u'\n').toStdString();

@@ -1,6 +1,7 @@
 // What the office programs read of the demo company, read as they read it: the articles' VAT codes in
-// the VAT table, the document-number counters of the series in use, and the customers' empties
-// positions, which the empties statements expect to equal the totals of the empties movements.
+// the VAT table and their revenue accounts in the chart of accounts, the document-number counters of
+// the series in use, and the customers' empties positions, which the empties statements expect to
+// equal the totals of the empties movements.
 #include "platform/host/FileHost.h"
 #include "platform/host/RecordManager.h"
 #include "platform/win/Windows.h"

@@ -6,7 +6,8 @@
 // progressive written), "completata:1" (the printout complete, the store's commit not begun),
 // "sincronia:k" (while the store syncs its log for the k-th time: the commit's), "conferma:1" (after
 // the store's commit, before a file beside it is put in place) or "tempo:ms" (that long after the
-// print took the store). A run killed once its commit was written must have printed every line.
+// print took the store). A run killed once its commit was written must have printed every line; one
+// killed before must have left the host files as they were before it.
 #include "testing/TempCompany.h"
 
 #include <QString>

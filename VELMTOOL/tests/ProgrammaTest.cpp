@@ -15,8 +15,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
-#include <QThread>
 
 #include <memory>
 
@@ -598,7 +596,7 @@ TEST(CambioEsercizio, TwoYearChangesAtOnceOneIsRefusedTheOtherDoesAllOnce)
 
 TEST(CambioEsercizio, AKilledYearChangeLeavesNothingAndTheRerunDoesAll)
 {
-    // At the unit's start, with half of its 3,005 movements deleted, and at its commit's sync.
+    // At the unit's start, with half of its movements deleted, and at its commit's sync.
     const QStringList guasti = testing::VerificaInterruzioni(
         provaCambioEsercizio(3000),
         {QStringLiteral("inizio:1"), QStringLiteral("cancellazione:1500"), QStringLiteral("sincronia:1")});
@@ -636,7 +634,8 @@ TEST_F(Programma, AKilledCleanUpLeavesEachMovementDeletedWithItsCorrectionOrUnto
                            QStringLiteral("close")};
     };
     p.fileArchivio = {8, 4};
-    // Inside the unit the store keeps all it had; after its commit it has all the run does.
+    // Killed at the unit's start or midway through its deletions the store keeps all it had; at its
+    // commit's sync or after the commit, it has all the run does.
     const QStringList guasti = testing::VerificaInterruzioni(
         p, {QStringLiteral("inizio:1"), QStringLiteral("cancellazione:1500"), QStringLiteral("sincronia:1"),
             QStringLiteral("conferma:1")});

@@ -16,6 +16,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <functional>
 #include <memory>
 
 inline void PrintTo(const QString& s, std::ostream* os)
@@ -572,20 +573,27 @@ std::unique_ptr<testing::TempCompany> aziendaCambioEsercizio(int movimenti)
     return aziendaCon(righe);
 }
 
-testing::ProvaInterruzioni provaCambioEsercizio(int movimenti)
+// A run of the program that hands nothing over but what it stores in the host files given, each time
+// on a fresh company.
+testing::ProvaInterruzioni provaVelmtool(std::function<std::unique_ptr<testing::TempCompany>()> azienda,
+                                         const QStringList& script, QList<int> file)
 {
     testing::ProvaInterruzioni p;
     p.eseguibile = QStringLiteral(CELLARIX_BIN_DIR "/VELMTOOL");
     p.strumento = kStrumento;
-    p.azienda = [movimenti] { return aziendaCambioEsercizio(movimenti); };
-    // The year change hands nothing over but what it stores.
-    p.script = [](const QString&) {
-        return QStringList{QStringLiteral("answer Yes"), QStringLiteral("click SceltaLAvoro_6"),
-                           QStringLiteral("check AzzPrRiga 1"), QStringLiteral("click CmdOK"),
-                           QStringLiteral("click CmdExit"), QStringLiteral("close")};
-    };
-    p.fileArchivio = {8, 4, 14};
+    p.azienda = std::move(azienda);
+    p.script = [script](const QString&) { return script; };
+    p.fileArchivio = std::move(file);
     return p;
+}
+
+testing::ProvaInterruzioni provaCambioEsercizio(int movimenti)
+{
+    return provaVelmtool([movimenti] { return aziendaCambioEsercizio(movimenti); },
+                         {QStringLiteral("answer Yes"), QStringLiteral("click SceltaLAvoro_6"),
+                          QStringLiteral("check AzzPrRiga 1"), QStringLiteral("click CmdOK"),
+                          QStringLiteral("click CmdExit"), QStringLiteral("close")},
+                         {8, 4, 14});
 }
 
 TEST(CambioEsercizio, TwoYearChangesAtOnceOneIsRefusedTheOtherDoesAllOnce)
@@ -622,18 +630,12 @@ TEST_F(Programma, AKilledCleanUpLeavesEachMovementDeletedWithItsCorrectionOrUnto
                          .arg(3 * g + r, 5, 10, QLatin1Char('0'))
                          .toUtf8() +
                      '\n';
-    testing::ProvaInterruzioni p;
-    p.eseguibile = QStringLiteral(CELLARIX_BIN_DIR "/VELMTOOL");
-    p.strumento = kStrumento;
-    p.azienda = [righe] { return aziendaCon(righe); };
-    p.script = [](const QString&) {
-        return QStringList{QStringLiteral("answer Yes"),        QStringLiteral("click SceltaLAvoro_3"),
-                           QStringLiteral("set DaData 01/01/2025"), QStringLiteral("set AData 31/12/2025"),
-                           QStringLiteral("set Deposito_0 009"),    QStringLiteral("option dstampa 2"),
-                           QStringLiteral("click CmdOK"),           QStringLiteral("click CmdExit"),
-                           QStringLiteral("close")};
-    };
-    p.fileArchivio = {8, 4};
+    const testing::ProvaInterruzioni p = provaVelmtool(
+        [righe] { return aziendaCon(righe); },
+        {QStringLiteral("answer Yes"), QStringLiteral("click SceltaLAvoro_3"), QStringLiteral("set DaData 01/01/2025"),
+         QStringLiteral("set AData 31/12/2025"), QStringLiteral("set Deposito_0 009"), QStringLiteral("option dstampa 2"),
+         QStringLiteral("click CmdOK"), QStringLiteral("click CmdExit"), QStringLiteral("close")},
+        {8, 4});
     // Killed at the unit's start or midway through its deletions the store keeps all it had; at its
     // commit's sync or after the commit, it has all the run does.
     const QStringList guasti = testing::VerificaInterruzioni(

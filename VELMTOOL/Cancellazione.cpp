@@ -2,6 +2,7 @@
 
 #include "platform/host/FileHost.h"
 #include "platform/host/RecordManager.h"
+#include "platform/win/PuntoDiArresto.h"
 #include "shared/records/ArticleRecords.h"
 #include "shared/records/Record.h"
 
@@ -56,6 +57,7 @@ EsitoCancellazione CancellaMovimento(qintptr h, const QByteArray& movimento, int
         host::AnnullaTransazione(h);
         return EsitoCancellazione::NonCancellato;
     }
+    PuntoDiArresto("cancellazione");
     return EsitoCancellazione::Fatto;
 }
 

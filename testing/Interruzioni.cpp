@@ -83,6 +83,7 @@ QStringList VerificaInterruzioni(const ProvaInterruzioni& p, const QStringList& 
 
     for (const QString& come : interruzioni) {
         const auto azienda = p.azienda();
+        const QStringList archivioPrima = statoSalvato(p, *azienda, true);
         const QString prima = QDir(azienda->root()).filePath(QStringLiteral("interrotta.txt"));
         const EsitoProgramma i = EseguiProgramma(p.eseguibile, *azienda, p.script(prima),
                                                  {QStringLiteral("CELLARIX_ARRESTO_PROVA=") + come});
@@ -95,7 +96,12 @@ QStringList VerificaInterruzioni(const ProvaInterruzioni& p, const QStringList& 
         if (uccisi)
             ++*uccisi;
         // Killed once the store had committed, the print was done: the rerun finds nothing more.
-        const bool registrata = statoSalvato(p, *azienda, true) == archivioIntero;
+        const QStringList archivioUcciso = statoSalvato(p, *azienda, true);
+        const bool registrata = archivioUcciso == archivioIntero;
+        // Killed before, it left nothing: a rerun that ends right would hide writes stored one by one.
+        if (!registrata && archivioUcciso != archivioPrima)
+            guasti << come + QStringLiteral(": interrotta, ha lasciato i dati cambiati: ") +
+                          differenza(archivioPrima, archivioUcciso);
         const QString dopo = QDir(azienda->root()).filePath(QStringLiteral("ripresa.txt"));
         // A file the kill left beside its place is named by the next start, which completes or drops it.
         const bool lasciati = !sospesi(*azienda).isEmpty();

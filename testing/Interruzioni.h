@@ -2,11 +2,13 @@
 // A definitive register print interrupted as a kill would interrupt it, at many moments, then run
 // again: the register the rerun prints and what the company stores afterwards must equal what one
 // uninterrupted run prints and stores. The moments are named to the program through
-// CELLARIX_ARRESTO_PROVA: "marca:k", "registrazione:k", "progressivo:k" (the k-th mark, posting or
-// progressive written), "completata:1" (the printout complete, the store's commit not begun),
+// CELLARIX_ARRESTO_PROVA: "inizio:1" (the unit just taken), "marca:k", "registrazione:k",
+// "progressivo:k", "cancellazione:k" (the k-th mark, posting, progressive written or movement deleted
+// with its correction), "completata:1" (the printout complete, the store's commit not begun),
 // "sincronia:k" (while the store syncs its log for the k-th time: the commit's), "conferma:1" (after
 // the store's commit, before a file beside it is put in place) or "tempo:ms" (that long after the
-// print took the store). A run killed once its commit was written must have printed every line.
+// print took the store). A run killed once its commit was written must have printed every line; one
+// killed before must have left the host files as they were before it.
 #include "testing/TempCompany.h"
 
 #include <QString>

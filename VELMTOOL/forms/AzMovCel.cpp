@@ -4,6 +4,7 @@
 #include "VELMTOOL/Programma.h"
 #include "platform/host/FileHost.h"
 #include "platform/ui/Ui.h"
+#include "platform/win/PuntoDiArresto.h"
 #include "shared/forms/CampoData.h"
 #include "shared/forms/Controlli.h"
 #include "shared/forms/Convenzioni.h"
@@ -193,6 +194,8 @@ void AzMovCel::CmdOK_Click()
         c.EsaminaMovMag(DataLimite);
         if (AzzPrRiga->isChecked() && c.MovimentiAnnullati >= 1)
             c.AggiornaDepositi(testo, TabDepositi);
+        // It hands the user nothing but what it stores: complete before its commit.
+        PuntoDiArresto("completata");
         if (QString motivo; !unita.Conferma(&motivo)) {
             ui::messageBox(QStringLiteral("L'azzeramento non è stato registrato: ") + motivo +
                                QStringLiteral(". Nessun movimento è stato annullato e i progressivi sono rimasti invariati."),

@@ -15,9 +15,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
-#include <QThread>
 
+#include <functional>
 #include <memory>
 
 inline void PrintTo(const QString& s, std::ostream* os)
@@ -537,16 +536,27 @@ TEST_F(Programma, HistoricalValuesAreCreatedChangedAndDeleted)
 }
 
 
-// A company whose year change deletes many category movements on two deposits: the loads and unloads
-// taken out of the progressives must leave each category's progressives at what its movements still
-// on file add up to.
-std::unique_ptr<testing::TempCompany> aziendaCambioEsercizio(int movimenti)
+// A company of the movements of every test and the records given.
+std::unique_ptr<testing::TempCompany> aziendaCon(const QByteArray& altre)
 {
     auto a = std::make_unique<testing::TempCompany>();
     QFile f(QStringLiteral(CELLARIX_SOURCE_DIR "/VELMTOOL/tests/data/movimenti.jsonl"));
     if (!a->isValid() || !f.open(QIODevice::ReadOnly))
         return a;
-    QByteArray righe = f.readAll();
+    QString errore;
+    a->carica(f.readAll() + altre, &errore);
+    ScriviStringaIni(QStringLiteral("MENU2"), QStringLiteral("Eseguibile"), QStringLiteral("C:\\VASTRO\\VELMRTRA"),
+                     a->cartellaWindows() + QStringLiteral("/VASTRO.INI"));
+    a->stampantePdf({.lunghezza = 66, .alto = std::nullopt, .basso = std::nullopt, .compresso = false});
+    return a;
+}
+
+// A company whose year change deletes many category movements on two deposits: the loads and unloads
+// taken out of the progressives must leave each category's progressives at what its movements still
+// on file add up to.
+std::unique_ptr<testing::TempCompany> aziendaCambioEsercizio(int movimenti)
+{
+    QByteArray righe;
     for (int c = 2; c < 8; ++c) {
         righe += QStringLiteral(R"({"type": "RecAngart", "CodArt": "CAT%1", "GruppoMerc": "TV", "SottogruppoMerc": "CAT"})"
                                 "\n").arg(c).toUtf8();
@@ -560,27 +570,30 @@ std::unique_ptr<testing::TempCompany> aziendaCambioEsercizio(int movimenti)
                                 "\n").arg(i % 2 ? QLatin1String("002") : QLatin1String("001")).arg(2 + i % 6)
                      .arg(i % 3 ? QLatin1String("0301") : QLatin1String("0302")).arg(i % 50, 6, 10, QLatin1Char('0'))
                      .arg(i % 100000, 5, 10, QLatin1Char('0')).arg(1 + (i / 6) % 2).toUtf8();
-    QString errore;
-    a->carica(righe, &errore);
-    ScriviStringaIni(QStringLiteral("MENU2"), QStringLiteral("Eseguibile"), QStringLiteral("C:\\VASTRO\\VELMRTRA"),
-                     a->cartellaWindows() + QStringLiteral("/VASTRO.INI"));
-    return a;
+    return aziendaCon(righe);
 }
 
-testing::ProvaInterruzioni provaCambioEsercizio(int movimenti)
+// A run of the program that hands nothing over but what it stores in the host files given, each time
+// on a fresh company.
+testing::ProvaInterruzioni provaVelmtool(std::function<std::unique_ptr<testing::TempCompany>()> azienda,
+                                         const QStringList& script, QList<int> file)
 {
     testing::ProvaInterruzioni p;
     p.eseguibile = QStringLiteral(CELLARIX_BIN_DIR "/VELMTOOL");
     p.strumento = kStrumento;
-    p.azienda = [movimenti] { return aziendaCambioEsercizio(movimenti); };
-    // The year change hands nothing over but what it stores.
-    p.script = [](const QString&) {
-        return QStringList{QStringLiteral("answer Yes"), QStringLiteral("click SceltaLAvoro_6"),
-                           QStringLiteral("check AzzPrRiga 1"), QStringLiteral("click CmdOK"),
-                           QStringLiteral("click CmdExit"), QStringLiteral("close")};
-    };
-    p.fileArchivio = {8, 4, 14};
+    p.azienda = std::move(azienda);
+    p.script = [script](const QString&) { return script; };
+    p.fileArchivio = std::move(file);
     return p;
+}
+
+testing::ProvaInterruzioni provaCambioEsercizio(int movimenti)
+{
+    return provaVelmtool([movimenti] { return aziendaCambioEsercizio(movimenti); },
+                         {QStringLiteral("answer Yes"), QStringLiteral("click SceltaLAvoro_6"),
+                          QStringLiteral("check AzzPrRiga 1"), QStringLiteral("click CmdOK"),
+                          QStringLiteral("click CmdExit"), QStringLiteral("close")},
+                         {8, 4, 14});
 }
 
 TEST(CambioEsercizio, TwoYearChangesAtOnceOneIsRefusedTheOtherDoesAllOnce)
@@ -591,18 +604,17 @@ TEST(CambioEsercizio, TwoYearChangesAtOnceOneIsRefusedTheOtherDoesAllOnce)
 
 TEST(CambioEsercizio, AKilledYearChangeLeavesNothingAndTheRerunDoesAll)
 {
-    int uccisi = 0;
+    // At the unit's start, with half of its movements deleted, and at its commit's sync.
     const QStringList guasti = testing::VerificaInterruzioni(
         provaCambioEsercizio(3000),
-        {QStringLiteral("tempo:50"), QStringLiteral("tempo:300"), QStringLiteral("tempo:700")}, &uccisi);
+        {QStringLiteral("inizio:1"), QStringLiteral("cancellazione:1500"), QStringLiteral("sincronia:1")});
     EXPECT_TRUE(guasti.isEmpty()) << guasti.join(u'\n').toStdString();
-    EXPECT_GE(uccisi, 1);
 }
 
 TEST_F(Programma, AKilledCleanUpLeavesEachMovementDeletedWithItsCorrectionOrUntouched)
 {
     // 1,500 movements of one article keyed three times each, every one a load of 1 worth 2: the
-    // progressives hold exactly what the movements still on file add up to, whenever the run stops.
+    // duplicates clean-up deletes 3,000 of them and takes each out of the progressives.
     constexpr int kGruppi = 1500;
     QByteArray righe = R"({"type": "RecDeposito", "CodTabella": "DP ", "CodDeposito": "009", "DescrDeposito": "Prova"})"
                        "\n";
@@ -618,44 +630,18 @@ TEST_F(Programma, AKilledCleanUpLeavesEachMovementDeletedWithItsCorrectionOrUnto
                          .arg(3 * g + r, 5, 10, QLatin1Char('0'))
                          .toUtf8() +
                      '\n';
-    QString errore;
-    ASSERT_TRUE(azienda.carica(righe, &errore)) << errore.toStdString();
-    const auto rimasti = [this] {
-        int n = 0;
-        for (const QJsonObject& m : dump(8))
-            n += m.value(QStringLiteral("CodDep")).toString() == QLatin1String("009");
-        return n;
-    };
-
-    const QString script = azienda.root() + QStringLiteral("/uccidi.txt");
-    QFile f(script);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("answer Yes\nclick SceltaLAvoro_3\nset DaData 01/01/2025\nset AData 31/12/2025\nset Deposito_0 009\n"
-            "option dstampa 2\nclick CmdOK\nclose\n");
-    f.close();
-    QProcess programma;
-    auto env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("CELLARIX_WINDIR"), azienda.cartellaWindows());
-    env.insert(QStringLiteral("CELLARIX_UI_SCRIPT"), script);
-    env.insert(QStringLiteral("CELLARIX_UI_LOG"), azienda.root() + QStringLiteral("/uccidi.log"));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    programma.setProcessEnvironment(env);
-    programma.start(QStringLiteral(CELLARIX_BIN_DIR "/VELMTOOL"), {});
-    ASSERT_TRUE(programma.waitForStarted());
-    // Killed once the deletions have begun.
-    int n = 3 * kGruppi;
-    for (int volte = 0; volte < 600 && n == 3 * kGruppi && programma.state() == QProcess::Running; ++volte) {
-        QThread::msleep(20);
-        n = rimasti();
-    }
-    programma.kill();
-    programma.waitForFinished();
-    n = rimasti();
-    EXPECT_LT(n, 3 * kGruppi);
-    EXPECT_GE(n, kGruppi);
-    const QJsonObject c = conart(QStringLiteral("009"), QStringLiteral("ART1"));
-    EXPECT_EQ(c.value(QStringLiteral("AltriCarichi")).toDouble(), n);
-    EXPECT_EQ(c.value(QStringLiteral("ValCarichi")).toDouble(), 2 * n);
+    const testing::ProvaInterruzioni p = provaVelmtool(
+        [righe] { return aziendaCon(righe); },
+        {QStringLiteral("answer Yes"), QStringLiteral("click SceltaLAvoro_3"), QStringLiteral("set DaData 01/01/2025"),
+         QStringLiteral("set AData 31/12/2025"), QStringLiteral("set Deposito_0 009"), QStringLiteral("option dstampa 2"),
+         QStringLiteral("click CmdOK"), QStringLiteral("click CmdExit"), QStringLiteral("close")},
+        {8, 4});
+    // Killed at the unit's start or midway through its deletions the store keeps all it had; at its
+    // commit's sync or after the commit, it has all the run does.
+    const QStringList guasti = testing::VerificaInterruzioni(
+        p, {QStringLiteral("inizio:1"), QStringLiteral("cancellazione:1500"), QStringLiteral("sincronia:1"),
+            QStringLiteral("conferma:1")});
+    EXPECT_TRUE(guasti.isEmpty()) << guasti.join(u'\n').toStdString();
 }
 
 }  // namespace

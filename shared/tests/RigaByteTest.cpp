@@ -47,9 +47,48 @@ std::vector<double> valori()
 }
 
 // Each column made as bytes is the text the string columns make, over the same values and widths.
+// From 10^15 up the byte columns are made the string columns' way, which a comparison cannot fault:
+// those columns are stated. Beyond 15 digits a figure keeps its first 15 (7 for a single) and zeros;
+// without decimals it is its exponent text. Each is checked where it fits exactly, with room to spare
+// and one place short.
 TEST(RigaByte, NumbersAreTheStringColumnsText)
 {
+    const struct {
+        double valore;
+        int16_t decimali;
+        const char* numero;
+        const char* single;
+    } grandi[] = {
+        {1e15, 2, "1000000000000000,00", "1000000000000000,00"},
+        {-1e15, 5, "-1000000000000000,00000", "-1000000000000000,00000"},
+        {1e15, 0, "1E+15", "1E+15"},
+        {-1e15, -1, "-1E+15", "-1E+15"},
+        {999999999999999.5, 2, "1000000000000000,00", "1000000000000000,00"},
+        {1234567890123456.7, 2, "1234567890123460,00", "1234568000000000,00"},
+        {1234567890123456.7, 0, "1.23456789012346E+15", "1.234568E+15"},
+        {1e16, 2, "10000000000000000,00", "10000000000000000,00"},
+        {-2.5e17, 2, "-250000000000000000,00", "-250000000000000000,00"},
+        {-2.5e17, 0, "-2.5E+17", "-2.5E+17"},
+        {12345678901234567890.0, 5, "12345678901234600000,00000", "12345680000000000000,00000"},
+        {1.5e20, -1, "1.5E+20", "1.5E+20"},
+    };
     RigaByte r;
+    for (const auto& c : grandi) {
+        for (const bool single : {false, true}) {
+            const QByteArray testo = single ? c.single : c.numero;
+            const auto esatta = int16_t(testo.size());
+            for (const int16_t w : {esatta, int16_t(esatta + 3), int16_t(esatta - 1)}) {
+                const QByteArray atteso = w < esatta ? QByteArray(w, '*') : QByteArray(w - esatta, ' ') + testo;
+                r.clear();
+                if (single)
+                    r.numeroSingle(float(c.valore), w, c.decimali);
+                else
+                    r.numero(c.valore, w, c.decimali);
+                EXPECT_EQ(r.vista(), atteso) << (single ? "single " : "") << c.numero << " " << w << " " << c.decimali;
+            }
+        }
+    }
+
     for (const double v : valori()) {
         for (const int16_t w : {int16_t(0), int16_t(2), int16_t(6), int16_t(10), int16_t(14)}) {
             for (const int16_t d : {int16_t(-1), int16_t(0), int16_t(1), int16_t(2), int16_t(3), int16_t(5)}) {

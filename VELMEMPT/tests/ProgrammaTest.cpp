@@ -224,6 +224,36 @@ TEST_F(Programma, ReturnsPostedAsNumberedMovementsFromTheSeriesCounter)
     EXPECT_EQ(riga(QStringLiteral("000015"), QStringLiteral("BT")), (QList<int>{-3, 0, 0}));
 }
 
+// With the movements ticked, the question comes once for each press of "Caricamento vuoti", when the
+// button hands the focus on; "Reso vuoti" asks nothing.
+TEST_F(Programma, TheMovementQuestionIsAskedOncePerPressOfTheLoadButton)
+{
+    creaDb();
+    opzioni({QStringLiteral("CONT_RESI_DA_GEST_VUO=SI")});
+    const QString domanda = box(QStringLiteral("Generazione Movimenti Sado Vuoti"), QStringLiteral("question"),
+                                QStringLiteral("La procedura genererà i movimenti di magazzino su [Vastro2000] per "
+                                               "tutti i saldi riportati sulla colonna <Saldo Attuale>, "
+                                               "indipendentemente dal valore che questa aveva prima della "
+                                               "variazione.\\nConfermi?"),
+                                QStringLiteral("YesNo"));
+    const struct {
+        QStringList script;
+        qsizetype domande;
+    } casi[] = {
+        {{QStringLiteral("answer Yes"), QStringLiteral("click caricamento")}, 1},
+        {{QStringLiteral("answer Yes"), QStringLiteral("click caricamento"), QStringLiteral("answer No"),
+          QStringLiteral("click caricamento")},
+         2},
+        {{QStringLiteral("click resovuoti")}, 0},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.script.join(u' ').toStdString());
+        const auto e = esegui(c.script + QStringList{QStringLiteral("close")});
+        ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString();
+        EXPECT_EQ(e.log.count(domanda), c.domande) << e.log.join(u'\n').toStdString();
+    }
+}
+
 TEST_F(Programma, AMovementTheLibraryRefusesLeavesTheReturnPendingAndTheDatabaseUnchanged)
 {
     creaDb();

@@ -137,7 +137,7 @@ bool CompletaFileSospeso(qintptr h, const QString& percorso, const QString& tito
     Completamento c = completamentoFile(
         destinazione, applica,
         [&](const FileSospeso&, bool adesso) {
-            // Found applied, by a run or a start stopped before it could tidy and tell.
+            // Not adesso: the file was replaced by a run or a start stopped before it could tidy.
             informa(adesso ? QStringLiteral("Una stampa definitiva interrotta era stata registrata ma il file ") +
                                  destinazione + QStringLiteral(" non era stato aggiornato: è stato completato.")
                            : QStringLiteral("Una stampa definitiva interrotta era stata registrata: il file ") +

@@ -50,37 +50,41 @@ void rimuoviNuovo(const FileSospeso& f)
         QFile::remove(cartella.filePath(s));
 }
 
+// dati in the new file percorso, unbuffered and synced (a full disk is seen here, never in a late
+// flush). On failure nothing is left and errore says why.
+bool scriviNuovo(const QString& percorso, const QByteArray& dati, QString* errore)
+{
+    QFile f(percorso);
+    const auto fallito = [&](const QString& perche) {
+        if (errore)
+            *errore = perche;
+        f.close();
+        QFile::remove(percorso);
+        return false;
+    };
+    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
+        return fallito(f.errorString());
+    if (f.write(dati) != dati.size() || ::fsync(f.handle()) != 0)
+        return fallito(f.error() != QFileDevice::NoError ? f.errorString() : erroreSistema());
+    f.close();
+    return true;
+}
+
 // destinazione's bytes and permissions in a new file nuovo; nothing when it has no file.
 bool copia(const QString& destinazione, const QString& nuovo, QString* errore)
 {
     QFile da(destinazione);
     if (!da.exists())
         return true;
-    QFile a(nuovo);
-    const auto fallito = [&](const QFile& f) {
+    const QByteArray dati = da.open(QIODevice::ReadOnly) ? da.readAll() : QByteArray();
+    if (da.error() != QFileDevice::NoError) {
         if (errore)
-            *errore = f.errorString();
-        a.close();
-        QFile::remove(nuovo);
-        return false;
-    };
-    if (!da.open(QIODevice::ReadOnly))
-        return fallito(da);
-    const QByteArray dati = da.readAll();
-    if (da.error() != QFileDevice::NoError)
-        return fallito(da);
-    if (!a.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
-        return fallito(a);
-    errno = 0;
-    if (a.write(dati) != dati.size()) {
-        if (errore)
-            *errore = errno != 0 ? erroreSistema() : a.errorString();
-        a.close();
-        QFile::remove(nuovo);
+            *errore = da.errorString();
         return false;
     }
-    a.close();
-    a.setPermissions(da.permissions());
+    if (!scriviNuovo(nuovo, dati, errore))
+        return false;
+    QFile::setPermissions(nuovo, da.permissions());
     return true;
 }
 
@@ -90,19 +94,8 @@ bool ScriviFileSospeso(const QString& percorso, const QByteArray& dati, FileSosp
 {
     const QString token = QString::number(QRandomGenerator::system()->generate64(), 16);
     const QString temporaneo = win::resolvePath(percorso) + QLatin1Char('.') + token + kSuffisso;
-    QFile f(temporaneo);
-    const auto fallito = [&](const QString& perche) {
-        if (errore)
-            *errore = perche;
-        f.close();
-        QFile::remove(temporaneo);
+    if (!scriviNuovo(temporaneo, dati, errore))
         return false;
-    };
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
-        return fallito(f.errorString());
-    if (f.write(dati) != dati.size() || ::fsync(f.handle()) != 0)
-        return fallito(f.error() != QFileDevice::NoError ? f.errorString() : erroreSistema());
-    f.close();
     sospeso = {temporaneo, QFileInfo(temporaneo).fileName().chopped(kSuffisso.size())};
     return true;
 }

@@ -186,8 +186,8 @@ bool CompletaFileSospesi(qintptr h, const QString& percorso, const Completamento
         if (stato == 1) {
             if (c.completa(f, applicata)) {
                 PuntoDiArresto("applicata");
-                host::DimenticaConferma(h, f.nome);
-                completati << f;
+                if (host::DimenticaConferma(h, f.nome))
+                    completati << f;
             }
         } else {
             RimuoviFileSospeso(f);

@@ -398,28 +398,94 @@ std::optional<Posizione> ApplicaModifica(db::Database& db, const QByteArray& dat
     return p;
 }
 
+// The changes left beside the database that it holds already: noted in the transaction that writes
+// them, so that a start finds them applied however the tidying after it was stopped.
+const QString kApplicati = QStringLiteral("sospesiapplicati");
+
+bool tabellaApplicati(db::Database& db)
+{
+    try {
+        db.primaryIndex(kApplicati);
+        return true;
+    } catch (const db::DbError& e) {
+        if (e.number() != db::err::TableNotFound)
+            throw;
+        return false;
+    }
+}
+
+bool Applicato(db::Database& db, const QString& nome)
+{
+    return tabellaApplicati(db) &&
+           !db.openSnapshot(QStringLiteral("SELECT nome FROM sospesiapplicati WHERE nome=?"), {nome})->eof();
+}
+
+void NotaApplicato(db::Database& db, const QString& nome)
+{
+    if (!tabellaApplicati(db))
+        db.execute(QStringLiteral("CREATE TABLE sospesiapplicati (nome text(80) NOT NULL PRIMARY KEY)"));
+    db.execute(QStringLiteral("INSERT INTO sospesiapplicati (nome) VALUES (?)"), {nome});
+}
+
+// The notes of changes whose files are gone: the change is tidied, nothing asks for them again.
+void DimenticaApplicati(db::Database& db)
+{
+    try {
+        if (!tabellaApplicati(db))
+            return;
+        QStringList presenti;
+        for (const FileSospeso& f : FileSospesi(db.path()))
+            presenti << f.nome;
+        QStringList vecchi;
+        for (auto rs = db.openSnapshot(QStringLiteral("SELECT nome FROM sospesiapplicati")); !rs->eof(); rs->moveNext())
+            if (const QString nome = rs->value(QStringLiteral("nome")).toString(); !presenti.contains(nome))
+                vecchi << nome;
+        for (const QString& nome : vecchi)
+            db.execute(QStringLiteral("DELETE FROM sospesiapplicati WHERE nome=?"), {nome});
+    } catch (const db::DbError&) {
+        // A later start drops them.
+    }
+}
+
 }  // namespace
 
 QStringList CompletaSalvataggiInterrotti(db::Database& db, qintptr h)
 {
     QStringList completati;
-    CompletaFileSospesi(h, db.path(), [&](const FileSospeso& f) {
+    Completamento c;
+    c.applicata = [&](const FileSospeso& f) {
+        try {
+            return Applicato(db, f.nome);
+        } catch (const db::DbError&) {
+            return false;
+        }
+    };
+    c.completa = [&](const FileSospeso& f, bool giaApplicata) {
         QFile file(f.percorso);
         if (!file.open(QIODevice::ReadOnly))
             return false;
         const QByteArray dati = file.readAll();
-        QString codcli;
+        const QString codcli = QJsonDocument::fromJson(dati).object().value(QStringLiteral("codcli")).toString();
+        if (codcli.isEmpty())
+            return false;
+        if (giaApplicata) {
+            completati << codcli;
+            return true;
+        }
         try {
-            // Read and written under the database's write lock: nothing stored in between is lost.
+            // Read and written under the database's write lock: nothing stored in between is lost, and
+            // a save that committed meanwhile is seen applied.
             db.beginTrans();
-            const std::optional<Posizione> p = ApplicaModifica(db, dati);
-            if (!p) {
-                db.rollback();
-                return false;
+            if (!Applicato(db, f.nome)) {
+                const std::optional<Posizione> p = ApplicaModifica(db, dati);
+                if (!p) {
+                    db.rollback();
+                    return false;
+                }
+                ScriviPosizione(db, *p);
+                NotaApplicato(db, f.nome);
             }
-            ScriviPosizione(db, *p);
             db.commitTrans();
-            codcli = p->codcli;
         } catch (const db::DbError&) {
             if (db.isOpen() && db.transactionLevel() > 0)
                 db.rollback();
@@ -427,7 +493,9 @@ QStringList CompletaSalvataggiInterrotti(db::Database& db, qintptr h)
         }
         completati << codcli;
         return true;
-    });
+    };
+    CompletaFileSospesi(h, db.path(), c);
+    DimenticaApplicati(db);
     return completati;
 }
 
@@ -617,24 +685,26 @@ EsitoSalvataggio SalvaPosizione(db::Database& db, Posizione& p, const QString& m
     }
     if (contatore)
         contatore->Rilascia();
-    const auto dimentica = [&] {
-        if (sospeso.nome.isEmpty())
-            return;
-        QFile::remove(sospeso.percorso);
-        host::DimenticaConferma(h, sospeso.nome);
-    };
     try {
+        if (!sospeso.nome.isEmpty())
+            NotaApplicato(db, sospeso.nome);
         db.commitTrans();
-        dimentica();
     } catch (const db::DbError& e) {
         // The movements are in the host files: the user must know that only the database missed them.
         if (db.isOpen() && db.transactionLevel() > 0)
             db.rollback();
-        dimentica();
+        if (!sospeso.nome.isEmpty()) {
+            RimuoviFileSospeso(sospeso);
+            host::DimenticaConferma(h, sospeso.nome);
+        }
         esito.messaggi << erroreDb(e) + QStringLiteral("Movimenti di magazzino generati: ") +
                               QString::number(esito.postati) + QStringLiteral(" su ") + QString::number(esito.tentati) +
                               u'.';
         return esito;
+    }
+    if (!sospeso.nome.isEmpty()) {
+        RiordinaFileSospeso(h, sospeso);
+        DimenticaApplicati(db);
     }
     esito.scritto = true;
     p = scritta;

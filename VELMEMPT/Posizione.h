@@ -119,8 +119,9 @@ EsitoSalvataggio SalvaPosizione(db::Database& db, Posizione& p, const QString& m
 // A save killed after its movements were stored and before the database had its rows: what it
 // changed, kept beside the database, is applied now to the position stored meanwhile (each figure
 // moved by the save's difference, each header field it changed set); what a save whose movements
-// were not stored left is dropped. Gives the customers completed. Nothing is done while another program writes the company
-// (its save may be running).
+// were not stored left is dropped. A change the database has already (noted with it by the save or a
+// start stopped before tidying) is only tidied, never applied twice. Gives the customers completed.
+// Nothing is done while another program writes the company (its save may be running).
 QStringList CompletaSalvataggiInterrotti(db::Database& db, qintptr h);
 
 }  // namespace cellarix::velmempt

@@ -9,6 +9,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 namespace cellarix::registri {
 
 namespace {
@@ -16,6 +18,28 @@ namespace {
 void informa(const QString& testo, const QString& titolo)
 {
     ui::messageBox(testo, titolo, ui::Buttons::OK, ui::Icon::Information);
+}
+
+// The completion of a register's file: the one rename that replaces it records that it was done.
+// esito, when given, hears of each change applied now (true) or found applied (false); a failure
+// is told to fallito.
+Completamento completamentoFile(const QString& destinazione, const ApplicaDeposito& applica,
+                                const std::function<void(const FileSospeso&, bool adesso)>& esito,
+                                const std::function<void(const FileSospeso&, const QString&)>& fallito)
+{
+    Completamento c;
+    c.applicata = FileSospesoSostituito;
+    c.completa = [=](const FileSospeso& f, bool giaApplicata) {
+        QString errore;
+        if (!giaApplicata && !SostituisciConFileSospeso(f, destinazione, applica, &errore)) {
+            fallito(f, errore);
+            return false;
+        }
+        if (esito)
+            esito(f, !giaApplicata);
+        return true;
+    };
+    return c;
 }
 
 }  // namespace
@@ -50,7 +74,7 @@ bool UnitaDefinitiva::PreparaFile(const QString& percorso, const QByteArray& dep
         QFile::remove(sospeso.percorso);
         return false;
     }
-    file_.push_back({sospeso.percorso, win::resolvePath(percorso), sospeso.nome, std::move(applica)});
+    file_.push_back({sospeso, win::resolvePath(percorso), std::move(applica)});
     return true;
 }
 
@@ -70,26 +94,26 @@ bool UnitaDefinitiva::Conferma()
     if (!host::ConfermaTransazione(h_)) {
         const QString motivo = host::SpGetGuasto().testo;
         for (const FileInAttesa& f : file_)
-            QFile::remove(f.temporaneo);
+            RimuoviFileSospeso(f.sospeso);
         file_.clear();
         informa(QStringLiteral("La stampa definitiva non è stata registrata: ") + motivo, titolo_);
         return false;
     }
     PuntoDiArresto("conferma");
     for (const FileInAttesa& f : file_) {
-        // Gone: already completed by a start that found it.
-        if (!QFile::exists(f.temporaneo))
-            continue;
+        // Under the write lock again, as a start completing it would be: one of the two applies it.
         QString errore;
-        if (!f.applica(f.temporaneo, f.destinazione, &errore)) {
-            informa(QStringLiteral("Il file ") + f.destinazione + QStringLiteral(" non è stato aggiornato: ") + errore +
-                        QStringLiteral(". Il prossimo avvio del programma lo completerà."),
-                    titolo_);
+        const Completamento c = completamentoFile(f.destinazione, f.applica, {},
+                                                  [&](const FileSospeso&, const QString& e) { errore = e; });
+        CompletaFileSospesi(h_, f.destinazione, c, true, f.sospeso.nome);
+        const QList<FileSospeso> rimasti = FileSospesi(f.destinazione);
+        if (std::none_of(rimasti.begin(), rimasti.end(), [&](const FileSospeso& r) { return r.nome == f.sospeso.nome; }))
             continue;
-        }
-        // Applied again, should a kill come before both are gone, the change gives the same lines.
-        host::DimenticaConferma(h_, f.nome);
-        QFile::remove(f.temporaneo);
+        if (errore.isEmpty())
+            errore = host::SpGetGuasto().testo;
+        informa(QStringLiteral("Il file ") + f.destinazione + QStringLiteral(" non è stato aggiornato: ") + errore +
+                    QStringLiteral(". Il prossimo avvio del programma lo completerà."),
+                titolo_);
     }
     file_.clear();
     return true;
@@ -101,7 +125,7 @@ void UnitaDefinitiva::Annulla()
         host::AnnullaTransazione(h_);
     aperta_ = false;
     for (const FileInAttesa& f : file_)
-        QFile::remove(f.temporaneo);
+        RimuoviFileSospeso(f.sospeso);
     file_.clear();
 }
 
@@ -110,28 +134,29 @@ bool CompletaFileSospeso(qintptr h, const QString& percorso, const QString& tito
     if (percorso.isEmpty())
         return false;
     const QString destinazione = win::resolvePath(percorso);
-    return CompletaFileSospesi(
-        h, percorso,
-        [&](const FileSospeso& f) {
-            QString errore;
-            if (!applica(f.percorso, destinazione, &errore)) {
-                informa(QStringLiteral("Una stampa definitiva interrotta ha lasciato il file ") + f.percorso +
-                            QStringLiteral(", che non può essere riportato in ") + destinazione +
-                            QStringLiteral(": ") + errore,
-                        titolo);
-                return false;
-            }
-            informa(QStringLiteral("Una stampa definitiva interrotta era stata registrata ma il file ") + destinazione +
-                        QStringLiteral(" non era stato aggiornato: è stato completato."),
+    Completamento c = completamentoFile(
+        destinazione, applica,
+        [&](const FileSospeso&, bool adesso) {
+            // Not adesso: the file was replaced by a run or a start stopped before it could tidy.
+            informa(adesso ? QStringLiteral("Una stampa definitiva interrotta era stata registrata ma il file ") +
+                                 destinazione + QStringLiteral(" non era stato aggiornato: è stato completato.")
+                           : QStringLiteral("Una stampa definitiva interrotta era stata registrata: il file ") +
+                                 destinazione + QStringLiteral(" è stato completato."),
                     titolo);
-            return true;
         },
-        [&](const FileSospeso&) {
-            informa(QStringLiteral("Una stampa definitiva interrotta non era stata registrata: il suo aggiornamento del "
-                                   "file ") +
-                        destinazione + QStringLiteral(" è stato scartato."),
+        [&](const FileSospeso& f, const QString& errore) {
+            informa(QStringLiteral("Una stampa definitiva interrotta ha lasciato il file ") + f.percorso +
+                        QStringLiteral(", che non può essere riportato in ") + destinazione + QStringLiteral(": ") +
+                        errore,
                     titolo);
         });
+    c.scartato = [&](const FileSospeso&) {
+        informa(QStringLiteral("Una stampa definitiva interrotta non era stata registrata: il suo aggiornamento del "
+                               "file ") +
+                    destinazione + QStringLiteral(" è stato scartato."),
+                titolo);
+    };
+    return CompletaFileSospesi(h, percorso, c);
 }
 
 }  // namespace cellarix::registri

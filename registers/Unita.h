@@ -4,6 +4,7 @@
 // unit holds the store's write lock from the user's confirmation to its end: a second definitive
 // print is refused at once, other programs' writes wait as for any busy store, reads go on.
 #include "platform/win/PuntoDiArresto.h"
+#include "shared/helpers/FileSospeso.h"
 
 #include <QByteArray>
 #include <QString>
@@ -20,7 +21,7 @@ namespace cellarix::registri {
 
 // Applies the change kept in the file deposito to the file destinazione; false (errore says why) when
 // it could not, the file then as it was.
-using ApplicaDeposito = std::function<bool(const QString& deposito, const QString& destinazione, QString* errore)>;
+using ApplicaDeposito = ApplicaModifica;
 
 class UnitaDefinitiva {
 public:
@@ -42,8 +43,8 @@ public:
 
     // A change of a file that cannot join the store's transaction: the run's own part of it (deposito)
     // kept now in a temporary file beside it, applied to the file by applica right after the
-    // confirmation, to the file as it is then. False (errore says why) when it cannot be kept; the
-    // file is untouched.
+    // confirmation, under the store's write lock, to the file as it is then. False (errore says why)
+    // when it cannot be kept; the file is untouched.
     bool PreparaFile(const QString& percorso, const QByteArray& deposito, ApplicaDeposito applica, QString* errore);
 
     // Completes the printout, then stores everything: true when confirmed (the prepared files then in
@@ -55,9 +56,8 @@ public:
 
 private:
     struct FileInAttesa {
-        QString temporaneo;
+        FileSospeso sospeso;
         QString destinazione;
-        QString nome;
         ApplicaDeposito applica;
     };
     qintptr h_;

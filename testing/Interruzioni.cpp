@@ -12,6 +12,7 @@
 #include <QProcessEnvironment>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -43,16 +44,28 @@ QStringList statoSalvato(const ProvaInterruzioni& p, const TempCompany& azienda,
     return stato;
 }
 
-// The temporary files of units that a kill left behind.
-QStringList sospesi(const TempCompany& azienda)
+// The temporary files of units that a kill left behind: a change waiting or halfway through its
+// replacement of a file, and anything else beside the files that hold progressives.
+QStringList sospesi(const ProvaInterruzioni& p, const TempCompany& azienda)
 {
     QStringList trovati;
-    QDirIterator it(azienda.root(), {QStringLiteral("*.sospeso")}, QDir::Files | QDir::Hidden,
-                    QDirIterator::Subdirectories);
+    QDirIterator it(azienda.root(), {QStringLiteral("*.sospeso"), QStringLiteral("*.pronto"), QStringLiteral("*.nuovo*")},
+                    QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext())
         trovati << it.next();
+    if (p.altriFile)
+        for (const QString& f : p.altriFile(azienda)) {
+            const QFileInfo file(f);
+            for (const QString& s : file.dir().entryList({file.fileName() + QStringLiteral(".*")}, QDir::Files | QDir::Hidden))
+                if (!trovati.contains(file.dir().filePath(s)))
+                    trovati << file.dir().filePath(s);
+        }
     return trovati;
 }
+
+// The points a run passes once the store has committed: its sync, then the files beside it put in
+// place and tidied.
+constexpr std::array kDopoIlCommit{"conferma:", "sincronia:", "nuovo:", "sostituzione:", "applicata:", "dimenticata:"};
 
 QString differenza(const QStringList& attese, const QStringList& trovate)
 {
@@ -104,7 +117,7 @@ QStringList VerificaInterruzioni(const ProvaInterruzioni& p, const QStringList& 
                           differenza(archivioPrima, archivioUcciso);
         const QString dopo = QDir(azienda->root()).filePath(QStringLiteral("ripresa.txt"));
         // A file the kill left beside its place is named by the next start, which completes or drops it.
-        const bool lasciati = !sospesi(*azienda).isEmpty();
+        const bool lasciati = !sospesi(p, *azienda).isEmpty();
         // Once stored, the print is done: the next start only completes what the kill left.
         const EsitoProgramma r = EseguiProgramma(p.eseguibile, *azienda,
                                                  registrata ? QStringList{QStringLiteral("close")} : p.script(dopo));
@@ -113,7 +126,7 @@ QStringList VerificaInterruzioni(const ProvaInterruzioni& p, const QStringList& 
             continue;
         }
         const bool dopoIlCommit =
-            come.startsWith(QLatin1String("conferma:")) || come.startsWith(QLatin1String("sincronia:"));
+            std::any_of(kDopoIlCommit.begin(), kDopoIlCommit.end(), [&](const char* punto) { return come.startsWith(QLatin1String(punto)); });
         if (!come.startsWith(QLatin1String("tempo:")) && dopoIlCommit != registrata)
             guasti << come + QStringLiteral(": interrotta %1 la registrazione").arg(registrata ? "dopo" : "prima di");
         // What the store says was printed is on the paper: the printout was whole before the commit.
@@ -125,8 +138,8 @@ QStringList VerificaInterruzioni(const ProvaInterruzioni& p, const QStringList& 
             guasti << come + QStringLiteral(": l'avvio non dice di aver completato il file: ") + r.log.join(u'|');
         if (lasciati && r.log.filter(QStringLiteral("stampa definitiva interrotta")).isEmpty())
             guasti << come + QStringLiteral(": l'avvio non dice del file lasciato: ") + r.log.join(u'|');
-        if (!sospesi(*azienda).isEmpty())
-            guasti << come + QStringLiteral(": file lasciati dopo la ripresa: ") + sospesi(*azienda).join(u' ');
+        if (!sospesi(p, *azienda).isEmpty())
+            guasti << come + QStringLiteral(": file lasciati dopo la ripresa: ") + sospesi(p, *azienda).join(u' ');
         if (!registrata && contenuto(dopo) != registroIntero)
             guasti << come + QStringLiteral(": il registro della ripresa differisce: ") +
                           differenza(QString::fromLatin1(registroIntero).split(QStringLiteral("\r\n")),

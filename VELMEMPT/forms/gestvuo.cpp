@@ -431,8 +431,6 @@ void gestvuo::scegliModo(const QString& modo)
     Ripara->setDown(false);
     Compatta->setEnabled(false);
     Ripara->setEnabled(false);
-    if (c)
-        confermaMovimenti();
 }
 
 void gestvuo::confermaMovimenti()

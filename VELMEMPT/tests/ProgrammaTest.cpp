@@ -224,6 +224,36 @@ TEST_F(Programma, ReturnsPostedAsNumberedMovementsFromTheSeriesCounter)
     EXPECT_EQ(riga(QStringLiteral("000015"), QStringLiteral("BT")), (QList<int>{-3, 0, 0}));
 }
 
+// With the movements ticked, the question comes once for each press of "Caricamento vuoti", when the
+// button hands the focus on; "Reso vuoti" asks nothing.
+TEST_F(Programma, TheMovementQuestionIsAskedOncePerPressOfTheLoadButton)
+{
+    creaDb();
+    opzioni({QStringLiteral("CONT_RESI_DA_GEST_VUO=SI")});
+    const QString domanda = box(QStringLiteral("Generazione Movimenti Sado Vuoti"), QStringLiteral("question"),
+                                QStringLiteral("La procedura genererà i movimenti di magazzino su [Vastro2000] per "
+                                               "tutti i saldi riportati sulla colonna <Saldo Attuale>, "
+                                               "indipendentemente dal valore che questa aveva prima della "
+                                               "variazione.\\nConfermi?"),
+                                QStringLiteral("YesNo"));
+    const struct {
+        QStringList script;
+        qsizetype domande;
+    } casi[] = {
+        {{QStringLiteral("answer Yes"), QStringLiteral("click caricamento")}, 1},
+        {{QStringLiteral("answer Yes"), QStringLiteral("click caricamento"), QStringLiteral("answer No"),
+          QStringLiteral("click caricamento")},
+         2},
+        {{QStringLiteral("click resovuoti")}, 0},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.script.join(u' ').toStdString());
+        const auto e = esegui(c.script + QStringList{QStringLiteral("close")});
+        ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString();
+        EXPECT_EQ(e.log.count(domanda), c.domande) << e.log.join(u'\n').toStdString();
+    }
+}
+
 TEST_F(Programma, AMovementTheLibraryRefusesLeavesTheReturnPendingAndTheDatabaseUnchanged)
 {
     creaDb();
@@ -360,6 +390,73 @@ TEST_F(Programma, TwoWorkstationsSavingOneCustomerNeverWriteStaleFigures)
     EXPECT_EQ(contatore(), 1);
     EXPECT_EQ(riga(QStringLiteral("000012"), QStringLiteral("CASSA")), (QList<int>{30, 5, 25}));
 }
+
+// A save stopped once its movements were stored, at the steps where the save itself or the start
+// completing it applies the change and tidies after it: the start that follows applies it once (30
+// cases of 40 after a return of 10, never 20), tells it once and leaves nothing behind.
+struct Interruzione {
+    const char* salvataggio;  // where the save is killed
+    const char* avvio;        // where the start completing it is killed, if it is
+};
+
+class SalvataggioInterrotto : public Programma, public ::testing::WithParamInterface<Interruzione> {};
+
+TEST_P(SalvataggioInterrotto, IsAppliedOnceAndToldOnce)
+{
+    creaDb();
+    opzioni({QStringLiteral("CONT_RESI_DA_GEST_VUO=SI"), QStringLiteral("SERIE_NUMERAZIONERESI=V")});
+    const QString vuoti = QStringLiteral(CELLARIX_BIN_DIR "/VELMEMPT");
+    const auto uccidi = [&](const QStringList& script, const char* punto) {
+        const auto e = testing::EseguiProgramma(vuoti, azienda, script,
+                                                {QStringLiteral("CELLARIX_ARRESTO_PROVA=") + QLatin1String(punto)});
+        EXPECT_EQ(e.stato, -1) << punto << " was not killed: " << e.log.join(u'\n').toStdString();
+    };
+    const QString completato = box(QStringLiteral("Caricamento Situazione Vuoti e Reso Vuoti "),
+                                   QStringLiteral("information"),
+                                   QStringLiteral("Il salvataggio della Situazione Vuoti del cliente 000012 era stato "
+                                                  "interrotto dopo la generazione dei movimenti di magazzino: la "
+                                                  "Situazione Vuoti è stata completata."));
+    const QList<int> applicato{30, 5, 25};
+    uccidi({QStringLiteral("click resovuoti"), QStringLiteral("set codice_cliente 12"),
+            QStringLiteral("key codice_cliente Tab"), QStringLiteral("set ultreso_1 10"),
+            QStringLiteral("key ultreso_1 Tab"), QStringLiteral("answer Yes"), QStringLiteral("click conferma"),
+            QStringLiteral("close")},
+           GetParam().salvataggio);
+    if (GetParam().avvio) {
+        uccidi({QStringLiteral("close")}, GetParam().avvio);
+        EXPECT_EQ(riga(QStringLiteral("000012"), QStringLiteral("CASSA")), applicato);
+    }
+
+    auto e = esegui({QStringLiteral("close")});
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString();
+    EXPECT_EQ(e.log.count(completato), 1) << e.log.join(u'\n').toStdString();
+    EXPECT_EQ(riga(QStringLiteral("000012"), QStringLiteral("CASSA")), applicato);
+    EXPECT_EQ(movimenti(), QStringList{QStringLiteral("12 CASSA 025 10 0 20 V1 20240201")});
+    const QFileInfo db(win::resolvePath(PercorsoDbVuoti()));
+    EXPECT_EQ(db.dir().entryList({db.fileName() + QStringLiteral(".*")}, QDir::Files), QStringList());
+    {
+        auto d = db::Database::open(PercorsoDbVuoti());
+        EXPECT_EQ(d->openSnapshot(QStringLiteral("SELECT * FROM sospesiapplicati"))->recordCount(), 0);
+    }
+
+    e = esegui({QStringLiteral("close")});
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString();
+    EXPECT_FALSE(e.log.contains(completato)) << e.log.join(u'\n').toStdString();
+    EXPECT_EQ(riga(QStringLiteral("000012"), QStringLiteral("CASSA")), applicato);
+}
+
+INSTANTIATE_TEST_SUITE_P(Passi, SalvataggioInterrotto,
+                         ::testing::Values(Interruzione{"applicata:1", nullptr}, Interruzione{"dimenticata:1", nullptr},
+                                           Interruzione{"movimenti:1", "applicata:1"},
+                                           Interruzione{"movimenti:1", "dimenticata:1"}),
+                         [](const ::testing::TestParamInfo<Interruzione>& i) {
+                             std::string nome = std::string(i.param.salvataggio) +
+                                                (i.param.avvio ? std::string("_avvio_") + i.param.avvio : "");
+                             for (char& c : nome)
+                                 if (c == ':')
+                                     c = '_';
+                             return nome;
+                         });
 
 TEST_F(Programma, ACompletionAtTheNextStartAppliesTheInterruptedChangeOverWhatWasStoredMeanwhile)
 {

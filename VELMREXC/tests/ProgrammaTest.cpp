@@ -297,9 +297,9 @@ testing::ProvaInterruzioni definitivaDaInterrompere()
 TEST(Interruzioni, AKilledDefinitivePrintIsCompletedExactlyByARerun)
 {
     int uccisi = 0;
-    const QStringList guasti = testing::VerificaInterruzioni(definitivaDaInterrompere(), {QStringLiteral("marca:1"), QStringLiteral("marca:3"), QStringLiteral("progressivo:1"), QStringLiteral("conferma:1"), QStringLiteral("tempo:0"), QStringLiteral("tempo:5")}, &uccisi);
+    const QStringList guasti = testing::VerificaInterruzioni(definitivaDaInterrompere(), {QStringLiteral("marca:1"), QStringLiteral("marca:3"), QStringLiteral("progressivo:1"), QStringLiteral("conferma:1"), QStringLiteral("nuovo:1"), QStringLiteral("sostituzione:1"), QStringLiteral("applicata:1"), QStringLiteral("dimenticata:1"), QStringLiteral("tempo:0"), QStringLiteral("tempo:5")}, &uccisi);
     EXPECT_TRUE(guasti.isEmpty()) << guasti.join(u'\n').toStdString();
-    EXPECT_GE(uccisi, 4);
+    EXPECT_GE(uccisi, 8);
 }
 
 // Killed just before, during and right after its commit, the print has written every line of its
@@ -349,6 +349,55 @@ TEST(Interruzioni, TheNextStartKeepsWhatOthersWroteIntoTheParameterFile)
     ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString();
     EXPECT_FALSE(e.log.filter(QStringLiteral("è stato completato")).isEmpty()) << e.log.join(u'\n').toStdString();
     EXPECT_EQ(b.parametri(), inSezione(a.parametri(), altre) + preferenze);
+}
+
+// The start that completes a print killed after its commit is killed in turn at each step of its
+// replacement of the parameter file; meanwhile the user edits the file. The next start puts the
+// print's lines in once: over the edit when the killed start had not replaced the file yet, never
+// over an edit made after it had; it says so once and leaves nothing beside the file.
+TEST(Interruzioni, AStartKilledWhileCompletingTheParameterFileAppliesThePrintOnce)
+{
+    const testing::ProvaInterruzioni p = definitivaDaInterrompere();
+    const auto intera = p.azienda();
+    const auto& a = static_cast<const prova::AziendaAccise&>(*intera);
+    EsitoProgramma e = testing::EseguiProgramma(p.eseguibile, a, p.script(QDir(a.root()).filePath(QStringLiteral("r.txt"))));
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString();
+    const QString riga = QStringLiteral("Progr_RigaDeposito001=");
+    const auto modifica = [&](QStringList righe) {
+        for (QString& r : righe)
+            if (r.startsWith(riga))
+                r = riga + QStringLiteral("000099");
+        return righe;
+    };
+    ASSERT_NE(modifica(a.parametri()), a.parametri());
+
+    const struct {
+        const char* punto;
+        bool sostituito;  // the killed start had put the print's lines in
+    } casi[] = {{"nuovo:1", false}, {"sostituzione:1", false}, {"applicata:1", true}, {"dimenticata:1", true}};
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.punto);
+        prova::AziendaAccise b;
+        e = testing::EseguiProgramma(p.eseguibile, b, p.script(QDir(b.root()).filePath(QStringLiteral("r.txt"))),
+                                     {QStringLiteral("CELLARIX_ARRESTO_PROVA=conferma:1")});
+        ASSERT_EQ(e.stato, -1) << e.log.join(u'\n').toStdString();
+        e = testing::EseguiProgramma(p.eseguibile, b, {QStringLiteral("close")},
+                                     {QStringLiteral("CELLARIX_ARRESTO_PROVA=") + QLatin1String(c.punto)});
+        ASSERT_EQ(e.stato, -1) << e.log.join(u'\n').toStdString();
+        EXPECT_EQ(b.parametri() == a.parametri(), c.sostituito) << b.parametri().join(u'\n').toStdString();
+        b.scriviParametri(modifica(b.parametri()));
+
+        e = testing::EseguiProgramma(p.eseguibile, b, {QStringLiteral("close")});
+        ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString();
+        EXPECT_EQ(e.log.filter(QStringLiteral("è stato completato")).size(), 1) << e.log.join(u'\n').toStdString();
+        EXPECT_EQ(b.parametri(), c.sostituito ? modifica(a.parametri()) : a.parametri());
+        const QFileInfo file(b.fileParametri());
+        EXPECT_EQ(file.dir().entryList({file.fileName() + QStringLiteral(".*")}, QDir::Files | QDir::Hidden), QStringList());
+
+        e = testing::EseguiProgramma(p.eseguibile, b, {QStringLiteral("close")});
+        ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString();
+        EXPECT_TRUE(e.log.filter(QStringLiteral("stampa definitiva interrotta")).isEmpty()) << e.log.join(u'\n').toStdString();
+    }
 }
 
 // A movement whose quantity, or whose excise in the guarantee balance, no register column and no

@@ -1,6 +1,7 @@
 #include "shared/helpers/FileSospeso.h"
 
 #include "platform/host/RecordManager.h"
+#include "platform/win/PuntoDiArresto.h"
 #include "platform/win/Windows.h"
 
 #include <QDir>
@@ -9,6 +10,7 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <unistd.h>
 
@@ -16,7 +18,75 @@ namespace cellarix {
 
 namespace {
 
+// A change waiting; the same file once the changed file beside the target is whole; that file.
 const QString kSuffisso = QStringLiteral(".sospeso");
+const QString kPronto = QStringLiteral(".pronto");
+const QString kNuovo = QStringLiteral(".nuovo");
+
+QString radice(const FileSospeso& f)
+{
+    return QFileInfo(f.percorso).dir().filePath(f.nome);
+}
+
+QString erroreSistema()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+bool rinomina(const QString& da, const QString& a, QString* errore)
+{
+    if (std::rename(QFile::encodeName(da).constData(), QFile::encodeName(a).constData()) == 0)
+        return true;
+    if (errore)
+        *errore = erroreSistema();
+    return false;
+}
+
+// The changed file and the temporaries its writer makes beside it.
+void rimuoviNuovo(const FileSospeso& f)
+{
+    const QDir cartella = QFileInfo(f.percorso).dir();
+    for (const QString& s : cartella.entryList({f.nome + kNuovo + u'*'}, QDir::Files | QDir::Hidden | QDir::System))
+        QFile::remove(cartella.filePath(s));
+}
+
+// dati in the new file percorso, unbuffered and synced (a full disk is seen here, never in a late
+// flush). On failure nothing is left and errore says why.
+bool scriviNuovo(const QString& percorso, const QByteArray& dati, QString* errore)
+{
+    QFile f(percorso);
+    const auto fallito = [&](const QString& perche) {
+        if (errore)
+            *errore = perche;
+        f.close();
+        QFile::remove(percorso);
+        return false;
+    };
+    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
+        return fallito(f.errorString());
+    if (f.write(dati) != dati.size() || ::fsync(f.handle()) != 0)
+        return fallito(f.error() != QFileDevice::NoError ? f.errorString() : erroreSistema());
+    f.close();
+    return true;
+}
+
+// destinazione's bytes and permissions in a new file nuovo; nothing when it has no file.
+bool copia(const QString& destinazione, const QString& nuovo, QString* errore)
+{
+    QFile da(destinazione);
+    if (!da.exists())
+        return true;
+    const QByteArray dati = da.open(QIODevice::ReadOnly) ? da.readAll() : QByteArray();
+    if (da.error() != QFileDevice::NoError) {
+        if (errore)
+            *errore = da.errorString();
+        return false;
+    }
+    if (!scriviNuovo(nuovo, dati, errore))
+        return false;
+    QFile::setPermissions(nuovo, da.permissions());
+    return true;
+}
 
 }  // namespace
 
@@ -24,19 +94,8 @@ bool ScriviFileSospeso(const QString& percorso, const QByteArray& dati, FileSosp
 {
     const QString token = QString::number(QRandomGenerator::system()->generate64(), 16);
     const QString temporaneo = win::resolvePath(percorso) + QLatin1Char('.') + token + kSuffisso;
-    QFile f(temporaneo);
-    const auto fallito = [&](const QString& perche) {
-        if (errore)
-            *errore = perche;
-        f.close();
-        QFile::remove(temporaneo);
+    if (!scriviNuovo(temporaneo, dati, errore))
         return false;
-    };
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
-        return fallito(f.errorString());
-    if (f.write(dati) != dati.size() || ::fsync(f.handle()) != 0)
-        return fallito(f.error() != QFileDevice::NoError ? f.errorString() : QString::fromLocal8Bit(std::strerror(errno)));
-    f.close();
     sospeso = {temporaneo, QFileInfo(temporaneo).fileName().chopped(kSuffisso.size())};
     return true;
 }
@@ -45,36 +104,103 @@ QList<FileSospeso> FileSospesi(const QString& percorso)
 {
     const QFileInfo file(win::resolvePath(percorso));
     QList<FileSospeso> trovati;
-    for (const QString& s : file.dir().entryList({file.fileName() + QStringLiteral(".*") + kSuffisso},
-                                                 QDir::Files | QDir::Hidden))
-        trovati.append({file.dir().filePath(s), s.chopped(kSuffisso.size())});
+    for (const QString& suffisso : {kSuffisso, kPronto})
+        for (const QString& s :
+             file.dir().entryList({file.fileName() + QStringLiteral(".*") + suffisso}, QDir::Files | QDir::Hidden))
+            trovati.append({file.dir().filePath(s), s.chopped(suffisso.size())});
     return trovati;
 }
 
-bool CompletaFileSospesi(qintptr h, const QString& percorso, const std::function<bool(const FileSospeso&)>& completa,
-                         const std::function<void(const FileSospeso&)>& scartato)
+bool SostituisciConFileSospeso(const FileSospeso& f, const QString& destinazione, const ApplicaModifica& applica,
+                               QString* errore)
 {
-    const QList<FileSospeso> sospesi = FileSospesi(percorso);
-    if (sospesi.isEmpty() || !host::IniziaTransazione(h, false))
+    const QString sospeso = radice(f) + kSuffisso;
+    const QString pronto = radice(f) + kPronto;
+    const QString nuovo = radice(f) + kNuovo;
+    if (QFile::exists(pronto)) {
+        if (!QFile::exists(nuovo))
+            return true;
+        // Stopped before its rename: the changed file may lack what was written since, so it is made
+        // again. Waiting first, lest its removal look like the rename.
+        if (!rinomina(pronto, sospeso, errore))
+            return false;
+    }
+    rimuoviNuovo(f);
+    const auto fallito = [&] {
+        rimuoviNuovo(f);
+        return false;
+    };
+    if (!copia(destinazione, nuovo, errore) || !applica(sospeso, nuovo, errore))
+        return fallito();
+    PuntoDiArresto("nuovo");
+    if (!rinomina(sospeso, pronto, errore))
+        return fallito();
+    PuntoDiArresto("sostituzione");
+    if (!rinomina(nuovo, destinazione, errore)) {
+        if (!rinomina(pronto, sospeso, nullptr))
+            return false;
+        return fallito();
+    }
+    return true;
+}
+
+bool FileSospesoSostituito(const FileSospeso& f)
+{
+    return QFile::exists(radice(f) + kPronto) && !QFile::exists(radice(f) + kNuovo);
+}
+
+void RimuoviFileSospeso(const FileSospeso& f)
+{
+    // The changed file first: a "pronto" without it would read as replaced.
+    rimuoviNuovo(f);
+    QFile::remove(radice(f) + kSuffisso);
+    QFile::remove(radice(f) + kPronto);
+}
+
+void RiordinaFileSospeso(qintptr h, const FileSospeso& f)
+{
+    PuntoDiArresto("applicata");
+    // Kept when the note stays: the next start tidies again.
+    if (!host::DimenticaConferma(h, f.nome))
+        return;
+    PuntoDiArresto("dimenticata");
+    RimuoviFileSospeso(f);
+}
+
+bool CompletaFileSospesi(qintptr h, const QString& percorso, const Completamento& c, bool attendi,
+                         const QString& solo)
+{
+    QList<FileSospeso> sospesi = FileSospesi(percorso);
+    if (!solo.isEmpty())
+        sospesi.removeIf([&](const FileSospeso& f) { return f.nome != solo; });
+    if (sospesi.isEmpty() || !host::IniziaTransazione(h, attendi))
         return false;
     bool trovati = false;
+    QList<FileSospeso> completati;
     for (const FileSospeso& f : sospesi) {
-        const int16_t stato = host::Confermato(h, f.nome);
+        const bool applicata = c.applicata && c.applicata(f);
+        const int16_t stato = applicata ? 1 : host::Confermato(h, f.nome);
         if (stato < 0)
             continue;
         trovati = true;
         if (stato == 1) {
-            if (completa(f)) {
-                host::DimenticaConferma(h, f.nome);
-                QFile::remove(f.percorso);
+            if (c.completa(f, applicata)) {
+                PuntoDiArresto("applicata");
+                if (host::DimenticaConferma(h, f.nome))
+                    completati << f;
             }
         } else {
-            QFile::remove(f.percorso);
-            if (scartato)
-                scartato(f);
+            RimuoviFileSospeso(f);
+            if (c.scartato)
+                c.scartato(f);
         }
     }
-    host::ConfermaTransazione(h);
+    // The files go once the notes are forgotten: until then they tell a later start what to tidy.
+    if (!host::ConfermaTransazione(h))
+        return trovati;
+    PuntoDiArresto("dimenticata");
+    for (const FileSospeso& f : completati)
+        RimuoviFileSospeso(f);
     return trovati;
 }
 

@@ -3,6 +3,11 @@
 // "<file>.<token>.sospeso" written whole and synced before the first commit, whose name
 // "<file>.<token>" the company's store notes in that same commit. A start that finds one completes
 // the change when the store has its name, else drops it.
+//
+// A change is applied once whatever stops it: whoever applies it records that it did in the same
+// step (the target's own transaction, or the one rename that replaces the file), and only then
+// forgets the store's note and removes what the change left. A kill anywhere in between leaves a
+// change that the next start finds applied, and only tidies.
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -21,16 +26,50 @@ struct FileSospeso {
 // here, never in a late flush). On failure nothing is left and errore says why.
 bool ScriviFileSospeso(const QString& percorso, const QByteArray& dati, FileSospeso& sospeso, QString* errore);
 
-// The files sospesi left beside percorso (a path as the programs name it: resolved on disk).
+// The files sospesi left beside percorso (a path as the programs name it: resolved on disk), one
+// per change, whether waiting or halfway through a replacement.
 QList<FileSospeso> FileSospesi(const QString& percorso);
+
+// Applies the change kept in the file deposito to the file destinazione, which it replaces only
+// when whole; false (errore says why) when it could not, the file then as it was.
+using ApplicaModifica = std::function<bool(const QString& deposito, const QString& destinazione, QString* errore)>;
+
+// Puts the change of f into the file destinazione, which cannot join a transaction: applica makes
+// the changed file beside it from a copy of it, and one rename puts that in place. The rename is the
+// change's only commit point: a call after a kill before it makes the file again from the file as
+// it is then (what was written since stays); after it, FileSospesoSostituito is true. Runs under
+// the store's write lock, which every writer of these files holds. False, with errore, when the file
+// could not be replaced: the change then waits as before.
+bool SostituisciConFileSospeso(const FileSospeso& f, const QString& destinazione, const ApplicaModifica& applica,
+                               QString* errore);
+// True when the change of f is in its file already, left only to be tidied.
+bool FileSospesoSostituito(const FileSospeso& f);
+
+// What a change left once it is applied: the store's note is forgotten, then the files go (from
+// then on the change's own record says it was applied). Outside any transaction of the store.
+void RiordinaFileSospeso(qintptr h, const FileSospeso& f);
+// Removes every file of f's change.
+void RimuoviFileSospeso(const FileSospeso& f);
+
+// How a user of the mechanism completes its changes.
+struct Completamento {
+    // True when the change is applied already (its record is there): a run or a start killed after
+    // applying it. Asked before the store's note, which a tidying may have forgotten.
+    std::function<bool(const FileSospeso&)> applicata;
+    // Applies the change with its record, in one step that recognises a change applied meanwhile,
+    // and says so; with giaApplicata it only says so. True when the change is in place.
+    std::function<bool(const FileSospeso& f, bool giaApplicata)> completa;
+    // Told after a change that was never confirmed was dropped (optional).
+    std::function<void(const FileSospeso&)> scartato;
+};
 
 // A start's completion of what was left beside percorso, decided under the store's write lock (a
 // change that is running holds it from its file to its commit, so its file is not taken for left
-// over; nothing is done while another program writes). A file whose name the store has goes to
-// completa: when completed, the name is forgotten and the file removed; otherwise both stay for a
-// later start. A file whose name the store has not is removed, then told to scartato (when given).
-// True when such a file was found.
-bool CompletaFileSospesi(qintptr h, const QString& percorso, const std::function<bool(const FileSospeso&)>& completa,
-                         const std::function<void(const FileSospeso&)>& scartato = {});
+// over; without attendi nothing is done while another program writes). A change applied already,
+// or applied now by completa, has its note forgotten and its files removed; one that could not be
+// completed stays for a later start. A file whose name the store has not is removed, then told to
+// scartato. solo, when given, limits it to the change of that name. True when such a file was found.
+bool CompletaFileSospesi(qintptr h, const QString& percorso, const Completamento& c, bool attendi = false,
+                         const QString& solo = {});
 
 }  // namespace cellarix

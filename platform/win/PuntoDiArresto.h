@@ -1,8 +1,8 @@
 #pragma once
 // For the interruption tests: with CELLARIX_ARRESTO_PROVA set to "punto:k" the process ends as a kill
-// would at the k-th passage of that point ("marca", "registrazione", "progressivo", "completata",
-// "sincronia", "conferma", and in
-// a compaction or repair of a database "copia" and "sostituzione"); with
+// would at the k-th passage of that point ("marca", "registrazione", "progressivo", "cancellazione",
+// "completata", "sincronia", "conferma"; for a file completed beside the store "nuovo", "sostituzione",
+// "applicata" and "dimenticata"; in a compaction or repair of a database "copia" and "sostituzione"); with
 // "tempo:ms", that long after a unit took the store ("inizio"); "sosta:ms" holds the store that long
 // at its start. Without the variable it does nothing.
 namespace cellarix {

@@ -43,6 +43,9 @@ constexpr std::initializer_list<int16_t> kFileChiusi = {host::file::TABAZI, host
 const QString kTitoloQuantita = QStringLiteral("QUANTITA'");
 const QString kControllaDati = QStringLiteral("Impossibile Continuare. Controllare i dati inseriti");
 
+// The user left the value prompt instead of giving a value: the explosion stops there.
+struct EsplosioneAnnullata {};
+
 bool lettera(const QString& t)
 {
     return t.size() == 1 && t[0] >= QLatin1Char('A') && t[0] <= QLatin1Char('Z');
@@ -74,12 +77,19 @@ INPUTQTA::INPUTQTA(const QString& articolo, const QString& formula, QChar letter
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("Command1"));
     ok->setAutoDefault(false);
-    g->addWidget(ok, 4, 0, 1, 2);
+    auto* annulla = new QPushButton(QStringLiteral("&Annulla"), this);
+    annulla->setObjectName(QStringLiteral("Command2"));
+    annulla->setAutoDefault(false);
+    auto* pulsanti = new QHBoxLayout;
+    pulsanti->addWidget(ok);
+    pulsanti->addWidget(annulla);
+    g->addLayout(pulsanti, 4, 0, 1, 2);
     Campo c;
     c.uscita = [this] { QtaSost_Uscita(); };
     installaCampo(QtaSost, nullptr, c);
     FiltraTasti(QtaSost, kNumeri);
     connect(ok, &QPushButton::clicked, this, [this] { accept(); });
+    connect(annulla, &QPushButton::clicked, this, [this] { reject(); });
     adjustSize();
     CentraForm(this);
 }
@@ -103,6 +113,11 @@ void INPUTQTA::QtaSost_Uscita()
 
 void INPUTQTA::done(int r)
 {
+    // Cancel, Esc and the close box leave the prompt whatever it holds: the caller gives up the explosion.
+    if (r != Accepted) {
+        QDialog::done(r);
+        return;
+    }
     // A value typed and confirmed without leaving the box counts as left.
     if (lettera(ValoreSostituito))
         QtaSost_Uscita();
@@ -473,7 +488,8 @@ void Form16::passoRiga(const QString& nr, const QString& codice, const QString& 
         QString valore(c);
         while (lettera(valore)) {
             INPUTQTA d(codice, corrente, c, this);
-            d.exec();
+            if (d.exec() != QDialog::Accepted)
+                throw EsplosioneAnnullata{};
             valore = d.ValoreSostituito;
         }
         // Written with an exponent, the value would make the formula another one.
@@ -519,6 +535,7 @@ void Form16::PreparaGriglia()
     componenteInEsame_.clear();
     formulaInEsame_.clear();
     esplosioneFallita_ = false;
+    esplosioneAnnullata_ = false;
     const qintptr h = stato().hWndSessione;
     try {
         QByteArray articolo;
@@ -568,6 +585,15 @@ void Form16::PreparaGriglia()
                      QLatin1Char(' ') + e.motivo + QStringLiteral(".\r\nL'operazione non può essere registrata.");
         }
         ui::messageBox(testo, QStringLiteral("errore"), ui::Buttons::OK, ui::Icon::Question);
+    } catch (const EsplosioneAnnullata&) {
+        // Half a bill in the grid would post the run without the rest of its components.
+        PulisciGriglia();
+        PulisciCampi();
+        esplosioneFallita_ = true;
+        esplosioneAnnullata_ = true;
+        ui::messageBox(QStringLiteral("Esplosione della distinta base annullata: i componenti non sono stati calcolati e "
+                                      "l'operazione non può essere registrata. Indicare di nuovo la quantità per ripeterla."),
+                       kTitoloQuantita, ui::Buttons::OK, ui::Icon::Exclamation);
     }
 }
 
@@ -739,6 +765,13 @@ void Form16::Command1_Click()
             return;
         }
     }
+    if (esplosioneAnnullata_) {
+        ui::messageBox(kControllaDati + QStringLiteral(": l'esplosione della distinta base è stata annullata. Indicare "
+                                                       "di nuovo la quantità."),
+                       QStringLiteral("ERRORE"), ui::Buttons::OK, ui::Icon::Question);
+        QTA->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     if (esplosioneFallita_) {
         ui::messageBox(kControllaDati + QStringLiteral(": i componenti del prodotto non sono stati calcolati per "
                                                        "l'errore nella formula del componente ") +
@@ -790,6 +823,7 @@ void Form16::Command3_Click()
     PulisciGriglia();
     PulisciCampi();
     esplosioneFallita_ = false;
+    esplosioneAnnullata_ = false;
     cod_p->clear();
     des_p->clear();
     QTA->clear();

@@ -605,9 +605,9 @@ void gestvuo::mostra_lista()
 
 void gestvuo::mostra_valori()
 {
-    const auto v = ValoriPosizione(posizione.righe);
+    const auto testi = TestiValoriPosizione(posizione.righe);
     for (int i = 0; i < 8; ++i)
-        totali[i]->setText(numero(v[i]));
+        totali[i]->setText(testi[i]);
 }
 
 void gestvuo::abilitaColonna(int colonna, bool ab)

@@ -26,9 +26,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace cellarix::velmcops {
@@ -41,6 +43,7 @@ constexpr std::initializer_list<int16_t> kFileChiusi = {host::file::TABAZI, host
                                                         host::file::TABCOM, host::file::CONART, host::file::DIBA};
 
 const QString kTitoloQuantita = QStringLiteral("QUANTITA'");
+constexpr int kRigheVisibili = 8;  // component rows the grid shows without scrolling
 const QString kControllaDati = QStringLiteral("Impossibile Continuare. Controllare i dati inseriti");
 
 // The user left the value prompt instead of giving a value: the explosion stops there.
@@ -427,11 +430,21 @@ void Form16::InizializzaGriglia()
     Grid1->setRowCount(0);
     Grid1->setColumnCount(8);
     QStringList intestazioni;
-    for (int c = 0; c < 8; ++c) {
+    for (int c = 0; c < 8; ++c)
         intestazioni << QString::fromLatin1(colonne[c].first);
-        Grid1->setColumnWidth(c, colonne[c].second / 15);  // twips to pixels at 96 dpi
-    }
     Grid1->setHorizontalHeaderLabels(intestazioni);
+    // The widths in twips are those of the original font: the row number and a 13-character code are
+    // to be read whole in this one, and eight rows seen without scrolling.
+    const QFontMetrics fm(Grid1->font());
+    const int margine = 4 * Grid1->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, Grid1) + 4;
+    const int minime[] = {fm.horizontalAdvance(QStringLiteral("000")) + margine,
+                          fm.horizontalAdvance(QString(13, QLatin1Char('W'))) + margine};
+    for (int c = 0; c < 8; ++c)
+        Grid1->setColumnWidth(c, std::max({colonne[c].second / 15,  // twips to pixels at 96 dpi
+                                           c < 2 ? minime[c] : 0, Grid1->horizontalHeader()->sectionSizeHint(c)}));
+    Grid1->verticalHeader()->setDefaultSectionSize(fm.height() + 6);
+    Grid1->setMinimumHeight(Grid1->horizontalHeader()->sizeHint().height() + kRigheVisibili * (fm.height() + 6) +
+                            2 * Grid1->frameWidth());
     rigaCorrente_ = -1;
     for (QPushButton* b : CmdArt)
         b->setEnabled(false);

@@ -43,8 +43,8 @@ constexpr std::initializer_list<int16_t> kFileChiusi = {host::file::TABAZI, host
                                                         host::file::TABCOM, host::file::CONART, host::file::DIBA};
 
 const QString kTitoloQuantita = QStringLiteral("QUANTITA'");
-constexpr int kRigheVisibili = 8;  // component rows the grid shows without scrolling
 const QString kControllaDati = QStringLiteral("Impossibile Continuare. Controllare i dati inseriti");
+constexpr int kRigheVisibili = 8;  // component rows the grid shows without scrolling
 
 // The user left the value prompt instead of giving a value: the explosion stops there.
 struct EsplosioneAnnullata {};
@@ -442,8 +442,9 @@ void Form16::InizializzaGriglia()
     for (int c = 0; c < 8; ++c)
         Grid1->setColumnWidth(c, std::max({colonne[c].second / 15,  // twips to pixels at 96 dpi
                                            c < 2 ? minime[c] : 0, Grid1->horizontalHeader()->sectionSizeHint(c)}));
-    Grid1->verticalHeader()->setDefaultSectionSize(fm.height() + 6);
-    Grid1->setMinimumHeight(Grid1->horizontalHeader()->sizeHint().height() + kRigheVisibili * (fm.height() + 6) +
+    const int riga = fm.height() + 6;
+    Grid1->verticalHeader()->setDefaultSectionSize(riga);
+    Grid1->setMinimumHeight(Grid1->horizontalHeader()->sizeHint().height() + kRigheVisibili * riga +
                             2 * Grid1->frameWidth());
     rigaCorrente_ = -1;
     for (QPushButton* b : CmdArt)

@@ -1,6 +1,7 @@
 #include "VELMEMPT/Posizione.h"
 
 #include "shared/helpers/ControllaData.h"
+#include "shared/text/VbText.h"
 #include "vuoti/Servizi.h"
 
 #include <QDate>
@@ -175,6 +176,20 @@ std::array<double, 8> ValoriPosizione(const QList<RigaVuoto>& righe)
         }
     }
     return t;
+}
+
+std::array<QString, 8> TestiValoriPosizione(const QList<RigaVuoto>& righe)
+{
+    std::array<QString, 8> testi;
+    const auto valori = ValoriPosizione(righe);
+    for (size_t i = 0; i < valori.size(); ++i) {
+        // Str writes ".35" and "-.5": the regional text has its zero before the comma.
+        QString t = vb::Str(valori[i]).trimmed().replace(QLatin1Char('.'), QLatin1Char(','));
+        if (t.startsWith(QLatin1Char(',')) || t.startsWith(QLatin1String("-,")))
+            t.insert(t.indexOf(QLatin1Char(',')), QLatin1Char('0'));
+        testi[i] = t;
+    }
+    return testi;
 }
 
 std::optional<int32_t> ValoreCella(const QString& testo)

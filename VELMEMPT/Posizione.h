@@ -77,6 +77,9 @@ void AggiornaRiga(RigaVuoto& riga, Colonna colonna, int32_t valore, int32_t resi
 
 // The eight value totals: at deposit price prec, ultreso, reso, totale, then the same at sale price.
 std::array<double, 8> ValoriPosizione(const QList<RigaVuoto>& righe);
+// The same as the captions show them: the text of each number with the user's decimal comma (16,6;
+// 0,35; 51), whatever the locale the program runs under.
+std::array<QString, 8> TestiValoriPosizione(const QList<RigaVuoto>& righe);
 
 // What is wrong with the header before anything is written; empty when it can be saved.
 QString ControllaTestata(const TestataPosizione& t);

@@ -26,9 +26,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace cellarix::velmcops {
@@ -42,6 +44,10 @@ constexpr std::initializer_list<int16_t> kFileChiusi = {host::file::TABAZI, host
 
 const QString kTitoloQuantita = QStringLiteral("QUANTITA'");
 const QString kControllaDati = QStringLiteral("Impossibile Continuare. Controllare i dati inseriti");
+constexpr int kRigheVisibili = 8;  // component rows the grid shows without scrolling
+
+// The user left the value prompt instead of giving a value: the explosion stops there.
+struct EsplosioneAnnullata {};
 
 bool lettera(const QString& t)
 {
@@ -74,12 +80,19 @@ INPUTQTA::INPUTQTA(const QString& articolo, const QString& formula, QChar letter
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("Command1"));
     ok->setAutoDefault(false);
-    g->addWidget(ok, 4, 0, 1, 2);
+    auto* annulla = new QPushButton(QStringLiteral("&Annulla"), this);
+    annulla->setObjectName(QStringLiteral("Command2"));
+    annulla->setAutoDefault(false);
+    auto* pulsanti = new QHBoxLayout;
+    pulsanti->addWidget(ok);
+    pulsanti->addWidget(annulla);
+    g->addLayout(pulsanti, 4, 0, 1, 2);
     Campo c;
     c.uscita = [this] { QtaSost_Uscita(); };
     installaCampo(QtaSost, nullptr, c);
     FiltraTasti(QtaSost, kNumeri);
     connect(ok, &QPushButton::clicked, this, [this] { accept(); });
+    connect(annulla, &QPushButton::clicked, this, [this] { reject(); });
     adjustSize();
     CentraForm(this);
 }
@@ -103,6 +116,11 @@ void INPUTQTA::QtaSost_Uscita()
 
 void INPUTQTA::done(int r)
 {
+    // Cancel, Esc and the close box leave the prompt whatever it holds: the caller gives up the explosion.
+    if (r != Accepted) {
+        QDialog::done(r);
+        return;
+    }
     // A value typed and confirmed without leaving the box counts as left.
     if (lettera(ValoreSostituito))
         QtaSost_Uscita();
@@ -412,11 +430,22 @@ void Form16::InizializzaGriglia()
     Grid1->setRowCount(0);
     Grid1->setColumnCount(8);
     QStringList intestazioni;
-    for (int c = 0; c < 8; ++c) {
+    for (int c = 0; c < 8; ++c)
         intestazioni << QString::fromLatin1(colonne[c].first);
-        Grid1->setColumnWidth(c, colonne[c].second / 15);  // twips to pixels at 96 dpi
-    }
     Grid1->setHorizontalHeaderLabels(intestazioni);
+    // The widths in twips are those of the original font: the row number and a 13-character code are
+    // to be read whole in this one, and eight rows seen without scrolling.
+    const QFontMetrics fm(Grid1->font());
+    const int margine = 4 * Grid1->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, Grid1) + 4;
+    const int minime[] = {fm.horizontalAdvance(QStringLiteral("000")) + margine,
+                          fm.horizontalAdvance(QString(13, QLatin1Char('W'))) + margine};
+    for (int c = 0; c < 8; ++c)
+        Grid1->setColumnWidth(c, std::max({colonne[c].second / 15,  // twips to pixels at 96 dpi
+                                           c < 2 ? minime[c] : 0, Grid1->horizontalHeader()->sectionSizeHint(c)}));
+    const int riga = fm.height() + 6;
+    Grid1->verticalHeader()->setDefaultSectionSize(riga);
+    Grid1->setMinimumHeight(Grid1->horizontalHeader()->sizeHint().height() + kRigheVisibili * riga +
+                            2 * Grid1->frameWidth());
     rigaCorrente_ = -1;
     for (QPushButton* b : CmdArt)
         b->setEnabled(false);
@@ -473,7 +502,8 @@ void Form16::passoRiga(const QString& nr, const QString& codice, const QString& 
         QString valore(c);
         while (lettera(valore)) {
             INPUTQTA d(codice, corrente, c, this);
-            d.exec();
+            if (d.exec() != QDialog::Accepted)
+                throw EsplosioneAnnullata{};
             valore = d.ValoreSostituito;
         }
         // Written with an exponent, the value would make the formula another one.
@@ -519,6 +549,7 @@ void Form16::PreparaGriglia()
     componenteInEsame_.clear();
     formulaInEsame_.clear();
     esplosioneFallita_ = false;
+    esplosioneAnnullata_ = false;
     const qintptr h = stato().hWndSessione;
     try {
         QByteArray articolo;
@@ -568,6 +599,15 @@ void Form16::PreparaGriglia()
                      QLatin1Char(' ') + e.motivo + QStringLiteral(".\r\nL'operazione non può essere registrata.");
         }
         ui::messageBox(testo, QStringLiteral("errore"), ui::Buttons::OK, ui::Icon::Question);
+    } catch (const EsplosioneAnnullata&) {
+        // Half a bill in the grid would post the run without the rest of its components.
+        PulisciGriglia();
+        PulisciCampi();
+        esplosioneFallita_ = true;
+        esplosioneAnnullata_ = true;
+        ui::messageBox(QStringLiteral("Esplosione della distinta base annullata: i componenti non sono stati calcolati e "
+                                      "l'operazione non può essere registrata. Indicare di nuovo la quantità per ripeterla."),
+                       kTitoloQuantita, ui::Buttons::OK, ui::Icon::Exclamation);
     }
 }
 
@@ -739,6 +779,13 @@ void Form16::Command1_Click()
             return;
         }
     }
+    if (esplosioneAnnullata_) {
+        ui::messageBox(kControllaDati + QStringLiteral(": l'esplosione della distinta base è stata annullata. Indicare "
+                                                       "di nuovo la quantità."),
+                       QStringLiteral("ERRORE"), ui::Buttons::OK, ui::Icon::Question);
+        QTA->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     if (esplosioneFallita_) {
         ui::messageBox(kControllaDati + QStringLiteral(": i componenti del prodotto non sono stati calcolati per "
                                                        "l'errore nella formula del componente ") +
@@ -790,6 +837,7 @@ void Form16::Command3_Click()
     PulisciGriglia();
     PulisciCampi();
     esplosioneFallita_ = false;
+    esplosioneAnnullata_ = false;
     cod_p->clear();
     des_p->clear();
     QTA->clear();

@@ -89,6 +89,7 @@ private:
     QString componenteInEsame_;
     QString formulaInEsame_;
     bool esplosioneFallita_ = false;  // the grid lacks components: the run is not to be posted
+    bool esplosioneAnnullata_ = false;  // ... because the user left a value prompt
 
     QLabel* Label5;
     QLabel* Label7;

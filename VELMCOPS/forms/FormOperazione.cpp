@@ -378,7 +378,7 @@ void FormOperazione::cod_p_Uscita(int i)
     Label4[i]->setText(a.get(rec::RecAngart::UnMisPrinc));
     if (travasi) {
         cod_p[1]->setText(cod_p[i]->text());
-        des_p[1]->setText(des_p[i]->text());
+        MostraDallInizio(des_p[1], des_p[i]->text());
         Label4[1]->setText(Label4[i]->text());
     }
     QString unitario = TestoRegionale(a.get(rec::RecAngart::CostoStandard)).trimmed();

@@ -1,5 +1,5 @@
 // The production window offscreen, for what only its grid shows: the exploded rows with their
-// quantities, losses, values and stock, and the hand editing of the rows.
+// quantities, losses, values and stock, the hand editing of the rows, and the value prompt left.
 #include "VELMCOPS/Cantina.h"
 #include "VELMCOPS/forms/Form16.h"
 #include "platform/ui/UiRecorder.h"
@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 
 inline void PrintTo(const QString& s, std::ostream* os)
 {
@@ -124,6 +125,66 @@ TEST_F(Produzione, ExplosionFillsTheGridAndRowsAreEditedByHand)
     premi("CmdArt_2");
     EXPECT_EQ(righe().size(), 3);
     EXPECT_TRUE(righe().value(0).startsWith(QStringLiteral("002|")));
+}
+
+TEST_F(Produzione, LeavingTheValuePromptAbandonsTheExplosion)
+{
+    const struct {
+        const char* come;
+        std::function<void(QWidget*)> lascia;
+    } casi[] = {
+        {"Annulla",
+         [](QWidget* d) {
+             if (auto* annulla = d->findChild<QPushButton*>(QStringLiteral("Command2"))) {
+                 annulla->click();
+                 return;
+             }
+             ADD_FAILURE() << "the prompt has no Annulla";
+             d->close();
+         }},
+        {"Esc", [](QWidget* d) { QTest::keyClick(d->findChild<QLineEdit*>(QStringLiteral("QtaSost")), Qt::Key_Escape); }},
+        {"close box", [](QWidget* d) { d->close(); }},
+    };
+    for (const auto& c : casi) {
+        form = std::make_unique<Form16>();
+        ASSERT_TRUE(form->Form_Load());
+        ASSERT_TRUE(testing::attiva(form.get()));
+        const auto daQui = [this, inizio = registro.lines().size()] { return registro.lines().mid(inizio).join(u'\n'); };
+        // The first showing is left; any later one is the prompt coming back, or the explosion
+        // repeated, and gets a value.
+        int mostrato = 0;
+        QPointer<QWidget> ultimo;
+        QTimer sonda;
+        sonda.setInterval(5);
+        QObject::connect(&sonda, &QTimer::timeout, [&] {
+            QWidget* d = QApplication::activeModalWidget();
+            if (!d || d == ultimo)
+                return;
+            ultimo = d;
+            testing::attiva(d);
+            if (++mostrato == 1) {
+                c.lascia(d);
+                return;
+            }
+            QTest::keyClicks(d->findChild<QLineEdit*>(QStringLiteral("QtaSost")), QStringLiteral("1"));
+            d->findChild<QPushButton*>(QStringLiteral("Command1"))->click();
+        });
+        sonda.start();
+        scrivi("NumeroDoc", QStringLiteral("7"));
+        campo("DataDoc")->setText(QStringLiteral("15/03/2026"));
+        scrivi("cod_p_0", QStringLiteral("BOT075"));
+        scrivi("QTA_0", QStringLiteral("100"));
+        EXPECT_EQ(mostrato, 1) << c.come;
+        EXPECT_EQ(righe(), QStringList()) << c.come;
+        EXPECT_TRUE(daQui().contains(QStringLiteral("Esplosione della distinta base annullata"))) << c.come << "\n" << daQui().toStdString();
+        EXPECT_FALSE(daQui().contains(QStringLiteral("non può essere uguale a Zero"))) << c.come << "\n" << daQui().toStdString();
+        // The run cannot be posted without a new explosion.
+        premi("Command1");
+        EXPECT_TRUE(daQui().contains(QStringLiteral("l'esplosione della distinta base è stata annullata")))
+            << c.come << "\n" << daQui().toStdString();
+        sonda.stop();
+        form.reset();
+    }
 }
 
 }  // namespace

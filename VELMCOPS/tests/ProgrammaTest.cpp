@@ -391,6 +391,29 @@ TEST_F(Programma, AFormulaThatCannotBeWorkedOutStopsTheRunAndNamesItsComponent)
     }
 }
 
+TEST_F(Programma, ALeftValuePromptAbandonsTheRunAndAScriptFaultThereEndsTheProgram)
+{
+    const QStringList esplosione{QStringLiteral("click SceltaLAvoro_0"), QStringLiteral("key AlfaDoc Tab"),
+                                 QStringLiteral("set NumeroDoc 1"),      QStringLiteral("set DataDoc 15/03/2026"),
+                                 QStringLiteral("set cod_p_0 BOT075"),   QStringLiteral("key cod_p_0 Tab"),
+                                 QStringLiteral("set QTA_0 100"),        QStringLiteral("key QTA_0 Tab")};
+    // Cancelled: told so, and the run is refused until the bill is exploded again.
+    auto e = esegui(QStringList(esplosione) << QStringLiteral("click Command2") << QStringLiteral("click Command1")
+                                            << QStringLiteral("click Command2") << QStringLiteral("close"));
+    EXPECT_EQ(e.stato, 0) << log(e).toStdString();
+    EXPECT_TRUE(log(e).contains(QStringLiteral("Esplosione della distinta base annullata"))) << log(e).toStdString();
+    EXPECT_TRUE(log(e).contains(QStringLiteral("l'esplosione della distinta base è stata annullata"))) << log(e).toStdString();
+    EXPECT_FALSE(log(e).contains(QStringLiteral("non può essere uguale a Zero"))) << log(e).toStdString();
+    EXPECT_TRUE(movimenti().isEmpty());
+
+    // The script ends with the prompt open: the driver's fault closes it and the program ends.
+    e = esegui(esplosione);
+    EXPECT_EQ(e.stato, 2) << log(e).toStdString();
+    EXPECT_TRUE(log(e).contains(QStringLiteral("the dialog INPUTQTA is still open"))) << log(e).toStdString();
+    EXPECT_TRUE(movimenti().isEmpty());
+    EXPECT_EQ(contatore(), 0);  // no document number taken
+}
+
 TEST_F(Programma, ARowRefusedAtWritingTakesBackTheRowsWrittenBeforeIt)
 {
     // Another user's program holds the progressives of the loaded article: its posting cannot be

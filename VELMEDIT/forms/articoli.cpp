@@ -27,10 +27,14 @@
 #include <QColor>
 #include <QFile>
 #include <QGroupBox>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPalette>
+#include <QPixmap>
+#include <QPolygonF>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -56,6 +60,24 @@ QString ParametriPVN;
 constexpr int twip(int t)
 {
     return t / 15;
+}
+
+// The style's blank page looks switched off even while the button works: a page with a green plus,
+// greyed by Qt when the button is disabled.
+QIcon iconaNuovo()
+{
+    QPixmap figura(20, 20);
+    figura.fill(Qt::transparent);
+    QPainter p(&figura);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(64, 64, 64), 1));
+    p.setBrush(Qt::white);
+    p.drawPolygon(QPolygonF{{3.5, 1.5}, {12.5, 1.5}, {16.5, 5.5}, {16.5, 18.5}, {3.5, 18.5}});
+    p.drawPolyline(QPolygonF{{12.5, 1.5}, {12.5, 5.5}, {16.5, 5.5}});
+    p.setPen(QPen(QColor(0, 150, 0), 3));
+    p.drawLine(QPointF(10, 9), QPointF(10, 17));
+    p.drawLine(QPointF(6, 13), QPointF(14, 13));
+    return QIcon(figura);
 }
 
 }  // namespace
@@ -204,23 +226,24 @@ void articoli::costruisci()
     contrpart_ric = campo(l_cric, "contrpart_ric", 7, 140, 12, 80);
     descr_contrpart_ric = descrizione(l_cric, "descr_contrpart_ric", 224, 12, 340);
 
-    const auto bottone = [this](const char* nome, QStyle::StandardPixmap icona) {
+    const auto bottone = [this](const char* nome, const QIcon& icona) {
         auto* b = new QPushButton(this);
         b->setObjectName(QString::fromLatin1(nome));
-        b->setIcon(style()->standardIcon(icona));
+        b->setIcon(icona);
         b->setFixedSize(36, 28);
         return b;
     };
-    nuovo = bottone("nuovo", QStyle::SP_FileIcon);
+    const auto figura = [this](QStyle::StandardPixmap icona) { return style()->standardIcon(icona); };
+    nuovo = bottone("nuovo", iconaNuovo());
     nuovo->setToolTip(QStringLiteral("Nuovo"));
-    elimina = bottone("elimina", QStyle::SP_TrashIcon);
+    elimina = bottone("elimina", figura(QStyle::SP_TrashIcon));
     elimina->setToolTip(QStringLiteral("Elimina"));
-    ripristina = bottone("ripristina", QStyle::SP_BrowserReload);
+    ripristina = bottone("ripristina", figura(QStyle::SP_BrowserReload));
     ripristina->setToolTip(QStringLiteral("Ripristina"));
     ripristina->setProperty("Tag", QStringLiteral("ripristina"));
-    precedente = bottone("precedente", QStyle::SP_ArrowLeft);
+    precedente = bottone("precedente", figura(QStyle::SP_ArrowLeft));
     precedente->setToolTip(QStringLiteral("Precedente"));
-    successivo = bottone("successivo", QStyle::SP_ArrowRight);
+    successivo = bottone("successivo", figura(QStyle::SP_ArrowRight));
     successivo->setToolTip(QStringLiteral("Successivo"));
     Help = new QPushButton(QStringLiteral("Help"), this);
     Help->setObjectName(QStringLiteral("Help"));

@@ -31,6 +31,8 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace cellarix::velmempt {
 
 namespace {
@@ -138,6 +140,11 @@ void gestvuo::costruisci()
     };
 
     const int alto = 28;
+    // The empties' column holds a whole code, "-" and a whole description (13 + 1 + 30 characters);
+    // what stands right of it moves over by what it gains.
+    const int larghezzaDescr = std::max(306, fontMetrics().horizontalAdvance(QString(14, QLatin1Char('M')) +
+                                                                             QString(30, QLatin1Char('n'))) + 10);
+    const int piu = larghezzaDescr - 306;
     auto* modi = new QGroupBox(this);
     modi->setGeometry(8, alto, 260, 70);
     caricamento = bottone(modi, "caricamento", QStringLiteral("&Caricamento vuoti"),
@@ -165,13 +172,13 @@ void gestvuo::costruisci()
     ragione_sociale->setObjectName(QStringLiteral("ragione_sociale"));
 
     CmdExit = bottone(this, "CmdExit", QStringLiteral("&Fine"),
-                      QStringLiteral("Consente annullare eventuali modifiche fatte e di chiudere il programma"), 820,
+                      QStringLiteral("Consente annullare eventuali modifiche fatte e di chiudere il programma"), 820 + piu,
                       alto + 8, 100);
     connect(CmdExit, &QPushButton::clicked, this, &QWidget::close);
 
     f_dati = new QGroupBox(this);
     f_dati->setObjectName(QStringLiteral("f_dati"));
-    f_dati->setGeometry(8, alto + 76, 912, 420);
+    f_dati->setGeometry(8, alto + 76, 912 + piu, 420);
     etichetta(f_dati, QStringLiteral("Data ult. reso"), 8, 12);
     data_ultimo_reso = campo(f_dati, "data_ultimo_reso", 100, 8, 90, 0);
     data_ultimo_reso->setInputMask(QStringLiteral("99/99/9999"));
@@ -201,8 +208,8 @@ void gestvuo::costruisci()
                               QStringLiteral("Prezzo Vendita"),         QStringLiteral("Saldo  Attuale"),
                               QStringLiteral(" Ultimo          Reso          "), QStringLiteral("    Totale    Resi"),
                               QStringLiteral(" Nuovo Saldo"),           QString()};
-    const int x[] = {8, 318, 398, 478, 558, 638, 718, 798};
-    const int l[] = {306, 76, 76, 76, 76, 76, 76, 76};
+    const int x[] = {8, 318 + piu, 398 + piu, 478 + piu, 558 + piu, 638 + piu, 718 + piu, 798 + piu};
+    const int l[] = {larghezzaDescr, 76, 76, 76, 76, 76, 76, 76};
     for (int c = 0; c < 8; ++c) {
         // A heading wraps at its blanks over two lines, as narrow as its column.
         auto* titolo = etichetta(f_dati, titoli[c], x[c], 95, l[c]);
@@ -217,7 +224,7 @@ void gestvuo::costruisci()
                 e->setFrameShape(QFrame::Box);
                 w = e;
             } else {
-                auto* e = campo(f_dati, "", x[c], 128 + r * 24, l[c], 16);
+                auto* e = campo(f_dati, "", x[c], 128 + r * 24, l[c], c == cDescr ? 0 : 16);
                 if (c == cDescr)
                     e->setReadOnly(true);
                 else
@@ -230,12 +237,12 @@ void gestvuo::costruisci()
     }
     barra = new QScrollBar(Qt::Vertical, f_dati);
     barra->setObjectName(QStringLiteral("barra"));
-    barra->setGeometry(878, 128, 20, kRighe * 24);
+    barra->setGeometry(878 + piu, 128, 20, kRighe * 24);
     connect(barra, &QScrollBar::valueChanged, this, [this] { mostra_lista(); });
     const char* nomiTotali[] = {"vpc_prec", "vpc_ultreso", "vpc_reso", "vpc_totale",
                                 "vpv_prec", "vpv_ultreso", "vpv_reso", "vpv_totale"};
-    etichetta(f_dati, QStringLiteral("Valore a prezzo cauzionato"), 300, 328);
-    etichetta(f_dati, QStringLiteral("Valore a prezzo di vendita"), 300, 354);
+    etichetta(f_dati, QStringLiteral("Valore a prezzo cauzionato"), 300 + piu, 328);
+    etichetta(f_dati, QStringLiteral("Valore a prezzo di vendita"), 300 + piu, 354);
     for (int i = 0; i < 8; ++i) {
         totali[i] = etichetta(f_dati, QStringLiteral("0"), x[cPrec + i % 4], 324 + (i / 4) * 26, 76);
         totali[i]->setObjectName(QString::fromLatin1(nomiTotali[i]));
@@ -252,14 +259,16 @@ void gestvuo::costruisci()
 
     Frame1 = new QGroupBox(QStringLiteral("Altre selezioni"), this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
-    Frame1->setGeometry(280, alto + 498, 640, 50);
+    Frame1->setGeometry(280, alto + 498, 640 + piu, 50);
     Compatta = bottone(Frame1, "Compatta", QStringLiteral("&Compatta"), QStringLiteral("Compatta l'archivio dei vuoti"),
                        8, 18, 100);
     Ripara = bottone(Frame1, "Ripara", QStringLiteral("&Ripara"), QStringLiteral("Ripara il Data Base dei Vuoti"), 116,
                      18, 100);
     connect(Compatta, &QPushButton::clicked, this, [this] { Compatta_Ripara(QStringLiteral("C")); });
     connect(Ripara, &QPushButton::clicked, this, [this] { Compatta_Ripara(QStringLiteral("R")); });
-    ResoSuSaldo = spunta(Frame1, "ResoSuSaldo", QStringLiteral("Conteggia Ultimo Reso"), 240, 22);
+    // Sized for the longer of the captions the two modes give it.
+    ResoSuSaldo = spunta(Frame1, "ResoSuSaldo", QStringLiteral("Conteggia Saldo Attuale"), 240, 22);
+    ResoSuSaldo->setText(QStringLiteral("Conteggia Ultimo Reso"));
     ResoSuSaldo->setToolTip(QStringLiteral(
         "Se attivo, genera i movimenti di magazzino per le quantità impostate. Se reso vuoti le quantità non "
         "vengono conteggiate sulla colonna Totale Resi"));
@@ -273,8 +282,8 @@ void gestvuo::costruisci()
 
     pannello = new ui::StatusPanel(this);
     pannello->setObjectName(QStringLiteral("pannello"));
-    pannello->setGeometry(0, alto + 556, 928, 22);
-    resize(928, alto + 580);
+    pannello->setGeometry(0, alto + 556, 928 + piu, 22);
+    resize(928 + piu, alto + 580);
 }
 
 bool gestvuo::Form_Load()
@@ -603,9 +612,9 @@ void gestvuo::mostra_lista()
 
 void gestvuo::mostra_valori()
 {
-    const auto v = ValoriPosizione(posizione.righe);
+    const auto testi = TestiValoriPosizione(posizione.righe);
     for (int i = 0; i < 8; ++i)
-        totali[i]->setText(numero(v[i]));
+        totali[i]->setText(testi[i]);
 }
 
 void gestvuo::abilitaColonna(int colonna, bool ab)

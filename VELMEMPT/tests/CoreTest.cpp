@@ -4,11 +4,20 @@
 
 #include "platform/db/Database.h"
 #include "vuoti/DbVuoti.h"
+#include "vuoti/Servizi.h"
 
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QLocale>
 #include <QTemporaryDir>
+
+#include <clocale>
+
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 
 namespace cellarix::velmempt {
 namespace {
@@ -88,6 +97,41 @@ TEST_F(Db, ALastReturnAddsToTheReturnsAsLoadedAndTotalsCoverEveryRow)
     EXPECT_DOUBLE_EQ(v[0], 20 * 0.5 + 3 * 2.0);
     EXPECT_DOUBLE_EQ(v[4], 20 * 0.8 + 3 * 3.0);
     EXPECT_DOUBLE_EQ(v[1], 2 * 0.5);
+}
+
+TEST(Totali, TheValueTotalsAreWrittenWithTheDecimalCommaUnderAnyLocale)
+{
+    const auto riga = [](double pzcauz, double pzvend, int32_t prec, int32_t ultreso, int32_t reso) {
+        RigaVuoto r;
+        r.pzcauz = pzcauz;
+        r.pzvend = pzvend;
+        r.prec = prec;
+        r.ultreso = ultreso;
+        r.reso = reso;
+        r.totale = prec - reso;
+        return r;
+    };
+    // At deposit price prec, ultreso, reso, totale, then the same at sale price.
+    const struct {
+        QList<RigaVuoto> righe;
+        std::array<QString, 8> atteso;
+    } casi[] = {
+        {{riga(0.35, 0.83, 20, 1, 0), riga(2.05, 3, 25, 0, 30)},
+         {u"58,25"_qs, u"0,35"_qs, u"61,5"_qs, u"-3,25"_qs, u"91,6"_qs, u"0,83"_qs, u"90"_qs, u"1,6"_qs}},
+        {{riga(0.25, 0, 0, 0, 1)}, {u"0"_qs, u"0"_qs, u"0,25"_qs, u"-0,25"_qs, u"0"_qs, u"0"_qs, u"0"_qs, u"0"_qs}},
+    };
+    const int16_t decimali = servizivuoti::NDecValori;
+    servizivuoti::NDecValori = 2;
+    const QLocale prima;
+    for (const char* locale : {"it_IT.UTF-8", "C"}) {
+        QLocale::setDefault(QLocale(QString::fromLatin1(locale)));
+        std::setlocale(LC_ALL, locale);  // where the machine has it
+        for (const auto& c : casi)
+            EXPECT_EQ(TestiValoriPosizione(c.righe), c.atteso) << locale;
+    }
+    std::setlocale(LC_ALL, "C");
+    QLocale::setDefault(prima);
+    servizivuoti::NDecValori = decimali;
 }
 
 TEST_F(Db, AFailedSaveLeavesBothTablesAsTheyWere)

@@ -279,6 +279,7 @@ Form3::Form3(QWidget* parent) : Finestra(parent)
     Campo costo;
     costo.suggerimento = QStringLiteral("Costo Standard del prodotto");
     costo.entrata = [this] {
+        testoEntrata_ = CostoStd->text();
         Configura->setEnabled(false);
         CostoStd->selectAll();
     };
@@ -296,12 +297,17 @@ Form3::Form3(QWidget* parent) : Finestra(parent)
         installaCampo(PrzLis[i], pannello, prezzo);
         Campo ricarico;
         ricarico.svuotaPannello = false;
-        ricarico.entrata = [this, i] { PrL_Entrata(i, false); };
+        ricarico.entrata = [this, i] {
+            testoEntrata_ = PrL[i]->text();
+            PrL_Entrata(i, false);
+        };
         ricarico.uscita = [this, i] {
             DepLis->clear();
+            const bool ricalcola = ricalcolaUscendo(PrL[i]);
             if (const auto v = numero(PrL[i]->text().trimmed()))
                 PrL[i]->setText(vb::Format(*v, u"###0.00"));
-            CalcolaPrzDaPzStd();
+            if (ricalcola)
+                CalcolaPrzDaPzStd();
         };
         installaCampo(PrL[i], pannello, ricarico);
         for (QLineEdit* s : {Sc1_Lis[i], Sc2_Lis[i]}) {
@@ -606,16 +612,22 @@ void Form3::NewArtico_Uscita()
     }
 }
 
+bool Form3::ricalcolaUscendo(const QLineEdit* campo) const
+{
+    return !variazione_ || campo->text() != testoEntrata_;
+}
+
 void Form3::CostoStd_Uscita()
 {
     const QString t = CostoStd->text().trimmed();
     const auto v = numero(t);
     if (!v)
         return;
+    const bool ricalcola = ricalcolaUscendo(CostoStd);
     const qsizetype virgola = t.indexOf(u',');
     const int decimali = virgola < 0 ? 2 : std::max<int>(2, int(t.size() - virgola - 1));
     CostoStd->setText(vb::Format(*v, maschera(decimali, false)));
-    if (*v != 0)
+    if (*v != 0 && ricalcola)
         CalcolaPrzDaPzStd();
 }
 

@@ -49,10 +49,14 @@ private:
     void Pulisci_Click();
     void depositiRiga(int i, QString& pannello);
     QString mascheraPrezzo(int i) const;
+    // In the list price change, a cost or mark-up left as it came recomputes no price: Tab and the
+    // click on "Salva" pass through them and would replace the prices typed by hand.
+    bool ricalcolaUscendo(const QLineEdit* campo) const;
     // A message of the window; the field gets the focus back.
     void avviso(const QString& testo, QWidget* fuoco, bool critico = false);
 
     bool variazione_ = false;
+    QString testoEntrata_;  // the cost's or mark-up's text when it took the focus
     QByteArray articolo_;  // the article read last, which a save writes back with the fields
     TabellaListini t_;
 

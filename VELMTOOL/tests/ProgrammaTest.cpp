@@ -428,17 +428,35 @@ TEST_F(Articoli, TheAdditionalCodesListOffersTheCodesOfTheTypeThatBeginWithTheTe
 TEST_F(Articoli, TheListPriceChangeShowsTheMarkUpAndRewritesThePrices)
 {
     const auto e = esegui({QStringLiteral("click SceltaLAvoro_1"), QStringLiteral("set Articolo MODEL"),
-                           QStringLiteral("key Articolo Tab"), QStringLiteral("key CostoStd Tab"), QStringLiteral("set PrzLis_0 14"),
-                           QStringLiteral("click Crea"), QStringLiteral("click Esci"),
+                           QStringLiteral("key Articolo Tab"), QStringLiteral("set CostoStd 11"), QStringLiteral("key CostoStd Tab"),
+                           QStringLiteral("set PrzLis_0 14"), QStringLiteral("click Crea"), QStringLiteral("click Esci"),
                            QStringLiteral("close")});
     ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
     EXPECT_TRUE(e.log.isEmpty()) << e.log.join(u'\n').toStdString();
     // List 01 shows price 12 over cost 10 as a mark-up of 20 and takes the price typed on every managed
-    // deposit; leaving the cost prices list 02 at its default mark-up.
+    // deposit; the changed cost prices list 02 at its default mark-up.
     EXPECT_EQ(prezzi("MODEL"), QStringList({QStringLiteral("001 01 14 5"), QStringLiteral("002 01 14 5"),
-                                            QStringLiteral("002 02 15 0")}))
+                                            QStringLiteral("002 02 16.5 0")}))
         << e.errori.toStdString();
+    EXPECT_EQ(articolo("MODEL").value(QStringLiteral("CostoStandard")).toDouble(), 11);
     EXPECT_EQ(dump(1).size(), 4);
+}
+
+TEST_F(Articoli, TheListPriceChangeKeepsATypedPriceUntilTheCostOrAMarkUpChanges)
+{
+    const QStringList apri{QStringLiteral("click SceltaLAvoro_1"), QStringLiteral("set Articolo MODEL"),
+                           QStringLiteral("key Articolo Tab")};
+    const QStringList fine{QStringLiteral("click Crea"), QStringLiteral("click Esci"), QStringLiteral("close")};
+    // The price typed, then the mark-up and the cost passed through unchanged on the way to "Salva".
+    auto e = esegui(QStringList(apri) << QStringLiteral("set PrzLis_0 8,20") << QStringLiteral("key PrzLis_0 Tab")
+                                      << QStringLiteral("key CostoStd Tab") << QStringLiteral("key PrzLis_0 Tab") << fine);
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+    EXPECT_EQ(prezzi("MODEL"), QStringList({QStringLiteral("001 01 8.2 5"), QStringLiteral("002 01 8.2 5")}));
+    // Below the cost the price shows the table's mark-up (30); a new mark-up prices every list again.
+    e = esegui(QStringList(apri) << QStringLiteral("set PrL_0 50") << QStringLiteral("key PrL_0 Tab") << fine);
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+    EXPECT_EQ(prezzi("MODEL"), QStringList({QStringLiteral("001 01 15 5"), QStringLiteral("002 01 15 5"),
+                                            QStringLiteral("002 02 15 0")}));
 }
 
 TEST_F(Articoli, APriceThatWouldReachNoDepositIsRefusedAndTheFormKept)

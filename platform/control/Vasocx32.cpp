@@ -4,6 +4,7 @@
 #include "platform/ui/UiRecorder.h"
 #include "shared/codec/Cp1252.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace cellarix::control {
@@ -71,7 +72,8 @@ bool Vasocx32::ScriviRiga(const QString& testo, int16_t indice)
     registra(QStringLiteral("ROW\t%1\t").arg(indice) + ui::logField(riga));
     if (indice < 0)
         return false;
-    impostaRiga(indice, riga);
+    // The host's body has no empty rows: a row past the last one follows it.
+    impostaRiga(std::min<int>(indice, int(righe_.size())), riga);
     return true;
 }
 

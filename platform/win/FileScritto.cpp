@@ -34,7 +34,9 @@ int sostituisci(const QByteArray& nome)
             }
             // A device the user chose is written as it is (a full disk is tried on "/dev/full").
             const bool dispositivo = S_ISCHR(s.st_mode) || S_ISBLK(s.st_mode);
-            const bool proprio = S_ISREG(s.st_mode) && s.st_uid == ::geteuid() && s.st_nlink == 1;
+            // A second name of a file is no way round: the system lets nobody make one of a file
+            // they could not write already.
+            const bool proprio = S_ISREG(s.st_mode) && s.st_uid == ::geteuid();
             if ((dispositivo || (proprio && ::ftruncate(fd, 0) == 0)) && ::fcntl(fd, F_SETFL, 0) == 0)
                 return fd;
             ::close(fd);

@@ -10,8 +10,8 @@ namespace cellarix::win {
 
 enum class Scrittura {
     // Emptied, as a file opened for output: a file of the user's own is emptied in place; a link, a
-    // file of another user's, a second name of a file or anything that is no plain file is removed
-    // and the file made anew.
+    // file of another user's, a pipe or a socket is removed and the file made anew. A device (which
+    // only the administrator makes) is written as it is.
     Sostituisci,
     // Made anew; refused (EEXIST) when anything, a link included, has the name.
     Nuovo,

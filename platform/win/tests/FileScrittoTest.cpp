@@ -42,7 +42,7 @@ public:
     QDir dir{temp.path()};
 };
 
-TEST_F(Scrittura, ReplacingNeverWritesThroughALinkAPipeOrASecondName)
+TEST_F(Scrittura, ReplacingNeverWritesThroughALinkOrAPipe)
 {
     const struct {
         const char* caso;
@@ -51,10 +51,6 @@ TEST_F(Scrittura, ReplacingNeverWritesThroughALinkAPipeOrASecondName)
     } casi[] = {
         {"link to a file", [](Scrittura& s) { return crea(s.vittima(), "segreto") && s.link(); }, true},
         {"link to nothing yet", [](Scrittura& s) { return s.link(); }, false},
-        {"second name of a file", [](Scrittura& s) {
-             return crea(s.vittima(), "segreto") &&
-                    ::link(QFile::encodeName(s.vittima()).constData(), QFile::encodeName(s.nome()).constData()) == 0;
-         }, true},
         {"pipe", [](Scrittura& s) { return ::mkfifo(QFile::encodeName(s.nome()).constData(), 0600) == 0; }, false},
     };
     for (const auto& c : casi) {
@@ -74,9 +70,14 @@ TEST_F(Scrittura, ReplacingNeverWritesThroughALinkAPipeOrASecondName)
     }
 }
 
+// In place: a second name the user gave the file sees what is written (the tests keep a preview so).
 TEST_F(Scrittura, AFileOfTheUsersOwnIsEmptiedInPlace)
 {
-    pianta([&] { return crea(nome(), "un rapporto di prima, più lungo"); });
+    const QString copia = dir.filePath("copia");
+    pianta([&] {
+        return crea(nome(), "un rapporto di prima, più lungo") &&
+               ::link(QFile::encodeName(nome()).constData(), QFile::encodeName(copia).constData()) == 0;
+    });
     struct stat prima {};
     ASSERT_EQ(::stat(QFile::encodeName(nome()).constData(), &prima), 0);
 
@@ -89,6 +90,7 @@ TEST_F(Scrittura, AFileOfTheUsersOwnIsEmptiedInPlace)
     ASSERT_EQ(::stat(QFile::encodeName(nome()).constData(), &dopo), 0);
     EXPECT_EQ(dopo.st_ino, prima.st_ino);
     EXPECT_EQ(leggi(nome()), "nuovo");
+    EXPECT_EQ(leggi(copia), "nuovo");
 }
 
 TEST_F(Scrittura, NewAndAppendRefuseALink)

@@ -38,21 +38,24 @@ TEST(ScriptDemo, ARelativeBuildFolderIsTakenFromWhereTheScriptStarts)
     const QString uscita = QString::fromUtf8(demo.readAllStandardOutput() + demo.readAllStandardError());
     EXPECT_EQ(demo.exitCode(), 0) << uscita.toStdString();
 
-    // Every program of the menu is named by a path that holds whatever folder the menu runs in.
+    // Every program of the menu is named by a path that holds whatever folder the menu runs in (the
+    // programs not built are there too, named by the article editor, which says they are missing).
     QFile ini(temp.filePath("demo/windows/VASTRO.INI"));
     if (!ini.exists())
         ini.setFileName(temp.filePath("demo/windows/vastro.ini"));
     ASSERT_TRUE(ini.open(QIODevice::ReadOnly)) << uscita.toStdString();
-    int voci = 0;
+    bool registro = false;
     for (const QString& riga : QString::fromLatin1(ini.readAll()).split(QRegularExpression("\r?\n"))) {
         if (!riga.startsWith("Eseguibile="))
             continue;
-        ++voci;
         const QString programma = riga.mid(int(qstrlen("Eseguibile=")));
         EXPECT_TRUE(QDir::isAbsolutePath(programma)) << programma.toStdString();
-        EXPECT_TRUE(QFileInfo(programma).isExecutable()) << programma.toStdString();
+        if (programma.endsWith("/VELMREXC")) {
+            registro = true;
+            EXPECT_TRUE(QFileInfo(programma).isExecutable()) << programma.toStdString();
+        }
     }
-    EXPECT_GT(voci, 0);
+    EXPECT_TRUE(registro);
 }
 
 }  // namespace

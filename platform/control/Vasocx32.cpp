@@ -155,6 +155,10 @@ QString Vasocx32::solleva(int numero, const QStringList& a)
         const auto riga = int16_t(valore);
         if (numero == 16 || numero == 18) {
             QString testo = a.at(1);
+            // The row being confirmed is in the host's body while the add-on works on it: rows the
+            // add-on writes past the end follow it.
+            if (numero == 16 && riga >= righe_.size())
+                impostaRiga(riga, testo);
             if (numero == 16)
                 Q_EMIT EventoRiga16(kFinestraRiga, riga, &testo);
             else

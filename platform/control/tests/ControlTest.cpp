@@ -44,6 +44,24 @@ TEST(Vasocx32, RowsWrittenPastTheEndFollowTheLastAndRewritesReplace)
     EXPECT_EQ(c.rigaCorrente(), 2);
 }
 
+// A new row confirmed: the add-on writes its description rows past the end while it works on the row,
+// then hands the row back; they follow the row, which is not written over.
+TEST(Vasocx32, RowsWrittenWhileANewRowIsConfirmedFollowIt)
+{
+    Vasocx32 c;
+    c.impostaRiga(0, QStringLiteral("prima"));
+    QObject::connect(&c, &Vasocx32::EventoRiga16, [&c](Hwnd, int16_t r, QString* t) {
+        EXPECT_EQ(c.LeggiRiga(r), QStringLiteral("nuova"));
+        c.ScriviRiga(QStringLiteral("misura 1"), int16_t(r + 2));
+        c.ScriviRiga(QStringLiteral("misura 3"), int16_t(r + 4));
+        c.ScriviRiga(QStringLiteral("chiusura"), int16_t(r + 10));
+        *t = QStringLiteral("articolo");
+    });
+    EXPECT_EQ(c.solleva(16, {QStringLiteral("1"), QStringLiteral("nuova")}), QString());
+    EXPECT_EQ(c.righe(), (QStringList{QStringLiteral("prima"), QStringLiteral("articolo"), QStringLiteral("misura 1"),
+                                      QStringLiteral("misura 3"), QStringLiteral("chiusura")}));
+}
+
 TEST(Vasocx32, WindowFieldsAreReadThroughTheRowWindowsParent)
 {
     Vasocx32 c;

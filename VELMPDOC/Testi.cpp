@@ -1,6 +1,7 @@
 #include "VELMPDOC/Testi.h"
 
 #include "platform/ui/Ui.h"
+#include "platform/win/FileScritto.h"
 #include "platform/win/Windows.h"
 #include "shared/codec/Cp1252.h"
 #include "shared/text/VbText.h"
@@ -295,8 +296,8 @@ QStringList righeFile(const QString& percorso, bool* esiste)
 
 bool accoda(const QString& percorso, const QList<int>& sezioni)
 {
-    QFile f(win::resolvePath(percorso));
-    if (!f.open(QIODevice::Append))
+    QFile f;
+    if (!win::apriPerScrivere(f, win::resolvePath(percorso), win::Scrittura::Accoda))
         return false;
     QByteArray b;
     for (int s : sezioni) {

@@ -4,6 +4,7 @@
 #include "platform/ui/UiRecorder.h"
 #include "shared/codec/Cp1252.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace cellarix::control {
@@ -71,7 +72,8 @@ bool Vasocx32::ScriviRiga(const QString& testo, int16_t indice)
     registra(QStringLiteral("ROW\t%1\t").arg(indice) + ui::logField(riga));
     if (indice < 0)
         return false;
-    impostaRiga(indice, riga);
+    // The host's body has no empty rows: a row past the last one follows it.
+    impostaRiga(std::min<int>(indice, int(righe_.size())), riga);
     return true;
 }
 
@@ -153,6 +155,10 @@ QString Vasocx32::solleva(int numero, const QStringList& a)
         const auto riga = int16_t(valore);
         if (numero == 16 || numero == 18) {
             QString testo = a.at(1);
+            // The row being confirmed is in the host's body while the add-on works on it: rows the
+            // add-on writes past the end follow it.
+            if (numero == 16 && riga >= righe_.size())
+                impostaRiga(riga, testo);
             if (numero == 16)
                 Q_EMIT EventoRiga16(kFinestraRiga, riga, &testo);
             else

@@ -37,8 +37,8 @@ public:
     // ---- members the add-on calls ----
     // Makes body row indice current.
     bool PosizionaRiga(int16_t indice);
-    // Writes testo (up to a NUL) as body row indice; a row past the last grows the body with empty
-    // rows, a row that exists is replaced. False for a negative index.
+    // Writes testo (up to a NUL) as body row indice; a row that exists is replaced, a row past the
+    // last is added after it, as the next row. False for a negative index.
     bool ScriviRiga(const QString& testo, int16_t indice);
     // The text of body row indice; empty past the last row.
     QString LeggiRiga(int16_t indice);

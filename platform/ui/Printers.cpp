@@ -1,6 +1,7 @@
 #include "platform/ui/Printers.h"
 
 #include "platform/ui/RecordingPrinter.h"
+#include "platform/win/FileScritto.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -19,7 +20,12 @@
 #include <QPrinterInfo>
 #include <QRegularExpression>
 
+#include <cerrno>
+#include <cstring>
 #include <optional>
+#include <tuple>
+#include <unistd.h>
+#include <utility>
 
 namespace cellarix::ui {
 
@@ -117,7 +123,10 @@ QFont printerFont(const PrintFont& pf, QPaintDevice* device)
 
 namespace {
 
-QString newPdfName()
+// A new PDF file in the print folder, made here so that a link planted under the name of a coming
+// printout never leads the printout elsewhere: its descriptor (-1 with errno when none could be
+// made) and its name.
+std::pair<int, QString> newPdfFile()
 {
     QString app = QCoreApplication::applicationName();
     app.remove(QRegularExpression(QStringLiteral("[^A-Za-z0-9_-]")));
@@ -126,9 +135,12 @@ QString newPdfName()
     const QDir dir(printDir());
     const QString stem = app + QLatin1Char('_') + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss"));
     QString name = stem + QStringLiteral(".pdf");
-    for (int n = 2; QFileInfo::exists(dir.filePath(name)); ++n)
+    for (int n = 2;; ++n) {
+        const int fd = win::apriPerScrivere(dir.filePath(name), win::Scrittura::Nuovo);
+        if (fd >= 0 || errno != EEXIST || n > 10000)
+            return {fd, dir.filePath(name)};
         name = stem + QLatin1Char('_') + QString::number(n) + QStringLiteral(".pdf");
-    return dir.filePath(name);
+    }
 }
 
 class QtPrintSurface final : public PrintSurface {
@@ -138,6 +150,7 @@ public:
     {
         if (active_)
             abortDocument();
+        closeReserved();
     }
 
     void setOrientation(Orientation orientation) override
@@ -181,6 +194,7 @@ public:
         active_ = false;
         const bool ended = painter_.end();
         device_.reset();
+        closeReserved();
         if (!ended || (printer_.isPdf() && QFileInfo(outputFile_).size() == 0)) {
             error_ = QStringLiteral("Stampa non riuscita su %1").arg(printer_.section());
             return false;
@@ -199,6 +213,7 @@ public:
         device_.reset();
         if (printer_.isPdf())
             QFile::remove(outputFile_);
+        closeReserved();
     }
 
     QString errorString() const override { return error_; }
@@ -215,7 +230,18 @@ private:
         error_ = why;
         failed_ = true;
         device_.reset();
+        if (reserved_ >= 0) {
+            QFile::remove(outputFile_);
+            closeReserved();
+        }
         return false;
+    }
+
+    void closeReserved()
+    {
+        if (reserved_ >= 0)
+            ::close(reserved_);
+        reserved_ = -1;
     }
 
     bool begin()
@@ -228,8 +254,14 @@ private:
             device_->setOutputFormat(QPrinter::PdfFormat);
             if (!QDir().mkpath(printDir()))
                 return fail(QStringLiteral("Impossibile creare la cartella %1").arg(printDir()));
-            outputFile_ = newPdfName();
-            device_->setOutputFileName(outputFile_);
+            closeReserved();
+            std::tie(reserved_, outputFile_) = newPdfFile();
+            if (reserved_ < 0)
+                return fail(QStringLiteral("Impossibile creare il file %1: %2")
+                                .arg(outputFile_, QString::fromLocal8Bit(std::strerror(errno))));
+            // Qt opens the file by name: the name of the file just made, which no link can stand for.
+            const QString proprio = QStringLiteral("/proc/self/fd/%1").arg(reserved_);
+            device_->setOutputFileName(QFileInfo::exists(proprio) ? proprio : outputFile_);
             // A4 with the narrow unprintable border of a laser printer, so that 66 lines of 1/6 inch
             // fit a portrait page and 48 a landscape one.
             device_->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), qtOrientation(),
@@ -260,6 +292,7 @@ private:
     bool failed_ = false;
     QString error_;
     QString outputFile_;
+    int reserved_ = -1;  // the PDF file made for the document, held open until it ends
 };
 
 PrinterSystem*& current()

@@ -12,6 +12,7 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QKeyEvent>
@@ -24,7 +25,9 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
+#include <unistd.h>
 #include <vector>
 
 // Exported by QtGui for key simulation: gives shortcuts (accelerators, QShortcut) their chance first,
@@ -37,6 +40,61 @@ namespace cellarix::ui {
 namespace {
 
 constexpr int kErrorStatus = 2;
+
+// A scripted run offscreen gets a screen of the size its windows are measured against: the platform's
+// own, 800x600, is smaller than windows made to the screen's measure (the preview) may be, and no
+// window could be seen to lie off the smallest screen. The platform reads its screens from a file
+// named in QT_QPA_PLATFORM; the file is made before main (the platform starts with the application)
+// and goes, with the variable as it was for the programs this one starts, once the platform is up.
+class SchermoSenzaSchermo {
+public:
+    SchermoSenzaSchermo()
+    {
+        if (qgetenv("QT_QPA_PLATFORM") != "offscreen" || qEnvironmentVariableIsEmpty("CELLARIX_UI_SCRIPT"))
+            return;
+        QByteArray nome = QFile::encodeName(QDir::tempPath()) + "/cellarix-schermo-XXXXXX";
+        const int fd = ::mkstemp(nome.data());
+        if (fd < 0)
+            return;
+        // As the tests' own offscreen screen: no frame, 96 dots to the inch.
+        const QByteArray schermi = QStringLiteral(R"({"windowFrameMargins": false, "screens": [{"name": "offscreen", )"
+                                                  R"("x": 0, "y": 0, "width": %1, "height": %2, "logicalDpi": 96, )"
+                                                  R"("logicalBaseDpi": 96, "dpr": 1}]})")
+                                       .arg(kLarghezzaSchermo)
+                                       .arg(kAltezzaSchermo)
+                                       .toLatin1();
+        const bool scritto = ::write(fd, schermi.constData(), size_t(schermi.size())) == schermi.size();
+        ::close(fd);
+        if (!scritto) {
+            ::unlink(nome.constData());
+            return;
+        }
+        file_ = nome;
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + nome);
+    }
+
+    // Once the application's platform has read it.
+    void platformaAvviata()
+    {
+        if (file_.isEmpty())
+            return;
+        ::unlink(file_.constData());
+        file_.clear();
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+
+private:
+    QByteArray file_;
+};
+
+SchermoSenzaSchermo schermoSenzaSchermo;
+
+void platformaAvviata()
+{
+    schermoSenzaSchermo.platformaAvviata();
+}
+
+Q_COREAPP_STARTUP_FUNCTION(platformaAvviata)
 
 QHash<QString, ScriptVerb>& addedVerbs()
 {

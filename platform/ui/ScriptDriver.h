@@ -35,7 +35,8 @@
 // quits on its own before the last line gets an ERROR line for the first line not run.
 //
 // On the offscreen platform the windows of a scripted run are never painted: nobody sees them, and a
-// long run's progress texts would otherwise repaint the whole form ten times a second.
+// long run's progress texts would otherwise repaint the whole form ten times a second. Started with
+// QT_QPA_PLATFORM=offscreen alone, a scripted run has a 1366x768 screen, the one it measures against.
 //
 // When CELLARIX_PRINT_LOG names a file (with or without a script), every printer object of the program
 // also appends what it draws there as each document ends or is aborted, one line per event in the words

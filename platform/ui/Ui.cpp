@@ -10,9 +10,12 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QGuiApplication>
+#include <QLabel>
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpacerItem>
 #include <QTranslator>
 #include <QUrl>
@@ -40,20 +43,74 @@ bool haveWidgets()
     return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
 }
 
+// The width a window needs for the window manager to show its whole title: the text in a bold face
+// and the title bar's own buttons.
+int larghezzaTitolo(const QWidget& w)
+{
+    QFont grassetto = w.font();
+    grassetto.setBold(true);
+    return QFontMetrics(grassetto).horizontalAdvance(w.windowTitle()) + kPulsantiTitolo;
+}
+
 // The window manager cuts a title wider than the box: a short text with a long title (a program's
-// name in capitals) would lose its middle. The box is made as wide as its title needs, the title bar's
-// own buttons and a bold face included.
+// name in capitals) would lose its middle. The box is made as wide as its title needs.
 void allargaPerIlTitolo(QMessageBox& mb)
 {
     auto* griglia = qobject_cast<QGridLayout*>(mb.layout());
     if (!griglia)
         return;
-    QFont grassetto = mb.font();
-    grassetto.setBold(true);
-    const int titolo = QFontMetrics(grassetto).horizontalAdvance(mb.windowTitle()) + kPulsantiTitolo;
-    griglia->addItem(new QSpacerItem(titolo, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), griglia->rowCount(), 0, 1,
-                     griglia->columnCount());
+    griglia->addItem(new QSpacerItem(larghezzaTitolo(mb), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                     griglia->rowCount(), 0, 1, griglia->columnCount());
 }
+
+// Qt wraps a text wider than half the screen (500 pixels at most), though the box could hold it whole:
+// a question then ends in a line of its last words. A text whose lines fit as wide a box as Qt makes
+// for a text it cannot wrap keeps them whole.
+void righeIntere(QMessageBox& mb)
+{
+    auto* etichetta = mb.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    if (!etichetta || etichetta->textFormat() == Qt::RichText || Qt::mightBeRichText(mb.text()))
+        return;
+    etichetta->ensurePolished();
+    const QFontMetrics misure(etichetta->font());
+    int riga = 0;
+    for (QString r : mb.text().split(QLatin1Char('\n'))) {
+        r.remove(QLatin1Char('\r'));
+        riga = std::max(riga, misure.horizontalAdvance(r));
+    }
+    riga += 2 * (etichetta->margin() + etichetta->frameWidth()) + 2;
+    const QScreen* schermo = mb.screen() ? mb.screen() : QGuiApplication::primaryScreen();
+    const int larghezza = schermo ? schermo->availableGeometry().width() : 1366;
+    // Qt's own limit, less the icon and the margins beside the text.
+    const int limite = (larghezza <= 1024 ? larghezza : std::min(larghezza - 480, 1000)) - 150;
+    if (riga <= limite)
+        etichetta->setMinimumWidth(riga);
+}
+
+// Every window of the program, as it is shown, is made as wide as its title needs (a message box has
+// made room for it in its own layout); one that was placed keeps its centre.
+class TitoliInteri final : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* oggetto, QEvent* evento) override
+    {
+        if (evento->type() != QEvent::Show || !oggetto->isWidgetType())
+            return false;
+        auto* w = static_cast<QWidget*>(oggetto);
+        if (!w->isWindow() || (w->windowType() != Qt::Window && w->windowType() != Qt::Dialog) ||
+            qobject_cast<QMessageBox*>(w) || w->windowTitle().isEmpty())
+            return false;
+        const int serve = larghezzaTitolo(*w);
+        if (w->width() >= serve || w->maximumWidth() < serve)
+            return false;
+        const int prima = w->width();
+        w->setMinimumWidth(serve);
+        w->resize(serve, w->height());
+        if (w->testAttribute(Qt::WA_Moved))
+            w->move(w->x() - (serve - prima) / 2, w->y());
+        return false;
+    }
+};
 
 class QtUi final : public Ui {
 public:
@@ -88,6 +145,7 @@ public:
                 mb.setDefaultButton(b);
         }
         allargaPerIlTitolo(mb);
+        righeIntere(mb);
         mb.exec();
         for (const auto& [b, a] : made)
             if (mb.clickedButton() == b)
@@ -326,13 +384,15 @@ bool installQtItalian()
 namespace {
 
 // Runs when the program's QApplication is made, so no program can forget it.
-void italianoAllAvvio()
+void allAvvio()
 {
     installQtItalian();
+    if (auto* app = QCoreApplication::instance())
+        app->installEventFilter(new TitoliInteri(app));
 }
 
 }  // namespace
 
-Q_COREAPP_STARTUP_FUNCTION(italianoAllAvvio)
+Q_COREAPP_STARTUP_FUNCTION(allAvvio)
 
 }  // namespace cellarix::ui

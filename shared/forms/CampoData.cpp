@@ -5,6 +5,7 @@
 #include "shared/helpers/Date.h"
 
 #include <QKeyEvent>
+#include <QMouseEvent>
 
 #include <algorithm>
 
@@ -41,6 +42,14 @@ void CampoData::keyPressEvent(QKeyEvent* evento)
         }
     }
     QLineEdit::keyPressEvent(evento);
+}
+
+void CampoData::mousePressEvent(QMouseEvent* evento)
+{
+    QLineEdit::mousePressEvent(evento);
+    const qsizetype libero = displayText().indexOf(segnaposto_);
+    if (libero >= 0 && !hasSelectedText() && cursorPosition() > libero)
+        setCursorPosition(int(libero));
 }
 
 bool CompletaData(CampoData& campo)

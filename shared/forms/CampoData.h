@@ -16,6 +16,9 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* evento) override;
+    // A click past what is typed puts the cursor at the first place not typed yet: digits typed
+    // after a gap would be taken for no date at all.
+    void mousePressEvent(QMouseEvent* evento) override;
 
 private:
     QChar segnaposto_;

@@ -1,6 +1,7 @@
 #include "shared/output/DispositivoUscita.h"
 
 #include "platform/ui/Ui.h"
+#include "platform/win/FileScritto.h"
 #include "platform/win/Windows.h"
 #include "shared/codec/Cp1252.h"
 #include "shared/config/Configurazione.h"
@@ -356,9 +357,8 @@ bool DispositivoUscita::apriAnteprima(const QString& temporanei)
     NomeFileUscita = DirTemporanei + QStringLiteral("videotmp.txt");
     chiudiFile();
     percorsoAnteprima_ = win::resolvePath(NomeFileUscita);
-    file_.setFileName(percorsoAnteprima_);
     // Emptied at every opening: lines of an earlier report must never show in this one.
-    if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+    if (!win::apriPerScrivere(file_, percorsoAnteprima_, win::Scrittura::Sostituisci)) {
         const bool cartellaEsiste = QFileInfo(QFileInfo(percorsoAnteprima_).absolutePath()).isDir();
         MostraErroreSub(kInit, errore::di(cartellaEsiste ? errore::AccessoNegato : errore::PercorsoNonTrovato));
         return false;
@@ -384,8 +384,7 @@ bool DispositivoUscita::apriFileTesto(const QString& temporanei, const ui::SaveF
         return false;
     chiudiFile();
     NomeFileUscita = *scelto;
-    file_.setFileName(NomeFileUscita);
-    if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+    if (!win::apriPerScrivere(file_, NomeFileUscita, win::Scrittura::Sostituisci))
         return false;
     NumFileUscita = 1;
     return true;

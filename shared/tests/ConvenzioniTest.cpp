@@ -136,6 +136,35 @@ TEST_F(Convenzioni, DateFieldTakesDigitsAndTodayAndRefusesOtherKeys)
     EXPECT_EQ(registro.lines(), QStringList{"BEEP"});
 }
 
+TEST_F(Convenzioni, AClickPastWhatIsTypedPutsTheCursorAtTheFirstFreePlace)
+{
+    const struct {
+        const char* prima;
+        bool aDestra;  // clicked at the right end, else at the left one
+        const char* digitato;
+        const char* dopo;
+    } casi[] = {
+        {"", true, "1203", "12/03/____"},
+        {"12/0", true, "3", "12/03/____"},
+        {"12/03/2024", false, "2", "22/03/2024"},  // a click into what is typed stays there
+    };
+    test::attiva(&form);
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.prima);
+        campi[0]->setFocus();
+        data->setText(c.prima);
+        const QPoint punto(c.aDestra ? data->width() - 3 : 3, data->height() / 2);
+        QTest::mouseClick(data, Qt::LeftButton, Qt::NoModifier, punto);
+        ASSERT_TRUE(data->hasFocus());
+        QTest::keyClicks(data, c.digitato);
+        EXPECT_EQ(data->testo(), c.dopo);
+        // What was typed is what leaving the field completes.
+        campi[0]->setFocus();
+        EXPECT_TRUE(CompletaData(*data));
+        EXPECT_TRUE(data->testo().startsWith(QString(c.dopo).left(5)));
+    }
+}
+
 TEST_F(Convenzioni, CompletaDataWritesTheWholeDateOrRefusesTheText)
 {
     const int anno = QDate::currentDate().year();

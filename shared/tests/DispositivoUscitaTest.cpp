@@ -3,6 +3,7 @@
 #include "shared/output/DispositivoUscita.h"
 #include "shared/output/FrmVideo.h"
 #include "shared/tests/TestSupport.h"
+#include "testing/LimiteFile.h"
 
 #include <QApplication>
 #include <QDir>
@@ -269,6 +270,38 @@ TEST_F(Dispositivo, PreviewFileHolds132ByteRecordsAndStartsEmpty)
     EXPECT_EQ(leggi(anteprima()).size(), 132);
 }
 
+// The preview's work file and a listing's file lie in folders others may write: a link planted under
+// their names must not lead the report over the file it points to.
+TEST_F(Dispositivo, APlantedLinkIsNotWrittenThrough)
+{
+    const QString vittima = azienda.root() + "/vittima.txt";
+    const QString listino = azienda.root() + "/D_STM/Quivel.txt";
+    QDir().mkpath(azienda.root() + "/D_STM");
+    for (const QString& nome : {anteprima(), listino}) {
+        SCOPED_TRACE(nome.toStdString());
+        QFile v(vittima);
+        ASSERT_TRUE(v.open(QIODevice::WriteOnly));
+        v.write("da non toccare");
+        v.close();
+        ASSERT_TRUE(QFile::link(vittima, nome));
+
+        const bool testo = nome == listino;
+        if (testo)
+            registro.queueSaveFile(listino);
+        ASSERT_FALSE(apri(testo ? 2 : 1));
+        scriviRighe({"riga del rapporto"});
+        if (testo) {
+            d.chiudi_dispositivo();
+            EXPECT_EQ(leggi(nome), "riga del rapporto\r\n");
+        } else {
+            ASSERT_TRUE(d.completa_dispositivo());
+            EXPECT_EQ(leggi(nome), QByteArray("riga del rapporto").leftJustified(132, ' '));
+        }
+        EXPECT_FALSE(QFileInfo(nome).isSymLink());
+        EXPECT_EQ(leggi(vittima), "da non toccare");
+    }
+}
+
 TEST_F(Dispositivo, APreviewWhileTheLastIsOnScreenShowsInTheSameWindow)
 {
     ASSERT_FALSE(apri(1));
@@ -415,11 +448,11 @@ TEST_F(Dispositivo, FailuresOnClosingGoToTheCallerWithoutTheClosingBox)
     }
 
     // A text file on a full disk.
-    const QString pieno = azienda.root() + "/pieno.txt";
-    if (QFile::link("/dev/full", pieno)) {
-        registro.queueSaveFile(pieno);
+    {
+        registro.queueSaveFile(azienda.root() + "/pieno.txt");
         ASSERT_FALSE(apri(2));
         scriviRighe({"persa"});
+        const cellarix::testing::LimiteFile discoPieno(0);
         try {
             d.chiudi_dispositivo();
             ADD_FAILURE() << "no error";

@@ -77,14 +77,15 @@ int main(int argc, char* argv[])
         scrivi(QStringLiteral("E18\t%1\t%2\t").arg(h).arg(r) + ui::logField(*t));
         t->append(QStringLiteral("\tok"));
     });
-    // A row added: the add-on writes two rows of its own past the end of the body, then reads one back.
+    // A row added (the body's last): the add-on writes a row of its own past the end of the body,
+    // which follows the last row, rewrites it there and reads it back.
     QObject::connect(c, &Vasocx32::EventoRiga22, [c](Hwnd h, int16_t r, const QString& t) {
         scrivi(QStringLiteral("E22\t%1\t%2\t").arg(h).arg(r) + ui::logField(t));
         c->PosizionaRiga(r);
         c->ScriviRiga(QStringLiteral("chiusura"), int16_t(r + 3));
-        c->ScriviRiga(QStringLiteral("riscritta"), int16_t(r + 3));
-        const QString scritta = c->LeggiRiga(int16_t(r + 3));
-        const QString vuota = c->LeggiRiga(int16_t(r + 1));
+        c->ScriviRiga(QStringLiteral("riscritta"), int16_t(r + 1));
+        const QString scritta = c->LeggiRiga(int16_t(r + 1));
+        const QString vuota = c->LeggiRiga(int16_t(r + 3));
         const QString propria = c->LeggiRiga(r);
         scrivi(QStringLiteral("READBACK\t") + scritta + u'\t' + vuota + u'\t' + propria);
     });

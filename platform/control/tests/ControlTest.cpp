@@ -21,22 +21,45 @@ QT_END_NAMESPACE
 
 namespace {
 
-TEST(Vasocx32, RowsWrittenPastTheEndGrowTheBodyAndRewritesReplace)
+TEST(Vasocx32, RowsWrittenPastTheEndFollowTheLastAndRewritesReplace)
 {
     Vasocx32 c;
-    c.impostaRiga(0, QStringLiteral("prima"));
-    EXPECT_TRUE(c.ScriviRiga(QStringLiteral("quarta"), 3));
-    EXPECT_EQ(c.righe(), (QStringList{QStringLiteral("prima"), QString(), QString(), QStringLiteral("quarta")}));
+    c.impostaRiga(0, QStringLiteral("articolo"));
+    // Description rows written at indexes with gaps between them (lines left out) close up under the
+    // last row, as the host's body has no empty rows.
+    EXPECT_TRUE(c.ScriviRiga(QStringLiteral("prima misura"), 2));
+    EXPECT_TRUE(c.ScriviRiga(QStringLiteral("terza misura"), 4));
+    EXPECT_TRUE(c.ScriviRiga(QStringLiteral("chiusura"), 10));
+    EXPECT_EQ(c.righe(), (QStringList{QStringLiteral("articolo"), QStringLiteral("prima misura"),
+                                      QStringLiteral("terza misura"), QStringLiteral("chiusura")}));
     EXPECT_TRUE(c.ScriviRiga(QStringLiteral("di nuovo") + QChar(0) + QStringLiteral("resto"), 3));
     EXPECT_TRUE(c.ScriviRiga(QStringLiteral("Prima\tcolonna"), 0));
-    EXPECT_EQ(c.righe(), (QStringList{QStringLiteral("Prima\tcolonna"), QString(), QString(), QStringLiteral("di nuovo")}));
+    EXPECT_EQ(c.righe(), (QStringList{QStringLiteral("Prima\tcolonna"), QStringLiteral("prima misura"),
+                                      QStringLiteral("terza misura"), QStringLiteral("di nuovo")}));
     EXPECT_EQ(c.LeggiRiga(3), QStringLiteral("di nuovo"));
-    EXPECT_EQ(c.LeggiRiga(1), QString());
     EXPECT_EQ(c.LeggiRiga(40), QString());
     EXPECT_FALSE(c.ScriviRiga(QStringLiteral("x"), -1));
     EXPECT_EQ(c.righe().size(), 4);
     EXPECT_TRUE(c.PosizionaRiga(2));
     EXPECT_EQ(c.rigaCorrente(), 2);
+}
+
+// A new row confirmed: the add-on writes its description rows past the end while it works on the row,
+// then hands the row back; they follow the row, which is not written over.
+TEST(Vasocx32, RowsWrittenWhileANewRowIsConfirmedFollowIt)
+{
+    Vasocx32 c;
+    c.impostaRiga(0, QStringLiteral("prima"));
+    QObject::connect(&c, &Vasocx32::EventoRiga16, [&c](Hwnd, int16_t r, QString* t) {
+        EXPECT_EQ(c.LeggiRiga(r), QStringLiteral("nuova"));
+        c.ScriviRiga(QStringLiteral("misura 1"), int16_t(r + 2));
+        c.ScriviRiga(QStringLiteral("misura 3"), int16_t(r + 4));
+        c.ScriviRiga(QStringLiteral("chiusura"), int16_t(r + 10));
+        *t = QStringLiteral("articolo");
+    });
+    EXPECT_EQ(c.solleva(16, {QStringLiteral("1"), QStringLiteral("nuova")}), QString());
+    EXPECT_EQ(c.righe(), (QStringList{QStringLiteral("prima"), QStringLiteral("articolo"), QStringLiteral("misura 1"),
+                                      QStringLiteral("misura 3"), QStringLiteral("chiusura")}));
 }
 
 TEST(Vasocx32, WindowFieldsAreReadThroughTheRowWindowsParent)
@@ -190,9 +213,9 @@ TEST(ScriptVerbs, DriveADocumentThroughTheAddOnAndLogTheMembers)
                              QStringLiteral("E22\t%1\t1\taggiunta").arg(r),
                              QStringLiteral("POSITION\t1"),
                              QStringLiteral("ROW\t4\tchiusura"),
-                             QStringLiteral("ROW\t4\triscritta"),
-                             QStringLiteral("READ\t4"),
+                             QStringLiteral("ROW\t2\triscritta"),
                              QStringLiteral("READ\t2"),
+                             QStringLiteral("READ\t4"),
                              QStringLiteral("READ\t1"),
                              QStringLiteral("READBACK\triscritta\t\tcambiata\tok"),
                              QStringLiteral("E17\t%1\t1\t").arg(r),
@@ -255,9 +278,9 @@ TEST(FinestraHost, ItsButtonsRaiseTheEventsInTheHostsOrder)
                              QStringLiteral("E22\t%1\t0\tPRIMA RIGA").arg(r),
                              QStringLiteral("POSITION\t0"),
                              QStringLiteral("ROW\t3\tchiusura"),
-                             QStringLiteral("ROW\t3\triscritta"),
-                             QStringLiteral("READ\t3"),
+                             QStringLiteral("ROW\t1\triscritta"),
                              QStringLiteral("READ\t1"),
+                             QStringLiteral("READ\t3"),
                              QStringLiteral("READ\t0"),
                              QStringLiteral("READBACK\triscritta\t\tPRIMA RIGA"),
                              // The row the add-on positioned is the current one: changed, then removed.

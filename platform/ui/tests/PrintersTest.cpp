@@ -3,8 +3,11 @@
 
 #include "TestApp.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QPrinter>
 #include <QRegularExpression>
@@ -191,6 +194,29 @@ TEST_F(PdfPrinter, ThePrintLogGetsEachDocumentAsItEnds)
                          "",
                      }));
     EXPECT_EQ(pdfs().size(), 1);
+}
+
+// The PDF's name can be foreseen: a link planted under it must not lead the printout elsewhere.
+TEST_F(PdfPrinter, ALinkUnderTheComingNameIsNotWrittenThrough)
+{
+    ASSERT_TRUE(QDir().mkpath(printDirectory));
+    const QString victim = QDir(dir.path()).filePath("victim.pdf");
+    const QDateTime now = QDateTime::currentDateTime();
+    for (int s = 0; s < 5; ++s)
+        ASSERT_TRUE(QFile::link(victim, QDir(printDirectory).filePath(
+                                            QCoreApplication::applicationName().remove('.') + '_' +
+                                            now.addSecs(s).toString("yyyyMMdd_HHmmss") + ".pdf")));
+    QtPrinterSystem system(false);
+    auto surface = system.open(system.printers().last());
+    surface->drawText(0, 1 / 6.0, "stampa");
+    ASSERT_TRUE(surface->endDocument()) << surface->errorString().toStdString();
+
+    EXPECT_FALSE(QFileInfo::exists(victim));
+    const QFileInfo pdf(surface->outputFile());
+    EXPECT_FALSE(pdf.isSymLink());
+    QFile file(pdf.filePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().startsWith("%PDF"));
 }
 
 TEST_F(PdfPrinter, AnEmptyOrAbortedDocumentLeavesNoFile)

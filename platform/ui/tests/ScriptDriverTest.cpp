@@ -33,7 +33,9 @@ protected:
 
         QProcess probe;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        if (!env.value("QT_QPA_PLATFORM").startsWith("offscreen"))
+        if (!platform.isEmpty())
+            env.insert("QT_QPA_PLATFORM", platform);
+        else if (!env.value("QT_QPA_PLATFORM").startsWith("offscreen"))
             env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("CELLARIX_UI_SCRIPT", path("script.txt"));
         if (withLog)
@@ -61,6 +63,7 @@ protected:
     }
 
     QTemporaryDir dir;
+    QString platform;  // QT_QPA_PLATFORM for the probe; empty: the test's own offscreen screen
 };
 
 TEST_F(ScriptDriver, DrivesAFormThroughAModalDialogAndItsMessageBoxes)
@@ -155,6 +158,19 @@ TEST_F(ScriptDriver, FaultsOfTheScriptAreLoggedAndEndTheProgramWithAnError)
         ASSERT_GE(r.log.size(), f.logTail.size()) << r.log.join('\n').toStdString();
         EXPECT_EQ(r.log.mid(r.log.size() - f.logTail.size()), f.logTail) << r.log.join('\n').toStdString();
     }
+}
+
+// A scripted run on the offscreen platform as a user starts it (no screen of its own given) has the
+// screen its windows are measured against, so a window made to the screen's measure fits it; the
+// programs it starts get the platform as it was given.
+TEST_F(ScriptDriver, PlainOffscreenRunsOnTheSmallestScreen)
+{
+    platform = "offscreen";
+    const ProbeRun r = run({"click schermo", "answer Yes"});
+    EXPECT_EQ(r.status, 0) << r.log.join('\n').toStdString() << r.stderrText.toStdString();
+    EXPECT_EQ(r.log.value(0), "BOX\tProva\tinformation\tOK\tSchermo 1366x768, ai programmi avviati: offscreen")
+        << r.log.join('\n').toStdString();
+    EXPECT_TRUE(QDir::temp().entryList({"cellarix-schermo-*"}).isEmpty());
 }
 
 TEST_F(ScriptDriver, AQuestionWithoutAQueuedAnswerIsAFaultAndIsNotAnsweredYes)

@@ -2,6 +2,7 @@
 // field, a check box, an option group, a combo, a button that opens a modal choice dialog, one that
 // opens a dialog too wide for the screen, and an OK button whose run asks a question and saves a file.
 // Closing asks for confirmation.
+#include "platform/ui/Schermo.h"
 #include "platform/ui/ScriptDriver.h"
 #include "platform/ui/Ui.h"
 #include "platform/win/Windows.h"
@@ -20,6 +21,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 using namespace cellarix;
@@ -105,6 +107,9 @@ public:
         layout->addWidget(ok);
         layout->addWidget(fine);
         layout->addWidget(grande);
+        auto* schermo = new QPushButton(QStringLiteral("&Schermo"));
+        schermo->setObjectName(QStringLiteral("schermo"));
+        layout->addWidget(schermo);
 
         connect(codice, &QLineEdit::textEdited, this, [this] { ++edits; });
         codice->installEventFilter(this);
@@ -114,6 +119,7 @@ public:
         connect(scegli, &QPushButton::clicked, this, [this] { choosePrinter(); });
         connect(ok, &QPushButton::clicked, this, [this] { run(); });
         connect(fine, &QPushButton::clicked, this, &QWidget::close);
+        connect(schermo, &QPushButton::clicked, this, [this] { showScreen(); });
         // A dialog wider than the smallest screen.
         connect(grande, &QPushButton::clicked, this, [this] {
             QDialog dialog(this);
@@ -121,6 +127,24 @@ public:
             dialog.setFixedSize(1400, 300);
             dialog.exec();
         });
+    }
+
+    // A window made to the screen's measure, as the preview is; then what the screen is, and the platform
+    // the programs this one starts get.
+    void showScreen()
+    {
+        auto* finestra = new QWidget(this, Qt::Window);
+        finestra->setObjectName(QStringLiteral("Misura"));
+        finestra->setAttribute(Qt::WA_DeleteOnClose);
+        const QRect area = screen()->availableGeometry();
+        finestra->resize(area.width(), area.height() - ui::kCorniceSchermo);
+        finestra->show();
+        ui::messageBox(QStringLiteral("Schermo %1x%2, ai programmi avviati: %3")
+                           .arg(screen()->geometry().width())
+                           .arg(screen()->geometry().height())
+                           .arg(qEnvironmentVariable("QT_QPA_PLATFORM")),
+                       windowTitle(), ui::Buttons::OK, ui::Icon::Information);
+        finestra->close();
     }
 
     void chooseAtStartup()

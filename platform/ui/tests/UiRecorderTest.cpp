@@ -4,15 +4,18 @@
 
 #include "TestApp.h"
 
+#include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QAbstractButton>
 #include <QFile>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -206,6 +209,53 @@ TEST_F(UiRecorderTest, TheQtBoxIsWideEnoughForItsTitle)
     messageBox("Fatto.", title, Buttons::OK, Icon::Information);
     EXPECT_GT(needed, 0);
     EXPECT_GE(width, needed + 60) << width << " for a title of " << needed;
+}
+
+// A question as wide as the box can be is not wrapped: a line of its last words would hang under it.
+TEST_F(UiRecorderTest, TheQtBoxKeepsOnOneLineATextThatFitsIt)
+{
+    setUi(nullptr);
+    const QString question = "Confermi la generazione dei movimenti di Magazzino su [Vastro 2000] ?";
+    int height = 0, line = 0, labelWidth = 0, textWidth = 0;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        auto* label = box->findChild<QLabel*>("qt_msgbox_label");
+        ASSERT_NE(label, nullptr);
+        height = label->height();
+        line = label->fontMetrics().lineSpacing();
+        labelWidth = label->width();
+        textWidth = label->fontMetrics().horizontalAdvance(question);
+        box->buttons().first()->click();
+    });
+    messageBox(question, "PRODUZIONE", Buttons::YesNo, Icon::Question, Answer::No);
+    ASSERT_GT(line, 0);
+    EXPECT_LT(height, 2 * line) << "label " << labelWidth << " for a text of " << textWidth;
+}
+
+// Any other window is opened as wide as its title, and a centred one stays centred.
+TEST_F(UiRecorderTest, WindowsAreOpenedAsWideAsTheirTitles)
+{
+    for (const bool placed : {false, true}) {
+        QDialog dialog;
+        dialog.setWindowTitle("Sostituzione valori su Qta");
+        auto* layout = new QVBoxLayout(&dialog);
+        layout->addWidget(new QLabel("1"));
+        dialog.adjustSize();
+        if (placed)
+            dialog.move(300, 200);
+        const int centre = dialog.x() + dialog.width() / 2;
+        QFont bold = dialog.font();
+        bold.setBold(true);
+        const int title = QFontMetrics(bold).horizontalAdvance(dialog.windowTitle());
+        ASSERT_LT(dialog.width(), title);
+        dialog.show();
+        EXPECT_GE(dialog.width(), title + 60) << placed;
+        if (placed)
+            EXPECT_NEAR(dialog.x() + dialog.width() / 2, centre, 1);
+        dialog.adjustSize();  // its layout does not take it back
+        EXPECT_GE(dialog.width(), title + 60) << placed;
+    }
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "registers/Capienza.h"
 
 #include "platform/ui/Ui.h"
-#include "shared/text/VbText.h"
 
 namespace cellarix::registri {
 
@@ -37,7 +36,13 @@ bool Capienza::memorizza(QStringView testo, const Colonna& c, const std::functio
 
 QString Capienza::testoNumero(double valore)
 {
-    return vb::Str(valore).trimmed();
+    // All its digits, as the column would need them: the general text of a large number has an exponent.
+    QString t = QString::number(valore, 'f', 4);
+    while (t.endsWith(u'0'))
+        t.chop(1);
+    if (t.endsWith(u'.'))
+        t.chop(1);
+    return t.replace(u'.', u',');
 }
 
 bool Capienza::nonCape(const QString& testo, const Colonna& c, const QString& chi)

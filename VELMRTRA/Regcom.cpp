@@ -822,7 +822,7 @@ bool Regcom::stampaRiga(const Selezioni& s, rec::Record& mov, int nGruppo)
         controparte = this->controparte(cliFor, mov.bytes(M::IndClFo));
     const QStringView nome = cliFor > 0 ? QStringView(controparte.testo).mid(1) : QStringView();
     // A number its column cannot hold: a definitive print stops before the line.
-    const auto cape = [&](QStringView fatta, const auto& v, const char* colonna, int16_t larghezza) {
+    const auto cape = [&](QStringView fatta, const auto& v, QStringView colonna, int16_t larghezza) {
         if (s.Solo_Riepilogo ||
             capienza.stampa(fatta, v, {colonna, larghezza}, [&] { return registri::NomeMovimento(mov); }))
             return true;
@@ -845,7 +845,7 @@ bool Regcom::stampaRiga(const Selezioni& s, rec::Record& mov, int nGruppo)
         for (const bool litriQui : {carico, scarico}) {
             if (litriQui) {
                 const QString& fatta = colonnaLitri(litri);
-                if (!cape(fatta, litri, carico ? "Carico Litri" : "Scarico Litri", 12))
+                if (!cape(fatta, litri, carico ? u"Carico Litri" : u"Scarico Litri", 12))
                     return false;
                 riga += fatta;
             } else {
@@ -874,7 +874,7 @@ bool Regcom::stampaRiga(const Selezioni& s, rec::Record& mov, int nGruppo)
             cs = QStringLiteral("S") + colonna(numero(litri), 2, 13, 3);
             aggiungiLitri(LitriScarico, posCategoria, litri);
         }
-        if (!cape(QStringView(cs).mid(1), litri, "Carico/Scarico Litri", c.tipo == 1 ? 10 : 13))
+        if (!cape(QStringView(cs).mid(1), litri, u"Carico/Scarico Litri", c.tipo == 1 ? 10 : 13))
             return false;
         QString importo;
         const double aliquota = conLitri ? tabelle.AccisaCatVin.value(posCategoria - 1) : 0;
@@ -886,7 +886,7 @@ bool Regcom::stampaRiga(const Selezioni& s, rec::Record& mov, int nGruppo)
         riga += cs;
         riga += u'|';
         AccodaColonna(riga, importo, 1, 10);
-        if (!cape(QStringView(riga).last(10), QStringView(importo), "Importo Accisa", 10))
+        if (!cape(QStringView(riga).last(10), QStringView(importo), u"Importo Accisa", 10))
             return false;
         riga += u'|';
         AccodaColonna(riga, DesCau, 0, 7);

@@ -187,10 +187,10 @@ void Regcom::StampaTotaliCategorie(const Selezioni& s)
         } else {
             l = colonna(voce.left(13), 0, 13) + u'|' + colonna(voce.mid(13, 30), 0, 36) + u'|' +
                 colonna(deposito, 0, 4) + u'|';
-            const std::pair<const char*, double> colonne[] = {{"Saldo Precedente", precedente},
-                                                              {"Totale Carico", carico},
-                                                              {"Totale Scarico", scarico},
-                                                              {s.Solo_Intra ? "Differenza" : "Nuova Giacenza",
+            const std::pair<QStringView, double> colonne[] = {{u"Saldo Precedente", precedente},
+                                                              {u"Totale Carico", carico},
+                                                              {u"Totale Scarico", scarico},
+                                                              {s.Solo_Intra ? u"Differenza" : u"Nuova Giacenza",
                                                                precedente + carico - scarico}};
             for (const auto& [nome, valore] : colonne) {
                 const QString fatta = quantita(valore, 18);
@@ -244,8 +244,8 @@ void Regcom::StampaTotaliCategorie(const Selezioni& s)
                 if (!verifica) {
                     for (const auto& [causale, litri] : {std::pair{"261", LitriCarico[k][IndDeposito]},
                                                          std::pair{"262", LitriScarico[k][IndDeposito]}}) {
-                        const QByteArray nome = QByteArrayLiteral("quantità del movimento ") + causale;
-                        if (litri != 0 && !capienza.memorizza(testoQuantita(litri), {nome.constData(), 15, true},
+                        const QString nome = QStringLiteral("quantità del movimento ") + QLatin1String(causale);
+                        if (litri != 0 && !capienza.memorizza(testoQuantita(litri), {nome, 15, true},
                                                               [&] { return nomeCategoria(codCat, deposito); }))
                             return;
                     }

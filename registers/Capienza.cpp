@@ -56,7 +56,7 @@ bool Capienza::nonCape(const QString& testo, const Colonna& c, const QString& ch
                               : QStringLiteral(" non può essere stampato: non entra nei ")) +
                      QString::number(c.larghezza) +
                      (c.campo ? QStringLiteral(" caratteri del campo \"") : QStringLiteral(" caratteri della colonna \"")) +
-                     QString::fromUtf8(c.nome) + QStringLiteral("\".");
+                     c.nome.toString() + QStringLiteral("\".");
     if (!definitiva_) {
         ui::beep();
         ui::messageBox(motivo, titolo_, ui::Buttons::OK, ui::Icon::Information);

@@ -14,7 +14,7 @@ namespace cellarix::registri {
 // A number column of a register's lines (a stampare) or a text field of what a definitive print
 // stores (a memorizzare), as the message names it.
 struct Colonna {
-    const char* nome;  // the column's heading, the field's name
+    QStringView nome;  // the column's heading, the field's name
     int16_t larghezza;
     bool campo = false;
 };

@@ -245,7 +245,7 @@ void Regcom::StampaTotaliCategorie(const Selezioni& s)
                     for (const auto& [causale, litri] : {std::pair{"261", LitriCarico[k][IndDeposito]},
                                                          std::pair{"262", LitriScarico[k][IndDeposito]}}) {
                         const QString nome = QStringLiteral("quantità del movimento ") + QLatin1String(causale);
-                        if (litri != 0 && !capienza.memorizza(testoQuantita(litri), {nome, 15, true},
+                        if (litri != 0 && !capienza.memorizza(testoQuantita(litri), litri, {nome, 15, true},
                                                               [&] { return nomeCategoria(codCat, deposito); }))
                             return;
                     }

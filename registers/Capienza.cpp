@@ -18,7 +18,7 @@ void Capienza::inizia(bool definitiva, const QString& titolo)
     rifiuto_.clear();
 }
 
-bool Capienza::memorizza(QStringView testo, const Colonna& c, const std::function<QString()>& chi)
+bool Capienza::memorizza(QStringView testo, double valore, const Colonna& c, const std::function<QString()>& chi)
 {
     testo = testo.trimmed();
     if (testo.size() <= c.larghezza)
@@ -31,7 +31,7 @@ bool Capienza::memorizza(QStringView testo, const Colonna& c, const std::functio
         punto = testo.indexOf(u',');
     if (!esponente && punto >= 0 && punto <= c.larghezza)
         return true;
-    return nonCape(testo.toString(), c, chi());
+    return nonCape(testoNumero(valore), c, chi());
 }
 
 QString Capienza::testoNumero(double valore)

@@ -41,9 +41,9 @@ public:
             return true;
         return nonCape(testoNumero(valore), c, chi());
     }
-    // testo is a number written into a field of c.larghezza characters, cut there: it fits when no
-    // whole digit is lost. False when the run must stop.
-    bool memorizza(QStringView testo, const Colonna& c, const std::function<QString()>& chi);
+    // testo, the text of the number valore, is written into a field of c.larghezza characters and cut
+    // there: it fits when no whole digit is lost. False when the run must stop.
+    bool memorizza(QStringView testo, double valore, const Colonna& c, const std::function<QString()>& chi);
 
     // A definitive print met a value that does not fit: it stores nothing.
     bool rifiutata() const { return !rifiuto_.isEmpty(); }

@@ -14,6 +14,7 @@
 #include <QFile>
 
 #include <csignal>
+#include <vector>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -486,6 +487,9 @@ struct Eccesso {
     const char* carte;
     bool soloRiepilogo;
     const char* motivo;
+    // All deposits summed per category, with as many movements of -9e14 litres in deposit 002: the
+    // summary's sums fit, the litres each deposit posts do not.
+    bool totali = false;
 };
 
 void PrintTo(const Eccesso& e, std::ostream* os)
@@ -500,14 +504,19 @@ TEST_P(Colonne, AValueItsColumnCannotHoldStopsTheDefinitivePrintAndIsToldByATest
     const Eccesso& e = GetParam();
     QByteArray righe = e.carte;
     for (int n = 1; n <= e.enormi; ++n)
-        righe += QStringLiteral(R"({"type":"RecMovmag","CodDep":"001","ProgrMov":"0009%1","CodArt":"VR5","DataReg":"20160120","DataDocMov":"20160120","TipoDocMov":"A","NumDoc":"0009%1","RigaMov":"009%1","CodCausale":"001","QtaMov":180000000000000,"IndClFo":"3"})")
-                     .arg(n, 2, 10, QLatin1Char('0'))
-                     .toUtf8() +
-                 "\n";
+        for (const char* deposito : e.totali ? std::vector{"001", "002"} : std::vector{"001"})
+            righe += QStringLiteral(R"({"type":"RecMovmag","CodDep":"%2","ProgrMov":"0009%1","CodArt":"VR5","DataReg":"20160120","DataDocMov":"20160120","TipoDocMov":"A","NumDoc":"0009%1","RigaMov":"009%1","CodCausale":"001","QtaMov":%3,"IndClFo":"3"})")
+                         .arg(n, 2, 10, QLatin1Char('0'))
+                         .arg(QLatin1String(deposito))
+                         .arg(QLatin1String(deposito[2] == '1' ? "180000000000000" : "-180000000000000"))
+                         .toUtf8() +
+                     "\n";
     QString errore;
     ASSERT_TRUE(azienda.carica(righe, &errore)) << errore.toStdString();
     s.Solo_Riepilogo = e.soloRiepilogo;
     avvia();
+    s.TuttiIDepositi = e.totali;
+    r.opzioni.StampaTotaliCategorie = e.totali;
     const QList<QByteArray> movimenti = archivio(8, M::type);
     const QList<QByteArray> carte = archivio(4, C::type);
     const QList<QByteArray> tabelle = archivio(14, rec::RecDeposito::type);
@@ -560,7 +569,12 @@ INSTANTIATE_TEST_SUITE_P(
         // Lines not printed: the category's sum passes 1e15.
         Eccesso{"ASum", 3, "", true,
                 "La categoria CAT01, deposito 001: il valore 2700000000000090 non può essere stampato: non entra nei "
-                "18 caratteri della colonna \"Totale Carico\"."}),
+                "18 caratteri della colonna \"Totale Carico\"."},
+        // Cut to the movement's 15 characters, 2.70000000000009E+15 would be stored as 2.7.
+        Eccesso{"ADepositsPosting", 3, "", true,
+                "La categoria CAT01, deposito 001: il valore 2700000000000090 non può essere memorizzato: non entra "
+                "nei 15 caratteri del campo \"quantità del movimento 261\".",
+                true}),
     [](const ::testing::TestParamInfo<Eccesso>& i) { return std::string(i.param.nome); });
 
 // A definitive print killed while it marks stores nothing: no mark, no card update.

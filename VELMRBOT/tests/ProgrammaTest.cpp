@@ -377,7 +377,8 @@ TEST_F(Programma, AValueItsColumnCannotHoldStopsTheDefinitivePrintAndIsToldByThe
         azienda = std::make_unique<prova::AziendaImbottigliamento>();
         QString errore;
         ASSERT_TRUE(azienda->carica(c.record, &errore)) << errore.toStdString();
-        const QList<QJsonObject> movimenti = dump(8), schede = dump(4), tabelle = dump(14);
+        const auto archivi = [&] { return QList{dump(8), dump(4), dump(14)}; };
+        const QList<QList<QJsonObject>> prima = archivi();
 
         const EsitoProgramma e = esegui(definitiva(percorso(QStringLiteral("definitivo.txt"))));
         ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
@@ -387,9 +388,7 @@ TEST_F(Programma, AValueItsColumnCannotHoldStopsTheDefinitivePrintAndIsToldByThe
         EXPECT_TRUE(ultimo.contains(c.fine + QStringLiteral("\\nLa stampa definitiva non è stata registrata")))
             << ultimo.toStdString();
         EXPECT_EQ(e.log.filter(QStringLiteral("non può essere")).size(), 1) << e.log.join(u'\n').toStdString();
-        EXPECT_EQ(dump(8), movimenti);
-        EXPECT_EQ(dump(4), schede);
-        EXPECT_EQ(dump(14), tabelle);
+        EXPECT_TRUE(archivi() == prima) << "the refused print stored nothing";
 
         const QString file = percorso(QStringLiteral("registro.txt"));
         const EsitoProgramma p = esegui(gennaio() << QStringLiteral("option dstampa 2") << QStringLiteral("savefile ") + file

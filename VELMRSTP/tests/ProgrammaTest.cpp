@@ -81,6 +81,15 @@ QStringList gennaio()
     return {QStringLiteral("set TdataF 31/01/2026"), QStringLiteral("key TdataF Tab")};
 }
 
+// The definitive print of January to a text file, every question answered Yes.
+QStringList definitiva(const QString& file)
+{
+    return gennaio() << QStringLiteral("option Tstampa 1") << QStringLiteral("option dstampa 2")
+                     << QStringLiteral("savefile ") + file << QStringLiteral("answer Yes") << QStringLiteral("answer Yes")
+                     << QStringLiteral("answer OK") << QStringLiteral("answer Yes") << QStringLiteral("click CmdOK")
+                     << QStringLiteral("close");
+}
+
 TEST_F(Programma, TestPrintToATextFile)
 {
     const QString file = percorso(QStringLiteral("registro.txt"));
@@ -103,10 +112,7 @@ TEST_F(Programma, DefinitivePrintMarksPostsAndStoresTheProgressives)
 {
     const QString file = percorso(QStringLiteral("definitiva.txt"));
     const EsitoProgramma e =
-        esegui(gennaio() << QStringLiteral("option Tstampa 1") << QStringLiteral("option dstampa 2")
-                         << QStringLiteral("savefile ") + file << QStringLiteral("answer Yes")
-                         << QStringLiteral("answer Yes") << QStringLiteral("answer OK") << QStringLiteral("answer Yes")
-                         << QStringLiteral("click CmdOK") << QStringLiteral("close"));
+        esegui(definitiva(file));
     ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
     EXPECT_EQ(e.log.last(), info(QStringLiteral("Elaborazione terminata"))) << e.log.join(u'\n').toStdString();
     EXPECT_FALSE(e.log.join(u'\n').contains(QLatin1String("Non e' stato possibile"))) << e.log.join(u'\n').toStdString();
@@ -194,22 +200,18 @@ TEST_P(Colonne, AValueItsColumnCannotHoldStopsTheDefinitivePrintAndIsToldByTheTe
     QString errore;
     ASSERT_TRUE(azienda.carica(GetParam().record, &errore)) << errore.toStdString();
     const QString motivo = QString::fromUtf8(GetParam().motivo);
-    const QList<QJsonObject> movimenti = dump(8), schede = dump(4), tabelle = dump(14);
+    const auto archivi = [&] { return QList{dump(8), dump(4), dump(14)}; };
+    const QList<QList<QJsonObject>> prima = archivi();
 
     const EsitoProgramma e =
-        esegui(gennaio() << QStringLiteral("option Tstampa 1") << QStringLiteral("option dstampa 2")
-                         << QStringLiteral("savefile ") + percorso(QStringLiteral("definitiva.txt"))
-                         << QStringLiteral("answer Yes") << QStringLiteral("answer Yes") << QStringLiteral("answer OK")
-                         << QStringLiteral("answer Yes") << QStringLiteral("click CmdOK") << QStringLiteral("close"));
+        esegui(definitiva(percorso(QStringLiteral("definitiva.txt"))));
     ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
     EXPECT_EQ(e.log.last(), info(motivo + QStringLiteral("\\nLa stampa definitiva non è stata registrata: nessun "
                                                          "movimento è stato segnato come stampato e i progressivi "
                                                          "sono rimasti invariati.")))
         << e.log.join(u'\n').toStdString();
     EXPECT_EQ(e.log.filter(QStringLiteral("non può essere")).size(), 1) << e.log.join(u'\n').toStdString();
-    EXPECT_EQ(dump(8), movimenti);
-    EXPECT_EQ(dump(4), schede);
-    EXPECT_EQ(dump(14), tabelle);
+    EXPECT_TRUE(archivi() == prima) << "the refused print stored nothing";
 
     const QString file = percorso(QStringLiteral("registro.txt"));
     const EsitoProgramma p = esegui(gennaio() << QStringLiteral("option dstampa 2") << QStringLiteral("savefile ") + file
@@ -255,10 +257,7 @@ TEST_F(Programma, AnAdjustingMovementTheLibraryRefusesIsReportedAndNotMarked)
     };
     const QString riga = rigaDeposito();
     const EsitoProgramma e =
-        esegui(gennaio() << QStringLiteral("option Tstampa 1") << QStringLiteral("option dstampa 2")
-                         << QStringLiteral("savefile ") + percorso(QStringLiteral("definitiva.txt"))
-                         << QStringLiteral("answer Yes") << QStringLiteral("answer Yes") << QStringLiteral("answer OK")
-                         << QStringLiteral("answer Yes") << QStringLiteral("click CmdOK") << QStringLiteral("close"));
+        esegui(definitiva(percorso(QStringLiteral("definitiva.txt"))));
     ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
     // With the library's reason; the run goes on and stores the deposit's progressives.
     const QStringList rifiuti = e.log.filter(info(QStringLiteral("Non e' stato possibile creare il movimento con la "
@@ -389,11 +388,7 @@ testing::ProvaInterruzioni definitivaDaInterrompere()
     p.eseguibile = QStringLiteral(CELLARIX_BIN_DIR "/VELMRSTP");
     p.strumento = QStringLiteral(CELLARIX_BIN_DIR "/vastro-data");
     p.azienda = [] { return std::make_unique<prova::AziendaContrassegni>(); };
-    p.script = [](const QString& file) { return gennaio() << QStringLiteral("option Tstampa 1") << QStringLiteral("option dstampa 2")
-                                                  << QStringLiteral("savefile ") + file << QStringLiteral("answer Yes")
-                                                  << QStringLiteral("answer Yes") << QStringLiteral("answer OK")
-                                                  << QStringLiteral("answer Yes") << QStringLiteral("click CmdOK")
-                                                  << QStringLiteral("close"); };
+    p.script = definitiva;
     p.fileArchivio = {4, 8, 14};
     return p;
 }

@@ -735,16 +735,20 @@ double Regimb::stampaVoce(const Selezioni& s, const rec::Record& mov, int16_t fo
     riga << *imbottigliati << u'|' << *calo << u'|';
     for (int k = b.primo; k <= b.ultimo; ++k) {
         if (!commento && capacita(k) == chiave && imbottigliamento && qta != 0) {
-            QString testo;
+            const auto colonnaFormato = [&](QStringView testo) {
+                riga.colonna(testo, 1, w);
+                const QStringView fatta = riga.vista().last(w);
+                return !fatta.startsWith(u'*') ||
+                       cape(fatta, testo, QStringLiteral("Formato ") + tabelle.CodFormati[k - 1].trimmed());
+            };
+            bool entra = true;
             if (OkArtVendita == 1)
-                testo = bottiglieScritte().vista().trimmed().toString();
+                entra = colonnaFormato(bottiglieScritte().vista().trimmed());
             else if (OkArtVendita == 2)
-                testo = QString::number(mov.get(M::ColliMov));
+                entra = colonnaFormato(QString::number(mov.get(M::ColliMov)));
             else
-                testo = numero(Q);
-            riga.colonna(testo, 1, w);
-            if (!cape(riga.vista().last(w), QStringView(testo),
-                      QStringLiteral("Formato ") + tabelle.CodFormati[k - 1].trimmed()))
+                entra = colonnaFormato(numero(Q));
+            if (!entra)
                 return Q;
         } else {
             riga.spazi(w);

@@ -620,19 +620,20 @@ void Regtap::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
             // A line's stamps and its deposit's totals are whole numbers of the register: a count
             // beyond them would print and add up as another number.
             const auto conta = [&](const QString& fatta, int32_t& totale, QStringView colonna) {
-                const QString nome =
-                    (art->acquisto ? QStringLiteral("Produzione Propria ") : QStringLiteral("Compravendita ")) + colonna.toString();
-                const auto chi = [&] { return registri::NomeMovimento(mov); };
                 const bool intero = q != 0 || interoLungo(pezzi);
-                if ((!intero || !s.Solo_Riepilogo) &&
-                    !capienza.stampa(intero ? QStringView(fatta) : QStringView(u"*"), pezzi, {nome, 10}, chi))
-                    return false;
+                const bool stelle = !intero || (!s.Solo_Riepilogo && fatta.startsWith(u'*'));
                 int32_t somma = 0;
-                if (!__builtin_add_overflow(totale, q, &somma))
+                const bool sommata = !__builtin_add_overflow(totale, q, &somma);
+                if (sommata)
                     totale = somma;
-                else if (!capienza.stampa(u"*", double(totale) + double(q), {nome, 10}, chi))
-                    return false;
-                return true;
+                if (!stelle && sommata) [[likely]]
+                    return true;
+                const QString nome =
+                    (art->acquisto ? QStringLiteral("Produzione Propria ") : QStringLiteral("Compravendita ")) +
+                    colonna.toString();
+                const auto chi = [&] { return registri::NomeMovimento(mov); };
+                return (!stelle || capienza.stampa(u"*", pezzi, {nome, 10}, chi)) &&
+                       (sommata || capienza.stampa(u"*", double(totale) + double(q), {nome, 10}, chi));
             };
             bool entra = true;
             if (quantita != 0 && causale.tipo == 1) {

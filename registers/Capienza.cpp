@@ -14,6 +14,7 @@ void Capienza::inizia(bool definitiva, const QString& titolo)
 {
     definitiva_ = definitiva;
     detto_ = false;
+    comunicato_ = false;
     titolo_ = titolo;
     rifiuto_.clear();
 }
@@ -70,9 +71,9 @@ bool Capienza::nonCape(const QString& testo, const Colonna& c, const QString& ch
 
 void Capienza::comunica()
 {
-    if (rifiuto_.isEmpty() || !definitiva_)
+    if (rifiuto_.isEmpty() || comunicato_)
         return;
-    definitiva_ = false;
+    comunicato_ = true;
     ui::beep();
     ui::messageBox(rifiuto_, titolo_, ui::Buttons::OK, ui::Icon::Information);
 }

@@ -11,8 +11,8 @@
 
 namespace cellarix::registri {
 
-// A number column of a register's lines (a stampare) or a text field of what a definitive print
-// stores (a memorizzare), as the message names it.
+// A number column of a register's lines, or (campo) a text field of what a definitive print stores:
+// its name as the boxes say it and its width.
 struct Colonna {
     QStringView nome;  // the column's heading, the field's name
     int16_t larghezza;
@@ -56,6 +56,7 @@ private:
 
     bool definitiva_ = false;
     bool detto_ = false;
+    bool comunicato_ = false;
     QString titolo_;
     QString rifiuto_;
 };

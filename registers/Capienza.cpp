@@ -56,7 +56,8 @@ bool Capienza::nonCape(const QString& testo, const Colonna& c, const QString& ch
                      (c.campo ? QStringLiteral(" non può essere memorizzato: non entra nei ")
                               : QStringLiteral(" non può essere stampato: non entra nei ")) +
                      QString::number(c.larghezza) +
-                     (c.campo ? QStringLiteral(" caratteri del campo \"") : QStringLiteral(" caratteri della colonna \"")) +
+                     (c.campo ? QStringLiteral(" caratteri del campo \"")
+                              : QStringLiteral(" caratteri della colonna \"")) +
                      c.nome.toString() + QStringLiteral("\".");
     if (!definitiva_) {
         ui::beep();

@@ -77,7 +77,8 @@ QString NomeMovimento(const rec::Record& mov)
 
 void SegnalaMovimentoScartato(const rec::Record& mov, const QString& difetto, const QString& titolo)
 {
-    ui::messageBox(NomeMovimento(mov) + QStringLiteral(", ha ") + difetto + QStringLiteral(": il movimento viene scartato."),
+    ui::messageBox(NomeMovimento(mov) + QStringLiteral(", ha ") + difetto +
+                       QStringLiteral(": il movimento viene scartato."),
                    titolo, ui::Buttons::OK, ui::Icon::Information);
 }
 

@@ -544,7 +544,9 @@ void Regimb::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
             pagina.Cr = 0;
         }
     }();
-    if (s.definitiva()) {
+    if (capienza.rifiutata()) {
+        marche_.clear();
+    } else if (s.definitiva()) {
         marche_.prendiChiavi(OrdMovMag, immagini);
         scriviMarche(mov);
     }
@@ -623,6 +625,8 @@ bool Regimb::secondaPassata(const Selezioni& s, bool StA4, int Ciclo, const Bloc
         if (!commento && !registri::NumeroRigaDisponibile(PMovMag, titolo))
             return false;
         const double Q = stampaVoce(s, mov, formato, b, commento, c.letta ? QByteArrayView(letta.data(), 3) : QByteArrayView(), storno);
+        if (capienza.rifiutata())
+            return false;
         if (s.definitiva())
             marca(mov, Q, tieniImmagini ? OrdMovMag.arrivo(i) : -1);
     }
@@ -700,29 +704,52 @@ double Regimb::stampaVoce(const Selezioni& s, const rec::Record& mov, int16_t fo
     static const QString vuota(12, u' ');
     const QString* imbottigliati = &vuota;
     const QString* calo = &vuota;
+    float litriImbottigliati = 0;
+    float litriCalo = 0;
     if (!commento && TpCaus == QLatin1String("1") && qta != 0) {
         if (OkArtVendita != 0) {
-            imbottigliati = &colonnaLitri(float(Q));
+            litriImbottigliati = float(Q);
+            imbottigliati = &colonnaLitri(litriImbottigliati);
             if (formato > 0)
                 BottiglieFormato[formato] += OkArtVendita == 1
                                                  ? int32_t(valore(bottiglieScritte().vista().trimmed()))
                                                  : int32_t(mov.get(M::ColliMov));
         } else if (formato > 0) {
-            imbottigliati = &colonnaLitri(float(Q * capacita(formato)));
+            litriImbottigliati = float(Q * capacita(formato));
+            imbottigliati = &colonnaLitri(litriImbottigliati);
             BottiglieFormato[formato] += int32_t(std::lround(Q));
         }
     }
-    if (!commento && TpCaus == QLatin1String("2") && qta != 0 && formato > 0)
-        calo = &colonnaLitri(float(Q * capacita(formato)));
+    if (!commento && TpCaus == QLatin1String("2") && qta != 0 && formato > 0) {
+        litriCalo = float(Q * capacita(formato));
+        calo = &colonnaLitri(litriCalo);
+    }
+    // A number its column cannot hold: a definitive print stops before the line (the caller asks).
+    const auto cape = [&](QStringView fatta, const auto& valore, QStringView colonna) {
+        return s.Solo_Riepilogo || capienza.stampa(fatta, valore, {colonna, int16_t(fatta.size())},
+                                                   [&] { return registri::NomeMovimento(mov); });
+    };
+    if (!cape(*imbottigliati, double(litriImbottigliati), u"Sfuso Litri Imbottigl.") ||
+        !cape(*calo, double(litriCalo), u"Calo di Lavorazione"))
+        return Q;
     riga << *imbottigliati << u'|' << *calo << u'|';
     for (int k = b.primo; k <= b.ultimo; ++k) {
         if (!commento && capacita(k) == chiave && imbottigliamento && qta != 0) {
+            const auto colonnaFormato = [&](QStringView testo) {
+                riga.colonna(testo, 1, w);
+                const QStringView fatta = riga.vista().last(w);
+                return !fatta.startsWith(u'*') ||
+                       cape(fatta, testo, QStringLiteral("Formato ") + tabelle.CodFormati[k - 1].trimmed());
+            };
+            bool entra = true;
             if (OkArtVendita == 1)
-                riga.colonna(bottiglieScritte().vista().trimmed(), 1, w);
+                entra = colonnaFormato(bottiglieScritte().vista().trimmed());
             else if (OkArtVendita == 2)
-                riga.colonna(QString::number(mov.get(M::ColliMov)), 1, w);
+                entra = colonnaFormato(QString::number(mov.get(M::ColliMov)));
             else
-                riga.colonna(numero(Q), 1, w);
+                entra = colonnaFormato(numero(Q));
+            if (!entra)
+                return Q;
         } else {
             riga.spazi(w);
         }
@@ -873,10 +900,21 @@ void Regimb::StampaTotaliFormati(const Selezioni& s)
             if (stato == host::ErcodeFatto && opzioni.RiStampa == QLatin1String("NO"))
                 P = scheda.get(C::GiacenzaIniziale) + scheda.get(C::CarichiFornitore) +
                     scheda.get(C::CarichiInterni) + scheda.get(C::AltriCarichi);
-            pagina.scrivi(colonna(codice, 0, 13) + u'|' + colonna(articolo_.get(A::DescrArt), 0, 36) + u'|' +
-                          colonna(DepositoCorrente, 0, 4) + u'|' + colonna(vb::Str(P), 1, 18) + u'|' +
-                          colonna(vb::Str(B), 1, 18) + u'|' + colonna(vb::Str(P + B), 1, 18) + u'|' +
-                          colonna(QString(), 2, 18, 3) + u'|');
+            QString l = colonna(codice, 0, 13) + u'|' + colonna(articolo_.get(A::DescrArt), 0, 36) + u'|' +
+                        colonna(DepositoCorrente, 0, 4) + u'|';
+            const std::tuple<QStringView, QString, double> colonne[] = {{u"Saldo Precedente", vb::Str(P), P},
+                                                                         {u"Totale Carico", vb::Str(B), double(B)},
+                                                                         {u"Saldo Attuale", vb::Str(P + B), P + B}};
+            for (const auto& [nome, testo, valore] : colonne) {
+                const QString fatta = colonna(testo, 1, 18);
+                if (!capienza.stampa(fatta, valore, {nome, 18}, [&] {
+                        return QStringLiteral("Il formato ") + codice.trimmed() + QStringLiteral(", deposito ") +
+                               DepositoCorrente;
+                    }))
+                    return;
+                l += fatta + u'|';
+            }
+            pagina.scrivi(l + colonna(QString(), 2, 18, 3) + u'|');
         }
         if (s.definitiva() && B != 0)
             posta(l, B);

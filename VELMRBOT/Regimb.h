@@ -5,6 +5,7 @@
 #include "VELMRBOT/Opzioni.h"
 #include "platform/ui/Avanzamento.h"
 #include "registers/Campi.h"
+#include "registers/Capienza.h"
 #include "registers/Consultazioni.h"
 #include "registers/Immagini.h"
 #include "registers/ListaOrdinata.h"
@@ -77,6 +78,8 @@ public:
     bool ErroreLettura = false;
     // A definitive print could not write all it must: nothing of it is stored.
     bool ScritturaFallita = false;
+    // What the lines and the summary could not hold.
+    registri::Capienza capienza;
 
     registri::TabelleRegistro tabelle;
     // The run's look-ups; unitaAperta: the run is a definitive print whose unit holds the store.

@@ -34,7 +34,7 @@ bool Regimb::EseguiStampa(const Selezioni& sel, int dstampa, const AzioniForm& f
         const auto totali = [&] { StampaTotaliFormati(s); };
         const bool stampate = registri::EsitoConRiepilogo(PMovMag != registri::UltimaRiga(ProgrDep), !s.Solo_Riepilogo,
                                                           s.Solo_Riepilogo, totali, [this] { ChiudiPagina(); }, titolo);
-        if (!s.definitiva())
+        if (!s.definitiva() || capienza.rifiutata())
             return;
         if (stampate)
             registri::ChiudiDefinitiva(unita, ScritturaFallita, {handle, DepositoCorrente, PosDep, UltimaData, PMovMag},
@@ -44,7 +44,7 @@ bool Regimb::EseguiStampa(const Selezioni& sel, int dstampa, const AzioniForm& f
             unita.Annulla();
     };
     return registri::EseguiStampaRegistro(kCornice, richiesta, fasi,
-                                          {handle, titolo, pagina, unitaAperta, tieniImmagini, &immagini});
+                                          {handle, titolo, pagina, unitaAperta, tieniImmagini, &immagini, &capienza});
 }
 
 }  // namespace cellarix::velmrbot

@@ -40,8 +40,6 @@ using registri::parte;
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
-// Nine digits and a sign: the most the guarantee balance's ten characters hold.
-constexpr double kLimiteSaldo = 1e9;
 const QString kTratti = QStringLiteral(
     "------|--------|---|--------|--------|-------------------------------------|---|----------|----------|--------|---------|----------|");
 
@@ -150,6 +148,17 @@ private:
 QString col(QString v, int16_t tipo, int16_t larghezza, int16_t decimali = 0)
 {
     return FormattaDato(v, tipo, larghezza, decimali);
+}
+
+// A number's column that never loses its leading digits: one too wide fills it with "*", as the
+// other registers' number columns do, for the run's check of what its columns hold.
+QString colonnaNumero(const QString& testo, int16_t tipo, int16_t larghezza, int16_t decimali = 0)
+{
+    QString intero;
+    AccodaDato(intero, testo, tipo, 64, decimali);
+    if (intero.trimmed().size() > larghezza)
+        return QString(larghezza, u'*');
+    return col(testo, tipo, larghezza, decimali);
 }
 
 QString codice6(int32_t codice)
@@ -543,7 +552,7 @@ Regacc::Aliquota Regacc::aliquota(Articolo& a, const ControparteLetta& c)
     if (it == a.aliquote.constEnd()) {
         Aliquota al;
         al.valore = AliquotaAccisa(a.codCategoria, c.cp.Stato);
-        al.colonna = col(TestoNumero(al.valore), 1, 8);
+        al.colonna = colonnaNumero(TestoNumero(al.valore), 1, 8);
         it = a.aliquote.insert(c.variante, al);
     }
     return *it;
@@ -552,13 +561,15 @@ Regacc::Aliquota Regacc::aliquota(Articolo& a, const ControparteLetta& c)
 const QString& Regacc::colonnaLitri(float litri)
 {
     const quint32 chiave = std::bit_cast<quint32>(litri);
-    return colonneLitri_(chiave, [&] { return col(QString::number(double(litri), 'g', 9), 2, 9, 3); });
+    return colonneLitri_(chiave, [&] {
+        return std::isfinite(litri) ? colonnaNumero(QString::number(double(litri), 'g', 9), 2, 9, 3) : QString(9, u'*');
+    });
 }
 
 const QString& Regacc::colonnaImporto(double importo)
 {
     const quint64 chiave = std::bit_cast<quint64>(importo);
-    return colonneImporto_(chiave, [&] { return col(TestoNumero(importo), 1, 9); });
+    return colonneImporto_(chiave, [&] { return colonnaNumero(TestoNumero(importo), 1, 9); });
 }
 
 bool Regacc::riscriviMarca(rec::Record& mov, QChar segno)
@@ -880,7 +891,13 @@ void Regacc::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
     }();
     if (differite) {
         OrdVer = registri::ListaOrdinata();
-        scriviMarche(mov);
+        // A print refused for what it could not hold stores nothing: its marks are dropped.
+        if (capienza.rifiutata()) {
+            marcheInAttesa_ = false;
+            marche_.clear();
+        } else {
+            scriviMarche(mov);
+        }
     }
 }
 
@@ -929,14 +946,6 @@ bool Regacc::stampaMovimento(const Selezioni& s, rec::Record& mov)
     const float litri = float(double(capacita) * pezzi);
     // 7, 8, 9.
     const double importo = ImportoAccisa(capacita, pezzi, aliquota.valore, parametri.Perc_Acc, parametri.Arro_Acc);
-    // The excise column and the guarantee balance, printed and stored, have ten characters: a line
-    // they cannot hold is left out, not cut.
-    if (!std::isfinite(litri) || !(importo < kLimiteSaldo) ||
-        (!verifica && !(std::fabs(ProGara + (tipo == 1 ? importo : -importo)) < kLimiteSaldo))) {
-        registri::SegnalaMovimentoScartato(mov, QStringLiteral("un'accisa che il saldo della garanzia non può contenere"),
-                                           titolo);
-        return true;
-    }
     // 4.
     if (!registri::NumeroRigaDisponibile(PMovMag, titolo)) {
         UscitaDaStampa = QStringLiteral("s");
@@ -984,27 +993,48 @@ bool Regacc::stampaMovimento(const Selezioni& s, rec::Record& mov)
         riga += art->colCategoria;
     else
         riga.campo(f(M::DescrMov), 0, 10);
+    // A number its column cannot hold: a definitive print stops before the line. The balance,
+    // stored as it is printed, fits its field when it fits its column.
+    const auto cape = [&](QStringView fatta, double valore, QStringView colonna, int16_t larghezza) {
+        if (capienza.stampa(fatta, valore, {colonna, larghezza}, [&] { return registri::NomeMovimento(mov); }))
+            return true;
+        UscitaDaStampa = QStringLiteral("s");
+        return false;
+    };
     riga += u'|';
     if (quantita != 0) {
+        const QString& litriCol = colonnaLitri(litri);
+        if (!cape(litriCol, litri, u"Litri", 9))
+            return false;
         riga += tipo == 1 ? u'C' : u'S';
-        riga += colonnaLitri(litri);
+        riga += litriCol;
     } else {
         riga.spazi(10);
     }
     riga += u'|';
-    if (tipo != 2)
+    if (tipo != 2) {
         riga += u"Rientro ";
-    else if (art)
+    } else if (art) {
+        if (!cape(aliquota.colonna, aliquota.valore, u"Aliquota", 8))
+            return false;
         riga += aliquota.colonna;
-    else
+    } else {
         riga.destra(TestoNumero(0), 8);
+    }
     riga += u'|';
-    riga += colonnaImporto(importo);
+    const QString& importoCol = colonnaImporto(importo);
+    if (!cape(importoCol, importo, u"Importo", 9))
+        return false;
+    riga += importoCol;
     riga += u'|';
-    if (verifica)
+    if (verifica) {
         riga.spazi(10);
-    else
-        riga.destra(TestoNumero(ProGara), 10);
+    } else {
+        const QString saldo = TestoNumero(ProGara);
+        if (!cape(saldo.size() > 10 ? QStringView(u"*") : QStringView(saldo), ProGara, u"Saldo", 10))
+            return false;
+        riga.destra(saldo, 10);
+    }
     riga += u'|';
     // 11, 12. The carried balance of a new page is the one before this line: written into the
     // heading only when a line starts a page.

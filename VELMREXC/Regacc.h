@@ -5,6 +5,7 @@
 #include "VELMREXC/Parametri.h"
 #include "platform/ui/Avanzamento.h"
 #include "registers/Campi.h"
+#include "registers/Capienza.h"
 #include "registers/Consultazioni.h"
 #include "registers/Immagini.h"
 #include "registers/ListaOrdinata.h"
@@ -82,6 +83,8 @@ public:
     QString Stato;
     double ProGara = 0;
     double Accisa = 0;
+    // What the lines could not hold.
+    registri::Capienza capienza;
 
     registri::TabelleRegistro tabelle;
     // The run's look-ups; unitaAperta: the run is a definitive print whose unit holds the store.

@@ -107,7 +107,7 @@ bool Regacc::EseguiStampa(const Selezioni& sel, int dstampa, const AzioniForm& f
                               titolo);
     };
     return registri::EseguiStampaRegistro(kCornice, richiesta, fasi,
-                                          {handle, titolo, pagina, unitaAperta, tieniImmagini, nullptr});
+                                          {handle, titolo, pagina, unitaAperta, tieniImmagini, nullptr, &capienza});
 }
 
 }  // namespace cellarix::velmrexc

@@ -61,6 +61,17 @@ int32_t arrotonda(double q)
     }
 }
 
+// Whether q rounds to a whole number of the register (arrotonda gives it, not 0).
+bool interoLungo(double q)
+{
+    try {
+        vb::CLng(q);
+        return true;
+    } catch (const std::overflow_error&) {
+        return false;
+    }
+}
+
 // The stamps a movement's quantity stands for, by the article's free fields.
 int32_t contrassegni(double quantita, const rec::Record& articolo)
 {
@@ -299,9 +310,14 @@ const Regtap::Articolo* Regtap::articolo(QByteArrayView codice)
     return it->second.esiste ? &it->second : nullptr;
 }
 
+double Regtap::Articolo::pezzi(double quantita) const
+{
+    return registri::CalcolaQtaConfezioni(quantita, liber7, liber8, liber14);
+}
+
 int32_t Regtap::Articolo::contrassegni(double quantita) const
 {
-    return arrotonda(registri::CalcolaQtaConfezioni(quantita, liber7, liber8, liber14));
+    return arrotonda(pezzi(quantita));
 }
 
 void Regtap::verificaLetti()
@@ -597,19 +613,43 @@ void Regtap::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
             if (registri::numeroCampo(data) == 0)
                 data = dataReg;
             const double quantita = mov.get(M::QtaMov);
-            const int32_t q = art->contrassegni(quantita);
+            const double pezzi = art->pezzi(quantita);
+            const int32_t q = arrotonda(pezzi);
             const QString* carico = &vuoto;
             const QString* scarico = &vuoto;
+            // A line's stamps and its deposit's totals are whole numbers of the register: a count
+            // beyond them would print and add up as another number.
+            const auto conta = [&](const QString& fatta, int32_t& totale, QStringView colonna) {
+                const bool intero = q != 0 || interoLungo(pezzi);
+                const bool stelle = !intero || (!s.Solo_Riepilogo && fatta.startsWith(u'*'));
+                int32_t somma = 0;
+                const bool sommata = !__builtin_add_overflow(totale, q, &somma);
+                if (sommata)
+                    totale = somma;
+                if (!stelle && sommata) [[likely]]
+                    return true;
+                const QString nome =
+                    (art->acquisto ? QStringLiteral("Produzione Propria ") : QStringLiteral("Compravendita ")) +
+                    colonna.toString();
+                const auto chi = [&] { return registri::NomeMovimento(mov); };
+                return (!stelle || capienza.stampa(u"*", pezzi, {nome, 10}, chi)) &&
+                       (sommata || capienza.stampa(u"*", double(totale) + double(q), {nome, 10}, chi));
+            };
+            bool entra = true;
             if (quantita != 0 && causale.tipo == 1) {
                 carico = &colonnaQuantita(q);
-                QtaCarico[n] += q;
+                entra = conta(*carico, QtaCarico[n], u"Carico");
                 if (art->tv)
                     QtaCaricoContr[n] += q;
             } else if (quantita != 0 && causale.tipo == 2) {
                 scarico = &colonnaQuantita(q);
-                QtaScarico[n] += q;
+                entra = conta(*scarico, QtaScarico[n], u"Scarico");
                 if (art->tv)
                     QtaScaricoContr[n] += q;
+            }
+            if (!entra) {
+                interrotta = true;
+                return;
             }
             const int32_t cliFor = mov.get(M::CodClFo);
             std::array<char16_t, 16> cifre;
@@ -644,7 +684,9 @@ void Regtap::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
                 marca(mov, tieniImmagini ? OrdMovMag.arrivo(i) : -1);
         }
     }();
-    if (s.Tstampa == 1) {
+    if (capienza.rifiutata()) {
+        marche_.clear();
+    } else if (s.Tstampa == 1) {
         marche_.prendiChiavi(OrdMovMag, immagini);
         scriviMarche(mov);
     }
@@ -772,8 +814,23 @@ void Regtap::StampaTotaliTappi(const Selezioni& s)
             const double p = opzioni.RiStampa == QLatin1String("NO")
                                  ? x + QtaScaricoContr[m] + QtaScaricoSucc[m] - QtaCaricoContr[m] - QtaCaricoSucc[m]
                                  : 0;
-            const QString valori = numero(p, 10) + u'|' + numero(QtaCarico[m], 10) + u'|' + numero(QtaScarico[m], 10) +
-                                   u'|' + numero(p + QtaCarico[m] - QtaScarico[m], 10);
+            const QString sezione = acquisto ? QStringLiteral("Produzione Propria ") : QStringLiteral("Compravendita ");
+            QString valori;
+            const std::pair<QStringView, double> colonne[] = {{u"Preced.", p},
+                                                              {u"Carico", double(QtaCarico[m])},
+                                                              {u"Scarico", double(QtaScarico[m])},
+                                                              {u"Attuale", p + QtaCarico[m] - QtaScarico[m]}};
+            for (const auto& [nome, valore] : colonne) {
+                const QString fatta = numero(valore, 10);
+                if (!capienza.stampa(fatta, valore, {sezione + nome.toString(), 10}, [&] {
+                        return QStringLiteral("Il contrassegno ") + codice.trimmed() + QStringLiteral(", deposito ") +
+                               DepositoCorrente;
+                    }))
+                    return;
+                if (!valori.isEmpty())
+                    valori += u'|';
+                valori += fatta;
+            }
             const QString vuoti = QString(10, u' ') + u'|' + QString(10, u' ') + u'|' + QString(10, u' ') + u'|' +
                                   QString(10, u' ');
             riga = colonna(voce.mid(15, 2), 0, 4) + u'|' + colonna(a.get(A::DescrArt), 0, 33) + u'|' +

@@ -5,6 +5,7 @@
 // own production) or "CIV" (sale stamps, trade); an ordinary article names the stamp it carries.
 #include "platform/ui/Avanzamento.h"
 #include "registers/Campi.h"
+#include "registers/Capienza.h"
 #include "registers/Consultazioni.h"
 #include "registers/Immagini.h"
 #include "registers/ListaOrdinata.h"
@@ -85,6 +86,8 @@ public:
     bool erroreLettura = false;  // the first pass met a read error
     bool scritturaFallita = false;  // a definitive print could not write all it must: nothing is stored
     bool interrotta = false;     // the user stopped the run
+    // What the lines and the summary could not hold.
+    registri::Capienza capienza;
 
     registri::PaginaRegistro pagina;
     registri::ListaOrdinata OrdMovMag;
@@ -125,7 +128,9 @@ private:
         QString colonnaIva;          // the stamp's VAT code as its column
         QString liber7, liber8;
         int16_t liber14 = 0;
-        // The stamps a quantity of it stands for.
+        // The stamps a quantity of it stands for, and the same as a whole number of the register
+        // (0 beyond them).
+        double pezzi(double quantita) const;
         int32_t contrassegni(double quantita) const;
     };
     // The article of that code (a CodArt field's bytes); nullptr when there is none.

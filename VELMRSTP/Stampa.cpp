@@ -43,12 +43,12 @@ bool Regtap::EseguiStampa(const Selezioni& sel, int dstampa, const AzioniForm& f
         const auto totali = [&] { StampaTotaliTappi(s); };
         if (registri::EsitoConRiepilogo(stampate, !s.Solo_Riepilogo && !verifica, s.Solo_Riepilogo, totali,
                                         [this] { ChiudiPagina(); }, titolo) &&
-            s.Tstampa == 1)
+            s.Tstampa == 1 && !capienza.rifiutata())
             registri::ChiudiDefinitiva(unita, scritturaFallita, {handle, DepositoCorrente, PosDep, UltimaData, PMovMag},
                                        titolo);
     };
     return registri::EseguiStampaRegistro(kCornice, richiesta, fasi,
-                                          {handle, titolo, pagina, unitaAperta, tieniImmagini, &immagini});
+                                          {handle, titolo, pagina, unitaAperta, tieniImmagini, &immagini, &capienza});
 }
 
 }  // namespace cellarix::velmrstp

@@ -746,7 +746,9 @@ void Regcom::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
             stampaRiga(s, mov, gruppo.conteggio);
         }
     }();
-    if (definitiva) {
+    if (definitiva && capienza.rifiutata()) {
+        marche_.clear();
+    } else if (definitiva) {
         marche_.prendiChiavi(OrdMovMag, immagini);
         if (!ScriviMarche(mov))
             UscitaDaStampa = QStringLiteral("s");
@@ -819,6 +821,14 @@ bool Regcom::stampaRiga(const Selezioni& s, rec::Record& mov, int nGruppo)
     if (cliFor > 0)
         controparte = this->controparte(cliFor, mov.bytes(M::IndClFo));
     const QStringView nome = cliFor > 0 ? QStringView(controparte.testo).mid(1) : QStringView();
+    // A number its column cannot hold: a definitive print stops before the line.
+    const auto cape = [&](QStringView fatta, const auto& v, QStringView colonna, int16_t larghezza) {
+        if (s.Solo_Riepilogo ||
+            capienza.stampa(fatta, v, {colonna, larghezza}, [&] { return registri::NomeMovimento(mov); }))
+            return true;
+        UscitaDaStampa = QStringLiteral("s");
+        return false;
+    };
     if (!s.Solo_Intra) {
         static const QString senzaLitri = [] {
             QString c;
@@ -833,10 +843,14 @@ bool Regcom::stampaRiga(const Selezioni& s, rec::Record& mov, int nGruppo)
         else if (scarico)
             aggiungiLitri(LitriScarico, posCategoria, litri);
         for (const bool litriQui : {carico, scarico}) {
-            if (litriQui)
-                riga += colonnaLitri(litri);
-            else
+            if (litriQui) {
+                const QString& fatta = colonnaLitri(litri);
+                if (!cape(fatta, litri, carico ? u"Carico Litri" : u"Scarico Litri", 12))
+                    return false;
+                riga += fatta;
+            } else {
                 riga += senzaLitri;
+            }
             riga += u'|';
         }
         riga += colonnaCausale(DesCau);
@@ -860,6 +874,8 @@ bool Regcom::stampaRiga(const Selezioni& s, rec::Record& mov, int nGruppo)
             cs = QStringLiteral("S") + colonna(numero(litri), 2, 13, 3);
             aggiungiLitri(LitriScarico, posCategoria, litri);
         }
+        if (!cape(QStringView(cs).mid(1), litri, u"Carico/Scarico Litri", c.tipo == 1 ? 10 : 13))
+            return false;
         QString importo;
         const double aliquota = conLitri ? tabelle.AccisaCatVin.value(posCategoria - 1) : 0;
         if (aliquota != 0) {
@@ -870,6 +886,8 @@ bool Regcom::stampaRiga(const Selezioni& s, rec::Record& mov, int nGruppo)
         riga += cs;
         riga += u'|';
         AccodaColonna(riga, importo, 1, 10);
+        if (!cape(QStringView(riga).last(10), QStringView(importo), u"Importo Accisa", 10))
+            return false;
         riga += u'|';
         AccodaColonna(riga, DesCau, 0, 7);
         riga += u'|';

@@ -4,6 +4,7 @@
 #include "VELMRTRA/Opzioni.h"
 #include "platform/ui/Avanzamento.h"
 #include "registers/Campi.h"
+#include "registers/Capienza.h"
 #include "registers/Causali.h"
 #include "registers/Consultazioni.h"
 #include "registers/Immagini.h"
@@ -120,6 +121,8 @@ public:
     // Set when a definitive print could not write what it must (a mark, a posting, its read-back):
     // the deposit progressives are then not stored.
     bool DefinitivaIncompleta = false;
+    // What the lines, the summary and the category movements could not hold.
+    registri::Capienza capienza;
     // Rewrites and deletions a maintenance run could not do.
     int32_t ManutenzioniFallite = 0;
 

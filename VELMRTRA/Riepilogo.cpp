@@ -36,6 +36,12 @@ QString quantita(double v, int16_t larghezza)
     return colonna(v == 0 ? QStringLiteral("0") : vb::Str(v).trimmed(), 2, larghezza, 4);
 }
 
+// The litres as the movement row's quantity writes them.
+QString testoQuantita(double litri)
+{
+    return vb::Str(litri).trimmed();
+}
+
 // The balance in units of an article's accounting record.
 double Saldo(const rec::Record& c)
 {
@@ -158,24 +164,43 @@ void Regcom::StampaTotaliCategorie(const Selezioni& s)
     }
     t[7] = t[4];
 
-    // D. One line of the section.
+    // The category as the boxes name it: its code, and its deposit when the line or movement has one.
+    const auto nomeCategoria = [](const QString& codice, const QString& deposito) {
+        return QStringLiteral("La categoria ") + codice.trimmed() +
+               (deposito.isEmpty() ? QStringLiteral(", totale dei depositi")
+                                   : QStringLiteral(", deposito ") + deposito);
+    };
+
+    // D. One line of the section; false when a definitive print stops at a value its column cannot hold.
     const auto riga = [&](int k, const QString& deposito, double precedente) {
         const double carico = LitriCarico[k][IndDeposito];
         const double scarico = LitriScarico[k][IndDeposito];
         if (precedente == 0 && carico == 0 && scarico == 0)
-            return;
+            return true;
         const QString& voce = tabelle.CatVin.at(k - 1);
         QString l;
-        if (verifica)
+        if (verifica) {
             l = colonna(voce.left(13), 0, 13) + u'|' + colonna(voce.mid(13, 30), 0, 30) + u'|' +
                 colonna(deposito, 0, 3) + u'|' + quantita(carico, 16) + u'|' + quantita(precedente, 16) + u'|' +
                 quantita(scarico, 16) + u'|' + quantita(precedente + scarico, 16) + u'|' +
                 quantita(carico - (precedente + scarico), 14) + u'|';
-        else
+        } else {
             l = colonna(voce.left(13), 0, 13) + u'|' + colonna(voce.mid(13, 30), 0, 36) + u'|' +
-                colonna(deposito, 0, 4) + u'|' + quantita(precedente, 18) + u'|' + quantita(carico, 18) + u'|' +
-                quantita(scarico, 18) + u'|' + quantita(precedente + carico - scarico, 18) + u'|';
+                colonna(deposito, 0, 4) + u'|';
+            const std::pair<QStringView, double> colonne[] = {{u"Saldo Precedente", precedente},
+                                                              {u"Totale Carico", carico},
+                                                              {u"Totale Scarico", scarico},
+                                                              {s.Solo_Intra ? u"Differenza" : u"Nuova Giacenza",
+                                                               precedente + carico - scarico}};
+            for (const auto& [nome, valore] : colonne) {
+                const QString fatta = quantita(valore, 18);
+                if (!capienza.stampa(fatta, valore, {nome, 18}, [&] { return nomeCategoria(voce.left(13), deposito); }))
+                    return false;
+                l += fatta + u'|';
+            }
+        }
         pagina.scrivi(l);
+        return true;
     };
 
     // C. Category loop.
@@ -210,8 +235,19 @@ void Regcom::StampaTotaliCategorie(const Selezioni& s)
                         LitriCarico[k][NDepositi] += LitriCarico[k][c];
                         LitriScarico[k][NDepositi] += LitriScarico[k][c];
                         somma += precedente;
-                    } else {
-                        riga(k, deposito, precedente);
+                    } else if (!riga(k, deposito, precedente)) {
+                        return;
+                    }
+                }
+                // The litres a definitive print posts must fit the movement's quantity: cut, they
+                // would be stored as another number. A test print says so as well.
+                if (!verifica) {
+                    for (const auto& [causale, litri] : {std::pair{"261", LitriCarico[k][IndDeposito]},
+                                                         std::pair{"262", LitriScarico[k][IndDeposito]}}) {
+                        const QString nome = QStringLiteral("quantità del movimento ") + QLatin1String(causale);
+                        if (litri != 0 && !capienza.memorizza(testoQuantita(litri), litri, {nome, 15, true},
+                                                              [&] { return nomeCategoria(codCat, deposito); }))
+                            return;
                     }
                 }
                 // E. After a failed posting nothing more is posted: the run is reported as incomplete.
@@ -227,7 +263,8 @@ void Regcom::StampaTotaliCategorie(const Selezioni& s)
         }
         if (totale && NDepositi < kColonneDeposito) {
             IndDeposito = NDepositi;
-            riga(k, QString(), somma);
+            if (!riga(k, QString(), somma))
+                return;
         }
     }
 }
@@ -242,7 +279,7 @@ bool Regcom::PostaMovimentoCategoria(QByteArray& r, const QString& deposito, con
     poni(r, 24, 3, causale);
     poni(r, 27, 6, QStringLiteral("999999"));
     poni(r, 33, 1, QStringLiteral("C"));
-    poni(r, 34, 15, vb::Str(litri).trimmed().left(15));
+    poni(r, 34, 15, testoQuantita(litri).left(15));
     poni(r, 49, 15, QStringLiteral("0"));
     poni(r, 64, 1, QStringLiteral("1"));
     poni(r, 65, 6, QStringLiteral("000000"));

@@ -186,7 +186,7 @@ bool Regcom::EseguiStampa(const Selezioni& sel, int dstampa, const AzioniForm& f
                 ui::messageBox(QStringLiteral("Non sono stati aggiornati i progressivi sul deposito <") + CodDepSel +
                                    QLatin1Char('>') + kCrLf + registri::StampaNonRegistrata(),
                                titolo, ui::Buttons::OK, ui::Icon::Information);
-            } else if (s.Tstampa == 1) {
+            } else if (s.Tstampa == 1 && !capienza.rifiutata()) {
                 registri::ChiudiDefinitiva(unita, false, {handle, CodDepSel, PosDep, UltimaData, PMovMag}, titolo);
             }
         }
@@ -199,7 +199,7 @@ bool Regcom::EseguiStampa(const Selezioni& sel, int dstampa, const AzioniForm& f
         NDepositi = depositi;
     };
     return registri::EseguiStampaRegistro(kCornice, richiesta, fasi,
-                                          {handle, titolo, pagina, unitaAperta, tieniImmagini, &immagini});
+                                          {handle, titolo, pagina, unitaAperta, tieniImmagini, &immagini, &capienza});
 }
 
 }  // namespace cellarix::velmrtra

@@ -66,14 +66,19 @@ bool MovimentoStampabile(const rec::Record& mov, const QString& titolo)
     return false;
 }
 
-void SegnalaMovimentoScartato(const rec::Record& mov, const QString& difetto, const QString& titolo)
+QString NomeMovimento(const rec::Record& mov)
 {
     const QDate data = dataRegistrazione(mov);
     const QString quando = data.isValid() ? QStringLiteral(" del ") + data.toString(QStringLiteral("dd/MM/yyyy")) : QString();
-    ui::messageBox(QStringLiteral("Il movimento doc. n. ") + mov.get(M::NumDoc).trimmed() + QLatin1Char('/') +
-                       mov.get(M::TipoDocMov).trimmed() + quando + QStringLiteral(", articolo ") +
-                       mov.get(M::CodArt).trimmed() + QStringLiteral(", deposito ") + mov.get(M::CodDep).trimmed() +
-                       QStringLiteral(", ha ") + difetto + QStringLiteral(": il movimento viene scartato."),
+    return QStringLiteral("Il movimento doc. n. ") + mov.get(M::NumDoc).trimmed() + QLatin1Char('/') +
+           mov.get(M::TipoDocMov).trimmed() + quando + QStringLiteral(", articolo ") + mov.get(M::CodArt).trimmed() +
+           QStringLiteral(", deposito ") + mov.get(M::CodDep).trimmed();
+}
+
+void SegnalaMovimentoScartato(const rec::Record& mov, const QString& difetto, const QString& titolo)
+{
+    ui::messageBox(NomeMovimento(mov) + QStringLiteral(", ha ") + difetto +
+                       QStringLiteral(": il movimento viene scartato."),
                    titolo, ui::Buttons::OK, ui::Icon::Information);
 }
 

@@ -35,6 +35,9 @@ QString DifettoMovimento(const rec::Record& mov);
 // The box of a movement left out: "Il movimento doc. n. ... ha " + difetto + ": il movimento viene
 // scartato."
 void SegnalaMovimentoScartato(const rec::Record& mov, const QString& difetto, const QString& titolo);
+// "Il movimento doc. n. 000101/A del 05/01/2016, articolo VR075, deposito 001": a movement as the
+// registers' boxes name it.
+QString NomeMovimento(const rec::Record& mov);
 
 // Whether movement image a comes after b in a scan by documents (key 2, then key 1 on a tie):
 // what a scan in the store's order needs to tell which of two movements a scan by documents

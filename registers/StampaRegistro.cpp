@@ -3,6 +3,7 @@
 #include "registers/StampaRegistro.h"
 
 #include "platform/ui/Ui.h"
+#include "registers/Capienza.h"
 #include "registers/Immagini.h"
 #include "registers/Pagina.h"
 #include "registers/Progressivi.h"
@@ -121,6 +122,9 @@ bool EseguiStampaRegistro(const CorniceStampa& c, const RichiestaStampa& r, cons
         ui::Hourglass clessidra;
         st.pagina.uscita = UscitaDispositivo(d);
         ImpostaGeometria(st.pagina, d);
+        if (st.capienza)
+            st.capienza->inizia(r.definitiva(), st.titolo);
+        const auto rifiutata = [&st] { return st.capienza && st.capienza->rifiutata(); };
         f.prepara();
         if (r.tstampa != 2 || !f.controllo || f.controllo()) {
             {
@@ -136,11 +140,17 @@ bool EseguiStampaRegistro(const CorniceStampa& c, const RichiestaStampa& r, cons
                 const TenutaScansione tenuta(st.handle, st.tieniImmagini, st.immagini, tieni, schede);
                 f.esamina();
             }
-            f.esito(unita);
+            if (!rifiutata())
+                f.esito(unita);
         }
+        // A value the register could not hold stops a definitive print before anything is stored.
+        if (rifiutata())
+            unita.Annulla();
         if (unita.aperta())
             unita.Conferma();
         d.chiudi_dispositivo();
+        if (st.capienza)
+            st.capienza->comunica();
         f.azzera();
     }
     return true;

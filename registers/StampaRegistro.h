@@ -11,6 +11,7 @@
 
 namespace cellarix::registri {
 
+class Capienza;
 class ImmaginiTenute;
 class PaginaRegistro;
 class UnitaDefinitiva;
@@ -60,6 +61,9 @@ struct StatoStampa {
     bool& unitaAperta;  // a definitive print's unit holds the store, for the length of the run
     bool& tieniImmagini;
     ImmaginiTenute* immagini;  // null where the register keeps no images of movements and cards
+    // What the register's columns and fields could not hold; a definitive print refused by it is
+    // annulled and says why once the device is closed. Null where the register checks none.
+    Capienza* capienza = nullptr;
 };
 
 // The register's steps within the frame.

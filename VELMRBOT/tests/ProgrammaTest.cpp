@@ -351,6 +351,61 @@ TEST_F(Programma, AMovementAnotherUserHoldsLeavesTheDefinitivePrintStoredNotAtAl
     EXPECT_EQ(dump(14), tabelle);
 }
 
+// A number too wide for its column, in a line or in the summary: the definitive print stores nothing
+// and ends saying which movement or format and why; the test print says the same and prints on.
+TEST_F(Programma, AValueItsColumnCannotHoldStopsTheDefinitivePrintAndIsToldByTheTestPrint)
+{
+    struct Caso {
+        const char* nome;
+        const char* record;
+        QString inizio;  // the box names the movement or format...
+        QString fine;    // ...and the column
+    };
+    const Caso casi[] = {
+        {"a line",
+         R"({"type":"RecMovmag","CodDep":"001","ProgrMov":"000000","CodArt":"VR075","DataReg":"20160120","DataDocMov":"20160120","TipoDocMov":"I","NumDoc":"000901","RigaMov":"00901","StornoMov":"0","CodCausale":"245","QtaMov":900000000000000,"DescrMov":"Enorme"})",
+         QStringLiteral("Il movimento doc. n. 000901/I del 20/01/2016, articolo VR075, deposito 001: il valore "),
+         QStringLiteral(" non può essere stampato: non entra nei 12 caratteri della colonna \"Sfuso Litri Imbottigl.\".")},
+        {"the summary",
+         R"({"type":"RecConart","CodDep":"001","CodArt":"F150","ChiaveAgg":"000000","GiacenzaIniziale":2025000000000075})",
+         QStringLiteral("Il formato F150, deposito 001: il valore 2025000000000075"),
+         QStringLiteral(" non può essere stampato: non entra nei 18 caratteri della colonna \"Saldo Precedente\".")},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        azienda.reset();
+        azienda = std::make_unique<prova::AziendaImbottigliamento>();
+        QString errore;
+        ASSERT_TRUE(azienda->carica(c.record, &errore)) << errore.toStdString();
+        const auto archivi = [&] { return QList{dump(8), dump(4), dump(14)}; };
+        const QList<QList<QJsonObject>> prima = archivi();
+
+        const EsitoProgramma e = esegui(definitiva(percorso(QStringLiteral("definitivo.txt"))));
+        ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+        ASSERT_FALSE(e.log.isEmpty());
+        const QString ultimo = e.log.last();
+        EXPECT_TRUE(ultimo.startsWith(box(kTitolo, "information", "OK", c.inizio))) << e.log.join(u'\n').toStdString();
+        EXPECT_TRUE(ultimo.contains(c.fine + QStringLiteral("\\nLa stampa definitiva non è stata registrata")))
+            << ultimo.toStdString();
+        EXPECT_EQ(e.log.filter(QStringLiteral("non può essere")).size(), 1) << e.log.join(u'\n').toStdString();
+        EXPECT_TRUE(archivi() == prima) << "the refused print stored nothing";
+
+        const QString file = percorso(QStringLiteral("registro.txt"));
+        const EsitoProgramma p = esegui(gennaio() << QStringLiteral("option dstampa 2") << QStringLiteral("savefile ") + file
+                                                  << QStringLiteral("answer Yes") << QStringLiteral("click CmdOK")
+                                                  << QStringLiteral("close"));
+        ASSERT_EQ(p.stato, 0) << p.log.join(u'\n').toStdString() << p.errori.toStdString();
+        const QStringList detti = p.log.filter(QStringLiteral("non può essere"));
+        ASSERT_EQ(detti.size(), 1) << p.log.join(u'\n').toStdString();
+        EXPECT_TRUE(detti[0].startsWith(box(kTitolo, "information", "OK", c.inizio))) << detti[0].toStdString();
+        EXPECT_TRUE(detti[0].endsWith(c.fine)) << detti[0].toStdString();
+        EXPECT_EQ(p.log.last(), box(kTitolo, "information", "OK", QStringLiteral("Elaborazione terminata")));
+        const QString stampato = righe(file).join(u'\n');
+        EXPECT_TRUE(stampato.contains(QLatin1String("R I E P I L O G O"))) << stampato.toStdString();
+        EXPECT_TRUE(stampato.contains(QLatin1String("000111/I"))) << stampato.toStdString();
+    }
+}
+
 TEST_F(Programma, ARefusedPostingWritesNothingForItsFormat)
 {
     azienda.reset();

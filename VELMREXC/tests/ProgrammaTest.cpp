@@ -274,6 +274,79 @@ TEST_F(Programma, ReturnFormOkRefusesADateThatIsNoRealDate)
 
 // Killed at any moment, the definitive print leaves nothing behind: the rerun prints the same period
 // with the same numbering and stores what one whole run stores. Two at once: one is refused.
+// A number its column cannot hold, the litres of a shipment or the guarantee balance after it: the
+// definitive print stores nothing and ends saying which movement and why; the test print says the
+// same and prints on.
+struct Eccesso {
+    const char* nome;
+    const char* movimento;      // added to the company, when given
+    const char* saldoIniziale;  // the deposit's stored guarantee balance, when given
+    const char* colonna;
+    int larghezza;
+};
+
+void PrintTo(const Eccesso& e, std::ostream* os)
+{
+    *os << e.nome;
+}
+
+class Colonne : public Programma, public ::testing::WithParamInterface<Eccesso> {};
+
+TEST_P(Colonne, AValueItsColumnCannotHoldStopsTheDefinitivePrintAndIsToldByTheTestPrint)
+{
+    const Eccesso& c = GetParam();
+    if (c.movimento)
+        azienda.aggiungi({QString::fromUtf8(c.movimento)});
+    if (c.saldoIniziale) {
+        QStringList parametri = prova::ParametriPredefiniti();
+        parametri.replaceInStrings(QStringLiteral("Val_Depos_UltimaSt001=0000050000"),
+                                   QStringLiteral("Val_Depos_UltimaSt001=") + QLatin1String(c.saldoIniziale));
+        azienda.scriviParametri(parametri);
+    }
+    const QString motivo = QStringLiteral(" non può essere stampato: non entra nei %1 caratteri della colonna \"%2\".")
+                               .arg(c.larghezza)
+                               .arg(QLatin1String(c.colonna));
+    const QMap<QString, QString> marcate = marche();
+    const QStringList parametri = azienda.parametri();
+
+    const EsitoProgramma e =
+        esegui(gennaio() << QStringLiteral("option Tstampa 1") << QStringLiteral("option dstampa 2")
+                         << QStringLiteral("answer Yes") << QStringLiteral("answer Yes")
+                         << QStringLiteral("savefile ") + percorso(QStringLiteral("definitiva.txt"))
+                         << QStringLiteral("click CmdOK") << QStringLiteral("close"));
+    ASSERT_EQ(e.stato, 0) << log(e).toStdString();
+    const QString ultimo = e.log.last();
+    EXPECT_TRUE(ultimo.startsWith(box(kTitolo, "information", "OK", QStringLiteral("Il movimento doc. n. "))))
+        << log(e).toStdString();
+    EXPECT_TRUE(ultimo.contains(motivo + QStringLiteral("\\nLa stampa definitiva non è stata registrata")))
+        << ultimo.toStdString();
+    EXPECT_EQ(e.log.filter(QStringLiteral("non può essere")).size(), 1) << log(e).toStdString();
+    EXPECT_EQ(marche(), marcate);
+    EXPECT_EQ(azienda.parametri(), parametri);
+
+    const QString file = percorso(QStringLiteral("registro.txt"));
+    const EsitoProgramma p = esegui(gennaio() << QStringLiteral("option dstampa 2") << QStringLiteral("savefile ") + file
+                                              << QStringLiteral("click CmdOK") << QStringLiteral("close"));
+    ASSERT_EQ(p.stato, 0) << log(p).toStdString();
+    const QStringList detti = p.log.filter(QStringLiteral("non può essere"));
+    ASSERT_EQ(detti.size(), 1) << log(p).toStdString();
+    EXPECT_EQ(detti[0], ultimo.left(ultimo.indexOf(QStringLiteral("\\nLa stampa definitiva"))));
+    EXPECT_EQ(p.log.last(), box(kTitolo, "information", "OK", QStringLiteral("Elaborazione terminata")));
+    // Every line of January, the one that does not fit with "*" in its column.
+    const QString stampato = righe(file).join(u'\n');
+    EXPECT_TRUE(stampato.contains(QLatin1String("000203"))) << stampato.toStdString();
+    EXPECT_TRUE(stampato.contains(QString(c.larghezza, u'*'))) << stampato.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Programma, Colonne,
+    ::testing::Values(
+        Eccesso{"TheLitres",
+                R"({"type": "RecMovmag", "CodDep": "001", "ProgrMov": "000009", "CodArt": "VR075", "DataReg": "20160125", "DataDocMov": "20160125", "TipoDocMov": "D", "NumDoc": "000299", "RigaMov": "00009", "CodCausale": "002", "QtaMov": 1e12, "CodClFo": 30, "IndClFo": "C"})",
+                nullptr, "Litri", 9},
+        Eccesso{"TheBalance", nullptr, "-999999999", "Saldo", 10}),
+    [](const ::testing::TestParamInfo<Eccesso>& i) { return std::string(i.param.nome); });
+
 testing::ProvaInterruzioni definitivaDaInterrompere()
 {
     testing::ProvaInterruzioni p;
@@ -400,9 +473,8 @@ TEST(Interruzioni, AStartKilledWhileCompletingTheParameterFileAppliesThePrintOnc
     }
 }
 
-// A movement whose quantity, or whose excise in the guarantee balance, no register column and no
-// stored balance can hold is named and left out: the register and the stored progressives are those
-// of the company without it.
+// A movement whose quantity is no number a register can hold is named and left out: the register and
+// the stored progressives are those of the company without it.
 TEST(Interruzioni, AMovementTooLargeForTheRegisterIsLeftOut)
 {
     const testing::ProvaInterruzioni p = definitivaDaInterrompere();
@@ -416,7 +488,6 @@ TEST(Interruzioni, AMovementTooLargeForTheRegisterIsLeftOut)
     } casi[] = {
         {"1e20", "una quantità non valida"},
         {"-1e300", "una quantità non valida"},
-        {"1e12", "un'accisa che il saldo della garanzia non può contenere"},
     };
     for (const auto& c : casi) {
         SCOPED_TRACE(c.quantita);

@@ -81,6 +81,15 @@ QStringList gennaio()
     return {QStringLiteral("set TdataF 31/01/2026"), QStringLiteral("key TdataF Tab")};
 }
 
+// The definitive print of January to a text file, every question answered Yes.
+QStringList definitiva(const QString& file)
+{
+    return gennaio() << QStringLiteral("option Tstampa 1") << QStringLiteral("option dstampa 2")
+                     << QStringLiteral("savefile ") + file << QStringLiteral("answer Yes") << QStringLiteral("answer Yes")
+                     << QStringLiteral("answer OK") << QStringLiteral("answer Yes") << QStringLiteral("click CmdOK")
+                     << QStringLiteral("close");
+}
+
 TEST_F(Programma, TestPrintToATextFile)
 {
     const QString file = percorso(QStringLiteral("registro.txt"));
@@ -103,10 +112,7 @@ TEST_F(Programma, DefinitivePrintMarksPostsAndStoresTheProgressives)
 {
     const QString file = percorso(QStringLiteral("definitiva.txt"));
     const EsitoProgramma e =
-        esegui(gennaio() << QStringLiteral("option Tstampa 1") << QStringLiteral("option dstampa 2")
-                         << QStringLiteral("savefile ") + file << QStringLiteral("answer Yes")
-                         << QStringLiteral("answer Yes") << QStringLiteral("answer OK") << QStringLiteral("answer Yes")
-                         << QStringLiteral("click CmdOK") << QStringLiteral("close"));
+        esegui(definitiva(file));
     ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
     EXPECT_EQ(e.log.last(), info(QStringLiteral("Elaborazione terminata"))) << e.log.join(u'\n').toStdString();
     EXPECT_FALSE(e.log.join(u'\n').contains(QLatin1String("Non e' stato possibile"))) << e.log.join(u'\n').toStdString();
@@ -174,6 +180,65 @@ TEST_F(Programma, DefinitivePrintMarksPostsAndStoresTheProgressives)
         << righe.join(u'\n').toStdString();
 }
 
+// A number its column cannot hold, on a line or in the summary: the definitive print stores nothing
+// and ends saying which movement or stamp and why; the test print says the same and prints on.
+struct Eccesso {
+    const char* nome;
+    const char* record;
+    const char* motivo;
+};
+
+void PrintTo(const Eccesso& e, std::ostream* os)
+{
+    *os << e.nome;
+}
+
+class Colonne : public Programma, public ::testing::WithParamInterface<Eccesso> {};
+
+TEST_P(Colonne, AValueItsColumnCannotHoldStopsTheDefinitivePrintAndIsToldByTheTestPrint)
+{
+    QString errore;
+    ASSERT_TRUE(azienda.carica(GetParam().record, &errore)) << errore.toStdString();
+    const QString motivo = QString::fromUtf8(GetParam().motivo);
+    const auto archivi = [&] { return QList{dump(8), dump(4), dump(14)}; };
+    const QList<QList<QJsonObject>> prima = archivi();
+
+    const EsitoProgramma e =
+        esegui(definitiva(percorso(QStringLiteral("definitiva.txt"))));
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+    EXPECT_EQ(e.log.last(), info(motivo + QStringLiteral("\\nLa stampa definitiva non è stata registrata: nessun "
+                                                         "movimento è stato segnato come stampato e i progressivi "
+                                                         "sono rimasti invariati.")))
+        << e.log.join(u'\n').toStdString();
+    EXPECT_EQ(e.log.filter(QStringLiteral("non può essere")).size(), 1) << e.log.join(u'\n').toStdString();
+    EXPECT_TRUE(archivi() == prima) << "the refused print stored nothing";
+
+    const QString file = percorso(QStringLiteral("registro.txt"));
+    const EsitoProgramma p = esegui(gennaio() << QStringLiteral("option dstampa 2") << QStringLiteral("savefile ") + file
+                                              << QStringLiteral("answer OK") << QStringLiteral("answer Yes")
+                                              << QStringLiteral("click CmdOK") << QStringLiteral("close"));
+    ASSERT_EQ(p.stato, 0) << p.log.join(u'\n').toStdString() << p.errori.toStdString();
+    EXPECT_EQ(p.log.filter(QStringLiteral("non può essere")), QStringList{info(motivo)}) << p.log.join(u'\n').toStdString();
+    EXPECT_EQ(p.log.last(), info(QStringLiteral("Elaborazione terminata")));
+    const QString stampato = righe(file).join(u'\n');
+    EXPECT_TRUE(stampato.contains(QLatin1String("R I E P I L O G O"))) << stampato.toStdString();
+    EXPECT_TRUE(stampato.contains(QLatin1String("Contrassegni acquisti 0,75"))) << stampato.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Programma, Colonne,
+    ::testing::Values(
+        // Three billion stamps: beyond the register's whole numbers.
+        Eccesso{"ALine",
+                R"({"type":"RecMovmag","CodDep":"001","ProgrMov":"000901","CodArt":"VR075","DataReg":"20260120","DataDocMov":"20260120","TipoDocMov":"F","NumDoc":"000901","RigaMov":"00901","CodCausale":"002","QtaMov":3000000000,"CodClFo":10,"IndClFo":"1"})",
+                "Il movimento doc. n. 000901/F del 20/01/2026, articolo VR075, deposito 001: il valore 3000000000 non "
+                "può essere stampato: non entra nei 10 caratteri della colonna \"Compravendita Scarico\"."},
+        Eccesso{"TheSummary",
+                R"({"type":"RecConart","CodDep":"001","CodArt":"CIV150","ChiaveAgg":"000000","GiacenzaIniziale":2025000000000075})",
+                "Il contrassegno CIV150, deposito 001: il valore 2025000000000075 non può essere stampato: non entra "
+                "nei 10 caratteri della colonna \"Compravendita Preced.\"."}),
+    [](const ::testing::TestParamInfo<Eccesso>& i) { return std::string(i.param.nome); });
+
 TEST_F(Programma, AnAdjustingMovementTheLibraryRefusesIsReportedAndNotMarked)
 {
     // A sale stamp whose VAT code the company does not have: its adjusting movement cannot be posted.
@@ -192,10 +257,7 @@ TEST_F(Programma, AnAdjustingMovementTheLibraryRefusesIsReportedAndNotMarked)
     };
     const QString riga = rigaDeposito();
     const EsitoProgramma e =
-        esegui(gennaio() << QStringLiteral("option Tstampa 1") << QStringLiteral("option dstampa 2")
-                         << QStringLiteral("savefile ") + percorso(QStringLiteral("definitiva.txt"))
-                         << QStringLiteral("answer Yes") << QStringLiteral("answer Yes") << QStringLiteral("answer OK")
-                         << QStringLiteral("answer Yes") << QStringLiteral("click CmdOK") << QStringLiteral("close"));
+        esegui(definitiva(percorso(QStringLiteral("definitiva.txt"))));
     ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
     // With the library's reason; the run goes on and stores the deposit's progressives.
     const QStringList rifiuti = e.log.filter(info(QStringLiteral("Non e' stato possibile creare il movimento con la "
@@ -326,11 +388,7 @@ testing::ProvaInterruzioni definitivaDaInterrompere()
     p.eseguibile = QStringLiteral(CELLARIX_BIN_DIR "/VELMRSTP");
     p.strumento = QStringLiteral(CELLARIX_BIN_DIR "/vastro-data");
     p.azienda = [] { return std::make_unique<prova::AziendaContrassegni>(); };
-    p.script = [](const QString& file) { return gennaio() << QStringLiteral("option Tstampa 1") << QStringLiteral("option dstampa 2")
-                                                  << QStringLiteral("savefile ") + file << QStringLiteral("answer Yes")
-                                                  << QStringLiteral("answer Yes") << QStringLiteral("answer OK")
-                                                  << QStringLiteral("answer Yes") << QStringLiteral("click CmdOK")
-                                                  << QStringLiteral("close"); };
+    p.script = definitiva;
     p.fileArchivio = {4, 8, 14};
     return p;
 }

@@ -14,6 +14,7 @@
 #include <QFile>
 
 #include <csignal>
+#include <vector>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -464,6 +465,117 @@ TEST_F(Definitiva, ACardLockedByAnotherProgramIsReportedAndLeftAlone)
     EXPECT_DOUBLE_EQ(carta(QStringLiteral("001"), QStringLiteral("VR075")).get(C::QtaCarichiPrec), 1000);
     EXPECT_EQ(registri::LeggiProgressiviDeposito(H, QStringLiteral("001"), 3), QStringLiteral("20012016000127"));
 }
+
+// Every record of a host file in key order: what a run stored there.
+QList<QByteArray> archivio(int16_t file, const rec::RecordType& tipo)
+{
+    QList<QByteArray> v;
+    rec::Record r(tipo);
+    host::LetturaFirstRec32(H, file, 1, r.image(), QString(), 0, 0);
+    while (host::SpGetErcode() == host::ErcodeFatto) {
+        v.append(r.image());
+        host::LetturaNextRec32(H, file, r.image(), 1, QString(), 0, 0);
+    }
+    return v;
+}
+
+// A number too wide for its column, on a line or in the summary: a definitive print stores nothing
+// and says which movement or category and why; a test print says the same once and prints on.
+struct Eccesso {
+    const char* nome;
+    int enormi;  // movements of 9e14 litres each (5 litres a piece), beyond the 12 characters of a line's column
+    const char* carte;
+    bool soloRiepilogo;
+    const char* motivo;
+    // All deposits summed per category, with as many movements of -9e14 litres in deposit 002: the
+    // summary's sums fit, the litres each deposit posts do not.
+    bool totali = false;
+};
+
+void PrintTo(const Eccesso& e, std::ostream* os)
+{
+    *os << e.nome;
+}
+
+class Colonne : public Definitiva, public ::testing::WithParamInterface<Eccesso> {};
+
+TEST_P(Colonne, AValueItsColumnCannotHoldStopsTheDefinitivePrintAndIsToldByATestPrint)
+{
+    const Eccesso& e = GetParam();
+    QByteArray righe = e.carte;
+    for (int n = 1; n <= e.enormi; ++n)
+        for (const char* deposito : e.totali ? std::vector{"001", "002"} : std::vector{"001"})
+            righe += QStringLiteral(R"({"type":"RecMovmag","CodDep":"%2","ProgrMov":"0009%1","CodArt":"VR5","DataReg":"20160120","DataDocMov":"20160120","TipoDocMov":"A","NumDoc":"0009%1","RigaMov":"009%1","CodCausale":"001","QtaMov":%3,"IndClFo":"3"})")
+                         .arg(n, 2, 10, QLatin1Char('0'))
+                         .arg(QLatin1String(deposito))
+                         .arg(QLatin1String(deposito[2] == '1' ? "180000000000000" : "-180000000000000"))
+                         .toUtf8() +
+                     "\n";
+    QString errore;
+    ASSERT_TRUE(azienda.carica(righe, &errore)) << errore.toStdString();
+    s.Solo_Riepilogo = e.soloRiepilogo;
+    avvia();
+    s.TuttiIDepositi = e.totali;
+    r.opzioni.StampaTotaliCategorie = e.totali;
+    const QList<QByteArray> movimenti = archivio(8, M::type);
+    const QList<QByteArray> carte = archivio(4, C::type);
+    const QList<QByteArray> tabelle = archivio(14, rec::RecDeposito::type);
+
+    if (e.soloRiepilogo)
+        recorder.queueAnswer(ui::Answer::Yes);
+    esegui(2);
+    const QString motivo = QString::fromUtf8(e.motivo);
+    const QStringList box = recorder.lines();
+    ASSERT_FALSE(box.isEmpty());
+    EXPECT_TRUE(box.last().contains(motivo + QStringLiteral("\\nLa stampa definitiva non è stata registrata")))
+        << box.join(u'\n').toStdString();
+    EXPECT_EQ(box.filter(QStringLiteral("non può essere")).size(), 1) << box.join(u'\n').toStdString();
+    EXPECT_EQ(archivio(8, M::type), movimenti);
+    EXPECT_EQ(archivio(4, C::type), carte);
+    EXPECT_EQ(archivio(14, rec::RecDeposito::type), tabelle);
+
+    // The test print of the same period.
+    const qsizetype prima = recorder.lines().size();
+    s.Tstampa = 0;
+    const QString file = QDir(azienda.root()).filePath(QStringLiteral("prova.txt"));
+    recorder.queueSaveFile(file);
+    recorder.queueAnswer(ui::Answer::Yes);
+    recorder.queueAnswer(ui::Answer::Yes);
+    EXPECT_TRUE(r.EseguiStampa(s, 2, {}));
+    const QStringList prova = recorder.lines().mid(prima);
+    const QStringList detti = prova.filter(QStringLiteral("non può essere"));
+    ASSERT_EQ(detti.size(), 1) << prova.join(u'\n').toStdString();
+    EXPECT_TRUE(detti[0].contains(motivo)) << detti[0].toStdString();
+    EXPECT_FALSE(detti[0].contains(QLatin1String("non è stata registrata")));
+    EXPECT_TRUE(prova.last().contains(QLatin1String("Elaborazione terminata"))) << prova.join(u'\n').toStdString();
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString testo = QString::fromLatin1(f.readAll());
+    EXPECT_TRUE(testo.contains(QLatin1String("R I E P I L O G O"))) << testo.toStdString();
+    EXPECT_TRUE(testo.contains(QLatin1String("CAT01        |Vino rosso da tavola"))) << testo.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Definitiva, Colonne,
+    ::testing::Values(
+        Eccesso{"ALine", 1, "", false,
+                "Il movimento doc. n. 000901/A del 20/01/2016, articolo VR5, deposito 001: il valore 900000000000000 "
+                "non può essere stampato: non entra nei 12 caratteri della colonna \"Carico Litri\"."},
+        Eccesso{"APreviousBalance", 0,
+                R"({"type":"RecConart","CodDep":"001","CodArt":"CAT02","ChiaveAgg":"000000","GiacenzaIniziale":2025000000000075})",
+                false,
+                "La categoria CAT02, deposito 001: il valore 2025000000000075 non può essere stampato: non entra nei 18 "
+                "caratteri della colonna \"Saldo Precedente\"."},
+        // Lines not printed: the category's sum passes 1e15.
+        Eccesso{"ASum", 3, "", true,
+                "La categoria CAT01, deposito 001: il valore 2700000000000090 non può essere stampato: non entra nei "
+                "18 caratteri della colonna \"Totale Carico\"."},
+        // Cut to the movement's 15 characters, 2.70000000000009E+15 would be stored as 2.7.
+        Eccesso{"ADepositsPosting", 3, "", true,
+                "La categoria CAT01, deposito 001: il valore 2700000000000090 non può essere memorizzato: non entra "
+                "nei 15 caratteri del campo \"quantità del movimento 261\".",
+                true}),
+    [](const ::testing::TestParamInfo<Eccesso>& i) { return std::string(i.param.nome); });
 
 // A definitive print killed while it marks stores nothing: no mark, no card update.
 TEST(DefinitivaInterrotta, AKilledRunStoresNoMarkAndNoCard)

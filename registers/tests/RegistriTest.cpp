@@ -4,6 +4,7 @@
 #include "platform/ui/UiRecorder.h"
 #include "registers/Avvio.h"
 #include "registers/Campi.h"
+#include "registers/Capienza.h"
 #include "registers/Causali.h"
 #include "registers/Consultazioni.h"
 #include "registers/Immagini.h"
@@ -413,6 +414,62 @@ TEST(Movimento, ANumberThatIsNoFiniteNumberOrAnImpossibleDateIsReported)
                                                  QStringLiteral(": il movimento viene scartato.")))
             << recorder.lines()[0].toStdString();
     }
+}
+
+// A number's text cut to a field keeps its whole part, or it is another number: said once by a test
+// print, which goes on; a definitive print stops at it and says so when it ends.
+TEST(Capienza, ANumberFitsAFieldWhenTheCutLosesNoWholeDigit)
+{
+    const struct {
+        const char* testo;
+        bool entra;
+    } casi[] = {
+        {"120.5", true},
+        {"999999999999999", true},      // fifteen digits
+        {"1234.56789012345", true},     // loses its last decimal
+        {"12345678901234.5", true},     // its point at the 15th character
+        {"-1234567890123.5", true},
+        {"1000000000000000", false},    // a sixteenth digit
+        {"2.02500000000008E+15", false},  // cut to 2.025
+        {"-123456789012345", false},
+    };
+    ui::UiRecorder recorder;
+    ui::ScopedUi scoped(recorder);
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.testo);
+        Capienza prova;
+        prova.inizia(false, QStringLiteral("Registro"));
+        EXPECT_TRUE(prova.memorizza(QString::fromLatin1(c.testo), 1, {u"quantità", 15, true}, [] { return QString(); }));
+        Capienza definitiva;
+        definitiva.inizia(true, QStringLiteral("Registro"));
+        EXPECT_EQ(definitiva.memorizza(QString::fromLatin1(c.testo), 1, {u"quantità", 15, true}, [] { return QString(); }),
+                  c.entra);
+        EXPECT_EQ(definitiva.rifiutata(), !c.entra);
+    }
+    EXPECT_EQ(recorder.lines().filter(QStringLiteral("non può essere memorizzato")).size(), 3);
+
+    // The test print tells the first value only; the definitive print tells once, when it ends.
+    const qsizetype prima = recorder.lines().size();
+    Capienza prova;
+    prova.inizia(false, QStringLiteral("Registro"));
+    const auto chi = [] { return QStringLiteral("La categoria CAT01, deposito 001"); };
+    EXPECT_TRUE(prova.stampa(u"******************", 2.025e15, {u"Totale Carico", 18}, chi));
+    EXPECT_TRUE(prova.stampa(u"******************", 3e15, {u"Totale Carico", 18}, chi));
+    EXPECT_TRUE(prova.stampa(u"     1,0000", 1.0, {u"Totale Carico", 18}, chi));
+    EXPECT_FALSE(prova.rifiutata());
+    Capienza definitiva;
+    definitiva.inizia(true, QStringLiteral("Registro"));
+    EXPECT_TRUE(definitiva.stampa(u"     1,0000", 1.0, {u"Totale Carico", 18}, chi));
+    EXPECT_FALSE(definitiva.stampa(u"******************", 2.025e15, {u"Totale Carico", 18}, chi));
+    definitiva.comunica();
+    definitiva.comunica();
+    const QStringList box = recorder.lines().mid(prima).filter(QStringLiteral("BOX"));
+    ASSERT_EQ(box.size(), 2) << recorder.lines().join(u'\n').toStdString();
+    const QString motivo = QStringLiteral("La categoria CAT01, deposito 001: il valore 2025000000000000 non può essere "
+                                          "stampato: non entra nei 18 caratteri della colonna \"Totale Carico\".");
+    EXPECT_TRUE(box[0].endsWith(motivo)) << box[0].toStdString();
+    EXPECT_TRUE(box[1].contains(motivo + QStringLiteral("\\nLa stampa definitiva non è stata registrata")))
+        << box[1].toStdString();
 }
 
 TEST(Quantita, BottlingConvertsByTheArticlesFreeFields)

@@ -1,0 +1,64 @@
+#pragma once
+// What a register prints or stores must fit its column or field: a number too wide for its column
+// prints as "*" and one cut by a field of the movement row is stored as another number. A
+// definitive print that meets one stops there and stores nothing; a test print says so once and
+// goes on. Each register names its own columns and fields.
+#include <QString>
+#include <QStringView>
+
+#include <cstdint>
+#include <functional>
+
+namespace cellarix::registri {
+
+// A number column of a register's lines, or (campo) a text field of what a definitive print stores:
+// its name as the boxes say it and its width.
+struct Colonna {
+    QStringView nome;  // the column's heading, the field's name
+    int16_t larghezza;
+    bool campo = false;
+};
+
+class Capienza {
+public:
+    // At the start of a run's print: definitiva, whether what does not fit stops it and stores nothing;
+    // titolo, the caption of its boxes.
+    void inizia(bool definitiva, const QString& titolo);
+    // fatta is the column the formatter made of the number testo: filled with "*" when it did not
+    // fit. chi() names the line's movement or category, asked only then. False when the run must stop.
+    template <class Chi>
+    bool stampa(QStringView fatta, QStringView testo, const Colonna& c, Chi&& chi)
+    {
+        if (fatta.isEmpty() || fatta.front() != u'*') [[likely]]
+            return true;
+        return nonCape(testo.toString(), c, chi());
+    }
+    // The same of the number valore, its text made only when it does not fit.
+    template <class Chi>
+    bool stampa(QStringView fatta, double valore, const Colonna& c, Chi&& chi)
+    {
+        if (fatta.isEmpty() || fatta.front() != u'*') [[likely]]
+            return true;
+        return nonCape(testoNumero(valore), c, chi());
+    }
+    // testo, the text of the number valore, is written into a field of c.larghezza characters and cut
+    // there: it fits when no whole digit is lost. False when the run must stop.
+    bool memorizza(QStringView testo, double valore, const Colonna& c, const std::function<QString()>& chi);
+
+    // A definitive print met a value that does not fit: it stores nothing.
+    bool rifiutata() const { return !rifiuto_.isEmpty(); }
+    // The box that ends a refused print (titled with the caption), once; nothing when not refused.
+    void comunica();
+
+private:
+    static QString testoNumero(double valore);
+    bool nonCape(const QString& testo, const Colonna& c, const QString& chi);
+
+    bool definitiva_ = false;
+    bool detto_ = false;
+    bool comunicato_ = false;
+    QString titolo_;
+    QString rifiuto_;
+};
+
+}  // namespace cellarix::registri

@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <optional>
 
 #include <fcntl.h>
@@ -97,6 +98,7 @@ struct Stato {
     int corsa = 0;        // the run's place in the store's record
     bool integro = false; // every file and marked record, as registered, is told
     bool deciso = false;  // every file that goes in place is named
+    QString avviso;       // a start undid the run: what it had to tell
 };
 
 // Only whole lines count: a kill can leave the last one cut.
@@ -131,6 +133,8 @@ Stato leggiStato(const QByteArray& testo)
         } else if (c[0] == "D" && c.size() == 4) {
             const QByteArray prima = QByteArray::fromHex(c[3]);
             s.documenti.push_back({int16_t(i), QByteArray::fromHex(c[2]), prima.isEmpty() ? ' ' : prima[0]});
+        } else if (c[0] == "X") {
+            s.avviso = decodifica(c[2]);
         } else if (c[0] == "Z" && c.size() == 4) {
             s.corsa = i;
             s.integro = i > 0 && c[2].toLongLong() == qsizetype(s.voci.size()) && c[3].toLongLong() == qsizetype(s.documenti.size()) &&
@@ -721,7 +725,7 @@ QString nomeDocumento(int16_t file, const QByteArray& immagine)
 // held before. False with errore when the store failed; true with nothing done when another start
 // did it first, or (orfana) a journal in the folder turns out to be the run's.
 bool annullaCorsa(qintptr h, int k, const QString& cartella, bool orfana, Stato* s, QString* nome, QStringList* documenti,
-                  QString* errore)
+                  const std::function<bool()>& primaDiConfermare, QString* errore)
 {
     const auto fallito = [&] {
         *errore = host::SpGetGuasto().testo;
@@ -780,11 +784,28 @@ bool annullaCorsa(qintptr h, int k, const QString& cartella, bool orfana, Stato*
         if (guasto || (fine != host::ErcodeFineLettura && fine != host::ErcodeFuoriPrefisso && fine != host::ErcodeChiaveInesistente))
             return fallito();
     }
-    if (!dimenticaCorsa(h, k, nome->isEmpty() ? kPrefisso + QStringLiteral("?") : *nome, *testa, notati) ||
-        !host::ConfermaTransazione(h))
+    if (!dimenticaCorsa(h, k, nome->isEmpty() ? kPrefisso + QStringLiteral("?") : *nome, *testa, notati))
+        return fallito();
+    // The new files go first: a run undone never places them, whatever stops this start.
+    for (const Voce& v : s->voci) {
+        QFile::remove(v.nuovo);
+        QFile::remove(v.nuovo + QStringLiteral(".r"));
+    }
+    if (!primaDiConfermare()) {
+        *errore = perche();
+        host::AnnullaTransazione(h);
+        return false;
+    }
+    if (!host::ConfermaTransazione(h))
         return fallito();
     PuntoDiArresto("annullata");
     return true;
+}
+
+// The line that keeps a message in the journal, on a line of its own after whatever it holds.
+QByteArray avviso(const QString& messaggio)
+{
+    return "\nX\t0\t" + codifica(messaggio) + '\n';
 }
 
 QString elencoFile(const Stato& s)
@@ -874,7 +895,9 @@ bool CompletaExportInterrotti(qintptr h, const QString& fileParametri, const QSt
         if (stato == 0) {
             rimuoviPreparati(s);
             ::unlink(nomeFile(percorso).constData());
-            if (!s.voci.empty())
+            if (!s.avviso.isEmpty())
+                messaggi << s.avviso;
+            else if (!s.voci.empty())
                 messaggi << QStringLiteral("Un export interrotto non era stato registrato: nessun documento è stato contrassegnato e ") +
                                 fileInvariati(s) + QLatin1Char('.');
         } else if (stato == 1) {
@@ -918,8 +941,8 @@ bool CompletaExportInterrotti(qintptr h, const QString& fileParametri, const QSt
                 if (guasto || k == 0) {
                     messaggi << nonAnnullato(guasto ? host::SpGetGuasto().testo
                                                     : QStringLiteral("i dati dell'azienda non dicono quali documenti sono stati contrassegnati"));
-                } else if (annullaCorsa(h, k, cartella, false, &s, &nome, &documenti, &errore)) {
-                    rimuoviPreparati(s);
+                } else if (annullaCorsa(h, k, cartella, false, &s, &nome, &documenti,
+                                        [&] { return scriviFd(fd, avviso(annullato(perche, documenti, s))); }, &errore)) {
                     ::unlink(nomeFile(percorso).constData());
                     messaggi << annullato(perche, documenti, s);
                 } else {
@@ -937,10 +960,21 @@ bool CompletaExportInterrotti(qintptr h, const QString& fileParametri, const QSt
         Stato s;
         QString nome, errore;
         QStringList documenti;
-        if (annullaCorsa(h, k, cartella, true, &s, &nome, &documenti, &errore)) {
-            if (!s.voci.empty() || !documenti.isEmpty()) {
-                rimuoviPreparati(s);
-                messaggi << annullato(QStringLiteral("il suo giornale non è stato trovato"), documenti, s);
+        const QString perche = QStringLiteral("il suo giornale non è stato trovato");
+        QString giornale;
+        // A journal made for the message alone, for a next start should this one be stopped.
+        const auto scrivi = [&] {
+            giornale = cartella + QLatin1Char('/') + nome + kSuffisso;
+            const int fd = ::open(nomeFile(giornale).constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+            const bool ok = fd >= 0 && scriviFd(fd, avviso(annullato(perche, documenti, s)));
+            if (fd >= 0)
+                ::close(fd);
+            return ok;
+        };
+        if (annullaCorsa(h, k, cartella, true, &s, &nome, &documenti, scrivi, &errore)) {
+            if (!giornale.isEmpty()) {
+                ::unlink(nomeFile(giornale).constData());
+                messaggi << annullato(perche, documenti, s);
             }
         } else {
             messaggi << nonAnnullato(errore);

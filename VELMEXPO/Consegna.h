@@ -73,17 +73,6 @@ public:
 
 private:
     friend class Giornale;
-
-// A record the run marked: its file, key 1 and the mark byte it held before.
-struct DocumentoMarcato {
-    int16_t file = 0;
-    QByteArray chiave;
-    char prima = ' ';
-};
-// The key 1 of a record the export marks, and the offset of its mark, by file (TFATTU, TBOLLE,
-// PROVVIGIONI "G").
-QByteArray ChiaveMarcata(int16_t file, QByteArrayView immagine);
-qsizetype PosizioneMarca(int16_t file);
     int apri();
     void scarica();
     void riprendi();

@@ -433,6 +433,17 @@ protected:
                    QDir(azienda.root()).filePath(QStringLiteral("brem.txt")) + QStringLiteral(" è rimasto invariato."));
     }
 
+    // The start after the loss tells it once, takes back every mark and places nothing.
+    void annullatoUnaVolta(const QString& perche)
+    {
+        const auto avvio = esegui({QStringLiteral("close")});
+        EXPECT_EQ(avvio.log, QStringList{annullato(perche)}) << avvio.log.join(u'\n').toStdString();
+        EXPECT_EQ(marcati(17), QStringList());
+        EXPECT_EQ(file(QStringLiteral("brem.txt")), prima);
+        EXPECT_EQ(lasciati(), QStringList());
+        EXPECT_EQ(esegui({QStringLiteral("close")}).log, QStringList());
+    }
+
     // Every document exported once by a new export, and no later start speaks of the run.
     void esportatiUnaVolta()
     {
@@ -521,6 +532,11 @@ QString tronca(const QString& giornale, qint64 n)
     return QStringLiteral("il suo giornale ") + giornale + QStringLiteral(" è illeggibile");
 }
 
+void PrintTo(const Perdita& p, std::ostream* os)
+{
+    *os << p.nome;
+}
+
 const Perdita kPerdite[] = {
     {"GiornaleVuoto", [](const QString& g, const QString&) { return tronca(g, 0); }},
     {"GiornaleDimezzato", [](const QString& g, const QString&) { return tronca(g, QFileInfo(g).size() / 2); }},
@@ -554,14 +570,7 @@ TEST_P(ExportPersoParam, IsUndoneFromTheStoreNamingItsDocumentsAndExportedAgain)
     scriviBrem(prima);
     ASSERT_TRUE(uccidi("conferma:1"));
     ASSERT_EQ(marcati(17), tutte);
-    const QString perche = GetParam().guasta(lasciato(true), lasciato(false));
-
-    const auto avvio = esegui({QStringLiteral("close")});
-    EXPECT_EQ(avvio.log, QStringList{annullato(perche)}) << avvio.log.join(u'\n').toStdString();
-    EXPECT_EQ(marcati(17), QStringList());
-    EXPECT_EQ(file(QStringLiteral("brem.txt")), prima);
-    EXPECT_EQ(lasciati(), QStringList());
-    EXPECT_EQ(esegui({QStringLiteral("close")}).log, QStringList());
+    annullatoUnaVolta(GetParam().guasta(lasciato(true), lasciato(false)));
     esportatiUnaVolta();
 }
 
@@ -606,13 +615,7 @@ TEST_F(ExportPerso, AStartKilledAfterUndoingLeavesTheMessageToTheNextOne)
         const QString perche = (cancellato ? kPerdite[3] : kPerdite[0]).guasta(lasciato(true), lasciato(false));
         ASSERT_TRUE(uccidiAvvio("annullata:1"));
         EXPECT_EQ(marcati(17), QStringList());
-
-        const auto avvio = esegui({QStringLiteral("close")});
-        EXPECT_EQ(avvio.log, QStringList{annullato(perche)}) << avvio.log.join(u'\n').toStdString();
-        EXPECT_EQ(marcati(17), QStringList());
-        EXPECT_EQ(file(QStringLiteral("brem.txt")), prima);
-        EXPECT_EQ(lasciati(), QStringList());
-        EXPECT_EQ(esegui({QStringLiteral("close")}).log, QStringList());
+        annullatoUnaVolta(perche);
     }
     esportatiUnaVolta();
 }

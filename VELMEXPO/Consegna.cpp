@@ -286,6 +286,15 @@ bool reclamata(qintptr h, const QString& cartella, int k)
     return guasto;
 }
 
+// The place of the run whose journal is named nome; 0 when none.
+int corsaDi(qintptr h, const QString& nome, bool* guasto)
+{
+    for (const int k : corseInSospeso(h, guasto))
+        if (noto(h, nomeLegame(k, nome), guasto))
+            return k;
+    return 0;
+}
+
 // The lines that name the files, as the journal and the store keep them.
 QByteArray testaDi(const Stato& s)
 {
@@ -901,8 +910,13 @@ bool CompletaExportInterrotti(qintptr h, const QString& fileParametri, const QSt
                 messaggi << QStringLiteral("Un export interrotto non era stato registrato: nessun documento è stato contrassegnato e ") +
                                 fileInvariati(s) + QLatin1Char('.');
         } else if (stato == 1) {
+            bool guasto = false;
+            const int k = s.integro ? s.corsa : corsaDi(h, nome, &guasto);
+            // A journal of a version whose store kept no record of the run is completed as it says.
+            const bool senzaCorsa = !s.integro && k == 0 && !guasto && !s.voci.empty() &&
+                                    std::all_of(s.voci.begin(), s.voci.end(), [](const Voce& v) { return v.preparata; });
             QString perche;
-            if (!s.integro)
+            if (!s.integro && !senzaCorsa)
                 perche = QStringLiteral("il suo giornale ") + percorso + QStringLiteral(" è illeggibile");
             else if (!s.deciso)
                 for (const Voce& v : s.voci)
@@ -912,7 +926,10 @@ bool CompletaExportInterrotti(qintptr h, const QString& fileParametri, const QSt
                         break;
                     }
             QString errore;
-            if (perche.isEmpty()) {
+            QStringList documenti;
+            if (guasto) {
+                messaggi << nonAnnullato(host::SpGetGuasto().testo);
+            } else if (perche.isEmpty()) {
                 QStringList sostituiti;
                 if (applica(h, fd, percorso, nome, s, cartella, &errore, &sostituiti)) {
                     QString m = QStringLiteral("Un export interrotto era stato registrato ma ") + elencoFile(s) +
@@ -926,28 +943,16 @@ bool CompletaExportInterrotti(qintptr h, const QString& fileParametri, const QSt
                     messaggi << QStringLiteral("Un export interrotto era stato registrato ma non può essere completato: ") + errore +
                                     QStringLiteral(". Il prossimo avvio del programma ritenterà.");
                 }
-            } else {
+            } else if (k == 0) {
+                messaggi << nonAnnullato(QStringLiteral("i dati dell'azienda non dicono quali documenti sono stati contrassegnati"));
+            } else if (annullaCorsa(h, k, cartella, false, &s, &nome, &documenti,
+                                    [&] { return scriviFd(fd, avviso(annullato(perche, documenti, s))); }, &errore)) {
                 // The run cannot be placed: its marks are taken back, so its documents are never
                 // left marked with no file.
-                bool guasto = false;
-                int k = s.integro ? s.corsa : 0;
-                if (k == 0)
-                    for (const int c : corseInSospeso(h, &guasto))
-                        if (noto(h, nomeLegame(c, nome), &guasto)) {
-                            k = c;
-                            break;
-                        }
-                QStringList documenti;
-                if (guasto || k == 0) {
-                    messaggi << nonAnnullato(guasto ? host::SpGetGuasto().testo
-                                                    : QStringLiteral("i dati dell'azienda non dicono quali documenti sono stati contrassegnati"));
-                } else if (annullaCorsa(h, k, cartella, false, &s, &nome, &documenti,
-                                        [&] { return scriviFd(fd, avviso(annullato(perche, documenti, s))); }, &errore)) {
-                    ::unlink(nomeFile(percorso).constData());
-                    messaggi << annullato(perche, documenti, s);
-                } else {
-                    messaggi << nonAnnullato(errore.isEmpty() ? host::SpGetGuasto().testo : errore);
-                }
+                ::unlink(nomeFile(percorso).constData());
+                messaggi << annullato(perche, documenti, s);
+            } else {
+                messaggi << nonAnnullato(errore);
             }
         }
         ::close(fd);
@@ -962,14 +967,13 @@ bool CompletaExportInterrotti(qintptr h, const QString& fileParametri, const QSt
         QStringList documenti;
         const QString perche = QStringLiteral("il suo giornale non è stato trovato");
         QString giornale;
-        // A journal made for the message alone, for a next start should this one be stopped.
+        int fd = -1;
+        // A journal made for the message alone, for a next start should this one be stopped; locked
+        // as a run's, so that no other start takes it up meanwhile.
         const auto scrivi = [&] {
             giornale = cartella + QLatin1Char('/') + nome + kSuffisso;
-            const int fd = ::open(nomeFile(giornale).constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
-            const bool ok = fd >= 0 && scriviFd(fd, avviso(annullato(perche, documenti, s)));
-            if (fd >= 0)
-                ::close(fd);
-            return ok;
+            fd = ::open(nomeFile(giornale).constData(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0666);
+            return fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && scriviFd(fd, avviso(annullato(perche, documenti, s)));
         };
         if (annullaCorsa(h, k, cartella, true, &s, &nome, &documenti, scrivi, &errore)) {
             if (!giornale.isEmpty()) {
@@ -977,8 +981,12 @@ bool CompletaExportInterrotti(qintptr h, const QString& fileParametri, const QSt
                 messaggi << annullato(perche, documenti, s);
             }
         } else {
+            if (fd >= 0)
+                ::unlink(nomeFile(giornale).constData());
             messaggi << nonAnnullato(errore);
         }
+        if (fd >= 0)
+            ::close(fd);
     }
     for (const QString& m : std::as_const(messaggi))
         ui::messageBox(m, titolo, ui::Buttons::OK, ui::Icon::Information);

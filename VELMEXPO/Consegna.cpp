@@ -90,6 +90,7 @@ struct Voce {
     qint64 base = 0;
     Identita prima;
     QString pronto;  // the file that goes in place, once decided
+    Identita decisa; // the export file when it was decided
 };
 
 struct Stato {
@@ -130,6 +131,8 @@ Stato leggiStato(const QByteArray& testo)
             v->prima = {c[3] == "1", c[4].toLongLong(), c[5].toLongLong(), c[6].toULongLong()};
         } else if (v && c[0] == "A") {
             v->pronto = decodifica(c[2]);
+            if (c.size() == 7)
+                v->decisa = {c[3] == "1", c[4].toLongLong(), c[5].toLongLong(), c[6].toULongLong()};
         } else if (c[0] == "D" && c.size() == 4) {
             const QByteArray prima = QByteArray::fromHex(c[3]);
             s.documenti.push_back({int16_t(i), QByteArray::fromHex(c[2]), prima.isEmpty() ? ' ' : prima[0]});
@@ -355,6 +358,30 @@ bool applica(qintptr h, int fd, const QString& percorso, const QString& nome, St
             ::close(serratura);
         return ok;
     };
+    // Which file goes in place: the new one, or (an appended file that changed since the run
+    // copied it) one made of what the file holds now and the run's own lines. Noted with what the
+    // file was then: a change after that, before the file goes in place, decides again.
+    const auto decidi = [&](Voce& v, QByteArray& righe) {
+        v.decisa = IdentitaDi(v.destinazione);
+        if (!v.accoda || v.decisa == v.prima) {
+            v.pronto = v.nuovo;
+        } else {
+            v.pronto = v.nuovo + QStringLiteral(".r");
+            if (!ricostruisci(v, v.pronto, errore))
+                return false;
+        }
+        const Identita& d = v.decisa;
+        righe += "A\t" + QByteArray::number(v.indice) + '\t' + codifica(v.pronto) + '\t' + (d.esiste ? "1" : "0") + '\t' +
+                 QByteArray::number(d.dimensione) + '\t' + QByteArray::number(d.tempo) + '\t' + QByteArray::number(d.inode) + '\n';
+        return true;
+    };
+    const auto nota = [&](const QByteArray& righe) {
+        if (scriviFd(fd, righe))
+            return true;
+        if (errore)
+            *errore = percorso + QStringLiteral(": ") + perche();
+        return false;
+    };
     if (!s.deciso) {
         QByteArray righe;
         for (Voce& v : s.voci) {
@@ -363,24 +390,23 @@ bool applica(qintptr h, int fd, const QString& percorso, const QString& nome, St
                     *errore = v.destinazione + QStringLiteral(": il file preparato ") + v.nuovo + QStringLiteral(" non esiste");
                 return fine(false);
             }
-            if (!v.accoda || IdentitaDi(v.destinazione) == v.prima) {
-                v.pronto = v.nuovo;
-            } else {
-                v.pronto = v.nuovo + QStringLiteral(".r");
-                if (!ricostruisci(v, v.pronto, errore))
-                    return fine(false);
-            }
-            righe += "A\t" + QByteArray::number(v.indice) + '\t' + codifica(v.pronto) + '\n';
+            if (!decidi(v, righe))
+                return fine(false);
         }
-        if (!scriviFd(fd, righe)) {
-            if (errore)
-                *errore = percorso + QStringLiteral(": ") + perche();
+        if (!nota(righe))
             return fine(false);
-        }
         PuntoDiArresto("applica");
     }
-    for (const Voce& v : s.voci) {
+    for (Voce& v : s.voci) {
         if (QFileInfo::exists(v.pronto)) {
+            if (v.accoda && IdentitaDi(v.destinazione) != v.decisa) {
+                QByteArray righe;
+                if (!QFileInfo::exists(v.nuovo) || !decidi(v, righe) || !nota(righe)) {
+                    if (errore && errore->isEmpty())
+                        *errore = v.destinazione + QStringLiteral(": il file preparato ") + v.nuovo + QStringLiteral(" non esiste");
+                    return fine(false);
+                }
+            }
             // What the user wrote into a replaced file after the run was confirmed is lost with it.
             if (sostituiti && !v.accoda && IdentitaDi(v.destinazione) != v.prima)
                 *sostituiti << v.destinazione;

@@ -517,6 +517,18 @@ TEST_F(ExportInterrotto, ACompletionAddsTheRunsLinesToWhatTheFileHoldsNow)
     EXPECT_EQ(lasciati(), QStringList());
 }
 
+TEST_F(ExportInterrotto, ACompletionStoppedOnceItChoseTheFileStillKeepsWhatWasWrittenSince)
+{
+    scriviBrem(prima);
+    ASSERT_TRUE(uccidi("conferma:1"));
+    ASSERT_TRUE(uccidiAvvio("applica:1"));
+    scriviBrem(prima + QStringLiteral("dopo\r\n"));
+    const auto avvio = esegui({QStringLiteral("close")});
+    EXPECT_EQ(avvio.log, QStringList{detto(true)}) << avvio.log.join(u'\n').toStdString();
+    EXPECT_EQ(file(QStringLiteral("brem.txt")), prima + QStringLiteral("dopo\r\n") + atteso("brem-00.txt"));
+    EXPECT_EQ(lasciati(), QStringList());
+}
+
 // A confirmed run whose journal or new file is lost: the next start undoes its marks from what the
 // store keeps, says which documents and file, and the next export takes them again.
 struct Perdita {

@@ -113,6 +113,18 @@ protected:
         return articoli;
     }
 
+    // The numbers of the invoices marked exported.
+    static QStringList fattureMarcate()
+    {
+        QStringList marcate;
+        rec::Record t(F::type);
+        for (host::LetturaFirstRec32(H, host::file::TFATTU, 1, t.image()); host::SpGetErcode() == 0;
+             host::LetturaNextRec32(H, host::file::TFATTU, t.image(), 1))
+            if (t.get(F::EsportataFat) == QLatin1String("1"))
+                marcate << t.get(F::NumFat);
+        return marcate;
+    }
+
     testing::TempCompany azienda;
     int progressivo = 0;
 };
@@ -194,13 +206,7 @@ TEST_F(RigheFatture, AnInvoiceMarkedByAnotherProgramDuringTheRunLeavesNothingExp
                                                                "altro programma durante questo export")))
         << recorder.lines().join(u'\n').toStdString();
     EXPECT_FALSE(QFile::exists(s.Nome_File));
-    QStringList marcate;
-    rec::Record t(F::type);
-    for (host::LetturaFirstRec32(H, host::file::TFATTU, 1, t.image()); host::SpGetErcode() == 0;
-         host::LetturaNextRec32(H, host::file::TFATTU, t.image(), 1))
-        if (t.get(F::EsportataFat) == QLatin1String("1"))
-            marcate << t.get(F::NumFat);
-    EXPECT_EQ(marcate, QStringList{QStringLiteral("000001")});
+    EXPECT_EQ(fattureMarcate(), QStringList{QStringLiteral("000001")});
 }
 
 TEST_F(RigheFatture, Layout00WritesEachQuantityAndPriceAndTextAsItsColumnsHoldThem)
@@ -278,13 +284,7 @@ TEST_F(RigheFatture, AStartLeavesARunThatIsStillPlacingItsFilesAlone)
         EXPECT_TRUE(recorder.lines().isEmpty()) << recorder.lines().join(u'\n').toStdString();
         ASSERT_TRUE(g.completa(&errore)) << errore.toStdString();
     }
-    QStringList marcate;
-    rec::Record t(F::type);
-    for (host::LetturaFirstRec32(H, host::file::TFATTU, 1, t.image()); host::SpGetErcode() == 0;
-         host::LetturaNextRec32(H, host::file::TFATTU, t.image(), 1))
-        if (t.get(F::EsportataFat) == QLatin1String("1"))
-            marcate << t.get(F::NumFat);
-    EXPECT_EQ(marcate, QStringList{QStringLiteral("000001")});
+    EXPECT_EQ(fattureMarcate(), QStringList{QStringLiteral("000001")});
     QFile f(nome);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("riga\r\n"));

@@ -1,6 +1,8 @@
 #include "VELMEXPO/Consegna.h"
 
 #include "VELMEXPO/Esporta.h"
+#include "VELMEXPO/Record.h"
+#include "platform/host/FileHost.h"
 #include "platform/host/RecordManager.h"
 #include "platform/ui/Ui.h"
 #include "platform/win/PuntoDiArresto.h"
@@ -17,6 +19,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <optional>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -86,11 +90,16 @@ struct Voce {
     qint64 base = 0;
     Identita prima;
     QString pronto;  // the file that goes in place, once decided
+    Identita decisa; // the export file when it was decided
 };
 
 struct Stato {
     std::vector<Voce> voci;
+    std::vector<DocumentoMarcato> documenti;
+    int corsa = 0;        // the run's place in the store's record
+    bool integro = false; // every file and marked record, as registered, is told
     bool deciso = false;  // every file that goes in place is named
+    QString avviso;       // a start undid the run: what it had to tell
 };
 
 // Only whole lines count: a kill can leave the last one cut.
@@ -122,10 +131,181 @@ Stato leggiStato(const QByteArray& testo)
             v->prima = {c[3] == "1", c[4].toLongLong(), c[5].toLongLong(), c[6].toULongLong()};
         } else if (v && c[0] == "A") {
             v->pronto = decodifica(c[2]);
+            if (c.size() == 7)
+                v->decisa = {c[3] == "1", c[4].toLongLong(), c[5].toLongLong(), c[6].toULongLong()};
+        } else if (c[0] == "D" && c.size() == 4) {
+            const QByteArray prima = QByteArray::fromHex(c[3]);
+            s.documenti.push_back({int16_t(i), QByteArray::fromHex(c[2]), prima.isEmpty() ? ' ' : prima[0]});
+        } else if (c[0] == "X") {
+            s.avviso = decodifica(c[2]);
+        } else if (c[0] == "Z" && c.size() == 4) {
+            s.corsa = i;
+            s.integro = i > 0 && c[2].toLongLong() == qsizetype(s.voci.size()) && c[3].toLongLong() == qsizetype(s.documenti.size()) &&
+                        std::all_of(s.voci.begin(), s.voci.end(), [](const Voce& v) { return v.preparata; });
         }
     }
     s.deciso = !s.voci.empty() && std::all_of(s.voci.begin(), s.voci.end(), [](const Voce& v) { return !v.pronto.isEmpty(); });
     return s;
+}
+
+// ---- the store's record of the confirmed runs ----
+//
+// The store keeps names, nothing else, and answers only whether a name is kept. A confirmed run
+// that is still to complete takes the lowest free place k ("corsa.k"); "usato.k" stays once k was
+// taken, so that a start finds every place by asking for 1, 2, ... up to the first never used (a
+// run takes k only while every lower place is taken). The place ties the run's journal to it
+// ("k.giornale.<journal>"), keeps the journal's lines that name the files as the names of its
+// 1 bits, and notes each record it marked with the mark the record held before.
+
+QString nomeCorsa(int k)
+{
+    return kPrefisso + QStringLiteral("corsa.") + QString::number(k);
+}
+
+QString nomeUsato(int k)
+{
+    return kPrefisso + QStringLiteral("usato.") + QString::number(k);
+}
+
+QString nomeLegame(int k, const QString& nome)
+{
+    return kPrefisso + QString::number(k) + QStringLiteral(".giornale.") + nome.mid(kPrefisso.size());
+}
+
+QString nomeBit(int k, qsizetype i)
+{
+    return kPrefisso + QString::number(k) + QStringLiteral(".bit.") + QString::number(i);
+}
+
+QString nomeMarcato(int k, int16_t file, QByteArrayView chiave)
+{
+    return kPrefisso + QString::number(k) + QLatin1Char('.') + QString::number(file) + QLatin1Char('.') +
+           QString::fromLatin1(chiave.toByteArray().toHex());
+}
+
+QString nomeMarcaPrima(const QString& marcato, char prima)
+{
+    return marcato + QLatin1Char('=') + QString::fromLatin1(QByteArray(1, prima).toHex());
+}
+
+bool noto(qintptr h, const QString& nome, bool* guasto)
+{
+    const int16_t n = host::Confermato(h, nome);
+    if (n < 0)
+        *guasto = true;
+    return n == 1;
+}
+
+// The places of the runs still to complete; empty with guasto set when the store failed.
+std::vector<int> corseInSospeso(qintptr h, bool* guasto)
+{
+    std::vector<int> corse;
+    for (int k = 1; noto(h, nomeUsato(k), guasto); ++k)
+        if (noto(h, nomeCorsa(k), guasto))
+            corse.push_back(k);
+    return *guasto ? std::vector<int>{} : corse;
+}
+
+// Calls f with the number of each 1 bit of dati, after its length in 32 bits.
+template <class Fn>
+bool perBit(QByteArrayView dati, Fn f)
+{
+    const quint32 n = quint32(dati.size());
+    for (int b = 0; b < 32; ++b)
+        if (((n >> b) & 1) && !f(qsizetype(b)))
+            return false;
+    for (qsizetype j = 0; j < dati.size(); ++j)
+        for (int b = 0; b < 8; ++b)
+            if (((uchar(dati[j]) >> b) & 1) && !f(32 + j * 8 + b))
+                return false;
+    return true;
+}
+
+std::optional<QByteArray> leggiBit(qintptr h, int k)
+{
+    bool guasto = false;
+    quint32 n = 0;
+    for (int b = 0; b < 32; ++b)
+        if (noto(h, nomeBit(k, b), &guasto))
+            n |= quint32(1) << b;
+    if (guasto || n > (1u << 20))
+        return std::nullopt;
+    QByteArray dati(qsizetype(n), '\0');
+    for (qsizetype j = 0; j < dati.size(); ++j)
+        for (int b = 0; b < 8; ++b)
+            if (noto(h, nomeBit(k, 32 + j * 8 + b), &guasto))
+                dati[j] = char(uchar(dati[j]) | (1u << b));
+    return guasto ? std::nullopt : std::optional<QByteArray>(dati);
+}
+
+// The lowest free place, inside the marks' transaction (its lock keeps it free); -1 on a failure.
+int nuovaCorsa(qintptr h)
+{
+    bool guasto = false;
+    int k = 1;
+    while (noto(h, nomeCorsa(k), &guasto))
+        ++k;
+    return guasto ? -1 : k;
+}
+
+bool segnaCorsa(qintptr h, int k, const QString& nome, const QByteArray& testa, const std::vector<DocumentoMarcato>& documenti)
+{
+    bool guasto = false;
+    if (!host::SegnaConferma(h, nomeCorsa(k)) || (!noto(h, nomeUsato(k), &guasto) && !host::SegnaConferma(h, nomeUsato(k))) ||
+        guasto || !host::SegnaConferma(h, nomeLegame(k, nome)) ||
+        !perBit(testa, [&](qsizetype i) { return host::SegnaConferma(h, nomeBit(k, i)); }))
+        return false;
+    for (const DocumentoMarcato& d : documenti) {
+        const QString n = nomeMarcato(k, d.file, d.chiave);
+        if (!host::SegnaConferma(h, n) || !host::SegnaConferma(h, nomeMarcaPrima(n, d.prima)))
+            return false;
+    }
+    return host::SegnaConferma(h, nome);
+}
+
+// Everything the store keeps of the run at place k, and its confirmation (the journal's name),
+// forgotten. Inside a transaction of the caller.
+bool dimenticaCorsa(qintptr h, int k, const QString& nome, const QByteArray& testa, const std::vector<DocumentoMarcato>& documenti)
+{
+    bool ok = host::DimenticaConferma(h, nome);
+    if (k <= 0)
+        return ok;
+    for (const DocumentoMarcato& d : documenti) {
+        const QString n = nomeMarcato(k, d.file, d.chiave);
+        ok = host::DimenticaConferma(h, n) && host::DimenticaConferma(h, nomeMarcaPrima(n, d.prima)) && ok;
+    }
+    ok = perBit(testa, [&](qsizetype i) { return host::DimenticaConferma(h, nomeBit(k, i)); }) && ok;
+    return host::DimenticaConferma(h, nomeLegame(k, nome)) && host::DimenticaConferma(h, nomeCorsa(k)) && ok;
+}
+
+// A journal of the folder that the run at place k names as its own.
+bool reclamata(qintptr h, const QString& cartella, int k)
+{
+    bool guasto = false;
+    const QStringList giornali = QDir(cartella).entryList({kPrefisso + QStringLiteral("*") + kSuffisso}, QDir::Files | QDir::Hidden);
+    for (const QString& g : giornali)
+        if (noto(h, nomeLegame(k, g.chopped(kSuffisso.size())), &guasto))
+            return true;
+    return guasto;
+}
+
+// The place of the run whose journal is named nome; 0 when none.
+int corsaDi(qintptr h, const QString& nome, bool* guasto)
+{
+    for (const int k : corseInSospeso(h, guasto))
+        if (noto(h, nomeLegame(k, nome), guasto))
+            return k;
+    return 0;
+}
+
+// The lines that name the files, as the journal and the store keep them.
+QByteArray testaDi(const Stato& s)
+{
+    QByteArray righe;
+    for (const Voce& v : s.voci)
+        righe += "F\t" + QByteArray::number(v.indice) + (v.accoda ? "\tA\t" : "\tS\t") + codifica(v.nuovo) + '\t' +
+                 codifica(v.destinazione) + '\n';
+    return righe;
 }
 
 // The new content of an export file that changed since the run copied it: what it holds now,
@@ -168,7 +348,7 @@ bool ricostruisci(const Voce& v, const QString& pronto, QString* errore)
 // program at a time places files in a folder of archives: two that append to one file each add
 // their own lines.
 bool applica(qintptr h, int fd, const QString& percorso, const QString& nome, Stato s, const QString& cartella,
-             QString* errore)
+             QString* errore, QStringList* sostituiti = nullptr)
 {
     const int serratura = ::open(nomeFile(cartella + QStringLiteral("/VELMEXPO.lock")).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (serratura >= 0)
@@ -178,6 +358,30 @@ bool applica(qintptr h, int fd, const QString& percorso, const QString& nome, St
             ::close(serratura);
         return ok;
     };
+    // Which file goes in place: the new one, or (an appended file that changed since the run
+    // copied it) one made of what the file holds now and the run's own lines. Noted with what the
+    // file was then: a change after that, before the file goes in place, decides again.
+    const auto decidi = [&](Voce& v, QByteArray& righe) {
+        v.decisa = IdentitaDi(v.destinazione);
+        if (!v.accoda || v.decisa == v.prima) {
+            v.pronto = v.nuovo;
+        } else {
+            v.pronto = v.nuovo + QStringLiteral(".r");
+            if (!ricostruisci(v, v.pronto, errore))
+                return false;
+        }
+        const Identita& d = v.decisa;
+        righe += "A\t" + QByteArray::number(v.indice) + '\t' + codifica(v.pronto) + '\t' + (d.esiste ? "1" : "0") + '\t' +
+                 QByteArray::number(d.dimensione) + '\t' + QByteArray::number(d.tempo) + '\t' + QByteArray::number(d.inode) + '\n';
+        return true;
+    };
+    const auto nota = [&](const QByteArray& righe) {
+        if (scriviFd(fd, righe))
+            return true;
+        if (errore)
+            *errore = percorso + QStringLiteral(": ") + perche();
+        return false;
+    };
     if (!s.deciso) {
         QByteArray righe;
         for (Voce& v : s.voci) {
@@ -186,24 +390,26 @@ bool applica(qintptr h, int fd, const QString& percorso, const QString& nome, St
                     *errore = v.destinazione + QStringLiteral(": il file preparato ") + v.nuovo + QStringLiteral(" non esiste");
                 return fine(false);
             }
-            if (!v.accoda || IdentitaDi(v.destinazione) == v.prima) {
-                v.pronto = v.nuovo;
-            } else {
-                v.pronto = v.nuovo + QStringLiteral(".r");
-                if (!ricostruisci(v, v.pronto, errore))
-                    return fine(false);
-            }
-            righe += "A\t" + QByteArray::number(v.indice) + '\t' + codifica(v.pronto) + '\n';
+            if (!decidi(v, righe))
+                return fine(false);
         }
-        if (!scriviFd(fd, righe)) {
-            if (errore)
-                *errore = percorso + QStringLiteral(": ") + perche();
+        if (!nota(righe))
             return fine(false);
-        }
         PuntoDiArresto("applica");
     }
-    for (const Voce& v : s.voci) {
+    for (Voce& v : s.voci) {
         if (QFileInfo::exists(v.pronto)) {
+            if (v.accoda && IdentitaDi(v.destinazione) != v.decisa) {
+                QByteArray righe;
+                if (!QFileInfo::exists(v.nuovo) || !decidi(v, righe) || !nota(righe)) {
+                    if (errore && errore->isEmpty())
+                        *errore = v.destinazione + QStringLiteral(": il file preparato ") + v.nuovo + QStringLiteral(" non esiste");
+                    return fine(false);
+                }
+            }
+            // What the user wrote into a replaced file after the run was confirmed is lost with it.
+            if (sostituiti && !v.accoda && IdentitaDi(v.destinazione) != v.prima)
+                *sostituiti << v.destinazione;
             if (std::rename(nomeFile(v.pronto).constData(), nomeFile(v.destinazione).constData()) != 0) {
                 if (errore)
                     *errore = v.destinazione + QStringLiteral(": ") + perche();
@@ -214,18 +420,19 @@ bool applica(qintptr h, int fd, const QString& percorso, const QString& nome, St
         if (v.nuovo != v.pronto)
             QFile::remove(v.nuovo);
     }
-    host::DimenticaConferma(h, nome);
+    // Every file is in place: the store's record of the run goes, so no start takes it up again.
+    if (!host::IniziaTransazione(h) || !dimenticaCorsa(h, s.corsa, nome, testaDi(s), s.documenti) ||
+        !host::ConfermaTransazione(h)) {
+        if (errore)
+            *errore = host::SpGetGuasto().testo;
+        host::AnnullaTransazione(h);
+        return fine(false);
+    }
+    PuntoDiArresto("dimenticata");
     ::unlink(nomeFile(percorso).constData());
     return fine(true);
 }
 
-QString elencoFile(const Stato& s)
-{
-    QStringList nomi;
-    for (const Voce& v : s.voci)
-        nomi << v.destinazione;
-    return (nomi.size() == 1 ? QStringLiteral("il file ") : QStringLiteral("i file ")) + nomi.join(QStringLiteral(", "));
-}
 
 }  // namespace
 
@@ -451,30 +658,47 @@ int Giornale::aggiungi(FileExport& f, QString* nuovo)
     }
     const int i = int(file_.size()) + 1;
     *nuovo = f.percorso_ + QLatin1Char('.') + nome_.mid(kPrefisso.size()) + QLatin1Char('.') + QString::number(i);
-    if (!accoda("F\t" + QByteArray::number(i) + (f.accoda_ ? "\tA\t" : "\tS\t") + codifica(*nuovo) + '\t' +
-                codifica(f.percorso_) + '\n'))
+    Voce v;
+    v.indice = i;
+    v.accoda = f.accoda_;
+    v.nuovo = *nuovo;
+    v.destinazione = f.percorso_;
+    Stato una;
+    una.voci.push_back(v);
+    const QByteArray riga = testaDi(una);
+    if (!accoda(riga))
         throw erroreFile(numeroErrore(errno));
+    testa_ += riga;
     file_.push_back(&f);
     return i;
 }
 
-bool Giornale::registra(QString* errore)
+bool Giornale::registra(QString* errore, const std::vector<DocumentoMarcato>& documenti)
 {
+    // Inside the marks' transaction: the place stays free until it commits.
+    const int k = nuovaCorsa(h_);
     QByteArray righe;
-    for (const FileExport* f : file_) {
+    for (FileExport* f : file_) {
+        // A file that is replaced is compared at the next start with what it is now.
+        if (!f->accoda_)
+            f->prima_ = IdentitaDi(f->percorso_);
         const Identita& p = f->prima_;
         righe += "P\t" + QByteArray::number(f->indice_) + '\t' + QByteArray::number(f->base_) + '\t' +
                  (p.esiste ? "1" : "0") + '\t' + QByteArray::number(p.dimensione) + '\t' + QByteArray::number(p.tempo) +
                  '\t' + QByteArray::number(p.inode) + '\n';
     }
+    for (const DocumentoMarcato& d : documenti)
+        righe += "D\t" + QByteArray::number(d.file) + '\t' + d.chiave.toHex() + '\t' + QByteArray(1, d.prima).toHex() + '\n';
+    righe += "Z\t" + QByteArray::number(k) + '\t' + QByteArray::number(qsizetype(file_.size())) + '\t' +
+             QByteArray::number(qsizetype(documenti.size())) + '\n';
+    if (k < 0 || !segnaCorsa(h_, k, nome_, testa_, documenti)) {
+        if (errore)
+            *errore = host::SpGetGuasto().testo;
+        return false;
+    }
     if (fd_ < 0 || !accoda(righe)) {
         if (errore)
             *errore = perche();
-        return false;
-    }
-    if (!host::SegnaConferma(h_, nome_)) {
-        if (errore)
-            *errore = host::SpGetGuasto().testo;
         return false;
     }
     registrato_ = true;
@@ -504,6 +728,173 @@ bool Giornale::completa(QString* errore)
 
 // ---- the next start ----
 
+QByteArray ChiaveMarcata(int16_t file, QByteArrayView immagine)
+{
+    return immagine.sliced(1, std::min<qsizetype>(file == host::file::PROVVIGIONI ? 28 : 10, immagine.size() - 1)).toByteArray();
+}
+
+qsizetype PosizioneMarca(int16_t file)
+{
+    return file == host::file::TFATTU ? 936 : file == host::file::TBOLLE ? 316 : 70;
+}
+
+namespace {
+
+QString nomeDocumento(int16_t file, const QByteArray& immagine)
+{
+    if (file == host::file::TFATTU) {
+        const rec::Record r(F::type, immagine);
+        return QStringLiteral("fattura n. ") + r.get(F::NumFat) + r.get(F::SerieFat).trimmed();
+    }
+    if (file == host::file::TBOLLE) {
+        const rec::Record r(B::type, immagine);
+        return QStringLiteral("bolla n. ") + r.get(B::NumBol).trimmed() + r.get(B::SerieBol).trimmed();
+    }
+    const rec::Record r(G::type, immagine);
+    return QStringLiteral("provvigione ") + r.get(G::NumDocProvv).trimmed() + QLatin1Char('/') + r.get(G::RigaProvv);
+}
+
+// The marks of the run at place k taken back, the record the store keeps of it forgotten, in one
+// transaction: a start killed before its commit leaves the run as it was, after it leaves nothing
+// to take back again. Only a record the run noted, and still marked, is changed: to the mark it
+// held before. False with errore when the store failed; true with nothing done when another start
+// did it first, or (orfana) a journal in the folder turns out to be the run's.
+bool annullaCorsa(qintptr h, int k, const QString& cartella, bool orfana, Stato* s, QString* nome, QStringList* documenti,
+                  const std::function<bool()>& primaDiConfermare, QString* errore)
+{
+    const auto fallito = [&] {
+        *errore = host::SpGetGuasto().testo;
+        if (errore->isEmpty())
+            *errore = QStringLiteral("i dati dell'azienda non sono accessibili");
+        host::AnnullaTransazione(h);
+        return false;
+    };
+    if (!host::IniziaTransazione(h))
+        return fallito();
+    bool guasto = false;
+    if (!noto(h, nomeCorsa(k), &guasto) || (orfana && reclamata(h, cartella, k))) {
+        host::AnnullaTransazione(h);
+        return !guasto || fallito();
+    }
+    const std::optional<QByteArray> testa = leggiBit(h, k);
+    if (!testa)
+        return fallito();
+    // The store names the files, and through them the journal, also when the journal is lost.
+    if (std::vector<Voce> voci = leggiStato(*testa).voci; !voci.empty())
+        s->voci = std::move(voci);
+    // A new file is "<file>.<token>.<n>", the journal "VELMEXPO.<token>".
+    if (nome->isEmpty() && !s->voci.empty())
+        *nome = kPrefisso + QFileInfo(s->voci.front().nuovo).completeBaseName().section(QLatin1Char('.'), -1);
+    std::vector<DocumentoMarcato> notati;
+    for (const int16_t file : {host::file::TFATTU, host::file::TBOLLE, host::file::PROVVIGIONI}) {
+        const bool provv = file == host::file::PROVVIGIONI;
+        QByteArray immagine = rec::Record(file == host::file::TFATTU ? F::type : file == host::file::TBOLLE ? B::type : G::type).image();
+        const QString prefisso = provv ? QStringLiteral("G") : QString();
+        for (host::LetturaFirstRec32(h, file, 1, immagine, prefisso, provv ? 1 : 0, 0); host::SpGetErcode() == 0;
+             host::LetturaNextRec32(h, file, immagine, 1, prefisso, provv ? 1 : 0, 0)) {
+            DocumentoMarcato d{file, ChiaveMarcata(file, immagine), ' '};
+            const QString n = nomeMarcato(k, file, d.chiave);
+            if (!noto(h, n, &guasto))
+                continue;
+            // The mark it held before: first the usual ones.
+            QByteArray candidati = QByteArrayLiteral(" 0");
+            for (int c = 0; c < 256; ++c)
+                candidati += char(c);
+            for (const char c : std::as_const(candidati))
+                if (noto(h, nomeMarcaPrima(n, c), &guasto)) {
+                    d.prima = c;
+                    break;
+                }
+            notati.push_back(d);
+            const qsizetype pos = PosizioneMarca(file);
+            if (pos < immagine.size() && immagine[pos] == '1') {
+                immagine[pos] = d.prima;
+                if (host::RiscritturaRec32(h, file, immagine) < 0)
+                    return fallito();
+                host::UnlockRec(h, file, immagine, 1);
+                *documenti << nomeDocumento(file, immagine);
+            }
+        }
+        const int16_t fine = host::SpGetErcode();
+        if (guasto || (fine != host::ErcodeFineLettura && fine != host::ErcodeFuoriPrefisso && fine != host::ErcodeChiaveInesistente))
+            return fallito();
+    }
+    if (!dimenticaCorsa(h, k, nome->isEmpty() ? kPrefisso + QStringLiteral("?") : *nome, *testa, notati))
+        return fallito();
+    // The new files go first: a run undone never places them, whatever stops this start.
+    for (const Voce& v : s->voci) {
+        QFile::remove(v.nuovo);
+        QFile::remove(v.nuovo + QStringLiteral(".r"));
+    }
+    if (!primaDiConfermare()) {
+        *errore = perche();
+        host::AnnullaTransazione(h);
+        return false;
+    }
+    if (!host::ConfermaTransazione(h))
+        return fallito();
+    PuntoDiArresto("annullata");
+    return true;
+}
+
+// The line that keeps a message in the journal, on a line of its own after whatever it holds.
+QByteArray avviso(const QString& messaggio)
+{
+    return "\nX\t0\t" + codifica(messaggio) + '\n';
+}
+
+QString elencoFile(const Stato& s)
+{
+    QStringList nomi;
+    for (const Voce& v : s.voci)
+        nomi << v.destinazione;
+    return (nomi.size() == 1 ? QStringLiteral("il file ") : QStringLiteral("i file ")) + nomi.join(QStringLiteral(", "));
+}
+
+// What became of each file of a run that did not place it: the same, or never made.
+QString fileInvariati(const Stato& s)
+{
+    QStringList frasi;
+    for (const Voce& v : s.voci)
+        frasi << QStringLiteral("il file ") + v.destinazione +
+                     (QFileInfo::exists(v.destinazione) ? QStringLiteral(" è rimasto invariato") : QStringLiteral(" non è stato creato"));
+    return frasi.join(QStringLiteral(", "));
+}
+
+void rimuoviPreparati(const Stato& s)
+{
+    for (const Voce& v : s.voci) {
+        QFile::remove(v.nuovo);
+        QFile::remove(v.nuovo + QStringLiteral(".r"));
+    }
+}
+
+QString maiuscola(QString t)
+{
+    if (!t.isEmpty())
+        t[0] = t[0].toUpper();
+    return t;
+}
+
+// The message of a run undone: why, the documents no longer marked, the files left as they were.
+QString annullato(const QString& perche, const QStringList& documenti, const Stato& s)
+{
+    QString m = QStringLiteral("Un export interrotto era stato registrato ma non può essere completato: ") + perche + QStringLiteral(". ");
+    if (documenti.isEmpty())
+        m += QStringLiteral("Nessun documento era rimasto contrassegnato come esportato.");
+    else if (documenti.size() == 1)
+        m += QStringLiteral("Il documento ") + documenti.front() +
+             QStringLiteral(" non è più contrassegnato come esportato: il prossimo export lo comprenderà.");
+    else
+        m += QStringLiteral("I documenti ") + documenti.join(QStringLiteral(", ")) +
+             QStringLiteral(" non sono più contrassegnati come esportati: il prossimo export li comprenderà.");
+    if (!s.voci.empty())
+        m += QLatin1Char(' ') + maiuscola(fileInvariati(s)) + QLatin1Char('.');
+    return m;
+}
+
+}  // namespace
+
 bool CompletaExportInterrotti(qintptr h, const QString& fileParametri, const QString& titolo)
 {
     const QString cartella = cartellaDi(fileParametri);
@@ -512,6 +903,10 @@ bool CompletaExportInterrotti(qintptr h, const QString& fileParametri, const QSt
     const QStringList giornali =
         QDir(cartella).entryList({kPrefisso + QStringLiteral("*") + kSuffisso}, QDir::Files | QDir::Hidden, QDir::Name);
     QStringList messaggi;
+    const auto nonAnnullato = [](const QString& errore) {
+        return QStringLiteral("Un export interrotto era stato registrato ma non può essere completato né annullato: ") + errore +
+               QStringLiteral(". Il prossimo avvio del programma ritenterà.");
+    };
     for (const QString& g : giornali) {
         const QString percorso = cartella + QLatin1Char('/') + g;
         const int fd = ::open(nomeFile(percorso).constData(), O_RDWR | O_APPEND | O_CLOEXEC);
@@ -529,29 +924,95 @@ bool CompletaExportInterrotti(qintptr h, const QString& fileParametri, const QSt
         if (f.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
             testo = f.readAll();
         f.close();
-        const Stato s = leggiStato(testo);
-        const QString nome = g.chopped(kSuffisso.size());
-        const int stato = s.deciso ? 1 : host::Confermato(h, nome);
+        Stato s = leggiStato(testo);
+        QString nome = g.chopped(kSuffisso.size());
+        const int stato = s.deciso && s.integro ? 1 : host::Confermato(h, nome);
         if (stato == 0) {
-            for (const Voce& v : s.voci) {
-                QFile::remove(v.nuovo);
-                QFile::remove(v.nuovo + QStringLiteral(".r"));
-            }
+            rimuoviPreparati(s);
             ::unlink(nomeFile(percorso).constData());
-            if (!s.voci.empty())
+            if (!s.avviso.isEmpty())
+                messaggi << s.avviso;
+            else if (!s.voci.empty())
                 messaggi << QStringLiteral("Un export interrotto non era stato registrato: nessun documento è stato contrassegnato e ") +
-                                elencoFile(s) + (s.voci.size() == 1 ? QStringLiteral(" è rimasto invariato.") : QStringLiteral(" sono rimasti invariati."));
+                                fileInvariati(s) + QLatin1Char('.');
         } else if (stato == 1) {
+            bool guasto = false;
+            const int k = s.integro ? s.corsa : corsaDi(h, nome, &guasto);
+            // A journal of a version whose store kept no record of the run is completed as it says.
+            const bool senzaCorsa = !s.integro && k == 0 && !guasto && !s.voci.empty() &&
+                                    std::all_of(s.voci.begin(), s.voci.end(), [](const Voce& v) { return v.preparata; });
+            QString perche;
+            if (!s.integro && !senzaCorsa)
+                perche = QStringLiteral("il suo giornale ") + percorso + QStringLiteral(" è illeggibile");
+            else if (!s.deciso)
+                for (const Voce& v : s.voci)
+                    if (!QFileInfo::exists(v.nuovo)) {
+                        perche = QStringLiteral("il file preparato ") + v.nuovo + QStringLiteral(" per ") + v.destinazione +
+                                 QStringLiteral(" non esiste più");
+                        break;
+                    }
             QString errore;
-            if (applica(h, fd, percorso, nome, s, cartella, &errore))
-                messaggi << QStringLiteral("Un export interrotto era stato registrato ma ") + elencoFile(s) +
+            QStringList documenti;
+            if (guasto) {
+                messaggi << nonAnnullato(host::SpGetGuasto().testo);
+            } else if (perche.isEmpty()) {
+                QStringList sostituiti;
+                if (applica(h, fd, percorso, nome, s, cartella, &errore, &sostituiti)) {
+                    QString m = QStringLiteral("Un export interrotto era stato registrato ma ") + elencoFile(s) +
                                 (s.voci.size() == 1 ? QStringLiteral(" non era stato aggiornato: è stato completato.")
                                                     : QStringLiteral(" non erano stati aggiornati: sono stati completati."));
-            else
-                messaggi << QStringLiteral("Un export interrotto era stato registrato ma non può essere completato: ") + errore +
-                                QStringLiteral(". Il prossimo avvio del programma ritenterà.");
+                    for (const QString& d : std::as_const(sostituiti))
+                        m += QStringLiteral(" Il file ") + d +
+                             QStringLiteral(" era stato modificato dopo l'interruzione: quanto vi era stato scritto è stato sostituito dal file dell'export.");
+                    messaggi << m;
+                } else {
+                    messaggi << QStringLiteral("Un export interrotto era stato registrato ma non può essere completato: ") + errore +
+                                    QStringLiteral(". Il prossimo avvio del programma ritenterà.");
+                }
+            } else if (k == 0) {
+                messaggi << nonAnnullato(QStringLiteral("i dati dell'azienda non dicono quali documenti sono stati contrassegnati"));
+            } else if (annullaCorsa(h, k, cartella, false, &s, &nome, &documenti,
+                                    [&] { return scriviFd(fd, avviso(annullato(perche, documenti, s))); }, &errore)) {
+                // The run cannot be placed: its marks are taken back, so its documents are never
+                // left marked with no file.
+                ::unlink(nomeFile(percorso).constData());
+                messaggi << annullato(perche, documenti, s);
+            } else {
+                messaggi << nonAnnullato(errore);
+            }
         }
         ::close(fd);
+    }
+    // A run the store holds as confirmed with no journal of its own: undone from the store alone.
+    bool guasto = false;
+    for (const int k : corseInSospeso(h, &guasto)) {
+        if (reclamata(h, cartella, k))
+            continue;
+        Stato s;
+        QString nome, errore;
+        QStringList documenti;
+        const QString perche = QStringLiteral("il suo giornale non è stato trovato");
+        QString giornale;
+        int fd = -1;
+        // A journal made for the message alone, for a next start should this one be stopped; locked
+        // as a run's, so that no other start takes it up meanwhile.
+        const auto scrivi = [&] {
+            giornale = cartella + QLatin1Char('/') + nome + kSuffisso;
+            fd = ::open(nomeFile(giornale).constData(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0666);
+            return fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && scriviFd(fd, avviso(annullato(perche, documenti, s)));
+        };
+        if (annullaCorsa(h, k, cartella, true, &s, &nome, &documenti, scrivi, &errore)) {
+            if (!giornale.isEmpty()) {
+                ::unlink(nomeFile(giornale).constData());
+                messaggi << annullato(perche, documenti, s);
+            }
+        } else {
+            if (fd >= 0)
+                ::unlink(nomeFile(giornale).constData());
+            messaggi << nonAnnullato(errore);
+        }
+        if (fd >= 0)
+            ::close(fd);
     }
     for (const QString& m : std::as_const(messaggi))
         ui::messageBox(m, titolo, ui::Buttons::OK, ui::Icon::Information);

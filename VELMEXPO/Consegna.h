@@ -2,10 +2,16 @@
 // What an export hands over and what it marks agree, whatever stops it. Each run keeps a journal
 // in the company's archive folder, held locked while the run lives: it names the new file that is
 // built beside each export file, then (once every new file is whole and on the disk) what each
-// export file looked like, and is noted in the same store transaction as the marks. After that
-// transaction the new files go in place. A start that finds the journal of a run that died drops
-// it when the transaction never committed (the files stay as they were, nothing is marked) and
-// completes it otherwise, adding only the run's own lines to what each file holds now.
+// export file looked like and the records the run marks, and is noted in the same store
+// transaction as the marks. After that transaction the new files go in place. A start that finds
+// the journal of a run that died drops it when the transaction never committed (the files stay as
+// they were, nothing is marked) and completes it otherwise, adding only the run's own lines to
+// what each file holds now.
+//
+// The store keeps its own record of a confirmed run, for when the journal or a new file is lost:
+// the run's place among the runs still to complete, the files it names, and each record it marked
+// with the mark it found. Such a run is undone instead: its marks are taken back in one
+// transaction with that record, so the next export takes those documents again.
 #include "shared/forms/ErroreSub.h"
 
 #include <QByteArray>
@@ -19,6 +25,17 @@
 namespace cellarix::velmexpo {
 
 class Giornale;
+
+// A record the run marked: its file, key 1 and the mark byte it held before.
+struct DocumentoMarcato {
+    int16_t file = 0;
+    QByteArray chiave;
+    char prima = ' ';
+};
+// The key 1 of a record the export marks, and the offset of its mark, by file (TFATTU, TBOLLE,
+// PROVVIGIONI "G").
+QByteArray ChiaveMarcata(int16_t file, QByteArrayView immagine);
+qsizetype PosizioneMarca(int16_t file);
 
 // The run-time error n of a file (61 disk full, 70 permission denied, 76 path not found) with its text.
 ErroreEsecuzione erroreFile(int32_t n);
@@ -87,9 +104,10 @@ public:
     Giornale(const Giornale&) = delete;
     Giornale& operator=(const Giornale&) = delete;
 
-    // Inside the store transaction of the marks, every file prepared: the files' state written and
-    // synced, the journal noted. False (errore says why) leaves the transaction to be annulled.
-    bool registra(QString* errore);
+    // Inside the store transaction of the marks, every file prepared: the files' state and the marked
+    // records written and synced, the run recorded in the store. False (errore says why) leaves the
+    // transaction to be annulled.
+    bool registra(QString* errore, const std::vector<DocumentoMarcato>& documenti = {});
     // After the commit: the files in place. False (errore says why) leaves the rest to the next start.
     bool completa(QString* errore);
 
@@ -103,6 +121,7 @@ private:
     QString nome_;  // the name noted in the store
     int fd_ = -1;
     std::vector<FileExport*> file_;
+    QByteArray testa_;  // the journal's lines that name the files, kept by the store too
     bool registrato_ = false;
     bool confermato_ = false;
 };

@@ -499,7 +499,7 @@ void prepara(FileExport& f)
 
 // Marks what the run exported, each record read again so that only its mark changes. Returns the
 // names of those another program marked since the scan: exported by it meanwhile.
-QStringList Esportazione::marca()
+QStringList Esportazione::marca(std::vector<DocumentoMarcato>& marcati)
 {
     QStringList contesi;
     for (const Marca& m : marche_) {
@@ -507,6 +507,8 @@ QStringList Esportazione::marca()
         immagine.replace(0, m.chiave.size(), m.chiave);
         bool fatto = host::LetturaEqRec32(h_, m.file, 1, immagine, 0) > 0 && host::SpGetErcode() == 0;
         if (fatto) {
+            const qsizetype pos = PosizioneMarca(m.file);
+            const char prima = pos < immagine.size() ? immagine.at(pos) : ' ';
             bool marcato = false;
             if (m.file == host::file::TFATTU) {
                 rec::Record r(F::type, immagine);
@@ -532,6 +534,8 @@ QStringList Esportazione::marca()
             }
             fatto = host::RiscritturaRec32(h_, m.file, immagine) > 0 && host::SpGetErcode() == 0;
             host::UnlockRec(h_, m.file, immagine, 1);
+            if (fatto)
+                marcati.push_back({m.file, ChiaveMarcata(m.file, immagine), prima});
             PuntoDiArresto("marca");
         }
         if (!fatto)
@@ -560,11 +564,12 @@ EsitoRun Esportazione::fine(const QString&, std::exception_ptr errore)
             QString motivo;
             bool registrato = host::IniziaTransazione(h_);
             if (registrato) {
-                const QStringList contesi = marca();
+                std::vector<DocumentoMarcato> marcati;
+                const QStringList contesi = marca(marcati);
                 if (!contesi.isEmpty())
                     motivo = QStringLiteral("i documenti ") + contesi.join(QStringLiteral(", ")) +
                              QStringLiteral(" sono stati esportati e contrassegnati da un altro programma durante questo export");
-                registrato = contesi.isEmpty() && giornale_->registra(&motivo);
+                registrato = contesi.isEmpty() && giornale_->registra(&motivo, marcati);
                 if (registrato) {
                     PuntoDiArresto("giornale");
                     registrato = host::ConfermaTransazione(h_);

@@ -119,7 +119,8 @@ private:
     QString numeroDoc() const;
     // The first position of a point of sale's host code in the dealer's list; -1 when none.
     int32_t puntoVendita(const QString& codice);
-    QStringList marca();
+    // The records it marked go into marcati, for the run's record in the store.
+    QStringList marca(std::vector<DocumentoMarcato>& marcati);
     EsitoRun fine(const QString& nomeLoop, std::exception_ptr errore);
     QString riepilogo(int32_t esportati, int32_t riesportati, bool provvigioni) const;
     // A message with the run's title and OK.

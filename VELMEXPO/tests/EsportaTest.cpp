@@ -113,6 +113,18 @@ protected:
         return articoli;
     }
 
+    // The numbers of the invoices marked exported.
+    static QStringList fattureMarcate()
+    {
+        QStringList marcate;
+        rec::Record t(F::type);
+        for (host::LetturaFirstRec32(H, host::file::TFATTU, 1, t.image()); host::SpGetErcode() == 0;
+             host::LetturaNextRec32(H, host::file::TFATTU, t.image(), 1))
+            if (t.get(F::EsportataFat) == QLatin1String("1"))
+                marcate << t.get(F::NumFat);
+        return marcate;
+    }
+
     testing::TempCompany azienda;
     int progressivo = 0;
 };
@@ -194,13 +206,7 @@ TEST_F(RigheFatture, AnInvoiceMarkedByAnotherProgramDuringTheRunLeavesNothingExp
                                                                "altro programma durante questo export")))
         << recorder.lines().join(u'\n').toStdString();
     EXPECT_FALSE(QFile::exists(s.Nome_File));
-    QStringList marcate;
-    rec::Record t(F::type);
-    for (host::LetturaFirstRec32(H, host::file::TFATTU, 1, t.image()); host::SpGetErcode() == 0;
-         host::LetturaNextRec32(H, host::file::TFATTU, t.image(), 1))
-        if (t.get(F::EsportataFat) == QLatin1String("1"))
-            marcate << t.get(F::NumFat);
-    EXPECT_EQ(marcate, QStringList{QStringLiteral("000001")});
+    EXPECT_EQ(fattureMarcate(), QStringList{QStringLiteral("000001")});
 }
 
 TEST_F(RigheFatture, Layout00WritesEachQuantityAndPriceAndTextAsItsColumnsHoldThem)
@@ -243,6 +249,47 @@ TEST_F(RigheFatture, Layout00WritesEachQuantityAndPriceAndTextAsItsColumnsHoldTh
         "  BREM250110000001                   01001R06    012   0E+160000"
         "0Una descrizione che va oltre l1                                \r\n";
     EXPECT_EQ(f.readAll(), atteso);
+}
+
+// A start while another run of the company is between its commit and its files' placing: the run
+// has its record in the store and its journal locked, and the start leaves both to it.
+TEST_F(RigheFatture, AStartLeavesARunThatIsStillPlacingItsFilesAlone)
+{
+    ASSERT_GT(host::AperturaFile(H, host::file::PROVVIGIONI, 2), 0);
+    fattura("1", 1, 20250110, "000001");
+    const QString store = azienda.cartellaArchivi() + QStringLiteral("/VE__BREM.TXT");
+    const QString nome = QDir(azienda.root()).filePath(QStringLiteral("brem.txt"));
+    ui::UiRecorder recorder;
+    ui::ScopedUi servizio(recorder);
+    {
+        Giornale g(H, store);
+        FileExport f(g, nome, false);
+        f.scrivi(QStringLiteral("riga"));
+        f.prepara();
+        ASSERT_TRUE(host::IniziaTransazione(H));
+        rec::Record t(F::type);
+        t.set(F::RegIvaFat, u"1");
+        t.set(F::NumFat, u"000001");
+        ASSERT_GT(host::LetturaEqRec32(H, host::file::TFATTU, 1, t.image(), 0), 0);
+        const char prima = t.image().at(PosizioneMarca(host::file::TFATTU));
+        t.set(F::EsportataFat, u"1");
+        ASSERT_GT(host::RiscritturaRec32(H, host::file::TFATTU, t.image()), 0);
+        host::UnlockRec(H, host::file::TFATTU, t.image());
+        QString errore;
+        ASSERT_TRUE(g.registra(&errore, {{host::file::TFATTU, ChiaveMarcata(host::file::TFATTU, t.image()), prima}}))
+            << errore.toStdString();
+        ASSERT_TRUE(host::ConfermaTransazione(H));
+
+        EXPECT_FALSE(CompletaExportInterrotti(H, store, QStringLiteral("t")));
+        EXPECT_TRUE(recorder.lines().isEmpty()) << recorder.lines().join(u'\n').toStdString();
+        ASSERT_TRUE(g.completa(&errore)) << errore.toStdString();
+    }
+    EXPECT_EQ(fattureMarcate(), QStringList{QStringLiteral("000001")});
+    QFile f(nome);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("riga\r\n"));
+    EXPECT_FALSE(CompletaExportInterrotti(H, store, QStringLiteral("t")));
+    EXPECT_TRUE(recorder.lines().isEmpty()) << recorder.lines().join(u'\n').toStdString();
 }
 
 // The export file is built beside its place; a run that never confirms it leaves the old file

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonObject>
 
 inline void PrintTo(const QString& s, std::ostream* os)
@@ -377,7 +378,7 @@ struct Interruzione {
     bool registrata;  // the marks' transaction had committed
 };
 
-class ExportInterrotto : public Programma, public ::testing::WithParamInterface<Interruzione> {
+class DopoUnKill : public Programma {
 protected:
     const QString prima = QStringLiteral("riga di un export precedente\r\n");
     const QStringList selezioni = {QStringLiteral("answer No"), QStringLiteral("set Nome_File brem.txt"),
@@ -392,14 +393,65 @@ protected:
     }
 
     // Killed at the point: true when the program did die there.
-    bool uccidi(const char* punto)
+    bool uccidi(const char* punto) { return uccidi(punto, selezioni); }
+    bool uccidi(const char* punto, const QStringList& scelte)
     {
         const auto e = testing::EseguiProgramma(
             QStringLiteral(CELLARIX_BIN_DIR "/VELMEXPO"), azienda,
             QStringList{QStringLiteral("select F_BREM BREM"), QStringLiteral("set Da_Num_Doc 1"), QStringLiteral("set A_Num_Doc 999999")}
-                << selezioni << QStringLiteral("click CmdOK") << QStringLiteral("close"),
+                << scelte << QStringLiteral("click CmdOK") << QStringLiteral("close"),
             {QStringLiteral("CELLARIX_ARRESTO_PROVA=") + QLatin1String(punto)});
         return e.stato == -1 && !testing::CorsaMancata(e);
+    }
+
+    // A start killed at the point while it completes what a killed run left.
+    bool uccidiAvvio(const char* punto)
+    {
+        const auto e = testing::EseguiProgramma(QStringLiteral(CELLARIX_BIN_DIR "/VELMEXPO"), azienda, {QStringLiteral("close")},
+                                                {QStringLiteral("CELLARIX_ARRESTO_PROVA=") + QLatin1String(punto)});
+        return e.stato == -1 && !testing::CorsaMancata(e);
+    }
+
+    // The one file of the kind a killed run left: its journal, or the new file beside brem.txt.
+    QString lasciato(bool giornale) const
+    {
+        const QDir d(giornale ? azienda.cartellaArchivi() : azienda.root());
+        const QStringList f = d.entryList({giornale ? QStringLiteral("VELMEXPO.*.giornale") : QStringLiteral("brem.txt.*")}, QDir::Files);
+        EXPECT_EQ(f.size(), 1) << f.join(u' ').toStdString();
+        return f.isEmpty() ? QString() : d.filePath(f.front());
+    }
+
+    // What a start says of a confirmed run it could not place and undid.
+    QString annullato(const QString& perche) const
+    {
+        QStringList documenti;
+        for (const QString& n : tutte)
+            documenti << QStringLiteral("fattura n. ") + n;
+        return box(QStringLiteral("Un export interrotto era stato registrato ma non può essere completato: ") + perche +
+                   QStringLiteral(". I documenti ") + documenti.join(QStringLiteral(", ")) +
+                   QStringLiteral(" non sono più contrassegnati come esportati: il prossimo export li comprenderà. Il file ") +
+                   QDir(azienda.root()).filePath(QStringLiteral("brem.txt")) + QStringLiteral(" è rimasto invariato."));
+    }
+
+    // The start after the loss tells it once, takes back every mark and places nothing.
+    void annullatoUnaVolta(const QString& perche)
+    {
+        const auto avvio = esegui({QStringLiteral("close")});
+        EXPECT_EQ(avvio.log, QStringList{annullato(perche)}) << avvio.log.join(u'\n').toStdString();
+        EXPECT_EQ(marcati(17), QStringList());
+        EXPECT_EQ(file(QStringLiteral("brem.txt")), prima);
+        EXPECT_EQ(lasciati(), QStringList());
+        EXPECT_EQ(esegui({QStringLiteral("close")}).log, QStringList());
+    }
+
+    // Every document exported once by a new export, and no later start speaks of the run.
+    void esportatiUnaVolta()
+    {
+        esporta(QStringLiteral("BREM"), selezioni);
+        EXPECT_EQ(file(QStringLiteral("brem.txt")), prima + atteso("brem-00.txt"));
+        EXPECT_EQ(marcati(17), tutte);
+        EXPECT_EQ(lasciati(), QStringList());
+        EXPECT_EQ(esegui({QStringLiteral("close")}).log, QStringList());
     }
 
     QString detto(bool registrata) const
@@ -419,6 +471,8 @@ protected:
                QDir(azienda.cartellaArchivi()).entryList({QStringLiteral("VELMEXPO.*.*")}, QDir::Files);
     }
 };
+
+class ExportInterrotto : public DopoUnKill, public ::testing::WithParamInterface<Interruzione> {};
 
 TEST_P(ExportInterrotto, IsCompletedOrDroppedByTheNextStartAndNeverDoubled)
 {
@@ -461,6 +515,146 @@ TEST_F(ExportInterrotto, ACompletionAddsTheRunsLinesToWhatTheFileHoldsNow)
     EXPECT_EQ(avvio.log, QStringList{detto(true)}) << avvio.log.join(u'\n').toStdString();
     EXPECT_EQ(file(QStringLiteral("brem.txt")), QStringLiteral("dopo\r\n") + atteso("brem-00.txt"));
     EXPECT_EQ(lasciati(), QStringList());
+}
+
+TEST_F(ExportInterrotto, ACompletionStoppedOnceItChoseTheFileStillKeepsWhatWasWrittenSince)
+{
+    scriviBrem(prima);
+    ASSERT_TRUE(uccidi("conferma:1"));
+    ASSERT_TRUE(uccidiAvvio("applica:1"));
+    scriviBrem(prima + QStringLiteral("dopo\r\n"));
+    const auto avvio = esegui({QStringLiteral("close")});
+    EXPECT_EQ(avvio.log, QStringList{detto(true)}) << avvio.log.join(u'\n').toStdString();
+    EXPECT_EQ(file(QStringLiteral("brem.txt")), prima + QStringLiteral("dopo\r\n") + atteso("brem-00.txt"));
+    EXPECT_EQ(lasciati(), QStringList());
+}
+
+// A confirmed run whose journal or new file is lost: the next start undoes its marks from what the
+// store keeps, says which documents and file, and the next export takes them again.
+struct Perdita {
+    const char* nome;
+    // Spoils what the killed run left; returns why the start cannot complete it.
+    QString (*guasta)(const QString& giornale, const QString& preparato);
+};
+
+QString tronca(const QString& giornale, qint64 n)
+{
+    QFile f(giornale);
+    EXPECT_TRUE(f.resize(n));
+    return QStringLiteral("il suo giornale ") + giornale + QStringLiteral(" è illeggibile");
+}
+
+void PrintTo(const Perdita& p, std::ostream* os)
+{
+    *os << p.nome;
+}
+
+const Perdita kPerdite[] = {
+    {"GiornaleVuoto", [](const QString& g, const QString&) { return tronca(g, 0); }},
+    {"GiornaleDimezzato", [](const QString& g, const QString&) { return tronca(g, QFileInfo(g).size() / 2); }},
+    {"GiornaleIlleggibile",
+     [](const QString& g, const QString&) {
+         QFile f(g);
+         const qint64 n = f.size();
+         EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+         f.write(QByteArray(n, '\x7f'));
+         return QStringLiteral("il suo giornale ") + g + QStringLiteral(" è illeggibile");
+     }},
+    {"GiornaleCancellato",
+     [](const QString& g, const QString&) {
+         EXPECT_TRUE(QFile::remove(g));
+         return QStringLiteral("il suo giornale non è stato trovato");
+     }},
+    {"FilePreparatoSparito",
+     [](const QString&, const QString& p) {
+         EXPECT_TRUE(QFile::remove(p));
+         return QStringLiteral("il file preparato ") + p + QStringLiteral(" per ") + p.left(p.indexOf(QStringLiteral("brem.txt")) + 8) +
+                QStringLiteral(" non esiste più");
+     }},
+};
+
+class ExportPerso : public DopoUnKill {};
+
+class ExportPersoParam : public DopoUnKill, public ::testing::WithParamInterface<Perdita> {};
+
+TEST_P(ExportPersoParam, IsUndoneFromTheStoreNamingItsDocumentsAndExportedAgain)
+{
+    scriviBrem(prima);
+    ASSERT_TRUE(uccidi("conferma:1"));
+    ASSERT_EQ(marcati(17), tutte);
+    annullatoUnaVolta(GetParam().guasta(lasciato(true), lasciato(false)));
+    esportatiUnaVolta();
+}
+
+INSTANTIATE_TEST_SUITE_P(Perdite, ExportPersoParam, ::testing::ValuesIn(kPerdite),
+                         [](const auto& i) { return std::string(i.param.nome); });
+
+// The start that completes a run is killed at each of its steps: the start after it applies the
+// run once, and tells it once.
+class AvvioInterrotto : public DopoUnKill, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(AvvioInterrotto, TheNextStartAppliesTheRunOnce)
+{
+    scriviBrem(prima);
+    ASSERT_TRUE(uccidi("conferma:1"));
+    ASSERT_TRUE(uccidiAvvio(GetParam()));
+    const QString lasciatoDalKill = file(QStringLiteral("brem.txt"));
+    EXPECT_TRUE(lasciatoDalKill == prima || lasciatoDalKill == prima + atteso("brem-00.txt"));
+
+    const auto avvio = esegui({QStringLiteral("close")});
+    EXPECT_EQ(avvio.log, QStringList{detto(true)}) << avvio.log.join(u'\n').toStdString();
+    EXPECT_EQ(file(QStringLiteral("brem.txt")), prima + atteso("brem-00.txt"));
+    EXPECT_EQ(marcati(17), tutte);
+    EXPECT_EQ(lasciati(), QStringList());
+    EXPECT_EQ(esegui({QStringLiteral("close")}).log, QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(Passi, AvvioInterrotto, ::testing::Values("applica:1", "sostituzione:1", "dimenticata:1"),
+                         [](const auto& i) {
+                             QString n = QString::fromLatin1(i.param);
+                             n.remove(u':');
+                             return n.toStdString();
+                         });
+
+// The start that undoes a run is killed once its undoing is committed: the next start takes back
+// nothing more and tells what was done.
+TEST_F(ExportPerso, AStartKilledAfterUndoingLeavesTheMessageToTheNextOne)
+{
+    for (const bool cancellato : {false, true}) {
+        SCOPED_TRACE(cancellato ? "giornale cancellato" : "giornale illeggibile");
+        scriviBrem(prima);
+        ASSERT_TRUE(uccidi("conferma:1"));
+        const QString perche = (cancellato ? kPerdite[3] : kPerdite[0]).guasta(lasciato(true), lasciato(false));
+        ASSERT_TRUE(uccidiAvvio("annullata:1"));
+        EXPECT_EQ(marcati(17), QStringList());
+        annullatoUnaVolta(perche);
+    }
+    esportatiUnaVolta();
+}
+
+// The messages name what they speak of: a file never made is not "left as it was", and a replaced
+// file that the user wrote into after the kill is said to be overwritten.
+TEST_F(ExportPerso, TheMessagesSayWhatBecameOfEachFile)
+{
+    const QString nome = QDir(azienda.root()).filePath(QStringLiteral("brem.txt"));
+    ASSERT_TRUE(uccidi("giornale:1", selezioni.mid(1)));
+    auto avvio = esegui({QStringLiteral("close")});
+    EXPECT_EQ(avvio.log, QStringList{box(QStringLiteral("Un export interrotto non era stato registrato: nessun documento è stato "
+                                                        "contrassegnato e il file ") +
+                                         nome + QStringLiteral(" non è stato creato."))})
+        << avvio.log.join(u'\n').toStdString();
+
+    scriviBrem(prima);
+    ASSERT_TRUE(uccidi("conferma:1", QStringList{QStringLiteral("answer Yes")} + selezioni.mid(1)));
+    scriviBrem(QStringLiteral("scritto dopo\r\n"));
+    avvio = esegui({QStringLiteral("close")});
+    EXPECT_EQ(avvio.log, QStringList{box(QStringLiteral("Un export interrotto era stato registrato ma il file ") + nome +
+                                         QStringLiteral(" non era stato aggiornato: è stato completato. Il file ") + nome +
+                                         QStringLiteral(" era stato modificato dopo l'interruzione: quanto vi era stato scritto è "
+                                                        "stato sostituito dal file dell'export."))})
+        << avvio.log.join(u'\n').toStdString();
+    EXPECT_EQ(file(QStringLiteral("brem.txt")), atteso("brem-00.txt"));
+    EXPECT_EQ(marcati(17), tutte);
 }
 
 }  // namespace

@@ -137,6 +137,7 @@ public:
             sqlite3_finalize(s);
         for (const auto& [sql, s] : fissi_)
             sqlite3_finalize(s);
+        sqlite3_finalize(blocco_);
         sqlite3_close(db_);
     }
 
@@ -174,6 +175,8 @@ public:
     void ricordaLetture(int16_t file, bool si) override { letti_.imposta(file, si); }
     void leggiCopiando(bool si) override
     {
+        // The map is changed only while no read holds a page of it.
+        chiudiBlocco();
         const int prima = copiando_;
         copiando_ = std::max(0, copiando_ + (si ? 1 : -1));
         if ((prima == 0) != (copiando_ == 0)) {
@@ -197,6 +200,12 @@ public:
             }
         }
     }
+    void leggiInBlocco(bool si) override
+    {
+        inBlocco_ = std::max(0, inBlocco_ + (si ? 1 : -1));
+        if (inBlocco_ == 0)
+            chiudiBlocco();
+    }
     QByteArray timbro() override
     {
         if (!anticipoPossibile())
@@ -218,6 +227,45 @@ public:
     }
 
 private:
+    // A run of reads in one read transaction (leggiInBlocco): a statement stepped to its row and left
+    // there keeps the transaction open between the calls, outside any transaction of the caller's, so
+    // every check of the connection's own transactions stays as it is. Only in WAL mode, where
+    // writers go on committing beside it; in a store without it a reader would hold them back.
+    void apriBlocco()
+    {
+        if (inBlocco_ == 0 || bloccoAperto_ || !wal_ || !sqlite3_get_autocommit(db_))
+            return;
+        // No cursor: the schema's version is read from the header the transaction holds anyway.
+        if (!blocco_ && sqlite3_prepare_v3(db_, "PRAGMA schema_version", -1, SQLITE_PREPARE_PERSISTENT, &blocco_,
+                                           nullptr) != SQLITE_OK) {
+            sqlite3_finalize(blocco_);
+            blocco_ = nullptr;
+            return;
+        }
+        // Taken before the transaction begins: a commit between the two shows at its end.
+        inizioBlocco_ = anticipoPossibile() ? indiceWal_.leggi() : IntestazioneWal::Copia{};
+        if (sqlite3_step(blocco_) != SQLITE_ROW) {
+            sqlite3_reset(blocco_);
+            return;
+        }
+        bloccoAperto_ = true;
+    }
+    void chiudiBlocco()
+    {
+        if (!bloccoAperto_)
+            return;
+        sqlite3_reset(blocco_);
+        bloccoAperto_ = false;
+        // What others committed meanwhile was not seen, though it moved the stamps that rows read
+        // ahead or kept were read under: none of them is proof of the store as it is now.
+        if (!indiceWal_.aperta() || indiceWal_.leggi() != inizioBlocco_)
+            ++annullamenti_;
+    }
+    int inBlocco_ = 0;
+    bool bloccoAperto_ = false;
+    sqlite3_stmt* blocco_ = nullptr;
+    IntestazioneWal::Copia inizioBlocco_{};
+
     // A prepared statement, reset and unbound when the use ends, so that it holds no read
     // transaction open between calls.
     class Uso {
@@ -246,6 +294,7 @@ private:
     public:
         explicit Transazione(ArchivioSqlite& a) : a_(a)
         {
+            a_.chiudiBlocco();
             interna_ = !sqlite3_get_autocommit(a_.db_);
             // What the unit holds is stored before a savepoint, which could not take it back.
             ok_ = (!interna_ || (a_.scriviTenute(-1) && a_.apriRinviati())) &&

@@ -202,6 +202,7 @@ bool ArchivioSqlite::continua(int16_t file, int16_t n, QByteArrayView rec, QByte
 int16_t ArchivioSqlite::cerca(int16_t file, int16_t n, Direzione direzione, const Posizione* da,
                               bool inclusivo, QByteArray& immagine, const QByteArray& entro)
 {
+    apriBlocco();
     // A scan reads the rows as stored.
     if (tenute_.tiene(file) && !scriviTenute(file))
         return ErcodeErroreArchivio;
@@ -246,6 +247,7 @@ int16_t ArchivioSqlite::cerca(int16_t file, int16_t n, Direzione direzione, cons
 
 int16_t ArchivioSqlite::trova(int16_t file, const QByteArray& k1, QByteArray& immagine)
 {
+    apriBlocco();
     const bool ricorda = letti_.ricorda(file) && anticipoPossibile();
     Timbro t;
     if (ricorda) {
@@ -279,6 +281,7 @@ int16_t ArchivioSqlite::leggiUguale(int16_t file, int16_t n, const QByteArray& c
         // Inside the unit, as a locked read does: a record found missing stays so.
         return unitaAperta() ? trovaInUnita(file, chiave, immagine) : trova(file, chiave, immagine);
     }
+    apriBlocco();
     if (tenute_.tiene(file) && !scriviTenute(file))
         return ErcodeErroreArchivio;
     Uso u(istruzione(Uguale, file, n, [&] {

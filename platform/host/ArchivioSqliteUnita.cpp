@@ -97,6 +97,7 @@ bool ArchivioSqlite::iniziaTransazione(bool attendi)
         apriSegno();
         return true;
     }
+    chiudiBlocco();
     sqlite3_exec(db_, cacheUnita, nullptr, nullptr, nullptr);
     if (!attendi)
         sqlite3_busy_timeout(db_, 0);

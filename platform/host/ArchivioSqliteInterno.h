@@ -30,12 +30,16 @@ namespace cellarix::host::detail {
 // Other programs may hold the store for a moment; a write waits this long before it fails.
 constexpr int attesaPredefinitaMs = 10000;
 
-// The page cache outside a unit, and a unit's: a transaction of many calls (a load, a run that
-// rewrites every movement) keeps the pages it changes in memory up to a bound that does not grow
-// with the store: the image rewrites it holds reach the store in key order, so that a page spilled
-// to the log is seldom changed again. The cache goes back to its size afterwards.
+// The page cache outside a unit, and a unit's: a transaction of many calls keeps the pages it
+// changes in memory up to a bound that does not grow with the store. A unit whose changes are image
+// rewrites (a definitive print) holds them and writes them in key order, each page changed once: a
+// small cache does. One that writes many records as they come, in no order (a load, a maintenance
+// run), would spill pages to the log and change them again: past scrittePerCacheGrande such writes
+// its cache grows. The cache goes back to its size afterwards.
 constexpr const char* cacheNormale = "PRAGMA cache_size=-2000";
-constexpr const char* cacheUnita = "PRAGMA cache_size=-65536";
+constexpr const char* cacheUnita = "PRAGMA cache_size=-8192";
+constexpr const char* cacheUnitaGrande = "PRAGMA cache_size=-65536";
+constexpr sqlite3_int64 scrittePerCacheGrande = 256;
 
 // A page holds an invoice or a delivery note (about 1,400 bytes) whole: in pages of 4 KB the part
 // beyond 1,000 bytes spilled into a page of its own, which each rewrite of the record wrote again.
@@ -425,6 +429,17 @@ private:
     // Writes what is held for the file (every file when file < 0) in key order. A store that refuses
     // one has lost a change of the unit: the whole of it is taken back, and nothing of it can be stored.
     bool scriviTenute(int16_t file);
+    // Rows the unit wrote as they came, apart from writing what it held.
+    sqlite3_int64 scritteDirette() const { return sqlite3_total_changes64(db_) - tenuteScritte_ - scritteInizio_; }
+    void cacheSecondoScritture()
+    {
+        // A copying read keeps the usual cache; the writes after it make the cache grow.
+        if (cacheGrande_ || copiando_ > 0 || !unitaAperta() || scritteDirette() < scrittePerCacheGrande)
+            return;
+        cacheGrande_ = true;
+        sqlite3_exec(db_, cacheUnitaGrande, nullptr, nullptr, nullptr);
+    }
+    bool cacheGrande_ = false;  // the unit's cache has grown
     sqlite3_int64 modifiche() const { return sqlite3_total_changes64(db_) + tenuteFatte_ - tenuteScritte_; }
     static constexpr size_t byteTenutiMassimi = size_t(96) << 20;
     RiscrittureTenute tenute_;
@@ -559,6 +574,7 @@ private:
     // This connection changed only the record of file with key 1 k1 since prima: kept rows follow.
     void seguiScrittura(const Timbro& prima, int16_t file, QByteArrayView k1, const QByteArray* nuova)
     {
+        cacheSecondoScritture();
         if (unitaAperta() && indiceWal_.aperta())
             letti_.segui(prima, timbroAttuale(), file, k1, nuova);
     }

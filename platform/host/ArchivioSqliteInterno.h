@@ -509,6 +509,8 @@ private:
     int16_t cercaAnticipando(int16_t file, int16_t n, const Posizione& da, const QByteArray& entro,
                              QByteArray& immagine);
     int16_t riempi(Anticipo& a, const Posizione& da, int lotto, const QByteArray& entro);
+    // Key 1 of a record of the file, from its image (rows read ahead in key-1 order carry no other).
+    static QByteArray chiave1Di(int16_t file, QByteArrayView immagine);
 
     sqlite3* db_;
     std::unordered_map<const char*, sqlite3_stmt*> fissi_;  // by the literal's address

@@ -570,26 +570,28 @@ bool Righe(sqlite3* db, const QByteArray& sql, F&& f)
     return rc == SQLITE_DONE;
 }
 
+// The host file a table of the store holds ("f" and its number); -1 for the store's own tables.
+int NumeroFile(const QByteArray& tabella)
+{
+    const bool cifre = tabella.size() > 1 && tabella[0] == 'f' &&
+                       std::all_of(tabella.begin() + 1, tabella.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return cifre ? tabella.mid(1).toInt() : -1;
+}
+
+bool FileHost(const QByteArray& tabella)
+{
+    return NumeroFile(tabella) >= 0;
+}
+
 // The tables of a store (of "altro" when attached so), the host files in their numbers' order first.
 std::vector<QByteArray> Tabelle(sqlite3* db, const char* schema = "main")
 {
     std::vector<QByteArray> t;
     Righe(db, QByteArray("SELECT name FROM ") + schema + ".sqlite_schema WHERE type = 'table' ORDER BY name",
           [&](sqlite3_stmt* s) { t.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 0))); });
-    const auto numero = [](const QByteArray& n) {
-        bool ok = false;
-        const int f = n.startsWith('f') ? n.mid(1).toInt(&ok) : -1;
-        return ok ? f : 1 << 20;
-    };
-    std::stable_sort(t.begin(), t.end(), [&](const QByteArray& a, const QByteArray& b) { return numero(a) < numero(b); });
+    const auto ordine = [](const QByteArray& n) { return FileHost(n) ? NumeroFile(n) : 1 << 20; };
+    std::stable_sort(t.begin(), t.end(), [&](const QByteArray& a, const QByteArray& b) { return ordine(a) < ordine(b); });
     return t;
-}
-
-bool FileHost(const QByteArray& tabella)
-{
-    return tabella.size() > 1 && tabella[0] == 'f' && std::all_of(tabella.begin() + 1, tabella.end(), [](char c) {
-               return c >= '0' && c <= '9';
-           });
 }
 
 // A plain scan: every host file of the store that holds records (a generated company holds only what
@@ -940,8 +942,7 @@ int main(int argc, char** argv)
             long memoria = 0, privata = 0, righe = 0, log = 0, righeSemplici = 0;
             QByteArray tabelleSemplici;
             Cambi cambiati;
-            // The program started and closed at once, on the company as generated (a run that changes it
-            // puts it back first): what the process start costs each run.
+            // The program started and closed at once, before the case's runs: what the process start costs.
             std::vector<double> avvii, cpuAvvii;
             QString avvioMancato;
             for (int r = 0; r < opzioni->corse && avvioMancato.isEmpty(); ++r) {

@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
@@ -723,6 +724,8 @@ Lette Leggi(Stato& stato, const Selezioni& s, const Pannello& pannello, Anagrafi
         int32_t data;
     };
     Elenco<Presa> prese;
+    // The run's reads share one read transaction, given up before a box waits for the user.
+    std::optional<host::ConLettureInBlocco> blocco(std::in_place, h);
     Record t(T::type);
     host::LetturaFirstRec32(h, host::file::ORDINI, 1, t.image(), QStringLiteral("T"), 1, 0);
     while (host::SpGetErcode() == host::ErcodeFatto) {
@@ -745,6 +748,7 @@ Lette Leggi(Stato& stato, const Selezioni& s, const Pannello& pannello, Anagrafi
         if (esito == host::ErcodeFatto && !diTipo(h, 'T'))
             break;
         if (esito != host::ErcodeFatto && esito != host::ErcodeFineLettura) {
+            blocco.reset();
             ui::messageBox(QStringLiteral("Errore ") + vb::Str(esito) + QStringLiteral(" nel ciclo di lettura degli Impegni"),
                            kTitolo, ui::Buttons::OK, ui::Icon::Information);
             break;

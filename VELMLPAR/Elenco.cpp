@@ -19,6 +19,7 @@
 #include <charconv>
 #include <cstring>
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 
 namespace cellarix::velmlpar {
@@ -868,6 +869,10 @@ void Elenco::EsaminaRecord(const Intestazione& intestazione)
     const bool accanto = chiave == 1;
     // Then each file is read once, in that order.
     const host::ConLettureComplete complete(h_, accanto);
+    // Otherwise each customer or supplier is read by its code: those reads share one read transaction.
+    std::optional<host::ConLettureInBlocco> blocco;
+    if (!accanto && !comune)
+        blocco.emplace(h_);
     CliForAccanto primi(h_, sel_.CliFor == Fornitori ? 'F' : 'C');
     CliForAccanto fornitori(h_, 'F');
     Record anagra(A::type);

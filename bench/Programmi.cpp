@@ -2,19 +2,24 @@
 // printing to a text file, over a generated company of 100,000 records of what it reads (movements,
 // each of its own originating document so that key 2 is real; articles, customers, order rows); each
 // run is timed side by side with one ordered scan of the same records through the record manager in
-// this process (the movements in key-2 order, a listed master in key-1 order). One line per case:
+// this process (the movements in key-2 order, a listed master in key-1 order), and with a plain scan:
+// every host file of the company that holds records read whole in key-1 order with the sqlite3 API
+// alone. Lines per case:
 //   PROGRAM case / one scan = MIN MEDIAN MAX
+//   PROGRAM case / plain scan = MIN MEDIAN MAX
 // over the runs (wall-clock times). The scan runs in a record-manager session opened for it, as a
-// program's scan does. Then the medians of the program's time and the scan's, each also as processor
-// time (which a loaded machine disturbs less; a definitive print's waits on the disk are not in it),
-// of a second scan in the same session (the store already mapped), the processor ratio, the program's
-// peak memory (its own peak resident set, VmHWM, read while it runs, and with --million its peak
-// private memory, RssAnon) and what it printed. A definitive print, and the export (whose marks are
-// durable writes too), has one more line:
+// program's scan does. Beside each, the medians of the program's time and the scan's, each also as
+// processor time (which a loaded machine disturbs less; a definitive print's waits on the disk are
+// not in it), of a second scan in the same session (the store already mapped), the processor ratio,
+// the program's peak memory (its own peak resident set, VmHWM, read while it runs, and with --million
+// its peak private memory, RssAnon), what it printed, and its start-up (the program started and closed
+// at once). A definitive print, and the export (whose marks are durable writes too), has one more line:
 //   PROGRAM definitive print / durable floor = MIN MEDIAN MAX
-// against plain SQLite, with the store's own settings, reading the same movements in the same order
-// and rewriting each one's image in one transaction, synced and checkpointed, on a copy of the store
-// (the export's floor reads its invoices' lines too, and rewrites the invoices).
+// against the least durable work that stores what the program stored: the store after the run is
+// compared with the store before it, and on a copy of the store before it plain SQLite, with the
+// store's own settings, writes exactly those changes, each host file in the order of key 1 (an image
+// alone where only the image changed), in one transaction, synced and checkpointed. The copy is then
+// checked to hold what the program's store holds.
 //
 //   bench_programmi [--runs N] [--movements N] [--million] [--case TEXT]... [--list] [--log] [--output DIR]
 //                   [--keep DIR]
@@ -22,7 +27,8 @@
 // those cases need are generated. --list names the cases, --log shows each case's last UI log,
 // --output keeps each case's printed file in DIR as "PROGRAM case.txt" (the companies are the same
 // on every run, so two builds' files can be compared); --keep keeps in DIR/"PROGRAM case" the company's
-// folders as the last run left them (what a definitive print stored, to compare two builds' stores).
+// folders as the last run left them (what a definitive print stored, to compare two builds' stores),
+// and beside them the durable floor's store as "pavimento.db".
 #include "platform/host/RecordManager.h"
 #include "shared/config/Configurazione.h"
 
@@ -63,6 +69,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 using namespace cellarix;
@@ -186,18 +193,6 @@ struct Lettura {
     int16_t chiave = 2;
 };
 
-// What a durable floor rewrites: the table, in which order, the mark's byte, and one record in how
-// many of the company's records is marked. A definitive print marks every movement. righe: a table
-// whose every record the program reads too, in key-2 order, before it marks (the export's invoice
-// lines); none for a definitive print, whose marked movements are what it reads.
-struct Pavimento {
-    const char* tabella = "f8";
-    const char* ordine = "k2, k1";
-    int byte = 258;
-    int ogni = 1;
-    const char* righe = nullptr;
-};
-
 // One case: a program, what it is asked, on which kind of company. cambia: the run changes the
 // company, so each run starts from a fresh copy of it.
 struct Prova {
@@ -212,7 +207,6 @@ struct Prova {
     QString file = {};        // what it writes instead, in the company's folder (where it runs)
     // More of the script, from the company's size: a run that prints one document at a time.
     std::function<QStringList(int movimenti)> documenti = {};
-    Pavimento pavimento = {};  // what its durable floor rewrites, when it has one
 
     QString nome() const { return programma + u' ' + caso; }
     // A bare "savefile" names the output file; each "savefile+" the next of its parts, which the
@@ -322,6 +316,12 @@ std::vector<Prova> Prove()
                                 colonne(0, 7) + colonne(10, 17) +
                                 QStringList{QStringLiteral("click CmdOK"), QStringLiteral("option Cli_For 0")};
     prove.push_back({QStringLiteral("VELMLPAR"), QStringLiteral("listing"), "customers", true, clienti + prova, {0, 1}});
+    // The look-up (F4) of the customers from the first code of the range, left without a choice.
+    prove.push_back({QStringLiteral("VELMLPAR"), QStringLiteral("look-up"), "customers", false,
+                     {QStringLiteral("option Cli_For 0"), QStringLiteral("key Da_Codice F4"), QStringLiteral("click CmdAnnulla")},
+                     {0, 1},
+                     false,
+                     false});
     // The duplicates of deposit 001 over the two years, without a listing.
     prove.push_back({QStringLiteral("VELMTOOL"), QStringLiteral("clean-up"), "clean-up", true,
                      {QStringLiteral("answer Yes"), QStringLiteral("click SceltaLAvoro_3"),
@@ -342,10 +342,8 @@ std::vector<Prova> Prove()
                    QStringLiteral("check Tipo_Fatt_1 1"), QStringLiteral("option dstampa 2"), QStringLiteral("click CmdOK")},
                   {8, 2}};
     esporta.file = QStringLiteral("brem.txt");
-    // Its marks are durable writes, as a definitive print's: its floor reads the lines, then rewrites the
-    // invoices in their order.
+    // Its marks are durable writes, as a definitive print's.
     esporta.definitiva = true;
-    esporta.pavimento = {"f17", "k1", 936, AziendaEsportazione::Righe, "f8"};
     prove.push_back(esporta);
     // A thousand delivery notes spread over the year printed one after the other, each to a file.
     Prova bolle{QStringLiteral("VELMPDOC"), QStringLiteral("1,000 delivery notes"), "delivery notes", false,
@@ -520,68 +518,264 @@ std::optional<Tempi> Scansione(const Lettura& l, long attesi)
     return t;
 }
 
-// The durable floor of a definitive print: on a copy of the store, plain SQLite with the store's own
-// settings reads every movement in key-2 order and rewrites its image with a register's mark set, in
-// one transaction, then syncs and checkpoints; for the export, the lines read first. Seconds, wall
-// clock and processor; nullopt on a failure or when fewer than attesi records were rewritten (or
-// fewer lines than attesi records' lines read).
-std::optional<std::pair<double, double>> PavimentoDurevole(const QString& archivio, const QString& copia,
-                                                           const Pavimento& p, long attesi)
+// A value of one store's row, kept to be bound on another connection.
+struct Valore {
+    sqlite3_value* v = nullptr;
+    explicit Valore(sqlite3_value* da) : v(sqlite3_value_dup(da)) {}
+    Valore(Valore&& o) noexcept : v(std::exchange(o.v, nullptr)) {}
+    Valore& operator=(Valore&&) = delete;
+    ~Valore() { sqlite3_value_free(v); }
+};
+
+// What a run changed in its store: for each table, in the order of key 1, each row removed, rewritten
+// or added, as the statement that makes the change and the values it binds.
+struct Cambi {
+    std::vector<QByteArray> istruzioni;
+    struct Cambio {
+        int istruzione;
+        std::vector<Valore> valori;
+    };
+    std::vector<Cambio> cambi;
+    long cancellati = 0, immagini = 0, righe = 0, aggiunti = 0;
+};
+
+// A connection to a store with another attached as "altro"; null on a failure.
+using Connessione = std::unique_ptr<sqlite3, decltype(&sqlite3_close)>;
+Connessione ApriConAltro(const QString& file, const QString& altro)
+{
+    sqlite3* db = nullptr;
+    const bool aperto = sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
+    Connessione c(db, &sqlite3_close);
+    sqlite3_stmt* s = nullptr;
+    const bool unito = aperto && sqlite3_prepare_v2(c.get(), "ATTACH ?1 AS altro", -1, &s, nullptr) == SQLITE_OK &&
+                       sqlite3_bind_text(s, 1, QFile::encodeName(altro).constData(), -1, SQLITE_TRANSIENT) == SQLITE_OK &&
+                       sqlite3_step(s) == SQLITE_DONE;
+    sqlite3_finalize(s);
+    return unito ? std::move(c) : Connessione(nullptr, &sqlite3_close);
+}
+
+// The rows of a query, each handed to f; false when the query fails.
+template <class F>
+bool Righe(sqlite3* db, const QByteArray& sql, F&& f)
+{
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &s, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(s);
+        return false;
+    }
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW)
+        f(s);
+    sqlite3_finalize(s);
+    return rc == SQLITE_DONE;
+}
+
+// The host file a table of the store holds ("f" and its number); -1 for the store's own tables.
+int NumeroFile(const QByteArray& tabella)
+{
+    const bool cifre = tabella.size() > 1 && tabella[0] == 'f' &&
+                       std::all_of(tabella.begin() + 1, tabella.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return cifre ? tabella.mid(1).toInt() : -1;
+}
+
+bool FileHost(const QByteArray& tabella)
+{
+    return NumeroFile(tabella) >= 0;
+}
+
+// The tables of a store (of "altro" when attached so), the host files in their numbers' order first.
+std::vector<QByteArray> Tabelle(sqlite3* db, const char* schema = "main")
+{
+    std::vector<QByteArray> t;
+    Righe(db, QByteArray("SELECT name FROM ") + schema + ".sqlite_schema WHERE type = 'table' ORDER BY name",
+          [&](sqlite3_stmt* s) { t.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 0))); });
+    const auto ordine = [](const QByteArray& n) { return FileHost(n) ? NumeroFile(n) : 1 << 20; };
+    std::stable_sort(t.begin(), t.end(), [&](const QByteArray& a, const QByteArray& b) { return ordine(a) < ordine(b); });
+    return t;
+}
+
+// A plain scan: every host file of the store that holds records (a generated company holds only what
+// its programs read) read whole in the order of key 1 with the sqlite3 API alone, each image copied
+// out, through the store's own settings. Seconds, wall clock and processor; the records read in righe.
+std::optional<Tempi> ScansioneSemplice(const QString& archivio, long& righe, QByteArray& tabelle)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(archivio).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return std::nullopt;
+    }
+    const qint64 mappa = std::max<qint64>(qint64(256) << 20, QFileInfo(archivio).size() * 2);
+    bool riuscito = sqlite3_exec(db, ("PRAGMA temp_store=MEMORY; PRAGMA mmap_size=" + QByteArray::number(mappa)).constData(),
+                                 nullptr, nullptr, nullptr) == SQLITE_OK;
+    std::vector<QByteArray> piene;
+    for (const QByteArray& t : Tabelle(db))
+        if (FileHost(t))
+            riuscito = riuscito && Righe(db, "SELECT EXISTS (SELECT 1 FROM " + t + ")", [&](sqlite3_stmt* s) {
+                           if (sqlite3_column_int(s, 0))
+                               piene.push_back(t);
+                       });
+    std::vector<char> immagine(1 << 16);
+    righe = 0;
+    const auto inizio = Orologio::now();
+    const double cpu = TempoCpu();
+    for (const QByteArray& t : piene)
+        riuscito = riuscito && Righe(db, "SELECT img FROM " + t + " ORDER BY k1", [&](sqlite3_stmt* s) {
+                       const int quanti = std::min<int>(sqlite3_column_bytes(s, 0), int(immagine.size()));
+                       std::memcpy(immagine.data(), sqlite3_column_blob(s, 0), size_t(quanti));
+                       ++righe;
+                   });
+    const Tempi tempi{secondi(inizio), TempoCpu() - cpu, 0};
+    sqlite3_close(db);
+    tabelle.clear();
+    for (const QByteArray& t : piene)
+        tabelle += (tabelle.isEmpty() ? "" : " ") + t;
+    if (!riuscito || righe == 0)
+        return std::nullopt;
+    return tempi;
+}
+
+// What the program changed: its store after the run (dopo) against the store as it was (prima).
+// A host file's row whose keys stayed as they were and whose image changed is an image rewrite;
+// the locks' and confirmations' tables are compared row by row. nullopt when the stores cannot be
+// read or their tables differ.
+std::optional<Cambi> CambiDelProgramma(const QString& prima, const QString& dopo)
+{
+    const Connessione c = ApriConAltro(dopo, prima);
+    if (!c || Tabelle(c.get()) != Tabelle(c.get(), "altro"))
+        return std::nullopt;
+    Cambi cambi;
+    bool ok = true;
+    // A row of each query is a change made by the statement istruzione, binding its columns in order.
+    const auto aggiungi = [&](const QByteArray& sql, int istruzione, long& conto) {
+        ok = ok && Righe(c.get(), sql, [&](sqlite3_stmt* s) {
+                 Cambi::Cambio cambio{istruzione, {}};
+                 for (int k = 0; k < sqlite3_column_count(s); ++k)
+                     cambio.valori.emplace_back(sqlite3_column_value(s, k));
+                 cambi.cambi.push_back(std::move(cambio));
+                 ++conto;
+             });
+    };
+    for (const QByteArray& t : Tabelle(c.get())) {
+        if (FileHost(t)) {
+            // The four changes of a host file, merged in the order of key 1.
+            const int base = int(cambi.istruzioni.size());
+            cambi.istruzioni.insert(cambi.istruzioni.end(),
+                                    {"DELETE FROM " + t + " WHERE k1 = ?1", "UPDATE " + t + " SET img = ?4 WHERE k1 = ?1",
+                                     "UPDATE " + t + " SET k2 = ?2, k3 = ?3, img = ?4 WHERE k1 = ?1",
+                                     "INSERT INTO " + t + " (k1, k2, k3, img) VALUES (?1, ?2, ?3, ?4)"});
+            long conti[4] = {};
+            // Each row: the kind of change, then key 1 (all a removal binds), keys 2 and 3, the image.
+            ok = ok && Righe(c.get(),
+                             "SELECT 0, o.k1, NULL, NULL, NULL FROM altro." + t + " o WHERE NOT EXISTS (SELECT 1 FROM main." + t +
+                                 " WHERE k1 = o.k1) UNION ALL SELECT CASE WHEN a.k2 IS o.k2 AND a.k3 IS o.k3 THEN 1 "
+                                 "ELSE 2 END, a.k1, a.k2, a.k3, a.img FROM main." + t + " a JOIN altro." + t +
+                                 " o ON o.k1 = a.k1 WHERE a.img IS NOT o.img OR a.k2 IS NOT o.k2 OR a.k3 IS NOT o.k3 "
+                                 "UNION ALL SELECT 3, a.k1, a.k2, a.k3, a.img FROM main." + t +
+                                 " a WHERE NOT EXISTS (SELECT 1 FROM altro." + t + " WHERE k1 = a.k1) ORDER BY 2",
+                             [&](sqlite3_stmt* s) {
+                                 const int tipo = sqlite3_column_int(s, 0);
+                                 Cambi::Cambio cambio{base + tipo, {}};
+                                 for (int k = 1; k <= (tipo == 0 ? 1 : 4); ++k)
+                                     cambio.valori.emplace_back(sqlite3_column_value(s, k));
+                                 cambi.cambi.push_back(std::move(cambio));
+                                 ++conti[tipo];
+                             });
+            cambi.cancellati += conti[0];
+            cambi.immagini += conti[1];
+            cambi.righe += conti[2];
+            cambi.aggiunti += conti[3];
+            continue;
+        }
+        std::vector<QByteArray> colonne;
+        Righe(c.get(), "SELECT name FROM pragma_table_info('" + t + "') ORDER BY cid",
+              [&](sqlite3_stmt* s) { colonne.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 0))); });
+        QByteArray uguali, posti;
+        for (size_t k = 0; k < colonne.size(); ++k) {
+            uguali += (k ? " AND " : "") + colonne[k] + " IS ?" + QByteArray::number(k + 1);
+            posti += (k ? ", ?" : "?") + QByteArray::number(k + 1);
+        }
+        const int cancella = int(cambi.istruzioni.size());
+        cambi.istruzioni.push_back("DELETE FROM " + t + " WHERE " + uguali);
+        cambi.istruzioni.push_back("INSERT INTO " + t + " VALUES (" + posti + ")");
+        aggiungi("SELECT * FROM altro." + t + " EXCEPT SELECT * FROM main." + t, cancella, cambi.cancellati);
+        aggiungi("SELECT * FROM main." + t + " EXCEPT SELECT * FROM altro." + t, cancella + 1, cambi.aggiunti);
+    }
+    if (!ok)
+        return std::nullopt;
+    return cambi;
+}
+
+// Two stores hold the same: the same tables, indexes and rows (what their dumps show).
+bool StessoContenuto(const QString& a, const QString& b)
+{
+    const Connessione c = ApriConAltro(a, b);
+    if (!c)
+        return false;
+    const auto schema = [&](const char* s) {
+        QByteArray tutto;
+        Righe(c.get(), QByteArray("SELECT type, name, sql FROM ") + s + ".sqlite_schema ORDER BY name", [&](sqlite3_stmt* r) {
+            for (int k = 0; k < 3; ++k)
+                tutto += QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(r, k))) + '\x1f';
+        });
+        return tutto;
+    };
+    if (schema("main") != schema("altro"))
+        return false;
+    for (const QByteArray& t : Tabelle(c.get())) {
+        long diverse = -1;
+        if (!Righe(c.get(),
+                   "SELECT (SELECT count(*) FROM (SELECT * FROM main." + t + " EXCEPT SELECT * FROM altro." + t +
+                       ")) + (SELECT count(*) FROM (SELECT * FROM altro." + t + " EXCEPT SELECT * FROM main." + t + "))",
+                   [&](sqlite3_stmt* s) { diverse = sqlite3_column_int64(s, 0); }) ||
+            diverse != 0)
+            return false;
+    }
+    return true;
+}
+
+// The durable floor of a run that stores: on a copy of the store as it was (prima), plain SQLite with
+// the store's own settings and a unit's cache writes exactly what the program changed, table by
+// table in the order of key 1, in one transaction, then syncs and checkpoints. Seconds, wall clock and
+// processor; nullopt on a failure.
+std::optional<std::pair<double, double>> PavimentoDurevole(const QString& prima, const QString& copia,
+                                                           const Cambi& cambi)
 {
     for (const char* coda : {"", "-wal", "-shm"})
         QFile::remove(copia + QLatin1String(coda));
-    if (!QFile::copy(archivio, copia))
+    if (!QFile::copy(prima, copia))
         return std::nullopt;
     const auto inizio = Orologio::now();
     const double cpu = TempoCpu();
     sqlite3* db = nullptr;
-    long riscritti = 0;
     bool riuscito = sqlite3_open_v2(QFile::encodeName(copia).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
     const qint64 mappa = std::max<qint64>(qint64(256) << 20, QFileInfo(copia).size() * 2);
     riuscito = riuscito &&
                sqlite3_exec(db, ("PRAGMA synchronous=FULL; PRAGMA temp_store=MEMORY; PRAGMA journal_mode=WAL; "
-                                 "PRAGMA mmap_size=" + QByteArray::number(mappa) + "; BEGIN IMMEDIATE")
+                                 "PRAGMA mmap_size=" + QByteArray::number(mappa) + "; PRAGMA cache_size=-65536; BEGIN IMMEDIATE")
                                     .constData(),
                             nullptr, nullptr, nullptr) == SQLITE_OK;
-    sqlite3_stmt* leggi = nullptr;
-    sqlite3_stmt* scrivi = nullptr;
-    riuscito = riuscito &&
-               sqlite3_prepare_v2(db, QByteArray("SELECT k1, img FROM ") + p.tabella + " ORDER BY " + p.ordine, -1, &leggi,
-                                  nullptr) == SQLITE_OK &&
-               sqlite3_prepare_v2(db, QByteArray("UPDATE ") + p.tabella + " SET img = ?2 WHERE k1 = ?1", -1, &scrivi,
-                                  nullptr) == SQLITE_OK;
-    long righe = 0;
-    if (riuscito && p.righe) {
-        sqlite3_stmt* scorri = nullptr;
-        riuscito = sqlite3_prepare_v2(db, QByteArray("SELECT img FROM ") + p.righe + " ORDER BY k2, k1", -1, &scorri,
-                                      nullptr) == SQLITE_OK;
-        // Each line copied out, as the program reads it into its record.
-        QByteArray riga;
-        while (riuscito && sqlite3_step(scorri) == SQLITE_ROW) {
-            riga = QByteArray(static_cast<const char*>(sqlite3_column_blob(scorri, 0)), sqlite3_column_bytes(scorri, 0));
-            righe += !riga.isEmpty();
+    std::vector<sqlite3_stmt*> istruzioni(cambi.istruzioni.size(), nullptr);
+    for (const Cambi::Cambio& c : cambi.cambi) {
+        if (!riuscito)
+            break;
+        sqlite3_stmt*& s = istruzioni[size_t(c.istruzione)];
+        const QByteArray& sql = cambi.istruzioni[size_t(c.istruzione)];
+        if (!s && sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &s, nullptr) != SQLITE_OK) {
+            riuscito = false;
+            break;
         }
-        sqlite3_finalize(scorri);
+        // An image rewrite binds the keys too: its statement names no ?2 or ?3, which take them unused.
+        for (size_t k = 0; k < c.valori.size(); ++k)
+            sqlite3_bind_value(s, int(k + 1), c.valori[k].v);
+        riuscito = sqlite3_step(s) == SQLITE_DONE && sqlite3_changes(db) == 1;
+        sqlite3_reset(s);
     }
-    QByteArray immagine;
-    while (riuscito && sqlite3_step(leggi) == SQLITE_ROW) {
-        immagine = QByteArray(static_cast<const char*>(sqlite3_column_blob(leggi, 1)), sqlite3_column_bytes(leggi, 1));
-        if (immagine.size() > p.byte)
-            immagine[p.byte] = '1';
-        sqlite3_bind_blob(scrivi, 1, sqlite3_column_blob(leggi, 0), sqlite3_column_bytes(leggi, 0), SQLITE_TRANSIENT);
-        sqlite3_bind_blob(scrivi, 2, immagine.constData(), int(immagine.size()), SQLITE_STATIC);
-        riuscito = sqlite3_step(scrivi) == SQLITE_DONE;
-        sqlite3_reset(scrivi);
-        ++riscritti;
-    }
-    sqlite3_finalize(leggi);
-    sqlite3_finalize(scrivi);
+    for (sqlite3_stmt* s : istruzioni)
+        sqlite3_finalize(s);
     riuscito = riuscito && sqlite3_exec(db, "COMMIT; PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr) == SQLITE_OK;
     sqlite3_close(db);
     const std::pair<double, double> t{secondi(inizio), TempoCpu() - cpu};
-    for (const char* coda : {"", "-wal", "-shm"})
-        QFile::remove(copia + QLatin1String(coda));
-    if (!riuscito || riscritti < attesi || (p.righe && righe < attesi * p.ogni))
+    if (!riuscito)
         return std::nullopt;
     return t;
 }
@@ -744,7 +938,21 @@ int main(int argc, char** argv)
                 QDir(azienda->azienda.root()).filePath(p.file.isEmpty() ? QStringLiteral("stampa.txt") : p.file);
             std::vector<double> rapporti, tempi, scansioni, rapportiCpu, cpu, cpuScansioni, ripetute;
             std::vector<double> pavimenti, rapportiPavimento, cpuPavimenti;
-            long memoria = 0, privata = 0, righe = 0, log = 0;
+            std::vector<double> semplici, cpuSemplici, rapportiSemplici, rapportiCpuSemplici;
+            long memoria = 0, privata = 0, righe = 0, log = 0, righeSemplici = 0;
+            QByteArray tabelleSemplici;
+            Cambi cambiati;
+            // The program started and closed at once, before the case's runs: what the process start costs.
+            std::vector<double> avvii, cpuAvvii;
+            QString avvioMancato;
+            for (int r = 0; r < opzioni->corse && avvioMancato.isEmpty(); ++r) {
+                const Corsa a = EseguiProgramma(cartellaProgrammi + u'/' + p.programma, azienda->azienda,
+                                                {QStringLiteral("close")}, false);
+                if (!a.riuscita)
+                    avvioMancato = a.motivo.section(u'\n', 0, 0);
+                avvii.push_back(a.tempo);
+                cpuAvvii.push_back(a.cpu);
+            }
             // The customers' codes have six digits.
             const long attesi = p.lettura.file == 0 ? std::min(opzioni->movimenti, 999999) : opzioni->movimenti;
             QString motivo;
@@ -784,16 +992,35 @@ int main(int argc, char** argv)
                     motivo = QStringLiteral("the scan did not read every record");
                     break;
                 }
+                const QString radice = azienda->azienda.root();
+                const QString archivio = host::FileArchivio(radice + QStringLiteral("/archivi"));
+                const std::optional<Tempi> semplice = ScansioneSemplice(archivio, righeSemplici, tabelleSemplici);
+                if (!semplice) {
+                    motivo = QStringLiteral("the plain scan failed");
+                    break;
+                }
+                semplici.push_back(semplice->tempo);
+                cpuSemplici.push_back(semplice->cpu);
+                rapportiSemplici.push_back(c.tempo / semplice->tempo);
+                rapportiCpuSemplici.push_back(c.cpu / semplice->cpu);
                 if (p.definitiva) {
-                    const QString radice = azienda->azienda.root();
-                    const QString archivio = host::FileArchivio(radice + QStringLiteral("/originale/archivi"));
-                    const auto pavimento =
-                        PavimentoDurevole(archivio, radice + QStringLiteral("/pavimento.db"), p.pavimento,
-                                          opzioni->movimenti / p.pavimento.ogni);
-                    if (!pavimento) {
-                        motivo = QStringLiteral("the durable floor did not rewrite every movement");
+                    const QString prima = host::FileArchivio(radice + QStringLiteral("/originale/archivi"));
+                    const QString copia = radice + QStringLiteral("/pavimento.db");
+                    std::optional<Cambi> cambi = CambiDelProgramma(prima, archivio);
+                    if (!cambi || cambi->cambi.empty()) {
+                        motivo = QStringLiteral("what the program stored could not be read, or it stored nothing");
                         break;
                     }
+                    const auto pavimento = PavimentoDurevole(prima, copia, *cambi);
+                    if (!pavimento) {
+                        motivo = QStringLiteral("the durable floor did not write what the program stored");
+                        break;
+                    }
+                    if (!StessoContenuto(copia, archivio)) {
+                        motivo = QStringLiteral("the durable floor's store differs from the program's");
+                        break;
+                    }
+                    cambiati = std::move(*cambi);
                     pavimenti.push_back(pavimento->first);
                     cpuPavimenti.push_back(pavimento->second);
                     rapportiPavimento.push_back(c.tempo / pavimento->first);
@@ -826,12 +1053,25 @@ int main(int argc, char** argv)
                         Mediana(rapportiCpu), memoria / 1024.0, righe, log);
             if (opzioni->privata)
                 std::printf("    peak private memory (RssAnon) %.0f MiB\n", privata / 1024.0);
+            std::printf("%s / plain scan = %.1f %.1f %.1f\n", qPrintable(p.nome()),
+                        *std::min_element(rapportiSemplici.begin(), rapportiSemplici.end()), Mediana(rapportiSemplici),
+                        *std::max_element(rapportiSemplici.begin(), rapportiSemplici.end()));
+            std::printf("    medians: plain scan %.3f s (processor %.3f s) of %ld records (%s), processor ratio %.1f; ",
+                        Mediana(semplici), Mediana(cpuSemplici), righeSemplici, tabelleSemplici.constData(),
+                        Mediana(rapportiCpuSemplici));
+            if (avvioMancato.isEmpty())
+                std::printf("start-up %.3f s (processor %.3f s)\n", Mediana(avvii), Mediana(cpuAvvii));
+            else
+                std::printf("start-up not measured: %s\n", qPrintable(avvioMancato));
             if (p.definitiva)
-                std::printf("%s / durable floor = %.1f %.1f %.1f\n    medians: floor %.3f s (processor %.3f s)\n",
+                std::printf("%s / durable floor = %.1f %.1f %.1f\n    medians: floor %.3f s (processor %.3f s); it writes "
+                            "%ld image rewrites, %ld rows rewritten with their keys, %ld added, %ld removed; its store "
+                            "holds what the program's does\n",
                             qPrintable(p.nome()), *std::min_element(rapportiPavimento.begin(), rapportiPavimento.end()),
                             Mediana(rapportiPavimento),
                             *std::max_element(rapportiPavimento.begin(), rapportiPavimento.end()), Mediana(pavimenti),
-                            Mediana(cpuPavimenti));
+                            Mediana(cpuPavimenti), cambiati.immagini, cambiati.righe, cambiati.aggiunti,
+                            cambiati.cancellati);
             // The last run's file, to compare what the programs print before and after a change.
             if (!opzioni->uscite.isEmpty()) {
                 QDir().mkpath(opzioni->uscite);
@@ -839,8 +1079,13 @@ int main(int argc, char** argv)
                 QFile::remove(copia);
                 QFile::copy(uscita, copia);
             }
-            if (!opzioni->aziende.isEmpty() && !Tieni(azienda->azienda, QDir(opzioni->aziende).filePath(p.nome())))
+            const QString pavimento = QDir(azienda->azienda.root()).filePath(QStringLiteral("pavimento.db"));
+            if (!opzioni->aziende.isEmpty() &&
+                (!Tieni(azienda->azienda, QDir(opzioni->aziende).filePath(p.nome())) ||
+                 (p.definitiva && !QFile::copy(pavimento, QDir(opzioni->aziende).filePath(p.nome() + QStringLiteral("/pavimento.db"))))))
                 std::printf("    the company was not kept in %s\n", qPrintable(opzioni->aziende));
+            for (const char* coda : {"", "-wal", "-shm"})
+                QFile::remove(pavimento + QLatin1String(coda));
             if (opzioni->registro) {
                 QFile f(QDir(azienda->azienda.root()).filePath(QStringLiteral("ui.log")));
                 f.open(QIODevice::ReadOnly);

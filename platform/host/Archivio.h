@@ -100,6 +100,9 @@ public:
     // While asked for (a count: each true undone by a false), pages are read by copying them
     // instead of through the store's map: see LettureComplete.
     virtual void leggiCopiando(bool si) = 0;
+    // While asked for (a count, as leggiCopiando), reads share one read transaction instead of
+    // beginning and ending one each: see LettureInBlocco.
+    virtual void leggiInBlocco(bool si) = 0;
     // Equal when nothing was committed between two calls, by any process, nor changed or taken back
     // by this connection's own transaction; empty when that cannot be proven.
     virtual QByteArray timbro() = 0;

@@ -62,7 +62,7 @@ private:
 // caller's position, as a scan without them would.
 struct Anticipo {
     struct Riga {
-        qsizetype chiave;   // offsets into chiavi: key n, then (key n != 1) key 1
+        qsizetype chiave;   // offsets into chiavi: key n, then key 1 (none in the order of key 1)
         int lunghezzaN;
         int lunghezza1;
         QByteArray immagine;

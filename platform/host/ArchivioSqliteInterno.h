@@ -30,12 +30,16 @@ namespace cellarix::host::detail {
 // Other programs may hold the store for a moment; a write waits this long before it fails.
 constexpr int attesaPredefinitaMs = 10000;
 
-// The page cache outside a unit, and a unit's: a transaction of many calls (a load, a run that
-// rewrites every movement) keeps the pages it changes in memory up to a bound that does not grow
-// with the store: the image rewrites it holds reach the store in key order, so that a page spilled
-// to the log is seldom changed again. The cache goes back to its size afterwards.
+// The page cache outside a unit, and a unit's: a transaction of many calls keeps the pages it
+// changes in memory up to a bound that does not grow with the store. A unit whose changes are image
+// rewrites (a definitive print) holds them and writes them in key order, each page changed once: a
+// small cache does. One that writes many records as they come, in no order (a load, a maintenance
+// run), would spill pages to the log and change them again: past scrittePerCacheGrande such writes
+// its cache grows. The cache goes back to its size afterwards.
 constexpr const char* cacheNormale = "PRAGMA cache_size=-2000";
-constexpr const char* cacheUnita = "PRAGMA cache_size=-65536";
+constexpr const char* cacheUnita = "PRAGMA cache_size=-8192";
+constexpr const char* cacheUnitaGrande = "PRAGMA cache_size=-65536";
+constexpr sqlite3_int64 scrittePerCacheGrande = 256;
 
 // A page holds an invoice or a delivery note (about 1,400 bytes) whole: in pages of 4 KB the part
 // beyond 1,000 bytes spilled into a page of its own, which each rewrite of the record wrote again.
@@ -137,6 +141,7 @@ public:
             sqlite3_finalize(s);
         for (const auto& [sql, s] : fissi_)
             sqlite3_finalize(s);
+        sqlite3_finalize(blocco_);
         sqlite3_close(db_);
     }
 
@@ -174,6 +179,8 @@ public:
     void ricordaLetture(int16_t file, bool si) override { letti_.imposta(file, si); }
     void leggiCopiando(bool si) override
     {
+        // The map is changed only while no read holds a page of it.
+        chiudiBlocco();
         const int prima = copiando_;
         copiando_ = std::max(0, copiando_ + (si ? 1 : -1));
         if ((prima == 0) != (copiando_ == 0)) {
@@ -197,6 +204,12 @@ public:
             }
         }
     }
+    void leggiInBlocco(bool si) override
+    {
+        inBlocco_ = std::max(0, inBlocco_ + (si ? 1 : -1));
+        if (inBlocco_ == 0)
+            chiudiBlocco();
+    }
     QByteArray timbro() override
     {
         if (!anticipoPossibile())
@@ -218,6 +231,45 @@ public:
     }
 
 private:
+    // A run of reads in one read transaction (leggiInBlocco): a statement stepped to its row and left
+    // there keeps the transaction open between the calls, outside any transaction of the caller's, so
+    // every check of the connection's own transactions stays as it is. Only in WAL mode, where
+    // writers go on committing beside it; in a store without it a reader would hold them back.
+    void apriBlocco()
+    {
+        if (inBlocco_ == 0 || bloccoAperto_ || !wal_ || !sqlite3_get_autocommit(db_))
+            return;
+        // No cursor: the schema's version is read from the header the transaction holds anyway.
+        if (!blocco_ && sqlite3_prepare_v3(db_, "PRAGMA schema_version", -1, SQLITE_PREPARE_PERSISTENT, &blocco_,
+                                           nullptr) != SQLITE_OK) {
+            sqlite3_finalize(blocco_);
+            blocco_ = nullptr;
+            return;
+        }
+        // Taken before the transaction begins: a commit between the two shows at its end.
+        inizioBlocco_ = anticipoPossibile() ? indiceWal_.leggi() : IntestazioneWal::Copia{};
+        if (sqlite3_step(blocco_) != SQLITE_ROW) {
+            sqlite3_reset(blocco_);
+            return;
+        }
+        bloccoAperto_ = true;
+    }
+    void chiudiBlocco()
+    {
+        if (!bloccoAperto_)
+            return;
+        sqlite3_reset(blocco_);
+        bloccoAperto_ = false;
+        // What others committed meanwhile was not seen, though it moved the stamps that rows read
+        // ahead or kept were read under: none of them is proof of the store as it is now.
+        if (!indiceWal_.aperta() || indiceWal_.leggi() != inizioBlocco_)
+            ++annullamenti_;
+    }
+    int inBlocco_ = 0;
+    bool bloccoAperto_ = false;
+    sqlite3_stmt* blocco_ = nullptr;
+    IntestazioneWal::Copia inizioBlocco_{};
+
     // A prepared statement, reset and unbound when the use ends, so that it holds no read
     // transaction open between calls.
     class Uso {
@@ -246,6 +298,7 @@ private:
     public:
         explicit Transazione(ArchivioSqlite& a) : a_(a)
         {
+            a_.chiudiBlocco();
             interna_ = !sqlite3_get_autocommit(a_.db_);
             // What the unit holds is stored before a savepoint, which could not take it back.
             ok_ = (!interna_ || (a_.scriviTenute(-1) && a_.apriRinviati())) &&
@@ -376,6 +429,17 @@ private:
     // Writes what is held for the file (every file when file < 0) in key order. A store that refuses
     // one has lost a change of the unit: the whole of it is taken back, and nothing of it can be stored.
     bool scriviTenute(int16_t file);
+    // Rows the unit wrote as they came, apart from writing what it held.
+    sqlite3_int64 scritteDirette() const { return sqlite3_total_changes64(db_) - tenuteScritte_ - scritteInizio_; }
+    void cacheSecondoScritture()
+    {
+        // A copying read keeps the usual cache; the writes after it make the cache grow.
+        if (cacheGrande_ || copiando_ > 0 || !unitaAperta() || scritteDirette() < scrittePerCacheGrande)
+            return;
+        cacheGrande_ = true;
+        sqlite3_exec(db_, cacheUnitaGrande, nullptr, nullptr, nullptr);
+    }
+    bool cacheGrande_ = false;  // the unit's cache has grown
     sqlite3_int64 modifiche() const { return sqlite3_total_changes64(db_) + tenuteFatte_ - tenuteScritte_; }
     static constexpr size_t byteTenutiMassimi = size_t(96) << 20;
     RiscrittureTenute tenute_;
@@ -445,6 +509,8 @@ private:
     int16_t cercaAnticipando(int16_t file, int16_t n, const Posizione& da, const QByteArray& entro,
                              QByteArray& immagine);
     int16_t riempi(Anticipo& a, const Posizione& da, int lotto, const QByteArray& entro);
+    // Key 1 of a record of the file, from its image (rows read ahead in key-1 order carry no other).
+    static QByteArray chiave1Di(int16_t file, QByteArrayView immagine);
 
     sqlite3* db_;
     std::unordered_map<const char*, sqlite3_stmt*> fissi_;  // by the literal's address
@@ -510,6 +576,7 @@ private:
     // This connection changed only the record of file with key 1 k1 since prima: kept rows follow.
     void seguiScrittura(const Timbro& prima, int16_t file, QByteArrayView k1, const QByteArray* nuova)
     {
+        cacheSecondoScritture();
         if (unitaAperta() && indiceWal_.aperta())
             letti_.segui(prima, timbroAttuale(), file, k1, nuova);
     }

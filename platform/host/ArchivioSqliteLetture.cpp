@@ -28,6 +28,12 @@ constexpr int lottoMassimo = 512;
 
 }  // namespace
 
+QByteArray ArchivioSqlite::chiave1Di(int16_t file, QByteArrayView immagine)
+{
+    const DefinizioneFile* def = definizioneFile(file);
+    return def ? chiave(*def, 1, immagine) : QByteArray();
+}
+
 bool ArchivioSqlite::anticipoPossibile()
 {
     if (!wal_)
@@ -68,8 +74,9 @@ int16_t ArchivioSqlite::riempi(Anticipo& a, const Posizione& da, int lotto, cons
     const bool limitata = !entro.isEmpty();
     sqlite3_stmt* s = istruzione(limitata ? AnticipaEntro : Anticipa, file, n, [&] {
         const QByteArray fine = limitata ? " AND " + colonna(n) + " < ?4" : QByteArray();
+        // Key 1 is the image's own: not read, worked out for the few rows that need it.
         if (n == 1)
-            return "SELECT k1, NULL, img FROM " + tabella(file) + " WHERE k1 > ?1" + fine + " ORDER BY k1 LIMIT ?3";
+            return "SELECT img FROM " + tabella(file) + " WHERE k1 > ?1" + fine + " ORDER BY k1 LIMIT ?3";
         const QByteArray k = colonna(n);
         return "SELECT " + k + ", k1, img FROM " + tabella(file) + " WHERE (" + k + ", k1) > (?1, ?2)" + fine +
                " ORDER BY " + k + ", k1 LIMIT ?3";
@@ -91,16 +98,18 @@ int16_t ArchivioSqlite::riempi(Anticipo& a, const Posizione& da, int lotto, cons
     std::vector<std::pair<qsizetype, int>> posti;  // each image's place in immagini
     posti.reserve(size_t(lotto));
     int rc;
+    const int colonnaImmagine = n == 1 ? 0 : 2;
     while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
         Anticipo::Riga r;
         r.chiave = a.chiavi.size();
-        r.lunghezzaN = sqlite3_column_bytes(s, 0);
-        a.chiavi.append(static_cast<const char*>(sqlite3_column_blob(s, 0)), r.lunghezzaN);
-        r.lunghezza1 = n == 1 ? 0 : sqlite3_column_bytes(s, 1);
-        if (n != 1)
+        if (n != 1) {
+            r.lunghezzaN = sqlite3_column_bytes(s, 0);
+            a.chiavi.append(static_cast<const char*>(sqlite3_column_blob(s, 0)), r.lunghezzaN);
+            r.lunghezza1 = sqlite3_column_bytes(s, 1);
             a.chiavi.append(static_cast<const char*>(sqlite3_column_blob(s, 1)), r.lunghezza1);
-        const void* dati = sqlite3_column_blob(s, 2);
-        const int quanti = sqlite3_column_bytes(s, 2);
+        }
+        const void* dati = sqlite3_column_blob(s, colonnaImmagine);
+        const int quanti = sqlite3_column_bytes(s, colonnaImmagine);
         if (a.righe.empty() && a.immagini.capacity() < qsizetype(lotto) * (quanti + 1))
             a.immagini.reserve(qsizetype(lotto) * (quanti + 1));
         const qsizetype inizio = a.immagini.size();
@@ -123,7 +132,7 @@ int16_t ArchivioSqlite::riempi(Anticipo& a, const Posizione& da, int lotto, cons
         Anticipo::Riga& r = a.righe[i];
         r.immagine = fetta(a.immagini, posti[i].first, posti[i].second);
         if (ricorda)
-            letti_.aggiungi(t, file, n == 1 ? a.chiaveN(r) : a.chiave1(r), r.immagine);
+            letti_.aggiungi(t, file, n == 1 ? QByteArrayView(chiave1Di(file, r.immagine)) : a.chiave1(r), r.immagine);
     }
     a.finito = int(a.righe.size()) < lotto;
     a.valido = true;
@@ -143,9 +152,12 @@ int16_t ArchivioSqlite::cercaAnticipando(int16_t file, int16_t n, const Posizion
     int lotto = lottoIniziale;
     if (a) {
         const bool valido = anticipoValido(*a);
+        const auto servitaDa = [&](const Anticipo::Riga& r) {
+            return n == 1 ? chiave1Di(file, r.immagine) == da.chiave
+                          : a->chiaveN(r) == QByteArrayView(da.chiave) && a->chiave1(r) == QByteArrayView(da.chiave1);
+        };
         const bool seguito = a->servita >= 0 && a->servita < qsizetype(a->righe.size()) &&
-                             a->chiaveN(a->righe[size_t(a->servita)]) == QByteArrayView(da.chiave) &&
-                             (n == 1 || a->chiave1(a->righe[size_t(a->servita)]) == QByteArrayView(da.chiave1));
+                             servitaDa(a->righe[size_t(a->servita)]);
         if (valido && seguito) {
             if (a->servita + 1 < qsizetype(a->righe.size())) {
                 immagine = a->righe[size_t(++a->servita)].immagine;
@@ -202,6 +214,7 @@ bool ArchivioSqlite::continua(int16_t file, int16_t n, QByteArrayView rec, QByte
 int16_t ArchivioSqlite::cerca(int16_t file, int16_t n, Direzione direzione, const Posizione* da,
                               bool inclusivo, QByteArray& immagine, const QByteArray& entro)
 {
+    apriBlocco();
     // A scan reads the rows as stored.
     if (tenute_.tiene(file) && !scriviTenute(file))
         return ErcodeErroreArchivio;
@@ -246,6 +259,7 @@ int16_t ArchivioSqlite::cerca(int16_t file, int16_t n, Direzione direzione, cons
 
 int16_t ArchivioSqlite::trova(int16_t file, const QByteArray& k1, QByteArray& immagine)
 {
+    apriBlocco();
     const bool ricorda = letti_.ricorda(file) && anticipoPossibile();
     Timbro t;
     if (ricorda) {
@@ -279,6 +293,7 @@ int16_t ArchivioSqlite::leggiUguale(int16_t file, int16_t n, const QByteArray& c
         // Inside the unit, as a locked read does: a record found missing stays so.
         return unitaAperta() ? trovaInUnita(file, chiave, immagine) : trova(file, chiave, immagine);
     }
+    apriBlocco();
     if (tenute_.tiene(file) && !scriviTenute(file))
         return ErcodeErroreArchivio;
     Uso u(istruzione(Uguale, file, n, [&] {

@@ -97,7 +97,9 @@ bool ArchivioSqlite::iniziaTransazione(bool attendi)
         apriSegno();
         return true;
     }
+    chiudiBlocco();
     sqlite3_exec(db_, cacheUnita, nullptr, nullptr, nullptr);
+    cacheGrande_ = false;
     if (!attendi)
         sqlite3_busy_timeout(db_, 0);
     const bool ok = esegui("BEGIN IMMEDIATE");
@@ -139,7 +141,7 @@ bool ArchivioSqlite::confermaTransazione()
     // What is held reaches the store in key order: each page is changed once and done with, so
     // the unit's cache would only hold pages that are written at the commit anyway. Not when the
     // unit wrote much at once besides: those pages would be spilled and changed again.
-    if (!tenute_.vuote() && sqlite3_total_changes64(db_) - tenuteScritte_ - scritteInizio_ < 256)
+    if (!tenute_.vuote() && scritteDirette() < scrittePerCacheGrande)
         sqlite3_exec(db_, cacheNormale, nullptr, nullptr, nullptr);
     bool ok = scriviTenute(-1) && scriviBlocchiUnita();
     livello_ = 0;

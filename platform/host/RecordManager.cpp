@@ -685,6 +685,13 @@ void LettureComplete(qintptr h, bool si)
         a->leggiCopiando(si);
 }
 
+void LettureInBlocco(qintptr h, bool si)
+{
+    Sessione& s = sessione(h);
+    if (const auto& a = archivioDi(s))
+        a->leggiInBlocco(si);
+}
+
 QByteArray TimbroArchivio(qintptr h)
 {
     const auto& a = archivioDi(sessione(h));

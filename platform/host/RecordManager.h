@@ -179,6 +179,24 @@ private:
     qintptr h_;
     bool si_;
 };
+// A run of reads that asks nothing of the user (a look-up's list, a listing's records) asks for it and
+// says when the run is over (each true undone by a false). Meanwhile the reads share one read
+// transaction of the store instead of beginning and ending one each: they see the store as it was
+// at the first of them, while other programs go on writing and committing. A write, a transaction
+// or a copying read of the run's process ends the shared transaction first, and the reads after it
+// begin another. Once the run is over every read sees what others committed.
+void LettureInBlocco(qintptr h, bool si);
+// LettureInBlocco for as long as it lives.
+class ConLettureInBlocco {
+public:
+    explicit ConLettureInBlocco(qintptr h) : h_(h) { LettureInBlocco(h_, true); }
+    ~ConLettureInBlocco() { LettureInBlocco(h_, false); }
+    ConLettureInBlocco(const ConLettureInBlocco&) = delete;
+    ConLettureInBlocco& operator=(const ConLettureInBlocco&) = delete;
+
+private:
+    qintptr h_;
+};
 // A mark of what the handle's store holds: two equal marks, taken apart, prove that nothing was
 // committed in between, by any program, nor changed or taken back by this process's transaction.
 // Empty when no proof can be given (a store that keeps no write-ahead log): then nothing may be

@@ -1,6 +1,7 @@
 // The look-up kinds: which host table each lists and how its rows are laid out.
 #include "platform/host/lookup/VBHelpF4.h"
 
+#include "platform/host/Chiavi.h"
 #include "platform/host/FileHost.h"
 #include "platform/host/RecordManager.h"
 #include "shared/codec/Cp1252.h"
@@ -106,17 +107,61 @@ QList<RigaRicerca> causaliMagazzino(qintptr h)
     return codiciDescritti(h, file::TABCOM, rec::RecCaum::type, QStringLiteral("CM "), rec::RecCaum::CodCaum, rec::RecCaum::DescrCausale, QStringLiteral(" "));
 }
 
+// The names of the common master for codes asked in ascending order (a scan of customers, suppliers
+// or agents, each in the order of its code): read in one forward scan of the master beside the
+// caller's, not looked up one by one. A code below the one asked before is looked up.
+class Nominativi {
+public:
+    explicit Nominativi(qintptr h) : h_(h), letto_(rec::RecAnagra::type) {}
+
+    // The master's record of the code; null when it has none.
+    const Record* di(const QString& codice)
+    {
+        Record cercato(rec::RecAnagra::type);
+        cercato.set(rec::RecAnagra::CodClienteAna, codice);
+        const QByteArray k = chiave(*definizioneFile(file::ANAGRA), 1, cercato.image());
+        if (iniziato_ && k < chiesta_) {
+            if (LetturaEqRec32(h_, file::ANAGRA, 1, cercato.image(), 0) <= 0)
+                return nullptr;
+            fuoriOrdine_ = cercato;
+            return &fuoriOrdine_;
+        }
+        chiesta_ = k;
+        if (!iniziato_) {
+            iniziato_ = true;
+            avanza(LetturaFirstRec32(h_, file::ANAGRA, 1, letto_.image()));
+        }
+        while (!finito_ && chiaveLetta_ < k)
+            avanza(LetturaNextRec32(h_, file::ANAGRA, letto_.image(), 1));
+        return !finito_ && chiaveLetta_ == k ? &letto_ : nullptr;
+    }
+
+private:
+    void avanza(int16_t esito)
+    {
+        finito_ = esito <= 0;
+        if (!finito_)
+            chiaveLetta_ = chiave(*definizioneFile(file::ANAGRA), 1, letto_.image());
+    }
+
+    qintptr h_;
+    Record letto_;  // where the scan stands
+    QByteArray chiaveLetta_;
+    QByteArray chiesta_;  // the key asked last
+    bool iniziato_ = false;
+    bool finito_ = false;
+    Record fuoriOrdine_{rec::RecAnagra::type};
+};
+
 // A row of a name of the common master: the 6-character code, its name from position 10 and its
 // town after the name. A code with no name on file gives the code alone.
-RigaRicerca rigaNominativo(qintptr h, const QString& codice)
+RigaRicerca rigaNominativo(Nominativi& nominativi, const QString& codice)
 {
-    Record anagrafe(rec::RecAnagra::type);
-    anagrafe.set(rec::RecAnagra::CodClienteAna, codice);
     QString nome(40, QLatin1Char(' '));
     QString localita(25, QLatin1Char(' '));
-    if (LetturaEqRec32(h, file::ANAGRA, 1, anagrafe.image(), 0) > 0) {
-        nome = testo(anagrafe.get(rec::RecAnagra::RagioneSociale));
-        localita = testo(anagrafe.get(rec::RecAnagra::LocalitaAna));
+    if (const Record* anagrafe = nominativi.di(codice)) {
+        nome = testo(anagrafe->get(rec::RecAnagra::RagioneSociale));
+        localita = testo(anagrafe->get(rec::RecAnagra::LocalitaAna));
     }
     return {codice.trimmed(), nome.trimmed(),
             larga(codice.leftJustified(6) + QStringLiteral("   ") + nome + u' ' + localita, LunghezzaRigaRicerca)};
@@ -142,8 +187,9 @@ QList<RigaRicerca> clientiFornitori(qintptr h, const QString& tipo)
 {
     FileAperti aperti(h, {file::CLIFOR, file::ANAGRA});
     QList<RigaRicerca> righe;
+    Nominativi nominativi(h);
     scansiona(h, file::CLIFOR, rec::RecClifor::type, tipo, [&](const Record& c) {
-        righe.append(rigaNominativo(h, testo(c.get(rec::RecClifor::CodClienteAna))));
+        righe.append(rigaNominativo(nominativi, testo(c.get(rec::RecClifor::CodClienteAna))));
     });
     return righe;
 }
@@ -156,8 +202,9 @@ QList<RigaRicerca> agenti(qintptr h)
 {
     FileAperti aperti(h, {file::TABAZI, file::ANAGRA});
     QList<RigaRicerca> righe;
+    Nominativi nominativi(h);
     scansiona(h, file::TABAZI, rec::RecAgente::type, QStringLiteral("AG "), [&](const Record& a) {
-        righe.append(rigaNominativo(h, testo(a.get(rec::RecAgente::CodAgenteTab))));
+        righe.append(rigaNominativo(nominativi, testo(a.get(rec::RecAgente::CodAgenteTab))));
     });
     return righe;
 }

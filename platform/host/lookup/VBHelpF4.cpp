@@ -1,5 +1,6 @@
 #include "platform/host/lookup/VBHelpF4.h"
 
+#include "platform/host/RecordManager.h"
 #include "platform/ui/Ui.h"
 #include "shared/codec/Cp1252.h"
 
@@ -102,8 +103,11 @@ public:
         QList<RigaRicerca> righe;
         {
             ui::Hourglass attesa;
-            // The look-up reads under a handle of its own, as a form of the host would.
-            righe = tipo.leggi(reinterpret_cast<qintptr>(this));
+            // The look-up reads under a handle of its own, as a form of the host would; its reads share
+            // one read transaction, over before the window waits for the user.
+            const qintptr h = reinterpret_cast<qintptr>(this);
+            ConLettureInBlocco blocco(h);
+            righe = tipo.leggi(h);
         }
         modello_ = new ModelloRighe(std::move(righe), tipo.colonnaDescrizione, this);
 

@@ -154,6 +154,76 @@ TEST_F(ScansioneTest, ChangesOfAnotherProcessAheadOfTheScanAreSeen)
     }
 }
 
+TEST_F(ScansioneTest, ARunOfReadsSeesTheStoreAsItBeganWhileOthersCommitAndEveryReadAfterItSeesThem)
+{
+    apri({ANGART});
+    riempi("L1");
+    AltroProgramma altro;
+    ASSERT_EQ(altro.risposta(), "ready 1 1");
+    const auto descrizione = [&](const QByteArray& c) {
+        QByteArray rec = articolo(c);
+        EXPECT_EQ(LetturaEqRec32(H, ANGART, 1, rec, 0), 1);
+        return rec.mid(14, 8);
+    };
+    const auto scansione = [&] { return this->scansione("L1", [](int) {}).join(u',').toStdString(); };
+    const auto conCambiati = [](std::initializer_list<int> cambiati) {
+        QStringList righe;
+        for (int n = 0; n < 40; n += 2)
+            righe << QString::fromLatin1(codice("L1", n)) +
+                         QLatin1String(std::find(cambiati.begin(), cambiati.end(), n) != cambiati.end() ? " cambiato" : " articolo");
+        return righe.join(u',').toStdString();
+    };
+
+    {
+        ConLettureInBlocco blocco(H);
+        EXPECT_EQ(descrizione("L100"), "articolo");
+        // The other program's rewrite commits beside the run, which goes on seeing the store as it
+        // began; a scan in the run reads its rows ahead after that commit, still as they were.
+        ASSERT_EQ(altro.chiedi("describe L130"), "1 0");
+        EXPECT_EQ(descrizione("L130"), "articolo");
+        EXPECT_EQ(scansione(), conCambiati({}));
+    }
+    EXPECT_EQ(scansione(), conCambiati({30}));
+    EXPECT_EQ(descrizione("L130"), "cambiato");
+
+    // A scan begun in the run, after another commit, and gone on after the run: nothing the run read
+    // ahead stands for the store as it is now.
+    QByteArray rec(687, ' ');
+    {
+        ConLettureInBlocco blocco(H);
+        EXPECT_EQ(descrizione("L100"), "articolo");
+        ASSERT_EQ(altro.chiedi("describe L134"), "1 0");
+        for (int r = LetturaFirstRec32(H, ANGART, 1, rec, QStringLiteral("L1")); r > 0 && rec.mid(1, 4) != "L132";
+             r = LetturaNextRec32(H, ANGART, rec, 1, QStringLiteral("L1")))
+            ;
+        ASSERT_EQ(rec.mid(1, 4), "L132");
+    }
+    ASSERT_EQ(LetturaNextRec32(H, ANGART, rec, 1, QStringLiteral("L1")), 1);
+    EXPECT_EQ(rec.mid(1, 12) + rec.mid(14, 8), "L134        cambiato");
+
+    // Committed between two runs: the second sees it.
+    ASSERT_EQ(altro.chiedi("describe L104"), "1 0");
+    {
+        ConLettureInBlocco blocco(H);
+        EXPECT_EQ(descrizione("L104"), "cambiato");
+        EXPECT_EQ(scansione(), conCambiati({4, 30, 34}));
+    }
+
+    // A write of the run's own process ends the shared transaction: it is stored, and the reads after
+    // it see it and what others committed before it.
+    {
+        ConLettureInBlocco blocco(H);
+        EXPECT_EQ(descrizione("L106"), "articolo");
+        ASSERT_EQ(altro.chiedi("describe L108"), "1 0");
+        QByteArray rec = articolo("L106");
+        ASSERT_EQ(LetturaEqRec32(H, ANGART, 1, rec, 0), 1);
+        rec.replace(14, 8, "cambiato");
+        ASSERT_EQ(RiscritturaRec32(H, ANGART, rec), 1);
+        ASSERT_EQ(UnlockRec(H, ANGART, rec, 1), 1);
+        EXPECT_EQ(scansione(), conCambiati({4, 6, 8, 30, 34}));
+    }
+}
+
 TEST_F(ScansioneTest, AScanGoesOnFromTheBufferAfterAnotherScanOfTheSameFile)
 {
     apri({ANGART});

@@ -161,6 +161,26 @@ TEST_F(Ricerca, RowsOfEachKindInKeyOrderWithTheirFieldsAtFixedPlaces)
     EXPECT_EQ(tipoRicerca(99), nullptr);
 }
 
+TEST_F(Ricerca, EachNameIsTheMastersOfItsCodeWhateverLiesBetweenThem)
+{
+    const auto pad = [](const QString& t) { return t.leftJustified(LunghezzaRigaRicerca, u' '); };
+    // Customers' names between the suppliers' in the master, and a supplier whose code is greater.
+    fornitore('C', "000014", "Bar Centrale", "Asti");
+    fornitore('C', "000015", "Enoteca Roma", "Alba");
+    fornitore('F', "000016", "Vetreria Astigiana", "Asti");
+    fornitore('F', "000099", "Tappi Nord", "Bra");
+    EXPECT_EQ(righe(RicercaFornitori),
+              (QStringList{pad("000012   ROSSI MARIO                              Alba"),
+                           pad("000016   Vetreria Astigiana                       Asti"),
+                           pad("000020"),
+                           pad("000031   Cantina Rossetti                         Bra"),
+                           pad("000099   Tappi Nord                               Bra")}));
+    EXPECT_EQ(righe(RicercaClienti),
+              (QStringList{pad("000013   Rossini Bar                              Asti"),
+                           pad("000014   Bar Centrale                             Asti"),
+                           pad("000015   Enoteca Roma                             Alba")}));
+}
+
 // Writes a record of type tipo with the given fields, and bytes at offsets a layout leaves unnamed.
 void RecordDa(rec::Record& r, std::initializer_list<std::pair<const char*, QVariant>> campi,
               std::initializer_list<std::pair<int, const char*>> byte = {})

@@ -123,8 +123,8 @@ private:
     // Writes the lines waiting; false when the file did not take them all.
     bool svuota();
     // Closes the file, synced when sincronizza; a text file written beside the chosen one then takes
-    // its place, when that is synced too. The reason when the file could not be made whole, else
-    // empty; the chosen file is then as it was.
+    // its place (with sincronizza, the folder synced too). The reason when it could not be made whole,
+    // else empty; the chosen file is then as it was, unless only the folder's sync failed.
     QString chiudiFile(bool sincronizza = false);
     // Closes the file and drops what was written to it.
     void scartaFile();

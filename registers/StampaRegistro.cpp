@@ -1,5 +1,6 @@
 // The print frame of the registers: a request either ends before the output device opens, with
-// nothing opened or changed, or runs the register's scan to its end and closes the device.
+// nothing opened or changed, or runs the register's scan to its end and closes the device (discards
+// it, for a definitive print that stored nothing).
 #include "registers/StampaRegistro.h"
 
 #include "platform/ui/Ui.h"
@@ -146,9 +147,13 @@ bool EseguiStampaRegistro(const CorniceStampa& c, const RichiestaStampa& r, cons
         // A value the register could not hold stops a definitive print before anything is stored.
         if (rifiutata())
             unita.Annulla();
-        if (unita.aperta())
-            unita.Conferma();
-        d.chiudi_dispositivo();
+        // A definitive print that stored nothing hands over nothing it printed, and does not end as
+        // a finished one: the box that said why is its last word.
+        const bool registrata = !r.definitiva() || (unita.aperta() && unita.Conferma());
+        if (registrata)
+            d.chiudi_dispositivo();
+        else
+            d.scarta_dispositivo();
         if (st.capienza)
             st.capienza->comunica();
         f.azzera();

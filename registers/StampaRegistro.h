@@ -62,7 +62,7 @@ struct StatoStampa {
     bool& tieniImmagini;
     ImmaginiTenute* immagini;  // null where the register keeps no images of movements and cards
     // What the register's columns and fields could not hold; a definitive print refused by it is
-    // annulled and says why once the device is closed. Null where the register checks none.
+    // annulled and says why once the device is discarded. Null where the register checks none.
     Capienza* capienza = nullptr;
 };
 
@@ -87,7 +87,8 @@ struct FasiStampa {
 
 // The print run: false when a check, a No, a unit that cannot begin or a device that does not open
 // ended the request with nothing opened or changed; true when it ran to its end. A definitive
-// print's unit is confirmed after the outcome unless the outcome annulled it.
+// print's unit is confirmed after the outcome unless the outcome annulled it; one that stored nothing
+// discards what it printed instead of closing the device.
 bool EseguiStampaRegistro(const CorniceStampa& cornice, const RichiestaStampa& richiesta, const FasiStampa& fasi,
                           const StatoStampa& stato);
 

@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonObject>
 #include <QRegularExpression>
 
@@ -315,7 +316,8 @@ TEST_F(Programma, A4DefinitivePrintMarksTheMovementsOfBothBlocks)
 }
 
 // Another user holds a bulk wine's movement of the period: its mark cannot be written, and the print,
-// run to its end, stores nothing of its marks, cards, postings and progressives.
+// run to its end, stores nothing of its marks, cards, postings and progressives, and hands over
+// nothing it printed.
 TEST_F(Programma, AMovementAnotherUserHoldsLeavesTheDefinitivePrintStoredNotAtAll)
 {
     namespace M = rec::RecMovmag;
@@ -344,8 +346,9 @@ TEST_F(Programma, AMovementAnotherUserHoldsLeavesTheDefinitivePrintStoredNotAtAl
     const QString log = e.log.join(u'\n');
     EXPECT_TRUE(log.contains(box(kTitolo, "information", "OK", QStringLiteral("Errore nella lettura dei Movimenti di magazzino "))))
         << log.toStdString();
-    EXPECT_TRUE(log.contains(QStringLiteral("La stampa definitiva non è stata registrata"))) << log.toStdString();
-    EXPECT_TRUE(righe(file).join(u'\n').contains(QLatin1String("000111/I"))) << "the print runs to its end";
+    EXPECT_TRUE(e.log.last().contains(QStringLiteral("La stampa definitiva non è stata registrata"))) << log.toStdString();
+    EXPECT_EQ(e.log.filter(QStringLiteral("Elaborazione terminata")), QStringList()) << log.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(file)) << "what was printed is not handed over";
     EXPECT_EQ(dump(8), movimenti);
     EXPECT_EQ(dump(4), schede);
     EXPECT_EQ(dump(14), tabelle);
@@ -360,16 +363,19 @@ TEST_F(Programma, AValueItsColumnCannotHoldStopsTheDefinitivePrintAndIsToldByThe
         const char* record;
         QString inizio;  // the box names the movement or format...
         QString fine;    // ...and the column
+        bool stampante;  // the definitive print on the PDF printer, else to a text file
     };
     const Caso casi[] = {
         {"a line",
          R"({"type":"RecMovmag","CodDep":"001","ProgrMov":"000000","CodArt":"VR075","DataReg":"20160120","DataDocMov":"20160120","TipoDocMov":"I","NumDoc":"000901","RigaMov":"00901","StornoMov":"0","CodCausale":"245","QtaMov":900000000000000,"DescrMov":"Enorme"})",
          QStringLiteral("Il movimento doc. n. 000901/I del 20/01/2016, articolo VR075, deposito 001: il valore "),
-         QStringLiteral(" non può essere stampato: non entra nei 12 caratteri della colonna \"Sfuso Litri Imbottigl.\".")},
+         QStringLiteral(" non può essere stampato: non entra nei 12 caratteri della colonna \"Sfuso Litri Imbottigl.\"."),
+         false},
         {"the summary",
          R"({"type":"RecConart","CodDep":"001","CodArt":"F150","ChiaveAgg":"000000","GiacenzaIniziale":2025000000000075})",
          QStringLiteral("Il formato F150, deposito 001: il valore 2025000000000075"),
-         QStringLiteral(" non può essere stampato: non entra nei 18 caratteri della colonna \"Saldo Precedente\".")},
+         QStringLiteral(" non può essere stampato: non entra nei 18 caratteri della colonna \"Saldo Precedente\"."),
+         true},
     };
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);
@@ -380,7 +386,12 @@ TEST_F(Programma, AValueItsColumnCannotHoldStopsTheDefinitivePrintAndIsToldByThe
         const auto archivi = [&] { return QList{dump(8), dump(4), dump(14)}; };
         const QList<QList<QJsonObject>> prima = archivi();
 
-        const EsitoProgramma e = esegui(definitiva(percorso(QStringLiteral("definitivo.txt"))));
+        // Nothing of it is handed over: no file made, no document in the print folder.
+        const QString definitivo = percorso(QStringLiteral("definitivo.txt"));
+        QStringList script = definitiva(definitivo);
+        if (c.stampante)
+            script.removeIf([](const QString& l) { return l.startsWith(u"savefile") || l.startsWith(u"option dstampa"); });
+        const EsitoProgramma e = esegui(script);
         ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
         ASSERT_FALSE(e.log.isEmpty());
         const QString ultimo = e.log.last();
@@ -388,6 +399,9 @@ TEST_F(Programma, AValueItsColumnCannotHoldStopsTheDefinitivePrintAndIsToldByThe
         EXPECT_TRUE(ultimo.contains(c.fine + QStringLiteral("\\nLa stampa definitiva non è stata registrata")))
             << ultimo.toStdString();
         EXPECT_EQ(e.log.filter(QStringLiteral("non può essere")).size(), 1) << e.log.join(u'\n').toStdString();
+        EXPECT_EQ(e.log.filter(QStringLiteral("Elaborazione terminata")), QStringList()) << e.log.join(u'\n').toStdString();
+        EXPECT_FALSE(QFileInfo::exists(definitivo));
+        EXPECT_EQ(QDir(percorso(QStringLiteral("stampe"))).entryList(QDir::Files), QStringList());
         EXPECT_TRUE(archivi() == prima) << "the refused print stored nothing";
 
         const QString file = percorso(QStringLiteral("registro.txt"));

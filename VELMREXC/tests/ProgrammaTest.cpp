@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
@@ -309,11 +310,13 @@ TEST_P(Colonne, AValueItsColumnCannotHoldStopsTheDefinitivePrintAndIsToldByTheTe
     const QMap<QString, QString> marcate = marche();
     const QStringList parametri = azienda.parametri();
 
+    // The file chosen for it is not made.
+    const QString definitiva = percorso(QStringLiteral("definitiva.txt"));
     const EsitoProgramma e =
         esegui(gennaio() << QStringLiteral("option Tstampa 1") << QStringLiteral("option dstampa 2")
                          << QStringLiteral("answer Yes") << QStringLiteral("answer Yes")
-                         << QStringLiteral("savefile ") + percorso(QStringLiteral("definitiva.txt"))
-                         << QStringLiteral("click CmdOK") << QStringLiteral("close"));
+                         << QStringLiteral("savefile ") + definitiva << QStringLiteral("click CmdOK")
+                         << QStringLiteral("close"));
     ASSERT_EQ(e.stato, 0) << log(e).toStdString();
     const QString ultimo = e.log.last();
     EXPECT_TRUE(ultimo.startsWith(box(kTitolo, "information", "OK", QStringLiteral("Il movimento doc. n. "))))
@@ -321,6 +324,8 @@ TEST_P(Colonne, AValueItsColumnCannotHoldStopsTheDefinitivePrintAndIsToldByTheTe
     EXPECT_TRUE(ultimo.contains(motivo + QStringLiteral("\\nLa stampa definitiva non è stata registrata")))
         << ultimo.toStdString();
     EXPECT_EQ(e.log.filter(QStringLiteral("non può essere")).size(), 1) << log(e).toStdString();
+    EXPECT_EQ(e.log.filter(QStringLiteral("Elaborazione terminata")), QStringList()) << log(e).toStdString();
+    EXPECT_FALSE(QFileInfo::exists(definitiva));
     EXPECT_EQ(marche(), marcate);
     EXPECT_EQ(azienda.parametri(), parametri);
 

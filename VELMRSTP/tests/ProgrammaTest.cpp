@@ -81,13 +81,15 @@ QStringList gennaio()
     return {QStringLiteral("set TdataF 31/01/2026"), QStringLiteral("key TdataF Tab")};
 }
 
-// The definitive print of January to a text file, every question answered Yes.
-QStringList definitiva(const QString& file)
+// The definitive print of January to a text file (to the printer it selects, without one), every
+// question answered Yes.
+QStringList definitiva(const QString& file = {})
 {
-    return gennaio() << QStringLiteral("option Tstampa 1") << QStringLiteral("option dstampa 2")
-                     << QStringLiteral("savefile ") + file << QStringLiteral("answer Yes") << QStringLiteral("answer Yes")
-                     << QStringLiteral("answer OK") << QStringLiteral("answer Yes") << QStringLiteral("click CmdOK")
-                     << QStringLiteral("close");
+    QStringList script = gennaio() << QStringLiteral("option Tstampa 1");
+    if (!file.isEmpty())
+        script << QStringLiteral("option dstampa 2") << QStringLiteral("savefile ") + file;
+    return script << QStringLiteral("answer Yes") << QStringLiteral("answer Yes") << QStringLiteral("answer OK")
+                  << QStringLiteral("answer Yes") << QStringLiteral("click CmdOK") << QStringLiteral("close");
 }
 
 TEST_F(Programma, TestPrintToATextFile)
@@ -203,14 +205,16 @@ TEST_P(Colonne, AValueItsColumnCannotHoldStopsTheDefinitivePrintAndIsToldByTheTe
     const auto archivi = [&] { return QList{dump(8), dump(4), dump(14)}; };
     const QList<QList<QJsonObject>> prima = archivi();
 
-    const EsitoProgramma e =
-        esegui(definitiva(percorso(QStringLiteral("definitiva.txt"))));
+    // On the PDF printer: the refused print leaves no document in the print folder.
+    const EsitoProgramma e = esegui(definitiva());
     ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
     EXPECT_EQ(e.log.last(), info(motivo + QStringLiteral("\\nLa stampa definitiva non è stata registrata: nessun "
                                                          "movimento è stato segnato come stampato e i progressivi "
                                                          "sono rimasti invariati.")))
         << e.log.join(u'\n').toStdString();
     EXPECT_EQ(e.log.filter(QStringLiteral("non può essere")).size(), 1) << e.log.join(u'\n').toStdString();
+    EXPECT_EQ(e.log.filter(QStringLiteral("Elaborazione terminata")), QStringList()) << e.log.join(u'\n').toStdString();
+    EXPECT_EQ(QDir(percorso(QStringLiteral("stampe"))).entryList(QDir::Files), QStringList());
     EXPECT_TRUE(archivi() == prima) << "the refused print stored nothing";
 
     const QString file = percorso(QStringLiteral("registro.txt"));

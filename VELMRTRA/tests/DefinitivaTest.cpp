@@ -521,6 +521,14 @@ TEST_P(Colonne, AValueItsColumnCannotHoldStopsTheDefinitivePrintAndIsToldByATest
     const QList<QByteArray> carte = archivio(4, C::type);
     const QList<QByteArray> tabelle = archivio(14, rec::RecDeposito::type);
 
+    // The file chosen for it, yesterday's register, is left as it was.
+    const QString registro = QDir(azienda.root()).filePath(QStringLiteral("registro.txt"));
+    const QByteArray ieri = "Registro di ieri\r\n";
+    {
+        QFile f(registro);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(ieri), ieri.size());
+    }
     if (e.soloRiepilogo)
         recorder.queueAnswer(ui::Answer::Yes);
     esegui(2);
@@ -530,6 +538,12 @@ TEST_P(Colonne, AValueItsColumnCannotHoldStopsTheDefinitivePrintAndIsToldByATest
     EXPECT_TRUE(box.last().contains(motivo + QStringLiteral("\\nLa stampa definitiva non è stata registrata")))
         << box.join(u'\n').toStdString();
     EXPECT_EQ(box.filter(QStringLiteral("non può essere")).size(), 1) << box.join(u'\n').toStdString();
+    EXPECT_EQ(box.filter(QStringLiteral("Elaborazione terminata")), QStringList()) << box.join(u'\n').toStdString();
+    {
+        QFile f(registro);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), ieri);
+    }
     EXPECT_EQ(archivio(8, M::type), movimenti);
     EXPECT_EQ(archivio(4, C::type), carte);
     EXPECT_EQ(archivio(14, rec::RecDeposito::type), tabelle);

@@ -13,8 +13,10 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QRandomGenerator>
 #include <QVariant>
 #include <QWidget>
 
@@ -22,6 +24,7 @@
 #include <cerrno>
 #include <cstring>
 #include <optional>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -55,12 +58,18 @@ struct Impronta {
     }
 };
 
+// The folder of the file nome.
+QByteArray cartellaDi(const QByteArray& nome)
+{
+    const qsizetype barra = nome.lastIndexOf('/');
+    return barra < 0 ? QByteArray(".") : barra == 0 ? QByteArray("/") : nome.left(barra);
+}
+
 std::optional<Impronta> improntaDi(const QString& percorso)
 {
     Impronta i;
     const QByteArray nome = QFile::encodeName(percorso);
-    const qsizetype barra = nome.lastIndexOf('/');
-    const QByteArray cartella = barra < 0 ? QByteArray(".") : barra == 0 ? QByteArray("/") : nome.left(barra);
+    const QByteArray cartella = cartellaDi(nome);
     if (::stat(nome.constData(), &i.file) != 0 || !S_ISREG(i.file.st_mode) || ::stat(cartella.constData(), &i.cartella) != 0)
         return std::nullopt;
     return i;
@@ -384,8 +393,32 @@ bool DispositivoUscita::apriFileTesto(const QString& temporanei, const ui::SaveF
         return false;
     chiudiFile();
     NomeFileUscita = *scelto;
-    if (!win::apriPerScrivere(file_, NomeFileUscita, win::Scrittura::Sostituisci))
+    const QByteArray nome = QFile::encodeName(NomeFileUscita);
+    struct stat prima {};
+    const bool esiste = ::lstat(nome.constData(), &prima) == 0;
+    if (esiste && S_ISDIR(prima.st_mode))
         return false;
+    // A device the user chose is written as it is.
+    const bool dispositivo = esiste && (S_ISCHR(prima.st_mode) || S_ISBLK(prima.st_mode));
+    if (dispositivo && !win::apriPerScrivere(file_, NomeFileUscita, win::Scrittura::Sostituisci))
+        return false;
+    const QFileInfo info(NomeFileUscita);
+    for (int giro = 0; giro < 4 && !file_.isOpen(); ++giro) {
+        provvisorio_ = info.dir().filePath(QLatin1Char('.') + info.fileName() + QLatin1Char('.') +
+                                           QString::number(QRandomGenerator::system()->generate64(), 16));
+        if (!win::apriPerScrivere(file_, provvisorio_, win::Scrittura::Nuovo) && errno != EEXIST)
+            break;
+    }
+    if (!file_.isOpen()) {
+        provvisorio_.clear();
+        return false;
+    }
+    if (!dispositivo) {
+        // A file of the user's keeps its permissions, as when it was emptied in place.
+        if (esiste && S_ISREG(prima.st_mode) && prima.st_uid == ::geteuid())
+            ::fchmod(file_.handle(), prima.st_mode & 07777);
+        scelto_ = NomeFileUscita;
+    }
     NumFileUscita = 1;
     return true;
 }
@@ -527,13 +560,47 @@ void DispositivoUscita::output_byte(QByteArrayView riga)
         throw errore::di(errore::ErroreIO);
 }
 
-void DispositivoUscita::chiudiFile()
+QString DispositivoUscita::chiudiFile(bool sincronizza)
 {
+    QString motivo;
     if (file_.isOpen()) {
-        svuota();
+        const bool scritto = svuota() && file_.flush() && (!sincronizza || ::fsync(file_.handle()) == 0);
+        if (!scritto)
+            motivo = file_.error() != QFileDevice::NoError ? file_.errorString()
+                                                            : QString::fromLocal8Bit(std::strerror(errno));
+        if (!scritto && motivo.isEmpty())
+            motivo = errore::descrizione(errore::ErroreIO);
         file_.close();
     }
     inAttesa_.resize(0);
+    if (provvisorio_.isEmpty())
+        return motivo;
+    const QByteArray provvisorio = QFile::encodeName(std::exchange(provvisorio_, {}));
+    const QByteArray scelto = QFile::encodeName(std::exchange(scelto_, {}));
+    if (motivo.isEmpty() && ::rename(provvisorio.constData(), scelto.constData()) != 0)
+        motivo = QString::fromLocal8Bit(std::strerror(errno));
+    if (!motivo.isEmpty()) {
+        ::unlink(provvisorio.constData());
+        return motivo;
+    }
+    if (sincronizza) {
+        // The new name is on the disk only once its folder is.
+        const int fd = ::open(cartellaDi(scelto).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0 || ::fsync(fd) != 0)
+            motivo = QString::fromLocal8Bit(std::strerror(errno));
+        if (fd >= 0)
+            ::close(fd);
+    }
+    return motivo;
+}
+
+void DispositivoUscita::scartaFile()
+{
+    inAttesa_.resize(0);
+    file_.close();
+    if (!provvisorio_.isEmpty())
+        QFile::remove(std::exchange(provvisorio_, {}));
+    scelto_.clear();
 }
 
 bool DispositivoUscita::completa_dispositivo(QString* errore)
@@ -555,18 +622,10 @@ bool DispositivoUscita::completa_dispositivo(QString* errore)
         }
         break;
     case 1:
-    case 2: {
+    case 2:
         // The text file is what the user keeps: on the disk before the run stores that it was printed.
-        const bool scritto = !file_.isOpen() || (svuota() && file_.flush() &&
-                                                 (opzioneScelta() != 2 || ::fsync(file_.handle()) == 0));
-        if (!scritto)
-            motivo = file_.error() != QFileDevice::NoError ? file_.errorString()
-                                                            : QString::fromLocal8Bit(std::strerror(errno));
-        chiudiFile();
-        if (!scritto && motivo.isEmpty())
-            motivo = errore::descrizione(errore::ErroreIO);
+        motivo = chiudiFile(opzioneScelta() == 2);
         break;
-    }
     default:
         break;
     }
@@ -598,29 +657,35 @@ void DispositivoUscita::chiudi_dispositivo()
                                    motivo.isEmpty() ? errore::descrizione(errore::ErroreStampante) : motivo);
         }
         break;
-    case 1: {
-        const bool scritto = !file_.isOpen() || (svuota() && file_.flush());
-        chiudiFile();
-        if (!scritto)
+    case 1:
+        if (!chiudiFile().isEmpty())
             throw errore::di(errore::ErroreIO);
         if (conContenuto && QFileInfo(percorsoAnteprima_).size() > 0)
             mostraAnteprima();
         return;
-    }
-    case 2: {
-        const bool scritto = !file_.isOpen() || (svuota() && file_.flush());
-        chiudiFile();
-        if (!scritto)
+    case 2:
+        if (!chiudiFile().isEmpty())
             throw errore::di(errore::ErroreIO);
         if (!conContenuto)
             return;
         break;
-    }
     default:
         return;
     }
     ui::beep();
     ui::messageBox(QStringLiteral("Elaborazione terminata"), titolo(), ui::Buttons::OK, ui::Icon::Information);
+}
+
+void DispositivoUscita::scarta_dispositivo()
+{
+    chiusura_ = Chiusura::Aperto;
+    paginaInSospeso_ = false;
+    const bool anteprima = opzioneScelta() == 1 && file_.isOpen();
+    if (opzioneScelta() == 0 && superficie_)
+        superficie_->abortDocument();
+    scartaFile();
+    if (anteprima)
+        QFile::remove(percorsoAnteprima_);
 }
 
 void DispositivoUscita::mostraAnteprima()

@@ -8,7 +8,9 @@
 // chiudi_dispositivo.
 //
 // Preview file: "videotmp.txt" in the host's temporary folder, records of 132 bytes of Windows-1252
-// text padded with blanks, nothing else. Text file: Windows-1252 lines ended by CR LF.
+// text padded with blanks, nothing else. Text file: Windows-1252 lines ended by CR LF, written beside
+// the file chosen and put in its place when the device is closed, so that a report that is discarded
+// or fails leaves that file as it was.
 #include "platform/ui/Printers.h"
 #include "platform/ui/Ui.h"
 
@@ -88,6 +90,10 @@ public:
     // False, with errore saying why, when it could not be; chiudi_dispositivo then shows nothing.
     // After it chiudi_dispositivo only shows the preview or says that the work is done.
     bool completa_dispositivo(QString* errore = nullptr);
+    // Closes the device without handing over what was written: the print job aborted (no PDF left),
+    // the preview's work file removed and not shown, the chosen text file left as it was (not made
+    // when it did not exist); no box. For a run that stored nothing of what it printed.
+    void scarta_dispositivo();
     // The configured printer's device name, " su " and its port; asks for a printer when none is stored.
     QString NomeStampante();
     // Applies a print style to the printer font and the printer: "c" compressed, "n" normal, "i" italic,
@@ -116,7 +122,12 @@ private:
     void scrivi(QByteArrayView dati);
     // Writes the lines waiting; false when the file did not take them all.
     bool svuota();
-    void chiudiFile();
+    // Closes the file, synced when sincronizza; a text file written beside the chosen one then takes
+    // its place (with sincronizza, the folder synced too). The reason when it could not be made whole,
+    // else empty; the chosen file is then as it was, unless only the folder's sync failed.
+    QString chiudiFile(bool sincronizza = false);
+    // Closes the file and drops what was written to it.
+    void scartaFile();
     QString titolo() const;
 
     std::function<int()> opzione_;
@@ -136,6 +147,8 @@ private:
 
     QFile file_;
     QString percorsoAnteprima_;  // the preview file as opened, which the preview window deletes
+    QString scelto_;             // the text file chosen, while file_ is written beside it
+    QString provvisorio_;        // that file beside it
     QByteArray inAttesa_;        // lines not yet written to file_
     QPointer<FrmVideo> anteprima_;
 };

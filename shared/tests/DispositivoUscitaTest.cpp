@@ -463,6 +463,45 @@ TEST_F(Dispositivo, FailuresOnClosingGoToTheCallerWithoutTheClosingBox)
     EXPECT_FALSE(righeUi().contains(kFine));
 }
 
+// A report discarded (a run that stored nothing of what it printed) reaches no device: no document
+// for the printer, no preview, and the file chosen as it was before, or not there when it was not;
+// no closing box.
+TEST_F(Dispositivo, ADiscardedReportIsHandedOverNowhere)
+{
+    ASSERT_FALSE(apri(0));
+    scriviRighe({"scartata"});
+    d.scarta_dispositivo();
+    ASSERT_EQ(stampanti.records().size(), 1);
+    EXPECT_TRUE(stampato().last().startsWith("ABORT")) << stampato().join(u'\n').toStdString();
+    EXPECT_FALSE(stampato().join(u'\n').contains("END")) << stampato().join(u'\n').toStdString();
+
+    ASSERT_FALSE(apri(1));
+    scriviRighe({"scartata"});
+    d.scarta_dispositivo();
+    EXPECT_EQ(d.anteprima(), nullptr);
+    EXPECT_FALSE(QFileInfo::exists(anteprima()));
+
+    const QDir cartella(azienda.root() + "/D_STM");
+    QDir().mkpath(cartella.path());
+    const QString esistente = cartella.filePath("esistente.txt");
+    QFile f(esistente);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("registro di ieri\r\n");
+    f.close();
+    for (const QString& scelto : {esistente, cartella.filePath("nuovo.txt")}) {
+        SCOPED_TRACE(scelto.toStdString());
+        const QByteArray prima = leggi(scelto);
+        registro.queueSaveFile(scelto);
+        ASSERT_FALSE(apri(2));
+        scriviRighe(QStringList(3000, QString(130, u'x')));
+        d.scarta_dispositivo();
+        EXPECT_EQ(leggi(scelto), prima);
+        EXPECT_EQ(QFileInfo::exists(scelto), scelto == esistente);
+    }
+    EXPECT_EQ(cartella.entryList(QDir::Files | QDir::Hidden), QStringList{"esistente.txt"});
+    EXPECT_FALSE(righeUi().contains(kFine)) << righeUi().join(u'\n').toStdString();
+}
+
 TEST_F(Dispositivo, CancelledSaveDialogStopsWithoutAMessage)
 {
     registro.queueSaveFile(std::nullopt);

@@ -157,9 +157,15 @@ QString nomeCorsa(const QString& giornale)
     return kCorse + giornale.mid(kPrefisso.size());
 }
 
+// Empty for a note this program never made: its journal's token is base-36 text, and a name from
+// the store never reaches a path unchecked.
 QString giornaleDi(const QString& corsa)
 {
-    return kPrefisso + corsa.mid(kCorse.size());
+    const QString token = corsa.mid(kCorse.size());
+    const bool fatto = !token.isEmpty() && std::all_of(token.begin(), token.end(), [](QChar c) {
+        return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z');
+    });
+    return fatto ? kPrefisso + token : QString();
 }
 
 struct Registro {
@@ -864,7 +870,7 @@ bool CompletaExportInterrotti(qintptr h, const QString& fileParametri, const QSt
     // A run the store holds as confirmed with no journal of its own: undone from the store alone.
     for (const QString& corsa : host::ConfermeCon(h, kCorse)) {
         const QString nome = giornaleDi(corsa);
-        if (QFileInfo::exists(cartella + QLatin1Char('/') + nome + kSuffisso))
+        if (nome.isEmpty() || QFileInfo::exists(cartella + QLatin1Char('/') + nome + kSuffisso))
             continue;
         Stato s;
         QString errore;

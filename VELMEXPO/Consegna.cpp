@@ -10,6 +10,7 @@
 #include "shared/codec/Cp1252.h"
 #include "shared/forms/ErroreSub.h"
 
+#include <QDataStream>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
@@ -95,9 +96,7 @@ struct Voce {
 
 struct Stato {
     std::vector<Voce> voci;
-    std::vector<DocumentoMarcato> documenti;
-    int corsa = 0;        // the run's place in the store's record
-    bool integro = false; // every file and marked record, as registered, is told
+    bool integro = false; // every file, as registered, is told
     bool deciso = false;  // every file that goes in place is named
     QString avviso;       // a start undid the run: what it had to tell
 };
@@ -133,14 +132,10 @@ Stato leggiStato(const QByteArray& testo)
             v->pronto = decodifica(c[2]);
             if (c.size() == 7)
                 v->decisa = {c[3] == "1", c[4].toLongLong(), c[5].toLongLong(), c[6].toULongLong()};
-        } else if (c[0] == "D" && c.size() == 4) {
-            const QByteArray prima = QByteArray::fromHex(c[3]);
-            s.documenti.push_back({int16_t(i), QByteArray::fromHex(c[2]), prima.isEmpty() ? ' ' : prima[0]});
         } else if (c[0] == "X") {
             s.avviso = decodifica(c[2]);
-        } else if (c[0] == "Z" && c.size() == 4) {
-            s.corsa = i;
-            s.integro = i > 0 && c[2].toLongLong() == qsizetype(s.voci.size()) && c[3].toLongLong() == qsizetype(s.documenti.size()) &&
+        } else if (c[0] == "Z") {
+            s.integro = c[2].toLongLong() == qsizetype(s.voci.size()) &&
                         std::all_of(s.voci.begin(), s.voci.end(), [](const Voce& v) { return v.preparata; });
         }
     }
@@ -150,152 +145,64 @@ Stato leggiStato(const QByteArray& testo)
 
 // ---- the store's record of the confirmed runs ----
 //
-// The store keeps names, nothing else, and answers only whether a name is kept. A confirmed run
-// that is still to complete takes the lowest free place k ("corsa.k"); "usato.k" stays once k was
-// taken, so that a start finds every place by asking for 1, 2, ... up to the first never used (a
-// run takes k only while every lower place is taken). The place ties the run's journal to it
-// ("k.giornale.<journal>"), keeps the journal's lines that name the files as the names of its
-// 1 bits, and notes each record it marked with the mark the record held before.
+// A confirmed run that is still to complete is one note, named after its journal
+// ("VELMEXPO.corsa.<token>" for "VELMEXPO.<token>"), noted in the marks' transaction: its data are
+// the journal's lines that name the files and each record the run marked with the mark it held
+// before.
 
-QString nomeCorsa(int k)
+const QString kCorse = kPrefisso + QStringLiteral("corsa.");
+
+QString nomeCorsa(const QString& giornale)
 {
-    return kPrefisso + QStringLiteral("corsa.") + QString::number(k);
+    return kCorse + giornale.mid(kPrefisso.size());
 }
 
-QString nomeUsato(int k)
+// Empty for a note this program never made: its journal's token is base-36 text, and a name from
+// the store never reaches a path unchecked.
+QString giornaleDi(const QString& corsa)
 {
-    return kPrefisso + QStringLiteral("usato.") + QString::number(k);
+    const QString token = corsa.mid(kCorse.size());
+    const bool fatto = !token.isEmpty() && std::all_of(token.begin(), token.end(), [](QChar c) {
+        return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z');
+    });
+    return fatto ? kPrefisso + token : QString();
 }
 
-QString nomeLegame(int k, const QString& nome)
+struct Registro {
+    QByteArray testa;
+    std::vector<DocumentoMarcato> documenti;
+};
+
+QByteArray scriviRegistro(const QByteArray& testa, const std::vector<DocumentoMarcato>& documenti)
 {
-    return kPrefisso + QString::number(k) + QStringLiteral(".giornale.") + nome.mid(kPrefisso.size());
+    QByteArray dati;
+    QDataStream out(&dati, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_6_0);
+    out << testa << quint32(documenti.size());
+    for (const DocumentoMarcato& d : documenti)
+        out << qint16(d.file) << d.chiave << qint8(d.prima);
+    return dati;
 }
 
-QString nomeBit(int k, qsizetype i)
+std::optional<Registro> leggiRegistro(const QByteArray& dati)
 {
-    return kPrefisso + QString::number(k) + QStringLiteral(".bit.") + QString::number(i);
-}
-
-QString nomeMarcato(int k, int16_t file, QByteArrayView chiave)
-{
-    return kPrefisso + QString::number(k) + QLatin1Char('.') + QString::number(file) + QLatin1Char('.') +
-           QString::fromLatin1(chiave.toByteArray().toHex());
-}
-
-QString nomeMarcaPrima(const QString& marcato, char prima)
-{
-    return marcato + QLatin1Char('=') + QString::fromLatin1(QByteArray(1, prima).toHex());
-}
-
-bool noto(qintptr h, const QString& nome, bool* guasto)
-{
-    const int16_t n = host::Confermato(h, nome);
-    if (n < 0)
-        *guasto = true;
-    return n == 1;
-}
-
-// The places of the runs still to complete; empty with guasto set when the store failed.
-std::vector<int> corseInSospeso(qintptr h, bool* guasto)
-{
-    std::vector<int> corse;
-    for (int k = 1; noto(h, nomeUsato(k), guasto); ++k)
-        if (noto(h, nomeCorsa(k), guasto))
-            corse.push_back(k);
-    return *guasto ? std::vector<int>{} : corse;
-}
-
-// Calls f with the number of each 1 bit of dati, after its length in 32 bits.
-template <class Fn>
-bool perBit(QByteArrayView dati, Fn f)
-{
-    const quint32 n = quint32(dati.size());
-    for (int b = 0; b < 32; ++b)
-        if (((n >> b) & 1) && !f(qsizetype(b)))
-            return false;
-    for (qsizetype j = 0; j < dati.size(); ++j)
-        for (int b = 0; b < 8; ++b)
-            if (((uchar(dati[j]) >> b) & 1) && !f(32 + j * 8 + b))
-                return false;
-    return true;
-}
-
-std::optional<QByteArray> leggiBit(qintptr h, int k)
-{
-    bool guasto = false;
+    QDataStream in(dati);
+    in.setVersion(QDataStream::Qt_6_0);
+    Registro r;
     quint32 n = 0;
-    for (int b = 0; b < 32; ++b)
-        if (noto(h, nomeBit(k, b), &guasto))
-            n |= quint32(1) << b;
-    if (guasto || n > (1u << 20))
+    in >> r.testa >> n;
+    for (quint32 i = 0; i < n && in.status() == QDataStream::Ok; ++i) {
+        qint16 file = 0;
+        qint8 prima = 0;
+        DocumentoMarcato d;
+        in >> file >> d.chiave >> prima;
+        d.file = file;
+        d.prima = char(prima);
+        r.documenti.push_back(d);
+    }
+    if (in.status() != QDataStream::Ok || !in.atEnd())
         return std::nullopt;
-    QByteArray dati(qsizetype(n), '\0');
-    for (qsizetype j = 0; j < dati.size(); ++j)
-        for (int b = 0; b < 8; ++b)
-            if (noto(h, nomeBit(k, 32 + j * 8 + b), &guasto))
-                dati[j] = char(uchar(dati[j]) | (1u << b));
-    return guasto ? std::nullopt : std::optional<QByteArray>(dati);
-}
-
-// The lowest free place, inside the marks' transaction (its lock keeps it free); -1 on a failure.
-int nuovaCorsa(qintptr h)
-{
-    bool guasto = false;
-    int k = 1;
-    while (noto(h, nomeCorsa(k), &guasto))
-        ++k;
-    return guasto ? -1 : k;
-}
-
-bool segnaCorsa(qintptr h, int k, const QString& nome, const QByteArray& testa, const std::vector<DocumentoMarcato>& documenti)
-{
-    bool guasto = false;
-    if (!host::SegnaConferma(h, nomeCorsa(k)) || (!noto(h, nomeUsato(k), &guasto) && !host::SegnaConferma(h, nomeUsato(k))) ||
-        guasto || !host::SegnaConferma(h, nomeLegame(k, nome)) ||
-        !perBit(testa, [&](qsizetype i) { return host::SegnaConferma(h, nomeBit(k, i)); }))
-        return false;
-    for (const DocumentoMarcato& d : documenti) {
-        const QString n = nomeMarcato(k, d.file, d.chiave);
-        if (!host::SegnaConferma(h, n) || !host::SegnaConferma(h, nomeMarcaPrima(n, d.prima)))
-            return false;
-    }
-    return host::SegnaConferma(h, nome);
-}
-
-// Everything the store keeps of the run at place k, and its confirmation (the journal's name),
-// forgotten. Inside a transaction of the caller.
-bool dimenticaCorsa(qintptr h, int k, const QString& nome, const QByteArray& testa, const std::vector<DocumentoMarcato>& documenti)
-{
-    bool ok = host::DimenticaConferma(h, nome);
-    if (k <= 0)
-        return ok;
-    for (const DocumentoMarcato& d : documenti) {
-        const QString n = nomeMarcato(k, d.file, d.chiave);
-        ok = host::DimenticaConferma(h, n) && host::DimenticaConferma(h, nomeMarcaPrima(n, d.prima)) && ok;
-    }
-    ok = perBit(testa, [&](qsizetype i) { return host::DimenticaConferma(h, nomeBit(k, i)); }) && ok;
-    return host::DimenticaConferma(h, nomeLegame(k, nome)) && host::DimenticaConferma(h, nomeCorsa(k)) && ok;
-}
-
-// A journal of the folder that the run at place k names as its own.
-bool reclamata(qintptr h, const QString& cartella, int k)
-{
-    bool guasto = false;
-    const QStringList giornali = QDir(cartella).entryList({kPrefisso + QStringLiteral("*") + kSuffisso}, QDir::Files | QDir::Hidden);
-    for (const QString& g : giornali)
-        if (noto(h, nomeLegame(k, g.chopped(kSuffisso.size())), &guasto))
-            return true;
-    return guasto;
-}
-
-// The place of the run whose journal is named nome; 0 when none.
-int corsaDi(qintptr h, const QString& nome, bool* guasto)
-{
-    for (const int k : corseInSospeso(h, guasto))
-        if (noto(h, nomeLegame(k, nome), guasto))
-            return k;
-    return 0;
+    return r;
 }
 
 // The lines that name the files, as the journal and the store keep them.
@@ -421,8 +328,7 @@ bool applica(qintptr h, int fd, const QString& percorso, const QString& nome, St
             QFile::remove(v.nuovo);
     }
     // Every file is in place: the store's record of the run goes, so no start takes it up again.
-    if (!host::IniziaTransazione(h) || !dimenticaCorsa(h, s.corsa, nome, testaDi(s), s.documenti) ||
-        !host::ConfermaTransazione(h)) {
+    if (!host::IniziaTransazione(h) || !host::DimenticaConferma(h, nomeCorsa(nome)) || !host::ConfermaTransazione(h)) {
         if (errore)
             *errore = host::SpGetGuasto().testo;
         host::AnnullaTransazione(h);
@@ -675,8 +581,6 @@ int Giornale::aggiungi(FileExport& f, QString* nuovo)
 
 bool Giornale::registra(QString* errore, const std::vector<DocumentoMarcato>& documenti)
 {
-    // Inside the marks' transaction: the place stays free until it commits.
-    const int k = nuovaCorsa(h_);
     QByteArray righe;
     for (FileExport* f : file_) {
         // A file that is replaced is compared at the next start with what it is now.
@@ -687,11 +591,8 @@ bool Giornale::registra(QString* errore, const std::vector<DocumentoMarcato>& do
                  (p.esiste ? "1" : "0") + '\t' + QByteArray::number(p.dimensione) + '\t' + QByteArray::number(p.tempo) +
                  '\t' + QByteArray::number(p.inode) + '\n';
     }
-    for (const DocumentoMarcato& d : documenti)
-        righe += "D\t" + QByteArray::number(d.file) + '\t' + d.chiave.toHex() + '\t' + QByteArray(1, d.prima).toHex() + '\n';
-    righe += "Z\t" + QByteArray::number(k) + '\t' + QByteArray::number(qsizetype(file_.size())) + '\t' +
-             QByteArray::number(qsizetype(documenti.size())) + '\n';
-    if (k < 0 || !segnaCorsa(h_, k, nome_, testa_, documenti)) {
+    righe += "Z\t0\t" + QByteArray::number(qsizetype(file_.size())) + '\n';
+    if (!host::SegnaConferma(h_, nomeCorsa(nome_), scriviRegistro(testa_, documenti))) {
         if (errore)
             *errore = host::SpGetGuasto().testo;
         return false;
@@ -754,12 +655,12 @@ QString nomeDocumento(int16_t file, const QByteArray& immagine)
     return QStringLiteral("provvigione ") + r.get(G::NumDocProvv).trimmed() + QLatin1Char('/') + r.get(G::RigaProvv);
 }
 
-// The marks of the run at place k taken back, the record the store keeps of it forgotten, in one
+// The marks of the run whose journal is named nome taken back and its note forgotten, in one
 // transaction: a start killed before its commit leaves the run as it was, after it leaves nothing
 // to take back again. Only a record the run noted, and still marked, is changed: to the mark it
-// held before. False with errore when the store failed; true with nothing done when another start
-// did it first, or (orfana) a journal in the folder turns out to be the run's.
-bool annullaCorsa(qintptr h, int k, const QString& cartella, bool orfana, Stato* s, QString* nome, QStringList* documenti,
+// held before. False with errore when the store failed or its note cannot be read; true with
+// nothing done when another start did it first, or (orfana) the run's journal turns out to be there.
+bool annullaCorsa(qintptr h, const QString& nome, const QString& cartella, bool orfana, Stato* s, QStringList* documenti,
                   const std::function<bool()>& primaDiConfermare, QString* errore)
 {
     const auto fallito = [&] {
@@ -771,55 +672,47 @@ bool annullaCorsa(qintptr h, int k, const QString& cartella, bool orfana, Stato*
     };
     if (!host::IniziaTransazione(h))
         return fallito();
-    bool guasto = false;
-    if (!noto(h, nomeCorsa(k), &guasto) || (orfana && reclamata(h, cartella, k))) {
-        host::AnnullaTransazione(h);
-        return !guasto || fallito();
-    }
-    const std::optional<QByteArray> testa = leggiBit(h, k);
-    if (!testa)
+    QByteArray dati;
+    const int16_t noto = host::DatiConferma(h, nomeCorsa(nome), dati);
+    if (noto < 0)
         return fallito();
-    // The store names the files, and through them the journal, also when the journal is lost.
-    if (std::vector<Voce> voci = leggiStato(*testa).voci; !voci.empty())
-        s->voci = std::move(voci);
-    // A new file is "<file>.<token>.<n>", the journal "VELMEXPO.<token>".
-    if (nome->isEmpty() && !s->voci.empty())
-        *nome = kPrefisso + QFileInfo(s->voci.front().nuovo).completeBaseName().section(QLatin1Char('.'), -1);
-    std::vector<DocumentoMarcato> notati;
-    for (const int16_t file : {host::file::TFATTU, host::file::TBOLLE, host::file::PROVVIGIONI}) {
-        const bool provv = file == host::file::PROVVIGIONI;
-        QByteArray immagine = rec::Record(file == host::file::TFATTU ? F::type : file == host::file::TBOLLE ? B::type : G::type).image();
-        const QString prefisso = provv ? QStringLiteral("G") : QString();
-        for (host::LetturaFirstRec32(h, file, 1, immagine, prefisso, provv ? 1 : 0, 0); host::SpGetErcode() == 0;
-             host::LetturaNextRec32(h, file, immagine, 1, prefisso, provv ? 1 : 0, 0)) {
-            DocumentoMarcato d{file, ChiaveMarcata(file, immagine), ' '};
-            const QString n = nomeMarcato(k, file, d.chiave);
-            if (!noto(h, n, &guasto))
-                continue;
-            // The mark it held before: first the usual ones.
-            QByteArray candidati = QByteArrayLiteral(" 0");
-            for (int c = 0; c < 256; ++c)
-                candidati += char(c);
-            for (const char c : std::as_const(candidati))
-                if (noto(h, nomeMarcaPrima(n, c), &guasto)) {
-                    d.prima = c;
-                    break;
-                }
-            notati.push_back(d);
-            const qsizetype pos = PosizioneMarca(file);
-            if (pos < immagine.size() && immagine[pos] == '1') {
-                immagine[pos] = d.prima;
-                if (host::RiscritturaRec32(h, file, immagine) < 0)
-                    return fallito();
-                host::UnlockRec(h, file, immagine, 1);
-                *documenti << nomeDocumento(file, immagine);
-            }
-        }
-        const int16_t fine = host::SpGetErcode();
-        if (guasto || (fine != host::ErcodeFineLettura && fine != host::ErcodeFuoriPrefisso && fine != host::ErcodeChiaveInesistente))
-            return fallito();
+    if (noto == 0 || (orfana && QFileInfo::exists(cartella + QLatin1Char('/') + nome + kSuffisso))) {
+        host::AnnullaTransazione(h);
+        return true;
     }
-    if (!dimenticaCorsa(h, k, nome->isEmpty() ? kPrefisso + QStringLiteral("?") : *nome, *testa, notati))
+    std::optional<Registro> registro = leggiRegistro(dati);
+    if (!registro) {
+        *errore = QStringLiteral("i dati dell'azienda non dicono quali documenti sono stati contrassegnati");
+        host::AnnullaTransazione(h);
+        return false;
+    }
+    // The store names the files also when the journal is lost.
+    if (std::vector<Voce> voci = leggiStato(registro->testa).voci; !voci.empty())
+        s->voci = std::move(voci);
+    // Told by file and in the order of their keys.
+    std::vector<DocumentoMarcato>& notati = registro->documenti;
+    const auto rango = [](int16_t file) { return file == host::file::TFATTU ? 0 : file == host::file::TBOLLE ? 1 : 2; };
+    std::sort(notati.begin(), notati.end(), [&](const DocumentoMarcato& a, const DocumentoMarcato& b) {
+        return rango(a.file) != rango(b.file) ? rango(a.file) < rango(b.file) : a.chiave < b.chiave;
+    });
+    for (const DocumentoMarcato& d : notati) {
+        QByteArray immagine = rec::Record(d.file == host::file::TFATTU ? F::type : d.file == host::file::TBOLLE ? B::type : G::type).image();
+        immagine.replace(1, d.chiave.size(), d.chiave);
+        if (host::LetturaEqRec32(h, d.file, 1, immagine, 0) < 0) {
+            if (host::SpGetErcode() == host::ErcodeChiaveInesistente)
+                continue;
+            return fallito();
+        }
+        const qsizetype pos = PosizioneMarca(d.file);
+        if (pos < immagine.size() && immagine[pos] == '1') {
+            immagine[pos] = d.prima;
+            if (host::RiscritturaRec32(h, d.file, immagine) < 0)
+                return fallito();
+            host::UnlockRec(h, d.file, immagine, 1);
+            *documenti << nomeDocumento(d.file, immagine);
+        }
+    }
+    if (!host::DimenticaConferma(h, nomeCorsa(nome)))
         return fallito();
     // The new files go first: a run undone never places them, whatever stops this start.
     for (const Voce& v : s->voci) {
@@ -925,8 +818,8 @@ bool CompletaExportInterrotti(qintptr h, const QString& fileParametri, const QSt
             testo = f.readAll();
         f.close();
         Stato s = leggiStato(testo);
-        QString nome = g.chopped(kSuffisso.size());
-        const int stato = s.deciso && s.integro ? 1 : host::Confermato(h, nome);
+        const QString nome = g.chopped(kSuffisso.size());
+        const int stato = s.deciso && s.integro ? 1 : host::Confermato(h, nomeCorsa(nome));
         if (stato == 0) {
             rimuoviPreparati(s);
             ::unlink(nomeFile(percorso).constData());
@@ -936,13 +829,8 @@ bool CompletaExportInterrotti(qintptr h, const QString& fileParametri, const QSt
                 messaggi << QStringLiteral("Un export interrotto non era stato registrato: nessun documento è stato contrassegnato e ") +
                                 fileInvariati(s) + QLatin1Char('.');
         } else if (stato == 1) {
-            bool guasto = false;
-            const int k = s.integro ? s.corsa : corsaDi(h, nome, &guasto);
-            // A journal of a version whose store kept no record of the run is completed as it says.
-            const bool senzaCorsa = !s.integro && k == 0 && !guasto && !s.voci.empty() &&
-                                    std::all_of(s.voci.begin(), s.voci.end(), [](const Voce& v) { return v.preparata; });
             QString perche;
-            if (!s.integro && !senzaCorsa)
+            if (!s.integro)
                 perche = QStringLiteral("il suo giornale ") + percorso + QStringLiteral(" è illeggibile");
             else if (!s.deciso)
                 for (const Voce& v : s.voci)
@@ -953,9 +841,7 @@ bool CompletaExportInterrotti(qintptr h, const QString& fileParametri, const QSt
                     }
             QString errore;
             QStringList documenti;
-            if (guasto) {
-                messaggi << nonAnnullato(host::SpGetGuasto().testo);
-            } else if (perche.isEmpty()) {
+            if (perche.isEmpty()) {
                 QStringList sostituiti;
                 if (applica(h, fd, percorso, nome, s, cartella, &errore, &sostituiti)) {
                     QString m = QStringLiteral("Un export interrotto era stato registrato ma ") + elencoFile(s) +
@@ -969,9 +855,7 @@ bool CompletaExportInterrotti(qintptr h, const QString& fileParametri, const QSt
                     messaggi << QStringLiteral("Un export interrotto era stato registrato ma non può essere completato: ") + errore +
                                     QStringLiteral(". Il prossimo avvio del programma ritenterà.");
                 }
-            } else if (k == 0) {
-                messaggi << nonAnnullato(QStringLiteral("i dati dell'azienda non dicono quali documenti sono stati contrassegnati"));
-            } else if (annullaCorsa(h, k, cartella, false, &s, &nome, &documenti,
+            } else if (annullaCorsa(h, nome, cartella, false, &s, &documenti,
                                     [&] { return scriviFd(fd, avviso(annullato(perche, documenti, s))); }, &errore)) {
                 // The run cannot be placed: its marks are taken back, so its documents are never
                 // left marked with no file.
@@ -984,12 +868,12 @@ bool CompletaExportInterrotti(qintptr h, const QString& fileParametri, const QSt
         ::close(fd);
     }
     // A run the store holds as confirmed with no journal of its own: undone from the store alone.
-    bool guasto = false;
-    for (const int k : corseInSospeso(h, &guasto)) {
-        if (reclamata(h, cartella, k))
+    for (const QString& corsa : host::ConfermeCon(h, kCorse)) {
+        const QString nome = giornaleDi(corsa);
+        if (nome.isEmpty() || QFileInfo::exists(cartella + QLatin1Char('/') + nome + kSuffisso))
             continue;
         Stato s;
-        QString nome, errore;
+        QString errore;
         QStringList documenti;
         const QString perche = QStringLiteral("il suo giornale non è stato trovato");
         QString giornale;
@@ -1001,7 +885,7 @@ bool CompletaExportInterrotti(qintptr h, const QString& fileParametri, const QSt
             fd = ::open(nomeFile(giornale).constData(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0666);
             return fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && scriviFd(fd, avviso(annullato(perche, documenti, s)));
         };
-        if (annullaCorsa(h, k, cartella, true, &s, &nome, &documenti, scrivi, &errore)) {
+        if (annullaCorsa(h, nome, cartella, true, &s, &documenti, scrivi, &errore)) {
             if (!giornale.isEmpty()) {
                 ::unlink(nomeFile(giornale).constData());
                 messaggi << annullato(perche, documenti, s);

@@ -2,16 +2,15 @@
 // What an export hands over and what it marks agree, whatever stops it. Each run keeps a journal
 // in the company's archive folder, held locked while the run lives: it names the new file that is
 // built beside each export file, then (once every new file is whole and on the disk) what each
-// export file looked like and the records the run marks, and is noted in the same store
-// transaction as the marks. After that transaction the new files go in place. A start that finds
+// export file looked like, and is noted in the same store transaction as the marks. After that transaction the new files go in place. A start that finds
 // the journal of a run that died drops it when the transaction never committed (the files stay as
 // they were, nothing is marked) and completes it otherwise, adding only the run's own lines to
 // what each file holds now.
 //
 // The store keeps its own record of a confirmed run, for when the journal or a new file is lost:
-// the run's place among the runs still to complete, the files it names, and each record it marked
-// with the mark it found. Such a run is undone instead: its marks are taken back in one
-// transaction with that record, so the next export takes those documents again.
+// one note, named after the journal, with the files the run names and each record it marked with
+// the mark it found. Such a run is undone instead: its marks are taken back in one transaction
+// with that note, so the next export takes those documents again.
 #include "shared/forms/ErroreSub.h"
 
 #include <QByteArray>
@@ -104,9 +103,9 @@ public:
     Giornale(const Giornale&) = delete;
     Giornale& operator=(const Giornale&) = delete;
 
-    // Inside the store transaction of the marks, every file prepared: the files' state and the marked
-    // records written and synced, the run recorded in the store. False (errore says why) leaves the
-    // transaction to be annulled.
+    // Inside the store transaction of the marks, every file prepared: the run and the records it
+    // marked noted in the store, the files' state written and synced. False (errore says why) leaves
+    // the transaction to be annulled.
     bool registra(QString* errore, const std::vector<DocumentoMarcato>& documenti = {});
     // After the commit: the files in place. False (errore says why) leaves the rest to the next start.
     bool completa(QString* errore);

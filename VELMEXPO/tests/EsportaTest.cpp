@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <tuple>
 
 #include <sys/resource.h>
 
@@ -290,6 +291,78 @@ TEST_F(RigheFatture, AStartLeavesARunThatIsStillPlacingItsFilesAlone)
     EXPECT_EQ(f.readAll(), QByteArray("riga\r\n"));
     EXPECT_FALSE(CompletaExportInterrotti(H, store, QStringLiteral("t")));
     EXPECT_TRUE(recorder.lines().isEmpty()) << recorder.lines().join(u'\n').toStdString();
+}
+
+// A confirmed run whose journal is lost with its new file: the next start gives each record the run
+// marked the mark it held before, unless the mark was taken back since, names them by file and key,
+// and is then done with the run.
+TEST_F(RigheFatture, ARunWhoseJournalIsLostGivesEachRecordBackItsOwnMark)
+{
+    namespace B = rec::RecTBolle;
+    namespace G = rec::RecProvvG;
+    ASSERT_GT(host::AperturaFile(H, host::file::PROVVIGIONI, 2), 0);
+    struct Caso {
+        int16_t file;
+        rec::Record record;
+        char prima;   // noted by the run
+        char attesa;  // after the start
+    };
+    std::vector<Caso> casi;
+    for (const auto& [numero, marca, prima] : {std::tuple{"000003", "1", 'S'}, {"000001", "1", ' '}, {"000002", "1", '0'},
+                                              {"000004", "2", ' '}}) {
+        rec::Record f(F::type);
+        f.set(F::RegIvaFat, u"1");
+        f.set(F::NumFat, QString::fromLatin1(numero));
+        f.set(F::EsportataFat, QString::fromLatin1(marca));
+        casi.push_back({host::file::TFATTU, f, prima, marca[0] == '1' ? prima : marca[0]});
+    }
+    rec::Record b(B::type);
+    b.set(B::DepBol, u"000");
+    b.set(B::SerieBol, u"A");
+    b.set(B::NumBol, u"000012");
+    b.set(B::EsportataBol, u"1");
+    casi.push_back({host::file::TBOLLE, b, 'N', 'N'});
+    rec::Record g(G::type);
+    g.set(G::TipoRecProvv, u"G");
+    g.set(G::AgenteProvv, u"AG0001");
+    g.set(G::NumDocProvv, u"000777");
+    g.set(G::RigaProvv, u"01");
+    g.set(G::Marcature, u"1X");
+    casi.push_back({host::file::PROVVIGIONI, g, '0', '0'});
+    std::vector<DocumentoMarcato> marcati;
+    for (const Caso& c : casi) {
+        ASSERT_GT(host::ScritturaRec32(H, c.file, c.record.image()), 0);
+        host::UnlockRec(H, c.file, c.record.image());
+        marcati.push_back({c.file, ChiaveMarcata(c.file, c.record.image()), c.prima});
+    }
+
+    const QString store = azienda.cartellaArchivi() + QStringLiteral("/VE__BREM.TXT");
+    ui::UiRecorder recorder;
+    ui::ScopedUi servizio(recorder);
+    {
+        Giornale giornale(H, store);
+        FileExport f(giornale, QDir(azienda.root()).filePath(QStringLiteral("brem.txt")), false);
+        f.scrivi(QStringLiteral("riga"));
+        f.prepara();
+        ASSERT_TRUE(host::IniziaTransazione(H));
+        QString errore;
+        ASSERT_TRUE(giornale.registra(&errore, marcati)) << errore.toStdString();
+        ASSERT_TRUE(host::ConfermaTransazione(H));
+    }
+
+    EXPECT_TRUE(CompletaExportInterrotti(H, store, QStringLiteral("t")));
+    ASSERT_EQ(recorder.lines().size(), 1);
+    EXPECT_TRUE(recorder.lines().front().contains(
+        QStringLiteral("il suo giornale non è stato trovato. I documenti fattura n. 000001, fattura n. 000002, fattura n. 000003, "
+                       "bolla n. 000012A, provvigione 000777/01 non sono più contrassegnati")))
+        << recorder.lines().front().toStdString();
+    for (Caso& c : casi) {
+        QByteArray immagine = c.record.image();
+        ASSERT_GT(host::LetturaEqRec32(H, c.file, 1, immagine), 0);
+        EXPECT_EQ(immagine.at(PosizioneMarca(c.file)), c.attesa) << c.file << ' ' << ChiaveMarcata(c.file, immagine).constData();
+    }
+    EXPECT_FALSE(CompletaExportInterrotti(H, store, QStringLiteral("t")));
+    EXPECT_EQ(recorder.lines().size(), 1);
 }
 
 // The export file is built beside its place; a run that never confirms it leaves the old file

@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <memory>
@@ -85,10 +86,13 @@ public:
 
     // Names noted inside a transaction, kept only when it is confirmed: a file that cannot join
     // the transaction is put in place after it, and a name noted tells a later start that the
-    // transaction was confirmed. confermato: 1 noted, 0 not, -1 failed.
-    virtual bool segnaConferma(const QString& nome) = 0;
-    virtual int confermato(const QString& nome) = 0;
+    // transaction was confirmed. A note may carry data (a null dati carries none, read back as
+    // empty). confermato: 1 noted (its data in dati, when asked), 0 not, -1 failed. conferme: the
+    // names that begin with prefisso, in order; empty with ok false when the store failed.
+    virtual bool segnaConferma(const QString& nome, const QByteArray& dati) = 0;
+    virtual int confermato(const QString& nome, QByteArray* dati) = 0;
     virtual bool dimenticaConferma(const QString& nome) = 0;
+    virtual QStringList conferme(const QString& prefisso, bool* ok) = 0;
 
     // Why the last call that answered ErcodeErroreArchivio (or a failed transaction step) failed.
     virtual GuastoArchivio ultimoGuasto() const = 0;

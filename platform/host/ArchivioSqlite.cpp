@@ -31,11 +31,15 @@ bool ArchivioSqlite::preparaSchema(bool crea, GuastoArchivio* guasto)
         return rifiuta(SQLITE_READONLY);
     sqlite3_busy_timeout(db_, attesaPredefinitaMs);
 
-    // What the store holds, read without any lock that another program's write would hold back.
+    // What the store holds, read without any lock that another program's write would hold back:
+    // its tables and indexes, and the columns of the notes as "confermati.<column>".
     QSet<QByteArray> presenti;
     {
         sqlite3_stmt* s = nullptr;
-        if (sqlite3_prepare_v2(db_, "SELECT name FROM sqlite_master", -1, &s, nullptr) != SQLITE_OK) {
+        if (sqlite3_prepare_v2(db_,
+                               "SELECT name FROM sqlite_master"
+                               " UNION ALL SELECT 'confermati.' || name FROM pragma_table_info('confermati')",
+                               -1, &s, nullptr) != SQLITE_OK) {
             sqlite3_finalize(s);
             return rifiuta(sqlite3_extended_errcode(db_));
         }
@@ -57,7 +61,10 @@ bool ArchivioSqlite::preparaSchema(bool crea, GuastoArchivio* guasto)
     if (!presenti.contains("blocchi_pid"))
         mancanti += "CREATE INDEX IF NOT EXISTS blocchi_pid ON blocchi (pid, avvio, handle);";
     if (!presenti.contains("confermati"))
-        mancanti += "CREATE TABLE IF NOT EXISTS confermati (nome TEXT NOT NULL PRIMARY KEY) WITHOUT ROWID;";
+        mancanti += "CREATE TABLE IF NOT EXISTS confermati (nome TEXT NOT NULL PRIMARY KEY, dati BLOB) WITHOUT ROWID;";
+    // A store made before notes carried data gets the column: a change of the schema alone, no
+    // note rewritten.
+    const bool senzaDati = presenti.contains("confermati") && !presenti.contains("confermati.dati");
     for (const DefinizioneFile& def : fileConosciuti()) {
         const QByteArray t = tabella(def.numero);
         if (!presenti.contains(t))
@@ -101,20 +108,40 @@ bool ArchivioSqlite::preparaSchema(bool crea, GuastoArchivio* guasto)
         sqlite3_busy_timeout(db_, attesaPredefinitaMs);
     }
 
-    if (mancanti.isEmpty())
+    if (mancanti.isEmpty() && !senzaDati)
         return true;
     // A new store, or one made before some host file was known: only then is a write needed.
-    char* messaggio = nullptr;
-    const QByteArray sql = "BEGIN IMMEDIATE;" + mancanti + "COMMIT;";
-    if (sqlite3_exec(db_, sql.constData(), nullptr, nullptr, &messaggio) != SQLITE_OK) {
+    const auto esegui = [&](const QByteArray& sql) {
+        char* messaggio = nullptr;
+        if (sqlite3_exec(db_, sql.constData(), nullptr, nullptr, &messaggio) == SQLITE_OK)
+            return true;
         const int codice = sqlite3_extended_errcode(db_);
         if (guasto)
             *guasto = guastoDa(codice, file_, messaggio);
         sqlite3_free(messaggio);
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
         return false;
+    };
+    if (!esegui("BEGIN IMMEDIATE;" + mancanti))
+        return false;
+    if (senzaDati) {
+        // Another program may have added it while this one waited for the lock.
+        sqlite3_stmt* s = nullptr;
+        const bool letto = sqlite3_prepare_v2(db_, "SELECT count(*) FROM pragma_table_info('confermati') WHERE name = 'dati'",
+                                              -1, &s, nullptr) == SQLITE_OK &&
+                           sqlite3_step(s) == SQLITE_ROW;
+        const bool aggiunta = letto && sqlite3_column_int(s, 0) > 0;
+        sqlite3_finalize(s);
+        if (!letto) {
+            if (guasto)
+                *guasto = guastoDa(sqlite3_extended_errcode(db_), file_, sqlite3_errmsg(db_));
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+            return false;
+        }
+        if (!aggiunta && !esegui("ALTER TABLE confermati ADD COLUMN dati BLOB"))
+            return false;
     }
-    return true;
+    return esegui("COMMIT");
 }
 
 }  // namespace detail

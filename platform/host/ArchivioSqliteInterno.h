@@ -126,6 +126,7 @@ enum Istruzione : quint32 {
     SegnaConferma,
     Confermato,
     DimenticaConferma,
+    ConfermeCon,
     AggiornaImmagine,
     BlocchiPresenti,
     AggiornaToppa,
@@ -167,9 +168,10 @@ public:
     bool iniziaTransazione(bool attendi) override;
     bool confermaTransazione() override;
     void annullaTransazione() override;
-    bool segnaConferma(const QString& nome) override;
-    int confermato(const QString& nome) override;
+    bool segnaConferma(const QString& nome, const QByteArray& dati) override;
+    int confermato(const QString& nome, QByteArray* dati) override;
     bool dimenticaConferma(const QString& nome) override;
+    QStringList conferme(const QString& prefisso, bool* ok) override;
     GuastoArchivio ultimoGuasto() const override { return guasto_; }
     void impostaAttesa(int millisecondi) override
     {

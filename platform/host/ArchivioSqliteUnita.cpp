@@ -356,32 +356,41 @@ void ArchivioSqlite::chiudiUnita()
     segni_.clear();
 }
 
-bool ArchivioSqlite::segnaConferma(const QString& nome)
+bool ArchivioSqlite::segnaConferma(const QString& nome, const QByteArray& dati)
 {
     if (unitaPersa() || !apriRinviati())
         return false;
     Uso u(istruzione(SegnaConferma, 0, 0,
-                     [] { return QByteArray("INSERT OR REPLACE INTO confermati (nome) VALUES (?1)"); }));
+                     [] { return QByteArray("INSERT OR REPLACE INTO confermati (nome, dati) VALUES (?1, ?2)"); }));
     if (!u)
         return false;
     const QByteArray n = nome.toUtf8();
     sqlite3_bind_text(*u, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
+    // An empty blob stays a blob: only a note given no data holds NULL.
+    if (!dati.isNull())
+        sqlite3_bind_blob64(*u, 2, dati.isEmpty() ? "" : dati.constData(), sqlite3_uint64(dati.size()), SQLITE_STATIC);
     if (sqlite3_step(*u) == SQLITE_DONE)
         return true;
     fallito();
     return false;
 }
 
-int ArchivioSqlite::confermato(const QString& nome)
+int ArchivioSqlite::confermato(const QString& nome, QByteArray* dati)
 {
-    Uso u(istruzione(Confermato, 0, 0, [] { return QByteArray("SELECT 1 FROM confermati WHERE nome = ?1"); }));
+    Uso u(istruzione(Confermato, 0, 0, [] { return QByteArray("SELECT dati FROM confermati WHERE nome = ?1"); }));
     if (!u)
         return -1;
     const QByteArray n = nome.toUtf8();
     sqlite3_bind_text(*u, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
     const int rc = sqlite3_step(*u);
-    if (rc == SQLITE_ROW)
+    if (rc == SQLITE_ROW) {
+        if (dati) {
+            const void* b = sqlite3_column_blob(*u, 0);
+            const int lunghezza = sqlite3_column_bytes(*u, 0);
+            *dati = b ? QByteArray(static_cast<const char*>(b), lunghezza) : QByteArray();
+        }
         return 1;
+    }
     if (rc == SQLITE_DONE)
         return 0;
     fallito();
@@ -401,6 +410,33 @@ bool ArchivioSqlite::dimenticaConferma(const QString& nome)
         return true;
     fallito();
     return false;
+}
+
+QStringList ArchivioSqlite::conferme(const QString& prefisso, bool* ok)
+{
+    if (ok)
+        *ok = false;
+    // A range of the key, not LIKE: the prefix is matched as it is, '%' and '_' included. No
+    // character of UTF-8 text begins with 0xFF, so every name with the prefix sorts below it + 0xFF.
+    Uso u(istruzione(ConfermeCon, 0, 0,
+                     [] { return QByteArray("SELECT nome FROM confermati WHERE nome >= ?1 AND nome < ?2 ORDER BY nome"); }));
+    if (!u)
+        return {};
+    const QByteArray da = prefisso.toUtf8();
+    const QByteArray a = da + '\xff';
+    sqlite3_bind_text(*u, 1, da.constData(), int(da.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(*u, 2, a.constData(), int(a.size()), SQLITE_TRANSIENT);
+    QStringList nomi;
+    int rc;
+    while ((rc = sqlite3_step(*u)) == SQLITE_ROW)
+        nomi << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(*u, 0)), sqlite3_column_bytes(*u, 0));
+    if (rc != SQLITE_DONE) {
+        fallito();
+        return {};
+    }
+    if (ok)
+        *ok = true;
+    return nomi;
 }
 
 }  // namespace cellarix::host::detail

@@ -725,10 +725,10 @@ bool ConfermaTransazione(qintptr h)
     return ok;
 }
 
-bool SegnaConferma(qintptr h, const QString& nome)
+bool SegnaConferma(qintptr h, const QString& nome, const QByteArray& dati)
 {
     auto a = archivioDi(sessione(h));
-    const bool ok = a && a->segnaConferma(nome);
+    const bool ok = a && a->segnaConferma(nome, dati);
     stato().guasto = ok || !a ? GuastoArchivio{} : a->ultimoGuasto();
     return ok;
 }
@@ -736,7 +736,29 @@ bool SegnaConferma(qintptr h, const QString& nome)
 int16_t Confermato(qintptr h, const QString& nome)
 {
     auto a = archivioDi(sessione(h));
-    return a ? int16_t(a->confermato(nome)) : int16_t(-1);
+    return a ? int16_t(a->confermato(nome, nullptr)) : int16_t(-1);
+}
+
+int16_t DatiConferma(qintptr h, const QString& nome, QByteArray& dati)
+{
+    auto a = archivioDi(sessione(h));
+    QByteArray letti;
+    const int n = a ? a->confermato(nome, &letti) : -1;
+    stato().guasto = n >= 0 || !a ? GuastoArchivio{} : a->ultimoGuasto();
+    if (n >= 0)
+        dati = letti;
+    return int16_t(n);
+}
+
+QStringList ConfermeCon(qintptr h, const QString& prefisso, bool* ok)
+{
+    auto a = archivioDi(sessione(h));
+    bool fatto = false;
+    QStringList nomi = a ? a->conferme(prefisso, &fatto) : QStringList();
+    stato().guasto = fatto || !a ? GuastoArchivio{} : a->ultimoGuasto();
+    if (ok)
+        *ok = fatto;
+    return nomi;
 }
 
 bool DimenticaConferma(qintptr h, const QString& nome)

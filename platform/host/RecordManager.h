@@ -28,6 +28,7 @@
 // the record is refused at once with ErcodeRecordBloccato. The locks of a process that ended are void.
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 #include <cstdint>
@@ -218,10 +219,15 @@ bool ConfermaTransazione(qintptr h);
 void AnnullaTransazione(qintptr h);
 // A name noted inside a transaction is kept only when the transaction is confirmed: a file written
 // beside the store for that transaction is put in place after it, and a start that finds the file
-// left over learns from the name whether the transaction was confirmed. Confermato: 1 noted, 0 not,
-// -1 failed.
-bool SegnaConferma(qintptr h, const QString& nome);
+// left over learns from the name whether the transaction was confirmed. A note may carry data, what
+// that start needs of the transaction (noting a name again replaces its data). Confermato and
+// DatiConferma: 1 noted, 0 not, -1 failed; dati is the note's data, empty when it carries none.
+// ConfermeCon: the names noted that begin with prefisso (taken as it is, '%' and '_' too), in
+// order; empty with *ok false when the store failed.
+bool SegnaConferma(qintptr h, const QString& nome, const QByteArray& dati = QByteArray());
 int16_t Confermato(qintptr h, const QString& nome);
+int16_t DatiConferma(qintptr h, const QString& nome, QByteArray& dati);
+QStringList ConfermeCon(qintptr h, const QString& prefisso, bool* ok = nullptr);
 bool DimenticaConferma(qintptr h, const QString& nome);
 
 }  // namespace cellarix::host

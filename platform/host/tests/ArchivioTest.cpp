@@ -478,6 +478,102 @@ TEST_F(HostTest, TransactionsNest)
     EXPECT_FALSE(ConfermaTransazione(H));  // nothing open any more
 }
 
+// A note and its data are kept only by the confirmation of the outer transaction; noting the name
+// again replaces the data, and a note given none reads back empty, as the notes that carry none.
+TEST_F(HostTest, ANoteKeepsItsDataOnlyWhenItsTransactionIsConfirmed)
+{
+    const QByteArray dati("corsa\0\xff\r\n", 9);
+    const auto letti = [](const QString& nome, int16_t atteso) {
+        QByteArray d("prima");
+        EXPECT_EQ(DatiConferma(H, nome, d), atteso) << nome.toStdString();
+        return d;
+    };
+    ASSERT_TRUE(IniziaTransazione(H));
+    ASSERT_TRUE(SegnaConferma(H, QStringLiteral("n.1"), dati));
+    EXPECT_EQ(letti(QStringLiteral("n.1"), 1), dati);  // seen by its own transaction
+    AnnullaTransazione(H);
+    EXPECT_EQ(letti(QStringLiteral("n.1"), 0), QByteArray());
+    EXPECT_EQ(Confermato(H, QStringLiteral("n.1")), 0);
+
+    ASSERT_TRUE(IniziaTransazione(H));
+    ASSERT_TRUE(SegnaConferma(H, QStringLiteral("n.1"), "da sostituire"));
+    ASSERT_TRUE(SegnaConferma(H, QStringLiteral("n.1"), dati));
+    ASSERT_TRUE(SegnaConferma(H, QStringLiteral("n.2")));
+    ASSERT_TRUE(IniziaTransazione(H));
+    ASSERT_TRUE(SegnaConferma(H, QStringLiteral("n.3"), "interna"));
+    AnnullaTransazione(H);
+    ASSERT_TRUE(ConfermaTransazione(H));
+    EXPECT_EQ(letti(QStringLiteral("n.1"), 1), dati);
+    EXPECT_EQ(letti(QStringLiteral("n.2"), 1), QByteArray());
+    EXPECT_EQ(Confermato(H, QStringLiteral("n.2")), 1);
+    EXPECT_EQ(Confermato(H, QStringLiteral("n.3")), 0);
+
+    ASSERT_TRUE(IniziaTransazione(H));
+    ASSERT_TRUE(DimenticaConferma(H, QStringLiteral("n.1")));
+    ASSERT_TRUE(ConfermaTransazione(H));
+    EXPECT_EQ(letti(QStringLiteral("n.1"), 0), QByteArray());
+    EXPECT_EQ(Confermato(H, QStringLiteral("n.2")), 1);
+}
+
+// Listed by prefix, the prefix is taken as it is: '%' and '_' are characters like any other.
+TEST_F(HostTest, NotesAreListedByTheirPrefixTakenLiterally)
+{
+    const QStringList nomi = {QStringLiteral("ru"),      QStringLiteral("run%x"),   QStringLiteral("run.1"),
+                              QStringLiteral("run.2"),   QStringLiteral("run.è"),   QStringLiteral("run_y"),
+                              QStringLiteral("runa"),    QStringLiteral("rvn.1"),   QStringLiteral("x.run.1")};
+    ASSERT_TRUE(IniziaTransazione(H));
+    for (const QString& n : nomi)
+        ASSERT_TRUE(SegnaConferma(H, n, n.toUtf8()));
+    ASSERT_TRUE(ConfermaTransazione(H));
+
+    const struct {
+        const char* prefisso;
+        QStringList attesi;
+    } casi[] = {
+        {"run.", {QStringLiteral("run.1"), QStringLiteral("run.2"), QStringLiteral("run.è")}},
+        {"run%", {QStringLiteral("run%x")}},
+        {"run_", {QStringLiteral("run_y")}},
+        {"run", {QStringLiteral("run%x"), QStringLiteral("run.1"), QStringLiteral("run.2"), QStringLiteral("run.è"),
+                 QStringLiteral("run_y"), QStringLiteral("runa")}},
+        {"", nomi},
+        {"zz", {}},
+    };
+    for (const auto& c : casi) {
+        bool ok = false;
+        EXPECT_EQ(ConfermeCon(H, QString::fromUtf8(c.prefisso), &ok), c.attesi) << c.prefisso;
+        EXPECT_TRUE(ok) << c.prefisso;
+    }
+}
+
+// A store made when notes carried no data keeps its notes, and takes notes with data once opened.
+TEST_F(HostTest, AStoreWhoseNotesCarriedNoDataTakesThem)
+{
+    VBEnd(H);
+    const QString file = FileArchivio(azienda.cartellaArchivi());
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db,
+                               "DROP TABLE confermati;"
+                               "CREATE TABLE confermati (nome TEXT NOT NULL PRIMARY KEY) WITHOUT ROWID;"
+                               "INSERT INTO confermati (nome) VALUES ('vecchia')",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK)
+            << sqlite3_errmsg(db);
+        sqlite3_close(db);
+    }
+    ASSERT_EQ(VBInit(H), 1);
+    QByteArray dati("prima");
+    EXPECT_EQ(DatiConferma(H, QStringLiteral("vecchia"), dati), 1);
+    EXPECT_EQ(dati, QByteArray());
+    ASSERT_TRUE(IniziaTransazione(H));
+    ASSERT_TRUE(SegnaConferma(H, QStringLiteral("nuova"), "dati"));
+    ASSERT_TRUE(ConfermaTransazione(H));
+    EXPECT_EQ(DatiConferma(H, QStringLiteral("nuova"), dati), 1);
+    EXPECT_EQ(dati, QByteArray("dati"));
+    EXPECT_EQ(ConfermeCon(H, QString()), (QStringList{QStringLiteral("nuova"), QStringLiteral("vecchia")}));
+}
+
 // A transaction inside the unit that is taken back leaves every record as it found it, whether its
 // changes were rewrites only (which need no savepoint) or rewrites before and after an insert, and
 // reads served from kept rows show the same.

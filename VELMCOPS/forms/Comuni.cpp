@@ -71,8 +71,10 @@ void FiltraTasti(QLineEdit* campo, const QString& ammessi)
 
 void AllUscita(QWidget* w, std::function<void()> azione)
 {
-    w->installEventFilter(new Filtro(w, [azione = std::move(azione)](QObject*, QEvent* e) {
-        if (e->type() == QEvent::FocusOut)
+    w->installEventFilter(new Filtro(w, [w, azione = std::move(azione)](QObject*, QEvent* e) {
+        // A window that closes, and is then destroyed control by control, leaves no field: the
+        // action would work on a form already gone.
+        if (e->type() == QEvent::FocusOut && w->window()->isVisible())
             azione();
         return false;
     }));

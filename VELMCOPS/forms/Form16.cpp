@@ -142,6 +142,8 @@ Form16::Form16(QWidget* parent) : QDialog(parent)
 
 Form16::~Form16()
 {
+    // Hidden while still whole: the controls' leave actions then know it is closing.
+    hide();
     ChiudiSessione(caricato_, kFileChiusi);
 }
 

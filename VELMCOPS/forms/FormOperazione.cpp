@@ -132,6 +132,8 @@ FormOperazione::FormOperazione(Operazione operazione, QWidget* parent) : QDialog
 
 FormOperazione::~FormOperazione()
 {
+    // Hidden while still whole: the controls' leave actions then know it is closing.
+    hide();
     ChiudiSessione(caricato_, kFileChiusi);
 }
 

@@ -67,11 +67,11 @@ QString byte(const QByteArray& immagine, int offset, int larghezza)
 
 // The rows of a table read as a code and its description, joined by sep.
 template <class Codice, class Descrizione>
-QList<RigaRicerca> codiciDescritti(qintptr h, int16_t file, const rec::RecordType& tipo, const QString& prefisso,
+RigheRicerca codiciDescritti(qintptr h, int16_t file, const rec::RecordType& tipo, const QString& prefisso,
                                    Codice campoCodice, Descrizione campoDescrizione, const QString& sep)
 {
     FileAperti aperti(h, {file});
-    QList<RigaRicerca> righe;
+    RigheRicerca righe;
     scansiona(h, file, tipo, prefisso, [&](const Record& r) {
         const QString codice = testo(r.get(campoCodice));
         const QString descr = testo(r.get(campoDescrizione));
@@ -80,11 +80,11 @@ QList<RigaRicerca> codiciDescritti(qintptr h, int16_t file, const rec::RecordTyp
     return righe;
 }
 
-QList<RigaRicerca> articoli(qintptr h)
+RigheRicerca articoli(qintptr h)
 {
     using namespace rec::RecAngart;
     FileAperti aperti(h, {file::ANGART});
-    QList<RigaRicerca> righe;
+    RigheRicerca righe;
     scansiona(h, file::ANGART, type, QString(), [&](const Record& a) {
         const QString codice = testo(a.get(CodArt));
         const QString descr = testo(a.get(DescrArt));
@@ -96,13 +96,13 @@ QList<RigaRicerca> articoli(qintptr h)
 }
 
 // Articles as the article tools read them: the code, then the description from position 17.
-QList<RigaRicerca> articoliConDescrizione(qintptr h)
+RigheRicerca articoliConDescrizione(qintptr h)
 {
     return codiciDescritti(h, file::ANGART, rec::RecAngart::type, QString(), rec::RecAngart::CodArt, rec::RecAngart::DescrArt, QStringLiteral("   "));
 }
 
 // Warehouse causals ("CM " of the common tables): the 3-character code, its description from 5.
-QList<RigaRicerca> causaliMagazzino(qintptr h)
+RigheRicerca causaliMagazzino(qintptr h)
 {
     return codiciDescritti(h, file::TABCOM, rec::RecCaum::type, QStringLiteral("CM "), rec::RecCaum::CodCaum, rec::RecCaum::DescrCausale, QStringLiteral(" "));
 }
@@ -167,11 +167,11 @@ RigaRicerca rigaNominativo(Nominativi& nominativi, const QString& codice)
             larga(codice.leftJustified(6) + QStringLiteral("   ") + nome + u' ' + localita, LunghezzaRigaRicerca)};
 }
 
-QList<RigaRicerca> anagrafiche(qintptr h)
+RigheRicerca anagrafiche(qintptr h)
 {
     using namespace rec::RecAnagra;
     FileAperti aperti(h, {file::ANAGRA});
-    QList<RigaRicerca> righe;
+    RigheRicerca righe;
     scansiona(h, file::ANAGRA, type, QString(), [&](const Record& a) {
         const QString nome = testo(a.get(RagioneSociale));
         const QString localita = testo(a.get(LocalitaAna));
@@ -183,10 +183,10 @@ QList<RigaRicerca> anagrafiche(qintptr h)
 }
 
 // Customers ("C") or suppliers ("F") of CLIFOR, named from the common master.
-QList<RigaRicerca> clientiFornitori(qintptr h, const QString& tipo)
+RigheRicerca clientiFornitori(qintptr h, const QString& tipo)
 {
     FileAperti aperti(h, {file::CLIFOR, file::ANAGRA});
-    QList<RigaRicerca> righe;
+    RigheRicerca righe;
     Nominativi nominativi(h);
     scansiona(h, file::CLIFOR, rec::RecClifor::type, tipo, [&](const Record& c) {
         righe.append(rigaNominativo(nominativi, testo(c.get(rec::RecClifor::CodClienteAna))));
@@ -194,14 +194,14 @@ QList<RigaRicerca> clientiFornitori(qintptr h, const QString& tipo)
     return righe;
 }
 
-QList<RigaRicerca> clienti(qintptr h) { return clientiFornitori(h, QStringLiteral("C")); }
-QList<RigaRicerca> fornitori(qintptr h) { return clientiFornitori(h, QStringLiteral("F")); }
+RigheRicerca clienti(qintptr h) { return clientiFornitori(h, QStringLiteral("C")); }
+RigheRicerca fornitori(qintptr h) { return clientiFornitori(h, QStringLiteral("F")); }
 
 // Agents: the "AG " records of the company tables, named from the common master.
-QList<RigaRicerca> agenti(qintptr h)
+RigheRicerca agenti(qintptr h)
 {
     FileAperti aperti(h, {file::TABAZI, file::ANAGRA});
-    QList<RigaRicerca> righe;
+    RigheRicerca righe;
     Nominativi nominativi(h);
     scansiona(h, file::TABAZI, rec::RecAgente::type, QStringLiteral("AG "), [&](const Record& a) {
         righe.append(rigaNominativo(nominativi, testo(a.get(rec::RecAgente::CodAgenteTab))));
@@ -209,11 +209,11 @@ QList<RigaRicerca> agenti(qintptr h)
     return righe;
 }
 
-QList<RigaRicerca> gruppiMerceologici(qintptr h)
+RigheRicerca gruppiMerceologici(qintptr h)
 {
     using namespace rec::RecGruppoMerc;
     FileAperti aperti(h, {file::TABAZI});
-    QList<RigaRicerca> righe;
+    RigheRicerca righe;
     scansiona(h, file::TABAZI, type, QStringLiteral("GM "), [&](const Record& g) {
         const QString gruppo = testo(g.get(CodGruppo));
         const QString sottogruppo = testo(g.get(CodSottogruppo));
@@ -225,10 +225,10 @@ QList<RigaRicerca> gruppiMerceologici(qintptr h)
 }
 
 // Zones and sub-zones ("ZN " of the common tables), laid out as the goods groups.
-QList<RigaRicerca> zone(qintptr h)
+RigheRicerca zone(qintptr h)
 {
     FileAperti aperti(h, {file::TABCOM});
-    QList<RigaRicerca> righe;
+    RigheRicerca righe;
     scansiona(h, file::TABCOM, rec::RecZona::type, QStringLiteral("ZN "), [&](const Record& z) {
         const QString zona = byte(z.image(), 4, 2);
         const QString sottozona = byte(z.image(), 6, 3);
@@ -239,27 +239,27 @@ QList<RigaRicerca> zone(qintptr h)
     return righe;
 }
 
-QList<RigaRicerca> pagamenti(qintptr h)
+RigheRicerca pagamenti(qintptr h)
 {
     return codiciDescritti(h, file::TPAGAME, rec::RecTPagame::type, QString(), rec::RecTPagame::CodPagamento, rec::RecTPagame::DescrPagamento, QStringLiteral("   "));
 }
 
-QList<RigaRicerca> nazioni(qintptr h)
+RigheRicerca nazioni(qintptr h)
 {
     return codiciDescritti(h, file::NAZIONI, rec::RecNazione::type, QString(), rec::RecNazione::CodNazione, rec::RecNazione::DescrNazione, QStringLiteral("   "));
 }
 
-QList<RigaRicerca> gruppiClientiFornitori(qintptr h)
+RigheRicerca gruppiClientiFornitori(qintptr h)
 {
     return codiciDescritti(h, file::GRPCLFR, rec::RecGrpClFr::type, QString(), rec::RecGrpClFr::CodGruppoClFo, rec::RecGrpClFr::DescrGruppoClFo, QStringLiteral("   "));
 }
 
 // Accounts of the chart of accounts: the "P" records of CAUCON. The row holds group, account and
 // sub-account apart (1-2, 4-5, 7-9) and the description from position 12.
-QList<RigaRicerca> conti(qintptr h)
+RigheRicerca conti(qintptr h)
 {
     FileAperti aperti(h, {file::CAUCON});
-    QList<RigaRicerca> righe;
+    RigheRicerca righe;
     scansiona(h, file::CAUCON, rec::RecCaucon::type, QStringLiteral("P"), [&](const Record& c) {
         const QString gruppo = byte(c.image(), 2, 2);
         const QString conto = byte(c.image(), 4, 2);
@@ -273,10 +273,10 @@ QList<RigaRicerca> conti(qintptr h)
 }
 
 // VAT codes: the "CI " records of the common tables, the two-digit code in 1-3, the description from 6.
-QList<RigaRicerca> codiciIva(qintptr h)
+RigheRicerca codiciIva(qintptr h)
 {
     FileAperti aperti(h, {file::TABCOM});
-    QList<RigaRicerca> righe;
+    RigheRicerca righe;
     scansiona(h, file::TABCOM, rec::RecCodIva::type, QStringLiteral("CI "), [&](const Record& c) {
         const QString codice = byte(c.image(), 4, 2);
         const QString descr = testo(c.get(rec::RecCodIva::DescrIva));
@@ -288,11 +288,11 @@ QList<RigaRicerca> codiciIva(qintptr h)
 
 // Deposit contracts: one row per contract of file 63, whose rows price one empty each; the
 // empties, in row order, describe it.
-QList<RigaRicerca> contratti(qintptr h)
+RigheRicerca contratti(qintptr h)
 {
     using namespace rec::RecFile63;
     FileAperti aperti(h, {file::CONTRATTI});
-    QList<RigaRicerca> righe;
+    RigheRicerca righe;
     QString codice;
     QStringList vuoti;
     const auto chiudi = [&] {

@@ -23,7 +23,7 @@ namespace {
 
 class ModelloRighe final : public QAbstractTableModel {
 public:
-    ModelloRighe(QList<RigaRicerca> righe, QString colonnaDescrizione, QObject* parent)
+    ModelloRighe(RigheRicerca righe, QString colonnaDescrizione, QObject* parent)
         : QAbstractTableModel(parent), righe_(std::move(righe)), colonnaDescrizione_(std::move(colonnaDescrizione))
     {
         for (int i = 0; i < righe_.size(); ++i)
@@ -37,8 +37,8 @@ public:
     {
         if (!index.isValid() || role != Qt::DisplayRole)
             return {};
-        const RigaRicerca& r = righe_[visibili_[index.row()]];
-        return index.column() == 0 ? r.codice : r.descrizione;
+        const qsizetype i = visibili_[index.row()];
+        return index.column() == 0 ? righe_.codice(i) : righe_.descrizione(i);
     }
 
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
@@ -54,7 +54,7 @@ public:
         beginResetModel();
         visibili_.clear();
         for (int i = 0; i < righe_.size(); ++i)
-            if (testo.isEmpty() || righe_[i].descrizione.contains(testo, Qt::CaseInsensitive))
+            if (testo.isEmpty() || righe_.descrizioneContiene(i, testo))
                 visibili_.append(i);
         endResetModel();
     }
@@ -66,21 +66,22 @@ public:
         if (visibili_.isEmpty())
             return -1;
         for (int i = 0; i < visibili_.size(); ++i)
-            if (righe_[visibili_[i]].codice.startsWith(testo, Qt::CaseInsensitive))
+            if (righe_.codiceIniziaCon(visibili_[i], testo))
                 return i;
         for (int i = 0; i < visibili_.size(); ++i)
-            if (QString::compare(righe_[visibili_[i]].codice, testo, Qt::CaseInsensitive) > 0)
+            if (righe_.confrontaCodice(visibili_[i], testo) > 0)
                 return i;
         return int(visibili_.size()) - 1;
     }
 
-    const RigaRicerca* riga(int row) const
+    // The row handed back for a shown row; null when there is none.
+    QString riga(int row) const
     {
-        return row >= 0 && row < visibili_.size() ? &righe_[visibili_[row]] : nullptr;
+        return row >= 0 && row < visibili_.size() ? righe_.riga(visibili_[row]) : QString();
     }
 
 private:
-    QList<RigaRicerca> righe_;
+    RigheRicerca righe_;
     QList<int> visibili_;
     QString colonnaDescrizione_;
 };
@@ -100,7 +101,7 @@ public:
         Ricerca->setObjectName(QStringLiteral("Ricerca"));
         etichetta->setBuddy(Ricerca);
 
-        QList<RigaRicerca> righe;
+        RigheRicerca righe;
         {
             ui::Hourglass attesa;
             // The look-up reads under a handle of its own, as a form of the host would; its reads share
@@ -219,10 +220,10 @@ private:
 
     void scegli()
     {
-        const RigaRicerca* r = modello_->riga(Lista->currentIndex().row());
-        if (!r)
+        const QString r = modello_->riga(Lista->currentIndex().row());
+        if (r.isNull())
             return;
-        scelta_ = r->riga;
+        scelta_ = r;
         accept();
     }
 

@@ -24,11 +24,13 @@
 // list shows only the rows whose description contains it, letter case ignored). The search starts
 // from the text of the field the caller names, and the user may change it.
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QtGlobal>
 
 #include <cstdint>
+#include <vector>
 
 class QWidget;
 
@@ -71,12 +73,62 @@ struct RigaRicerca {
     QString riga;         // the row handed back, LunghezzaRigaRicerca characters
 };
 
+// The rows of a look-up, kept as their 8-bit texts in one buffer and decoded when asked for: three
+// strings a row would keep close to 500 MB for a million customers.
+class RigheRicerca {
+public:
+    void append(const RigaRicerca& r);
+
+    qsizetype size() const { return qsizetype(fini_.size() / 3); }
+    bool isEmpty() const { return fini_.empty(); }
+    RigaRicerca at(qsizetype i) const { return {codice(i), descrizione(i), riga(i)}; }
+    RigaRicerca first() const { return at(0); }
+    RigaRicerca last() const { return at(size() - 1); }
+    QString codice(qsizetype i) const { return testo(i, 0); }
+    QString descrizione(qsizetype i) const { return testo(i, 1); }
+    QString riga(qsizetype i) const;
+
+    // The searches of the window, on the texts as kept: most need no string of their own.
+    bool codiceIniziaCon(qsizetype i, const QString& testo) const;
+    int confrontaCodice(qsizetype i, const QString& testo) const;
+    bool descrizioneContiene(qsizetype i, const QString& testo) const;
+
+    class const_iterator {
+    public:
+        const_iterator(const RigheRicerca* righe, qsizetype i) : righe_(righe), i_(i) {}
+        RigaRicerca operator*() const { return righe_->at(i_); }
+        const_iterator& operator++()
+        {
+            ++i_;
+            return *this;
+        }
+        bool operator==(const const_iterator& o) const { return i_ == o.i_; }
+
+    private:
+        const RigheRicerca* righe_;
+        qsizetype i_;
+    };
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, size()}; }
+
+private:
+    QByteArrayView byte(qsizetype i, int parte) const;
+    QString testo(qsizetype i, int parte) const;
+    bool inUtf8(qsizetype i) const;
+
+    QByteArray testi_;
+    // Where each row's code, description and row end in testi_, three to a row.
+    std::vector<qsizetype> fini_;
+    // The few rows holding a text the code page cannot give back as it was, kept as UTF-8.
+    std::vector<qsizetype> inUtf8_;
+};
+
 struct TipoRicerca {
     int16_t tipo;
     QString titolo;             // the window's caption
     QString colonnaDescrizione;  // heading of the description column
     // The rows in key order, read under handle h (files opened and closed again around the scan).
-    QList<RigaRicerca> (*leggi)(qintptr h);
+    RigheRicerca (*leggi)(qintptr h);
 };
 
 // The look-up kinds, one entry each; nullptr for a kind there is no look-up for.

@@ -29,23 +29,37 @@ void RigheRicerca::append(const RigaRicerca& r)
     qsizetype fine = r.riga.size();
     while (fine > 0 && r.riga[fine - 1] == u' ')
         --fine;
-    const QString testi[] = {r.codice, r.descrizione, r.riga.left(fine)};
-    QByteArray byte[3];
+    const QStringView testi[] = {r.codice, r.descrizione, QStringView(r.riga).first(fine)};
+    const qsizetype inizio = testi_.size();
     bool utf8 = false;
-    for (int i = 0; i < 3; ++i) {
-        byte[i] = cp1252::encode(testi[i]);
-        // A '?' may stand for a character the code page has no byte for.
-        if ((!cp1252::isAscii(byte[i]) || byte[i].contains('?')) && cp1252::decode(byte[i]) != testi[i])
-            utf8 = true;
+    for (QStringView t : testi) {
+        // Plain ASCII, as nearly every text is, goes in as it is, with no string of its own.
+        const qsizetype prima = testi_.size();
+        testi_.resize(prima + t.size());
+        char* d = testi_.data() + prima;
+        bool ascii = true;
+        for (QChar c : t) {
+            ascii = ascii && c.unicode() < 0x80;
+            *d++ = char(c.unicode());
+        }
+        if (!ascii) {
+            const QByteArray b = cp1252::encode(t);
+            // A '?' may stand for a character the code page has no byte for.
+            if ((!cp1252::isAscii(b) || b.contains('?')) && cp1252::decode(b) != t)
+                utf8 = true;
+            testi_.resize(prima);
+            testi_.append(b);
+        }
+        fini_.push_back(testi_.size());
     }
     if (utf8) {
-        for (int i = 0; i < 3; ++i)
-            byte[i] = testi[i].toUtf8();
-        inUtf8_.push_back(size());
-    }
-    for (const QByteArray& b : byte) {
-        testi_.append(b);
-        fini_.push_back(testi_.size());
+        testi_.truncate(inizio);
+        fini_.resize(fini_.size() - 3);
+        for (QStringView t : testi) {
+            testi_.append(t.toUtf8());
+            fini_.push_back(testi_.size());
+        }
+        inUtf8_.push_back(size() - 1);
     }
 }
 

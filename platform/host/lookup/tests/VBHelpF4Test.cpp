@@ -1,6 +1,7 @@
 #include "platform/host/lookup/VBHelpF4.h"
 
 #include "platform/host/RecordManager.h"
+#include "shared/codec/Cp1252.h"
 #include "shared/records/Records.h"
 #include "testing/Applicazione.h"
 #include "testing/TempCompany.h"
@@ -351,6 +352,47 @@ TEST_F(Ricerca, AKindWithoutLookUpOpensNoWindow)
     QLineEdit campo;
     EXPECT_EQ(VBHelpF4(nullptr, &campo, 0, RicercaPerCodice, 99, buffer), -1);
     EXPECT_EQ(buffer, "invariato");
+}
+
+// The rows keep their texts as 8-bit bytes: each comes back as it went in, accented letters, the euro,
+// a byte the code page leaves undefined and a letter it has no byte for alike, and the window's
+// searches find them with letter case ignored.
+TEST(RigheRicercaCompatte, EachTextComesBackAsItWentInAndIsFoundWhateverItsLetters)
+{
+    const auto larga = [](const QString& t) { return t.leftJustified(LunghezzaRigaRicerca, u' ', true); };
+    const QString indefinito = cp1252::decode(QByteArray("Ditta \x81\x8D"));
+    const QList<RigaRicerca> date = {
+        {"000001", "Rossi Mario", larga("000001   Rossi Mario                   Roma")},
+        {"CITT\u00C0", "Citt\u00E0 d\u2019Alba 10 \u20AC", larga("CITT\u00C0 Citt\u00E0 d\u2019Alba 10 \u20AC   ")},
+        {"000003", indefinito, larga("000003   " + indefinito)},
+        {"\u0141D", "\u0141\u00F3d\u017A", larga("\u0141D  \u0141\u00F3d\u017A")},
+        {"", "", larga("")},
+        {"X", "riga piena", QString(LunghezzaRigaRicerca, u'x')},
+    };
+    RigheRicerca righe;
+    for (const RigaRicerca& r : date)
+        righe.append(r);
+    ASSERT_EQ(righe.size(), date.size());
+    qsizetype i = 0;
+    for (const RigaRicerca& r : righe) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(r.codice, date[i].codice);
+        EXPECT_EQ(r.descrizione, date[i].descrizione);
+        EXPECT_EQ(r.riga, date[i].riga);
+        ++i;
+    }
+    EXPECT_EQ(i, date.size());
+    EXPECT_TRUE(righe.descrizioneContiene(0, "ROSSI"));
+    EXPECT_TRUE(righe.descrizioneContiene(1, "CITT\u00C0 D\u2019"));
+    EXPECT_TRUE(righe.descrizioneContiene(1, "\u20AC"));
+    EXPECT_FALSE(righe.descrizioneContiene(0, "citt\u00E0"));
+    EXPECT_TRUE(righe.descrizioneContiene(3, "\u0142\u00D3"));
+    EXPECT_TRUE(righe.codiceIniziaCon(1, "citt\u00E0"));
+    EXPECT_TRUE(righe.codiceIniziaCon(3, "\u0142"));
+    EXPECT_FALSE(righe.codiceIniziaCon(0, "0000010"));
+    EXPECT_LT(righe.confrontaCodice(0, "000002"), 0);
+    EXPECT_EQ(righe.confrontaCodice(1, "citt\u00E0"), 0);
+    EXPECT_GT(righe.confrontaCodice(3, "\u0141C"), 0);
 }
 
 }  // namespace

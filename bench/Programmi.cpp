@@ -984,7 +984,9 @@ int main(int argc, char** argv)
                     break;
                 }
                 if (p.stampa && righe <= 0) {
-                    motivo = QStringLiteral("nothing printed");
+                    QFile log(QDir(azienda->azienda.root()).filePath(QStringLiteral("ui.log")));
+                    log.open(QIODevice::ReadOnly);
+                    motivo = QStringLiteral("nothing printed; UI log:\n") + QString::fromUtf8(log.readAll());
                     break;
                 }
                 const std::optional<Tempi> scansione = Scansione(p.lettura, attesi);

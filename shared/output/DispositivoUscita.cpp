@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <optional>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -63,6 +64,39 @@ QByteArray cartellaDi(const QByteArray& nome)
 {
     const qsizetype barra = nome.lastIndexOf('/');
     return barra < 0 ? QByteArray(".") : barra == 0 ? QByteArray("/") : nome.left(barra);
+}
+
+// A run holds a lock on the temporary it writes beside the chosen file until it is renamed: a
+// later run that can lock one knows its writer was killed.
+bool bloccaProvvisorio(int fd, short tipo)
+{
+    struct flock blocco {};
+    blocco.l_type = tipo;
+    blocco.l_whence = SEEK_SET;
+    return ::fcntl(fd, F_OFD_SETLK, &blocco) == 0;
+}
+
+// Removes the temporaries a killed run left beside the file scelto: the user's own, unlocked, and
+// not so new that their writer may not have locked them yet.
+void rimuoviProvvisoriLasciati(const QFileInfo& scelto)
+{
+    const QDir cartella = scelto.dir();
+    const QString prefisso = QLatin1Char('.') + scelto.fileName() + QLatin1Char('.');
+    for (const QString& nome : cartella.entryList({prefisso + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System)) {
+        bool esadecimale = false;
+        nome.mid(prefisso.size()).toULongLong(&esadecimale, 16);
+        if (!esadecimale)
+            continue;
+        const QByteArray percorso = QFile::encodeName(cartella.filePath(nome));
+        const int fd = ::open(percorso.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+            std::time(nullptr) - st.st_mtime > 10 && bloccaProvvisorio(fd, F_RDLCK))
+            ::unlink(percorso.constData());
+        ::close(fd);
+    }
 }
 
 std::optional<Impronta> improntaDi(const QString& percorso)
@@ -403,6 +437,7 @@ bool DispositivoUscita::apriFileTesto(const QString& temporanei, const ui::SaveF
     if (dispositivo && !win::apriPerScrivere(file_, NomeFileUscita, win::Scrittura::Sostituisci))
         return false;
     const QFileInfo info(NomeFileUscita);
+    rimuoviProvvisoriLasciati(info);
     for (int giro = 0; giro < 4 && !file_.isOpen(); ++giro) {
         provvisorio_ = info.dir().filePath(QLatin1Char('.') + info.fileName() + QLatin1Char('.') +
                                            QString::number(QRandomGenerator::system()->generate64(), 16));
@@ -413,6 +448,7 @@ bool DispositivoUscita::apriFileTesto(const QString& temporanei, const ui::SaveF
         provvisorio_.clear();
         return false;
     }
+    bloccaProvvisorio(file_.handle(), F_WRLCK);
     if (!dispositivo) {
         // A file of the user's keeps its permissions, as when it was emptied in place.
         if (esiste && S_ISREG(prima.st_mode) && prima.st_uid == ::geteuid())

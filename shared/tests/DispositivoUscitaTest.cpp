@@ -6,6 +6,7 @@
 #include "testing/LimiteFile.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,6 +14,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace cellarix;
 
@@ -500,6 +504,42 @@ TEST_F(Dispositivo, ADiscardedReportIsHandedOverNowhere)
     }
     EXPECT_EQ(cartella.entryList(QDir::Files | QDir::Hidden), QStringList{"esistente.txt"});
     EXPECT_FALSE(righeUi().contains(kFine)) << righeUi().join(u'\n').toStdString();
+}
+
+// A run killed while writing a text file leaves its temporary beside the chosen file; the next print
+// to that file removes it, but not one a running print holds, one just made, or a stranger's.
+TEST_F(Dispositivo, TheNextPrintToAFileRemovesWhatAKilledRunLeftBesideIt)
+{
+    const QDir cartella(azienda.root() + "/D_STM");
+    QDir().mkpath(cartella.path());
+    const auto lascia = [&](const char* nome, bool vecchio) {
+        QFile f(cartella.filePath(nome));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("mezza stampa\r\n");
+        f.flush();
+        if (vecchio)
+            f.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime);
+    };
+    lascia(".registro.txt.3fa2c1", true);   // its run was killed
+    lascia(".registro.txt.77b0e4", true);   // another print still writes it
+    lascia(".registro.txt.9c01d5", false);  // just made: its writer may not hold it yet
+    lascia(".registro.txt.copia", true);    // not a temporary of ours
+    lascia(".altro.txt.3fa2c1", true);      // beside another file
+    const int tenuto = ::open(QFile::encodeName(cartella.filePath(".registro.txt.77b0e4")).constData(), O_RDWR);
+    ASSERT_GE(tenuto, 0);
+    struct flock blocco {};
+    blocco.l_type = F_WRLCK;
+    blocco.l_whence = SEEK_SET;
+    ASSERT_EQ(::fcntl(tenuto, F_OFD_SETLK, &blocco), 0);
+
+    registro.queueSaveFile(cartella.filePath("registro.txt"));
+    ASSERT_FALSE(apri(2));
+    scriviRighe({"stampa intera"});
+    d.chiudi_dispositivo();
+    ::close(tenuto);
+    EXPECT_EQ(cartella.entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              (QStringList{".altro.txt.3fa2c1", ".registro.txt.77b0e4", ".registro.txt.9c01d5", ".registro.txt.copia",
+                           "registro.txt"}));
 }
 
 TEST_F(Dispositivo, CancelledSaveDialogStopsWithoutAMessage)

@@ -62,9 +62,9 @@ private:
 // caller's position, as a scan without them would.
 struct Anticipo {
     struct Riga {
-        qsizetype chiave;   // offsets into chiavi: key n, then key 1 (none in the order of key 1)
-        int lunghezzaN;
-        int lunghezza1;
+        qsizetype chiave = 0;  // offsets into chiavi: key n, then key 1 (none in the order of key 1)
+        int lunghezzaN = 0;
+        int lunghezza1 = 0;
         QByteArray immagine;
     };
 

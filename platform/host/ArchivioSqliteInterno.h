@@ -660,8 +660,11 @@ private:
     std::vector<Ripristino> ripristini_;
     bool rinviato() const { return !livelli_.empty() && !livelli_.back().aperto; }
     // Executes the savepoints not yet opened, outermost first; false when the store refused one.
+    // Every write outside a transaction of its own comes here first: a run's shared read ends, as a
+    // read transaction that others wrote past could not become a write.
     bool apriRinviati()
     {
+        chiudiBlocco();
         for (Livello& l : livelli_) {
             if (!l.aperto) {
                 if (!scriviTenute(-1) || !esegui("SAVEPOINT unita"))

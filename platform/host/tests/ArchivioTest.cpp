@@ -222,6 +222,17 @@ TEST_F(ScansioneTest, ARunOfReadsSeesTheStoreAsItBeganWhileOthersCommitAndEveryR
         ASSERT_EQ(UnlockRec(H, ANGART, rec, 1), 1);
         EXPECT_EQ(scansione(), conCambiati({4, 6, 8, 30, 34}));
     }
+
+    // So does the release of a lock, after another program committed: the record is free again.
+    {
+        ConLettureInBlocco blocco(H);
+        QByteArray rec = articolo("L110");
+        ASSERT_EQ(LetturaEqRec32(H, ANGART, 1, rec, 1), 1);
+        EXPECT_EQ(descrizione("L100"), "articolo");
+        ASSERT_EQ(altro.chiedi("describe L112"), "1 0");
+        ASSERT_EQ(UnlockRec(H, ANGART, rec, 1), 1);
+    }
+    EXPECT_EQ(altro.chiedi("describe L110"), "1 0");
 }
 
 TEST_F(ScansioneTest, AScanGoesOnFromTheBufferAfterAnotherScanOfTheSameFile)

@@ -46,7 +46,8 @@ int sostituisci(const QByteArray& nome)
             }
         } else if (errno != ENOENT) {
             const int perche = errno;
-            if (::lstat(nome.constData(), &s) != 0 || !rimovibile(s)) {
+            // A file of the user's own that refuses writing stays: it was made read-only on purpose.
+            if (::lstat(nome.constData(), &s) != 0 || !rimovibile(s) || (S_ISREG(s.st_mode) && s.st_uid == ::geteuid())) {
                 errno = perche;
                 return -1;
             }

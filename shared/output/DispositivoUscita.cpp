@@ -82,7 +82,9 @@ void rimuoviProvvisoriLasciati(const QFileInfo& scelto)
 {
     const QDir cartella = scelto.dir();
     const QString prefisso = QLatin1Char('.') + scelto.fileName() + QLatin1Char('.');
-    for (const QString& nome : cartella.entryList({prefisso + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System)) {
+    for (const QString& nome : cartella.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (!nome.startsWith(prefisso))
+            continue;
         bool esadecimale = false;
         nome.mid(prefisso.size()).toULongLong(&esadecimale, 16);
         if (!esadecimale)
@@ -252,7 +254,8 @@ DispositivoUscita::DispositivoUscita() = default;
 
 DispositivoUscita::~DispositivoUscita()
 {
-    chiudiFile();
+    // A report never closed was not finished: the file the user chose stays as it was.
+    scartaFile();
     // The preview window, when still open, takes its file with it; after the application has gone
     // no widget may be touched.
     if (anteprima_ && QCoreApplication::instance())
@@ -398,7 +401,7 @@ bool DispositivoUscita::apriAnteprima(const QString& temporanei)
 {
     DirTemporanei = temporanei;
     NomeFileUscita = DirTemporanei + QStringLiteral("videotmp.txt");
-    chiudiFile();
+    scartaFile();
     percorsoAnteprima_ = win::resolvePath(NomeFileUscita);
     // Emptied at every opening: lines of an earlier report must never show in this one.
     if (!win::apriPerScrivere(file_, percorsoAnteprima_, win::Scrittura::Sostituisci)) {
@@ -425,7 +428,7 @@ bool DispositivoUscita::apriFileTesto(const QString& temporanei, const ui::SaveF
     const std::optional<QString> scelto = ui::saveFileDialog(richiesta);
     if (!scelto || scelto->isEmpty())
         return false;
-    chiudiFile();
+    scartaFile();
     NomeFileUscita = *scelto;
     const QByteArray nome = QFile::encodeName(NomeFileUscita);
     struct stat prima {};
@@ -433,9 +436,18 @@ bool DispositivoUscita::apriFileTesto(const QString& temporanei, const ui::SaveF
     if (esiste && S_ISDIR(prima.st_mode))
         return false;
     // A device the user chose is written as it is.
-    const bool dispositivo = esiste && (S_ISCHR(prima.st_mode) || S_ISBLK(prima.st_mode));
-    if (dispositivo && !win::apriPerScrivere(file_, NomeFileUscita, win::Scrittura::Sostituisci))
+    if (esiste && (S_ISCHR(prima.st_mode) || S_ISBLK(prima.st_mode))) {
+        if (!win::apriPerScrivere(file_, NomeFileUscita, win::Scrittura::Sostituisci))
+            return false;
+        NumFileUscita = 1;
+        return true;
+    }
+    const bool proprio = esiste && S_ISREG(prima.st_mode) && prima.st_uid == ::geteuid();
+    // A file of the user's own made read-only stays as it is.
+    if (proprio && !(prima.st_mode & S_IWUSR)) {
+        errno = EACCES;
         return false;
+    }
     const QFileInfo info(NomeFileUscita);
     rimuoviProvvisoriLasciati(info);
     for (int giro = 0; giro < 4 && !file_.isOpen(); ++giro) {
@@ -449,12 +461,10 @@ bool DispositivoUscita::apriFileTesto(const QString& temporanei, const ui::SaveF
         return false;
     }
     bloccaProvvisorio(file_.handle(), F_WRLCK);
-    if (!dispositivo) {
-        // A file of the user's keeps its permissions, as when it was emptied in place.
-        if (esiste && S_ISREG(prima.st_mode) && prima.st_uid == ::geteuid())
-            ::fchmod(file_.handle(), prima.st_mode & 07777);
-        scelto_ = NomeFileUscita;
-    }
+    // A file of the user's keeps its permissions, as when it was emptied in place.
+    if (proprio)
+        ::fchmod(file_.handle(), prima.st_mode & 07777);
+    scelto_ = NomeFileUscita;
     NumFileUscita = 1;
     return true;
 }
@@ -606,19 +616,22 @@ QString DispositivoUscita::chiudiFile(bool sincronizza)
                                                             : QString::fromLocal8Bit(std::strerror(errno));
         if (!scritto && motivo.isEmpty())
             motivo = errore::descrizione(errore::ErroreIO);
-        file_.close();
     }
     inAttesa_.resize(0);
-    if (provvisorio_.isEmpty())
-        return motivo;
-    const QByteArray provvisorio = QFile::encodeName(std::exchange(provvisorio_, {}));
-    const QByteArray scelto = QFile::encodeName(std::exchange(scelto_, {}));
-    if (motivo.isEmpty() && ::rename(provvisorio.constData(), scelto.constData()) != 0)
-        motivo = QString::fromLocal8Bit(std::strerror(errno));
-    if (!motivo.isEmpty()) {
-        ::unlink(provvisorio.constData());
+    if (provvisorio_.isEmpty()) {
+        file_.close();
         return motivo;
     }
+    const QByteArray provvisorio = QFile::encodeName(std::exchange(provvisorio_, {}));
+    const QByteArray scelto = QFile::encodeName(std::exchange(scelto_, {}));
+    // Renamed while still open, so still locked: no other print takes it for one a killed run left.
+    if (motivo.isEmpty() && ::rename(provvisorio.constData(), scelto.constData()) != 0)
+        motivo = QString::fromLocal8Bit(std::strerror(errno));
+    if (!motivo.isEmpty())
+        ::unlink(provvisorio.constData());
+    file_.close();
+    if (!motivo.isEmpty())
+        return motivo;
     if (sincronizza) {
         // The new name is on the disk only once its folder is.
         const int fd = ::open(cartellaDi(scelto).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -131,12 +131,22 @@ public:
             iniziato_ = true;
             avanza(LetturaFirstRec32(h_, file::ANAGRA, 1, letto_.image()));
         }
-        while (!finito_ && chiaveLetta_ < k)
+        // A code far ahead (suppliers or agents among many customers) is sought, not read up to;
+        // the scan goes on from there.
+        for (int passi = 0; !finito_ && chiaveLetta_ < k; ++passi) {
+            if (passi == kPassi) {
+                letto_ = cercato;
+                avanza(LetturaGenRec32(h_, file::ANAGRA, 1, letto_.image()));
+                break;
+            }
             avanza(LetturaNextRec32(h_, file::ANAGRA, letto_.image(), 1));
+        }
         return !finito_ && chiaveLetta_ == k ? &letto_ : nullptr;
     }
 
 private:
+    static constexpr int kPassi = 16;
+
     void avanza(int16_t esito)
     {
         finito_ = esito <= 0;

@@ -170,6 +170,13 @@ TEST_F(Ricerca, EachNameIsTheMastersOfItsCodeWhateverLiesBetweenThem)
     fornitore('C', "000015", "Enoteca Roma", "Alba");
     fornitore('F', "000016", "Vetreria Astigiana", "Asti");
     fornitore('F', "000099", "Tappi Nord", "Bra");
+    // More names of the master, of no list, than are read through before the next is sought.
+    for (int n = 40; n < 80; ++n) {
+        rec::Record a(rec::RecAnagra::type);
+        a.set(rec::RecAnagra::CodClienteAna, QStringLiteral("0000%1").arg(n));
+        a.set(rec::RecAnagra::RagioneSociale, QStringLiteral("Altro"));
+        scrivi(0, a.image());
+    }
     EXPECT_EQ(righe(RicercaFornitori),
               (QStringList{pad("000012   ROSSI MARIO                              Alba"),
                            pad("000016   Vetreria Astigiana                       Asti"),

@@ -448,13 +448,13 @@ void DimenticaApplicati(db::Database& db)
     try {
         if (!tabellaApplicati(db))
             return;
-        QStringList presenti;
-        for (const FileSospeso& f : FileSospesi(db.path()))
-            presenti << f.nome;
+        // The notes first: a change's file is written before its note, so a note whose file is missing
+        // after them is one tidied, never one another save is still making.
         QStringList vecchi;
         for (auto rs = db.openSnapshot(QStringLiteral("SELECT nome FROM sospesiapplicati")); !rs->eof(); rs->moveNext())
-            if (const QString nome = rs->value(QStringLiteral("nome")).toString(); !presenti.contains(nome))
-                vecchi << nome;
+            vecchi << rs->value(QStringLiteral("nome")).toString();
+        for (const FileSospeso& f : FileSospesi(db.path()))
+            vecchi.removeAll(f.nome);
         for (const QString& nome : vecchi)
             db.execute(QStringLiteral("DELETE FROM sospesiapplicati WHERE nome=?"), {nome});
     } catch (const db::DbError&) {

@@ -636,7 +636,9 @@ QByteArray ChiaveMarcata(int16_t file, QByteArrayView immagine)
 
 qsizetype PosizioneMarca(int16_t file)
 {
-    return file == host::file::TFATTU ? 936 : file == host::file::TBOLLE ? 316 : 70;
+    return file == host::file::TFATTU   ? F::EsportataFat.offset
+           : file == host::file::TBOLLE ? B::EsportataBol.offset
+                                        : G::Marcature.offset;
 }
 
 namespace {
@@ -653,6 +655,14 @@ QString nomeDocumento(int16_t file, const QByteArray& immagine)
     }
     const rec::Record r(G::type, immagine);
     return QStringLiteral("provvigione ") + r.get(G::NumDocProvv).trimmed() + QLatin1Char('/') + r.get(G::RigaProvv);
+}
+
+void rimuoviPreparati(const Stato& s)
+{
+    for (const Voce& v : s.voci) {
+        QFile::remove(v.nuovo);
+        QFile::remove(v.nuovo + QStringLiteral(".r"));
+    }
 }
 
 // The marks of the run whose journal is named nome taken back and its note forgotten, in one
@@ -715,10 +725,7 @@ bool annullaCorsa(qintptr h, const QString& nome, const QString& cartella, bool 
     if (!host::DimenticaConferma(h, nomeCorsa(nome)))
         return fallito();
     // The new files go first: a run undone never places them, whatever stops this start.
-    for (const Voce& v : s->voci) {
-        QFile::remove(v.nuovo);
-        QFile::remove(v.nuovo + QStringLiteral(".r"));
-    }
+    rimuoviPreparati(*s);
     if (!primaDiConfermare()) {
         *errore = perche();
         host::AnnullaTransazione(h);
@@ -752,14 +759,6 @@ QString fileInvariati(const Stato& s)
         frasi << QStringLiteral("il file ") + v.destinazione +
                      (QFileInfo::exists(v.destinazione) ? QStringLiteral(" è rimasto invariato") : QStringLiteral(" non è stato creato"));
     return frasi.join(QStringLiteral(", "));
-}
-
-void rimuoviPreparati(const Stato& s)
-{
-    for (const Voce& v : s.voci) {
-        QFile::remove(v.nuovo);
-        QFile::remove(v.nuovo + QStringLiteral(".r"));
-    }
 }
 
 QString maiuscola(QString t)
@@ -868,7 +867,11 @@ bool CompletaExportInterrotti(qintptr h, const QString& fileParametri, const QSt
         ::close(fd);
     }
     // A run the store holds as confirmed with no journal of its own: undone from the store alone.
-    for (const QString& corsa : host::ConfermeCon(h, kCorse)) {
+    bool elencate = true;
+    const QStringList corse = host::ConfermeCon(h, kCorse, &elencate);
+    if (!elencate)
+        messaggi << nonAnnullato(host::SpGetGuasto().testo);
+    for (const QString& corsa : corse) {
         const QString nome = giornaleDi(corsa);
         if (nome.isEmpty() || QFileInfo::exists(cartella + QLatin1Char('/') + nome + kSuffisso))
             continue;

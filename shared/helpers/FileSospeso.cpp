@@ -178,6 +178,9 @@ bool CompletaFileSospesi(qintptr h, const QString& percorso, const Completamento
     bool trovati = false;
     QList<FileSospeso> completati;
     for (const FileSospeso& f : sospesi) {
+        // Listed before the lock: a change that was running may have been completed since.
+        if (!QFileInfo::exists(f.percorso))
+            continue;
         const bool applicata = c.applicata && c.applicata(f);
         const int16_t stato = applicata ? 1 : host::Confermato(h, f.nome);
         if (stato < 0)

@@ -1030,8 +1030,10 @@ bool Regacc::stampaMovimento(const Selezioni& s, rec::Record& mov)
     if (verifica) {
         riga.spazi(10);
     } else {
-        const QString saldo = TestoNumero(ProGara);
-        if (!cape(saldo.size() > 10 ? QStringView(u"*") : QStringView(saldo), ProGara, u"Saldo", 10))
+        QString saldo = TestoNumero(ProGara);
+        if (saldo.size() > 10)
+            saldo = QString(10, u'*');
+        if (!cape(saldo, ProGara, u"Saldo", 10))
             return false;
         riga.destra(saldo, 10);
     }
@@ -1040,7 +1042,7 @@ bool Regacc::stampaMovimento(const Selezioni& s, rec::Record& mov)
     // heading only when a line starts a page.
     const auto scrivi = [&](const QString& r) {
         if (pagina.Cr <= 0)
-            pagina.RigheTestata[9].replace(121, 10, col(TestoNumero(ProGara - Accisa), 1, 10));
+            pagina.RigheTestata[9].replace(121, 10, colonnaNumero(TestoNumero(ProGara - Accisa), 1, 10));
         pagina.scrivi(r);
     };
     scrivi(riga.in(riga_));

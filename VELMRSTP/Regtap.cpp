@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <stdexcept>
 
 namespace cellarix::velmrstp {
@@ -52,24 +53,19 @@ QString dataBreve(const QString& aaaammgg)
     return colonna(aaaammgg, 3, 6);
 }
 
-int32_t arrotonda(double q)
+// q rounded to a whole number of the register; none when it lies beyond them.
+std::optional<int32_t> intero(double q)
 {
     try {
         return vb::CLng(q);
     } catch (const std::overflow_error&) {
-        return 0;
+        return std::nullopt;
     }
 }
 
-// Whether q rounds to a whole number of the register (arrotonda gives it, not 0).
-bool interoLungo(double q)
+int32_t arrotonda(double q)
 {
-    try {
-        vb::CLng(q);
-        return true;
-    } catch (const std::overflow_error&) {
-        return false;
-    }
+    return intero(q).value_or(0);
 }
 
 // The stamps a movement's quantity stands for, by the article's free fields.
@@ -614,14 +610,14 @@ void Regtap::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
                 data = dataReg;
             const double quantita = mov.get(M::QtaMov);
             const double pezzi = art->pezzi(quantita);
-            const int32_t q = arrotonda(pezzi);
+            const std::optional<int32_t> pezziInteri = intero(pezzi);
+            const int32_t q = pezziInteri.value_or(0);
             const QString* carico = &vuoto;
             const QString* scarico = &vuoto;
             // A line's stamps and its deposit's totals are whole numbers of the register: a count
             // beyond them would print and add up as another number.
             const auto conta = [&](const QString& fatta, int32_t& totale, QStringView colonna) {
-                const bool intero = q != 0 || interoLungo(pezzi);
-                const bool stelle = !intero || (!s.Solo_Riepilogo && fatta.startsWith(u'*'));
+                const bool stelle = !pezziInteri || (!s.Solo_Riepilogo && fatta.startsWith(u'*'));
                 int32_t somma = 0;
                 const bool sommata = !__builtin_add_overflow(totale, q, &somma);
                 if (sommata)
@@ -632,8 +628,8 @@ void Regtap::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
                     (art->acquisto ? QStringLiteral("Produzione Propria ") : QStringLiteral("Compravendita ")) +
                     colonna.toString();
                 const auto chi = [&] { return registri::NomeMovimento(mov); };
-                return (!stelle || capienza.stampa(u"*", pezzi, {nome, 10}, chi)) &&
-                       (sommata || capienza.stampa(u"*", double(totale) + double(q), {nome, 10}, chi));
+                return (!stelle || capienza.nonEntra(pezzi, {nome, 10}, chi)) &&
+                       (sommata || capienza.nonEntra(double(totale) + double(q), {nome, 10}, chi));
             };
             bool entra = true;
             if (quantita != 0 && causale.tipo == 1) {

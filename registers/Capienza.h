@@ -41,6 +41,12 @@ public:
             return true;
         return nonCape(testoNumero(valore), c, chi());
     }
+    // The number valore, found by the register itself not to fit c. False when the run must stop.
+    template <class Chi>
+    bool nonEntra(double valore, const Colonna& c, Chi&& chi)
+    {
+        return nonCape(testoNumero(valore), c, chi());
+    }
     // testo, the text of the number valore, is written into a field of c.larghezza characters and cut
     // there: it fits when no whole digit is lost. False when the run must stop.
     bool memorizza(QStringView testo, double valore, const Colonna& c, const std::function<QString()>& chi);

@@ -273,8 +273,6 @@ TEST_F(Programma, ReturnFormOkRefusesADateThatIsNoRealDate)
     }
 }
 
-// Killed at any moment, the definitive print leaves nothing behind: the rerun prints the same period
-// with the same numbering and stores what one whole run stores. Two at once: one is refused.
 // A number its column cannot hold, the litres of a shipment or the guarantee balance after it: the
 // definitive print stores nothing and ends saying which movement and why; the test print says the
 // same and prints on.
@@ -352,6 +350,8 @@ INSTANTIATE_TEST_SUITE_P(
         Eccesso{"TheBalance", nullptr, "-999999999", "Saldo", 10}),
     [](const ::testing::TestParamInfo<Eccesso>& i) { return std::string(i.param.nome); });
 
+// Killed at any moment, the definitive print leaves nothing behind: the rerun prints the same period
+// with the same numbering and stores what one whole run stores. Two at once: one is refused.
 testing::ProvaInterruzioni definitivaDaInterrompere()
 {
     testing::ProvaInterruzioni p;

@@ -600,7 +600,7 @@ std::vector<QByteArray> Tabelle(sqlite3* db, const char* schema = "main")
 std::optional<Tempi> ScansioneSemplice(const QString& archivio, long& righe, QByteArray& tabelle)
 {
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(archivio).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(QFile::encodeName(archivio).constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
         sqlite3_close(db);
         return std::nullopt;
     }
@@ -846,6 +846,13 @@ long RigheLog(const testing::TempCompany& azienda)
     return RigheFile(QDir(azienda.root()).filePath(QStringLiteral("ui.log")));
 }
 
+// What a program's run left in a file of its company's folder (its UI log, its standard error).
+QByteArray LasciatoDa(const testing::TempCompany& azienda, const char* nome)
+{
+    QFile f(QDir(azienda.root()).filePath(QLatin1String(nome)));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 struct Opzioni {
     int corse = 5;
     int movimenti = 100000;
@@ -969,12 +976,9 @@ int main(int argc, char** argv)
                                                 opzioni->privata);
                 if (const auto parti = script.filter(QRegularExpression(QStringLiteral("^savefile .*\\.\\d{4}$"))).size();
                     parti > 0 && !UnisciParti(uscita, int(parti))) {
-                    QFile log(QDir(azienda->azienda.root()).filePath(QStringLiteral("ui.log")));
-                    log.open(QIODevice::ReadOnly);
-                    QFile err(QDir(azienda->azienda.root()).filePath(QStringLiteral("errori.log")));
-                    err.open(QIODevice::ReadOnly);
-                    motivo = QStringLiteral("a document's file was not written; UI log:\n") + QString::fromUtf8(log.readAll()) +
-                             QStringLiteral("standard error:\n") + QString::fromUtf8(err.readAll());
+                    motivo = QStringLiteral("a document's file was not written; UI log:\n") +
+                             QString::fromUtf8(LasciatoDa(azienda->azienda, "ui.log")) +
+                             QStringLiteral("standard error:\n") + QString::fromUtf8(LasciatoDa(azienda->azienda, "errori.log"));
                     break;
                 }
                 righe = RigheFile(uscita);
@@ -984,9 +988,7 @@ int main(int argc, char** argv)
                     break;
                 }
                 if (p.stampa && righe <= 0) {
-                    QFile log(QDir(azienda->azienda.root()).filePath(QStringLiteral("ui.log")));
-                    log.open(QIODevice::ReadOnly);
-                    motivo = QStringLiteral("nothing printed; UI log:\n") + QString::fromUtf8(log.readAll());
+                    motivo = QStringLiteral("nothing printed; UI log:\n") + QString::fromUtf8(LasciatoDa(azienda->azienda, "ui.log"));
                     break;
                 }
                 const std::optional<Tempi> scansione = Scansione(p.lettura, attesi);
@@ -1088,11 +1090,8 @@ int main(int argc, char** argv)
                 std::printf("    the company was not kept in %s\n", qPrintable(opzioni->aziende));
             for (const char* coda : {"", "-wal", "-shm"})
                 QFile::remove(pavimento + QLatin1String(coda));
-            if (opzioni->registro) {
-                QFile f(QDir(azienda->azienda.root()).filePath(QStringLiteral("ui.log")));
-                f.open(QIODevice::ReadOnly);
-                std::printf("%s", f.readAll().constData());
-            }
+            if (opzioni->registro)
+                std::printf("%s", LasciatoDa(azienda->azienda, "ui.log").constData());
             std::fflush(stdout);
         }
     }

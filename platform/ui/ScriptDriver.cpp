@@ -73,6 +73,13 @@ public:
         qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + nome);
     }
 
+    // A run that ends before its application was made still takes it away.
+    ~SchermoSenzaSchermo()
+    {
+        if (!file_.isEmpty())
+            ::unlink(file_.constData());
+    }
+
     // Once the application's platform has read it.
     void platformaAvviata()
     {

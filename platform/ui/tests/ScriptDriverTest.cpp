@@ -43,6 +43,9 @@ protected:
         env.insert("CELLARIX_PRINT_DIR", path("print"));
         env.insert("CELLARIX_WINDIR", path("windows"));
         env.insert("PROBE_FOLDER", dir.path());
+        // A temporary folder of its own: what the probe leaves there is told apart from other runs'.
+        QDir().mkpath(path("tmp"));
+        env.insert("TMPDIR", path("tmp"));
         if (startup)
             env.insert("PROBE_STARTUP", "1");
         probe.setProcessEnvironment(env);
@@ -170,7 +173,7 @@ TEST_F(ScriptDriver, PlainOffscreenRunsOnTheSmallestScreen)
     EXPECT_EQ(r.status, 0) << r.log.join('\n').toStdString() << r.stderrText.toStdString();
     EXPECT_EQ(r.log.value(0), "BOX\tProva\tinformation\tOK\tSchermo 1366x768, ai programmi avviati: offscreen")
         << r.log.join('\n').toStdString();
-    EXPECT_TRUE(QDir::temp().entryList({"cellarix-schermo-*"}).isEmpty());
+    EXPECT_TRUE(QDir(path("tmp")).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
 TEST_F(ScriptDriver, AQuestionWithoutAQueuedAnswerIsAFaultAndIsNotAnsweredYes)

@@ -42,17 +42,6 @@ double Numero(const QString& testo)
     return vb::CDbl(testo).value_or(0);
 }
 
-QString TestoRegionale(double valore)
-{
-    QString t = vb::Str(valore).trimmed();
-    t.replace(QLatin1Char('.'), QLatin1Char(','));
-    if (t.startsWith(QLatin1Char(',')))
-        t.prepend(QLatin1Char('0'));
-    else if (t.startsWith(QLatin1String("-,")))
-        t.insert(1, QLatin1Char('0'));
-    return t;
-}
-
 QString FormattaQta(QString testo)
 {
     const qsizetype punto = testo.indexOf(QLatin1Char('.'));

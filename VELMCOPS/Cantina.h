@@ -2,6 +2,8 @@
 // The cellar operations' own logic: program-wide state, the numbers as the windows keep them, the
 // movement row and the posting of an operation, causals, document-number counters, and the quantity
 // formulas of the bills of materials. Nothing here shows a widget; messages go through platform/ui.
+#include "shared/text/VbText.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -56,9 +58,7 @@ std::optional<double> NumeroRegionale(const QString& testo);
 // The windows' reading with "0" put in front: an empty text is 0. A negative text or one that is no
 // number cannot be read so: it is read without the "0", and is 0 when even that fails.
 double Numero(const QString& testo);
-// A number as the regional conversion writes it: decimal comma, no thousands separator, up to 15
-// significant digits ("0,5", "12", "-3,25").
-QString TestoRegionale(double valore);
+using vb::TestoRegionale;
 // The quantity shown with five decimals ("12,50000"); the first "." of testo becomes "," first.
 // A text that is no number comes back unchanged.
 QString FormattaQta(QString testo);

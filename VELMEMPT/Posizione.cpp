@@ -182,13 +182,8 @@ std::array<QString, 8> TestiValoriPosizione(const QList<RigaVuoto>& righe)
 {
     std::array<QString, 8> testi;
     const auto valori = ValoriPosizione(righe);
-    for (size_t i = 0; i < valori.size(); ++i) {
-        // Str writes ".35" and "-.5": the regional text has its zero before the comma.
-        QString t = vb::Str(valori[i]).trimmed().replace(QLatin1Char('.'), QLatin1Char(','));
-        if (t.startsWith(QLatin1Char(',')) || t.startsWith(QLatin1String("-,")))
-            t.insert(t.indexOf(QLatin1Char(',')), QLatin1Char('0'));
-        testi[i] = t;
-    }
+    for (size_t i = 0; i < valori.size(); ++i)
+        testi[i] = vb::TestoRegionale(valori[i]);
     return testi;
 }
 

@@ -85,7 +85,7 @@ QString virgola(QString t)
 
 QString CStr(double v)
 {
-    return virgola(vb::Str(v));
+    return vb::TestoRegionale(v);
 }
 
 QString CStrSingolo(float v)

@@ -210,6 +210,17 @@ QString Str(double value)
     return generalText(value, 15);
 }
 
+QString TestoRegionale(double value)
+{
+    QString t = Str(value).trimmed();
+    t.replace(QLatin1Char('.'), QLatin1Char(','));
+    if (t.startsWith(QLatin1Char(',')))
+        t.prepend(QLatin1Char('0'));
+    else if (t.startsWith(QLatin1String("-,")))
+        t.insert(1, QLatin1Char('0'));
+    return t;
+}
+
 qsizetype StrBytes(double value, char (&testo)[32])
 {
     return generalBytes(value, 15, testo);

@@ -25,6 +25,9 @@ std::optional<double> CDbl(QStringView text);
 // General number to text: a leading blank for numbers >= 0, "-" otherwise, "." as decimal point,
 // at most 15 significant digits, exponent form "1E+20" for very large or small magnitudes.
 QString Str(double value);
+// A number as the regional conversion writes it: Str's digits with the decimal comma and a zero
+// before a bare one ("0,5", "12", "-3,25").
+QString TestoRegionale(double value);
 // Str's text as bytes written to testo, without a string of its own; returns its length.
 qsizetype StrBytes(double value, char (&testo)[32]);
 // The same for single-precision values: at most 7 significant digits.

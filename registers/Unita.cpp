@@ -103,9 +103,14 @@ bool UnitaDefinitiva::Conferma()
     for (const FileInAttesa& f : file_) {
         // Under the write lock again, as a start completing it would be: one of the two applies it.
         QString errore;
-        const Completamento c = completamentoFile(f.destinazione, f.applica, {},
-                                                  [&](const FileSospeso&, const QString& e) { errore = e; });
+        bool sostituito = false;
+        const Completamento c = completamentoFile(
+            f.destinazione, f.applica, [&](const FileSospeso&, bool) { sostituito = true; },
+            [&](const FileSospeso&, const QString& e) { errore = e; });
         CompletaFileSospesi(h_, f.destinazione, c, true, f.sospeso.nome);
+        // In place, the file is up to date: what stayed beside it is only tidied by the next start.
+        if (sostituito)
+            continue;
         const QList<FileSospeso> rimasti = FileSospesi(f.destinazione);
         if (std::none_of(rimasti.begin(), rimasti.end(), [&](const FileSospeso& r) { return r.nome == f.sospeso.nome; }))
             continue;

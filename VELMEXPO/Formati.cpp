@@ -13,14 +13,7 @@ QString TestoDecimale(double valore)
     // general conversion.
     if (valore == std::trunc(valore) && std::fabs(valore) < 1e15)
         return QString::number(qint64(valore));
-    QString t = vb::Str(valore).trimmed();
-    t.replace(QLatin1Char('.'), QLatin1Char(','));
-    // The general conversion writes the zero before the comma that the sign-position one leaves out.
-    if (t.startsWith(QLatin1Char(',')))
-        t.prepend(QLatin1Char('0'));
-    else if (t.startsWith(QLatin1String("-,")))
-        t.insert(1, QLatin1Char('0'));
-    return t;
+    return vb::TestoRegionale(valore);
 }
 
 QString TagliaDecimali(const QString& testo, int n)

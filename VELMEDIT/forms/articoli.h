@@ -86,11 +86,13 @@ private:
     bool tastoForm(QWidget* w, int carattere);
     void f4(QWidget* w);
     void listaPseudoArticoli(QLineEdit* campo);
-    void controlloCategoria();
-    void controlloPseudoArticolo(QLineEdit* campo);
-    void controlloContrassegno();
-    void controlloCodiceIva();
-    void controlloContropartita();
+    // The code checks of the fields' leaves: true when the code is accepted (or blank where that is allowed).
+    bool controlloCategoria();
+    bool controlloPseudoArticolo(QLineEdit* campo);
+    bool controlloContrassegno();
+    bool controlloCodiceIva();
+    bool controlloContropartita();
+    bool codiceDelFuocoAccettato();
     void uscitaGruppo();
     void uscitaSottogruppo();
     void uscitaMoltiplicatore();

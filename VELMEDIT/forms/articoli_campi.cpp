@@ -26,6 +26,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <utility>
+
 namespace cellarix::velmedit {
 
 namespace {
@@ -306,12 +308,20 @@ bool articoli::eventFilter(QObject* oggetto, QEvent* evento)
         return QWidget::eventFilter(oggetto, evento);
     switch (evento->type()) {
     case QEvent::FocusIn: {
-        // A dialog that opens or closes moves the window's focus, not the field's.
-        const Qt::FocusReason motivo = static_cast<QFocusEvent*>(evento)->reason();
-        if (motivo != Qt::ActiveWindowFocusReason && motivo != Qt::PopupFocusReason) {
-            campoAttivo_ = w;
-            entrata(w);
+        // The field already entered getting the window back (after a box) is no new arrival.
+        if (campoAttivo_ == w)
+            break;
+        // Any other field taking the focus is, whatever brought it: even one given the focus while a
+        // box was in front. A field left meanwhile (its leave was held back by the box) is left first.
+        if (QPointer<QWidget> lasciato = std::exchange(campoAttivo_, nullptr)) {
+            uscita(lasciato);
+            // Its check put the focus elsewhere, or a box of its gave the window back to a field
+            // already: that arrival has been handled.
+            if (campoAttivo_ || QApplication::focusWidget() != w)
+                break;
         }
+        campoAttivo_ = w;
+        entrata(w);
         break;
     }
     case QEvent::FocusOut: {
@@ -638,7 +648,7 @@ bool articoli::tastoForm(QWidget* w, int carattere)
         return true;
     }
     if (ArticoloPresente == 0) {
-        if (!codice_articolo->isEnabled() && controlla_campi() && crea_record()) {
+        if (!codice_articolo->isEnabled() && controlla_campi() && codiceDelFuocoAccettato() && crea_record()) {
             SaltaControlli = true;
             prepara_nuovo();
         }
@@ -647,7 +657,7 @@ bool articoli::tastoForm(QWidget* w, int carattere)
     if (DatiModificati) {
         const ui::Answer r = ui::messageBox(QStringLiteral("I dati sono stati modificati.\r\nVuoi salvare ?"),
                                             kTitoloArticoli, ui::Buttons::YesNoCancel, ui::Icon::Question);
-        if (r == ui::Answer::Yes && aggiorna_record()) {
+        if (r == ui::Answer::Yes && codiceDelFuocoAccettato() && aggiorna_record()) {
             SaltaControlli = true;
             prepara_nuovo();
         } else if (r == ui::Answer::No) {

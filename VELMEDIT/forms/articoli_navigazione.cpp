@@ -30,7 +30,7 @@ void articoli::nuovo_Click()
         (ArticoloPresente == 0 || (GestioneVuotiAttiva == 1 && ArticoloPresente == 1 && DatiModificati)))
         AggiornaTabVuotiInUscita = 1;
     if (ArticoloPresente == 0) {
-        if (controlla_campi() && crea_record()) {
+        if (controlla_campi() && codiceDelFuocoAccettato() && crea_record()) {
             SaltaControlli = true;
             prepara_nuovo();
         }
@@ -38,7 +38,7 @@ void articoli::nuovo_Click()
         const ui::Answer r = ui::messageBox(QStringLiteral("I dati sono stati modificati.\r\nVuoi salvare ?"),
                                             kTitoloArticoli, ui::Buttons::YesNoCancel, ui::Icon::Question);
         if (r == ui::Answer::Yes) {
-            if (aggiorna_record()) {
+            if (codiceDelFuocoAccettato() && aggiorna_record()) {
                 SaltaControlli = true;
                 prepara_nuovo();
             }
@@ -79,8 +79,8 @@ bool articoli::salvaPrimaDiProseguire()
     // A stored article is rewritten; a new one under an accepted code is created as nuovo does, so
     // that no answer ever writes the form over another article.
     if (ArticoloPresente == 1)
-        return aggiorna_record();
-    return controlla_campi() && crea_record();
+        return codiceDelFuocoAccettato() && aggiorna_record();
+    return controlla_campi() && codiceDelFuocoAccettato() && crea_record();
 }
 
 void articoli::spostamento(bool avanti)

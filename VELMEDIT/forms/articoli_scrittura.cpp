@@ -84,6 +84,33 @@ bool articoli::controlla_campi()
     return true;
 }
 
+// Enter saves with the focus still in a field, before its leave has looked its code up (and a save
+// silences the leaves): the code is checked here as that leave checks it, and only an accepted one is
+// written. A refused code keeps its message and the focus.
+bool articoli::codiceDelFuocoAccettato()
+{
+    auto* c = qobject_cast<QLineEdit*>(focusWidget());
+    if (!c || !c->isEnabled())
+        return true;
+    if (c == codice_catvino)
+        return controlloCategoria();
+    if (c == codice_contenitore || c == codice_vuoto)
+        return controlloPseudoArticolo(c);
+    if (c == contriva_vend)
+        return controlloContrassegno();
+    if (c == codice_iva) {
+        if (!c->text().trimmed().isEmpty())
+            UltimoCodiceIva = c->text().trimmed();
+        return controlloCodiceIva();
+    }
+    if (c == contrpart_ric) {
+        if (!c->text().trimmed().isEmpty())
+            UltimaContropartita = c->text().trimmed();
+        return controlloContropartita();
+    }
+    return true;
+}
+
 void articoli::numeroNonValido(QLineEdit* campo)
 {
     avviso(QStringLiteral("Il valore \"") + campo->text() + QStringLiteral("\" del campo ") + campo->objectName() +
@@ -318,10 +345,10 @@ void articoli::listaPseudoArticoli(QLineEdit* campo)
     InviaTab();
 }
 
-void articoli::controlloCategoria()
+bool articoli::controlloCategoria()
 {
     if (codice_catvino->text().trimmed().isEmpty())
-        return;
+        return true;
     rec::Record c(type);
     const bool letto = leggiArticolo(codice_catvino->text(), c);
     const QString sotto = c.get(SottogruppoMerc);
@@ -348,17 +375,18 @@ void articoli::controlloCategoria()
             Articolo_Confezione->setEnabled(true);
             Contr_Su_Cont->setEnabled(true);
         }
-        return;
+        return true;
     }
     if (RicercaInCorso)
-        return;
+        return false;
     avviso(QStringLiteral("Categoria vino inesistente."), QStringLiteral("Categorie vino"));
     codice_catvino->clear();
     descr1_catvino->clear();
     descr2_catvino->clear();
+    return false;
 }
 
-void articoli::controlloPseudoArticolo(QLineEdit* campo)
+bool articoli::controlloPseudoArticolo(QLineEdit* campo)
 {
     const bool vuoto = campo == codice_vuoto;
     const auto descrivi = [&](const QString& d) {
@@ -369,41 +397,43 @@ void articoli::controlloPseudoArticolo(QLineEdit* campo)
     };
     if (campo->text().trimmed().isEmpty()) {
         descrivi(QString());
-        return;
+        return true;
     }
     rec::Record a(type);
     if (leggiArticolo(campo->text(), a) && a.get(GruppoMerc) == QLatin1String("TV") &&
         a.get(SottogruppoMerc) == QLatin1String("VUO")) {
         descrivi(testo(a.get(DescrArt)) + u' ' + testo(a.get(DescrArt2)));
-        return;
+        return true;
     }
     avviso(vuoto ? QStringLiteral("Codice vuoto inesistente.") : QStringLiteral("Codice contenitore inesistente."),
            vuoto ? QStringLiteral("Vuoti") : QStringLiteral("Contenitori"));
     campo->clear();
     descrivi(QString());
+    return false;
 }
 
-void articoli::controlloContrassegno()
+bool articoli::controlloContrassegno()
 {
     if (contriva_vend->text().trimmed().isEmpty()) {
         descr_contriva_vend->clear();
-        return;
+        return true;
     }
     Contr_Su_Cont->setEnabled(true);
     rec::Record a(type);
     if (leggiArticolo(contriva_vend->text(), a) && a.get(GruppoMerc) == QLatin1String("TV") &&
         a.get(SottogruppoMerc) == QLatin1String("CIV")) {
         descr_contriva_vend->setText(testo(a.get(DescrArt)) + u' ' + testo(a.get(DescrArt2)));
-        return;
+        return true;
     }
     avviso(QStringLiteral("Contrassegno IVA inesistente."), QStringLiteral("Contr.IVA"));
     contriva_vend->clear();
     descr_contriva_vend->clear();
     Contr_Su_Cont->setChecked(false);
     Contr_Su_Cont->setEnabled(false);
+    return false;
 }
 
-void articoli::controlloCodiceIva()
+bool articoli::controlloCodiceIva()
 {
     const QString titolo = QStringLiteral("Anagrafica articoli - Codice IVA");
     if (codice_iva->text().trimmed().isEmpty()) {
@@ -411,7 +441,7 @@ void articoli::controlloCodiceIva()
         codice_iva->setEnabled(true);
         codice_iva->setText(QStringLiteral("20"));
         rimettiFuoco(codice_iva);
-        return;
+        return false;
     }
     rec::Record ci(rec::RecCodIva::type);
     ci.set(rec::RecCodIva::CodTabella, u"CI ");
@@ -419,33 +449,35 @@ void articoli::controlloCodiceIva()
     try {
         valore = vb::Val(codice_iva->text());
     } catch (const std::overflow_error&) {
-        return;
+        return false;
     }
     testoCodiceIva(ci, vb::Format(valore, u"00"));
     if (host::LetturaEqRec32(HandleSessione, file::TABCOM, 1, ci.image(), 0) >= 0) {
         codice_iva->setText(vb::Format(valore, u"000"));
         descr_codiva->setText(testo(ci.get(rec::RecCodIva::DescrIva)));
-        return;
+        return true;
     }
     avviso(QStringLiteral("Codice IVA inesistente."), titolo);
     rimettiFuoco(codice_iva);
+    return false;
 }
 
-void articoli::controlloContropartita()
+bool articoli::controlloContropartita()
 {
     const QString titolo = QStringLiteral("Anagrafica articoli - Sottoconto");
     if (contrpart_ric->text().trimmed().isEmpty()) {
         avviso(QStringLiteral("Campo Obbligatorio."), titolo);
         descr_contrpart_ric->clear();
         rimettiFuoco(contrpart_ric);
-        return;
+        return false;
     }
     if (const auto descr = descrizioneConto(contrpart_ric->text())) {
         descr_contrpart_ric->setText(*descr);
-        return;
+        return true;
     }
     avviso(QStringLiteral("Sottoconto inesistente."), titolo);
     rimettiFuoco(contrpart_ric);
+    return false;
 }
 
 void articoli::uscitaGruppo()

@@ -1,6 +1,7 @@
 // The article editor's form offscreen on a small company: browsing, the display of each kind of
 // article with the fields its kind opens, and saves the record manager refuses.
 #include "VELMEDIT/forms/articoli.h"
+#include "VELMEDIT/forms/articoli_comune.h"
 
 #include "platform/host/FileHost.h"
 #include "platform/host/RecordManager.h"
@@ -11,8 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <QApplication>
 #include <QCheckBox>
+#include <QFocusEvent>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -93,10 +97,43 @@ protected:
         tasto("codice_articolo", Qt::Key_Tab);
     }
 
+    // The article as stored, or nullopt.
+    std::optional<rec::Record> archiviato(const QString& codice) const
+    {
+        rec::Record a(rec::RecAngart::type);
+        a.set(rec::RecAngart::CodArt, codice);
+        if (host::LetturaEqRec32(articoli_comune::HandleSessione, host::file::ANGART, 1, a.image(), 0) < 0)
+            return std::nullopt;
+        return a;
+    }
+    // A new article under codice with its mandatory fields filled, the focus left in descr2.
+    void nuovoCompleto(const QString& codice)
+    {
+        apri(codice);
+        scrivi("descr1", QStringLiteral("Bianco nuovo"));
+        scrivi("um_principale", QStringLiteral("BT"));
+        scrivi("codice_iva", QStringLiteral("20"));
+        scrivi("contrpart_ric", QStringLiteral("0102003"));
+        c("descr2")->setFocus(Qt::TabFocusReason);
+    }
+    // The boxes shown since the last call.
+    QStringList nuoveRighe()
+    {
+        const QStringList r = registro.lines().mid(letti_);
+        letti_ = registro.lines().size();
+        return r;
+    }
+    static QString box(const char* titolo, const char* testo)
+    {
+        return QStringLiteral("BOX\t") + QString::fromUtf8(titolo) + QStringLiteral("\texclamation\tOK\t") +
+               QString::fromUtf8(testo);
+    }
+
     testing::TempCompany azienda;
     ui::UiRecorder registro;
     ui::ScopedUi scope{registro};
     std::unique_ptr<articoli> form;
+    qsizetype letti_ = 0;
 };
 
 TEST_F(Form, BrowsingBothWaysStopsAtTheEnds)
@@ -222,6 +259,91 @@ TEST_F(Form, PreviousFromANewArticleNeverOverwritesAStoredOne)
     EXPECT_TRUE(registro.lines().isEmpty()) << registro.lines().join(u'\n').toStdString();
     EXPECT_EQ(t("codice_articolo").trimmed(), QStringLiteral("VUO02"));
     EXPECT_EQ(t("descr1"), QStringLiteral("Bottiglia 1 litro"));
+}
+
+TEST_F(Form, AFieldGivenTheFocusWhileABoxWasInFrontIsEnteredAndLeftWithItsCheck)
+{
+    const QString categoria = box("Categorie vino", "Categoria vino inesistente.");
+    const QString unita =
+        box("Anagrafica Articoli - Unità di misura secondaria", "L'Unità di misura principale è obbligatoria.");
+
+    // The empty unit left for the category while a box is in front: the window comes back to the
+    // category, which is entered then, and left with its check.
+    apri(QStringLiteral("NUOVO1"));
+    scrivi("descr1", QStringLiteral("Bianco nuovo"));
+    QLineEdit* cat = c("codice_catvino");
+    c("um_principale")->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(nuoveRighe(), QStringList());
+    cat->setText(QStringLiteral("XX"));
+    cat->setFocus(Qt::ActiveWindowFocusReason);
+    EXPECT_EQ(nuoveRighe(), QStringList{unita});
+    QTest::keyClick(cat, Qt::Key_Tab);
+    EXPECT_EQ(nuoveRighe(), QStringList{categoria});
+    EXPECT_EQ(cat->text(), QString());
+
+    // The category entered, a box in front and the window back to it: no leave, no new entry.
+    cat->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(cat, QStringLiteral("XX"));
+    QFocusEvent via(QEvent::FocusOut, Qt::ActiveWindowFocusReason), ritorno(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(cat, &via);
+    QApplication::sendEvent(cat, &ritorno);
+    EXPECT_EQ(nuoveRighe(), QStringList());
+    EXPECT_EQ(cat->text(), QStringLiteral("XX"));
+
+    // The window given back to another field (a mandatory one named by a box): the category left
+    // meanwhile is left first.
+    c("descr1")->setFocus(Qt::ActiveWindowFocusReason);
+    EXPECT_EQ(nuoveRighe(), QStringList{categoria});
+    EXPECT_EQ(cat->text(), QString());
+}
+
+TEST_F(Form, EnterStoresOnlyACodeTheFocusedFieldAccepts)
+{
+    ASSERT_TRUE(azienda.carica(R"({"type": "RecCodIva", "CodTabella": "CI ", "CodIvaTab": "22", "DescrIva": "Iva 22%"})"));
+    struct Caso {
+        const char* codice;
+        const char* campo;
+        const char* testo;
+        QString messaggio;  // empty: the article is stored
+        const char* iva;    // the stored VAT code
+    };
+    const Caso casi[] = {
+        {"NUOVO1", "codice_catvino", "XX", box("Categorie vino", "Categoria vino inesistente."), nullptr},
+        {"NUOVO2", "codice_iva", "99", box("Anagrafica articoli - Codice IVA", "Codice IVA inesistente."), nullptr},
+        {"NUOVO3", "codice_iva", "22", QString(), "022"},
+        {"NUOVO4", "codice_iva", "4", QString(), "004"},
+    };
+    for (const Caso& k : casi) {
+        SCOPED_TRACE(k.codice);
+        nuovoCompleto(QString::fromLatin1(k.codice));
+        nuoveRighe();
+        scrivi(k.campo, QString::fromLatin1(k.testo));
+        QTest::keyClick(c(k.campo), Qt::Key_Return);
+        const auto a = archiviato(QString::fromLatin1(k.codice));
+        if (!k.messaggio.isEmpty()) {
+            EXPECT_EQ(nuoveRighe(), QStringList{k.messaggio});
+            EXPECT_FALSE(a);
+            EXPECT_EQ(QApplication::focusWidget(), c<QWidget>(k.campo));
+            clicca("ripristina");
+            continue;
+        }
+        EXPECT_EQ(nuoveRighe(), QStringList());
+        ASSERT_TRUE(a);
+        EXPECT_EQ(a->get(rec::RecAngart::CodIvaArt), QString::fromLatin1(k.iva));
+        EXPECT_TRUE(on("codice_articolo"));
+    }
+
+    // A stored article, saved by Yes to the question of Enter.
+    apri(QStringLiteral("ROSSO0750"));
+    nuoveRighe();
+    registro.queueAnswer(ui::Answer::Yes);
+    scrivi("codice_catvino", QStringLiteral("XX"));
+    QTest::keyClick(c("codice_catvino"), Qt::Key_Return);
+    const QStringList righe = nuoveRighe();
+    ASSERT_EQ(righe.size(), 2) << righe.join(u'\n').toStdString();
+    EXPECT_EQ(righe.last(), box("Categorie vino", "Categoria vino inesistente."));
+    EXPECT_EQ(archiviato(QStringLiteral("ROSSO0750"))->get(rec::RecAngart::CodCategoria).trimmed(),
+              QStringLiteral("CAT001"));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The article editor's form offscreen on a small company: browsing, the display of each kind of
-// article with the fields its kind opens, and saves the record manager refuses.
+// article with the fields its kind opens, saves the record manager refuses, the fields' leave checks
+// around a box in front, and the code of the focused field checked before a save.
 #include "VELMEDIT/forms/articoli.h"
 #include "VELMEDIT/forms/articoli_comune.h"
 
@@ -20,6 +21,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 
@@ -131,7 +133,7 @@ protected:
 
     testing::TempCompany azienda;
     ui::UiRecorder registro;
-    ui::ScopedUi scope{registro};
+    std::optional<ui::ScopedUi> scope{std::in_place, registro};
     std::unique_ptr<articoli> form;
     qsizetype letti_ = 0;
 };
@@ -295,6 +297,62 @@ TEST_F(Form, AFieldGivenTheFocusWhileABoxWasInFrontIsEnteredAndLeftWithItsCheck)
     c("descr1")->setFocus(Qt::ActiveWindowFocusReason);
     EXPECT_EQ(nuoveRighe(), QStringList{categoria});
     EXPECT_EQ(cat->text(), QString());
+}
+
+// The same form with the real boxes: modal, taking the window's focus while they are in front.
+class FormConBox : public Form {
+protected:
+    void SetUp() override
+    {
+        scope.reset();
+        Form::SetUp();
+    }
+    // Closes with Enter the next quanti boxes as each shows, keeping their texts.
+    void chiudiBox(int quanti)
+    {
+        testing::quandoModale([this, quanti](QWidget* m) {
+            auto* box = qobject_cast<QMessageBox*>(m);
+            visti << (box ? box->text() : QStringLiteral("(no box)"));
+            QTest::keyClick(m, Qt::Key_Return);
+            if (quanti > 1)
+                chiudiBox(quanti - 1);
+        });
+    }
+    QStringList visti;
+};
+
+TEST_F(FormConBox, AFieldTakingTheFocusBehindABoxIsEnteredWhenTheWindowComesBack)
+{
+    apri(QStringLiteral("NUOVO1"));
+    scrivi("descr1", QStringLiteral("Bianco nuovo"));
+    QLineEdit* cat = c("codice_catvino");
+    // A click on the category leaves the empty unit, whose box takes the window meanwhile.
+    c("um_principale")->setFocus(Qt::TabFocusReason);
+    chiudiBox(1);
+    QTest::mouseClick(cat, Qt::LeftButton);
+    ASSERT_TRUE(testing::attiva(form.get()));
+    ASSERT_EQ(QApplication::focusWidget(), cat);
+    QTest::keyClicks(cat, QStringLiteral("XX"));
+    chiudiBox(1);
+    QTest::keyClick(cat, Qt::Key_Tab);
+    ASSERT_TRUE(testing::attiva(form.get()));
+    EXPECT_EQ(visti, (QStringList{QStringLiteral("L'Unità di misura principale è obbligatoria."),
+                                  QStringLiteral("Categoria vino inesistente.")}));
+    EXPECT_EQ(cat->text(), QString());
+
+    // Enter names the blank description in a box, which gives the window back to it: the category
+    // left behind the box is left with its check.
+    visti.clear();
+    c("descr1")->clear();
+    cat->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(cat, QStringLiteral("XX"));
+    chiudiBox(2);
+    QTest::keyClick(cat, Qt::Key_Return);
+    ASSERT_TRUE(testing::attiva(form.get()));
+    EXPECT_EQ(visti, (QStringList{QStringLiteral("descr1 - Campo obbligatorio."),
+                                  QStringLiteral("Categoria vino inesistente.")}));
+    EXPECT_EQ(cat->text(), QString());
+    EXPECT_EQ(form->focusWidget(), c<QWidget>("descr1"));
 }
 
 TEST_F(Form, EnterStoresOnlyACodeTheFocusedFieldAccepts)

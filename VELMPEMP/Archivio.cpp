@@ -5,6 +5,8 @@
 #include <QDate>
 #include <QDateTime>
 
+#include <limits>
+
 namespace cellarix::velmpemp {
 
 namespace {
@@ -181,8 +183,22 @@ void ArchivioVuoti::LeggiVuotiCliente(int32_t codcli, PosizioneCliente& p, Tabel
                 const int16_t slot = t.CercaVuoto(vuotoCorrente.leftJustified(13, u' '));
                 if (slot == 0)
                     break;
+                // The held empties go into a 32-bit field: a balance past it is told and not written.
+                int64_t inCarico = 0;
+                if (__builtin_sub_overflow(t.TotaleConsegnatiVuoto[slot], t.TotaleResiVuoto[slot], &inCarico) ||
+                    inCarico < std::numeric_limits<int32_t>::min() || inCarico > std::numeric_limits<int32_t>::max()) {
+                    const double valore = double(t.TotaleConsegnatiVuoto[slot]) - double(t.TotaleResiVuoto[slot]);
+                    ui::beep();
+                    ui::messageBox(QStringLiteral("I Vuoti in carico del Cliente ") + codice + QStringLiteral(" per il Vuoto ") +
+                                       vuotoCorrente + QStringLiteral(" non sono stati ricostruiti: il valore ") +
+                                       QString::number(valore, 'f', 0) +
+                                       QStringLiteral(" non entra nel campo \"vuoti in carico\", che va da -2147483648 a "
+                                                      "2147483647. Il valore memorizzato è rimasto invariato."),
+                                   QStringLiteral("Attenzione!"), ui::Buttons::OK, ui::Icon::Exclamation);
+                    break;
+                }
                 db_.beginTrans();
-                riga.VuotiInCarico = t.TotaleConsegnatiVuoto[slot] - t.TotaleResiVuoto[slot];
+                riga.VuotiInCarico = int32_t(inCarico);
                 db_.execute(QStringLiteral("Update posvuotivuo set [vuoti in carico] = ? where [codcli]=? and [codvuoto]=?"),
                             {riga.VuotiInCarico, codice, vuotoCorrente});
                 db_.commitTrans();
@@ -201,7 +217,7 @@ void ArchivioVuoti::LeggiVuotiCliente(int32_t codcli, PosizioneCliente& p, Tabel
             default:
                 riga.VuotiInCarico = intero(posvuotivuo_->value(QStringLiteral("vuoti in carico")));
                 riga.VuotiResi = intero(posvuotivuo_->value(QStringLiteral("vuoti resi")));
-                riga.NuovoSaldo = riga.VuotiInCarico - riga.VuotiResi;
+                riga.NuovoSaldo = int64_t(riga.VuotiInCarico) - riga.VuotiResi;
                 if (riga.VuotiInCarico != 0 || riga.VuotiResi != 0)
                     flag = 0;
                 break;

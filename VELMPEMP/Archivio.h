@@ -22,7 +22,7 @@ struct RigaTabVuoti {
     double PrezzoVendita = 0;
     int32_t VuotiInCarico = 0;
     int32_t VuotiResi = 0;
-    int32_t NuovoSaldo = 0;
+    int64_t NuovoSaldo = 0;  // the difference of two 32-bit counts
     QString codice() const { return CodiceDescrizione.section(u'|', 0, 0).trimmed(); }
 };
 
@@ -32,8 +32,8 @@ struct TabelleVuoti {
     std::array<QString, kMaxVuoti + 1> CodiciVuoti;
     int16_t NumVuoti = 0;
     QList<RigaTabVuoti> TabVuoti;
-    std::array<int32_t, kMaxVuoti + 1> TotaleConsegnatiVuoto{};
-    std::array<int32_t, kMaxVuoti + 1> TotaleResiVuoto{};
+    std::array<int64_t, kMaxVuoti + 1> TotaleConsegnatiVuoto{};
+    std::array<int64_t, kMaxVuoti + 1> TotaleResiVuoto{};
     std::array<double, kMaxVuoti + 1> TotaleValoreVuoto{};
 
     // The slot of the code (13 characters, exact), 0 when none.

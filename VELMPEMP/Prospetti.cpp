@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 namespace cellarix::velmpemp {
 
@@ -64,9 +65,14 @@ double val(const QString& testo)
     }
 }
 
-int32_t somma(int32_t totale, double q)
+// Each sum rounded to the nearest whole number, halves to even, in 64 bits; past them it is held at
+// their end, which no column or field holds.
+int64_t somma(int64_t totale, double q)
 {
-    return int32_t(std::nearbyint(double(totale) + q));
+    const double s = std::nearbyint(double(totale) + q);
+    if (s >= -0x1p63 && s < 0x1p63)
+        return int64_t(s);
+    return s < 0 ? std::numeric_limits<int64_t>::min() : std::numeric_limits<int64_t>::max();
 }
 
 void info(const QString& testo)
@@ -505,7 +511,7 @@ void Prospetti::scansioneMovimenti()
     if (host::SpGetErcode() != host::ErcodeFineLettura)
         info(u"Errore "_s + vb::Str(host::SpGetErcode()) + u" nel ciclo di lettura dei movimenti di magazzino"_s);
 
-    int32_t consegnati = 0, resi = 0;
+    int64_t consegnati = 0, resi = 0;
     double totaleValore = 0;
     int16_t slot = 0;
     QByteArray vuotoCorrente;  // VuotoCorrente's bytes, compared with each movement's
@@ -645,10 +651,10 @@ void Prospetti::rigaCliente(int32_t cliente)
            a.mid(80, 25) + u' ' + a.mid(105, 2));
 }
 
-void Prospetti::StampaTotPerVuoto(int32_t& consegnati, int32_t& resi, double& valoreTot, const QString& codice)
+void Prospetti::StampaTotPerVuoto(int64_t& consegnati, int64_t& resi, double& valoreTot, const QString& codice)
 {
     const bool ricostruzione = sel_.tstampa == Ricostruzione;
-    const int32_t saldo = consegnati - resi;
+    const double saldo = double(consegnati) - double(resi);
     QString riga;
     if (!ricostruzione) {
         separatore();
@@ -681,7 +687,8 @@ void Prospetti::scansioneClienti()
     const Elaborazione elaborazione = Elaborazione(sel_.tstampa);
     const QString filtroVuoto = sel_.codice_vuoto.trimmed();
     const double aCliente = val(sel_.TClFi);
-    std::array<int32_t, 4> TotaliSituazione{};
+    // Sums of 32-bit counts, one a customer: 64 bits hold any number of customers.
+    std::array<int64_t, 4> TotaliSituazione{};
 
     primoCliente();
     QString risposta = LeggiCliFor(codice6(int32_t(val(sel_.TClIn))));

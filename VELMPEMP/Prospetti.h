@@ -89,7 +89,7 @@ private:
     void mostra(const QString& testo, bool subito = false);
 
     void scansioneMovimenti();
-    void StampaTotPerVuoto(int32_t& consegnati, int32_t& resi, double& valore, const QString& codice);
+    void StampaTotPerVuoto(int64_t& consegnati, int64_t& resi, double& valore, const QString& codice);
     void rigaCliente(int32_t cliente);
     void scansioneClienti();
     bool primoCliente();

@@ -83,6 +83,12 @@ QString litri(double l)
     return colonna(vb::StrSingle(float(l)), 2, 12, 3);
 }
 
+// A count as Str writes a number, with every digit.
+QString testoConteggio(int64_t n)
+{
+    return n < 0 ? QString::number(n) : u' ' + QString::number(n);
+}
+
 }  // namespace
 
 QString Numero(double v)
@@ -710,14 +716,17 @@ double Regimb::stampaVoce(const Selezioni& s, const rec::Record& mov, int16_t fo
         if (OkArtVendita != 0) {
             litriImbottigliati = float(Q);
             imbottigliati = &colonnaLitri(litriImbottigliati);
-            if (formato > 0)
-                BottiglieFormato[formato] += OkArtVendita == 1
-                                                 ? int32_t(valore(bottiglieScritte().vista().trimmed()))
-                                                 : int32_t(mov.get(M::ColliMov));
+            if (formato > 0 &&
+                !contaBottiglie(formato,
+                                OkArtVendita == 1 ? std::trunc(valore(bottiglieScritte().vista().trimmed()))
+                                                  : double(mov.get(M::ColliMov)),
+                                mov))
+                return Q;
         } else if (formato > 0) {
             litriImbottigliati = float(Q * capacita(formato));
             imbottigliati = &colonnaLitri(litriImbottigliati);
-            BottiglieFormato[formato] += int32_t(std::lround(Q));
+            if (!contaBottiglie(formato, std::round(Q), mov))
+                return Q;
         }
     }
     if (!commento && TpCaus == QLatin1String("2") && qta != 0 && formato > 0) {
@@ -784,6 +793,15 @@ double Regimb::stampaVoce(const Selezioni& s, const rec::Record& mov, int16_t fo
                     codaSotto(b.primo, b.ultimo, w));
     }
     return Q;
+}
+
+bool Regimb::contaBottiglie(int16_t formato, double bottiglie, const rec::Record& mov)
+{
+    int64_t& totale = BottiglieFormato[formato];
+    const double prima = double(totale);
+    if (registri::SommaConteggio(totale, bottiglie)) [[likely]]
+        return true;
+    return capienza.nonEntra(prima + bottiglie, {u"Totale Carico", 18}, [&] { return registri::NomeMovimento(mov); });
 }
 
 // The run's unit holds the store's write lock, and a mark that cannot be written leaves the run
@@ -894,7 +912,7 @@ void Regimb::StampaTotaliFormati(const Selezioni& s)
                            ui::Buttons::OK, ui::Icon::Information);
             continue;
         }
-        const int32_t B = BottiglieFormato.value(l);
+        const int64_t B = BottiglieFormato.value(l);
         if (tabelle.CapFormati[l - 1] != 100) {
             double P = 0;
             if (stato == host::ErcodeFatto && opzioni.RiStampa == QLatin1String("NO"))
@@ -903,8 +921,8 @@ void Regimb::StampaTotaliFormati(const Selezioni& s)
             QString l = colonna(codice, 0, 13) + u'|' + colonna(articolo_.get(A::DescrArt), 0, 36) + u'|' +
                         colonna(DepositoCorrente, 0, 4) + u'|';
             const std::tuple<QStringView, QString, double> colonne[] = {{u"Saldo Precedente", vb::Str(P), P},
-                                                                         {u"Totale Carico", vb::Str(B), double(B)},
-                                                                         {u"Saldo Attuale", vb::Str(P + B), P + B}};
+                                                                         {u"Totale Carico", testoConteggio(B), double(B)},
+                                                                         {u"Saldo Attuale", vb::Str(P + double(B)), P + double(B)}};
             for (const auto& [nome, testo, valore] : colonne) {
                 const QString fatta = colonna(testo, 1, 18);
                 if (!capienza.stampa(fatta, valore, {nome, 18}, [&] {
@@ -916,12 +934,19 @@ void Regimb::StampaTotaliFormati(const Selezioni& s)
             }
             pagina.scrivi(l + colonna(QString(), 2, 18, 3) + u'|');
         }
+        // The bottles a definitive print posts must fit the movement's quantity: cut, they would be
+        // stored as another number. A test print says so as well.
+        if (B != 0 && !capienza.memorizza(QString::number(B), double(B), {u"quantità del movimento 261", 15, true}, [&] {
+                return QStringLiteral("Il formato ") + codice.trimmed() + QStringLiteral(", deposito ") +
+                       DepositoCorrente;
+            }))
+            return;
         if (s.definitiva() && B != 0)
             posta(l, B);
     }
 }
 
-void Regimb::posta(int l, int32_t B)
+void Regimb::posta(int l, int64_t B)
 {
     const QString codice = tabelle.CodFormati[l - 1];
     const auto rifiuta = [&](const QString& testo) {
@@ -939,7 +964,7 @@ void Regimb::posta(int l, int32_t B)
     metti(24, 3, QStringLiteral("261"));
     metti(27, 6, QStringLiteral("999999"));
     metti(33, 1, QStringLiteral("I"));
-    metti(34, 15, Numero(B));
+    metti(34, 15, QString::number(B));
     metti(49, 15, QStringLiteral("0"));
     metti(64, 1, QStringLiteral("1"));
     metti(65, 6, QStringLiteral("000000"));

@@ -86,7 +86,8 @@ public:
     registri::Consultazioni consultazioni;
     bool unitaAperta = false;
     QString TitoliFormati;                 // the format column titles (heading element 0)
-    QList<int32_t> BottiglieFormato;       // 1-based, per format number
+    // 1-based, per format number; a total past 64 bits is held at its end of the range, told once.
+    QList<int64_t> BottiglieFormato;
     registri::PaginaRegistro pagina;       // heading elements 1 to 10
     registri::ListaOrdinata OrdMovMag;
     // A test print, and a definitive one holding the store, keeps each collected movement as its
@@ -170,7 +171,9 @@ private:
     // What follows the description column of a line beneath an entry, closed as every line is.
     const QString& codaSotto(int primo, int ultimo, int larghezza);
     void scriviSotto(QStringView testo, const QString& coda);
-    void posta(int l, int32_t bottiglie);
+    // The bottles of a line added to its format's total; false when a definitive print must stop.
+    bool contaBottiglie(int16_t formato, double bottiglie, const rec::Record& mov);
+    void posta(int l, int64_t bottiglie);
 
     rec::Record articolo_;
     AzioniForm form_;

@@ -16,6 +16,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 
@@ -63,16 +65,11 @@ std::optional<int32_t> intero(double q)
     }
 }
 
-int32_t arrotonda(double q)
-{
-    return intero(q).value_or(0);
-}
-
 // The stamps a movement's quantity stands for, by the article's free fields.
-int32_t contrassegni(double quantita, const rec::Record& articolo)
+double contrassegni(double quantita, const rec::Record& articolo)
 {
-    return arrotonda(registri::CalcolaQtaConfezioni(quantita, articolo.get(A::ArtConfezione),
-                                                    articolo.get(A::ContrSuCont), articolo.get(A::PezziConfezione)));
+    return std::nearbyint(registri::CalcolaQtaConfezioni(quantita, articolo.get(A::ArtConfezione),
+                                                         articolo.get(A::ContrSuCont), articolo.get(A::PezziConfezione)));
 }
 
 double esistenza(const rec::Record& c)
@@ -248,7 +245,7 @@ bool Regtap::CalcolaEsistenzaArticoli()
             return true;
         }
         const double x = stato == host::ErcodeFatto ? esistenza(c) : 0;
-        QtaCarico[n] += contrassegni(x, a);
+        registri::SommaConteggio(QtaCarico[n], contrassegni(x, a));
     }
     return true;
 }
@@ -311,9 +308,9 @@ double Regtap::Articolo::pezzi(double quantita) const
     return registri::CalcolaQtaConfezioni(quantita, liber7, liber8, liber14);
 }
 
-int32_t Regtap::Articolo::contrassegni(double quantita) const
+double Regtap::Articolo::contrassegni(double quantita) const
 {
-    return arrotonda(pezzi(quantita));
+    return std::nearbyint(pezzi(quantita));
 }
 
 void Regtap::verificaLetti()
@@ -505,11 +502,11 @@ void Regtap::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
             const bool storno = mov.bytes(M::StornoMov) == "1";
             if (verifica && tipo == u'N') {
                 const QString t = storno ? scambia(TpCaus) : TpCaus;
-                const int32_t q = art->contrassegni(quantita);
+                const double q = art->contrassegni(quantita);
                 if (t == QLatin1String("1"))
-                    QtaScarico[n] += q;
+                    registri::SommaConteggio(QtaScarico[n], q);
                 else if (t == QLatin1String("2"))
-                    QtaScarico[n] -= q;
+                    registri::SommaConteggio(QtaScarico[n], -q);
                 return;
             }
             const double data = registri::numeroCampo(mov.bytes(M::DataReg));
@@ -521,11 +518,8 @@ void Regtap::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
                     immagini.aggiungi(mov.image());
             } else if (tipo == u'C') {
                 const QString t = storno ? scambia(TpCaus) : TpCaus;
-                const int32_t q = art->contrassegni(quantita);
-                if (t == QLatin1String("1"))
-                    QtaCaricoSucc[n] += q;
-                else
-                    QtaScaricoSucc[n] += q;
+                registri::SommaConteggio(t == QLatin1String("1") ? QtaCaricoSucc[n] : QtaScaricoSucc[n],
+                                         art->contrassegni(quantita));
             }
         };
         const auto esamina = [&] {
@@ -616,10 +610,11 @@ void Regtap::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
             const QString* scarico = &vuoto;
             // A line's stamps and its deposit's totals are whole numbers of the register: a count
             // beyond them would print and add up as another number.
-            const auto conta = [&](const QString& fatta, int32_t& totale, QStringView colonna) {
+            const auto conta = [&](const QString& fatta, int64_t& totale, QStringView colonna) {
                 const bool stelle = !pezziInteri || (!s.Solo_Riepilogo && fatta.startsWith(u'*'));
-                int32_t somma = 0;
-                const bool sommata = !__builtin_add_overflow(totale, q, &somma);
+                const int64_t somma = totale + q;
+                const bool sommata = somma >= std::numeric_limits<int32_t>::min() &&
+                                     somma <= std::numeric_limits<int32_t>::max();
                 if (sommata)
                     totale = somma;
                 if (!stelle && sommata) [[likely]]
@@ -635,6 +630,7 @@ void Regtap::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
             if (quantita != 0 && causale.tipo == 1) {
                 carico = &colonnaQuantita(q);
                 entra = conta(*carico, QtaCarico[n], u"Carico");
+                // A line's count has 32 bits: the sums of them in 64 cannot pass their range.
                 if (art->tv)
                     QtaCaricoContr[n] += q;
             } else if (quantita != 0 && causale.tipo == 2) {
@@ -834,16 +830,29 @@ void Regtap::StampaTotaliTappi(const Selezioni& s)
                    (acquisto ? vuoti : valori) + u'|';
         }
         pagina.scrivi(riga);
+        if (verifica)
+            continue;
+        // The stamps a definitive print posts must fit the movement's quantity: cut, they would be
+        // stored as another number. A test print says so as well.
+        const std::pair<const char*, int64_t> postati[] = {{"261", QtaCarico[m] - QtaCaricoContr[m]},
+                                                           {"262", QtaScarico[m] - QtaScaricoContr[m]}};
+        for (const auto& [causale, q] : postati) {
+            const QString nome = QStringLiteral("quantità del movimento ") + QLatin1String(causale);
+            if (q != 0 && !capienza.memorizza(vb::Str(double(q)).trimmed(), double(q), {nome, 15, true}, [&] {
+                    return QStringLiteral("Il contrassegno ") + codice.trimmed() + QStringLiteral(", deposito ") +
+                           DepositoCorrente;
+                }))
+                return;
+        }
         if (s.Tstampa == 1) {
-            if (QtaCarico[m] != QtaCaricoContr[m])
-                registra(QStringLiteral("261"), QtaCarico[m] - QtaCaricoContr[m], a);
-            if (QtaScarico[m] != QtaScaricoContr[m])
-                registra(QStringLiteral("262"), QtaScarico[m] - QtaScaricoContr[m], a);
+            for (const auto& [causale, q] : postati)
+                if (q != 0)
+                    registra(QLatin1String(causale), q, a);
         }
     }
 }
 
-void Regtap::registra(const QString& causale, int32_t quantita, const rec::Record& a)
+void Regtap::registra(const QString& causale, int64_t quantita, const rec::Record& a)
 {
     namespace R = rec::RecRMov;
     rec::Record r(R::type);
@@ -859,7 +868,7 @@ void Regtap::registra(const QString& causale, int32_t quantita, const rec::Recor
     r.set(R::CodCausale, causale);
     r.set(R::NumDoc, u"999999");
     r.set(R::tipodoc, u"T");
-    r.set(R::QtaMov, vb::Str(quantita).trimmed());
+    r.set(R::QtaMov, vb::Str(double(quantita)).trimmed());
     r.set(R::ValoreMov, u"0");
     r.set(R::IndClFo, u"1");
     r.set(R::codclfo, u"000000");

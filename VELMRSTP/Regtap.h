@@ -75,7 +75,8 @@ public:
     // The stamp table: 13-character code, kind "A"/"V", a blank, the 2-character VAT code.
     int16_t PConIva = 0;
     QStringList ConIva;
-    std::array<int32_t, kMaxContrassegni> QtaCarico{}, QtaScarico{}, QtaCaricoContr{}, QtaScaricoContr{},
+    // Counts of stamps, added in 64 bits; a total past them is held at its end, which no column holds.
+    std::array<int64_t, kMaxContrassegni> QtaCarico{}, QtaScarico{}, QtaCaricoContr{}, QtaScaricoContr{},
         QtaCaricoSucc{}, QtaScaricoSucc{};
 
     int32_t PMovMag = 0;
@@ -131,7 +132,8 @@ private:
         // The stamps a quantity of it stands for, and the same as a whole number of the register
         // (0 beyond them).
         double pezzi(double quantita) const;
-        int32_t contrassegni(double quantita) const;
+        // The stamps a quantity stands for: its pieces rounded to a whole number, halves to even.
+        double contrassegni(double quantita) const;
     };
     // The article of that code (a CodArt field's bytes); nullptr when there is none.
     const Articolo* articolo(QByteArrayView codice);
@@ -149,7 +151,7 @@ private:
     void marca(const rec::Record& mov, qsizetype immagine);
     // Writes the kept marks in the store's order (mov is where each movement is read).
     void scriviMarche(rec::Record& mov);
-    void registra(const QString& causale, int32_t quantita, const rec::Record& contrassegno);
+    void registra(const QString& causale, int64_t quantita, const rec::Record& contrassegno);
     void testataRegistro(const Selezioni& s);
 
     quint64 generazione_ = 0;

@@ -2,6 +2,8 @@
 
 #include "platform/ui/Ui.h"
 
+#include <limits>
+
 namespace cellarix::registri {
 
 namespace {
@@ -9,6 +11,18 @@ namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 
 }  // namespace
+
+bool SommaConteggio(int64_t& totale, double conteggio)
+{
+    constexpr double kLimite = 0x1p63;
+    int64_t somma = 0;
+    if (conteggio >= -kLimite && conteggio < kLimite && !__builtin_add_overflow(totale, int64_t(conteggio), &somma)) {
+        totale = somma;
+        return true;
+    }
+    totale = conteggio < 0 ? std::numeric_limits<int64_t>::min() : std::numeric_limits<int64_t>::max();
+    return false;
+}
 
 void Capienza::inizia(bool definitiva, const QString& titolo)
 {

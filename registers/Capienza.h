@@ -19,6 +19,11 @@ struct Colonna {
     bool campo = false;
 };
 
+// conteggio, a whole count, added to totale in 64 bits. False when it is no whole number of that
+// range or the sum would pass it: totale is then held at the range's end on its side, too wide for
+// any column.
+bool SommaConteggio(int64_t& totale, double conteggio);
+
 class Capienza {
 public:
     // At the start of a run's print: definitiva, whether what does not fit stops it and stores nothing;

@@ -234,6 +234,50 @@ TEST_F(Programma, RebuildWritesHeldEmptiesAndResetClearsTheRange)
               uR"({"codcli":"000015","codvuoto":"CASSA","vuoti in carico":-2,"vuoti resi":2,"progressivo resi":2})"_s);
 }
 
+// Counts of empties add up in 64 bits: the total of one empty over its customers shows what they
+// hold together, and held empties rebuilt past the 32-bit field are told and not written.
+TEST_F(Programma, CountsOfEmptiesAddUpPast32Bits)
+{
+    creaDb();
+    {
+        auto d = db::Database::open(PercorsoDbVuoti());
+        d->execute(u"UPDATE posvuotivuo SET [vuoti in carico] = 2000000000 WHERE [codvuoto] = 'BT'"_s);
+    }
+    const QStringList bt = suFile(1, {u"set codice_vuoto BT"_s, u"key codice_vuoto Tab"_s, u"set TClFi 999999"_s});
+    EXPECT_TRUE(bt.contains(u"|      |                                        |             |                         "
+                            u"TOTALE|      4E+09|          4|      4E+09|"_s))
+        << bt.join(u'\n').toStdString();
+
+    // 000014's two deliveries of one and a half billion bottles, beside its 7.
+    const QString movimento =
+        uR"({"type": "RecMovmag", "CodDep": "000", "ProgrMov": "%1", "CodArt": "BT", "DataReg": "20240206", "DataDocMov": "20240206", "TipoDocMov": "B", "NumDoc": "%1", "RigaMov": "00001", "StornoMov": "0", "CodCausale": "VEN", "IndClFo": "1", "CodClFo": 14, "DescrMov2": "", "QtaMov": 1500000000, "ValoreMov": 1})"_s;
+    QString errore;
+    ASSERT_TRUE(azienda.carica((movimento.arg(u"000901"_s) + u'\n' + movimento.arg(u"000902"_s)).toUtf8(), &errore))
+        << errore.toStdString();
+    const QString file = QDir(azienda.root()).filePath(u"ricostruzione.txt"_s);
+    const auto e = esegui(QStringList{u"option tstampa 4"_s} + kPeriodo2024 +
+                          QStringList{u"option dstampa 2"_s, u"savefile "_s + file, u"answer Yes"_s, u"answer Yes"_s,
+                                      u"click CmdOK"_s, u"close"_s});
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString();
+    EXPECT_EQ(e.log.filter(u"non sono stati ricostruiti"_s),
+              QStringList{box(u"Attenzione!"_s, u"exclamation"_s,
+                              u"I Vuoti in carico del Cliente 000014 per il Vuoto BT non sono stati ricostruiti: il "
+                              u"valore 3000000007 non entra nel campo \"vuoti in carico\", che va da -2147483648 a "
+                              u"2147483647. Il valore memorizzato è rimasto invariato."_s)})
+        << e.log.join(u'\n').toStdString();
+    const QStringList posizioni = tabella(u"posvuotivuo"_s);
+    EXPECT_TRUE(posizioni.contains(
+        uR"({"codcli":"000014","codvuoto":"BT","vuoti in carico":0,"vuoti resi":0,"progressivo resi":0})"_s))
+        << posizioni.join(u'\n').toStdString();
+    EXPECT_TRUE(posizioni.contains(
+        uR"({"codcli":"000012","codvuoto":"BT","vuoti in carico":4,"vuoti resi":4,"progressivo resi":9})"_s))
+        << posizioni.join(u'\n').toStdString();
+    const QStringList stampa = Scritto(file);
+    EXPECT_TRUE(stampa.contains(u"|                                                         |Totale  BT           |   3E+09|"
+                                u"    3E+09|        0|    3E+09|       5,50|"_s))
+        << stampa.join(u'\n').toStdString();
+}
+
 TEST_F(Programma, UpdatingTheListCreatesTheMissingPositions)
 {
     creaDb();

@@ -420,6 +420,132 @@ TEST_F(Programma, AValueItsColumnCannotHoldStopsTheDefinitivePrintAndIsToldByThe
     }
 }
 
+// The summary line of a format in a printout; empty when none.
+QString rigaRiepilogo(const QStringList& stampa, const char* formato)
+{
+    for (const QString& r : stampa)
+        if (r.startsWith(QLatin1String(formato)) && r.contains(QLatin1String("|001 |")))
+            return r;
+    return QString();
+}
+
+// The bottles of a format add up past 32 bits: 21,500 lines of 99,999 bottles print and post their
+// true total, and nothing is said.
+TEST_F(Programma, TheBottlesOfAFormatAddUpPast32Bits)
+{
+    QByteArray dati;
+    for (int i = 0; i < 21500; ++i)
+        dati += QStringLiteral(
+                     R"({"type":"RecMovmag","CodDep":"001","ProgrMov":"000000","CodArt":"VR075","DataReg":"20160121","DataDocMov":"20160121","TipoDocMov":"I","NumDoc":"%1","RigaMov":"00030","StornoMov":"0","CodCausale":"245","QtaMov":99999,"DescrMov":"Rosso della Casa 0,75"})")
+                     .arg(300000 + i)
+                     .toUtf8() +
+                 '\n';
+    QString errore;
+    ASSERT_TRUE(azienda->carica(dati, &errore)) << errore.toStdString();
+    // 920 bottles of the fixture's own, on a previous balance of 600.
+    const QString totali = QStringLiteral("|        2149979420|        2149980020|");
+
+    const QString file = percorso(QStringLiteral("registro.txt"));
+    const EsitoProgramma p = esegui(gennaio() << QStringLiteral("option dstampa 2") << QStringLiteral("savefile ") + file
+                                              << QStringLiteral("answer Yes") << QStringLiteral("click CmdOK")
+                                              << QStringLiteral("close"));
+    ASSERT_EQ(p.stato, 0) << p.log.join(u'\n').toStdString() << p.errori.toStdString();
+    EXPECT_EQ(p.log.filter(QStringLiteral("non può essere")), QStringList());
+    EXPECT_EQ(p.log.last(), box(kTitolo, "information", "OK", QStringLiteral("Elaborazione terminata")));
+    const QString riga = rigaRiepilogo(righe(file), "F075");
+    EXPECT_TRUE(riga.contains(totali)) << riga.toStdString();
+
+    const QString definitivo = percorso(QStringLiteral("definitivo.txt"));
+    const EsitoProgramma d = esegui(definitiva(definitivo));
+    ASSERT_EQ(d.stato, 0) << d.log.join(u'\n').toStdString() << d.errori.toStdString();
+    EXPECT_EQ(d.log.last(), box(kTitolo, "information", "OK", QStringLiteral("Elaborazione terminata")));
+    EXPECT_TRUE(rigaRiepilogo(righe(definitivo), "F075").contains(totali));
+    QMap<QString, double> postati;
+    for (const QJsonObject& m : dump(8))
+        if (m.value(QLatin1String("CodCausale")).toString() == QLatin1String("261"))
+            postati.insert(m.value(QLatin1String("CodArt")).toString(), m.value(QLatin1String("QtaMov")).toDouble());
+    EXPECT_EQ(postati, (QMap<QString, double>{{QStringLiteral("F075"), 2149979420.0}, {QStringLiteral("F100"), 20},
+                                              {QStringLiteral("F150"), 120}}));
+}
+
+// A format's bottles that its posting, its summary column or 64 bits cannot hold, each line's below
+// the movements' limit (reached in the summary alone, which checks no line): the definitive print
+// stores nothing and ends saying which format or movement and why; the test print says the same and
+// prints on.
+TEST_F(Programma, BottlesAFormatCannotHoldStopTheDefinitivePrintAndAreToldByTheTestPrint)
+{
+    const QString movimento = QStringLiteral(
+        R"({"type":"RecMovmag","CodDep":"001","ProgrMov":"000000","CodArt":"%1","DataReg":"20160121","DataDocMov":"20160121","TipoDocMov":"I","NumDoc":"%2","RigaMov":"00031","StornoMov":"0","CodCausale":"245","QtaMov":%3,"DescrMov":"Enorme"})");
+    struct Caso {
+        const char* nome;
+        const char* articolo;
+        const char* quantita;
+        int righe;
+        QString inizio;  // the box names the format or movement...
+        QString fine;    // ...and the field or column
+        const char* formato;  // the format whose summary line shows stars, when it has one
+    };
+    const Caso casi[] = {
+        {"the posting", "VR100", "999999999999980", 1,
+         QStringLiteral("Il formato F100, deposito 001: il valore 1000000000000000 non può essere memorizzato"),
+         QStringLiteral(": non entra nei 15 caratteri del campo \"quantità del movimento 261\"."), nullptr},
+        {"the summary's column", "VR075", "999999999999999", 1001,
+         QStringLiteral("Il formato F075, deposito 001: il valore 1000999999999999"),
+         QStringLiteral(" non può essere stampato: non entra nei 18 caratteri della colonna \"Totale Carico\"."), "F075"},
+        // 480 bottles before them, then the 9,224th passes 64 bits.
+        {"64 bits", "VR075", "999999999999999", 9300,
+         QStringLiteral("Il movimento doc. n. 309223/I del 21/01/2016, articolo VR075, deposito 001: il valore 92239999999999"),
+         QStringLiteral(" non può essere stampato: non entra nei 18 caratteri della colonna \"Totale Carico\"."), "F075"},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        azienda.reset();
+        azienda = std::make_unique<prova::AziendaImbottigliamento>();
+        QByteArray dati;
+        for (int i = 0; i < c.righe; ++i)
+            dati += movimento.arg(QLatin1String(c.articolo)).arg(300000 + i).arg(QLatin1String(c.quantita)).toUtf8() + '\n';
+        QString errore;
+        ASSERT_TRUE(azienda->carica(dati, &errore)) << errore.toStdString();
+        const auto archivi = [&] { return QList{dump(8), dump(4), dump(14)}; };
+        const QList<QList<QJsonObject>> prima = archivi();
+
+        const QString definitivo = percorso(QStringLiteral("definitivo.txt"));
+        QStringList script = definitiva(definitivo);
+        script.insert(2, QStringLiteral("check Solo_Riepilogo 1"));
+        script.insert(script.indexOf(QStringLiteral("click CmdOK")), QStringLiteral("answer Yes"));
+        const EsitoProgramma e = esegui(script);
+        ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+        ASSERT_FALSE(e.log.isEmpty());
+        const QString ultimo = e.log.last();
+        EXPECT_TRUE(ultimo.startsWith(box(kTitolo, "information", "OK", c.inizio))) << e.log.join(u'\n').toStdString();
+        EXPECT_TRUE(ultimo.contains(c.fine + QStringLiteral("\\nLa stampa definitiva non è stata registrata")))
+            << ultimo.toStdString();
+        EXPECT_EQ(e.log.filter(QStringLiteral("non può essere")).size(), 1) << e.log.join(u'\n').toStdString();
+        EXPECT_EQ(e.log.filter(QStringLiteral("Elaborazione terminata")), QStringList()) << e.log.join(u'\n').toStdString();
+        EXPECT_FALSE(QFileInfo::exists(definitivo));
+        EXPECT_TRUE(archivi() == prima) << "the refused print stored nothing";
+
+        const QString file = percorso(QStringLiteral("registro.txt"));
+        const EsitoProgramma p = esegui(gennaio() << QStringLiteral("check Solo_Riepilogo 1")
+                                                  << QStringLiteral("option dstampa 2") << QStringLiteral("savefile ") + file
+                                                  << QStringLiteral("answer Yes") << QStringLiteral("click CmdOK")
+                                                  << QStringLiteral("close"));
+        ASSERT_EQ(p.stato, 0) << p.log.join(u'\n').toStdString() << p.errori.toStdString();
+        const QStringList detti = p.log.filter(QStringLiteral("non può essere"));
+        ASSERT_EQ(detti.size(), 1) << p.log.join(u'\n').toStdString();
+        EXPECT_TRUE(detti[0].startsWith(box(kTitolo, "information", "OK", c.inizio))) << detti[0].toStdString();
+        EXPECT_TRUE(detti[0].endsWith(c.fine)) << detti[0].toStdString();
+        EXPECT_EQ(p.log.last(), box(kTitolo, "information", "OK", QStringLiteral("Elaborazione terminata")));
+        const QStringList stampa = righe(file);
+        EXPECT_TRUE(rigaRiepilogo(stampa, "F150").contains(QLatin1String("|               120|")))
+            << stampa.join(u'\n').toStdString();
+        if (c.formato) {
+            EXPECT_TRUE(rigaRiepilogo(stampa, c.formato).contains(QLatin1String("|******************|")))
+                << stampa.join(u'\n').toStdString();
+        }
+    }
+}
+
 TEST_F(Programma, ARefusedPostingWritesNothingForItsFormat)
 {
     azienda.reset();

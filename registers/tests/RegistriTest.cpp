@@ -847,6 +847,36 @@ TEST(ImmaginiTenute, RunsOfBlanksAndZerosComeBackAndTakeLittleRoom)
     EXPECT_EQ(letta, movimento);
 }
 
+// A count adds in 64 bits; past them, or when it is no count of that range, the total is held at the
+// range's end on its side, which no column holds.
+TEST(Capienza, ACountAddsIn64BitsAndPastThemIsHeldAtTheEnd)
+{
+    constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+    constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+    const struct {
+        int64_t totale;
+        double conteggio;
+        bool entra;
+        int64_t dopo;
+    } casi[] = {
+        {2149879421, 99999, true, 2149979420},  // past 32 bits
+        {-2149879421, -99999, true, -2149979420},
+        {kMax - 5, 5, true, kMax},
+        {kMax - 5, 6, false, kMax},
+        {kMin + 5, -6, false, kMin},
+        {kMax, -1, true, kMax - 1},
+        {0, 9.3e18, false, kMax},  // no count of 64 bits
+        {0, -9.3e18, false, kMin},
+        {0, std::numeric_limits<double>::quiet_NaN(), false, kMax},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.conteggio);
+        int64_t totale = c.totale;
+        EXPECT_EQ(SommaConteggio(totale, c.conteggio), c.entra);
+        EXPECT_EQ(totale, c.dopo);
+    }
+}
+
 TEST(Avvio, OpenFailureTexts)
 {
     EXPECT_EQ(MessaggioApertura("ANGART DI"), QStringLiteral("Impossibile aprire il file ANGART DI Vastro. Impossibile continuare."));

@@ -24,6 +24,9 @@ namespace {
 const QString kSuffisso = QStringLiteral(".sospeso");
 const QString kPronto = QStringLiteral(".pronto");
 const QString kNuovo = QStringLiteral(".nuovo");
+// The store's note of a change once applied, until its files are gone: a file beside the target
+// with no note is nobody's change, and a note with no file a change lost unless it says this.
+const QByteArray kApplicata("=applicata=");
 
 QString radice(const FileSospeso& f)
 {
@@ -175,11 +178,12 @@ void RimuoviFileSospeso(const FileSospeso& f)
 void RiordinaFileSospeso(qintptr h, const FileSospeso& f)
 {
     PuntoDiArresto("applicata");
-    // Kept when the note stays: the next start tidies again.
-    if (!host::DimenticaConferma(h, f.nome))
+    // Kept when the note stays as it was: the next start tidies again.
+    if (!host::SegnaConferma(h, f.nome, kApplicata))
         return;
     PuntoDiArresto("dimenticata");
     RimuoviFileSospeso(f);
+    host::DimenticaConferma(h, f.nome);
 }
 
 bool CompletaFileSospesi(qintptr h, const QString& percorso, const Completamento& c, bool attendi,
@@ -210,20 +214,28 @@ bool CompletaFileSospesi(qintptr h, const QString& percorso, const Completamento
             continue;
         const bool pronto = QFile::exists(radice(f) + kPronto);
         const QString suFile = pronto ? radice(f) + kPronto : radice(f) + kSuffisso;
+        const bool file = QFile::exists(suFile);
         // Listed before the lock: a change that was running may have been completed since.
-        if (stato == 0 && !QFile::exists(suFile))
+        if (stato == 0 && !file)
             continue;
-        trovati = true;
         f.notato = stato == 1;
-        QFile letto(suFile);
-        const QByteArray nelFile = letto.open(QIODevice::ReadOnly) ? letto.readAll() : QByteArray();
-        f.dati = leggibile(nota) ? nota : leggibile(nelFile) ? nelFile : QByteArray();
+        const bool segnata = f.notato && nota == kApplicata;
+        if (segnata && !file) {
+            // Applied, and its files gone: only its note was left.
+            completati << f;
+            continue;
+        }
         if (stato == 0 && pronto) {
-            // Marked whole with no note: the tidying of an applied change was stopped, or nobody's.
+            // Marked whole with no note: nobody's change (the tidying of an applied one keeps its
+            // note to the end).
             RimuoviFileSospeso(f);
             continue;
         }
-        const bool applicata = c.applicata && c.applicata(f);
+        trovati = true;
+        QFile letto(suFile);
+        const QByteArray nelFile = letto.open(QIODevice::ReadOnly) ? letto.readAll() : QByteArray();
+        f.dati = leggibile(nota) ? nota : leggibile(nelFile) ? nelFile : QByteArray();
+        const bool applicata = segnata || (c.applicata && c.applicata(f));
         if (!applicata && stato == 0) {
             RimuoviFileSospeso(f);
             if (c.scartato)
@@ -236,22 +248,26 @@ bool CompletaFileSospesi(qintptr h, const QString& percorso, const Completamento
             if (!c.perduto)
                 continue;
             c.perduto(f, nota.isEmpty() ? nelFile : nota);
-            if (host::DimenticaConferma(h, f.nome))
+            if (host::SegnaConferma(h, f.nome, kApplicata))
                 completati << f;
             continue;
         }
         if (c.completa(f, applicata)) {
             PuntoDiArresto("applicata");
-            if (!f.notato || host::DimenticaConferma(h, f.nome))
+            if (!f.notato || host::SegnaConferma(h, f.nome, kApplicata))
                 completati << f;
         }
     }
-    // The files go once the notes are forgotten: until then they tell a later start what to tidy.
+    // The files go once the store says the change is in, then its note: until then they tell a
+    // later start what to tidy.
     if (!host::ConfermaTransazione(h))
         return trovati;
     PuntoDiArresto("dimenticata");
-    for (const FileSospeso& f : completati)
+    for (const FileSospeso& f : completati) {
         RimuoviFileSospeso(f);
+        if (f.notato)
+            host::DimenticaConferma(h, f.nome);
+    }
     return trovati;
 }
 

@@ -7,8 +7,8 @@
 //
 // A change is applied once whatever stops it: whoever applies it records that it did in the same
 // step (the target's own transaction, or the one rename that replaces the file), and only then
-// forgets the store's note and removes what the change left. A kill anywhere in between leaves a
-// change that the next start finds applied, and only tidies.
+// notes in the store that it is applied, removes what the change left and forgets the note. A kill
+// anywhere in between leaves a change that the next start finds applied, and only tidies.
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -54,8 +54,8 @@ bool SostituisciConFileSospeso(const FileSospeso& f, const QString& destinazione
 // whole and the file made from it is gone. Taken as applied only while the store has the name.
 bool FileSospesoSostituito(const FileSospeso& f);
 
-// What a change left once it is applied: the store's note is forgotten, then the files go (from
-// then on the change's own record says it was applied). Outside any transaction of the store.
+// What a change left once it is applied: the store's note says so, then the files go, then the
+// note. Outside any transaction of the store.
 void RiordinaFileSospeso(qintptr h, const FileSospeso& f);
 // Removes every file of f's change.
 void RimuoviFileSospeso(const FileSospeso& f);
@@ -82,8 +82,8 @@ struct Completamento {
 // change that is running holds it from its file to its commit, so its file is not taken for left
 // over; without attendi nothing is done while another program writes). The changes are the files
 // beside percorso and the store's notes named after it, whose file may be gone. A change applied
-// already, or applied now by completa, has its note forgotten and its files removed; one that could
-// not be completed stays for a later start. A file whose name the store has not is removed, then
+// already, or applied now by completa, is tidied as RiordinaFileSospeso does; one that could not be
+// completed stays for a later start. A file whose name the store has not is removed, then
 // told to scartato, except a file marked whole (a change tidied, or one nobody made), which goes
 // unsaid. solo, when given, limits it to the change of that name. True when a change was found.
 bool CompletaFileSospesi(qintptr h, const QString& percorso, const Completamento& c, bool attendi = false,

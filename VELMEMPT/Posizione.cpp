@@ -265,6 +265,7 @@ void ScriviPosizione(db::Database& db, const Posizione& p)
 #include "platform/host/RecordManager.h"
 #include "platform/host/movimenti/Movimenti.h"
 #include "platform/win/PuntoDiArresto.h"
+#include "platform/win/Windows.h"
 #include "shared/codec/Cp1252.h"
 #include "shared/helpers/FileSospeso.h"
 #include "shared/host/ContatoreDocumenti.h"
@@ -272,6 +273,7 @@ void ScriviPosizione(db::Database& db, const Posizione& p)
 #include "vuoti/MovimentoVuoto.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -437,8 +439,10 @@ void NotaApplicato(db::Database& db, const QString& nome)
     db.execute(QStringLiteral("INSERT INTO sospesiapplicati (nome) VALUES (?)"), {nome});
 }
 
-// The notes of changes whose files are gone: the change is tidied, nothing asks for them again.
-void DimenticaApplicati(db::Database& db)
+// The notes of changes whose files are gone and whose store's note is forgotten: the change is
+// tidied, nothing asks for them again. A change whose file alone was lost keeps its note: the
+// store's note still asks for it.
+void DimenticaApplicati(db::Database& db, qintptr h)
 {
     try {
         if (!tabellaApplicati(db))
@@ -450,6 +454,13 @@ void DimenticaApplicati(db::Database& db)
             vecchi << rs->value(QStringLiteral("nome")).toString();
         for (const FileSospeso& f : FileSospesi(db.path()))
             vecchi.removeAll(f.nome);
+        bool letti = false;
+        const QStringList nelArchivio =
+            host::ConfermeCon(h, QFileInfo(win::resolvePath(db.path())).fileName() + u'.', &letti);
+        if (!letti)
+            return;
+        for (const QString& nome : nelArchivio)
+            vecchi.removeAll(nome);
         for (const QString& nome : vecchi)
             db.execute(QStringLiteral("DELETE FROM sospesiapplicati WHERE nome=?"), {nome});
     } catch (const db::DbError&) {
@@ -457,9 +468,41 @@ void DimenticaApplicati(db::Database& db)
     }
 }
 
+// The customer of a change kept by ModificaInFile; empty when the data hold none readable.
+QString ClienteModifica(const QByteArray& dati)
+{
+    const QJsonDocument d = QJsonDocument::fromJson(dati);
+    return d.isObject() ? d.object().value(QStringLiteral("codcli")).toString() : QString();
+}
+
+// The figures a change kept by ModificaInFile moves, as the user reads them: "CASSA: in carico da 40 a 30".
+QString FigureModifica(const QByteArray& dati)
+{
+    QStringList figure;
+    const char* nomi[] = {"in carico", "resi", "totale resi"};
+    const char* chiavi[] = {"prec", "reso", "totresi"};
+    for (const QJsonValue& v : QJsonDocument::fromJson(dati).object().value(QStringLiteral("righe")).toArray()) {
+        const QJsonObject r = v.toObject();
+        const QJsonArray prima = r.value(QStringLiteral("prima")).toArray();
+        QStringList cambi;
+        for (int i = 0; i < 3; ++i) {
+            const int dopo = r.value(QLatin1String(chiavi[i])).toInt();
+            if (prima.size() != 3)
+                cambi << QLatin1String(nomi[i]) + QStringLiteral(" ") + QString::number(dopo);
+            else if (prima[i].toInt() != dopo)
+                cambi << QLatin1String(nomi[i]) + QStringLiteral(" da ") + QString::number(prima[i].toInt()) +
+                             QStringLiteral(" a ") + QString::number(dopo);
+        }
+        if (!cambi.isEmpty())
+            figure << r.value(QStringLiteral("codice")).toString().trimmed() + QStringLiteral(": ") +
+                          cambi.join(QStringLiteral(", "));
+    }
+    return figure.join(QStringLiteral("; "));
+}
+
 }  // namespace
 
-QStringList CompletaSalvataggiInterrotti(db::Database& db, qintptr h)
+QStringList CompletaSalvataggiInterrotti(db::Database& db, qintptr h, QStringList* avvisi)
 {
     QStringList completati;
     Completamento c;
@@ -470,18 +513,28 @@ QStringList CompletaSalvataggiInterrotti(db::Database& db, qintptr h)
             return false;
         }
     };
+    c.leggibile = [](const QByteArray& dati) { return !ClienteModifica(dati).isEmpty(); };
+    const auto avvisa = [&](const QString& testo) {
+        if (avvisi)
+            *avvisi << testo;
+    };
     c.completa = [&](const FileSospeso& f, bool giaApplicata) {
-        QFile file(f.percorso);
-        if (!file.open(QIODevice::ReadOnly))
-            return false;
-        const QByteArray dati = file.readAll();
-        const QString codcli = QJsonDocument::fromJson(dati).object().value(QStringLiteral("codcli")).toString();
-        if (codcli.isEmpty())
-            return false;
+        const QByteArray& dati = f.dati;
+        const QString codcli = ClienteModifica(dati);
         if (giaApplicata) {
-            completati << codcli;
+            // Found applied with nothing left to name it by: only tidied.
+            if (!codcli.isEmpty())
+                completati << codcli;
             return true;
         }
+        const auto nonCompletato = [&](const QString& motivo) {
+            avvisa(QStringLiteral("Il salvataggio della Situazione Vuoti del cliente ") + codcli +
+                   QStringLiteral(" era stato interrotto dopo la generazione dei movimenti di magazzino e non può "
+                                  "ancora essere completato (") +
+                   motivo + QStringLiteral("). Non applicato: ") + FigureModifica(dati) +
+                   QStringLiteral(". Il prossimo avvio del programma riproverà."));
+            return false;
+        };
         try {
             // Read and written under the database's write lock: nothing stored in between is lost, and
             // a save that committed meanwhile is seen applied.
@@ -490,22 +543,29 @@ QStringList CompletaSalvataggiInterrotti(db::Database& db, qintptr h)
                 const std::optional<Posizione> p = ApplicaModifica(db, dati);
                 if (!p) {
                     db.rollback();
-                    return false;
+                    return nonCompletato(QStringLiteral("modifica illeggibile"));
                 }
                 ScriviPosizione(db, *p);
                 NotaApplicato(db, f.nome);
             }
             db.commitTrans();
-        } catch (const db::DbError&) {
+        } catch (const db::DbError& e) {
             if (db.isOpen() && db.transactionLevel() > 0)
                 db.rollback();
-            return false;
+            return nonCompletato(QStringLiteral("errore ") + QString::number(e.number()));
         }
         completati << codcli;
         return true;
     };
+    c.perduto = [&](const FileSospeso& f, const QByteArray&) {
+        avvisa(QStringLiteral("Un salvataggio della Situazione Vuoti interrotto dopo la generazione dei movimenti di "
+                              "magazzino non può essere completato: la modifica (") +
+               f.nome +
+               QStringLiteral(") è andata persa. Verificare la Situazione Vuoti dei clienti degli ultimi resi "
+                              "registrati."));
+    };
     CompletaFileSospesi(h, db.path(), c);
-    DimenticaApplicati(db);
+    DimenticaApplicati(db, h);
     return completati;
 }
 
@@ -677,9 +737,10 @@ EsitoSalvataggio SalvaPosizione(db::Database& db, Posizione& p, const QString& m
         }
         // The database commits after the movements: its rows wait beside it, named with the
         // movements, for a start to complete them if this run ends in between.
+        // The store's note keeps the change too: a start completes it though the file be lost.
         QString motivo;
-        if (!ScriviFileSospeso(db.path(), ModificaInFile(scritta), sospeso, &motivo) ||
-            !host::SegnaConferma(h, sospeso.nome)) {
+        const QByteArray modifica = ModificaInFile(scritta);
+        if (!ScriviFileSospeso(db.path(), modifica, sospeso, &motivo) || !host::SegnaConferma(h, sospeso.nome, modifica)) {
             QFile::remove(sospeso.percorso);
             host::AnnullaTransazione(h);
             if (motivo.isEmpty())
@@ -703,10 +764,8 @@ EsitoSalvataggio SalvaPosizione(db::Database& db, Posizione& p, const QString& m
         // The movements are in the host files: the user must know that only the database missed them.
         if (db.isOpen() && db.transactionLevel() > 0)
             db.rollback();
-        if (!sospeso.nome.isEmpty()) {
+        if (!sospeso.nome.isEmpty() && host::DimenticaConferma(h, sospeso.nome))
             RimuoviFileSospeso(sospeso);
-            host::DimenticaConferma(h, sospeso.nome);
-        }
         esito.messaggi << erroreDb(e) + QStringLiteral("Movimenti di magazzino generati: ") +
                               QString::number(esito.postati) + QStringLiteral(" su ") + QString::number(esito.tentati) +
                               u'.';
@@ -714,7 +773,7 @@ EsitoSalvataggio SalvaPosizione(db::Database& db, Posizione& p, const QString& m
     }
     if (!sospeso.nome.isEmpty()) {
         RiordinaFileSospeso(h, sospeso);
-        DimenticaApplicati(db);
+        DimenticaApplicati(db, h);
     }
     esito.scritto = true;
     p = scritta;

@@ -128,10 +128,15 @@ ParametriAccise LeggiParRegistro(const QString& percorso, const QString& deposit
             *errore = QStringLiteral("File dei parametri dei registri non determinabile");
         return {};
     }
-    if (!QFileInfo::exists(win::resolvePath(percorso)) && !ScriviRigheFile(percorso, TestoParametriPredefinito(deposito), &e)) {
-        if (errore)
-            *errore = percorso + QStringLiteral(": ") + e;
-        return {};
+    {
+        // Made only while no other writer can make it first.
+        const win::FolderWriteLock blocco(win::resolvePath(percorso));
+        if (!QFileInfo::exists(win::resolvePath(percorso)) &&
+            !ScriviRigheFile(percorso, TestoParametriPredefinito(deposito), &e)) {
+            if (errore)
+                *errore = percorso + QStringLiteral(": ") + e;
+            return {};
+        }
     }
     const std::optional<QStringList> righe = LeggiRigheFile(percorso, &e);
     if (!righe) {
@@ -260,6 +265,8 @@ bool ScriviParRegistro(const QString& percorso, const QString& deposito, double 
                        const QString& UltimaData, QString* errore)
 {
     QString e;
+    // From the read to the rename, lest a change written in between be put back.
+    const win::FolderWriteLock blocco(win::resolvePath(percorso));
     const std::optional<QStringList> righe = ParRegistroAggiornato(percorso, deposito, ProGara, PMovMag, UltimaData, errore);
     if (!righe)
         return false;

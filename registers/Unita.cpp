@@ -20,6 +20,19 @@ void informa(const QString& testo, const QString& titolo)
     ui::messageBox(testo, titolo, ui::Buttons::OK, ui::Icon::Information);
 }
 
+// A deposit of lines as PreparaFile keeps it: a section's header, then its lines, each ended whole.
+bool depositoLeggibile(const QByteArray& dati)
+{
+    return dati.startsWith('[') && dati.endsWith("\r\n");
+}
+
+// What a deposit would have put in its file, for a user who must put it in by hand: its lines.
+QString righeDeposito(const QByteArray& dati)
+{
+    QStringList righe = QString::fromLatin1(dati).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    return righe.join(QStringLiteral("; "));
+}
+
 // The completion of a register's file: the one rename that replaces it records that it was done.
 // esito, when given, hears of each change applied now (true) or found applied (false); a failure
 // is told to fallito.
@@ -28,7 +41,9 @@ Completamento completamentoFile(const QString& destinazione, const ApplicaDeposi
                                 const std::function<void(const FileSospeso&, const QString&)>& fallito)
 {
     Completamento c;
-    c.applicata = FileSospesoSostituito;
+    // Marked whole by a run the store has: a mark with no note is nobody's change.
+    c.applicata = [](const FileSospeso& f) { return f.notato && FileSospesoSostituito(f); };
+    c.leggibile = depositoLeggibile;
     c.completa = [=](const FileSospeso& f, bool giaApplicata) {
         QString errore;
         if (!giaApplicata && !SostituisciConFileSospeso(f, destinazione, applica, &errore)) {
@@ -68,7 +83,7 @@ bool UnitaDefinitiva::PreparaFile(const QString& percorso, const QByteArray& dep
     FileSospeso sospeso;
     if (!ScriviFileSospeso(percorso, deposito, sospeso, errore))
         return false;
-    if (!host::SegnaConferma(h_, sospeso.nome)) {
+    if (!host::SegnaConferma(h_, sospeso.nome, deposito)) {
         if (errore)
             *errore = host::SpGetGuasto().testo;
         QFile::remove(sospeso.percorso);
@@ -150,11 +165,23 @@ bool CompletaFileSospeso(qintptr h, const QString& percorso, const QString& tito
                     titolo);
         },
         [&](const FileSospeso& f, const QString& errore) {
-            informa(QStringLiteral("Una stampa definitiva interrotta ha lasciato il file ") + f.percorso +
-                        QStringLiteral(", che non può essere riportato in ") + destinazione + QStringLiteral(": ") +
-                        errore,
+            informa(QStringLiteral("Una stampa definitiva interrotta era stata registrata ma il file ") + destinazione +
+                        QStringLiteral(" non può essere aggiornato: ") + errore +
+                        QStringLiteral(". Righe non ancora applicate: ") + righeDeposito(f.dati) +
+                        QStringLiteral(". Il prossimo avvio del programma riproverà."),
                     titolo);
         });
+    c.perduto = [&](const FileSospeso& f, const QByteArray& resto) {
+        QString testo = QStringLiteral("Una stampa definitiva interrotta era stata registrata ma il suo aggiornamento "
+                                       "del file ") +
+                        destinazione + QStringLiteral(" (") + f.nome +
+                        QStringLiteral(") è andato perso: i progressivi del deposito (ultima riga stampata, saldo, data) "
+                                       "non sono stati aggiornati. Correggerli nei parametri del registro prima della "
+                                       "prossima stampa definitiva.");
+        if (!resto.isEmpty())
+            testo += QStringLiteral(" Resta leggibile: ") + righeDeposito(resto);
+        informa(testo, titolo);
+    };
     c.scartato = [&](const FileSospeso&) {
         informa(QStringLiteral("Una stampa definitiva interrotta non era stata registrata: il suo aggiornamento del "
                                "file ") +

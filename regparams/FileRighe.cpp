@@ -143,6 +143,7 @@ bool ApplicaDepositoRighe(const QString& deposito, const QString& destinazione, 
         return false;
     }
     QStringList righe;
+    const win::FolderWriteLock blocco(win::resolvePath(destinazione));
     if (QFileInfo::exists(win::resolvePath(destinazione))) {
         const std::optional<QStringList> lette = LeggiRigheFile(destinazione, errore);
         if (!lette)

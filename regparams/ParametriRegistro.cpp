@@ -62,6 +62,8 @@ EsitoParametri righeFile(const QString& percorso, const QString& deposito, const
     if (percorso.isEmpty())
         return {false, QStringLiteral("percorso del file dei parametri non disponibile")};
     QString errore;
+    // Made only while no other writer can make it first.
+    const win::FolderWriteLock blocco(win::resolvePath(percorso));
     if (!QFileInfo::exists(win::resolvePath(percorso))) {
         righe = TestoParametriPredefinito(deposito, nn);
         if (!ScriviRigheFile(percorso, righe, &errore))
@@ -285,6 +287,9 @@ QStringList RiscriviSezioneAccise(const QStringList& righe, const QString& depos
 
 EsitoParametri ScriviParRegAcc(const QString& percorso, const QString& deposito, const CampiParametri& campi)
 {
+    // From the read to the rename: a change written in between (a register's completion) would be
+    // put back.
+    const win::FolderWriteLock blocco(win::resolvePath(percorso));
     QStringList righe;
     EsitoParametri esito = righeFile(percorso, deposito, QStringLiteral("01"), righe);
     if (!esito.ok)
@@ -373,6 +378,9 @@ QStringList RiscriviSezioneVinificazione(const QStringList& righe, const QString
 EsitoParametri ScriviParRegVin(const QString& percorso, const QString& deposito, const QString& designazione,
                                const CampiParametri& campi)
 {
+    // From the read to the rename: a change written in between (a register's completion) would be
+    // put back.
+    const win::FolderWriteLock blocco(win::resolvePath(percorso));
     QStringList righe;
     const QString nn = designazione.isEmpty() ? QStringLiteral("01") : designazione.mid(1, 2);
     EsitoParametri esito = righeFile(percorso, deposito, nn, righe);

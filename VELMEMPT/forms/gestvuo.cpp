@@ -331,11 +331,14 @@ bool gestvuo::Form_Load()
         ChiudiArchivi();
         return false;
     }
-    for (const QString& cliente : CompletaSalvataggiInterrotti(*dbVuoti, HandleSessione))
+    QStringList nonCompletati;
+    for (const QString& cliente : CompletaSalvataggiInterrotti(*dbVuoti, HandleSessione, &nonCompletati))
         avviso(QStringLiteral("Il salvataggio della Situazione Vuoti del cliente ") + cliente +
                    QStringLiteral(" era stato interrotto dopo la generazione dei movimenti di magazzino: la Situazione "
                                   "Vuoti è stata completata."),
                kCaption, ui::Icon::Information);
+    for (const QString& testo : nonCompletati)
+        avviso(testo, kCaption);
     f_codice->setEnabled(false);
     f_dati->setEnabled(false);
     conferma->setEnabled(false);

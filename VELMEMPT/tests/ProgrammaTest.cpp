@@ -349,6 +349,61 @@ TEST_F(Programma, AReturnKilledBetweenItsMovementsAndTheDatabaseIsCompletedOrDro
     }
 }
 
+// A return killed once its movements were stored, whose file beside the database was then lost or
+// damaged: the next start completes it from the store's note (30 cases of 40 after a return of 10),
+// tells it once and leaves nothing; the start after says nothing.
+TEST_F(Programma, AReturnWhoseFileWasLostOrDamagedIsCompletedFromTheStore)
+{
+    opzioni({QStringLiteral("CONT_RESI_DA_GEST_VUO=SI"), QStringLiteral("SERIE_NUMERAZIONERESI=V")});
+    const QStringList reso10{QStringLiteral("click resovuoti"), QStringLiteral("set codice_cliente 12"),
+                             QStringLiteral("key codice_cliente Tab"), QStringLiteral("set ultreso_1 10"),
+                             QStringLiteral("key ultreso_1 Tab"), QStringLiteral("answer Yes"),
+                             QStringLiteral("click conferma"), QStringLiteral("close")};
+    const QString completato = box(QStringLiteral("Caricamento Situazione Vuoti e Reso Vuoti "),
+                                   QStringLiteral("information"),
+                                   QStringLiteral("Il salvataggio della Situazione Vuoti del cliente 000012 era stato "
+                                                  "interrotto dopo la generazione dei movimenti di magazzino: la "
+                                                  "Situazione Vuoti è stata completata."));
+    const QFileInfo db(win::resolvePath(PercorsoDbVuoti()));
+    const auto accanto = [&] { return db.dir().entryList({db.fileName() + QStringLiteral(".*")}, QDir::Files); };
+    const struct {
+        const char* nome;
+        QByteArray contenuto;  // null: removed
+    } casi[] = {{"lost", QByteArray()}, {"cut", QByteArray(R"({"codcli":"000012","righe":[{"codice")")}, {"empty", QByteArray("")}};
+    qsizetype resi = 0;
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        QFile::remove(db.filePath());
+        creaDb();
+        const auto ucciso = testing::EseguiProgramma(QStringLiteral(CELLARIX_BIN_DIR "/VELMEMPT"), azienda, reso10,
+                                                     {QStringLiteral("CELLARIX_ARRESTO_PROVA=movimenti:1")});
+        ASSERT_EQ(ucciso.stato, -1) << ucciso.log.join(u'\n').toStdString();
+        const QStringList lasciati = accanto();
+        ASSERT_EQ(lasciati.size(), 1);
+        const QString sospeso = db.dir().filePath(lasciati[0]);
+        if (c.contenuto.isNull()) {
+            ASSERT_TRUE(QFile::remove(sospeso));
+        } else {
+            QFile f(sospeso);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(c.contenuto);
+        }
+
+        auto e = esegui({QStringLiteral("close")});
+        ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString();
+        EXPECT_EQ(e.log.count(completato), 1) << e.log.join(u'\n').toStdString();
+        EXPECT_EQ(riga(QStringLiteral("000012"), QStringLiteral("CASSA")), (QList<int>{30, 5, 25}));
+        // One movement per return, each posted once.
+        EXPECT_EQ(movimenti().size(), ++resi);
+        EXPECT_EQ(accanto(), QStringList());
+
+        e = esegui({QStringLiteral("close")});
+        ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString();
+        EXPECT_TRUE(e.log.filter(QStringLiteral("interrotto")).isEmpty()) << e.log.join(u'\n').toStdString();
+        EXPECT_EQ(riga(QStringLiteral("000012"), QStringLiteral("CASSA")), (QList<int>{30, 5, 25}));
+    }
+}
+
 TEST_F(Programma, TwoWorkstationsSavingOneCustomerNeverWriteStaleFigures)
 {
     creaDb();

@@ -2,6 +2,7 @@
 // test print to a text file, the definitive print with its marks and progressives, the restore of a
 // period, the coherence questions and the document-return form.
 #include "VELMREXC/tests/Azienda.h"
+#include "platform/host/RecordManager.h"
 #include "shared/codec/Cp1252.h"
 #include "testing/Interruzioni.h"
 #include "testing/Programma.h"
@@ -16,6 +17,11 @@
 #include <QMap>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace cellarix::velmrexc {
 namespace {
@@ -476,6 +482,159 @@ TEST(Interruzioni, AStartKilledWhileCompletingTheParameterFileAppliesThePrintOnc
         ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString();
         EXPECT_TRUE(e.log.filter(QStringLiteral("stampa definitiva interrotta")).isEmpty()) << e.log.join(u'\n').toStdString();
     }
+}
+
+// The files a print left beside the parameter file.
+QStringList accanto(const prova::AziendaAccise& a)
+{
+    const QFileInfo file(a.fileParametri());
+    return file.dir().entryList({file.fileName() + QStringLiteral(".*")}, QDir::Files | QDir::Hidden);
+}
+
+// A print killed after its commit whose change of the parameter file was then lost or damaged: the
+// next start completes it from the store's note; where the note holds no change either (an older
+// program's), it says once that the progressives were not updated. Nothing stays beside the file and
+// the start after says nothing.
+TEST(Interruzioni, APrintWhoseParameterChangeWasLostIsCompletedFromTheStoreOrTold)
+{
+    const testing::ProvaInterruzioni p = definitivaDaInterrompere();
+    const auto intera = p.azienda();
+    const auto& a = static_cast<const prova::AziendaAccise&>(*intera);
+    EsitoProgramma e = testing::EseguiProgramma(p.eseguibile, a, p.script(QDir(a.root()).filePath(QStringLiteral("r.txt"))));
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString();
+
+    const struct {
+        const char* nome;
+        QByteArray contenuto;  // what the change's file holds then; null: removed
+        bool notaVuota;        // the store's note made by a program that kept no change in it
+        const char* detto;
+    } casi[] = {
+        {"lost", QByteArray(), false, "è stato completato"},
+        {"cut", QByteArray("[GESTIONE REGISTRI ACCISE]\r\nProgr_RigaDeposito001=00"), false, "è stato completato"},
+        {"garbage", QByteArray("\x01\x02\xff"), false, "è stato completato"},
+        {"lost, old note", QByteArray(), true, "è andato perso"},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        prova::AziendaAccise b;
+        const QStringList prima = b.parametri();
+        e = testing::EseguiProgramma(p.eseguibile, b, p.script(QDir(b.root()).filePath(QStringLiteral("r.txt"))),
+                                     {QStringLiteral("CELLARIX_ARRESTO_PROVA=conferma:1")});
+        ASSERT_EQ(e.stato, -1) << e.log.join(u'\n').toStdString();
+        const QStringList lasciati = accanto(b);
+        ASSERT_EQ(lasciati.size(), 1);
+        ASSERT_TRUE(lasciati[0].endsWith(QLatin1String(".sospeso")));
+        const QString sospeso = QFileInfo(b.fileParametri()).dir().filePath(lasciati[0]);
+        if (c.contenuto.isNull()) {
+            ASSERT_TRUE(QFile::remove(sospeso));
+        } else {
+            QFile f(sospeso);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(c.contenuto);
+        }
+        if (c.notaVuota) {
+            constexpr qintptr h = 0x7e58;
+            ASSERT_NE(host::VBInit(h), 0);
+            EXPECT_TRUE(host::SegnaConferma(h, lasciati[0].chopped(int(qstrlen(".sospeso"))), QByteArray()));
+            host::VBEnd(h);
+        }
+
+        e = testing::EseguiProgramma(p.eseguibile, b, {QStringLiteral("close")});
+        ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString();
+        EXPECT_EQ(e.log.filter(QString::fromUtf8(c.detto)).size(), 1) << e.log.join(u'\n').toStdString();
+        EXPECT_EQ(b.parametri(), c.notaVuota ? prima : a.parametri());
+        EXPECT_EQ(accanto(b), QStringList());
+
+        e = testing::EseguiProgramma(p.eseguibile, b, {QStringLiteral("close")});
+        ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString();
+        EXPECT_TRUE(e.log.filter(QStringLiteral("stampa definitiva interrotta")).isEmpty()) << e.log.join(u'\n').toStdString();
+    }
+}
+
+// Files under the names a completion uses, planted with no print behind them: a start says nothing of
+// a print, leaves the parameter file as it was and the planted marks go.
+TEST(Interruzioni, StrayCompletionFilesWithNoPrintBehindThemAreNotTakenForOne)
+{
+    prova::AziendaAccise b;
+    const QStringList prima = b.parametri();
+    const QString radice = b.fileParametri() + QStringLiteral(".");
+    const QByteArray righe("[GESTIONE REGISTRI ACCISE]\r\nProgr_RigaDeposito001=000077\r\n");
+    for (const QString& nome : {QStringLiteral("1a2b.pronto"), QStringLiteral("3c4d.pronto"), QStringLiteral("3c4d.nuovo")}) {
+        QFile f(radice + nome);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(righe);
+    }
+    const EsitoProgramma e = testing::EseguiProgramma(QStringLiteral(CELLARIX_BIN_DIR "/VELMREXC"), b, {QStringLiteral("close")});
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString();
+    EXPECT_TRUE(e.log.filter(QStringLiteral("stampa definitiva")).isEmpty()) << e.log.join(u'\n').toStdString();
+    EXPECT_EQ(b.parametri(), prima);
+    EXPECT_EQ(accanto(b), QStringList());
+}
+
+// A start completing a print's change of the parameter file is held after its copy of the file,
+// before the rename; meanwhile VELMLPAR saves its choices into the same file. The save waits for the
+// rename, and the file ends with both the print's lines and VELMLPAR's.
+TEST(Interruzioni, AFormSavingTheParameterFileWhileACompletionReplacesItKeepsItsLines)
+{
+    const testing::ProvaInterruzioni p = definitivaDaInterrompere();
+    const auto intera = p.azienda();
+    const auto& a = static_cast<const prova::AziendaAccise&>(*intera);
+    EsitoProgramma e = testing::EseguiProgramma(p.eseguibile, a, p.script(QDir(a.root()).filePath(QStringLiteral("r.txt"))));
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString();
+
+    prova::AziendaAccise b;
+    e = testing::EseguiProgramma(p.eseguibile, b, p.script(QDir(b.root()).filePath(QStringLiteral("r.txt"))),
+                                 {QStringLiteral("CELLARIX_ARRESTO_PROVA=conferma:1")});
+    ASSERT_EQ(e.stato, -1) << e.log.join(u'\n').toStdString();
+
+    const QString fermo = QDir(b.root()).filePath(QStringLiteral("fermo"));
+    const QString inAttesa = QDir(b.root()).filePath(QStringLiteral("in-attesa"));
+    const auto comparso = [](const QString& file, const std::atomic<bool>& finito) {
+        // Bounded by the runs themselves: each ends within the driver's wait.
+        while (!QFile::exists(file) && !finito)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return QFile::exists(file);
+    };
+    std::atomic<bool> completamentoFinito = false;
+    std::atomic<bool> salvataggioFinito = false;
+    EsitoProgramma completamento;
+    EsitoProgramma salvataggio;
+    std::thread avvio([&] {
+        completamento = testing::EseguiProgramma(
+            p.eseguibile, b, {QStringLiteral("close")},
+            {QStringLiteral("CELLARIX_ARRESTO_PROVA=ferma:nuovo:1"), QStringLiteral("CELLARIX_ARRESTO_SEGNALE=") + fermo},
+            QStringLiteral("completamento-"));
+        completamentoFinito = true;
+    });
+    const bool tenuto = comparso(fermo, completamentoFinito);
+    std::thread scelte;
+    if (tenuto) {
+        scelte = std::thread([&] {
+            salvataggio = testing::EseguiProgramma(
+                QStringLiteral(CELLARIX_BIN_DIR "/VELMLPAR"), b,
+                {QStringLiteral("check DatiInStampa_0 1"), QStringLiteral("check DatiInStampa_1 1"), QStringLiteral("close")},
+                {QStringLiteral("CELLARIX_ARRESTO_PROVA=segnala:attesa:1"),
+                 QStringLiteral("CELLARIX_ARRESTO_SEGNALE=") + inAttesa},
+                QStringLiteral("scelte-"));
+            salvataggioFinito = true;
+        });
+        // Its save has either waited for the completion or been written past it.
+        comparso(inAttesa, salvataggioFinito);
+        QFile::remove(fermo);
+        scelte.join();
+    }
+    avvio.join();
+    ASSERT_TRUE(tenuto) << completamento.log.join(u'\n').toStdString();
+    ASSERT_EQ(completamento.stato, 0) << completamento.log.join(u'\n').toStdString();
+    ASSERT_EQ(salvataggio.stato, 0) << salvataggio.log.join(u'\n').toStdString() << salvataggio.errori.toStdString();
+    EXPECT_EQ(completamento.log.filter(QStringLiteral("è stato completato")).size(), 1)
+        << completamento.log.join(u'\n').toStdString();
+    const QStringList righe = b.parametri();
+    EXPECT_EQ(righe.mid(0, a.parametri().size()), a.parametri()) << righe.join(u'\n').toStdString();
+    EXPECT_TRUE(righe.contains(QStringLiteral("[SELEZIONI SU STAMPE CLIENTI CELLARIX]"))) << righe.join(u'\n').toStdString();
+    EXPECT_EQ(righe.filter(QRegularExpression(QStringLiteral("^Su_Anagrafe_Com=.+"))).size(), 1)
+        << righe.join(u'\n').toStdString();
+    EXPECT_EQ(accanto(b), QStringList());
 }
 
 // A movement whose quantity is no number a register can hold is named and left out: the register and

@@ -4,6 +4,8 @@
 #include <QHash>
 #include <QtGlobal>
 
+#include <QFile>
+
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -19,6 +21,21 @@ void PuntoDiArresto(const char* punto)
         return;
     static QHash<QByteArray, int> passaggi;
     const QByteArray p(punto);
+    if (richiesta.startsWith("ferma:") || richiesta.startsWith("segnala:")) {
+        const QList<QByteArray> parti = richiesta.split(':');
+        if (parti.size() != 3 || parti[1] != p || ++passaggi[p] != parti[2].toInt())
+            return;
+        // The file says "here"; a test that holds the process here removes it to let it go on.
+        const QString segnale = QFile::decodeName(qgetenv("CELLARIX_ARRESTO_SEGNALE"));
+        QFile f(segnale);
+        if (segnale.isEmpty() || !f.open(QIODevice::WriteOnly))
+            return;
+        f.close();
+        if (parti[0] == "ferma")
+            while (QFile::exists(segnale))
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return;
+    }
     if (richiesta.startsWith("sosta:")) {
         // Holds the store a while, for the tests of two prints at once.
         if (p == "inizio")

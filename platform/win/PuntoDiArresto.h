@@ -4,7 +4,10 @@
 // "completata", "sincronia", "conferma"; for a file completed beside the store "nuovo", "sostituzione",
 // "applicata" and "dimenticata"; in a compaction or repair of a database "copia" and "sostituzione"); with
 // "tempo:ms", that long after a unit took the store ("inizio"); "sosta:ms" holds the store that long
-// at its start. Without the variable it does nothing.
+// at its start; "ferma:punto:k" holds the process at the k-th passage of that point until the file
+// that CELLARIX_ARRESTO_SEGNALE names, made there, is removed, and "segnala:punto:k" only makes it
+// ("attesa": a writer of a folder finding another holding its lock). Without the variable it does
+// nothing.
 namespace cellarix {
 
 void PuntoDiArresto(const char* punto);

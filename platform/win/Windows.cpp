@@ -1,5 +1,6 @@
 #include "platform/win/Windows.h"
 
+#include "platform/win/PuntoDiArresto.h"
 #include "shared/codec/Cp1252.h"
 
 #include <QDir>
@@ -7,9 +8,14 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <QHash>
+
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <mutex>
 #include <optional>
+#include <sys/file.h>
 #include <unistd.h>
 #include <vector>
 
@@ -253,6 +259,62 @@ int ProfileSnapshot::get(const QString& section, const QString& key, const QStri
     return profileResult(nullptr, def, out, size);
 }
 
+namespace {
+
+// The folders whose lock this process holds: the descriptor that holds it and how many hold it.
+struct HeldFolder {
+    int fd = -1;
+    int count = 0;
+};
+
+std::recursive_mutex& folderMutex()
+{
+    static std::recursive_mutex m;
+    return m;
+}
+
+QHash<QString, HeldFolder>& heldFolders()
+{
+    static QHash<QString, HeldFolder> held;
+    return held;
+}
+
+}  // namespace
+
+FolderWriteLock::FolderWriteLock(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString dir = info.absolutePath();
+    const QString canonical = QFileInfo(dir).canonicalFilePath();
+    folder_ = canonical.isEmpty() ? dir : canonical;
+    // Another thread of this process waits here, not in flock: the lock is the process's.
+    folderMutex().lock();
+    HeldFolder& held = heldFolders()[folder_];
+    if (held.count++ > 0) return;
+    held.fd = ::open(QFile::encodeName(folder_).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (held.fd < 0) return;
+    if (::flock(held.fd, LOCK_EX | LOCK_NB) == 0) return;
+    // Another program writes there now: the tests learn that this one waits for it.
+    PuntoDiArresto("attesa");
+    int r;
+    do r = ::flock(held.fd, LOCK_EX);
+    while (r != 0 && errno == EINTR);
+    if (r != 0) {
+        ::close(held.fd);
+        held.fd = -1;
+    }
+}
+
+FolderWriteLock::~FolderWriteLock()
+{
+    auto it = heldFolders().find(folder_);
+    if (it != heldFolders().end() && --it->count == 0) {
+        if (it->fd >= 0) ::close(it->fd);  // the close frees the lock
+        heldFolders().erase(it);
+    }
+    folderMutex().unlock();
+}
+
 bool writeProfileString(const QString& section, const QString& key, const QString& value,
                         const QString& file, QString* error)
 {
@@ -263,6 +325,8 @@ bool writeProfileStrings(const QString& section, const QList<std::pair<QString, 
                          const QString& file, QString* error)
 {
     const QString path = resolvePath(file);
+    // From the read to the rename: a change written in between would be lost.
+    const FolderWriteLock lock(path);
     QByteArray old;
     bool existed = false;
     {
@@ -327,6 +391,7 @@ bool writeWholeFile(const QString& path, const QByteArray& bytes, QString* error
     // Written beside the file and put in its place only when whole. Unbuffered: a buffered write
     // meets a full disk only in the flush of commit(), whose failure Qt does not report, and the
     // short file would then replace the old one.
+    const FolderWriteLock lock(path);
     QSaveFile out(path);
     QString cause;
     if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {

@@ -55,6 +55,23 @@ bool writeProfileString(const QString& section, const QString& key, const QStrin
 bool writeProfileStrings(const QString& section, const QList<std::pair<QString, QString>>& entries,
                          const QString& file, QString* error = nullptr);
 
+// The writers of the files of one folder take its lock while they read a file and put the new one
+// in its place, so that none puts back a file over what another wrote in between (a completion of
+// the registers' parameter file, a form saving its lines there). Held until the object goes; nested
+// freely within a process (the threads of one process take turns), and freed by the system when the
+// process dies. path is a Linux path of a file in the folder. A folder that cannot be opened (no
+// right to read it) is written without the lock, as before.
+class FolderWriteLock {
+public:
+    explicit FolderWriteLock(const QString& path);
+    ~FolderWriteLock();
+    FolderWriteLock(const FolderWriteLock&) = delete;
+    FolderWriteLock& operator=(const FolderWriteLock&) = delete;
+
+private:
+    QString folder_;
+};
+
 // Replaces the file at a Linux path with bytes, through a temporary file beside it: on failure (a
 // full disk, no rights) the old file stays whole, false is returned and error says why.
 bool writeWholeFile(const QString& path, const QByteArray& bytes, QString* error = nullptr);

@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <algorithm>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -22,6 +24,9 @@ namespace {
 const QString kSuffisso = QStringLiteral(".sospeso");
 const QString kPronto = QStringLiteral(".pronto");
 const QString kNuovo = QStringLiteral(".nuovo");
+// The store's note of a change once applied, until its files are gone: a file beside the target
+// with no note is nobody's change, and a note with no file a change lost unless it says this.
+const QByteArray kApplicata("=applicata=");
 
 QString radice(const FileSospeso& f)
 {
@@ -96,7 +101,7 @@ bool ScriviFileSospeso(const QString& percorso, const QByteArray& dati, FileSosp
     const QString temporaneo = win::resolvePath(percorso) + QLatin1Char('.') + token + kSuffisso;
     if (!scriviNuovo(temporaneo, dati, errore))
         return false;
-    sospeso = {temporaneo, QFileInfo(temporaneo).fileName().chopped(kSuffisso.size())};
+    sospeso = {temporaneo, QFileInfo(temporaneo).fileName().chopped(kSuffisso.size()), {}, false};
     return true;
 }
 
@@ -107,7 +112,7 @@ QList<FileSospeso> FileSospesi(const QString& percorso)
     for (const QString& suffisso : {kSuffisso, kPronto})
         for (const QString& s :
              file.dir().entryList({file.fileName() + QStringLiteral(".*") + suffisso}, QDir::Files | QDir::Hidden))
-            trovati.append({file.dir().filePath(s), s.chopped(suffisso.size())});
+            trovati.append({file.dir().filePath(s), s.chopped(suffisso.size()), {}, false});
     return trovati;
 }
 
@@ -117,6 +122,9 @@ bool SostituisciConFileSospeso(const FileSospeso& f, const QString& destinazione
     const QString sospeso = radice(f) + kSuffisso;
     const QString pronto = radice(f) + kPronto;
     const QString nuovo = radice(f) + kNuovo;
+    // Every writer of the folder's files waits from here to the rename: what one wrote after the
+    // copy would be put back by it.
+    const win::FolderWriteLock blocco(destinazione);
     if (QFile::exists(pronto)) {
         if (!QFile::exists(nuovo))
             return true;
@@ -130,6 +138,16 @@ bool SostituisciConFileSospeso(const FileSospeso& f, const QString& destinazione
         rimuoviNuovo(f);
         return false;
     };
+    // The store's copy of the change stands for a file lost or damaged since.
+    if (!f.dati.isEmpty()) {
+        QFile letto(sospeso);
+        if (!letto.open(QIODevice::ReadOnly) || letto.readAll() != f.dati || letto.error() != QFileDevice::NoError) {
+            letto.close();
+            QFile::remove(sospeso);
+            if (!scriviNuovo(sospeso, f.dati, errore))
+                return false;
+        }
+    }
     if (!copia(destinazione, nuovo, errore) || !applica(sospeso, nuovo, errore))
         return fallito();
     PuntoDiArresto("nuovo");
@@ -160,50 +178,96 @@ void RimuoviFileSospeso(const FileSospeso& f)
 void RiordinaFileSospeso(qintptr h, const FileSospeso& f)
 {
     PuntoDiArresto("applicata");
-    // Kept when the note stays: the next start tidies again.
-    if (!host::DimenticaConferma(h, f.nome))
+    // Kept when the note stays as it was: the next start tidies again.
+    if (!host::SegnaConferma(h, f.nome, kApplicata))
         return;
     PuntoDiArresto("dimenticata");
     RimuoviFileSospeso(f);
+    host::DimenticaConferma(h, f.nome);
 }
 
 bool CompletaFileSospesi(qintptr h, const QString& percorso, const Completamento& c, bool attendi,
                          const QString& solo)
 {
     QList<FileSospeso> sospesi = FileSospesi(percorso);
+    // The store's notes of changes whose file is gone keep the change too.
+    const QFileInfo file(win::resolvePath(percorso));
+    const QString prefisso = file.fileName() + u'.';
+    for (const QString& nome : host::ConfermeCon(h, prefisso)) {
+        // Only names as ScriviFileSospeso makes them: the file's, then one token.
+        if (nome.mid(prefisso.size()).contains(u'.') ||
+            std::any_of(sospesi.begin(), sospesi.end(), [&](const FileSospeso& f) { return f.nome == nome; }))
+            continue;
+        sospesi.append({file.dir().filePath(nome + kSuffisso), nome, {}, false});
+    }
     if (!solo.isEmpty())
         sospesi.removeIf([&](const FileSospeso& f) { return f.nome != solo; });
     if (sospesi.isEmpty() || !host::IniziaTransazione(h, attendi))
         return false;
+    const auto leggibile = [&](const QByteArray& dati) { return c.leggibile ? c.leggibile(dati) : !dati.isEmpty(); };
     bool trovati = false;
     QList<FileSospeso> completati;
-    for (const FileSospeso& f : sospesi) {
-        // Listed before the lock: a change that was running may have been completed since.
-        if (!QFileInfo::exists(f.percorso))
-            continue;
-        const bool applicata = c.applicata && c.applicata(f);
-        const int16_t stato = applicata ? 1 : host::Confermato(h, f.nome);
+    for (FileSospeso f : sospesi) {
+        QByteArray nota;
+        const int16_t stato = host::DatiConferma(h, f.nome, nota);
         if (stato < 0)
             continue;
+        const bool pronto = QFile::exists(radice(f) + kPronto);
+        const QString suFile = pronto ? radice(f) + kPronto : radice(f) + kSuffisso;
+        const bool file = QFile::exists(suFile);
+        // Listed before the lock: a change that was running may have been completed since.
+        if (stato == 0 && !file)
+            continue;
+        f.notato = stato == 1;
+        const bool segnata = f.notato && nota == kApplicata;
+        if (segnata && !file) {
+            // Applied, and its files gone: only its note was left.
+            completati << f;
+            continue;
+        }
+        if (stato == 0 && pronto) {
+            // Marked whole with no note: nobody's change (the tidying of an applied one keeps its
+            // note to the end).
+            RimuoviFileSospeso(f);
+            continue;
+        }
         trovati = true;
-        if (stato == 1) {
-            if (c.completa(f, applicata)) {
-                PuntoDiArresto("applicata");
-                if (host::DimenticaConferma(h, f.nome))
-                    completati << f;
-            }
-        } else {
+        QFile letto(suFile);
+        const QByteArray nelFile = letto.open(QIODevice::ReadOnly) ? letto.readAll() : QByteArray();
+        f.dati = leggibile(nota) ? nota : leggibile(nelFile) ? nelFile : QByteArray();
+        const bool applicata = segnata || (c.applicata && c.applicata(f));
+        if (!applicata && stato == 0) {
             RimuoviFileSospeso(f);
             if (c.scartato)
                 c.scartato(f);
+            continue;
+        }
+        if (!applicata && f.dati.isEmpty()) {
+            // Confirmed, and nothing says what it changes any more: told once, never applied. A user
+            // with nobody to tell leaves it waiting.
+            if (!c.perduto)
+                continue;
+            c.perduto(f, nota.isEmpty() ? nelFile : nota);
+            if (host::SegnaConferma(h, f.nome, kApplicata))
+                completati << f;
+            continue;
+        }
+        if (c.completa(f, applicata)) {
+            PuntoDiArresto("applicata");
+            if (!f.notato || host::SegnaConferma(h, f.nome, kApplicata))
+                completati << f;
         }
     }
-    // The files go once the notes are forgotten: until then they tell a later start what to tidy.
+    // The files go once the store says the change is in, then its note: until then they tell a
+    // later start what to tidy.
     if (!host::ConfermaTransazione(h))
         return trovati;
     PuntoDiArresto("dimenticata");
-    for (const FileSospeso& f : completati)
+    for (const FileSospeso& f : completati) {
         RimuoviFileSospeso(f);
+        if (f.notato)
+            host::DimenticaConferma(h, f.nome);
+    }
     return trovati;
 }
 

@@ -1,13 +1,14 @@
 #pragma once
 // What a change spread over two stores leaves beside its file between the two commits: a file
 // "<file>.<token>.sospeso" written whole and synced before the first commit, whose name
-// "<file>.<token>" the company's store notes in that same commit. A start that finds one completes
-// the change when the store has its name, else drops it.
+// "<file>.<token>" the company's store notes in that same commit, with the change itself as the
+// note's data. A start that finds either completes the change when the store has its name, else
+// drops the file: a file lost or damaged is made again from the store's note.
 //
 // A change is applied once whatever stops it: whoever applies it records that it did in the same
 // step (the target's own transaction, or the one rename that replaces the file), and only then
-// forgets the store's note and removes what the change left. A kill anywhere in between leaves a
-// change that the next start finds applied, and only tidies.
+// notes in the store that it is applied, removes what the change left and forgets the note. A kill
+// anywhere in between leaves a change that the next start finds applied, and only tidies.
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -18,12 +19,17 @@
 namespace cellarix {
 
 struct FileSospeso {
-    QString percorso;  // the file on disk
+    QString percorso;  // the file on disk (it may be lost: the store's note keeps the change)
     QString nome;      // the name the store notes
+    // For a start completing it: the change to apply, from the store's note or, for a note that
+    // holds none readable, from the file; empty when neither gives it.
+    QByteArray dati;
+    bool notato = false;  // the store has the name
 };
 
 // Writes dati to a new file sospeso beside percorso, unbuffered and synced (a full disk is seen
-// here, never in a late flush). On failure nothing is left and errore says why.
+// here, never in a late flush). On failure nothing is left and errore says why. The caller notes
+// sospeso.nome with dati in the store (host::SegnaConferma) in its transaction.
 bool ScriviFileSospeso(const QString& percorso, const QByteArray& dati, FileSospeso& sospeso, QString* errore);
 
 // The files sospesi left beside percorso (a path as the programs name it: resolved on disk), one
@@ -37,16 +43,19 @@ using ApplicaModifica = std::function<bool(const QString& deposito, const QStrin
 // Puts the change of f into the file destinazione, which cannot join a transaction: applica makes
 // the changed file beside it from a copy of it, and one rename puts that in place. The rename is the
 // change's only commit point: a call after a kill before it makes the file again from the file as
-// it is then (what was written since stays); after it, FileSospesoSostituito is true. Runs under
-// the store's write lock, which every writer of these files holds. False, with errore, when the file
-// could not be replaced: the change then waits as before.
+// it is then (what was written since stays); after it, FileSospesoSostituito is true. The change is
+// f.dati when given (its file written again from it if lost or different), else its file. Runs under
+// the store's write lock and holds the folder's write lock (win::FolderWriteLock) from the copy to
+// the rename, which every writer of such files takes: nothing written meanwhile is put back. False,
+// with errore, when the file could not be replaced: the change then waits as before.
 bool SostituisciConFileSospeso(const FileSospeso& f, const QString& destinazione, const ApplicaModifica& applica,
                                QString* errore);
-// True when the change of f is in its file already, left only to be tidied.
+// True when the change of f is in its file already, left only to be tidied: its file is marked
+// whole and the file made from it is gone. Taken as applied only while the store has the name.
 bool FileSospesoSostituito(const FileSospeso& f);
 
-// What a change left once it is applied: the store's note is forgotten, then the files go (from
-// then on the change's own record says it was applied). Outside any transaction of the store.
+// What a change left once it is applied: the store's note says so, then the files go, then the
+// note. Outside any transaction of the store.
 void RiordinaFileSospeso(qintptr h, const FileSospeso& f);
 // Removes every file of f's change.
 void RimuoviFileSospeso(const FileSospeso& f);
@@ -61,14 +70,22 @@ struct Completamento {
     std::function<bool(const FileSospeso& f, bool giaApplicata)> completa;
     // Told after a change that was never confirmed was dropped (optional).
     std::function<void(const FileSospeso&)> scartato;
+    // Whether data hold a change this user can apply (optional: any data that are not empty).
+    std::function<bool(const QByteArray&)> leggibile;
+    // Told once of a change confirmed by the store that neither its note nor its file gives whole
+    // any more (dati: what is left of it, possibly nothing): the note is then forgotten, the files
+    // removed.
+    std::function<void(const FileSospeso&, const QByteArray& dati)> perduto;
 };
 
 // A start's completion of what was left beside percorso, decided under the store's write lock (a
 // change that is running holds it from its file to its commit, so its file is not taken for left
-// over; without attendi nothing is done while another program writes). A change applied already,
-// or applied now by completa, has its note forgotten and its files removed; one that could not be
-// completed stays for a later start. A file whose name the store has not is removed, then told to
-// scartato. solo, when given, limits it to the change of that name. True when such a file was found.
+// over; without attendi nothing is done while another program writes). The changes are the files
+// beside percorso and the store's notes named after it, whose file may be gone. A change applied
+// already, or applied now by completa, is tidied as RiordinaFileSospeso does; one that could not be
+// completed stays for a later start. A file whose name the store has not is removed, then
+// told to scartato, except a file marked whole (a change tidied, or one nobody made), which goes
+// unsaid. solo, when given, limits it to the change of that name. True when a change was found.
 bool CompletaFileSospesi(qintptr h, const QString& percorso, const Completamento& c, bool attendi = false,
                          const QString& solo = {});
 

@@ -840,8 +840,10 @@ bool Elenco::sostituisci(Record& clifor)
     }
     bool scritto = false;
     if (SostituisceCampi(scelte_, bloccato)) {
-        if (host::RiscritturaRec32(h_, host::file::CLIFOR, bloccato.image()) > 0)
+        if (host::RiscritturaRec32(h_, host::file::CLIFOR, bloccato.image()) > 0) {
             scritto = true;
+            ++sostituzioniEseguite;
+        }
         else
             sostituzioniFallite << chiave + QStringLiteral(": errore ") + QString::number(host::SpGetErcode());
     }

@@ -107,6 +107,7 @@ public:
     int16_t Cr = 0;
     // Rewrites that failed: code and reason, for the one report at the end.
     QStringList sostituzioniFallite;
+    int sostituzioniEseguite = 0;  // records rewritten with the new code
 
 private:
     void NuovaPagina();

@@ -105,7 +105,7 @@ bool ArchivioVuoti::esiste_cliente(const QString& cod)
 
 void ArchivioVuoti::rinuncia()
 {
-    if (db_.transactionLevel() > 0)
+    if (db_.transactionLevel() > livelloBase_)
         db_.rollback();
     ui::beep();
 }
@@ -273,6 +273,53 @@ void ArchivioVuoti::aggiorna_db_vuoti(const QString& Codice_cliente, TabelleVuot
                            QStringLiteral("Attenzione!"), ui::Buttons::YesNo, ui::Icon::None) == ui::Answer::No)
             EsitoStampante = 1;
     }
+}
+
+UnitaVuoti::UnitaVuoti(ArchivioVuoti& archivio) : archivio_(archivio)
+{
+    archivio_.db_.beginTrans();
+    aperta_ = true;
+    archivio_.livelloBase_ = archivio_.db_.transactionLevel();
+}
+
+UnitaVuoti::~UnitaVuoti()
+{
+    try {
+        Annulla();
+    } catch (const std::exception&) {
+        // The store undoes a transaction it could not roll back when the database closes.
+    }
+}
+
+bool UnitaVuoti::Conferma(QString* errore)
+{
+    if (!aperta_)
+        return false;
+    aperta_ = false;
+    archivio_.livelloBase_ = 0;
+    try {
+        // A failure the store itself rolled back leaves no transaction of the run to commit.
+        if (archivio_.db_.transactionLevel() == 0)
+            throw db::DbError(db::err::NoTransaction, QStringLiteral("la transazione è stata annullata"));
+        archivio_.db_.commitTrans();
+        return true;
+    } catch (const db::DbError& e) {
+        if (errore)
+            *errore = QString::number(e.number()) + QStringLiteral(" - ") + e.description();
+        if (archivio_.db_.transactionLevel() > 0)
+            archivio_.db_.rollback();
+        return false;
+    }
+}
+
+void UnitaVuoti::Annulla()
+{
+    if (!aperta_)
+        return;
+    aperta_ = false;
+    archivio_.livelloBase_ = 0;
+    if (archivio_.db_.transactionLevel() > 0)
+        archivio_.db_.rollback();
 }
 
 }  // namespace cellarix::velmpemp

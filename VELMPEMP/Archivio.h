@@ -81,9 +81,32 @@ public:
     void aggiorna_db_vuoti(const QString& Codice_cliente, TabelleVuoti& t, int16_t& EsitoStampante);
 
 private:
+    friend class UnitaVuoti;
     void rinuncia();
     db::Database& db_;
+    // The transaction level a failure rolls back to: the run's own unit stays open.
+    int livelloBase_ = 0;
     std::unique_ptr<db::Recordset> tabvuoti_, posvuoticli_, posvuotivuo_;
+};
+
+// What one run writes to the positions (the rows it creates, the rebuild, the reset) as one unit:
+// stored when the run ends with its printout whole, or not at all. The rows' own transactions nest
+// in it, and a failure the run goes on after undoes only its own row.
+class UnitaVuoti {
+public:
+    explicit UnitaVuoti(ArchivioVuoti& archivio);
+    // Not confirmed: nothing of the run is stored.
+    ~UnitaVuoti();
+    UnitaVuoti(const UnitaVuoti&) = delete;
+    UnitaVuoti& operator=(const UnitaVuoti&) = delete;
+
+    // Stores the run; false, with errore saying why, when the store did not take it.
+    bool Conferma(QString* errore);
+    void Annulla();
+
+private:
+    ArchivioVuoti& archivio_;
+    bool aperta_ = false;
 };
 
 }  // namespace cellarix::velmpemp

@@ -9,6 +9,7 @@
 #include "registers/Pagina.h"
 #include "registers/Progressivi.h"
 #include "registers/Unita.h"
+#include "shared/forms/StampaProtetta.h"
 #include "shared/output/DispositivoUscita.h"
 #include "shared/text/VbText.h"
 
@@ -69,42 +70,12 @@ bool Domande(const CorniceStampa& c, const RichiestaStampa& r, const FasiStampa&
     return Chiedi(ristampa + continuare, QStringLiteral("Ristampa Movimenti"));
 }
 
-}  // namespace
-
-RichiestaStampa::RichiestaStampa(int& tstampa, const QString& ristampa, int dstampa, int32_t dataIniziale,
-                                 int32_t dataFinale)
-    : ristampa(ristampa == QLatin1String("SI")), dstampa(dstampa), dataIniziale(dataIniziale), dataFinale(dataFinale)
+// From the unit's beginning to the device's closing: false when the unit or the device did not
+// begin, with nothing opened or changed.
+bool Stampa(const CorniceStampa& c, const RichiestaStampa& r, const FasiStampa& f, const StatoStampa& st,
+            DispositivoUscita& d)
 {
-    if (this->ristampa)
-        tstampa = 0;
-    this->tstampa = tstampa;
-}
-
-bool Chiedi(const QString& testo, const QString& titolo, bool suono)
-{
-    if (suono)
-        ui::beep();
-    return ui::messageBox(testo, titolo, ui::Buttons::YesNo, ui::Icon::None) == ui::Answer::Yes;
-}
-
-void Informa(const QString& testo, const QString& titolo)
-{
-    ui::beep();
-    ui::messageBox(testo, titolo, ui::Buttons::OK, ui::Icon::Information);
-}
-
-bool EseguiStampaRegistro(const CorniceStampa& c, const RichiestaStampa& r, const FasiStampa& f, const StatoStampa& st)
-{
-    // "Verifica" is always at the last operation: no period, no question.
-    if (r.tstampa == 2 && c.verifica)
-        Informa(QString::fromUtf8(c.verifica), st.titolo);
-    else if (!Domande(c, r, f, st.titolo))
-        return false;
-    if (r.definitiva() && f.primaDellUnita && !f.primaDellUnita())
-        return false;
-
     // A definitive print writes as one unit, under the store's write lock from here to its end.
-    DispositivoUscita& d = dispositivo();
     UnitaDefinitiva unita(st.handle, st.titolo, &d);
     if (r.definitiva() && !unita.Inizia())
         return false;
@@ -159,6 +130,52 @@ bool EseguiStampaRegistro(const CorniceStampa& c, const RichiestaStampa& r, cons
         f.azzera();
     }
     return true;
+}
+
+}  // namespace
+
+RichiestaStampa::RichiestaStampa(int& tstampa, const QString& ristampa, int dstampa, int32_t dataIniziale,
+                                 int32_t dataFinale)
+    : ristampa(ristampa == QLatin1String("SI")), dstampa(dstampa), dataIniziale(dataIniziale), dataFinale(dataFinale)
+{
+    if (this->ristampa)
+        tstampa = 0;
+    this->tstampa = tstampa;
+}
+
+bool Chiedi(const QString& testo, const QString& titolo, bool suono)
+{
+    if (suono)
+        ui::beep();
+    return ui::messageBox(testo, titolo, ui::Buttons::YesNo, ui::Icon::None) == ui::Answer::Yes;
+}
+
+void Informa(const QString& testo, const QString& titolo)
+{
+    ui::beep();
+    ui::messageBox(testo, titolo, ui::Buttons::OK, ui::Icon::Information);
+}
+
+bool EseguiStampaRegistro(const CorniceStampa& c, const RichiestaStampa& r, const FasiStampa& f, const StatoStampa& st)
+{
+    // "Verifica" is always at the last operation: no period, no question.
+    if (r.tstampa == 2 && c.verifica)
+        Informa(QString::fromUtf8(c.verifica), st.titolo);
+    else if (!Domande(c, r, f, st.titolo))
+        return false;
+    if (r.definitiva() && f.primaDellUnita && !f.primaDellUnita())
+        return false;
+
+    // A print whose output fails on the way ends there, with nothing of it stored: the unit, left
+    // unconfirmed by the failure, is annulled as the run unwinds, before the box tells it.
+    DispositivoUscita& d = dispositivo();
+    bool aperto = false;
+    const bool finita =
+        StampaProtetta(d, QStringLiteral("CmdOK_Click"), [&] { aperto = Stampa(c, r, f, st, d); },
+                       [&] { return r.definitiva() ? StampaNonRegistrata() : QString(); });
+    if (!finita && f.azzera)
+        f.azzera();
+    return aperto || !finita;
 }
 
 void NienteDaStampare(const QString& testo, const QString& titolo, bool soloRiepilogo,

@@ -11,6 +11,7 @@
 #include "shared/forms/Controlli.h"
 #include "shared/forms/Convenzioni.h"
 #include "shared/forms/ErroreSub.h"
+#include "shared/forms/StampaProtetta.h"
 #include "shared/helpers/Date.h"
 #include "shared/host/Depositi.h"
 #include "shared/host/LeggiAzienda.h"
@@ -324,18 +325,19 @@ void FormImpegni::CmdOK_Click()
     uscita.TipoDispositivo = int16_t(dstampa->checkedId() + 1);
     if (uscita.init_dispositivo())
         return;
-    ui::Hourglass clessidra;
     CodDepSel = ComboDepositi->currentText().left(3);
     const auto mostra = [this](const QString& t) { pannello->setCaption(t); };
-    ProteggiSub(QStringLiteral("CmdOK_Click"), [&] {
+    // An error ends the report there: what it printed so far is not handed over as a whole one.
+    StampaProtetta(uscita, QStringLiteral("CmdOK_Click"), [&] {
+        ui::Hourglass clessidra;
         EsaminaImpegni(stato_, selezioni(), uscita, mostra);
         if (stato_.PMovMag == 0) {
             ui::beep();
             ui::messageBox(QStringLiteral("Non Ci Sono Impegni per il periodo selezionato"), kTitolo, ui::Buttons::OK,
                            ui::Icon::Information);
         }
+        uscita.chiudi_dispositivo();
     });
-    uscita.chiudi_dispositivo();
     PulisciOrdinamento(stato_);
     pannello->setCaption(QString());
 }

@@ -4,6 +4,7 @@
 #include "shared/codec/Cp1252.h"
 #include "shared/config/Configurazione.h"
 #include "testing/Programma.h"
+#include "testing/StampaFallita.h"
 
 #include <gtest/gtest.h>
 
@@ -204,6 +205,22 @@ TEST_F(Programma, NoActiveCompanyEndsTheProgramAfterTheMenuEntry)
                                              "Non risulta attiva nessuna Azienda. Impossibile Proseguire"));
     EXPECT_EQ(LeggiStringaIni(QStringLiteral("Eseguibile"), QString(), QStringLiteral("MENU1"), vastroIni()),
               QStringLiteral(CELLARIX_BIN_DIR "\\VELMAGOR"));
+}
+
+// A report whose output cannot be completed (a full disk; a file that cannot be replaced) ends in
+// one box naming the file: the program goes on, the file is as it was, nothing is left beside it.
+TEST_F(Programma, AReportThatCannotBeCompletedIsToldAndLeavesTheFile)
+{
+    testing::ProvaStampaFallita p;
+    p.eseguibile = QStringLiteral(CELLARIX_BIN_DIR "/VELMAGOR");
+    p.azienda = &azienda;
+    p.script = [](const QString& file) {
+        return QStringList{QStringLiteral("set TData 01/01/2026"), QStringLiteral("set TDataF 31/12/2026"),
+                           QStringLiteral("option dstampa 2"), QStringLiteral("savefile ") + file,
+                           QStringLiteral("click CmdOK")};
+    };
+    const QStringList errori = testing::VerificaStampeFallite(p);
+    EXPECT_TRUE(errori.isEmpty()) << errori.join(u'\n').toStdString();
 }
 
 }  // namespace

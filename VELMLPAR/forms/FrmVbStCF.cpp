@@ -13,6 +13,7 @@
 #include "shared/forms/Convenzioni.h"
 #include "shared/forms/ErroreSub.h"
 #include "shared/forms/Fuoco.h"
+#include "shared/forms/StampaProtetta.h"
 #include "shared/helpers/ColonneElenco.h"
 #include "shared/host/LeggiAzienda.h"
 #include "shared/host/Librerie.h"
@@ -432,19 +433,35 @@ void FrmVbStCF::CmdOK_Click()
     if (d.init_dispositivo())
         return;
     Elenco elenco(handle_, scelte_, sel, d);
-    {
-        ui::Hourglass attesa;
-        ProteggiSub(QStringLiteral("EsaminaRecord"), [&] { elenco.EsaminaRecord(intestazione); });
-    }
+    // An error ends the listing there: what it printed so far is not handed over as a whole one. The
+    // codes are substituted record by record as the listing goes: those already written stay, and
+    // the box says so.
+    const auto sostituiti = [&elenco] {
+        return elenco.sostituzioniEseguite == 0
+                   ? QString()
+                   : QStringLiteral("I codici sostituiti prima dell'errore sono stati registrati: n.") +
+                         QString::number(elenco.sostituzioniEseguite) + QStringLiteral(" record.");
+    };
+    const bool esaminati = StampaProtetta(
+        d, QStringLiteral("EsaminaRecord"),
+        [&] {
+            ui::Hourglass attesa;
+            elenco.EsaminaRecord(intestazione);
+        },
+        sostituiti);
     if (!elenco.sostituzioniFallite.isEmpty())
         ui::messageBox(QStringLiteral("Sostituzione non eseguita per:\r\n") + elenco.sostituzioniFallite.join(QStringLiteral("\r\n")),
                        QStringLiteral("Sostituzione Codici"), ui::Buttons::OK, ui::Icon::Exclamation);
-    if (elenco.PrRiga == 0) {
-        ui::beep();
-        ui::messageBox(QStringLiteral("Non Ci Sono Elementi che soddisfano le selezioni programmate."), windowTitle(),
-                       ui::Buttons::OK, ui::Icon::Information);
-    }
-    d.chiudi_dispositivo();
+    if (!esaminati)
+        return;
+    StampaProtetta(d, QStringLiteral("CmdOK_Click"), [&] {
+        if (elenco.PrRiga == 0) {
+            ui::beep();
+            ui::messageBox(QStringLiteral("Non Ci Sono Elementi che soddisfano le selezioni programmate."),
+                           windowTitle(), ui::Buttons::OK, ui::Icon::Information);
+        }
+        d.chiudi_dispositivo();
+    }, sostituiti);
 }
 
 // --- options and buttons -------------------------------------------------------------------------

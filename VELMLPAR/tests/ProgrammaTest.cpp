@@ -9,6 +9,7 @@
 #include "shared/records/Record.h"
 #include "testing/LimiteFile.h"
 #include "testing/Programma.h"
+#include "testing/StampaFallita.h"
 #include "testing/AltroUtente.h"
 #include "testing/TempCompany.h"
 
@@ -390,6 +391,29 @@ TEST_F(Programma, RefusalsKeepTheRequestFromRunning)
         EXPECT_FALSE(e.log.join(u'\n').contains(QStringLiteral("SAVE\t")));
     }
     EXPECT_EQ(clifor().size(), 5);
+}
+
+// A listing whose output cannot be completed (a full disk; a file that cannot be replaced) ends in
+// one box naming the file: the program goes on, the file is as it was, nothing is left beside it.
+TEST_F(Programma, AListingThatCannotBeCompletedIsToldAndLeavesTheFile)
+{
+    // Names enough for a listing longer than the disk's room.
+    QByteArray altri;
+    for (int i = 100; i < 160; ++i)
+        altri += anagra(QByteArray::number(i).rightJustified(6, '0').constData(), "CLIENTE DI PROVA", "IT", "A1", false) +
+                 QByteArrayLiteral(R"({"type":"RecClifor","TipoClFo":"C","CodClienteAna":")") +
+                 QByteArray::number(i).rightJustified(6, '0') + QByteArrayLiteral(R"("})") + '\n';
+    QString errore;
+    ASSERT_TRUE(azienda.carica(altri, &errore)) << errore.toStdString();
+    testing::ProvaStampaFallita p;
+    p.eseguibile = QStringLiteral(CELLARIX_BIN_DIR "/VELMLPAR");
+    p.azienda = &azienda;
+    p.script = [](const QString& file) {
+        return QStringList(kColonne) << QStringLiteral("option Cli_For 0") << QStringLiteral("option dstampa 2")
+                                     << QStringLiteral("savefile ") + file << QStringLiteral("click CmdOK");
+    };
+    const QStringList errori = testing::VerificaStampeFallite(p);
+    EXPECT_TRUE(errori.isEmpty()) << errori.join(u'\n').toStdString();
 }
 
 }  // namespace

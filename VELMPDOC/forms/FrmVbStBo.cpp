@@ -14,6 +14,7 @@
 #include "shared/forms/Controlli.h"
 #include "shared/forms/Convenzioni.h"
 #include "shared/forms/ErroreSub.h"
+#include "shared/forms/StampaProtetta.h"
 #include "shared/helpers/ControllaData.h"
 #include "shared/host/Depositi.h"
 #include "shared/host/Librerie.h"
@@ -710,19 +711,22 @@ void FrmVbStBo::CmdOK_Click()
     cd.defaultExtension = QStringLiteral("txt");
     if (uscita.init_dispositivo(cd))
         return;
-    ui::Hourglass clessidra;
     doc_.DepLav = ComboDepositi->currentText().left(3);
-    if (!doc_.LeggiDeposito())
-        ui::messageBox(QStringLiteral("Il deposito ") + doc_.DepLav +
-                           QStringLiteral(" non è presente in archivio: i suoi dati non saranno stampati."),
-                       kTitolo, ui::Buttons::OK, ui::Icon::Information);
-    Uscita u;
-    u.riga = [&uscita](QString& r) { uscita.output_riga(r); };
-    u.nuovaPagina = [&uscita] { uscita.NuovaPaginaStampante(); };
-    u.carattere = [&uscita](const QString& s) { uscita.ImpostaCarattere(s); };
-    doc_.moduloControllato = std::move(righeModulo);
-    ProteggiSub(QStringLiteral("CmdOK_Click"), [&] { doc_.EsaminaMovMag(u); });
-    uscita.chiudi_dispositivo();
+    // An error ends the print there: what it printed so far is not handed over as a whole one.
+    StampaProtetta(uscita, QStringLiteral("CmdOK_Click"), [&] {
+        ui::Hourglass clessidra;
+        if (!doc_.LeggiDeposito())
+            ui::messageBox(QStringLiteral("Il deposito ") + doc_.DepLav +
+                               QStringLiteral(" non è presente in archivio: i suoi dati non saranno stampati."),
+                           kTitolo, ui::Buttons::OK, ui::Icon::Information);
+        Uscita u;
+        u.riga = [&uscita](QString& r) { uscita.output_riga(r); };
+        u.nuovaPagina = [&uscita] { uscita.NuovaPaginaStampante(); };
+        u.carattere = [&uscita](const QString& s) { uscita.ImpostaCarattere(s); };
+        doc_.moduloControllato = std::move(righeModulo);
+        doc_.EsaminaMovMag(u);
+        uscita.chiudi_dispositivo();
+    });
     doc_.PulisciOrdinamento();
     pannello->setCaption(QString());
 }

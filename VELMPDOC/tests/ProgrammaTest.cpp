@@ -12,6 +12,7 @@
 #include "shared/records/TableRecords.h"
 #include "platform/win/Windows.h"
 #include "testing/Programma.h"
+#include "testing/StampaFallita.h"
 
 #include <gtest/gtest.h>
 
@@ -239,6 +240,22 @@ TEST_F(Programma, RefusalsOfTheDocumentAndOfTheModule)
         EXPECT_EQ(e.log, (QStringList{QStringLiteral("BEEP"), rifiuto, QStringLiteral("BEEP")})) << c.numero;
         EXPECT_TRUE(QDir(pdf).entryList(QDir::Files).isEmpty()) << c.numero;
     }
+}
+
+// A document print whose output cannot be completed (a full disk; a file that cannot be replaced) ends in
+// one box naming the file: the program goes on, the file is as it was, nothing is left beside it.
+TEST_F(Programma, APrintThatCannotBeCompletedIsToldAndLeavesTheFile)
+{
+    testing::ProvaStampaFallita p;
+    p.eseguibile = QStringLiteral(CELLARIX_BIN_DIR "/VELMPDOC");
+    p.azienda = &azienda_;
+    p.script = [](const QString& file) {
+        return QStringList{QStringLiteral("option tstampa 2")}
+               << kBolla << QStringLiteral("option dstampa 2") << QStringLiteral("savefile ") + file
+               << QStringLiteral("click CmdOK");
+    };
+    const QStringList errori = testing::VerificaStampeFallite(p);
+    EXPECT_TRUE(errori.isEmpty()) << errori.join(u'\n').toStdString();
 }
 
 }  // namespace

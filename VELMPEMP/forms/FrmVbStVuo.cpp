@@ -14,7 +14,9 @@
 #include "shared/forms/CampoData.h"
 #include "shared/forms/Controlli.h"
 #include "shared/forms/Convenzioni.h"
+#include "shared/forms/ErroreSub.h"
 #include "shared/forms/Fuoco.h"
+#include "shared/forms/StampaProtetta.h"
 #include "shared/helpers/Date.h"
 #include "shared/host/Depositi.h"
 #include "shared/host/LeggiAzienda.h"
@@ -42,6 +44,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+
+#include <optional>
 
 namespace cellarix::velmpemp {
 
@@ -713,7 +717,13 @@ void FrmVbStVuo::CmdOK_Click()
     d.TipoDispositivo = int16_t(dstampa->checkedId() + 1);
     if (d.init_dispositivo({u"Salva su file"_s, QString(), QString(), u"txt"_s, QString()}))
         return;
-    {
+    // What a run writes to the positions is stored with its printout whole, or not at all.
+    const bool scrive = opzione == Ricostruzione || opzione == AzzeraProgressivi ||
+                        (opzione != CreaSaldo && Aggiorna_Lista->isChecked());
+    const QString nonRegistrato = opzione == AzzeraProgressivi ? u"L'azzeramento dei progressivi vuoti non è stato registrato."_s
+                                  : opzione == Ricostruzione  ? u"La ricostruzione del saldo vuoti non è stata registrata."_s
+                                                              : u"L'aggiornamento della lista clienti non è stato registrato."_s;
+    StampaProtetta(d, u"CmdOK_Click"_s, [&] {
         ui::Hourglass clessidra;
         Selezioni sel;
         sel.tstampa = int16_t(opzione);
@@ -744,30 +754,49 @@ void FrmVbStVuo::CmdOK_Click()
             richiesta.tipoCausale = [&run](const QString& causale) { return run.TipoCausaleVuoti(causale); };
             richiesta.pannello = [this](const QString& t) { pannello->setCaption(t); };
             Crea_Mov_Da_StoMag(richiesta);
-        } else {
-            run.pagina.uscita = registri::UscitaDispositivo(d);
-            registri::ImpostaGeometria(run.pagina, d);
-            run.pannello = [this](const QString& t) { pannello->setCaption(t); };
-            try {
-                run.InitVuoti();
-                run.EsaminaMovMag();
-            } catch (const CampiMancanti&) {
-                d.chiudi_dispositivo();
-                close();
-                return;
+            d.chiudi_dispositivo();
+            return;
+        }
+        run.pagina.uscita = registri::UscitaDispositivo(d);
+        registri::ImpostaGeometria(run.pagina, d);
+        run.pannello = [this](const QString& t) { pannello->setCaption(t); };
+        std::optional<UnitaVuoti> unita;
+        if (scrive)
+            unita.emplace(*archivio_);
+        try {
+            run.InitVuoti();
+            run.EsaminaMovMag();
+        } catch (const CampiMancanti&) {
+            // The program ends here: it closes the store, so the run's unit goes first.
+            if (unita)
+                unita->Annulla();
+            d.chiudi_dispositivo();
+            close();
+            return;
+        }
+        if (opzione != AzzeraProgressivi) {
+            if (run.NumElaborati == 0) {
+                ui::beep();
+                info(kNessunMovimento);
+            } else {
+                run.FineStampa();
             }
-            if (opzione != AzzeraProgressivi) {
-                if (run.NumElaborati == 0) {
-                    ui::beep();
-                    info(kNessunMovimento);
-                } else {
-                    run.FineStampa();
-                }
+        }
+        if (unita) {
+            // A printout that cannot be made whole ends the run here, and the unit, left open, is
+            // annulled as it unwinds.
+            QString motivo;
+            if (!d.completa_dispositivo(&motivo))
+                throw ErroreEsecuzione(d.opzioneScelta() == 0 ? errore::ErroreStampante : errore::ErroreIO, motivo);
+            if (!unita->Conferma(&motivo)) {
+                d.scarta_dispositivo();
+                ui::messageBox(nonRegistrato + u' ' + motivo, kCaption, ui::Buttons::OK, ui::Icon::Information);
+                return;
             }
         }
         d.chiudi_dispositivo();
-        AzzeraTotali();
-    }
+    }, [&] { return scrive ? nonRegistrato : QString(); });
+    AzzeraTotali();
 }
 
 }  // namespace cellarix::velmpemp

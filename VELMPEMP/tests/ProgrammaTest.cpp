@@ -6,6 +6,7 @@
 #include "shared/codec/Cp1252.h"
 #include "shared/config/Configurazione.h"
 #include "testing/Programma.h"
+#include "testing/StampaFallita.h"
 #include "vuoti/DbVuoti.h"
 
 #include <gtest/gtest.h>
@@ -392,6 +393,48 @@ TEST_F(Programma, TheWorkingDepositOfTheOptionsChoosesTheDepositOnlyWhenItIsOne)
         const QStringList stampa = suFile(0, kPeriodo2024, c.anteriori ? QStringList{u"answer Yes"_s} : QStringList{});
         ASSERT_GT(stampa.size(), 3);
         EXPECT_TRUE(stampa[3].contains(QString::fromLatin1(c.deposito))) << stampa[3].toStdString();
+    }
+}
+
+// A statement whose output cannot be completed (a full disk; a file that cannot be replaced) ends in
+// one box naming the file, the file as it was and nothing beside it; a rebuild or a reset whose
+// printout cannot be completed stores nothing, and its box says so.
+TEST_F(Programma, APrintoutThatCannotBeCompletedIsToldAndStoresNothing)
+{
+    creaDb();
+    testing::ProvaStampaFallita p;
+    p.eseguibile = QStringLiteral(CELLARIX_BIN_DIR "/VELMPEMP");
+    p.azienda = &azienda;
+    p.script = [](const QString& file) {
+        return QStringList{u"option tstampa 1"_s, u"option dstampa 2"_s, u"savefile "_s + file, u"click CmdOK"_s};
+    };
+    QStringList errori = testing::VerificaStampeFallite(p);
+    EXPECT_TRUE(errori.isEmpty()) << errori.join(u'\n').toStdString();
+
+    // A reset prints nothing: only a file that cannot be replaced stops its printout.
+    if (!testing::ImmutabilePossibile(azienda.root()))
+        GTEST_SKIP() << "files cannot be made immutable here";
+    const QStringList prima = tabella(u"posvuotivuo"_s);
+    const struct {
+        int opzione;
+        QStringList selezioni;  // with the answers to its questions
+        QString nonRegistrato;
+    } casi[] = {
+        {4, QStringList(kPeriodo2024) << u"answer Yes"_s << u"answer Yes"_s,
+         u"La ricostruzione del saldo vuoti non è stata registrata."_s},
+        {5, {u"answer Yes"_s}, u"L'azzeramento dei progressivi vuoti non è stato registrato."_s},
+    };
+    for (const auto& c : casi) {
+        p.immutabile = true;
+        p.script = [&c](const QString& file) {
+            return QStringList{u"option tstampa %1"_s.arg(c.opzione)}
+                   << u"option dstampa 2"_s << u"savefile "_s + file << c.selezioni << u"click CmdOK"_s;
+        };
+        testing::EsitoProgramma e;
+        errori = testing::VerificaStampaFallita(p, &e);
+        EXPECT_TRUE(errori.isEmpty()) << c.opzione << ": " << errori.join(u'\n').toStdString();
+        EXPECT_TRUE(e.log.join(u'\n').contains(c.nonRegistrato)) << e.log.join(u'\n').toStdString();
+        EXPECT_EQ(tabella(u"posvuotivuo"_s), prima) << c.opzione;
     }
 }
 

@@ -6,6 +6,7 @@
 #include "shared/codec/Cp1252.h"
 #include "testing/Interruzioni.h"
 #include "testing/Programma.h"
+#include "testing/StampaFallita.h"
 
 #include <gtest/gtest.h>
 
@@ -681,6 +682,20 @@ TEST(Interruzioni, TwoDefinitivePrintsAtOnceOneIsRefused)
 {
     const QStringList guasti = testing::VerificaDueInsieme(definitivaDaInterrompere());
     EXPECT_TRUE(guasti.isEmpty()) << guasti.join(u'\n').toStdString();
+}
+
+// A test print whose output cannot be completed (a full disk; a file that cannot be replaced) ends in
+// one box naming the file: the program goes on, the file is as it was, nothing is left beside it.
+TEST_F(Programma, ATestPrintThatCannotBeCompletedIsToldAndLeavesTheFile)
+{
+    testing::ProvaStampaFallita p;
+    p.eseguibile = QStringLiteral(CELLARIX_BIN_DIR "/VELMREXC");
+    p.azienda = &azienda;
+    p.script = [](const QString& file) {
+        return gennaio() << QStringLiteral("option dstampa 2") << QStringLiteral("savefile ") + file << QStringLiteral("click CmdOK");
+    };
+    const QStringList errori = testing::VerificaStampeFallite(p);
+    EXPECT_TRUE(errori.isEmpty()) << errori.join(u'\n').toStdString();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "platform/host/RecordManager.h"
 #include "shared/codec/Cp1252.h"
 #include "testing/Programma.h"
+#include "testing/StampaFallita.h"
 
 #include <gtest/gtest.h>
 
@@ -246,6 +247,21 @@ TEST_F(Programma, NoToAnUnknownFormatEndsTheRunNormally)
         << e.log.join(u'\n').toStdString();
     EXPECT_EQ(e.log.last(), box(kTitolo, "information", "OK", QStringLiteral("Elaborazione terminata")));
     EXPECT_TRUE(QFile::exists(file));
+}
+
+// A test print whose output cannot be completed (a full disk; a file that cannot be replaced) ends in
+// one box naming the file: the program goes on, the file is as it was, nothing is left beside it.
+TEST_F(Programma, ATestPrintThatCannotBeCompletedIsToldAndLeavesTheFile)
+{
+    testing::ProvaStampaFallita p;
+    p.eseguibile = QStringLiteral(CELLARIX_BIN_DIR "/VELMRTRA");
+    p.azienda = &azienda;
+    p.script = [](const QString& file) {
+        return gennaio() << QStringLiteral("option dstampa 2") << QStringLiteral("savefile ") + file << QStringLiteral("answer Yes")
+               << QStringLiteral("answer Yes") << QStringLiteral("click CmdOK");
+    };
+    const QStringList errori = testing::VerificaStampeFallite(p);
+    EXPECT_TRUE(errori.isEmpty()) << errori.join(u'\n').toStdString();
 }
 
 }  // namespace

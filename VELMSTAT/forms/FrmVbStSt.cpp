@@ -14,6 +14,7 @@
 #include "shared/forms/CampoData.h"
 #include "shared/forms/Controlli.h"
 #include "shared/forms/Convenzioni.h"
+#include "shared/forms/StampaProtetta.h"
 #include "shared/helpers/Date.h"
 #include "shared/host/Depositi.h"
 #include "shared/host/LeggiAzienda.h"
@@ -666,7 +667,7 @@ void FrmVbStSt::CmdOK_Click()
         d.TipoDispositivo = int16_t(dstampa->checkedId() + 1);
     if (d.init_dispositivo({QStringLiteral("Salva su file"), QString(), QString(), QStringLiteral("txt"), QString()}))
         return;
-    {
+    StampaProtetta(d, QStringLiteral("CmdOK_Click"), [&] {
         ui::Hourglass clessidra;
         stato_.CodDepSel = ComboDepositi->currentText().left(3);
         const Selezioni sel = selezioni();
@@ -689,8 +690,8 @@ void FrmVbStSt::CmdOK_Click()
             statistiche.FineStampa();
         }
         d.chiudi_dispositivo();
-        PulisciOrdinamento();
-    }
+    });
+    PulisciOrdinamento();
 }
 
 void FrmVbStSt::CmdAgenti_Click()

@@ -4,6 +4,7 @@
 // the selections, and the assignments form.
 #include "VELMSTAT/Assegnazioni.h"
 #include "VELMSTAT/tests/Programma.h"
+#include "testing/StampaFallita.h"
 #include "platform/db/Database.h"
 
 #include <gtest/gtest.h>
@@ -136,6 +137,21 @@ TEST_F(Programma, AgenteProdottoAggiornaLeAssegnazioniEPoiLeRistampa)
                                   QStringLiteral("da-ultima.txt"));
     ristampa.replaceInStrings(oggi, QStringLiteral("<oggi>"));
     EXPECT_EQ(ristampa, Atteso(QStringLiteral("da-ultima.txt")));
+}
+
+// A statistic whose output cannot be completed (a full disk; a file that cannot be replaced) ends in
+// one box naming the file: the program goes on, the file is as it was, nothing is left beside it.
+TEST_F(Programma, AStatisticThatCannotBeCompletedIsToldAndLeavesTheFile)
+{
+    testing::ProvaStampaFallita p;
+    p.eseguibile = QStringLiteral(CELLARIX_BIN_DIR "/VELMSTAT");
+    p.azienda = &azienda;
+    p.script = [](const QString& file) {
+        return QStringList(kPeriodi) << QStringLiteral("option tstampa 0") << QStringLiteral("option dstampa 2")
+                                     << QStringLiteral("savefile ") + file << QStringLiteral("click CmdOK");
+    };
+    const QStringList errori = testing::VerificaStampeFallite(p);
+    EXPECT_TRUE(errori.isEmpty()) << errori.join(u'\n').toStdString();
 }
 
 }  // namespace

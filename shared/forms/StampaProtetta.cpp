@@ -1,0 +1,59 @@
+#include "shared/forms/StampaProtetta.h"
+
+#include "platform/win/Windows.h"
+#include "shared/forms/ErroreSub.h"
+#include "shared/output/DispositivoUscita.h"
+
+#include <QDir>
+
+namespace cellarix {
+
+namespace {
+
+// What became of the print, naming where the device was writing: the file chosen (left as it was),
+// the preview's work file, or the printer.
+QString EsitoStampa(const DispositivoUscita& d)
+{
+    switch (d.opzioneScelta()) {
+    case 0: {
+        const auto stampante = d.stampanteCorrente();
+        return QStringLiteral("La stampa su ") + (stampante ? NomeSuPorta(*stampante) : QStringLiteral("stampante")) +
+               QStringLiteral(" non è stata completata.");
+    }
+    case 1:
+        return QStringLiteral("La stampa a video (") + QDir::toNativeSeparators(win::resolvePath(d.NomeFileUscita)) +
+               QStringLiteral(") non è stata completata.");
+    case 2:
+        return QStringLiteral("La stampa nel file ") + QDir::toNativeSeparators(d.NomeFileUscita) +
+               QStringLiteral(" non è stata completata: il file è rimasto com'era.");
+    default:
+        return QString();
+    }
+}
+
+}  // namespace
+
+void MostraErroreStampa(const DispositivoUscita& d, const QString& nomeSub, const std::exception& e,
+                        const QString& nota)
+{
+    auto [numero, descrizione] = descriviErrore(e);
+    for (const QString& riga : {EsitoStampa(d), nota})
+        if (!riga.isEmpty())
+            descrizione += QLatin1Char('\n') + riga;
+    MostraErroreSub(nomeSub, numero, descrizione);
+}
+
+bool StampaProtetta(DispositivoUscita& d, const QString& nomeSub, const std::function<void()>& corpo,
+                    const std::function<QString()>& nota)
+{
+    try {
+        corpo();
+        return true;
+    } catch (const std::exception& e) {
+        d.scarta_dispositivo();
+        MostraErroreStampa(d, nomeSub, e, nota ? nota() : QString());
+        return false;
+    }
+}
+
+}  // namespace cellarix

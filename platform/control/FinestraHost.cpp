@@ -187,7 +187,16 @@ FinestraHost::FinestraHost(Vasocx32& controllo, DescrizioneHost descrizione, QWi
                 etichette << c.etichetta;
             Corpo->setHorizontalHeaderLabels(etichette);
         }
-        Corpo->horizontalHeader()->setStretchLastSection(true);
+        if (descrizione_.colonneCorpo.isEmpty()) {
+            Corpo->horizontalHeader()->setStretchLastSection(true);
+        } else {
+            // The descriptions take what the figures leave.
+            for (int k = 0; k < descrizione_.colonneCorpo.size(); ++k)
+                Corpo->horizontalHeader()->setSectionResizeMode(
+                    k, descrizione_.colonneCorpo.at(k).larghezza >= 30 ? QHeaderView::Stretch : QHeaderView::ResizeToContents);
+        }
+        // Tab leaves the body for the row's fields.
+        Corpo->setTabKeyNavigation(false);
         Corpo->setEditTriggers(QAbstractItemView::NoEditTriggers);
         Corpo->setSelectionBehavior(QAbstractItemView::SelectRows);
         layout->addWidget(Corpo);
@@ -294,6 +303,7 @@ void FinestraHost::componiRiga()
         testo.replace(c.colonna - 1, c.larghezza, valore);
     }
     TestoRiga->setText(testo);
+    TestoRiga->setCursorPosition(0);
 }
 
 FinestraHost::~FinestraHost() = default;
@@ -375,8 +385,6 @@ void FinestraHost::aggiornaCorpo()
             Corpo->setItem(i, k, cella);
         }
     }
-    if (!descrizione_.colonneCorpo.isEmpty())
-        Corpo->resizeColumnsToContents();
     if (controllo_.rigaCorrente() >= 0 && controllo_.rigaCorrente() < Corpo->rowCount())
         Corpo->setCurrentCell(controllo_.rigaCorrente(), 0);
 }

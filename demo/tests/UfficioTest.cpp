@@ -153,17 +153,19 @@ TEST_F(DemoUfficio, TheCellarOperationsHistoryIsNumberedAsTheCellarProgramNumber
 
     namespace M = rec::RecMovmag;
     int movimenti = 0;
+    QStringList altrimenti;  // number/letter of each movement numbered otherwise
     for (const QByteArray& m : tutti(host::file::MOVMAG, M::type.length)) {
         const QByteArray lettera = m.mid(M::TipoDocOrig.offset, 1);
         if (m.mid(M::CodDep.offset, 3) != "000" || !serie.contains(lettera))
             continue;
         const QByteArray numero = m.mid(M::NumDoc.offset, M::NumDoc.width);
-        const int n = numero.trimmed().toInt();
-        EXPECT_EQ(m.mid(M::TipoDocMov.offset, 1), lettera) << numero.constData();
-        EXPECT_EQ(numero, QByteArray::number(n).leftJustified(M::NumDoc.width)) << lettera.constData();
+        const QByteArray atteso = QByteArray::number(numero.trimmed().toInt()).leftJustified(M::NumDoc.width);
+        if (m.mid(M::TipoDocMov.offset, 1) != lettera || numero != atteso)
+            altrimenti << QString::fromLatin1(numero + '/' + m.mid(M::TipoDocMov.offset, 1));
         ++movimenti;
     }
     EXPECT_GT(movimenti, 100);
+    EXPECT_TRUE(altrimenti.isEmpty()) << altrimenti.size() << " movements, as " << altrimenti.first().toStdString();
 }
 
 TEST_F(DemoUfficio, EmptiesPositionsAreTheTotalsOfTheEmptiesMovements)

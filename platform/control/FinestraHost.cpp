@@ -181,15 +181,12 @@ FinestraHost::FinestraHost(Vasocx32& controllo, DescrizioneHost descrizione, QWi
         if (descrizione_.colonneCorpo.isEmpty()) {
             Corpo->setHorizontalHeaderLabels({QStringLiteral("Riga")});
             Corpo->setFont(QFont(QStringLiteral("Monospace")));
+            Corpo->horizontalHeader()->setStretchLastSection(true);
         } else {
             QStringList etichette;
             for (const ColonnaCorpo& c : std::as_const(descrizione_.colonneCorpo))
                 etichette << c.etichetta;
             Corpo->setHorizontalHeaderLabels(etichette);
-        }
-        if (descrizione_.colonneCorpo.isEmpty()) {
-            Corpo->horizontalHeader()->setStretchLastSection(true);
-        } else {
             // The descriptions take what the figures leave.
             for (int k = 0; k < descrizione_.colonneCorpo.size(); ++k)
                 Corpo->horizontalHeader()->setSectionResizeMode(
@@ -305,8 +302,6 @@ void FinestraHost::componiRiga()
     TestoRiga->setText(testo);
     TestoRiga->setCursorPosition(0);
 }
-
-FinestraHost::~FinestraHost() = default;
 
 QLineEdit* FinestraHost::campoRiga(const QString& nome) const
 {

@@ -2,8 +2,8 @@
 // The stand-in of the host's document-entry (or journal-entry) window that drives an add-on: the
 // document's fields, its body rows and the buttons that raise the control's events in the host's
 // order (a new document 12; a row confirmed 16 then 22; a row changed 18 then 23; a row removed 17
-// then 24; the document saved 14; the window closed 10). Plain, as the host menu is: enough for a
-// user to see an add-on work on a company.
+// then 24; the document saved 14, and the next one begun with 12; the window closed 10). Plain, as
+// the host menu is: enough for a user to see an add-on work on a company.
 #include "platform/control/Vasocx32.h"
 
 #include <QMap>
@@ -63,8 +63,8 @@ struct DescrizioneHost {
     // The row fields, and the row text they are written into (from the document's fields).
     QList<CampoRigaHost> campiRiga;
     std::function<QString(const Vasocx32&)> rigaVuota;
-    // The row fields the article master fills when the code typed in the first one is found: the
-    // object names of the code, the two descriptions and the unit.
+    // The object names of the row's code field and of the fields the article master fills when the
+    // code typed there is found: the two descriptions and the unit.
     QString campoCodice, campoDescrizione, campoDescrizione2, campoUnita;
     std::function<std::optional<ArticoloHost>(const QString& codice)> articolo;
     // The body's columns; none shows each row as one text.
@@ -76,7 +76,8 @@ struct DescrizioneHost {
     std::function<QString(const Vasocx32&)> chiave;
 };
 
-// The host's document entry: kind, causal and customer.
+// The host's document entry: kind, letter and number, causal and customer; a row's article from
+// the company's article master.
 DescrizioneHost documentoMagazzino();
 // The host's journal entry ("Prima Nota"): registration date and number; the key of a saved
 // entry is the date as AAAAMMGG, a blank and the number in five digits.
@@ -86,7 +87,6 @@ class FinestraHost : public QWidget {
     Q_OBJECT
 public:
     FinestraHost(Vasocx32& controllo, DescrizioneHost descrizione, QWidget* parent = nullptr);
-    ~FinestraHost() override;
     void centra();
 
 protected:

@@ -1,9 +1,10 @@
 """Accounting: agents' commissions and the journal entries that move them, the payment terms and
-accounts, the number of value decimals."""
+accounts, the number of value decimals, and the decimals the article listing shows."""
 
 import datetime as dt
 
 from base import d8, days, r2
+from cellar import CELLAR_PARAMETER_FILE
 from records import make
 
 
@@ -86,3 +87,14 @@ def build_listing_tables():
 def value_decimals(files):
     """Values in euro cents: the general-ledger parameters' number of value decimals."""
     files["tabazi"].append(make("RecParPCG", dict(CodTabella="PCG", CodiceTab="", DecimaliValori="2")))
+
+
+LISTING_PREFERENCES = "SELEZIONI SU STAMPE VARIE CELLARIX"
+
+
+def listing_preferences(dest):
+    """The article listing's (VELMLART) remembered selections in the company's parameter file: money
+    in euro cents, quantities whole."""
+    lines = [f"[{LISTING_PREFERENCES}]", "N_Dec_Val_Monet=2", "N_Dec_Val_Quant=0"]
+    with open(dest / CELLAR_PARAMETER_FILE, "ab") as f:
+        f.write(("\r\n".join(lines) + "\r\n").encode("cp1252"))

@@ -21,7 +21,7 @@ import tempfile
 from collections import defaultdict
 from pathlib import Path
 
-from accounting import build_listing_tables, commission_records, value_decimals
+from accounting import build_listing_tables, commission_records, listing_preferences, value_decimals
 from agents import build_assignments, build_orders, check_assignments, write_assignments
 from articles import (add_register_categories, article_records, build_articles, build_codes,
                       price_and_code_records)
@@ -74,6 +74,7 @@ def generate(dest):
     counters(files)
     empties_balances(files)
     managed_price_lists(dest)
+    listing_preferences(dest)
     write(files, dest)
     empties_management(dest)
     empties_statement_positions(files, dest)

@@ -12,7 +12,10 @@ from company import CAUSAL, CAUSALS, POSITIONS, VALUE_POSITIONS, flags
 from records import LAY, make
 
 
-SERIES_TYPE = {"B": "B", "F": "F", "I": "", "C": ""}   # document kind -> TipoDocMov
+SERIES_TYPE = {"B": "B", "F": "F", "I": "I", "C": ""}   # document kind -> TipoDocMov
+# The cellar operations' series: numbered as VELMCOPS numbers its documents, the number without
+# leading zeros beside the series letter.
+CELLAR_SERIES = {"I"}
 
 
 class Doc:
@@ -596,7 +599,8 @@ def movement_records(w, files):
         d = m["_doc"]
         rec = {k: v for k, v in m.items() if not k.startswith("_")}
         rec.update(DataReg=d8(m["_reg"]), DataDocMov=d8(d.date), TipoDocMov=SERIES_TYPE[d.series],
-                   NumDoc=f"{d.number:06d}", RigaMov=f"{n:05d}", DataDocOrig=d8(d.date),
+                   NumDoc=str(d.number) if d.series in CELLAR_SERIES else f"{d.number:06d}",
+                   RigaMov=f"{n:05d}", DataDocOrig=d8(d.date),
                    TipoDocOrig=d.series, NumDocOrig=f"{d.number:06d}", SerieDocOrig="",
                    DataDocOrig2=d8(d.date), FlagRegistri="", CodValuta="")
         files["movmag"].append(make("RecMovmag", rec))

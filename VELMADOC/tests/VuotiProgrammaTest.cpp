@@ -354,5 +354,47 @@ TEST_F(Vuoti, ADocumentAlreadySavedIsChangedAndANewOneIsNot)
     }
 }
 
+// Two delivery notes entered one after the other in the host's window: saving the first begins the
+// second under the next number with an empty body, so each note holds its own rows and empties, and
+// each saving moves the customer's position by its own note. Typing the code fills the row's
+// description from the article master.
+TEST_F(Vuoti, TwoDocumentsSavedInOneRunKeepTheirEmptiesApart)
+{
+    const auto e = testing::EseguiProgramma(
+        QStringLiteral(CELLARIX_BIN_DIR "/VELMADOC"), azienda,
+        {QStringLiteral("event 9"), QStringLiteral("set Causale VUO"), QStringLiteral("set Cliente 101"),
+         QStringLiteral("click CmdNuovo"),
+         // The first note: ten cases, four crates returned.
+         QStringLiteral("set RigaArticolo VINO1"), QStringLiteral("set RigaQuantita 10"), QStringLiteral("click CmdConferma"),
+         QStringLiteral("click ok_vuo"), QStringLiteral("set resi_1 4"), QStringLiteral("key resi_1 Tab"), kConferma,
+         QStringLiteral("click CmdSalva"),
+         // The second: five cases, nothing returned.
+         QStringLiteral("set RigaArticolo VINO1"), QStringLiteral("set RigaQuantita 5"), QStringLiteral("click CmdConferma"),
+         QStringLiteral("click ok_vuo"), kConferma, QStringLiteral("click CmdSalva"), QStringLiteral("click CmdChiudi")});
+    ASSERT_FALSE(testing::CorsaMancata(e)) << e.errori.toStdString();
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString();
+    // Each note's article row is the first of its body, under its own number, with the article's
+    // description; the crates' rows written after it count that note's cases alone.
+    QStringList articoli, casse;
+    for (const QString& l : e.log) {
+        const QStringList p = l.split(u'\t');
+        if (p.value(0) == QLatin1String("RETURN"))
+            articoli << p.value(2) + u' ' + p.value(3).mid(6, 8) + u' ' + p.value(3).mid(29, 30).trimmed();
+        else if (p.value(0) == QLatin1String("ROW") && p.value(2).startsWith(QLatin1String("CASSA")))
+            casse << p.value(1) + u' ' + p.value(2).split(QStringLiteral("\\t")).value(1).trimmed() + u' ' +
+                         p.value(2).split(QStringLiteral("\\t")).value(3).trimmed();
+    }
+    EXPECT_EQ(articoli, (QStringList{QStringLiteral("0 B 000001 Rosso della casa"),
+                                     QStringLiteral("0 B 000002 Rosso della casa")}))
+        << e.log.join(u'\n').toStdString();
+    EXPECT_EQ(casse, (QStringList{QStringLiteral("3 Cassa 6 bottiglie        Presi 10,00000"),
+                                  QStringLiteral("4 Cassa 6 bottiglie        Resi -7,00000"),
+                                  QStringLiteral("3 Cassa 6 bottiglie        Presi 5,00000")}))
+        << e.log.join(u'\n').toStdString();
+    // 10 held + 10 taken - 4 returned - 3 other returns, then 5 more taken.
+    const auto vuo = dump(QStringLiteral("posvuotivuo"), QStringLiteral("codvuoto"));
+    EXPECT_EQ(vuo[QStringLiteral("000101/CASSA")].value(QStringLiteral("vuoti in carico")).toInt(), 18);
+}
+
 }  // namespace
 }  // namespace cellarix::velmadoc

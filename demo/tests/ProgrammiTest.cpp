@@ -15,6 +15,7 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
 #include <memory>
 
 inline void PrintTo(const QString& s, std::ostream* os)
@@ -83,14 +84,15 @@ protected:
         return {};
     }
 
-    // Delivery note B 8 of customer 7 (oil, sparkling wine and a red) printed to a text file.
-    static QStringList stampaBolla(const QStringList& scelte)
+    // Delivery note B 8 of customer 7 (oil, sparkling wine and a red) printed to a text file; dopo
+    // runs once the note is found.
+    static QStringList stampaBolla(const QStringList& scelte, const QStringList& dopo = {})
     {
         const QString file = cartella->root() + QStringLiteral("/bolla.txt");
         QFile::remove(file);
         esegui(QStringLiteral("VELMPDOC"),
                QStringList(scelte) << QStringLiteral("set AlfaBolla B") << QStringLiteral("set NumeroBolla 000008")
-                                   << QStringLiteral("key NumeroBolla Tab") << QStringLiteral("option dstampa 2")
+                                   << QStringLiteral("key NumeroBolla Tab") << dopo << QStringLiteral("option dstampa 2")
                                    << QStringLiteral("savefile ") + file << QStringLiteral("click CmdOK")
                                    << QStringLiteral("close"));
         return righe(file);
@@ -153,7 +155,12 @@ TEST_F(DemoUfficio, TheDeliveryNoteNamesItsRecipientWeighsTheOilAndStatesThePaym
 
 TEST_F(DemoUfficio, TheAccompanyingDocumentGivesTheConsigneesExciseCodeAndReference)
 {
-    const QStringList daa = stampaBolla({QStringLiteral("option tstampa 0")});
+    // The place of delivery the clerk gives in "Altri Dati".
+    const QStringList daa = stampaBolla({QStringLiteral("option tstampa 0")},
+                                        {QStringLiteral("click AltriDati"),
+                                         QStringLiteral("set Destinatario_3 Magazzino Il Melograno"),
+                                         QStringLiteral("set Destinatario_4 Via dei Priori 3 - 06123 Perugia"),
+                                         QStringLiteral("click CmdOK")});
     const QJsonObject cliente = record("clifor", "CodClienteAna", QStringLiteral("000007"));
     const QString accisa = cliente.value(QStringLiteral("CampoLibero1")).toString();
     const QString riferimento = cliente.value(QStringLiteral("CampoLibero2")).toString();
@@ -162,9 +169,22 @@ TEST_F(DemoUfficio, TheAccompanyingDocumentGivesTheConsigneesExciseCodeAndRefere
     const QStringList riga = daa.filter(QStringLiteral("Codice accisa: ") + accisa);
     ASSERT_EQ(riga.size(), 1) << daa.join(u'\n').toStdString();
     EXPECT_TRUE(riga[0].contains(QStringLiteral("Riferimento: ") + riferimento)) << riga[0].toStdString();
+    const QStringList consegna = daa.filter(QRegularExpression(QStringLiteral("^\\s*Luogo di consegna: ")));
+    ASSERT_EQ(consegna.size(), 1) << daa.join(u'\n').toStdString();
+    EXPECT_TRUE(consegna[0].contains(QRegularExpression(
+        QStringLiteral("Luogo di consegna: Magazzino Il Melograno\\s+Via dei Priori 3 - 06123 Perugia$"))))
+        << consegna[0].toStdString();
+    // The boxes in their order: the representative (14) before the place, date and length of the
+    // journey (15 to 17).
+    const auto riga14 = std::find_if(daa.begin(), daa.end(), [](const QString& r) { return r.startsWith(u"14 "); });
+    const auto riga15 = std::find_if(daa.begin(), daa.end(), [](const QString& r) { return r.startsWith(u"15 "); });
+    ASSERT_NE(riga14, daa.end()) << daa.join(u'\n').toStdString();
+    ASSERT_NE(riga15, daa.end()) << daa.join(u'\n').toStdString();
+    EXPECT_LT(riga14 - daa.begin(), riga15 - daa.begin()) << daa.join(u'\n').toStdString();
+    EXPECT_TRUE(riga15->contains(QStringLiteral("16 Data:")) && riga15->contains(QStringLiteral("17 Durata:")));
 }
 
-TEST_F(DemoUfficio, EachLabelGivesItsPackages)
+TEST_F(DemoUfficio, EachLabelGivesItsPackagesAndBothTownsWithTheirProvince)
 {
     const QStringList etichette = stampaBolla({QStringLiteral("check Etichette 1"), QStringLiteral("key Etichette Tab")});
     QStringList colli;
@@ -174,6 +194,33 @@ TEST_F(DemoUfficio, EachLabelGivesItsPackages)
     // Labels are for the wine alone: one carton of sparkling wine, two of the red.
     EXPECT_EQ(colli, (QStringList{QStringLiteral("1"), QStringLiteral("2")}))
         << etichette.join(u'\n').toStdString();
+    // The sender's town and the recipient's, each followed by its province, on every label.
+    const QJsonObject cliente = record("anagra", "CodClienteAna", QStringLiteral("000007"));
+    const QString citta = cliente.value(QStringLiteral("LocalitaAna")).toString();
+    const QString provincia = cliente.value(QStringLiteral("ProvinciaAna")).toString();
+    ASSERT_FALSE(citta.isEmpty());
+    ASSERT_FALSE(provincia.isEmpty());
+    const QRegularExpression destinatario(QStringLiteral("^\\d{5} ") + QRegularExpression::escape(citta) +
+                                          QStringLiteral("\\s+\\(") + provincia + QStringLiteral("\\)$"));
+    const QRegularExpression mittente(QStringLiteral("^\\s+Via delle Vigne 12\\s+53040 Castelventoso\\s+SI$"));
+    EXPECT_EQ(etichette.filter(destinatario).size(), 2) << etichette.join(u'\n').toStdString();
+    EXPECT_EQ(etichette.filter(mittente).size(), 2) << etichette.join(u'\n').toStdString();
+}
+
+TEST_F(DemoUfficio, TheArticleListingShowsMoneyInCents)
+{
+    const QString file = cartella->root() + QStringLiteral("/articoli.txt");
+    esegui(QStringLiteral("VELMLART"),
+           {QStringLiteral("set Da_Cod_articolo RCV2024SF"), QStringLiteral("set A_Cod_articolo RCV2024SF"),
+            QStringLiteral("check DatiInStampa_18 1"), QStringLiteral("option dstampa 2"),
+            QStringLiteral("savefile ") + file, QStringLiteral("click CmdOK"), QStringLiteral("close")});
+    const double costo = record("angart", "CodArt", QStringLiteral("RCV2024SF")).value(QStringLiteral("CostoStandard")).toDouble();
+    ASSERT_GT(costo, 0);
+    const QStringList elenco = righe(file);
+    const QStringList riga = elenco.filter(QStringLiteral("|RCV2024SF"));
+    ASSERT_EQ(riga.size(), 1) << elenco.join(u'\n').toStdString();
+    EXPECT_TRUE(riga[0].endsWith(u'|' + QString::number(costo, 'f', 2).replace(u'.', u',').rightJustified(14) + u'|'))
+        << riga[0].toStdString();
 }
 
 TEST_F(DemoUfficio, TheExportWithTheWindowsDefaultsSendsTheLargeRetailersDeferredInvoices)

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QMap>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <cmath>
 
@@ -136,6 +137,35 @@ TEST_F(DemoUfficio, TheSeriesInUseHaveTheirCountersAtTheLastNumberUsed)
                   usato.value(lettera))
             << lettera.toStdString();
     }
+}
+
+// The cellar operations post their movements with the series letter beside the number, written
+// without leading zeros: the history's documents of those series are numbered the same way, so the
+// registers print "71/I" before the next operation's "79/I".
+TEST_F(DemoUfficio, TheCellarOperationsHistoryIsNumberedAsTheCellarProgramNumbersIt)
+{
+    QSet<QByteArray> serie;
+    QFile parametri(cartellaDati + QStringLiteral("VE___PRW.TXT"));
+    ASSERT_TRUE(parametri.open(QIODevice::ReadOnly));
+    for (const QByteArray& riga : parametri.readAll().split('\n'))
+        if (riga.startsWith("Par_Alfa_NumDoc="))
+            serie << riga.mid(16).trimmed();
+
+    namespace M = rec::RecMovmag;
+    int movimenti = 0;
+    QStringList altrimenti;  // number/letter of each movement numbered otherwise
+    for (const QByteArray& m : tutti(host::file::MOVMAG, M::type.length)) {
+        const QByteArray lettera = m.mid(M::TipoDocOrig.offset, 1);
+        if (m.mid(M::CodDep.offset, 3) != "000" || !serie.contains(lettera))
+            continue;
+        const QByteArray numero = m.mid(M::NumDoc.offset, M::NumDoc.width);
+        const QByteArray atteso = QByteArray::number(numero.trimmed().toInt()).leftJustified(M::NumDoc.width);
+        if (m.mid(M::TipoDocMov.offset, 1) != lettera || numero != atteso)
+            altrimenti << QString::fromLatin1(numero + '/' + m.mid(M::TipoDocMov.offset, 1));
+        ++movimenti;
+    }
+    EXPECT_GT(movimenti, 100);
+    EXPECT_TRUE(altrimenti.isEmpty()) << altrimenti.size() << " movements, as " << altrimenti.first().toStdString();
 }
 
 TEST_F(DemoUfficio, EmptiesPositionsAreTheTotalsOfTheEmptiesMovements)

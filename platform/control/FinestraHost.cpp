@@ -1,7 +1,10 @@
 #include "platform/control/FinestraHost.h"
 
+#include "platform/host/FileHost.h"
+#include "platform/host/RecordManager.h"
 #include "platform/ui/ScriptDriver.h"
 #include "platform/ui/Ui.h"
+#include "shared/records/Records.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -19,8 +22,63 @@
 #include <QVBoxLayout>
 
 #include <limits>
+#include <memory>
 
 namespace cellarix::control {
+
+namespace {
+
+// The host window's own session on the company's store, for the article master: started at the
+// first code typed, ended with the window.
+class SessioneAnagrafica {
+public:
+    ~SessioneAnagrafica()
+    {
+        if (avviata_)
+            host::VBEnd(kHandle);
+    }
+
+    std::optional<ArticoloHost> articolo(const QString& codice)
+    {
+        if (codice.trimmed().isEmpty())
+            return std::nullopt;
+        if (!avviata_) {
+            if (host::VBInit(kHandle) != 1)
+                return std::nullopt;
+            avviata_ = true;
+            aperto_ = host::AperturaFile(kHandle, host::file::ANGART, 0) == 1;
+        }
+        if (!aperto_)
+            return std::nullopt;
+        namespace A = rec::RecAngart;
+        rec::Record r(A::type);
+        r.set(A::CodArt, codice.trimmed());
+        if (host::LetturaEqRec32(kHandle, host::file::ANGART, 1, r.image(), 0) != 1 ||
+            host::SpGetErcode() != host::ErcodeFatto)
+            return std::nullopt;
+        return ArticoloHost{r.get(A::DescrArt).trimmed(), r.get(A::DescrArt2).trimmed(), r.get(A::UnMisPrinc).trimmed()};
+    }
+
+private:
+    static constexpr qintptr kHandle = 0x5103;
+    bool avviata_ = false;
+    bool aperto_ = false;
+};
+
+// A document's letter and number ("B000001"): the text before the digits at its end, and their
+// number (-1 when there are none).
+std::pair<QString, qint64> letteraENumero(const QString& documento)
+{
+    const QString testo = documento.trimmed();
+    qsizetype inizio = testo.size();
+    while (inizio > 0 && testo.at(inizio - 1) >= QLatin1Char('0') && testo.at(inizio - 1) <= QLatin1Char('9'))
+        --inizio;
+    bool ok = false;
+    const qint64 numero = testo.mid(inizio).toLongLong(&ok);
+    return {testo.left(inizio), ok ? numero : -1};
+}
+
+}  // namespace
 
 DescrizioneHost documentoMagazzino()
 {
@@ -39,6 +97,24 @@ DescrizioneHost documentoMagazzino()
                    {QStringLiteral("RigaQuantita"), QStringLiteral("Quantità"), 109, 17, true},
                    {QStringLiteral("RigaPrezzo"), QStringLiteral("Prezzo"), 128, 15, true},
                    {QStringLiteral("RigaColli"), QStringLiteral("Colli"), 194, 3, true}};
+    d.campoCodice = QStringLiteral("RigaArticolo");
+    d.campoDescrizione = QStringLiteral("RigaDescrizione");
+    d.campoDescrizione2 = QStringLiteral("RigaDescrizione2");
+    d.campoUnita = QStringLiteral("RigaUM");
+    auto anagrafica = std::make_shared<SessioneAnagrafica>();
+    d.articolo = [anagrafica](const QString& codice) { return anagrafica->articolo(codice); };
+    // A row the host composed has the columns of the row fields; a row an add-on wrote has its
+    // fields joined by TABs: code, description, unit, quantity, VAT, price, two discounts, amount,
+    // two more, packages, description line 2.
+    d.colonneCorpo = {{QStringLiteral("Articolo"), 16, 13, 0},
+                      {QStringLiteral("Descrizione"), 30, 30, 1},
+                      {QStringLiteral("Descrizione 2"), 61, 30, 12},
+                      {QStringLiteral("UM"), 92, 2, 2},
+                      {QStringLiteral("Quantità"), 109, 17, 3, true},
+                      {QStringLiteral("Prezzo"), 128, 15, 5, true},
+                      {QStringLiteral("Importo"), 159, 18, 8, true},
+                      {QStringLiteral("Colli"), 194, 3, 11, true}};
+    d.campoNumero = 171;
     d.rigaVuota = [](const Vasocx32& c) {
         const QString documento = c.campo(171).trimmed();
         QString riga(330, QLatin1Char(' '));
@@ -76,6 +152,8 @@ FinestraHost::FinestraHost(Vasocx32& controllo, DescrizioneHost descrizione, QWi
     for (const CampoHost& c : std::as_const(descrizione_.campi)) {
         auto* campo = new QLineEdit(c.testo);
         campo->setObjectName(c.nome);
+        if (c.id == descrizione_.campoNumero)
+            Numero = campo;
         controllo_.impostaCampo(c.id, c.testo);
         connect(campo, &QLineEdit::textChanged, this, [this, id = c.id](const QString& t) { controllo_.impostaCampo(id, t); });
         campi->addRow(c.etichetta, campo);
@@ -90,16 +168,34 @@ FinestraHost::FinestraHost(Vasocx32& controllo, DescrizioneHost descrizione, QWi
     };
     auto* pulsanti = new QHBoxLayout;
     pulsanti->addWidget(pulsante("CmdNuovo", QStringLiteral("&Nuovo"), [this] {
-        solleva(12, {QStringLiteral("0"), descrizione_.chiave(controllo_)});
+        if (righeDaSalvare_ && !controllo_.chiuso() &&
+            ui::messageBox(QStringLiteral("Il documento ha righe non salvate. Iniziare un nuovo documento senza salvare?"),
+                           windowTitle(), ui::Buttons::YesNo, ui::Icon::Question, ui::Answer::No) != ui::Answer::Yes)
+            return;
+        nuovoDocumento();
     }));
     if (descrizione_.conCorpo) {
-        Corpo = new QTableWidget(0, 1);
+        const qsizetype colonne = descrizione_.colonneCorpo.isEmpty() ? 1 : descrizione_.colonneCorpo.size();
+        Corpo = new QTableWidget(0, int(colonne));
         Corpo->setObjectName(QStringLiteral("Corpo"));
-        Corpo->setHorizontalHeaderLabels({QStringLiteral("Riga")});
-        Corpo->horizontalHeader()->setStretchLastSection(true);
+        if (descrizione_.colonneCorpo.isEmpty()) {
+            Corpo->setHorizontalHeaderLabels({QStringLiteral("Riga")});
+            Corpo->setFont(QFont(QStringLiteral("Monospace")));
+            Corpo->horizontalHeader()->setStretchLastSection(true);
+        } else {
+            QStringList etichette;
+            for (const ColonnaCorpo& c : std::as_const(descrizione_.colonneCorpo))
+                etichette << c.etichetta;
+            Corpo->setHorizontalHeaderLabels(etichette);
+            // The descriptions take what the figures leave.
+            for (int k = 0; k < descrizione_.colonneCorpo.size(); ++k)
+                Corpo->horizontalHeader()->setSectionResizeMode(
+                    k, descrizione_.colonneCorpo.at(k).larghezza >= 30 ? QHeaderView::Stretch : QHeaderView::ResizeToContents);
+        }
+        // Tab leaves the body for the row's fields.
+        Corpo->setTabKeyNavigation(false);
         Corpo->setEditTriggers(QAbstractItemView::NoEditTriggers);
         Corpo->setSelectionBehavior(QAbstractItemView::SelectRows);
-        Corpo->setFont(QFont(QStringLiteral("Monospace")));
         layout->addWidget(Corpo);
         if (!descrizione_.campiRiga.isEmpty()) {
             // What the user types in the row's fields makes the row text below.
@@ -113,6 +209,8 @@ FinestraHost::FinestraHost(Vasocx32& controllo, DescrizioneHost descrizione, QWi
                 riga->addWidget(campo, 1, i);
                 campiRiga_.append(campo);
                 connect(campo, &QLineEdit::textEdited, this, &FinestraHost::componiRiga);
+                if (c.nome == descrizione_.campoCodice && descrizione_.articolo)
+                    connect(campo, &QLineEdit::editingFinished, this, &FinestraHost::compilaDaArticolo);
             }
             layout->addLayout(riga);
         }
@@ -162,6 +260,13 @@ FinestraHost::FinestraHost(Vasocx32& controllo, DescrizioneHost descrizione, QWi
     }
     pulsanti->addWidget(pulsante("CmdSalva", QStringLiteral("&Salva"), [this] {
         solleva(14, {QStringLiteral("0"), descrizione_.chiave(controllo_)});
+        // The host goes on with the next document of the letter.
+        if (!Numero || controllo_.chiuso())
+            return;
+        const auto [lettera, numero] = letteraENumero(Numero->text());
+        if (numero >= 0)
+            ultimoSalvato_[lettera] = std::max(ultimoSalvato_.value(lettera, -1), numero);
+        nuovoDocumento();
     }));
     pulsanti->addWidget(pulsante("CmdChiudi", QStringLiteral("C&hiudi"), [this] { close(); }));
     layout->addLayout(pulsanti);
@@ -169,7 +274,7 @@ FinestraHost::FinestraHost(Vasocx32& controllo, DescrizioneHost descrizione, QWi
         if (!chiudendo_)
             close();
     });
-    resize(QSize(descrizione_.conCorpo ? 640 : 420, descrizione_.conCorpo ? 420 : 140).expandedTo(minimumSizeHint()));
+    resize(QSize(descrizione_.conCorpo ? 900 : 420, descrizione_.conCorpo ? 460 : 140).expandedTo(minimumSizeHint()));
 }
 
 // In the middle of the screen, whole on it, as the host opens its document windows.
@@ -195,6 +300,56 @@ void FinestraHost::componiRiga()
         testo.replace(c.colonna - 1, c.larghezza, valore);
     }
     TestoRiga->setText(testo);
+    TestoRiga->setCursorPosition(0);
+}
+
+QLineEdit* FinestraHost::campoRiga(const QString& nome) const
+{
+    for (QLineEdit* campo : campiRiga_)
+        if (!nome.isEmpty() && campo->objectName() == nome)
+            return campo;
+    return nullptr;
+}
+
+// The code typed is looked up once: a description typed over what the master gave stays.
+void FinestraHost::compilaDaArticolo()
+{
+    QLineEdit* codice = campoRiga(descrizione_.campoCodice);
+    if (!codice || codice->text().trimmed() == codiceCompilato_)
+        return;
+    codiceCompilato_ = codice->text().trimmed();
+    const std::optional<ArticoloHost> articolo = descrizione_.articolo(codiceCompilato_);
+    if (!articolo)
+        return;
+    const std::pair<const QString&, const QString&> campi[] = {{descrizione_.campoDescrizione, articolo->descrizione},
+                                                               {descrizione_.campoDescrizione2, articolo->descrizione2},
+                                                               {descrizione_.campoUnita, articolo->unita}};
+    for (const auto& [nome, testo] : campi)
+        if (QLineEdit* campo = campoRiga(nome))
+            campo->setText(testo);
+    componiRiga();
+}
+
+void FinestraHost::nuovoDocumento()
+{
+    if (Corpo) {
+        controllo_.svuotaCorpo();
+        for (QLineEdit* campo : std::as_const(campiRiga_))
+            campo->clear();
+        TestoRiga->clear();
+        codiceCompilato_.clear();
+    }
+    if (Numero) {
+        // A number already saved is not given to a second document.
+        const auto [lettera, numero] = letteraENumero(Numero->text());
+        const auto salvato = ultimoSalvato_.constFind(lettera);
+        if (numero >= 0 && salvato != ultimoSalvato_.cend() && numero <= *salvato &&
+            *salvato < std::numeric_limits<qint64>::max()) {
+            const qsizetype cifre = Numero->text().trimmed().size() - lettera.size();
+            Numero->setText(lettera + QString::number(*salvato + 1).rightJustified(cifre, u'0'));
+        }
+    }
+    solleva(12, {QStringLiteral("0"), descrizione_.chiave(controllo_)});
 }
 
 int FinestraHost::rigaScelta() const
@@ -209,9 +364,21 @@ void FinestraHost::aggiornaCorpo()
     const QStringList righe = controllo_.righe();
     Corpo->setRowCount(int(righe.size()));
     for (int i = 0; i < righe.size(); ++i) {
-        QString testo = righe.at(i);
-        testo.replace(QLatin1Char('\t'), QLatin1Char(' '));
-        Corpo->setItem(i, 0, new QTableWidgetItem(testo));
+        const QString& testo = righe.at(i);
+        if (descrizione_.colonneCorpo.isEmpty()) {
+            Corpo->setItem(i, 0, new QTableWidgetItem(QString(testo).replace(QLatin1Char('\t'), QLatin1Char(' '))));
+            continue;
+        }
+        const bool campi = testo.contains(QLatin1Char('\t'));
+        const QStringList parti = campi ? testo.split(QLatin1Char('\t')) : QStringList();
+        for (int k = 0; k < descrizione_.colonneCorpo.size(); ++k) {
+            const ColonnaCorpo& c = descrizione_.colonneCorpo.at(k);
+            const QString valore = campi ? parti.value(c.campoTab) : testo.mid(c.colonna - 1, c.larghezza);
+            auto* cella = new QTableWidgetItem(valore.trimmed());
+            if (c.destra)
+                cella->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            Corpo->setItem(i, k, cella);
+        }
     }
     if (controllo_.rigaCorrente() >= 0 && controllo_.rigaCorrente() < Corpo->rowCount())
         Corpo->setCurrentCell(controllo_.rigaCorrente(), 0);

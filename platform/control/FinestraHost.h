@@ -2,13 +2,15 @@
 // The stand-in of the host's document-entry (or journal-entry) window that drives an add-on: the
 // document's fields, its body rows and the buttons that raise the control's events in the host's
 // order (a new document 12; a row confirmed 16 then 22; a row changed 18 then 23; a row removed 17
-// then 24; the document saved 14; the window closed 10). Plain, as the host menu is: enough for a
-// user to see an add-on work on a company.
+// then 24; the document saved 14, and the next one begun with 12; the window closed 10). Plain, as
+// the host menu is: enough for a user to see an add-on work on a company.
 #include "platform/control/Vasocx32.h"
 
+#include <QMap>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QLineEdit;
 class QTableWidget;
@@ -32,6 +34,24 @@ struct CampoRigaHost {
     bool destra = false;
 };
 
+// What the host fills in a row from the article master when the article's code is typed.
+struct ArticoloHost {
+    QString descrizione;
+    QString descrizione2;
+    QString unita;
+};
+
+// A column of the body as the window shows it: the row text's characters from a 1-based column of
+// a row the host composed, or the field of that index of a row written as fields joined by TABs
+// (the rows the add-ons write); -1 for none.
+struct ColonnaCorpo {
+    QString etichetta;
+    int colonna;
+    int larghezza;
+    int campoTab = -1;
+    bool destra = false;
+};
+
 struct DescrizioneHost {
     QString titolo;
     QList<CampoHost> campi;
@@ -43,11 +63,21 @@ struct DescrizioneHost {
     // The row fields, and the row text they are written into (from the document's fields).
     QList<CampoRigaHost> campiRiga;
     std::function<QString(const Vasocx32&)> rigaVuota;
+    // The object names of the row's code field and of the fields the article master fills when the
+    // code typed there is found: the two descriptions and the unit.
+    QString campoCodice, campoDescrizione, campoDescrizione2, campoUnita;
+    std::function<std::optional<ArticoloHost>(const QString& codice)> articolo;
+    // The body's columns; none shows each row as one text.
+    QList<ColonnaCorpo> colonneCorpo;
+    // The control id of the document's letter and number ("B000001"): a document saved, the next
+    // one begins under the next number of the letter. 0 when the window numbers nothing.
+    int campoNumero = 0;
     // The key text of the document events (12, 13, 14) from the fields.
     std::function<QString(const Vasocx32&)> chiave;
 };
 
-// The host's document entry: kind, causal and customer.
+// The host's document entry: kind, letter and number, causal and customer; a row's article from
+// the company's article master.
 DescrizioneHost documentoMagazzino();
 // The host's journal entry ("Prima Nota"): registration date and number; the key of a saved
 // entry is the date as AAAAMMGG, a blank and the number in five digits.
@@ -65,14 +95,21 @@ protected:
 private:
     void aggiornaCorpo();
     void componiRiga();
+    void compilaDaArticolo();
+    // Begins the next document: an empty body and row, the next number, event 12.
+    void nuovoDocumento();
     void solleva(int numero, const QStringList& argomenti);
     int rigaScelta() const;
+    QLineEdit* campoRiga(const QString& nome) const;
 
     Vasocx32& controllo_;
     DescrizioneHost descrizione_;
     QTableWidget* Corpo = nullptr;
     QLineEdit* TestoRiga = nullptr;
+    QLineEdit* Numero = nullptr;
     QList<QLineEdit*> campiRiga_;
+    QString codiceCompilato_;  // the code whose article filled the row last
+    QMap<QString, qint64> ultimoSalvato_;  // per letter, the number of the last document saved
     bool chiudendo_ = false;
     bool righeDaSalvare_ = false;
 };

@@ -101,6 +101,13 @@ void Vasocx32::eliminaRiga(int indice)
     Q_EMIT corpoCambiato();
 }
 
+void Vasocx32::svuotaCorpo()
+{
+    righe_.clear();
+    impostaRigaCorrente(-1);
+    Q_EMIT corpoCambiato();
+}
+
 void Vasocx32::impostaCampo(int id, const QString& testo)
 {
     campi_.insert(id, testo);

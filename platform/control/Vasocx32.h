@@ -49,6 +49,8 @@ public:
     // Sets a body row as the user typed it (no member call, nothing logged).
     void impostaRiga(int indice, const QString& testo);
     void eliminaRiga(int indice);
+    // A new document: no rows, none current.
+    void svuotaCorpo();
     // The row the user chose in the host's body (nothing logged).
     void impostaRigaCorrente(int indice);
     void impostaCampo(int id, const QString& testo);

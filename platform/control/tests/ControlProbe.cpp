@@ -1,6 +1,7 @@
 // A small add-on for the control's tests: it logs every event with its arguments to the UI log,
 // answers the row events through the members, reads the document window's fields, opens a modal
-// dialog on event 12 and ends on event 10.
+// dialog on event 12 for a document made from another one (a function number other than 0) and
+// ends on event 10.
 #include "platform/control/FinestraHost.h"
 #include "platform/control/Vasocx32.h"
 #include "platform/ui/ScriptDriver.h"
@@ -44,7 +45,9 @@ int main(int argc, char* argv[])
         form.close();
     });
     QObject::connect(c, &Vasocx32::EventoDocumento12, [c, &form](int16_t f, const QString& t) {
-        scrivi(QStringLiteral("E12\t%1\t").arg(f) + ui::logField(t));
+        scrivi(QStringLiteral("E12\t%1\t").arg(f) + ui::logField(t) + u'\t' + campo(kFinestraRiga, 171));
+        if (f == 0)
+            return;
         QDialog dialogo(&form);
         dialogo.setObjectName(QStringLiteral("Dialogo"));
         auto* layout = new QVBoxLayout(&dialogo);

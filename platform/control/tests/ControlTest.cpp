@@ -204,7 +204,7 @@ TEST(ScriptVerbs, DriveADocumentThroughTheAddOnAndLogTheMembers)
     EXPECT_EQ(corsa.stato, 0) << corsa.log.join(u'\n').toStdString();
     EXPECT_EQ(corsa.log, (QStringList{
                              QStringLiteral("E9\t") + d,
-                             QStringLiteral("E12\t23\t0 A   123"),
+                             QStringLiteral("E12\t23\t0 A   123\t171:7:B000001"),
                              QStringLiteral("ROW\t0\tscritta nel dialogo"),
                              QStringLiteral("E16\t%1\t1\tvino\\trosso  \\fine\t192:3:V01\t225:8:000123  \t999:0:").arg(r),
                              QStringLiteral("RETURN\t16\t1\tVINO\\tROSSO  \\FINE"),
@@ -290,6 +290,8 @@ TEST(FinestraHost, ItsButtonsRaiseTheEventsInTheHostsOrder)
                              QStringLiteral("E17\t%1\t0\t").arg(r),
                              QStringLiteral("E24\t%1\t0\tcambiata\\tok").arg(r),
                              QStringLiteral("E14\t0\t0"),
+                             // The host goes on with the next document.
+                             QStringLiteral("E12\t0\t0\t171:7:B000002"),
                              QStringLiteral("E10\t") + d,
                          }));
 }
@@ -326,6 +328,56 @@ TEST(FinestraHost, ClosingWithUnsavedRowsAsks)
     });
     EXPECT_EQ(chiuso.stato, 0) << chiuso.log.join(u'\n').toStdString();
     EXPECT_EQ(chiuso.log.mid(chiuso.log.size() - 2), (QStringList{domanda, QStringLiteral("E10\t") + d}));
+}
+
+// A document saved, the host begins the next one of the letter: an empty body and empty row fields,
+// the next number, event 12. "Nuovo" does the same, asking first when rows were not saved, and never
+// gives a second document a number already saved.
+TEST(FinestraHost, SavingAndNuovoBeginTheNextDocumentUnderTheNextNumber)
+{
+    const Corsa corsa = eseguiSonda({
+        QStringLiteral("event 9"),
+        QStringLiteral("click CmdNuovo"),
+        QStringLiteral("set RigaArticolo ART1"),
+        QStringLiteral("set RigaQuantita 12"),
+        QStringLiteral("click CmdConferma"),
+        QStringLiteral("click CmdSalva"),
+        // Only the quantity typed: the code of the saved document's row is gone.
+        QStringLiteral("set RigaQuantita 5"),
+        QStringLiteral("click CmdConferma"),
+        QStringLiteral("answer No"),
+        QStringLiteral("click CmdNuovo"),
+        QStringLiteral("answer Yes"),
+        QStringLiteral("click CmdNuovo"),
+        QStringLiteral("set Documento B000001"),
+        QStringLiteral("click CmdNuovo"),
+        QStringLiteral("click CmdSalva"),
+        QStringLiteral("set Documento B000009"),
+        QStringLiteral("click CmdNuovo"),
+        QStringLiteral("click CmdChiudi"),
+    });
+    ASSERT_EQ(corsa.stato, 0) << corsa.log.join(u'\n').toStdString();
+    QStringList documenti, righe;
+    for (const QString& l : corsa.log) {
+        const QStringList p = l.split(u'\t');
+        if (p.value(0) == QLatin1String("E12") || p.value(0) == QLatin1String("E14"))
+            documenti << p.value(0) + u' ' + p.value(3).section(u':', 2);
+        else if (p.value(0) == QLatin1String("RETURN"))
+            righe << p.value(2) + u' ' + p.value(3).mid(6, 8) + u'|' + p.value(3).mid(15, 13).trimmed() + u'|' +
+                         p.value(3).mid(108, 17).trimmed();
+        else if (p.value(0) == QLatin1String("BOX"))
+            documenti << QStringLiteral("BOX");
+    }
+    EXPECT_EQ(documenti, (QStringList{QStringLiteral("E12 B000001"), QStringLiteral("E14 "), QStringLiteral("E12 B000002"),
+                                      // Rows not saved: asked, kept at No.
+                                      QStringLiteral("BOX"), QStringLiteral("BOX"), QStringLiteral("E12 B000002"),
+                                      // B000001 was saved: the next number instead.
+                                      QStringLiteral("E12 B000002"), QStringLiteral("E14 "), QStringLiteral("E12 B000003"),
+                                      QStringLiteral("E12 B000009")}))
+        << corsa.log.join(u'\n').toStdString();
+    // Each document's first row is the first of an empty body, numbered as its document.
+    EXPECT_EQ(righe, (QStringList{QStringLiteral("0 B 000001|ART1|12"), QStringLiteral("0 B 000002||5")}));
+    EXPECT_EQ(corsa.log.last(), QStringLiteral("E10\t%1").arg(kFinestraDocumento));
 }
 
 }  // namespace

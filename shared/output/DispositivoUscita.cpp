@@ -548,6 +548,9 @@ bool DispositivoUscita::svuota()
 
 void DispositivoUscita::output_riga(QString& riga)
 {
+    // The report failed and the caller was told: a run that goes on after the error writes nowhere.
+    if (chiusura_ == Chiusura::Fallito)
+        return;
     if (varianti.nulInSpazi)
         riga.replace(QChar(0), QLatin1Char(' '));
     if (varianti.chiudiA131 && riga.size() < 131 && QStringView(riga).trimmed() != QLatin1String("***")) {
@@ -601,6 +604,8 @@ void DispositivoUscita::output_riga(QString& riga)
 
 void DispositivoUscita::output_byte(QByteArrayView riga)
 {
+    if (chiusura_ == Chiusura::Fallito)
+        return;
     const auto comeTesto = [&] {
         // What the text of the line gives: a byte the code page leaves undefined is written as it reads.
         QString testo = cp1252::decode(riga);

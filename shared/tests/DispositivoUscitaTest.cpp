@@ -697,6 +697,9 @@ TEST_F(Dispositivo, AFileThatCannotBeWrittenWholeIsNamedAndLeftAsItWas)
         } else {
             EXPECT_EQ(leggi(scelto), "registro di ieri\r\n");
         }
+        // A run that goes on after the error (each item caught on its own) writes nowhere and is told
+        // nothing more.
+        EXPECT_NO_THROW(scriviRighe(QStringList(3000, QString(130, u'y'))));
         EXPECT_NO_THROW(d.chiudi_dispositivo());
         EXPECT_EQ(righeUi().size(), da + 1) << righeUi().join(u'\n').toStdString();
         EXPECT_EQ(cartella.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),

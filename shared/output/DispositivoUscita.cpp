@@ -722,6 +722,8 @@ bool DispositivoUscita::completa_dispositivo(QString* errore)
     case 2:
         // The text file is what the user keeps: on the disk before the run stores that it was printed.
         motivo = chiudiFile(opzioneScelta() == 2);
+        if (!motivo.isEmpty())
+            motivo = win::displayPath(NomeFileUscita) + QStringLiteral(": ") + motivo;
         break;
     default:
         break;

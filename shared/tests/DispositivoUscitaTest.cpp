@@ -705,6 +705,24 @@ TEST_F(Dispositivo, AFileThatCannotBeWrittenWholeIsNamedAndLeftAsItWas)
         EXPECT_EQ(cartella.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                   guasto == Guasto::Rinominando ? QStringList() : QStringList{"registro.txt"});
     }
+
+    // A run that completes the file before it stores anything hears the same, to tell in its own box.
+    QFile f(scelto);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("registro di ieri\r\n");
+    f.close();
+    registro.queueSaveFile(scelto);
+    ASSERT_FALSE(apri(2));
+    scriviRighe({"riga"});
+    QString motivo;
+    {
+        const cellarix::testing::LimiteFile discoPieno(0);
+        EXPECT_FALSE(d.completa_dispositivo(&motivo));
+    }
+    EXPECT_TRUE(motivo.startsWith(scelto + ": ")) << motivo.toStdString();
+    EXPECT_GT(motivo.size(), scelto.size() + 2);
+    EXPECT_EQ(leggi(scelto), "registro di ieri\r\n");
+    EXPECT_EQ(cartella.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"registro.txt"});
 }
 
 TEST_F(Dispositivo, CancelledSaveDialogStopsWithoutAMessage)

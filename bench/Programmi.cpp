@@ -19,7 +19,10 @@
 // compared with the store before it, and on a copy of the store before it plain SQLite, with the
 // store's own settings, writes exactly those changes, each host file in the order of key 1 (an image
 // alone where only the image changed), in one transaction, synced and checkpointed. The copy is then
-// checked to hold what the program's store holds.
+// checked to hold what the program's store holds. A case measured against another of the same
+// program (VELMPDOC's notes each into a file of its own, against the same into one file) has one more:
+//   PROGRAM what / what = MIN MEDIAN MAX
+// of the two cases' wall-clock times run by run.
 //
 //   bench_programmi [--runs N] [--movements N] [--million] [--case TEXT]... [--list] [--log] [--output DIR]
 //                   [--keep DIR]
@@ -48,6 +51,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QString>
@@ -207,6 +211,10 @@ struct Prova {
     QString file = {};        // what it writes instead, in the company's folder (where it runs)
     // More of the script, from the company's size: a run that prints one document at a time.
     std::function<QStringList(int movimenti)> documenti = {};
+    // The case measured against this one, run before it, and the name of their ratio: "PROGRAM
+    // rapporto = MIN MEDIAN MAX" of the program's times, run by run.
+    QString contro = {};
+    QString rapporto = {};
 
     QString nome() const { return programma + u' ' + caso; }
     // A bare "savefile" names the output file; each "savefile+" the next of its parts, which the
@@ -357,6 +365,17 @@ std::vector<Prova> Prove()
         return s;
     };
     prove.push_back(bolle);
+    // The same notes each into the one file: what a print pays for the files already in its folder.
+    Prova unFile = bolle;
+    unFile.caso = QStringLiteral("1,000 delivery notes, one file");
+    unFile.documenti = [documenti = bolle.documenti](int movimenti) {
+        QStringList s = documenti(movimenti);
+        s.replaceInStrings(QRegularExpression(QStringLiteral("^savefile\\+$")), QStringLiteral("savefile"));
+        return s;
+    };
+    unFile.contro = bolle.nome();
+    unFile.rapporto = QStringLiteral("1,000 notes, 1,000 files / one file");
+    prove.push_back(unFile);
     // Every empties movement of the year, by customer and empty.
     prove.push_back({QStringLiteral("VELMPEMP"), QStringLiteral("statement"), "empties", false,
                      QStringList{QStringLiteral("option tstampa 0")} + Periodo("TData", "01/01/2025", "TDataF", "31/12/2025") +
@@ -925,6 +944,8 @@ int main(int argc, char** argv)
     const QString cartellaProgrammi = QFileInfo(QFile::decodeName("/proc/self/exe")).canonicalPath();
     std::printf("%d records per company, %d runs a case\n", opzioni->movimenti, opzioni->corse);
     int fallite = 0;
+    // Each case's times, wall and processor, for the cases measured against it.
+    QHash<QString, std::pair<std::vector<double>, std::vector<double>>> misurati;
     for (const Tipo& tipo : Tipi()) {
         if (std::none_of(prove.begin(), prove.end(), [&](const Prova& p) { return !std::strcmp(p.tipo, tipo.nome); }))
             continue;
@@ -1076,6 +1097,19 @@ int main(int argc, char** argv)
                             *std::max_element(rapportiPavimento.begin(), rapportiPavimento.end()), Mediana(pavimenti),
                             Mediana(cpuPavimenti), cambiati.immagini, cambiati.righe, cambiati.aggiunti,
                             cambiati.cancellati);
+            misurati.insert(p.nome(), {tempi, cpu});
+            if (const auto altro = misurati.constFind(p.contro); !p.contro.isEmpty() && altro != misurati.constEnd()) {
+                std::vector<double> volte, volteCpu;
+                for (std::size_t r = 0; r < std::min(tempi.size(), altro->first.size()); ++r) {
+                    volte.push_back(altro->first[r] / tempi[r]);
+                    volteCpu.push_back(altro->second[r] / cpu[r]);
+                }
+                std::printf("%s %s = %.2f %.2f %.2f\n    medians: %.2f s against %.2f s (processor %.2f s against %.2f "
+                            "s), processor ratio %.2f\n",
+                            qPrintable(p.programma), qPrintable(p.rapporto), *std::min_element(volte.begin(), volte.end()),
+                            Mediana(volte), *std::max_element(volte.begin(), volte.end()), Mediana(altro->first),
+                            Mediana(tempi), Mediana(altro->second), Mediana(cpu), Mediana(volteCpu));
+            }
             // The last run's file, to compare what the programs print before and after a change.
             if (!opzioni->uscite.isEmpty()) {
                 QDir().mkpath(opzioni->uscite);

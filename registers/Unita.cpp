@@ -69,11 +69,16 @@ UnitaDefinitiva::~UnitaDefinitiva()
 {
     if (aperta_)
         Annulla();
+    if (uscita_)
+        uscita_->soloIntera = false;
 }
 
 bool UnitaDefinitiva::Inizia()
 {
     aperta_ = IniziaUnitaEsclusiva(h_, titolo_);
+    // Its printout is handed over whole or not at all: a file it cannot write so refuses the print.
+    if (aperta_ && uscita_)
+        uscita_->soloIntera = true;
     return aperta_;
 }
 

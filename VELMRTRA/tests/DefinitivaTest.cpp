@@ -6,6 +6,7 @@
 #include "platform/ui/UiRecorder.h"
 #include "registers/Progressivi.h"
 #include "registers/Unita.h"
+#include "shared/output/DispositivoUscita.h"
 #include "shared/records/Records.h"
 
 #include <gtest/gtest.h>
@@ -444,6 +445,39 @@ TEST_F(Definitiva, AMovementLockedByAnotherProgramStopsThePrintStoringNothing)
     EXPECT_EQ(marcati(), QStringList());
     EXPECT_DOUBLE_EQ(carta(QStringLiteral("001"), QStringLiteral("VR075")).get(C::QtaCarichiPrec), 1000);
     EXPECT_EQ(registri::LeggiProgressiviDeposito(H, QStringLiteral("001"), 3), progressivi);
+}
+
+// A printout that could only be written in place (no room beside the chosen file: here a name too long
+// for the temporary's) cannot be handed over whole: the print is refused before it stores anything,
+// and the file stays as it was.
+TEST_F(Definitiva, AFileThatCannotBeHandedOverWholeRefusesThePrintBeforeItBegins)
+{
+    avvia();
+    const QString file = QDir(azienda.root()).filePath(QString(240, u'r') + QStringLiteral(".txt"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("registro di ieri\r\n");
+    }
+    const QString progressivi = registri::LeggiProgressiviDeposito(H, QStringLiteral("001"), 3);
+    recorder.queueAnswer(ui::Answer::Yes);
+    if (r.OKSflegga == 1)
+        recorder.queueAnswer(ui::Answer::Yes);
+    recorder.queueAnswer(ui::Answer::Yes);
+    recorder.queueSaveFile(file);
+    r.EseguiStampa(s, 2, {});
+    const QStringList log = recorder.lines();
+    ASSERT_FALSE(log.isEmpty());
+    EXPECT_TRUE(log.last().contains(QStringLiteral("Impossibile scrivere il file ") + file +
+                                    QStringLiteral(": nella sua cartella non si può creare il file provvisorio")))
+        << log.join(u'\n').toStdString();
+    EXPECT_EQ(marcati(), QStringList());
+    EXPECT_DOUBLE_EQ(carta(QStringLiteral("001"), QStringLiteral("VR075")).get(C::QtaCarichiPrec), 1000);
+    EXPECT_EQ(registri::LeggiProgressiviDeposito(H, QStringLiteral("001"), 3), progressivi);
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "registro di ieri\r\n");
+    EXPECT_FALSE(dispositivo().soloIntera);
 }
 
 // A card locked by another program is reported and left as it was; the movements are marked.

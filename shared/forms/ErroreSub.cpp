@@ -26,6 +26,12 @@ QString descrizione(int32_t numero)
 
 ErroreEsecuzione di(int32_t numero) { return ErroreEsecuzione(numero, descrizione(numero)); }
 
+ErroreEsecuzione diFile(int32_t numero, const QString& file, const QString& causa)
+{
+    return ErroreEsecuzione(numero, descrizione(numero) + QStringLiteral(": ") + file + QStringLiteral(": ") + causa, file,
+                            causa);
+}
+
 }  // namespace errore
 
 std::pair<int32_t, QString> descriviErrore(const std::exception& e)

@@ -20,12 +20,24 @@ public:
         : std::runtime_error(descrizione.toStdString()), numero_(numero), descrizione_(descrizione)
     {
     }
+    // A file that could not be written: its name and the system's reason, both also in the description.
+    ErroreEsecuzione(int32_t numero, const QString& descrizione, const QString& file, const QString& causa)
+        : ErroreEsecuzione(numero, descrizione)
+    {
+        file_ = file;
+        causa_ = causa;
+    }
     int32_t numero() const { return numero_; }
     QString descrizione() const { return descrizione_; }
+    // The file and the reason of a file's failure; empty for any other error.
+    QString file() const { return file_; }
+    QString causa() const { return causa_; }
 
 private:
     int32_t numero_;
     QString descrizione_;
+    QString file_;
+    QString causa_;
 };
 
 // The numbers and texts of the errors the suite meets most.
@@ -43,6 +55,8 @@ inline constexpr int32_t ErroreStampante = 482;
 QString descrizione(int32_t numero);
 // An ErroreEsecuzione with that number and its description.
 ErroreEsecuzione di(int32_t numero);
+// The same for the file that could not be written, and why: "<description>: <file>: <causa>".
+ErroreEsecuzione diFile(int32_t numero, const QString& file, const QString& causa);
 }  // namespace errore
 
 // Number and description of any exception: an ErroreEsecuzione as it is, an overflow of the number

@@ -25,6 +25,7 @@
 #include <cstring>
 #include <ctime>
 #include <optional>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -76,29 +77,35 @@ bool bloccaProvvisorio(int fd, short tipo)
     return ::fcntl(fd, F_OFD_SETLK, &blocco) == 0;
 }
 
-// Removes the temporaries a killed run left beside the file scelto: the user's own, unlocked, and
-// not so new that their writer may not have locked them yet.
-void rimuoviProvvisoriLasciati(const QFileInfo& scelto)
+// Removes the temporaries a killed run left in cartella beside the file nome: the user's own, unlocked,
+// and not so new that their writer may not have locked them yet. Only names of the temporaries' exact
+// prefix are looked at: a print pays nothing for the other files of its folder.
+void rimuoviProvvisoriLasciati(const QByteArray& cartella, const QByteArray& nome)
 {
-    const QDir cartella = scelto.dir();
-    const QString prefisso = QLatin1Char('.') + scelto.fileName() + QLatin1Char('.');
-    for (const QString& nome : cartella.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-        if (!nome.startsWith(prefisso))
+    DIR* d = ::opendir(cartella.constData());
+    if (!d)
+        return;
+    const QByteArray prefisso = '.' + nome + '.';
+    const int dfd = ::dirfd(d);
+    while (const struct dirent* voce = ::readdir(d)) {
+        const std::size_t lunghezza = std::strlen(voce->d_name);
+        if (lunghezza <= std::size_t(prefisso.size()) ||
+            std::memcmp(voce->d_name, prefisso.constData(), std::size_t(prefisso.size())) != 0)
             continue;
         bool esadecimale = false;
-        nome.mid(prefisso.size()).toULongLong(&esadecimale, 16);
+        QFile::decodeName(voce->d_name + prefisso.size()).toULongLong(&esadecimale, 16);
         if (!esadecimale)
             continue;
-        const QByteArray percorso = QFile::encodeName(cartella.filePath(nome));
-        const int fd = ::open(percorso.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        const int fd = ::openat(dfd, voce->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
             continue;
         struct stat st {};
         if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
             std::time(nullptr) - st.st_mtime > 10 && bloccaProvvisorio(fd, F_RDLCK))
-            ::unlink(percorso.constData());
+            ::unlinkat(dfd, voce->d_name, 0);
         ::close(fd);
     }
+    ::closedir(d);
 }
 
 std::optional<Impronta> improntaDi(const QString& percorso)
@@ -430,35 +437,52 @@ bool DispositivoUscita::apriFileTesto(const QString& temporanei, const ui::SaveF
         return false;
     scartaFile();
     NomeFileUscita = *scelto;
+    // A print the user asked for that cannot begin says which file it could not write, and why.
+    const auto nonScritto = [&](int perche, const QString& spiegazione = {}) {
+        const QString motivo = QString::fromLocal8Bit(std::strerror(perche));
+        ui::messageBox(QStringLiteral("Impossibile scrivere il file ") + NomeFileUscita + QStringLiteral(": ") +
+                           (spiegazione.isEmpty() ? motivo : spiegazione + QStringLiteral(" (") + motivo + u')') +
+                           u'.',
+                       titolo(), ui::Buttons::OK, ui::Icon::Critical);
+        return false;
+    };
     const QByteArray nome = QFile::encodeName(NomeFileUscita);
     struct stat prima {};
     const bool esiste = ::lstat(nome.constData(), &prima) == 0;
     if (esiste && S_ISDIR(prima.st_mode))
-        return false;
+        return nonScritto(EISDIR);
     // A device the user chose is written as it is.
     if (esiste && (S_ISCHR(prima.st_mode) || S_ISBLK(prima.st_mode))) {
         if (!win::apriPerScrivere(file_, NomeFileUscita, win::Scrittura::Sostituisci))
-            return false;
+            return nonScritto(errno);
         NumFileUscita = 1;
         return true;
     }
     const bool proprio = esiste && S_ISREG(prima.st_mode) && prima.st_uid == ::geteuid();
     // A file of the user's own made read-only stays as it is.
-    if (proprio && !(prima.st_mode & S_IWUSR)) {
-        errno = EACCES;
-        return false;
-    }
-    const QFileInfo info(NomeFileUscita);
-    rimuoviProvvisoriLasciati(info);
+    if (proprio && !(prima.st_mode & S_IWUSR))
+        return nonScritto(EACCES);
+    rimuoviProvvisoriLasciati(cartellaDi(nome), nome.mid(nome.lastIndexOf('/') + 1));
+    const qsizetype dopo = NomeFileUscita.lastIndexOf(QLatin1Char('/')) + 1;
+    const QString radice = NomeFileUscita.left(dopo) + QLatin1Char('.') + NomeFileUscita.mid(dopo) + QLatin1Char('.');
+    int perche = 0;
     for (int giro = 0; giro < 4 && !file_.isOpen(); ++giro) {
-        provvisorio_ = info.dir().filePath(QLatin1Char('.') + info.fileName() + QLatin1Char('.') +
-                                           QString::number(QRandomGenerator::system()->generate64(), 16));
-        if (!win::apriPerScrivere(file_, provvisorio_, win::Scrittura::Nuovo) && errno != EEXIST)
+        provvisorio_ = radice + QString::number(QRandomGenerator::system()->generate64(), 16);
+        if (!win::apriPerScrivere(file_, provvisorio_, win::Scrittura::Nuovo) && (perche = errno) != EEXIST)
             break;
     }
     if (!file_.isOpen()) {
         provvisorio_.clear();
-        return false;
+        // Nothing can be made beside it (a folder the user may not write, a name too long for one
+        // more): the file itself is written in place, but never by a run that must hand it over whole.
+        if (soloIntera)
+            return nonScritto(perche, QStringLiteral("nella sua cartella non si può creare il file provvisorio"));
+        if (!win::apriPerScrivere(file_, NomeFileUscita, esiste ? win::Scrittura::Sostituisci : win::Scrittura::Nuovo))
+            return nonScritto(errno);
+        if (!esiste)
+            creato_ = NomeFileUscita;
+        NumFileUscita = 1;
+        return true;
     }
     bloccaProvvisorio(file_.handle(), F_WRLCK);
     // A file of the user's keeps its permissions, as when it was emptied in place.
@@ -510,7 +534,7 @@ void DispositivoUscita::scrivi(QByteArrayView dati)
         throw errore::di(errore::NumeroFileNonValido);
     inAttesa_.append(dati);
     if (inAttesa_.size() >= kBlocco && !svuota())
-        throw errore::di(errore::ErroreIO);
+        fallisci(motivoScrittura());
 }
 
 bool DispositivoUscita::svuota()
@@ -524,6 +548,9 @@ bool DispositivoUscita::svuota()
 
 void DispositivoUscita::output_riga(QString& riga)
 {
+    // The report failed and the caller was told: a run that goes on after the error writes nowhere.
+    if (chiusura_ == Chiusura::Fallito)
+        return;
     if (varianti.nulInSpazi)
         riga.replace(QChar(0), QLatin1Char(' '));
     if (varianti.chiudiA131 && riga.size() < 131 && QStringView(riga).trimmed() != QLatin1String("***")) {
@@ -566,7 +593,7 @@ void DispositivoUscita::output_riga(QString& riga)
             b[n] = '\r';
             b[n + 1] = '\n';
             if (inAttesa_.size() >= kBlocco && !svuota())
-                throw errore::di(errore::ErroreIO);
+                fallisci(motivoScrittura());
         }
         break;
     }
@@ -577,6 +604,8 @@ void DispositivoUscita::output_riga(QString& riga)
 
 void DispositivoUscita::output_byte(QByteArrayView riga)
 {
+    if (chiusura_ == Chiusura::Fallito)
+        return;
     const auto comeTesto = [&] {
         // What the text of the line gives: a byte the code page leaves undefined is written as it reads.
         QString testo = cp1252::decode(riga);
@@ -603,7 +632,7 @@ void DispositivoUscita::output_byte(QByteArrayView riga)
     b[lunghezza] = '\r';
     b[lunghezza + 1] = '\n';
     if (inAttesa_.size() >= kBlocco && !svuota())
-        throw errore::di(errore::ErroreIO);
+        fallisci(motivoScrittura());
 }
 
 QString DispositivoUscita::chiudiFile(bool sincronizza)
@@ -612,14 +641,15 @@ QString DispositivoUscita::chiudiFile(bool sincronizza)
     if (file_.isOpen()) {
         const bool scritto = svuota() && file_.flush() && (!sincronizza || ::fsync(file_.handle()) == 0);
         if (!scritto)
-            motivo = file_.error() != QFileDevice::NoError ? file_.errorString()
-                                                            : QString::fromLocal8Bit(std::strerror(errno));
-        if (!scritto && motivo.isEmpty())
-            motivo = errore::descrizione(errore::ErroreIO);
+            motivo = motivoScrittura();
     }
     inAttesa_.resize(0);
     if (provvisorio_.isEmpty()) {
         file_.close();
+        // A file this print made in place is not left half written.
+        if (!motivo.isEmpty() && !creato_.isEmpty())
+            QFile::remove(creato_);
+        creato_.clear();
         return motivo;
     }
     const QByteArray provvisorio = QFile::encodeName(std::exchange(provvisorio_, {}));
@@ -649,7 +679,25 @@ void DispositivoUscita::scartaFile()
     file_.close();
     if (!provvisorio_.isEmpty())
         QFile::remove(std::exchange(provvisorio_, {}));
+    if (!creato_.isEmpty())
+        QFile::remove(std::exchange(creato_, {}));
     scelto_.clear();
+}
+
+QString DispositivoUscita::motivoScrittura() const
+{
+    QString motivo = file_.error() != QFileDevice::NoError ? file_.errorString() : QString();
+    if (motivo.isEmpty())
+        motivo = errno != 0 ? QString::fromLocal8Bit(std::strerror(errno)) : errore::descrizione(errore::ErroreIO);
+    return motivo;
+}
+
+void DispositivoUscita::fallisci(const QString& motivo)
+{
+    scartaFile();
+    // What the run is told is all: closing the device afterwards shows nothing more.
+    chiusura_ = Chiusura::Fallito;
+    throw errore::diFile(errore::ErroreIO, win::displayPath(NomeFileUscita), motivo);
 }
 
 bool DispositivoUscita::completa_dispositivo(QString* errore)
@@ -674,6 +722,8 @@ bool DispositivoUscita::completa_dispositivo(QString* errore)
     case 2:
         // The text file is what the user keeps: on the disk before the run stores that it was printed.
         motivo = chiudiFile(opzioneScelta() == 2);
+        if (!motivo.isEmpty())
+            motivo = win::displayPath(NomeFileUscita) + QStringLiteral(": ") + motivo;
         break;
     default:
         break;
@@ -707,14 +757,16 @@ void DispositivoUscita::chiudi_dispositivo()
         }
         break;
     case 1:
-        if (!chiudiFile().isEmpty())
-            throw errore::di(errore::ErroreIO);
-        if (conContenuto && QFileInfo(percorsoAnteprima_).size() > 0)
-            mostraAnteprima();
-        return;
     case 2:
-        if (!chiudiFile().isEmpty())
-            throw errore::di(errore::ErroreIO);
+        if (const QString motivo = chiudiFile(); !motivo.isEmpty()) {
+            chiusura_ = Chiusura::Fallito;
+            throw errore::diFile(errore::ErroreIO, win::displayPath(NomeFileUscita), motivo);
+        }
+        if (opzione == 1) {
+            if (conContenuto && QFileInfo(percorsoAnteprima_).size() > 0)
+                mostraAnteprima();
+            return;
+        }
         if (!conContenuto)
             return;
         break;

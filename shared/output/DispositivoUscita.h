@@ -65,6 +65,10 @@ public:
     int16_t NumFileUscita = 0;        // the open preview or text file
     QString NomeFileUscita;           // its full name
     QString NomeFileDefault;          // name the save dialog proposes
+    // Set by a run that stores what it prints (a definitive print) while it runs: its text file is
+    // only ever written beside the chosen one and put in its place whole, and a print that cannot
+    // make its file there is refused when the device is opened, before anything is stored.
+    bool soloIntera = false;
 
     VariantiDispositivo varianti;
 
@@ -74,16 +78,21 @@ public:
     // The same without widgets: opzione gives the dstampa option that is on (-1 none).
     void collega(std::function<int()> opzione, std::function<QString()> titolo = {});
 
-    // Opens the device of TipoDispositivo. True when the caller must stop: the text file was not opened
-    // (dialog cancelled included, no message) or the preview file or the printer could not be opened
-    // (after its error box). cd is the calling form's save dialog: its title shows; folder, name and
-    // extension are the device's.
+    // Opens the device of TipoDispositivo. True when the caller must stop: the save dialog was
+    // cancelled (no message), the text file could not be opened (a box names it and says why), or the
+    // preview file or the printer could not be opened (after its error box). cd is the calling form's
+    // save dialog: its title shows; folder, name and extension are the device's.
+    // A text file is written beside the chosen one; where nothing can be made beside it, a file that
+    // can itself be written is written in place (unless soloIntera).
     bool init_dispositivo(const ui::SaveFileRequest& cd = {});
-    // Writes riga as one report line to the device chosen in dstampa now.
+    // Writes riga as one report line to the device chosen in dstampa now. A file that cannot take it
+    // throws ErroreEsecuzione 57 naming the file and the cause; the chosen file then stays as it was
+    // and nothing is left beside it.
     void output_riga(QString& riga);
     // The same for a line given as Windows-1252 bytes: a text file takes them as they are.
     void output_byte(QByteArrayView riga);
     // Closes the device chosen in dstampa: ends the print document, shows the preview, closes the file.
+    // A file that cannot be completed or put in its place throws as output_riga does.
     void chiudi_dispositivo();
     // Makes the report whole where it goes, before a run stores that it was printed: the print job
     // handed to the printer (the PDF written), the file written to its last line, synced and closed.
@@ -128,6 +137,10 @@ private:
     QString chiudiFile(bool sincronizza = false);
     // Closes the file and drops what was written to it.
     void scartaFile();
+    // Drops the file that could not be written and throws the error naming it and the cause.
+    [[noreturn]] void fallisci(const QString& motivo);
+    // The reason the last write to file_ failed.
+    QString motivoScrittura() const;
     QString titolo() const;
 
     std::function<int()> opzione_;
@@ -149,6 +162,7 @@ private:
     QString percorsoAnteprima_;  // the preview file as opened, which the preview window deletes
     QString scelto_;             // the text file chosen, while file_ is written beside it
     QString provvisorio_;        // that file beside it
+    QString creato_;             // the chosen file, made in place by this print: removed if it fails
     QByteArray inAttesa_;        // lines not yet written to file_
     QPointer<FrmVideo> anteprima_;
 };

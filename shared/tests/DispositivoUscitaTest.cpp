@@ -15,6 +15,10 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <cerrno>
+#include <cstring>
+#include <optional>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -540,6 +544,185 @@ TEST_F(Dispositivo, TheNextPrintToAFileRemovesWhatAKilledRunLeftBesideIt)
     EXPECT_EQ(cartella.entryList(QDir::Files | QDir::Hidden, QDir::Name),
               (QStringList{".altro.txt.3fa2c1", ".registro.txt.77b0e4", ".registro.txt.9c01d5", ".registro.txt.copia",
                            "registro.txt"}));
+}
+
+// A print to a file that cannot begin stops the caller with one box naming the file and the reason.
+TEST_F(Dispositivo, AFileThatCannotBeOpenedIsNamedWithItsReason)
+{
+    const QDir cartella(azienda.root() + "/D_STM");
+    QDir().mkpath(cartella.filePath("cartella.txt"));
+    QFile semplice(cartella.filePath("semplice.txt"));
+    ASSERT_TRUE(semplice.open(QIODevice::WriteOnly));
+    semplice.close();
+    QDir().mkpath(azienda.root() + "/sola");
+    struct Caso {
+        QString scelto;
+        int perche;
+        bool soloUtente;  // file permissions do not bind the superuser
+    };
+    const Caso casi[] = {
+        {cartella.filePath("cartella.txt"), EISDIR, false},
+        {cartella.filePath("semplice.txt/elenco.txt"), ENOTDIR, false},
+        {cartella.filePath("manca/elenco.txt"), ENOENT, false},
+        {azienda.root() + "/sola/elenco.txt", EACCES, true},
+    };
+    QFile::setPermissions(azienda.root() + "/sola", QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    for (const Caso& c : casi) {
+        if (c.soloUtente && ::geteuid() == 0)
+            continue;
+        SCOPED_TRACE(c.scelto.toStdString());
+        const qsizetype da = righeUi().size();
+        registro.queueSaveFile(c.scelto);
+        EXPECT_TRUE(apri(2));
+        EXPECT_EQ(righeUi().mid(da + 1), QStringList{kBox + "VELMTEST\tcritical\tOK\tImpossibile scrivere il file " +
+                                                c.scelto + ": " + QString::fromLocal8Bit(std::strerror(c.perche)) + "."});
+    }
+    QFile::setPermissions(azienda.root() + "/sola", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_EQ(cartella.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+              (QStringList{"cartella.txt", "semplice.txt"}));
+    EXPECT_TRUE(QDir(cartella.filePath("cartella.txt")).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+}
+
+// Where nothing can be made beside the chosen file (a folder the user may not write; a name too long
+// for the temporary's, which binds the superuser too), a file that can be written is written in place,
+// as it was before temporaries; a run that must hand its file over whole refuses before it begins.
+TEST_F(Dispositivo, AFileWithNoRoomBesideItIsWrittenInPlaceUnlessItMustBeWhole)
+{
+    const QDir cartella(azienda.root() + "/D_STM");
+    QDir().mkpath(cartella.path());
+    const QString lungo = cartella.filePath(QString(240, u'r') + ".txt");
+    QStringList scelti{lungo};
+    if (::geteuid() != 0) {
+        QDir().mkpath(azienda.root() + "/sola");
+        scelti << azienda.root() + "/sola/registro.txt";
+    }
+    for (const QString& scelto : scelti) {
+        SCOPED_TRACE(scelto.toStdString());
+        const QString sola = QFileInfo(scelto).absolutePath();
+        QFile f(scelto);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("registro di ieri\r\n");
+        f.close();
+        const auto cartellaChiusa = [&](bool chiusa) {
+            if (sola != cartella.path())
+                QFile::setPermissions(sola, QFileDevice::ReadOwner | QFileDevice::ExeOwner |
+                                                (chiusa ? QFileDevice::Permissions() : QFileDevice::WriteOwner));
+        };
+        cartellaChiusa(true);
+
+        const qsizetype da = righeUi().size();
+        d.soloIntera = true;
+        registro.queueSaveFile(scelto);
+        EXPECT_TRUE(apri(2));
+        ASSERT_EQ(righeUi().size(), da + 2);
+        EXPECT_TRUE(righeUi()[da + 1].startsWith(kBox + "VELMTEST\tcritical\tOK\tImpossibile scrivere il file " + scelto +
+                                            ": nella sua cartella non si può creare il file provvisorio ("))
+            << righeUi()[da + 1].toStdString();
+        EXPECT_EQ(leggi(scelto), "registro di ieri\r\n");
+
+        d.soloIntera = false;
+        registro.queueSaveFile(scelto);
+        ASSERT_FALSE(apri(2));
+        scriviRighe({"stampa di oggi"});
+        d.chiudi_dispositivo();
+        EXPECT_EQ(leggi(scelto), "stampa di oggi\r\n");
+        EXPECT_TRUE(righeUi().contains(kFine));
+        cartellaChiusa(false);
+        EXPECT_EQ(QDir(sola).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{QFileInfo(scelto).fileName()});
+    }
+
+    // A new file of such a name is made in place, and removed when it cannot be written whole.
+    QFile::remove(lungo);
+    registro.queueSaveFile(lungo);
+    ASSERT_FALSE(apri(2));
+    scriviRighe({"nuova"});
+    d.chiudi_dispositivo();
+    EXPECT_EQ(leggi(lungo), "nuova\r\n");
+    QFile::remove(lungo);
+    registro.queueSaveFile(lungo);
+    ASSERT_FALSE(apri(2));
+    scriviRighe({"persa"});
+    {
+        const cellarix::testing::LimiteFile discoPieno(0);
+        EXPECT_THROW(d.chiudi_dispositivo(), ErroreEsecuzione);
+    }
+    EXPECT_TRUE(cartella.isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+}
+
+// A report that cannot be written whole (a full disk while it is written or when it is closed, a
+// rename refused) throws error 57 naming the file and the cause; the chosen file stays as it was,
+// nothing is left beside it, and closing the device afterwards shows nothing.
+TEST_F(Dispositivo, AFileThatCannotBeWrittenWholeIsNamedAndLeftAsItWas)
+{
+    const QDir cartella(azienda.root() + "/D_STM");
+    QDir().mkpath(cartella.path());
+    const QString scelto = cartella.filePath("registro.txt");
+    enum class Guasto { Scrivendo, Chiudendo, Rinominando };
+    for (const Guasto guasto : {Guasto::Scrivendo, Guasto::Chiudendo, Guasto::Rinominando}) {
+        SCOPED_TRACE(int(guasto));
+        QFile f(scelto);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("registro di ieri\r\n");
+        f.close();
+        const qsizetype da = righeUi().size();
+        registro.queueSaveFile(scelto);
+        ASSERT_FALSE(apri(2));
+        std::optional<ErroreEsecuzione> errore;
+        try {
+            std::optional<cellarix::testing::LimiteFile> discoPieno;
+            if (guasto != Guasto::Rinominando)
+                discoPieno.emplace(0);
+            // Far more than one write's worth when it fails while writing.
+            scriviRighe(guasto == Guasto::Scrivendo ? QStringList(3000, QString(130, u'x')) : QStringList{"riga"});
+            if (guasto == Guasto::Rinominando) {
+                // Something else took the name meanwhile: a folder with a file in it.
+                QFile::remove(scelto);
+                QDir().mkpath(scelto);
+                QFile dentro(scelto + "/dentro.txt");
+                ASSERT_TRUE(dentro.open(QIODevice::WriteOnly));
+            }
+            d.chiudi_dispositivo();
+        } catch (const ErroreEsecuzione& e) {
+            errore = e;
+        }
+        ASSERT_TRUE(errore);
+        EXPECT_EQ(errore->numero(), 57);
+        EXPECT_EQ(errore->file(), scelto);
+        EXPECT_FALSE(errore->causa().isEmpty());
+        EXPECT_EQ(errore->descrizione(), "Errore di I/O della periferica: " + scelto + ": " + errore->causa());
+        if (guasto == Guasto::Rinominando) {
+            EXPECT_TRUE(QFileInfo(scelto).isDir());
+            QDir(scelto).removeRecursively();
+        } else {
+            EXPECT_EQ(leggi(scelto), "registro di ieri\r\n");
+        }
+        // A run that goes on after the error (each item caught on its own) writes nowhere and is told
+        // nothing more.
+        EXPECT_NO_THROW(scriviRighe(QStringList(3000, QString(130, u'y'))));
+        EXPECT_NO_THROW(d.chiudi_dispositivo());
+        EXPECT_EQ(righeUi().size(), da + 1) << righeUi().join(u'\n').toStdString();
+        EXPECT_EQ(cartella.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  guasto == Guasto::Rinominando ? QStringList() : QStringList{"registro.txt"});
+    }
+
+    // A run that completes the file before it stores anything hears the same, to tell in its own box.
+    QFile f(scelto);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("registro di ieri\r\n");
+    f.close();
+    registro.queueSaveFile(scelto);
+    ASSERT_FALSE(apri(2));
+    scriviRighe({"riga"});
+    QString motivo;
+    {
+        const cellarix::testing::LimiteFile discoPieno(0);
+        EXPECT_FALSE(d.completa_dispositivo(&motivo));
+    }
+    EXPECT_TRUE(motivo.startsWith(scelto + ": ")) << motivo.toStdString();
+    EXPECT_GT(motivo.size(), scelto.size() + 2);
+    EXPECT_EQ(leggi(scelto), "registro di ieri\r\n");
+    EXPECT_EQ(cartella.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"registro.txt"});
 }
 
 TEST_F(Dispositivo, CancelledSaveDialogStopsWithoutAMessage)

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 
@@ -628,8 +629,13 @@ void Regtap::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
                     (art->acquisto ? QStringLiteral("Produzione Propria ") : QStringLiteral("Compravendita ")) +
                     colonna.toString();
                 const auto chi = [&] { return registri::NomeMovimento(mov); };
-                return (!stelle || capienza.nonEntra(pezzi, {nome, 10}, chi)) &&
-                       (sommata || capienza.nonEntra(double(totale) + double(q), {nome, 10}, chi));
+                // Beyond the whole numbers the limit is theirs, whatever the column's width.
+                const auto oltre = [&](double v) {
+                    return capienza.fuoriIntervallo(v, std::numeric_limits<int32_t>::min(),
+                                                    std::numeric_limits<int32_t>::max(), {nome, 10}, chi);
+                };
+                return (!stelle || (pezziInteri ? capienza.nonEntra(pezzi, {nome, 10}, chi) : oltre(pezzi))) &&
+                       (sommata || oltre(double(totale) + double(q)));
             };
             bool entra = true;
             if (quantita != 0 && causale.tipo == 1) {

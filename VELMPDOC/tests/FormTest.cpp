@@ -106,8 +106,9 @@ TEST_F(FormTest, TheFormLiesBelowItsMenuBar)
     ASSERT_TRUE(menu);
     ASSERT_GT(menu->height(), 0);
     for (QWidget* w : form->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        if (w != menu && w->isVisible())
-            EXPECT_GT(w->y(), menu->geometry().bottom()) << w->objectName().toStdString() << " " << w->metaObject()->className();
+        if (w != menu && w->isVisible()) {
+            EXPECT_GT(w->y(), menu->geometry().bottom()) << w->objectName().toStdString();
+        }
 }
 
 TEST_F(FormTest, FieldsNormaliseAndCheckWhatIsTyped)

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QLocale>
 #include <QRandomGenerator>
 
 #include <algorithm>
@@ -26,6 +27,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace cellarix::velmexpo {
@@ -520,6 +522,22 @@ void FileExport::prepara()
         throw erroreFile(e);
     }
     dati_.clear();
+}
+
+QString FileExport::spazioNecessario() const
+{
+    // The old file stays until the new one takes its place: the new one needs its whole size.
+    qint64 dimensione = dati_.size() + (nuovo_ ? scritti_ : 0);
+    if (!nuovo_ && accoda_ && !completo_)
+        dimensione += IdentitaDi(percorso_).dimensione;
+    struct statvfs disco {};
+    const QString cartella = QFileInfo(percorso_).absolutePath();
+    const QLocale locale(QLocale::Italian);
+    QString testo = QStringLiteral("Il file ") + percorso_ + QStringLiteral(" richiede ") + locale.toString(dimensione) +
+                    QStringLiteral(" byte liberi nel suo disco");
+    if (::statvfs(nomeFile(cartella).constData(), &disco) == 0)
+        testo += QStringLiteral("; ne restano ") + locale.toString(qint64(disco.f_bavail) * qint64(disco.f_frsize));
+    return testo + QLatin1Char('.');
 }
 
 // ---- the journal ----

@@ -69,6 +69,8 @@ public:
     // Makes the new file whole and synced; may be called again after a failure.
     void prepara();
     qsizetype righe() const { return righe_; }
+    // After prepara met a full disk: the file, the room it needs whole and the room left there.
+    QString spazioNecessario() const;
 
 private:
     friend class Giornale;

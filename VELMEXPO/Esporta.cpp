@@ -486,7 +486,7 @@ void prepara(FileExport& f)
             if (e.numero() == 70)
                 testo = QStringLiteral("Il disco è protetto da scrittura. Rimuovere la protezione");
             else if (e.numero() == 61)
-                testo = QStringLiteral("Disco Pieno, inserire un nuovo disco nell' unità A");
+                testo = QStringLiteral("Disco Pieno, inserire un nuovo disco nell' unità A\r\n") + f.spazioNecessario();
             else
                 throw;
             if (ui::messageBox(testo, kTitolo, ui::Buttons::OKCancel, ui::Icon::Information) != ui::Answer::OK)

@@ -623,8 +623,12 @@ void Regtap::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
                     (art->acquisto ? QStringLiteral("Produzione Propria ") : QStringLiteral("Compravendita ")) +
                     colonna.toString();
                 const auto chi = [&] { return registri::NomeMovimento(mov); };
-                return (!stelle || capienza.nonEntra(pezzi, {nome, 10}, chi)) &&
-                       (sommata || capienza.nonEntra(double(totale) + double(q), {nome, 10}, chi));
+                // The column's ten characters keep the first for the sign: it holds nine digits, fewer
+                // than the register's whole numbers, and that is the limit to name.
+                const auto oltre = [&](double v) {
+                    return capienza.fuoriIntervallo(v, -999'999'999, 999'999'999, {nome, 10}, chi);
+                };
+                return (!stelle || oltre(pezzi)) && (sommata || oltre(double(totale) + double(q)));
             };
             bool entra = true;
             if (quantita != 0 && causale.tipo == 1) {

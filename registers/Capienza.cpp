@@ -60,19 +60,21 @@ QString Capienza::testoNumero(double valore)
     return t.replace(u'.', u',');
 }
 
-bool Capienza::nonCape(const QString& testo, const Colonna& c, const QString& chi)
+bool Capienza::nonCape(const QString& testo, const Colonna& c, const QString& chi, const QString& intervallo)
 {
     // A test print tells the first and prints the rest as it can; a definitive one stops at it.
     if (detto_)
         return !definitiva_;
     detto_ = true;
     QString motivo = chi + QStringLiteral(": il valore ") + testo.trimmed() +
-                     (c.campo ? QStringLiteral(" non può essere memorizzato: non entra nei ")
-                              : QStringLiteral(" non può essere stampato: non entra nei ")) +
-                     QString::number(c.larghezza) +
-                     (c.campo ? QStringLiteral(" caratteri del campo \"")
-                              : QStringLiteral(" caratteri della colonna \"")) +
-                     c.nome.toString() + QStringLiteral("\".");
+                     (c.campo ? QStringLiteral(" non può essere memorizzato: ") : QStringLiteral(" non può essere stampato: "));
+    if (intervallo.isEmpty())
+        motivo += QStringLiteral("non entra nei ") + QString::number(c.larghezza) +
+                  (c.campo ? QStringLiteral(" caratteri del campo \"") : QStringLiteral(" caratteri della colonna \"")) +
+                  c.nome.toString() + QStringLiteral("\".");
+    else
+        motivo += (c.campo ? QStringLiteral("il campo \"") : QStringLiteral("la colonna \"")) + c.nome.toString() +
+                  QStringLiteral("\" tiene i numeri interi da ") + intervallo + QStringLiteral(".");
     if (!definitiva_) {
         ui::beep();
         ui::messageBox(motivo, titolo_, ui::Buttons::OK, ui::Icon::Information);

@@ -52,6 +52,13 @@ public:
     {
         return nonCape(testoNumero(valore), c, chi());
     }
+    // The number valore, outside the whole numbers from minimo to massimo that c holds however wide
+    // it is. False when the run must stop.
+    template <class Chi>
+    bool fuoriIntervallo(double valore, int64_t minimo, int64_t massimo, const Colonna& c, Chi&& chi)
+    {
+        return nonCape(testoNumero(valore), c, chi(), QString::number(minimo) + QStringLiteral(" a ") + QString::number(massimo));
+    }
     // testo, the text of the number valore, is written into a field of c.larghezza characters and cut
     // there: it fits when no whole digit is lost. False when the run must stop.
     bool memorizza(QStringView testo, double valore, const Colonna& c, const std::function<QString()>& chi);
@@ -63,7 +70,8 @@ public:
 
 private:
     static QString testoNumero(double valore);
-    bool nonCape(const QString& testo, const Colonna& c, const QString& chi);
+    // intervallo, when given, is the range of whole numbers c holds, which the value left.
+    bool nonCape(const QString& testo, const Colonna& c, const QString& chi, const QString& intervallo = {});
 
     bool definitiva_ = false;
     bool detto_ = false;

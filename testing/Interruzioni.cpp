@@ -98,12 +98,18 @@ QStringList VerificaInterruzioni(const ProvaInterruzioni& p, const QStringList& 
         const auto azienda = p.azienda();
         const QStringList archivioPrima = statoSalvato(p, *azienda, true);
         const QString prima = QDir(azienda->root()).filePath(QStringLiteral("interrotta.txt"));
+        const bool facoltativo = come.endsWith(u'?');
         const EsitoProgramma i = EseguiProgramma(p.eseguibile, *azienda, p.script(prima),
-                                                 {QStringLiteral("CELLARIX_ARRESTO_PROVA=") + come});
+                                                 {QStringLiteral("CELLARIX_ARRESTO_PROVA=") + come.chopped(facoltativo ? 1 : 0)});
         const bool ucciso = i.stato == -1 && !CorsaMancata(i);
         if (!ucciso) {
-            if (!come.startsWith(QLatin1String("tempo:")))
+            if (facoltativo && i.stato == 0) {
+                // The run never passed the point: it must have done what the whole run does.
+                if (const QStringList stato = statoSalvato(p, *azienda); stato != statoIntero)
+                    guasti << come + QStringLiteral(": i dati salvati differiscono: ") + differenza(statoIntero, stato);
+            } else if (!come.startsWith(QLatin1String("tempo:"))) {
                 guasti << come + QStringLiteral(": la stampa non è stata interrotta (stato %1)").arg(i.stato);
+            }
             continue;
         }
         if (uccisi)

@@ -9,7 +9,9 @@
 // the store's commit, before a file beside it is put in place), "nuovo:1" and "sostituzione:1" (the
 // changed file made beside it, before and after it is marked ready; the rename comes next),
 // "applicata:1" and "dimenticata:1" (the file in place, before and after the store notes the change
-// applied) or "tempo:ms" (that long after the print took the store). A run killed once its commit was
+// applied) or "tempo:ms" (that long after the print took the store). A moment followed by "?" (as
+// "inizio:2?", a second unit) need not come: a run that never meets it must store what one
+// uninterrupted run stores. A run killed once its commit was
 // written must have printed every line, and nothing it left stays after the rerun; one killed before
 // must have left the host files as they were before it.
 #include "testing/TempCompany.h"

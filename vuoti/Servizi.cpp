@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QIcon>
+#include <QStyle>
 
 #include <cmath>
 #include <stdexcept>
@@ -94,6 +95,9 @@ void FiguraPulsante(QAbstractButton* pulsante, const QString& file)
     const QString percorso = win::resolvePath(PercorsoApp() + file);
     if (QFileInfo::exists(percorso))
         pulsante->setIcon(QIcon(percorso));
+    else if (file.startsWith(QLatin1String("ripr_"), Qt::CaseInsensitive))
+        // Without its bitmaps the restore shows the style's own picture, greyed when disabled.
+        pulsante->setIcon(pulsante->style()->standardIcon(QStyle::SP_BrowserReload));
 }
 
 int16_t LeggiOpzioniCantina()

@@ -14,8 +14,9 @@ namespace cellarix::servizivuoti {
 // The program's own folder followed by "\".
 QString PercorsoApp();
 
-// Gives a 3-D command button the named bitmap of the program folder, when the file is there; the
-// button keeps its caption in any case. The name stays in the button's property "immagine".
+// Gives a 3-D command button the named bitmap of the program folder, when the file is there (the
+// restore's "ripr_*" fall back to the style's picture); the button keeps its caption in any case.
+// The name stays in the button's property "immagine".
 void FiguraPulsante(QAbstractButton* pulsante, const QString& file);
 
 // The options of "CANTINA.INI" these programs read. Values are as the reading leaves them: the

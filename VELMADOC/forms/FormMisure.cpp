@@ -70,6 +70,14 @@ FormMisure::FormMisure(VasVb& vasvb, QWidget* parent) : QDialog(parent), v_(vasv
     Misure_ok->setAutoDefault(false);
     layout->addWidget(Misure_ok);
 
+    // Tab goes along each measure line as Enter does, then to the confirmation.
+    QList<QWidget*> ordine;
+    for (int i = 0; i < 8; ++i)
+        ordine << Pezzi[i] << Base[i] << Altezza[i] << Profond[i];
+    ordine << RigaUnoArt << RigaDueArt << TotaleQta << StampaSuFattura << Misure_ok;
+    for (qsizetype i = 1; i < ordine.size(); ++i)
+        setTabOrder(ordine[i - 1], ordine[i]);
+
     for (int i = 0; i < 8; ++i) {
         const auto vaiA = [](QLineEdit* campo) { return [campo] { campo->setFocus(Qt::TabFocusReason); }; };
         InstallaTasti(Pezzi[i], kTastiNumero, true, [this, i] {

@@ -162,11 +162,14 @@ TEST_F(Dialogo, TypedQuantitiesAreCommittedEvenWhenTheGridScrollsAndRestoreBring
     auto* ripristina = dialogo->findChild<QPushButton*>(QStringLiteral("ripristina"));
     EXPECT_TRUE(ripristina->isEnabled());
     EXPECT_EQ(ripristina->property("immagine").toString(), QStringLiteral("ripr_en.bmp"));
+    // No bitmaps in the program folder: the style's restore picture, never an empty button.
+    EXPECT_FALSE(ripristina->icon().isNull());
     premi("ripristina");
     EXPECT_EQ(testo(QStringLiteral("presi_0")), QStringLiteral("      7"));
     EXPECT_EQ(testo(QStringLiteral("pzcauz_0")), QStringLiteral("0,9"));
     EXPECT_EQ(dialogo->risultato.RigheVuoti[7].Resi, 0);
     EXPECT_EQ(ripristina->property("immagine").toString(), QStringLiteral("ripr_dis.bmp"));
+    EXPECT_FALSE(ripristina->icon().isNull());
 }
 
 TEST_F(Dialogo, TheConfirmationRefusesADateTheStoreCouldNotTake)

@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 #include <QTemporaryDir>
 
 #include <csignal>
@@ -484,6 +485,10 @@ TEST_F(FileDaEsportare, AFullDiskMidwayKeepsEveryLineForTheNextTry)
     std::signal(SIGXFSZ, vecchioSegnale);
     EXPECT_EQ(errore, 61);
     EXPECT_EQ(contenuto(), QByteArray("vecchio\r\n"));
+    EXPECT_TRUE(f.spazioNecessario().startsWith(QStringLiteral("Il file ") + nome + QStringLiteral(" richiede ") +
+                                               QLocale(QLocale::Italian).toString(qint64(atteso(true).size())) +
+                                               QStringLiteral(" byte liberi nel suo disco; ne restano ")))
+        << f.spazioNecessario().toStdString();
     consegna(f, g);
     EXPECT_EQ(contenuto(), atteso(true));
     EXPECT_EQ(presenti(), QStringList{QStringLiteral("uscita.txt")});
@@ -512,6 +517,9 @@ TEST_F(FileDaEsportare, AFullDiskAtTheLastWriteOfASmallFileLeavesTheOldOne)
                 errore = e.numero();
             }
             setrlimit(RLIMIT_FSIZE, &prima);
+            EXPECT_TRUE(f.spazioNecessario().startsWith(QStringLiteral("Il file ") + nome + QStringLiteral(" richiede ") +
+                                                       QLocale(QLocale::Italian).toString(qint64(atteso(accoda).size())) + QStringLiteral(" byte")))
+                << f.spazioNecessario().toStdString();
         }
         std::signal(SIGXFSZ, vecchioSegnale);
         EXPECT_EQ(errore, 61) << accoda;

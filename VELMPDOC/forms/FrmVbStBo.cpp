@@ -33,6 +33,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -181,7 +182,7 @@ FrmVbStBo::~FrmVbStBo()
 
 void FrmVbStBo::costruisci()
 {
-    menuHelp(this, "Help");
+    auto* menu = menuHelp(this, "Help");
     pannello = new MisuraUnaVolta<ui::StatusPanel>(this);
     pannello->setObjectName(QStringLiteral("pannello"));
     static const char* const didascalie[] = {"Deposito",   "Causale Mag.",     "N. Bolla",  "Cliente",      "Gr. Merc.",
@@ -281,6 +282,7 @@ void FrmVbStBo::costruisci()
     pulsanti->addWidget(AltriDati);
     pulsanti->addWidget(CmdExit);
     auto* layout = new QVBoxLayout(this);
+    layout->setMenuBar(menu);
     layout->addLayout(g);
     layout->addLayout(pulsanti);
     layout->addWidget(pannello);

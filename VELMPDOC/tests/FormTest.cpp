@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
 
@@ -97,6 +98,17 @@ TEST_F(FormTest, StartUpStateAndTheKindOfDocument)
     c("Modulo")->setFocus();
     EXPECT_TRUE(b("tstampa_0")->isChecked());
     EXPECT_TRUE(c<QCheckBox>("SoloArtVino")->isChecked());
+}
+
+TEST_F(FormTest, TheFormLiesBelowItsMenuBar)
+{
+    auto* menu = form->findChild<QMenuBar*>();
+    ASSERT_TRUE(menu);
+    ASSERT_GT(menu->height(), 0);
+    for (QWidget* w : form->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (w != menu && w->isVisible()) {
+            EXPECT_GT(w->y(), menu->geometry().bottom()) << w->objectName().toStdString();
+        }
 }
 
 TEST_F(FormTest, FieldsNormaliseAndCheckWhatIsTyped)

@@ -237,7 +237,16 @@ INSTANTIATE_TEST_SUITE_P(
         Eccesso{"ALine",
                 R"({"type":"RecMovmag","CodDep":"001","ProgrMov":"000901","CodArt":"VR075","DataReg":"20260120","DataDocMov":"20260120","TipoDocMov":"F","NumDoc":"000901","RigaMov":"00901","CodCausale":"002","QtaMov":3000000000,"CodClFo":10,"IndClFo":"1"})",
                 "Il movimento doc. n. 000901/F del 20/01/2026, articolo VR075, deposito 001: il valore 3000000000 non "
-                "può essere stampato: non entra nei 10 caratteri della colonna \"Compravendita Scarico\"."},
+                "può essere stampato: la colonna \"Compravendita Scarico\" tiene i numeri interi da -999999999 a "
+                "999999999."},
+        // Three of nine hundred million each beside the deposit's 36: each line fits, their total does not.
+        Eccesso{"ATotal",
+                R"({"type":"RecMovmag","CodDep":"001","ProgrMov":"000901","CodArt":"VR075","DataReg":"20260120","DataDocMov":"20260120","TipoDocMov":"F","NumDoc":"000901","RigaMov":"00901","CodCausale":"002","QtaMov":900000000,"CodClFo":10,"IndClFo":"1"}
+{"type":"RecMovmag","CodDep":"001","ProgrMov":"000902","CodArt":"VR075","DataReg":"20260121","DataDocMov":"20260121","TipoDocMov":"F","NumDoc":"000902","RigaMov":"00902","CodCausale":"002","QtaMov":900000000,"CodClFo":10,"IndClFo":"1"}
+{"type":"RecMovmag","CodDep":"001","ProgrMov":"000903","CodArt":"VR075","DataReg":"20260122","DataDocMov":"20260122","TipoDocMov":"F","NumDoc":"000903","RigaMov":"00903","CodCausale":"002","QtaMov":900000000,"CodClFo":10,"IndClFo":"1"})",
+                "Il movimento doc. n. 000903/F del 22/01/2026, articolo VR075, deposito 001: il valore 2700000036 non "
+                "può essere stampato: la colonna \"Compravendita Scarico\" tiene i numeri interi da -999999999 a "
+                "999999999."},
         Eccesso{"TheSummary",
                 R"({"type":"RecConart","CodDep":"001","CodArt":"CIV150","ChiaveAgg":"000000","GiacenzaIniziale":2025000000000075})",
                 "Il contrassegno CIV150, deposito 001: il valore 2025000000000075 non può essere stampato: non entra "

@@ -622,10 +622,13 @@ TEST(CambioEsercizio, TwoYearChangesAtOnceOneIsRefusedTheOtherDoesAllOnce)
 
 TEST(CambioEsercizio, AKilledYearChangeLeavesNothingAndTheRerunDoesAll)
 {
-    // At the unit's start, with half of its movements deleted, and at its commit's sync.
+    // At the unit's start, with half of its movements deleted, once all is done before the commit, at
+    // the commit's sync and after it; and where a second unit would begin, which a run split in two
+    // (the deletions committed, then the deposits' reset) would leave half done.
     const QStringList guasti = testing::VerificaInterruzioni(
         provaCambioEsercizio(3000),
-        {QStringLiteral("inizio:1"), QStringLiteral("cancellazione:1500"), QStringLiteral("sincronia:1")});
+        {QStringLiteral("inizio:1"), QStringLiteral("cancellazione:1500"), QStringLiteral("completata:1"),
+         QStringLiteral("sincronia:1"), QStringLiteral("conferma:1"), QStringLiteral("inizio:2?")});
     EXPECT_TRUE(guasti.isEmpty()) << guasti.join(u'\n').toStdString();
 }
 

@@ -126,14 +126,14 @@ namespace {
 // A new PDF file in the print folder, made here so that a link planted under the name of a coming
 // printout never leads the printout elsewhere: its descriptor (-1 with errno when none could be
 // made) and its name.
-std::pair<int, QString> newPdfFile()
+std::pair<int, QString> newPdfFile(const QDateTime& now)
 {
     QString app = QCoreApplication::applicationName();
     app.remove(QRegularExpression(QStringLiteral("[^A-Za-z0-9_-]")));
     if (app.isEmpty())
         app = QStringLiteral("stampa");
     const QDir dir(printDir());
-    const QString stem = app + QLatin1Char('_') + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss"));
+    const QString stem = app + QLatin1Char('_') + now.toString(QStringLiteral("yyyyMMdd_HHmmss"));
     QString name = stem + QStringLiteral(".pdf");
     for (int n = 2;; ++n) {
         const int fd = win::apriPerScrivere(dir.filePath(name), win::Scrittura::Nuovo);
@@ -145,7 +145,10 @@ std::pair<int, QString> newPdfFile()
 
 class QtPrintSurface final : public PrintSurface {
 public:
-    explicit QtPrintSurface(Printer printer) : printer_(std::move(printer)) {}
+    QtPrintSurface(Printer printer, std::function<QDateTime()> clock)
+        : printer_(std::move(printer)), clock_(std::move(clock))
+    {
+    }
     ~QtPrintSurface() override
     {
         if (active_)
@@ -255,7 +258,7 @@ private:
             if (!QDir().mkpath(printDir()))
                 return fail(QStringLiteral("Impossibile creare la cartella %1").arg(printDir()));
             closeReserved();
-            std::tie(reserved_, outputFile_) = newPdfFile();
+            std::tie(reserved_, outputFile_) = newPdfFile(clock_ ? clock_() : QDateTime::currentDateTime());
             if (reserved_ < 0)
                 return fail(QStringLiteral("Impossibile creare il file %1: %2")
                                 .arg(outputFile_, QString::fromLocal8Bit(std::strerror(errno))));
@@ -292,6 +295,7 @@ private:
     bool failed_ = false;
     QString error_;
     QString outputFile_;
+    std::function<QDateTime()> clock_;
     int reserved_ = -1;  // the PDF file made for the document, held open until it ends
 };
 
@@ -327,7 +331,7 @@ int QtPrinterSystem::defaultPrinter()
 
 std::unique_ptr<PrintSurface> QtPrinterSystem::open(const Printer& printer)
 {
-    return withPrintLog(std::make_unique<QtPrintSurface>(printer));
+    return withPrintLog(std::make_unique<QtPrintSurface>(printer, clock_));
 }
 
 PrinterSystem& printerSystem()

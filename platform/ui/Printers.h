@@ -7,10 +7,12 @@
 //     port "CUPS:". A queue whose name holds a comma cannot be stored in the configuration.
 //   - the PDF printer, always present and last in the list: device "PDF", driver "PDF", port "FILE:".
 //     Each document becomes a new PDF file in printDir().
+#include <QDateTime>
 #include <QFont>
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QPaintDevice;
@@ -90,15 +92,20 @@ public:
 
 // Qt's printers (QPrinterInfo, CUPS) and the PDF printer, drawn with QPainter on QPrinter.
 // withSystemPrinters false lists the PDF printer alone (scripted runs never send paper anywhere).
+// clock, when given, stands for the time that names each PDF file.
 class QtPrinterSystem : public PrinterSystem {
 public:
-    explicit QtPrinterSystem(bool withSystemPrinters = true) : withSystemPrinters_(withSystemPrinters) {}
+    explicit QtPrinterSystem(bool withSystemPrinters = true, std::function<QDateTime()> clock = {})
+        : withSystemPrinters_(withSystemPrinters), clock_(std::move(clock))
+    {
+    }
     QList<Printer> printers() override;
     int defaultPrinter() override;
     std::unique_ptr<PrintSurface> open(const Printer& printer) override;
 
 private:
     bool withSystemPrinters_;
+    std::function<QDateTime()> clock_;
 };
 
 // The printer system in use: a QtPrinterSystem unless setPrinterSystem() put another in place.

@@ -429,7 +429,9 @@ TEST(Capienza, ANumberFitsAFieldWhenTheCutLosesNoWholeDigit)
         {"1234.56789012345", true},     // loses its last decimal
         {"12345678901234.5", true},     // its point at the 15th character
         {"-1234567890123.5", true},
+        {"123456789012345.5", true},    // cut at its point
         {"1000000000000000", false},    // a sixteenth digit
+        {"1000000000000000.5", false},  // its point past the width
         {"2.02500000000008E+15", false},  // cut to 2.025
         {"-123456789012345", false},
     };
@@ -446,7 +448,7 @@ TEST(Capienza, ANumberFitsAFieldWhenTheCutLosesNoWholeDigit)
                   c.entra);
         EXPECT_EQ(definitiva.rifiutata(), !c.entra);
     }
-    EXPECT_EQ(recorder.lines().filter(QStringLiteral("non può essere memorizzato")).size(), 3);
+    EXPECT_EQ(recorder.lines().filter(QStringLiteral("non può essere memorizzato")).size(), 4);
 
     // The test print tells the first value only; the definitive print tells once, when it ends.
     const qsizetype prima = recorder.lines().size();

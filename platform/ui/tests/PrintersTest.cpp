@@ -199,22 +199,26 @@ TEST_F(PdfPrinter, ThePrintLogGetsEachDocumentAsItEnds)
 // The PDF's name can be foreseen: a link planted under it must not lead the printout elsewhere.
 TEST_F(PdfPrinter, ALinkUnderTheComingNameIsNotWrittenThrough)
 {
-    ASSERT_TRUE(QDir().mkpath(printDirectory));
+    // One second for every document: the printer itself names the file the next one would take.
+    const QDateTime adesso = QDateTime::currentDateTime();
+    QtPrinterSystem system(false, [adesso] { return adesso; });
+    const auto stampa = [&] {
+        auto surface = system.open(system.printers().last());
+        surface->drawText(0, 1 / 6.0, "stampa");
+        EXPECT_TRUE(surface->endDocument()) << surface->errorString().toStdString();
+        return surface->outputFile();
+    };
+    const QString nome = stampa();
+    ASSERT_FALSE(nome.isEmpty());
+    ASSERT_TRUE(QFile::remove(nome));
     const QString victim = QDir(dir.path()).filePath("victim.pdf");
-    const QDateTime now = QDateTime::currentDateTime();
-    for (int s = 0; s < 5; ++s)
-        ASSERT_TRUE(QFile::link(victim, QDir(printDirectory).filePath(
-                                            QCoreApplication::applicationName().remove('.') + '_' +
-                                            now.addSecs(s).toString("yyyyMMdd_HHmmss") + ".pdf")));
-    QtPrinterSystem system(false);
-    auto surface = system.open(system.printers().last());
-    surface->drawText(0, 1 / 6.0, "stampa");
-    ASSERT_TRUE(surface->endDocument()) << surface->errorString().toStdString();
+    ASSERT_TRUE(QFile::link(victim, nome));
 
+    const QString pdf = stampa();
     EXPECT_FALSE(QFileInfo::exists(victim));
-    const QFileInfo pdf(surface->outputFile());
-    EXPECT_FALSE(pdf.isSymLink());
-    QFile file(pdf.filePath());
+    EXPECT_TRUE(QFileInfo(nome).isSymLink());
+    EXPECT_EQ(QFileInfo(pdf).fileName(), QFileInfo(nome).completeBaseName() + "_2.pdf");
+    QFile file(pdf);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll().startsWith("%PDF"));
 }

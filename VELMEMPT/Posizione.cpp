@@ -1,5 +1,6 @@
 #include "VELMEMPT/Posizione.h"
 
+#include "platform/win/FileLetto.h"
 #include "shared/helpers/ControllaData.h"
 #include "shared/text/VbText.h"
 #include "vuoti/Servizi.h"
@@ -471,8 +472,8 @@ QStringList CompletaSalvataggiInterrotti(db::Database& db, qintptr h)
         }
     };
     c.completa = [&](const FileSospeso& f, bool giaApplicata) {
-        QFile file(f.percorso);
-        if (!file.open(QIODevice::ReadOnly))
+        QFile file;
+        if (!win::apriPerLeggere(file, f.percorso))
             return false;
         const QByteArray dati = file.readAll();
         const QString codcli = QJsonDocument::fromJson(dati).object().value(QStringLiteral("codcli")).toString();

@@ -1,6 +1,7 @@
 #include "shared/helpers/FileSospeso.h"
 
 #include "platform/host/RecordManager.h"
+#include "platform/win/FileLetto.h"
 #include "platform/win/PuntoDiArresto.h"
 #include "platform/win/Windows.h"
 
@@ -73,10 +74,16 @@ bool scriviNuovo(const QString& percorso, const QByteArray& dati, QString* error
 // destinazione's bytes and permissions in a new file nuovo; nothing when it has no file.
 bool copia(const QString& destinazione, const QString& nuovo, QString* errore)
 {
-    QFile da(destinazione);
-    if (!da.exists())
-        return true;
-    const QByteArray dati = da.open(QIODevice::ReadOnly) ? da.readAll() : QByteArray();
+    QFile da;
+    QString perche;
+    if (!win::apriPerLeggere(da, destinazione, &perche)) {
+        if (errno == ENOENT)
+            return true;
+        if (errore)
+            *errore = perche;
+        return false;
+    }
+    const QByteArray dati = da.readAll();
     if (da.error() != QFileDevice::NoError) {
         if (errore)
             *errore = da.errorString();

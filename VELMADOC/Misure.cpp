@@ -1,6 +1,7 @@
 #include "VELMADOC/Misure.h"
 
 #include "VELMADOC/Quantita.h"
+#include "platform/win/FileLetto.h"
 #include "platform/win/Windows.h"
 #include "shared/codec/Cp1252.h"
 #include "shared/helpers/ControllaNumero.h"
@@ -120,8 +121,8 @@ QString PercorsoTabellaMosti(const QString& PercorsoDbVuoti)
 
 void LeggiTabellaMosti(const QString& percorso, std::array<QString, 201>& tabella)
 {
-    QFile file(win::resolvePath(percorso));
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!win::apriPerLeggere(file, win::resolvePath(percorso)))
         return;
     const auto riga = [&file]() {
         QByteArray b = file.readLine();

@@ -3,6 +3,7 @@
 #include "platform/host/FileHost.h"
 #include "platform/host/RecordManager.h"
 #include "platform/ui/Ui.h"
+#include "platform/win/FileLetto.h"
 #include "platform/win/MemoriaGrande.h"
 #include "platform/win/Windows.h"
 #include "shared/codec/Cp1252.h"
@@ -693,8 +694,8 @@ QString FormattaCampo(QString& valore, int16_t tipo, int16_t larghezza, int16_t 
 
 QString LeggiFileIni()
 {
-    QFile f(win::resolvePath(CartellaWindows + QStringLiteral("CANTINA.INI")));
-    if (!f.open(QIODevice::ReadOnly))
+    QFile f;
+    if (!win::apriPerLeggere(f, win::resolvePath(CartellaWindows + QStringLiteral("CANTINA.INI"))))
         return QString();
     QString deposito;
     for (QString riga : cp1252::decode(f.readAll()).split(u'\n')) {

@@ -1,5 +1,6 @@
 #include "VELMEDIT/Installazione.h"
 
+#include "platform/win/FileLetto.h"
 #include "platform/win/Windows.h"
 #include "shared/codec/Cp1252.h"
 #include "shared/config/Configurazione.h"
@@ -9,6 +10,7 @@
 #include <QFile>
 #include <QSet>
 
+#include <cerrno>
 #include <cmath>
 #include <stdexcept>
 
@@ -75,8 +77,8 @@ bool RegistraVociMenu(const QString& cartellaWindows, const QString& cartellaPro
     const QList<ProgrammaSuite> programmi = ProgrammiSuite(tipoInstallazione);
     const int conta = int(programmi.size());
     const QString fileIni = cartellaWindows + QStringLiteral("vastro.ini");
-    QFile file(win::resolvePath(fileIni));
-    if (!file.open(QIODevice::ReadOnly)) {
+    QFile file;
+    if (!win::apriPerLeggere(file, win::resolvePath(fileIni))) {
         ConfigurazioneVastroMancante();
         return false;
     }
@@ -153,10 +155,11 @@ bool RegistraDocaddon(const QString& cartellaWindows, const QString& cartellaPro
         return false;
     };
     QByteArray contenuto;
-    QFile file(percorso);
-    if (file.exists()) {
-        if (!file.open(QIODevice::ReadOnly))
-            return rifiuta(file.errorString());
+    QFile file;
+    QString perche;
+    if (win::apriPerLeggere(file, percorso, &perche) || errno != ENOENT) {
+        if (!file.isOpen())
+            return rifiuta(perche);
         contenuto = file.readAll();
         file.close();
         for (const QString& riga : cp1252::decode(contenuto).split(u'\n'))
@@ -183,7 +186,6 @@ bool RegistraDocaddon(const QString& cartellaWindows, const QString& cartellaPro
     if (!contenuto.isEmpty() && !contenuto.endsWith('\n'))
         contenuto += "\r\n";
     contenuto += cp1252::encode(blocco.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
-    QString perche;
     if (!win::writeWholeFile(percorso, contenuto, &perche))
         return rifiuta(perche);
     return true;

@@ -1,5 +1,6 @@
 #include "VELMEMPT/Movimenti.h"
 
+#include "platform/win/FileLetto.h"
 #include "platform/win/Windows.h"
 #include "shared/codec/Cp1252.h"
 
@@ -10,8 +11,8 @@ namespace cellarix::velmempt {
 OpzioniResi LeggiFileCantina(const QString& cartellaWindows)
 {
     OpzioniResi o;
-    QFile f(win::resolvePath(cartellaWindows + QStringLiteral("CANTINA.INI")));
-    if (f.open(QIODevice::ReadOnly)) {
+    QFile f;
+    if (win::apriPerLeggere(f, win::resolvePath(cartellaWindows + QStringLiteral("CANTINA.INI")))) {
         for (const QByteArray& grezza : f.readAll().split('\n')) {
             QString riga = cp1252::decode(grezza);
             if (riga.endsWith(u'\r'))

@@ -1,5 +1,6 @@
 #include "VELMEMPT/Posizione.h"
 
+#include "platform/win/FileLetto.h"
 #include "shared/helpers/ControllaData.h"
 #include "shared/text/VbText.h"
 #include "vuoti/Servizi.h"

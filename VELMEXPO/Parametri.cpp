@@ -1,6 +1,7 @@
 #include "VELMEXPO/Parametri.h"
 
 #include "VELMEXPO/Formati.h"
+#include "platform/win/FileLetto.h"
 #include "platform/win/Windows.h"
 #include "shared/codec/Cp1252.h"
 #include "shared/config/Configurazione.h"
@@ -78,8 +79,8 @@ QString FileParametriDa(const QString& percorsoDbVuoti)
 QStringList ListaFornitori(const QString& FileParametri)
 {
     QStringList elenco;
-    QFile f(win::resolvePath(FileParametri));
-    if (!f.open(QIODevice::ReadOnly))
+    QFile f;
+    if (!win::apriPerLeggere(f, win::resolvePath(FileParametri)))
         return elenco;
     const QString chiave = QStringLiteral("Cod_Fornit_Brem=");
     for (QString riga : cp1252::decode(f.readAll()).split(QLatin1Char('\n'))) {

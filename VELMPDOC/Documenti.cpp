@@ -8,6 +8,7 @@
 #include "platform/host/FileHost.h"
 #include "platform/host/RecordManager.h"
 #include "platform/ui/Ui.h"
+#include "platform/win/FileLetto.h"
 #include "platform/win/Windows.h"
 #include "shared/codec/Cp1252.h"
 #include "shared/records/ArticleRecords.h"
@@ -86,8 +87,8 @@ void Documenti::LeggiPosRiga(const QString& cantinaIni)
     StTotLitri = QStringLiteral("NO");
     StPezzi = QStringLiteral("SI");
     StXNom = 0;
-    QFile f(win::resolvePath(cantinaIni));
-    if (!f.open(QIODevice::ReadOnly))
+    QFile f;
+    if (!win::apriPerLeggere(f, win::resolvePath(cantinaIni)))
         return;
     QString testo = cp1252::decode(f.readAll());
     testo.replace(QLatin1String("\r\n"), QLatin1String("\n"));

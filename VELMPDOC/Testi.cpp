@@ -1,6 +1,7 @@
 #include "VELMPDOC/Testi.h"
 
 #include "platform/ui/Ui.h"
+#include "platform/win/FileLetto.h"
 #include "platform/win/FileScritto.h"
 #include "platform/win/Windows.h"
 #include "shared/codec/Cp1252.h"
@@ -10,8 +11,10 @@
 #include <QFileInfo>
 #include <QLocale>
 
+#include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 namespace cellarix::velmpdoc {
 
@@ -281,12 +284,12 @@ const char* const kIntestazioni[] = {
 const QList<int> kPosizioni[] = {{5, 6}, {10}, {11}, {12}, {14}, {16, 17, 18}, {19, 20}, {21}};
 const char kTitoliNomenclatura[] = "|NOMENCL.|1^ RIGA DESCRIZIONE NOMENCLAT.|2^ RIGA DESCRIZIONE NOMENCLAT.|";
 
-QStringList righeFile(const QString& percorso, bool* esiste)
+// The file's lines; nullopt, with perche saying why, when it cannot be read (errno ENOENT: there is none).
+std::optional<QStringList> righeFile(const QString& percorso, QString* perche)
 {
-    QFile f(win::resolvePath(percorso));
-    *esiste = f.open(QIODevice::ReadOnly);
-    if (!*esiste)
-        return {};
+    QFile f;
+    if (!win::apriPerLeggere(f, win::resolvePath(percorso), perche))
+        return std::nullopt;
     QString testo = cp1252::decode(f.readAll());
     testo.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
     if (testo.endsWith(QLatin1Char('\n')))
@@ -294,11 +297,17 @@ QStringList righeFile(const QString& percorso, bool* esiste)
     return testo.isEmpty() ? QStringList{} : testo.split(QLatin1Char('\n'));
 }
 
-bool accoda(const QString& percorso, const QList<int>& sezioni)
+// Appends the headings of sezioni; false, with perche saying why, when the file cannot take them.
+bool accoda(const QString& percorso, const QList<int>& sezioni, QString* perche)
 {
     QFile f;
-    if (!win::apriPerScrivere(f, win::resolvePath(percorso), win::Scrittura::Accoda))
+    if (!win::apriPerScrivere(f, win::resolvePath(percorso), win::Scrittura::Accoda)) {
+        // The appending refuses a link (it would write wherever the link leads) and what is no plain file.
+        *perche = errno == ELOOP     ? QStringLiteral("è un collegamento simbolico: non vi si scrive attraverso")
+                  : errno == EINVAL ? QStringLiteral("non è un file ordinario")
+                                    : QString::fromLocal8Bit(std::strerror(errno));
         return false;
+    }
     QByteArray b;
     for (int s : sezioni) {
         b += kIntestazioni[s];
@@ -308,7 +317,10 @@ bool accoda(const QString& percorso, const QList<int>& sezioni)
         else
             b += "\r\n\r\n";
     }
-    return f.write(b) == b.size() && f.flush();
+    if (f.write(b) == b.size() && f.flush())
+        return true;
+    *perche = f.errorString();
+    return false;
 }
 
 // The line after the heading of section s, -1 when the heading is missing.
@@ -320,10 +332,13 @@ int dopoIntestazione(const QStringList& righe, int s)
     return -1;
 }
 
-void erroreCaricamento(int numero)
+// perche, when given, names the file and what went wrong with it.
+void erroreCaricamento(int numero, const QString& file = QString(), const QString& perche = QString())
 {
-    ui::messageBox(QStringLiteral("Si è verificato l'errore ") + vb::Str(numero) + QStringLiteral(" in LeggiDescNomCom"),
-                   QStringLiteral("Attenzione"), ui::Buttons::OK, ui::Icon::Exclamation);
+    QString testo = QStringLiteral("Si è verificato l'errore ") + vb::Str(numero) + QStringLiteral(" in LeggiDescNomCom");
+    if (!perche.isEmpty())
+        testo += QLatin1Char('\n') + win::displayPath(file) + QStringLiteral(": ") + perche;
+    ui::messageBox(testo, QStringLiteral("Attenzione"), ui::Buttons::OK, ui::Icon::Exclamation);
 }
 
 }  // namespace
@@ -344,20 +359,27 @@ QString CartellaModuli(const QString& percorsoDbVuoti)
 void LeggiDescNomCom(const QString& percorsoDbVuoti, TestiSezioni& testi)
 {
     const QString file = FileSezioni(percorsoDbVuoti);
-    bool esiste = false;
-    QStringList righe = righeFile(file, &esiste);
-    if (!esiste) {
-        if (!accoda(file, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}))
-            return erroreCaricamento(75);
-        righe = righeFile(file, &esiste);
+    QString perche;
+    std::optional<QStringList> lette = righeFile(file, &perche);
+    if (!lette && errno == ENOENT) {
+        if (!accoda(file, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, &perche))
+            return erroreCaricamento(75, file, perche);
+        lette = righeFile(file, &perche);
     }
+    // What is there and cannot be read (a pipe would hold the program for ever) is not written either.
+    if (!lette)
+        return erroreCaricamento(75, file, perche);
+    QStringList righe = std::move(*lette);
     // Each missing heading is appended once; a file that cannot take it ends the loading.
     for (int s = 0; s < 10; ++s) {
         if (dopoIntestazione(righe, s) >= 0)
             continue;
-        if (!accoda(file, {s}))
-            return erroreCaricamento(75);
-        righe = righeFile(file, &esiste);
+        if (!accoda(file, {s}, &perche))
+            return erroreCaricamento(75, file, perche);
+        lette = righeFile(file, &perche);
+        if (!lette)
+            return erroreCaricamento(75, file, perche);
+        righe = std::move(*lette);
     }
     for (int s = 0; s < 8; ++s) {
         int i = dopoIntestazione(righe, s);

@@ -134,14 +134,14 @@ ParametriAccise LeggiParRegistro(const QString& percorso, const QString& deposit
         if (!QFileInfo::exists(win::resolvePath(percorso)) &&
             !ScriviRigheFile(percorso, TestoParametriPredefinito(deposito), &e)) {
             if (errore)
-                *errore = percorso + QStringLiteral(": ") + e;
+                *errore = win::displayPath(percorso) + QStringLiteral(": ") + e;
             return {};
         }
     }
     const std::optional<QStringList> righe = LeggiRigheFile(percorso, &e);
     if (!righe) {
         if (errore)
-            *errore = percorso + QStringLiteral(": ") + e;
+            *errore = win::displayPath(percorso) + QStringLiteral(": ") + e;
         return {};
     }
     return LeggiSezioneAccise(*righe, deposito);
@@ -207,7 +207,7 @@ std::optional<QStringList> ParRegistroAggiornato(const QString& percorso, const 
         const std::optional<QStringList> lette = LeggiRigheFile(percorso, &e);
         if (!lette) {
             if (errore)
-                *errore = percorso + QStringLiteral(": ") + e;
+                *errore = win::displayPath(percorso) + QStringLiteral(": ") + e;
             return std::nullopt;
         }
         righe = *lette;
@@ -272,7 +272,7 @@ bool ScriviParRegistro(const QString& percorso, const QString& deposito, double 
         return false;
     if (!ScriviRigheFile(percorso, *righe, &e)) {
         if (errore)
-            *errore = percorso + QStringLiteral(": ") + e;
+            *errore = win::displayPath(percorso) + QStringLiteral(": ") + e;
         return false;
     }
     return true;

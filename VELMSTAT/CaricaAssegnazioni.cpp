@@ -9,6 +9,7 @@
 #include "VELMSTAT/Formati.h"
 #include "platform/db/Database.h"
 #include "platform/ui/UiRecorder.h"
+#include "platform/win/FileLetto.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -44,9 +45,10 @@ double numero(const QJsonObject& o, const char* campo, QString& errore)
 
 bool leggi(const QString& percorso, QList<RigaAssegnazione>& righe, QString& errore)
 {
-    QFile file(percorso);
-    if (!file.open(QIODevice::ReadOnly)) {
-        errore = percorso + QStringLiteral(": ") + file.errorString();
+    QFile file;
+    QString perche;
+    if (!win::apriPerLeggere(file, percorso, &perche)) {
+        errore = percorso + QStringLiteral(": ") + perche;
         return false;
     }
     std::set<std::tuple<QString, QString, QString>> chiavi;

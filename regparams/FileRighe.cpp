@@ -1,5 +1,6 @@
 #include "regparams/FileRighe.h"
 
+#include "platform/win/FileLetto.h"
 #include "platform/win/Windows.h"
 #include "shared/codec/Cp1252.h"
 #include "shared/text/VbText.h"
@@ -13,12 +14,9 @@ namespace cellarix {
 
 std::optional<QStringList> LeggiRigheFile(const QString& percorso, QString* errore)
 {
-    QFile file(win::resolvePath(percorso));
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (errore)
-            *errore = file.exists() ? file.errorString() : QStringLiteral("file non trovato");
+    QFile file;
+    if (!win::apriPerLeggere(file, win::resolvePath(percorso), errore))
         return std::nullopt;
-    }
     const QByteArray dati = file.readAll();
     if (file.error() != QFileDevice::NoError) {
         if (errore)

@@ -67,12 +67,12 @@ EsitoParametri righeFile(const QString& percorso, const QString& deposito, const
     if (!QFileInfo::exists(win::resolvePath(percorso))) {
         righe = TestoParametriPredefinito(deposito, nn);
         if (!ScriviRigheFile(percorso, righe, &errore))
-            return {false, percorso + QStringLiteral(": ") + errore};
+            return {false, win::displayPath(percorso) + QStringLiteral(": ") + errore};
         return {};
     }
     std::optional<QStringList> lette = LeggiRigheFile(percorso, &errore);
     if (!lette)
-        return {false, percorso + QStringLiteral(": ") + errore};
+        return {false, win::displayPath(percorso) + QStringLiteral(": ") + errore};
     righe = std::move(*lette);
     return {};
 }
@@ -296,7 +296,7 @@ EsitoParametri ScriviParRegAcc(const QString& percorso, const QString& deposito,
         return esito;
     QString errore;
     if (!ScriviRigheFile(percorso, RiscriviSezioneAccise(righe, deposito, campi), &errore))
-        return {false, percorso + QStringLiteral(": ") + errore};
+        return {false, win::displayPath(percorso) + QStringLiteral(": ") + errore};
     return {};
 }
 
@@ -388,7 +388,7 @@ EsitoParametri ScriviParRegVin(const QString& percorso, const QString& deposito,
         return esito;
     QString errore;
     if (!ScriviRigheFile(percorso, RiscriviSezioneVinificazione(righe, deposito, designazione, campi), &errore))
-        return {false, percorso + QStringLiteral(": ") + errore};
+        return {false, win::displayPath(percorso) + QStringLiteral(": ") + errore};
     return {};
 }
 

@@ -21,6 +21,7 @@
 #include <QFileInfo>
 
 #include <functional>
+#include <sys/stat.h>
 
 inline void PrintTo(const QString& s, std::ostream* os)
 {
@@ -185,6 +186,36 @@ TEST_F(Programma, AMissingSectionFileIsWrittenAsItsSkeleton)
     const QString testo = cp1252::decode(f.readAll());
     EXPECT_TRUE(testo.startsWith(QStringLiteral("[AUTORITA' COMPETENTE DEL LUOGO DI SPEDIZIONE]\r\n\r\n\r\n")));
     EXPECT_EQ(testo.count(QLatin1Char('[')), 10);
+}
+
+// What stands under the section file's name and cannot be read or written is told by its name and
+// cause: a pipe would hold the start for ever, a link is not written through.
+TEST_F(Programma, ASectionFileThatIsAPipeOrALinkIsToldByNameAndCause)
+{
+    const struct {
+        const char* caso;
+        std::function<bool(const QString&)> pianta;
+        const char* perche;
+    } casi[] = {
+        {"pipe", [](const QString& f) { return ::mkfifo(QFile::encodeName(f).constData(), 0600) == 0; },
+         "non è un file ordinario: è una pipe"},
+        {"link to nothing", [this](const QString& f) { return QFile::link(percorso(QStringLiteral("altrove")), f); },
+         "è un collegamento simbolico: non vi si scrive attraverso"},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.caso);
+        QFile::remove(fileSezioni());
+        ASSERT_TRUE(c.pianta(fileSezioni()));
+        // The runner kills a program that hangs after its bound: a guard, not a measure of time.
+        const auto e = esegui({QStringLiteral("close")});
+        ASSERT_FALSE(testing::CorsaMancata(e)) << "the program did not end: " << e.log.join(u'\n').toStdString();
+        EXPECT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+        EXPECT_EQ(e.log, QStringList{QStringLiteral("BOX\tAttenzione\texclamation\tOK\tSi è verificato l'errore  75 in "
+                                                    "LeggiDescNomCom\\n") +
+                                     QDir::cleanPath(fileSezioni()) + QStringLiteral(": ") + QString::fromUtf8(c.perche)})
+            << e.log.join(u'\n').toStdString();
+        EXPECT_FALSE(QFile::exists(percorso(QStringLiteral("altrove"))));
+    }
 }
 
 TEST_F(Programma, RefusalsOfTheDocumentAndOfTheModule)

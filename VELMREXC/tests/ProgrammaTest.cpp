@@ -24,6 +24,8 @@
 #include <chrono>
 #include <thread>
 
+#include <sys/stat.h>
+
 namespace cellarix::velmrexc {
 namespace {
 
@@ -202,6 +204,27 @@ TEST_F(Programma, UnreadableProgressivesAreConfirmedBeforeADefinitivePrint)
     EXPECT_EQ(marche().value(QStringLiteral("000201002")), QStringLiteral("1"));
     EXPECT_TRUE(azienda.parametri().contains(QStringLiteral("Progr_RigaDeposito001=000004")))
         << azienda.parametri().join(u'\n').toStdString();
+}
+
+// A pipe under the parameter file's name would hold the program in its open for ever, before any
+// window: the file is refused by its name and kind, as a file that cannot be read, and left as it is.
+TEST_F(Programma, AParameterFileThatIsAPipeIsRefusedByName)
+{
+    QFile::remove(azienda.fileParametri());
+    ASSERT_EQ(::mkfifo(QFile::encodeName(azienda.fileParametri()).constData(), 0600), 0);
+    // The runner kills a program that hangs after its bound: a guard, not a measure of time.
+    const EsitoProgramma e = esegui(gennaio() << QStringLiteral("option dstampa 2") << QStringLiteral("savefile ") +
+                                                                                           percorso(QStringLiteral("r.txt"))
+                                              << QStringLiteral("click CmdOK") << QStringLiteral("close"));
+    ASSERT_FALSE(testing::CorsaMancata(e)) << "the program did not end: " << log(e).toStdString();
+    EXPECT_EQ(e.stato, 0) << log(e).toStdString();
+    EXPECT_EQ(e.log.value(0), box(kTitolo, "information", "OK",
+                                  QStringLiteral("Impossibile leggere i parametri del registro: ") +
+                                      azienda.fileParametri() + QStringLiteral(": non è un file ordinario: è una pipe")))
+        << log(e).toStdString();
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(azienda.fileParametri()).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 TEST_F(Programma, CoherenceQuestionsOfTheReturns)

@@ -8,6 +8,7 @@
 #include "platform/host/lookup/VBHelpF4.h"
 #include "platform/ui/StatusPanel.h"
 #include "platform/ui/Ui.h"
+#include "platform/win/FileLetto.h"
 #include "platform/win/Windows.h"
 #include "shared/codec/Cp1252.h"
 #include "shared/config/Configurazione.h"
@@ -86,8 +87,8 @@ int32_t numeroData(const QString& testo)
 QString LeggiFileIni()
 {
     QString DepLav;
-    QFile file(win::resolvePath(DirWindows() + QStringLiteral("CANTINA.INI")));
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!win::apriPerLeggere(file, win::resolvePath(DirWindows() + QStringLiteral("CANTINA.INI"))))
         return DepLav;
     const QList<QByteArray> righe = file.readAll().split('\n');
     for (QByteArray riga : righe) {

@@ -212,6 +212,25 @@ TEST_F(Pulizia, EverySelectedMovementWithoutListingWhenNoStampa)
     progressivi("ART2", 32, 320, 20, 200);
 }
 
+// With no printer set up the clean-up opens the printer choice: a script that goes on filling in the
+// form behind it does what no user can, and the run fails there with nothing deleted.
+TEST_F(Pulizia, AScriptThatClicksBehindThePrinterChoiceFails)
+{
+    ScriviStringaIni(QStringLiteral("Stampe Cellarix"), QStringLiteral("printer"), QString(),
+                     azienda.cartellaWindows() + QStringLiteral("/VASTRO.INI"));
+    const qsizetype prima = righeDi("ART2").size();
+    const auto e = esegui({QStringLiteral("answer Yes"), QStringLiteral("click SceltaLAvoro_3"),
+                           QStringLiteral("set DaData 01/01/2025"), QStringLiteral("set AData 31/12/2025"),
+                           QStringLiteral("set Deposito_0 003"), QStringLiteral("option dstampa 0"),
+                           QStringLiteral("click CmdOK"), QStringLiteral("click CmdExit"), QStringLiteral("close")});
+    EXPECT_EQ(e.stato, 2) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+    ASSERT_FALSE(e.log.isEmpty());
+    EXPECT_EQ(e.log.last(), QStringLiteral("ERROR\tset DaData 01/01/2025\tDaData lies in the window Form1, behind the "
+                                           "open dialog Frmlstamp"))
+        << e.log.join(u'\n').toStdString();
+    EXPECT_EQ(righeDi("ART2").size(), prima);
+}
+
 TEST_F(Pulizia, KilledRightAfterItsCommitTheListingIsWhole)
 {
     // The deletions stored, the listing must be on the disk already: it is all the user has of them.

@@ -1,5 +1,6 @@
 #include "platform/db/Sqlite.h"
 
+#include "platform/win/FileLetto.h"
 #include "platform/win/Windows.h"
 
 #include <QDateTime>
@@ -36,8 +37,8 @@ QString upkeepFile(const QString& linuxPath)
 
 bool isOurFile(const QString& linuxPath)
 {
-    QFile f(linuxPath);
-    if (!f.open(QIODevice::ReadOnly)) return false;
+    QFile f;
+    if (!win::apriPerLeggere(f, linuxPath)) return false;
     const QByteArray head = f.read(100);
     if (head.size() < 100 || !head.startsWith(QByteArray("SQLite format 3\0", 16))) return false;
     const auto b = reinterpret_cast<const unsigned char*>(head.constData());

@@ -27,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <sys/mman.h>
 #include <unistd.h>
 #include <vector>
 
@@ -46,14 +47,15 @@ constexpr int kErrorStatus = 2;
 // window could be seen to lie off the smallest screen. The platform reads its screens from a file
 // named in QT_QPA_PLATFORM; the file is made before main (the platform starts with the application)
 // and goes, with the variable as it was for the programs this one starts, once the platform is up.
+// The file lives in memory and is named through /proc: Qt splits the variable at every ':', so no
+// folder's name (TMPDIR's) may appear there, and a run that aborts leaves nothing on disk.
 class SchermoSenzaSchermo {
 public:
     SchermoSenzaSchermo()
     {
         if (qgetenv("QT_QPA_PLATFORM") != "offscreen" || qEnvironmentVariableIsEmpty("CELLARIX_UI_SCRIPT"))
             return;
-        QByteArray nome = QFile::encodeName(QDir::tempPath()) + "/cellarix-schermo-XXXXXX";
-        const int fd = ::mkstemp(nome.data());
+        const int fd = ::memfd_create("cellarix-schermo", MFD_CLOEXEC);
         if (fd < 0)
             return;
         // As the tests' own offscreen screen: no frame, 96 dots to the inch.
@@ -63,35 +65,34 @@ public:
                                        .arg(kLarghezzaSchermo)
                                        .arg(kAltezzaSchermo)
                                        .toLatin1();
-        const bool scritto = ::write(fd, schermi.constData(), size_t(schermi.size())) == schermi.size();
-        ::close(fd);
-        if (!scritto) {
-            ::unlink(nome.constData());
+        const QByteArray nome = "/proc/self/fd/" + QByteArray::number(fd);
+        if (::write(fd, schermi.constData(), size_t(schermi.size())) != schermi.size() ||
+            ::access(nome.constData(), R_OK) != 0) {
+            ::close(fd);
             return;
         }
-        file_ = nome;
+        fd_ = fd;
         qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + nome);
     }
 
-    // A run that ends before its application was made still takes it away.
     ~SchermoSenzaSchermo()
     {
-        if (!file_.isEmpty())
-            ::unlink(file_.constData());
+        if (fd_ >= 0)
+            ::close(fd_);
     }
 
     // Once the application's platform has read it.
     void platformaAvviata()
     {
-        if (file_.isEmpty())
+        if (fd_ < 0)
             return;
-        ::unlink(file_.constData());
-        file_.clear();
+        ::close(fd_);
+        fd_ = -1;
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
 
 private:
-    QByteArray file_;
+    int fd_ = -1;
 };
 
 SchermoSenzaSchermo schermoSenzaSchermo;
@@ -395,30 +396,66 @@ private:
         return w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
     }
 
+    // Where a user can act: the modal dialog that is open and the windows it opened, else the main
+    // form, then the other windows shown.
     QList<QWidget*> scopes() const
     {
         QList<QWidget*> out;
-        if (QWidget* modal = QApplication::activeModalWidget())
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal)
             out.append(modal);
-        if (main_ && !out.contains(main_.data()))
+        else if (main_)
             out.append(main_.data());
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->isVisible() && !out.contains(w))
+            if (w->isVisible() && !out.contains(w) && (!modal || openedBy(w, modal)))
                 out.append(w);
         return out;
+    }
+
+    static bool openedBy(const QWidget* w, const QWidget* dialog)
+    {
+        for (const QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+            if (p == dialog)
+                return true;
+        return false;
+    }
+
+    template <typename T>
+    static T* findIn(QWidget* scope, const QString& name)
+    {
+        if (scope->objectName() == name)
+            if (T* t = qobject_cast<T*>(scope))
+                return t;
+        return scope->findChild<T*>(name);
     }
 
     template <typename T>
     T* find(const QString& name) const
     {
-        for (QWidget* scope : scopes()) {
-            if (scope->objectName() == name)
-                if (T* t = qobject_cast<T*>(scope))
-                    return t;
-            if (T* t = scope->findChild<T*>(name))
+        for (QWidget* scope : scopes())
+            if (T* t = findIn<T>(scope, name))
                 return t;
-        }
         return nullptr;
+    }
+
+    // Why no control the user can reach is named so: none is, or the one there is lies in a window
+    // behind the modal dialog that is open, which a user cannot click.
+    QString noControl(const QString& name) const
+    {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            QList<QWidget*> behind;
+            if (main_)
+                behind.append(main_.data());
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->isVisible() && !behind.contains(w))
+                    behind.append(w);
+            const QList<QWidget*> reachable = scopes();
+            for (QWidget* w : behind)
+                if (!reachable.contains(w) && findIn<QObject>(w, name))
+                    return QStringLiteral("%1 lies in the window %2, behind the open dialog %3")
+                        .arg(name, nameOf(w), nameOf(modal));
+        }
+        return QStringLiteral("no control named %1").arg(name);
     }
 
     static void focus(QWidget* w, Qt::FocusReason reason)
@@ -481,8 +518,6 @@ private:
             QApplication::sendEvent(guard.data(), &up);
         }
     }
-
-    static QString noControl(const QString& name) { return QStringLiteral("no control named %1").arg(name); }
 
     // Runs one line; returns why it could not, or an empty text.
     QString perform(const QString& line)

@@ -20,19 +20,22 @@
 //   savefile [PATH]     the reply to the next save dialog; without PATH the dialog is cancelled
 //   close               close the main form through its normal close path; the script ends there
 //
-// Empty lines and lines beginning with "#" are skipped. A name is looked up in the modal dialog that is
-// open, then in the main form, then in the other windows shown. A line that opens a modal dialog does
-// not stop the script: the next line runs inside the dialog, and the one after the dialog's close runs
-// once the line that opened it has finished. The end of the script closes the main form as `close` does.
+// Empty lines and lines beginning with "#" are skipped. While a modal dialog is open a name is looked
+// up in it and in the windows it opened alone, as a user can reach nothing else; otherwise in the main
+// form, then in the other windows shown. A line that opens a modal dialog does not stop the script: the
+// next line runs inside the dialog, and the one after the dialog's close runs once the line that opened
+// it has finished. The end of the script closes the main form as `close` does.
 //
 // Faults are logged as ERROR<TAB>line<TAB>reason and end the program with status 2: a name that no
-// control has, a malformed line, a reply no box or dialog used, an answer the box did not offer, a
-// question that no `answer` was queued for (the box is logged, then "ERROR<TAB>line<TAB>no answer was
-// queued for the question "TEXT" (BUTTONS)"; it gets Cancel, else No, so nothing the script did not
-// choose is done), the script ending with a modal dialog open, a main form that refuses to close at the
-// end, a window that does not fit a 1366x768 screen or lies off it. "line" is the script line that was
-// running, "(start-up)" before the first, "(end of script)" for the close after the last. A program that
-// quits on its own before the last line gets an ERROR line for the first line not run.
+// control has, a control of a window behind the modal dialog that is open ("NAME lies in the window
+// WINDOW, behind the open dialog DIALOG"), a malformed line, a reply no box or dialog used, an answer
+// the box did not offer, a question that no `answer` was queued for (the box is logged, then
+// "ERROR<TAB>line<TAB>no answer was queued for the question "TEXT" (BUTTONS)"; it gets Cancel, else No,
+// so nothing the script did not choose is done), the script ending with a modal dialog open, a main
+// form that refuses to close at the end, a window that does not fit a 1366x768 screen or lies off it.
+// "line" is the script line that was running, "(start-up)" before the first, "(end of script)" for the
+// close after the last. A program that quits on its own before the last line gets an ERROR line for the
+// first line not run.
 //
 // On the offscreen platform the windows of a scripted run are never painted: nobody sees them, and a
 // long run's progress texts would otherwise repaint the whole form ten times a second. Started with

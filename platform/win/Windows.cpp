@@ -1,5 +1,6 @@
 #include "platform/win/Windows.h"
 
+#include "platform/win/FileLetto.h"
 #include "platform/win/PuntoDiArresto.h"
 #include "shared/codec/Cp1252.h"
 
@@ -225,8 +226,8 @@ int getProfileString(const QString& section, const QString& key, const QString& 
         out.clear();
         return 0;
     }
-    QFile f(resolvePath(file));
-    if (f.open(QIODevice::ReadOnly)) {
+    QFile f;
+    if (apriPerLeggere(f, resolvePath(file))) {
         const std::vector<Line> lines = splitLines(f.readAll());
         SectionSpan span = findSection(lines, section);
         Parsed entry;
@@ -238,8 +239,8 @@ int getProfileString(const QString& section, const QString& key, const QString& 
 
 ProfileSnapshot::ProfileSnapshot(const QString& file)
 {
-    QFile f(resolvePath(file));
-    if (!f.open(QIODevice::ReadOnly)) return;
+    QFile f;
+    if (!apriPerLeggere(f, resolvePath(file))) return;
     for (const Line& l : splitLines(f.readAll())) {
         Parsed p = parse(l.text);
         if (p.kind != Parsed::Other)
@@ -330,12 +331,13 @@ bool writeProfileStrings(const QString& section, const QList<std::pair<QString, 
     QByteArray old;
     bool existed = false;
     {
-        QFile f(path);
-        if (f.exists()) {
+        QFile f;
+        QString cause;
+        if (apriPerLeggere(f, path, &cause) || errno != ENOENT) {
             existed = true;
             // An existing file that cannot be read must not be replaced by one that lost its lines.
-            if (!f.open(QIODevice::ReadOnly)) {
-                if (error) *error = f.errorString();
+            if (!f.isOpen()) {
+                if (error) *error = cause;
                 return false;
             }
             old = f.readAll();

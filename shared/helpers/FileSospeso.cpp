@@ -1,6 +1,7 @@
 #include "shared/helpers/FileSospeso.h"
 
 #include "platform/host/RecordManager.h"
+#include "platform/win/FileLetto.h"
 #include "platform/win/PuntoDiArresto.h"
 #include "platform/win/Windows.h"
 
@@ -78,10 +79,16 @@ bool scriviNuovo(const QString& percorso, const QByteArray& dati, QString* error
 // destinazione's bytes and permissions in a new file nuovo; nothing when it has no file.
 bool copia(const QString& destinazione, const QString& nuovo, QString* errore)
 {
-    QFile da(destinazione);
-    if (!da.exists())
-        return true;
-    const QByteArray dati = da.open(QIODevice::ReadOnly) ? da.readAll() : QByteArray();
+    QFile da;
+    QString perche;
+    if (!win::apriPerLeggere(da, destinazione, &perche)) {
+        if (errno == ENOENT)
+            return true;
+        if (errore)
+            *errore = perche;
+        return false;
+    }
+    const QByteArray dati = da.readAll();
     if (da.error() != QFileDevice::NoError) {
         if (errore)
             *errore = da.errorString();
@@ -140,8 +147,8 @@ bool SostituisciConFileSospeso(const FileSospeso& f, const QString& destinazione
     };
     // The store's copy of the change stands for a file lost or damaged since.
     if (!f.dati.isEmpty()) {
-        QFile letto(sospeso);
-        if (!letto.open(QIODevice::ReadOnly) || letto.readAll() != f.dati || letto.error() != QFileDevice::NoError) {
+        QFile letto;
+        if (!win::apriPerLeggere(letto, sospeso) || letto.readAll() != f.dati || letto.error() != QFileDevice::NoError) {
             letto.close();
             QFile::remove(sospeso);
             if (!scriviNuovo(sospeso, f.dati, errore))
@@ -232,8 +239,8 @@ bool CompletaFileSospesi(qintptr h, const QString& percorso, const Completamento
             continue;
         }
         trovati = true;
-        QFile letto(suFile);
-        const QByteArray nelFile = letto.open(QIODevice::ReadOnly) ? letto.readAll() : QByteArray();
+        QFile letto;
+        const QByteArray nelFile = win::apriPerLeggere(letto, suFile) ? letto.readAll() : QByteArray();
         f.dati = leggibile(nota) ? nota : leggibile(nelFile) ? nelFile : QByteArray();
         const bool applicata = segnata || (c.applicata && c.applicata(f));
         if (!applicata && stato == 0) {

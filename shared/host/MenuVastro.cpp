@@ -1,6 +1,7 @@
 #include "shared/host/MenuVastro.h"
 
 #include "platform/ui/Ui.h"
+#include "platform/win/FileLetto.h"
 #include "platform/win/Windows.h"
 #include "shared/codec/Cp1252.h"
 #include "shared/config/Configurazione.h"
@@ -27,8 +28,8 @@ bool CreaAggancioSuMenuVastro(const QString& Eseguibile, const QString& VoceMenu
                               const QString& gruppo, const QString& cartellaProgramma)
 {
     const QString fileIni = CartellaWindows + QStringLiteral("vastro.ini");
-    QFile file(win::resolvePath(fileIni));
-    if (!file.open(QIODevice::ReadOnly)) {
+    QFile file;
+    if (!win::apriPerLeggere(file, win::resolvePath(fileIni))) {
         ConfigurazioneVastroMancante();
         return false;
     }

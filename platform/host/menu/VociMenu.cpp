@@ -1,5 +1,6 @@
 #include "platform/host/menu/VociMenu.h"
 
+#include "platform/win/FileLetto.h"
 #include "platform/win/Windows.h"
 #include "shared/codec/Cp1252.h"
 
@@ -19,8 +20,8 @@ QString fileConfigurazione()
 
 QList<VoceMenu> leggiVociMenu(const QString& fileIni)
 {
-    QFile file(fileIni);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!win::apriPerLeggere(file, fileIni))
         return {};
     static const QRegularExpression sezioneMenu(QStringLiteral("^\\[\\s*(MENU(\\d+))\\s*\\]$"),
                                                 QRegularExpression::CaseInsensitiveOption);

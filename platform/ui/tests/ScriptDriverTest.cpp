@@ -44,8 +44,8 @@ protected:
         env.insert("CELLARIX_WINDIR", path("windows"));
         env.insert("PROBE_FOLDER", dir.path());
         // A temporary folder of its own: what the probe leaves there is told apart from other runs'.
-        QDir().mkpath(path("tmp"));
-        env.insert("TMPDIR", path("tmp"));
+        QDir().mkpath(path(tmp));
+        env.insert("TMPDIR", path(tmp));
         if (startup)
             env.insert("PROBE_STARTUP", "1");
         probe.setProcessEnvironment(env);
@@ -67,6 +67,7 @@ protected:
 
     QTemporaryDir dir;
     QString platform;  // QT_QPA_PLATFORM for the probe; empty: the test's own offscreen screen
+    QString tmp = "tmp";  // the probe's TMPDIR, inside dir
 };
 
 TEST_F(ScriptDriver, DrivesAFormThroughAModalDialogAndItsMessageBoxes)
@@ -147,6 +148,13 @@ TEST_F(ScriptDriver, FaultsOfTheScriptAreLoggedAndEndTheProgramWithAnError)
          {"BOX\tAttenzione!\tquestion\tYesNo\tVuoi uscire?", "ERROR\tsavefile x.txt\tno message box or save dialog used this reply"}},
         {"form refuses to close", {"answer No"}, {"BOX\tAttenzione!\tquestion\tYesNo\tVuoi uscire?", "ERROR\t(end of script)\tthe main form did not close"}},
         {"dialog left open", {"click scegli"}, {"ERROR\t(end of script)\tthe dialog Frmlstamp is still open"}},
+        // A user cannot reach the form behind a modal dialog.
+        {"control behind a modal dialog",
+         {"click scegli", "set Codice ABC", "click ok"},
+         {"ERROR\tset Codice ABC\tCodice lies in the window FrmProva, behind the open dialog Frmlstamp"}},
+        {"option behind a modal dialog",
+         {"click scegli", "option dstampa 1", "click ok"},
+         {"ERROR\toption dstampa 1\tdstampa_1 lies in the window FrmProva, behind the open dialog Frmlstamp"}},
         {"window off the screen",
          {"click grande", "click ok"},
          {"ERROR\tclick grande\tthe window Grande is 1400x300: larger than a 1366x768 screen"}},
@@ -165,15 +173,20 @@ TEST_F(ScriptDriver, FaultsOfTheScriptAreLoggedAndEndTheProgramWithAnError)
 
 // A scripted run on the offscreen platform as a user starts it (no screen of its own given) has the
 // screen its windows are measured against, so a window made to the screen's measure fits it; the
-// programs it starts get the platform as it was given.
+// programs it starts get the platform as it was given. The temporary folder's name plays no part
+// (Qt splits the platform's variable at ':'), and nothing is left in it.
 TEST_F(ScriptDriver, PlainOffscreenRunsOnTheSmallestScreen)
 {
     platform = "offscreen";
-    const ProbeRun r = run({"click schermo", "answer Yes"});
-    EXPECT_EQ(r.status, 0) << r.log.join('\n').toStdString() << r.stderrText.toStdString();
-    EXPECT_EQ(r.log.value(0), "BOX\tProva\tinformation\tOK\tSchermo 1366x768, ai programmi avviati: offscreen")
-        << r.log.join('\n').toStdString();
-    EXPECT_TRUE(QDir(path("tmp")).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    for (const char* cartella : {"tmp", "tmp:con:due punti"}) {
+        SCOPED_TRACE(cartella);
+        tmp = cartella;
+        const ProbeRun r = run({"click schermo", "answer Yes"});
+        EXPECT_EQ(r.status, 0) << r.log.join('\n').toStdString() << r.stderrText.toStdString();
+        EXPECT_EQ(r.log.value(0), "BOX\tProva\tinformation\tOK\tSchermo 1366x768, ai programmi avviati: offscreen")
+            << r.log.join('\n').toStdString();
+        EXPECT_EQ(QDir(path(tmp)).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
 }
 
 TEST_F(ScriptDriver, AQuestionWithoutAQueuedAnswerIsAFaultAndIsNotAnsweredYes)

@@ -251,8 +251,9 @@ TEST_F(UiRecorderTest, WindowsAreOpenedAsWideAsTheirTitles)
         ASSERT_LT(dialog.width(), title);
         dialog.show();
         EXPECT_GE(dialog.width(), title + 60) << placed;
-        if (placed)
+        if (placed) {
             EXPECT_NEAR(dialog.x() + dialog.width() / 2, centre, 1);
+        }
         dialog.adjustSize();  // its layout does not take it back
         EXPECT_GE(dialog.width(), title + 60) << placed;
     }

@@ -1,0 +1,18 @@
+#pragma once
+// Opening a file the programs read (a profile, a parameter file, a text of sections) without being
+// held: a pipe planted under the name would keep the open waiting for a writer for ever, before any
+// window, and a device would feed the read without end.
+#include <QString>
+
+class QFile;
+
+namespace cellarix::win {
+
+// Opens the file at the Linux path percorso in file, read-only. The open never waits, and anything
+// but a plain file (a pipe, a socket, a device, a folder; a link is followed) is refused. False with
+// file closed when it could not be opened: errno is ENOENT for a name that exists nowhere (errore
+// "file non trovato"), EINVAL for what is no plain file (errore "non è un file ordinario: <kind>"),
+// else the system's own.
+bool apriPerLeggere(QFile& file, const QString& percorso, QString* errore = nullptr);
+
+}  // namespace cellarix::win

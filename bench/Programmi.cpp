@@ -415,6 +415,9 @@ void Pavimenti(std::vector<Prova>& prove)
                  return RigaMovimento(r) || (r.size() > 35 && r.sliced(25, 10) == "Lotto N.: " && r.startsWith("      |"));
              });
          }},
+        // The export file byte for byte.
+        {"VELMEXPO export 00", "velmexpo_00",
+         {QStringLiteral("BREM"), QStringLiteral("000"), QStringLiteral("20250101"), QStringLiteral("20251231")}, {}},
     };
     for (const Pavimento& f : pavimenti)
         for (Prova& p : prove)

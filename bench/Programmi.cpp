@@ -71,6 +71,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -215,6 +216,12 @@ struct Prova {
     // rapporto = MIN MEDIAN MAX" of the program's times, run by run.
     QString contro = {};
     QString rapporto = {};
+    // The job floor: pavimento_<name> built from bench/pavimenti/<name>.cpp, its arguments after the
+    // archive folder and the output file, and what of the program's output it must write (the whole
+    // file without a filter). Set by Pavimenti().
+    QString pavimento = {};
+    QStringList argomentiPavimento = {};
+    std::function<QByteArray(const QByteArray&)> filtro = {};
 
     QString nome() const { return programma + u' ' + caso; }
     // A bare "savefile" names the output file; each "savefile+" the next of its parts, which the
@@ -267,6 +274,8 @@ QStringList Periodo(const char* campoInizio, const char* inizio, const char* cam
     return s << QStringLiteral("set %1 %2").arg(QLatin1String(campoFine), QLatin1String(fine))
              << QStringLiteral("key %1 Tab").arg(QLatin1String(campoFine));
 }
+
+void Pavimenti(std::vector<Prova>& prove);
 
 std::vector<Prova> Prove()
 {
@@ -380,7 +389,62 @@ std::vector<Prova> Prove()
     prove.push_back({QStringLiteral("VELMPEMP"), QStringLiteral("statement"), "empties", false,
                      QStringList{QStringLiteral("option tstampa 0")} + Periodo("TData", "01/01/2025", "TDataF", "31/12/2025") +
                          prova});
+    Pavimenti(prove);
     return prove;
+}
+
+// The lines of a printed file that tieni keeps, each with its line end.
+QByteArray RigheScelte(const QByteArray& tutto, const std::function<bool(QByteArrayView)>& tieni)
+{
+    QByteArray scelte;
+    for (qsizetype da = 0; da < tutto.size();) {
+        qsizetype a = tutto.indexOf('\n', da);
+        a = a < 0 ? tutto.size() : a + 1;
+        const QByteArrayView riga(tutto.constData() + da, a - da);
+        if (tieni(riga))
+            scelte += riga;
+        da = a;
+    }
+    return scelte;
+}
+
+// A register's line of a movement: its progressive number right-aligned in the first six places.
+bool RigaMovimento(QByteArrayView r)
+{
+    if (r.size() < 8 || r[6] != '|' || r[5] < '0' || r[5] > '9')
+        return false;
+    return std::all_of(r.begin(), r.begin() + 6, [](char c) { return c == ' ' || (c >= '0' && c <= '9'); });
+}
+
+// Each case's job floor and what of the program's output it writes. Added to, never rewritten:
+// each floor is one entry.
+void Pavimenti(std::vector<Prova>& prove)
+{
+    struct Pavimento {
+        const char* caso;
+        const char* nome;
+        QStringList argomenti;
+        std::function<QByteArray(const QByteArray&)> filtro;
+    };
+    const std::vector<Pavimento> pavimenti{
+        // The movement lines and their lot lines, without the pages' headings and the summary.
+        {"VELMRTRA test print", "velmrtra_prova", {QStringLiteral("001"), QStringLiteral("20250101"), QStringLiteral("20251231")},
+         [](const QByteArray& t) {
+             return RigheScelte(t, [](QByteArrayView r) {
+                 return RigaMovimento(r) || (r.size() > 35 && r.sliced(25, 10) == "Lotto N.: " && r.startsWith("      |"));
+             });
+         }},
+        // The export file byte for byte.
+        {"VELMEXPO export 00", "velmexpo_00",
+         {QStringLiteral("BREM"), QStringLiteral("000"), QStringLiteral("20250101"), QStringLiteral("20251231")}, {}},
+    };
+    for (const Pavimento& f : pavimenti)
+        for (Prova& p : prove)
+            if (p.nome() == QLatin1String(f.caso)) {
+                p.pavimento = QLatin1String(f.nome);
+                p.argomentiPavimento = f.argomenti;
+                p.filtro = f.filtro;
+            }
 }
 
 struct Corsa {
@@ -492,6 +556,58 @@ Corsa EseguiProgramma(const QString& eseguibile, const testing::TempCompany& azi
     }
     c.riuscita = true;
     return c;
+}
+
+// Runs a job floor as a whole process: pavimento ARCHIVE_DIR OUTPUT_FILE ARGS..., its standard error
+// kept in errori. Its processor time (user and system) and wall time.
+Corsa EseguiPavimento(const QString& eseguibile, const QString& archivi, const QString& uscita,
+                      const QStringList& argomenti, const QString& errori)
+{
+    Corsa c;
+    std::vector<QByteArray> parole{QFile::encodeName(eseguibile), QFile::encodeName(archivi), QFile::encodeName(uscita)};
+    for (const QString& a : argomenti)
+        parole.push_back(a.toLocal8Bit());
+    std::vector<char*> argv;
+    for (QByteArray& p : parole)
+        argv.push_back(p.data());
+    argv.push_back(nullptr);
+    const QByteArray fileErrori = QFile::encodeName(errori);
+    posix_spawn_file_actions_t azioni;
+    posix_spawn_file_actions_init(&azioni);
+    posix_spawn_file_actions_addopen(&azioni, 2, fileErrori.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    QFile::remove(uscita);
+    const auto inizio = Orologio::now();
+    pid_t pid = 0;
+    const int avvio = posix_spawn(&pid, parole[0].constData(), &azioni, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&azioni);
+    if (avvio != 0) {
+        c.motivo = QStringLiteral("not started: ") + eseguibile;
+        return c;
+    }
+    int stato = 0;
+    rusage uso{};
+    while (wait4(pid, &stato, 0, &uso) < 0 && errno == EINTR) {
+    }
+    c.tempo = secondi(inizio);
+    c.cpu = double(uso.ru_utime.tv_sec + uso.ru_stime.tv_sec) + (uso.ru_utime.tv_usec + uso.ru_stime.tv_usec) / 1e6;
+    c.memoria = uso.ru_maxrss;
+    if (!WIFEXITED(stato) || WEXITSTATUS(stato) != 0) {
+        QFile err(errori);
+        err.open(QIODevice::ReadOnly);
+        c.motivo = QStringLiteral("the job floor ended with status %1: ").arg(stato) + QString::fromUtf8(err.readAll()).trimmed();
+        return c;
+    }
+    c.riuscita = true;
+    return c;
+}
+
+// Where two byte strings first differ; -1 when they are the same.
+qsizetype PrimaDifferenza(const QByteArray& a, const QByteArray& b)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    const auto d = std::mismatch(a.begin(), a.begin() + n, b.begin());
+    const qsizetype i = d.first - a.begin();
+    return i < n ? i : (a.size() == b.size() ? -1 : n);
 }
 
 double TempoCpu()
@@ -946,6 +1062,9 @@ int main(int argc, char** argv)
     int fallite = 0;
     // Each case's times, wall and processor, for the cases measured against it.
     QHash<QString, std::pair<std::vector<double>, std::vector<double>>> misurati;
+    // Each program's test print's processor times, run by run: a definitive print's marks are what
+    // it costs beyond them.
+    std::map<QString, std::vector<double>> cpuProve;
     for (const Tipo& tipo : Tipi()) {
         if (std::none_of(prove.begin(), prove.end(), [&](const Prova& p) { return !std::strcmp(p.tipo, tipo.nome); }))
             continue;
@@ -967,6 +1086,8 @@ int main(int argc, char** argv)
             std::vector<double> rapporti, tempi, scansioni, rapportiCpu, cpu, cpuScansioni, ripetute;
             std::vector<double> pavimenti, rapportiPavimento, cpuPavimenti;
             std::vector<double> semplici, cpuSemplici, rapportiSemplici, rapportiCpuSemplici;
+            std::vector<double> lavori, cpuLavori, rapportiLavoro, rapportiCpuLavoro;
+            qsizetype byteLavoro = 0;
             long memoria = 0, privata = 0, righe = 0, log = 0, righeSemplici = 0;
             QByteArray tabelleSemplici;
             Cambi cambiati;
@@ -992,6 +1113,19 @@ int main(int argc, char** argv)
                 // What the generation or the restore left to write back would be written during the run.
                 ::sync();
                 QFile::remove(uscita);
+                // The job floor reads the store the program is about to read.
+                const QString uscitaPavimento = QDir(azienda->azienda.root()).filePath(QStringLiteral("pavimento.txt"));
+                Corsa lavoro;
+                if (!p.pavimento.isEmpty()) {
+                    lavoro = EseguiPavimento(cartellaProgrammi + QStringLiteral("/pavimento_") + p.pavimento,
+                                             azienda->azienda.root() + QStringLiteral("/archivi"), uscitaPavimento,
+                                             p.argomentiPavimento,
+                                             QDir(azienda->azienda.root()).filePath(QStringLiteral("pavimento.log")));
+                    if (!lavoro.riuscita) {
+                        motivo = lavoro.motivo;
+                        break;
+                    }
+                }
                 const QStringList script = p.script(uscita, opzioni->movimenti);
                 const Corsa c = EseguiProgramma(cartellaProgrammi + u'/' + p.programma, azienda->azienda, script,
                                                 opzioni->privata);
@@ -1011,6 +1145,27 @@ int main(int argc, char** argv)
                 if (p.stampa && righe <= 0) {
                     motivo = QStringLiteral("nothing printed; UI log:\n") + QString::fromUtf8(LasciatoDa(azienda->azienda, "ui.log"));
                     break;
+                }
+                if (!p.pavimento.isEmpty()) {
+                    QFile programma(uscita), pavimento(uscitaPavimento);
+                    programma.open(QIODevice::ReadOnly);
+                    pavimento.open(QIODevice::ReadOnly);
+                    const QByteArray tutto = programma.readAll();
+                    const QByteArray atteso = p.filtro ? p.filtro(tutto) : tutto;
+                    const QByteArray scritto = pavimento.readAll();
+                    if (const qsizetype d = PrimaDifferenza(atteso, scritto); d >= 0 || atteso.isEmpty()) {
+                        motivo = QStringLiteral("the job floor did not write what the program wrote: first difference "
+                                                "at byte %1 (program %2 bytes, floor %3)")
+                                     .arg(d)
+                                     .arg(atteso.size())
+                                     .arg(scritto.size());
+                        break;
+                    }
+                    byteLavoro = scritto.size();
+                    lavori.push_back(lavoro.tempo);
+                    cpuLavori.push_back(lavoro.cpu);
+                    rapportiLavoro.push_back(c.tempo / lavoro.tempo);
+                    rapportiCpuLavoro.push_back(c.cpu / lavoro.cpu);
                 }
                 const std::optional<Tempi> scansione = Scansione(p.lettura, attesi);
                 if (!scansione) {
@@ -1088,6 +1243,30 @@ int main(int argc, char** argv)
                 std::printf("start-up %.3f s (processor %.3f s)\n", Mediana(avvii), Mediana(cpuAvvii));
             else
                 std::printf("start-up not measured: %s\n", qPrintable(avvioMancato));
+            if (!p.pavimento.isEmpty())
+                std::printf("%s / job floor = %.2f %.2f %.2f (wall %.2f)\n    medians: floor %.3f s (processor %.3f s), "
+                            "program processor %.3f s; both wrote the same %lld bytes\n",
+                            qPrintable(p.nome()), *std::min_element(rapportiCpuLavoro.begin(), rapportiCpuLavoro.end()),
+                            Mediana(rapportiCpuLavoro), *std::max_element(rapportiCpuLavoro.begin(), rapportiCpuLavoro.end()),
+                            Mediana(rapportiLavoro), Mediana(lavori), Mediana(cpuLavori), Mediana(cpu),
+                            static_cast<long long>(byteLavoro));
+            if (p.caso == QLatin1String("test print"))
+                cpuProve[p.programma] = cpu;
+            if (p.definitiva && p.caso == QLatin1String("definitive print")) {
+                const auto prova = cpuProve.find(p.programma);
+                std::vector<double> marche;
+                for (size_t i = 0; prova != cpuProve.end() && i < std::min(prova->second.size(), cpu.size()); ++i)
+                    marche.push_back((cpu[i] - prova->second[i]) / cpuPavimenti[i]);
+                if (marche.empty())
+                    std::printf("%s definitive marks / durable floor: not measured without its test print\n",
+                                qPrintable(p.programma));
+                else
+                    std::printf("%s definitive marks / durable floor = %.2f %.2f %.2f\n    medians: definitive print "
+                                "processor %.3f s, test print %.3f s, durable floor %.3f s\n",
+                                qPrintable(p.programma), *std::min_element(marche.begin(), marche.end()),
+                                Mediana(marche), *std::max_element(marche.begin(), marche.end()), Mediana(cpu),
+                                Mediana(prova->second), Mediana(cpuPavimenti));
+            }
             if (p.definitiva)
                 std::printf("%s / durable floor = %.1f %.1f %.1f\n    medians: floor %.3f s (processor %.3f s); it writes "
                             "%ld image rewrites, %ld rows rewritten with their keys, %ld added, %ld removed; its store "

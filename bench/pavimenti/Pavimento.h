@@ -1,0 +1,243 @@
+#pragma once
+// What every job floor shares: the store opened as the programs open it, its rows read with the
+// sqlite3 API alone, record fields read from the images' bytes, and lines put together by hand into
+// a buffer written with stdio. No Qt, no formatted printing: a floor is the least a job can cost.
+//
+// The store: ARCHIVE_DIR/host.db, a table "f<N>" per host file (k1, k2, k3 BLOB keys built from
+// the image's fields, so their byte order is the keys' order; img BLOB the 8-bit record image).
+// Numbers in an image are little-endian binary (Integer 2 bytes, Long 4, Single 4, Double 8).
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace pavimento {
+
+// Stops the floor: a floor that cannot do its job writes nothing the benchmark could take for output.
+[[noreturn]] inline void Fallito(const char* cosa, sqlite3* db = nullptr)
+{
+    std::fputs(cosa, stderr);
+    if (db) {
+        std::fputs(": ", stderr);
+        std::fputs(sqlite3_errmsg(db), stderr);
+    }
+    std::fputc('\n', stderr);
+    std::exit(1);
+}
+
+// The store of an archive folder, read-only, with the settings a program's session gives it.
+inline sqlite3* Apri(const char* cartella)
+{
+    std::string file = cartella;
+    file += "/host.db";
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+        Fallito("store not opened", db);
+    if (sqlite3_exec(db, "PRAGMA temp_store=MEMORY; PRAGMA mmap_size=1073741824", nullptr, nullptr, nullptr) != SQLITE_OK)
+        Fallito("store settings", db);
+    return db;
+}
+
+// Each row of a query handed to f.
+template <class F>
+void Righe(sqlite3* db, const char* sql, F&& f)
+{
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) != SQLITE_OK)
+        Fallito(sql, db);
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW)
+        f(s);
+    if (rc != SQLITE_DONE)
+        Fallito(sql, db);
+    sqlite3_finalize(s);
+}
+
+// A row's image: its bytes and length (a shorter image reads as blanks beyond its end).
+struct Immagine {
+    const unsigned char* b;
+    int n;
+    char at(int i) const { return i < n ? char(b[i]) : ' '; }
+    // A field's bytes copied into d (blanks beyond the image).
+    void copia(char* d, int offset, int larghezza) const
+    {
+        for (int i = 0; i < larghezza; ++i)
+            d[i] = at(offset + i);
+    }
+    int16_t integer(int o) const
+    {
+        int16_t v = 0;
+        if (o + 2 <= n)
+            std::memcpy(&v, b + o, 2);
+        return v;
+    }
+    int32_t long_(int o) const
+    {
+        int32_t v = 0;
+        if (o + 4 <= n)
+            std::memcpy(&v, b + o, 4);
+        return v;
+    }
+    float single(int o) const
+    {
+        float v = 0;
+        if (o + 4 <= n)
+            std::memcpy(&v, b + o, 4);
+        return v;
+    }
+    double double_(int o) const
+    {
+        double v = 0;
+        if (o + 8 <= n)
+            std::memcpy(&v, b + o, 8);
+        return v;
+    }
+    bool vuoto(int o, int larghezza) const
+    {
+        for (int i = 0; i < larghezza; ++i)
+            if (at(o + i) != ' ' && at(o + i) != '\0')
+                return false;
+        return true;
+    }
+};
+
+inline Immagine ImmagineDi(sqlite3_stmt* s, int colonna)
+{
+    return {static_cast<const unsigned char*>(sqlite3_column_blob(s, colonna)), sqlite3_column_bytes(s, colonna)};
+}
+
+// The output file, built in a large buffer and written in blocks.
+class Uscita {
+public:
+    explicit Uscita(const char* percorso) : f_(std::fopen(percorso, "wb"))
+    {
+        if (!f_)
+            Fallito("output not opened");
+    }
+    ~Uscita() { chiudi(); }
+    void chiudi()
+    {
+        if (!f_)
+            return;
+        svuota();
+        if (std::fclose(f_) != 0)
+            Fallito("output not written");
+        f_ = nullptr;
+    }
+    // Room for n more bytes at the returned place; mettere() then says how many were used.
+    char* spazio(int n)
+    {
+        if (usati_ + n > int(sizeof buf_))
+            svuota();
+        return buf_ + usati_;
+    }
+    void messi(int n) { usati_ += n; }
+    void scrivi(const char* d, int n)
+    {
+        std::memcpy(spazio(n), d, size_t(n));
+        messi(n);
+    }
+    void scrivi(const char* testo) { scrivi(testo, int(std::strlen(testo))); }
+
+private:
+    void svuota()
+    {
+        if (usati_ && std::fwrite(buf_, 1, size_t(usati_), f_) != size_t(usati_))
+            Fallito("output not written");
+        usati_ = 0;
+    }
+    std::FILE* f_;
+    int usati_ = 0;
+    char buf_[1 << 16];
+};
+
+// Fixed-width numbers, by hand.
+
+// v right-aligned in larghezza places, blanks before (the most significant digits kept when wider).
+inline void Intero(char* d, int larghezza, int64_t v)
+{
+    const bool negativo = v < 0;
+    uint64_t u = negativo ? uint64_t(-v) : uint64_t(v);
+    int i = larghezza;
+    do {
+        d[--i] = char('0' + u % 10);
+        u /= 10;
+    } while (u && i > 0);
+    if (negativo && i > 0)
+        d[--i] = '-';
+    while (i > 0)
+        d[--i] = ' ';
+}
+
+// v in larghezza digits with leading zeros.
+inline void Zeri(char* d, int larghezza, uint64_t v)
+{
+    for (int i = larghezza; i > 0; --i) {
+        d[i - 1] = char('0' + v % 10);
+        v /= 10;
+    }
+}
+
+// The number of a text of digits (blanks and anything else skipped).
+inline int64_t Cifre(const char* d, int n)
+{
+    int64_t v = 0;
+    for (int i = 0; i < n; ++i)
+        if (d[i] >= '0' && d[i] <= '9')
+            v = v * 10 + (d[i] - '0');
+    return v;
+}
+
+// A value in thousandths (millesimi) as Italian text, right-aligned in larghezza places: a point
+// every three digits of the whole part, a comma before the decimali decimals (1,234.5 with 3 →
+// "1.234,500"). The value must already be rounded to its decimals.
+inline void Decimale(char* d, int larghezza, int64_t millesimi, int decimali, bool migliaia = true)
+{
+    const bool negativo = millesimi < 0;
+    uint64_t u = negativo ? uint64_t(-millesimi) : uint64_t(millesimi);
+    uint64_t scala = 1;
+    for (int k = 0; k < 3 - decimali; ++k)
+        scala *= 10;
+    u /= scala;
+    char t[40];
+    int i = 40;
+    for (int k = 0; k < decimali; ++k) {
+        t[--i] = char('0' + u % 10);
+        u /= 10;
+    }
+    if (decimali)
+        t[--i] = ',';
+    int gruppo = 0;
+    do {
+        if (migliaia && gruppo == 3) {
+            t[--i] = '.';
+            gruppo = 0;
+        }
+        t[--i] = char('0' + u % 10);
+        u /= 10;
+        ++gruppo;
+    } while (u);
+    if (negativo)
+        t[--i] = '-';
+    const int n = 40 - i;
+    if (n >= larghezza) {
+        std::memcpy(d, t + i, size_t(larghezza));
+        return;
+    }
+    std::memset(d, ' ', size_t(larghezza - n));
+    std::memcpy(d + larghezza - n, t + i, size_t(n));
+}
+
+// A field's text left-aligned in larghezza places (blank-padded, cut).
+inline void Testo(char* d, int larghezza, const char* t, int n)
+{
+    const int k = n < larghezza ? n : larghezza;
+    std::memcpy(d, t, size_t(k));
+    if (k < larghezza)
+        std::memset(d + k, ' ', size_t(larghezza - k));
+}
+
+}  // namespace pavimento

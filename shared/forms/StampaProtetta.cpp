@@ -12,7 +12,8 @@ namespace {
 
 // What became of the print, naming where the device was writing: the file chosen (left as it was),
 // the preview's work file, or the printer.
-QString EsitoStampa(const DispositivoUscita& d)
+// A file the error already names is not named again.
+QString EsitoStampa(const DispositivoUscita& d, bool fileNominato)
 {
     switch (d.opzioneScelta()) {
     case 0: {
@@ -24,6 +25,8 @@ QString EsitoStampa(const DispositivoUscita& d)
         return QStringLiteral("La stampa a video (") + QDir::toNativeSeparators(win::resolvePath(d.NomeFileUscita)) +
                QStringLiteral(") non è stata completata.");
     case 2:
+        if (fileNominato)
+            return QStringLiteral("La stampa non è stata completata: il file è rimasto com'era.");
         return QStringLiteral("La stampa nel file ") + QDir::toNativeSeparators(d.NomeFileUscita) +
                QStringLiteral(" non è stata completata: il file è rimasto com'era.");
     default:
@@ -37,7 +40,9 @@ void MostraErroreStampa(const DispositivoUscita& d, const QString& nomeSub, cons
                         const QString& nota)
 {
     auto [numero, descrizione] = descriviErrore(e);
-    for (const QString& riga : {EsitoStampa(d), nota})
+    const auto* esecuzione = dynamic_cast<const ErroreEsecuzione*>(&e);
+    const bool fileNominato = esecuzione && !esecuzione->file().isEmpty();
+    for (const QString& riga : {EsitoStampa(d, fileNominato), nota})
         if (!riga.isEmpty())
             descrizione += QLatin1Char('\n') + riga;
     MostraErroreSub(nomeSub, numero, descrizione);

@@ -109,10 +109,17 @@ public:
     // testo, to the end when none does.
     int posizione(const QString& testo)
     {
+        // The rows come in the order of their codes' bytes. For a text of no letter (digits, blanks,
+        // signs: every character below 'A') that order and the search's agree, so the first code
+        // greater than the text, not beginning with it, shows that no row further on begins with it.
+        const bool senzaLettere = std::all_of(testo.begin(), testo.end(), [](QChar c) { return c < u'A'; });
         for (int da = 0;;) {
-            for (int i = da; i < visibili_.size(); ++i)
+            for (int i = da; i < visibili_.size(); ++i) {
                 if (righe_.codiceIniziaCon(visibili_[i], testo))
                     return i;
+                if (senzaLettere && righe_.confrontaCodice(visibili_[i], testo) > 0)
+                    return i;
+            }
             if (finita())
                 break;
             da = int(visibili_.size());

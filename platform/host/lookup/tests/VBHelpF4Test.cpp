@@ -422,6 +422,17 @@ TEST_F(Ricerca, ALongListShowsItsFirstRowsAndWhatTheUserDoesEarlyFindsTheRowsRea
         EXPECT_EQ(vista, c.evidenziata);
         EXPECT_EQ(riga(buffer).left(int(qstrlen(c.scelta))), c.scelta);
     }
+
+    // A code of digits that no row has: the next code, found without reading the rows after it.
+    QString vista;
+    qsizetype lette = 0;
+    cerca(RicercaFornitori, RicercaPerCodice, "0001055", nessuna, [&](QWidget* f) {
+        vista = evidenziata(f);
+        lette = mostrate(f).size();
+        f->findChild<QPushButton*>("CmdAnnulla")->click();
+    });
+    EXPECT_EQ(vista, "000106");
+    EXPECT_LT(lette, codici.size());
 }
 
 TEST_F(Ricerca, AKindWithoutLookUpOpensNoWindow)

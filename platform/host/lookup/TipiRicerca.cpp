@@ -7,13 +7,16 @@
 #include "shared/codec/Cp1252.h"
 #include "shared/records/Records.h"
 
+#include <functional>
 #include <initializer_list>
+#include <memory>
 
 namespace cellarix::host {
 
 namespace {
 
 using rec::Record;
+using Lettura = std::unique_ptr<LetturaRicerca>;
 
 // Host text as shown: a NUL (a field never written) reads as a blank.
 QString testo(const QString& campo)
@@ -49,15 +52,53 @@ private:
     QList<int16_t> file_;
 };
 
-// Calls f with each record of file whose key 1 begins with prefisso, in key order.
-template <class F>
-void scansiona(qintptr h, int16_t file, const rec::RecordType& tipo, const QString& prefisso, F&& f)
-{
-    QByteArray immagine = Record(tipo).image();
-    for (int16_t r = LetturaFirstRec32(h, file, 1, immagine, prefisso); r > 0;
-         r = LetturaNextRec32(h, file, immagine, 1, prefisso))
-        f(Record(tipo, immagine));
-}
+// The records of file whose key 1 begins with prefisso, in key order, each made into rows by riga;
+// fine, when given, adds what the last records leave pending once the scan is over. The scan keeps
+// its place under h between the calls, each call's reads in one read transaction of their own.
+class Scansione final : public LetturaRicerca {
+public:
+    using Riga = std::function<void(const Record&, RigheRicerca&)>;
+    using Fine = std::function<void(RigheRicerca&)>;
+
+    Scansione(qintptr h, std::initializer_list<int16_t> file, int16_t letto, const rec::RecordType& tipo,
+              const QString& prefisso, Riga riga, Fine fine = {})
+        : aperti_(h, file), h_(h), file_(letto), tipo_(tipo), prefisso_(prefisso), immagine_(Record(tipo).image()),
+          riga_(std::move(riga)), fine_(std::move(fine))
+    {
+    }
+
+    bool leggi(RigheRicerca& righe, qsizetype n) override
+    {
+        if (finita_)
+            return false;
+        ConLettureInBlocco blocco(h_);
+        for (qsizetype k = 0; k < n; ++k) {
+            const int16_t r = iniziata_ ? LetturaNextRec32(h_, file_, immagine_, 1, prefisso_)
+                                        : LetturaFirstRec32(h_, file_, 1, immagine_, prefisso_);
+            iniziata_ = true;
+            if (r <= 0) {
+                finita_ = true;
+                if (fine_)
+                    fine_(righe);
+                return false;
+            }
+            riga_(Record(tipo_, immagine_), righe);
+        }
+        return true;
+    }
+
+private:
+    FileAperti aperti_;  // first in, last out: the files outlive every read
+    qintptr h_;
+    int16_t file_;
+    const rec::RecordType& tipo_;
+    QString prefisso_;
+    QByteArray immagine_;
+    Riga riga_;
+    Fine fine_;
+    bool iniziata_ = false;
+    bool finita_ = false;
+};
 
 // Text of the bytes at [offset, offset + width) of an image, for fields a layout leaves unnamed.
 QString byte(const QByteArray& immagine, int offset, int larghezza)
@@ -67,42 +108,38 @@ QString byte(const QByteArray& immagine, int offset, int larghezza)
 
 // The rows of a table read as a code and its description, joined by sep.
 template <class Codice, class Descrizione>
-RigheRicerca codiciDescritti(qintptr h, int16_t file, const rec::RecordType& tipo, const QString& prefisso,
-                                   Codice campoCodice, Descrizione campoDescrizione, const QString& sep)
+Lettura codiciDescritti(qintptr h, int16_t file, const rec::RecordType& tipo, const QString& prefisso,
+                        Codice campoCodice, Descrizione campoDescrizione, const QString& sep)
 {
-    FileAperti aperti(h, {file});
-    RigheRicerca righe;
-    scansiona(h, file, tipo, prefisso, [&](const Record& r) {
+    return std::make_unique<Scansione>(h, std::initializer_list<int16_t>{file}, file, tipo, prefisso,
+                                       [=](const Record& r, RigheRicerca& righe) {
         const QString codice = testo(r.get(campoCodice));
         const QString descr = testo(r.get(campoDescrizione));
         righe.append({codice.trimmed(), descr.trimmed(), larga(codice + sep + descr, LunghezzaRigaRicerca)});
     });
-    return righe;
 }
 
-RigheRicerca articoli(qintptr h)
+Lettura articoli(qintptr h)
 {
     using namespace rec::RecAngart;
-    FileAperti aperti(h, {file::ANGART});
-    RigheRicerca righe;
-    scansiona(h, file::ANGART, type, QString(), [&](const Record& a) {
+    return std::make_unique<Scansione>(h, std::initializer_list<int16_t>{file::ANGART}, file::ANGART, type, QString(),
+                                       [](const Record& a, RigheRicerca& righe) {
         const QString codice = testo(a.get(CodArt));
         const QString descr = testo(a.get(DescrArt));
         const QString descr2 = testo(a.get(DescrArt2));
         righe.append({codice.trimmed(), (descr.trimmed() + u' ' + descr2.trimmed()).trimmed(),
                       larga(codice + u' ' + descr + u' ' + descr2, LunghezzaRigaRicerca)});
     });
-    return righe;
 }
 
 // Articles as the article tools read them: the code, then the description from position 17.
-RigheRicerca articoliConDescrizione(qintptr h)
+Lettura articoliConDescrizione(qintptr h)
 {
     return codiciDescritti(h, file::ANGART, rec::RecAngart::type, QString(), rec::RecAngart::CodArt, rec::RecAngart::DescrArt, QStringLiteral("   "));
 }
 
 // Warehouse causals ("CM " of the common tables): the 3-character code, its description from 5.
-RigheRicerca causaliMagazzino(qintptr h)
+Lettura causaliMagazzino(qintptr h)
 {
     return codiciDescritti(h, file::TABCOM, rec::RecCaum::type, QStringLiteral("CM "), rec::RecCaum::CodCaum, rec::RecCaum::DescrCausale, QStringLiteral(" "));
 }
@@ -177,100 +214,93 @@ RigaRicerca rigaNominativo(Nominativi& nominativi, const QString& codice)
             larga(codice.leftJustified(6) + QStringLiteral("   ") + nome + u' ' + localita, LunghezzaRigaRicerca)};
 }
 
-RigheRicerca anagrafiche(qintptr h)
+Lettura anagrafiche(qintptr h)
 {
     using namespace rec::RecAnagra;
-    FileAperti aperti(h, {file::ANAGRA});
-    RigheRicerca righe;
-    scansiona(h, file::ANAGRA, type, QString(), [&](const Record& a) {
+    return std::make_unique<Scansione>(h, std::initializer_list<int16_t>{file::ANAGRA}, file::ANAGRA, type, QString(),
+                                       [](const Record& a, RigheRicerca& righe) {
         const QString nome = testo(a.get(RagioneSociale));
         const QString localita = testo(a.get(LocalitaAna));
         const QString codice = testo(a.get(CodClienteAna));
         righe.append({codice.trimmed(), nome.trimmed(),
                       larga(codice + QStringLiteral("   ") + nome + u' ' + localita, LunghezzaRigaRicerca)});
     });
-    return righe;
+}
+
+// The records of file with prefix prefisso whose code field campo names one of the common master.
+template <class Campo>
+Lettura nominativiDi(qintptr h, int16_t file, const rec::RecordType& tipo, const QString& prefisso, Campo campo)
+{
+    auto nominativi = std::make_shared<Nominativi>(h);
+    return std::make_unique<Scansione>(h, std::initializer_list<int16_t>{file, file::ANAGRA}, file, tipo, prefisso,
+                                       [nominativi, campo](const Record& r, RigheRicerca& righe) {
+        righe.append(rigaNominativo(*nominativi, testo(r.get(campo))));
+    });
 }
 
 // Customers ("C") or suppliers ("F") of CLIFOR, named from the common master.
-RigheRicerca clientiFornitori(qintptr h, const QString& tipo)
+Lettura clienti(qintptr h)
 {
-    FileAperti aperti(h, {file::CLIFOR, file::ANAGRA});
-    RigheRicerca righe;
-    Nominativi nominativi(h);
-    scansiona(h, file::CLIFOR, rec::RecClifor::type, tipo, [&](const Record& c) {
-        righe.append(rigaNominativo(nominativi, testo(c.get(rec::RecClifor::CodClienteAna))));
-    });
-    return righe;
+    return nominativiDi(h, file::CLIFOR, rec::RecClifor::type, QStringLiteral("C"), rec::RecClifor::CodClienteAna);
 }
-
-RigheRicerca clienti(qintptr h) { return clientiFornitori(h, QStringLiteral("C")); }
-RigheRicerca fornitori(qintptr h) { return clientiFornitori(h, QStringLiteral("F")); }
+Lettura fornitori(qintptr h)
+{
+    return nominativiDi(h, file::CLIFOR, rec::RecClifor::type, QStringLiteral("F"), rec::RecClifor::CodClienteAna);
+}
 
 // Agents: the "AG " records of the company tables, named from the common master.
-RigheRicerca agenti(qintptr h)
+Lettura agenti(qintptr h)
 {
-    FileAperti aperti(h, {file::TABAZI, file::ANAGRA});
-    RigheRicerca righe;
-    Nominativi nominativi(h);
-    scansiona(h, file::TABAZI, rec::RecAgente::type, QStringLiteral("AG "), [&](const Record& a) {
-        righe.append(rigaNominativo(nominativi, testo(a.get(rec::RecAgente::CodAgenteTab))));
-    });
-    return righe;
+    return nominativiDi(h, file::TABAZI, rec::RecAgente::type, QStringLiteral("AG "), rec::RecAgente::CodAgenteTab);
 }
 
-RigheRicerca gruppiMerceologici(qintptr h)
+Lettura gruppiMerceologici(qintptr h)
 {
     using namespace rec::RecGruppoMerc;
-    FileAperti aperti(h, {file::TABAZI});
-    RigheRicerca righe;
-    scansiona(h, file::TABAZI, type, QStringLiteral("GM "), [&](const Record& g) {
+    return std::make_unique<Scansione>(h, std::initializer_list<int16_t>{file::TABAZI}, file::TABAZI, type,
+                                       QStringLiteral("GM "), [](const Record& g, RigheRicerca& righe) {
         const QString gruppo = testo(g.get(CodGruppo));
         const QString sottogruppo = testo(g.get(CodSottogruppo));
         const QString descr = testo(g.get(DescrGruppo));
         righe.append({(gruppo + u' ' + sottogruppo).trimmed(), descr.trimmed(),
                       larga(gruppo + u' ' + sottogruppo + QStringLiteral("   ") + descr, LunghezzaRigaRicerca)});
     });
-    return righe;
 }
 
 // Zones and sub-zones ("ZN " of the common tables), laid out as the goods groups.
-RigheRicerca zone(qintptr h)
+Lettura zone(qintptr h)
 {
-    FileAperti aperti(h, {file::TABCOM});
-    RigheRicerca righe;
-    scansiona(h, file::TABCOM, rec::RecZona::type, QStringLiteral("ZN "), [&](const Record& z) {
+    return std::make_unique<Scansione>(h, std::initializer_list<int16_t>{file::TABCOM}, file::TABCOM, rec::RecZona::type,
+                                       QStringLiteral("ZN "), [](const Record& z, RigheRicerca& righe) {
         const QString zona = byte(z.image(), 4, 2);
         const QString sottozona = byte(z.image(), 6, 3);
         const QString descr = testo(z.get(rec::RecZona::DescrZona));
         righe.append({(zona + u' ' + sottozona).trimmed(), descr.trimmed(),
                       larga(zona + u' ' + sottozona + QStringLiteral("   ") + descr, LunghezzaRigaRicerca)});
     });
-    return righe;
 }
 
-RigheRicerca pagamenti(qintptr h)
+Lettura pagamenti(qintptr h)
 {
     return codiciDescritti(h, file::TPAGAME, rec::RecTPagame::type, QString(), rec::RecTPagame::CodPagamento, rec::RecTPagame::DescrPagamento, QStringLiteral("   "));
 }
 
-RigheRicerca nazioni(qintptr h)
+Lettura nazioni(qintptr h)
 {
     return codiciDescritti(h, file::NAZIONI, rec::RecNazione::type, QString(), rec::RecNazione::CodNazione, rec::RecNazione::DescrNazione, QStringLiteral("   "));
 }
 
-RigheRicerca gruppiClientiFornitori(qintptr h)
+Lettura gruppiClientiFornitori(qintptr h)
 {
     return codiciDescritti(h, file::GRPCLFR, rec::RecGrpClFr::type, QString(), rec::RecGrpClFr::CodGruppoClFo, rec::RecGrpClFr::DescrGruppoClFo, QStringLiteral("   "));
 }
 
 // Accounts of the chart of accounts: the "P" records of CAUCON. The row holds group, account and
 // sub-account apart (1-2, 4-5, 7-9) and the description from position 12.
-RigheRicerca conti(qintptr h)
+Lettura conti(qintptr h)
 {
-    FileAperti aperti(h, {file::CAUCON});
-    RigheRicerca righe;
-    scansiona(h, file::CAUCON, rec::RecCaucon::type, QStringLiteral("P"), [&](const Record& c) {
+    return std::make_unique<Scansione>(h, std::initializer_list<int16_t>{file::CAUCON}, file::CAUCON,
+                                       rec::RecCaucon::type, QStringLiteral("P"), [](const Record& c, RigheRicerca& righe) {
         const QString gruppo = byte(c.image(), 2, 2);
         const QString conto = byte(c.image(), 4, 2);
         const QString sottoconto = byte(c.image(), 6, 3);
@@ -279,49 +309,50 @@ RigheRicerca conti(qintptr h)
                       larga(gruppo + u' ' + conto + u' ' + sottoconto + QStringLiteral("  ") + descr,
                             LunghezzaRigaRicerca)});
     });
-    return righe;
 }
 
 // VAT codes: the "CI " records of the common tables, the two-digit code in 1-3, the description from 6.
-RigheRicerca codiciIva(qintptr h)
+Lettura codiciIva(qintptr h)
 {
-    FileAperti aperti(h, {file::TABCOM});
-    RigheRicerca righe;
-    scansiona(h, file::TABCOM, rec::RecCodIva::type, QStringLiteral("CI "), [&](const Record& c) {
+    return std::make_unique<Scansione>(h, std::initializer_list<int16_t>{file::TABCOM}, file::TABCOM,
+                                       rec::RecCodIva::type, QStringLiteral("CI "), [](const Record& c, RigheRicerca& righe) {
         const QString codice = byte(c.image(), 4, 2);
         const QString descr = testo(c.get(rec::RecCodIva::DescrIva));
         righe.append({codice.trimmed(), descr.trimmed(),
                       larga(codice + QStringLiteral("   ") + descr, LunghezzaRigaRicerca)});
     });
-    return righe;
 }
 
 // Deposit contracts: one row per contract of file 63, whose rows price one empty each; the
 // empties, in row order, describe it.
-RigheRicerca contratti(qintptr h)
+Lettura contratti(qintptr h)
 {
     using namespace rec::RecFile63;
-    FileAperti aperti(h, {file::CONTRATTI});
-    RigheRicerca righe;
-    QString codice;
-    QStringList vuoti;
-    const auto chiudi = [&] {
-        if (codice.isNull())
-            return;
-        const QString descr = vuoti.join(QStringLiteral(", "));
-        righe.append({codice.trimmed(), descr, larga(codice + QStringLiteral("   ") + descr, LunghezzaRigaRicerca)});
-    };
-    scansiona(h, file::CONTRATTI, type, QString(), [&](const Record& c) {
-        const QString contratto = testo(c.get(CodContratto));
-        if (contratto != codice) {
-            chiudi();
-            codice = contratto;
-            vuoti.clear();
+    // The contract being read: its row is added once a record of the next, or the end, shows it whole.
+    struct Aperto {
+        QString codice;
+        QStringList vuoti;
+        void chiudi(RigheRicerca& righe) const
+        {
+            if (codice.isNull())
+                return;
+            const QString descr = vuoti.join(QStringLiteral(", "));
+            righe.append({codice.trimmed(), descr, larga(codice + QStringLiteral("   ") + descr, LunghezzaRigaRicerca)});
         }
-        vuoti << testo(c.get(CodArt)).trimmed();
-    });
-    chiudi();
-    return righe;
+    };
+    auto aperto = std::make_shared<Aperto>();
+    return std::make_unique<Scansione>(
+        h, std::initializer_list<int16_t>{file::CONTRATTI}, file::CONTRATTI, type, QString(),
+        [aperto](const Record& c, RigheRicerca& righe) {
+            const QString contratto = testo(c.get(CodContratto));
+            if (contratto != aperto->codice) {
+                aperto->chiudi(righe);
+                aperto->codice = contratto;
+                aperto->vuoti.clear();
+            }
+            aperto->vuoti << testo(c.get(CodArt)).trimmed();
+        },
+        [aperto](RigheRicerca& righe) { aperto->chiudi(righe); });
 }
 
 const QString ragioneSociale = QStringLiteral("Ragione sociale");
@@ -347,6 +378,15 @@ const TipoRicerca tipi[] = {
 };
 
 }  // namespace
+
+RigheRicerca TipoRicerca::leggi(qintptr h) const
+{
+    RigheRicerca righe;
+    const std::unique_ptr<LetturaRicerca> lettura = apri(h);
+    while (lettura->leggi(righe, 4096)) {
+    }
+    return righe;
+}
 
 const TipoRicerca* tipoRicerca(int16_t tipo)
 {

@@ -15,19 +15,62 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <limits>
 
 namespace cellarix::host {
 
 namespace {
 
+// How many rows the window reads before it shows, and how many at each step after: the first fill
+// more than a screen, a step takes a few milliseconds, short enough not to hold back a key.
+struct Passi {
+    qsizetype primi = 1000;
+    qsizetype ognuno = 2000;
+    bool aMano = false;
+};
+Passi passi;
+
 class ModelloRighe final : public QAbstractTableModel {
 public:
-    ModelloRighe(RigheRicerca righe, QString colonnaDescrizione, QObject* parent)
-        : QAbstractTableModel(parent), righe_(std::move(righe)), colonnaDescrizione_(std::move(colonnaDescrizione))
+    ModelloRighe(std::unique_ptr<LetturaRicerca> lettura, QString colonnaDescrizione, QObject* parent)
+        : QAbstractTableModel(parent), lettura_(std::move(lettura)), colonnaDescrizione_(std::move(colonnaDescrizione))
     {
-        for (int i = 0; i < righe_.size(); ++i)
-            visibili_.append(i);
+    }
+
+    bool finita() const { return !lettura_; }
+
+    // Reads the rows of up to n more records; those the search shows join the end of the list. The
+    // files are closed once every row is read.
+    void leggi(qsizetype n)
+    {
+        if (!lettura_)
+            return;
+        const qsizetype prima = righe_.size();
+        if (!lettura_->leggi(righe_, n))
+            lettura_.reset();
+        QList<int> nuove;
+        for (qsizetype i = prima; i < righe_.size(); ++i)
+            if (filtro_.isEmpty() || righe_.descrizioneContiene(i, filtro_))
+                nuove.append(int(i));
+        if (nuove.isEmpty())
+            return;
+        beginInsertRows(QModelIndex(), int(visibili_.size()), int(visibili_.size() + nuove.size() - 1));
+        visibili_.append(nuove);
+        endInsertRows();
+    }
+
+    // Reads on until more than n rows are shown, or every row is read.
+    void leggiFinoA(qsizetype n)
+    {
+        if (finita() || visibili_.size() > n)
+            return;
+        ui::Hourglass attesa;
+        while (!finita() && visibili_.size() <= n)
+            leggi(std::max(passi.ognuno, qsizetype(1)));
     }
 
     int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(visibili_.size()); }
@@ -52,6 +95,7 @@ public:
     void filtra(const QString& testo)
     {
         beginResetModel();
+        filtro_ = testo;
         visibili_.clear();
         for (int i = 0; i < righe_.size(); ++i)
             if (testo.isEmpty() || righe_.descrizioneContiene(i, testo))
@@ -61,13 +105,28 @@ public:
 
     // The first shown row whose code begins with testo, or else the first with a greater code; the
     // last row when every code is smaller. Letter case counts in neither test.
-    int posizione(const QString& testo) const
+    // Rows not read yet are read as far as the answer needs: up to the first code that begins with
+    // testo, to the end when none does.
+    int posizione(const QString& testo)
     {
+        // The rows come in the order of their codes' bytes. For a text of no letter (digits, blanks,
+        // signs: every character below 'A') that order and the search's agree, so the first code
+        // greater than the text, not beginning with it, shows that no row further on begins with it.
+        const bool senzaLettere = std::all_of(testo.begin(), testo.end(), [](QChar c) { return c < u'A'; });
+        for (int da = 0;;) {
+            for (int i = da; i < visibili_.size(); ++i) {
+                if (righe_.codiceIniziaCon(visibili_[i], testo))
+                    return i;
+                if (senzaLettere && righe_.confrontaCodice(visibili_[i], testo) > 0)
+                    return i;
+            }
+            if (finita())
+                break;
+            da = int(visibili_.size());
+            leggiFinoA(da);
+        }
         if (visibili_.isEmpty())
             return -1;
-        for (int i = 0; i < visibili_.size(); ++i)
-            if (righe_.codiceIniziaCon(visibili_[i], testo))
-                return i;
         for (int i = 0; i < visibili_.size(); ++i)
             if (righe_.confrontaCodice(visibili_[i], testo) > 0)
                 return i;
@@ -81,8 +140,10 @@ public:
     }
 
 private:
+    std::unique_ptr<LetturaRicerca> lettura_;  // null once every row is read
     RigheRicerca righe_;
     QList<int> visibili_;
+    QString filtro_;
     QString colonnaDescrizione_;
 };
 
@@ -101,16 +162,14 @@ public:
         Ricerca->setObjectName(QStringLiteral("Ricerca"));
         etichetta->setBuddy(Ricerca);
 
-        RigheRicerca righe;
+        // The look-up reads under a handle of its own, as a form of the host would. It shows once the
+        // first rows are read and reads the rest a step at a time while the user looks; each step's
+        // reads share one read transaction, over before the window waits for the user again.
         {
             ui::Hourglass attesa;
-            // The look-up reads under a handle of its own, as a form of the host would; its reads share
-            // one read transaction, over before the window waits for the user.
-            const qintptr h = reinterpret_cast<qintptr>(this);
-            ConLettureInBlocco blocco(h);
-            righe = tipo.leggi(h);
+            modello_ = new ModelloRighe(tipo.apri(reinterpret_cast<qintptr>(this)), tipo.colonnaDescrizione, this);
+            modello_->leggi(std::max(passi.primi, qsizetype(1)));
         }
-        modello_ = new ModelloRighe(std::move(righe), tipo.colonnaDescrizione, this);
 
         Lista = new QTableView(this);
         Lista->setObjectName(QStringLiteral("Lista"));
@@ -158,6 +217,26 @@ public:
         Ricerca->setText(testo.trimmed());
         cerca();
         Ricerca->setFocus();
+
+        connect(modello_, &QAbstractItemModel::rowsInserted, this, [this] {
+            // A text search that found nothing yet highlights its first row as it comes.
+            if (!Lista->currentIndex().isValid())
+                evidenzia(0);
+        });
+        lettura_ = new QTimer(this);
+        lettura_->setInterval(0);
+        connect(lettura_, &QTimer::timeout, this, [this] { avanza(); });
+        if (!passi.aMano && !modello_->finita())
+            lettura_->start();
+    }
+
+    // One step of the reading; false once every row is read.
+    bool avanza()
+    {
+        modello_->leggi(std::max(passi.ognuno, qsizetype(1)));
+        if (modello_->finita())
+            lettura_->stop();
+        return !modello_->finita();
     }
 
     // The row chosen, empty when none was.
@@ -169,6 +248,23 @@ protected:
         if (evento->type() != QEvent::KeyPress)
             return QDialog::eventFilter(oggetto, evento);
         auto* tasto = static_cast<QKeyEvent*>(evento);
+        // A move to rows not read yet waits for them.
+        const int corrente = std::max(Lista->currentIndex().row(), 0);
+        const int pagina = std::max(Lista->viewport()->height() / std::max(Lista->verticalHeader()->defaultSectionSize(), 1), 1);
+        switch (tasto->key()) {
+        case Qt::Key_Down:
+            modello_->leggiFinoA(corrente + 1);
+            break;
+        case Qt::Key_PageDown:
+            modello_->leggiFinoA(qsizetype(corrente) + pagina);
+            break;
+        case Qt::Key_End:
+            if (tasto->modifiers() & Qt::ControlModifier)
+                modello_->leggiFinoA(std::numeric_limits<qsizetype>::max());
+            break;
+        default:
+            break;
+        }
         switch (tasto->key()) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
@@ -211,6 +307,11 @@ private:
             modello_->filtra(testo);
         else
             riga = modello_->posizione(testo);
+        evidenzia(riga);
+    }
+
+    void evidenzia(int riga)
+    {
         if (modello_->rowCount() == 0)
             return;
         const QModelIndex indice = modello_->index(std::max(riga, 0), 0);
@@ -220,6 +321,11 @@ private:
 
     void scegli()
     {
+        // A text search that has found nothing yet chooses the first row it finds further on.
+        if (!Lista->currentIndex().isValid()) {
+            modello_->leggiFinoA(0);
+            evidenzia(0);
+        }
         const QString r = modello_->riga(Lista->currentIndex().row());
         if (r.isNull())
             return;
@@ -229,6 +335,7 @@ private:
 
     bool perTesto_;
     ModelloRighe* modello_ = nullptr;
+    QTimer* lettura_ = nullptr;
     QLineEdit* Ricerca;
     QTableView* Lista;
     QPushButton* CmdOK;
@@ -237,6 +344,18 @@ private:
 };
 
 }  // namespace
+
+void PassiRicerca(qsizetype primi, qsizetype ognuno, bool aMano)
+{
+    const Passi normali;
+    passi = {primi > 0 ? primi : normali.primi, ognuno > 0 ? ognuno : normali.ognuno, aMano};
+}
+
+bool AvanzaRicerca(QWidget* finestra)
+{
+    auto* f = dynamic_cast<FinestraRicerca*>(finestra);
+    return f && f->avanza();
+}
 
 int16_t VBHelpF4(QWidget* finestra, QWidget* campo, int16_t /*riservato*/, int16_t modo, int16_t tipo,
                  QByteArray& buffer)

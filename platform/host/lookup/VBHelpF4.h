@@ -30,6 +30,7 @@
 #include <QtGlobal>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class QWidget;
@@ -123,15 +124,33 @@ private:
     std::vector<qsizetype> inUtf8_;
 };
 
+// The reading of a look-up's rows, a few at a time: the window shows the first rows while it reads on.
+class LetturaRicerca {
+public:
+    virtual ~LetturaRicerca() = default;
+    // Appends the rows of up to n more records to righe, in key order; false once all are read.
+    virtual bool leggi(RigheRicerca& righe, qsizetype n) = 0;
+};
+
 struct TipoRicerca {
     int16_t tipo;
     QString titolo;             // the window's caption
     QString colonnaDescrizione;  // heading of the description column
-    // The rows in key order, read under handle h (files opened and closed again around the scan).
-    RigheRicerca (*leggi)(qintptr h);
+    // A reading of the rows in key order under handle h; its files stay open under h while it lives.
+    std::unique_ptr<LetturaRicerca> (*apri)(qintptr h);
+
+    // Every row at once.
+    RigheRicerca leggi(qintptr h) const;
 };
 
 // The look-up kinds, one entry each; nullptr for a kind there is no look-up for.
 const TipoRicerca* tipoRicerca(int16_t tipo);
+
+// For tests: the look-up window reads primi rows before it shows and ognuno at each step after; with
+// aMano it takes no step of its own, only those AvanzaRicerca asks for (and those a search, a choice
+// or a move to a row not read yet needs). Defaults restored with PassiRicerca().
+void PassiRicerca(qsizetype primi = 0, qsizetype ognuno = 0, bool aMano = false);
+// One step of the reading of the open look-up window finestra; false once every row is read.
+bool AvanzaRicerca(QWidget* finestra);
 
 }  // namespace cellarix::host

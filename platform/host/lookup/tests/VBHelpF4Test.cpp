@@ -353,6 +353,88 @@ TEST_F(Ricerca, NoChoiceLeavesTheBufferAsItWas)
     }
 }
 
+// A long list shows its first rows before the rest is read; what the user does before the reading
+// ends answers as it would over the whole list. The window takes its reading's steps only when asked.
+TEST_F(Ricerca, ALongListShowsItsFirstRowsAndWhatTheUserDoesEarlyFindsTheRowsReadLater)
+{
+    for (int n = 0; n < 40; ++n)
+        fornitore('F', qPrintable(QStringLiteral("0001%1").arg(n, 2, 10, QLatin1Char('0'))),
+                  qPrintable(QStringLiteral("Fornitore %1").arg(n)), "Asti");
+    fornitore('F', "000190", "Vetreria Zeta", "Bra");
+    const QStringList codici = [this] {
+        QStringList c;
+        for (const QString& r : righe(RicercaFornitori))
+            c << r.left(6).trimmed();
+        return c;
+    }();
+    ASSERT_EQ(codici.size(), 44);
+    PassiRicerca(5, 5, true);
+    struct Ripristina {
+        ~Ripristina() { PassiRicerca(); }
+    } ripristina;
+
+    // Shown with the first rows; each step adds rows in key order, down to the last.
+    QStringList aperta, dopoUnPasso, allaFine;
+    QString sceso;
+    QByteArray nessuna;
+    cerca(RicercaFornitori, RicercaPerCodice, "", nessuna, [&](QWidget* f) {
+        aperta = mostrate(f);
+        AvanzaRicerca(f);
+        dopoUnPasso = mostrate(f);
+        // Down past the last row read: the highlight goes on to the row below as it is read.
+        auto* ricerca = f->findChild<QLineEdit*>("Ricerca");
+        for (int i = 0; i < 10; ++i)
+            QTest::keyClick(ricerca, Qt::Key_Down);
+        sceso = evidenziata(f);
+        while (AvanzaRicerca(f)) {
+        }
+        allaFine = mostrate(f);
+        f->findChild<QPushButton*>("CmdAnnulla")->click();
+    });
+    EXPECT_EQ(aperta, codici.mid(0, 5));
+    EXPECT_EQ(dopoUnPasso, codici.mid(0, 10));
+    EXPECT_EQ(sceso, codici[10]);
+    EXPECT_EQ(allaFine, codici);
+
+    const struct {
+        int16_t modo;
+        const char* campo;       // the field's text the look-up starts from
+        const char* digitato;    // typed in the window before any step
+        QString evidenziata;     // highlighted before the choice
+        const char* scelta;      // the row chosen with Enter
+    } casi[] = {
+        {RicercaPerCodice, "00019", "", "000190", "000190   Vetreria Zeta"},  // a code far on: read up to it
+        {RicercaPerCodice, "", "0001Z", "000190", "000190   Vetreria Zeta"},  // none begins so: the next
+        {RicercaPerTesto, "", "zeta", "", "000190   Vetreria Zeta"},          // not read yet: Enter finds it
+        {RicercaPerTesto, "Fornitore 3", "", "", "000103   Fornitore 3"},      // the first of those found on
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(std::string(c.campo) + "|" + c.digitato);
+        QByteArray buffer(LunghezzaRigaRicerca, ' ');
+        QString vista;
+        const int16_t esito = cerca(RicercaFornitori, c.modo, c.campo, buffer, [&](QWidget* f) {
+            auto* ricerca = f->findChild<QLineEdit*>("Ricerca");
+            QTest::keyClicks(ricerca, c.digitato);
+            vista = evidenziata(f);
+            QTest::keyClick(ricerca, Qt::Key_Return);
+        });
+        EXPECT_EQ(esito, 1);
+        EXPECT_EQ(vista, c.evidenziata);
+        EXPECT_EQ(riga(buffer).left(int(qstrlen(c.scelta))), c.scelta);
+    }
+
+    // A code of digits that no row has: the next code, found without reading the rows after it.
+    QString vista;
+    qsizetype lette = 0;
+    cerca(RicercaFornitori, RicercaPerCodice, "0001055", nessuna, [&](QWidget* f) {
+        vista = evidenziata(f);
+        lette = mostrate(f).size();
+        f->findChild<QPushButton*>("CmdAnnulla")->click();
+    });
+    EXPECT_EQ(vista, "000106");
+    EXPECT_LT(lette, codici.size());
+}
+
 TEST_F(Ricerca, AKindWithoutLookUpOpensNoWindow)
 {
     QByteArray buffer = "invariato";

@@ -281,22 +281,73 @@ bool Statistiche::esaminaMuta(Tabelle& t)
         return false;
     }
 
-    std::sort(posti.begin(), posti.end(), [](const Posto& a, const Posto& b) {
+    // A row's sums follow the documents' order among its own movements alone: each row's movements
+    // are put in that order apart, a few each where a whole year's would be sorted together, and
+    // the rows are numbered in the order of their first movement, as reading by documents met them.
+    const auto prima = [](const Posto& a, const Posto& b) {
         const int c = std::memcmp(a.documento.data(), b.documento.data(), a.documento.size());
         return c != 0 ? c < 0 : a.indice < b.indice;
-    });
-    std::vector<int> righe(size_t(prova.NRighe) + 1, -1);
+    };
+    int ultima = 0;
+    for (const Somma& x : somme)
+        ultima = std::max(ultima, x.riga);
+    // The movements by row, each row's in the scan's order.
+    std::vector<quint32> inizio(size_t(ultima) + 2, 0);
+    for (const Somma& x : somme)
+        ++inizio[size_t(x.riga) + 1];
+    for (size_t r = 1; r < inizio.size(); ++r)
+        inizio[r] += inizio[r - 1];
+    {
+        std::vector<Posto> perRiga(posti.size());
+        std::vector<quint32> posto(inizio.begin(), inizio.end() - 1);
+        for (const Posto& p : posti)
+            perRiga[posto[size_t(somme[p.indice].riga)]++] = p;
+        posti = std::move(perRiga);
+    }
+    std::vector<int> righeUsate;
+    for (int r = 0; r <= ultima; ++r) {
+        if (inizio[size_t(r)] == inizio[size_t(r) + 1])
+            continue;
+        std::sort(posti.begin() + inizio[size_t(r)], posti.begin() + inizio[size_t(r) + 1], prima);
+        righeUsate.push_back(r);
+    }
+    std::sort(righeUsate.begin(), righeUsate.end(),
+              [&](int a, int b) { return prima(posti[inizio[size_t(a)]], posti[inizio[size_t(b)]]); });
+    // Each scanned row's row of the statistic, made in that order.
+    std::vector<int> righe(size_t(ultima) + 1);
+    for (int r = 0; r <= ultima; ++r)
+        righe[size_t(r)] = r;
     const bool chiavi = sel.tstampa != Mensile;
     const bool perValore = sel.tstampa == CategorieClienti;
-    for (const Posto& p : posti) {
-        Somma x = somme[p.indice];
-        if (chiavi && x.riga > 0) {
-            int& r = righe[size_t(x.riga)];
-            if (r < 0)
-                r = trovaRiga(t, prova.chiave(x.riga), perValore);
-            x.riga = r;
+    bool distinte = true;
+    if (chiavi) {
+        for (const int r : righeUsate) {
+            if (r == 0)
+                continue;
+            const int nuovoNumero = t.NRighe + 1;
+            const int riga = trovaRiga(t, prova.chiave(r), perValore);
+            righe[size_t(r)] = riga;
+            // Two keys of one value (numbers written two ways) share a row: its sums take the
+            // movements of both in the documents' order, all together.
+            if (riga != nuovoNumero)
+                distinte = false;
         }
-        aggiungi(t, x);
+    }
+    if (distinte) {
+        for (const int r : righeUsate) {
+            for (quint32 i = inizio[size_t(r)]; i < inizio[size_t(r) + 1]; ++i) {
+                Somma x = somme[posti[i].indice];
+                x.riga = righe[size_t(r)];
+                aggiungi(t, x);
+            }
+        }
+    } else {
+        std::sort(posti.begin(), posti.end(), prima);
+        for (const Posto& p : posti) {
+            Somma x = somme[p.indice];
+            x.riga = righe[size_t(x.riga)];
+            aggiungi(t, x);
+        }
     }
     t.chiudi();
     verificaLetti();

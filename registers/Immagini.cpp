@@ -178,6 +178,7 @@ ImmaginiTenute& ImmaginiTenute::operator=(ImmaginiTenute&& altre) noexcept
         clear();
         blocchi_ = std::exchange(altre.blocchi_, {});
         usato_ = std::exchange(altre.usato_, 0);
+        rilasciati_ = std::exchange(altre.rilasciati_, 0);
         posti_ = std::exchange(altre.posti_, {});
         lunghezza_ = altre.lunghezza_;
         testa_ = altre.testa_;
@@ -195,6 +196,7 @@ void ImmaginiTenute::clear()
         std::free(b);
     blocchi_.clear();
     usato_ = 0;
+    rilasciati_ = 0;
     // The memory goes back: a scan's images are let go when it ends.
     posti_ = {};
     code_.clear();

@@ -7,6 +7,7 @@
 #include <QtGlobal>
 
 #include <cstddef>
+#include <cstdlib>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -56,6 +57,16 @@ public:
     }
     // Copies the i-th into immagine.
     void copia(qsizetype i, QByteArray& immagine) const;
+    // Gives back the memory of the images kept before the i-th, all but those lying beside it: a
+    // pass in the order they were kept needs them no more. Copying one of them after is undefined.
+    void rilasciaPrima(qsizetype i)
+    {
+        const std::size_t blocco = std::size_t(posti_[std::size_t(i)]) * kAllineamento / kBlocco;
+        for (; rilasciati_ < blocco; ++rilasciati_) {
+            std::free(blocchi_[rilasciati_]);
+            blocchi_[rilasciati_] = nullptr;
+        }
+    }
     qsizetype size() const { return qsizetype(posti_.size()); }
     // The memory the images take, for whoever weighs it.
     qsizetype byteTenuti() const
@@ -76,6 +87,7 @@ private:
 
     std::vector<char*> blocchi_;
     std::size_t usato_ = 0;  // bytes taken of the last block
+    std::size_t rilasciati_ = 0;  // the blocks given back (rilasciaPrima), the first ones
     std::vector<quint32> posti_;  // each image's place, in kAllineamento bytes
     qsizetype lunghezza_ = 0;
     qsizetype testa_ = 0;  // the bytes of an image kept folded: all, or those before its end

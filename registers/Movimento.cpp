@@ -3,6 +3,7 @@
 #include "platform/host/Chiavi.h"
 #include "platform/host/FileHost.h"
 #include "platform/host/RecordManager.h"
+#include "platform/host/RicordaLetta.h"
 #include "platform/ui/Ui.h"
 #include "platform/win/PuntoDiArresto.h"
 #include "registers/Campi.h"
@@ -179,12 +180,47 @@ void MarcheInAttesa::prendiChiavi(const ImmaginiTenute& immagini)
 void MarcheInAttesa::prendiChiavi(ListaOrdinata& righe, ImmaginiTenute& immagini)
 {
     righe = ListaOrdinata();
+    std::sort(numerate_.begin(), numerate_.end(),
+              [](const std::pair<quint32, char>& a, const std::pair<quint32, char>& b) { return a.first < b.first; });
+    // The images in the order of their numbers are in key-1 order, each movement once.
+    bool inOrdine = marche_.empty() && !numerate_.empty();
+    rec::Record mov(M::type);
+    std::array<char, kChiave1> prima{};
+    for (std::size_t i = 0; inOrdine && i < numerate_.size(); ++i) {
+        immagini.copia(qsizetype(numerate_[i].first), mov.image());
+        const char* d = mov.image().constData();
+        std::array<char, kChiave1> k;
+        std::memcpy(k.data(), d + 10, 13);
+        std::memcpy(k.data() + 13, d + 1, 9);
+        std::memcpy(k.data() + 22, d + 23, 28);
+        inOrdine = i == 0 || std::memcmp(prima.data(), k.data(), kChiave1) < 0;
+        prima = k;
+    }
+    if (inOrdine) {
+        immagini_ = std::move(immagini);
+        immagini.clear();
+        return;
+    }
     prendiChiavi(immagini);
     immagini.clear();
 }
 
 void MarcheInAttesa::scrivi(qintptr h, rec::Record& mov, const std::function<bool(bool letto, char dato)>& marca)
 {
+    if (immagini_.size() > 0) {
+        auto numerate = std::move(numerate_);
+        numerate_ = {};
+        for (const auto& [numero, dato] : numerate) {
+            immagini_.copia(qsizetype(numero), mov.image());
+            immagini_.rilasciaPrima(qsizetype(numero));
+            // As the scan read it: under the store's write lock nothing else wrote it since.
+            host::RicordaLetta(h, 8, mov.image());
+            if (!marca(true, dato))
+                break;
+        }
+        immagini_.clear();
+        return;
+    }
     auto marche = std::move(marche_);
     marche_ = {};
     // The keys' bytes in order, eight at a time.

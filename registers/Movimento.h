@@ -1,6 +1,7 @@
 #pragma once
 // The check every register's scan makes of a movement before it counts, prints or marks it.
 #include "platform/win/MemoriaGrande.h"
+#include "registers/Immagini.h"
 
 #include <QByteArrayView>
 #include <QString>
@@ -62,13 +63,16 @@ bool RiscriviFlag(qintptr h, rec::Record& mov, const QByteArray& flag);
 
 // The movements a definitive print marks, kept while it prints (each one's key 1 and a byte of the
 // caller's) and read again after it in key-1 order: the store's order, where in the print's each
-// read would seek its movement at random.
+// read would seek its movement at random. Those its scan kept the images of, in key-1 order, are
+// marked from the images: the scan and the print run under the store's write lock, and no other
+// write of the run touches a movement before its mark.
 class MarcheInAttesa {
 public:
     void clear()
     {
         marche_ = {};
         numerate_ = {};
+        immagini_.clear();
     }
     // Room for n marks given by number, or by key.
     void reserve(qsizetype n) { numerate_.reserve(std::size_t(n)); }
@@ -88,16 +92,21 @@ public:
     // The keys of the marks given by number, out of the images, which may go after.
     void prendiChiavi(const ImmaginiTenute& immagini);
     // The same at a print's end: its sorted lines go before the keys come and the images after, a
-    // million of each being otherwise held together.
+    // million of each being otherwise held together. Marks all given by number, whose images
+    // come in key-1 order (a scan by key 1), keep the images instead of their keys, taken from
+    // immagini (left empty): they are let go block by block as their marks are written.
     void prendiChiavi(ListaOrdinata& righe, ImmaginiTenute& immagini);
-    // Reads each movement again into mov, in key-1 order, and hands it to marca with its byte
-    // (letto false: it is not there, mov holds its key); a false from marca stops. All are let go.
+    // Reads each movement again into mov (or takes its kept image), in key-1 order, and hands it
+    // to marca with its byte (letto false: it is not there, mov holds its key); a false from marca
+    // stops. All are let go.
     void scrivi(qintptr h, rec::Record& mov, const std::function<bool(bool letto, char dato)>& marca);
 
 private:
     // A million marks are fresh memory of tens of megabytes: in huge pages.
     std::vector<std::array<char, 51>, AllocatoreGrande<std::array<char, 51>>> marche_;
     std::vector<std::pair<quint32, char>, AllocatoreGrande<std::pair<quint32, char>>> numerate_;
+    // The scan's images, while the marks given by number are written from them.
+    ImmaginiTenute immagini_;
 };
 
 }  // namespace cellarix::registri

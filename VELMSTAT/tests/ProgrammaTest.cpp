@@ -302,6 +302,31 @@ TEST_F(Programma, LeSommeSeguonoLOrdineDeiDocumenti)
     EXPECT_TRUE(righe[0].startsWith(QStringLiteral("|SOMMA        | 8388608|"))) << righe[0].toStdString();
 }
 
+// Two customers' categories written two ways ("000007" and "7") are one row of the statistic by
+// customer category: its sum takes the movements of both in the documents' order, here the one
+// order whose single-precision sum is 8388608, not 8388609.
+TEST_F(Programma, UnaRigaDiDueChiaviSommaNellOrdineDeiDocumenti)
+{
+    const QString vendita = QStringLiteral(
+        R"({"type":"RecMovmag","CodDep":"000","ProgrMov":"%1","CodArt":"VINO1","DataReg":"20240901","DataDocMov":"20240901","TipoDocMov":"B","NumDoc":"%2","RigaMov":"00001","DepDocOrig":"000","DataDocOrig":"20240901","TipoDocOrig":"B","NumDocOrig":"%2","StornoMov":"0","CodCausale":"VEN","IndClFo":"1","CodClFo":%3,"AgenteMov":"000012","QtaMov":%4,"ValoreMov":1})");
+    QString errore;
+    ASSERT_TRUE(azienda.carica(
+        (QStringLiteral(R"({"type": "RecClifor", "TipoClFo": "C", "CodClienteAna": "000201", "CodGruppoClFo": "000007"})") +
+         u'\n' +
+         QStringLiteral(R"({"type": "RecClifor", "TipoClFo": "C", "CodClienteAna": "000202", "CodGruppoClFo": "7"})") +
+         u'\n' + vendita.arg(QStringLiteral("000002"), QStringLiteral("000011"), QStringLiteral("202"), QStringLiteral("0.5")) + u'\n' +
+         vendita.arg(QStringLiteral("000001"), QStringLiteral("000012"), QStringLiteral("201"), QStringLiteral("8388608")) + u'\n' +
+         vendita.arg(QStringLiteral("000003"), QStringLiteral("000013"), QStringLiteral("202"), QStringLiteral("0.5")))
+            .toUtf8(),
+        &errore))
+        << errore.toStdString();
+    const QStringList stampa = suFile({QStringLiteral("option tstampa 2")}, QStringLiteral("categorie.txt"));
+    // The fixture's three categories come first.
+    const QStringList righe = stampa.filter(QStringLiteral("|000003|"));
+    ASSERT_EQ(righe.size(), 1) << stampa.join(u'\n').toStdString();
+    EXPECT_TRUE(righe[0].contains(QStringLiteral("| 8388608|"))) << righe[0].toStdString();
+}
+
 // Two movements whose causals do not exist, the first in the store the second by documents: the
 // questions come in the documents' order.
 TEST_F(Programma, LeDomandeDelleCausaliSeguonoLOrdineDeiDocumenti)

@@ -101,6 +101,10 @@ public:
     // Keeps (or stops keeping) the records of a file as they are read, so that reading one again
     // by key 1 while nothing was committed since asks the store nothing.
     virtual void ricordaLetture(int16_t file, bool si) = 0;
+    // Inside the transaction, the record of key 1 k1 is immagine, whole, as the caller read it in
+    // this transaction and changed since by nothing but the store's held writes: a rewrite that
+    // follows asks the store nothing for it. Outside one, nothing.
+    virtual void ricordaLetta(int16_t file, const QByteArray& k1, const QByteArray& immagine) = 0;
     // While asked for (a count: each true undone by a false), pages are read by copying them
     // instead of through the store's map: see LettureComplete.
     virtual void leggiCopiando(bool si) = 0;

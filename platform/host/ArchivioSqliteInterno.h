@@ -179,6 +179,14 @@ public:
         sqlite3_busy_timeout(db_, millisecondi);
     }
     void ricordaLetture(int16_t file, bool si) override { letti_.imposta(file, si); }
+    void ricordaLetta(int16_t file, const QByteArray& k1, const QByteArray& immagine) override
+    {
+        if (!unitaAperta())
+            return;
+        QByteArray letta = immagine;
+        tenute_.applica(file, k1, letta);
+        ricordaUltima(file, k1, letta);
+    }
     void leggiCopiando(bool si) override
     {
         // The map is changed only while no read holds a page of it.

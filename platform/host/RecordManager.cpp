@@ -3,6 +3,7 @@
 #include "platform/host/Archivio.h"
 #include "platform/host/ArrestoSincronia.h"
 #include "platform/host/Chiavi.h"
+#include "platform/host/RicordaLetta.h"
 #include "platform/win/Windows.h"
 #include "shared/codec/Cp1252.h"
 
@@ -676,6 +677,15 @@ void RicordaLetture(qintptr h, int16_t file, bool si)
     Sessione& s = sessione(h);
     if (const auto& a = archivioDi(s))
         a->ricordaLetture(file, si);
+}
+
+void RicordaLetta(qintptr h, int16_t file, const QByteArray& rec)
+{
+    Chiamata c;
+    if (!c.prepara(h, file, 0))
+        return;
+    c.archivio->ricordaLetta(file, chiave(*c.def, 1, rec), rec);
+    c.esito(ErcodeFatto);
 }
 
 void LettureComplete(qintptr h, bool si)

@@ -85,28 +85,20 @@ QString testoTipo(int16_t tipo)
 
 // A line beneath a register line, into sotto: its column bars, and prima followed by testo over
 // the description column.
-const QString& rigaSotto(QString& sotto, const QString& riga, QStringView prima, QStringView testo = {})
+QByteArrayView rigaSotto(RigaByte& sotto, QByteArrayView riga, QByteArrayView prima, QByteArrayView testo = {})
 {
-    sotto.resize(riga.size());
-    QChar* r = sotto.data();
+    const qsizetype kDa = qMin<qsizetype>(25, riga.size());
+    sotto.clear();
+    sotto.riempi(riga.size(), ' ');
     for (qsizetype i = 0; i < riga.size(); ++i)
-        r[i] = riga[i] == u'|' ? u'|' : u' ';
-    qsizetype at = 25;
-    for (const QStringView parte : {prima, testo}) {
-        for (const QChar c : parte) {
-            if (at < sotto.size())
-                sotto[at] = c;
-            else
-                sotto.append(c);
-            ++at;
-        }
-    }
-    return sotto;
-}
-
-void sovrascrivi(QString& riga, qsizetype da, QStringView testo)
-{
-    riga.replace(da, testo.size(), testo.data(), testo.size());
+        if (riga[i] == '|')
+            sotto.sovrascrivi(i, QByteArrayView("|", 1));
+    const qsizetype fine = kDa + prima.size() + testo.size();
+    if (fine > sotto.size())
+        sotto.riempi(fine - sotto.size(), ' ');
+    sotto.sovrascrivi(kDa, prima);
+    sotto.sovrascrivi(kDa + prima.size(), testo);
+    return sotto.vista();
 }
 
 }  // namespace
@@ -160,7 +152,6 @@ void Regcom::InitCatForTap(bool intra)
     causali_.clear();
     colonneNome_.clear();
     litri_.clear();
-    colonneLitri_.clear();
     LitriCarico.assign(tabelle.PCatVin() + 1, {});
     LitriScarico.assign(tabelle.PCatVin() + 1, {});
 }
@@ -192,7 +183,9 @@ Regcom::Articolo* Regcom::articolo(QByteArrayView codice)
             const QString cat = r.get(A::CodCategoria);
             a.conCategoria = !cat.trimmed().isEmpty();
             a.catVino = tabelle.CercaCatVino(cat);
-            AccodaColonna(a.colDescrizione, QStringView(a.catVino).left(30), 0, 30);
+            QString colonna;
+            AccodaColonna(colonna, QStringView(a.catVino).left(30), 0, 30);
+            a.colDescrizione = cp1252::encode(colonna);
             a.posCategoria = registri::PosizioneCategoria(a.catVino);
             a.capacita = r.get(A::Capacita);
             a.posFormato = tabelle.CercaFormato(a.capacita);
@@ -210,16 +203,6 @@ double Regcom::litri(double prodotto)
     if (it == litri_.constEnd())
         it = litri_.insert(chiave, arrotondato(prodotto));
     return *it;
-}
-
-const QString& Regcom::colonnaLitri(double litri)
-{
-    const quint64 chiave = std::bit_cast<quint64>(litri);
-    return colonneLitri_(chiave, [&] {
-        QString colonna;
-        AccodaNumero(colonna, litri, 12, 3);
-        return colonna;
-    });
 }
 
 bool Regcom::altraCategoria(Articolo& a)
@@ -240,22 +223,22 @@ bool Regcom::EsisteArticolo(const QString& codice)
     return true;
 }
 
-const QString& Regcom::colonnaCausale(const QString& descrizione)
+const QByteArray& Regcom::colonnaCausale(const QString& descrizione)
 {
     return colonneCausale_(descrizione, [&] {
         QString c;
         AccodaColonna(c, descrizione, 0, 18);
-        return c;
+        return cp1252::encode(c);
     });
 }
 
-const QString& Regcom::colonnaNome(int32_t codice, QByteArrayView tipo, QStringView nome)
+const QByteArray& Regcom::colonnaNome(int32_t codice, QByteArrayView tipo, QStringView nome)
 {
     const qint64 chiave = codice > 0 ? (qint64(codice) << 8) | (tipo.isEmpty() ? 0 : quint8(tipo[0])) : 0;
     return colonneNome_(chiave, [&] {
         QString c;
         AccodaColonna(c, nome, 0, 30);
-        return c;
+        return cp1252::encode(c);
     });
 }
 
@@ -790,27 +773,27 @@ bool Regcom::stampaRiga(const Selezioni& s, rec::Record& mov, int nGruppo)
     QByteArrayView data = mov.bytes(M::DataDocMov);
     if (registri::numeroCampo(data) == 0)
         data = dataReg;
-    QString& riga = riga_;
-    riga.resize(0);
-    std::array<char16_t, 16> progressivo;
-    AccodaColonna(riga, registri::testoIntero(PMovMag, progressivo), 1, 6);
-    riga += u'|';
+    RigaByte& riga = riga_;
+    riga.clear();
+    char cifre[16];
+    riga.testoADestra(QByteArrayView(cifre, std::to_chars(cifre, cifre + sizeof cifre, PMovMag).ptr - cifre), 6);
+    riga.append('|');
     registri::AccodaCampo(riga, data, 3, 6);
-    riga += u'|';
+    riga.append('|');
     registri::AccodaCampo(riga, mov.bytes(M::NumDoc), 1, 6);  // never wider than its column
-    riga += u'/';
+    riga.append('/');
     if (nGruppo > 1) {
-        AccodaColonna(riga, u"*", 0, 1);
+        riga.append('*');
         OkRaggruppato = 1;
     } else {
         registri::AccodaCampo(riga, mov.bytes(M::TipoDocMov), 0, 1);
     }
-    riga += u'|';
+    riga.append('|');
     if (art && !s.St_Des_Art)
-        riga += art->colDescrizione;
+        riga.append(art->colDescrizione);
     else
         registri::AccodaCampo(riga, mov.bytes(M::DescrMov), 0, 30);
-    riga += u'|';
+    riga.append('|');
     // P5.
     const double quantita = mov.get(M::QtaMov);
     const double unita = registri::CalcolaQta(quantita);
@@ -830,10 +813,10 @@ bool Regcom::stampaRiga(const Selezioni& s, rec::Record& mov, int nGruppo)
         return false;
     };
     if (!s.Solo_Intra) {
-        static const QString senzaLitri = [] {
+        static const QByteArray senzaLitri = [] {
             QString c;
             AccodaColonna(c, {}, 2, 12, 3);
-            return c;
+            return cp1252::encode(c);
         }();
         // P6.
         const bool carico = conLitri && c.tipo == 1 && quantita != 0;
@@ -844,24 +827,26 @@ bool Regcom::stampaRiga(const Selezioni& s, rec::Record& mov, int nGruppo)
             aggiungiLitri(LitriScarico, posCategoria, litri);
         for (const bool litriQui : {carico, scarico}) {
             if (litriQui) {
-                const QString& fatta = colonnaLitri(litri);
-                if (!cape(fatta, litri, carico ? u"Carico Litri" : u"Scarico Litri", 12))
+                const qsizetype da = riga.size();
+                riga.numero(litri, 12, 3);
+                // A number too wide for its column fills it with "*".
+                if (riga.vista()[da] == '*' &&
+                    !cape(u"*", litri, carico ? u"Carico Litri" : u"Scarico Litri", 12))
                     return false;
-                riga += fatta;
             } else {
-                riga += senzaLitri;
+                riga.append(senzaLitri);
             }
-            riga += u'|';
+            riga.append('|');
         }
-        riga += colonnaCausale(DesCau);
-        riga += u'|';
-        riga += colonnaNome(cliFor, mov.bytes(M::IndClFo), nome);
-        riga += u'|';
+        riga.append(colonnaCausale(DesCau));
+        riga.append('|');
+        riga.append(colonnaNome(cliFor, mov.bytes(M::IndClFo), nome));
+        riga.append('|');
         // The fields are as wide as their places.
         if (s.Tstampa == 0)
-            sovrascrivi(riga, riga.size() - 14, TestoCampo(mov.bytes(M::CodArt)).vista());
+            riga.sovrascrivi(riga.size() - 14, mov.bytes(M::CodArt));
         if (s.TuttiIDepositi)
-            sovrascrivi(riga, riga.size() - 4, TestoCampo(mov.bytes(M::CodDep)).vista());
+            riga.sovrascrivi(riga.size() - 4, mov.bytes(M::CodDep));
     } else {
         // P7.
         QString cs;
@@ -883,33 +868,35 @@ bool Regcom::stampaRiga(const Selezioni& s, rec::Record& mov, int nGruppo)
             if (c.tipo == 1)
                 importo = QLatin1Char('-') + importo;
         }
-        riga += cs;
-        riga += u'|';
-        AccodaColonna(riga, importo, 1, 10);
-        if (!cape(QStringView(riga).last(10), QStringView(importo), u"Importo Accisa", 10))
+        QString coda = cs;
+        coda += u'|';
+        AccodaColonna(coda, importo, 1, 10);
+        if (!cape(QStringView(coda).last(10), QStringView(importo), u"Importo Accisa", 10))
             return false;
-        riga += u'|';
-        AccodaColonna(riga, DesCau, 0, 7);
-        riga += u'|';
-        AccodaColonna(riga, nome, 0, 37);
-        riga += u'|';
-        AccodaColonna(riga, cliFor > 0 ? QStringView(controparte.Stato) : QStringView(), 0, 3);
-        riga += u'|';
+        coda += u'|';
+        AccodaColonna(coda, DesCau, 0, 7);
+        coda += u'|';
+        AccodaColonna(coda, nome, 0, 37);
+        coda += u'|';
+        AccodaColonna(coda, cliFor > 0 ? QStringView(controparte.Stato) : QStringView(), 0, 3);
+        coda += u'|';
+        riga.append(cp1252::encode(coda));
     }
     // P8, P9.
     if (s.Solo_Riepilogo)
         return true;
-    pagina.scrivi(riga);
+    const QByteArrayView fatta = riga.vista();
+    pagina.scrivi(fatta);
     const QByteArrayView lotto = mov.bytes(M::Lotto);
     if (!registri::vuoto(lotto))
-        pagina.scrivi(rigaSotto(sotto_, riga, u"Lotto N.: ", TestoCampo(lotto).vista()));
+        pagina.scrivi(rigaSotto(sotto_, fatta, "Lotto N.: ", lotto));
     if (s.St_Riga_2) {
         const QString testo = opzioni.Tipo_Riga2_In_Stampa == 1 ? mov.get(M::DescrMov2) : riga2.toString();
         if (!testo.trimmed().isEmpty())
-            pagina.scrivi(rigaSotto(sotto_, riga, vb::padCut(testo, 30)));
+            pagina.scrivi(rigaSotto(sotto_, fatta, cp1252::encode(vb::padCut(testo, 30))));
     }
     if (!art && quantita != 0)
-        pagina.scrivi(rigaSotto(sotto_, riga, u"Senza categoria: litri esclusi"));
+        pagina.scrivi(rigaSotto(sotto_, fatta, "Senza categoria: litri esclusi"));
     return true;
 }
 

@@ -137,7 +137,7 @@ private:
         QByteArray codCategoria;
         bool conCategoria = false;  // a category code is given
         QString catVino;            // CercaCatVino of the category code
-        QString colDescrizione;     // the description column made of it
+        QByteArray colDescrizione;  // the description column made of it
         int16_t posCategoria = 0;
         float capacita = 0;
         int16_t posFormato = 0;
@@ -174,8 +174,8 @@ private:
     // The same when it is told without a question; none when causale() would ask.
     std::optional<registri::Causale> causaleSenzaDomanda(QByteArrayView codice, bool storno);
     // The columns of a causal's description and of a counterpart's name, each worked out once.
-    const QString& colonnaCausale(const QString& descrizione);
-    const QString& colonnaNome(int32_t codice, QByteArrayView tipo, QStringView nome);
+    const QByteArray& colonnaCausale(const QString& descrizione);
+    const QByteArray& colonnaNome(int32_t codice, QByteArrayView tipo, QStringView nome);
 
     rec::Record articolo_;
     registri::MarcheInAttesa marche_;
@@ -191,16 +191,14 @@ private:
     registri::MappaByte<Articolo> articoli_;
     QHash<qint64, registri::Controparte> controparti_;
     registri::MappaByte<registri::Causale> causali_;
-    registri::TestiPerValore<QString> colonneCausale_;
-    registri::TestiPerValore<qint64> colonneNome_;
-    // Litres come of few capacities and quantities: each product's rounding and column text once.
+    registri::TestiPerValore<QString, QByteArray> colonneCausale_;
+    registri::TestiPerValore<qint64, QByteArray> colonneNome_;
+    // Litres come of few capacities and quantities: each product's rounding once.
     double litri(double prodotto);
-    const QString& colonnaLitri(double litri);
     QHash<quint64, double> litri_;
-    registri::TestiPerValore<quint64> colonneLitri_;
-    // The lines being written, kept for their room.
-    QString riga_;
-    QString sotto_;
+    // The lines being written, as the bytes they are printed as, kept for their room.
+    RigaByte riga_;
+    RigaByte sotto_;
 };
 
 // The 132-character line with "0000" at columns 125 to 128 that heads every page.

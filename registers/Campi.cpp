@@ -204,6 +204,31 @@ void AccodaCampo(QString& riga, QByteArrayView campo, int16_t tipo, int16_t larg
     riga.append(v.data(), v.size());
 }
 
+void AccodaCampo(RigaByte& riga, QByteArrayView campo, int16_t tipo, int16_t larghezza)
+{
+    switch (tipo) {
+    case 0:
+        riga.testo(campo, larghezza);
+        return;
+    case 1:
+        riga.testoADestra(campo, larghezza);
+        return;
+    case 3:
+        if (const QByteArrayView v = senzaSpazi(campo); v.size() == 8) {
+            riga.append(v.sliced(6, 2));
+            riga.append('/');
+            riga.append(v.sliced(4, 2));
+            riga.append('/');
+            riga.append(larghezza == 8 ? v.first(4) : v.sliced(2, 2));
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    riga.colonna(TestoCampo(campo).vista(), tipo, larghezza);
+}
+
 QStringView testoIntero(std::int32_t n, std::array<char16_t, 16>& testo)
 {
     char cifre[16];

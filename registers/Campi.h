@@ -1,9 +1,10 @@
 #pragma once
 // Record fields taken as the Windows-1252 bytes they are stored as, one character per byte: a scan
 // compares, trims and reads them without making a text of each field of each movement.
+#include "shared/output/RigaByte.h"
+
 #include <QByteArrayView>
 #include <QHash>
-#include <QString>
 #include <QString>
 #include <QStringView>
 #include <QVarLengthArray>
@@ -78,6 +79,9 @@ private:
 // A field's column (as RigaElenco::campo makes it) appended to riga.
 void AccodaCampo(QString& riga, QByteArrayView campo, int16_t tipo, int16_t larghezza);
 
+// The same column as the field's Windows-1252 bytes, appended to a line of bytes.
+void AccodaCampo(RigaByte& riga, QByteArrayView campo, int16_t tipo, int16_t larghezza);
+
 // The decimal text of a number, held in testo.
 QStringView testoIntero(std::int32_t n, std::array<char16_t, 16>& testo);
 
@@ -106,11 +110,11 @@ inline std::string_view chiaveByte(QByteArrayView campo)
 
 // Column texts of a run, each made once per value (a number's bits, a code, a text) and then
 // answered from memory.
-template <class Chiave>
+template <class Chiave, class Testo = QString>
 class TestiPerValore {
 public:
     template <class Fai>
-    const QString& operator()(const Chiave& chiave, Fai&& fai)
+    const Testo& operator()(const Chiave& chiave, Fai&& fai)
     {
         auto it = testi_.constFind(chiave);
         if (it == testi_.constEnd())
@@ -120,7 +124,7 @@ public:
     void clear() { testi_.clear(); }
 
 private:
-    QHash<Chiave, QString> testi_;
+    QHash<Chiave, Testo> testi_;
 };
 
 }  // namespace cellarix::registri

@@ -1,5 +1,6 @@
 #include "registers/Pagina.h"
 
+#include "shared/codec/Cp1252.h"
 #include "shared/config/Configurazione.h"
 #include "shared/output/DispositivoUscita.h"
 #include "shared/text/VbText.h"
@@ -12,6 +13,7 @@ UscitaPagina UscitaDispositivo(DispositivoUscita& d)
 {
     UscitaPagina u;
     u.riga = [&d](QString& riga) { d.output_riga(riga); };
+    u.byte = [&d](QByteArrayView riga) { d.output_byte(riga); };
     u.espelli = [&d] { d.NuovaPaginaStampante(); };
     u.suStampante = [&d] { return d.opzioneScelta() == 0; };
     return u;
@@ -71,6 +73,16 @@ void PaginaRegistro::emetti(QString riga)
         uscita.riga(riga);
 }
 
+void PaginaRegistro::emetti(QByteArrayView riga)
+{
+    if (uscita.byte) {
+        uscita.byte(riga);
+    } else if (uscita.riga) {
+        QString testo = cp1252::decode(riga);
+        uscita.riga(testo);
+    }
+}
+
 void PaginaRegistro::NuovaPagina()
 {
     ++npag;
@@ -114,14 +126,25 @@ void PaginaRegistro::ChiusuraPagina(const QString& chiusura)
         uscita.espelli();
 }
 
-void PaginaRegistro::scrivi(QString riga)
+void PaginaRegistro::prendiRiga()
 {
     --Cr;
     if (Cr < 0) {
         NuovaPagina();
         --Cr;
     }
+}
+
+void PaginaRegistro::scrivi(QString riga)
+{
+    prendiRiga();
     emetti(std::move(riga));
+}
+
+void PaginaRegistro::scrivi(QByteArrayView riga)
+{
+    prendiRiga();
+    emetti(riga);
 }
 
 void PaginaRegistro::scriviNota(QString riga)

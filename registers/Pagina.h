@@ -11,6 +11,7 @@
 // Paging: a section starts with Cr = 0 and Primst = 0. Before each body line Cr - 1; when Cr is then
 // negative a new page starts and Cr - 1 again. Only the printer has pages: on it a page that follows
 // another is preceded by the closing line and an eject; the preview and a text file run on.
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -34,10 +35,13 @@ struct FormaPagina {
 // Where the frame writes: a line, the page eject, and whether the output is the printer now.
 struct UscitaPagina {
     std::function<void(QString&)> riga;
+    // A line given as Windows-1252 bytes; when not set, riga takes their text.
+    std::function<void(QByteArrayView)> byte;
     std::function<void()> espelli;
     std::function<bool()> suStampante;
 };
-// The program's output device: output_riga, the printer's new page, and the dstampa printer option.
+// The program's output device: output_riga and output_byte, the printer's new page, and the dstampa
+// printer option.
 UscitaPagina UscitaDispositivo(DispositivoUscita& dispositivo);
 
 class PaginaRegistro {
@@ -71,11 +75,16 @@ public:
 
     // One body line under the paging rule.
     void scrivi(QString riga);
+    // The same of a line of Windows-1252 bytes.
+    void scrivi(QByteArrayView riga);
     // A line outside the rule (a footnote): it takes one free line itself.
     void scriviNota(QString riga);
 
 private:
     void emetti(QString riga);
+    void emetti(QByteArrayView riga);
+    // Cr taken for one body line, and a page started when none is free.
+    void prendiRiga();
 };
 
 // The page geometry of the configured printer ("Lunghezza", "Top", "Bottom" of its section; 66 lines

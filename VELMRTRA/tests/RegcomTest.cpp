@@ -4,6 +4,7 @@
 #include "VELMRTRA/tests/Azienda.h"
 #include "platform/host/RecordManager.h"
 #include "platform/ui/UiRecorder.h"
+#include "shared/codec/Cp1252.h"
 #include "shared/records/ArticleRecords.h"
 #include "testing/CambiaMovimento.h"
 
@@ -234,6 +235,47 @@ TEST_F(RegcomTest, WithoutQuestionsTheStoresOrderGivesTheSameRegister)
     EXPECT_EQ(altro.PMovMag, numero);
     EXPECT_EQ(altro.LitriCarico, carico);
     EXPECT_EQ(altro.LitriScarico, scarico);
+}
+
+// The lines are written as the fields' Windows-1252 bytes; an output that takes text gets their
+// characters.
+TEST_F(RegcomTest, LinesCarryTheFieldsCharactersAsTheirBytes)
+{
+    aggiungi({QString::fromUtf8(
+        R"({"type": "RecMovmag", "CodDep": "001", "ProgrMov": "000090", "CodArt": "VR075", "DataReg": "20160125",)"
+        R"( "DataDocMov": "20160125", "TipoDocMov": "A", "NumDoc": "000190", "RigaMov": "00090", "CodCausale": "001",)"
+        R"( "QtaMov": 6, "DescrMov": "Caffè € ½", "Lotto": "Lötto°7"})")});
+    s.St_Des_Art = true;
+    QList<QByteArray> byte;
+    QStringList tutte;  // what the output got, as text
+    r.pagina.uscita.byte = [&](QByteArrayView l) {
+        byte << l.toByteArray();
+        tutte << cp1252::decode(l);
+    };
+    r.pagina.uscita.riga = [&tutte](QString& l) { tutte << l; };
+    recorder.queueAnswer(ui::Answer::Yes);  // the movement on a category
+    recorder.queueAnswer(ui::Answer::Yes);  // the movement before the period
+    r.InitCatForTap(false);
+    r.EsaminaMovMag(s, {});
+    const auto riga = std::find_if(byte.cbegin(), byte.cend(), [](const QByteArray& l) { return l.contains("000190"); });
+    ASSERT_NE(riga, byte.cend());
+    EXPECT_TRUE(riga->contains("|Caff\xe8 \x80 \xbd                     |")) << riga->toStdString();
+    ASSERT_NE(riga + 1, byte.cend());
+    EXPECT_EQ(riga[1].mid(25, 20), QByteArray("Lotto N.: L\xf6tto\xb0" "7   "));
+    EXPECT_EQ(riga[1].size(), riga->size());
+
+    // Without a byte output the same lines go as text.
+    r.pagina.uscita.byte = nullptr;
+    r.pagina.uscita.riga = [this](QString& l) { righe << l; };
+    r.ReimpostaStampa();
+    recorder.queueAnswer(ui::Answer::Yes);
+    recorder.queueAnswer(ui::Answer::Yes);
+    r.InitCatForTap(false);
+    r.EsaminaMovMag(s, {});
+    const QStringList testo = lineeDi(QStringLiteral("000190"));
+    ASSERT_EQ(testo.size(), 1);
+    EXPECT_TRUE(testo[0].contains(QString::fromUtf8("|Caffè € ½                     |"))) << testo[0].toStdString();
+    EXPECT_EQ(righe, tutte);
 }
 
 }  // namespace

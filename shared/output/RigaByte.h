@@ -46,6 +46,13 @@ public:
             riempiIn(spazio(n), n, c);
     }
 
+    // b written over the line's bytes from da on, all within the line.
+    void sovrascrivi(qsizetype da, QByteArrayView b)
+    {
+        if (!b.isEmpty())
+            std::memcpy(dati_.get() + da, b.data(), size_t(b.size()));
+    }
+
     // AccodaTesto: the stored text trimmed, cut or padded to larghezza.
     void testo(QByteArrayView byte, int16_t larghezza);
     // testo of the field at campo, whose record goes on for 64 bytes from it.

@@ -437,6 +437,11 @@ void Pavimenti(std::vector<Prova>& prove)
         // The movement lines, without the pages' headings, the carried balances and the legend.
         {"VELMREXC test print", "velmrexc_prova", {QStringLiteral("001"), QStringLiteral("20160101"), QStringLiteral("20161231")},
          [](const QByteArray& t) { return RigheScelte(t, RigaMovimento); }},
+        // The movement lines with their lot and causal lines, without the headings and the summary.
+        {"VELMRBOT test print", "velmrbot_prova", {QStringLiteral("001"), QStringLiteral("20160101"), QStringLiteral("20161231")},
+         [](const QByteArray& t) {
+             return RigheScelte(t, [](QByteArrayView r) { return RigaMovimento(r) || r.startsWith("      |        |        |"); });
+         }},
         // The export file byte for byte.
         {"VELMEXPO export 00", "velmexpo_00",
          {QStringLiteral("BREM"), QStringLiteral("000"), QStringLiteral("20250101"), QStringLiteral("20251231")}, {}},

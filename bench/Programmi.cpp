@@ -442,6 +442,9 @@ void Pavimenti(std::vector<Prova>& prove)
          [](const QByteArray& t) {
              return RigheScelte(t, [](QByteArrayView r) { return RigaMovimento(r) || r.startsWith("      |        |        |"); });
          }},
+        // The movement lines, without the headings and the summary.
+        {"VELMRSTP test print", "velmrstp_prova", {QStringLiteral("001"), QStringLiteral("20260101"), QStringLiteral("20261231")},
+         [](const QByteArray& t) { return RigheScelte(t, RigaMovimento); }},
         // The export file byte for byte.
         {"VELMEXPO export 00", "velmexpo_00",
          {QStringLiteral("BREM"), QStringLiteral("000"), QStringLiteral("20250101"), QStringLiteral("20251231")}, {}},

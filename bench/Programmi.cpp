@@ -434,6 +434,17 @@ void Pavimenti(std::vector<Prova>& prove)
                  return RigaMovimento(r) || (r.size() > 35 && r.sliced(25, 10) == "Lotto N.: " && r.startsWith("      |"));
              });
          }},
+        // The movement lines, without the pages' headings, the carried balances and the legend.
+        {"VELMREXC test print", "velmrexc_prova", {QStringLiteral("001"), QStringLiteral("20160101"), QStringLiteral("20161231")},
+         [](const QByteArray& t) { return RigheScelte(t, RigaMovimento); }},
+        // The movement lines with their lot and causal lines, without the headings and the summary.
+        {"VELMRBOT test print", "velmrbot_prova", {QStringLiteral("001"), QStringLiteral("20160101"), QStringLiteral("20161231")},
+         [](const QByteArray& t) {
+             return RigheScelte(t, [](QByteArrayView r) { return RigaMovimento(r) || r.startsWith("      |        |        |"); });
+         }},
+        // The movement lines, without the headings and the summary.
+        {"VELMRSTP test print", "velmrstp_prova", {QStringLiteral("001"), QStringLiteral("20260101"), QStringLiteral("20261231")},
+         [](const QByteArray& t) { return RigheScelte(t, RigaMovimento); }},
         // The export file byte for byte.
         {"VELMEXPO export 00", "velmexpo_00",
          {QStringLiteral("BREM"), QStringLiteral("000"), QStringLiteral("20250101"), QStringLiteral("20251231")}, {}},

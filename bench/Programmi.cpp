@@ -437,6 +437,11 @@ void Pavimenti(std::vector<Prova>& prove)
         // The export file byte for byte.
         {"VELMEXPO export 00", "velmexpo_00",
          {QStringLiteral("BREM"), QStringLiteral("000"), QStringLiteral("20250101"), QStringLiteral("20251231")}, {}},
+        // The customers' lines, without the columns' titles that open a listing to a file.
+        {"VELMLPAR listing", "velmlpar_elenco", {}, [](const QByteArray& t) {
+             const qsizetype a = t.indexOf('\n');
+             return a < 0 ? QByteArray() : t.sliced(a + 1);
+         }},
     };
     for (const Pavimento& f : pavimenti)
         for (Prova& p : prove)

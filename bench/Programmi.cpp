@@ -442,6 +442,22 @@ void Pavimenti(std::vector<Prova>& prove)
              const qsizetype a = t.indexOf('\n');
              return a < 0 ? QByteArray() : t.sliced(a + 1);
          }},
+        // The months' lines and the total's, without the headings and the rules.
+        {"VELMSTAT Generale per mese", "velmstat_mese",
+         {QStringLiteral("000"), QStringLiteral("20250101"), QStringLiteral("20251231"), QStringLiteral("20240101"),
+          QStringLiteral("20241231")},
+         [](const QByteArray& t) {
+             static const QList<QByteArray> mesi = [] {
+                 QList<QByteArray> m;
+                 for (const char* n : {"Gennaio", "Febbraio", "Marzo", "Aprile", "Maggio", "Giugno", "Luglio", "Agosto",
+                                       "Settembre", "Ottobre", "Novembre", "Dicembre", "Totale"})
+                     m << '|' + QByteArray(n).leftJustified(9) + '|';
+                 return m;
+             }();
+             return RigheScelte(t, [](QByteArrayView r) {
+                 return r.size() > 11 && mesi.contains(r.first(11).toByteArray());
+             });
+         }},
     };
     for (const Pavimento& f : pavimenti)
         for (Prova& p : prove)

@@ -458,6 +458,15 @@ void Pavimenti(std::vector<Prova>& prove)
                  return r.size() > 11 && mesi.contains(r.first(11).toByteArray());
              });
          }},
+        // The articles' lines and the total's: a code, then a quantity's figure (no heading's word).
+        {"VELMSTAT Per Prodotto", "velmstat_prodotto",
+         {QStringLiteral("000"), QStringLiteral("20250101"), QStringLiteral("20251231"), QStringLiteral("20240101"),
+          QStringLiteral("20241231")},
+         [](const QByteArray& t) {
+             return RigheScelte(t, [](QByteArrayView r) {
+                 return r.size() > 23 && r[0] == '|' && r[14] == '|' && r[23] == '|' && r[22] >= '0' && r[22] <= '9';
+             });
+         }},
     };
     for (const Pavimento& f : pavimenti)
         for (Prova& p : prove)

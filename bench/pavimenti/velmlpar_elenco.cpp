@@ -49,6 +49,10 @@ public:
     }
     void campo(const Immagine& im, int offset, int n, int larghezza)
     {
+        if (offset + n <= im.n) {
+            testo(reinterpret_cast<const char*>(im.b) + offset, n, larghezza);
+            return;
+        }
         char t[128];
         im.copia(t, offset, n);
         testo(t, n, larghezza);
@@ -105,6 +109,33 @@ public:
         }
         if (v < 0)
             t[n++] = '-';
+        // Most figures are a few decimals' number, whose double is the nearest to it: their 15 digits
+        // are those decimals (the binary value lies far nearer than half a 15th digit).
+        const double modulo = std::fabs(v);
+        if (modulo < 1e9) {
+            int64_t scala = 10;
+            for (int decimali = 1; decimali <= 6; ++decimali, scala *= 10) {
+                const int64_t k = std::llround(modulo * double(scala));
+                if (double(k) / double(scala) != modulo)
+                    continue;
+                if (k / scala) {
+                    char c[24];
+                    Intero(c, 24, k / scala);
+                    int i = 0;
+                    while (c[i] == ' ')
+                        ++i;
+                    std::memcpy(t + n, c + i, size_t(24 - i));
+                    n += 24 - i;
+                }
+                int64_t resto = k % scala;
+                int cifre = decimali;
+                while (resto % 10 == 0)
+                    resto /= 10, --cifre;
+                t[n++] = '.';
+                Zeri(t + n, cifre, uint64_t(resto));
+                return n + cifre;
+            }
+        }
         const long double a = std::fabs(static_cast<long double>(v));
         // The places of the whole part, and the decimals that make 15 significant digits.
         int cifre = 0;

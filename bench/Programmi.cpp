@@ -467,6 +467,16 @@ void Pavimenti(std::vector<Prova>& prove)
                  return r.size() > 23 && r[0] == '|' && r[14] == '|' && r[23] == '|' && r[22] >= '0' && r[22] <= '9';
              });
          }},
+        // The categories' lines and the total's: a row number, a description, then a quantity's figure.
+        {"VELMSTAT Categorie Clienti", "velmstat_categorie",
+         {QStringLiteral("000"), QStringLiteral("20250101"), QStringLiteral("20251231"), QStringLiteral("20240101"),
+          QStringLiteral("20241231")},
+         [](const QByteArray& t) {
+             return RigheScelte(t, [](QByteArrayView r) {
+                 return r.size() > 47 && r[0] == '|' && r[7] == '|' && r[38] == '|' && r[47] == '|' && r[6] >= '0' &&
+                        r[6] <= '9' && r[46] >= '0' && r[46] <= '9';
+             });
+         }},
     };
     for (const Pavimento& f : pavimenti)
         for (Prova& p : prove)

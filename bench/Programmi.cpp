@@ -448,6 +448,46 @@ void Pavimenti(std::vector<Prova>& prove)
         // The export file byte for byte.
         {"VELMEXPO export 00", "velmexpo_00",
          {QStringLiteral("BREM"), QStringLiteral("000"), QStringLiteral("20250101"), QStringLiteral("20251231")}, {}},
+        // The customers' lines, without the columns' titles that open a listing to a file.
+        {"VELMLPAR listing", "velmlpar_elenco", {}, [](const QByteArray& t) {
+             const qsizetype a = t.indexOf('\n');
+             return a < 0 ? QByteArray() : t.sliced(a + 1);
+         }},
+        // The months' lines and the total's, without the headings and the rules.
+        {"VELMSTAT Generale per mese", "velmstat_mese",
+         {QStringLiteral("000"), QStringLiteral("20250101"), QStringLiteral("20251231"), QStringLiteral("20240101"),
+          QStringLiteral("20241231")},
+         [](const QByteArray& t) {
+             static const QList<QByteArray> mesi = [] {
+                 QList<QByteArray> m;
+                 for (const char* n : {"Gennaio", "Febbraio", "Marzo", "Aprile", "Maggio", "Giugno", "Luglio", "Agosto",
+                                       "Settembre", "Ottobre", "Novembre", "Dicembre", "Totale"})
+                     m << '|' + QByteArray(n).leftJustified(9) + '|';
+                 return m;
+             }();
+             return RigheScelte(t, [](QByteArrayView r) {
+                 return r.size() > 11 && mesi.contains(r.first(11).toByteArray());
+             });
+         }},
+        // The articles' lines and the total's: a code, then a quantity's figure (no heading's word).
+        {"VELMSTAT Per Prodotto", "velmstat_prodotto",
+         {QStringLiteral("000"), QStringLiteral("20250101"), QStringLiteral("20251231"), QStringLiteral("20240101"),
+          QStringLiteral("20241231")},
+         [](const QByteArray& t) {
+             return RigheScelte(t, [](QByteArrayView r) {
+                 return r.size() > 23 && r[0] == '|' && r[14] == '|' && r[23] == '|' && r[22] >= '0' && r[22] <= '9';
+             });
+         }},
+        // The categories' lines and the total's: a row number, a description, then a quantity's figure.
+        {"VELMSTAT Categorie Clienti", "velmstat_categorie",
+         {QStringLiteral("000"), QStringLiteral("20250101"), QStringLiteral("20251231"), QStringLiteral("20240101"),
+          QStringLiteral("20241231")},
+         [](const QByteArray& t) {
+             return RigheScelte(t, [](QByteArrayView r) {
+                 return r.size() > 47 && r[0] == '|' && r[7] == '|' && r[38] == '|' && r[47] == '|' && r[6] >= '0' &&
+                        r[6] <= '9' && r[46] >= '0' && r[46] <= '9';
+             });
+         }},
     };
     for (const Pavimento& f : pavimenti)
         for (Prova& p : prove)

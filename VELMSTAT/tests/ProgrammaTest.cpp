@@ -263,8 +263,11 @@ TEST_F(Programma, UnaDataInesistenteERifiutataAllaConferma)
         script << QStringLiteral("set %1 %2").arg(QLatin1String(c.campo), QLatin1String(c.digitato))
                << QStringLiteral("option dstampa 2") << QStringLiteral("click %1").arg(QLatin1String(c.pulsante))
                << QStringLiteral("close");
-        if (c.pulsante == std::string("Conferma"))
+        if (c.pulsante == std::string("Conferma")) {
             script.removeAll(QStringLiteral("option dstampa 2"));
+            // The assignments form is left before the program closes.
+            script.insert(script.size() - 1, QStringLiteral("click Fine"));
+        }
         const Esito e = esegui(script);
         ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
         const QStringList box = e.log.filter(QStringLiteral("BOX\t"));

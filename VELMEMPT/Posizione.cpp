@@ -503,9 +503,13 @@ QString FigureModifica(const QByteArray& dati)
 
 }  // namespace
 
-QStringList CompletaSalvataggiInterrotti(db::Database& db, qintptr h, QStringList* avvisi)
+QStringList CompletaSalvataggiInterrotti(db::Database& db, qintptr h, QStringList* avvisi, QStringList* giaRegistrati)
 {
     QStringList completati;
+    const auto registrato = [&](const QString& codcli) {
+        if (giaRegistrati && !codcli.isEmpty())
+            *giaRegistrati << codcli;
+    };
     Completamento c;
     c.applicata = [&](const FileSospeso& f) {
         try {
@@ -523,9 +527,8 @@ QStringList CompletaSalvataggiInterrotti(db::Database& db, qintptr h, QStringLis
         const QByteArray& dati = f.dati;
         const QString codcli = ClienteModifica(dati);
         if (giaApplicata) {
-            // Found applied with nothing left to name it by: only tidied.
-            if (!codcli.isEmpty())
-                completati << codcli;
+            // Stored whole by the save or by a start stopped before tidying: only tidied now.
+            registrato(codcli);
             return true;
         }
         const auto nonCompletato = [&](const QString& motivo) {
@@ -540,7 +543,8 @@ QStringList CompletaSalvataggiInterrotti(db::Database& db, qintptr h, QStringLis
             // Read and written under the database's write lock: nothing stored in between is lost, and
             // a save that committed meanwhile is seen applied.
             db.beginTrans();
-            if (!Applicato(db, f.nome)) {
+            const bool adesso = !Applicato(db, f.nome);
+            if (adesso) {
                 const std::optional<Posizione> p = ApplicaModifica(db, dati);
                 if (!p) {
                     db.rollback();
@@ -550,6 +554,10 @@ QStringList CompletaSalvataggiInterrotti(db::Database& db, qintptr h, QStringLis
                 NotaApplicato(db, f.nome);
             }
             db.commitTrans();
+            if (!adesso) {
+                registrato(codcli);
+                return true;
+            }
         } catch (const db::DbError& e) {
             if (db.isOpen() && db.transactionLevel() > 0)
                 db.rollback();

@@ -124,10 +124,12 @@ EsitoSalvataggio SalvaPosizione(db::Database& db, Posizione& p, const QString& m
 // moved by the save's difference, each header field it changed set); what a save whose movements
 // were not stored left is dropped. A change the database has already (noted with it by the save or a
 // start stopped before tidying) is only tidied, never applied twice. The change is read from the
-// store's note, so a file lost or damaged does not stop it. Gives the customers completed; avvisi
-// receives the text of each change that could not be completed (what it did not apply), and once of
-// one that nothing can complete any more. Nothing is done while another program writes the company
-// (its save may be running).
-QStringList CompletaSalvataggiInterrotti(db::Database& db, qintptr h, QStringList* avvisi = nullptr);
+// store's note, so a file lost or damaged does not stop it. Gives the customers completed now;
+// giaRegistrati receives those whose save had been stored whole (by itself or by a start stopped
+// before tidying), of which only the leftovers were removed; avvisi receives the text of each change
+// that could not be completed (what it did not apply), and once of one that nothing can complete any
+// more. Nothing is done while another program writes the company (its save may be running).
+QStringList CompletaSalvataggiInterrotti(db::Database& db, qintptr h, QStringList* avvisi = nullptr,
+                                         QStringList* giaRegistrati = nullptr);
 
 }  // namespace cellarix::velmempt

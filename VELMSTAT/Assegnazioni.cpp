@@ -153,8 +153,23 @@ Assegnazioni::Lotto::~Lotto()
     a_.anniLotto_ = -1;
     if (!aperto_ || !a_.aperto())
         return;
+    aperto_ = false;
+    try {
+        a_.db_->rollback();
+    } catch (const db::DbError&) {
+        // The store undoes a transaction it could not roll back when the database closes.
+    }
+}
+
+bool Assegnazioni::Lotto::Conferma()
+{
+    a_.anniLotto_ = -1;
+    if (!aperto_ || !a_.aperto())
+        return true;
+    aperto_ = false;
     try {
         a_.db_->commitTrans();
+        return true;
     } catch (const db::DbError& e) {
         try {
             a_.db_->rollback();
@@ -164,6 +179,7 @@ Assegnazioni::Lotto::~Lotto()
         ui::messageBox(kErroreSalvataggio + QString::number(e.number()) + QLatin1Char('.') +
                            a_.DettaglioErrore(e.description()),
                        QString(), ui::Buttons::OK, ui::Icon::None);
+        return false;
     }
 }
 

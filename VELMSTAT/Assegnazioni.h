@@ -81,15 +81,22 @@ public:
 
     // One transaction around a run that reads and stores many agents and articles (the agent-product
     // statistic): one lock and one commit for the run instead of one per statement and per row, and the
-    // programmed years counted once. Each SalvaAssegnazioni inside stays all-or-nothing on its own, and
-    // what was stored stays stored when the run ends by an error. When the store cannot be locked for
-    // the run, the rows are stored one by one as without it.
+    // programmed years counted once. Each SalvaAssegnazioni inside stays all-or-nothing on its own;
+    // the run is stored by Conferma, so that a run ended by an error (its printout not made whole)
+    // stores nothing. A Lotto begun inside another is confirmed into it. When the store cannot be
+    // locked for the run, the rows are stored one by one as without it.
     class Lotto {
     public:
         explicit Lotto(Assegnazioni& a);
+        // Not confirmed: nothing the run stored in it is kept.
         ~Lotto();
         Lotto(const Lotto&) = delete;
         Lotto& operator=(const Lotto&) = delete;
+
+        // False when the store could not be locked: each row is stored as it is made.
+        bool aperto() const { return aperto_; }
+        // Stores the run; false, told in a box, when the store did not take it.
+        bool Conferma();
 
     private:
         Assegnazioni& a_;

@@ -431,6 +431,9 @@ void Statistiche::StampaAgenteProdotto(Tabelle& t)
         genVar += variazioni;
         genAssAP += assegnatoAP;
     }
+    // Into the caller's own Lotto when it holds one: there the rows wait for the printout.
+    if (lotto)
+        lotto->Conferma();
 }
 
 // --- category-product statistic -------------------------------------------------------------------

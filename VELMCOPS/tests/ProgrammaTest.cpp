@@ -397,9 +397,11 @@ TEST_F(Programma, ALeftValuePromptAbandonsTheRunAndAScriptFaultThereEndsTheProgr
                                  QStringLiteral("set NumeroDoc 1"),      QStringLiteral("set DataDoc 15/03/2026"),
                                  QStringLiteral("set cod_p_0 BOT075"),   QStringLiteral("key cod_p_0 Tab"),
                                  QStringLiteral("set QTA_0 100"),        QStringLiteral("key QTA_0 Tab")};
-    // Cancelled: told so, and the run is refused until the bill is exploded again.
+    // Cancelled: told so, and the run is refused until the bill is exploded again. Leaving the
+    // quantity for the exit button opens the prompt again: it is cancelled before the form closes.
     auto e = esegui(QStringList(esplosione) << QStringLiteral("click Command2") << QStringLiteral("click Command1")
-                                            << QStringLiteral("click Command2") << QStringLiteral("close"));
+                                            << QStringLiteral("click Command2") << QStringLiteral("click Command2")
+                                            << QStringLiteral("close"));
     EXPECT_EQ(e.stato, 0) << log(e).toStdString();
     EXPECT_TRUE(log(e).contains(QStringLiteral("Esplosione della distinta base annullata"))) << log(e).toStdString();
     EXPECT_TRUE(log(e).contains(QStringLiteral("l'esplosione della distinta base è stata annullata"))) << log(e).toStdString();

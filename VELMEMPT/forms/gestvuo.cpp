@@ -331,11 +331,17 @@ bool gestvuo::Form_Load()
         ChiudiArchivi();
         return false;
     }
-    QStringList nonCompletati;
-    for (const QString& cliente : CompletaSalvataggiInterrotti(*dbVuoti, HandleSessione, &nonCompletati))
+    QStringList nonCompletati, giaRegistrati;
+    for (const QString& cliente :
+         CompletaSalvataggiInterrotti(*dbVuoti, HandleSessione, &nonCompletati, &giaRegistrati))
         avviso(QStringLiteral("Il salvataggio della Situazione Vuoti del cliente ") + cliente +
                    QStringLiteral(" era stato interrotto dopo la generazione dei movimenti di magazzino: la Situazione "
                                   "Vuoti è stata completata."),
+               kCaption, ui::Icon::Information);
+    for (const QString& cliente : giaRegistrati)
+        avviso(QStringLiteral("Il salvataggio della Situazione Vuoti del cliente ") + cliente +
+                   QStringLiteral(" era stato interrotto dopo essere stato registrato per intero (Situazione Vuoti e "
+                                  "movimenti di magazzino): sono stati rimossi solo i file rimasti."),
                kCaption, ui::Icon::Information);
     for (const QString& testo : nonCompletati)
         avviso(testo, kCaption);

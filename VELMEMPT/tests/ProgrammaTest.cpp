@@ -446,9 +446,10 @@ TEST_F(Programma, TwoWorkstationsSavingOneCustomerNeverWriteStaleFigures)
     EXPECT_EQ(riga(QStringLiteral("000012"), QStringLiteral("CASSA")), (QList<int>{30, 5, 25}));
 }
 
-// A save stopped once its movements were stored, at the steps where the save itself or the start
-// completing it applies the change and tidies after it: the start that follows applies it once (30
-// cases of 40 after a return of 10, never 20), tells it once and leaves nothing behind.
+// A save stopped once its change was stored whole, at the steps where the save itself or the start
+// completing it tidies after it: the start that follows applies nothing again (30 cases of 40 after
+// a return of 10, never 20), says once that the save had been stored and only its leftovers were
+// removed (never that it completed it) and leaves nothing behind.
 struct Interruzione {
     const char* salvataggio;  // where the save is killed
     const char* avvio;        // where the start completing it is killed, if it is
@@ -466,11 +467,12 @@ TEST_P(SalvataggioInterrotto, IsAppliedOnceAndToldOnce)
                                                 {QStringLiteral("CELLARIX_ARRESTO_PROVA=") + QLatin1String(punto)});
         EXPECT_EQ(e.stato, -1) << punto << " was not killed: " << e.log.join(u'\n').toStdString();
     };
-    const QString completato = box(QStringLiteral("Caricamento Situazione Vuoti e Reso Vuoti "),
+    const QString registrato = box(QStringLiteral("Caricamento Situazione Vuoti e Reso Vuoti "),
                                    QStringLiteral("information"),
                                    QStringLiteral("Il salvataggio della Situazione Vuoti del cliente 000012 era stato "
-                                                  "interrotto dopo la generazione dei movimenti di magazzino: la "
-                                                  "Situazione Vuoti è stata completata."));
+                                                  "interrotto dopo essere stato registrato per intero (Situazione "
+                                                  "Vuoti e movimenti di magazzino): sono stati rimossi solo i file "
+                                                  "rimasti."));
     const QList<int> applicato{30, 5, 25};
     uccidi({QStringLiteral("click resovuoti"), QStringLiteral("set codice_cliente 12"),
             QStringLiteral("key codice_cliente Tab"), QStringLiteral("set ultreso_1 10"),
@@ -484,7 +486,8 @@ TEST_P(SalvataggioInterrotto, IsAppliedOnceAndToldOnce)
 
     auto e = esegui({QStringLiteral("close")});
     ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString();
-    EXPECT_EQ(e.log.count(completato), 1) << e.log.join(u'\n').toStdString();
+    EXPECT_EQ(e.log.count(registrato), 1) << e.log.join(u'\n').toStdString();
+    EXPECT_EQ(e.log.filter(QStringLiteral("interrotto")).size(), 1) << e.log.join(u'\n').toStdString();
     EXPECT_EQ(riga(QStringLiteral("000012"), QStringLiteral("CASSA")), applicato);
     EXPECT_EQ(movimenti(), QStringList{QStringLiteral("12 CASSA 025 10 0 20 V1 20240201")});
     const QFileInfo db(win::resolvePath(PercorsoDbVuoti()));
@@ -496,7 +499,7 @@ TEST_P(SalvataggioInterrotto, IsAppliedOnceAndToldOnce)
 
     e = esegui({QStringLiteral("close")});
     ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString();
-    EXPECT_FALSE(e.log.contains(completato)) << e.log.join(u'\n').toStdString();
+    EXPECT_TRUE(e.log.filter(QStringLiteral("interrotto")).isEmpty()) << e.log.join(u'\n').toStdString();
     EXPECT_EQ(riga(QStringLiteral("000012"), QStringLiteral("CASSA")), applicato);
 }
 

@@ -723,6 +723,7 @@ void FrmVbStVuo::CmdOK_Click()
     const QString nonRegistrato = opzione == AzzeraProgressivi ? u"L'azzeramento dei progressivi vuoti non è stato registrato."_s
                                   : opzione == Ricostruzione  ? u"La ricostruzione del saldo vuoti non è stata registrata."_s
                                                               : u"L'aggiornamento della lista clienti non è stato registrato."_s;
+    int16_t postati = 0;  // the opening movements "Crea Saldo Vuoti" posted
     StampaProtetta(d, u"CmdOK_Click"_s, [&] {
         ui::Hourglass clessidra;
         Selezioni sel;
@@ -753,7 +754,14 @@ void FrmVbStVuo::CmdOK_Click()
             richiesta.clienteA = TClFi->text();
             richiesta.tipoCausale = [&run](const QString& causale) { return run.TipoCausaleVuoti(causale); };
             richiesta.pannello = [this](const QString& t) { pannello->setCaption(t); };
-            Crea_Mov_Da_StoMag(richiesta);
+            // The movements are posted with the printout whole, or not at all.
+            richiesta.completaStampa = [&d] {
+                QString motivo;
+                if (!d.completa_dispositivo(&motivo))
+                    throw ErroreEsecuzione(d.opzioneScelta() == 0 ? errore::ErroreStampante : errore::ErroreIO,
+                                           motivo);
+            };
+            postati = Crea_Mov_Da_StoMag(richiesta);
             d.chiudi_dispositivo();
             return;
         }
@@ -795,7 +803,12 @@ void FrmVbStVuo::CmdOK_Click()
             }
         }
         d.chiudi_dispositivo();
-    }, [&] { return scrive ? nonRegistrato : QString(); });
+    }, [&] {
+        if (opzione == CreaSaldo)
+            return postati > 0 ? u"I movimenti di apertura dei vuoti sono stati registrati (%1)."_s.arg(postati)
+                               : u"Nessun movimento di apertura è stato registrato."_s;
+        return scrive ? nonRegistrato : QString();
+    });
     AzzeraTotali();
 }
 

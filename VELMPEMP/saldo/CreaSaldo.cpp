@@ -325,6 +325,14 @@ int16_t Generazione::registra()
         }
         PuntoDiArresto("registrazione");
     }
+    if (r_.completaStampa) {
+        try {
+            r_.completaStampa();
+        } catch (...) {
+            host::AnnullaTransazione(r_.hWnd);
+            throw;
+        }
+    }
     if (!host::ConfermaTransazione(r_.hWnd)) {
         messaggio(QStringLiteral("Impossibile registrare i movimenti di magazzino.") + nessuno);
         return 0;

@@ -28,6 +28,9 @@ struct RichiestaSaldo {
     std::function<int16_t(const QString& causale)> tipoCausale;
     // Progress for the status panel, about ten texts a second; may be left empty.
     ui::Avanzamento pannello;
+    // Makes the run's printout whole, inside the posting's transaction before it is confirmed: what
+    // it throws annuls the posting (nothing is posted) and ends the run. May be left empty.
+    std::function<void()> completaStampa;
 };
 
 // Runs the operation once; returns NumElaborati, the count of opening movements posted.

@@ -15,6 +15,7 @@
 #include "shared/forms/CampoData.h"
 #include "shared/forms/Controlli.h"
 #include "shared/forms/Convenzioni.h"
+#include "shared/forms/ErroreSub.h"
 #include "shared/forms/StampaProtetta.h"
 #include "shared/helpers/Date.h"
 #include "shared/host/Depositi.h"
@@ -41,6 +42,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -668,6 +670,8 @@ void FrmVbStSt::CmdOK_Click()
         d.TipoDispositivo = int16_t(dstampa->checkedId() + 1);
     if (d.init_dispositivo({QStringLiteral("Salva su file"), QString(), QString(), QStringLiteral("txt"), QString()}))
         return;
+    // What the run stored, for the box of a print that failed.
+    QString registrato;
     StampaProtetta(d, QStringLiteral("CmdOK_Click"), [&] {
         ui::Hourglass clessidra;
         stato_.CodDepSel = ComboDepositi->currentText().left(3);
@@ -681,6 +685,16 @@ void FrmVbStSt::CmdOK_Click()
         uscita.MargineAlto = d.MargineAlto;
         uscita.MargineBasso = d.MargineBasso;
         Assegnazioni* store = assegnazioni().aperto() ? &assegnazioni() : nullptr;
+        // The agent-product statistic brings the agents' store up to date with what it prints: the
+        // store takes it once the printout is whole, or not at all.
+        std::optional<Assegnazioni::Lotto> lotto;
+        if (store && sel.tstampa == 4 && !sel.DaUltima) {
+            lotto.emplace(*store);
+            registrato = lotto->aperto()
+                             ? QStringLiteral("L'aggiornamento delle assegnazioni degli agenti non è stato registrato.")
+                             : QStringLiteral("Le assegnazioni degli agenti esaminate prima dell'errore sono state "
+                                              "aggiornate (l'archivio era in uso su un'altra postazione).");
+        }
         Statistiche statistiche(stato_, sel, uscita, store);
         statistiche.PreparaIntestazione(LeggiAzienda(stato_.handle));
         statistiche.EsaminaMovMag();
@@ -690,8 +704,19 @@ void FrmVbStSt::CmdOK_Click()
         } else {
             statistiche.FineStampa();
         }
+        if (lotto && lotto->aperto()) {
+            // A printout that cannot be made whole ends the run here; the Lotto, left open, is
+            // annulled as it unwinds.
+            QString motivo;
+            if (!d.completa_dispositivo(&motivo))
+                throw ErroreEsecuzione(d.opzioneScelta() == 0 ? errore::ErroreStampante : errore::ErroreIO, motivo);
+            if (!lotto->Conferma()) {
+                d.scarta_dispositivo();
+                return;
+            }
+        }
         d.chiudi_dispositivo();
-    });
+    }, [&] { return registrato; });
     PulisciOrdinamento();
 }
 

@@ -154,6 +154,31 @@ TEST_F(Programma, AStatisticThatCannotBeCompletedIsToldAndLeavesTheFile)
     EXPECT_TRUE(errori.isEmpty()) << errori.join(u'\n').toStdString();
 }
 
+// The agent-product statistic stores in the agents' database what it prints: one whose printout
+// cannot be completed stores nothing, and its box says so.
+TEST_F(Programma, AnAgentProductStatisticThatCannotBeCompletedStoresNothing)
+{
+    if (!testing::ImmutabilePossibile(azienda.root()))
+        GTEST_SKIP() << "files cannot be made immutable here";
+    programmaAnni();
+    const QStringList prima = righeAgenti();
+    testing::ProvaStampaFallita p;
+    p.eseguibile = QStringLiteral(CELLARIX_BIN_DIR "/VELMSTAT");
+    p.azienda = &azienda;
+    p.immutabile = true;
+    p.script = [](const QString& file) {
+        return QStringList(kPeriodi) << QStringLiteral("option tstampa 4") << QStringLiteral("option dstampa 2")
+                                     << QStringLiteral("savefile ") + file << QStringLiteral("click CmdOK");
+    };
+    testing::EsitoProgramma e;
+    const QStringList errori = testing::VerificaStampaFallita(p, &e);
+    EXPECT_TRUE(errori.isEmpty()) << errori.join(u'\n').toStdString();
+    EXPECT_TRUE(e.log.join(u'\n').contains(
+        QStringLiteral("L'aggiornamento delle assegnazioni degli agenti non è stato registrato.")))
+        << e.log.join(u'\n').toStdString();
+    EXPECT_EQ(righeAgenti(), prima);
+}
+
 }  // namespace
 }  // namespace cellarix::velmstat
 
@@ -238,8 +263,11 @@ TEST_F(Programma, UnaDataInesistenteERifiutataAllaConferma)
         script << QStringLiteral("set %1 %2").arg(QLatin1String(c.campo), QLatin1String(c.digitato))
                << QStringLiteral("option dstampa 2") << QStringLiteral("click %1").arg(QLatin1String(c.pulsante))
                << QStringLiteral("close");
-        if (c.pulsante == std::string("Conferma"))
+        if (c.pulsante == std::string("Conferma")) {
             script.removeAll(QStringLiteral("option dstampa 2"));
+            // The assignments form is left before the program closes.
+            script.insert(script.size() - 1, QStringLiteral("click Fine"));
+        }
         const Esito e = esegui(script);
         ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
         const QStringList box = e.log.filter(QStringLiteral("BOX\t"));

@@ -243,7 +243,17 @@ private:
         return next_ >= lines_.size() ? QStringLiteral("(end of script)") : lines_[next_ - 1];
     }
 
-    void schedule(int ms) { QTimer::singleShot(ms, this, [this] { step(); }); }
+    // One step at a time is pending: a step asked for again is moved, never added, so that a step
+    // asked for while events are processed (below) does not start a second chain of lines.
+    void schedule(int ms)
+    {
+        if (!stepTimer_) {
+            stepTimer_ = new QTimer(this);
+            stepTimer_->setSingleShot(true);
+            connect(stepTimer_, &QTimer::timeout, this, [this] { step(); });
+        }
+        stepTimer_->start(ms);
+    }
 
     // The next line may run when no line is running, or when the running one has opened a modal dialog
     // (its own, not the one it was started in) and waits for it to close.
@@ -294,7 +304,13 @@ private:
             return;
         }
         // Shows, activations and closes asked for by the last line are done before the next one looks.
+        // One of them may open a modal dialog (a field's focus handler does, at the form's first
+        // activation): it is the last line's, and the script goes on inside it, which needs a step
+        // that runs while the dialog's loop blocks this one.
+        running_.push_back({QApplication::activeModalWidget(), runningLine()});
+        schedule(5);
         QCoreApplication::processEvents();
+        running_.pop_back();
         if (stopped_)
             return;
         if (!ready()) {
@@ -549,6 +565,9 @@ private:
         if (command == QLatin1String("close")) {
             if (!rest.trimmed().isEmpty())
                 return QStringLiteral("close takes nothing after it");
+            // A user cannot close the main form behind a modal dialog.
+            if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != main_)
+                return QStringLiteral("the dialog %1 is still open").arg(nameOf(modal));
             closeMainForm();
             if (mainFormClosed())
                 end();
@@ -723,6 +742,7 @@ private:
     qsizetype next_ = 0;
     QString startupError_;
     std::vector<Running> running_;
+    QTimer* stepTimer_ = nullptr;
     bool stopped_ = false;
     bool mainShown_ = false;
     const bool senzaSchermo_ = QGuiApplication::platformName() == QLatin1String("offscreen");

@@ -781,7 +781,8 @@ void DispositivoUscita::scarta_dispositivo()
 {
     chiusura_ = Chiusura::Aperto;
     paginaInSospeso_ = false;
-    const bool anteprima = opzioneScelta() == 1 && file_.isOpen();
+    // Its work file goes also when a failed close has closed it already.
+    const bool anteprima = opzioneScelta() == 1 && !percorsoAnteprima_.isEmpty();
     if (opzioneScelta() == 0 && superficie_)
         superficie_->abortDocument();
     scartaFile();

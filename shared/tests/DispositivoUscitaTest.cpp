@@ -510,6 +510,27 @@ TEST_F(Dispositivo, ADiscardedReportIsHandedOverNowhere)
     EXPECT_FALSE(righeUi().contains(kFine)) << righeUi().join(u'\n').toStdString();
 }
 
+// A preview discarded once its work file is closed (its close failed on a full disk; or it was made
+// whole and the run then stored nothing) leaves no work file behind and shows nothing.
+TEST_F(Dispositivo, ADiscardedPreviewLeavesNoWorkFileOnceClosed)
+{
+    ASSERT_FALSE(apri(1));
+    scriviRighe({"persa"});
+    {
+        const cellarix::testing::LimiteFile discoPieno(0);
+        EXPECT_THROW(d.chiudi_dispositivo(), ErroreEsecuzione);
+    }
+    d.scarta_dispositivo();
+    EXPECT_FALSE(QFileInfo::exists(anteprima()));
+
+    ASSERT_FALSE(apri(1));
+    scriviRighe({"scartata"});
+    ASSERT_TRUE(d.completa_dispositivo());
+    d.scarta_dispositivo();
+    EXPECT_FALSE(QFileInfo::exists(anteprima()));
+    EXPECT_EQ(d.anteprima(), nullptr);
+}
+
 // A run killed while writing a text file leaves its temporary beside the chosen file; the next print
 // to that file removes it, but not one a running print holds, one just made, or a stranger's.
 TEST_F(Dispositivo, TheNextPrintToAFileRemovesWhatAKilledRunLeftBesideIt)

@@ -5,6 +5,7 @@
 #include "platform/db/Database.h"
 #include "shared/config/Configurazione.h"
 #include "testing/Programma.h"
+#include "testing/StampaFallita.h"
 #include "vuoti/DbVuoti.h"
 
 #include <gtest/gtest.h>
@@ -109,6 +110,33 @@ TEST_F(SaldoProgramma, ARunKilledMidwayPostsNothingAndARerunPostsAll)
     }
     const auto e = esegui(script(1));
     ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString();
+    EXPECT_EQ(movimenti(), aperture);
+}
+
+// The run prints nothing: only a file that cannot be replaced stops its printout, and then it posts
+// nothing and its box says so; a rerun posts every movement.
+TEST_F(SaldoProgramma, ARunWhosePrintoutCannotBeCompletedPostsNothing)
+{
+    if (!testing::ImmutabilePossibile(azienda.root()))
+        GTEST_SKIP() << "files cannot be made immutable here";
+    QStringList selezioni = script(0);
+    selezioni.removeLast();  // its close
+    testing::ProvaStampaFallita p;
+    p.eseguibile = QStringLiteral(CELLARIX_BIN_DIR "/VELMPEMP");
+    p.azienda = &azienda;
+    p.immutabile = true;
+    p.script = [&](const QString& file) {
+        return QStringList(selezioni) << u"savefile "_s + file << u"answer Yes"_s << u"click CmdOK"_s;
+    };
+    testing::EsitoProgramma e;
+    const QStringList errori = testing::VerificaStampaFallita(p, &e);
+    EXPECT_TRUE(errori.isEmpty()) << errori.join(u'\n').toStdString();
+    EXPECT_TRUE(e.log.join(u'\n').contains(u"Nessun movimento di apertura è stato registrato."_s))
+        << e.log.join(u'\n').toStdString();
+    EXPECT_TRUE(movimenti().isEmpty());
+
+    const auto rifatto = esegui(script(1));
+    ASSERT_EQ(rifatto.stato, 0) << rifatto.log.join(u'\n').toStdString();
     EXPECT_EQ(movimenti(), aperture);
 }
 

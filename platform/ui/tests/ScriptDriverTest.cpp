@@ -48,6 +48,8 @@ protected:
         env.insert("TMPDIR", path(tmp));
         if (startup)
             env.insert("PROBE_STARTUP", "1");
+        if (focusDialog)
+            env.insert("PROBE_FOCUS_DIALOG", "1");
         probe.setProcessEnvironment(env);
         probe.start(QString(CELLARIX_BIN_DIR) + "/ui_script_probe", {});
         ProbeRun result;
@@ -68,6 +70,7 @@ protected:
     QTemporaryDir dir;
     QString platform;  // QT_QPA_PLATFORM for the probe; empty: the test's own offscreen screen
     QString tmp = "tmp";  // the probe's TMPDIR, inside dir
+    bool focusDialog = false;  // the code field opens the printer choice as it first takes the focus
 };
 
 TEST_F(ScriptDriver, DrivesAFormThroughAModalDialogAndItsMessageBoxes)
@@ -123,6 +126,32 @@ TEST_F(ScriptDriver, AStartUpDialogIsDrivenBeforeTheMainFormShows)
     const ProbeRun fault = run({"click Nessuno"}, true, true);
     EXPECT_EQ(fault.status, 2);
     EXPECT_EQ(fault.log, QStringList{"ERROR\tclick Nessuno\tno control named Nessuno"});
+}
+
+// A dialog that the form's first activation opens (a field's focus handler) belongs to no line: the
+// script goes on inside it, and a script that ends or closes the form with it open fails, never waits.
+TEST_F(ScriptDriver, ADialogOpenedAsTheFormFirstTakesTheFocusIsDrivenOrFailsTheRun)
+{
+    focusDialog = true;
+    const ProbeRun driven = run({"select Lista Laser", "click ok", "answer Yes", "close"});
+    EXPECT_EQ(driven.status, 0) << driven.stderrText.toStdString();
+    EXPECT_EQ(driven.log, (QStringList{"BOX\tProva\tinformation\tOK\tScelta: Laser,CUPS,CUPS:",
+                                       "BOX\tAttenzione!\tquestion\tYesNo\tVuoi uscire?"}))
+        << driven.log.join('\n').toStdString();
+
+    const struct {
+        QStringList script;
+        QString error;
+    } faults[] = {
+        {{"close"}, "ERROR\tclose\tthe dialog Frmlstamp is still open"},
+        {{"select Lista Laser"}, "ERROR\t(end of script)\tthe dialog Frmlstamp is still open"},
+    };
+    for (const auto& f : faults) {
+        SCOPED_TRACE(f.script.join(" | ").toStdString());
+        const ProbeRun r = run(f.script);
+        EXPECT_EQ(r.status, 2) << r.stderrText.toStdString();
+        EXPECT_EQ(r.log.value(r.log.size() - 1), f.error) << r.log.join('\n').toStdString();
+    }
 }
 
 struct Fault {

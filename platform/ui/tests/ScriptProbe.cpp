@@ -61,6 +61,8 @@ public:
 
 class Form : public QWidget {
 public:
+    // With PROBE_FOCUS_DIALOG the code field opens the choice of a printer the first time it takes the focus.
+    bool sceltaAlFuoco = qEnvironmentVariableIsSet("PROBE_FOCUS_DIALOG");
     int paints = 0;  // paint events of the form, written out when the program ends
 
     Form()
@@ -157,6 +159,11 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        // A field that asks for what the form still lacks as it first takes the focus.
+        if (watched == codice && event->type() == QEvent::FocusIn && sceltaAlFuoco) {
+            sceltaAlFuoco = false;
+            chooseAtStartup();
+        }
         // The leave check: a code must be all letters.
         if (watched == codice && event->type() == QEvent::FocusOut) {
             for (QChar c : codice->text())
@@ -248,6 +255,10 @@ int main(int argc, char** argv)
         // The script starts before the form's start-up, which asks for a printer as no one is stored.
         ui::startScriptIfRequested(&form);
         form.chooseAtStartup();
+        form.show();
+    } else if (form.sceltaAlFuoco) {
+        // The script starts before the form shows, whose first activation opens the choice.
+        ui::startScriptIfRequested(&form);
         form.show();
     } else {
         form.show();

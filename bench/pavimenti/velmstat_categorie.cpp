@@ -4,7 +4,7 @@
 // where it first shows among the documents (key 2), the sales of no category first, the total last.
 //
 //   pavimento_velmstat_categorie ARCHIVE_DIR OUTPUT_FILE DEPOSIT FROM TO FROM_BEFORE TO_BEFORE   (AAAAMMGG)
-#include "Pavimento.h"
+#include "Statistica.h"
 
 #include <algorithm>
 #include <cmath>
@@ -33,112 +33,17 @@ struct Prodotto {
     float quantita[2] = {0, 0};
 };
 
-// A whole figure right-aligned in larghezza, then "|".
-char* Cella(char* p, int larghezza, int64_t v)
-{
-    Intero(p, larghezza, v);
-    p[larghezza] = '|';
-    return p + larghezza + 1;
-}
-
-int64_t Intera(double v)
-{
-    const auto i = int64_t(v);
-    if (double(i) != v)
-        Fallito("a figure with decimals");
-    return i;
-}
-
-// A value with two decimals and a comma, right-aligned in larghezza ("*" over all of it when
-// wider); a zero "0".
-void DueDecimali(char* p, int larghezza, double v)
-{
-    char testo[40];
-    int n = 0;
-    if (v == 0) {
-        testo[n++] = '0';
-    } else {
-        const double a = std::fabs(v);
-        if (a >= 1e15)
-            Fallito("a figure too large");
-        const double centesimi = a * 100;
-        const double parte = centesimi - std::floor(centesimi);
-        const auto c = int64_t(std::floor(centesimi)) + (parte >= 0.5 ? 1 : 0);
-        if (v < 0 && c != 0)
-            testo[n++] = '-';
-        char cifre[20];
-        Intero(cifre, 20, c / 100);
-        int i = 0;
-        while (cifre[i] == ' ')
-            ++i;
-        std::memcpy(testo + n, cifre + i, size_t(20 - i));
-        n += 20 - i;
-        testo[n++] = ',';
-        testo[n++] = char('0' + c % 100 / 10);
-        testo[n++] = char('0' + c % 10);
-    }
-    if (n > larghezza) {
-        std::memset(p, '*', size_t(larghezza));
-        return;
-    }
-    std::memset(p, ' ', size_t(larghezza - n));
-    std::memcpy(p + larghezza - n, testo, size_t(n));
-}
-
-// A share in 7 places then "%|", blank without one.
-char* Percento(char* p, std::optional<double> v)
-{
-    if (v)
-        DueDecimali(p, 7, *v);
-    else
-        std::memset(p, ' ', 7);
-    std::memcpy(p + 7, "%|", 2);
-    return p + 9;
-}
-
-std::optional<double> Indice(double v, double base)
-{
-    if (base == 0)
-        return std::nullopt;
-    return v * 100 / base;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 8)
-        Fallito("usage: pavimento_velmstat_categorie ARCHIVE_DIR OUTPUT_FILE DEPOSIT FROM TO FROM_BEFORE TO_BEFORE");
-    const char* deposito = argv[3];
-    if (std::strlen(deposito) != 3)
-        Fallito("a deposit of three characters");
-    int64_t da[2], a[2];
-    for (int k = 0; k < 2; ++k) {
-        da[k] = Cifre(argv[4 + 2 * k], int(std::strlen(argv[4 + 2 * k])));
-        a[k] = Cifre(argv[5 + 2 * k], int(std::strlen(argv[5 + 2 * k])));
-    }
-    sqlite3* db = Apri(argv[1]);
-
-    // The causals of sales to customers: their sign (1 a return, subtracted; 2 a sale).
-    std::unordered_map<std::string, int> causali;
-    Righe(db, "SELECT img FROM f15", [&](sqlite3_stmt* s) {
-        const Immagine im = ImmagineDi(s, 0);
-        if (im.n < 94 || std::memcmp(im.b + 1, "CM ", 3) != 0 || im.at(42) != '1')
-            return;
-        const char segno = im.at(93);
-        if (segno == '1' || segno == '2')
-            causali.emplace(std::string(reinterpret_cast<const char*>(im.b) + 4, 3), segno - '0');
-    });
-    // The articles a sale counts for: found, and not of the group "TV".
-    std::unordered_set<std::string> articoli;
-    Righe(db, "SELECT img FROM f1", [&](sqlite3_stmt* s) {
-        const Immagine im = ImmagineDi(s, 0);
-        if (im.at(92) == 'T' && im.at(93) == 'V')
-            return;
-        char codice[13];
-        im.copia(codice, 1, 13);
-        articoli.emplace(codice, 13);
-    });
+    const Statistica st = ApriStatistica(argc, argv, "usage: pavimento_velmstat_categorie ARCHIVE_DIR OUTPUT_FILE DEPOSIT FROM TO FROM_BEFORE TO_BEFORE");
+    const char* deposito = st.deposito;
+    const int64_t* da = st.da;
+    const int64_t* a = st.a;
+    sqlite3* db = st.db;
+    const auto& causali = st.causali;
+    const auto& articoli = st.articoli;
 
     // Each customer's category (its code's number), and the categories' descriptions.
     std::unordered_map<int64_t, int64_t> categorie;

@@ -3,7 +3,7 @@
 // articles (file 1); the twelve months' lines and the total's, as the statistic prints them.
 //
 //   pavimento_velmstat_mese ARCHIVE_DIR OUTPUT_FILE DEPOSIT FROM TO FROM_BEFORE TO_BEFORE   (AAAAMMGG)
-#include "Pavimento.h"
+#include "Statistica.h"
 
 #include <string>
 #include <unordered_map>
@@ -22,22 +22,6 @@ struct Mese {
     double importo[2] = {0, 0};  // this period, the one before
     float quantita[2] = {0, 0};
 };
-
-// A whole figure right-aligned in larghezza, then "|".
-char* Cella(char* p, int larghezza, int64_t v)
-{
-    Intero(p, larghezza, v);
-    p[larghezza] = '|';
-    return p + larghezza + 1;
-}
-
-int64_t Intera(double v)
-{
-    const auto i = int64_t(v);
-    if (double(i) != v)
-        Fallito("a figure with decimals");
-    return i;
-}
 
 // v's share of totale in hundredths with a comma, right-aligned in 6, then "%|"; blank without one.
 char* Quota(char* p, int64_t v, int64_t totale)
@@ -75,38 +59,13 @@ char* Quota(char* p, int64_t v, int64_t totale)
 
 int main(int argc, char** argv)
 {
-    if (argc != 8)
-        Fallito("usage: pavimento_velmstat_mese ARCHIVE_DIR OUTPUT_FILE DEPOSIT FROM TO FROM_BEFORE TO_BEFORE");
-    const char* deposito = argv[3];
-    if (std::strlen(deposito) != 3)
-        Fallito("a deposit of three characters");
-    int64_t da[2], a[2];
-    for (int k = 0; k < 2; ++k) {
-        da[k] = Cifre(argv[4 + 2 * k], int(std::strlen(argv[4 + 2 * k])));
-        a[k] = Cifre(argv[5 + 2 * k], int(std::strlen(argv[5 + 2 * k])));
-    }
-    sqlite3* db = Apri(argv[1]);
-
-    // The causals of sales to customers: their sign (1 a return, subtracted; 2 a sale).
-    std::unordered_map<std::string, int> causali;
-    Righe(db, "SELECT img FROM f15", [&](sqlite3_stmt* s) {
-        const Immagine im = ImmagineDi(s, 0);
-        if (im.n < 94 || std::memcmp(im.b + 1, "CM ", 3) != 0 || im.at(42) != '1')
-            return;
-        const char segno = im.at(93);
-        if (segno == '1' || segno == '2')
-            causali.emplace(std::string(reinterpret_cast<const char*>(im.b) + 4, 3), segno - '0');
-    });
-    // The articles a sale counts for: found, and not of the group "TV".
-    std::unordered_set<std::string> articoli;
-    Righe(db, "SELECT img FROM f1", [&](sqlite3_stmt* s) {
-        const Immagine im = ImmagineDi(s, 0);
-        if (im.at(92) == 'T' && im.at(93) == 'V')
-            return;
-        char codice[13];
-        im.copia(codice, 1, 13);
-        articoli.emplace(codice, 13);
-    });
+    const Statistica st = ApriStatistica(argc, argv, "usage: pavimento_velmstat_mese ARCHIVE_DIR OUTPUT_FILE DEPOSIT FROM TO FROM_BEFORE TO_BEFORE");
+    const char* deposito = st.deposito;
+    const int64_t* da = st.da;
+    const int64_t* a = st.a;
+    sqlite3* db = st.db;
+    const auto& causali = st.causali;
+    const auto& articoli = st.articoli;
 
     Mese mesi[14];
     std::string codice(13, ' ');

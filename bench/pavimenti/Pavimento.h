@@ -240,4 +240,20 @@ inline void Testo(char* d, int larghezza, const char* t, int n)
         std::memset(d + k, ' ', size_t(larghezza - k));
 }
 
+// A text field of an image, as it stands.
+inline std::string Campo(const Immagine& im, int offset, int larghezza)
+{
+    std::string s(size_t(larghezza), ' ');
+    im.copia(s.data(), offset, larghezza);
+    return s;
+}
+
+// The length of a text without its trailing blanks and NULs.
+inline int Lunghezza(const char* t, int n)
+{
+    while (n > 0 && (t[n - 1] == ' ' || t[n - 1] == '\0'))
+        --n;
+    return n;
+}
+
 }  // namespace pavimento

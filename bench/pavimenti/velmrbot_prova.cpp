@@ -56,20 +56,6 @@ struct Riga {
     bool storno;
 };
 
-std::string Campo(const Immagine& im, int offset, int larghezza)
-{
-    std::string s(size_t(larghezza), ' ');
-    im.copia(s.data(), offset, larghezza);
-    return s;
-}
-
-int Lunghezza(const char* t, int n)
-{
-    while (n > 0 && (t[n - 1] == ' ' || t[n - 1] == '\0'))
-        --n;
-    return n;
-}
-
 // The leading and trailing blanks of a field left out: its first byte in *da, its length returned.
 int Spogliato(const char* t, int n, int* da)
 {

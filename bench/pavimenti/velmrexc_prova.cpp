@@ -50,20 +50,6 @@ struct Riga {
     double aliquota;
 };
 
-std::string Campo(const Immagine& im, int offset, int larghezza)
-{
-    std::string s(size_t(larghezza), ' ');
-    im.copia(s.data(), offset, larghezza);
-    return s;
-}
-
-int Lunghezza(const char* t, int n)
-{
-    while (n > 0 && (t[n - 1] == ' ' || t[n - 1] == '\0'))
-        --n;
-    return n;
-}
-
 // A value as the register writes its numbers (no thousands' points, a point before the decimals,
 // none before a fraction's point, up to three decimals): into t, its length returned.
 int NumeroTesto(char* t, double v)

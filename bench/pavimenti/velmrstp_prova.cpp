@@ -47,20 +47,6 @@ struct Riga {
     int32_t cliFor;
 };
 
-std::string Campo(const Immagine& im, int offset, int larghezza)
-{
-    std::string s(size_t(larghezza), ' ');
-    im.copia(s.data(), offset, larghezza);
-    return s;
-}
-
-int Lunghezza(const char* t, int n)
-{
-    while (n > 0 && (t[n - 1] == ' ' || t[n - 1] == '\0'))
-        --n;
-    return n;
-}
-
 bool Uguale(const std::string& campo, const char* testo)
 {
     std::string t = campo;

@@ -46,21 +46,7 @@ struct Riga {
     char lotto[20];
 };
 
-std::string Campo(const Immagine& im, int offset, int larghezza)
-{
-    std::string s(size_t(larghezza), ' ');
-    im.copia(s.data(), offset, larghezza);
-    return s;
-}
-
 // A text's length without its trailing blanks.
-int Lunghezza(const char* t, int n)
-{
-    while (n > 0 && (t[n - 1] == ' ' || t[n - 1] == '\0'))
-        --n;
-    return n;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)

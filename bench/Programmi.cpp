@@ -488,6 +488,48 @@ void Pavimenti(std::vector<Prova>& prove)
                         r[6] <= '9' && r[46] >= '0' && r[46] <= '9';
              });
          }},
+        // The agents' lines and the total's: a row number, a name, then a quantity's figure.
+        {"VELMSTAT Per Agente", "velmstat_agente",
+         {QStringLiteral("000"), QStringLiteral("20250101"), QStringLiteral("20251231"), QStringLiteral("20240101"),
+          QStringLiteral("20241231")},
+         [](const QByteArray& t) {
+             return RigheScelte(t, [](QByteArrayView r) {
+                 return r.size() > 55 && r[0] == '|' && r[5] == '|' && r[55] == '|' && r[54] >= '0' && r[54] <= '9' &&
+                        std::all_of(r.begin() + 1, r.begin() + 5, [](char c) { return c >= '0' && c <= '9'; });
+             });
+         }},
+        // Each agent's name line, its articles' lines and its total, the general total: no heading's
+        // line holds a name where the code's column closes, nor a figure where a quantity ends.
+        {"VELMSTAT Agente-Prodotto", "velmstat_agente_prodotto",
+         {QStringLiteral("000"), QStringLiteral("20250101"), QStringLiteral("20251231"), QStringLiteral("20240101"),
+          QStringLiteral("20241231")},
+         [](const QByteArray& t) {
+             return RigheScelte(t, [](QByteArrayView r) {
+                 return r.size() > 24 && r[0] == '|' &&
+                        (r[14] != '|' || (r[24] == '|' && r[23] >= '0' && r[23] <= '9'));
+             });
+         }},
+        // Each category's line, its articles' lines and its total, the general total.
+        {"VELMSTAT Cat.Clienti-Prodotto", "velmstat_categorie_prodotto",
+         {QStringLiteral("000"), QStringLiteral("20250101"), QStringLiteral("20251231"), QStringLiteral("20240101"),
+          QStringLiteral("20241231")},
+         [](const QByteArray& t) {
+             return RigheScelte(t, [](QByteArrayView r) {
+                 if (r.size() <= 54 || r[0] != '|' || r[7] != '|')
+                     return false;
+                 return (r[54] == '|' && r[53] >= '0' && r[53] <= '9') ||
+                        std::all_of(r.begin() + 1, r.begin() + 7, [](char c) { return c >= '0' && c <= '9'; });
+             });
+         }},
+        // Each customer's line, its movements' lines and each empty's total, without the headings and
+        // the rules: a movement's line has its document's date where the heading has its title.
+        {"VELMPEMP statement", "velmpemp_estratto", {QStringLiteral("000"), QStringLiteral("20250101"), QStringLiteral("20251231")},
+         [](const QByteArray& t) {
+             return RigheScelte(t, [](QByteArrayView r) {
+                 return r.startsWith("|Cliente  ") || (r.size() > 76 && r.startsWith("|") && r.sliced(66, 8) == "|Totale ") ||
+                        (r.size() > 23 && r[0] == '|' && r[14] == '|' && r[17] == '/' && r[20] == '/' && r[23] == '|');
+             });
+         }},
     };
     for (const Pavimento& f : pavimenti)
         for (Prova& p : prove)

@@ -256,4 +256,25 @@ inline int Lunghezza(const char* t, int n)
     return n;
 }
 
+// A text left-aligned in larghezza, blanks trimmed at both ends first, padded or cut.
+inline char* Rifilato(char* p, int larghezza, const char* t, int n)
+{
+    while (n > 0 && t[0] == ' ')
+        ++t, --n;
+    Testo(p, larghezza, t, Lunghezza(t, n));
+    return p + larghezza;
+}
+
+// The line from inizio to p completed to the page's width and closed.
+inline void Chiudi(Uscita& out, char* inizio, char* p)
+{
+    if (p - inizio < 131)
+        std::memset(p, ' ', size_t(131 - (p - inizio)));
+    p = inizio + 131;
+    *p++ = '|';
+    *p++ = '\r';
+    *p++ = '\n';
+    out.messi(int(p - inizio));
+}
+
 }  // namespace pavimento

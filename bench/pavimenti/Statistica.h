@@ -23,6 +23,15 @@ struct Statistica {
     std::unordered_map<std::string, int> causali;
     // The articles a sale counts for: found, and not of the group "TV".
     std::unordered_set<std::string> articoli;
+    // Every causal: whether of customers, its type (the sign's digit, 0 for none: no sale, a
+    // commitment at most) and what a commitment of it does (1 adds, 2 takes away: FlagProgressivi's
+    // 14th place).
+    struct Causale {
+        bool clienti;
+        int tipo;
+        int impegno;
+    };
+    std::unordered_map<std::string, Causale> tutteCausali;
 };
 
 inline Statistica ApriStatistica(int argc, char** argv, const char* uso)
@@ -41,7 +50,12 @@ inline Statistica ApriStatistica(int argc, char** argv, const char* uso)
 
     Righe(st.db, "SELECT img FROM f15", [&](sqlite3_stmt* s) {
         const Immagine im = ImmagineDi(s, 0);
-        if (im.n < 94 || std::memcmp(im.b + 1, "CM ", 3) != 0 || im.at(42) != '1')
+        if (im.n < 94 || std::memcmp(im.b + 1, "CM ", 3) != 0)
+            return;
+        const auto cifra = [](char c) { return c >= '0' && c <= '9' ? c - '0' : 0; };
+        st.tutteCausali.emplace(std::string(reinterpret_cast<const char*>(im.b) + 4, 3),
+                                Statistica::Causale{im.at(42) == '1', cifra(im.at(93)), cifra(im.at(66))});
+        if (im.at(42) != '1')
             return;
         const char segno = im.at(93);
         if (segno == '1' || segno == '2')
@@ -56,6 +70,75 @@ inline Statistica ApriStatistica(int argc, char** argv, const char* uso)
         st.articoli.emplace(codice, 13);
     });
     return st;
+}
+
+// A movement the statistics take: of the deposit, of a customers' causal, to a customer, of an
+// article that counts (found, not of "TV", no service and no out-of-store code), registered in one of
+// the two periods. Its quantity and amount are signed as the reversal and a return say.
+// Movement: CodDep 1/3, CodArt 10/13, DataReg 23/8, StornoMov 78/1, CodCausale 79/3, IndClFo 129/1,
+// QtaMov Double 216, ValoreMov Double 240, MarcaMov 276/1.
+struct Movimento {
+    const char* b;
+    int periodo;  // 0 this period, 1 the one before
+    int64_t data;
+    int tipo;     // the causal's: 0 no sale
+    int impegno;  // a commitment's: 1 adds its quantity, 2 takes it away, 0 none
+    double q, v;
+};
+
+// conImpegni: the causals of no sale are taken too, for their dates and commitments.
+inline bool Preso(const Statistica& st, const Immagine& im, Movimento& m, bool conImpegni = false)
+{
+    if (im.n < 277 || std::memcmp(im.b + 1, st.deposito, 3) != 0)
+        return false;
+    const char* b = reinterpret_cast<const char*>(im.b);
+    const auto causale = st.tutteCausali.find(std::string(b + 79, 3));
+    if (causale == st.tutteCausali.end())
+        Fallito("a movement of a missing causal");
+    if (!causale->second.clienti || (b[129] != '1' && b[129] != 'C'))
+        return false;
+    const int tipo = causale->second.tipo;
+    if (tipo == 0 && !conImpegni)
+        return false;
+    const std::string codice(b + 10, 13);
+    if (codice == "-C           " || codice == "-D           " || codice == "-M           " ||
+        codice == "-F           " || !st.articoli.count(codice))
+        return false;
+    m.data = Cifre(b + 23, 8);
+    m.periodo = m.data >= st.da[0] && m.data <= st.a[0] ? 0 : m.data >= st.da[1] && m.data <= st.a[1] ? 1 : -1;
+    if (m.periodo < 0)
+        return false;
+    m.b = b;
+    m.tipo = tipo;
+    m.q = im.double_(216);
+    m.v = im.double_(240);
+    if (b[78] == '1')
+        m.q = -m.q, m.v = -m.v;
+    if (tipo == 1)
+        m.q = -m.q, m.v = -m.v;
+    const int op = causale->second.impegno;
+    m.impegno = tipo == 0 && b[276] == 'I' && (op == 1 || op == 2) ? op : 0;
+    return true;
+}
+
+// Whether a code reads as the number zero: blanks skipped, a sign, digits up to the first other
+// character.
+inline bool Nullo(const char* t, int n)
+{
+    int i = 0;
+    while (i < n && (t[i] == ' ' || t[i] == '\t'))
+        ++i;
+    if (i < n && (t[i] == '+' || t[i] == '-'))
+        ++i;
+    for (bool punto = false; i < n; ++i) {
+        if (t[i] >= '1' && t[i] <= '9')
+            return false;
+        if (t[i] == '.' && !punto)
+            punto = true;
+        else if (t[i] != '0' && t[i] != ' ' && t[i] != '\t')
+            break;
+    }
+    return true;
 }
 
 // A whole figure right-aligned in larghezza, then "|".

@@ -34,7 +34,6 @@ struct Causale {
 
 struct Movimento {
     char chiave[kChiave];
-    uint32_t arrivo;
     const Causale* causale;
     char stornato;
     char descrizione[30];
@@ -119,6 +118,11 @@ int main(int argc, char** argv)
     // The movements listed, by their line's key; the one read first settles a tie, so two that tie
     // are read again in the documents' order (key 2), as the statement then reads them.
     std::vector<Movimento> movimenti;
+    struct Ordine {
+        uint64_t parole[kChiave / 8];
+        uint32_t indice;
+    };
+    std::vector<Ordine> ordine;
     const auto leggi = [&](const char* sql) {
         movimenti.clear();
         Righe(db, sql, [&](sqlite3_stmt* s) {
@@ -149,7 +153,6 @@ int main(int argc, char** argv)
             std::memcpy(k + 42, b + 4, 6);
             std::memcpy(k + 48, b + 46, 5);
             std::memcpy(k + 53, b + 1, 3);
-            m.arrivo = uint32_t(movimenti.size());
             m.causale = &causale->second;
             m.stornato = b[78];
             std::memcpy(m.descrizione, b + 177, 30);
@@ -157,12 +160,25 @@ int main(int argc, char** argv)
             m.q = im.double_(216);
             m.v = im.double_(240);
         });
-        std::sort(movimenti.begin(), movimenti.end(), [](const Movimento& x, const Movimento& y) {
-            const int c = std::memcmp(x.chiave, y.chiave, kChiave);
-            return c != 0 ? c < 0 : x.arrivo < y.arrivo;
+        // Sorted as words of the key's bytes, most significant first, and the place it came in.
+        ordine.resize(movimenti.size());
+        for (size_t i = 0; i < movimenti.size(); ++i) {
+            Ordine& o = ordine[i];
+            for (int w = 0; w < 7; ++w) {
+                uint64_t x;
+                std::memcpy(&x, movimenti[i].chiave + 8 * w, 8);
+                o.parole[w] = __builtin_bswap64(x);
+            }
+            o.indice = uint32_t(i);
+        }
+        std::sort(ordine.begin(), ordine.end(), [](const Ordine& x, const Ordine& y) {
+            for (int w = 0; w < 7; ++w)
+                if (x.parole[w] != y.parole[w])
+                    return x.parole[w] < y.parole[w];
+            return x.indice < y.indice;
         });
-        for (size_t i = 1; i < movimenti.size(); ++i)
-            if (std::memcmp(movimenti[i - 1].chiave, movimenti[i].chiave, kChiave) == 0)
+        for (size_t i = 1; i < ordine.size(); ++i)
+            if (std::memcmp(ordine[i - 1].parole, ordine[i].parole, sizeof ordine[i].parole) == 0)
                 return false;
         return true;
     };
@@ -208,7 +224,8 @@ int main(int argc, char** argv)
         consegnati = resi = 0;
         valore = 0;
     };
-    for (const Movimento& m : movimenti) {
+    for (const Ordine& o : ordine) {
+        const Movimento& m = movimenti[o.indice];
         const char* const k = m.chiave;
         if (m.cliente != cliente) {
             if (vuoto)

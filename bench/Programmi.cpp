@@ -492,6 +492,9 @@ void Pavimenti(std::vector<Prova>& prove)
                         r[6] <= '9' && r[46] >= '0' && r[46] <= '9';
              });
          }},
+        // The notes' whole file, the 1,000 parts joined; the notes' numbers as the case's script gives them.
+        {"VELMPDOC 1,000 delivery notes", "velmpdoc_bolle",
+         {QStringLiteral("000"), QStringLiteral("B"), QStringLiteral("1000")}, {}},
     };
     for (const Pavimento& f : pavimenti)
         for (Prova& p : prove)

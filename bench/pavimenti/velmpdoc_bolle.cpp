@@ -8,7 +8,6 @@
 #include "Pavimento.h"
 
 #include <string>
-#include <unordered_map>
 
 using namespace pavimento;
 
@@ -124,31 +123,24 @@ int main(int argc, char** argv)
     int64_t stampate = Cifre(argv[5], int(std::strlen(argv[5])));
     sqlite3* db = Apri(argv[1]);
 
-    // The company's records and the deposit's, read once.
+    // The company's records and the deposit's, read once, kept as images of their own.
     Lettura tabella(db, "SELECT img FROM f14 WHERE k1 = ?1");
-    std::string azienda[4];
+    std::string tenute[5];
+    Immagine az[4], dep{};
+    const auto tieni = [&](int i, const char* tipo, const char* codice) {
+        char k[13];
+        std::memset(k, ' ', sizeof k);
+        std::memcpy(k, tipo, 3);
+        std::memcpy(k + 3, codice, std::strlen(codice));
+        Immagine im{};
+        tenute[i] = tabella.leggi(k, 13, im) ? Campo(im, 0, 160) : std::string(160, ' ');
+        return Immagine{reinterpret_cast<const unsigned char*>(tenute[i].data()), 160};
+    };
     for (int i = 0; i < 4; ++i) {
-        char k[13];
-        std::memset(k, ' ', sizeof k);
-        std::memcpy(k, "AZ", 2);
-        k[2] = char('1' + i);
-        Immagine im{};
-        azienda[i] = tabella.leggi(k, 13, im) ? Campo(im, 0, 160) : std::string(160, ' ');
+        const char tipo[4] = {'A', 'Z', char('1' + i), '\0'};
+        az[i] = tieni(i, tipo, "");
     }
-    const Immagine az[4] = {{reinterpret_cast<const unsigned char*>(azienda[0].data()), 160},
-                            {reinterpret_cast<const unsigned char*>(azienda[1].data()), 160},
-                            {reinterpret_cast<const unsigned char*>(azienda[2].data()), 160},
-                            {reinterpret_cast<const unsigned char*>(azienda[3].data()), 160}};
-    std::string descrizioneDeposito(20, ' ');
-    {
-        char k[13];
-        std::memset(k, ' ', sizeof k);
-        std::memcpy(k, "DP ", 3);
-        std::memcpy(k + 3, deposito, 3);
-        Immagine im{};
-        if (tabella.leggi(k, 13, im))
-            descrizioneDeposito = Campo(im, 15, 20);
-    }
+    dep = tieni(4, "DP ", deposito);
 
     // The notes: the series' highest number is how many it holds, as they run from 1.
     char inizio[4] = {deposito[0], deposito[1], deposito[2], serie};
@@ -276,7 +268,7 @@ int main(int argc, char** argv)
             r.campo(p, 4, 30);
         else
             r.spazi(30);
-        r.testo(" Deposito: ").testo(descrizioneDeposito.c_str()).in(out);
+        r.testo(" Deposito: ").campo(dep, 15, 20).in(out);
         static const char trattini[] = "----------------------------------------------------------------------------";
         r.testo(trattini).in(out);
         r.testo("Articolo      Descrizione                    UM    Quantita' Colli").in(out);

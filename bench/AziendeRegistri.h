@@ -11,6 +11,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cmath>
 
 #include <vector>
 
@@ -51,6 +52,8 @@ protected:
         }
         if (modelli.size() != modelli_.size())
             return false;
+        for (rec::Record& m : modelli)
+            adatta(m, movimenti_);
         Caso caso(2016);
         for (int i = 0; i < movimenti_; ++i) {
             rec::Record m = modelli[caso(quint32(modelli.size()))];
@@ -66,6 +69,9 @@ protected:
         }
         return true;
     }
+
+    // A model movement made fit for a company of movimenti movements; as read by default.
+    virtual void adatta(rec::Record&, int) {}
 
 private:
     int movimenti_;
@@ -100,6 +106,18 @@ struct AziendaContrassegni : AziendaDaProva {
                          2026)
     {
         prepara();
+    }
+
+protected:
+    // Each purchase buys 600 marks, and the register's summary finds the year's opening balance by
+    // taking the year's purchases from the stock: at a million movements that balance is more than
+    // its column's nine places hold. A company larger than 100,000 buys fewer at a time, so that its
+    // year's purchases come to what the 100,000 company's do.
+    void adatta(rec::Record& m, int movimenti) override
+    {
+        namespace M = rec::RecMovmag;
+        if (movimenti > 100000 && m.get(M::CodArt).trimmed() == QLatin1String("CIA075"))
+            m.set(M::QtaMov, std::max(1.0, std::round(m.get(M::QtaMov) * 100000 / movimenti)));
     }
 };
 

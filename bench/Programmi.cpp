@@ -22,7 +22,11 @@
 // checked to hold what the program's store holds. A case measured against another of the same
 // program (VELMPDOC's notes each into a file of its own, against the same into one file) has one more:
 //   PROGRAM what / what = MIN MEDIAN MAX
-// of the two cases' wall-clock times run by run.
+// of the two cases' wall-clock times run by run. After the cases, once:
+//   start-up / minimal Qt program = MIN MEDIAN MAX
+// of processor times (the wall ratio beside it): each run's start-up, the median across the cases'
+// programs, over that of a Qt Widgets program that only shows a window and closes (bench_minimo_qt),
+// started after each program's start-up with the same platform and environment.
 //
 //   bench_programmi [--runs N] [--movements N] [--million] [--case TEXT]... [--list] [--log] [--output DIR]
 //                   [--keep DIR]
@@ -530,6 +534,9 @@ void Pavimenti(std::vector<Prova>& prove)
                         (r.size() > 23 && r[0] == '|' && r[14] == '|' && r[17] == '/' && r[20] == '/' && r[23] == '|');
              });
          }},
+        // The notes' whole file, the 1,000 parts joined; the notes' numbers as the case's script gives them.
+        {"VELMPDOC 1,000 delivery notes", "velmpdoc_bolle",
+         {QStringLiteral("000"), QStringLiteral("B"), QStringLiteral("1000")}, {}},
     };
     for (const Pavimento& f : pavimenti)
         for (Prova& p : prove)
@@ -1127,6 +1134,42 @@ double Mediana(std::vector<double> v)
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
+// Start-up times of one program over the runs, wall and processor.
+struct Avvii {
+    std::vector<double> tempi, cpu;
+};
+
+// The programs' start-up against the minimal Qt program's: run by run, the median across the cases'
+// programs over the median of the minimal program's runs beside them, so that no one program's
+// start-up stands for all.
+void Avvio(const std::vector<Avvii>& programmi, const std::vector<Avvii>& minimi, int corse)
+{
+    if (programmi.empty())
+        return;
+    std::vector<double> rapporti, rapportiTempo, cpuProgrammi, cpuMinimi, tempiProgrammi, tempiMinimi;
+    for (int r = 0; r < corse; ++r) {
+        std::vector<double> cp, cm, tp, tm;
+        for (size_t c = 0; c < programmi.size(); ++c) {
+            cp.push_back(programmi[c].cpu[size_t(r)]);
+            tp.push_back(programmi[c].tempi[size_t(r)]);
+            cm.push_back(minimi[c].cpu[size_t(r)]);
+            tm.push_back(minimi[c].tempi[size_t(r)]);
+        }
+        cpuProgrammi.push_back(Mediana(cp));
+        cpuMinimi.push_back(Mediana(cm));
+        tempiProgrammi.push_back(Mediana(tp));
+        tempiMinimi.push_back(Mediana(tm));
+        rapporti.push_back(cpuProgrammi.back() / cpuMinimi.back());
+        rapportiTempo.push_back(tempiProgrammi.back() / tempiMinimi.back());
+    }
+    std::printf("start-up / minimal Qt program = %.2f %.2f %.2f (wall %.2f)\n    medians: start-up processor %.3f s "
+                "(wall %.3f s), minimal Qt program processor %.3f s (wall %.3f s); a run's start-up is the median "
+                "across the %d cases' programs\n",
+                *std::min_element(rapporti.begin(), rapporti.end()), Mediana(rapporti),
+                *std::max_element(rapporti.begin(), rapporti.end()), Mediana(rapportiTempo), Mediana(cpuProgrammi),
+                Mediana(tempiProgrammi), Mediana(cpuMinimi), Mediana(tempiMinimi), int(programmi.size()));
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -1158,6 +1201,9 @@ int main(int argc, char** argv)
     // Each program's test print's processor times, run by run: a definitive print's marks are what
     // it costs beyond them.
     std::map<QString, std::vector<double>> cpuProve;
+    // Each case's program's start-up, run by run, and the minimal Qt program's started beside it.
+    std::vector<Avvii> avviiProgrammi, avviiMinimi;
+    QString minimoMancato;
     for (const Tipo& tipo : Tipi()) {
         if (std::none_of(prove.begin(), prove.end(), [&](const Prova& p) { return !std::strcmp(p.tipo, tipo.nome); }))
             continue;
@@ -1184,8 +1230,10 @@ int main(int argc, char** argv)
             long memoria = 0, privata = 0, righe = 0, log = 0, righeSemplici = 0;
             QByteArray tabelleSemplici;
             Cambi cambiati;
-            // The program started and closed at once, before the case's runs: what the process start costs.
+            // The program started and closed at once, before the case's runs: what the process start costs;
+            // each time followed by the minimal Qt program, so that the two see the same load.
             std::vector<double> avvii, cpuAvvii;
+            Avvii minimi;
             QString avvioMancato;
             for (int r = 0; r < opzioni->corse && avvioMancato.isEmpty(); ++r) {
                 const Corsa a = EseguiProgramma(cartellaProgrammi + u'/' + p.programma, azienda->azienda,
@@ -1194,6 +1242,16 @@ int main(int argc, char** argv)
                     avvioMancato = a.motivo.section(u'\n', 0, 0);
                 avvii.push_back(a.tempo);
                 cpuAvvii.push_back(a.cpu);
+                const Corsa m = EseguiProgramma(cartellaProgrammi + QStringLiteral("/bench_minimo_qt"), azienda->azienda,
+                                                {QStringLiteral("close")}, false);
+                if (!m.riuscita)
+                    minimoMancato = m.motivo.section(u'\n', 0, 0);
+                minimi.tempi.push_back(m.tempo);
+                minimi.cpu.push_back(m.cpu);
+            }
+            if (avvioMancato.isEmpty() && minimoMancato.isEmpty()) {
+                avviiProgrammi.push_back({avvii, cpuAvvii});
+                avviiMinimi.push_back(std::move(minimi));
             }
             // The customers' codes have six digits.
             const long attesi = p.lettura.file == 0 ? std::min(opzioni->movimenti, 999999) : opzioni->movimenti;
@@ -1401,5 +1459,9 @@ int main(int argc, char** argv)
             std::fflush(stdout);
         }
     }
+    if (!minimoMancato.isEmpty())
+        std::printf("start-up / minimal Qt program: not measured: %s\n", qPrintable(minimoMancato));
+    else
+        Avvio(avviiProgrammi, avviiMinimi, opzioni->corse);
     return fallite ? 1 : 0;
 }

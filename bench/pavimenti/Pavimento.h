@@ -256,4 +256,141 @@ inline int Lunghezza(const char* t, int n)
     return n;
 }
 
+// The bytes of a text without the blanks at either end (the control blanks 9 to 13 and the
+// non-breaking 0xA0 count too): its start moved on and its length returned.
+inline int Rifilato(const char*& t, int n)
+{
+    const auto bianco = [](char c) {
+        const auto b = static_cast<unsigned char>(c);
+        return b == 0x20 || (b >= 0x09 && b <= 0x0d) || b == 0xa0;
+    };
+    while (n > 0 && bianco(t[n - 1]))
+        --n;
+    while (n > 0 && bianco(*t))
+        ++t, --n;
+    return n;
+}
+
+// A positive value's first cifre significant digits, rounded, as an integer m, and the power of ten
+// of the first (value ≈ m × 10^(e + 1 − cifre)).
+inline void Forma(double modulo, int cifre, uint64_t& m, int& e)
+{
+    e = 0;
+    long double v = modulo;
+    while (v >= 10) {
+        v /= 10;
+        ++e;
+    }
+    while (v < 1) {
+        v *= 10;
+        --e;
+    }
+    long double scala = 1;
+    for (int k = 0; k < (e < cifre - 1 ? cifre - 1 - e : e - (cifre - 1)); ++k)
+        scala *= 10;
+    const long double x = e < cifre - 1 ? static_cast<long double>(modulo) * scala : static_cast<long double>(modulo) / scala;
+    m = uint64_t(x + 0.5L);
+    uint64_t limite = 1;
+    for (int k = 0; k < cifre; ++k)
+        limite *= 10;
+    if (m >= limite) {
+        m /= 10;
+        ++e;
+    }
+}
+
+// A number's general text in cifre significant digits ("." as its point and no zero before it, no
+// leading blank) written to t; its length. A number that would need an exponent stops the floor.
+inline int Generale(double v, char* t, int cifre = 15)
+{
+    const auto intero = [](char* d, uint64_t u) {
+        char c[24];
+        int i = 24;
+        do {
+            c[--i] = char('0' + u % 10);
+            u /= 10;
+        } while (u);
+        std::memcpy(d, c + i, size_t(24 - i));
+        return 24 - i;
+    };
+    int n = 0;
+    if (v == 0) {
+        t[0] = '0';
+        return 1;
+    }
+    if (v < 0)
+        t[n++] = '-';
+    const double modulo = v < 0 ? -v : v;
+    if (modulo < 1e15 && modulo == double(uint64_t(modulo))) {
+        uint64_t limite = 1;
+        for (int k = 0; k < cifre; ++k)
+            limite *= 10;
+        if (uint64_t(modulo) < limite)
+            return n + intero(t + n, uint64_t(modulo));
+    }
+    uint64_t m;
+    int e;
+    Forma(modulo, cifre, m, e);
+    if (e < -4 || e >= cifre)
+        Fallito("a number in exponent form");
+    // The decimals of the digits, the zeros that end them dropped.
+    int decimali = cifre - 1 - e;
+    while (decimali > 0 && m % 10 == 0) {
+        m /= 10;
+        --decimali;
+    }
+    if (decimali <= 0) {
+        for (; decimali < 0; ++decimali)
+            m *= 10;
+        return n + intero(t + n, m);
+    }
+    uint64_t potenza = 1;
+    for (int k = 0; k < decimali; ++k)
+        potenza *= 10;
+    if (m / potenza)
+        n += intero(t + n, m / potenza);
+    t[n++] = '.';
+    Zeri(t + n, decimali, m % potenza);
+    return n + decimali;
+}
+
+// The text of a number given by its significant digits (m, cifre of them, the first of power e),
+// rounded half up to decimali decimals with a decimal comma ("-" only before a figure that is not
+// zero), written to t; its length.
+inline int Arrotondato(bool negativo, uint64_t m, int cifre, int e, int decimali, char* t)
+{
+    // The value times 10^decimali, rounded.
+    const int tenute = e + 1 + decimali;
+    uint64_t q = 0;
+    if (tenute >= cifre) {
+        q = m;
+        for (int k = cifre; k < tenute; ++k)
+            q *= 10;
+    } else if (tenute >= 0) {
+        uint64_t via = 1;
+        for (int k = tenute; k < cifre; ++k)
+            via *= 10;
+        q = m / via + (m % via >= via / 2 ? 1 : 0);
+    }
+    int n = 0;
+    if (negativo && q != 0)
+        t[n++] = '-';
+    uint64_t scala = 1;
+    for (int k = 0; k < decimali; ++k)
+        scala *= 10;
+    char c[24];
+    Intero(c, 24, int64_t(q / scala));
+    int i = 0;
+    while (c[i] == ' ')
+        ++i;
+    std::memcpy(t + n, c + i, size_t(24 - i));
+    n += 24 - i;
+    if (decimali > 0) {
+        t[n++] = ',';
+        Zeri(t + n, decimali, q % scala);
+        n += decimali;
+    }
+    return n;
+}
+
 }  // namespace pavimento

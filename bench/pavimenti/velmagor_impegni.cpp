@@ -70,7 +70,8 @@ char* Quantita(char* p, double v, int larghezza)
     return p + larghezza;
 }
 
-// A record read by its key 1, its text field copied; what it holds when there is none.
+// Names read by key 1 (a text field, trimmed), each once, by the code the lines hold (at most 16
+// bytes); what a name is when its record is missing.
 class Nomi {
 public:
     Nomi(sqlite3* db, const char* sql, int offset, int larghezza, const char* mancante)
@@ -80,35 +81,52 @@ public:
             Fallito(sql, db);
     }
     ~Nomi() { sqlite3_finalize(s_); }
-    const std::string& di(const std::string& chiave, const std::string& codice)
+    // The name of a code, read with its key when first asked for.
+    template <class Chiave>
+    const std::string& di(const char* codice, int n, Chiave&& chiave)
     {
-        if (ultimo_ && codice == ultimo_->first)
+        Codice c{};
+        std::memcpy(c.b, codice, size_t(n));
+        if (ultimo_ && std::memcmp(&ultimo_->first, &c, sizeof c) == 0)
             return ultimo_->second;
-        auto it = nomi_.find(codice);
+        auto it = nomi_.find(c);
         if (it == nomi_.end()) {
+            char k[16];
+            const int lunga = chiave(k);
             sqlite3_reset(s_);
-            sqlite3_bind_blob(s_, 1, chiave.data(), int(chiave.size()), SQLITE_STATIC);
+            sqlite3_bind_blob(s_, 1, k, lunga, SQLITE_STATIC);
             std::string nome = mancante_;
             if (sqlite3_step(s_) == SQLITE_ROW) {
-                const Immagine im = ImmagineDi(s_, 0);
                 char t[64];
-                im.copia(t, offset_, larghezza_);
-                const char* d = t;
+                const char* d = Byte(ImmagineDi(s_, 0), offset_, larghezza_, t);
                 nome.assign(d, size_t(Rifilato(d, larghezza_)));
             }
-            it = nomi_.emplace(codice, std::move(nome)).first;
+            it = nomi_.emplace(c, std::move(nome)).first;
         }
         ultimo_ = &*it;
         return it->second;
     }
 
 private:
+    struct Codice {
+        char b[16];
+        bool operator==(const Codice& o) const { return std::memcmp(b, o.b, sizeof b) == 0; }
+    };
+    struct Hash {
+        size_t operator()(const Codice& c) const
+        {
+            uint64_t x, y;
+            std::memcpy(&x, c.b, 8);
+            std::memcpy(&y, c.b + 8, 8);
+            return size_t((x ^ (y * 0x9e3779b97f4a7c15u)) * 0xff51afd7ed558ccdu >> 17);
+        }
+    };
     sqlite3_stmt* s_ = nullptr;
     int offset_;
     int larghezza_;
     const char* mancante_;
-    std::unordered_map<std::string, std::string> nomi_;
-    const std::pair<const std::string, std::string>* ultimo_ = nullptr;
+    std::unordered_map<Codice, std::string, Hash> nomi_;
+    const std::pair<const Codice, std::string>* ultimo_ = nullptr;
 };
 
 }  // namespace
@@ -120,27 +138,26 @@ int main(int argc, char** argv)
     const char* deposito = argv[3];
     const int64_t da = Cifre(argv[4], int(std::strlen(argv[4]))), a = Cifre(argv[5], int(std::strlen(argv[5])));
     const int64_t daAgente = Cifre(argv[6], int(std::strlen(argv[6]))), aAgente = Cifre(argv[7], int(std::strlen(argv[7])));
-    sqlite3* db = Apri(argv[1]);
+    sqlite3* db = ApriSenzaMutex(argv[1]);
 
     // The open orders taken, in key order.
     std::vector<Testata> testate;
     Righe(db, "SELECT img FROM f23 WHERE k1 >= X'54' AND k1 < X'55' ORDER BY k1", [&](sqlite3_stmt* s) {
         const Immagine im = ImmagineDi(s, 0);
-        const int32_t data = im.long_(120);
-        char agente[6];
-        im.copia(agente, 149, 6);
-        const int64_t codice = Cifre(agente, 6);
-        char tipo[10];
-        im.copia(tipo, 1, 2);
-        im.copia(tipo + 2, 107, 3);
-        if (tipo[0] != 'T' || tipo[1] != 'I' || std::memcmp(tipo + 2, deposito, 3) != 0 || data < da || data > a ||
-            codice < daAgente || codice > aAgente || im.at(292) == 'E')
+        if (im.n < 293)
+            Fallito("an order header shorter than its record");
+        const char* b = reinterpret_cast<const char*>(im.b);
+        int32_t data;
+        std::memcpy(&data, b + 120, 4);
+        const int64_t codice = Cifre(b + 149, 6);
+        if (b[1] != 'T' || b[2] != 'I' || std::memcmp(b + 107, deposito, 3) != 0 || data < da || data > a ||
+            codice < daAgente || codice > aAgente || b[292] == 'E')
             return;
         Testata& t = testate.emplace_back();
-        im.copia(t.prefisso, 1, 12);
+        std::memcpy(t.prefisso, b + 1, 12);
         t.prefisso[0] = 'R';
-        std::memcpy(t.agente, agente, 6);
-        im.copia(t.cliente, 22, 6);
+        std::memcpy(t.agente, b + 149, 6);
+        std::memcpy(t.cliente, b + 22, 6);
         Zeri(t.data, 8, uint64_t(data));
     });
 
@@ -154,21 +171,21 @@ int main(int argc, char** argv)
         Fallito("order rows", db);
     while (prossima < testate.size() && sqlite3_step(righe) == SQLITE_ROW) {
         const Immagine im = ImmagineDi(righe, 0);
-        char prefisso[12];
-        im.copia(prefisso, 1, 12);
+        if (im.n < 332)
+            Fallito("an order row shorter than its record");
+        const char* b = reinterpret_cast<const char*>(im.b);
         int c = 1;
-        while (prossima < testate.size() && (c = std::memcmp(testate[prossima].prefisso, prefisso, 12)) < 0)
+        while (prossima < testate.size() && (c = std::memcmp(testate[prossima].prefisso, b + 1, 12)) < 0)
             ++prossima;
         if (prossima == testate.size() || c != 0)
             continue;
         const Testata& t = testate[prossima];
-        char codice[13];
-        im.copia(codice, 49, 13);
+        const char* codice = b + 49;
         char compatto[13];
         int n = 0;
-        for (const char ch : codice)
-            if (ch != ' ')
-                compatto[n++] = ch;
+        for (int i = 0; i < 13; ++i)
+            if (codice[i] != ' ')
+                compatto[n++] = codice[i];
         if (n == 2 && compatto[0] == '-' &&
             (compatto[1] == 'D' || compatto[1] == 'C' || compatto[1] == 'M' || compatto[1] == 'F'))
             continue;
@@ -176,23 +193,25 @@ int main(int argc, char** argv)
         char* k = r.chiave;
         std::memcpy(k, t.agente, 6);
         std::memcpy(k + 6, codice, 13);
-        im.copia(k + 19, 22, 6);
+        std::memcpy(k + 19, b + 22, 6);
         std::memcpy(k + 25, t.data, 8);
-        im.copia(k + 33, 3, 3);
-        im.copia(k + 36, 6, 1);
-        im.copia(k + 37, 7, 6);
-        im.copia(k + 43, 13, 3);
+        std::memcpy(k + 33, b + 3, 13);  // deposit, series, number and row
         k[46] = k[47] = 0;
+        unsigned char alti = 0;
         for (const char ch : r.chiave)
-            if (static_cast<unsigned char>(ch) >= 0x80)
-                Fallito("a sort line beyond ASCII");
-        im.copia(r.cliente, 22, 6);
-        im.copia(r.numero, 7, 6);
-        r.serie = im.at(6);
-        r.ordinata = im.double_(176);
+            alti |= static_cast<unsigned char>(ch);
+        if (alti >= 0x80)
+            Fallito("a sort line beyond ASCII");
+        std::memcpy(r.cliente, b + 22, 6);
+        std::memcpy(r.numero, b + 7, 6);
+        r.serie = b[6];
+        std::memcpy(&r.ordinata, b + 176, 8);
         r.evasa = 0;
-        for (int i = 0; i < 6; ++i)
-            r.evasa += im.double_(284 + 8 * i);
+        for (int i = 0; i < 6; ++i) {
+            double v;
+            std::memcpy(&v, b + 284 + 8 * i, 8);
+            r.evasa += v;
+        }
     }
     sqlite3_finalize(righe);
     std::sort(impegni.begin(), impegni.end(),
@@ -201,28 +220,27 @@ int main(int argc, char** argv)
     Nomi articoli(db, "SELECT img FROM f1 WHERE k1 = ?1", 14, 30, "Articolo Inesistente");
     Nomi clienti(db, "SELECT img FROM f0 WHERE k1 = ?1", 7, 40, "Anagrafica non trovata");
     Uscita out(argv[2]);
-    std::string codice, chiave;
-    codice.reserve(16);
-    chiave.reserve(16);
     for (const Impegno& r : impegni) {
         char* const l = out.spazio(256);
         char* p = l;
         *p++ = '|';
         p = Colonna(p, r.chiave + 6, 13, 13);
-        codice.assign(r.chiave + 6, 13);
-        const std::string& descrizione = articoli.di(codice, codice);
+        const std::string& descrizione = articoli.di(r.chiave + 6, 13, [&](char* k) {
+            std::memcpy(k, r.chiave + 6, 13);
+            return 13;
+        });
         p = Colonna(p, descrizione.data(), int(descrizione.size()), 30);
         p = Colonna(p, r.cliente, 6, 6);
         // The customer is read by its code in six digits.
-        codice.assign(r.cliente, 6);
-        char sei[6];
-        int cifre = 0;
-        for (const char ch : codice)
-            if (ch != ' ')
-                sei[cifre++] = ch;
-        chiave.assign(size_t(6 - std::min(cifre, 6)), '0');
-        chiave.append(sei, size_t(std::min(cifre, 6)));
-        const std::string& nome = clienti.di(chiave, codice);
+        const std::string& nome = clienti.di(r.cliente, 6, [&](char* k) {
+            int cifre = 0;
+            for (const char ch : r.cliente)
+                if (ch != ' ')
+                    k[cifre++] = ch;
+            std::memmove(k + 6 - cifre, k, size_t(cifre));
+            std::memset(k, '0', size_t(6 - cifre));
+            return 6;
+        });
         p = Colonna(p, nome.data(), int(nome.size()), 25);
         {
             const char* t = r.numero;

@@ -42,7 +42,7 @@ public:
         if (n > larghezza) {
             std::memset(p, '*', size_t(larghezza));
         } else {
-            std::memset(p, ' ', size_t(larghezza - n));
+            Bianchi(p, larghezza - n);
             std::memcpy(p + larghezza - n, t, size_t(n));
         }
         p += larghezza;
@@ -51,15 +51,24 @@ public:
     void testo(const char* t, int n, int larghezza)
     {
         n = Rifilato(t, n);
-        Testo(p, larghezza, t, n);
+        if (n > larghezza)
+            n = larghezza;
+        std::memcpy(p, t, size_t(n));
+        Bianchi(p + n, larghezza - n);
         p += larghezza;
         sep();
+    }
+    // n blanks, a word at a time (the line's buffer has room past its end).
+    static void Bianchi(char* d, int n)
+    {
+        static const char otto[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+        for (int i = 0; i < n; i += 8)
+            std::memcpy(d + i, otto, 8);
     }
     void campo(const Immagine& im, int offset, int n, int larghezza)
     {
         char t[64];
-        im.copia(t, offset, n);
-        testo(t, n, larghezza);
+        testo(Byte(im, offset, n, t), n, larghezza);
     }
     // The general text of a number.
     void generale(double v, int larghezza)
@@ -76,12 +85,10 @@ public:
             t[0] = '0';
             n = 1;
         } else if (std::fabs(v) < 1e15 && v == std::trunc(v)) {
-            Intero(t, 24, int64_t(v));
-            int i = 0;
-            while (t[i] == ' ')
-                ++i;
-            n = 24 - i;
-            std::memmove(t, t + i, size_t(n));
+            n = 0;
+            if (v < 0)
+                t[n++] = '-';
+            n += CifreDi(t + n, uint64_t(std::fabs(v)));
             if (decimali > 0) {
                 t[n++] = ',';
                 std::memset(t + n, '0', size_t(decimali));
@@ -174,7 +181,7 @@ int main(int argc, char** argv)
     const char* deposito = argv[3];
     const char* listini[2] = {argv[4], argv[5]};
     const int d = int(Cifre(argv[6], int(std::strlen(argv[6])))), q = int(Cifre(argv[7], int(std::strlen(argv[7]))));
-    sqlite3* db = Apri(argv[1]);
+    sqlite3* db = ApriSenzaMutex(argv[1]);
     Accanto schede(db, "SELECT img FROM f4 WHERE k1 >= ?1 ORDER BY k1", deposito);
     Accanto prezzi(db, "SELECT img FROM f29 WHERE k1 >= ?1 ORDER BY k1", deposito);
     Uscita out(argv[2]);
@@ -337,8 +344,8 @@ int main(int argc, char** argv)
                 if (ch != '|')
                     ch = ' ';
         }
-        char due[30];
-        a.copia(due, 44, 30);
+        char riserva[30];
+        const char* due = Byte(a, 44, 30, riserva);
         const char* u = due;
         if (Rifilato(u, 30) > 0) {
             std::memcpy(r.p, seconda.data(), seconda.size());

@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -31,6 +32,7 @@
 #include <type_traits>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace cellarix::velmagor {
 
@@ -178,6 +180,18 @@ void colonnaNumero(Riga& riga, QByteArrayView valore, int larghezza)
 
 void colonnaValore(Riga& riga, double valore, int larghezza)
 {
+    // A whole quantity (as most are) is its digits: no point to turn into a comma.
+    if (std::fabs(valore) < 1e15 && valore == std::trunc(valore) && !(valore == 0 && std::signbit(valore))) {
+        char cifre[24];
+        const auto n = qsizetype(std::to_chars(cifre, cifre + sizeof cifre, static_cast<long long>(valore)).ptr - cifre);
+        if (n >= larghezza) {
+            riga.metti(QByteArrayView(cifre + n - larghezza, larghezza));
+        } else {
+            riga.spazi(larghezza - n);
+            riga.metti(QByteArrayView(cifre, n));
+        }
+        return;
+    }
     char testo[32];
     colonnaNumero(riga, QByteArrayView(testo, vb::StrBytes(valore, testo)), larghezza);
 }
@@ -241,22 +255,39 @@ private:
     };
     const Anagrafica& anagrafica(QByteArrayView codice)
     {
+        // A code of up to seven bytes (as they all are) is a number with its length in the top byte.
+        if (codice.size() <= 7) {
+            uint64_t numero = uint64_t(codice.size()) << 56;
+            std::memcpy(&numero, codice.data(), size_t(codice.size()));
+            if (ultimoBreve_ && ultimoBreve_->first == numero)
+                return ultimoBreve_->second;
+            auto it = brevi_.find(numero);
+            if (it == brevi_.end())
+                it = brevi_.emplace(numero, leggi(codice)).first;
+            ultimoBreve_ = &*it;
+            return it->second;
+        }
         if (ultimoCliente_ && codice == QByteArrayView(ultimoCliente_->first))
             return ultimoCliente_->second;
         std::string chiave(codice.data(), size_t(codice.size()));
         auto it = clienti_.find(chiave);
-        if (it == clienti_.end()) {
-            QByteArray nome = LeggiCliente(h_, zeri(cp1252::decode(codice), 6));
-            QByteArray rifilatoNome = rifilato(nome).toByteArray();
-            it = clienti_.emplace(std::move(chiave), Anagrafica{std::move(nome), std::move(rifilatoNome)}).first;
-        }
+        if (it == clienti_.end())
+            it = clienti_.emplace(std::move(chiave), leggi(codice)).first;
         ultimoCliente_ = &*it;
         return it->second;
+    }
+    Anagrafica leggi(QByteArrayView codice)
+    {
+        QByteArray nome = LeggiCliente(h_, zeri(cp1252::decode(codice), 6));
+        QByteArray rifilatoNome = rifilato(nome).toByteArray();
+        return Anagrafica{std::move(nome), std::move(rifilatoNome)};
     }
 
     qintptr h_;
     std::unordered_map<std::string, Articolo> articoli_;
     std::unordered_map<std::string, Anagrafica> clienti_;
+    std::unordered_map<uint64_t, Anagrafica> brevi_;
+    const std::pair<const uint64_t, Anagrafica>* ultimoBreve_ = nullptr;
     // The last asked for; elements of the maps stay where they are as the maps grow.
     const std::pair<const std::string, Articolo>* ultimoArticolo_ = nullptr;
     const std::pair<const std::string, Anagrafica>* ultimoCliente_ = nullptr;
@@ -370,12 +401,14 @@ struct Lette {
     Elenco<Voce> voci;
     bool oltreAscii = false;  // some line has a byte above 0x7F
 
-    // The lines in the order of their decoded text.
-    void ordina()
+    // The lines in the order of their decoded text. codice: where the second of the two codes after
+    // the agent begins (the first is the article, or the customer).
+    void ordina(int codice)
     {
-        if (!oltreAscii) {
-            // Plain ASCII orders as its bytes: eight at a time, most significant first.
-            std::sort(voci.begin(), voci.end(), [](const Voce& a, const Voce& b) {
+        const uint8_t* rango = oltreAscii ? tavole().rango : nullptr;
+        const auto prima = [rango](const Voce& a, const Voce& b) {
+            if (!rango) {
+                // Plain ASCII orders as its bytes: eight at a time, most significant first.
                 for (size_t i = 0; i < a.linea.size(); i += 8) {
                     uint64_t x, y;
                     std::memcpy(&x, a.linea.data() + i, 8);
@@ -384,18 +417,159 @@ struct Lette {
                         return __builtin_bswap64(x) < __builtin_bswap64(y);
                 }
                 return a.lunghezza < b.lunghezza;
-            });
-            return;
-        }
-        const uint8_t* rango = tavole().rango;
-        std::sort(voci.begin(), voci.end(), [rango](const Voce& a, const Voce& b) {
+            }
             for (size_t i = 0; i < a.linea.size(); ++i) {
                 const uint8_t x = rango[a.linea[i]], y = rango[b.linea[i]];
                 if (x != y)
                     return x < y;
             }
             return a.lunghezza < b.lunghezza;
-        });
+        };
+        if (!ordinaPerRango(codice, prima))
+            std::sort(voci.begin(), voci.end(), prima);
+    }
+
+private:
+    // Sorting the rows themselves moves 100 bytes at each step and compares up to 56: instead the
+    // agent, the two codes and the date are ranked, packed into one number a row, and the numbers
+    // sorted; the few rows whose numbers are equal are ordered by their lines, and the rows are then
+    // put in place once. False, with nothing done, when the ranks or a date do not fit.
+    template <class Prima>
+    bool ordinaPerRango(int codice, const Prima& prima)
+    {
+        const qsizetype n = voci.size();
+        if (n < 2 || n > qsizetype(UINT32_MAX))
+            return false;
+        static constexpr int kData = 25, kCifre = 8;
+        // The three codes' segments of the line: agent, then the two codes.
+        const int inizio[3] = {0, 6, codice}, fine[3] = {6, codice, kData};
+        struct Valore {
+            uint64_t parte[2];
+            bool operator==(const Valore& o) const { return parte[0] == o.parte[0] && parte[1] == o.parte[1]; }
+        };
+        struct Hash {
+            size_t operator()(const Valore& v) const
+            {
+                return size_t((v.parte[0] ^ (v.parte[1] * 0x9e3779b97f4a7c15u)) * 0xff51afd7ed558ccdu >> 16);
+            }
+        };
+        const auto valore = [](const Voce& v, int da, int a) {
+            Valore x{{0, 0}};
+            std::memcpy(x.parte, v.linea.data() + da, size_t(a - da));
+            return x;
+        };
+        struct Coppia {
+            uint64_t chiave;
+            uint32_t riga;
+        };
+        std::vector<Coppia> coppie(static_cast<size_t>(n));
+        // Each segment's distinct values, numbered as met; each row's numbers in its pair meanwhile.
+        std::unordered_map<Valore, uint32_t, Hash> numeri[3];
+        std::vector<Valore> distinti[3];
+        static constexpr int kBitNumero = 21;
+        const Voce* const base = voci.begin();
+        for (qsizetype i = 0; i < n; ++i) {
+            const Voce& v = base[i];
+            if (v.lunghezza != Lette::kLinea - 3)
+                return false;  // a date of other than eight characters
+            for (int k = kData; k < kData + kCifre; ++k)
+                if (v.linea[size_t(k)] < '0' || v.linea[size_t(k)] > '9')
+                    return false;
+            uint64_t numeriRiga = 0;
+            for (int s = 0; s < 3; ++s) {
+                const Valore x = valore(v, inizio[s], fine[s]);
+                const auto [it, nuovo] = numeri[s].try_emplace(x, uint32_t(distinti[s].size()));
+                if (nuovo) {
+                    if (distinti[s].size() >= (size_t(1) << kBitNumero))
+                        return false;
+                    distinti[s].push_back(x);
+                }
+                numeriRiga = numeriRiga << kBitNumero | it->second;
+            }
+            coppie[size_t(i)] = {numeriRiga, uint32_t(i)};
+        }
+        // The ranks of each segment's values, in the order of their text, and the bits they take.
+        std::vector<uint32_t> ranghi[3];
+        int bit[3];
+        int tutti = 27;  // the date, eight digits
+        for (int s = 0; s < 3; ++s) {
+            const int larghezza = fine[s] - inizio[s];
+            std::vector<uint32_t> ordine(distinti[s].size());
+            for (uint32_t k = 0; k < ordine.size(); ++k)
+                ordine[k] = k;
+            const uint8_t* rango = oltreAscii ? tavole().rango : nullptr;
+            std::sort(ordine.begin(), ordine.end(), [&](uint32_t a, uint32_t b) {
+                const auto* x = reinterpret_cast<const uint8_t*>(distinti[s][a].parte);
+                const auto* y = reinterpret_cast<const uint8_t*>(distinti[s][b].parte);
+                for (int i = 0; i < larghezza; ++i) {
+                    const uint8_t p = rango ? rango[x[i]] : x[i], q = rango ? rango[y[i]] : y[i];
+                    if (p != q)
+                        return p < q;
+                }
+                return false;
+            });
+            // Values whose texts compare equal (bytes of one rank) share a rank.
+            ranghi[s].resize(ordine.size());
+            uint32_t r = 0;
+            for (size_t k = 0; k < ordine.size(); ++k) {
+                if (k > 0) {
+                    const auto* x = reinterpret_cast<const uint8_t*>(distinti[s][ordine[k - 1]].parte);
+                    const auto* y = reinterpret_cast<const uint8_t*>(distinti[s][ordine[k]].parte);
+                    for (int i = 0; i < larghezza; ++i)
+                        if ((rango ? rango[x[i]] : x[i]) != (rango ? rango[y[i]] : y[i])) {
+                            ++r;
+                            break;
+                        }
+                }
+                ranghi[s][ordine[k]] = r;
+            }
+            bit[s] = 1;
+            while ((uint64_t(1) << bit[s]) <= r)
+                ++bit[s];
+            tutti += bit[s];
+        }
+        if (tutti > 64)
+            return false;
+        for (Coppia& c : coppie) {
+            const Voce& v = base[c.riga];
+            uint64_t data = 0;
+            for (int k = kData; k < kData + kCifre; ++k)
+                data = data * 10 + uint64_t(v.linea[size_t(k)] - '0');
+            uint64_t chiave = 0;
+            const uint32_t mascherina = (uint32_t(1) << kBitNumero) - 1;
+            for (int s = 0; s < 3; ++s)
+                chiave = chiave << bit[s] | ranghi[s][(c.chiave >> (kBitNumero * (2 - s))) & mascherina];
+            c.chiave = chiave << 27 | data;
+        }
+        std::sort(coppie.begin(), coppie.end(),
+                  [](const Coppia& a, const Coppia& b) { return a.chiave < b.chiave; });
+        // Rows of equal numbers (an agent, codes and date shared) in the order of their lines.
+        for (size_t i = 0; i < coppie.size();) {
+            size_t j = i + 1;
+            while (j < coppie.size() && coppie[j].chiave == coppie[i].chiave)
+                ++j;
+            if (j - i > 1)
+                std::sort(coppie.begin() + qsizetype(i), coppie.begin() + qsizetype(j),
+                          [&](const Coppia& a, const Coppia& b) { return prima(base[a.riga], base[b.riga]); });
+            i = j;
+        }
+        // Each row moved to its place, cycle by cycle: place j takes the row coppie[j].riga.
+        Voce* const v = voci.begin();
+        for (size_t i = 0; i < coppie.size(); ++i) {
+            if (coppie[i].riga == i)
+                continue;
+            const Voce tenuta = v[i];
+            size_t j = i;
+            while (coppie[j].riga != i) {
+                const size_t k = coppie[j].riga;
+                v[j] = v[k];
+                coppie[j].riga = uint32_t(j);
+                j = k;
+            }
+            v[j] = tenuta;
+            coppie[j].riga = uint32_t(j);
+        }
+        return true;
     }
 };
 
@@ -477,8 +651,9 @@ public:
 
     void controllaGruppo(QByteArrayView corrente)
     {
-        if (!inGruppo_ || corrente != QByteArrayView(gruppo_))
-            chiudiGruppo();
+        if (inGruppo_ && corrente == QByteArrayView(gruppo_))
+            return;
+        chiudiGruppo();
         gruppo_ = corrente.toByteArray();
         inGruppo_ = true;
     }
@@ -728,16 +903,41 @@ Lette Leggi(Stato& stato, const Selezioni& s, const Pannello& pannello, Anagrafi
     // The run's reads share one read transaction, given up before a box waits for the user.
     std::optional<host::ConLettureInBlocco> blocco(std::in_place, h);
     Record t(T::type);
+    char tipiUltimi[6];
+    bool tipiProvati = false, tipiScelti = false;
+    // The agent's code as a number: six digits as they are, anything else as the runtime reads it.
+    const auto agenteTra = [&](QByteArrayView codice) {
+        double agente = 0;
+        if (codice.size() == 6 && std::all_of(codice.begin(), codice.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+            int32_t v = 0;
+            for (const char c : codice)
+                v = v * 10 + (c - '0');
+            agente = v;
+        } else {
+            agente = vb::ValOZero(t.get(T::CodAgenteOrd));
+        }
+        return agente >= daAgente && agente <= aAgente;
+    };
     host::LetturaFirstRec32(h, host::file::ORDINI, 1, t.image(), QStringLiteral("T"), 1, 0);
     while (host::SpGetErcode() == host::ErcodeFatto) {
-        const QString stato_ = t.get(T::StatoOrd);
-        const double agente = vb::ValOZero(t.get(T::CodAgenteOrd));
-        const bool statoScelto = s.tstampa == 2 || (s.tstampa == 0 ? stato_ != QLatin1String("E")
-                                                                     : stato_ == QLatin1String("E"));
+        // The deposit, kinds and state of a header decide together, and most headers share them:
+        // their texts are tested once for each content of their bytes.
+        char tipi[6];
+        std::memcpy(tipi, t.bytes(T::DepOrdRif).data(), 3);
+        tipi[3] = t.bytes(T::TipoRecOrd)[0];
+        tipi[4] = t.bytes(T::TipoOrd)[0];
+        tipi[5] = t.bytes(T::StatoOrd)[0];
+        if (!tipiProvati || std::memcmp(tipi, tipiUltimi, sizeof tipi) != 0) {
+            const QString stato_ = t.get(T::StatoOrd);
+            const bool statoScelto = s.tstampa == 2 || (s.tstampa == 0 ? stato_ != QLatin1String("E")
+                                                                         : stato_ == QLatin1String("E"));
+            tipiScelti = t.get(T::DepOrdRif) == s.CodDepSel && t.get(T::TipoRecOrd) == QLatin1String("T") &&
+                         t.get(T::TipoOrd) == QLatin1String("I") && statoScelto;
+            std::memcpy(tipiUltimi, tipi, sizeof tipi);
+            tipiProvati = true;
+        }
         const int32_t data = t.get(T::DataOrd);
-        if (t.get(T::DepOrdRif) == s.CodDepSel && t.get(T::TipoRecOrd) == QLatin1String("T") &&
-            t.get(T::TipoOrd) == QLatin1String("I") && data >= s.DataIniziale && data <= s.DataFinale &&
-            agente >= daAgente && agente <= aAgente && statoScelto) {
+        if (tipiScelti && data >= s.DataIniziale && data <= s.DataFinale && agenteTra(t.bytes(T::CodAgenteOrd))) {
             Presa& p = prese.emplace_back();
             p.prefisso = RigheAccanto::prefissoDi(t);
             copia(p.cliente, t.bytes(T::CodCliOrd));
@@ -819,13 +1019,19 @@ Lette Leggi(Stato& stato, const Selezioni& s, const Pannello& pannello, Anagrafi
             metti(r.bytes(R::RigaOrd));
             v.lunghezza = uint8_t(l - inizio);
             std::fill(l, reinterpret_cast<char*>(v.linea.data() + v.linea.size()), '\0');
-            for (const char* c = inizio; c != l; ++c)
-                alti |= static_cast<unsigned char>(*c);
+            // The whole line, NULs included, a word at a time.
+            uint64_t parola = 0;
+            for (size_t i = 0; i < v.linea.size(); i += 8) {
+                uint64_t w;
+                std::memcpy(&w, v.linea.data() + i, 8);
+                parola |= w;
+            }
+            alti |= (parola & 0x8080808080808080u) ? 0x80 : 0;
         });
     }
     lette.oltreAscii = alti >= 0x80;
     // The hidden list kept its lines sorted as text; each line is a row of its own, so no two are equal.
-    lette.ordina();
+    lette.ordina(s.TpOrd == 0 ? 19 : 12);
     return lette;
 }
 
@@ -888,10 +1094,13 @@ void EsaminaImpegni(Stato& stato, const Selezioni& s, DispositivoUscita& uscita,
     for (const Lette::Voce& r : lette.voci) {
         const QByteArrayView linea = r.testo();
         const QByteArrayView data = parte(linea, 25, 8);
-        pannello([&] {
-            return QStringLiteral("  Stampa Impegno N.:") + numeroRiga(testoDi(r.numero)) + u'/' +
-                   cp1252::decode(QByteArrayView(&r.serie, 1)) + QStringLiteral(" del ") + cp1252::decode(data);
-        });
+        // The panel asks the clock whether it is due: not for every one of a year's rows.
+        if ((&r - lette.voci.begin()) % 64 == 0) {
+            pannello([&] {
+                return QStringLiteral("  Stampa Impegno N.:") + numeroRiga(testoDi(r.numero)) + u'/' +
+                       cp1252::decode(QByteArrayView(&r.serie, 1)) + QStringLiteral(" del ") + cp1252::decode(data);
+            });
+        }
         stampa.agente(parte(linea, 0, 6));
         stampa.riga(data, r);
     }

@@ -21,6 +21,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -748,13 +749,28 @@ private:
 };
 
 
+// Every value of an array of doubles, read from the image at once (a year's rows read six each).
+template <const rec::RecordType* T, int O, int W, int N>
+void Doppi(const Record& r, rec::Field<T, rec::FieldKind::Double, O, W, N> campo, double (&valori)[N])
+{
+    static_assert(W == 8 * N);
+    if constexpr (std::endian::native == std::endian::little) {
+        if (r.image().size() >= O + W) {
+            std::memcpy(valori, r.image().constData() + O, size_t(W));
+            return;
+        }
+    }
+    for (int i = 0; i < N; ++i)
+        valori[i] = r.get(campo, i + 1);
+}
+
 // Whether the record of ORDINI read last, as stored, is of that kind: the first character of its key.
 // The scans read on without a prefix, which lets the store hand over the next record from what it
 // has read ahead instead of seeking it; a record of another kind ends them as the prefix would.
-bool diTipo(qintptr h, char tipo)
+bool diTipo(const QByteArray& immagine, char tipo)
 {
-    const QByteArray r = host::ImmagineCorrente(h, host::file::ORDINI);
-    return r.size() > 1 && r[1] == tipo;
+    // The buffer holds the stored bytes as far as it reaches, and it reaches past the kind.
+    return immagine.size() > 1 && immagine[1] == tipo;
 }
 
 // The order rows read in key order for the headers taken, in key order: one forward scan of the rows
@@ -812,7 +828,7 @@ private:
     void esito()
     {
         const int16_t codice = host::SpGetErcode();
-        stato_ = codice == host::ErcodeFatto         ? (diTipo(h_, 'R') ? Posato : Finito)
+        stato_ = codice == host::ErcodeFatto         ? (diTipo(corrente_.image(), 'R') ? Posato : Finito)
                  : codice == host::ErcodeFineLettura ? Finito
                                                      : Guasto;
     }
@@ -946,7 +962,7 @@ Lette Leggi(Stato& stato, const Selezioni& s, const Pannello& pannello, Anagrafi
         }
         host::LetturaNextRec32(h, host::file::ORDINI, t.image(), 1, QString(), 0, 0);
         const int16_t esito = host::SpGetErcode();
-        if (esito == host::ErcodeFatto && !diTipo(h, 'T'))
+        if (esito == host::ErcodeFatto && !diTipo(t.image(), 'T'))
             break;
         if (esito != host::ErcodeFatto && esito != host::ErcodeFineLettura) {
             blocco.reset();
@@ -994,9 +1010,11 @@ Lette Leggi(Stato& stato, const Selezioni& s, const Pannello& pannello, Anagrafi
             copia(v.numero, r.bytes(R::NumOrd));
             v.serie = r.bytes(R::SerieOrd)[0];
             v.ordinata = r.get(R::QtaOrdinata);
+            double evase[6];
+            Doppi(r, R::QtaEvasa, evase);
             v.evasa = 0;
-            for (int i = 1; i <= 6; ++i)
-                v.evasa += r.get(R::QtaEvasa, i);
+            for (const double e : evase)
+                v.evasa += e;
             // The sort line: agent, article and customer (or customer and article), date, deposit,
             // series, number and row, as stored.
             char* l = reinterpret_cast<char*>(v.linea.data());

@@ -592,8 +592,15 @@ public:
         auto& righe = st_.Testata;
         ++st_.npag;
         const QString pagina = (QStringLiteral("0000") + QString::number(st_.npag)).right(4);
-        if (righe[2].size() >= 128)
+        if (righe[2].size() >= 128) {
             righe[2].replace(124, 4, pagina);
+            // Its bytes take the number as the text did, a byte a character.
+            if (!testataDi_[2].isNull() && testataDi_[2].size() == righe[2].size()) {
+                testataDi_[2].replace(124, 4, pagina);
+                for (int k = 0; k < 4; ++k)
+                    testataByte_[2][124 + k] = char(pagina[k].unicode());
+            }
+        }
         if (st_.Primst == 1 && stampante_) {
             scrivi(righe[6]);
             uscita_.NuovaPaginaStampante();
@@ -601,13 +608,22 @@ public:
             st_.Primst = 1;
         }
         for (int i = 0; i < uscita_.MargineAlto; ++i)
-            scrivi(QString());
+            scrivi(QByteArrayView());
         int scritte = 0;
         for (int i = 1; i <= 10; ++i) {
-            if (!righe[i].isEmpty()) {
-                scrivi(righe[i]);
-                ++scritte;
+            if (righe[i].isEmpty())
+                continue;
+            // A heading is the same bytes on every page, but for the page's number.
+            QByteArray& byte = testataByte_[size_t(i)];
+            if (testataDi_[size_t(i)] != righe[i]) {
+                byte = cp1252::encode(righe[i]);
+                testataDi_[size_t(i)] = cp1252::decode(byte) == righe[i] ? righe[i] : QString();
             }
+            if (testataDi_[size_t(i)].isNull())
+                scrivi(righe[i]);
+            else
+                scrivi(QByteArrayView(byte));
+            ++scritte;
         }
         st_.Cr = int16_t(uscita_.LunghezzaPagina - scritte - uscita_.MargineAlto - uscita_.MargineBasso - 4);
     }
@@ -734,6 +750,10 @@ private:
     Stato& st_;
     const Selezioni& s_;
     DispositivoUscita& uscita_;
+    // Each heading line as bytes, and the text they were made from (null when the text has no bytes
+    // that read back as it).
+    std::array<QByteArray, 11> testataByte_;
+    std::array<QString, 11> testataDi_;
     const bool stampante_;
     Anagrafiche& anagrafiche_;
     QByteArray regola_;

@@ -162,8 +162,18 @@ void colonna(Riga& riga, QByteArrayView valore, int larghezza)
 // A number column: FormattaCampo type 1 without decimals to cut.
 void colonnaNumero(Riga& riga, QByteArrayView valore, int larghezza)
 {
-    QVarLengthArray<char, 64> t;
     const QByteArrayView v = rifilato(valore);
+    if (!std::memchr(v.data(), '.', size_t(v.size()))) {
+        // No decimals to turn or complete (a document's number, a whole figure): the text as it is.
+        if (v.size() >= larghezza) {
+            riga.metti(v.sliced(v.size() - larghezza, larghezza));
+        } else {
+            riga.spazi(larghezza - v.size());
+            riga.metti(v);
+        }
+        return;
+    }
+    QVarLengthArray<char, 64> t;
     t.append(v.data(), v.size());
     const qsizetype p = v.indexOf('.');
     if (p >= 0) {
@@ -701,16 +711,22 @@ public:
         const QByteArrayView articolo = parte(r.testo(), s_.TpOrd == 0 ? 6 : 12, 13);
         const QByteArrayView codice = byteDi(r.cliente);
         controllaGruppo(s_.TpOrd == 0 ? articolo : codice);
+        // The columns of an article and of a customer are the same on each of their rows.
+        if (!haArticolo_ || articolo != QByteArrayView(articoloColonne_)) {
+            Riga& c = colonneArticolo_;
+            c.svuota();
+            colonna(c, articolo, 13);
+            colonna(c, anagrafiche_.articolo(articolo).descrizioneRifilata, s_.TpOrd == 0 ? 30 : 25);
+            articoloColonne_ = articolo.toByteArray();
+            haArticolo_ = true;
+        }
+        const QByteArrayView cliente = colonneCliente(codice);
         if (s_.TpOrd == 0) {
-            colonna(testo, articolo, 13);
-            colonna(testo, anagrafiche_.articolo(articolo).descrizioneRifilata, 30);
-            colonna(testo, codice, 6);
-            colonna(testo, anagrafiche_.clienteRifilato(codice), 25);
+            testo.metti(colonneArticolo_.testo());
+            testo.metti(cliente);
         } else {
-            colonna(testo, zeriDi(codice), 6);
-            colonna(testo, anagrafiche_.clienteRifilato(codice), 30);
-            colonna(testo, articolo, 13);
-            colonna(testo, anagrafiche_.articolo(articolo).descrizioneRifilata, 25);
+            testo.metti(cliente);
+            testo.metti(colonneArticolo_.testo());
         }
         colonnaNumero(testo, byteDi(r.numero), 6);
         testo.metti('/');
@@ -718,7 +734,9 @@ public:
         testo.metti(serie.isEmpty() ? ' ' : serie[0]);
         testo.metti('|');
         // FormattaCampo type 3, eight wide: GG/MM/AAAA.
-        const QByteArrayView giorno = rifilato(data);
+        const bool* spazio = tavole().spazio;
+        const QByteArrayView giorno =
+            data.size() == 8 && !spazio[uint8_t(data[0])] && !spazio[uint8_t(data[7])] ? data : rifilato(data);
         testo.metti(parte(giorno, 6, 2));
         testo.metti('/');
         testo.metti(parte(giorno, 4, 2));
@@ -740,6 +758,37 @@ public:
     void fine() { chiudiGruppo(); }
 
 private:
+    // A customer's code and name columns, made on its first row.
+    QByteArrayView colonneCliente(QByteArrayView codice)
+    {
+        if (codice.size() > 7) {
+            Riga& c = colonneCliente_;
+            c.svuota();
+            colonneClienteIn(c, codice);
+            return c.testo();
+        }
+        uint64_t numero = uint64_t(codice.size()) << 56;
+        std::memcpy(&numero, codice.data(), size_t(codice.size()));
+        auto it = clienti_.find(numero);
+        if (it == clienti_.end()) {
+            Riga& c = colonneCliente_;
+            c.svuota();
+            colonneClienteIn(c, codice);
+            it = clienti_.emplace(numero, c.testo().toByteArray()).first;
+        }
+        return it->second;
+    }
+    void colonneClienteIn(Riga& c, QByteArrayView codice)
+    {
+        if (s_.TpOrd == 0) {
+            colonna(c, codice, 6);
+            colonna(c, anagrafiche_.clienteRifilato(codice), 25);
+        } else {
+            colonna(c, zeriDi(codice), 6);
+            colonna(c, anagrafiche_.clienteRifilato(codice), 30);
+        }
+    }
+
     // The customer's code in six digits, as the customer first column shows it.
     QByteArrayView zeriDi(QByteArrayView codice)
     {
@@ -760,6 +809,11 @@ private:
     QByteArray etichetta_;
     Riga testo_;
     Riga totale_;
+    Riga colonneArticolo_;
+    QByteArray articoloColonne_;
+    bool haArticolo_ = false;
+    Riga colonneCliente_;
+    std::unordered_map<uint64_t, QByteArray> clienti_;
     QByteArray zeri_;
     QByteArray agente_;
     bool haAgente_ = false;

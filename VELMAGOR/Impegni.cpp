@@ -193,14 +193,19 @@ void colonnaValore(Riga& riga, double valore, int larghezza)
 {
     // A whole quantity (as most are) is its digits: no point to turn into a comma.
     if (std::fabs(valore) < 1e15 && valore == std::trunc(valore) && !(valore == 0 && std::signbit(valore))) {
-        char cifre[24];
-        const auto n = qsizetype(std::to_chars(cifre, cifre + sizeof cifre, static_cast<long long>(valore)).ptr - cifre);
-        if (n >= larghezza) {
-            riga.metti(QByteArrayView(cifre + n - larghezza, larghezza));
-        } else {
-            riga.spazi(larghezza - n);
-            riga.metti(QByteArrayView(cifre, n));
-        }
+        // Written from the right into blanks: the column is the end of that text.
+        char cifre[32];
+        std::memset(cifre, ' ', sizeof cifre);
+        const bool negativo = valore < 0;
+        auto u = static_cast<unsigned long long>(negativo ? -valore : valore);
+        qsizetype i = sizeof cifre;
+        do {
+            cifre[--i] = char('0' + u % 10);
+            u /= 10;
+        } while (u);
+        if (negativo)
+            cifre[--i] = '-';
+        riga.metti(QByteArrayView(cifre + sizeof cifre - larghezza, larghezza));
         return;
     }
     char testo[32];
@@ -244,7 +249,15 @@ public:
     explicit Anagrafiche(qintptr h) : h_(h) {}
     const Articolo& articolo(QByteArrayView codice)
     {
-        // Rows in article order ask for the same one many times running.
+        // A code of up to fifteen bytes (as they all are) is two numbers, its length in the top byte.
+        if (codice.size() <= 15) {
+            Codice c{{0, uint64_t(codice.size()) << 56}};
+            std::memcpy(c.parte, codice.data(), size_t(codice.size()));
+            auto it = articoliBrevi_.find(c);
+            if (it == articoliBrevi_.end())
+                it = articoliBrevi_.emplace(c, LeggiArticolo(h_, cp1252::decode(codice))).first;
+            return it->second;
+        }
         if (ultimoArticolo_ && codice == QByteArrayView(ultimoArticolo_->first))
             return ultimoArticolo_->second;
         std::string chiave(codice.data(), size_t(codice.size()));
@@ -298,6 +311,17 @@ private:
     std::unordered_map<std::string, Articolo> articoli_;
     std::unordered_map<std::string, Anagrafica> clienti_;
     std::unordered_map<uint64_t, Anagrafica> brevi_;
+    struct Codice {
+        uint64_t parte[2];
+        bool operator==(const Codice& o) const { return parte[0] == o.parte[0] && parte[1] == o.parte[1]; }
+    };
+    struct HashCodice {
+        size_t operator()(const Codice& c) const
+        {
+            return size_t((c.parte[0] ^ (c.parte[1] * 0x9e3779b97f4a7c15u)) * 0xff51afd7ed558ccdu >> 16);
+        }
+    };
+    std::unordered_map<Codice, Articolo, HashCodice> articoliBrevi_;
     const std::pair<const uint64_t, Anagrafica>* ultimoBreve_ = nullptr;
     // The last asked for; elements of the maps stay where they are as the maps grow.
     const std::pair<const std::string, Articolo>* ultimoArticolo_ = nullptr;

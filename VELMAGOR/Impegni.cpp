@@ -847,6 +847,13 @@ private:
 };
 
 
+// Where a field begins in its record.
+template <const rec::RecordType* T, rec::FieldKind K, int O, int W, int N>
+constexpr int CampoDa(rec::Field<T, K, O, W, N>)
+{
+    return O;
+}
+
 // Every value of an array of doubles, read from the image at once (a year's rows read six each).
 template <const rec::RecordType* T, int O, int W, int N>
 void Doppi(const Record& r, rec::Field<T, rec::FieldKind::Double, O, W, N> campo, double (&valori)[N])
@@ -1070,6 +1077,9 @@ Lette Leggi(Stato& stato, const Selezioni& s, const Pannello& pannello, Anagrafi
         }
     }
     RigheAccanto righe(h);
+    static constexpr int kCodaChiave = 13;
+    static_assert(CampoDa(R::SerieOrd) == CampoDa(R::DepOrd) + 3 && CampoDa(R::NumOrd) == CampoDa(R::SerieOrd) + 1 &&
+                  CampoDa(R::RigaOrd) == CampoDa(R::NumOrd) + 6 && CampoDa(R::RigaOrd) + 3 == CampoDa(R::DepOrd) + kCodaChiave);
     unsigned char alti = 0;  // the bytes of every line OR-ed together
     for (const Presa& p : prese) {
         const int32_t data = p.data;
@@ -1081,19 +1091,30 @@ Lette Leggi(Stato& stato, const Selezioni& s, const Pannello& pannello, Anagrafi
         char giorno[16];
         const char* fineGiorno = std::to_chars(giorno, giorno + sizeof giorno, data).ptr;
         const qsizetype cifre = fineGiorno - giorno;
+        // The date in the sort line: at least eight characters, zeros before.
+        std::array<char, 16> data8;
+        data8.fill('\0');
+        const qsizetype zeriData = cifre < 8 ? 8 - cifre : 0;
+        std::fill_n(data8.begin(), zeriData, '0');
+        std::copy(static_cast<const char*>(giorno), fineGiorno, data8.begin() + zeriData);
+        const qsizetype lunghezzaData = zeriData + cifre;
         // Every row of the order, whatever gaps its numbering has.
         righe.perOgni(byteDi(p.prefisso), [&](const Record& r) {
-            // The article's code without blanks, from its bytes.
+            // The article's code without blanks, from its bytes; a code that begins with a letter
+            // or digit is no marker row's ("-D", "-C", "-M", "-F") and needs no compacting.
             const QByteArrayView codice = r.bytes(R::CodArt);
             char compatto[13];
             qsizetype n = 0;
-            for (char c : codice)
-                if (c != ' ')
-                    compatto[n++] = c;
+            const bool marcatore = codice.isEmpty() || codice[0] == ' ' || codice[0] == '-';
+            if (marcatore || !articoloScelto.isEmpty()) {
+                for (char c : codice)
+                    if (c != ' ')
+                        compatto[n++] = c;
+            }
             const QByteArrayView a(compatto, n);
-            if (a == "-D" || a == "-C")
+            if (marcatore && (a == "-D" || a == "-C"))
                 return;
-            if (s.EscludiFM && (a == "-M" || a == "-F"))
+            if (marcatore && s.EscludiFM && (a == "-M" || a == "-F"))
                 return;
             if (s.SoloArtVino) {
                 const Articolo& art = anagrafiche.articolo(codice);
@@ -1117,22 +1138,20 @@ Lette Leggi(Stato& stato, const Selezioni& s, const Pannello& pannello, Anagrafi
             // series, number and row, as stored.
             char* l = reinterpret_cast<char*>(v.linea.data());
             char* const inizio = l;
-            const auto metti = [&l](QByteArrayView b) { l = std::copy(b.begin(), b.end(), l); };
-            metti(byteDi(p.agente));
+            std::memcpy(l, p.agente.data(), 6);
             if (s.TpOrd == 0) {
-                metti(codice);
-                metti(byteDi(p.cliente));
+                std::memcpy(l + 6, codice.data(), 13);
+                std::memcpy(l + 19, p.cliente.data(), 6);
             } else {
-                metti(byteDi(p.cliente));
-                metti(codice);
+                std::memcpy(l + 6, p.cliente.data(), 6);
+                std::memcpy(l + 12, codice.data(), 13);
             }
-            if (cifre < 8)
-                l = std::fill_n(l, 8 - cifre, '0');
-            metti(QByteArrayView(giorno, cifre));
-            metti(r.bytes(R::DepOrd));
-            metti(r.bytes(R::SerieOrd));
-            metti(r.bytes(R::NumOrd));
-            metti(r.bytes(R::RigaOrd));
+            l += 25;
+            std::memcpy(l, data8.data(), data8.size());
+            l += lunghezzaData;
+            // Deposit, series, number and row follow one another in the row's key.
+            std::memcpy(l, r.bytes(R::DepOrd).data(), kCodaChiave);
+            l += kCodaChiave;
             v.lunghezza = uint8_t(l - inizio);
             std::fill(l, reinterpret_cast<char*>(v.linea.data() + v.linea.size()), '\0');
             // The whole line, NULs included, a word at a time.

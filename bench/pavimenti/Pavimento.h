@@ -124,6 +124,16 @@ inline Immagine ImmagineDi(sqlite3_stmt* s, int colonna)
     return {static_cast<const unsigned char*>(sqlite3_column_blob(s, colonna)), sqlite3_column_bytes(s, colonna)};
 }
 
+// The store opened as a listing's run opens it: read by copying its pages, never through the map
+// (the programs do so for runs that read whole files once, each page one time).
+inline sqlite3* ApriPerCopia(const char* cartella)
+{
+    sqlite3* db = ApriSenzaMutex(cartella);
+    if (sqlite3_exec(db, "PRAGMA mmap_size=0", nullptr, nullptr, nullptr) != SQLITE_OK)
+        Fallito("store settings", db);
+    return db;
+}
+
 // n bytes of an image from offset o: the image's own where it holds them, else a copy in riserva
 // with blanks beyond its end.
 inline const char* Byte(const Immagine& im, int o, int n, char* riserva)

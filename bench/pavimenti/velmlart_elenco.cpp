@@ -97,12 +97,37 @@ public:
         } else {
             if (decimali < 1)
                 Fallito("a figure with decimals in a column without");
-            uint64_t m;
-            int e;
-            Forma(std::fabs(v), 15, m, e);
-            n = Arrotondato(v < 0, m, 15, e, decimali, t);
+            n = Arrotonda(v, decimali, 15, t);
         }
         destra(t, n, larghezza);
+    }
+    // v rounded half up to decimali decimals from its first cifre significant digits, as text.
+    // Away from a half, the value itself rounds the same: the digits are needed only near one.
+    static int Arrotonda(double v, int decimali, int cifre, char* t)
+    {
+        static const double dieci[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6};
+        static const uint64_t interi[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+        const double modulo = std::fabs(v);
+        if (decimali <= 6 && modulo < 1e9) {
+            const double x = modulo * dieci[decimali];
+            const double giu = std::floor(x);
+            const double resto = x - giu;
+            const double margine = cifre == 15 ? x * 1e-12 + 1e-12 : x * 1e-6 + 1e-6;
+            if (std::fabs(resto - 0.5) > margine) {
+                const uint64_t q = uint64_t(giu) + (resto > 0.5 ? 1 : 0);
+                int n = 0;
+                if (v < 0 && q != 0)
+                    t[n++] = '-';
+                n += CifreDi(t + n, q / interi[decimali]);
+                t[n++] = ',';
+                Zeri(t + n, decimali, q % interi[decimali]);
+                return n + decimali;
+            }
+        }
+        uint64_t m;
+        int e;
+        Forma(modulo, cifre, m, e);
+        return Arrotondato(v < 0, m, cifre, e, decimali, t);
     }
     // A single's seven digits rounded to decimali decimals.
     void single(float v, int larghezza, int decimali)
@@ -111,11 +136,8 @@ public:
             numero(double(v), larghezza, decimali);
             return;
         }
-        uint64_t m;
-        int e;
-        Forma(std::fabs(double(v)), 7, m, e);
         char t[48];
-        destra(t, Arrotondato(v < 0, m, 7, e, decimali, t), larghezza);
+        destra(t, Arrotonda(double(v), decimali, 7, t), larghezza);
     }
     // A single's general text (seven digits), its end kept when wider.
     void singleADestra(float v, int larghezza)
@@ -181,7 +203,7 @@ int main(int argc, char** argv)
     const char* deposito = argv[3];
     const char* listini[2] = {argv[4], argv[5]};
     const int d = int(Cifre(argv[6], int(std::strlen(argv[6])))), q = int(Cifre(argv[7], int(std::strlen(argv[7]))));
-    sqlite3* db = ApriSenzaMutex(argv[1]);
+    sqlite3* db = ApriPerCopia(argv[1]);
     Accanto schede(db, "SELECT img FROM f4 WHERE k1 >= ?1 ORDER BY k1", deposito);
     Accanto prezzi(db, "SELECT img FROM f29 WHERE k1 >= ?1 ORDER BY k1", deposito);
     Uscita out(argv[2]);

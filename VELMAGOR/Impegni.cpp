@@ -907,9 +907,9 @@ public:
         if (stato_ != Guasto && ultimo_.compare(prefisso) <= 0) {
             ultimo_.resize(prefisso.size());
             std::copy(prefisso.begin(), prefisso.end(), ultimo_.begin());
-            while (stato_ == Posato && chiave().compare(prefisso) < 0)
+            while (stato_ == Posato && confronta(prefisso) < 0)
                 avanti();
-            for (; stato_ == Posato && chiave() == prefisso; avanti(), ++date)
+            for (; stato_ == Posato && confronta(prefisso) == 0; avanti(), ++date)
                 f(corrente_);
             if (stato_ != Guasto)
                 return;
@@ -925,6 +925,13 @@ public:
 
 private:
     QByteArrayView chiave() const { return QByteArrayView(corrente_.image()).sliced(1, kPrefisso); }
+    // The order of the row's key against a header's prefix, as their bytes order.
+    int confronta(QByteArrayView prefisso) const
+    {
+        if (prefisso.size() != kPrefisso)
+            return chiave().compare(prefisso);
+        return std::memcmp(corrente_.image().constData() + 1, prefisso.data(), kPrefisso);
+    }
     void avanti()
     {
         host::LetturaNextRec32(h_, host::file::ORDINI, corrente_.image(), 1, QString(), 0, 0);

@@ -21,7 +21,9 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -31,6 +33,7 @@
 #include <type_traits>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace cellarix::velmagor {
 
@@ -159,8 +162,18 @@ void colonna(Riga& riga, QByteArrayView valore, int larghezza)
 // A number column: FormattaCampo type 1 without decimals to cut.
 void colonnaNumero(Riga& riga, QByteArrayView valore, int larghezza)
 {
-    QVarLengthArray<char, 64> t;
     const QByteArrayView v = rifilato(valore);
+    if (!std::memchr(v.data(), '.', size_t(v.size()))) {
+        // No decimals to turn or complete (a document's number, a whole figure): the text as it is.
+        if (v.size() >= larghezza) {
+            riga.metti(v.sliced(v.size() - larghezza, larghezza));
+        } else {
+            riga.spazi(larghezza - v.size());
+            riga.metti(v);
+        }
+        return;
+    }
+    QVarLengthArray<char, 64> t;
     t.append(v.data(), v.size());
     const qsizetype p = v.indexOf('.');
     if (p >= 0) {
@@ -178,6 +191,23 @@ void colonnaNumero(Riga& riga, QByteArrayView valore, int larghezza)
 
 void colonnaValore(Riga& riga, double valore, int larghezza)
 {
+    // A whole quantity (as most are) is its digits: no point to turn into a comma.
+    if (std::fabs(valore) < 1e15 && valore == std::trunc(valore) && !(valore == 0 && std::signbit(valore))) {
+        // Written from the right into blanks: the column is the end of that text.
+        char cifre[32];
+        std::memset(cifre, ' ', sizeof cifre);
+        const bool negativo = valore < 0;
+        auto u = static_cast<unsigned long long>(negativo ? -valore : valore);
+        qsizetype i = sizeof cifre;
+        do {
+            cifre[--i] = char('0' + u % 10);
+            u /= 10;
+        } while (u);
+        if (negativo)
+            cifre[--i] = '-';
+        riga.metti(QByteArrayView(cifre + sizeof cifre - larghezza, larghezza));
+        return;
+    }
     char testo[32];
     colonnaNumero(riga, QByteArrayView(testo, vb::StrBytes(valore, testo)), larghezza);
 }
@@ -219,7 +249,15 @@ public:
     explicit Anagrafiche(qintptr h) : h_(h) {}
     const Articolo& articolo(QByteArrayView codice)
     {
-        // Rows in article order ask for the same one many times running.
+        // A code of up to fifteen bytes (as they all are) is two numbers, its length in the top byte.
+        if (codice.size() <= 15) {
+            Codice c{{0, uint64_t(codice.size()) << 56}};
+            std::memcpy(c.parte, codice.data(), size_t(codice.size()));
+            auto it = articoliBrevi_.find(c);
+            if (it == articoliBrevi_.end())
+                it = articoliBrevi_.emplace(c, LeggiArticolo(h_, cp1252::decode(codice))).first;
+            return it->second;
+        }
         if (ultimoArticolo_ && codice == QByteArrayView(ultimoArticolo_->first))
             return ultimoArticolo_->second;
         std::string chiave(codice.data(), size_t(codice.size()));
@@ -241,22 +279,50 @@ private:
     };
     const Anagrafica& anagrafica(QByteArrayView codice)
     {
+        // A code of up to seven bytes (as they all are) is a number with its length in the top byte.
+        if (codice.size() <= 7) {
+            uint64_t numero = uint64_t(codice.size()) << 56;
+            std::memcpy(&numero, codice.data(), size_t(codice.size()));
+            if (ultimoBreve_ && ultimoBreve_->first == numero)
+                return ultimoBreve_->second;
+            auto it = brevi_.find(numero);
+            if (it == brevi_.end())
+                it = brevi_.emplace(numero, leggi(codice)).first;
+            ultimoBreve_ = &*it;
+            return it->second;
+        }
         if (ultimoCliente_ && codice == QByteArrayView(ultimoCliente_->first))
             return ultimoCliente_->second;
         std::string chiave(codice.data(), size_t(codice.size()));
         auto it = clienti_.find(chiave);
-        if (it == clienti_.end()) {
-            QByteArray nome = LeggiCliente(h_, zeri(cp1252::decode(codice), 6));
-            QByteArray rifilatoNome = rifilato(nome).toByteArray();
-            it = clienti_.emplace(std::move(chiave), Anagrafica{std::move(nome), std::move(rifilatoNome)}).first;
-        }
+        if (it == clienti_.end())
+            it = clienti_.emplace(std::move(chiave), leggi(codice)).first;
         ultimoCliente_ = &*it;
         return it->second;
+    }
+    Anagrafica leggi(QByteArrayView codice)
+    {
+        QByteArray nome = LeggiCliente(h_, zeri(cp1252::decode(codice), 6));
+        QByteArray rifilatoNome = rifilato(nome).toByteArray();
+        return Anagrafica{std::move(nome), std::move(rifilatoNome)};
     }
 
     qintptr h_;
     std::unordered_map<std::string, Articolo> articoli_;
     std::unordered_map<std::string, Anagrafica> clienti_;
+    std::unordered_map<uint64_t, Anagrafica> brevi_;
+    struct Codice {
+        uint64_t parte[2];
+        bool operator==(const Codice& o) const { return parte[0] == o.parte[0] && parte[1] == o.parte[1]; }
+    };
+    struct HashCodice {
+        size_t operator()(const Codice& c) const
+        {
+            return size_t((c.parte[0] ^ (c.parte[1] * 0x9e3779b97f4a7c15u)) * 0xff51afd7ed558ccdu >> 16);
+        }
+    };
+    std::unordered_map<Codice, Articolo, HashCodice> articoliBrevi_;
+    const std::pair<const uint64_t, Anagrafica>* ultimoBreve_ = nullptr;
     // The last asked for; elements of the maps stay where they are as the maps grow.
     const std::pair<const std::string, Articolo>* ultimoArticolo_ = nullptr;
     const std::pair<const std::string, Anagrafica>* ultimoCliente_ = nullptr;
@@ -370,12 +436,14 @@ struct Lette {
     Elenco<Voce> voci;
     bool oltreAscii = false;  // some line has a byte above 0x7F
 
-    // The lines in the order of their decoded text.
-    void ordina()
+    // The lines in the order of their decoded text. codice: where the second of the two codes after
+    // the agent begins (the first is the article, or the customer).
+    void ordina(int codice)
     {
-        if (!oltreAscii) {
-            // Plain ASCII orders as its bytes: eight at a time, most significant first.
-            std::sort(voci.begin(), voci.end(), [](const Voce& a, const Voce& b) {
+        const uint8_t* rango = oltreAscii ? tavole().rango : nullptr;
+        const auto prima = [rango](const Voce& a, const Voce& b) {
+            if (!rango) {
+                // Plain ASCII orders as its bytes: eight at a time, most significant first.
                 for (size_t i = 0; i < a.linea.size(); i += 8) {
                     uint64_t x, y;
                     std::memcpy(&x, a.linea.data() + i, 8);
@@ -384,18 +452,159 @@ struct Lette {
                         return __builtin_bswap64(x) < __builtin_bswap64(y);
                 }
                 return a.lunghezza < b.lunghezza;
-            });
-            return;
-        }
-        const uint8_t* rango = tavole().rango;
-        std::sort(voci.begin(), voci.end(), [rango](const Voce& a, const Voce& b) {
+            }
             for (size_t i = 0; i < a.linea.size(); ++i) {
                 const uint8_t x = rango[a.linea[i]], y = rango[b.linea[i]];
                 if (x != y)
                     return x < y;
             }
             return a.lunghezza < b.lunghezza;
-        });
+        };
+        if (!ordinaPerRango(codice, prima))
+            std::sort(voci.begin(), voci.end(), prima);
+    }
+
+private:
+    // Sorting the rows themselves moves 100 bytes at each step and compares up to 56: instead the
+    // agent, the two codes and the date are ranked, packed into one number a row, and the numbers
+    // sorted; the few rows whose numbers are equal are ordered by their lines, and the rows are then
+    // put in place once. False, with nothing done, when the ranks or a date do not fit.
+    template <class Prima>
+    bool ordinaPerRango(int codice, const Prima& prima)
+    {
+        const qsizetype n = voci.size();
+        if (n < 2 || n > qsizetype(UINT32_MAX))
+            return false;
+        static constexpr int kData = 25, kCifre = 8;
+        // The three codes' segments of the line: agent, then the two codes.
+        const int inizio[3] = {0, 6, codice}, fine[3] = {6, codice, kData};
+        struct Valore {
+            uint64_t parte[2];
+            bool operator==(const Valore& o) const { return parte[0] == o.parte[0] && parte[1] == o.parte[1]; }
+        };
+        struct Hash {
+            size_t operator()(const Valore& v) const
+            {
+                return size_t((v.parte[0] ^ (v.parte[1] * 0x9e3779b97f4a7c15u)) * 0xff51afd7ed558ccdu >> 16);
+            }
+        };
+        const auto valore = [](const Voce& v, int da, int a) {
+            Valore x{{0, 0}};
+            std::memcpy(x.parte, v.linea.data() + da, size_t(a - da));
+            return x;
+        };
+        struct Coppia {
+            uint64_t chiave;
+            uint32_t riga;
+        };
+        std::vector<Coppia> coppie(static_cast<size_t>(n));
+        // Each segment's distinct values, numbered as met; each row's numbers in its pair meanwhile.
+        std::unordered_map<Valore, uint32_t, Hash> numeri[3];
+        std::vector<Valore> distinti[3];
+        static constexpr int kBitNumero = 21;
+        const Voce* const base = voci.begin();
+        for (qsizetype i = 0; i < n; ++i) {
+            const Voce& v = base[i];
+            if (v.lunghezza != Lette::kLinea - 3)
+                return false;  // a date of other than eight characters
+            for (int k = kData; k < kData + kCifre; ++k)
+                if (v.linea[size_t(k)] < '0' || v.linea[size_t(k)] > '9')
+                    return false;
+            uint64_t numeriRiga = 0;
+            for (int s = 0; s < 3; ++s) {
+                const Valore x = valore(v, inizio[s], fine[s]);
+                const auto [it, nuovo] = numeri[s].try_emplace(x, uint32_t(distinti[s].size()));
+                if (nuovo) {
+                    if (distinti[s].size() >= (size_t(1) << kBitNumero))
+                        return false;
+                    distinti[s].push_back(x);
+                }
+                numeriRiga = numeriRiga << kBitNumero | it->second;
+            }
+            coppie[size_t(i)] = {numeriRiga, uint32_t(i)};
+        }
+        // The ranks of each segment's values, in the order of their text, and the bits they take.
+        std::vector<uint32_t> ranghi[3];
+        int bit[3];
+        int tutti = 27;  // the date, eight digits
+        for (int s = 0; s < 3; ++s) {
+            const int larghezza = fine[s] - inizio[s];
+            std::vector<uint32_t> ordine(distinti[s].size());
+            for (uint32_t k = 0; k < ordine.size(); ++k)
+                ordine[k] = k;
+            const uint8_t* rango = oltreAscii ? tavole().rango : nullptr;
+            std::sort(ordine.begin(), ordine.end(), [&](uint32_t a, uint32_t b) {
+                const auto* x = reinterpret_cast<const uint8_t*>(distinti[s][a].parte);
+                const auto* y = reinterpret_cast<const uint8_t*>(distinti[s][b].parte);
+                for (int i = 0; i < larghezza; ++i) {
+                    const uint8_t p = rango ? rango[x[i]] : x[i], q = rango ? rango[y[i]] : y[i];
+                    if (p != q)
+                        return p < q;
+                }
+                return false;
+            });
+            // Values whose texts compare equal (bytes of one rank) share a rank.
+            ranghi[s].resize(ordine.size());
+            uint32_t r = 0;
+            for (size_t k = 0; k < ordine.size(); ++k) {
+                if (k > 0) {
+                    const auto* x = reinterpret_cast<const uint8_t*>(distinti[s][ordine[k - 1]].parte);
+                    const auto* y = reinterpret_cast<const uint8_t*>(distinti[s][ordine[k]].parte);
+                    for (int i = 0; i < larghezza; ++i)
+                        if ((rango ? rango[x[i]] : x[i]) != (rango ? rango[y[i]] : y[i])) {
+                            ++r;
+                            break;
+                        }
+                }
+                ranghi[s][ordine[k]] = r;
+            }
+            bit[s] = 1;
+            while ((uint64_t(1) << bit[s]) <= r)
+                ++bit[s];
+            tutti += bit[s];
+        }
+        if (tutti > 64)
+            return false;
+        for (Coppia& c : coppie) {
+            const Voce& v = base[c.riga];
+            uint64_t data = 0;
+            for (int k = kData; k < kData + kCifre; ++k)
+                data = data * 10 + uint64_t(v.linea[size_t(k)] - '0');
+            uint64_t chiave = 0;
+            const uint32_t mascherina = (uint32_t(1) << kBitNumero) - 1;
+            for (int s = 0; s < 3; ++s)
+                chiave = chiave << bit[s] | ranghi[s][(c.chiave >> (kBitNumero * (2 - s))) & mascherina];
+            c.chiave = chiave << 27 | data;
+        }
+        std::sort(coppie.begin(), coppie.end(),
+                  [](const Coppia& a, const Coppia& b) { return a.chiave < b.chiave; });
+        // Rows of equal numbers (an agent, codes and date shared) in the order of their lines.
+        for (size_t i = 0; i < coppie.size();) {
+            size_t j = i + 1;
+            while (j < coppie.size() && coppie[j].chiave == coppie[i].chiave)
+                ++j;
+            if (j - i > 1)
+                std::sort(coppie.begin() + qsizetype(i), coppie.begin() + qsizetype(j),
+                          [&](const Coppia& a, const Coppia& b) { return prima(base[a.riga], base[b.riga]); });
+            i = j;
+        }
+        // Each row moved to its place, cycle by cycle: place j takes the row coppie[j].riga.
+        Voce* const v = voci.begin();
+        for (size_t i = 0; i < coppie.size(); ++i) {
+            if (coppie[i].riga == i)
+                continue;
+            const Voce tenuta = v[i];
+            size_t j = i;
+            while (coppie[j].riga != i) {
+                const size_t k = coppie[j].riga;
+                v[j] = v[k];
+                coppie[j].riga = uint32_t(j);
+                j = k;
+            }
+            v[j] = tenuta;
+            coppie[j].riga = uint32_t(j);
+        }
+        return true;
     }
 };
 
@@ -417,8 +626,15 @@ public:
         auto& righe = st_.Testata;
         ++st_.npag;
         const QString pagina = (QStringLiteral("0000") + QString::number(st_.npag)).right(4);
-        if (righe[2].size() >= 128)
+        if (righe[2].size() >= 128) {
             righe[2].replace(124, 4, pagina);
+            // Its bytes take the number as the text did, a byte a character.
+            if (!testataDi_[2].isNull() && testataDi_[2].size() == righe[2].size()) {
+                testataDi_[2].replace(124, 4, pagina);
+                for (int k = 0; k < 4; ++k)
+                    testataByte_[2][124 + k] = char(pagina[k].unicode());
+            }
+        }
         if (st_.Primst == 1 && stampante_) {
             scrivi(righe[6]);
             uscita_.NuovaPaginaStampante();
@@ -426,13 +642,22 @@ public:
             st_.Primst = 1;
         }
         for (int i = 0; i < uscita_.MargineAlto; ++i)
-            scrivi(QString());
+            scrivi(QByteArrayView());
         int scritte = 0;
         for (int i = 1; i <= 10; ++i) {
-            if (!righe[i].isEmpty()) {
-                scrivi(righe[i]);
-                ++scritte;
+            if (righe[i].isEmpty())
+                continue;
+            // A heading is the same bytes on every page, but for the page's number.
+            QByteArray& byte = testataByte_[size_t(i)];
+            if (testataDi_[size_t(i)] != righe[i]) {
+                byte = cp1252::encode(righe[i]);
+                testataDi_[size_t(i)] = cp1252::decode(byte) == righe[i] ? righe[i] : QString();
             }
+            if (testataDi_[size_t(i)].isNull())
+                scrivi(righe[i]);
+            else
+                scrivi(QByteArrayView(byte));
+            ++scritte;
         }
         st_.Cr = int16_t(uscita_.LunghezzaPagina - scritte - uscita_.MargineAlto - uscita_.MargineBasso - 4);
     }
@@ -477,8 +702,9 @@ public:
 
     void controllaGruppo(QByteArrayView corrente)
     {
-        if (!inGruppo_ || corrente != QByteArrayView(gruppo_))
-            chiudiGruppo();
+        if (inGruppo_ && corrente == QByteArrayView(gruppo_))
+            return;
+        chiudiGruppo();
         gruppo_ = corrente.toByteArray();
         inGruppo_ = true;
     }
@@ -509,16 +735,22 @@ public:
         const QByteArrayView articolo = parte(r.testo(), s_.TpOrd == 0 ? 6 : 12, 13);
         const QByteArrayView codice = byteDi(r.cliente);
         controllaGruppo(s_.TpOrd == 0 ? articolo : codice);
+        // The columns of an article and of a customer are the same on each of their rows.
+        if (!haArticolo_ || articolo != QByteArrayView(articoloColonne_)) {
+            Riga& c = colonneArticolo_;
+            c.svuota();
+            colonna(c, articolo, 13);
+            colonna(c, anagrafiche_.articolo(articolo).descrizioneRifilata, s_.TpOrd == 0 ? 30 : 25);
+            articoloColonne_ = articolo.toByteArray();
+            haArticolo_ = true;
+        }
+        const QByteArrayView cliente = colonneCliente(codice);
         if (s_.TpOrd == 0) {
-            colonna(testo, articolo, 13);
-            colonna(testo, anagrafiche_.articolo(articolo).descrizioneRifilata, 30);
-            colonna(testo, codice, 6);
-            colonna(testo, anagrafiche_.clienteRifilato(codice), 25);
+            testo.metti(colonneArticolo_.testo());
+            testo.metti(cliente);
         } else {
-            colonna(testo, zeriDi(codice), 6);
-            colonna(testo, anagrafiche_.clienteRifilato(codice), 30);
-            colonna(testo, articolo, 13);
-            colonna(testo, anagrafiche_.articolo(articolo).descrizioneRifilata, 25);
+            testo.metti(cliente);
+            testo.metti(colonneArticolo_.testo());
         }
         colonnaNumero(testo, byteDi(r.numero), 6);
         testo.metti('/');
@@ -526,7 +758,9 @@ public:
         testo.metti(serie.isEmpty() ? ' ' : serie[0]);
         testo.metti('|');
         // FormattaCampo type 3, eight wide: GG/MM/AAAA.
-        const QByteArrayView giorno = rifilato(data);
+        const bool* spazio = tavole().spazio;
+        const QByteArrayView giorno =
+            data.size() == 8 && !spazio[uint8_t(data[0])] && !spazio[uint8_t(data[7])] ? data : rifilato(data);
         testo.metti(parte(giorno, 6, 2));
         testo.metti('/');
         testo.metti(parte(giorno, 4, 2));
@@ -548,6 +782,37 @@ public:
     void fine() { chiudiGruppo(); }
 
 private:
+    // A customer's code and name columns, made on its first row.
+    QByteArrayView colonneCliente(QByteArrayView codice)
+    {
+        if (codice.size() > 7) {
+            Riga& c = colonneCliente_;
+            c.svuota();
+            colonneClienteIn(c, codice);
+            return c.testo();
+        }
+        uint64_t numero = uint64_t(codice.size()) << 56;
+        std::memcpy(&numero, codice.data(), size_t(codice.size()));
+        auto it = clienti_.find(numero);
+        if (it == clienti_.end()) {
+            Riga& c = colonneCliente_;
+            c.svuota();
+            colonneClienteIn(c, codice);
+            it = clienti_.emplace(numero, c.testo().toByteArray()).first;
+        }
+        return it->second;
+    }
+    void colonneClienteIn(Riga& c, QByteArrayView codice)
+    {
+        if (s_.TpOrd == 0) {
+            colonna(c, codice, 6);
+            colonna(c, anagrafiche_.clienteRifilato(codice), 25);
+        } else {
+            colonna(c, zeriDi(codice), 6);
+            colonna(c, anagrafiche_.clienteRifilato(codice), 30);
+        }
+    }
+
     // The customer's code in six digits, as the customer first column shows it.
     QByteArrayView zeriDi(QByteArrayView codice)
     {
@@ -558,12 +823,21 @@ private:
     Stato& st_;
     const Selezioni& s_;
     DispositivoUscita& uscita_;
+    // Each heading line as bytes, and the text they were made from (null when the text has no bytes
+    // that read back as it).
+    std::array<QByteArray, 11> testataByte_;
+    std::array<QString, 11> testataDi_;
     const bool stampante_;
     Anagrafiche& anagrafiche_;
     QByteArray regola_;
     QByteArray etichetta_;
     Riga testo_;
     Riga totale_;
+    Riga colonneArticolo_;
+    QByteArray articoloColonne_;
+    bool haArticolo_ = false;
+    Riga colonneCliente_;
+    std::unordered_map<uint64_t, QByteArray> clienti_;
     QByteArray zeri_;
     QByteArray agente_;
     bool haAgente_ = false;
@@ -573,13 +847,35 @@ private:
 };
 
 
+// Where a field begins in its record.
+template <const rec::RecordType* T, rec::FieldKind K, int O, int W, int N>
+constexpr int CampoDa(rec::Field<T, K, O, W, N>)
+{
+    return O;
+}
+
+// Every value of an array of doubles, read from the image at once (a year's rows read six each).
+template <const rec::RecordType* T, int O, int W, int N>
+void Doppi(const Record& r, rec::Field<T, rec::FieldKind::Double, O, W, N> campo, double (&valori)[N])
+{
+    static_assert(W == 8 * N);
+    if constexpr (std::endian::native == std::endian::little) {
+        if (r.image().size() >= O + W) {
+            std::memcpy(valori, r.image().constData() + O, size_t(W));
+            return;
+        }
+    }
+    for (int i = 0; i < N; ++i)
+        valori[i] = r.get(campo, i + 1);
+}
+
 // Whether the record of ORDINI read last, as stored, is of that kind: the first character of its key.
 // The scans read on without a prefix, which lets the store hand over the next record from what it
 // has read ahead instead of seeking it; a record of another kind ends them as the prefix would.
-bool diTipo(qintptr h, char tipo)
+bool diTipo(const QByteArray& immagine, char tipo)
 {
-    const QByteArray r = host::ImmagineCorrente(h, host::file::ORDINI);
-    return r.size() > 1 && r[1] == tipo;
+    // The buffer holds the stored bytes as far as it reaches, and it reaches past the kind.
+    return immagine.size() > 1 && immagine[1] == tipo;
 }
 
 // The order rows read in key order for the headers taken, in key order: one forward scan of the rows
@@ -611,9 +907,9 @@ public:
         if (stato_ != Guasto && ultimo_.compare(prefisso) <= 0) {
             ultimo_.resize(prefisso.size());
             std::copy(prefisso.begin(), prefisso.end(), ultimo_.begin());
-            while (stato_ == Posato && chiave().compare(prefisso) < 0)
+            while (stato_ == Posato && confronta(prefisso) < 0)
                 avanti();
-            for (; stato_ == Posato && chiave() == prefisso; avanti(), ++date)
+            for (; stato_ == Posato && confronta(prefisso) == 0; avanti(), ++date)
                 f(corrente_);
             if (stato_ != Guasto)
                 return;
@@ -629,6 +925,13 @@ public:
 
 private:
     QByteArrayView chiave() const { return QByteArrayView(corrente_.image()).sliced(1, kPrefisso); }
+    // The order of the row's key against a header's prefix, as their bytes order.
+    int confronta(QByteArrayView prefisso) const
+    {
+        if (prefisso.size() != kPrefisso)
+            return chiave().compare(prefisso);
+        return std::memcmp(corrente_.image().constData() + 1, prefisso.data(), kPrefisso);
+    }
     void avanti()
     {
         host::LetturaNextRec32(h_, host::file::ORDINI, corrente_.image(), 1, QString(), 0, 0);
@@ -637,7 +940,7 @@ private:
     void esito()
     {
         const int16_t codice = host::SpGetErcode();
-        stato_ = codice == host::ErcodeFatto         ? (diTipo(h_, 'R') ? Posato : Finito)
+        stato_ = codice == host::ErcodeFatto         ? (diTipo(corrente_.image(), 'R') ? Posato : Finito)
                  : codice == host::ErcodeFineLettura ? Finito
                                                      : Guasto;
     }
@@ -728,16 +1031,41 @@ Lette Leggi(Stato& stato, const Selezioni& s, const Pannello& pannello, Anagrafi
     // The run's reads share one read transaction, given up before a box waits for the user.
     std::optional<host::ConLettureInBlocco> blocco(std::in_place, h);
     Record t(T::type);
+    char tipiUltimi[6];
+    bool tipiProvati = false, tipiScelti = false;
+    // The agent's code as a number: six digits as they are, anything else as the runtime reads it.
+    const auto agenteTra = [&](QByteArrayView codice) {
+        double agente = 0;
+        if (codice.size() == 6 && std::all_of(codice.begin(), codice.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+            int32_t v = 0;
+            for (const char c : codice)
+                v = v * 10 + (c - '0');
+            agente = v;
+        } else {
+            agente = vb::ValOZero(t.get(T::CodAgenteOrd));
+        }
+        return agente >= daAgente && agente <= aAgente;
+    };
     host::LetturaFirstRec32(h, host::file::ORDINI, 1, t.image(), QStringLiteral("T"), 1, 0);
     while (host::SpGetErcode() == host::ErcodeFatto) {
-        const QString stato_ = t.get(T::StatoOrd);
-        const double agente = vb::ValOZero(t.get(T::CodAgenteOrd));
-        const bool statoScelto = s.tstampa == 2 || (s.tstampa == 0 ? stato_ != QLatin1String("E")
-                                                                     : stato_ == QLatin1String("E"));
+        // The deposit, kinds and state of a header decide together, and most headers share them:
+        // their texts are tested once for each content of their bytes.
+        char tipi[6];
+        std::memcpy(tipi, t.bytes(T::DepOrdRif).data(), 3);
+        tipi[3] = t.bytes(T::TipoRecOrd)[0];
+        tipi[4] = t.bytes(T::TipoOrd)[0];
+        tipi[5] = t.bytes(T::StatoOrd)[0];
+        if (!tipiProvati || std::memcmp(tipi, tipiUltimi, sizeof tipi) != 0) {
+            const QString stato_ = t.get(T::StatoOrd);
+            const bool statoScelto = s.tstampa == 2 || (s.tstampa == 0 ? stato_ != QLatin1String("E")
+                                                                         : stato_ == QLatin1String("E"));
+            tipiScelti = t.get(T::DepOrdRif) == s.CodDepSel && t.get(T::TipoRecOrd) == QLatin1String("T") &&
+                         t.get(T::TipoOrd) == QLatin1String("I") && statoScelto;
+            std::memcpy(tipiUltimi, tipi, sizeof tipi);
+            tipiProvati = true;
+        }
         const int32_t data = t.get(T::DataOrd);
-        if (t.get(T::DepOrdRif) == s.CodDepSel && t.get(T::TipoRecOrd) == QLatin1String("T") &&
-            t.get(T::TipoOrd) == QLatin1String("I") && data >= s.DataIniziale && data <= s.DataFinale &&
-            agente >= daAgente && agente <= aAgente && statoScelto) {
+        if (tipiScelti && data >= s.DataIniziale && data <= s.DataFinale && agenteTra(t.bytes(T::CodAgenteOrd))) {
             Presa& p = prese.emplace_back();
             p.prefisso = RigheAccanto::prefissoDi(t);
             copia(p.cliente, t.bytes(T::CodCliOrd));
@@ -746,7 +1074,7 @@ Lette Leggi(Stato& stato, const Selezioni& s, const Pannello& pannello, Anagrafi
         }
         host::LetturaNextRec32(h, host::file::ORDINI, t.image(), 1, QString(), 0, 0);
         const int16_t esito = host::SpGetErcode();
-        if (esito == host::ErcodeFatto && !diTipo(h, 'T'))
+        if (esito == host::ErcodeFatto && !diTipo(t.image(), 'T'))
             break;
         if (esito != host::ErcodeFatto && esito != host::ErcodeFineLettura) {
             blocco.reset();
@@ -756,6 +1084,9 @@ Lette Leggi(Stato& stato, const Selezioni& s, const Pannello& pannello, Anagrafi
         }
     }
     RigheAccanto righe(h);
+    static constexpr int kCodaChiave = 13;
+    static_assert(CampoDa(R::SerieOrd) == CampoDa(R::DepOrd) + 3 && CampoDa(R::NumOrd) == CampoDa(R::SerieOrd) + 1 &&
+                  CampoDa(R::RigaOrd) == CampoDa(R::NumOrd) + 6 && CampoDa(R::RigaOrd) + 3 == CampoDa(R::DepOrd) + kCodaChiave);
     unsigned char alti = 0;  // the bytes of every line OR-ed together
     for (const Presa& p : prese) {
         const int32_t data = p.data;
@@ -767,19 +1098,30 @@ Lette Leggi(Stato& stato, const Selezioni& s, const Pannello& pannello, Anagrafi
         char giorno[16];
         const char* fineGiorno = std::to_chars(giorno, giorno + sizeof giorno, data).ptr;
         const qsizetype cifre = fineGiorno - giorno;
+        // The date in the sort line: at least eight characters, zeros before.
+        std::array<char, 16> data8;
+        data8.fill('\0');
+        const qsizetype zeriData = cifre < 8 ? 8 - cifre : 0;
+        std::fill_n(data8.begin(), zeriData, '0');
+        std::copy(static_cast<const char*>(giorno), fineGiorno, data8.begin() + zeriData);
+        const qsizetype lunghezzaData = zeriData + cifre;
         // Every row of the order, whatever gaps its numbering has.
         righe.perOgni(byteDi(p.prefisso), [&](const Record& r) {
-            // The article's code without blanks, from its bytes.
+            // The article's code without blanks, from its bytes; a code that begins with a letter
+            // or digit is no marker row's ("-D", "-C", "-M", "-F") and needs no compacting.
             const QByteArrayView codice = r.bytes(R::CodArt);
             char compatto[13];
             qsizetype n = 0;
-            for (char c : codice)
-                if (c != ' ')
-                    compatto[n++] = c;
+            const bool marcatore = codice.isEmpty() || codice[0] == ' ' || codice[0] == '-';
+            if (marcatore || !articoloScelto.isEmpty()) {
+                for (char c : codice)
+                    if (c != ' ')
+                        compatto[n++] = c;
+            }
             const QByteArrayView a(compatto, n);
-            if (a == "-D" || a == "-C")
+            if (marcatore && (a == "-D" || a == "-C"))
                 return;
-            if (s.EscludiFM && (a == "-M" || a == "-F"))
+            if (marcatore && s.EscludiFM && (a == "-M" || a == "-F"))
                 return;
             if (s.SoloArtVino) {
                 const Articolo& art = anagrafiche.articolo(codice);
@@ -794,38 +1136,44 @@ Lette Leggi(Stato& stato, const Selezioni& s, const Pannello& pannello, Anagrafi
             copia(v.numero, r.bytes(R::NumOrd));
             v.serie = r.bytes(R::SerieOrd)[0];
             v.ordinata = r.get(R::QtaOrdinata);
+            double evase[6];
+            Doppi(r, R::QtaEvasa, evase);
             v.evasa = 0;
-            for (int i = 1; i <= 6; ++i)
-                v.evasa += r.get(R::QtaEvasa, i);
+            for (const double e : evase)
+                v.evasa += e;
             // The sort line: agent, article and customer (or customer and article), date, deposit,
             // series, number and row, as stored.
             char* l = reinterpret_cast<char*>(v.linea.data());
             char* const inizio = l;
-            const auto metti = [&l](QByteArrayView b) { l = std::copy(b.begin(), b.end(), l); };
-            metti(byteDi(p.agente));
+            std::memcpy(l, p.agente.data(), 6);
             if (s.TpOrd == 0) {
-                metti(codice);
-                metti(byteDi(p.cliente));
+                std::memcpy(l + 6, codice.data(), 13);
+                std::memcpy(l + 19, p.cliente.data(), 6);
             } else {
-                metti(byteDi(p.cliente));
-                metti(codice);
+                std::memcpy(l + 6, p.cliente.data(), 6);
+                std::memcpy(l + 12, codice.data(), 13);
             }
-            if (cifre < 8)
-                l = std::fill_n(l, 8 - cifre, '0');
-            metti(QByteArrayView(giorno, cifre));
-            metti(r.bytes(R::DepOrd));
-            metti(r.bytes(R::SerieOrd));
-            metti(r.bytes(R::NumOrd));
-            metti(r.bytes(R::RigaOrd));
+            l += 25;
+            std::memcpy(l, data8.data(), data8.size());
+            l += lunghezzaData;
+            // Deposit, series, number and row follow one another in the row's key.
+            std::memcpy(l, r.bytes(R::DepOrd).data(), kCodaChiave);
+            l += kCodaChiave;
             v.lunghezza = uint8_t(l - inizio);
             std::fill(l, reinterpret_cast<char*>(v.linea.data() + v.linea.size()), '\0');
-            for (const char* c = inizio; c != l; ++c)
-                alti |= static_cast<unsigned char>(*c);
+            // The whole line, NULs included, a word at a time.
+            uint64_t parola = 0;
+            for (size_t i = 0; i < v.linea.size(); i += 8) {
+                uint64_t w;
+                std::memcpy(&w, v.linea.data() + i, 8);
+                parola |= w;
+            }
+            alti |= (parola & 0x8080808080808080u) ? 0x80 : 0;
         });
     }
     lette.oltreAscii = alti >= 0x80;
     // The hidden list kept its lines sorted as text; each line is a row of its own, so no two are equal.
-    lette.ordina();
+    lette.ordina(s.TpOrd == 0 ? 19 : 12);
     return lette;
 }
 
@@ -888,10 +1236,13 @@ void EsaminaImpegni(Stato& stato, const Selezioni& s, DispositivoUscita& uscita,
     for (const Lette::Voce& r : lette.voci) {
         const QByteArrayView linea = r.testo();
         const QByteArrayView data = parte(linea, 25, 8);
-        pannello([&] {
-            return QStringLiteral("  Stampa Impegno N.:") + numeroRiga(testoDi(r.numero)) + u'/' +
-                   cp1252::decode(QByteArrayView(&r.serie, 1)) + QStringLiteral(" del ") + cp1252::decode(data);
-        });
+        // The panel asks the clock whether it is due: not for every one of a year's rows.
+        if ((&r - lette.voci.begin()) % 64 == 0) {
+            pannello([&] {
+                return QStringLiteral("  Stampa Impegno N.:") + numeroRiga(testoDi(r.numero)) + u'/' +
+                       cp1252::decode(QByteArrayView(&r.serie, 1)) + QStringLiteral(" del ") + cp1252::decode(data);
+            });
+        }
         stampa.agente(parte(linea, 0, 6));
         stampa.riga(data, r);
     }

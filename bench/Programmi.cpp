@@ -537,6 +537,22 @@ void Pavimenti(std::vector<Prova>& prove)
         // The notes' whole file, the 1,000 parts joined; the notes' numbers as the case's script gives them.
         {"VELMPDOC 1,000 delivery notes", "velmpdoc_bolle",
          {QStringLiteral("000"), QStringLiteral("B"), QStringLiteral("1000")}, {}},
+        // The articles' lines and their second descriptions' lines, without the columns' titles.
+        {"VELMLART listing", "velmlart_elenco",
+         {QStringLiteral("000"), QStringLiteral("01"), QStringLiteral("02"), QStringLiteral("2"), QStringLiteral("0")},
+         [](const QByteArray& t) {
+             const qsizetype a = t.indexOf('\n');
+             return a < 0 ? QByteArray() : t.sliced(a + 1);
+         }},
+        // The order rows' lines: a number and series, then the date (no agent's line, rule or total).
+        {"VELMAGOR commitments", "velmagor_impegni",
+         {QStringLiteral("000"), QStringLiteral("20260101"), QStringLiteral("20261231"), QStringLiteral("000001"),
+          QStringLiteral("999999")},
+         [](const QByteArray& t) {
+             return RigheScelte(t, [](QByteArrayView r) {
+                 return r.size() > 98 && r[0] == '|' && r[85] == '/' && r[87] == '|' && r[90] == '/' && r[98] == '|';
+             });
+         }},
     };
     for (const Pavimento& f : pavimenti)
         for (Prova& p : prove)

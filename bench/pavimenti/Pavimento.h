@@ -8,6 +8,7 @@
 // Numbers in an image are little-endian binary (Integer 2 bytes, Long 4, Single 4, Double 8).
 #include <sqlite3.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -35,6 +36,20 @@ inline sqlite3* Apri(const char* cartella)
     file += "/host.db";
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+        Fallito("store not opened", db);
+    if (sqlite3_exec(db, "PRAGMA temp_store=MEMORY; PRAGMA mmap_size=1073741824", nullptr, nullptr, nullptr) != SQLITE_OK)
+        Fallito("store settings", db);
+    return db;
+}
+
+// The store opened as a program's session opens it: its connection used by one thread, without the
+// library's locks around every call.
+inline sqlite3* ApriSenzaMutex(const char* cartella)
+{
+    std::string file = cartella;
+    file += "/host.db";
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
         Fallito("store not opened", db);
     if (sqlite3_exec(db, "PRAGMA temp_store=MEMORY; PRAGMA mmap_size=1073741824", nullptr, nullptr, nullptr) != SQLITE_OK)
         Fallito("store settings", db);
@@ -107,6 +122,26 @@ struct Immagine {
 inline Immagine ImmagineDi(sqlite3_stmt* s, int colonna)
 {
     return {static_cast<const unsigned char*>(sqlite3_column_blob(s, colonna)), sqlite3_column_bytes(s, colonna)};
+}
+
+// The store opened as a listing's run opens it: read by copying its pages, never through the map
+// (the programs do so for runs that read whole files once, each page one time).
+inline sqlite3* ApriPerCopia(const char* cartella)
+{
+    sqlite3* db = ApriSenzaMutex(cartella);
+    if (sqlite3_exec(db, "PRAGMA mmap_size=0", nullptr, nullptr, nullptr) != SQLITE_OK)
+        Fallito("store settings", db);
+    return db;
+}
+
+// n bytes of an image from offset o: the image's own where it holds them, else a copy in riserva
+// with blanks beyond its end.
+inline const char* Byte(const Immagine& im, int o, int n, char* riserva)
+{
+    if (o + n <= im.n)
+        return reinterpret_cast<const char*>(im.b) + o;
+    im.copia(riserva, o, n);
+    return riserva;
 }
 
 // The output file, built in a large buffer and written in blocks.
@@ -275,6 +310,133 @@ inline void Chiudi(Uscita& out, char* inizio, char* p)
     *p++ = '\r';
     *p++ = '\n';
     out.messi(int(p - inizio));
+// The bytes of a text without the blanks at either end (the control blanks 9 to 13 and the
+// non-breaking 0xA0 count too): its start moved on and its length returned.
+inline int Rifilato(const char*& t, int n)
+{
+    const auto bianco = [](char c) {
+        const auto b = static_cast<unsigned char>(c);
+        return b == 0x20 || (b >= 0x09 && b <= 0x0d) || b == 0xa0;
+    };
+    while (n > 0 && bianco(t[n - 1]))
+        --n;
+    while (n > 0 && bianco(*t))
+        ++t, --n;
+    return n;
+}
+
+// The digits of u written to d; how many.
+inline int CifreDi(char* d, uint64_t u)
+{
+    char c[20];
+    int i = 20;
+    do {
+        c[--i] = char('0' + u % 10);
+        u /= 10;
+    } while (u);
+    std::memcpy(d, c + i, size_t(20 - i));
+    return 20 - i;
+}
+
+// 10^k for k from -40 to 40.
+inline long double Potenza(int k)
+{
+    static const auto tavola = [] {
+        struct {
+            long double v[81];
+        } t{};
+        t.v[40] = 1;
+        for (int i = 41; i < 81; ++i)
+            t.v[i] = t.v[i - 1] * 10;
+        for (int i = 39; i >= 0; --i)
+            t.v[i] = t.v[i + 1] / 10;
+        return t;
+    }();
+    return tavola.v[k + 40];
+}
+
+// A positive value's first cifre significant digits, rounded, as an integer m, and the power of ten
+// of the first (value ≈ m × 10^(e + 1 − cifre)).
+inline void Forma(double modulo, int cifre, uint64_t& m, int& e)
+{
+    e = int(std::floor(std::log10(modulo)));
+    if (e < -39 || e > 39)
+        Fallito("a number out of range");
+    if (modulo < Potenza(e))
+        --e;
+    else if (modulo >= Potenza(e + 1))
+        ++e;
+    const int k = cifre - 1 - e;
+    const long double x = k >= 0 ? static_cast<long double>(modulo) * Potenza(k)
+                                 : static_cast<long double>(modulo) / Potenza(-k);
+    m = uint64_t(x + 0.5L);
+    const uint64_t limite = uint64_t(Potenza(cifre));
+    if (m >= limite) {
+        m /= 10;
+        ++e;
+    }
+}
+
+// A number's general text in cifre significant digits ("." as its point and no zero before it, no
+// leading blank) written to t; its length. A number that would need an exponent stops the floor.
+inline int Generale(double v, char* t, int cifre = 15)
+{
+    int n = 0;
+    if (v == 0) {
+        t[0] = '0';
+        return 1;
+    }
+    if (v < 0)
+        t[n++] = '-';
+    const double modulo = v < 0 ? -v : v;
+    if (modulo < 1e15 && modulo == double(uint64_t(modulo)) && uint64_t(modulo) < uint64_t(Potenza(cifre)))
+        return n + CifreDi(t + n, uint64_t(modulo));
+    uint64_t m;
+    int e;
+    Forma(modulo, cifre, m, e);
+    if (e < -4 || e >= cifre)
+        Fallito("a number in exponent form");
+    // The decimals of the digits, the zeros that end them dropped.
+    int decimali = cifre - 1 - e;
+    while (decimali > 0 && m % 10 == 0) {
+        m /= 10;
+        --decimali;
+    }
+    if (decimali <= 0)
+        return n + CifreDi(t + n, m * uint64_t(Potenza(-decimali)));
+    const uint64_t potenza = uint64_t(Potenza(decimali));
+    if (m / potenza)
+        n += CifreDi(t + n, m / potenza);
+    t[n++] = '.';
+    Zeri(t + n, decimali, m % potenza);
+    return n + decimali;
+}
+
+// The text of a number given by its significant digits (m, cifre of them, the first of power e),
+// rounded half up to decimali decimals with a decimal comma ("-" only before a figure that is not
+// zero), written to t; its length.
+inline int Arrotondato(bool negativo, uint64_t m, int cifre, int e, int decimali, char* t)
+{
+    // The value times 10^decimali, rounded.
+    const int tenute = e + 1 + decimali;
+    uint64_t q = 0;
+    if (tenute >= cifre) {
+        q = m * uint64_t(Potenza(tenute - cifre));
+    } else if (tenute >= 0) {
+        const uint64_t via = uint64_t(Potenza(cifre - tenute));
+        q = m / via + (m % via >= via / 2 ? 1 : 0);
+    }
+    int n = 0;
+    if (negativo && q != 0)
+        t[n++] = '-';
+    const uint64_t scala = uint64_t(Potenza(decimali));
+    n += CifreDi(t + n, q / scala);
+    if (decimali > 0) {
+        t[n++] = ',';
+        Zeri(t + n, decimali, q % scala);
+        n += decimali;
+    }
+    return n;
 }
 
 }  // namespace pavimento

@@ -104,10 +104,12 @@ private:
     struct Tabelle;
     // What the checks of a movement leave to its addition.
     struct ClienteVisto;
+    struct ArticoloVisto;
     struct Accettato {
         int32_t data = 0;  // DataReg
         int16_t tipo = 0;  // the causal's type
         ClienteVisto* cliente = nullptr;  // the movement's customer, until the next one is met
+        ArticoloVisto* articolo = nullptr;  // and its article, as long
     };
     // What an accepted movement adds into its row.
     struct Somma {
@@ -123,11 +125,13 @@ private:
     // The movements read by documents (key 2), as the statistics always read them; false when the
     // user stopped the run.
     bool esaminaPerDocumenti(Tabelle& t);
-    // The same in the store's order (key 1) without a word, each addition then made in the documents'
-    // order, so the rows, their order and every sum come out as by documents. False, with t as it
-    // was, when a movement would ask or would move a scan by documents, or a read failed: the
-    // movements are then read by documents.
-    bool esaminaMuta(Tabelle& t);
+    // The same in the store's order (key 1) without a word, so that the rows, their order and every
+    // sum come out as by documents: each addition made in the documents' order, or, a somme, added
+    // as read while every addition is exact, as then no order changes a sum. Inesatta, with t as it
+    // was, when an addition was not; DaRifare, with t as it was, when a movement would ask or would
+    // move a scan by documents, or a read failed: the movements are then read by documents.
+    enum class Esito { Fatta, Inesatta, DaRifare };
+    Esito esaminaMuta(Tabelle& t, bool somme);
     bool accetta(Accettato& a, bool& interrompi);
     void accumula(const Accettato& a, Tabelle& t);
     // The row of the accepted movement in RecMovmag: a numeric key by its value when perValore,
@@ -196,15 +200,29 @@ private:
         bool trovato = false;
         bool scartato = false;  // a bottle or, for wines only, an article without category
         QByteArray immagine;
+        // Its row in the rows numbered tabella, which its bytes alone decide (none: tabella 0).
+        quint64 tabella = 0;
+        int riga = 0;
     };
     struct ClienteVisto {
         QByteArray anagra, clifor;
         bool filtri = true;  // the filters on the customer's own fields let it through
         std::optional<QString> categoria;  // its row key's category, once a movement of it was added
+        quint64 tabella = 0;  // as for an article, where its category is the key
+        int riga = 0;
     };
     QHash<QByteArray, CausaleVista> causaliViste_;
     QHash<QByteArray, ArticoloVisto> articoliVisti_;
     QHash<int32_t, ClienteVisto> clientiVisti_;
+    // The entries the movement before found: in the store's order a run of movements shares the
+    // article and often the causal and customer. Any insertion moves the entries: each then points to
+    // the one inserted.
+    CausaleVista* causaleVista_ = nullptr;
+    ArticoloVisto* articoloVisto_ = nullptr;
+    ClienteVisto* clienteVisto_ = nullptr;
+    std::array<char, 3> codiceCausaleVista_{};
+    std::array<char, 13> codiceArticoloVisto_{};
+    int32_t codiceClienteVisto_ = 0;
     // What was read and made of it holds while the store proves that nothing was committed since the
     // run began; otherwise it goes, and is read again. Checked between movements.
     registri::Consultazioni consultazioni_;

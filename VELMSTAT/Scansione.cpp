@@ -193,9 +193,7 @@ void Statistiche::verificaLetti()
     causaliViste_.clear();
     articoliVisti_.clear();
     clientiVisti_.clear();
-    causaleVista_ = nullptr;
     articoloVisto_ = nullptr;
-    clienteVisto_ = nullptr;
     iniziaLetture();
     generazione_ = g;
 }
@@ -469,7 +467,8 @@ bool Statistiche::accetta(Accettato& accettato, bool& interrompi)
                                     M::CodDep.width) != 0
                       : campo(RecMovmag, M::CodDep).testo() != deposito_)
         return false;
-    if (!cifreNonNulle(byteCampo(RecMovmag, M::DataDocMov)) && val(campo(RecMovmag, M::DataDocMov).testo()) == 0) {
+    static_assert(M::DataDocMov.width == 8);
+    if (otto(RecMovmag.constData() + M::DataDocMov.offset) <= 0 && val(campo(RecMovmag, M::DataDocMov).testo()) == 0) {
         // Written in the buffer, the date moves where a read by documents goes on from.
         if (muta_) {
             daRifare_ = true;
@@ -494,24 +493,21 @@ bool Statistiche::accetta(Accettato& accettato, bool& interrompi)
 
     int16_t tipo = 0;
     const char* const codiceCausale = mov.constData() + M::CodCausale.offset;
-    if (!causaleVista_ || std::memcmp(codiceCausale, codiceCausaleVista_.data(), codiceCausaleVista_.size()) != 0) {
-        const auto vista = causaliViste_.find(byteCampo(mov, M::CodCausale));
-        causaleVista_ = vista != causaliViste_.end() ? &*vista : nullptr;
-        std::memcpy(codiceCausaleVista_.data(), codiceCausale, codiceCausaleVista_.size());
-    }
-    if (causaleVista_) {
+    static_assert(M::CodCausale.width == 3);
+    const quint32 chiaveCausale =
+        quint32(uchar(codiceCausale[0])) | quint32(uchar(codiceCausale[1])) << 8 | quint32(uchar(codiceCausale[2])) << 16;
+    if (const CausaleVista* const vista = causaliViste_.trova(chiaveCausale)) {
         // Most movements find what the one before left: nothing to copy again.
-        const CausaleVista& vista = *causaleVista_;
-        if (!RecCaum.isSharedWith(vista.immagine))
-            RecCaum = vista.immagine;
-        if (!s.DesCau.isSharedWith(vista.DesCau))
-            s.DesCau = vista.DesCau;
-        s.Controparte = vista.Controparte;
-        s.OpQtIm = vista.OpQtIm;
-        s.OpVlIm = vista.OpVlIm;
-        if (!s.TpCaus.isSharedWith(vista.TpCaus))
-            s.TpCaus = vista.TpCaus;
-        tipo = vista.tipo;
+        if (!RecCaum.isSharedWith(vista->immagine))
+            RecCaum = vista->immagine;
+        if (!s.DesCau.isSharedWith(vista->DesCau))
+            s.DesCau = vista->DesCau;
+        s.Controparte = vista->Controparte;
+        s.OpQtIm = vista->OpQtIm;
+        s.OpVlIm = vista->OpVlIm;
+        if (!s.TpCaus.isSharedWith(vista->TpCaus))
+            s.TpCaus = vista->TpCaus;
+        tipo = vista->tipo;
     } else {
         switch (ControllaCausale(campo(mov, M::CodCausale).testo().toString(), tipo)) {
         case EsitoCausale::Interrompi: interrompi = true; return false;
@@ -519,9 +515,7 @@ bool Statistiche::accetta(Accettato& accettato, bool& interrompi)
         case EsitoCausale::Trovata: break;
         }
         s.TpCaus = QString::number(tipo);
-        causaleVista_ = &*causaliViste_.insert(QByteArray(codiceCausale, M::CodCausale.width),
-                                               {RecCaum, s.DesCau, s.TpCaus, tipo, s.Controparte, s.OpQtIm, s.OpVlIm});
-        std::memcpy(codiceCausaleVista_.data(), codiceCausale, codiceCausaleVista_.size());
+        causaliViste_.aggiungi(chiaveCausale, {RecCaum, s.DesCau, s.TpCaus, tipo, s.Controparte, s.OpQtIm, s.OpVlIm});
     }
     if (s.Controparte != 1)
         return false;
@@ -572,13 +566,8 @@ bool Statistiche::accetta(Accettato& accettato, bool& interrompi)
     const int32_t codClFo = numero<int32_t>(mov, M::CodClFo);
     const int16_t k = sel.tstampa;
     const bool perCliente = k == CategorieClienti || k == CategoriaProdotto;
-    if (!clienteVisto_ || codClFo != codiceClienteVisto_) {
-        clienteVisto_ = nullptr;
-        codiceClienteVisto_ = codClFo;
-        if (const auto trovato = clientiVisti_.find(codClFo); trovato != clientiVisti_.end())
-            clienteVisto_ = &*trovato;
-    }
-    if (!clienteVisto_) {
+    ClienteVisto* cliente = clientiVisti_.trova(quint32(codClFo));
+    if (!cliente) {
         const QString codice = QStringLiteral("%1").arg(codClFo, 6, 10, QLatin1Char('0'));
         nomeAnagrafe(codice);
         rec::Record cli(C::type);
@@ -595,9 +584,8 @@ bool Statistiche::accetta(Accettato& accettato, bool& interrompi)
             c.filtri = false;
         if (!filtri_[2].isEmpty() && filtri_[2] != anagra.get(N::CodNazione).trimmed())
             c.filtri = false;
-        clienteVisto_ = &*clientiVisti_.insert(codClFo, c);
+        cliente = clientiVisti_.aggiungi(quint32(codClFo), c);
     }
-    ClienteVisto* const cliente = clienteVisto_;
     if (!RecAnagra.isSharedWith(cliente->anagra))
         RecAnagra = cliente->anagra;
     if (!RecClifor.isSharedWith(cliente->clifor))

@@ -5,6 +5,7 @@
 #include "VELMSTAT/Statistiche.h"
 #include "VELMSTAT/Tabelle.h"
 #include "shared/helpers/Date.h"
+#include "shared/text/VbText.h"
 
 #include <QDate>
 #include <QRegularExpression>
@@ -75,6 +76,23 @@ private:
     QString lunga_;  // a line longer than the buffer
 };
 
+
+// An average price's cell as Cella makes it of its text (tipo 2, 8 places, 2 decimals), without the
+// strings of the general way: a value's text is a number, so one too wide is all "*".
+void cellaMedio(Linea& riga, double v)
+{
+    static const QString schema = QStringLiteral("########0.00");
+    QString testo = TestoDouble(v).trimmed();
+    if (const double numero = val(testo); numero != 0)
+        testo = vb::Format(numero, schema);
+    if (testo.size() > 8) {
+        riga << QStringView(u"********");
+        return;
+    }
+    for (qsizetype i = testo.size(); i < 8; ++i)
+        riga << u' ';
+    riga << testo;
+}
 
 // The cell of a code as Cella makes it (tipo 0), appended: a code of printable ASCII characters
 // and blanks, as codes are, is trimmed of its blanks alone without a string of its own.
@@ -223,7 +241,7 @@ void Statistiche::StampaProdotti(Tabelle& t)
         const double medioAP = r.QtaVendutaAP != 0 ? r.ImportoAP / r.QtaVendutaAP : 0;
         const auto medio = [&](bool c, double v) {
             if (c)
-                riga << Cella(TestoDouble(v), 2, 8, 2);
+                cellaMedio(riga, v);
             else
                 riga << QStringView(u"        ");
             riga << u'|';

@@ -3,6 +3,7 @@
 // adds the customer sales of two periods into rows, and the printing of the chosen statistic. The
 // form collects its fields into Selezioni; the lines go to the output through Uscita.
 #include "VELMSTAT/LettureAnagrafe.h"
+#include "VELMSTAT/MappaIntera.h"
 #include "platform/host/FileHost.h"
 #include "platform/ui/Avanzamento.h"
 #include "registers/Consultazioni.h"
@@ -211,18 +212,13 @@ private:
         quint64 tabella = 0;  // as for an article, where its category is the key
         int riga = 0;
     };
-    QHash<QByteArray, CausaleVista> causaliViste_;
+    MappaIntera<CausaleVista> causaliViste_;  // by the code's three bytes
     QHash<QByteArray, ArticoloVisto> articoliVisti_;
-    QHash<int32_t, ClienteVisto> clientiVisti_;
-    // The entries the movement before found: in the store's order a run of movements shares the
-    // article and often the causal and customer. Any insertion moves the entries: each then points to
-    // the one inserted.
-    CausaleVista* causaleVista_ = nullptr;
+    MappaIntera<ClienteVisto> clientiVisti_;
+    // The article the movement before found: in the store's order a run of movements shares it. An
+    // insertion moves the entries: it then points to the one inserted.
     ArticoloVisto* articoloVisto_ = nullptr;
-    ClienteVisto* clienteVisto_ = nullptr;
-    std::array<char, 3> codiceCausaleVista_{};
     std::array<char, 13> codiceArticoloVisto_{};
-    int32_t codiceClienteVisto_ = 0;
     // What was read and made of it holds while the store proves that nothing was committed since the
     // run began; otherwise it goes, and is read again. Checked between movements.
     registri::Consultazioni consultazioni_;

@@ -2,7 +2,9 @@
 // deposit, and its quantities and amounts added into the row of its key. The sums and the rows'
 // numbers depend on the order the movements are added in, which is the documents' (key 2); read
 // that way each movement is sought at random in a store that outgrows the processor's caches, so
-// the scan reads in the store's order and adds in the documents', unless a movement would ask.
+// the scan reads in the store's order and adds in the documents', unless a movement would ask. Sums
+// of whole numbers that stay within the significand are exact whatever the order: those are added
+// as read, and only the rows' first documents are compared.
 #include "VELMSTAT/Formati.h"
 #include "VELMSTAT/Statistiche.h"
 #include "VELMSTAT/Tabelle.h"
@@ -19,7 +21,6 @@
 
 #include <QRegularExpression>
 #include <QScopeGuard>
-
 #include <QtEndian>
 
 #include <algorithm>

@@ -2,7 +2,9 @@
 // deposit, and its quantities and amounts added into the row of its key. The sums and the rows'
 // numbers depend on the order the movements are added in, which is the documents' (key 2); read
 // that way each movement is sought at random in a store that outgrows the processor's caches, so
-// the scan reads in the store's order and adds in the documents', unless a movement would ask.
+// the scan reads in the store's order and adds in the documents', unless a movement would ask. Sums
+// of whole numbers that stay within the significand are exact whatever the order: those are added
+// as read, and only the rows' first documents are compared.
 #include "VELMSTAT/Formati.h"
 #include "VELMSTAT/Statistiche.h"
 #include "VELMSTAT/Tabelle.h"
@@ -19,9 +21,12 @@
 
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QtEndian>
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cmath>
 #include <cstring>
 #include <optional>
 #include <stdexcept>
@@ -112,6 +117,30 @@ bool cifreNonNulle(QByteArrayView b)
            std::any_of(b.begin(), b.end(), [](char c) { return c != '0'; });
 }
 
+// The number of eight digits, -1 for other bytes (which their text decides).
+int32_t otto(const char* p)
+{
+    int32_t n = 0;
+    for (int i = 0; i < 8; ++i) {
+        const unsigned c = unsigned(uchar(p[i])) - '0';
+        if (c > 9)
+            return -1;
+        n = n * 10 + int32_t(c);
+    }
+    return n;
+}
+
+template <class T, class F>
+T numero(const QByteArray& immagine, F)
+{
+    static_assert(sizeof(T) == F::width);
+    T v;
+    std::memcpy(&v, immagine.constData() + F::offset, sizeof v);
+    if constexpr (std::endian::native == std::endian::big)
+        v = qFromLittleEndian(v);
+    return v;
+}
+
 // A mask of "*" and characters against a code of 13 (or 4) characters.
 bool corrisponde(const QString& maschera, const QString& codice, int lunghezza)
 {
@@ -165,6 +194,7 @@ void Statistiche::verificaLetti()
     causaliViste_.clear();
     articoliVisti_.clear();
     clientiVisti_.clear();
+    articoloVisto_ = nullptr;
     iniziaLetture();
     generazione_ = g;
 }
@@ -186,7 +216,13 @@ void Statistiche::esamina(Tabelle& t)
         depositoByte_ = b;
     for (int f = 0; f < 3; ++f)
         filtri_[f] = sel.Filtro[f].trimmed();
-    if (!esaminaMuta(t)) {
+    Esito esito = esaminaMuta(t, true);
+    if (esito == Esito::Inesatta) {
+        s.PMovMag = 0;
+        esaminati_ = 0;
+        esito = esaminaMuta(t, false);
+    }
+    if (esito != Esito::Fatta) {
         s.PMovMag = 0;
         esaminati_ = 0;
         if (!esaminaPerDocumenti(t))
@@ -236,7 +272,7 @@ bool Statistiche::esaminaPerDocumenti(Tabelle& t)
     return true;
 }
 
-bool Statistiche::esaminaMuta(Tabelle& t)
+Statistiche::Esito Statistiche::esaminaMuta(Tabelle& t, bool perSomme)
 {
     // Each accepted movement's addition, with its place among the documents: its key 2, then its
     // place in the store's order, which is key 1's, the order a read by documents breaks ties in.
@@ -244,8 +280,24 @@ bool Statistiche::esaminaMuta(Tabelle& t)
         std::array<char, kChiaveDocumento> documento;
         quint32 indice;
     };
+    const auto prima = [](const Posto& a, const Posto& b) {
+        const int c = std::memcmp(a.documento.data(), b.documento.data(), a.documento.size());
+        return c != 0 ? c < 0 : a.indice < b.indice;
+    };
     std::vector<Posto> posti;
     std::vector<Somma> somme;
+    // Added as read: each row's first place, and the sizes of what it added, which bound every
+    // partial sum. Whole numbers whose partial sums stay within the significand add exactly, in any
+    // order.
+    struct Primo {
+        Posto posto;
+        bool usato = false;
+        double quantita = 0, valore = 0;
+    };
+    std::vector<Primo> primi;
+    constexpr double kQuantitaEsatta = 16777216.0;        // a float's significand
+    constexpr double kValoreEsatto = 9007199254740992.0;  // a double's
+    quint32 accettati = 0;
     // The rows as the store's order meets them, one for each key text: rows by documents are made
     // from them in the documents' order, which numbers them.
     Tabelle prova;
@@ -265,29 +317,84 @@ bool Statistiche::esaminaMuta(Tabelle& t)
                 if (const int riga = rigaDi(accettato, prova, false); riga >= 0) {
                     Posto p;
                     std::memcpy(p.documento.data(), RecMovmag.constData() + kInizioDocumento, p.documento.size());
-                    p.indice = quint32(somme.size());
-                    posti.push_back(p);
-                    somme.push_back(sommaDi(accettato, riga));
+                    p.indice = accettati++;
+                    const Somma x = sommaDi(accettato, riga);
+                    if (perSomme) {
+                        if (size_t(riga) >= primi.size())
+                            primi.resize(size_t(riga) + 1);
+                        Primo& r = primi[size_t(riga)];
+                        if (!r.usato || prima(p, r.posto))
+                            r.posto = p;
+                        r.usato = true;
+                        const double q = x.tipo != 0 || x.impegno != 0 ? x.qta : 0;
+                        const double v = x.tipo != 0 ? x.valore : 0;
+                        r.quantita += std::fabs(q);
+                        r.valore += std::fabs(v);
+                        // A partial sum is at most the sum of the sizes (the comparisons fail on NaN).
+                        if (!(r.quantita < kQuantitaEsatta && r.valore < kValoreEsatto) || q != std::trunc(q) ||
+                            v != std::trunc(v))
+                            return Esito::Inesatta;
+                        aggiungi(prova, x);
+                    } else {
+                        posti.push_back(p);
+                        somme.push_back(x);
+                    }
                 }
             }
             if (daRifare_ || interrompi)
-                return false;
+                return Esito::DaRifare;
             host::LetturaNextRec32(s.handle, F::MOVMAG, RecMovmag, 1, QString(), 0, 0);
         }
         if (host::SpGetErcode() != host::ErcodeFineLettura)
-            return false;
+            return Esito::DaRifare;
     } catch (...) {
         // Made again by documents, where it stops as it always did.
-        return false;
+        return Esito::DaRifare;
+    }
+
+    const bool chiavi = sel.tstampa != Mensile;
+    const bool perValore = sel.tstampa == CategorieClienti;
+    if (perSomme) {
+        std::vector<int> righeUsate;
+        for (int r = 0; r < int(primi.size()); ++r)
+            if (primi[size_t(r)].usato)
+                righeUsate.push_back(r);
+        std::sort(righeUsate.begin(), righeUsate.end(),
+                  [&](int a, int b) { return prima(primi[size_t(a)].posto, primi[size_t(b)].posto); });
+        if (chiavi && perValore) {
+            // Two keys of one value (numbers written two ways) share a row: their movements are added
+            // in the documents' order, all together.
+            QSet<double> valori;
+            for (const int r : righeUsate) {
+                if (r == 0)
+                    continue;
+                const double v = val(prova.chiave(r));
+                if (valori.contains(v))
+                    return Esito::Inesatta;
+                valori.insert(v);
+            }
+        }
+        for (const int r : righeUsate) {
+            const int riga = chiavi && r != 0 ? trovaRiga(t, prova.chiave(r), perValore) : r;
+            const Tabelle::Riga& o = prova.at(r);
+            Tabelle::Riga& d = t.at(riga);
+            d.QtaVendutaAC = float(d.QtaVendutaAC + o.QtaVendutaAC);
+            d.QtaVendutaAP = float(d.QtaVendutaAP + o.QtaVendutaAP);
+            d.ImportoAC += o.ImportoAC;
+            d.ImportoAP += o.ImportoAP;
+            d.QtaImpegnataAC = float(d.QtaImpegnataAC + o.QtaImpegnataAC);
+            d.QtaImpegnataAP = float(d.QtaImpegnataAP + o.QtaImpegnataAP);
+            d.DataUltMovAC = std::max(d.DataUltMovAC, o.DataUltMovAC);
+            d.DataUltMovAP = std::max(d.DataUltMovAP, o.DataUltMovAP);
+        }
+        t.chiudi();
+        verificaLetti();
+        return Esito::Fatta;
     }
 
     // A row's sums follow the documents' order among its own movements alone: each row's movements
     // are put in that order apart, a few each where a whole year's would be sorted together, and
     // the rows are numbered in the order of their first movement, as reading by documents met them.
-    const auto prima = [](const Posto& a, const Posto& b) {
-        const int c = std::memcmp(a.documento.data(), b.documento.data(), a.documento.size());
-        return c != 0 ? c < 0 : a.indice < b.indice;
-    };
     int ultima = 0;
     for (const Somma& x : somme)
         ultima = std::max(ultima, x.riga);
@@ -317,8 +424,6 @@ bool Statistiche::esaminaMuta(Tabelle& t)
     std::vector<int> righe(size_t(ultima) + 1);
     for (int r = 0; r <= ultima; ++r)
         righe[size_t(r)] = r;
-    const bool chiavi = sel.tstampa != Mensile;
-    const bool perValore = sel.tstampa == CategorieClienti;
     bool distinte = true;
     if (chiavi) {
         for (const int r : righeUsate) {
@@ -351,17 +456,20 @@ bool Statistiche::esaminaMuta(Tabelle& t)
     }
     t.chiudi();
     verificaLetti();
-    return true;
+    return Esito::Fatta;
 }
 
 bool Statistiche::accetta(Accettato& accettato, bool& interrompi)
 {
     // The movement stays in RecMovmag, whose key the scan goes on from: it is read in place, and
     // written only where a blank document date takes the registration date.
-    if (depositoByte_ ? byteCampo(RecMovmag, M::CodDep) != *depositoByte_
+    controllaLunghezza(RecMovmag, M::CodDep);
+    if (depositoByte_ ? std::memcmp(RecMovmag.constData() + M::CodDep.offset, depositoByte_->constData(),
+                                    M::CodDep.width) != 0
                       : campo(RecMovmag, M::CodDep).testo() != deposito_)
         return false;
-    if (!cifreNonNulle(byteCampo(RecMovmag, M::DataDocMov)) && val(campo(RecMovmag, M::DataDocMov).testo()) == 0) {
+    static_assert(M::DataDocMov.width == 8);
+    if (otto(RecMovmag.constData() + M::DataDocMov.offset) <= 0 && val(campo(RecMovmag, M::DataDocMov).testo()) == 0) {
         // Written in the buffer, the date moves where a read by documents goes on from.
         if (muta_) {
             daRifare_ = true;
@@ -385,9 +493,11 @@ bool Statistiche::accetta(Accettato& accettato, bool& interrompi)
     }
 
     int16_t tipo = 0;
-    const QByteArray codCausale = byteCampo(mov, M::CodCausale);
-    const auto vista = causaliViste_.constFind(codCausale);
-    if (vista != causaliViste_.constEnd()) {
+    const char* const codiceCausale = mov.constData() + M::CodCausale.offset;
+    static_assert(M::CodCausale.width == 3);
+    const quint32 chiaveCausale =
+        quint32(uchar(codiceCausale[0])) | quint32(uchar(codiceCausale[1])) << 8 | quint32(uchar(codiceCausale[2])) << 16;
+    if (const CausaleVista* const vista = causaliViste_.trova(chiaveCausale)) {
         // Most movements find what the one before left: nothing to copy again.
         if (!RecCaum.isSharedWith(vista->immagine))
             RecCaum = vista->immagine;
@@ -406,27 +516,33 @@ bool Statistiche::accetta(Accettato& accettato, bool& interrompi)
         case EsitoCausale::Trovata: break;
         }
         s.TpCaus = QString::number(tipo);
-        causaliViste_.insert(QByteArray(codCausale.constData(), codCausale.size()),
-                             {RecCaum, s.DesCau, s.TpCaus, tipo, s.Controparte, s.OpQtIm, s.OpVlIm});
+        causaliViste_.aggiungi(chiaveCausale, {RecCaum, s.DesCau, s.TpCaus, tipo, s.Controparte, s.OpQtIm, s.OpVlIm});
     }
     if (s.Controparte != 1)
         return false;
 
-    const QByteArray codArt = byteCampo(mov, M::CodArt);
-    auto articolo = articoliVisti_.find(codArt);
-    if (articolo == articoliVisti_.end()) {
-        ArticoloVisto a;
-        const auto codice = campo(mov, M::CodArt);
-        const QStringView tagliato = codice.testo().trimmed();
-        a.escluso = tagliato == u"-C" || tagliato == u"-D";
-        a.fuoriMagazzino = tagliato == u"-M" || tagliato == u"-F";
-        a.maschera = sel.Filtro[3] == kMascheraArticolo || corrisponde(sel.Filtro[3], codice.testo().toString(), 13);
-        articolo = articoliVisti_.insert(QByteArray(codArt.constData(), codArt.size()), a);
+    const char* const codiceArticolo = mov.constData() + M::CodArt.offset;
+    if (!articoloVisto_ || std::memcmp(codiceArticolo, codiceArticoloVisto_.data(), codiceArticoloVisto_.size()) != 0) {
+        const QByteArray codArt = byteCampo(mov, M::CodArt);
+        auto trovato = articoliVisti_.find(codArt);
+        if (trovato == articoliVisti_.end()) {
+            ArticoloVisto a;
+            const auto codice = campo(mov, M::CodArt);
+            const QStringView tagliato = codice.testo().trimmed();
+            a.escluso = tagliato == u"-C" || tagliato == u"-D";
+            a.fuoriMagazzino = tagliato == u"-M" || tagliato == u"-F";
+            a.maschera =
+                sel.Filtro[3] == kMascheraArticolo || corrisponde(sel.Filtro[3], codice.testo().toString(), 13);
+            trovato = articoliVisti_.insert(QByteArray(codArt.constData(), codArt.size()), a);
+        }
+        articoloVisto_ = &*trovato;
+        std::memcpy(codiceArticoloVisto_.data(), codiceArticolo, codiceArticoloVisto_.size());
     }
+    ArticoloVisto* const articolo = articoloVisto_;
     // A customer's movement carries "1" as the host writes it (the movement library checks it so); "C"
     // is taken as well.
-    const auto tipoClFo = campo(mov, M::IndClFo);
-    if ((tipoClFo.testo() != u"C" && tipoClFo.testo() != u"1") || articolo->escluso)
+    const char tipoClFo = mov.at(M::IndClFo.offset);
+    if ((tipoClFo != 'C' && tipoClFo != '1') || articolo->escluso)
         return false;
     if (!articolo->maschera)
         return false;
@@ -448,12 +564,11 @@ bool Statistiche::accetta(Accettato& accettato, bool& interrompi)
     }
 
     // The customer: a missing record leaves blank fields for the filters, never another's.
-    const rec::Record numeri(M::type, mov);
-    const int32_t codClFo = numeri.get(M::CodClFo);
+    const int32_t codClFo = numero<int32_t>(mov, M::CodClFo);
     const int16_t k = sel.tstampa;
     const bool perCliente = k == CategorieClienti || k == CategoriaProdotto;
-    auto cliente = clientiVisti_.find(codClFo);
-    if (cliente == clientiVisti_.end()) {
+    ClienteVisto* cliente = clientiVisti_.trova(quint32(codClFo));
+    if (!cliente) {
         const QString codice = QStringLiteral("%1").arg(codClFo, 6, 10, QLatin1Char('0'));
         nomeAnagrafe(codice);
         rec::Record cli(C::type);
@@ -470,7 +585,7 @@ bool Statistiche::accetta(Accettato& accettato, bool& interrompi)
             c.filtri = false;
         if (!filtri_[2].isEmpty() && filtri_[2] != anagra.get(N::CodNazione).trimmed())
             c.filtri = false;
-        cliente = clientiVisti_.insert(codClFo, c);
+        cliente = clientiVisti_.aggiungi(quint32(codClFo), c);
     }
     if (!RecAnagra.isSharedWith(cliente->anagra))
         RecAnagra = cliente->anagra;
@@ -488,13 +603,16 @@ bool Statistiche::accetta(Accettato& accettato, bool& interrompi)
     if (k != AgenteProdotto && tipo == 0)
         return false;
 
-    const int32_t data = numeroData(campo(mov, M::DataReg).testo());
+    static_assert(M::DataReg.width == 8);
+    int32_t data = otto(mov.constData() + M::DataReg.offset);
+    if (data < 0)
+        data = numeroData(campo(mov, M::DataReg).testo());
     const bool corrente = data >= sel.DataIniziale[0] && data <= sel.DataFinale[0];
     const bool precedente = data >= sel.DataIniziale[1] && data <= sel.DataFinale[1];
     if (!corrente && !precedente)
         return false;
     ++s.PMovMag;
-    accettato = {data, tipo, &*cliente};
+    accettato = {data, tipo, cliente, articolo};
     return true;
 }
 
@@ -528,7 +646,10 @@ int Statistiche::rigaDi(const Accettato& a, Tabelle& t, bool perValore)
     int riga = 0;
     switch (sel.tstampa) {
     case Mensile:
-        riga = int(val(campo(mov, M::DataReg).testo().mid(4, 2)));
+        if (otto(mov.constData() + M::DataReg.offset) >= 0)
+            riga = a.data / 100 % 100;
+        else
+            riga = int(val(campo(mov, M::DataReg).testo().mid(4, 2)));
         if (riga < 1 || riga > 12)
             throw ErroreRuntime{9, u"Indice non compreso nell'intervallo"_qs};
         break;
@@ -567,8 +688,16 @@ int Statistiche::rigaDi(const Accettato& a, Tabelle& t, bool perValore)
         break;
     }
     case CategorieClienti: {
+        // The key is the customer's: its row is worked out once per customer and rows.
+        ClienteVisto* const cliente = a.cliente;
+        if (cliente && cliente->tabella == t.id)
+            return cliente->riga;
         const QString categoria = rec::Record(C::type, RecClifor).get(C::CodGruppoClFo);
         riga = val(categoria) == 0 ? 0 : trovaRiga(t, categoria, perValore);
+        if (cliente) {
+            cliente->tabella = t.id;
+            cliente->riga = riga;
+        }
         break;
     }
     case CategoriaProdotto: {
@@ -593,9 +722,17 @@ int Statistiche::rigaDi(const Accettato& a, Tabelle& t, bool perValore)
         break;
     }
     case Prodotti: {
+        // The key is the article's bytes: its row is worked out once per article and rows.
+        ArticoloVisto* const visto = a.articolo;
+        if (visto && visto->tabella == t.id)
+            return visto->riga;
         const auto codice = campo(mov, M::CodArt);
         const QStringView articolo = codice.testo().trimmed();
         riga = (articolo == u"-M" || articolo == u"-F") ? 0 : trovaRiga(t, codice.testo(), false);
+        if (visto) {
+            visto->tabella = t.id;
+            visto->riga = riga;
+        }
         break;
     }
     default:
@@ -606,11 +743,15 @@ int Statistiche::rigaDi(const Accettato& a, Tabelle& t, bool perValore)
 
 Statistiche::Somma Statistiche::sommaDi(const Accettato& a, int riga) const
 {
-    const rec::Record numeri(M::type, RecMovmag);
     Somma x;
-    x.qta = numeri.get(M::QtaMov);
-    x.valore = numeri.get(M::ValoreMov);
-    if (val(campo(RecMovmag, M::StornoMov).testo()) == 1) {
+    x.qta = numero<double>(RecMovmag, M::QtaMov);
+    x.valore = numero<double>(RecMovmag, M::ValoreMov);
+    // A digit or a blank is its own value; anything else is Val's to read.
+    const char storno = RecMovmag.at(M::StornoMov.offset);
+    const bool stornato = storno == '1'                           ? true
+                          : storno == ' ' || (storno >= '0' && storno <= '9') ? false
+                                                                  : val(campo(RecMovmag, M::StornoMov).testo()) == 1;
+    if (stornato) {
         x.qta = -x.qta;
         x.valore = -x.valore;
     }

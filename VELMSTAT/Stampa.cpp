@@ -5,10 +5,12 @@
 #include "VELMSTAT/Statistiche.h"
 #include "VELMSTAT/Tabelle.h"
 #include "shared/helpers/Date.h"
+#include "shared/text/VbText.h"
 
 #include <QDate>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <optional>
@@ -39,6 +41,79 @@ QString seiCifre(const QString& chiave)
 
 // A printed line and what the output may add to it.
 constexpr qsizetype kLarghezzaRiga = 140;
+
+// A line put together in a buffer of its own, then handed to the output in one string: appending to
+// the string cell by cell costs more than the cells.
+class Linea {
+public:
+    Linea& operator<<(QStringView t)
+    {
+        if (!lunga_.isNull() || n_ + t.size() > qsizetype(b_.size())) {
+            if (lunga_.isNull())
+                lunga_ = QStringView(b_.data(), n_).toString();
+            lunga_.append(t);
+            return *this;
+        }
+        std::memcpy(b_.data() + n_, t.utf16(), size_t(t.size()) * sizeof(char16_t));
+        n_ += t.size();
+        return *this;
+    }
+    Linea& operator<<(char16_t c) { return *this << QStringView(&c, 1); }
+    // The line into riga, whose memory serves again.
+    void in(QString& riga) const
+    {
+        if (!lunga_.isNull()) {
+            riga = lunga_;
+            return;
+        }
+        riga.resize(n_);
+        std::memcpy(reinterpret_cast<char16_t*>(riga.data()), b_.data(), size_t(n_) * sizeof(char16_t));
+    }
+
+private:
+    std::array<char16_t, 512> b_;
+    qsizetype n_ = 0;
+    QString lunga_;  // a line longer than the buffer
+};
+
+
+// An average price's cell as Cella makes it of its text (tipo 2, 8 places, 2 decimals), without the
+// strings of the general way: a value's text is a number, so one too wide is all "*".
+void cellaMedio(Linea& riga, double v)
+{
+    static const QString schema = QStringLiteral("########0.00");
+    QString testo = TestoDouble(v).trimmed();
+    if (const double numero = val(testo); numero != 0)
+        testo = vb::Format(numero, schema);
+    if (testo.size() > 8) {
+        riga << QStringView(u"********");
+        return;
+    }
+    for (qsizetype i = testo.size(); i < 8; ++i)
+        riga << u' ';
+    riga << testo;
+}
+
+// The cell of a code as Cella makes it (tipo 0), appended: a code of printable ASCII characters
+// and blanks, as codes are, is trimmed of its blanks alone without a string of its own.
+void cellaCodice(Linea& riga, QStringView codice, int larghezza)
+{
+    const bool semplice =
+        std::all_of(codice.begin(), codice.end(), [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7F; });
+    if (!semplice) {
+        riga << Cella(codice.toString(), 0, int16_t(larghezza));
+        return;
+    }
+    qsizetype da = 0, a = codice.size();
+    while (da < a && codice[da] == u' ')
+        ++da;
+    while (a > da && codice[a - 1] == u' ')
+        --a;
+    const QStringView testo = codice.sliced(da, std::min<qsizetype>(a - da, larghezza));
+    riga << testo;
+    for (qsizetype i = testo.size(); i < larghezza; ++i)
+        riga << u' ';
+}
 
 }  // namespace
 
@@ -147,67 +222,44 @@ void Statistiche::StampaProdotti(Tabelle& t)
         const auto& r = t.r[i];
         if (float(r.QtaVendutaAC + r.QtaVendutaAP) == 0)
             continue;
-        QString codice = i == n + 1 ? u"TOTALE"_qs : i == 0 ? u"Fuori Magaz"_qs : t.chiave(i).toString();
-        QString riga = u"|"_qs + Cella(codice, 0, 13) + u'|';
+        // Cell by cell into the one line kept for them: a statistic prints thousands of them.
+        Linea riga;
+        riga << u'|';
+        cellaCodice(riga, i == n + 1 ? QStringView(u"TOTALE") : i == 0 ? QStringView(u"Fuori Magaz") : t.chiave(i), 13);
+        riga << u'|';
         if (sel.StampaDesArt) {
             const QString descrizione = (i == 0 || i == n + 1) ? QString(30, u' ') : descrizioneArticolo(t.chiave(i).trimmed().toString());
-            riga += Cella(descrizione, 0, 30) + u'|';
+            riga << Cella(descrizione, 0, 30) << u'|';
         }
-        riga += q(r.QtaVendutaAC, 8) + q(r.QtaVendutaAP, 8) + percento(indice(r.QtaVendutaAC, r.QtaVendutaAP), 7) +
-                d(r.ImportoAC, 15) + d(r.ImportoAP, 15) + percento(indice(r.ImportoAC, r.ImportoAP), 7);
+        riga << cellaQ(r.QtaVendutaAC, 8);
+        riga << cellaQ(r.QtaVendutaAP, 8);
+        riga << cellaPercento(indice(r.QtaVendutaAC, r.QtaVendutaAP), 7);
+        riga << d(r.ImportoAC, 15);
+        riga << d(r.ImportoAP, 15);
+        riga << cellaPercento(indice(r.ImportoAC, r.ImportoAP), 7);
         const double medioAC = r.QtaVendutaAC != 0 ? r.ImportoAC / r.QtaVendutaAC : 0;
         const double medioAP = r.QtaVendutaAP != 0 ? r.ImportoAP / r.QtaVendutaAP : 0;
-        riga += (r.QtaVendutaAC != 0 ? Cella(TestoDouble(medioAC), 2, 8, 2) : QString(8, u' ')) + u'|';
-        riga += (r.QtaVendutaAP != 0 ? Cella(TestoDouble(medioAP), 2, 8, 2) : QString(8, u' ')) + u'|';
+        const auto medio = [&](bool c, double v) {
+            if (c)
+                cellaMedio(riga, v);
+            else
+                riga << QStringView(u"        ");
+            riga << u'|';
+        };
+        medio(r.QtaVendutaAC != 0, medioAC);
+        medio(r.QtaVendutaAP != 0, medioAP);
         std::optional<double> incremento;
         if (medioAP != 0)
             incremento = medioAC * 100 / medioAP - 100;
         else if (medioAC != 0)
             incremento = 100;
-        riga += percento(incremento, 7);
-        scrivi(riga);
+        riga << cellaPercento(incremento, 7);
+        riga.in(linea_);
+        scriviLinea();
     }
 }
 
 // --- value lines of the last two statistics -------------------------------------------------------
-
-namespace {
-
-// A line put together in a buffer of its own, then handed to the output in one string: appending to
-// the string cell by cell costs more than the cells.
-class Linea {
-public:
-    Linea& operator<<(QStringView t)
-    {
-        if (!lunga_.isNull() || n_ + t.size() > qsizetype(b_.size())) {
-            if (lunga_.isNull())
-                lunga_ = QStringView(b_.data(), n_).toString();
-            lunga_.append(t);
-            return *this;
-        }
-        std::memcpy(b_.data() + n_, t.utf16(), size_t(t.size()) * sizeof(char16_t));
-        n_ += t.size();
-        return *this;
-    }
-    Linea& operator<<(char16_t c) { return *this << QStringView(&c, 1); }
-    // The line into riga, whose memory serves again.
-    void in(QString& riga) const
-    {
-        if (!lunga_.isNull()) {
-            riga = lunga_;
-            return;
-        }
-        riga.resize(n_);
-        std::memcpy(reinterpret_cast<char16_t*>(riga.data()), b_.data(), size_t(n_) * sizeof(char16_t));
-    }
-
-private:
-    std::array<char16_t, 512> b_;
-    qsizetype n_ = 0;
-    QString lunga_;  // a line longer than the buffer
-};
-
-}  // namespace
 
 void Statistiche::StampaRigaAssegnazioni(Tabelle& t, QStringView inizio, int ri, float assegnato,
                                          float variazioni, float assegnatoAP)

@@ -277,11 +277,15 @@ bool Statistiche::leggiArticolo(const QString& codice)
     rec::Record r(A::type, RecAngart);
     r.set(A::InizioRec, u" "_qs);
     r.set(A::CodArt, codice);
-    rec::Record vuoto(A::type);
-    vuoto.set(A::CodArt, codice);
-    // A missing article leaves nothing of the one read before.
     const Letto letto = leggi(articoli_, F::ANGART, r.get(A::CodArt), r.image());
-    RecAngart = letto.trovato ? letto.immagine : vuoto.image();
+    if (letto.trovato) {
+        RecAngart = letto.immagine;
+    } else {
+        // A missing article leaves nothing of the one read before.
+        rec::Record vuoto(A::type);
+        vuoto.set(A::CodArt, codice);
+        RecAngart = vuoto.image();
+    }
     return letto.trovato;
 }
 

@@ -3,6 +3,7 @@
 // adds the customer sales of two periods into rows, and the printing of the chosen statistic. The
 // form collects its fields into Selezioni; the lines go to the output through Uscita.
 #include "VELMSTAT/LettureAnagrafe.h"
+#include "VELMSTAT/MappaIntera.h"
 #include "platform/host/FileHost.h"
 #include "platform/ui/Avanzamento.h"
 #include "registers/Consultazioni.h"
@@ -104,10 +105,12 @@ private:
     struct Tabelle;
     // What the checks of a movement leave to its addition.
     struct ClienteVisto;
+    struct ArticoloVisto;
     struct Accettato {
         int32_t data = 0;  // DataReg
         int16_t tipo = 0;  // the causal's type
         ClienteVisto* cliente = nullptr;  // the movement's customer, until the next one is met
+        ArticoloVisto* articolo = nullptr;  // and its article, as long
     };
     // What an accepted movement adds into its row.
     struct Somma {
@@ -123,11 +126,13 @@ private:
     // The movements read by documents (key 2), as the statistics always read them; false when the
     // user stopped the run.
     bool esaminaPerDocumenti(Tabelle& t);
-    // The same in the store's order (key 1) without a word, each addition then made in the documents'
-    // order, so the rows, their order and every sum come out as by documents. False, with t as it
-    // was, when a movement would ask or would move a scan by documents, or a read failed: the
-    // movements are then read by documents.
-    bool esaminaMuta(Tabelle& t);
+    // The same in the store's order (key 1) without a word, so that the rows, their order and every
+    // sum come out as by documents: each addition made in the documents' order, or, a somme, added
+    // as read while every addition is exact, as then no order changes a sum. Inesatta, with t as it
+    // was, when an addition was not; DaRifare, with t as it was, when a movement would ask or would
+    // move a scan by documents, or a read failed: the movements are then read by documents.
+    enum class Esito { Fatta, Inesatta, DaRifare };
+    Esito esaminaMuta(Tabelle& t, bool somme);
     bool accetta(Accettato& a, bool& interrompi);
     void accumula(const Accettato& a, Tabelle& t);
     // The row of the accepted movement in RecMovmag: a numeric key by its value when perValore,
@@ -196,15 +201,24 @@ private:
         bool trovato = false;
         bool scartato = false;  // a bottle or, for wines only, an article without category
         QByteArray immagine;
+        // Its row in the rows numbered tabella, which its bytes alone decide (none: tabella 0).
+        quint64 tabella = 0;
+        int riga = 0;
     };
     struct ClienteVisto {
         QByteArray anagra, clifor;
         bool filtri = true;  // the filters on the customer's own fields let it through
         std::optional<QString> categoria;  // its row key's category, once a movement of it was added
+        quint64 tabella = 0;  // as for an article, where its category is the key
+        int riga = 0;
     };
-    QHash<QByteArray, CausaleVista> causaliViste_;
+    MappaIntera<CausaleVista> causaliViste_;  // by the code's three bytes
     QHash<QByteArray, ArticoloVisto> articoliVisti_;
-    QHash<int32_t, ClienteVisto> clientiVisti_;
+    MappaIntera<ClienteVisto> clientiVisti_;
+    // The article the movement before found: in the store's order a run of movements shares it. An
+    // insertion moves the entries: it then points to the one inserted.
+    ArticoloVisto* articoloVisto_ = nullptr;
+    std::array<char, 13> codiceArticoloVisto_{};
     // What was read and made of it holds while the store proves that nothing was committed since the
     // run began; otherwise it goes, and is read again. Checked between movements.
     registri::Consultazioni consultazioni_;

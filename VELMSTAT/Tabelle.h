@@ -22,6 +22,11 @@ namespace cellarix::velmstat {
 // The rows of one run: rows 1 to NRighe hold a key each; row 0 the movements without one; the two
 // rows after the last keyed row are the totals. Rows grow with the keys: no key shares a row.
 struct Statistiche::Tabelle {
+    // Tells these rows from any others of the process, for what is kept of a row outside them.
+    const quint64 id = [] {
+        static quint64 ultimo = 0;
+        return ++ultimo;
+    }();
     struct Riga {
         float QtaVendutaAC = 0, QtaVendutaAP = 0;
         double ImportoAC = 0, ImportoAP = 0;

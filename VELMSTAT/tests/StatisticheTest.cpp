@@ -12,6 +12,9 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 
+#include <string>
+#include <tuple>
+
 namespace cellarix::velmstat {
 namespace {
 
@@ -97,6 +100,37 @@ TEST_F(Statistica, OgniArticoloHaUnaRigaSuaAncheOltreMille)
     EXPECT_TRUE(articoli.last().startsWith(QStringLiteral("|A01002       |       1|       0|")));
     EXPECT_TRUE(stampate.filter(QStringLiteral("|TOTALE       |    1003|")).size() == 1);
 }
+
+// Three sales of one article that the store (by movement number) meets the other way round from
+// their documents: whatever the kind of quantities, each sum is the one the documents' order gives,
+// where the small quantities after the large one are lost one by one in single precision.
+class SommeInOrdine : public Statistica, public ::testing::WithParamInterface<std::tuple<std::string, double, double, double, std::string>> {};
+
+TEST_P(SommeInOrdine, ComeLOrdineDeiDocumenti)
+{
+    const auto [nome, grande, piccola, valore, attesa] = GetParam();
+    const auto vendita = [](const char* progressivo, const char* documento, double qta, double v) {
+        return QJsonDocument(QJsonObject{{"type", "RecMovmag"}, {"CodDep", "000"}, {"ProgrMov", progressivo},
+                                         {"CodArt", "SOMMA"}, {"DataReg", "20250310"}, {"DataDocMov", "20250310"},
+                                         {"NumDoc", documento}, {"DepDocOrig", "000"}, {"DataDocOrig", "20250310"},
+                                         {"NumDocOrig", documento}, {"CodCausale", "VEN"}, {"IndClFo", "1"},
+                                         {"CodClFo", 101}, {"QtaMov", qta}, {"ValoreMov", v}})
+            .toJson(QJsonDocument::Compact);
+    };
+    carica({R"({"type": "RecAngart", "CodArt": "SOMMA"})", vendita("000003", "000001", grande, valore),
+            vendita("000001", "000002", piccola, 0), vendita("000002", "000003", piccola, 0)});
+    const QStringList righe = stampa(Prodotti).filter(QStringLiteral("|SOMMA "));
+    ASSERT_EQ(righe.size(), 1);
+    EXPECT_TRUE(righe[0].contains(QString::fromStdString(attesa))) << nome << ": " << righe[0].toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Statistica, SommeInOrdine,
+    ::testing::Values(std::tuple(std::string("meta"), 8388608.0, 0.5, 1.0, std::string("|SOMMA        | 8388608|")),
+                      // Whole units beyond single precision: the average price shows the quantity where
+                      // its cell cannot, 1407374883553 / 16777216 (by the store's order / 16777218, 83886,07).
+                      std::tuple(std::string("unita"), 16777216.0, 1.0, 1407374883553.0, std::string("|83886,08|"))),
+    [](const auto& info) { return std::get<0>(info.param); });
 
 TEST_F(Statistica, AgenteProdottoStampaOgniRigaUnaVoltaAncheOltreDiecimila)
 {

@@ -851,7 +851,7 @@ std::vector<QByteArray> Tabelle(sqlite3* db, const char* schema = "main")
 std::optional<Tempi> ScansioneSemplice(const QString& archivio, long& righe, QByteArray& tabelle)
 {
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(archivio).constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(QFile::encodeName(archivio).constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
         sqlite3_close(db);
         return std::nullopt;
     }
@@ -998,7 +998,7 @@ std::optional<std::pair<double, double>> PavimentoDurevole(const QString& prima,
     const auto inizio = Orologio::now();
     const double cpu = TempoCpu();
     sqlite3* db = nullptr;
-    bool riuscito = sqlite3_open_v2(QFile::encodeName(copia).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
+    bool riuscito = sqlite3_open_v2(QFile::encodeName(copia).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK;
     const qint64 mappa = std::max<qint64>(qint64(256) << 20, QFileInfo(copia).size() * 2);
     riuscito = riuscito &&
                sqlite3_exec(db, ("PRAGMA synchronous=FULL; PRAGMA temp_store=MEMORY; PRAGMA journal_mode=WAL; "

@@ -29,22 +29,9 @@ namespace pavimento {
     std::exit(1);
 }
 
-// The store of an archive folder, read-only, with the settings a program's session gives it.
+// The store of an archive folder, read-only, with the settings a program's session gives it: its
+// connection used by one thread, without the library's locks around every call.
 inline sqlite3* Apri(const char* cartella)
-{
-    std::string file = cartella;
-    file += "/host.db";
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
-        Fallito("store not opened", db);
-    if (sqlite3_exec(db, "PRAGMA temp_store=MEMORY; PRAGMA mmap_size=1073741824", nullptr, nullptr, nullptr) != SQLITE_OK)
-        Fallito("store settings", db);
-    return db;
-}
-
-// The store opened as a program's session opens it: its connection used by one thread, without the
-// library's locks around every call.
-inline sqlite3* ApriSenzaMutex(const char* cartella)
 {
     std::string file = cartella;
     file += "/host.db";
@@ -128,7 +115,7 @@ inline Immagine ImmagineDi(sqlite3_stmt* s, int colonna)
 // (the programs do so for runs that read whole files once, each page one time).
 inline sqlite3* ApriPerCopia(const char* cartella)
 {
-    sqlite3* db = ApriSenzaMutex(cartella);
+    sqlite3* db = Apri(cartella);
     if (sqlite3_exec(db, "PRAGMA mmap_size=0", nullptr, nullptr, nullptr) != SQLITE_OK)
         Fallito("store settings", db);
     return db;

@@ -138,7 +138,7 @@ int main(int argc, char** argv)
     const char* deposito = argv[3];
     const int64_t da = Cifre(argv[4], int(std::strlen(argv[4]))), a = Cifre(argv[5], int(std::strlen(argv[5])));
     const int64_t daAgente = Cifre(argv[6], int(std::strlen(argv[6]))), aAgente = Cifre(argv[7], int(std::strlen(argv[7])));
-    sqlite3* db = ApriSenzaMutex(argv[1]);
+    sqlite3* db = Apri(argv[1]);
 
     // The open orders taken, in key order.
     std::vector<Testata> testate;

@@ -249,6 +249,9 @@ int main(int argc, char** argv)
 
     Uscita out(argv[2]);
     for (const Riga* pr : ordine) {
+        // The register's numbers end at 999999: the print stops there, as the program's does.
+        if (progressivo >= 999999)
+            break;
         const Riga& r = *pr;
         char* l = out.spazio(3 * N);
         std::memcpy(l, sotto, N);

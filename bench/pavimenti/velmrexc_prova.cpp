@@ -311,6 +311,9 @@ int main(int argc, char** argv)
     // Progr.|Data    |Tip|Numero  |Data    |Destinatario                         |Sta|Categoria | Litri    |Aliquota|Importo  |Saldo     |
     constexpr int Larghezza = 132;
     for (const Riga* pr : ordine) {
+        // The register's numbers end at 999999: the print stops there, as the program's does.
+        if (progressivo >= 999999)
+            break;
         const Riga& r = *pr;
         const double importo0 = [&] {
             double v = std::fabs(((double(r.articolo->capacita) * r.quantita) * (r.aliquota / 100)) * percentuale / 100);

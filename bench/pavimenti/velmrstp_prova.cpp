@@ -213,6 +213,9 @@ int main(int argc, char** argv)
     vuota[Larghezza + 1] = '\n';
     Uscita out(argv[2]);
     for (const Riga* pr : ordine) {
+        // The register's numbers end at 999999: the print stops there, as the program's does.
+        if (progressivo >= 999999)
+            break;
         const Riga& r = *pr;
         char* l = out.spazio(Larghezza + 2);
         std::memcpy(l, vuota, Larghezza + 2);

@@ -172,6 +172,9 @@ int main(int argc, char** argv)
     sotto[Larghezza] = '\r';
     sotto[Larghezza + 1] = '\n';
     for (const Riga* pr : ordine) {
+        // The register's numbers end at 999999: the print stops there, as the program's does.
+        if (progressivo >= 999999)
+            break;
         const Riga& r = *pr;
         char* l = out.spazio(2 * (Larghezza + 2));
         std::memcpy(l, sotto, Larghezza + 2);

@@ -297,6 +297,8 @@ inline void Chiudi(Uscita& out, char* inizio, char* p)
     *p++ = '\r';
     *p++ = '\n';
     out.messi(int(p - inizio));
+}
+
 // The bytes of a text without the blanks at either end (the control blanks 9 to 13 and the
 // non-breaking 0xA0 count too): its start moved on and its length returned.
 inline int Rifilato(const char*& t, int n)

@@ -156,14 +156,6 @@ void Esportazione::aggiungi(const QString& riga, bool elencata)
         elencoDoc_ << riga;
 }
 
-void Esportazione::aggiunta(qsizetype inizio)
-{
-    righeF_.append("\r\n", 2);
-    ++nRigheF_;
-    if (!s_.NoStampa)
-        elencoDoc_ << QString::fromLatin1(righeF_.constData() + inizio, righeF_.size() - 2 - inizio);
-}
-
 void Esportazione::aggiungiR(const QString& riga)
 {
     righeR_ << riga;

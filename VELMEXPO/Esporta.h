@@ -146,6 +146,7 @@ private:
     rec::Record RecTPagame;
     rec::Record RecProvvT;
     rec::Record RecProvvG;
+    rec::Record rigaLetta_;  // the buffer the rows read ahead pass through
 
     // Working state of one document.
     int16_t PMovMag = 0;

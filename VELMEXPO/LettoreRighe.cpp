@@ -147,24 +147,31 @@ char* letterali(const char* s, qsizetype n, char* out)
 
 char* piega(const char* s, qsizetype n, char* out)
 {
+    // Three bytes at a time through the text: a run of three takes in the third of them.
     qsizetype inizio = 0, i = 0;
     while (i + kPiegaMinima <= n) {
-        const char c = s[i];
-        if ((c != ' ' && c != '\0') || s[i + 1] != c || s[i + 2] != c) {
-            ++i;
+        const char c = s[i + 2];
+        if (c != ' ' && c != '\0') {
+            i += 3;
             continue;
         }
-        qsizetype j = i + kPiegaMinima;
+        qsizetype r = i + 2;
+        while (r > i && s[r - 1] == c)
+            --r;
+        qsizetype j = i + 3;
         const uint64_t otto = 0x0101010101010101u * static_cast<unsigned char>(c);
         for (uint64_t w; j + 8 <= n && (std::memcpy(&w, s + j, 8), w == otto);)
             j += 8;
         while (j < n && s[j] == c)
             ++j;
-        out = letterali(s + inizio, i - inizio, out);
-        const char base = c == ' ' ? char(0x80) : char(0xC0);
-        for (qsizetype resta = j - i; resta > 0; resta -= 64)
-            *out++ = char(base + std::min<qsizetype>(resta, 64) - 1);
-        i = inizio = j;
+        if (j - r >= kPiegaMinima) {
+            out = letterali(s + inizio, r - inizio, out);
+            const char base = c == ' ' ? char(0x80) : char(0xC0);
+            for (qsizetype resta = j - r; resta > 0; resta -= 64)
+                *out++ = char(base + std::min<qsizetype>(resta, 64) - 1);
+            inizio = j;
+        }
+        i = j;
     }
     return letterali(s + inizio, n - inizio, out);
 }

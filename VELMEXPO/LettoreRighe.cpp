@@ -132,12 +132,30 @@ static_assert(sizeof(Testa) == 16);
 // for n + 1 blanks, 0xC0 + n for n + 1 zero bytes (n below 64). Most of a row is unused fields.
 constexpr qsizetype kPiegaMinima = 3;
 
+// A few bytes copied without a call: words, the last one overlapping the one before, so that
+// nothing outside either side is touched.
+void copia(char* p, const char* s, qsizetype n)
+{
+    if (n >= 8) {
+        for (qsizetype i = 0; i + 8 < n; i += 8)
+            std::memcpy(p + i, s + i, 8);
+        std::memcpy(p + n - 8, s + n - 8, 8);
+    } else if (n >= 4) {
+        std::memcpy(p, s, 4);
+        std::memcpy(p + n - 4, s + n - 4, 4);
+    } else if (n > 0) {
+        p[0] = s[0];
+        p[n / 2] = s[n / 2];
+        p[n - 1] = s[n - 1];
+    }
+}
+
 char* letterali(const char* s, qsizetype n, char* out)
 {
     while (n > 0) {
         const qsizetype k = std::min<qsizetype>(n, 128);
         *out++ = char(k - 1);
-        std::memcpy(out, s, size_t(k));
+        copia(out, s, k);
         out += k;
         s += k;
         n -= k;
@@ -179,6 +197,9 @@ char* piega(const char* s, qsizetype n, char* out)
 // At worst a fold adds a byte for each 128 and one more.
 constexpr qsizetype piegatiAlPiu(qsizetype n) { return n + n / 128 + 1; }
 
+// What unfolding may write past its end.
+constexpr qsizetype kMargine = 8;
+
 // Unfolds n folded bytes to out; where it ends.
 char* spiega(const char* s, qsizetype n, char* out)
 {
@@ -186,12 +207,15 @@ char* spiega(const char* s, qsizetype n, char* out)
     while (s < fine) {
         const auto t = static_cast<unsigned char>(*s++);
         if (t < 0x80) {
-            std::memcpy(out, s, size_t(t) + 1);
+            copia(out, s, t + 1);
             out += t + 1;
             s += t + 1;
         } else {
+            // Whole words: out has kMargine bytes of room past the rows.
+            const uint64_t otto = t < 0xC0 ? 0x2020202020202020u : 0;
             const qsizetype k = (t & 0x3F) + 1;
-            std::memset(out, t < 0xC0 ? ' ' : '\0', size_t(k));
+            for (qsizetype i = 0; i < k; i += 8)
+                std::memcpy(out + i, &otto, 8);
             out += k;
         }
     }
@@ -397,6 +421,7 @@ const QByteArray* LettoreRighe::righe(const QByteArray& prefisso)
     for (size_t i = 1; i < riga_.size(); ++i)
         for (size_t j = i; j > 0 && std::memcmp(numero(riga_[j - 1]), numero(riga_[j]), 3) > 0; --j)
             std::swap(riga_[j - 1], riga_[j]);
+    corrente_.reserve(totale + kMargine);
     corrente_.resize(totale);
     char* out = corrente_.data();
     const char* chiave = chiavi_.data() + size_t(n) * kPrefisso;
@@ -408,6 +433,8 @@ const QByteArray* LettoreRighe::righe(const QByteArray& prefisso)
         std::memcpy(out, chiave, size_t(kPrefisso));
         out = spiega(p + t.prima, t.dopo, out + kPrefisso);
     }
+    // The words past the end fell on the terminator a QByteArray keeps.
+    corrente_.data()[totale] = '\0';
     return &corrente_;
 }
 

@@ -45,6 +45,45 @@ void accodaDestraSenzaSpazi(QString& riga, QByteArrayView campo, int larghezza)
     riga.append(QLatin1StringView(campo.data(), campo.size()));
 }
 
+// TestoDecimale(valore) up to its n-th decimal (1 to 5), for a value from 1 to 10^13 whose 15
+// digits its double's own error cannot change: the digits from the value times a power of ten,
+// without the general conversion (a price divided by its quantity, on every line). 0 for another.
+qsizetype decimaliVicini(double valore, int n, char* t)
+{
+    static constexpr double kPotenze[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+                                          1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    static constexpr long long kInteri[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000,
+                                            100000000, 1000000000, 10000000000, 100000000000,
+                                            1000000000000, 10000000000000, 100000000000000};
+    const double modulo = std::fabs(valore);
+    // Below 10^13 its digits cut to n decimals stay within 10^18.
+    if (n < 1 || n > 5 || !(modulo >= 1 && modulo < 1e13))
+        return 0;
+    int e = 0;
+    while (modulo >= kPotenze[e + 1])
+        ++e;
+    // Its 15 digits: the value with 14 - e decimals, rounded. The product is within 1/16 of the
+    // exact one (below 2^50): a fraction that far from a half rounds as the exact one would.
+    const int d = 14 - e;
+    const double prodotto = modulo * kPotenze[d];
+    const double intero = std::floor(prodotto);
+    const double frazione = prodotto - intero;
+    if (std::fabs(frazione - 0.5) < 0.125)
+        return 0;
+    const long long cifre = static_cast<long long>(intero) + (frazione > 0.5 ? 1 : 0);
+    // Cut, not rounded, to n decimals.
+    const long long taglio = d >= n ? cifre / kInteri[d - n] : cifre * kInteri[n - d];
+    qsizetype k = 0;
+    if (valore < 0)
+        t[k++] = '-';
+    k = std::to_chars(t + k, t + 40, taglio / kInteri[n]).ptr - t;
+    t[k++] = ',';
+    long long resto = taglio % kInteri[n];
+    for (int i = n - 1; i >= 0; --i, resto /= 10)
+        t[k + i] = char('0' + resto % 10);
+    return k + n;
+}
+
 // TagliaDecimali(TestoDecimale(valore), n) right-aligned in the larghezza bytes at p, which hold
 // blanks.
 void decimali(char* p, double valore, int n, int larghezza)
@@ -55,6 +94,8 @@ void decimali(char* p, double valore, int n, int larghezza)
     qsizetype k = 0;
     if (valore == std::trunc(valore) && std::fabs(valore) < 1e15) {
         k = std::to_chars(t, t + sizeof t, static_cast<long long>(valore)).ptr - t;
+    } else if (const qsizetype f = decimaliVicini(valore, n, t)) {
+        k = f;
     } else {
         char g[32];
         for (const char b : senzaSpazi(QByteArrayView(g, vb::StrBytes(valore, g)))) {

@@ -288,6 +288,7 @@ TEST_F(RigheFatture, Layout00WritesEachQuantityAndPriceAndTextAsItsColumnsHoldTh
         {1234567, 0.5, u"Sfuso"},            // a quantity wider than its column
         {1, 0.0000001, u""},                 // a price in the exponent form
         {0.125, 1e16, u"Una descrizione che va oltre la fine della riga di centoventotto caratteri"},  // and beyond
+        {3, 20, u"Sei"},                     // a price cut, not rounded, at its fifth decimal
     };
     for (int r = 0; r < int(std::size(righe)); ++r)
         riga(1, 20250110, r, righe[r].quantita, righe[r].valore, QString::fromUtf16(righe[r].descrizione));
@@ -311,7 +312,9 @@ TEST_F(RigheFatture, Layout00WritesEachQuantityAndPriceAndTextAsItsColumnsHoldTh
         "  BREM250110000001                   01001R05    100   0E-070000"
         "0                              1                                \r\n"
         "  BREM250110000001                   01001R06    012   0E+160000"
-        "0Una descrizione che va oltre l1                                \r\n";
+        "0Una descrizione che va oltre l1                                \r\n"
+        "  BREM250110000001                   01001R07    300   0   66666"
+        "6Sei                           1                                \r\n";
     EXPECT_EQ(f.readAll(), atteso);
 }
 

@@ -56,7 +56,7 @@ Esportazione::Esportazione(qintptr h, const Concessionario& p, const Selezioni& 
     : h_(h), p_(p), s_(s), FileParametri_(std::move(FileParametri)), elenco_(std::move(elenco)),
       RecTFattu(F::type), RecTBolle(B::type), RecMovmag(M::type), RecAngart(A::type), RecClifor(C::type),
       RecAnagra(N::type), RecSede(S::type), RecCodIva(I::type), RecTPagame(P::type), RecProvvT(T::type),
-      RecProvvG(G::type)
+      RecProvvG(G::type), rigaLetta_(M::type)
 {
 }
 
@@ -154,14 +154,6 @@ void Esportazione::aggiungi(const QString& riga, bool elencata)
     ++nRigheF_;
     if (elencata && !s_.NoStampa)
         elencoDoc_ << riga;
-}
-
-void Esportazione::aggiunta(qsizetype inizio)
-{
-    righeF_.append("\r\n", 2);
-    ++nRigheF_;
-    if (!s_.NoStampa)
-        elencoDoc_ << QString::fromLatin1(righeF_.constData() + inizio, righeF_.size() - 2 - inizio);
 }
 
 void Esportazione::aggiungiR(const QString& riga)
@@ -286,10 +278,12 @@ Esportazione::Esame Esportazione::EsaminaMovMag(int32_t& PosCli)
     // The rows are read in row-number order from "000" up to the first number without a row: those
     // read ahead for the run, or one positioned read of the document's first row, then each next
     // row of the document's key.
-    rec::Record m(M::type);
     const QByteArray chiaveDoc = prefissoRighe();
     const QByteArray* lette = lettore_ ? lettore_->righe(chiaveDoc) : nullptr;
     const QString prefisso = lette ? QString() : cp1252::decode(chiaveDoc);
+    // Rows read ahead pass through the run's buffer; a read by key starts from a blank record.
+    std::optional<rec::Record> propria;
+    rec::Record& m = lette ? rigaLetta_ : propria.emplace(M::type);
     const qsizetype lunghezza = m.image().size();
     qsizetype prossima = 0;
     const auto leggi = [&](bool prima) {

@@ -113,8 +113,6 @@ private:
     QString Riga_Di_Testa(const QString& Linea, int Nr);
     QString Riga_Di_Corpo(const QString& Linea, const QString& cod_art, int Nr);
     void aggiungi(const QString& riga, bool elencata = true);
-    // The line of the first file and of the listing that the last bytes of righeF_ hold, from inizio.
-    void aggiunta(qsizetype inizio);
     void aggiungiR(const QString& riga);
     QString numeroDoc() const;
     // The first position of a point of sale's host code in the dealer's list; -1 when none.
@@ -148,6 +146,7 @@ private:
     rec::Record RecTPagame;
     rec::Record RecProvvT;
     rec::Record RecProvvG;
+    rec::Record rigaLetta_;  // the buffer the rows read ahead pass through
 
     // Working state of one document.
     int16_t PMovMag = 0;

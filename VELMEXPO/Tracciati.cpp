@@ -45,39 +45,48 @@ void accodaDestraSenzaSpazi(QString& riga, QByteArrayView campo, int larghezza)
     riga.append(QLatin1StringView(campo.data(), campo.size()));
 }
 
-// Whether every character of the text is plain ASCII, its own byte.
-bool ascii(QStringView testo)
+// TestoDecimale(valore) up to its n-th decimal (1 to 5), for a value from 1 to 10^13 whose 15
+// digits its double's own error cannot change: the digits from the value times a power of ten,
+// without the general conversion (a price divided by its quantity, on every line). 0 for another.
+qsizetype decimaliVicini(double valore, int n, char* t)
 {
-    char16_t tutti = 0;
-    for (QChar c : testo)
-        tutti |= c.unicode();
-    return tutti < 0x80;
+    static constexpr double kPotenze[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+                                          1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    static constexpr long long kInteri[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000,
+                                            100000000, 1000000000, 10000000000, 100000000000,
+                                            1000000000000, 10000000000000, 100000000000000};
+    const double modulo = std::fabs(valore);
+    // Below 10^13 its digits cut to n decimals stay within 10^18.
+    if (n < 1 || n > 5 || !(modulo >= 1 && modulo < 1e13))
+        return 0;
+    int e = 0;
+    while (modulo >= kPotenze[e + 1])
+        ++e;
+    // Its 15 digits: the value with 14 - e decimals, rounded. The product is within 1/16 of the
+    // exact one (below 2^50): a fraction that far from a half rounds as the exact one would.
+    const int d = 14 - e;
+    const double prodotto = modulo * kPotenze[d];
+    const double intero = std::floor(prodotto);
+    const double frazione = prodotto - intero;
+    if (std::fabs(frazione - 0.5) < 0.125)
+        return 0;
+    const long long cifre = static_cast<long long>(intero) + (frazione > 0.5 ? 1 : 0);
+    // Cut, not rounded, to n decimals.
+    const long long taglio = d >= n ? cifre / kInteri[d - n] : cifre * kInteri[n - d];
+    qsizetype k = 0;
+    if (valore < 0)
+        t[k++] = '-';
+    k = std::to_chars(t + k, t + 40, taglio / kInteri[n]).ptr - t;
+    t[k++] = ',';
+    long long resto = taglio % kInteri[n];
+    for (int i = n - 1; i >= 0; --i, resto /= 10)
+        t[k + i] = char('0' + resto % 10);
+    return k + n;
 }
 
-// An ASCII text right-aligned in larghezza as AccodaDestra aligns it.
-void accodaDestra(QByteArray& riga, QStringView valore, int larghezza)
-{
-    if (valore.size() >= larghezza)
-        valore = valore.last(larghezza);
-    else
-        riga.append(larghezza - valore.size(), ' ');
-    for (QChar c : valore)
-        riga.append(char(c.unicode()));
-}
-
-// The same for the bytes of a field of plain ASCII.
-void accodaDestraSenzaSpazi(QByteArray& riga, QByteArrayView campo, int larghezza)
-{
-    campo = senzaSpazi(campo);
-    if (campo.size() < larghezza)
-        riga.append(larghezza - campo.size(), ' ');
-    else
-        campo = campo.last(larghezza);
-    riga.append(campo);
-}
-
-// TagliaDecimali(TestoDecimale(valore), n) right-aligned in larghezza, made in bytes.
-void accodaDecimali(QByteArray& riga, double valore, int n, int larghezza)
+// TagliaDecimali(TestoDecimale(valore), n) right-aligned in the larghezza bytes at p, which hold
+// blanks.
+void decimali(char* p, double valore, int n, int larghezza)
 {
     // TestoDecimale: a whole number's digits, else the general conversion trimmed, with the
     // decimal comma and a zero before it.
@@ -85,6 +94,8 @@ void accodaDecimali(QByteArray& riga, double valore, int n, int larghezza)
     qsizetype k = 0;
     if (valore == std::trunc(valore) && std::fabs(valore) < 1e15) {
         k = std::to_chars(t, t + sizeof t, static_cast<long long>(valore)).ptr - t;
+    } else if (const qsizetype f = decimaliVicini(valore, n, t)) {
+        k = f;
     } else {
         char g[32];
         for (const char b : senzaSpazi(QByteArrayView(g, vb::StrBytes(valore, g)))) {
@@ -105,12 +116,34 @@ void accodaDecimali(QByteArray& riga, double valore, int n, int larghezza)
         d[m++] = t[x];
     while (m < virgola + n)
         d[m++] = '0';
-    if (m >= larghezza) {
-        riga.append(d + m - larghezza, larghezza);
-    } else {
-        riga.append(larghezza - m, ' ');
-        riga.append(d, m);
-    }
+    if (m >= larghezza)
+        std::memcpy(p, d + m - larghezza, size_t(larghezza));
+    else
+        std::memcpy(p + larghezza - m, d, size_t(m));
+}
+
+// A text right-aligned in the larghezza bytes at p (blanks) as AccodaDestra aligns it; false when
+// it is not all plain ASCII, and what it wrote does not count.
+bool destraAscii(char* p, QStringView testo, int larghezza)
+{
+    char16_t tutti = 0;
+    for (QChar c : testo)
+        tutti |= c.unicode();
+    if (testo.size() > larghezza)
+        testo = testo.last(larghezza);
+    char* q = p + (larghezza - testo.size());
+    for (QChar c : testo)
+        *q++ = char(c.unicode());
+    return tutti < 0x80;
+}
+
+// Whether the bytes of a field are all plain ASCII.
+bool asciiByte(const char* p, qsizetype n)
+{
+    unsigned char tutti = 0;
+    for (qsizetype i = 0; i < n; ++i)
+        tutti |= static_cast<unsigned char>(p[i]);
+    return tutti < 0x80;
 }
 
 }  // namespace
@@ -119,41 +152,49 @@ void accodaDecimali(QByteArray& riga, double valore, int n, int larghezza)
 
 bool Esportazione::Riga00Byte(int32_t PosCli)
 {
-    const QByteArrayView data = RecMovmag.bytes(M::DataDocMov).sliced(2);
-    const QByteArrayView numero = RecMovmag.bytes(M::NumDoc);
-    const QByteArrayView articolo = RecMovmag.bytes(M::CodArt);
-    const QByteArrayView descrizione = RecMovmag.bytes(M::DescrMov);
-    const QString brem = p_.brem(PosCli);
-    if (!cp1252::isAscii(data) || !cp1252::isAscii(numero) || !cp1252::isAscii(articolo) || !cp1252::isAscii(descrizione) ||
-        !ascii(p_.CodConcessionario) || !ascii(RifData) || !ascii(RifNum) || !ascii(brem))
+    const QByteArray& im = RecMovmag.image();
+    if (im.size() < M::ValoreMov.offset + M::ValoreMov.width)
         return false;
-    const double q = RecMovmag.get(M::QtaMov);
+    const char* m = im.constData();
+    const char* articolo = m + M::CodArt.offset;
+    if (!asciiByte(m + M::DataDocMov.offset + 2, 6) || !asciiByte(m + M::NumDoc.offset, 6) || !asciiByte(articolo, 13) ||
+        !asciiByte(m + M::DescrMov.offset, 30))
+        return false;
+    // The line goes straight into the document's lines; it counts once it is whole.
     QByteArray& r = righeF_;
-    if (r.capacity() < r.size() + 130)
-        r.reserve(std::max<qsizetype>(r.capacity() * 2, r.size() + 1024));
     const qsizetype inizio = r.size();
-    accodaDestra(r, p_.CodConcessionario, 6);
-    r.append(data);
-    r.append(numero);
-    accodaDestra(r, RifData, 6);
-    accodaDestra(r, RifNum, 5);
-    accodaDestra(r, brem, 8);
-    r.append(RecTFattu.bytes(F::TipoDocFat) == "2" ? "36" : "01", 2);
-    const qsizetype inizioCodice = r.size();
-    accodaDestraSenzaSpazi(r, articolo, 6);
-    if (senzaSpazi(articolo).size() > 6)
-        tagliatiDoc_.push_back({PMovMag, RecMovmag.get(M::CodArt).trimmed(),
-                                QString::fromLatin1(r.constData() + inizioCodice, r.size() - inizioCodice).trimmed()});
-    accodaDecimali(r, q, 2, 7);
-    r.append("   0", 4);
+    if (r.capacity() < inizio + 130)
+        r.reserve(std::max<qsizetype>(r.capacity() * 2, inizio + 1024));
+    r.resize(inizio + 130);
+    char* l = r.data() + inizio;
+    std::memset(l, ' ', 128);
+    if (!destraAscii(l, p_.CodConcessionario, 6) || !destraAscii(l + 18, RifData, 6) || !destraAscii(l + 24, RifNum, 5) ||
+        !destraAscii(l + 29, p_.brem(PosCli), 8)) {
+        r.resize(inizio);
+        return false;
+    }
+    std::memcpy(l + 6, m + M::DataDocMov.offset + 2, 6);
+    std::memcpy(l + 12, m + M::NumDoc.offset, 6);
+    std::memcpy(l + 37, RecTFattu.bytes(F::TipoDocFat) == "2" ? "36" : "01", 2);
+    const QByteArrayView codice = senzaSpazi(QByteArrayView(articolo, 13));
+    const qsizetype n = std::min<qsizetype>(codice.size(), 6);
+    std::memcpy(l + 45 - n, codice.data() + codice.size() - n, size_t(n));
+    if (codice.size() > 6)
+        tagliatiDoc_.push_back({PMovMag, RecMovmag.get(M::CodArt).trimmed(), QString::fromLatin1(l + 45 - n, n).trimmed()});
+    const double q = RecMovmag.get(M::QtaMov);
+    decimali(l + 45, q, 2, 7);
+    std::memcpy(l + 52, "   0", 4);
     if (q == 0)
-        r.append(" 00000000", 9);
+        std::memcpy(l + 56, " 00000000", 9);
     else
-        accodaDecimali(r, RecMovmag.get(M::ValoreMov) / q, 5, 9);
-    r.append(descrizione);
-    r.append('1');
-    r.resize(inizio + 128, ' ');
-    aggiunta(inizio);
+        decimali(l + 56, RecMovmag.get(M::ValoreMov) / q, 5, 9);
+    std::memcpy(l + 65, m + M::DescrMov.offset, 30);
+    l[95] = '1';
+    l[128] = '\r';
+    l[129] = '\n';
+    ++nRigheF_;
+    if (!s_.NoStampa)
+        elencoDoc_ << QString::fromLatin1(l, 128);
     return true;
 }
 

@@ -1,6 +1,7 @@
 // The invoice run on a company whose invoice numbers do not follow their rows' order: every
 // selected invoice gets its own rows, whatever lies between them, and only those get marked.
 #include "VELMEXPO/Esporta.h"
+#include "VELMEXPO/LettoreRighe.h"
 #include "platform/host/FileHost.h"
 #include "platform/host/RecordManager.h"
 #include "platform/ui/UiRecorder.h"
@@ -55,14 +56,15 @@ protected:
         host::UnlockRec(H, host::file::TFATTU, f.image());
     }
 
-    // A row of invoice numero numbered riga, its article naming both.
-    void riga(int numero, int32_t data, int riga, double quantita = 1, double valore = 1, const QString& descrizione = {})
+    // A row of invoice numero numbered riga, its article naming both unless given.
+    void riga(int numero, int32_t data, int riga, double quantita = 1, double valore = 1, const QString& descrizione = {},
+              const QString& articolo = {})
     {
         const QString num = QStringLiteral("%1").arg(numero, 6, 10, QLatin1Char('0'));
         rec::Record m(M::type);
         m.set(M::CodDep, u"000");
         m.set(M::ProgrMov, QStringLiteral("%1").arg(++progressivo, 6, 10, QLatin1Char('0')));
-        m.set(M::CodArt, codice(numero, riga));
+        m.set(M::CodArt, articolo.isEmpty() ? codice(numero, riga) : articolo);
         m.set(M::DataDocMov, QString::number(data));
         m.set(M::NumDoc, num);
         m.set(M::DepDocOrig, u"101");
@@ -211,6 +213,66 @@ TEST_F(RigheFatture, AnInvoiceMarkedByAnotherProgramDuringTheRunLeavesNothingExp
     EXPECT_EQ(fattureMarcate(), QStringList{QStringLiteral("000001")});
 }
 
+// The rows kept for their invoices fill their bound: the last invoices read theirs by key 2, and
+// every invoice gets the same rows in the same order whatever the bound.
+TEST_F(RigheFatture, RowsReadInTheStoresOrderComeByInvoiceInNumberOrderWithinAnyBound)
+{
+    ASSERT_TRUE(host::IniziaTransazione(H));
+    // The store's order (the article's first) is the reverse of the rows' and mixes the invoices;
+    // two rows under one number keep it between them; invoice 4 has none.
+    const auto articolo = [](int n, int r) { return QStringLiteral("%1%2").arg(9 - r).arg(n); };
+    for (int n = 1; n <= 5; ++n) {
+        fattura("1", n, 20250110 + n, "000001");
+        for (int r = (n == 4 ? -1 : n + 1); r >= 0; --r)
+            riga(n, 20250110 + n, r, 1, n * 100 + r, QStringLiteral("Riga %1").arg(r), articolo(n, r));
+    }
+    riga(2, 20250112, 1, 1, 999, {}, articolo(2, 1));
+    ASSERT_TRUE(host::ConfermaTransazione(H));
+    const auto prefisso = [](int n) {
+        rec::Record m(M::type);
+        m.set(M::DepDocOrig, u"101");
+        m.set(M::DataDocOrig, QString::number(20250110 + n));
+        m.set(M::NumDocOrig, QStringLiteral("%1").arg(n, 6, 10, QLatin1Char('0')));
+        m.set(M::SerieDocOrig, u"F");
+        m.set(M::DataDocOrig2, QString::number(20250110 + n));
+        m.set(M::StornoMov, u"0");
+        m.set(M::CodCausale, u"050");
+        return m.image().mid(M::DepDocOrig.offset, M::RigaDocOrig.offset - M::DepDocOrig.offset);
+    };
+    // Each invoice's rows as row number and value, in the order handed out.
+    const auto leggi = [&](qsizetype limite, qsizetype* perChiave2) {
+        std::vector<QByteArray> prefissi;
+        for (int n = 1; n <= 5; ++n)
+            prefissi.push_back(prefisso(n));
+        LettoreRighe lettore(H, prefissi, limite);
+        QStringList righe;
+        for (int n = 1; n <= 5; ++n) {
+            const QByteArray* r = lettore.righe(prefisso(n));
+            EXPECT_NE(r, nullptr);
+            if (!r)
+                continue;
+            QStringList questa;
+            const qsizetype lunghezza = rec::Record(M::type).image().size();
+            for (qsizetype i = 0; i + lunghezza <= r->size(); i += lunghezza) {
+                const rec::Record m(M::type, r->mid(i, lunghezza));
+                questa << m.get(M::RigaDocOrig) + QLatin1Char(':') + QString::number(m.get(M::ValoreMov)) + m.get(M::DescrMov).trimmed();
+            }
+            righe << questa.join(u' ');
+        }
+        *perChiave2 = lettore.documentiPerChiave2();
+        return righe;
+    };
+    qsizetype perChiave2 = 0;
+    const QStringList tutte = leggi(LettoreRighe::kLimite, &perChiave2);
+    EXPECT_EQ(perChiave2, 0);
+    EXPECT_EQ(tutte.value(1).toStdString(), "000:200Riga 0 001:201Riga 1 001:999 002:202Riga 2 003:203Riga 3");
+    EXPECT_EQ(tutte.value(3).toStdString(), "");
+    for (const qsizetype limite : {1000, 300, 0}) {
+        EXPECT_EQ(leggi(limite, &perChiave2).join(u'|').toStdString(), tutte.join(u'|').toStdString()) << limite;
+        EXPECT_GT(perChiave2, 0) << limite;
+    }
+}
+
 TEST_F(RigheFatture, Layout00WritesEachQuantityAndPriceAndTextAsItsColumnsHoldThem)
 {
     ASSERT_TRUE(host::IniziaTransazione(H));
@@ -226,6 +288,7 @@ TEST_F(RigheFatture, Layout00WritesEachQuantityAndPriceAndTextAsItsColumnsHoldTh
         {1234567, 0.5, u"Sfuso"},            // a quantity wider than its column
         {1, 0.0000001, u""},                 // a price in the exponent form
         {0.125, 1e16, u"Una descrizione che va oltre la fine della riga di centoventotto caratteri"},  // and beyond
+        {3, 20, u"Sei"},                     // a price cut, not rounded, at its fifth decimal
     };
     for (int r = 0; r < int(std::size(righe)); ++r)
         riga(1, 20250110, r, righe[r].quantita, righe[r].valore, QString::fromUtf16(righe[r].descrizione));
@@ -249,7 +312,9 @@ TEST_F(RigheFatture, Layout00WritesEachQuantityAndPriceAndTextAsItsColumnsHoldTh
         "  BREM250110000001                   01001R05    100   0E-070000"
         "0                              1                                \r\n"
         "  BREM250110000001                   01001R06    012   0E+160000"
-        "0Una descrizione che va oltre l1                                \r\n";
+        "0Una descrizione che va oltre l1                                \r\n"
+        "  BREM250110000001                   01001R07    300   0   66666"
+        "6Sei                           1                                \r\n";
     EXPECT_EQ(f.readAll(), atteso);
 }
 

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <stdexcept>
 
@@ -57,12 +58,12 @@ QString chiudiRiga(QString riga, QChar riempi = u' ')
     return riga;
 }
 
-void chiudi(registri::RigaElenco& riga)
+void chiudi(RigaByte& riga)
 {
-    const qsizetype n = riga.vista().size();
+    const qsizetype n = riga.size();
     if (n < 131) {
-        riga.spazi(131 - n);
-        riga << u'|';
+        riga.riempi(131 - n, ' ');
+        riga.append('|');
     }
 }
 
@@ -641,12 +642,12 @@ bool Regimb::secondaPassata(const Selezioni& s, bool StA4, int Ciclo, const Bloc
 
 // --- entry and marks -------------------------------------------------------------------------------
 
-const QString& Regimb::rigaCausale(const rec::Record& mov, QByteArrayView letta, bool storno, const QString& coda)
+const QByteArray& Regimb::rigaCausale(const rec::Record& mov, QByteArrayView letta, bool storno, const QString& coda)
 {
     const auto riga = [&] {
         QString r = kSotto;
         AccodaColonna(r, colonna(mov.get(M::CodCausale), 0, 4) + colonna(DesCau, 0, 26), 0, 30);
-        return r + coda;
+        return cp1252::encode(r + coda);
     };
     // A causal not read gives its question again: its line is not kept.
     if (letta.isEmpty()) {
@@ -685,26 +686,27 @@ double Regimb::stampaVoce(const Selezioni& s, const rec::Record& mov, int16_t fo
     // The bottles the second description gives.
     const auto bottiglieScritte = [&] { return TestoCampo(registri::parte(desc2, opzioni.PosRiga - 1, 9)); };
 
-    registri::RigaElenco riga;
+    RigaByte& riga = riga_;
+    riga.clear();
     if (commento) {
-        riga << kSotto;
+        riga.append(QStringView(kSotto));
     } else {
         ++PMovMag;
-        std::array<char16_t, 16> cifre;
-        riga.colonna(registri::testoIntero(PMovMag, cifre), 1, 6);
-        riga << u'|';
-        riga.campo(mov.bytes(M::DataDocMov), 3, 6);
-        riga << u'|';
-        riga.campo(mov.bytes(M::NumDoc), 1, 6);
-        riga << u'/';
-        riga.testoCampo(mov.bytes(M::TipoDocMov));
-        riga << u'|';
+        char cifre[16];
+        riga.testoADestra(QByteArrayView(cifre, std::to_chars(cifre, cifre + sizeof cifre, PMovMag).ptr - cifre), 6);
+        riga.append('|');
+        registri::AccodaCampo(riga, mov.bytes(M::DataDocMov), 3, 6);
+        riga.append('|');
+        registri::AccodaCampo(riga, mov.bytes(M::NumDoc), 1, 6);
+        riga.append('/');
+        riga.append(mov.bytes(M::TipoDocMov));
+        riga.append('|');
         const QByteArrayView dataReg = mov.bytes(M::DataReg);
         if (registri::confronta(dataReg, UltimaData) > 0)
             UltimaData = TestoCampo(dataReg).vista().toString();
     }
-    riga.campo(mov.bytes(M::DescrMov), 0, 30);
-    riga << u'|';
+    registri::AccodaCampo(riga, mov.bytes(M::DescrMov), 0, 30);
+    riga.append('|');
 
     // Litres bottled, processing loss; the bottles counted for the summary. A comment row shows none.
     static const QString vuota(12, u' ');
@@ -741,14 +743,17 @@ double Regimb::stampaVoce(const Selezioni& s, const rec::Record& mov, int16_t fo
     if (!cape(*imbottigliati, double(litriImbottigliati), u"Sfuso Litri Imbottigl.") ||
         !cape(*calo, double(litriCalo), u"Calo di Lavorazione"))
         return Q;
-    riga << *imbottigliati << u'|' << *calo << u'|';
+    riga.append(QStringView(*imbottigliati));
+    riga.append('|');
+    riga.append(QStringView(*calo));
+    riga.append('|');
     for (int k = b.primo; k <= b.ultimo; ++k) {
         if (!commento && capacita(k) == chiave && imbottigliamento && qta != 0) {
             const auto colonnaFormato = [&](QStringView testo) {
                 riga.colonna(testo, 1, w);
-                const QStringView fatta = riga.vista().last(w);
-                return !fatta.startsWith(u'*') ||
-                       cape(fatta, testo, QStringLiteral("Formato ") + tabelle.CodFormati[k - 1].trimmed());
+                const QByteArrayView fatta = riga.vista().last(qMin<qsizetype>(w, riga.size()));
+                return !fatta.startsWith('*') || cape(cp1252::decode(fatta), testo,
+                                                      QStringLiteral("Formato ") + tabelle.CodFormati[k - 1].trimmed());
             };
             bool entra = true;
             if (OkArtVendita == 1)
@@ -760,15 +765,14 @@ double Regimb::stampaVoce(const Selezioni& s, const rec::Record& mov, int16_t fo
             if (!entra)
                 return Q;
         } else {
-            riga.spazi(w);
+            riga.riempi(w, ' ');
         }
-        riga << u'|';
+        riga.append('|');
     }
     if (s.Solo_Riepilogo)
         return Q;
     chiudi(riga);
-    riga.in(riga_);
-    pagina.scrivi(riga_);
+    pagina.scrivi(riga.vista());
     if (commento)
         return Q;
 
@@ -781,7 +785,7 @@ double Regimb::stampaVoce(const Selezioni& s, const rec::Record& mov, int16_t fo
         testo += TestoCampo(lotto).vista();
         scriviSotto(testo, codaSotto(1, ColonneFormato(), 5));
     }
-    pagina.scrivi(rigaCausale(mov, causaleLetta, storno, codaSotto(b.primo, b.ultimo, w)));
+    pagina.scrivi(QByteArrayView(rigaCausale(mov, causaleLetta, storno, codaSotto(b.primo, b.ultimo, w))));
     if (s.Stampa_Riga3)
         scriviSotto(art.riga3, codaSotto(b.primo, b.ultimo, 5));
     if (OkVinoSfuso == 2) {

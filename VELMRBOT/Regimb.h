@@ -167,7 +167,7 @@ private:
     const QString& colonnaLitri(float litri);
     const QString& numero(double q);
     // The line beneath an entry that names its causal (coda: the block's end of it).
-    const QString& rigaCausale(const rec::Record& mov, QByteArrayView letta, bool storno, const QString& coda);
+    const QByteArray& rigaCausale(const rec::Record& mov, QByteArrayView letta, bool storno, const QString& coda);
     // What follows the description column of a line beneath an entry, closed as every line is.
     const QString& codaSotto(int primo, int ultimo, int larghezza);
     void scriviSotto(QStringView testo, const QString& coda);
@@ -186,15 +186,15 @@ private:
     quint64 generazione_ = 0;
     quint64 generazioneScansione_ = 0;  // of the look-ups when the scan began
     registri::MappaByte<std::optional<Articolo>> articoli_;
-    registri::MappaByte<QString> righeCausali_;
+    registri::MappaByte<QByteArray> righeCausali_;
     registri::TestiPerValore<quint64> numeri_;
     registri::TestiPerValore<quint32> colonneLitri_;
     registri::TestiPerValore<quint64> code_;
     // The lines being written, kept for their room.
-    QString riga_;
+    RigaByte riga_;
     QString sotto_;
     QString testoLotto_;
-    QString testoCausale_;
+    QByteArray testoCausale_;
 };
 
 // The number text of a value without its leading blank.

@@ -9,6 +9,7 @@
 #include "registers/Registrazioni.h"
 #include "registers/Scansione.h"
 #include "registers/Unita.h"
+#include "shared/codec/Cp1252.h"
 #include "shared/helpers/FormattaColonna.h"
 #include "shared/host/LeggiAzienda.h"
 #include "shared/records/Records.h"
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -293,7 +295,7 @@ const Regtap::Articolo* Regtap::articolo(QByteArrayView codice)
             a.trovato = !c_iva.isEmpty();
             a.acquisto = c_iva.mid(13, 1) == QLatin1String("A");
             a.posizione = PosizioneContrassegno(c_iva);
-            a.colonnaIva = colonna(c_iva.mid(15, 2), 0, 3);
+            a.colonnaIva = cp1252::encode(colonna(c_iva.mid(15, 2), 0, 3));
             a.liber7 = r.get(A::ArtConfezione);
             a.liber8 = r.get(A::ContrSuCont);
             a.liber14 = r.get(A::PezziConfezione);
@@ -324,7 +326,7 @@ void Regtap::verificaLetti()
     }
 }
 
-const QString& Regtap::controparte(int32_t cliFor)
+const QByteArray& Regtap::controparte(int32_t cliFor)
 {
     return controparti_(cliFor, [&] {
         QString colonne;
@@ -338,31 +340,32 @@ const QString& Regtap::controparte(int32_t cliFor)
             colonne += u'|';
             AccodaColonna(colonne, {}, 0, 30);
         }
-        return colonne;
+        return cp1252::encode(colonne);
     });
 }
 
-const QString& Regtap::colonnaCausale(QByteArrayView causale, bool storno, bool letta)
+const QByteArray& Regtap::colonnaCausale(QByteArrayView causale, bool storno, bool letta)
 {
+    const auto colonna = [&] {
+        QString c;
+        AccodaColonna(c, DesCau, 0, 20);
+        return cp1252::encode(c);
+    };
     if (!letta) {
-        colonnaCausale_.resize(0);
-        AccodaColonna(colonnaCausale_, DesCau, 0, 20);
+        colonnaCausale_ = colonna();
         return colonnaCausale_;
     }
     std::string k(causale.data(), std::size_t(causale.size()));
     k.push_back(storno ? '1' : '0');
     auto it = colonneCausali_.find(k);
-    if (it == colonneCausali_.end()) {
-        QString colonna;
-        AccodaColonna(colonna, DesCau, 0, 20);
-        it = colonneCausali_.emplace(std::move(k), colonna).first;
-    }
+    if (it == colonneCausali_.end())
+        it = colonneCausali_.emplace(std::move(k), colonna()).first;
     return it->second;
 }
 
-const QString& Regtap::colonnaQuantita(int32_t q)
+const QByteArray& Regtap::colonnaQuantita(int32_t q)
 {
-    return quantita_(q, [&] { return numero(q, 10); });
+    return quantita_(q, [&] { return cp1252::encode(numero(q, 10)); });
 }
 
 void Regtap::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
@@ -547,8 +550,8 @@ void Regtap::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
 
     // Pass 2: the register lines in order.
     bool primo = true;
-    const QString vuoto(10, u' ');
-    QString& riga = riga_;
+    const QByteArray vuoto(10, ' ');
+    RigaByte& riga = riga_;
     if (s.Tstampa == 1)
         marche_.reserve(OrdMovMag.size());
     // Wherever the print stops, what it marked is written.
@@ -606,12 +609,12 @@ void Regtap::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
             const double pezzi = art->pezzi(quantita);
             const std::optional<int32_t> pezziInteri = intero(pezzi);
             const int32_t q = pezziInteri.value_or(0);
-            const QString* carico = &vuoto;
-            const QString* scarico = &vuoto;
+            const QByteArray* carico = &vuoto;
+            const QByteArray* scarico = &vuoto;
             // A line's stamps and its deposit's totals are whole numbers of the register: a count
             // beyond them would print and add up as another number.
-            const auto conta = [&](const QString& fatta, int64_t& totale, QStringView colonna) {
-                const bool stelle = !pezziInteri || (!s.Solo_Riepilogo && fatta.startsWith(u'*'));
+            const auto conta = [&](const QByteArray& fatta, int64_t& totale, QStringView colonna) {
+                const bool stelle = !pezziInteri || (!s.Solo_Riepilogo && fatta.startsWith('*'));
                 const int64_t somma = totale + q;
                 const bool sommata = somma >= std::numeric_limits<int32_t>::min() &&
                                      somma <= std::numeric_limits<int32_t>::max();
@@ -648,34 +651,45 @@ void Regtap::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
                 return;
             }
             const int32_t cliFor = mov.get(M::CodClFo);
-            std::array<char16_t, 16> cifre;
-            registri::RigaElenco r;
-            r.colonna(registri::testoIntero(PMovMag, cifre), 1, 6);
-            r << u'|';
-            r.campo(data, 3, 6);
-            r << u'|';
-            r.campo(mov.bytes(M::NumDoc), 1, 6);
-            r << u'/';
-            r.campo(mov.bytes(M::TipoDocMov), 0, 1);
-            r << u'|' << art->colonnaIva << u'|' << colonnaCausale(mov.bytes(M::CodCausale), storno, causale.letta) << u'|';
-            for (const QString* cella : art->acquisto ? std::array{carico, scarico, &vuoto, &vuoto}
-                                                      : std::array{&vuoto, &vuoto, carico, scarico})
-                r << *cella << u'|';
-            r << controparte(cliFor) << u'|';
-            r.in(riga);
+            riga.clear();
+            char cifre[16];
+            riga.testoADestra(QByteArrayView(cifre, std::to_chars(cifre, cifre + sizeof cifre, PMovMag).ptr - cifre), 6);
+            riga.append('|');
+            registri::AccodaCampo(riga, data, 3, 6);
+            riga.append('|');
+            registri::AccodaCampo(riga, mov.bytes(M::NumDoc), 1, 6);
+            riga.append('/');
+            registri::AccodaCampo(riga, mov.bytes(M::TipoDocMov), 0, 1);
+            riga.append('|');
+            riga.append(art->colonnaIva);
+            riga.append('|');
+            riga.append(colonnaCausale(mov.bytes(M::CodCausale), storno, causale.letta));
+            riga.append('|');
+            for (const QByteArray* cella : art->acquisto ? std::array{carico, scarico, &vuoto, &vuoto}
+                                                         : std::array{&vuoto, &vuoto, carico, scarico}) {
+                riga.append(*cella);
+                riga.append('|');
+            }
+            riga.append(controparte(cliFor));
+            riga.append('|');
+            QByteArrayView fatta = riga.vista();
+            QByteArray corta;
             if (s.Tstampa == 0) {
-                // The article's code over the counterpart's name, as wide as its place.
+                // The article's code over the counterpart's name, as wide as its place (the field is
+                // as wide as the place).
                 const QByteArrayView codice = mov.bytes(M::CodArt);
-                if (riga.size() >= 118 + 13 && codice.size() == 13) {
-                    char16_t* r = reinterpret_cast<char16_t*>(riga.data()) + 118;
-                    for (qsizetype k = 0; k < 13; ++k)
-                        r[k] = registri::carattere(codice[k]);
+                if (riga.size() >= 118 + 13) {
+                    riga.sovrascrivi(118, codice);
+                    fatta = riga.vista();
                 } else {
-                    riga.replace(118, 13, vb::padCut(TestoCampo(codice).vista(), 13));
+                    QString testo = cp1252::decode(fatta);
+                    testo.replace(118, 13, vb::padCut(TestoCampo(codice).vista(), 13));
+                    corta = cp1252::encode(testo);
+                    fatta = corta;
                 }
             }
             if (!s.Solo_Riepilogo)
-                pagina.scrivi(riga);
+                pagina.scrivi(fatta);
             if (s.Tstampa == 1)
                 marca(mov, tieniImmagini ? OrdMovMag.arrivo(i) : -1);
         }

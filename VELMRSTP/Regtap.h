@@ -126,7 +126,7 @@ private:
         bool trovato = false;        // its stamp is in the table
         bool acquisto = false;       // of kind "A"
         int posizione = -1;          // 0-based in the table
-        QString colonnaIva;          // the stamp's VAT code as its column
+        QByteArray colonnaIva;       // the stamp's VAT code as its column
         QString liber7, liber8;
         int16_t liber14 = 0;
         // The stamps a quantity of it stands for, and the same as a whole number of the register
@@ -139,11 +139,12 @@ private:
     const Articolo* articolo(QByteArrayView codice);
     // Once per movement: what was worked out of the look-ups goes when they are dropped.
     void verificaLetti();
-    // The code and name columns of a counterpart (cliFor below 1: none).
-    const QString& controparte(int32_t cliFor);
+    // The columns of a line, as the bytes written. The code and name columns of a counterpart
+    // (cliFor below 1: none).
+    const QByteArray& controparte(int32_t cliFor);
     // The causal's description column (DesCau as set for the movement; kept when the causal was read).
-    const QString& colonnaCausale(QByteArrayView causale, bool storno, bool letta);
-    const QString& colonnaQuantita(int32_t q);
+    const QByteArray& colonnaCausale(QByteArrayView causale, bool storno, bool letta);
+    const QByteArray& colonnaQuantita(int32_t q);
     // Brings the card of a printed movement up to date; false when it is not (none is written).
     bool aggiornaScheda(const rec::Record& mov);
     // A definitive print updates the movement's card as it prints, and keeps its mark for
@@ -157,11 +158,11 @@ private:
     quint64 generazione_ = 0;
     quint64 generazioneScansione_ = 0;  // of the look-ups when the scan began
     registri::MappaByte<Articolo> articoli_;
-    registri::TestiPerValore<int32_t> controparti_;
-    registri::MappaByte<QString> colonneCausali_;
-    QString colonnaCausale_;
-    registri::TestiPerValore<int32_t> quantita_;
-    QString riga_;  // the line being written, kept for its room
+    registri::TestiPerValore<int32_t, QByteArray> controparti_;
+    registri::MappaByte<QByteArray> colonneCausali_;
+    QByteArray colonnaCausale_;
+    registri::TestiPerValore<int32_t, QByteArray> quantita_;
+    RigaByte riga_;  // the line being written, kept for its room
     registri::MarcheInAttesa marche_;
 };
 

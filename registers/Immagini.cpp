@@ -169,7 +169,10 @@ void ImmaginiTenute::copia(qsizetype i, QByteArray& immagine) const
         const qsizetype resto = lunghezza_ - coda_;
         std::memcpy(d + coda_, code_.data() + std::size_t(numero) * std::size_t(resto), std::size_t(resto));
     }
-    Spiega(p, d, std::size_t(testa_));
+    if (comeSta(i))
+        std::memcpy(d, p, std::size_t(testa_));
+    else
+        Spiega(p, d, std::size_t(testa_));
 }
 
 ImmaginiTenute& ImmaginiTenute::operator=(ImmaginiTenute&& altre) noexcept
@@ -183,6 +186,10 @@ ImmaginiTenute& ImmaginiTenute::operator=(ImmaginiTenute&& altre) noexcept
         lunghezza_ = altre.lunghezza_;
         testa_ = altre.testa_;
         codaChiesta_ = altre.codaChiesta_;
+        pianiChiesti_ = altre.pianiChiesti_;
+        pianiMassimi_ = altre.pianiMassimi_;
+        piani_ = std::exchange(altre.piani_, 0);
+        ultimaCoda_ = std::exchange(altre.ultimaCoda_, -1);
         coda_ = altre.coda_;
         code_ = std::exchange(altre.code_, {});
         note_ = std::exchange(altre.note_, {});
@@ -199,6 +206,8 @@ void ImmaginiTenute::clear()
     rilasciati_ = 0;
     // The memory goes back: a scan's images are let go when it ends.
     posti_ = {};
+    piani_ = 0;
+    ultimaCoda_ = -1;
     code_.clear();
     note_.clear();
 }
@@ -206,6 +215,16 @@ void ImmaginiTenute::clear()
 quint32 ImmaginiTenute::numeroCoda(QByteArrayView coda)
 {
     // A few ends are looked for; any other is kept as it comes, as a whole image would be.
+    const std::size_t resto = std::size_t(coda.size());
+    if (ultimaCoda_ >= 0 && std::memcmp(code_.data() + std::size_t(ultimaCoda_) * resto, coda.data(), resto) == 0)
+        return quint32(ultimaCoda_);
+    const quint32 numero = numeroCodaNuova(coda);
+    ultimaCoda_ = numero;
+    return numero;
+}
+
+quint32 ImmaginiTenute::numeroCodaNuova(QByteArrayView coda)
+{
     constexpr std::size_t kNote = 64;
     const std::size_t resto = std::size_t(coda.size());
     const size_t h = qHash(coda);
@@ -225,9 +244,13 @@ qsizetype ImmaginiTenute::aggiungi(QByteArrayView immagine)
         lunghezza_ = qMax<qsizetype>(immagine.size(), 1);
         coda_ = codaChiesta_ > 0 && codaChiesta_ < lunghezza_ ? codaChiesta_ : 0;
         testa_ = coda_ == 0 ? lunghezza_ : coda_;
+        pianiMassimi_ = pianiChiesti_ / testa_;
+        piani_ = 0;
+        ultimaCoda_ = -1;
         code_.clear();
         note_.clear();
     }
+    const bool comeSono = piani_ == qsizetype(posti_.size()) && piani_ < pianiMassimi_;
     const std::size_t massimi = sizeof(quint32) + PiegatiMassimi(std::size_t(testa_));
     if (massimi > kBlocco)
         throw std::length_error("ImmaginiTenute: an image of " + std::to_string(lunghezza_) + " bytes");
@@ -251,7 +274,13 @@ qsizetype ImmaginiTenute::aggiungi(QByteArrayView immagine)
         std::memcpy(p, &numero, sizeof numero);
         n = sizeof numero;
     }
-    n += Piega(immagine.data(), std::size_t(testa_), p + n);
+    if (comeSono) {
+        std::memcpy(p + n, immagine.data(), std::size_t(testa_));
+        n += std::size_t(testa_);
+        ++piani_;
+    } else {
+        n += Piega(immagine.data(), std::size_t(testa_), p + n);
+    }
     usato_ += (n + kAllineamento - 1) & ~(kAllineamento - 1);
     posti_.push_back(quint32(dove / kAllineamento));
     return qsizetype(posti_.size()) - 1;

@@ -28,9 +28,11 @@ void AnticipaLinee(const ListaOrdinata& lista, qsizetype i, const ImmaginiTenute
 // The same when each line's image was kept as the line came (ListaOrdinata::arrivo).
 void AnticipaArrivi(const ListaOrdinata& lista, qsizetype i, const ImmaginiTenute* immagini);
 
-// The images in the order they were kept; all of the length of the first. Each is kept with its
-// runs of blanks and of zero bytes folded (a movement's unused fields): a year's movements take a
-// third of their size, and a pass reads fewer lines of memory for each.
+// The images in the order they were kept; all of the length of the first. The first ones are kept
+// as they are, while they fit in a few tens of megabytes (a year's movements of a company do): the
+// copy costs nothing to make or to read back. The rest are kept with their runs of blanks and of
+// zero bytes folded (a movement's unused fields): they take a third of their size, so that a million
+// movements stay within the process's memory, and a pass reads fewer lines of memory for each.
 class ImmaginiTenute {
 public:
     ImmaginiTenute() = default;
@@ -44,6 +46,10 @@ public:
     // most of a year's records): memory new to the process costs more than the bytes' copy.
     // Nothing changes in what copia() gives back.
     void condividiCode(qsizetype da) { codaChiesta_ = qMax<qsizetype>(da, 0); }
+    // From the next clear() or first image on, images are kept as they are until they take this
+    // many bytes; folded after.
+    void tieniComeSonoFino(qsizetype byte) { pianiChiesti_ = qMax<qsizetype>(byte, 0); }
+    static constexpr qsizetype kComeSonoMassimi = qsizetype(32) << 20;
     // Keeps a copy; its number, counted from 0.
     qsizetype aggiungi(QByteArrayView immagine);
     // Asks the processor for the i-th ahead of its copy: the images of a pass in another order
@@ -84,6 +90,9 @@ private:
         return blocchi_[dove / kBlocco] + dove % kBlocco;
     }
     quint32 numeroCoda(QByteArrayView coda);
+    quint32 numeroCodaNuova(QByteArrayView coda);
+    // The first piani_ images are kept as they are; the others folded.
+    bool comeSta(qsizetype i) const { return i < piani_; }
 
     std::vector<char*> blocchi_;
     std::size_t usato_ = 0;  // bytes taken of the last block
@@ -92,6 +101,10 @@ private:
     qsizetype lunghezza_ = 0;
     qsizetype testa_ = 0;  // the bytes of an image kept folded: all, or those before its end
     qsizetype codaChiesta_ = 0;
+    qsizetype pianiChiesti_ = kComeSonoMassimi;
+    qsizetype pianiMassimi_ = 0;  // images kept as they are at most, from pianiChiesti_
+    qsizetype piani_ = 0;
+    qsizetype ultimaCoda_ = -1;  // the end the last image was given: the next most often has it too
     qsizetype coda_ = 0;   // where the ends kept once begin; 0: images kept whole
     std::vector<char> code_;  // the ends, one after another
     // The ends met first, by their hash: looked for before an end is kept again.

@@ -798,7 +798,8 @@ TEST(ImmaginiTenute, RunsOfBlanksAndZerosComeBackAndTakeLittleRoom)
 {
     // Images made of runs of blanks, of zero bytes and of other bytes, of every length from one
     // to well over a piece, at the start, in the middle and at the end; each comes back byte for
-    // byte, kept whole and with its end kept once.
+    // byte, kept whole and with its end kept once, folded from the first or after some kept as
+    // they are.
     std::mt19937 caso(40);
     QList<QByteArray> attese;
     for (int i = 0; i < 3000; ++i) {
@@ -820,14 +821,17 @@ TEST(ImmaginiTenute, RunsOfBlanksAndZerosComeBackAndTakeLittleRoom)
     attese[0] = QByteArray(401, ' ');
     attese[1] = QByteArray(401, '\0');
     for (const qsizetype coda : {0, 258}) {
-        ImmaginiTenute immagini;
-        immagini.condividiCode(coda);
-        for (const QByteArray& immagine : attese)
-            immagini.aggiungi(immagine);
-        for (qsizetype i = 0; i < attese.size(); ++i) {
-            QByteArray letta;
-            immagini.copia(i, letta);
-            ASSERT_EQ(letta, attese.at(i)) << coda << ' ' << i;
+        for (const qsizetype comeSono : {0, 1000 * 401}) {
+            ImmaginiTenute immagini;
+            immagini.condividiCode(coda);
+            immagini.tieniComeSonoFino(comeSono);
+            for (const QByteArray& immagine : attese)
+                immagini.aggiungi(immagine);
+            for (qsizetype i = 0; i < attese.size(); ++i) {
+                QByteArray letta;
+                immagini.copia(i, letta);
+                ASSERT_EQ(letta, attese.at(i)) << coda << ' ' << comeSono << ' ' << i;
+            }
         }
     }
 
@@ -837,8 +841,10 @@ TEST(ImmaginiTenute, RunsOfBlanksAndZerosComeBackAndTakeLittleRoom)
     movimento.replace(132, 4, QByteArray(4, '\0'));
     movimento.replace(212, 46, QByteArray(46, '\0'));
     movimento.replace(216, 8, "\x00\x00\x00\x00\x00\x80\x41\x40", 8);
+    // Past the bytes kept as they are, they take a third of their size.
     ImmaginiTenute immagini;
     immagini.condividiCode(258);
+    immagini.tieniComeSonoFino(1000 * 258);
     for (int i = 0; i < 50000; ++i) {
         movimento.replace(4, 6, QByteArray::number(i).rightJustified(6, '0'));
         immagini.aggiungi(movimento);

@@ -2,6 +2,8 @@
 // A listing line made as Windows-1252 bytes in one buffer, column by column: the very text that
 // AccodaTesto, AccodaNumero and AccodaColonna append to a QString, without a string per column.
 // A record's text goes in as its stored bytes; DispositivoUscita::output_byte writes the line.
+#include "shared/codec/Cp1252.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QStringView>
@@ -39,6 +41,20 @@ public:
             copia(spazio(b.size()), b.data(), b.size());
     }
     void append(char c) { *spazio(1) = c; }
+    // A text made elsewhere (a column kept as text), as the bytes the output device writes for it.
+    void append(QStringView t)
+    {
+        char* p = spazio(t.size());
+        for (qsizetype i = 0; i < t.size(); ++i) {
+            const char16_t c = t[i].unicode();
+            if (c >= 0x80) {
+                usati_ -= t.size();
+                append(QByteArrayView(cp1252::encode(t)));
+                return;
+            }
+            p[i] = char(c);
+        }
+    }
     // n times c (nothing for n below 1).
     void riempi(qsizetype n, char c)
     {

@@ -73,11 +73,32 @@ void passo(F&& f)
 class FiltroCifre final : public QObject {
 public:
     using QObject::QObject;
-    bool eventFilter(QObject*, QEvent* evento) override
+    bool eventFilter(QObject* oggetto, QEvent* evento) override
     {
-        if (evento->type() != QEvent::KeyPress)
+        const QEvent::Type tipo = evento->type();
+        if (tipo != QEvent::KeyPress && tipo != QEvent::ShortcutOverride)
             return false;
-        const QString t = static_cast<QKeyEvent*>(evento)->text();
+        // A line edit matches every keystroke against each of the platform's standard key bindings,
+        // twice (as a shortcut, then as a key), which costs far more than the rest of a note: a plain
+        // digit is none of them, so it is taken here as the line edit takes it.
+        auto* campo = qobject_cast<QLineEdit*>(oggetto);
+        const auto* tasto = static_cast<QKeyEvent*>(evento);
+        const QString t = tasto->text();
+        const bool cifra = campo && t.size() == 1 && t[0].unicode() >= u'0' && t[0].unicode() <= u'9' &&
+                           (tasto->modifiers() & ~Qt::KeyboardModifiers(Qt::KeypadModifier)) == Qt::NoModifier &&
+                           !campo->isReadOnly() && !campo->validator() && !campo->completer() &&
+                           campo->inputMask().isEmpty() && campo->echoMode() == QLineEdit::Normal;
+        if (tipo == QEvent::ShortcutOverride) {
+            if (!cifra)
+                return false;
+            evento->accept();
+            return true;
+        }
+        if (cifra) {
+            campo->insert(t);
+            evento->accept();
+            return true;
+        }
         if (t.size() != 1 || (t[0].unicode() < 0x20 && t[0].unicode() != 8) || t[0].unicode() == 0x7f)
             return false;
         if (t[0].isDigit() && t[0].unicode() < 0x80)

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -118,6 +119,15 @@ TEST_F(FormTest, FieldsNormaliseAndCheckWhatIsTyped)
     EXPECT_EQ(c("AlfaBolla")->text(), QStringLiteral("A"));
     QTest::keyClicks(c("NumeroBolla"), QStringLiteral("1x"));
     EXPECT_EQ(c("NumeroBolla")->text(), QStringLiteral("1"));
+    // Digits go in at the cursor, over a selection, up to the field's length, as edits.
+    QSignalSpy modifiche(c("NumeroBolla"), &QLineEdit::textEdited);
+    QTest::keyClicks(c("NumeroBolla"), QStringLiteral("2345678"));
+    EXPECT_EQ(c("NumeroBolla")->text(), QStringLiteral("123456"));
+    c("NumeroBolla")->setSelection(1, 2);
+    QTest::keyClick(c("NumeroBolla"), Qt::Key_9, Qt::KeypadModifier);
+    EXPECT_EQ(c("NumeroBolla")->text(), QStringLiteral("19456"));
+    EXPECT_EQ(modifiche.size(), 6);
+    c("NumeroBolla")->setText(QStringLiteral("1"));
     EXPECT_EQ(registro.lines(), (QStringList{QStringLiteral("BEEP"), QStringLiteral("BEEP")}));
     registro = ui::UiRecorder();
 

@@ -417,6 +417,40 @@ void Elenco::PreparaIntestazione(int16_t& LarghezzaNumerici)
     });
 }
 
+// A column that shows one text field copies it from the image; the others are made below.
+Elenco::PezzoArticolo Elenco::pezzoDi(int colonna)
+{
+    PezzoArticolo p;
+    const auto testo = [&](auto f, int16_t larghezza, int da = 0, int quanti = -1) {
+        p.colonna = -1;
+        p.offset = int16_t(f.offset + da);
+        p.campo = int16_t(quanti < 0 ? f.width - da : quanti);
+        p.larghezza = larghezza;
+        if (p.campo >= 1 && p.campo <= 64 && p.offset + 64 <= A::type.length) {
+            p.corto = true;
+            p.campoCorto = CampoCorto::di(p.campo, larghezza);
+        }
+    };
+    p.colonna = int16_t(colonna);
+    switch (colonna) {
+    case 1: testo(A::UnMisPrinc, 2); break;
+    case 2: testo(A::CodCategoria, 13); break;
+    case 3: testo(A::CodContrVendita, 11); break;
+    case 4: testo(A::CodVuoto, 13); break;
+    case 5: testo(A::CodContenitore, 13); break;
+    case 7: testo(A::CodIvaArt, 3); break;
+    case 8: testo(A::ContropRicavi, 7); break;
+    case 9: testo(A::DescrArt, 30); break;
+    case 10: testo(A::GradoColore, 6, 0, 6); break;
+    case 11: testo(A::GradoColore, 9, 6); break;
+    case 12: testo(A::TipoVino, 5); break;
+    case 13: testo(A::AnnoProd, 5); break;
+    case 24: testo(A::CodStatistico, 4); break;
+    default: break;
+    }
+    return p;
+}
+
 // Each column is appended to the line with the separator after it, as it is made.
 void Elenco::accodaArticolo(int i, int W)
 {
@@ -435,7 +469,10 @@ void Elenco::accodaArticolo(int i, int W)
         r.append(sep_);
     };
     const auto NS = [&](float v, int w, int d) {
-        r.numeroSingle(v, int16_t(w), int16_t(d));
+        if (RigaByte::singleComeDouble(v, int16_t(d)))
+            r.numero(double(v), int16_t(w), int16_t(d));
+        else
+            r.numeroSingle(v, int16_t(w), int16_t(d));
         r.append(sep_);
     };
     // A one-character flag is on when it holds "1", the only text of its size that reads as 1.
@@ -450,19 +487,7 @@ void Elenco::accodaArticolo(int i, int W)
         t.append(sotto.data(), sotto.size());
         return TB(QByteArrayView(t.constData(), t.size()), 6);
     }
-    case 1: return TB(a.bytes(A::UnMisPrinc), 2);
-    case 2: return TB(a.bytes(A::CodCategoria), 13);
-    case 3: return TB(a.bytes(A::CodContrVendita), 11);
-    case 4: return TB(a.bytes(A::CodVuoto), 13);
-    case 5: return TB(a.bytes(A::CodContenitore), 13);
     case 6: return D(a.get(A::PezziConfezione), 5);
-    case 7: return TB(a.bytes(A::CodIvaArt), 3);
-    case 8: return TB(a.bytes(A::ContropRicavi), 7);
-    case 9: return TB(a.bytes(A::DescrArt), 30);
-    case 10: return TB(a.bytes(A::GradoColore).first(6), 6);
-    case 11: return TB(a.bytes(A::GradoColore).sliced(6), 9);
-    case 12: return TB(a.bytes(A::TipoVino), 5);
-    case 13: return TB(a.bytes(A::AnnoProd), 5);
     case 14: return NS(a.get(A::PesoNetto), 7, 3);
     case 15: return NS(a.get(A::PesoLordo), 7, 3);
     case 16:
@@ -510,7 +535,6 @@ void Elenco::accodaArticolo(int i, int W)
             RigaDue = a.get(A::DescrArt2);
         return;
     }
-    case 24: return TB(a.bytes(A::CodStatistico), 4);
     default: return;
     }
 }
@@ -528,7 +552,10 @@ void Elenco::accodaAltriDati(int i, int W)
         r.append(sep_);
     };
     const auto NS = [&](float v, int w, int decimali) {
-        r.numeroSingle(v, int16_t(w), int16_t(decimali));
+        if (RigaByte::singleComeDouble(v, int16_t(decimali)))
+            r.numero(double(v), int16_t(w), int16_t(decimali));
+        else
+            r.numeroSingle(v, int16_t(w), int16_t(decimali));
         r.append(sep_);
     };
     // A zero keeps its text "0", as a zero number does.
@@ -877,8 +904,21 @@ void Elenco::elaboraArticolo(int16_t W)
     riga.append(sep_);
     riga.testo(articolo_.bytes(A::CodArt), 13);
     riga.append(sep_);
-    for (int i : colonneArticolo_)
-        accodaArticolo(i, W);
+    const QByteArray& immagine = articolo_.image();
+    if (immagine.size() != A::type.length)
+        throw std::length_error("RecAngart: image resized to " + std::to_string(immagine.size()) + " bytes");
+    for (const PezzoArticolo& p : pianoArticolo_) {
+        if (p.colonna >= 0) {
+            accodaArticolo(p.colonna, W);
+            continue;
+        }
+        const char* campo = immagine.constData() + p.offset;
+        if (p.corto)
+            riga.testoCorto(campo, p.campoCorto);
+        else
+            riga.testo(QByteArrayView(campo, p.campo), p.larghezza);
+        riga.append(sep_);
+    }
     for (int i : colonneAltriDati_)
         accodaAltriDati(i, W);
     scriviRiga(RigaDue);
@@ -943,10 +983,10 @@ void Elenco::scriviTotali(int16_t W)
 bool Elenco::EsaminaArticoli(int16_t& LarghezzaNumerici)
 {
     // The columns, the price lists and the decimals of every line, worked out once for the run.
-    colonneArticolo_.clear();
+    pianoArticolo_.clear();
     for (int i : Coppie(stato_.CampiInStampa))
         if (i >= 0 && i < kCampiArticolo)
-            colonneArticolo_.append(i);
+            pianoArticolo_.append(pezzoDi(i));
     colonneAltriDati_.clear();
     for (int i : Coppie(stato_.CampiAltriDati))
         if (i >= 0 && i < kCampiAltriDati)

@@ -151,8 +151,20 @@ private:
     // The user stopped an operation run after a rewrite failed.
     bool interrotto_ = false;
 
+    // A piece of the article's part of a line: a text field shown as it stands (its place in the
+    // image), or a column made by accodaArticolo (colonna).
+    struct PezzoArticolo {
+        int16_t colonna = -1;
+        int16_t offset = 0;
+        int16_t campo = 0;
+        int16_t larghezza = 0;
+        bool corto = false;  // copied 64 bytes at a time
+        CampoCorto campoCorto;
+    };
+    static PezzoArticolo pezzoDi(int colonna);
+
     // Worked out once a run: the columns of each line, the price lists printed, the decimals.
-    QList<int> colonneArticolo_;
+    QList<PezzoArticolo> pianoArticolo_;
     QList<int> colonneAltriDati_;
     QList<int> listini_;
     int16_t dec_ = 0;

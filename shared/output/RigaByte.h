@@ -85,12 +85,31 @@ public:
             p[larghezza - 1] = '0';
             return;
         }
-        numeroDiverso(valore, larghezza, decimali);
+        if (!numeroBreve(valore, larghezza, decimali))
+            numeroDiverso(valore, larghezza, decimali);
     }
     // AccodaColonna of vb::Str(valore) (tipo 1): the number's general text right-aligned.
     void numeroGenerale(double valore, int16_t larghezza);
     // AccodaColonna of vb::StrSingle(valore) as tipo 2 with decimali decimals.
     void numeroSingle(float valore, int16_t larghezza, int16_t decimali);
+    // Whether numeroSingle writes what numero of the same value does: for a zero, a value below 10^6 whose
+    // 7-digit text is not in the exponent form, and clearly away from a half at its last decimal
+    // (the text lies within half a unit of its 7th digit, which the margin exceeds), 1 to 6 decimals.
+    static bool singleComeDouble(float valore, int16_t decimali)
+    {
+        static constexpr double kScala[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
+        if (decimali < 1 || decimali > 6)
+            return false;
+        if (valore == 0)
+            return true;  // "0" either way
+        const double modulo = valore < 0 ? -double(valore) : double(valore);
+        if (!(modulo >= 1e-4 && modulo < 1e6))
+            return false;
+        const double x = modulo * kScala[decimali];
+        const double resto = x - double(static_cast<unsigned long long>(x));
+        const double margine = x * 1e-6 + 1e-6;
+        return resto - 0.5 > margine || 0.5 - resto > margine;
+    }
     // The last larghezza characters of vb::StrSingle(valore) trimmed, right-aligned in larghezza.
     void singleADestra(float valore, int16_t larghezza);
     // AccodaColonna of any text, for the columns the above do not cover.
@@ -114,6 +133,80 @@ private:
         copia(p + (larghezza - n), testo, n);
     }
     void numeroDiverso(double valore, int16_t larghezza, int16_t decimali);
+    // numero() of most figures, in integers and inline: a whole value below 10^15 with up to 6
+    // decimals, or one with 1 to 6 decimals that is clearly away from a half at its last one (its
+    // rounding then cannot depend on how the value is read). False, with nothing written, for the rest.
+    bool numeroBreve(double valore, int16_t larghezza, int16_t decimali)
+    {
+        if (decimali > 6 || !(valore > -1e15 && valore < 1e15))
+            return false;
+        const double modulo = valore < 0 ? -valore : valore;
+        // Room past the end for the zeros' word.
+        char t[48];
+        char* const fine = t + 40;
+        char* p = fine;
+        const auto intero = static_cast<unsigned long long>(modulo);
+        if (double(intero) == modulo) {
+            if (decimali >= 1) {
+                p -= decimali;
+                std::memset(p, '0', 8);
+                *--p = ',';
+            }
+            p = cifre(p, intero);
+            if (valore < 0)
+                *--p = '-';
+            destra(p, fine - p, larghezza);
+            return true;
+        }
+        static constexpr double kScala[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
+        if (decimali < 1 || !(modulo >= 1e-30))
+            return false;
+        // The product's error is below x * 2^-53: a margin well above it, and above the 15-digit
+        // form's, leaves the side of the half certain.
+        const double x = modulo * kScala[decimali];
+        if (!(x < 1e12))
+            return false;
+        const auto giu = static_cast<unsigned long long>(x);
+        const double resto = x - double(giu);
+        const double margine = x * 1e-13 + 1e-13;
+        if (!(resto - 0.5 > margine || 0.5 - resto > margine))
+            return false;
+        const unsigned long long q = giu + (resto > 0.5 ? 1 : 0);
+        unsigned long long n = q;
+        for (int k = 0; k < decimali; ++k) {
+            *--p = char('0' + n % 10);
+            n /= 10;
+        }
+        *--p = ',';
+        p = cifre(p, n);
+        if (valore < 0 && q != 0)
+            *--p = '-';
+        destra(p, fine - p, larghezza);
+        return true;
+    }
+    // The decimal digits of n written backwards before p ("0" for 0), two at a time; their start.
+    static char* cifre(char* p, unsigned long long n)
+    {
+        static constexpr char kCoppie[] =
+            "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+            "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+            "8081828384858687888990919293949596979899";
+        while (n >= 100) {
+            const auto k = size_t(n % 100) * 2;
+            n /= 100;
+            p -= 2;
+            p[0] = kCoppie[k];
+            p[1] = kCoppie[k + 1];
+        }
+        if (n >= 10) {
+            p -= 2;
+            p[0] = kCoppie[n * 2];
+            p[1] = kCoppie[n * 2 + 1];
+        } else {
+            *--p = char('0' + n);
+        }
+        return p;
+    }
     // numero() for a value whose rounding its 15-digit form cannot change (most of them), with 1 to
     // 15 decimals; false, with nothing written, for any other.
     bool vicino(double valore, double modulo, int16_t larghezza, int16_t decimali);

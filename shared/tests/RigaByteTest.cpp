@@ -120,6 +120,60 @@ TEST(RigaByte, NumbersAreTheStringColumnsText)
     }
 }
 
+// The integer ways (a whole figure, one clearly away from a half, a single taken as its double) give
+// the general conversion's text on the values that sit at their edges: halves in binary just above
+// or below, negatives that round to zero, 15-digit values, the limits of the ways, large exponents.
+TEST(RigaByte, FastFiguresAreTheGeneralText)
+{
+    const double bordi[] = {0.5,        -0.5,        1.5,          2.5,          0.125,         0.135,
+                             1.005,      1.015,       2.675,        8.345,        -8.345,        0.285,
+                             1.45,       0.045,       -0.0049,      -0.005,       -0.0051,       0.0000005,
+                             4.35,       1234.565,    -1234.565,    9999.995,     999999.9995,   0.1 + 0.7,
+                             123456789012.345, 999999999999.995, 99999999999.99951, 12345678901234.5,
+                             999999999999999.0, -999999999999999.0, 1e15 - 0.5, 1e12 - 0.005,
+                             4503599627370495.5, 9007199254740993.0, 1e-30, 1.1e-30, 9.9e-31, -1e-29,
+                             1e22,       -3.7e19,     1.8446744073709552e19, 1e300, 5e-324, 2.0 / 3,
+                             1000000.0,  999999.5,    0.0001,       0.00015,      0.000149999,   65535.49999999};
+    RigaByte r;
+    for (const double v : bordi) {
+        for (int16_t d = -1; d <= 7; ++d) {
+            for (const int16_t w : {int16_t(0), int16_t(8), int16_t(24)}) {
+                QString atteso;
+                AccodaNumero(atteso, v, w, d);
+                r.clear();
+                r.numero(v, w, d);
+                EXPECT_EQ(r.vista(), byteDi(atteso)) << v << " " << w << " " << d;
+
+                const auto f = float(v);
+                if (!RigaByte::singleComeDouble(f, d))
+                    continue;
+                RigaByte single;
+                single.numeroSingle(f, w, d);
+                r.clear();
+                r.numero(double(f), w, d);
+                EXPECT_EQ(r.vista(), single.vista()) << "single " << f << " " << w << " " << d;
+            }
+        }
+    }
+    for (const double v : valori()) {
+        const auto f = float(v);
+        for (int16_t d = 1; d <= 6; ++d) {
+            if (!RigaByte::singleComeDouble(f, d))
+                continue;
+            RigaByte single;
+            single.numeroSingle(f, 12, d);
+            r.clear();
+            r.numero(double(f), 12, d);
+            ASSERT_EQ(r.vista(), single.vista()) << "single " << f << " " << d;
+        }
+    }
+    // A single counts as its double only away from a half at its last decimal.
+    EXPECT_FALSE(RigaByte::singleComeDouble(0.125f, 2));
+    EXPECT_FALSE(RigaByte::singleComeDouble(2.5f, 0));
+    EXPECT_FALSE(RigaByte::singleComeDouble(1e6f + 0.25f, 1));
+    EXPECT_TRUE(RigaByte::singleComeDouble(12.34f, 1));
+}
+
 TEST(RigaByte, TextsAreTheStringColumnsText)
 {
     const QByteArray testi[] = {"",           "   ",          "ABC",         "  ABC  ",    "\tA B\r\n",

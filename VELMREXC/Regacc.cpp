@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdint>
@@ -43,104 +44,95 @@ const QString kCrLf = QStringLiteral("\r\n");
 const QString kTratti = QStringLiteral(
     "------|--------|---|--------|--------|-------------------------------------|---|----------|----------|--------|---------|----------|");
 
-// A register line built in place, its columns as FormattaDato makes them; it becomes text once.
+// A register line built in place as the bytes it is written as, its columns as FormattaDato makes
+// them of the fields' text.
 class Riga {
 public:
     Riga() = default;
     Riga(const Riga&) = delete;
     Riga& operator=(const Riga&) = delete;
 
-    [[gnu::always_inline]] Riga& operator+=(char16_t c)
+    [[gnu::always_inline]] Riga& operator+=(char c)
     {
         *aggiunti(1) = c;
         return *this;
     }
-    [[gnu::always_inline]] Riga& operator+=(QStringView t)
+    [[gnu::always_inline]] Riga& operator+=(QByteArrayView t)
     {
-        std::copy_n(t.utf16(), t.size(), aggiunti(t.size()));
+        if (!t.isEmpty())
+            std::memcpy(aggiunti(t.size()), t.data(), std::size_t(t.size()));
         return *this;
     }
     void spazi(qsizetype n)
     {
         if (n > 0)
-            std::fill_n(aggiunti(n), n, u' ');
+            std::memset(aggiunti(n), ' ', std::size_t(n));
     }
     // Right-aligned in larghezza; a long text loses its beginning.
-    void destra(QStringView t, qsizetype larghezza)
+    void destra(QByteArrayView t, qsizetype larghezza)
     {
         t = t.trimmed();
         if (t.size() >= larghezza) {
-            *this += t.right(larghezza);
+            *this += t.last(larghezza);
             return;
         }
         spazi(larghezza - t.size());
         *this += t;
     }
-    // A field's column from its stored bytes, as FormattaDato makes it of the field's text: 0
-    // left-aligned, 1 right-aligned (a long text loses its beginning), 3 a date AAAAMMGG as GG/MM/AA.
+    // A field's column from its stored bytes: 0 left-aligned, 1 right-aligned (a long text loses its
+    // beginning), 3 a date AAAAMMGG as GG/MM/AA.
     void campo(QByteArrayView campo, int tipo, qsizetype larghezza)
     {
         const QByteArrayView t = registri::senzaSpazi(campo);
         switch (tipo) {
         case 0: {
             const QByteArrayView testo = t.first(qMin(t.size(), larghezza));
-            caratteri(testo);
+            *this += testo;
             spazi(larghezza - testo.size());
             break;
         }
         case 1:
             if (t.size() >= larghezza) {
-                caratteri(t.last(larghezza));
+                *this += t.last(larghezza);
             } else {
                 spazi(larghezza - t.size());
-                caratteri(t);
+                *this += t;
             }
             break;
         default:
-            caratteri(parte(t, 6, 2));
-            *this += u'/';
-            caratteri(parte(t, 4, 2));
-            *this += u'/';
-            caratteri(parte(t, 2, 2));
+            *this += parte(t, 6, 2);
+            *this += '/';
+            *this += parte(t, 4, 2);
+            *this += '/';
+            *this += parte(t, 2, 2);
             break;
         }
     }
-    void caratteri(QByteArrayView b)
-    {
-        // The code page's first half is ASCII.
-        char16_t* d = aggiunti(b.size());
-        for (const char x : b)
-            *d++ = quint8(x) < 0x80 ? char16_t(quint8(x)) : registri::carattere(x);
-    }
-    QString& in(QString& testo) const
-    {
-        testo.setUnicode(reinterpret_cast<const QChar*>(c_), n_);
-        return testo;
-    }
+    QByteArrayView vista() const { return QByteArrayView(c_, n_); }
 
 private:
-    // Room for n more characters at the end, to be written: a line fits on the stack, a longer
-    // one moves to the heap.
-    [[gnu::always_inline]] char16_t* aggiunti(qsizetype n)
+    // Room for n more bytes at the end, to be written: a line fits on the stack, a longer one
+    // moves to the heap.
+    [[gnu::always_inline]] char* aggiunti(qsizetype n)
     {
         if (n_ + n > capacita_) [[unlikely]]
             cresci(n_ + n);
-        char16_t* p = c_ + n_;
+        char* p = c_ + n_;
         n_ += n;
         return p;
     }
     [[gnu::noinline]] void cresci(qsizetype minimo)
     {
         capacita_ = qMax(2 * capacita_, minimo);
-        std::vector<char16_t> grande(static_cast<std::size_t>(capacita_));
+        std::vector<char> grande(static_cast<std::size_t>(capacita_));
         std::copy_n(c_, n_, grande.data());
         grande_ = std::move(grande);
         c_ = grande_.data();
     }
 
-    char16_t fisso_[320];
-    std::vector<char16_t> grande_;
-    char16_t* c_ = fisso_;
+    char fisso_[320];
+    std::vector<char> grande_;
+    char* c_ = fisso_;
     qsizetype n_ = 0;
     qsizetype capacita_ = std::size(fisso_);
 };
@@ -518,7 +510,7 @@ Regacc::Articolo* Regacc::articolo(QByteArrayView codice)
             a.tv = r.get(A::GruppoMerc).toUpper() == QLatin1String("TV");
             a.conCategoria = !a.codCategoria.trimmed().isEmpty();
             a.catVino = tabelle.CercaCatVino(a.codCategoria);
-            a.colCategoria = col(a.catVino.left(30), 0, 10);
+            a.colCategoria = cp1252::encode(col(a.catVino.left(30), 0, 10));
             a.capacitaArticolo = r.get(A::Capacita);
             a.formato = tabelle.CercaFormato(a.capacitaArticolo);
             if (a.formato > 0)
@@ -537,8 +529,8 @@ const Regacc::ControparteLetta& Regacc::controparte(int32_t codice, QByteArrayVi
         ControparteLetta c;
         c.cp = consultazioni.controparte(codice6(codice), cp1252::decode(indicatore));
         c.scartata = c.cp.testo.left(1) == QLatin1String("0");
-        c.colNome = col(c.cp.testo.mid(1), 0, 37);
-        c.colStato = col(c.cp.Stato, 0, 3);
+        c.colNome = cp1252::encode(col(c.cp.testo.mid(1), 0, 37));
+        c.colStato = cp1252::encode(col(c.cp.Stato, 0, 3));
         QString variante = c.cp.Stato.left(2);
         c.variante = FiltraStato(variante);
         it = controparti_.emplace(chiave, std::move(c)).first;
@@ -552,24 +544,25 @@ Regacc::Aliquota Regacc::aliquota(Articolo& a, const ControparteLetta& c)
     if (it == a.aliquote.constEnd()) {
         Aliquota al;
         al.valore = AliquotaAccisa(a.codCategoria, c.cp.Stato);
-        al.colonna = colonnaNumero(TestoNumero(al.valore), 1, 8);
+        al.colonna = cp1252::encode(colonnaNumero(TestoNumero(al.valore), 1, 8));
         it = a.aliquote.insert(c.variante, al);
     }
     return *it;
 }
 
-const QString& Regacc::colonnaLitri(float litri)
+const QByteArray& Regacc::colonnaLitri(float litri)
 {
     const quint32 chiave = std::bit_cast<quint32>(litri);
     return colonneLitri_(chiave, [&] {
-        return std::isfinite(litri) ? colonnaNumero(QString::number(double(litri), 'g', 9), 2, 9, 3) : QString(9, u'*');
+        return std::isfinite(litri) ? cp1252::encode(colonnaNumero(QString::number(double(litri), 'g', 9), 2, 9, 3))
+                                    : QByteArray(9, '*');
     });
 }
 
-const QString& Regacc::colonnaImporto(double importo)
+const QByteArray& Regacc::colonnaImporto(double importo)
 {
     const quint64 chiave = std::bit_cast<quint64>(importo);
-    return colonneImporto_(chiave, [&] { return colonnaNumero(TestoNumero(importo), 1, 9); });
+    return colonneImporto_(chiave, [&] { return cp1252::encode(colonnaNumero(TestoNumero(importo), 1, 9)); });
 }
 
 bool Regacc::riscriviMarca(rec::Record& mov, QChar segno)
@@ -957,13 +950,13 @@ bool Regacc::stampaMovimento(const Selezioni& s, rec::Record& mov)
         UltimaData = registri::TestoCampo(dataReg).vista().toString();
     // 5.
     const QByteArrayView alfa = f(M::TipoDocMov);
-    QStringView tipoDoc = u"   ";
+    QByteArrayView tipoDoc = "   ";
     if (registri::uguale(alfa, parametri.Alfa_DAA))
-        tipoDoc = u"DAA";
+        tipoDoc = "DAA";
     else if (registri::uguale(alfa, parametri.Alfa_DAS))
-        tipoDoc = u"DAS";
+        tipoDoc = "DAS";
     else if (registri::uguale(alfa, parametri.Alfa_XAB))
-        tipoDoc = u"XAB";
+        tipoDoc = "XAB";
     QByteArrayView dataDoc = f(M::DataDocMov);
     if (registri::numeroCampo(dataDoc) == 0)
         dataDoc = dataReg;
@@ -972,86 +965,91 @@ bool Regacc::stampaMovimento(const Selezioni& s, rec::Record& mov)
     if (!verifica)
         ProGara += Accisa;
     Riga riga;
-    std::array<char16_t, 16> numero;
-    riga.destra(registri::testoIntero(PMovMag, numero), 6);
-    riga += u'|';
+    char numero[16];
+    riga.destra(QByteArrayView(numero, std::to_chars(numero, numero + sizeof numero, PMovMag).ptr - numero), 6);
+    riga += '|';
     riga.campo(dataReg, 3, 6);
-    riga += u'|';
+    riga += '|';
     riga += tipoDoc;
-    riga += u'|';
+    riga += '|';
     riga.campo(f(M::NumDoc), 1, 6);
-    riga += registri::vuoto(alfa) ? u' ' : u'/';
-    riga.caratteri(alfa);
-    riga += u'|';
+    riga += registri::vuoto(alfa) ? ' ' : '/';
+    riga += alfa;
+    riga += '|';
     riga.campo(dataDoc, 3, 6);
-    riga += u'|';
+    riga += '|';
     riga += cp.colNome;
-    riga += u'|';
+    riga += '|';
     riga += cp.colStato;
-    riga += u'|';
+    riga += '|';
     if (art)
         riga += art->colCategoria;
     else
         riga.campo(f(M::DescrMov), 0, 10);
     // A number its column cannot hold: a definitive print stops before the line. The balance,
     // stored as it is printed, fits its field when it fits its column.
-    const auto cape = [&](QStringView fatta, double valore, QStringView colonna, int16_t larghezza) {
-        if (capienza.stampa(fatta, valore, {colonna, larghezza}, [&] { return registri::NomeMovimento(mov); }))
+    const auto cape = [&](QByteArrayView fatta, double valore, QStringView colonna, int16_t larghezza) {
+        if (fatta.isEmpty() || fatta.front() != '*') [[likely]]
+            return true;
+        if (capienza.stampa(cp1252::decode(fatta), valore, {colonna, larghezza},
+                            [&] { return registri::NomeMovimento(mov); }))
             return true;
         UscitaDaStampa = QStringLiteral("s");
         return false;
     };
-    riga += u'|';
+    riga += '|';
     if (quantita != 0) {
-        const QString& litriCol = colonnaLitri(litri);
+        const QByteArray& litriCol = colonnaLitri(litri);
         if (!cape(litriCol, litri, u"Litri", 9))
             return false;
-        riga += tipo == 1 ? u'C' : u'S';
+        riga += tipo == 1 ? 'C' : 'S';
         riga += litriCol;
     } else {
         riga.spazi(10);
     }
-    riga += u'|';
+    riga += '|';
     if (tipo != 2) {
-        riga += u"Rientro ";
+        riga += QByteArrayView("Rientro ");
     } else if (art) {
         if (!cape(aliquota.colonna, aliquota.valore, u"Aliquota", 8))
             return false;
         riga += aliquota.colonna;
     } else {
-        riga.destra(TestoNumero(0), 8);
+        riga.destra(cp1252::encode(TestoNumero(0)), 8);
     }
-    riga += u'|';
-    const QString& importoCol = colonnaImporto(importo);
+    riga += '|';
+    const QByteArray& importoCol = colonnaImporto(importo);
     if (!cape(importoCol, importo, u"Importo", 9))
         return false;
     riga += importoCol;
-    riga += u'|';
+    riga += '|';
     if (verifica) {
         riga.spazi(10);
     } else {
-        QString saldo = TestoNumero(ProGara);
+        char cifre[32];
+        const qsizetype n = vb::StrBytes(ProGara, cifre);
+        QByteArrayView saldo = QByteArrayView(cifre, n).trimmed();
         if (saldo.size() > 10)
-            saldo = QString(10, u'*');
+            saldo = "**********";
         if (!cape(saldo, ProGara, u"Saldo", 10))
             return false;
         riga.destra(saldo, 10);
     }
-    riga += u'|';
+    riga += '|';
     // 11, 12. The carried balance of a new page is the one before this line: written into the
     // heading only when a line starts a page.
-    const auto scrivi = [&](const QString& r) {
+    const auto scrivi = [&](QByteArrayView r) {
         if (pagina.Cr <= 0)
             pagina.RigheTestata[9].replace(121, 10, colonnaNumero(TestoNumero(ProGara - Accisa), 1, 10));
         pagina.scrivi(r);
     };
-    scrivi(riga.in(riga_));
+    scrivi(riga.vista());
     if (!art) {
-        QString nota = riga_;
-        for (QChar& ch : nota)
-            if (ch != u'|')
-                ch = u' ';
-        nota.replace(36, 37, vb::padCut(QStringLiteral("Articolo non trovato: accisa a zero"), 37));
+        QByteArray nota = riga.vista().toByteArray();
+        for (char& ch : nota)
+            if (ch != '|')
+                ch = ' ';
+        nota.replace(36, 37, cp1252::encode(vb::padCut(QStringLiteral("Articolo non trovato: accisa a zero"), 37)));
         scrivi(nota);
     }
     // 13.

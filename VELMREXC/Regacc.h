@@ -118,7 +118,7 @@ private:
     // holds while the look-ups' generation stands.
     struct Aliquota {
         double valore = 0;
-        QString colonna;  // the rate column of an unloading line
+        QByteArray colonna;  // the rate column of an unloading line
     };
     struct Articolo {
         bool trovato = false;
@@ -127,7 +127,7 @@ private:
         bool tv = false;            // a table entry of goods group "TV", not an article
         bool conCategoria = false;  // the category code is not blank
         QString catVino;            // CercaCatVino of the category
-        QString colCategoria;       // its column
+        QByteArray colCategoria;    // its column
         float capacitaArticolo = 0;
         int16_t formato = 0;        // CercaFormato of the article's capacity
         float capacita = 0;         // the format's, 0 without a format
@@ -136,8 +136,8 @@ private:
     struct ControparteLetta {
         registri::Controparte cp;
         bool scartata = false;  // not to be registered
-        QString colNome;
-        QString colStato;
+        QByteArray colNome;
+        QByteArray colStato;
         QString variante;  // the state variant of the price list
     };
     void verificaLetti();
@@ -152,8 +152,8 @@ private:
     void ricorda(const registri::Causale& c);
     void ricorda(const ControparteLetta& cp);
     Aliquota aliquota(Articolo& a, const ControparteLetta& c);
-    const QString& colonnaLitri(float litri);
-    const QString& colonnaImporto(double importo);
+    const QByteArray& colonnaLitri(float litri);
+    const QByteArray& colonnaImporto(double importo);
 
     void costruisciTestata(const Selezioni& s);
     bool riscriviMarca(rec::Record& mov, QChar marca);
@@ -170,9 +170,8 @@ private:
     std::unordered_map<qint64, ControparteLetta> controparti_;
     registri::MappaByte<registri::Causale> causali_;
     registri::Causale causaleNonTenuta_;
-    registri::TestiPerValore<quint32> colonneLitri_;
-    registri::TestiPerValore<quint64> colonneImporto_;
-    QString riga_;
+    registri::TestiPerValore<quint32, QByteArray> colonneLitri_;
+    registri::TestiPerValore<quint64, QByteArray> colonneImporto_;
     // A definitive print's marks while it prints: each movement's key 1 with its mark.
     bool marcheInAttesa_ = false;
     registri::MarcheInAttesa marche_;

@@ -1,10 +1,15 @@
 // Whole-file scans of 100,000 warehouse movements in key 1 and key 2 order through the record
-// manager (LetturaFirstRec32, then LetturaNextRec32 to the end), against a plain ordered query of
-// the same table, and equality reads of movements in random order (LetturaEqRec32) against a
+// manager (LetturaFirstRec32, then LetturaNextRec32 to the end; in key 1 order also as a listing
+// reads, its pages copied, and as a look-up's list does, in one read transaction), against a plain
+// ordered query of the same table, and equality reads of movements in random order (LetturaEqRec32) against a
 // prepared point query, both on a store changed since anything was read and right after a scan
 // whose records the program asked to keep; at the end it prints how many times slower the record
 // manager is.
-// The movements are generated into a temporary store on each run.
+// The movements are generated into a temporary store on each run. Where the system lets a process
+// count its own instructions, each benchmark also shows the user-mode instructions it spent per
+// record ("istr/record"): unlike times, a loaded machine does not disturb them. Where it does not,
+// callgrind counts them: run under "valgrind --tool=callgrind --instr-atstart=no", only the timed
+// reads are instrumented, so its total divided by the records read is the same figure.
 #include "platform/host/Chiavi.h"
 #include "platform/host/RecordManager.h"
 
@@ -19,10 +24,23 @@
 
 #include <sqlite3.h>
 
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_START_INSTRUMENTATION
+#define CALLGRIND_STOP_INSTRUMENTATION
+#endif
+
+#include <linux/perf_event.h>
+#include <sys/ioctl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <random>
 
 using namespace cellarix;
@@ -76,6 +94,53 @@ QByteArray movimento(int i, quint32& seme)
 
 constexpr int Letture = 10000;
 
+// The user-mode instructions this thread retires while counting: none counted (and none shown) where
+// the system refuses the counter.
+class Istruzioni {
+public:
+    Istruzioni()
+    {
+        perf_event_attr a{};
+        a.size = sizeof a;
+        a.type = PERF_TYPE_HARDWARE;
+        a.config = PERF_COUNT_HW_INSTRUCTIONS;
+        a.disabled = 1;
+        a.exclude_kernel = 1;
+        a.exclude_hv = 1;
+        fd_ = int(syscall(SYS_perf_event_open, &a, 0, -1, -1, 0));
+    }
+    ~Istruzioni()
+    {
+        if (fd_ >= 0)
+            close(fd_);
+    }
+    Istruzioni(const Istruzioni&) = delete;
+    Istruzioni& operator=(const Istruzioni&) = delete;
+    void avvia()
+    {
+        CALLGRIND_START_INSTRUMENTATION;
+        if (fd_ >= 0)
+            ioctl(fd_, PERF_EVENT_IOC_ENABLE, 0);
+    }
+    void ferma()
+    {
+        if (fd_ >= 0)
+            ioctl(fd_, PERF_EVENT_IOC_DISABLE, 0);
+        CALLGRIND_STOP_INSTRUMENTATION;
+    }
+    // Shown beside the benchmark's times, per record read.
+    void riporta(benchmark::State& state, long record) const
+    {
+        long long n = 0;
+        if (fd_ < 0 || record <= 0 || read(fd_, &n, sizeof n) != sizeof n)
+            return;
+        state.counters["istr/record"] = benchmark::Counter(double(n) / double(record));
+    }
+
+private:
+    int fd_ = -1;
+};
+
 struct Archivio {
     QTemporaryDir dir;
     bool pronto = false;
@@ -109,29 +174,68 @@ Archivio& archivio()
     return a;
 }
 
-void scansioneHost(benchmark::State& state, int16_t chiave)
+enum class Modo { Semplice, Complete, InBlocco };
+
+void scansioneHost(benchmark::State& state, int16_t chiave, Modo modo = Modo::Semplice)
 {
     if (!archivio().pronto) {
         state.SkipWithError("archivio non generato");
         return;
     }
+    Istruzioni istruzioni;
     for (auto _ : state) {
+        istruzioni.avvia();
         QByteArray rec(401, ' ');
         long letti = 0;
-        for (LetturaFirstRec32(H, MOVMAG, chiave, rec); SpGetErcode() == ErcodeFatto;
-             LetturaNextRec32(H, MOVMAG, rec, chiave))
-            ++letti;
+        {
+            const ConLettureComplete complete(H, modo == Modo::Complete);
+            std::optional<ConLettureInBlocco> blocco;
+            if (modo == Modo::InBlocco)
+                blocco.emplace(H);
+            for (LetturaFirstRec32(H, MOVMAG, chiave, rec); SpGetErcode() == ErcodeFatto;
+                 LetturaNextRec32(H, MOVMAG, rec, chiave))
+                ++letti;
+        }
+        istruzioni.ferma();
         if (letti != Movimenti)
             state.SkipWithError("scansione incompleta");
         benchmark::DoNotOptimize(rec.data());
     }
     state.SetItemsProcessed(state.iterations() * Movimenti);
+    istruzioni.riporta(state, long(state.iterations()) * Movimenti);
 }
 
+// The same table read with the sqlite3 API alone: ordine empty reads it in the store's order.
 void scansioneSqlite(benchmark::State& state, const char* ordine, bool mappa)
 {
-    bench::ScansioneSqlite(state, archivio().pronto, archivio().dir.path(), ordine, Movimenti, "archivio non generato",
-                           mappa);
+    if (!archivio().pronto) {
+        state.SkipWithError("archivio non generato");
+        return;
+    }
+    sqlite3* db = nullptr;
+    bench::ApriSqlite(QFile::encodeName(FileArchivio(archivio().dir.path())), &db, mappa);
+    sqlite3_stmt* s = nullptr;
+    const QByteArray sql = QByteArray("SELECT img FROM f8") + (*ordine ? QByteArray(" ORDER BY ") + ordine : "");
+    sqlite3_prepare_v2(db, sql.constData(), -1, &s, nullptr);
+    Istruzioni istruzioni;
+    for (auto _ : state) {
+        istruzioni.avvia();
+        QByteArray rec(401, ' ');
+        long letti = 0;
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            std::memcpy(rec.data(), sqlite3_column_blob(s, 0), 401);
+            ++letti;
+        }
+        sqlite3_reset(s);
+        istruzioni.ferma();
+        if (letti != Movimenti)
+            state.SkipWithError("scansione incompleta");
+        benchmark::DoNotOptimize(rec.data());
+    }
+    state.SetItemsProcessed(state.iterations() * Movimenti);
+    istruzioni.riporta(state, long(state.iterations()) * Movimenti);
+    sqlite3_finalize(s);
+    sqlite3_close(db);
 }
 
 void letturaHost(benchmark::State& state, bool dopoScansione)
@@ -142,6 +246,7 @@ void letturaHost(benchmark::State& state, bool dopoScansione)
     }
     const QList<QByteArray>& cercati = archivio().cercati;
     RicordaLetture(H, MOVMAG, dopoScansione);
+    Istruzioni istruzioni;
     for (auto _ : state) {
         state.PauseTiming();
         QByteArray rec(401, ' ');
@@ -157,16 +262,19 @@ void letturaHost(benchmark::State& state, bool dopoScansione)
                 state.SkipWithError("movimento non riscritto");
         }
         state.ResumeTiming();
+        istruzioni.avvia();
         for (const QByteArray& c : cercati) {
             // The key fields in the buffer, the rest as the previous read left it.
             std::memcpy(rec.data(), c.constData(), 51);
             if (LetturaEqRec32(H, MOVMAG, 1, rec, 0) <= 0)
                 state.SkipWithError("movimento non trovato");
         }
+        istruzioni.ferma();
         benchmark::DoNotOptimize(rec.data());
     }
     RicordaLetture(H, MOVMAG, false);
     state.SetItemsProcessed(state.iterations() * cercati.size());
+    istruzioni.riporta(state, long(state.iterations()) * cercati.size());
 }
 
 void letturaSqlite(benchmark::State& state, bool mappa)
@@ -184,7 +292,9 @@ void letturaSqlite(benchmark::State& state, bool mappa)
     bench::ApriSqlite(percorso, &db, mappa);
     sqlite3_stmt* s = nullptr;
     sqlite3_prepare_v2(db, "SELECT img FROM f8 WHERE k1 = ?1", -1, &s, nullptr);
+    Istruzioni istruzioni;
     for (auto _ : state) {
+        istruzioni.avvia();
         QByteArray rec(401, ' ');
         for (const QByteArray& k : chiavi) {
             sqlite3_bind_blob(s, 1, k.constData(), int(k.size()), SQLITE_STATIC);
@@ -194,15 +304,20 @@ void letturaSqlite(benchmark::State& state, bool mappa)
                 state.SkipWithError("movimento non trovato");
             sqlite3_reset(s);
         }
+        istruzioni.ferma();
         benchmark::DoNotOptimize(rec.data());
     }
     state.SetItemsProcessed(state.iterations() * chiavi.size());
+    istruzioni.riporta(state, long(state.iterations()) * chiavi.size());
     sqlite3_finalize(s);
     sqlite3_close(db);
 }
 
 void BM_RecordManagerChiave1(benchmark::State& s) { scansioneHost(s, 1); }
+void BM_RecordManagerChiave1Complete(benchmark::State& s) { scansioneHost(s, 1, Modo::Complete); }
+void BM_RecordManagerChiave1InBlocco(benchmark::State& s) { scansioneHost(s, 1, Modo::InBlocco); }
 void BM_RecordManagerChiave2(benchmark::State& s) { scansioneHost(s, 2); }
+void BM_SqliteMappaOrdineArchivio(benchmark::State& s) { scansioneSqlite(s, "", true); }
 void BM_SqliteChiave1(benchmark::State& s) { scansioneSqlite(s, "k1", false); }
 void BM_SqliteChiave2(benchmark::State& s) { scansioneSqlite(s, "k2, k1", false); }
 void BM_SqliteMappaChiave1(benchmark::State& s) { scansioneSqlite(s, "k1", true); }
@@ -216,6 +331,9 @@ void BM_SqliteMappaUguale(benchmark::State& s) { letturaSqlite(s, true); }
 BENCHMARK(BM_RecordManagerChiave1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SqliteChiave1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SqliteMappaChiave1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecordManagerChiave1Complete)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecordManagerChiave1InBlocco)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SqliteMappaOrdineArchivio)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecordManagerChiave2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SqliteChiave2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SqliteMappaChiave2)->Unit(benchmark::kMillisecond);
@@ -242,6 +360,10 @@ int main(int argc, char** argv)
                         cosa, h / s, h / m);
     };
     rapporto("key 1: LetturaNextRec32 scan / plain SQLite scan", "BM_RecordManagerChiave1", "BM_SqliteChiave1");
+    rapporto("key 1, pages copied (a listing): LetturaNextRec32 scan / plain SQLite scan",
+             "BM_RecordManagerChiave1Complete", "BM_SqliteChiave1");
+    rapporto("key 1, one read transaction (a look-up): LetturaNextRec32 scan / plain SQLite scan",
+             "BM_RecordManagerChiave1InBlocco", "BM_SqliteChiave1");
     rapporto("key 2: LetturaNextRec32 scan / plain SQLite scan", "BM_RecordManagerChiave2", "BM_SqliteChiave2");
     rapporto("key 1: LetturaEqRec32 read / prepared point query", "BM_RecordManagerUguale", "BM_SqliteUguale");
     rapporto("key 1: LetturaEqRec32 read after a scan / prepared point query", "BM_RecordManagerUgualeDopoScansione",

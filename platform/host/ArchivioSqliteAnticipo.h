@@ -61,10 +61,8 @@ private:
 // the store is provably unchanged since they were read; otherwise the scan seeks again from the
 // caller's position, as a scan without them would.
 struct Anticipo {
+    // Its keys are the image's own, worked out only for the few rows that need them.
     struct Riga {
-        qsizetype chiave = 0;  // offsets into chiavi: key n, then key 1 (none in the order of key 1)
-        int lunghezzaN = 0;
-        int lunghezza1 = 0;
         QByteArray immagine;
     };
 
@@ -80,15 +78,9 @@ struct Anticipo {
     sqlite3_int64 modifiche = 0;
     quint64 annullamenti = 0;
     std::vector<Riga> righe;
-    QByteArray chiavi;
     QByteArray immagini;  // every row's image, each followed by a NUL; the rows' images share it
     QByteArray precedenti;  // the previous batch's, still held by the row served last
 
-    QByteArrayView chiaveN(const Riga& r) const { return QByteArrayView(chiavi.constData() + r.chiave, r.lunghezzaN); }
-    QByteArrayView chiave1(const Riga& r) const
-    {
-        return QByteArrayView(chiavi.constData() + r.chiave + r.lunghezzaN, r.lunghezza1);
-    }
 };
 
 // When the store was last seen: the WAL-index header, this connection's count of changes and of

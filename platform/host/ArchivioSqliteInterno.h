@@ -72,6 +72,28 @@ inline QByteArray colonnaBlob(sqlite3_stmt* s, int indice)
     return dati ? QByteArray(static_cast<const char*>(dati), quanti) : QByteArray();
 }
 
+// The blob into dest: a buffer of dest's own, shared with no one and large enough, is filled again
+// instead of a new one made (a read per record would else allocate one each).
+inline void copiaBlob(sqlite3_stmt* s, int indice, QByteArray& dest)
+{
+    const void* dati = sqlite3_column_blob(s, indice);
+    const int quanti = sqlite3_column_bytes(s, indice);
+    if (!dati) {
+        dest = QByteArray();
+    } else if (dest.isDetached() && dest.capacity() >= quanti) {
+        dest.resize(quanti);
+        std::memcpy(dest.data(), dati, size_t(quanti));
+    } else {
+        dest = QByteArray(static_cast<const char*>(dati), quanti);
+    }
+}
+
+// A key that only refers to the caller's bytes (chiaveInBuffer) is copied before it is kept.
+inline QByteArray propria(const QByteArray& k)
+{
+    return k.isNull() || const_cast<QByteArray&>(k).data_ptr().d_ptr() ? k : QByteArray(k.constData(), k.size());
+}
+
 inline GuastoArchivio guastoDa(int codiceSqlite, const QString& file, const char* messaggio)
 {
     GuastoArchivio g;
@@ -482,7 +504,7 @@ private:
         if (k1)
             *k1 = colonnaBlob(*u, 0);
         if (immagine)
-            *immagine = colonnaBlob(*u, 1);
+            copiaBlob(*u, 1, *immagine);
         return ErcodeFatto;
     }
 
@@ -604,7 +626,7 @@ private:
     void ricordaUltima(int16_t file, const QByteArray& k1, const QByteArray& immagine)
     {
         if (unitaAperta())
-            ultima_ = {file, k1, immagine, modifiche(), annullamenti_};
+            ultima_ = {file, propria(k1), immagine, modifiche(), annullamenti_};
     }
     bool ultimaUguale(int16_t file, const QByteArray& k1, QByteArray& immagine) const
     {
@@ -634,7 +656,7 @@ private:
         }
         if (size_t(file) >= assenti_.size())
             assenti_.resize(size_t(file) + 1);
-        assenti_[size_t(file)].insert(k1);
+        assenti_[size_t(file)].insert(propria(k1));
     }
     // A read by key 1 inside the unit: a record found missing is not asked for again.
     int16_t trovaInUnita(int16_t file, const QByteArray& k1, QByteArray& immagine)

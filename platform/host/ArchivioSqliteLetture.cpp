@@ -58,7 +58,6 @@ int16_t ArchivioSqlite::riempi(Anticipo& a, const Posizione& da, int lotto, cons
     const int16_t n = a.n;
     a.valido = false;
     a.righe.clear();
-    a.chiavi.resize(0);
     // Images served from a batch keep its buffer as long as they need it. The one before the
     // previous batch is free again by now as a rule, and is filled anew: fresh memory costs a
     // page fault a page, more than reading the rows.
@@ -74,12 +73,12 @@ int16_t ArchivioSqlite::riempi(Anticipo& a, const Posizione& da, int lotto, cons
     const bool limitata = !entro.isEmpty();
     sqlite3_stmt* s = istruzione(limitata ? AnticipaEntro : Anticipa, file, n, [&] {
         const QByteArray fine = limitata ? " AND " + colonna(n) + " < ?4" : QByteArray();
-        // Key 1 is the image's own: not read, worked out for the few rows that need it.
+        // The keys are the image's own: not read, worked out for the few rows that need them.
         if (n == 1)
             return "SELECT img FROM " + tabella(file) + " WHERE k1 > ?1" + fine + " ORDER BY k1 LIMIT ?3";
         const QByteArray k = colonna(n);
-        return "SELECT " + k + ", k1, img FROM " + tabella(file) + " WHERE (" + k + ", k1) > (?1, ?2)" + fine +
-               " ORDER BY " + k + ", k1 LIMIT ?3";
+        return "SELECT img FROM " + tabella(file) + " WHERE (" + k + ", k1) > (?1, ?2)" + fine + " ORDER BY " + k +
+               ", k1 LIMIT ?3";
     });
     if (!s)
         return ErcodeErroreArchivio;
@@ -98,18 +97,10 @@ int16_t ArchivioSqlite::riempi(Anticipo& a, const Posizione& da, int lotto, cons
     std::vector<std::pair<qsizetype, int>> posti;  // each image's place in immagini
     posti.reserve(size_t(lotto));
     int rc;
-    const int colonnaImmagine = n == 1 ? 0 : 2;
     while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
         Anticipo::Riga r;
-        r.chiave = a.chiavi.size();
-        if (n != 1) {
-            r.lunghezzaN = sqlite3_column_bytes(s, 0);
-            a.chiavi.append(static_cast<const char*>(sqlite3_column_blob(s, 0)), r.lunghezzaN);
-            r.lunghezza1 = sqlite3_column_bytes(s, 1);
-            a.chiavi.append(static_cast<const char*>(sqlite3_column_blob(s, 1)), r.lunghezza1);
-        }
-        const void* dati = sqlite3_column_blob(s, colonnaImmagine);
-        const int quanti = sqlite3_column_bytes(s, colonnaImmagine);
+        const void* dati = sqlite3_column_blob(s, 0);
+        const int quanti = sqlite3_column_bytes(s, 0);
         if (a.righe.empty() && a.immagini.capacity() < qsizetype(lotto) * (quanti + 1))
             a.immagini.reserve(qsizetype(lotto) * (quanti + 1));
         const qsizetype inizio = a.immagini.size();
@@ -132,7 +123,7 @@ int16_t ArchivioSqlite::riempi(Anticipo& a, const Posizione& da, int lotto, cons
         Anticipo::Riga& r = a.righe[i];
         r.immagine = fetta(a.immagini, posti[i].first, posti[i].second);
         if (ricorda)
-            letti_.aggiungi(t, file, n == 1 ? QByteArrayView(chiave1Di(file, r.immagine)) : a.chiave1(r), r.immagine);
+            letti_.aggiungi(t, file, chiave1Di(file, r.immagine), r.immagine);
     }
     a.finito = int(a.righe.size()) < lotto;
     a.valido = true;
@@ -153,8 +144,10 @@ int16_t ArchivioSqlite::cercaAnticipando(int16_t file, int16_t n, const Posizion
     if (a) {
         const bool valido = anticipoValido(*a);
         const auto servitaDa = [&](const Anticipo::Riga& r) {
-            return n == 1 ? chiave1Di(file, r.immagine) == da.chiave
-                          : a->chiaveN(r) == QByteArrayView(da.chiave) && a->chiave1(r) == QByteArrayView(da.chiave1);
+            if (n == 1)
+                return chiave1Di(file, r.immagine) == da.chiave;
+            const DefinizioneFile* def = definizioneFile(file);
+            return def && chiave(*def, n, r.immagine) == da.chiave && chiave1Di(file, r.immagine) == da.chiave1;
         };
         const bool seguito = a->servita >= 0 && a->servita < qsizetype(a->righe.size()) &&
                              servitaDa(a->righe[size_t(a->servita)]);

@@ -1,6 +1,7 @@
 #include "platform/host/Chiavi.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace cellarix::host {
@@ -98,11 +99,16 @@ const QList<DefinizioneFile>& fileConosciuti()
 
 const DefinizioneFile* definizioneFile(int16_t file)
 {
-    for (const DefinizioneFile& d : tabella) {
-        if (d.numero == file)
-            return &d;
-    }
-    return nullptr;
+    // Asked on every call of the record manager: by number, not by a search of the table.
+    static const std::array<const DefinizioneFile*, 256> perNumero = [] {
+        std::array<const DefinizioneFile*, 256> a{};
+        for (const DefinizioneFile& d : tabella) {
+            if (d.numero >= 0 && size_t(d.numero) < a.size() && !a[size_t(d.numero)])
+                a[size_t(d.numero)] = &d;
+        }
+        return a;
+    }();
+    return file >= 0 && size_t(file) < perNumero.size() ? perNumero[size_t(file)] : nullptr;
 }
 
 bool haChiave(const DefinizioneFile& def, int16_t n)

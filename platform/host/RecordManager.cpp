@@ -32,14 +32,18 @@ struct Sessione {
         std::vector<QByteArray> chiavi1;
         void insert(int16_t file, const QByteArray& immagine, const QByteArray& k1 = QByteArray())
         {
-            if (file < 0)
-                return;
-            if (size_t(file) >= immagini.size()) {
-                immagini.resize(size_t(file) + 1);
-                chiavi1.resize(size_t(file) + 1);
+            if (QByteArray* posto = postoDi(file)) {
+                *posto = immagine;
+                chiavi1[size_t(file)] = k1;
             }
-            immagini[size_t(file)] = immagine;
-            chiavi1[size_t(file)] = k1;
+        }
+        // Where a read keeps the image it found, with no key 1 beside it; null for no file.
+        QByteArray* postoDi(int16_t file)
+        {
+            QByteArray* posto = immagineDi(file);
+            if (posto)
+                senzaChiave1(file);
+            return posto;
         }
         // The key 1 kept for the file when rec is the very image stored last; else null.
         QByteArray chiave1(int16_t file, const QByteArray& rec) const
@@ -50,6 +54,23 @@ struct Sessione {
             return i.size() == rec.size() && std::memcmp(i.constData(), rec.constData(), size_t(i.size())) == 0
                        ? chiavi1[size_t(file)]
                        : QByteArray();
+        }
+        // The image kept for the file, for a read to fill in place (its key 1 stays until
+        // senzaChiave1); null for no file.
+        QByteArray* immagineDi(int16_t file)
+        {
+            if (file < 0)
+                return nullptr;
+            if (size_t(file) >= immagini.size()) {
+                immagini.resize(size_t(file) + 1);
+                chiavi1.resize(size_t(file) + 1);
+            }
+            return &immagini[size_t(file)];
+        }
+        void senzaChiave1(int16_t file)
+        {
+            if (!chiavi1[size_t(file)].isNull())
+                chiavi1[size_t(file)] = QByteArray();
         }
         QByteArray value(int16_t file) const
         {
@@ -83,10 +104,12 @@ struct Stato {
     }
 };
 
-Stato& stato()
+// Constant-initialised: every call of a scan asks for it several times, with no guard to test.
+constinit Stato statoProcesso;
+
+inline Stato& stato()
 {
-    static Stato s;
-    return s;
+    return statoProcesso;
 }
 
 std::shared_ptr<Archivio> apriCondiviso(const QString& cartella, bool crea, GuastoArchivio* guasto)
@@ -175,7 +198,7 @@ Sessione& sessione(qintptr h)
     return *it;
 }
 
-std::shared_ptr<Archivio> archivioComune()
+const std::shared_ptr<Archivio>& archivioComune()
 {
     Stato& st = stato();
     if (st.comune)
@@ -280,13 +303,14 @@ struct Chiamata {
 };
 
 // Copies back only the caller's length; a shorter stored record leaves the rest of the buffer alone.
-int16_t letto(Chiamata& c, int16_t file, QByteArray& rec, const QByteArray& immagine,
-              int16_t codice = ErcodeFatto)
+// The image is the record read last from now on (taken, not copied).
+int16_t letto(Chiamata& c, int16_t file, QByteArray& rec, QByteArray&& immagine, int16_t codice = ErcodeFatto)
 {
     const qsizetype quanti = std::min(rec.size(), immagine.size());
     if (quanti > 0)
         std::memcpy(rec.data(), immagine.constData(), size_t(quanti));
-    c.ses->correnti.insert(file, immagine);
+    if (QByteArray* posto = c.ses->correnti.postoDi(file))
+        posto->swap(immagine);
     c.esito(codice);
     return 1;
 }
@@ -315,7 +339,7 @@ QByteArray oltrePrefisso(QByteArray p)
 
 // A read that found a record outside the prefix found nothing: the scan has ended.
 int16_t dentroPrefisso(Chiamata& c, int16_t file, int16_t key, QByteArray& rec, int16_t codice,
-                       const QByteArray& immagine, const QByteArray& prefisso)
+                       QByteArray& immagine, const QByteArray& prefisso)
 {
     if (codice == ErcodeChiaveInesistente)
         return c.esito(ErcodeFineLettura);
@@ -323,7 +347,7 @@ int16_t dentroPrefisso(Chiamata& c, int16_t file, int16_t key, QByteArray& rec, 
         return c.esito(codice);
     if (!prefisso.isEmpty() && !chiave(*c.def, key, immagine).startsWith(prefisso))
         return c.esito(ErcodeFineLettura);
-    return letto(c, file, rec, immagine);
+    return letto(c, file, rec, std::move(immagine));
 }
 
 int16_t leggiEstremo(qintptr h, int16_t file, int16_t key, QByteArray& rec, const QString& prefix,
@@ -353,12 +377,12 @@ int16_t leggiVicino(qintptr h, int16_t file, QByteArray& rec, int16_t key, const
     Chiamata c;
     if (!c.prepara(h, file, key))
         return -1;
-    const QByteArray prefisso = prefissoInByte(prefix, lunghezzaPrefisso);
-    if (prefisso.isEmpty() && direzione == Archivio::Direzione::Avanti) {
+    if (direzione == Archivio::Direzione::Avanti && lunghezzaPrefisso <= 0 && prefix.isEmpty()) {
         QByteArray immagine;
         if (c.archivio->continua(file, key, rec, immagine))
-            return letto(c, file, rec, immagine);
+            return letto(c, file, rec, std::move(immagine));
     }
+    const QByteArray prefisso = prefissoInByte(prefix, lunghezzaPrefisso);
     // The position is the buffer's own: the scan goes on from the record it holds, whatever was
     // read in between, and from where a deleted record stood.
     const Posizione da{chiave(*c.def, key, rec), key == 1 ? QByteArray() : chiave(*c.def, 1, rec)};
@@ -457,11 +481,25 @@ int16_t LetturaEqRec32(qintptr h, int16_t file, int16_t key, QByteArray& rec, in
     Chiamata c;
     if (!c.prepara(h, file, key))
         return -1;
+    if (mode != 1) {
+        // The key only for the look-up; the record read into the image kept as the one read last,
+        // whose buffer serves again unless someone shares it. Nothing found leaves it as it was.
+        char spazio[256];
+        const QByteArray cercata = chiaveInBuffer(*c.def, key, rec, spazio, sizeof spazio);
+        QByteArray* immagine = c.ses->correnti.immagineDi(file);
+        const int16_t codice = c.archivio->leggiUguale(file, key, cercata, *immagine);
+        if (codice != ErcodeFatto)
+            return c.esito(codice);
+        c.ses->correnti.senzaChiave1(file);
+        const qsizetype quanti = std::min(rec.size(), immagine->size());
+        if (quanti > 0)
+            std::memcpy(rec.data(), immagine->constData(), size_t(quanti));
+        return c.esito(ErcodeFatto);
+    }
     const QByteArray cercata = chiave(*c.def, key, rec);
     QByteArray immagine;
-    const int16_t codice = mode == 1 ? c.archivio->leggiBloccando(file, key, cercata, c.chi(), immagine)
-                                     : c.archivio->leggiUguale(file, key, cercata, immagine);
-    return codice == ErcodeFatto ? letto(c, file, rec, immagine) : c.esito(codice);
+    const int16_t codice = c.archivio->leggiBloccando(file, key, cercata, c.chi(), immagine);
+    return codice == ErcodeFatto ? letto(c, file, rec, std::move(immagine)) : c.esito(codice);
 }
 
 int16_t LetturaFirstRec32(qintptr h, int16_t file, int16_t key, QByteArray& rec,
@@ -506,7 +544,7 @@ int16_t LetturaGenRec32(qintptr h, int16_t file, int16_t key, QByteArray& rec, i
     const QByteArray trovata = chiave(*c.def, key, immagine);
     if (!trovata.startsWith(prefisso))
         return c.esito(ErcodeFineLettura);
-    return letto(c, file, rec, immagine, trovata == cercata ? ErcodeFatto : ErcodeChiaveMaggiore);
+    return letto(c, file, rec, std::move(immagine), trovata == cercata ? ErcodeFatto : ErcodeChiaveMaggiore);
 }
 
 int16_t ScritturaRec32(qintptr h, int16_t file, const QByteArray& rec)

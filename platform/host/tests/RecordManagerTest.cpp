@@ -253,6 +253,28 @@ TEST_F(RecordManagerTest, EachRecordKeepsItsOwnLength)
     EXPECT_EQ(riletto, corto + pieno.mid(631));
 }
 
+TEST_F(RecordManagerTest, TheImageOfTheRecordReadLastStaysAsItWasHandedOut)
+{
+    apri({ANGART});
+    const QByteArray a = articolo("A", "primo");
+    const QByteArray b = articolo("B", "secondo");
+    scrivi(ANGART, a);
+    scrivi(ANGART, b);
+    QByteArray rec = articolo("A");
+    ASSERT_EQ(LetturaEqRec32(H, ANGART, 1, rec, 0), 1);
+    const QByteArray data = ImmagineCorrente(H, ANGART);
+    // Reads of records of the same length, found and not, change nothing already handed out.
+    for (const QByteArray& chiave : {QByteArray("B"), QByteArray("Z"), QByteArray("A"), QByteArray("B")}) {
+        rec = articolo(chiave);
+        LetturaEqRec32(H, ANGART, 1, rec, 0);
+    }
+    EXPECT_EQ(data, a);
+    EXPECT_EQ(ImmagineCorrente(H, ANGART), b);
+    rec = articolo("Z");
+    EXPECT_LT(LetturaEqRec32(H, ANGART, 1, rec, 0), 0);
+    EXPECT_EQ(ImmagineCorrente(H, ANGART), b);
+}
+
 TEST_F(RecordManagerTest, AFailedReadLeavesTheBufferAsItWas)
 {
     apri({ANGART});

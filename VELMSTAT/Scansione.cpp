@@ -120,14 +120,19 @@ bool cifreNonNulle(QByteArrayView b)
 // The number of eight digits, -1 for other bytes (which their text decides).
 int32_t otto(const char* p)
 {
-    int32_t n = 0;
-    for (int i = 0; i < 8; ++i) {
-        const unsigned c = unsigned(uchar(p[i])) - '0';
-        if (c > 9)
-            return -1;
-        n = n * 10 + int32_t(c);
-    }
-    return n;
+    // Asked twice a movement: the eight bytes checked and added in one word, not one by one.
+    quint64 v;
+    std::memcpy(&v, p, sizeof v);
+    v = qFromLittleEndian(v);
+    constexpr quint64 alti = 0xF0F0F0F0F0F0F0F0u, zeri = 0x3030303030303030u;
+    // Each byte 0x30..0x39: its high half 3, and still 3 with 6 added.
+    if ((v & alti) != zeri || ((v + 0x0606060606060606u) & alti) != zeri)
+        return -1;
+    v -= zeri;
+    v = (v * 2561) >> 8;                                          // pairs of digits
+    v = ((v & 0x00FF00FF00FF00FFu) * 6553601) >> 16;              // fours
+    v = ((v & 0x0000FFFF0000FFFFu) * 42949672960001u) >> 32;      // eight
+    return int32_t(v);
 }
 
 template <class T, class F>
@@ -184,6 +189,12 @@ void Statistiche::iniziaLetture()
 
 void Statistiche::verificaLetti()
 {
+    // The store's mark unchanged since the last full check: neither the look-ups nor what was
+    // worked out from them can have gone stale.
+    const quint64 archivio = host::GenerazioneArchivio(s.handle);
+    if (archivio != 0 && archivio == archivioVerificato_)
+        return;
+    archivioVerificato_ = archivio;
     const quint64 g = consultazioni_.generazione();
     if (g == generazione_)
         return;
@@ -247,6 +258,7 @@ void Statistiche::primoMovimento(int16_t chiave)
     host::LetturaFirstRec32(s.handle, F::MOVMAG, chiave, RecMovmag, QString(), 0, 0);
     consultazioni_.inizia(s.handle);
     generazione_ = consultazioni_.generazione();
+    archivioVerificato_ = 0;
     iniziaLetture();
 }
 

@@ -223,6 +223,7 @@ private:
     // run began; otherwise it goes, and is read again. Checked between movements.
     registri::Consultazioni consultazioni_;
     quint64 generazione_ = 0;
+    quint64 archivioVerificato_ = 0;  // host::GenerazioneArchivio at the last full check
     void verificaLetti();
     QString linea_;   // the value line being built
     QString inizio_;  // its first cells

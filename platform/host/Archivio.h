@@ -114,6 +114,9 @@ public:
     // Equal when nothing was committed between two calls, by any process, nor changed or taken back
     // by this connection's own transaction; empty when that cannot be proven.
     virtual QByteArray timbro() = 0;
+    // A number for the stamp seen last, by this call or by timbro(): it stays the same only while
+    // every stamp seen in between was equal; 0 when no proof can be given.
+    virtual quint64 generazioneTimbro() = 0;
 };
 
 // The store file of an archive folder (a Linux path).

@@ -74,6 +74,8 @@ struct Anticipo {
     QByteArray entro;          // the key n the rows were read below (empty: no bound)
     int lotto = 0;             // rows asked for by the last read
     qsizetype servita = -1;    // the row served last
+    char tipoPosizione = 0;    // the kind (offset 1) finePosizione was worked out for
+    int finePosizione = -1;    // where a row's position ends for that kind; -1: not worked out
     IntestazioneWal::Copia intestazione{};
     sqlite3_int64 modifiche = 0;
     quint64 annullamenti = 0;

@@ -247,9 +247,10 @@ public:
         if (!anticipoPossibile())
             return {};
         const Timbro t = timbroAttuale();
+        vistoTimbro(t);
         // Asked once per record by a scan that keeps what it looked up: while the store stays as it
         // was, the same bytes are handed out again (shared, not made anew).
-        if (t == timbroDato_ && !timbroDatoByte_.isEmpty())
+        if (!timbroDatoByte_.isEmpty())
             return timbroDatoByte_;
         QByteArray b(qsizetype(t.intestazione.size() + sizeof t.modifiche + sizeof t.annullamenti), Qt::Uninitialized);
         char* p = b.data();
@@ -257,9 +258,15 @@ public:
         p += t.intestazione.size();
         std::memcpy(p, &t.modifiche, sizeof t.modifiche);
         std::memcpy(p + sizeof t.modifiche, &t.annullamenti, sizeof t.annullamenti);
-        timbroDato_ = t;
         timbroDatoByte_ = b;
         return b;
+    }
+    quint64 generazioneTimbro() override
+    {
+        if (!anticipoPossibile())
+            return 0;
+        vistoTimbro(timbroAttuale());
+        return generazioneTimbro_;
     }
 
 private:
@@ -561,8 +568,17 @@ private:
     int copiando_ = 0;  // leggiCopiando(true) not yet undone
     qint64 cachePrimaDellaCopia_ = 0;  // the page cache's size (PRAGMA cache_size) before copying
     quint64 annullamenti_ = 0;  // statements and transactions taken back, in part or whole
-    Timbro timbroDato_;  // the stamp timbro() gave last, and its bytes
+    Timbro timbroDato_;  // the stamp seen last by timbro() or generazioneTimbro(), its bytes, its number
     QByteArray timbroDatoByte_;
+    quint64 generazioneTimbro_ = 0;
+    void vistoTimbro(const Timbro& t)
+    {
+        if (t == timbroDato_ && generazioneTimbro_ != 0)
+            return;
+        timbroDato_ = t;
+        timbroDatoByte_.clear();
+        ++generazioneTimbro_;
+    }
 
     // Inside a transaction of several calls (livello_ > 0) this connection holds the store's write
     // lock and other processes see nothing of it until the commit: the record locks it takes are

@@ -171,6 +171,7 @@ int16_t ArchivioSqlite::cercaAnticipando(int16_t file, int16_t n, const Posizion
                                [](const Anticipo& x, const Anticipo& y) { return x.uso < y.uso; });
         a->file = file;
         a->n = n;
+        a->finePosizione = -1;
     }
     a->uso = ++usi_;
     if (const int16_t esito = riempi(*a, da, lotto, entro); esito != ErcodeFatto)
@@ -189,13 +190,23 @@ bool ArchivioSqlite::continua(int16_t file, int16_t n, QByteArrayView rec, QByte
     for (Anticipo& a : anticipi_) {
         if (a.file != file || a.n != n)
             continue;
-        // Equal images have equal keys; a buffer changed since, or a batch used up, takes the
-        // ordinary way, which compares the keys.
+        // Images equal in the bytes of the position have equal keys; a buffer moved since, or a
+        // batch used up, takes the ordinary way, which compares the keys.
         if (a.servita < 0 || a.servita + 1 >= qsizetype(a.righe.size()))
             return false;
         const QByteArray& servita = a.righe[size_t(a.servita)].immagine;
-        if (servita.size() != rec.size() || std::memcmp(servita.constData(), rec.data(), size_t(rec.size())) != 0 ||
-            !anticipoValido(a))
+        if (servita.size() != rec.size())
+            return false;
+        const char tipo = rec.size() > 1 ? rec[1] : ' ';
+        if (a.finePosizione < 0 || a.tipoPosizione != tipo) {
+            const DefinizioneFile* def = definizioneFile(file);
+            if (!def)
+                return false;
+            a.finePosizione = finePosizione(*def, n, rec);
+            a.tipoPosizione = tipo;
+        }
+        if (a.finePosizione > rec.size() ||
+            std::memcmp(servita.constData(), rec.data(), size_t(a.finePosizione)) != 0 || !anticipoValido(a))
             return false;
         immagine = a.righe[size_t(++a.servita)].immagine;
         a.uso = ++usi_;

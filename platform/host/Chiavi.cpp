@@ -147,6 +147,11 @@ int fineChiave(const DefinizioneFile& def, int16_t n, QByteArrayView immagine)
     return fine;
 }
 
+int finePosizione(const DefinizioneFile& def, int16_t n, QByteArrayView immagine)
+{
+    return std::max({2, fineChiave(def, n, immagine), fineChiave(def, 1, immagine)});
+}
+
 ChiaviRecord chiaviRecord(const DefinizioneFile& def, QByteArrayView immagine)
 {
     ChiaviRecord r;

@@ -47,6 +47,11 @@ QByteArray chiaveInBuffer(const DefinizioneFile& def, int16_t n, QByteArrayView 
 // Where key n of a record image ends: the byte after its last field (0 when n is not a key).
 int fineChiave(const DefinizioneFile& def, int16_t n, QByteArrayView immagine);
 
+// Where the bytes a scan's position is made of end (key n, key 1 and the kind at offset 1 that
+// chooses their definitions, all from offset 0 on): images of one length equal up to there stand at
+// the same place of key n's order.
+int finePosizione(const DefinizioneFile& def, int16_t n, QByteArrayView immagine);
+
 // The keys of a stored record: [0] key 1, [1] key 2, [2] key 3 (null when the file has no such key).
 struct ChiaviRecord {
     QByteArray k[3];

@@ -746,6 +746,12 @@ QByteArray TimbroArchivio(qintptr h)
     return a ? a->timbro() : QByteArray();
 }
 
+quint64 GenerazioneArchivio(qintptr h)
+{
+    const auto& a = archivioDi(sessione(h));
+    return a ? a->generazioneTimbro() : 0;
+}
+
 QByteArray ImmagineCorrente(qintptr h, int16_t file)
 {
     const auto& sessioni = stato().sessioni;

@@ -204,6 +204,10 @@ private:
 // taken as unchanged. A program that
 // keeps what it read for a run checks it before each use.
 QByteArray TimbroArchivio(qintptr h);
+// A number for the handle's store's mark as it was seen last, by this call or by TimbroArchivio:
+// it stays the same only while every mark taken in between was equal. A scan that checks its
+// kept records once a record compares a number where the mark's bytes cost a copy. 0: no proof.
+quint64 GenerazioneArchivio(qintptr h);
 // The whole stored image of the record read or written last under the handle (empty if none):
 // a caller reading with a buffer of one length learns the record's own.
 QByteArray ImmagineCorrente(qintptr h, int16_t file);

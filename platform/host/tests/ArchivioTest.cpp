@@ -154,6 +154,32 @@ TEST_F(ScansioneTest, ChangesOfAnotherProcessAheadOfTheScanAreSeen)
     }
 }
 
+// A scan that keeps what it looked up while the mark's number stays: the number must move with
+// every commit, another program's or this one's, and with a mark seen in between by the other call.
+TEST_F(ScansioneTest, TheMarksNumberStaysOnlyWhileNothingIsCommitted)
+{
+    apri({ANGART});
+    riempi("G1");
+    QByteArray rec(687, ' ');
+    ASSERT_GT(LetturaFirstRec32(H, ANGART, 1, rec, QString()), 0);
+    AltroProgramma altro;
+    ASSERT_EQ(altro.risposta(), "ready 1 1");
+    const quint64 prima = GenerazioneArchivio(H);
+    ASSERT_NE(prima, 0u);
+    const QByteArray timbro = TimbroArchivio(H);
+    EXPECT_EQ(GenerazioneArchivio(H), prima);
+
+    ASSERT_EQ(altro.chiedi("describe G102"), "1 0");
+    // Seen first by the mark's bytes, then by its number: the number moves all the same.
+    EXPECT_NE(TimbroArchivio(H), timbro);
+    const quint64 dopoAltro = GenerazioneArchivio(H);
+    EXPECT_NE(dopoAltro, prima);
+    EXPECT_EQ(GenerazioneArchivio(H), dopoAltro);
+
+    scrivi(ANGART, articolo(codice("G1", 3)));
+    EXPECT_NE(GenerazioneArchivio(H), dopoAltro);
+}
+
 TEST_F(ScansioneTest, ARunOfReadsSeesTheStoreAsItBeganWhileOthersCommitAndEveryReadAfterItSeesThem)
 {
     apri({ANGART});

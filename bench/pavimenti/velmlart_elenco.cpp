@@ -244,7 +244,11 @@ int main(int argc, char** argv)
 
         Riga r{out.spazio(4096)};
         char* const inizio = r.p;
-        Intero(r.p, 6, ++progressivo);
+        // A row number wider than its column is shown as asterisks, as the listing does.
+        if (++progressivo > 999999)
+            std::memcpy(r.p, "******", 6);
+        else
+            Intero(r.p, 6, progressivo);
         r.p += 6;
         r.sep();
         r.campo(a, 1, 13, 13);

@@ -3,6 +3,7 @@
 #include "platform/host/FileHost.h"
 #include "platform/host/RecordManager.h"
 #include "shared/codec/Cp1252.h"
+#include "shared/output/RigaByte.h"
 #include "shared/records/ArticleRecords.h"
 
 #include <algorithm>
@@ -132,30 +133,12 @@ static_assert(sizeof(Testa) == 16);
 // for n + 1 blanks, 0xC0 + n for n + 1 zero bytes (n below 64). Most of a row is unused fields.
 constexpr qsizetype kPiegaMinima = 3;
 
-// A few bytes copied without a call: words, the last one overlapping the one before, so that
-// nothing outside either side is touched.
-void copia(char* p, const char* s, qsizetype n)
-{
-    if (n >= 8) {
-        for (qsizetype i = 0; i + 8 < n; i += 8)
-            std::memcpy(p + i, s + i, 8);
-        std::memcpy(p + n - 8, s + n - 8, 8);
-    } else if (n >= 4) {
-        std::memcpy(p, s, 4);
-        std::memcpy(p + n - 4, s + n - 4, 4);
-    } else if (n > 0) {
-        p[0] = s[0];
-        p[n / 2] = s[n / 2];
-        p[n - 1] = s[n - 1];
-    }
-}
-
 char* letterali(const char* s, qsizetype n, char* out)
 {
     while (n > 0) {
         const qsizetype k = std::min<qsizetype>(n, 128);
         *out++ = char(k - 1);
-        copia(out, s, k);
+        RigaByte::copia(out, s, k);
         out += k;
         s += k;
         n -= k;
@@ -207,7 +190,7 @@ char* spiega(const char* s, qsizetype n, char* out)
     while (s < fine) {
         const auto t = static_cast<unsigned char>(*s++);
         if (t < 0x80) {
-            copia(out, s, t + 1);
+            RigaByte::copia(out, s, t + 1);
             out += t + 1;
             s += t + 1;
         } else {

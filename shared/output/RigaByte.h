@@ -118,6 +118,25 @@ public:
     // The byte a text of one character is written as: one that reads back as that character.
     static QByteArray bytesDi(QStringView testo);
 
+    // The few bytes of a column copied in place, without a call: words, the last one overlapping
+    // the one before, so that nothing past the source is read.
+    static void copia(char* p, const char* s, qsizetype n)
+    {
+        if (n >= 8) {
+            qsizetype i = 0;
+            for (; i + 8 < n; i += 8)
+                std::memcpy(p + i, s + i, 8);
+            std::memcpy(p + n - 8, s + n - 8, 8);
+        } else if (n >= 4) {
+            std::memcpy(p, s, 4);
+            std::memcpy(p + n - 4, s + n - 4, 4);
+        } else if (n > 0) {
+            p[0] = s[0];
+            p[n / 2] = s[n / 2];
+            p[n - 1] = s[n - 1];
+        }
+    }
+
 private:
     // The text right-aligned in larghezza, "*" over all of it when it is wider.
     void destra(const char* testo, qsizetype n, int16_t larghezza)
@@ -224,24 +243,6 @@ private:
         char* p = dati_.get() + usati_;
         usati_ += n;
         return p;
-    }
-    // The few bytes of a column copied in place, without a call: words, the last one overlapping
-    // the one before, so that nothing past the source is read.
-    static void copia(char* p, const char* s, qsizetype n)
-    {
-        if (n >= 8) {
-            qsizetype i = 0;
-            for (; i + 8 < n; i += 8)
-                std::memcpy(p + i, s + i, 8);
-            std::memcpy(p + n - 8, s + n - 8, 8);
-        } else if (n >= 4) {
-            std::memcpy(p, s, 4);
-            std::memcpy(p + n - 4, s + n - 4, 4);
-        } else if (n > 0) {
-            p[0] = s[0];
-            p[n / 2] = s[n / 2];
-            p[n - 1] = s[n - 1];
-        }
     }
     // n bytes c from p, eight at a time: up to sixteen more are written in the margin.
     static void riempiIn(char* p, qsizetype n, char c)

@@ -35,7 +35,8 @@
 // --output keeps each case's printed file in DIR as "PROGRAM case.txt" (the companies are the same
 // on every run, so two builds' files can be compared); --keep keeps in DIR/"PROGRAM case" the company's
 // folders as the last run left them (what a definitive print stored, to compare two builds' stores),
-// and beside them the durable floor's store as "pavimento.db".
+// and beside them the durable floor's store as "pavimento.db", the last run's script and esegui.sh,
+// which runs the program on the kept company again (WRAP="valgrind --tool=callgrind" esegui.sh).
 #include "platform/host/RecordManager.h"
 #include "shared/config/Configurazione.h"
 
@@ -1069,6 +1070,41 @@ bool Tieni(const testing::TempCompany& azienda, const QString& cartella)
     return true;
 }
 
+// Beside a kept company, the last run's script and esegui.sh, which runs the program on it once more as
+// the benchmark did: WRAP before the program, e.g. WRAP="valgrind --tool=callgrind", to profile one case.
+bool TieniEsecuzione(const testing::TempCompany& azienda, const QString& cartella, const QString& programma)
+{
+    const QString script = cartella + QStringLiteral("/script.txt");
+    QFile::remove(script);
+    if (!QFile::copy(azienda.root() + QStringLiteral("/script.txt"), script))
+        return false;
+    // The copies name the company's folder, which is gone after the run: they name the kept one.
+    const QByteArray vecchia = QFile::encodeName(azienda.root()), nuova = QFile::encodeName(QFileInfo(cartella).absoluteFilePath());
+    QStringList testi{script};
+    for (QDirIterator i(cartella, {QStringLiteral("*.INI")}, QDir::Files, QDirIterator::Subdirectories); i.hasNext();)
+        testi << i.next();
+    for (const QString& t : testi) {
+        QFile g(t);
+        if (!g.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray prima = g.readAll();
+        g.close();
+        if (prima.contains(vecchia) && (!g.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+                                        g.write(QByteArray(prima).replace(vecchia, nuova)) < 0 || !g.flush()))
+            return false;
+    }
+    QDir(cartella).mkpath(QStringLiteral("temp"));
+    QFile f(cartella + QStringLiteral("/esegui.sh"));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    f.write("#!/bin/sh\ncd \"$(dirname \"$0\")\" || exit 1\nmkdir -p stampe\n"
+            "QT_QPA_PLATFORM=offscreen CELLARIX_WINDIR=\"$PWD/windows\" CELLARIX_UI_SCRIPT=\"$PWD/script.txt\" "
+            "CELLARIX_UI_LOG=\"$PWD/ui.log\" CELLARIX_PRINT_DIR=\"$PWD/stampe\" exec $WRAP \"" +
+            QFile::encodeName(QFileInfo(programma).absoluteFilePath()) + "\" \"$@\"\n");
+    return f.error() == QFileDevice::NoError &&
+           f.setPermissions(f.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser);
+}
+
 bool Ripristina(const testing::TempCompany& azienda)
 {
     for (const QString& c : Cartelle) {
@@ -1466,7 +1502,9 @@ int main(int argc, char** argv)
             const QString pavimento = QDir(azienda->azienda.root()).filePath(QStringLiteral("pavimento.db"));
             if (!opzioni->aziende.isEmpty() &&
                 (!Tieni(azienda->azienda, QDir(opzioni->aziende).filePath(p.nome())) ||
-                 (p.definitiva && !QFile::copy(pavimento, QDir(opzioni->aziende).filePath(p.nome() + QStringLiteral("/pavimento.db"))))))
+                 (p.definitiva && !QFile::copy(pavimento, QDir(opzioni->aziende).filePath(p.nome() + QStringLiteral("/pavimento.db")))) ||
+                 !TieniEsecuzione(azienda->azienda, QDir(opzioni->aziende).filePath(p.nome()),
+                                  cartellaProgrammi + u'/' + p.programma)))
                 std::printf("    the company was not kept in %s\n", qPrintable(opzioni->aziende));
             for (const char* coda : {"", "-wal", "-shm"})
                 QFile::remove(pavimento + QLatin1String(coda));

@@ -536,8 +536,9 @@ void Pavimenti(std::vector<Prova>& prove)
              });
          }},
         // The notes' whole file, the 1,000 parts joined; the notes' numbers as the case's script gives them.
+        // Each note into a file of its own, as the program writes them.
         {"VELMPDOC 1,000 delivery notes", "velmpdoc_bolle",
-         {QStringLiteral("000"), QStringLiteral("B"), QStringLiteral("1000")}, {}},
+         {QStringLiteral("000"), QStringLiteral("B"), QStringLiteral("1000"), QStringLiteral("parts")}, {}},
         // The articles' lines and their second descriptions' lines, without the columns' titles.
         {"VELMLART listing", "velmlart_elenco",
          {QStringLiteral("000"), QStringLiteral("01"), QStringLiteral("02"), QStringLiteral("2"), QStringLiteral("0")},
@@ -1330,6 +1331,16 @@ int main(int argc, char** argv)
                     }
                 }
                 const QStringList script = p.script(uscita, opzioni->movimenti);
+                // A floor that writes each document into a file of its own, as the program does: joined as its.
+                if (!p.pavimento.isEmpty() && p.argomentiPavimento.endsWith(QStringLiteral("parts"))) {
+                    int parti = 0;
+                    while (QFileInfo::exists(Prova::Parte(uscitaPavimento, parti + 1)))
+                        ++parti;
+                    if (parti == 0 || !UnisciParti(uscitaPavimento, parti)) {
+                        motivo = QStringLiteral("the job floor's parts were not joined");
+                        break;
+                    }
+                }
                 const Corsa c = EseguiProgramma(cartellaProgrammi + u'/' + p.programma, azienda->azienda, script,
                                                 opzioni->privata);
                 if (const auto parti = script.filter(QRegularExpression(QStringLiteral("^savefile .*\\.\\d{4}$"))).size();

@@ -4,9 +4,12 @@
 // then per note its header (file 16, by key 1), its customer (file 0), its payment (file 55) and
 // its rows (file 8, by key 2, the note's reference). The module's texts are the floor's own.
 //
-//   pavimento_velmpdoc_bolle ARCHIVE_DIR OUTPUT_FILE DEPOSIT SERIES STAMPATE
+//   pavimento_velmpdoc_bolle ARCHIVE_DIR OUTPUT_FILE DEPOSIT SERIES STAMPATE [parts]
+// With "parts" each note goes to a file of its own, OUTPUT_FILE.0001 on, as the program's run
+// writes them; without, all into OUTPUT_FILE.
 #include "Pavimento.h"
 
+#include <optional>
 #include <string>
 
 using namespace pavimento;
@@ -116,8 +119,10 @@ struct Lettura {
 
 int main(int argc, char** argv)
 {
-    if (argc != 6 || std::strlen(argv[3]) != 3 || std::strlen(argv[4]) != 1)
-        Fallito("usage: pavimento_velmpdoc_bolle ARCHIVE_DIR OUTPUT_FILE DEPOSIT SERIES STAMPATE");
+    if ((argc != 6 && (argc != 7 || std::strcmp(argv[6], "parts") != 0)) || std::strlen(argv[3]) != 3 ||
+        std::strlen(argv[4]) != 1)
+        Fallito("usage: pavimento_velmpdoc_bolle ARCHIVE_DIR OUTPUT_FILE DEPOSIT SERIES STAMPATE [parts]");
+    const bool parti = argc == 7;
     const char* deposito = argv[3];
     const char serie = argv[4][0];
     int64_t stampate = Cifre(argv[5], int(std::strlen(argv[5])));
@@ -165,7 +170,10 @@ int main(int argc, char** argv)
     if (sqlite3_prepare_v2(db, sqlRighe, -1, &righe, nullptr) != SQLITE_OK)
         Fallito(sqlRighe, db);
 
-    Uscita out(argv[2]);
+    std::optional<Uscita> uscita;
+    if (!parti)
+        uscita.emplace(argv[2]);
+    std::string nomeParte = std::string(argv[2]) + ".0000";
     Riga r;
     std::string corpo[RigheCorpo];
     for (int64_t k = 0; k < stampate; ++k) {
@@ -240,6 +248,12 @@ int main(int argc, char** argv)
         if (!anagrafica)
             a = {nulla, 0};
 
+        if (parti) {
+            uscita.reset();
+            Zeri(nomeParte.data() + nomeParte.size() - 4, 4, uint64_t(k + 1));
+            uscita.emplace(nomeParte.c_str());
+        }
+        Uscita& out = *uscita;
         // The module's lines, in order.
         r.in(out);
         r.campo(az[0], 15, 40).spazi(12).testo("DOCUMENTO DI TRASPORTO").in(out);
@@ -289,7 +303,7 @@ int main(int argc, char** argv)
         r.testo("Firma del conducente ______________  Firma del destinatario ______________").in(out);
     }
     sqlite3_finalize(righe);
-    out.chiudi();
+    uscita.reset();
     sqlite3_close(db);
     return 0;
 }

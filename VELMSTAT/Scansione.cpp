@@ -666,8 +666,11 @@ int Statistiche::rigaDi(const Accettato& a, Tabelle& t, bool perValore)
             throw ErroreRuntime{9, u"Indice non compreso nell'intervallo"_qs};
         break;
     case Agenti: {
-        const auto agente = campo(mov, M::AgenteMov);
-        riga = val(agente.testo()) == 0 ? 0 : trovaRiga(t, agente.testo(), false);
+        // The agent's bytes decide its row: Val and the key's text only for bytes not met before.
+        riga = t.rigaByte({byteCampo(mov, M::AgenteMov)}, [&] {
+            const auto agente = campo(mov, M::AgenteMov);
+            return val(agente.testo()) == 0 ? 0 : trovaRiga(t, agente.testo(), false);
+        });
         break;
     }
     case AgenteProdotto: {

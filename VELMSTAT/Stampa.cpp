@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -81,6 +82,18 @@ private:
 // strings of the general way: a value's text is a number, so one too wide is all "*".
 void cellaMedio(Linea& riga, double v)
 {
+    char16_t rapido[24];
+    qsizetype n = 0;
+    if (std::fabs(v) >= 0.01 && dueDecimaliRapidi(v, rapido, n)) {
+        if (n > 8) {
+            riga << QStringView(u"********");
+            return;
+        }
+        for (qsizetype i = n; i < 8; ++i)
+            riga << u' ';
+        riga << QStringView(rapido, n);
+        return;
+    }
     static const QString schema = QStringLiteral("########0.00");
     QString testo = TestoDouble(v).trimmed();
     if (const double numero = val(testo); numero != 0)
@@ -234,8 +247,8 @@ void Statistiche::StampaProdotti(Tabelle& t)
         riga << cellaQ(r.QtaVendutaAC, 8);
         riga << cellaQ(r.QtaVendutaAP, 8);
         riga << cellaPercento(indice(r.QtaVendutaAC, r.QtaVendutaAP), 7);
-        riga << d(r.ImportoAC, 15);
-        riga << d(r.ImportoAP, 15);
+        riga << cellaImporto(r.ImportoAC, 15);
+        riga << cellaImporto(r.ImportoAP, 15);
         riga << cellaPercento(indice(r.ImportoAC, r.ImportoAP), 7);
         const double medioAC = r.QtaVendutaAC != 0 ? r.ImportoAC / r.QtaVendutaAC : 0;
         const double medioAP = r.QtaVendutaAP != 0 ? r.ImportoAP / r.QtaVendutaAP : 0;
@@ -292,8 +305,8 @@ void Statistiche::StampaRigaCategoria(Tabelle& t, QStringView inizio, int ri)
     riga << inizio << cellaQ(r.QtaVendutaAC, 8) << cellaQ(r.QtaVendutaAP, 8);
     riga << cellaPercento(indice(r.QtaVendutaAC, r.QtaVendutaAP), 7);
     riga << cellaPercento(indice(r.QtaVendutaAC, tot.QtaVendutaAC), 7);
-    riga << d(r.ImportoAC, 15);
-    riga << d(r.ImportoAP, 15);
+    riga << cellaImporto(r.ImportoAC, 15);
+    riga << cellaImporto(r.ImportoAP, 15);
     riga << cellaPercento(indice(r.ImportoAC, r.ImportoAP), 7);
     riga << cellaPercento(indice(r.ImportoAC, tot.ImportoAC), 7);
     riga.in(linea_);

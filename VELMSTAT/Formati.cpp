@@ -5,6 +5,7 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -220,6 +221,21 @@ QStringView cellaPercento(std::optional<double> v, int16_t larghezza)
     // A missing share is a blank cell, kept.
     if (!v)
         return celle().cella(0, CellaPercento | quint16(larghezza), [&] { return QString(larghezza, u' ') + u"%|"_qs; });
+    // Made in one buffer where the hundredths are plain, as most are.
+    static char16_t breve[32 + 2];
+    char16_t testo[24];
+    qsizetype n = 0;
+    if (*v != 0 && larghezza > 0 && larghezza <= 32 && dueDecimaliRapidi(*v, testo, n)) {
+        if (n > larghezza) {
+            std::fill(breve, breve + larghezza, u'*');
+        } else {
+            std::fill(breve, breve + (larghezza - n), u' ');
+            std::memcpy(breve + (larghezza - n), testo, size_t(n) * sizeof(char16_t));
+        }
+        breve[larghezza] = u'%';
+        breve[larghezza + 1] = u'|';
+        return QStringView(breve, larghezza + 2);
+    }
     static QString cella;
     testoPercento(*v, larghezza, cella);
     cella += u"%|";

@@ -71,6 +71,7 @@ TEST(CelleDiValore, ComeIlFormattatore)
                              1.2345,    -7.0044};
     for (const double v : valori) {
         EXPECT_EQ(cellaImporto(v, 15).toString(), Cella(TestoDouble(std::round(v * 1e6) / 1e6), 1, 15) + u'|') << v;
+        EXPECT_EQ(cellaPercento(v, 7).toString(), Cella(TestoDouble(v), 2, 7, 2) + QStringLiteral("%|")) << v;
         char16_t testo[24];
         qsizetype n = 0;
         if (dueDecimaliRapidi(v, testo, n) && std::fabs(v) >= 0.01) {

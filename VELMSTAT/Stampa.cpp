@@ -360,10 +360,15 @@ void Statistiche::aggiornaAssegnazioni(Tabelle& t, int ri, float& assegnato, flo
     const auto& r = t.at(ri);
     // The rows come agent by agent: the agent's code stays from the row before, as a rule.
     const QStringView agente = t.chiave(ri).left(6), articolo = t.chiave(ri).mid(6, 13);
-    if (ass->CodAgenteSel != agente)
-        ass->CodAgenteSel = agente.toString();
-    if (ass->CodArticoloSel != articolo)
-        ass->CodArticoloSel = articolo.toString();
+    // Copied into the text's own memory: a new string per row would cost more than the row's look-up.
+    const auto copia = [](QString& d, QStringView s) {
+        if (d == s)
+            return;
+        d.resize(s.size());
+        std::copy(s.begin(), s.end(), d.begin());
+    };
+    copia(ass->CodAgenteSel, agente);
+    copia(ass->CodArticoloSel, articolo);
     const int anni = ass->NumeroEsercizi();
     if (anni == 0)
         return;  // no programmed year: nothing to read or store

@@ -5,6 +5,7 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -148,6 +149,33 @@ Celle& celle()
     return celle_;
 }
 
+}  // namespace
+
+bool dueDecimaliRapidi(double v, char16_t* testo, qsizetype& n)
+{
+    n = 0;
+    const double a = std::fabs(v);
+    const double centesimi = a * 100;
+    const double parte = centesimi - std::floor(centesimi);
+    if (!(a < 1e6 && std::fabs(parte - 0.5) > 1e-6))
+        return false;
+    // Far from a half hundredth, the value rounds as its 15-digit text does (nine decimals at
+    // least, off by less than a billionth).
+    const long long c = (long long)std::floor(centesimi) + (parte > 0.5 ? 1 : 0);
+    if (v < 0 && c != 0)
+        testo[n++] = u'-';
+    char cifre[24];
+    const char* fine = std::to_chars(cifre, cifre + sizeof cifre, c / 100).ptr;
+    for (const char* p = cifre; p != fine; ++p)
+        testo[n++] = char16_t(*p);
+    testo[n++] = u',';
+    testo[n++] = char16_t(u'0' + (c % 100) / 10);
+    testo[n++] = char16_t(u'0' + c % 10);
+    return true;
+}
+
+namespace {
+
 // The share's text as FormattaColonna makes it of the value's 15-digit text: that text reads back as
 // a number whose 15 digits are its own, so the value itself rounds to the same two decimals, which
 // Format gives, or, away from a half hundredth, the hundredths of the value itself. A text too wide
@@ -161,23 +189,7 @@ void testoPercento(double v, int16_t larghezza, QString& cella)
     }
     char16_t testo[48];
     qsizetype n = 0;
-    const double a = std::fabs(v);
-    const double centesimi = a * 100;
-    const double parte = centesimi - std::floor(centesimi);
-    if (a < 1e6 && std::fabs(parte - 0.5) > 1e-6) {
-        // Far from a half hundredth, the value rounds as its 15-digit text does (nine decimals at
-        // least, off by less than a billionth).
-        const long long c = (long long)std::floor(centesimi) + (parte > 0.5 ? 1 : 0);
-        if (v < 0 && c != 0)
-            testo[n++] = u'-';
-        char cifre[24];
-        const char* fine = std::to_chars(cifre, cifre + sizeof cifre, c / 100).ptr;
-        for (const char* p = cifre; p != fine; ++p)
-            testo[n++] = char16_t(*p);
-        testo[n++] = u',';
-        testo[n++] = char16_t(u'0' + (c % 100) / 10);
-        testo[n++] = char16_t(u'0' + c % 10);
-    } else {
+    if (!dueDecimaliRapidi(v, testo, n)) {
         static const std::array<QString, 33> schemi = [] {
             std::array<QString, 33> s;
             for (int w = 0; w <= 32; ++w)
@@ -209,6 +221,21 @@ QStringView cellaPercento(std::optional<double> v, int16_t larghezza)
     // A missing share is a blank cell, kept.
     if (!v)
         return celle().cella(0, CellaPercento | quint16(larghezza), [&] { return QString(larghezza, u' ') + u"%|"_qs; });
+    // Made in one buffer where the hundredths are plain, as most are.
+    static char16_t breve[32 + 2];
+    char16_t testo[24];
+    qsizetype n = 0;
+    if (*v != 0 && larghezza > 0 && larghezza <= 32 && dueDecimaliRapidi(*v, testo, n)) {
+        if (n > larghezza) {
+            std::fill(breve, breve + larghezza, u'*');
+        } else {
+            std::fill(breve, breve + (larghezza - n), u' ');
+            std::memcpy(breve + (larghezza - n), testo, size_t(n) * sizeof(char16_t));
+        }
+        breve[larghezza] = u'%';
+        breve[larghezza + 1] = u'|';
+        return QStringView(breve, larghezza + 2);
+    }
     static QString cella;
     testoPercento(*v, larghezza, cella);
     cella += u"%|";
@@ -240,11 +267,13 @@ QStringView cellaData(int32_t v)
     });
 }
 
+namespace {
+
 // An amount's cell as FormattaColonna makes it of the amount's text: the 15 significant digits
 // to_chars gives (the runtime's text), without a zero before the point, a decimal comma and at least
-// two decimals; a text too wide is a number, which the cell fills with "*". A text with an exponent
-// takes the general way.
-QString testoImporto(double x, int16_t larghezza)
+// two decimals; a text too wide is a number, which the cell fills with "*". Into cella (larghezza
+// characters); false for a text with an exponent and the like, which take the general way.
+bool cellaImportoRapida(double x, int16_t larghezza, char16_t* cella)
 {
     char buf[64];
     std::string_view t;
@@ -277,7 +306,7 @@ QString testoImporto(double x, int16_t larghezza)
     }
     if (x == 0 || !std::isfinite(x) || t.empty() || t.find_first_of("eE") != std::string_view::npos ||
         larghezza <= 0 || larghezza > 48)
-        return Cella(TestoDouble(x), 1, larghezza);
+        return false;
     char16_t testo[64];
     qsizetype n = 0, virgola = -1;
     size_t i = 0;
@@ -298,18 +327,44 @@ QString testoImporto(double x, int16_t larghezza)
     }
     if (virgola >= 0 && n - virgola - 1 < 2)
         testo[n++] = u'0';
-    if (n > larghezza)
-        return QString(larghezza, u'*');
-    QString cella(larghezza - n, u' ');
-    cella.append(reinterpret_cast<const QChar*>(testo), n);
-    return cella;
+    if (n > larghezza) {
+        std::fill(cella, cella + larghezza, u'*');
+        return true;
+    }
+    std::fill(cella, cella + (larghezza - n), u' ');
+    std::memcpy(cella + (larghezza - n), testo, size_t(n) * sizeof(char16_t));
+    return true;
+}
+
+}  // namespace
+
+QString testoImporto(double x, int16_t larghezza)
+{
+    char16_t cella[48];
+    if (!cellaImportoRapida(x, larghezza, cella))
+        return Cella(TestoDouble(x), 1, larghezza);
+    return QString(reinterpret_cast<const QChar*>(cella), larghezza);
 }
 
 // Amounts summed over many movements carry binary noise in their last digits, which would make the
 // 15-digit text too wide for its cell; they are shown to the millionth, well past any amount's own.
 QString d(double v, int16_t w)
 {
-    return testoImporto(std::round(v * 1e6) / 1e6, w) + u'|';
+    return cellaImporto(v, w).toString();
+}
+
+QStringView cellaImporto(double v, int16_t w)
+{
+    // A value line has several amounts: each made in the one buffer, not a string of its own.
+    static char16_t cella[49];
+    static QString generale;
+    const double x = std::round(v * 1e6) / 1e6;
+    if (cellaImportoRapida(x, w, cella)) {
+        cella[w] = u'|';
+        return QStringView(cella, w + 1);
+    }
+    generale = Cella(TestoDouble(x), 1, w) + u'|';
+    return generale;
 }
 
 // An article code of a row key, 13 characters as padCut gives them.

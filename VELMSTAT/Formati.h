@@ -45,12 +45,17 @@ QString q(float v, int16_t w);
 // A share with two decimals and "%"; none is a blank cell.
 QStringView cellaPercento(std::optional<double> v, int16_t larghezza);
 QString percento(std::optional<double> v, int16_t larghezza);
+// A value other than zero with two decimals as Format gives them of its 15-digit text, into testo
+// (at most 24 characters), n its length; false where only Format can tell (a half hundredth, a large
+// value, no finite value).
+bool dueDecimaliRapidi(double v, char16_t* testo, qsizetype& n);
 // A date AAAAMMGG as GG/MM/AAAA in 10 characters, 0 for none.
 QStringView cellaData(int32_t v);
 // An amount as FormattaColonna makes it of its 15-digit text (no "|").
 QString testoImporto(double x, int16_t larghezza);
 // An amount summed over many movements, to the millionth.
 QString d(double v, int16_t w);
+QStringView cellaImporto(double v, int16_t w);
 // An article code of a row key, 13 characters as padCut gives them, appended to riga.
 void aggiungiArticolo(QString& riga, QStringView codice);
 

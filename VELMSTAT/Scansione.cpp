@@ -296,6 +296,34 @@ Statistiche::Esito Statistiche::esaminaMuta(Tabelle& t, bool perSomme)
         const int c = std::memcmp(a.documento.data(), b.documento.data(), a.documento.size());
         return c != 0 ? c < 0 : a.indice < b.indice;
     };
+    // Rows in the order of their first places: a statistic of tens of thousands of rows compares
+    // them over and over, so each place is compared as words, the key's bytes read big-endian.
+    const auto ordinaRighe = [](std::vector<int>& righe, auto posto) {
+        constexpr size_t kParole = (kChiaveDocumento + 7) / 8;
+        struct Voce {
+            std::array<quint64, kParole> parole;
+            quint32 indice;
+            int riga;
+        };
+        std::vector<Voce> voci(righe.size());
+        for (size_t i = 0; i < righe.size(); ++i) {
+            const Posto& p = posto(righe[i]);
+            std::array<uchar, kParole * 8> b{};
+            std::memcpy(b.data(), p.documento.data(), p.documento.size());
+            for (size_t w = 0; w < kParole; ++w)
+                voci[i].parole[w] = qFromBigEndian<quint64>(b.data() + 8 * w);
+            voci[i].indice = p.indice;
+            voci[i].riga = righe[i];
+        }
+        std::sort(voci.begin(), voci.end(), [](const Voce& a, const Voce& b) {
+            for (size_t w = 0; w < kParole; ++w)
+                if (a.parole[w] != b.parole[w])
+                    return a.parole[w] < b.parole[w];
+            return a.indice < b.indice;
+        });
+        for (size_t i = 0; i < righe.size(); ++i)
+            righe[i] = voci[i].riga;
+    };
     std::vector<Posto> posti;
     std::vector<Somma> somme;
     // Added as read: each row's first place, and the sizes of what it added, which bound every
@@ -371,8 +399,7 @@ Statistiche::Esito Statistiche::esaminaMuta(Tabelle& t, bool perSomme)
         for (int r = 0; r < int(primi.size()); ++r)
             if (primi[size_t(r)].usato)
                 righeUsate.push_back(r);
-        std::sort(righeUsate.begin(), righeUsate.end(),
-                  [&](int a, int b) { return prima(primi[size_t(a)].posto, primi[size_t(b)].posto); });
+        ordinaRighe(righeUsate, [&](int r) -> const Posto& { return primi[size_t(r)].posto; });
         if (chiavi && perValore) {
             // Two keys of one value (numbers written two ways) share a row: their movements are added
             // in the documents' order, all together.
@@ -386,8 +413,11 @@ Statistiche::Esito Statistiche::esaminaMuta(Tabelle& t, bool perSomme)
                 valori.insert(v);
             }
         }
+        // The keys of the scan's rows are texts each its own: into rows still empty each makes a row,
+        // without a look-up.
+        const bool nuove = !perValore && t.NRighe == 0;
         for (const int r : righeUsate) {
-            const int riga = chiavi && r != 0 ? trovaRiga(t, prova.chiave(r), perValore) : r;
+            const int riga = chiavi && r != 0 ? trovaRiga(t, prova.chiave(r), perValore, nuove) : r;
             const Tabelle::Riga& o = prova.at(r);
             Tabelle::Riga& d = t.at(riga);
             d.QtaVendutaAC = float(d.QtaVendutaAC + o.QtaVendutaAC);
@@ -430,19 +460,19 @@ Statistiche::Esito Statistiche::esaminaMuta(Tabelle& t, bool perSomme)
         std::sort(posti.begin() + inizio[size_t(r)], posti.begin() + inizio[size_t(r) + 1], prima);
         righeUsate.push_back(r);
     }
-    std::sort(righeUsate.begin(), righeUsate.end(),
-              [&](int a, int b) { return prima(posti[inizio[size_t(a)]], posti[inizio[size_t(b)]]); });
+    ordinaRighe(righeUsate, [&](int r) -> const Posto& { return posti[inizio[size_t(r)]]; });
     // Each scanned row's row of the statistic, made in that order.
     std::vector<int> righe(size_t(ultima) + 1);
     for (int r = 0; r <= ultima; ++r)
         righe[size_t(r)] = r;
     bool distinte = true;
     if (chiavi) {
+        const bool nuove = !perValore && t.NRighe == 0;
         for (const int r : righeUsate) {
             if (r == 0)
                 continue;
             const int nuovoNumero = t.NRighe + 1;
-            const int riga = trovaRiga(t, prova.chiave(r), perValore);
+            const int riga = trovaRiga(t, prova.chiave(r), perValore, nuove);
             righe[size_t(r)] = riga;
             // Two keys of one value (numbers written two ways) share a row: its sums take the
             // movements of both in the documents' order, all together.
@@ -666,8 +696,11 @@ int Statistiche::rigaDi(const Accettato& a, Tabelle& t, bool perValore)
             throw ErroreRuntime{9, u"Indice non compreso nell'intervallo"_qs};
         break;
     case Agenti: {
-        const auto agente = campo(mov, M::AgenteMov);
-        riga = val(agente.testo()) == 0 ? 0 : trovaRiga(t, agente.testo(), false);
+        // The agent's bytes decide its row: Val and the key's text only for bytes not met before.
+        riga = t.rigaByte({byteCampo(mov, M::AgenteMov)}, [&] {
+            const auto agente = campo(mov, M::AgenteMov);
+            return val(agente.testo()) == 0 ? 0 : trovaRiga(t, agente.testo(), false);
+        });
         break;
     }
     case AgenteProdotto: {

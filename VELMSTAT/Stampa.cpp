@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -81,6 +82,18 @@ private:
 // strings of the general way: a value's text is a number, so one too wide is all "*".
 void cellaMedio(Linea& riga, double v)
 {
+    char16_t rapido[24];
+    qsizetype n = 0;
+    if (std::fabs(v) >= 0.01 && dueDecimaliRapidi(v, rapido, n)) {
+        if (n > 8) {
+            riga << QStringView(u"********");
+            return;
+        }
+        for (qsizetype i = n; i < 8; ++i)
+            riga << u' ';
+        riga << QStringView(rapido, n);
+        return;
+    }
     static const QString schema = QStringLiteral("########0.00");
     QString testo = TestoDouble(v).trimmed();
     if (const double numero = val(testo); numero != 0)
@@ -234,8 +247,8 @@ void Statistiche::StampaProdotti(Tabelle& t)
         riga << cellaQ(r.QtaVendutaAC, 8);
         riga << cellaQ(r.QtaVendutaAP, 8);
         riga << cellaPercento(indice(r.QtaVendutaAC, r.QtaVendutaAP), 7);
-        riga << d(r.ImportoAC, 15);
-        riga << d(r.ImportoAP, 15);
+        riga << cellaImporto(r.ImportoAC, 15);
+        riga << cellaImporto(r.ImportoAP, 15);
         riga << cellaPercento(indice(r.ImportoAC, r.ImportoAP), 7);
         const double medioAC = r.QtaVendutaAC != 0 ? r.ImportoAC / r.QtaVendutaAC : 0;
         const double medioAP = r.QtaVendutaAP != 0 ? r.ImportoAP / r.QtaVendutaAP : 0;
@@ -292,8 +305,8 @@ void Statistiche::StampaRigaCategoria(Tabelle& t, QStringView inizio, int ri)
     riga << inizio << cellaQ(r.QtaVendutaAC, 8) << cellaQ(r.QtaVendutaAP, 8);
     riga << cellaPercento(indice(r.QtaVendutaAC, r.QtaVendutaAP), 7);
     riga << cellaPercento(indice(r.QtaVendutaAC, tot.QtaVendutaAC), 7);
-    riga << d(r.ImportoAC, 15);
-    riga << d(r.ImportoAP, 15);
+    riga << cellaImporto(r.ImportoAC, 15);
+    riga << cellaImporto(r.ImportoAP, 15);
     riga << cellaPercento(indice(r.ImportoAC, r.ImportoAP), 7);
     riga << cellaPercento(indice(r.ImportoAC, tot.ImportoAC), 7);
     riga.in(linea_);
@@ -347,10 +360,15 @@ void Statistiche::aggiornaAssegnazioni(Tabelle& t, int ri, float& assegnato, flo
     const auto& r = t.at(ri);
     // The rows come agent by agent: the agent's code stays from the row before, as a rule.
     const QStringView agente = t.chiave(ri).left(6), articolo = t.chiave(ri).mid(6, 13);
-    if (ass->CodAgenteSel != agente)
-        ass->CodAgenteSel = agente.toString();
-    if (ass->CodArticoloSel != articolo)
-        ass->CodArticoloSel = articolo.toString();
+    // Copied into the text's own memory: a new string per row would cost more than the row's look-up.
+    const auto copia = [](QString& d, QStringView s) {
+        if (d == s)
+            return;
+        d.resize(s.size());
+        std::copy(s.begin(), s.end(), d.begin());
+    };
+    copia(ass->CodAgenteSel, agente);
+    copia(ass->CodArticoloSel, articolo);
     const int anni = ass->NumeroEsercizi();
     if (anni == 0)
         return;  // no programmed year: nothing to read or store

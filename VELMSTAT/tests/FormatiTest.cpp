@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace cellarix::velmstat {
 namespace {
 
@@ -56,6 +58,26 @@ TEST(FormattaColonna, DecimaliRiceveLaPosizioneDellaVirgola)
     v = QStringLiteral("7");
     FormattaColonna(v, 1, 8, dec);
     EXPECT_EQ(dec, 0);
+}
+
+// The value cells that skip the formatter give its very text: amounts summed with binary noise, shares
+// and average prices of a few hundredths up to past the cell's width, negative ones, tiny ones.
+TEST(CelleDiValore, ComeIlFormattatore)
+{
+    const double valori[] = {1,         -1,           0.1 + 0.2,   1234.5,      -1234.505,      99999999.99,
+                             100000000, 123456789.12, 0.0001,      1e-7,        -0.004,         0.125,
+                             2.675,     1.005,        -2.345,      3.333333333, 33333.3333333, 999999.995,
+                             12345.678, 1e15 / 3,     -0.0049999,  66.666666666, 1e-300,       7.5e8 + 0.123456,
+                             1.2345,    -7.0044};
+    for (const double v : valori) {
+        EXPECT_EQ(cellaImporto(v, 15).toString(), Cella(TestoDouble(std::round(v * 1e6) / 1e6), 1, 15) + u'|') << v;
+        EXPECT_EQ(cellaPercento(v, 7).toString(), Cella(TestoDouble(v), 2, 7, 2) + QStringLiteral("%|")) << v;
+        char16_t testo[24];
+        qsizetype n = 0;
+        if (dueDecimaliRapidi(v, testo, n) && std::fabs(v) >= 0.01) {
+            EXPECT_EQ(QStringView(testo, n).toString(), Cella(TestoDouble(v), 2, 30, 2).trimmed()) << v;
+        }
+    }
 }
 
 TEST(NumeroRegionale, TestiDellaSituazioneAgenti)

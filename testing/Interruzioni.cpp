@@ -166,16 +166,32 @@ QStringList VerificaDueInsieme(const ProvaInterruzioni& p)
         return {QStringLiteral("la stampa intera non è finita: ") + e.log.join(u'|') + e.errori};
     const QStringList statoIntero = statoSalvato(p, *intero);
 
-    // Each holds the store a while once it has it: whichever comes second finds it taken.
+    // The first is held where it has taken the store, until the second has ended: the second finds it
+    // taken whatever the machine's load (the file the first makes there says it holds it).
     const auto azienda = p.azienda();
-    const QStringList sosta{QStringLiteral("CELLARIX_ARRESTO_PROVA=sosta:2000")};
+    const QString segnale = QDir(azienda->root()).filePath(QStringLiteral("a-ferma"));
+    const QStringList ferma{QStringLiteral("CELLARIX_ARRESTO_PROVA=ferma:inizio:1"),
+                            QStringLiteral("CELLARIX_ARRESTO_SEGNALE=") + segnale};
     const QString fileA = QDir(azienda->root()).filePath(QStringLiteral("a.txt"));
     const QString fileB = QDir(azienda->root()).filePath(QStringLiteral("b.txt"));
-    EsitoProgramma a;
-    std::thread primo([&] { a = EseguiProgramma(p.eseguibile, *azienda, p.script(fileA), sosta, QStringLiteral("a-")); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
-    const EsitoProgramma b = EseguiProgramma(p.eseguibile, *azienda, p.script(fileB), sosta, QStringLiteral("b-"));
+    EsitoProgramma a, b;
+    std::atomic<bool> finitoA{false};
+    std::thread primo([&] {
+        a = EseguiProgramma(p.eseguibile, *azienda, p.script(fileA), ferma, QStringLiteral("a-"));
+        finitoA = true;
+    });
+    // A bound only for a first print that never gets there: the test then fails, it does not hang.
+    bool tenuto = false;
+    for (int i = 0; i < 12000 && !tenuto && !finitoA; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        tenuto = QFile::exists(segnale);
+    }
+    if (tenuto)
+        b = EseguiProgramma(p.eseguibile, *azienda, p.script(fileB), {}, QStringLiteral("b-"));
+    QFile::remove(segnale);
     primo.join();
+    if (!tenuto)
+        return {QStringLiteral("la prima stampa non ha preso l'archivio: ") + a.log.join(u'|') + a.errori};
 
     QStringList guasti;
     const auto rifiutato = [](const EsitoProgramma& x) {

@@ -152,6 +152,7 @@ enum Istruzione : quint32 {
     AggiornaImmagine,
     BlocchiPresenti,
     AggiornaToppa,
+    AnticipaStessa,
 };
 
 class ArchivioSqlite final : public Archivio {
@@ -265,6 +266,10 @@ public:
     {
         if (!anticipoPossibile())
             return 0;
+        // Asked once per record by a scan: the stamp seen last is compared where it lies.
+        if (generazioneTimbro_ != 0 && timbroDato_.annullamenti == annullamenti_ &&
+            timbroDato_.modifiche == modifiche() && indiceWal_.uguale(timbroDato_.intestazione))
+            return generazioneTimbro_;
         vistoTimbro(timbroAttuale());
         return generazioneTimbro_;
     }

@@ -96,6 +96,11 @@ struct Stato {
     Sessione* ultimaSessione = nullptr;
     std::shared_ptr<Archivio> comune;  // the store of handles that VBInit did not start
     std::array<int, 256> aperturePerFile{};  // opens in the whole process, by file number
+    // The file and key number a call named last, found good, and the file's definition: a scan
+    // names the same ones on every call.
+    int16_t fileNoto = -1;
+    int16_t chiaveNota = -1;
+    const DefinizioneFile* definizioneNota = nullptr;
 
     void sessioniCambiate()
     {
@@ -268,12 +273,22 @@ struct Chiamata {
     bool prepara(qintptr handle, int16_t file, int16_t key)
     {
         h = handle;
-        def = definizioneFile(file);
+        Stato& st = stato();
         int16_t codice = ErcodeFatto;
-        if (!def)
-            codice = ErcodeFileSconosciuto;
-        else if (key != 0 && !haChiave(*def, key))
-            codice = ErcodeChiaveSconosciuta;
+        if (file == st.fileNoto && key == st.chiaveNota) {
+            def = st.definizioneNota;
+        } else {
+            def = definizioneFile(file);
+            if (!def)
+                codice = ErcodeFileSconosciuto;
+            else if (key != 0 && !haChiave(*def, key))
+                codice = ErcodeChiaveSconosciuta;
+            else {
+                st.fileNoto = file;
+                st.chiaveNota = key;
+                st.definizioneNota = def;
+            }
+        }
         if (codice == ErcodeFatto) {
             ses = &sessione(h);
             archivio = archivioDi(*ses).get();

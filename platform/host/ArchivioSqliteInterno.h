@@ -545,7 +545,8 @@ private:
 
     // Read-ahead: possible only in WAL mode. This connection's own uncommitted writes, which the WAL
     // index does not show, are in its counts of changes and of changes taken back.
-    bool anticipoPossibile();
+    bool anticipoPossibile() { return wal_ && (indiceWal_.aperta() || apriIndiceWal()); }
+    bool apriIndiceWal();
     bool anticipoValido(const Anticipo& a) const;
     // The bytes of the store and its write-ahead log (sizes only: no descriptor of them is opened).
     qint64 dimensione() const { return QFileInfo(file_).size() + QFileInfo(file_ + QStringLiteral("-wal")).size(); }

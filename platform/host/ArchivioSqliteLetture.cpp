@@ -23,16 +23,10 @@ QByteArray ArchivioSqlite::chiave1Di(int16_t file, QByteArrayView immagine)
     return def ? chiave(*def, 1, immagine) : QByteArray();
 }
 
-bool ArchivioSqlite::anticipoPossibile()
+bool ArchivioSqlite::apriIndiceWal()
 {
-    if (!wal_)
-        return false;
-    if (!indiceWal_.aperta()) {
-        // The index exists at full size once the store has been read; until then, no read-ahead.
-        if (!indiceWal_.apri(db_))
-            return false;
-    }
-    return true;
+    // The index exists at full size once the store has been read; until then, no read-ahead.
+    return indiceWal_.apri(db_);
 }
 
 bool ArchivioSqlite::anticipoValido(const Anticipo& a) const
@@ -201,7 +195,7 @@ int16_t ArchivioSqlite::cercaAnticipando(int16_t file, int16_t n, const Posizion
 
 bool ArchivioSqlite::continua(int16_t file, int16_t n, QByteArrayView rec, QByteArray& immagine)
 {
-    if (!(wal_ && indiceWal_.aperta()) && !anticipoPossibile())
+    if (!anticipoPossibile())
         return false;
     for (Anticipo& a : anticipi_) {
         if (a.file != file || a.n != n)

@@ -188,11 +188,9 @@ std::shared_ptr<Archivio> archivioDellaConfigurazione()
     return archivio;
 }
 
-Sessione& sessione(qintptr h)
+Q_DECL_COLD_FUNCTION Sessione& sessioneCercata(qintptr h)
 {
     Stato& st = stato();
-    if (st.ultimaSessione && st.ultimoHandle == h)
-        return *st.ultimaSessione;
     auto it = st.sessioni.find(h);
     if (it == st.sessioni.end()) {
         it = st.sessioni.insert(h, Sessione{});
@@ -201,6 +199,15 @@ Sessione& sessione(qintptr h)
     st.ultimoHandle = h;
     st.ultimaSessione = &*it;
     return *it;
+}
+
+// Every call asks for it, a scan with one handle each time.
+inline Sessione& sessione(qintptr h)
+{
+    Stato& st = stato();
+    if (st.ultimaSessione && st.ultimoHandle == h) [[likely]]
+        return *st.ultimaSessione;
+    return sessioneCercata(h);
 }
 
 const std::shared_ptr<Archivio>& archivioComune()

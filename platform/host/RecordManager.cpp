@@ -400,9 +400,16 @@ int16_t leggiVicino(qintptr h, int16_t file, QByteArray& rec, int16_t key, const
     if (!c.prepara(h, file, key))
         return -1;
     if (direzione == Archivio::Direzione::Avanti && lunghezzaPrefisso <= 0 && prefix.isEmpty()) {
-        QByteArray immagine;
-        if (c.archivio->continua(file, key, rec, immagine))
-            return letto(c, file, rec, std::move(immagine));
+        // The record after it goes straight to where the record read last is kept, as letto() would
+        // put it; nothing is changed there when it cannot be told.
+        QByteArray* posto = c.ses->correnti.immagineDi(file);
+        if (c.archivio->continua(file, key, rec, *posto)) {
+            c.ses->correnti.senzaChiave1(file);
+            const qsizetype quanti = std::min(rec.size(), posto->size());
+            if (quanti > 0)
+                std::memcpy(rec.data(), posto->constData(), size_t(quanti));
+            return c.esito(ErcodeFatto);
+        }
     }
     const QByteArray prefisso = prefissoInByte(prefix, lunghezzaPrefisso);
     // The position is the buffer's own: the scan goes on from the record it holds, whatever was

@@ -56,15 +56,20 @@ public:
     // a word at a time instead of copied first.
     bool uguale(const Copia& c) const
     {
-        static_assert(Byte % sizeof(quint64) == 0);
-        quint64 diversi = 0;
-        for (size_t i = 0; i < Byte; i += sizeof(quint64)) {
-            quint64 m;
-            quint64 v;
-            std::memcpy(&m, const_cast<const unsigned char*>(mappa_) + i, sizeof m);
-            std::memcpy(&v, c.data() + i, sizeof v);
-            diversi |= m ^ v;
-        }
+        static_assert(Byte == 6 * sizeof(quint64));
+        const auto parola = [](const volatile unsigned char* p, size_t i) {
+            quint64 w;
+            std::memcpy(&w, const_cast<const unsigned char*>(p) + i * sizeof w, sizeof w);
+            return w;
+        };
+        const auto nostra = [&c](size_t i) {
+            quint64 w;
+            std::memcpy(&w, c.data() + i * sizeof w, sizeof w);
+            return w;
+        };
+        const quint64 diversi = (parola(mappa_, 0) ^ nostra(0)) | (parola(mappa_, 1) ^ nostra(1)) |
+                                (parola(mappa_, 2) ^ nostra(2)) | (parola(mappa_, 3) ^ nostra(3)) |
+                                (parola(mappa_, 4) ^ nostra(4)) | (parola(mappa_, 5) ^ nostra(5));
         std::atomic_thread_fence(std::memory_order_acquire);
         return diversi == 0;
     }

@@ -153,6 +153,8 @@ enum Istruzione : quint32 {
     BlocchiPresenti,
     AggiornaToppa,
     AnticipaStessa,
+    AnticipaCoppia,
+    AnticipaCoppiaEntro,
 };
 
 class ArchivioSqlite final : public Archivio {
@@ -547,7 +549,11 @@ private:
     // index does not show, are in its counts of changes and of changes taken back.
     bool anticipoPossibile() { return wal_ && (indiceWal_.aperta() || apriIndiceWal()); }
     bool apriIndiceWal();
-    bool anticipoValido(const Anticipo& a) const;
+    bool anticipoValido(const Anticipo& a) const
+    {
+        return a.valido && annullamenti_ == a.annullamenti && modifiche() == a.modifiche &&
+               indiceWal_.uguale(a.intestazione);
+    }
     // The bytes of the store and its write-ahead log (sizes only: no descriptor of them is opened).
     qint64 dimensione() const { return QFileInfo(file_).size() + QFileInfo(file_ + QStringLiteral("-wal")).size(); }
     Timbro timbroAttuale() const { return Timbro{indiceWal_.leggi(), modifiche(), annullamenti_}; }
@@ -568,6 +574,7 @@ private:
     bool wal_ = false;
     IntestazioneWal indiceWal_;
     std::array<Anticipo, 4> anticipi_;
+    size_t ultimoAnticipo_ = 0;  // the one continua() served last
     quint64 usi_ = 0;
     Letti letti_;
     qint64 mappa_ = 0;  // the map's size the store was opened with

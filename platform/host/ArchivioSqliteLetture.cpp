@@ -14,6 +14,8 @@ namespace {
 // a program that reads two records pays for little more, a long scan for few reads.
 constexpr int lottoIniziale = 2;
 constexpr int lottoMassimo = 512;
+// From this many rows on, a batch in the order of key 2 or 3 is read by two statements.
+constexpr int lottoDiviso = 16;
 
 }  // namespace
 
@@ -27,12 +29,6 @@ bool ArchivioSqlite::apriIndiceWal()
 {
     // The index exists at full size once the store has been read; until then, no read-ahead.
     return indiceWal_.apri(db_);
-}
-
-bool ArchivioSqlite::anticipoValido(const Anticipo& a) const
-{
-    return a.valido && annullamenti_ == a.annullamenti && modifiche() == a.modifiche &&
-           indiceWal_.uguale(a.intestazione);
 }
 
 int16_t ArchivioSqlite::riempi(Anticipo& a, const Posizione& da, int lotto, const QByteArray& entro)
@@ -55,22 +51,34 @@ int16_t ArchivioSqlite::riempi(Anticipo& a, const Posizione& da, int lotto, cons
     // A scan bounded by the caller's prefix reads no row past it.
     const bool limitata = !entro.isEmpty();
     // The keys are the image's own: not read, worked out for the few rows that need them. In the
-    // order of key 2 or 3 the rows after the position are read as those of the same key after its
-    // key 1, then those of a greater key: a comparison of (key, key 1) pairs would be checked
-    // again on every row, where bounds on one column are met by the index alone.
-    sqlite3_stmt* s = istruzione(limitata ? AnticipaEntro : Anticipa, file, n, [&] {
-        const QByteArray fine = limitata ? " AND " + colonna(n) + " < ?4" : QByteArray();
-        if (n == 1)
-            return "SELECT img FROM " + tabella(file) + " WHERE k1 > ?1" + fine + " ORDER BY k1 LIMIT ?3";
-        const QByteArray k = colonna(n);
-        return "SELECT img FROM " + tabella(file) + " WHERE " + k + " > ?1" + fine + " ORDER BY " + k +
-               ", k1 LIMIT ?3";
-    });
+    // order of key 2 or 3 a large batch is read as the rows of the position's key after its key 1,
+    // then those of a greater key: bounds on one column are met by the index alone, where a
+    // comparison of (key, key 1) pairs is made again on every row. A small batch (the few rows of
+    // a document) is read by one statement, cheaper there than two.
+    const bool divisa = n != 1 && lotto >= lottoDiviso;
+    sqlite3_stmt* s = nullptr;
+    if (n == 1 || divisa) {
+        s = istruzione(limitata ? AnticipaEntro : Anticipa, file, n, [&] {
+            const QByteArray fine = limitata ? " AND " + colonna(n) + " < ?4" : QByteArray();
+            if (n == 1)
+                return "SELECT img FROM " + tabella(file) + " WHERE k1 > ?1" + fine + " ORDER BY k1 LIMIT ?3";
+            const QByteArray k = colonna(n);
+            return "SELECT img FROM " + tabella(file) + " WHERE " + k + " > ?1" + fine + " ORDER BY " + k +
+                   ", k1 LIMIT ?3";
+        });
+    } else {
+        s = istruzione(limitata ? AnticipaCoppiaEntro : AnticipaCoppia, file, n, [&] {
+            const QByteArray k = colonna(n);
+            const QByteArray fine = limitata ? " AND " + k + " < ?4" : QByteArray();
+            return "SELECT img FROM " + tabella(file) + " WHERE (" + k + ", k1) > (?1, ?2)" + fine + " ORDER BY " +
+                   k + ", k1 LIMIT ?3";
+        });
+    }
     if (!s)
         return ErcodeErroreArchivio;
     // A position past the bound has no rows of its key below it.
     sqlite3_stmt* stessa = nullptr;
-    if (n != 1 && (!limitata || da.chiave < entro)) {
+    if (divisa && (!limitata || da.chiave < entro)) {
         stessa = istruzione(AnticipaStessa, file, n, [&] {
             const QByteArray k = colonna(n);
             return "SELECT img FROM " + tabella(file) + " WHERE " + k + " = ?1 AND k1 > ?2 ORDER BY k1 LIMIT ?3";
@@ -197,32 +205,42 @@ bool ArchivioSqlite::continua(int16_t file, int16_t n, QByteArrayView rec, QByte
 {
     if (!anticipoPossibile())
         return false;
-    for (Anticipo& a : anticipi_) {
-        if (a.file != file || a.n != n)
-            continue;
-        // Images equal in the bytes of the position have equal keys; a buffer moved since, or a
-        // batch used up, takes the ordinary way, which compares the keys.
-        if (a.servita < 0 || a.servita + 1 >= qsizetype(a.righe.size()))
-            return false;
-        const QByteArrayView servita = a.riga(a.servita);
-        if (servita.size() != rec.size())
-            return false;
-        const char tipo = rec.size() > 1 ? rec[1] : ' ';
-        if (a.finePosizione < 0 || a.tipoPosizione != tipo) {
-            const DefinizioneFile* def = definizioneFile(file);
-            if (!def)
-                return false;
-            a.finePosizione = finePosizione(*def, n, rec);
-            a.tipoPosizione = tipo;
+    // A file and key have one batch at most; a scan asks for the one it asked for last.
+    Anticipo* trovato = &anticipi_[ultimoAnticipo_];
+    if (trovato->file != file || trovato->n != n) {
+        trovato = nullptr;
+        for (size_t i = 0; i < anticipi_.size(); ++i) {
+            if (anticipi_[i].file == file && anticipi_[i].n == n) {
+                trovato = &anticipi_[i];
+                ultimoAnticipo_ = i;
+                break;
+            }
         }
-        if (a.finePosizione > rec.size() ||
-            std::memcmp(servita.data(), rec.data(), size_t(a.finePosizione)) != 0 || !anticipoValido(a))
+        if (!trovato)
             return false;
-        immagine = a.immagine(++a.servita);
-        a.uso = ++usi_;
-        return true;
     }
-    return false;
+    Anticipo& a = *trovato;
+    // Images equal in the bytes of the position have equal keys; a buffer moved since, or a
+    // batch used up, takes the ordinary way, which compares the keys.
+    if (a.servita < 0 || a.servita + 1 >= qsizetype(a.righe.size()))
+        return false;
+    const QByteArrayView servita = a.riga(a.servita);
+    if (servita.size() != rec.size())
+        return false;
+    const char tipo = rec.size() > 1 ? rec[1] : ' ';
+    if (a.finePosizione < 0 || a.tipoPosizione != tipo) {
+        const DefinizioneFile* def = definizioneFile(file);
+        if (!def)
+            return false;
+        a.finePosizione = finePosizione(*def, n, rec);
+        a.tipoPosizione = tipo;
+    }
+    if (a.finePosizione > rec.size() || std::memcmp(servita.data(), rec.data(), size_t(a.finePosizione)) != 0 ||
+        !anticipoValido(a))
+        return false;
+    immagine = a.immagine(++a.servita);
+    a.uso = ++usi_;
+    return true;
 }
 
 int16_t ArchivioSqlite::cerca(int16_t file, int16_t n, Direzione direzione, const Posizione* da,

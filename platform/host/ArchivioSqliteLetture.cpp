@@ -136,11 +136,13 @@ int16_t ArchivioSqlite::riempi(Anticipo& a, const Posizione& da, int lotto, cons
         a.righe.clear();
         return fallito();
     }
-    if (letti_.ricorda(file)) {
+    if (const DefinizioneFile* def = definizioneFile(file); def && letti_.ricorda(file)) {
         const Timbro t{a.intestazione, a.modifiche, a.annullamenti};
+        // Each key only for the moment it is kept (copied there): built in place, not allocated.
+        char spazio[256];
         for (qsizetype i = 0; i < qsizetype(a.righe.size()); ++i) {
             const QByteArrayView r = a.riga(i);
-            letti_.aggiungi(t, file, chiave1Di(file, r), r);
+            letti_.aggiungi(t, file, chiaveInBuffer(*def, 1, r, spazio, sizeof spazio), r);
         }
     }
     a.finito = int(a.righe.size()) < lotto;

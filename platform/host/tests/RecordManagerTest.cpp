@@ -319,6 +319,23 @@ TEST_F(RecordManagerTest, TheImageOfTheRecordReadLastStaysAsItWasHandedOut)
     rec = articolo("Z");
     EXPECT_LT(LetturaEqRec32(H, ANGART, 1, rec, 0), 0);
     EXPECT_EQ(ImmagineCorrente(H, ANGART), b);
+
+    // A scan long enough to be read ahead many rows at a time: every image handed out stays as
+    // it was, and the scan's end leaves the last one as the record read last.
+    QList<QByteArray> scritti = {a, b};
+    for (int i = 0; i < 60; ++i) {
+        scritti << articolo("C" + QByteArray::number(i).rightJustified(2, '0'), "scansione");
+        scrivi(ANGART, scritti.back());
+    }
+    QList<QByteArray> dati;
+    rec = articolo("");
+    for (int r = LetturaFirstRec32(H, ANGART, 1, rec); r > 0; r = LetturaNextRec32(H, ANGART, rec, 1)) {
+        EXPECT_EQ(ImmagineCorrente(H, ANGART), rec);
+        dati << ImmagineCorrente(H, ANGART);
+    }
+    EXPECT_EQ(SpGetErcode(), ErcodeFineLettura);
+    EXPECT_EQ(dati, scritti);
+    EXPECT_EQ(ImmagineCorrente(H, ANGART), scritti.back());
 }
 
 TEST_F(RecordManagerTest, AFailedReadLeavesTheBufferAsItWas)

@@ -47,7 +47,8 @@ public:
                           bool inclusivo, QByteArray& immagine, const QByteArray& entro = {}) = 0;
     // The record after the one a forward scan in the order of key n served last, when the caller's
     // buffer still holds that record's image and the rows read ahead are still valid: the position
-    // is then known without building its keys. False when it cannot tell; cerca() then decides.
+    // is then known without building its keys. False when it cannot tell, immagine left as it was;
+    // cerca() then decides.
     virtual bool continua(int16_t file, int16_t n, QByteArrayView rec, QByteArray& immagine) = 0;
     // The record whose key 1 equals k1.
     virtual int16_t trova(int16_t file, const QByteArray& k1, QByteArray& immagine) = 0;

@@ -52,6 +52,28 @@ public:
         return c;
     }
 
+    // Whether the header is still c: asked once per record a scan is served, so compared in place
+    // a word at a time instead of copied first.
+    bool uguale(const Copia& c) const
+    {
+        static_assert(Byte == 6 * sizeof(quint64));
+        const auto parola = [](const volatile unsigned char* p, size_t i) {
+            quint64 w;
+            std::memcpy(&w, const_cast<const unsigned char*>(p) + i * sizeof w, sizeof w);
+            return w;
+        };
+        const auto nostra = [&c](size_t i) {
+            quint64 w;
+            std::memcpy(&w, c.data() + i * sizeof w, sizeof w);
+            return w;
+        };
+        const quint64 diversi = (parola(mappa_, 0) ^ nostra(0)) | (parola(mappa_, 1) ^ nostra(1)) |
+                                (parola(mappa_, 2) ^ nostra(2)) | (parola(mappa_, 3) ^ nostra(3)) |
+                                (parola(mappa_, 4) ^ nostra(4)) | (parola(mappa_, 5) ^ nostra(5));
+        std::atomic_thread_fence(std::memory_order_acquire);
+        return diversi == 0;
+    }
+
 private:
     // Owned by SQLite's connection, which outlives every read of it.
     const volatile unsigned char* mappa_ = nullptr;
@@ -61,9 +83,11 @@ private:
 // the store is provably unchanged since they were read; otherwise the scan seeks again from the
 // caller's position, as a scan without them would.
 struct Anticipo {
-    // Its keys are the image's own, worked out only for the few rows that need them.
+    // A row's image: where it lies in immagini. Its keys are the image's own, worked out only for
+    // the few rows that need them; a QByteArray of it is made only for the row handed out.
     struct Riga {
-        QByteArray immagine;
+        qsizetype inizio;
+        qsizetype quanti;
     };
 
     int16_t file = -1;
@@ -80,9 +104,25 @@ struct Anticipo {
     sqlite3_int64 modifiche = 0;
     quint64 annullamenti = 0;
     std::vector<Riga> righe;
-    QByteArray immagini;  // every row's image, each followed by a NUL; the rows' images share it
+    QByteArray immagini;  // every row's image, each followed by a NUL; the images handed out share it
     QByteArray precedenti;  // the previous batch's, still held by the row served last
 
+    QByteArrayView riga(qsizetype i) const
+    {
+        const Riga& r = righe[size_t(i)];
+        return QByteArrayView(immagini.constData() + r.inizio, r.quanti);
+    }
+    // The row's image as a QByteArray that shares the batch's storage instead of copying it; the
+    // NUL after it in the storage ends it, as every QByteArray's data is ended.
+    QByteArray immagine(qsizetype i)
+    {
+        const Riga& r = righe[size_t(i)];
+        QByteArray::DataPointer& d = immagini.data_ptr();
+        if (!d.d_ptr())
+            return QByteArray(immagini.constData() + r.inizio, r.quanti);
+        d.d_ptr()->ref();
+        return QByteArray(QByteArray::DataPointer(d.d_ptr(), d.data() + r.inizio, r.quanti));
+    }
 };
 
 // When the store was last seen: the WAL-index header, this connection's count of changes and of

@@ -152,6 +152,9 @@ enum Istruzione : quint32 {
     AggiornaImmagine,
     BlocchiPresenti,
     AggiornaToppa,
+    AnticipaStessa,
+    AnticipaCoppia,
+    AnticipaCoppiaEntro,
 };
 
 class ArchivioSqlite final : public Archivio {
@@ -265,6 +268,10 @@ public:
     {
         if (!anticipoPossibile())
             return 0;
+        // Asked once per record by a scan: the stamp seen last is compared where it lies.
+        if (generazioneTimbro_ != 0 && timbroDato_.annullamenti == annullamenti_ &&
+            timbroDato_.modifiche == modifiche() && indiceWal_.uguale(timbroDato_.intestazione))
+            return generazioneTimbro_;
         vistoTimbro(timbroAttuale());
         return generazioneTimbro_;
     }
@@ -540,8 +547,13 @@ private:
 
     // Read-ahead: possible only in WAL mode. This connection's own uncommitted writes, which the WAL
     // index does not show, are in its counts of changes and of changes taken back.
-    bool anticipoPossibile();
-    bool anticipoValido(const Anticipo& a) const;
+    bool anticipoPossibile() { return wal_ && (indiceWal_.aperta() || apriIndiceWal()); }
+    bool apriIndiceWal();
+    bool anticipoValido(const Anticipo& a) const
+    {
+        return a.valido && annullamenti_ == a.annullamenti && modifiche() == a.modifiche &&
+               indiceWal_.uguale(a.intestazione);
+    }
     // The bytes of the store and its write-ahead log (sizes only: no descriptor of them is opened).
     qint64 dimensione() const { return QFileInfo(file_).size() + QFileInfo(file_ + QStringLiteral("-wal")).size(); }
     Timbro timbroAttuale() const { return Timbro{indiceWal_.leggi(), modifiche(), annullamenti_}; }
@@ -562,6 +574,7 @@ private:
     bool wal_ = false;
     IntestazioneWal indiceWal_;
     std::array<Anticipo, 4> anticipi_;
+    size_t ultimoAnticipo_ = 0;  // the one continua() served last
     quint64 usi_ = 0;
     Letti letti_;
     qint64 mappa_ = 0;  // the map's size the store was opened with

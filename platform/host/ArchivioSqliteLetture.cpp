@@ -10,21 +10,12 @@ namespace cellarix::host::detail {
 
 namespace {
 
-// A QByteArray of part of another that shares its storage instead of copying it. The part is
-// followed by a NUL in the storage, as every QByteArray's data is.
-QByteArray fetta(QByteArray& tutto, qsizetype da, qsizetype quanti)
-{
-    QByteArray::DataPointer& d = tutto.data_ptr();
-    if (!d.d_ptr())
-        return QByteArray(tutto.constData() + da, quanti);
-    d.d_ptr()->ref();
-    return QByteArray(QByteArray::DataPointer(d.d_ptr(), d.data() + da, quanti));
-}
-
 // The first read of a scan asks for a couple of rows, each read that follows for twice as many:
 // a program that reads two records pays for little more, a long scan for few reads.
 constexpr int lottoIniziale = 2;
 constexpr int lottoMassimo = 512;
+// From this many rows on, a batch in the order of key 2 or 3 is read by two statements.
+constexpr int lottoDiviso = 16;
 
 }  // namespace
 
@@ -34,22 +25,10 @@ QByteArray ArchivioSqlite::chiave1Di(int16_t file, QByteArrayView immagine)
     return def ? chiave(*def, 1, immagine) : QByteArray();
 }
 
-bool ArchivioSqlite::anticipoPossibile()
+bool ArchivioSqlite::apriIndiceWal()
 {
-    if (!wal_)
-        return false;
-    if (!indiceWal_.aperta()) {
-        // The index exists at full size once the store has been read; until then, no read-ahead.
-        if (!indiceWal_.apri(db_))
-            return false;
-    }
-    return true;
-}
-
-bool ArchivioSqlite::anticipoValido(const Anticipo& a) const
-{
-    return a.valido && modifiche() == a.modifiche && annullamenti_ == a.annullamenti &&
-           indiceWal_.leggi() == a.intestazione;
+    // The index exists at full size once the store has been read; until then, no read-ahead.
+    return indiceWal_.apri(db_);
 }
 
 int16_t ArchivioSqlite::riempi(Anticipo& a, const Posizione& da, int lotto, const QByteArray& entro)
@@ -71,59 +50,100 @@ int16_t ArchivioSqlite::riempi(Anticipo& a, const Posizione& da, int lotto, cons
     a.entro = entro;
     // A scan bounded by the caller's prefix reads no row past it.
     const bool limitata = !entro.isEmpty();
-    sqlite3_stmt* s = istruzione(limitata ? AnticipaEntro : Anticipa, file, n, [&] {
-        const QByteArray fine = limitata ? " AND " + colonna(n) + " < ?4" : QByteArray();
-        // The keys are the image's own: not read, worked out for the few rows that need them.
-        if (n == 1)
-            return "SELECT img FROM " + tabella(file) + " WHERE k1 > ?1" + fine + " ORDER BY k1 LIMIT ?3";
-        const QByteArray k = colonna(n);
-        return "SELECT img FROM " + tabella(file) + " WHERE (" + k + ", k1) > (?1, ?2)" + fine + " ORDER BY " + k +
-               ", k1 LIMIT ?3";
-    });
+    // The keys are the image's own: not read, worked out for the few rows that need them. In the
+    // order of key 2 or 3 a large batch is read as the rows of the position's key after its key 1,
+    // then those of a greater key: bounds on one column are met by the index alone, where a
+    // comparison of (key, key 1) pairs is made again on every row. A small batch (the few rows of
+    // a document) is read by one statement, cheaper there than two.
+    const bool divisa = n != 1 && lotto >= lottoDiviso;
+    sqlite3_stmt* s = nullptr;
+    if (n == 1 || divisa) {
+        s = istruzione(limitata ? AnticipaEntro : Anticipa, file, n, [&] {
+            const QByteArray fine = limitata ? " AND " + colonna(n) + " < ?4" : QByteArray();
+            if (n == 1)
+                return "SELECT img FROM " + tabella(file) + " WHERE k1 > ?1" + fine + " ORDER BY k1 LIMIT ?3";
+            const QByteArray k = colonna(n);
+            return "SELECT img FROM " + tabella(file) + " WHERE " + k + " > ?1" + fine + " ORDER BY " + k +
+                   ", k1 LIMIT ?3";
+        });
+    } else {
+        s = istruzione(limitata ? AnticipaCoppiaEntro : AnticipaCoppia, file, n, [&] {
+            const QByteArray k = colonna(n);
+            const QByteArray fine = limitata ? " AND " + k + " < ?4" : QByteArray();
+            return "SELECT img FROM " + tabella(file) + " WHERE (" + k + ", k1) > (?1, ?2)" + fine + " ORDER BY " +
+                   k + ", k1 LIMIT ?3";
+        });
+    }
     if (!s)
         return ErcodeErroreArchivio;
-    Uso u(s);
-    legaBlob(s, 1, da.chiave);
-    if (n != 1)
-        legaBlob(s, 2, da.chiave1);
-    sqlite3_bind_int(s, 3, lotto);
-    if (limitata)
-        legaBlob(s, 4, entro);
+    // A position past the bound has no rows of its key below it.
+    sqlite3_stmt* stessa = nullptr;
+    if (divisa && (!limitata || da.chiave < entro)) {
+        stessa = istruzione(AnticipaStessa, file, n, [&] {
+            const QByteArray k = colonna(n);
+            return "SELECT img FROM " + tabella(file) + " WHERE " + k + " = ?1 AND k1 > ?2 ORDER BY k1 LIMIT ?3";
+        });
+        if (!stessa)
+            return ErcodeErroreArchivio;
+    }
     // Taken before the read begins: a commit between the two makes it differ at the next call.
     a.intestazione = indiceWal_.leggi();
     a.modifiche = modifiche();
     a.annullamenti = annullamenti_;
     a.righe.reserve(size_t(lotto));
-    std::vector<std::pair<qsizetype, int>> posti;  // each image's place in immagini
-    posti.reserve(size_t(lotto));
-    int rc;
-    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
-        Anticipo::Riga r;
-        const void* dati = sqlite3_column_blob(s, 0);
-        const int quanti = sqlite3_column_bytes(s, 0);
-        if (a.righe.empty() && a.immagini.capacity() < qsizetype(lotto) * (quanti + 1))
-            a.immagini.reserve(qsizetype(lotto) * (quanti + 1));
-        const qsizetype inizio = a.immagini.size();
-        posti.emplace_back(inizio, quanti);
-        a.immagini.resize(inizio + quanti + 1);
-        char* p = a.immagini.data() + inizio;
-        if (quanti > 0)
-            std::memcpy(p, dati, size_t(quanti));
-        p[quanti] = '\0';
-        a.righe.push_back(std::move(r));
-    }
+    // The rows go into the batch's buffer through a pointer, the buffer grown only when a row
+    // does not fit, and cut to what the rows filled at the end.
+    qsizetype usati = 0;
+    qsizetype spazio = 0;
+    char* base = nullptr;
+    const auto leggi = [&](sqlite3_stmt* q) {
+        Uso u(q);
+        legaBlob(q, 1, da.chiave);
+        if (n != 1)
+            legaBlob(q, 2, da.chiave1);
+        sqlite3_bind_int(q, 3, lotto - int(a.righe.size()));
+        if (limitata && q == s)
+            legaBlob(q, 4, entro);
+        int rc;
+        while ((rc = sqlite3_step(q)) == SQLITE_ROW) {
+            // One look-up of the column for both its bytes and their length.
+            sqlite3_value* v = sqlite3_column_value(q, 0);
+            const void* dati = sqlite3_value_blob(v);
+            const qsizetype quanti = sqlite3_value_bytes(v);
+            if (usati + quanti + 1 > spazio) {
+                // Room for the rows still to come if they are as long as this one.
+                const qsizetype restanti = std::max<qsizetype>(1, lotto - qsizetype(a.righe.size()));
+                a.immagini.resize(usati);
+                a.immagini.reserve(std::max(usati + restanti * (quanti + 1), 2 * usati));
+                a.immagini.resize(a.immagini.capacity());
+                base = a.immagini.data();
+                spazio = a.immagini.size();
+            }
+            char* p = base + usati;
+            if (quanti > 0)
+                std::memcpy(p, dati, size_t(quanti));
+            p[quanti] = '\0';
+            a.righe.push_back({usati, quanti});
+            usati += quanti + 1;
+        }
+        return rc;
+    };
+    int rc = stessa ? leggi(stessa) : SQLITE_DONE;
+    if (rc == SQLITE_DONE && int(a.righe.size()) < lotto)
+        rc = leggi(s);
+    a.immagini.resize(usati);
     if (rc != SQLITE_DONE) {
         a.righe.clear();
         return fallito();
     }
-    // One allocation for the whole batch: each row's image is a view that shares it.
-    const bool ricorda = letti_.ricorda(file);
-    const Timbro t{a.intestazione, a.modifiche, a.annullamenti};
-    for (size_t i = 0; i < a.righe.size(); ++i) {
-        Anticipo::Riga& r = a.righe[i];
-        r.immagine = fetta(a.immagini, posti[i].first, posti[i].second);
-        if (ricorda)
-            letti_.aggiungi(t, file, chiave1Di(file, r.immagine), r.immagine);
+    if (const DefinizioneFile* def = definizioneFile(file); def && letti_.ricorda(file)) {
+        const Timbro t{a.intestazione, a.modifiche, a.annullamenti};
+        // Each key only for the moment it is kept (copied there): built in place, not allocated.
+        char spazio[256];
+        for (qsizetype i = 0; i < qsizetype(a.righe.size()); ++i) {
+            const QByteArrayView r = a.riga(i);
+            letti_.aggiungi(t, file, chiaveInBuffer(*def, 1, r, spazio, sizeof spazio), r);
+        }
     }
     a.finito = int(a.righe.size()) < lotto;
     a.valido = true;
@@ -143,17 +163,17 @@ int16_t ArchivioSqlite::cercaAnticipando(int16_t file, int16_t n, const Posizion
     int lotto = lottoIniziale;
     if (a) {
         const bool valido = anticipoValido(*a);
-        const auto servitaDa = [&](const Anticipo::Riga& r) {
+        const auto servitaDa = [&](QByteArrayView r) {
             if (n == 1)
-                return chiave1Di(file, r.immagine) == da.chiave;
+                return chiave1Di(file, r) == da.chiave;
             const DefinizioneFile* def = definizioneFile(file);
-            return def && chiave(*def, n, r.immagine) == da.chiave && chiave1Di(file, r.immagine) == da.chiave1;
+            return def && chiave(*def, n, r) == da.chiave && chiave1Di(file, r) == da.chiave1;
         };
         const bool seguito = a->servita >= 0 && a->servita < qsizetype(a->righe.size()) &&
-                             servitaDa(a->righe[size_t(a->servita)]);
+                             servitaDa(a->riga(a->servita));
         if (valido && seguito) {
             if (a->servita + 1 < qsizetype(a->righe.size())) {
-                immagine = a->righe[size_t(++a->servita)].immagine;
+                immagine = a->immagine(++a->servita);
                 a->uso = ++usi_;
                 return ErcodeFatto;
             }
@@ -179,7 +199,7 @@ int16_t ArchivioSqlite::cercaAnticipando(int16_t file, int16_t n, const Posizion
     if (a->righe.empty())
         return ErcodeChiaveInesistente;
     a->servita = 0;
-    immagine = a->righe.front().immagine;
+    immagine = a->immagine(0);
     return ErcodeFatto;
 }
 
@@ -187,32 +207,42 @@ bool ArchivioSqlite::continua(int16_t file, int16_t n, QByteArrayView rec, QByte
 {
     if (!anticipoPossibile())
         return false;
-    for (Anticipo& a : anticipi_) {
-        if (a.file != file || a.n != n)
-            continue;
-        // Images equal in the bytes of the position have equal keys; a buffer moved since, or a
-        // batch used up, takes the ordinary way, which compares the keys.
-        if (a.servita < 0 || a.servita + 1 >= qsizetype(a.righe.size()))
-            return false;
-        const QByteArray& servita = a.righe[size_t(a.servita)].immagine;
-        if (servita.size() != rec.size())
-            return false;
-        const char tipo = rec.size() > 1 ? rec[1] : ' ';
-        if (a.finePosizione < 0 || a.tipoPosizione != tipo) {
-            const DefinizioneFile* def = definizioneFile(file);
-            if (!def)
-                return false;
-            a.finePosizione = finePosizione(*def, n, rec);
-            a.tipoPosizione = tipo;
+    // A file and key have one batch at most; a scan asks for the one it asked for last.
+    Anticipo* trovato = &anticipi_[ultimoAnticipo_];
+    if (trovato->file != file || trovato->n != n) {
+        trovato = nullptr;
+        for (size_t i = 0; i < anticipi_.size(); ++i) {
+            if (anticipi_[i].file == file && anticipi_[i].n == n) {
+                trovato = &anticipi_[i];
+                ultimoAnticipo_ = i;
+                break;
+            }
         }
-        if (a.finePosizione > rec.size() ||
-            std::memcmp(servita.constData(), rec.data(), size_t(a.finePosizione)) != 0 || !anticipoValido(a))
+        if (!trovato)
             return false;
-        immagine = a.righe[size_t(++a.servita)].immagine;
-        a.uso = ++usi_;
-        return true;
     }
-    return false;
+    Anticipo& a = *trovato;
+    // Images equal in the bytes of the position have equal keys; a buffer moved since, or a
+    // batch used up, takes the ordinary way, which compares the keys.
+    if (a.servita < 0 || a.servita + 1 >= qsizetype(a.righe.size()))
+        return false;
+    const QByteArrayView servita = a.riga(a.servita);
+    if (servita.size() != rec.size())
+        return false;
+    const char tipo = rec.size() > 1 ? rec[1] : ' ';
+    if (a.finePosizione < 0 || a.tipoPosizione != tipo) {
+        const DefinizioneFile* def = definizioneFile(file);
+        if (!def)
+            return false;
+        a.finePosizione = finePosizione(*def, n, rec);
+        a.tipoPosizione = tipo;
+    }
+    if (a.finePosizione > rec.size() || std::memcmp(servita.data(), rec.data(), size_t(a.finePosizione)) != 0 ||
+        !anticipoValido(a))
+        return false;
+    immagine = a.immagine(++a.servita);
+    a.uso = ++usi_;
+    return true;
 }
 
 int16_t ArchivioSqlite::cerca(int16_t file, int16_t n, Direzione direzione, const Posizione* da,

@@ -96,6 +96,11 @@ struct Stato {
     Sessione* ultimaSessione = nullptr;
     std::shared_ptr<Archivio> comune;  // the store of handles that VBInit did not start
     std::array<int, 256> aperturePerFile{};  // opens in the whole process, by file number
+    // The file and key number a call named last, found good, and the file's definition: a scan
+    // names the same ones on every call.
+    int16_t fileNoto = -1;
+    int16_t chiaveNota = -1;
+    const DefinizioneFile* definizioneNota = nullptr;
 
     void sessioniCambiate()
     {
@@ -183,11 +188,9 @@ std::shared_ptr<Archivio> archivioDellaConfigurazione()
     return archivio;
 }
 
-Sessione& sessione(qintptr h)
+Q_DECL_COLD_FUNCTION Sessione& sessioneCercata(qintptr h)
 {
     Stato& st = stato();
-    if (st.ultimaSessione && st.ultimoHandle == h)
-        return *st.ultimaSessione;
     auto it = st.sessioni.find(h);
     if (it == st.sessioni.end()) {
         it = st.sessioni.insert(h, Sessione{});
@@ -196,6 +199,15 @@ Sessione& sessione(qintptr h)
     st.ultimoHandle = h;
     st.ultimaSessione = &*it;
     return *it;
+}
+
+// Every call asks for it, a scan with one handle each time.
+inline Sessione& sessione(qintptr h)
+{
+    Stato& st = stato();
+    if (st.ultimaSessione && st.ultimoHandle == h) [[likely]]
+        return *st.ultimaSessione;
+    return sessioneCercata(h);
 }
 
 const std::shared_ptr<Archivio>& archivioComune()
@@ -268,12 +280,22 @@ struct Chiamata {
     bool prepara(qintptr handle, int16_t file, int16_t key)
     {
         h = handle;
-        def = definizioneFile(file);
+        Stato& st = stato();
         int16_t codice = ErcodeFatto;
-        if (!def)
-            codice = ErcodeFileSconosciuto;
-        else if (key != 0 && !haChiave(*def, key))
-            codice = ErcodeChiaveSconosciuta;
+        if (file == st.fileNoto && key == st.chiaveNota) {
+            def = st.definizioneNota;
+        } else {
+            def = definizioneFile(file);
+            if (!def)
+                codice = ErcodeFileSconosciuto;
+            else if (key != 0 && !haChiave(*def, key))
+                codice = ErcodeChiaveSconosciuta;
+            else {
+                st.fileNoto = file;
+                st.chiaveNota = key;
+                st.definizioneNota = def;
+            }
+        }
         if (codice == ErcodeFatto) {
             ses = &sessione(h);
             archivio = archivioDi(*ses).get();
@@ -378,9 +400,16 @@ int16_t leggiVicino(qintptr h, int16_t file, QByteArray& rec, int16_t key, const
     if (!c.prepara(h, file, key))
         return -1;
     if (direzione == Archivio::Direzione::Avanti && lunghezzaPrefisso <= 0 && prefix.isEmpty()) {
-        QByteArray immagine;
-        if (c.archivio->continua(file, key, rec, immagine))
-            return letto(c, file, rec, std::move(immagine));
+        // The record after it goes straight to where the record read last is kept, as letto() would
+        // put it; nothing is changed there when it cannot be told.
+        QByteArray* posto = c.ses->correnti.immagineDi(file);
+        if (c.archivio->continua(file, key, rec, *posto)) {
+            c.ses->correnti.senzaChiave1(file);
+            const qsizetype quanti = std::min(rec.size(), posto->size());
+            if (quanti > 0)
+                std::memcpy(rec.data(), posto->constData(), size_t(quanti));
+            return c.esito(ErcodeFatto);
+        }
     }
     const QByteArray prefisso = prefissoInByte(prefix, lunghezzaPrefisso);
     // The position is the buffer's own: the scan goes on from the record it holds, whatever was

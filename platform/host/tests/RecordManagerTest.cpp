@@ -2,7 +2,9 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <functional>
+#include <vector>
 
 namespace cellarix::host::prova {
 namespace {
@@ -102,6 +104,50 @@ TEST_F(RecordManagerTest, DeleteInAKey2ScanTakesTheRecordInHandAmongEqualKeys)
         resto << QString::fromLatin1(rec.mid(10, 1));
     EXPECT_EQ(resto, QStringList({"C", "D"}));
     EXPECT_EQ(scansione(MOVMAG, 2, 401, 10, 1), QStringList({"A", "C", "D"}));
+}
+
+TEST_F(RecordManagerTest, AKey2ScanKeepsRunsOfEqualKeysWholeWhereverItsReadsEnd)
+{
+    apri({MOVMAG});
+    // Runs of equal key 2 of many lengths, so that a scan's successive reads end inside them, at
+    // their ends and between them; each article written out of key-1 order.
+    struct Gruppo {
+        QByteArray chiave2;
+        int quanti;
+    };
+    const std::vector<Gruppo> gruppi = {{"K1", 15}, {"K2", 1}, {"K3", 12}, {"L1", 7}, {"M1", 5}, {"M2", 2}};
+    std::vector<std::pair<QByteArray, QByteArray>> scritti;  // key 2, article
+    int n = 0;
+    for (const Gruppo& g : gruppi) {
+        for (int i = 0; i < g.quanti; ++i, ++n) {
+            const QByteArray articolo = "A" + QByteArray::number((n * 17) % 97).rightJustified(3, '0');
+            scrivi(MOVMAG, movimento("000", "000001", articolo, "20260105", g.chiave2));
+            scritti.emplace_back(g.chiave2, articolo);
+        }
+    }
+    std::sort(scritti.begin(), scritti.end());
+    struct Caso {
+        QString prefisso;
+        QStringList atteso;
+    };
+    std::vector<Caso> casi = {{QString(), {}}, {QStringLiteral("K"), {}}, {QStringLiteral("K3"), {}},
+                              {QStringLiteral("M"), {}}, {QStringLiteral("N"), {}}};
+    for (Caso& caso : casi) {
+        for (const auto& [chiave2, articolo] : scritti) {
+            if (chiave2.startsWith(caso.prefisso.toLatin1()))
+                caso.atteso << QString::fromLatin1(chiave2 + ' ' + articolo);
+        }
+    }
+    for (const Caso& caso : casi) {
+        QStringList visti;
+        QByteArray rec(401, ' ');
+        for (int r = LetturaFirstRec32(H, MOVMAG, 2, rec, caso.prefisso); r > 0;
+             r = LetturaNextRec32(H, MOVMAG, rec, 2, caso.prefisso))
+            visti << QString::fromLatin1(rec.mid(51, 2) + ' ' + rec.mid(10, 4));
+        EXPECT_EQ(SpGetErcode(), ErcodeFineLettura);
+        EXPECT_EQ(visti.join(u',').toStdString(), caso.atteso.join(u',').toStdString())
+            << "prefisso " << caso.prefisso.toStdString();
+    }
 }
 
 TEST_F(RecordManagerTest, DeleteByKey2OfARecordAlreadyGoneDeletesNoOther)
@@ -273,6 +319,23 @@ TEST_F(RecordManagerTest, TheImageOfTheRecordReadLastStaysAsItWasHandedOut)
     rec = articolo("Z");
     EXPECT_LT(LetturaEqRec32(H, ANGART, 1, rec, 0), 0);
     EXPECT_EQ(ImmagineCorrente(H, ANGART), b);
+
+    // A scan long enough to be read ahead many rows at a time: every image handed out stays as
+    // it was, and the scan's end leaves the last one as the record read last.
+    QList<QByteArray> scritti = {a, b};
+    for (int i = 0; i < 60; ++i) {
+        scritti << articolo("C" + QByteArray::number(i).rightJustified(2, '0'), "scansione");
+        scrivi(ANGART, scritti.back());
+    }
+    QList<QByteArray> dati;
+    rec = articolo("");
+    for (int r = LetturaFirstRec32(H, ANGART, 1, rec); r > 0; r = LetturaNextRec32(H, ANGART, rec, 1)) {
+        EXPECT_EQ(ImmagineCorrente(H, ANGART), rec);
+        dati << ImmagineCorrente(H, ANGART);
+    }
+    EXPECT_EQ(SpGetErcode(), ErcodeFineLettura);
+    EXPECT_EQ(dati, scritti);
+    EXPECT_EQ(ImmagineCorrente(H, ANGART), scritti.back());
 }
 
 TEST_F(RecordManagerTest, AFailedReadLeavesTheBufferAsItWas)

@@ -1,6 +1,8 @@
 // The export in layout 00, its floor: a dealer's immediate invoices of one deposit over a period,
 // each row a 128-byte line, from the invoices (file 17), their rows (file 8, found by the invoice's
-// reference as key 2 orders them) and the dealer's points of sale (VE__<DEALER>.TXT).
+// reference as key 2 orders them) and the dealer's points of sale (VE__<DEALER>.TXT); then each
+// invoice exported is marked as such in the store, in one durable transaction after the file is on
+// the disk, as the program marks them.
 //
 //   pavimento_velmexpo_00 ARCHIVE_DIR OUTPUT_FILE DEALER DEPOSIT FROM TO     (dates AAAAMMGG)
 #include "Pavimento.h"
@@ -8,6 +10,7 @@
 #include <algorithm>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 using namespace pavimento;
@@ -66,7 +69,7 @@ int main(int argc, char** argv)
         std::fclose(f);
     }
 
-    sqlite3* db = Apri(argv[1]);
+    sqlite3* db = ApriPerScrivere(argv[1]);
     // The rows of each reference, read in the store's order (key 1) and put in the order of key 2
     // within their invoice: an index seek a row would cost more than the whole job.
     std::vector<Riga> tutte;
@@ -90,8 +93,10 @@ int main(int argc, char** argv)
 
     Uscita out(argv[2]);
     char numero[8];
-    Righe(db, "SELECT img FROM f17 ORDER BY k1", [&](sqlite3_stmt* s) {
-        const Immagine im = ImmagineDi(s, 0);
+    // Each invoice exported: its key 1 and its image as read, with its mark.
+    std::vector<std::pair<std::string, std::string>> marche;
+    Righe(db, "SELECT k1, img FROM f17 ORDER BY k1", [&](sqlite3_stmt* s) {
+        const Immagine im = ImmagineDi(s, 1);
         if (std::memcmp(im.b + 21, deposito, 3) != 0 || im.at(11) != '0' || im.at(936) == '1')
             return;
         const int32_t data = im.long_(12);
@@ -103,6 +108,15 @@ int main(int argc, char** argv)
         char testoData[8];
         Zeri(testoData, 8, uint64_t(data));
         im.copia(numero, 5, 6);
+        {
+            auto& m = marche.emplace_back(std::string(static_cast<const char*>(sqlite3_column_blob(s, 0)),
+                                                      size_t(sqlite3_column_bytes(s, 0))),
+                                          std::string(reinterpret_cast<const char*>(im.b), size_t(im.n)));
+            if (m.second.size() < 937)
+                Fallito("an invoice's image without its mark");
+            m.second[936] = '1';
+        }
+        // An invoice without rows writes nothing, yet is marked.
         const auto trovate = righe.find(Riferimento(numero, testoData, reinterpret_cast<const char*>(im.b) + 18));
         if (trovate == righe.end())
             return;
@@ -147,7 +161,21 @@ int main(int argc, char** argv)
             out.messi(130);
         }
     });
-    out.chiudi();
+    out.chiudi(true);
+
+    IniziaUnita(db);
+    sqlite3_stmt* u = nullptr;
+    if (sqlite3_prepare_v2(db, "UPDATE f17 SET img = ?2 WHERE k1 = ?1", -1, &u, nullptr) != SQLITE_OK)
+        Fallito("marks", db);
+    for (const auto& [k1, img] : marche) {
+        sqlite3_bind_blob(u, 1, k1.data(), int(k1.size()), SQLITE_STATIC);
+        sqlite3_bind_blob(u, 2, img.data(), int(img.size()), SQLITE_STATIC);
+        if (sqlite3_step(u) != SQLITE_DONE)
+            Fallito("a mark not written", db);
+        sqlite3_reset(u);
+    }
+    sqlite3_finalize(u);
+    ConfermaUnita(db);
     sqlite3_close(db);
     return 0;
 }

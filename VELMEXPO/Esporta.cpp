@@ -612,14 +612,39 @@ EsitoRun Esportazione::fine(const QString&, std::exception_ptr errore)
     return EsitoRun::Interrotto;
 }
 
+namespace {
+
+// A text field holds the text t (whose bytes are tb, tAscii when all plain ASCII): by its bytes
+// when they are plain ASCII, which decode one for one, else by its decoded text.
+bool campoUguale(QByteArrayView campo, const QString& t, const QByteArray& tb, bool tAscii)
+{
+    if (cp1252::isAscii(campo))
+        return tAscii && campo == QByteArrayView(tb);
+    return cp1252::decode(campo) == t;
+}
+
+// A number field's value as the text conversion reads it: its digits alone read directly.
+double valoreCampo(QByteArrayView campo)
+{
+    double v = 0;
+    for (const char c : campo) {
+        if (c < '0' || c > '9')
+            return vb::ValOZero(cp1252::decode(campo));
+        v = v * 10 + (c - '0');
+    }
+    return v;
+}
+
+}  // namespace
+
 int32_t Esportazione::sceltaFattura(bool& marcato)
 {
-    if (RecTFattu.get(F::DepDocFat) != s_.CodDepSel)
+    if (!campoUguale(RecTFattu.bytes(F::DepDocFat), s_.CodDepSel, depositoScelto_, depositoAscii_))
         return -1;
     const int32_t data = RecTFattu.get(F::DataFat);
     if (s_.DataIniziale != 0 && (data < s_.DataIniziale || data > s_.DataFinale))
         return -1;
-    const double num = vb::ValOZero(RecTFattu.get(F::NumFat));
+    const double num = valoreCampo(RecTFattu.bytes(F::NumFat));
     if (num < daNum_ || num > aNum_)
         return -1;
     if (serieScelta_ && s_.Alfa_Doc != RecTFattu.get(F::SerieFat))
@@ -629,23 +654,24 @@ int32_t Esportazione::sceltaFattura(bool& marcato)
         if (!zona.isEmpty() && zona != p_.Cod_Zona)
             return -1;
     }
-    const QString tipo = RecTFattu.get(F::TipoDocFat);
-    if ((tipo == QLatin1String("0") && !s_.Tipo_Fatt[1]) || (tipo == QLatin1String("1") && !s_.Tipo_Fatt[2]) ||
-        (tipo == QLatin1String("2") && !s_.Tipo_Fatt[3]) || (tipo == QLatin1String("5") && !s_.Tipo_Fatt[0]))
+    // Of one character, the type is "0", "1", "2" or "5" only as that ASCII byte.
+    const char tipo = RecTFattu.bytes(F::TipoDocFat)[0];
+    if ((tipo == '0' && !s_.Tipo_Fatt[1]) || (tipo == '1' && !s_.Tipo_Fatt[2]) || (tipo == '2' && !s_.Tipo_Fatt[3]) ||
+        (tipo == '5' && !s_.Tipo_Fatt[0]))
         return -1;
     int32_t PosCli = -1;
-    const QString cliente = RecTFattu.get(F::ClienteFat);
     if (TipoExp == 6) {
         PosCli = 1;
     } else if (unicoCli_ == 0) {
-        PosCli = puntoVendita(cliente);
-    } else if (unicoCli_ == vb::ValOZero(cliente)) {
-        const double t = ValoreVirgola(tipo);
+        PosCli = puntoVendita(RecTFattu.get(F::ClienteFat));
+    } else if (unicoCli_ == valoreCampo(RecTFattu.bytes(F::ClienteFat))) {
+        const double t = ValoreVirgola(RecTFattu.get(F::TipoDocFat));
         PosCli = t == 1 || t == 5 ? 1 : 0;
     }
     if (PosCli == -1)
         return -1;
-    marcato = vb::ValOZero(RecTFattu.get(F::EsportataFat)) == 1;
+    // Of one character, the mark reads as 1 only as "1".
+    marcato = RecTFattu.bytes(F::EsportataFat)[0] == '1';
     return marcato && !s_.RiEsporta ? -1 : PosCli;
 }
 
@@ -653,6 +679,8 @@ EsitoRun Esportazione::Ricerca_Fatture(const QString& N_file_t, const QString& N
 {
     fattura_ = true;
     depositoFatture_ = cp1252::encode(QStringLiteral("1") + s_.Reg_Iva);
+    depositoScelto_ = cp1252::encode(s_.CodDepSel);
+    depositoAscii_ = cp1252::decode(depositoScelto_) == s_.CodDepSel && cp1252::isAscii(depositoScelto_);
     daNum_ = vb::ValOZero(s_.Da_Num_Doc);
     aNum_ = vb::ValOZero(s_.A_Num_Doc);
     serieScelta_ = !s_.Alfa_Doc.trimmed().isEmpty();

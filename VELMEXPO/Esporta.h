@@ -134,6 +134,8 @@ private:
     bool serieScelta_ = false;      // a series is selected
     double unicoCli_ = 0;           // the dealer's single customer, 0 for its points of sale
     QByteArray depositoFatture_;    // the invoices' rows' originating store
+    QByteArray depositoScelto_;     // the selected deposit's bytes, and whether they are plain ASCII
+    bool depositoAscii_ = false;
 
     rec::Record RecTFattu;
     rec::Record RecTBolle;

@@ -318,6 +318,70 @@ TEST_F(RigheFatture, Layout00WritesEachQuantityAndPriceAndTextAsItsColumnsHoldTh
     EXPECT_EQ(f.readAll(), atteso);
 }
 
+// The invoices a run takes, each field read as its text says: a number with blanks or a letter in
+// it, a type or a mark of one character, a deposit outside ASCII. An invoice taken is marked, rows
+// or not.
+TEST_F(RigheFatture, TheSelectionReadsEachInvoicesFieldsAsTheirTextsRead)
+{
+    const struct {
+        const char* numero;
+        const char* deposito;
+        char tipo;
+        char marca;
+        const char* cliente;
+        bool presa;
+    } fatture[] = {
+        {"000010", "0\xe9" "0", '0', ' ', "000001", true},
+        {" 00011", "0\xe9" "0", '3', '0', "000002", true},   // blanks skipped, a type no box leaves out
+        {"00012A", "0\xe9" "0", '0', '2', "000001", true},   // the digits before a letter; a mark of 2
+        {"000013", "0\xe9" "0", '1', ' ', "000001", false},  // a type left out
+        {"000014", "0\xe9" "0", '0', '1', "000001", false},  // already marked
+        {"000099", "0\xe9" "0", '0', ' ', "000001", false},  // past the last number
+        {"000015", "0e0", '0', ' ', "000001", false},       // another deposit, its bytes ASCII
+        {"000016", "0\xe8" "0", '0', ' ', "000001", false},  // another deposit outside ASCII
+        {"000017", "0\xe9" "0", '0', ' ', "000003", false},  // no point of sale
+    };
+    ASSERT_TRUE(host::IniziaTransazione(H));
+    QStringList attese;
+    for (const auto& c : fatture) {
+        rec::Record f(F::type);
+        f.set(F::RegIvaFat, u"1");
+        f.setBytes(F::NumFat, c.numero);
+        f.setBytes(F::TipoDocFat, QByteArrayView(&c.tipo, 1));
+        f.set(F::DataFat, 20250110);
+        f.set(F::CausaleFat, u"050");
+        f.setBytes(F::DepDocFat, c.deposito);
+        f.set(F::ClienteFat, QString::fromLatin1(c.cliente));
+        f.setBytes(F::EsportataFat, QByteArrayView(&c.marca, 1));
+        ASSERT_GT(host::ScritturaRec32(H, host::file::TFATTU, f.image()), 0);
+        host::UnlockRec(H, host::file::TFATTU, f.image());
+        if (c.presa || c.marca == '1')
+            attese << cp1252::decode(c.numero);
+    }
+    ASSERT_TRUE(host::ConfermaTransazione(H));
+
+    ui::UiRecorder recorder;
+    ui::ScopedUi servizio(recorder);
+    Concessionario p;
+    p.CodConcessionario = QStringLiteral("BREM");
+    p.CodiceTracciato = QStringLiteral("00");
+    p.MaxCli = 1;
+    p.PuntoVenditaVastro[0] = QStringLiteral("000000000001");
+    p.PuntoVenditaVastro[1] = QStringLiteral("000000000002");
+    Selezioni s;
+    s.Nome_File = QDir(azienda.root()).filePath(QStringLiteral("brem.txt"));
+    s.CodDepSel = QStringLiteral("0\u00e90");
+    s.A_Num_Doc = QStringLiteral("000050");
+    s.Tipo_Fatt = {true, true, false, true, false};
+    s.accodaPrimo = false;
+    Esportazione run(H, p, s, azienda.cartellaArchivi() + QStringLiteral("/VE__BREM.TXT"), {});
+    EXPECT_EQ(run.Ricerca_Fatture(QString(), QString()), EsitoRun::Fatto) << recorder.lines().join(u'\n').toStdString();
+    QStringList marcate = fattureMarcate();
+    marcate.sort();
+    attese.sort();
+    EXPECT_EQ(marcate, attese);
+}
+
 // A start while another run of the company is between its commit and its files' placing: the run
 // has its record in the store and its journal locked, and the start leaves both to it.
 TEST_F(RigheFatture, AStartLeavesARunThatIsStillPlacingItsFilesAlone)

@@ -496,25 +496,25 @@ void prepara(FileExport& f)
 QStringList Esportazione::marca(std::vector<DocumentoMarcato>& marcati)
 {
     QStringList contesi;
+    // One buffer for every read: the record manager fills it to the image's length.
+    QByteArray immagine;
     for (const Marca& m : marche_) {
-        QByteArray immagine(m.lunghezza, ' ');
-        immagine.replace(0, m.chiave.size(), m.chiave);
+        if (immagine.size() != m.lunghezza)
+            immagine = QByteArray(m.lunghezza, ' ');
+        else
+            std::memset(immagine.data() + m.chiave.size(), ' ', size_t(m.lunghezza - m.chiave.size()));
+        std::memcpy(immagine.data(), m.chiave.constData(), size_t(m.chiave.size()));
         bool fatto = host::LetturaEqRec32(h_, m.file, 1, immagine, 0) > 0 && host::SpGetErcode() == 0;
         if (fatto) {
             const qsizetype pos = PosizioneMarca(m.file);
             const char prima = pos < immagine.size() ? immagine.at(pos) : ' ';
             bool marcato = false;
-            if (m.file == host::file::TFATTU) {
-                rec::Record r(F::type, immagine);
-                // Of one character, the mark reads as 1 only as "1".
-                marcato = r.bytes(F::EsportataFat) == "1";
-                r.set(F::EsportataFat, u"1");
-                immagine = r.image();
-            } else if (m.file == host::file::TBOLLE) {
-                rec::Record r(B::type, immagine);
-                marcato = r.bytes(B::EsportataBol) == "1";
-                r.set(B::EsportataBol, u"1");
-                immagine = r.image();
+            if (m.file == host::file::TFATTU || m.file == host::file::TBOLLE) {
+                // A mark of one character: it reads as 1 only as "1".
+                if (immagine.size() != (m.file == host::file::TFATTU ? F::type.length : B::type.length))
+                    throw std::length_error("marked record of unexpected length");
+                marcato = prima == '1';
+                immagine[pos] = '1';
             } else {
                 rec::Record r(G::type, immagine);
                 marcato = r.get(G::Marcature).startsWith(QLatin1Char('1'));

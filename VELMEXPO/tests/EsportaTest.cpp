@@ -227,6 +227,24 @@ TEST_F(RigheFatture, RowsReadInTheStoresOrderComeByInvoiceInNumberOrderWithinAny
             riga(n, 20250110 + n, r, 1, n * 100 + r, QStringLiteral("Riga %1").arg(r), articolo(n, r));
     }
     riga(2, 20250112, 1, 1, 999, {}, articolo(2, 1));
+    // A row whose last bytes (its record's tail, past the last whole word) are its own.
+    {
+        rec::Record m(M::type);
+        m.set(M::CodDep, u"000");
+        m.set(M::ProgrMov, u"999999");
+        m.set(M::DepDocOrig, u"101");
+        m.set(M::DataDocOrig, QString::number(20250113));
+        m.set(M::NumDocOrig, u"000003");
+        m.set(M::SerieDocOrig, u"F");
+        m.set(M::DataDocOrig2, QString::number(20250113));
+        m.set(M::StornoMov, u"0");
+        m.set(M::CodCausale, u"050");
+        m.set(M::RigaDocOrig, u"009");
+        m.set(M::CodaRec, int16_t(-2));
+        m.set(M::FineRec, u"\u00e9");
+        ASSERT_GT(host::ScritturaRec32(H, host::file::MOVMAG, m.image()), 0);
+        host::UnlockRec(H, host::file::MOVMAG, m.image());
+    }
     ASSERT_TRUE(host::ConfermaTransazione(H));
     const auto prefisso = [](int n) {
         rec::Record m(M::type);
@@ -271,6 +289,23 @@ TEST_F(RigheFatture, RowsReadInTheStoresOrderComeByInvoiceInNumberOrderWithinAny
         EXPECT_EQ(leggi(limite, &perChiave2).join(u'|').toStdString(), tutte.join(u'|').toStdString()) << limite;
         EXPECT_GT(perChiave2, 0) << limite;
     }
+    // Kept or read by key 2, every row comes back byte for byte.
+    const auto immagini = [&](qsizetype limite) {
+        std::vector<QByteArray> prefissi;
+        for (int n = 1; n <= 5; ++n)
+            prefissi.push_back(prefisso(n));
+        LettoreRighe lettore(H, prefissi, limite);
+        QByteArrayList tutte;
+        for (int n = 1; n <= 5; ++n) {
+            const QByteArray* r = lettore.righe(prefisso(n));
+            tutte << (r ? *r : QByteArray("none"));
+        }
+        return tutte;
+    };
+    const QByteArrayList tenute = immagini(LettoreRighe::kLimite), perChiave = immagini(0);
+    ASSERT_EQ(tenute.size(), perChiave.size());
+    for (qsizetype n = 0; n < tenute.size(); ++n)
+        EXPECT_EQ(tenute[n].toHex().toStdString(), perChiave[n].toHex().toStdString()) << n + 1;
 }
 
 TEST_F(RigheFatture, Layout00WritesEachQuantityAndPriceAndTextAsItsColumnsHoldThem)

@@ -493,6 +493,20 @@ void prepara(FileExport& f)
 
 // Marks what the run exported, each record read again so that only its mark changes. Returns the
 // names of those another program marked since the scan: exported by it meanwhile.
+QString Esportazione::nomeFattura(QByteArrayView immagine)
+{
+    // Its number and series lie in its key's bytes, which a mark keeps.
+    const auto testo = [&](const auto campo) {
+        return cp1252::decode(immagine.sliced(campo.offset, std::min<qsizetype>(campo.width, immagine.size() - campo.offset)));
+    };
+    return QStringLiteral("n. ") + testo(F::NumFat) + testo(F::SerieFat).trimmed();
+}
+
+QString Esportazione::nomeMarca(const Marca& m)
+{
+    return m.nome.isEmpty() && m.file == host::file::TFATTU ? nomeFattura(m.chiave) : m.nome;
+}
+
 QStringList Esportazione::marca(std::vector<DocumentoMarcato>& marcati)
 {
     QStringList contesi;
@@ -523,7 +537,7 @@ QStringList Esportazione::marca(std::vector<DocumentoMarcato>& marcati)
             }
             if (marcato) {
                 host::UnlockRec(h_, m.file, immagine, 1);
-                contesi << m.nome;
+                contesi << nomeMarca(m);
                 continue;
             }
             fatto = host::RiscritturaRec32(h_, m.file, immagine) > 0 && host::SpGetErcode() == 0;
@@ -533,7 +547,7 @@ QStringList Esportazione::marca(std::vector<DocumentoMarcato>& marcati)
             PuntoDiArresto("marca");
         }
         if (!fatto)
-            nonMarcati_ << m.nome;
+            nonMarcati_ << nomeMarca(m);
     }
     return contesi;
 }
@@ -732,7 +746,6 @@ EsitoRun Esportazione::Ricerca_Fatture(const QString& N_file_t, const QString& N
                 int32_t PosCli = sceltaFattura(marcato);
                 if (PosCli == -1)
                     return;
-                const QString nome = QStringLiteral("n. ") + RecTFattu.get(F::NumFat) + RecTFattu.get(F::SerieFat).trimmed();
                 Esame esito = Esame::Fallito;
                 try {
                     esito = EsaminaMovMag(PosCli);
@@ -743,7 +756,7 @@ EsitoRun Esportazione::Ricerca_Fatture(const QString& N_file_t, const QString& N
                     esito = Esame::Fallito;
                 }
                 if (esito != Esame::Scritto) {
-                    falliti_ << nome;
+                    falliti_ << nomeFattura(RecTFattu.image());
                     return;
                 }
                 f_->scriviRighe(righeF_, nRigheF_);
@@ -760,7 +773,7 @@ EsitoRun Esportazione::Ricerca_Fatture(const QString& N_file_t, const QString& N
                 if (marcato)
                     ++riesportati;
                 if (s_.Contrassegna && !marcato)
-                    marche_.emplace_back(host::file::TFATTU, RecTFattu.image(), nome);
+                    marche_.emplace_back(host::file::TFATTU, RecTFattu.image(), QString());
             }();
             host::LetturaNextRec32(h_, host::file::TFATTU, RecTFattu.image(), 1, QString(), 0, 0);
             const int16_t codice = host::SpGetErcode();

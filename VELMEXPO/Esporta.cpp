@@ -267,8 +267,7 @@ Esportazione::Esame Esportazione::EsaminaMovMag(int32_t& PosCli)
     tagliatiDoc_.clear();
     bool secondoDeposito = false;
     const int32_t bollePrima = TotaleBolle;
-    const QString numDoc = numeroDoc();
-    const bool differita = fattura_ && RecTFattu.get(F::TipoDocFat) == QLatin1String("5");
+    const bool differita = fattura_ && RecTFattu.bytes(F::TipoDocFat) == "5";
 
     const auto fallito = [&] {
         TotaleBolle = bollePrima;
@@ -383,7 +382,7 @@ Esportazione::Esame Esportazione::EsaminaMovMag(int32_t& PosCli)
     }
     if (RigheDoc == 0) {
         ui::beep();
-        informa(QStringLiteral("Non ci sono righe bolle da esportare sul doc. n. ") + numDoc);
+        informa(QStringLiteral("Non ci sono righe bolle da esportare sul doc. n. ") + numeroDoc());
     }
     return Esame::Scritto;
 }

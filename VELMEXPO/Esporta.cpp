@@ -21,6 +21,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -230,7 +231,11 @@ void mettiCampo(QByteArray& chiave, Campo campo, QByteArrayView byte)
 QByteArray Esportazione::prefissoRighe() const
 {
     QByteArray k(82 - 51, ' ');  // key 2 up to the row number
-    const QByteArray data = QByteArray::number(fattura_ ? RecTFattu.get(F::DataFat) : RecTBolle.get(B::DataBol));
+    char cifre[16];
+    const QByteArrayView data(cifre, std::to_chars(cifre, cifre + sizeof cifre,
+                                                   fattura_ ? RecTFattu.get(F::DataFat) : RecTBolle.get(B::DataBol))
+                                             .ptr -
+                                         cifre);
     if (fattura_) {
         metti(k, M::DepDocOrig, depositoFatture_);
         mettiCampo(k, M::TipoDocOrig, RecTFattu.bytes(F::SerieFat));

@@ -146,29 +146,28 @@ constexpr qsizetype kMargine = kParola;
 // it ends.
 char* differenze(const char* riga, qsizetype nParole, const char* riferimento, qsizetype nRif, char* out)
 {
+    const qsizetype comuni = std::min(nParole, nRif);
     const auto uguale = [&](qsizetype w) {
-        if (w >= nRif)
-            return false;
         uint64_t a, b;
         std::memcpy(&a, riga + w * kParola, 8);
         std::memcpy(&b, riferimento + w * kParola, 8);
         return a == b;
     };
-    for (qsizetype w = 0; w < nParole;) {
-        if (uguale(w)) {
+    for (qsizetype w = 0;;) {
+        while (w < comuni && uguale(w))
             ++w;
-            continue;
-        }
+        if (w >= nParole)
+            return out;
         const qsizetype inizio = w;
-        while (w < nParole && w - inizio < kParoleMassime && !uguale(w))
+        do
             ++w;
+        while (w < nParole && w - inizio < kParoleMassime && (w >= comuni || !uguale(w)));
         const auto primo = static_cast<uint16_t>(inizio);
         std::memcpy(out, &primo, 2);
         out[2] = char(w - inizio);
         std::memcpy(out + 3, riga + inizio * kParola, size_t((w - inizio) * kParola));
         out += 3 + (w - inizio) * kParola;
     }
-    return out;
 }
 
 // A row of lunghezza bytes restored to out from its n bytes of differences from riferimento

@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <string>
 #include <unordered_map>
-#include <utility>
 #include <vector>
 
 using namespace pavimento;
@@ -93,8 +92,13 @@ int main(int argc, char** argv)
 
     Uscita out(argv[2]);
     char numero[8];
-    // Each invoice exported: its key 1 and its image as read, with its mark.
-    std::vector<std::pair<std::string, std::string>> marche;
+    // Each invoice exported: its key 1 and its image as read, with its mark, one after another in
+    // one buffer (each length first).
+    std::string marche;
+    const auto aggiungi = [&](const void* d, int n) {
+        marche.append(reinterpret_cast<const char*>(&n), sizeof n);
+        marche.append(static_cast<const char*>(d), size_t(n));
+    };
     Righe(db, "SELECT k1, img FROM f17 ORDER BY k1", [&](sqlite3_stmt* s) {
         const Immagine im = ImmagineDi(s, 1);
         if (std::memcmp(im.b + 21, deposito, 3) != 0 || im.at(11) != '0' || im.at(936) == '1')
@@ -108,14 +112,11 @@ int main(int argc, char** argv)
         char testoData[8];
         Zeri(testoData, 8, uint64_t(data));
         im.copia(numero, 5, 6);
-        {
-            auto& m = marche.emplace_back(std::string(static_cast<const char*>(sqlite3_column_blob(s, 0)),
-                                                      size_t(sqlite3_column_bytes(s, 0))),
-                                          std::string(reinterpret_cast<const char*>(im.b), size_t(im.n)));
-            if (m.second.size() < 937)
-                Fallito("an invoice's image without its mark");
-            m.second[936] = '1';
-        }
+        if (im.n < 937)
+            Fallito("an invoice's image without its mark");
+        aggiungi(sqlite3_column_blob(s, 0), sqlite3_column_bytes(s, 0));
+        aggiungi(im.b, im.n);
+        marche[marche.size() - size_t(im.n) + 936] = '1';
         // An invoice without rows writes nothing, yet is marked.
         const auto trovate = righe.find(Riferimento(numero, testoData, reinterpret_cast<const char*>(im.b) + 18));
         if (trovate == righe.end())
@@ -167,9 +168,13 @@ int main(int argc, char** argv)
     sqlite3_stmt* u = nullptr;
     if (sqlite3_prepare_v2(db, "UPDATE f17 SET img = ?2 WHERE k1 = ?1", -1, &u, nullptr) != SQLITE_OK)
         Fallito("marks", db);
-    for (const auto& [k1, img] : marche) {
-        sqlite3_bind_blob(u, 1, k1.data(), int(k1.size()), SQLITE_STATIC);
-        sqlite3_bind_blob(u, 2, img.data(), int(img.size()), SQLITE_STATIC);
+    for (size_t p = 0; p < marche.size();) {
+        for (int colonna = 1; colonna <= 2; ++colonna) {
+            int n;
+            std::memcpy(&n, marche.data() + p, sizeof n);
+            sqlite3_bind_blob(u, colonna, marche.data() + p + sizeof n, n, SQLITE_STATIC);
+            p += sizeof n + size_t(n);
+        }
         if (sqlite3_step(u) != SQLITE_DONE)
             Fallito("a mark not written", db);
         sqlite3_reset(u);

@@ -21,6 +21,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -230,7 +231,11 @@ void mettiCampo(QByteArray& chiave, Campo campo, QByteArrayView byte)
 QByteArray Esportazione::prefissoRighe() const
 {
     QByteArray k(82 - 51, ' ');  // key 2 up to the row number
-    const QByteArray data = QByteArray::number(fattura_ ? RecTFattu.get(F::DataFat) : RecTBolle.get(B::DataBol));
+    char cifre[16];
+    const QByteArrayView data(cifre, std::to_chars(cifre, cifre + sizeof cifre,
+                                                   fattura_ ? RecTFattu.get(F::DataFat) : RecTBolle.get(B::DataBol))
+                                             .ptr -
+                                         cifre);
     if (fattura_) {
         metti(k, M::DepDocOrig, depositoFatture_);
         mettiCampo(k, M::TipoDocOrig, RecTFattu.bytes(F::SerieFat));
@@ -267,8 +272,7 @@ Esportazione::Esame Esportazione::EsaminaMovMag(int32_t& PosCli)
     tagliatiDoc_.clear();
     bool secondoDeposito = false;
     const int32_t bollePrima = TotaleBolle;
-    const QString numDoc = numeroDoc();
-    const bool differita = fattura_ && RecTFattu.get(F::TipoDocFat) == QLatin1String("5");
+    const bool differita = fattura_ && RecTFattu.bytes(F::TipoDocFat) == "5";
 
     const auto fallito = [&] {
         TotaleBolle = bollePrima;
@@ -383,7 +387,7 @@ Esportazione::Esame Esportazione::EsaminaMovMag(int32_t& PosCli)
     }
     if (RigheDoc == 0) {
         ui::beep();
-        informa(QStringLiteral("Non ci sono righe bolle da esportare sul doc. n. ") + numDoc);
+        informa(QStringLiteral("Non ci sono righe bolle da esportare sul doc. n. ") + numeroDoc());
     }
     return Esame::Scritto;
 }
@@ -493,28 +497,42 @@ void prepara(FileExport& f)
 
 // Marks what the run exported, each record read again so that only its mark changes. Returns the
 // names of those another program marked since the scan: exported by it meanwhile.
+QString Esportazione::nomeFattura(QByteArrayView immagine)
+{
+    // Its number and series lie in its key's bytes, which a mark keeps.
+    const auto testo = [&](const auto campo) {
+        return cp1252::decode(immagine.sliced(campo.offset, std::min<qsizetype>(campo.width, immagine.size() - campo.offset)));
+    };
+    return QStringLiteral("n. ") + testo(F::NumFat) + testo(F::SerieFat).trimmed();
+}
+
+QString Esportazione::nomeMarca(const Marca& m)
+{
+    return m.nome.isEmpty() && m.file == host::file::TFATTU ? nomeFattura(m.chiave) : m.nome;
+}
+
 QStringList Esportazione::marca(std::vector<DocumentoMarcato>& marcati)
 {
     QStringList contesi;
+    // One buffer for every read: the record manager fills it to the image's length.
+    QByteArray immagine;
     for (const Marca& m : marche_) {
-        QByteArray immagine(m.lunghezza, ' ');
-        immagine.replace(0, m.chiave.size(), m.chiave);
+        if (immagine.size() != m.lunghezza)
+            immagine = QByteArray(m.lunghezza, ' ');
+        else
+            std::memset(immagine.data() + m.chiave.size(), ' ', size_t(m.lunghezza - m.chiave.size()));
+        std::memcpy(immagine.data(), m.chiave.constData(), size_t(m.chiave.size()));
         bool fatto = host::LetturaEqRec32(h_, m.file, 1, immagine, 0) > 0 && host::SpGetErcode() == 0;
         if (fatto) {
             const qsizetype pos = PosizioneMarca(m.file);
             const char prima = pos < immagine.size() ? immagine.at(pos) : ' ';
             bool marcato = false;
-            if (m.file == host::file::TFATTU) {
-                rec::Record r(F::type, immagine);
-                // Of one character, the mark reads as 1 only as "1".
-                marcato = r.bytes(F::EsportataFat) == "1";
-                r.set(F::EsportataFat, u"1");
-                immagine = r.image();
-            } else if (m.file == host::file::TBOLLE) {
-                rec::Record r(B::type, immagine);
-                marcato = r.bytes(B::EsportataBol) == "1";
-                r.set(B::EsportataBol, u"1");
-                immagine = r.image();
+            if (m.file == host::file::TFATTU || m.file == host::file::TBOLLE) {
+                // A mark of one character: it reads as 1 only as "1".
+                if (immagine.size() != (m.file == host::file::TFATTU ? F::type.length : B::type.length))
+                    throw std::length_error("marked record of unexpected length");
+                marcato = prima == '1';
+                immagine[pos] = '1';
             } else {
                 rec::Record r(G::type, immagine);
                 marcato = r.get(G::Marcature).startsWith(QLatin1Char('1'));
@@ -523,7 +541,7 @@ QStringList Esportazione::marca(std::vector<DocumentoMarcato>& marcati)
             }
             if (marcato) {
                 host::UnlockRec(h_, m.file, immagine, 1);
-                contesi << m.nome;
+                contesi << nomeMarca(m);
                 continue;
             }
             fatto = host::RiscritturaRec32(h_, m.file, immagine) > 0 && host::SpGetErcode() == 0;
@@ -533,7 +551,7 @@ QStringList Esportazione::marca(std::vector<DocumentoMarcato>& marcati)
             PuntoDiArresto("marca");
         }
         if (!fatto)
-            nonMarcati_ << m.nome;
+            nonMarcati_ << nomeMarca(m);
     }
     return contesi;
 }
@@ -612,14 +630,39 @@ EsitoRun Esportazione::fine(const QString&, std::exception_ptr errore)
     return EsitoRun::Interrotto;
 }
 
+namespace {
+
+// A text field holds the text t (whose bytes are tb, tAscii when all plain ASCII): by its bytes
+// when they are plain ASCII, which decode one for one, else by its decoded text.
+bool campoUguale(QByteArrayView campo, const QString& t, const QByteArray& tb, bool tAscii)
+{
+    if (cp1252::isAscii(campo))
+        return tAscii && campo == QByteArrayView(tb);
+    return cp1252::decode(campo) == t;
+}
+
+// A number field's value as the text conversion reads it: its digits alone read directly.
+double valoreCampo(QByteArrayView campo)
+{
+    double v = 0;
+    for (const char c : campo) {
+        if (c < '0' || c > '9')
+            return vb::ValOZero(cp1252::decode(campo));
+        v = v * 10 + (c - '0');
+    }
+    return v;
+}
+
+}  // namespace
+
 int32_t Esportazione::sceltaFattura(bool& marcato)
 {
-    if (RecTFattu.get(F::DepDocFat) != s_.CodDepSel)
+    if (!campoUguale(RecTFattu.bytes(F::DepDocFat), s_.CodDepSel, depositoScelto_, depositoAscii_))
         return -1;
     const int32_t data = RecTFattu.get(F::DataFat);
     if (s_.DataIniziale != 0 && (data < s_.DataIniziale || data > s_.DataFinale))
         return -1;
-    const double num = vb::ValOZero(RecTFattu.get(F::NumFat));
+    const double num = valoreCampo(RecTFattu.bytes(F::NumFat));
     if (num < daNum_ || num > aNum_)
         return -1;
     if (serieScelta_ && s_.Alfa_Doc != RecTFattu.get(F::SerieFat))
@@ -629,23 +672,24 @@ int32_t Esportazione::sceltaFattura(bool& marcato)
         if (!zona.isEmpty() && zona != p_.Cod_Zona)
             return -1;
     }
-    const QString tipo = RecTFattu.get(F::TipoDocFat);
-    if ((tipo == QLatin1String("0") && !s_.Tipo_Fatt[1]) || (tipo == QLatin1String("1") && !s_.Tipo_Fatt[2]) ||
-        (tipo == QLatin1String("2") && !s_.Tipo_Fatt[3]) || (tipo == QLatin1String("5") && !s_.Tipo_Fatt[0]))
+    // Of one character, the type is "0", "1", "2" or "5" only as that ASCII byte.
+    const char tipo = RecTFattu.bytes(F::TipoDocFat)[0];
+    if ((tipo == '0' && !s_.Tipo_Fatt[1]) || (tipo == '1' && !s_.Tipo_Fatt[2]) || (tipo == '2' && !s_.Tipo_Fatt[3]) ||
+        (tipo == '5' && !s_.Tipo_Fatt[0]))
         return -1;
     int32_t PosCli = -1;
-    const QString cliente = RecTFattu.get(F::ClienteFat);
     if (TipoExp == 6) {
         PosCli = 1;
     } else if (unicoCli_ == 0) {
-        PosCli = puntoVendita(cliente);
-    } else if (unicoCli_ == vb::ValOZero(cliente)) {
-        const double t = ValoreVirgola(tipo);
+        PosCli = puntoVendita(RecTFattu.get(F::ClienteFat));
+    } else if (unicoCli_ == valoreCampo(RecTFattu.bytes(F::ClienteFat))) {
+        const double t = ValoreVirgola(RecTFattu.get(F::TipoDocFat));
         PosCli = t == 1 || t == 5 ? 1 : 0;
     }
     if (PosCli == -1)
         return -1;
-    marcato = vb::ValOZero(RecTFattu.get(F::EsportataFat)) == 1;
+    // Of one character, the mark reads as 1 only as "1".
+    marcato = RecTFattu.bytes(F::EsportataFat)[0] == '1';
     return marcato && !s_.RiEsporta ? -1 : PosCli;
 }
 
@@ -653,6 +697,8 @@ EsitoRun Esportazione::Ricerca_Fatture(const QString& N_file_t, const QString& N
 {
     fattura_ = true;
     depositoFatture_ = cp1252::encode(QStringLiteral("1") + s_.Reg_Iva);
+    depositoScelto_ = cp1252::encode(s_.CodDepSel);
+    depositoAscii_ = cp1252::decode(depositoScelto_) == s_.CodDepSel && cp1252::isAscii(depositoScelto_);
     daNum_ = vb::ValOZero(s_.Da_Num_Doc);
     aNum_ = vb::ValOZero(s_.A_Num_Doc);
     serieScelta_ = !s_.Alfa_Doc.trimmed().isEmpty();
@@ -704,7 +750,6 @@ EsitoRun Esportazione::Ricerca_Fatture(const QString& N_file_t, const QString& N
                 int32_t PosCli = sceltaFattura(marcato);
                 if (PosCli == -1)
                     return;
-                const QString nome = QStringLiteral("n. ") + RecTFattu.get(F::NumFat) + RecTFattu.get(F::SerieFat).trimmed();
                 Esame esito = Esame::Fallito;
                 try {
                     esito = EsaminaMovMag(PosCli);
@@ -715,7 +760,7 @@ EsitoRun Esportazione::Ricerca_Fatture(const QString& N_file_t, const QString& N
                     esito = Esame::Fallito;
                 }
                 if (esito != Esame::Scritto) {
-                    falliti_ << nome;
+                    falliti_ << nomeFattura(RecTFattu.image());
                     return;
                 }
                 f_->scriviRighe(righeF_, nRigheF_);
@@ -732,7 +777,7 @@ EsitoRun Esportazione::Ricerca_Fatture(const QString& N_file_t, const QString& N
                 if (marcato)
                     ++riesportati;
                 if (s_.Contrassegna && !marcato)
-                    marche_.emplace_back(host::file::TFATTU, RecTFattu.image(), nome);
+                    marche_.emplace_back(host::file::TFATTU, RecTFattu.image(), QString());
             }();
             host::LetturaNextRec32(h_, host::file::TFATTU, RecTFattu.image(), 1, QString(), 0, 0);
             const int16_t codice = host::SpGetErcode();

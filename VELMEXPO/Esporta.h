@@ -134,6 +134,8 @@ private:
     bool serieScelta_ = false;      // a series is selected
     double unicoCli_ = 0;           // the dealer's single customer, 0 for its points of sale
     QByteArray depositoFatture_;    // the invoices' rows' originating store
+    QByteArray depositoScelto_;     // the selected deposit's bytes, and whether they are plain ASCII
+    bool depositoAscii_ = false;
 
     rec::Record RecTFattu;
     rec::Record RecTBolle;
@@ -178,7 +180,8 @@ private:
     std::unique_ptr<FileExport> f_, r_;
     std::optional<QHash<QString, int32_t>> indicePunti_;
     QStringList falliti_, nonMarcati_;
-    // The records to mark at the close of the run, as they were read, with their names for the summary.
+    // The records to mark at the close of the run, as they were read, with their names for the summary
+    // (none for an invoice: its key names it).
     // What marks a record once the run is confirmed: it is read again by key 1, which lies in the
     // first bytes of its image; only those are kept, not the whole image (nor the read-ahead batch
     // an image read in a scan shares).
@@ -195,6 +198,10 @@ private:
         QString nome;
     };
     std::vector<Marca> marche_;
+    // An invoice's name in the summary, from its image or the start of it a mark keeps (an invoice's
+    // mark is named so, from its key, only when the summary needs it).
+    static QString nomeFattura(QByteArrayView immagine);
+    static QString nomeMarca(const Marca& m);
 };
 
 }  // namespace cellarix::velmexpo

@@ -3,7 +3,6 @@
 #include "platform/host/FileHost.h"
 #include "platform/host/RecordManager.h"
 #include "shared/codec/Cp1252.h"
-#include "shared/output/RigaByte.h"
 #include "shared/records/ArticleRecords.h"
 
 #include <algorithm>
@@ -116,9 +115,8 @@ static_assert(M::RigaDocOrig.offset == kRiga && M::RigaDocOrig.width == kFineChi
 
 constexpr uint32_t kNessuno = UINT32_MAX;
 
-// A kept row: the next of its group, its group, its row number, its image's length, the lengths of
-// its bytes before key 2 and after the key start, both folded, then those; the key start is its
-// group's.
+// A kept row: the next of its group, its group, its row number, its image's length, the length of
+// its differences (prima unused, 0), then those; the key start is its group's.
 struct Testa {
     uint32_t prossima;
     uint32_t gruppo;
@@ -129,80 +127,61 @@ struct Testa {
 };
 static_assert(sizeof(Testa) == 16);
 
-// Folded: a byte below 0x80 is followed by that many plus one bytes as they are; 0x80 + n stands
-// for n + 1 blanks, 0xC0 + n for n + 1 zero bytes (n below 64). Most of a row is unused fields.
-constexpr qsizetype kPiegaMinima = 3;
+// A row is kept as its differences from the first row kept, word by word (8 bytes, the image
+// padded with zeros to whole words): runs of differing words, each the first word's number (16
+// bits), how many (8 bits), then the words. Rows of one file differ in a few fields; comparing
+// whole words costs less than looking for runs of blanks byte by byte.
+constexpr qsizetype kParola = 8;
+constexpr qsizetype kParoleMassime = 255;  // of a run
 
-char* letterali(const char* s, qsizetype n, char* out)
+constexpr qsizetype parole(qsizetype n) { return (n + kParola - 1) / kParola; }
+
+// At worst every word differs.
+constexpr qsizetype differenzeAlPiu(qsizetype n) { return parole(n) * kParola + 3 * (parole(n) / kParoleMassime + 1); }
+
+// What restoring a row may write past its end: the rest of its last word.
+constexpr qsizetype kMargine = kParola;
+
+// The words of riga (nParole of them) that differ from those of riferimento (nRif), to out; where
+// it ends.
+char* differenze(const char* riga, qsizetype nParole, const char* riferimento, qsizetype nRif, char* out)
 {
-    while (n > 0) {
-        const qsizetype k = std::min<qsizetype>(n, 128);
-        *out++ = char(k - 1);
-        RigaByte::copia(out, s, k);
-        out += k;
-        s += k;
-        n -= k;
+    const qsizetype comuni = std::min(nParole, nRif);
+    const auto uguale = [&](qsizetype w) {
+        uint64_t a, b;
+        std::memcpy(&a, riga + w * kParola, 8);
+        std::memcpy(&b, riferimento + w * kParola, 8);
+        return a == b;
+    };
+    for (qsizetype w = 0;;) {
+        while (w < comuni && uguale(w))
+            ++w;
+        if (w >= nParole)
+            return out;
+        const qsizetype inizio = w;
+        do
+            ++w;
+        while (w < nParole && w - inizio < kParoleMassime && (w >= comuni || !uguale(w)));
+        const auto primo = static_cast<uint16_t>(inizio);
+        std::memcpy(out, &primo, 2);
+        out[2] = char(w - inizio);
+        std::memcpy(out + 3, riga + inizio * kParola, size_t((w - inizio) * kParola));
+        out += 3 + (w - inizio) * kParola;
     }
-    return out;
 }
 
-char* piega(const char* s, qsizetype n, char* out)
+// A row of lunghezza bytes restored to out from its n bytes of differences from riferimento
+// (nRif bytes); it may write up to kMargine bytes past its end.
+void ripristina(const char* s, qsizetype n, qsizetype lunghezza, const char* riferimento, qsizetype nRif, char* out)
 {
-    // Three bytes at a time through the text: a run of three takes in the third of them.
-    qsizetype inizio = 0, i = 0;
-    while (i + kPiegaMinima <= n) {
-        const char c = s[i + 2];
-        if (c != ' ' && c != '\0') {
-            i += 3;
-            continue;
-        }
-        qsizetype r = i + 2;
-        while (r > i && s[r - 1] == c)
-            --r;
-        qsizetype j = i + 3;
-        const uint64_t otto = 0x0101010101010101u * static_cast<unsigned char>(c);
-        for (uint64_t w; j + 8 <= n && (std::memcpy(&w, s + j, 8), w == otto);)
-            j += 8;
-        while (j < n && s[j] == c)
-            ++j;
-        if (j - r >= kPiegaMinima) {
-            out = letterali(s + inizio, r - inizio, out);
-            const char base = c == ' ' ? char(0x80) : char(0xC0);
-            for (qsizetype resta = j - r; resta > 0; resta -= 64)
-                *out++ = char(base + std::min<qsizetype>(resta, 64) - 1);
-            inizio = j;
-        }
-        i = j;
+    std::memcpy(out, riferimento, size_t(std::min(lunghezza, nRif)));
+    for (const char* fine = s + n; s < fine;) {
+        uint16_t primo;
+        std::memcpy(&primo, s, 2);
+        const qsizetype k = static_cast<unsigned char>(s[2]) * kParola;
+        std::memcpy(out + primo * kParola, s + 3, size_t(k));
+        s += 3 + k;
     }
-    return letterali(s + inizio, n - inizio, out);
-}
-
-// At worst a fold adds a byte for each 128 and one more.
-constexpr qsizetype piegatiAlPiu(qsizetype n) { return n + n / 128 + 1; }
-
-// What unfolding may write past its end.
-constexpr qsizetype kMargine = 8;
-
-// Unfolds n folded bytes to out; where it ends.
-char* spiega(const char* s, qsizetype n, char* out)
-{
-    const char* fine = s + n;
-    while (s < fine) {
-        const auto t = static_cast<unsigned char>(*s++);
-        if (t < 0x80) {
-            RigaByte::copia(out, s, t + 1);
-            out += t + 1;
-            s += t + 1;
-        } else {
-            // Whole words: out has kMargine bytes of room past the rows.
-            const uint64_t otto = t < 0xC0 ? 0x2020202020202020u : 0;
-            const qsizetype k = (t & 0x3F) + 1;
-            for (qsizetype i = 0; i < k; i += 8)
-                std::memcpy(out + i, &otto, 8);
-            out += k;
-        }
-    }
-    return out;
 }
 
 uint64_t hashChiave(const char* s)
@@ -308,7 +287,16 @@ void LettoreRighe::aggancia(uint32_t g, uint32_t dove)
 void LettoreRighe::aggiungi(uint32_t n, const QByteArray& immagine)
 {
     const qsizetype lunghezza = immagine.size();
-    const qsizetype massimo = qsizetype(sizeof(Testa)) + piegatiAlPiu(kInizioChiave) + piegatiAlPiu(lunghezza - kRiga);
+    const qsizetype nParole = parole(lunghezza);
+    // The row padded with zeros to whole words, its key start as the reference's: its group has it.
+    riga_.resize(size_t(nParole * kParola));
+    char* copia = riga_.data();
+    std::memcpy(copia, immagine.constData(), size_t(lunghezza));
+    std::memset(copia + lunghezza, 0, size_t(nParole * kParola - lunghezza));
+    if (riferimento_.empty())
+        riferimento_ = riga_;
+    std::memcpy(copia + kInizioChiave, riferimento_.data() + kInizioChiave, size_t(kPrefisso));
+    const qsizetype massimo = qsizetype(sizeof(Testa)) + differenzeAlPiu(lunghezza);
     if (usati_ + massimo > limite_) {
         taglia(n, massimo);
         if (n >= taglio_)
@@ -326,10 +314,8 @@ void LettoreRighe::aggiungi(uint32_t n, const QByteArray& immagine)
     const char* s = immagine.constData();
     char* p = dati_ + usati_;
     Testa t{kNessuno, n, {s[kRiga], s[kRiga + 1], s[kRiga + 2]}, 0, 0, uint16_t(lunghezza)};
-    char* meta = piega(s, kInizioChiave, p + sizeof t);
-    char* fine = piega(s + kRiga, lunghezza - kRiga, meta);
-    t.prima = uint8_t(meta - (p + sizeof t));
-    t.dopo = uint16_t(fine - meta);
+    char* fine = differenze(copia, nParole, riferimento_.data(), qsizetype(riferimento_.size()) / kParola, p + sizeof t);
+    t.dopo = uint16_t(fine - (p + sizeof t));
     std::memcpy(p, &t, sizeof t);
     aggancia(n, uint32_t(usati_));
     usati_ = fine - dati_;
@@ -347,8 +333,8 @@ bool LettoreRighe::raccogli()
         // A shorter image has blanks for key 2's missing bytes, as its key has.
         if (immagine.size() < kFineChiave)
             immagine.resize(kFineChiave, ' ');
-        // Lengths are kept in 16 bits; no record comes near.
-        if (immagine.size() > 0xFFFF)
+        // Lengths are kept in 16 bits, a row's differences too; no record comes near.
+        if (differenzeAlPiu(immagine.size()) > 0xFFFF)
             return false;
         const uint32_t g = cerca(immagine.constData() + kInizioChiave);
         if (g < taglio_)
@@ -391,30 +377,29 @@ const QByteArray* LettoreRighe::righe(const QByteArray& prefisso)
         return nullptr;
     --g.documenti;
     // Key 2's order: by row number, rows of one number in the store's order, which is key 1's.
-    riga_.clear();
+    ordine_.clear();
     qsizetype totale = 0;
     for (uint32_t o = g.testa; o != kNessuno;) {
         Testa t;
         std::memcpy(&t, dati_ + o, sizeof t);
-        riga_.push_back(o);
+        ordine_.push_back(o);
         totale += t.lunghezza;
         o = t.prossima;
     }
     const auto numero = [this](uint32_t o) { return dati_ + o + offsetof(Testa, riga); };
-    for (size_t i = 1; i < riga_.size(); ++i)
-        for (size_t j = i; j > 0 && std::memcmp(numero(riga_[j - 1]), numero(riga_[j]), 3) > 0; --j)
-            std::swap(riga_[j - 1], riga_[j]);
+    for (size_t i = 1; i < ordine_.size(); ++i)
+        for (size_t j = i; j > 0 && std::memcmp(numero(ordine_[j - 1]), numero(ordine_[j]), 3) > 0; --j)
+            std::swap(ordine_[j - 1], ordine_[j]);
     corrente_.reserve(totale + kMargine);
     corrente_.resize(totale);
     char* out = corrente_.data();
     const char* chiave = chiavi_.data() + size_t(n) * kPrefisso;
-    for (const uint32_t o : riga_) {
+    for (const uint32_t o : ordine_) {
         Testa t;
         std::memcpy(&t, dati_ + o, sizeof t);
-        const char* p = dati_ + o + sizeof t;
-        out = spiega(p, t.prima, out);
-        std::memcpy(out, chiave, size_t(kPrefisso));
-        out = spiega(p + t.prima, t.dopo, out + kPrefisso);
+        ripristina(dati_ + o + sizeof t, t.dopo, t.lunghezza, riferimento_.data(), qsizetype(riferimento_.size()), out);
+        std::memcpy(out + kInizioChiave, chiave, size_t(kPrefisso));
+        out += t.lunghezza;
     }
     // The words past the end fell on the terminator a QByteArray keeps.
     corrente_.data()[totale] = '\0';

@@ -1,7 +1,7 @@
 #pragma once
 // The rows of the documents a run exports. Read in key 2's order they would cost an index seek
 // each: they are read once in the store's own order (key 1) instead and put together by document,
-// each document's in key 2's order. Rows are kept with their runs of blanks and zeros folded, and
+// each document's in key 2's order. Rows are kept as their differences from the first row kept, and
 // within a bound: past it the last documents' rows are let go, and those documents get theirs
 // from a forward scan of key 2 (RighePerChiave2), so a run of any size keeps at most the bound.
 #include "shared/records/Record.h"
@@ -105,7 +105,11 @@ private:
     bool letto_ = false;
     bool guasto_ = false;
     std::unique_ptr<RighePerChiave2> resto_;
-    std::vector<uint32_t> riga_;
+    std::vector<uint32_t> ordine_;  // a document's rows being put in order
+    // The first row kept, which the others are kept as differences from, and a row being kept; each
+    // padded to whole words.
+    std::vector<char> riferimento_;
+    std::vector<char> riga_;
     QByteArray corrente_;
 };
 

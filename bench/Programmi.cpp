@@ -226,6 +226,9 @@ struct Prova {
     // file without a filter). Set by Pavimenti().
     QString pavimento = {};
     QStringList argomentiPavimento = {};
+    // The floor writes the store too (the export's marks): it runs on its own copy of the company's
+    // archive folder as generated, whose store must end holding what the program's does.
+    bool pavimentoScrive = false;
     std::function<QByteArray(const QByteArray&)> filtro = {};
 
     QString nome() const { return programma + u' ' + caso; }
@@ -430,6 +433,7 @@ void Pavimenti(std::vector<Prova>& prove)
         const char* nome;
         QStringList argomenti;
         std::function<QByteArray(const QByteArray&)> filtro;
+        bool scrive = false;  // it marks in the store what the program marks
     };
     const std::vector<Pavimento> pavimenti{
         // The movement lines and their lot lines, without the pages' headings and the summary.
@@ -450,9 +454,9 @@ void Pavimenti(std::vector<Prova>& prove)
         // The movement lines, without the headings and the summary.
         {"VELMRSTP test print", "velmrstp_prova", {QStringLiteral("001"), QStringLiteral("20260101"), QStringLiteral("20261231")},
          [](const QByteArray& t) { return RigheScelte(t, RigaMovimento); }},
-        // The export file byte for byte.
+        // The export file byte for byte, and the invoices' marks in the store.
         {"VELMEXPO export 00", "velmexpo_00",
-         {QStringLiteral("BREM"), QStringLiteral("000"), QStringLiteral("20250101"), QStringLiteral("20251231")}, {}},
+         {QStringLiteral("BREM"), QStringLiteral("000"), QStringLiteral("20250101"), QStringLiteral("20251231")}, {}, true},
         // The customers' lines, without the columns' titles that open a listing to a file.
         {"VELMLPAR listing", "velmlpar_elenco", {}, [](const QByteArray& t) {
              const qsizetype a = t.indexOf('\n');
@@ -562,6 +566,7 @@ void Pavimenti(std::vector<Prova>& prove)
                 p.pavimento = QLatin1String(f.nome);
                 p.argomentiPavimento = f.argomenti;
                 p.filtro = f.filtro;
+                p.pavimentoScrive = f.scrive;
             }
 }
 
@@ -1314,6 +1319,14 @@ int main(int argc, char** argv)
                     motivo = QStringLiteral("company not restored");
                     break;
                 }
+                // A floor that writes the store gets its own copy of the archive folder as generated.
+                const QString archiviPavimento = azienda->azienda.root() + QStringLiteral("/pavimento-archivi");
+                if (p.pavimentoScrive &&
+                    (!QDir(archiviPavimento).removeRecursively() ||
+                     !Copia(azienda->azienda.root() + QStringLiteral("/originale/archivi"), archiviPavimento))) {
+                    motivo = QStringLiteral("the job floor's archive folder not copied");
+                    break;
+                }
                 // What the generation or the restore left to write back would be written during the run.
                 ::sync();
                 QFile::remove(uscita);
@@ -1322,7 +1335,9 @@ int main(int argc, char** argv)
                 Corsa lavoro;
                 if (!p.pavimento.isEmpty()) {
                     lavoro = EseguiPavimento(cartellaProgrammi + QStringLiteral("/pavimento_") + p.pavimento,
-                                             azienda->azienda.root() + QStringLiteral("/archivi"), uscitaPavimento,
+                                             p.pavimentoScrive ? archiviPavimento
+                                                               : azienda->azienda.root() + QStringLiteral("/archivi"),
+                                             uscitaPavimento,
                                              p.argomentiPavimento,
                                              QDir(azienda->azienda.root()).filePath(QStringLiteral("pavimento.log")));
                     if (!lavoro.riuscita) {
@@ -1373,6 +1388,12 @@ int main(int argc, char** argv)
                                      .arg(d)
                                      .arg(atteso.size())
                                      .arg(scritto.size());
+                        break;
+                    }
+                    if (p.pavimentoScrive &&
+                        !StessoContenuto(host::FileArchivio(archiviPavimento),
+                                         host::FileArchivio(azienda->azienda.root() + QStringLiteral("/archivi")))) {
+                        motivo = QStringLiteral("the job floor's store differs from the program's");
                         break;
                     }
                     byteLavoro = scritto.size();
@@ -1459,11 +1480,12 @@ int main(int argc, char** argv)
                 std::printf("start-up not measured: %s\n", qPrintable(avvioMancato));
             if (!p.pavimento.isEmpty())
                 std::printf("%s / job floor = %.2f %.2f %.2f (wall %.2f)\n    medians: floor %.3f s (processor %.3f s), "
-                            "program processor %.3f s; both wrote the same %lld bytes\n",
+                            "program processor %.3f s; both wrote the same %lld bytes%s\n",
                             qPrintable(p.nome()), *std::min_element(rapportiCpuLavoro.begin(), rapportiCpuLavoro.end()),
                             Mediana(rapportiCpuLavoro), *std::max_element(rapportiCpuLavoro.begin(), rapportiCpuLavoro.end()),
                             Mediana(rapportiLavoro), Mediana(lavori), Mediana(cpuLavori), Mediana(cpu),
-                            static_cast<long long>(byteLavoro));
+                            static_cast<long long>(byteLavoro),
+                            p.pavimentoScrive ? " and their stores hold the same" : "");
             if (p.caso == QLatin1String("test print"))
                 cpuProve[p.programma] = cpu;
             if (p.definitiva && p.caso == QLatin1String("definitive print")) {
@@ -1519,6 +1541,7 @@ int main(int argc, char** argv)
                 std::printf("    the company was not kept in %s\n", qPrintable(opzioni->aziende));
             for (const char* coda : {"", "-wal", "-shm"})
                 QFile::remove(pavimento + QLatin1String(coda));
+            QDir(azienda->azienda.root() + QStringLiteral("/pavimento-archivi")).removeRecursively();
             if (opzioni->registro)
                 std::printf("%s", LasciatoDa(azienda->azienda, "ui.log").constData());
             std::fflush(stdout);

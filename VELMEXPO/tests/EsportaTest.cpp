@@ -227,6 +227,24 @@ TEST_F(RigheFatture, RowsReadInTheStoresOrderComeByInvoiceInNumberOrderWithinAny
             riga(n, 20250110 + n, r, 1, n * 100 + r, QStringLiteral("Riga %1").arg(r), articolo(n, r));
     }
     riga(2, 20250112, 1, 1, 999, {}, articolo(2, 1));
+    // A row whose last bytes (its record's tail, past the last whole word) are its own.
+    {
+        rec::Record m(M::type);
+        m.set(M::CodDep, u"000");
+        m.set(M::ProgrMov, u"999999");
+        m.set(M::DepDocOrig, u"101");
+        m.set(M::DataDocOrig, QString::number(20250113));
+        m.set(M::NumDocOrig, u"000003");
+        m.set(M::SerieDocOrig, u"F");
+        m.set(M::DataDocOrig2, QString::number(20250113));
+        m.set(M::StornoMov, u"0");
+        m.set(M::CodCausale, u"050");
+        m.set(M::RigaDocOrig, u"009");
+        m.set(M::CodaRec, int16_t(-2));
+        m.set(M::FineRec, u"\u00e9");
+        ASSERT_GT(host::ScritturaRec32(H, host::file::MOVMAG, m.image()), 0);
+        host::UnlockRec(H, host::file::MOVMAG, m.image());
+    }
     ASSERT_TRUE(host::ConfermaTransazione(H));
     const auto prefisso = [](int n) {
         rec::Record m(M::type);
@@ -271,6 +289,23 @@ TEST_F(RigheFatture, RowsReadInTheStoresOrderComeByInvoiceInNumberOrderWithinAny
         EXPECT_EQ(leggi(limite, &perChiave2).join(u'|').toStdString(), tutte.join(u'|').toStdString()) << limite;
         EXPECT_GT(perChiave2, 0) << limite;
     }
+    // Kept or read by key 2, every row comes back byte for byte.
+    const auto immagini = [&](qsizetype limite) {
+        std::vector<QByteArray> prefissi;
+        for (int n = 1; n <= 5; ++n)
+            prefissi.push_back(prefisso(n));
+        LettoreRighe lettore(H, prefissi, limite);
+        QByteArrayList tutte;
+        for (int n = 1; n <= 5; ++n) {
+            const QByteArray* r = lettore.righe(prefisso(n));
+            tutte << (r ? *r : QByteArray("none"));
+        }
+        return tutte;
+    };
+    const QByteArrayList tenute = immagini(LettoreRighe::kLimite), perChiave = immagini(0);
+    ASSERT_EQ(tenute.size(), perChiave.size());
+    for (qsizetype n = 0; n < tenute.size(); ++n)
+        EXPECT_EQ(tenute[n].toHex().toStdString(), perChiave[n].toHex().toStdString()) << n + 1;
 }
 
 TEST_F(RigheFatture, Layout00WritesEachQuantityAndPriceAndTextAsItsColumnsHoldThem)
@@ -316,6 +351,70 @@ TEST_F(RigheFatture, Layout00WritesEachQuantityAndPriceAndTextAsItsColumnsHoldTh
         "  BREM250110000001                   01001R07    300   0   66666"
         "6Sei                           1                                \r\n";
     EXPECT_EQ(f.readAll(), atteso);
+}
+
+// The invoices a run takes, each field read as its text says: a number with blanks or a letter in
+// it, a type or a mark of one character, a deposit outside ASCII. An invoice taken is marked, rows
+// or not.
+TEST_F(RigheFatture, TheSelectionReadsEachInvoicesFieldsAsTheirTextsRead)
+{
+    const struct {
+        const char* numero;
+        const char* deposito;
+        char tipo;
+        char marca;
+        const char* cliente;
+        bool presa;
+    } fatture[] = {
+        {"000010", "0\xe9" "0", '0', ' ', "000001", true},
+        {" 00011", "0\xe9" "0", '3', '0', "000002", true},   // blanks skipped, a type no box leaves out
+        {"00012A", "0\xe9" "0", '0', '2', "000001", true},   // the digits before a letter; a mark of 2
+        {"000013", "0\xe9" "0", '1', ' ', "000001", false},  // a type left out
+        {"000014", "0\xe9" "0", '0', '1', "000001", false},  // already marked
+        {"000099", "0\xe9" "0", '0', ' ', "000001", false},  // past the last number
+        {"000015", "0e0", '0', ' ', "000001", false},       // another deposit, its bytes ASCII
+        {"000016", "0\xe8" "0", '0', ' ', "000001", false},  // another deposit outside ASCII
+        {"000017", "0\xe9" "0", '0', ' ', "000003", false},  // no point of sale
+    };
+    ASSERT_TRUE(host::IniziaTransazione(H));
+    QStringList attese;
+    for (const auto& c : fatture) {
+        rec::Record f(F::type);
+        f.set(F::RegIvaFat, u"1");
+        f.setBytes(F::NumFat, c.numero);
+        f.setBytes(F::TipoDocFat, QByteArrayView(&c.tipo, 1));
+        f.set(F::DataFat, 20250110);
+        f.set(F::CausaleFat, u"050");
+        f.setBytes(F::DepDocFat, c.deposito);
+        f.set(F::ClienteFat, QString::fromLatin1(c.cliente));
+        f.setBytes(F::EsportataFat, QByteArrayView(&c.marca, 1));
+        ASSERT_GT(host::ScritturaRec32(H, host::file::TFATTU, f.image()), 0);
+        host::UnlockRec(H, host::file::TFATTU, f.image());
+        if (c.presa || c.marca == '1')
+            attese << cp1252::decode(c.numero);
+    }
+    ASSERT_TRUE(host::ConfermaTransazione(H));
+
+    ui::UiRecorder recorder;
+    ui::ScopedUi servizio(recorder);
+    Concessionario p;
+    p.CodConcessionario = QStringLiteral("BREM");
+    p.CodiceTracciato = QStringLiteral("00");
+    p.MaxCli = 1;
+    p.PuntoVenditaVastro[0] = QStringLiteral("000000000001");
+    p.PuntoVenditaVastro[1] = QStringLiteral("000000000002");
+    Selezioni s;
+    s.Nome_File = QDir(azienda.root()).filePath(QStringLiteral("brem.txt"));
+    s.CodDepSel = QStringLiteral("0\u00e90");
+    s.A_Num_Doc = QStringLiteral("000050");
+    s.Tipo_Fatt = {true, true, false, true, false};
+    s.accodaPrimo = false;
+    Esportazione run(H, p, s, azienda.cartellaArchivi() + QStringLiteral("/VE__BREM.TXT"), {});
+    EXPECT_EQ(run.Ricerca_Fatture(QString(), QString()), EsitoRun::Fatto) << recorder.lines().join(u'\n').toStdString();
+    QStringList marcate = fattureMarcate();
+    marcate.sort();
+    attese.sort();
+    EXPECT_EQ(marcate, attese);
 }
 
 // A start while another run of the company is between its commit and its files' placing: the run

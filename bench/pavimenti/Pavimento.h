@@ -15,6 +15,8 @@
 #include <cstring>
 #include <string>
 
+#include <unistd.h>
+
 namespace pavimento {
 
 // Stops the floor: a floor that cannot do its job writes nothing the benchmark could take for output.
@@ -41,6 +43,36 @@ inline sqlite3* Apri(const char* cartella)
     if (sqlite3_exec(db, "PRAGMA temp_store=MEMORY; PRAGMA mmap_size=1073741824", nullptr, nullptr, nullptr) != SQLITE_OK)
         Fallito("store settings", db);
     return db;
+}
+
+// The store of an archive folder opened to be written as well, with the settings a program's
+// session gives a store it writes: every commit synced (WAL, FULL), the same map of its pages.
+inline sqlite3* ApriPerScrivere(const char* cartella)
+{
+    std::string file = cartella;
+    file += "/host.db";
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
+        Fallito("store not opened", db);
+    if (sqlite3_exec(db, "PRAGMA synchronous=FULL; PRAGMA temp_store=MEMORY; PRAGMA journal_mode=WAL; "
+                         "PRAGMA mmap_size=1073741824",
+                     nullptr, nullptr, nullptr) != SQLITE_OK)
+        Fallito("store settings", db);
+    return db;
+}
+
+// The changes of one unit of work: begun with a unit's page cache, committed, and the log copied
+// back into the store, which is how a program's commit and close leave it.
+inline void IniziaUnita(sqlite3* db)
+{
+    if (sqlite3_exec(db, "PRAGMA cache_size=-65536; BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        Fallito("transaction not begun", db);
+}
+
+inline void ConfermaUnita(sqlite3* db)
+{
+    if (sqlite3_exec(db, "COMMIT; PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr) != SQLITE_OK)
+        Fallito("transaction not committed", db);
 }
 
 // Each row of a query handed to f.
@@ -140,11 +172,14 @@ public:
             Fallito("output not opened");
     }
     ~Uscita() { chiudi(); }
-    void chiudi()
+    // sincronizza: on the disk before it returns, as a file that marks in the store depend on.
+    void chiudi(bool sincronizza = false)
     {
         if (!f_)
             return;
         svuota();
+        if (sincronizza && (std::fflush(f_) != 0 || ::fsync(fileno(f_)) != 0))
+            Fallito("output not synced");
         if (std::fclose(f_) != 0)
             Fallito("output not written");
         f_ = nullptr;

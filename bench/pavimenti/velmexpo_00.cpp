@@ -1,6 +1,8 @@
 // The export in layout 00, its floor: a dealer's immediate invoices of one deposit over a period,
 // each row a 128-byte line, from the invoices (file 17), their rows (file 8, found by the invoice's
-// reference as key 2 orders them) and the dealer's points of sale (VE__<DEALER>.TXT).
+// reference as key 2 orders them) and the dealer's points of sale (VE__<DEALER>.TXT); then each
+// invoice exported is marked as such in the store, in one durable transaction after the file is on
+// the disk, as the program marks them.
 //
 //   pavimento_velmexpo_00 ARCHIVE_DIR OUTPUT_FILE DEALER DEPOSIT FROM TO     (dates AAAAMMGG)
 #include "Pavimento.h"
@@ -66,7 +68,7 @@ int main(int argc, char** argv)
         std::fclose(f);
     }
 
-    sqlite3* db = Apri(argv[1]);
+    sqlite3* db = ApriPerScrivere(argv[1]);
     // The rows of each reference, read in the store's order (key 1) and put in the order of key 2
     // within their invoice: an index seek a row would cost more than the whole job.
     std::vector<Riga> tutte;
@@ -90,8 +92,15 @@ int main(int argc, char** argv)
 
     Uscita out(argv[2]);
     char numero[8];
-    Righe(db, "SELECT img FROM f17 ORDER BY k1", [&](sqlite3_stmt* s) {
-        const Immagine im = ImmagineDi(s, 0);
+    // Each invoice exported: its key 1 and its image as read, with its mark, one after another in
+    // one buffer (each length first).
+    std::string marche;
+    const auto aggiungi = [&](const void* d, int n) {
+        marche.append(reinterpret_cast<const char*>(&n), sizeof n);
+        marche.append(static_cast<const char*>(d), size_t(n));
+    };
+    Righe(db, "SELECT k1, img FROM f17 ORDER BY k1", [&](sqlite3_stmt* s) {
+        const Immagine im = ImmagineDi(s, 1);
         if (std::memcmp(im.b + 21, deposito, 3) != 0 || im.at(11) != '0' || im.at(936) == '1')
             return;
         const int32_t data = im.long_(12);
@@ -103,6 +112,12 @@ int main(int argc, char** argv)
         char testoData[8];
         Zeri(testoData, 8, uint64_t(data));
         im.copia(numero, 5, 6);
+        if (im.n < 937)
+            Fallito("an invoice's image without its mark");
+        aggiungi(sqlite3_column_blob(s, 0), sqlite3_column_bytes(s, 0));
+        aggiungi(im.b, im.n);
+        marche[marche.size() - size_t(im.n) + 936] = '1';
+        // An invoice without rows writes nothing, yet is marked.
         const auto trovate = righe.find(Riferimento(numero, testoData, reinterpret_cast<const char*>(im.b) + 18));
         if (trovate == righe.end())
             return;
@@ -147,7 +162,25 @@ int main(int argc, char** argv)
             out.messi(130);
         }
     });
-    out.chiudi();
+    out.chiudi(true);
+
+    IniziaUnita(db);
+    sqlite3_stmt* u = nullptr;
+    if (sqlite3_prepare_v2(db, "UPDATE f17 SET img = ?2 WHERE k1 = ?1", -1, &u, nullptr) != SQLITE_OK)
+        Fallito("marks", db);
+    for (size_t p = 0; p < marche.size();) {
+        for (int colonna = 1; colonna <= 2; ++colonna) {
+            int n;
+            std::memcpy(&n, marche.data() + p, sizeof n);
+            sqlite3_bind_blob(u, colonna, marche.data() + p + sizeof n, n, SQLITE_STATIC);
+            p += sizeof n + size_t(n);
+        }
+        if (sqlite3_step(u) != SQLITE_DONE)
+            Fallito("a mark not written", db);
+        sqlite3_reset(u);
+    }
+    sqlite3_finalize(u);
+    ConfermaUnita(db);
     sqlite3_close(db);
     return 0;
 }

@@ -11,7 +11,6 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QHash>
@@ -30,11 +29,6 @@
 #include <sys/mman.h>
 #include <unistd.h>
 #include <vector>
-
-// Exported by QtGui for key simulation: gives shortcuts (accelerators, QShortcut) their chance first,
-// as a key typed on the keyboard would.
-Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int k, Qt::KeyboardModifiers mods,
-                                               const QString& text, bool autorep, ushort count);
 
 namespace cellarix::ui {
 
@@ -496,11 +490,10 @@ private:
     static void press(QWidget* target, const Key& key)
     {
         QPointer<QWidget> guard(target);
-        const ulong when = ulong(QDateTime::currentMSecsSinceEpoch());
-        if (!qt_sendShortcutOverrideEvent(target, when, key.code, key.modifiers, key.text, false, 1)) {
-            QKeyEvent down(QEvent::KeyPress, key.code, key.modifiers, key.text);
-            QApplication::sendEvent(target, &down);
-        }
+        // A key press that is not the window system's gives shortcuts (accelerators, QShortcut) their
+        // chance first, as a key typed on the keyboard does: the application does it on delivery.
+        QKeyEvent down(QEvent::KeyPress, key.code, key.modifiers, key.text);
+        QApplication::sendEvent(target, &down);
         QWidget* receiver = QApplication::focusWidget();
         if (!receiver)
             receiver = guard.data();

@@ -442,9 +442,16 @@ private:
     template <typename T>
     T* find(const QString& name) const
     {
-        for (QWidget* scope : scopes())
-            if (T* t = findIn<T>(scope, name))
+        // The first place holds the control nearly always: the other windows are listed only when not.
+        QWidget* modal = QApplication::activeModalWidget();
+        QWidget* first = modal ? modal : main_.data();
+        if (first)
+            if (T* t = findIn<T>(first, name))
                 return t;
+        for (QWidget* scope : scopes())
+            if (scope != first)
+                if (T* t = findIn<T>(scope, name))
+                    return t;
         return nullptr;
     }
 

@@ -22,6 +22,7 @@
 #include "shared/output/Frmlstamp.h"
 #include "shared/text/VbText.h"
 
+#include <QBoxLayout>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -36,8 +37,12 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <optional>
 #include <stdexcept>
 
 namespace cellarix::velmpdoc {
@@ -133,6 +138,35 @@ private:
     std::function<void()> entrata_, uscita_;
 };
 
+// What a label of one line of plain text asks for: its text's box with the label's margin, indent and
+// frame, at least its minimum size. The label would lay the same text out three times for its two
+// hints, which come out equal for such a text; other labels are measured by the label itself.
+std::optional<QSize> misuraRiga(const QLabel& l)
+{
+    if (l.wordWrap() || l.buddy() || !l.pixmap().isNull() || l.textFormat() == Qt::RichText ||
+        (l.textFormat() == Qt::AutoText && Qt::mightBeRichText(l.text())) || l.text().isEmpty())
+        return std::nullopt;
+    const QFontMetrics fm = l.fontMetrics();
+    const int margine = l.margin();
+    int larghezza = 2 * margine, altezza = larghezza;
+    const int allinea =
+        QStyle::visualAlignment(l.text().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight, l.alignment());
+    int rientro = l.indent();
+    if (rientro < 0 && l.frameWidth())
+        rientro = fm.horizontalAdvance(u'x') - margine * 2;
+    if (rientro > 0) {
+        if (allinea & (Qt::AlignLeft | Qt::AlignRight))
+            larghezza += rientro;
+        if (allinea & (Qt::AlignTop | Qt::AlignBottom))
+            altezza += rientro;
+    }
+    const QMargins bordi = l.contentsMargins();
+    const int righe = (allinea & ~(Qt::AlignVCenter | Qt::AlignHCenter)) | Qt::TextExpandTabs;
+    const QRect r = fm.boundingRect(0, 0, 2000 - larghezza - bordi.left() - bordi.right(), 2000, righe, l.text());
+    return QSize(r.width() + larghezza + bordi.left() + bordi.right(), r.height() + altezza + bordi.top() + bordi.bottom())
+        .expandedTo(l.minimumSize());
+}
+
 // A label that measures each text it shows once: every note shows its customer, date and hints, mostly
 // ones shown before, and measuring a text lays it out anew, which costs more than printing the note.
 // The sizes are the label's own, so the form lays out as it always did.
@@ -166,13 +200,106 @@ private:
             if (misure_.size() >= 1024)
                 misure_.clear();
             Misura m;
-            m.minima = Etichetta::minimumSizeHint();
-            m.suggerita = Etichetta::sizeHint();
+            if (const auto riga = misuraRiga(*this)) {
+                m.minima = m.suggerita = *riga;
+            } else {
+                m.minima = Etichetta::minimumSizeHint();
+                m.suggerita = Etichetta::sizeHint();
+            }
             it = misure_.insert(this->text(), m);
         }
         return *it;
     }
     mutable QHash<QString, Misura> misure_;
+};
+
+// The place of a label whose text changes at every note (the customer, the date, the hints): it asks the
+// layout for the label's room, and asks again only when the room the label needs has changed in a way
+// that moves anything, so that a new text of the same size repaints its label without laying the whole
+// form out anew. A label at the foot of a column (the status panel) whose width stays within the widest
+// of the others' does not move anything either; the room it asked for last is checked again whenever
+// the form is laid out, so it is given its own as soon as the others no longer cover it.
+class Riquadro final : public QWidget {
+public:
+    Riquadro(QLabel* etichetta, QWidget* parent) : QWidget(parent), etichetta_(etichetta)
+    {
+        setSizePolicy(etichetta->sizePolicy());
+        setMinimumSize(etichetta->minimumSize());
+        setMaximumSize(etichetta->maximumSize());
+        etichetta->setParent(this);
+        data_ = {etichetta->sizeHint(), etichetta->minimumSizeHint()};
+        parent->installEventFilter(this);
+    }
+    QSize sizeHint() const override { return data_.suggerita; }
+    QSize minimumSizeHint() const override { return data_.minima; }
+
+protected:
+    bool event(QEvent* evento) override
+    {
+        switch (evento->type()) {
+        case QEvent::LayoutRequest:
+            controlla();
+            return true;
+        case QEvent::Show:
+            controlla();
+            break;
+        case QEvent::Resize:
+            etichetta_->setGeometry(rect());
+            break;
+        default:
+            break;
+        }
+        return QWidget::event(evento);
+    }
+    // Reached after the parent's layout has run.
+    bool eventFilter(QObject* oggetto, QEvent* evento) override
+    {
+        if (evento->type() == QEvent::LayoutRequest && oggetto == parent() && data_ != misura())
+            controlla();
+        return false;
+    }
+
+private:
+    struct Misura {
+        QSize suggerita, minima;
+        bool operator==(const Misura&) const = default;
+    };
+    Misura misura() const { return {etichetta_->sizeHint(), etichetta_->minimumSizeHint()}; }
+
+    void controlla()
+    {
+        const Misura adesso = misura();
+        if (adesso == data_ || coperta(adesso))
+            return;
+        data_ = adesso;
+        updateGeometry();
+    }
+
+    // In a column, the change from the room asked for last to m is covered when the height stays and
+    // both widths are within the widest of the column's other items.
+    bool coperta(const Misura& m) const
+    {
+        if (m.suggerita.height() != data_.suggerita.height() || m.minima.height() != data_.minima.height())
+            return false;
+        auto* colonna = qobject_cast<QBoxLayout*>(parentWidget() ? parentWidget()->layout() : nullptr);
+        if (!colonna || (colonna->direction() != QBoxLayout::TopToBottom && colonna->direction() != QBoxLayout::BottomToTop))
+            return false;
+        int altre = -1;
+        bool presente = false;
+        for (int i = 0; i < colonna->count(); ++i) {
+            QLayoutItem* voce = colonna->itemAt(i);
+            if (voce->widget() == this)
+                presente = true;
+            else if (!voce->isEmpty())
+                altre = std::max(altre, voce->minimumSize().width());
+        }
+        const int propria = std::max({m.suggerita.width(), m.minima.width(), data_.suggerita.width(),
+                                      data_.minima.width(), minimumWidth()});
+        return presente && propria <= altre;
+    }
+
+    QLabel* etichetta_;
+    Misura data_;
 };
 
 QLabel* etichetta(QWidget* p, const char* nome, int larghezza = 80)
@@ -259,6 +386,7 @@ void FrmVbStBo::costruisci()
     for (QPushButton* b : {CmdOK, AltriDati, CmdExit})
         b->setAutoDefault(false);
 
+    const auto posto = [this](QLabel* l) { return new Riquadro(l, this); };
     auto* g = new QGridLayout;
     int r = 0;
     g->addWidget(tipo, r, 0, 1, 2);
@@ -268,7 +396,7 @@ void FrmVbStBo::costruisci()
     g->addWidget(AlfaBolla, r, 1);
     g->addWidget(NumeroBolla, r, 2);
     g->addWidget(Deposito[5], r, 3);
-    g->addWidget(Data_Bolla, r++, 4);
+    g->addWidget(posto(Data_Bolla), r++, 4);
     g->addWidget(Deposito[7], r, 0);
     g->addWidget(NumeroFattura, r, 1);
     g->addWidget(AlfaFattura, r, 2);
@@ -277,11 +405,11 @@ void FrmVbStBo::costruisci()
     g->addWidget(Deposito[0], r, 0);
     g->addWidget(ComboDepositi, r++, 1, 1, 4);
     g->addWidget(Deposito[3], r, 0);
-    g->addWidget(Cod_Cli, r, 1);
-    g->addWidget(Descr_Cli, r++, 2, 1, 3);
+    g->addWidget(posto(Cod_Cli), r, 1);
+    g->addWidget(posto(Descr_Cli), r++, 2, 1, 3);
     g->addWidget(Deposito[1], r, 0);
-    g->addWidget(CausaleMag, r, 1);
-    g->addWidget(DesCauMag, r++, 2, 1, 3);
+    g->addWidget(posto(CausaleMag), r, 1);
+    g->addWidget(posto(DesCauMag), r++, 2, 1, 3);
     g->addWidget(Deposito[9], r, 0);
     g->addWidget(scelta, r++, 1, 1, 4);
     g->addWidget(Deposito[6], r, 0);
@@ -291,9 +419,9 @@ void FrmVbStBo::costruisci()
     g->addWidget(SoloArtVino, r++, 4);
     g->addWidget(Deposito[4], r, 0);
     g->addWidget(Gruppo, r, 1);
-    g->addWidget(descr_Gruppo, r, 2);
+    g->addWidget(posto(descr_Gruppo), r, 2);
     g->addWidget(Sottogruppo, r, 3);
-    g->addWidget(Descr_Sottogruppo, r++, 4);
+    g->addWidget(posto(Descr_Sottogruppo), r++, 4);
     g->addWidget(EsclusoGruppoMerc, r++, 1);
     g->addWidget(direzione, r, 0, 1, 2);
     g->addWidget(stampante, r++, 2, 1, 3);
@@ -306,7 +434,7 @@ void FrmVbStBo::costruisci()
     layout->setMenuBar(menu);
     layout->addLayout(g);
     layout->addLayout(pulsanti);
-    layout->addWidget(pannello);
+    layout->addWidget(posto(pannello));
 
     QWidget* ordine[] = {TipoDoc->button(0), TipoDoc->button(1), RegIvaV, AlfaBolla, NumeroBolla, NumeroFattura,
                          AlfaFattura, DataFattura, tstampa->button(0), tstampa->button(1), tstampa->button(2),

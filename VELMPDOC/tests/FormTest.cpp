@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
@@ -195,7 +196,9 @@ TEST_F(FormTest, TheDocoFormOffersItsFirstItemsAndStoresThem)
 TEST_F(FormTest, ChangingLabelsAskForTheRoomOfTheirText)
 {
     const QStringList testi{QStringLiteral("Breve"), QStringLiteral("Enoteca con una ragione sociale lunga e larga, s.r.l."),
-                            QString(), QStringLiteral("Breve")};
+                            QString(), QStringLiteral("Breve"), QStringLiteral("Caffè & Cantina € 5\tfine   "),
+                            QStringLiteral("<b>Grassetto</b> che si allunga oltre la larghezza minima"),
+                            QStringLiteral("שלום עולם, una riga da destra che si allunga"), QStringLiteral("Due\nrighe")};
     auto* pannello = c<ui::StatusPanel>("pannello");
     auto* cliente = c<QLabel>("Descr_Cli");
     ASSERT_TRUE(pannello && cliente);
@@ -218,6 +221,51 @@ TEST_F(FormTest, ChangingLabelsAskForTheRoomOfTheirText)
     form->setFont(grande);
     confronta(testi[1]);
     EXPECT_GT(cliente->sizeHint().width(), 280);
+}
+
+// A text that needs more room gets it and gives it back; one that fits where the last one stood
+// lays nothing out again.
+TEST_F(FormTest, LabelsMakeRoomForALongTextAndGiveItBack)
+{
+    auto* pannello = c<ui::StatusPanel>("pannello");
+    auto* cliente = c<QLabel>("Descr_Cli");
+    ASSERT_TRUE(pannello && cliente);
+    struct Conta : QObject {
+        int richieste = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            richieste += e->type() == QEvent::LayoutRequest;
+            return false;
+        }
+    } conta;
+    form->installEventFilter(&conta);
+    const auto assesta = [] { QCoreApplication::processEvents(); QCoreApplication::processEvents(); };
+    pannello->setCaption(QStringLiteral("Breve"));
+    cliente->setText(QStringLiteral("Cliente"));
+    assesta();
+    const int minima = form->minimumWidth(), suggerita = form->layout()->sizeHint().width();
+    const QString lunga = QStringLiteral("Una riga di aiuto che non finisce mai ").repeated(8);
+    // The panel's text sets the form's least width; the customer's, its own column's wish.
+    pannello->setCaption(lunga);
+    assesta();
+    EXPECT_GE(form->minimumWidth(), pannello->minimumSizeHint().width());
+    EXPECT_GE(pannello->width(), pannello->minimumSizeHint().width());
+    pannello->setCaption(QStringLiteral("Breve"));
+    assesta();
+    EXPECT_EQ(form->minimumWidth(), minima);
+    EXPECT_EQ(form->layout()->sizeHint().width(), suggerita);
+    cliente->setText(lunga);
+    assesta();
+    EXPECT_GT(form->layout()->sizeHint().width(), cliente->sizeHint().width());
+    cliente->setText(QStringLiteral("Cliente"));
+    assesta();
+    EXPECT_EQ(form->layout()->sizeHint().width(), suggerita);
+    conta.richieste = 0;
+    pannello->setCaption(QStringLiteral("Un altro aiuto"));
+    cliente->setText(QStringLiteral("Cliente 2"));
+    assesta();
+    EXPECT_EQ(conta.richieste, 0);
+    EXPECT_TRUE(cliente->isVisible());
 }
 
 }  // namespace

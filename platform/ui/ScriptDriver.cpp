@@ -11,7 +11,6 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QHash>
@@ -30,11 +29,6 @@
 #include <sys/mman.h>
 #include <unistd.h>
 #include <vector>
-
-// Exported by QtGui for key simulation: gives shortcuts (accelerators, QShortcut) their chance first,
-// as a key typed on the keyboard would.
-Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int k, Qt::KeyboardModifiers mods,
-                                               const QString& text, bool autorep, ushort count);
 
 namespace cellarix::ui {
 
@@ -448,9 +442,16 @@ private:
     template <typename T>
     T* find(const QString& name) const
     {
-        for (QWidget* scope : scopes())
-            if (T* t = findIn<T>(scope, name))
+        // The first place holds the control nearly always: the other windows are listed only when not.
+        QWidget* modal = QApplication::activeModalWidget();
+        QWidget* first = modal ? modal : main_.data();
+        if (first)
+            if (T* t = findIn<T>(first, name))
                 return t;
+        for (QWidget* scope : scopes())
+            if (scope != first)
+                if (T* t = findIn<T>(scope, name))
+                    return t;
         return nullptr;
     }
 
@@ -496,11 +497,10 @@ private:
     static void press(QWidget* target, const Key& key)
     {
         QPointer<QWidget> guard(target);
-        const ulong when = ulong(QDateTime::currentMSecsSinceEpoch());
-        if (!qt_sendShortcutOverrideEvent(target, when, key.code, key.modifiers, key.text, false, 1)) {
-            QKeyEvent down(QEvent::KeyPress, key.code, key.modifiers, key.text);
-            QApplication::sendEvent(target, &down);
-        }
+        // A key press that is not the window system's gives shortcuts (accelerators, QShortcut) their
+        // chance first, as a key typed on the keyboard does: the application does it on delivery.
+        QKeyEvent down(QEvent::KeyPress, key.code, key.modifiers, key.text);
+        QApplication::sendEvent(target, &down);
         QWidget* receiver = QApplication::focusWidget();
         if (!receiver)
             receiver = guard.data();

@@ -9,6 +9,10 @@ namespace cellarix::ui {
 
 QString logField(const QString& text)
 {
+    // Most fields hold no line break nor tab: they go as they are.
+    if (std::none_of(text.cbegin(), text.cend(),
+                     [](QChar c) { return c == u'\r' || c == u'\n' || c == u'\t'; }))
+        return text;
     QString out;
     out.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {

@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QKeyEvent>
 #include <QLayout>
+#include <QLineEdit>
 #include <QPointer>
 #include <QScreen>
 #include <QWidget>
@@ -74,6 +75,16 @@ public:
                 break;
             }
             lascia();
+            break;
+        }
+        case QEvent::ShortcutOverride: {
+            // A line edit matches each key it is offered as a shortcut against all of the platform's
+            // editing keys; Tab and Shift+Tab are none of them, and leaving the field is every
+            // note's keystroke: the key goes on as the line edit would let it go, to the shortcuts.
+            const auto* tasto = static_cast<QKeyEvent*>(evento);
+            if ((tasto->key() == Qt::Key_Tab || tasto->key() == Qt::Key_Backtab) &&
+                (tasto->modifiers() & ~Qt::ShiftModifier) == Qt::NoModifier && qobject_cast<QLineEdit*>(campo))
+                return true;
             break;
         }
         case QEvent::KeyPress:

@@ -114,6 +114,25 @@ TEST_F(ScriptDriver, DrivesAFormThroughAModalDialogAndItsMessageBoxes)
     EXPECT_EQ(QString::fromUtf8(out.readAll()), summary);
 }
 
+TEST_F(ScriptDriver, AKeyGoesToTheWindowsShortcutUnlessTheFocusedFieldTakesIt)
+{
+    const ProbeRun r = run({
+        "set Codice abc",
+        "key Codice F9",      // the window's shortcut: the field gets nothing
+        "key Codice Home",
+        "key Codice Delete",  // the line edit's own key: the shortcut does not run
+        "key Flag Delete",    // a check box does not take it: the shortcut runs
+        "answer Cancel",
+        "click CmdOK",
+        "answer Yes",
+    });
+    EXPECT_EQ(r.status, 0) << r.stderrText.toStdString();
+    ASSERT_EQ(r.log.size(), 4) << r.log.join('\n').toStdString();
+    EXPECT_EQ(r.log[0], "BOX\tProva\tinformation\tOK\tScorciatoia F9");
+    EXPECT_EQ(r.log[1], "BOX\tProva\tinformation\tOK\tScorciatoia Canc");
+    EXPECT_TRUE(r.log[2].contains("\tCodice=bc ")) << r.log[2].toStdString();
+}
+
 TEST_F(ScriptDriver, AStartUpDialogIsDrivenBeforeTheMainFormShows)
 {
     const ProbeRun chosen = run({"select Lista Laser", "click ok", "answer No", "click CmdOK", "answer Yes"}, true, true);

@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 using namespace cellarix;
@@ -113,6 +114,12 @@ public:
         schermo->setObjectName(QStringLiteral("schermo"));
         layout->addWidget(schermo);
 
+        // Shortcuts of the window: F9, which no field takes, and Delete, which a line edit keeps for itself.
+        for (const auto& [tasto, nome] : {std::pair{Qt::Key_F9, "F9"}, std::pair{Qt::Key_Delete, "Canc"}})
+            connect(new QShortcut(QKeySequence(tasto), this), &QShortcut::activated, this, [this, nome] {
+                ui::messageBox(QStringLiteral("Scorciatoia ") + QLatin1String(nome), windowTitle(), ui::Buttons::OK,
+                               ui::Icon::Information);
+            });
         connect(codice, &QLineEdit::textEdited, this, [this] { ++edits; });
         codice->installEventFilter(this);
         connect(dstampa, &QButtonGroup::idClicked, this, [this](int id) { clickedOption = id; });

@@ -200,6 +200,11 @@ private:
     ModuloLetto modulo_;
     QByteArray timbroLetti_;
     QHash<QString, CampoLetto> campiV_;  // the fields read, by their text
+    // The six digits of the code asked last: a note's variables ask again and again for its customer's.
+    struct SeiCifre {
+        QString codice, cifre;
+    } seiCifre_;
+    const QString& seiCifreDi(const QString& codice);
     // A module line read once into what it prints: literal runs and fields in their order, and how
     // the line ends.
     struct Pezzo {

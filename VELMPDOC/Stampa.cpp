@@ -288,7 +288,7 @@ Documenti::Compilata Documenti::compilata(const QString& riga)
 void Documenti::esamina(const RigaCompilata& riga, QByteArray& out, int16_t& NrigheCorpo, int16_t& NrigheMovim,
                         QString& AltriParCor, int16_t RigadaStampare, int16_t Solo98, const Uscita& uscita)
 {
-    out.clear();
+    out.truncate(0);  // the last line's room is used again
     if (riga.fine == RigaCompilata::Corpo) {
         NrigheCorpo = riga.righeCorpo;
         NrigheMovim = riga.righeMovimento;

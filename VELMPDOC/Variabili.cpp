@@ -45,6 +45,13 @@ QByteArray daTesto(const QString& t)
 
 }  // namespace
 
+const QString& Documenti::seiCifreDi(const QString& codice)
+{
+    if (seiCifre_.cifre.isNull() || codice != seiCifre_.codice)
+        seiCifre_ = {codice, seiCifre(codice)};
+    return seiCifre_.cifre;
+}
+
 QByteArray Documenti::SostituisceVariabile(CampoV c, StatoRiga& st, int16_t RigadaStampare)
 {
     const bool bolla = m.TipoDoc == 0;
@@ -105,11 +112,8 @@ QByteArray Documenti::SostituisceVariabile(CampoV c, StatoRiga& st, int16_t Riga
         }
         if (decimali)
             mod = 2;
-        if (mod != 0) {
-            QString testo = cp1252::decode(v);
-            v = daTesto(FormattaDato(testo, mod, c.Ncv, decimali ? c.Decimali : int16_t(0), raggruppa,
-                                     c.segno ? QStringLiteral("-") : QString()));
-        }
+        if (mod != 0)
+            v = FormattaDatoByte(std::move(v), mod, c.Ncv, decimali ? c.Decimali : int16_t(0), raggruppa, c.segno);
         // A width below zero keeps the whole text, as a text's left and right do.
         const qsizetype w = c.Ncv;
         const auto sinistra = [&](QByteArray x) {
@@ -168,22 +172,22 @@ QByteArray Documenti::SostituisceVariabile(CampoV c, StatoRiga& st, int16_t Riga
     if ((var >= 107 && var <= 114) || var == 141 || (var >= 189 && var <= 196) || var == 295 || var == 296 ||
         (var >= 531 && var <= 536)) {
         const QString codice = var >= 531 ? trasportatore() : var == 141 ? secondo() : m.Cod_Cli;
-        LeggiAnagrafica(seiCifre(codice));
+        LeggiAnagrafica(seiCifreDi(codice));
     }
     if (var >= 116 && var <= 120) {
         if (vb::ValOZero(sedeA()) == 0)
             return bianchi();
-        LeggiSediClFo(seiCifre(m.Cod_Cli), QStringLiteral("A"), sedeA());
+        LeggiSediClFo(seiCifreDi(m.Cod_Cli), QStringLiteral("A"), sedeA());
     }
     if (var >= 126 && var <= 130) {
         if (vb::ValOZero(sedeDiv()) == 0)
             return bianchi();
-        LeggiSediClFo(seiCifre(m.Cod_Cli), QStringLiteral("D"), sedeDiv());
+        LeggiSediClFo(seiCifreDi(m.Cod_Cli), QStringLiteral("D"), sedeDiv());
     }
     if (var >= 181 && var <= 188)
-        LeggiCliFor(seiCifre(m.Cod_Cli), tipoClFo());
+        LeggiCliFor(seiCifreDi(m.Cod_Cli), tipoClFo());
     if (var == 218 || var == 219 || var == 226 || var == 228 || var == 230 || var == 234) {
-        LeggiCliFor(seiCifre(m.Cod_Cli), tipoClFo());
+        LeggiCliFor(seiCifreDi(m.Cod_Cli), tipoClFo());
         if (Testo(RecClifor, 148, 1) == QLatin1String("1"))
             return bianchi();
     }

@@ -205,6 +205,11 @@ private:
         QString codice, cifre;
     } seiCifre_;
     const QString& seiCifreDi(const QString& codice);
+    // The customer record read last: its code, the store's stamp then and the image it gave.
+    struct AnagraficaLetta {
+        QString codice;
+        QByteArray timbro, immagine;
+    } anagraficaLetta_;
     // A module line read once into what it prints: literal runs and fields in their order, and how
     // the line ends.
     struct Pezzo {

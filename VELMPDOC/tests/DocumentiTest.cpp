@@ -191,6 +191,8 @@ TEST_F(DocumentiTest, VariablesWithPrefixesWidthsAndOptions)
         {"[\xAEV106;6\xAF]", "[   123]"},
         {"[\xAEV900;4\xAF]", "[    ]"},
         {"[\xAEV109;R8\"0\xAF]", "[00053024]"},
+        // Letters of the code page in the text and as the fill character.
+        {"caff\xE8 \xAEV109;R8\"\xE9\xAF", "caff\xE8 \xE9\xE9\xE9""53024"},
         {"[\xAEV106;8;.,2\xAF]", "[  123,00]"},
         {"abc\xAEV107\xAF""def", "abcdef"},
         {"a\xAEQ\xAF b", "a"},

@@ -16,6 +16,8 @@
 
 #include <sys/stat.h>
 
+#include <cmath>
+
 namespace cellarix::velmpdoc {
 
 namespace {
@@ -378,9 +380,32 @@ void Documenti::EsaminaRiga(QString riga, QString& RigaSt, int16_t& NrigheCorpo,
 
 // ---------------------------------------------------------------- print pass
 
+namespace {
+
+bool zero(double v)
+{
+    return v == 0 && !std::signbit(v);
+}
+
+// A body row as made, never written.
+bool intatta(const RigaCorpo& r)
+{
+    for (const QString* t : {&r.CodArt, &r.CodNomenclatura, &r.DescrRiga1, &r.DescrRiga2, &r.DescrNomencl1,
+                             &r.DescrNomencl2, &r.UnMisRiga, &r.UnMisSecondaria, &r.Colore})
+        if (!t->isNull())
+            return false;
+    return zero(r.Quantita) && zero(r.Colli) && r.PezziPerCollo == 0 && zero(r.QtaSecondaria) && zero(r.PesoNetto) &&
+           zero(r.PesoLordo) && zero(r.GradoAlcolico) && zero(r.Moltiplicatore);
+}
+
+}  // namespace
+
 bool Documenti::EsaminaMovMag(const Uscita& uscita)
 {
-    RigheCorpo.fill(RigaCorpo{});
+    // A note of few rows leaves most of the hundred as they were made: only the others are cleared.
+    for (RigaCorpo& r : RigheCorpo)
+        if (!intatta(r))
+            r = RigaCorpo{};
     int16_t LineaCorpo = 0, NrigheCorpo = 0, NrigheMovim = 0;
     QString AltriParCor;
     PMovMag = 0;

@@ -291,14 +291,6 @@ void Documenti::esamina(const RigaCompilata& riga, QByteArray& out, int16_t& Nri
                         QString& AltriParCor, int16_t RigadaStampare, int16_t Solo98, const Uscita& uscita)
 {
     out.truncate(0);  // the last line's room is used again
-    if (riga.fine == RigaCompilata::Corpo) {
-        NrigheCorpo = riga.righeCorpo;
-        NrigheMovim = riga.righeMovimento;
-        if (riga.altri)
-            AltriParCor = riga.altriParametri;
-        out = QByteArrayLiteral("CorpoBolla");
-        return;
-    }
     StatoRiga st;
     // Flag 98 marks the piece after it: blank on the page, the only piece on the continued page's foot.
     const auto accoda = [&](QByteArrayView pezzo) {
@@ -361,6 +353,15 @@ void Documenti::esamina(const RigaCompilata& riga, QByteArray& out, int16_t& Nri
                 uscita.carattere(QString(QLatin1Char(p.stile)));
             break;
         }
+    }
+    // The fields before a body field have read and styled what they name; the line is the body's.
+    if (riga.fine == RigaCompilata::Corpo) {
+        NrigheCorpo = riga.righeCorpo;
+        NrigheMovim = riga.righeMovimento;
+        if (riga.altri)
+            AltriParCor = riga.altriParametri;
+        out = QByteArrayLiteral("CorpoBolla");
+        return;
     }
     if (riga.fine == RigaCompilata::Tronca) {
         qsizetype n = out.size();

@@ -206,6 +206,23 @@ TEST_F(DocumentiTest, VariablesWithPrefixesWidthsAndOptions)
     EXPECT_EQ(variabile("[\xAEV0;/\xAF\xAE""F1N\xAF\xAEV104;2\xAF]"), QStringLiteral("[]"));
 }
 
+TEST_F(DocumentiTest, TheFieldsBeforeABodyFieldStillTakeEffect)
+{
+    // A printer style given on the body's own line holds for the body.
+    QStringList stili;
+    Uscita u;
+    u.carattere = [&](const QString& s) { stili << s; };
+    QString RigaSt, altri;
+    int16_t corpo = 0, movimento = 0;
+    doc.m.dstampa = 0;
+    doc.EsaminaRiga(QString::fromLatin1("x\xAES;CO\xAF\xAE""C12;2;A\xAF"), RigaSt, corpo, movimento, altri, 0, 0, u);
+    EXPECT_EQ(RigaSt, QStringLiteral("CorpoBolla"));
+    EXPECT_EQ(stili, QStringList{QStringLiteral("c")});
+    EXPECT_EQ(corpo, 12);
+    EXPECT_EQ(movimento, 2);
+    EXPECT_EQ(altri, QStringLiteral("A"));
+}
+
 TEST_F(DocumentiTest, AWineRowWhoseArticleIsMissingIsPrintedAndTold)
 {
     QString errore;

@@ -52,6 +52,16 @@ bool speciale(const QString& codArt, const char* const* codici)
     return false;
 }
 
+bool codiceSpeciale(QByteArrayView codArt, const char* const* codici)
+{
+    while (codArt.endsWith(' '))
+        codArt.chop(1);
+    for (; *codici; ++codici)
+        if (codArt == QByteArrayView(*codici))
+            return true;
+    return false;
+}
+
 Documenti::Documenti(qintptr handle) : h(handle)
 {
     for (int i = 0; i < 4; ++i)

@@ -5,6 +5,7 @@
 #include "VELMPDOC/Testi.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -13,6 +14,7 @@
 #include <sys/stat.h>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -52,9 +54,11 @@ struct RigaCorpo {
     QString Colore;
 };
 
-// Where the print pass writes: one line, a new printer page, a printer font style.
+// Where the print pass writes: one line, a new printer page, a printer font style. A line is
+// handed over as Windows-1252 bytes to rigaByte when it is set, else as text to riga.
 struct Uscita {
     std::function<void(QString&)> riga;
+    std::function<void(QByteArrayView)> rigaByte;
     std::function<void()> nuovaPagina;
     std::function<void(const QString&)> carattere;
 };
@@ -143,26 +147,35 @@ public:
     // The print of the document found; false when nothing was printed.
     bool EsaminaMovMag(const Uscita& uscita);
 
-    // One template variable: the field's values and the line's state.
+    // One template variable: the field's values and the line's state. The options are single
+    // characters of the module (0 when absent); the fill character as its Windows-1252 byte.
     struct CampoV {
         int16_t var = 0;
         int16_t Ncv = 0;
-        QString Allinea, CarRiempi, SepMiglia, SopprZero, Decimali, segno;
+        char Allinea = 0;     // 'L', 'R'
+        char CarRiempi = ' ';
+        bool SepMiglia = false;
+        char SopprZero = 0;   // '0', '#'
+        bool conDecimali = false;
+        int16_t Decimali = 0;
+        bool segno = false;   // the minus after the number
         int16_t Okv = 0;
     };
     struct StatoRiga {
         int16_t VarPre = 0, TotCar = 0, Nparte = 0;
         int16_t Flag = 0;
-        QString Nflag, CostPostFlag;
+        bool Nflag = false;
+        QByteArray CostPostFlag;
         int16_t OkStCost = 0;
     };
-    QString SostituisceVariabile(CampoV c, StatoRiga& st, int16_t RigadaStampare);
+    // The variable's text as Windows-1252 bytes.
+    QByteArray SostituisceVariabile(CampoV c, StatoRiga& st, int16_t RigadaStampare);
     // A variable field of a module line, marks included, as read: valido when it names a variable
-    // (0: letterale, the text it prints).
+    // (0: letterale, the text it prints, as Windows-1252 bytes).
     struct CampoLetto {
         bool valido = false;
         CampoV c;
-        QString letterale;
+        QByteArray letterale;
     };
     CampoLetto campoV(const QString& campo);
 
@@ -187,6 +200,46 @@ private:
     ModuloLetto modulo_;
     QByteArray timbroLetti_;
     QHash<QString, CampoLetto> campiV_;  // the fields read, by their text
+    // The six digits of the code asked last: a note's variables ask again and again for its customer's.
+    struct SeiCifre {
+        QString codice, cifre;
+    } seiCifre_;
+    const QString& seiCifreDi(const QString& codice);
+    // The customer record read last: its code, the store's stamp then and the image it gave.
+    struct AnagraficaLetta {
+        QString codice;
+        QByteArray timbro, immagine;
+    } anagraficaLetta_;
+    // A module line read once into what it prints: literal runs and fields in their order, and how
+    // the line ends.
+    struct Pezzo {
+        enum Tipo : uint8_t { Letterale, V, L, F, P, S } tipo = Letterale;
+        QByteArray testo;  // Letterale
+        CampoLetto campo;  // V
+        int16_t n = 0;     // L text, F flag, P page offset
+        int w = 0;         // L width
+        bool N = false;    // F
+        char stile = 0;    // S: 'n', 'c' or none
+    };
+    struct RigaCompilata {
+        std::vector<Pezzo> pezzi;
+        enum Fine : uint8_t { Tronca, Intera, Corpo } fine = Tronca;
+        // Corpo: the body's lines, lines per movement and the rest of its field.
+        int16_t righeCorpo = 0, righeMovimento = 1;
+        bool altri = false;
+        QString altriParametri;
+        bool f98 = false;  // holds "F98"
+    };
+    RigaCompilata compila(const QString& riga);
+    using Compilata = std::shared_ptr<const RigaCompilata>;
+    QHash<QString, Compilata> compilate_;  // by the line's text
+    Compilata compilata(const QString& riga);
+    // The module's lines as the print pass last compiled them, [0] unused.
+    QStringList moduloCompilato_;
+    std::vector<Compilata> righeCompilate_;
+    // The line as Windows-1252 bytes into out; a body field leaves "CorpoBolla".
+    void esamina(const RigaCompilata& riga, QByteArray& out, int16_t& NrigheCorpo, int16_t& NrigheMovim,
+                 QString& AltriParCor, int16_t RigadaStampare, int16_t Solo98, const Uscita& uscita);
     // The reference of row riga of the document found, laid into a movement's image.
     void impostaRiferimento(QByteArray& r, int16_t riga) const;
     // The rows of the document by their key 2, each key's first record in key-1 order, as reads

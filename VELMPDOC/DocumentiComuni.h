@@ -3,6 +3,7 @@
 #include "shared/records/RecordType.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 namespace cellarix::velmpdoc {
@@ -14,6 +15,7 @@ QString seiCifre(const QString& t);
 QString spazi(int n);
 // Whether the article code, trailing blanks aside, is one of the codes of a special row.
 bool speciale(const QString& codArt, const char* const* codici);
+bool codiceSpeciale(QByteArrayView codArt, const char* const* codici);
 const char* const kDCMF[] = {"-D", "-C", "-M", "-F", nullptr};
 const char* const kDCF[] = {"-D", "-C", "-F", nullptr};
 const char* const kDC[] = {"-D", "-C", nullptr};

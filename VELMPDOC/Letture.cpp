@@ -30,9 +30,19 @@ bool Documenti::LeggiArticolo(const QString& codice)
 
 QString Documenti::LeggiAnagrafica(const QString& codclfoc)
 {
-    ScriviTesto(RecAnagra, 1, 6, codclfoc);
-    if (leggi(RecAnagra, host::file::ANAGRA))
+    // A note's variables ask for its customer again and again: while the buffer still holds what
+    // that code gave, untouched, and the store keeps the stamp it was read under, it is the answer.
+    QByteArray timbro = host::TimbroArchivio(h);
+    AnagraficaLetta& a = anagraficaLetta_;
+    if (!timbro.isEmpty() && timbro == a.timbro && codclfoc == a.codice && RecAnagra.constData() == a.immagine.constData() &&
+        RecAnagra.size() == a.immagine.size())
         return Testo(RecAnagra, 7, 40);
+    a = {};
+    ScriviTesto(RecAnagra, 1, 6, codclfoc);
+    if (leggi(RecAnagra, host::file::ANAGRA)) {
+        a = {codclfoc, std::move(timbro), RecAnagra};
+        return Testo(RecAnagra, 7, 40);
+    }
     RecAnagra = vuoto(rec::RecAnagra::type);
     return QStringLiteral("Anagrafica non presente in archivio");
 }

@@ -17,21 +17,79 @@
 
 namespace cellarix::velmpdoc {
 
+namespace {
+
+// Bytes of the header into the image, as ScriviTesto writes the header's text: plain ASCII as it
+// stands, anything else through the text.
+void copiaCampo(QByteArray& r, int offset, int larghezza, const QByteArray& t, int da, int quanti)
+{
+    if (offset + larghezza > r.size())
+        return;
+    if (da >= t.size())
+        return ScriviTesto(r, offset, larghezza, Testo(t, da, quanti));
+    const QByteArrayView b(t.constData() + da, std::min<qsizetype>(quanti, t.size() - da));
+    if (!cp1252::isAscii(b))
+        return ScriviTesto(r, offset, larghezza, Testo(t, da, quanti));
+    const qsizetype n = std::min<qsizetype>(larghezza, b.size());
+    char* p = r.data() + offset;
+    std::memcpy(p, b.data(), size_t(n));
+    std::memset(p + n, ' ', size_t(larghezza - n));
+}
+
+// Digits of a non-negative number into the image, at least minimo of them, cut to larghezza.
+void scriviCifre(QByteArray& r, int offset, int larghezza, int64_t v, int minimo)
+{
+    if (offset + larghezza > r.size())
+        return;
+    char cifre[24];
+    int n = 0;
+    do {
+        cifre[n++] = char('0' + v % 10);
+        v /= 10;
+    } while (v > 0);
+    while (n < minimo)
+        cifre[n++] = '0';
+    char* p = r.data() + offset;
+    int k = 0;
+    for (; k < larghezza && k < n; ++k)
+        p[k] = cifre[n - 1 - k];
+    for (; k < larghezza; ++k)
+        p[k] = ' ';
+}
+
+}  // namespace
+
 void Documenti::impostaRiferimento(QByteArray& r, int16_t riga) const
 {
     const bool bolla = m.TipoDoc == 0;
     const QByteArray& t = testata();
-    const QString data = QString::number(Lungo(t, bolla ? 44 : 12));
+    // Every row of a note is looked for by this reference: its fields are laid as bytes.
+    const int32_t giorno = Lungo(t, bolla ? 44 : 12);
+    const auto scriviData = [&](int offset) {
+        if (giorno >= 0)
+            scriviCifre(r, offset, 8, giorno, 1);
+        else
+            ScriviTesto(r, offset, 8, QString::number(giorno));
+    };
     ScriviTesto(r, 0, 1, QStringLiteral(" "));
-    ScriviTesto(r, 51, 3, bolla ? Testo(t, 1, 3) : QStringLiteral("1") + m.RegIvaV);
-    ScriviTesto(r, 54, 8, data);
-    ScriviTesto(r, 62, 1, Testo(t, 4, 1));
-    ScriviTesto(r, 63, 6, Testo(t, 5, 6));
-    ScriviTesto(r, 69, 1, bolla ? Testo(t, 11, 1) : QStringLiteral("F"));
-    ScriviTesto(r, 70, 8, data);
+    if (bolla)
+        copiaCampo(r, 51, 3, t, 1, 3);
+    else
+        ScriviTesto(r, 51, 3, QStringLiteral("1") + m.RegIvaV);
+    scriviData(54);
+    copiaCampo(r, 62, 1, t, 4, 1);
+    copiaCampo(r, 63, 6, t, 5, 6);
+    if (bolla)
+        copiaCampo(r, 69, 1, t, 11, 1);
+    else
+        ScriviTesto(r, 69, 1, QStringLiteral("F"));
+    scriviData(70);
     ScriviTesto(r, 78, 1, QStringLiteral("0"));
-    ScriviTesto(r, 79, 3, Testo(t, bolla ? 41 : 18, 3));
-    ScriviTesto(r, 82, 3, vb::Format(riga, u"000"));
+    copiaCampo(r, 79, 3, t, bolla ? 41 : 18, 3);
+    if (riga >= 0)
+        scriviCifre(r, 82, 3, riga, 3);
+    else
+        ScriviTesto(r, 82, 3, vb::Format(riga, u"000"));
 }
 
 void Documenti::leggiRigheDocumento()

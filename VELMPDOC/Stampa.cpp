@@ -16,6 +16,8 @@
 
 #include <sys/stat.h>
 
+#include <cmath>
+
 namespace cellarix::velmpdoc {
 
 namespace {
@@ -125,6 +127,16 @@ void Documenti::Verifica_ApreFileImg(int16_t& Errore, int16_t Chiude, int16_t& N
     RigheModulo = QStringList{QString()} + righe;
 }
 
+namespace {
+
+// A character of the module as the byte the output device writes for it.
+char byteDi(QChar c)
+{
+    return cp1252::encode(QStringView(&c, 1)).at(0);
+}
+
+}  // namespace
+
 Documenti::CampoLetto Documenti::campoV(const QString& campo)
 {
     // A run prints the same module's fields for every note: each is read once.
@@ -149,34 +161,35 @@ Documenti::CampoLetto Documenti::campoV(const QString& campo)
                 lett.remove(0, 1);
             if (lett.endsWith(QLatin1Char('"')))
                 lett.chop(1);
-            l.letterale = lett;
+            l.letterale = cp1252::encode(lett);
         } else {
             const qsizetype virgolette = layout.indexOf(QLatin1Char('"'));
             if (virgolette >= 0) {
                 if (virgolette + 1 < layout.size())
-                    c.CarRiempi = layout.mid(virgolette + 1, 1);
+                    c.CarRiempi = byteDi(layout[virgolette + 1]);
                 layout.truncate(virgolette);
             }
             qsizetype lettera = layout.indexOf(QLatin1Char('L'));
             if (lettera < 0)
                 lettera = layout.indexOf(QLatin1Char('R'));
             if (lettera >= 0) {
-                c.Allinea = layout.mid(lettera, 1);
+                c.Allinea = char(layout[lettera].unicode());
                 c.Ncv = int16_t(vb::ValOZero(lettera == 0 ? layout.mid(1) : layout.left(layout.size() - 1)));
             } else {
                 c.Ncv = int16_t(vb::ValOZero(layout));
             }
-            if (opzioni.contains(QLatin1Char('.')))
-                c.SepMiglia = QStringLiteral(".");
+            c.SepMiglia = opzioni.contains(QLatin1Char('.'));
             if (opzioni.contains(QLatin1Char('0')))
-                c.SopprZero = QStringLiteral("0");
+                c.SopprZero = '0';
             else if (opzioni.contains(QLatin1Char('#')))
-                c.SopprZero = QStringLiteral("#");
+                c.SopprZero = '#';
             const qsizetype v = opzioni.indexOf(QLatin1Char(','));
-            if (v >= 0)
-                c.Decimali = opzioni.mid(v + 1, 1);
-            if (opzioni.contains(QLatin1Char('-')))
-                c.segno = QStringLiteral("-");
+            if (v >= 0 && v + 1 < opzioni.size()) {
+                c.conDecimali = true;
+                QString d = opzioni.mid(v + 1, 1);
+                c.Decimali = int16_t(vb::ValOZero(d.replace(QLatin1Char('*'), QLatin1Char('2'))));
+            }
+            c.segno = opzioni.contains(QLatin1Char('-'));
         }
     }
     if (campiV_.size() >= 4096)
@@ -185,120 +198,215 @@ Documenti::CampoLetto Documenti::campoV(const QString& campo)
     return l;
 }
 
-void Documenti::EsaminaRiga(QString riga, QString& RigaSt, int16_t& NrigheCorpo, int16_t& NrigheMovim,
-                            QString& AltriParCor, int16_t RigadaStampare, int16_t Solo98, const Uscita& uscita)
+Documenti::RigaCompilata Documenti::compila(const QString& testo)
 {
-    const bool bolla = m.TipoDoc == 0;
-    // Read from the header by the fields that print them.
-    const auto lingua = [this] { return Testo(testata(), 48, 1); };
-    const auto spedizione = [this, bolla] { return Testo(testata(), bolla ? 158 : 88, 2); };
-    RigaSt.clear();
-    StatoRiga st;
-    const auto accoda = [&](const QString& pezzo) {
-        if (Solo98 == 1) {
-            if (st.Flag == 98) {
-                RigaSt += pezzo;
-                st.Flag = 0;
-            } else {
-                RigaSt += spazi(int(pezzo.size()));
-            }
-        } else if (st.Flag == 98) {
-            RigaSt += spazi(int(pezzo.size()));
-            st.Flag = 0;
-        } else {
-            RigaSt += pezzo;
-        }
+    RigaCompilata r;
+    QString riga = testo;
+    r.f98 = riga.contains(QLatin1String("F98"));
+    const auto letterale = [&r](const QString& t) {
+        Pezzo p;
+        p.testo = cp1252::encode(t);
+        r.pezzi.push_back(std::move(p));
     };
     for (;;) {
         const qsizetype i = riga.indexOf(kApre);
         if (i < 0) {
-            accoda(riga);
-            while (RigaSt.endsWith(QLatin1Char(' ')))
-                RigaSt.chop(1);
-            return;
+            letterale(riga);
+            r.fine = RigaCompilata::Tronca;
+            return r;
         }
         const qsizetype j = riga.indexOf(kChiude);
         if (j < 0 || j < i) {
-            accoda(riga);
-            return;
+            letterale(riga);
+            r.fine = RigaCompilata::Intera;
+            return r;
         }
         const QString campo = riga.mid(i, j - i + 1);
         const QChar tipo = campo.size() > 1 ? campo[1] : QChar();
         if (tipo != QLatin1Char('C') && i > 0)
-            accoda(riga.left(i));
-        // Positions as the templates count them: the opening mark is 1.
-        const auto pos = [&](qsizetype n) { return campo.mid(n - 1); };
+            letterale(riga.left(i));
+        Pezzo p;
         if (tipo == QLatin1Char('V')) {
-            const CampoLetto l = campoV(campo);
-            if (l.valido && l.c.var == 0) {
-                const QString& lett = l.letterale;
-                if (st.Flag == 0) {
-                    st.CostPostFlag = lett;
-                } else if (st.Flag == 1) {
-                    if (m.AlfaBolla.trimmed().isEmpty())
-                        accoda(QString());
-                } else if (st.Flag >= 8 && st.Flag <= 11) {
-                    const int t = int(vb::ValOZero(Testo(RecVettore, 34, 1)));
-                    const bool si = (st.Flag == 8 && t == 0) || (st.Flag == 9 && t == 1) ||
-                                    (st.Flag == 10 && t == 2) || (st.Flag == 11 && t != 2);
-                    accoda(si ? lett : spazi(int(lett.size())));
-                } else {
-                    accoda(lett);
-                }
-            } else if (l.valido) {
-                accoda(SostituisceVariabile(l.c, st, RigadaStampare));
-            }
+            p.tipo = Pezzo::V;
+            p.campo = campoV(campo);
+            if (p.campo.valido)
+                r.pezzi.push_back(std::move(p));
         } else if (tipo == QLatin1Char('C')) {
             const QString dentro = campo.mid(2, campo.size() - 3);
             const QStringList parti = dentro.split(QLatin1Char(';'));
-            NrigheCorpo = int16_t(vb::ValOZero(parti.value(0)));
-            NrigheMovim = parti.size() > 1 ? int16_t(vb::ValOZero(parti[1])) : 1;
-            if (parti.size() > 2)
-                AltriParCor = dentro.section(QLatin1Char(';'), 2);
-            RigaSt = QStringLiteral("CorpoBolla");
-            return;
+            r.righeCorpo = int16_t(vb::ValOZero(parti.value(0)));
+            r.righeMovimento = parti.size() > 1 ? int16_t(vb::ValOZero(parti[1])) : 1;
+            r.altri = parti.size() > 2;
+            if (r.altri)
+                r.altriParametri = dentro.section(QLatin1Char(';'), 2);
+            r.fine = RigaCompilata::Corpo;
+            return r;
         } else if (tipo == QLatin1Char('L')) {
             const QString dentro = campo.mid(2, campo.size() - 3);
             const qsizetype pv = dentro.indexOf(QLatin1Char(';'));
-            const int16_t n = int16_t(vb::ValOZero(pv < 0 ? dentro : dentro.left(pv)));
-            const int w = pv < 0 ? 10 : int(vb::ValOZero(dentro.mid(pv + 1)));
-            const int16_t p = LeggiRecLingue(lingua(), n);
-            accoda((Testo(RecLingua, 29 + 10 * (p - 1), 10) + spazi(20)).left(std::max(w, 0)));
+            p.tipo = Pezzo::L;
+            p.n = int16_t(vb::ValOZero(pv < 0 ? dentro : dentro.left(pv)));
+            p.w = pv < 0 ? 10 : int(vb::ValOZero(dentro.mid(pv + 1)));
+            r.pezzi.push_back(std::move(p));
         } else if (tipo == QLatin1Char('F')) {
             QString numero = campo.mid(2, campo.size() - 3);
-            if (campo.contains(QLatin1Char('N'))) {
-                st.Nflag = QStringLiteral("N");
+            p.tipo = Pezzo::F;
+            p.N = campo.contains(QLatin1Char('N'));
+            if (p.N)
                 numero.chop(1);
-            } else {
-                st.Nflag.clear();
-            }
-            st.Flag = int16_t(vb::ValOZero(numero));
-            if (st.Flag >= 8 && st.Flag <= 11)
-                LeggiRecSped(QStringLiteral("2"), spedizione());
+            p.n = int16_t(vb::ValOZero(numero));
+            r.pezzi.push_back(std::move(p));
         } else if (tipo == QLatin1Char('P')) {
-            const int n = campo.size() > 3 ? int(vb::ValOZero(pos(3))) - 1 : 0;
-            accoda(vb::Str(npag + n));
+            p.tipo = Pezzo::P;
+            // Positions as the templates count them: the opening mark is 1.
+            p.n = int16_t(campo.size() > 3 ? int(vb::ValOZero(campo.mid(2))) - 1 : 0);
+            r.pezzi.push_back(std::move(p));
         } else if (tipo == QLatin1Char('S')) {
-            const qsizetype pv = campo.indexOf(QLatin1Char(';'));
-            if (m.dstampa == 0 && pv >= 0) {
+            p.tipo = Pezzo::S;
+            if (const qsizetype pv = campo.indexOf(QLatin1Char(';')); pv >= 0) {
                 const QString a = campo.mid(pv + 1, 2).toUpper();
-                if (a == QLatin1String("NO") && uscita.carattere)
-                    uscita.carattere(QStringLiteral("n"));
-                else if (a == QLatin1String("CO") && uscita.carattere)
-                    uscita.carattere(QStringLiteral("c"));
+                p.stile = a == QLatin1String("NO") ? 'n' : a == QLatin1String("CO") ? 'c' : 0;
             }
+            r.pezzi.push_back(std::move(p));
         } else {
-            return;
+            r.fine = RigaCompilata::Intera;
+            return r;
         }
         riga.remove(0, j + 1);
     }
 }
 
+Documenti::Compilata Documenti::compilata(const QString& riga)
+{
+    if (const auto it = compilate_.constFind(riga); it != compilate_.constEnd())
+        return *it;
+    if (compilate_.size() >= 4096)
+        compilate_.clear();
+    Compilata c = std::make_shared<const RigaCompilata>(compila(riga));
+    compilate_.insert(riga, c);
+    return c;
+}
+
+void Documenti::esamina(const RigaCompilata& riga, QByteArray& out, int16_t& NrigheCorpo, int16_t& NrigheMovim,
+                        QString& AltriParCor, int16_t RigadaStampare, int16_t Solo98, const Uscita& uscita)
+{
+    out.truncate(0);  // the last line's room is used again
+    StatoRiga st;
+    // Flag 98 marks the piece after it: blank on the page, the only piece on the continued page's foot.
+    const auto accoda = [&](QByteArrayView pezzo) {
+        const bool bianco = Solo98 == 1 ? st.Flag != 98 : st.Flag == 98;
+        if (st.Flag == 98)
+            st.Flag = 0;
+        if (bianco)
+            out.append(pezzo.size(), ' ');
+        else
+            out.append(pezzo);
+    };
+    for (const Pezzo& p : riga.pezzi) {
+        switch (p.tipo) {
+        case Pezzo::Letterale:
+            accoda(p.testo);
+            break;
+        case Pezzo::V: {
+            const CampoLetto& l = p.campo;
+            if (l.c.var != 0) {
+                accoda(SostituisceVariabile(l.c, st, RigadaStampare));
+                break;
+            }
+            const QByteArray& lett = l.letterale;
+            if (st.Flag == 0) {
+                st.CostPostFlag = lett;
+            } else if (st.Flag == 1) {
+                if (m.AlfaBolla.trimmed().isEmpty())
+                    accoda({});
+            } else if (st.Flag >= 8 && st.Flag <= 11) {
+                const int t = int(vb::ValOZero(Testo(RecVettore, 34, 1)));
+                const bool si = (st.Flag == 8 && t == 0) || (st.Flag == 9 && t == 1) ||
+                                (st.Flag == 10 && t == 2) || (st.Flag == 11 && t != 2);
+                accoda(si ? lett : QByteArray(lett.size(), ' '));
+            } else {
+                accoda(lett);
+            }
+            break;
+        }
+        case Pezzo::L: {
+            const QString lingua = Testo(testata(), 48, 1);
+            const int16_t n = LeggiRecLingue(lingua, p.n);
+            const int da = 29 + 10 * (n - 1);
+            QByteArray t = da >= RecLingua.size() ? QByteArray(10, ' ')
+                                                  : RecLingua.mid(da, std::min<qsizetype>(10, RecLingua.size() - da));
+            t.append(20, ' ');
+            accoda(t.left(std::max(p.w, 0)));
+            break;
+        }
+        case Pezzo::F:
+            st.Nflag = p.N;
+            st.Flag = p.n;
+            if (st.Flag >= 8 && st.Flag <= 11)
+                LeggiRecSped(QStringLiteral("2"), Testo(testata(), m.TipoDoc == 0 ? 158 : 88, 2));
+            break;
+        case Pezzo::P:
+            accoda(vb::Str(npag + p.n).toLatin1());
+            break;
+        case Pezzo::S:
+            if (m.dstampa == 0 && p.stile && uscita.carattere)
+                uscita.carattere(QString(QLatin1Char(p.stile)));
+            break;
+        }
+    }
+    // The fields before a body field have read and styled what they name; the line is the body's.
+    if (riga.fine == RigaCompilata::Corpo) {
+        NrigheCorpo = riga.righeCorpo;
+        NrigheMovim = riga.righeMovimento;
+        if (riga.altri)
+            AltriParCor = riga.altriParametri;
+        out = QByteArrayLiteral("CorpoBolla");
+        return;
+    }
+    if (riga.fine == RigaCompilata::Tronca) {
+        qsizetype n = out.size();
+        while (n > 0 && out[n - 1] == ' ')
+            --n;
+        out.truncate(n);
+    }
+}
+
+void Documenti::EsaminaRiga(QString riga, QString& RigaSt, int16_t& NrigheCorpo, int16_t& NrigheMovim,
+                            QString& AltriParCor, int16_t RigadaStampare, int16_t Solo98, const Uscita& uscita)
+{
+    QByteArray b;
+    esamina(*compilata(riga), b, NrigheCorpo, NrigheMovim, AltriParCor, RigadaStampare, Solo98, uscita);
+    RigaSt = cp1252::decode(b);
+}
+
 // ---------------------------------------------------------------- print pass
+
+namespace {
+
+bool zero(double v)
+{
+    return v == 0 && !std::signbit(v);
+}
+
+// A body row as made, never written.
+bool intatta(const RigaCorpo& r)
+{
+    for (const QString* t : {&r.CodArt, &r.CodNomenclatura, &r.DescrRiga1, &r.DescrRiga2, &r.DescrNomencl1,
+                             &r.DescrNomencl2, &r.UnMisRiga, &r.UnMisSecondaria, &r.Colore})
+        if (!t->isNull())
+            return false;
+    return zero(r.Quantita) && zero(r.Colli) && r.PezziPerCollo == 0 && zero(r.QtaSecondaria) && zero(r.PesoNetto) &&
+           zero(r.PesoLordo) && zero(r.GradoAlcolico) && zero(r.Moltiplicatore);
+}
+
+}  // namespace
 
 bool Documenti::EsaminaMovMag(const Uscita& uscita)
 {
-    RigheCorpo.fill(RigaCorpo{});
+    // A note of few rows leaves most of the hundred as they were made: only the others are cleared.
+    for (RigaCorpo& r : RigheCorpo)
+        if (!intatta(r))
+            r = RigaCorpo{};
     int16_t LineaCorpo = 0, NrigheCorpo = 0, NrigheMovim = 0;
     QString AltriParCor;
     PMovMag = 0;
@@ -327,15 +435,34 @@ bool Documenti::EsaminaMovMag(const Uscita& uscita)
             return false;
     }
     const bool paginaStampante = m.dstampa == 0 && !m.Etichette;
-    const auto modulo = [&](int L) { return L >= 1 && L < RigheModulo.size() ? RigheModulo[L] : QString(); };
-    const auto scrivi = [&](QString r) { uscita.riga(r); };
+    // The module is read into its pieces once; a module changed on disk comes as other lines.
+    if (RigheModulo != moduloCompilato_) {
+        righeCompilate_.clear();
+        for (const QString& r : RigheModulo)
+            righeCompilate_.push_back(compilata(r));
+        moduloCompilato_ = RigheModulo;
+    }
+    const Compilata vuota = compilata(QString());
+    const auto modulo = [&](int L) -> const RigaCompilata& {
+        return L >= 1 && size_t(L) < righeCompilate_.size() ? *righeCompilate_[size_t(L)] : *vuota;
+    };
+    QString testo;
+    const auto scrivi = [&](const QByteArray& r) {
+        if (uscita.rigaByte) {
+            uscita.rigaByte(r);
+        } else {
+            testo = cp1252::decode(r);
+            uscita.riga(testo);
+        }
+    };
+    const QByteArray bianca;
     bool erroreRilettura = false;
-    QString RigaSt;
+    QByteArray RigaSt;
     for (int L = 1; L <= NrigheModulo; ++L) {
         if (L == 1)
             ++npag;
-        EsaminaRiga(modulo(L), RigaSt, NrigheCorpo, NrigheMovim, AltriParCor, 0, 0, uscita);
-        if (RigaSt == QLatin1String("CorpoBolla"))
+        esamina(modulo(L), RigaSt, NrigheCorpo, NrigheMovim, AltriParCor, 0, 0, uscita);
+        if (RigaSt == "CorpoBolla")
             LineaCorpo = int16_t(L);
         if (LineaCorpo == 0) {
             scrivi(RigaSt);
@@ -348,7 +475,7 @@ bool Documenti::EsaminaMovMag(const Uscita& uscita)
             if (indice > righe) {
                 for (int r = 0; r < NrigheMovim; ++r) {
                     ++L;
-                    scrivi(QString());
+                    scrivi(bianca);
                 }
                 continue;
             }
@@ -368,20 +495,20 @@ bool Documenti::EsaminaMovMag(const Uscita& uscita)
             for (int r = 0; r < NrigheMovim; ++r) {
                 ++L;
                 if (!letta) {
-                    scrivi(QString());
+                    scrivi(bianca);
                     continue;
                 }
-                EsaminaRiga(modulo(L), RigaSt, NrigheCorpo, NrigheMovim, AltriParCor, int16_t(indice), 0, uscita);
+                esamina(modulo(L), RigaSt, NrigheCorpo, NrigheMovim, AltriParCor, int16_t(indice), 0, uscita);
                 scrivi(RigaSt);
             }
         }
         LineaCorpo = 0;
         if (righe > indice) {
             for (int j = L; j <= NrigheModulo; ++j) {
-                if (modulo(j).contains(QLatin1String("F98")))
-                    EsaminaRiga(modulo(j), RigaSt, NrigheCorpo, NrigheMovim, AltriParCor, int16_t(indice), 1, uscita);
+                if (modulo(j).f98)
+                    esamina(modulo(j), RigaSt, NrigheCorpo, NrigheMovim, AltriParCor, int16_t(indice), 1, uscita);
                 else
-                    EsaminaRiga(QString(), RigaSt, NrigheCorpo, NrigheMovim, AltriParCor, int16_t(indice), 0, uscita);
+                    esamina(*vuota, RigaSt, NrigheCorpo, NrigheMovim, AltriParCor, int16_t(indice), 0, uscita);
                 scrivi(RigaSt);
             }
             if (paginaStampante && uscita.nuovaPagina)

@@ -176,6 +176,112 @@ QString FormattaDato(QString& valore, int16_t& tipo, int16_t larghezza, int16_t 
 
 namespace {
 
+// Blanks as a text trims them once decoded: the no-break space among them.
+bool bianco(char c)
+{
+    const auto u = static_cast<unsigned char>(c);
+    return u == ' ' || (u >= 0x09 && u <= 0x0d) || u == 0xa0;
+}
+
+QByteArray senzaBianchi(const QByteArray& x)
+{
+    qsizetype a = 0, b = x.size();
+    while (a < b && bianco(x[a]))
+        ++a;
+    while (b > a && bianco(x[b - 1]))
+        --b;
+    return a == 0 && b == x.size() ? x : x.mid(a, b - a);
+}
+
+}  // namespace
+
+QByteArray FormattaDatoByte(QByteArray valore, int16_t& tipo, int16_t larghezza, int16_t decimali, int16_t migliaia,
+                            bool segnoDopo)
+{
+    const int L = std::max<int>(larghezza, 0);
+    const QByteArray stelle(L, '*');
+    // The last L bytes of blanks followed by the parts.
+    const auto aDestra = [L](std::initializer_list<QByteArrayView> parti) {
+        qsizetype n = 0;
+        for (QByteArrayView p : parti)
+            n += p.size();
+        QByteArray r;
+        r.reserve(std::max<qsizetype>(n, L));
+        if (n < L)
+            r.fill(' ', L - n);
+        for (QByteArrayView p : parti)
+            r.append(p);
+        return n > L ? r.right(L) : r;
+    };
+    valore = senzaBianchi(valore);
+    QByteArray sign;
+    if (tipo == 1 || tipo == 2) {
+        if (valore.size() > L)
+            return stelle;
+        if (valore.contains('-')) {
+            sign = "-";
+            valore = valore.mid(1);
+        }
+        if (valore.isEmpty())
+            valore = "0";
+    }
+    if (tipo == 2) {
+        const double n = std::fabs(NumeroVirgola(QStringLiteral("0") + cp1252::decode(valore)));
+        QByteArray t = QByteArray::number(n, 'f', std::max<int>(decimali, 0)).replace('.', ',');
+        if (decimali <= 0)
+            t += ',';
+        if (t.size() > L)
+            return stelle;
+        valore = aDestra({t});
+    }
+    if (migliaia == 1) {
+        valore = senzaBianchi(valore);
+        const qsizetype virgola = valore.indexOf(',');
+        QByteArray intera = virgola >= 0 ? valore.left(virgola) : valore;
+        const QByteArray dec = virgola >= 0 ? valore.mid(virgola + 1) : QByteArray();
+        if (intera.isEmpty())
+            intera = "0";
+        const int n = int(sign.size() + intera.size());
+        const int q = virgola >= 0 ? int(dec.size()) + 1 : 0;
+        const int w = (n - 1) / 3 + n + 1 + q;
+        if (w <= L && n > 3) {
+            QByteArray g;
+            const int d = int(intera.size());
+            for (int i = 0; i < d; ++i) {
+                if (i > 0 && (d - i) % 3 == 0)
+                    g += '.';
+                g += intera[i];
+            }
+            intera = g;
+        }
+        valore = virgola >= 0 ? intera + ',' + dec : intera;
+        tipo = 1;
+    }
+    if (tipo == 0) {
+        if (valore.size() > L)
+            valore.truncate(L);
+        else
+            valore.append(L - valore.size(), ' ');
+    }
+    if (tipo == 1 || tipo == 2) {
+        qsizetype da = 0;
+        while (da < valore.size() && valore[da] == ' ')
+            ++da;
+        const QByteArrayView v = QByteArrayView(valore).sliced(da);
+        // A number wider than its field is never cut: a lost digit or minus would misprint it.
+        if (sign.size() + v.size() > L)
+            return stelle;
+        valore = segnoDopo ? aDestra({v, sign}) : aDestra({sign, v});
+    }
+    if (tipo == 3)
+        valore = valore.mid(6, 2) + '/' + valore.mid(4, 2) + '/' + (larghezza == 10 ? valore.left(4) : valore.mid(2, 2));
+    else if (tipo == 4)
+        valore = valore.left(2) + '/' + valore.mid(2, 2) + '/' + (larghezza == 10 ? valore.mid(4, 4) : valore.mid(6, 2));
+    return valore;
+}
+
+namespace {
+
 const char* const kParole[] = {"",        "UNO",         "DUE",      "TRE",        "QUATTRO",  "CINQUE",
                                "SEI",     "SETTE",       "OTTO",     "NOVE",       "DIECI",    "UNDICI",
                                "DODICI",  "TREDICI",     "QUATTORDICI", "QUINDICI", "SEDICI",  "DICIASSETTE",

@@ -36,6 +36,9 @@ double NumeroVirgola(const QString& testo);
 // the result, tipo as it was used.
 QString FormattaDato(QString& valore, int16_t& tipo, int16_t larghezza, int16_t decimali, int16_t migliaia,
                      const QString& segno);
+// The same on Windows-1252 bytes, as the print pass lays its lines out; segnoDopo stands for segno "-".
+QByteArray FormattaDatoByte(QByteArray valore, int16_t& tipo, int16_t larghezza, int16_t decimali, int16_t migliaia,
+                            bool segnoDopo);
 
 // The amount in Italian words, in capitals without blanks; the decimals after a comma, one "ZERO" for
 // each of their leading zeros (12,05 is DODICI,ZEROCINQUE).

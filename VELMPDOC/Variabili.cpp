@@ -4,19 +4,64 @@
 #include "VELMPDOC/Documenti.h"
 
 #include "VELMPDOC/DocumentiComuni.h"
+#include "shared/codec/Cp1252.h"
 #include "shared/text/VbText.h"
 
 #include <algorithm>
 
 namespace cellarix::velmpdoc {
 
-QString Documenti::SostituisceVariabile(CampoV c, StatoRiga& st, int16_t RigadaStampare)
+namespace {
+
+// Bytes of a record image by offset, as Testo reads them.
+QByteArray testoB(const QByteArray& img, int offset, int larghezza)
+{
+    if (offset >= img.size())
+        return QByteArray(larghezza, ' ');
+    return QByteArray(img.constData() + offset, std::min<qsizetype>(larghezza, img.size() - offset));
+}
+
+// Blanks as the text routines trim them: a no-break space among them.
+bool bianco(char c)
+{
+    const auto u = static_cast<unsigned char>(c);
+    return u == ' ' || (u >= 0x09 && u <= 0x0d) || u == 0xa0;
+}
+
+QByteArray senzaBianchi(const QByteArray& x)
+{
+    qsizetype a = 0, b = x.size();
+    while (a < b && bianco(x[a]))
+        ++a;
+    while (b > a && bianco(x[b - 1]))
+        --b;
+    return a == 0 && b == x.size() ? x : x.mid(a, b - a);
+}
+
+QByteArray daTesto(const QString& t)
+{
+    return cp1252::encode(t);
+}
+
+}  // namespace
+
+const QString& Documenti::seiCifreDi(const QString& codice)
+{
+    if (seiCifre_.cifre.isNull() || codice != seiCifre_.codice)
+        seiCifre_ = {codice, seiCifre(codice)};
+    return seiCifre_.cifre;
+}
+
+QByteArray Documenti::SostituisceVariabile(CampoV c, StatoRiga& st, int16_t RigadaStampare)
 {
     const bool bolla = m.TipoDoc == 0;
     const QByteArray& t = testata();
     // Each field of the header when a variable prints from it: a line asks for one or two.
     const auto campo = [&t](int offset, int larghezza) {
         return [&t, offset, larghezza] { return Testo(t, offset, larghezza); };
+    };
+    const auto campoB = [&t](int offset, int larghezza) {
+        return [&t, offset, larghezza] { return testoB(t, offset, larghezza); };
     };
     const auto tipoClFo = [&] { return bolla ? Testo(t, 15, 1) : QStringLiteral("C"); };
     const auto valuta = campo(49, 2), pagamento = campo(60, 3), banca = campo(63, 5), agenzia = campo(68, 5),
@@ -28,11 +73,11 @@ QString Documenti::SostituisceVariabile(CampoV c, StatoRiga& st, int16_t RigadaS
     const int var = c.var;
     // The movement's article when a variable prints it: the row checks below write another only
     // for variables that do not.
-    const auto codArtMov = [this] { return Testo(RecMovmag, 10, 13); };
-    QString s;
+    const auto codArtMov = [this] { return testoB(RecMovmag, 10, 13); };
+    QByteArray s;
     int16_t modo = 0;
 
-    const auto formatta = [&](QString v, int16_t mod) -> QString {
+    const auto formatta = [&](QByteArray v, int16_t mod) -> QByteArray {
         if (c.Okv != 0) {
             if (st.VarPre == 0) {
                 st.VarPre = c.var;
@@ -49,51 +94,69 @@ QString Documenti::SostituisceVariabile(CampoV c, StatoRiga& st, int16_t RigadaS
                 st.Nparte = c.Okv;
             }
         }
-        QString decimali = c.Decimali, migl = c.SepMiglia;
-        if (c.SopprZero == QLatin1String("#")) {
+        bool decimali = c.conDecimali, migl = c.SepMiglia;
+        if (c.SopprZero == '#') {
             if (v.isEmpty())
-                v = QStringLiteral("0");
-            if (NumeroVirgola(v.trimmed().remove(QLatin1Char('-'))) == 0) {
+                v = "0";
+            if (NumeroVirgola(cp1252::decode(v).trimmed().remove(QLatin1Char('-'))) == 0) {
                 v.clear();
-                decimali.clear();
-                migl.clear();
+                decimali = false;
+                migl = false;
                 mod = 0;  // a blanked zero stays blank
             }
         }
         int16_t raggruppa = 0;
-        if (migl == QLatin1String(".")) {
+        if (migl) {
             mod = 1;
             raggruppa = 1;
         }
-        if (!decimali.isEmpty()) {
-            decimali.replace(QLatin1Char('*'), QLatin1Char('2'));
+        if (decimali)
             mod = 2;
-        }
         if (mod != 0)
-            v = FormattaDato(v, mod, c.Ncv, int16_t(vb::ValOZero(decimali)), raggruppa, c.segno);
-        const QChar fill = c.CarRiempi.isEmpty() ? QLatin1Char(' ') : c.CarRiempi[0];
-        const QString riempi(std::max<int>(c.Ncv, 0), fill);
-        const auto senzaCoda = [](QString x) {
-            while (x.endsWith(QLatin1Char(' ')))
-                x.chop(1);
+            v = FormattaDatoByte(std::move(v), mod, c.Ncv, decimali ? c.Decimali : int16_t(0), raggruppa, c.segno);
+        // A width below zero keeps the whole text, as a text's left and right do.
+        const qsizetype w = c.Ncv;
+        const auto sinistra = [&](QByteArray x) {
+            if (w < 0)
+                return x;
+            if (x.size() >= w)
+                x.truncate(w);
+            else
+                x.append(w - x.size(), c.CarRiempi);
             return x;
         };
-        if (c.Allinea == QLatin1String("L"))
-            return (senzaCoda(v) + riempi).left(c.Ncv);
-        if (c.Allinea == QLatin1String("R"))
-            return (riempi + senzaCoda(v)).right(c.Ncv);
+        const auto destra = [&](const QByteArray& x) {
+            if (w < 0)
+                return x;
+            if (x.size() >= w)
+                return x.right(w);
+            QByteArray r(w - x.size(), c.CarRiempi);
+            r.append(x);
+            return r;
+        };
+        const auto senzaCoda = [](QByteArray x) {
+            qsizetype n = x.size();
+            while (n > 0 && x[n - 1] == ' ')
+                --n;
+            x.truncate(n);
+            return x;
+        };
+        if (c.Allinea == 'L')
+            return sinistra(senzaCoda(std::move(v)));
+        if (c.Allinea == 'R')
+            return destra(senzaCoda(std::move(v)));
         if (mod == 0)
-            return (v + riempi).left(c.Ncv);
+            return sinistra(std::move(v));
         if (mod == 1)
-            return (riempi + v.trimmed()).right(c.Ncv);
+            return destra(senzaBianchi(v));
         return v;
     };
     // Blanks of the field's width: the numeric options have no number to act on.
     const auto bianchi = [&] {
-        c.SepMiglia.clear();
-        c.Decimali.clear();
-        c.SopprZero.clear();
-        return formatta(QString(), 0);
+        c.SepMiglia = false;
+        c.conDecimali = false;
+        c.SopprZero = 0;
+        return formatta(QByteArray(), 0);
     };
 
     // Row checks.
@@ -109,22 +172,22 @@ QString Documenti::SostituisceVariabile(CampoV c, StatoRiga& st, int16_t RigadaS
     if ((var >= 107 && var <= 114) || var == 141 || (var >= 189 && var <= 196) || var == 295 || var == 296 ||
         (var >= 531 && var <= 536)) {
         const QString codice = var >= 531 ? trasportatore() : var == 141 ? secondo() : m.Cod_Cli;
-        LeggiAnagrafica(seiCifre(codice));
+        LeggiAnagrafica(seiCifreDi(codice));
     }
     if (var >= 116 && var <= 120) {
         if (vb::ValOZero(sedeA()) == 0)
             return bianchi();
-        LeggiSediClFo(seiCifre(m.Cod_Cli), QStringLiteral("A"), sedeA());
+        LeggiSediClFo(seiCifreDi(m.Cod_Cli), QStringLiteral("A"), sedeA());
     }
     if (var >= 126 && var <= 130) {
         if (vb::ValOZero(sedeDiv()) == 0)
             return bianchi();
-        LeggiSediClFo(seiCifre(m.Cod_Cli), QStringLiteral("D"), sedeDiv());
+        LeggiSediClFo(seiCifreDi(m.Cod_Cli), QStringLiteral("D"), sedeDiv());
     }
     if (var >= 181 && var <= 188)
-        LeggiCliFor(seiCifre(m.Cod_Cli), tipoClFo());
+        LeggiCliFor(seiCifreDi(m.Cod_Cli), tipoClFo());
     if (var == 218 || var == 219 || var == 226 || var == 228 || var == 230 || var == 234) {
-        LeggiCliFor(seiCifre(m.Cod_Cli), tipoClFo());
+        LeggiCliFor(seiCifreDi(m.Cod_Cli), tipoClFo());
         if (Testo(RecClifor, 148, 1) == QLatin1String("1"))
             return bianchi();
     }
@@ -134,10 +197,10 @@ QString Documenti::SostituisceVariabile(CampoV c, StatoRiga& st, int16_t RigadaS
             return bianchi();
         LeggiRecTIva((QStringLiteral("00") + codIva().trimmed()).right(2));
     }
-    const auto condizionato = [&](bool si, const QString& valore, int16_t mod) -> QString {
+    const auto condizionato = [&](bool si, const QString& valore, int16_t mod) -> QByteArray {
         if (si)
-            return formatta(valore, mod);
-        return st.Nflag == QLatin1String("N") ? QString() : bianchi();
+            return formatta(daTesto(valore), mod);
+        return st.Nflag ? QByteArray() : bianchi();
     };
 
     int prefisso = 0;
@@ -146,132 +209,132 @@ QString Documenti::SostituisceVariabile(CampoV c, StatoRiga& st, int16_t RigadaS
     const QByteArray& art = RecAngart;
     const QByteArray& mv = RecMovmag;
     switch (var) {
-    case 103: s = m.NumeroBolla; break;
-    case 104: s = m.AlfaBolla; prefisso = 1; break;
-    case 105: s = m.Data_Bolla; break;
-    case 106: s = CStr(vb::ValOZero(m.Cod_Cli)); modo = 1; break;
-    case 107: s = Testo(a, 7, 40); break;
-    case 108: s = Testo(a, 47, 35); break;
-    case 109: s = Testo(a, 109, 5); break;
-    case 110: s = Testo(a, 82, 25); break;
-    case 111: s = Testo(a, 107, 2); prefisso = 2; break;
-    case 112: s = Testo(a, 130, 16); break;
-    case 115: s = sedeA(); break;
-    case 116: case 126: s = Testo(RecSede, 14, 40); break;
-    case 117: case 127: s = Testo(RecSede, 54, 35); break;
-    case 118: case 128: s = Testo(RecSede, 116, 5); break;
-    case 119: case 129: s = Testo(RecSede, 89, 25); break;
-    case 120: s = Testo(RecSede, 114, 2); prefisso = 12; break;
-    case 130: s = Testo(RecSede, 114, 2); prefisso = 3; break;
-    case 125: s = sedeDiv(); break;
-    case 135: s = pagamento(); break;
-    case 136: LeggiPagamento(pagamento()); s = Testo(RecTPagame, 4, 30); break;
-    case 140: s = CStr(vb::ValOZero(secondo())); modo = 1; break;
-    case 141: s = Testo(a, 7, 40); break;
-    case 145: s = banca(); break;
-    case 146: LeggiRecBanche(banca(), QStringLiteral("00000")); s = Testo(RecBanca, 14, 15); break;
-    case 147: s = agenzia(); break;
-    case 148: LeggiRecBanche(banca(), agenzia()); s = Testo(RecBanca, 14, 15); break;
-    case 150: s = valuta(); break;
-    case 151: LeggiRecValute(valuta()); s = Testo(RecValuta, 14, 30); break;
-    case 152: LeggiRecValute(valuta()); s = Testo(RecValuta, 44, 5); break;
-    case 170: s = zona(); break;
-    case 171: LeggiRecZone(zona(), spazi(3)); s = Testo(RecZona, 14, 20); break;
-    case 172: s = sottozona(); break;
-    case 173: LeggiRecZone(zona(), sottozona()); s = Testo(RecZona, 14, 20); break;
-    case 181: s = Testo(RecClifor, 160, 20); break;
-    case 182: s = Testo(RecClifor, 180, 20); break;
-    case 183: s = CStr(Doppio(RecClifor, 200)); break;
-    case 184: s = CStr(Doppio(RecClifor, 208)); break;
-    case 185: s = Testo(RecClifor, 216, 1); break;
-    case 188: s = Testo(RecClifor, 219, 1); break;
-    case 189: s = Testo(a, 255, 20); break;
-    case 190: s = Testo(a, 275, 20); break;
-    case 191: s = CStr(Doppio(a, 296)); break;
-    case 192: s = CStr(Doppio(a, 304)); break;
-    case 193: case 194: case 195: case 196: s = Testo(a, 312 + (var - 193), 1); break;
+    case 103: s = daTesto(m.NumeroBolla); break;
+    case 104: s = daTesto(m.AlfaBolla); prefisso = 1; break;
+    case 105: s = daTesto(m.Data_Bolla); break;
+    case 106: s = daTesto(CStr(vb::ValOZero(m.Cod_Cli))); modo = 1; break;
+    case 107: s = testoB(a, 7, 40); break;
+    case 108: s = testoB(a, 47, 35); break;
+    case 109: s = testoB(a, 109, 5); break;
+    case 110: s = testoB(a, 82, 25); break;
+    case 111: s = testoB(a, 107, 2); prefisso = 2; break;
+    case 112: s = testoB(a, 130, 16); break;
+    case 115: s = campoB(bolla ? 206 : 42, 6)(); break;
+    case 116: case 126: s = testoB(RecSede, 14, 40); break;
+    case 117: case 127: s = testoB(RecSede, 54, 35); break;
+    case 118: case 128: s = testoB(RecSede, 116, 5); break;
+    case 119: case 129: s = testoB(RecSede, 89, 25); break;
+    case 120: s = testoB(RecSede, 114, 2); prefisso = 12; break;
+    case 130: s = testoB(RecSede, 114, 2); prefisso = 3; break;
+    case 125: s = campoB(bolla ? 200 : 36, 6)(); break;
+    case 135: s = campoB(60, 3)(); break;
+    case 136: LeggiPagamento(pagamento()); s = testoB(RecTPagame, 4, 30); break;
+    case 140: s = daTesto(CStr(vb::ValOZero(secondo()))); modo = 1; break;
+    case 141: s = testoB(a, 7, 40); break;
+    case 145: s = campoB(63, 5)(); break;
+    case 146: LeggiRecBanche(banca(), QStringLiteral("00000")); s = testoB(RecBanca, 14, 15); break;
+    case 147: s = campoB(68, 5)(); break;
+    case 148: LeggiRecBanche(banca(), agenzia()); s = testoB(RecBanca, 14, 15); break;
+    case 150: s = campoB(49, 2)(); break;
+    case 151: LeggiRecValute(valuta()); s = testoB(RecValuta, 14, 30); break;
+    case 152: LeggiRecValute(valuta()); s = testoB(RecValuta, 44, 5); break;
+    case 170: s = campoB(81, 2)(); break;
+    case 171: LeggiRecZone(zona(), spazi(3)); s = testoB(RecZona, 14, 20); break;
+    case 172: s = campoB(83, 3)(); break;
+    case 173: LeggiRecZone(zona(), sottozona()); s = testoB(RecZona, 14, 20); break;
+    case 181: s = testoB(RecClifor, 160, 20); break;
+    case 182: s = testoB(RecClifor, 180, 20); break;
+    case 183: s = daTesto(CStr(Doppio(RecClifor, 200))); break;
+    case 184: s = daTesto(CStr(Doppio(RecClifor, 208))); break;
+    case 185: s = testoB(RecClifor, 216, 1); break;
+    case 188: s = testoB(RecClifor, 219, 1); break;
+    case 189: s = testoB(a, 255, 20); break;
+    case 190: s = testoB(a, 275, 20); break;
+    case 191: s = daTesto(CStr(Doppio(a, 296))); break;
+    case 192: s = daTesto(CStr(Doppio(a, 304))); break;
+    case 193: case 194: case 195: case 196: s = testoB(a, 312 + (var - 193), 1); break;
     case 295: case 296: {
         QString paese = Testo(a, 357, 3);
         LeggiRecNazio(paese);
-        s = var == 295 ? Testo(RecNazione, 24, 3) : Testo(RecNazione, 4, 20);
+        s = var == 295 ? testoB(RecNazione, 24, 3) : testoB(RecNazione, 4, 20);
         break;
     }
-    case 280: s = Testo(azienda[0], 15, 40); break;
-    case 281: s = Testo(azienda[1], 83, 25); break;
-    case 282: s = Testo(azienda[1], 108, 5); break;
-    case 283: s = Testo(azienda[1], 113, 25); break;
-    case 284: s = Testo(azienda[1], 138, 2); prefisso = 30; break;
-    case 285: s = Testo(azienda[1], 140, 4); break;
-    case 286: s = Testo(azienda[1], 144, 8); break;
-    case 287: s = Testo(azienda[2], 116, 16); break;
-    case 288: s = Testo(azienda[2], 132, 16); break;
-    case 289: s = Testo(azienda[3], 114, 11); break;
-    case 290: s = Testo(azienda[3], 125, 7); break;
-    case 291: s = Testo(azienda[3], 132, 7); break;
-    case 292: s = Testo(azienda[3], 139, 7); break;
+    case 280: s = testoB(azienda[0], 15, 40); break;
+    case 281: s = testoB(azienda[1], 83, 25); break;
+    case 282: s = testoB(azienda[1], 108, 5); break;
+    case 283: s = testoB(azienda[1], 113, 25); break;
+    case 284: s = testoB(azienda[1], 138, 2); prefisso = 30; break;
+    case 285: s = testoB(azienda[1], 140, 4); break;
+    case 286: s = testoB(azienda[1], 144, 8); break;
+    case 287: s = testoB(azienda[2], 116, 16); break;
+    case 288: s = testoB(azienda[2], 132, 16); break;
+    case 289: s = testoB(azienda[3], 114, 11); break;
+    case 290: s = testoB(azienda[3], 125, 7); break;
+    case 291: s = testoB(azienda[3], 132, 7); break;
+    case 292: s = testoB(azienda[3], 139, 7); break;
     case 293: case 294: {
         QString paese = Testo(azienda[2], 198, 3);
         LeggiRecNazio(paese);
-        s = var == 293 ? Testo(RecNazione, 24, 3) : Testo(RecNazione, 4, 20);
+        s = var == 293 ? testoB(RecNazione, 24, 3) : testoB(RecNazione, 4, 20);
         break;
     }
-    case 501: s = Testo(RecDeposito, 15, 20); break;
-    case 502: s = Testo(RecDeposito, 35, 35); break;
-    case 503: s = Testo(RecDeposito, 97, 5); break;
-    case 504: s = Testo(RecDeposito, 70, 25); break;
-    case 505: s = Testo(RecDeposito, 95, 2); break;
-    case 506: LeggiRecSped(QStringLiteral("2"), sped2()); s = Testo(RecVettore, 14, 20); break;
-    case 520: s = CStr(Intero(t, bolla ? 188 : 116)); break;
-    case 521: LeggiRecSped(QStringLiteral("1"), sped1()); s = Testo(RecVettore, 14, 20); break;
-    case 522: LeggiRecSped(QStringLiteral("3"), sped3()); s = Testo(RecVettore, 14, 20); break;
+    case 501: s = testoB(RecDeposito, 15, 20); break;
+    case 502: s = testoB(RecDeposito, 35, 35); break;
+    case 503: s = testoB(RecDeposito, 97, 5); break;
+    case 504: s = testoB(RecDeposito, 70, 25); break;
+    case 505: s = testoB(RecDeposito, 95, 2); break;
+    case 506: LeggiRecSped(QStringLiteral("2"), sped2()); s = testoB(RecVettore, 14, 20); break;
+    case 520: s = daTesto(CStr(Intero(t, bolla ? 188 : 116))); break;
+    case 521: LeggiRecSped(QStringLiteral("1"), sped1()); s = testoB(RecVettore, 14, 20); break;
+    case 522: LeggiRecSped(QStringLiteral("3"), sped3()); s = testoB(RecVettore, 14, 20); break;
     case 523:
-        if (m.tstampa == 3 && speciale(codArtMov(), kDC))
+        if (m.tstampa == 3 && codiceSpeciale(codArtMov(), kDC))
             return bianchi();
         LeggiRecSped(QStringLiteral("0"), sped0());
-        s = Testo(RecVettore, 14, 20);
+        s = testoB(RecVettore, 14, 20);
         break;
-    case 524: s = CStrSingolo(Singolo(t, bolla ? 180 : 108)); break;
-    case 525: s = CStrSingolo(Singolo(t, bolla ? 184 : 112)); break;
+    case 524: s = daTesto(CStrSingolo(Singolo(t, bolla ? 180 : 108))); break;
+    case 525: s = daTesto(CStrSingolo(Singolo(t, bolla ? 184 : 112))); break;
     case 526: case 527: {
         const int tipoSped = int(vb::ValOZero(Testo(RecVettore, 34, 1)));
         const bool si = st.Flag == 10 ? tipoSped == 2 : st.Flag == 11 ? tipoSped != 2 : true;
         if (!si)
             return bianchi();
         if (var == 526)
-            return formatta(QString::number(Lungo(t, bolla ? 192 : 828)), 3);
-        const QString ora = Testo(t, bolla ? 196 : 832, 4);
-        return formatta(ora.left(2) + QLatin1Char('.') + ora.right(2), 0);
+            return formatta(QByteArray::number(Lungo(t, bolla ? 192 : 828)), 3);
+        const QByteArray ora = testoB(t, bolla ? 196 : 832, 4);
+        return formatta(ora.left(2) + '.' + ora.right(2), 0);
     }
-    case 530: s = CStr(vb::ValOZero(trasportatore())); modo = 1; break;
-    case 531: s = Testo(a, 7, 40); break;
-    case 532: s = Testo(a, 47, 35); break;
-    case 533: s = Testo(a, 109, 5); break;
-    case 534: s = Testo(a, 82, 25); break;
-    case 535: s = Testo(a, 107, 2); prefisso = 7; break;
-    case 536: s = Testo(a, 130, 16); break;
+    case 530: s = daTesto(CStr(vb::ValOZero(trasportatore()))); modo = 1; break;
+    case 531: s = testoB(a, 7, 40); break;
+    case 532: s = testoB(a, 47, 35); break;
+    case 533: s = testoB(a, 109, 5); break;
+    case 534: s = testoB(a, 82, 25); break;
+    case 535: s = testoB(a, 107, 2); prefisso = 7; break;
+    case 536: s = testoB(a, 130, 16); break;
     // Movement and article.
     case 211: {
-        if (speciale(codArtMov(), kDCMF))
+        if (codiceSpeciale(codArtMov(), kDCMF))
             return bianchi();
         s = codArtMov();
-        while (s.endsWith(QLatin1Char(' ')))
+        while (s.endsWith(' '))
             s.chop(1);
         break;
     }
-    case 212: s = Testo(art, 14, 30); break;
-    case 213: s = Testo(art, 44, 30); break;
-    case 214: s = Testo(mv, 147, 30); break;
-    case 215: s = Testo(mv, 177, 30); break;
-    case 216: s = Testo(mv, 207, 2); break;
+    case 212: s = testoB(art, 14, 30); break;
+    case 213: s = testoB(art, 44, 30); break;
+    case 214: s = testoB(mv, 147, 30); break;
+    case 215: s = testoB(mv, 177, 30); break;
+    case 216: s = testoB(mv, 207, 2); break;
     case 217:
-        if (speciale(codArtMov(), kDCF))
+        if (codiceSpeciale(codArtMov(), kDCF))
             return bianchi();
-        s = CStr(Doppio(mv, 216));
+        s = daTesto(CStr(Doppio(mv, 216)));
         modo = 1;
         break;
-    case 218: s = CStr(Doppio(mv, 224)); modo = 1; break;
-    case 219: s = CStrSingolo(Singolo(mv, 232)); modo = 1; break;
-    case 226: s = CStrSingolo(Singolo(mv, 236)); modo = 1; break;
+    case 218: s = daTesto(CStr(Doppio(mv, 224))); modo = 1; break;
+    case 219: s = daTesto(CStrSingolo(Singolo(mv, 232))); modo = 1; break;
+    case 226: s = daTesto(CStrSingolo(Singolo(mv, 236))); modo = 1; break;
     case 228: case 230: return condizionato(st.Flag == 14 && codIva().startsWith(QLatin1Char('0')), CStr(Doppio(mv, 240)), 1);
     case 231: {
         QString parola;
@@ -282,84 +345,84 @@ QString Documenti::SostituisceVariabile(CampoV c, StatoRiga& st, int16_t RigadaS
         else if (codIva().startsWith(QLatin1Char('9')))
             parola = QStringLiteral("Omaggi+Iva");
         if (!(st.Flag == 13 && !codIva().startsWith(QLatin1Char('0'))))
-            return st.Nflag == QLatin1String("N") ? QString() : bianchi();
-        return formatta(parola, 0);
+            return st.Nflag ? QByteArray() : bianchi();
+        return formatta(daTesto(parola), 0);
     }
-    case 234: s = codIva().right(2); break;
-    case 235: s = CStr(Doppio(RecCodIva, 32)); modo = 1; break;
-    case 236: s = Intero(mv, 256) == 0 ? QString() : CStr(Intero(mv, 256)); break;
-    case 237: s = Testo(art, 332, 30); break;
-    case 238: s = Testo(art, 362, 30); break;
-    case 239: s = Testo(art, 392, 15); break;
-    case 240: s = Testo(art, 407, 15); break;
-    case 241: s = Testo(art, 422, 4); break;
-    case 242: s = Testo(art, 426, 4); break;
-    case 243: s = Testo(art, 430, 1); break;
-    case 244: s = Testo(art, 431, 1); break;
-    case 245: s = CStr(Doppio(art, 432)); modo = 1; break;
-    case 246: s = CStr(Doppio(art, 440)); modo = 1; break;
-    case 247: s = CStr(Doppio(art, 448)); modo = 1; break;
-    case 248: s = (QStringLiteral("00000000") + QString::number(Lungo(art, 456))).right(8); modo = 4; break;
-    case 249: s = CStr(Intero(art, 460)); modo = 1; break;
-    case 250: s = CStr(Intero(art, 462)); modo = 1; break;
-    case 255: s = Testo(art, 464, 8); break;
-    case 256: s = Testo(art, 472, 2); break;
-    case 257: s = Testo(art, 474, 3); break;
-    case 258: s = CStr(Doppio(art, 480)); modo = 1; break;
-    case 261: s = Testo(art, 119, 13); break;
+    case 234: s = daTesto(codIva().right(2)); break;
+    case 235: s = daTesto(CStr(Doppio(RecCodIva, 32))); modo = 1; break;
+    case 236: s = Intero(mv, 256) == 0 ? QByteArray() : daTesto(CStr(Intero(mv, 256))); break;
+    case 237: s = testoB(art, 332, 30); break;
+    case 238: s = testoB(art, 362, 30); break;
+    case 239: s = testoB(art, 392, 15); break;
+    case 240: s = testoB(art, 407, 15); break;
+    case 241: s = testoB(art, 422, 4); break;
+    case 242: s = testoB(art, 426, 4); break;
+    case 243: s = testoB(art, 430, 1); break;
+    case 244: s = testoB(art, 431, 1); break;
+    case 245: s = daTesto(CStr(Doppio(art, 432))); modo = 1; break;
+    case 246: s = daTesto(CStr(Doppio(art, 440))); modo = 1; break;
+    case 247: s = daTesto(CStr(Doppio(art, 448))); modo = 1; break;
+    case 248: s = (QByteArrayLiteral("00000000") + QByteArray::number(Lungo(art, 456))).right(8); modo = 4; break;
+    case 249: s = daTesto(CStr(Intero(art, 460))); modo = 1; break;
+    case 250: s = daTesto(CStr(Intero(art, 462))); modo = 1; break;
+    case 255: s = testoB(art, 464, 8); break;
+    case 256: s = testoB(art, 472, 2); break;
+    case 257: s = testoB(art, 474, 3); break;
+    case 258: s = daTesto(CStr(Doppio(art, 480))); modo = 1; break;
+    case 261: s = testoB(art, 119, 13); break;
     // Body rows.
-    case 800: s = rc.CodArt; break;
-    case 801: s = rc.CodNomenclatura; break;
-    case 802: s = rc.DescrRiga1; break;
-    case 803: s = rc.DescrRiga2; break;
-    case 804: s = rc.DescrNomencl1; break;
-    case 805: s = rc.DescrNomencl2; break;
-    case 806: s = rc.UnMisRiga; break;
-    case 807: s = rc.UnMisSecondaria; break;
-    case 808: s = CStr(rc.Quantita); modo = 1; break;
-    case 809: s = CStr(rc.Colli); modo = 1; break;
-    case 810: s = CStr(rc.PezziPerCollo); modo = 1; break;
-    case 811: s = CStr(rc.QtaSecondaria); modo = 1; break;
-    case 812: s = CStrSingolo(rc.PesoNetto); modo = 1; break;
-    case 813: s = CStrSingolo(rc.PesoLordo); modo = 1; break;
-    case 814: s = CStr(rc.GradoAlcolico); modo = 1; break;
-    case 815: s = CStr(rc.Moltiplicatore); modo = 1; break;
-    case 816: s = rc.Colore; break;
+    case 800: s = daTesto(rc.CodArt); break;
+    case 801: s = daTesto(rc.CodNomenclatura); break;
+    case 802: s = daTesto(rc.DescrRiga1); break;
+    case 803: s = daTesto(rc.DescrRiga2); break;
+    case 804: s = daTesto(rc.DescrNomencl1); break;
+    case 805: s = daTesto(rc.DescrNomencl2); break;
+    case 806: s = daTesto(rc.UnMisRiga); break;
+    case 807: s = daTesto(rc.UnMisSecondaria); break;
+    case 808: s = daTesto(CStr(rc.Quantita)); modo = 1; break;
+    case 809: s = daTesto(CStr(rc.Colli)); modo = 1; break;
+    case 810: s = daTesto(CStr(rc.PezziPerCollo)); modo = 1; break;
+    case 811: s = daTesto(CStr(rc.QtaSecondaria)); modo = 1; break;
+    case 812: s = daTesto(CStrSingolo(rc.PesoNetto)); modo = 1; break;
+    case 813: s = daTesto(CStrSingolo(rc.PesoLordo)); modo = 1; break;
+    case 814: s = daTesto(CStr(rc.GradoAlcolico)); modo = 1; break;
+    case 815: s = daTesto(CStr(rc.Moltiplicatore)); modo = 1; break;
+    case 816: s = daTesto(rc.Colore); break;
     // Invoice fields, transport data, words.
-    case 821: s = m.NumeroFattura; break;
-    case 822: s = m.AlfaFattura; break;
-    case 823: s = m.DataFattura.trimmed() == QLatin1String("/  /") ? QString() : m.DataFattura; break;
-    case 839: s = DatiTrasporto[15].trimmed() == QLatin1String("/  /") ? QString() : DatiTrasporto[15]; break;
+    case 821: s = daTesto(m.NumeroFattura); break;
+    case 822: s = daTesto(m.AlfaFattura); break;
+    case 823: s = m.DataFattura.trimmed() == QLatin1String("/  /") ? QByteArray() : daTesto(m.DataFattura); break;
+    case 839: s = DatiTrasporto[15].trimmed() == QLatin1String("/  /") ? QByteArray() : daTesto(DatiTrasporto[15]); break;
     case 851:
-        if (speciale(codArtMov(), kDCF))
+        if (codiceSpeciale(codArtMov(), kDCF))
             s.clear();
         else
-            s = NumeroInLettere(Doppio(mv, 216));
+            s = daTesto(NumeroInLettere(Doppio(mv, 216)));
         break;
     default:
         if (var >= 824 && var <= 838)
-            s = DatiTrasporto[size_t(var - 824)];
+            s = daTesto(DatiTrasporto[size_t(var - 824)]);
         else if (var >= 840 && var <= 846)
-            s = DatiTrasporto[size_t(var - 824)];
+            s = daTesto(DatiTrasporto[size_t(var - 824)]);
         else if (var >= 847 && var <= 850)
-            s = speciale(codArtMov(), kDC) ? QString() : DatiTrasporto[size_t(var - 824)];
+            s = codiceSpeciale(codArtMov(), kDC) ? QByteArray() : daTesto(DatiTrasporto[size_t(var - 824)]);
         break;
     }
     if (prefisso != 0) {
         const int cresce = var == 284 ? 2 : int(st.CostPostFlag.size());
-        if (st.Flag == prefisso && !s.trimmed().isEmpty()) {
+        if (st.Flag == prefisso && !senzaBianchi(s).isEmpty()) {
             s = st.CostPostFlag + s;
             st.OkStCost = st.Flag;
             c.Ncv = int16_t(c.Ncv + cresce);
-        } else if (st.Nflag == QLatin1String("N")) {
-            return QString();
+        } else if (st.Nflag) {
+            return QByteArray();
         } else {
             s.clear();
             c.Ncv = int16_t(c.Ncv + cresce);
         }
         if (var == 284) {
             formatta(s, modo);
-            s = Testo(azienda[1], 138, 2);
+            s = testoB(azienda[1], 138, 2);
         }
     }
     return formatta(s, modo);

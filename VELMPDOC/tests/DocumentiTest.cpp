@@ -191,6 +191,8 @@ TEST_F(DocumentiTest, VariablesWithPrefixesWidthsAndOptions)
         {"[\xAEV106;6\xAF]", "[   123]"},
         {"[\xAEV900;4\xAF]", "[    ]"},
         {"[\xAEV109;R8\"0\xAF]", "[00053024]"},
+        // Letters of the code page in the text and as the fill character.
+        {"caff\xE8 \xAEV109;R8\"\xE9\xAF", "caff\xE8 \xE9\xE9\xE9""53024"},
         {"[\xAEV106;8;.,2\xAF]", "[  123,00]"},
         {"abc\xAEV107\xAF""def", "abcdef"},
         {"a\xAEQ\xAF b", "a"},
@@ -202,6 +204,23 @@ TEST_F(DocumentiTest, VariablesWithPrefixesWidthsAndOptions)
     doc.m.AlfaBolla = QStringLiteral(" ");
     EXPECT_EQ(variabile("[\xAEV0;/\xAF\xAE""F1\xAF\xAEV104;2\xAF]"), QStringLiteral("[   ]"));
     EXPECT_EQ(variabile("[\xAEV0;/\xAF\xAE""F1N\xAF\xAEV104;2\xAF]"), QStringLiteral("[]"));
+}
+
+TEST_F(DocumentiTest, TheFieldsBeforeABodyFieldStillTakeEffect)
+{
+    // A printer style given on the body's own line holds for the body.
+    QStringList stili;
+    Uscita u;
+    u.carattere = [&](const QString& s) { stili << s; };
+    QString RigaSt, altri;
+    int16_t corpo = 0, movimento = 0;
+    doc.m.dstampa = 0;
+    doc.EsaminaRiga(QString::fromLatin1("x\xAES;CO\xAF\xAE""C12;2;A\xAF"), RigaSt, corpo, movimento, altri, 0, 0, u);
+    EXPECT_EQ(RigaSt, QStringLiteral("CorpoBolla"));
+    EXPECT_EQ(stili, QStringList{QStringLiteral("c")});
+    EXPECT_EQ(corpo, 12);
+    EXPECT_EQ(movimento, 2);
+    EXPECT_EQ(altri, QStringLiteral("A"));
 }
 
 TEST_F(DocumentiTest, AWineRowWhoseArticleIsMissingIsPrintedAndTold)

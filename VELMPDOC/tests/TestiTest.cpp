@@ -42,13 +42,25 @@ TEST(FormattaDato, NumbersDatesAndOverflow)
         // A number that only grouping or its sign makes too wide prints stars, never cut.
         {"1234567", 2, 9, 2, 0, "", "*********"},
         {"-12,5", 2, 5, 2, 0, "", "*****"},
+        // A no-break space is a blank to trim; a letter of the code page one character.
+        {"  caffè ", 0, 8, 0, 0, "", "caffè   "},
+        {"abcdef", 0, 3, 0, 0, "", "abc"},
+        {" 12,345 ", 2, 6, 0, 0, "", "   12,"},
+        {"12", 1, -2, 0, 0, "", ""},
+        {"2016", 3, 10, 0, 0, "", "//2016"},
     };
     for (const auto& c : casi) {
         SCOPED_TRACE(c.valore);
         QString v = QString::fromUtf8(c.valore);
         int16_t tipo = c.tipo;
-        EXPECT_EQ(FormattaDato(v, tipo, c.larghezza, c.decimali, c.migliaia, QString::fromUtf8(c.segno)),
-                  QString::fromUtf8(c.atteso));
+        const QString atteso = QString::fromUtf8(c.atteso);
+        EXPECT_EQ(FormattaDato(v, tipo, c.larghezza, c.decimali, c.migliaia, QString::fromUtf8(c.segno)), atteso);
+        // The print pass lays the same out as bytes.
+        int16_t tipoB = c.tipo;
+        EXPECT_EQ(FormattaDatoByte(cp1252::encode(QString::fromUtf8(c.valore)), tipoB, c.larghezza, c.decimali,
+                                   c.migliaia, c.segno[0] == '-'),
+                  cp1252::encode(atteso));
+        EXPECT_EQ(tipoB, tipo);
     }
 }
 

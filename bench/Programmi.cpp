@@ -1084,6 +1084,10 @@ bool TieniEsecuzione(const testing::TempCompany& azienda, const QString& cartell
     QFile::remove(script);
     if (!QFile::copy(azienda.root() + QStringLiteral("/script.txt"), script))
         return false;
+    // What else the program reads beside the company's folders (the delivery notes' print modules).
+    for (const QFileInfo& d : QDir(azienda.root()).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot))
+        if (d.fileName().endsWith(QLatin1String("D_IMG")) && !Copia(d.filePath(), cartella + u'/' + d.fileName()))
+            return false;
     // The copies name the company's folder, which is gone after the run: they name the kept one.
     const QByteArray vecchia = QFile::encodeName(azienda.root()), nuova = QFile::encodeName(QFileInfo(cartella).absoluteFilePath());
     QStringList testi{script};

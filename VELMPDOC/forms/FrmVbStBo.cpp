@@ -872,6 +872,7 @@ void FrmVbStBo::CmdOK_Click()
                            kTitolo, ui::Buttons::OK, ui::Icon::Information);
         Uscita u;
         u.riga = [&uscita](QString& r) { uscita.output_riga(r); };
+        u.rigaByte = [&uscita](QByteArrayView r) { uscita.output_byte(r); };
         u.nuovaPagina = [&uscita] { uscita.NuovaPaginaStampante(); };
         u.carattere = [&uscita](const QString& s) { uscita.ImpostaCarattere(s); };
         doc_.moduloControllato = std::move(righeModulo);

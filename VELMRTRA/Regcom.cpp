@@ -19,6 +19,7 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
 
 namespace cellarix::velmrtra {
@@ -90,7 +91,21 @@ QByteArrayView rigaSotto(RigaByte& sotto, QByteArrayView riga, QByteArrayView pr
     const qsizetype kDa = qMin<qsizetype>(25, riga.size());
     sotto.clear();
     sotto.riempi(riga.size(), ' ');
-    for (qsizetype i = 0; i < riga.size(); ++i)
+    // Eight bytes at a time: each bar stays, any other byte becomes a blank.
+    constexpr quint64 kBarre = 0x7c7c7c7c7c7c7c7cu, kSette = 0x7f7f7f7f7f7f7f7fu;
+    qsizetype i = 0;
+    for (; i + 8 <= riga.size(); i += 8) {
+        quint64 otto;
+        std::memcpy(&otto, riga.data() + i, 8);
+        const quint64 x = otto ^ kBarre;
+        // The high bit of each byte that is no bar, then 0x7c ^ 0x5c = ' ' there.
+        const quint64 altre = (((x & kSette) + kSette) | x) & ~kSette;
+        const quint64 fatti = kBarre ^ ((altre >> 7) * 0x5c);
+        char b[8];
+        std::memcpy(b, &fatti, 8);
+        sotto.sovrascrivi(i, QByteArrayView(b, 8));
+    }
+    for (; i < riga.size(); ++i)
         if (riga[i] == '|')
             sotto.sovrascrivi(i, QByteArrayView("|", 1));
     const qsizetype fine = kDa + prima.size() + testo.size();

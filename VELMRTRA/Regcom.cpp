@@ -427,6 +427,9 @@ void Regcom::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
         return PosInd >= 1 && PosInd <= flag.size() && (flag[PosInd - 1] == 'C' || flag[PosInd - 1] == 'c');
     };
 
+    // The options stay as they are for the run.
+    const bool restrizioni = opzioni.FleggaRegistriCantina == QLatin1String("SI") ||
+                             opzioni.SFleggaRegistriCantina == QLatin1String("SI");
     qsizetype scelti = 0;
     char cifre[10];
     rec::Record mov(M::type);
@@ -587,8 +590,7 @@ void Regcom::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
             if (numeroData < DataIniziale || numeroData > DataFinale)
                 return;
             // 12. Restrictions of the mark operations.
-            if (opzioni.FleggaRegistriCantina == QLatin1String("SI") ||
-                opzioni.SFleggaRegistriCantina == QLatin1String("SI")) {
+            if (restrizioni) {
                 const OpzioniRegcom& o = opzioni;
                 if (valore(o.TrattaRegistriCantina_NumDoc) != 0 &&
                     o.TrattaRegistriCantina_NumDoc.trimmed() != mov.get(M::NumDoc).trimmed())
@@ -618,7 +620,8 @@ void Regcom::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
         };
         const auto esamina = [&] {
             movimento();
-            return registri::DopoMovimento(chiederebbe, UscitaDaStampa == QLatin1String("s"));
+            // UscitaDaStampa == "s", without a call for each movement.
+            return registri::DopoMovimento(chiederebbe, UscitaDaStampa.size() == 1 && UscitaDaStampa.front() == u's');
         };
         const auto erroreLettura = [&](int16_t codice) {
             if (ui::messageBox(QStringLiteral("Errore ") + vb::Str(codice) +

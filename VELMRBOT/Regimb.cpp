@@ -77,6 +77,7 @@ std::array<char, 3> causaleLetta(const rec::Record& mov)
 
 // The beginning of a line beneath an entry: the number, date and document columns left blank.
 const QString kSotto = QStringLiteral("      |        |        |");
+constexpr char kSottoByte[] = "      |        |        |";
 
 // The litres of a cell: single precision, three decimals.
 QString litri(double l)
@@ -266,6 +267,17 @@ const QString& Regimb::codaSotto(int primo, int ultimo, int larghezza)
             r += QString(larghezza, u' ') + u'|';
         return chiudiRiga(r).mid(kSotto.size() + 30);
     });
+}
+
+const QByteArray& Regimb::codaSottoByte(int primo, int ultimo, int larghezza)
+{
+    const quint64 chiave = (quint64(quint32(primo)) << 42) | (quint64(quint32(ultimo)) << 21) | quint32(larghezza);
+    return codeByte_(chiave, [&] { return cp1252::encode(codaSotto(primo, ultimo, larghezza)); });
+}
+
+const QByteArray& Regimb::colonnaLitriByte(float l)
+{
+    return colonneLitriByte_(std::bit_cast<quint32>(l), [&] { return cp1252::encode(colonnaLitri(l)); });
 }
 
 void Regimb::scriviSotto(QStringView testo, const QString& coda)
@@ -689,7 +701,7 @@ double Regimb::stampaVoce(const Selezioni& s, const rec::Record& mov, int16_t fo
     RigaByte& riga = riga_;
     riga.clear();
     if (commento) {
-        riga.append(QStringView(kSotto));
+        riga.append(QByteArrayView(kSottoByte));
     } else {
         ++PMovMag;
         char cifre[16];
@@ -712,12 +724,16 @@ double Regimb::stampaVoce(const Selezioni& s, const rec::Record& mov, int16_t fo
     static const QString vuota(12, u' ');
     const QString* imbottigliati = &vuota;
     const QString* calo = &vuota;
+    float colonne[2] = {};  // the litres of the two columns that show them
+    bool conLitri[2] = {};
     float litriImbottigliati = 0;
     float litriCalo = 0;
     if (!commento && TpCaus == QLatin1String("1") && qta != 0) {
         if (OkArtVendita != 0) {
             litriImbottigliati = float(Q);
             imbottigliati = &colonnaLitri(litriImbottigliati);
+            colonne[0] = litriImbottigliati;
+            conLitri[0] = true;
             if (formato > 0 &&
                 !contaBottiglie(formato,
                                 OkArtVendita == 1 ? std::trunc(valore(bottiglieScritte().vista().trimmed()))
@@ -727,6 +743,8 @@ double Regimb::stampaVoce(const Selezioni& s, const rec::Record& mov, int16_t fo
         } else if (formato > 0) {
             litriImbottigliati = float(Q * capacita(formato));
             imbottigliati = &colonnaLitri(litriImbottigliati);
+            colonne[0] = litriImbottigliati;
+            conLitri[0] = true;
             if (!contaBottiglie(formato, std::round(Q), mov))
                 return Q;
         }
@@ -734,6 +752,8 @@ double Regimb::stampaVoce(const Selezioni& s, const rec::Record& mov, int16_t fo
     if (!commento && TpCaus == QLatin1String("2") && qta != 0 && formato > 0) {
         litriCalo = float(Q * capacita(formato));
         calo = &colonnaLitri(litriCalo);
+        colonne[1] = litriCalo;
+        conLitri[1] = true;
     }
     // A number its column cannot hold: a definitive print stops before the line (the caller asks).
     const auto cape = [&](QStringView fatta, const auto& valore, QStringView colonna) {
@@ -743,10 +763,13 @@ double Regimb::stampaVoce(const Selezioni& s, const rec::Record& mov, int16_t fo
     if (!cape(*imbottigliati, double(litriImbottigliati), u"Sfuso Litri Imbottigl.") ||
         !cape(*calo, double(litriCalo), u"Calo di Lavorazione"))
         return Q;
-    riga.append(QStringView(*imbottigliati));
-    riga.append('|');
-    riga.append(QStringView(*calo));
-    riga.append('|');
+    for (int k = 0; k < 2; ++k) {
+        if (conLitri[k])
+            riga.append(QByteArrayView(colonnaLitriByte(colonne[k])));
+        else
+            riga.riempi(12, ' ');
+        riga.append('|');
+    }
     for (int k = b.primo; k <= b.ultimo; ++k) {
         if (!commento && capacita(k) == chiave && imbottigliamento && qta != 0) {
             const auto colonnaFormato = [&](QStringView testo) {
@@ -779,11 +802,16 @@ double Regimb::stampaVoce(const Selezioni& s, const rec::Record& mov, int16_t fo
     // Continuation lines.
     const QByteArrayView lotto = registri::senzaSpazi(mov.bytes(M::Lotto));
     if (!lotto.isEmpty()) {
-        QString& testo = testoLotto_;
-        testo.resize(0);
-        testo += QStringLiteral("Lotto N.: ");
-        testo += TestoCampo(lotto).vista();
-        scriviSotto(testo, codaSotto(1, ColonneFormato(), 5));
+        // Made of the lot's bytes: its description column is "Lotto N.: " and the lot, cut or
+        // padded to 30.
+        constexpr qsizetype kDopo = 30 - 10;
+        riga.clear();
+        riga.append(QByteArrayView(kSottoByte));
+        riga.append(QByteArrayView("Lotto N.: "));
+        riga.append(lotto.first(qMin(lotto.size(), kDopo)));
+        riga.riempi(kDopo - lotto.size(), ' ');
+        riga.append(QByteArrayView(codaSottoByte(1, ColonneFormato(), 5)));
+        pagina.scrivi(riga.vista());
     }
     pagina.scrivi(QByteArrayView(rigaCausale(mov, causaleLetta, storno, codaSotto(b.primo, b.ultimo, w))));
     if (s.Stampa_Riga3)

@@ -170,6 +170,10 @@ private:
     const QByteArray& rigaCausale(const rec::Record& mov, QByteArrayView letta, bool storno, const QString& coda);
     // What follows the description column of a line beneath an entry, closed as every line is.
     const QString& codaSotto(int primo, int ultimo, int larghezza);
+    // The same as bytes.
+    const QByteArray& codaSottoByte(int primo, int ultimo, int larghezza);
+    // The litres' column as bytes.
+    const QByteArray& colonnaLitriByte(float litri);
     void scriviSotto(QStringView testo, const QString& coda);
     // The bottles of a line added to its format's total; false when a definitive print must stop.
     bool contaBottiglie(int16_t formato, double bottiglie, const rec::Record& mov);
@@ -190,10 +194,11 @@ private:
     registri::TestiPerValore<quint64> numeri_;
     registri::TestiPerValore<quint32> colonneLitri_;
     registri::TestiPerValore<quint64> code_;
+    registri::TestiPerValore<quint32, QByteArray> colonneLitriByte_;
+    registri::TestiPerValore<quint64, QByteArray> codeByte_;
     // The lines being written, kept for their room.
     RigaByte riga_;
     QString sotto_;
-    QString testoLotto_;
     QByteArray testoCausale_;
 };
 

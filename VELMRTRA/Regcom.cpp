@@ -19,6 +19,7 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
 
 namespace cellarix::velmrtra {
@@ -90,7 +91,21 @@ QByteArrayView rigaSotto(RigaByte& sotto, QByteArrayView riga, QByteArrayView pr
     const qsizetype kDa = qMin<qsizetype>(25, riga.size());
     sotto.clear();
     sotto.riempi(riga.size(), ' ');
-    for (qsizetype i = 0; i < riga.size(); ++i)
+    // Eight bytes at a time: each bar stays, any other byte becomes a blank.
+    constexpr quint64 kBarre = 0x7c7c7c7c7c7c7c7cu, kSette = 0x7f7f7f7f7f7f7f7fu;
+    qsizetype i = 0;
+    for (; i + 8 <= riga.size(); i += 8) {
+        quint64 otto;
+        std::memcpy(&otto, riga.data() + i, 8);
+        const quint64 x = otto ^ kBarre;
+        // The high bit of each byte that is no bar, then 0x7c ^ 0x5c = ' ' there.
+        const quint64 altre = (((x & kSette) + kSette) | x) & ~kSette;
+        const quint64 fatti = kBarre ^ ((altre >> 7) * 0x5c);
+        char b[8];
+        std::memcpy(b, &fatti, 8);
+        sotto.sovrascrivi(i, QByteArrayView(b, 8));
+    }
+    for (; i < riga.size(); ++i)
         if (riga[i] == '|')
             sotto.sovrascrivi(i, QByteArrayView("|", 1));
     const qsizetype fine = kDa + prima.size() + testo.size();
@@ -412,6 +427,9 @@ void Regcom::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
         return PosInd >= 1 && PosInd <= flag.size() && (flag[PosInd - 1] == 'C' || flag[PosInd - 1] == 'c');
     };
 
+    // The options stay as they are for the run.
+    const bool restrizioni = opzioni.FleggaRegistriCantina == QLatin1String("SI") ||
+                             opzioni.SFleggaRegistriCantina == QLatin1String("SI");
     qsizetype scelti = 0;
     char cifre[10];
     rec::Record mov(M::type);
@@ -572,8 +590,7 @@ void Regcom::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
             if (numeroData < DataIniziale || numeroData > DataFinale)
                 return;
             // 12. Restrictions of the mark operations.
-            if (opzioni.FleggaRegistriCantina == QLatin1String("SI") ||
-                opzioni.SFleggaRegistriCantina == QLatin1String("SI")) {
+            if (restrizioni) {
                 const OpzioniRegcom& o = opzioni;
                 if (valore(o.TrattaRegistriCantina_NumDoc) != 0 &&
                     o.TrattaRegistriCantina_NumDoc.trimmed() != mov.get(M::NumDoc).trimmed())
@@ -603,7 +620,8 @@ void Regcom::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
         };
         const auto esamina = [&] {
             movimento();
-            return registri::DopoMovimento(chiederebbe, UscitaDaStampa == QLatin1String("s"));
+            // UscitaDaStampa == "s", without a call for each movement.
+            return registri::DopoMovimento(chiederebbe, UscitaDaStampa.size() == 1 && UscitaDaStampa.front() == u's');
         };
         const auto erroreLettura = [&](int16_t codice) {
             if (ui::messageBox(QStringLiteral("Errore ") + vb::Str(codice) +

@@ -11,6 +11,7 @@
 #include <array>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
 
 namespace cellarix::registri {
@@ -69,9 +70,18 @@ int confronta(QByteArrayView campo, QStringView testo)
 
 QByteArrayView senzaSpazi(QByteArrayView campo)
 {
-    const Tabella& t = tabella();
+    // Fields are padded with spaces, and many hold nothing else (a lot, a second line): those
+    // are passed over eight at a time.
+    constexpr std::uint64_t kSpazi = 0x2020202020202020u;
     qsizetype da = 0;
     qsizetype a = campo.size();
+    const char* d = campo.data();
+    std::uint64_t otto;
+    while (a >= 8 && (std::memcpy(&otto, d + a - 8, 8), otto == kSpazi))
+        a -= 8;
+    while (a - da >= 8 && (std::memcpy(&otto, d + da, 8), otto == kSpazi))
+        da += 8;
+    const Tabella& t = tabella();
     while (da < a && t.spazio[std::uint8_t(campo[da])])
         ++da;
     while (a > da && t.spazio[std::uint8_t(campo[a - 1])])

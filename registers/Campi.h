@@ -10,6 +10,8 @@
 #include <QVarLengthArray>
 
 #include <array>
+#include <bit>
+#include <cstring>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -99,7 +101,33 @@ private:
 // they are while others are added.
 struct HashByte {
     using is_transparent = void;
-    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    // Codes of a few bytes (an article, a causal) are hashed from two words, inline: every
+    // movement looks up several of them.
+    std::size_t operator()(std::string_view s) const
+    {
+        const char* d = s.data();
+        const std::size_t n = s.size();
+        std::uint64_t a = 0, b = 0;
+        if (n > 16) {
+            return std::hash<std::string_view>{}(s);
+        } else if (n >= 8) {
+            std::memcpy(&a, d, 8);
+            std::memcpy(&b, d + n - 8, 8);
+        } else if (n >= 4) {
+            std::uint32_t x, y;
+            std::memcpy(&x, d, 4);
+            std::memcpy(&y, d + n - 4, 4);
+            a = x;
+            b = y;
+        } else if (n > 0) {
+            a = std::uint64_t(std::uint8_t(d[0])) | std::uint64_t(std::uint8_t(d[n / 2])) << 8 |
+                std::uint64_t(std::uint8_t(d[n - 1])) << 16;
+        }
+        std::uint64_t h = (a ^ std::rotl(b, 29) ^ n) * 0x9E3779B97F4A7C15u;
+        h ^= h >> 32;
+        h *= 0xD6E8FEB86659FD93u;
+        return std::size_t(h ^ (h >> 29));
+    }
 };
 template <class T>
 using MappaByte = std::unordered_map<std::string, T, HashByte, std::equal_to<>>;

@@ -20,6 +20,20 @@ namespace cellarix::registri {
 
 QByteArrayView NumeroInCoda(qsizetype n, char (&cifre)[10])
 {
+    if (n >= 0) {
+        // Two digits a division: every line of a scan is numbered.
+        static constexpr char kCoppie[] =
+            "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+            "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+            "8081828384858687888990919293949596979899";
+        auto u = static_cast<unsigned long long>(n);
+        for (int k = 8; k >= 0; k -= 2, u /= 100) {
+            const auto c = std::size_t(u % 100) * 2;
+            cifre[k] = kCoppie[c];
+            cifre[k + 1] = kCoppie[c + 1];
+        }
+        return QByteArrayView(cifre, 10);
+    }
     for (int k = 9; k >= 0; --k, n /= 10)
         cifre[k] = char('0' + n % 10);
     return QByteArrayView(cifre, 10);
@@ -27,6 +41,26 @@ QByteArrayView NumeroInCoda(qsizetype n, char (&cifre)[10])
 
 qsizetype NumeroDaCoda(QByteArrayView riga)
 {
+    if constexpr (std::endian::native == std::endian::little) {
+        if (riga.size() >= 10) {
+            // The last eight digits read as one word, halves joined three times.
+            const char* d = riga.data() + riga.size() - 10;
+            if (d[0] >= '0' && d[0] <= '9' && d[1] >= '0' && d[1] <= '9') {
+                std::uint64_t w;
+                std::memcpy(&w, d + 2, 8);
+                const std::uint64_t cifre = w - 0x3030303030303030u;
+                // Only when all eight are digits: no byte borrowed from, none above 9.
+                if (((w & 0xF0F0F0F0F0F0F0F0u) == 0x3030303030303030u) &&
+                    (((cifre + 0x0606060606060606u) & 0xF0F0F0F0F0F0F0F0u) == 0)) {
+                    std::uint64_t v = ((cifre & 0x0F0F0F0F0F0F0F0Fu) * 2561) >> 8;
+                    v = ((v & 0x00FF00FF00FF00FFu) * 6553601) >> 16;
+                    v = ((v & 0x0000FFFF0000FFFFu) * 42949672960001u) >> 32;
+                    return qsizetype(d[0] - '0') * 1000000000 + qsizetype(d[1] - '0') * 100000000 +
+                           qsizetype(std::uint32_t(v));
+                }
+            }
+        }
+    }
     qsizetype n = 0;
     for (const char c : riga.last(qMin<qsizetype>(riga.size(), 10)))
         n = n * 10 + (c - '0');

@@ -2,6 +2,7 @@
 
 #include "platform/win/MemoriaGrande.h"
 #include "shared/codec/Cp1252.h"
+#include "shared/output/RigaByte.h"
 
 #include <QList>
 #include <QVarLengthArray>
@@ -171,13 +172,12 @@ ListaOrdinata::Voce ListaOrdinata::voce(std::initializer_list<QByteArrayView> pa
         n += std::size_t(parte.size());
     const std::size_t c = std::size_t(carico.size());
     char* dove = posto(c + n);
-    if (c > 0)
-        std::memcpy(dove, carico.data(), c);
+    // The fields are a few bytes each: copied in place, without a call.
+    RigaByte::copia(dove, carico.data(), qsizetype(c));
     dove += c;
     std::size_t scritti = 0;
     for (const QByteArrayView parte : parti) {
-        if (!parte.isEmpty())
-            std::memcpy(dove + scritti, parte.data(), std::size_t(parte.size()));
+        RigaByte::copia(dove + scritti, parte.data(), parte.size());
         scritti += std::size_t(parte.size());
     }
     Voce v;

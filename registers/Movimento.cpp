@@ -39,6 +39,29 @@ QDate dataRegistrazione(const rec::Record& mov)
     return QDate::fromString(mov.get(M::DataReg), QStringLiteral("yyyyMMdd"));
 }
 
+// Whether the registration date is a date, as dataRegistrazione(mov).isValid() says: a date of
+// eight digits is checked in integers, every movement of a scan having one.
+bool dataRegistrazioneValida(const rec::Record& mov)
+{
+    const QByteArrayView b = mov.bytes(M::DataReg);
+    int n[8];
+    bool cifre = b.size() == 8;
+    for (qsizetype i = 0; cifre && i < 8; ++i) {
+        cifre = b[i] >= '0' && b[i] <= '9';
+        n[i] = b[i] - '0';
+    }
+    if (!cifre)
+        return dataRegistrazione(mov).isValid();
+    const int anno = n[0] * 1000 + n[1] * 100 + n[2] * 10 + n[3];
+    const int mese = n[4] * 10 + n[5];
+    const int giorno = n[6] * 10 + n[7];
+    static constexpr int kGiorni[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (anno == 0 || mese < 1 || mese > 12 || giorno < 1)
+        return false;
+    const bool bisestile = (anno % 4 == 0 && anno % 100 != 0) || anno % 400 == 0;
+    return giorno <= kGiorni[mese - 1] + (mese == 2 && bisestile ? 1 : 0);
+}
+
 }  // namespace
 
 bool NumeroStampabile(double valore)
@@ -52,7 +75,7 @@ QString DifettoMovimento(const rec::Record& mov)
         return QStringLiteral("una quantità non valida");
     if (!NumeroStampabile(mov.get(M::ValoreMov)))
         return QStringLiteral("un valore non valido");
-    if (!dataRegistrazione(mov).isValid())
+    if (!dataRegistrazioneValida(mov))
         return QStringLiteral("una data di registrazione non valida (") + mov.get(M::DataReg).trimmed() +
                QLatin1Char(')');
     return QString();

@@ -386,6 +386,15 @@ TEST(Movimento, ANumberThatIsNoFiniteNumberOrAnImpossibleDateIsReported)
         {12, 24, "20150229", "una data di registrazione non valida (20150229)"},
         {12, 24, "20160231", "una data di registrazione non valida (20160231)"},
         {12, 24, "2016AB01", "una data di registrazione non valida (2016AB01)"},
+        // Century years leap only every fourth century; there is no year 0, month 0 or day 0.
+        {12, 24, "20000229", ""},
+        {12, 24, "20161231", ""},
+        {12, 24, "19000229", "una data di registrazione non valida (19000229)"},
+        {12, 24, "20160431", "una data di registrazione non valida (20160431)"},
+        {12, 24, "00000101", "una data di registrazione non valida (00000101)"},
+        {12, 24, "20161301", "una data di registrazione non valida (20161301)"},
+        {12, 24, "20160001", "una data di registrazione non valida (20160001)"},
+        {12, 24, "20160100", "una data di registrazione non valida (20160100)"},
     };
     for (const auto& c : casi) {
         SCOPED_TRACE(c.data);

@@ -12,6 +12,14 @@
 #include <cstring>
 #include <memory>
 
+// The few instructions every column passes through: inlined even where the compiler would rather
+// call them, a call costing as much as their work.
+#if defined(__GNUC__)
+#define CELLARIX_RIGA_INLINE [[gnu::always_inline]] inline
+#else
+#define CELLARIX_RIGA_INLINE inline
+#endif
+
 namespace cellarix {
 
 // A text column of a field of 1 to 64 bytes, whose record has 64 bytes from the field's start:
@@ -32,15 +40,15 @@ public:
     qsizetype size() const { return usati_; }
     void clear() { usati_ = 0; }
 
-    void append(QByteArrayView b)
+    CELLARIX_RIGA_INLINE void append(QByteArrayView b)
     {
-        // Most often a separator, one byte.
+        // Most often a separator, one byte, or a column made once and kept.
         if (b.size() == 1)
             *spazio(1) = b.front();
         else if (!b.isEmpty())
             copia(spazio(b.size()), b.data(), b.size());
     }
-    void append(char c) { *spazio(1) = c; }
+    CELLARIX_RIGA_INLINE void append(char c) { *spazio(1) = c; }
     // A text made elsewhere (a column kept as text), as the bytes the output device writes for it.
     void append(QStringView t)
     {
@@ -56,7 +64,7 @@ public:
         }
     }
     // n times c (nothing for n below 1).
-    void riempi(qsizetype n, char c)
+    CELLARIX_RIGA_INLINE void riempi(qsizetype n, char c)
     {
         if (n > 0)
             riempiIn(spazio(n), n, c);
@@ -120,7 +128,7 @@ public:
 
     // The few bytes of a column copied in place, without a call: words, the last one overlapping
     // the one before, so that nothing past the source is read.
-    static void copia(char* p, const char* s, qsizetype n)
+    CELLARIX_RIGA_INLINE static void copia(char* p, const char* s, qsizetype n)
     {
         if (n >= 8) {
             qsizetype i = 0;
@@ -236,16 +244,16 @@ private:
     // Room for n more bytes at the end of the line, which they then belong to, and kMargine more
     // that the copies below may write over before the next column takes them.
     static constexpr qsizetype kMargine = 64;
-    char* spazio(qsizetype n)
+    CELLARIX_RIGA_INLINE char* spazio(qsizetype n)
     {
-        if (usati_ + n + kMargine > capienza_)
+        if (usati_ + n + kMargine > capienza_) [[unlikely]]
             cresci(usati_ + n + kMargine);
         char* p = dati_.get() + usati_;
         usati_ += n;
         return p;
     }
     // n bytes c from p, eight at a time: up to sixteen more are written in the margin.
-    static void riempiIn(char* p, qsizetype n, char c)
+    CELLARIX_RIGA_INLINE static void riempiIn(char* p, qsizetype n, char c)
     {
         const quint64 otto = 0x0101010101010101u * static_cast<unsigned char>(c);
         // The blanks before a number or after a short text: two words, no call.

@@ -1006,11 +1006,10 @@ std::optional<std::pair<double, double>> PavimentoDurevole(const QString& prima,
     const double cpu = TempoCpu();
     sqlite3* db = nullptr;
     bool riuscito = sqlite3_open_v2(QFile::encodeName(copia).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK;
-    const qint64 mappa = std::max<qint64>(qint64(256) << 20, QFileInfo(copia).size() * 2);
+    // Its pages copied, not mapped: the least work for pages read once or twice.
     riuscito = riuscito &&
-               sqlite3_exec(db, ("PRAGMA synchronous=FULL; PRAGMA temp_store=MEMORY; PRAGMA journal_mode=WAL; "
-                                 "PRAGMA mmap_size=" + QByteArray::number(mappa) + "; PRAGMA cache_size=-65536; BEGIN IMMEDIATE")
-                                    .constData(),
+               sqlite3_exec(db, "PRAGMA synchronous=FULL; PRAGMA temp_store=MEMORY; PRAGMA journal_mode=WAL; "
+                                "PRAGMA mmap_size=0; PRAGMA cache_size=-65536; BEGIN IMMEDIATE",
                             nullptr, nullptr, nullptr) == SQLITE_OK;
     std::vector<sqlite3_stmt*> istruzioni(cambi.istruzioni.size(), nullptr);
     for (const Cambi::Cambio& c : cambi.cambi) {

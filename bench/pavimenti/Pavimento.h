@@ -31,8 +31,9 @@ namespace pavimento {
     std::exit(1);
 }
 
-// The store of an archive folder, read-only, with the settings a program's session gives it: its
-// connection used by one thread, without the library's locks around every call.
+// The store of an archive folder, read-only: its connection used by one thread, without the library's
+// locks around every call, and its pages copied, never mapped (the library's default), as the
+// programs read a file whole: a page read once costs less copied than faulted in through a map.
 inline sqlite3* Apri(const char* cartella)
 {
     std::string file = cartella;
@@ -40,13 +41,13 @@ inline sqlite3* Apri(const char* cartella)
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
         Fallito("store not opened", db);
-    if (sqlite3_exec(db, "PRAGMA temp_store=MEMORY; PRAGMA mmap_size=1073741824", nullptr, nullptr, nullptr) != SQLITE_OK)
+    if (sqlite3_exec(db, "PRAGMA temp_store=MEMORY; PRAGMA mmap_size=0", nullptr, nullptr, nullptr) != SQLITE_OK)
         Fallito("store settings", db);
     return db;
 }
 
 // The store of an archive folder opened to be written as well, with the settings a program's
-// session gives a store it writes: every commit synced (WAL, FULL), the same map of its pages.
+// session gives a store it writes: every commit synced (WAL, FULL), its pages copied as Apri's are.
 inline sqlite3* ApriPerScrivere(const char* cartella)
 {
     std::string file = cartella;
@@ -55,7 +56,7 @@ inline sqlite3* ApriPerScrivere(const char* cartella)
     if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
         Fallito("store not opened", db);
     if (sqlite3_exec(db, "PRAGMA synchronous=FULL; PRAGMA temp_store=MEMORY; PRAGMA journal_mode=WAL; "
-                         "PRAGMA mmap_size=1073741824",
+                         "PRAGMA mmap_size=0",
                      nullptr, nullptr, nullptr) != SQLITE_OK)
         Fallito("store settings", db);
     return db;
@@ -141,16 +142,6 @@ struct Immagine {
 inline Immagine ImmagineDi(sqlite3_stmt* s, int colonna)
 {
     return {static_cast<const unsigned char*>(sqlite3_column_blob(s, colonna)), sqlite3_column_bytes(s, colonna)};
-}
-
-// The store opened as a listing's run opens it: read by copying its pages, never through the map
-// (the programs do so for runs that read whole files once, each page one time).
-inline sqlite3* ApriPerCopia(const char* cartella)
-{
-    sqlite3* db = Apri(cartella);
-    if (sqlite3_exec(db, "PRAGMA mmap_size=0", nullptr, nullptr, nullptr) != SQLITE_OK)
-        Fallito("store settings", db);
-    return db;
 }
 
 // n bytes of an image from offset o: the image's own where it holds them, else a copy in riserva

@@ -203,7 +203,7 @@ int main(int argc, char** argv)
     const char* deposito = argv[3];
     const char* listini[2] = {argv[4], argv[5]};
     const int d = int(Cifre(argv[6], int(std::strlen(argv[6])))), q = int(Cifre(argv[7], int(std::strlen(argv[7]))));
-    sqlite3* db = ApriPerCopia(argv[1]);
+    sqlite3* db = Apri(argv[1]);
     Accanto schede(db, "SELECT img FROM f4 WHERE k1 >= ?1 ORDER BY k1", deposito);
     Accanto prezzi(db, "SELECT img FROM f29 WHERE k1 >= ?1 ORDER BY k1", deposito);
     Uscita out(argv[2]);

@@ -399,7 +399,27 @@ Statistiche::Esito Statistiche::esaminaMuta(Tabelle& t, bool perSomme)
         for (int r = 0; r < int(primi.size()); ++r)
             if (primi[size_t(r)].usato)
                 righeUsate.push_back(r);
-        ordinaRighe(righeUsate, [&](int r) -> const Posto& { return primi[size_t(r)].posto; });
+        // Statistics printed in their keys' order number their rows for nothing else when the keys
+        // are of one length (they then never tie) and the general totals, added row after row, are
+        // whole numbers whose partial sums stay exact: the rows keep the scan's order, unsorted.
+        bool soloChiavi = (sel.tstampa == AgenteProdotto || sel.tstampa == CategoriaProdotto) && t.NRighe == 0;
+        if (soloChiavi) {
+            double quantita = 0, valore = 0;
+            qsizetype lunghezza = -1;
+            for (const int r : righeUsate) {
+                quantita += primi[size_t(r)].quantita;
+                valore += primi[size_t(r)].valore;
+                if (r == 0)
+                    continue;
+                const qsizetype l = prova.chiave(r).size();
+                if (lunghezza >= 0 && l != lunghezza)
+                    soloChiavi = false;
+                lunghezza = l;
+            }
+            soloChiavi = soloChiavi && quantita < kQuantitaEsatta && valore < kValoreEsatto;
+        }
+        if (!soloChiavi)
+            ordinaRighe(righeUsate, [&](int r) -> const Posto& { return primi[size_t(r)].posto; });
         if (chiavi && perValore) {
             // Two keys of one value (numbers written two ways) share a row: their movements are added
             // in the documents' order, all together.

@@ -29,32 +29,40 @@ std::vector<int> Statistiche::Tabelle::ordine() const
     // Keys of one length (at most 24) and of characters below 256, as a rule, compare as their
     // bytes: as three words read most significant byte first, the row number last.
     const qsizetype lunghezza = NRighe >= 1 ? chiave(1).size() : 0;
+    struct Parole {
+        std::array<quint64, 3> p;
+        int riga;
+    };
+    std::vector<Parole> parole;
     bool perByte = lunghezza <= 24;
-    for (int i = 1; perByte && i <= NRighe; ++i) {
-        const QStringView k = chiave(i);
-        perByte = k.size() == lunghezza &&
-                  std::all_of(k.begin(), k.end(), [](QChar c) { return c.unicode() < 256; });
-    }
     if (perByte) {
-        struct Parole {
-            std::array<quint64, 3> p;
-            int riga;
-        };
-        std::vector<Parole> parole;
-        parole.reserve(size_t(std::max(NRighe, 0)));
-        for (int i = 1; i <= NRighe; ++i) {
-            std::array<uchar, 24> byte{};
+        // Each key's bytes taken in one pass that also tells whether all of them fit a byte: tens of
+        // thousands of keys are read once, not twice.
+        parole.resize(size_t(std::max(NRighe, 0)));
+        for (int i = 1; perByte && i <= NRighe; ++i) {
             const QStringView k = chiave(i);
-            for (qsizetype c = 0; c < k.size(); ++c)
-                byte[size_t(c)] = uchar(k[c].unicode());
-            Parole w{{}, i};
+            if (k.size() != lunghezza) {
+                perByte = false;
+                break;
+            }
+            std::array<uchar, 24> byte{};
+            char16_t tutti = 0;
+            const char16_t* c = k.utf16();
+            for (qsizetype j = 0; j < lunghezza; ++j) {
+                tutti |= c[j];
+                byte[size_t(j)] = uchar(c[j]);
+            }
+            perByte = tutti < 256;
+            Parole& w = parole[size_t(i - 1)];
+            w.riga = i;
             for (size_t j = 0; j < w.p.size(); ++j) {
                 quint64 x;
                 std::memcpy(&x, byte.data() + 8 * j, sizeof x);
                 w.p[j] = qFromBigEndian(x);
             }
-            parole.push_back(w);
         }
+    }
+    if (perByte) {
         std::sort(parole.begin(), parole.end(), [](const Parole& a, const Parole& b) {
             if (a.p[0] != b.p[0])
                 return a.p[0] < b.p[0];

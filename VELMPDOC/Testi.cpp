@@ -183,7 +183,9 @@ bool bianco(char c)
     return u == ' ' || (u >= 0x09 && u <= 0x0d) || u == 0xa0;
 }
 
-QByteArray senzaBianchi(const QByteArray& x)
+}  // namespace
+
+QByteArray SenzaBianchiByte(const QByteArray& x)
 {
     qsizetype a = 0, b = x.size();
     while (a < b && bianco(x[a]))
@@ -192,8 +194,6 @@ QByteArray senzaBianchi(const QByteArray& x)
         --b;
     return a == 0 && b == x.size() ? x : x.mid(a, b - a);
 }
-
-}  // namespace
 
 QByteArray FormattaDatoByte(QByteArray valore, int16_t& tipo, int16_t larghezza, int16_t decimali, int16_t migliaia,
                             bool segnoDopo)
@@ -213,7 +213,7 @@ QByteArray FormattaDatoByte(QByteArray valore, int16_t& tipo, int16_t larghezza,
             r.append(p);
         return n > L ? r.right(L) : r;
     };
-    valore = senzaBianchi(valore);
+    valore = SenzaBianchiByte(valore);
     QByteArray sign;
     if (tipo == 1 || tipo == 2) {
         if (valore.size() > L)
@@ -235,7 +235,7 @@ QByteArray FormattaDatoByte(QByteArray valore, int16_t& tipo, int16_t larghezza,
         valore = aDestra({t});
     }
     if (migliaia == 1) {
-        valore = senzaBianchi(valore);
+        valore = SenzaBianchiByte(valore);
         const qsizetype virgola = valore.indexOf(',');
         QByteArray intera = virgola >= 0 ? valore.left(virgola) : valore;
         const QByteArray dec = virgola >= 0 ? valore.mid(virgola + 1) : QByteArray();

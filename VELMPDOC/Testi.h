@@ -30,6 +30,9 @@ QString CStrSingolo(float v);
 // The number of a text written with a decimal comma (blanks around ignored); 0 when it is none.
 double NumeroVirgola(const QString& testo);
 
+// x without the blanks a text trims at either end once decoded (the no-break space among them).
+QByteArray SenzaBianchiByte(const QByteArray& x);
+
 // Formats valore by tipo (0 text, 1 whole number, 2 with decimali decimals, 3 date AAAAMMGG, 4 date
 // GGMMAAAA) into larghezza characters; migliaia 1 groups thousands (and makes tipo 1); segno "-" puts
 // the minus after the number. A number that does not fit prints larghezza "*". valore ends holding

@@ -21,22 +21,6 @@ QByteArray testoB(const QByteArray& img, int offset, int larghezza)
     return QByteArray(img.constData() + offset, std::min<qsizetype>(larghezza, img.size() - offset));
 }
 
-// Blanks as the text routines trim them: a no-break space among them.
-bool bianco(char c)
-{
-    const auto u = static_cast<unsigned char>(c);
-    return u == ' ' || (u >= 0x09 && u <= 0x0d) || u == 0xa0;
-}
-
-QByteArray senzaBianchi(const QByteArray& x)
-{
-    qsizetype a = 0, b = x.size();
-    while (a < b && bianco(x[a]))
-        ++a;
-    while (b > a && bianco(x[b - 1]))
-        --b;
-    return a == 0 && b == x.size() ? x : x.mid(a, b - a);
-}
 
 QByteArray daTesto(const QString& t)
 {
@@ -148,7 +132,7 @@ QByteArray Documenti::SostituisceVariabile(CampoV c, StatoRiga& st, int16_t Riga
         if (mod == 0)
             return sinistra(std::move(v));
         if (mod == 1)
-            return destra(senzaBianchi(v));
+            return destra(SenzaBianchiByte(v));
         return v;
     };
     // Blanks of the field's width: the numeric options have no number to act on.
@@ -410,7 +394,7 @@ QByteArray Documenti::SostituisceVariabile(CampoV c, StatoRiga& st, int16_t Riga
     }
     if (prefisso != 0) {
         const int cresce = var == 284 ? 2 : int(st.CostPostFlag.size());
-        if (st.Flag == prefisso && !senzaBianchi(s).isEmpty()) {
+        if (st.Flag == prefisso && !SenzaBianchiByte(s).isEmpty()) {
             s = st.CostPostFlag + s;
             st.OkStCost = st.Flag;
             c.Ncv = int16_t(c.Ncv + cresce);

@@ -24,17 +24,23 @@ namespace M = rec::RecMovmag;
 
 namespace {
 
-// The registration date AAAAMMGG; eight digits, the common case, are read without making a text.
-QDate dataRegistrazione(const rec::Record& mov)
+// The registration date's eight digits into n, when it has eight digits.
+bool cifreRegistrazione(const rec::Record& mov, int (&n)[8])
 {
     const QByteArrayView b = mov.bytes(M::DataReg);
-    int n[8];
     bool cifre = b.size() == 8;
     for (qsizetype i = 0; cifre && i < 8; ++i) {
         cifre = b[i] >= '0' && b[i] <= '9';
         n[i] = b[i] - '0';
     }
-    if (cifre)
+    return cifre;
+}
+
+// The registration date AAAAMMGG; eight digits, the common case, are read without making a text.
+QDate dataRegistrazione(const rec::Record& mov)
+{
+    int n[8];
+    if (cifreRegistrazione(mov, n))
         return QDate(n[0] * 1000 + n[1] * 100 + n[2] * 10 + n[3], n[4] * 10 + n[5], n[6] * 10 + n[7]);
     return QDate::fromString(mov.get(M::DataReg), QStringLiteral("yyyyMMdd"));
 }
@@ -43,14 +49,8 @@ QDate dataRegistrazione(const rec::Record& mov)
 // eight digits is checked in integers, every movement of a scan having one.
 bool dataRegistrazioneValida(const rec::Record& mov)
 {
-    const QByteArrayView b = mov.bytes(M::DataReg);
     int n[8];
-    bool cifre = b.size() == 8;
-    for (qsizetype i = 0; cifre && i < 8; ++i) {
-        cifre = b[i] >= '0' && b[i] <= '9';
-        n[i] = b[i] - '0';
-    }
-    if (!cifre)
+    if (!cifreRegistrazione(mov, n))
         return dataRegistrazione(mov).isValid();
     const int anno = n[0] * 1000 + n[1] * 100 + n[2] * 10 + n[3];
     const int mese = n[4] * 10 + n[5];

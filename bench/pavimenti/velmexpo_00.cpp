@@ -92,8 +92,7 @@ int main(int argc, char** argv)
 
     Uscita out(argv[2]);
     char numero[8];
-    // Each invoice exported: its key 1 and its image as read, with its mark, one after another in
-    // one buffer (each length first).
+    // Each invoice exported: its key 1, one after another in one buffer (each length first).
     std::string marche;
     const auto aggiungi = [&](const void* d, int n) {
         marche.append(reinterpret_cast<const char*>(&n), sizeof n);
@@ -115,8 +114,6 @@ int main(int argc, char** argv)
         if (im.n < 937)
             Fallito("an invoice's image without its mark");
         aggiungi(sqlite3_column_blob(s, 0), sqlite3_column_bytes(s, 0));
-        aggiungi(im.b, im.n);
-        marche[marche.size() - size_t(im.n) + 936] = '1';
         // An invoice without rows writes nothing, yet is marked.
         const auto trovate = righe.find(Riferimento(numero, testoData, reinterpret_cast<const char*>(im.b) + 18));
         if (trovate == righe.end())
@@ -166,15 +163,15 @@ int main(int argc, char** argv)
 
     IniziaUnita(db);
     sqlite3_stmt* u = nullptr;
-    if (sqlite3_prepare_v2(db, "UPDATE f17 SET img = ?2 WHERE k1 = ?1", -1, &u, nullptr) != SQLITE_OK)
+    // The mark set by the store itself: no image kept or copied here (the cast keeps the image a blob).
+    if (sqlite3_prepare_v2(db, "UPDATE f17 SET img = CAST(substr(img, 1, 936) || x'31' || substr(img, 938) AS BLOB) WHERE k1 = ?1",
+                           -1, &u, nullptr) != SQLITE_OK)
         Fallito("marks", db);
     for (size_t p = 0; p < marche.size();) {
-        for (int colonna = 1; colonna <= 2; ++colonna) {
-            int n;
-            std::memcpy(&n, marche.data() + p, sizeof n);
-            sqlite3_bind_blob(u, colonna, marche.data() + p + sizeof n, n, SQLITE_STATIC);
-            p += sizeof n + size_t(n);
-        }
+        int n;
+        std::memcpy(&n, marche.data() + p, sizeof n);
+        sqlite3_bind_blob(u, 1, marche.data() + p + sizeof n, n, SQLITE_STATIC);
+        p += sizeof n + size_t(n);
         if (sqlite3_step(u) != SQLITE_DONE)
             Fallito("a mark not written", db);
         sqlite3_reset(u);

@@ -704,13 +704,7 @@ double Regimb::stampaVoce(const Selezioni& s, const rec::Record& mov, int16_t fo
         riga.append(QByteArrayView(kSottoByte));
     } else {
         ++PMovMag;
-        char cifre[16];
-        riga.testoADestra(QByteArrayView(cifre, std::to_chars(cifre, cifre + sizeof cifre, PMovMag).ptr - cifre), 6);
-        riga.append('|');
-        registri::AccodaCampo(riga, mov.bytes(M::DataDocMov), 3, 6);
-        riga.append('|');
-        registri::AccodaCampo(riga, mov.bytes(M::NumDoc), 1, 6);
-        riga.append('/');
+        registri::AccodaInizioMovimento(riga, PMovMag, mov.bytes(M::DataDocMov), mov.bytes(M::NumDoc));
         riga.append(mov.bytes(M::TipoDocMov));
         riga.append('|');
         const QByteArrayView dataReg = mov.bytes(M::DataReg);

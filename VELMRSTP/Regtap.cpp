@@ -652,13 +652,7 @@ void Regtap::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
             }
             const int32_t cliFor = mov.get(M::CodClFo);
             riga.clear();
-            char cifre[16];
-            riga.testoADestra(QByteArrayView(cifre, std::to_chars(cifre, cifre + sizeof cifre, PMovMag).ptr - cifre), 6);
-            riga.append('|');
-            registri::AccodaCampo(riga, data, 3, 6);
-            riga.append('|');
-            registri::AccodaCampo(riga, mov.bytes(M::NumDoc), 1, 6);
-            riga.append('/');
+            registri::AccodaInizioMovimento(riga, PMovMag, data, mov.bytes(M::NumDoc));
             registri::AccodaCampo(riga, mov.bytes(M::TipoDocMov), 0, 1);
             riga.append('|');
             riga.append(art->colonnaIva);

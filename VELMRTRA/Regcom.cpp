@@ -793,13 +793,7 @@ bool Regcom::stampaRiga(const Selezioni& s, rec::Record& mov, int nGruppo)
         data = dataReg;
     RigaByte& riga = riga_;
     riga.clear();
-    char cifre[16];
-    riga.testoADestra(QByteArrayView(cifre, std::to_chars(cifre, cifre + sizeof cifre, PMovMag).ptr - cifre), 6);
-    riga.append('|');
-    registri::AccodaCampo(riga, data, 3, 6);
-    riga.append('|');
-    registri::AccodaCampo(riga, mov.bytes(M::NumDoc), 1, 6);  // never wider than its column
-    riga.append('/');
+    registri::AccodaInizioMovimento(riga, PMovMag, data, mov.bytes(M::NumDoc));
     if (nGruppo > 1) {
         riga.append('*');
         OkRaggruppato = 1;

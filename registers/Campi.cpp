@@ -214,6 +214,17 @@ void AccodaCampo(QString& riga, QByteArrayView campo, int16_t tipo, int16_t larg
     riga.append(v.data(), v.size());
 }
 
+void AccodaInizioMovimento(RigaByte& riga, std::int32_t numero, QByteArrayView data, QByteArrayView numeroDocumento)
+{
+    char cifre[16];
+    riga.testoADestra(QByteArrayView(cifre, std::to_chars(cifre, cifre + sizeof cifre, numero).ptr - cifre), 6);
+    riga.append('|');
+    AccodaCampo(riga, data, 3, 6);
+    riga.append('|');
+    AccodaCampo(riga, numeroDocumento, 1, 6);  // never wider than its column
+    riga.append('/');
+}
+
 void AccodaCampo(RigaByte& riga, QByteArrayView campo, int16_t tipo, int16_t larghezza)
 {
     switch (tipo) {

@@ -84,6 +84,10 @@ void AccodaCampo(QString& riga, QByteArrayView campo, int16_t tipo, int16_t larg
 // The same column as the field's Windows-1252 bytes, appended to a line of bytes.
 void AccodaCampo(RigaByte& riga, QByteArrayView campo, int16_t tipo, int16_t larghezza);
 
+// A movement line's first columns: its number right-aligned in six, "|", the document's date as
+// AAMMGG, "|", the document's number, "/".
+void AccodaInizioMovimento(RigaByte& riga, std::int32_t numero, QByteArrayView data, QByteArrayView numeroDocumento);
+
 // The decimal text of a number, held in testo.
 QStringView testoIntero(std::int32_t n, std::array<char16_t, 16>& testo);
 

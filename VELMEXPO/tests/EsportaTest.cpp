@@ -85,17 +85,24 @@ protected:
 
     static QString codice(int numero, int riga) { return QStringLiteral("%1R%2").arg(numero, 3, 10, QLatin1Char('0')).arg(riga, 2, 10, QLatin1Char('0')); }
 
-    // The article of each line written, and the numbers of the invoices marked.
-    QStringList esporta(QStringList* marcate)
+    // The dealer of these tests: layout 00, customers 1 and 2 its points of sale.
+    static Concessionario brem()
     {
-        ui::UiRecorder recorder;
-        ui::ScopedUi servizio(recorder);
         Concessionario p;
         p.CodConcessionario = QStringLiteral("BREM");
         p.CodiceTracciato = QStringLiteral("00");
         p.MaxCli = 1;
         p.PuntoVenditaVastro[0] = QStringLiteral("000000000001");
         p.PuntoVenditaVastro[1] = QStringLiteral("000000000002");
+        return p;
+    }
+
+    // The article of each line written, and the numbers of the invoices marked.
+    QStringList esporta(QStringList* marcate)
+    {
+        ui::UiRecorder recorder;
+        ui::ScopedUi servizio(recorder);
+        const Concessionario p = brem();
         Selezioni s;
         s.Nome_File = QDir(azienda.root()).filePath(QStringLiteral("brem.txt"));
         s.CodDepSel = QStringLiteral("000");
@@ -397,12 +404,7 @@ TEST_F(RigheFatture, TheSelectionReadsEachInvoicesFieldsAsTheirTextsRead)
 
     ui::UiRecorder recorder;
     ui::ScopedUi servizio(recorder);
-    Concessionario p;
-    p.CodConcessionario = QStringLiteral("BREM");
-    p.CodiceTracciato = QStringLiteral("00");
-    p.MaxCli = 1;
-    p.PuntoVenditaVastro[0] = QStringLiteral("000000000001");
-    p.PuntoVenditaVastro[1] = QStringLiteral("000000000002");
+    const Concessionario p = brem();
     Selezioni s;
     s.Nome_File = QDir(azienda.root()).filePath(QStringLiteral("brem.txt"));
     s.CodDepSel = QStringLiteral("0\u00e90");

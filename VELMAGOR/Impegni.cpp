@@ -282,17 +282,8 @@ private:
     std::unordered_map<std::string, Articolo> articoli_;
     std::unordered_map<std::string, Anagrafica> clienti_;
     std::unordered_map<uint64_t, Anagrafica> brevi_;
-    struct Codice {
-        uint64_t parte[2];
-        bool operator==(const Codice& o) const { return parte[0] == o.parte[0] && parte[1] == o.parte[1]; }
-    };
-    struct HashCodice {
-        size_t operator()(const Codice& c) const
-        {
-            return size_t((c.parte[0] ^ (c.parte[1] * 0x9e3779b97f4a7c15u)) * 0xff51afd7ed558ccdu >> 16);
-        }
-    };
-    std::unordered_map<Codice, Articolo, HashCodice> articoliBrevi_;
+    using Codice = ordinamento::Codice16;
+    std::unordered_map<Codice, Articolo, ordinamento::HashCodice16> articoliBrevi_;
     const std::pair<const uint64_t, Anagrafica>* ultimoBreve_ = nullptr;
     // The last asked for; elements of the maps stay where they are as the maps grow.
     const std::pair<const std::string, Articolo>* ultimoArticolo_ = nullptr;

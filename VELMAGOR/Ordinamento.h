@@ -22,6 +22,18 @@
 
 namespace cellarix::velmagor::ordinamento {
 
+// A code of up to sixteen bytes as two words, for the hash maps that look codes up by their bytes.
+struct Codice16 {
+    uint64_t parte[2];
+    bool operator==(const Codice16& o) const { return parte[0] == o.parte[0] && parte[1] == o.parte[1]; }
+};
+struct HashCodice16 {
+    size_t operator()(const Codice16& c) const
+    {
+        return size_t((c.parte[0] ^ (c.parte[1] * 0x9e3779b97f4a7c15u)) * 0xff51afd7ed558ccdu >> 16);
+    }
+};
+
 // How the print sees a byte of a record: the text it decodes to, one character for each byte.
 struct Tavole {
     bool spazio[256];       // decodes to a blank that trimming removes
@@ -182,16 +194,8 @@ private:
         static constexpr int kData = 25, kCifre = 8;
         // The three codes' segments of the line: agent, then the two codes.
         const int inizio[3] = {0, 6, codice}, fine[3] = {6, codice, kData};
-        struct Valore {
-            uint64_t parte[2];
-            bool operator==(const Valore& o) const { return parte[0] == o.parte[0] && parte[1] == o.parte[1]; }
-        };
-        struct Hash {
-            size_t operator()(const Valore& v) const
-            {
-                return size_t((v.parte[0] ^ (v.parte[1] * 0x9e3779b97f4a7c15u)) * 0xff51afd7ed558ccdu >> 16);
-            }
-        };
+        using Valore = Codice16;
+        using Hash = HashCodice16;
         const auto valore = [](const Voce& v, int da, int a) {
             Valore x{{0, 0}};
             std::memcpy(x.parte, v.linea.data() + da, size_t(a - da));

@@ -130,12 +130,12 @@ bool Documenti::leggi(QByteArray& buffer, int16_t file, int16_t chiave)
     const host::DefinizioneFile* def = host::definizioneFile(file);
     const QByteArray k = def ? host::chiave(*def, chiave, buffer) : QByteArray();
     // Without a proof that nothing changed since, nothing read before may be used.
-    QByteArray t = host::TimbroArchivio(h);
-    if (t.isEmpty() || t != timbroLetti_) {
+    const quint64 g = host::GenerazioneArchivio(h);
+    if (g == 0 || g != generazioneLetti_) {
         letti_.clear();
-        timbroLetti_ = std::move(t);
+        generazioneLetti_ = g;
     }
-    if (k.isNull() || timbroLetti_.isEmpty())
+    if (k.isNull() || generazioneLetti_ == 0)
         return leggiDalloStore() == 0;
     QByteArray voce(8, Qt::Uninitialized);
     const int32_t lunghezza = int32_t(buffer.size());

@@ -168,8 +168,8 @@ public:
         QByteArray CostPostFlag;
         int16_t OkStCost = 0;
     };
-    // The variable's text as Windows-1252 bytes.
-    QByteArray SostituisceVariabile(CampoV c, StatoRiga& st, int16_t RigadaStampare);
+    // Appends the variable's text to out, as Windows-1252 bytes.
+    void SostituisceVariabile(CampoV c, StatoRiga& st, int16_t RigadaStampare, QByteArray& out);
     // A variable field of a module line, marks included, as read: valido when it names a variable
     // (0: letterale, the text it prints, as Windows-1252 bytes).
     struct CampoLetto {
@@ -198,8 +198,10 @@ private:
         QStringList righe;
     };
     ModuloLetto modulo_;
-    QByteArray timbroLetti_;
+    quint64 generazioneLetti_ = 0;  // the store's mark, as its number, that letti_ was read under
     QHash<QString, CampoLetto> campiV_;  // the fields read, by their text
+    // Room the variables lay their texts out in, kept from one to the next.
+    QByteArray valore_, prefissato_, formattato_;
     // The six digits of the code asked last: a note's variables ask again and again for its customer's.
     struct SeiCifre {
         QString codice, cifre;
@@ -242,14 +244,15 @@ private:
                  QString& AltriParCor, int16_t RigadaStampare, int16_t Solo98, const Uscita& uscita);
     // The reference of row riga of the document found, laid into a movement's image.
     void impostaRiferimento(QByteArray& r, int16_t riga) const;
-    // The rows of the document by their key 2, each key's first record in key-1 order, as reads
-    // by the key give them while the store keeps the stamp they were read under; completa: no
-    // other row has the document's reference.
+    // The rows of the document by the row number that ends their key 2, each key's first record in
+    // key-1 order, as reads by the key give them while the store keeps the mark they were read under
+    // (its number); completa: no other row has the document's reference.
     struct RigheDocumento {
         bool valida = false;
         bool completa = false;
-        QByteArray timbro;
-        QHash<QByteArray, QByteArray> righe;
+        quint64 generazione = 0;
+        std::array<QByteArray, 1000> righe;
+        std::vector<int16_t> numeri;  // of the rows held, to clear them
     };
     RigheDocumento righeDocumento_;
     void leggiRigheDocumento();

@@ -94,7 +94,13 @@ void Documenti::impostaRiferimento(QByteArray& r, int16_t riga) const
 
 void Documenti::leggiRigheDocumento()
 {
-    righeDocumento_ = {};
+    RigheDocumento& d = righeDocumento_;
+    d.valida = false;
+    d.completa = false;
+    d.generazione = 0;
+    for (int16_t n : d.numeri)
+        d.righe[size_t(n)] = QByteArray();
+    d.numeri.clear();
     const host::DefinizioneFile* def = host::definizioneFile(host::file::MOVMAG);
     if (!def)
         return;
@@ -109,10 +115,11 @@ void Documenti::leggiRigheDocumento()
     ScriviTesto(cursore, 82, 3, spazi(3));
     if (host::chiave(*def, 2, cursore) != prefisso + "   ")
         return;
-    RigheDocumento& d = righeDocumento_;
-    // Taken before the scan: a commit while it runs shows as another stamp at the rows' use.
-    d.timbro = host::TimbroArchivio(h);
-    if (d.timbro.isEmpty())
+    // Taken before the scan: a commit while it runs shows as another mark at the rows' use.
+    if (host::TimbroArchivio(h).isEmpty())
+        return;
+    d.generazione = host::GenerazioneArchivio(h);
+    if (d.generazione == 0)
         return;
     // Given as a prefix, the reference keeps the store from reading rows of the documents after it.
     const QString testoPrefisso = cp1252::decode(prefisso);
@@ -127,33 +134,48 @@ void Documenti::leggiRigheDocumento()
         if (esito != host::ErcodeFatto)
             break;
         QByteArray immagine = host::ImmagineCorrente(h, host::file::MOVMAG);
-        QByteArray k = host::chiave(*def, 2, immagine);
+        const QByteArray k = host::chiave(*def, 2, immagine);
         if (!k.startsWith(prefisso)) {
             d.completa = true;
             break;
         }
+        // A row is asked for by its number's three digits: a key ending otherwise is never asked.
+        const QByteArrayView numero = QByteArrayView(k).sliced(prefisso.size());
+        if (numero.size() != 3 || !std::all_of(numero.begin(), numero.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            continue;
+        const int16_t n = int16_t((numero[0] - '0') * 100 + (numero[1] - '0') * 10 + (numero[2] - '0'));
         // Of records with equal keys, the first in key-1 order: the one a read by the key gives.
-        if (!d.righe.contains(k))
-            d.righe.insert(std::move(k), std::move(immagine));
+        if (d.righe[size_t(n)].isNull()) {
+            d.righe[size_t(n)] = std::move(immagine);
+            d.numeri.push_back(n);
+        }
     }
     d.valida = true;
 }
 
 bool Documenti::letturaRiga(int16_t riga)
 {
-    impostaRiferimento(RecMovmag, riga);
     RigheDocumento& d = righeDocumento_;
-    if (d.valida && host::TimbroArchivio(h) == d.timbro) {
-        const host::DefinizioneFile* def = host::definizioneFile(host::file::MOVMAG);
-        const auto it = d.righe.constFind(host::chiave(*def, 2, RecMovmag));
-        if (it != d.righe.constEnd()) {
-            // As a read by the key fills the buffer: a shorter record leaves the buffer's own bytes after it.
-            std::memcpy(RecMovmag.data(), it->constData(), size_t(std::min(RecMovmag.size(), it->size())));
+    if (d.valida && riga >= 0 && host::GenerazioneArchivio(h) == d.generazione) {
+        // The digits the reference lays for the number: a number past 999 is cut to its first three.
+        int numero = riga;
+        while (numero >= 1000)
+            numero /= 10;
+        const QByteArray& trovata = d.righe[size_t(numero)];
+        if (!trovata.isNull()) {
+            // As a read by the key fills the buffer: a shorter record leaves the buffer's own bytes,
+            // the reference laid in them, after it.
+            if (trovata.size() < RecMovmag.size())
+                impostaRiferimento(RecMovmag, riga);
+            std::memcpy(RecMovmag.data(), trovata.constData(), size_t(std::min(RecMovmag.size(), trovata.size())));
             return true;
         }
-        if (d.completa)
+        if (d.completa) {
+            impostaRiferimento(RecMovmag, riga);
             return false;
+        }
     }
+    impostaRiferimento(RecMovmag, riga);
     return leggi(RecMovmag, host::file::MOVMAG, 2);
 }
 
@@ -193,7 +215,7 @@ int16_t Documenti::scansioneRighe()
                          Testo(RecMovmag, 1, 3);
         ++conta;
     }
-    righeDocumento_ = {};
+    righeDocumento_.valida = false;
     OrdMovMag.sort();
     return conta;
 }

@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 
 #include <cmath>
+#include <cstring>
 
 namespace cellarix::velmpdoc {
 
@@ -310,7 +311,14 @@ void Documenti::esamina(const RigaCompilata& riga, QByteArray& out, int16_t& Nri
         case Pezzo::V: {
             const CampoLetto& l = p.campo;
             if (l.c.var != 0) {
-                accoda(SostituisceVariabile(l.c, st, RigadaStampare));
+                // Laid straight into the line, blanked there when the piece is.
+                const qsizetype prima = out.size();
+                SostituisceVariabile(l.c, st, RigadaStampare, out);
+                const bool bianco = Solo98 == 1 ? st.Flag != 98 : st.Flag == 98;
+                if (st.Flag == 98)
+                    st.Flag = 0;
+                if (bianco)
+                    std::memset(out.data() + prima, ' ', size_t(out.size() - prima));
                 break;
             }
             const QByteArray& lett = l.letterale;

@@ -280,6 +280,97 @@ QByteArray FormattaDatoByte(QByteArray valore, int16_t& tipo, int16_t larghezza,
     return valore;
 }
 
+void FormattaDatoIn(QByteArrayView valore, int16_t& tipo, int16_t larghezza, int16_t decimali, int16_t migliaia,
+                    bool segnoDopo, QByteArray& r)
+{
+    const int L = std::max<int>(larghezza, 0);
+    // The numbers of a field as wide as a line's are laid out in place; anything else as bytes.
+    constexpr int kMassimo = 64;
+    if ((tipo != 1 && tipo != 2) || L > kMassimo || valore.size() > kMassimo) {
+        r = FormattaDatoByte(valore.toByteArray(), tipo, larghezza, decimali, migliaia, segnoDopo);
+        return;
+    }
+    const auto stelle = [&] { r.fill('*', L); };
+    QByteArrayView v = valore;
+    {
+        qsizetype a = 0, b = v.size();
+        while (a < b && bianco(v[a]))
+            ++a;
+        while (b > a && bianco(v[b - 1]))
+            --b;
+        v = v.sliced(a, b - a);
+    }
+    if (v.size() > L)
+        return stelle();
+    bool meno = false;
+    if (v.contains('-')) {
+        meno = true;
+        v = v.sliced(1);
+    }
+    if (v.isEmpty())
+        v = "0";
+    char conDecimali[kMassimo];
+    if (tipo == 2) {
+        const QString numero = QLatin1Char('0') + (cp1252::isAscii(v) ? QString::fromLatin1(v) : cp1252::decode(v));
+        QByteArray t = QByteArray::number(std::fabs(NumeroVirgola(numero)), 'f', std::max<int>(decimali, 0));
+        t.replace('.', ',');
+        if (decimali <= 0)
+            t += ',';
+        if (t.size() > L)
+            return stelle();
+        std::memset(conDecimali, ' ', size_t(L - t.size()));
+        std::memcpy(conDecimali + L - t.size(), t.constData(), size_t(t.size()));
+        v = QByteArrayView(conDecimali, L);
+    }
+    char raggruppato[3 * kMassimo];
+    if (migliaia == 1) {
+        qsizetype a = 0, b = v.size();
+        while (a < b && bianco(v[a]))
+            ++a;
+        while (b > a && bianco(v[b - 1]))
+            --b;
+        v = v.sliced(a, b - a);
+        const qsizetype virgola = v.indexOf(',');
+        QByteArrayView intera = virgola >= 0 ? v.first(virgola) : v;
+        const QByteArrayView dec = virgola >= 0 ? v.sliced(virgola + 1) : QByteArrayView();
+        if (intera.isEmpty())
+            intera = "0";
+        const int n = int(meno) + int(intera.size());
+        const int q = virgola >= 0 ? int(dec.size()) + 1 : 0;
+        const int w = (n - 1) / 3 + n + 1 + q;
+        char* p = raggruppato;
+        const int d = int(intera.size());
+        const bool gruppi = w <= L && n > 3;
+        for (int i = 0; i < d; ++i) {
+            if (gruppi && i > 0 && (d - i) % 3 == 0)
+                *p++ = '.';
+            *p++ = intera[i];
+        }
+        if (virgola >= 0) {
+            *p++ = ',';
+            std::memcpy(p, dec.data(), size_t(dec.size()));
+            p += dec.size();
+        }
+        v = QByteArrayView(raggruppato, p - raggruppato);
+        tipo = 1;
+    }
+    while (!v.isEmpty() && v.front() == ' ')
+        v = v.sliced(1);
+    // A number wider than its field is never cut: a lost digit or minus would misprint it.
+    const qsizetype n = qsizetype(meno) + v.size();
+    if (n > L)
+        return stelle();
+    r.resize(L);
+    char* p = r.data();
+    std::memset(p, ' ', size_t(L - n));
+    p += L - n;
+    if (meno && !segnoDopo)
+        *p++ = '-';
+    std::memcpy(p, v.data(), size_t(v.size()));
+    if (meno && segnoDopo)
+        p[v.size()] = '-';
+}
+
 namespace {
 
 const char* const kParole[] = {"",        "UNO",         "DUE",      "TRE",        "QUATTRO",  "CINQUE",

@@ -3,6 +3,7 @@
 // amount in words, the section file "VE___TNC.TXT" and the module folder, and the raw access to the
 // 8-bit record images the templates print by offset.
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
@@ -42,6 +43,9 @@ QString FormattaDato(QString& valore, int16_t& tipo, int16_t larghezza, int16_t 
 // The same on Windows-1252 bytes, as the print pass lays its lines out; segnoDopo stands for segno "-".
 QByteArray FormattaDatoByte(QByteArray valore, int16_t& tipo, int16_t larghezza, int16_t decimali, int16_t migliaia,
                             bool segnoDopo);
+// The same into r, which keeps its room from one field to the next.
+void FormattaDatoIn(QByteArrayView valore, int16_t& tipo, int16_t larghezza, int16_t decimali, int16_t migliaia,
+                    bool segnoDopo, QByteArray& r);
 
 // The amount in Italian words, in capitals without blanks; the decimals after a comma, one "ZERO" for
 // each of their leading zeros (12,05 is DODICI,ZEROCINQUE).

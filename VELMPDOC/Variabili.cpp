@@ -13,18 +13,61 @@ namespace cellarix::velmpdoc {
 
 namespace {
 
+// Blanks for a field the record image does not reach.
+constexpr char kBianchi[] = "                                                                ";
+
 // Bytes of a record image by offset, as Testo reads them.
-QByteArray testoB(const QByteArray& img, int offset, int larghezza)
+QByteArrayView testoB(const QByteArray& img, int offset, int larghezza)
 {
-    if (offset >= img.size())
-        return QByteArray(larghezza, ' ');
-    return QByteArray(img.constData() + offset, std::min<qsizetype>(larghezza, img.size() - offset));
+    if (offset >= img.size()) {
+        if (larghezza <= int(sizeof kBianchi) - 1)
+            return QByteArrayView(kBianchi, larghezza);
+        static const QByteArray molti(4096, ' ');
+        return QByteArrayView(molti.constData(), std::min(larghezza, int(molti.size())));
+    }
+    return QByteArrayView(img.constData() + offset, std::min<qsizetype>(larghezza, img.size() - offset));
 }
 
-
-QByteArray daTesto(const QString& t)
+// The text as Windows-1252 bytes into b: plain ASCII, as most are, without the encoder.
+QByteArrayView daTesto(const QString& t, QByteArray& b)
 {
-    return cp1252::encode(t);
+    const qsizetype n = t.size();
+    const QChar* c = t.constData();
+    b.resize(n);
+    char* p = b.data();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (c[i].unicode() >= 0x80) {
+            b = cp1252::encode(t);
+            return b;
+        }
+        p[i] = char(c[i].unicode());
+    }
+    return b;
+}
+
+// Blanks as a text trims them once decoded: the no-break space among them.
+bool bianco(char c)
+{
+    const auto u = static_cast<unsigned char>(c);
+    return u == ' ' || (u >= 0x09 && u <= 0x0d) || u == 0xa0;
+}
+
+QByteArrayView senzaBianchi(QByteArrayView x)
+{
+    qsizetype a = 0, b = x.size();
+    while (a < b && bianco(x[a]))
+        ++a;
+    while (b > a && bianco(x[b - 1]))
+        --b;
+    return x.sliced(a, b - a);
+}
+
+// The rest of x from pos, as a byte array's mid gives it.
+QByteArrayView da(QByteArrayView x, qsizetype pos)
+{
+    if (pos > x.size())
+        return {};
+    return pos <= 0 ? x : x.sliced(pos);
 }
 
 }  // namespace
@@ -36,16 +79,13 @@ const QString& Documenti::seiCifreDi(const QString& codice)
     return seiCifre_.cifre;
 }
 
-QByteArray Documenti::SostituisceVariabile(CampoV c, StatoRiga& st, int16_t RigadaStampare)
+void Documenti::SostituisceVariabile(CampoV c, StatoRiga& st, int16_t RigadaStampare, QByteArray& out)
 {
     const bool bolla = m.TipoDoc == 0;
     const QByteArray& t = testata();
     // Each field of the header when a variable prints from it: a line asks for one or two.
     const auto campo = [&t](int offset, int larghezza) {
         return [&t, offset, larghezza] { return Testo(t, offset, larghezza); };
-    };
-    const auto campoB = [&t](int offset, int larghezza) {
-        return [&t, offset, larghezza] { return testoB(t, offset, larghezza); };
     };
     const auto tipoClFo = [&] { return bolla ? Testo(t, 15, 1) : QStringLiteral("C"); };
     const auto valuta = campo(49, 2), pagamento = campo(60, 3), banca = campo(63, 5), agenzia = campo(68, 5),
@@ -58,10 +98,13 @@ QByteArray Documenti::SostituisceVariabile(CampoV c, StatoRiga& st, int16_t Riga
     // The movement's article when a variable prints it: the row checks below write another only
     // for variables that do not.
     const auto codArtMov = [this] { return testoB(RecMovmag, 10, 13); };
-    QByteArray s;
+    QByteArrayView s;
     int16_t modo = 0;
+    // Computed texts are laid into the room kept for them: no array is made per field.
+    QByteArray& valore = valore_;
+    const auto testo = [&](const QString& x) { return daTesto(x, valore); };
 
-    const auto formatta = [&](QByteArray v, int16_t mod) -> QByteArray {
+    const auto formatta = [&](QByteArrayView v, int16_t mod) {
         if (c.Okv != 0) {
             if (st.VarPre == 0) {
                 st.VarPre = c.var;
@@ -70,7 +113,7 @@ QByteArray Documenti::SostituisceVariabile(CampoV c, StatoRiga& st, int16_t Riga
             } else if (c.var == st.VarPre && c.Okv > st.Nparte) {
                 if (st.TotCar + c.Ncv >= v.size())
                     st.VarPre = 0;
-                v = v.mid(st.TotCar);
+                v = da(v, st.TotCar);
                 st.TotCar = int16_t(st.TotCar + c.Ncv);
             } else {
                 st.VarPre = c.var;
@@ -83,7 +126,7 @@ QByteArray Documenti::SostituisceVariabile(CampoV c, StatoRiga& st, int16_t Riga
             if (v.isEmpty())
                 v = "0";
             if (NumeroVirgola(cp1252::decode(v).trimmed().remove(QLatin1Char('-'))) == 0) {
-                v.clear();
+                v = {};
                 decimali = false;
                 migl = false;
                 mod = 0;  // a blanked zero stays blank
@@ -96,51 +139,51 @@ QByteArray Documenti::SostituisceVariabile(CampoV c, StatoRiga& st, int16_t Riga
         }
         if (decimali)
             mod = 2;
-        if (mod != 0)
-            v = FormattaDatoByte(std::move(v), mod, c.Ncv, decimali ? c.Decimali : int16_t(0), raggruppa, c.segno);
+        if (mod != 0) {
+            FormattaDatoIn(v, mod, c.Ncv, decimali ? c.Decimali : int16_t(0), raggruppa, c.segno, formattato_);
+            v = formattato_;
+        }
         // A width below zero keeps the whole text, as a text's left and right do.
         const qsizetype w = c.Ncv;
-        const auto sinistra = [&](QByteArray x) {
-            if (w < 0)
-                return x;
-            if (x.size() >= w)
-                x.truncate(w);
-            else
-                x.append(w - x.size(), c.CarRiempi);
-            return x;
+        const auto sinistra = [&](QByteArrayView x) {
+            if (w >= 0 && x.size() >= w) {
+                out.append(x.first(w));
+            } else {
+                out.append(x);
+                if (w >= 0)
+                    out.append(w - x.size(), c.CarRiempi);
+            }
         };
-        const auto destra = [&](const QByteArray& x) {
-            if (w < 0)
-                return x;
-            if (x.size() >= w)
-                return x.right(w);
-            QByteArray r(w - x.size(), c.CarRiempi);
-            r.append(x);
-            return r;
+        const auto destra = [&](QByteArrayView x) {
+            if (w >= 0 && x.size() >= w) {
+                out.append(x.last(w));
+            } else {
+                if (w >= 0)
+                    out.append(w - x.size(), c.CarRiempi);
+                out.append(x);
+            }
         };
-        const auto senzaCoda = [](QByteArray x) {
-            qsizetype n = x.size();
-            while (n > 0 && x[n - 1] == ' ')
-                --n;
-            x.truncate(n);
+        const auto senzaCoda = [](QByteArrayView x) {
+            while (x.endsWith(' '))
+                x.chop(1);
             return x;
         };
         if (c.Allinea == 'L')
-            return sinistra(senzaCoda(std::move(v)));
+            return sinistra(senzaCoda(v));
         if (c.Allinea == 'R')
-            return destra(senzaCoda(std::move(v)));
+            return destra(senzaCoda(v));
         if (mod == 0)
-            return sinistra(std::move(v));
+            return sinistra(v);
         if (mod == 1)
-            return destra(SenzaBianchiByte(v));
-        return v;
+            return destra(senzaBianchi(v));
+        out.append(v);
     };
     // Blanks of the field's width: the numeric options have no number to act on.
     const auto bianchi = [&] {
         c.SepMiglia = false;
         c.conDecimali = false;
         c.SopprZero = 0;
-        return formatta(QByteArray(), 0);
+        formatta({}, 0);
     };
 
     // Row checks.
@@ -181,10 +224,11 @@ QByteArray Documenti::SostituisceVariabile(CampoV c, StatoRiga& st, int16_t Riga
             return bianchi();
         LeggiRecTIva((QStringLiteral("00") + codIva().trimmed()).right(2));
     }
-    const auto condizionato = [&](bool si, const QString& valore, int16_t mod) -> QByteArray {
+    const auto condizionato = [&](bool si, const QString& x, int16_t mod) {
         if (si)
-            return formatta(daTesto(valore), mod);
-        return st.Nflag ? QByteArray() : bianchi();
+            return formatta(testo(x), mod);
+        if (!st.Nflag)
+            bianchi();
     };
 
     int prefisso = 0;
@@ -193,49 +237,49 @@ QByteArray Documenti::SostituisceVariabile(CampoV c, StatoRiga& st, int16_t Riga
     const QByteArray& art = RecAngart;
     const QByteArray& mv = RecMovmag;
     switch (var) {
-    case 103: s = daTesto(m.NumeroBolla); break;
-    case 104: s = daTesto(m.AlfaBolla); prefisso = 1; break;
-    case 105: s = daTesto(m.Data_Bolla); break;
-    case 106: s = daTesto(CStr(vb::ValOZero(m.Cod_Cli))); modo = 1; break;
+    case 103: s = testo(m.NumeroBolla); break;
+    case 104: s = testo(m.AlfaBolla); prefisso = 1; break;
+    case 105: s = testo(m.Data_Bolla); break;
+    case 106: s = testo(CStr(vb::ValOZero(m.Cod_Cli))); modo = 1; break;
     case 107: s = testoB(a, 7, 40); break;
     case 108: s = testoB(a, 47, 35); break;
     case 109: s = testoB(a, 109, 5); break;
     case 110: s = testoB(a, 82, 25); break;
     case 111: s = testoB(a, 107, 2); prefisso = 2; break;
     case 112: s = testoB(a, 130, 16); break;
-    case 115: s = campoB(bolla ? 206 : 42, 6)(); break;
+    case 115: s = testoB(t, bolla ? 206 : 42, 6); break;
     case 116: case 126: s = testoB(RecSede, 14, 40); break;
     case 117: case 127: s = testoB(RecSede, 54, 35); break;
     case 118: case 128: s = testoB(RecSede, 116, 5); break;
     case 119: case 129: s = testoB(RecSede, 89, 25); break;
     case 120: s = testoB(RecSede, 114, 2); prefisso = 12; break;
     case 130: s = testoB(RecSede, 114, 2); prefisso = 3; break;
-    case 125: s = campoB(bolla ? 200 : 36, 6)(); break;
-    case 135: s = campoB(60, 3)(); break;
+    case 125: s = testoB(t, bolla ? 200 : 36, 6); break;
+    case 135: s = testoB(t, 60, 3); break;
     case 136: LeggiPagamento(pagamento()); s = testoB(RecTPagame, 4, 30); break;
-    case 140: s = daTesto(CStr(vb::ValOZero(secondo()))); modo = 1; break;
+    case 140: s = testo(CStr(vb::ValOZero(secondo()))); modo = 1; break;
     case 141: s = testoB(a, 7, 40); break;
-    case 145: s = campoB(63, 5)(); break;
+    case 145: s = testoB(t, 63, 5); break;
     case 146: LeggiRecBanche(banca(), QStringLiteral("00000")); s = testoB(RecBanca, 14, 15); break;
-    case 147: s = campoB(68, 5)(); break;
+    case 147: s = testoB(t, 68, 5); break;
     case 148: LeggiRecBanche(banca(), agenzia()); s = testoB(RecBanca, 14, 15); break;
-    case 150: s = campoB(49, 2)(); break;
+    case 150: s = testoB(t, 49, 2); break;
     case 151: LeggiRecValute(valuta()); s = testoB(RecValuta, 14, 30); break;
     case 152: LeggiRecValute(valuta()); s = testoB(RecValuta, 44, 5); break;
-    case 170: s = campoB(81, 2)(); break;
+    case 170: s = testoB(t, 81, 2); break;
     case 171: LeggiRecZone(zona(), spazi(3)); s = testoB(RecZona, 14, 20); break;
-    case 172: s = campoB(83, 3)(); break;
+    case 172: s = testoB(t, 83, 3); break;
     case 173: LeggiRecZone(zona(), sottozona()); s = testoB(RecZona, 14, 20); break;
     case 181: s = testoB(RecClifor, 160, 20); break;
     case 182: s = testoB(RecClifor, 180, 20); break;
-    case 183: s = daTesto(CStr(Doppio(RecClifor, 200))); break;
-    case 184: s = daTesto(CStr(Doppio(RecClifor, 208))); break;
+    case 183: s = testo(CStr(Doppio(RecClifor, 200))); break;
+    case 184: s = testo(CStr(Doppio(RecClifor, 208))); break;
     case 185: s = testoB(RecClifor, 216, 1); break;
     case 188: s = testoB(RecClifor, 219, 1); break;
     case 189: s = testoB(a, 255, 20); break;
     case 190: s = testoB(a, 275, 20); break;
-    case 191: s = daTesto(CStr(Doppio(a, 296))); break;
-    case 192: s = daTesto(CStr(Doppio(a, 304))); break;
+    case 191: s = testo(CStr(Doppio(a, 296))); break;
+    case 192: s = testo(CStr(Doppio(a, 304))); break;
     case 193: case 194: case 195: case 196: s = testoB(a, 312 + (var - 193), 1); break;
     case 295: case 296: {
         QString paese = Testo(a, 357, 3);
@@ -268,7 +312,7 @@ QByteArray Documenti::SostituisceVariabile(CampoV c, StatoRiga& st, int16_t Riga
     case 504: s = testoB(RecDeposito, 70, 25); break;
     case 505: s = testoB(RecDeposito, 95, 2); break;
     case 506: LeggiRecSped(QStringLiteral("2"), sped2()); s = testoB(RecVettore, 14, 20); break;
-    case 520: s = daTesto(CStr(Intero(t, bolla ? 188 : 116))); break;
+    case 520: s = testo(CStr(Intero(t, bolla ? 188 : 116))); break;
     case 521: LeggiRecSped(QStringLiteral("1"), sped1()); s = testoB(RecVettore, 14, 20); break;
     case 522: LeggiRecSped(QStringLiteral("3"), sped3()); s = testoB(RecVettore, 14, 20); break;
     case 523:
@@ -277,19 +321,23 @@ QByteArray Documenti::SostituisceVariabile(CampoV c, StatoRiga& st, int16_t Riga
         LeggiRecSped(QStringLiteral("0"), sped0());
         s = testoB(RecVettore, 14, 20);
         break;
-    case 524: s = daTesto(CStrSingolo(Singolo(t, bolla ? 180 : 108))); break;
-    case 525: s = daTesto(CStrSingolo(Singolo(t, bolla ? 184 : 112))); break;
+    case 524: s = testo(CStrSingolo(Singolo(t, bolla ? 180 : 108))); break;
+    case 525: s = testo(CStrSingolo(Singolo(t, bolla ? 184 : 112))); break;
     case 526: case 527: {
         const int tipoSped = int(vb::ValOZero(Testo(RecVettore, 34, 1)));
         const bool si = st.Flag == 10 ? tipoSped == 2 : st.Flag == 11 ? tipoSped != 2 : true;
         if (!si)
             return bianchi();
         if (var == 526)
-            return formatta(QByteArray::number(Lungo(t, bolla ? 192 : 828)), 3);
-        const QByteArray ora = testoB(t, bolla ? 196 : 832, 4);
-        return formatta(ora.left(2) + '.' + ora.right(2), 0);
+            return formatta(valore.setNum(Lungo(t, bolla ? 192 : 828)), 3);
+        const QByteArrayView ora = testoB(t, bolla ? 196 : 832, 4);
+        valore.truncate(0);
+        valore.append(ora.first(std::min<qsizetype>(2, ora.size())));
+        valore.append('.');
+        valore.append(ora.last(std::min<qsizetype>(2, ora.size())));
+        return formatta(valore, 0);
     }
-    case 530: s = daTesto(CStr(vb::ValOZero(trasportatore()))); modo = 1; break;
+    case 530: s = testo(CStr(vb::ValOZero(trasportatore()))); modo = 1; break;
     case 531: s = testoB(a, 7, 40); break;
     case 532: s = testoB(a, 47, 35); break;
     case 533: s = testoB(a, 109, 5); break;
@@ -313,12 +361,12 @@ QByteArray Documenti::SostituisceVariabile(CampoV c, StatoRiga& st, int16_t Riga
     case 217:
         if (codiceSpeciale(codArtMov(), kDCF))
             return bianchi();
-        s = daTesto(CStr(Doppio(mv, 216)));
+        s = testo(CStr(Doppio(mv, 216)));
         modo = 1;
         break;
-    case 218: s = daTesto(CStr(Doppio(mv, 224))); modo = 1; break;
-    case 219: s = daTesto(CStrSingolo(Singolo(mv, 232))); modo = 1; break;
-    case 226: s = daTesto(CStrSingolo(Singolo(mv, 236))); modo = 1; break;
+    case 218: s = testo(CStr(Doppio(mv, 224))); modo = 1; break;
+    case 219: s = testo(CStrSingolo(Singolo(mv, 232))); modo = 1; break;
+    case 226: s = testo(CStrSingolo(Singolo(mv, 236))); modo = 1; break;
     case 228: case 230: return condizionato(st.Flag == 14 && codIva().startsWith(QLatin1Char('0')), CStr(Doppio(mv, 240)), 1);
     case 231: {
         QString parola;
@@ -329,12 +377,12 @@ QByteArray Documenti::SostituisceVariabile(CampoV c, StatoRiga& st, int16_t Riga
         else if (codIva().startsWith(QLatin1Char('9')))
             parola = QStringLiteral("Omaggi+Iva");
         if (!(st.Flag == 13 && !codIva().startsWith(QLatin1Char('0'))))
-            return st.Nflag ? QByteArray() : bianchi();
-        return formatta(daTesto(parola), 0);
+            return st.Nflag ? void() : bianchi();
+        return formatta(testo(parola), 0);
     }
-    case 234: s = daTesto(codIva().right(2)); break;
-    case 235: s = daTesto(CStr(Doppio(RecCodIva, 32))); modo = 1; break;
-    case 236: s = Intero(mv, 256) == 0 ? QByteArray() : daTesto(CStr(Intero(mv, 256))); break;
+    case 234: s = testo(codIva().right(2)); break;
+    case 235: s = testo(CStr(Doppio(RecCodIva, 32))); modo = 1; break;
+    case 236: s = Intero(mv, 256) == 0 ? QByteArrayView() : testo(CStr(Intero(mv, 256))); break;
     case 237: s = testoB(art, 332, 30); break;
     case 238: s = testoB(art, 362, 30); break;
     case 239: s = testoB(art, 392, 15); break;
@@ -343,73 +391,85 @@ QByteArray Documenti::SostituisceVariabile(CampoV c, StatoRiga& st, int16_t Riga
     case 242: s = testoB(art, 426, 4); break;
     case 243: s = testoB(art, 430, 1); break;
     case 244: s = testoB(art, 431, 1); break;
-    case 245: s = daTesto(CStr(Doppio(art, 432))); modo = 1; break;
-    case 246: s = daTesto(CStr(Doppio(art, 440))); modo = 1; break;
-    case 247: s = daTesto(CStr(Doppio(art, 448))); modo = 1; break;
-    case 248: s = (QByteArrayLiteral("00000000") + QByteArray::number(Lungo(art, 456))).right(8); modo = 4; break;
-    case 249: s = daTesto(CStr(Intero(art, 460))); modo = 1; break;
-    case 250: s = daTesto(CStr(Intero(art, 462))); modo = 1; break;
+    case 245: s = testo(CStr(Doppio(art, 432))); modo = 1; break;
+    case 246: s = testo(CStr(Doppio(art, 440))); modo = 1; break;
+    case 247: s = testo(CStr(Doppio(art, 448))); modo = 1; break;
+    case 248:
+        valore = (QByteArrayLiteral("00000000") + QByteArray::number(Lungo(art, 456))).right(8);
+        s = valore;
+        modo = 4;
+        break;
+    case 249: s = testo(CStr(Intero(art, 460))); modo = 1; break;
+    case 250: s = testo(CStr(Intero(art, 462))); modo = 1; break;
     case 255: s = testoB(art, 464, 8); break;
     case 256: s = testoB(art, 472, 2); break;
     case 257: s = testoB(art, 474, 3); break;
-    case 258: s = daTesto(CStr(Doppio(art, 480))); modo = 1; break;
+    case 258: s = testo(CStr(Doppio(art, 480))); modo = 1; break;
     case 261: s = testoB(art, 119, 13); break;
     // Body rows.
-    case 800: s = daTesto(rc.CodArt); break;
-    case 801: s = daTesto(rc.CodNomenclatura); break;
-    case 802: s = daTesto(rc.DescrRiga1); break;
-    case 803: s = daTesto(rc.DescrRiga2); break;
-    case 804: s = daTesto(rc.DescrNomencl1); break;
-    case 805: s = daTesto(rc.DescrNomencl2); break;
-    case 806: s = daTesto(rc.UnMisRiga); break;
-    case 807: s = daTesto(rc.UnMisSecondaria); break;
-    case 808: s = daTesto(CStr(rc.Quantita)); modo = 1; break;
-    case 809: s = daTesto(CStr(rc.Colli)); modo = 1; break;
-    case 810: s = daTesto(CStr(rc.PezziPerCollo)); modo = 1; break;
-    case 811: s = daTesto(CStr(rc.QtaSecondaria)); modo = 1; break;
-    case 812: s = daTesto(CStrSingolo(rc.PesoNetto)); modo = 1; break;
-    case 813: s = daTesto(CStrSingolo(rc.PesoLordo)); modo = 1; break;
-    case 814: s = daTesto(CStr(rc.GradoAlcolico)); modo = 1; break;
-    case 815: s = daTesto(CStr(rc.Moltiplicatore)); modo = 1; break;
-    case 816: s = daTesto(rc.Colore); break;
+    case 800: s = testo(rc.CodArt); break;
+    case 801: s = testo(rc.CodNomenclatura); break;
+    case 802: s = testo(rc.DescrRiga1); break;
+    case 803: s = testo(rc.DescrRiga2); break;
+    case 804: s = testo(rc.DescrNomencl1); break;
+    case 805: s = testo(rc.DescrNomencl2); break;
+    case 806: s = testo(rc.UnMisRiga); break;
+    case 807: s = testo(rc.UnMisSecondaria); break;
+    case 808: s = testo(CStr(rc.Quantita)); modo = 1; break;
+    case 809: s = testo(CStr(rc.Colli)); modo = 1; break;
+    case 810: s = testo(CStr(rc.PezziPerCollo)); modo = 1; break;
+    case 811: s = testo(CStr(rc.QtaSecondaria)); modo = 1; break;
+    case 812: s = testo(CStrSingolo(rc.PesoNetto)); modo = 1; break;
+    case 813: s = testo(CStrSingolo(rc.PesoLordo)); modo = 1; break;
+    case 814: s = testo(CStr(rc.GradoAlcolico)); modo = 1; break;
+    case 815: s = testo(CStr(rc.Moltiplicatore)); modo = 1; break;
+    case 816: s = testo(rc.Colore); break;
     // Invoice fields, transport data, words.
-    case 821: s = daTesto(m.NumeroFattura); break;
-    case 822: s = daTesto(m.AlfaFattura); break;
-    case 823: s = m.DataFattura.trimmed() == QLatin1String("/  /") ? QByteArray() : daTesto(m.DataFattura); break;
-    case 839: s = DatiTrasporto[15].trimmed() == QLatin1String("/  /") ? QByteArray() : daTesto(DatiTrasporto[15]); break;
+    case 821: s = testo(m.NumeroFattura); break;
+    case 822: s = testo(m.AlfaFattura); break;
+    case 823: s = m.DataFattura.trimmed() == QLatin1String("/  /") ? QByteArrayView() : testo(m.DataFattura); break;
+    case 839:
+        s = DatiTrasporto[15].trimmed() == QLatin1String("/  /") ? QByteArrayView() : testo(DatiTrasporto[15]);
+        break;
     case 851:
         if (codiceSpeciale(codArtMov(), kDCF))
-            s.clear();
+            s = {};
         else
-            s = daTesto(NumeroInLettere(Doppio(mv, 216)));
+            s = testo(NumeroInLettere(Doppio(mv, 216)));
         break;
     default:
         if (var >= 824 && var <= 838)
-            s = daTesto(DatiTrasporto[size_t(var - 824)]);
+            s = testo(DatiTrasporto[size_t(var - 824)]);
         else if (var >= 840 && var <= 846)
-            s = daTesto(DatiTrasporto[size_t(var - 824)]);
+            s = testo(DatiTrasporto[size_t(var - 824)]);
         else if (var >= 847 && var <= 850)
-            s = codiceSpeciale(codArtMov(), kDC) ? QByteArray() : daTesto(DatiTrasporto[size_t(var - 824)]);
+            s = codiceSpeciale(codArtMov(), kDC) ? QByteArrayView() : testo(DatiTrasporto[size_t(var - 824)]);
         break;
     }
     if (prefisso != 0) {
         const int cresce = var == 284 ? 2 : int(st.CostPostFlag.size());
-        if (st.Flag == prefisso && !SenzaBianchiByte(s).isEmpty()) {
-            s = st.CostPostFlag + s;
+        if (st.Flag == prefisso && !senzaBianchi(s).isEmpty()) {
+            prefissato_.truncate(0);
+            prefissato_.append(st.CostPostFlag);
+            prefissato_.append(s);
+            s = prefissato_;
             st.OkStCost = st.Flag;
             c.Ncv = int16_t(c.Ncv + cresce);
         } else if (st.Nflag) {
-            return QByteArray();
+            return;
         } else {
-            s.clear();
+            s = {};
             c.Ncv = int16_t(c.Ncv + cresce);
         }
         if (var == 284) {
+            // Laid out for what it leaves in the line's state only.
+            const qsizetype prima = out.size();
             formatta(s, modo);
+            out.truncate(prima);
             s = testoB(azienda[1], 138, 2);
         }
     }
-    return formatta(s, modo);
+    formatta(s, modo);
 }
 
 }  // namespace cellarix::velmpdoc

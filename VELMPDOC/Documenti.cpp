@@ -128,21 +128,30 @@ bool Documenti::leggi(QByteArray& buffer, int16_t file, int16_t chiave)
         return host::SpGetErcode();
     };
     const host::DefinizioneFile* def = host::definizioneFile(file);
-    const QByteArray k = def ? host::chiave(*def, chiave, buffer) : QByteArray();
     // Without a proof that nothing changed since, nothing read before may be used.
     const quint64 g = host::GenerazioneArchivio(h);
     if (g == 0 || g != generazioneLetti_) {
         letti_.clear();
         generazioneLetti_ = g;
     }
-    if (k.isNull() || generazioneLetti_ == 0)
+    if (!def || generazioneLetti_ == 0)
         return leggiDalloStore() == 0;
-    QByteArray voce(8, Qt::Uninitialized);
+    // The entry's name laid out on the stack: a read given again makes nothing.
+    char spazio[8 + 256];
     const int32_t lunghezza = int32_t(buffer.size());
-    std::memcpy(voce.data(), &file, 2);
-    std::memcpy(voce.data() + 2, &chiave, 2);
-    std::memcpy(voce.data() + 4, &lunghezza, 4);
-    voce += k;
+    std::memcpy(spazio, &file, 2);
+    std::memcpy(spazio + 2, &chiave, 2);
+    std::memcpy(spazio + 4, &lunghezza, 4);
+    const QByteArray k = host::chiaveInBuffer(*def, chiave, buffer, spazio + 8, 256);
+    if (k.isNull())
+        return leggiDalloStore() == 0;
+    QByteArray voce;
+    if (k.constData() == spazio + 8) {
+        voce = QByteArray::fromRawData(spazio, 8 + k.size());
+    } else {
+        voce = QByteArray(spazio, 8);
+        voce += k;
+    }
     if (const auto it = letti_.constFind(voce); it != letti_.constEnd()) {
         // A key that found nothing leaves the buffer as it was.
         if (!it->trovato)
@@ -153,12 +162,13 @@ bool Documenti::leggi(QByteArray& buffer, int16_t file, int16_t chiave)
     const int16_t codice = leggiDalloStore();
     if (letti_.size() >= 4096)
         letti_.clear();
+    // Kept by a copy of its own: the name may lie on the stack.
     if (codice == host::ErcodeChiaveInesistente)
-        letti_.insert(voce, Letto{false, {}});
+        letti_.insert(QByteArray(voce.constData(), voce.size()), Letto{false, {}});
     // A stored record shorter than the buffer leaves the buffer's own bytes after it: only an
     // image filled by the record alone can be given again for the same key.
     else if (codice == 0 && host::ImmagineCorrente(h, file).size() >= buffer.size())
-        letti_.insert(voce, Letto{true, buffer});
+        letti_.insert(QByteArray(voce.constData(), voce.size()), Letto{true, buffer});
     return codice == 0;
 }
 

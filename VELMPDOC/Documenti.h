@@ -207,11 +207,16 @@ private:
         QString codice, cifre;
     } seiCifre_;
     const QString& seiCifreDi(const QString& codice);
-    // The customer record read last: its code, the store's stamp then and the image it gave.
+    // The customer record read last: its code, the store's mark number then and the image it gave.
     struct AnagraficaLetta {
         QString codice;
-        QByteArray timbro, immagine;
+        quint64 generazione = 0;
+        QByteArray immagine;
     } anagraficaLetta_;
+    // LeggiAnagrafica without the name it gives: whether the record was found.
+    bool anagrafica(const QString& codclfoc);
+    // LeggiRecSped for the code as the header's bytes.
+    void leggiSped(char tipo, QByteArrayView codice);
     // A module line read once into what it prints: literal runs and fields in their order, and how
     // the line ends.
     struct Pezzo {

@@ -10,9 +10,11 @@
 #include "shared/records/DocumentRecords.h"
 #include "shared/records/PartyRecords.h"
 #include "shared/records/TableRecords.h"
+#include "shared/codec/Cp1252.h"
 #include "shared/text/VbText.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace cellarix::velmpdoc {
 
@@ -30,21 +32,28 @@ bool Documenti::LeggiArticolo(const QString& codice)
 
 QString Documenti::LeggiAnagrafica(const QString& codclfoc)
 {
-    // A note's variables ask for its customer again and again: while the buffer still holds what
-    // that code gave, untouched, and the store keeps the stamp it was read under, it is the answer.
-    QByteArray timbro = host::TimbroArchivio(h);
-    AnagraficaLetta& a = anagraficaLetta_;
-    if (!timbro.isEmpty() && timbro == a.timbro && codclfoc == a.codice && RecAnagra.constData() == a.immagine.constData() &&
-        RecAnagra.size() == a.immagine.size())
+    if (anagrafica(codclfoc))
         return Testo(RecAnagra, 7, 40);
+    return QStringLiteral("Anagrafica non presente in archivio");
+}
+
+bool Documenti::anagrafica(const QString& codclfoc)
+{
+    // A note's variables ask for its customer again and again: while the buffer still holds what
+    // that code gave, untouched, and the store keeps the mark it was read under, it is the answer.
+    const quint64 generazione = host::GenerazioneArchivio(h);
+    AnagraficaLetta& a = anagraficaLetta_;
+    if (generazione != 0 && generazione == a.generazione && codclfoc == a.codice &&
+        RecAnagra.constData() == a.immagine.constData() && RecAnagra.size() == a.immagine.size())
+        return true;
     a = {};
     ScriviTesto(RecAnagra, 1, 6, codclfoc);
     if (leggi(RecAnagra, host::file::ANAGRA)) {
-        a = {codclfoc, std::move(timbro), RecAnagra};
-        return Testo(RecAnagra, 7, 40);
+        a = {codclfoc, generazione, RecAnagra};
+        return true;
     }
     RecAnagra = vuoto(rec::RecAnagra::type);
-    return QStringLiteral("Anagrafica non presente in archivio");
+    return false;
 }
 
 QString Documenti::LeggiCliFor(const QString& codclfoc, const QString& indclfoc)
@@ -120,6 +129,20 @@ void Documenti::LeggiRecZone(const QString& CodiceZona, const QString& sottozona
 void Documenti::LeggiRecSped(const QString& tipo, const QString& codice)
 {
     leggiTabella(RecVettore, host::file::TABCOM, QStringLiteral("SP "), vb::padCut(tipo, 1) + vb::padCut(codice, 2));
+}
+
+void Documenti::leggiSped(char tipo, QByteArrayView codice)
+{
+    // The header's code as the record's key lays it: plain ASCII bytes as they stand.
+    if (RecVettore.size() < 14 || !cp1252::isAscii(codice) || static_cast<unsigned char>(tipo) >= 0x80)
+        return LeggiRecSped(QString(QLatin1Char(tipo)), cp1252::decode(codice));
+    char* p = RecVettore.data();
+    std::memcpy(p, " SP ", 4);
+    p[4] = tipo;
+    for (qsizetype i = 0; i < 9; ++i)
+        p[5 + i] = i < 2 && i < codice.size() ? codice[i] : ' ';
+    if (!leggi(RecVettore, host::file::TABCOM))
+        RecVettore.fill(' ');
 }
 
 int16_t Documenti::LeggiRecLingue(const QString& codice, int16_t Punt)

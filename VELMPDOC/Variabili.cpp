@@ -45,6 +45,33 @@ QByteArrayView daTesto(const QString& t, QByteArray& b)
     return b;
 }
 
+// A number as CStr writes it, into b as bytes: no text of its own.
+QByteArrayView cstr(double v, QByteArray& b)
+{
+    char t[32];
+    qsizetype n = vb::StrBytes(v, t);
+    const char* p = t;
+    while (n > 0 && *p == ' ') {
+        ++p;
+        --n;
+    }
+    while (n > 0 && p[n - 1] == ' ')
+        --n;
+    b.resize(n + 1);
+    char* q = b.data();
+    const bool negativo = n > 0 && p[0] == '-';
+    // A bare decimal comma gets its zero, after the minus when there is one.
+    const bool zero = n > qsizetype(negativo) && p[negativo] == '.';
+    qsizetype k = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (zero && i == qsizetype(negativo))
+            q[k++] = '0';
+        q[k++] = p[i] == '.' ? ',' : p[i];
+    }
+    b.resize(k);
+    return b;
+}
+
 // Blanks as a text trims them once decoded: the no-break space among them.
 bool bianco(char c)
 {
@@ -90,8 +117,6 @@ void Documenti::SostituisceVariabile(CampoV c, StatoRiga& st, int16_t RigadaStam
     const auto tipoClFo = [&] { return bolla ? Testo(t, 15, 1) : QStringLiteral("C"); };
     const auto valuta = campo(49, 2), pagamento = campo(60, 3), banca = campo(63, 5), agenzia = campo(68, 5),
                secondo = campo(73, 6), zona = campo(81, 2), sottozona = campo(83, 3);
-    const auto sped2 = campo(bolla ? 158 : 88, 2), sped0 = campo(bolla ? 160 : 90, 2),
-               sped1 = campo(bolla ? 162 : 92, 2), sped3 = campo(bolla ? 164 : 94, 2);
     const auto trasportatore = campo(bolla ? 166 : 96, 6);
     const auto sedeDiv = campo(bolla ? 200 : 36, 6), sedeA = campo(bolla ? 206 : 42, 6);
     const int var = c.var;
@@ -103,6 +128,7 @@ void Documenti::SostituisceVariabile(CampoV c, StatoRiga& st, int16_t RigadaStam
     // Computed texts are laid into the room kept for them: no array is made per field.
     QByteArray& valore = valore_;
     const auto testo = [&](const QString& x) { return daTesto(x, valore); };
+    const auto cstr = [&](double x) { return velmpdoc::cstr(x, valore); };
 
     const auto formatta = [&](QByteArrayView v, int16_t mod) {
         if (c.Okv != 0) {
@@ -199,7 +225,7 @@ void Documenti::SostituisceVariabile(CampoV c, StatoRiga& st, int16_t RigadaStam
     if ((var >= 107 && var <= 114) || var == 141 || (var >= 189 && var <= 196) || var == 295 || var == 296 ||
         (var >= 531 && var <= 536)) {
         const QString codice = var >= 531 ? trasportatore() : var == 141 ? secondo() : m.Cod_Cli;
-        LeggiAnagrafica(seiCifreDi(codice));
+        anagrafica(seiCifreDi(codice));
     }
     if (var >= 116 && var <= 120) {
         if (vb::ValOZero(sedeA()) == 0)
@@ -240,7 +266,7 @@ void Documenti::SostituisceVariabile(CampoV c, StatoRiga& st, int16_t RigadaStam
     case 103: s = testo(m.NumeroBolla); break;
     case 104: s = testo(m.AlfaBolla); prefisso = 1; break;
     case 105: s = testo(m.Data_Bolla); break;
-    case 106: s = testo(CStr(vb::ValOZero(m.Cod_Cli))); modo = 1; break;
+    case 106: s = cstr(vb::ValOZero(m.Cod_Cli)); modo = 1; break;
     case 107: s = testoB(a, 7, 40); break;
     case 108: s = testoB(a, 47, 35); break;
     case 109: s = testoB(a, 109, 5); break;
@@ -257,7 +283,7 @@ void Documenti::SostituisceVariabile(CampoV c, StatoRiga& st, int16_t RigadaStam
     case 125: s = testoB(t, bolla ? 200 : 36, 6); break;
     case 135: s = testoB(t, 60, 3); break;
     case 136: LeggiPagamento(pagamento()); s = testoB(RecTPagame, 4, 30); break;
-    case 140: s = testo(CStr(vb::ValOZero(secondo()))); modo = 1; break;
+    case 140: s = cstr(vb::ValOZero(secondo())); modo = 1; break;
     case 141: s = testoB(a, 7, 40); break;
     case 145: s = testoB(t, 63, 5); break;
     case 146: LeggiRecBanche(banca(), QStringLiteral("00000")); s = testoB(RecBanca, 14, 15); break;
@@ -272,14 +298,14 @@ void Documenti::SostituisceVariabile(CampoV c, StatoRiga& st, int16_t RigadaStam
     case 173: LeggiRecZone(zona(), sottozona()); s = testoB(RecZona, 14, 20); break;
     case 181: s = testoB(RecClifor, 160, 20); break;
     case 182: s = testoB(RecClifor, 180, 20); break;
-    case 183: s = testo(CStr(Doppio(RecClifor, 200))); break;
-    case 184: s = testo(CStr(Doppio(RecClifor, 208))); break;
+    case 183: s = cstr(Doppio(RecClifor, 200)); break;
+    case 184: s = cstr(Doppio(RecClifor, 208)); break;
     case 185: s = testoB(RecClifor, 216, 1); break;
     case 188: s = testoB(RecClifor, 219, 1); break;
     case 189: s = testoB(a, 255, 20); break;
     case 190: s = testoB(a, 275, 20); break;
-    case 191: s = testo(CStr(Doppio(a, 296))); break;
-    case 192: s = testo(CStr(Doppio(a, 304))); break;
+    case 191: s = cstr(Doppio(a, 296)); break;
+    case 192: s = cstr(Doppio(a, 304)); break;
     case 193: case 194: case 195: case 196: s = testoB(a, 312 + (var - 193), 1); break;
     case 295: case 296: {
         QString paese = Testo(a, 357, 3);
@@ -311,14 +337,14 @@ void Documenti::SostituisceVariabile(CampoV c, StatoRiga& st, int16_t RigadaStam
     case 503: s = testoB(RecDeposito, 97, 5); break;
     case 504: s = testoB(RecDeposito, 70, 25); break;
     case 505: s = testoB(RecDeposito, 95, 2); break;
-    case 506: LeggiRecSped(QStringLiteral("2"), sped2()); s = testoB(RecVettore, 14, 20); break;
-    case 520: s = testo(CStr(Intero(t, bolla ? 188 : 116))); break;
-    case 521: LeggiRecSped(QStringLiteral("1"), sped1()); s = testoB(RecVettore, 14, 20); break;
-    case 522: LeggiRecSped(QStringLiteral("3"), sped3()); s = testoB(RecVettore, 14, 20); break;
+    case 506: leggiSped('2', testoB(t, bolla ? 158 : 88, 2)); s = testoB(RecVettore, 14, 20); break;
+    case 520: s = cstr(Intero(t, bolla ? 188 : 116)); break;
+    case 521: leggiSped('1', testoB(t, bolla ? 162 : 92, 2)); s = testoB(RecVettore, 14, 20); break;
+    case 522: leggiSped('3', testoB(t, bolla ? 164 : 94, 2)); s = testoB(RecVettore, 14, 20); break;
     case 523:
         if (m.tstampa == 3 && codiceSpeciale(codArtMov(), kDC))
             return bianchi();
-        LeggiRecSped(QStringLiteral("0"), sped0());
+        leggiSped('0', testoB(t, bolla ? 160 : 90, 2));
         s = testoB(RecVettore, 14, 20);
         break;
     case 524: s = testo(CStrSingolo(Singolo(t, bolla ? 180 : 108))); break;
@@ -337,7 +363,7 @@ void Documenti::SostituisceVariabile(CampoV c, StatoRiga& st, int16_t RigadaStam
         valore.append(ora.last(std::min<qsizetype>(2, ora.size())));
         return formatta(valore, 0);
     }
-    case 530: s = testo(CStr(vb::ValOZero(trasportatore()))); modo = 1; break;
+    case 530: s = cstr(vb::ValOZero(trasportatore())); modo = 1; break;
     case 531: s = testoB(a, 7, 40); break;
     case 532: s = testoB(a, 47, 35); break;
     case 533: s = testoB(a, 109, 5); break;
@@ -361,10 +387,10 @@ void Documenti::SostituisceVariabile(CampoV c, StatoRiga& st, int16_t RigadaStam
     case 217:
         if (codiceSpeciale(codArtMov(), kDCF))
             return bianchi();
-        s = testo(CStr(Doppio(mv, 216)));
+        s = cstr(Doppio(mv, 216));
         modo = 1;
         break;
-    case 218: s = testo(CStr(Doppio(mv, 224))); modo = 1; break;
+    case 218: s = cstr(Doppio(mv, 224)); modo = 1; break;
     case 219: s = testo(CStrSingolo(Singolo(mv, 232))); modo = 1; break;
     case 226: s = testo(CStrSingolo(Singolo(mv, 236))); modo = 1; break;
     case 228: case 230: return condizionato(st.Flag == 14 && codIva().startsWith(QLatin1Char('0')), CStr(Doppio(mv, 240)), 1);
@@ -381,8 +407,8 @@ void Documenti::SostituisceVariabile(CampoV c, StatoRiga& st, int16_t RigadaStam
         return formatta(testo(parola), 0);
     }
     case 234: s = testo(codIva().right(2)); break;
-    case 235: s = testo(CStr(Doppio(RecCodIva, 32))); modo = 1; break;
-    case 236: s = Intero(mv, 256) == 0 ? QByteArrayView() : testo(CStr(Intero(mv, 256))); break;
+    case 235: s = cstr(Doppio(RecCodIva, 32)); modo = 1; break;
+    case 236: s = Intero(mv, 256) == 0 ? QByteArrayView() : cstr(Intero(mv, 256)); break;
     case 237: s = testoB(art, 332, 30); break;
     case 238: s = testoB(art, 362, 30); break;
     case 239: s = testoB(art, 392, 15); break;
@@ -391,20 +417,20 @@ void Documenti::SostituisceVariabile(CampoV c, StatoRiga& st, int16_t RigadaStam
     case 242: s = testoB(art, 426, 4); break;
     case 243: s = testoB(art, 430, 1); break;
     case 244: s = testoB(art, 431, 1); break;
-    case 245: s = testo(CStr(Doppio(art, 432))); modo = 1; break;
-    case 246: s = testo(CStr(Doppio(art, 440))); modo = 1; break;
-    case 247: s = testo(CStr(Doppio(art, 448))); modo = 1; break;
+    case 245: s = cstr(Doppio(art, 432)); modo = 1; break;
+    case 246: s = cstr(Doppio(art, 440)); modo = 1; break;
+    case 247: s = cstr(Doppio(art, 448)); modo = 1; break;
     case 248:
         valore = (QByteArrayLiteral("00000000") + QByteArray::number(Lungo(art, 456))).right(8);
         s = valore;
         modo = 4;
         break;
-    case 249: s = testo(CStr(Intero(art, 460))); modo = 1; break;
-    case 250: s = testo(CStr(Intero(art, 462))); modo = 1; break;
+    case 249: s = cstr(Intero(art, 460)); modo = 1; break;
+    case 250: s = cstr(Intero(art, 462)); modo = 1; break;
     case 255: s = testoB(art, 464, 8); break;
     case 256: s = testoB(art, 472, 2); break;
     case 257: s = testoB(art, 474, 3); break;
-    case 258: s = testo(CStr(Doppio(art, 480))); modo = 1; break;
+    case 258: s = cstr(Doppio(art, 480)); modo = 1; break;
     case 261: s = testoB(art, 119, 13); break;
     // Body rows.
     case 800: s = testo(rc.CodArt); break;
@@ -415,14 +441,14 @@ void Documenti::SostituisceVariabile(CampoV c, StatoRiga& st, int16_t RigadaStam
     case 805: s = testo(rc.DescrNomencl2); break;
     case 806: s = testo(rc.UnMisRiga); break;
     case 807: s = testo(rc.UnMisSecondaria); break;
-    case 808: s = testo(CStr(rc.Quantita)); modo = 1; break;
-    case 809: s = testo(CStr(rc.Colli)); modo = 1; break;
-    case 810: s = testo(CStr(rc.PezziPerCollo)); modo = 1; break;
-    case 811: s = testo(CStr(rc.QtaSecondaria)); modo = 1; break;
+    case 808: s = cstr(rc.Quantita); modo = 1; break;
+    case 809: s = cstr(rc.Colli); modo = 1; break;
+    case 810: s = cstr(rc.PezziPerCollo); modo = 1; break;
+    case 811: s = cstr(rc.QtaSecondaria); modo = 1; break;
     case 812: s = testo(CStrSingolo(rc.PesoNetto)); modo = 1; break;
     case 813: s = testo(CStrSingolo(rc.PesoLordo)); modo = 1; break;
-    case 814: s = testo(CStr(rc.GradoAlcolico)); modo = 1; break;
-    case 815: s = testo(CStr(rc.Moltiplicatore)); modo = 1; break;
+    case 814: s = cstr(rc.GradoAlcolico); modo = 1; break;
+    case 815: s = cstr(rc.Moltiplicatore); modo = 1; break;
     case 816: s = testo(rc.Colore); break;
     // Invoice fields, transport data, words.
     case 821: s = testo(m.NumeroFattura); break;

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QLocale>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -310,9 +311,39 @@ void FormattaDatoIn(QByteArrayView valore, int16_t& tipo, int16_t larghezza, int
     if (v.isEmpty())
         v = "0";
     char conDecimali[kMassimo];
-    if (tipo == 2) {
+    const int d = std::max<int>(decimali, 0);
+    const qsizetype virgola = v.indexOf(',');
+    const QByteArrayView intera = virgola >= 0 ? v.first(virgola) : v;
+    const QByteArrayView frazione = virgola >= 0 ? v.sliced(virgola + 1) : QByteArrayView();
+    const auto cifre = [](QByteArrayView x) {
+        return std::all_of(x.begin(), x.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    // Plain digits with no more decimals than asked, the whole of no more than 14 digits, are the
+    // number's own: the double read from them and written again gives them back, zeros added.
+    if (tipo == 2 && frazione.size() <= d && intera.size() + d <= 14 && cifre(intera) && cifre(frazione)) {
+        qsizetype zeri = 0;
+        while (zeri < intera.size() && intera[zeri] == '0')
+            ++zeri;
+        const QByteArrayView interi = zeri == intera.size() ? QByteArrayView("0") : intera.sliced(zeri);
+        const qsizetype lunghezza = interi.size() + (d > 0 ? 1 + d : 0) + (decimali <= 0 ? 1 : 0);
+        if (lunghezza > L)
+            return stelle();
+        char* p = conDecimali;
+        std::memset(p, ' ', size_t(L - lunghezza));
+        p += L - lunghezza;
+        std::memcpy(p, interi.data(), size_t(interi.size()));
+        p += interi.size();
+        if (d > 0) {
+            *p++ = ',';
+            std::memcpy(p, frazione.data(), size_t(frazione.size()));
+            std::memset(p + frazione.size(), '0', size_t(d - frazione.size()));
+        }
+        if (decimali <= 0)
+            *p = ',';
+        v = QByteArrayView(conDecimali, L);
+    } else if (tipo == 2) {
         const QString numero = QLatin1Char('0') + (cp1252::isAscii(v) ? QString::fromLatin1(v) : cp1252::decode(v));
-        QByteArray t = QByteArray::number(std::fabs(NumeroVirgola(numero)), 'f', std::max<int>(decimali, 0));
+        QByteArray t = QByteArray::number(std::fabs(NumeroVirgola(numero)), 'f', d);
         t.replace('.', ',');
         if (decimali <= 0)
             t += ',';
@@ -330,23 +361,23 @@ void FormattaDatoIn(QByteArrayView valore, int16_t& tipo, int16_t larghezza, int
         while (b > a && bianco(v[b - 1]))
             --b;
         v = v.sliced(a, b - a);
-        const qsizetype virgola = v.indexOf(',');
-        QByteArrayView intera = virgola >= 0 ? v.first(virgola) : v;
-        const QByteArrayView dec = virgola >= 0 ? v.sliced(virgola + 1) : QByteArrayView();
-        if (intera.isEmpty())
-            intera = "0";
-        const int n = int(meno) + int(intera.size());
-        const int q = virgola >= 0 ? int(dec.size()) + 1 : 0;
+        const qsizetype punto = v.indexOf(',');
+        QByteArrayView parte = punto >= 0 ? v.first(punto) : v;
+        const QByteArrayView dec = punto >= 0 ? v.sliced(punto + 1) : QByteArrayView();
+        if (parte.isEmpty())
+            parte = "0";
+        const int n = int(meno) + int(parte.size());
+        const int q = punto >= 0 ? int(dec.size()) + 1 : 0;
         const int w = (n - 1) / 3 + n + 1 + q;
         char* p = raggruppato;
-        const int d = int(intera.size());
+        const int quante = int(parte.size());
         const bool gruppi = w <= L && n > 3;
-        for (int i = 0; i < d; ++i) {
-            if (gruppi && i > 0 && (d - i) % 3 == 0)
+        for (int i = 0; i < quante; ++i) {
+            if (gruppi && i > 0 && (quante - i) % 3 == 0)
                 *p++ = '.';
-            *p++ = intera[i];
+            *p++ = parte[i];
         }
-        if (virgola >= 0) {
+        if (punto >= 0) {
             *p++ = ',';
             std::memcpy(p, dec.data(), size_t(dec.size()));
             p += dec.size();

@@ -61,6 +61,39 @@ TEST(FormattaDato, NumbersDatesAndOverflow)
                                    c.migliaia, c.segno[0] == '-'),
                   cp1252::encode(atteso));
         EXPECT_EQ(tipoB, tipo);
+        int16_t tipoIn = c.tipo;
+        QByteArray in;
+        FormattaDatoIn(cp1252::encode(QString::fromUtf8(c.valore)), tipoIn, c.larghezza, c.decimali, c.migliaia,
+                       c.segno[0] == '-', in);
+        EXPECT_EQ(in, cp1252::encode(atteso));
+        EXPECT_EQ(tipoIn, tipo);
+    }
+}
+
+// The layout into a kept buffer writes a number's own digits where the number read from them would
+// give them back: it must agree with the layout through the number wherever that holds or not.
+TEST(FormattaDato, TheLayoutInPlaceAgreesWithTheByteLayout)
+{
+    const char* const valori[] = {"0", "7", "007", "90", ",5", "5,", "0,125", "0,135", "2,675", "1,005", "1234,5",
+                                  "-1234,5", "12,3456", "99999999999999", "123456789012,34", "1234567890123,4",
+                                  "0,1", "1E+20", "12 34", "1-2", "+5", " 42 ", "", "00,00", "999,995", "3,14159"};
+    QByteArray in;
+    for (const char* v : valori) {
+        for (int16_t decimali : {-1, 0, 1, 2, 3, 6}) {
+            for (int16_t larghezza : {0, 4, 8, 16, 24}) {
+                for (int16_t migliaia : {0, 1}) {
+                    for (int16_t tipo : {1, 2}) {
+                        SCOPED_TRACE(testing::Message() << v << " " << decimali << " " << larghezza << " " << migliaia
+                                                        << " " << tipo);
+                        int16_t tipoB = tipo, tipoIn = tipo;
+                        const QByteArray atteso = FormattaDatoByte(v, tipoB, larghezza, decimali, migliaia, false);
+                        FormattaDatoIn(v, tipoIn, larghezza, decimali, migliaia, false, in);
+                        EXPECT_EQ(in, atteso);
+                        EXPECT_EQ(tipoIn, tipoB);
+                    }
+                }
+            }
+        }
     }
 }
 

@@ -28,7 +28,13 @@ namespace cellarix::velmpdoc {
 
 QByteArray vuoto(const rec::RecordType& tipo)
 {
-    return rec::Record(tipo).image();
+    // Each type's blank image is made once, from its fields: a caller that writes into its copy
+    // gets one of its own then.
+    thread_local QHash<const rec::RecordType*, QByteArray> fatti;
+    auto it = fatti.find(&tipo);
+    if (it == fatti.end())
+        it = fatti.insert(&tipo, rec::Record(tipo).image());
+    return *it;
 }
 
 QString seiCifre(const QString& t)

@@ -192,12 +192,21 @@ private:
     QHash<QByteArray, Letto> letti_;
     // The module checked last, with the state of its file when it was read.
     struct ModuloLetto {
-        QString nome;
+        QString nome, risolto;
         struct stat stato {};
         QString rifiuto;
         QStringList righe;
     };
     ModuloLetto modulo_;
+    // The module's file as FileModulo gave it last, for the choices it gave it for.
+    struct FileDelModulo {
+        bool valido = false;
+        QString modulo;
+        bool etichette = false;
+        int tstampa = 0;
+        QString percorso, file;
+    } fileModulo_;
+    QString fileModulo();
     quint64 generazioneLetti_ = 0;  // the store's mark, as its number, that letti_ was read under
     QHash<QString, CampoLetto> campiV_;  // the fields read, by their text
     // Room the variables lay their texts out in, kept from one to the next.
@@ -258,6 +267,7 @@ private:
         quint64 generazione = 0;
         std::array<QByteArray, 1000> righe;
         std::vector<int16_t> numeri;  // of the rows held, to clear them
+        QByteArray riferimento;  // bytes 51 to 81 of the rows' reference
     };
     RigheDocumento righeDocumento_;
     void leggiRigheDocumento();

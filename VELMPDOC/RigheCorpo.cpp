@@ -108,6 +108,7 @@ void Documenti::leggiRigheDocumento()
     // number 000 and ends at the first key of another document.
     QByteArray cursore = RecMovmag;
     impostaRiferimento(cursore, 0);
+    d.riferimento = cursore.size() >= 85 ? cursore.mid(51, 31) : QByteArray();
     const QByteArray prima = host::chiave(*def, 2, cursore);
     if (!prima.endsWith("000"))
         return;
@@ -161,17 +162,28 @@ bool Documenti::letturaRiga(int16_t riga)
         int numero = riga;
         while (numero >= 1000)
             numero /= 10;
+        // The reference as impostaRiferimento lays it, the document's part laid out once.
+        const auto riferimento = [&] {
+            if (d.riferimento.size() != 31 || RecMovmag.size() < 85)
+                return impostaRiferimento(RecMovmag, riga);
+            char* p = RecMovmag.data();
+            p[0] = ' ';
+            std::memcpy(p + 51, d.riferimento.constData(), 31);
+            p[82] = char('0' + numero / 100);
+            p[83] = char('0' + numero / 10 % 10);
+            p[84] = char('0' + numero % 10);
+        };
         const QByteArray& trovata = d.righe[size_t(numero)];
         if (!trovata.isNull()) {
             // As a read by the key fills the buffer: a shorter record leaves the buffer's own bytes,
             // the reference laid in them, after it.
             if (trovata.size() < RecMovmag.size())
-                impostaRiferimento(RecMovmag, riga);
+                riferimento();
             std::memcpy(RecMovmag.data(), trovata.constData(), size_t(std::min(RecMovmag.size(), trovata.size())));
             return true;
         }
         if (d.completa) {
-            impostaRiferimento(RecMovmag, riga);
+            riferimento();
             return false;
         }
     }

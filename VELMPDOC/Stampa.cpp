@@ -32,6 +32,18 @@ constexpr QChar kChiude(0x00AF);
 
 QString Documenti::FileModulo()
 {
+    // Each note of a run asks again for the same choices.
+    FileDelModulo& u = fileModulo_;
+    if (u.valido && u.modulo == m.Modulo && u.etichette == m.Etichette && u.tstampa == m.tstampa &&
+        u.percorso == Percorso_dbvuoti)
+        return u.file;
+    u.file = fileModulo();
+    u = {true, m.Modulo, m.Etichette, m.tstampa, Percorso_dbvuoti, u.file};
+    return u.file;
+}
+
+QString Documenti::fileModulo()
+{
     if (vb::ValOZero(m.Modulo) == 0)
         m.Modulo = QStringLiteral("000");
     QString tipo;
@@ -54,10 +66,11 @@ QString Documenti::ControllaModulo(QStringList* righeModulo)
     const QString risolto = win::resolvePath(percorso);
     struct stat stato {};
     const bool datato = ::stat(QFile::encodeName(risolto).constData(), &stato) == 0;
-    const QString nome = QStringLiteral("Il modulo di Stampa ") + (percorso.isEmpty() ? percorso : QDir::cleanPath(risolto));
+    const QString nome = !percorso.isEmpty() && !modulo_.nome.isEmpty() && risolto == modulo_.risolto
+                             ? modulo_.nome
+                             : QStringLiteral("Il modulo di Stampa ") + (percorso.isEmpty() ? percorso : QDir::cleanPath(risolto));
     if (!datato || !S_ISREG(stato.st_mode))
         return nome + QStringLiteral(" non Esiste. Impossibile proseguire.");
-    QFile f(risolto);
     // Every note of a run checks the same module: while the file is as it was, so is the answer.
     const auto uguale = [&](const struct stat& a) {
         return a.st_dev == stato.st_dev && a.st_ino == stato.st_ino && a.st_size == stato.st_size &&
@@ -72,9 +85,10 @@ QString Documenti::ControllaModulo(QStringList* righeModulo)
     modulo_ = {};
     const auto esito = [&](const QString& rifiuto, const QStringList& righe = {}) {
         if (datato)
-            modulo_ = {nome, stato, rifiuto, righe};
+            modulo_ = {nome, risolto, stato, rifiuto, righe};
         return rifiuto;
     };
+    QFile f(risolto);
     if (!f.open(QIODevice::ReadOnly))
         return nome + QStringLiteral(" non può essere letto. Impossibile proseguire.");
     QString testo = cp1252::decode(f.readAll());

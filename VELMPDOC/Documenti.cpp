@@ -127,8 +127,10 @@ void Documenti::LeggiPosRiga(const QString& cantinaIni)
     }
 }
 
-bool Documenti::leggi(QByteArray& buffer, int16_t file, int16_t chiave)
+bool Documenti::leggi(QByteArray& buffer, int16_t file, int16_t chiave, bool* ripetibile)
 {
+    if (ripetibile)
+        *ripetibile = false;
     const auto leggiDalloStore = [&] {
         host::LetturaEqRec32(h, file, chiave, buffer, 0);
         return host::SpGetErcode();
@@ -159,6 +161,8 @@ bool Documenti::leggi(QByteArray& buffer, int16_t file, int16_t chiave)
         voce += k;
     }
     if (const auto it = letti_.constFind(voce); it != letti_.constEnd()) {
+        if (ripetibile)
+            *ripetibile = true;
         // A key that found nothing leaves the buffer as it was.
         if (!it->trovato)
             return false;
@@ -169,12 +173,17 @@ bool Documenti::leggi(QByteArray& buffer, int16_t file, int16_t chiave)
     if (letti_.size() >= 4096)
         letti_.clear();
     // Kept by a copy of its own: the name may lie on the stack.
-    if (codice == host::ErcodeChiaveInesistente)
+    if (codice == host::ErcodeChiaveInesistente) {
         letti_.insert(QByteArray(voce.constData(), voce.size()), Letto{false, {}});
+        if (ripetibile)
+            *ripetibile = true;
     // A stored record shorter than the buffer leaves the buffer's own bytes after it: only an
     // image filled by the record alone can be given again for the same key.
-    else if (codice == 0 && host::ImmagineCorrente(h, file).size() >= buffer.size())
+    } else if (codice == 0 && host::ImmagineCorrente(h, file).size() >= buffer.size()) {
         letti_.insert(QByteArray(voce.constData(), voce.size()), Letto{true, buffer});
+        if (ripetibile)
+            *ripetibile = true;
+    }
     return codice == 0;
 }
 

@@ -181,7 +181,9 @@ public:
 
 private:
     bool leggiTabella(QByteArray& buffer, int16_t file, const QString& tipo, const QString& codice);
-    bool leggi(QByteArray& buffer, int16_t file, int16_t chiave = 1);
+    // ripetibile, when given, says whether the same key would give the same buffer again while the
+    // store keeps its mark (what was read did not depend on the buffer's own bytes).
+    bool leggi(QByteArray& buffer, int16_t file, int16_t chiave = 1, bool* ripetibile = nullptr);
     // What the reads by key gave while the store stayed as it was: a note reads its customer,
     // articles and tables again for every variable that prints from them, and the next note the
     // same ones. By file, key number, buffer length and key.
@@ -214,14 +216,20 @@ private:
     // The six digits of the code asked last: a note's variables ask again and again for its customer's.
     struct SeiCifre {
         QString codice, cifre;
-    } seiCifre_;
+    };
+    std::array<SeiCifre, 2> seiCifre_;  // a note asks for its customer's and its transporter's
     const QString& seiCifreDi(const QString& codice);
-    // The customer record read last: its code, the store's mark number then and the image it gave.
+    // The party records read last (a note's customer and transporter): the code, the store's mark
+    // number and the buffer's length then, and what the buffer held after.
     struct AnagraficaLetta {
         QString codice;
         quint64 generazione = 0;
+        qsizetype lunghezza = -1;
+        bool trovata = false;
         QByteArray immagine;
-    } anagraficaLetta_;
+    };
+    std::array<AnagraficaLetta, 2> anagraficheLette_;
+    size_t anagraficaVecchia_ = 0;  // the slot written next
     // LeggiAnagrafica without the name it gives: whether the record was found.
     bool anagrafica(const QString& codclfoc);
     // LeggiRecSped for the code as the header's bytes.

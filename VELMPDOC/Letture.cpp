@@ -39,21 +39,26 @@ QString Documenti::LeggiAnagrafica(const QString& codclfoc)
 
 bool Documenti::anagrafica(const QString& codclfoc)
 {
-    // A note's variables ask for its customer again and again: while the buffer still holds what
-    // that code gave, untouched, and the store keeps the mark it was read under, it is the answer.
+    // A note's variables ask for its customer and its transporter again and again: while the store
+    // keeps the mark they were read under, a buffer of the same length is given what it got then.
     const quint64 generazione = host::GenerazioneArchivio(h);
-    AnagraficaLetta& a = anagraficaLetta_;
-    if (generazione != 0 && generazione == a.generazione && codclfoc == a.codice &&
-        RecAnagra.constData() == a.immagine.constData() && RecAnagra.size() == a.immagine.size())
-        return true;
-    a = {};
-    ScriviTesto(RecAnagra, 1, 6, codclfoc);
-    if (leggi(RecAnagra, host::file::ANAGRA)) {
-        a = {codclfoc, generazione, RecAnagra};
-        return true;
+    const qsizetype lunghezza = RecAnagra.size();
+    for (const AnagraficaLetta& a : anagraficheLette_) {
+        if (generazione != 0 && a.generazione == generazione && a.lunghezza == lunghezza && a.codice == codclfoc) {
+            RecAnagra = a.immagine;
+            return a.trovata;
+        }
     }
-    RecAnagra = vuoto(rec::RecAnagra::type);
-    return false;
+    ScriviTesto(RecAnagra, 1, 6, codclfoc);
+    bool ripetibile = false;
+    const bool trovata = leggi(RecAnagra, host::file::ANAGRA, 1, &ripetibile);
+    if (!trovata)
+        RecAnagra = vuoto(rec::RecAnagra::type);
+    if (ripetibile && generazione != 0) {
+        anagraficheLette_[anagraficaVecchia_] = {codclfoc, generazione, lunghezza, trovata, RecAnagra};
+        anagraficaVecchia_ = 1 - anagraficaVecchia_;
+    }
+    return trovata;
 }
 
 QString Documenti::LeggiCliFor(const QString& codclfoc, const QString& indclfoc)

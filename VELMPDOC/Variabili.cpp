@@ -101,9 +101,13 @@ QByteArrayView da(QByteArrayView x, qsizetype pos)
 
 const QString& Documenti::seiCifreDi(const QString& codice)
 {
-    if (seiCifre_.cifre.isNull() || codice != seiCifre_.codice)
-        seiCifre_ = {codice, seiCifre(codice)};
-    return seiCifre_.cifre;
+    for (const SeiCifre& c : seiCifre_)
+        if (!c.cifre.isNull() && codice == c.codice)
+            return c.cifre;
+    // The older one gives way.
+    seiCifre_[1] = std::move(seiCifre_[0]);
+    seiCifre_[0] = {codice, seiCifre(codice)};
+    return seiCifre_[0].cifre;
 }
 
 void Documenti::SostituisceVariabile(CampoV c, StatoRiga& st, int16_t RigadaStampare, QByteArray& out)

@@ -123,23 +123,35 @@ private:
         };
         if (ha(QPalette::Active) && ha(QPalette::Inactive))
             return;
-        Passaggio& p = passaggi_[colore == kColoreFuoco ? 1 : 0];
-        if (p.fatto && attuale.resolveMask() == p.da.resolveMask() && attuale == p.da) {
+        const int i = colore == kColoreFuoco ? 1 : 0;
+        Passaggio& p = passaggi_[i];
+        // What a palette set on the field gives depends on the roles set on the field itself, the
+        // others coming from around it: the palette the other colour left, untouched since, holds the
+        // roles of that colour's palette, so one comparison with it stands for every later turn.
+        const bool dallAltro = ultimo_ == 1 - i && attuale.isCopyOf(lasciata_);
+        if (p.fatto && ((dallAltro && p.dallAltro) || (attuale.resolveMask() == p.da.resolveMask() && attuale == p.da))) {
+            p.dallAltro = dallAltro;
             campo->setPalette(p.a);
-            return;
+        } else {
+            p.da = attuale;
+            colora(campo, colore);
+            p.a = campo->palette();
+            p.fatto = true;
+            p.dallAltro = passaggi_[1 - i].dallAltro = false;
         }
-        p.da = attuale;
-        colora(campo, colore);
-        p.a = campo->palette();
-        p.fatto = true;
+        lasciata_ = campo->palette();
+        ultimo_ = i;
     }
 
     struct Passaggio {
         bool fatto = false;
-        QPalette da;  // the palette the colour was set on
-        QPalette a;   // what it became
+        QPalette da;             // the palette the colour was set on
+        QPalette a;              // what it became
+        bool dallAltro = false;  // the other colour's palette has been found equal to da
     };
     Passaggio passaggi_[2];  // to the normal colour, to the focus colour
+    QPalette lasciata_;      // the field's palette as the last colour set left it
+    int ultimo_ = -1;        // that colour
 
     // The field of each window that last took the focus.
     static QHash<QWidget*, QPointer<FiltroCampo>>& correnti()

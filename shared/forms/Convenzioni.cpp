@@ -56,7 +56,7 @@ public:
                 corrente->lascia();
             corrente = this;
             dentro_ = true;
-            colora(campo, kColoreFuoco);
+            imposta(kColoreFuoco);
             if (pannello_ && (opzioni_.suggerimentoDa || !opzioni_.suggerimento.isEmpty()))
                 pannello_->setCaption(opzioni_.suggerimentoDa ? opzioni_.suggerimentoDa() : opzioni_.suggerimento);
             if (opzioni_.entrata)
@@ -103,12 +103,55 @@ private:
     void lascia()
     {
         dentro_ = false;
-        colora(static_cast<QWidget*>(parent()), kColoreNormale);
+        imposta(kColoreNormale);
         if (pannello_ && opzioni_.svuotaPannello)
             pannello_->setCaption(QString());
         if (opzioni_.uscita)
             opzioni_.uscita();
     }
+
+    // A field goes back and forth between two palettes, one per colour: each is made once and set again
+    // as long as the field's palette is still the one it was made from (nothing else has changed it).
+    // A field that already has the colour keeps its palette.
+    void imposta(const QColor& colore)
+    {
+        auto* campo = static_cast<QWidget*>(parent());
+        const QPalette& attuale = campo->palette();
+        const auto ha = [&](QPalette::ColorGroup g) {
+            return attuale.isBrushSet(g, QPalette::Base) && attuale.brush(g, QPalette::Base).style() == Qt::SolidPattern &&
+                   attuale.color(g, QPalette::Base) == colore;
+        };
+        if (ha(QPalette::Active) && ha(QPalette::Inactive))
+            return;
+        const int i = colore == kColoreFuoco ? 1 : 0;
+        Passaggio& p = passaggi_[i];
+        // What a palette set on the field gives depends on the roles set on the field itself, the
+        // others coming from around it: the palette the other colour left, untouched since, holds the
+        // roles of that colour's palette, so one comparison with it stands for every later turn.
+        const bool dallAltro = ultimo_ == 1 - i && attuale.isCopyOf(lasciata_);
+        if (p.fatto && ((dallAltro && p.dallAltro) || (attuale.resolveMask() == p.da.resolveMask() && attuale == p.da))) {
+            p.dallAltro = dallAltro;
+            campo->setPalette(p.a);
+        } else {
+            p.da = attuale;
+            colora(campo, colore);
+            p.a = campo->palette();
+            p.fatto = true;
+            p.dallAltro = passaggi_[1 - i].dallAltro = false;
+        }
+        lasciata_ = campo->palette();
+        ultimo_ = i;
+    }
+
+    struct Passaggio {
+        bool fatto = false;
+        QPalette da;             // the palette the colour was set on
+        QPalette a;              // what it became
+        bool dallAltro = false;  // the other colour's palette has been found equal to da
+    };
+    Passaggio passaggi_[2];  // to the normal colour, to the focus colour
+    QPalette lasciata_;      // the field's palette as the last colour set left it
+    int ultimo_ = -1;        // that colour
 
     // The field of each window that last took the focus.
     static QHash<QWidget*, QPointer<FiltroCampo>>& correnti()

@@ -77,35 +77,32 @@ bool bloccaProvvisorio(int fd, short tipo)
     return ::fcntl(fd, F_OFD_SETLK, &blocco) == 0;
 }
 
-// Removes the temporaries a killed run left in cartella beside the file nome: the user's own, unlocked,
-// and not so new that their writer may not have locked them yet. Only names of the temporaries' exact
-// prefix are looked at: a print pays nothing for the other files of its folder.
-void rimuoviProvvisoriLasciati(const QByteArray& cartella, const QByteArray& nome)
+// Whether voce is the name of a temporary written beside a chosen file: "." name "." hexadecimal.
+bool nomeDiProvvisorio(const char* voce)
 {
-    DIR* d = ::opendir(cartella.constData());
-    if (!d)
-        return;
-    const QByteArray prefisso = '.' + nome + '.';
-    const int dfd = ::dirfd(d);
-    while (const struct dirent* voce = ::readdir(d)) {
-        const std::size_t lunghezza = std::strlen(voce->d_name);
-        if (lunghezza <= std::size_t(prefisso.size()) ||
-            std::memcmp(voce->d_name, prefisso.constData(), std::size_t(prefisso.size())) != 0)
-            continue;
-        bool esadecimale = false;
-        QFile::decodeName(voce->d_name + prefisso.size()).toULongLong(&esadecimale, 16);
-        if (!esadecimale)
-            continue;
-        const int fd = ::openat(dfd, voce->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0)
-            continue;
-        struct stat st {};
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
-            std::time(nullptr) - st.st_mtime > 10 && bloccaProvvisorio(fd, F_RDLCK))
-            ::unlinkat(dfd, voce->d_name, 0);
-        ::close(fd);
-    }
-    ::closedir(d);
+    const char* punto = std::strrchr(voce, '.');
+    if (voce[0] != '.' || !punto || punto - voce < 2 || punto[1] == '\0')
+        return false;
+    bool esadecimale = false;
+    QFile::decodeName(punto + 1).toULongLong(&esadecimale, 16);
+    return esadecimale;
+}
+
+// Removes the temporary voce of cartella that a killed run left: the user's own, unlocked, and not so
+// new that its writer may not have locked it yet. True when it is gone (removed, or no longer there).
+bool rimuoviSeLasciato(const QByteArray& cartella, const QByteArray& voce)
+{
+    const QByteArray percorso = cartella + '/' + voce;
+    const int fd = ::open(percorso.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT;
+    struct stat st {};
+    bool via = false;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+        std::time(nullptr) - st.st_mtime > 10 && bloccaProvvisorio(fd, F_RDLCK))
+        via = ::unlink(percorso.constData()) == 0;
+    ::close(fd);
+    return via;
 }
 
 std::optional<Impronta> improntaDi(const QString& percorso)
@@ -491,6 +488,35 @@ bool DispositivoUscita::apriFileTesto(const QString& temporanei, const ui::SaveF
     scelto_ = NomeFileUscita;
     NumFileUscita = 1;
     return true;
+}
+
+void DispositivoUscita::rimuoviProvvisoriLasciati(const QByteArray& cartella, const QByteArray& nome)
+{
+    struct stat st {};
+    if (::stat(cartella.constData(), &st) != 0)
+        return;
+    auto vista = std::find_if(cartelleViste_.begin(), cartelleViste_.end(), [&](const CartellaVista& c) {
+        return c.dispositivo == std::uint64_t(st.st_dev) && c.inode == std::uint64_t(st.st_ino);
+    });
+    if (vista == cartelleViste_.end()) {
+        DIR* d = ::opendir(cartella.constData());
+        if (!d)
+            return;
+        CartellaVista nuova{std::uint64_t(st.st_dev), std::uint64_t(st.st_ino), {}};
+        while (const struct dirent* voce = ::readdir(d))
+            if (nomeDiProvvisorio(voce->d_name))
+                nuova.lasciati.emplace_back(voce->d_name);
+        ::closedir(d);
+        cartelleViste_.push_back(std::move(nuova));
+        vista = cartelleViste_.end() - 1;
+    }
+    // Only the temporaries of this very name: a print pays nothing for the other files of its folder.
+    // One that is still held or too new stays listed, to be looked at again by the next print of nome.
+    const QByteArray prefisso = '.' + nome + '.';
+    std::erase_if(vista->lasciati, [&](const QByteArray& voce) {
+        return voce.startsWith(prefisso) && voce.lastIndexOf('.') == prefisso.size() - 1 &&
+               rimuoviSeLasciato(cartella, voce);
+    });
 }
 
 void DispositivoUscita::ImpostaCarattere(const QString& tipo)

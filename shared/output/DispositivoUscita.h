@@ -23,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QButtonGroup;
 class QWidget;
@@ -142,6 +143,8 @@ private:
     // The reason the last write to file_ failed.
     QString motivoScrittura() const;
     QString titolo() const;
+    // Removes what killed runs left beside the file nome of cartella (bytes of the file system's names).
+    void rimuoviProvvisoriLasciati(const QByteArray& cartella, const QByteArray& nome);
 
     std::function<int()> opzione_;
     std::function<QString()> titolo_;
@@ -165,6 +168,14 @@ private:
     QString creato_;             // the chosen file, made in place by this print: removed if it fails
     QByteArray inAttesa_;        // lines not yet written to file_
     QPointer<FrmVideo> anteprima_;
+    // The temporaries killed runs left in each folder printed to, as the first print there found them:
+    // a run that prints note after note into one folder lists it once, not once per note.
+    struct CartellaVista {
+        std::uint64_t dispositivo = 0;
+        std::uint64_t inode = 0;
+        std::vector<QByteArray> lasciati;
+    };
+    std::vector<CartellaVista> cartelleViste_;
 };
 
 // The program's one output device.

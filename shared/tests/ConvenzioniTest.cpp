@@ -80,6 +80,39 @@ TEST_F(Convenzioni, FieldsTurnYellowWithTheirHintAndRunTheirLeaveCheck)
               campi[1]->palette().color(QPalette::Active, QPalette::Button));
 }
 
+// A field's colours come and go over whatever else its palette holds: what the form passes on to it,
+// and what a program sets on the field itself between two visits.
+TEST_F(Convenzioni, TheFocusColourKeepsWhatElseTheFieldsPaletteHolds)
+{
+    installaCampo(campi[0], pannello, {});
+    installaCampo(campi[1], pannello, {});
+    test::attiva(&form);
+    for (int giro = 0; giro < 2; ++giro) {
+        campi[0]->setFocus();
+        campi[1]->setFocus();
+    }
+    const auto colore = [](QWidget* w, QPalette::ColorRole ruolo) { return w->palette().color(QPalette::Active, ruolo); };
+
+    QPalette delForm = form.palette();
+    delForm.setColor(QPalette::Text, Qt::darkBlue);
+    form.setPalette(delForm);
+    QPalette proprio = campi[0]->palette();
+    proprio.setColor(QPalette::Highlight, Qt::red);
+    campi[0]->setPalette(proprio);
+    for (int giro = 0; giro < 2; ++giro) {
+        SCOPED_TRACE(giro);
+        campi[0]->setFocus();
+        EXPECT_EQ(sfondo(campi[0]), kColoreFuoco);
+        EXPECT_EQ(colore(campi[0], QPalette::Text), QColor(Qt::darkBlue));
+        EXPECT_EQ(colore(campi[0], QPalette::Highlight), QColor(Qt::red));
+        campi[1]->setFocus();
+        EXPECT_EQ(sfondo(campi[0]), kColoreNormale);
+        EXPECT_EQ(colore(campi[0], QPalette::Highlight), QColor(Qt::red));
+        EXPECT_EQ(sfondo(campi[1]), kColoreFuoco);
+        EXPECT_EQ(colore(campi[1], QPalette::Text), QColor(Qt::darkBlue));
+    }
+}
+
 TEST_F(Convenzioni, AFieldLeftWhileADialogWasInFrontIsLeftWhenAnotherFieldTakesTheFocus)
 {
     QStringList eventi;

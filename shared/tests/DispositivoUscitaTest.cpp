@@ -557,14 +557,29 @@ TEST_F(Dispositivo, TheNextPrintToAFileRemovesWhatAKilledRunLeftBesideIt)
     blocco.l_whence = SEEK_SET;
     ASSERT_EQ(::fcntl(tenuto, F_OFD_SETLK, &blocco), 0);
 
-    registro.queueSaveFile(cartella.filePath("registro.txt"));
-    ASSERT_FALSE(apri(2));
-    scriviRighe({"stampa intera"});
-    d.chiudi_dispositivo();
-    ::close(tenuto);
+    const auto stampa = [&](const char* nome) {
+        registro.queueSaveFile(cartella.filePath(nome));
+        ASSERT_FALSE(apri(2));
+        scriviRighe({"stampa intera"});
+        d.chiudi_dispositivo();
+    };
+    stampa("registro.txt");
     EXPECT_EQ(cartella.entryList(QDir::Files | QDir::Hidden, QDir::Name),
               (QStringList{".altro.txt.3fa2c1", ".registro.txt.77b0e4", ".registro.txt.9c01d5", ".registro.txt.copia",
                            "registro.txt"}));
+
+    // Later prints of the same run, into the same folder, still find what was left there: beside
+    // another file, and what was held or too new at the first print.
+    ::close(tenuto);
+    {
+        QFile nuovo(cartella.filePath(".registro.txt.9c01d5"));
+        ASSERT_TRUE(nuovo.open(QIODevice::Append));
+        nuovo.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime);
+    }
+    stampa("altro.txt");
+    stampa("registro.txt");
+    EXPECT_EQ(cartella.entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              (QStringList{".registro.txt.copia", "altro.txt", "registro.txt"}));
 }
 
 // A print to a file that cannot begin stops the caller with one box naming the file and the reason.

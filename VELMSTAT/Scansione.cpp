@@ -68,11 +68,14 @@ public:
     Campo(const QByteArray& immagine, int offset)
     {
         static const std::array<char16_t, 256> tabella = [] {
+            // Every byte decoded in one call: a converter per byte costs more than a run's fields.
+            std::array<char, 256> byte;
+            for (int b = 0; b < 256; ++b)
+                byte[size_t(b)] = char(b);
+            const QString testo = cp1252::decode(QByteArrayView(byte.data(), qsizetype(byte.size())));
             std::array<char16_t, 256> t{};
-            for (int b = 0; b < 256; ++b) {
-                const char c = char(b);
-                t[b] = cp1252::decode(QByteArrayView(&c, 1)).at(0).unicode();
-            }
+            for (int b = 0; b < 256; ++b)
+                t[size_t(b)] = testo.at(b).unicode();
             return t;
         }();
         const auto* p = reinterpret_cast<const uchar*>(immagine.constData()) + offset;
@@ -85,13 +88,19 @@ private:
     std::array<char16_t, W> c_;
 };
 
-// An image of another length is refused as rec::Record refuses it, before any byte is read.
-template <class F>
-void controllaLunghezza(const QByteArray& immagine, F)
+[[noreturn, gnu::noinline, gnu::cold]] void lunghezzaErrata(const rec::RecordType& tipo, qsizetype lunghezza)
 {
-    if (immagine.size() != F::owner->length)
-        throw std::length_error(std::string(F::owner->name) + ": image of " + std::to_string(immagine.size()) +
-                                " bytes, expected " + std::to_string(F::owner->length));
+    throw std::length_error(std::string(tipo.name) + ": image of " + std::to_string(lunghezza) + " bytes, expected " +
+                            std::to_string(tipo.length));
+}
+
+// An image of another length is refused as rec::Record refuses it, before any byte is read. Asked for
+// several fields of every movement: the comparison stays inline, the message is made apart.
+template <class F>
+inline void controllaLunghezza(const QByteArray& immagine, F)
+{
+    if (immagine.size() != F::owner->length) [[unlikely]]
+        lunghezzaErrata(*F::owner, immagine.size());
 }
 
 template <class F>
@@ -206,6 +215,8 @@ void Statistiche::verificaLetti()
     articoliVisti_.clear();
     clientiVisti_.clear();
     articoloVisto_ = nullptr;
+    causaleVista_ = nullptr;
+    clienteVisto_ = nullptr;
     iniziaLetture();
     generazione_ = g;
 }
@@ -343,8 +354,22 @@ Statistiche::Esito Statistiche::esaminaMuta(Tabelle& t, bool perSomme)
     Tabelle prova;
     muta_ = true;
     daRifare_ = false;
-    // However the scan ends, what comes after it may ask again.
-    const auto parla = qScopeGuard([this] { muta_ = false; });
+    causaleVista_ = nullptr;
+    clienteVisto_ = nullptr;
+    // However the scan ends, what comes after it may ask again; the records and texts of the last
+    // causal and customer met are where a scan by documents leaves them.
+    const auto parla = qScopeGuard([this] {
+        muta_ = false;
+        if (causaleVista_) {
+            RecCaum = causaleVista_->immagine;
+            s.DesCau = causaleVista_->DesCau;
+            s.TpCaus = causaleVista_->TpCaus;
+        }
+        if (clienteVisto_) {
+            RecAnagra = clienteVisto_->anagra;
+            RecClifor = clienteVisto_->clifor;
+        }
+    });
     try {
         // The store read whole, page after page: copied, not touched through its map.
         const host::ConLettureComplete complete(s.handle);
@@ -560,16 +585,20 @@ bool Statistiche::accetta(Accettato& accettato, bool& interrompi)
     const quint32 chiaveCausale =
         quint32(uchar(codiceCausale[0])) | quint32(uchar(codiceCausale[1])) << 8 | quint32(uchar(codiceCausale[2])) << 16;
     if (const CausaleVista* const vista = causaliViste_.trova(chiaveCausale)) {
-        // Most movements find what the one before left: nothing to copy again.
-        if (!RecCaum.isSharedWith(vista->immagine))
-            RecCaum = vista->immagine;
-        if (!s.DesCau.isSharedWith(vista->DesCau))
-            s.DesCau = vista->DesCau;
+        // The scan itself reads only the numbers: a silent scan leaves the texts to its end.
+        if (muta_) {
+            causaleVista_ = vista;
+        } else {
+            if (!RecCaum.isSharedWith(vista->immagine))
+                RecCaum = vista->immagine;
+            if (!s.DesCau.isSharedWith(vista->DesCau))
+                s.DesCau = vista->DesCau;
+            if (!s.TpCaus.isSharedWith(vista->TpCaus))
+                s.TpCaus = vista->TpCaus;
+        }
         s.Controparte = vista->Controparte;
         s.OpQtIm = vista->OpQtIm;
         s.OpVlIm = vista->OpVlIm;
-        if (!s.TpCaus.isSharedWith(vista->TpCaus))
-            s.TpCaus = vista->TpCaus;
         tipo = vista->tipo;
     } else {
         switch (ControllaCausale(campo(mov, M::CodCausale).testo().toString(), tipo)) {
@@ -578,7 +607,8 @@ bool Statistiche::accetta(Accettato& accettato, bool& interrompi)
         case EsitoCausale::Trovata: break;
         }
         s.TpCaus = QString::number(tipo);
-        causaliViste_.aggiungi(chiaveCausale, {RecCaum, s.DesCau, s.TpCaus, tipo, s.Controparte, s.OpQtIm, s.OpVlIm});
+        causaleVista_ =
+            causaliViste_.aggiungi(chiaveCausale, {RecCaum, s.DesCau, s.TpCaus, tipo, s.Controparte, s.OpQtIm, s.OpVlIm});
     }
     if (s.Controparte != 1)
         return false;
@@ -649,10 +679,14 @@ bool Statistiche::accetta(Accettato& accettato, bool& interrompi)
             c.filtri = false;
         cliente = clientiVisti_.aggiungi(quint32(codClFo), c);
     }
-    if (!RecAnagra.isSharedWith(cliente->anagra))
-        RecAnagra = cliente->anagra;
-    if (!RecClifor.isSharedWith(cliente->clifor))
-        RecClifor = cliente->clifor;
+    if (muta_) {
+        clienteVisto_ = cliente;
+    } else {
+        if (!RecAnagra.isSharedWith(cliente->anagra))
+            RecAnagra = cliente->anagra;
+        if (!RecClifor.isSharedWith(cliente->clifor))
+            RecClifor = cliente->clifor;
+    }
 
     if (!cliente->filtri)
         return false;
@@ -757,7 +791,7 @@ int Statistiche::rigaDi(const Accettato& a, Tabelle& t, bool perValore)
         ClienteVisto* const cliente = a.cliente;
         if (cliente && cliente->tabella == t.id)
             return cliente->riga;
-        const QString categoria = rec::Record(C::type, RecClifor).get(C::CodGruppoClFo);
+        const QString categoria = rec::Record(C::type, cliente ? cliente->clifor : RecClifor).get(C::CodGruppoClFo);
         riga = val(categoria) == 0 ? 0 : trovaRiga(t, categoria, perValore);
         if (cliente) {
             cliente->tabella = t.id;
@@ -769,7 +803,7 @@ int Statistiche::rigaDi(const Accettato& a, Tabelle& t, bool perValore)
         // The category is the customer's: worked out once per run.
         std::optional<QString>& categoria = a.cliente->categoria;
         if (!categoria) {
-            QString c = rec::Record(C::type, RecClifor).get(C::CodGruppoClFo);
+            QString c = rec::Record(C::type, a.cliente->clifor).get(C::CodGruppoClFo);
             categoria = val(c) == 0 ? u"000000"_qs : c;
         }
         const QString& testo = *categoria;

@@ -219,6 +219,10 @@ private:
     // insertion moves the entries: it then points to the one inserted.
     ArticoloVisto* articoloVisto_ = nullptr;
     std::array<char, 13> codiceArticoloVisto_{};
+    // The causal and the customer of the last movement a silent scan judged, whose records and texts
+    // it copies once it ends rather than at every movement.
+    const CausaleVista* causaleVista_ = nullptr;
+    const ClienteVisto* clienteVisto_ = nullptr;
     // What was read and made of it holds while the store proves that nothing was committed since the
     // run began; otherwise it goes, and is read again. Checked between movements.
     registri::Consultazioni consultazioni_;

@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <deque>
 #include <initializer_list>
 #include <memory>
 #include <vector>
@@ -71,8 +70,28 @@ struct Statistiche::Tabelle {
         x.lunghezzaChiave = int32_t(k.size());
     }
     // Rows added one by one leave the ones before in place: a statistic of many keys neither copies
-    // them again nor touches fresh memory for the copies, as a growing array would.
-    std::deque<Riga> r = std::deque<Riga>(15);
+    // them again nor touches fresh memory for the copies, as a growing array would. Blocks of a fixed
+    // size find a row in two steps, where a deque takes a dozen for every movement's row.
+    class Righe {
+    public:
+        explicit Righe(size_t n) { resize(n); }
+        Riga& operator[](size_t i) { return blocchi_[i / kBlocco][i % kBlocco]; }
+        const Riga& operator[](size_t i) const { return blocchi_[i / kBlocco][i % kBlocco]; }
+        size_t size() const { return n_; }
+        // Rows are only ever added, each empty.
+        void resize(size_t n)
+        {
+            while (blocchi_.size() * kBlocco < n)
+                blocchi_.emplace_back(new Riga[kBlocco]);
+            n_ = std::max(n_, n);
+        }
+
+    private:
+        static constexpr size_t kBlocco = 1024;
+        std::vector<std::unique_ptr<Riga[]>> blocchi_;
+        size_t n_ = 0;
+    };
+    Righe r{15};
     int NRighe = 0;
     // The keyed row of each key, by the key's text or, for numeric keys, by its value.
     QHash<QString, int> righe;

@@ -67,18 +67,23 @@ class Campo {
 public:
     Campo(const QByteArray& immagine, int offset)
     {
+        const auto* p = reinterpret_cast<const uchar*>(immagine.constData()) + offset;
+        uchar tutti = 0;
+        for (int i = 0; i < W; ++i) {
+            tutti |= p[i];
+            c_[i] = p[i];
+        }
+        // Plain ASCII is its own text; the code page's table is made only for a field that needs it.
+        if (tutti < 0x80)
+            return;
         static const std::array<char16_t, 256> tabella = [] {
-            // Every byte decoded in one call: a converter per byte costs more than a run's fields.
-            std::array<char, 256> byte;
-            for (int b = 0; b < 256; ++b)
-                byte[size_t(b)] = char(b);
-            const QString testo = cp1252::decode(QByteArrayView(byte.data(), qsizetype(byte.size())));
             std::array<char16_t, 256> t{};
-            for (int b = 0; b < 256; ++b)
-                t[size_t(b)] = testo.at(b).unicode();
+            for (int b = 0; b < 256; ++b) {
+                const char c = char(b);
+                t[size_t(b)] = cp1252::decode(QByteArrayView(&c, 1)).at(0).unicode();
+            }
             return t;
         }();
-        const auto* p = reinterpret_cast<const uchar*>(immagine.constData()) + offset;
         for (int i = 0; i < W; ++i)
             c_[i] = tabella[p[i]];
     }

@@ -53,14 +53,14 @@ public:
     {
         const quint32 posto = quint32(byte_.size());
         const Testa testa{quint32(h), riga, quint32(chiave.size())};
-        byte_.resize(byte_.size() + qsizetype(sizeof testa) + chiave.size());
+        byte_.resize(byte_.size() + sizeof testa + size_t(chiave.size()));
         char* p = byte_.data() + posto;
         std::memcpy(p, &testa, sizeof testa);
         std::memcpy(p + sizeof testa, chiave.data(), size_t(chiave.size()));
         ++voci_;
         if (voci_ * 4 > posti_.size() * 3) {
             posti_.assign(std::max<size_t>(1024, posti_.size() * 2), 0);
-            for (qsizetype q = 0; q < byte_.size(); q += qsizetype(sizeof(Testa) + voce(quint32(q)).chiave.size()))
+            for (size_t q = 0; q < byte_.size(); q += sizeof(Testa) + size_t(voce(quint32(q)).chiave.size()))
                 colloca(quint32(q));
         } else {
             colloca(posto);
@@ -79,7 +79,7 @@ private:
     };
     Voce voce(quint32 posto) const
     {
-        const char* p = byte_.constData() + posto;
+        const char* p = byte_.data() + posto;
         Testa t;
         std::memcpy(&t, p, sizeof t);
         return Voce{t.hash, t.riga, QByteArrayView(p + sizeof t, t.lunghezza)};
@@ -91,7 +91,7 @@ private:
             i = (i + 1) & (posti_.size() - 1);
         posti_[i] = posto + 1;
     }
-    QByteArray byte_;
+    std::vector<char> byte_;
     std::vector<quint32> posti_;  // a place in byte_ plus one; 0 free
     size_t voci_ = 0;
 };

@@ -118,17 +118,21 @@ Campo<F::width> campo(const QByteArray& immagine, F f)
 
 // The bytes of a field, to look up what the scan keeps by them; valid while the image is.
 template <class F>
-QByteArray byteCampo(const QByteArray& immagine, F f)
+QByteArrayView byteCampo(const QByteArray& immagine, F f)
 {
     controllaLunghezza(immagine, f);
-    return QByteArray::fromRawData(immagine.constData() + F::offset, F::width);
+    return QByteArrayView(immagine.constData() + F::offset, F::width);
 }
 
 // Bytes all digits and not all zeros: a number other than zero, without asking Val.
 bool cifreNonNulle(QByteArrayView b)
 {
-    return std::all_of(b.begin(), b.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
-           std::any_of(b.begin(), b.end(), [](char c) { return c != '0'; });
+    bool cifre = true, nulle = true;
+    for (const char c : b) {
+        cifre &= c >= '0' && c <= '9';
+        nulle &= c == '0';
+    }
+    return cifre && !nulle;
 }
 
 // The number of eight digits, -1 for other bytes (which their text decides).
@@ -620,7 +624,8 @@ bool Statistiche::accetta(Accettato& accettato, bool& interrompi)
 
     const char* const codiceArticolo = mov.constData() + M::CodArt.offset;
     if (!articoloVisto_ || std::memcmp(codiceArticolo, codiceArticoloVisto_.data(), codiceArticoloVisto_.size()) != 0) {
-        const QByteArray codArt = byteCampo(mov, M::CodArt);
+        const QByteArrayView byteArticolo = byteCampo(mov, M::CodArt);
+        const QByteArray codArt = QByteArray::fromRawData(byteArticolo.data(), byteArticolo.size());
         auto trovato = articoliVisti_.find(codArt);
         if (trovato == articoliVisti_.end()) {
             ArticoloVisto a;
@@ -763,21 +768,21 @@ int Statistiche::rigaDi(const Accettato& a, Tabelle& t, bool perValore)
         break;
     }
     case AgenteProdotto: {
-        const QByteArray codice = byteCampo(RecMovmag, M::AgenteMov);
+        const QByteArrayView codice = byteCampo(RecMovmag, M::AgenteMov);
         if (!cifreNonNulle(codice)) {
-            auto senzaNumero = t.agentiSenzaNumero.constFind(codice);
+            auto senzaNumero = t.agentiSenzaNumero.constFind(QByteArray::fromRawData(codice.data(), codice.size()));
             if (senzaNumero == t.agentiSenzaNumero.constEnd())
                 senzaNumero = t.agentiSenzaNumero.insert(QByteArray(codice.constData(), codice.size()),
                                                          val(campo(mov, M::AgenteMov).testo()) == 0);
             if (*senzaNumero)
                 RecMovmag.replace(M::AgenteMov.offset, M::AgenteMov.width, "000000");
         }
-        const QByteArray agente = byteCampo(RecMovmag, M::AgenteMov);
-        const QByteArray articolo = byteCampo(RecMovmag, M::CodArt);
+        const QByteArrayView agente = byteCampo(RecMovmag, M::AgenteMov);
+        const QByteArrayView articolo = byteCampo(RecMovmag, M::CodArt);
         riga = t.rigaByte({agente, articolo}, [&] {
             // Only these very bytes decode to a key of plain ASCII, so such a key unknown to the
             // bytes is a new one.
-            const auto ascii = [](const QByteArray& b) {
+            const auto ascii = [](QByteArrayView b) {
                 return std::all_of(b.begin(), b.end(), [](char c) { return uchar(c) < 0x80; });
             };
             std::array<char16_t, M::AgenteMov.width + M::CodArt.width> chiave;
@@ -814,7 +819,7 @@ int Statistiche::rigaDi(const Accettato& a, Tabelle& t, bool perValore)
         const QString& testo = *categoria;
         const QByteArrayView byteCategoria(reinterpret_cast<const char*>(testo.constData()), testo.size() * 2);
         // The article's bytes close the key at a fixed width, so the category before them is told apart.
-        const QByteArray articolo = byteCampo(mov, M::CodArt);
+        const QByteArrayView articolo = byteCampo(mov, M::CodArt);
         riga = t.rigaByte({byteCategoria, articolo}, [&] {
             QString chiave;
             chiave.reserve(testo.size() + M::CodArt.width);

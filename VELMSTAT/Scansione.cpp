@@ -124,6 +124,14 @@ QByteArrayView byteCampo(const QByteArray& immagine, F f)
     return QByteArrayView(immagine.constData() + F::offset, F::width);
 }
 
+// A code of at most eight bytes as one word, for a compact key.
+quint64 parola(QByteArrayView b)
+{
+    quint64 w = 0;
+    std::memcpy(&w, b.data(), std::min<size_t>(size_t(b.size()), sizeof w));
+    return w;
+}
+
 // Bytes all digits and not all zeros: a number other than zero, without asking Val.
 bool cifreNonNulle(QByteArrayView b)
 {
@@ -635,6 +643,7 @@ bool Statistiche::accetta(Accettato& accettato, bool& interrompi)
             a.fuoriMagazzino = tagliato == u"-M" || tagliato == u"-F";
             a.maschera =
                 sel.Filtro[3] == kMascheraArticolo || corrisponde(sel.Filtro[3], codice.testo().toString(), 13);
+            a.numero = ++articoliNumerati_;
             trovato = articoliVisti_.insert(QByteArray(codArt.constData(), codArt.size()), a);
         }
         articoloVisto_ = &*trovato;
@@ -761,9 +770,13 @@ int Statistiche::rigaDi(const Accettato& a, Tabelle& t, bool perValore)
         break;
     case Agenti: {
         // The agent's bytes decide its row: Val and the key's text only for bytes not met before.
-        riga = t.rigaByte({byteCampo(mov, M::AgenteMov)}, [&] {
-            const auto agente = campo(mov, M::AgenteMov);
-            return val(agente.testo()) == 0 ? 0 : trovaRiga(t, agente.testo(), false);
+        static_assert(M::AgenteMov.width <= 8);
+        const QByteArrayView codice = byteCampo(mov, M::AgenteMov);
+        riga = t.rigaCompatta(parola(codice), 0, [&] {
+            return t.rigaByte({codice}, [&] {
+                const auto agente = campo(mov, M::AgenteMov);
+                return val(agente.testo()) == 0 ? 0 : trovaRiga(t, agente.testo(), false);
+            });
         });
         break;
     }
@@ -779,7 +792,7 @@ int Statistiche::rigaDi(const Accettato& a, Tabelle& t, bool perValore)
         }
         const QByteArrayView agente = byteCampo(RecMovmag, M::AgenteMov);
         const QByteArrayView articolo = byteCampo(RecMovmag, M::CodArt);
-        riga = t.rigaByte({agente, articolo}, [&] {
+        const auto perByte = [&] { return t.rigaByte({agente, articolo}, [&] {
             // Only these very bytes decode to a key of plain ASCII, so such a key unknown to the
             // bytes is a new one.
             const auto ascii = [](QByteArrayView b) {
@@ -793,7 +806,8 @@ int Statistiche::rigaDi(const Accettato& a, Tabelle& t, bool perValore)
                       chiave.begin() + M::AgenteMov.width);
             return trovaRiga(t, QStringView(chiave.data(), qsizetype(chiave.size())), false,
                              ascii(agente) && ascii(articolo));
-        });
+        }); };
+        riga = a.articolo ? t.rigaCompatta(parola(agente), a.articolo->numero, perByte) : perByte();
         break;
     }
     case CategorieClienti: {
@@ -815,19 +829,24 @@ int Statistiche::rigaDi(const Accettato& a, Tabelle& t, bool perValore)
         if (!categoria) {
             QString c = rec::Record(C::type, a.cliente->clifor).get(C::CodGruppoClFo);
             categoria = val(c) == 0 ? u"000000"_qs : c;
+            auto numero = numeriCategorie_.constFind(*categoria);
+            if (numero == numeriCategorie_.constEnd())
+                numero = numeriCategorie_.insert(*categoria, quint32(numeriCategorie_.size()));
+            a.cliente->numeroCategoria = *numero;
         }
         const QString& testo = *categoria;
         const QByteArrayView byteCategoria(reinterpret_cast<const char*>(testo.constData()), testo.size() * 2);
         // The article's bytes close the key at a fixed width, so the category before them is told apart.
         const QByteArrayView articolo = byteCampo(mov, M::CodArt);
-        riga = t.rigaByte({byteCategoria, articolo}, [&] {
+        const auto perByte = [&] { return t.rigaByte({byteCategoria, articolo}, [&] {
             QString chiave;
             chiave.reserve(testo.size() + M::CodArt.width);
             chiave.append(testo).append(campo(mov, M::CodArt).testo());
             // The category's text is in the bytes already: article bytes of plain ASCII, which no
             // other bytes decode to, make a key that is new when its bytes are.
             return trovaRiga(t, chiave, false, cp1252::isAscii(articolo));
-        });
+        }); };
+        riga = a.articolo ? t.rigaCompatta(a.cliente->numeroCategoria, a.articolo->numero, perByte) : perByte();
         break;
     }
     case Prodotti: {

@@ -204,17 +204,23 @@ private:
         // Its row in the rows numbered tabella, which its bytes alone decide (none: tabella 0).
         quint64 tabella = 0;
         int riga = 0;
+        quint32 numero = 0;  // given once in the run's life: it stands for these bytes alone
     };
     struct ClienteVisto {
         QByteArray anagra, clifor;
         bool filtri = true;  // the filters on the customer's own fields let it through
         std::optional<QString> categoria;  // its row key's category, once a movement of it was added
+        quint32 numeroCategoria = 0;       // and the number that stands for that text
         quint64 tabella = 0;  // as for an article, where its category is the key
         int riga = 0;
     };
     MappaIntera<CausaleVista> causaliViste_;  // by the code's three bytes
     QHash<QByteArray, ArticoloVisto> articoliVisti_;
     MappaIntera<ClienteVisto> clientiVisti_;
+    // Numbers that stand for an article's bytes and a category's text in the rows' compact keys: never
+    // given again in the run's life, so a key made before what was seen went stays true.
+    quint32 articoliNumerati_ = 0;
+    QHash<QString, quint32> numeriCategorie_;
     // The article the movement before found: in the store's order a run of movements shares it. An
     // insertion moves the entries: it then points to the one inserted.
     ArticoloVisto* articoloVisto_ = nullptr;

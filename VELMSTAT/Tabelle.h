@@ -99,6 +99,7 @@ struct Statistiche::Tabelle {
     // The keyed row of the bytes of a movement that make its key, so that a key met again is neither
     // decoded nor built: many bytes may lead to one key, never one bytes to two.
     IndiceByte righeByte;
+    IndiceCompatto righeCompatte;
     // Whether the bytes of an agent code are no number, told once per bytes.
     QHash<QByteArray, bool> agentiSenzaNumero;
 
@@ -146,6 +147,16 @@ struct Statistiche::Tabelle {
             return riga;
         const int riga = trova();
         righeByte.aggiungi(chiave, h, riga);
+        return riga;
+    }
+    // rigaByte for a key that a and b stand for one to one, looked up by them first.
+    template <class Trova>
+    int rigaCompatta(quint64 a, quint32 b, Trova trova)
+    {
+        if (const int riga = righeCompatte.trova(a, b); riga >= 0)
+            return riga;
+        const int riga = trova();
+        righeCompatte.aggiungi(a, b, riga);
         return riga;
     }
     // Rows 1 to NRighe in the order of their key text followed by the row number as wide as the largest

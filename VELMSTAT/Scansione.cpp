@@ -213,13 +213,18 @@ void Statistiche::iniziaLetture()
         l->inizia(s.handle);
 }
 
-void Statistiche::verificaLetti()
+inline void Statistiche::verificaLetti()
 {
     // The store's mark unchanged since the last full check: neither the look-ups nor what was
-    // worked out from them can have gone stale.
+    // worked out from them can have gone stale. Asked between movements: the rest is apart.
     const quint64 archivio = host::GenerazioneArchivio(s.handle);
-    if (archivio != 0 && archivio == archivioVerificato_)
+    if (archivio != 0 && archivio == archivioVerificato_) [[likely]]
         return;
+    verificaTutto(archivio);
+}
+
+void Statistiche::verificaTutto(quint64 archivio)
+{
     archivioVerificato_ = archivio;
     const quint64 g = consultazioni_.generazione();
     if (g == generazione_)
@@ -412,9 +417,10 @@ Statistiche::Esito Statistiche::esaminaMuta(Tabelle& t, bool perSomme)
                         const double v = x.tipo != 0 ? x.valore : 0;
                         r.quantita += std::fabs(q);
                         r.valore += std::fabs(v);
-                        // A partial sum is at most the sum of the sizes (the comparisons fail on NaN).
-                        if (!(r.quantita < kQuantitaEsatta && r.valore < kValoreEsatto) || q != std::trunc(q) ||
-                            v != std::trunc(v))
+                        // A partial sum is at most the sum of the sizes (the comparisons fail on NaN). Within
+                        // those bounds each figure fits a whole number of 64 bits, which tells whether it is one.
+                        if (!(r.quantita < kQuantitaEsatta && r.valore < kValoreEsatto) || q != double(qint64(q)) ||
+                            v != double(qint64(v)))
                             return Esito::Inesatta;
                         aggiungi(prova, x);
                     } else {

@@ -235,6 +235,7 @@ private:
     quint64 generazione_ = 0;
     quint64 archivioVerificato_ = 0;  // host::GenerazioneArchivio at the last full check
     void verificaLetti();
+    void verificaTutto(quint64 archivio);
     QString linea_;   // the value line being built
     QString inizio_;  // its first cells
     quint32 esaminati_ = 0;  // movements of the deposit examined, for the panel

@@ -649,7 +649,6 @@ bool Statistiche::accetta(Accettato& accettato, bool& interrompi)
             a.fuoriMagazzino = tagliato == u"-M" || tagliato == u"-F";
             a.maschera =
                 sel.Filtro[3] == kMascheraArticolo || corrisponde(sel.Filtro[3], codice.testo().toString(), 13);
-            a.numero = ++articoliNumerati_;
             trovato = articoliVisti_.insert(QByteArray(codArt.constData(), codArt.size()), a);
         }
         articoloVisto_ = &*trovato;
@@ -761,6 +760,17 @@ void Statistiche::accumula(const Accettato& a, Tabelle& t)
         aggiungi(t, sommaDi(a, riga));
 }
 
+quint32 Statistiche::numeroArticolo(ArticoloVisto& articolo, QByteArrayView byte)
+{
+    if (articolo.numero == 0) {
+        auto numero = numeriArticoli_.constFind(QByteArray::fromRawData(byte.data(), byte.size()));
+        if (numero == numeriArticoli_.constEnd())
+            numero = numeriArticoli_.insert(byte.toByteArray(), quint32(numeriArticoli_.size()) + 1);
+        articolo.numero = *numero;
+    }
+    return articolo.numero;
+}
+
 int Statistiche::rigaDi(const Accettato& a, Tabelle& t, bool perValore)
 {
     const QByteArray& mov = RecMovmag;
@@ -779,10 +789,8 @@ int Statistiche::rigaDi(const Accettato& a, Tabelle& t, bool perValore)
         static_assert(M::AgenteMov.width <= 8);
         const QByteArrayView codice = byteCampo(mov, M::AgenteMov);
         riga = t.rigaCompatta(parola(codice), 0, [&] {
-            return t.rigaByte({codice}, [&] {
-                const auto agente = campo(mov, M::AgenteMov);
-                return val(agente.testo()) == 0 ? 0 : trovaRiga(t, agente.testo(), false);
-            });
+            const auto agente = campo(mov, M::AgenteMov);
+            return val(agente.testo()) == 0 ? 0 : trovaRiga(t, agente.testo(), false);
         });
         break;
     }
@@ -798,7 +806,8 @@ int Statistiche::rigaDi(const Accettato& a, Tabelle& t, bool perValore)
         }
         const QByteArrayView agente = byteCampo(RecMovmag, M::AgenteMov);
         const QByteArrayView articolo = byteCampo(RecMovmag, M::CodArt);
-        const auto perByte = [&] { return t.rigaByte({agente, articolo}, [&] {
+        // The agent's bytes and the article's number stand for the key's bytes.
+        riga = t.rigaCompatta(parola(agente), numeroArticolo(*a.articolo, articolo), [&] {
             // Only these very bytes decode to a key of plain ASCII, so such a key unknown to the
             // bytes is a new one.
             const auto ascii = [](QByteArrayView b) {
@@ -812,8 +821,7 @@ int Statistiche::rigaDi(const Accettato& a, Tabelle& t, bool perValore)
                       chiave.begin() + M::AgenteMov.width);
             return trovaRiga(t, QStringView(chiave.data(), qsizetype(chiave.size())), false,
                              ascii(agente) && ascii(articolo));
-        }); };
-        riga = a.articolo ? t.rigaCompatta(parola(agente), a.articolo->numero, perByte) : perByte();
+        });
         break;
     }
     case CategorieClienti: {
@@ -841,18 +849,16 @@ int Statistiche::rigaDi(const Accettato& a, Tabelle& t, bool perValore)
             a.cliente->numeroCategoria = *numero;
         }
         const QString& testo = *categoria;
-        const QByteArrayView byteCategoria(reinterpret_cast<const char*>(testo.constData()), testo.size() * 2);
-        // The article's bytes close the key at a fixed width, so the category before them is told apart.
         const QByteArrayView articolo = byteCampo(mov, M::CodArt);
-        const auto perByte = [&] { return t.rigaByte({byteCategoria, articolo}, [&] {
+        // The category's number and the article's stand for the category's text and the article's bytes.
+        riga = t.rigaCompatta(a.cliente->numeroCategoria, numeroArticolo(*a.articolo, articolo), [&] {
             QString chiave;
             chiave.reserve(testo.size() + M::CodArt.width);
             chiave.append(testo).append(campo(mov, M::CodArt).testo());
             // The category's text is in the bytes already: article bytes of plain ASCII, which no
             // other bytes decode to, make a key that is new when its bytes are.
             return trovaRiga(t, chiave, false, cp1252::isAscii(articolo));
-        }); };
-        riga = a.articolo ? t.rigaCompatta(a.cliente->numeroCategoria, a.articolo->numero, perByte) : perByte();
+        });
         break;
     }
     case Prodotti: {

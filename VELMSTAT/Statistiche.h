@@ -204,7 +204,7 @@ private:
         // Its row in the rows numbered tabella, which its bytes alone decide (none: tabella 0).
         quint64 tabella = 0;
         int riga = 0;
-        quint32 numero = 0;  // given once in the run's life: it stands for these bytes alone
+        quint32 numero = 0;  // the number of these bytes (numeriArticoli_), 0 until asked for
     };
     struct ClienteVisto {
         QByteArray anagra, clifor;
@@ -217,10 +217,11 @@ private:
     MappaIntera<CausaleVista> causaliViste_;  // by the code's three bytes
     QHash<QByteArray, ArticoloVisto> articoliVisti_;
     MappaIntera<ClienteVisto> clientiVisti_;
-    // Numbers that stand for an article's bytes and a category's text in the rows' compact keys: never
-    // given again in the run's life, so a key made before what was seen went stays true.
-    quint32 articoliNumerati_ = 0;
+    // Numbers that stand one to one for an article's bytes and a category's text in the rows' compact
+    // keys, kept for the run's life: a key made before what was seen went stays true.
+    QHash<QByteArray, quint32> numeriArticoli_;
     QHash<QString, quint32> numeriCategorie_;
+    quint32 numeroArticolo(ArticoloVisto& articolo, QByteArrayView byte);
     // The article the movement before found: in the store's order a run of movements shares it. An
     // insertion moves the entries: it then points to the one inserted.
     ArticoloVisto* articoloVisto_ = nullptr;

@@ -1,6 +1,6 @@
 #pragma once
 // The rows a statistic adds its movements into: filled by the scan, read by the printing.
-#include "VELMSTAT/IndiceByte.h"
+#include "VELMSTAT/IndiceCompatto.h"
 #include "VELMSTAT/Statistiche.h"
 
 #include <QByteArray>
@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -96,9 +95,8 @@ struct Statistiche::Tabelle {
     // The keyed row of each key, by the key's text or, for numeric keys, by its value.
     QHash<QString, int> righe;
     QHash<double, int> righeNumeriche;
-    // The keyed row of the bytes of a movement that make its key, so that a key met again is neither
-    // decoded nor built: many bytes may lead to one key, never one bytes to two.
-    IndiceByte righeByte;
+    // The keyed row of the fields of a movement that make its key, so that a key met again is neither
+    // decoded nor built: many fields may lead to one key, never one fields to two.
     IndiceCompatto righeCompatte;
     // Whether the bytes of an agent code are no number, told once per bytes.
     QHash<QByteArray, bool> agentiSenzaNumero;
@@ -121,35 +119,9 @@ struct Statistiche::Tabelle {
             r.resize(size_t(i) + 3);
         return r[size_t(i)];
     }
-    // The row of a key made of the fields of a movement (and of what is read once per customer),
-    // through the bytes they came from; trova works the key out and finds or makes its row.
-    template <class Trova>
-    int rigaByte(std::initializer_list<QByteArrayView> parti, Trova trova)
-    {
-        std::array<char, 64> breve;
-        qsizetype n = 0;
-        for (QByteArrayView p : parti)
-            n += p.size();
-        QByteArray lunga;
-        char* b = breve.data();
-        if (n > qsizetype(breve.size())) {
-            lunga.resize(n);
-            b = lunga.data();
-        }
-        qsizetype k = 0;
-        for (QByteArrayView p : parti) {
-            std::memcpy(b + k, p.data(), size_t(p.size()));
-            k += p.size();
-        }
-        const QByteArrayView chiave(b, n);
-        const size_t h = IndiceByte::hash(chiave);
-        if (const int riga = righeByte.trova(chiave, h); riga >= 0)
-            return riga;
-        const int riga = trova();
-        righeByte.aggiungi(chiave, h, riga);
-        return riga;
-    }
-    // rigaByte for a key that a and b stand for one to one, looked up by them first.
+    // The row of a key made of the fields of a movement (and of what is read once per customer), through
+    // the numbers a and b that stand for them one to one; trova works the key out and finds or makes
+    // its row.
     template <class Trova>
     int rigaCompatta(quint64 a, quint32 b, Trova trova)
     {

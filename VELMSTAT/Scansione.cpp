@@ -317,6 +317,51 @@ bool Statistiche::esaminaPerDocumenti(Tabelle& t)
     return true;
 }
 
+// Both asked for every movement: inline where the scan calls them.
+inline Statistiche::Somma Statistiche::sommaDi(const Accettato& a, int riga) const
+{
+    Somma x;
+    x.qta = numero<double>(RecMovmag, M::QtaMov);
+    x.valore = numero<double>(RecMovmag, M::ValoreMov);
+    // A digit or a blank is its own value; anything else is Val's to read.
+    const char storno = RecMovmag.at(M::StornoMov.offset);
+    const bool stornato = storno == '1'                           ? true
+                          : storno == ' ' || (storno >= '0' && storno <= '9') ? false
+                                                                  : val(campo(RecMovmag, M::StornoMov).testo()) == 1;
+    if (stornato) {
+        x.qta = -x.qta;
+        x.valore = -x.valore;
+    }
+    x.tipo = a.tipo;
+    if (x.tipo == 1) {
+        x.qta = -x.qta;
+        x.valore = -x.valore;
+    }
+    x.riga = riga;
+    x.data = a.data;
+    if (x.tipo == 0 && campo(RecMovmag, M::MarcaMov).testo() == u"I" && (s.OpQtIm == 1 || s.OpQtIm == 2))
+        x.impegno = s.OpQtIm;
+    return x;
+}
+
+inline void Statistiche::aggiungi(Tabelle& t, const Somma& x) const
+{
+    // The period is told by the date itself, so a period across two years keeps all its movements.
+    const bool corrente = x.data >= sel.DataIniziale[0] && x.data <= sel.DataFinale[0];
+    Tabelle::Riga& r = t.at(x.riga);
+    int32_t& ultima = corrente ? r.DataUltMovAC : r.DataUltMovAP;
+    if (ultima < x.data)
+        ultima = x.data;
+    if (x.tipo != 0) {
+        (corrente ? r.ImportoAC : r.ImportoAP) += x.valore;
+        float& venduta = corrente ? r.QtaVendutaAC : r.QtaVendutaAP;
+        venduta = float(venduta + x.qta);
+    } else if (x.impegno != 0) {
+        float& impegnata = corrente ? r.QtaImpegnataAC : r.QtaImpegnataAP;
+        impegnata = float(impegnata + (x.impegno == 2 ? -x.qta : x.qta));
+    }
+}
+
 Statistiche::Esito Statistiche::esaminaMuta(Tabelle& t, bool perSomme)
 {
     // Each accepted movement's addition, with its place among the documents: its key 2, then its
@@ -879,50 +924,6 @@ int Statistiche::rigaDi(const Accettato& a, Tabelle& t, bool perValore)
         return -1;
     }
     return riga;
-}
-
-Statistiche::Somma Statistiche::sommaDi(const Accettato& a, int riga) const
-{
-    Somma x;
-    x.qta = numero<double>(RecMovmag, M::QtaMov);
-    x.valore = numero<double>(RecMovmag, M::ValoreMov);
-    // A digit or a blank is its own value; anything else is Val's to read.
-    const char storno = RecMovmag.at(M::StornoMov.offset);
-    const bool stornato = storno == '1'                           ? true
-                          : storno == ' ' || (storno >= '0' && storno <= '9') ? false
-                                                                  : val(campo(RecMovmag, M::StornoMov).testo()) == 1;
-    if (stornato) {
-        x.qta = -x.qta;
-        x.valore = -x.valore;
-    }
-    x.tipo = a.tipo;
-    if (x.tipo == 1) {
-        x.qta = -x.qta;
-        x.valore = -x.valore;
-    }
-    x.riga = riga;
-    x.data = a.data;
-    if (x.tipo == 0 && campo(RecMovmag, M::MarcaMov).testo() == u"I" && (s.OpQtIm == 1 || s.OpQtIm == 2))
-        x.impegno = s.OpQtIm;
-    return x;
-}
-
-void Statistiche::aggiungi(Tabelle& t, const Somma& x) const
-{
-    // The period is told by the date itself, so a period across two years keeps all its movements.
-    const bool corrente = x.data >= sel.DataIniziale[0] && x.data <= sel.DataFinale[0];
-    Tabelle::Riga& r = t.at(x.riga);
-    int32_t& ultima = corrente ? r.DataUltMovAC : r.DataUltMovAP;
-    if (ultima < x.data)
-        ultima = x.data;
-    if (x.tipo != 0) {
-        (corrente ? r.ImportoAC : r.ImportoAP) += x.valore;
-        float& venduta = corrente ? r.QtaVendutaAC : r.QtaVendutaAP;
-        venduta = float(venduta + x.qta);
-    } else if (x.impegno != 0) {
-        float& impegnata = corrente ? r.QtaImpegnataAC : r.QtaImpegnataAP;
-        impegnata = float(impegnata + (x.impegno == 2 ? -x.qta : x.qta));
-    }
 }
 
 }  // namespace cellarix::velmstat

@@ -141,12 +141,28 @@ private:
     QString fuori_;
 };
 
-enum TipoCella : quint32 { CellaQuantita = 1 << 16, CellaPercento = 2 << 16, CellaData = 3 << 16 };
+using detail::CellaData;
+using detail::CellaPercento;
+using detail::CellaQuantita;
 
 Celle celle_(32768);
 Celle& celle()
 {
     return celle_;
+}
+
+template <class Calcola>
+QStringView cellaRipetuta(quint64 valore, quint32 tipo, Calcola calcola)
+{
+    const QStringView c = celle().cella(valore, tipo, calcola);
+    if (c.size() > qsizetype(std::size(detail::UltimaCella{}.testo)))
+        return c;
+    detail::UltimaCella& u = detail::ultimaCella(valore, tipo);
+    u.valore = valore;
+    u.tipo = tipo;
+    u.lunghezza = quint32(c.size());
+    std::memcpy(u.testo, c.utf16(), size_t(c.size()) * sizeof(char16_t));
+    return QStringView(u.testo, c.size());
 }
 
 }  // namespace
@@ -219,8 +235,11 @@ QStringView cellaPercento(std::optional<double> v, int16_t larghezza)
 {
     // Shares seldom repeat: keeping them would cost more fresh memory than working them out again.
     // A missing share is a blank cell, kept.
-    if (!v)
-        return celle().cella(0, CellaPercento | quint16(larghezza), [&] { return QString(larghezza, u' ') + u"%|"_qs; });
+    if (!v) {
+        if (const detail::UltimaCella* u = detail::cellaVista(0, CellaPercento | quint16(larghezza)))
+            return QStringView(u->testo, qsizetype(u->lunghezza));
+        return cellaRipetuta(0, CellaPercento | quint16(larghezza), [&] { return QString(larghezza, u' ') + u"%|"_qs; });
+    }
     // Made in one buffer where the hundredths are plain, as most are.
     static char16_t breve[32 + 2];
     char16_t testo[24];
@@ -247,25 +266,34 @@ QString percento(std::optional<double> v, int16_t larghezza)
     return cellaPercento(v, larghezza).toString();
 }
 
-QStringView cellaQ(float v, int16_t w)
+namespace detail {
+
+std::array<UltimaCella, 256> ultimeCelle;
+
+QStringView cellaQLenta(float v, int16_t w)
 {
     quint32 bit;
     std::memcpy(&bit, &v, sizeof bit);
-    return celle().cella(bit, CellaQuantita | quint16(w), [&] { return Cella(TestoSingle(v), 1, w) + u'|'; });
+    return cellaRipetuta(bit, CellaQuantita | quint16(w), [&] { return Cella(TestoSingle(v), 1, w) + u'|'; });
 }
+
+}  // namespace detail
 
 QString q(float v, int16_t w)
 {
     return cellaQ(v, w).toString();
 }
 
-// The date cell of the value lines (AAAAMMGG, 0 for none).
-QStringView cellaData(int32_t v)
+namespace detail {
+
+QStringView cellaDataLenta(int32_t v)
 {
-    return celle().cella(quint32(v), CellaData, [&] {
+    return cellaRipetuta(quint32(v), CellaData, [&] {
         return v == 0 ? Cella(QString(), 0, 10) + u'|' : Cella(QString::number(v), 3, 8) + u'|';
     });
 }
+
+}  // namespace detail
 
 namespace {
 

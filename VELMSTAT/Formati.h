@@ -5,7 +5,9 @@
 #include <QString>
 #include <QStringView>
 
+#include <array>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 
 namespace cellarix::velmstat {
@@ -39,8 +41,39 @@ double val(QStringView t);
 
 // The value cells of the report lines, each closed by "|". A cell given as a view holds until the next
 // call of the same kind.
+namespace detail {
+// A statistic of tens of thousands of lines shows a few hundred different cells: the last cell of each
+// of a few slots answers in a handful of steps, inline, before the table of every cell is asked.
+enum TipoCella : quint32 { CellaQuantita = 1 << 16, CellaPercento = 2 << 16, CellaData = 3 << 16 };
+struct UltimaCella {
+    quint64 valore = 0;
+    quint32 tipo = 0;  // 0: none yet
+    quint32 lunghezza = 0;
+    char16_t testo[28];
+};
+extern std::array<UltimaCella, 256> ultimeCelle;
+inline UltimaCella& ultimaCella(quint64 valore, quint32 tipo)
+{
+    return ultimeCelle[size_t(((valore ^ (quint64(tipo) << 40)) * 0x9E3779B97F4A7C15ull) >> 56)];
+}
+inline const UltimaCella* cellaVista(quint64 valore, quint32 tipo)
+{
+    const UltimaCella& u = ultimaCella(valore, tipo);
+    return u.tipo == tipo && u.valore == valore ? &u : nullptr;
+}
+QStringView cellaQLenta(float v, int16_t w);
+QStringView cellaDataLenta(int32_t v);
+}  // namespace detail
+
 // A quantity as a single-precision number, right-aligned in w.
-QStringView cellaQ(float v, int16_t w);
+inline QStringView cellaQ(float v, int16_t w)
+{
+    quint32 bit;
+    std::memcpy(&bit, &v, sizeof bit);
+    if (const detail::UltimaCella* u = detail::cellaVista(bit, detail::CellaQuantita | quint16(w)))
+        return QStringView(u->testo, qsizetype(u->lunghezza));
+    return detail::cellaQLenta(v, w);
+}
 QString q(float v, int16_t w);
 // A share with two decimals and "%"; none is a blank cell.
 QStringView cellaPercento(std::optional<double> v, int16_t larghezza);
@@ -50,7 +83,12 @@ QString percento(std::optional<double> v, int16_t larghezza);
 // value, no finite value).
 bool dueDecimaliRapidi(double v, char16_t* testo, qsizetype& n);
 // A date AAAAMMGG as GG/MM/AAAA in 10 characters, 0 for none.
-QStringView cellaData(int32_t v);
+inline QStringView cellaData(int32_t v)
+{
+    if (const detail::UltimaCella* u = detail::cellaVista(quint32(v), detail::CellaData))
+        return QStringView(u->testo, qsizetype(u->lunghezza));
+    return detail::cellaDataLenta(v);
+}
 // An amount as FormattaColonna makes it of its 15-digit text (no "|").
 QString testoImporto(double x, int16_t larghezza);
 // An amount summed over many movements, to the millionth.

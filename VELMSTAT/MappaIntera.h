@@ -3,7 +3,7 @@
 // per movement, where a general hash costs more than the rest of the movement's checks.
 #include <QtGlobal>
 
-#include <deque>
+#include <memory>
 #include <vector>
 
 namespace cellarix::velmstat {
@@ -22,39 +22,44 @@ public:
             if (p.valore == 0)
                 return nullptr;
             if (p.chiave == chiave)
-                return &valori_[p.valore - 1];
+                return valore(p.valore - 1);
         }
     }
     // A key not there yet.
-    V* aggiungi(quint32 chiave, V valore)
+    V* aggiungi(quint32 chiave, V nuovo)
     {
-        if (2 * (valori_.size() + 1) > posti_.size())
+        if (2 * (n_ + 1) > posti_.size())
             cresci();
-        valori_.push_back(std::move(valore));
-        metti(chiave, quint32(valori_.size()));
-        return &valori_.back();
+        if (n_ == blocchi_.size() * kBlocco)
+            blocchi_.emplace_back(new V[kBlocco]);
+        V* const v = valore(quint32(n_));
+        *v = std::move(nuovo);
+        ++n_;
+        metti(chiave, quint32(n_));
+        return v;
     }
     void clear()
     {
-        valori_.clear();
+        blocchi_.clear();
+        n_ = 0;
         posti_.clear();
     }
 
 private:
     struct Posto {
         quint32 chiave = 0;
-        quint32 valore = 0;  // its place in valori_ plus one; 0: a free place
+        quint32 valore = 0;  // its number plus one; 0: a free place
     };
     size_t indice(quint32 chiave) const
     {
         return size_t((quint64(chiave) * 0x9E3779B97F4A7C15ull) >> 32) & (posti_.size() - 1);
     }
-    void metti(quint32 chiave, quint32 valore)
+    void metti(quint32 chiave, quint32 numero)
     {
         size_t i = indice(chiave);
         while (posti_[i].valore != 0)
             i = (i + 1) & (posti_.size() - 1);
-        posti_[i] = {chiave, valore};
+        posti_[i] = {chiave, numero};
     }
     void cresci()
     {
@@ -65,7 +70,11 @@ private:
                 metti(p.chiave, p.valore);
     }
 
-    std::deque<V> valori_;
+    // The values in blocks that never move, found by their number without the steps of a deque.
+    static constexpr size_t kBlocco = 256;
+    V* valore(quint32 i) { return &blocchi_[i / kBlocco][i % kBlocco]; }
+    std::vector<std::unique_ptr<V[]>> blocchi_;
+    size_t n_ = 0;
     std::vector<Posto> posti_;
 };
 

@@ -67,15 +67,23 @@ class Campo {
 public:
     Campo(const QByteArray& immagine, int offset)
     {
+        const auto* p = reinterpret_cast<const uchar*>(immagine.constData()) + offset;
+        uchar tutti = 0;
+        for (int i = 0; i < W; ++i) {
+            tutti |= p[i];
+            c_[i] = p[i];
+        }
+        // Plain ASCII is its own text; the code page's table is made only for a field that needs it.
+        if (tutti < 0x80)
+            return;
         static const std::array<char16_t, 256> tabella = [] {
             std::array<char16_t, 256> t{};
             for (int b = 0; b < 256; ++b) {
                 const char c = char(b);
-                t[b] = cp1252::decode(QByteArrayView(&c, 1)).at(0).unicode();
+                t[size_t(b)] = cp1252::decode(QByteArrayView(&c, 1)).at(0).unicode();
             }
             return t;
         }();
-        const auto* p = reinterpret_cast<const uchar*>(immagine.constData()) + offset;
         for (int i = 0; i < W; ++i)
             c_[i] = tabella[p[i]];
     }
@@ -85,13 +93,19 @@ private:
     std::array<char16_t, W> c_;
 };
 
-// An image of another length is refused as rec::Record refuses it, before any byte is read.
-template <class F>
-void controllaLunghezza(const QByteArray& immagine, F)
+[[noreturn, gnu::noinline, gnu::cold]] void lunghezzaErrata(const rec::RecordType& tipo, qsizetype lunghezza)
 {
-    if (immagine.size() != F::owner->length)
-        throw std::length_error(std::string(F::owner->name) + ": image of " + std::to_string(immagine.size()) +
-                                " bytes, expected " + std::to_string(F::owner->length));
+    throw std::length_error(std::string(tipo.name) + ": image of " + std::to_string(lunghezza) + " bytes, expected " +
+                            std::to_string(tipo.length));
+}
+
+// An image of another length is refused as rec::Record refuses it, before any byte is read. Asked for
+// several fields of every movement: the comparison stays inline, the message is made apart.
+template <class F>
+inline void controllaLunghezza(const QByteArray& immagine, F)
+{
+    if (immagine.size() != F::owner->length) [[unlikely]]
+        lunghezzaErrata(*F::owner, immagine.size());
 }
 
 template <class F>
@@ -104,17 +118,29 @@ Campo<F::width> campo(const QByteArray& immagine, F f)
 
 // The bytes of a field, to look up what the scan keeps by them; valid while the image is.
 template <class F>
-QByteArray byteCampo(const QByteArray& immagine, F f)
+QByteArrayView byteCampo(const QByteArray& immagine, F f)
 {
     controllaLunghezza(immagine, f);
-    return QByteArray::fromRawData(immagine.constData() + F::offset, F::width);
+    return QByteArrayView(immagine.constData() + F::offset, F::width);
+}
+
+// A code of at most eight bytes as one word, for a compact key.
+quint64 parola(QByteArrayView b)
+{
+    quint64 w = 0;
+    std::memcpy(&w, b.data(), std::min<size_t>(size_t(b.size()), sizeof w));
+    return w;
 }
 
 // Bytes all digits and not all zeros: a number other than zero, without asking Val.
 bool cifreNonNulle(QByteArrayView b)
 {
-    return std::all_of(b.begin(), b.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
-           std::any_of(b.begin(), b.end(), [](char c) { return c != '0'; });
+    bool cifre = true, nulle = true;
+    for (const char c : b) {
+        cifre &= c >= '0' && c <= '9';
+        nulle &= c == '0';
+    }
+    return cifre && !nulle;
 }
 
 // The number of eight digits, -1 for other bytes (which their text decides).
@@ -187,13 +213,18 @@ void Statistiche::iniziaLetture()
         l->inizia(s.handle);
 }
 
-void Statistiche::verificaLetti()
+inline void Statistiche::verificaLetti()
 {
     // The store's mark unchanged since the last full check: neither the look-ups nor what was
-    // worked out from them can have gone stale.
+    // worked out from them can have gone stale. Asked between movements: the rest is apart.
     const quint64 archivio = host::GenerazioneArchivio(s.handle);
-    if (archivio != 0 && archivio == archivioVerificato_)
+    if (archivio != 0 && archivio == archivioVerificato_) [[likely]]
         return;
+    verificaTutto(archivio);
+}
+
+void Statistiche::verificaTutto(quint64 archivio)
+{
     archivioVerificato_ = archivio;
     const quint64 g = consultazioni_.generazione();
     if (g == generazione_)
@@ -206,6 +237,8 @@ void Statistiche::verificaLetti()
     articoliVisti_.clear();
     clientiVisti_.clear();
     articoloVisto_ = nullptr;
+    causaleVista_ = nullptr;
+    clienteVisto_ = nullptr;
     iniziaLetture();
     generazione_ = g;
 }
@@ -284,6 +317,51 @@ bool Statistiche::esaminaPerDocumenti(Tabelle& t)
     return true;
 }
 
+// Both asked for every movement: inline where the scan calls them.
+inline Statistiche::Somma Statistiche::sommaDi(const Accettato& a, int riga) const
+{
+    Somma x;
+    x.qta = numero<double>(RecMovmag, M::QtaMov);
+    x.valore = numero<double>(RecMovmag, M::ValoreMov);
+    // A digit or a blank is its own value; anything else is Val's to read.
+    const char storno = RecMovmag.at(M::StornoMov.offset);
+    const bool stornato = storno == '1'                           ? true
+                          : storno == ' ' || (storno >= '0' && storno <= '9') ? false
+                                                                  : val(campo(RecMovmag, M::StornoMov).testo()) == 1;
+    if (stornato) {
+        x.qta = -x.qta;
+        x.valore = -x.valore;
+    }
+    x.tipo = a.tipo;
+    if (x.tipo == 1) {
+        x.qta = -x.qta;
+        x.valore = -x.valore;
+    }
+    x.riga = riga;
+    x.data = a.data;
+    if (x.tipo == 0 && campo(RecMovmag, M::MarcaMov).testo() == u"I" && (s.OpQtIm == 1 || s.OpQtIm == 2))
+        x.impegno = s.OpQtIm;
+    return x;
+}
+
+inline void Statistiche::aggiungi(Tabelle& t, const Somma& x) const
+{
+    // The period is told by the date itself, so a period across two years keeps all its movements.
+    const bool corrente = x.data >= sel.DataIniziale[0] && x.data <= sel.DataFinale[0];
+    Tabelle::Riga& r = t.at(x.riga);
+    int32_t& ultima = corrente ? r.DataUltMovAC : r.DataUltMovAP;
+    if (ultima < x.data)
+        ultima = x.data;
+    if (x.tipo != 0) {
+        (corrente ? r.ImportoAC : r.ImportoAP) += x.valore;
+        float& venduta = corrente ? r.QtaVendutaAC : r.QtaVendutaAP;
+        venduta = float(venduta + x.qta);
+    } else if (x.impegno != 0) {
+        float& impegnata = corrente ? r.QtaImpegnataAC : r.QtaImpegnataAP;
+        impegnata = float(impegnata + (x.impegno == 2 ? -x.qta : x.qta));
+    }
+}
+
 Statistiche::Esito Statistiche::esaminaMuta(Tabelle& t, bool perSomme)
 {
     // Each accepted movement's addition, with its place among the documents: its key 2, then its
@@ -343,8 +421,22 @@ Statistiche::Esito Statistiche::esaminaMuta(Tabelle& t, bool perSomme)
     Tabelle prova;
     muta_ = true;
     daRifare_ = false;
-    // However the scan ends, what comes after it may ask again.
-    const auto parla = qScopeGuard([this] { muta_ = false; });
+    causaleVista_ = nullptr;
+    clienteVisto_ = nullptr;
+    // However the scan ends, what comes after it may ask again; the records and texts of the last
+    // causal and customer met are where a scan by documents leaves them.
+    const auto parla = qScopeGuard([this] {
+        muta_ = false;
+        if (causaleVista_) {
+            RecCaum = causaleVista_->immagine;
+            s.DesCau = causaleVista_->DesCau;
+            s.TpCaus = causaleVista_->TpCaus;
+        }
+        if (clienteVisto_) {
+            RecAnagra = clienteVisto_->anagra;
+            RecClifor = clienteVisto_->clifor;
+        }
+    });
     try {
         // The store read whole, page after page: copied, not touched through its map.
         const host::ConLettureComplete complete(s.handle);
@@ -370,9 +462,10 @@ Statistiche::Esito Statistiche::esaminaMuta(Tabelle& t, bool perSomme)
                         const double v = x.tipo != 0 ? x.valore : 0;
                         r.quantita += std::fabs(q);
                         r.valore += std::fabs(v);
-                        // A partial sum is at most the sum of the sizes (the comparisons fail on NaN).
-                        if (!(r.quantita < kQuantitaEsatta && r.valore < kValoreEsatto) || q != std::trunc(q) ||
-                            v != std::trunc(v))
+                        // A partial sum is at most the sum of the sizes (the comparisons fail on NaN). Within
+                        // those bounds each figure fits a whole number of 64 bits, which tells whether it is one.
+                        if (!(r.quantita < kQuantitaEsatta && r.valore < kValoreEsatto) || q != double(qint64(q)) ||
+                            v != double(qint64(v)))
                             return Esito::Inesatta;
                         aggiungi(prova, x);
                     } else {
@@ -560,16 +653,20 @@ bool Statistiche::accetta(Accettato& accettato, bool& interrompi)
     const quint32 chiaveCausale =
         quint32(uchar(codiceCausale[0])) | quint32(uchar(codiceCausale[1])) << 8 | quint32(uchar(codiceCausale[2])) << 16;
     if (const CausaleVista* const vista = causaliViste_.trova(chiaveCausale)) {
-        // Most movements find what the one before left: nothing to copy again.
-        if (!RecCaum.isSharedWith(vista->immagine))
-            RecCaum = vista->immagine;
-        if (!s.DesCau.isSharedWith(vista->DesCau))
-            s.DesCau = vista->DesCau;
+        // The scan itself reads only the numbers: a silent scan leaves the texts to its end.
+        if (muta_) {
+            causaleVista_ = vista;
+        } else {
+            if (!RecCaum.isSharedWith(vista->immagine))
+                RecCaum = vista->immagine;
+            if (!s.DesCau.isSharedWith(vista->DesCau))
+                s.DesCau = vista->DesCau;
+            if (!s.TpCaus.isSharedWith(vista->TpCaus))
+                s.TpCaus = vista->TpCaus;
+        }
         s.Controparte = vista->Controparte;
         s.OpQtIm = vista->OpQtIm;
         s.OpVlIm = vista->OpVlIm;
-        if (!s.TpCaus.isSharedWith(vista->TpCaus))
-            s.TpCaus = vista->TpCaus;
         tipo = vista->tipo;
     } else {
         switch (ControllaCausale(campo(mov, M::CodCausale).testo().toString(), tipo)) {
@@ -578,14 +675,16 @@ bool Statistiche::accetta(Accettato& accettato, bool& interrompi)
         case EsitoCausale::Trovata: break;
         }
         s.TpCaus = QString::number(tipo);
-        causaliViste_.aggiungi(chiaveCausale, {RecCaum, s.DesCau, s.TpCaus, tipo, s.Controparte, s.OpQtIm, s.OpVlIm});
+        causaleVista_ =
+            causaliViste_.aggiungi(chiaveCausale, {RecCaum, s.DesCau, s.TpCaus, tipo, s.Controparte, s.OpQtIm, s.OpVlIm});
     }
     if (s.Controparte != 1)
         return false;
 
     const char* const codiceArticolo = mov.constData() + M::CodArt.offset;
     if (!articoloVisto_ || std::memcmp(codiceArticolo, codiceArticoloVisto_.data(), codiceArticoloVisto_.size()) != 0) {
-        const QByteArray codArt = byteCampo(mov, M::CodArt);
+        const QByteArrayView byteArticolo = byteCampo(mov, M::CodArt);
+        const QByteArray codArt = QByteArray::fromRawData(byteArticolo.data(), byteArticolo.size());
         auto trovato = articoliVisti_.find(codArt);
         if (trovato == articoliVisti_.end()) {
             ArticoloVisto a;
@@ -649,10 +748,14 @@ bool Statistiche::accetta(Accettato& accettato, bool& interrompi)
             c.filtri = false;
         cliente = clientiVisti_.aggiungi(quint32(codClFo), c);
     }
-    if (!RecAnagra.isSharedWith(cliente->anagra))
-        RecAnagra = cliente->anagra;
-    if (!RecClifor.isSharedWith(cliente->clifor))
-        RecClifor = cliente->clifor;
+    if (muta_) {
+        clienteVisto_ = cliente;
+    } else {
+        if (!RecAnagra.isSharedWith(cliente->anagra))
+            RecAnagra = cliente->anagra;
+        if (!RecClifor.isSharedWith(cliente->clifor))
+            RecClifor = cliente->clifor;
+    }
 
     if (!cliente->filtri)
         return false;
@@ -702,6 +805,17 @@ void Statistiche::accumula(const Accettato& a, Tabelle& t)
         aggiungi(t, sommaDi(a, riga));
 }
 
+quint32 Statistiche::numeroArticolo(ArticoloVisto& articolo, QByteArrayView byte)
+{
+    if (articolo.numero == 0) {
+        auto numero = numeriArticoli_.constFind(QByteArray::fromRawData(byte.data(), byte.size()));
+        if (numero == numeriArticoli_.constEnd())
+            numero = numeriArticoli_.insert(byte.toByteArray(), quint32(numeriArticoli_.size()) + 1);
+        articolo.numero = *numero;
+    }
+    return articolo.numero;
+}
+
 int Statistiche::rigaDi(const Accettato& a, Tabelle& t, bool perValore)
 {
     const QByteArray& mov = RecMovmag;
@@ -717,28 +831,31 @@ int Statistiche::rigaDi(const Accettato& a, Tabelle& t, bool perValore)
         break;
     case Agenti: {
         // The agent's bytes decide its row: Val and the key's text only for bytes not met before.
-        riga = t.rigaByte({byteCampo(mov, M::AgenteMov)}, [&] {
+        static_assert(M::AgenteMov.width <= 8);
+        const QByteArrayView codice = byteCampo(mov, M::AgenteMov);
+        riga = t.rigaCompatta(parola(codice), 0, [&] {
             const auto agente = campo(mov, M::AgenteMov);
             return val(agente.testo()) == 0 ? 0 : trovaRiga(t, agente.testo(), false);
         });
         break;
     }
     case AgenteProdotto: {
-        const QByteArray codice = byteCampo(RecMovmag, M::AgenteMov);
+        const QByteArrayView codice = byteCampo(RecMovmag, M::AgenteMov);
         if (!cifreNonNulle(codice)) {
-            auto senzaNumero = t.agentiSenzaNumero.constFind(codice);
+            auto senzaNumero = t.agentiSenzaNumero.constFind(QByteArray::fromRawData(codice.data(), codice.size()));
             if (senzaNumero == t.agentiSenzaNumero.constEnd())
                 senzaNumero = t.agentiSenzaNumero.insert(QByteArray(codice.constData(), codice.size()),
                                                          val(campo(mov, M::AgenteMov).testo()) == 0);
             if (*senzaNumero)
                 RecMovmag.replace(M::AgenteMov.offset, M::AgenteMov.width, "000000");
         }
-        const QByteArray agente = byteCampo(RecMovmag, M::AgenteMov);
-        const QByteArray articolo = byteCampo(RecMovmag, M::CodArt);
-        riga = t.rigaByte({agente, articolo}, [&] {
+        const QByteArrayView agente = byteCampo(RecMovmag, M::AgenteMov);
+        const QByteArrayView articolo = byteCampo(RecMovmag, M::CodArt);
+        // The agent's bytes and the article's number stand for the key's bytes.
+        riga = t.rigaCompatta(parola(agente), numeroArticolo(*a.articolo, articolo), [&] {
             // Only these very bytes decode to a key of plain ASCII, so such a key unknown to the
             // bytes is a new one.
-            const auto ascii = [](const QByteArray& b) {
+            const auto ascii = [](QByteArrayView b) {
                 return std::all_of(b.begin(), b.end(), [](char c) { return uchar(c) < 0x80; });
             };
             std::array<char16_t, M::AgenteMov.width + M::CodArt.width> chiave;
@@ -757,7 +874,7 @@ int Statistiche::rigaDi(const Accettato& a, Tabelle& t, bool perValore)
         ClienteVisto* const cliente = a.cliente;
         if (cliente && cliente->tabella == t.id)
             return cliente->riga;
-        const QString categoria = rec::Record(C::type, RecClifor).get(C::CodGruppoClFo);
+        const QString categoria = rec::Record(C::type, cliente ? cliente->clifor : RecClifor).get(C::CodGruppoClFo);
         riga = val(categoria) == 0 ? 0 : trovaRiga(t, categoria, perValore);
         if (cliente) {
             cliente->tabella = t.id;
@@ -769,14 +886,17 @@ int Statistiche::rigaDi(const Accettato& a, Tabelle& t, bool perValore)
         // The category is the customer's: worked out once per run.
         std::optional<QString>& categoria = a.cliente->categoria;
         if (!categoria) {
-            QString c = rec::Record(C::type, RecClifor).get(C::CodGruppoClFo);
+            QString c = rec::Record(C::type, a.cliente->clifor).get(C::CodGruppoClFo);
             categoria = val(c) == 0 ? u"000000"_qs : c;
+            auto numero = numeriCategorie_.constFind(*categoria);
+            if (numero == numeriCategorie_.constEnd())
+                numero = numeriCategorie_.insert(*categoria, quint32(numeriCategorie_.size()));
+            a.cliente->numeroCategoria = *numero;
         }
         const QString& testo = *categoria;
-        const QByteArrayView byteCategoria(reinterpret_cast<const char*>(testo.constData()), testo.size() * 2);
-        // The article's bytes close the key at a fixed width, so the category before them is told apart.
-        const QByteArray articolo = byteCampo(mov, M::CodArt);
-        riga = t.rigaByte({byteCategoria, articolo}, [&] {
+        const QByteArrayView articolo = byteCampo(mov, M::CodArt);
+        // The category's number and the article's stand for the category's text and the article's bytes.
+        riga = t.rigaCompatta(a.cliente->numeroCategoria, numeroArticolo(*a.articolo, articolo), [&] {
             QString chiave;
             chiave.reserve(testo.size() + M::CodArt.width);
             chiave.append(testo).append(campo(mov, M::CodArt).testo());
@@ -804,50 +924,6 @@ int Statistiche::rigaDi(const Accettato& a, Tabelle& t, bool perValore)
         return -1;
     }
     return riga;
-}
-
-Statistiche::Somma Statistiche::sommaDi(const Accettato& a, int riga) const
-{
-    Somma x;
-    x.qta = numero<double>(RecMovmag, M::QtaMov);
-    x.valore = numero<double>(RecMovmag, M::ValoreMov);
-    // A digit or a blank is its own value; anything else is Val's to read.
-    const char storno = RecMovmag.at(M::StornoMov.offset);
-    const bool stornato = storno == '1'                           ? true
-                          : storno == ' ' || (storno >= '0' && storno <= '9') ? false
-                                                                  : val(campo(RecMovmag, M::StornoMov).testo()) == 1;
-    if (stornato) {
-        x.qta = -x.qta;
-        x.valore = -x.valore;
-    }
-    x.tipo = a.tipo;
-    if (x.tipo == 1) {
-        x.qta = -x.qta;
-        x.valore = -x.valore;
-    }
-    x.riga = riga;
-    x.data = a.data;
-    if (x.tipo == 0 && campo(RecMovmag, M::MarcaMov).testo() == u"I" && (s.OpQtIm == 1 || s.OpQtIm == 2))
-        x.impegno = s.OpQtIm;
-    return x;
-}
-
-void Statistiche::aggiungi(Tabelle& t, const Somma& x) const
-{
-    // The period is told by the date itself, so a period across two years keeps all its movements.
-    const bool corrente = x.data >= sel.DataIniziale[0] && x.data <= sel.DataFinale[0];
-    Tabelle::Riga& r = t.at(x.riga);
-    int32_t& ultima = corrente ? r.DataUltMovAC : r.DataUltMovAP;
-    if (ultima < x.data)
-        ultima = x.data;
-    if (x.tipo != 0) {
-        (corrente ? r.ImportoAC : r.ImportoAP) += x.valore;
-        float& venduta = corrente ? r.QtaVendutaAC : r.QtaVendutaAP;
-        venduta = float(venduta + x.qta);
-    } else if (x.impegno != 0) {
-        float& impegnata = corrente ? r.QtaImpegnataAC : r.QtaImpegnataAP;
-        impegnata = float(impegnata + (x.impegno == 2 ? -x.qta : x.qta));
-    }
 }
 
 }  // namespace cellarix::velmstat

@@ -204,27 +204,39 @@ private:
         // Its row in the rows numbered tabella, which its bytes alone decide (none: tabella 0).
         quint64 tabella = 0;
         int riga = 0;
+        quint32 numero = 0;  // the number of these bytes (numeriArticoli_), 0 until asked for
     };
     struct ClienteVisto {
         QByteArray anagra, clifor;
         bool filtri = true;  // the filters on the customer's own fields let it through
         std::optional<QString> categoria;  // its row key's category, once a movement of it was added
+        quint32 numeroCategoria = 0;       // and the number that stands for that text
         quint64 tabella = 0;  // as for an article, where its category is the key
         int riga = 0;
     };
     MappaIntera<CausaleVista> causaliViste_;  // by the code's three bytes
     QHash<QByteArray, ArticoloVisto> articoliVisti_;
     MappaIntera<ClienteVisto> clientiVisti_;
+    // Numbers that stand one to one for an article's bytes and a category's text in the rows' compact
+    // keys, kept for the run's life: a key made before what was seen went stays true.
+    QHash<QByteArray, quint32> numeriArticoli_;
+    QHash<QString, quint32> numeriCategorie_;
+    quint32 numeroArticolo(ArticoloVisto& articolo, QByteArrayView byte);
     // The article the movement before found: in the store's order a run of movements shares it. An
     // insertion moves the entries: it then points to the one inserted.
     ArticoloVisto* articoloVisto_ = nullptr;
     std::array<char, 13> codiceArticoloVisto_{};
+    // The causal and the customer of the last movement a silent scan judged, whose records and texts
+    // it copies once it ends rather than at every movement.
+    const CausaleVista* causaleVista_ = nullptr;
+    const ClienteVisto* clienteVisto_ = nullptr;
     // What was read and made of it holds while the store proves that nothing was committed since the
     // run began; otherwise it goes, and is read again. Checked between movements.
     registri::Consultazioni consultazioni_;
     quint64 generazione_ = 0;
     quint64 archivioVerificato_ = 0;  // host::GenerazioneArchivio at the last full check
     void verificaLetti();
+    void verificaTutto(quint64 archivio);
     QString linea_;   // the value line being built
     QString inizio_;  // its first cells
     quint32 esaminati_ = 0;  // movements of the deposit examined, for the panel

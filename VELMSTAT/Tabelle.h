@@ -1,6 +1,6 @@
 #pragma once
 // The rows a statistic adds its movements into: filled by the scan, read by the printing.
-#include "VELMSTAT/IndiceByte.h"
+#include "VELMSTAT/IndiceCompatto.h"
 #include "VELMSTAT/Statistiche.h"
 
 #include <QByteArray>
@@ -12,8 +12,6 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <deque>
-#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -71,15 +69,35 @@ struct Statistiche::Tabelle {
         x.lunghezzaChiave = int32_t(k.size());
     }
     // Rows added one by one leave the ones before in place: a statistic of many keys neither copies
-    // them again nor touches fresh memory for the copies, as a growing array would.
-    std::deque<Riga> r = std::deque<Riga>(15);
+    // them again nor touches fresh memory for the copies, as a growing array would. Blocks of a fixed
+    // size find a row in two steps, where a deque takes a dozen for every movement's row.
+    class Righe {
+    public:
+        explicit Righe(size_t n) { resize(n); }
+        Riga& operator[](size_t i) { return blocchi_[i / kBlocco][i % kBlocco]; }
+        const Riga& operator[](size_t i) const { return blocchi_[i / kBlocco][i % kBlocco]; }
+        size_t size() const { return n_; }
+        // Rows are only ever added, each empty.
+        void resize(size_t n)
+        {
+            while (blocchi_.size() * kBlocco < n)
+                blocchi_.emplace_back(new Riga[kBlocco]);
+            n_ = std::max(n_, n);
+        }
+
+    private:
+        static constexpr size_t kBlocco = 1024;
+        std::vector<std::unique_ptr<Riga[]>> blocchi_;
+        size_t n_ = 0;
+    };
+    Righe r{15};
     int NRighe = 0;
     // The keyed row of each key, by the key's text or, for numeric keys, by its value.
     QHash<QString, int> righe;
     QHash<double, int> righeNumeriche;
-    // The keyed row of the bytes of a movement that make its key, so that a key met again is neither
-    // decoded nor built: many bytes may lead to one key, never one bytes to two.
-    IndiceByte righeByte;
+    // The keyed row of the fields of a movement that make its key, so that a key met again is neither
+    // decoded nor built: many fields may lead to one key, never one fields to two.
+    IndiceCompatto righeCompatte;
     // Whether the bytes of an agent code are no number, told once per bytes.
     QHash<QByteArray, bool> agentiSenzaNumero;
 
@@ -101,32 +119,16 @@ struct Statistiche::Tabelle {
             r.resize(size_t(i) + 3);
         return r[size_t(i)];
     }
-    // The row of a key made of the fields of a movement (and of what is read once per customer),
-    // through the bytes they came from; trova works the key out and finds or makes its row.
+    // The row of a key made of the fields of a movement (and of what is read once per customer), through
+    // the numbers a and b that stand for them one to one; trova works the key out and finds or makes
+    // its row.
     template <class Trova>
-    int rigaByte(std::initializer_list<QByteArrayView> parti, Trova trova)
+    int rigaCompatta(quint64 a, quint32 b, Trova trova)
     {
-        std::array<char, 64> breve;
-        qsizetype n = 0;
-        for (QByteArrayView p : parti)
-            n += p.size();
-        QByteArray lunga;
-        char* b = breve.data();
-        if (n > qsizetype(breve.size())) {
-            lunga.resize(n);
-            b = lunga.data();
-        }
-        qsizetype k = 0;
-        for (QByteArrayView p : parti) {
-            std::memcpy(b + k, p.data(), size_t(p.size()));
-            k += p.size();
-        }
-        const QByteArrayView chiave(b, n);
-        const size_t h = IndiceByte::hash(chiave);
-        if (const int riga = righeByte.trova(chiave, h); riga >= 0)
+        if (const int riga = righeCompatte.trova(a, b); riga >= 0)
             return riga;
         const int riga = trova();
-        righeByte.aggiungi(chiave, h, riga);
+        righeCompatte.aggiungi(a, b, riga);
         return riga;
     }
     // Rows 1 to NRighe in the order of their key text followed by the row number as wide as the largest

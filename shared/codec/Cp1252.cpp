@@ -94,19 +94,20 @@ QByteArray encode(QStringView text)
 {
     if (isAscii(text)) return text.toLatin1();
     const Tabella& t = tabella();
-    QByteArray out;
-    out.reserve(text.size());
+    // Each character, or surrogate pair, becomes one byte: the bytes are laid in place, not appended.
+    QByteArray out(text.size(), Qt::Uninitialized);
+    char* p = out.data();
     // Character by character, so that an unmappable one is replaced in its own place; the codec is
     // asked, afresh, only of a character outside the table (after one it cannot hold, a codec of
     // the system's keeps failing on the characters that follow).
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = text[i].unicode();
         if (c < 0x80) {
-            out.append(char(c));
+            *p++ = char(c);
             continue;
         }
         if (const auto trovato = t.byte.constFind(c); trovato != t.byte.constEnd()) {
-            out.append(*trovato);
+            *p++ = *trovato;
             continue;
         }
         const qsizetype len = (text[i].isHighSurrogate() && i + 1 < text.size()) ? 2 : 1;
@@ -114,11 +115,9 @@ QByteArray encode(QStringView text)
         i += len - 1;
         QStringEncoder encoder("windows-1252");
         const QByteArray b = encoder(one);
-        if (encoder.hasError() || b.size() != 1 || (b[0] == 0x1a && one[0].unicode() != 0x1a))
-            out.append('?');
-        else
-            out.append(b);
+        *p++ = encoder.hasError() || b.size() != 1 || (b[0] == 0x1a && one[0].unicode() != 0x1a) ? '?' : b[0];
     }
+    out.truncate(p - out.constData());
     return out;
 }
 

@@ -203,45 +203,51 @@ int16_t ArchivioSqlite::cercaAnticipando(int16_t file, int16_t n, const Posizion
     return ErcodeFatto;
 }
 
+Anticipo* ArchivioSqlite::anticipoDi(int16_t file, int16_t n)
+{
+    for (size_t i = 0; i < anticipi_.size(); ++i) {
+        if (anticipi_[i].file == file && anticipi_[i].n == n) {
+            ultimoAnticipo_ = i;
+            return &anticipi_[i];
+        }
+    }
+    return nullptr;
+}
+
+bool ArchivioSqlite::finePosizioneDi(Anticipo& a, QByteArrayView rec, char tipo)
+{
+    const DefinizioneFile* def = definizioneFile(a.file);
+    if (!def)
+        return false;
+    a.finePosizione = finePosizione(*def, a.n, rec);
+    a.tipoPosizione = tipo;
+    return true;
+}
+
 bool ArchivioSqlite::continua(int16_t file, int16_t n, QByteArrayView rec, QByteArray& immagine)
 {
-    if (!anticipoPossibile())
+    // A file and key have one batch at most; a scan asks for the one it asked for last. A batch is
+    // valid only once read ahead, which the WAL index was open for: nothing else to ask of it.
+    Anticipo* a = &anticipi_[ultimoAnticipo_];
+    if ((a->file != file || a->n != n) && !(a = anticipoDi(file, n))) [[unlikely]]
         return false;
-    // A file and key have one batch at most; a scan asks for the one it asked for last.
-    Anticipo* trovato = &anticipi_[ultimoAnticipo_];
-    if (trovato->file != file || trovato->n != n) {
-        trovato = nullptr;
-        for (size_t i = 0; i < anticipi_.size(); ++i) {
-            if (anticipi_[i].file == file && anticipi_[i].n == n) {
-                trovato = &anticipi_[i];
-                ultimoAnticipo_ = i;
-                break;
-            }
-        }
-        if (!trovato)
-            return false;
-    }
-    Anticipo& a = *trovato;
     // Images equal in the bytes of the position have equal keys; a buffer moved since, or a
     // batch used up, takes the ordinary way, which compares the keys.
-    if (a.servita < 0 || a.servita + 1 >= qsizetype(a.righe.size()))
+    const qsizetype prossima = a->servita + 1;
+    if (!a->valido || a->servita < 0 || prossima >= qsizetype(a->righe.size()))
         return false;
-    const QByteArrayView servita = a.riga(a.servita);
-    if (servita.size() != rec.size())
+    const Anticipo::Riga& servita = a->righe[size_t(a->servita)];
+    if (servita.quanti != rec.size() || rec.size() < 2)
         return false;
-    const char tipo = rec.size() > 1 ? rec[1] : ' ';
-    if (a.finePosizione < 0 || a.tipoPosizione != tipo) {
-        const DefinizioneFile* def = definizioneFile(file);
-        if (!def)
-            return false;
-        a.finePosizione = finePosizione(*def, n, rec);
-        a.tipoPosizione = tipo;
-    }
-    if (a.finePosizione > rec.size() || std::memcmp(servita.data(), rec.data(), size_t(a.finePosizione)) != 0 ||
-        !anticipoValido(a))
+    if ((a->finePosizione < 0 || a->tipoPosizione != rec[1]) && !finePosizioneDi(*a, rec, rec[1])) [[unlikely]]
         return false;
-    immagine = a.immagine(++a.servita);
-    a.uso = ++usi_;
+    if (a->finePosizione > rec.size() ||
+        std::memcmp(a->immagini.constData() + servita.inizio, rec.data(), size_t(a->finePosizione)) != 0 ||
+        !anticipoValido(*a))
+        return false;
+    a->servita = prossima;
+    a->serviIn(prossima, immagine);
+    a->uso = ++usi_;
     return true;
 }
 

@@ -16,6 +16,10 @@ constexpr int lottoIniziale = 2;
 constexpr int lottoMassimo = 512;
 // From this many rows on, a batch in the order of key 2 or 3 is read by two statements.
 constexpr int lottoDiviso = 16;
+// A scan within a prefix (a document's rows) reads no row past it: its first read asks for the
+// few rows such a prefix holds at once, one statement where doubling from two would take several.
+constexpr int lottoInizialeEntro = 8;
+static_assert(lottoInizialeEntro < lottoDiviso);
 
 }  // namespace
 
@@ -160,7 +164,7 @@ int16_t ArchivioSqlite::cercaAnticipando(int16_t file, int16_t n, const Posizion
             break;
         }
     }
-    int lotto = lottoIniziale;
+    int lotto = entro.isEmpty() ? lottoIniziale : lottoInizialeEntro;
     if (a) {
         const bool valido = anticipoValido(*a);
         const auto servitaDa = [&](QByteArrayView r) {

@@ -561,8 +561,6 @@ private:
     // position ends for the kind of record the scan has come to.
     Q_DECL_COLD_FUNCTION Anticipo* anticipoDi(int16_t file, int16_t n);
     Q_DECL_COLD_FUNCTION bool finePosizioneDi(Anticipo& a, QByteArrayView rec, char tipo);
-    // Key 1 of a record of the file, from its image (rows read ahead in key-1 order carry no other).
-    static QByteArray chiave1Di(int16_t file, QByteArrayView immagine);
 
     sqlite3* db_;
     std::unordered_map<const char*, sqlite3_stmt*> fissi_;  // by the literal's address

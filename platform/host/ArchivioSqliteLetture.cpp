@@ -23,12 +23,6 @@ static_assert(lottoInizialeEntro < lottoDiviso);
 
 }  // namespace
 
-QByteArray ArchivioSqlite::chiave1Di(int16_t file, QByteArrayView immagine)
-{
-    const DefinizioneFile* def = definizioneFile(file);
-    return def ? chiave(*def, 1, immagine) : QByteArray();
-}
-
 bool ArchivioSqlite::apriIndiceWal()
 {
     // The index exists at full size once the store has been read; until then, no read-ahead.
@@ -168,10 +162,16 @@ int16_t ArchivioSqlite::cercaAnticipando(int16_t file, int16_t n, const Posizion
     if (a) {
         const bool valido = anticipoValido(*a);
         const auto servitaDa = [&](QByteArrayView r) {
-            if (n == 1)
-                return chiave1Di(file, r) == da.chiave;
             const DefinizioneFile* def = definizioneFile(file);
-            return def && chiave(*def, n, r) == da.chiave && chiave1Di(file, r) == da.chiave1;
+            if (!def)
+                return false;
+            // The keys only to compare: built in place, not allocated.
+            char spazio[256];
+            char spazio1[256];
+            if (n == 1)
+                return chiaveInBuffer(*def, 1, r, spazio, sizeof spazio) == da.chiave;
+            return chiaveInBuffer(*def, n, r, spazio, sizeof spazio) == da.chiave &&
+                   chiaveInBuffer(*def, 1, r, spazio1, sizeof spazio1) == da.chiave1;
         };
         const bool seguito = a->servita >= 0 && a->servita < qsizetype(a->righe.size()) &&
                              servitaDa(a->riga(a->servita));

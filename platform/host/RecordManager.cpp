@@ -367,7 +367,8 @@ int16_t dentroPrefisso(Chiamata& c, int16_t file, int16_t key, QByteArray& rec, 
         return c.esito(ErcodeFineLettura);
     if (codice != ErcodeFatto)
         return c.esito(codice);
-    if (!prefisso.isEmpty() && !chiave(*c.def, key, immagine).startsWith(prefisso))
+    char spazio[256];
+    if (!prefisso.isEmpty() && !chiaveInBuffer(*c.def, key, immagine, spazio, sizeof spazio).startsWith(prefisso))
         return c.esito(ErcodeFineLettura);
     return letto(c, file, rec, std::move(immagine));
 }
@@ -438,7 +439,11 @@ int16_t leggiVicino(qintptr h, int16_t file, QByteArray& rec, int16_t key, const
     const QByteArray prefisso = prefissoInByte(prefix, lunghezzaPrefisso);
     // The position is the buffer's own: the scan goes on from the record it holds, whatever was
     // read in between, and from where a deleted record stood.
-    const Posizione da{chiave(*c.def, key, rec), key == 1 ? QByteArray() : chiave(*c.def, 1, rec)};
+    // Its keys only for the call: built in place, not allocated.
+    char spazio[256];
+    char spazio1[256];
+    const Posizione da{chiaveInBuffer(*c.def, key, rec, spazio, sizeof spazio),
+                       key == 1 ? QByteArray() : chiaveInBuffer(*c.def, 1, rec, spazio1, sizeof spazio1)};
     if (!da.chiave.startsWith(prefisso))
         return c.esito(ErcodeFuoriPrefisso);
     QByteArray immagine;

@@ -101,6 +101,13 @@ struct Stato {
     int16_t fileNoto = -1;
     int16_t chiaveNota = -1;
     const DefinizioneFile* definizioneNota = nullptr;
+    // A scan within a prefix names the same one on every call: its bytes and bound, kept.
+    struct Prefisso {
+        QString testo;
+        int16_t lunghezza = 0;
+        QByteArray byte;
+        QByteArray oltre;
+    } prefisso;
 
     void sessioniCambiate()
     {
@@ -436,7 +443,14 @@ int16_t leggiVicino(qintptr h, int16_t file, QByteArray& rec, int16_t key, const
         return -1;
     if (seguito && continuaScansione(*c.ses, *c.archivio, file, key, rec))
         return 1;
-    const QByteArray prefisso = prefissoInByte(prefix, lunghezzaPrefisso);
+    Stato::Prefisso& ultimo = stato().prefisso;
+    if (ultimo.lunghezza != lunghezzaPrefisso || ultimo.testo != prefix) {
+        ultimo.byte = prefissoInByte(prefix, lunghezzaPrefisso);
+        ultimo.oltre = oltrePrefisso(ultimo.byte);
+        ultimo.testo = prefix;
+        ultimo.lunghezza = lunghezzaPrefisso;
+    }
+    const QByteArray& prefisso = ultimo.byte;
     // The position is the buffer's own: the scan goes on from the record it holds, whatever was
     // read in between, and from where a deleted record stood.
     // Its keys only for the call: built in place, not allocated.
@@ -448,7 +462,7 @@ int16_t leggiVicino(qintptr h, int16_t file, QByteArray& rec, int16_t key, const
         return c.esito(ErcodeFuoriPrefisso);
     QByteArray immagine;
     // A forward scan within a prefix needs no record past it.
-    const QByteArray entro = direzione == Archivio::Direzione::Avanti ? oltrePrefisso(prefisso) : QByteArray();
+    const QByteArray entro = direzione == Archivio::Direzione::Avanti ? ultimo.oltre : QByteArray();
     const int16_t codice = c.archivio->cerca(file, key, direzione, &da, false, immagine, entro);
     return dentroPrefisso(c, file, key, rec, codice, immagine, prefisso);
 }

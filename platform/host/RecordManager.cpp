@@ -404,7 +404,7 @@ int16_t leggiEstremo(qintptr h, int16_t file, int16_t key, QByteArray& rec, cons
 // A forward scan's next record when the store can tell it from the rows it read ahead. The
 // record goes straight to where the record read last is kept, as letto() would put it; nothing is
 // changed there when it cannot be told.
-inline bool continuaScansione(Sessione& s, Archivio& archivio, int16_t file, int16_t key, QByteArray& rec)
+[[gnu::always_inline]] inline bool continuaScansione(Sessione& s, Archivio& archivio, int16_t file, int16_t key, QByteArray& rec)
 {
     QByteArray* posto = s.correnti.immagineDi(file);
     if (!archivio.continua(file, key, rec, *posto))

@@ -123,6 +123,20 @@ struct Anticipo {
         d.d_ptr()->ref();
         return QByteArray(QByteArray::DataPointer(d.d_ptr(), d.data() + r.inizio, r.quanti));
     }
+    // The same into dest. A scan's dest holds the row before it, in the same storage as a rule:
+    // then only where it points changes, with no count of its users taken and given back.
+    void serviIn(qsizetype i, QByteArray& dest)
+    {
+        const Riga& r = righe[size_t(i)];
+        QByteArray::DataPointer& d = immagini.data_ptr();
+        QByteArray::DataPointer& x = dest.data_ptr();
+        if (d.d_ptr() && x.d_ptr() == d.d_ptr()) {
+            x.ptr = d.data() + r.inizio;
+            x.size = r.quanti;
+        } else {
+            dest = immagine(i);
+        }
+    }
 };
 
 // When the store was last seen: the WAL-index header, this connection's count of changes and of

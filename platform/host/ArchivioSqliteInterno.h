@@ -249,12 +249,12 @@ public:
     {
         if (!anticipoPossibile())
             return {};
-        const Timbro t = timbroAttuale();
-        vistoTimbro(t);
         // Asked once per record by a scan that keeps what it looked up: while the store stays as it
         // was, the same bytes are handed out again (shared, not made anew).
-        if (!timbroDatoByte_.isEmpty())
+        if (timbroVistoValido() && !timbroDatoByte_.isEmpty())
             return timbroDatoByte_;
+        const Timbro t = timbroAttuale();
+        vistoTimbro(t);
         QByteArray b(qsizetype(t.intestazione.size() + sizeof t.modifiche + sizeof t.annullamenti), Qt::Uninitialized);
         char* p = b.data();
         std::memcpy(p, t.intestazione.data(), t.intestazione.size());
@@ -268,11 +268,8 @@ public:
     {
         if (!anticipoPossibile())
             return 0;
-        // Asked once per record by a scan: the stamp seen last is compared where it lies.
-        if (generazioneTimbro_ != 0 && timbroDato_.annullamenti == annullamenti_ &&
-            timbroDato_.modifiche == modifiche() && indiceWal_.uguale(timbroDato_.intestazione))
-            return generazioneTimbro_;
-        vistoTimbro(timbroAttuale());
+        if (!timbroVistoValido())
+            vistoTimbro(timbroAttuale());
         return generazioneTimbro_;
     }
 
@@ -560,8 +557,10 @@ private:
     int16_t cercaAnticipando(int16_t file, int16_t n, const Posizione& da, const QByteArray& entro,
                              QByteArray& immagine);
     int16_t riempi(Anticipo& a, const Posizione& da, int lotto, const QByteArray& entro);
-    // Key 1 of a record of the file, from its image (rows read ahead in key-1 order carry no other).
-    static QByteArray chiave1Di(int16_t file, QByteArrayView immagine);
+    // What continua() needs seldom, apart from it: the batch of another file or key, and where a
+    // position ends for the kind of record the scan has come to.
+    Q_DECL_COLD_FUNCTION Anticipo* anticipoDi(int16_t file, int16_t n);
+    Q_DECL_COLD_FUNCTION bool finePosizioneDi(Anticipo& a, QByteArrayView rec, char tipo);
 
     sqlite3* db_;
     std::unordered_map<const char*, sqlite3_stmt*> fissi_;  // by the literal's address
@@ -584,6 +583,12 @@ private:
     Timbro timbroDato_;  // the stamp seen last by timbro() or generazioneTimbro(), its bytes, its number
     QByteArray timbroDatoByte_;
     quint64 generazioneTimbro_ = 0;
+    // The stamp seen last is still the store's: compared where it lies, with no copy of it made.
+    bool timbroVistoValido() const
+    {
+        return generazioneTimbro_ != 0 && timbroDato_.annullamenti == annullamenti_ &&
+               timbroDato_.modifiche == modifiche() && indiceWal_.uguale(timbroDato_.intestazione);
+    }
     void vistoTimbro(const Timbro& t)
     {
         if (t == timbroDato_ && generazioneTimbro_ != 0)

@@ -16,14 +16,12 @@ constexpr int lottoIniziale = 2;
 constexpr int lottoMassimo = 512;
 // From this many rows on, a batch in the order of key 2 or 3 is read by two statements.
 constexpr int lottoDiviso = 16;
+// A scan within a prefix (a document's rows) reads no row past it: its first read asks for the
+// few rows such a prefix holds at once, one statement where doubling from two would take several.
+constexpr int lottoInizialeEntro = 8;
+static_assert(lottoInizialeEntro < lottoDiviso);
 
 }  // namespace
-
-QByteArray ArchivioSqlite::chiave1Di(int16_t file, QByteArrayView immagine)
-{
-    const DefinizioneFile* def = definizioneFile(file);
-    return def ? chiave(*def, 1, immagine) : QByteArray();
-}
 
 bool ArchivioSqlite::apriIndiceWal()
 {
@@ -160,14 +158,20 @@ int16_t ArchivioSqlite::cercaAnticipando(int16_t file, int16_t n, const Posizion
             break;
         }
     }
-    int lotto = lottoIniziale;
+    int lotto = entro.isEmpty() ? lottoIniziale : lottoInizialeEntro;
     if (a) {
         const bool valido = anticipoValido(*a);
         const auto servitaDa = [&](QByteArrayView r) {
-            if (n == 1)
-                return chiave1Di(file, r) == da.chiave;
             const DefinizioneFile* def = definizioneFile(file);
-            return def && chiave(*def, n, r) == da.chiave && chiave1Di(file, r) == da.chiave1;
+            if (!def)
+                return false;
+            // The keys only to compare: built in place, not allocated.
+            char spazio[256];
+            char spazio1[256];
+            if (n == 1)
+                return chiaveInBuffer(*def, 1, r, spazio, sizeof spazio) == da.chiave;
+            return chiaveInBuffer(*def, n, r, spazio, sizeof spazio) == da.chiave &&
+                   chiaveInBuffer(*def, 1, r, spazio1, sizeof spazio1) == da.chiave1;
         };
         const bool seguito = a->servita >= 0 && a->servita < qsizetype(a->righe.size()) &&
                              servitaDa(a->riga(a->servita));
@@ -203,45 +207,51 @@ int16_t ArchivioSqlite::cercaAnticipando(int16_t file, int16_t n, const Posizion
     return ErcodeFatto;
 }
 
+Anticipo* ArchivioSqlite::anticipoDi(int16_t file, int16_t n)
+{
+    for (size_t i = 0; i < anticipi_.size(); ++i) {
+        if (anticipi_[i].file == file && anticipi_[i].n == n) {
+            ultimoAnticipo_ = i;
+            return &anticipi_[i];
+        }
+    }
+    return nullptr;
+}
+
+bool ArchivioSqlite::finePosizioneDi(Anticipo& a, QByteArrayView rec, char tipo)
+{
+    const DefinizioneFile* def = definizioneFile(a.file);
+    if (!def)
+        return false;
+    a.finePosizione = finePosizione(*def, a.n, rec);
+    a.tipoPosizione = tipo;
+    return true;
+}
+
 bool ArchivioSqlite::continua(int16_t file, int16_t n, QByteArrayView rec, QByteArray& immagine)
 {
-    if (!anticipoPossibile())
+    // A file and key have one batch at most; a scan asks for the one it asked for last. A batch is
+    // valid only once read ahead, which the WAL index was open for: nothing else to ask of it.
+    Anticipo* a = &anticipi_[ultimoAnticipo_];
+    if ((a->file != file || a->n != n) && !(a = anticipoDi(file, n))) [[unlikely]]
         return false;
-    // A file and key have one batch at most; a scan asks for the one it asked for last.
-    Anticipo* trovato = &anticipi_[ultimoAnticipo_];
-    if (trovato->file != file || trovato->n != n) {
-        trovato = nullptr;
-        for (size_t i = 0; i < anticipi_.size(); ++i) {
-            if (anticipi_[i].file == file && anticipi_[i].n == n) {
-                trovato = &anticipi_[i];
-                ultimoAnticipo_ = i;
-                break;
-            }
-        }
-        if (!trovato)
-            return false;
-    }
-    Anticipo& a = *trovato;
     // Images equal in the bytes of the position have equal keys; a buffer moved since, or a
     // batch used up, takes the ordinary way, which compares the keys.
-    if (a.servita < 0 || a.servita + 1 >= qsizetype(a.righe.size()))
+    const qsizetype prossima = a->servita + 1;
+    if (!a->valido || a->servita < 0 || prossima >= qsizetype(a->righe.size()))
         return false;
-    const QByteArrayView servita = a.riga(a.servita);
-    if (servita.size() != rec.size())
+    const Anticipo::Riga& servita = a->righe[size_t(a->servita)];
+    if (servita.quanti != rec.size() || rec.size() < 2)
         return false;
-    const char tipo = rec.size() > 1 ? rec[1] : ' ';
-    if (a.finePosizione < 0 || a.tipoPosizione != tipo) {
-        const DefinizioneFile* def = definizioneFile(file);
-        if (!def)
-            return false;
-        a.finePosizione = finePosizione(*def, n, rec);
-        a.tipoPosizione = tipo;
-    }
-    if (a.finePosizione > rec.size() || std::memcmp(servita.data(), rec.data(), size_t(a.finePosizione)) != 0 ||
-        !anticipoValido(a))
+    if ((a->finePosizione < 0 || a->tipoPosizione != rec[1]) && !finePosizioneDi(*a, rec, rec[1])) [[unlikely]]
         return false;
-    immagine = a.immagine(++a.servita);
-    a.uso = ++usi_;
+    if (a->finePosizione > rec.size() ||
+        std::memcmp(a->immagini.constData() + servita.inizio, rec.data(), size_t(a->finePosizione)) != 0 ||
+        !anticipoValido(*a))
+        return false;
+    a->servita = prossima;
+    a->serviIn(prossima, immagine);
+    a->uso = ++usi_;
     return true;
 }
 

@@ -101,6 +101,13 @@ struct Stato {
     int16_t fileNoto = -1;
     int16_t chiaveNota = -1;
     const DefinizioneFile* definizioneNota = nullptr;
+    // A scan within a prefix names the same one on every call: its bytes and bound, kept.
+    struct Prefisso {
+        QString testo;
+        int16_t lunghezza = 0;
+        QByteArray byte;
+        QByteArray oltre;
+    } prefisso;
 
     void sessioniCambiate()
     {
@@ -367,7 +374,8 @@ int16_t dentroPrefisso(Chiamata& c, int16_t file, int16_t key, QByteArray& rec, 
         return c.esito(ErcodeFineLettura);
     if (codice != ErcodeFatto)
         return c.esito(codice);
-    if (!prefisso.isEmpty() && !chiave(*c.def, key, immagine).startsWith(prefisso))
+    char spazio[256];
+    if (!prefisso.isEmpty() && !chiaveInBuffer(*c.def, key, immagine, spazio, sizeof spazio).startsWith(prefisso))
         return c.esito(ErcodeFineLettura);
     return letto(c, file, rec, std::move(immagine));
 }
@@ -393,33 +401,68 @@ int16_t leggiEstremo(qintptr h, int16_t file, int16_t key, QByteArray& rec, cons
     return dentroPrefisso(c, file, key, rec, codice, immagine, prefisso);
 }
 
-int16_t leggiVicino(qintptr h, int16_t file, QByteArray& rec, int16_t key, const QString& prefix,
-                    int16_t lunghezzaPrefisso, Archivio::Direzione direzione)
+// A forward scan's next record when the store can tell it from the rows it read ahead. The
+// record goes straight to where the record read last is kept, as letto() would put it; nothing is
+// changed there when it cannot be told.
+[[gnu::always_inline]] inline bool continuaScansione(Sessione& s, Archivio& archivio, int16_t file, int16_t key, QByteArray& rec)
 {
+    QByteArray* posto = s.correnti.immagineDi(file);
+    if (!archivio.continua(file, key, rec, *posto))
+        return false;
+    s.correnti.senzaChiave1(file);
+    const qsizetype quanti = std::min(rec.size(), posto->size());
+    if (quanti > 0)
+        std::memcpy(rec.data(), posto->constData(), size_t(quanti));
+    Stato& st = stato();
+    st.ercode = ErcodeFatto;
+    if (st.guasto.tipo != Guasto::Nessuno) [[unlikely]]
+        st.guasto = GuastoArchivio{};
+    return true;
+}
+
+// The store of a call that names the handle, file and key the call before it named, found good
+// then (a scan's): nothing else is looked up. Null when that cannot be told.
+inline Archivio* archivioNoto(qintptr h, int16_t file, int16_t key)
+{
+    const Stato& st = stato();
+    if (file != st.fileNoto || key != st.chiaveNota || !st.ultimaSessione || st.ultimoHandle != h ||
+        !apertoNelProcesso(file))
+        return nullptr;
+    const Sessione& s = *st.ultimaSessione;
+    return s.archivio ? s.archivio.get() : st.comune.get();
+}
+
+// provato: the rows read ahead were asked already, and could not tell.
+int16_t leggiVicino(qintptr h, int16_t file, QByteArray& rec, int16_t key, const QString& prefix,
+                    int16_t lunghezzaPrefisso, Archivio::Direzione direzione, bool provato = false)
+{
+    const bool seguito = !provato && direzione == Archivio::Direzione::Avanti && lunghezzaPrefisso <= 0 &&
+                         prefix.isEmpty();
     Chiamata c;
     if (!c.prepara(h, file, key))
         return -1;
-    if (direzione == Archivio::Direzione::Avanti && lunghezzaPrefisso <= 0 && prefix.isEmpty()) {
-        // The record after it goes straight to where the record read last is kept, as letto() would
-        // put it; nothing is changed there when it cannot be told.
-        QByteArray* posto = c.ses->correnti.immagineDi(file);
-        if (c.archivio->continua(file, key, rec, *posto)) {
-            c.ses->correnti.senzaChiave1(file);
-            const qsizetype quanti = std::min(rec.size(), posto->size());
-            if (quanti > 0)
-                std::memcpy(rec.data(), posto->constData(), size_t(quanti));
-            return c.esito(ErcodeFatto);
-        }
+    if (seguito && continuaScansione(*c.ses, *c.archivio, file, key, rec))
+        return 1;
+    Stato::Prefisso& ultimo = stato().prefisso;
+    if (ultimo.lunghezza != lunghezzaPrefisso || ultimo.testo != prefix) {
+        ultimo.byte = prefissoInByte(prefix, lunghezzaPrefisso);
+        ultimo.oltre = oltrePrefisso(ultimo.byte);
+        ultimo.testo = prefix;
+        ultimo.lunghezza = lunghezzaPrefisso;
     }
-    const QByteArray prefisso = prefissoInByte(prefix, lunghezzaPrefisso);
+    const QByteArray& prefisso = ultimo.byte;
     // The position is the buffer's own: the scan goes on from the record it holds, whatever was
     // read in between, and from where a deleted record stood.
-    const Posizione da{chiave(*c.def, key, rec), key == 1 ? QByteArray() : chiave(*c.def, 1, rec)};
+    // Its keys only for the call: built in place, not allocated.
+    char spazio[256];
+    char spazio1[256];
+    const Posizione da{chiaveInBuffer(*c.def, key, rec, spazio, sizeof spazio),
+                       key == 1 ? QByteArray() : chiaveInBuffer(*c.def, 1, rec, spazio1, sizeof spazio1)};
     if (!da.chiave.startsWith(prefisso))
         return c.esito(ErcodeFuoriPrefisso);
     QByteArray immagine;
     // A forward scan within a prefix needs no record past it.
-    const QByteArray entro = direzione == Archivio::Direzione::Avanti ? oltrePrefisso(prefisso) : QByteArray();
+    const QByteArray entro = direzione == Archivio::Direzione::Avanti ? ultimo.oltre : QByteArray();
     const int16_t codice = c.archivio->cerca(file, key, direzione, &da, false, immagine, entro);
     return dentroPrefisso(c, file, key, rec, codice, immagine, prefisso);
 }
@@ -546,6 +589,13 @@ int16_t LetturaLastRec32(qintptr h, int16_t file, int16_t key, QByteArray& rec,
 int16_t LetturaNextRec32(qintptr h, int16_t file, QByteArray& rec, int16_t key,
                          const QString& prefix, int16_t lunghezzaPrefisso, int16_t)
 {
+    // Called once per record by every scan: the record read ahead costs no more than it must.
+    const bool seguito = lunghezzaPrefisso <= 0 && prefix.isEmpty();
+    if (Archivio* archivio = seguito ? archivioNoto(h, file, key) : nullptr) {
+        if (continuaScansione(*stato().ultimaSessione, *archivio, file, key, rec))
+            return 1;
+        return leggiVicino(h, file, rec, key, prefix, lunghezzaPrefisso, Archivio::Direzione::Avanti, true);
+    }
     return leggiVicino(h, file, rec, key, prefix, lunghezzaPrefisso, Archivio::Direzione::Avanti);
 }
 

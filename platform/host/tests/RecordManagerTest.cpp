@@ -87,6 +87,26 @@ TEST_F(RecordManagerTest, NextAfterADeleteReadsTheRecordThatFollowed)
     EXPECT_EQ(SpGetErcode(), ErcodeChiaveInesistente);
 }
 
+TEST_F(RecordManagerTest, EachReadOfAScanTakesThePrefixItNames)
+{
+    apri({TABAZI});
+    for (const char* codice : {"000", "001", "002"})
+        scrivi(TABAZI, tabella(225, "DP ", codice));
+    QByteArray rec(225, ' ');
+    ASSERT_EQ(LetturaFirstRec32(H, TABAZI, 1, rec, "D"), 1);
+    ASSERT_EQ(LetturaNextRec32(H, TABAZI, rec, 1, "D"), 1);
+    EXPECT_EQ(rec.mid(4, 3), "001");
+    // The same text at a length of its own is another prefix, which the record in hand is outside.
+    const QByteArray inMano = rec;
+    EXPECT_LT(LetturaNextRec32(H, TABAZI, rec, 1, "D", 3), 0);
+    EXPECT_EQ(SpGetErcode(), ErcodeFuoriPrefisso);
+    EXPECT_EQ(rec, inMano);
+    ASSERT_EQ(LetturaNextRec32(H, TABAZI, rec, 1, "DPX", 2), 1);
+    EXPECT_EQ(rec.mid(4, 3), "002");
+    EXPECT_LT(LetturaNextRec32(H, TABAZI, rec, 1, "DPX", 2), 0);
+    EXPECT_EQ(SpGetErcode(), ErcodeFineLettura);
+}
+
 TEST_F(RecordManagerTest, DeleteInAKey2ScanTakesTheRecordInHandAmongEqualKeys)
 {
     apri({MOVMAG});

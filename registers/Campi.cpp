@@ -94,6 +94,8 @@ std::optional<double> cifre(QByteArrayView campo)
     // Up to 15 digits a double holds the number exactly.
     if (campo.isEmpty() || campo.size() > 15)
         return std::nullopt;
+    if (std::uint64_t otto; campo.size() == 8 && ottoCifre(campo.data(), otto))
+        return double(otto);
     std::int64_t n = 0;
     for (const char c : campo) {
         if (c < '0' || c > '9')
@@ -105,6 +107,8 @@ std::optional<double> cifre(QByteArrayView campo)
 
 double numeroCampo(QByteArrayView campo)
 {
+    if (std::uint64_t n; campo.size() == 8 && ottoCifre(campo.data(), n))
+        return double(n);
     if (const std::optional<double> n = cifre(campo))
         return *n;
     try {
@@ -214,8 +218,50 @@ void AccodaCampo(QString& riga, QByteArrayView campo, int16_t tipo, int16_t larg
     riga.append(v.data(), v.size());
 }
 
+namespace {
+
+// Whether the four bytes at d are decimal digits.
+inline bool quattroCifre(const char* d)
+{
+    std::uint32_t v;
+    std::memcpy(&v, d, 4);
+    return (v & 0xF0F0F0F0u) == 0x30303030u && ((v + 0x06060606u) & 0xF0F0F0F0u) == 0x30303030u;
+}
+
+}  // namespace
+
 void AccodaInizioMovimento(RigaByte& riga, std::int32_t numero, QByteArrayView data, QByteArrayView numeroDocumento)
 {
+    // Most lines: a number of up to six digits, a date and a document number of digits alone, which
+    // trimmed are what they are; the columns are put together in one piece.
+    std::uint64_t giorno;
+    if (numero >= 0 && numero <= 999999 && data.size() == 8 && ottoCifre(data.data(), giorno) &&
+        numeroDocumento.size() == 6 && quattroCifre(numeroDocumento.data()) &&
+        quattroCifre(numeroDocumento.data() + 2)) {
+        char t[24];
+        std::memset(t, ' ', 8);
+        char* p = t + 6;
+        auto n = std::uint32_t(numero);
+        do {
+            *--p = char('0' + n % 10);
+            n /= 10;
+        } while (n != 0);
+        const char* d = data.data();
+        t[6] = '|';
+        t[7] = d[6];
+        t[8] = d[7];
+        t[9] = '/';
+        t[10] = d[4];
+        t[11] = d[5];
+        t[12] = '/';
+        t[13] = d[2];
+        t[14] = d[3];
+        t[15] = '|';
+        std::memcpy(t + 16, numeroDocumento.data(), 6);
+        t[22] = '/';
+        riga.append(QByteArrayView(t, 23));
+        return;
+    }
     char cifre[16];
     riga.testoADestra(QByteArrayView(cifre, std::to_chars(cifre, cifre + sizeof cifre, numero).ptr - cifre), 6);
     riga.append('|');

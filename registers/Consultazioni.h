@@ -61,6 +61,7 @@ private:
     qintptr h_ = 0;
     bool bloccato_ = false;
     QByteArray timbro_;
+    quint64 generazioneArchivio_ = 0;  // host::GenerazioneArchivio at the last full check
     quint64 generazione_ = 0;
     CausaliLette causali_;
     QHash<QString, Controparte> controparti_;

@@ -736,9 +736,34 @@ TEST(Campi, ColumnsAndNumbersAreThoseOfTheText)
     }
 }
 
+// A movement line's first columns, however its number, date and document number look.
+TEST(Campi, AMovementLinesFirstColumnsAreThoseOfTheText)
+{
+    const QByteArray date[] = {"20250131", "2025013 ", " 2025013", "2025013:", "", "202501"};
+    const QByteArray documenti[] = {"000123", "   123", "12345 ", "12:456", "1234567", "", "/23456"};
+    for (const int numero : {0, 7, 999999, 1000000, -1}) {
+        for (const QByteArray& data : date) {
+            for (const QByteArray& documento : documenti) {
+                SCOPED_TRACE(std::to_string(numero) + " " + data.toStdString() + " " + documento.toStdString());
+                QString atteso;
+                AccodaColonna(atteso, QString::number(numero), 1, 6);
+                atteso += u'|';
+                AccodaColonna(atteso, cp1252::decode(data), 3, 6);
+                atteso += u'|';
+                AccodaColonna(atteso, cp1252::decode(documento), 1, 6);
+                atteso += u'/';
+                RigaByte riga;
+                AccodaInizioMovimento(riga, numero, data, documento);
+                EXPECT_EQ(riga.vista(), cp1252::encode(atteso));
+            }
+        }
+    }
+}
+
 TEST(Campi, ValueAsValReadsTheText)
 {
-    const QByteArray campi[] = {"20160105", "00000000", "000206", "  12", "1 2", "1.5", "-3", "", "        ",
+    const QByteArray campi[] = {"20160105", "00000000", "99999999", "2016010:", "/0160105", "1234567\xb9",
+                                "12 45678", "000206", "  12", "1 2", "1.5", "-3", "", "        ",
                                 "12a", "&H1F", "999999999999999", "1234567890123456", "1e3", "\xa0" "7"};
     for (const QByteArray& campo : campi) {
         SCOPED_TRACE(campo.toStdString());

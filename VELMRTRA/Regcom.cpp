@@ -238,13 +238,11 @@ bool Regcom::EsisteArticolo(const QString& codice)
     return true;
 }
 
-const QByteArray& Regcom::colonnaCausale(const QString& descrizione)
+Regcom::CausaleLetta Regcom::letta(registri::Causale c)
 {
-    return colonneCausale_(descrizione, [&] {
-        QString c;
-        AccodaColonna(c, descrizione, 0, 18);
-        return cp1252::encode(c);
-    });
+    QString colonna;
+    AccodaColonna(colonna, c.DesCau, 0, 18);
+    return {std::move(c), cp1252::encode(colonna)};
 }
 
 const QByteArray& Regcom::colonnaNome(int32_t codice, QByteArrayView tipo, QStringView nome)
@@ -270,34 +268,34 @@ std::string_view chiaveCausale(QByteArrayView codice, bool storno, char (&chiave
 
 }  // namespace
 
-std::optional<registri::Causale> Regcom::causaleSenzaDomanda(QByteArrayView codice, bool storno)
+const Regcom::CausaleLetta* Regcom::causaleSenzaDomanda(QByteArrayView codice, bool storno)
 {
     char chiave[8];
     const std::string_view k = chiaveCausale(codice, storno, chiave);
     auto it = causali_.find(k);
     if (it != causali_.end())
-        return it->second;
+        return &it->second;
     std::optional<registri::Causale> c = consultazioni_.causaleSenzaDomanda(codice, storno);
-    if (c)
-        causali_.emplace(std::string(k), *c);
-    return c;
+    if (!c)
+        return nullptr;
+    return &causali_.emplace(std::string(k), letta(std::move(*c))).first->second;
 }
 
-registri::Causale Regcom::causale(QByteArrayView codice, bool storno)
+const Regcom::CausaleLetta& Regcom::causale(QByteArrayView codice, bool storno)
 {
     char chiave[8];
     const std::string_view k = chiaveCausale(codice, storno, chiave);
     auto it = causali_.find(k);
     if (it != causali_.end())
         return it->second;
-    const registri::Causale c = consultazioni_.causale(codice, storno);
+    registri::Causale c = consultazioni_.causale(codice, storno);
+    if (c.letta)
+        return causali_.emplace(std::string(k), letta(std::move(c))).first->second;
     // A missing or faulty causal is not kept, and what was looked up may have changed while its
     // question waited.
-    if (c.letta)
-        causali_.emplace(std::string(k), c);
-    else
-        verificaLetti();
-    return c;
+    causaleNonTenuta_ = letta(std::move(c));
+    verificaLetti();
+    return causaleNonTenuta_;
 }
 
 registri::Controparte Regcom::controparte(int32_t codice, QByteArrayView tipo)
@@ -449,12 +447,13 @@ void Regcom::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
         generazioneScansione_ = generazione_;
         bool chiederebbe = false;
         // The causal of the movement; none, and the scan starts again, where it would ask.
-        const auto causaleDi = [&](bool storno) -> std::optional<registri::Causale> {
+        // It lasts until the next causal asked for.
+        const auto causaleDi = [&](bool storno) -> const registri::Causale* {
             if (!muta)
-                return causale(mov.bytes(M::CodCausale), storno);
-            std::optional<registri::Causale> c = causaleSenzaDomanda(mov.bytes(M::CodCausale), storno);
+                return &causale(mov.bytes(M::CodCausale), storno).causale;
+            const CausaleLetta* c = causaleSenzaDomanda(mov.bytes(M::CodCausale), storno);
             chiederebbe = !c;
-            return c;
+            return c ? &c->causale : nullptr;
         };
         const auto movimento = [&] {
             verificaLetti();
@@ -474,7 +473,7 @@ void Regcom::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
             } else if (meno_C || codice == "-D") {
                 if (SottogruppoCat == QLatin1String("CAO"))
                     return;
-                const std::optional<registri::Causale> c = causaleDi(storno);
+                const registri::Causale* c = causaleDi(storno);
                 if (!c || c->FlCausVin == QLatin1String("2"))
                     return;
             }
@@ -494,7 +493,7 @@ void Regcom::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
                        dataBreve(mov.get(M::DataDocMov));
             });
             // 5. Causal.
-            const std::optional<registri::Causale> letta = causaleDi(storno);
+            const registri::Causale* letta = causaleDi(storno);
             if (!letta)
                 return;
             const registri::Causale& c = *letta;
@@ -570,7 +569,7 @@ void Regcom::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
                 }
                 if (verifica) {
                     // V1-V3: the stock of the category at the last operation, whatever the date.
-                    const registri::Causale cv = causale(mov.bytes(M::CodCausale), storno);
+                    const registri::Causale cv = causale(mov.bytes(M::CodCausale), storno).causale;
                     TpCaus = testoTipo(cv.tipo);
                     impostaIndDeposito(s, deposito);
                     const double quantita = mov.get(M::QtaMov);
@@ -760,8 +759,8 @@ bool Regcom::stampaRiga(const Selezioni& s, rec::Record& mov, int nGruppo)
 {
     using registri::TestoCampo;
     // P1.
-    const registri::Causale c =
-        causale(mov.bytes(M::CodCausale), mov.bytes(M::StornoMov) == "1");
+    const CausaleLetta& letta = causale(mov.bytes(M::CodCausale), mov.bytes(M::StornoMov) == "1");
+    const registri::Causale& c = letta.causale;
     DesCau = c.DesCau;
     TpCaus = testoTipo(c.tipo);
     if (!registri::NumeroRigaDisponibile(PMovMag, titolo)) {
@@ -850,7 +849,7 @@ bool Regcom::stampaRiga(const Selezioni& s, rec::Record& mov, int nGruppo)
             }
             riga.append('|');
         }
-        riga.append(colonnaCausale(DesCau));
+        riga.append(letta.colonna);
         riga.append('|');
         riga.append(colonnaNome(cliFor, mov.bytes(M::IndClFo), nome));
         riga.append('|');

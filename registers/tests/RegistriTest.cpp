@@ -626,6 +626,33 @@ TEST(ListaOrdinata, OrdersAsAStableSortOfTheFoldedText)
     EXPECT_EQ(perArrivo, righe);
 }
 
+// Lines longer than the part most lines are told apart by, of bytes either side of 'A' (the
+// digits, blanks and signs below it order as themselves), with words alike and words that differ
+// in case alone.
+TEST(ListaOrdinata, LongLinesOrderAsTheFoldedText)
+{
+    const QByteArray alfabeto("@A a0[`zZ\x7f\xe9\xc9", 12);
+    std::mt19937 caso(5);
+    ListaOrdinata l;
+    QStringList righe;
+    for (int i = 0; i < 3000; ++i) {
+        QByteArray b("2025010120250101@0000000 ");
+        for (int k = 0; k < 3; ++k)
+            if (caso() % 3 == 0)
+                b[int(caso() % b.size())] = alfabeto[int(caso() % alfabeto.size())];
+        for (int k = int(caso() % 12); k > 0; --k)
+            b += alfabeto[int(caso() % alfabeto.size())];
+        l.aggiungi(QByteArrayView(b));
+        righe << cp1252::decode(b);
+    }
+    std::stable_sort(righe.begin(), righe.end(),
+                     [](const QString& a, const QString& b) { return a.toCaseFolded() < b.toCaseFolded(); });
+    QStringList ordine;
+    for (qsizetype i = 0; i < l.size(); ++i)
+        ordine << l.at(i);
+    EXPECT_EQ(ordine, righe);
+}
+
 TEST(ListaOrdinata, WrittenOverOrdersByTheNewLinesThenByTheOrderTheyStood)
 {
     // Lines "A B" written over as "B" + A's first character, taken from the line itself: ordered

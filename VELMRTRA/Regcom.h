@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 namespace cellarix::velmrtra {
@@ -198,6 +199,20 @@ private:
     QHash<qint64, registri::Controparte> controparti_;
     registri::MappaByte<CausaleLetta> causali_;
     CausaleLetta causaleNonTenuta_;  // a missing or faulty causal, read again each time
+    // The last article and a few causals looked up, found again without a search of the maps;
+    // forgotten with what the maps hold.
+    struct CausaleVista {
+        std::uint64_t parola = 0;  // the key's bytes
+        std::size_t lunghezza = 0;
+        CausaleLetta* causale = nullptr;
+    };
+    std::array<CausaleVista, 16> causaliViste_{};
+    CausaleVista& causaleVista(std::string_view k, const char (&chiave)[8]);
+    CausaleLetta* causaleTenuta(std::string_view k, CausaleVista& vista);
+    Articolo* articoloVisto_ = nullptr;
+    qsizetype articoloVistoN_ = 0;
+    char articoloVistoCodice_[16];
+    void dimenticaVisti();
     registri::TestiPerValore<qint64, QByteArray> colonneNome_;
     // Litres come of few capacities and quantities: each product's rounding once.
     double litri(double prodotto);

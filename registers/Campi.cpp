@@ -60,7 +60,29 @@ int confronta(QByteArrayView campo, QStringView testo)
 {
     const Tabella& t = tabella();
     const qsizetype n = qMin(campo.size(), testo.size());
-    for (qsizetype i = 0; i < n; ++i) {
+    qsizetype i = 0;
+    // Eight ASCII bytes alike with eight characters (a date against the last one) are passed over
+    // at once; the first word that is not is compared character by character.
+    for (; std::endian::native == std::endian::little && i + 8 <= n; i += 8) {
+        std::uint64_t byte;
+        std::memcpy(&byte, campo.data() + i, 8);
+        if (byte & 0x8080808080808080u)
+            break;
+        std::uint64_t basse, alte;
+        std::memcpy(&basse, testo.utf16() + i, 8);
+        std::memcpy(&alte, testo.utf16() + i + 4, 8);
+        // The characters' low bytes, and whether any high byte is set.
+        const std::uint64_t meta = 0x00FF00FF00FF00FFu;
+        if (((basse | alte) & ~meta) != 0)
+            break;
+        const auto stringi = [](std::uint64_t x) {
+            x = (x | (x >> 8)) & 0x0000FFFF0000FFFFu;
+            return (x | (x >> 16)) & 0x00000000FFFFFFFFu;
+        };
+        if ((stringi(basse) | stringi(alte) << 32) != byte)
+            break;
+    }
+    for (; i < n; ++i) {
         const char16_t a = t.carattere[std::uint8_t(campo[i])];
         if (a != testo[i].unicode())
             return a < testo[i].unicode() ? -1 : 1;
@@ -275,6 +297,11 @@ void AccodaCampo(RigaByte& riga, QByteArrayView campo, int16_t tipo, int16_t lar
 {
     switch (tipo) {
     case 0:
+        // A one-character field in a one-character column (a document's kind): itself, or a blank.
+        if (campo.size() == 1 && larghezza == 1) {
+            riga.append(tabella().spazio[std::uint8_t(campo[0])] ? ' ' : campo[0]);
+            return;
+        }
         riga.testo(campo, larghezza);
         return;
     case 1:

@@ -714,8 +714,11 @@ TEST(Campi, AreComparedAndTrimmedAsTheirDecodedText)
     EXPECT_EQ(TestoCampo(tutti).vista().toString(), cp1252::decode(tutti));
 
     // 0xA0 is a no-break space: a blank to the text, not to the bytes' own trimming.
-    const QByteArray campi[] = {"001", " 001 ", "\xa0" "C\t", "\x80", "", "  ", "00", "\xe0"};
-    const QString testi[] = {u"001"_qs, u"00"_qs, QString::fromUtf8("\u20ac"), u"C"_qs, QString(), u"\u00e0b"_qs};
+    const QByteArray campi[] = {"001",      " 001 ",      "\xa0" "C\t", "\x80",      "",        "  ", "00", "\xe0",
+                                "20250131", "2025013100", "20250131\x80", "2025013\x80" "1"};
+    const QString testi[] = {u"001"_qs,      u"00"_qs,         QString::fromUtf8("\u20ac"), u"C"_qs,
+                             QString(),      u"\u00e0b"_qs,    u"20250131"_qs,              u"20250130"_qs,
+                             u"2025013100"_qs, u"2025013\u20ac1"_qs, u"2025013\u01001"_qs,      u"20250131\u20ac"_qs};
     const auto segno = [](int n) { return (n > 0) - (n < 0); };
     for (const QByteArray& campo : campi) {
         const QString t = cp1252::decode(campo);

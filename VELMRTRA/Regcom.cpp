@@ -516,8 +516,9 @@ void Regcom::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
             verificaLetti();
             const QByteArrayView codArt = mov.bytes(M::CodArt);
             // Only a code that begins with a dash or a blank is "-C" or "-D" once trimmed.
-            const bool trattino =
-                !codArt.isEmpty() && (codArt[0] == '-' || QChar(registri::carattere(codArt[0])).isSpace());
+            const auto primo = codArt.isEmpty() ? std::uint8_t(0) : std::uint8_t(codArt[0]);
+            const bool trattino = !codArt.isEmpty() && (primo == '-' || ((primo <= 0x20 || primo >= 0x7F) &&
+                                                                         QChar(registri::carattere(char(primo))).isSpace()));
             const QByteArrayView codice = trattino ? registri::senzaSpazi(codArt) : QByteArrayView();
             const bool meno_C = codice == "-C";
             const bool flagC = giaStampato(mov);

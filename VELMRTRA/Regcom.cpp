@@ -165,6 +165,7 @@ void Regcom::InitCatForTap(bool intra)
     articoli_.clear();
     controparti_.clear();
     causali_.clear();
+    dimenticaVisti();
     colonneNome_.clear();
     litri_.clear();
     LitriCarico.assign(tabelle.PCatVin() + 1, {});
@@ -178,13 +179,42 @@ void Regcom::verificaLetti()
         articoli_.clear();
         controparti_.clear();
         causali_.clear();
+        dimenticaVisti();
         colonneNome_.clear();
         generazione_ = g;
     }
 }
 
+void Regcom::dimenticaVisti()
+{
+    articoloVisto_ = nullptr;
+    causaliViste_.fill({});
+}
+
+namespace {
+
+// Two codes of n bytes (1 to 16) alike, a word or two at a time.
+inline bool ugualiCorti(const char* a, const char* b, qsizetype n)
+{
+    std::uint64_t x, y, z, w;
+    if (n >= 8) {
+        std::memcpy(&x, a, 8);
+        std::memcpy(&y, b, 8);
+        std::memcpy(&z, a + n - 8, 8);
+        std::memcpy(&w, b + n - 8, 8);
+        return ((x ^ y) | (z ^ w)) == 0;
+    }
+    return std::memcmp(a, b, std::size_t(n)) == 0;
+}
+
+}  // namespace
+
 Regcom::Articolo* Regcom::articolo(QByteArrayView codice)
 {
+    // The scan reads an article's movements one after another: the article of the last look-up
+    // is most often the one asked for again.
+    if (articoloVisto_ && codice.size() == articoloVistoN_ && ugualiCorti(codice.data(), articoloVistoCodice_, codice.size()))
+        return articoloVisto_->image.isEmpty() ? nullptr : articoloVisto_;
     auto it = articoli_.find(registri::chiaveByte(codice));
     if (it == articoli_.end()) {
         Articolo a;
@@ -207,6 +237,11 @@ Regcom::Articolo* Regcom::articolo(QByteArrayView codice)
             a.codVuoto = r.get(A::CodVuoto);
         }
         it = articoli_.emplace(std::string(registri::chiaveByte(codice)), std::move(a)).first;
+    }
+    if (codice.size() >= 1 && codice.size() <= qsizetype(sizeof articoloVistoCodice_)) {
+        articoloVisto_ = &it->second;
+        articoloVistoN_ = codice.size();
+        std::memcpy(articoloVistoCodice_, codice.data(), std::size_t(codice.size()));
     }
     return it->second.image.isEmpty() ? nullptr : &it->second;
 }
@@ -238,13 +273,11 @@ bool Regcom::EsisteArticolo(const QString& codice)
     return true;
 }
 
-const QByteArray& Regcom::colonnaCausale(const QString& descrizione)
+Regcom::CausaleLetta Regcom::letta(registri::Causale c)
 {
-    return colonneCausale_(descrizione, [&] {
-        QString c;
-        AccodaColonna(c, descrizione, 0, 18);
-        return cp1252::encode(c);
-    });
+    QString colonna;
+    AccodaColonna(colonna, c.DesCau, 0, 18);
+    return {std::move(c), cp1252::encode(colonna)};
 }
 
 const QByteArray& Regcom::colonnaNome(int32_t codice, QByteArrayView tipo, QStringView nome)
@@ -259,9 +292,11 @@ const QByteArray& Regcom::colonnaNome(int32_t codice, QByteArrayView tipo, QStri
 
 namespace {
 
-// A causal's key among those read: its code (at most 7 bytes) and whether it is swapped.
+// A causal's key among those read: its code (at most 7 bytes) and whether it is swapped; the
+// bytes after it are zero.
 std::string_view chiaveCausale(QByteArrayView codice, bool storno, char (&chiave)[8])
 {
+    std::memset(chiave, 0, sizeof chiave);
     const qsizetype n = qMin<qsizetype>(codice.size(), 7);
     std::copy_n(codice.data(), n, chiave);
     chiave[n] = storno ? '1' : '0';
@@ -270,34 +305,54 @@ std::string_view chiaveCausale(QByteArrayView codice, bool storno, char (&chiave
 
 }  // namespace
 
-std::optional<registri::Causale> Regcom::causaleSenzaDomanda(QByteArrayView codice, bool storno)
+Regcom::CausaleVista& Regcom::causaleVista(std::string_view k, const char (&chiave)[8])
 {
-    char chiave[8];
-    const std::string_view k = chiaveCausale(codice, storno, chiave);
-    auto it = causali_.find(k);
-    if (it != causali_.end())
-        return it->second;
-    std::optional<registri::Causale> c = consultazioni_.causaleSenzaDomanda(codice, storno);
-    if (c)
-        causali_.emplace(std::string(k), *c);
-    return c;
+    std::uint64_t parola;
+    std::memcpy(&parola, chiave, 8);
+    CausaleVista& v = causaliViste_[((parola + k.size()) * 0x9E3779B97F4A7C15u) >> 60];
+    if (!(v.parola == parola && v.lunghezza == k.size()))
+        v = {parola, k.size(), nullptr};
+    return v;
 }
 
-registri::Causale Regcom::causale(QByteArrayView codice, bool storno)
+Regcom::CausaleLetta* Regcom::causaleTenuta(std::string_view k, CausaleVista& vista)
+{
+    if (!vista.causale) {
+        auto it = causali_.find(k);
+        if (it != causali_.end())
+            vista.causale = &it->second;
+    }
+    return vista.causale;
+}
+
+const Regcom::CausaleLetta* Regcom::causaleSenzaDomanda(QByteArrayView codice, bool storno)
 {
     char chiave[8];
     const std::string_view k = chiaveCausale(codice, storno, chiave);
-    auto it = causali_.find(k);
-    if (it != causali_.end())
-        return it->second;
-    const registri::Causale c = consultazioni_.causale(codice, storno);
+    CausaleVista& vista = causaleVista(k, chiave);
+    if (CausaleLetta* c = causaleTenuta(k, vista))
+        return c;
+    std::optional<registri::Causale> c = consultazioni_.causaleSenzaDomanda(codice, storno);
+    if (!c)
+        return nullptr;
+    return vista.causale = &causali_.emplace(std::string(k), letta(std::move(*c))).first->second;
+}
+
+const Regcom::CausaleLetta& Regcom::causale(QByteArrayView codice, bool storno)
+{
+    char chiave[8];
+    const std::string_view k = chiaveCausale(codice, storno, chiave);
+    CausaleVista& vista = causaleVista(k, chiave);
+    if (CausaleLetta* c = causaleTenuta(k, vista))
+        return *c;
+    registri::Causale c = consultazioni_.causale(codice, storno);
+    if (c.letta)
+        return *(vista.causale = &causali_.emplace(std::string(k), letta(std::move(c))).first->second);
     // A missing or faulty causal is not kept, and what was looked up may have changed while its
     // question waited.
-    if (c.letta)
-        causali_.emplace(std::string(k), c);
-    else
-        verificaLetti();
-    return c;
+    causaleNonTenuta_ = letta(std::move(c));
+    verificaLetti();
+    return causaleNonTenuta_;
 }
 
 registri::Controparte Regcom::controparte(int32_t codice, QByteArrayView tipo)
@@ -449,17 +504,22 @@ void Regcom::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
         generazioneScansione_ = generazione_;
         bool chiederebbe = false;
         // The causal of the movement; none, and the scan starts again, where it would ask.
-        const auto causaleDi = [&](bool storno) -> std::optional<registri::Causale> {
+        // It lasts until the next causal asked for.
+        const auto causaleDi = [&](bool storno) -> const registri::Causale* {
             if (!muta)
-                return causale(mov.bytes(M::CodCausale), storno);
-            std::optional<registri::Causale> c = causaleSenzaDomanda(mov.bytes(M::CodCausale), storno);
+                return &causale(mov.bytes(M::CodCausale), storno).causale;
+            const CausaleLetta* c = causaleSenzaDomanda(mov.bytes(M::CodCausale), storno);
             chiederebbe = !c;
-            return c;
+            return c ? &c->causale : nullptr;
         };
         const auto movimento = [&] {
             verificaLetti();
             const QByteArrayView codArt = mov.bytes(M::CodArt);
-            const QByteArrayView codice = registri::senzaSpazi(codArt);
+            // Only a code that begins with a dash or a blank is "-C" or "-D" once trimmed.
+            const auto primo = codArt.isEmpty() ? std::uint8_t(0) : std::uint8_t(codArt[0]);
+            const bool trattino = !codArt.isEmpty() && (primo == '-' || ((primo <= 0x20 || primo >= 0x7F) &&
+                                                                         QChar(registri::carattere(char(primo))).isSpace()));
+            const QByteArrayView codice = trattino ? registri::senzaSpazi(codArt) : QByteArrayView();
             const bool meno_C = codice == "-C";
             const bool flagC = giaStampato(mov);
             const bool storno = mov.bytes(M::StornoMov) == "1";
@@ -474,7 +534,7 @@ void Regcom::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
             } else if (meno_C || codice == "-D") {
                 if (SottogruppoCat == QLatin1String("CAO"))
                     return;
-                const std::optional<registri::Causale> c = causaleDi(storno);
+                const registri::Causale* c = causaleDi(storno);
                 if (!c || c->FlCausVin == QLatin1String("2"))
                     return;
             }
@@ -494,7 +554,7 @@ void Regcom::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
                        dataBreve(mov.get(M::DataDocMov));
             });
             // 5. Causal.
-            const std::optional<registri::Causale> letta = causaleDi(storno);
+            const registri::Causale* letta = causaleDi(storno);
             if (!letta)
                 return;
             const registri::Causale& c = *letta;
@@ -542,7 +602,7 @@ void Regcom::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
                         const bool rettifica = causale == QLatin1String("261") || causale == QLatin1String("262");
                         QString testo = QStringLiteral("Il movimento di magazzino sottoindicato non è ammesso\r\n"
                                                        "in quanto si riferisce ad una Categoria:\r\n");
-                        testo += QStringLiteral("Articolo          :") + comeTesto(codice) + QStringLiteral("\r\n");
+                        testo += QStringLiteral("Articolo          :") + comeTesto(registri::senzaSpazi(codArt)) + QStringLiteral("\r\n");
                         testo += QStringLiteral("Documento n.:") + mov.get(M::NumDoc) + mov.get(M::TipoDocMov) +
                                  QStringLiteral(" del ") + dataBreve(mov.get(M::DataDocMov)) + QStringLiteral("\r\n");
                         testo += QStringLiteral("Causale         : ") + causale + QLatin1Char(' ') + DesCau +
@@ -570,7 +630,7 @@ void Regcom::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
                 }
                 if (verifica) {
                     // V1-V3: the stock of the category at the last operation, whatever the date.
-                    const registri::Causale cv = causale(mov.bytes(M::CodCausale), storno);
+                    const registri::Causale cv = causale(mov.bytes(M::CodCausale), storno).causale;
                     TpCaus = testoTipo(cv.tipo);
                     impostaIndDeposito(s, deposito);
                     const double quantita = mov.get(M::QtaMov);
@@ -760,8 +820,8 @@ bool Regcom::stampaRiga(const Selezioni& s, rec::Record& mov, int nGruppo)
 {
     using registri::TestoCampo;
     // P1.
-    const registri::Causale c =
-        causale(mov.bytes(M::CodCausale), mov.bytes(M::StornoMov) == "1");
+    const CausaleLetta& letta = causale(mov.bytes(M::CodCausale), mov.bytes(M::StornoMov) == "1");
+    const registri::Causale& c = letta.causale;
     DesCau = c.DesCau;
     TpCaus = testoTipo(c.tipo);
     if (!registri::NumeroRigaDisponibile(PMovMag, titolo)) {
@@ -850,7 +910,7 @@ bool Regcom::stampaRiga(const Selezioni& s, rec::Record& mov, int nGruppo)
             }
             riga.append('|');
         }
-        riga.append(colonnaCausale(DesCau));
+        riga.append(letta.colonna);
         riga.append('|');
         riga.append(colonnaNome(cliFor, mov.bytes(M::IndClFo), nome));
         riga.append('|');

@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 namespace cellarix::velmrtra {
@@ -169,12 +170,18 @@ private:
     bool formatoNoto(int16_t posizione, float capacita, const QString& codArt);
 
     registri::Controparte controparte(int32_t codice, QByteArrayView tipo);
-    // The causal of a movement, each once a run while what was read holds.
-    registri::Causale causale(QByteArrayView codice, bool storno);
+    // A causal as a run has read it, with its description's column.
+    struct CausaleLetta {
+        registri::Causale causale;
+        QByteArray colonna;
+    };
+    // The causal of a movement, each once a run while what was read holds; what it gives lasts
+    // until the next call.
+    const CausaleLetta& causale(QByteArrayView codice, bool storno);
     // The same when it is told without a question; none when causale() would ask.
-    std::optional<registri::Causale> causaleSenzaDomanda(QByteArrayView codice, bool storno);
-    // The columns of a causal's description and of a counterpart's name, each worked out once.
-    const QByteArray& colonnaCausale(const QString& descrizione);
+    const CausaleLetta* causaleSenzaDomanda(QByteArrayView codice, bool storno);
+    static CausaleLetta letta(registri::Causale c);
+    // The column of a counterpart's name, each worked out once.
     const QByteArray& colonnaNome(int32_t codice, QByteArrayView tipo, QStringView nome);
 
     rec::Record articolo_;
@@ -190,8 +197,22 @@ private:
     void verificaLetti();
     registri::MappaByte<Articolo> articoli_;
     QHash<qint64, registri::Controparte> controparti_;
-    registri::MappaByte<registri::Causale> causali_;
-    registri::TestiPerValore<QString, QByteArray> colonneCausale_;
+    registri::MappaByte<CausaleLetta> causali_;
+    CausaleLetta causaleNonTenuta_;  // a missing or faulty causal, read again each time
+    // The last article and a few causals looked up, found again without a search of the maps;
+    // forgotten with what the maps hold.
+    struct CausaleVista {
+        std::uint64_t parola = 0;  // the key's bytes
+        std::size_t lunghezza = 0;
+        CausaleLetta* causale = nullptr;
+    };
+    std::array<CausaleVista, 16> causaliViste_{};
+    CausaleVista& causaleVista(std::string_view k, const char (&chiave)[8]);
+    CausaleLetta* causaleTenuta(std::string_view k, CausaleVista& vista);
+    Articolo* articoloVisto_ = nullptr;
+    qsizetype articoloVistoN_ = 0;
+    char articoloVistoCodice_[16];
+    void dimenticaVisti();
     registri::TestiPerValore<qint64, QByteArray> colonneNome_;
     // Litres come of few capacities and quantities: each product's rounding once.
     double litri(double prodotto);

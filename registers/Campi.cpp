@@ -60,7 +60,29 @@ int confronta(QByteArrayView campo, QStringView testo)
 {
     const Tabella& t = tabella();
     const qsizetype n = qMin(campo.size(), testo.size());
-    for (qsizetype i = 0; i < n; ++i) {
+    qsizetype i = 0;
+    // Eight ASCII bytes alike with eight characters (a date against the last one) are passed over
+    // at once; the first word that is not is compared character by character.
+    for (; std::endian::native == std::endian::little && i + 8 <= n; i += 8) {
+        std::uint64_t byte;
+        std::memcpy(&byte, campo.data() + i, 8);
+        if (byte & 0x8080808080808080u)
+            break;
+        std::uint64_t basse, alte;
+        std::memcpy(&basse, testo.utf16() + i, 8);
+        std::memcpy(&alte, testo.utf16() + i + 4, 8);
+        // The characters' low bytes, and whether any high byte is set.
+        const std::uint64_t meta = 0x00FF00FF00FF00FFu;
+        if (((basse | alte) & ~meta) != 0)
+            break;
+        const auto stringi = [](std::uint64_t x) {
+            x = (x | (x >> 8)) & 0x0000FFFF0000FFFFu;
+            return (x | (x >> 16)) & 0x00000000FFFFFFFFu;
+        };
+        if ((stringi(basse) | stringi(alte) << 32) != byte)
+            break;
+    }
+    for (; i < n; ++i) {
         const char16_t a = t.carattere[std::uint8_t(campo[i])];
         if (a != testo[i].unicode())
             return a < testo[i].unicode() ? -1 : 1;
@@ -94,6 +116,8 @@ std::optional<double> cifre(QByteArrayView campo)
     // Up to 15 digits a double holds the number exactly.
     if (campo.isEmpty() || campo.size() > 15)
         return std::nullopt;
+    if (std::uint64_t otto; campo.size() == 8 && ottoCifre(campo.data(), otto))
+        return double(otto);
     std::int64_t n = 0;
     for (const char c : campo) {
         if (c < '0' || c > '9')
@@ -105,6 +129,8 @@ std::optional<double> cifre(QByteArrayView campo)
 
 double numeroCampo(QByteArrayView campo)
 {
+    if (std::uint64_t n; campo.size() == 8 && ottoCifre(campo.data(), n))
+        return double(n);
     if (const std::optional<double> n = cifre(campo))
         return *n;
     try {
@@ -214,8 +240,50 @@ void AccodaCampo(QString& riga, QByteArrayView campo, int16_t tipo, int16_t larg
     riga.append(v.data(), v.size());
 }
 
+namespace {
+
+// Whether the four bytes at d are decimal digits.
+inline bool quattroCifre(const char* d)
+{
+    std::uint32_t v;
+    std::memcpy(&v, d, 4);
+    return (v & 0xF0F0F0F0u) == 0x30303030u && ((v + 0x06060606u) & 0xF0F0F0F0u) == 0x30303030u;
+}
+
+}  // namespace
+
 void AccodaInizioMovimento(RigaByte& riga, std::int32_t numero, QByteArrayView data, QByteArrayView numeroDocumento)
 {
+    // Most lines: a number of up to six digits, a date and a document number of digits alone, which
+    // trimmed are what they are; the columns are put together in one piece.
+    std::uint64_t giorno;
+    if (numero >= 0 && numero <= 999999 && data.size() == 8 && ottoCifre(data.data(), giorno) &&
+        numeroDocumento.size() == 6 && quattroCifre(numeroDocumento.data()) &&
+        quattroCifre(numeroDocumento.data() + 2)) {
+        char t[24];
+        std::memset(t, ' ', 8);
+        char* p = t + 6;
+        auto n = std::uint32_t(numero);
+        do {
+            *--p = char('0' + n % 10);
+            n /= 10;
+        } while (n != 0);
+        const char* d = data.data();
+        t[6] = '|';
+        t[7] = d[6];
+        t[8] = d[7];
+        t[9] = '/';
+        t[10] = d[4];
+        t[11] = d[5];
+        t[12] = '/';
+        t[13] = d[2];
+        t[14] = d[3];
+        t[15] = '|';
+        std::memcpy(t + 16, numeroDocumento.data(), 6);
+        t[22] = '/';
+        riga.append(QByteArrayView(t, 23));
+        return;
+    }
     char cifre[16];
     riga.testoADestra(QByteArrayView(cifre, std::to_chars(cifre, cifre + sizeof cifre, numero).ptr - cifre), 6);
     riga.append('|');
@@ -229,6 +297,11 @@ void AccodaCampo(RigaByte& riga, QByteArrayView campo, int16_t tipo, int16_t lar
 {
     switch (tipo) {
     case 0:
+        // A one-character field in a one-character column (a document's kind): itself, or a blank.
+        if (campo.size() == 1 && larghezza == 1) {
+            riga.append(tabella().spazio[std::uint8_t(campo[0])] ? ' ' : campo[0]);
+            return;
+        }
         riga.testo(campo, larghezza);
         return;
     case 1:

@@ -41,6 +41,23 @@ inline QByteArrayView parte(QByteArrayView riga, qsizetype da, qsizetype n)
     return riga.sliced(da, qMin(n, riga.size() - da));
 }
 
+// Whether the eight bytes at d are all decimal digits, and then their number in n: a stored date,
+// which every movement of a scan has, read a word at a time.
+inline bool ottoCifre(const char* d, std::uint64_t& n)
+{
+    std::uint64_t v;
+    std::memcpy(&v, d, 8);
+    // Each byte's high half 3, and still 3 with 6 added: 0x30 to 0x39 (nothing carries between bytes).
+    constexpr std::uint64_t kAlte = 0xF0F0F0F0F0F0F0F0u, kTre = 0x3030303030303030u;
+    if ((v & kAlte) != kTre || ((v + 0x0606060606060606u) & kAlte) != kTre)
+        return false;
+    // The first byte is the most significant digit: pairs, then fours, then the eight.
+    v = ((v & 0x0F0F0F0F0F0F0F0Fu) * 2561) >> 8;
+    v = ((v & 0x00FF00FF00FF00FFu) * 6553601) >> 16;
+    n = ((v & 0x0000FFFF0000FFFFu) * 42949672960001u) >> 32;
+    return true;
+}
+
 // The number of a field of decimal digits only (a stored date), as vb::Val reads its text; none
 // for any other field, which the caller reads as text.
 std::optional<double> cifre(QByteArrayView campo);

@@ -12,6 +12,7 @@ void Consultazioni::inizia(qintptr h, bool bloccato)
     bloccato_ = bloccato;
     svuota();
     timbro_ = bloccato ? QByteArray() : host::TimbroArchivio(h);
+    generazioneArchivio_ = 0;
 }
 
 void Consultazioni::svuota()
@@ -27,12 +28,18 @@ void Consultazioni::verifica()
 {
     if (bloccato_)
         return;
+    // Asked once a record by a scan: the store's mark unchanged since the last full check is told
+    // by a number, without the mark's bytes.
+    const quint64 archivio = host::GenerazioneArchivio(h_);
+    if (archivio != 0 && archivio == generazioneArchivio_)
+        return;
     // Without a proof (an empty stamp) nothing read before may be used.
     QByteArray t = host::TimbroArchivio(h_);
     if (t.isEmpty() || t != timbro_) {
         svuota();
         timbro_ = std::move(t);
     }
+    generazioneArchivio_ = timbro_.isEmpty() ? 0 : archivio;
 }
 
 Causale Consultazioni::causale(QByteArrayView codice, bool storno)

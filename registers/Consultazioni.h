@@ -31,11 +31,11 @@ public:
     Causale causaleVerificata(QByteArrayView codice, bool storno = false);
     // The causal when it is told without the question of a missing or faulty one.
     std::optional<Causale> causaleSenzaDomanda(QByteArrayView codice, bool storno = false);
-    // A scan's causal: without the question in a silent scan (none when it would ask), verified
-    // otherwise.
+    // A scan's causal, for a caller that has asked generazione() for this movement: without the
+    // question in a silent scan (none when it would ask), verified otherwise.
     std::optional<Causale> causaleInScansione(QByteArrayView codice, bool muta)
     {
-        return muta ? causaleSenzaDomanda(codice) : std::optional(causaleVerificata(codice));
+        return muta ? causali_.SenzaDomanda(h_, codice) : std::optional(causaleVerificata(codice));
     }
     // LeggiCliFor.
     const Controparte& controparte(const QString& codclfoc, const QString& IndCliFoc, bool conIndicatore = true);
@@ -61,6 +61,7 @@ private:
     qintptr h_ = 0;
     bool bloccato_ = false;
     QByteArray timbro_;
+    quint64 generazioneArchivio_ = 0;  // host::GenerazioneArchivio at the last full check
     quint64 generazione_ = 0;
     CausaliLette causali_;
     QHash<QString, Controparte> controparti_;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -25,6 +26,7 @@ namespace {
 struct Pieghe {
     std::array<std::uint8_t, 256> rango{};
     std::array<bool, 256> semplice{};  // folds to one character
+    bool comeByte = false;  // each byte below 'A' is its own place
 };
 
 const Pieghe& pieghe()
@@ -46,6 +48,9 @@ const Pieghe& pieghe()
         for (int b = 0; b < 256; ++b)
             if (r.semplice[b])
                 r.rango[b] = std::uint8_t(std::lower_bound(ordinati.begin(), ordinati.end(), piegato[b]) - ordinati.begin());
+        r.comeByte = true;
+        for (int b = 0; b < 0x41; ++b)
+            r.comeByte = r.comeByte && r.semplice[b] && r.rango[b] == b;
         return r;
     }();
     return p;
@@ -139,6 +144,18 @@ inline void ListaOrdinata::segna(Voce& v, const char* dove, std::size_t n)
     if (n >= std::size_t(kPrefisso)) {
         // Most lines: no byte to pad, a word of eight at a time.
         for (std::size_t w = 0; w < 3; ++w) {
+#if defined(__GNUC__)
+            if constexpr (std::endian::native == std::endian::little) {
+                // Digits, blanks and signs (each byte below 'A': with 0x3F added none reaches 0x80)
+                // are their own places: the word is its bytes, most significant first.
+                std::uint64_t otto;
+                std::memcpy(&otto, dove + w * 8, 8);
+                if (p.comeByte && ((otto | (otto + 0x3F3F3F3F3F3F3F3Fu)) & 0x8080808080808080u) == 0) {
+                    v.prefisso[w] = __builtin_bswap64(otto);
+                    continue;
+                }
+            }
+#endif
             std::uint64_t parola = 0;
             for (std::size_t k = 0; k < 8; ++k)
                 parola = (parola << 8) | p.rango[std::uint8_t(dove[w * 8 + k])];

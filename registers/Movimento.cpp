@@ -49,12 +49,13 @@ QDate dataRegistrazione(const rec::Record& mov)
 // eight digits is checked in integers, every movement of a scan having one.
 bool dataRegistrazioneValida(const rec::Record& mov)
 {
-    int n[8];
-    if (!cifreRegistrazione(mov, n))
+    const QByteArrayView b = mov.bytes(M::DataReg);
+    std::uint64_t data;
+    if (b.size() != 8 || !ottoCifre(b.data(), data))
         return dataRegistrazione(mov).isValid();
-    const int anno = n[0] * 1000 + n[1] * 100 + n[2] * 10 + n[3];
-    const int mese = n[4] * 10 + n[5];
-    const int giorno = n[6] * 10 + n[7];
+    const int anno = int(data / 10000);
+    const int mese = int(data / 100 % 100);
+    const int giorno = int(data % 100);
     static constexpr int kGiorni[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     if (anno == 0 || mese < 1 || mese > 12 || giorno < 1)
         return false;

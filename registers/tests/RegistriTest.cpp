@@ -626,6 +626,33 @@ TEST(ListaOrdinata, OrdersAsAStableSortOfTheFoldedText)
     EXPECT_EQ(perArrivo, righe);
 }
 
+// Lines longer than the part most lines are told apart by, of bytes either side of 'A' (the
+// digits, blanks and signs below it order as themselves), with words alike and words that differ
+// in case alone.
+TEST(ListaOrdinata, LongLinesOrderAsTheFoldedText)
+{
+    const QByteArray alfabeto("@A a0[`zZ\x7f\xe9\xc9", 12);
+    std::mt19937 caso(5);
+    ListaOrdinata l;
+    QStringList righe;
+    for (int i = 0; i < 3000; ++i) {
+        QByteArray b("2025010120250101@0000000 ");
+        for (int k = 0; k < 3; ++k)
+            if (caso() % 3 == 0)
+                b[int(caso() % b.size())] = alfabeto[int(caso() % alfabeto.size())];
+        for (int k = int(caso() % 12); k > 0; --k)
+            b += alfabeto[int(caso() % alfabeto.size())];
+        l.aggiungi(QByteArrayView(b));
+        righe << cp1252::decode(b);
+    }
+    std::stable_sort(righe.begin(), righe.end(),
+                     [](const QString& a, const QString& b) { return a.toCaseFolded() < b.toCaseFolded(); });
+    QStringList ordine;
+    for (qsizetype i = 0; i < l.size(); ++i)
+        ordine << l.at(i);
+    EXPECT_EQ(ordine, righe);
+}
+
 TEST(ListaOrdinata, WrittenOverOrdersByTheNewLinesThenByTheOrderTheyStood)
 {
     // Lines "A B" written over as "B" + A's first character, taken from the line itself: ordered
@@ -687,8 +714,11 @@ TEST(Campi, AreComparedAndTrimmedAsTheirDecodedText)
     EXPECT_EQ(TestoCampo(tutti).vista().toString(), cp1252::decode(tutti));
 
     // 0xA0 is a no-break space: a blank to the text, not to the bytes' own trimming.
-    const QByteArray campi[] = {"001", " 001 ", "\xa0" "C\t", "\x80", "", "  ", "00", "\xe0"};
-    const QString testi[] = {u"001"_qs, u"00"_qs, QString::fromUtf8("\u20ac"), u"C"_qs, QString(), u"\u00e0b"_qs};
+    const QByteArray campi[] = {"001",      " 001 ",      "\xa0" "C\t", "\x80",      "",        "  ", "00", "\xe0",
+                                "20250131", "2025013100", "20250131\x80", "2025013\x80" "1"};
+    const QString testi[] = {u"001"_qs,      u"00"_qs,         QString::fromUtf8("\u20ac"), u"C"_qs,
+                             QString(),      u"\u00e0b"_qs,    u"20250131"_qs,              u"20250130"_qs,
+                             u"2025013100"_qs, u"2025013\u20ac1"_qs, u"2025013\u01001"_qs,      u"20250131\u20ac"_qs};
     const auto segno = [](int n) { return (n > 0) - (n < 0); };
     for (const QByteArray& campo : campi) {
         const QString t = cp1252::decode(campo);
@@ -736,9 +766,34 @@ TEST(Campi, ColumnsAndNumbersAreThoseOfTheText)
     }
 }
 
+// A movement line's first columns, however its number, date and document number look.
+TEST(Campi, AMovementLinesFirstColumnsAreThoseOfTheText)
+{
+    const QByteArray date[] = {"20250131", "2025013 ", " 2025013", "2025013:", "", "202501"};
+    const QByteArray documenti[] = {"000123", "   123", "12345 ", "12:456", "1234567", "", "/23456"};
+    for (const int numero : {0, 7, 999999, 1000000, -1}) {
+        for (const QByteArray& data : date) {
+            for (const QByteArray& documento : documenti) {
+                SCOPED_TRACE(std::to_string(numero) + " " + data.toStdString() + " " + documento.toStdString());
+                QString atteso;
+                AccodaColonna(atteso, QString::number(numero), 1, 6);
+                atteso += u'|';
+                AccodaColonna(atteso, cp1252::decode(data), 3, 6);
+                atteso += u'|';
+                AccodaColonna(atteso, cp1252::decode(documento), 1, 6);
+                atteso += u'/';
+                RigaByte riga;
+                AccodaInizioMovimento(riga, numero, data, documento);
+                EXPECT_EQ(riga.vista(), cp1252::encode(atteso));
+            }
+        }
+    }
+}
+
 TEST(Campi, ValueAsValReadsTheText)
 {
-    const QByteArray campi[] = {"20160105", "00000000", "000206", "  12", "1 2", "1.5", "-3", "", "        ",
+    const QByteArray campi[] = {"20160105", "00000000", "99999999", "2016010:", "/0160105", "1234567\xb9",
+                                "12 45678", "000206", "  12", "1 2", "1.5", "-3", "", "        ",
                                 "12a", "&H1F", "999999999999999", "1234567890123456", "1e3", "\xa0" "7"};
     for (const QByteArray& campo : campi) {
         SCOPED_TRACE(campo.toStdString());

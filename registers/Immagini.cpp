@@ -6,6 +6,10 @@
 
 #include <QHash>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <bit>
 #include <cstdlib>
@@ -88,106 +92,143 @@ void AnticipaArrivi(const ListaOrdinata& lista, qsizetype i, const ImmaginiTenut
 
 namespace {
 
-// An image kept folded is a run of pieces, each a byte and what it says: 0-63, that many bytes
-// plus one follow as they are; 64-127, as many blanks; 128-191, as many zero bytes.
-constexpr std::size_t kPezzo = 64;
-constexpr unsigned kBianchi = 1;
-constexpr unsigned kZeri = 2;
-// Runs shorter than this stay among the bytes as they are: a piece of two would save nothing.
-constexpr std::size_t kCorsaMinima = 3;
+// An image kept folded is, after its end's number, a mask with a bit for each four bytes of its head
+// (the last four padded with zero bytes), set where they differ from the reference's, then those four
+// bytes of each, in order. Most of a movement's words are those of most movements: a dozen or two of
+// its sixty-five differ.
+constexpr std::size_t kParola = 4;
 
-// The most bytes n folded may take: the bytes as they are and a byte for each piece of them.
-constexpr std::size_t PiegatiMassimi(std::size_t n)
+std::uint32_t Parola(const char* p)
 {
-    return n + n / kPezzo + 2;
+    std::uint32_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
 }
 
-std::size_t Piega(const char* s, std::size_t n, char* d)
+// The last word of a head that ends within it, padded with zero bytes.
+std::uint32_t ParolaCorta(const char* p, std::size_t n)
 {
-    char* const inizio = d;
-    std::size_t letti = 0;  // the bytes before this are written
-    const auto comeSono = [&](std::size_t fine) {
-        while (letti < fine) {
-            const std::size_t k = std::min(fine - letti, kPezzo);
-            *d++ = char(k - 1);
-            std::memcpy(d, s + letti, k);
-            d += k;
-            letti += k;
-        }
-    };
-    // Eight bytes at a time where they can: through the bytes of a field, along a run.
-    const auto otto = [s](std::size_t i) {
-        std::uint64_t w;
-        std::memcpy(&w, s + i, sizeof w);
-        return w;
-    };
-    constexpr std::uint64_t kUno = 0x0101010101010101ull;
-    constexpr std::uint64_t kAlto = 0x8080808080808080ull;
-    // The high bit of each zero byte: the lowest one set is the first such byte.
-    const auto zeri = [](std::uint64_t w) { return (w - kUno) & ~w & kAlto; };
-    std::size_t i = 0;
-    while (i + kCorsaMinima <= n) {
-        if (i + 8 <= n) {
-            const std::uint64_t w = otto(i);
-            const std::uint64_t candidati = zeri(w) | zeri(w ^ (kUno * ' '));
-            // No blank and no zero byte: no run begins among them.
-            if (candidati == 0) {
-                i += 8;
-                continue;
-            }
-            // To the first blank or zero byte.
-            i += std::size_t(std::endian::native == std::endian::little ? std::countr_zero(candidati)
-                                                                        : std::countl_zero(candidati)) / 8;
-            if (i + kCorsaMinima > n)
-                break;
-        }
-        const char c = s[i];
-        if ((c != ' ' && c != '\0') || s[i + 1] != c || s[i + 2] != c) {
-            ++i;
-            continue;
-        }
-        comeSono(i);
-        std::size_t j = i + kCorsaMinima;
-        const std::uint64_t tutti = kUno * std::uint8_t(c);
-        while (j + 8 <= n && otto(j) == tutti)
-            j += 8;
-        while (j < n && s[j] == c)
-            ++j;
-        const unsigned tipo = c == ' ' ? kBianchi : kZeri;
-        for (std::size_t resto = j - i; resto > 0;) {
-            const std::size_t k = std::min(resto, kPezzo);
-            *d++ = char(tipo << 6 | unsigned(k - 1));
-            resto -= k;
-        }
-        i = letti = j;
-    }
-    comeSono(n);
-    return std::size_t(d - inizio);
+    char b[kParola] = {};
+    for (std::size_t k = 0; k < n; ++k)
+        b[k] = p[k];
+    return Parola(b);
 }
 
-void Spiega(const char* p, char* d, std::size_t n)
+// A mask's bits kept in n bytes, the first byte the lowest: the last of a head's may be short.
+void ScriviMaschera(char* d, std::uint64_t maschera, std::size_t n)
 {
-    char* const fine = d + n;
-    while (d < fine) {
-        const unsigned pezzo = std::uint8_t(*p++);
-        const std::size_t k = std::min(std::size_t(pezzo % kPezzo) + 1, std::size_t(fine - d));
-        switch (pezzo / kPezzo) {
-        case 0:
-            std::memcpy(d, p, k);
-            p += k;
-            break;
-        case kBianchi:
-            std::memset(d, ' ', k);
-            break;
-        default:
-            std::memset(d, 0, k);
-            break;
+    if constexpr (std::endian::native == std::endian::little) {
+        if (n == 8) {
+            std::memcpy(d, &maschera, 8);
+            return;
         }
-        d += k;
     }
+    for (std::size_t k = 0; k < n; ++k)
+        d[k] = char(maschera >> (8 * k));
+}
+
+std::uint64_t LeggiMaschera(const char* p, std::size_t n)
+{
+    std::uint64_t maschera = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        if (n == 8) {
+            std::memcpy(&maschera, p, 8);
+            return maschera;
+        }
+    }
+    for (std::size_t k = 0; k < n; ++k)
+        maschera |= std::uint64_t(std::uint8_t(p[k])) << (8 * k);
+    return maschera;
 }
 
 }  // namespace
+
+std::size_t ImmaginiTenute::piega(const char* s, char* d) const
+{
+    const std::size_t testa = std::size_t(testa_);
+    const std::size_t intere = testa / kParola;
+    const std::size_t byteMaschera = (parole_ + 7) / 8;
+    const char* r = riferimento_.data();
+    char* w = d + byteMaschera;
+    for (std::size_t inizio = 0; inizio < parole_; inizio += 64) {
+        const std::size_t fine = std::min(intere, inizio + 64);
+        std::uint64_t maschera = 0;
+        std::size_t j = inizio;
+#if defined(__SSE2__)
+        // Four words a compare.
+        for (; j + 4 <= fine; j += 4) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + j * kParola));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + j * kParola));
+            const auto uguali = unsigned(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(a, b))));
+            maschera |= std::uint64_t(uguali ^ 0xFu) << (j - inizio);
+        }
+#endif
+        for (; j < fine; ++j)
+            maschera |= std::uint64_t(Parola(s + j * kParola) != Parola(r + j * kParola)) << (j - inizio);
+        for (std::uint64_t k = maschera; k != 0; k &= k - 1, w += kParola)
+            std::memcpy(w, s + (inizio + std::size_t(std::countr_zero(k))) * kParola, kParola);
+        if (intere < parole_ && intere < inizio + 64) {
+            const std::uint32_t ultima = ParolaCorta(s + intere * kParola, testa - intere * kParola);
+            if (ultima != Parola(r + intere * kParola)) {
+                maschera |= std::uint64_t(1) << (intere - inizio);
+                std::memcpy(w, &ultima, kParola);
+                w += kParola;
+            }
+        }
+        ScriviMaschera(d + inizio / 8, maschera, std::min<std::size_t>(8, byteMaschera - inizio / 8));
+    }
+    return std::size_t(w - d);
+}
+
+void ImmaginiTenute::spiega(const char* p, char* d) const
+{
+    const std::size_t testa = std::size_t(testa_);
+    const std::size_t intere = testa / kParola;
+    const std::size_t byteMaschera = (parole_ + 7) / 8;
+    std::memcpy(d, riferimento_.data(), testa);
+    const char* w = p + byteMaschera;
+    for (std::size_t inizio = 0; inizio < parole_; inizio += 64) {
+        std::uint64_t maschera = LeggiMaschera(p + inizio / 8, std::min<std::size_t>(8, byteMaschera - inizio / 8));
+        std::uint64_t corta = 0;
+        if (intere < parole_ && intere < inizio + 64) {
+            corta = maschera & std::uint64_t(1) << (intere - inizio);
+            maschera ^= corta;
+        }
+        for (; maschera != 0; maschera &= maschera - 1, w += kParola)
+            std::memcpy(d + (inizio + std::size_t(std::countr_zero(maschera))) * kParola, w, kParola);
+        if (corta) {
+            for (std::size_t k = intere * kParola; k < testa; ++k)
+                d[k] = *w++;
+        }
+    }
+}
+
+void ImmaginiTenute::faiRiferimento(const char* prima)
+{
+    // Each word the one most of the images kept as they are hold (a majority vote over a few
+    // thousand of them), else the first image's to fold.
+    riferimento_.assign(parole_ * kParola, '\0');
+    std::memcpy(riferimento_.data(), prima, std::size_t(testa_));
+    if (piani_ == 0)
+        return;
+    constexpr qsizetype kCampioni = 4096;
+    const qsizetype passo = qMax<qsizetype>(1, piani_ / kCampioni);
+    const std::size_t intere = std::size_t(testa_) / kParola;
+    std::vector<std::pair<std::uint32_t, qsizetype>> voti(intere, {0, 0});
+    for (qsizetype i = 0; i < piani_; i += passo) {
+        const char* immagine = posto(i) + (coda_ > 0 ? sizeof(quint32) : 0);
+        for (std::size_t j = 0; j < intere; ++j) {
+            const std::uint32_t w = Parola(immagine + j * kParola);
+            auto& [candidata, conto] = voti[j];
+            if (conto == 0)
+                candidata = w, conto = 1;
+            else
+                conto += candidata == w ? 1 : -1;
+        }
+    }
+    for (std::size_t j = 0; j < intere; ++j)
+        std::memcpy(riferimento_.data() + j * kParola, &voti[j].first, kParola);
+}
 
 void ImmaginiTenute::copia(qsizetype i, QByteArray& immagine) const
 {
@@ -206,7 +247,7 @@ void ImmaginiTenute::copia(qsizetype i, QByteArray& immagine) const
     if (comeSta(i))
         std::memcpy(d, p, std::size_t(testa_));
     else
-        Spiega(p, d, std::size_t(testa_));
+        spiega(p, d);
 }
 
 ImmaginiTenute& ImmaginiTenute::operator=(ImmaginiTenute&& altre) noexcept
@@ -223,6 +264,8 @@ ImmaginiTenute& ImmaginiTenute::operator=(ImmaginiTenute&& altre) noexcept
         pianiChiesti_ = altre.pianiChiesti_;
         pianiMassimi_ = altre.pianiMassimi_;
         piani_ = std::exchange(altre.piani_, 0);
+        parole_ = altre.parole_;
+        riferimento_ = std::exchange(altre.riferimento_, {});
         ultimaCoda_ = std::exchange(altre.ultimaCoda_, -1);
         coda_ = altre.coda_;
         code_ = std::exchange(altre.code_, {});
@@ -244,6 +287,7 @@ void ImmaginiTenute::clear()
     ultimaCoda_ = -1;
     code_.clear();
     note_.clear();
+    riferimento_.clear();
 }
 
 quint32 ImmaginiTenute::numeroCoda(QByteArrayView coda)
@@ -279,13 +323,15 @@ qsizetype ImmaginiTenute::aggiungi(QByteArrayView immagine)
         coda_ = codaChiesta_ > 0 && codaChiesta_ < lunghezza_ ? codaChiesta_ : 0;
         testa_ = coda_ == 0 ? lunghezza_ : coda_;
         pianiMassimi_ = pianiChiesti_ / testa_;
+        parole_ = (std::size_t(testa_) + kParola - 1) / kParola;
+        riferimento_.clear();
         piani_ = 0;
         ultimaCoda_ = -1;
         code_.clear();
         note_.clear();
     }
     const bool comeSono = piani_ == qsizetype(posti_.size()) && piani_ < pianiMassimi_;
-    const std::size_t massimi = sizeof(quint32) + PiegatiMassimi(std::size_t(testa_));
+    const std::size_t massimi = sizeof(quint32) + (parole_ + 7) / 8 + parole_ * kParola;
     if (massimi > kBlocco)
         throw std::length_error("ImmaginiTenute: an image of " + std::to_string(lunghezza_) + " bytes");
     if (blocchi_.empty() || usato_ + massimi > kBlocco) {
@@ -313,7 +359,9 @@ qsizetype ImmaginiTenute::aggiungi(QByteArrayView immagine)
         n += std::size_t(testa_);
         ++piani_;
     } else {
-        n += Piega(immagine.data(), std::size_t(testa_), p + n);
+        if (riferimento_.empty())
+            faiRiferimento(immagine.data());
+        n += piega(immagine.data(), p + n);
     }
     usato_ += (n + kAllineamento - 1) & ~(kAllineamento - 1);
     posti_.push_back(quint32(dove / kAllineamento));

@@ -30,9 +30,10 @@ void AnticipaArrivi(const ListaOrdinata& lista, qsizetype i, const ImmaginiTenut
 
 // The images in the order they were kept; all of the length of the first. The first ones are kept
 // as they are, while they fit in a few tens of megabytes (a year's movements of a company do): the
-// copy costs nothing to make or to read back. The rest are kept with their runs of blanks and of
-// zero bytes folded (a movement's unused fields): they take a third of their size, so that a million
-// movements stay within the process's memory, and a pass reads fewer lines of memory for each.
+// copy costs nothing to make or to read back. The rest are kept folded: only their four-byte words
+// that differ from a reference image's, the words most of the first ones share (a movement's unused
+// fields, its company, its kind), so that a million movements stay within the process's memory. A
+// fold costs a compare a word and a copy a word kept, so a million cost ten times a hundred thousand.
 class ImmaginiTenute {
 public:
     ImmaginiTenute() = default;
@@ -93,6 +94,10 @@ private:
     quint32 numeroCodaNuova(QByteArrayView coda);
     // The first piani_ images are kept as they are; the others folded.
     bool comeSta(qsizetype i) const { return i < piani_; }
+    std::size_t piega(const char* testa, char* d) const;
+    void spiega(const char* p, char* d) const;
+    // From the images kept as they are, when the first to fold comes.
+    void faiRiferimento(const char* prima);
 
     std::vector<char*> blocchi_;
     std::size_t usato_ = 0;  // bytes taken of the last block
@@ -104,6 +109,8 @@ private:
     qsizetype pianiChiesti_ = kComeSonoMassimi;
     qsizetype pianiMassimi_ = 0;  // images kept as they are at most, from pianiChiesti_
     qsizetype piani_ = 0;
+    std::size_t parole_ = 0;  // the four-byte words of a head, the last perhaps short
+    std::vector<char> riferimento_;  // what a folded image's words are told apart from, padded with zero bytes
     qsizetype ultimaCoda_ = -1;  // the end the last image was given: the next most often has it too
     qsizetype coda_ = 0;   // where the ends kept once begin; 0: images kept whole
     std::vector<char> code_;  // the ends, one after another

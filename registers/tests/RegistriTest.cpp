@@ -919,6 +919,34 @@ TEST(ImmaginiTenute, RunsOfBlanksAndZerosComeBackAndTakeLittleRoom)
     EXPECT_EQ(letta, movimento);
 }
 
+TEST(ImmaginiTenute, WhatMostImagesShareTakesNoRoomOnceFolded)
+{
+    // A year's movements: the same article, causal, description and measures in most, their
+    // numbers and dates their own. Folded, the shared text costs no more than blanks would.
+    QByteArray movimento(401, ' ');
+    movimento.replace(0, 51, " 001000007SFR          2016031120160311I000002000020");
+    movimento.replace(132, 6, QByteArray(6, '\0'));
+    movimento.replace(138, 11, "           ");
+    movimento.replace(212, 46, QByteArray(46, '\0'));
+    const auto tenuti = [&](const QByteArray& testo) {
+        QByteArray immagine = movimento;
+        immagine.replace(149, testo.size(), testo);
+        ImmaginiTenute immagini;
+        immagini.condividiCode(258);
+        immagini.tieniComeSonoFino(1000 * 258);
+        for (int i = 0; i < 200000; ++i) {
+            immagine.replace(4, 6, QByteArray::number(i).rightJustified(6, '0'));
+            immagine.replace(22, 8, QByteArray::number(20160101 + i % 28));
+            immagini.aggiungi(immagine);
+        }
+        QByteArray letta;
+        immagini.copia(199999, letta);
+        EXPECT_EQ(letta, immagine);
+        return immagini.byteTenuti();
+    };
+    EXPECT_LE(tenuti("Rosso sfuso imbottigliato     400        .75"), tenuti(""));
+}
+
 // A count adds in 64 bits; past them, or when it is no count of that range, the total is held at the
 // range's end on its side, which no column holds.
 TEST(Capienza, ACountAddsIn64BitsAndPastThemIsHeldAtTheEnd)

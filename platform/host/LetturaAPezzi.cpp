@@ -43,6 +43,10 @@ struct Pezzi {
     bool timbrato = false;
     sqlite3_int64 dimensione = -1;
     std::uint64_t orologio = 0;
+    // Where the last read began: a read a little after it goes on through the file, and is worth a
+    // piece; one far from it is a look-up (a key's pages lie anywhere), whose piece would be mostly
+    // pages never asked for.
+    sqlite3_int64 ultima = -1;
     std::array<Pezzo, kPezzi> pezzi;
 
     void dimentica()
@@ -96,7 +100,11 @@ bool daPezzo(File* a, void* b, int n, sqlite3_int64 da)
             break;
         }
     }
+    const sqlite3_int64 prima = p.ultima;
+    p.ultima = da;
     if (!pezzo) {
+        if (prima < 0 || da < prima || da - prima >= kBytePezzo)
+            return false;
         if (p.dimensione < 0 && vero(&a->base)->pMethods->xFileSize(vero(&a->base), &p.dimensione) != SQLITE_OK) {
             p.dimensione = -1;
             return false;

@@ -1,7 +1,8 @@
 #pragma once
 // The file layer the record manager opens its stores through: the system's own, except that a
 // connection that reads its store by copying pages (LettureComplete) may ask for them in pieces of
-// many pages, one read of the system each, instead of one read per page.
+// many pages, one read of the system each, instead of one read per page, where it reads on through
+// the file; a read far from the one before (a look-up) takes its page alone.
 #include <sqlite3.h>
 
 namespace cellarix::host::detail {

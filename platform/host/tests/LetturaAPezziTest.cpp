@@ -8,6 +8,7 @@
 
 #include <sqlite3.h>
 
+#include <fstream>
 #include <string>
 
 namespace cellarix::host::detail {
@@ -85,6 +86,63 @@ TEST_F(LetturaAPezziTest, WhatAnotherConnectionOrTheReaderCopiedBackIsReadAsItIs
         EXPECT_EQ(leggi(k), "cambiato");
         EXPECT_EQ(leggi(k - 1), QByteArray::number(k - 1).rightJustified(400, '0').toStdString());
     }
+}
+
+// What this process has read from files so far: bytes and reads of the system (/proc/self/io).
+struct Letto {
+    long long byte = 0, letture = 0;
+};
+Letto LettoFinora()
+{
+    Letto l;
+    std::ifstream io("/proc/self/io");
+    std::string nome;
+    long long valore = 0;
+    while (io >> nome >> valore) {
+        if (nome == "rchar:")
+            l.byte = valore;
+        else if (nome == "syscr:")
+            l.letture = valore;
+    }
+    return l;
+}
+
+// A scan through the file is read a piece at a time; look-ups by key, whose pages lie anywhere,
+// read their pages alone: a piece each would copy sixteen times what they need.
+TEST(LetturaAPezzi, AScanReadsPiecesAndLookUpsReadPages)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray file = QFile::encodeName(dir.filePath(QStringLiteral("s.db")));
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, NomeLetturaAPezzi()),
+              SQLITE_OK);
+    const auto esegui = [db](const char* sql) { EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK); };
+    // 40,000 rows of 400 bytes: some 16 MB of 4 KB pages, far more than the pieces kept.
+    esegui("PRAGMA page_size=4096; PRAGMA journal_mode=WAL; CREATE TABLE t (k INTEGER PRIMARY KEY, v TEXT);"
+           "WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM n WHERE k < 40000)"
+           " INSERT INTO t SELECT k, printf('%0400d', k) FROM n; PRAGMA wal_checkpoint(TRUNCATE);"
+           "PRAGMA mmap_size=0; PRAGMA cache_size=10;");
+    LetturaAPezzi(db, true);
+
+    Letto prima = LettoFinora();
+    esegui("SELECT sum(length(v)) FROM t");
+    Letto dopo = LettoFinora();
+    EXPECT_LT(dopo.letture - prima.letture, 1000) << "a scan of some 4,000 pages";
+
+    sqlite3_stmt* s = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT v FROM t WHERE k = ?", -1, &s, nullptr), SQLITE_OK);
+    prima = LettoFinora();
+    for (int i = 0; i < 200; ++i) {
+        // Keys spread over the table, never near the last one.
+        sqlite3_bind_int(s, 1, 1 + (i * 7919) % 40000);
+        ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
+        sqlite3_reset(s);
+    }
+    dopo = LettoFinora();
+    sqlite3_finalize(s);
+    EXPECT_LT(dopo.byte - prima.byte, 200LL * 32 * 1024) << "200 look-ups of a few pages each";
+    sqlite3_close(db);
 }
 
 }  // namespace

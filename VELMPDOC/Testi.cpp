@@ -184,16 +184,22 @@ bool bianco(char c)
     return u == ' ' || (u >= 0x09 && u <= 0x0d) || u == 0xa0;
 }
 
-}  // namespace
-
-QByteArray SenzaBianchiByte(const QByteArray& x)
+QByteArrayView senzaBianchi(QByteArrayView x)
 {
     qsizetype a = 0, b = x.size();
     while (a < b && bianco(x[a]))
         ++a;
     while (b > a && bianco(x[b - 1]))
         --b;
-    return a == 0 && b == x.size() ? x : x.mid(a, b - a);
+    return x.sliced(a, b - a);
+}
+
+}  // namespace
+
+QByteArray SenzaBianchiByte(const QByteArray& x)
+{
+    const QByteArrayView v = senzaBianchi(x);
+    return v.size() == x.size() ? x : v.toByteArray();
 }
 
 QByteArray FormattaDatoByte(QByteArray valore, int16_t& tipo, int16_t larghezza, int16_t decimali, int16_t migliaia,
@@ -292,15 +298,7 @@ void FormattaDatoIn(QByteArrayView valore, int16_t& tipo, int16_t larghezza, int
         return;
     }
     const auto stelle = [&] { r.fill('*', L); };
-    QByteArrayView v = valore;
-    {
-        qsizetype a = 0, b = v.size();
-        while (a < b && bianco(v[a]))
-            ++a;
-        while (b > a && bianco(v[b - 1]))
-            --b;
-        v = v.sliced(a, b - a);
-    }
+    QByteArrayView v = senzaBianchi(valore);
     if (v.size() > L)
         return stelle();
     bool meno = false;
@@ -355,12 +353,7 @@ void FormattaDatoIn(QByteArrayView valore, int16_t& tipo, int16_t larghezza, int
     }
     char raggruppato[3 * kMassimo];
     if (migliaia == 1) {
-        qsizetype a = 0, b = v.size();
-        while (a < b && bianco(v[a]))
-            ++a;
-        while (b > a && bianco(v[b - 1]))
-            --b;
-        v = v.sliced(a, b - a);
+        v = senzaBianchi(v);
         const qsizetype punto = v.indexOf(',');
         QByteArrayView parte = punto >= 0 ? v.first(punto) : v;
         const QByteArrayView dec = punto >= 0 ? v.sliced(punto + 1) : QByteArrayView();

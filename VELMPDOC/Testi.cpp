@@ -184,7 +184,9 @@ bool bianco(char c)
     return u == ' ' || (u >= 0x09 && u <= 0x0d) || u == 0xa0;
 }
 
-QByteArrayView senzaBianchi(QByteArrayView x)
+}  // namespace
+
+QByteArrayView SenzaBianchiVista(QByteArrayView x)
 {
     qsizetype a = 0, b = x.size();
     while (a < b && bianco(x[a]))
@@ -194,11 +196,9 @@ QByteArrayView senzaBianchi(QByteArrayView x)
     return x.sliced(a, b - a);
 }
 
-}  // namespace
-
 QByteArray SenzaBianchiByte(const QByteArray& x)
 {
-    const QByteArrayView v = senzaBianchi(x);
+    const QByteArrayView v = SenzaBianchiVista(x);
     return v.size() == x.size() ? x : v.toByteArray();
 }
 
@@ -298,7 +298,7 @@ void FormattaDatoIn(QByteArrayView valore, int16_t& tipo, int16_t larghezza, int
         return;
     }
     const auto stelle = [&] { r.fill('*', L); };
-    QByteArrayView v = senzaBianchi(valore);
+    QByteArrayView v = SenzaBianchiVista(valore);
     if (v.size() > L)
         return stelle();
     bool meno = false;
@@ -353,7 +353,7 @@ void FormattaDatoIn(QByteArrayView valore, int16_t& tipo, int16_t larghezza, int
     }
     char raggruppato[3 * kMassimo];
     if (migliaia == 1) {
-        v = senzaBianchi(v);
+        v = SenzaBianchiVista(v);
         const qsizetype punto = v.indexOf(',');
         QByteArrayView parte = punto >= 0 ? v.first(punto) : v;
         const QByteArrayView dec = punto >= 0 ? v.sliced(punto + 1) : QByteArrayView();

@@ -33,6 +33,8 @@ double NumeroVirgola(const QString& testo);
 
 // x without the blanks a text trims at either end once decoded (the no-break space among them).
 QByteArray SenzaBianchiByte(const QByteArray& x);
+// The same as a view into x.
+QByteArrayView SenzaBianchiVista(QByteArrayView x);
 
 // Formats valore by tipo (0 text, 1 whole number, 2 with decimali decimals, 3 date AAAAMMGG, 4 date
 // GGMMAAAA) into larghezza characters; migliaia 1 groups thousands (and makes tipo 1); segno "-" puts

@@ -72,23 +72,6 @@ QByteArrayView cstr(double v, QByteArray& b)
     return b;
 }
 
-// Blanks as a text trims them once decoded: the no-break space among them.
-bool bianco(char c)
-{
-    const auto u = static_cast<unsigned char>(c);
-    return u == ' ' || (u >= 0x09 && u <= 0x0d) || u == 0xa0;
-}
-
-QByteArrayView senzaBianchi(QByteArrayView x)
-{
-    qsizetype a = 0, b = x.size();
-    while (a < b && bianco(x[a]))
-        ++a;
-    while (b > a && bianco(x[b - 1]))
-        --b;
-    return x.sliced(a, b - a);
-}
-
 // The rest of x from pos, as a byte array's mid gives it.
 QByteArrayView da(QByteArrayView x, qsizetype pos)
 {
@@ -205,7 +188,7 @@ void Documenti::SostituisceVariabile(CampoV c, StatoRiga& st, int16_t RigadaStam
         if (mod == 0)
             return sinistra(v);
         if (mod == 1)
-            return destra(senzaBianchi(v));
+            return destra(SenzaBianchiVista(v));
         out.append(v);
     };
     // Blanks of the field's width: the numeric options have no number to act on.
@@ -478,7 +461,7 @@ void Documenti::SostituisceVariabile(CampoV c, StatoRiga& st, int16_t RigadaStam
     }
     if (prefisso != 0) {
         const int cresce = var == 284 ? 2 : int(st.CostPostFlag.size());
-        if (st.Flag == prefisso && !senzaBianchi(s).isEmpty()) {
+        if (st.Flag == prefisso && !SenzaBianchiVista(s).isEmpty()) {
             prefissato_.truncate(0);
             prefissato_.append(st.CostPostFlag);
             prefissato_.append(s);

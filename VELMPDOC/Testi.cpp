@@ -333,7 +333,8 @@ void FormattaDatoIn(QByteArrayView valore, int16_t& tipo, int16_t larghezza, int
         p += interi.size();
         if (d > 0) {
             *p++ = ',';
-            std::memcpy(p, frazione.data(), size_t(frazione.size()));
+            if (!frazione.isEmpty())  // an empty view may have no data to copy from
+                std::memcpy(p, frazione.data(), size_t(frazione.size()));
             std::memset(p + frazione.size(), '0', size_t(d - frazione.size()));
         }
         if (decimali <= 0)

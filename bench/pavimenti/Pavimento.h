@@ -31,35 +31,34 @@ namespace pavimento {
     std::exit(1);
 }
 
-// The store of an archive folder, read-only: its connection used by one thread, without the library's
-// locks around every call, and its pages copied, never mapped (the library's default), as the
-// programs read a file whole: a page read once costs less copied than faulted in through a map.
-inline sqlite3* Apri(const char* cartella)
+// The store of an archive folder opened with these flags and settings; the connection is used by one
+// thread, without the library's locks around every call.
+inline sqlite3* ApriArchivio(const char* cartella, int flag, const char* impostazioni)
 {
     std::string file = cartella;
     file += "/host.db";
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
+    if (sqlite3_open_v2(file.c_str(), &db, flag | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
         Fallito("store not opened", db);
-    if (sqlite3_exec(db, "PRAGMA temp_store=MEMORY; PRAGMA mmap_size=0", nullptr, nullptr, nullptr) != SQLITE_OK)
+    if (sqlite3_exec(db, impostazioni, nullptr, nullptr, nullptr) != SQLITE_OK)
         Fallito("store settings", db);
     return db;
 }
 
-// The store of an archive folder opened to be written as well, with the settings a program's
-// session gives a store it writes: every commit synced (WAL, FULL), its pages copied as Apri's are.
+// The store read-only, its pages copied, never mapped (the library's default), as the programs read a
+// file whole: a page read once costs less copied than faulted in through a map.
+inline sqlite3* Apri(const char* cartella)
+{
+    return ApriArchivio(cartella, SQLITE_OPEN_READONLY, "PRAGMA temp_store=MEMORY; PRAGMA mmap_size=0");
+}
+
+// The store opened to be written as well, with the settings a program's session gives a store it
+// writes: every commit synced (WAL, FULL), its pages copied as Apri's are.
 inline sqlite3* ApriPerScrivere(const char* cartella)
 {
-    std::string file = cartella;
-    file += "/host.db";
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
-        Fallito("store not opened", db);
-    if (sqlite3_exec(db, "PRAGMA synchronous=FULL; PRAGMA temp_store=MEMORY; PRAGMA journal_mode=WAL; "
-                         "PRAGMA mmap_size=0",
-                     nullptr, nullptr, nullptr) != SQLITE_OK)
-        Fallito("store settings", db);
-    return db;
+    return ApriArchivio(cartella, SQLITE_OPEN_READWRITE,
+                        "PRAGMA synchronous=FULL; PRAGMA temp_store=MEMORY; PRAGMA journal_mode=WAL; "
+                        "PRAGMA mmap_size=0");
 }
 
 // The changes of one unit of work: begun with a unit's page cache, committed, and the log copied

@@ -5,7 +5,6 @@
 #include "platform/ui/Ui.h"
 #include "shared/codec/Cp1252.h"
 #include "shared/helpers/FormattaCampo.h"
-#include "shared/helpers/FormattaColonna.h"
 #include "shared/host/LeggiAzienda.h"
 #include "shared/records/Records.h"
 #include "shared/text/VbText.h"
@@ -14,7 +13,6 @@
 #include "registers/Scansione.h"
 
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <limits>
 
@@ -25,8 +23,10 @@ namespace {
 namespace F = host::file;
 using namespace Qt::StringLiterals;
 
-// A line's bytes before its number of arrival: customer, empty, dates, document and key.
+// A line's bytes: customer, empty, dates, document and key.
 constexpr qsizetype kLungaRiga = 56;
+// Records between two looks at the clock for the panel: a look costs a call into the kernel's page.
+constexpr int kOgniQuanti = 64;
 
 // Slots of the heading lines: 1 to 8 the page heading, 2 the title with the page number, 8 the column
 // separator, 10 the line that closes a printed page.
@@ -83,6 +83,9 @@ void info(const QString& testo)
 // A date or number field of the movement: its digits as a number, 0 when blank or not digits.
 int32_t numeroCampo(QByteArrayView campo)
 {
+    // A stored date: eight digits, read as a word.
+    if (std::uint64_t otto = 0; campo.size() == 8 && registri::ottoCifre(campo.data(), otto))
+        return int32_t(otto);
     int32_t n = 0;
     bool cifre = false;
     for (char c : campo) {
@@ -103,48 +106,43 @@ quint32 chiaveCausale(QByteArrayView campo)
     return quint32(uchar(campo[0])) | quint32(uchar(campo[1])) << 8 | quint32(uchar(campo[2])) << 16;
 }
 
-// GG/MM/AA of a stored AAAAMMGG.
-void accodaData(QString& riga, QByteArrayView d)
-{
-    const char testo[] = {d[6], d[7], '/', d[4], d[5], '/', d[2], d[3]};
-    riga += cp1252::decode(QByteArrayView(testo, 8));
-}
-
-void accodaSpazi(QString& riga, qsizetype n)
-{
-    riga.resize(riga.size() + n, u' ');
-}
-
 // A text field right-aligned in its column, as FormattaCampo's type 1 puts a number text there.
-void accodaADestra(QString& riga, QByteArrayView campo, qsizetype larghezza)
+void accodaADestra(RigaByte& riga, QByteArrayView campo, int16_t larghezza)
 {
     const QByteArrayView t = registri::senzaSpazi(campo);
     bool semplice = t.size() <= larghezza;
     for (char c : t)
         semplice = semplice && c >= '0' && c <= '9';
     if (!semplice) {
-        riga += Cella(cp1252::decode(campo), 1, int16_t(larghezza));
+        riga.append(QStringView(Cella(cp1252::decode(campo), 1, larghezza)));
         return;
     }
-    accodaSpazi(riga, larghezza - t.size());
-    riga += QLatin1StringView(t.data(), t.size());
+    riga.riempi(larghezza - t.size(), ' ');
+    riga.append(t);
 }
 
-// A quantity as the statements show it: a whole number as it stands, any other through its
-// single-precision text.
-void accodaQuantita(QString& riga, double q, int larghezza)
+// A quantity as the statements show it (quantita()): a whole number as it stands, any other
+// through its single-precision text.
+void accodaQuantita(RigaByte& riga, double q, int16_t larghezza)
 {
     const float f = float(q);
     if (f == std::trunc(f) && std::fabs(f) < 1e7f) {
+        const auto intero = static_cast<long long>(f);
         char testo[16];
-        const int n = std::snprintf(testo, sizeof testo, "%lld", static_cast<long long>(f));
-        if (n <= larghezza) {
-            riga.resize(riga.size() + larghezza - n, u' ');
-            riga += QLatin1StringView(testo, n);
+        char* const fine = testo + sizeof testo;
+        char* p = fine;
+        for (unsigned long long m = intero < 0 ? 0ULL - static_cast<unsigned long long>(intero) : intero;
+             p == fine || m > 0; m /= 10)
+            *--p = char('0' + m % 10);
+        if (intero < 0)
+            *--p = '-';
+        if (fine - p <= larghezza) {
+            riga.riempi(larghezza - (fine - p), ' ');
+            riga.append(QByteArrayView(p, fine - p));
             return;
         }
     }
-    riga += Cella(vb::StrSingle(f), 1, int16_t(larghezza));
+    riga.append(QStringView(quantita(q, larghezza)));
 }
 
 }  // namespace
@@ -231,6 +229,8 @@ const Prospetti::Causale* Prospetti::causale(QByteArrayView codice)
     c.tipo = int16_t(val(r.get(SegnoCausale)));
     c.colonna = Cella(cp1252::decode(codice), 0, 4) + Cella(c.descrizione, 0, 21);
     c.colonnaStorno = Cella(cp1252::decode(codice), 0, 4) + Cella(u"Storno "_s + c.descrizione, 0, 21);
+    c.colonnaByte = cp1252::encode(c.colonna);
+    c.colonnaStornoByte = cp1252::encode(c.colonnaStorno);
     return &causali_.emplace(chiaveCausale(codice), c).first->second;
 }
 
@@ -415,6 +415,7 @@ Prospetti::Articolo& Prospetti::articolo(QByteArrayView codice)
     letto.scelto = filtro.isEmpty() || trimmed == filtro;
     letto.slot = tabelle.CercaVuoto(letto.codice);
     letto.colonna = Cella(letto.codice, 0, 13);
+    letto.colonnaByte = cp1252::encode(letto.colonna);
     return articoli_.emplace(std::string(codice.data(), std::size_t(codice.size())), letto).first->second;
 }
 
@@ -440,13 +441,14 @@ void Prospetti::scansioneMovimenti()
         MovimentiAnteriori = anteriori;
         bool chiederebbe = false;
         bool fermato = false;
+        int letti = 0;
         const auto movimento = [&] {
             if (const rec::Record& r = mov; r.bytes(CodDep) == deposito) {
                 const QByteArrayView dataReg = r.bytes(DataReg);
                 QByteArrayView dataDoc = r.bytes(DataDocMov);
                 if (numeroCampo(dataDoc) == 0)
                     dataDoc = dataReg;
-                if (pannello && orologio_.elapsed() >= 100)
+                if (pannello && ++letti % kOgniQuanti == 0 && orologio_.elapsed() >= 100)
                     mostra(u"  Esame Movimento "_s + r.get(CodArt) + u"n.doc."_s + r.get(NumDoc) + u'/' + r.get(TipoDocMov) +
                            u" del "_s + Cella(cp1252::decode(dataDoc), 3, 6));
                 const int16_t tipo = TipoCausaleVuoti(r.bytes(CodCausale), muta ? &chiederebbe : nullptr);
@@ -479,18 +481,13 @@ void Prospetti::scansioneMovimenti()
                 }
                 if (buono && registrazione >= sel_.DataInizio && registrazione <= sel_.DataFine && cliente >= daCliente &&
                     cliente <= aCliente) {
-                    // The line sorts by customer, empty, dates, document and key; the movement read here
-                    // is the one the second pass prints.
-                    char numero[6], indice[8];
-                    const auto cifre = [](char* dove, int n, long valore) {
-                        for (int k = n - 1; k >= 0; --k, valore /= 10)
-                            dove[k] = char('0' + valore % 10);
-                    };
-                    cifre(numero, 6, cliente < 0 ? 0 : cliente);
-                    cifre(indice, 8, long(archivioMovimenti_.size()));
+                    // The line sorts by customer, empty, dates, document and key; the movement read here,
+                    // found again by the line's arrival, is the one the second pass prints.
+                    char numero[6];
+                    for (int k = 5, valore = cliente < 0 ? 0 : cliente; k >= 0; --k, valore /= 10)
+                        numero[k] = char('0' + valore % 10);
                     OrdMovMag.aggiungi({QByteArrayView(numero, 6), r.bytes(CodArt), dataReg, dataDoc, r.bytes(TipoDocMov),
-                                        r.bytes(NumDoc), r.bytes(ProgrMov), r.bytes(RigaMov), r.bytes(CodDep),
-                                        QByteArrayView(indice, 8)});
+                                        r.bytes(NumDoc), r.bytes(ProgrMov), r.bytes(RigaMov), r.bytes(CodDep)});
                     archivioMovimenti_.push_back(MovimentoElencato::di(r, a, causale(r.bytes(CodCausale))));
                 }
             }
@@ -517,8 +514,7 @@ void Prospetti::scansioneMovimenti()
     QByteArray vuotoCorrente;  // VuotoCorrente's bytes, compared with each movement's
     for (qsizetype i = 0; i < OrdMovMag.size(); ++i) {
         const QByteArrayView linea = OrdMovMag.byteAt(i);
-        const int indice = numeroCampo(linea.sliced(kLungaRiga, 8));
-        const MovimentoElencato& r = archivioMovimenti_[std::size_t(indice)];
+        const MovimentoElencato& r = archivioMovimenti_[std::size_t(OrdMovMag.arrivo(i))];
         if (pagina.npag == 0 && MovimentiAnteriori > 0) {
             ui::beep();
             const bool avanti =
@@ -535,7 +531,7 @@ void Prospetti::scansioneMovimenti()
         const QByteArrayView dataDoc = linea.sliced(27, 8);
         const QByteArrayView numDoc = linea.sliced(36, 6);
         const QByteArrayView tipoDoc = linea.sliced(35, 1);
-        if (pannello && orologio_.elapsed() >= 100)
+        if (pannello && (i + 1) % kOgniQuanti == 0 && orologio_.elapsed() >= 100)
             mostra((ricostruzione ? u"  Esame Movimento "_s : u"  Stampa Movimento "_s) + cp1252::decode(codArt) +
                    u"n.doc."_s + cp1252::decode(numDoc) + u'/' + cp1252::decode(tipoDoc) + u" del "_s +
                    Cella(cp1252::decode(dataDoc), 3, 6));
@@ -568,29 +564,32 @@ void Prospetti::scansioneMovimenti()
             StampaTotPerVuoto(consegnati, resi, totaleValore, VuotoCorrente);
         }
 
-        QString riga;
+        // Made as the Windows-1252 bytes of its text: each byte of a field is one character of it.
+        RigaByte& riga = riga_;
         if (!ricostruzione) {
-            riga.reserve(132);
-            riga += u'|';
+            riga.clear();
+            riga.append('|');
             if (vuotoCorrente != codArt)
-                riga += a.colonna;
+                riga.append(QByteArrayView(a.colonnaByte));
             else
-                accodaSpazi(riga, 13);
-            riga += u'|';
-            accodaData(riga, dataDoc);
-            riga += u'|';
+                riga.riempi(13, ' ');
+            riga.append('|');
+            const char data[] = {dataDoc[6], dataDoc[7], '/', dataDoc[4], dataDoc[5], '/', dataDoc[2], dataDoc[3]};
+            riga.append(QByteArrayView(data, 8));
+            riga.append('|');
             accodaADestra(riga, numDoc, 6);
-            riga += u'/';
-            riga += Cella(cp1252::decode(tipoDoc), 0, 1);
-            riga += u'|';
-            riga += storno ? c.colonnaStorno : c.colonna;
-            riga += u'|';
-            QString descrizione = cp1252::decode(QByteArrayView(r.descrizione2, 30));
+            riga.append('/');
+            riga.testo(tipoDoc, 1);
+            riga.append('|');
+            riga.append(QByteArrayView(storno ? c.colonnaStornoByte : c.colonnaByte));
+            riga.append('|');
+            char descrizione[30];
+            std::memcpy(descrizione, r.descrizione2, 30);
             for (int k : {7, 14, 21})
-                if (descrizione[k] == u' ')
-                    descrizione[k] = u'|';
-            riga += descrizione;
-            riga += u'|';
+                if (descrizione[k] == ' ')
+                    descrizione[k] = '|';
+            riga.append(QByteArrayView(descrizione, 30));
+            riga.append('|');
         }
         // A reversal undoes what its movement did: a return stored as a negative delivery counts by
         // its size, and its reversal takes that size off the returns again.
@@ -613,19 +612,19 @@ void Prospetti::scansioneMovimenti()
         if (!ricostruzione) {
             if (consegna) {
                 accodaQuantita(riga, q, 9);
-                riga += u'|';
-                accodaSpazi(riga, 9);
+                riga.append('|');
+                riga.riempi(9, ' ');
             } else {
-                accodaSpazi(riga, 9);
-                riga += u'|';
+                riga.riempi(9, ' ');
+                riga.append('|');
                 accodaQuantita(riga, q, 9);
             }
-            riga += u'|';
-            accodaSpazi(riga, 9);
-            riga += u'|';
-            AccodaNumero(riga, v, 11, 2);
-            riga += u'|';
-            scrivi(riga);
+            riga.append('|');
+            riga.riempi(9, ' ');
+            riga.append('|');
+            riga.numero(v, 11, 2);
+            riga.append('|');
+            pagina.scrivi(riga.vista());
         }
         if (vuotoCorrente != codArt) {
             vuotoCorrente = codArt.toByteArray();
@@ -655,16 +654,29 @@ void Prospetti::StampaTotPerVuoto(int64_t& consegnati, int64_t& resi, double& va
 {
     const bool ricostruzione = sel_.tstampa == Ricostruzione;
     const double saldo = double(consegnati) - double(resi);
-    QString riga;
-    if (!ricostruzione) {
+    if (!ricostruzione)
         separatore();
-        riga = u'|' + QString(65, u' ') + u"|Totale   "_s + Cella(codice, 0, 13) + u'|';
-    } else {
-        riga = u'|' + QString(57, u' ') + u"|Totale  "_s + Cella(codice, 0, 13) + u'|' + quantita(saldo, 8) + u'|';
+    RigaByte& riga = riga_;
+    riga.clear();
+    riga.append('|');
+    riga.riempi(ricostruzione ? 57 : 65, ' ');
+    riga.append(ricostruzione ? QByteArrayView("|Totale  ") : QByteArrayView("|Totale   "));
+    riga.append(QStringView(Cella(codice, 0, 13)));
+    riga.append('|');
+    if (ricostruzione) {
+        accodaQuantita(riga, saldo, 8);
+        riga.append('|');
     }
-    riga += quantita(consegnati, 9) + u'|' + quantita(resi, 9) + u'|' + quantita(saldo, 9) + u'|' +
-            valore(valoreTot, 11) + u'|';
-    scrivi(riga);
+    accodaQuantita(riga, double(consegnati), 9);
+    riga.append('|');
+    accodaQuantita(riga, double(resi), 9);
+    riga.append('|');
+    accodaQuantita(riga, saldo, 9);
+    riga.append('|');
+    // The column of the number's general text, as valore() makes it.
+    riga.numero(valoreTot, 11, 2);
+    riga.append('|');
+    pagina.scrivi(riga.vista());
     consegnati = 0;
     resi = 0;
     valoreTot = 0;

@@ -7,6 +7,7 @@
 #include "registers/Campi.h"
 #include "registers/ListaOrdinata.h"
 #include "registers/Pagina.h"
+#include "shared/output/RigaByte.h"
 #include "shared/records/Record.h"
 
 #include <QByteArray>
@@ -113,6 +114,7 @@ private:
         bool scelto = true;    // the empty chosen, or none chosen
         int16_t slot = 0;      // CercaVuoto
         QString colonna;       // the code as the detail line shows it
+        QByteArray colonnaByte;  // the same as the line's bytes
     };
     Articolo& articolo(QByteArrayView codice);
     registri::MappaByte<Articolo> articoli_;
@@ -121,6 +123,7 @@ private:
         QString descrizione;
         QString colonna;        // code and description as the detail line shows them
         QString colonnaStorno;  // the same for a reversal
+        QByteArray colonnaByte, colonnaStornoByte;  // both as the line's bytes
     };
     // A causal found in the table, kept where it is while others are added.
     const Causale* causale(QByteArrayView codice);
@@ -139,6 +142,8 @@ private:
     };
     // Chunks that stay where they are: a growing array would move (and fault in) it all again.
     std::deque<MovimentoElencato> archivioMovimenti_;
+    // A line of the statement, made again in place for each movement.
+    RigaByte riga_;
     QElapsedTimer orologio_;
 };
 

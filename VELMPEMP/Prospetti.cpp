@@ -384,7 +384,7 @@ Prospetti::MovimentoElencato Prospetti::MovimentoElencato::di(const rec::Record&
                                                                 const Causale* c)
 {
     using namespace rec::RecMovmag;
-    MovimentoElencato m;
+    MovimentoElencato m{};
     m.articolo = a;
     m.causale = c;
     m.storno = r.bytes(StornoMov)[0];
@@ -427,7 +427,6 @@ void Prospetti::scansioneMovimenti()
     const double aCliente = val(sel_.TClFi);
     const QByteArray deposito = cp1252::encode(sel_.CodiceDeposito.leftJustified(3, u' ', true));
     OrdMovMag.clear();
-    archivioMovimenti_.clear();
     articoli_.clear();
 
     // Silent by key 1 while no two lines tie before their number of arrival (registers/Scansione.h);
@@ -437,7 +436,6 @@ void Prospetti::scansioneMovimenti()
     using registri::EsitoScansione;
     const auto scansione = [&](bool muta) {
         OrdMovMag.clear();
-        archivioMovimenti_.clear();
         MovimentiAnteriori = anteriori;
         bool chiederebbe = false;
         bool fermato = false;
@@ -482,13 +480,14 @@ void Prospetti::scansioneMovimenti()
                 if (buono && registrazione >= sel_.DataInizio && registrazione <= sel_.DataFine && cliente >= daCliente &&
                     cliente <= aCliente) {
                     // The line sorts by customer, empty, dates, document and key; the movement read here,
-                    // found again by the line's arrival, is the one the second pass prints.
+                    // kept beside it, is the one the second pass prints.
+                    const MovimentoElencato elencato = MovimentoElencato::di(r, a, causale(r.bytes(CodCausale)));
                     char numero[6];
                     for (int k = 5, valore = cliente < 0 ? 0 : cliente; k >= 0; --k, valore /= 10)
                         numero[k] = char('0' + valore % 10);
                     OrdMovMag.aggiungi({QByteArrayView(numero, 6), r.bytes(CodArt), dataReg, dataDoc, r.bytes(TipoDocMov),
-                                        r.bytes(NumDoc), r.bytes(ProgrMov), r.bytes(RigaMov), r.bytes(CodDep)});
-                    archivioMovimenti_.push_back(MovimentoElencato::di(r, a, causale(r.bytes(CodCausale))));
+                                        r.bytes(NumDoc), r.bytes(ProgrMov), r.bytes(RigaMov), r.bytes(CodDep)},
+                                       QByteArrayView(reinterpret_cast<const char*>(&elencato), sizeof elencato));
                 }
             }
         };
@@ -513,8 +512,15 @@ void Prospetti::scansioneMovimenti()
     int16_t slot = 0;
     QByteArray vuotoCorrente;  // VuotoCorrente's bytes, compared with each movement's
     for (qsizetype i = 0; i < OrdMovMag.size(); ++i) {
+        // The lines lie in the order they came: the next ones are asked of memory ahead.
+        if (i + 8 < OrdMovMag.size()) {
+            const char* avanti = OrdMovMag.carico(i + 8).data();
+            __builtin_prefetch(avanti);
+            __builtin_prefetch(avanti + sizeof(MovimentoElencato) + kLungaRiga - 1);
+        }
         const QByteArrayView linea = OrdMovMag.byteAt(i);
-        const MovimentoElencato& r = archivioMovimenti_[std::size_t(OrdMovMag.arrivo(i))];
+        MovimentoElencato r;
+        std::memcpy(&r, OrdMovMag.carico(i).data(), sizeof r);
         if (pagina.npag == 0 && MovimentiAnteriori > 0) {
             ui::beep();
             const bool avanti =
@@ -638,7 +644,6 @@ void Prospetti::scansioneMovimenti()
         int16_t esito = 0;
         archivio_.LeggiVuotiCliente(ClienteCorrente, p, tabelle, Operazione::Ricostruisci, sel_.codice_vuoto, esito);
     }
-    archivioMovimenti_.clear();
 }
 
 void Prospetti::rigaCliente(int32_t cliente)

@@ -18,8 +18,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <type_traits>
 #include <unordered_map>
-#include <deque>
 
 namespace cellarix::velmpemp {
 
@@ -129,7 +129,8 @@ private:
     const Causale* causale(QByteArrayView codice);
     std::unordered_map<quint32, Causale> causali_;
     registri::ListaOrdinata OrdMovMag;
-    // What the second pass takes of each movement listed, beside its line.
+    // What the second pass takes of each movement listed, kept beside its line in the list: read
+    // in the line's order, it comes with the line instead of from elsewhere in memory.
     struct MovimentoElencato {
         const Articolo* articolo;
         const Causale* causale;
@@ -140,8 +141,7 @@ private:
         double valore;
         static MovimentoElencato di(const rec::Record& r, const Articolo* a, const Causale* c);
     };
-    // Chunks that stay where they are: a growing array would move (and fault in) it all again.
-    std::deque<MovimentoElencato> archivioMovimenti_;
+    static_assert(std::is_trivially_copyable_v<MovimentoElencato>);
     // A line of the statement, made again in place for each movement.
     RigaByte riga_;
     QElapsedTimer orologio_;

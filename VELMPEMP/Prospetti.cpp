@@ -12,9 +12,12 @@
 #include "registers/Campi.h"
 #include "registers/Scansione.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
+#include <vector>
 
 namespace cellarix::velmpemp {
 
@@ -23,8 +26,9 @@ namespace {
 namespace F = host::file;
 using namespace Qt::StringLiterals;
 
-// A line's bytes: customer, empty, dates, document and key.
+// A line's bytes: customer (6), empty (13), then its tail: dates, document and key.
 constexpr qsizetype kLungaRiga = 56;
+constexpr qsizetype kCoda = kLungaRiga - 19;
 // Records between two looks at the clock for the panel: a look costs a call into the kernel's page.
 constexpr int kOgniQuanti = 64;
 
@@ -402,6 +406,7 @@ Prospetti::Articolo& Prospetti::articolo(QByteArrayView codice)
         return a->second;
     using namespace rec::RecAngart;
     Articolo letto;
+    letto.byte = codice.toByteArray();
     letto.codice = cp1252::decode(codice);
     rec::Record art(type);
     art.set(CodArt, letto.codice);
@@ -417,6 +422,52 @@ Prospetti::Articolo& Prospetti::articolo(QByteArrayView codice)
     letto.colonna = Cella(letto.codice, 0, 13);
     letto.colonnaByte = cp1252::encode(letto.colonna);
     return articoli_.emplace(std::string(codice.data(), std::size_t(codice.size())), letto).first->second;
+}
+
+qsizetype Prospetti::chiaviCorte()
+{
+    // Codes of ASCII letters fold one to one: the code's place among the folded codes orders as the
+    // code does, codes equal but for case sharing it. Another code keeps the lines as they are.
+    std::vector<Articolo*> codici;
+    codici.reserve(articoli_.size());
+    for (auto& [byte, a] : articoli_) {
+        if (!cp1252::isAscii(QByteArrayView(byte.data(), qsizetype(byte.size()))))
+            return kLungaRiga;
+        codici.push_back(&a);
+    }
+    const auto piegato = [](const Articolo* a) {
+        QByteArray p = a->byte;
+        for (char& c : p)
+            if (c >= 'A' && c <= 'Z')
+                c = char(c - 'A' + 'a');
+        return p;
+    };
+    std::vector<std::pair<QByteArray, Articolo*>> ordine;
+    ordine.reserve(codici.size());
+    for (Articolo* a : codici)
+        ordine.emplace_back(piegato(a), a);
+    std::sort(ordine.begin(), ordine.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    int posto = 0;
+    for (std::size_t k = 0; k < ordine.size(); ++k) {
+        if (k > 0 && ordine[k].first != ordine[k - 1].first)
+            ++posto;
+        ordine[k].second->posto = posto;
+    }
+    int cifre = 1;
+    for (int n = posto; n >= 10; n /= 10)
+        ++cifre;
+    // The place right after the customer's code: most lines then differ within the first bytes the
+    // list compares without reading the line.
+    const qsizetype lunghezza = 6 + cifre + kCoda;
+    OrdMovMag.riscriviTutte(lunghezza, [cifre](QByteArrayView riga, QByteArrayView carico, char* nuova) {
+        MovimentoElencato m;
+        std::memcpy(&m, carico.data(), sizeof m);
+        std::memcpy(nuova, riga.data(), 6);
+        for (int k = cifre - 1, n = m.articolo->posto; k >= 0; --k, n /= 10)
+            nuova[6 + k] = char('0' + n % 10);
+        std::memcpy(nuova + 6 + cifre, riga.data() + riga.size() - kCoda, kCoda);
+    });
+    return lunghezza;
 }
 
 void Prospetti::scansioneMovimenti()
@@ -495,9 +546,15 @@ void Prospetti::scansioneMovimenti()
             movimento();
             return registri::DopoMovimento(chiederebbe, fermato);
         };
-        // A read that fails is told below, as at the end of the file.
-        return registri::ScorriMovimenti(h_, mov, muta, OrdMovMag, kLungaRiga, esamina,
-                                         [](int16_t) { return EsitoScansione::Finita; });
+        // A read that fails is told below, as at the end of the file. The lines are sorted, and
+        // checked for ties, once their keys are short (below): the scan is given none.
+        const registri::ListaOrdinata nessuna;
+        const EsitoScansione e = registri::ScorriMovimenti(h_, mov, muta, nessuna, kLungaRiga, esamina,
+                                                           [](int16_t) { return EsitoScansione::Finita; });
+        if (e != EsitoScansione::Finita)
+            return e;
+        const qsizetype distinte = chiaviCorte();
+        return muta && !OrdMovMag.distinteFino(distinte) ? EsitoScansione::DaRifare : EsitoScansione::Finita;
     };
     EsitoScansione esito = scansione(!sel_.SoloSaldoNoZero);
     if (esito == EsitoScansione::DaRifare)
@@ -512,7 +569,7 @@ void Prospetti::scansioneMovimenti()
     int16_t slot = 0;
     QByteArray vuotoCorrente;  // VuotoCorrente's bytes, compared with each movement's
     for (qsizetype i = 0; i < OrdMovMag.size(); ++i) {
-        // The lines lie in the order they came: the next ones are asked of memory ahead.
+        // In sorted order the lines are scattered over memory: the next ones are asked for ahead.
         if (i + 8 < OrdMovMag.size()) {
             const char* avanti = OrdMovMag.carico(i + 8).data();
             __builtin_prefetch(avanti);
@@ -533,10 +590,11 @@ void Prospetti::scansioneMovimenti()
                 return;
             }
         }
-        const QByteArrayView codArt = linea.sliced(6, 13);
-        const QByteArrayView dataDoc = linea.sliced(27, 8);
-        const QByteArrayView numDoc = linea.sliced(36, 6);
-        const QByteArrayView tipoDoc = linea.sliced(35, 1);
+        const QByteArrayView codArt(r.articolo->byte);
+        const QByteArrayView coda = linea.sliced(linea.size() - kCoda);
+        const QByteArrayView dataDoc = coda.sliced(8, 8);
+        const QByteArrayView numDoc = coda.sliced(17, 6);
+        const QByteArrayView tipoDoc = coda.sliced(16, 1);
         if (pannello && (i + 1) % kOgniQuanti == 0 && orologio_.elapsed() >= 100)
             mostra((ricostruzione ? u"  Esame Movimento "_s : u"  Stampa Movimento "_s) + cp1252::decode(codArt) +
                    u"n.doc."_s + cp1252::decode(numDoc) + u'/' + cp1252::decode(tipoDoc) + u" del "_s +

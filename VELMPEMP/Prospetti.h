@@ -95,6 +95,9 @@ private:
     void scansioneClienti();
     bool primoCliente();
     Operazione operazione() const;
+    // Writes each listed line's empty as its place among the codes met, when that orders the lines
+    // as before; gives the length of the lines' keys.
+    qsizetype chiaviCorte();
 
     qintptr h_;
     ArchivioVuoti& archivio_;
@@ -107,7 +110,8 @@ private:
 
     // What the scan made of an article the first time it met it.
     struct Articolo {
-        QString codice;        // 13 characters, as stored
+        QByteArray byte;       // the code's 13 bytes, as stored
+        QString codice;        // the same as text
         bool trovato = false;
         bool vuoto = false;    // group "TV" or subgroup "VUO"
         bool escluso = false;  // "-C", "-M", "-F", "-D"
@@ -115,6 +119,7 @@ private:
         int16_t slot = 0;      // CercaVuoto
         QString colonna;       // the code as the detail line shows it
         QByteArray colonnaByte;  // the same as the line's bytes
+        int posto = 0;           // among the folded codes met (chiaviCorte)
     };
     Articolo& articolo(QByteArrayView codice);
     registri::MappaByte<Articolo> articoli_;

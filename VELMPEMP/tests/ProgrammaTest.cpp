@@ -186,6 +186,32 @@ TEST_F(Programma, LinesEqualButForCaseComeInTheOrderOfTheDocuments)
     EXPECT_TRUE(linee[1].contains(u"000401/D"_s)) << linee[1].toStdString();
 }
 
+// A customer's lines go by the empty's code without regard to case: codes equal but for case sort
+// as one, their movements by date between each other.
+TEST_F(Programma, EmptiesSortByTheirCodesWithoutRegardToCase)
+{
+    creaDb();
+    const QString articolo =
+        uR"({"type": "RecAngart", "CodArt": "%1", "DescrArt": "Vuoto", "GruppoMerc": "TV", "SottogruppoMerc": "VUO"})"_s;
+    const QString movimento =
+        uR"({"type": "RecMovmag", "CodDep": "000", "ProgrMov": "%1", "CodArt": "%2", "DataReg": "%3", "DataDocMov": "%3", "TipoDocMov": "B", "NumDoc": "%1", "RigaMov": "00001", "StornoMov": "0", "CodCausale": "VEN", "IndClFo": "C", "CodClFo": 40, "DescrMov2": "", "QtaMov": 1, "ValoreMov": 1})"_s;
+    QString errore;
+    ASSERT_TRUE(azienda.carica((QStringList{articolo.arg(u"Ba"_s), articolo.arg(u"bt"_s),
+                                            movimento.arg(u"000901"_s, u"BT"_s, u"20240110"_s),
+                                            movimento.arg(u"000902"_s, u"bt"_s, u"20240105"_s),
+                                            movimento.arg(u"000903"_s, u"BT"_s, u"20240101"_s),
+                                            movimento.arg(u"000904"_s, u"Ba"_s, u"20240301"_s)})
+                                   .join(u'\n')
+                                   .toUtf8(),
+                               &errore))
+        << errore.toStdString();
+    QStringList documenti;
+    for (const QString& riga : suFile(0, kPeriodo2024, {u"answer Yes"_s}))
+        if (const qsizetype n = riga.indexOf(u"00090"_s); n >= 0)
+            documenti << riga.mid(n, 6);
+    EXPECT_EQ(documenti, (QStringList{u"000904"_s, u"000903"_s, u"000902"_s, u"000901"_s}));
+}
+
 TEST_F(Programma, OneEmptyGivesOneLinePerCustomerAndATotal)
 {
     creaDb();

@@ -187,7 +187,7 @@ TEST_F(Programma, LinesEqualButForCaseComeInTheOrderOfTheDocuments)
 }
 
 // A customer's lines go by the empty's code without regard to case: codes equal but for case sort
-// as one, their movements by date between each other.
+// as one, their movements by date between each other; so too once a code has a letter beyond ASCII.
 TEST_F(Programma, EmptiesSortByTheirCodesWithoutRegardToCase)
 {
     creaDb();
@@ -205,11 +205,27 @@ TEST_F(Programma, EmptiesSortByTheirCodesWithoutRegardToCase)
                                    .toUtf8(),
                                &errore))
         << errore.toStdString();
-    QStringList documenti;
-    for (const QString& riga : suFile(0, kPeriodo2024, {u"answer Yes"_s}))
-        if (const qsizetype n = riga.indexOf(u"00090"_s); n >= 0)
-            documenti << riga.mid(n, 6);
-    EXPECT_EQ(documenti, (QStringList{u"000904"_s, u"000903"_s, u"000902"_s, u"000901"_s}));
+    const auto documenti = [&] {
+        QStringList d;
+        for (const QString& riga : suFile(0, kPeriodo2024, {u"answer Yes"_s}))
+            if (riga.contains(u"/B|VEN"_s) && riga.contains(u"|00090"_s))
+                d << riga;
+        return d;
+    };
+    QStringList righe = documenti();
+    ASSERT_EQ(righe.size(), 4);
+    EXPECT_TRUE(righe[0].startsWith(u"|Ba           |01/03/24|000904/B|"_s)) << righe[0].toStdString();
+    EXPECT_TRUE(righe[1].startsWith(u"|BT           |01/01/24|000903/B|"_s)) << righe[1].toStdString();
+    EXPECT_TRUE(righe[2].startsWith(u"|bt           |05/01/24|000902/B|"_s)) << righe[2].toStdString();
+    EXPECT_TRUE(righe[3].startsWith(u"|BT           |10/01/24|000901/B|"_s)) << righe[3].toStdString();
+
+    ASSERT_TRUE(azienda.carica((articolo.arg(u"Bè"_s) + u'\n' + movimento.arg(u"000905"_s, u"Bè"_s, u"20240102"_s)).toUtf8(),
+                               &errore))
+        << errore.toStdString();
+    righe = documenti();
+    ASSERT_EQ(righe.size(), 5);
+    EXPECT_TRUE(righe[2].startsWith(u"|bt           |05/01/24|000902/B|"_s)) << righe[2].toStdString();
+    EXPECT_TRUE(righe[4].startsWith(u"|Bè           |02/01/24|000905/B|"_s)) << righe[4].toStdString();
 }
 
 TEST_F(Programma, OneEmptyGivesOneLinePerCustomerAndATotal)

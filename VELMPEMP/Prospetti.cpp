@@ -533,11 +533,29 @@ void Prospetti::scansioneMovimenti()
                     // The line sorts by customer, empty, dates, document and key; the movement read here,
                     // kept beside it, is the one the second pass prints.
                     const MovimentoElencato elencato = MovimentoElencato::di(r, a, causale(r.bytes(CodCausale)));
-                    char numero[6];
+                    char linea[kLungaRiga];
                     for (int k = 5, valore = cliente < 0 ? 0 : cliente; k >= 0; --k, valore /= 10)
-                        numero[k] = char('0' + valore % 10);
-                    OrdMovMag.aggiungi({QByteArrayView(numero, 6), r.bytes(CodArt), dataReg, dataDoc, r.bytes(TipoDocMov),
-                                        r.bytes(NumDoc), r.bytes(ProgrMov), r.bytes(RigaMov), r.bytes(CodDep)},
+                        linea[k] = char('0' + valore % 10);
+                    // Each field at its width known when compiling: copied in place as one line.
+                    char* p = linea + 6;
+                    const auto metti = [&p](auto campo, QByteArrayView byte) {
+                        constexpr int larghezza = decltype(campo)::width;
+                        std::memcpy(p, byte.data(), larghezza);
+                        p += larghezza;
+                    };
+                    static_assert(6 + decltype(CodArt)::width + decltype(DataReg)::width + decltype(DataDocMov)::width +
+                                      decltype(TipoDocMov)::width + decltype(NumDoc)::width + decltype(ProgrMov)::width +
+                                      decltype(RigaMov)::width + decltype(CodDep)::width ==
+                                  kLungaRiga);
+                    metti(CodArt, r.bytes(CodArt));
+                    metti(DataReg, dataReg);
+                    metti(DataDocMov, dataDoc);
+                    metti(TipoDocMov, r.bytes(TipoDocMov));
+                    metti(NumDoc, r.bytes(NumDoc));
+                    metti(ProgrMov, r.bytes(ProgrMov));
+                    metti(RigaMov, r.bytes(RigaMov));
+                    metti(CodDep, r.bytes(CodDep));
+                    OrdMovMag.aggiungi({QByteArrayView(linea, kLungaRiga)},
                                        QByteArrayView(reinterpret_cast<const char*>(&elencato), sizeof elencato));
                 }
             }

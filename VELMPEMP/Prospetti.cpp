@@ -480,7 +480,7 @@ void Prospetti::scansioneMovimenti()
     OrdMovMag.clear();
     articoli_.clear();
 
-    // Silent by key 1 while no two lines tie before their number of arrival (registers/Scansione.h);
+    // Silent by key 1 while no two lines tie, whose order the documents would decide (registers/Scansione.h);
     // a check of each customer's balance, which reads the empties' database, goes by key 2.
     const int32_t anteriori = MovimentiAnteriori;
     rec::Record mov(type);

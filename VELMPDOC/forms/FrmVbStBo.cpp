@@ -302,6 +302,18 @@ private:
     Misura data_;
 };
 
+// A field given the text it already shows, with nothing to undo or redo and its cursor at the end,
+// is left as it is: setting the text would leave it just so. Most notes leave the invoice and module
+// fields unchanged. The field the focus is moving to may be among them: nothing has been typed in it
+// yet, so there is no composing that setting the text would reset.
+void mostraTesto(QLineEdit* campo, const QString& testo)
+{
+    if (campo->text() == testo && campo->inputMask().isEmpty() && !campo->isModified() && !campo->isUndoAvailable() &&
+        !campo->isRedoAvailable() && !campo->hasSelectedText() && campo->cursorPosition() == testo.size())
+        return;
+    campo->setText(testo);
+}
+
 QLabel* etichetta(QWidget* p, const char* nome, int larghezza = 80)
 {
     return preparaDescrizione(new MisuraUnaVolta<QLabel>(p), nome, larghezza);
@@ -640,10 +652,10 @@ void FrmVbStBo::mostraCampi()
     CausaleMag->setText(m.CausaleMag);
     DesCauMag->setText(m.DesCauMag);
     Data_Bolla->setText(m.Data_Bolla);
-    AlfaFattura->setText(m.AlfaFattura);
-    NumeroFattura->setText(m.NumeroFattura);
-    DataFattura->setText(m.DataFattura);
-    Modulo->setText(m.Modulo);
+    mostraTesto(AlfaFattura, m.AlfaFattura);
+    mostraTesto(NumeroFattura, m.NumeroFattura);
+    mostraTesto(DataFattura, m.DataFattura);
+    mostraTesto(Modulo, m.Modulo);
     if (m.depositoScelto >= 0 && m.depositoScelto < ComboDepositi->count())
         ComboDepositi->setCurrentIndex(m.depositoScelto);
 }

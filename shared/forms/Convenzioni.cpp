@@ -213,7 +213,7 @@ private:
 // Qt keeps one Tab stop per button group: the button that last had the focus. A group of option
 // buttons is entered at its chosen option, and each box of a control array of boxes is a stop of its
 // own: set so just before Tab moves the focus.
-void fermateDeiGruppi(QWidget* finestra)
+void fermateDeiGruppi(const QList<QPointer<QButtonGroup>>& gruppi)
 {
     const auto tab = [](QAbstractButton* b, bool fermata) {
         const Qt::FocusPolicy p = b->focusPolicy();
@@ -221,7 +221,9 @@ void fermateDeiGruppi(QWidget* finestra)
         if (voluta != p)
             b->setFocusPolicy(voluta);
     };
-    for (QButtonGroup* gruppo : finestra->findChildren<QButtonGroup*>()) {
+    for (QButtonGroup* gruppo : gruppi) {
+        if (!gruppo)
+            continue;
         const QList<QAbstractButton*> bottoni = gruppo->buttons();
         QAbstractButton* scelto = gruppo->exclusive() ? gruppo->checkedButton() : nullptr;
         if (gruppo->exclusive() && !scelto)
@@ -236,13 +238,45 @@ public:
     using QObject::QObject;
     bool eventFilter(QObject* oggetto, QEvent* evento) override
     {
-        if (evento->type() != QEvent::KeyPress || !oggetto->isWidgetType())
+        switch (evento->type()) {
+        // Every object that joins or leaves a window (a group among them) passes here first.
+        case QEvent::ChildAdded:
+        case QEvent::ChildRemoved:
+        case QEvent::ParentChange:
+            ++generazione_;
+            return false;
+        case QEvent::KeyPress:
+            break;
+        default:
+            return false;
+        }
+        if (!oggetto->isWidgetType())
             return false;
         const int tasto = static_cast<QKeyEvent*>(evento)->key();
         if (tasto == Qt::Key_Tab || tasto == Qt::Key_Backtab)
-            fermateDeiGruppi(static_cast<QWidget*>(oggetto)->window());
+            fermateDeiGruppi(gruppiDi(static_cast<QWidget*>(oggetto)->window()));
         return false;
     }
+
+private:
+    // A form's groups are looked for once, not at every Tab: again only after an object has joined or
+    // left any window since.
+    const QList<QPointer<QButtonGroup>>& gruppiDi(QWidget* finestra)
+    {
+        if (finestra != finestra_ || generazione_ != letta_) {
+            gruppi_.clear();
+            for (QButtonGroup* g : finestra->findChildren<QButtonGroup*>())
+                gruppi_.append(g);
+            finestra_ = finestra;
+            letta_ = generazione_;
+        }
+        return gruppi_;
+    }
+
+    quint64 generazione_ = 0;  // counts the objects that joined or left a parent
+    quint64 letta_ = 0;        // the count gruppi_ was looked for at
+    QPointer<QWidget> finestra_;
+    QList<QPointer<QButtonGroup>> gruppi_;
 };
 
 void installaTabNegliArray()

@@ -6,10 +6,13 @@
 #include "shared/forms/ErroreSub.h"
 #include "shared/tests/TestSupport.h"
 
+#include <QButtonGroup>
+#include <QCheckBox>
 #include <QDialog>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollArea>
 #include <QTest>
 #include <QVBoxLayout>
@@ -152,6 +155,36 @@ TEST_F(Convenzioni, TabKeystrokesMoveOnAfterTheHandlerAndRunEachLeaveCheck)
     EXPECT_TRUE(campi[0]->hasFocus());  // not before the running handler has ended
     QTRY_VERIFY(campi[2]->hasFocus());
     EXPECT_EQ(lasciati, (QStringList{"0", "1"}));
+}
+
+// Tab enters a group of option buttons at its chosen option and stops at each box of an array of
+// boxes, also in groups a form gains after Tab has been pressed in it.
+TEST_F(Convenzioni, ButtonGroupsAddedAfterATabAreTabStopsAsWell)
+{
+    for (int i = 0; i < 3; ++i)
+        campi[i]->setObjectName(QStringLiteral("campo_%1").arg(i));
+    data->setObjectName(QStringLiteral("data"));
+    pannello->setFocusPolicy(Qt::NoFocus);
+    test::attiva(&form);
+    EXPECT_EQ(cellarix::testing::giroTab(campi[0]), (QStringList{"campo_1", "campo_2", "data", "campo_0"}));
+
+    const auto gruppo = [&](const char* nome, bool esclusivo) {
+        auto* g = new QButtonGroup(&form);
+        g->setExclusive(esclusivo);
+        for (int i = 0; i < 3; ++i) {
+            QAbstractButton* b = esclusivo ? static_cast<QAbstractButton*>(new QRadioButton(&form))
+                                           : static_cast<QAbstractButton*>(new QCheckBox(&form));
+            b->setObjectName(QStringLiteral("%1_%2").arg(QLatin1String(nome)).arg(i));
+            form.layout()->addWidget(b);
+            g->addButton(b, i);
+            b->show();
+        }
+        return g;
+    };
+    gruppo("opzione", true)->button(1)->setChecked(true);
+    gruppo("casella", false);
+    EXPECT_EQ(cellarix::testing::giroTab(campi[0]),
+              (QStringList{"campo_1", "campo_2", "data", "opzione_1", "casella_0", "casella_1", "casella_2", "campo_0"}));
 }
 
 TEST_F(Convenzioni, DateFieldTakesDigitsAndTodayAndRefusesOtherKeys)

@@ -20,6 +20,14 @@ QString cartellaWindows()
     return CartellaWindows.isEmpty() ? DirWindows() : CartellaWindows;
 }
 
+// A key of a profile read once for several keys: as LeggiStringaIni with no default.
+QString leggi(const win::ProfileSnapshot& profilo, const QString& key, const QString& section)
+{
+    QString value;
+    profilo.get(section, key, {}, value, 2048);
+    return value;
+}
+
 }  // namespace
 
 QString DirWindows()
@@ -52,13 +60,12 @@ void Cerca_Path_Vastro_ini(QString& Path_Vastro_Ini, QString& StampanteXcellarix
     StampanteXcellarix = TipoProgramma == 10 ? QStringLiteral("Stampa Bolle Cellarix")
                                              : QStringLiteral("Stampe Cellarix");
     const QString cartella = cartellaWindows();
-    const QString file = cartella + QStringLiteral("vastro.ini");
-    const QString globale = LeggiStringaIni(QStringLiteral("Configurazione globale"), {},
-                                            QStringLiteral("AMBIENTE"), file);
+    const win::ProfileSnapshot vastro(cartella + QStringLiteral("vastro.ini"));
+    const QString globale = leggi(vastro, QStringLiteral("Configurazione globale"), QStringLiteral("AMBIENTE"));
     if (globale.toUpper() == QLatin1String("NO"))
         Path_Vastro_Ini = cartella;
     else
-        Path_Vastro_Ini = LeggiStringaIni(QStringLiteral("Dir vastro"), {}, QStringLiteral("AMBIENTE"), file);
+        Path_Vastro_Ini = leggi(vastro, QStringLiteral("Dir vastro"), QStringLiteral("AMBIENTE"));
 }
 
 QString PercorsoDbVuoti()
@@ -66,17 +73,18 @@ QString PercorsoDbVuoti()
     const QString ambiente = QStringLiteral("AMBIENTE");
     QString file = cartellaWindows() + QStringLiteral("VASTRO.INI");
     try {
-        const QString dirVastro = LeggiStringaIni(QStringLiteral("Dir vastro"), {}, ambiente, file);
-        int16_t nodo = vb::CInt(vb::Val(LeggiStringaIni(QStringLiteral("NodoId"), {}, ambiente, file)));
+        const win::ProfileSnapshot vastro(file);
+        const QString dirVastro = leggi(vastro, QStringLiteral("Dir vastro"), ambiente);
+        int16_t nodo = vb::CInt(vb::Val(leggi(vastro, QStringLiteral("NodoId"), ambiente)));
         if (nodo == 0) nodo = 1;
-        const QString azienda = LeggiStringaIni(QStringLiteral("Codice Azienda"), {}, ambiente, file).trimmed();
+        const QString azienda = leggi(vastro, QStringLiteral("Codice Azienda"), ambiente).trimmed();
 
         file = dirVastro + QStringLiteral("D_AZI\\") + azienda + QStringLiteral("PARPE.INI");
-        const int16_t nodoArchivi =
-            vb::CInt(vb::Val(LeggiStringaIni(QStringLiteral("NodoIDUbicazioneArchivi"), {}, ambiente, file)));
+        const win::ProfileSnapshot parpe(file);
+        const int16_t nodoArchivi = vb::CInt(vb::Val(leggi(parpe, QStringLiteral("NodoIDUbicazioneArchivi"), ambiente)));
         const QString sezione = nodoArchivi != 0 && nodoArchivi == nodo ? QStringLiteral("Dir Archivi Server")
                                                                         : QStringLiteral("Dir Archivi Client");
-        const QString archivi = LeggiStringaIni(QStringLiteral("Azienda"), {}, sezione, file);
+        const QString archivi = leggi(parpe, QStringLiteral("Azienda"), sezione);
         return archivi + QStringLiteral("\\VE") + azienda + QStringLiteral("VUO.MDB");
     } catch (const std::exception&) {
         return QString(kErroreLettura) + QStringLiteral(" nella lettura del file ") + win::displayPath(file) +

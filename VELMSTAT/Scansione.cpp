@@ -289,6 +289,11 @@ void Statistiche::primoMovimento(int16_t chiave)
     rec::Record vuoto(M::type);
     RecMovmag = vuoto.image();
     host::LetturaFirstRec32(s.handle, F::MOVMAG, chiave, RecMovmag, QString(), 0, 0);
+    iniziaConsultazioni();
+}
+
+void Statistiche::iniziaConsultazioni()
+{
     consultazioni_.inizia(s.handle);
     generazione_ = consultazioni_.generazione();
     archivioVerificato_ = 0;
@@ -440,8 +445,10 @@ Statistiche::Esito Statistiche::esaminaMuta(Tabelle& t, bool perSomme)
     try {
         // The store read whole, page after page: copied, not touched through its map.
         const host::ConLettureComplete complete(s.handle);
-        primoMovimento(1);
-        while (host::SpGetErcode() == 0) {
+        RecMovmag = rec::Record(M::type).image();
+        iniziaConsultazioni();
+        Esito esito = Esito::Fatta;
+        host::LetturaTuttiRec32(s.handle, F::MOVMAG, RecMovmag, [&] {
             verificaLetti();
             bool interrompi = false;
             Accettato accettato;
@@ -465,8 +472,10 @@ Statistiche::Esito Statistiche::esaminaMuta(Tabelle& t, bool perSomme)
                         // A partial sum is at most the sum of the sizes (the comparisons fail on NaN). Within
                         // those bounds each figure fits a whole number of 64 bits, which tells whether it is one.
                         if (!(r.quantita < kQuantitaEsatta && r.valore < kValoreEsatto) || q != double(qint64(q)) ||
-                            v != double(qint64(v)))
-                            return Esito::Inesatta;
+                            v != double(qint64(v))) {
+                            esito = Esito::Inesatta;
+                            return false;
+                        }
                         aggiungi(prova, x);
                     } else {
                         posti.push_back(p);
@@ -474,10 +483,14 @@ Statistiche::Esito Statistiche::esaminaMuta(Tabelle& t, bool perSomme)
                     }
                 }
             }
-            if (daRifare_ || interrompi)
-                return Esito::DaRifare;
-            host::LetturaNextRec32(s.handle, F::MOVMAG, RecMovmag, 1, QString(), 0, 0);
-        }
+            if (daRifare_ || interrompi) {
+                esito = Esito::DaRifare;
+                return false;
+            }
+            return true;
+        });
+        if (esito != Esito::Fatta)
+            return esito;
         if (host::SpGetErcode() != host::ErcodeFineLettura)
             return Esito::DaRifare;
     } catch (...) {

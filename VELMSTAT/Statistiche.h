@@ -123,6 +123,8 @@ private:
     void esamina(Tabelle& t);
     // Reads the first movement by key chiave into RecMovmag and starts the look-ups of the scan.
     void primoMovimento(int16_t chiave);
+    // Starts the look-ups of a scan afresh.
+    void iniziaConsultazioni();
     // The movements read by documents (key 2), as the statistics always read them; false when the
     // user stopped the run.
     bool esaminaPerDocumenti(Tabelle& t);

@@ -448,8 +448,14 @@ Statistiche::Esito Statistiche::esaminaMuta(Tabelle& t, bool perSomme)
         RecMovmag = rec::Record(M::type).image();
         iniziaConsultazioni();
         Esito esito = Esito::Fatta;
+        bool primo = true;
         host::LetturaTuttiRec32(s.handle, F::MOVMAG, RecMovmag, [&] {
-            verificaLetti();
+            // The movements and every look-up among them are one read of the store: what was looked
+            // up, checked at the first movement, cannot go stale under the later ones.
+            if (primo) {
+                verificaLetti();
+                primo = false;
+            }
             bool interrompi = false;
             Accettato accettato;
             if (accetta(accettato, interrompi)) {

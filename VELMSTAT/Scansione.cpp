@@ -9,6 +9,7 @@
 #include "VELMSTAT/Statistiche.h"
 #include "VELMSTAT/Tabelle.h"
 #include "platform/db/Database.h"
+#include "platform/host/Chiavi.h"
 #include "platform/host/FileHost.h"
 #include "platform/host/RecordManager.h"
 #include "platform/ui/Ui.h"
@@ -239,6 +240,8 @@ void Statistiche::verificaTutto(quint64 archivio)
     articoloVisto_ = nullptr;
     causaleVista_ = nullptr;
     clienteVisto_ = nullptr;
+    articoliTutti_.reset();
+    articoliTuttiGuasti_ = false;
     iniziaLetture();
     generazione_ = g;
 }
@@ -729,15 +732,18 @@ bool Statistiche::accetta(Accettato& accettato, bool& interrompi)
     if ((sel.SoloArtVino || sel.EscludiFM) && articolo->fuoriMagazzino)
         return false;
     if (!articolo->fuoriMagazzino) {
-        if (!articolo->letto) {
+        // A silent scan needs only the verdict, which the articles read whole give; the other
+        // scans read the article itself, whose record they leave in RecAngart.
+        const bool giudicato =
+            articolo->letto || (muta_ && giudicaDaTutti(*articolo, campo(mov, M::CodArt).testo(), byteCampo(mov, M::CodArt)));
+        if (!giudicato || (!muta_ && !articolo->immagineLetta)) {
             articolo->trovato = leggiArticolo(campo(mov, M::CodArt).testo().toString());
             articolo->immagine = RecAngart;
-            const rec::Record art(A::type, RecAngart);
-            articolo->scartato = art.get(A::GruppoMerc) == u"TV"_qs ||
-                                 (sel.SoloArtVino && art.get(A::CodCategoria).trimmed().isEmpty());
+            articolo->scartato = scartato(RecAngart);
             articolo->letto = true;
+            articolo->immagineLetta = true;
         }
-        if (!RecAngart.isSharedWith(articolo->immagine))
+        if (!muta_ && !RecAngart.isSharedWith(articolo->immagine))
             RecAngart = articolo->immagine;
         if (!articolo->trovato || articolo->scartato)
             return false;
@@ -798,6 +804,60 @@ bool Statistiche::accetta(Accettato& accettato, bool& interrompi)
     ++s.PMovMag;
     accettato = {data, tipo, cliente, articolo};
     return true;
+}
+
+bool Statistiche::scartato(const QByteArray& articolo) const
+{
+    const rec::Record art(A::type, articolo);
+    return art.get(A::GruppoMerc) == u"TV"_qs || (sel.SoloArtVino && art.get(A::CodCategoria).trimmed().isEmpty());
+}
+
+bool Statistiche::giudicaDaTutti(ArticoloVisto& articolo, QStringView codice, QByteArrayView byte)
+{
+    if (!articoliTutti_ && !articoliTuttiGuasti_)
+        leggiTuttiArticoli();
+    if (!articoliTutti_)
+        return false;
+    // The key a read of the article asks for is the code's text as a record holds it: the bytes
+    // themselves when plain ASCII.
+    QByteArray chiave;
+    if (cp1252::isAscii(byte)) {
+        chiave = QByteArray::fromRawData(byte.data(), byte.size());
+    } else {
+        rec::Record r(A::type);
+        r.set(A::CodArt, codice.toString());
+        chiave = r.image().mid(A::CodArt.offset, A::CodArt.width);
+    }
+    const auto trovato = articoliTutti_->constFind(chiave);
+    articolo.trovato = trovato != articoliTutti_->constEnd();
+    articolo.scartato = articolo.trovato && *trovato;
+    articolo.letto = true;
+    return true;
+}
+
+void Statistiche::leggiTuttiArticoli()
+{
+    // Each record into the buffer of the one before, as reading the file ahead in key order leaves
+    // it; what decides a movement is kept by the record's key, never the record.
+    const host::DefinizioneFile* def = host::definizioneFile(F::ANGART);
+    QByteArray rec(A::type.length, ' ');
+    QHash<QByteArray, bool> tutti;
+    bool letti = def != nullptr;
+    if (letti) {
+        host::LetturaTuttiRec32(s.handle, F::ANGART, rec, [&] {
+            const QByteArray chiave = host::chiave(*def, 1, rec);
+            if (chiave.size() != A::CodArt.width) {
+                letti = false;
+                return false;
+            }
+            tutti.insert(chiave, scartato(rec));
+            return true;
+        });
+    }
+    if (letti && host::SpGetErcode() == host::ErcodeFineLettura)
+        articoliTutti_ = std::move(tutti);
+    else
+        articoliTuttiGuasti_ = true;
 }
 
 int Statistiche::trovaRiga(Tabelle& t, QStringView chiave, bool numerica, bool nuova)

@@ -285,11 +285,11 @@ int16_t ArchivioSqlite::scorri(int16_t file, const std::function<bool(QByteArray
     int rc;
     while ((rc = sqlite3_step(*u)) == SQLITE_ROW) {
         if (!letta) {
-            Uso v(istruzione(ScorriUltima, file, 1,
+            Uso coda(istruzione(ScorriUltima, file, 1,
                              [&] { return "SELECT img FROM " + tabella(file) + " ORDER BY k1 DESC LIMIT 1"; }));
-            if (!v || sqlite3_step(*v) != SQLITE_ROW)
+            if (!coda || sqlite3_step(*coda) != SQLITE_ROW)
                 return fallito();
-            ultimaDelFile = colonnaBlob(*v, 0);
+            ultimaDelFile = colonnaBlob(*coda, 0);
         }
         sqlite3_value* v = sqlite3_column_value(*u, 0);
         riga = QByteArrayView(static_cast<const char*>(sqlite3_value_blob(v)), sqlite3_value_bytes(v));

@@ -265,7 +265,17 @@ int16_t ArchivioSqlite::scorri(int16_t file, const std::function<bool(QByteArray
         return ErcodeErroreArchivio;
     // One statement stepped through the whole file: each row is handed out where SQLite holds it,
     // with no batch to copy it into and no position to seek from.
-    Uso u(istruzione(Scorri, file, 1, [&] { return "SELECT img FROM " + tabella(file) + " ORDER BY k1"; }));
+    const QByteArray sql = "SELECT img FROM " + tabella(file) + " ORDER BY k1";
+    sqlite3_stmt* s = istruzione(Scorri, file, 1, [&] { return sql; });
+    // A read of the same file inside the caller's (its own) takes a statement of its own.
+    sqlite3_stmt* propria = nullptr;
+    const auto finalizza = qScopeGuard([&] { sqlite3_finalize(propria); });
+    if (s && sqlite3_stmt_busy(s)) {
+        if (sqlite3_prepare_v2(db_, sql.constData(), int(sql.size()), &propria, nullptr) != SQLITE_OK)
+            return fallito();
+        s = propria;
+    }
+    Uso u(s);
     if (!u)
         return ErcodeErroreArchivio;
     const DefinizioneFile* def = letti_.ricorda(file) && anticipoPossibile() ? definizioneFile(file) : nullptr;

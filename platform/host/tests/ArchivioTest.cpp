@@ -301,6 +301,21 @@ TEST_F(ScansioneTest, AReadOfEveryRecordGoesAsFirstAndNextWouldAndHoldsNothingAf
     EXPECT_EQ(ImmagineCorrente(H, ANGART), articolo("T138"));
     EXPECT_EQ(descrizione("T130"), "cambiato");
 
+    // A read of the same file inside the run, to its end: the run goes on where it was.
+    int fuori = 0;
+    int dentro = 0;
+    QByteArray interno(687, ' ');
+    EXPECT_EQ(LetturaTuttiRec32(H, ANGART, rec,
+                                [&] {
+                                    if (++fuori == 2) {
+                                        EXPECT_EQ(LetturaTuttiRec32(H, ANGART, interno, [&] { return ++dentro > 0; }), -1);
+                                    }
+                                    return true;
+                                }),
+              -1);
+    EXPECT_EQ(fuori, attesi.size());
+    EXPECT_EQ(dentro, attesi.size());
+
     // Stopped by the caller at its third record.
     int n = 0;
     EXPECT_EQ(LetturaTuttiRec32(H, ANGART, rec, [&] { return ++n < 3; }), 1);

@@ -794,15 +794,14 @@ bool Statistiche::accetta(Accettato& accettato, bool& interrompi)
         return false;
 
     static_assert(M::DataReg.width == 8);
-    int32_t data = otto(mov.constData() + M::DataReg.offset);
-    if (data < 0)
-        data = numeroData(campo(mov, M::DataReg).testo());
+    const int32_t cifre = otto(mov.constData() + M::DataReg.offset);
+    const int32_t data = cifre >= 0 ? cifre : numeroData(campo(mov, M::DataReg).testo());
     const bool corrente = data >= sel.DataIniziale[0] && data <= sel.DataFinale[0];
     const bool precedente = data >= sel.DataIniziale[1] && data <= sel.DataFinale[1];
     if (!corrente && !precedente)
         return false;
     ++s.PMovMag;
-    accettato = {data, tipo, cliente, articolo};
+    accettato = {data, tipo, cliente, articolo, cifre >= 0};
     return true;
 }
 
@@ -901,7 +900,7 @@ int Statistiche::rigaDi(const Accettato& a, Tabelle& t, bool perValore)
     int riga = 0;
     switch (sel.tstampa) {
     case Mensile:
-        if (otto(mov.constData() + M::DataReg.offset) >= 0)
+        if (a.dataInCifre)
             riga = a.data / 100 % 100;
         else
             riga = int(val(campo(mov, M::DataReg).testo().mid(4, 2)));

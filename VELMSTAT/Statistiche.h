@@ -111,6 +111,7 @@ private:
         int16_t tipo = 0;  // the causal's type
         ClienteVisto* cliente = nullptr;  // the movement's customer, until the next one is met
         ArticoloVisto* articolo = nullptr;  // and its article, as long
+        bool dataInCifre = false;  // DataReg is eight digits, data their number
     };
     // What an accepted movement adds into its row.
     struct Somma {

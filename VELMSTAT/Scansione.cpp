@@ -9,6 +9,7 @@
 #include "VELMSTAT/Statistiche.h"
 #include "VELMSTAT/Tabelle.h"
 #include "platform/db/Database.h"
+#include "platform/host/Chiavi.h"
 #include "platform/host/FileHost.h"
 #include "platform/host/RecordManager.h"
 #include "platform/ui/Ui.h"
@@ -239,6 +240,8 @@ void Statistiche::verificaTutto(quint64 archivio)
     articoloVisto_ = nullptr;
     causaleVista_ = nullptr;
     clienteVisto_ = nullptr;
+    articoliTutti_.reset();
+    articoliTuttiGuasti_ = false;
     iniziaLetture();
     generazione_ = g;
 }
@@ -289,6 +292,11 @@ void Statistiche::primoMovimento(int16_t chiave)
     rec::Record vuoto(M::type);
     RecMovmag = vuoto.image();
     host::LetturaFirstRec32(s.handle, F::MOVMAG, chiave, RecMovmag, QString(), 0, 0);
+    iniziaConsultazioni();
+}
+
+void Statistiche::iniziaConsultazioni()
+{
     consultazioni_.inizia(s.handle);
     generazione_ = consultazioni_.generazione();
     archivioVerificato_ = 0;
@@ -440,9 +448,17 @@ Statistiche::Esito Statistiche::esaminaMuta(Tabelle& t, bool perSomme)
     try {
         // The store read whole, page after page: copied, not touched through its map.
         const host::ConLettureComplete complete(s.handle);
-        primoMovimento(1);
-        while (host::SpGetErcode() == 0) {
-            verificaLetti();
+        RecMovmag = rec::Record(M::type).image();
+        iniziaConsultazioni();
+        Esito esito = Esito::Fatta;
+        bool primo = true;
+        host::LetturaTuttiRec32(s.handle, F::MOVMAG, RecMovmag, [&] {
+            // The movements and every look-up among them are one read of the store: what was looked
+            // up, checked at the first movement, cannot go stale under the later ones.
+            if (primo) {
+                verificaLetti();
+                primo = false;
+            }
             bool interrompi = false;
             Accettato accettato;
             if (accetta(accettato, interrompi)) {
@@ -465,8 +481,10 @@ Statistiche::Esito Statistiche::esaminaMuta(Tabelle& t, bool perSomme)
                         // A partial sum is at most the sum of the sizes (the comparisons fail on NaN). Within
                         // those bounds each figure fits a whole number of 64 bits, which tells whether it is one.
                         if (!(r.quantita < kQuantitaEsatta && r.valore < kValoreEsatto) || q != double(qint64(q)) ||
-                            v != double(qint64(v)))
-                            return Esito::Inesatta;
+                            v != double(qint64(v))) {
+                            esito = Esito::Inesatta;
+                            return false;
+                        }
                         aggiungi(prova, x);
                     } else {
                         posti.push_back(p);
@@ -474,10 +492,14 @@ Statistiche::Esito Statistiche::esaminaMuta(Tabelle& t, bool perSomme)
                     }
                 }
             }
-            if (daRifare_ || interrompi)
-                return Esito::DaRifare;
-            host::LetturaNextRec32(s.handle, F::MOVMAG, RecMovmag, 1, QString(), 0, 0);
-        }
+            if (daRifare_ || interrompi) {
+                esito = Esito::DaRifare;
+                return false;
+            }
+            return true;
+        });
+        if (esito != Esito::Fatta)
+            return esito;
         if (host::SpGetErcode() != host::ErcodeFineLettura)
             return Esito::DaRifare;
     } catch (...) {
@@ -710,15 +732,18 @@ bool Statistiche::accetta(Accettato& accettato, bool& interrompi)
     if ((sel.SoloArtVino || sel.EscludiFM) && articolo->fuoriMagazzino)
         return false;
     if (!articolo->fuoriMagazzino) {
-        if (!articolo->letto) {
+        // A silent scan needs only the verdict, which the articles read whole give; the other
+        // scans read the article itself, whose record they leave in RecAngart.
+        const bool giudicato =
+            articolo->letto || (muta_ && giudicaDaTutti(*articolo, campo(mov, M::CodArt).testo(), byteCampo(mov, M::CodArt)));
+        if (!giudicato || (!muta_ && !articolo->immagineLetta)) {
             articolo->trovato = leggiArticolo(campo(mov, M::CodArt).testo().toString());
             articolo->immagine = RecAngart;
-            const rec::Record art(A::type, RecAngart);
-            articolo->scartato = art.get(A::GruppoMerc) == u"TV"_qs ||
-                                 (sel.SoloArtVino && art.get(A::CodCategoria).trimmed().isEmpty());
+            articolo->scartato = scartato(RecAngart);
             articolo->letto = true;
+            articolo->immagineLetta = true;
         }
-        if (!RecAngart.isSharedWith(articolo->immagine))
+        if (!muta_ && !RecAngart.isSharedWith(articolo->immagine))
             RecAngart = articolo->immagine;
         if (!articolo->trovato || articolo->scartato)
             return false;
@@ -769,16 +794,69 @@ bool Statistiche::accetta(Accettato& accettato, bool& interrompi)
         return false;
 
     static_assert(M::DataReg.width == 8);
-    int32_t data = otto(mov.constData() + M::DataReg.offset);
-    if (data < 0)
-        data = numeroData(campo(mov, M::DataReg).testo());
+    const int32_t cifre = otto(mov.constData() + M::DataReg.offset);
+    const int32_t data = cifre >= 0 ? cifre : numeroData(campo(mov, M::DataReg).testo());
     const bool corrente = data >= sel.DataIniziale[0] && data <= sel.DataFinale[0];
     const bool precedente = data >= sel.DataIniziale[1] && data <= sel.DataFinale[1];
     if (!corrente && !precedente)
         return false;
     ++s.PMovMag;
-    accettato = {data, tipo, cliente, articolo};
+    accettato = {data, tipo, cliente, articolo, cifre >= 0};
     return true;
+}
+
+bool Statistiche::scartato(const QByteArray& articolo) const
+{
+    const rec::Record art(A::type, articolo);
+    return art.get(A::GruppoMerc) == u"TV"_qs || (sel.SoloArtVino && art.get(A::CodCategoria).trimmed().isEmpty());
+}
+
+bool Statistiche::giudicaDaTutti(ArticoloVisto& articolo, QStringView codice, QByteArrayView byte)
+{
+    if (!articoliTutti_ && !articoliTuttiGuasti_)
+        leggiTuttiArticoli();
+    if (!articoliTutti_)
+        return false;
+    // The key a read of the article asks for is the code's text as a record holds it: the bytes
+    // themselves when plain ASCII.
+    QByteArray chiave;
+    if (cp1252::isAscii(byte)) {
+        chiave = QByteArray::fromRawData(byte.data(), byte.size());
+    } else {
+        rec::Record r(A::type);
+        r.set(A::CodArt, codice.toString());
+        chiave = r.image().mid(A::CodArt.offset, A::CodArt.width);
+    }
+    const auto trovato = articoliTutti_->constFind(chiave);
+    articolo.trovato = trovato != articoliTutti_->constEnd();
+    articolo.scartato = articolo.trovato && *trovato;
+    articolo.letto = true;
+    return true;
+}
+
+void Statistiche::leggiTuttiArticoli()
+{
+    // Each record into the buffer of the one before, as reading the file ahead in key order leaves
+    // it; what decides a movement is kept by the record's key, never the record.
+    const host::DefinizioneFile* def = host::definizioneFile(F::ANGART);
+    QByteArray rec(A::type.length, ' ');
+    QHash<QByteArray, bool> tutti;
+    bool letti = def != nullptr;
+    if (letti) {
+        host::LetturaTuttiRec32(s.handle, F::ANGART, rec, [&] {
+            const QByteArray chiave = host::chiave(*def, 1, rec);
+            if (chiave.size() != A::CodArt.width) {
+                letti = false;
+                return false;
+            }
+            tutti.insert(chiave, scartato(rec));
+            return true;
+        });
+    }
+    if (letti && host::SpGetErcode() == host::ErcodeFineLettura)
+        articoliTutti_ = std::move(tutti);
+    else
+        articoliTuttiGuasti_ = true;
 }
 
 int Statistiche::trovaRiga(Tabelle& t, QStringView chiave, bool numerica, bool nuova)
@@ -822,7 +900,7 @@ int Statistiche::rigaDi(const Accettato& a, Tabelle& t, bool perValore)
     int riga = 0;
     switch (sel.tstampa) {
     case Mensile:
-        if (otto(mov.constData() + M::DataReg.offset) >= 0)
+        if (a.dataInCifre)
             riga = a.data / 100 % 100;
         else
             riga = int(val(campo(mov, M::DataReg).testo().mid(4, 2)));

@@ -111,6 +111,7 @@ private:
         int16_t tipo = 0;  // the causal's type
         ClienteVisto* cliente = nullptr;  // the movement's customer, until the next one is met
         ArticoloVisto* articolo = nullptr;  // and its article, as long
+        bool dataInCifre = false;  // DataReg is eight digits, data their number
     };
     // What an accepted movement adds into its row.
     struct Somma {
@@ -123,6 +124,8 @@ private:
     void esamina(Tabelle& t);
     // Reads the first movement by key chiave into RecMovmag and starts the look-ups of the scan.
     void primoMovimento(int16_t chiave);
+    // Starts the look-ups of a scan afresh.
+    void iniziaConsultazioni();
     // The movements read by documents (key 2), as the statistics always read them; false when the
     // user stopped the run.
     bool esaminaPerDocumenti(Tabelle& t);
@@ -197,9 +200,10 @@ private:
         bool escluso = false;         // "-C" or "-D"
         bool fuoriMagazzino = false;  // "-M" or "-F"
         bool maschera = false;        // the article code filter lets it through
-        bool letto = false;           // the fields below hold the master's answer
+        bool letto = false;           // trovato and scartato hold the master's answer
         bool trovato = false;
         bool scartato = false;  // a bottle or, for wines only, an article without category
+        bool immagineLetta = false;  // and immagine its record
         QByteArray immagine;
         // Its row in the rows numbered tabella, which its bytes alone decide (none: tabella 0).
         quint64 tabella = 0;
@@ -222,6 +226,14 @@ private:
     QHash<QByteArray, quint32> numeriArticoli_;
     QHash<QString, quint32> numeriCategorie_;
     quint32 numeroArticolo(ArticoloVisto& articolo, QByteArrayView byte);
+    // Every article's verdict for a silent scan, by its key, read whole once the scan needs one
+    // (none while they could not be read: each article is then read by itself).
+    std::optional<QHash<QByteArray, bool>> articoliTutti_;
+    bool articoliTuttiGuasti_ = false;
+    void leggiTuttiArticoli();
+    // The article's verdict from them; false when they could not be read.
+    bool giudicaDaTutti(ArticoloVisto& articolo, QStringView codice, QByteArrayView byte);
+    bool scartato(const QByteArray& articolo) const;
     // The article the movement before found: in the store's order a run of movements shares it. An
     // insertion moves the entries: it then points to the one inserted.
     ArticoloVisto* articoloVisto_ = nullptr;

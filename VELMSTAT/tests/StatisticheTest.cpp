@@ -14,6 +14,7 @@
 
 #include <string>
 #include <tuple>
+#include <utility>
 
 namespace cellarix::velmstat {
 namespace {
@@ -238,6 +239,34 @@ TEST_F(Statistica, OgniMovimentoGiudicatoPerCioCheHaDiSuo)
     ASSERT_EQ(marzo.size(), 1);
     EXPECT_TRUE(marzo[0].startsWith(QStringLiteral("|Marzo    |      2|             15|")))
         << marzo[0].toStdString();
+}
+
+// An article counts when its record is there, is no bottle ("TV") and, for wines only, has a
+// category; a code of the code page's own letters is looked up as its record holds it.
+TEST_F(Statistica, OgniArticoloGiudicatoDalSuoRecord)
+{
+    // With their documents' dates: nothing to write into a movement, so no scan by documents is needed.
+    const auto movimento = [this](int n, const char* articolo, double valore) {
+        const QString data = QStringLiteral("2025030%1").arg(n);
+        QJsonObject m = QJsonDocument::fromJson(this->movimento(n, QString::fromUtf8(articolo), data, "VEN", valore)).object();
+        m.insert("DataDocMov", data);
+        return QJsonDocument(m).toJson(QJsonDocument::Compact);
+    };
+    carica({R"({"type": "RecAngart", "CodArt": "VINO1", "CodCategoria": "ROSSO"})",
+            R"({"type": "RecAngart", "CodArt": "BOTT", "GruppoMerc": "TV", "CodCategoria": "VETRO"})",
+            R"({"type": "RecAngart", "CodArt": "SENZA"})",
+            QStringLiteral(R"({"type": "RecAngart", "CodArt": "VINÒ", "CodCategoria": "BIANCO"})").toUtf8(),
+            movimento(1, "VINO1", 1), movimento(2, "BOTT", 2), movimento(3, "SENZA", 4), movimento(4, "NESSUNO", 8),
+            movimento(5, "VINÒ", 16)});
+    for (const auto& [soloVino, atteso] : {std::pair{false, "|Marzo    |      3|             21|"},
+                                           std::pair{true, "|Marzo    |      2|             17|"}}) {
+        scelte.SoloArtVino = soloVino;
+        QStringList boxes;
+        const QStringList marzo = stampa(Mensile, &boxes).filter(QStringLiteral("|Marzo    |"));
+        EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
+        ASSERT_EQ(marzo.size(), 1);
+        EXPECT_TRUE(marzo[0].startsWith(QString::fromLatin1(atteso))) << soloVino << ' ' << marzo[0].toStdString();
+    }
 }
 
 TEST_F(Statistica, LeggiCliForPerChiavePrimoESuccessivo)

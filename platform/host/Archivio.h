@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace cellarix::host {
@@ -50,6 +51,11 @@ public:
     // is then known without building its keys. False when it cannot tell, immagine left as it was;
     // cerca() then decides.
     virtual bool continua(int16_t file, int16_t n, QByteArrayView rec, QByteArray& immagine) = 0;
+    // Every record of the file in the order of key 1, handed to ogni one after the other by one
+    // read of the store, until ogni answers false; ogni only reads. The record handed last, whole,
+    // goes into ultima however the run ends. ErcodeFineLettura once every record was handed,
+    // ErcodeFatto when ogni stopped the run.
+    virtual int16_t scorri(int16_t file, const std::function<bool(QByteArrayView)>& ogni, QByteArray& ultima) = 0;
     // The record whose key 1 equals k1.
     virtual int16_t trova(int16_t file, const QByteArray& k1, QByteArray& immagine) = 0;
     // The first record, in the order of key 1, whose key n equals the given one.

@@ -155,6 +155,8 @@ enum Istruzione : quint32 {
     AnticipaStessa,
     AnticipaCoppia,
     AnticipaCoppiaEntro,
+    Scorri,
+    ScorriUltima,
 };
 
 class ArchivioSqlite final : public Archivio {
@@ -178,6 +180,7 @@ public:
     int16_t cerca(int16_t file, int16_t n, Direzione direzione, const Posizione* da,
                   bool inclusivo, QByteArray& immagine, const QByteArray& entro = {}) override;
     bool continua(int16_t file, int16_t n, QByteArrayView rec, QByteArray& immagine) override;
+    int16_t scorri(int16_t file, const std::function<bool(QByteArrayView)>& ogni, QByteArray& ultima) override;
     int16_t trova(int16_t file, const QByteArray& k1, QByteArray& immagine) override;
     int16_t leggiUguale(int16_t file, int16_t n, const QByteArray& chiave, QByteArray& immagine) override;
     int16_t leggiBloccando(int16_t file, int16_t n, const QByteArray& chiave,

@@ -4,6 +4,8 @@
 // caller's position, so a scan sees what a scan without read-ahead would.
 #include "platform/host/ArchivioSqliteInterno.h"
 
+#include <QScopeGuard>
+
 #include <algorithm>
 
 namespace cellarix::host::detail {
@@ -253,6 +255,68 @@ bool ArchivioSqlite::continua(int16_t file, int16_t n, QByteArrayView rec, QByte
     a->serviIn(prossima, immagine);
     a->uso = ++usi_;
     return true;
+}
+
+int16_t ArchivioSqlite::scorri(int16_t file, const std::function<bool(QByteArrayView)>& ogni, QByteArray& ultima)
+{
+    apriBlocco();
+    // A scan reads the rows as stored.
+    if (tenute_.tiene(file) && !scriviTenute(file))
+        return ErcodeErroreArchivio;
+    // One statement stepped through the whole file: each row is handed out where SQLite holds it,
+    // with no batch to copy it into and no position to seek from.
+    const QByteArray sql = "SELECT img FROM " + tabella(file) + " ORDER BY k1";
+    sqlite3_stmt* s = istruzione(Scorri, file, 1, [&] { return sql; });
+    // A read of the same file inside the caller's (its own) takes a statement of its own.
+    sqlite3_stmt* propria = nullptr;
+    const auto finalizza = qScopeGuard([&] { sqlite3_finalize(propria); });
+    if (s && sqlite3_stmt_busy(s)) {
+        if (sqlite3_prepare_v2(db_, sql.constData(), int(sql.size()), &propria, nullptr) != SQLITE_OK)
+            return fallito();
+        s = propria;
+    }
+    Uso u(s);
+    if (!u)
+        return ErcodeErroreArchivio;
+    const DefinizioneFile* def = letti_.ricorda(file) && anticipoPossibile() ? definizioneFile(file) : nullptr;
+    const Timbro t = def ? timbroAttuale() : Timbro{};
+    QByteArrayView riga;
+    bool letta = false;
+    // A run stopped on a record keeps that one, copied while the statement still holds its bytes
+    // (before Uso lets them go).
+    const auto tieni = qScopeGuard([&] {
+        if (letta)
+            ultima = riga.toByteArray();
+    });
+    // The step past the last record lets its bytes go: that record is read apart, once, in the same
+    // read of the store (the statement keeps it open), rather than each record copied in case it is
+    // the last.
+    QByteArray ultimaDelFile;
+    int rc;
+    while ((rc = sqlite3_step(*u)) == SQLITE_ROW) {
+        if (!letta) {
+            Uso coda(istruzione(ScorriUltima, file, 1,
+                             [&] { return "SELECT img FROM " + tabella(file) + " ORDER BY k1 DESC LIMIT 1"; }));
+            if (!coda || sqlite3_step(*coda) != SQLITE_ROW)
+                return fallito();
+            ultimaDelFile = colonnaBlob(*coda, 0);
+        }
+        sqlite3_value* v = sqlite3_column_value(*u, 0);
+        riga = QByteArrayView(static_cast<const char*>(sqlite3_value_blob(v)), sqlite3_value_bytes(v));
+        letta = true;
+        if (def) {
+            char spazio[256];
+            letti_.aggiungi(t, file, chiaveInBuffer(*def, 1, riga, spazio, sizeof spazio), riga);
+        }
+        if (!ogni(riga))
+            return ErcodeFatto;
+    }
+    letta = false;
+    if (rc != SQLITE_DONE)
+        return fallito();
+    if (!ultimaDelFile.isNull())
+        ultima = ultimaDelFile;
+    return ErcodeFineLettura;
 }
 
 int16_t ArchivioSqlite::cerca(int16_t file, int16_t n, Direzione direzione, const Posizione* da,

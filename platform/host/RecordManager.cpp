@@ -9,6 +9,7 @@
 
 #include <QFileInfo>
 #include <QHash>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <array>
@@ -597,6 +598,32 @@ int16_t LetturaNextRec32(qintptr h, int16_t file, QByteArray& rec, int16_t key,
         return leggiVicino(h, file, rec, key, prefix, lunghezzaPrefisso, Archivio::Direzione::Avanti, true);
     }
     return leggiVicino(h, file, rec, key, prefix, lunghezzaPrefisso, Archivio::Direzione::Avanti);
+}
+
+int16_t LetturaTuttiRec32(qintptr h, int16_t file, QByteArray& rec, const std::function<bool()>& ogni)
+{
+    Chiamata c;
+    if (!c.prepara(h, file, 1))
+        return -1;
+    QByteArray ultima;
+    // The record read last is kept as a read keeps it, however the run ends.
+    const auto tieni = qScopeGuard([&] {
+        if (ultima.isNull())
+            return;
+        if (QByteArray* posto = sessione(h).correnti.postoDi(file))
+            posto->swap(ultima);
+    });
+    const int16_t codice = c.archivio->scorri(
+        file,
+        [&](QByteArrayView immagine) {
+            const qsizetype quanti = std::min(rec.size(), immagine.size());
+            if (quanti > 0)
+                std::memcpy(rec.data(), immagine.data(), size_t(quanti));
+            esito(ErcodeFatto);
+            return ogni();
+        },
+        ultima);
+    return c.esito(codice);
 }
 
 int16_t LetturaPrevRec32(qintptr h, int16_t file, QByteArray& rec, int16_t key,

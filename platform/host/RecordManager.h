@@ -32,6 +32,7 @@
 #include <QtGlobal>
 
 #include <cstdint>
+#include <functional>
 
 namespace cellarix::host {
 
@@ -100,6 +101,15 @@ int16_t LetturaLastRec32(qintptr h, int16_t file, int16_t key, QByteArray& rec,
 int16_t LetturaNextRec32(qintptr h, int16_t file, QByteArray& rec, int16_t key,
                          const QString& prefix = QString(), int16_t lunghezzaPrefisso = 0,
                          int16_t m = 0);
+// A run that reads every record of a file once, in the order of key 1, and meanwhile reads other
+// records but writes nothing and asks nothing of the user (a silent scan): each record is read into
+// rec as LetturaFirstRec32 and then LetturaNextRec32 would read it, and ogni is called after each;
+// false from ogni stops the run at that record. The records come from one read of the store: they
+// are the store as it was at the first of them. The code afterwards is ErcodeFineLettura once every
+// record was read (-1), 0 when ogni stopped the run (1), the failure's otherwise (-1). Unlike a
+// Next, the run does not go on from rec's key: ogni changing rec's key fields moves nothing. After
+// a failure of the store the record read last (ImmagineCorrente) is the one it was before the run.
+int16_t LetturaTuttiRec32(qintptr h, int16_t file, QByteArray& rec, const std::function<bool()>& ogni);
 int16_t LetturaPrevRec32(qintptr h, int16_t file, QByteArray& rec, int16_t key,
                          const QString& prefix = QString(), int16_t lunghezzaPrefisso = 0,
                          int16_t m = 0);

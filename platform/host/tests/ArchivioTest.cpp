@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <stdexcept>
 
 namespace cellarix::host::prova {
 namespace {
@@ -259,6 +260,78 @@ TEST_F(ScansioneTest, ARunOfReadsSeesTheStoreAsItBeganWhileOthersCommitAndEveryR
         ASSERT_EQ(UnlockRec(H, ANGART, rec, 1), 1);
     }
     EXPECT_EQ(altro.chiedi("describe L110"), "1 0");
+}
+
+// A read of a whole file that hands each record to the caller: the buffer as First and Next would
+// leave it, the store as it was at the first record; however the read ends, nothing of it stays open.
+TEST_F(ScansioneTest, AReadOfEveryRecordGoesAsFirstAndNextWouldAndHoldsNothingAfterIt)
+{
+    apri({ANGART});
+    riempi("T1");
+    // Shorter than the buffer: the bytes after it stay as the record before left them.
+    scrivi(ANGART, articolo("T105", "corto").left(600));
+    AltroProgramma altro;
+    ASSERT_EQ(altro.risposta(), "ready 1 1");
+    const auto descrizione = [&](const QByteArray& c) {
+        QByteArray r = articolo(c);
+        EXPECT_EQ(LetturaEqRec32(H, ANGART, 1, r, 0), 1);
+        return r.mid(14, 8);
+    };
+
+    QList<QByteArray> attesi;
+    QByteArray rec(687, 'x');
+    for (int r = LetturaFirstRec32(H, ANGART, 1, rec); r > 0; r = LetturaNextRec32(H, ANGART, rec, 1))
+        attesi << rec;
+    QList<QByteArray> visti;
+    rec = QByteArray(687, 'x');
+    EXPECT_EQ(LetturaTuttiRec32(H, ANGART, rec,
+                                [&] {
+                                    visti << rec;
+                                    // Committed by another program during the read: neither the read
+                                    // nor a look-up inside it sees it.
+                                    if (visti.size() == 1) {
+                                        EXPECT_EQ(altro.chiedi("describe T130"), "1 0");
+                                        EXPECT_EQ(descrizione("T130"), "articolo");
+                                    }
+                                    return true;
+                                }),
+              -1);
+    EXPECT_EQ(SpGetErcode(), ErcodeFineLettura);
+    EXPECT_EQ(visti, attesi);
+    EXPECT_EQ(ImmagineCorrente(H, ANGART), articolo("T138"));
+    EXPECT_EQ(descrizione("T130"), "cambiato");
+
+    // A read of the same file inside the run, to its end: the run goes on where it was.
+    int fuori = 0;
+    int dentro = 0;
+    QByteArray interno(687, ' ');
+    EXPECT_EQ(LetturaTuttiRec32(H, ANGART, rec,
+                                [&] {
+                                    if (++fuori == 2) {
+                                        EXPECT_EQ(LetturaTuttiRec32(H, ANGART, interno, [&] { return ++dentro > 0; }), -1);
+                                    }
+                                    return true;
+                                }),
+              -1);
+    EXPECT_EQ(fuori, attesi.size());
+    EXPECT_EQ(dentro, attesi.size());
+
+    // Stopped by the caller at its third record.
+    int n = 0;
+    EXPECT_EQ(LetturaTuttiRec32(H, ANGART, rec, [&] { return ++n < 3; }), 1);
+    EXPECT_EQ(SpGetErcode(), ErcodeFatto);
+    EXPECT_EQ(rec.mid(1, 4), "T104");
+    EXPECT_EQ(ImmagineCorrente(H, ANGART), articolo("T104"));
+
+    // Ended by the caller's exception: the reads after it see what was committed during it.
+    EXPECT_THROW(LetturaTuttiRec32(H, ANGART, rec,
+                                   [&]() -> bool {
+                                       EXPECT_EQ(altro.chiedi("describe T132"), "1 0");
+                                       throw std::runtime_error("fermata");
+                                   }),
+                 std::runtime_error);
+    EXPECT_EQ(ImmagineCorrente(H, ANGART), articolo("T100"));
+    EXPECT_EQ(descrizione("T132"), "cambiato");
 }
 
 TEST_F(ScansioneTest, AScanGoesOnFromTheBufferAfterAnotherScanOfTheSameFile)

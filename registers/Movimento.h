@@ -9,6 +9,7 @@
 
 #include <array>
 #include <functional>
+#include <initializer_list>
 #include <utility>
 #include <vector>
 
@@ -57,6 +58,32 @@ void AccodaChiaveMovimento(ListaOrdinata& lista, const rec::Record& mov);
 inline constexpr qsizetype LunghezzaChiaveMovimento = 8 + 8 + 1 + 6 + 6 + 13 + 5 + 3;
 // Reads again by key 1 the movement of such a line into mov; false when it is not there.
 bool RileggiMovimento(qintptr h, QByteArrayView riga, rec::Record& mov);
+
+// The few fields of a movement besides key 1 that a print reads, kept as the carico of its line
+// (ListaOrdinata) where a whole image would take hundreds of bytes of fresh memory and a read far
+// from the line. A print from them reads no other field of the movement.
+class CampiMovimento {
+public:
+    struct Tratto {
+        int da;
+        int n;
+    };
+    static constexpr int kMassimi = 32;
+    // The fields, as byte ranges of the image: kMassimi bytes at most in all.
+    CampiMovimento(std::initializer_list<Tratto> tratti) { aggiungi(tratti); }
+    // These fields too, before the first line.
+    void aggiungi(std::initializer_list<Tratto> tratti);
+    // Keeps mov's fields and queues its line (AccodaChiaveMovimento's) with them.
+    void accoda(ListaOrdinata& lista, const rec::Record& mov) const;
+    // The movement of the i-th line of lista into mov, whose image has the record's length: key 1
+    // from the line, the kept fields from its carico; its other bytes stay as they were.
+    void riprendi(const ListaOrdinata& lista, qsizetype i, rec::Record& mov) const;
+
+private:
+    std::array<Tratto, 8> tratti_{};
+    std::size_t n_ = 0;
+    int byte_ = 0;
+};
 // The movement in mov rewritten with flag as its register flags and let go; false when the store
 // refused the rewrite (another program holds it). Each mark written is a point where a run may stop.
 bool RiscriviFlag(qintptr h, rec::Record& mov, const QByteArray& flag);

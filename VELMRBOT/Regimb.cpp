@@ -163,6 +163,7 @@ Regimb::Articolo Regimb::Articolo::di(const rec::Record& r, const QString& codic
     a.liber7 = r.get(A::ArtConfezione);
     a.liber8 = r.get(A::ContrSuCont);
     a.liber14 = r.get(A::PezziConfezione);
+    a.confezioni = registri::Confezioni(a.liber7, a.liber8, a.liber14);
     a.perConfezione = valore(a.liber8) == 1 && a.liber14 >= 2;
     const QString gc = r.get(A::GradoColore);
     QString grado = gc.left(6);
@@ -344,13 +345,15 @@ void Regimb::ChiudiPagina()
 void Regimb::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
 {
     form_ = form;
+    pannello_.emplace(form_.pannello);
+    depositoByte_ = cp1252::encode(DepositoCorrente);
     // The register's character of the marks; 0 when the position is outside them.
     const auto segno = [&](const rec::Record& mov) {
         const QByteArrayView flag = mov.bytes(M::FlagRegistri);
         return PosInd >= 1 && PosInd <= flag.size() ? flag[PosInd - 1] : '\0';
     };
     const auto progresso = [&](const char* cosa, const rec::Record& mov) {
-        form.pannello([&] {
+        (*pannello_)([&] {
             return QString::fromLatin1(cosa) + mov.get(M::CodArt) + QStringLiteral("n.doc.") + mov.get(M::NumDoc) +
                    u'/' + mov.get(M::TipoDocMov) + QStringLiteral(" del ") + colonna(mov.get(M::DataDocMov), 3, 6);
         });
@@ -373,6 +376,20 @@ void Regimb::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
     immagini.clear();
     // The marks and the fields after them are alike in most movements.
     immagini.condividiCode(M::FlagRegistri.offset);
+    // A run that keeps what its scan read prints from the fields an entry reads of its movement
+    // besides key 1, kept beside the line; a definitive one keeps the images too, in the store's
+    // order, for its marks to be written over after the print.
+    static_assert(M::StornoMov.offset + M::StornoMov.width == M::CodCausale.offset &&
+                  M::DescrMov.offset + M::DescrMov.width == M::DescrMov2.offset);
+    campi_ = registri::CampiMovimento{{M::StornoMov.offset, M::StornoMov.width + M::CodCausale.width},
+                                      {M::Lotto.offset, M::Lotto.width},
+                                      {M::CodClFo.offset, M::CodClFo.width},
+                                      {M::DescrMov.offset, M::DescrMov.width + M::DescrMov2.width},
+                                      {M::QtaMov.offset, M::QtaMov.width},
+                                      {M::ColliMov.offset, M::ColliMov.width}};
+    // And what a definitive print's card and mark read.
+    if (s.definitiva())
+        campi_.aggiungi({{M::ValoreMov.offset, M::ValoreMov.width}, {M::FlagRegistri.offset, M::FlagRegistri.width}});
     // Until an article is read, the one in hand is what the last run left.
     const QByteArray inMano = articolo_.image();
     const auto comeAllInizio = [&] {
@@ -495,9 +512,13 @@ void Regimb::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
             if (numero < DataIniziale)
                 ++MovMagPre;
             if (numero >= DataIniziale && numero <= DataFinale) {
-                registri::AccodaChiaveMovimento(OrdMovMag, mov);
-                if (tieniImmagini)
-                    immagini.aggiungi(mov.image());
+                if (tieniImmagini) {
+                    campi_.accoda(OrdMovMag, mov);
+                    if (s.definitiva())
+                        immagini.aggiungi(mov.image());
+                } else {
+                    registri::AccodaChiaveMovimento(OrdMovMag, mov);
+                }
             }
         };
         const auto esamina = [&] {
@@ -582,17 +603,17 @@ bool Regimb::secondaPassata(const Selezioni& s, bool StA4, int Ciclo, const Bloc
         if (riga.endsWith('*'))
             continue;
         // The lines lie in the order they came, not in this one: what comes next is fetched while this prints.
-        registri::AnticipaArrivi(OrdMovMag, i, tieniImmagini ? &immagini : nullptr);
+        registri::AnticipaArrivi(OrdMovMag, i, nullptr);
         verificaLetti();
         // D.2 The movement as it stands now.
         if (tieniImmagini && generazione_ == generazioneScansione_) {
-            immagini.copia(OrdMovMag.arrivo(i), mov.image());
+            campi_.riprendi(OrdMovMag, i, mov);
         } else if (!registri::RileggiMovimento(handle, riga, mov)) {
             ui::messageBox(QStringLiteral("Errore nella lettura dei Movimenti di magazzino "), titolo, ui::Buttons::OK,
                            ui::Icon::Information);
             return true;
         }
-        form_.pannello([&] {
+        (*pannello_)([&] {
             return QStringLiteral("  Stampa Movimento ") + mov.get(M::CodArt) + QStringLiteral("n.doc.") +
                    mov.get(M::NumDoc) + u'/' + mov.get(M::TipoDocMov) + QStringLiteral(" del ") +
                    colonna(mov.get(M::DataDocMov), 3, 6);
@@ -689,7 +710,7 @@ double Regimb::stampaVoce(const Selezioni& s, const rec::Record& mov, int16_t fo
     const Articolo& art = *corrente_;
     const double qta = mov.get(M::QtaMov);
     double Q = storno ? -qta : qta;
-    Q = registri::CalcolaQtaConfezioni(Q, art.liber7, art.liber8, art.liber14);
+    Q = art.confezioni(Q);
     const float chiave = chiaveFormato();
     const bool imbottigliamento = mov.bytes(M::CodCausale) == "245";
     const QByteArrayView desc2 = mov.bytes(M::DescrMov2);
@@ -847,8 +868,13 @@ void Regimb::marca(const rec::Record& mov, double Q, qsizetype immagine)
             static const rec::Record vuota(C::type);
             rec::Record scheda = vuota;
             scheda.setBytes(C::InizioRec, " ");
-            scheda.set(C::CodDep, DepositoCorrente);
-            scheda.set(C::CodArt, mov.get(M::CodArt));
+            scheda.setBytes(C::CodDep, depositoByte_);
+            // A code of plain ASCII is its bytes as text: written without a text of it.
+            const QByteArrayView codice = mov.bytes(M::CodArt);
+            if (cp1252::isAscii(codice))
+                scheda.setBytes(C::CodArt, codice);
+            else
+                scheda.set(C::CodArt, mov.get(M::CodArt));
             scheda.setBytes(C::ChiaveAgg, "000000");
             host::LetturaEqRec32(handle, 4, 1, scheda.image(), 0);
             const int16_t stato = host::SpGetErcode();

@@ -6,11 +6,13 @@
 #include "platform/ui/Avanzamento.h"
 #include "registers/Campi.h"
 #include "registers/Capienza.h"
+#include "registers/Causali.h"
 #include "registers/Consultazioni.h"
 #include "registers/Immagini.h"
 #include "registers/ListaOrdinata.h"
 #include "registers/Movimento.h"
 #include "registers/Pagina.h"
+#include "registers/Scansione.h"
 #include "registers/Tabelle.h"
 #include "shared/records/Record.h"
 
@@ -136,6 +138,7 @@ private:
         float capacita = 0;
         QString liber7, liber8;
         int16_t liber14 = 0;
+        registri::Confezioni confezioni;  // from liber7, liber8 and liber14
         bool perConfezione = false;  // its format is the pieces of its package
         QString riga3;               // the third line's description column
         static Articolo di(const rec::Record& r, const QString& codice);
@@ -181,6 +184,9 @@ private:
 
     rec::Record articolo_;
     AzioniForm form_;
+    std::optional<registri::AvanzamentoScansione> pannello_;  // of form_, for the run
+    registri::CampiMovimento campi_{};
+    QByteArray depositoByte_;  // DepositoCorrente as stored
     registri::MarcheInAttesa marche_;
     // The article in hand (tenuto_ when it is not one of articoli_) and its capacity, which a bulk
     // wine's bottle replaces.

@@ -68,7 +68,7 @@ public:
         int da;
         int n;
     };
-    static constexpr int kMassimi = 32;
+    static constexpr int kMassimi = 128;
     // The fields, as byte ranges of the image: kMassimi bytes at most in all.
     CampiMovimento(std::initializer_list<Tratto> tratti) { aggiungi(tratti); }
     // These fields too, before the first line.

@@ -11,6 +11,7 @@
 
 #include <QtGlobal>
 
+#include <concepts>
 #include <cstdint>
 #include <functional>
 #include <utility>
@@ -40,6 +41,7 @@ class AvanzamentoScansione {
 public:
     explicit AvanzamentoScansione(const ui::Avanzamento& pannello) : pannello_(pannello) {}
     template <class F>
+        requires std::invocable<F&>
     void operator()(F&& testo)
     {
         if (n_++ % kPasso == 0)

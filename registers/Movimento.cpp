@@ -181,36 +181,45 @@ void CampiMovimento::aggiungi(std::initializer_list<Tratto> tratti)
     }
 }
 
-void CampiMovimento::accoda(ListaOrdinata& lista, const rec::Record& mov) const
+QByteArrayView CampiMovimento::tieni(const rec::Record& mov, char (&carico)[kMassimi]) const
 {
     if (mov.image().size() != M::type.length)
         throw std::length_error("CampiMovimento: an image of " + std::to_string(mov.image().size()) + " bytes");
-    char carico[kMassimi];
     const char* s = mov.image().constData();
     char* p = carico;
     for (std::size_t k = 0; k < n_; ++k) {
         std::memcpy(p, s + tratti_[k].da, std::size_t(tratti_[k].n));
         p += tratti_[k].n;
     }
-    lista.aggiungi({mov.bytes(M::DataReg), mov.bytes(M::DataDocMov), mov.bytes(M::TipoDocMov), mov.bytes(M::NumDoc),
-                    mov.bytes(M::ProgrMov), mov.bytes(M::CodArt), mov.bytes(M::RigaMov), mov.bytes(M::CodDep)},
-                   QByteArrayView(carico, byte_));
+    return QByteArrayView(carico, byte_);
 }
 
-void CampiMovimento::riprendi(const ListaOrdinata& lista, qsizetype i, rec::Record& mov) const
+void CampiMovimento::rimetti(QByteArrayView carico, rec::Record& mov) const
 {
     if (mov.image().size() != M::type.length)
         throw std::length_error("CampiMovimento: an image of " + std::to_string(mov.image().size()) + " bytes");
-    char* d = mov.image().data();
-    ChiaveDaRiga(lista.byteAt(i), d);
-    const QByteArrayView carico = lista.carico(i);
     if (carico.size() != byte_)
         throw std::logic_error("CampiMovimento: a line kept without its fields");
+    char* d = mov.image().data();
     const char* p = carico.data();
     for (std::size_t k = 0; k < n_; ++k) {
         std::memcpy(d + tratti_[k].da, p, std::size_t(tratti_[k].n));
         p += tratti_[k].n;
     }
+}
+
+void CampiMovimento::accoda(ListaOrdinata& lista, const rec::Record& mov) const
+{
+    char carico[kMassimi];
+    lista.aggiungi({mov.bytes(M::DataReg), mov.bytes(M::DataDocMov), mov.bytes(M::TipoDocMov), mov.bytes(M::NumDoc),
+                    mov.bytes(M::ProgrMov), mov.bytes(M::CodArt), mov.bytes(M::RigaMov), mov.bytes(M::CodDep)},
+                   tieni(mov, carico));
+}
+
+void CampiMovimento::riprendi(const ListaOrdinata& lista, qsizetype i, rec::Record& mov) const
+{
+    rimetti(lista.carico(i), mov);
+    ChiaveDaRiga(lista.byteAt(i), mov.image().data());
 }
 
 bool RiscriviFlag(qintptr h, rec::Record& mov, const QByteArray& flag)

@@ -78,6 +78,10 @@ public:
     // The movement of the i-th line of lista into mov, whose image has the record's length: key 1
     // from the line, the kept fields from its carico; its other bytes stay as they were.
     void riprendi(const ListaOrdinata& lista, qsizetype i, rec::Record& mov) const;
+    // The same for a line of another layout: mov's fields as the carico to queue it with, into
+    // carico; and from such a carico back into mov, whose key the caller writes.
+    QByteArrayView tieni(const rec::Record& mov, char (&carico)[kMassimi]) const;
+    void rimetti(QByteArrayView carico, rec::Record& mov) const;
 
 private:
     std::array<Tratto, 8> tratti_{};

@@ -388,8 +388,10 @@ void Regimb::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
                                       {M::QtaMov.offset, M::QtaMov.width},
                                       {M::ColliMov.offset, M::ColliMov.width}};
     // And what a definitive print's card and mark read.
-    if (s.definitiva())
+    if (s.definitiva()) {
         campi_.aggiungi({{M::ValoreMov.offset, M::ValoreMov.width}, {M::FlagRegistri.offset, M::FlagRegistri.width}});
+        campi_.limita(registri::CampiMovimento::kLimiteConImmagini);
+    }
     // Until an article is read, the one in hand is what the last run left.
     const QByteArray inMano = articolo_.image();
     const auto comeAllInizio = [&] {
@@ -607,7 +609,8 @@ bool Regimb::secondaPassata(const Selezioni& s, bool StA4, int Ciclo, const Bloc
         verificaLetti();
         // D.2 The movement as it stands now.
         if (tieniImmagini && generazione_ == generazioneScansione_) {
-            campi_.riprendi(OrdMovMag, i, mov);
+            if (!campi_.riprendi(OrdMovMag, i, mov))
+                immagini.copia(OrdMovMag.arrivo(i), mov.image());
         } else if (!registri::RileggiMovimento(handle, riga, mov)) {
             ui::messageBox(QStringLiteral("Errore nella lettura dei Movimenti di magazzino "), titolo, ui::Buttons::OK,
                            ui::Icon::Information);

@@ -412,8 +412,10 @@ void Regtap::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
                                    {M::CodClFo.offset, M::CodClFo.width},
                                    {M::QtaMov.offset, M::QtaMov.width}};
     // And what a definitive print's card and mark read.
-    if (s.Tstampa == 1)
+    if (s.Tstampa == 1) {
         campi.aggiungi({{M::ValoreMov.offset, M::ValoreMov.width}, {M::FlagRegistri.offset, M::FlagRegistri.width}});
+        campi.limita(registri::CampiMovimento::kLimiteConImmagini);
+    }
 
     // Pass 1: the movements of the deposit that concern a stamp, silent by key 1 while no two lines
     // tie (registers/Scansione.h); a verification, whose counts follow the order, goes by key 2.
@@ -575,7 +577,8 @@ void Regtap::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
             registri::AnticipaArrivi(OrdMovMag, i, nullptr);
             verificaLetti();
             if (tieniImmagini && generazione_ == generazioneScansione_) {
-                campi.riprendi(OrdMovMag, i, mov);
+                if (!campi.riprendi(OrdMovMag, i, mov))
+                    immagini.copia(OrdMovMag.arrivo(i), mov.image());
             } else if (!registri::RileggiMovimento(handle, OrdMovMag.byteAt(i), mov)) {
                 avviso(QStringLiteral("Errore nella lettura dei Movimenti di magazzino "), titolo);
                 continue;

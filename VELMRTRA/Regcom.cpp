@@ -501,8 +501,10 @@ void Regcom::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
                                    {M::DescrMov.offset, M::DescrMov.width + M::DescrMov2.width},
                                    {M::QtaMov.offset, M::QtaMov.width}};
     // And what a definitive print's mark reads.
-    if (definitiva)
+    if (definitiva) {
         campi.aggiungi({{M::ValoreMov.offset, M::ValoreMov.width}, {M::FlagRegistri.offset, M::FlagRegistri.width}});
+        campi.limita(registri::CampiMovimento::kLimiteConImmagini);
+    }
     char conservati[registri::CampiMovimento::kMassimi];
     // The scan goes silent by key 1 while no two lines tie before their number of arrival: then the
     // sorted lines are the same either way. A maintenance run, which rewrites what it reads, and a
@@ -686,7 +688,7 @@ void Regcom::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
             if (tieniImmagini && definitiva)
                 immagini.aggiungi(mov.image());
             const QByteArrayView coda = registri::NumeroInCoda(scelti++, cifre);
-            const QByteArrayView carico = tieniImmagini ? campi.tieni(mov, conservati) : QByteArrayView();
+            const QByteArrayView carico = tieniImmagini ? campi.tieni(OrdMovMag, mov, conservati) : QByteArrayView();
             if (raggruppa)
                 OrdMovMag.aggiungi({dataReg, mov.bytes(M::DataDocMov), mov.bytes(M::ProgrMov), codArt,
                                     mov.bytes(M::CodCausale), mov.bytes(M::TipoDocMov), mov.bytes(M::NumDoc),
@@ -784,8 +786,10 @@ void Regcom::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
             registri::AnticipaLinee(OrdMovMag, i, nullptr);
             verificaLetti();
             if (tieniImmagini && generazione_ == generazioneScansione_) {
-                chiave(riga, mov);
-                campi.rimetti(OrdMovMag.carico(i), mov);
+                if (campi.rimetti(OrdMovMag.carico(i), mov))
+                    chiave(riga, mov);
+                else
+                    immagini.copia(registri::NumeroDaCoda(riga), mov.image());
             } else if (!rileggi(riga, mov)) {
                 return;
             }

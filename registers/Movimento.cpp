@@ -181,10 +181,13 @@ void CampiMovimento::aggiungi(std::initializer_list<Tratto> tratti)
     }
 }
 
-QByteArrayView CampiMovimento::tieni(const rec::Record& mov, char (&carico)[kMassimi]) const
+QByteArrayView CampiMovimento::tieni(const ListaOrdinata& lista, const rec::Record& mov,
+                                     char (&carico)[kMassimi]) const
 {
     if (mov.image().size() != M::type.length)
         throw std::length_error("CampiMovimento: an image of " + std::to_string(mov.image().size()) + " bytes");
+    if (limite_ >= 0 && (lista.size() + 1) * byte_ > limite_)
+        return {};
     const char* s = mov.image().constData();
     char* p = carico;
     for (std::size_t k = 0; k < n_; ++k) {
@@ -194,18 +197,21 @@ QByteArrayView CampiMovimento::tieni(const rec::Record& mov, char (&carico)[kMas
     return QByteArrayView(carico, byte_);
 }
 
-void CampiMovimento::rimetti(QByteArrayView carico, rec::Record& mov) const
+bool CampiMovimento::rimetti(QByteArrayView carico, rec::Record& mov) const
 {
+    if (carico.isEmpty())
+        return false;
     if (mov.image().size() != M::type.length)
         throw std::length_error("CampiMovimento: an image of " + std::to_string(mov.image().size()) + " bytes");
     if (carico.size() != byte_)
-        throw std::logic_error("CampiMovimento: a line kept without its fields");
+        throw std::logic_error("CampiMovimento: a line kept with other fields");
     char* d = mov.image().data();
     const char* p = carico.data();
     for (std::size_t k = 0; k < n_; ++k) {
         std::memcpy(d + tratti_[k].da, p, std::size_t(tratti_[k].n));
         p += tratti_[k].n;
     }
+    return true;
 }
 
 void CampiMovimento::accoda(ListaOrdinata& lista, const rec::Record& mov) const
@@ -213,13 +219,15 @@ void CampiMovimento::accoda(ListaOrdinata& lista, const rec::Record& mov) const
     char carico[kMassimi];
     lista.aggiungi({mov.bytes(M::DataReg), mov.bytes(M::DataDocMov), mov.bytes(M::TipoDocMov), mov.bytes(M::NumDoc),
                     mov.bytes(M::ProgrMov), mov.bytes(M::CodArt), mov.bytes(M::RigaMov), mov.bytes(M::CodDep)},
-                   tieni(mov, carico));
+                   tieni(lista, mov, carico));
 }
 
-void CampiMovimento::riprendi(const ListaOrdinata& lista, qsizetype i, rec::Record& mov) const
+bool CampiMovimento::riprendi(const ListaOrdinata& lista, qsizetype i, rec::Record& mov) const
 {
-    rimetti(lista.carico(i), mov);
+    if (!rimetti(lista.carico(i), mov))
+        return false;
     ChiaveDaRiga(lista.byteAt(i), mov.image().data());
+    return true;
 }
 
 bool RiscriviFlag(qintptr h, rec::Record& mov, const QByteArray& flag)

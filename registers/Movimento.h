@@ -61,7 +61,9 @@ bool RileggiMovimento(qintptr h, QByteArrayView riga, rec::Record& mov);
 
 // The few fields of a movement besides key 1 that a print reads, kept as the carico of its line
 // (ListaOrdinata) where a whole image would take hundreds of bytes of fresh memory and a read far
-// from the line. A print from them reads no other field of the movement.
+// from the line. A print from them reads no other field of the movement. A run that keeps the
+// images as well (a definitive print, for its marks) may bound them: the lines past the bound come
+// without, and print from their images, so that a million movements stay within memory.
 class CampiMovimento {
 public:
     struct Tratto {
@@ -73,20 +75,26 @@ public:
     CampiMovimento(std::initializer_list<Tratto> tratti) { aggiungi(tratti); }
     // These fields too, before the first line.
     void aggiungi(std::initializer_list<Tratto> tratti);
-    // Keeps mov's fields and queues its line (AccodaChiaveMovimento's) with them.
+    // The fields of a list's lines are kept while they take fewer than this many bytes in all.
+    void limita(qsizetype byte) { limite_ = qMax<qsizetype>(byte, 0); }
+    static constexpr qsizetype kLimiteConImmagini = qsizetype(32) << 20;
+    // Queues mov's line (AccodaChiaveMovimento's), with its fields while the bound allows.
     void accoda(ListaOrdinata& lista, const rec::Record& mov) const;
     // The movement of the i-th line of lista into mov, whose image has the record's length: key 1
-    // from the line, the kept fields from its carico; its other bytes stay as they were.
-    void riprendi(const ListaOrdinata& lista, qsizetype i, rec::Record& mov) const;
-    // The same for a line of another layout: mov's fields as the carico to queue it with, into
-    // carico; and from such a carico back into mov, whose key the caller writes.
-    QByteArrayView tieni(const rec::Record& mov, char (&carico)[kMassimi]) const;
-    void rimetti(QByteArrayView carico, rec::Record& mov) const;
+    // from the line, the kept fields from its carico; its other bytes stay as they were. False
+    // (mov untouched) when the line came without them.
+    bool riprendi(const ListaOrdinata& lista, qsizetype i, rec::Record& mov) const;
+    // The same for a line of another layout: mov's fields as the carico to queue it with in lista,
+    // into carico (empty past the bound); and from such a carico back into mov, whose key the
+    // caller writes (false, mov untouched, for an empty one).
+    QByteArrayView tieni(const ListaOrdinata& lista, const rec::Record& mov, char (&carico)[kMassimi]) const;
+    bool rimetti(QByteArrayView carico, rec::Record& mov) const;
 
 private:
     std::array<Tratto, 8> tratti_{};
     std::size_t n_ = 0;
     int byte_ = 0;
+    qsizetype limite_ = -1;  // none
 };
 // The movement in mov rewritten with flag as its register flags and let go; false when the store
 // refused the rewrite (another program holds it). Each mark written is a point where a run may stop.

@@ -605,7 +605,7 @@ bool Regimb::secondaPassata(const Selezioni& s, bool StA4, int Ciclo, const Bloc
         if (riga.endsWith('*'))
             continue;
         // The lines lie in the order they came, not in this one: what comes next is fetched while this prints.
-        registri::AnticipaArrivi(OrdMovMag, i, nullptr);
+        registri::AnticipaArrivi(OrdMovMag, i, tieniImmagini && s.definitiva() ? &immagini : nullptr);
         verificaLetti();
         // D.2 The movement as it stands now.
         if (tieniImmagini && generazione_ == generazioneScansione_) {

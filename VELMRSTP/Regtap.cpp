@@ -574,7 +574,7 @@ void Regtap::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
     [&] {
         for (qsizetype i = 0; i < OrdMovMag.size(); ++i) {
             // The lines lie in the order they came, not in this one: what comes next is fetched while this prints.
-            registri::AnticipaArrivi(OrdMovMag, i, nullptr);
+            registri::AnticipaArrivi(OrdMovMag, i, tieniImmagini && s.Tstampa == 1 ? &immagini : nullptr);
             verificaLetti();
             if (tieniImmagini && generazione_ == generazioneScansione_) {
                 if (!campi.riprendi(OrdMovMag, i, mov))

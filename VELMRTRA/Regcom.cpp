@@ -783,7 +783,7 @@ void Regcom::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
     [&] {
         for (qsizetype i = 0; i < OrdMovMag.size(); ++i) {
             const QByteArrayView riga = OrdMovMag.byteAt(i);
-            registri::AnticipaLinee(OrdMovMag, i, nullptr);
+            registri::AnticipaLinee(OrdMovMag, i, tieniImmagini && definitiva ? &immagini : nullptr);
             verificaLetti();
             if (tieniImmagini && generazione_ == generazioneScansione_) {
                 if (campi.rimetti(OrdMovMag.carico(i), mov))

@@ -95,7 +95,7 @@ void AnticipaLinee(const ListaOrdinata& lista, qsizetype i, const ImmaginiTenute
 {
     if (i + 4 < lista.size())
         AnticipaRiga(lista, i + 4);
-    if (immagini && i + 2 < lista.size())
+    if (immagini && i + 2 < lista.size() && lista.carico(i + 2).isEmpty())
         immagini->anticipa(NumeroDaCoda(lista.byteAt(i + 2)));
 }
 
@@ -103,7 +103,7 @@ void AnticipaArrivi(const ListaOrdinata& lista, qsizetype i, const ImmaginiTenut
 {
     if (i + 4 < lista.size())
         AnticipaRiga(lista, i + 4);
-    if (immagini && i + 2 < lista.size())
+    if (immagini && i + 2 < lista.size() && lista.carico(i + 2).isEmpty())
         immagini->anticipa(lista.arrivo(i + 2));
 }
 

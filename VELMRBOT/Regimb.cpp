@@ -346,6 +346,7 @@ void Regimb::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
 {
     form_ = form;
     pannello_.emplace(form_.pannello);
+    colonneNumeri_.clear();
     depositoByte_ = cp1252::encode(DepositoCorrente);
     // The register's character of the marks; 0 when the position is outside them.
     const auto segno = [&](const rec::Record& mov) {
@@ -701,6 +702,15 @@ const QByteArray& Regimb::rigaCausale(const rec::Record& mov, QByteArrayView let
     return it->second;
 }
 
+const QByteArray& Regimb::colonnaNumero(double q, int16_t larghezza)
+{
+    return colonneNumeri_(std::bit_cast<quint64>(q), [&] {
+        RigaByte r;
+        r.colonna(numero(q), 1, larghezza);
+        return r.vista().toByteArray();
+    });
+}
+
 const QString& Regimb::numero(double q)
 {
     return numeri_(std::bit_cast<quint64>(q), [&] { return Numero(q); });
@@ -790,8 +800,12 @@ double Regimb::stampaVoce(const Selezioni& s, const rec::Record& mov, int16_t fo
     }
     for (int k = b.primo; k <= b.ultimo; ++k) {
         if (!commento && capacita(k) == chiave && imbottigliamento && qta != 0) {
-            const auto colonnaFormato = [&](QStringView testo) {
-                riga.colonna(testo, 1, w);
+            // fatte: the column's bytes when made before.
+            const auto colonnaFormato = [&](QStringView testo, const QByteArray* fatte = nullptr) {
+                if (fatte)
+                    riga.append(QByteArrayView(*fatte));
+                else
+                    riga.colonna(testo, 1, w);
                 const QByteArrayView fatta = riga.vista().last(qMin<qsizetype>(w, riga.size()));
                 return !fatta.startsWith('*') || cape(cp1252::decode(fatta), testo,
                                                       QStringLiteral("Formato ") + tabelle.CodFormati[k - 1].trimmed());
@@ -802,7 +816,7 @@ double Regimb::stampaVoce(const Selezioni& s, const rec::Record& mov, int16_t fo
             else if (OkArtVendita == 2)
                 entra = colonnaFormato(QString::number(mov.get(M::ColliMov)));
             else
-                entra = colonnaFormato(numero(Q));
+                entra = colonnaFormato(numero(Q), &colonnaNumero(Q, w));
             if (!entra)
                 return Q;
         } else {

@@ -169,6 +169,9 @@ private:
     // Column texts worked out once per value.
     const QString& colonnaLitri(float litri);
     const QString& numero(double q);
+    // numero(q) as a format's column of larghezza, made once for a run: most bottlings are of a
+    // few quantities.
+    const QByteArray& colonnaNumero(double q, int16_t larghezza);
     // The line beneath an entry that names its causal (coda: the block's end of it).
     const QByteArray& rigaCausale(const rec::Record& mov, QByteArrayView letta, bool storno, const QString& coda);
     // What follows the description column of a line beneath an entry, closed as every line is.
@@ -198,6 +201,7 @@ private:
     registri::MappaByte<std::optional<Articolo>> articoli_;
     registri::MappaByte<QByteArray> righeCausali_;
     registri::TestiPerValore<quint64> numeri_;
+    registri::TestiPerValore<quint64, QByteArray> colonneNumeri_;  // of the run's width
     registri::TestiPerValore<quint32> colonneLitri_;
     registri::TestiPerValore<quint64> code_;
     registri::TestiPerValore<quint32, QByteArray> colonneLitriByte_;

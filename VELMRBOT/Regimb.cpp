@@ -414,11 +414,7 @@ void Regimb::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
         // The article in hand carries on into the print: a silent scan keeps the movements that read
         // one (the last that found it, and the last of all), last in the documents' order, so as to
         // leave in hand what a scan by documents leaves.
-        QByteArray ultimaTrovata, ultimaLetta;
-        const auto tieniSeUltima = [](QByteArray& tenuta, const QByteArray& m) {
-            if (tenuta.isEmpty() || registri::DopoNeiDocumenti(m, tenuta))
-                tenuta = m;
-        };
+        registri::UltimoNeiDocumenti ultimaTrovata, ultimaLetta;
         bool chiederebbe = false;
         bool fine = false;
         // The article of a movement, with what a bulk wine's bottle makes of its capacity.
@@ -466,9 +462,9 @@ void Regimb::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
             if (!commento) {
                 const Articolo* art = leggiArticolo(mov, c);
                 if (muta) {
-                    tieniSeUltima(ultimaLetta, mov.image());
+                    ultimaLetta.proponi(mov.image());
                     if (art)
-                        tieniSeUltima(ultimaTrovata, mov.image());
+                        ultimaTrovata.proponi(mov.image());
                 }
                 if (!art)
                     return;
@@ -541,16 +537,16 @@ void Regimb::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
             // In hand, what the last movement by documents that read an article left: the last that
             // found one, then a later one that found none (which leaves only its code).
             comeAllInizio();
-            if (!ultimaTrovata.isEmpty()) {
-                const rec::Record m(M::type, ultimaTrovata);
+            if (!ultimaTrovata.immagine().isEmpty()) {
+                const rec::Record m(M::type, ultimaTrovata.immagine());
                 if (const std::optional<registri::Causale> c =
                         consultazioni.causaleSenzaDomanda(m.bytes(M::CodCausale)))
                     leggiArticolo(m, *c);
                 else
                     articolo(m.bytes(M::CodArt));
             }
-            if (ultimaLetta != ultimaTrovata)
-                articolo(rec::Record(M::type, ultimaLetta).bytes(M::CodArt));
+            if (ultimaLetta.immagine() != ultimaTrovata.immagine())
+                articolo(rec::Record(M::type, ultimaLetta.immagine()).bytes(M::CodArt));
         }
         return esito;
     };

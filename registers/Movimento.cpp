@@ -119,19 +119,6 @@ void AccodaChiaveMovimento(ListaOrdinata& lista, const rec::Record& mov)
                     mov.bytes(M::ProgrMov), mov.bytes(M::CodArt), mov.bytes(M::RigaMov), mov.bytes(M::CodDep)});
 }
 
-bool DopoNeiDocumenti(QByteArrayView a, QByteArrayView b)
-{
-    static const host::DefinizioneFile* const def = host::definizioneFile(host::file::MOVMAG);
-    char ka[64], kb[64];
-    for (const int16_t n : {int16_t(2), int16_t(1)}) {
-        const int c =
-            host::chiaveInBuffer(*def, n, a, ka, sizeof ka).compare(host::chiaveInBuffer(*def, n, b, kb, sizeof kb));
-        if (c != 0)
-            return c > 0;
-    }
-    return false;
-}
-
 namespace {
 
 // The kind of record and key 1 of an AccodaChiaveMovimento line into the image at d. A line shorter
@@ -161,6 +148,26 @@ void ChiaveDaRiga(QByteArrayView riga, char* d)
 }
 
 }  // namespace
+
+void UltimoNeiDocumenti::proponi(const QByteArray& immagine)
+{
+    static const host::DefinizioneFile* const def = host::definizioneFile(host::file::MOVMAG);
+    char k[64];
+    if (!immagine_.isEmpty()) {
+        const QByteArray k2 = host::chiaveInBuffer(*def, 2, immagine, k, sizeof k);
+        int c = k2.compare(chiave2_);
+        if (c == 0) {
+            if (chiave1_.isNull())
+                chiave1_ = host::chiave(*def, 1, immagine_);
+            c = host::chiaveInBuffer(*def, 1, immagine, k, sizeof k).compare(chiave1_);
+        }
+        if (c <= 0)
+            return;
+    }
+    immagine_ = immagine;
+    chiave2_ = host::chiave(*def, 2, immagine);
+    chiave1_ = QByteArray();
+}
 
 bool RileggiMovimento(qintptr h, QByteArrayView riga, rec::Record& mov)
 {

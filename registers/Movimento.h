@@ -41,10 +41,19 @@ void SegnalaMovimentoScartato(const rec::Record& mov, const QString& difetto, co
 // registers' boxes name it.
 QString NomeMovimento(const rec::Record& mov);
 
-// Whether movement image a comes after b in a scan by documents (key 2, then key 1 on a tie):
-// what a scan in the store's order needs to tell which of two movements a scan by documents
-// would have met last.
-bool DopoNeiDocumenti(QByteArrayView a, QByteArrayView b);
+// Of the movement images given, the one a scan by documents would meet last (by key 2, then key 1
+// on a tie): what a scan in the store's order needs to tell which movement a scan by documents
+// would have met last. Its keys are kept with it: a scan gives it most of its movements.
+class UltimoNeiDocumenti {
+public:
+    void proponi(const QByteArray& immagine);
+    // Empty while none was given.
+    const QByteArray& immagine() const { return immagine_; }
+
+private:
+    QByteArray immagine_;
+    QByteArray chiave2_, chiave1_;  // of immagine_; key 1 made when first needed
+};
 
 class ImmaginiTenute;
 class ListaOrdinata;

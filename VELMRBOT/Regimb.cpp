@@ -874,7 +874,7 @@ void Regimb::marca(const rec::Record& mov, double Q, qsizetype immagine)
     // Position 1 says the card holds the movement: set only when it does or there is no card; a bulk
     // wine's card is not touched.
     bool schede = false;
-    if (opzioni.FleggaSchedeArticoli == QLatin1String("SI") && registri::FlagRegistri(mov).at(0) != 'S') {
+    if (opzioni.FleggaSchedeArticoli == QLatin1String("SI") && registri::PrimoFlagRegistri(mov) != 'S') {
         if (OkArtVendita != 0) {
             schede = true;
         } else {

@@ -757,7 +757,7 @@ bool Regtap::aggiornaScheda(const rec::Record& mov)
 // after it, in the store's order, onto the flags as the movement is stored.
 void Regtap::marca(const rec::Record& mov, qsizetype immagine)
 {
-    const bool scheda = opzioni.FlSA == QLatin1String("SI") && registri::FlagRegistri(mov).at(0) != 'S' &&
+    const bool scheda = opzioni.FlSA == QLatin1String("SI") && registri::PrimoFlagRegistri(mov) != 'S' &&
                         aggiornaScheda(mov);
     marche_.aggiungi(mov, immagine, scheda ? 'S' : ' ');
 }

@@ -163,6 +163,7 @@ Regimb::Articolo Regimb::Articolo::di(const rec::Record& r, const QString& codic
     a.liber7 = r.get(A::ArtConfezione);
     a.liber8 = r.get(A::ContrSuCont);
     a.liber14 = r.get(A::PezziConfezione);
+    a.confezioni = registri::Confezioni(a.liber7, a.liber8, a.liber14);
     a.perConfezione = valore(a.liber8) == 1 && a.liber14 >= 2;
     const QString gc = r.get(A::GradoColore);
     QString grado = gc.left(6);
@@ -344,13 +345,16 @@ void Regimb::ChiudiPagina()
 void Regimb::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
 {
     form_ = form;
+    pannello_.emplace(form_.pannello);
+    colonneNumeri_.clear();
+    depositoByte_ = cp1252::encode(DepositoCorrente);
     // The register's character of the marks; 0 when the position is outside them.
     const auto segno = [&](const rec::Record& mov) {
         const QByteArrayView flag = mov.bytes(M::FlagRegistri);
         return PosInd >= 1 && PosInd <= flag.size() ? flag[PosInd - 1] : '\0';
     };
     const auto progresso = [&](const char* cosa, const rec::Record& mov) {
-        form.pannello([&] {
+        (*pannello_)([&] {
             return QString::fromLatin1(cosa) + mov.get(M::CodArt) + QStringLiteral("n.doc.") + mov.get(M::NumDoc) +
                    u'/' + mov.get(M::TipoDocMov) + QStringLiteral(" del ") + colonna(mov.get(M::DataDocMov), 3, 6);
         });
@@ -373,6 +377,22 @@ void Regimb::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
     immagini.clear();
     // The marks and the fields after them are alike in most movements.
     immagini.condividiCode(M::FlagRegistri.offset);
+    // A run that keeps what its scan read prints from the fields an entry reads of its movement
+    // besides key 1, kept beside the line; a definitive one keeps the images too, in the store's
+    // order, for its marks to be written over after the print.
+    static_assert(M::StornoMov.offset + M::StornoMov.width == M::CodCausale.offset &&
+                  M::DescrMov.offset + M::DescrMov.width == M::DescrMov2.offset);
+    campi_ = registri::CampiMovimento{{M::StornoMov.offset, M::StornoMov.width + M::CodCausale.width},
+                                      {M::Lotto.offset, M::Lotto.width},
+                                      {M::CodClFo.offset, M::CodClFo.width},
+                                      {M::DescrMov.offset, M::DescrMov.width + M::DescrMov2.width},
+                                      {M::QtaMov.offset, M::QtaMov.width},
+                                      {M::ColliMov.offset, M::ColliMov.width}};
+    // And what a definitive print's card and mark read.
+    if (s.definitiva()) {
+        campi_.aggiungi({{M::ValoreMov.offset, M::ValoreMov.width}, {M::FlagRegistri.offset, M::FlagRegistri.width}});
+        campi_.limita(registri::CampiMovimento::kLimiteConImmagini);
+    }
     // Until an article is read, the one in hand is what the last run left.
     const QByteArray inMano = articolo_.image();
     const auto comeAllInizio = [&] {
@@ -394,11 +414,7 @@ void Regimb::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
         // The article in hand carries on into the print: a silent scan keeps the movements that read
         // one (the last that found it, and the last of all), last in the documents' order, so as to
         // leave in hand what a scan by documents leaves.
-        QByteArray ultimaTrovata, ultimaLetta;
-        const auto tieniSeUltima = [](QByteArray& tenuta, const QByteArray& m) {
-            if (tenuta.isEmpty() || registri::DopoNeiDocumenti(m, tenuta))
-                tenuta = m;
-        };
+        registri::UltimoNeiDocumenti ultimaTrovata, ultimaLetta;
         bool chiederebbe = false;
         bool fine = false;
         // The article of a movement, with what a bulk wine's bottle makes of its capacity.
@@ -446,9 +462,9 @@ void Regimb::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
             if (!commento) {
                 const Articolo* art = leggiArticolo(mov, c);
                 if (muta) {
-                    tieniSeUltima(ultimaLetta, mov.image());
+                    ultimaLetta.proponi(mov.image());
                     if (art)
-                        tieniSeUltima(ultimaTrovata, mov.image());
+                        ultimaTrovata.proponi(mov.image());
                 }
                 if (!art)
                     return;
@@ -495,9 +511,13 @@ void Regimb::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
             if (numero < DataIniziale)
                 ++MovMagPre;
             if (numero >= DataIniziale && numero <= DataFinale) {
-                registri::AccodaChiaveMovimento(OrdMovMag, mov);
-                if (tieniImmagini)
-                    immagini.aggiungi(mov.image());
+                if (tieniImmagini) {
+                    campi_.accoda(OrdMovMag, mov);
+                    if (s.definitiva())
+                        immagini.aggiungi(mov.image());
+                } else {
+                    registri::AccodaChiaveMovimento(OrdMovMag, mov);
+                }
             }
         };
         const auto esamina = [&] {
@@ -517,16 +537,16 @@ void Regimb::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
             // In hand, what the last movement by documents that read an article left: the last that
             // found one, then a later one that found none (which leaves only its code).
             comeAllInizio();
-            if (!ultimaTrovata.isEmpty()) {
-                const rec::Record m(M::type, ultimaTrovata);
+            if (!ultimaTrovata.immagine().isEmpty()) {
+                const rec::Record m(M::type, ultimaTrovata.immagine());
                 if (const std::optional<registri::Causale> c =
                         consultazioni.causaleSenzaDomanda(m.bytes(M::CodCausale)))
                     leggiArticolo(m, *c);
                 else
                     articolo(m.bytes(M::CodArt));
             }
-            if (ultimaLetta != ultimaTrovata)
-                articolo(rec::Record(M::type, ultimaLetta).bytes(M::CodArt));
+            if (ultimaLetta.immagine() != ultimaTrovata.immagine())
+                articolo(rec::Record(M::type, ultimaLetta.immagine()).bytes(M::CodArt));
         }
         return esito;
     };
@@ -582,17 +602,18 @@ bool Regimb::secondaPassata(const Selezioni& s, bool StA4, int Ciclo, const Bloc
         if (riga.endsWith('*'))
             continue;
         // The lines lie in the order they came, not in this one: what comes next is fetched while this prints.
-        registri::AnticipaArrivi(OrdMovMag, i, tieniImmagini ? &immagini : nullptr);
+        registri::AnticipaArrivi(OrdMovMag, i, tieniImmagini && s.definitiva() ? &immagini : nullptr);
         verificaLetti();
         // D.2 The movement as it stands now.
         if (tieniImmagini && generazione_ == generazioneScansione_) {
-            immagini.copia(OrdMovMag.arrivo(i), mov.image());
+            if (!campi_.riprendi(OrdMovMag, i, mov))
+                immagini.copia(OrdMovMag.arrivo(i), mov.image());
         } else if (!registri::RileggiMovimento(handle, riga, mov)) {
             ui::messageBox(QStringLiteral("Errore nella lettura dei Movimenti di magazzino "), titolo, ui::Buttons::OK,
                            ui::Icon::Information);
             return true;
         }
-        form_.pannello([&] {
+        (*pannello_)([&] {
             return QStringLiteral("  Stampa Movimento ") + mov.get(M::CodArt) + QStringLiteral("n.doc.") +
                    mov.get(M::NumDoc) + u'/' + mov.get(M::TipoDocMov) + QStringLiteral(" del ") +
                    colonna(mov.get(M::DataDocMov), 3, 6);
@@ -677,6 +698,15 @@ const QByteArray& Regimb::rigaCausale(const rec::Record& mov, QByteArrayView let
     return it->second;
 }
 
+const QByteArray& Regimb::colonnaNumero(double q, int16_t larghezza)
+{
+    return colonneNumeri_(std::bit_cast<quint64>(q), [&] {
+        RigaByte r;
+        r.colonna(numero(q), 1, larghezza);
+        return r.vista().toByteArray();
+    });
+}
+
 const QString& Regimb::numero(double q)
 {
     return numeri_(std::bit_cast<quint64>(q), [&] { return Numero(q); });
@@ -689,7 +719,7 @@ double Regimb::stampaVoce(const Selezioni& s, const rec::Record& mov, int16_t fo
     const Articolo& art = *corrente_;
     const double qta = mov.get(M::QtaMov);
     double Q = storno ? -qta : qta;
-    Q = registri::CalcolaQtaConfezioni(Q, art.liber7, art.liber8, art.liber14);
+    Q = art.confezioni(Q);
     const float chiave = chiaveFormato();
     const bool imbottigliamento = mov.bytes(M::CodCausale) == "245";
     const QByteArrayView desc2 = mov.bytes(M::DescrMov2);
@@ -766,8 +796,12 @@ double Regimb::stampaVoce(const Selezioni& s, const rec::Record& mov, int16_t fo
     }
     for (int k = b.primo; k <= b.ultimo; ++k) {
         if (!commento && capacita(k) == chiave && imbottigliamento && qta != 0) {
-            const auto colonnaFormato = [&](QStringView testo) {
-                riga.colonna(testo, 1, w);
+            // fatte: the column's bytes when made before.
+            const auto colonnaFormato = [&](QStringView testo, const QByteArray* fatte = nullptr) {
+                if (fatte)
+                    riga.append(QByteArrayView(*fatte));
+                else
+                    riga.colonna(testo, 1, w);
                 const QByteArrayView fatta = riga.vista().last(qMin<qsizetype>(w, riga.size()));
                 return !fatta.startsWith('*') || cape(cp1252::decode(fatta), testo,
                                                       QStringLiteral("Formato ") + tabelle.CodFormati[k - 1].trimmed());
@@ -778,7 +812,7 @@ double Regimb::stampaVoce(const Selezioni& s, const rec::Record& mov, int16_t fo
             else if (OkArtVendita == 2)
                 entra = colonnaFormato(QString::number(mov.get(M::ColliMov)));
             else
-                entra = colonnaFormato(numero(Q));
+                entra = colonnaFormato(numero(Q), &colonnaNumero(Q, w));
             if (!entra)
                 return Q;
         } else {
@@ -840,15 +874,20 @@ void Regimb::marca(const rec::Record& mov, double Q, qsizetype immagine)
     // Position 1 says the card holds the movement: set only when it does or there is no card; a bulk
     // wine's card is not touched.
     bool schede = false;
-    if (opzioni.FleggaSchedeArticoli == QLatin1String("SI") && registri::FlagRegistri(mov).at(0) != 'S') {
+    if (opzioni.FleggaSchedeArticoli == QLatin1String("SI") && registri::PrimoFlagRegistri(mov) != 'S') {
         if (OkArtVendita != 0) {
             schede = true;
         } else {
             static const rec::Record vuota(C::type);
             rec::Record scheda = vuota;
             scheda.setBytes(C::InizioRec, " ");
-            scheda.set(C::CodDep, DepositoCorrente);
-            scheda.set(C::CodArt, mov.get(M::CodArt));
+            scheda.setBytes(C::CodDep, depositoByte_);
+            // A code of plain ASCII is its bytes as text: written without a text of it.
+            const QByteArrayView codice = mov.bytes(M::CodArt);
+            if (cp1252::isAscii(codice))
+                scheda.setBytes(C::CodArt, codice);
+            else
+                scheda.set(C::CodArt, mov.get(M::CodArt));
             scheda.setBytes(C::ChiaveAgg, "000000");
             host::LetturaEqRec32(handle, 4, 1, scheda.image(), 0);
             const int16_t stato = host::SpGetErcode();

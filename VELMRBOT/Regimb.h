@@ -6,11 +6,13 @@
 #include "platform/ui/Avanzamento.h"
 #include "registers/Campi.h"
 #include "registers/Capienza.h"
+#include "registers/Causali.h"
 #include "registers/Consultazioni.h"
 #include "registers/Immagini.h"
 #include "registers/ListaOrdinata.h"
 #include "registers/Movimento.h"
 #include "registers/Pagina.h"
+#include "registers/Scansione.h"
 #include "registers/Tabelle.h"
 #include "shared/records/Record.h"
 
@@ -136,6 +138,7 @@ private:
         float capacita = 0;
         QString liber7, liber8;
         int16_t liber14 = 0;
+        registri::Confezioni confezioni;  // from liber7, liber8 and liber14
         bool perConfezione = false;  // its format is the pieces of its package
         QString riga3;               // the third line's description column
         static Articolo di(const rec::Record& r, const QString& codice);
@@ -166,6 +169,9 @@ private:
     // Column texts worked out once per value.
     const QString& colonnaLitri(float litri);
     const QString& numero(double q);
+    // numero(q) as a format's column of larghezza, made once for a run: most bottlings are of a
+    // few quantities.
+    const QByteArray& colonnaNumero(double q, int16_t larghezza);
     // The line beneath an entry that names its causal (coda: the block's end of it).
     const QByteArray& rigaCausale(const rec::Record& mov, QByteArrayView letta, bool storno, const QString& coda);
     // What follows the description column of a line beneath an entry, closed as every line is.
@@ -181,6 +187,9 @@ private:
 
     rec::Record articolo_;
     AzioniForm form_;
+    std::optional<registri::AvanzamentoScansione> pannello_;  // of form_, for the run
+    registri::CampiMovimento campi_{};
+    QByteArray depositoByte_;  // DepositoCorrente as stored
     registri::MarcheInAttesa marche_;
     // The article in hand (tenuto_ when it is not one of articoli_) and its capacity, which a bulk
     // wine's bottle replaces.
@@ -192,6 +201,7 @@ private:
     registri::MappaByte<std::optional<Articolo>> articoli_;
     registri::MappaByte<QByteArray> righeCausali_;
     registri::TestiPerValore<quint64> numeri_;
+    registri::TestiPerValore<quint64, QByteArray> colonneNumeri_;  // of the run's width
     registri::TestiPerValore<quint32> colonneLitri_;
     registri::TestiPerValore<quint64> code_;
     registri::TestiPerValore<quint32, QByteArray> colonneLitriByte_;

@@ -296,9 +296,7 @@ const Regtap::Articolo* Regtap::articolo(QByteArrayView codice)
             a.acquisto = c_iva.mid(13, 1) == QLatin1String("A");
             a.posizione = PosizioneContrassegno(c_iva);
             a.colonnaIva = cp1252::encode(colonna(c_iva.mid(15, 2), 0, 3));
-            a.liber7 = r.get(A::ArtConfezione);
-            a.liber8 = r.get(A::ContrSuCont);
-            a.liber14 = r.get(A::PezziConfezione);
+            a.confezioni = registri::Confezioni(r.get(A::ArtConfezione), r.get(A::ContrSuCont), r.get(A::PezziConfezione));
         }
         it = articoli_.emplace(std::string(registri::chiaveByte(codice)), std::move(a)).first;
     }
@@ -307,7 +305,7 @@ const Regtap::Articolo* Regtap::articolo(QByteArrayView codice)
 
 double Regtap::Articolo::pezzi(double quantita) const
 {
-    return registri::CalcolaQtaConfezioni(quantita, liber7, liber8, liber14);
+    return confezioni(quantita);
 }
 
 double Regtap::Articolo::contrassegni(double quantita) const
@@ -370,8 +368,9 @@ const QByteArray& Regtap::colonnaQuantita(int32_t q)
 
 void Regtap::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
 {
-    const ui::Avanzamento& pannello = form.pannello;
+    registri::AvanzamentoScansione pannello(form.pannello);
     const bool verifica = s.Tstampa == 2;
+    depositoByte_ = cp1252::encode(DepositoCorrente);
     consultazioni.inizia(handle, unitaAperta);
     generazione_ = consultazioni.generazione();
     generazioneScansione_ = generazione_;
@@ -404,6 +403,19 @@ void Regtap::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
         const QByteArrayView flag = mov.bytes(M::FlagRegistri);
         return PosInd >= 1 && PosInd <= flag.size() ? flag[PosInd - 1] : '\0';
     };
+
+    // A run that keeps what its scan read prints from the fields a line reads of its movement
+    // besides key 1, kept beside the line; a definitive one keeps the images too, in the store's
+    // order, for its marks to be written over after the print.
+    static_assert(M::StornoMov.offset + M::StornoMov.width == M::CodCausale.offset);
+    registri::CampiMovimento campi{{M::StornoMov.offset, M::StornoMov.width + M::CodCausale.width},
+                                   {M::CodClFo.offset, M::CodClFo.width},
+                                   {M::QtaMov.offset, M::QtaMov.width}};
+    // And what a definitive print's card and mark read.
+    if (s.Tstampa == 1) {
+        campi.aggiungi({{M::ValoreMov.offset, M::ValoreMov.width}, {M::FlagRegistri.offset, M::FlagRegistri.width}});
+        campi.limita(registri::CampiMovimento::kLimiteConImmagini);
+    }
 
     // Pass 1: the movements of the deposit that concern a stamp, silent by key 1 while no two lines
     // tie (registers/Scansione.h); a verification, whose counts follow the order, goes by key 2.
@@ -516,9 +528,13 @@ void Regtap::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
             if (data < DataIniziale) {
                 ++MovMagPre;
             } else if (data <= DataFinale) {
-                registri::AccodaChiaveMovimento(OrdMovMag, mov);
-                if (tieniImmagini)
-                    immagini.aggiungi(mov.image());
+                if (tieniImmagini) {
+                    campi.accoda(OrdMovMag, mov);
+                    if (s.Tstampa == 1)
+                        immagini.aggiungi(mov.image());
+                } else {
+                    registri::AccodaChiaveMovimento(OrdMovMag, mov);
+                }
             } else if (tipo == u'C') {
                 const QString t = storno ? scambia(TpCaus) : TpCaus;
                 registri::SommaConteggio(t == QLatin1String("1") ? QtaCaricoSucc[n] : QtaScaricoSucc[n],
@@ -558,10 +574,11 @@ void Regtap::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
     [&] {
         for (qsizetype i = 0; i < OrdMovMag.size(); ++i) {
             // The lines lie in the order they came, not in this one: what comes next is fetched while this prints.
-            registri::AnticipaArrivi(OrdMovMag, i, tieniImmagini ? &immagini : nullptr);
+            registri::AnticipaArrivi(OrdMovMag, i, tieniImmagini && s.Tstampa == 1 ? &immagini : nullptr);
             verificaLetti();
             if (tieniImmagini && generazione_ == generazioneScansione_) {
-                immagini.copia(OrdMovMag.arrivo(i), mov.image());
+                if (!campi.riprendi(OrdMovMag, i, mov))
+                    immagini.copia(OrdMovMag.arrivo(i), mov.image());
             } else if (!registri::RileggiMovimento(handle, OrdMovMag.byteAt(i), mov)) {
                 avviso(QStringLiteral("Errore nella lettura dei Movimenti di magazzino "), titolo);
                 continue;
@@ -700,10 +717,21 @@ bool Regtap::aggiornaScheda(const rec::Record& mov)
 {
     static const rec::Record vuota(C::type);
     rec::Record c = vuota;
-    const QString codArt = mov.get(M::CodArt);
-    const int16_t stato = leggiScheda(handle, DepositoCorrente, codArt, c);
+    const QByteArrayView codice = mov.bytes(M::CodArt);
+    int16_t stato;
+    // A code of plain ASCII is its bytes as text: the key is written without a text of it.
+    if (cp1252::isAscii(codice)) {
+        c.setBytes(C::InizioRec, " ");
+        c.setBytes(C::CodDep, depositoByte_);
+        c.setBytes(C::CodArt, codice);
+        c.setBytes(C::ChiaveAgg, "000000");
+        host::LetturaEqRec32(handle, 4, 1, c.image(), 0);
+        stato = host::SpGetErcode();
+    } else {
+        stato = leggiScheda(handle, DepositoCorrente, mov.get(M::CodArt), c);
+    }
     if (erroreScheda(stato)) {
-        avviso(QStringLiteral("Errore nella lettura dei Dati Contabili della Categoria ") + codArt, titolo);
+        avviso(QStringLiteral("Errore nella lettura dei Dati Contabili della Categoria ") + mov.get(M::CodArt), titolo);
         return false;
     }
     if (stato != host::ErcodeFatto)
@@ -729,7 +757,7 @@ bool Regtap::aggiornaScheda(const rec::Record& mov)
 // after it, in the store's order, onto the flags as the movement is stored.
 void Regtap::marca(const rec::Record& mov, qsizetype immagine)
 {
-    const bool scheda = opzioni.FlSA == QLatin1String("SI") && registri::FlagRegistri(mov).at(0) != 'S' &&
+    const bool scheda = opzioni.FlSA == QLatin1String("SI") && registri::PrimoFlagRegistri(mov) != 'S' &&
                         aggiornaScheda(mov);
     marche_.aggiungi(mov, immagine, scheda ? 'S' : ' ');
 }

@@ -6,6 +6,7 @@
 #include "platform/ui/Avanzamento.h"
 #include "registers/Campi.h"
 #include "registers/Capienza.h"
+#include "registers/Causali.h"
 #include "registers/Consultazioni.h"
 #include "registers/Immagini.h"
 #include "registers/ListaOrdinata.h"
@@ -127,8 +128,7 @@ private:
         bool acquisto = false;       // of kind "A"
         int posizione = -1;          // 0-based in the table
         QByteArray colonnaIva;       // the stamp's VAT code as its column
-        QString liber7, liber8;
-        int16_t liber14 = 0;
+        registri::Confezioni confezioni;  // from its free fields
         // The stamps a quantity of it stands for, and the same as a whole number of the register
         // (0 beyond them).
         double pezzi(double quantita) const;
@@ -163,6 +163,7 @@ private:
     QByteArray colonnaCausale_;
     registri::TestiPerValore<int32_t, QByteArray> quantita_;
     RigaByte riga_;  // the line being written, kept for its room
+    QByteArray depositoByte_;  // DepositoCorrente as stored
     registri::MarcheInAttesa marche_;
 };
 

@@ -23,7 +23,7 @@ namespace M = rec::RecMovmag;
 bool Regcom::MarcaDefinitiva(const rec::Record& mov, qsizetype immagine)
 {
     // D1. The card of the movement's own deposit.
-    if (opzioni.FleggaSchedeArticoli == QLatin1String("SI") && registri::FlagRegistri(mov).at(0) != 'S') {
+    if (opzioni.FleggaSchedeArticoli == QLatin1String("SI") && registri::PrimoFlagRegistri(mov) != 'S') {
         const registri::Causale c = consultazioni_.causale(mov.bytes(M::CodCausale), mov.bytes(M::StornoMov) == "1");
         rec::Record conart = schedaVuota_;
         conart.setBytes(C::InizioRec, " ");

@@ -460,6 +460,7 @@ void Regcom::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
     const bool verifica = s.Tstampa == 2;
     const bool raggruppa = !opzioni.Causale_Raggr.isEmpty();
     const bool definitiva = s.Tstampa == 1 && !manutenzione;
+    registri::AvanzamentoScansione pannello(form.pannello);
 
     PMovMag = 0;
     MovMagPre = 0;
@@ -488,6 +489,23 @@ void Regcom::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
     qsizetype scelti = 0;
     char cifre[10];
     rec::Record mov(M::type);
+    // A run that keeps what its scan read prints from the fields a line reads of its movement
+    // besides its key, kept beside the line; a definitive one keeps the images too, for its marks
+    // to be written over after the print.
+    static_assert(M::StornoMov.offset + M::StornoMov.width == M::CodCausale.offset &&
+                  M::DescrMov.offset + M::DescrMov.width == M::DescrMov2.offset);
+    registri::CampiMovimento campi{{M::StornoMov.offset, M::StornoMov.width + M::CodCausale.width},
+                                   {M::Lotto.offset, M::Lotto.width},
+                                   {M::IndClFo.offset, M::IndClFo.width},
+                                   {M::CodClFo.offset, M::CodClFo.width},
+                                   {M::DescrMov.offset, M::DescrMov.width + M::DescrMov2.width},
+                                   {M::QtaMov.offset, M::QtaMov.width}};
+    // And what a definitive print's mark reads.
+    if (definitiva) {
+        campi.aggiungi({{M::ValoreMov.offset, M::ValoreMov.width}, {M::FlagRegistri.offset, M::FlagRegistri.width}});
+        campi.limita(registri::CampiMovimento::kLimiteConImmagini);
+    }
+    char conservati[registri::CampiMovimento::kMassimi];
     // The scan goes silent by key 1 while no two lines tie before their number of arrival: then the
     // sorted lines are the same either way. A maintenance run, which rewrites what it reads, and a
     // verification, whose sums follow the order, go by key 2.
@@ -548,7 +566,7 @@ void Regcom::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
                                                 [&](const QString& d) { return registri::uguale(deposito, d); }))
                 return;
             // 4.
-            form.pannello([&] {
+            pannello([&] {
                 return QStringLiteral("  Esame Movimento ") + comeTesto(codArt) + QStringLiteral("n.doc.") +
                        mov.get(M::NumDoc) + QLatin1Char('/') + mov.get(M::TipoDocMov) + QStringLiteral(" del ") +
                        dataBreve(mov.get(M::DataDocMov));
@@ -667,16 +685,19 @@ void Regcom::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
                 Manutenzione(mov, form);
                 return;
             }
-            if (tieniImmagini)
+            if (tieniImmagini && definitiva)
                 immagini.aggiungi(mov.image());
             const QByteArrayView coda = registri::NumeroInCoda(scelti++, cifre);
+            const QByteArrayView carico = tieniImmagini ? campi.tieni(OrdMovMag, mov, conservati) : QByteArrayView();
             if (raggruppa)
                 OrdMovMag.aggiungi({dataReg, mov.bytes(M::DataDocMov), mov.bytes(M::ProgrMov), codArt,
                                     mov.bytes(M::CodCausale), mov.bytes(M::TipoDocMov), mov.bytes(M::NumDoc),
-                                    mov.bytes(M::RigaMov), deposito, coda});
+                                    mov.bytes(M::RigaMov), deposito, coda},
+                                   carico);
             else
                 OrdMovMag.aggiungi({dataReg, mov.bytes(M::DataDocMov), mov.bytes(M::TipoDocMov), mov.bytes(M::NumDoc),
-                                    mov.bytes(M::ProgrMov), codArt, mov.bytes(M::RigaMov), deposito, coda});
+                                    mov.bytes(M::ProgrMov), codArt, mov.bytes(M::RigaMov), deposito, coda},
+                                   carico);
         };
         const auto esamina = [&] {
             movimento();
@@ -700,8 +721,29 @@ void Regcom::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
         return;
 
     // Pass 2: the collected movements in order.
-    const auto rileggi = [&](QByteArrayView l, rec::Record& r) {
-        r.set(M::InizioRec, u" ");
+    const auto chiave = [&](QByteArrayView l, rec::Record& r) {
+        // Each line of the scan has its fields whole: copied as they lie, without a call each.
+        if (l.size() >= 53 && r.image().size() == M::type.length) {
+            static_assert(M::InizioRec.offset == 0 && M::CodDep.offset == 1 && M::ProgrMov.offset == 4 &&
+                          M::CodArt.offset == 10 && M::DataReg.offset == 23 && M::DataDocMov.offset == 31 &&
+                          M::TipoDocMov.offset == 39 && M::NumDoc.offset == 40 && M::RigaMov.offset == 46);
+            char* d = r.image().data();
+            const char* p = l.data();
+            d[0] = ' ';
+            std::memcpy(d + 23, p, 16);  // DataReg, DataDocMov
+            if (raggruppa) {
+                std::memcpy(d + 4, p + 16, 19);  // ProgrMov, CodArt
+                std::memcpy(d + 39, p + 38, 12);  // TipoDocMov, NumDoc, RigaMov
+                std::memcpy(d + 1, p + 50, 3);    // CodDep
+            } else {
+                std::memcpy(d + 39, p + 16, 7);   // TipoDocMov, NumDoc
+                std::memcpy(d + 4, p + 23, 19);   // ProgrMov, CodArt
+                std::memcpy(d + 46, p + 42, 5);   // RigaMov
+                std::memcpy(d + 1, p + 47, 3);    // CodDep
+            }
+            return;
+        }
+        r.setBytes(M::InizioRec, " ");
         if (raggruppa) {
             r.setBytes(M::DataReg, parte(l, 0, 8));
             r.setBytes(M::DataDocMov, parte(l, 8, 8));
@@ -721,6 +763,9 @@ void Regcom::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
             r.setBytes(M::RigaMov, parte(l, 42, 5));
             r.setBytes(M::CodDep, parte(l, 47, 3));
         }
+    };
+    const auto rileggi = [&](QByteArrayView l, rec::Record& r) {
+        chiave(l, r);
         host::LetturaEqRec32(handle, 8, 1, r.image(), 0);
         if (host::SpGetErcode() != host::ErcodeFatto) {
             ui::messageBox(QStringLiteral("Errore nella lettura dei Movimenti di magazzino "), titolo, ui::Buttons::OK,
@@ -738,13 +783,17 @@ void Regcom::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
     [&] {
         for (qsizetype i = 0; i < OrdMovMag.size(); ++i) {
             const QByteArrayView riga = OrdMovMag.byteAt(i);
-            registri::AnticipaLinee(OrdMovMag, i, tieniImmagini ? &immagini : nullptr);
+            registri::AnticipaLinee(OrdMovMag, i, tieniImmagini && definitiva ? &immagini : nullptr);
             verificaLetti();
-            if (tieniImmagini && generazione_ == generazioneScansione_)
-                immagini.copia(registri::NumeroDaCoda(riga), mov.image());
-            else if (!rileggi(riga, mov))
+            if (tieniImmagini && generazione_ == generazioneScansione_) {
+                if (campi.rimetti(OrdMovMag.carico(i), mov))
+                    chiave(riga, mov);
+                else
+                    immagini.copia(registri::NumeroDaCoda(riga), mov.image());
+            } else if (!rileggi(riga, mov)) {
                 return;
-            form.pannello([&] {
+            }
+            pannello([&] {
                 return QStringLiteral("  Stampa Movimento ") + mov.get(M::CodArt) + QStringLiteral("n.doc.") +
                        mov.get(M::NumDoc) + QLatin1Char('/') + mov.get(M::TipoDocMov) + QStringLiteral(" del ") +
                        dataBreve(mov.get(M::DataDocMov));

@@ -148,11 +148,21 @@ double CalcolaQta(double qtamov)
 
 double CalcolaQtaConfezioni(double qtamov, const QString& liber7, const QString& liber8, int16_t liber14)
 {
+    return Confezioni(liber7, liber8, liber14)(qtamov);
+}
+
+Confezioni::Confezioni(const QString& liber7, const QString& liber8, int16_t liber14)
+    : moltiplica(valore(liber7) == 1 && liber14 > 1), divide(valore(liber8) == 1 && liber14 >= 2), pezzi(liber14)
+{
+}
+
+double Confezioni::operator()(double qtamov) const
+{
     double q = qtamov;
-    if (valore(liber7) == 1 && liber14 > 1)
-        q = std::trunc(double(liber14) * qtamov);
-    if (valore(liber8) == 1 && liber14 >= 2)
-        q = std::trunc(qtamov / double(liber14));
+    if (moltiplica)
+        q = std::trunc(double(pezzi) * qtamov);
+    if (divide)
+        q = std::trunc(qtamov / double(pezzi));
     return q;
 }
 

@@ -60,6 +60,17 @@ double CalcolaQta(double qtamov);
 // multiply (whole part), liber8 "1" and liber14 of 2 or more divide (whole part, wins). The whole
 // part is taken toward zero, so that a reversal cancels its original (-13 / 6 gives -2).
 double CalcolaQtaConfezioni(double qtamov, const QString& liber7, const QString& liber8, int16_t liber14);
+// The same conversion with the article's fields read once: a register converts the quantity of
+// every movement of an article it has in hand.
+struct Confezioni {
+    Confezioni() = default;
+    Confezioni(const QString& liber7, const QString& liber8, int16_t liber14);
+    double operator()(double qtamov) const;
+
+    bool moltiplica = false;
+    bool divide = false;
+    int16_t pezzi = 0;
+};
 
 // The customer/supplier kind of CLIFOR for a movement's kind (offset 129): "1" customer -> "C",
 // "2" supplier -> "F"; "C" and "F" stand as they are; anything else gives "".

@@ -71,22 +71,39 @@ qsizetype NumeroDaCoda(QByteArrayView riga)
     return n;
 }
 
+namespace {
+
+// A line and what was kept beside it (ListaOrdinata::carico), which lies just before it.
+void AnticipaRiga(const ListaOrdinata& lista, qsizetype i)
+{
+    const QByteArrayView carico = lista.carico(i);
+    if (carico.isEmpty()) {
+        const QByteArrayView riga = lista.byteAt(i);
+        __builtin_prefetch(riga.data());
+        __builtin_prefetch(riga.data() + riga.size() - 1);
+        return;
+    }
+    const char* fine = carico.data() + carico.size() + lista.byteAt(i).size();
+    for (const char* p = carico.data(); p < fine; p += 64)
+        __builtin_prefetch(p);
+    __builtin_prefetch(fine - 1);
+}
+
+}  // namespace
+
 void AnticipaLinee(const ListaOrdinata& lista, qsizetype i, const ImmaginiTenute* immagini)
 {
-    if (i + 4 < lista.size()) {
-        const QByteArrayView dopo = lista.byteAt(i + 4);
-        __builtin_prefetch(dopo.data());
-        __builtin_prefetch(dopo.data() + dopo.size() - 1);
-    }
-    if (immagini && i + 2 < lista.size())
+    if (i + 4 < lista.size())
+        AnticipaRiga(lista, i + 4);
+    if (immagini && i + 2 < lista.size() && lista.carico(i + 2).isEmpty())
         immagini->anticipa(NumeroDaCoda(lista.byteAt(i + 2)));
 }
 
 void AnticipaArrivi(const ListaOrdinata& lista, qsizetype i, const ImmaginiTenute* immagini)
 {
     if (i + 4 < lista.size())
-        __builtin_prefetch(lista.byteAt(i + 4).data());
-    if (immagini && i + 2 < lista.size())
+        AnticipaRiga(lista, i + 4);
+    if (immagini && i + 2 < lista.size() && lista.carico(i + 2).isEmpty())
         immagini->anticipa(lista.arrivo(i + 2));
 }
 

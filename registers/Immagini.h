@@ -22,8 +22,9 @@ qsizetype NumeroDaCoda(QByteArrayView riga);
 
 class ImmaginiTenute;
 class ListaOrdinata;
-// Asks the processor ahead for what a pass over lista reads after line i: its lines and the images
-// (when kept) they lie apart from in memory, a few lines on.
+// Asks the processor ahead for what a pass over lista reads after line i: its lines with what was
+// kept beside them, and the images (when kept) of those kept with nothing beside them, which lie
+// apart from them in memory, a few lines on.
 void AnticipaLinee(const ListaOrdinata& lista, qsizetype i, const ImmaginiTenute* immagini);
 // The same when each line's image was kept as the line came (ListaOrdinata::arrivo).
 void AnticipaArrivi(const ListaOrdinata& lista, qsizetype i, const ImmaginiTenute* immagini);

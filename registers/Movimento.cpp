@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <stdexcept>
+#include <string>
 
 namespace cellarix::registri {
 
@@ -117,31 +119,23 @@ void AccodaChiaveMovimento(ListaOrdinata& lista, const rec::Record& mov)
                     mov.bytes(M::ProgrMov), mov.bytes(M::CodArt), mov.bytes(M::RigaMov), mov.bytes(M::CodDep)});
 }
 
-bool DopoNeiDocumenti(QByteArrayView a, QByteArrayView b)
-{
-    static const host::DefinizioneFile* const def = host::definizioneFile(host::file::MOVMAG);
-    char ka[64], kb[64];
-    for (const int16_t n : {int16_t(2), int16_t(1)}) {
-        const int c =
-            host::chiaveInBuffer(*def, n, a, ka, sizeof ka).compare(host::chiaveInBuffer(*def, n, b, kb, sizeof kb));
-        if (c != 0)
-            return c > 0;
-    }
-    return false;
-}
+namespace {
 
-bool RileggiMovimento(qintptr h, QByteArrayView riga, rec::Record& mov)
+// The kind of record and key 1 of an AccodaChiaveMovimento line into the image at d. A line shorter
+// than a key is taken as padded with blanks.
+void ChiaveDaRiga(QByteArrayView riga, char* d)
 {
-    // The kind of record and key 1 lie together at the start of the image: written at once. A
-    // line shorter than a key is taken as padded with blanks.
     static_assert(M::InizioRec.offset == 0 && M::CodDep.offset == 1 && M::ProgrMov.offset == 4 &&
                   M::CodArt.offset == 10 && M::DataReg.offset == 23 && M::DataDocMov.offset == 31 &&
                   M::TipoDocMov.offset == 39 && M::NumDoc.offset == 40 && M::RigaMov.offset == 46 &&
                   M::RigaMov.offset + M::RigaMov.width == 51);
-    char l[50];
-    std::memset(l, ' ', sizeof l);
-    std::memcpy(l, riga.data(), std::size_t(qMin<qsizetype>(riga.size(), sizeof l)));
-    char* d = mov.image().data();
+    char corta[LunghezzaChiaveMovimento];
+    const char* l = riga.data();
+    if (riga.size() < LunghezzaChiaveMovimento) {
+        std::memset(corta, ' ', sizeof corta);
+        std::memcpy(corta, riga.data(), std::size_t(riga.size()));
+        l = corta;
+    }
     d[0] = ' ';
     std::memcpy(d + M::DataReg.offset, l, 8);
     std::memcpy(d + M::DataDocMov.offset, l + 8, 8);
@@ -151,8 +145,96 @@ bool RileggiMovimento(qintptr h, QByteArrayView riga, rec::Record& mov)
     std::memcpy(d + M::CodArt.offset, l + 29, 13);
     std::memcpy(d + M::RigaMov.offset, l + 42, 5);
     std::memcpy(d + M::CodDep.offset, l + 47, 3);
+}
+
+}  // namespace
+
+void UltimoNeiDocumenti::proponi(const QByteArray& immagine)
+{
+    static const host::DefinizioneFile* const def = host::definizioneFile(host::file::MOVMAG);
+    char k[64];
+    if (!immagine_.isEmpty()) {
+        const QByteArray k2 = host::chiaveInBuffer(*def, 2, immagine, k, sizeof k);
+        int c = k2.compare(chiave2_);
+        if (c == 0) {
+            if (chiave1_.isNull())
+                chiave1_ = host::chiave(*def, 1, immagine_);
+            c = host::chiaveInBuffer(*def, 1, immagine, k, sizeof k).compare(chiave1_);
+        }
+        if (c <= 0)
+            return;
+    }
+    immagine_ = immagine;
+    chiave2_ = host::chiave(*def, 2, immagine);
+    chiave1_ = QByteArray();
+}
+
+bool RileggiMovimento(qintptr h, QByteArrayView riga, rec::Record& mov)
+{
+    ChiaveDaRiga(riga, mov.image().data());
     host::LetturaEqRec32(h, 8, 1, mov.image(), 0);
     return host::SpGetErcode() == host::ErcodeFatto;
+}
+
+void CampiMovimento::aggiungi(std::initializer_list<Tratto> tratti)
+{
+    if (n_ + tratti.size() > tratti_.size())
+        throw std::length_error("CampiMovimento: " + std::to_string(n_ + tratti.size()) + " fields");
+    for (const Tratto& t : tratti) {
+        if (t.da < 0 || t.n <= 0 || t.da + t.n > M::type.length || byte_ + t.n > kMassimi)
+            throw std::length_error("CampiMovimento: field at " + std::to_string(t.da));
+        tratti_[n_++] = t;
+        byte_ += t.n;
+    }
+}
+
+QByteArrayView CampiMovimento::tieni(const ListaOrdinata& lista, const rec::Record& mov,
+                                     char (&carico)[kMassimi]) const
+{
+    if (mov.image().size() != M::type.length)
+        throw std::length_error("CampiMovimento: an image of " + std::to_string(mov.image().size()) + " bytes");
+    if (limite_ >= 0 && (lista.size() + 1) * byte_ > limite_)
+        return {};
+    const char* s = mov.image().constData();
+    char* p = carico;
+    for (std::size_t k = 0; k < n_; ++k) {
+        std::memcpy(p, s + tratti_[k].da, std::size_t(tratti_[k].n));
+        p += tratti_[k].n;
+    }
+    return QByteArrayView(carico, byte_);
+}
+
+bool CampiMovimento::rimetti(QByteArrayView carico, rec::Record& mov) const
+{
+    if (carico.isEmpty())
+        return false;
+    if (mov.image().size() != M::type.length)
+        throw std::length_error("CampiMovimento: an image of " + std::to_string(mov.image().size()) + " bytes");
+    if (carico.size() != byte_)
+        throw std::logic_error("CampiMovimento: a line kept with other fields");
+    char* d = mov.image().data();
+    const char* p = carico.data();
+    for (std::size_t k = 0; k < n_; ++k) {
+        std::memcpy(d + tratti_[k].da, p, std::size_t(tratti_[k].n));
+        p += tratti_[k].n;
+    }
+    return true;
+}
+
+void CampiMovimento::accoda(ListaOrdinata& lista, const rec::Record& mov) const
+{
+    char carico[kMassimi];
+    lista.aggiungi({mov.bytes(M::DataReg), mov.bytes(M::DataDocMov), mov.bytes(M::TipoDocMov), mov.bytes(M::NumDoc),
+                    mov.bytes(M::ProgrMov), mov.bytes(M::CodArt), mov.bytes(M::RigaMov), mov.bytes(M::CodDep)},
+                   tieni(lista, mov, carico));
+}
+
+bool CampiMovimento::riprendi(const ListaOrdinata& lista, qsizetype i, rec::Record& mov) const
+{
+    if (!rimetti(lista.carico(i), mov))
+        return false;
+    ChiaveDaRiga(lista.byteAt(i), mov.image().data());
+    return true;
 }
 
 bool RiscriviFlag(qintptr h, rec::Record& mov, const QByteArray& flag)

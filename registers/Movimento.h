@@ -9,6 +9,7 @@
 
 #include <array>
 #include <functional>
+#include <initializer_list>
 #include <utility>
 #include <vector>
 
@@ -40,10 +41,19 @@ void SegnalaMovimentoScartato(const rec::Record& mov, const QString& difetto, co
 // registers' boxes name it.
 QString NomeMovimento(const rec::Record& mov);
 
-// Whether movement image a comes after b in a scan by documents (key 2, then key 1 on a tie):
-// what a scan in the store's order needs to tell which of two movements a scan by documents
-// would have met last.
-bool DopoNeiDocumenti(QByteArrayView a, QByteArrayView b);
+// Of the movement images given, the one a scan by documents would meet last (by key 2, then key 1
+// on a tie): what a scan in the store's order needs to tell which movement a scan by documents
+// would have met last. Its keys are kept with it: a scan gives it most of its movements.
+class UltimoNeiDocumenti {
+public:
+    void proponi(const QByteArray& immagine);
+    // Empty while none was given.
+    const QByteArray& immagine() const { return immagine_; }
+
+private:
+    QByteArray immagine_;
+    QByteArray chiave2_, chiave1_;  // of immagine_; key 1 made when first needed
+};
 
 class ImmaginiTenute;
 class ListaOrdinata;
@@ -57,6 +67,44 @@ void AccodaChiaveMovimento(ListaOrdinata& lista, const rec::Record& mov);
 inline constexpr qsizetype LunghezzaChiaveMovimento = 8 + 8 + 1 + 6 + 6 + 13 + 5 + 3;
 // Reads again by key 1 the movement of such a line into mov; false when it is not there.
 bool RileggiMovimento(qintptr h, QByteArrayView riga, rec::Record& mov);
+
+// The few fields of a movement besides key 1 that a print reads, kept as the carico of its line
+// (ListaOrdinata) where a whole image would take hundreds of bytes of fresh memory and a read far
+// from the line. A print from them reads no other field of the movement. A run that keeps the
+// images as well (a definitive print, for its marks) may bound them: the lines past the bound come
+// without, and print from their images, so that a million movements stay within memory.
+class CampiMovimento {
+public:
+    struct Tratto {
+        int da;
+        int n;
+    };
+    static constexpr int kMassimi = 128;
+    // The fields, as byte ranges of the image: kMassimi bytes at most in all.
+    CampiMovimento(std::initializer_list<Tratto> tratti) { aggiungi(tratti); }
+    // These fields too, before the first line.
+    void aggiungi(std::initializer_list<Tratto> tratti);
+    // The fields of a list's lines are kept while they take fewer than this many bytes in all.
+    void limita(qsizetype byte) { limite_ = qMax<qsizetype>(byte, 0); }
+    static constexpr qsizetype kLimiteConImmagini = qsizetype(32) << 20;
+    // Queues mov's line (AccodaChiaveMovimento's), with its fields while the bound allows.
+    void accoda(ListaOrdinata& lista, const rec::Record& mov) const;
+    // The movement of the i-th line of lista into mov, whose image has the record's length: key 1
+    // from the line, the kept fields from its carico; its other bytes stay as they were. False
+    // (mov untouched) when the line came without them.
+    bool riprendi(const ListaOrdinata& lista, qsizetype i, rec::Record& mov) const;
+    // The same for a line of another layout: mov's fields as the carico to queue it with in lista,
+    // into carico (empty past the bound); and from such a carico back into mov, whose key the
+    // caller writes (false, mov untouched, for an empty one).
+    QByteArrayView tieni(const ListaOrdinata& lista, const rec::Record& mov, char (&carico)[kMassimi]) const;
+    bool rimetti(QByteArrayView carico, rec::Record& mov) const;
+
+private:
+    std::array<Tratto, 8> tratti_{};
+    std::size_t n_ = 0;
+    int byte_ = 0;
+    qsizetype limite_ = -1;  // none
+};
 // The movement in mov rewritten with flag as its register flags and let go; false when the store
 // refused the rewrite (another program holds it). Each mark written is a point where a run may stop.
 bool RiscriviFlag(qintptr h, rec::Record& mov, const QByteArray& flag);

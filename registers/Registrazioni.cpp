@@ -32,6 +32,12 @@ QByteArray FlagRegistri(const rec::Record& mov)
     return cp1252::isAscii(flag) ? flag.toByteArray() : cp1252::encode(cp1252::decode(flag));
 }
 
+char PrimoFlagRegistri(const rec::Record& mov)
+{
+    const char primo = mov.bytes(M::FlagRegistri).front();
+    return static_cast<unsigned char>(primo) < 0x80 ? primo : FlagRegistri(mov).at(0);
+}
+
 EsitoRegistrazione RegistraMovimento(qintptr h, QByteArray& riga, int16_t PosInd, bool marcaSchede, QString* motivo)
 {
     if (riga.size() < 400)

@@ -33,5 +33,7 @@ EsitoRegistrazione RegistraMovimento(qintptr h, QByteArray& riga, int16_t PosInd
 // them: the bytes themselves when they are plain ASCII, as every flag the suite writes is. A mark
 // changes one byte and writes them back with setBytes, without decoding them per movement.
 QByteArray FlagRegistri(const rec::Record& mov);
+// Its first byte, without a copy of them all: a print asks it of every movement it marks.
+char PrimoFlagRegistri(const rec::Record& mov);
 
 }  // namespace cellarix::registri

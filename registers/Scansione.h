@@ -5,13 +5,16 @@
 // that tie, in the order of the documents. So a scan first goes by key 1 without a word (muta) and
 // gives up at the first movement that would ask; it is then made again by key 2, as the register
 // always read it.
+#include "platform/ui/Avanzamento.h"
 #include "registers/ListaOrdinata.h"
 #include "shared/records/Record.h"
 
 #include <QtGlobal>
 
+#include <concepts>
 #include <cstdint>
 #include <functional>
+#include <utility>
 
 namespace cellarix::registri {
 
@@ -30,6 +33,26 @@ inline EsitoScansione DopoMovimento(bool chiederebbe, bool fermata)
         return EsitoScansione::DaRifare;
     return fermata ? EsitoScansione::Uscita : EsitoScansione::Avanti;
 }
+
+// A scan's progress on the status panel, which reads its clock once in kPasso records (the first of
+// them) instead of at each: the clock costs more than most records of a scan, and at ten texts a
+// second the panel shows what it showed.
+class AvanzamentoScansione {
+public:
+    explicit AvanzamentoScansione(const ui::Avanzamento& pannello) : pannello_(pannello) {}
+    template <class F>
+        requires std::invocable<F&>
+    void operator()(F&& testo)
+    {
+        if (n_++ % kPasso == 0)
+            pannello_(std::forward<F>(testo));
+    }
+
+private:
+    static constexpr unsigned kPasso = 32;
+    const ui::Avanzamento& pannello_;
+    unsigned n_ = 0;
+};
 
 // Reads every movement into mov, by key 1 when muta and by key 2 otherwise, and hands each to
 // esamina, which says how to go on. A read that fails past the first makes a silent scan DaRifare

@@ -365,6 +365,48 @@ TEST_F(Registri, AMovementIsReadAgainFromItsSortedLine)
     EXPECT_FALSE(RileggiMovimento(H, QByteArrayView("2016010220160102F000050000003CAT01        00009002"), letto));
 }
 
+// A print from the fields kept beside its lines: the movement's key and those fields come back in
+// the list's order, the other bytes stay; past the bound a line comes without, for its image.
+TEST(Movimento, KeptFieldsComeBackWithTheKeyOfTheirLineWithinTheirBound)
+{
+    namespace M = rec::RecMovmag;
+    const auto movimento = [](const char* articolo, const char* data, double quantita, const char* descrizione) {
+        rec::Record m(M::type);
+        m.setBytes(M::CodDep, "001");
+        m.setBytes(M::ProgrMov, "000007");
+        m.setBytes(M::CodArt, articolo);
+        m.setBytes(M::DataReg, data);
+        m.setBytes(M::DataDocMov, data);
+        m.setBytes(M::TipoDocMov, "F");
+        m.setBytes(M::NumDoc, "000101");
+        m.setBytes(M::RigaMov, "00002");
+        m.set(M::QtaMov, quantita);
+        m.setBytes(M::DescrMov, descrizione);
+        m.setBytes(M::Lotto, "non tenuto");
+        return m;
+    };
+    CampiMovimento campi{{M::QtaMov.offset, M::QtaMov.width}, {M::DescrMov.offset, M::DescrMov.width}};
+    campi.limita(M::QtaMov.width + M::DescrMov.width);
+    const rec::Record tenuto = movimento("VR075", "20160105", 600, "Secondo");
+    const rec::Record senza = movimento("CAT01", "20160102", 12, "Primo");
+    ListaOrdinata lista;
+    campi.accoda(lista, tenuto);
+    campi.accoda(lista, senza);
+    ASSERT_EQ(lista.size(), 2);
+
+    rec::Record m = movimento("ALTRO", "20991231", 1, "Altro");
+    m.setBytes(M::Lotto, "di prima");
+    const QByteArray prima = m.image();
+    EXPECT_FALSE(campi.riprendi(lista, 0, m));  // "Primo" sorts first and came past the bound
+    EXPECT_EQ(m.image(), prima);
+    ASSERT_TRUE(campi.riprendi(lista, 1, m));
+    EXPECT_EQ(m.image().first(M::RigaMov.offset + M::RigaMov.width),
+              tenuto.image().first(M::RigaMov.offset + M::RigaMov.width));
+    EXPECT_EQ(m.get(M::QtaMov), 600);
+    EXPECT_EQ(m.get(M::DescrMov).trimmed(), QStringLiteral("Secondo"));
+    EXPECT_EQ(m.get(M::Lotto).trimmed(), QStringLiteral("di prima"));
+}
+
 TEST(Movimento, ANumberThatIsNoFiniteNumberOrAnImpossibleDateIsReported)
 {
     namespace M = rec::RecMovmag;

@@ -940,6 +940,9 @@ void EsaminaImpegni(Stato& stato, const Selezioni& s, DispositivoUscita& uscita,
     Lette lette = Leggi(stato, s, pannello, anagrafiche);
     if (pannello)
         pannello(QStringLiteral("stampa in Esecuzione - Attendere Prego"));
+    // The articles and customers first met on the page are read in one read transaction too, not in
+    // one each; nothing here waits for the user.
+    const host::ConLettureInBlocco blocco(stato.handle);
     Stampa stampa(stato, s, uscita, anagrafiche);
     for (const Lette::Voce& r : lette.voci) {
         const QByteArrayView linea = r.testo();

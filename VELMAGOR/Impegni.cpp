@@ -736,6 +736,9 @@ Lette Leggi(Stato& stato, const Selezioni& s, const Pannello& pannello, Anagrafi
         int32_t data;
     };
     Elenco<Presa> prese;
+    // The orders are read once, headers then rows, each in key order: their pages are copied, not
+    // touched through the store's map.
+    const host::ConLettureComplete complete(h);
     // The run's reads share one read transaction, given up before a box waits for the user.
     std::optional<host::ConLettureInBlocco> blocco(std::in_place, h);
     Record t(T::type);

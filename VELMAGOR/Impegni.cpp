@@ -408,18 +408,23 @@ public:
         inGruppo_ = false;
     }
 
+    static bool uguale(const std::string& tenuto, QByteArrayView codice)
+    {
+        return tenuto.size() == size_t(codice.size()) && std::memcmp(tenuto.data(), codice.data(), tenuto.size()) == 0;
+    }
+
     void controllaGruppo(QByteArrayView corrente)
     {
-        if (inGruppo_ && corrente == QByteArrayView(gruppo_))
+        if (inGruppo_ && uguale(gruppo_, corrente))
             return;
         chiudiGruppo();
-        gruppo_ = corrente.toByteArray();
+        gruppo_.assign(corrente.data(), size_t(corrente.size()));
         inGruppo_ = true;
     }
 
     void agente(QByteArrayView codice)
     {
-        if (haAgente_ && codice == QByteArrayView(agente_))
+        if (haAgente_ && uguale(agente_, codice))
             return;
         // A group never runs on from one agent to the next.
         chiudiGruppo();
@@ -429,7 +434,7 @@ public:
         const QString nome = cp1252::decode(anagrafiche_.cliente(codice));
         scrivi(QStringLiteral(" Agente ") + cp1252::decode(codice) + QStringLiteral(" - ") + vb::padCut(nome, 40));
         scrivi(QByteArrayView(regola_));
-        agente_ = codice.toByteArray();
+        agente_.assign(codice.data(), size_t(codice.size()));
         haAgente_ = true;
     }
 
@@ -444,12 +449,12 @@ public:
         const QByteArrayView codice = byteDi(r.cliente);
         controllaGruppo(s_.TpOrd == 0 ? articolo : codice);
         // The columns of an article and of a customer are the same on each of their rows.
-        if (!haArticolo_ || articolo != QByteArrayView(articoloColonne_)) {
+        if (!haArticolo_ || !uguale(articoloColonne_, articolo)) {
             Riga& c = colonneArticolo_;
             c.svuota();
             colonna(c, articolo, 13);
             colonna(c, anagrafiche_.articolo(articolo).descrizioneRifilata, s_.TpOrd == 0 ? 30 : 25);
-            articoloColonne_ = articolo.toByteArray();
+            articoloColonne_.assign(articolo.data(), size_t(articolo.size()));
             haArticolo_ = true;
         }
         const QByteArrayView cliente = colonneCliente(codice);
@@ -542,14 +547,15 @@ private:
     Riga testo_;
     Riga totale_;
     Riga colonneArticolo_;
-    QByteArray articoloColonne_;
+    // The codes in hand kept as strings: short ones, as all codes are, are kept without allocating.
+    std::string articoloColonne_;
     bool haArticolo_ = false;
     Riga colonneCliente_;
     std::unordered_map<uint64_t, QByteArray> clienti_;
     QByteArray zeri_;
-    QByteArray agente_;
+    std::string agente_;
     bool haAgente_ = false;
-    QByteArray gruppo_;
+    std::string gruppo_;
     bool inGruppo_ = false;
     double totali_[3] = {0, 0, 0};
 };

@@ -190,9 +190,9 @@ struct Articolo {
     QString categoria;
     QByteArray descrizioneRifilata;  // as a column shows it, trimmed once for every row
 };
-Articolo LeggiArticolo(qintptr h, const QString& codice)
+// a: the buffer of the reads, the same for each article: a record made afresh costs more than the read.
+Articolo LeggiArticolo(qintptr h, Record& a, const QString& codice)
 {
-    Record a(A::type);
     a.set(A::InizioRec, QStringLiteral(" "));
     a.set(A::CodArt, codice);
     host::LetturaEqRec32(h, host::file::ANGART, 1, a.image(), 0);
@@ -217,7 +217,7 @@ QByteArray LeggiCliente(qintptr h, const QString& codice)
 // on every row.
 class Anagrafiche {
 public:
-    explicit Anagrafiche(qintptr h) : h_(h) {}
+    explicit Anagrafiche(qintptr h) : h_(h), letto_(A::type) {}
     const Articolo& articolo(QByteArrayView codice)
     {
         // A code of up to fifteen bytes (as they all are) is two numbers, its length in the top byte.
@@ -226,7 +226,7 @@ public:
             std::memcpy(c.parte, codice.data(), size_t(codice.size()));
             auto it = articoliBrevi_.find(c);
             if (it == articoliBrevi_.end())
-                it = articoliBrevi_.emplace(c, LeggiArticolo(h_, cp1252::decode(codice))).first;
+                it = articoliBrevi_.emplace(c, LeggiArticolo(h_, letto_, cp1252::decode(codice))).first;
             return it->second;
         }
         if (ultimoArticolo_ && codice == QByteArrayView(ultimoArticolo_->first))
@@ -234,7 +234,7 @@ public:
         std::string chiave(codice.data(), size_t(codice.size()));
         auto it = articoli_.find(chiave);
         if (it == articoli_.end())
-            it = articoli_.emplace(std::move(chiave), LeggiArticolo(h_, cp1252::decode(codice))).first;
+            it = articoli_.emplace(std::move(chiave), LeggiArticolo(h_, letto_, cp1252::decode(codice))).first;
         ultimoArticolo_ = &*it;
         return it->second;
     }
@@ -279,6 +279,7 @@ private:
     }
 
     qintptr h_;
+    Record letto_;  // the buffer the articles are read into
     std::unordered_map<std::string, Articolo> articoli_;
     std::unordered_map<std::string, Anagrafica> clienti_;
     std::unordered_map<uint64_t, Anagrafica> brevi_;
@@ -807,11 +808,14 @@ Lette Leggi(Stato& stato, const Selezioni& s, const Pannello& pannello, Anagrafi
     unsigned char alti = 0;  // the bytes of every line OR-ed together
     for (const Presa& p : prese) {
         const int32_t data = p.data;
-        pannello([&] {
-            // The header's number and series stand in its key.
-            return QStringLiteral("  Esame Impegno N.:") + numeroRiga(cp1252::decode(parte(byteDi(p.prefisso), 6, 6))) + u'/' +
-                   cp1252::decode(parte(byteDi(p.prefisso), 5, 1)) + QStringLiteral(" del ") + vb::Str(data);
-        });
+        // The panel asks the clock whether it is due: not for every one of a year's orders.
+        if ((&p - prese.begin()) % 64 == 0) {
+            pannello([&] {
+                // The header's number and series stand in its key.
+                return QStringLiteral("  Esame Impegno N.:") + numeroRiga(cp1252::decode(parte(byteDi(p.prefisso), 6, 6))) +
+                       u'/' + cp1252::decode(parte(byteDi(p.prefisso), 5, 1)) + QStringLiteral(" del ") + vb::Str(data);
+            });
+        }
         char giorno[16];
         const char* fineGiorno = std::to_chars(giorno, giorno + sizeof giorno, data).ptr;
         const qsizetype cifre = fineGiorno - giorno;

@@ -57,6 +57,13 @@ int16_t decimaliDi(const QString& testo)
     return int16_t(qBound(-99.0, v < 0 ? -vb::Int(-v + 0.5) : vb::Int(v + 0.5), 99.0));
 }
 
+// Whether two byte strings are equal; asked for each column and price of an article, where Qt's
+// comparison is a call of its own around the library's.
+bool uguali(QByteArrayView a, QByteArrayView b)
+{
+    return a.size() == b.size() && (a.isEmpty() || std::memcmp(a.data(), b.data(), size_t(a.size())) == 0);
+}
+
 // What dove held gives way to the bytes, in the buffer it already has.
 void copiaIn(QByteArray& dove, QByteArrayView byte)
 {
@@ -176,7 +183,7 @@ public:
     // Whether the record in hand has a key that begins with prefisso.
     bool su(QByteArrayView prefisso) const
     {
-        return stato_ == Posato && chiaveCorrente(prefisso.size()) == prefisso;
+        return stato_ == Posato && uguali(chiaveCorrente(prefisso.size()), prefisso);
     }
     const rec::Record& record() const { return corrente_; }
 
@@ -717,7 +724,7 @@ PrezzoListino Elenco::prezzoListino(int k)
     namespace L = rec::RecListino;
     const QString& listino = stato_.CodiciListino[k];
     const QByteArrayView codArt = articolo_.bytes(A::CodArt);
-    if (chiavePrezzi_ && codArt == QByteArrayView(codArtPrezzi_) && depositoPrezzi_ == stato_.DepositoLavoro) {
+    if (chiavePrezzi_ && uguali(codArt, codArtPrezzi_) && depositoPrezzi_ == stato_.DepositoLavoro) {
         // Another column of the same article.
         if (!prezziLetti_)
             return LeggiListino(stato_.handle, stato_.DepositoLavoro, articolo_.get(A::CodArt), listino);
@@ -737,7 +744,7 @@ PrezzoListino Elenco::prezzoListino(int k)
     rec::Record& chiave = *chiavePrezzi_;
     chiave.setBytes(L::CodArt, articolo_.bytes(A::CodArt));
     const QByteArrayView articolo = QByteArrayView(chiave.image()).sliced(1, kChiaveArticoloListino);
-    if (articolo != articoloPrezzi_) {
+    if (!uguali(articolo, articoloPrezzi_)) {
         // The article's prices in every list, read once for all its columns.
         copiaIn(articoloPrezzi_, articolo);
         prezziK_.fill({});
@@ -748,7 +755,7 @@ PrezzoListino Elenco::prezzoListino(int k)
         for (; prezziLetti_ && prezzi_->su(articolo); prezzi_->avanti()) {
             const rec::Record& r = prezzi_->record();
             for (size_t j = 0; j < 4; ++j) {
-                if (!trovato[j] && r.bytes(L::CodListino) == QByteArrayView(codiciListino_[j])) {
+                if (!trovato[j] && uguali(r.bytes(L::CodListino), codiciListino_[j])) {
                     trovato[j] = true;
                     prezziK_[j] = {r.get(L::PrezzoListino), r.get(L::ScontoListino1), r.get(L::ScontoListino2)};
                 }

@@ -546,8 +546,9 @@ void Elenco::accodaArticolo(int i, int W)
     }
 }
 
-void Elenco::accodaAltriDati(int i, int W)
+void Elenco::accodaAltriDati(int W)
 {
+    int i = 0;  // the column in hand
     const rec::Record& c = conart_;
     RigaByte& r = riga_;
     const bool mov = stato_.DaMovimenti != 0;
@@ -587,92 +588,99 @@ void Elenco::accodaAltriDati(int i, int W)
         N(valore, W, decimali);
     };
 
-    switch (i) {
-    case 0: return totale(Esistenza * Fattore, q);
-    case 1: return totale(Disponibilita * Fattore, q);
-    case 2:
-    case 3: {
-        const double prezzo = i == 2 ? prezzoVendita(mov) : prezzoCarico(mov);
-        if (prezzo > 0)
-            TotaliColonne[i] += prezzo * Esistenza;
-        return prezzo == 0 ? Z(W, d) : N(prezzo, W, d);
-    }
-    case 4: return totale(c.get(C::ScortaMinima), q);
-    case 5: return N(c.get(C::LottoRiordino), W, q);
-    case 6: return N(c.get(C::ScortaMassima), W, q);
-    case 7: return totale(Fattore * (mov ? S(1) : c.get(C::GiacenzaIniziale)), q);
-    case 8: return totale(mov ? S(2) : c.get(C::ValGiacenzaIniziale), d);
-    case 9: return totale(Fattore * (mov ? S(3) : c.get(C::CarichiFornitore)), q);
-    case 10: return totale(Fattore * (mov ? S(4) : c.get(C::CarichiInterni)), q);
-    case 11: return totale(Fattore * (mov ? S(5) : c.get(C::AltriCarichi)), q);
-    case 12: return totale(mov ? S(6) : c.get(C::ValCarichi), d);
-    case 13: return totale(Fattore * (mov ? S(7) : c.get(C::ScarichiVendita)), q);
-    case 14: return totale(Fattore * (mov ? S(8) : c.get(C::ScarichiInterni)), q);
-    case 15: return totale(Fattore * (mov ? S(9) : c.get(C::AltriScarichi)), q);
-    case 16: return totale(mov ? S(10) : c.get(C::ValVenduto), d);
-    case 17: {
-        const int32_t data = c.get(C::DataUltVendita);
-        if (data == 0) {
-            r.riempi(10, ' ');
+    // Every column of the article in one call: what the columns share is made once an article.
+    const auto colonna = [&] {
+        switch (i) {
+        case 0: return totale(Esistenza * Fattore, q);
+        case 1: return totale(Disponibilita * Fattore, q);
+        case 2:
+        case 3: {
+            const double prezzo = i == 2 ? prezzoVendita(mov) : prezzoCarico(mov);
+            if (prezzo > 0)
+                TotaliColonne[i] += prezzo * Esistenza;
+            return prezzo == 0 ? Z(W, d) : N(prezzo, W, d);
+        }
+        case 4: return totale(c.get(C::ScortaMinima), q);
+        case 5: return N(c.get(C::LottoRiordino), W, q);
+        case 6: return N(c.get(C::ScortaMassima), W, q);
+        case 7: return totale(Fattore * (mov ? S(1) : c.get(C::GiacenzaIniziale)), q);
+        case 8: return totale(mov ? S(2) : c.get(C::ValGiacenzaIniziale), d);
+        case 9: return totale(Fattore * (mov ? S(3) : c.get(C::CarichiFornitore)), q);
+        case 10: return totale(Fattore * (mov ? S(4) : c.get(C::CarichiInterni)), q);
+        case 11: return totale(Fattore * (mov ? S(5) : c.get(C::AltriCarichi)), q);
+        case 12: return totale(mov ? S(6) : c.get(C::ValCarichi), d);
+        case 13: return totale(Fattore * (mov ? S(7) : c.get(C::ScarichiVendita)), q);
+        case 14: return totale(Fattore * (mov ? S(8) : c.get(C::ScarichiInterni)), q);
+        case 15: return totale(Fattore * (mov ? S(9) : c.get(C::AltriScarichi)), q);
+        case 16: return totale(mov ? S(10) : c.get(C::ValVenduto), d);
+        case 17: {
+            const int32_t data = c.get(C::DataUltVendita);
+            if (data == 0) {
+                r.riempi(10, ' ');
+                r.append(sep_);
+                return;
+            }
+            // AAAAMMGG as GG/MM/AAAA, in 10.
+            char cifre[16];
+            const int n = int(std::to_chars(cifre, cifre + sizeof cifre, data).ptr - cifre);
+            const auto parte = [&](int da, int quanti) {
+                if (da < n)
+                    r.append(QByteArrayView(cifre + da, std::min(quanti, n - da)));
+            };
+            const qsizetype inizio = r.size();
+            parte(6, 2);
+            r.append('/');
+            parte(4, 2);
+            r.append('/');
+            parte(0, 4);
+            r.riempi(10 - (r.size() - inizio), ' ');
             r.append(sep_);
             return;
         }
-        // AAAAMMGG as GG/MM/AAAA, in 10.
-        char cifre[16];
-        const int n = int(std::to_chars(cifre, cifre + sizeof cifre, data).ptr - cifre);
-        const auto parte = [&](int da, int quanti) {
-            if (da < n)
-                r.append(QByteArrayView(cifre + da, std::min(quanti, n - da)));
-        };
-        const qsizetype inizio = r.size();
-        parte(6, 2);
-        r.append('/');
-        parte(4, 2);
-        r.append('/');
-        parte(0, 4);
-        r.riempi(10 - (r.size() - inizio), ' ');
-        r.append(sep_);
-        return;
-    }
-    case 18: return totale(Fattore * (mov ? S(14) : c.get(C::QtaImpegnata)), q);
-    case 19: return totale(mov ? S(15) : c.get(C::ValImpegnato), d);
-    case 20: return totale(Fattore * (mov ? S(16) : c.get(C::QtaOrdinata)), q);
-    case 21: return totale(mov ? S(17) : c.get(C::ValOrdinato), d);
-    case 22: return N(prezzoVendita(false) - prezzoCarico(false), W, d);
-    case 23: {
-        const double carico = prezzoCarico(false);
-        if (carico == 0)
-            return Z(6, 2);
-        return N((prezzoVendita(false) - carico) / carico * 100, 6, 2);
-    }
-    case 24: {
-        // The first list given whose price is not zero.
-        double prezzo = 0;
-        for (qsizetype j = 0; j < listini_.size() && prezzo == 0; ++j)
-            prezzo = prezzoListino(listini_[j]).prezzo;
-        const double costo = articolo_.get(A::UltimoCostoAcq);
-        if (costo > 0 && prezzo > 0)
-            return N((prezzo - costo) / costo * 100, 6, 2);
-        return Z(6, 2);
-    }
-    case 25: return totale(c.get(C::ProgrLibero1), q);
-    case 26: return totale(c.get(C::ProgrLibero2), q);
-    case 27: return totale(c.get(C::ProgrLibero3), d);
-    case 28: return totale(c.get(C::ProgrLibero4), d);
-    case 29: return N(c.get(C::ProgrLibero5), W, q);
-    case 30: return N(c.get(C::ProgrLibero6), W, q);
-    case 35:
-        for (int k : listini_) {
-            const PrezzoListino p = prezzoListino(k);
-            const bool senzaPrezzo = p.prezzo == 0;
-            if (stato_.ConSconti == 1) {
-                senzaPrezzo ? Z(6, 2) : NS(p.sconto1, 6, 2);
-                senzaPrezzo ? Z(6, 2) : NS(p.sconto2, 6, 2);
-            }
-            senzaPrezzo ? Z(W, d) : N(p.prezzo, W, d);
+        case 18: return totale(Fattore * (mov ? S(14) : c.get(C::QtaImpegnata)), q);
+        case 19: return totale(mov ? S(15) : c.get(C::ValImpegnato), d);
+        case 20: return totale(Fattore * (mov ? S(16) : c.get(C::QtaOrdinata)), q);
+        case 21: return totale(mov ? S(17) : c.get(C::ValOrdinato), d);
+        case 22: return N(prezzoVendita(false) - prezzoCarico(false), W, d);
+        case 23: {
+            const double carico = prezzoCarico(false);
+            if (carico == 0)
+                return Z(6, 2);
+            return N((prezzoVendita(false) - carico) / carico * 100, 6, 2);
         }
-        return;
-    default: return;
+        case 24: {
+            // The first list given whose price is not zero.
+            double prezzo = 0;
+            for (qsizetype j = 0; j < listini_.size() && prezzo == 0; ++j)
+                prezzo = prezzoListino(listini_[j]).prezzo;
+            const double costo = articolo_.get(A::UltimoCostoAcq);
+            if (costo > 0 && prezzo > 0)
+                return N((prezzo - costo) / costo * 100, 6, 2);
+            return Z(6, 2);
+        }
+        case 25: return totale(c.get(C::ProgrLibero1), q);
+        case 26: return totale(c.get(C::ProgrLibero2), q);
+        case 27: return totale(c.get(C::ProgrLibero3), d);
+        case 28: return totale(c.get(C::ProgrLibero4), d);
+        case 29: return N(c.get(C::ProgrLibero5), W, q);
+        case 30: return N(c.get(C::ProgrLibero6), W, q);
+        case 35:
+            for (int k : listini_) {
+                const PrezzoListino p = prezzoListino(k);
+                const bool senzaPrezzo = p.prezzo == 0;
+                if (stato_.ConSconti == 1) {
+                    senzaPrezzo ? Z(6, 2) : NS(p.sconto1, 6, 2);
+                    senzaPrezzo ? Z(6, 2) : NS(p.sconto2, 6, 2);
+                }
+                senzaPrezzo ? Z(W, d) : N(p.prezzo, W, d);
+            }
+            return;
+        default: return;
+        }
+    };
+    for (const int k : colonneAltriDati_) {
+        i = k;
+        colonna();
     }
 }
 
@@ -926,8 +934,7 @@ void Elenco::elaboraArticolo(int16_t W)
             riga.testo(QByteArrayView(campo, p.campo), p.larghezza);
         riga.append(sep_);
     }
-    for (int i : colonneAltriDati_)
-        accodaAltriDati(i, W);
+    accodaAltriDati(W);
     scriviRiga(RigaDue);
 }
 

@@ -120,7 +120,7 @@ private:
     QList<Pezzo> pezziArticolo(int i, int W) const;
     QList<Pezzo> pezziAltriDati(int i, int W) const;
     void accodaArticolo(int i, int W);
-    void accodaAltriDati(int i, int W);
+    void accodaAltriDati(int W);
     PrezzoListino prezzoListino(int k);
     QString lineaTotali(int W) const;
     int16_t dec() const;

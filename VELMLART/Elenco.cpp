@@ -459,7 +459,7 @@ Elenco::PezzoArticolo Elenco::pezzoDi(int colonna)
 }
 
 // Each column is appended to the line with the separator after it, as it is made.
-void Elenco::accodaArticolo(int i, int W)
+void Elenco::accodaArticolo(int W)
 {
     const rec::Record& a = articolo_;
     RigaByte& r = riga_;
@@ -485,64 +485,81 @@ void Elenco::accodaArticolo(int i, int W)
     // A one-character flag is on when it holds "1", the only text of its size that reads as 1.
     const auto uno = [](QByteArrayView flag) { return flag.size() == 1 && flag[0] == '1'; };
     const auto siNoTesto = [&](QByteArrayView flag) { return QByteArrayView(uno(flag) ? "SI" : "NO", 2); };
-    switch (i) {
-    case 0: {
-        const QByteArrayView gruppo = a.bytes(A::GruppoMerc), sotto = a.bytes(A::SottogruppoMerc);
-        QVarLengthArray<char, 32> t;
-        t.append(gruppo.data(), gruppo.size());
-        t.append('/');
-        t.append(sotto.data(), sotto.size());
-        return TB(QByteArrayView(t.constData(), t.size()), 6);
-    }
-    case 6: return D(a.get(A::PezziConfezione), 5);
-    case 14: return NS(a.get(A::PesoNetto), 7, 3);
-    case 15: return NS(a.get(A::PesoLordo), 7, 3);
-    case 16:
-        TB(siNoTesto(a.bytes(A::ArtConfezione)), 2);
-        return TB(siNoTesto(a.bytes(A::ContrSuCont)), 2);
-    case 17:
-        for (int k = 1; k <= 4; ++k)
-            D(a.get(A::CodFornitore, k), 6);
-        return;
-    case 18: {
-        const double costo = a.get(A::CostoStandard);
-        if (costo > 0)
-            TotaliColonne[39] += Esistenza * costo;
-        return N(costo, W, dec_);
-    }
-    case 19: {
-        const double costo = a.get(A::UltimoCostoAcq);
-        if (costo > 0)
-            TotaliColonne[40] += Esistenza * costo;
-        return N(costo, W, dec_);
-    }
-    case 20:
-        r.testoADestra(a.bytes(A::NomenclaturaComb), 8);
+    // A column made from more than one field, or not as it is stored.
+    const auto calcolata = [&](int i) {
+        switch (i) {
+        case 0: {
+            const QByteArrayView gruppo = a.bytes(A::GruppoMerc), sotto = a.bytes(A::SottogruppoMerc);
+            QVarLengthArray<char, 32> t;
+            t.append(gruppo.data(), gruppo.size());
+            t.append('/');
+            t.append(sotto.data(), sotto.size());
+            return TB(QByteArrayView(t.constData(), t.size()), 6);
+        }
+        case 6: return D(a.get(A::PezziConfezione), 5);
+        case 14: return NS(a.get(A::PesoNetto), 7, 3);
+        case 15: return NS(a.get(A::PesoLordo), 7, 3);
+        case 16:
+            TB(siNoTesto(a.bytes(A::ArtConfezione)), 2);
+            return TB(siNoTesto(a.bytes(A::ContrSuCont)), 2);
+        case 17:
+            for (int k = 1; k <= 4; ++k)
+                D(a.get(A::CodFornitore, k), 6);
+            return;
+        case 18: {
+            const double costo = a.get(A::CostoStandard);
+            if (costo > 0)
+                TotaliColonne[39] += Esistenza * costo;
+            return N(costo, W, dec_);
+        }
+        case 19: {
+            const double costo = a.get(A::UltimoCostoAcq);
+            if (costo > 0)
+                TotaliColonne[40] += Esistenza * costo;
+            return N(costo, W, dec_);
+        }
+        case 20:
+            r.testoADestra(a.bytes(A::NomenclaturaComb), 8);
+            r.append(sep_);
+            return;
+        case 21:
+            TB(a.bytes(A::ProvinciaOrigine), 2);
+            TB(a.bytes(A::NazioneOrigine), 3);
+            N(a.get(A::MassaUnitaria), 9, 5);
+            TB(a.bytes(A::DescrUMSupplem), 10);
+            N(a.get(A::MoltUMSupplem), 9, 5);
+            return TB(uno(a.bytes(A::IndicatoreMN)) ? QByteArrayView("Si", 2) : QByteArrayView("No", 2), 2);
+        case 22:
+            r.singleADestra(a.get(A::Capacita), 7);
+            r.append(sep_);
+            return TB(a.bytes(A::UnMisSec), 2);
+        case 23: {
+            // The second description line takes no column.
+            const QByteArrayView due = a.bytes(A::DescrArt2);
+            const bool bianca = std::all_of(due.begin(), due.end(), [](char c) {
+                const auto b = static_cast<unsigned char>(c);
+                return b == 0x20 || (b >= 0x09 && b <= 0x0d) || b == 0xa0;
+            });
+            if (!bianca)
+                RigaDue = a.get(A::DescrArt2);
+            return;
+        }
+        default: return;
+        }
+    };
+    // Every column of the article's own in one call: what the columns share is made once an article.
+    const char* const immagine = a.image().constData();
+    for (const PezzoArticolo& p : pianoArticolo_) {
+        if (p.colonna >= 0) {
+            calcolata(p.colonna);
+            continue;
+        }
+        const char* campo = immagine + p.offset;
+        if (p.corto)
+            r.testoCorto(campo, p.campoCorto);
+        else
+            r.testo(QByteArrayView(campo, p.campo), p.larghezza);
         r.append(sep_);
-        return;
-    case 21:
-        TB(a.bytes(A::ProvinciaOrigine), 2);
-        TB(a.bytes(A::NazioneOrigine), 3);
-        N(a.get(A::MassaUnitaria), 9, 5);
-        TB(a.bytes(A::DescrUMSupplem), 10);
-        N(a.get(A::MoltUMSupplem), 9, 5);
-        return TB(uno(a.bytes(A::IndicatoreMN)) ? QByteArrayView("Si", 2) : QByteArrayView("No", 2), 2);
-    case 22:
-        r.singleADestra(a.get(A::Capacita), 7);
-        r.append(sep_);
-        return TB(a.bytes(A::UnMisSec), 2);
-    case 23: {
-        // The second description line takes no column.
-        const QByteArrayView due = a.bytes(A::DescrArt2);
-        const bool bianca = std::all_of(due.begin(), due.end(), [](char c) {
-            const auto b = static_cast<unsigned char>(c);
-            return b == 0x20 || (b >= 0x09 && b <= 0x0d) || b == 0xa0;
-        });
-        if (!bianca)
-            RigaDue = a.get(A::DescrArt2);
-        return;
-    }
-    default: return;
     }
 }
 
@@ -922,18 +939,7 @@ void Elenco::elaboraArticolo(int16_t W)
     const QByteArray& immagine = articolo_.image();
     if (immagine.size() != A::type.length)
         throw std::length_error("RecAngart: image resized to " + std::to_string(immagine.size()) + " bytes");
-    for (const PezzoArticolo& p : pianoArticolo_) {
-        if (p.colonna >= 0) {
-            accodaArticolo(p.colonna, W);
-            continue;
-        }
-        const char* campo = immagine.constData() + p.offset;
-        if (p.corto)
-            riga.testoCorto(campo, p.campoCorto);
-        else
-            riga.testo(QByteArrayView(campo, p.campo), p.larghezza);
-        riga.append(sep_);
-    }
+    accodaArticolo(W);
     accodaAltriDati(W);
     scriviRiga(RigaDue);
 }

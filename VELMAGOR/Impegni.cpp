@@ -160,20 +160,34 @@ void colonnaNumero(Riga& riga, QByteArrayView valore, int larghezza)
     }
 }
 
+// The digits of 0 to 99, two by two.
+constexpr char kCoppieCifre[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                                "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                                "8081828384858687888990919293949596979899";
+
 void colonnaValore(Riga& riga, double valore, int larghezza)
 {
-    // A whole quantity (as most are) is its digits: no point to turn into a comma.
-    if (std::fabs(valore) < 1e15 && valore == std::trunc(valore) && !(valore == 0 && std::signbit(valore))) {
-        // Written from the right into blanks: the column is the end of that text.
+    // A whole quantity (as most are) is its digits: no point to turn into a comma. Below 1e15 the
+    // value converts to a whole number exactly, and the conversion back tells whether it is one.
+    const bool misurabile = std::fabs(valore) < 1e15;
+    const long long intero = misurabile ? static_cast<long long>(valore) : 0;
+    if (misurabile && double(intero) == valore && !(intero == 0 && std::signbit(valore))) {
+        // Written from the right into blanks, two digits at a time: the column is the end of that text.
         char cifre[32];
         std::memset(cifre, ' ', sizeof cifre);
-        const bool negativo = valore < 0;
-        auto u = static_cast<unsigned long long>(negativo ? -valore : valore);
+        const bool negativo = intero < 0;
+        auto u = static_cast<unsigned long long>(negativo ? -intero : intero);
         qsizetype i = sizeof cifre;
-        do {
-            cifre[--i] = char('0' + u % 10);
-            u /= 10;
-        } while (u);
+        for (; u >= 100; u /= 100) {
+            i -= 2;
+            std::memcpy(cifre + i, kCoppieCifre + 2 * (u % 100), 2);
+        }
+        if (u >= 10) {
+            i -= 2;
+            std::memcpy(cifre + i, kCoppieCifre + 2 * u, 2);
+        } else {
+            cifre[--i] = char('0' + u);
+        }
         if (negativo)
             cifre[--i] = '-';
         riga.metti(QByteArrayView(cifre + sizeof cifre - larghezza, larghezza));

@@ -160,20 +160,34 @@ void colonnaNumero(Riga& riga, QByteArrayView valore, int larghezza)
     }
 }
 
+// The digits of 0 to 99, two by two.
+constexpr char kCoppieCifre[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                                "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                                "8081828384858687888990919293949596979899";
+
 void colonnaValore(Riga& riga, double valore, int larghezza)
 {
-    // A whole quantity (as most are) is its digits: no point to turn into a comma.
-    if (std::fabs(valore) < 1e15 && valore == std::trunc(valore) && !(valore == 0 && std::signbit(valore))) {
-        // Written from the right into blanks: the column is the end of that text.
+    // A whole quantity (as most are) is its digits: no point to turn into a comma. Below 1e15 the
+    // value converts to a whole number exactly, and the conversion back tells whether it is one.
+    const bool misurabile = std::fabs(valore) < 1e15;
+    const long long intero = misurabile ? static_cast<long long>(valore) : 0;
+    if (misurabile && double(intero) == valore && !(intero == 0 && std::signbit(valore))) {
+        // Written from the right into blanks, two digits at a time: the column is the end of that text.
         char cifre[32];
         std::memset(cifre, ' ', sizeof cifre);
-        const bool negativo = valore < 0;
-        auto u = static_cast<unsigned long long>(negativo ? -valore : valore);
+        const bool negativo = intero < 0;
+        auto u = static_cast<unsigned long long>(negativo ? -intero : intero);
         qsizetype i = sizeof cifre;
-        do {
-            cifre[--i] = char('0' + u % 10);
-            u /= 10;
-        } while (u);
+        for (; u >= 100; u /= 100) {
+            i -= 2;
+            std::memcpy(cifre + i, kCoppieCifre + 2 * (u % 100), 2);
+        }
+        if (u >= 10) {
+            i -= 2;
+            std::memcpy(cifre + i, kCoppieCifre + 2 * u, 2);
+        } else {
+            cifre[--i] = char('0' + u);
+        }
         if (negativo)
             cifre[--i] = '-';
         riga.metti(QByteArrayView(cifre + sizeof cifre - larghezza, larghezza));
@@ -190,9 +204,9 @@ struct Articolo {
     QString categoria;
     QByteArray descrizioneRifilata;  // as a column shows it, trimmed once for every row
 };
-Articolo LeggiArticolo(qintptr h, const QString& codice)
+// a: the buffer of the reads, the same for each article: a record made afresh costs more than the read.
+Articolo LeggiArticolo(qintptr h, Record& a, const QString& codice)
 {
-    Record a(A::type);
     a.set(A::InizioRec, QStringLiteral(" "));
     a.set(A::CodArt, codice);
     host::LetturaEqRec32(h, host::file::ANGART, 1, a.image(), 0);
@@ -217,7 +231,7 @@ QByteArray LeggiCliente(qintptr h, const QString& codice)
 // on every row.
 class Anagrafiche {
 public:
-    explicit Anagrafiche(qintptr h) : h_(h) {}
+    explicit Anagrafiche(qintptr h) : h_(h), letto_(A::type) {}
     const Articolo& articolo(QByteArrayView codice)
     {
         // A code of up to fifteen bytes (as they all are) is two numbers, its length in the top byte.
@@ -226,7 +240,7 @@ public:
             std::memcpy(c.parte, codice.data(), size_t(codice.size()));
             auto it = articoliBrevi_.find(c);
             if (it == articoliBrevi_.end())
-                it = articoliBrevi_.emplace(c, LeggiArticolo(h_, cp1252::decode(codice))).first;
+                it = articoliBrevi_.emplace(c, LeggiArticolo(h_, letto_, cp1252::decode(codice))).first;
             return it->second;
         }
         if (ultimoArticolo_ && codice == QByteArrayView(ultimoArticolo_->first))
@@ -234,7 +248,7 @@ public:
         std::string chiave(codice.data(), size_t(codice.size()));
         auto it = articoli_.find(chiave);
         if (it == articoli_.end())
-            it = articoli_.emplace(std::move(chiave), LeggiArticolo(h_, cp1252::decode(codice))).first;
+            it = articoli_.emplace(std::move(chiave), LeggiArticolo(h_, letto_, cp1252::decode(codice))).first;
         ultimoArticolo_ = &*it;
         return it->second;
     }
@@ -279,6 +293,7 @@ private:
     }
 
     qintptr h_;
+    Record letto_;  // the buffer the articles are read into
     std::unordered_map<std::string, Articolo> articoli_;
     std::unordered_map<std::string, Anagrafica> clienti_;
     std::unordered_map<uint64_t, Anagrafica> brevi_;
@@ -408,18 +423,23 @@ public:
         inGruppo_ = false;
     }
 
+    static bool uguale(const std::string& tenuto, QByteArrayView codice)
+    {
+        return tenuto.size() == size_t(codice.size()) && std::memcmp(tenuto.data(), codice.data(), tenuto.size()) == 0;
+    }
+
     void controllaGruppo(QByteArrayView corrente)
     {
-        if (inGruppo_ && corrente == QByteArrayView(gruppo_))
+        if (inGruppo_ && uguale(gruppo_, corrente))
             return;
         chiudiGruppo();
-        gruppo_ = corrente.toByteArray();
+        gruppo_.assign(corrente.data(), size_t(corrente.size()));
         inGruppo_ = true;
     }
 
     void agente(QByteArrayView codice)
     {
-        if (haAgente_ && codice == QByteArrayView(agente_))
+        if (haAgente_ && uguale(agente_, codice))
             return;
         // A group never runs on from one agent to the next.
         chiudiGruppo();
@@ -429,7 +449,7 @@ public:
         const QString nome = cp1252::decode(anagrafiche_.cliente(codice));
         scrivi(QStringLiteral(" Agente ") + cp1252::decode(codice) + QStringLiteral(" - ") + vb::padCut(nome, 40));
         scrivi(QByteArrayView(regola_));
-        agente_ = codice.toByteArray();
+        agente_.assign(codice.data(), size_t(codice.size()));
         haAgente_ = true;
     }
 
@@ -444,12 +464,12 @@ public:
         const QByteArrayView codice = byteDi(r.cliente);
         controllaGruppo(s_.TpOrd == 0 ? articolo : codice);
         // The columns of an article and of a customer are the same on each of their rows.
-        if (!haArticolo_ || articolo != QByteArrayView(articoloColonne_)) {
+        if (!haArticolo_ || !uguale(articoloColonne_, articolo)) {
             Riga& c = colonneArticolo_;
             c.svuota();
             colonna(c, articolo, 13);
             colonna(c, anagrafiche_.articolo(articolo).descrizioneRifilata, s_.TpOrd == 0 ? 30 : 25);
-            articoloColonne_ = articolo.toByteArray();
+            articoloColonne_.assign(articolo.data(), size_t(articolo.size()));
             haArticolo_ = true;
         }
         const QByteArrayView cliente = colonneCliente(codice);
@@ -542,14 +562,15 @@ private:
     Riga testo_;
     Riga totale_;
     Riga colonneArticolo_;
-    QByteArray articoloColonne_;
+    // The codes in hand kept as strings: short ones, as all codes are, are kept without allocating.
+    std::string articoloColonne_;
     bool haArticolo_ = false;
     Riga colonneCliente_;
     std::unordered_map<uint64_t, QByteArray> clienti_;
     QByteArray zeri_;
-    QByteArray agente_;
+    std::string agente_;
     bool haAgente_ = false;
-    QByteArray gruppo_;
+    std::string gruppo_;
     bool inGruppo_ = false;
     double totali_[3] = {0, 0, 0};
 };
@@ -736,6 +757,9 @@ Lette Leggi(Stato& stato, const Selezioni& s, const Pannello& pannello, Anagrafi
         int32_t data;
     };
     Elenco<Presa> prese;
+    // The orders are read once, headers then rows, each in key order: their pages are copied, not
+    // touched through the store's map.
+    const host::ConLettureComplete complete(h);
     // The run's reads share one read transaction, given up before a box waits for the user.
     std::optional<host::ConLettureInBlocco> blocco(std::in_place, h);
     Record t(T::type);
@@ -798,11 +822,14 @@ Lette Leggi(Stato& stato, const Selezioni& s, const Pannello& pannello, Anagrafi
     unsigned char alti = 0;  // the bytes of every line OR-ed together
     for (const Presa& p : prese) {
         const int32_t data = p.data;
-        pannello([&] {
-            // The header's number and series stand in its key.
-            return QStringLiteral("  Esame Impegno N.:") + numeroRiga(cp1252::decode(parte(byteDi(p.prefisso), 6, 6))) + u'/' +
-                   cp1252::decode(parte(byteDi(p.prefisso), 5, 1)) + QStringLiteral(" del ") + vb::Str(data);
-        });
+        // The panel asks the clock whether it is due: not for every one of a year's orders.
+        if ((&p - prese.begin()) % 64 == 0) {
+            pannello([&] {
+                // The header's number and series stand in its key.
+                return QStringLiteral("  Esame Impegno N.:") + numeroRiga(cp1252::decode(parte(byteDi(p.prefisso), 6, 6))) +
+                       u'/' + cp1252::decode(parte(byteDi(p.prefisso), 5, 1)) + QStringLiteral(" del ") + vb::Str(data);
+            });
+        }
         char giorno[16];
         const char* fineGiorno = std::to_chars(giorno, giorno + sizeof giorno, data).ptr;
         const qsizetype cifre = fineGiorno - giorno;
@@ -940,6 +967,9 @@ void EsaminaImpegni(Stato& stato, const Selezioni& s, DispositivoUscita& uscita,
     Lette lette = Leggi(stato, s, pannello, anagrafiche);
     if (pannello)
         pannello(QStringLiteral("stampa in Esecuzione - Attendere Prego"));
+    // The articles and customers first met on the page are read in one read transaction too, not in
+    // one each; nothing here waits for the user.
+    const host::ConLettureInBlocco blocco(stato.handle);
     Stampa stampa(stato, s, uscita, anagrafiche);
     for (const Lette::Voce& r : lette.voci) {
         const QByteArrayView linea = r.testo();

@@ -181,6 +181,35 @@ struct Lette {
     }
 
 private:
+    // Sorts items by the low bits of their member chiave, a digit at a time from the lowest: linear
+    // in the items, where comparisons of keys in random order mispredict a branch each other time.
+    // Stable, so items of equal keys stay in the order they came.
+    template <class Coppie>
+    static void ordinaPerCifre(Coppie& coppie, int bit)
+    {
+        const int passi = std::max(1, (bit + 10) / 11);
+        const int cifra = (bit + passi - 1) / passi;
+        const size_t secchi = size_t(1) << cifra;
+        const uint64_t maschera = secchi - 1;
+        std::vector<uint32_t> conti(secchi * size_t(passi), 0);
+        for (const auto& c : coppie)
+            for (int p = 0; p < passi; ++p)
+                ++conti[size_t(p) * secchi + ((c.chiave >> (p * cifra)) & maschera)];
+        Coppie altre(coppie.size());
+        for (int p = 0; p < passi; ++p) {
+            uint32_t* const conto = conti.data() + size_t(p) * secchi;
+            // A digit all the keys share moves nothing.
+            if (coppie.empty() || conto[(coppie[0].chiave >> (p * cifra)) & maschera] == coppie.size())
+                continue;
+            uint32_t somma = 0;
+            for (size_t k = 0; k < secchi; ++k)
+                somma += std::exchange(conto[k], somma);
+            for (const auto& c : coppie)
+                altre[conto[(c.chiave >> (p * cifra)) & maschera]++] = c;
+            coppie.swap(altre);
+        }
+    }
+
     // Sorting the rows themselves moves 100 bytes at each step and compares up to 56: instead the
     // agent, the two codes and the date are ranked, packed into one number a row, and the numbers
     // sorted; the few rows whose numbers are equal are ordered by their lines, and the rows are then
@@ -196,45 +225,77 @@ private:
         const int inizio[3] = {0, 6, codice}, fine[3] = {6, codice, kData};
         using Valore = Codice16;
         using Hash = HashCodice16;
-        const auto valore = [](const Voce& v, int da, int a) {
-            Valore x{{0, 0}};
-            std::memcpy(x.parte, v.linea.data() + da, size_t(a - da));
+        // A segment read as two words, the bytes past its end masked off: a copy of its own length
+        // would be a call, and the words read back from its bytes would wait on it.
+        static_assert(kData + 16 <= sizeof(Voce::linea) && std::endian::native == std::endian::little);
+        uint64_t mascherine[3][2];
+        for (int s = 0; s < 3; ++s)
+            for (int w = 0; w < 2; ++w) {
+                const int byte = std::clamp(fine[s] - inizio[s] - 8 * w, 0, 8);
+                mascherine[s][w] = byte == 8 ? ~uint64_t(0) : (uint64_t(1) << (8 * byte)) - 1;
+            }
+        const auto valore = [&](const Voce& v, int s) {
+            Valore x;
+            std::memcpy(x.parte, v.linea.data() + inizio[s], sizeof x.parte);
+            x.parte[0] &= mascherine[s][0];
+            x.parte[1] &= mascherine[s][1];
             return x;
         };
         struct Coppia {
             uint64_t chiave;
             uint32_t riga;
+            uint32_t data;  // AAAAMMGG
         };
-        std::vector<Coppia> coppie(static_cast<size_t>(n));
+        // Fresh memory of a large run, in huge pages: fewer first touches.
+        std::vector<Coppia, AllocatoreGrande<Coppia>> coppie(static_cast<size_t>(n));
         // Each segment's distinct values, numbered as met; each row's numbers in its pair meanwhile.
         std::unordered_map<Valore, uint32_t, Hash> numeri[3];
         std::vector<Valore> distinti[3];
         static constexpr int kBitNumero = 21;
+        // The rows of an order come one after the other: their agent and customer are the last met.
+        Valore ultimo[3];
+        uint32_t numeroUltimo[3];
+        bool visto[3] = {false, false, false};
+        uint32_t primaData = UINT32_MAX, ultimaData = 0;
         const Voce* const base = voci.begin();
         for (qsizetype i = 0; i < n; ++i) {
             const Voce& v = base[i];
             if (v.lunghezza != Lette::kLinea - 3)
                 return false;  // a date of other than eight characters
-            for (int k = kData; k < kData + kCifre; ++k)
+            uint32_t data = 0;
+            for (int k = kData; k < kData + kCifre; ++k) {
                 if (v.linea[size_t(k)] < '0' || v.linea[size_t(k)] > '9')
                     return false;
+                data = data * 10 + uint32_t(v.linea[size_t(k)] - '0');
+            }
+            primaData = std::min(primaData, data);
+            ultimaData = std::max(ultimaData, data);
             uint64_t numeriRiga = 0;
             for (int s = 0; s < 3; ++s) {
-                const Valore x = valore(v, inizio[s], fine[s]);
-                const auto [it, nuovo] = numeri[s].try_emplace(x, uint32_t(distinti[s].size()));
-                if (nuovo) {
-                    if (distinti[s].size() >= (size_t(1) << kBitNumero))
-                        return false;
-                    distinti[s].push_back(x);
+                const Valore x = valore(v, s);
+                if (!visto[s] || !(x == ultimo[s])) {
+                    const auto [it, nuovo] = numeri[s].try_emplace(x, uint32_t(distinti[s].size()));
+                    if (nuovo) {
+                        if (distinti[s].size() >= (size_t(1) << kBitNumero))
+                            return false;
+                        distinti[s].push_back(x);
+                    }
+                    ultimo[s] = x;
+                    numeroUltimo[s] = it->second;
+                    visto[s] = true;
                 }
-                numeriRiga = numeriRiga << kBitNumero | it->second;
+                numeriRiga = numeriRiga << kBitNumero | numeroUltimo[s];
             }
-            coppie[size_t(i)] = {numeriRiga, uint32_t(i)};
+            coppie[size_t(i)] = {numeriRiga, uint32_t(i), data};
         }
         // The ranks of each segment's values, in the order of their text, and the bits they take.
         std::vector<uint32_t> ranghi[3];
         int bit[3];
-        int tutti = 27;  // the date, eight digits
+        // The date as its distance from the first: a year's dates take eleven bits, not 27.
+        int bitData = 1;
+        while ((uint64_t(1) << bitData) <= ultimaData - primaData)
+            ++bitData;
+        int tutti = bitData;
         for (int s = 0; s < 3; ++s) {
             const int larghezza = fine[s] - inizio[s];
             std::vector<uint32_t> ordine(distinti[s].size());
@@ -274,18 +335,13 @@ private:
         if (tutti > 64)
             return false;
         for (Coppia& c : coppie) {
-            const Voce& v = base[c.riga];
-            uint64_t data = 0;
-            for (int k = kData; k < kData + kCifre; ++k)
-                data = data * 10 + uint64_t(v.linea[size_t(k)] - '0');
             uint64_t chiave = 0;
             const uint32_t mascherina = (uint32_t(1) << kBitNumero) - 1;
             for (int s = 0; s < 3; ++s)
                 chiave = chiave << bit[s] | ranghi[s][(c.chiave >> (kBitNumero * (2 - s))) & mascherina];
-            c.chiave = chiave << 27 | data;
+            c.chiave = chiave << bitData | (c.data - primaData);
         }
-        std::sort(coppie.begin(), coppie.end(),
-                  [](const Coppia& a, const Coppia& b) { return a.chiave < b.chiave; });
+        ordinaPerCifre(coppie, tutti);
         // Rows of equal numbers (an agent, codes and date shared) in the order of their lines.
         for (size_t i = 0; i < coppie.size();) {
             size_t j = i + 1;

@@ -57,6 +57,13 @@ int16_t decimaliDi(const QString& testo)
     return int16_t(qBound(-99.0, v < 0 ? -vb::Int(-v + 0.5) : vb::Int(v + 0.5), 99.0));
 }
 
+// Whether two byte strings are equal; asked for each column and price of an article, where Qt's
+// comparison is a call of its own around the library's.
+bool uguali(QByteArrayView a, QByteArrayView b)
+{
+    return a.size() == b.size() && (a.isEmpty() || std::memcmp(a.data(), b.data(), size_t(a.size())) == 0);
+}
+
 // What dove held gives way to the bytes, in the buffer it already has.
 void copiaIn(QByteArray& dove, QByteArrayView byte)
 {
@@ -176,7 +183,7 @@ public:
     // Whether the record in hand has a key that begins with prefisso.
     bool su(QByteArrayView prefisso) const
     {
-        return stato_ == Posato && chiaveCorrente(prefisso.size()) == prefisso;
+        return stato_ == Posato && uguali(chiaveCorrente(prefisso.size()), prefisso);
     }
     const rec::Record& record() const { return corrente_; }
 
@@ -452,7 +459,7 @@ Elenco::PezzoArticolo Elenco::pezzoDi(int colonna)
 }
 
 // Each column is appended to the line with the separator after it, as it is made.
-void Elenco::accodaArticolo(int i, int W)
+void Elenco::accodaArticolo(int W)
 {
     const rec::Record& a = articolo_;
     RigaByte& r = riga_;
@@ -478,69 +485,87 @@ void Elenco::accodaArticolo(int i, int W)
     // A one-character flag is on when it holds "1", the only text of its size that reads as 1.
     const auto uno = [](QByteArrayView flag) { return flag.size() == 1 && flag[0] == '1'; };
     const auto siNoTesto = [&](QByteArrayView flag) { return QByteArrayView(uno(flag) ? "SI" : "NO", 2); };
-    switch (i) {
-    case 0: {
-        const QByteArrayView gruppo = a.bytes(A::GruppoMerc), sotto = a.bytes(A::SottogruppoMerc);
-        QVarLengthArray<char, 32> t;
-        t.append(gruppo.data(), gruppo.size());
-        t.append('/');
-        t.append(sotto.data(), sotto.size());
-        return TB(QByteArrayView(t.constData(), t.size()), 6);
-    }
-    case 6: return D(a.get(A::PezziConfezione), 5);
-    case 14: return NS(a.get(A::PesoNetto), 7, 3);
-    case 15: return NS(a.get(A::PesoLordo), 7, 3);
-    case 16:
-        TB(siNoTesto(a.bytes(A::ArtConfezione)), 2);
-        return TB(siNoTesto(a.bytes(A::ContrSuCont)), 2);
-    case 17:
-        for (int k = 1; k <= 4; ++k)
-            D(a.get(A::CodFornitore, k), 6);
-        return;
-    case 18: {
-        const double costo = a.get(A::CostoStandard);
-        if (costo > 0)
-            TotaliColonne[39] += Esistenza * costo;
-        return N(costo, W, dec_);
-    }
-    case 19: {
-        const double costo = a.get(A::UltimoCostoAcq);
-        if (costo > 0)
-            TotaliColonne[40] += Esistenza * costo;
-        return N(costo, W, dec_);
-    }
-    case 20:
-        r.testoADestra(a.bytes(A::NomenclaturaComb), 8);
+    // A column made from more than one field, or not as it is stored.
+    const auto calcolata = [&](int i) {
+        switch (i) {
+        case 0: {
+            const QByteArrayView gruppo = a.bytes(A::GruppoMerc), sotto = a.bytes(A::SottogruppoMerc);
+            QVarLengthArray<char, 32> t;
+            t.append(gruppo.data(), gruppo.size());
+            t.append('/');
+            t.append(sotto.data(), sotto.size());
+            return TB(QByteArrayView(t.constData(), t.size()), 6);
+        }
+        case 6: return D(a.get(A::PezziConfezione), 5);
+        case 14: return NS(a.get(A::PesoNetto), 7, 3);
+        case 15: return NS(a.get(A::PesoLordo), 7, 3);
+        case 16:
+            TB(siNoTesto(a.bytes(A::ArtConfezione)), 2);
+            return TB(siNoTesto(a.bytes(A::ContrSuCont)), 2);
+        case 17:
+            for (int k = 1; k <= 4; ++k)
+                D(a.get(A::CodFornitore, k), 6);
+            return;
+        case 18: {
+            const double costo = a.get(A::CostoStandard);
+            if (costo > 0)
+                TotaliColonne[39] += Esistenza * costo;
+            return N(costo, W, dec_);
+        }
+        case 19: {
+            const double costo = a.get(A::UltimoCostoAcq);
+            if (costo > 0)
+                TotaliColonne[40] += Esistenza * costo;
+            return N(costo, W, dec_);
+        }
+        case 20:
+            r.testoADestra(a.bytes(A::NomenclaturaComb), 8);
+            r.append(sep_);
+            return;
+        case 21:
+            TB(a.bytes(A::ProvinciaOrigine), 2);
+            TB(a.bytes(A::NazioneOrigine), 3);
+            N(a.get(A::MassaUnitaria), 9, 5);
+            TB(a.bytes(A::DescrUMSupplem), 10);
+            N(a.get(A::MoltUMSupplem), 9, 5);
+            return TB(uno(a.bytes(A::IndicatoreMN)) ? QByteArrayView("Si", 2) : QByteArrayView("No", 2), 2);
+        case 22:
+            r.singleADestra(a.get(A::Capacita), 7);
+            r.append(sep_);
+            return TB(a.bytes(A::UnMisSec), 2);
+        case 23: {
+            // The second description line takes no column.
+            const QByteArrayView due = a.bytes(A::DescrArt2);
+            const bool bianca = std::all_of(due.begin(), due.end(), [](char c) {
+                const auto b = static_cast<unsigned char>(c);
+                return b == 0x20 || (b >= 0x09 && b <= 0x0d) || b == 0xa0;
+            });
+            if (!bianca)
+                RigaDue = a.get(A::DescrArt2);
+            return;
+        }
+        default: return;
+        }
+    };
+    // Every column of the article's own in one call: what the columns share is made once an article.
+    const char* const immagine = a.image().constData();
+    for (const PezzoArticolo& p : pianoArticolo_) {
+        if (p.colonna >= 0) {
+            calcolata(p.colonna);
+            continue;
+        }
+        const char* campo = immagine + p.offset;
+        if (p.corto)
+            r.testoCorto(campo, p.campoCorto);
+        else
+            r.testo(QByteArrayView(campo, p.campo), p.larghezza);
         r.append(sep_);
-        return;
-    case 21:
-        TB(a.bytes(A::ProvinciaOrigine), 2);
-        TB(a.bytes(A::NazioneOrigine), 3);
-        N(a.get(A::MassaUnitaria), 9, 5);
-        TB(a.bytes(A::DescrUMSupplem), 10);
-        N(a.get(A::MoltUMSupplem), 9, 5);
-        return TB(uno(a.bytes(A::IndicatoreMN)) ? QByteArrayView("Si", 2) : QByteArrayView("No", 2), 2);
-    case 22:
-        r.singleADestra(a.get(A::Capacita), 7);
-        r.append(sep_);
-        return TB(a.bytes(A::UnMisSec), 2);
-    case 23: {
-        // The second description line takes no column.
-        const QByteArrayView due = a.bytes(A::DescrArt2);
-        const bool bianca = std::all_of(due.begin(), due.end(), [](char c) {
-            const auto b = static_cast<unsigned char>(c);
-            return b == 0x20 || (b >= 0x09 && b <= 0x0d) || b == 0xa0;
-        });
-        if (!bianca)
-            RigaDue = a.get(A::DescrArt2);
-        return;
-    }
-    default: return;
     }
 }
 
-void Elenco::accodaAltriDati(int i, int W)
+void Elenco::accodaAltriDati(int W)
 {
+    int i = 0;  // the column in hand
     const rec::Record& c = conart_;
     RigaByte& r = riga_;
     const bool mov = stato_.DaMovimenti != 0;
@@ -580,92 +605,99 @@ void Elenco::accodaAltriDati(int i, int W)
         N(valore, W, decimali);
     };
 
-    switch (i) {
-    case 0: return totale(Esistenza * Fattore, q);
-    case 1: return totale(Disponibilita * Fattore, q);
-    case 2:
-    case 3: {
-        const double prezzo = i == 2 ? prezzoVendita(mov) : prezzoCarico(mov);
-        if (prezzo > 0)
-            TotaliColonne[i] += prezzo * Esistenza;
-        return prezzo == 0 ? Z(W, d) : N(prezzo, W, d);
-    }
-    case 4: return totale(c.get(C::ScortaMinima), q);
-    case 5: return N(c.get(C::LottoRiordino), W, q);
-    case 6: return N(c.get(C::ScortaMassima), W, q);
-    case 7: return totale(Fattore * (mov ? S(1) : c.get(C::GiacenzaIniziale)), q);
-    case 8: return totale(mov ? S(2) : c.get(C::ValGiacenzaIniziale), d);
-    case 9: return totale(Fattore * (mov ? S(3) : c.get(C::CarichiFornitore)), q);
-    case 10: return totale(Fattore * (mov ? S(4) : c.get(C::CarichiInterni)), q);
-    case 11: return totale(Fattore * (mov ? S(5) : c.get(C::AltriCarichi)), q);
-    case 12: return totale(mov ? S(6) : c.get(C::ValCarichi), d);
-    case 13: return totale(Fattore * (mov ? S(7) : c.get(C::ScarichiVendita)), q);
-    case 14: return totale(Fattore * (mov ? S(8) : c.get(C::ScarichiInterni)), q);
-    case 15: return totale(Fattore * (mov ? S(9) : c.get(C::AltriScarichi)), q);
-    case 16: return totale(mov ? S(10) : c.get(C::ValVenduto), d);
-    case 17: {
-        const int32_t data = c.get(C::DataUltVendita);
-        if (data == 0) {
-            r.riempi(10, ' ');
+    // Every column of the article in one call: what the columns share is made once an article.
+    const auto colonna = [&] {
+        switch (i) {
+        case 0: return totale(Esistenza * Fattore, q);
+        case 1: return totale(Disponibilita * Fattore, q);
+        case 2:
+        case 3: {
+            const double prezzo = i == 2 ? prezzoVendita(mov) : prezzoCarico(mov);
+            if (prezzo > 0)
+                TotaliColonne[i] += prezzo * Esistenza;
+            return prezzo == 0 ? Z(W, d) : N(prezzo, W, d);
+        }
+        case 4: return totale(c.get(C::ScortaMinima), q);
+        case 5: return N(c.get(C::LottoRiordino), W, q);
+        case 6: return N(c.get(C::ScortaMassima), W, q);
+        case 7: return totale(Fattore * (mov ? S(1) : c.get(C::GiacenzaIniziale)), q);
+        case 8: return totale(mov ? S(2) : c.get(C::ValGiacenzaIniziale), d);
+        case 9: return totale(Fattore * (mov ? S(3) : c.get(C::CarichiFornitore)), q);
+        case 10: return totale(Fattore * (mov ? S(4) : c.get(C::CarichiInterni)), q);
+        case 11: return totale(Fattore * (mov ? S(5) : c.get(C::AltriCarichi)), q);
+        case 12: return totale(mov ? S(6) : c.get(C::ValCarichi), d);
+        case 13: return totale(Fattore * (mov ? S(7) : c.get(C::ScarichiVendita)), q);
+        case 14: return totale(Fattore * (mov ? S(8) : c.get(C::ScarichiInterni)), q);
+        case 15: return totale(Fattore * (mov ? S(9) : c.get(C::AltriScarichi)), q);
+        case 16: return totale(mov ? S(10) : c.get(C::ValVenduto), d);
+        case 17: {
+            const int32_t data = c.get(C::DataUltVendita);
+            if (data == 0) {
+                r.riempi(10, ' ');
+                r.append(sep_);
+                return;
+            }
+            // AAAAMMGG as GG/MM/AAAA, in 10.
+            char cifre[16];
+            const int n = int(std::to_chars(cifre, cifre + sizeof cifre, data).ptr - cifre);
+            const auto parte = [&](int da, int quanti) {
+                if (da < n)
+                    r.append(QByteArrayView(cifre + da, std::min(quanti, n - da)));
+            };
+            const qsizetype inizio = r.size();
+            parte(6, 2);
+            r.append('/');
+            parte(4, 2);
+            r.append('/');
+            parte(0, 4);
+            r.riempi(10 - (r.size() - inizio), ' ');
             r.append(sep_);
             return;
         }
-        // AAAAMMGG as GG/MM/AAAA, in 10.
-        char cifre[16];
-        const int n = int(std::to_chars(cifre, cifre + sizeof cifre, data).ptr - cifre);
-        const auto parte = [&](int da, int quanti) {
-            if (da < n)
-                r.append(QByteArrayView(cifre + da, std::min(quanti, n - da)));
-        };
-        const qsizetype inizio = r.size();
-        parte(6, 2);
-        r.append('/');
-        parte(4, 2);
-        r.append('/');
-        parte(0, 4);
-        r.riempi(10 - (r.size() - inizio), ' ');
-        r.append(sep_);
-        return;
-    }
-    case 18: return totale(Fattore * (mov ? S(14) : c.get(C::QtaImpegnata)), q);
-    case 19: return totale(mov ? S(15) : c.get(C::ValImpegnato), d);
-    case 20: return totale(Fattore * (mov ? S(16) : c.get(C::QtaOrdinata)), q);
-    case 21: return totale(mov ? S(17) : c.get(C::ValOrdinato), d);
-    case 22: return N(prezzoVendita(false) - prezzoCarico(false), W, d);
-    case 23: {
-        const double carico = prezzoCarico(false);
-        if (carico == 0)
-            return Z(6, 2);
-        return N((prezzoVendita(false) - carico) / carico * 100, 6, 2);
-    }
-    case 24: {
-        // The first list given whose price is not zero.
-        double prezzo = 0;
-        for (qsizetype j = 0; j < listini_.size() && prezzo == 0; ++j)
-            prezzo = prezzoListino(listini_[j]).prezzo;
-        const double costo = articolo_.get(A::UltimoCostoAcq);
-        if (costo > 0 && prezzo > 0)
-            return N((prezzo - costo) / costo * 100, 6, 2);
-        return Z(6, 2);
-    }
-    case 25: return totale(c.get(C::ProgrLibero1), q);
-    case 26: return totale(c.get(C::ProgrLibero2), q);
-    case 27: return totale(c.get(C::ProgrLibero3), d);
-    case 28: return totale(c.get(C::ProgrLibero4), d);
-    case 29: return N(c.get(C::ProgrLibero5), W, q);
-    case 30: return N(c.get(C::ProgrLibero6), W, q);
-    case 35:
-        for (int k : listini_) {
-            const PrezzoListino p = prezzoListino(k);
-            const bool senzaPrezzo = p.prezzo == 0;
-            if (stato_.ConSconti == 1) {
-                senzaPrezzo ? Z(6, 2) : NS(p.sconto1, 6, 2);
-                senzaPrezzo ? Z(6, 2) : NS(p.sconto2, 6, 2);
-            }
-            senzaPrezzo ? Z(W, d) : N(p.prezzo, W, d);
+        case 18: return totale(Fattore * (mov ? S(14) : c.get(C::QtaImpegnata)), q);
+        case 19: return totale(mov ? S(15) : c.get(C::ValImpegnato), d);
+        case 20: return totale(Fattore * (mov ? S(16) : c.get(C::QtaOrdinata)), q);
+        case 21: return totale(mov ? S(17) : c.get(C::ValOrdinato), d);
+        case 22: return N(prezzoVendita(false) - prezzoCarico(false), W, d);
+        case 23: {
+            const double carico = prezzoCarico(false);
+            if (carico == 0)
+                return Z(6, 2);
+            return N((prezzoVendita(false) - carico) / carico * 100, 6, 2);
         }
-        return;
-    default: return;
+        case 24: {
+            // The first list given whose price is not zero.
+            double prezzo = 0;
+            for (qsizetype j = 0; j < listini_.size() && prezzo == 0; ++j)
+                prezzo = prezzoListino(listini_[j]).prezzo;
+            const double costo = articolo_.get(A::UltimoCostoAcq);
+            if (costo > 0 && prezzo > 0)
+                return N((prezzo - costo) / costo * 100, 6, 2);
+            return Z(6, 2);
+        }
+        case 25: return totale(c.get(C::ProgrLibero1), q);
+        case 26: return totale(c.get(C::ProgrLibero2), q);
+        case 27: return totale(c.get(C::ProgrLibero3), d);
+        case 28: return totale(c.get(C::ProgrLibero4), d);
+        case 29: return N(c.get(C::ProgrLibero5), W, q);
+        case 30: return N(c.get(C::ProgrLibero6), W, q);
+        case 35:
+            for (int k : listini_) {
+                const PrezzoListino p = prezzoListino(k);
+                const bool senzaPrezzo = p.prezzo == 0;
+                if (stato_.ConSconti == 1) {
+                    senzaPrezzo ? Z(6, 2) : NS(p.sconto1, 6, 2);
+                    senzaPrezzo ? Z(6, 2) : NS(p.sconto2, 6, 2);
+                }
+                senzaPrezzo ? Z(W, d) : N(p.prezzo, W, d);
+            }
+            return;
+        default: return;
+        }
+    };
+    for (const int k : colonneAltriDati_) {
+        i = k;
+        colonna();
     }
 }
 
@@ -717,7 +749,7 @@ PrezzoListino Elenco::prezzoListino(int k)
     namespace L = rec::RecListino;
     const QString& listino = stato_.CodiciListino[k];
     const QByteArrayView codArt = articolo_.bytes(A::CodArt);
-    if (chiavePrezzi_ && codArt == QByteArrayView(codArtPrezzi_) && depositoPrezzi_ == stato_.DepositoLavoro) {
+    if (chiavePrezzi_ && uguali(codArt, codArtPrezzi_) && depositoPrezzi_ == stato_.DepositoLavoro) {
         // Another column of the same article.
         if (!prezziLetti_)
             return LeggiListino(stato_.handle, stato_.DepositoLavoro, articolo_.get(A::CodArt), listino);
@@ -737,7 +769,7 @@ PrezzoListino Elenco::prezzoListino(int k)
     rec::Record& chiave = *chiavePrezzi_;
     chiave.setBytes(L::CodArt, articolo_.bytes(A::CodArt));
     const QByteArrayView articolo = QByteArrayView(chiave.image()).sliced(1, kChiaveArticoloListino);
-    if (articolo != articoloPrezzi_) {
+    if (!uguali(articolo, articoloPrezzi_)) {
         // The article's prices in every list, read once for all its columns.
         copiaIn(articoloPrezzi_, articolo);
         prezziK_.fill({});
@@ -748,7 +780,7 @@ PrezzoListino Elenco::prezzoListino(int k)
         for (; prezziLetti_ && prezzi_->su(articolo); prezzi_->avanti()) {
             const rec::Record& r = prezzi_->record();
             for (size_t j = 0; j < 4; ++j) {
-                if (!trovato[j] && r.bytes(L::CodListino) == QByteArrayView(codiciListino_[j])) {
+                if (!trovato[j] && uguali(r.bytes(L::CodListino), codiciListino_[j])) {
                     trovato[j] = true;
                     prezziK_[j] = {r.get(L::PrezzoListino), r.get(L::ScontoListino1), r.get(L::ScontoListino2)};
                 }
@@ -907,20 +939,8 @@ void Elenco::elaboraArticolo(int16_t W)
     const QByteArray& immagine = articolo_.image();
     if (immagine.size() != A::type.length)
         throw std::length_error("RecAngart: image resized to " + std::to_string(immagine.size()) + " bytes");
-    for (const PezzoArticolo& p : pianoArticolo_) {
-        if (p.colonna >= 0) {
-            accodaArticolo(p.colonna, W);
-            continue;
-        }
-        const char* campo = immagine.constData() + p.offset;
-        if (p.corto)
-            riga.testoCorto(campo, p.campoCorto);
-        else
-            riga.testo(QByteArrayView(campo, p.campo), p.larghezza);
-        riga.append(sep_);
-    }
-    for (int i : colonneAltriDati_)
-        accodaAltriDati(i, W);
+    accodaArticolo(W);
+    accodaAltriDati(W);
     scriviRiga(RigaDue);
 }
 

@@ -119,8 +119,8 @@ private:
 
     QList<Pezzo> pezziArticolo(int i, int W) const;
     QList<Pezzo> pezziAltriDati(int i, int W) const;
-    void accodaArticolo(int i, int W);
-    void accodaAltriDati(int i, int W);
+    void accodaArticolo(int W);
+    void accodaAltriDati(int W);
     PrezzoListino prezzoListino(int k);
     QString lineaTotali(int W) const;
     int16_t dec() const;
@@ -152,7 +152,7 @@ private:
     bool interrotto_ = false;
 
     // A piece of the article's part of a line: a text field shown as it stands (its place in the
-    // image), or a column made by accodaArticolo (colonna).
+    // image), or a column made from the fields (colonna).
     struct PezzoArticolo {
         int16_t colonna = -1;
         int16_t offset = 0;

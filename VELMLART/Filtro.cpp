@@ -141,7 +141,10 @@ EsitoFiltro FiltraSelezioni(rec::Record& articolo, const Selezioni& sel, const S
                             const Operazione& operazione)
 {
     const rec::Record& art = articolo;
-    if (sel.No_Obsoleti && vb::Val(art.get(A::Obsoleto)) == 1)
+    // The one-character flag read as stored: "1" is the only text of its size that reads as 1, and
+    // the text made afresh for each article cost more than the whole test.
+    const QByteArrayView obsoleto = art.bytes(A::Obsoleto);
+    if (sel.No_Obsoleti && obsoleto.size() == 1 && obsoleto[0] == '1')
         return Escludi;
     if (esclusoDalGruppo(art, sel, stato))
         return Escludi;

@@ -223,5 +223,53 @@ TEST_F(Lettura, LinesAreInTheOrderOfTheirTextEvenBeyondAscii)
     }
 }
 
+// Many agents, articles and customers and dates over many years: a sort key too wide for one digit
+// of the sort, whose every digit must order the lines as their text.
+TEST_F(Lettura, ManyCodesAndYearsOfDatesAreInTheOrderOfTheirText)
+{
+    namespace T = rec::RecOrdineT;
+    namespace R = rec::RecOrdineR;
+    const auto cifre = [](int n, int larghezza) { return QString::number(n).rightJustified(larghezza, u'0'); };
+    ASSERT_TRUE(host::IniziaTransazione(h));
+    for (int o = 1; o <= 400; ++o) {
+        const QString numero = cifre(o, 6);
+        rec::Record t(T::type);
+        t.set(T::TipoRecOrd, u"T");
+        t.set(T::TipoOrd, u"I");
+        t.set(T::DepOrd, u"000");
+        t.set(T::SerieOrd, u"Z");
+        t.set(T::NumOrd, numero);
+        t.set(T::CodCliOrd, cifre(1 + o * 11 % 61, 6));
+        t.set(T::DepOrdRif, u"000");
+        t.set(T::DataOrd, (2030 + o % 17) * 10000 + (1 + o * 5 % 12) * 100 + 1 + o * 3 % 28);
+        t.set(T::CodAgenteOrd, cifre(900 + o * 7 % 13, 6));
+        ASSERT_GT(host::ScritturaRec32(h, host::file::ORDINI, t.image()), 0);
+        for (int r = 1; r <= 2; ++r) {
+            rec::Record riga(R::type);
+            riga.set(R::TipoRecOrd, u"R");
+            riga.set(R::TipoOrd, u"I");
+            riga.set(R::DepOrd, u"000");
+            riga.set(R::SerieOrd, u"Z");
+            riga.set(R::NumOrd, numero);
+            riga.set(R::RigaOrd, cifre(r, 3));
+            riga.set(R::CodArt, QStringLiteral("A") + QString::number((o * 13 + r * 29) % 150));
+            riga.set(R::QtaOrdinata, 1.0);
+            ASSERT_GT(host::ScritturaRec32(h, host::file::ORDINI, riga.image()), 0);
+        }
+    }
+    ASSERT_TRUE(host::ConfermaTransazione(h));
+    s.DataIniziale = 20300101;
+    s.DataFinale = 20491231;
+    for (int ordine : {0, 1}) {
+        s.TpOrd = ordine;
+        const QStringList linee = leggi();
+        ASSERT_EQ(linee.size(), 800);
+        QStringList ordinate = linee;
+        ordinate.sort();
+        EXPECT_EQ(linee, ordinate);
+        EXPECT_EQ(QSet<QString>(linee.begin(), linee.end()).size(), 800);
+    }
+}
+
 }  // namespace
 }  // namespace cellarix::velmagor

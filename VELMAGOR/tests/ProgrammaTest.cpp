@@ -84,6 +84,51 @@ TEST_F(Programma, CommitmentsByArticleAndCustomerToATextFile)
     EXPECT_EQ(righe, atteso("articolo-cliente.txt"));
 }
 
+// Whole and broken quantities of every size, and open ones below zero, each in its column of ten:
+// a figure wider than the column keeps its last characters.
+TEST_F(Programma, QuantitiesOfEverySizeInTheirColumns)
+{
+    struct Caso {
+        double ordinata, evasa;
+        const char* colonne;  // ordered, delivered and open, as printed
+    };
+    const Caso casi[] = {
+        {123, 0, "       123|         0|       123|"},
+        {4567, 1200, "      4567|      1200|      3367|"},
+        {98765, 98765, "     98765|     98765|         0|"},
+        {1234567, 7, "   1234567|         7|   1234560|"},
+        {100, 350, "       100|       350|      -250|"},
+        {12345678901, 1, "2345678901|         1|2345678900|"},
+        {12345.25, 0.5, "  12345,25|       ,50|  12344,75|"},
+        {99, 100, "        99|       100|        -1|"},
+    };
+    QByteArray righe = R"({"type": "RecOrdineT", "TipoRecOrd": "T", "TipoOrd": "I", "DepOrd": "000", "SerieOrd": "Q", )"
+                       R"("NumOrd": "000009", "CodCliOrd": "000010", "DepOrdRif": "000", "DataOrd": 20261201, )"
+                       R"("CodAgenteOrd": "000901", "StatoOrd": " "})"
+                       "\n";
+    for (int k = 0; k < int(std::size(casi)); ++k)
+        righe += QStringLiteral(R"({"type": "RecOrdineR", "TipoRecOrd": "R", "TipoOrd": "I", "DepOrd": "000", )"
+                                R"("SerieOrd": "Q", "NumOrd": "000009", "RigaOrd": "00%1", "CodCliOrd": "000010", )"
+                                R"("CodArt": "QTA%1", "QtaOrdinata": %2, "QtaEvasa": [%3, 0, 0, 0, 0, 0]})")
+                     .arg(k)
+                     .arg(casi[k].ordinata, 0, 'f', 2)
+                     .arg(casi[k].evasa, 0, 'f', 2)
+                     .toUtf8() +
+                 "\n";
+    QString errore;
+    ASSERT_TRUE(azienda.carica(righe, &errore)) << errore.toStdString();
+    int viste = 0;
+    for (const QString& riga : rapporto({})) {
+        if (!riga.startsWith(QLatin1String("|QTA")))
+            continue;
+        ASSERT_EQ(riga.size(), 132) << riga.toStdString();
+        const int k = riga.mid(4, 1).toInt();
+        EXPECT_EQ(riga.right(33), QLatin1String(casi[k].colonne)) << riga.toStdString();
+        ++viste;
+    }
+    EXPECT_EQ(viste, int(std::size(casi)));
+}
+
 TEST_F(Programma, AllCommitmentsByCustomerWithAPageAtEachAgent)
 {
     const QStringList righe = rapporto({QStringLiteral("option tstampa 2"), QStringLiteral("option TpOrd 1"),

@@ -83,6 +83,39 @@ protected:
         return stato.OrdMovImp;
     }
 
+    // A commitments order of series serie and number numero: its head, then one row a code in articoli,
+    // numbered as righe gives (from 1 when empty). Inside the caller's transaction.
+    void scriviOrdine(const QString& serie, int numero, const QString& cliente, int data, const QString& agente,
+                      const QStringList& articoli, const QList<int>& righe = {})
+    {
+        namespace T = rec::RecOrdineT;
+        namespace R = rec::RecOrdineR;
+        const QString n = QString::number(numero).rightJustified(6, u'0');
+        rec::Record t(T::type);
+        t.set(T::TipoRecOrd, u"T");
+        t.set(T::TipoOrd, u"I");
+        t.set(T::DepOrd, u"000");
+        t.set(T::SerieOrd, serie);
+        t.set(T::NumOrd, n);
+        t.set(T::CodCliOrd, cliente);
+        t.set(T::DepOrdRif, u"000");
+        t.set(T::DataOrd, data);
+        t.set(T::CodAgenteOrd, agente);
+        ASSERT_GT(host::ScritturaRec32(h, host::file::ORDINI, t.image()), 0);
+        for (qsizetype r = 0; r < articoli.size(); ++r) {
+            rec::Record riga(R::type);
+            riga.set(R::TipoRecOrd, u"R");
+            riga.set(R::TipoOrd, u"I");
+            riga.set(R::DepOrd, u"000");
+            riga.set(R::SerieOrd, serie);
+            riga.set(R::NumOrd, n);
+            riga.set(R::RigaOrd, QString::number(righe.isEmpty() ? int(r) + 1 : righe[r]).rightJustified(3, u'0'));
+            riga.set(R::CodArt, articoli[r]);
+            riga.set(R::QtaOrdinata, 1.0);
+            ASSERT_GT(host::ScritturaRec32(h, host::file::ORDINI, riga.image()), 0);
+        }
+    }
+
     testing::TempCompany azienda;
     ui::UiRecorder registro;
     ui::ScopedUi scoped{registro};
@@ -135,36 +168,12 @@ TEST_F(Lettura, SelectionsOfStateAgentArticleAndWine)
 // A year of many rows: a count that wrapped at 65,536 would tell the form there are none.
 TEST_F(Lettura, RowsBeyondSixteenBitsAreCounted)
 {
-    namespace T = rec::RecOrdineT;
-    namespace R = rec::RecOrdineR;
     constexpr int ordini = 656, righe = 100;
+    const QStringList articoli(righe, QStringLiteral("ART2"));
     ASSERT_TRUE(host::IniziaTransazione(h));
-    for (int o = 1; o <= ordini; ++o) {
-        const QString numero = QString::number(o).rightJustified(6, u'0');
-        rec::Record t(T::type);
-        t.set(T::TipoRecOrd, u"T");
-        t.set(T::TipoOrd, u"I");
-        t.set(T::DepOrd, u"000");
-        t.set(T::SerieOrd, u"Z");
-        t.set(T::NumOrd, numero);
-        t.set(T::CodCliOrd, u"000010");
-        t.set(T::DepOrdRif, u"000");
-        t.set(T::DataOrd, 20270301);
-        t.set(T::CodAgenteOrd, u"000901");
-        ASSERT_GT(host::ScritturaRec32(h, host::file::ORDINI, t.image()), 0);
-        for (int r = 1; r <= righe; ++r) {
-            rec::Record riga(R::type);
-            riga.set(R::TipoRecOrd, u"R");
-            riga.set(R::TipoOrd, u"I");
-            riga.set(R::DepOrd, u"000");
-            riga.set(R::SerieOrd, u"Z");
-            riga.set(R::NumOrd, numero);
-            riga.set(R::RigaOrd, QString::number(r).rightJustified(3, u'0'));
-            riga.set(R::CodArt, u"ART2");
-            riga.set(R::QtaOrdinata, 1.0);
-            ASSERT_GT(host::ScritturaRec32(h, host::file::ORDINI, riga.image()), 0);
-        }
-    }
+    for (int o = 1; o <= ordini; ++o)
+        ASSERT_NO_FATAL_FAILURE(
+            scriviOrdine(QStringLiteral("Z"), o, QStringLiteral("000010"), 20270301, QStringLiteral("000901"), articoli));
     ASSERT_TRUE(host::ConfermaTransazione(h));
     s.DataIniziale = 20270101;
     s.DataFinale = 20271231;
@@ -177,36 +186,17 @@ TEST_F(Lettura, RowsBeyondSixteenBitsAreCounted)
 // characters ("€" is byte 0x80 and sorts after "ÿ").
 TEST_F(Lettura, LinesAreInTheOrderOfTheirTextEvenBeyondAscii)
 {
-    namespace T = rec::RecOrdineT;
-    namespace R = rec::RecOrdineR;
     const QStringList articoli{QStringLiteral("ART1"), QStringLiteral("\u20acRT"), QStringLiteral("\u00ffRT"),
                                QStringLiteral("\u00e9RT"), QStringLiteral("ART1X"), QStringLiteral("aRT")};
     ASSERT_TRUE(host::IniziaTransazione(h));
     for (int o = 1; o <= 40; ++o) {
-        const QString numero = QString::number(o).rightJustified(6, u'0');
-        rec::Record t(T::type);
-        t.set(T::TipoRecOrd, u"T");
-        t.set(T::TipoOrd, u"I");
-        t.set(T::DepOrd, u"000");
-        t.set(T::SerieOrd, o % 2 ? u"Y" : u"X");
-        t.set(T::NumOrd, numero);
-        t.set(T::CodCliOrd, o % 3 ? u"000010" : u"000011");
-        t.set(T::DepOrdRif, u"000");
-        t.set(T::DataOrd, 20270400 - o % 7);
-        t.set(T::CodAgenteOrd, o % 5 ? u"000901" : u"000902");
-        ASSERT_GT(host::ScritturaRec32(h, host::file::ORDINI, t.image()), 0);
-        for (int r = 1; r <= 4; ++r) {
-            rec::Record riga(R::type);
-            riga.set(R::TipoRecOrd, u"R");
-            riga.set(R::TipoOrd, u"I");
-            riga.set(R::DepOrd, u"000");
-            riga.set(R::SerieOrd, o % 2 ? u"Y" : u"X");
-            riga.set(R::NumOrd, numero);
-            riga.set(R::RigaOrd, QString::number(5 - r).rightJustified(3, u'0'));
-            riga.set(R::CodArt, articoli[(o * 7 + r * 3) % articoli.size()]);
-            riga.set(R::QtaOrdinata, 1.0);
-            ASSERT_GT(host::ScritturaRec32(h, host::file::ORDINI, riga.image()), 0);
-        }
+        QStringList righe;
+        for (int r = 1; r <= 4; ++r)
+            righe << articoli[(o * 7 + r * 3) % articoli.size()];
+        // Rows numbered from the last: the lines' order is not the rows'.
+        ASSERT_NO_FATAL_FAILURE(scriviOrdine(o % 2 ? QStringLiteral("Y") : QStringLiteral("X"), o,
+                                             o % 3 ? QStringLiteral("000010") : QStringLiteral("000011"), 20270400 - o % 7,
+                                             o % 5 ? QStringLiteral("000901") : QStringLiteral("000902"), righe, {4, 3, 2, 1}));
     }
     ASSERT_TRUE(host::ConfermaTransazione(h));
     s.DataIniziale = 20270101;
@@ -227,35 +217,15 @@ TEST_F(Lettura, LinesAreInTheOrderOfTheirTextEvenBeyondAscii)
 // of the sort, whose every digit must order the lines as their text.
 TEST_F(Lettura, ManyCodesAndYearsOfDatesAreInTheOrderOfTheirText)
 {
-    namespace T = rec::RecOrdineT;
-    namespace R = rec::RecOrdineR;
     const auto cifre = [](int n, int larghezza) { return QString::number(n).rightJustified(larghezza, u'0'); };
     ASSERT_TRUE(host::IniziaTransazione(h));
     for (int o = 1; o <= 400; ++o) {
-        const QString numero = cifre(o, 6);
-        rec::Record t(T::type);
-        t.set(T::TipoRecOrd, u"T");
-        t.set(T::TipoOrd, u"I");
-        t.set(T::DepOrd, u"000");
-        t.set(T::SerieOrd, u"Z");
-        t.set(T::NumOrd, numero);
-        t.set(T::CodCliOrd, cifre(1 + o * 11 % 61, 6));
-        t.set(T::DepOrdRif, u"000");
-        t.set(T::DataOrd, (2030 + o % 17) * 10000 + (1 + o * 5 % 12) * 100 + 1 + o * 3 % 28);
-        t.set(T::CodAgenteOrd, cifre(900 + o * 7 % 13, 6));
-        ASSERT_GT(host::ScritturaRec32(h, host::file::ORDINI, t.image()), 0);
-        for (int r = 1; r <= 2; ++r) {
-            rec::Record riga(R::type);
-            riga.set(R::TipoRecOrd, u"R");
-            riga.set(R::TipoOrd, u"I");
-            riga.set(R::DepOrd, u"000");
-            riga.set(R::SerieOrd, u"Z");
-            riga.set(R::NumOrd, numero);
-            riga.set(R::RigaOrd, cifre(r, 3));
-            riga.set(R::CodArt, QStringLiteral("A") + QString::number((o * 13 + r * 29) % 150));
-            riga.set(R::QtaOrdinata, 1.0);
-            ASSERT_GT(host::ScritturaRec32(h, host::file::ORDINI, riga.image()), 0);
-        }
+        QStringList righe;
+        for (int r = 1; r <= 2; ++r)
+            righe << QStringLiteral("A") + QString::number((o * 13 + r * 29) % 150);
+        ASSERT_NO_FATAL_FAILURE(scriviOrdine(QStringLiteral("Z"), o, cifre(1 + o * 11 % 61, 6),
+                                             (2030 + o % 17) * 10000 + (1 + o * 5 % 12) * 100 + 1 + o * 3 % 28,
+                                             cifre(900 + o * 7 % 13, 6), righe));
     }
     ASSERT_TRUE(host::ConfermaTransazione(h));
     s.DataIniziale = 20300101;

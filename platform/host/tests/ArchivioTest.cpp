@@ -44,6 +44,14 @@ protected:
         return codice(gruppo, cambio == Cambio::Aggiunge ? n + 1 : n + 2);
     }
 
+    // The description of article c as a read by key 1 finds it now.
+    QByteArray descrizione(const QByteArray& c)
+    {
+        QByteArray rec = articolo(c);
+        EXPECT_EQ(LetturaEqRec32(H, ANGART, 1, rec, 0), 1);
+        return rec.mid(14, 8);
+    }
+
     // "code description" of each record read.
     QStringList scansione(const QByteArray& gruppo, const std::function<void(int)>& aOgniRecord)
     {
@@ -187,11 +195,6 @@ TEST_F(ScansioneTest, ARunOfReadsSeesTheStoreAsItBeganWhileOthersCommitAndEveryR
     riempi("L1");
     AltroProgramma altro;
     ASSERT_EQ(altro.risposta(), "ready 1 1");
-    const auto descrizione = [&](const QByteArray& c) {
-        QByteArray rec = articolo(c);
-        EXPECT_EQ(LetturaEqRec32(H, ANGART, 1, rec, 0), 1);
-        return rec.mid(14, 8);
-    };
     const auto scansione = [&] { return this->scansione("L1", [](int) {}).join(u',').toStdString(); };
     const auto conCambiati = [](std::initializer_list<int> cambiati) {
         QStringList righe;
@@ -272,11 +275,6 @@ TEST_F(ScansioneTest, AReadOfEveryRecordGoesAsFirstAndNextWouldAndHoldsNothingAf
     scrivi(ANGART, articolo("T105", "corto").left(600));
     AltroProgramma altro;
     ASSERT_EQ(altro.risposta(), "ready 1 1");
-    const auto descrizione = [&](const QByteArray& c) {
-        QByteArray r = articolo(c);
-        EXPECT_EQ(LetturaEqRec32(H, ANGART, 1, r, 0), 1);
-        return r.mid(14, 8);
-    };
 
     QList<QByteArray> attesi;
     QByteArray rec(687, 'x');

@@ -329,19 +329,30 @@ void MarcheInAttesa::scrivi(qintptr h, rec::Record& mov, const std::function<boo
     }
     auto marche = std::move(marche_);
     marche_ = {};
-    // The keys' bytes in order, eight at a time.
-    const auto prima = [](const std::array<char, 51>& a, const std::array<char, 51>& b) {
-        for (std::size_t i = 0; i + 8 <= kChiave1; i += 8) {
-            quint64 x, y;
-            std::memcpy(&x, a.data() + i, 8);
-            std::memcpy(&y, b.data() + i, 8);
-            if (x != y)
-                return qFromBigEndian(x) < qFromBigEndian(y);
-        }
-        return std::memcmp(a.data() + 48, b.data() + 48, kChiave1 - 48) < 0;
+    // Sorted by reference, not moved 51 bytes at a time: the first 24 bytes of each key beside its
+    // number decide nearly every comparison. Equal keys keep the order they were marked in.
+    struct Voce {
+        quint64 k[3];
+        quint32 numero;
     };
-    std::sort(marche.begin(), marche.end(), prima);
-    for (const std::array<char, 51>& m : marche) {
+    std::vector<Voce, AllocatoreGrande<Voce>> ordine(marche.size());
+    for (std::size_t i = 0; i < marche.size(); ++i) {
+        Voce& v = ordine[i];
+        for (std::size_t w = 0; w < 3; ++w) {
+            std::memcpy(&v.k[w], marche[i].data() + w * 8, 8);
+            v.k[w] = qFromBigEndian(v.k[w]);
+        }
+        v.numero = quint32(i);
+    }
+    std::sort(ordine.begin(), ordine.end(), [&marche](const Voce& a, const Voce& b) {
+        for (std::size_t w = 0; w < 3; ++w)
+            if (a.k[w] != b.k[w])
+                return a.k[w] < b.k[w];
+        const int c = std::memcmp(marche[a.numero].data() + 24, marche[b.numero].data() + 24, kChiave1 - 24);
+        return c != 0 ? c < 0 : a.numero < b.numero;
+    });
+    for (const Voce& v : ordine) {
+        const std::array<char, 51>& m = marche[v.numero];
         char* d = mov.image().data();
         d[0] = ' ';
         std::memcpy(d + 10, m.data(), 13);

@@ -329,27 +329,109 @@ void MarcheInAttesa::scrivi(qintptr h, rec::Record& mov, const std::function<boo
     }
     auto marche = std::move(marche_);
     marche_ = {};
-    // The keys' bytes in order, eight at a time.
-    const auto prima = [](const std::array<char, 51>& a, const std::array<char, 51>& b) {
-        for (std::size_t i = 0; i + 8 <= kChiave1; i += 8) {
-            quint64 x, y;
-            std::memcpy(&x, a.data() + i, 8);
-            std::memcpy(&y, b.data() + i, 8);
-            if (x != y)
-                return qFromBigEndian(x) < qFromBigEndian(y);
-        }
-        return std::memcmp(a.data() + 48, b.data() + 48, kChiave1 - 48) < 0;
+    // Sorted by reference, not moved 51 bytes at a time: the first 24 bytes of each key beside its
+    // number decide nearly every comparison. Equal keys keep the order they were marked in.
+    struct Voce {
+        quint64 k[3];
+        quint32 numero;
     };
-    std::sort(marche.begin(), marche.end(), prima);
-    for (const std::array<char, 51>& m : marche) {
+    std::vector<Voce, AllocatoreGrande<Voce>> ordine(marche.size());
+    for (std::size_t i = 0; i < marche.size(); ++i) {
+        Voce& v = ordine[i];
+        for (std::size_t w = 0; w < 3; ++w) {
+            std::memcpy(&v.k[w], marche[i].data() + w * 8, 8);
+            v.k[w] = qFromBigEndian(v.k[w]);
+        }
+        v.numero = quint32(i);
+    }
+    std::sort(ordine.begin(), ordine.end(), [&marche](const Voce& a, const Voce& b) {
+        for (std::size_t w = 0; w < 3; ++w)
+            if (a.k[w] != b.k[w])
+                return a.k[w] < b.k[w];
+        const int c = std::memcmp(marche[a.numero].data() + 24, marche[b.numero].data() + 24, kChiave1 - 24);
+        return c != 0 ? c < 0 : a.numero < b.numero;
+    });
+    const auto metti = [&mov](const std::array<char, 51>& m) {
         char* d = mov.image().data();
         d[0] = ' ';
         std::memcpy(d + 10, m.data(), 13);
         std::memcpy(d + 1, m.data() + 13, 9);
         std::memcpy(d + 23, m.data() + 22, 28);
-        host::LetturaEqRec32(h, 8, 1, mov.image(), 0);
-        if (!marca(host::SpGetErcode() == host::ErcodeFatto, m[kChiave1]))
-            break;
+    };
+    const auto chiaveDi = [](const QByteArray& immagine, char (&k)[kChiave1]) {
+        const char* d = immagine.constData();
+        std::memcpy(k, d + 10, 13);
+        std::memcpy(k + 13, d + 1, 9);
+        std::memcpy(k + 22, d + 23, 28);
+    };
+    // Marks lie close together in the store: a block of them is read by stepping a scan, a seek
+    // made only past a gap, before any of them is written (a write ends what the scan read ahead).
+    // A mark the scan does not meet exactly, or met again, is read by its key as it comes.
+    constexpr std::size_t kBlocco = 1024;
+    constexpr int kPassiMassimi = 16;
+    const qsizetype lunghezza = mov.image().size();
+    QByteArray letti;
+    std::vector<char> trovato;
+    for (std::size_t inizio = 0; inizio < ordine.size(); inizio += kBlocco) {
+        const std::size_t fine = std::min(ordine.size(), inizio + kBlocco);
+        letti.resize(qsizetype(fine - inizio) * lunghezza);
+        trovato.assign(fine - inizio, 0);
+        bool posizionato = false;
+        bool finito = false;
+        char k[kChiave1];
+        for (std::size_t j = inizio; j < fine && !finito; ++j) {
+            const std::array<char, 51>& m = marche[ordine[j].numero];
+            if (j > inizio && std::memcmp(marche[ordine[j - 1].numero].data(), m.data(), kChiave1) == 0)
+                continue;
+            int passi = 0;
+            int confronto = -1;
+            while (true) {
+                if (!posizionato) {
+                    metti(m);
+                    host::LetturaGenRec32(h, 8, 1, mov.image());
+                    const int16_t esito = host::SpGetErcode();
+                    if (esito != host::ErcodeFatto && esito != host::ErcodeChiaveMaggiore) {
+                        finito = true;
+                        break;
+                    }
+                    posizionato = true;
+                } else if (confronto < 0) {
+                    if (passi++ >= kPassiMassimi) {
+                        posizionato = false;
+                        continue;
+                    }
+                    host::LetturaNextRec32(h, 8, mov.image(), 1);
+                    if (host::SpGetErcode() != host::ErcodeFatto) {
+                        finito = true;
+                        break;
+                    }
+                }
+                chiaveDi(mov.image(), k);
+                confronto = std::memcmp(k, m.data(), kChiave1);
+                if (confronto >= 0)
+                    break;
+            }
+            if (!finito && confronto == 0) {
+                std::memcpy(letti.data() + qsizetype(j - inizio) * lunghezza, mov.image().constData(), size_t(lunghezza));
+                trovato[j - inizio] = 1;
+            }
+        }
+        for (std::size_t j = inizio; j < fine; ++j) {
+            const std::array<char, 51>& m = marche[ordine[j].numero];
+            bool letto;
+            if (trovato[j - inizio]) {
+                std::memcpy(mov.image().data(), letti.constData() + qsizetype(j - inizio) * lunghezza, size_t(lunghezza));
+                // As the scan read it: under the store's write lock nothing else wrote it since.
+                host::RicordaLetta(h, 8, mov.image());
+                letto = true;
+            } else {
+                metti(m);
+                host::LetturaEqRec32(h, 8, 1, mov.image(), 0);
+                letto = host::SpGetErcode() == host::ErcodeFatto;
+            }
+            if (!marca(letto, m[kChiave1]))
+                return;
+        }
     }
 }
 

@@ -12,6 +12,7 @@
 #include "registers/Movimento.h"
 #include "registers/Pagina.h"
 #include "registers/Progressivi.h"
+#include "registers/Registrazioni.h"
 #include "registers/Tabelle.h"
 #include "shared/codec/Cp1252.h"
 #include "shared/helpers/FormattaColonna.h"
@@ -363,6 +364,78 @@ TEST_F(Registri, AMovementIsReadAgainFromItsSortedLine)
     ASSERT_TRUE(RileggiMovimento(H, lista.byteAt(1), letto));
     EXPECT_EQ(letto.image(), secondo);
     EXPECT_FALSE(RileggiMovimento(H, QByteArrayView("2016010220160102F000050000003CAT01        00009002"), letto));
+}
+
+// Marks given out of the store's order come back in it, each movement read as stored: across more
+// than one block of reads, past a long run of unmarked movements, a movement marked twice, and one
+// that is not there. Their flags are what the last mark of each wrote.
+TEST_F(Registri, MarksComeBackInKeyOrderEachWithItsMovementAsStored)
+{
+    namespace M = rec::RecMovmag;
+    constexpr int n = 1500;
+    QByteArray righe;
+    for (int i = 0; i < n; ++i)
+        righe += QStringLiteral(R"({"type":"RecMovmag","CodDep":"001","ProgrMov":"%1","CodArt":"A%2","DataReg":"20160105","CodCausale":"001","QtaMov":1,"DescrMov":"D%3"})")
+                     .arg(i, 6, 10, QChar(u'0'))
+                     .arg(i, 5, 10, QChar(u'0'))
+                     .arg(i)
+                     .toLatin1() +
+                 '\n';
+    ASSERT_TRUE(azienda.carica(righe));
+    ASSERT_GT(host::AperturaFile(H, 8, 2), 0);
+    const auto marcato = [](int i) { return i % 3 != 0 && (i < 600 || i > 700); };
+    const auto movimento = [](int i) {
+        rec::Record mov(M::type);
+        mov.set(M::CodDep, QStringLiteral("001"));
+        mov.set(M::ProgrMov, QStringLiteral("%1").arg(i, 6, 10, QChar(u'0')));
+        mov.set(M::CodArt, QStringLiteral("A%1").arg(i, 5, 10, QChar(u'0')));
+        mov.set(M::DataReg, QStringLiteral("20160105"));
+        return mov;
+    };
+    MarcheInAttesa marche;
+    std::vector<std::pair<QString, char>> attese;
+    for (int i = n - 1; i >= 0; --i)
+        if (marcato(i)) {
+            marche.aggiungi(movimento(i), char('a' + i % 20));
+            attese.emplace_back(QStringLiteral("A%1").arg(i, 5, 10, QChar(u'0')), char('a' + i % 20));
+        }
+    marche.aggiungi(movimento(800), 'X');
+    marche.aggiungi(movimento(801), 'Y');
+    marche.aggiungi(movimento(n + 5), 'Z');
+    attese.emplace_back(QStringLiteral("A00800"), 'X');
+    attese.emplace_back(QStringLiteral("A00801"), 'Y');
+    std::sort(attese.begin(), attese.end());
+    ASSERT_TRUE(host::IniziaTransazione(H));
+    rec::Record mov(M::type);
+    std::vector<std::pair<QString, char>> lette;
+    QString assente;
+    marche.scrivi(H, mov, [&](bool letto, char dato) {
+        const QString codice = mov.get(M::CodArt).trimmed();
+        if (!letto) {
+            assente = codice;
+            return true;
+        }
+        EXPECT_EQ(mov.get(M::DescrMov).trimmed(), u'D' + QString::number(mov.get(M::ProgrMov).toInt()))
+            << codice.toStdString();
+        lette.emplace_back(codice, dato);
+        QByteArray flag = FlagRegistri(mov);
+        flag[2] = dato;
+        EXPECT_TRUE(RiscriviFlag(H, mov, flag)) << codice.toStdString();
+        return true;
+    });
+    ASSERT_TRUE(host::ConfermaTransazione(H));
+    EXPECT_EQ(assente, QStringLiteral("A%1").arg(n + 5, 5, 10, QChar(u'0')));
+    ASSERT_EQ(lette.size(), attese.size());
+    for (size_t i = 0; i < lette.size(); ++i)
+        EXPECT_EQ(lette[i].first, attese[i].first) << i;
+    int letti = 0;
+    for (host::LetturaFirstRec32(H, 8, 1, mov.image()); host::SpGetErcode() == host::ErcodeFatto;
+         host::LetturaNextRec32(H, 8, mov.image(), 1), ++letti) {
+        const int i = mov.get(M::ProgrMov).toInt();
+        const char atteso = i == 800 ? 'X' : i == 801 ? 'Y' : marcato(i) ? char('a' + i % 20) : ' ';
+        EXPECT_EQ(FlagRegistri(mov).at(2), atteso) << i;
+    }
+    EXPECT_EQ(letti, n);
 }
 
 // A print from the fields kept beside its lines: the movement's key and those fields come back in

@@ -359,6 +359,11 @@ void MarcheInAttesa::scrivi(qintptr h, rec::Record& mov, const std::function<boo
         std::memcpy(d + 23, m.data() + 22, 28);
     };
     const auto chiaveDi = [](const QByteArray& immagine, char (&k)[kChiave1]) {
+        // A movement's image is never shorter than its key: a blank key compares as no mark.
+        if (immagine.size() < 51) {
+            std::memset(k, ' ', kChiave1);
+            return;
+        }
         const char* d = immagine.constData();
         std::memcpy(k, d + 10, 13);
         std::memcpy(k + 13, d + 1, 9);
@@ -386,6 +391,7 @@ void MarcheInAttesa::scrivi(qintptr h, rec::Record& mov, const std::function<boo
             int passi = 0;
             int confronto = -1;
             while (true) {
+                bool cercato = false;
                 if (!posizionato) {
                     metti(m);
                     host::LetturaGenRec32(h, 8, 1, mov.image());
@@ -395,6 +401,7 @@ void MarcheInAttesa::scrivi(qintptr h, rec::Record& mov, const std::function<boo
                         break;
                     }
                     posizionato = true;
+                    cercato = true;
                 } else if (confronto < 0) {
                     if (passi++ >= kPassiMassimi) {
                         posizionato = false;
@@ -408,7 +415,9 @@ void MarcheInAttesa::scrivi(qintptr h, rec::Record& mov, const std::function<boo
                 }
                 chiaveDi(mov.image(), k);
                 confronto = std::memcmp(k, m.data(), kChiave1);
-                if (confronto >= 0)
+                // A seek lands at or past its key; should one not, the mark is read by its key below
+                // rather than sought again.
+                if (confronto >= 0 || cercato)
                     break;
             }
             if (!finito && confronto == 0) {

@@ -298,7 +298,6 @@ DispositivoUscita::~DispositivoUscita()
 
 void DispositivoUscita::collega(QButtonGroup* dstampa, QWidget* formPrincipale)
 {
-    QPointer<QButtonGroup> gruppo(dstampa);
     QPointer<QWidget> form(formPrincipale);
     form_ = formPrincipale;
     opzione_ = nullptr;

@@ -30,6 +30,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace cellarix {
 
 namespace {
@@ -206,16 +210,42 @@ copiaAscii(const char16_t* __restrict c, char* __restrict b, qsizetype n)
     return tutti;
 }
 
-// The same for a line of bytes: the bytes copied, and all of them or-ed (0x80 and above: not ASCII).
-__attribute__((optimize("tree-vectorize", "vect-cost-model=dynamic"))) unsigned char
-copiaByte(const char* __restrict c, char* __restrict b, qsizetype n)
+// The same for a line of bytes: the bytes copied; 0x80 when one of them is not ASCII, else 0.
+// Sixteen at a time, the last block overlapping the one before: no byte loop for the tail.
+unsigned char copiaByte(const char* __restrict c, char* __restrict b, qsizetype n)
 {
-    unsigned char tutti = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        tutti |= static_cast<unsigned char>(c[i]);
-        b[i] = c[i];
+#if defined(__SSE2__)
+    if (n >= 16) {
+        __m128i tutti = _mm_setzero_si128();
+        for (qsizetype i = 0; i + 16 < n; i += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + i));
+            tutti = _mm_or_si128(tutti, v);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(b + i), v);
+        }
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + n - 16));
+        tutti = _mm_or_si128(tutti, v);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(b + n - 16), v);
+        return _mm_movemask_epi8(tutti) ? 0x80 : 0;
     }
-    return tutti;
+#endif
+    quint64 tutti = 0;
+    if (n >= 8) {
+        quint64 w;
+        for (qsizetype i = 0; i + 8 < n; i += 8) {
+            std::memcpy(&w, c + i, 8);
+            tutti |= w;
+            std::memcpy(b + i, &w, 8);
+        }
+        std::memcpy(&w, c + n - 8, 8);
+        tutti |= w;
+        std::memcpy(b + n - 8, &w, 8);
+    } else {
+        for (qsizetype i = 0; i < n; ++i) {
+            tutti |= static_cast<unsigned char>(c[i]);
+            b[i] = c[i];
+        }
+    }
+    return (tutti & 0x8080808080808080u) ? 0x80 : 0;
 }
 
 }  // namespace
@@ -268,10 +298,12 @@ DispositivoUscita::~DispositivoUscita()
 
 void DispositivoUscita::collega(QButtonGroup* dstampa, QWidget* formPrincipale)
 {
-    QPointer<QButtonGroup> gruppo(dstampa);
     QPointer<QWidget> form(formPrincipale);
     form_ = formPrincipale;
-    opzione_ = [gruppo] { return gruppo ? gruppo->checkedId() : -1; };
+    opzione_ = nullptr;
+    conGruppo_ = true;
+    gruppo_ = dstampa;
+    bottoneVisto_ = nullptr;
     titolo_ = [form] { return form ? form->windowTitle() : QString(); };
 }
 
@@ -279,10 +311,26 @@ void DispositivoUscita::collega(std::function<int()> opzione, std::function<QStr
 {
     opzione_ = std::move(opzione);
     titolo_ = std::move(titolo);
+    conGruppo_ = false;
+    gruppo_ = nullptr;
+    bottoneVisto_ = nullptr;
 }
 
 int DispositivoUscita::opzioneScelta() const
 {
+    if (conGruppo_) {
+        // The user may choose another option while a report is printed (the form takes events): it
+        // is read at every line, but its id is looked up only when another button is on.
+        const QButtonGroup* gruppo = gruppo_.data();
+        QAbstractButton* acceso = gruppo ? gruppo->checkedButton() : nullptr;
+        if (!acceso)
+            return -1;
+        if (acceso != bottoneVisto_.data()) {
+            opzioneVista_ = gruppo->checkedId();
+            bottoneVisto_ = acceso;
+        }
+        return opzioneVista_;
+    }
     // Without a main form (a tool, a test of the logic) the device opened is the one written to.
     if (!opzione_)
         return TipoDispositivo >= 1 && TipoDispositivo <= 3 ? TipoDispositivo - 1 : -1;
@@ -311,6 +359,8 @@ std::optional<ui::Printer> DispositivoUscita::stampanteCorrente() const
 bool DispositivoUscita::init_dispositivo(const ui::SaveFileRequest& cd)
 {
     chiusura_ = Chiusura::Aperto;
+    // A button given another id since the last report counts from this one.
+    bottoneVisto_ = nullptr;
     ConfigurazioneStampanti configurazione;
     QString temporanei;  // the preview's and the text file's
     {
@@ -558,17 +608,34 @@ void DispositivoUscita::scrivi(QByteArrayView dati)
 {
     if (!file_.isOpen())
         throw errore::di(errore::NumeroFileNonValido);
-    inAttesa_.append(dati);
-    if (inAttesa_.size() >= kBlocco && !svuota())
+    if (!dati.isEmpty())
+        std::memcpy(spazioInAttesa(dati.size()), dati.data(), size_t(dati.size()));
+    svuotaSePieno();
+}
+
+void DispositivoUscita::cresciAttesa(qsizetype almeno)
+{
+    // A chunk and the line that completes it, most often without growing again.
+    const qsizetype capienza = std::max(almeno, kBlocco + 4096);
+    auto nuovo = std::make_unique_for_overwrite<char[]>(size_t(capienza));
+    if (attesa_ > 0)
+        std::memcpy(nuovo.get(), inAttesa_.get(), size_t(attesa_));
+    inAttesa_ = std::move(nuovo);
+    capienzaAttesa_ = capienza;
+}
+
+void DispositivoUscita::svuotaSePieno()
+{
+    if (attesa_ >= kBlocco && !svuota())
         fallisci(motivoScrittura());
 }
 
 bool DispositivoUscita::svuota()
 {
-    if (inAttesa_.isEmpty())
+    if (attesa_ == 0)
         return true;
-    const bool scritto = file_.write(inAttesa_) == inAttesa_.size();
-    inAttesa_.resize(0);
+    const bool scritto = file_.write(inAttesa_.get(), attesa_) == attesa_;
+    attesa_ = 0;
     return scritto;
 }
 
@@ -608,19 +675,19 @@ void DispositivoUscita::output_riga(QString& riga)
         // Most lines are plain ASCII: they go byte for byte after the lines waiting to be written.
         const qsizetype n = riga.size();
         const char16_t* c = reinterpret_cast<const char16_t*>(riga.constData());
-        const qsizetype da = inAttesa_.size();
-        inAttesa_.resize(da + n + 2);
-        char* b = inAttesa_.data() + da;
+        char* b = spazioInAttesa(n + 2);
         if (copiaAscii(c, b, n) >= 0x80) {
-            inAttesa_.resize(da);
-            inAttesa_.append(cp1252::encode(riga));
-            scrivi(QByteArrayView("\r\n", 2));
+            attesa_ -= n + 2;
+            const QByteArray codificata = cp1252::encode(riga);
+            b = spazioInAttesa(codificata.size() + 2);
+            std::memcpy(b, codificata.constData(), size_t(codificata.size()));
+            b[codificata.size()] = '\r';
+            b[codificata.size() + 1] = '\n';
         } else {
             b[n] = '\r';
             b[n + 1] = '\n';
-            if (inAttesa_.size() >= kBlocco && !svuota())
-                fallisci(motivoScrittura());
         }
+        svuotaSePieno();
         break;
     }
     default:
@@ -644,11 +711,9 @@ void DispositivoUscita::output_byte(QByteArrayView riga)
     // A short line closed at 131 as output_riga closes it: blanks to 131, then "|".
     const bool chiudi = varianti.chiudiA131 && riga.size() < 131 && riga.trimmed() != "***";
     const qsizetype lunghezza = chiudi ? 132 : riga.size();
-    const qsizetype da = inAttesa_.size();
-    inAttesa_.resize(da + lunghezza + 2);
-    char* b = inAttesa_.data() + da;
+    char* b = spazioInAttesa(lunghezza + 2);
     if (copiaByte(riga.data(), b, riga.size()) >= 0x80) {
-        inAttesa_.resize(da);
+        attesa_ -= lunghezza + 2;
         return comeTesto();
     }
     if (chiudi) {
@@ -657,8 +722,7 @@ void DispositivoUscita::output_byte(QByteArrayView riga)
     }
     b[lunghezza] = '\r';
     b[lunghezza + 1] = '\n';
-    if (inAttesa_.size() >= kBlocco && !svuota())
-        fallisci(motivoScrittura());
+    svuotaSePieno();
 }
 
 QString DispositivoUscita::chiudiFile(bool sincronizza)
@@ -669,7 +733,7 @@ QString DispositivoUscita::chiudiFile(bool sincronizza)
         if (!scritto)
             motivo = motivoScrittura();
     }
-    inAttesa_.resize(0);
+    attesa_ = 0;
     if (provvisorio_.isEmpty()) {
         file_.close();
         // A file this print made in place is not left half written.
@@ -701,7 +765,7 @@ QString DispositivoUscita::chiudiFile(bool sincronizza)
 
 void DispositivoUscita::scartaFile()
 {
-    inAttesa_.resize(0);
+    attesa_ = 0;
     file_.close();
     if (!provvisorio_.isEmpty())
         QFile::remove(std::exchange(provvisorio_, {}));

@@ -25,6 +25,7 @@
 #include <optional>
 #include <vector>
 
+class QAbstractButton;
 class QButtonGroup;
 class QWidget;
 
@@ -130,6 +131,18 @@ private:
     void mostraAnteprima();
     // Adds to the lines waiting to be written, and writes them once they make a chunk.
     void scrivi(QByteArrayView dati);
+    // Room for n more bytes at the end of the lines waiting, which they then belong to.
+    char* spazioInAttesa(qsizetype n)
+    {
+        if (attesa_ + n > capienzaAttesa_) [[unlikely]]
+            cresciAttesa(attesa_ + n);
+        char* p = inAttesa_.get() + attesa_;
+        attesa_ += n;
+        return p;
+    }
+    void cresciAttesa(qsizetype almeno);
+    // Writes the lines waiting once they make a chunk; throws when the file did not take them.
+    void svuotaSePieno();
     // Writes the lines waiting; false when the file did not take them all.
     bool svuota();
     // Closes the file, synced when sincronizza; a text file written beside the chosen one then takes
@@ -149,6 +162,12 @@ private:
     std::function<int()> opzione_;
     std::function<QString()> titolo_;
     QPointer<QWidget> form_;
+    // The dstampa group, read directly: every line asks it. Its option is kept with the button it
+    // belongs to, and looked up again once another button is on.
+    bool conGruppo_ = false;
+    QPointer<QButtonGroup> gruppo_;
+    mutable QPointer<QAbstractButton> bottoneVisto_;
+    mutable int opzioneVista_ = -1;
 
     std::optional<ui::Printer> stampante_;
     std::unique_ptr<ui::PrintSurface> superficie_;
@@ -166,7 +185,10 @@ private:
     QString scelto_;             // the text file chosen, while file_ is written beside it
     QString provvisorio_;        // that file beside it
     QString creato_;             // the chosen file, made in place by this print: removed if it fails
-    QByteArray inAttesa_;        // lines not yet written to file_
+    // Lines not yet written to file_, in a buffer kept from one chunk to the next.
+    std::unique_ptr<char[]> inAttesa_;
+    qsizetype attesa_ = 0;
+    qsizetype capienzaAttesa_ = 0;
     QPointer<FrmVideo> anteprima_;
     // The temporaries killed runs left in each folder printed to, as the first print there found them:
     // a run that prints note after note into one folder lists it once, not once per note.

@@ -6,6 +6,7 @@
 #include "testing/LimiteFile.h"
 
 #include <QApplication>
+#include <QButtonGroup>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -13,6 +14,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTimer>
 
 #include <cerrno>
@@ -404,6 +406,50 @@ TEST_F(Dispositivo, ALineOfBytesIsWrittenAsItsText)
                 linee << l.section(u'|', 1);
     ASSERT_EQ(linee.size(), 6) << linee.join(u'\n').toStdString();
     EXPECT_EQ(linee.mid(3), linee.mid(0, 3));
+}
+
+// The user may switch the dstampa option while a report is written: each line goes where the
+// option says when it is written, and a button gone or given another id counts as the form has it.
+TEST_F(Dispositivo, EachLineGoesWhereTheOptionChosenNowSays)
+{
+    QWidget form;
+    auto* dstampa = new QButtonGroup(&form);
+    QRadioButton* bottoni[3];
+    for (int i = 0; i < 3; ++i) {
+        bottoni[i] = new QRadioButton(&form);
+        dstampa->addButton(bottoni[i], i);
+    }
+    d.collega(dstampa, &form);
+    EXPECT_EQ(d.opzioneScelta(), -1);
+
+    const QString scelto = azienda.root() + "/scelto.txt";
+    registro.queueSaveFile(scelto);
+    bottoni[2]->setChecked(true);
+    d.TipoDispositivo = 3;
+    ASSERT_FALSE(d.init_dispositivo());
+    QString riga = "file";
+    d.output_riga(riga);
+    bottoni[1]->setChecked(true);  // the preview's records go to the file open
+    riga = "video";
+    d.output_riga(riga);
+    bottoni[2]->setChecked(true);
+    d.output_byte("di nuovo file");
+    d.chiudi_dispositivo();
+    EXPECT_EQ(leggi(scelto), "file\r\n" + QByteArray("video").leftJustified(132) + "di nuovo file\r\n");
+
+    dstampa->setId(bottoni[2], 0);
+    d.TipoDispositivo = 1;
+    ASSERT_FALSE(d.init_dispositivo());
+    EXPECT_EQ(d.opzioneScelta(), 0);
+    d.scarta_dispositivo();
+    dstampa->removeButton(bottoni[2]);
+    EXPECT_EQ(d.opzioneScelta(), -1);
+    bottoni[1]->setChecked(true);
+    EXPECT_EQ(d.opzioneScelta(), 1);
+    delete bottoni[1];
+    EXPECT_EQ(d.opzioneScelta(), -1);
+    delete dstampa;
+    EXPECT_EQ(d.opzioneScelta(), -1);
 }
 
 TEST_F(Dispositivo, ALongReportReachesTheTextFileWhole)

@@ -37,6 +37,9 @@ constexpr int attesaPredefinitaMs = 10000;
 // run), would spill pages to the log and change them again: past scrittePerCacheGrande such writes
 // its cache grows. The cache goes back to its size afterwards.
 constexpr const char* cacheNormale = "PRAGMA cache_size=-2000";
+// A whole read: its b-tree's inner pages and the look-ups beside it. The pages it copies are not asked
+// again, and a larger cache would only grow the memory the read touches, a fault each new page.
+constexpr const char* cacheCopia = "PRAGMA cache_size=-256";
 constexpr const char* cacheUnita = "PRAGMA cache_size=-8192";
 constexpr const char* cacheUnitaGrande = "PRAGMA cache_size=-65536";
 constexpr sqlite3_int64 scrittePerCacheGrande = 256;
@@ -228,14 +231,14 @@ public:
             // Copied many pages at a time, one read of the system each.
             LetturaAPezzi(db_, copiando_ > 0);
             // A whole read does not come back to the pages it copied: they need no more room than
-            // the usual cache, even inside a unit, whose larger cache is for what it writes.
+            // a small cache, even inside a unit, whose larger cache is for what it writes.
             if (copiando_ > 0) {
                 sqlite3_stmt* s = nullptr;
                 if (sqlite3_prepare_v2(db_, "PRAGMA cache_size", -1, &s, nullptr) == SQLITE_OK &&
                     sqlite3_step(s) == SQLITE_ROW)
                     cachePrimaDellaCopia_ = sqlite3_column_int64(s, 0);
                 sqlite3_finalize(s);
-                sqlite3_exec(db_, cacheNormale, nullptr, nullptr, nullptr);
+                sqlite3_exec(db_, cacheCopia, nullptr, nullptr, nullptr);
             } else {
                 sqlite3_exec(db_, ("PRAGMA cache_size=" + QByteArray::number(cachePrimaDellaCopia_)).constData(),
                              nullptr, nullptr, nullptr);

@@ -24,7 +24,9 @@ namespace {
 // A file control of this layer's own, never passed to the system's.
 constexpr int kControlloPezzi = 0x4358'5001;
 constexpr int kBytePezzo = 64 * 1024;
-constexpr size_t kPezzi = 16;
+// A scan goes on through one or two places of the file at a time: a few pieces hold them. Each piece
+// more is memory touched for the first time, a fault a page, which costs more than the reads it saves.
+constexpr size_t kPezzi = 4;
 // The WAL index's header (48 bytes), and the count of pages copied back that follows its two copies.
 constexpr size_t kByteIntestazione = 48;
 constexpr size_t kPosizioneCopiati = 96;

@@ -231,14 +231,14 @@ public:
             // Copied many pages at a time, one read of the system each.
             LetturaAPezzi(db_, copiando_ > 0);
             // A whole read does not come back to the pages it copied: they need no more room than
-            // a small cache, even inside a unit, whose larger cache is for what it writes.
+            // a small cache; inside a unit, the usual one, as the unit's larger cache is for what it writes.
             if (copiando_ > 0) {
                 sqlite3_stmt* s = nullptr;
                 if (sqlite3_prepare_v2(db_, "PRAGMA cache_size", -1, &s, nullptr) == SQLITE_OK &&
                     sqlite3_step(s) == SQLITE_ROW)
                     cachePrimaDellaCopia_ = sqlite3_column_int64(s, 0);
                 sqlite3_finalize(s);
-                sqlite3_exec(db_, cacheCopia, nullptr, nullptr, nullptr);
+                sqlite3_exec(db_, livello_ > 0 ? cacheNormale : cacheCopia, nullptr, nullptr, nullptr);
             } else {
                 sqlite3_exec(db_, ("PRAGMA cache_size=" + QByteArray::number(cachePrimaDellaCopia_)).constData(),
                              nullptr, nullptr, nullptr);

@@ -344,6 +344,21 @@ bool applica(qintptr h, int fd, const QString& percorso, const QString& nome, St
 
 }  // namespace
 
+LetturaGiornale LeggiGiornale(const QByteArray& giornale, const QByteArray& nota)
+{
+    LetturaGiornale l;
+    const Stato s = leggiStato(giornale);
+    l.file = qsizetype(s.voci.size());
+    l.integro = s.integro;
+    l.deciso = s.deciso;
+    if (const std::optional<Registro> r = leggiRegistro(nota)) {
+        l.documenti = qsizetype(r->documenti.size());
+        l.fileNota = qsizetype(leggiStato(r->testa).voci.size());
+        l.notaRiscritta = scriviRegistro(r->testa, r->documenti) == nota;
+    }
+    return l;
+}
+
 ErroreEsecuzione erroreFile(int32_t n)
 {
     static const QHash<int32_t, QString> testi = {

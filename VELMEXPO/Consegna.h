@@ -127,6 +127,18 @@ private:
     bool confermato_ = false;
 };
 
+// What a start reads of a journal and of the store's note of its run, acting on nothing: the files
+// each names (-1 for a note that cannot be read) and whether the note, read, is written back the same.
+struct LetturaGiornale {
+    qsizetype file = 0;
+    bool integro = false;
+    bool deciso = false;
+    qsizetype fileNota = -1;
+    qsizetype documenti = -1;
+    bool notaRiscritta = false;
+};
+LetturaGiornale LeggiGiornale(const QByteArray& giornale, const QByteArray& nota);
+
 // At start: completes or drops what each run that died left, each told in a box titled titolo.
 // True when something was found.
 bool CompletaExportInterrotti(qintptr h, const QString& fileParametri, const QString& titolo);

@@ -180,6 +180,8 @@ public:
     CampoLetto campoV(const QString& campo);
 
 private:
+    // The fuzz target of the print modules reads a module's lines as the print pass compiles them.
+    friend struct ProvaModuli;
     bool leggiTabella(QByteArray& buffer, int16_t file, const QString& tipo, const QString& codice);
     // ripetibile, when given, says whether the same key would give the same buffer again while the
     // store keeps its mark (what was read did not depend on the buffer's own bytes).

@@ -43,8 +43,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* dati, size_t n)
     const QString comeTesto = cp1252::decode(ingresso.left(64));
     vb::Val(comeTesto);
     vb::CDbl(comeTesto);
-    for (const rec::RecordType* tipo : rec::allRecordTypes()) {
-        QByteArray immagine = ingresso.left(tipo->length);
+    // The first byte picks the layout, the rest is its image: each run decodes one record whole.
+    const auto& tipi = rec::allRecordTypes();
+    if (ingresso.isEmpty() || tipi.empty())
+        return 0;
+    {
+        const rec::RecordType* tipo = tipi[size_t(uint8_t(ingresso[0])) % tipi.size()];
+        QByteArray immagine = ingresso.mid(1, tipo->length);
         immagine.append(tipo->length - immagine.size(), '\0');
         const rec::Record r(*tipo, immagine);
         for (const rec::FieldDesc& campo : tipo->fields) {

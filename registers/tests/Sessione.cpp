@@ -64,6 +64,8 @@ Esito esegui(const Sessione& s, bool unaSessione)
     if (s.altriFile)
         for (const QString& f : s.altriFile(*azienda))
             e.stato << QFileInfo(f).fileName() + u' ' + QString::fromLatin1(contenuto(f));
+    if (s.altroStato)
+        e.stato << s.altroStato(*azienda);
     return e;
 }
 

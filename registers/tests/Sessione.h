@@ -1,8 +1,8 @@
 #pragma once
-// Runs of a register program one after the other in one sitting, set beside the same runs each after
-// a start of its own, each way on a fresh company made alike: a form keeps no copy of what a run
-// stored, so both ways must print the same registers, tell the user the same and leave the company
-// alike.
+// Runs of a program one after the other in one sitting, set beside the same runs each after a start
+// of its own, each way on a fresh company made alike: a form keeps no copy of what a run stored, so
+// both ways must print the same, tell the user the same and leave the company alike. Made for the
+// registers, good for any program that prints to a text file.
 #include "testing/TempCompany.h"
 
 #include <QByteArray>
@@ -23,6 +23,7 @@ struct Sessione {
     QList<std::function<QStringList(const QString& file)>> corse;
     QList<int> fileArchivio;  // the host files of the stored state
     std::function<QStringList(const testing::TempCompany&)> altriFile;  // files that hold progressives too
+    std::function<QStringList(const testing::TempCompany&)> altroStato;  // any other stored state, as lines
 };
 
 // One text per difference (a printout, the boxes, a record, a file) or run that did not end well;

@@ -725,7 +725,7 @@ TEST_F(Programma, ATestPrintThatCannotBeCompletedIsToldAndLeavesTheFile)
 }
 
 // Prints in one sitting go on from what the one before stored, line, balance and date, as they do
-// each after a start of its own; so does a print after a restore of the period.
+// each after a start of its own; so does a print after a restore of the period or a return.
 TEST(Sessione, PrintsInOneSittingDoWhatTheyDoEachAfterAStart)
 {
     using Corsa = std::function<QStringList(const QString&)>;
@@ -746,6 +746,12 @@ TEST(Sessione, PrintsInOneSittingDoWhatTheyDoEachAfterAStart)
                                     << QStringLiteral("answer Yes") << QStringLiteral("savefile ") + file
                                     << QStringLiteral("click CmdOK");
     };
+    // The return of the German shipment, received in February.
+    const Corsa rientro = [](const QString&) {
+        return QStringList{QStringLiteral("click Command1"), QStringLiteral("select ListaDAA 10/01/2016"),
+                           QStringLiteral("set DataRicezione 10/02/2016"), QStringLiteral("click Conferma"),
+                           QStringLiteral("click CmdExit")};
+    };
     struct Caso {
         const char* nome;
         QList<Corsa> corse;
@@ -755,7 +761,9 @@ TEST(Sessione, PrintsInOneSittingDoWhatTheyDoEachAfterAStart)
          {Caso{"gennaio, febbraio", {definitiva(gennaio), definitiva(febbraio)},
                "    15|05/02/16|DAA|000204/D|05/02/16|Weinhaus Berlin"},
           Caso{"gennaio, ripristino, gennaio", {definitiva(gennaio), ripristino, definitiva(gennaio)},
-               "    15|05/01/16|DAA|000201/D|05/01/16|Enoteca Rossi"}}) {
+               "    15|05/01/16|DAA|000201/D|05/01/16|Enoteca Rossi"},
+          Caso{"gennaio, rientro, febbraio", {definitiva(gennaio), rientro, definitiva(febbraio)},
+               "    16|10/02/16|DAA|000202/D|10/01/16|Weinhaus Berlin"}}) {
         SCOPED_TRACE(caso.nome);
         registri::prova::Sessione s;
         s.eseguibile = QStringLiteral(CELLARIX_BIN_DIR "/VELMREXC");

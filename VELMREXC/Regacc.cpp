@@ -408,7 +408,7 @@ void Regacc::ReimpostaStampa()
     OrdVer.clear();
 }
 
-void Regacc::LeggiParRegistro(const QString& deposito)
+void Regacc::LeggiParRegistro(const QString& deposito, bool controllaCausale)
 {
     QString errore;
     parametri = velmrexc::LeggiParRegistro(percorsoParametri, deposito, &errore);
@@ -418,7 +418,7 @@ void Regacc::LeggiParRegistro(const QString& deposito)
                        ui::Buttons::OK, ui::Icon::Information);
         return;
     }
-    if (!parametri.causaleLetta)
+    if (!parametri.causaleLetta || !controllaCausale)
         return;
     TpCaus = QString::number(ControllaCausale(parametri.CausaleRientro));
     if (TpCaus != QLatin1String("0") && OkLettoCausale == 0) {

@@ -100,8 +100,9 @@ public:
 
     void ReimpostaStampa();
     // Reads the deposit's parameters into parametri and ProgrDep; the first wrongly set return
-    // causal of the program's life is reported once.
-    void LeggiParRegistro(const QString& deposito);
+    // causal of the program's life is reported once. Without controllaCausale the causal is not
+    // looked at (a reread after a run, which changes only the progressives).
+    void LeggiParRegistro(const QString& deposito, bool controllaCausale = true);
     void InitCatForTap();
     // The excise variant of the causal check: the causal's type, 9999 when the user stopped.
     int16_t ControllaCausale(const QString& causale);

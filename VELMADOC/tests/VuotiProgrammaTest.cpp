@@ -394,6 +394,14 @@ TEST_F(Vuoti, TwoDocumentsSavedInOneRunKeepTheirEmptiesApart)
     // 10 held + 10 taken - 4 returned - 3 other returns, then 5 more taken.
     const auto vuo = dump(QStringLiteral("posvuotivuo"), QStringLiteral("codvuoto"));
     EXPECT_EQ(vuo[QStringLiteral("000101/CASSA")].value(QStringLiteral("vuoti in carico")).toInt(), 18);
+    // The second note's premiums go on from what the first one stored, as after a start: 40 + 5.
+    QStringList accantonati;
+    for (const QString& l : e.log)
+        if (l.startsWith(QLatin1String("ROW")) && l.contains(QLatin1String("Importo Accantonato:")))
+            accantonati << l.section(QStringLiteral("Importo Accantonato:"), 1).section(QStringLiteral("\\t"), 0, 0).trimmed();
+    EXPECT_EQ(accantonati, (QStringList{QStringLiteral("40,00"), QStringLiteral("45,00")})) << e.log.join(u'\n').toStdString();
+    EXPECT_EQ(dump(QStringLiteral("posvuoticli"))[QStringLiteral("000101/000101")].value(QStringLiteral("Importo Premi")).toDouble(),
+              47.5);
 }
 
 }  // namespace

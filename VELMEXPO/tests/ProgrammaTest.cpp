@@ -137,6 +137,28 @@ TEST_F(Programma, Layout00InvoicesOfThePointsOfSaleMarkedOnceAndAppendedOnReques
     EXPECT_TRUE(e.log.join(u'\n').contains(QStringLiteral("(di cui n.  4 già esportati con precedente elaborazione)")));
 }
 
+// The same three exports in one sitting do what they do each after a start of its own: the marks
+// the first stored are read again by the second, which finds nothing left; the third exports again
+// and appends.
+TEST_F(Programma, Layout00ExportsInOneSittingDoWhatTheyDoEachAfterAStart)
+{
+    const QStringList esporta = {QStringLiteral("select F_BREM BREM"),  QStringLiteral("set Da_Num_Doc 1"),
+                                 QStringLiteral("set A_Num_Doc 999999"), QStringLiteral("set Nome_File brem.txt"),
+                                 QStringLiteral("check Tipo_Fatt_1 1"),  QStringLiteral("check Tipo_Fatt_3 1")};
+    const auto e = esegui(QStringList(esporta) << QStringLiteral("click CmdOK") << QStringLiteral("answer No") << esporta
+                                               << QStringLiteral("click CmdOK") << QStringLiteral("answer No") << esporta
+                                               << QStringLiteral("check RiEsporta 1") << QStringLiteral("click CmdOK")
+                                               << QStringLiteral("close"));
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+    EXPECT_EQ(e.log.filter(QStringLiteral("Non ci sono documenti che soddisfano le selezioni programmate")).size(), 1)
+        << e.log.join(u'\n').toStdString();
+    EXPECT_TRUE(e.log.join(u'\n').contains(QStringLiteral("(di cui n.  4 già esportati con precedente elaborazione)")))
+        << e.log.join(u'\n').toStdString();
+    EXPECT_EQ(file(QStringLiteral("brem.txt")), atteso("brem-00.txt") + atteso("brem-00.txt"));
+    EXPECT_EQ(marcati(17), (QStringList{QStringLiteral("000001"), QStringLiteral("000002"), QStringLiteral("000004"),
+                                         QStringLiteral("000005")}));
+}
+
 TEST_F(Programma, Layout03HeadersPerDeliveryNoteAndADocumentWhoseNoteIsMissingLeftOut)
 {
     auto e = esporta(QStringLiteral("OLSIT"), {QStringLiteral("set Nome_File olsit.txt"), QStringLiteral("check Tipo_Fatt_2 1")});

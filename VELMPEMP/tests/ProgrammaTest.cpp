@@ -3,6 +3,7 @@
 // positions read back with the data tool, and the start-up refusals.
 #include "platform/db/Database.h"
 #include "platform/win/Windows.h"
+#include "registers/tests/Sessione.h"
 #include "shared/codec/Cp1252.h"
 #include "shared/config/Configurazione.h"
 #include "testing/Programma.h"
@@ -15,6 +16,8 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+
+#include <memory>
 
 inline void PrintTo(const QString& s, std::ostream* os)
 {
@@ -52,45 +55,57 @@ QStringList Scritto(const QString& percorso)
     return righe(cp1252::decode(f.readAll()));
 }
 
+// The company's records, and short pages, so that the statements show their paging.
+void preparaAzienda(testing::TempCompany& azienda)
+{
+    ASSERT_TRUE(azienda.isValid()) << azienda.errore().toStdString();
+    QFile f(QStringLiteral(CELLARIX_SOURCE_DIR "/VELMPEMP/tests/data/azienda.jsonl"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QString errore;
+    ASSERT_TRUE(azienda.carica(f.readAll(), &errore)) << errore.toStdString();
+    const QString ini = azienda.cartellaWindows() + u"/VASTRO.INI"_s;
+    ScriviStringaIni(u"Stampe Cellarix"_s, u"printer"_s, u"PDF,PDF,FILE:"_s, ini);
+    ScriviStringaIni(u"PDF,FILE:"_s, u"Lunghezza"_s, u"20"_s, ini);
+    ScriviStringaIni(u"PDF,FILE:"_s, u"Top"_s, u"0"_s, ini);
+    ScriviStringaIni(u"PDF,FILE:"_s, u"Bottom"_s, u"0"_s, ini);
+}
+
+// The empties and three positions: 000012 holds both empties, 000015 has returned some and has no
+// row for the bottle (whose figures must not be 000012's), 000020 holds nothing; 000014 and 000030
+// have no position.
+void creaDb()
+{
+    servizivuoti::CreaDbVuoti(PercorsoDbVuoti());
+    auto d = db::Database::open(PercorsoDbVuoti());
+    d->execute(u"INSERT INTO tabvuoti VALUES ('BT','Bottiglia 0,75',0.1,0.25)"_s);
+    d->execute(u"INSERT INTO tabvuoti VALUES ('CASSA','Cassa 6 bottiglie',2.345,3)"_s);
+    const QString cliente = u"INSERT INTO posvuoticli ([codcli],[rifbollereso1],[rifbollereso2],[data ultimo reso],"
+                            u"[addebito cauzioni],[Codice Contratto],[Gestione Premi],[Stampa Premi],[Importo Premi]) "
+                            u"VALUES (?,?,'',datevalue('15/03/2024'),?,'',?,?,?)"_s;
+    d->execute(cliente, {u"000012"_s, u"DDT 12 del 15/03/2024"_s, u"S"_s, u"S"_s, u"S"_s, 12.5});
+    d->execute(cliente, {u"000015"_s, QString(), u"N"_s, u"N"_s, u"N"_s, 0});
+    d->execute(cliente, {u"000020"_s, QString(), u"s"_s, u"N"_s, u"N"_s, 0});
+    const QString riga = u"INSERT INTO posvuotivuo VALUES (?,?,?,?,?)"_s;
+    d->execute(riga, {u"000012"_s, u"BT"_s, 20, 4, 9});
+    d->execute(riga, {u"000012"_s, u"CASSA"_s, 5, 0, 0});
+    d->execute(riga, {u"000015"_s, u"CASSA"_s, 3, 2, 2});
+    d->execute(riga, {u"000020"_s, u"BT"_s, 0, 0, 0});
+    d->close();
+}
+
+// A table of the empties database as the data tool dumps it.
+QStringList tabella(const QString& nome)
+{
+    QProcess p;
+    p.start(QStringLiteral(CELLARIX_BIN_DIR "/vastro-data"), {u"db-dump"_s, PercorsoDbVuoti(), nome});
+    EXPECT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    return QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+}
+
 class Programma : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(azienda.isValid()) << azienda.errore().toStdString();
-        QFile f(QStringLiteral(CELLARIX_SOURCE_DIR "/VELMPEMP/tests/data/azienda.jsonl"));
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        QString errore;
-        ASSERT_TRUE(azienda.carica(f.readAll(), &errore)) << errore.toStdString();
-        // Short pages, so that the statements show their paging.
-        const QString ini = azienda.cartellaWindows() + u"/VASTRO.INI"_s;
-        ScriviStringaIni(u"Stampe Cellarix"_s, u"printer"_s, u"PDF,PDF,FILE:"_s, ini);
-        ScriviStringaIni(u"PDF,FILE:"_s, u"Lunghezza"_s, u"20"_s, ini);
-        ScriviStringaIni(u"PDF,FILE:"_s, u"Top"_s, u"0"_s, ini);
-        ScriviStringaIni(u"PDF,FILE:"_s, u"Bottom"_s, u"0"_s, ini);
-    }
-
-    // The empties and three positions: 000012 holds both empties, 000015 has returned some and
-    // has no row for the bottle (whose figures must not be 000012's), 000020 holds nothing;
-    // 000014 and 000030 have no position.
-    void creaDb()
-    {
-        servizivuoti::CreaDbVuoti(PercorsoDbVuoti());
-        auto d = db::Database::open(PercorsoDbVuoti());
-        d->execute(u"INSERT INTO tabvuoti VALUES ('BT','Bottiglia 0,75',0.1,0.25)"_s);
-        d->execute(u"INSERT INTO tabvuoti VALUES ('CASSA','Cassa 6 bottiglie',2.345,3)"_s);
-        const QString cliente = u"INSERT INTO posvuoticli ([codcli],[rifbollereso1],[rifbollereso2],[data ultimo reso],"
-                                u"[addebito cauzioni],[Codice Contratto],[Gestione Premi],[Stampa Premi],[Importo Premi]) "
-                                u"VALUES (?,?,'',datevalue('15/03/2024'),?,'',?,?,?)"_s;
-        d->execute(cliente, {u"000012"_s, u"DDT 12 del 15/03/2024"_s, u"S"_s, u"S"_s, u"S"_s, 12.5});
-        d->execute(cliente, {u"000015"_s, QString(), u"N"_s, u"N"_s, u"N"_s, 0});
-        d->execute(cliente, {u"000020"_s, QString(), u"s"_s, u"N"_s, u"N"_s, 0});
-        const QString riga = u"INSERT INTO posvuotivuo VALUES (?,?,?,?,?)"_s;
-        d->execute(riga, {u"000012"_s, u"BT"_s, 20, 4, 9});
-        d->execute(riga, {u"000012"_s, u"CASSA"_s, 5, 0, 0});
-        d->execute(riga, {u"000015"_s, u"CASSA"_s, 3, 2, 2});
-        d->execute(riga, {u"000020"_s, u"BT"_s, 0, 0, 0});
-        d->close();
-    }
+    void SetUp() override { preparaAzienda(azienda); }
 
     testing::EsitoProgramma esegui(const QStringList& script)
     {
@@ -110,16 +125,6 @@ protected:
         const auto e = esegui(script);
         EXPECT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
         return Scritto(file);
-    }
-
-    // A table of the empties database as the data tool dumps it.
-    QStringList tabella(const QString& nome)
-    {
-        QProcess p;
-        p.start(QStringLiteral(CELLARIX_BIN_DIR "/vastro-data"), {u"db-dump"_s, PercorsoDbVuoti(), nome});
-        EXPECT_TRUE(p.waitForFinished(30000));
-        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-        return QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
     }
 
     static QString box(const QString& titolo, const QString& icona, const QString& testo,
@@ -478,6 +483,39 @@ TEST_F(Programma, APrintoutThatCannotBeCompletedIsToldAndStoresNothing)
         EXPECT_TRUE(e.log.join(u'\n').contains(c.nonRegistrato)) << e.log.join(u'\n').toStdString();
         EXPECT_EQ(tabella(u"posvuotivuo"_s), prima) << c.opzione;
     }
+}
+
+// The statements and the operations on the positions one after the other in one sitting do what
+// they do each after a start of its own: the program keeps no copy of the positions it rewrote.
+TEST(Sessione, RunsInOneSittingDoWhatTheyDoEachAfterAStart)
+{
+    const auto corsa = [](int opzione, const QStringList& selezioni, const QStringList& risposte) {
+        return [=](const QString& file) {
+            return QStringList{u"option tstampa %1"_s.arg(opzione)}
+                   << selezioni << u"option dstampa 2"_s << u"savefile "_s + file << risposte << u"click CmdOK"_s;
+        };
+    };
+    const auto situazione = corsa(1, {}, {});
+    // The bottles of customers 12 to 15, for their reset and the statement after it.
+    const QStringList bottiglie{u"set codice_vuoto BT"_s, u"key codice_vuoto Tab"_s, u"set TClIn 12"_s,
+                                u"key TClIn Tab"_s,       u"set TClFi 15"_s,          u"key TClFi Tab"_s};
+    registri::prova::Sessione s;
+    s.eseguibile = QStringLiteral(CELLARIX_BIN_DIR "/VELMPEMP");
+    s.azienda = [] {
+        auto azienda = std::make_unique<testing::TempCompany>();
+        preparaAzienda(*azienda);
+        creaDb();
+        return azienda;
+    };
+    s.corse = {situazione, corsa(4, kPeriodo2024, {u"answer Yes"_s, u"answer Yes"_s}), situazione,
+               corsa(5, bottiglie, {u"answer Yes"_s}), corsa(1, bottiglie, {})};
+    s.altroStato = [](const testing::TempCompany&) { return tabella(u"posvuoticli"_s) + tabella(u"posvuotivuo"_s); };
+    QList<QByteArray> stampe;
+    const QStringList guasti = registri::prova::ConfrontaSessioni(s, &stampe);
+    EXPECT_TRUE(guasti.isEmpty()) << guasti.join(u'\n').toStdString();
+    // The statement after the rebuild shows what it wrote.
+    ASSERT_EQ(stampe.size(), 5);
+    EXPECT_NE(stampe[0], stampe[2]);
 }
 
 }  // namespace

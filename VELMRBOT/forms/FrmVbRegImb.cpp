@@ -140,8 +140,16 @@ void FrmVbRegImb::CmdOK_Click()
 {
     if (!iniziaStampa(r_.opzioni.RiStampa == QLatin1String("SI"), true, r_.DataIniziale, r_.DataFinale))
         return;
-    if (r_.EseguiStampa(selezioni(), dstampa->checkedId(), azioniStampa<AzioniForm>()))
-        AzzeraDatiStampa();
+    const QString prima = r_.ProgrDep;
+    if (!r_.EseguiStampa(selezioni(), dstampa->checkedId(), azioniStampa<AzioniForm>()))
+        return;
+    AzzeraDatiStampa();
+    // A print that moved the deposit's progressives moves the start date on with them, as the next
+    // start would; otherwise the date shown stays for the next run.
+    if (r_.ProgrDep != prima) {
+        periodo->impostaInizio(registri::DataInizialeProposta(r_.ProgrDep));
+        r_.DataIniziale = periodo->DataIniziale;
+    }
 }
 
 }  // namespace cellarix::velmrbot

@@ -3,6 +3,7 @@
 // cards, postings and progressives, the period proposed afterwards, and a posting refused.
 #include "VELMRBOT/tests/Azienda.h"
 #include "platform/host/RecordManager.h"
+#include "registers/tests/Sessione.h"
 #include "shared/codec/Cp1252.h"
 #include "testing/AltroUtente.h"
 #include "testing/Interruzioni.h"
@@ -19,6 +20,7 @@
 #include <QRegularExpression>
 
 #include <limits>
+#include <memory>
 
 namespace cellarix::velmrbot {
 namespace {
@@ -675,6 +677,34 @@ TEST_F(Programma, ATestPrintThatCannotBeCompletedIsToldAndLeavesTheFile)
     };
     const QStringList errori = testing::VerificaStampeFallite(p);
     EXPECT_TRUE(errori.isEmpty()) << errori.join(u'\n').toStdString();
+}
+
+// A second definitive print in one sitting goes on from the line and date the first one stored, as
+// it does after a start of its own.
+TEST(Sessione, PrintsInOneSittingDoWhatTheyDoEachAfterAStart)
+{
+    const auto definitiva = [](const char* fine) {
+        return [=](const QString& file) {
+            return QStringList{QStringLiteral("set TDataF ") + QLatin1String(fine), QStringLiteral("key TDataF Tab"),
+                               QStringLiteral("option tstampa 1"),  QStringLiteral("option dstampa 2"),
+                               QStringLiteral("savefile ") + file,  QStringLiteral("answer Yes"),
+                               QStringLiteral("answer Yes"),        QStringLiteral("answer Yes"),
+                               QStringLiteral("click CmdOK")};
+        };
+    };
+    registri::prova::Sessione s;
+    s.eseguibile = QStringLiteral(CELLARIX_BIN_DIR "/VELMRBOT");
+    s.strumento = QStringLiteral(CELLARIX_BIN_DIR "/vastro-data");
+    s.azienda = [] { return std::make_unique<prova::AziendaImbottigliamento>(); };
+    s.corse = {definitiva("31/01/2016"), definitiva("29/02/2016")};
+    s.fileArchivio = {4, 8, 14};
+    QList<QByteArray> stampe;
+    const QStringList guasti = registri::prova::ConfrontaSessioni(s, &stampe);
+    EXPECT_TRUE(guasti.isEmpty()) << guasti.join(u'\n').toStdString();
+    const QString febbraio = cp1252::decode(stampe.value(1));
+    // January ended on line 48 and its last date, 27/01/2016.
+    EXPECT_TRUE(febbraio.contains(QLatin1String("Da Data: 28/01/2016"))) << febbraio.toStdString();
+    EXPECT_TRUE(febbraio.contains(QLatin1String("\r\n    49|05/02/16|"))) << febbraio.toStdString();
 }
 
 }  // namespace

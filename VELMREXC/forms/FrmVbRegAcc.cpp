@@ -116,6 +116,11 @@ void FrmVbRegAcc::ComboDepositi_Click()
 {
     r_.CodDepSel = ComboDepositi->currentText().left(3);
     r_.LeggiParRegistro(r_.CodDepSel);
+    proponiInizio();
+}
+
+void FrmVbRegAcc::proponiInizio()
+{
     if (registri::StampatoInDefinitivo(r_.ProgrDep)) {
         const QString d = r_.ProgrDep.left(8);
         const QDate data = QDate(d.mid(4, 4).toInt(), d.mid(2, 2).toInt(), d.left(2).toInt());
@@ -128,6 +133,16 @@ void FrmVbRegAcc::ComboDepositi_Click()
     TData->clear();
     periodo->DataIniziale = 0;
     r_.DataIniziale = 0;
+}
+
+void FrmVbRegAcc::rileggiProgressivi()
+{
+    // The next print goes on from the stored line, balance and date; a start date typed for this
+    // run stays unless the run moved them.
+    const QString prima = r_.ProgrDep;
+    r_.LeggiParRegistro(r_.CodDepSel, false);
+    if (r_.ProgrDep != prima)
+        proponiInizio();
 }
 
 // --- controls ------------------------------------------------------------------------------------
@@ -189,8 +204,10 @@ void FrmVbRegAcc::CmdOK_Click()
         Ripristina_Stampa->setChecked(false);
         Ripristina_Stampa_Click();
     };
-    if (r_.EseguiStampa(s, dstampa->checkedId(), azioni))
+    if (r_.EseguiStampa(s, dstampa->checkedId(), azioni)) {
         ReimpostaStampa();
+        rileggiProgressivi();
+    }
 }
 
 }  // namespace cellarix::velmrexc

@@ -24,6 +24,10 @@ public:
 
 private:
     void ComboDepositi_Click() override;
+    // TData from the deposit's last definitive print: the day after it, empty when never printed.
+    void proponiInizio();
+    // After a run, what it may have stored is read again, as the next start would read it.
+    void rileggiProgressivi();
     void Ripristina_Stampa_Click();
     void Command1_Click();
     void Par_Reg_Click() override;

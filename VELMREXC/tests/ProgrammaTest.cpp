@@ -3,6 +3,7 @@
 // period, the coherence questions and the document-return form.
 #include "VELMREXC/tests/Azienda.h"
 #include "platform/host/RecordManager.h"
+#include "registers/tests/Sessione.h"
 #include "shared/codec/Cp1252.h"
 #include "testing/Interruzioni.h"
 #include "testing/Programma.h"
@@ -22,6 +23,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
+#include <memory>
 #include <thread>
 
 #include <sys/stat.h>
@@ -719,6 +722,66 @@ TEST_F(Programma, ATestPrintThatCannotBeCompletedIsToldAndLeavesTheFile)
     };
     const QStringList errori = testing::VerificaStampeFallite(p);
     EXPECT_TRUE(errori.isEmpty()) << errori.join(u'\n').toStdString();
+}
+
+// Prints in one sitting go on from what the one before stored, line, balance and date, as they do
+// each after a start of its own; so does a print after a restore of the period or a return.
+TEST(Sessione, PrintsInOneSittingDoWhatTheyDoEachAfterAStart)
+{
+    using Corsa = std::function<QStringList(const QString&)>;
+    const auto definitiva = [](const QStringList& periodo) -> Corsa {
+        return [periodo](const QString& file) {
+            return QStringList(periodo) << QStringLiteral("option Tstampa 1") << QStringLiteral("option dstampa 2")
+                                        << QStringLiteral("answer Yes") << QStringLiteral("answer Yes")
+                                        << QStringLiteral("savefile ") + file << QStringLiteral("click CmdOK");
+        };
+    };
+    const QStringList gennaio{QStringLiteral("set TData 01/01/2016"), QStringLiteral("key TData Tab"),
+                              QStringLiteral("set TDataF 31/01/2016"), QStringLiteral("key TDataF Tab")};
+    // From the start date the last print proposes.
+    const QStringList febbraio{QStringLiteral("set TDataF 29/02/2016"), QStringLiteral("key TDataF Tab")};
+    const Corsa ripristino = [gennaio](const QString& file) {
+        return QStringList(gennaio) << QStringLiteral("check Ripristina_Stampa 1") << QStringLiteral("option dstampa 2")
+                                    << QStringLiteral("answer Yes") << QStringLiteral("answer Yes")
+                                    << QStringLiteral("answer Yes") << QStringLiteral("savefile ") + file
+                                    << QStringLiteral("click CmdOK");
+    };
+    // The return of the German shipment, received in February.
+    const Corsa rientro = [](const QString&) {
+        return QStringList{QStringLiteral("click Command1"), QStringLiteral("select ListaDAA 10/01/2016"),
+                           QStringLiteral("set DataRicezione 10/02/2016"), QStringLiteral("click Conferma"),
+                           QStringLiteral("click CmdExit")};
+    };
+    struct Caso {
+        const char* nome;
+        QList<Corsa> corse;
+        const char* riga;  // the first line of the last print, after a start of its own
+    };
+    for (const Caso& caso :
+         {Caso{"gennaio, febbraio", {definitiva(gennaio), definitiva(febbraio)},
+               "    15|05/02/16|DAA|000204/D|05/02/16|Weinhaus Berlin"},
+          Caso{"gennaio, ripristino, gennaio", {definitiva(gennaio), ripristino, definitiva(gennaio)},
+               "    15|05/01/16|DAA|000201/D|05/01/16|Enoteca Rossi"},
+          Caso{"gennaio, rientro, febbraio", {definitiva(gennaio), rientro, definitiva(febbraio)},
+               "    16|10/02/16|DAA|000202/D|10/01/16|Weinhaus Berlin"}}) {
+        SCOPED_TRACE(caso.nome);
+        registri::prova::Sessione s;
+        s.eseguibile = QStringLiteral(CELLARIX_BIN_DIR "/VELMREXC");
+        s.strumento = QStringLiteral(CELLARIX_BIN_DIR "/vastro-data");
+        s.azienda = [] { return std::make_unique<prova::AziendaAccise>(); };
+        s.corse = caso.corse;
+        s.fileArchivio = {8};
+        s.altriFile = [](const testing::TempCompany& a) {
+            return QStringList{static_cast<const prova::AziendaAccise&>(a).fileParametri()};
+        };
+        QList<QByteArray> stampe;
+        const QStringList guasti = registri::prova::ConfrontaSessioni(s, &stampe);
+        EXPECT_TRUE(guasti.isEmpty()) << guasti.join(u'\n').toStdString();
+        // The last print goes on from the first one's line 14 and balance 47000.
+        const QString ultima = cp1252::decode(stampe.value(caso.corse.size() - 1));
+        EXPECT_TRUE(ultima.contains(QLatin1String(caso.riga))) << ultima.toStdString();
+        EXPECT_TRUE(ultima.contains(QLatin1String("(*)Saldo Garanzia precedente |     47000|"))) << ultima.toStdString();
+    }
 }
 
 }  // namespace

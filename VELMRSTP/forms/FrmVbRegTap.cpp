@@ -95,6 +95,11 @@ void FrmVbRegTap::ComboDepositi_Click()
 {
     r_.DepositoCorrente = ComboDepositi->currentText().left(3);
     r_.ProgrDep = registri::LeggiProgressiviDeposito(r_.handle, r_.DepositoCorrente, r_.PosDep);
+    proponiInizio();
+}
+
+void FrmVbRegTap::proponiInizio()
+{
     if (registri::StampatoInDefinitivo(r_.ProgrDep)) {
         TData->setText(registri::DataInizialeProposta(r_.ProgrDep));
         r_.DataIniziale = registri::NumeroData(TData->text());
@@ -103,6 +108,16 @@ void FrmVbRegTap::ComboDepositi_Click()
         TData->clear();
         r_.DataIniziale = 0;
     }
+}
+
+void FrmVbRegTap::rileggiProgressivi()
+{
+    // The next print goes on from the stored line and date; a start date typed for this run stays
+    // unless the run moved them.
+    const QString prima = r_.ProgrDep;
+    r_.ProgrDep = registri::LeggiProgressiviDeposito(r_.handle, r_.DepositoCorrente, r_.PosDep);
+    if (r_.ProgrDep != prima)
+        proponiInizio();
 }
 
 bool FrmVbRegTap::eventFilter(QObject* oggetto, QEvent* evento)
@@ -169,8 +184,10 @@ void FrmVbRegTap::CmdOK_Click()
 {
     if (!iniziaStampa(r_.opzioni.RiStampa == QLatin1String("SI"), true, r_.DataIniziale, r_.DataFinale))
         return;
-    if (r_.EseguiStampa(selezioni(), dstampa->checkedId(), azioniStampa<AzioniForm>()))
+    if (r_.EseguiStampa(selezioni(), dstampa->checkedId(), azioniStampa<AzioniForm>())) {
         pannello->setCaption(QString());
+        rileggiProgressivi();
+    }
 }
 
 }  // namespace cellarix::velmrstp

@@ -23,6 +23,10 @@ protected:
 
 private:
     void ComboDepositi_Click() override;
+    // TData from the deposit's last definitive print: the day after it, empty when never printed.
+    void proponiInizio();
+    // After a run, what it may have stored is read again, as the next start would read it.
+    void rileggiProgressivi();
     void uscitaData(QLineEdit* campo);
     void CmdOK_Click() override;
     Selezioni selezioni() const;

@@ -2,6 +2,7 @@
 // test print to a text file, the definitive print and what it changed in the host files, the control
 // print (which changes nothing), and the refusals of the print run.
 #include "VELMRSTP/tests/Azienda.h"
+#include "registers/tests/Sessione.h"
 #include "shared/codec/Cp1252.h"
 #include "testing/Interruzioni.h"
 #include "testing/Programma.h"
@@ -13,6 +14,8 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonObject>
+
+#include <memory>
 
 namespace cellarix::velmrstp {
 namespace {
@@ -451,6 +454,35 @@ TEST_F(Programma, ATestPrintThatCannotBeCompletedIsToldAndLeavesTheFile)
     };
     const QStringList errori = testing::VerificaStampeFallite(p);
     EXPECT_TRUE(errori.isEmpty()) << errori.join(u'\n').toStdString();
+}
+
+// A second definitive print in one sitting goes on from the line and date the first one stored, as
+// it does after a start of its own.
+TEST(Sessione, PrintsInOneSittingDoWhatTheyDoEachAfterAStart)
+{
+    // Each up to the end date, from the start date the deposit proposes; every question answered Yes.
+    const auto definitiva = [](const char* fine) {
+        return [=](const QString& file) {
+            return QStringList{QStringLiteral("set TdataF ") + QLatin1String(fine), QStringLiteral("key TdataF Tab"),
+                               QStringLiteral("option Tstampa 1"),    QStringLiteral("option dstampa 2"),
+                               QStringLiteral("savefile ") + file,    QStringLiteral("answer Yes"),
+                               QStringLiteral("answer Yes"),          QStringLiteral("answer OK"),
+                               QStringLiteral("answer Yes"),          QStringLiteral("click CmdOK")};
+        };
+    };
+    registri::prova::Sessione s;
+    s.eseguibile = QStringLiteral(CELLARIX_BIN_DIR "/VELMRSTP");
+    s.strumento = QStringLiteral(CELLARIX_BIN_DIR "/vastro-data");
+    s.azienda = [] { return std::make_unique<prova::AziendaContrassegni>(); };
+    s.corse = {definitiva("31/01/2026"), definitiva("28/02/2026")};
+    s.fileArchivio = {4, 8, 14};
+    QList<QByteArray> stampe;
+    const QStringList guasti = registri::prova::ConfrontaSessioni(s, &stampe);
+    EXPECT_TRUE(guasti.isEmpty()) << guasti.join(u'\n').toStdString();
+    // January ended on line 151.
+    const QString febbraio = cp1252::decode(stampe.value(1));
+    EXPECT_TRUE(febbraio.contains(QLatin1String("Da Data: 17/01/2026"))) << febbraio.toStdString();
+    EXPECT_TRUE(febbraio.contains(QLatin1String("\r\n   152|"))) << febbraio.toStdString();
 }
 
 }  // namespace

@@ -266,8 +266,19 @@ void FrmVbRegcom::CmdOK_Click()
 {
     if (!iniziaStampa(r_.opzioni.RiStampa == QLatin1String("SI"), false, r_.DataIniziale, r_.DataFinale))
         return;
-    if (r_.EseguiStampa(selezioni(), dstampa->checkedId(), azioniStampa<AzioniForm>()) && !ReimpostaStampa())
+    const QString prima = r_.ProgrDep;
+    if (!r_.EseguiStampa(selezioni(), dstampa->checkedId(), azioniStampa<AzioniForm>()))
+        return;
+    if (!ReimpostaStampa()) {
         close();
+        return;
+    }
+    // A print that moved the deposit's progressives moves the start date on with them, as the next
+    // start would; otherwise the date shown stays for the next run.
+    if (r_.ProgrDep != prima) {
+        periodo->impostaInizio(registri::DataInizialeProposta(r_.ProgrDep));
+        r_.DataIniziale = periodo->DataIniziale;
+    }
 }
 
 }  // namespace cellarix::velmrtra

@@ -1,6 +1,7 @@
 // VELMRTRA's definitive print as a user runs it, through the UI script driver: the register file, then
 // the next start going on from the stored date with nothing left to print.
 #include "VELMRTRA/tests/Azienda.h"
+#include "registers/tests/Sessione.h"
 #include "shared/codec/Cp1252.h"
 #include "testing/Interruzioni.h"
 #include "testing/Programma.h"
@@ -10,6 +11,8 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonObject>
+
+#include <memory>
 
 namespace cellarix::velmrtra {
 namespace {
@@ -145,6 +148,34 @@ TEST(ProgrammaDefinitiva, TwoPrintsAtOnceOneIsRefused)
 {
     const QStringList guasti = testing::VerificaDueInsieme(definitivaDaInterrompere());
     EXPECT_TRUE(guasti.isEmpty()) << guasti.join(u'\n').toStdString();
+}
+
+// A second definitive print in one sitting goes on from the line and date the first one stored, as
+// it does after a start of its own.
+TEST(ProgrammaDefinitiva, PrintsInOneSittingDoWhatTheyDoEachAfterAStart)
+{
+    const auto definitiva = [](const char* fine) {
+        return [=](const QString& file) {
+            return QStringList{QStringLiteral("set TDataF ") + QLatin1String(fine), QStringLiteral("key TDataF Tab"),
+                               QStringLiteral("option Tstampa 1"),  QStringLiteral("option dstampa 2"),
+                               QStringLiteral("answer Yes"),        QStringLiteral("answer Yes"),
+                               QStringLiteral("savefile ") + file,  QStringLiteral("answer Yes"),
+                               QStringLiteral("answer Yes"),        QStringLiteral("click CmdOK")};
+        };
+    };
+    registri::prova::Sessione s;
+    s.eseguibile = QStringLiteral(CELLARIX_BIN_DIR "/VELMRTRA");
+    s.strumento = QStringLiteral(CELLARIX_BIN_DIR "/vastro-data");
+    s.azienda = [] { return std::make_unique<prova::AziendaRegistro>(); };
+    s.corse = {definitiva("31/01/2016"), definitiva("29/02/2016")};
+    s.fileArchivio = {4, 8, 14};
+    QList<QByteArray> stampe;
+    const QStringList guasti = registri::prova::ConfrontaSessioni(s, &stampe);
+    EXPECT_TRUE(guasti.isEmpty()) << guasti.join(u'\n').toStdString();
+    // January ended on line 125 and its last date, 20/01/2016.
+    const QString febbraio = cp1252::decode(stampe.value(1));
+    EXPECT_TRUE(febbraio.contains(QLatin1String("Da Data: 21/01/2016"))) << febbraio.toStdString();
+    EXPECT_TRUE(febbraio.contains(QLatin1String("\r\n   126|"))) << febbraio.toStdString();
 }
 
 }  // namespace

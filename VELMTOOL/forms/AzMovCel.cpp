@@ -139,6 +139,12 @@ bool AzMovCel::Form_Load()
     if (TabDepositi.isEmpty())
         ui::messageBox(QStringLiteral("Errore nella lettura dei Depositi; impossibile continuare "), windowTitle(),
                        ui::Buttons::OK, ui::Icon::Information);
+    mostraProgressivi();
+    return true;
+}
+
+void AzMovCel::mostraProgressivi()
+{
     for (int i = 0; i < 3 && i < TabDepositi.size(); ++i) {
         QString date, righe;
         LeggiProgressiviRegistri(handle(), TabDepositi[i], date, righe);
@@ -148,7 +154,6 @@ bool AzMovCel::Form_Load()
         ProRigaC[i]->setText(righe.mid(4, 6));
         ProRigaI[i]->setText(righe.mid(14, 6));
     }
-    return true;
 }
 
 void AzMovCel::FData_Uscita()
@@ -202,6 +207,8 @@ void AzMovCel::CmdOK_Click()
                            windowTitle(), ui::Buttons::OK, ui::Icon::Information);
             return;
         }
+        // The rows show what the deposits hold now, the run's reset included.
+        mostraProgressivi();
         if (c.MovimentiAnnullati != 0)
             ui::messageBox(QStringLiteral("Sono stati annullati n. ") + vb::Str(double(c.MovimentiAnnullati)) +
                                QStringLiteral(" Movimenti di magazzino"),

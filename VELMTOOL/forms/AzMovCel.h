@@ -25,6 +25,8 @@ public:
 
 private:
     void FData_Uscita();
+    // The stored progressives of the first three deposits in the rows.
+    void mostraProgressivi();
 
     CampoData* FData;
     QCheckBox* AzzPrRiga;

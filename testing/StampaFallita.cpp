@@ -17,16 +17,11 @@ namespace {
 
 const QByteArray kPrima = QByteArrayLiteral("scritto prima della stampa\r\n");
 
-// The run's variables that make file a file it cannot replace. A program built with the address
-// sanitizer would refuse a library loaded before the sanitizer's own.
+// The run's variables that make file a file it cannot replace.
 QStringList NonSostituibile(const QString& file)
 {
-    QString asan = qEnvironmentVariable("ASAN_OPTIONS");
-    if (!asan.isEmpty())
-        asan += u':';
-    return {QStringLiteral("LD_PRELOAD=") + QString::fromUtf8(CELLARIX_SOSTITUZIONE_RIFIUTATA),
-            QStringLiteral("CELLARIX_PROVA_NON_SOSTITUIBILE=") + file,
-            QStringLiteral("ASAN_OPTIONS=") + asan + QStringLiteral("verify_asan_link_order=0")};
+    return Precarica(QString::fromUtf8(CELLARIX_SOSTITUZIONE_RIFIUTATA))
+           << QStringLiteral("CELLARIX_PROVA_NON_SOSTITUIBILE=") + file;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "VELMREXC/tests/Azienda.h"
 #include "platform/host/RecordManager.h"
 #include "shared/codec/Cp1252.h"
+#include "shared/config/Configurazione.h"
 #include "testing/Interruzioni.h"
 #include "testing/Programma.h"
 #include "testing/StampaFallita.h"
@@ -595,25 +596,19 @@ TEST(Interruzioni, StrayCompletionFilesWithNoPrintBehindThemAreNotTakenForOne)
     EXPECT_EQ(accanto(b), QStringList());
 }
 
-// A start completing a print's change of the parameter file is held after its copy of the file,
-// before the rename; meanwhile another program saves its own lines into the same file: a listing's
-// choices, the excise register's parameters of another deposit, the cellar operations' parameters,
-// the tool kit's managed lists. Each save waits for the rename, and the file ends with both the
-// print's lines and the program's.
-TEST(Interruzioni, AProgramSavingTheParameterFileWhileACompletionReplacesItKeepsItsLines)
-{
-    const testing::ProvaInterruzioni p = definitivaDaInterrompere();
-    const auto intera = p.azienda();
-    const auto& a = static_cast<const prova::AziendaAccise&>(*intera);
-    EsitoProgramma e = testing::EseguiProgramma(p.eseguibile, a, p.script(QDir(a.root()).filePath(QStringLiteral("r.txt"))));
-    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString();
+// The programs that write their own lines into the parameter file, each with a script that saves
+// some: a listing's choices, the excise register's parameters of another deposit, the cellar
+// operations' parameters, the tool kit's managed lists; and a line the save writes.
+struct Scrittore {
+    const char* programma;
+    QStringList script;
+    const char* sezione;
+    const char* riga;  // the one line of the save it must hold
+};
 
-    const struct {
-        const char* programma;
-        QStringList script;
-        const char* sezione;
-        const char* riga;  // the one line of the save it must hold
-    } scrittori[] = {
+QList<Scrittore> scrittori()
+{
+    return {
         {"VELMLPAR",
          {QStringLiteral("check DatiInStampa_0 1"), QStringLiteral("check DatiInStampa_1 1"), QStringLiteral("close")},
          "[SELEZIONI SU STAMPE CLIENTI CELLARIX]", "^Su_Anagrafe_Com=.+"},
@@ -632,7 +627,20 @@ TEST(Interruzioni, AProgramSavingTheParameterFileWhileACompletionReplacesItKeeps
           QStringLiteral("click Comferma"), QStringLiteral("click Esci"), QStringLiteral("close")},
          "[VELMTOOL TABELLA LISTINI GESTITI]", "^Listino_01=.* 12,50\\|"},
     };
-    for (const auto& scrittore : scrittori) {
+}
+
+// A start completing a print's change of the parameter file is held after its copy of the file,
+// before the rename; meanwhile another program saves its own lines into the same file. Each save
+// waits for the rename, and the file ends with both the print's lines and the program's.
+TEST(Interruzioni, AProgramSavingTheParameterFileWhileACompletionReplacesItKeepsItsLines)
+{
+    const testing::ProvaInterruzioni p = definitivaDaInterrompere();
+    const auto intera = p.azienda();
+    const auto& a = static_cast<const prova::AziendaAccise&>(*intera);
+    EsitoProgramma e = testing::EseguiProgramma(p.eseguibile, a, p.script(QDir(a.root()).filePath(QStringLiteral("r.txt"))));
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString();
+
+    for (const Scrittore& scrittore : scrittori()) {
         SCOPED_TRACE(scrittore.programma);
         prova::AziendaAccise b;
         e = testing::EseguiProgramma(p.eseguibile, b, p.script(QDir(b.root()).filePath(QStringLiteral("r.txt"))),
@@ -689,6 +697,43 @@ TEST(Interruzioni, AProgramSavingTheParameterFileWhileACompletionReplacesItKeeps
         EXPECT_TRUE(righe.contains(QLatin1String(scrittore.sezione))) << righe.join(u'\n').toStdString();
         EXPECT_EQ(righe.filter(QRegularExpression(QLatin1String(scrittore.riga))).size(), 1) << righe.join(u'\n').toStdString();
         EXPECT_EQ(accanto(b), QStringList());
+    }
+}
+
+// Each writer of the parameter file writes back what it read under the same lock of the folder:
+// whenever it gives the lock back after only reading the file (its form's load, say), another program
+// writes the file before it goes on, and what that program wrote is still there at the end, beside
+// the writer's own line.
+TEST(Interruzioni, AWriterOfTheParameterFileWritesBackOnlyWhatItReadUnderTheSameLock)
+{
+    for (const Scrittore& scrittore : scrittori()) {
+        SCOPED_TRACE(scrittore.programma);
+        prova::AziendaAccise b;
+        const QString segnale = QDir(b.root()).filePath(QStringLiteral("letto"));
+        std::atomic<bool> finito = false;
+        EsitoProgramma e;
+        std::thread corsa([&] {
+            e = testing::EseguiProgramma(QStringLiteral(CELLARIX_BIN_DIR "/") + QLatin1String(scrittore.programma), b,
+                                         scrittore.script, testing::LetturaContesa(b.fileParametri(), segnale));
+            finito = true;
+        });
+        // Bounded by the run itself: it ends within the driver's wait.
+        QStringList altrui;
+        while (!finito) {
+            if (QFile::exists(segnale)) {
+                const QString chiave = QStringLiteral("Scritta%1").arg(altrui.size());
+                EXPECT_TRUE(ScriviStringaIni(QStringLiteral("ALTRO PROGRAMMA"), chiave, QStringLiteral("1"), b.fileParametri()));
+                altrui << chiave + QStringLiteral("=1");
+                QFile::remove(segnale);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        corsa.join();
+        ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+        const QStringList righe = b.parametri();
+        for (const QString& r : std::as_const(altrui))
+            EXPECT_TRUE(righe.contains(r)) << r.toStdString() << "\n" << righe.join(u'\n').toStdString();
+        EXPECT_EQ(righe.filter(QRegularExpression(QLatin1String(scrittore.riga))).size(), 1) << righe.join(u'\n').toStdString();
     }
 }
 

@@ -81,6 +81,22 @@ EsitoProgramma EseguiProgramma(const TempCompany& azienda, const QString& esegui
     return EseguiProgramma(eseguibile, azienda, script);
 }
 
+QStringList Precarica(const QString& percorso)
+{
+    QString asan = qEnvironmentVariable("ASAN_OPTIONS");
+    if (!asan.isEmpty())
+        asan += u':';
+    return {QStringLiteral("LD_PRELOAD=") + percorso, QStringLiteral("ASAN_OPTIONS=") + asan +
+                                                          QStringLiteral("verify_asan_link_order=0")};
+}
+
+QStringList LetturaContesa(const QString& file, const QString& segnale)
+{
+    return Precarica(QString::fromUtf8(CELLARIX_LETTURA_CONTESA))
+           << QStringLiteral("CELLARIX_PROVA_FILE_CONTESO=") + file
+           << QStringLiteral("CELLARIX_PROVA_SEGNALE_CONTESO=") + segnale;
+}
+
 bool CorsaMancata(const EsitoProgramma& esito)
 {
     return esito.stato == -1 && (esito.errori == ScriptNonScritto || esito.errori == NonFinito);

@@ -26,6 +26,15 @@ EsitoProgramma EseguiProgramma(const QString& eseguibile, const TempCompany& azi
 // The same with the company first (the register programs' tests), no variables added.
 EsitoProgramma EseguiProgramma(const TempCompany& azienda, const QString& eseguibile, const QStringList& script);
 
+// The variables that preload the library at percorso into a program run by EseguiProgramma (a
+// program built with the address sanitizer would refuse a library loaded before the sanitizer's own).
+QStringList Precarica(const QString& percorso);
+
+// The variables of a run in which the program, each time it gives back the lock of the folder of
+// file after only reading file under it, stops until the file segnale, which it makes, is removed
+// (testing/LetturaContesa.cpp): meanwhile the test writes file as another program would.
+QStringList LetturaContesa(const QString& file, const QString& segnale);
+
 // True when the run itself went wrong (the script not written, the program killed after the wait)
 // rather than what the program did.
 bool CorsaMancata(const EsitoProgramma& esito);

@@ -7,11 +7,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
-
 #include <sqlite3.h>
 
 #include <optional>
@@ -22,35 +17,14 @@ namespace {
 
 const QByteArray kPrima = QByteArrayLiteral("scritto prima della stampa\r\n");
 
-bool Immutabile(const QString& file, bool si)
+// The run's variables that make file a file it cannot replace.
+QStringList NonSostituibile(const QString& file)
 {
-    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    int flag = 0;
-    bool fatto = ::ioctl(fd, FS_IOC_GETFLAGS, &flag) == 0;
-    if (fatto) {
-        flag = si ? flag | FS_IMMUTABLE_FL : flag & ~FS_IMMUTABLE_FL;
-        fatto = ::ioctl(fd, FS_IOC_SETFLAGS, &flag) == 0;
-    }
-    ::close(fd);
-    return fatto;
+    return Precarica(QString::fromUtf8(CELLARIX_SOSTITUZIONE_RIFIUTATA))
+           << QStringLiteral("CELLARIX_PROVA_NON_SOSTITUIBILE=") + file;
 }
 
 }  // namespace
-
-bool ImmutabilePossibile(const QString& cartella)
-{
-    const QString prova = QDir(cartella).filePath(QStringLiteral("immutabile.prova"));
-    QFile f(prova);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    f.close();
-    const bool possibile = Immutabile(prova, true);
-    Immutabile(prova, false);
-    QFile::remove(prova);
-    return possibile;
-}
 
 QStringList VerificaStampaFallita(const ProvaStampaFallita& p, EsitoProgramma* esito)
 {
@@ -63,12 +37,10 @@ QStringList VerificaStampaFallita(const ProvaStampaFallita& p, EsitoProgramma* e
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(kPrima) != kPrima.size())
             return {QStringLiteral("the chosen file could not be written before the run")};
     }
-    if (p.immutabile && !Immutabile(file, true))
-        return {QStringLiteral("the chosen file could not be made immutable")};
     // A full disk with room for less than the printout: the same print made once with room enough
     // tells its length.
     rlim_t limite = 0;
-    if (!p.immutabile) {
+    if (!p.nonSostituibile) {
         const QDir altrove(QDir(p.azienda->root()).filePath(QStringLiteral("misura")));
         QDir().mkpath(altrove.path());
         const QString misura = altrove.filePath(QStringLiteral("stampa.txt"));
@@ -100,15 +72,14 @@ QStringList VerificaStampaFallita(const ProvaStampaFallita& p, EsitoProgramma* e
             aperti << db;
         }
         std::optional<LimiteFile> pieno;
-        if (!p.immutabile)
+        if (!p.nonSostituibile)
             pieno.emplace(limite);
-        e = EseguiProgramma(p.eseguibile, *p.azienda, p.script(file) << QStringLiteral("close"), p.ambiente);
+        e = EseguiProgramma(p.eseguibile, *p.azienda, p.script(file) << QStringLiteral("close"),
+                            p.nonSostituibile ? p.ambiente + NonSostituibile(file) : p.ambiente);
         pieno.reset();
         for (sqlite3* db : aperti)
             sqlite3_close(db);
     }
-    if (p.immutabile)
-        Immutabile(file, false);
     if (esito)
         *esito = e;
 
@@ -146,14 +117,12 @@ QStringList VerificaStampaFallita(const ProvaStampaFallita& p, EsitoProgramma* e
 QStringList VerificaStampeFallite(ProvaStampaFallita p)
 {
     QStringList errori;
-    p.immutabile = false;
+    p.nonSostituibile = false;
     for (const QString& e : VerificaStampaFallita(p))
         errori << QStringLiteral("full disk: ") + e;
-    if (ImmutabilePossibile(p.azienda->root())) {
-        p.immutabile = true;
-        for (const QString& e : VerificaStampaFallita(p))
-            errori << QStringLiteral("immutable file: ") + e;
-    }
+    p.nonSostituibile = true;
+    for (const QString& e : VerificaStampaFallita(p))
+        errori << QStringLiteral("file that cannot be replaced: ") + e;
     return errori;
 }
 

@@ -58,10 +58,10 @@ protected:
                 QStringLiteral("event 12 0 B000012"),
                 QStringLiteral("event 22 0 ") + testo({{16, QStringLiteral("ART2")}}),
                 QStringLiteral("event 14 0 B000012"),
-                // The host's body starts empty for the next document.
-                QStringLiteral("row 0 "),
                 QStringLiteral("field 192 ") + causaleRighe,
-                QStringLiteral("event 12 0 B000013")};
+                // The next document's body starts empty; its first row is the one the host confirms.
+                QStringLiteral("event 12 0 B000013"),
+                QStringLiteral("row 0 ")};
     }
 
     testing::TempCompany azienda;
@@ -183,7 +183,8 @@ TEST_F(Dialoghi, MeasuresGiveTheQuantityAndTheirRowsOnlyWhenConfirmed)
            << QStringLiteral("set RigaDueArt Noce nazionale") << QStringLiteral("check StampaSuFattura 1")
            << QStringLiteral("click Misure_ok") << QStringLiteral("event 14 0 B000013")
            // A dialog closed without its confirmation writes no measure rows.
-           << QStringLiteral("event 12 0 B000014") << QStringLiteral("event 22 0 ") + evento(QStringLiteral("000014"))
+           << QStringLiteral("event 12 0 B000014") << QStringLiteral("row 0 ")
+           << QStringLiteral("event 22 0 ") + evento(QStringLiteral("000014"))
            << QStringLiteral("key Pezzi_0 Escape") << QStringLiteral("event 10");
     const auto e = esegui(script);
     ASSERT_EQ(e.stato, 0) << log(e).toStdString();

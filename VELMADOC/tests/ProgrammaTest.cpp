@@ -67,9 +67,9 @@ TEST_F(Programma, EachCausalFieldGivesItsKindOfDocumentAndItsColumns)
         const auto e = esegui({
             QStringLiteral("field 192 %1").arg(c.id == 192 ? c.causale : QString()),
             QStringLiteral("field %1 %2").arg(c.id).arg(c.causale),
-            QStringLiteral("row 0 %1").arg(QString(320, u'.')),
             QStringLiteral("event 9"),
             QStringLiteral("event 12 0 B000012"),
+            QStringLiteral("row 0 %1").arg(QString(320, u'.')),
             QStringLiteral("event 22 0 ") + evento,
             QStringLiteral("event 14 0 B000012"),
             QStringLiteral("event 10"),

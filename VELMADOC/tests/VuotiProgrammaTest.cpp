@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -374,22 +375,28 @@ TEST_F(Vuoti, TwoDocumentsSavedInOneRunKeepTheirEmptiesApart)
     ASSERT_FALSE(testing::CorsaMancata(e)) << e.errori.toStdString();
     ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString();
     // Each note's article row is the first of its body, under its own number, with the article's
-    // description; the crates' rows written after it count that note's cases alone.
-    QStringList articoli, casse;
+    // description; the crates' rows written after it, in the note of that number, count that note's
+    // cases alone.
+    QStringList articoli;
+    QMap<QString, QStringList> casse;  // by the number of the note they were written in
+    QString nota;
     for (const QString& l : e.log) {
         const QStringList p = l.split(u'\t');
-        if (p.value(0) == QLatin1String("RETURN"))
-            articoli << p.value(2) + u' ' + p.value(3).mid(6, 8) + u' ' + p.value(3).mid(29, 30).trimmed();
-        else if (p.value(0) == QLatin1String("ROW") && p.value(2).startsWith(QLatin1String("CASSA")))
-            casse << p.value(1) + u' ' + p.value(2).split(QStringLiteral("\\t")).value(1).trimmed() + u' ' +
-                         p.value(2).split(QStringLiteral("\\t")).value(3).trimmed();
+        if (p.value(0) == QLatin1String("RETURN")) {
+            nota = p.value(3).mid(6, 8);
+            articoli << p.value(2) + u' ' + nota + u' ' + p.value(3).mid(29, 30).trimmed();
+        } else if (p.value(0) == QLatin1String("ROW") && p.value(2).startsWith(QLatin1String("CASSA"))) {
+            casse[nota] << p.value(1) + u' ' + p.value(2).split(QStringLiteral("\\t")).value(1).trimmed() + u' ' +
+                               p.value(2).split(QStringLiteral("\\t")).value(3).trimmed();
+        }
     }
     EXPECT_EQ(articoli, (QStringList{QStringLiteral("0 B 000001 Rosso della casa"),
                                      QStringLiteral("0 B 000002 Rosso della casa")}))
         << e.log.join(u'\n').toStdString();
-    EXPECT_EQ(casse, (QStringList{QStringLiteral("3 Cassa 6 bottiglie        Presi 10,00000"),
-                                  QStringLiteral("4 Cassa 6 bottiglie        Resi -7,00000"),
-                                  QStringLiteral("3 Cassa 6 bottiglie        Presi 5,00000")}))
+    EXPECT_EQ(casse, (QMap<QString, QStringList>{
+                         {QStringLiteral("B 000001"), {QStringLiteral("3 Cassa 6 bottiglie        Presi 10,00000"),
+                                                       QStringLiteral("4 Cassa 6 bottiglie        Resi -7,00000")}},
+                         {QStringLiteral("B 000002"), {QStringLiteral("3 Cassa 6 bottiglie        Presi 5,00000")}}}))
         << e.log.join(u'\n').toStdString();
     // 10 held + 10 taken - 4 returned - 3 other returns, then 5 more taken.
     const auto vuo = dump(QStringLiteral("posvuotivuo"), QStringLiteral("codvuoto"));

@@ -459,8 +459,6 @@ TEST_F(Programma, APrintoutThatCannotBeCompletedIsToldAndStoresNothing)
     EXPECT_TRUE(errori.isEmpty()) << errori.join(u'\n').toStdString();
 
     // A reset prints nothing: only a file that cannot be replaced stops its printout.
-    if (!testing::ImmutabilePossibile(azienda.root()))
-        GTEST_SKIP() << "files cannot be made immutable here";
     const QStringList prima = tabella(u"posvuotivuo"_s);
     const struct {
         int opzione;
@@ -472,7 +470,7 @@ TEST_F(Programma, APrintoutThatCannotBeCompletedIsToldAndStoresNothing)
         {5, {u"answer Yes"_s}, u"L'azzeramento dei progressivi vuoti non è stato registrato."_s},
     };
     for (const auto& c : casi) {
-        p.immutabile = true;
+        p.nonSostituibile = true;
         p.script = [&c](const QString& file) {
             return QStringList{u"option tstampa %1"_s.arg(c.opzione)}
                    << u"option dstampa 2"_s << u"savefile "_s + file << c.selezioni << u"click CmdOK"_s;

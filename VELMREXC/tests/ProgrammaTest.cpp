@@ -5,6 +5,7 @@
 #include "platform/host/RecordManager.h"
 #include "registers/tests/Sessione.h"
 #include "shared/codec/Cp1252.h"
+#include "shared/config/Configurazione.h"
 #include "testing/Interruzioni.h"
 #include "testing/Programma.h"
 #include "testing/StampaFallita.h"
@@ -598,10 +599,43 @@ TEST(Interruzioni, StrayCompletionFilesWithNoPrintBehindThemAreNotTakenForOne)
     EXPECT_EQ(accanto(b), QStringList());
 }
 
+// The programs that write their own lines into the parameter file, each with a script that saves
+// some: a listing's choices, the excise register's parameters of another deposit, the cellar
+// operations' parameters, the tool kit's managed lists; and a line the save writes.
+struct Scrittore {
+    const char* programma;
+    QStringList script;
+    const char* sezione;
+    const char* riga;  // the one line of the save it must hold
+};
+
+QList<Scrittore> scrittori()
+{
+    return {
+        {"VELMLPAR",
+         {QStringLiteral("check DatiInStampa_0 1"), QStringLiteral("check DatiInStampa_1 1"), QStringLiteral("close")},
+         "[SELEZIONI SU STAMPE CLIENTI CELLARIX]", "^Su_Anagrafe_Com=.+"},
+        {"VELMLART", {QStringLiteral("check DatiInStampa_0 1"), QStringLiteral("close")},
+         "[SELEZIONI SU STAMPE VARIE CELLARIX]", "^Su_Anagrafe_Art=.+"},
+        {"VELMREXC",
+         {QStringLiteral("select ComboDepositi 002"), QStringLiteral("answer Yes"), QStringLiteral("click Par_Reg"),
+          QStringLiteral("set Parametri_Input_0 000007"), QStringLiteral("click OkOpzioni"), QStringLiteral("close")},
+         "[GESTIONE REGISTRI ACCISE]", "^Progr_RigaDeposito002=000007$"},
+        {"VELMCOPS",
+         {QStringLiteral("click SceltaLAvoro_7"), QStringLiteral("set ParteAlfa_1 c"), QStringLiteral("click Comferma"),
+          QStringLiteral("close")},
+         "[CONFEZIONAMENTO]", "^Par_Alfa_NumDoc=C$"},
+        {"VELMTOOL",
+         {QStringLiteral("click SceltaLAvoro_0"), QStringLiteral("click Configura"), QStringLiteral("set Ricarico_1 12.5"),
+          QStringLiteral("click Comferma"), QStringLiteral("click Esci"), QStringLiteral("close")},
+         "[VELMTOOL TABELLA LISTINI GESTITI]", "^Listino_01=.* 12,50\\|"},
+    };
+}
+
 // A start completing a print's change of the parameter file is held after its copy of the file,
-// before the rename; meanwhile VELMLPAR saves its choices into the same file. The save waits for the
-// rename, and the file ends with both the print's lines and VELMLPAR's.
-TEST(Interruzioni, AFormSavingTheParameterFileWhileACompletionReplacesItKeepsItsLines)
+// before the rename; meanwhile another program saves its own lines into the same file. Each save
+// waits for the rename, and the file ends with both the print's lines and the program's.
+TEST(Interruzioni, AProgramSavingTheParameterFileWhileACompletionReplacesItKeepsItsLines)
 {
     const testing::ProvaInterruzioni p = definitivaDaInterrompere();
     const auto intera = p.azienda();
@@ -609,59 +643,101 @@ TEST(Interruzioni, AFormSavingTheParameterFileWhileACompletionReplacesItKeepsIts
     EsitoProgramma e = testing::EseguiProgramma(p.eseguibile, a, p.script(QDir(a.root()).filePath(QStringLiteral("r.txt"))));
     ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString();
 
-    prova::AziendaAccise b;
-    e = testing::EseguiProgramma(p.eseguibile, b, p.script(QDir(b.root()).filePath(QStringLiteral("r.txt"))),
-                                 {QStringLiteral("CELLARIX_ARRESTO_PROVA=conferma:1")});
-    ASSERT_EQ(e.stato, -1) << e.log.join(u'\n').toStdString();
+    for (const Scrittore& scrittore : scrittori()) {
+        SCOPED_TRACE(scrittore.programma);
+        prova::AziendaAccise b;
+        e = testing::EseguiProgramma(p.eseguibile, b, p.script(QDir(b.root()).filePath(QStringLiteral("r.txt"))),
+                                     {QStringLiteral("CELLARIX_ARRESTO_PROVA=conferma:1")});
+        ASSERT_EQ(e.stato, -1) << e.log.join(u'\n').toStdString();
 
-    const QString fermo = QDir(b.root()).filePath(QStringLiteral("fermo"));
-    const QString inAttesa = QDir(b.root()).filePath(QStringLiteral("in-attesa"));
-    const auto comparso = [](const QString& file, const std::atomic<bool>& finito) {
-        // Bounded by the runs themselves: each ends within the driver's wait.
-        while (!QFile::exists(file) && !finito)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        return QFile::exists(file);
-    };
-    std::atomic<bool> completamentoFinito = false;
-    std::atomic<bool> salvataggioFinito = false;
-    EsitoProgramma completamento;
-    EsitoProgramma salvataggio;
-    std::thread avvio([&] {
-        completamento = testing::EseguiProgramma(
-            p.eseguibile, b, {QStringLiteral("close")},
-            {QStringLiteral("CELLARIX_ARRESTO_PROVA=ferma:nuovo:1"), QStringLiteral("CELLARIX_ARRESTO_SEGNALE=") + fermo},
-            QStringLiteral("completamento-"));
-        completamentoFinito = true;
-    });
-    const bool tenuto = comparso(fermo, completamentoFinito);
-    std::thread scelte;
-    if (tenuto) {
-        scelte = std::thread([&] {
-            salvataggio = testing::EseguiProgramma(
-                QStringLiteral(CELLARIX_BIN_DIR "/VELMLPAR"), b,
-                {QStringLiteral("check DatiInStampa_0 1"), QStringLiteral("check DatiInStampa_1 1"), QStringLiteral("close")},
-                {QStringLiteral("CELLARIX_ARRESTO_PROVA=segnala:attesa:1"),
-                 QStringLiteral("CELLARIX_ARRESTO_SEGNALE=") + inAttesa},
-                QStringLiteral("scelte-"));
-            salvataggioFinito = true;
+        const QString fermo = QDir(b.root()).filePath(QStringLiteral("fermo"));
+        const QString inAttesa = QDir(b.root()).filePath(QStringLiteral("in-attesa"));
+        const auto comparso = [](const QString& file, const std::atomic<bool>& finito) {
+            // Bounded by the runs themselves: each ends within the driver's wait.
+            while (!QFile::exists(file) && !finito)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            return QFile::exists(file);
+        };
+        std::atomic<bool> completamentoFinito = false;
+        std::atomic<bool> salvataggioFinito = false;
+        EsitoProgramma completamento;
+        EsitoProgramma salvataggio;
+        bool atteso = false;
+        std::thread avvio([&] {
+            completamento = testing::EseguiProgramma(
+                p.eseguibile, b, {QStringLiteral("close")},
+                {QStringLiteral("CELLARIX_ARRESTO_PROVA=ferma:nuovo:1"), QStringLiteral("CELLARIX_ARRESTO_SEGNALE=") + fermo},
+                QStringLiteral("completamento-"));
+            completamentoFinito = true;
         });
-        // Its save has either waited for the completion or been written past it.
-        comparso(inAttesa, salvataggioFinito);
-        QFile::remove(fermo);
-        scelte.join();
+        const bool tenuto = comparso(fermo, completamentoFinito);
+        std::thread scelte;
+        if (tenuto) {
+            scelte = std::thread([&] {
+                salvataggio = testing::EseguiProgramma(
+                    QStringLiteral(CELLARIX_BIN_DIR "/") + QLatin1String(scrittore.programma), b, scrittore.script,
+                    {QStringLiteral("CELLARIX_ARRESTO_PROVA=segnala:attesa:1"),
+                     QStringLiteral("CELLARIX_ARRESTO_SEGNALE=") + inAttesa},
+                    QStringLiteral("scelte-"));
+                salvataggioFinito = true;
+            });
+            // Its save waits for the completion: it never gets past it while it is held.
+            atteso = comparso(inAttesa, salvataggioFinito);
+            QFile::remove(fermo);
+            scelte.join();
+        }
+        avvio.join();
+        ASSERT_TRUE(tenuto) << completamento.log.join(u'\n').toStdString();
+        ASSERT_EQ(completamento.stato, 0) << completamento.log.join(u'\n').toStdString();
+        ASSERT_EQ(salvataggio.stato, 0) << salvataggio.log.join(u'\n').toStdString() << salvataggio.errori.toStdString();
+        EXPECT_TRUE(atteso) << salvataggio.log.join(u'\n').toStdString();
+        EXPECT_EQ(completamento.log.filter(QStringLiteral("è stato completato")).size(), 1)
+            << completamento.log.join(u'\n').toStdString();
+        const QStringList righe = b.parametri();
+        // The print's lines: those of its deposit.
+        const QRegularExpression deposito(QStringLiteral("001="));
+        EXPECT_EQ(righe.filter(deposito), a.parametri().filter(deposito)) << righe.join(u'\n').toStdString();
+        EXPECT_TRUE(righe.contains(QLatin1String(scrittore.sezione))) << righe.join(u'\n').toStdString();
+        EXPECT_EQ(righe.filter(QRegularExpression(QLatin1String(scrittore.riga))).size(), 1) << righe.join(u'\n').toStdString();
+        EXPECT_EQ(accanto(b), QStringList());
     }
-    avvio.join();
-    ASSERT_TRUE(tenuto) << completamento.log.join(u'\n').toStdString();
-    ASSERT_EQ(completamento.stato, 0) << completamento.log.join(u'\n').toStdString();
-    ASSERT_EQ(salvataggio.stato, 0) << salvataggio.log.join(u'\n').toStdString() << salvataggio.errori.toStdString();
-    EXPECT_EQ(completamento.log.filter(QStringLiteral("è stato completato")).size(), 1)
-        << completamento.log.join(u'\n').toStdString();
-    const QStringList righe = b.parametri();
-    EXPECT_EQ(righe.mid(0, a.parametri().size()), a.parametri()) << righe.join(u'\n').toStdString();
-    EXPECT_TRUE(righe.contains(QStringLiteral("[SELEZIONI SU STAMPE CLIENTI CELLARIX]"))) << righe.join(u'\n').toStdString();
-    EXPECT_EQ(righe.filter(QRegularExpression(QStringLiteral("^Su_Anagrafe_Com=.+"))).size(), 1)
-        << righe.join(u'\n').toStdString();
-    EXPECT_EQ(accanto(b), QStringList());
+}
+
+// Each writer of the parameter file writes back what it read under the same lock of the folder:
+// whenever it gives the lock back after only reading the file (its form's load, say), another program
+// writes the file before it goes on, and what that program wrote is still there at the end, beside
+// the writer's own line.
+TEST(Interruzioni, AWriterOfTheParameterFileWritesBackOnlyWhatItReadUnderTheSameLock)
+{
+    for (const Scrittore& scrittore : scrittori()) {
+        SCOPED_TRACE(scrittore.programma);
+        prova::AziendaAccise b;
+        const QString segnale = QDir(b.root()).filePath(QStringLiteral("letto"));
+        std::atomic<bool> finito = false;
+        EsitoProgramma e;
+        std::thread corsa([&] {
+            e = testing::EseguiProgramma(QStringLiteral(CELLARIX_BIN_DIR "/") + QLatin1String(scrittore.programma), b,
+                                         scrittore.script, testing::LetturaContesa(b.fileParametri(), segnale));
+            finito = true;
+        });
+        // Bounded by the run itself: it ends within the driver's wait.
+        QStringList altrui;
+        while (!finito) {
+            if (QFile::exists(segnale)) {
+                const QString chiave = QStringLiteral("Scritta%1").arg(altrui.size());
+                EXPECT_TRUE(ScriviStringaIni(QStringLiteral("ALTRO PROGRAMMA"), chiave, QStringLiteral("1"), b.fileParametri()));
+                altrui << chiave + QStringLiteral("=1");
+                QFile::remove(segnale);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        corsa.join();
+        ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+        const QStringList righe = b.parametri();
+        for (const QString& r : std::as_const(altrui))
+            EXPECT_TRUE(righe.contains(r)) << r.toStdString() << "\n" << righe.join(u'\n').toStdString();
+        EXPECT_EQ(righe.filter(QRegularExpression(QLatin1String(scrittore.riga))).size(), 1) << righe.join(u'\n').toStdString();
+    }
 }
 
 // A movement whose quantity is no number a register can hold is named and left out: the register and

@@ -158,14 +158,12 @@ TEST_F(Programma, AStatisticThatCannotBeCompletedIsToldAndLeavesTheFile)
 // cannot be completed stores nothing, and its box says so.
 TEST_F(Programma, AnAgentProductStatisticThatCannotBeCompletedStoresNothing)
 {
-    if (!testing::ImmutabilePossibile(azienda.root()))
-        GTEST_SKIP() << "files cannot be made immutable here";
     programmaAnni();
     const QStringList prima = righeAgenti();
     testing::ProvaStampaFallita p;
     p.eseguibile = QStringLiteral(CELLARIX_BIN_DIR "/VELMSTAT");
     p.azienda = &azienda;
-    p.immutabile = true;
+    p.nonSostituibile = true;
     p.script = [](const QString& file) {
         return QStringList(kPeriodi) << QStringLiteral("option tstampa 4") << QStringLiteral("option dstampa 2")
                                      << QStringLiteral("savefile ") + file << QStringLiteral("click CmdOK");

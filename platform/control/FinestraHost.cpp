@@ -227,6 +227,7 @@ FinestraHost::FinestraHost(Vasocx32& controllo, DescrizioneHost descrizione, QWi
                 Corpo->setCurrentCell(riga, 0);
         });
         connect(&controllo_, &Vasocx32::corpoCambiato, this, &FinestraHost::aggiornaCorpo);
+        connect(&controllo_, &Vasocx32::documentoIniziato, this, &FinestraHost::svuotaRiga);
         // Rows changed since the document was begun or saved are what closing would lose. Connected
         // after the add-on, so that rows it writes while the document is saved count as saved.
         connect(&controllo_, &Vasocx32::corpoCambiato, this, [this] { righeDaSalvare_ = true; });
@@ -330,15 +331,17 @@ void FinestraHost::compilaDaArticolo()
     componiRiga();
 }
 
+void FinestraHost::svuotaRiga()
+{
+    for (QLineEdit* campo : std::as_const(campiRiga_))
+        campo->clear();
+    if (TestoRiga)
+        TestoRiga->clear();
+    codiceCompilato_.clear();
+}
+
 void FinestraHost::nuovoDocumento()
 {
-    if (Corpo) {
-        controllo_.svuotaCorpo();
-        for (QLineEdit* campo : std::as_const(campiRiga_))
-            campo->clear();
-        TestoRiga->clear();
-        codiceCompilato_.clear();
-    }
     if (Numero) {
         // A number already saved is not given to a second document.
         const auto [lettera, numero] = letteraENumero(Numero->text());

@@ -96,8 +96,9 @@ private:
     void aggiornaCorpo();
     void componiRiga();
     void compilaDaArticolo();
-    // Begins the next document: an empty body and row, the next number, event 12.
+    // Begins the next document: the next number, event 12 (which empties the body and the row).
     void nuovoDocumento();
+    void svuotaRiga();
     void solleva(int numero, const QStringList& argomenti);
     int rigaScelta() const;
     QLineEdit* campoRiga(const QString& nome) const;

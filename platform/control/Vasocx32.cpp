@@ -138,8 +138,12 @@ QString Vasocx32::solleva(int numero, const QStringList& a)
         if (!argomenti(2) || !intero(a.at(0), -32768, 32767, valore))
             return QStringLiteral("event %1 takes a function number and a text").arg(numero);
         const auto funzione = int16_t(valore);
-        if (numero == 12)
+        if (numero == 12) {
+            // The host begins every document with an empty body, whoever raised the event.
+            svuotaCorpo();
+            Q_EMIT documentoIniziato();
             Q_EMIT EventoDocumento12(funzione, a.at(1));
+        }
         else if (numero == 13)
             Q_EMIT EventoDocumento13(funzione, a.at(1));
         else

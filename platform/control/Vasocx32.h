@@ -60,7 +60,8 @@ public:
     // Raises event numero with its arguments: 9 and 10 take none (the document window's handle is
     // passed); 12, 13 and 14 a function number and the document's key text; 17 a row index; 16, 18
     // and 22 to 25 a row index and the row text. The text that the add-on leaves in a by-reference
-    // argument (16, 18) becomes the row. Returns why the event cannot be raised, or an empty text.
+    // argument (16, 18) becomes the row. Event 12 empties the body first, as a new document begins.
+    // Returns why the event cannot be raised, or an empty text.
     QString solleva(int numero, const QStringList& argomenti);
     // True once event 10 was raised or the add-on ended.
     bool chiuso() const { return chiuso_; }
@@ -92,6 +93,8 @@ Q_SIGNALS:
     // For the host's window: the body changed; the session is over (event 10 raised, or the add-on
     // ended on its own).
     void corpoCambiato();
+    // A new document begins (event 12, its body already emptied): the window empties its row too.
+    void documentoIniziato();
     void rigaCorrenteCambiata(int indice);
     void sessioneFinita();
 

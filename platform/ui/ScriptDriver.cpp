@@ -475,6 +475,17 @@ private:
         return QStringLiteral("no control named %1").arg(name);
     }
 
+    // A user can act only on a control that is shown and enabled (its window and the frames around it
+    // too): a line on any other would pass silently for a choice the program never took.
+    static QString unreachable(const QWidget* w, const QString& name)
+    {
+        if (!w->isVisible())
+            return QStringLiteral("%1 is hidden").arg(name);
+        if (!w->isEnabled())
+            return QStringLiteral("%1 is disabled").arg(name);
+        return {};
+    }
+
     static void focus(QWidget* w, Qt::FocusReason reason)
     {
         QWidget* window = w->window();
@@ -593,6 +604,8 @@ private:
                 return noControl(name);
             if (!box->isCheckable())
                 return QStringLiteral("%1 is not a check box").arg(name);
+            if (const QString why = unreachable(box, name); !why.isEmpty())
+                return why;
             if (box->isChecked() != (value == QLatin1String("1")))
                 userClick(box);
             return {};
@@ -602,17 +615,17 @@ private:
             const int index = argument.trimmed().toInt(&ok);
             if (!ok || index < 0)
                 return QStringLiteral("option takes an index from 0");
-            if (auto* button = find<QAbstractButton>(name + QLatin1Char('_') + QString::number(index))) {
-                userClick(button);
-                return {};
-            }
-            if (auto* group = find<QButtonGroup>(name)) {
-                if (QAbstractButton* button = group->button(index)) {
-                    userClick(button);
-                    return {};
-                }
-            }
-            return noControl(name + QLatin1Char('_') + QString::number(index));
+            const QString nameIndex = name + QLatin1Char('_') + QString::number(index);
+            QAbstractButton* button = find<QAbstractButton>(nameIndex);
+            if (!button)
+                if (auto* group = find<QButtonGroup>(name))
+                    button = group->button(index);
+            if (!button)
+                return noControl(nameIndex);
+            if (const QString why = unreachable(button, nameIndex); !why.isEmpty())
+                return why;
+            userClick(button);
+            return {};
         }
         if (command == QLatin1String("select"))
             return select(name, argument);
@@ -623,8 +636,8 @@ private:
             auto* w = find<QWidget>(name);
             if (!w)
                 return noControl(name);
-            if (!w->isEnabled() || !w->isVisible())
-                return {};
+            if (const QString why = unreachable(w, name); !why.isEmpty())
+                return why;
             focus(w, Qt::OtherFocusReason);
             press(keyTarget(w), *key);
             return {};
@@ -635,6 +648,8 @@ private:
             auto* w = find<QWidget>(name);
             if (!w)
                 return noControl(name);
+            if (const QString why = unreachable(w, name); !why.isEmpty())
+                return why;
             userClick(w);
             return {};
         }
@@ -655,8 +670,8 @@ private:
         auto* spin = qobject_cast<QAbstractSpinBox*>(w);
         if (!edit && !textEdit && !plain && !spin)
             return QStringLiteral("%1 does not take text").arg(name);
-        if (!w->isEnabled() || !w->isVisible())
-            return {};
+        if (const QString why = unreachable(w, name); !why.isEmpty())
+            return why;
         QPointer<QWidget> guard(w);
         focus(w, Qt::MouseFocusReason);
         if (!guard)
@@ -694,8 +709,8 @@ private:
                 index = combo->findText(text, Qt::MatchStartsWith);
             if (index < 0)
                 return QStringLiteral("%1 has no entry \"%2\"").arg(name, text);
-            if (!combo->isEnabled() || !combo->isVisible())
-                return {};
+            if (const QString why = unreachable(combo, name); !why.isEmpty())
+                return why;
             QPointer<QComboBox> guard(combo);
             focus(combo, Qt::MouseFocusReason);
             if (!guard)
@@ -717,8 +732,8 @@ private:
                 found = model->match(first, Qt::DisplayRole, text, 1, Qt::MatchStartsWith);
             if (found.isEmpty())
                 return QStringLiteral("%1 has no entry \"%2\"").arg(name, text);
-            if (!view->isEnabled() || !view->isVisible())
-                return {};
+            if (const QString why = unreachable(view, name); !why.isEmpty())
+                return why;
             QPointer<QAbstractItemView> guard(view);
             focus(view, Qt::MouseFocusReason);
             if (!guard)

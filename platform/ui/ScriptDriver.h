@@ -28,8 +28,10 @@
 //
 // Faults are logged as ERROR<TAB>line<TAB>reason and end the program with status 2: a name that no
 // control has, a control of a window behind the modal dialog that is open ("NAME lies in the window
-// WINDOW, behind the open dialog DIALOG"), a malformed line, a reply no box or dialog used, an answer
-// the box did not offer, a question that no `answer` was queued for (the box is logged, then
+// WINDOW, behind the open dialog DIALOG"), a control that is disabled or hidden ("NAME is disabled",
+// "NAME is hidden": a user cannot act on it, not even to leave it as it stands), a malformed line,
+// a reply no box or dialog used, an answer the box did not offer, a question that no `answer` was
+// queued for (the box is logged, then
 // "ERROR<TAB>line<TAB>no answer was queued for the question "TEXT" (BUTTONS)"; it gets Cancel, else No,
 // so nothing the script did not choose is done), the script ending with a modal dialog open, a main
 // form that refuses to close at the end, a window that does not fit a 1366x768 screen or lies off it.

@@ -4,6 +4,7 @@
 #include "shared/output/FrmVideo.h"
 #include "shared/tests/TestSupport.h"
 #include "testing/LimiteFile.h"
+#include "testing/SenzaPrivilegi.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -640,18 +641,18 @@ TEST_F(Dispositivo, AFileThatCannotBeOpenedIsNamedWithItsReason)
     struct Caso {
         QString scelto;
         int perche;
-        bool soloUtente;  // file permissions do not bind the superuser
     };
     const Caso casi[] = {
-        {cartella.filePath("cartella.txt"), EISDIR, false},
-        {cartella.filePath("semplice.txt/elenco.txt"), ENOTDIR, false},
-        {cartella.filePath("manca/elenco.txt"), ENOENT, false},
-        {azienda.root() + "/sola/elenco.txt", EACCES, true},
+        {cartella.filePath("cartella.txt"), EISDIR},
+        {cartella.filePath("semplice.txt/elenco.txt"), ENOTDIR},
+        {cartella.filePath("manca/elenco.txt"), ENOENT},
+        {azienda.root() + "/sola/elenco.txt", EACCES},
     };
     QFile::setPermissions(azienda.root() + "/sola", QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    // The folder's permissions bind as they bind a user.
+    const cellarix::testing::SenzaPrivilegi utente;
+    ASSERT_TRUE(utente.attivo());
     for (const Caso& c : casi) {
-        if (c.soloUtente && ::geteuid() == 0)
-            continue;
         SCOPED_TRACE(c.scelto.toStdString());
         const qsizetype da = righeUi().size();
         registro.queueSaveFile(c.scelto);
@@ -673,12 +674,11 @@ TEST_F(Dispositivo, AFileWithNoRoomBesideItIsWrittenInPlaceUnlessItMustBeWhole)
     const QDir cartella(azienda.root() + "/D_STM");
     QDir().mkpath(cartella.path());
     const QString lungo = cartella.filePath(QString(240, u'r') + ".txt");
-    QStringList scelti{lungo};
-    if (::geteuid() != 0) {
-        QDir().mkpath(azienda.root() + "/sola");
-        scelti << azienda.root() + "/sola/registro.txt";
-    }
-    for (const QString& scelto : scelti) {
+    QDir().mkpath(azienda.root() + "/sola");
+    // The folder's permissions bind as they bind a user.
+    const cellarix::testing::SenzaPrivilegi utente;
+    ASSERT_TRUE(utente.attivo());
+    for (const QString& scelto : {lungo, azienda.root() + "/sola/registro.txt"}) {
         SCOPED_TRACE(scelto.toStdString());
         const QString sola = QFileInfo(scelto).absolutePath();
         QFile f(scelto);

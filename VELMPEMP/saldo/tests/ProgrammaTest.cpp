@@ -117,14 +117,12 @@ TEST_F(SaldoProgramma, ARunKilledMidwayPostsNothingAndARerunPostsAll)
 // nothing and its box says so; a rerun posts every movement.
 TEST_F(SaldoProgramma, ARunWhosePrintoutCannotBeCompletedPostsNothing)
 {
-    if (!testing::ImmutabilePossibile(azienda.root()))
-        GTEST_SKIP() << "files cannot be made immutable here";
     QStringList selezioni = script(0);
     selezioni.removeLast();  // its close
     testing::ProvaStampaFallita p;
     p.eseguibile = QStringLiteral(CELLARIX_BIN_DIR "/VELMPEMP");
     p.azienda = &azienda;
-    p.immutabile = true;
+    p.nonSostituibile = true;
     p.script = [&](const QString& file) {
         return QStringList(selezioni) << u"savefile "_s + file << u"answer Yes"_s << u"click CmdOK"_s;
     };

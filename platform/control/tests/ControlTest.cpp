@@ -380,4 +380,35 @@ TEST(FinestraHost, SavingAndNuovoBeginTheNextDocumentUnderTheNextNumber)
     EXPECT_EQ(corsa.log.last(), QStringLiteral("E10\t%1").arg(kFinestraDocumento));
 }
 
+// A new document raised as the host raises it, by event 12 alone (the script's, as at the host's
+// start): it begins with an empty body and empty row fields, so that the second document's first row
+// is its body's first and holds nothing of the first document's.
+TEST(FinestraHost, EventTwelveBeginsADocumentWithAnEmptyBodyAndRow)
+{
+    const Corsa corsa = eseguiSonda({
+        QStringLiteral("event 9"),
+        QStringLiteral("event 12 0 0"),
+        QStringLiteral("set RigaArticolo ART1"),
+        QStringLiteral("set RigaQuantita 12"),
+        QStringLiteral("click CmdConferma"),
+        QStringLiteral("event 14 0 0"),
+        QStringLiteral("event 12 0 0"),
+        QStringLiteral("set RigaQuantita 5"),
+        QStringLiteral("click CmdConferma"),
+        QStringLiteral("event 14 0 0"),
+        QStringLiteral("click CmdChiudi"),
+    });
+    ASSERT_EQ(corsa.stato, 0) << corsa.log.join(u'\n').toStdString();
+    QStringList righe;
+    for (const QString& l : corsa.log) {
+        const QStringList p = l.split(u'\t');
+        if (p.value(0) == QLatin1String("RETURN") || p.value(0) == QLatin1String("E22"))
+            righe << p.value(0) + u' ' + p.value(2) + u' ' + p.value(3).mid(15, 13).trimmed() + u'|' +
+                         p.value(3).mid(108, 17).trimmed();
+    }
+    EXPECT_EQ(righe, (QStringList{QStringLiteral("RETURN 0 ART1|12"), QStringLiteral("E22 0 ART1|12"),
+                                  QStringLiteral("RETURN 0 |5"), QStringLiteral("E22 0 |5")}))
+        << corsa.log.join(u'\n').toStdString();
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 #include "platform/host/tests/AltroProgramma.h"
 #include "platform/host/tests/HostFixture.h"
+#include "testing/SenzaPrivilegi.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -1096,12 +1097,13 @@ TEST(ArchivioGuastoTest, AStoreThatCannotBeUsedSaysWhy)
 
 TEST(ArchivioGuastoTest, AReadOnlyStoreSaysSo)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "file permissions do not bind the superuser";
     cellarix::testing::TempCompany azienda;
     ASSERT_TRUE(azienda.isValid());
     const QString file = FileArchivio(azienda.cartellaArchivi());
     ASSERT_TRUE(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    // The file's permissions bind as they bind a user.
+    const cellarix::testing::SenzaPrivilegi utente;
+    ASSERT_TRUE(utente.attivo());
     EXPECT_EQ(VBInit(5), 0);
     EXPECT_EQ(SpGetGuasto().tipo, Guasto::SolaLettura);
     EXPECT_TRUE(SpGetGuasto().testo.contains(QStringLiteral("sola lettura"))) << SpGetGuasto().testo.toStdString();

@@ -203,6 +203,13 @@ TEST_F(ScriptDriver, FaultsOfTheScriptAreLoggedAndEndTheProgramWithAnError)
         {"option behind a modal dialog",
          {"click scegli", "option dstampa 1", "click ok"},
          {"ERROR\toption dstampa 1\tdstampa_1 lies in the window FrmProva, behind the open dialog Frmlstamp"}},
+        // Nor a control that is disabled or hidden, not even to leave it as it is.
+        {"disabled option", {"check Blocca 1", "option dstampa 2"}, {"ERROR\toption dstampa 2\tdstampa_2 is disabled"}},
+        {"disabled field", {"check Blocca 1", "set TData 01012024"}, {"ERROR\tset TData 01012024\tTData is disabled"}},
+        {"key on a disabled field", {"check Blocca 1", "key TData Tab"}, {"ERROR\tkey TData Tab\tTData is disabled"}},
+        {"disabled button", {"check Blocca 1", "click scegli"}, {"ERROR\tclick scegli\tscegli is disabled"}},
+        {"hidden combo", {"check Blocca 1", "select Deposito 001"}, {"ERROR\tselect Deposito 001\tDeposito is hidden"}},
+        {"hidden check box", {"check Blocca 1", "check Flag 0"}, {"ERROR\tcheck Flag 0\tFlag is hidden"}},
         {"window off the screen",
          {"click grande", "click ok"},
          {"ERROR\tclick grande\tthe window Grande is 1400x300: larger than a 1366x768 screen"}},

@@ -1,6 +1,7 @@
 // A small form for the UI script driver's tests: a code field with a leave check, a masked date
 // field, a check box, an option group, a combo, a button that opens a modal choice dialog, one that
-// opens a dialog too wide for the screen, and an OK button whose run asks a question and saves a file.
+// opens a dialog too wide for the screen, a check box that disables or hides some of them, and an OK
+// button whose run asks a question and saves a file.
 // Closing asks for confirmation.
 #include "platform/ui/Schermo.h"
 #include "platform/ui/ScriptDriver.h"
@@ -113,6 +114,18 @@ public:
         auto* schermo = new QPushButton(QStringLiteral("&Schermo"));
         schermo->setObjectName(QStringLiteral("schermo"));
         layout->addWidget(schermo);
+        // Ticked, it leaves the user no file output, no date, no printer choice, and hides the deposit
+        // and the totals.
+        auto* blocca = new QCheckBox(QStringLiteral("Blocca"));
+        blocca->setObjectName(QStringLiteral("Blocca"));
+        layout->addWidget(blocca);
+        connect(blocca, &QCheckBox::toggled, this, [this, scegli](bool si) {
+            dstampa->button(2)->setEnabled(!si);
+            data->setEnabled(!si);
+            scegli->setEnabled(!si);
+            deposito->setVisible(!si);
+            flag->setVisible(!si);
+        });
 
         // Shortcuts of the window: F9, which no field takes, and Delete, which a line edit keeps for itself.
         for (const auto& [tasto, nome] : {std::pair{Qt::Key_F9, "F9"}, std::pair{Qt::Key_Delete, "Canc"}})

@@ -1,0 +1,42 @@
+#pragma once
+// File permissions that bind this thread for the length of a scope as they bind a user: the rights
+// of the superuser to pass over them (to read, write and search any file, to act as any file's
+// owner) leave the thread's effective set and come back at the end. A user, who has none of them,
+// loses nothing: a test of a refused write runs the same as root (as CI runs) and as a user.
+// access() still answers as the superuser: what is checked must be an open, a create or a rename.
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace cellarix::testing {
+
+class SenzaPrivilegi {
+public:
+    SenzaPrivilegi()
+    {
+        __user_cap_header_struct testa{_LINUX_CAPABILITY_VERSION_3, 0};
+        if (::syscall(SYS_capget, &testa, prima_) != 0)
+            return;
+        __user_cap_data_struct dopo[2] = {prima_[0], prima_[1]};
+        for (const unsigned diritto : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
+            dopo[diritto / 32].effective &= ~(1u << (diritto % 32));
+        tolti_ = ::syscall(SYS_capset, &testa, dopo) == 0;
+    }
+    ~SenzaPrivilegi()
+    {
+        __user_cap_header_struct testa{_LINUX_CAPABILITY_VERSION_3, 0};
+        if (tolti_)
+            ::syscall(SYS_capset, &testa, prima_);
+    }
+    SenzaPrivilegi(const SenzaPrivilegi&) = delete;
+    SenzaPrivilegi& operator=(const SenzaPrivilegi&) = delete;
+
+    // False when the rights could not be read or given up: the permissions may not bind.
+    bool attivo() const { return tolti_; }
+
+private:
+    __user_cap_data_struct prima_[2]{};
+    bool tolti_ = false;
+};
+
+}  // namespace cellarix::testing

@@ -5,6 +5,7 @@
 #include "platform/host/FileHost.h"
 #include "platform/host/RecordManager.h"
 #include "platform/ui/Ui.h"
+#include "platform/win/FileLetto.h"
 #include "platform/win/PuntoDiArresto.h"
 #include "platform/win/Windows.h"
 #include "shared/codec/Cp1252.h"
@@ -221,9 +222,10 @@ QByteArray testaDi(const Stato& s)
 // then the run's own lines.
 bool ricostruisci(const Voce& v, const QString& pronto, QString* errore)
 {
+    QString motivo;  // why a file could not be read, when the system's reason would not say it
     const auto fallito = [&](int fd) {
         if (errore)
-            *errore = v.destinazione + QStringLiteral(": ") + perche();
+            *errore = v.destinazione + QStringLiteral(": ") + (motivo.isEmpty() ? perche() : motivo);
         if (fd >= 0)
             ::close(fd);
         ::unlink(nomeFile(pronto).constData());
@@ -237,9 +239,14 @@ bool ricostruisci(const Voce& v, const QString& pronto, QString* errore)
         ::fchmod(fd, st.st_mode & 07777);
     QByteArray blocco(kBlocco, Qt::Uninitialized);
     const auto copia = [&](const QString& da, qint64 dal) {
-        QFile f(da);
-        if (!f.open(QIODevice::ReadOnly))
-            return f.error() == QFileDevice::OpenError && !f.exists() && da == v.destinazione;
+        QFile f;
+        QString perche;
+        if (!win::apriPerLeggere(f, da, &perche)) {
+            if (errno == ENOENT && da == v.destinazione)
+                return true;
+            motivo = da == v.destinazione ? perche : da + QStringLiteral(": ") + perche;
+            return false;
+        }
         if (dal > 0 && !f.seek(dal))
             return false;
         for (qint64 n; (n = f.read(blocco.data(), blocco.size())) != 0;)
@@ -422,8 +429,8 @@ int FileExport::apri()
         // What the file held when it was copied: a change after that is found when it goes in place.
         prima_ = IdentitaDi(percorso_);
         if (prima_.esiste) {
-            QFile f(percorso_);
-            fatto = f.open(QIODevice::ReadOnly);
+            QFile f;
+            fatto = win::apriPerLeggere(f, percorso_);
             QByteArray blocco(kBlocco, Qt::Uninitialized);
             for (qint64 letti = 0; fatto && (letti = f.read(blocco.data(), blocco.size())) != 0;) {
                 fatto = letti > 0 && scriviTutto(QByteArrayView(blocco.constData(), letti));
@@ -647,10 +654,11 @@ bool Giornale::completa(QString* errore)
         if (f->nuovo_)
             f->nuovo_->close();
     }
-    QFile g(percorso_);
-    if (!g.open(QIODevice::ReadOnly)) {
+    QFile g;
+    QString perche;
+    if (!win::apriPerLeggere(g, percorso_, &perche)) {
         if (errore)
-            *errore = g.errorString();
+            *errore = perche;
         return false;
     }
     const QString cartella = QFileInfo(percorso_).absolutePath();
@@ -834,13 +842,15 @@ bool CompletaExportInterrotti(qintptr h, const QString& fileParametri, const QSt
     };
     for (const QString& g : giornali) {
         const QString percorso = cartella + QLatin1Char('/') + g;
-        const int fd = ::open(nomeFile(percorso).constData(), O_RDWR | O_APPEND | O_CLOEXEC);
+        // Opened without waiting: only a plain file is a journal.
+        const int fd = ::open(nomeFile(percorso).constData(), O_RDWR | O_APPEND | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
             continue;
         // Locked: its run is still going. Gone meanwhile: another start has dealt with it.
         struct stat aperto {}, ora {};
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &aperto) != 0 ||
-            ::stat(nomeFile(percorso).constData(), &ora) != 0 || aperto.st_ino != ora.st_ino) {
+        if (::fstat(fd, &aperto) != 0 || !S_ISREG(aperto.st_mode) || ::fcntl(fd, F_SETFL, O_APPEND) != 0 ||
+            ::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::stat(nomeFile(percorso).constData(), &ora) != 0 ||
+            aperto.st_ino != ora.st_ino) {
             ::close(fd);
             continue;
         }

@@ -7,11 +7,16 @@
 #include "platform/host/FileHost.h"
 #include "platform/host/RecordManager.h"
 #include "platform/ui/Ui.h"
+#include "platform/win/FileLetto.h"
+#include "platform/win/PuntoDiArresto.h"
+#include "platform/win/Windows.h"
 #include "shared/codec/Cp1252.h"
 #include "shared/forms/ErroreSub.h"
 #include "shared/text/VbText.h"
 
 #include <QFile>
+
+#include <cerrno>
 
 namespace cellarix::velmexpo {
 
@@ -152,9 +157,16 @@ EsitoRun Esportazione::Genera_File_Consorzio(const QString& Nm_file_T, const QSt
         giornale_ = std::make_unique<Giornale>(h_, FileParametri_);
         f_ = std::make_unique<FileExport>(*giornale_, s_.Nome_File + Nm_file_T, s_.accodaPrimo);
         r_ = std::make_unique<FileExport>(*giornale_, s_.Nome_File + Nm_file_R, s_.accodaSecondo);
-        QFile file(ControllaNomeFile(s_.Nome_File + p_.Nm_File_Ori));
-        if (!file.open(QIODevice::ReadOnly))
-            throw ErroreEsecuzione(53, QStringLiteral("Impossibile trovare il file"));
+        // What stands under the name when it is read: a pipe put there would hold the run for ever.
+        const QString nome = ControllaNomeFile(s_.Nome_File + p_.Nm_File_Ori);
+        PuntoDiArresto("origine");
+        QFile file;
+        QString perche;
+        if (!win::apriPerLeggere(file, nome, &perche)) {
+            if (errno == ENOENT)
+                throw ErroreEsecuzione(53, QStringLiteral("Impossibile trovare il file"));
+            throw ErroreEsecuzione(75, QStringLiteral("Errore di accesso al percorso/file"), win::displayPath(nome), perche);
+        }
         origine = file.readAll();
     } catch (...) {
         return fine(QStringLiteral("Genera_File_Consorzio"), std::current_exception());

@@ -621,6 +621,11 @@ EsitoRun Esportazione::fine(const QString&, std::exception_ptr errore)
             return EsitoRun::PercorsoErrato;
         }
         ui::beep();
+        if (!e.file().isEmpty()) {
+            informa(QStringLiteral("Si è verificato l'errore ") + conta(e.numero()) + QStringLiteral(" sul file ") + e.file() +
+                    QStringLiteral(": ") + e.causa() + QStringLiteral(". Impossibile proseguire con l'export"));
+            return EsitoRun::Interrotto;
+        }
         informa(QStringLiteral("Si è verificato l'errore ") + conta(e.numero()) + QStringLiteral(". Impossibile proseguire con l'export"));
     } catch (const std::exception& e) {
         const auto [n, testo] = descriviErrore(e);

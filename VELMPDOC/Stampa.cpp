@@ -4,6 +4,8 @@
 
 #include "VELMPDOC/DocumentiComuni.h"
 #include "platform/ui/Ui.h"
+#include "platform/win/FileLetto.h"
+#include "platform/win/PuntoDiArresto.h"
 #include "platform/win/Windows.h"
 #include "shared/codec/Cp1252.h"
 #include "shared/records/ArticleRecords.h"
@@ -16,6 +18,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 
@@ -64,18 +67,16 @@ QString Documenti::ControllaModulo(QStringList* righeModulo)
 {
     const QString percorso = FileModulo();
     const QString risolto = win::resolvePath(percorso);
-    struct stat stato {};
-    const bool datato = ::stat(QFile::encodeName(risolto).constData(), &stato) == 0;
+    struct stat visto {};
+    const bool datato = ::stat(QFile::encodeName(risolto).constData(), &visto) == 0;
     const QString nome = !percorso.isEmpty() && !modulo_.nome.isEmpty() && risolto == modulo_.risolto
                              ? modulo_.nome
                              : QStringLiteral("Il modulo di Stampa ") + (percorso.isEmpty() ? percorso : QDir::cleanPath(risolto));
-    if (!datato || !S_ISREG(stato.st_mode))
-        return nome + QStringLiteral(" non Esiste. Impossibile proseguire.");
-    // Every note of a run checks the same module: while the file is as it was, so is the answer.
+    // Every note of a run checks the same module: while the file is the one read, so is the answer.
     const auto uguale = [&](const struct stat& a) {
-        return a.st_dev == stato.st_dev && a.st_ino == stato.st_ino && a.st_size == stato.st_size &&
-               a.st_mtim.tv_sec == stato.st_mtim.tv_sec && a.st_mtim.tv_nsec == stato.st_mtim.tv_nsec &&
-               a.st_ctim.tv_sec == stato.st_ctim.tv_sec && a.st_ctim.tv_nsec == stato.st_ctim.tv_nsec;
+        return a.st_dev == visto.st_dev && a.st_ino == visto.st_ino && a.st_size == visto.st_size &&
+               a.st_mtim.tv_sec == visto.st_mtim.tv_sec && a.st_mtim.tv_nsec == visto.st_mtim.tv_nsec &&
+               a.st_ctim.tv_sec == visto.st_ctim.tv_sec && a.st_ctim.tv_nsec == visto.st_ctim.tv_nsec;
     };
     if (datato && modulo_.nome == nome && uguale(modulo_.stato)) {
         if (righeModulo && modulo_.rifiuto.isEmpty())
@@ -83,14 +84,24 @@ QString Documenti::ControllaModulo(QStringList* righeModulo)
         return modulo_.rifiuto;
     }
     modulo_ = {};
+    PuntoDiArresto("modulo");
+    // Whatever stands under the name now is what is opened, without waiting, and checked as opened.
+    QFile f;
+    QString perche;
+    if (!win::apriPerLeggere(f, risolto, &perche)) {
+        if (errno == ENOENT)
+            return nome + QStringLiteral(" non Esiste. Impossibile proseguire.");
+        if (errno == EINVAL)
+            return nome + QLatin1Char(' ') + perche + QStringLiteral(". Impossibile proseguire.");
+        return nome + QStringLiteral(" non può essere letto. Impossibile proseguire.");
+    }
+    struct stat stato {};
+    const bool letto = ::fstat(f.handle(), &stato) == 0;
     const auto esito = [&](const QString& rifiuto, const QStringList& righe = {}) {
-        if (datato)
+        if (letto)
             modulo_ = {nome, risolto, stato, rifiuto, righe};
         return rifiuto;
     };
-    QFile f(risolto);
-    if (!f.open(QIODevice::ReadOnly))
-        return nome + QStringLiteral(" non può essere letto. Impossibile proseguire.");
     QString testo = cp1252::decode(f.readAll());
     testo.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
     if (testo.endsWith(QLatin1Char('\n')))

@@ -103,6 +103,31 @@ double NumeroVirgola(const QString& testo)
     return vb::ValOZero(t.replace(QLatin1Char(','), QLatin1Char('.')));
 }
 
+namespace {
+
+// A number written with a negative exponent ("-2,93872545461939E-306", a damaged quantity) whose
+// value the field's decimals show as nothing but zero.
+bool troppoPiccolo(QByteArrayView v, int decimali)
+{
+    const qsizetype e = v.indexOf('E');
+    if (e < 1 || e + 2 >= v.size() || v[e + 1] != '-' || v.size() > 64)
+        return false;
+    char testo[65];
+    for (qsizetype i = 0; i < v.size(); ++i) {
+        const char c = v[i];
+        const bool ammesso = (c >= '0' && c <= '9') || c == ',' || (c == '-' && (i == 0 || i == e + 1)) || i == e;
+        if (!ammesso)
+            return false;
+        testo[i] = c == ',' ? '.' : c;
+    }
+    testo[v.size()] = 0;
+    char* fine = nullptr;
+    const double x = std::strtod(testo, &fine);
+    return fine == testo + v.size() && std::fabs(x) < 0.5 * std::pow(10.0, -std::max(decimali, 0));
+}
+
+}  // namespace
+
 QString FormattaDato(QString& valore, int16_t& tipo, int16_t larghezza, int16_t decimali, int16_t migliaia,
                      const QString& segno)
 {
@@ -112,6 +137,9 @@ QString FormattaDato(QString& valore, int16_t& tipo, int16_t larghezza, int16_t 
     valore = valore.trimmed();
     QString sign;
     if (tipo == 1 || tipo == 2) {
+        // A value too small to show is the field's zero, not a number too wide for it.
+        if (valore.size() > L && troppoPiccolo(valore.toLatin1(), tipo == 2 ? decimali : 0))
+            valore = QStringLiteral("0");
         if (valore.size() > L)
             return stelle;
         if (valore.contains(QLatin1Char('-'))) {
@@ -223,6 +251,8 @@ QByteArray FormattaDatoByte(QByteArray valore, int16_t& tipo, int16_t larghezza,
     valore = SenzaBianchiByte(valore);
     QByteArray sign;
     if (tipo == 1 || tipo == 2) {
+        if (valore.size() > L && troppoPiccolo(valore, tipo == 2 ? decimali : 0))
+            valore = "0";
         if (valore.size() > L)
             return stelle;
         if (valore.contains('-')) {
@@ -299,6 +329,8 @@ void FormattaDatoIn(QByteArrayView valore, int16_t& tipo, int16_t larghezza, int
     }
     const auto stelle = [&] { r.fill('*', L); };
     QByteArrayView v = SenzaBianchiVista(valore);
+    if (v.size() > L && troppoPiccolo(v, tipo == 2 ? decimali : 0))
+        v = "0";
     if (v.size() > L)
         return stelle();
     bool meno = false;
@@ -507,20 +539,24 @@ const QList<int> kPosizioni[] = {{5, 6}, {10}, {11}, {12}, {14}, {16, 17, 18}, {
 const char kTitoliNomenclatura[] = "|NOMENCL.|1^ RIGA DESCRIZIONE NOMENCLAT.|2^ RIGA DESCRIZIONE NOMENCLAT.|";
 
 // The file's lines; nullopt, with perche saying why, when it cannot be read (errno ENOENT: there is none).
-std::optional<QStringList> righeFile(const QString& percorso, QString* perche)
+// aperta tells whether its last line lacks its line end.
+std::optional<QStringList> righeFile(const QString& percorso, QString* perche, bool* aperta = nullptr)
 {
     QFile f;
     if (!win::apriPerLeggere(f, win::resolvePath(percorso), perche))
         return std::nullopt;
     QString testo = cp1252::decode(f.readAll());
     testo.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    if (aperta)
+        *aperta = !testo.isEmpty() && !testo.endsWith(QLatin1Char('\n'));
     if (testo.endsWith(QLatin1Char('\n')))
         testo.chop(1);
     return testo.isEmpty() ? QStringList{} : testo.split(QLatin1Char('\n'));
 }
 
-// Appends the headings of sezioni; false, with perche saying why, when the file cannot take them.
-bool accoda(const QString& percorso, const QList<int>& sezioni, QString* perche)
+// Appends the headings of sezioni, each on a line of its own (after a line end for a last line that
+// lacks one); false, with perche saying why, when the file cannot take them.
+bool accoda(const QString& percorso, const QList<int>& sezioni, bool aperta, QString* perche)
 {
     QFile f;
     if (!win::apriPerScrivere(f, win::resolvePath(percorso), win::Scrittura::Accoda)) {
@@ -530,7 +566,7 @@ bool accoda(const QString& percorso, const QList<int>& sezioni, QString* perche)
                                     : QString::fromLocal8Bit(std::strerror(errno));
         return false;
     }
-    QByteArray b;
+    QByteArray b = aperta ? QByteArray("\r\n") : QByteArray();
     for (int s : sezioni) {
         b += kIntestazioni[s];
         b += "\r\n";
@@ -582,11 +618,12 @@ void LeggiDescNomCom(const QString& percorsoDbVuoti, TestiSezioni& testi)
 {
     const QString file = FileSezioni(percorsoDbVuoti);
     QString perche;
-    std::optional<QStringList> lette = righeFile(file, &perche);
+    bool aperta = false;
+    std::optional<QStringList> lette = righeFile(file, &perche, &aperta);
     if (!lette && errno == ENOENT) {
-        if (!accoda(file, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, &perche))
+        if (!accoda(file, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, false, &perche))
             return erroreCaricamento(75, file, perche);
-        lette = righeFile(file, &perche);
+        lette = righeFile(file, &perche, &aperta);
     }
     // What is there and cannot be read (a pipe would hold the program for ever) is not written either.
     if (!lette)
@@ -596,15 +633,18 @@ void LeggiDescNomCom(const QString& percorsoDbVuoti, TestiSezioni& testi)
     for (int s = 0; s < 10; ++s) {
         if (dopoIntestazione(righe, s) >= 0)
             continue;
-        if (!accoda(file, {s}, &perche))
+        if (!accoda(file, {s}, aperta, &perche))
             return erroreCaricamento(75, file, perche);
-        lette = righeFile(file, &perche);
+        lette = righeFile(file, &perche, &aperta);
         if (!lette)
             return erroreCaricamento(75, file, perche);
         righe = std::move(*lette);
     }
+    // A heading still missing (the file changed meanwhile) leaves its section as it was.
     for (int s = 0; s < 8; ++s) {
         int i = dopoIntestazione(righe, s);
+        if (i < 0)
+            continue;
         for (int pos : kPosizioni[s]) {
             if (i >= righe.size() || righe[i].startsWith(QLatin1Char('[')))
                 break;
@@ -613,7 +653,7 @@ void LeggiDescNomCom(const QString& percorsoDbVuoti, TestiSezioni& testi)
         }
     }
     int k = 0;
-    for (int i = dopoIntestazione(righe, 8); i < righe.size(); ++i) {
+    for (int i = dopoIntestazione(righe, 8); i >= 0 && i < righe.size(); ++i) {
         if (righe[i].trimmed().startsWith(QLatin1Char('[')))
             break;
         if (k > 100)
@@ -621,7 +661,7 @@ void LeggiDescNomCom(const QString& percorsoDbVuoti, TestiSezioni& testi)
         testi.TabellaZoneViticole[size_t(k++)] = righe[i];
     }
     k = 1;
-    for (int i = dopoIntestazione(righe, 9); i < righe.size(); ++i) {
+    for (int i = dopoIntestazione(righe, 9); i >= 0 && i < righe.size(); ++i) {
         const QString& r = righe[i];
         if (r.startsWith(QLatin1String("|NOMENCL.|")) || r.trimmed().isEmpty())
             continue;

@@ -26,7 +26,7 @@ void LeggiFileIni(OpzioniRegimb& o, const QString& file)
     o.DepLav.clear();
     o.PosRiga = 1;
     o.FormatoA4 = false;
-    const auto letto = OpzioniCantina::Leggi(file);
+    const auto letto = OpzioniCantina::Leggi(file, o.illeggibile);
     if (!letto)
         return;
     const OpzioniCantina& c = *letto;

@@ -19,6 +19,8 @@ struct OpzioniRegimb {
     int16_t ColliSfuso = 0;
     bool Orizzontale = false;  // once set, landscape for the rest of the run
     int16_t NCarColonna = 5;
+    // The options file is there and could not be read: the message that names it, and no print.
+    QString illeggibile;
 };
 
 // Reads the options file into o. A file that cannot be read leaves the defaults and skips the clamp

@@ -1,5 +1,6 @@
 #include "VELMREXC/Parametri.h"
 
+#include "regparams/CantinaIni.h"
 #include "regparams/FileRighe.h"
 #include "regparams/ParametriRegistro.h"
 #include "shared/records/Records.h"
@@ -55,10 +56,10 @@ QString saldoZeri(double valore)
 OpzioniAccise LeggiFileIni(const QString& file)
 {
     OpzioniAccise o;
-    const std::optional<QStringList> righe = LeggiRigheFile(file);
-    if (!righe)
+    const std::optional<OpzioniCantina> letto = OpzioniCantina::Leggi(file, o.illeggibile);
+    if (!letto)
         return o;
-    for (const QString& r : *righe) {
+    for (const QString& r : letto->Righe()) {
         const QString chiave = ChiaveRiga(r);
         if (chiave == QLatin1String("DEPOSITODILAVOROORDIN"))
             o.DepLav = valoreDa23(r, 3).toUpper();

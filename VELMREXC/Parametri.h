@@ -19,6 +19,7 @@ namespace cellarix::velmrexc {
 struct OpzioniAccise {
     QString DepLav;                          // working deposit, upper case; empty when not set
     QString RiStampa = QStringLiteral("NO"); // "SI": every print is a reprint
+    QString illeggibile;                     // the file is there and could not be read: what names it; no print
 };
 
 // The options file of the Windows folder; the defaults when it is missing or unreadable.

@@ -126,7 +126,7 @@ QString intestazioneAzienda(qintptr h, const char* titolo, const char* coda)
 OpzioniRegtap LeggiFileIni(const QString& file)
 {
     OpzioniRegtap o;
-    const auto righe = OpzioniCantina::Leggi(file);
+    const auto righe = OpzioniCantina::Leggi(file, o.illeggibile);
     if (!righe)
         return o;
     o.FlSA = righe->Valore(QStringLiteral("FLEGGA_SCHEDEARTICOLI"), 2, o.FlSA).toUpper();

@@ -33,9 +33,10 @@ struct OpzioniRegtap {
     QString FlSA = QStringLiteral("SI");   // "SI": a definitive print updates the article cards
     QString DepLav;                        // working deposit
     QString RiStampa = QStringLiteral("NO");  // "SI": reprint, always a test print
+    QString illeggibile;  // the options file is there and could not be read: what names it; no print
 };
 
-// The three options of "CANTINA.INI"; defaults when the file cannot be read.
+// The three options of "CANTINA.INI"; defaults when the file is missing or cannot be read.
 OpzioniRegtap LeggiFileIni(const QString& file = PercorsoCantinaIni());
 
 // The register's cell: tipo 0 left, 1 right, 2 a whole number right-aligned whose trailing decimal

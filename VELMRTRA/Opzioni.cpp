@@ -1,5 +1,7 @@
 #include "VELMRTRA/Opzioni.h"
 
+#include "platform/win/Windows.h"
+#include "regparams/CantinaIni.h"
 #include "shared/config/Configurazione.h"
 #include "shared/text/VbText.h"
 
@@ -64,8 +66,13 @@ void LeggiFileIni(OpzioniRegcom& o, const QString& file)
     o.StampaTotaliCategorie = false;
 
     const QString sezione = QString::fromLatin1(kSezioneOpzioni);
+    // Read once; a file that is there and cannot be read is told, never taken as a missing one.
+    const win::ProfileSnapshot profilo(file);
+    o.illeggibile = profilo.error().isEmpty() ? QString() : CantinaIniIlleggibile(file, profilo.error());
     const auto leggi = [&](const char* chiave) {
-        return LeggiStringaIni(QString::fromLatin1(chiave), QString(), sezione, file);
+        QString valore;
+        profilo.get(sezione, QString::fromLatin1(chiave), QString(), valore, 2048);
+        return valore;
     };
     const auto impostato = [](const QString& v) { return !v.trimmed().isEmpty(); };
 

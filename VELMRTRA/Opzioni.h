@@ -30,6 +30,8 @@ struct OpzioniRegcom {
     QString Lista_Dep_Esclusi;  // the label's caption: "-003-005"
     bool StampaTuttiDepositi = false;
     bool StampaTotaliCategorie = false;
+    // The options file is there and could not be read: the message that names it, and no print.
+    QString illeggibile;
 
     // The options ask for a maintenance run instead of a print.
     bool manutenzione() const;

@@ -127,6 +127,11 @@ void Regcom::EsitoManutenzione(int dstampa)
 
 bool Regcom::EseguiStampa(const Selezioni& sel, int dstampa, const AzioniForm& form)
 {
+    // Options that could not be read are never taken for the defaults: nothing is printed on them.
+    if (!opzioni.illeggibile.isEmpty()) {
+        registri::Informa(opzioni.illeggibile, titolo);
+        return false;
+    }
     Selezioni s = sel;
     registri::RichiestaStampa richiesta(s.Tstampa, opzioni.RiStampa, dstampa, DataIniziale, DataFinale);
     richiesta.manutenzione = OKSflegga == 1;

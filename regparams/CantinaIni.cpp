@@ -7,6 +7,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace cellarix {
 
@@ -224,6 +225,25 @@ std::optional<OpzioniCantina> OpzioniCantina::Leggi(const QString& percorso)
     if (!righe)
         return std::nullopt;
     return OpzioniCantina(std::move(*righe));
+}
+
+std::optional<OpzioniCantina> OpzioniCantina::Leggi(const QString& percorso, QString& illeggibile)
+{
+    illeggibile.clear();
+    QString perche;
+    std::optional<QStringList> righe = LeggiRigheFile(percorso, &perche);
+    if (!righe) {
+        if (errno != ENOENT)
+            illeggibile = CantinaIniIlleggibile(percorso, perche);
+        return std::nullopt;
+    }
+    return OpzioniCantina(std::move(*righe));
+}
+
+QString CantinaIniIlleggibile(const QString& percorso, const QString& perche)
+{
+    return QStringLiteral("Il file ") + win::displayPath(percorso) + QStringLiteral(" non può essere letto: ") + perche +
+           QStringLiteral(". Impossibile proseguire.");
 }
 
 bool OpzioniCantina::Presente(const QString& chiave) const

@@ -29,6 +29,9 @@ public:
     explicit OpzioniCantina(QStringList righe);
     // The options file as it is on disk now; nullopt when it cannot be read (missing included).
     static std::optional<OpzioniCantina> Leggi(const QString& percorso = PercorsoCantinaIni());
+    // The same; when the file is there and cannot be read (no plain file), illeggibile receives the
+    // message that names it, else it is cleared.
+    static std::optional<OpzioniCantina> Leggi(const QString& percorso, QString& illeggibile);
 
     const QStringList& Righe() const { return righe_; }
     // Whether a line holds chiave (any case; "CODICE_LISTINO_PREMI" is compared on 20 characters).
@@ -60,6 +63,10 @@ struct EsitoOpzioni {
     bool ok = true;
     QString errore;
 };
+
+// The message of an options file that is there and cannot be read, perche saying why: a register
+// prints nothing rather than print on the default options.
+QString CantinaIniIlleggibile(const QString& percorso, const QString& perche);
 
 // Fills the option controls from the options file. Errore receives a non-zero number when the file
 // could not be read; when it was missing the default text is written and read back, and Errore is

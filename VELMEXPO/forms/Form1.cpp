@@ -114,6 +114,7 @@ void Form1::costruisci()
     F_BREM->setMinimumWidth(260);
     // Not cut at 30 characters: a longer name, typed or stored, is refused by the OK button.
     Nome_File = campoTesto(lavoro, "Nome_File", 0, 260);
+    connect(Nome_File, &QLineEdit::textEdited, this, [this] { nomeDaiParametri_ = false; });
     Sce_Exp = new QGroupBox(QStringLiteral("Tipo Esport"), lavoro);
     Sce_Exp->setObjectName(QStringLiteral("Sce_Exp"));
     Fat_Pro = gruppoOpzioni(this, Sce_Exp, "Fat_Pro", {"Fatture Evase", "Provvigioni"});
@@ -375,11 +376,13 @@ void Form1::F_BREM_Uscita()
         p_.CodCliDaTelefon = nuovo.CodCliDaTelefon;
         ui::messageBox(QStringLiteral("Il Fornitore indicato non esiste."), kTitoloForm1, ui::Buttons::OK, ui::Icon::Information);
         Nome_File->clear();
+        nomeDaiParametri_ = false;
         F_BREM->setFocus(Qt::OtherFocusReason);
         return;
     }
     p_ = nuovo;
     Nome_File->setText(p_.Nome_File_Bolle);
+    nomeDaiParametri_ = true;
     Alfa_Doc->setText(p_.Tutti_Doc_Serie);
     Causale_Mag->setText(p_.Tutti_Doc_Causa);
     if (esito == EsitoCaricamento::SenzaPuntiVendita) {
@@ -518,16 +521,27 @@ void Form1::CmdOK_Click()
         secondo = QStringLiteral("DDT.rbo");
     }
     const QString cartella = Nome_File->text();
+    // A stored destination without its folder (a damaged parameter) would land wherever the program
+    // was started: only a name the user typed goes there.
+    const QString nomePrimo = cartella + primo;
+    if (nomeDaiParametri_ && !nomePrimo.contains(QLatin1Char('\\')) && !nomePrimo.contains(QLatin1Char('/')))
+        return rifiuta(QStringLiteral("La destinazione ") + nomePrimo +
+                           QStringLiteral(" indicata nei parametri del concessionario non comprende la cartella. "
+                                          "Impossibile proseguire."),
+                       Nome_File);
     if (l07) {
         const QString origine = cartella + p_.Nm_File_Ori;
-        if (p_.Nm_File_Ori.trimmed().isEmpty() || !QFileInfo(win::resolvePath(origine)).isFile())
+        const QFileInfo info(win::resolvePath(origine));
+        if (!p_.Nm_File_Ori.trimmed().isEmpty() && info.exists() && !info.isFile())
+            return rifiuta(QStringLiteral("Il file ") + origine + QStringLiteral(" non è un file ordinario. Impossibile Proseguire."),
+                           Nome_File);
+        if (p_.Nm_File_Ori.trimmed().isEmpty() || !info.isFile())
             return rifiuta(QStringLiteral("Il file ") + origine + QStringLiteral(" non esiste. Impossibile Proseguire."), Nome_File);
     }
     Selezioni s;
     s.Nome_File = cartella;
     s.accodaPrimo = false;
     s.accodaSecondo = false;
-    const QString nomePrimo = cartella + primo;
     if (QFileInfo(win::resolvePath(nomePrimo)).isFile()) {
         const auto r = ui::messageBox(QStringLiteral("Il file ") + nomePrimo +
                                           QStringLiteral(" gia esiste. Vuoi Cancellare il File ?\r\n(Rispondendo No i documenti "

@@ -60,6 +60,8 @@ private:
     bool caricato_ = false;
     QString FileParametri_;
     Concessionario p_;
+    // The file name is the dealer's stored destination, not a name the user typed.
+    bool nomeDaiParametri_ = false;
     int32_t DataIniziale = 0;
     int32_t DataFinale = 0;
     int32_t ProgressivoRiga = 0;

@@ -12,6 +12,12 @@
 #include <QFileInfo>
 #include <QJsonObject>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include <sys/stat.h>
+
 inline void PrintTo(const QString& s, std::ostream* os)
 {
     *os << '"' << s.toStdString() << '"';
@@ -248,6 +254,85 @@ TEST_F(Programma, RefusalsOfTheOkButton)
     }
     EXPECT_TRUE(marcati(17).isEmpty());
     EXPECT_EQ(QDir(azienda.root()).entryList({QStringLiteral("esportazione*")}, QDir::Files), QStringList());
+}
+
+// A destination stored without its folder (a damaged parameter) is refused by its name before anything
+// is written; only a name the user types goes to the folder the program works in.
+TEST_F(Programma, AStoredDestinationWithoutItsFolderIsRefused)
+{
+    const struct {
+        const char* dealer;
+        const char* valore;
+        QStringList selezioni;
+        const char* destinazione;
+    } casi[] = {
+        {"BREM", "NaN", {QStringLiteral("check Tipo_Fatt_1 1")}, "NaN"},
+        {"TIRV", "-1", {}, "-1T_FATTUR.TXT"},
+        {"PELM", "2147483648", {QStringLiteral("set TDataF 31/12/2026")}, "2147483648BL00PELM"},
+        {"PELM", "", {QStringLiteral("set TDataF 31/12/2026")}, "BL00PELM"},
+    };
+    // What the folder of work holds besides the run's script and log.
+    const auto cartella = [this] {
+        QStringList voci = QDir(azienda.root()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        voci.removeAll(QStringLiteral("script.txt"));
+        voci.removeAll(QStringLiteral("ui.log"));
+        return voci;
+    };
+    const QStringList prima = cartella();
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.valore);
+        ASSERT_TRUE(ScriviStringaIni(QStringLiteral("GRUPPO CLIENTI DEL FORNITORE ") + QLatin1String(c.dealer),
+                                     QStringLiteral("Nome_File_Bolle"), QLatin1String(c.valore), store()));
+        const auto e = esporta(QLatin1String(c.dealer), c.selezioni);
+        EXPECT_EQ(e.log, (QStringList{QStringLiteral("BEEP"),
+                                      box(QStringLiteral("La destinazione ") + QLatin1String(c.destinazione) +
+                                          QStringLiteral(" indicata nei parametri del concessionario non comprende la "
+                                                         "cartella. Impossibile proseguire."))}))
+            << e.log.join(u'\n').toStdString();
+        EXPECT_EQ(cartella(), prima);
+    }
+    EXPECT_TRUE(marcati(17).isEmpty());
+    EXPECT_TRUE(marcati(16).isEmpty());
+}
+
+// The consortium file swapped for a pipe after the OK button found it is opened without waiting: the
+// run tells what stands under the name and writes nothing.
+TEST_F(Programma, AConsortiumFileSwappedForAPipeIsToldNotWaitedOn)
+{
+    ASSERT_TRUE(QDir(azienda.root()).mkpath(QStringLiteral("exp")));
+    const QString origine = QDir(azienda.root()).filePath(QStringLiteral("exp/consorzio.txt"));
+    ASSERT_TRUE(QFile::copy(kDati + QStringLiteral("consorzio.txt"), origine));
+    const QString fermo = QDir(azienda.root()).filePath(QStringLiteral("fermo"));
+    std::atomic<bool> finito = false;
+    testing::EsitoProgramma e;
+    std::thread corsa([&] {
+        e = testing::EseguiProgramma(QStringLiteral(CELLARIX_BIN_DIR "/VELMEXPO"), azienda,
+                                     {QStringLiteral("select F_BREM CONS"), QStringLiteral("set Da_Num_Doc 1"),
+                                      QStringLiteral("set A_Num_Doc 999999"), QStringLiteral("click CmdOK"),
+                                      QStringLiteral("close")},
+                                     {QStringLiteral("CELLARIX_ARRESTO_PROVA=ferma:origine:1"),
+                                      QStringLiteral("CELLARIX_ARRESTO_SEGNALE=") + fermo});
+        finito = true;
+    });
+    // Bounded by the run itself: it ends within the driver's wait.
+    while (!QFile::exists(fermo) && !finito)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const bool tenuto = QFile::exists(fermo);
+    if (tenuto) {
+        QFile::remove(origine);
+        ::mkfifo(QFile::encodeName(origine).constData(), 0600);
+        QFile::remove(fermo);
+    }
+    corsa.join();
+    ASSERT_TRUE(tenuto) << e.log.join(u'\n').toStdString();
+    ASSERT_FALSE(testing::CorsaMancata(e)) << "the program did not end: " << e.log.join(u'\n').toStdString();
+    EXPECT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+    EXPECT_TRUE(e.log.contains(box(QStringLiteral("Si è verificato l'errore  75 sul file exp/consorzio.txt"
+                                                  ": non è un file ordinario: è una pipe. Impossibile proseguire con l'export"))))
+        << e.log.join(u'\n').toStdString();
+    EXPECT_EQ(QDir(QDir(azienda.root()).filePath(QStringLiteral("exp")))
+                  .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+              QStringList{QStringLiteral("consorzio.txt")});
 }
 
 TEST_F(Programma, Layout07ConsortiumFileToTheHostImportFiles)

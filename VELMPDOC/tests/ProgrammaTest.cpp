@@ -20,7 +20,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <thread>
 #include <sys/stat.h>
 
 inline void PrintTo(const QString& s, std::ostream* os)
@@ -271,6 +274,42 @@ TEST_F(Programma, RefusalsOfTheDocumentAndOfTheModule)
         EXPECT_EQ(e.log, (QStringList{QStringLiteral("BEEP"), rifiuto, QStringLiteral("BEEP")})) << c.numero;
         EXPECT_TRUE(QDir(pdf).entryList(QDir::Files).isEmpty()) << c.numero;
     }
+}
+
+// A module swapped for a pipe after the program has found it there is opened without waiting: the
+// program tells what stands under the name and prints nothing.
+TEST_F(Programma, AModuleSwappedForAPipeIsToldNotWaitedOn)
+{
+    const QString modulo = QDir(cartellaModuli).filePath(QStringLiteral("BO___000.IMG"));
+    const QString fermo = percorso(QStringLiteral("fermo"));
+    std::atomic<bool> finito = false;
+    testing::EsitoProgramma e;
+    std::thread corsa([&] {
+        e = testing::EseguiProgramma(QStringLiteral(CELLARIX_BIN_DIR "/VELMPDOC"), azienda_,
+                                     QStringList{QStringLiteral("option tstampa 2")}
+                                         << kBolla << QStringLiteral("option dstampa 2") << QStringLiteral("click CmdOK")
+                                         << QStringLiteral("close"),
+                                     {QStringLiteral("CELLARIX_ARRESTO_PROVA=ferma:modulo:1"),
+                                      QStringLiteral("CELLARIX_ARRESTO_SEGNALE=") + fermo});
+        finito = true;
+    });
+    // Bounded by the run itself: it ends within the driver's wait.
+    while (!QFile::exists(fermo) && !finito)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const bool tenuto = QFile::exists(fermo);
+    if (tenuto) {
+        QFile::remove(modulo);
+        ::mkfifo(QFile::encodeName(modulo).constData(), 0600);
+        QFile::remove(fermo);
+    }
+    corsa.join();
+    ASSERT_TRUE(tenuto) << e.log.join(u'\n').toStdString();
+    ASSERT_FALSE(testing::CorsaMancata(e)) << "the program did not end: " << e.log.join(u'\n').toStdString();
+    EXPECT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+    const QString rifiuto = QStringLiteral("BOX\tStampa  Documenti di Trasporto di Vastro\tinformation\tOK\tIl modulo di Stampa ") +
+                            modulo + QStringLiteral(" non è un file ordinario: è una pipe. Impossibile proseguire.");
+    // Refused before the save dialog: nothing is printed.
+    EXPECT_EQ(e.log, (QStringList{QStringLiteral("BEEP"), rifiuto})) << e.log.join(u'\n').toStdString();
 }
 
 // A document print whose output cannot be completed (a full disk; a file that cannot be replaced) ends in

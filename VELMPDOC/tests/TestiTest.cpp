@@ -48,6 +48,13 @@ TEST(FormattaDato, NumbersDatesAndOverflow)
         {" 12,345 ", 2, 6, 0, 0, "", "   12,"},
         {"12", 1, -2, 0, 0, "", ""},
         {"2016", 3, 10, 0, 0, "", "//2016"},
+        // A value too small to show is the column's zero; one it can show, or too large, is too wide.
+        {"-2,93872545461939E-306", 2, 10, 2, 0, "", "      0,00"},
+        {"-2,93872545461939E-306", 2, 10, 2, 1, "", "      0,00"},
+        {"2,93872545461939E-306", 1, 8, 0, 0, "", "       0"},
+        {"-1E-300", 2, 10, 2, 0, "", "     -0,00"},
+        {"1,23456789012345E-03", 2, 10, 4, 0, "", "**********"},
+        {"-1,23456789012345E+20", 2, 10, 2, 0, "", "**********"},
     };
     for (const auto& c : casi) {
         SCOPED_TRACE(c.valore);
@@ -76,7 +83,7 @@ TEST(FormattaDato, TheLayoutInPlaceAgreesWithTheByteLayout)
 {
     const char* const valori[] = {"0", "7", "007", "90", ",5", "5,", "0,125", "0,135", "2,675", "1,005", "1234,5",
                                   "-1234,5", "12,3456", "99999999999999", "123456789012,34", "1234567890123,4",
-                                  "0,1", "1E+20", "12 34", "1-2", "+5", " 42 ", "", "00,00", "999,995", "3,14159"};
+                                  "0,1", "1E+20", "-2,93872545461939E-306", "12 34", "1-2", "+5", " 42 ", "", "00,00", "999,995", "3,14159"};
     QByteArray in;
     for (const char* v : valori) {
         for (int16_t decimali : {-1, 0, 1, 2, 3, 6}) {
@@ -192,6 +199,64 @@ TEST_F(FileSezioniTest, SectionsFillTheirPositionsAndAMissingOneIsAppended)
     EXPECT_TRUE(contenuto().endsWith(QStringLiteral("[GARANZIA] \r\n[GARANZIA]\r\n\r\n\r\n[ALTRI DATI RELATIVI AL TRASPORTO]\r\n\r\n\r\n"
                                                     "[DURATA DEL VIAGGIO]\r\n\r\n\r\n[INDICAZIONI COMPLEMENTARI(DOCO)]\r\n\r\n\r\n"
                                                     "[NOME DEL FIRMATARIO(DOCO)]\r\n\r\n\r\n")));
+}
+
+// The skeleton of the sections from the first one on, as the loading appends them.
+QString scheletro(int da)
+{
+    const char* const intestazioni[] = {"[AUTORITA' COMPETENTE DEL LUOGO DI SPEDIZIONE]", "[GARANZIA]",
+                                        "[ALTRI DATI RELATIVI AL TRASPORTO]", "[RAPPRESENTANTE]", "[DURATA DEL VIAGGIO]",
+                                        "[INDICAZIONI RELATIVE AL TRASPORTO(DOCO)]", "[INDICAZIONI COMPLEMENTARI(DOCO)]",
+                                        "[NOME DEL FIRMATARIO(DOCO)]", "[TABELLA ZONE VITICOLE(DOCO)]"};
+    QString t;
+    for (int s = da; s < 9; ++s)
+        t += QLatin1String(intestazioni[s]) + QStringLiteral("\r\n\r\n\r\n");
+    return t + QStringLiteral("[TABELLA DEGLI ARTICOLI CON NOMENCLATURA COMBINATA GESTITI DALLA AZIENDA]\r\n"
+                              "|NOMENCL.|1^ RIGA DESCRIZIONE NOMENCLAT.|2^ RIGA DESCRIZIONE NOMENCLAT.|\r\n");
+}
+
+// A file the user left without its last line end, or with a heading glued to a line, gets the
+// missing headings on lines of their own and loads as what it says.
+TEST_F(FileSezioniTest, ADamagedFileGetsItsHeadingsOnLinesOfTheirOwn)
+{
+    const QString autorita = QStringLiteral("[AUTORITA' COMPETENTE DEL LUOGO DI SPEDIZIONE]\r\n");
+    const struct {
+        const char* nome;
+        QString prima;  // the file as the user left it
+        QString dopo;   // and once loaded
+        QString posizione5;
+    } casi[] = {
+        {"a bracket", QStringLiteral("["), QStringLiteral("[\r\n") + scheletro(0), QString()},
+        {"a letter", QStringLiteral("x"), QStringLiteral("x\r\n") + scheletro(0), QString()},
+        {"a lone carriage return ends its line", QStringLiteral("x\r"), QStringLiteral("x\r") + scheletro(0), QString()},
+        {"an empty file", QString(), scheletro(0), QString()},
+        {"a section's last line", autorita + QStringLiteral("UFFICIO DOGANE DI TREVISO"),
+         autorita + QStringLiteral("UFFICIO DOGANE DI TREVISO\r\n") + scheletro(1), QStringLiteral("UFFICIO DOGANE DI TREVISO")},
+        {"a heading glued by an older loading", autorita + QStringLiteral("UFFICIO DOGANE DI TREVISO[GARANZIA]\r\n"),
+         autorita + QStringLiteral("UFFICIO DOGANE DI TREVISO[GARANZIA]\r\n") + scheletro(1),
+         QStringLiteral("UFFICIO DOGANE DI TREVISO[GARANZIA]")},
+    };
+    QDir().mkpath(dir.path() + QStringLiteral("/001"));
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        {
+            QFile f(tnc());
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(cp1252::encode(c.prima));
+        }
+        TestiSezioni t;
+        LeggiDescNomCom(db(), t);
+        EXPECT_EQ(contenuto(), c.dopo);
+        EXPECT_EQ(t.DatiTrasporto[5], c.posizione5);
+        EXPECT_TRUE(t.DatiTrasporto[6].isEmpty());
+        EXPECT_TRUE(t.TabellaNomenclature[1].isEmpty());
+        // Loaded again, the file is whole and stays as it is.
+        TestiSezioni ancora;
+        LeggiDescNomCom(db(), ancora);
+        EXPECT_EQ(contenuto(), c.dopo);
+        EXPECT_EQ(ancora.DatiTrasporto[5], c.posizione5);
+    }
+    EXPECT_TRUE(registro.lines().isEmpty());
 }
 
 TEST_F(FileSezioniTest, AnOverflowingZoneTableEndsTheLoadingWithError9)

@@ -17,6 +17,8 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+
 namespace cellarix::velmrstp {
 namespace {
 
@@ -353,6 +355,26 @@ TEST_F(Programma, PlainTextDateFields)
     EXPECT_EQ(e.log, (QStringList{QStringLiteral("BEEP"), QStringLiteral("BEEP"),
                                   info(QStringLiteral("La Data Finale deve essere superiore alla data Iniziale"))}))
         << e.log.join(u'\n').toStdString();
+}
+
+// An options file that is there and is no plain file is named, and nothing is printed on the default
+// options in its place.
+TEST_F(Programma, AnOptionsFileThatIsNoPlainFileStopsThePrint)
+{
+    const QString opzioni = azienda.cartellaWindows() + QStringLiteral("/CANTINA.INI");
+    QFile::remove(opzioni);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(opzioni).constData(), 0600), 0);
+    const auto prima = dump(8);
+    const EsitoProgramma e = esegui(gennaio() << QStringLiteral("option Tstampa 1") << QStringLiteral("click CmdOK")
+                                              << QStringLiteral("close"));
+    ASSERT_FALSE(testing::CorsaMancata(e)) << e.log.join(u'\n').toStdString();
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+    EXPECT_EQ(e.log, (QStringList{QStringLiteral("BEEP"),
+                                  info(QStringLiteral("Il file ") + opzioni +
+                                       QStringLiteral(" non può essere letto: non è un file ordinario: è una pipe. "
+                                                      "Impossibile proseguire."))}))
+        << e.log.join(u'\n').toStdString();
+    EXPECT_EQ(dump(8), prima);
 }
 
 TEST_F(Programma, RefusalsOfThePrintRun)

@@ -5,6 +5,7 @@
 
 #include "platform/db/Schema.h"
 #include "platform/db/Sqlite.h"
+#include "platform/win/FileLetto.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -160,10 +161,18 @@ void removeLeftoverUpkeep(sqlite3* db, const QString& file)
 std::unique_ptr<Database> Database::open(const QString& path)
 {
     const QString file = resolve(path);
-    const QFileInfo fi(file);
-    if (!fi.exists() || !fi.isFile()) throw error(err::FileNotFound, path);
-    if (!fi.isReadable()) throw error(err::CannotOpen, path);
-    if (!isOurFile(file)) throw error(err::Damaged, path);
+    {
+        // What stands under the name is checked as opened, never waited on: what is there and is no
+        // plain file is told as such, not as a missing file.
+        QFile f;
+        QString why;
+        if (!win::apriPerLeggere(f, file, &why)) {
+            if (errno == ENOENT || errno == ENOTDIR) throw error(err::FileNotFound, path);
+            if (errno == EINVAL) throw DbError(err::CannotOpen, QStringLiteral("'%1' %2.").arg(path, why));
+            throw error(err::CannotOpen, path);
+        }
+        if (!isOurFile(f)) throw error(err::Damaged, path);
+    }
     auto c = std::make_shared<Connection>();
     c->db = openFile(file, false);
     c->path = file;

@@ -38,8 +38,12 @@ QString upkeepFile(const QString& linuxPath)
 bool isOurFile(const QString& linuxPath)
 {
     QFile f;
-    if (!win::apriPerLeggere(f, linuxPath)) return false;
-    const QByteArray head = f.read(100);
+    return win::apriPerLeggere(f, linuxPath) && isOurFile(f);
+}
+
+bool isOurFile(QFile& file)
+{
+    const QByteArray head = file.read(100);
     if (head.size() < 100 || !head.startsWith(QByteArray("SQLite format 3\0", 16))) return false;
     const auto b = reinterpret_cast<const unsigned char*>(head.constData());
     const uint32_t id = (uint32_t(b[68]) << 24) | (uint32_t(b[69]) << 16) | (uint32_t(b[70]) << 8) | b[71];

@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <QDate>
+#include <QFile>
 #include <QHash>
 
 namespace cellarix::db::detail {
@@ -18,6 +19,8 @@ QString resolve(const QString& path);
 
 // True when the file starts as a SQLite database carrying our mark.
 bool isOurFile(const QString& linuxPath);
+// The same on a file open for reading at its start.
+bool isOurFile(QFile& file);
 
 // The hidden new file a compaction or repair of the database builds beside it.
 QString upkeepFile(const QString& linuxPath);

@@ -153,41 +153,60 @@ int numeroIniziale(const QString& testo)
     return t.left(fine).toInt();
 }
 
-QString profilo(const QString& sezione, const QString& chiave, const QString& file)
+QString profilo(const win::ProfileSnapshot& file, const QString& sezione, const QString& chiave)
 {
     QString valore;
-    win::getProfileString(sezione, chiave, QString(), valore, 2048, file);
+    file.get(sezione, chiave, QString(), valore, 2048);
     return valore;
 }
 
 // The company's archive folder as the host configuration names it: VASTRO.INI in the Windows folder
 // gives the host folder, the node and the company; the company's PARPE.INI in the host folder's
-// D_AZI gives its archive folder, the server's when the archives lie on this node.
-QString cartellaArchiviConfigurata(QString* vastroIni)
+// D_AZI gives its archive folder, the server's when the archives lie on this node. A configuration
+// file that is there and cannot be read (no plain file) is no missing one: an empty folder, and
+// illeggibile names it and says why.
+QString cartellaArchiviConfigurata(QString* vastroIni, QString* illeggibile)
 {
     const QString ambiente = QStringLiteral("AMBIENTE");
+    const auto guasto = [&](const QString& file, const QString& perche) {
+        *illeggibile = QStringLiteral("la configurazione %1 non può essere letta: %2").arg(win::resolvePath(file), perche);
+        return QString();
+    };
     *vastroIni = win::windowsDir() + QStringLiteral("\\VASTRO.INI");
-    const QString dirVastro = profilo(ambiente, QStringLiteral("Dir vastro"), *vastroIni);
-    int nodo = numeroIniziale(profilo(ambiente, QStringLiteral("NodoId"), *vastroIni));
+    const win::ProfileSnapshot vastro(*vastroIni);
+    if (!vastro.error().isEmpty())
+        return guasto(*vastroIni, vastro.error());
+    const QString dirVastro = profilo(vastro, ambiente, QStringLiteral("Dir vastro"));
+    int nodo = numeroIniziale(profilo(vastro, ambiente, QStringLiteral("NodoId")));
     if (nodo == 0)
         nodo = 1;
-    const QString azienda = profilo(ambiente, QStringLiteral("Codice Azienda"), *vastroIni).trimmed();
-    const QString parpe = dirVastro + QStringLiteral("D_AZI\\") + azienda + QStringLiteral("PARPE.INI");
-    const int nodoArchivi = numeroIniziale(profilo(ambiente, QStringLiteral("NodoIDUbicazioneArchivi"), parpe));
+    const QString azienda = profilo(vastro, ambiente, QStringLiteral("Codice Azienda")).trimmed();
+    const QString fileParpe = dirVastro + QStringLiteral("D_AZI\\") + azienda + QStringLiteral("PARPE.INI");
+    const win::ProfileSnapshot parpe(fileParpe);
+    if (!parpe.error().isEmpty())
+        return guasto(fileParpe, parpe.error());
+    const int nodoArchivi = numeroIniziale(profilo(parpe, ambiente, QStringLiteral("NodoIDUbicazioneArchivi")));
     const QString sezione = nodoArchivi != 0 && nodoArchivi == nodo ? QStringLiteral("Dir Archivi Server")
                                                                     : QStringLiteral("Dir Archivi Client");
-    return profilo(sezione, QStringLiteral("Azienda"), parpe);
+    return profilo(parpe, sezione, QStringLiteral("Azienda"));
+}
+
+// Why the configuration gives no archive folder.
+GuastoArchivio senzaCartella(const QString& vastroIni, const QString& illeggibile)
+{
+    return {Guasto::Configurazione,
+            !illeggibile.isEmpty() ? illeggibile
+                                   : QStringLiteral("la configurazione %1 non indica la cartella archivi dell'azienda")
+                                         .arg(win::resolvePath(vastroIni))};
 }
 
 std::shared_ptr<Archivio> archivioDellaConfigurazione()
 {
-    QString vastroIni;
-    const QString cartella = cartellaArchiviConfigurata(&vastroIni);
+    QString vastroIni, illeggibile;
+    const QString cartella = cartellaArchiviConfigurata(&vastroIni, &illeggibile);
     Stato& st = stato();
     if (cartella.trimmed().isEmpty()) {
-        st.guastoApertura = {Guasto::Configurazione,
-                             QStringLiteral("la configurazione %1 non indica la cartella archivi dell'azienda")
-                                 .arg(win::resolvePath(vastroIni))};
+        st.guastoApertura = senzaCartella(vastroIni, illeggibile);
         return nullptr;
     }
     GuastoArchivio guasto;
@@ -791,13 +810,11 @@ void ChiudiArchivio()
 
 bool CompattaArchivio(QString* errore)
 {
-    QString vastroIni;
-    const QString cartella = cartellaArchiviConfigurata(&vastroIni);
+    QString vastroIni, illeggibile;
+    const QString cartella = cartellaArchiviConfigurata(&vastroIni, &illeggibile);
     GuastoArchivio guasto;
     if (cartella.trimmed().isEmpty())
-        guasto = {Guasto::Configurazione,
-                  QStringLiteral("la configurazione %1 non indica la cartella archivi dell'azienda")
-                      .arg(win::resolvePath(vastroIni))};
+        guasto = senzaCartella(vastroIni, illeggibile);
     else if (compattaArchivioSqlite(win::resolvePath(cartella), &guasto))
         guasto = {};
     stato().guasto = guasto;

@@ -240,7 +240,11 @@ int getProfileString(const QString& section, const QString& key, const QString& 
 ProfileSnapshot::ProfileSnapshot(const QString& file)
 {
     QFile f;
-    if (!apriPerLeggere(f, resolvePath(file))) return;
+    QString why;
+    if (!apriPerLeggere(f, resolvePath(file), &why)) {
+        if (errno != ENOENT) error_ = why;
+        return;
+    }
     for (const Line& l : splitLines(f.readAll())) {
         Parsed p = parse(l.text);
         if (p.kind != Parsed::Other)

@@ -34,6 +34,10 @@ class ProfileSnapshot {
 public:
     explicit ProfileSnapshot(const QString& file);
     int get(const QString& section, const QString& key, const QString& def, QString& out, int size) const;
+    // Why a file that is there could not be read (no plain file, no right to read it): every key then
+    // gives its default, as for a missing file, and a caller that needs the file tells this. Empty
+    // when the file was read or is missing.
+    const QString& error() const { return error_; }
 
 private:
     struct Entry {
@@ -41,6 +45,7 @@ private:
         QString name, value;
     };
     std::vector<Entry> entries_;  // the lines that are either, in their order
+    QString error_;
 };
 
 // WritePrivateProfileString: sets the key, creating the file, the section or the key as needed;

@@ -13,6 +13,8 @@
 #include <functional>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace cellarix {
 namespace {
 
@@ -84,6 +86,39 @@ TEST_F(CantinaIni, UnreadableFileSetsTheErrorAndAsksForTheMessage)
     EXPECT_NE(errore, 0);
     EXPECT_TRUE(mostra);
     EXPECT_TRUE(c.spunte[0]);  // the preset stays
+}
+
+// The registers' reading: a file that is there and is no plain file is named with what it is (a pipe
+// never waited on); a missing one leaves the defaults without a word.
+TEST_F(CantinaIni, AFileThatIsNoPlainFileIsNamedNeverReadAsMissing)
+{
+    const struct {
+        const char* caso;
+        std::function<bool(const QString&)> pianta;
+        const char* illeggibile;
+    } casi[] = {
+        {"pipe", [](const QString& f) { return ::mkfifo(QFile::encodeName(f).constData(), 0600) == 0; },
+         " non può essere letto: non è un file ordinario: è una pipe. Impossibile proseguire."},
+        {"folder", [](const QString& f) { return QDir().mkpath(f); },
+         " non può essere letto: non è un file ordinario: è una cartella. Impossibile proseguire."},
+        {"missing", [](const QString&) { return true; }, nullptr},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.caso);
+        QFile::remove(file());
+        QDir().rmdir(file());
+        ASSERT_TRUE(c.pianta(file()));
+        QString illeggibile = QStringLiteral("prima");
+        EXPECT_FALSE(OpzioniCantina::Leggi(file(), illeggibile));
+        EXPECT_EQ(illeggibile, c.illeggibile ? QStringLiteral("Il file ") + file() + QString::fromUtf8(c.illeggibile) : QString());
+    }
+    QDir().rmdir(file());
+    scriviRighe({QStringLiteral("Stampa_RegistriCantin=SI")});
+    QString illeggibile = QStringLiteral("prima");
+    const auto letto = OpzioniCantina::Leggi(file(), illeggibile);
+    ASSERT_TRUE(letto);
+    EXPECT_EQ(letto->Valore(QStringLiteral("STAMPA_REGISTRICANTIN"), 2), QStringLiteral("SI"));
+    EXPECT_TRUE(illeggibile.isEmpty());
 }
 
 TEST_F(CantinaIni, ReadingSkipsDisabledLinesAndIgnoresCase)

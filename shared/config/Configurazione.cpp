@@ -72,8 +72,15 @@ QString PercorsoDbVuoti()
 {
     const QString ambiente = QStringLiteral("AMBIENTE");
     QString file = cartellaWindows() + QStringLiteral("VASTRO.INI");
+    // A file that is there and cannot be read (no plain file) is named with why, never read as missing.
+    const auto illeggibile = [&file](const QString& perche) {
+        return QString(kErroreLettura) + QStringLiteral(" nella lettura del file ") + win::displayPath(file) +
+               QStringLiteral(": ") + perche + QStringLiteral(". Impossibile Proseguire");
+    };
     try {
         const win::ProfileSnapshot vastro(file);
+        if (!vastro.error().isEmpty())
+            return illeggibile(vastro.error());
         const QString dirVastro = leggi(vastro, QStringLiteral("Dir vastro"), ambiente);
         int16_t nodo = vb::CInt(vb::Val(leggi(vastro, QStringLiteral("NodoId"), ambiente)));
         if (nodo == 0) nodo = 1;
@@ -81,6 +88,8 @@ QString PercorsoDbVuoti()
 
         file = dirVastro + QStringLiteral("D_AZI\\") + azienda + QStringLiteral("PARPE.INI");
         const win::ProfileSnapshot parpe(file);
+        if (!parpe.error().isEmpty())
+            return illeggibile(parpe.error());
         const int16_t nodoArchivi = vb::CInt(vb::Val(leggi(parpe, QStringLiteral("NodoIDUbicazioneArchivi"), ambiente)));
         const QString sezione = nodoArchivi != 0 && nodoArchivi == nodo ? QStringLiteral("Dir Archivi Server")
                                                                         : QStringLiteral("Dir Archivi Client");

@@ -1,6 +1,7 @@
 #include "shared/output/FrmVideo.h"
 
 #include "platform/ui/Schermo.h"
+#include "platform/win/FileLetto.h"
 #include "shared/codec/Cp1252.h"
 #include "shared/forms/Convenzioni.h"
 
@@ -87,8 +88,8 @@ FrmVideo::~FrmVideo() { scarica(); }
 
 void FrmVideo::carica()
 {
-    free_.setFileName(nomeFile_);
-    free_.open(QIODevice::ReadOnly);
+    // Opened without waiting: a pipe put under the work file's name would hold the window for ever.
+    win::apriPerLeggere(free_, nomeFile_);
     const qint64 record = free_.size() / kLunghezzaRecord;
     np_ = int32_t(record / kRighePagina + (record % kRighePagina ? 1 : 0));
     pprec->setEnabled(false);

@@ -14,6 +14,8 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include <sys/stat.h>
+
 using namespace cellarix;
 
 namespace {
@@ -236,6 +238,17 @@ TEST_F(Anteprima, OpensCentredOnTheScreenNamesItsPageAndEscClosesIt)
     QTest::keyClick(v.findChild<QPlainTextEdit*>("videotext"), Qt::Key_Escape);
     EXPECT_FALSE(v.isVisible());
     EXPECT_FALSE(QFileInfo::exists(file()));
+}
+
+// A pipe put under the work file's name is never waited on: the preview shows nothing.
+TEST_F(Anteprima, AWorkFileSwappedForAPipeShowsNothing)
+{
+    QFile::remove(file());
+    ASSERT_EQ(::mkfifo(QFile::encodeName(file()).constData(), 0600), 0);
+    FrmVideo v(file());
+    EXPECT_EQ(v.pagine(), 0);
+    EXPECT_TRUE(mostrate(v).isEmpty());
+    EXPECT_FALSE(attivo(v, "psucc"));
 }
 
 TEST_F(Anteprima, ClosingDeletesTheFileAndTheWindowKeepsItsWidth)

@@ -1,6 +1,7 @@
 // The empties database as the article editor creates it: its three tables with their keys and
 // zero-length rules, and what the start-up check makes of the files it may find at the path.
 #include "vuoti/DbVuoti.h"
+#include "platform/ui/UiRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,8 @@
 #include <QTemporaryDir>
 
 #include <functional>
+
+#include <sys/stat.h>
 
 namespace cellarix::servizivuoti {
 namespace {
@@ -114,6 +117,35 @@ TEST_F(DbVuotiTest, FilesThatAreNoWholeDatabaseAreNotTakenForOne)
     const EsameDb esame = EsaminaDbVuoti(percorso());
     EXPECT_EQ(esame.stato, StatoDb::Danneggiato);
     EXPECT_EQ(esame.errore, db::err::TableNotFound);
+}
+
+// What stands under the database's name and is no plain file is named at start-up as what it is,
+// never as a missing database (nor, a pipe, waited on).
+TEST_F(DbVuotiTest, ADatabaseThatIsNoPlainFileIsNamedAtStartUp)
+{
+    const struct {
+        const char* caso;
+        std::function<bool(const QString&)> pianta;
+        const char* cosa;
+    } casi[] = {
+        {"pipe", [](const QString& f) { return ::mkfifo(QFile::encodeName(f).constData(), 0600) == 0; }, "una pipe"},
+        {"folder", [](const QString& f) { return QDir().mkdir(f); }, "una cartella"},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.caso);
+        QFile::remove(percorso());
+        QDir().rmdir(percorso());
+        ASSERT_TRUE(c.pianta(percorso()));
+        ui::UiRecorder registro;
+        ui::ScopedUi usa{registro};
+        EXPECT_EQ(ApriDbVuotiAllAvvio(percorso()), nullptr);
+        EXPECT_EQ(registro.lines(),
+                  QStringList{QStringLiteral("BOX\tAttenzione\texclamation\tOK\tImpossibile aprire l'archivio dei vuoti ") +
+                              percorso() + QStringLiteral(".\\n'") + percorso() +
+                              QStringLiteral("' non è un file ordinario: è ") + QString::fromUtf8(c.cosa) +
+                              QStringLiteral(". (errore 3051).")});
+        EXPECT_EQ(EsaminaDbVuoti(percorso()).stato, StatoDb::Danneggiato);
+    }
 }
 
 }  // namespace

@@ -2,12 +2,14 @@
 #include "platform/host/tests/HostFixture.h"
 #include "testing/SenzaPrivilegi.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -1119,6 +1121,36 @@ TEST(ArchivioGuastoTest, WithoutAConfiguredCompanyTheConfigurationIsNamed)
     EXPECT_EQ(SpGetGuasto().tipo, Guasto::Configurazione);
     EXPECT_TRUE(SpGetGuasto().testo.contains(QStringLiteral("VASTRO.INI"))) << SpGetGuasto().testo.toStdString();
     VBEnd(5);
+}
+
+// A configuration file that is there and is no plain file is named by its own name, with what it is.
+TEST(ArchivioGuastoTest, AConfigurationFileThatIsNoPlainFileIsNamed)
+{
+    const struct {
+        const char* caso;
+        bool parpe;  // the company's PARPE.INI, else VASTRO.INI
+        bool pipe;   // else a folder
+    } casi[] = {{"VASTRO.INI a pipe", false, true}, {"VASTRO.INI a folder", false, false},
+                {"PARPE.INI a pipe", true, true}, {"PARPE.INI a folder", true, false}};
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.caso);
+        cellarix::testing::TempCompany azienda;
+        ASSERT_TRUE(azienda.isValid());
+        const QString file = c.parpe ? azienda.cartellaHost() + QStringLiteral("/D_AZI/") + azienda.codice() +
+                                           QStringLiteral("PARPE.INI")
+                                     : azienda.cartellaWindows() + QStringLiteral("/VASTRO.INI");
+        ASSERT_TRUE(QFile::remove(file));
+        ASSERT_TRUE(c.pipe ? ::mkfifo(QFile::encodeName(file).constData(), 0600) == 0 : QDir().mkdir(file));
+        EXPECT_EQ(VBInit(5), 0);
+        EXPECT_EQ(SpGetGuasto().tipo, Guasto::Configurazione);
+        EXPECT_EQ(SpGetGuasto().testo, QStringLiteral("la configurazione ") + file +
+                                           QStringLiteral(" non può essere letta: non è un file ordinario: è ") +
+                                           (c.pipe ? QStringLiteral("una pipe") : QStringLiteral("una cartella")));
+        VBEnd(5);
+        QString errore;
+        EXPECT_FALSE(CompattaArchivio(&errore));
+        EXPECT_EQ(errore, SpGetGuasto().testo);
+    }
 }
 
 TEST(ArchivioGuastoTest, OnlyCreatingMakesAStoreAndNeverOverAnEmptyFile)

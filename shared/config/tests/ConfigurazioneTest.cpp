@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include <sys/stat.h>
+
 using namespace cellarix;
 
 namespace {
@@ -129,6 +133,42 @@ TEST_F(Configurazione, PercorsoDbVuotiReportsANodeOutOfRange)
     EXPECT_EQ(result, "E' stato riscontrato un errore nella lettura del file " + host +
                           "d_azi/001parpe.ini. Impossibile Proseguire");
     EXPECT_TRUE(isConfigError(result));
+}
+
+// A configuration file that is there and is no plain file is named, with what it is; never read as a
+// missing one (nor, a pipe, waited on).
+TEST_F(Configurazione, PercorsoDbVuotiNamesAConfigurationFileThatIsNoPlainFile)
+{
+    const auto pipe = [](const QString& f) { return ::mkfifo(QFile::encodeName(f).constData(), 0600) == 0; };
+    const auto cartella = [](const QString& f) { return QDir().mkpath(f); };
+    const struct {
+        const char* caso;
+        bool parpe;  // the company host file, else VASTRO.INI
+        std::function<bool(const QString&)> pianta;
+        const char* cosa;
+    } casi[] = {
+        {"VASTRO.INI a pipe", false, pipe, "una pipe"},
+        {"VASTRO.INI a folder", false, cartella, "una cartella"},
+        {"PARPE.INI a pipe", true, pipe, "una pipe"},
+        {"PARPE.INI a folder", true, cartella, "una cartella"},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.caso);
+        const QString vastro = windows + "/vastro.ini";
+        const QString parpe = host + "d_azi/001parpe.ini";
+        for (const QString& f : {vastro, parpe}) {
+            QFile::remove(f);
+            QDir(f).removeRecursively();
+        }
+        if (c.parpe)
+            vastroIni("NodoId=1\r\nCodice Azienda=001");
+        const QString file = c.parpe ? parpe : vastro;
+        ASSERT_TRUE(c.pianta(file));
+        const QString result = PercorsoDbVuoti();
+        EXPECT_EQ(result, "E' stato riscontrato un errore nella lettura del file " + file +
+                              ": non è un file ordinario: è " + QString::fromUtf8(c.cosa) + ". Impossibile Proseguire");
+        EXPECT_TRUE(isConfigError(result));
+    }
 }
 
 TEST(IsConfigError, ComparesTheFirst30Characters)

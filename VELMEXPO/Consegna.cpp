@@ -5,6 +5,7 @@
 #include "platform/host/FileHost.h"
 #include "platform/host/RecordManager.h"
 #include "platform/ui/Ui.h"
+#include "platform/win/CausaErrore.h"
 #include "platform/win/PuntoDiArresto.h"
 #include "platform/win/Windows.h"
 #include "shared/codec/Cp1252.h"
@@ -48,7 +49,7 @@ int numeroErrore(int e)
 
 QString perche()
 {
-    return QString::fromLocal8Bit(std::strerror(errno));
+    return win::causaErrore(errno);
 }
 
 QByteArray nomeFile(const QString& percorso)
@@ -635,7 +636,7 @@ bool Giornale::completa(QString* errore)
     QFile g(percorso_);
     if (!g.open(QIODevice::ReadOnly)) {
         if (errore)
-            *errore = g.errorString();
+            *errore = win::causaErrore(g);
         return false;
     }
     const QString cartella = QFileInfo(percorso_).absolutePath();

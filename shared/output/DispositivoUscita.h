@@ -9,8 +9,9 @@
 //
 // Preview file: "videotmp.txt" in the host's temporary folder, records of 132 bytes of Windows-1252
 // text padded with blanks, nothing else. Text file: Windows-1252 lines ended by CR LF, written beside
-// the file chosen and put in its place when the device is closed, so that a report that is discarded
-// or fails leaves that file as it was.
+// the file chosen and put in its place when the device is closed (where nothing can be made beside it,
+// written in the temporary folder and copied into it), so that a report that is discarded or fails
+// before it is whole leaves that file as it was.
 #include "platform/ui/Printers.h"
 #include "platform/ui/Ui.h"
 

@@ -5,6 +5,7 @@
 #include "platform/host/FileHost.h"
 #include "platform/host/RecordManager.h"
 #include "platform/ui/Ui.h"
+#include "platform/win/CausaErrore.h"
 #include "platform/win/FileLetto.h"
 #include "platform/win/PuntoDiArresto.h"
 #include "platform/win/Windows.h"
@@ -49,7 +50,7 @@ int numeroErrore(int e)
 
 QString perche()
 {
-    return QString::fromLocal8Bit(std::strerror(errno));
+    return win::causaErrore(errno);
 }
 
 QByteArray nomeFile(const QString& percorso)

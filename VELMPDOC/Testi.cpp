@@ -1,6 +1,7 @@
 #include "VELMPDOC/Testi.h"
 
 #include "platform/ui/Ui.h"
+#include "platform/win/CausaErrore.h"
 #include "platform/win/FileLetto.h"
 #include "platform/win/FileScritto.h"
 #include "platform/win/Windows.h"
@@ -563,7 +564,7 @@ bool accoda(const QString& percorso, const QList<int>& sezioni, bool aperta, QSt
         // The appending refuses a link (it would write wherever the link leads) and what is no plain file.
         *perche = errno == ELOOP     ? QStringLiteral("è un collegamento simbolico: non vi si scrive attraverso")
                   : errno == EINVAL ? QStringLiteral("non è un file ordinario")
-                                    : QString::fromLocal8Bit(std::strerror(errno));
+                                    : win::causaErrore(errno);
         return false;
     }
     QByteArray b = aperta ? QByteArray("\r\n") : QByteArray();
@@ -577,7 +578,7 @@ bool accoda(const QString& percorso, const QList<int>& sezioni, bool aperta, QSt
     }
     if (f.write(b) == b.size() && f.flush())
         return true;
-    *perche = f.errorString();
+    *perche = win::causaErrore(f);
     return false;
 }
 

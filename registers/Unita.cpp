@@ -69,16 +69,20 @@ UnitaDefinitiva::~UnitaDefinitiva()
 {
     if (aperta_)
         Annulla();
-    if (uscita_)
+    if (uscita_) {
         uscita_->soloIntera = false;
+        uscita_->notaRifiuto.clear();
+    }
 }
 
 bool UnitaDefinitiva::Inizia()
 {
     aperta_ = IniziaUnitaEsclusiva(h_, titolo_);
     // Its printout is handed over whole or not at all: a file it cannot write so refuses the print.
-    if (aperta_ && uscita_)
+    if (aperta_ && uscita_) {
         uscita_->soloIntera = true;
+        uscita_->notaRifiuto = StampaNonRegistrata();
+    }
     return aperta_;
 }
 

@@ -1,5 +1,6 @@
 #include "regparams/FileRighe.h"
 
+#include "platform/win/CausaErrore.h"
 #include "platform/win/FileLetto.h"
 #include "platform/win/Windows.h"
 #include "shared/codec/Cp1252.h"
@@ -20,7 +21,7 @@ std::optional<QStringList> LeggiRigheFile(const QString& percorso, QString* erro
     const QByteArray dati = file.readAll();
     if (file.error() != QFileDevice::NoError) {
         if (errore)
-            *errore = file.errorString();
+            *errore = win::causaErrore(file);
         return std::nullopt;
     }
     QStringList righe;

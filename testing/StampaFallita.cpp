@@ -31,7 +31,7 @@ QStringList VerificaStampaFallita(const ProvaStampaFallita& p, EsitoProgramma* e
     QStringList errori;
     const QDir cartella(QDir(p.azienda->root()).filePath(QStringLiteral("scelta")));
     QDir().mkpath(cartella.path());
-    const QString file = cartella.filePath(QStringLiteral("stampa.txt"));
+    const QString file = cartella.filePath(p.nomeFile);
     {
         QFile f(file);
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(kPrima) != kPrima.size())
@@ -43,7 +43,7 @@ QStringList VerificaStampaFallita(const ProvaStampaFallita& p, EsitoProgramma* e
     if (!p.nonSostituibile) {
         const QDir altrove(QDir(p.azienda->root()).filePath(QStringLiteral("misura")));
         QDir().mkpath(altrove.path());
-        const QString misura = altrove.filePath(QStringLiteral("stampa.txt"));
+        const QString misura = altrove.filePath(p.nomeFile);
         const EsitoProgramma m =
             EseguiProgramma(p.eseguibile, *p.azienda, p.script(misura) << QStringLiteral("close"), p.ambiente);
         const qint64 lunghezza = QFileInfo(misura).size();
@@ -109,7 +109,7 @@ QStringList VerificaStampaFallita(const ProvaStampaFallita& p, EsitoProgramma* e
     if (!f.open(QIODevice::ReadOnly) || f.readAll() != kPrima)
         errori << QStringLiteral("the chosen file changed");
     const QStringList accanto = cartella.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    if (accanto != QStringList{QStringLiteral("stampa.txt")})
+    if (accanto != QStringList{p.nomeFile})
         errori << QStringLiteral("files beside the chosen one: ") + accanto.join(QStringLiteral(", "));
     return errori;
 }

@@ -19,6 +19,7 @@ struct ProvaStampaFallita {
     std::function<QStringList(const QString& file)> script;
     QString sub = QStringLiteral("CmdOK_Click");  // the Sub the error box names
     bool nonSostituibile = false;  // the file chosen cannot be replaced, rather than a full disk
+    QString nomeFile = QStringLiteral("stampa.txt");  // the name of the file chosen
     QStringList ambiente;
 };
 

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
 #include <QJsonObject>
 
 #include <memory>
@@ -88,6 +89,68 @@ TEST(ProgrammaDefinitiva, PrintsThenGoesOnFromTheStoredDate)
         QLatin1String("Non Ci Sono Movimenti da trattare per il periodo selezionato ma ci sono n.0001 movimenti con "
                       "data registrazione \\nminore del 21/01/2016")))
         << e.log.join(u'\n').toStdString();
+}
+
+// A definitive print whose file cannot begin (a folder chosen as the file; a read-only file; no room
+// beside the file for the printout to be put in its place whole) is refused in one box that names the
+// file and the cause, and says that nothing was registered; nothing is.
+TEST(ProgrammaDefinitiva, AFileThatCannotBeginRefusesThePrintSayingNothingWasRegistered)
+{
+    prova::AziendaRegistro azienda;
+    ASSERT_TRUE(azienda.isValid()) << azienda.errore().toStdString();
+    const QString eseguibile = QStringLiteral(CELLARIX_BIN_DIR "/VELMRTRA");
+    const QString strumento = QStringLiteral(CELLARIX_BIN_DIR "/vastro-data");
+    const QDir cartella(azienda.root());
+    QDir().mkpath(cartella.filePath(QStringLiteral("cartella.txt")));
+    const auto prepara = [](const QString& file) {
+        QFile f(file);
+        return f.open(QIODevice::WriteOnly) && f.write("registro di ieri\r\n") == 18;
+    };
+    const QString sola = cartella.filePath(QStringLiteral("sola.txt"));
+    ASSERT_TRUE(prepara(sola));
+    QFile::setPermissions(sola, QFileDevice::ReadOwner);
+    const QString lungo = cartella.filePath(QString(240, u'r') + QStringLiteral(".txt"));
+    ASSERT_TRUE(prepara(lungo));
+    const auto stato = [&] {
+        QString errore;
+        QStringList righe;
+        for (const int numero : {8, 14})
+            for (const QJsonObject& o : testing::DumpFile(strumento, azienda, numero, &errore))
+                righe << QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
+        EXPECT_TRUE(errore.isEmpty()) << errore.toStdString();
+        return righe;
+    };
+    const QStringList prima = stato();
+    ASSERT_FALSE(prima.isEmpty());
+    const struct {
+        QString file;
+        QString causa;
+    } casi[] = {
+        {cartella.filePath(QStringLiteral("cartella.txt")), QStringLiteral("al suo posto c'è una cartella")},
+        {sola, QStringLiteral("il file è in sola lettura")},
+        {lungo, QStringLiteral("nella sua cartella non si può creare il file provvisorio (il nome del file è troppo lungo)")},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.file.toStdString());
+        const testing::EsitoProgramma e = testing::EseguiProgramma(
+            eseguibile, azienda,
+            {QStringLiteral("set TDataF 31/01/2016"), QStringLiteral("key TDataF Tab"), QStringLiteral("option Tstampa 1"),
+             QStringLiteral("option dstampa 2"), QStringLiteral("answer Yes"), QStringLiteral("answer Yes"),
+             QStringLiteral("savefile ") + c.file, QStringLiteral("click CmdOK"), QStringLiteral("close")});
+        ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+        ASSERT_FALSE(e.log.isEmpty());
+        EXPECT_TRUE(e.log.last().endsWith(
+            QStringLiteral("\tcritical\tOK\tImpossibile scrivere il file ") + c.file + QStringLiteral(": ") + c.causa +
+            QStringLiteral(".\\nLa stampa definitiva non è stata registrata: nessun movimento è stato segnato come "
+                           "stampato e i progressivi sono rimasti invariati. Ripetere la stampa.")))
+            << e.log.join(u'\n').toStdString();
+        EXPECT_EQ(stato(), prima);
+    }
+    for (const QString& file : {sola, lungo}) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), "registro di ieri\r\n");
+    }
 }
 
 testing::ProvaInterruzioni definitivaDaInterrompere()

@@ -264,5 +264,26 @@ TEST_F(Programma, ATestPrintThatCannotBeCompletedIsToldAndLeavesTheFile)
     EXPECT_TRUE(errori.isEmpty()) << errori.join(u'\n').toStdString();
 }
 
+// With no room beside the chosen file (a name too long for a temporary's), a test print on a full disk
+// still leaves the file as it was, and its box says so and why, in Italian.
+TEST_F(Programma, ATestPrintWithNoRoomBesideTheFileLeavesItAsItWasOnAFullDisk)
+{
+    testing::ProvaStampaFallita p;
+    p.eseguibile = QStringLiteral(CELLARIX_BIN_DIR "/VELMRTRA");
+    p.azienda = &azienda;
+    p.nomeFile = QString(240, u'r') + QStringLiteral(".txt");
+    p.script = [](const QString& file) {
+        return gennaio() << QStringLiteral("option dstampa 2") << QStringLiteral("savefile ") + file << QStringLiteral("answer Yes")
+               << QStringLiteral("answer Yes") << QStringLiteral("click CmdOK");
+    };
+    EsitoProgramma e;
+    const QStringList errori = testing::VerificaStampaFallita(p, &e);
+    EXPECT_TRUE(errori.isEmpty()) << errori.join(u'\n').toStdString();
+    ASSERT_FALSE(e.log.isEmpty());
+    EXPECT_TRUE(e.log.last().endsWith(QStringLiteral(": il file supera la dimensione massima consentita\\nLa stampa non è "
+                                                     "stata completata: il file è rimasto com'era.")))
+        << e.log.last().toStdString();
+}
+
 }  // namespace
 }  // namespace cellarix::velmrtra

@@ -1,5 +1,6 @@
 #include "platform/db/Sqlite.h"
 
+#include "platform/win/CausaErrore.h"
 #include "platform/win/FileLetto.h"
 #include "platform/win/Windows.h"
 
@@ -10,6 +11,7 @@
 #include <QRegularExpression>
 
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 
@@ -148,7 +150,12 @@ DbError errorOf(sqlite3* db, int rc, const QString& path)
     case SQLITE_PERM:
     case SQLITE_READONLY: return error(err::CannotOpen, path);
     case SQLITE_IOERR:
-    case SQLITE_FULL: return error(err::DiskError, msg);
+    case SQLITE_FULL: {
+        // The cause the system gave, as the user reads it; a full database file has none of its own.
+        const int sistema = db ? sqlite3_system_errno(db) : 0;
+        if (sistema != 0) return error(err::DiskError, win::causaErrore(sistema));
+        return error(err::DiskError, (ext & 0xff) == SQLITE_FULL ? win::causaErrore(ENOSPC) : msg);
+    }
     case SQLITE_CONSTRAINT: return error(err::DuplicateKey);
     default: break;
     }

@@ -1,6 +1,7 @@
 #include "platform/ui/Printers.h"
 
 #include "platform/ui/RecordingPrinter.h"
+#include "platform/win/CausaErrore.h"
 #include "platform/win/FileScritto.h"
 
 #include <QCoreApplication>
@@ -261,7 +262,7 @@ private:
             std::tie(reserved_, outputFile_) = newPdfFile(clock_ ? clock_() : QDateTime::currentDateTime());
             if (reserved_ < 0)
                 return fail(QStringLiteral("Impossibile creare il file %1: %2")
-                                .arg(outputFile_, QString::fromLocal8Bit(std::strerror(errno))));
+                                .arg(outputFile_, win::causaErrore(errno)));
             // Qt opens the file by name: the name of the file just made, which no link can stand for.
             const QString proprio = QStringLiteral("/proc/self/fd/%1").arg(reserved_);
             device_->setOutputFileName(QFileInfo::exists(proprio) ? proprio : outputFile_);

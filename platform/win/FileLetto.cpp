@@ -1,5 +1,7 @@
 #include "platform/win/FileLetto.h"
 
+#include "platform/win/CausaErrore.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -36,7 +38,7 @@ bool apriPerLeggere(QFile& file, const QString& percorso, QString* errore)
     if (fd < 0) {
         const int perche = errno;
         if (errore)
-            *errore = perche == ENOENT ? QStringLiteral("file non trovato") : QString::fromLocal8Bit(std::strerror(perche));
+            *errore = perche == ENOENT ? QStringLiteral("file non trovato") : causaErrore(perche);
         errno = perche;
         return false;
     }
@@ -45,7 +47,7 @@ bool apriPerLeggere(QFile& file, const QString& percorso, QString* errore)
         const int perche = errno;
         ::close(fd);
         if (errore)
-            *errore = QString::fromLocal8Bit(std::strerror(perche));
+            *errore = causaErrore(perche);
         errno = perche;
         return false;
     }
@@ -60,7 +62,7 @@ bool apriPerLeggere(QFile& file, const QString& percorso, QString* errore)
         const int perche = errno != 0 ? errno : EIO;
         ::close(fd);
         if (errore)
-            *errore = QString::fromLocal8Bit(std::strerror(perche));
+            *errore = causaErrore(perche);
         errno = perche;
         return false;
     }

@@ -20,7 +20,7 @@ bool rimovibile(const struct stat& s)
     return S_ISLNK(s.st_mode) || S_ISFIFO(s.st_mode) || S_ISSOCK(s.st_mode) || S_ISREG(s.st_mode);
 }
 
-int sostituisci(const QByteArray& nome)
+int sostituisci(const QByteArray& nome, bool svuota)
 {
     // Another program may put something there between the removal and the creation: a few rounds.
     for (int giro = 0; giro < 4; ++giro) {
@@ -37,7 +37,7 @@ int sostituisci(const QByteArray& nome)
             // A second name of a file is no way round: the system lets nobody make one of a file
             // they could not write already.
             const bool proprio = S_ISREG(s.st_mode) && s.st_uid == ::geteuid();
-            if ((dispositivo || (proprio && ::ftruncate(fd, 0) == 0)) && ::fcntl(fd, F_SETFL, 0) == 0)
+            if ((dispositivo || (proprio && (!svuota || ::ftruncate(fd, 0) == 0))) && ::fcntl(fd, F_SETFL, 0) == 0)
                 return fd;
             ::close(fd);
             if (!rimovibile(s)) {
@@ -84,7 +84,9 @@ int apriPerScrivere(const QString& percorso, Scrittura modo)
     const QByteArray nome = QFile::encodeName(percorso);
     switch (modo) {
     case Scrittura::Sostituisci:
-        return sostituisci(nome);
+        return sostituisci(nome, true);
+    case Scrittura::Riscrivi:
+        return sostituisci(nome, false);
     case Scrittura::Nuovo:
         return ::open(nome.constData(), kNuovo, 0666);
     case Scrittura::Accoda:

@@ -13,6 +13,9 @@ enum class Scrittura {
     // file of another user's, a pipe or a socket is removed and the file made anew. A device (which
     // only the administrator makes) is written as it is.
     Sostituisci,
+    // As Sostituisci, but a file of the user's own is opened as it is, not emptied: its caller empties
+    // it once what replaces its contents is whole.
+    Riscrivi,
     // Made anew; refused (EEXIST) when anything, a link included, has the name.
     Nuovo,
     // Written at its end, made when missing; refused (ELOOP) when the name is a link, and when it

@@ -1,5 +1,6 @@
 #include "platform/win/Windows.h"
 
+#include "platform/win/CausaErrore.h"
 #include "platform/win/FileLetto.h"
 #include "platform/win/PuntoDiArresto.h"
 #include "shared/codec/Cp1252.h"
@@ -401,15 +402,15 @@ bool writeWholeFile(const QString& path, const QByteArray& bytes, QString* error
     QSaveFile out(path);
     QString cause;
     if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        cause = out.errorString();
+        cause = causaErrore(out);
     } else {
         errno = 0;
         if (out.write(bytes) != bytes.size() || out.error() != QFileDevice::NoError) {
             // A short write leaves Qt without a cause of its own: the system's is the one to show.
-            cause = errno != 0 ? QString::fromLocal8Bit(std::strerror(errno)) : out.errorString();
+            cause = errno != 0 ? causaErrore(errno) : causaErrore(out);
             out.cancelWriting();
         } else if (!out.commit()) {
-            cause = out.errorString();
+            cause = causaErrore(out);
         }
     }
     if (cause.isNull()) return true;

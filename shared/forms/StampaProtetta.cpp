@@ -10,7 +10,7 @@ namespace cellarix {
 
 namespace {
 
-// What became of the print, naming where the device was writing: the file chosen (left as it was),
+// What became of the print, naming where the device was writing: the file chosen (and what it holds),
 // the preview's work file, or the printer.
 // A file the error already names is not named again.
 QString EsitoStampa(const DispositivoUscita& d, bool fileNominato)
@@ -24,11 +24,14 @@ QString EsitoStampa(const DispositivoUscita& d, bool fileNominato)
     case 1:
         return QStringLiteral("La stampa a video (") + QDir::toNativeSeparators(win::resolvePath(d.NomeFileUscita)) +
                QStringLiteral(") non è stata completata.");
-    case 2:
+    case 2: {
+        const QString file = d.fileIncompleto() ? QStringLiteral("il file contiene una stampa incompleta.")
+                                                : QStringLiteral("il file è rimasto com'era.");
         if (fileNominato)
-            return QStringLiteral("La stampa non è stata completata: il file è rimasto com'era.");
+            return QStringLiteral("La stampa non è stata completata: ") + file;
         return QStringLiteral("La stampa nel file ") + QDir::toNativeSeparators(d.NomeFileUscita) +
-               QStringLiteral(" non è stata completata: il file è rimasto com'era.");
+               QStringLiteral(" non è stata completata: ") + file;
+    }
     default:
         return QString();
     }

@@ -1,6 +1,7 @@
 #include "shared/helpers/FileSospeso.h"
 
 #include "platform/host/RecordManager.h"
+#include "platform/win/CausaErrore.h"
 #include "platform/win/FileLetto.h"
 #include "platform/win/PuntoDiArresto.h"
 #include "platform/win/Windows.h"
@@ -36,7 +37,7 @@ QString radice(const FileSospeso& f)
 
 QString erroreSistema()
 {
-    return QString::fromLocal8Bit(std::strerror(errno));
+    return win::causaErrore(errno);
 }
 
 bool rinomina(const QString& da, const QString& a, QString* errore)
@@ -69,9 +70,9 @@ bool scriviNuovo(const QString& percorso, const QByteArray& dati, QString* error
         return false;
     };
     if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
-        return fallito(f.errorString());
+        return fallito(win::causaErrore(f));
     if (f.write(dati) != dati.size() || ::fsync(f.handle()) != 0)
-        return fallito(f.error() != QFileDevice::NoError ? f.errorString() : erroreSistema());
+        return fallito(f.error() != QFileDevice::NoError ? win::causaErrore(f) : erroreSistema());
     f.close();
     return true;
 }
@@ -91,7 +92,7 @@ bool copia(const QString& destinazione, const QString& nuovo, QString* errore)
     const QByteArray dati = da.readAll();
     if (da.error() != QFileDevice::NoError) {
         if (errore)
-            *errore = da.errorString();
+            *errore = win::causaErrore(da);
         return false;
     }
     if (!scriviNuovo(nuovo, dati, errore))

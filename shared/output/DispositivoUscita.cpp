@@ -1,6 +1,7 @@
 #include "shared/output/DispositivoUscita.h"
 
 #include "platform/ui/Ui.h"
+#include "platform/win/CausaErrore.h"
 #include "platform/win/FileScritto.h"
 #include "platform/win/Windows.h"
 #include "shared/codec/Cp1252.h"
@@ -27,6 +28,7 @@
 #include <optional>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -107,6 +109,48 @@ bool rimuoviSeLasciato(const QByteArray& cartella, const QByteArray& voce)
         via = ::unlink(percorso.constData()) == 0;
     ::close(fd);
     return via;
+}
+
+// A file of no name in cartella, for reading and writing; -1 with errno set when none can be made there.
+// Nothing is left of it when its writer is killed.
+int fileSenzaNome(const QString& cartella)
+{
+    const QByteArray nome = QFile::encodeName(cartella);
+    int fd = ::open(nome.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL))
+        return fd;
+    // A file system without such files: one is made, and its name removed at once.
+    for (int giro = 0; giro < 4; ++giro) {
+        const QByteArray provvisorio =
+            nome + "/.cellarix." + QByteArray::number(QRandomGenerator::system()->generate64(), 16);
+        fd = ::open(provvisorio.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            ::unlink(provvisorio.constData());
+            return fd;
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    return -1;
+}
+
+// Empties the file a and copies into it the whole of the file da; the cause when it could not.
+QString copiaIntero(int da, int a, bool sincronizza)
+{
+    struct stat s {};
+    if (::fstat(da, &s) != 0 || ::ftruncate(a, 0) != 0 || ::lseek(a, 0, SEEK_SET) != 0)
+        return win::causaErrore(errno);
+    off_t copiato = 0;
+    while (copiato < s.st_size) {
+        const ssize_t n = ::sendfile(a, da, &copiato, size_t(s.st_size - copiato));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return win::causaErrore(n < 0 ? errno : EIO);
+    }
+    if (sincronizza && ::fsync(a) != 0)
+        return win::causaErrore(errno);
+    return {};
 }
 
 std::optional<Impronta> improntaDi(const QString& percorso)
@@ -359,6 +403,7 @@ std::optional<ui::Printer> DispositivoUscita::stampanteCorrente() const
 bool DispositivoUscita::init_dispositivo(const ui::SaveFileRequest& cd)
 {
     chiusura_ = Chiusura::Aperto;
+    incompleto_ = false;
     // A button given another id since the last report counts from this one.
     bottoneVisto_ = nullptr;
     ConfigurazioneStampanti configurazione;
@@ -486,11 +531,13 @@ bool DispositivoUscita::apriFileTesto(const QString& temporanei, const ui::SaveF
     NomeFileUscita = *scelto;
     // A print the user asked for that cannot begin says which file it could not write, and why.
     const auto nonScritto = [&](int perche, const QString& spiegazione = {}) {
-        const QString motivo = QString::fromLocal8Bit(std::strerror(perche));
-        ui::messageBox(QStringLiteral("Impossibile scrivere il file ") + NomeFileUscita + QStringLiteral(": ") +
-                           (spiegazione.isEmpty() ? motivo : spiegazione + QStringLiteral(" (") + motivo + u')') +
-                           u'.',
-                       titolo(), ui::Buttons::OK, ui::Icon::Critical);
+        QString testo = QStringLiteral("Impossibile scrivere il file ") + NomeFileUscita + QStringLiteral(": ") +
+                        (spiegazione.isEmpty() ? win::causaErrore(perche, NomeFileUscita)
+                                               : spiegazione + QStringLiteral(" (") + win::causaErrore(perche) + u')') +
+                        u'.';
+        if (soloIntera && !notaRifiuto.isEmpty())
+            testo += u'\n' + notaRifiuto;
+        ui::messageBox(testo, titolo(), ui::Buttons::OK, ui::Icon::Critical);
         return false;
     };
     const QByteArray nome = QFile::encodeName(NomeFileUscita);
@@ -521,13 +568,11 @@ bool DispositivoUscita::apriFileTesto(const QString& temporanei, const ui::SaveF
     if (!file_.isOpen()) {
         provvisorio_.clear();
         // Nothing can be made beside it (a folder the user may not write, a name too long for one
-        // more): the file itself is written in place, but never by a run that must hand it over whole.
+        // more): never by a run that must hand it over whole, which could not put it in place at once.
         if (soloIntera)
             return nonScritto(perche, QStringLiteral("nella sua cartella non si può creare il file provvisorio"));
-        if (!win::apriPerScrivere(file_, NomeFileUscita, esiste ? win::Scrittura::Sostituisci : win::Scrittura::Nuovo))
+        if (!apriFuoriCartella(temporanei, esiste))
             return nonScritto(errno);
-        if (!esiste)
-            creato_ = NomeFileUscita;
         NumFileUscita = 1;
         return true;
     }
@@ -537,6 +582,42 @@ bool DispositivoUscita::apriFileTesto(const QString& temporanei, const ui::SaveF
         ::fchmod(file_.handle(), prima.st_mode & 07777);
     scelto_ = NomeFileUscita;
     NumFileUscita = 1;
+    return true;
+}
+
+bool DispositivoUscita::apriFuoriCartella(const QString& temporanei, bool esiste)
+{
+    // Opened now, so that a file that cannot be written is told before the print begins.
+    const int scelto = win::apriPerScrivere(NomeFileUscita, esiste ? win::Scrittura::Riscrivi : win::Scrittura::Nuovo);
+    if (scelto < 0)
+        return false;
+    if (!esiste)
+        creato_ = NomeFileUscita;
+    QStringList cartelle;
+    if (!temporanei.isEmpty())
+        cartelle << win::resolvePath(temporanei);
+    cartelle << QDir::tempPath();
+    for (const QString& cartella : cartelle) {
+        const int fd = fileSenzaNome(cartella);
+        if (fd < 0)
+            continue;
+        if (file_.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+            copiaIn_ = scelto;
+            return true;
+        }
+        ::close(fd);
+    }
+    // No room anywhere else either: the file is written in place.
+    if (::ftruncate(scelto, 0) != 0 ||
+        !file_.open(scelto, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+        const int perche = errno != 0 ? errno : EIO;
+        ::close(scelto);
+        if (!creato_.isEmpty())
+            QFile::remove(std::exchange(creato_, {}));
+        errno = perche;
+        return false;
+    }
+    inPosto_ = esiste;
     return true;
 }
 
@@ -728,14 +809,28 @@ void DispositivoUscita::output_byte(QByteArrayView riga)
 QString DispositivoUscita::chiudiFile(bool sincronizza)
 {
     QString motivo;
+    const bool copia = copiaIn_ >= 0;
     if (file_.isOpen()) {
-        const bool scritto = svuota() && file_.flush() && (!sincronizza || ::fsync(file_.handle()) == 0);
+        // What is copied needs no sync of its own: the copy is synced.
+        const bool scritto =
+            svuota() && file_.flush() && (!sincronizza || copia || ::fsync(file_.handle()) == 0);
         if (!scritto)
             motivo = motivoScrittura();
     }
     attesa_ = 0;
+    if (copia) {
+        const int scelto = std::exchange(copiaIn_, -1);
+        if (motivo.isEmpty()) {
+            motivo = copiaIntero(file_.handle(), scelto, sincronizza);
+            incompleto_ = !motivo.isEmpty() && creato_.isEmpty();
+        }
+        ::close(scelto);
+    }
     if (provvisorio_.isEmpty()) {
         file_.close();
+        if (!motivo.isEmpty() && inPosto_)
+            incompleto_ = true;
+        inPosto_ = false;
         // A file this print made in place is not left half written.
         if (!motivo.isEmpty() && !creato_.isEmpty())
             QFile::remove(creato_);
@@ -746,7 +841,7 @@ QString DispositivoUscita::chiudiFile(bool sincronizza)
     const QByteArray scelto = QFile::encodeName(std::exchange(scelto_, {}));
     // Renamed while still open, so still locked: no other print takes it for one a killed run left.
     if (motivo.isEmpty() && ::rename(provvisorio.constData(), scelto.constData()) != 0)
-        motivo = QString::fromLocal8Bit(std::strerror(errno));
+        motivo = win::causaErrore(errno, QFile::decodeName(scelto));
     if (!motivo.isEmpty())
         ::unlink(provvisorio.constData());
     file_.close();
@@ -756,7 +851,7 @@ QString DispositivoUscita::chiudiFile(bool sincronizza)
         // The new name is on the disk only once its folder is.
         const int fd = ::open(cartellaDi(scelto).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (fd < 0 || ::fsync(fd) != 0)
-            motivo = QString::fromLocal8Bit(std::strerror(errno));
+            motivo = win::causaErrore(errno);
         if (fd >= 0)
             ::close(fd);
     }
@@ -767,6 +862,11 @@ void DispositivoUscita::scartaFile()
 {
     attesa_ = 0;
     file_.close();
+    if (copiaIn_ >= 0)
+        ::close(std::exchange(copiaIn_, -1));
+    // What was written in place is all the file now holds.
+    if (std::exchange(inPosto_, false))
+        incompleto_ = true;
     if (!provvisorio_.isEmpty())
         QFile::remove(std::exchange(provvisorio_, {}));
     if (!creato_.isEmpty())
@@ -776,9 +876,9 @@ void DispositivoUscita::scartaFile()
 
 QString DispositivoUscita::motivoScrittura() const
 {
-    QString motivo = file_.error() != QFileDevice::NoError ? file_.errorString() : QString();
+    QString motivo = file_.error() != QFileDevice::NoError ? win::causaErrore(file_) : QString();
     if (motivo.isEmpty())
-        motivo = errno != 0 ? QString::fromLocal8Bit(std::strerror(errno)) : errore::descrizione(errore::ErroreIO);
+        motivo = errno != 0 ? win::causaErrore(errno) : errore::descrizione(errore::ErroreIO);
     return motivo;
 }
 

@@ -9,8 +9,9 @@
 //
 // Preview file: "videotmp.txt" in the host's temporary folder, records of 132 bytes of Windows-1252
 // text padded with blanks, nothing else. Text file: Windows-1252 lines ended by CR LF, written beside
-// the file chosen and put in its place when the device is closed, so that a report that is discarded
-// or fails leaves that file as it was.
+// the file chosen and put in its place when the device is closed (where nothing can be made beside it,
+// written in the temporary folder and copied into it), so that a report that is discarded or fails
+// before it is whole leaves that file as it was.
 #include "platform/ui/Printers.h"
 #include "platform/ui/Ui.h"
 
@@ -71,6 +72,8 @@ public:
     // only ever written beside the chosen one and put in its place whole, and a print that cannot
     // make its file there is refused when the device is opened, before anything is stored.
     bool soloIntera = false;
+    // What such a run adds to the box of a file it cannot begin: that it stored nothing.
+    QString notaRifiuto;
 
     VariantiDispositivo varianti;
 
@@ -84,8 +87,8 @@ public:
     // cancelled (no message), the text file could not be opened (a box names it and says why), or the
     // preview file or the printer could not be opened (after its error box). cd is the calling form's
     // save dialog: its title shows; folder, name and extension are the device's.
-    // A text file is written beside the chosen one; where nothing can be made beside it, a file that
-    // can itself be written is written in place (unless soloIntera).
+    // A text file is written beside the chosen one; where nothing can be made beside it, in the
+    // temporary folder, and copied into the chosen file once whole (unless soloIntera).
     bool init_dispositivo(const ui::SaveFileRequest& cd = {});
     // Writes riga as one report line to the device chosen in dstampa now. A file that cannot take it
     // throws ErroreEsecuzione 57 naming the file and the cause; the chosen file then stays as it was
@@ -112,6 +115,11 @@ public:
     void ImpostaCarattere(const QString& tipo);
     // Starts a new printer page; the next line is printed 1/6 inch below its top.
     void NuovaPaginaStampante();
+
+    // After a print to a text file failed: the chosen file holds an incomplete printout, its old
+    // contents lost (the failure came while the printout was copied into it). Otherwise it was left
+    // as it was.
+    bool fileIncompleto() const { return incompleto_; }
 
     // The program's printer: the one the first printer opening made so, until then the desktop's
     // default; nothing when no printer is known.
@@ -149,6 +157,9 @@ private:
     // its place (with sincronizza, the folder synced too). The reason when it could not be made whole,
     // else empty; the chosen file is then as it was, unless only the folder's sync failed.
     QString chiudiFile(bool sincronizza = false);
+    // Where nothing can be made beside the chosen file: the printout goes to the temporary folder
+    // (temporanei, the host's, else the system's) and the chosen file is held open, not emptied.
+    bool apriFuoriCartella(const QString& temporanei, bool esiste);
     // Closes the file and drops what was written to it.
     void scartaFile();
     // Drops the file that could not be written and throws the error naming it and the cause.
@@ -185,6 +196,10 @@ private:
     QString scelto_;             // the text file chosen, while file_ is written beside it
     QString provvisorio_;        // that file beside it
     QString creato_;             // the chosen file, made in place by this print: removed if it fails
+    // The chosen file, open but not yet emptied, while file_ is written in the temporary folder; -1 none.
+    int copiaIn_ = -1;
+    bool inPosto_ = false;       // the chosen file was emptied and file_ writes it in place
+    bool incompleto_ = false;    // see fileIncompleto()
     // Lines not yet written to file_, in a buffer kept from one chunk to the next.
     std::unique_ptr<char[]> inAttesa_;
     qsizetype attesa_ = 0;

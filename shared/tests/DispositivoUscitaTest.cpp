@@ -1,5 +1,6 @@
 #include "shared/codec/Cp1252.h"
 #include "shared/forms/ErroreSub.h"
+#include "shared/forms/StampaProtetta.h"
 #include "shared/output/DispositivoUscita.h"
 #include "shared/output/FrmVideo.h"
 #include "shared/tests/TestSupport.h"
@@ -629,7 +630,8 @@ TEST_F(Dispositivo, TheNextPrintToAFileRemovesWhatAKilledRunLeftBesideIt)
               (QStringList{".registro.txt.copia", "altro.txt", "registro.txt"}));
 }
 
-// A print to a file that cannot begin stops the caller with one box naming the file and the reason.
+// A print to a file that cannot begin stops the caller with one box naming the file and the reason, in
+// the clerk's words.
 TEST_F(Dispositivo, AFileThatCannotBeOpenedIsNamedWithItsReason)
 {
     const QDir cartella(azienda.root() + "/D_STM");
@@ -637,16 +639,23 @@ TEST_F(Dispositivo, AFileThatCannotBeOpenedIsNamedWithItsReason)
     QFile semplice(cartella.filePath("semplice.txt"));
     ASSERT_TRUE(semplice.open(QIODevice::WriteOnly));
     semplice.close();
+    QFile bloccato(cartella.filePath("bloccato.txt"));
+    ASSERT_TRUE(bloccato.open(QIODevice::WriteOnly));
+    bloccato.write("registro di ieri\r\n");
+    bloccato.close();
+    QFile::setPermissions(bloccato.fileName(), QFileDevice::ReadOwner);
     QDir().mkpath(azienda.root() + "/sola");
     struct Caso {
         QString scelto;
-        int perche;
+        QString causa;
     };
     const Caso casi[] = {
-        {cartella.filePath("cartella.txt"), EISDIR},
-        {cartella.filePath("semplice.txt/elenco.txt"), ENOTDIR},
-        {cartella.filePath("manca/elenco.txt"), ENOENT},
-        {azienda.root() + "/sola/elenco.txt", EACCES},
+        {cartella.filePath("cartella.txt"), "al suo posto c'è una cartella"},
+        {cartella.filePath("semplice.txt/elenco.txt"), "una parte del percorso è un file e non una cartella"},
+        {cartella.filePath("manca/elenco.txt"), "la cartella non esiste"},
+        {cartella.filePath(QString(300, u'n') + ".txt"), "il nome del file è troppo lungo"},
+        {bloccato.fileName(), "il file è in sola lettura"},
+        {azienda.root() + "/sola/elenco.txt", "mancano i permessi necessari"},
     };
     QFile::setPermissions(azienda.root() + "/sola", QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     // The folder's permissions bind as they bind a user.
@@ -658,18 +667,19 @@ TEST_F(Dispositivo, AFileThatCannotBeOpenedIsNamedWithItsReason)
         registro.queueSaveFile(c.scelto);
         EXPECT_TRUE(apri(2));
         EXPECT_EQ(righeUi().mid(da + 1), QStringList{kBox + "VELMTEST\tcritical\tOK\tImpossibile scrivere il file " +
-                                                c.scelto + ": " + QString::fromLocal8Bit(std::strerror(c.perche)) + "."});
+                                                     c.scelto + ": " + c.causa + "."});
     }
     QFile::setPermissions(azienda.root() + "/sola", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_EQ(leggi(bloccato.fileName()), "registro di ieri\r\n");
     EXPECT_EQ(cartella.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
-              (QStringList{"cartella.txt", "semplice.txt"}));
+              (QStringList{"bloccato.txt", "cartella.txt", "semplice.txt"}));
     EXPECT_TRUE(QDir(cartella.filePath("cartella.txt")).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
 }
 
 // Where nothing can be made beside the chosen file (a folder the user may not write; a name too long
-// for the temporary's, which binds the superuser too), a file that can be written is written in place,
-// as it was before temporaries; a run that must hand its file over whole refuses before it begins.
-TEST_F(Dispositivo, AFileWithNoRoomBesideItIsWrittenInPlaceUnlessItMustBeWhole)
+// for the temporary's, which binds the superuser too), a file that can be written is written through
+// the temporary folder; a run that must hand its file over whole refuses before it begins.
+TEST_F(Dispositivo, AFileWithNoRoomBesideItIsWrittenUnlessItMustBeWhole)
 {
     const QDir cartella(azienda.root() + "/D_STM");
     QDir().mkpath(cartella.path());
@@ -714,7 +724,7 @@ TEST_F(Dispositivo, AFileWithNoRoomBesideItIsWrittenInPlaceUnlessItMustBeWhole)
                   QStringList{QFileInfo(scelto).fileName()});
     }
 
-    // A new file of such a name is made in place, and removed when it cannot be written whole.
+    // A new file of such a name is made, and removed when it cannot be written whole.
     QFile::remove(lungo);
     registro.queueSaveFile(lungo);
     ASSERT_FALSE(apri(2));
@@ -730,6 +740,65 @@ TEST_F(Dispositivo, AFileWithNoRoomBesideItIsWrittenInPlaceUnlessItMustBeWhole)
         EXPECT_THROW(d.chiudi_dispositivo(), ErroreEsecuzione);
     }
     EXPECT_TRUE(cartella.isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+}
+
+// With no room beside the chosen file, its contents stay until the printout is whole in the temporary
+// folder, then the printout is copied over them. The box of a failed print says what the file holds:
+// as it was when the printout failed, part of the printout when the copy failed.
+TEST_F(Dispositivo, AFileWithNoRoomBesideItKeepsItsContentsUntilThePrintoutIsWhole)
+{
+    const QDir cartella(azienda.root() + "/D_STM");
+    QDir().mkpath(cartella.path());
+    const QString lungo = cartella.filePath(QString(240, u'r') + ".txt");
+    const QDir temporanei(azienda.cartellaTemporanei());
+    const QStringList primaNeiTemporanei = temporanei.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    // Exactly one chunk of lines: the printout is all in the temporary before the device is closed.
+    const QStringList righe(1986, QString(130, u'x'));
+    QByteArray intera;
+    for (qsizetype i = 0; i < righe.size(); ++i)
+        intera += QByteArray(130, 'x') + "\r\n";
+    enum class Guasto { Nessuno, Stampando, Copiando };
+    for (const Guasto guasto : {Guasto::Nessuno, Guasto::Stampando, Guasto::Copiando}) {
+        SCOPED_TRACE(int(guasto));
+        QFile f(lungo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("registro di ieri\r\n");
+        f.close();
+        const qsizetype da = righeUi().size();
+        registro.queueSaveFile(lungo);
+        StampaProtetta(d, "CmdOK_Click", [&] {
+            ASSERT_FALSE(apri(2));
+            std::optional<cellarix::testing::LimiteFile> discoPieno;
+            if (guasto == Guasto::Stampando)
+                discoPieno.emplace(1000);
+            scriviRighe(righe);
+            if (guasto == Guasto::Copiando)
+                discoPieno.emplace(1000);
+            d.chiudi_dispositivo();
+        });
+        const QString errore = kBox + "SHAREDTEST\tcritical\tOK\tSi è verificato il seguente errore nella Sub CmdOK_Click :"
+                                      "\\n57-Errore di I/O della periferica: " + lungo +
+                               ": il file supera la dimensione massima consentita\\nLa stampa non è stata completata: ";
+        switch (guasto) {
+        case Guasto::Nessuno:
+            EXPECT_EQ(leggi(lungo), intera);
+            EXPECT_EQ(righeUi().last(), kFine);
+            break;
+        case Guasto::Stampando:
+            EXPECT_EQ(leggi(lungo), "registro di ieri\r\n");
+            EXPECT_FALSE(d.fileIncompleto());
+            EXPECT_EQ(righeUi().mid(da + 1), QStringList{errore + "il file è rimasto com'era."});
+            break;
+        case Guasto::Copiando:
+            EXPECT_EQ(leggi(lungo), intera.left(1000));
+            EXPECT_TRUE(d.fileIncompleto());
+            EXPECT_EQ(righeUi().mid(da + 1), QStringList{errore + "il file contiene una stampa incompleta."});
+            break;
+        }
+        EXPECT_EQ(cartella.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{QFileInfo(lungo).fileName()});
+        EXPECT_EQ(temporanei.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), primaNeiTemporanei);
+    }
 }
 
 // A report that cannot be written whole (a full disk while it is written or when it is closed, a

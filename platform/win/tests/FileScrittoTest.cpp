@@ -93,6 +93,28 @@ TEST_F(Scrittura, AFileOfTheUsersOwnIsEmptiedInPlace)
     EXPECT_EQ(leggi(copia), "nuovo");
 }
 
+// Opened to be rewritten, a file of the user's own keeps its contents until its writer empties it; a
+// link is still never written through.
+TEST_F(Scrittura, RewritingKeepsTheUsersFileUntilItIsEmptied)
+{
+    pianta([&] { return crea(nome(), "registro di ieri"); });
+    QFile f;
+    ASSERT_TRUE(win::apriPerScrivere(f, nome(), win::Scrittura::Riscrivi));
+    EXPECT_EQ(leggi(nome()), "registro di ieri");
+    ASSERT_TRUE(f.resize(0));
+    f.write("oggi");
+    f.close();
+    EXPECT_EQ(leggi(nome()), "oggi");
+
+    QFile::remove(nome());
+    pianta([&] { return crea(vittima(), "segreto") && link(); });
+    ASSERT_TRUE(win::apriPerScrivere(f, nome(), win::Scrittura::Riscrivi));
+    f.write("rapporto");
+    f.close();
+    EXPECT_FALSE(QFileInfo(nome()).isSymLink());
+    EXPECT_EQ(leggi(vittima()), "segreto");
+}
+
 TEST_F(Scrittura, NewAndAppendRefuseALink)
 {
     pianta([&] { return crea(vittima(), "segreto") && link(); });

@@ -516,7 +516,11 @@ INSTANTIATE_TEST_SUITE_P(Passi, SalvataggioInterrotto,
                              return nome;
                          });
 
-TEST_F(Programma, ACompletionAtTheNextStartAppliesTheInterruptedChangeOverWhatWasStoredMeanwhile)
+// A save killed after its movements, whose customer's position is stored anew before the next
+// start: the start applies nothing over it (the save was made from other figures), says what the
+// save would have set and what the position holds, and leaves nothing behind; the start after says
+// nothing.
+TEST_F(Programma, ACompletionAtTheNextStartAppliesNothingOverAPositionStoredMeanwhile)
 {
     creaDb();
     opzioni({QStringLiteral("CONT_RESI_DA_GEST_VUO=SI"), QStringLiteral("SERIE_NUMERAZIONERESI=V")});
@@ -534,16 +538,32 @@ TEST_F(Programma, ACompletionAtTheNextStartAppliesTheInterruptedChangeOverWhatWa
         d->execute(QStringLiteral("INSERT INTO posvuotivuo VALUES ('000012','BT',6,1,2)"));
         d->execute(QStringLiteral("UPDATE posvuoticli SET [rifbollereso1]='DDT 7' WHERE codcli='000012'"));
     }
-    const auto e = esegui({QStringLiteral("close")});
+    auto e = esegui({QStringLiteral("close")});
     ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString();
+    EXPECT_EQ(e.log, QStringList{box(QStringLiteral("Caricamento Situazione Vuoti e Reso Vuoti "), QStringLiteral("exclamation"),
+                                     QStringLiteral("Il salvataggio della Situazione Vuoti del cliente 000012 era stato "
+                                                    "interrotto dopo la generazione dei movimenti di magazzino e non è "
+                                                    "stato applicato: la Situazione Vuoti è stata modificata dopo. Non "
+                                                    "applicato: CASSA: in carico da 40 a 30. Situazione Vuoti attuale: "
+                                                    "CASSA: in carico 48, resi 5, totale resi 25. Verificare la "
+                                                    "Situazione Vuoti del cliente con i movimenti di magazzino "
+                                                    "generati."))});
     EXPECT_EQ(movimenti(), QStringList{QStringLiteral("12 CASSA 025 10 0 20 V1 20240201")});
-    // The 10 cases returned come off the 48 held now; what the save did not change stays as stored.
-    EXPECT_EQ(riga(QStringLiteral("000012"), QStringLiteral("CASSA")), (QList<int>{38, 5, 25}));
+    EXPECT_EQ(riga(QStringLiteral("000012"), QStringLiteral("CASSA")), (QList<int>{48, 5, 25}));
     EXPECT_EQ(riga(QStringLiteral("000012"), QStringLiteral("BT")), (QList<int>{6, 1, 2}));
-    auto d = db::Database::open(PercorsoDbVuoti());
-    auto rs = d->openSnapshot(QStringLiteral("SELECT * FROM posvuoticli WHERE codcli='000012'"));
-    EXPECT_EQ(rs->value(QStringLiteral("rifbollereso1")).toString(), QStringLiteral("DDT 7"));
-    EXPECT_EQ(rs->value(QStringLiteral("rifbollereso2")).toString(), QStringLiteral("reso 10"));
+    {
+        auto d = db::Database::open(PercorsoDbVuoti());
+        auto rs = d->openSnapshot(QStringLiteral("SELECT * FROM posvuoticli WHERE codcli='000012'"));
+        EXPECT_EQ(rs->value(QStringLiteral("rifbollereso1")).toString(), QStringLiteral("DDT 7"));
+        EXPECT_EQ(rs->value(QStringLiteral("rifbollereso2")).toString(), QString());
+    }
+    const QFileInfo db(win::resolvePath(PercorsoDbVuoti()));
+    EXPECT_EQ(db.dir().entryList({db.fileName() + QStringLiteral(".*")}, QDir::Files), QStringList());
+
+    e = esegui({QStringLiteral("close")});
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString();
+    EXPECT_EQ(e.log, QStringList());
+    EXPECT_EQ(riga(QStringLiteral("000012"), QStringLiteral("CASSA")), (QList<int>{48, 5, 25}));
 }
 
 TEST_F(Programma, ASeriesCounterHeldOnAnotherWorkstationStopsTheSave)

@@ -460,10 +460,11 @@ TEST(Interruzioni, TheNextStartKeepsWhatOthersWroteIntoTheParameterFile)
 }
 
 // The start that completes a print killed after its commit is killed in turn at each step of its
-// replacement of the parameter file; meanwhile the user edits the file. The next start puts the
-// print's lines in once: over the edit when the killed start had not replaced the file yet, never
-// over an edit made after it had; it says so once and leaves nothing beside the file.
-TEST(Interruzioni, AStartKilledWhileCompletingTheParameterFileAppliesThePrintOnce)
+// replacement of the parameter file; meanwhile the user edits the deposit's lines. The next start
+// never puts the print's lines over the edit: when the killed start had not replaced the file yet,
+// it gives the change up and says what it would have written and what the file holds; when it had,
+// it says the file was completed. Once, and nothing is left beside the file.
+TEST(Interruzioni, AStartKilledWhileCompletingTheParameterFileAppliesThePrintOnceAndNeverOverAnEdit)
 {
     const testing::ProvaInterruzioni p = definitivaDaInterrompere();
     const auto intera = p.azienda();
@@ -493,12 +494,19 @@ TEST(Interruzioni, AStartKilledWhileCompletingTheParameterFileAppliesThePrintOnc
                                      {QStringLiteral("CELLARIX_ARRESTO_PROVA=") + QLatin1String(c.punto)});
         ASSERT_EQ(e.stato, -1) << e.log.join(u'\n').toStdString();
         EXPECT_EQ(b.parametri() == a.parametri(), c.sostituito) << b.parametri().join(u'\n').toStdString();
-        b.scriviParametri(modifica(b.parametri()));
+        const QStringList modificati = modifica(b.parametri());
+        b.scriviParametri(modificati);
 
         e = testing::EseguiProgramma(p.eseguibile, b, {QStringLiteral("close")});
         ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString();
-        EXPECT_EQ(e.log.filter(QStringLiteral("è stato completato")).size(), 1) << e.log.join(u'\n').toStdString();
-        EXPECT_EQ(b.parametri(), c.sostituito ? modifica(a.parametri()) : a.parametri());
+        EXPECT_EQ(e.log.filter(c.sostituito ? QStringLiteral("è stato completato")
+                                            : QStringLiteral("non è stato aggiornato: è stato modificato dopo la stampa. "
+                                                             "Righe della stampa non applicate: "))
+                      .size(),
+                  1)
+            << e.log.join(u'\n').toStdString();
+        EXPECT_EQ(e.log.filter(QStringLiteral("stampa definitiva interrotta")).size(), 1) << e.log.join(u'\n').toStdString();
+        EXPECT_EQ(b.parametri(), modificati);
         const QFileInfo file(b.fileParametri());
         EXPECT_EQ(file.dir().entryList({file.fileName() + QStringLiteral(".*")}, QDir::Files | QDir::Hidden), QStringList());
 

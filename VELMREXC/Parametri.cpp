@@ -246,7 +246,7 @@ ProgressiviInAttesa LeggiProgressiviInAttesa(const QByteArray& dati)
         if (voce == QLatin1String("PROGR_RIGADEPOSITO"))
             p.riga = QString::number(valore.toLongLong());
         else if (voce == QLatin1String("VAL_DEPOS_ULTIMAST"))
-            p.saldo = valore;
+            p.saldo = TestoNumero(ValoreNumerico(valore));
         else if (voce == QLatin1String("DATA_ULTIMA_STAMPA"))
             p.data = valore.size() == 8 ? valore.left(2) + u'/' + valore.mid(2, 2) + u'/' + valore.mid(4) : valore;
         else

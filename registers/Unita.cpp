@@ -8,7 +8,6 @@
 #include "shared/output/DispositivoUscita.h"
 
 #include <QFile>
-#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -32,9 +31,11 @@ QString righeDeposito(const QByteArray& dati)
 {
     QStringList righe = QString::fromLatin1(dati).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     // The lines as the file held them when the change was made follow the section's header again.
-    const qsizetype prima = righe.indexOf(QRegularExpression(QStringLiteral("^\\[")), 1);
-    if (prima > 0)
-        righe = righe.mid(0, prima);
+    for (qsizetype i = 1; i < righe.size(); ++i)
+        if (righe[i].startsWith(u'[')) {
+            righe = righe.mid(0, i);
+            break;
+        }
     return righe.join(QStringLiteral("; "));
 }
 

@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QJsonObject>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -515,6 +516,62 @@ INSTANTIATE_TEST_SUITE_P(Passi, SalvataggioInterrotto,
                                      c = '_';
                              return nome;
                          });
+
+// A workstation saves a customer's return while the save of another, killed after its movements,
+// waits to be completed: the save is refused, naming what waits, and writes nothing; the next start
+// completes the waiting one over the figures it was made from.
+TEST_F(Programma, ASaveIsRefusedWhileAnInterruptedSaveOfTheCustomerWaits)
+{
+    creaDb();
+    opzioni({QStringLiteral("CONT_RESI_DA_GEST_VUO=SI"), QStringLiteral("SERIE_NUMERAZIONERESI=V")});
+    const auto reso = [](int casse) {
+        return QStringList{QStringLiteral("click resovuoti"), QStringLiteral("set codice_cliente 12"),
+                           QStringLiteral("key codice_cliente Tab"), QStringLiteral("set ultreso_1 %1").arg(casse),
+                           QStringLiteral("key ultreso_1 Tab"), QStringLiteral("answer Yes"),
+                           QStringLiteral("click conferma"), QStringLiteral("close")};
+    };
+    const QString vuoti = QStringLiteral(CELLARIX_BIN_DIR "/VELMEMPT");
+    // The first workstation is held as its save begins; the second's save is killed meanwhile.
+    const QString fermo = QDir(azienda.root()).filePath(QStringLiteral("fermo"));
+    std::atomic<bool> finito = false;
+    testing::EsitoProgramma primo;
+    std::thread t([&] {
+        primo = testing::EseguiProgramma(vuoti, azienda, reso(5),
+                                         {QStringLiteral("CELLARIX_ARRESTO_PROVA=ferma:inizio:1"),
+                                          QStringLiteral("CELLARIX_ARRESTO_SEGNALE=") + fermo},
+                                         QStringLiteral("primo-"));
+        finito = true;
+    });
+    // Bounded by the run itself: it ends within the driver's wait.
+    while (!QFile::exists(fermo) && !finito)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const bool tenuto = QFile::exists(fermo);
+    const auto ucciso =
+        testing::EseguiProgramma(vuoti, azienda, reso(10), {QStringLiteral("CELLARIX_ARRESTO_PROVA=movimenti:1")});
+    QFile::remove(fermo);
+    t.join();
+    ASSERT_TRUE(tenuto) << primo.log.join(u'\n').toStdString();
+    ASSERT_EQ(ucciso.stato, -1) << ucciso.log.join(u'\n').toStdString();
+    ASSERT_EQ(primo.stato, 0) << primo.log.join(u'\n').toStdString() << primo.errori.toStdString();
+    EXPECT_TRUE(primo.log.contains(box(QStringLiteral("Caricamento Situazione Vuoti e Reso Vuoti "),
+                                       QStringLiteral("information"),
+                                       QStringLiteral("La Situazione Vuoti del cliente 000012 non può essere salvata: un "
+                                                      "salvataggio precedente dello stesso cliente, interrotto dopo la "
+                                                      "generazione dei movimenti di magazzino, non è ancora stato "
+                                                      "applicato (CASSA: in carico da 40 a 30). Chiudere e riavviare il "
+                                                      "programma, che lo completerà, poi ripetere il salvataggio.\\nLa "
+                                                      "Situazione Vuoti NON è stata aggiornata e nessun movimento è "
+                                                      "stato generato."))))
+        << primo.log.join(u'\n').toStdString();
+    EXPECT_EQ(movimenti(), QStringList{QStringLiteral("12 CASSA 025 10 0 20 V1 20240201")});
+    EXPECT_EQ(riga(QStringLiteral("000012"), QStringLiteral("CASSA")), (QList<int>{40, 5, 25}));
+
+    const auto e = esegui({QStringLiteral("close")});
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString();
+    EXPECT_EQ(e.log.filter(QStringLiteral("è stata completata")).size(), 1) << e.log.join(u'\n').toStdString();
+    EXPECT_EQ(riga(QStringLiteral("000012"), QStringLiteral("CASSA")), (QList<int>{30, 5, 25}));
+    EXPECT_EQ(movimenti(), QStringList{QStringLiteral("12 CASSA 025 10 0 20 V1 20240201")});
+}
 
 // A save killed after its movements, whose customer's position is stored anew before the next
 // start: the start applies nothing over it (the save was made from other figures), says what the

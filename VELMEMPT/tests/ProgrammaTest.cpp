@@ -1,6 +1,7 @@
 // VELMEMPT run as a user runs it, offscreen through the UI script driver on a small company: the
 // start-up refusals, a customer's position edited, confirmed and read back from the empties database.
 #include "platform/db/Database.h"
+#include "platform/host/RecordManager.h"
 #include "platform/win/Windows.h"
 #include "shared/records/Records.h"
 #include "shared/config/Configurazione.h"
@@ -16,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
+#include <QRegularExpression>
 
 #include <atomic>
 #include <chrono>
@@ -403,6 +405,47 @@ TEST_F(Programma, AReturnWhoseFileWasLostOrDamagedIsCompletedFromTheStore)
         EXPECT_TRUE(e.log.filter(QStringLiteral("interrotto")).isEmpty()) << e.log.join(u'\n').toStdString();
         EXPECT_EQ(riga(QStringLiteral("000012"), QStringLiteral("CASSA")), (QList<int>{30, 5, 25}));
     }
+}
+
+// A return killed once its movements were stored, whose file beside the database was then lost and
+// whose store's note keeps no change (an older program's): the next start says once that the change
+// is lost, and leaves nothing beside the database, the database's own journal included.
+TEST_F(Programma, AReturnWhoseChangeIsLostIsToldOnceAndLeavesNothingBesideTheDatabase)
+{
+    creaDb();
+    opzioni({QStringLiteral("CONT_RESI_DA_GEST_VUO=SI"), QStringLiteral("SERIE_NUMERAZIONERESI=V")});
+    const auto ucciso = testing::EseguiProgramma(
+        QStringLiteral(CELLARIX_BIN_DIR "/VELMEMPT"), azienda,
+        {QStringLiteral("click resovuoti"), QStringLiteral("set codice_cliente 12"), QStringLiteral("key codice_cliente Tab"),
+         QStringLiteral("set ultreso_1 10"), QStringLiteral("key ultreso_1 Tab"), QStringLiteral("answer Yes"),
+         QStringLiteral("click conferma"), QStringLiteral("close")},
+        {QStringLiteral("CELLARIX_ARRESTO_PROVA=movimenti:1")});
+    ASSERT_EQ(ucciso.stato, -1) << ucciso.log.join(u'\n').toStdString();
+    const QFileInfo db(win::resolvePath(PercorsoDbVuoti()));
+    const auto accanto = [&] {
+        return db.dir().entryList({db.fileName() + QStringLiteral("*")}, QDir::Files | QDir::Hidden).filter(
+            QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(db.fileName()) + QStringLiteral(".")));
+    };
+    const QStringList lasciati = accanto().filter(QStringLiteral(".sospeso"));
+    ASSERT_EQ(lasciati.size(), 1) << accanto().join(u' ').toStdString();
+    ASSERT_TRUE(QFile::remove(db.dir().filePath(lasciati[0])));
+    {
+        constexpr qintptr h = 0x7e59;
+        ASSERT_NE(host::VBInit(h), 0);
+        EXPECT_TRUE(host::SegnaConferma(h, lasciati[0].chopped(int(qstrlen(".sospeso"))), QByteArray()));
+        host::VBEnd(h);
+    }
+
+    auto e = esegui({QStringLiteral("close")});
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString();
+    EXPECT_EQ(e.log.filter(QStringLiteral("è andata persa")).size(), 1) << e.log.join(u'\n').toStdString();
+    EXPECT_EQ(accanto(), QStringList());
+    EXPECT_EQ(riga(QStringLiteral("000012"), QStringLiteral("CASSA")), (QList<int>{40, 5, 25}));
+
+    e = esegui({QStringLiteral("close")});
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString();
+    EXPECT_EQ(e.log, QStringList());
+    EXPECT_EQ(accanto(), QStringList());
 }
 
 TEST_F(Programma, TwoWorkstationsSavingOneCustomerNeverWriteStaleFigures)

@@ -3,7 +3,9 @@
 // "<file>.<token>.sospeso" written whole and synced before the first commit, whose name
 // "<file>.<token>" the company's store notes in that same commit, with the change itself as the
 // note's data. A start that finds either completes the change when the store has its name, else
-// drops the file: a file lost or damaged is made again from the store's note.
+// drops the file: a file lost or damaged is made again from the store's note. A change is applied
+// only over the state it was made from (which it carries); over another it is given up and told.
+// Until it is completed, no run that depends on it starts (FileSospesiInAttesa).
 //
 // A change is applied once whatever stops it: whoever applies it records that it did in the same
 // step (the target's own transaction, or the one rename that replaces the file), and only then
@@ -99,7 +101,8 @@ struct Completamento {
 // already, or applied now by completa, is tidied as RiordinaFileSospeso does; one that could not be
 // completed stays for a later start. A file whose name the store has not is removed, then
 // told to scartato, except a file marked whole (a change tidied, or one nobody made), which goes
-// unsaid. solo, when given, limits it to the change of that name. True when a change was found.
+// unsaid, as does a changed file left with neither a file waiting nor a note. solo, when given,
+// limits it to the change of that name. True when a change was found.
 bool CompletaFileSospesi(qintptr h, const QString& percorso, const Completamento& c, bool attendi = false,
                          const QString& solo = {});
 

@@ -163,7 +163,8 @@ void removeSpentJournal(sqlite3* db, const QString& file)
 {
     if (!QFileInfo::exists(file + QStringLiteral("-journal")))
         return;
-    sqlite3_exec(db, "PRAGMA journal_mode = PERSIST; PRAGMA journal_mode = DELETE;", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "PRAGMA journal_mode = PERSIST", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr);
 }
 
 }  // namespace

@@ -560,9 +560,9 @@ INSTANTIATE_TEST_SUITE_P(Passi, SalvataggioInterrotto,
                              return nome;
                          });
 
-// A workstation saves a customer's return while the save of another, killed after its movements,
-// waits to be completed: the save is refused, naming what waits, and writes nothing; the next start
-// completes the waiting one over the figures it was made from.
+// A save killed after its movements, which the next start cannot complete either (another program
+// holds the database): in that run a save of the customer is refused, naming what waits, and
+// writes nothing; the start after completes the waiting save over the figures it was made from.
 TEST_F(Programma, ASaveIsRefusedWhileAnInterruptedSaveOfTheCustomerWaits)
 {
     creaDb();
@@ -574,42 +574,47 @@ TEST_F(Programma, ASaveIsRefusedWhileAnInterruptedSaveOfTheCustomerWaits)
                            QStringLiteral("click conferma"), QStringLiteral("close")};
     };
     const QString vuoti = QStringLiteral(CELLARIX_BIN_DIR "/VELMEMPT");
-    // The first workstation is held as its save begins; the second's save is killed meanwhile.
+    const auto ucciso =
+        testing::EseguiProgramma(vuoti, azienda, reso(10), {QStringLiteral("CELLARIX_ARRESTO_PROVA=movimenti:1")});
+    ASSERT_EQ(ucciso.stato, -1) << ucciso.log.join(u'\n').toStdString();
+
+    // The database is held while the program starts, and let go once its save begins.
+    auto altro = db::Database::open(PercorsoDbVuoti());
+    altro->beginTrans();
     const QString fermo = QDir(azienda.root()).filePath(QStringLiteral("fermo"));
     std::atomic<bool> finito = false;
-    testing::EsitoProgramma primo;
+    testing::EsitoProgramma e;
     std::thread t([&] {
-        primo = testing::EseguiProgramma(vuoti, azienda, reso(5),
-                                         {QStringLiteral("CELLARIX_ARRESTO_PROVA=ferma:inizio:1"),
-                                          QStringLiteral("CELLARIX_ARRESTO_SEGNALE=") + fermo},
-                                         QStringLiteral("primo-"));
+        e = testing::EseguiProgramma(vuoti, azienda, reso(5),
+                                     {QStringLiteral("CELLARIX_ARRESTO_PROVA=ferma:inizio:1"),
+                                      QStringLiteral("CELLARIX_ARRESTO_SEGNALE=") + fermo});
         finito = true;
     });
     // Bounded by the run itself: it ends within the driver's wait.
     while (!QFile::exists(fermo) && !finito)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     const bool tenuto = QFile::exists(fermo);
-    const auto ucciso =
-        testing::EseguiProgramma(vuoti, azienda, reso(10), {QStringLiteral("CELLARIX_ARRESTO_PROVA=movimenti:1")});
+    altro->rollback();
+    altro->close();
     QFile::remove(fermo);
     t.join();
-    ASSERT_TRUE(tenuto) << primo.log.join(u'\n').toStdString();
-    ASSERT_EQ(ucciso.stato, -1) << ucciso.log.join(u'\n').toStdString();
-    ASSERT_EQ(primo.stato, 0) << primo.log.join(u'\n').toStdString() << primo.errori.toStdString();
-    EXPECT_TRUE(primo.log.contains(box(QStringLiteral("Caricamento Situazione Vuoti e Reso Vuoti "),
-                                       QStringLiteral("information"),
-                                       QStringLiteral("La Situazione Vuoti del cliente 000012 non può essere salvata: un "
-                                                      "salvataggio precedente dello stesso cliente, interrotto dopo la "
-                                                      "generazione dei movimenti di magazzino, non è ancora stato "
-                                                      "applicato (CASSA: in carico da 40 a 30). Chiudere e riavviare il "
-                                                      "programma, che lo completerà, poi ripetere il salvataggio.\\nLa "
-                                                      "Situazione Vuoti NON è stata aggiornata e nessun movimento è "
-                                                      "stato generato."))))
-        << primo.log.join(u'\n').toStdString();
+    ASSERT_TRUE(tenuto) << e.log.join(u'\n').toStdString();
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+    EXPECT_EQ(e.log.filter(QStringLiteral("non può ancora essere completato")).size(), 1) << e.log.join(u'\n').toStdString();
+    EXPECT_TRUE(e.log.contains(box(QStringLiteral("Caricamento Situazione Vuoti e Reso Vuoti "),
+                                   QStringLiteral("information"),
+                                   QStringLiteral("La Situazione Vuoti del cliente 000012 non può essere salvata: un "
+                                                  "salvataggio precedente dello stesso cliente, interrotto dopo la "
+                                                  "generazione dei movimenti di magazzino, non è ancora stato "
+                                                  "applicato (CASSA: in carico da 40 a 30). Chiudere e riavviare il "
+                                                  "programma, che lo completerà, poi ripetere il salvataggio.\\nLa "
+                                                  "Situazione Vuoti NON è stata aggiornata e nessun movimento è "
+                                                  "stato generato."))))
+        << e.log.join(u'\n').toStdString();
     EXPECT_EQ(movimenti(), QStringList{QStringLiteral("12 CASSA 025 10 0 20 V1 20240201")});
     EXPECT_EQ(riga(QStringLiteral("000012"), QStringLiteral("CASSA")), (QList<int>{40, 5, 25}));
 
-    const auto e = esegui({QStringLiteral("close")});
+    e = esegui({QStringLiteral("close")});
     ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString();
     EXPECT_EQ(e.log.filter(QStringLiteral("è stata completata")).size(), 1) << e.log.join(u'\n').toStdString();
     EXPECT_EQ(riga(QStringLiteral("000012"), QStringLiteral("CASSA")), (QList<int>{30, 5, 25}));

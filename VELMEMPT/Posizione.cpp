@@ -358,8 +358,11 @@ QByteArray ModificaInFile(const Posizione& scritta)
 }
 
 // The position stored now with the change of the file applied; nullopt when the file cannot be
-// read. A file without the position as loaded (an older program's) is applied whole.
-std::optional<Posizione> ApplicaModifica(db::Database& db, const QByteArray& dati)
+// read. A change is applied only over the position it was made from: when the stored one is
+// another, nothing is given and altra receives it (its rows in the change's order). A file without
+// the position as loaded (an older program's) is applied whole.
+std::optional<Posizione> ApplicaModifica(db::Database& db, const QByteArray& dati,
+                                         std::optional<PosizioneSalvata>* altra = nullptr)
 {
     QJsonParseError errore;
     const QJsonDocument d = QJsonDocument::fromJson(dati, &errore);
@@ -377,6 +380,23 @@ std::optional<Posizione> ApplicaModifica(db::Database& db, const QByteArray& dat
     }
     const PosizioneSalvata ora = LeggiPosizioneSalvata(db, p.codcli, p.righe);
     const bool intera = !o.contains(QStringLiteral("presentePrima"));
+    if (!intera) {
+        PosizioneSalvata caricata;
+        caricata.presente = o.value(QStringLiteral("presentePrima")).toBool();
+        if (caricata.presente)
+            caricata.testata = TestataDaFile(o.value(QStringLiteral("testataPrima")).toObject());
+        const QJsonArray righe = o.value(QStringLiteral("righe")).toArray();
+        for (qsizetype i = 0; i < p.righe.size(); ++i) {
+            const QJsonArray a = righe[i].toObject().value(QStringLiteral("prima")).toArray();
+            caricata.righe.append(a.size() != 3 ? ora.righe[i]
+                                                : std::array<int32_t, 3>{a[0].toInt(), a[1].toInt(), a[2].toInt()});
+        }
+        if (ora != caricata) {
+            if (altra)
+                *altra = ora;
+            return std::nullopt;
+        }
+    }
     const TestataPosizione dopo = TestataDaFile(o);
     const TestataPosizione prima = intera ? ora.testata : TestataDaFile(o.value(QStringLiteral("testataPrima")).toObject());
     // A header field the save did not change keeps what was stored meanwhile.
@@ -501,6 +521,27 @@ QString FigureModifica(const QByteArray& dati)
     return figure.join(QStringLiteral("; "));
 }
 
+// The figures of the rows a change moves as ora holds them (its rows in the change's order):
+// "CASSA: in carico 48, resi 5, totale resi 25".
+QString FigureAttuali(const QByteArray& dati, const PosizioneSalvata& ora)
+{
+    QStringList figure;
+    const QJsonArray righe = QJsonDocument::fromJson(dati).object().value(QStringLiteral("righe")).toArray();
+    for (qsizetype i = 0; i < righe.size() && i < ora.righe.size(); ++i) {
+        const QJsonObject r = righe[i].toObject();
+        const QJsonArray prima = r.value(QStringLiteral("prima")).toArray();
+        const auto& [prec, reso, totresi] = ora.righe[i];
+        if (prima.size() == 3 && prima[0].toInt() == r.value(QStringLiteral("prec")).toInt() &&
+            prima[1].toInt() == r.value(QStringLiteral("reso")).toInt() &&
+            prima[2].toInt() == r.value(QStringLiteral("totresi")).toInt())
+            continue;
+        figure << r.value(QStringLiteral("codice")).toString().trimmed() + QStringLiteral(": in carico ") +
+                      QString::number(prec) + QStringLiteral(", resi ") + QString::number(reso) +
+                      QStringLiteral(", totale resi ") + QString::number(totresi);
+    }
+    return figure.join(QStringLiteral("; "));
+}
+
 }  // namespace
 
 QStringList CompletaSalvataggiInterrotti(db::Database& db, qintptr h, QStringList* avvisi, QStringList* giaRegistrati)
@@ -545,7 +586,22 @@ QStringList CompletaSalvataggiInterrotti(db::Database& db, qintptr h, QStringLis
             db.beginTrans();
             const bool adesso = !Applicato(db, f.nome);
             if (adesso) {
-                const std::optional<Posizione> p = ApplicaModifica(db, dati);
+                std::optional<PosizioneSalvata> altra;
+                const std::optional<Posizione> p = ApplicaModifica(db, dati, &altra);
+                if (altra) {
+                    db.rollback();
+                    // Stored anew since the save: its figures are no longer a base for the change.
+                    avvisa(QStringLiteral("Il salvataggio della Situazione Vuoti del cliente ") + codcli +
+                           QStringLiteral(" era stato interrotto dopo la generazione dei movimenti di magazzino e non "
+                                          "è stato applicato: la Situazione Vuoti è stata modificata dopo. Non "
+                                          "applicato: ") +
+                           FigureModifica(dati) + QStringLiteral(". Situazione Vuoti attuale: ") +
+                           FigureAttuali(dati, *altra) +
+                           QStringLiteral(". Verificare la Situazione Vuoti del cliente con i movimenti di magazzino "
+                                          "generati."));
+                    RimuoviFileSospeso(f);
+                    return true;
+                }
                 if (!p) {
                     db.rollback();
                     return nonCompletato(QStringLiteral("modifica illeggibile"));
@@ -708,6 +764,26 @@ EsitoSalvataggio SalvaPosizione(db::Database& db, Posizione& p, const QString& m
     try {
         db.beginTrans();
         // Checked under the write lock the transaction holds, so that no save comes in between.
+        // Nor does a save go over a save of the customer interrupted after its movements: that one
+        // is applied only over the figures it was made from, which this one would change.
+        // A store that cannot tell leaves it to the completion, which applies nothing over this.
+        const QList<FileSospeso> inAttesa =
+            FileSospesiInAttesa(h, db.path(), [&](const FileSospeso& f) { return Applicato(db, f.nome); })
+                .value_or(QList<FileSospeso>());
+        for (const FileSospeso& f : inAttesa) {
+            const QString codcli = ClienteModifica(f.dati);
+            if (!codcli.isEmpty() && codcli != p.codcli)
+                continue;
+            return annulla(QStringLiteral("La Situazione Vuoti del cliente ") + p.codcli +
+                           QStringLiteral(" non può essere salvata: un salvataggio precedente") +
+                           (codcli.isEmpty() ? QString() : QStringLiteral(" dello stesso cliente")) +
+                           QStringLiteral(", interrotto dopo la generazione dei movimenti di magazzino, non è ancora "
+                                          "stato applicato (") +
+                           (codcli.isEmpty() ? QStringLiteral("modifica non leggibile") : FigureModifica(f.dati)) +
+                           QStringLiteral("). Chiudere e riavviare il programma, che lo completerà, poi ripetere il "
+                                          "salvataggio.") +
+                           nonAggiornata);
+        }
         if (LeggiPosizioneSalvata(db, p.codcli, p.righe) != p.caricata) {
             esito.superata = true;
             return annulla(QStringLiteral("La Situazione Vuoti del cliente ") + p.codcli +

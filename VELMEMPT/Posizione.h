@@ -115,14 +115,14 @@ struct EsitoSalvataggio {
 // transaction of the database, the movements posted and the series counter (held locked from its
 // read) stored in one unit of the host files, and both committed; a failure leaves both as they
 // were. A position stored since p was loaded is never overwritten: nothing is written and the
-// result says so. numeroSenzaSerie numbers the saves of a run when there is no series.
+// result says so; nor is one whose interrupted save still waits to be completed. numeroSenzaSerie numbers the saves of a run when there is no series.
 EsitoSalvataggio SalvaPosizione(db::Database& db, Posizione& p, const QString& modo, bool movimenti, qintptr h,
                                 const OpzioniResi& opzioni, int32_t& numeroSenzaSerie);
 
 // A save killed after its movements were stored and before the database had its rows: what it
-// changed, kept beside the database, is applied now to the position stored meanwhile (each figure
-// moved by the save's difference, each header field it changed set); what a save whose movements
-// were not stored left is dropped. A change the database has already (noted with it by the save or a
+// changed, kept beside the database, is applied now, but only to the position it was made from;
+// one stored anew since is left as it is and avvisi receives what the change would have set and
+// what the position holds. What a save whose movements were not stored left is dropped. A change the database has already (noted with it by the save or a
 // start stopped before tidying) is only tidied, never applied twice. The change is read from the
 // store's note, so a file lost or damaged does not stop it. Gives the customers completed now;
 // giaRegistrati receives those whose save had been stored whole (by itself or by a start stopped

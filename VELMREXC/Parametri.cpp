@@ -200,32 +200,61 @@ QStringList RiscriviProgressiviAccise(const QStringList& righe, const QString& d
 }
 
 std::optional<QStringList> ParRegistroAggiornato(const QString& percorso, const QString& deposito, double ProGara,
-                                                 int32_t PMovMag, const QString& UltimaData, QString* errore)
+                                                 int32_t PMovMag, const QString& UltimaData, QString* errore,
+                                                 QStringList* lette)
 {
     QString e;
     QStringList righe;
+    if (lette)
+        lette->clear();
     if (QFileInfo::exists(win::resolvePath(percorso))) {
-        const std::optional<QStringList> lette = LeggiRigheFile(percorso, &e);
-        if (!lette) {
+        const std::optional<QStringList> nelFile = LeggiRigheFile(percorso, &e);
+        if (!nelFile) {
             if (errore)
                 *errore = win::displayPath(percorso) + QStringLiteral(": ") + e;
             return std::nullopt;
         }
-        righe = *lette;
+        righe = *nelFile;
+        if (lette)
+            *lette = righe;
     } else {
         righe = TestoParametriPredefinito(deposito);
     }
     return RiscriviProgressiviAccise(righe, deposito, ProGara, PMovMag, UltimaData);
 }
 
-QByteArray DepositoProgressiviAccise(const QStringList& righe, const QString& deposito)
+QByteArray DepositoProgressiviAccise(const QStringList& righe, const QString& deposito, const QStringList& prima)
 {
     const QString d = vb::padCut(deposito, 3).toUpper();
     const QString sezione = QString::fromLatin1(kSezioneAccise);
-    return DepositoRighe(sezione, RigheDiChiavi(righe, sezione,
-                                                {QStringLiteral("VAL_DEPOS_ULTIMAST") + d,
-                                                 QStringLiteral("PROGR_RIGADEPOSITO") + d,
-                                                 QStringLiteral("DATA_ULTIMA_STAMPA") + d}));
+    const QStringList chiavi{QStringLiteral("VAL_DEPOS_ULTIMAST") + d, QStringLiteral("PROGR_RIGADEPOSITO") + d,
+                             QStringLiteral("DATA_ULTIMA_STAMPA") + d};
+    return DepositoRighe(sezione, RigheDiChiavi(righe, sezione, chiavi), RigheDiChiavi(prima, sezione, chiavi));
+}
+
+ProgressiviInAttesa LeggiProgressiviInAttesa(const QByteArray& dati)
+{
+    ProgressiviInAttesa p;
+    const std::optional<ModificaRighe> m = LeggiDepositoRighe(dati);
+    if (!m)
+        return p;
+    for (const QString& r : m->nuove) {
+        const QString chiave = ChiaveRiga(r);
+        const QString valore = valoreDa23(r).trimmed();
+        if (chiave.size() != 21)
+            continue;
+        const QString voce = chiave.left(18);
+        if (voce == QLatin1String("PROGR_RIGADEPOSITO"))
+            p.riga = QString::number(valore.toLongLong());
+        else if (voce == QLatin1String("VAL_DEPOS_ULTIMAST"))
+            p.saldo = TestoNumero(ValoreNumerico(valore));
+        else if (voce == QLatin1String("DATA_ULTIMA_STAMPA"))
+            p.data = valore.size() == 8 ? valore.left(2) + u'/' + valore.mid(2, 2) + u'/' + valore.mid(4) : valore;
+        else
+            continue;
+        p.deposito = chiave.right(3);
+    }
+    return p;
 }
 
 QString ProgressiviNonLeggibili(const QStringList& righe, const QString& deposito)

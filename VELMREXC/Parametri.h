@@ -56,12 +56,24 @@ ParametriAccise LeggiParRegistro(const QString& percorso, const QString& deposit
 QStringList RiscriviProgressiviAccise(const QStringList& righe, const QString& deposito, double ProGara,
                                       int32_t PMovMag, const QString& UltimaData);
 // The file's lines with them, for a write that joins a definitive print's unit; nullopt (errore
-// set) when the file exists but cannot be read.
+// set) when the file exists but cannot be read. lette, when given, receives the lines as the file
+// held them (none when it is missing).
 std::optional<QStringList> ParRegistroAggiornato(const QString& percorso, const QString& deposito, double ProGara,
-                                                 int32_t PMovMag, const QString& UltimaData, QString* errore = nullptr);
+                                                 int32_t PMovMag, const QString& UltimaData, QString* errore = nullptr,
+                                                 QStringList* lette = nullptr);
 // The change of a definitive print to the file whose lines with its progressives are righe (as
-// ParRegistroAggiornato gives them): the deposit's own three lines, for ApplicaDepositoRighe.
-QByteArray DepositoProgressiviAccise(const QStringList& righe, const QString& deposito);
+// ParRegistroAggiornato gives them): the deposit's own three lines, for ApplicaDepositoRighe, with
+// those the file held before (prima), which it is applied over only.
+QByteArray DepositoProgressiviAccise(const QStringList& righe, const QString& deposito, const QStringList& prima);
+// The progressives a change kept by DepositoProgressiviAccise sets, as the user reads them: the
+// deposit (empty when the change names none), the last line, the balance and the date (GG/MM/AAAA).
+struct ProgressiviInAttesa {
+    QString deposito;
+    QString riga;
+    QString saldo;
+    QString data;
+};
+ProgressiviInAttesa LeggiProgressiviInAttesa(const QByteArray& dati);
 // Why the deposit's progressives in the file's lines cannot be trusted (the file empty, without the
 // section, or with a value of the deposit that is no number or date); empty when they can. A
 // deposit without lines is a deposit never printed.

@@ -67,6 +67,29 @@ bool Regacc::EseguiStampa(const Selezioni& sel, int dstampa, const AzioniForm& f
                                     QLatin1Char('.') + kCrLf + QStringLiteral("Vuoi Continuare ?"),
                                 QStringLiteral("Stampa Definitiva"));
     };
+    // A change of the deposit's progressives another print left waiting: printing now would number
+    // from the lines it replaces.
+    fasi.impedimento = [&]() -> QString {
+        const std::optional<QList<FileSospeso>> inAttesa = registri::FileInAttesa(handle, percorsoParametri);
+        if (!inAttesa)
+            return QStringLiteral("La stampa definitiva non può essere eseguita: ") + host::SpGetGuasto().testo;
+        const QString deposito = vb::padCut(s.DepositoScelto.left(3), 3).toUpper();
+        for (const FileSospeso& f : *inAttesa) {
+            const ProgressiviInAttesa p = LeggiProgressiviInAttesa(f.dati);
+            if (!p.deposito.isEmpty() && p.deposito != deposito)
+                continue;
+            QString cosa = p.deposito.isEmpty()
+                               ? QStringLiteral("righe non leggibili")
+                               : QStringLiteral("deposito ") + p.deposito + QStringLiteral(": ultima riga ") + p.riga +
+                                     QStringLiteral(", saldo ") + p.saldo + QStringLiteral(", data ") + p.data;
+            return QStringLiteral("La stampa definitiva non può essere eseguita: l'aggiornamento dei progressivi di "
+                                  "una stampa definitiva precedente non è ancora stato scritto nel file ") +
+                   win::displayPath(percorsoParametri) + QStringLiteral(" (") + cosa + QStringLiteral(").") + kCrLf +
+                   QStringLiteral("Verificare che il file possa essere scritto, poi chiudere e riavviare il programma, "
+                                  "che lo completerà, e ripetere la stampa.");
+        }
+        return QString();
+    };
     fasi.prepara = [&] {
         InitCatForTap();
         CodDepSel = s.DepositoScelto.left(3);
@@ -92,9 +115,10 @@ bool Regacc::EseguiStampa(const Selezioni& sel, int dstampa, const AzioniForm& f
                 // The file cannot join the store's transaction: written beside it now, put in place
                 // right after the commit.
                 QString errore;
+                QStringList prima;
                 const std::optional<QStringList> righe =
-                    ParRegistroAggiornato(percorsoParametri, CodDepSel, ProGara, PMovMag, UltimaData, &errore);
-                if (!righe || !unita.PreparaFile(percorsoParametri, DepositoProgressiviAccise(*righe, CodDepSel),
+                    ParRegistroAggiornato(percorsoParametri, CodDepSel, ProGara, PMovMag, UltimaData, &errore, &prima);
+                if (!righe || !unita.PreparaFile(percorsoParametri, DepositoProgressiviAccise(*righe, CodDepSel, prima),
                                                  ApplicaDepositoRighe, &errore)) {
                     unita.Annulla();
                     registri::Informa(QStringLiteral("Non sono stati aggiornati i progressivi sul deposito <") +

@@ -79,6 +79,14 @@ bool Stampa(const CorniceStampa& c, const RichiestaStampa& r, const FasiStampa& 
     UnitaDefinitiva unita(st.handle, st.titolo, &d);
     if (r.definitiva() && !unita.Inizia())
         return false;
+    if (r.definitiva() && f.impedimento) {
+        const QString perche = f.impedimento();
+        if (!perche.isEmpty()) {
+            unita.Annulla();
+            Informa(perche, st.titolo);
+            return false;
+        }
+    }
     st.unitaAperta = unita.aperta();
     const auto fine = qScopeGuard([&st] { st.unitaAperta = false; });
     d.NomeFileDefault = QString::fromUtf8(c.nomeFile);

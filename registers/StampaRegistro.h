@@ -74,6 +74,10 @@ struct FasiStampa {
     std::function<bool()> primaDomanda{};
     // A definitive print's last word before its unit begins; false ends the request. May be empty.
     std::function<bool()> primaDellUnita{};
+    // Asked once the unit holds the store: why a definitive print cannot run (a change of a file it
+    // depends on still waits), the text of the box that refuses it after the unit is annulled; empty
+    // when it can. May be empty.
+    std::function<QString()> impedimento{};
     // With the device open, its page frame set and the hourglass shown: what comes before the scan;
     // for "Verifica" the stock print (controllo: false ends the run there, may be empty); the scan;
     // and its outcome.

@@ -30,25 +30,56 @@ bool depositoLeggibile(const QByteArray& dati)
 QString righeDeposito(const QByteArray& dati)
 {
     QStringList righe = QString::fromLatin1(dati).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    // The lines as the file held them when the change was made follow the section's header again.
+    for (qsizetype i = 1; i < righe.size(); ++i)
+        if (righe[i].startsWith(u'[')) {
+            righe = righe.mid(0, i);
+            break;
+        }
     return righe.join(QStringLiteral("; "));
+}
+
+// A change given up: what it would have written and what the file holds instead.
+QString nonApplicate(const QByteArray& dati, const QString& ora)
+{
+    return QStringLiteral("Righe della stampa non applicate: ") + righeDeposito(dati) +
+           QStringLiteral(". Righe ora nel file: ") + ora +
+           QStringLiteral(". Verificare i progressivi del deposito nei parametri del registro prima della prossima "
+                          "stampa definitiva.");
+}
+
+// Marked whole by a run the store has: a mark with no note is nobody's change.
+bool applicataSulFile(const FileSospeso& f)
+{
+    return f.notato && FileSospesoSostituito(f);
 }
 
 // The completion of a register's file: the one rename that replaces it records that it was done.
 // esito, when given, hears of each change applied now (true) or found applied (false); a failure
-// is told to fallito.
+// is told to fallito, a change given up because the file no longer holds what it was made from to
+// superata, with what the file holds now.
 Completamento completamentoFile(const QString& destinazione, const ApplicaDeposito& applica,
                                 const std::function<void(const FileSospeso&, bool adesso)>& esito,
-                                const std::function<void(const FileSospeso&, const QString&)>& fallito)
+                                const std::function<void(const FileSospeso&, const QString&)>& fallito,
+                                const std::function<void(const FileSospeso&, const QString&)>& superata)
 {
     Completamento c;
     // Marked whole by a run the store has: a mark with no note is nobody's change.
-    c.applicata = [](const FileSospeso& f) { return f.notato && FileSospesoSostituito(f); };
+    c.applicata = applicataSulFile;
     c.leggibile = depositoLeggibile;
     c.completa = [=](const FileSospeso& f, bool giaApplicata) {
         QString errore;
-        if (!giaApplicata && !SostituisciConFileSospeso(f, destinazione, applica, &errore)) {
-            fallito(f, errore);
-            return false;
+        if (!giaApplicata) {
+            switch (SostituisciConFileSospeso(f, destinazione, applica, &errore)) {
+            case EsitoModifica::Applicata:
+                break;
+            case EsitoModifica::NonRiuscita:
+                fallito(f, errore);
+                return false;
+            case EsitoModifica::Superata:
+                superata(f, errore);
+                return true;
+            }
         }
         if (esito)
             esito(f, !giaApplicata);
@@ -128,10 +159,20 @@ bool UnitaDefinitiva::Conferma()
         // Under the write lock again, as a start completing it would be: one of the two applies it.
         QString errore;
         bool sostituito = false;
+        QString superata;
         const Completamento c = completamentoFile(
             f.destinazione, f.applica, [&](const FileSospeso&, bool) { sostituito = true; },
-            [&](const FileSospeso&, const QString& e) { errore = e; });
+            [&](const FileSospeso&, const QString& e) { errore = e; },
+            [&](const FileSospeso& s, const QString& ora) {
+                superata = QStringLiteral("Il file ") + f.destinazione +
+                           QStringLiteral(" non è stato aggiornato: è stato modificato durante la stampa. ") +
+                           nonApplicate(s.dati, ora);
+            });
         CompletaFileSospesi(h_, f.destinazione, c, true, f.sospeso.nome);
+        if (!superata.isEmpty()) {
+            informa(superata, titolo_);
+            continue;
+        }
         // In place, the file is up to date: what stayed beside it is only tidied by the next start.
         if (sostituito)
             continue;
@@ -163,22 +204,27 @@ bool CompletaFileSospeso(qintptr h, const QString& percorso, const QString& tito
     if (percorso.isEmpty())
         return false;
     const QString destinazione = win::resolvePath(percorso);
+    // Told once the store is free again.
+    QStringList testi;
     Completamento c = completamentoFile(
         destinazione, applica,
         [&](const FileSospeso&, bool adesso) {
             // Not adesso: the file was replaced by a run or a start stopped before it could tidy.
-            informa(adesso ? QStringLiteral("Una stampa definitiva interrotta era stata registrata ma il file ") +
-                                 destinazione + QStringLiteral(" non era stato aggiornato: è stato completato.")
-                           : QStringLiteral("Una stampa definitiva interrotta era stata registrata: il file ") +
-                                 destinazione + QStringLiteral(" è stato completato."),
-                    titolo);
+            testi << (adesso ? QStringLiteral("Una stampa definitiva interrotta era stata registrata ma il file ") +
+                                   destinazione + QStringLiteral(" non era stato aggiornato: è stato completato.")
+                             : QStringLiteral("Una stampa definitiva interrotta era stata registrata: il file ") +
+                                   destinazione + QStringLiteral(" è stato completato."));
         },
         [&](const FileSospeso& f, const QString& errore) {
-            informa(QStringLiteral("Una stampa definitiva interrotta era stata registrata ma il file ") + destinazione +
-                        QStringLiteral(" non può essere aggiornato: ") + errore +
-                        QStringLiteral(". Righe non ancora applicate: ") + righeDeposito(f.dati) +
-                        QStringLiteral(". Il prossimo avvio del programma riproverà."),
-                    titolo);
+            testi << QStringLiteral("Una stampa definitiva interrotta era stata registrata ma il file ") + destinazione +
+                         QStringLiteral(" non può essere aggiornato: ") + errore +
+                         QStringLiteral(". Righe non ancora applicate: ") + righeDeposito(f.dati) +
+                         QStringLiteral(". Il prossimo avvio del programma riproverà.");
+        },
+        [&](const FileSospeso& f, const QString& ora) {
+            testi << QStringLiteral("Una stampa definitiva interrotta era stata registrata ma il file ") + destinazione +
+                         QStringLiteral(" non è stato aggiornato: è stato modificato dopo la stampa. ") +
+                         nonApplicate(f.dati, ora);
         });
     c.perduto = [&](const FileSospeso& f, const QByteArray& resto) {
         QString testo = QStringLiteral("Una stampa definitiva interrotta era stata registrata ma il suo aggiornamento "
@@ -189,15 +235,22 @@ bool CompletaFileSospeso(qintptr h, const QString& percorso, const QString& tito
                                        "prossima stampa definitiva.");
         if (!resto.isEmpty())
             testo += QStringLiteral(" Resta leggibile: ") + righeDeposito(resto);
-        informa(testo, titolo);
+        testi << testo;
     };
     c.scartato = [&](const FileSospeso&) {
-        informa(QStringLiteral("Una stampa definitiva interrotta non era stata registrata: il suo aggiornamento del "
-                               "file ") +
-                    destinazione + QStringLiteral(" è stato scartato."),
-                titolo);
+        testi << QStringLiteral("Una stampa definitiva interrotta non era stata registrata: il suo aggiornamento del "
+                                "file ") +
+                     destinazione + QStringLiteral(" è stato scartato.");
     };
-    return CompletaFileSospesi(h, percorso, c);
+    const bool trovati = CompletaFileSospesi(h, percorso, c);
+    for (const QString& testo : testi)
+        informa(testo, titolo);
+    return trovati;
+}
+
+std::optional<QList<FileSospeso>> FileInAttesa(qintptr h, const QString& percorso)
+{
+    return FileSospesiInAttesa(h, percorso, applicataSulFile);
 }
 
 }  // namespace cellarix::registri

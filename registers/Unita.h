@@ -11,6 +11,7 @@
 #include <QtGlobal>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace cellarix {
@@ -72,9 +73,16 @@ QString StampaNonRegistrata();
 
 // A start that finds the temporary file of an interrupted unit beside percorso (a register's
 // parameter file) applies its change with applica when its unit was stored, else drops it, and says
-// which in a box titled titolo: only what the run changed, over what others wrote since. False when
-// nothing was left over.
+// which in a box titled titolo: only what the run changed, over what others wrote since, and only
+// while the file holds what the run's change was made from (otherwise it is given up, and the box
+// says what it would have written and what the file holds). The boxes come once the store is free
+// again. False when nothing was left over.
 bool CompletaFileSospeso(qintptr h, const QString& percorso, const QString& titolo, const ApplicaDeposito& applica);
+
+// The changes of the file at percorso that definitive prints stored and that still wait to be put in
+// it (FileSospesiInAttesa): a run that depends on the file asks under the store's write lock, its
+// unit begun, and does not start while one waits. nullopt when the store could not be read.
+std::optional<QList<FileSospeso>> FileInAttesa(qintptr h, const QString& percorso);
 
 using cellarix::PuntoDiArresto;
 

@@ -128,28 +128,69 @@ QStringList ApplicaRigheSezione(const QStringList& righe, const QString& sezione
     return uscita;
 }
 
-QByteArray DepositoRighe(const QString& sezione, const QStringList& nuove)
+QByteArray DepositoRighe(const QString& sezione, const QStringList& nuove, const QStringList& prima)
 {
-    return TestoRigheFile(QStringList{sezione} + nuove);
+    return TestoRigheFile(QStringList{sezione} + nuove + QStringList{sezione} + prima);
 }
 
-bool ApplicaDepositoRighe(const QString& deposito, const QString& destinazione, QString* errore)
+std::optional<ModificaRighe> LeggiDepositoRighe(const QByteArray& dati)
 {
-    const std::optional<QStringList> modifica = LeggiRigheFile(deposito, errore);
-    if (!modifica || modifica->isEmpty()) {
-        if (modifica && errore)
-            *errore = QStringLiteral("file vuoto");
-        return false;
+    if (!dati.startsWith('[') || !dati.endsWith("\r\n"))
+        return std::nullopt;
+    QStringList righe;
+    for (const QByteArray& r : dati.chopped(2).split('\n'))
+        righe << cp1252::decode(r.endsWith('\r') ? r.chopped(1) : r);
+    ModificaRighe m;
+    m.sezione = righe.takeFirst();
+    qsizetype i = 0;
+    while (i < righe.size() && !righe[i].startsWith(u'['))
+        m.nuove << righe[i++];
+    if (m.nuove.isEmpty())
+        return std::nullopt;
+    if (i < righe.size())
+        m.prima = righe.mid(i + 1);
+    return m;
+}
+
+EsitoModifica ApplicaDepositoRighe(const QString& deposito, const QString& destinazione, QString* errore)
+{
+    QFile file;
+    if (!win::apriPerLeggere(file, deposito, errore))
+        return EsitoModifica::NonRiuscita;
+    const QByteArray dati = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        if (errore)
+            *errore = file.errorString();
+        return EsitoModifica::NonRiuscita;
+    }
+    const std::optional<ModificaRighe> modifica = LeggiDepositoRighe(dati);
+    if (!modifica) {
+        if (errore)
+            *errore = dati.isEmpty() ? QStringLiteral("file vuoto") : QStringLiteral("file non leggibile");
+        return EsitoModifica::NonRiuscita;
     }
     QStringList righe;
     const win::FolderWriteLock blocco(win::resolvePath(destinazione));
     if (QFileInfo::exists(win::resolvePath(destinazione))) {
         const std::optional<QStringList> lette = LeggiRigheFile(destinazione, errore);
         if (!lette)
-            return false;
+            return EsitoModifica::NonRiuscita;
         righe = *lette;
     }
-    return ScriviRigheFile(destinazione, ApplicaRigheSezione(righe, modifica->front(), modifica->mid(1)), errore);
+    if (modifica->prima) {
+        QStringList chiavi;
+        for (const QString& r : modifica->nuove)
+            chiavi << ChiaveRiga(r);
+        const QStringList ora = RigheDiChiavi(righe, modifica->sezione, chiavi);
+        if (ora != *modifica->prima) {
+            if (errore)
+                *errore = ora.isEmpty() ? QStringLiteral("nessuna") : ora.join(QStringLiteral("; "));
+            return EsitoModifica::Superata;
+        }
+    }
+    return ScriviRigheFile(destinazione, ApplicaRigheSezione(righe, modifica->sezione, modifica->nuove), errore)
+               ? EsitoModifica::Applicata
+               : EsitoModifica::NonRiuscita;
 }
 
 double ValoreNumerico(const QString& testo)

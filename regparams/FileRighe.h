@@ -1,6 +1,8 @@
 #pragma once
 // Fixed-column text files of the suite ("CANTINA.INI", the per-company "VE___PRW.TXT"): 8-bit lines
 // read whole, and rewrites that never leave a file half-written.
+#include "shared/helpers/FileSospeso.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -33,11 +35,21 @@ QStringList RigheDiChiavi(const QStringList& righe, const QString& sezione, cons
 QStringList ApplicaRigheSezione(const QStringList& righe, const QString& sezione, const QStringList& nuove);
 
 // A change of some lines of one section kept apart from its file until it can be applied: the
-// section's header line followed by the lines (TestoRigheFile).
-QByteArray DepositoRighe(const QString& sezione, const QStringList& nuove);
+// section's header line followed by the lines (TestoRigheFile), then the header again followed by
+// prima, the lines of the same keys as the file held them when the change was made.
+QByteArray DepositoRighe(const QString& sezione, const QStringList& nuove, const QStringList& prima);
+struct ModificaRighe {
+    QString sezione;
+    QStringList nuove;
+    std::optional<QStringList> prima;  // none in a change kept without them
+};
+// The change a deposit holds; nullopt when it holds none readable.
+std::optional<ModificaRighe> LeggiDepositoRighe(const QByteArray& dati);
 // Applies the change in the file deposito to the file at destinazione (a missing file is taken as
-// empty), which is replaced only when complete. False, with errore saying why, when it could not be.
-bool ApplicaDepositoRighe(const QString& deposito, const QString& destinazione, QString* errore = nullptr);
+// empty), which is replaced only when complete, and only while the section's lines of its keys are
+// still those it was made from: Superata otherwise, errore saying what they are now. NonRiuscita,
+// with errore saying why, when it could not be applied.
+EsitoModifica ApplicaDepositoRighe(const QString& deposito, const QString& destinazione, QString* errore = nullptr);
 
 // Leading number of a value text, blanks skipped; "." or "," as decimal separator whatever the
 // locale; 0 when there is none.

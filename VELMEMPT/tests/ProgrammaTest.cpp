@@ -1,6 +1,7 @@
 // VELMEMPT run as a user runs it, offscreen through the UI script driver on a small company: the
 // start-up refusals, a customer's position edited, confirmed and read back from the empties database.
 #include "platform/db/Database.h"
+#include "platform/host/RecordManager.h"
 #include "platform/win/Windows.h"
 #include "shared/records/Records.h"
 #include "shared/config/Configurazione.h"
@@ -16,7 +17,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
+#include <QRegularExpression>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -404,6 +407,47 @@ TEST_F(Programma, AReturnWhoseFileWasLostOrDamagedIsCompletedFromTheStore)
     }
 }
 
+// A return killed once its movements were stored, whose file beside the database was then lost and
+// whose store's note keeps no change (an older program's): the next start says once that the change
+// is lost, and leaves nothing beside the database, the database's own journal included.
+TEST_F(Programma, AReturnWhoseChangeIsLostIsToldOnceAndLeavesNothingBesideTheDatabase)
+{
+    creaDb();
+    opzioni({QStringLiteral("CONT_RESI_DA_GEST_VUO=SI"), QStringLiteral("SERIE_NUMERAZIONERESI=V")});
+    const auto ucciso = testing::EseguiProgramma(
+        QStringLiteral(CELLARIX_BIN_DIR "/VELMEMPT"), azienda,
+        {QStringLiteral("click resovuoti"), QStringLiteral("set codice_cliente 12"), QStringLiteral("key codice_cliente Tab"),
+         QStringLiteral("set ultreso_1 10"), QStringLiteral("key ultreso_1 Tab"), QStringLiteral("answer Yes"),
+         QStringLiteral("click conferma"), QStringLiteral("close")},
+        {QStringLiteral("CELLARIX_ARRESTO_PROVA=movimenti:1")});
+    ASSERT_EQ(ucciso.stato, -1) << ucciso.log.join(u'\n').toStdString();
+    const QFileInfo db(win::resolvePath(PercorsoDbVuoti()));
+    const auto accanto = [&] {
+        return db.dir().entryList({db.fileName() + QStringLiteral("*")}, QDir::Files | QDir::Hidden).filter(
+            QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(db.fileName()) + QStringLiteral(".")));
+    };
+    const QStringList lasciati = accanto().filter(QStringLiteral(".sospeso"));
+    ASSERT_EQ(lasciati.size(), 1) << accanto().join(u' ').toStdString();
+    ASSERT_TRUE(QFile::remove(db.dir().filePath(lasciati[0])));
+    {
+        constexpr qintptr h = 0x7e59;
+        ASSERT_NE(host::VBInit(h), 0);
+        EXPECT_TRUE(host::SegnaConferma(h, lasciati[0].chopped(int(qstrlen(".sospeso"))), QByteArray()));
+        host::VBEnd(h);
+    }
+
+    auto e = esegui({QStringLiteral("close")});
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString();
+    EXPECT_EQ(e.log.filter(QStringLiteral("è andata persa")).size(), 1) << e.log.join(u'\n').toStdString();
+    EXPECT_EQ(accanto(), QStringList());
+    EXPECT_EQ(riga(QStringLiteral("000012"), QStringLiteral("CASSA")), (QList<int>{40, 5, 25}));
+
+    e = esegui({QStringLiteral("close")});
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString();
+    EXPECT_EQ(e.log, QStringList());
+    EXPECT_EQ(accanto(), QStringList());
+}
+
 TEST_F(Programma, TwoWorkstationsSavingOneCustomerNeverWriteStaleFigures)
 {
     creaDb();
@@ -516,7 +560,72 @@ INSTANTIATE_TEST_SUITE_P(Passi, SalvataggioInterrotto,
                              return nome;
                          });
 
-TEST_F(Programma, ACompletionAtTheNextStartAppliesTheInterruptedChangeOverWhatWasStoredMeanwhile)
+// A save killed after its movements, which the next start cannot complete either (another program
+// holds the database): in that run a save of the customer is refused, naming what waits, and
+// writes nothing; the start after completes the waiting save over the figures it was made from.
+TEST_F(Programma, ASaveIsRefusedWhileAnInterruptedSaveOfTheCustomerWaits)
+{
+    creaDb();
+    opzioni({QStringLiteral("CONT_RESI_DA_GEST_VUO=SI"), QStringLiteral("SERIE_NUMERAZIONERESI=V")});
+    const auto reso = [](int casse) {
+        return QStringList{QStringLiteral("click resovuoti"), QStringLiteral("set codice_cliente 12"),
+                           QStringLiteral("key codice_cliente Tab"), QStringLiteral("set ultreso_1 %1").arg(casse),
+                           QStringLiteral("key ultreso_1 Tab"), QStringLiteral("answer Yes"),
+                           QStringLiteral("click conferma"), QStringLiteral("close")};
+    };
+    const QString vuoti = QStringLiteral(CELLARIX_BIN_DIR "/VELMEMPT");
+    const auto ucciso =
+        testing::EseguiProgramma(vuoti, azienda, reso(10), {QStringLiteral("CELLARIX_ARRESTO_PROVA=movimenti:1")});
+    ASSERT_EQ(ucciso.stato, -1) << ucciso.log.join(u'\n').toStdString();
+
+    // The database is held while the program starts, and let go once its save begins.
+    auto altro = db::Database::open(PercorsoDbVuoti());
+    altro->beginTrans();
+    const QString fermo = QDir(azienda.root()).filePath(QStringLiteral("fermo"));
+    std::atomic<bool> finito = false;
+    testing::EsitoProgramma e;
+    std::thread t([&] {
+        e = testing::EseguiProgramma(vuoti, azienda, reso(5),
+                                     {QStringLiteral("CELLARIX_ARRESTO_PROVA=ferma:inizio:1"),
+                                      QStringLiteral("CELLARIX_ARRESTO_SEGNALE=") + fermo});
+        finito = true;
+    });
+    // Bounded by the run itself: it ends within the driver's wait.
+    while (!QFile::exists(fermo) && !finito)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const bool tenuto = QFile::exists(fermo);
+    altro->rollback();
+    altro->close();
+    QFile::remove(fermo);
+    t.join();
+    ASSERT_TRUE(tenuto) << e.log.join(u'\n').toStdString();
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+    EXPECT_EQ(e.log.filter(QStringLiteral("non può ancora essere completato")).size(), 1) << e.log.join(u'\n').toStdString();
+    EXPECT_TRUE(e.log.contains(box(QStringLiteral("Caricamento Situazione Vuoti e Reso Vuoti "),
+                                   QStringLiteral("information"),
+                                   QStringLiteral("La Situazione Vuoti del cliente 000012 non può essere salvata: un "
+                                                  "salvataggio precedente dello stesso cliente, interrotto dopo la "
+                                                  "generazione dei movimenti di magazzino, non è ancora stato "
+                                                  "applicato (CASSA: in carico da 40 a 30). Chiudere e riavviare il "
+                                                  "programma, che lo completerà, poi ripetere il salvataggio.\\nLa "
+                                                  "Situazione Vuoti NON è stata aggiornata e nessun movimento è "
+                                                  "stato generato."))))
+        << e.log.join(u'\n').toStdString();
+    EXPECT_EQ(movimenti(), QStringList{QStringLiteral("12 CASSA 025 10 0 20 V1 20240201")});
+    EXPECT_EQ(riga(QStringLiteral("000012"), QStringLiteral("CASSA")), (QList<int>{40, 5, 25}));
+
+    e = esegui({QStringLiteral("close")});
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString();
+    EXPECT_EQ(e.log.filter(QStringLiteral("è stata completata")).size(), 1) << e.log.join(u'\n').toStdString();
+    EXPECT_EQ(riga(QStringLiteral("000012"), QStringLiteral("CASSA")), (QList<int>{30, 5, 25}));
+    EXPECT_EQ(movimenti(), QStringList{QStringLiteral("12 CASSA 025 10 0 20 V1 20240201")});
+}
+
+// A save killed after its movements, whose customer's position is stored anew before the next
+// start: the start applies nothing over it (the save was made from other figures), says what the
+// save would have set and what the position holds, and leaves nothing behind; the start after says
+// nothing.
+TEST_F(Programma, ACompletionAtTheNextStartAppliesNothingOverAPositionStoredMeanwhile)
 {
     creaDb();
     opzioni({QStringLiteral("CONT_RESI_DA_GEST_VUO=SI"), QStringLiteral("SERIE_NUMERAZIONERESI=V")});
@@ -534,16 +643,32 @@ TEST_F(Programma, ACompletionAtTheNextStartAppliesTheInterruptedChangeOverWhatWa
         d->execute(QStringLiteral("INSERT INTO posvuotivuo VALUES ('000012','BT',6,1,2)"));
         d->execute(QStringLiteral("UPDATE posvuoticli SET [rifbollereso1]='DDT 7' WHERE codcli='000012'"));
     }
-    const auto e = esegui({QStringLiteral("close")});
+    auto e = esegui({QStringLiteral("close")});
     ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString();
+    EXPECT_EQ(e.log, QStringList{box(QStringLiteral("Caricamento Situazione Vuoti e Reso Vuoti "), QStringLiteral("exclamation"),
+                                     QStringLiteral("Il salvataggio della Situazione Vuoti del cliente 000012 era stato "
+                                                    "interrotto dopo la generazione dei movimenti di magazzino e non è "
+                                                    "stato applicato: la Situazione Vuoti è stata modificata dopo. Non "
+                                                    "applicato: CASSA: in carico da 40 a 30. Situazione Vuoti attuale: "
+                                                    "CASSA: in carico 48, resi 5, totale resi 25. Verificare la "
+                                                    "Situazione Vuoti del cliente con i movimenti di magazzino "
+                                                    "generati."))});
     EXPECT_EQ(movimenti(), QStringList{QStringLiteral("12 CASSA 025 10 0 20 V1 20240201")});
-    // The 10 cases returned come off the 48 held now; what the save did not change stays as stored.
-    EXPECT_EQ(riga(QStringLiteral("000012"), QStringLiteral("CASSA")), (QList<int>{38, 5, 25}));
+    EXPECT_EQ(riga(QStringLiteral("000012"), QStringLiteral("CASSA")), (QList<int>{48, 5, 25}));
     EXPECT_EQ(riga(QStringLiteral("000012"), QStringLiteral("BT")), (QList<int>{6, 1, 2}));
-    auto d = db::Database::open(PercorsoDbVuoti());
-    auto rs = d->openSnapshot(QStringLiteral("SELECT * FROM posvuoticli WHERE codcli='000012'"));
-    EXPECT_EQ(rs->value(QStringLiteral("rifbollereso1")).toString(), QStringLiteral("DDT 7"));
-    EXPECT_EQ(rs->value(QStringLiteral("rifbollereso2")).toString(), QStringLiteral("reso 10"));
+    {
+        auto d = db::Database::open(PercorsoDbVuoti());
+        auto rs = d->openSnapshot(QStringLiteral("SELECT * FROM posvuoticli WHERE codcli='000012'"));
+        EXPECT_EQ(rs->value(QStringLiteral("rifbollereso1")).toString(), QStringLiteral("DDT 7"));
+        EXPECT_EQ(rs->value(QStringLiteral("rifbollereso2")).toString(), QString());
+    }
+    const QFileInfo db(win::resolvePath(PercorsoDbVuoti()));
+    EXPECT_EQ(db.dir().entryList({db.fileName() + QStringLiteral(".*")}, QDir::Files), QStringList());
+
+    e = esegui({QStringLiteral("close")});
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString();
+    EXPECT_EQ(e.log, QStringList());
+    EXPECT_EQ(riga(QStringLiteral("000012"), QStringLiteral("CASSA")), (QList<int>{48, 5, 25}));
 }
 
 TEST_F(Programma, ASeriesCounterHeldOnAnotherWorkstationStopsTheSave)

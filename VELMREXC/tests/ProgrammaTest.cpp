@@ -464,10 +464,11 @@ TEST(Interruzioni, TheNextStartKeepsWhatOthersWroteIntoTheParameterFile)
 }
 
 // The start that completes a print killed after its commit is killed in turn at each step of its
-// replacement of the parameter file; meanwhile the user edits the file. The next start puts the
-// print's lines in once: over the edit when the killed start had not replaced the file yet, never
-// over an edit made after it had; it says so once and leaves nothing beside the file.
-TEST(Interruzioni, AStartKilledWhileCompletingTheParameterFileAppliesThePrintOnce)
+// replacement of the parameter file; meanwhile the user edits the deposit's lines. The next start
+// never puts the print's lines over the edit: when the killed start had not replaced the file yet,
+// it gives the change up and says what it would have written and what the file holds; when it had,
+// it says the file was completed. Once, and nothing is left beside the file.
+TEST(Interruzioni, AStartKilledWhileCompletingTheParameterFileAppliesThePrintOnceAndNeverOverAnEdit)
 {
     const testing::ProvaInterruzioni p = definitivaDaInterrompere();
     const auto intera = p.azienda();
@@ -497,12 +498,19 @@ TEST(Interruzioni, AStartKilledWhileCompletingTheParameterFileAppliesThePrintOnc
                                      {QStringLiteral("CELLARIX_ARRESTO_PROVA=") + QLatin1String(c.punto)});
         ASSERT_EQ(e.stato, -1) << e.log.join(u'\n').toStdString();
         EXPECT_EQ(b.parametri() == a.parametri(), c.sostituito) << b.parametri().join(u'\n').toStdString();
-        b.scriviParametri(modifica(b.parametri()));
+        const QStringList modificati = modifica(b.parametri());
+        b.scriviParametri(modificati);
 
         e = testing::EseguiProgramma(p.eseguibile, b, {QStringLiteral("close")});
         ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString();
-        EXPECT_EQ(e.log.filter(QStringLiteral("è stato completato")).size(), 1) << e.log.join(u'\n').toStdString();
-        EXPECT_EQ(b.parametri(), c.sostituito ? modifica(a.parametri()) : a.parametri());
+        EXPECT_EQ(e.log.filter(c.sostituito ? QStringLiteral("è stato completato")
+                                            : QStringLiteral("non è stato aggiornato: è stato modificato dopo la stampa. "
+                                                             "Righe della stampa non applicate: "))
+                      .size(),
+                  1)
+            << e.log.join(u'\n').toStdString();
+        EXPECT_EQ(e.log.filter(QStringLiteral("stampa definitiva interrotta")).size(), 1) << e.log.join(u'\n').toStdString();
+        EXPECT_EQ(b.parametri(), modificati);
         const QFileInfo file(b.fileParametri());
         EXPECT_EQ(file.dir().entryList({file.fileName() + QStringLiteral(".*")}, QDir::Files | QDir::Hidden), QStringList());
 
@@ -517,6 +525,94 @@ QStringList accanto(const prova::AziendaAccise& a)
 {
     const QFileInfo file(a.fileParametri());
     return file.dir().entryList({file.fileName() + QStringLiteral(".*")}, QDir::Files | QDir::Hidden);
+}
+
+// A run whose replacement of the parameter file fails at its rename: held at its first changed file,
+// which goes before the rename.
+EsitoProgramma senzaRinomina(const QString& eseguibile, const prova::AziendaAccise& b, const QStringList& script)
+{
+    const QString fermo = QDir(b.root()).filePath(QStringLiteral("fermo"));
+    std::atomic<bool> finito = false;
+    EsitoProgramma e;
+    std::thread corsa([&] {
+        e = testing::EseguiProgramma(eseguibile, b, script,
+                                     {QStringLiteral("CELLARIX_ARRESTO_PROVA=ferma:nuovo:1"),
+                                      QStringLiteral("CELLARIX_ARRESTO_SEGNALE=") + fermo});
+        finito = true;
+    });
+    // Bounded by the run itself: it ends within the driver's wait.
+    while (!QFile::exists(fermo) && !finito)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const bool tenuta = QFile::exists(fermo);
+    const QDir cartella = QFileInfo(b.fileParametri()).dir();
+    for (const QString& nuovo : cartella.entryList({QStringLiteral("*.nuovo")}, QDir::Files))
+        QFile::remove(cartella.filePath(nuovo));
+    QFile::remove(fermo);
+    corsa.join();
+    EXPECT_TRUE(tenuta) << e.log.join(u'\n').toStdString();
+    return e;
+}
+
+// A definitive print whose change of the parameter file could not be put in place, nor by the next
+// start: a definitive print of the deposit is refused while the change waits, naming it; the file
+// stays as it was and nothing more waits. The user then edits the deposit's lines: the next start
+// does not put the print's lines over them and says what it would have written and what the file
+// holds; nothing waits any more.
+TEST(Interruzioni, APrintWhoseParameterChangeWaitsRefusesTheNextAndIsNeverAppliedOverAnEdit)
+{
+    const testing::ProvaInterruzioni p = definitivaDaInterrompere();
+    prova::AziendaAccise b;
+    const QStringList prima = b.parametri();
+    EsitoProgramma e = senzaRinomina(p.eseguibile, b, p.script(QDir(b.root()).filePath(QStringLiteral("r.txt"))));
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString();
+    ASSERT_EQ(e.log.filter(QStringLiteral("Il prossimo avvio del programma lo completerà.")).size(), 1)
+        << e.log.join(u'\n').toStdString();
+    ASSERT_EQ(b.parametri(), prima);
+
+    const QString attesa = QStringLiteral("(deposito 001: ultima riga 14, saldo 47000, data 20/01/2016)");
+    e = senzaRinomina(p.eseguibile, b,
+                      {QStringLiteral("set TData 01/01/2016"), QStringLiteral("key TData Tab"),
+                       QStringLiteral("set TDataF 31/01/2016"), QStringLiteral("key TDataF Tab"),
+                       QStringLiteral("option Tstampa 1"), QStringLiteral("option dstampa 2"),
+                       QStringLiteral("answer Yes"), QStringLiteral("answer Yes"), QStringLiteral("click CmdOK"),
+                       QStringLiteral("close")});
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString();
+    ASSERT_EQ(e.log.filter(QStringLiteral("Il prossimo avvio del programma riproverà.")).size(), 1)
+        << e.log.join(u'\n').toStdString();
+    EXPECT_EQ(e.log.last(),
+              QStringLiteral("BOX\t") + kTitolo +
+                  QStringLiteral("\tinformation\tOK\tLa stampa definitiva non può essere eseguita: l'aggiornamento "
+                                 "dei progressivi di una stampa definitiva precedente non è ancora stato scritto nel "
+                                 "file ") +
+                  QDir::toNativeSeparators(b.fileParametri()) + u' ' + attesa +
+                  QStringLiteral(".\\nVerificare che il file possa essere scritto, poi chiudere e riavviare il "
+                                 "programma, che lo completerà, e ripetere la stampa."))
+        << e.log.join(u'\n').toStdString();
+    EXPECT_EQ(b.parametri(), prima);
+    ASSERT_EQ(accanto(b).filter(QStringLiteral(".sospeso")).size(), 1) << accanto(b).join(u' ').toStdString();
+
+    QStringList modificati = prima;
+    modificati[3] = QStringLiteral("Progr_RigaDeposito001=000030");
+    b.scriviParametri(modificati);
+    e = testing::EseguiProgramma(p.eseguibile, b, {QStringLiteral("close")});
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString();
+    EXPECT_EQ(e.log.filter(QStringLiteral("stampa definitiva interrotta")),
+              QStringList{QStringLiteral("BOX\t") + kTitolo +
+                          QStringLiteral("\tinformation\tOK\tUna stampa definitiva interrotta era stata registrata ma "
+                                         "il file ") +
+                          b.fileParametri() +
+                          QStringLiteral(" non è stato aggiornato: è stato modificato dopo la stampa. Righe della "
+                                         "stampa non applicate: [GESTIONE REGISTRI ACCISE]; "
+                                         "Val_Depos_UltimaSt001=0000047000; Progr_RigaDeposito001=000014; "
+                                         "Data_Ultima_Stampa001=20012016. Righe ora nel file: "
+                                         "Val_Depos_UltimaSt001=0000050000; Progr_RigaDeposito001=000030; "
+                                         "Data_Ultima_Stampa001=0. Verificare i progressivi del deposito nei parametri "
+                                         "del registro prima della prossima stampa definitiva.")});
+    EXPECT_EQ(b.parametri(), modificati);
+    EXPECT_EQ(accanto(b), QStringList());
+    e = testing::EseguiProgramma(p.eseguibile, b, {QStringLiteral("close")});
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString();
+    EXPECT_EQ(e.log, QStringList()) << e.log.join(u'\n').toStdString();
 }
 
 // A print killed after its commit whose change of the parameter file was then lost or damaged: the
@@ -579,15 +675,17 @@ TEST(Interruzioni, APrintWhoseParameterChangeWasLostIsCompletedFromTheStoreOrTol
     }
 }
 
-// Files under the names a completion uses, planted with no print behind them: a start says nothing of
-// a print, leaves the parameter file as it was and the planted marks go.
+// Files under the names a completion uses, planted with no print behind them (marked whole, changed
+// files alone and their writer's temporaries): a start says nothing of a print, leaves the parameter
+// file as it was and the planted files go.
 TEST(Interruzioni, StrayCompletionFilesWithNoPrintBehindThemAreNotTakenForOne)
 {
     prova::AziendaAccise b;
     const QStringList prima = b.parametri();
     const QString radice = b.fileParametri() + QStringLiteral(".");
     const QByteArray righe("[GESTIONE REGISTRI ACCISE]\r\nProgr_RigaDeposito001=000077\r\n");
-    for (const QString& nome : {QStringLiteral("1a2b.pronto"), QStringLiteral("3c4d.pronto"), QStringLiteral("3c4d.nuovo")}) {
+    for (const QString& nome : {QStringLiteral("1a2b.pronto"), QStringLiteral("3c4d.pronto"), QStringLiteral("3c4d.nuovo"),
+                                QStringLiteral("5e6f.nuovo"), QStringLiteral("5e6f.nuovo.Ab12Cd"), QStringLiteral("7a8b.nuovo.Ef34Gh")}) {
         QFile f(radice + nome);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(righe);

@@ -156,6 +156,18 @@ void removeLeftoverUpkeep(sqlite3* db, const QString& file)
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
 }
 
+// A writer killed inside a transaction leaves its journal. The first read of a connection rolls it
+// back, but the engine keeps the file, with its header cleared, until a later write of the file
+// commits: it goes now. The engine removes it on leaving a journal mode that keeps journals, and
+// only under a reserved lock of the file, so never while another connection writes.
+void removeSpentJournal(sqlite3* db, const QString& file)
+{
+    if (!QFileInfo::exists(file + QStringLiteral("-journal")))
+        return;
+    sqlite3_exec(db, "PRAGMA journal_mode = PERSIST", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr);
+}
+
 }  // namespace
 
 std::unique_ptr<Database> Database::open(const QString& path)
@@ -182,6 +194,7 @@ std::unique_ptr<Database> Database::open(const QString& path)
         throw error(err::Damaged, path);
     }
     removeLeftoverUpkeep(c->db, file);
+    removeSpentJournal(c->db, file);
     return std::unique_ptr<Database>(new Database(std::move(c)));
 }
 

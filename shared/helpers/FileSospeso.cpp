@@ -101,6 +101,22 @@ bool copia(const QString& destinazione, const QString& nuovo, QString* errore)
     return true;
 }
 
+// The names of the changes that left beside file a changed file (or its writer's temporaries) and
+// neither a file waiting nor one marked whole.
+QStringList nuoviSoli(const QFileInfo& file)
+{
+    const QString prefisso = file.fileName() + u'.';
+    QStringList nomi;
+    for (const QString& s : file.dir().entryList({prefisso + u'*' + kNuovo + u'*'}, QDir::Files | QDir::Hidden | QDir::System)) {
+        const qsizetype fine = s.indexOf(kNuovo, prefisso.size());
+        const QString nome = s.left(fine);
+        if (nome.size() > prefisso.size() && !nome.mid(prefisso.size()).contains(u'.') && !nomi.contains(nome) &&
+            !QFile::exists(file.dir().filePath(nome + kSuffisso)) && !QFile::exists(file.dir().filePath(nome + kPronto)))
+            nomi << nome;
+    }
+    return nomi;
+}
+
 }  // namespace
 
 bool ScriviFileSospeso(const QString& percorso, const QByteArray& dati, FileSospeso& sospeso, QString* errore)
@@ -124,8 +140,8 @@ QList<FileSospeso> FileSospesi(const QString& percorso)
     return trovati;
 }
 
-bool SostituisciConFileSospeso(const FileSospeso& f, const QString& destinazione, const ApplicaModifica& applica,
-                               QString* errore)
+EsitoModifica SostituisciConFileSospeso(const FileSospeso& f, const QString& destinazione, const ApplicaModifica& applica,
+                                        QString* errore)
 {
     const QString sospeso = radice(f) + kSuffisso;
     const QString pronto = radice(f) + kPronto;
@@ -135,16 +151,16 @@ bool SostituisciConFileSospeso(const FileSospeso& f, const QString& destinazione
     const win::FolderWriteLock blocco(destinazione);
     if (QFile::exists(pronto)) {
         if (!QFile::exists(nuovo))
-            return true;
+            return EsitoModifica::Applicata;
         // Stopped before its rename: the changed file may lack what was written since, so it is made
         // again. Waiting first, lest its removal look like the rename.
         if (!rinomina(pronto, sospeso, errore))
-            return false;
+            return EsitoModifica::NonRiuscita;
     }
     rimuoviNuovo(f);
     const auto fallito = [&] {
         rimuoviNuovo(f);
-        return false;
+        return EsitoModifica::NonRiuscita;
     };
     // The store's copy of the change stands for a file lost or damaged since.
     if (!f.dati.isEmpty()) {
@@ -153,21 +169,31 @@ bool SostituisciConFileSospeso(const FileSospeso& f, const QString& destinazione
             letto.close();
             QFile::remove(sospeso);
             if (!scriviNuovo(sospeso, f.dati, errore))
-                return false;
+                return EsitoModifica::NonRiuscita;
         }
     }
-    if (!copia(destinazione, nuovo, errore) || !applica(sospeso, nuovo, errore))
+    if (!copia(destinazione, nuovo, errore))
         return fallito();
+    switch (applica(sospeso, nuovo, errore)) {
+    case EsitoModifica::Applicata:
+        break;
+    case EsitoModifica::NonRiuscita:
+        return fallito();
+    case EsitoModifica::Superata:
+        // Never to be applied: a later start learns of it from the store's note alone.
+        RimuoviFileSospeso(f);
+        return EsitoModifica::Superata;
+    }
     PuntoDiArresto("nuovo");
     if (!rinomina(sospeso, pronto, errore))
         return fallito();
     PuntoDiArresto("sostituzione");
     if (!rinomina(nuovo, destinazione, errore)) {
         if (!rinomina(pronto, sospeso, nullptr))
-            return false;
+            return EsitoModifica::NonRiuscita;
         return fallito();
     }
-    return true;
+    return EsitoModifica::Applicata;
 }
 
 bool FileSospesoSostituito(const FileSospeso& f)
@@ -210,8 +236,14 @@ bool CompletaFileSospesi(qintptr h, const QString& percorso, const Completamento
     }
     if (!solo.isEmpty())
         sospesi.removeIf([&](const FileSospeso& f) { return f.nome != solo; });
-    if (sospesi.isEmpty() || !host::IniziaTransazione(h, attendi))
+    if ((sospesi.isEmpty() && (!solo.isEmpty() || nuoviSoli(file).isEmpty())) || !host::IniziaTransazione(h, attendi))
         return false;
+    // A changed file whose change left nothing else, neither file nor note, is nobody's: one that
+    // runs makes it only under the write lock held now.
+    if (solo.isEmpty())
+        for (const QString& nome : nuoviSoli(file))
+            if (host::Confermato(h, nome) == 0)
+                rimuoviNuovo({file.filePath(), nome, {}, false});
     const auto leggibile = [&](const QByteArray& dati) { return c.leggibile ? c.leggibile(dati) : !dati.isEmpty(); };
     bool trovati = false;
     QList<FileSospeso> completati;
@@ -277,6 +309,38 @@ bool CompletaFileSospesi(qintptr h, const QString& percorso, const Completamento
             host::DimenticaConferma(h, f.nome);
     }
     return trovati;
+}
+
+std::optional<QList<FileSospeso>> FileSospesiInAttesa(qintptr h, const QString& percorso,
+                                                       const std::function<bool(const FileSospeso&)>& applicata)
+{
+    const QFileInfo file(win::resolvePath(percorso));
+    const QString prefisso = file.fileName() + u'.';
+    bool letti = false;
+    const QStringList nomi = host::ConfermeCon(h, prefisso, &letti);
+    if (!letti)
+        return std::nullopt;
+    QList<FileSospeso> inAttesa;
+    for (const QString& nome : nomi) {
+        if (nome.mid(prefisso.size()).contains(u'.'))
+            continue;
+        QByteArray nota;
+        const int16_t stato = host::DatiConferma(h, nome, nota);
+        if (stato < 0)
+            return std::nullopt;
+        if (stato == 0 || nota == kApplicata)
+            continue;
+        FileSospeso f{file.dir().filePath(nome + kSuffisso), nome, nota, true};
+        if (applicata && applicata(f))
+            continue;
+        if (f.dati.isEmpty()) {
+            QFile letto;
+            if (win::apriPerLeggere(letto, QFile::exists(radice(f) + kPronto) ? radice(f) + kPronto : f.percorso))
+                f.dati = letto.readAll();
+        }
+        inAttesa << f;
+    }
+    return inAttesa;
 }
 
 }  // namespace cellarix

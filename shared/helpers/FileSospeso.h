@@ -3,7 +3,9 @@
 // "<file>.<token>.sospeso" written whole and synced before the first commit, whose name
 // "<file>.<token>" the company's store notes in that same commit, with the change itself as the
 // note's data. A start that finds either completes the change when the store has its name, else
-// drops the file: a file lost or damaged is made again from the store's note.
+// drops the file: a file lost or damaged is made again from the store's note. A change is applied
+// only over the state it was made from (which it carries); over another it is given up and told.
+// Until it is completed, no run that depends on it starts (FileSospesiInAttesa).
 //
 // A change is applied once whatever stops it: whoever applies it records that it did in the same
 // step (the target's own transaction, or the one rename that replaces the file), and only then
@@ -15,6 +17,7 @@
 #include <QtGlobal>
 
 #include <functional>
+#include <optional>
 
 namespace cellarix {
 
@@ -36,9 +39,18 @@ bool ScriviFileSospeso(const QString& percorso, const QByteArray& dati, FileSosp
 // per change, whether waiting or halfway through a replacement.
 QList<FileSospeso> FileSospesi(const QString& percorso);
 
+// What came of applying a change to its file.
+enum class EsitoModifica {
+    Applicata,
+    NonRiuscita,  // errore says why; the file as it was, the change waiting
+    // The file no longer holds the state the change was made from: nothing applied, and errore says
+    // what the file holds now.
+    Superata,
+};
+
 // Applies the change kept in the file deposito to the file destinazione, which it replaces only
-// when whole; false (errore says why) when it could not, the file then as it was.
-using ApplicaModifica = std::function<bool(const QString& deposito, const QString& destinazione, QString* errore)>;
+// when whole, and only while it holds the state the change was made from.
+using ApplicaModifica = std::function<EsitoModifica(const QString& deposito, const QString& destinazione, QString* errore)>;
 
 // Puts the change of f into the file destinazione, which cannot join a transaction: applica makes
 // the changed file beside it from a copy of it, and one rename puts that in place. The rename is the
@@ -46,9 +58,11 @@ using ApplicaModifica = std::function<bool(const QString& deposito, const QStrin
 // it is then (what was written since stays); after it, FileSospesoSostituito is true. The change is
 // f.dati when given (its file written again from it if lost or different), else its file. Runs under
 // the store's write lock and holds the folder's write lock (win::FolderWriteLock) from the copy to
-// the rename, which every writer of such files takes: nothing written meanwhile is put back. False,
-// with errore, when the file could not be replaced: the change then waits as before.
-bool SostituisciConFileSospeso(const FileSospeso& f, const QString& destinazione, const ApplicaModifica& applica,
+// the rename, which every writer of such files takes: nothing written meanwhile is put back.
+// NonRiuscita, with errore, when the file could not be replaced: the change then waits as before.
+// Superata when applica finds the file changed since: the file stays as it is and the change's files
+// go, its note left to say what it was until the caller forgets it.
+EsitoModifica SostituisciConFileSospeso(const FileSospeso& f, const QString& destinazione, const ApplicaModifica& applica,
                                QString* errore);
 // True when the change of f is in its file already, left only to be tidied: its file is marked
 // whole and the file made from it is gone. Taken as applied only while the store has the name.
@@ -66,7 +80,9 @@ struct Completamento {
     // applying it. Asked before the store's note, which a tidying may have forgotten.
     std::function<bool(const FileSospeso&)> applicata;
     // Applies the change with its record, in one step that recognises a change applied meanwhile,
-    // and says so; with giaApplicata it only says so. True when the change is in place.
+    // and says so; with giaApplicata it only says so. True when the change is in place, or given up
+    // and told because what it changes no longer holds the state it was made from (its files then
+    // removed: its note says what it was until the store forgets it).
     std::function<bool(const FileSospeso& f, bool giaApplicata)> completa;
     // Told after a change that was never confirmed was dropped (optional).
     std::function<void(const FileSospeso&)> scartato;
@@ -85,8 +101,16 @@ struct Completamento {
 // already, or applied now by completa, is tidied as RiordinaFileSospeso does; one that could not be
 // completed stays for a later start. A file whose name the store has not is removed, then
 // told to scartato, except a file marked whole (a change tidied, or one nobody made), which goes
-// unsaid. solo, when given, limits it to the change of that name. True when a change was found.
+// unsaid, as does a changed file left with neither a file waiting nor a note. solo, when given,
+// limits it to the change of that name. True when a change was found.
 bool CompletaFileSospesi(qintptr h, const QString& percorso, const Completamento& c, bool attendi = false,
                          const QString& solo = {});
+
+// The changes of percorso the store confirmed that still wait (applicata, as Completamento's, tells
+// those applied already), each with what it changes in dati (empty when nothing gives it). Asked
+// under the store's or the target's write lock, lest a change complete meanwhile. nullopt when the
+// store could not be read.
+std::optional<QList<FileSospeso>> FileSospesiInAttesa(qintptr h, const QString& percorso,
+                                                       const std::function<bool(const FileSospeso&)>& applicata);
 
 }  // namespace cellarix

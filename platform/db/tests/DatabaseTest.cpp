@@ -182,6 +182,28 @@ TEST_F(DbTest, RollbackLeavesNothingAndTransactionsNest)
     EXPECT_EQ(Database::open(file(QStringLiteral("VE001AGE.MDB")))->openTable(QStringLiteral("esercizi"))->recordCount(), 1);
 }
 
+// A writer killed inside its transaction leaves its journal: the next open rolls its change back and
+// the journal goes. The journal of a writer at work stays, and its commit stands.
+TEST_F(DbTest, AnOpenRemovesTheJournalOfAKilledWriterNeverThatOfOneAtWork)
+{
+    auto db = agents();
+    db->execute(QStringLiteral("Insert into ESERCIZI ([Anno]) values (?)"), {QStringLiteral("2024")});
+    db->beginTrans();
+    db->execute(QStringLiteral("DELETE FROM ESERCIZI"));
+    // What a kill would leave now: the file and its journal, copied under another name.
+    const QString ucciso = file(QStringLiteral("VE002AGE.MDB"));
+    ASSERT_TRUE(QFile::copy(file(QStringLiteral("VE001AGE.MDB")), ucciso));
+    ASSERT_TRUE(QFile::copy(file(QStringLiteral("VE001AGE.MDB-journal")), ucciso + QStringLiteral("-journal")));
+    EXPECT_EQ(Database::open(ucciso)->openTable(QStringLiteral("esercizi"))->recordCount(), 1);
+    EXPECT_FALSE(QFile::exists(ucciso + QStringLiteral("-journal")));
+
+    auto lettore = Database::open(file(QStringLiteral("VE001AGE.MDB")));
+    EXPECT_TRUE(QFile::exists(file(QStringLiteral("VE001AGE.MDB-journal"))));
+    db->commitTrans();
+    EXPECT_EQ(lettore->openTable(QStringLiteral("esercizi"))->recordCount(), 0);
+    EXPECT_FALSE(QFile::exists(file(QStringLiteral("VE001AGE.MDB-journal"))));
+}
+
 TEST_F(DbTest, OldEmptiesDatabaseGainsColumnsByStatements)
 {
     auto db = empties();

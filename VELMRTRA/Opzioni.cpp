@@ -1,5 +1,6 @@
 #include "VELMRTRA/Opzioni.h"
 
+#include "platform/win/Windows.h"
 #include "shared/config/Configurazione.h"
 #include "shared/text/VbText.h"
 
@@ -67,6 +68,12 @@ void LeggiFileIni(OpzioniRegcom& o, const QString& file)
     const auto leggi = [&](const char* chiave) {
         return LeggiStringaIni(QString::fromLatin1(chiave), QString(), sezione, file);
     };
+    // A value of fixed positions, as the register parameters form writes it ("  2" for deposit 2).
+    const auto leggiIntero = [&](const char* chiave) {
+        QString v;
+        win::getProfileStringWhole(sezione, QString::fromLatin1(chiave), QString(), v, 2048, file);
+        return v;
+    };
     const auto impostato = [](const QString& v) { return !v.trimmed().isEmpty(); };
 
     try {
@@ -88,7 +95,7 @@ void LeggiFileIni(OpzioniRegcom& o, const QString& file)
             if (o.AzzeraMovimentiCantina == QLatin1String("SI") && valore(v.mid(2, 3)) != 0)
                 o.TrattaRegistriCantina_codCau = v.mid(2, 3).toUpper();
         }
-        v = leggi("AZZERAMOVIMENTIDEPOSI");
+        v = leggiIntero("AZZERAMOVIMENTIDEPOSI");
         if (impostato(v)) {
             o.AzzeraMovimentiDeposito = v.left(3);
             if (!o.AzzeraMovimentiDeposito.isEmpty())

@@ -1,6 +1,7 @@
 #include "VELMLART/Preferenze.h"
 
 #include "VELMLART/AltriDatiTesto.h"
+#include "platform/win/Windows.h"
 #include "shared/config/Configurazione.h"
 #include "shared/text/VbText.h"
 
@@ -20,6 +21,9 @@ QString* valori(Preferenze& p, int i)
                         &p.Da_Moviment_Art, &p.N_Dec_Val_Monet, &p.N_Dec_Val_Quant};
     return campi[i];
 }
+
+// "UltimoDepLavoro", "Ultimi__Listini" and "Da_Moviment_Art": positions of StringaAltriDati.
+bool parteAltriDati(int chiave) { return chiave >= 2 && chiave <= 4; }
 
 bool vuoto(const QString& s) { return s.trimmed().isEmpty(); }
 
@@ -42,8 +46,15 @@ Preferenze LeggiPreferenze(const QString& file)
     Preferenze p;
     if (file.isEmpty())
         return p;
-    for (int i = 0; i < 7; ++i)
-        *valori(p, i) = LeggiStringaIni(kChiavi[i], QString(), kSezionePreferenze, file);
+    for (int i = 0; i < 7; ++i) {
+        if (parteAltriDati(i)) {
+            // Written back over the positions it was taken from, so read with its blanks: without
+            // them "        00" (no price list, no discounts) would come back as the price list "00".
+            win::getProfileStringWhole(kSezionePreferenze, kChiavi[i], QString(), *valori(p, i), 2048, file);
+        } else {
+            *valori(p, i) = LeggiStringaIni(kChiavi[i], QString(), kSezionePreferenze, file);
+        }
+    }
     return p;
 }
 

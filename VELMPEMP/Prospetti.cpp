@@ -149,6 +149,13 @@ void accodaQuantita(RigaByte& riga, double q, int16_t larghezza)
     riga.append(QStringView(quantita(q, larghezza)));
 }
 
+// A whole count of the totals with every digit, or the cell filled with "*" when they do not fit: a
+// single-precision text would lose some ("3E+09").
+QString conteggio(int64_t n, int16_t larghezza)
+{
+    return Cella(QString::number(n), 1, larghezza);
+}
+
 }  // namespace
 
 Prospetti::Prospetti(qintptr h, ArchivioVuoti& archivio, const Selezioni& sel)
@@ -734,7 +741,9 @@ void Prospetti::rigaCliente(int32_t cliente)
 void Prospetti::StampaTotPerVuoto(int64_t& consegnati, int64_t& resi, double& valoreTot, const QString& codice)
 {
     const bool ricostruzione = sel_.tstampa == Ricostruzione;
-    const double saldo = double(consegnati) - double(resi);
+    int64_t saldo = 0;
+    if (__builtin_sub_overflow(consegnati, resi, &saldo))
+        saldo = consegnati < 0 ? std::numeric_limits<int64_t>::min() : std::numeric_limits<int64_t>::max();
     if (!ricostruzione)
         separatore();
     RigaByte& riga = riga_;
@@ -745,14 +754,14 @@ void Prospetti::StampaTotPerVuoto(int64_t& consegnati, int64_t& resi, double& va
     riga.append(QStringView(Cella(codice, 0, 13)));
     riga.append('|');
     if (ricostruzione) {
-        accodaQuantita(riga, saldo, 8);
+        riga.append(QStringView(conteggio(saldo, 8)));
         riga.append('|');
     }
-    accodaQuantita(riga, double(consegnati), 9);
+    riga.append(QStringView(conteggio(consegnati, 9)));
     riga.append('|');
-    accodaQuantita(riga, double(resi), 9);
+    riga.append(QStringView(conteggio(resi, 9)));
     riga.append('|');
-    accodaQuantita(riga, saldo, 9);
+    riga.append(QStringView(conteggio(saldo, 9)));
     riga.append('|');
     // The column of the number's general text, as valore() makes it.
     riga.numero(valoreTot, 11, 2);
@@ -892,8 +901,8 @@ void Prospetti::scansioneClienti()
     if (elaborazione == Situazione && !filtroVuoto.isEmpty() && NumElaborati > 0) {
         scrivi(pagina.RigheTestata[8]);
         scrivi(u"|      |"_s + QString(40, u' ') + u'|' + QString(13, u' ') + u'|' + QString(25, u' ') + u"TOTALE|"_s +
-               quantita(TotaliSituazione[1], 11) + u'|' + quantita(TotaliSituazione[2], 11) + u'|' +
-               quantita(TotaliSituazione[3], 11) + u'|');
+               conteggio(TotaliSituazione[1], 11) + u'|' + conteggio(TotaliSituazione[2], 11) + u'|' +
+               conteggio(TotaliSituazione[3], 11) + u'|');
     }
 }
 

@@ -91,6 +91,26 @@ QString testoConteggio(int64_t n)
     return n < 0 ? QString::number(n) : u' ' + QString::number(n);
 }
 
+// The whole number that intero and the whole termini add up to, with every digit, for the box that
+// refuses it: their floating-point sum keeps only the first 16 or so. Empty when a term is no whole
+// number small enough to be added exactly.
+QString sommaEsatta(std::initializer_list<double> termini, int64_t intero = 0)
+{
+    __int128 somma = intero;
+    for (double t : termini) {
+        if (!(std::fabs(t) < 0x1p100) || t != std::trunc(t))
+            return {};
+        somma += static_cast<__int128>(t);
+    }
+    unsigned __int128 m = somma < 0 ? -static_cast<unsigned __int128>(somma) : static_cast<unsigned __int128>(somma);
+    QString cifre;
+    do {
+        cifre.prepend(QChar(u'0' + int(m % 10)));
+        m /= 10;
+    } while (m != 0);
+    return somma < 0 ? u'-' + cifre : cifre;
+}
+
 }  // namespace
 
 QString Numero(double v)
@@ -858,10 +878,15 @@ double Regimb::stampaVoce(const Selezioni& s, const rec::Record& mov, int16_t fo
 bool Regimb::contaBottiglie(int16_t formato, double bottiglie, const rec::Record& mov)
 {
     int64_t& totale = BottiglieFormato[formato];
-    const double prima = double(totale);
+    const int64_t prima = totale;
     if (registri::SommaConteggio(totale, bottiglie)) [[likely]]
         return true;
-    return capienza.nonEntra(prima + bottiglie, {u"Totale Carico", 18}, [&] { return registri::NomeMovimento(mov); });
+    const auto chi = [&] { return registri::NomeMovimento(mov); };
+    // Past 64 bits the sum has more digits than the column: its cell is all "*".
+    const QString somma = sommaEsatta({std::trunc(bottiglie)}, prima);
+    if (somma.isEmpty())
+        return capienza.nonEntra(double(prima) + bottiglie, {u"Totale Carico", 18}, chi);
+    return capienza.stampa(colonna(somma, 1, 18), somma, {u"Totale Carico", 18}, chi);
 }
 
 // The run's unit holds the store's write lock, and a mark that cannot be written leaves the run
@@ -980,21 +1005,34 @@ void Regimb::StampaTotaliFormati(const Selezioni& s)
         const int64_t B = BottiglieFormato.value(l);
         if (tabelle.CapFormati[l - 1] != 100) {
             double P = 0;
-            if (stato == host::ErcodeFatto && opzioni.RiStampa == QLatin1String("NO"))
-                P = scheda.get(C::GiacenzaIniziale) + scheda.get(C::CarichiFornitore) +
-                    scheda.get(C::CarichiInterni) + scheda.get(C::AltriCarichi);
+            std::array<double, 4> carichi{};
+            if (stato == host::ErcodeFatto && opzioni.RiStampa == QLatin1String("NO")) {
+                carichi = {scheda.get(C::GiacenzaIniziale), scheda.get(C::CarichiFornitore),
+                           scheda.get(C::CarichiInterni), scheda.get(C::AltriCarichi)};
+                P = carichi[0] + carichi[1] + carichi[2] + carichi[3];
+            }
             QString l = colonna(codice, 0, 13) + u'|' + colonna(articolo_.get(A::DescrArt), 0, 36) + u'|' +
                         colonna(DepositoCorrente, 0, 4) + u'|';
-            const std::tuple<QStringView, QString, double> colonne[] = {{u"Saldo Precedente", vb::Str(P), P},
-                                                                         {u"Totale Carico", testoConteggio(B), double(B)},
-                                                                         {u"Saldo Attuale", vb::Str(P + double(B)), P + double(B)}};
-            for (const auto& [nome, testo, valore] : colonne) {
+            const std::tuple<QStringView, QString, double, int64_t> colonne[] = {
+                {u"Saldo Precedente", vb::Str(P), P, 0},
+                {u"Totale Carico", testoConteggio(B), double(B), B},
+                {u"Saldo Attuale", vb::Str(P + double(B)), P + double(B), B}};
+            for (const auto& [nome, testo, valore, conteggio] : colonne) {
                 const QString fatta = colonna(testo, 1, 18);
-                if (!capienza.stampa(fatta, valore, {nome, 18}, [&] {
-                        return QStringLiteral("Il formato ") + codice.trimmed() + QStringLiteral(", deposito ") +
-                               DepositoCorrente;
-                    }))
-                    return;
+                const auto chi = [&] {
+                    return QStringLiteral("Il formato ") + codice.trimmed() + QStringLiteral(", deposito ") +
+                           DepositoCorrente;
+                };
+                if (fatta.startsWith(u'*')) {
+                    // The refusal names the whole number summed; the column's text and valore are a
+                    // floating-point sum, which keeps only its first 16 or so digits.
+                    const QString somma = nome == u"Totale Carico"
+                                              ? testo
+                                              : sommaEsatta({carichi[0], carichi[1], carichi[2], carichi[3]}, conteggio);
+                    if (!(somma.isEmpty() ? capienza.stampa(fatta, valore, {nome, 18}, chi)
+                                          : capienza.stampa(fatta, QStringView(somma), {nome, 18}, chi)))
+                        return;
+                }
                 l += fatta + u'|';
             }
             pagina.scrivi(l + colonna(QString(), 2, 18, 3) + u'|');

@@ -74,6 +74,12 @@ void LeggiFileIni(OpzioniRegcom& o, const QString& file)
         profilo.get(sezione, QString::fromLatin1(chiave), QString(), valore, 2048);
         return valore;
     };
+    // A value of fixed positions, as the register parameters form writes it ("  2" for deposit 2).
+    const auto leggiIntero = [&](const char* chiave) {
+        QString v;
+        win::getProfileStringWhole(sezione, QString::fromLatin1(chiave), QString(), v, 2048, file);
+        return v;
+    };
     const auto impostato = [](const QString& v) { return !v.trimmed().isEmpty(); };
 
     try {
@@ -95,7 +101,7 @@ void LeggiFileIni(OpzioniRegcom& o, const QString& file)
             if (o.AzzeraMovimentiCantina == QLatin1String("SI") && valore(v.mid(2, 3)) != 0)
                 o.TrattaRegistriCantina_codCau = v.mid(2, 3).toUpper();
         }
-        v = leggi("AZZERAMOVIMENTIDEPOSI");
+        v = leggiIntero("AZZERAMOVIMENTIDEPOSI");
         if (impostato(v)) {
             o.AzzeraMovimentiDeposito = v.left(3);
             if (!o.AzzeraMovimentiDeposito.isEmpty())

@@ -139,17 +139,44 @@ EXCISE_RATES = {"DE": ("Accise Germania", 18.0), "AT": ("Accise Austria", 21.0),
 EXCISE_RETURNED_BEFORE = dt.date(2026, 10, 1)
 
 
+def excise_cents(article, rate, quantity):
+    """The excise of a register line in cents, as the register works it out: the litres times the
+    rate per hectolitre at 100 %, rounded up to the next cent."""
+    amount = abs(((article.get("Capacita", 0.0) * abs(quantity)) * (rate / 100)) * 100 / 100)
+    if int(amount / 0.01) * 0.01 < amount:
+        amount = int(amount / 0.01 + 1) * 0.01
+    return round(amount * 100)
+
+
 def excise_parameters(files, shipped, categories, nation, dest):
     """The register's section of VE___PRW.TXT, euro-era: the full rate (100 %) rounded to the cent,
-    and a guarantee of deposit 000 that covers a year of these shipments, never printed."""
+    and a guarantee of deposit 000 that covers a year of these shipments. The register was never
+    printed, so its first print starts on 1 January of the base year: the balance it starts from is
+    the guarantee less the excise of the documents still open then (shipped before that day, their
+    copy not yet back), which come back in the print as returns."""
     articles = {a["CodArt"]: a for a in files["angart"]}
     total = 0.0
     for m in shipped:
         a = articles[m["CodArt"]]
         rate = EXCISE_RATES[nation["%06d" % m["CodClFo"]]][1] + categories.index(a["CodCategoria"])
         total += a.get("Capacita", 0.0) * abs(m["QtaMov"]) * rate / 100
-    guarantee = "%d,00" % ((int(total * 1.5) // 1000 + 1) * 1000)
-    keys = [("Val_Depos_Garanzia" + EXCISE_DEPOSIT, guarantee), ("Val_Depos_UltimaSt" + EXCISE_DEPOSIT, guarantee),
+    guarantee = (int(total * 1.5) // 1000 + 1) * 1000
+    start = d8(dt.date(BASE.year, 1, 1))
+    open_cents = 0
+    for m in files["movmag"]:
+        if m["CodDep"] != EXCISE_DEPOSIT or m["CodCausale"] not in (EXCISE_CAUSAL, EXCISE_RETURN) \
+                or m["DataReg"] >= start:
+            continue
+        state = nation.get("%06d" % m.get("CodClFo", 0))
+        a = articles.get(m["CodArt"], {})
+        if state not in EXCISE_RATES or not a.get("CodCategoria"):
+            continue
+        cents = excise_cents(a, EXCISE_RATES[state][1] + categories.index(a["CodCategoria"]), m["QtaMov"])
+        open_cents += -cents if m["CodCausale"] == EXCISE_RETURN else cents
+    expect(0 <= open_cents < guarantee * 100, "excise register: the open documents exceed the guarantee")
+    balance = guarantee * 100 - open_cents
+    keys = [("Val_Depos_Garanzia" + EXCISE_DEPOSIT, "%d,00" % guarantee),
+            ("Val_Depos_UltimaSt" + EXCISE_DEPOSIT, "%d,%02d" % divmod(balance, 100)),
             ("Progr_RigaDeposito" + EXCISE_DEPOSIT, "0"), ("Data_Ultima_Stampa" + EXCISE_DEPOSIT, "0"),
             ("Percent_CalcoloAccisa", "100"), ("Arrotondamento_Accisa", "0,01"),
             ("ParteAlfaNumerica_DAA", " "), ("ParteAlfaNumerica_DAS", ""), ("ParteAlfaNumerica_XAB", ""),

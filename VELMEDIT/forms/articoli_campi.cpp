@@ -648,7 +648,7 @@ bool articoli::tastoForm(QWidget* w, int carattere)
         return true;
     }
     if (ArticoloPresente == 0) {
-        if (!codice_articolo->isEnabled() && controlla_campi() && codiceDelFuocoAccettato() && crea_record()) {
+        if (!codice_articolo->isEnabled() && codiceDelFuocoAccettato() && controlla_campi() && crea_record()) {
             SaltaControlli = true;
             prepara_nuovo();
         }

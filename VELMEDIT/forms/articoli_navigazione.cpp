@@ -30,7 +30,7 @@ void articoli::nuovo_Click()
         (ArticoloPresente == 0 || (GestioneVuotiAttiva == 1 && ArticoloPresente == 1 && DatiModificati)))
         AggiornaTabVuotiInUscita = 1;
     if (ArticoloPresente == 0) {
-        if (controlla_campi() && codiceDelFuocoAccettato() && crea_record()) {
+        if (codiceDelFuocoAccettato() && controlla_campi() && crea_record()) {
             SaltaControlli = true;
             prepara_nuovo();
         }
@@ -80,7 +80,7 @@ bool articoli::salvaPrimaDiProseguire()
     // that no answer ever writes the form over another article.
     if (ArticoloPresente == 1)
         return codiceDelFuocoAccettato() && aggiorna_record();
-    return controlla_campi() && codiceDelFuocoAccettato() && crea_record();
+    return codiceDelFuocoAccettato() && controlla_campi() && crea_record();
 }
 
 void articoli::spostamento(bool avanti)

@@ -86,7 +86,8 @@ bool articoli::controlla_campi()
 
 // Enter saves with the focus still in a field, before its leave has looked its code up (and a save
 // silences the leaves): the code is checked here as that leave checks it, and only an accepted one is
-// written. A refused code keeps its message and the focus.
+// written. A refused code keeps its message and the focus. It is checked before the blank mandatory
+// fields, so that the first box speaks of what the clerk has just typed.
 bool articoli::codiceDelFuocoAccettato()
 {
     auto* c = qobject_cast<QLineEdit*>(focusWidget());

@@ -340,8 +340,8 @@ TEST_F(FormConBox, AFieldTakingTheFocusBehindABoxIsEnteredWhenTheWindowComesBack
                                   QStringLiteral("Categoria vino inesistente.")}));
     EXPECT_EQ(cat->text(), QString());
 
-    // Enter names the blank description in a box, which gives the window back to it: the category
-    // left behind the box is left with its check.
+    // Enter speaks first of the category typed, which keeps the window; then of the blank
+    // description, which the box gives the window back to, the emptied category left silently.
     visti.clear();
     c("descr1")->clear();
     cat->setFocus(Qt::TabFocusReason);
@@ -349,10 +349,48 @@ TEST_F(FormConBox, AFieldTakingTheFocusBehindABoxIsEnteredWhenTheWindowComesBack
     chiudiBox(2);
     QTest::keyClick(cat, Qt::Key_Return);
     ASSERT_TRUE(testing::attiva(form.get()));
-    EXPECT_EQ(visti, (QStringList{QStringLiteral("descr1 - Campo obbligatorio."),
-                                  QStringLiteral("Categoria vino inesistente.")}));
+    ASSERT_EQ(visti, QStringList{QStringLiteral("Categoria vino inesistente.")});
     EXPECT_EQ(cat->text(), QString());
+    EXPECT_EQ(form->focusWidget(), cat);
+    QTest::keyClick(cat, Qt::Key_Return);
+    ASSERT_TRUE(testing::attiva(form.get()));
+    EXPECT_EQ(visti, (QStringList{QStringLiteral("Categoria vino inesistente."),
+                                  QStringLiteral("descr1 - Campo obbligatorio.")}));
     EXPECT_EQ(form->focusWidget(), c<QWidget>("descr1"));
+}
+
+// A new article still without its VAT code: Enter in a field speaks first of what was typed there,
+// then of the blank mandatory fields, each box once.
+TEST_F(Form, EnterSpeaksFirstOfTheFieldInFocus)
+{
+    const struct {
+        const char* campo;
+        const char* testo;
+        QString messaggio;
+        bool svuotato;  // the refused code is emptied, so that the next Enter goes on to the blank fields
+    } casi[] = {
+        {"codice_catvino", "XX", box("Categorie vino", "Categoria vino inesistente."), true},
+        {"contrpart_ric", "9999999", box("Anagrafica articoli - Sottoconto", "Sottoconto inesistente."), false},
+    };
+    for (const auto& k : casi) {
+        SCOPED_TRACE(k.campo);
+        apri(QStringLiteral("NUOVO1"));
+        scrivi("descr1", QStringLiteral("Bianco nuovo"));
+        scrivi("um_principale", QStringLiteral("BT"));
+        scrivi("contrpart_ric", QStringLiteral("0102003"));
+        nuoveRighe();
+        scrivi(k.campo, QString::fromLatin1(k.testo));
+        QTest::keyClick(c(k.campo), Qt::Key_Return);
+        EXPECT_EQ(nuoveRighe(), QStringList{k.messaggio});
+        EXPECT_EQ(QApplication::focusWidget(), c<QWidget>(k.campo));
+        if (k.svuotato) {
+            QTest::keyClick(c(k.campo), Qt::Key_Return);
+            EXPECT_EQ(nuoveRighe(), QStringList{box("ANAGRAFICA ARTICOLI BEVANDE", "codice_iva - Campo obbligatorio.")});
+            EXPECT_EQ(QApplication::focusWidget(), c<QWidget>("codice_iva"));
+        }
+        EXPECT_FALSE(archiviato(QStringLiteral("NUOVO1")));
+        clicca("ripristina");
+    }
 }
 
 TEST_F(Form, EnterStoresOnlyACodeTheFocusedFieldAccepts)

@@ -307,6 +307,47 @@ TEST_F(Programma, SelectionsComeBackAtTheNextStart)
     EXPECT_TRUE(leggi(preferenze).contains(QLatin1String("Su_Anagrafe_Art=0900")));
 }
 
+// The price lists, discounts and period are saved as they stand in the other-data text, blanks and
+// all: after a restart the listing asks exactly what it asked before, and the stop saves the same.
+TEST_F(Programma, SavedPriceListsComeBackAtThePositionsTheyWereSavedFrom)
+{
+    const struct {
+        const char* nome;
+        QStringList altriDati;
+        QString listini;  // what "Ultimi__Listini" holds
+    } casi[] = {
+        {"no price list", {QStringLiteral("check DatiInStampa_0 1")}, QStringLiteral("        00") + QString(16, u' ')},
+        {"the second list alone", {QStringLiteral("check DatiInStampa_35 1"), QStringLiteral("set Listino_1 02")},
+         QStringLiteral("  02    00") + QString(16, u' ')},
+    };
+    const QString preferenze = azienda.cartellaArchivi() + QStringLiteral("/VE___PRW.TXT");
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        QFile::remove(preferenze);
+        const auto elenco = [&](const QStringList& scelte, const QString& file) {
+            const Esito e = esegui(QStringList(scelte) << QStringLiteral("option dstampa 2")
+                                                       << QStringLiteral("savefile ") + file
+                                                       << QStringLiteral("click CmdOK") << QStringLiteral("close"));
+            EXPECT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+            return e.log.mid(1);  // the save dialog names the file
+        };
+        const QString primo = percorso(QStringLiteral("primo.txt")), dopo = percorso(QStringLiteral("dopo.txt"));
+        const QStringList domande =
+            elenco(QStringList{QStringLiteral("click AltreSel")} << c.altriDati << QStringLiteral("click CmdOK"), primo);
+        EXPECT_EQ(domande.filter(QStringLiteral("Non esiste")), QStringList()) << domande.join(u'\n').toStdString();
+        // Positions 40 to 65, then the movement-change flags, which never come back.
+        const QString riga = QStringLiteral("\r\nUltimi__Listini=") + c.listini;
+        const QString salvate = leggi(preferenze);
+        EXPECT_TRUE(salvate.contains(riga + QStringLiteral("000   \r\n"))) << salvate.toStdString();
+
+        EXPECT_EQ(elenco({}, dopo), domande);
+        EXPECT_EQ(leggi(dopo), leggi(primo));
+        QString attese = salvate;
+        attese.replace(riga + QStringLiteral("000   \r\n"), riga + QStringLiteral("\r\n"));
+        EXPECT_EQ(leggi(preferenze), attese);
+    }
+}
+
 TEST_F(Programma, AStoreThatIsNoCompanyStoreIsNamedWithItsReasonAtStartUp)
 {
     // An emptied store file must be refused with its reason, never taken for an empty company nor

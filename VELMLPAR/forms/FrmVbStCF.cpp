@@ -569,6 +569,7 @@ void FrmVbStCF::Zona_F4()
 
 void FrmVbStCF::Agente_F4()
 {
+    const QString prima = Codice_Agente->text();
     int16_t modo = host::RicercaPerCodice;
     const double n = vb::ValOZero(Codice_Agente->text());
     if (n != 0) {
@@ -578,8 +579,11 @@ void FrmVbStCF::Agente_F4()
         modo = host::RicercaPerTesto;
     }
     const auto riga = cerca(this, Codice_Agente, modo, host::RicercaAgenti);
-    if (!riga)
+    if (!riga) {
+        // An abandoned look-up leaves the field as it was.
+        Codice_Agente->setText(prima);
         return;
+    }
     Codice_Agente->setText(riga->left(6));
     descr_Agente->setText(riga->mid(9, 40));
     InviaTab();
@@ -639,6 +643,7 @@ void FrmVbStCF::Descritto_F4(QLineEdit* campo, QLabel* descrizione, int16_t tipo
 void FrmVbStCF::CercaConF4(QLineEdit* campo, QLabel* descrizione)
 {
     const bool perCodice = TipoOrd->checkedId() == 0;
+    const QString prima = campo->text();
     if (perCodice)
         campo->setText(vb::Format(vb::ValOZero(campo->text()), u"000000"));
     else
@@ -649,6 +654,9 @@ void FrmVbStCF::CercaConF4(QLineEdit* campo, QLabel* descrizione)
                                                : host::RicercaAnagrafiche;
     const auto riga = cerca(this, campo, perCodice ? host::RicercaPerCodice : host::RicercaPerTesto, tipo);
     if (!riga) {
+        // An abandoned look-up leaves the field as it was: an empty one rewritten as "000000" would
+        // name a customer nobody chose.
+        campo->setText(prima);
         descrizione->clear();
         return;
     }

@@ -288,6 +288,25 @@ TEST_F(Programma, SelectionsNarrowTheListing)
     }
 }
 
+// A look-up opened on an empty range field and abandoned leaves the field empty: the whole range is
+// listed and nothing is said.
+TEST_F(Programma, AnAbandonedLookUpLeavesTheFieldAsItWas)
+{
+    for (const char* campo : {"Da_Codice", "A_Codice"}) {
+        SCOPED_TRACE(campo);
+        const QString c = QString::fromLatin1(campo);
+        QStringList log;
+        QStringList righe = elenco({QStringLiteral("check DatiInStampa_0 1"), QStringLiteral("key ") + c + QStringLiteral(" F4"),
+                                    QStringLiteral("click CmdAnnulla"), QStringLiteral("key ") + c + QStringLiteral(" Tab")},
+                                   0, &log);
+        EXPECT_EQ(log.filter(QStringLiteral("Codice non esistente")), QStringList()) << log.join(u'\n').toStdString();
+        QStringList codici;
+        for (const QString& r : righe.mid(1))
+            codici << r.mid(7, 6);
+        EXPECT_EQ(codici, (QStringList{"000010", "000012", "000020"}));
+    }
+}
+
 TEST_F(Programma, AConfirmedSubstitutionRewritesTheCustomersThatHoldTheOldCode)
 {
     const QStringList sostituzione = {

@@ -283,7 +283,8 @@ TEST_F(Programma, RebuildWritesHeldEmptiesAndResetClearsTheRange)
 }
 
 // Counts of empties add up in 64 bits: the total of one empty over its customers shows what they
-// hold together, and held empties rebuilt past the 32-bit field are told and not written.
+// hold together with every digit, and held empties rebuilt past the 32-bit field are told and not
+// written.
 TEST_F(Programma, CountsOfEmptiesAddUpPast32Bits)
 {
     creaDb();
@@ -293,7 +294,7 @@ TEST_F(Programma, CountsOfEmptiesAddUpPast32Bits)
     }
     const QStringList bt = suFile(1, {u"set codice_vuoto BT"_s, u"key codice_vuoto Tab"_s, u"set TClFi 999999"_s});
     EXPECT_TRUE(bt.contains(u"|      |                                        |             |                         "
-                            u"TOTALE|      4E+09|          4|      4E+09|"_s))
+                            u"TOTALE| 4000000000|          4| 3999999996|"_s))
         << bt.join(u'\n').toStdString();
 
     // 000014's two deliveries of one and a half billion bottles, beside its 7.
@@ -321,8 +322,9 @@ TEST_F(Programma, CountsOfEmptiesAddUpPast32Bits)
         uR"({"codcli":"000012","codvuoto":"BT","vuoti in carico":4,"vuoti resi":4,"progressivo resi":9})"_s))
         << posizioni.join(u'\n').toStdString();
     const QStringList stampa = Scritto(file);
-    EXPECT_TRUE(stampa.contains(u"|                                                         |Totale  BT           |   3E+09|"
-                                u"    3E+09|        0|    3E+09|       5,50|"_s))
+    // Too wide for their columns, the customer's totals are not shown with digits lost.
+    EXPECT_TRUE(stampa.contains(u"|                                                         |Totale  BT           |********|"
+                                u"*********|        0|*********|       5,50|"_s))
         << stampa.join(u'\n').toStdString();
 }
 

@@ -379,6 +379,12 @@ TEST_F(Programma, AValueItsColumnCannotHoldStopsTheDefinitivePrintAndIsToldByThe
          QStringLiteral("Il formato F150, deposito 001: il valore 2025000000000075"),
          QStringLiteral(" non può essere stampato: non entra nei 18 caratteri della colonna \"Saldo Precedente\"."),
          true},
+        // Past 2^53 the floating-point sum of the card's loads loses the 1: the box names the sum itself.
+        {"a sum of the summary",
+         R"({"type":"RecConart","CodDep":"001","CodArt":"F150","ChiaveAgg":"000000","GiacenzaIniziale":9007199254740992,"CarichiFornitore":1})",
+         QStringLiteral("Il formato F150, deposito 001: il valore 9007199254740993 "),
+         QStringLiteral("non può essere stampato: non entra nei 18 caratteri della colonna \"Saldo Precedente\"."),
+         false},
     };
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);
@@ -493,11 +499,14 @@ TEST_F(Programma, BottlesAFormatCannotHoldStopTheDefinitivePrintAndAreToldByTheT
          QStringLiteral("Il formato F100, deposito 001: il valore 1000000000000000 non può essere memorizzato"),
          QStringLiteral(": non entra nei 15 caratteri del campo \"quantità del movimento 261\"."), nullptr},
         {"the summary's column", "VR075", "999999999999999", 1001,
-         QStringLiteral("Il formato F075, deposito 001: il valore 1000999999999999"),
+         QStringLiteral("Il formato F075, deposito 001: il valore 1000999999999999919 "),
+         QStringLiteral(" non può essere stampato: non entra nei 18 caratteri della colonna \"Totale Carico\"."), "F075"},
+        {"negative", "VR075", "-999999999999999", 1001,
+         QStringLiteral("Il formato F075, deposito 001: il valore -1000999999999998079 "),
          QStringLiteral(" non può essere stampato: non entra nei 18 caratteri della colonna \"Totale Carico\"."), "F075"},
         // 480 bottles before them, then the 9,224th passes 64 bits.
         {"64 bits", "VR075", "999999999999999", 9300,
-         QStringLiteral("Il movimento doc. n. 309223/I del 21/01/2016, articolo VR075, deposito 001: il valore 92239999999999"),
+         QStringLiteral("Il movimento doc. n. 309223/I del 21/01/2016, articolo VR075, deposito 001: il valore 9223999999999991256 "),
          QStringLiteral(" non può essere stampato: non entra nei 18 caratteri della colonna \"Totale Carico\"."), "F075"},
     };
     for (const Caso& c : casi) {

@@ -58,6 +58,16 @@ TEST(Opzioni, KeysAndTheirTails)
     EXPECT_EQ(o.TrattaRegistriCantina_NumDoc, QStringLiteral("000123"));
 }
 
+TEST(Opzioni, TheDepositToClearIsReadAtItsPositionsAsTheParametersFormWritesIt)
+{
+    testing::TempCompany azienda;
+    const OpzioniRegcom o = leggi(azienda, {QStringLiteral("AzzeraMovimentiDeposi=  2000123A262")});
+    EXPECT_EQ(o.AzzeraMovimentiDeposito, QStringLiteral("  2"));
+    EXPECT_EQ(o.TrattaRegistriCantina_NumDoc, QStringLiteral("000123"));
+    EXPECT_EQ(o.TrattaRegistriCantina_AlfDoc, QStringLiteral("A"));
+    EXPECT_EQ(o.TrattaRegistriCantina_codCau, QStringLiteral("262"));
+}
+
 TEST(Opzioni, MoreThanTwentyExcludedDepositsStopTheReading)
 {
     testing::TempCompany azienda;

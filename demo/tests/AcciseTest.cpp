@@ -1,5 +1,7 @@
 // The demo company's excise register, printed as a test print over most of its year: every line's guarantee
-// balance stays positive, and the amounts are the rates' own, not a rounding step.
+// balance stays between nothing and the guarantee (the documents still open when the year began come
+// back as returns of a balance that had set them aside), and the amounts are the rates' own, not a
+// rounding step.
 #include "shared/codec/Cp1252.h"
 #include "shared/config/Configurazione.h"
 #include "testing/Programma.h"
@@ -14,7 +16,7 @@
 namespace cellarix::demo {
 namespace {
 
-TEST(DemoCompany, TheExciseTestPrintKeepsAPositiveGuaranteeBalance)
+TEST(DemoCompany, TheExciseTestPrintKeepsTheGuaranteeBalanceWithinTheGuarantee)
 {
     testing::TempCompany azienda;
     ASSERT_TRUE(azienda.isValid()) << azienda.errore().toStdString();
@@ -44,15 +46,24 @@ TEST(DemoCompany, TheExciseTestPrintKeepsAPositiveGuaranteeBalance)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << e.log.join(u'\n').toStdString();
     int righe = 0;
     QSet<QString> importi, categorie;
-    for (const QString& r : cp1252::decode(f.readAll()).split(QStringLiteral("\r\n"))) {
+    const QStringList stampa = cp1252::decode(f.readAll()).split(QStringLiteral("\r\n"));
+    const QString kVincolo = QStringLiteral("VINCOLO DI GARANZIA L.");
+    const QStringList intestazione = stampa.filter(kVincolo);
+    ASSERT_FALSE(intestazione.isEmpty());
+    bool letto = false;
+    const double vincolo = intestazione[0].mid(intestazione[0].indexOf(kVincolo) + kVincolo.size(), 10).trimmed().toDouble(&letto);
+    ASSERT_TRUE(letto && vincolo > 0) << intestazione[0].toStdString();
+    for (const QString& r : stampa) {
         // A register line starts with its six-digit line number.
         bool numero = false;
         r.left(6).trimmed().toInt(&numero);
         if (!numero || r.size() < 131)
             continue;
         ++righe;
-        const QString saldo = r.mid(121, 10).trimmed();
-        EXPECT_FALSE(saldo.startsWith(u'-')) << r.toStdString();
+        const double saldo = r.mid(121, 10).trimmed().toDouble(&letto);
+        EXPECT_TRUE(letto) << r.toStdString();
+        EXPECT_GE(saldo, 0) << r.toStdString();
+        EXPECT_LE(saldo, vincolo + 0.005) << r.toStdString();
         importi << r.mid(111, 9).trimmed();
         categorie << r.mid(80, 10).trimmed();
     }

@@ -223,6 +223,24 @@ TEST_F(DemoUfficio, TheArticleListingShowsMoneyInCents)
         << riga[0].toStdString();
 }
 
+TEST_F(DemoUfficio, TheArticleEditorSpeaksFirstOfTheCodeJustTyped)
+{
+    // A new wine without its VAT code yet, a category that does not exist typed and Enter: the
+    // category is named first; Enter again, and then the VAT code.
+    const auto e = esegui(QStringLiteral("VELMEDIT"),
+                          {QStringLiteral("set codice_articolo PROVA0750"), QStringLiteral("key codice_articolo Tab"),
+                           QStringLiteral("set descr1 Rosso di prova"), QStringLiteral("set um_principale BT"),
+                           QStringLiteral("set contrpart_ric 5101001"), QStringLiteral("set codice_catvino XX"),
+                           QStringLiteral("key codice_catvino Enter"), QStringLiteral("key codice_catvino Enter"),
+                           QStringLiteral("set codice_iva 22"), QStringLiteral("click ripristina"),
+                           QStringLiteral("close")});
+    const QStringList attese = {
+        QStringLiteral("BOX\tCategorie vino\texclamation\tOK\tCategoria vino inesistente."),
+        QStringLiteral("BOX\tANAGRAFICA ARTICOLI BEVANDE\texclamation\tOK\tcodice_iva - Campo obbligatorio."),
+    };
+    EXPECT_EQ(e.log, attese) << e.log.join(u'\n').toStdString();
+}
+
 TEST_F(DemoUfficio, TheExportWithTheWindowsDefaultsSendsTheLargeRetailersDeferredInvoices)
 {
     const QString file = cartella->root() + QStringLiteral("/gdo01.txt");

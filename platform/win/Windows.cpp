@@ -238,6 +238,27 @@ int getProfileString(const QString& section, const QString& key, const QString& 
     return profileResult(nullptr, def, out, size);
 }
 
+int getProfileStringWhole(const QString& section, const QString& key, const QString& def, QString& out,
+                          int size, const QString& file)
+{
+    if (size <= 0) {
+        out.clear();
+        return 0;
+    }
+    QFile f;
+    if (apriPerLeggere(f, resolvePath(file))) {
+        const std::vector<Line> lines = splitLines(f.readAll());
+        SectionSpan span = findSection(lines, section);
+        const qsizetype at = span.header >= 0 ? findKey(lines, span, key) : -1;
+        if (at >= 0) {
+            const QString line = cp1252::decode(lines[at].text);
+            out = line.mid(line.indexOf(QLatin1Char('=')) + 1).left(size - 1);
+            return int(out.size());
+        }
+    }
+    return profileResult(nullptr, def, out, size);
+}
+
 ProfileSnapshot::ProfileSnapshot(const QString& file)
 {
     QFile f;

@@ -28,6 +28,12 @@ QString displayPath(const QString& windowsPath);
 int getProfileString(const QString& section, const QString& key, const QString& def, QString& out,
                      int size, const QString& file);
 
+// The value as the file holds it after the key's "=", its blanks included, where getProfileString
+// gives it trimmed (and without enclosing quotes): for a value whose characters stand at fixed
+// positions, so that it comes back as it was written. Otherwise as getProfileString.
+int getProfileStringWhole(const QString& section, const QString& key, const QString& def, QString& out,
+                          int size, const QString& file);
+
 // A profile file read once, for a caller that asks many of its keys while nothing writes it: get()
 // gives what getProfileString would have given from the file as it was read.
 class ProfileSnapshot {

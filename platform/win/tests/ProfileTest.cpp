@@ -111,6 +111,30 @@ TEST_F(Profile, CopiesAtMostSizeMinusOneCharacters)
     EXPECT_EQ(get("S", "none", "abcdef", "p.ini", 4), "abc");
 }
 
+TEST_F(Profile, AValueReadWholeComesBackAsItWasWritten)
+{
+    // Fixed positions: blanks on both sides, quotes and an "=" are the value's own.
+    const QString valori[] = {QStringLiteral("        00                "), QStringLiteral(" 01"),
+                              QStringLiteral("\"a\" "), QStringLiteral("=x= "), QString()};
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(win::writeProfileString("SEL", "K" + QString::number(i), valori[i], path("p.ini")));
+    put("q.ini", bytes("p.ini") + "[ALTRA]\nK1=fuori\n");
+    for (int i = 0; i < 5; ++i) {
+        QString out = QStringLiteral("<untouched>");
+        EXPECT_EQ(win::getProfileStringWhole("sel", "k" + QString::number(i), "def", out, 2048, path("q.ini")),
+                  valori[i].size());
+        EXPECT_EQ(out, valori[i]);
+    }
+    // Missing, and cut, as getProfileString.
+    QString out;
+    EXPECT_EQ(win::getProfileStringWhole("SEL", "manca", "def  ", out, 2048, path("q.ini")), 3);
+    EXPECT_EQ(out, "def");
+    win::getProfileStringWhole("ALTRA", "K1", "", out, 2048, path("manca.ini"));
+    EXPECT_EQ(out, "");
+    win::getProfileStringWhole("SEL", "K0", "", out, 4, path("q.ini"));
+    EXPECT_EQ(out, "   ");
+}
+
 TEST_F(Profile, WriteCreatesFileSectionAndKeyWithCrlf)
 {
     EXPECT_TRUE(win::writeProfileString("AMBIENTE", "NodoId", QString::fromUtf8("è 1"), path("nuovo.ini")));

@@ -159,18 +159,21 @@ bool CompletaFileSospeso(qintptr h, const QString& percorso, const QString& tito
     if (percorso.isEmpty())
         return false;
     const QString destinazione = win::resolvePath(percorso);
+    // Told once the store is free again: the completion decides under its write lock.
+    QStringList detti;
+    const auto daDire = [&](const QString& testo, const QString&) { detti << testo; };
     Completamento c = completamentoFile(
         destinazione, applica,
         [&](const FileSospeso&, bool adesso) {
             // Not adesso: the file was replaced by a run or a start stopped before it could tidy.
-            informa(adesso ? QStringLiteral("Una stampa definitiva interrotta era stata registrata ma il file ") +
+            daDire(adesso ? QStringLiteral("Una stampa definitiva interrotta era stata registrata ma il file ") +
                                  destinazione + QStringLiteral(" non era stato aggiornato: è stato completato.")
                            : QStringLiteral("Una stampa definitiva interrotta era stata registrata: il file ") +
                                  destinazione + QStringLiteral(" è stato completato."),
                     titolo);
         },
         [&](const FileSospeso& f, const QString& errore) {
-            informa(QStringLiteral("Una stampa definitiva interrotta era stata registrata ma il file ") + destinazione +
+            daDire(QStringLiteral("Una stampa definitiva interrotta era stata registrata ma il file ") + destinazione +
                         QStringLiteral(" non può essere aggiornato: ") + errore +
                         QStringLiteral(". Righe non ancora applicate: ") + righeDeposito(f.dati) +
                         QStringLiteral(". Il prossimo avvio del programma riproverà."),
@@ -185,15 +188,18 @@ bool CompletaFileSospeso(qintptr h, const QString& percorso, const QString& tito
                                        "prossima stampa definitiva.");
         if (!resto.isEmpty())
             testo += QStringLiteral(" Resta leggibile: ") + righeDeposito(resto);
-        informa(testo, titolo);
+        daDire(testo, titolo);
     };
     c.scartato = [&](const FileSospeso&) {
-        informa(QStringLiteral("Una stampa definitiva interrotta non era stata registrata: il suo aggiornamento del "
+        daDire(QStringLiteral("Una stampa definitiva interrotta non era stata registrata: il suo aggiornamento del "
                                "file ") +
                     destinazione + QStringLiteral(" è stato scartato."),
                 titolo);
     };
-    return CompletaFileSospesi(h, percorso, c);
+    const bool trovati = CompletaFileSospesi(h, percorso, c);
+    for (const QString& testo : detti)
+        informa(testo, titolo);
+    return trovati;
 }
 
 }  // namespace cellarix::registri

@@ -933,4 +933,12 @@ void AnnullaTransazione(qintptr h)
         a->annullaTransazione();
 }
 
+bool TieneBloccoScrittura()
+{
+    for (const std::weak_ptr<Archivio>& aperto : std::as_const(stato().aperti))
+        if (const auto a = aperto.lock(); a && a->tieneBloccoScrittura())
+            return true;
+    return false;
+}
+
 }  // namespace cellarix::host

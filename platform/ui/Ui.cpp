@@ -1,5 +1,6 @@
 #include "platform/ui/Ui.h"
 
+#include "platform/host/RecordManager.h"
 #include "platform/win/Windows.h"
 
 #include <QApplication>
@@ -248,10 +249,20 @@ Ui* setUi(Ui* service)
 ScopedUi::ScopedUi(Ui& service) : previous_(setUi(&service)) {}
 ScopedUi::~ScopedUi() { setUi(previous_); }
 
+void Ui::boxUnderWriteLock(const BoxRequest& box)
+{
+    std::fprintf(stderr, "%s: a box is shown while the company's store is held for writing: %s\n",
+                 qPrintable(resolvedTitle(box)), qPrintable(box.text));
+}
+
 Answer messageBox(const QString& text, const QString& title, Buttons buttons, Icon icon,
                   std::optional<Answer> defaultButton)
 {
-    return ui().messageBox(BoxRequest{text, title, buttons, icon, defaultButton});
+    const BoxRequest box{text, title, buttons, icon, defaultButton};
+    Ui& service = ui();
+    if (host::TieneBloccoScrittura())
+        service.boxUnderWriteLock(box);
+    return service.messageBox(box);
 }
 
 void beep() { ui().beep(); }

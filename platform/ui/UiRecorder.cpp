@@ -4,6 +4,8 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 namespace cellarix::ui {
 
@@ -74,6 +76,17 @@ Answer UiRecorder::messageBox(const BoxRequest& box)
         return defaultAnswer(box);
     }
     return reply.answer;
+}
+
+void UiRecorder::boxUnderWriteLock(const BoxRequest& box)
+{
+    const QString reason =
+        QStringLiteral("the box \"%1\" is shown while the company's store is held for writing").arg(logField(box.text));
+    if (!errorSink_) {
+        std::fprintf(stderr, "%s\n", qPrintable(reason));
+        std::abort();
+    }
+    error(QString(), reason);
 }
 
 void UiRecorder::beep() { add(QStringLiteral("BEEP")); }

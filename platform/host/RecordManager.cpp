@@ -1,6 +1,7 @@
 #include "platform/host/RecordManager.h"
 
 #include "platform/host/Archivio.h"
+#include "platform/host/BloccoScrittura.h"
 #include "platform/host/ArrestoSincronia.h"
 #include "platform/host/Chiavi.h"
 #include "platform/host/RicordaLetta.h"

@@ -231,9 +231,6 @@ int16_t AggiungiRecord(qintptr h, int16_t file, const QByteArray& rec);
 bool IniziaTransazione(qintptr h, bool attendi = true);
 bool ConfermaTransazione(qintptr h);
 void AnnullaTransazione(qintptr h);
-// True while this process holds the write lock of a store it opened (a transaction begun, a write
-// in progress): until it lets go, no other program can write the company.
-bool TieneBloccoScrittura();
 // A name noted inside a transaction is kept only when the transaction is confirmed: a file written
 // beside the store for that transaction is put in place after it, and a start that finds the file
 // left over learns from the name whether the transaction was confirmed. A note may carry data, what

@@ -1,6 +1,6 @@
 #include "platform/ui/Ui.h"
 
-#include "platform/host/RecordManager.h"
+#include "platform/host/BloccoScrittura.h"
 #include "platform/win/Windows.h"
 
 #include <QApplication>
@@ -117,6 +117,11 @@ class QtUi final : public Ui {
 public:
     Answer messageBox(const BoxRequest& box) override
     {
+        // Until the user answers, every other program's write of the company waits: a fault of the
+        // caller, who tells after its transaction. The box is shown all the same, and noted.
+        if (host::TieneBloccoScrittura())
+            std::fprintf(stderr, "%s: a box is shown while the company's store is held for writing: %s\n",
+                         qPrintable(resolvedTitle(box)), qPrintable(box.text));
         if (!haveWidgets()) {
             std::fprintf(stderr, "%s: %s\n", qPrintable(resolvedTitle(box)), qPrintable(box.text));
             return defaultAnswer(box);
@@ -249,20 +254,10 @@ Ui* setUi(Ui* service)
 ScopedUi::ScopedUi(Ui& service) : previous_(setUi(&service)) {}
 ScopedUi::~ScopedUi() { setUi(previous_); }
 
-void Ui::boxUnderWriteLock(const BoxRequest& box)
-{
-    std::fprintf(stderr, "%s: a box is shown while the company's store is held for writing: %s\n",
-                 qPrintable(resolvedTitle(box)), qPrintable(box.text));
-}
-
 Answer messageBox(const QString& text, const QString& title, Buttons buttons, Icon icon,
                   std::optional<Answer> defaultButton)
 {
-    const BoxRequest box{text, title, buttons, icon, defaultButton};
-    Ui& service = ui();
-    if (host::TieneBloccoScrittura())
-        service.boxUnderWriteLock(box);
-    return service.messageBox(box);
+    return ui().messageBox(BoxRequest{text, title, buttons, icon, defaultButton});
 }
 
 void beep() { ui().beep(); }

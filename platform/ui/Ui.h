@@ -42,11 +42,6 @@ public:
     virtual std::optional<QString> saveFile(const SaveFileRequest& request) = 0;
     // Shows a help document in the desktop's viewer; false when none could show it.
     virtual bool openDocument(const QString& path) = 0;
-    // Told before a box that is asked for while this process holds the company store's write lock:
-    // until the user answers, no other program can write the company. A fault of the caller, who
-    // tells after its transaction. The box is shown all the same; this service notes it on standard
-    // error.
-    virtual void boxUnderWriteLock(const BoxRequest& box);
 };
 
 // The service in use: the Qt dialogs unless setUi() put another in place.
@@ -67,8 +62,6 @@ private:
     Ui* previous_;
 };
 
-// Every box goes through here. One asked for while this process holds the store's write lock is
-// told to the service first (Ui::boxUnderWriteLock), then shown.
 Answer messageBox(const QString& text, const QString& title = QString(), Buttons buttons = Buttons::OK,
                   Icon icon = Icon::None, std::optional<Answer> defaultButton = std::nullopt);
 void beep();

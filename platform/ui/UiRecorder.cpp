@@ -1,5 +1,7 @@
 #include "platform/ui/UiRecorder.h"
 
+#include "platform/host/BloccoScrittura.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -56,6 +58,19 @@ void UiRecorder::queueSaveFile(std::optional<QString> path, const QString& sourc
 
 Answer UiRecorder::messageBox(const BoxRequest& box)
 {
+    // A box while this process holds the store's write lock keeps every other program's write waiting
+    // for the user: an error of the run, logged as the others (its source empty). A recorder with no
+    // error sink, one a test installed, ends the process there, so that the test fails whatever it
+    // checks. The box is logged and answered all the same.
+    if (host::TieneBloccoScrittura()) {
+        const QString reason = QStringLiteral("the box \"%1\" is shown while the company's store is held for writing")
+                                   .arg(logField(box.text));
+        if (!errorSink_) {
+            std::fprintf(stderr, "%s\n", qPrintable(reason));
+            std::abort();
+        }
+        error(QString(), reason);
+    }
     add(boxLine(box));
     if (answers_.isEmpty()) {
         if (!questionsNeedAnswer_ || box.buttons == Buttons::OK)
@@ -76,17 +91,6 @@ Answer UiRecorder::messageBox(const BoxRequest& box)
         return defaultAnswer(box);
     }
     return reply.answer;
-}
-
-void UiRecorder::boxUnderWriteLock(const BoxRequest& box)
-{
-    const QString reason =
-        QStringLiteral("the box \"%1\" is shown while the company's store is held for writing").arg(logField(box.text));
-    if (!errorSink_) {
-        std::fprintf(stderr, "%s\n", qPrintable(reason));
-        std::abort();
-    }
-    error(QString(), reason);
 }
 
 void UiRecorder::beep() { add(QStringLiteral("BEEP")); }

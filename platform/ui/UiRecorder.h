@@ -38,18 +38,13 @@ public:
     // that has none, as the dialog would do with a name typed there.
     std::optional<QString> saveFile(const SaveFileRequest& request) override;
     bool openDocument(const QString& path) override;
-    // A box shown while the store is held for writing is an error of the run (its source empty). A
-    // recorder with no error sink, one a test installed, ends the process there: the test fails
-    // whatever it checks.
-    void boxUnderWriteLock(const BoxRequest& box) override;
 
     QStringList lines() const { return lines_; }
     int hourglassDepth() const { return hourglassDepth_; }
     // The sources of the replies no box or dialog has used yet.
     QStringList unusedReplies() const;
     // Replies that did not fit: an answer the box did not offer, a question without a reply (when
-    // questions need one; its source is empty), a box under the write lock. Each also goes to the
-    // error sink.
+    // questions need one; its source is empty). Each also goes to the error sink.
     QStringList errors() const { return errors_; }
 
     // Each log line as it is made; each error as (source, reason).

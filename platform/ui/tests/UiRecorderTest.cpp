@@ -1,3 +1,4 @@
+#include "platform/host/BloccoScrittura.h"
 #include "platform/host/RecordManager.h"
 #include "platform/ui/Ui.h"
 #include "platform/ui/UiRecorder.h"

@@ -1,6 +1,7 @@
 #include "platform/ui/UiRecorder.h"
 
 #include "platform/host/BloccoScrittura.h"
+#include "platform/ui/CorsaEsclusiva.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -61,8 +62,9 @@ Answer UiRecorder::messageBox(const BoxRequest& box)
     // A box while this process holds the store's write lock keeps every other program's write waiting
     // for the user: an error of the run, logged as the others (its source empty). A recorder with no
     // error sink, one a test installed, ends the process there, so that the test fails whatever it
-    // checks. The box is logged and answered all the same.
-    if (host::TieneBloccoScrittura()) {
+    // checks. The box is logged and answered all the same. A run that holds the company alone by
+    // design (CorsaEsclusiva.h) asks under the lock.
+    if (host::TieneBloccoScrittura() && !corsaEsclusiva()) {
         const QString reason = QStringLiteral("the box \"%1\" is shown while the company's store is held for writing")
                                    .arg(logField(box.text));
         if (!errorSink_) {

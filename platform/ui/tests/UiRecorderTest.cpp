@@ -1,5 +1,6 @@
 #include "platform/host/BloccoScrittura.h"
 #include "platform/host/RecordManager.h"
+#include "platform/ui/CorsaEsclusiva.h"
 #include "platform/ui/Ui.h"
 #include "platform/ui/UiRecorder.h"
 #include "platform/win/Windows.h"
@@ -84,6 +85,13 @@ TEST_F(UiRecorderTest, ABoxWhileTheStoreIsHeldForWritingIsAFault)
     EXPECT_EQ(messageBox("dopo", "T"), Answer::OK);
     EXPECT_EQ(reported.size(), 1);
     EXPECT_EQ(recorder.lines().size(), 3);
+    // A run that holds the company alone by design asks its questions under its lock.
+    ASSERT_TRUE(cellarix::host::IniziaTransazione(h));
+    segnaCorsaEsclusiva(true);
+    EXPECT_EQ(messageBox("Prosegui ?", "T", Buttons::YesNo), Answer::Yes);
+    segnaCorsaEsclusiva(false);
+    cellarix::host::AnnullaTransazione(h);
+    EXPECT_EQ(reported.size(), 1);
 
     UiRecorder senzaSink;
     ScopedUi diUnTest(senzaSink);

@@ -1,4 +1,5 @@
 #include "VELMPEMP/Archivio.h"
+#include "shared/helpers/CorsaNotata.h"
 
 #include "platform/ui/Ui.h"
 
@@ -275,8 +276,9 @@ void ArchivioVuoti::aggiorna_db_vuoti(const QString& Codice_cliente, TabelleVuot
     }
 }
 
-UnitaVuoti::UnitaVuoti(ArchivioVuoti& archivio) : archivio_(archivio)
+UnitaVuoti::UnitaVuoti(ArchivioVuoti& archivio, const QString& cosa) : archivio_(archivio)
 {
+    nota_ = NotaCorsa(archivio_.db_, cosa);
     archivio_.db_.beginTrans();
     aperta_ = true;
     archivio_.livelloBase_ = archivio_.db_.transactionLevel();
@@ -301,6 +303,7 @@ bool UnitaVuoti::Conferma(QString* errore)
         // A failure the store itself rolled back leaves no transaction of the run to commit.
         if (archivio_.db_.transactionLevel() == 0)
             throw db::DbError(db::err::NoTransaction, QStringLiteral("la transazione è stata annullata"));
+        RitiraNotaCorsa(archivio_.db_, nota_);
         archivio_.db_.commitTrans();
         return true;
     } catch (const db::DbError& e) {
@@ -308,6 +311,8 @@ bool UnitaVuoti::Conferma(QString* errore)
             *errore = QString::number(e.number()) + QStringLiteral(" - ") + e.description();
         if (archivio_.db_.transactionLevel() > 0)
             archivio_.db_.rollback();
+        // The caller says that nothing was stored.
+        DimenticaNotaCorsa(archivio_.db_, nota_);
         return false;
     }
 }
@@ -320,6 +325,8 @@ void UnitaVuoti::Annulla()
     archivio_.livelloBase_ = 0;
     if (archivio_.db_.transactionLevel() > 0)
         archivio_.db_.rollback();
+    // Annulled on a failure the run tells.
+    DimenticaNotaCorsa(archivio_.db_, nota_);
 }
 
 }  // namespace cellarix::velmpemp

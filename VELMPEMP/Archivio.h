@@ -91,10 +91,11 @@ private:
 
 // What one run writes to the positions (the rows it creates, the rebuild, the reset) as one unit:
 // stored when the run ends with its printout whole, or not at all. The rows' own transactions nest
-// in it, and a failure the run goes on after undoes only its own row.
+// in it, and a failure the run goes on after undoes only its own row. The run is noted in the
+// database first (CorsaNotata.h), as cosa: a run killed before its commit is told by the next start.
 class UnitaVuoti {
 public:
-    explicit UnitaVuoti(ArchivioVuoti& archivio);
+    UnitaVuoti(ArchivioVuoti& archivio, const QString& cosa);
     // Not confirmed: nothing of the run is stored.
     ~UnitaVuoti();
     UnitaVuoti(const UnitaVuoti&) = delete;
@@ -107,6 +108,7 @@ public:
 private:
     ArchivioVuoti& archivio_;
     bool aperta_ = false;
+    QString nota_;
 };
 
 }  // namespace cellarix::velmpemp

@@ -5,6 +5,7 @@
 #include "platform/ui/Ui.h"
 #include "platform/win/Windows.h"
 #include "shared/config/Configurazione.h"
+#include "shared/helpers/CorsaNotata.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -134,14 +135,19 @@ int Assegnazioni::NumeroEsercizi() const
     return esercizi_ ? qMin(esercizi_->recordCount(), kSlotAnni) : 0;
 }
 
-Assegnazioni::Lotto::Lotto(Assegnazioni& a) : a_(a)
+Assegnazioni::Lotto::Lotto(Assegnazioni& a, const QString& cosa) : a_(a)
 {
     if (!a_.aperto())
         return;
+    if (!cosa.isEmpty() && a_.db_->transactionLevel() == 0)
+        nota_ = NotaCorsa(*a_.db_, cosa);
     try {
         a_.db_->beginTrans();
     } catch (const db::DbError&) {
-        return;  // locked by another workstation: each row waits for its own turn
+        // Locked by another workstation: each row waits for its own turn, and is stored as printed.
+        DimenticaNotaCorsa(*a_.db_, nota_);
+        nota_.clear();
+        return;
     }
     aperto_ = true;
     a_.anniLotto_ = -1;
@@ -159,6 +165,8 @@ Assegnazioni::Lotto::~Lotto()
     } catch (const db::DbError&) {
         // The store undoes a transaction it could not roll back when the database closes.
     }
+    // Annulled on a failure the run tells.
+    DimenticaNotaCorsa(*a_.db_, nota_);
 }
 
 bool Assegnazioni::Lotto::Conferma()
@@ -168,6 +176,7 @@ bool Assegnazioni::Lotto::Conferma()
         return true;
     aperto_ = false;
     try {
+        RitiraNotaCorsa(*a_.db_, nota_);
         a_.db_->commitTrans();
         return true;
     } catch (const db::DbError& e) {
@@ -175,12 +184,28 @@ bool Assegnazioni::Lotto::Conferma()
             a_.db_->rollback();
         } catch (const db::DbError&) {
         }
+        DimenticaNotaCorsa(*a_.db_, nota_);
         ui::beep();
         ui::messageBox(kErroreSalvataggio + QString::number(e.number()) + QLatin1Char('.') +
                            a_.DettaglioErrore(e.description()),
                        QString(), ui::Buttons::OK, ui::Icon::None);
         return false;
     }
+}
+
+QStringList Assegnazioni::AggiornamentiInterrotti()
+{
+    QStringList testi;
+    if (!aperto())
+        return testi;
+    for (const CorsaInterrotta& c : CorseInterrotte(*db_))
+        testi << QStringLiteral("La stampa della statistica ") + c.cosa + QStringLiteral(" iniziata il ") +
+                     c.inizio.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" alle ") +
+                     c.inizio.toString(QStringLiteral("HH:mm")) +
+                     QStringLiteral(" è stata interrotta prima di registrare l'aggiornamento delle assegnazioni degli "
+                                    "agenti: le assegnazioni sono rimaste com'erano e non sono quelle dell'eventuale "
+                                    "stampa. Ripetere la statistica.");
+    return testi;
 }
 
 bool Assegnazioni::CaricaAnni()

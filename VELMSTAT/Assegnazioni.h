@@ -84,10 +84,11 @@ public:
     // programmed years counted once. Each SalvaAssegnazioni inside stays all-or-nothing on its own;
     // the run is stored by Conferma, so that a run ended by an error (its printout not made whole)
     // stores nothing. A Lotto begun inside another is confirmed into it. When the store cannot be
-    // locked for the run, the rows are stored one by one as without it.
+    // locked for the run, the rows are stored one by one as without it. An outer Lotto given cosa
+    // notes the run first (CorsaNotata.h): killed before its commit, it is told by the next start.
     class Lotto {
     public:
-        explicit Lotto(Assegnazioni& a);
+        explicit Lotto(Assegnazioni& a, const QString& cosa = QString());
         // Not confirmed: nothing the run stored in it is kept.
         ~Lotto();
         Lotto(const Lotto&) = delete;
@@ -101,7 +102,12 @@ public:
     private:
         Assegnazioni& a_;
         bool aperto_ = false;
+        QString nota_;
     };
+
+    // What to tell of each run of a Lotto noted and killed before its commit, its printout perhaps
+    // handed over whole; each told once.
+    QStringList AggiornamentiInterrotti();
 
 private:
     // The programmed years while a Lotto holds the store; -1 outside one.

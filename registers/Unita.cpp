@@ -1,6 +1,7 @@
 #include "registers/Unita.h"
 
 #include "platform/host/RecordManager.h"
+#include "platform/ui/CorsaEsclusiva.h"
 #include "platform/ui/Ui.h"
 #include "platform/win/Windows.h"
 #include "shared/helpers/FileSospeso.h"
@@ -146,6 +147,7 @@ bool UnitaDefinitiva::Conferma()
     }
     PuntoDiArresto("completata");
     aperta_ = false;
+    ui::segnaCorsaEsclusiva(false);
     if (!host::ConfermaTransazione(h_)) {
         const QString motivo = host::SpGetGuasto().testo;
         for (const FileInAttesa& f : file_)
@@ -191,8 +193,10 @@ bool UnitaDefinitiva::Conferma()
 
 void UnitaDefinitiva::Annulla()
 {
-    if (aperta_)
+    if (aperta_) {
         host::AnnullaTransazione(h_);
+        ui::segnaCorsaEsclusiva(false);
+    }
     aperta_ = false;
     for (const FileInAttesa& f : file_)
         RimuoviFileSospeso(f.sospeso);

@@ -7,6 +7,7 @@
 #include "platform/host/movimenti/Movimenti.h"
 #include "platform/ui/StatusPanel.h"
 #include "platform/ui/Ui.h"
+#include "platform/win/PuntoDiArresto.h"
 #include "platform/win/Windows.h"
 #include "regparams/CantinaIni.h"
 #include "shared/codec/Cp1252.h"
@@ -17,6 +18,7 @@
 #include "shared/forms/ErroreSub.h"
 #include "shared/forms/Fuoco.h"
 #include "shared/forms/StampaProtetta.h"
+#include "shared/helpers/CorsaNotata.h"
 #include "shared/helpers/Date.h"
 #include "shared/host/Depositi.h"
 #include "shared/host/LeggiAzienda.h"
@@ -79,6 +81,11 @@ constexpr int16_t kFileChiusi[] = {F::ANAGRA, F::TABAZI, F::ANGART, F::MOVMAG, F
 const QString kDisposizione = u"Per il corretto funzionamento di questa operazione è necessario che gli archivi"_s;
 const QString kNessunAltro = u"non siano utilizzati da nessun altro utente."_s;
 const QString kCopie = u"Prima di procedere si consiglia di eseguire le copie degli archivi."_s;
+
+// What a run that writes the positions notes of itself (CorsaNotata.h).
+const QString kRicostruzione = u"ricostruzione"_s;
+const QString kAzzeramento = u"azzeramento"_s;
+const QString kLista = u"lista"_s;
 
 double val(const QString& t)
 {
@@ -368,9 +375,32 @@ bool FrmVbStVuo::Form_Load()
     caricato_ = true;
     if (!ApriFilesVuoti(percorso))
         return false;
+    DiCorseInterrotte();
     AzzeraTotali();
     Nome_Stampante->setText(uscita.NomeStampante());
     return true;
+}
+
+// Runs killed after their printout could be whole and before they were stored: each told once.
+void FrmVbStVuo::DiCorseInterrotte()
+{
+    for (const CorsaInterrotta& c : CorseInterrotte(*db_)) {
+        const QString quando = c.inizio.toString(u"dd/MM/yyyy"_s) + u" alle "_s + c.inizio.toString(u"HH:mm"_s);
+        if (c.cosa == kRicostruzione)
+            info(u"La ricostruzione del saldo vuoti iniziata il "_s + quando +
+                 u" è stata interrotta e non è stata registrata: la situazione vuoti dei clienti è rimasta com'era e "
+                 u"l'eventuale stampa non vale. Ripetere la ricostruzione."_s);
+        else if (c.cosa == kAzzeramento)
+            info(u"L'azzeramento dei progressivi vuoti iniziato il "_s + quando +
+                 u" è stato interrotto e non è stato registrato: i progressivi sono rimasti com'erano e l'eventuale "
+                 u"stampa non vale. Ripetere l'azzeramento."_s);
+        else
+            info(u"L'aggiornamento della lista clienti iniziato il "_s + quando +
+                 u" è stato interrotto e non è stato registrato: la situazione vuoti dei clienti è rimasta com'era e "
+                 u"l'eventuale stampa non vale."_s);
+    }
+    for (const QString& testo : GenerazioniInterrotte(h_))
+        info(testo);
 }
 
 bool FrmVbStVuo::ApriFilesVuoti(const QString& percorso)
@@ -770,7 +800,9 @@ void FrmVbStVuo::CmdOK_Click()
         run.pannello = [this](const QString& t) { pannello->setCaption(t); };
         std::optional<UnitaVuoti> unita;
         if (scrive)
-            unita.emplace(*archivio_);
+            unita.emplace(*archivio_, opzione == AzzeraProgressivi ? kAzzeramento
+                                      : opzione == Ricostruzione  ? kRicostruzione
+                                                                  : kLista);
         try {
             run.InitVuoti();
             run.EsaminaMovMag();
@@ -796,6 +828,7 @@ void FrmVbStVuo::CmdOK_Click()
             QString motivo;
             if (!d.completa_dispositivo(&motivo))
                 throw ErroreEsecuzione(d.opzioneScelta() == 0 ? errore::ErroreStampante : errore::ErroreIO, motivo);
+            PuntoDiArresto("completata");
             if (!unita->Conferma(&motivo)) {
                 d.scarta_dispositivo();
                 ui::messageBox(nonRegistrato + u' ' + motivo, kCaption, ui::Buttons::OK, ui::Icon::Information);

@@ -42,6 +42,7 @@ private:
     QString LeggiParInputFattura();
     void LeggiFileIni();
     bool ApriFilesVuoti(const QString& percorso);
+    void DiCorseInterrotte();
     void ChiudiFilesVastro();
     void AzzeraTotali();
 

@@ -7,6 +7,7 @@
 #include "platform/win/PuntoDiArresto.h"
 #include "shared/codec/Cp1252.h"
 #include "shared/forms/ErroreSub.h"
+#include "shared/helpers/CorsaNotata.h"
 #include "shared/helpers/FormattaColonna.h"
 #include "shared/records/ArticleRecords.h"
 #include "shared/records/PriceCodeRecords.h"
@@ -15,6 +16,7 @@
 #include "vuoti/MovimentoVuoto.h"
 
 #include <QDate>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <cmath>
@@ -28,6 +30,8 @@ namespace Sto = rec::RecStomag;
 
 constexpr int16_t KindStop = 9999;
 const QString kSub = QStringLiteral("Crea_Mov_Da_StoMag");
+// The store's notes of runs on their way to the commit (CorsaNotata.h); a note holds the opening date.
+const QString kCorseSaldo = QStringLiteral("corsa:VELMPEMP:saldo:");
 
 QString campo(const QByteArray& r, int offset, int larghezza)
 {
@@ -299,6 +303,13 @@ bool esisteApertura(qintptr h, const QByteArray& riga)
 int16_t Generazione::registra()
 {
     const QString nessuno = QStringLiteral(" Nessun movimento di apertura è stato registrato.");
+    // Its printout is handed over before the commit: killed in between, the next start tells.
+    const QString nota = NotaCorsa(r_.hWnd, kCorseSaldo, r_.dtApertura);
+    bool registrato = false;
+    const auto dimentica = qScopeGuard([&] {
+        if (!registrato)
+            DimenticaNotaCorsa(r_.hWnd, nota);
+    });
     if (!host::IniziaTransazione(r_.hWnd)) {
         messaggio(QStringLiteral("Impossibile registrare i movimenti di magazzino: l'archivio non è disponibile.") + nessuno);
         return 0;
@@ -332,11 +343,18 @@ int16_t Generazione::registra()
             host::AnnullaTransazione(r_.hWnd);
             throw;
         }
+        PuntoDiArresto("completata");
+    }
+    if (!RitiraNotaCorsa(r_.hWnd, nota)) {
+        host::AnnullaTransazione(r_.hWnd);
+        messaggio(QStringLiteral("Impossibile registrare i movimenti di magazzino.") + nessuno);
+        return 0;
     }
     if (!host::ConfermaTransazione(r_.hWnd)) {
         messaggio(QStringLiteral("Impossibile registrare i movimenti di magazzino.") + nessuno);
         return 0;
     }
+    registrato = true;
     return int16_t(righe_.size());
 }
 
@@ -391,6 +409,18 @@ int16_t Generazione::esegui()
 int16_t Crea_Mov_Da_StoMag(const RichiestaSaldo& richiesta)
 {
     return Generazione(richiesta).esegui();
+}
+
+QStringList GenerazioniInterrotte(qintptr h)
+{
+    QStringList testi;
+    for (const CorsaInterrotta& c : CorseInterrotte(h, kCorseSaldo))
+        testi << QStringLiteral("La generazione del saldo vuoti al ") + c.cosa + QStringLiteral(" iniziata il ") +
+                     c.inizio.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" alle ") +
+                     c.inizio.toString(QStringLiteral("HH:mm")) +
+                     QStringLiteral(" è stata interrotta e non è stata registrata: nessun movimento di apertura è stato "
+                                    "registrato e l'eventuale stampa non vale. Ripetere la generazione.");
+    return testi;
 }
 
 }  // namespace cellarix::velmpemp

@@ -5,6 +5,7 @@
 #include "platform/ui/Avanzamento.h"
 
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 #include <cstdint>
@@ -35,5 +36,9 @@ struct RichiestaSaldo {
 
 // Runs the operation once; returns NumElaborati, the count of opening movements posted.
 int16_t Crea_Mov_Da_StoMag(const RichiestaSaldo& richiesta);
+
+// For a start: what to tell of each run that was stopped (killed) before its movements were posted,
+// its printout perhaps handed over whole; each told once.
+QStringList GenerazioniInterrotte(qintptr h);
 
 }  // namespace cellarix::velmpemp

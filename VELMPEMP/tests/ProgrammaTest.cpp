@@ -445,6 +445,57 @@ TEST_F(Programma, TheWorkingDepositOfTheOptionsChoosesTheDepositOnlyWhenItIsOne)
     }
 }
 
+// Killed with its printout whole and before its commit, a rebuild or a reset leaves a printout of
+// changes that were not stored and the database as it was: the next start says so, once, and the
+// run done again prints what the killed one printed.
+TEST_F(Programma, ARunKilledBeforeItsCommitIsToldByTheNextStart)
+{
+    creaDb();
+    const auto tabelle = [] {
+        auto d = db::Database::open(PercorsoDbVuoti());
+        QStringList nomi;
+        for (auto rs = d->openSnapshot(u"SELECT name FROM sqlite_master ORDER BY name"_s); !rs->eof(); rs->moveNext())
+            nomi << rs->value(u"name"_s).toString();
+        return nomi;
+    };
+    const QStringList schema = tabelle();
+    const struct {
+        int opzione;
+        QStringList selezioni;  // with the answers to its questions
+        QString detto;
+    } casi[] = {
+        {4, QStringList(kPeriodo2024) << u"answer Yes"_s << u"answer Yes"_s,
+         u"La ricostruzione del saldo vuoti iniziata il "_s},
+        {5, {u"answer Yes"_s}, u"L'azzeramento dei progressivi vuoti iniziato il "_s},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.opzione);
+        const QStringList prima = tabella(u"posvuotivuo"_s);
+        const QString file = QDir(azienda.root()).filePath(u"interrotta.txt"_s);
+        QFile::remove(file);
+        const QStringList script = QStringList{u"option tstampa %1"_s.arg(c.opzione)}
+                                   << u"option dstampa 2"_s << u"savefile "_s + file << c.selezioni << u"click CmdOK"_s
+                                   << u"close"_s;
+        auto e = testing::EseguiProgramma(QStringLiteral(CELLARIX_BIN_DIR "/VELMPEMP"), azienda, script,
+                                          {u"CELLARIX_ARRESTO_PROVA=completata:1"_s});
+        ASSERT_EQ(e.stato, -1) << e.log.join(u'\n').toStdString();
+        const QStringList stampata = Scritto(file);
+        EXPECT_EQ(tabella(u"posvuotivuo"_s), prima);
+
+        e = esegui({u"close"_s});
+        ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString();
+        const QStringList detto = e.log.filter(u"interrott"_s);
+        ASSERT_EQ(detto.size(), 1) << e.log.join(u'\n').toStdString();
+        EXPECT_TRUE(detto[0].startsWith(box(u"Stampa/Manutenzione  Vuoti"_s, u"information"_s, c.detto))) << detto[0].toStdString();
+        e = esegui({u"close"_s});
+        EXPECT_TRUE(e.log.filter(u"interrott"_s).isEmpty()) << e.log.join(u'\n').toStdString();
+        EXPECT_EQ(tabelle(), schema);
+
+        EXPECT_EQ(suFile(c.opzione, c.selezioni), stampata);
+        EXPECT_NE(tabella(u"posvuotivuo"_s), prima);
+    }
+}
+
 // A statement whose output cannot be completed (a full disk; a file that cannot be replaced) ends in
 // one box naming the file, the file as it was and nothing beside it; a rebuild or a reset whose
 // printout cannot be completed stores nothing, and its box says so.

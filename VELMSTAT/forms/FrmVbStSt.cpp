@@ -9,6 +9,7 @@
 #include "platform/ui/StatusPanel.h"
 #include "platform/ui/Ui.h"
 #include "platform/win/FileLetto.h"
+#include "platform/win/PuntoDiArresto.h"
 #include "platform/win/Windows.h"
 #include "shared/codec/Cp1252.h"
 #include "shared/config/Configurazione.h"
@@ -361,6 +362,8 @@ bool FrmVbStSt::Form_Load()
         return false;
     }
     caricaAnni();
+    for (const QString& testo : assegnazioni().AggiornamentiInterrotti())
+        ui::messageBox(testo, kTitolo, ui::Buttons::OK, ui::Icon::Information);
     PulisciOrdinamento();
     Nome_Stampante->setText(dispositivo().NomeStampante());
     caricato_ = true;
@@ -689,7 +692,7 @@ void FrmVbStSt::CmdOK_Click()
         // store takes it once the printout is whole, or not at all.
         std::optional<Assegnazioni::Lotto> lotto;
         if (store && sel.tstampa == 4 && !sel.DaUltima) {
-            lotto.emplace(*store);
+            lotto.emplace(*store, QStringLiteral("\"Agente-Prodotto\""));
             registrato = lotto->aperto()
                              ? QStringLiteral("L'aggiornamento delle assegnazioni degli agenti non è stato registrato.")
                              : QStringLiteral("Le assegnazioni degli agenti esaminate prima dell'errore sono state "
@@ -710,6 +713,7 @@ void FrmVbStSt::CmdOK_Click()
             QString motivo;
             if (!d.completa_dispositivo(&motivo))
                 throw ErroreEsecuzione(d.opzioneScelta() == 0 ? errore::ErroreStampante : errore::ErroreIO, motivo);
+            PuntoDiArresto("completata");
             if (!lotto->Conferma()) {
                 d.scarta_dispositivo();
                 return;

@@ -177,6 +177,38 @@ TEST_F(Programma, AnAgentProductStatisticThatCannotBeCompletedStoresNothing)
     EXPECT_EQ(righeAgenti(), prima);
 }
 
+// Killed with its printout whole and before the agents' database took the run, the agent-product
+// statistic leaves a printout of assignments that were not stored: the next start says so, once, and
+// a rerun prints and stores what one whole run does.
+TEST_F(Programma, AnAgentProductStatisticKilledBeforeItsCommitIsToldByTheNextStart)
+{
+    programmaAnni();
+    const QStringList prima = righeAgenti();
+    const QString file = azienda.file(QStringLiteral("interrotta.txt"));
+    const QStringList script = QStringList(kPeriodi) << QStringLiteral("option tstampa 4") << QStringLiteral("option dstampa 2")
+                                                     << QStringLiteral("savefile ") + file << QStringLiteral("click CmdOK")
+                                                     << QStringLiteral("close");
+    Esito e = testing::EseguiProgramma(QStringLiteral(CELLARIX_BIN_DIR "/VELMSTAT"), azienda, script,
+                                       {QStringLiteral("CELLARIX_ARRESTO_PROVA=completata:1")});
+    ASSERT_EQ(e.stato, -1) << e.log.join(u'\n').toStdString();
+    EXPECT_EQ(Scritto(file), Atteso(QStringLiteral("agente-prodotto.txt")));
+    EXPECT_EQ(righeAgenti(), prima);
+
+    e = esegui({QStringLiteral("close")});
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString();
+    const QStringList detto = e.log.filter(QStringLiteral("interrotta"));
+    ASSERT_EQ(detto.size(), 1) << e.log.join(u'\n').toStdString();
+    EXPECT_TRUE(detto[0].startsWith(QStringLiteral("BOX\tStampa  Statistiche\tinformation\tOK\tLa stampa della "
+                                                   "statistica \"Agente-Prodotto\" iniziata il ")))
+        << detto[0].toStdString();
+    e = esegui({QStringLiteral("close")});
+    EXPECT_TRUE(e.log.filter(QStringLiteral("interrotta")).isEmpty()) << e.log.join(u'\n').toStdString();
+
+    EXPECT_EQ(suFile({QStringLiteral("option tstampa 4")}, QStringLiteral("rifatta.txt")),
+              Atteso(QStringLiteral("agente-prodotto.txt")));
+    EXPECT_NE(righeAgenti(), prima);
+}
+
 }  // namespace
 }  // namespace cellarix::velmstat
 

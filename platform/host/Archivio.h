@@ -90,6 +90,8 @@ public:
     virtual bool iniziaTransazione(bool attendi = true) = 0;
     virtual bool confermaTransazione() = 0;
     virtual void annullaTransazione() = 0;
+    // True while this connection holds the store's write lock: other programs' writes wait for it.
+    virtual bool tieneBloccoScrittura() const = 0;
 
     // Names noted inside a transaction, kept only when it is confirmed: a file that cannot join
     // the transaction is put in place after it, and a name noted tells a later start that the

@@ -199,6 +199,7 @@ public:
     bool iniziaTransazione(bool attendi) override;
     bool confermaTransazione() override;
     void annullaTransazione() override;
+    bool tieneBloccoScrittura() const override { return sqlite3_txn_state(db_, nullptr) == SQLITE_TXN_WRITE; }
     bool segnaConferma(const QString& nome, const QByteArray& dati) override;
     int confermato(const QString& nome, QByteArray* dati) override;
     bool dimenticaConferma(const QString& nome) override;

@@ -1,6 +1,7 @@
 #include "platform/host/RecordManager.h"
 
 #include "platform/host/Archivio.h"
+#include "platform/host/BloccoScrittura.h"
 #include "platform/host/ArrestoSincronia.h"
 #include "platform/host/Chiavi.h"
 #include "platform/host/RicordaLetta.h"
@@ -948,6 +949,14 @@ void AnnullaTransazione(qintptr h)
 {
     if (auto a = archivioDi(sessione(h)))
         a->annullaTransazione();
+}
+
+bool TieneBloccoScrittura()
+{
+    for (const std::weak_ptr<Archivio>& aperto : std::as_const(stato().aperti))
+        if (const auto a = aperto.lock(); a && a->tieneBloccoScrittura())
+            return true;
+    return false;
 }
 
 }  // namespace cellarix::host

@@ -34,7 +34,8 @@
 // queued for (the box is logged, then
 // "ERROR<TAB>line<TAB>no answer was queued for the question "TEXT" (BUTTONS)"; it gets Cancel, else No,
 // so nothing the script did not choose is done), the script ending with a modal dialog open, a main
-// form that refuses to close at the end, a window that does not fit a 1366x768 screen or lies off it.
+// form that refuses to close at the end, a window that does not fit a 1366x768 screen or lies off it,
+// a box shown while the program holds the company store's write lock.
 // "line" is the script line that was running, "(start-up)" before the first, "(end of script)" for the
 // close after the last. A program that quits on its own before the last line gets an ERROR line for the
 // first line not run.

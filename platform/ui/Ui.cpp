@@ -1,5 +1,7 @@
 #include "platform/ui/Ui.h"
 
+#include "platform/host/BloccoScrittura.h"
+#include "platform/ui/CorsaEsclusiva.h"
 #include "platform/win/Windows.h"
 
 #include <QApplication>
@@ -116,6 +118,11 @@ class QtUi final : public Ui {
 public:
     Answer messageBox(const BoxRequest& box) override
     {
+        // Until the user answers, every other program's write of the company waits: a fault of the
+        // caller, who tells after its transaction. The box is shown all the same, and noted.
+        if (host::TieneBloccoScrittura() && !corsaEsclusiva())
+            std::fprintf(stderr, "%s: a box is shown while the company's store is held for writing: %s\n",
+                         qPrintable(resolvedTitle(box)), qPrintable(box.text));
         if (!haveWidgets()) {
             std::fprintf(stderr, "%s: %s\n", qPrintable(resolvedTitle(box)), qPrintable(box.text));
             return defaultAnswer(box);
@@ -229,7 +236,24 @@ void routeSystemBeep()
     }
 }
 
+int& corseEsclusive()
+{
+    static int n = 0;
+    return n;
+}
+
 }  // namespace
+
+void segnaCorsaEsclusiva(bool inizio)
+{
+    int& n = corseEsclusive();
+    n = inizio ? n + 1 : std::max(0, n - 1);
+}
+
+bool corsaEsclusiva()
+{
+    return corseEsclusive() > 0;
+}
 
 Ui& ui()
 {

@@ -1,9 +1,14 @@
 #include "platform/ui/UiRecorder.h"
 
+#include "platform/host/BloccoScrittura.h"
+#include "platform/ui/CorsaEsclusiva.h"
+
 #include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 namespace cellarix::ui {
 
@@ -54,6 +59,20 @@ void UiRecorder::queueSaveFile(std::optional<QString> path, const QString& sourc
 
 Answer UiRecorder::messageBox(const BoxRequest& box)
 {
+    // A box while this process holds the store's write lock keeps every other program's write waiting
+    // for the user: an error of the run, logged as the others (its source empty). A recorder with no
+    // error sink, one a test installed, ends the process there, so that the test fails whatever it
+    // checks. The box is logged and answered all the same. A run that holds the company alone by
+    // design (CorsaEsclusiva.h) asks under the lock.
+    if (host::TieneBloccoScrittura() && !corsaEsclusiva()) {
+        const QString reason = QStringLiteral("the box \"%1\" is shown while the company's store is held for writing")
+                                   .arg(logField(box.text));
+        if (!errorSink_) {
+            std::fprintf(stderr, "%s\n", qPrintable(reason));
+            std::abort();
+        }
+        error(QString(), reason);
+    }
     add(boxLine(box));
     if (answers_.isEmpty()) {
         if (!questionsNeedAnswer_ || box.buttons == Buttons::OK)

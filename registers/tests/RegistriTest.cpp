@@ -14,10 +14,13 @@
 #include "registers/Progressivi.h"
 #include "registers/Registrazioni.h"
 #include "registers/Tabelle.h"
+#include "registers/Unita.h"
 #include "shared/codec/Cp1252.h"
+#include "shared/helpers/FileSospeso.h"
 #include "shared/helpers/FormattaColonna.h"
 #include "shared/records/Records.h"
 #include "shared/text/VbText.h"
+#include "testing/AltroUtente.h"
 #include "testing/TempCompany.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +33,8 @@
 #include <random>
 
 #include <QDate>
+#include <QDir>
+#include <QFile>
 
 #include <sqlite3.h>
 
@@ -1096,6 +1101,46 @@ TEST(Avvio, OpenFailureTexts)
 {
     EXPECT_EQ(MessaggioApertura("ANGART DI"), QStringLiteral("Impossibile aprire il file ANGART DI Vastro. Impossibile continuare."));
     EXPECT_EQ(MessaggioApertura("MOVMAG"), QStringLiteral("Impossibile aprire il file MOVMAG di Vastro. Impossibile continuare."));
+}
+
+// A start that completes a print killed after its commit tells the user once the store is free:
+// while its box waits, another program writes the company.
+TEST_F(Registri, ACompletionIsToldWithTheStoreFreeForOtherPrograms)
+{
+    const QString percorso = QDir(azienda.root()).filePath(QStringLiteral("PARREG.INI"));
+    ASSERT_TRUE(azienda.scriviFile(percorso, {QStringLiteral("[REGISTRO]"), QStringLiteral("Riga=1")}));
+    const QByteArray deposito("[REGISTRO]\r\nRiga=2\r\n");
+    FileSospeso sospeso;
+    QString errore;
+    ASSERT_TRUE(host::IniziaTransazione(H));
+    ASSERT_TRUE(ScriviFileSospeso(percorso, deposito, sospeso, &errore)) << errore.toStdString();
+    ASSERT_TRUE(host::SegnaConferma(H, sospeso.nome, deposito));
+    ASSERT_TRUE(host::ConfermaTransazione(H));
+
+    testing::AltroUtente altro(azienda.cartellaWindows());
+    ASSERT_EQ(altro.avvio(), "ready 1");
+    struct Utente : ui::UiRecorder {
+        testing::AltroUtente* altro = nullptr;
+        QList<QByteArray> scritture;
+        ui::Answer messageBox(const ui::BoxRequest& box) override
+        {
+            scritture << altro->tieniArchivio() << altro->lasciaArchivio();
+            return UiRecorder::messageBox(box);
+        }
+    } utente;
+    utente.altro = &altro;
+    QStringList falli;
+    utente.setErrorSink([&](const QString&, const QString& motivo) { falli << motivo; });
+    ui::ScopedUi ambito(utente);
+    const ApplicaDeposito applica = [](const QString& dal, const QString& nuovo, QString*) {
+        QFile da(dal), a(nuovo);
+        return da.open(QIODevice::ReadOnly) && a.open(QIODevice::Append) && a.write(da.readAll()) >= 0;
+    };
+    EXPECT_TRUE(CompletaFileSospeso(H, percorso, QStringLiteral("Registro"), applica));
+    ASSERT_EQ(utente.lines().size(), 1);
+    EXPECT_TRUE(utente.lines()[0].endsWith(QStringLiteral("è stato completato."))) << utente.lines()[0].toStdString();
+    EXPECT_EQ(utente.scritture, (QList<QByteArray>{"1 0", "1 0"}));
+    EXPECT_TRUE(falli.isEmpty()) << falli.join(u'\n').toStdString();
 }
 
 }  // namespace

@@ -113,6 +113,29 @@ TEST_F(SaldoProgramma, ARunKilledMidwayPostsNothingAndARerunPostsAll)
     EXPECT_EQ(movimenti(), aperture);
 }
 
+// Killed with its printout handed over and before its movements were stored, the run posts nothing:
+// the next start says so, once, and a rerun posts every movement.
+TEST_F(SaldoProgramma, ARunKilledBeforeItsCommitIsToldByTheNextStart)
+{
+    auto e = esegui(script(1), {u"CELLARIX_ARRESTO_PROVA=completata:1"_s});
+    ASSERT_EQ(e.stato, -1) << e.log.join(u'\n').toStdString();
+    EXPECT_TRUE(QFile::exists(QDir(azienda.root()).filePath(u"saldo0.txt"_s)));
+    EXPECT_TRUE(movimenti().isEmpty());
+
+    e = esegui({u"close"_s});
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString();
+    const QStringList detto = e.log.filter(u"interrotta"_s);
+    ASSERT_EQ(detto.size(), 1) << e.log.join(u'\n').toStdString();
+    EXPECT_TRUE(detto[0].startsWith(u"BOX\tStampa/Manutenzione  Vuoti\tinformation\tOK\tLa generazione del saldo "
+                                    u"vuoti al 01/01/2025 iniziata il "_s))
+        << detto[0].toStdString();
+
+    e = esegui(script(1));
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString();
+    EXPECT_TRUE(e.log.filter(u"interrotta"_s).isEmpty()) << e.log.join(u'\n').toStdString();
+    EXPECT_EQ(movimenti(), aperture);
+}
+
 // The run prints nothing: only a file that cannot be replaced stops its printout, and then it posts
 // nothing and its box says so; a rerun posts every movement.
 TEST_F(SaldoProgramma, ARunWhosePrintoutCannotBeCompletedPostsNothing)

@@ -1,3 +1,6 @@
+#include "platform/host/BloccoScrittura.h"
+#include "platform/host/RecordManager.h"
+#include "platform/ui/CorsaEsclusiva.h"
 #include "platform/ui/Ui.h"
 #include "platform/ui/UiRecorder.h"
 #include "platform/win/Windows.h"
@@ -55,6 +58,48 @@ TEST_F(UiRecorderTest, AnAnswerTheBoxDoesNotOfferIsAnErrorAndTheDefaultIsTaken)
     EXPECT_EQ(messageBox("Elaborazione terminata", "T", Buttons::OK), Answer::OK);
     EXPECT_EQ(reported, QStringList{"answer Yes"});
     EXPECT_EQ(recorder.errors().size(), 1);
+}
+
+// A box asked for while this process holds the company store's write lock keeps every other
+// program's write waiting for the user: the recorder reports it as a fault of the run and still logs
+// and answers it; a recorder with no sink (a test's) ends the process. After the transaction the
+// same box is no fault.
+TEST_F(UiRecorderTest, ABoxWhileTheStoreIsHeldForWritingIsAFault)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(cellarix::host::CreaArchivio(dir.path()));
+    ASSERT_TRUE(cellarix::host::ApriArchivio(dir.path()));
+    constexpr qintptr h = 0;
+    ScopedUi scoped(recorder);
+    QStringList reported;
+    recorder.setErrorSink([&](const QString&, const QString& reason) { reported << reason; });
+    EXPECT_EQ(messageBox("prima", "T"), Answer::OK);
+    ASSERT_TRUE(cellarix::host::IniziaTransazione(h));
+    EXPECT_TRUE(cellarix::host::TieneBloccoScrittura());
+    recorder.queueAnswer(Answer::No);
+    EXPECT_EQ(messageBox("Il file è stato completato.", "T", Buttons::YesNo), Answer::No);
+    ASSERT_EQ(reported.size(), 1);
+    EXPECT_TRUE(reported[0].contains("Il file è stato completato.")) << reported[0].toStdString();
+    EXPECT_TRUE(cellarix::host::ConfermaTransazione(h));
+    EXPECT_FALSE(cellarix::host::TieneBloccoScrittura());
+    EXPECT_EQ(messageBox("dopo", "T"), Answer::OK);
+    EXPECT_EQ(reported.size(), 1);
+    EXPECT_EQ(recorder.lines().size(), 3);
+    // A run that holds the company alone by design asks its questions under its lock.
+    ASSERT_TRUE(cellarix::host::IniziaTransazione(h));
+    segnaCorsaEsclusiva(true);
+    EXPECT_EQ(messageBox("Prosegui ?", "T", Buttons::YesNo), Answer::Yes);
+    segnaCorsaEsclusiva(false);
+    cellarix::host::AnnullaTransazione(h);
+    EXPECT_EQ(reported.size(), 1);
+
+    UiRecorder senzaSink;
+    ScopedUi diUnTest(senzaSink);
+    ASSERT_TRUE(cellarix::host::IniziaTransazione(h));
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(messageBox("sotto il blocco", "T"), "sotto il blocco");
+    cellarix::host::AnnullaTransazione(h);
+    cellarix::host::ChiudiArchivio();
 }
 
 TEST_F(UiRecorderTest, LogLinesShowTitleIconButtonsAndTextOnOneLine)

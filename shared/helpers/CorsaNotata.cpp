@@ -1,0 +1,222 @@
+#include "shared/helpers/CorsaNotata.h"
+
+#include "platform/db/Database.h"
+#include "platform/host/RecordManager.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QStringList>
+
+#include <algorithm>
+#include <optional>
+
+#include <unistd.h>
+
+namespace cellarix {
+
+namespace {
+
+const QString kTabella = QStringLiteral("corseinterrotte");
+
+// The start time of a process (field 22 of /proc/<pid>/stat); -1 when it no longer runs.
+qint64 avvioProcesso(qint64 pid)
+{
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray riga = f.readAll();
+    // The command's name, between parentheses, may hold blanks: the fields count from its end.
+    const qsizetype fine = riga.lastIndexOf(')');
+    if (fine < 0)
+        return -1;
+    const QList<QByteArray> campi = riga.mid(fine + 2).split(' ');
+    // campi[0] is field 3, the state.
+    if (campi.size() < 20 || campi[0] == "Z" || campi[0] == "X")
+        return -1;
+    return campi[19].toLongLong();
+}
+
+// A note's data: who made it (pid and its start), when, and what the run was.
+QString datiNota(const QString& cosa)
+{
+    const qint64 pid = ::getpid();
+    return QStringLiteral("%1 %2 %3 ").arg(pid).arg(avvioProcesso(pid)).arg(QDateTime::currentMSecsSinceEpoch()) +
+           cosa;
+}
+
+QString nuovoNome(const QString& prefisso)
+{
+    return prefisso + QString::number(QDateTime::currentMSecsSinceEpoch(), 36) + u'.' +
+           QString::number(QRandomGenerator::global()->generate(), 36);
+}
+
+// The run of a note whose process has ended (what it was empty for a note nobody could have made);
+// nothing for a note of a run still going on.
+std::optional<CorsaInterrotta> interrotta(const QString& dati)
+{
+    const QStringList campi = dati.split(u' ');
+    if (campi.size() < 4)
+        return CorsaInterrotta{};
+    if (avvioProcesso(campi[0].toLongLong()) == campi[1].toLongLong())
+        return std::nullopt;
+    return CorsaInterrotta{dati.section(u' ', 3), QDateTime::fromMSecsSinceEpoch(campi[2].toLongLong())};
+}
+
+bool conTabella(db::Database& db)
+{
+    try {
+        db.primaryIndex(kTabella);
+        return true;
+    } catch (const db::DbError& e) {
+        if (e.number() != db::err::TableNotFound)
+            throw;
+        return false;
+    }
+}
+
+// Drops the note and, with the last one, the table: a database is left as the runs found it.
+void togli(db::Database& db, const QString& nome)
+{
+    db.execute(QStringLiteral("DELETE FROM corseinterrotte WHERE nome=?"), {nome});
+    bool vuota = false;
+    {
+        auto rs = db.openSnapshot(QStringLiteral("SELECT nome FROM corseinterrotte"));
+        vuota = rs->eof();
+    }
+    if (vuota)
+        db.execute(QStringLiteral("DROP TABLE corseinterrotte"));
+}
+
+void annulla(db::Database& db)
+{
+    try {
+        if (db.transactionLevel() > 0)
+            db.rollback();
+    } catch (const db::DbError&) {
+    }
+}
+
+}  // namespace
+
+QString NotaCorsa(db::Database& db, const QString& cosa)
+{
+    const QString nome = nuovoNome(QString());
+    try {
+        db.beginTrans();
+        if (!conTabella(db))
+            db.execute(QStringLiteral("CREATE TABLE corseinterrotte (nome text(40) NOT NULL PRIMARY KEY, "
+                                      "dati text(255) NOT NULL)"));
+        db.execute(QStringLiteral("INSERT INTO corseinterrotte (nome, dati) VALUES (?, ?)"), {nome, datiNota(cosa)});
+        db.commitTrans();
+        return nome;
+    } catch (const db::DbError&) {
+        annulla(db);
+        return {};
+    }
+}
+
+void RitiraNotaCorsa(db::Database& db, const QString& nome)
+{
+    if (!nome.isEmpty())
+        togli(db, nome);
+}
+
+void DimenticaNotaCorsa(db::Database& db, const QString& nome)
+{
+    if (nome.isEmpty())
+        return;
+    try {
+        db.beginTrans();
+        if (conTabella(db))
+            togli(db, nome);
+        db.commitTrans();
+    } catch (const db::DbError&) {
+        // The next start tells it: true, if said twice.
+        annulla(db);
+    }
+}
+
+QList<CorsaInterrotta> CorseInterrotte(db::Database& db)
+{
+    QList<CorsaInterrotta> corse;
+    try {
+        if (!conTabella(db))
+            return {};
+        // Under the database's write lock: a run noted meanwhile is seen with its process.
+        db.beginTrans();
+        QList<std::pair<QString, QString>> note;
+        for (auto rs = db.openSnapshot(QStringLiteral("SELECT nome, dati FROM corseinterrotte")); !rs->eof();
+             rs->moveNext())
+            note.append({rs->value(QStringLiteral("nome")).toString(), rs->value(QStringLiteral("dati")).toString()});
+        for (const auto& [nome, dati] : note) {
+            if (const auto corsa = interrotta(dati)) {
+                if (!corsa->cosa.isEmpty())
+                    corse << *corsa;
+                togli(db, nome);
+            }
+        }
+        db.commitTrans();
+    } catch (const db::DbError&) {
+        annulla(db);
+        return {};
+    }
+    std::stable_sort(corse.begin(), corse.end(),
+                     [](const CorsaInterrotta& a, const CorsaInterrotta& b) { return a.inizio < b.inizio; });
+    return corse;
+}
+
+QString NotaCorsa(qintptr h, const QString& prefisso, const QString& cosa)
+{
+    const QString nome = nuovoNome(prefisso);
+    if (!host::IniziaTransazione(h))
+        return {};
+    if (!host::SegnaConferma(h, nome, datiNota(cosa).toUtf8()) || !host::ConfermaTransazione(h)) {
+        host::AnnullaTransazione(h);
+        return {};
+    }
+    return nome;
+}
+
+bool RitiraNotaCorsa(qintptr h, const QString& nome)
+{
+    return nome.isEmpty() || host::DimenticaConferma(h, nome);
+}
+
+void DimenticaNotaCorsa(qintptr h, const QString& nome)
+{
+    if (nome.isEmpty() || !host::IniziaTransazione(h))
+        return;
+    if (!host::DimenticaConferma(h, nome) || !host::ConfermaTransazione(h))
+        host::AnnullaTransazione(h);
+}
+
+QList<CorsaInterrotta> CorseInterrotte(qintptr h, const QString& prefisso)
+{
+    bool letti = false;
+    const QStringList nomi = host::ConfermeCon(h, prefisso, &letti);
+    // Without waiting for another program's write: a later start tells them.
+    if (!letti || nomi.isEmpty() || !host::IniziaTransazione(h, false))
+        return {};
+    QList<CorsaInterrotta> corse;
+    for (const QString& nome : nomi) {
+        QByteArray dati;
+        if (host::DatiConferma(h, nome, dati) != 1)
+            continue;
+        if (const auto corsa = interrotta(QString::fromUtf8(dati))) {
+            if (!host::DimenticaConferma(h, nome)) {
+                host::AnnullaTransazione(h);
+                return {};
+            }
+            if (!corsa->cosa.isEmpty())
+                corse << *corsa;
+        }
+    }
+    if (!host::ConfermaTransazione(h))
+        return {};
+    std::stable_sort(corse.begin(), corse.end(),
+                     [](const CorsaInterrotta& a, const CorsaInterrotta& b) { return a.inizio < b.inizio; });
+    return corse;
+}
+
+}  // namespace cellarix

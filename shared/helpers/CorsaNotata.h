@@ -1,0 +1,47 @@
+#pragma once
+// A run that stores what it prints (a rebuild of the empties, a reset, an update of the agents'
+// assignments, an opening posted) hands its printout over whole before its commit: killed in between,
+// the user holds a printout of changes that were never stored. So the run notes itself before it
+// starts, stored on its own, and takes the note back in the transaction that stores it, or drops it
+// once a failure that stored nothing was told. A start that finds the note of a run whose process has
+// ended tells the user that run was not stored, whatever it printed; the note of a run still going on
+// elsewhere is left alone.
+//
+// The notes of a program's own database live in a table of their own, there only while a note is;
+// those of the company's store are names the store notes (host::SegnaConferma) under a prefix.
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QtGlobal>
+
+namespace cellarix {
+
+namespace db {
+class Database;
+}
+
+struct CorsaInterrotta {
+    QString cosa;      // what the run was, as its program noted it
+    QDateTime inizio;  // when it was noted
+};
+
+// Notes the run in a transaction of its own, outside any other: the note's name, empty when it
+// could not be noted (the run goes on; only the telling of a kill is lost).
+QString NotaCorsa(db::Database& db, const QString& cosa);
+// In the run's transaction, before its commit: the note goes with the run. Throws the database's
+// errors as any write of the run.
+void RitiraNotaCorsa(db::Database& db, const QString& nome);
+// After a run that stored nothing and said so, outside any transaction.
+void DimenticaNotaCorsa(db::Database& db, const QString& nome);
+// The runs noted whose process has ended, oldest first, each dropped as it is read: told once.
+// Empty when the database is busy: a later start tells them.
+QList<CorsaInterrotta> CorseInterrotte(db::Database& db);
+
+// The same over the company's store, for names that begin with prefisso. RitiraNotaCorsa is false
+// when the store failed: the run is then not to be confirmed.
+QString NotaCorsa(qintptr h, const QString& prefisso, const QString& cosa);
+bool RitiraNotaCorsa(qintptr h, const QString& nome);
+void DimenticaNotaCorsa(qintptr h, const QString& nome);
+QList<CorsaInterrotta> CorseInterrotte(qintptr h, const QString& prefisso);
+
+}  // namespace cellarix

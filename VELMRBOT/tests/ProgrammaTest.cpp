@@ -365,6 +365,7 @@ TEST_F(Programma, AValueItsColumnCannotHoldStopsTheDefinitivePrintAndIsToldByThe
         QString inizio;  // the box names the movement or format...
         QString fine;    // ...and the column
         bool stampante;  // the definitive print on the PDF printer, else to a text file
+        bool inTesta = false;  // told as the heading is made, before the print's question
     };
     const Caso casi[] = {
         {"a line",
@@ -377,6 +378,10 @@ TEST_F(Programma, AValueItsColumnCannotHoldStopsTheDefinitivePrintAndIsToldByThe
          QStringLiteral("Il formato F150, deposito 001: il valore 2025000000000075"),
          QStringLiteral(" non può essere stampato: non entra nei 18 caratteri della colonna \"Saldo Precedente\"."),
          true},
+        {"a capacity that is no number",
+         R"({"type": "RecAngart", "CodArt": "F300", "DescrArt": "Formato 3 l", "GruppoMerc": "TV", "SottogruppoMerc": "FRM", "UnMisPrinc": "BT", "Capacita": "NaN"})",
+         QStringLiteral("Il formato F300: il valore per la colonna \"Capacità\""),
+         QStringLiteral(" non è un numero e non può essere stampato."), false, true},
     };
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);
@@ -406,9 +411,11 @@ TEST_F(Programma, AValueItsColumnCannotHoldStopsTheDefinitivePrintAndIsToldByThe
         EXPECT_TRUE(archivi() == prima) << "the refused print stored nothing";
 
         const QString file = percorso(QStringLiteral("registro.txt"));
-        const EsitoProgramma p = esegui(gennaio() << QStringLiteral("option dstampa 2") << QStringLiteral("savefile ") + file
-                                                  << QStringLiteral("answer Yes") << QStringLiteral("click CmdOK")
-                                                  << QStringLiteral("close"));
+        QStringList prova = gennaio() << QStringLiteral("option dstampa 2") << QStringLiteral("savefile ") + file;
+        if (c.inTesta)
+            prova << QStringLiteral("answer OK");
+        const EsitoProgramma p = esegui(prova << QStringLiteral("answer Yes") << QStringLiteral("click CmdOK")
+                                              << QStringLiteral("close"));
         ASSERT_EQ(p.stato, 0) << p.log.join(u'\n').toStdString() << p.errori.toStdString();
         const QStringList detti = p.log.filter(QStringLiteral("non può essere"));
         ASSERT_EQ(detti.size(), 1) << p.log.join(u'\n').toStdString();
@@ -418,6 +425,7 @@ TEST_F(Programma, AValueItsColumnCannotHoldStopsTheDefinitivePrintAndIsToldByThe
         const QString stampato = righe(file).join(u'\n');
         EXPECT_TRUE(stampato.contains(QLatin1String("R I E P I L O G O"))) << stampato.toStdString();
         EXPECT_TRUE(stampato.contains(QLatin1String("000111/I"))) << stampato.toStdString();
+        EXPECT_FALSE(stampato.contains(QRegularExpression(QStringLiteral("\\b(NAN|INF)\\b")))) << stampato.toStdString();
     }
 }
 

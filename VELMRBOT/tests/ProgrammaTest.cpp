@@ -160,6 +160,42 @@ TEST_F(Programma, AMovementWithAQuantityThatIsNoNumberIsReportedAndLeftOut)
     EXPECT_EQ(flag.value(QStringLiteral("001/000101/VR075")), QStringLiteral("S    S"));
 }
 
+// A NUL after a lot number is never copied into the register: it is printed as a blank, and the
+// definitive print goes on as always.
+TEST_F(Programma, ANulInALotNumberIsPrintedAsABlank)
+{
+    {
+        namespace M = rec::RecMovmag;
+        constexpr qintptr h = 5152;
+        ASSERT_EQ(host::VBInit(h), 1);
+        ASSERT_GE(host::AperturaFile(h, 8, 2), 0);
+        rec::Record mov(M::type);
+        bool cambiato = false;
+        for (host::LetturaFirstRec32(h, 8, 1, mov.image(), QString(), 0, 0); host::SpGetErcode() == host::ErcodeFatto;
+             host::LetturaNextRec32(h, 8, mov.image(), 1, QString(), 0, 0)) {
+            if (mov.get(M::NumDoc) == QLatin1String("000101") && mov.get(M::CodArt).trimmed() == QLatin1String("VR075")) {
+                mov.setBytes(M::Lotto, QByteArray("L160105\0\x01", 9) + QByteArray(11, ' '));
+                cambiato = host::RiscritturaRec32(h, 8, mov.image()) > 0;
+                break;
+            }
+        }
+        host::VBEnd(h);
+        ASSERT_TRUE(cambiato);
+    }
+    const QString definitivo = percorso(QStringLiteral("definitivo.txt"));
+    const EsitoProgramma e = esegui(definitiva(definitivo));
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+    EXPECT_TRUE(e.log.join(u'\n').endsWith(box(kTitolo, "information", "OK", QStringLiteral("Elaborazione terminata"))))
+        << e.log.join(u'\n').toStdString();
+    QFile f(definitivo);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray stampato = f.readAll();
+    EXPECT_TRUE(stampato.contains("|Lotto N.: L160105             |")) << stampato.toStdString();
+    EXPECT_FALSE(stampato.contains('\0'));
+    EXPECT_FALSE(stampato.contains('\x01'));
+    EXPECT_EQ(flagMovimenti().value(QStringLiteral("001/000101/VR075")), QStringLiteral("S    S"));
+}
+
 TEST_F(Programma, DefinitivePrintMarksPostsAndStoresTheProgressives)
 {
     const EsitoProgramma e = esegui(definitiva(percorso(QStringLiteral("definitivo.txt"))));

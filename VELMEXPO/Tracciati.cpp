@@ -138,12 +138,18 @@ bool destraAscii(char* p, QStringView testo, int larghezza)
 }
 
 // Whether the bytes of a field are all plain ASCII.
+// Plain ASCII text, no control byte among it: written as it is.
 bool asciiByte(const char* p, qsizetype n)
 {
-    unsigned char tutti = 0;
-    for (qsizetype i = 0; i < n; ++i)
-        tutti |= static_cast<unsigned char>(p[i]);
-    return tutti < 0x80;
+    unsigned char tutti = 0, minimo = 0xff;
+    bool canc = false;
+    for (qsizetype i = 0; i < n; ++i) {
+        const auto b = static_cast<unsigned char>(p[i]);
+        tutti |= b;
+        minimo = std::min(minimo, b);
+        canc |= b == 0x7f;
+    }
+    return tutti < 0x80 && minimo >= 0x20 && !canc;
 }
 
 }  // namespace

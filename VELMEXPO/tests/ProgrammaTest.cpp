@@ -240,6 +240,23 @@ TEST_F(Programma, AnInvoiceTotalThatIsNoNumberRefusesTheExport)
     }
 }
 
+// A payment description of NULs is written as the blanks of its field, never as NUL bytes.
+TEST_F(Programma, NulBytesOfATextAreWrittenAsBlanks)
+{
+    namespace P = rec::RecTPagame;
+    ASSERT_TRUE(cambia(55, P::type, [](rec::Record& r) {
+        if (r.get(P::CodPagamento).trimmed() != QLatin1String("R30"))
+            return false;
+        r.setBytes(P::DescrPagamento, QByteArray(30, '\0'));
+        return true;
+    }));
+    ASSERT_TRUE(QDir(azienda.root()).mkpath(QStringLiteral("exp")));
+    esporta(QStringLiteral("TIRV"), {QStringLiteral("check Tipo_Fatt_1 1"), QStringLiteral("check Tipo_Fatt_3 1"),
+                                     QStringLiteral("check Contrassegna 0")});
+    EXPECT_EQ(file(QStringLiteral("exp/T_FATTUR.TXT")),
+              atteso("tirv-t.txt").replace(QStringLiteral("Rimessa diretta 30 gg         "), QString(30, u' ')));
+}
+
 TEST_F(Programma, RefusalsOfTheOkButton)
 {
     const struct {

@@ -260,7 +260,7 @@ INSTANTIATE_TEST_SUITE_P(
         Eccesso{"ACardThatIsNoNumber",
                 R"({"type":"RecConart","CodDep":"001","CodArt":"CIV150","ChiaveAgg":"000000","GiacenzaIniziale":"NaN"})",
                 "Il contrassegno CIV150, deposito 001: il valore per la colonna \"Compravendita Preced.\" non è un "
-                "numero e non può essere stampato."}}),
+                "numero e non può essere stampato."}),
     [](const ::testing::TestParamInfo<Eccesso>& i) { return std::string(i.param.nome); });
 
 TEST_F(Programma, AnAdjustingMovementTheLibraryRefusesIsReportedAndNotMarked)

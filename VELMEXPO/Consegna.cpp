@@ -11,6 +11,7 @@
 #include "platform/win/Windows.h"
 #include "shared/codec/Cp1252.h"
 #include "shared/forms/ErroreSub.h"
+#include "shared/output/RigaByte.h"
 
 #include <QDataStream>
 #include <QDir>
@@ -497,9 +498,12 @@ void AccodaRiga(QByteArray& dati, QStringView riga)
     const qsizetype inizio = dati.size();
     dati.resize(inizio + riga.size());
     char* p = dati.data() + inizio;
-    char16_t tutti = 0;
+    char16_t tutti = 0, minimo = 0xffff;
+    bool canc = false;
     for (QChar c : riga) {
         tutti |= c.unicode();
+        minimo = std::min(minimo, c.unicode());
+        canc |= c.unicode() == 0x7f;
         *p++ = char(c.unicode());
     }
     if (tutti >= 0x80) {
@@ -508,6 +512,10 @@ void AccodaRiga(QByteArray& dati, QStringView riga)
         spazio(dati, testo.size() + 2);
         dati.append(testo);
     }
+    // The layouts are fixed text: a byte of a record's text that shows as none (a NUL, a control
+    // byte) is written as the blank its field holds it with.
+    if (minimo < 0x20 || canc || (tutti >= 0x80 && ConByteDiControllo(QByteArrayView(dati).sliced(inizio))))
+        ControlliInBianchi(dati.data() + inizio, dati.size() - inizio);
     dati.append("\r\n", 2);
 }
 

@@ -177,6 +177,22 @@ QString Esportazione::numeroDoc() const
     return fattura_ ? RecTFattu.get(F::NumFat) : RecTBolle.get(B::NumBol);
 }
 
+void Esportazione::nonNumero(const rec::RecordType& tipo, int offset) const
+{
+    QString campo;
+    for (const rec::FieldDesc& f : tipo.fields)
+        if (f.isNamed() && offset >= f.offset && offset < f.offset + f.width)
+            campo = QString::fromLatin1(f.name.data(), qsizetype(f.name.size()));
+    QString documento;
+    if (&tipo == &T::type || &tipo == &G::type)
+        documento = QStringLiteral("la provvigione del documento n. ") + RecProvvT.get(T::NumDocProvv).trimmed();
+    else if (fattura_)
+        documento = QStringLiteral("la fattura ") + nomeFattura(RecTFattu.image());
+    else
+        documento = QStringLiteral("la bolla n. ") + RecTBolle.get(B::NumBol).trimmed();
+    throw NumeroNonValido{documento, campo};
+}
+
 namespace {
 
 // A row's number as the text conversion reads its three characters.
@@ -615,6 +631,11 @@ EsitoRun Esportazione::fine(const QString&, std::exception_ptr errore)
     try {
         std::rethrow_exception(errore);
     } catch (const Annullato&) {
+    } catch (const NumeroNonValido& n) {
+        ui::beep();
+        informa(QStringLiteral("L'export non è stato eseguito: per ") + n.documento + QStringLiteral(" il campo \"") + n.campo +
+                QStringLiteral("\" non contiene un numero. Nessun documento è stato contrassegnato e i file di export sono "
+                               "rimasti invariati."));
     } catch (const ErroreEsecuzione& e) {
         if (e.numero() == 76) {
             informa(QStringLiteral("Il percorso indicato non è corretto. Impossibile proseguire."));

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -48,6 +49,13 @@ struct Selezioni {
     // Whether the run appends to what the first and second file hold (else it replaces them).
     bool accodaPrimo = true;
     bool accodaSecondo = true;
+};
+
+// A number a layout would write that is no number (an infinity, a NaN): the run writes and marks
+// nothing, and its box names the document and the field.
+struct NumeroNonValido {
+    QString documento;
+    QString campo;
 };
 
 // How a run ended, for the window: done (with its summary shown), or stopped on a bad path (the
@@ -115,6 +123,20 @@ private:
     void aggiungi(const QString& riga, bool elencata = true);
     void aggiungiR(const QString& riga);
     QString numeroDoc() const;
+    // The value of a number field (its i-th element, from 1, of an array) that a layout writes.
+    template <class Campo>
+    double numero(const rec::Record& r, Campo c, [[maybe_unused]] int i = 0) const
+    {
+        double v;
+        if constexpr (Campo::count > 1)
+            v = r.get(c, i);
+        else
+            v = r.get(c);
+        if (!std::isfinite(v)) [[unlikely]]
+            nonNumero(*Campo::owner, Campo::offset);
+        return v;
+    }
+    [[noreturn]] void nonNumero(const rec::RecordType& tipo, int offset) const;
     // The first position of a point of sale's host code in the dealer's list; -1 when none.
     int32_t puntoVendita(const QString& codice);
     // The records it marked go into marcati, for the run's record in the store.

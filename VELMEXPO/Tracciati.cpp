@@ -138,12 +138,18 @@ bool destraAscii(char* p, QStringView testo, int larghezza)
 }
 
 // Whether the bytes of a field are all plain ASCII.
+// Plain ASCII text, no control byte among it: written as it is.
 bool asciiByte(const char* p, qsizetype n)
 {
-    unsigned char tutti = 0;
-    for (qsizetype i = 0; i < n; ++i)
-        tutti |= static_cast<unsigned char>(p[i]);
-    return tutti < 0x80;
+    unsigned char tutti = 0, minimo = 0xff;
+    bool canc = false;
+    for (qsizetype i = 0; i < n; ++i) {
+        const auto b = static_cast<unsigned char>(p[i]);
+        tutti |= b;
+        minimo = std::min(minimo, b);
+        canc |= b == 0x7f;
+    }
+    return tutti < 0x80 && minimo >= 0x20 && !canc;
 }
 
 }  // namespace
@@ -181,13 +187,13 @@ bool Esportazione::Riga00Byte(int32_t PosCli)
     std::memcpy(l + 45 - n, codice.data() + codice.size() - n, size_t(n));
     if (codice.size() > 6)
         tagliatiDoc_.push_back({PMovMag, RecMovmag.get(M::CodArt).trimmed(), QString::fromLatin1(l + 45 - n, n).trimmed()});
-    const double q = RecMovmag.get(M::QtaMov);
+    const double q = numero(RecMovmag, M::QtaMov);
     decimali(l + 45, q, 2, 7);
     std::memcpy(l + 52, "   0", 4);
     if (q == 0)
         std::memcpy(l + 56, " 00000000", 9);
     else
-        decimali(l + 56, RecMovmag.get(M::ValoreMov) / q, 5, 9);
+        decimali(l + 56, numero(RecMovmag, M::ValoreMov) / q, 5, 9);
     std::memcpy(l + 65, m + M::DescrMov.offset, 30);
     l[95] = '1';
     l[128] = '\r';
@@ -200,7 +206,7 @@ bool Esportazione::Riga00Byte(int32_t PosCli)
 
 QString Esportazione::Riga00(int32_t PosCli)
 {
-    const double q = RecMovmag.get(M::QtaMov);
+    const double q = numero(RecMovmag, M::QtaMov);
     QString r;
     r.reserve(128);
     AccodaDestra(r, p_.CodConcessionario, 6);
@@ -219,7 +225,7 @@ QString Esportazione::Riga00(int32_t PosCli)
     if (q == 0)
         r += QLatin1String(" 00000000");
     else
-        AccodaDestra(r, TagliaDecimali(TestoDecimale(RecMovmag.get(M::ValoreMov) / q), 5), 9);
+        AccodaDestra(r, TagliaDecimali(TestoDecimale(numero(RecMovmag, M::ValoreMov) / q), 5), 9);
     cp1252::appendDecoded(r, RecMovmag.bytes(M::DescrMov));
     r += QLatin1Char('1');
     r.resize(128, QLatin1Char(' '));
@@ -242,9 +248,9 @@ void Esportazione::Riga03(int32_t PosCli)
     double fattore = vb::CInt(vb::ValOZero(RecAngart.get(A::CodVuoto)));
     if (fattore == 0)
         fattore = 1;
-    const double pezzi = fattore * RecMovmag.get(M::QtaMov);
+    const double pezzi = fattore * numero(RecMovmag, M::QtaMov);
     const QString prezzo = pezzi == 0 ? QStringLiteral("0000000000")
-                                      : Destra(TagliaDecimali(TestoDecimale(RecMovmag.get(M::ValoreMov) / pezzi), 4), 10,
+                                      : Destra(TagliaDecimali(TestoDecimale(numero(RecMovmag, M::ValoreMov) / pezzi), 4), 10,
                                                QLatin1Char('0'));
     RigaExport = QStringLiteral("1") + Sinistra(art.trimmed(), 10) + RecMovmag.get(M::DescrMov) +
                  Destra(TagliaDecimali(TestoDecimale(pezzi), 2), 7, QLatin1Char('0')) + QStringLiteral("0000000") + prezzo +
@@ -278,7 +284,7 @@ void Esportazione::Righe0104(int32_t& PosCli)
         aggiungi(Sinistra(t, TipoExp == 1 ? 40 : 76));
     }
     const QString art = RecMovmag.get(M::CodArt);
-    double q = RecMovmag.get(M::QtaMov);
+    double q = numero(RecMovmag, M::QtaMov);
     if (LeggiArticolo(art) && vb::ValOZero(RecAngart.get(A::CodVuoto)) != 0)
         q *= ValoreVirgola(RecAngart.get(A::CodVuoto));
     const bool esente = RecMovmag.get(M::CodIva).startsWith(QLatin1Char('0'));
@@ -315,7 +321,7 @@ bool Esportazione::Riga02(int32_t& PosCli)
             return false;
         }
     }
-    const QString q = TestoDecimale(RecMovmag.get(M::QtaMov));
+    const QString q = TestoDecimale(numero(RecMovmag, M::QtaMov));
     const qsizetype virgola = q.indexOf(QLatin1Char(','));
     const QString intera = virgola < 0 ? q : q.left(virgola);
     const QString decimali = virgola < 0 ? QString() : q.mid(virgola + 1);
@@ -385,15 +391,15 @@ void Esportazione::Righe05(int32_t PosCli)
     const bool esente = (QStringLiteral("00") + iva).right(3).startsWith(QLatin1Char('8'));
     const QString iva2 = (QStringLiteral("00") + iva).right(2);
     const QString unita = codiceUnita(RecMovmag.get(M::UnMisMov));
-    const double q = RecMovmag.get(M::QtaMov);
+    const double q = numero(RecMovmag, M::QtaMov);
     aggiungi(QStringLiteral("DET") + QStringLiteral("%1").arg(RigheDoc, 6, 10, QLatin1Char('0')) + QString(82, QLatin1Char(' ')) +
              Sinistra(RecMovmag.get(M::CodArt), 35) + QString(35, QLatin1Char(' ')) +
              (esente ? QStringLiteral("L03") : QStringLiteral("L01")) + campoFirmato(q) + unita + campoFirmato(q) + unita +
-             QString(19, QLatin1Char(' ')) + campoPrezzo(RecMovmag.get(M::Prezzo)) + QStringLiteral("AAA") + unita +
-             QString(22, QLatin1Char(' ')) + campoFirmato(RecMovmag.get(M::ValoreMov)));
+             QString(19, QLatin1Char(' ')) + campoPrezzo(numero(RecMovmag, M::Prezzo)) + QStringLiteral("AAA") + unita +
+             QString(22, QLatin1Char(' ')) + campoFirmato(numero(RecMovmag, M::ValoreMov)));
     aggiungi(QStringLiteral("DES") + RecMovmag.get(M::DescrMov));
     LeggiRecTIva(iva2);
-    const double aliquota = RecCodIva.get(I::Aliquota);
+    const double aliquota = numero(RecCodIva, I::Aliquota);
     QString tax = QStringLiteral("TAXVAT") + Sinistra(RecCodIva.get(I::DescrIva), 35);
     if (esente)
         tax += QStringLiteral("E  ");
@@ -441,14 +447,14 @@ void Esportazione::Da_Totali_Fattura()
         if (codice == 0)
             continue;
         LeggiRecTIva((QStringLiteral("00") + QString::number(codice)).right(2));
-        const double aliquota = RecCodIva.get(I::Aliquota);
+        const double aliquota = numero(RecCodIva, I::Aliquota);
         aggiungi(QStringLiteral("IVAVAT") + Sinistra(RecCodIva.get(I::DescrIva), 35) +
                  (vb::ValOZero(TestoDecimale(aliquota)) == 0 ? QStringLiteral("X  ") : QStringLiteral("S  ")) +
-                 campoAliquota(aliquota) + campoPrezzo(RecTFattu.get(F::ImponibileFat, i)) +
-                 campoPrezzo(RecTFattu.get(F::ImpostaFat, i)));
+                 campoAliquota(aliquota) + campoPrezzo(numero(RecTFattu, F::ImponibileFat, i)) +
+                 campoPrezzo(numero(RecTFattu, F::ImpostaFat, i)));
     }
-    aggiungi(QStringLiteral("TMA") + campoPrezzo(RecTFattu.get(F::TotaleC)) + campoPrezzo(RecTFattu.get(F::TotaleB)) +
-             campoPrezzo(RecTFattu.get(F::TotaleA)) + campoPrezzo(RecTFattu.get(F::TotaleA)));
+    aggiungi(QStringLiteral("TMA") + campoPrezzo(numero(RecTFattu, F::TotaleC)) + campoPrezzo(numero(RecTFattu, F::TotaleB)) +
+             campoPrezzo(numero(RecTFattu, F::TotaleA)) + campoPrezzo(numero(RecTFattu, F::TotaleA)));
 }
 
 // ---- layout 06 ----
@@ -482,13 +488,13 @@ void Esportazione::Riga_Tirvalle_Fatture()
         const QString pag = RecTFattu.get(F::PagamentoFat);
         LeggiPagamento(pag);
         const QStringList campi = {cliente,  numSerie, data, Sinistra(pag.trimmed(), 6), RecTPagame.get(P::DescrPagamento),
-                                   scadenza, importo(RecTFattu.get(F::TotaleC)), importo(RecTFattu.get(F::TotaleA)),
-                                   importo(RecTFattu.get(F::TotaleB)), importo(RecTFattu.get(F::TotaleD)),
-                                   importo(RecTFattu.get(F::TotaleE))};
+                                   scadenza, importo(numero(RecTFattu, F::TotaleC)), importo(numero(RecTFattu, F::TotaleA)),
+                                   importo(numero(RecTFattu, F::TotaleB)), importo(numero(RecTFattu, F::TotaleD)),
+                                   importo(numero(RecTFattu, F::TotaleE))};
         aggiungi(sep + campi.join(sep) + sep);
     }
     // The sign goes before the zeros, so a negative quantity stays a readable number.
-    const double q = RecMovmag.get(M::QtaMov);
+    const double q = numero(RecMovmag, M::QtaMov);
     const QString qta = q < 0 ? QStringLiteral("-") + Destra(TestoDecimale(-q), 9, QLatin1Char('0'))
                               : Destra(TestoDecimale(q), 10, QLatin1Char('0'));
     const bool differita = RecTFattu.get(F::TipoDocFat) == QLatin1String("5");
@@ -503,10 +509,10 @@ void Esportazione::Riga_Tirvalle_Fatture()
                                QStringLiteral("merce   "),
                                RecMovmag.get(M::CodArt) + QStringLiteral("  "),
                                qta,
-                               importo(RecMovmag.get(M::Prezzo)),
-                               importo(RecMovmag.get(M::Sconto1)),
-                               importo(RecMovmag.get(M::Sconto2)),
-                               importo(RecMovmag.get(M::ValoreMov)),
+                               importo(numero(RecMovmag, M::Prezzo)),
+                               importo(numero(RecMovmag, M::Sconto1)),
+                               importo(numero(RecMovmag, M::Sconto2)),
+                               importo(numero(RecMovmag, M::ValoreMov)),
                                rif,
                                dataRif};
     aggiungiR(campi.join(sep) + sep);
@@ -519,8 +525,8 @@ QString Esportazione::Riga_Tirvalle_Provvi()
     const QStringList campi = {Sinistra(RecProvvT.get(T::ClienteProvv).trimmed(), 6),
                                Sinistra(RecProvvT.get(T::NumDocProvv).trimmed(), 6) + (serie.trimmed().isEmpty() ? QStringLiteral(" ") : serie),
                                Sinistra(RecProvvT.get(T::DataDocProvv).trimmed(), 8),
-                               importo(RecProvvT.get(T::ImportoDoc)),
-                               importo(RecProvvG.get(G::Provvigione)),
+                               importo(numero(RecProvvT, T::ImportoDoc)),
+                               importo(numero(RecProvvG, G::Provvigione)),
                                RecProvvG.get(G::DataMaturazione)};
     return campi.join(sep) + sep;
 }

@@ -146,6 +146,11 @@ void Regimb::InitCatForTap()
     o.formato100InFondo = true;
     o.formatoAggiunto = [this](const rec::Record& f) {
         const float capacita = f.get(A::Capacita);
+        // A capacity that is no number heads no column, and no bottle is counted in it.
+        if (!std::isfinite(capacita))
+            capienza.nonEntra(capacita, {u"Capacità", opzioni.NCarColonna}, [&] {
+                return QStringLiteral("Il formato ") + f.get(A::CodArt).trimmed();
+            });
         const QString testo = vb::StrSingle(capacita);
         if (capacita != std::trunc(capacita))
             TitoliFormati += colonna(testo, 2, opzioni.NCarColonna, 3);

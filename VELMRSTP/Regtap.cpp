@@ -143,6 +143,12 @@ QString FormattaColonna(QString& valore, int16_t tipo, int16_t larghezza, int16_
     }
     valore = valore.trimmed();
     const double v = numeroDi(valore);
+    // An infinity or what is no number (as the number's text writes it) has no digits: it fits no
+    // column, however wide.
+    if (!std::isfinite(v) || valore == u"NAN" || valore == u"-NAN" || valore == u"INF" || valore == u"-INF") {
+        valore = QString(qMax<int16_t>(larghezza, 0), u'*');
+        return valore;
+    }
     if (v == 0) {
         int16_t t = 1;
         return cellarix::FormattaColonna(valore, t, larghezza, 0);

@@ -654,6 +654,14 @@ bool Statistiche::accetta(Accettato& accettato, bool& interrompi)
         }
         rec::Record mov(M::type, RecMovmag);
         mov.set(M::DataDocMov, mov.get(M::DataReg));
+        // The read by documents goes on from the buffer's keys: a date written there that sorts before
+        // the stored one would bring it back to this movement for ever. A document date of other bytes
+        // than blanks and zeros, or a registration date that sorts before it, is no date: refused as a
+        // registration date that is no date is.
+        const QByteArrayView letta = byteCampo(RecMovmag, M::DataDocMov);
+        const bool vuota = std::all_of(letta.begin(), letta.end(), [](char c) { return c == ' ' || c == '0'; });
+        if (!vuota || std::memcmp(mov.image().constData() + M::DataDocMov.offset, letta.data(), size_t(letta.size())) < 0)
+            throw ErroreRuntime{13, u"Tipo non corrispondente"_qs};
         RecMovmag = mov.image();
     }
     const QByteArray& mov = RecMovmag;

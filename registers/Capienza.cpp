@@ -2,6 +2,7 @@
 
 #include "platform/ui/Ui.h"
 
+#include <cmath>
 #include <limits>
 
 namespace cellarix::registri {
@@ -9,6 +10,15 @@ namespace cellarix::registri {
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
+
+// The text of an infinity or of what is no number, as any conversion writes it.
+bool nonNumero(QStringView testo)
+{
+    QStringView t = testo.trimmed();
+    if (!t.isEmpty() && (t.front() == u'-' || t.front() == u'+'))
+        t = t.sliced(1);
+    return t.compare(u"inf", Qt::CaseInsensitive) == 0 || t.compare(u"nan", Qt::CaseInsensitive) == 0;
+}
 
 }  // namespace
 
@@ -35,6 +45,8 @@ void Capienza::inizia(bool definitiva, const QString& titolo)
 
 bool Capienza::memorizza(QStringView testo, double valore, const Colonna& c, const std::function<QString()>& chi)
 {
+    if (!std::isfinite(valore))
+        return nonCape(testoNumero(valore), c, chi());
     testo = testo.trimmed();
     if (testo.size() <= c.larghezza)
         return true;
@@ -66,15 +78,23 @@ bool Capienza::nonCape(const QString& testo, const Colonna& c, const QString& ch
     if (detto_)
         return !definitiva_;
     detto_ = true;
-    QString motivo = chi + QStringLiteral(": il valore ") + testo.trimmed() +
-                     (c.campo ? QStringLiteral(" non può essere memorizzato: ") : QStringLiteral(" non può essere stampato: "));
-    if (intervallo.isEmpty())
-        motivo += QStringLiteral("non entra nei ") + QString::number(c.larghezza) +
-                  (c.campo ? QStringLiteral(" caratteri del campo \"") : QStringLiteral(" caratteri della colonna \"")) +
-                  c.nome.toString() + QStringLiteral("\".");
-    else
-        motivo += (c.campo ? QStringLiteral("il campo \"") : QStringLiteral("la colonna \"")) + c.nome.toString() +
-                  QStringLiteral("\" tiene i numeri interi da ") + intervallo + QStringLiteral(".");
+    const QString dove = (c.campo ? QStringLiteral("il campo \"") : QStringLiteral("la colonna \"")) + c.nome.toString() +
+                         QStringLiteral("\"");
+    QString motivo;
+    if (nonNumero(testo)) {
+        // An infinity or what is no number has no digits a wider column could show.
+        motivo = chi + QStringLiteral(": il valore per ") + dove + QStringLiteral(" non è un numero e non può essere ") +
+                 (c.campo ? QStringLiteral("memorizzato.") : QStringLiteral("stampato."));
+    } else {
+        motivo = chi + QStringLiteral(": il valore ") + testo.trimmed() +
+                 (c.campo ? QStringLiteral(" non può essere memorizzato: ") : QStringLiteral(" non può essere stampato: "));
+        if (intervallo.isEmpty())
+            motivo += QStringLiteral("non entra nei ") + QString::number(c.larghezza) +
+                      (c.campo ? QStringLiteral(" caratteri del campo \"") : QStringLiteral(" caratteri della colonna \"")) +
+                      c.nome.toString() + QStringLiteral("\".");
+        else
+            motivo += dove + QStringLiteral(" tiene i numeri interi da ") + intervallo + QStringLiteral(".");
+    }
     if (!definitiva_) {
         ui::beep();
         ui::messageBox(motivo, titolo_, ui::Buttons::OK, ui::Icon::Information);

@@ -3,6 +3,7 @@
 #include "shared/codec/Cp1252.h"
 #include "shared/config/Configurazione.h"
 #include "shared/output/DispositivoUscita.h"
+#include "shared/output/RigaByte.h"
 #include "shared/text/VbText.h"
 
 #include <stdexcept>
@@ -135,21 +136,31 @@ void PaginaRegistro::prendiRiga()
     }
 }
 
+// A register is fixed text: a byte of a record's text that shows as none (a NUL, a control byte)
+// is printed as the blank its column holds it with.
 void PaginaRegistro::scrivi(QString riga)
 {
     prendiRiga();
+    ControlliInBianchi(riga);
     emetti(std::move(riga));
 }
 
 void PaginaRegistro::scrivi(QByteArrayView riga)
 {
     prendiRiga();
+    if (ConByteDiControllo(riga)) [[unlikely]] {
+        QByteArray pulita = riga.toByteArray();
+        ControlliInBianchi(pulita.data(), pulita.size());
+        emetti(QByteArrayView(pulita));
+        return;
+    }
     emetti(riga);
 }
 
 void PaginaRegistro::scriviNota(QString riga)
 {
     --Cr;
+    ControlliInBianchi(riga);
     emetti(std::move(riga));
 }
 

@@ -1,8 +1,10 @@
 // VELMEXPO run offscreen on a small company through the UI script driver: an export per layout
 // written to files compared with reviewed expected files, the marks it leaves in the host records,
 // the documents it refuses, and the dealer forms writing the parameter store.
+#include "platform/host/RecordManager.h"
 #include "shared/codec/Cp1252.h"
 #include "shared/config/Configurazione.h"
+#include "shared/records/Records.h"
 #include "testing/Programma.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +16,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
+#include <limits>
 #include <thread>
 
 #include <sys/stat.h>
@@ -217,6 +221,67 @@ TEST_F(Programma, Layout06InvoicesAndCommissionsOfTheZone)
         if (o.value(QStringLiteral("Marcature")).toString().startsWith(u'1'))
             marcate << o.value(QStringLiteral("NumDocProvv")).toString() + u'/' + o.value(QStringLiteral("RigaProvv")).toString();
     EXPECT_EQ(marcate, (QStringList{QStringLiteral("000001/01"), QStringLiteral("000001/03")}));
+}
+
+// Changes the first record of a host file that chi picks, through the record manager.
+bool cambia(int16_t file, const rec::RecordType& tipo, const std::function<bool(rec::Record&)>& chi)
+{
+    constexpr qintptr h = 6161;
+    if (host::VBInit(h) != 1 || host::AperturaFile(h, file, 2) < 0)
+        return false;
+    rec::Record r(tipo);
+    bool cambiato = false;
+    for (host::LetturaFirstRec32(h, file, 1, r.image(), QString(), 0, 0); host::SpGetErcode() == host::ErcodeFatto;
+         host::LetturaNextRec32(h, file, r.image(), 1, QString(), 0, 0)) {
+        if (chi(r)) {
+            cambiato = host::RiscritturaRec32(h, file, r.image()) > 0;
+            break;
+        }
+    }
+    host::VBEnd(h);
+    return cambiato;
+}
+
+// An invoice total that is no number is never written as "INF" or "NAN": the export is refused
+// whole, naming the invoice and the field, and nothing is written or marked.
+TEST_F(Programma, AnInvoiceTotalThatIsNoNumberRefusesTheExport)
+{
+    namespace F = rec::RecTFattu;
+    for (const double valore : {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()}) {
+        ASSERT_TRUE(cambia(17, F::type, [&](rec::Record& r) {
+            if (r.get(F::NumFat) != QLatin1String("000001"))
+                return false;
+            r.set(F::TotaleC, valore);
+            return true;
+        }));
+        ASSERT_TRUE(QDir(azienda.root()).mkpath(QStringLiteral("exp")));
+        const auto e = esporta(QStringLiteral("TIRV"), {QStringLiteral("check Tipo_Fatt_1 1"), QStringLiteral("check Tipo_Fatt_3 1"),
+                                                        QStringLiteral("option dstampa 2")});
+        EXPECT_TRUE(e.log.contains(box(QStringLiteral("L'export non è stato eseguito: per la fattura n. 000001 il campo "
+                                                      "\"TotaleC\" non contiene un numero. Nessun documento è stato "
+                                                      "contrassegnato e i file di export sono rimasti invariati."))))
+            << e.log.join(u'\n').toStdString();
+        EXPECT_EQ(e.log.filter(QStringLiteral("Esportati")), QStringList()) << e.log.join(u'\n').toStdString();
+        EXPECT_EQ(file(QStringLiteral("exp/T_FATTUR.TXT")), QStringLiteral("<missing>"));
+        EXPECT_TRUE(marcati(17).isEmpty());
+    }
+}
+
+// A payment description of NULs is written as the blanks of its field, never as NUL bytes.
+TEST_F(Programma, NulBytesOfATextAreWrittenAsBlanks)
+{
+    namespace P = rec::RecTPagame;
+    ASSERT_TRUE(cambia(55, P::type, [](rec::Record& r) {
+        if (r.get(P::CodPagamento).trimmed() != QLatin1String("R30"))
+            return false;
+        r.setBytes(P::DescrPagamento, QByteArray(30, '\0'));
+        return true;
+    }));
+    ASSERT_TRUE(QDir(azienda.root()).mkpath(QStringLiteral("exp")));
+    esporta(QStringLiteral("TIRV"), {QStringLiteral("check Tipo_Fatt_1 1"), QStringLiteral("check Tipo_Fatt_3 1"),
+                                     QStringLiteral("check Contrassegna 0")});
+    EXPECT_EQ(file(QStringLiteral("exp/T_FATTUR.TXT")),
+              atteso("tirv-t.txt").replace(QStringLiteral("Rimessa diretta 30 gg         "), QString(30, u' ')));
 }
 
 TEST_F(Programma, RefusalsOfTheOkButton)

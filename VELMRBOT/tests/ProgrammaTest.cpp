@@ -162,6 +162,42 @@ TEST_F(Programma, AMovementWithAQuantityThatIsNoNumberIsReportedAndLeftOut)
     EXPECT_EQ(flag.value(QStringLiteral("001/000101/VR075")), QStringLiteral("S    S"));
 }
 
+// A NUL after a lot number is never copied into the register: it is printed as a blank, and the
+// definitive print goes on as always.
+TEST_F(Programma, ANulInALotNumberIsPrintedAsABlank)
+{
+    {
+        namespace M = rec::RecMovmag;
+        constexpr qintptr h = 5152;
+        ASSERT_EQ(host::VBInit(h), 1);
+        ASSERT_GE(host::AperturaFile(h, 8, 2), 0);
+        rec::Record mov(M::type);
+        bool cambiato = false;
+        for (host::LetturaFirstRec32(h, 8, 1, mov.image(), QString(), 0, 0); host::SpGetErcode() == host::ErcodeFatto;
+             host::LetturaNextRec32(h, 8, mov.image(), 1, QString(), 0, 0)) {
+            if (mov.get(M::NumDoc) == QLatin1String("000101") && mov.get(M::CodArt).trimmed() == QLatin1String("VR075")) {
+                mov.setBytes(M::Lotto, QByteArray("L160105\0\x01", 9) + QByteArray(11, ' '));
+                cambiato = host::RiscritturaRec32(h, 8, mov.image()) > 0;
+                break;
+            }
+        }
+        host::VBEnd(h);
+        ASSERT_TRUE(cambiato);
+    }
+    const QString definitivo = percorso(QStringLiteral("definitivo.txt"));
+    const EsitoProgramma e = esegui(definitiva(definitivo));
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+    EXPECT_TRUE(e.log.join(u'\n').endsWith(box(kTitolo, "information", "OK", QStringLiteral("Elaborazione terminata"))))
+        << e.log.join(u'\n').toStdString();
+    QFile f(definitivo);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray stampato = f.readAll();
+    EXPECT_TRUE(stampato.contains("|Lotto N.: L160105             |")) << stampato.toStdString();
+    EXPECT_FALSE(stampato.contains('\0'));
+    EXPECT_FALSE(stampato.contains('\x01'));
+    EXPECT_EQ(flagMovimenti().value(QStringLiteral("001/000101/VR075")), QStringLiteral("S    S"));
+}
+
 TEST_F(Programma, DefinitivePrintMarksPostsAndStoresTheProgressives)
 {
     const EsitoProgramma e = esegui(definitiva(percorso(QStringLiteral("definitivo.txt"))));
@@ -367,6 +403,7 @@ TEST_F(Programma, AValueItsColumnCannotHoldStopsTheDefinitivePrintAndIsToldByThe
         QString inizio;  // the box names the movement or format...
         QString fine;    // ...and the column
         bool stampante;  // the definitive print on the PDF printer, else to a text file
+        bool inTesta = false;  // told as the heading is made, before the print's question
     };
     const Caso casi[] = {
         {"a line",
@@ -385,6 +422,10 @@ TEST_F(Programma, AValueItsColumnCannotHoldStopsTheDefinitivePrintAndIsToldByThe
          QStringLiteral("Il formato F150, deposito 001: il valore 9007199254740993 "),
          QStringLiteral("non può essere stampato: non entra nei 18 caratteri della colonna \"Saldo Precedente\"."),
          false},
+        {"a capacity that is no number",
+         R"({"type": "RecAngart", "CodArt": "F300", "DescrArt": "Formato 3 l", "GruppoMerc": "TV", "SottogruppoMerc": "FRM", "UnMisPrinc": "BT", "Capacita": "NaN"})",
+         QStringLiteral("Il formato F300: il valore per la colonna \"Capacità\""),
+         QStringLiteral(" non è un numero e non può essere stampato."), false, true},
     };
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);
@@ -414,9 +455,11 @@ TEST_F(Programma, AValueItsColumnCannotHoldStopsTheDefinitivePrintAndIsToldByThe
         EXPECT_TRUE(archivi() == prima) << "the refused print stored nothing";
 
         const QString file = percorso(QStringLiteral("registro.txt"));
-        const EsitoProgramma p = esegui(gennaio() << QStringLiteral("option dstampa 2") << QStringLiteral("savefile ") + file
-                                                  << QStringLiteral("answer Yes") << QStringLiteral("click CmdOK")
-                                                  << QStringLiteral("close"));
+        QStringList prova = gennaio() << QStringLiteral("option dstampa 2") << QStringLiteral("savefile ") + file;
+        if (c.inTesta)
+            prova << QStringLiteral("answer OK");
+        const EsitoProgramma p = esegui(prova << QStringLiteral("answer Yes") << QStringLiteral("click CmdOK")
+                                              << QStringLiteral("close"));
         ASSERT_EQ(p.stato, 0) << p.log.join(u'\n').toStdString() << p.errori.toStdString();
         const QStringList detti = p.log.filter(QStringLiteral("non può essere"));
         ASSERT_EQ(detti.size(), 1) << p.log.join(u'\n').toStdString();
@@ -426,6 +469,7 @@ TEST_F(Programma, AValueItsColumnCannotHoldStopsTheDefinitivePrintAndIsToldByThe
         const QString stampato = righe(file).join(u'\n');
         EXPECT_TRUE(stampato.contains(QLatin1String("R I E P I L O G O"))) << stampato.toStdString();
         EXPECT_TRUE(stampato.contains(QLatin1String("000111/I"))) << stampato.toStdString();
+        EXPECT_FALSE(stampato.contains(QRegularExpression(QStringLiteral("\\b(NAN|INF)\\b")))) << stampato.toStdString();
     }
 }
 

@@ -260,7 +260,12 @@ INSTANTIATE_TEST_SUITE_P(
         Eccesso{"AStampMovementAfterThePeriod",
                 R"({"type":"RecMovmag","CodDep":"001","ProgrMov":"000902","CodArt":"CIA075","DataReg":"20260210","DataDocMov":"20260210","TipoDocMov":"A","NumDoc":"000902","RigaMov":"00902","CodCausale":"001","QtaMov":30000000000,"CodClFo":20,"IndClFo":"2"})",
                 "Il contrassegno CIA075, deposito 001: il valore -29999999250 non può essere stampato: non entra "
-                "nei 10 caratteri della colonna \"Produzione Propria Preced.\"."}),
+                "nei 10 caratteri della colonna \"Produzione Propria Preced.\"."},
+        // A card's progressive that is no number.
+        Eccesso{"ACardThatIsNoNumber",
+                R"({"type":"RecConart","CodDep":"001","CodArt":"CIV150","ChiaveAgg":"000000","GiacenzaIniziale":"NaN"})",
+                "Il contrassegno CIV150, deposito 001: il valore per la colonna \"Compravendita Preced.\" non è un "
+                "numero e non può essere stampato."}),
     [](const ::testing::TestParamInfo<Eccesso>& i) { return std::string(i.param.nome); });
 
 TEST_F(Programma, AnAdjustingMovementTheLibraryRefusesIsReportedAndNotMarked)

@@ -614,6 +614,11 @@ INSTANTIATE_TEST_SUITE_P(
                 false,
                 "La categoria CAT02, deposito 001: il valore 2025000000000075 non può essere stampato: non entra nei 18 "
                 "caratteri della colonna \"Saldo Precedente\"."},
+        Eccesso{"APreviousBalanceThatIsNoNumber", 0,
+                R"({"type":"RecConart","CodDep":"001","CodArt":"CAT02","ChiaveAgg":"000000","GiacenzaIniziale":"NaN"})",
+                false,
+                "La categoria CAT02, deposito 001: il valore per la colonna \"Saldo Precedente\" non è un numero e non "
+                "può essere stampato."},
         // Lines not printed: the category's sum passes 1e15.
         Eccesso{"ASum", 3, "", true,
                 "La categoria CAT01, deposito 001: il valore 2700000000000090 non può essere stampato: non entra nei "

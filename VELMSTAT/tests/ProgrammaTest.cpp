@@ -139,6 +139,40 @@ TEST_F(Programma, AgenteProdottoAggiornaLeAssegnazioniEPoiLeRistampa)
     EXPECT_EQ(ristampa, Atteso(QStringLiteral("da-ultima.txt")));
 }
 
+// Keys another program stored as blobs, a year and an agent: the statistic from the last print reads
+// every row once and ends.
+TEST_F(Programma, ChiaviMemorizzateComeBlobNonFermanoLaStatistica)
+{
+    programmaAnni();
+    {
+        auto db = db::Database::open(azienda.percorsoAgenti());
+        db->execute(QStringLiteral("Insert into ESERCIZI ([Anno]) values (x'00ff')"));
+        db->execute(QStringLiteral("Update ASSEGNAZIONI set [CodAgente] = x'00ff' where [Anno] = '2023'"));
+    }
+    const QStringList stampa = suFile({QStringLiteral("option tstampa 4"), QStringLiteral("check DaUltima 1")},
+                                      QStringLiteral("blob.txt"));
+    EXPECT_EQ(stampa.filter(QStringLiteral("|TOTALE GENER.|      100|      -10|        0|        0|       90|          ||       55|"))
+                  .size(),
+              1)
+        << stampa.join(u'\n').toStdString();
+}
+
+// An assignment too large for the statistic's figures is never printed as "INF": its cell is
+// filled with "*", as a figure too wide for it.
+TEST_F(Programma, UnaQuantitaSenzaCifreNonEStampataComeInf)
+{
+    programmaAnni();
+    {
+        auto db = db::Database::open(azienda.percorsoAgenti());
+        db->execute(QStringLiteral("Update ASSEGNAZIONI set [Assegnato] = 1e308 where [Anno] = '2024'"));
+    }
+    const QStringList stampa = suFile({QStringLiteral("option tstampa 4"), QStringLiteral("check DaUltima 1")},
+                                      QStringLiteral("inf.txt"));
+    const QString testo = stampa.join(u'\n');
+    EXPECT_FALSE(testo.contains(QRegularExpression(QStringLiteral("\\b(INF|NAN)\\b")))) << testo.toStdString();
+    EXPECT_EQ(stampa.filter(QStringLiteral("|VINO1        |*********|")).size(), 1) << testo.toStdString();
+}
+
 // A statistic whose output cannot be completed (a full disk; a file that cannot be replaced) ends in
 // one box naming the file: the program goes on, the file is as it was, nothing is left beside it.
 TEST_F(Programma, AStatisticThatCannotBeCompletedIsToldAndLeavesTheFile)

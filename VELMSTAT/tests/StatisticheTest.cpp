@@ -133,6 +133,36 @@ INSTANTIATE_TEST_SUITE_P(
                       std::tuple(std::string("unita"), 16777216.0, 1.0, 1407374883553.0, std::string("|83886,08|"))),
     [](const auto& info) { return std::get<0>(info.param); });
 
+// A document date that Val reads as zero takes the registration date; one of other bytes is no
+// date: refused as a registration date that is no date, and the read by documents ends either way.
+class DataDelDocumento : public Statistica, public ::testing::WithParamInterface<std::pair<const char*, bool>> {};
+
+TEST_P(DataDelDocumento, LaLetturaFinisce)
+{
+    const auto [data, rifiutata] = GetParam();
+    QJsonObject m = QJsonDocument::fromJson(movimento(1, QStringLiteral("VINO1"), QStringLiteral("20250310"), "VEN", 10)).object();
+    m.insert("DataDocMov", QString::fromUtf8(data));
+    carica({R"({"type": "RecAngart", "CodArt": "VINO1"})", QJsonDocument(m).toJson(QJsonDocument::Compact),
+            movimento(2, QStringLiteral("VINO1"), QStringLiteral("20250311"), "VEN", 20)});
+    QStringList boxes;
+    const QStringList totale = stampa(CategorieClienti, &boxes).filter(QStringLiteral("TOTALE  |"));
+    if (rifiutata) {
+        EXPECT_EQ(boxes.filter(QStringLiteral("Errore 13 su EsaminaMovMag.")).size(), 1) << boxes.join(u'\n').toStdString();
+        EXPECT_TRUE(totale.isEmpty());
+    } else {
+        EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
+        ASSERT_EQ(totale.size(), 1);
+        EXPECT_TRUE(totale[0].contains(QStringLiteral("|       2|       0|       %| 100,00%|             30|")))
+            << totale[0].toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Statistica, DataDelDocumento,
+                         ::testing::Values(std::pair("\u00ff\u00ff\u00ff\u00ff\u00ff\u00ff\u00ff\u00ff", true),
+                                           std::pair("AAAAAAAA", true), std::pair("        ", false),
+                                           std::pair("00000000", false), std::pair("99999999", false),
+                                           std::pair("20241399", false)));
+
 TEST_F(Statistica, AgenteProdottoStampaOgniRigaUnaVoltaAncheOltreDiecimila)
 {
     QList<QByteArray> righe;

@@ -17,7 +17,9 @@
 #include <cctype>
 #include <cerrno>
 #include <fcntl.h>
+#include <memory>
 #include <unistd.h>
+#include <vector>
 
 namespace cellarix::db {
 
@@ -91,6 +93,13 @@ public:
     Query& bind(const QVariant& v)
     {
         detail::bind(st_, ++n_, v);
+        return *this;
+    }
+    // A value as SQLite held it: its type and its bytes.
+    Query& bind(const sqlite3_value* v)
+    {
+        const int rc = sqlite3_bind_value(st_, ++n_, v);
+        if (rc != SQLITE_OK) c_.fail(rc);
         return *this;
     }
     // True on a row; false at the end; throws on failure.
@@ -368,7 +377,12 @@ struct Recordset::State {
     bool bof = true;
     bool eof = true;
     qint64 rowid = 0;
-    QVariantList key;
+    // The key's values as stored, bound back as they are: a blob or text that is not UTF-8 taken
+    // through a QVariant would come back as another value and the next move find this record again.
+    struct FreeValue {
+        void operator()(sqlite3_value* v) const { sqlite3_value_free(v); }
+    };
+    std::vector<std::unique_ptr<sqlite3_value, FreeValue>> key;
     bool noMatch = false;
     // The current record as read when it was first asked for, as the engine reads a record once
     // on reaching it; a change made through this database reads it again.
@@ -418,7 +432,10 @@ struct Recordset::State {
     {
         rowid = sqlite3_column_int64(q.get(), 0);
         key.clear();
-        for (int i = 0; i < indexColumns.size(); ++i) key << rawValue(q.get(), i + 1);
+        for (int i = 0; i < indexColumns.size(); ++i) {
+            key.emplace_back(sqlite3_value_dup(sqlite3_column_value(q.get(), i + 1)));
+            if (!key.back()) throw DbError(err::SyntaxError, QString::fromUtf8(sqlite3_errstr(SQLITE_NOMEM)));
+        }
         current = true;
         deleted = false;
         cached = false;
@@ -443,7 +460,7 @@ struct Recordset::State {
         Query q(conn(), keySelect() + QStringLiteral(" WHERE (") + orderColumns() + QStringLiteral(") > (") +
                             marks.join(QStringLiteral(", ")) + QStringLiteral(") ORDER BY ") + orderColumns() +
                             QStringLiteral(" LIMIT 1"));
-        for (const QVariant& v : std::as_const(key)) q.bind(v);
+        for (const auto& v : key) q.bind(v.get());
         q.bind(rowid);
         if (q.step()) {
             takeRow(q);

@@ -328,6 +328,54 @@ bool soloSpazi(QByteArrayView b)
 
 }  // namespace
 
+bool ConByteDiControllo(QByteArrayView b)
+{
+    constexpr quint64 uno = 0x0101010101010101u, alto = 0x8080808080808080u;
+    // A byte below 0x20 sets the high bit of its own byte or of one after it; so does one of 0x80 to
+    // 0x9f once its high bit is turned, and DEL once it is turned to zero. Any of them is then
+    // looked at byte by byte.
+    const auto sotto20 = [](quint64 x) { return (x - 0x20 * uno) & ~x & alto; };
+    const auto zero = [](quint64 x) { return (x - uno) & ~x & alto; };
+    const char* d = b.data();
+    const qsizetype n = b.size();
+    qsizetype i = 0;
+    quint64 trovati = 0;
+    for (; i + 8 <= n; i += 8) {
+        quint64 otto;
+        std::memcpy(&otto, d + i, 8);
+        trovati |= sotto20(otto) | sotto20(otto ^ alto) | zero(otto ^ (0x7f * uno));
+    }
+    bool resto = false;
+    for (; i < n; ++i)
+        resto |= ByteDiControllo(static_cast<unsigned char>(d[i]));
+    if (resto)
+        return true;
+    if (trovati == 0)
+        return false;
+    for (qsizetype k = 0; k < n; ++k)
+        if (ByteDiControllo(static_cast<unsigned char>(d[k])))
+            return true;
+    return false;
+}
+
+void ControlliInBianchi(char* p, qsizetype n)
+{
+    for (qsizetype i = 0; i < n; ++i)
+        if (ByteDiControllo(static_cast<unsigned char>(p[i])))
+            p[i] = ' ';
+}
+
+void ControlliInBianchi(QString& testo)
+{
+    const auto controllo = [](char16_t c) { return c < 0x20 || (c >= 0x7f && c <= 0x9f) || c == 0xfffd; };
+    const QStringView t(testo);
+    if (std::none_of(t.begin(), t.end(), [&](QChar c) { return controllo(c.unicode()); }))
+        return;
+    for (QChar& c : testo)
+        if (controllo(c.unicode()))
+            c = u' ';
+}
+
 void RigaByte::cresci(qsizetype almeno)
 {
     const qsizetype nuova = std::max<qsizetype>({almeno, capienza_ * 2, 256});

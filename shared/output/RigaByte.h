@@ -22,6 +22,20 @@
 
 namespace cellarix {
 
+// A byte no printout or export shows as text: a control byte (NUL, TAB ...), DEL, or one the code
+// page leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D).
+constexpr bool ByteDiControllo(unsigned char b)
+{
+    return b < 0x20 || b == 0x7f || b == 0x81 || b == 0x8d || b == 0x8f || b == 0x90 || b == 0x9d;
+}
+// Whether b holds any such byte, looked for eight bytes at a time: asked of whole lines.
+bool ConByteDiControllo(QByteArrayView b);
+// Each such byte of p[0, n) as a blank.
+void ControlliInBianchi(char* p, qsizetype n);
+// The same of text: the characters such bytes are read as (C0 and C1 controls, DEL, the replacement
+// character) as blanks.
+void ControlliInBianchi(QString& testo);
+
 // A text column of a field of 1 to 64 bytes, whose record has 64 bytes from the field's start:
 // the field is tested and copied 64 bytes at a time, the same work for every record.
 struct CampoCorto {

@@ -240,3 +240,29 @@ TEST(RigaByte, EveryCharacterOfTheCodePageHasAByteThatReadsAsIt)
 }
 
 }  // namespace
+
+// Every byte at every place of lines of several lengths: found when it shows as no text, and made a
+// blank, the rest left as it was; text the same.
+TEST(RigaByte, ControlBytesAreFoundAnywhereAndMadeBlanks)
+{
+    for (int b = 0; b < 256; ++b) {
+        const bool controllo = b < 0x20 || b == 0x7f || b == 0x81 || b == 0x8d || b == 0x8f || b == 0x90 || b == 0x9d;
+        for (const qsizetype n : {1, 7, 8, 9, 20}) {
+            for (qsizetype k = 0; k < n; ++k) {
+                QByteArray riga(n, 'a');
+                riga[k] = char(b);
+                ASSERT_EQ(ConByteDiControllo(riga), controllo) << b << " at " << k << " of " << n;
+                QByteArray attesa = riga;
+                if (controllo)
+                    attesa[k] = ' ';
+                ControlliInBianchi(riga.data(), riga.size());
+                ASSERT_EQ(riga, attesa) << b;
+            }
+        }
+        QString testo = cp1252::decode(QByteArray(1, char(b)));
+        ControlliInBianchi(testo);
+        if (b != 0x20) {
+            EXPECT_EQ(testo == QStringLiteral(" "), controllo) << b;
+        }
+    }
+}

@@ -1,5 +1,7 @@
 #include "platform/db/tests/DbFixture.h"
 
+#include <tuple>
+
 namespace cellarix::db::test {
 namespace {
 
@@ -53,6 +55,25 @@ TEST_F(Recordsets, MoveInIndexOrder)
 
     EXPECT_EQ(errorNumber([&] { rs->setIndex(S("Ind_Nessuno")); }), err::NotAnIndex);
     EXPECT_EQ(errorNumber([&] { db->openTable(S("ESERCIZI"))->seek({S("2024")}); }), err::NoCurrentIndex);
+}
+
+// Keys as another program may have stored them, a blob or text that is not UTF-8: each record is
+// met once, and the moves end.
+TEST_F(Recordsets, KeysOfAnyStoredTypeAreMetOnce)
+{
+    db->execute(S("UPDATE ASSEGNAZIONI SET [CodAgente] = x'00ff' WHERE [Anno] = '2025' AND [CodArticolo] = 'ART1'"));
+    db->execute(S("UPDATE ASSEGNAZIONI SET [Anno] = CAST(x'ff32' AS TEXT) WHERE [CodArticolo] = 'ART2' AND [Anno] = '2025'"));
+    db->execute(S("INSERT INTO esercizi ([Anno]) VALUES (x'00ff')"));
+    db->execute(S("INSERT INTO esercizi ([Anno]) VALUES ('2024')"));
+    for (const auto& [table, index, expected] : {std::tuple(S("ASSEGNAZIONI"), S("Ind_Agente"), 4),
+                                                 std::tuple(S("esercizi"), S("Ind_anno"), 2)}) {
+        auto t = db->openTable(table);
+        t->setIndex(index);
+        int met = 0;
+        for (t->moveFirst(); !t->eof() && met <= expected; t->moveNext())
+            ++met;
+        EXPECT_EQ(met, expected) << table.toStdString();
+    }
 }
 
 TEST_F(Recordsets, EmptyTableHasNoCurrentRecord)

@@ -1134,7 +1134,9 @@ TEST_F(Registri, ACompletionIsToldWithTheStoreFreeForOtherPrograms)
     ui::ScopedUi ambito(utente);
     const ApplicaDeposito applica = [](const QString& dal, const QString& nuovo, QString*) {
         QFile da(dal), a(nuovo);
-        return da.open(QIODevice::ReadOnly) && a.open(QIODevice::Append) && a.write(da.readAll()) >= 0;
+        return da.open(QIODevice::ReadOnly) && a.open(QIODevice::Append) && a.write(da.readAll()) >= 0
+                   ? EsitoModifica::Applicata
+                   : EsitoModifica::NonRiuscita;
     };
     EXPECT_TRUE(CompletaFileSospeso(H, percorso, QStringLiteral("Registro"), applica));
     ASSERT_EQ(utente.lines().size(), 1);

@@ -272,10 +272,33 @@ Ui* setUi(Ui* service)
 ScopedUi::ScopedUi(Ui& service) : previous_(setUi(&service)) {}
 ScopedUi::~ScopedUi() { setUi(previous_); }
 
+namespace {
+
+// A text read from a damaged record or file can hold a NUL, another control character or a byte the
+// code page leaves undefined: in a box each is shown as a blank, never cut the text short or shown as
+// a sign nobody can read. Line breaks and tabs stay.
+QString leggibile(const QString& testo)
+{
+    const auto illeggibile = [](QChar c) {
+        const char16_t u = c.unicode();
+        return (u < 0x20 && u != u'\n' && u != u'\r' && u != u'\t') || (u >= 0x7F && u <= 0x9F) ||
+               c == QChar::ReplacementCharacter;
+    };
+    if (std::none_of(testo.begin(), testo.end(), illeggibile))
+        return testo;
+    QString pulito = testo;
+    std::replace_if(pulito.begin(), pulito.end(), illeggibile, QChar(u' '));
+    return pulito;
+}
+
+}  // namespace
+
 Answer messageBox(const QString& text, const QString& title, Buttons buttons, Icon icon,
                   std::optional<Answer> defaultButton)
 {
-    return ui().messageBox(BoxRequest{text, title, buttons, icon, defaultButton});
+    // A null title stays null: it shows the program's name.
+    return ui().messageBox(
+        BoxRequest{leggibile(text), title.isNull() ? title : leggibile(title), buttons, icon, defaultButton});
 }
 
 void beep() { ui().beep(); }

@@ -102,6 +102,21 @@ TEST_F(UiRecorderTest, ABoxWhileTheStoreIsHeldForWritingIsAFault)
     cellarix::host::ChiudiArchivio();
 }
 
+// What a damaged record brings into a box (a NUL, control characters, bytes the code page leaves
+// undefined) is shown as blanks: the text is never cut at a NUL nor shows signs nobody can read.
+TEST_F(UiRecorderTest, ControlCharactersAndUndefinedBytesShowAsBlanks)
+{
+    ScopedUi scoped(recorder);
+    QString danneggiato = QStringLiteral("lotto A1");
+    for (const char16_t c : {u'\0', u'\0', u' ', u'f', u'i', u'n', u'e', u'\u0081', u'\u009d', u'\ufffd', u'\a'})
+        danneggiato += QChar(c);
+    danneggiato += QStringLiteral(".\nriga 2");
+    messageBox(danneggiato, QStringLiteral("Tito") + QChar(u'\0') + QStringLiteral("lo"));
+    messageBox(QStringLiteral("senza titolo"));
+    EXPECT_EQ(recorder.lines(), (QStringList{"BOX\tTito lo\tnone\tOK\tlotto A1   fine    .\\nriga 2",
+                                             "BOX\tUITEST\tnone\tOK\tsenza titolo"}));
+}
+
 TEST_F(UiRecorderTest, LogLinesShowTitleIconButtonsAndTextOnOneLine)
 {
     ScopedUi scoped(recorder);

@@ -220,6 +220,23 @@ int profileResult(const QString* value, const QString& def, QString& out, int si
 
 }  // namespace
 
+namespace {
+
+// The line of key in section of file, with its value as the trimming read gives it; -1 when the file,
+// the section or the key is missing.
+qsizetype lineOfKey(const QString& file, const QString& section, const QString& key, std::vector<Line>& lines,
+                    Parsed* entry)
+{
+    QFile f;
+    if (!apriPerLeggere(f, resolvePath(file)))
+        return -1;
+    lines = splitLines(f.readAll());
+    const SectionSpan span = findSection(lines, section);
+    return span.header >= 0 ? findKey(lines, span, key, entry) : -1;
+}
+
+}  // namespace
+
 int getProfileString(const QString& section, const QString& key, const QString& def, QString& out,
                      int size, const QString& file)
 {
@@ -227,14 +244,10 @@ int getProfileString(const QString& section, const QString& key, const QString& 
         out.clear();
         return 0;
     }
-    QFile f;
-    if (apriPerLeggere(f, resolvePath(file))) {
-        const std::vector<Line> lines = splitLines(f.readAll());
-        SectionSpan span = findSection(lines, section);
-        Parsed entry;
-        if (span.header >= 0 && findKey(lines, span, key, &entry) >= 0)
-            return profileResult(&entry.value, def, out, size);
-    }
+    std::vector<Line> lines;
+    Parsed entry;
+    if (lineOfKey(file, section, key, lines, &entry) >= 0)
+        return profileResult(&entry.value, def, out, size);
     return profileResult(nullptr, def, out, size);
 }
 
@@ -245,16 +258,11 @@ int getProfileStringWhole(const QString& section, const QString& key, const QStr
         out.clear();
         return 0;
     }
-    QFile f;
-    if (apriPerLeggere(f, resolvePath(file))) {
-        const std::vector<Line> lines = splitLines(f.readAll());
-        SectionSpan span = findSection(lines, section);
-        const qsizetype at = span.header >= 0 ? findKey(lines, span, key) : -1;
-        if (at >= 0) {
-            const QString line = cp1252::decode(lines[at].text);
-            out = line.mid(line.indexOf(QLatin1Char('=')) + 1).left(size - 1);
-            return int(out.size());
-        }
+    std::vector<Line> lines;
+    if (const qsizetype at = lineOfKey(file, section, key, lines, nullptr); at >= 0) {
+        const QString line = cp1252::decode(lines[size_t(at)].text);
+        out = line.mid(line.indexOf(QLatin1Char('=')) + 1).left(size - 1);
+        return int(out.size());
     }
     return profileResult(nullptr, def, out, size);
 }

@@ -21,6 +21,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <stdexcept>
 
 namespace cellarix::velmpdoc {
 
@@ -126,6 +127,15 @@ QString Documenti::ControllaModulo(QStringList* righeModulo)
                          QStringLiteral(" indica un corpo di ") + CStr(a) + QStringLiteral(" righe con ") + CStr(b) +
                          QStringLiteral(" righe per movimento. Impossibile proseguire."));
     }
+    // A field whose numbers no Integer holds would stop the print pass halfway: refused here.
+    for (int i = 0; i < righe.size(); ++i) {
+        try {
+            compilata(righe[i]);
+        } catch (const std::overflow_error&) {
+            return esito(nome + QStringLiteral(" alla riga ") + QString::number(i + 1) +
+                         QStringLiteral(" indica un numero troppo grande. Impossibile proseguire."));
+        }
+    }
     if (righeModulo)
         *righeModulo = righe;
     return esito(QString(), righe);
@@ -161,6 +171,13 @@ char byteDi(QChar c)
     return cp1252::encode(QStringView(&c, 1)).at(0);
 }
 
+// A number a module's field gives, as the print pass takes it (its whole part): one no Integer can
+// hold stops the module as the language's overflow does, never wraps into another.
+int16_t interoModulo(const QString& testo)
+{
+    return vb::CInt(std::trunc(vb::ValOZero(testo)));
+}
+
 }  // namespace
 
 Documenti::CampoLetto Documenti::campoV(const QString& campo)
@@ -174,9 +191,9 @@ Documenti::CampoLetto Documenti::campoV(const QString& campo)
         l.valido = true;
         CampoV& c = l.c;
         const qsizetype virgola = campo.left(pv).indexOf(QLatin1Char(','));
-        c.var = int16_t(vb::ValOZero(campo.mid(2, (virgola > 0 ? virgola : pv) - 2)));
+        c.var = interoModulo(campo.mid(2, (virgola > 0 ? virgola : pv) - 2));
         if (virgola > 0)
-            c.Okv = int16_t(vb::ValOZero(campo.mid(virgola + 1, 1)));
+            c.Okv = interoModulo(campo.mid(virgola + 1, 1));
         const QString corpoCampo = campo.mid(pv + 1, campo.size() - pv - 2);
         const qsizetype pv2 = corpoCampo.indexOf(QLatin1Char(';'));
         QString layout = pv2 >= 0 ? corpoCampo.left(pv2) : corpoCampo;
@@ -200,9 +217,9 @@ Documenti::CampoLetto Documenti::campoV(const QString& campo)
                 lettera = layout.indexOf(QLatin1Char('R'));
             if (lettera >= 0) {
                 c.Allinea = char(layout[lettera].unicode());
-                c.Ncv = int16_t(vb::ValOZero(lettera == 0 ? layout.mid(1) : layout.left(layout.size() - 1)));
+                c.Ncv = interoModulo(lettera == 0 ? layout.mid(1) : layout.left(layout.size() - 1));
             } else {
-                c.Ncv = int16_t(vb::ValOZero(layout));
+                c.Ncv = interoModulo(layout);
             }
             c.SepMiglia = opzioni.contains(QLatin1Char('.'));
             if (opzioni.contains(QLatin1Char('0')))
@@ -213,7 +230,7 @@ Documenti::CampoLetto Documenti::campoV(const QString& campo)
             if (v >= 0 && v + 1 < opzioni.size()) {
                 c.conDecimali = true;
                 QString d = opzioni.mid(v + 1, 1);
-                c.Decimali = int16_t(vb::ValOZero(d.replace(QLatin1Char('*'), QLatin1Char('2'))));
+                c.Decimali = interoModulo(d.replace(QLatin1Char('*'), QLatin1Char('2')));
             }
             c.segno = opzioni.contains(QLatin1Char('-'));
         }
@@ -260,8 +277,8 @@ Documenti::RigaCompilata Documenti::compila(const QString& testo)
         } else if (tipo == QLatin1Char('C')) {
             const QString dentro = campo.mid(2, campo.size() - 3);
             const QStringList parti = dentro.split(QLatin1Char(';'));
-            r.righeCorpo = int16_t(vb::ValOZero(parti.value(0)));
-            r.righeMovimento = parti.size() > 1 ? int16_t(vb::ValOZero(parti[1])) : 1;
+            r.righeCorpo = interoModulo(parti.value(0));
+            r.righeMovimento = parti.size() > 1 ? interoModulo(parti[1]) : int16_t(1);
             r.altri = parti.size() > 2;
             if (r.altri)
                 r.altriParametri = dentro.section(QLatin1Char(';'), 2);
@@ -271,8 +288,8 @@ Documenti::RigaCompilata Documenti::compila(const QString& testo)
             const QString dentro = campo.mid(2, campo.size() - 3);
             const qsizetype pv = dentro.indexOf(QLatin1Char(';'));
             p.tipo = Pezzo::L;
-            p.n = int16_t(vb::ValOZero(pv < 0 ? dentro : dentro.left(pv)));
-            p.w = pv < 0 ? 10 : int(vb::ValOZero(dentro.mid(pv + 1)));
+            p.n = interoModulo(pv < 0 ? dentro : dentro.left(pv));
+            p.w = pv < 0 ? 10 : int(vb::CLng(std::trunc(vb::ValOZero(dentro.mid(pv + 1)))));
             r.pezzi.push_back(std::move(p));
         } else if (tipo == QLatin1Char('F')) {
             QString numero = campo.mid(2, campo.size() - 3);
@@ -280,12 +297,12 @@ Documenti::RigaCompilata Documenti::compila(const QString& testo)
             p.N = campo.contains(QLatin1Char('N'));
             if (p.N)
                 numero.chop(1);
-            p.n = int16_t(vb::ValOZero(numero));
+            p.n = interoModulo(numero);
             r.pezzi.push_back(std::move(p));
         } else if (tipo == QLatin1Char('P')) {
             p.tipo = Pezzo::P;
             // Positions as the templates count them: the opening mark is 1.
-            p.n = int16_t(campo.size() > 3 ? int(vb::ValOZero(campo.mid(2))) - 1 : 0);
+            p.n = int16_t(campo.size() > 3 ? interoModulo(campo.mid(2)) - 1 : 0);
             r.pezzi.push_back(std::move(p));
         } else if (tipo == QLatin1Char('S')) {
             p.tipo = Pezzo::S;

@@ -257,6 +257,9 @@ TEST_F(Programma, RefusalsOfTheDocumentAndOfTheModule)
          QStringLiteral(" alla riga 2 indica un corpo di 1 righe con 2 righe per movimento. Impossibile proseguire.")},
         {"002", QByteArray("riga\r\n").repeated(101), QStringLiteral(" ha più di 100 righe (riga 101). Impossibile proseguire.")},
         {"003", QByteArray(), QStringLiteral(" è vuoto. Impossibile proseguire.")},
+        // A field's number no Integer holds (a damaged module) would stop the print halfway.
+        {"004", "testa\r\n\xAE""V80103;10\xAF\r\n",
+         QStringLiteral(" alla riga 2 indica un numero troppo grande. Impossibile proseguire.")},
     };
     for (const auto& c : casi) {
         const QString nome = QStringLiteral("BO___") + QLatin1String(c.numero) + QStringLiteral(".IMG");

@@ -41,8 +41,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* dati, size_t n)
     const QByteArray ingresso = fuzz::Dati(dati, n);
     cp1252::encode(cp1252::decode(ingresso));
     const QString comeTesto = cp1252::decode(ingresso.left(64));
-    vb::Val(comeTesto);
-    vb::CDbl(comeTesto);
+    // A hexadecimal or octal number past 32 bits is the language's overflow error, thrown.
+    try {
+        vb::Val(comeTesto);
+        vb::CDbl(comeTesto);
+    } catch (const std::overflow_error&) {
+    }
     // The first byte picks the layout, the rest is its image: each run decodes one record whole.
     const auto& tipi = rec::allRecordTypes();
     if (ingresso.isEmpty() || tipi.empty())

@@ -26,6 +26,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 
 namespace cellarix::velmrbot {
@@ -214,5 +215,10 @@ private:
 
 // The number text of a value without its leading blank.
 QString Numero(double valore);
+
+// The whole number that intero and the whole termini add up to, with every digit, for the box that
+// refuses it: their floating-point sum keeps only the first 16 or so. Empty when a term is no whole
+// number small enough to be added exactly.
+QString sommaEsatta(std::initializer_list<double> termini, int64_t intero = 0);
 
 }  // namespace cellarix::velmrbot

@@ -6,6 +6,10 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 namespace cellarix::testing {
 
 namespace {
@@ -74,6 +78,30 @@ EsitoProgramma EseguiProgramma(const QString& eseguibile, const TempCompany& azi
     esito.log = righeDi(registro);
     esito.stampa = righeDi(registroStampa);
     return esito;
+}
+
+EsitoProgramma EseguiProgrammaFermato(const QString& eseguibile, const TempCompany& azienda, const QStringList& script,
+                                      const QString& punto, const std::function<void()>& durante, bool* tenuto)
+{
+    const QString fermo = QDir(azienda.root()).filePath(QStringLiteral("fermo"));
+    std::atomic<bool> finito = false;
+    EsitoProgramma e;
+    std::thread corsa([&] {
+        e = EseguiProgramma(eseguibile, azienda, script,
+                            {QStringLiteral("CELLARIX_ARRESTO_PROVA=ferma:") + punto,
+                             QStringLiteral("CELLARIX_ARRESTO_SEGNALE=") + fermo});
+        finito = true;
+    });
+    // Bounded by the run itself: it ends within the driver's wait.
+    while (!QFile::exists(fermo) && !finito)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    *tenuto = QFile::exists(fermo);
+    if (*tenuto) {
+        durante();
+        QFile::remove(fermo);
+    }
+    corsa.join();
+    return e;
 }
 
 EsitoProgramma EseguiProgramma(const TempCompany& azienda, const QString& eseguibile, const QStringList& script)

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace cellarix::testing {
 
 struct EsitoProgramma {
@@ -22,6 +24,12 @@ struct EsitoProgramma {
 // Runs at once on one company each need a nome of their own (for their script and logs).
 EsitoProgramma EseguiProgramma(const QString& eseguibile, const TempCompany& azienda, const QStringList& script,
                                const QStringList& ambiente = {}, const QString& nome = QString());
+
+// The same run held at its kill point punto ("name:k", PuntoDiArresto's "ferma") while durante acts on
+// what it has left there, then let go on. tenuto says whether the run reached the point; durante is
+// not called when it ended before.
+EsitoProgramma EseguiProgrammaFermato(const QString& eseguibile, const TempCompany& azienda, const QStringList& script,
+                                      const QString& punto, const std::function<void()>& durante, bool* tenuto);
 
 // The same with the company first (the register programs' tests), no variables added.
 EsitoProgramma EseguiProgramma(const TempCompany& azienda, const QString& eseguibile, const QStringList& script);

@@ -581,23 +581,14 @@ TEST_F(Programma, ASaveIsRefusedWhileAnInterruptedSaveOfTheCustomerWaits)
     // The database is held while the program starts, and let go once its save begins.
     auto altro = db::Database::open(PercorsoDbVuoti());
     altro->beginTrans();
-    const QString fermo = QDir(azienda.root()).filePath(QStringLiteral("fermo"));
-    std::atomic<bool> finito = false;
-    testing::EsitoProgramma e;
-    std::thread t([&] {
-        e = testing::EseguiProgramma(vuoti, azienda, reso(5),
-                                     {QStringLiteral("CELLARIX_ARRESTO_PROVA=ferma:inizio:1"),
-                                      QStringLiteral("CELLARIX_ARRESTO_SEGNALE=") + fermo});
-        finito = true;
-    });
-    // Bounded by the run itself: it ends within the driver's wait.
-    while (!QFile::exists(fermo) && !finito)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    const bool tenuto = QFile::exists(fermo);
-    altro->rollback();
-    altro->close();
-    QFile::remove(fermo);
-    t.join();
+    bool tenuto = false;
+    testing::EsitoProgramma e = testing::EseguiProgrammaFermato(
+        vuoti, azienda, reso(5), QStringLiteral("inizio:1"),
+        [&] {
+            altro->rollback();
+            altro->close();
+        },
+        &tenuto);
     ASSERT_TRUE(tenuto) << e.log.join(u'\n').toStdString();
     ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
     EXPECT_EQ(e.log.filter(QStringLiteral("non può ancora essere completato")).size(), 1) << e.log.join(u'\n').toStdString();

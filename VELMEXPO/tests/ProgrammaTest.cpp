@@ -367,28 +367,17 @@ TEST_F(Programma, AConsortiumFileSwappedForAPipeIsToldNotWaitedOn)
     ASSERT_TRUE(QDir(azienda.root()).mkpath(QStringLiteral("exp")));
     const QString origine = QDir(azienda.root()).filePath(QStringLiteral("exp/consorzio.txt"));
     ASSERT_TRUE(QFile::copy(kDati + QStringLiteral("consorzio.txt"), origine));
-    const QString fermo = QDir(azienda.root()).filePath(QStringLiteral("fermo"));
-    std::atomic<bool> finito = false;
-    testing::EsitoProgramma e;
-    std::thread corsa([&] {
-        e = testing::EseguiProgramma(QStringLiteral(CELLARIX_BIN_DIR "/VELMEXPO"), azienda,
-                                     {QStringLiteral("select F_BREM CONS"), QStringLiteral("set Da_Num_Doc 1"),
-                                      QStringLiteral("set A_Num_Doc 999999"), QStringLiteral("click CmdOK"),
-                                      QStringLiteral("close")},
-                                     {QStringLiteral("CELLARIX_ARRESTO_PROVA=ferma:origine:1"),
-                                      QStringLiteral("CELLARIX_ARRESTO_SEGNALE=") + fermo});
-        finito = true;
-    });
-    // Bounded by the run itself: it ends within the driver's wait.
-    while (!QFile::exists(fermo) && !finito)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    const bool tenuto = QFile::exists(fermo);
-    if (tenuto) {
-        QFile::remove(origine);
-        ::mkfifo(QFile::encodeName(origine).constData(), 0600);
-        QFile::remove(fermo);
-    }
-    corsa.join();
+    bool tenuto = false;
+    const testing::EsitoProgramma e = testing::EseguiProgrammaFermato(
+        QStringLiteral(CELLARIX_BIN_DIR "/VELMEXPO"), azienda,
+        {QStringLiteral("select F_BREM CONS"), QStringLiteral("set Da_Num_Doc 1"), QStringLiteral("set A_Num_Doc 999999"),
+         QStringLiteral("click CmdOK"), QStringLiteral("close")},
+        QStringLiteral("origine:1"),
+        [&] {
+            QFile::remove(origine);
+            ::mkfifo(QFile::encodeName(origine).constData(), 0600);
+        },
+        &tenuto);
     ASSERT_TRUE(tenuto) << e.log.join(u'\n').toStdString();
     ASSERT_FALSE(testing::CorsaMancata(e)) << "the program did not end: " << e.log.join(u'\n').toStdString();
     EXPECT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();

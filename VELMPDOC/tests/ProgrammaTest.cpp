@@ -284,28 +284,17 @@ TEST_F(Programma, RefusalsOfTheDocumentAndOfTheModule)
 TEST_F(Programma, AModuleSwappedForAPipeIsToldNotWaitedOn)
 {
     const QString modulo = QDir(cartellaModuli).filePath(QStringLiteral("BO___000.IMG"));
-    const QString fermo = percorso(QStringLiteral("fermo"));
-    std::atomic<bool> finito = false;
-    testing::EsitoProgramma e;
-    std::thread corsa([&] {
-        e = testing::EseguiProgramma(QStringLiteral(CELLARIX_BIN_DIR "/VELMPDOC"), azienda_,
-                                     QStringList{QStringLiteral("option tstampa 2")}
-                                         << kBolla << QStringLiteral("option dstampa 2") << QStringLiteral("click CmdOK")
-                                         << QStringLiteral("close"),
-                                     {QStringLiteral("CELLARIX_ARRESTO_PROVA=ferma:modulo:1"),
-                                      QStringLiteral("CELLARIX_ARRESTO_SEGNALE=") + fermo});
-        finito = true;
-    });
-    // Bounded by the run itself: it ends within the driver's wait.
-    while (!QFile::exists(fermo) && !finito)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    const bool tenuto = QFile::exists(fermo);
-    if (tenuto) {
-        QFile::remove(modulo);
-        ::mkfifo(QFile::encodeName(modulo).constData(), 0600);
-        QFile::remove(fermo);
-    }
-    corsa.join();
+    bool tenuto = false;
+    const testing::EsitoProgramma e = testing::EseguiProgrammaFermato(
+        QStringLiteral(CELLARIX_BIN_DIR "/VELMPDOC"), azienda_,
+        QStringList{QStringLiteral("option tstampa 2")} << kBolla << QStringLiteral("option dstampa 2")
+                                                        << QStringLiteral("click CmdOK") << QStringLiteral("close"),
+        QStringLiteral("modulo:1"),
+        [&] {
+            QFile::remove(modulo);
+            ::mkfifo(QFile::encodeName(modulo).constData(), 0600);
+        },
+        &tenuto);
     ASSERT_TRUE(tenuto) << e.log.join(u'\n').toStdString();
     ASSERT_FALSE(testing::CorsaMancata(e)) << "the program did not end: " << e.log.join(u'\n').toStdString();
     EXPECT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();

@@ -531,24 +531,15 @@ QStringList accanto(const prova::AziendaAccise& a)
 // which goes before the rename.
 EsitoProgramma senzaRinomina(const QString& eseguibile, const prova::AziendaAccise& b, const QStringList& script)
 {
-    const QString fermo = QDir(b.root()).filePath(QStringLiteral("fermo"));
-    std::atomic<bool> finito = false;
-    EsitoProgramma e;
-    std::thread corsa([&] {
-        e = testing::EseguiProgramma(eseguibile, b, script,
-                                     {QStringLiteral("CELLARIX_ARRESTO_PROVA=ferma:nuovo:1"),
-                                      QStringLiteral("CELLARIX_ARRESTO_SEGNALE=") + fermo});
-        finito = true;
-    });
-    // Bounded by the run itself: it ends within the driver's wait.
-    while (!QFile::exists(fermo) && !finito)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    const bool tenuta = QFile::exists(fermo);
-    const QDir cartella = QFileInfo(b.fileParametri()).dir();
-    for (const QString& nuovo : cartella.entryList({QStringLiteral("*.nuovo")}, QDir::Files))
-        QFile::remove(cartella.filePath(nuovo));
-    QFile::remove(fermo);
-    corsa.join();
+    bool tenuta = false;
+    const EsitoProgramma e = testing::EseguiProgrammaFermato(
+        eseguibile, b, script, QStringLiteral("nuovo:1"),
+        [&] {
+            const QDir cartella = QFileInfo(b.fileParametri()).dir();
+            for (const QString& nuovo : cartella.entryList({QStringLiteral("*.nuovo")}, QDir::Files))
+                QFile::remove(cartella.filePath(nuovo));
+        },
+        &tenuta);
     EXPECT_TRUE(tenuta) << e.log.join(u'\n').toStdString();
     return e;
 }

@@ -3,6 +3,7 @@
 // it, for a definitive print that stored nothing).
 #include "registers/StampaRegistro.h"
 
+#include "platform/ui/CorsaEsclusiva.h"
 #include "platform/ui/Ui.h"
 #include "registers/Capienza.h"
 #include "registers/Immagini.h"
@@ -70,74 +71,114 @@ bool Domande(const CorniceStampa& c, const RichiestaStampa& r, const FasiStampa&
     return Chiedi(ristampa + continuare, QStringLiteral("Ristampa Movimenti"));
 }
 
-// From the unit's beginning to the device's closing: false when the unit or the device did not
-// begin, with nothing opened or changed.
-bool Stampa(const CorniceStampa& c, const RichiestaStampa& r, const FasiStampa& f, const StatoStampa& st,
-            DispositivoUscita& d)
+// One attempt of the run, from the unit's beginning to the device's closing, the device open: false
+// when the unit did not begin, with the device discarded and nothing changed.
+bool Corsa(const RichiestaStampa& r, const FasiStampa& f, const StatoStampa& st, DispositivoUscita& d)
 {
     // A definitive print writes as one unit, under the store's write lock from here to its end.
     UnitaDefinitiva unita(st.handle, st.titolo, &d);
-    if (r.definitiva() && !unita.Inizia())
+    if (r.definitiva() && !unita.Inizia()) {
+        d.scarta_dispositivo();
         return false;
+    }
     if (r.definitiva() && f.impedimento) {
         const QString perche = f.impedimento();
         if (!perche.isEmpty()) {
             unita.Annulla();
+            d.scarta_dispositivo();
             Informa(perche, st.titolo);
             return false;
         }
     }
     st.unitaAperta = unita.aperta();
     const auto fine = qScopeGuard([&st] { st.unitaAperta = false; });
+    ui::Hourglass clessidra;
+    st.pagina.uscita = UscitaDispositivo(d);
+    ImpostaGeometria(st.pagina, d);
+    if (st.capienza)
+        st.capienza->inizia(r.definitiva(), st.titolo);
+    const auto rifiutata = [&st] { return st.capienza && st.capienza->rifiutata(); };
+    f.prepara();
+    if (r.tstampa != 2 || !f.controllo || f.controllo()) {
+        {
+            // A test print keeps the movements its first pass collects and prints from them; so
+            // does a definitive one whose unit holds the store: what the scan read stands until
+            // the run itself changes it, and its marks are written after the print, each movement
+            // read again in the store's order, so that the store keeps none of the rows it scans.
+            // It keeps the cards it updates movement by movement, many movements to a card, where
+            // the register keeps images of cards.
+            const bool tieni = (r.tstampa == 0 && !r.manutenzione) || unita.aperta();
+            const std::optional<bool> schede = st.immagini ? std::optional<bool>(unita.aperta()) : std::optional<bool>();
+            const TenutaScansione tenuta(st.handle, st.tieniImmagini, st.immagini, tieni, schede);
+            f.esamina();
+        }
+        if (!rifiutata())
+            f.esito(unita);
+    }
+    // A value the register could not hold stops a definitive print before anything is stored.
+    if (rifiutata())
+        unita.Annulla();
+    // A definitive print that stored nothing hands over nothing it printed, and does not end as
+    // a finished one: the box that said why is its last word.
+    const bool registrata = !r.definitiva() || (unita.aperta() && unita.Conferma());
+    if (registrata)
+        d.chiudi_dispositivo();
+    else
+        d.scarta_dispositivo();
+    if (st.capienza)
+        st.capienza->comunica();
+    f.azzera();
+    return true;
+}
+
+// From the device's opening to its closing: false when the device or the unit did not begin, with
+// nothing opened or changed.
+bool Stampa(const CorniceStampa& c, const RichiestaStampa& r, const FasiStampa& f, const StatoStampa& st,
+            DispositivoUscita& d)
+{
     d.NomeFileDefault = QString::fromUtf8(c.nomeFile);
     d.TipoDispositivo = int16_t(r.dstampa + 1);
     if (r.orizzontale)
         d.StampaOrizzontale = 1;
+    // A definitive print's printout is handed over whole or not at all: a file it cannot write so
+    // refuses the print as the device opens.
+    if (r.definitiva()) {
+        d.soloIntera = true;
+        d.notaRifiuto = StampaNonRegistrata();
+    }
+    const auto libera = qScopeGuard([&d] {
+        d.soloIntera = false;
+        d.notaRifiuto.clear();
+    });
+    // What refuses a definitive print refuses it before the user chooses where it goes; it is asked
+    // again once the unit holds the store.
+    if (r.definitiva() && f.impedimento) {
+        const QString perche = f.impedimento();
+        if (!perche.isEmpty()) {
+            Informa(perche, st.titolo);
+            return false;
+        }
+    }
     ui::SaveFileRequest cd;
     cd.title = QString::fromUtf8(c.titoloFile);
     cd.filter = QStringLiteral("*.txt");
+    // Opened before the unit takes the store: its dialog and its boxes never keep others waiting.
     if (d.init_dispositivo(cd))
         return false;
-    {
-        ui::Hourglass clessidra;
-        st.pagina.uscita = UscitaDispositivo(d);
-        ImpostaGeometria(st.pagina, d);
-        if (st.capienza)
-            st.capienza->inizia(r.definitiva(), st.titolo);
-        const auto rifiutata = [&st] { return st.capienza && st.capienza->rifiutata(); };
-        f.prepara();
-        if (r.tstampa != 2 || !f.controllo || f.controllo()) {
-            {
-                // A test print keeps the movements its first pass collects and prints from them; so
-                // does a definitive one whose unit holds the store: what the scan read stands until
-                // the run itself changes it, and its marks are written after the print, each movement
-                // read again in the store's order, so that the store keeps none of the rows it scans.
-                // It keeps the cards it updates movement by movement, many movements to a card, where
-                // the register keeps images of cards.
-                const bool tieni = (r.tstampa == 0 && !r.manutenzione) || unita.aperta();
-                const std::optional<bool> schede =
-                    st.immagini ? std::optional<bool>(unita.aperta()) : std::optional<bool>();
-                const TenutaScansione tenuta(st.handle, st.tieniImmagini, st.immagini, tieni, schede);
-                f.esamina();
-            }
-            if (!rifiutata())
-                f.esito(unita);
-        }
-        // A value the register could not hold stops a definitive print before anything is stored.
-        if (rifiutata())
-            unita.Annulla();
-        // A definitive print that stored nothing hands over nothing it printed, and does not end as
-        // a finished one: the box that said why is its last word.
-        const bool registrata = !r.definitiva() || (unita.aperta() && unita.Conferma());
-        if (registrata)
-            d.chiudi_dispositivo();
-        else
-            d.scarta_dispositivo();
-        if (st.capienza)
-            st.capienza->comunica();
-        f.azzera();
-    }
-    return true;
+    if (!r.definitiva())
+        return Corsa(r, f, st, d);
+    // Its questions under the lock are asked with the lock let go, and the print starts again on the
+    // same device, the register as before it, with the answers given.
+    bool aperta = false;
+    ui::CorsaEsclusiva corsa;
+    const bool finita = corsa.esegui([&] { aperta = Corsa(r, f, st, d); },
+                                     [&] {
+                                         d.scarta_dispositivo();
+                                         if (f.azzera)
+                                             f.azzera();
+                                         return !d.riapri_dispositivo();
+                                     });
+    return finita && aperta;
 }
 
 }  // namespace

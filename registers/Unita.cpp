@@ -1,7 +1,6 @@
 #include "registers/Unita.h"
 
 #include "platform/host/RecordManager.h"
-#include "platform/ui/CorsaEsclusiva.h"
 #include "platform/ui/Ui.h"
 #include "platform/win/Windows.h"
 #include "shared/helpers/FileSospeso.h"
@@ -101,20 +100,11 @@ UnitaDefinitiva::~UnitaDefinitiva()
 {
     if (aperta_)
         Annulla();
-    if (uscita_) {
-        uscita_->soloIntera = false;
-        uscita_->notaRifiuto.clear();
-    }
 }
 
 bool UnitaDefinitiva::Inizia()
 {
     aperta_ = IniziaUnitaEsclusiva(h_, titolo_);
-    // Its printout is handed over whole or not at all: a file it cannot write so refuses the print.
-    if (aperta_ && uscita_) {
-        uscita_->soloIntera = true;
-        uscita_->notaRifiuto = StampaNonRegistrata();
-    }
     return aperta_;
 }
 
@@ -147,7 +137,6 @@ bool UnitaDefinitiva::Conferma()
     }
     PuntoDiArresto("completata");
     aperta_ = false;
-    ui::segnaCorsaEsclusiva(false);
     if (!host::ConfermaTransazione(h_)) {
         const QString motivo = host::SpGetGuasto().testo;
         for (const FileInAttesa& f : file_)
@@ -195,7 +184,6 @@ void UnitaDefinitiva::Annulla()
 {
     if (aperta_) {
         host::AnnullaTransazione(h_);
-        ui::segnaCorsaEsclusiva(false);
     }
     aperta_ = false;
     for (const FileInAttesa& f : file_)

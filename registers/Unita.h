@@ -27,7 +27,8 @@ using ApplicaDeposito = ApplicaModifica;
 class UnitaDefinitiva {
 public:
     // uscita, when given, is the device the run prints to: the confirmation makes the printout whole
-    // before anything is stored.
+    // before anything is stored. The device is opened before the unit begins, set to hand its
+    // printout over whole (soloIntera).
     UnitaDefinitiva(qintptr h, const QString& titolo, DispositivoUscita* uscita = nullptr)
         : h_(h), titolo_(titolo), uscita_(uscita)
     {

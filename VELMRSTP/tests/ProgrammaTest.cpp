@@ -4,6 +4,7 @@
 #include "VELMRSTP/tests/Azienda.h"
 #include "registers/tests/Sessione.h"
 #include "shared/codec/Cp1252.h"
+#include "testing/AltroUtente.h"
 #include "testing/Interruzioni.h"
 #include "testing/Programma.h"
 #include "testing/StampaFallita.h"
@@ -267,6 +268,46 @@ INSTANTIATE_TEST_SUITE_P(
                 "Il contrassegno CIV150, deposito 001: il valore per la colonna \"Compravendita Preced.\" non è un "
                 "numero e non può essere stampato."}),
     [](const ::testing::TestParamInfo<Eccesso>& i) { return std::string(i.param.nome); });
+
+// While a box of the definitive print waits for the user (the movement it warns of, then its question
+// before the first line), another program writes the company. The question is asked with the store
+// free and the print made again with the answer given: the user sees every box once, in the same
+// order, and the printout and the stored movements are those of a print nobody waited on.
+TEST_F(Programma, TheDefinitivePrintsBoxesWaitWithTheStoreFreeForOtherPrograms)
+{
+    const QString programma = QStringLiteral(CELLARIX_BIN_DIR "/VELMRSTP");
+    const auto movimenti = [](const prova::AziendaContrassegni& a) {
+        return testing::DumpFile(QStringLiteral(CELLARIX_BIN_DIR "/vastro-data"), a, 8);
+    };
+    const QString atteso = percorso(QStringLiteral("definitiva.txt"));
+    const EsitoProgramma solo = esegui(definitiva(atteso));
+    ASSERT_EQ(solo.stato, 0) << solo.log.join(u'\n').toStdString() << solo.errori.toStdString();
+    // The first two boxes are the questions before the print; then the warning and the question.
+    ASSERT_EQ(solo.log.filter(QStringLiteral("BOX\t")).mid(2, 2), (QStringList{nonAmmesso(), precedenti()}))
+        << solo.log.join(u'\n').toStdString();
+    for (const char* punto : {"finestra:3", "finestra:4"}) {
+        SCOPED_TRACE(punto);
+        prova::AziendaContrassegni a;
+        const QString file = QDir(a.root()).filePath(QStringLiteral("definitiva.txt"));
+        QList<QByteArray> scritture;
+        bool tenuto = false;
+        const EsitoProgramma e = testing::EseguiProgrammaFermato(
+            programma, a, definitiva(file), QLatin1String(punto),
+            [&] {
+                testing::AltroUtente altro(a.cartellaWindows());
+                scritture << altro.avvio() << altro.tieniArchivio() << altro.lasciaArchivio();
+            },
+            &tenuto);
+        ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+        EXPECT_TRUE(tenuto);
+        EXPECT_EQ(scritture, (QList<QByteArray>{"ready 1", "1 0", "1 0"}));
+        // Each company has a folder of its own, which the save dialog names.
+        EXPECT_EQ(e.log.mid(1).replaceInStrings(a.root(), QStringLiteral("<azienda>")),
+                  solo.log.mid(1).replaceInStrings(azienda.root(), QStringLiteral("<azienda>")));
+        EXPECT_EQ(righe(file), righe(atteso));
+        EXPECT_EQ(movimenti(a), movimenti(azienda));
+    }
+}
 
 TEST_F(Programma, AnAdjustingMovementTheLibraryRefusesIsReportedAndNotMarked)
 {

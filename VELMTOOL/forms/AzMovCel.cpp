@@ -3,6 +3,7 @@
 #include "VELMTOOL/CambioEsercizio.h"
 #include "VELMTOOL/Programma.h"
 #include "platform/host/FileHost.h"
+#include "platform/ui/CorsaEsclusiva.h"
 #include "platform/ui/Ui.h"
 #include "platform/win/PuntoDiArresto.h"
 #include "shared/forms/CampoData.h"
@@ -187,6 +188,15 @@ void AzMovCel::CmdOK_Click()
     }
     esegui([this, testo] {
         ui::Hourglass clessidra;
+        // A question under the store's lock is asked with the lock let go, and the run made again.
+        ui::CorsaEsclusiva corsa;
+        corsa.esegui([&] { Azzera(testo); });
+    });
+}
+
+void AzMovCel::Azzera(const QString& testo)
+{
+    {
         // The deletions, their corrections and the deposits' reset are stored together or not at all,
         // and a second run (here or elsewhere) cannot work on the same movements meanwhile.
         UnitaEsclusiva unita(handle(), windowTitle());
@@ -216,7 +226,7 @@ void AzMovCel::CmdOK_Click()
         else
             ui::messageBox(QStringLiteral("Non Ci Sono Movimenti da annullare per il periodo selezionato"), windowTitle(),
                            ui::Buttons::OK, ui::Icon::Information);
-    });
+    }
 }
 
 }  // namespace cellarix::velmtool

@@ -27,6 +27,9 @@ private:
     void FData_Uscita();
     // The stored progressives of the first three deposits in the rows.
     void mostraProgressivi();
+    // One attempt of the OK button's run, from the unit's beginning to its end; testo is the fiscal
+    // year's start as the deposits' reset writes it.
+    void Azzera(const QString& testo);
 
     CampoData* FData;
     QCheckBox* AzzPrRiga;

@@ -4,6 +4,7 @@
 #include "platform/host/FileHost.h"
 #include "platform/host/RecordManager.h"
 #include "platform/host/lookup/VBHelpF4.h"
+#include "platform/ui/CorsaEsclusiva.h"
 #include "platform/ui/StatusPanel.h"
 #include "platform/ui/Ui.h"
 #include "platform/win/PuntoDiArresto.h"
@@ -522,21 +523,61 @@ void AzMovMag::CmdOK_Click()
         ui::beep();
         return rifiuta(QStringLiteral("Data finale incoerente."), DaData);
     }
-    // Every deletion or change of the run and its corrections are stored together or not at all,
-    // and a second run (here or elsewhere) cannot work on the same movements meanwhile.
-    UnitaEsclusiva unita(handle(), windowTitle());
-    if (!unita.Inizia()) {
-        rimettiFuoco(DaData);
-        return;
-    }
     const int opzione = dstampa->checkedId();
     uscita_.TipoDispositivo = int16_t(opzione + 1);
-    // Without its listing a deletion leaves no record of what it did: a device that did not open stops it.
+    // Without its listing a deletion leaves no record of what it did: a device that did not open stops
+    // it. Opened before the run takes the store, so that its dialogs never keep others waiting.
     if (opzione != 2 && uscita_.init_dispositivo())
         return;
     const bool sostituzione = modo_ == kModoSostituzione;
+    bool iniziata = true;
     bool registrato = false;
-    esegui([this, sostituzione, &registrato, &unita] {
+    // The window is disabled before the run takes the store: the check of the field that loses the
+    // focus so speaks first.
+    esegui([&] {
+        // A question under the store's lock is asked with the lock let go, and the run made again.
+        ui::CorsaEsclusiva corsa;
+        iniziata = corsa.esegui([&] { iniziata = Pulisci(sostituzione, registrato); },
+                                [&] {
+                                    if (opzione == 2)
+                                        return true;
+                                    uscita_.scarta_dispositivo();
+                                    return !uscita_.riapri_dispositivo();
+                                }) &&
+                   iniziata;
+    });
+    if (!iniziata) {
+        if (opzione != 2)
+            uscita_.scarta_dispositivo();
+        rimettiFuoco(DaData);
+        return;
+    }
+    if (!registrato) {
+        uscita_.chiudi_dispositivo();
+        rimettiFuoco(DaData);
+        return;
+    }
+    if (MovimentiTrattati != 0)
+        ui::messageBox((sostituzione ? QStringLiteral("Sono stati variati n. ") : QStringLiteral("Sono stati annullati n. ")) +
+                           vb::Str(double(MovimentiTrattati)) + QStringLiteral(" Movimenti di magazzino"),
+                       windowTitle(), ui::Buttons::OK, ui::Icon::Information);
+    else
+        ui::messageBox(sostituzione ? QStringLiteral("Non Ci Sono Movimenti che soddisfano le selezioni impostate")
+                                    : QStringLiteral("Non Ci Sono Movimenti da annullare per il periodo selezionato"),
+                       windowTitle(), ui::Buttons::OK, ui::Icon::Information);
+    uscita_.chiudi_dispositivo();
+    rimettiFuoco(DaData);
+}
+
+bool AzMovMag::Pulisci(bool sostituzione, bool& registrato)
+{
+    registrato = false;
+    // Every deletion or change of the run and its corrections are stored together or not at all,
+    // and a second run (here or elsewhere) cannot work on the same movements meanwhile.
+    UnitaEsclusiva unita(handle(), windowTitle());
+    if (!unita.Inizia())
+        return false;
+    {
         ui::Hourglass clessidra;
         EsaminaMov scan(handle(), selezioni());
         scan.titolo = windowTitle();
@@ -557,26 +598,12 @@ void AzMovMag::CmdOK_Click()
                                motivo +
                                QStringLiteral(". Nessun movimento è stato toccato: l'elenco prodotto non vale."),
                            windowTitle(), ui::Buttons::OK, ui::Icon::Information);
-            return;
+            return true;
         }
         MovimentiTrattati = scan.MovimentiTrattati;
         registrato = true;
-    });
-    if (!registrato) {
-        uscita_.chiudi_dispositivo();
-        rimettiFuoco(DaData);
-        return;
     }
-    if (MovimentiTrattati != 0)
-        ui::messageBox((sostituzione ? QStringLiteral("Sono stati variati n. ") : QStringLiteral("Sono stati annullati n. ")) +
-                           vb::Str(double(MovimentiTrattati)) + QStringLiteral(" Movimenti di magazzino"),
-                       windowTitle(), ui::Buttons::OK, ui::Icon::Information);
-    else
-        ui::messageBox(sostituzione ? QStringLiteral("Non Ci Sono Movimenti che soddisfano le selezioni impostate")
-                                    : QStringLiteral("Non Ci Sono Movimenti da annullare per il periodo selezionato"),
-                       windowTitle(), ui::Buttons::OK, ui::Icon::Information);
-    uscita_.chiudi_dispositivo();
-    rimettiFuoco(DaData);
+    return true;
 }
 
 }  // namespace cellarix::velmtool

@@ -50,6 +50,9 @@ private:
     SelezioniPulizia selezioni() const;
     // The date the field shows read again; false (after the message) for a text that is no date.
     bool rileggiData(CampoData* campo, int32_t& data, int32_t vuota);
+    // One attempt of the OK button's run, from the unit's beginning to its end: false when the unit
+    // did not begin. registrato: the run was stored.
+    bool Pulisci(bool sostituzione, bool& registrato);
 
     int16_t modo_ = kModoCancellazione;
     int32_t DataDaSel = 0;

@@ -1,11 +1,67 @@
 #pragma once
 // A run that takes the company alone once the user has confirmed it (a definitive print, a clean-up,
-// a year change) keeps the store's write lock to its end by design: other programs' writes wait for
-// it whatever it asks the user meanwhile. The questions and warnings of such a run are part of it, and
-// no fault of the message-box layer while it is marked (marks nest).
+// a year change) holds the store's write lock to its end: no box of it may wait for the user under
+// that lock, or every other program's write waits too. While it runs, what it tells under the lock
+// is kept and told, in order, as soon as the lock is let go. A question it asks under the lock ends
+// the attempt: DomandaRinviata unwinds it, so that nothing of it is stored, the question is asked
+// with the lock let go, and the run starts over from its beginning. The attempts after it get the
+// answers given so far, and what was told already, without a box.
+#include "platform/ui/Ui.h"
+
+#include <QList>
+
+#include <functional>
+#include <map>
+#include <tuple>
+#include <vector>
+
 namespace cellarix::ui {
 
-void segnaCorsaEsclusiva(bool inizio);
-bool corsaEsclusiva();
+// Thrown by messageBox for a question asked under the store's write lock within a CorsaEsclusiva
+// that has no answer for it yet. No std::exception: no handler of failures may take it for one.
+struct DomandaRinviata {
+    BoxRequest box;
+    bool suono = false;  // a beep came before it
+};
+
+class CorsaEsclusiva {
+public:
+    CorsaEsclusiva();
+    ~CorsaEsclusiva();
+    CorsaEsclusiva(const CorsaEsclusiva&) = delete;
+    CorsaEsclusiva& operator=(const CorsaEsclusiva&) = delete;
+
+    // Runs tentativo until an attempt ends with no question left unanswered: after each question,
+    // once it is answered, ricomincia (may be empty) puts back what the attempt used up; false from it
+    // stops the run (it has said why), and then so does this. What the run kept is told before this
+    // returns, also when tentativo throws.
+    bool esegui(const std::function<void()>& tentativo, const std::function<bool()>& ricomincia = {});
+
+    // The message-box layer's side, while this run is the current one and the lock is held.
+    Answer box(const BoxRequest& box);
+    void suono() { suonoInSospeso_ = true; }
+    // Tells what was kept: the lock is let go.
+    void racconta();
+
+    static CorsaEsclusiva* corrente();
+
+private:
+    using Chiave = std::tuple<QString, QString, int, int>;
+    struct Tenuto {
+        BoxRequest box;
+        bool suono;
+    };
+    static Chiave chiave(const BoxRequest& b);
+    // Shows b, after a beep when suono; the answer stands for the attempts to come.
+    Answer mostra(const BoxRequest& b, bool suono);
+
+    CorsaEsclusiva* precedente_;
+    // Per box, the answers given, in the order its occurrences came.
+    std::map<Chiave, std::vector<Answer>> date_;
+    // Per box, how many times the current attempt has met it.
+    std::map<Chiave, std::size_t> viste_;
+    QList<Tenuto> tenuti_;
+    bool suonoInSospeso_ = false;
+};
 
 }  // namespace cellarix::ui

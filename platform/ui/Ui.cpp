@@ -2,6 +2,7 @@
 
 #include "platform/host/BloccoScrittura.h"
 #include "platform/ui/CorsaEsclusiva.h"
+#include "platform/win/PuntoDiArresto.h"
 #include "platform/win/Windows.h"
 
 #include <QApplication>
@@ -120,7 +121,7 @@ public:
     {
         // Until the user answers, every other program's write of the company waits: a fault of the
         // caller, who tells after its transaction. The box is shown all the same, and noted.
-        if (host::TieneBloccoScrittura() && !corsaEsclusiva())
+        if (host::TieneBloccoScrittura())
             std::fprintf(stderr, "%s: a box is shown while the company's store is held for writing: %s\n",
                          qPrintable(resolvedTitle(box)), qPrintable(box.text));
         if (!haveWidgets()) {
@@ -232,28 +233,11 @@ void routeSystemBeep()
     static bool routed = false;
     if (!routed) {
         routed = true;
-        win::setBeepHandler([] { ui().beep(); });
+        win::setBeepHandler([] { beep(); });
     }
 }
 
-int& corseEsclusive()
-{
-    static int n = 0;
-    return n;
-}
-
 }  // namespace
-
-void segnaCorsaEsclusiva(bool inizio)
-{
-    int& n = corseEsclusive();
-    n = inizio ? n + 1 : std::max(0, n - 1);
-}
-
-bool corsaEsclusiva()
-{
-    return corseEsclusive() > 0;
-}
 
 Ui& ui()
 {
@@ -297,11 +281,30 @@ Answer messageBox(const QString& text, const QString& title, Buttons buttons, Ic
                   std::optional<Answer> defaultButton)
 {
     // A null title stays null: it shows the program's name.
-    return ui().messageBox(
-        BoxRequest{leggibile(text), title.isNull() ? title : leggibile(title), buttons, icon, defaultButton});
+    const BoxRequest box{leggibile(text), title.isNull() ? title : leggibile(title), buttons, icon, defaultButton};
+    // A run that holds the company alone keeps what it says under the lock for later, and tells
+    // what it kept before anything it says once the lock is let go.
+    if (CorsaEsclusiva* corsa = CorsaEsclusiva::corrente()) {
+        if (host::TieneBloccoScrittura())
+            return corsa->box(box);
+        corsa->racconta();
+    }
+    PuntoDiArresto("finestra");
+    return ui().messageBox(box);
 }
 
-void beep() { ui().beep(); }
+void beep()
+{
+    if (CorsaEsclusiva* corsa = CorsaEsclusiva::corrente()) {
+        // Heard with the box it comes before.
+        if (host::TieneBloccoScrittura()) {
+            corsa->suono();
+            return;
+        }
+        corsa->racconta();
+    }
+    ui().beep();
+}
 
 std::optional<QString> saveFileDialog(const SaveFileRequest& request) { return ui().saveFile(request); }
 

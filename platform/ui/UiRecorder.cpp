@@ -1,7 +1,6 @@
 #include "platform/ui/UiRecorder.h"
 
 #include "platform/host/BloccoScrittura.h"
-#include "platform/ui/CorsaEsclusiva.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -57,22 +56,25 @@ void UiRecorder::queueSaveFile(std::optional<QString> path, const QString& sourc
     saves_.append({std::move(path), named});
 }
 
+void UiRecorder::sottoBlocco(const QString& what)
+{
+    if (!host::TieneBloccoScrittura())
+        return;
+    const QString reason = what + QStringLiteral(" is shown while the company's store is held for writing");
+    if (!errorSink_) {
+        std::fprintf(stderr, "%s\n", qPrintable(reason));
+        std::abort();
+    }
+    error(QString(), reason);
+}
+
 Answer UiRecorder::messageBox(const BoxRequest& box)
 {
     // A box while this process holds the store's write lock keeps every other program's write waiting
     // for the user: an error of the run, logged as the others (its source empty). A recorder with no
     // error sink, one a test installed, ends the process there, so that the test fails whatever it
-    // checks. The box is logged and answered all the same. A run that holds the company alone by
-    // design (CorsaEsclusiva.h) asks under the lock.
-    if (host::TieneBloccoScrittura() && !corsaEsclusiva()) {
-        const QString reason = QStringLiteral("the box \"%1\" is shown while the company's store is held for writing")
-                                   .arg(logField(box.text));
-        if (!errorSink_) {
-            std::fprintf(stderr, "%s\n", qPrintable(reason));
-            std::abort();
-        }
-        error(QString(), reason);
-    }
+    // checks. The box is logged and answered all the same.
+    sottoBlocco(QStringLiteral("the box \"%1\"").arg(logField(box.text)));
     add(boxLine(box));
     if (answers_.isEmpty()) {
         if (!questionsNeedAnswer_ || box.buttons == Buttons::OK)
@@ -107,6 +109,8 @@ void UiRecorder::popHourglass()
 
 std::optional<QString> UiRecorder::saveFile(const SaveFileRequest& request)
 {
+    // A dialog waits for the user as a box does.
+    sottoBlocco(QStringLiteral("the save dialog \"%1\"").arg(logField(request.title)));
     std::optional<QString> chosen;
     if (!saves_.isEmpty())
         chosen = saves_.takeFirst().path;

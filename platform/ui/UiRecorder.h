@@ -64,6 +64,8 @@ private:
     };
     void add(const QString& line);
     void error(const QString& source, const QString& reason);
+    // A box or dialog while this process holds the store's write lock: an error of the run.
+    void sottoBlocco(const QString& what);
 
     QList<Reply> answers_;
     QList<SaveReply> saves_;

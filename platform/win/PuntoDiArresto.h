@@ -2,7 +2,8 @@
 // For the interruption tests: with CELLARIX_ARRESTO_PROVA set to "punto:k" the process ends as a kill
 // would at the k-th passage of that point ("marca", "registrazione", "progressivo", "cancellazione",
 // "completata", "sincronia", "conferma"; for a file completed beside the store "nuovo", "sostituzione",
-// "applicata" and "dimenticata"; in a compaction or repair of a database "copia" and "sostituzione"); with
+// "applicata" and "dimenticata"; in a compaction or repair of a database "copia" and "sostituzione"; as
+// a message box is shown, "finestra"); with
 // "tempo:ms", that long after a unit took the store ("inizio"); "sosta:ms" holds the store that long
 // at its start; "ferma:punto:k" holds the process at the k-th passage of that point until the file
 // that CELLARIX_ARRESTO_SEGNALE names, made there, is removed, and "segnala:punto:k" only makes it

@@ -1,7 +1,6 @@
 #include "shared/host/UnitaEsclusiva.h"
 
 #include "platform/host/RecordManager.h"
-#include "platform/ui/CorsaEsclusiva.h"
 #include "platform/ui/Ui.h"
 #include "platform/win/PuntoDiArresto.h"
 
@@ -10,8 +9,6 @@ namespace cellarix {
 bool IniziaUnitaEsclusiva(qintptr h, const QString& titolo)
 {
     if (host::IniziaTransazione(h, false)) {
-        // Its questions come under the lock it holds to its end; the unit's end unmarks it.
-        ui::segnaCorsaEsclusiva(true);
         PuntoDiArresto("inizio");
         return true;
     }
@@ -39,7 +36,6 @@ bool UnitaEsclusiva::Conferma(QString* motivo)
     if (!aperta_)
         return false;
     aperta_ = false;
-    ui::segnaCorsaEsclusiva(false);
     if (host::ConfermaTransazione(h_)) {
         PuntoDiArresto("conferma");
         return true;
@@ -53,7 +49,6 @@ void UnitaEsclusiva::Annulla()
 {
     if (aperta_) {
         host::AnnullaTransazione(h_);
-        ui::segnaCorsaEsclusiva(false);
     }
     aperta_ = false;
 }

@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QVariant>
 #include <QWidget>
 
@@ -477,6 +478,13 @@ bool DispositivoUscita::init_dispositivo(const ui::SaveFileRequest& cd)
     return fermati;
 }
 
+bool DispositivoUscita::riapri_dispositivo()
+{
+    stessoFile_ = TipoDispositivo == 3 && !NomeFileUscita.isEmpty();
+    const auto fine = qScopeGuard([this] { stessoFile_ = false; });
+    return init_dispositivo();
+}
+
 // The printer's own section, read once per run.
 void DispositivoUscita::apriStampante(const QString& file)
 {
@@ -524,7 +532,8 @@ bool DispositivoUscita::apriFileTesto(const QString& temporanei, const ui::SaveF
     richiesta.folder = win::resolvePath(cartella);
     richiesta.fileName = NomeFileDefault;
     richiesta.defaultExtension = QStringLiteral("TXT");
-    const std::optional<QString> scelto = ui::saveFileDialog(richiesta);
+    const std::optional<QString> scelto =
+        stessoFile_ ? std::optional<QString>(NomeFileUscita) : ui::saveFileDialog(richiesta);
     if (!scelto || scelto->isEmpty())
         return false;
     scartaFile();

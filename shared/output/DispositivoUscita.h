@@ -90,6 +90,9 @@ public:
     // A text file is written beside the chosen one; where nothing can be made beside it, in the
     // temporary folder, and copied into the chosen file once whole (unless soloIntera).
     bool init_dispositivo(const ui::SaveFileRequest& cd = {});
+    // After scarta_dispositivo, for a run that starts over: opens the same device again, a text file
+    // on the same chosen file, without asking. True when the caller must stop, as init_dispositivo.
+    bool riapri_dispositivo();
     // Writes riga as one report line to the device chosen in dstampa now. A file that cannot take it
     // throws ErroreEsecuzione 57 naming the file and the cause; the chosen file then stays as it was
     // and nothing is left beside it.
@@ -136,6 +139,8 @@ private:
     // temporanei: the host temporary folder of the configuration.
     bool apriAnteprima(const QString& temporanei);
     bool apriFileTesto(const QString& temporanei, const ui::SaveFileRequest& cd);
+    // Set by riapri_dispositivo: the text file is the one chosen last.
+    bool stessoFile_ = false;
     void mostraAnteprima();
     // Adds to the lines waiting to be written, and writes them once they make a chunk.
     void scrivi(QByteArrayView dati);

@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 using namespace cellarix::ui;
 
 namespace {
@@ -85,20 +87,88 @@ TEST_F(UiRecorderTest, ABoxWhileTheStoreIsHeldForWritingIsAFault)
     EXPECT_EQ(messageBox("dopo", "T"), Answer::OK);
     EXPECT_EQ(reported.size(), 1);
     EXPECT_EQ(recorder.lines().size(), 3);
-    // A run that holds the company alone by design asks its questions under its lock.
-    ASSERT_TRUE(cellarix::host::IniziaTransazione(h));
-    segnaCorsaEsclusiva(true);
-    EXPECT_EQ(messageBox("Prosegui ?", "T", Buttons::YesNo), Answer::Yes);
-    segnaCorsaEsclusiva(false);
-    cellarix::host::AnnullaTransazione(h);
-    EXPECT_EQ(reported.size(), 1);
-
     UiRecorder senzaSink;
     ScopedUi diUnTest(senzaSink);
     ASSERT_TRUE(cellarix::host::IniziaTransazione(h));
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_DEATH(messageBox("sotto il blocco", "T"), "sotto il blocco");
     cellarix::host::AnnullaTransazione(h);
+    cellarix::host::ChiudiArchivio();
+}
+
+namespace {
+
+// The store's write lock for the life of the object, let go by its end whatever the way out.
+struct Blocco {
+    explicit Blocco(qintptr h) : h(h) { EXPECT_TRUE(cellarix::host::IniziaTransazione(h)); }
+    ~Blocco()
+    {
+        if (cellarix::host::TieneBloccoScrittura())
+            cellarix::host::AnnullaTransazione(h);
+    }
+    qintptr h;
+};
+
+}  // namespace
+
+// A run that holds the company alone tells what it says under the lock once it lets the lock go, in
+// order and with its beeps; its question ends the attempt, is asked with the lock let go, and the
+// attempt after it gets the answer and what was told already without a box.
+TEST_F(UiRecorderTest, AnExclusiveRunNeverShowsABoxUnderTheLock)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(cellarix::host::CreaArchivio(dir.path()));
+    ASSERT_TRUE(cellarix::host::ApriArchivio(dir.path()));
+    constexpr qintptr h = 0;
+    ScopedUi scoped(recorder);
+    recorder.setErrorSink([](const QString&, const QString& reason) { ADD_FAILURE() << reason.toStdString(); });
+    recorder.queueAnswer(Answer::OK);
+    recorder.queueAnswer(Answer::Yes);
+    QStringList risposte;
+    int tentativi = 0;
+    int ricominciati = 0;
+    CorsaEsclusiva corsa;
+    EXPECT_TRUE(corsa.esegui(
+        [&] {
+            ++tentativi;
+            {
+                Blocco blocco(h);
+                beep();
+                messageBox("movimento scartato", "T");
+                risposte << answerWord(messageBox("Prosegui ?", "T", Buttons::YesNo));
+                messageBox("movimento scartato", "T");
+                beep();
+                ASSERT_TRUE(cellarix::host::ConfermaTransazione(h));
+            }
+            messageBox("Elaborazione terminata", "T");
+        },
+        [&] { return ++ricominciati > 0; }));
+    EXPECT_EQ(tentativi, 2);
+    EXPECT_EQ(ricominciati, 1);
+    EXPECT_EQ(risposte, QStringList{"Yes"});
+    EXPECT_EQ(recorder.lines(), (QStringList{"BEEP", "BOX\tT\tnone\tOK\tmovimento scartato",
+                                             "BOX\tT\tnone\tYesNo\tProsegui ?",
+                                             "BOX\tT\tnone\tOK\tmovimento scartato", "BEEP",
+                                             "BOX\tT\tnone\tOK\tElaborazione terminata"}));
+    EXPECT_TRUE(recorder.unusedReplies().isEmpty());
+
+    // A run that fails tells what it kept before the failure goes on, and a No is kept as given.
+    const qsizetype prima = recorder.lines().size();
+    recorder.queueAnswer(Answer::OK);
+    recorder.queueAnswer(Answer::No);
+    tentativi = 0;
+    CorsaEsclusiva seconda;
+    EXPECT_THROW(seconda.esegui([&] {
+        ++tentativi;
+        Blocco blocco(h);
+        messageBox("prima", "T");
+        if (messageBox("Prosegui ?", "T", Buttons::YesNo) == Answer::No)
+            throw std::runtime_error("fermata");
+    }),
+                 std::runtime_error);
+    EXPECT_EQ(tentativi, 2);
+    EXPECT_EQ(recorder.lines().mid(prima),
+              (QStringList{"BOX\tT\tnone\tOK\tprima", "BOX\tT\tnone\tYesNo\tProsegui ?"}));
     cellarix::host::ChiudiArchivio();
 }
 

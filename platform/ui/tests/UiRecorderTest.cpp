@@ -34,6 +34,20 @@ protected:
     UiRecorder recorder;
 };
 
+// With a company store open, whose write lock the test takes (handle h).
+class UiSulloStore : public UiRecorderTest {
+protected:
+    void SetUp() override
+    {
+        UiRecorderTest::SetUp();
+        ASSERT_TRUE(cellarix::host::CreaArchivio(dir.path()));
+        ASSERT_TRUE(cellarix::host::ApriArchivio(dir.path()));
+    }
+    void TearDown() override { cellarix::host::ChiudiArchivio(); }
+    static constexpr qintptr h = 0;
+    QTemporaryDir dir;
+};
+
 TEST_F(UiRecorderTest, QueuedAnswersAreUsedInOrderThenTheDefaultButton)
 {
     ScopedUi scoped(recorder);
@@ -66,12 +80,8 @@ TEST_F(UiRecorderTest, AnAnswerTheBoxDoesNotOfferIsAnErrorAndTheDefaultIsTaken)
 // program's write waiting for the user: the recorder reports it as a fault of the run and still logs
 // and answers it; a recorder with no sink (a test's) ends the process. After the transaction the
 // same box is no fault.
-TEST_F(UiRecorderTest, ABoxWhileTheStoreIsHeldForWritingIsAFault)
+TEST_F(UiSulloStore, ABoxWhileTheStoreIsHeldForWritingIsAFault)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(cellarix::host::CreaArchivio(dir.path()));
-    ASSERT_TRUE(cellarix::host::ApriArchivio(dir.path()));
-    constexpr qintptr h = 0;
     ScopedUi scoped(recorder);
     QStringList reported;
     recorder.setErrorSink([&](const QString&, const QString& reason) { reported << reason; });
@@ -80,20 +90,24 @@ TEST_F(UiRecorderTest, ABoxWhileTheStoreIsHeldForWritingIsAFault)
     EXPECT_TRUE(cellarix::host::TieneBloccoScrittura());
     recorder.queueAnswer(Answer::No);
     EXPECT_EQ(messageBox("Il file è stato completato.", "T", Buttons::YesNo), Answer::No);
-    ASSERT_EQ(reported.size(), 1);
+    // A dialog waits for the user as a box does.
+    SaveFileRequest salva;
+    salva.title = "Salva su file";
+    saveFileDialog(salva);
+    ASSERT_EQ(reported.size(), 2);
     EXPECT_TRUE(reported[0].contains("Il file è stato completato.")) << reported[0].toStdString();
+    EXPECT_TRUE(reported[1].contains("Salva su file")) << reported[1].toStdString();
     EXPECT_TRUE(cellarix::host::ConfermaTransazione(h));
     EXPECT_FALSE(cellarix::host::TieneBloccoScrittura());
     EXPECT_EQ(messageBox("dopo", "T"), Answer::OK);
-    EXPECT_EQ(reported.size(), 1);
-    EXPECT_EQ(recorder.lines().size(), 3);
+    EXPECT_EQ(reported.size(), 2);
+    EXPECT_EQ(recorder.lines().size(), 4);
     UiRecorder senzaSink;
     ScopedUi diUnTest(senzaSink);
     ASSERT_TRUE(cellarix::host::IniziaTransazione(h));
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_DEATH(messageBox("sotto il blocco", "T"), "sotto il blocco");
     cellarix::host::AnnullaTransazione(h);
-    cellarix::host::ChiudiArchivio();
 }
 
 namespace {
@@ -114,12 +128,8 @@ struct Blocco {
 // A run that holds the company alone tells what it says under the lock once it lets the lock go, in
 // order and with its beeps; its question ends the attempt, is asked with the lock let go, and the
 // attempt after it gets the answer and what was told already without a box.
-TEST_F(UiRecorderTest, AnExclusiveRunNeverShowsABoxUnderTheLock)
+TEST_F(UiSulloStore, AnExclusiveRunNeverShowsABoxUnderTheLock)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(cellarix::host::CreaArchivio(dir.path()));
-    ASSERT_TRUE(cellarix::host::ApriArchivio(dir.path()));
-    constexpr qintptr h = 0;
     ScopedUi scoped(recorder);
     recorder.setErrorSink([](const QString&, const QString& reason) { ADD_FAILURE() << reason.toStdString(); });
     recorder.queueAnswer(Answer::OK);
@@ -169,7 +179,6 @@ TEST_F(UiRecorderTest, AnExclusiveRunNeverShowsABoxUnderTheLock)
     EXPECT_EQ(tentativi, 2);
     EXPECT_EQ(recorder.lines().mid(prima),
               (QStringList{"BOX\tT\tnone\tOK\tprima", "BOX\tT\tnone\tYesNo\tProsegui ?"}));
-    cellarix::host::ChiudiArchivio();
 }
 
 // What a damaged record brings into a box (a NUL, control characters, bytes the code page leaves

@@ -684,5 +684,150 @@ TEST_F(Programma, AKilledCleanUpLeavesEachMovementDeletedWithItsCorrectionOrUnto
     EXPECT_TRUE(guasti.isEmpty()) << guasti.join(u'\n').toStdString();
 }
 
+// A box of a run that holds the company alone is never shown under the store's lock: held at it,
+// another program takes the store for a write and gives it back, and the run then ends as the same run
+// nobody waited on (a second company): the same boxes in the same order, the same listing and store.
+class BoxInAttesa : public ::testing::Test {
+protected:
+    static QList<QJsonObject> archivio(const testing::TempCompany& a, int file)
+    {
+        QString errore;
+        const auto r = testing::DumpFile(kStrumento, a, file, &errore);
+        EXPECT_TRUE(errore.isEmpty()) << errore.toStdString();
+        return r;
+    }
+
+    // Runs the script on a, held at the k-th box it shows while another program writes.
+    static testing::EsitoProgramma fermato(const testing::TempCompany& a, const QStringList& script, const char* punto)
+    {
+        QList<QByteArray> scritture;
+        bool tenuto = false;
+        const auto e = testing::EseguiProgrammaFermato(
+            QStringLiteral(CELLARIX_BIN_DIR "/VELMTOOL"), a, script, QLatin1String(punto),
+            [&] {
+                testing::AltroUtente altro(a.cartellaWindows());
+                scritture << altro.avvio() << altro.tieniArchivio() << altro.lasciaArchivio();
+            },
+            &tenuto);
+        EXPECT_TRUE(tenuto);
+        EXPECT_EQ(scritture, (QList<QByteArray>{"ready 1", "1 0", "1 0"}));
+        return e;
+    }
+
+    static void uguali(const testing::EsitoProgramma& e, const testing::TempCompany& a,
+                       const testing::EsitoProgramma& solo, const testing::TempCompany& b, QList<int> file)
+    {
+        EXPECT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+        EXPECT_EQ(e.log, solo.log) << e.log.join(u'\n').toStdString();
+        EXPECT_EQ(e.stampa, solo.stampa);
+        for (int f : file)
+            EXPECT_EQ(archivio(a, f), archivio(b, f)) << "file " << f;
+    }
+
+    // The article and document number of each movement left, in key order.
+    static QStringList movimenti(const testing::TempCompany& a)
+    {
+        QStringList n;
+        for (const QJsonObject& m : archivio(a, 8))
+            n << m.value(QStringLiteral("CodArt")).toString().trimmed() + u'/' + m.value(QStringLiteral("NumDoc")).toString();
+        n.sort();
+        return n;
+    }
+};
+
+TEST_F(BoxInAttesa, TheCleanUpsWarningsAreToldWithTheStoreFree)
+{
+    // Another user holds the progressives of ART2, whose two duplicates stay with a warning each;
+    // the duplicate of ART3 is deleted and listed.
+    QFile f(QStringLiteral(CELLARIX_SOURCE_DIR "/VELMTOOL/tests/data/pulizia.jsonl"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QByteArray dati = f.readAll();
+    dati += R"({"type": "RecAngart", "CodArt": "ART3", "DescrArt": "Rosato della casa"})" "\n"
+            R"({"type": "RecConart", "CodDep": "003", "CodArt": "ART3", "ChiaveAgg": "000000", "AltriCarichi": 8, "ValCarichi": 80})" "\n";
+    for (const char* riga : {"00031", "00032"})
+        dati += QStringLiteral(R"({"type": "RecMovmag", "CodDep": "003", "ProgrMov": "000000", "CodArt": "ART3", "DataReg": "20250310", "DataDocMov": "20250310", "NumDoc": "000030", "RigaMov": "%1", "StornoMov": "0", "CodCausale": "001", "QtaMov": 4, "ValoreMov": 40})"
+                                "\n").arg(QLatin1String(riga)).toUtf8();
+    const QStringList script = {QStringLiteral("answer Yes"), QStringLiteral("click SceltaLAvoro_3"),
+                                QStringLiteral("set DaData 01/01/2025"), QStringLiteral("set AData 31/12/2025"),
+                                QStringLiteral("set Deposito_0 003"), QStringLiteral("option dstampa 0"),
+                                QStringLiteral("click CmdOK"), QStringLiteral("click CmdExit"), QStringLiteral("close")};
+    const auto bloccaArt2 = [](testing::AltroUtente& altro) {
+        rec::Record chiave(rec::RecConart::type);
+        chiave.set(rec::RecConart::CodDep, u"003");
+        chiave.set(rec::RecConart::CodArt, u"ART2");
+        chiave.set(rec::RecConart::ChiaveAgg, u"000000");
+        return altro.avvio() + ' ' + altro.blocca(4, chiave.image());
+    };
+
+    const auto solo = aziendaCon(dati);
+    ASSERT_TRUE(solo->isValid());
+    testing::EsitoProgramma attesa;
+    {
+        testing::AltroUtente altro(solo->cartellaWindows());
+        ASSERT_EQ(bloccaArt2(altro), "ready 1 1 0");
+        attesa = testing::EseguiProgramma(QStringLiteral(CELLARIX_BIN_DIR "/VELMTOOL"), *solo, script);
+    }
+    ASSERT_EQ(attesa.stato, 0) << attesa.log.join(u'\n').toStdString() << attesa.errori.toStdString();
+    const QStringList box = attesa.log.filter(QStringLiteral("BOX\t"));
+    ASSERT_GE(box.size(), 4) << attesa.log.join(u'\n').toStdString();
+    EXPECT_TRUE(box[1].contains(QLatin1String("Impossibile cancellare il movimento |003|ART2"))) << box[1].toStdString();
+    EXPECT_TRUE(box[2].contains(QLatin1String("Impossibile cancellare il movimento |003|ART2"))) << box[2].toStdString();
+    EXPECT_TRUE(box[3].contains(QLatin1String("Sono stati annullati n.  1 Movimenti di magazzino"))) << box[3].toStdString();
+    EXPECT_EQ(movimenti(*solo).filter(QStringLiteral("ART3/")).size(), 1);
+    EXPECT_EQ(attesa.stampa.filter(QStringLiteral("|003|ART3")).size(), 1) << attesa.stampa.join(u'\n').toStdString();
+
+    for (const char* punto : {"finestra:2", "finestra:3"}) {
+        SCOPED_TRACE(punto);
+        const auto a = aziendaCon(dati);
+        ASSERT_TRUE(a->isValid());
+        testing::AltroUtente altro(a->cartellaWindows());
+        ASSERT_EQ(bloccaArt2(altro), "ready 1 1 0");
+        const auto e = fermato(*a, script, punto);
+        uguali(e, *a, attesa, *solo, {8, 4});
+    }
+}
+
+// A causal the company lacks stops the year change's scan with a question: Yes leaves that movement and
+// goes on, No ends the scan and stores what it deleted before it. The question is asked with the store
+// free, and the run made again with the answer.
+TEST_F(BoxInAttesa, TheYearChangesQuestionOnAMissingCausalIsAskedWithTheStoreFree)
+{
+    // In key 2 order the movement of causal 099 comes after those of causals 001 to 003 and before the
+    // reversed load (CAT1/000004).
+    const QByteArray dati =
+        R"({"type": "RecMovmag", "CodDep": "001", "ProgrMov": "000000", "CodArt": "CAT1", "DataReg": "20240901", "DataDocMov": "20240901", "NumDoc": "000009", "RigaMov": "00009", "StornoMov": "0", "CodCausale": "099", "QtaMov": 1, "ValoreMov": 10})"
+        "\n";
+    const QString domanda = QStringLiteral("BOX\tCausale Mancante\tnone\tYesNo\tAttenzione, la Causale 099 non esiste; il "
+                                           "movimento verra' scartato\\nVuoi Continuare ?");
+    const struct {
+        const char* risposta;
+        QStringList restano;
+    } casi[] = {
+        {"Yes", {"ART1/000006", "CAT1/000003", "CAT1/000007", "CAT1/000009"}},
+        {"No", {"ART1/000006", "CAT1/000003", "CAT1/000004", "CAT1/000007", "CAT1/000009"}},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.risposta);
+        const QStringList script = {QStringLiteral("answer Yes"), QStringLiteral("click SceltaLAvoro_6"),
+                                    QStringLiteral("check AzzPrRiga 1"), QStringLiteral("answer ") + QLatin1String(c.risposta),
+                                    QStringLiteral("click CmdOK"), QStringLiteral("click CmdExit"), QStringLiteral("close")};
+        const auto solo = aziendaCon(dati);
+        ASSERT_TRUE(solo->isValid());
+        const auto attesa = testing::EseguiProgramma(QStringLiteral(CELLARIX_BIN_DIR "/VELMTOOL"), *solo, script);
+        ASSERT_EQ(attesa.stato, 0) << attesa.log.join(u'\n').toStdString() << attesa.errori.toStdString();
+        // Asked once, after its beep.
+        ASSERT_EQ(attesa.log.filter(QStringLiteral("Causale Mancante")).size(), 1) << attesa.log.join(u'\n').toStdString();
+        const qsizetype i = attesa.log.indexOf(domanda);
+        ASSERT_GT(i, 0) << attesa.log.join(u'\n').toStdString();
+        EXPECT_EQ(attesa.log[i - 1], QStringLiteral("BEEP"));
+        EXPECT_EQ(movimenti(*solo), c.restano);
+
+        const auto a = aziendaCon(dati);
+        ASSERT_TRUE(a->isValid());
+        const auto e = fermato(*a, script, "finestra:2");
+        uguali(e, *a, attesa, *solo, {8, 4, 14});
+    }
+}
+
 }  // namespace
 }  // namespace cellarix::velmtool

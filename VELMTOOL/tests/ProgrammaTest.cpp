@@ -16,6 +16,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -724,6 +725,16 @@ protected:
             EXPECT_EQ(archivio(a, f), archivio(b, f)) << "file " << f;
     }
 
+    // Another user's lock on the progressives of the article on the deposit: its start and the lock's reply.
+    static QByteArray blocca(testing::AltroUtente& altro, QStringView deposito, QStringView articolo)
+    {
+        rec::Record chiave(rec::RecConart::type);
+        chiave.set(rec::RecConart::CodDep, deposito);
+        chiave.set(rec::RecConart::CodArt, articolo);
+        chiave.set(rec::RecConart::ChiaveAgg, u"000000");
+        return altro.avvio() + ' ' + altro.blocca(4, chiave.image());
+    }
+
     // The article and document number of each movement left, in key order.
     static QStringList movimenti(const testing::TempCompany& a)
     {
@@ -751,20 +762,13 @@ TEST_F(BoxInAttesa, TheCleanUpsWarningsAreToldWithTheStoreFree)
                                 QStringLiteral("set DaData 01/01/2025"), QStringLiteral("set AData 31/12/2025"),
                                 QStringLiteral("set Deposito_0 003"), QStringLiteral("option dstampa 0"),
                                 QStringLiteral("click CmdOK"), QStringLiteral("click CmdExit"), QStringLiteral("close")};
-    const auto bloccaArt2 = [](testing::AltroUtente& altro) {
-        rec::Record chiave(rec::RecConart::type);
-        chiave.set(rec::RecConart::CodDep, u"003");
-        chiave.set(rec::RecConart::CodArt, u"ART2");
-        chiave.set(rec::RecConart::ChiaveAgg, u"000000");
-        return altro.avvio() + ' ' + altro.blocca(4, chiave.image());
-    };
 
     const auto solo = aziendaCon(dati);
     ASSERT_TRUE(solo->isValid());
     testing::EsitoProgramma attesa;
     {
         testing::AltroUtente altro(solo->cartellaWindows());
-        ASSERT_EQ(bloccaArt2(altro), "ready 1 1 0");
+        ASSERT_EQ(blocca(altro, u"003", u"ART2"), "ready 1 1 0");
         attesa = testing::EseguiProgramma(QStringLiteral(CELLARIX_BIN_DIR "/VELMTOOL"), *solo, script);
     }
     ASSERT_EQ(attesa.stato, 0) << attesa.log.join(u'\n').toStdString() << attesa.errori.toStdString();
@@ -781,7 +785,7 @@ TEST_F(BoxInAttesa, TheCleanUpsWarningsAreToldWithTheStoreFree)
         const auto a = aziendaCon(dati);
         ASSERT_TRUE(a->isValid());
         testing::AltroUtente altro(a->cartellaWindows());
-        ASSERT_EQ(bloccaArt2(altro), "ready 1 1 0");
+        ASSERT_EQ(blocca(altro, u"003", u"ART2"), "ready 1 1 0");
         const auto e = fermato(*a, script, punto);
         uguali(e, *a, attesa, *solo, {8, 4});
     }
@@ -789,43 +793,74 @@ TEST_F(BoxInAttesa, TheCleanUpsWarningsAreToldWithTheStoreFree)
 
 // A causal the company lacks stops the year change's scan with a question: Yes leaves that movement and
 // goes on, No ends the scan and stores what it deleted before it. The question is asked with the store
-// free, and the run made again with the answer.
+// free and the run made again with the answer; the warning told before it is not told twice.
 TEST_F(BoxInAttesa, TheYearChangesQuestionOnAMissingCausalIsAskedWithTheStoreFree)
 {
     // In key 2 order the movement of causal 099 comes after those of causals 001 to 003 and before the
     // reversed load (CAT1/000004).
     const QByteArray dati =
         R"({"type": "RecMovmag", "CodDep": "001", "ProgrMov": "000000", "CodArt": "CAT1", "DataReg": "20240901", "DataDocMov": "20240901", "NumDoc": "000009", "RigaMov": "00009", "StornoMov": "0", "CodCausale": "099", "QtaMov": 1, "ValoreMov": 10})"
+        "\n"
+        R"({"type": "RecConart", "CodDep": "002", "CodArt": "CAT1", "ChiaveAgg": "000000", "AltriCarichi": 7, "ValCarichi": 70})"
         "\n";
-    const QString domanda = QStringLiteral("BOX\tCausale Mancante\tnone\tYesNo\tAttenzione, la Causale 099 non esiste; il "
-                                           "movimento verra' scartato\\nVuoi Continuare ?");
     const struct {
         const char* risposta;
+        const char* annullati;
         QStringList restano;
+        double carichi, scarichi;  // CAT1's on deposit 001, each unit worth 10
     } casi[] = {
-        {"Yes", {"ART1/000006", "CAT1/000003", "CAT1/000007", "CAT1/000009"}},
-        {"No", {"ART1/000006", "CAT1/000003", "CAT1/000004", "CAT1/000007", "CAT1/000009"}},
+        {"Yes", "4", {"ART1/000006", "CAT1/000003", "CAT1/000007", "CAT1/000008", "CAT1/000009"}, 90, 42},
+        {"No", "3", {"ART1/000006", "CAT1/000003", "CAT1/000004", "CAT1/000007", "CAT1/000008", "CAT1/000009"}, 90, 45},
     };
     for (const auto& c : casi) {
         SCOPED_TRACE(c.risposta);
         const QStringList script = {QStringLiteral("answer Yes"), QStringLiteral("click SceltaLAvoro_6"),
-                                    QStringLiteral("check AzzPrRiga 1"), QStringLiteral("answer ") + QLatin1String(c.risposta),
+                                    QStringLiteral("check AzzPrRiga 1"), QStringLiteral("answer OK"),
+                                    QStringLiteral("answer ") + QLatin1String(c.risposta),
                                     QStringLiteral("click CmdOK"), QStringLiteral("click CmdExit"), QStringLiteral("close")};
+        // Another user holds the progressives of CAT1 on deposit 002: its movement stays, with a warning.
         const auto solo = aziendaCon(dati);
         ASSERT_TRUE(solo->isValid());
-        const auto attesa = testing::EseguiProgramma(QStringLiteral(CELLARIX_BIN_DIR "/VELMTOOL"), *solo, script);
+        testing::EsitoProgramma attesa;
+        {
+            testing::AltroUtente altro(solo->cartellaWindows());
+            ASSERT_EQ(blocca(altro, u"002", u"CAT1"), "ready 1 1 0");
+            attesa = testing::EseguiProgramma(QStringLiteral(CELLARIX_BIN_DIR "/VELMTOOL"), *solo, script);
+        }
         ASSERT_EQ(attesa.stato, 0) << attesa.log.join(u'\n').toStdString() << attesa.errori.toStdString();
-        // Asked once, after its beep.
-        ASSERT_EQ(attesa.log.filter(QStringLiteral("Causale Mancante")).size(), 1) << attesa.log.join(u'\n').toStdString();
-        const qsizetype i = attesa.log.indexOf(domanda);
-        ASSERT_GT(i, 0) << attesa.log.join(u'\n').toStdString();
-        EXPECT_EQ(attesa.log[i - 1], QStringLiteral("BEEP"));
+        EXPECT_EQ(attesa.log.mid(1),
+                  (QStringList{QStringLiteral("BOX\tAzzeramento Movimenti di Cellarix\tinformation\tOK\tImpossibile "
+                                              "cancellare il movimento della Categoria CAT1          del 20240101: il "
+                                              "movimento resta in archivio."),
+                               QStringLiteral("BEEP"),
+                               QStringLiteral("BOX\tCausale Mancante\tnone\tYesNo\tAttenzione, la Causale 099 non esiste; "
+                                              "il movimento verra' scartato\\nVuoi Continuare ?"),
+                               QStringLiteral("BOX\tAzzeramento Movimenti di Cellarix\tinformation\tOK\tSono stati "
+                                              "annullati n.  %1 Movimenti di magazzino")
+                                   .arg(QLatin1String(c.annullati))}))
+            << attesa.log.join(u'\n').toStdString();
         EXPECT_EQ(movimenti(*solo), c.restano);
+        // Each deleted movement taken out once, whatever attempts the run made.
+        const QList<QJsonObject> progressivi = archivio(*solo, 4);
+        const auto p = std::find_if(progressivi.begin(), progressivi.end(), [](const QJsonObject& r) {
+            return r.value(QStringLiteral("CodDep")).toString() == QLatin1String("001") &&
+                   r.value(QStringLiteral("CodArt")).toString().trimmed() == QLatin1String("CAT1");
+        });
+        ASSERT_NE(p, progressivi.end());
+        EXPECT_EQ(p->value(QStringLiteral("AltriCarichi")).toDouble(), c.carichi);
+        EXPECT_EQ(p->value(QStringLiteral("ValCarichi")).toDouble(), 10 * c.carichi);
+        EXPECT_EQ(p->value(QStringLiteral("AltriScarichi")).toDouble(), c.scarichi);
+        EXPECT_EQ(p->value(QStringLiteral("ValVenduto")).toDouble(), 10 * c.scarichi);
 
-        const auto a = aziendaCon(dati);
-        ASSERT_TRUE(a->isValid());
-        const auto e = fermato(*a, script, "finestra:2");
-        uguali(e, *a, attesa, *solo, {8, 4, 14});
+        for (const char* punto : {"finestra:2", "finestra:3"}) {
+            SCOPED_TRACE(punto);
+            const auto a = aziendaCon(dati);
+            ASSERT_TRUE(a->isValid());
+            testing::AltroUtente altro(a->cartellaWindows());
+            ASSERT_EQ(blocca(altro, u"002", u"CAT1"), "ready 1 1 0");
+            const auto e = fermato(*a, script, punto);
+            uguali(e, *a, attesa, *solo, {8, 4, 14});
+        }
     }
 }
 

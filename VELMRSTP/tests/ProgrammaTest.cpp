@@ -272,12 +272,16 @@ INSTANTIATE_TEST_SUITE_P(
 // While a box of the definitive print waits for the user (the movement it warns of, then its question
 // before the first line), another program writes the company. The question is asked with the store
 // free and the print made again with the answer given: the user sees every box once, in the same
-// order, and the printout and the stored movements are those of a print nobody waited on.
+// order, and the printout and the store are those of a print nobody waited on.
 TEST_F(Programma, TheDefinitivePrintsBoxesWaitWithTheStoreFreeForOtherPrograms)
 {
     const QString programma = QStringLiteral(CELLARIX_BIN_DIR "/VELMRSTP");
-    const auto movimenti = [](const prova::AziendaContrassegni& a) {
-        return testing::DumpFile(QStringLiteral(CELLARIX_BIN_DIR "/vastro-data"), a, 8);
+    // Cards, movements and the tables that keep the deposit's progressives.
+    const auto archivio = [](const prova::AziendaContrassegni& a) {
+        QList<QJsonObject> r;
+        for (int file : {4, 8, 14})
+            r << testing::DumpFile(QStringLiteral(CELLARIX_BIN_DIR "/vastro-data"), a, file);
+        return r;
     };
     const QString atteso = percorso(QStringLiteral("definitiva.txt"));
     const EsitoProgramma solo = esegui(definitiva(atteso));
@@ -305,7 +309,7 @@ TEST_F(Programma, TheDefinitivePrintsBoxesWaitWithTheStoreFreeForOtherPrograms)
         EXPECT_EQ(e.log.mid(1).replaceInStrings(a.root(), QStringLiteral("<azienda>")),
                   solo.log.mid(1).replaceInStrings(azienda.root(), QStringLiteral("<azienda>")));
         EXPECT_EQ(righe(file), righe(atteso));
-        EXPECT_EQ(movimenti(a), movimenti(azienda));
+        EXPECT_EQ(archivio(a), archivio(azienda));
     }
 }
 

@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <bit>
 #include <charconv>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -724,11 +725,17 @@ QString FormattaCampo(QString& valore, int16_t tipo, int16_t larghezza, int16_t 
     }
 }
 
-QString LeggiFileIni()
+QString LeggiFileIni(QString& illeggibile)
 {
+    illeggibile.clear();
     QFile f;
-    if (!win::apriPerLeggere(f, win::resolvePath(CartellaWindows + QStringLiteral("CANTINA.INI"))))
+    const QString percorso = win::resolvePath(CartellaWindows + QStringLiteral("CANTINA.INI"));
+    QString perche;
+    if (!win::apriPerLeggere(f, percorso, &perche)) {
+        if (errno != ENOENT)
+            illeggibile = CantinaIniIlleggibile(percorso, perche);
         return QString();
+    }
     QString deposito;
     for (QString riga : cp1252::decode(f.readAll()).split(u'\n')) {
         if (riga.endsWith(u'\r'))

@@ -73,7 +73,9 @@ QString FormattaCampo(QString& valore, int16_t tipo, int16_t larghezza, int16_t 
 
 // The working deposit of the commitments print in "CANTINA.INI": the three characters from column 23,
 // in capitals, of the last line whose key is "DEPOSITODILAVOROORDIN"; "" when there is none.
-QString LeggiFileIni();
+// illeggibile receives the message that names the file when it is there and cannot be read, else it
+// is cleared.
+QString LeggiFileIni(QString& illeggibile);
 
 // Reads the order headers and rows that qualify and fills OrdMovImp and Righe, counting them in PMovMag.
 void LetturaImpegni(Stato& stato, const Selezioni& s, const Pannello& pannello);

@@ -11,6 +11,7 @@
 #include "platform/win/FileLetto.h"
 #include "platform/win/Windows.h"
 #include "shared/codec/Cp1252.h"
+#include "shared/config/Configurazione.h"
 #include "shared/records/ArticleRecords.h"
 #include "shared/records/DocumentRecords.h"
 #include "shared/records/PartyRecords.h"
@@ -20,6 +21,7 @@
 
 #include <QFile>
 
+#include <cerrno>
 #include <cstring>
 
 namespace cellarix::velmpdoc {
@@ -97,15 +99,17 @@ Documenti::Documenti(qintptr handle) : h(handle)
 
 // ---------------------------------------------------------------- start-up
 
-void Documenti::LeggiPosRiga(const QString& cantinaIni)
+QString Documenti::LeggiPosRiga(const QString& cantinaIni)
 {
     PosPezzi = 1;
     StTotLitri = QStringLiteral("NO");
     StPezzi = QStringLiteral("SI");
     StXNom = 0;
     QFile f;
-    if (!win::apriPerLeggere(f, win::resolvePath(cantinaIni)))
-        return;
+    const QString percorso = win::resolvePath(cantinaIni);
+    QString perche;
+    if (!win::apriPerLeggere(f, percorso, &perche))
+        return errno == ENOENT ? QString() : CantinaIniIlleggibile(percorso, perche);
     QString testo = cp1252::decode(f.readAll());
     testo.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     for (const QString& riga : testo.split(QLatin1Char('\n'))) {
@@ -125,6 +129,7 @@ void Documenti::LeggiPosRiga(const QString& cantinaIni)
             StXNom = 1;
         }
     }
+    return QString();
 }
 
 bool Documenti::leggi(QByteArray& buffer, int16_t file, int16_t chiave, bool* ripetibile)

@@ -102,7 +102,9 @@ public:
     std::vector<QByteArray> righeLette;
 
     // Start-up.
-    void LeggiPosRiga(const QString& cantinaIni);
+    // The print options of cantinaIni; the message that names the file when it is there and cannot
+    // be read (the options then keep their defaults), else empty.
+    [[nodiscard]] QString LeggiPosRiga(const QString& cantinaIni);
     QString LeggiDatiAzienda();
     void InitCatForTap();
     void PulisciOrdinamento();

@@ -240,12 +240,6 @@ std::optional<OpzioniCantina> OpzioniCantina::Leggi(const QString& percorso, QSt
     return OpzioniCantina(std::move(*righe));
 }
 
-QString CantinaIniIlleggibile(const QString& percorso, const QString& perche)
-{
-    return QStringLiteral("Il file ") + win::displayPath(percorso) + QStringLiteral(" non può essere letto: ") + perche +
-           QStringLiteral(". Impossibile proseguire.");
-}
-
 bool OpzioniCantina::Presente(const QString& chiave) const
 {
     const QString cercata = chiave.toUpper();

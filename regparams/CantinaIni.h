@@ -64,10 +64,6 @@ struct EsitoOpzioni {
     QString errore;
 };
 
-// The message of an options file that is there and cannot be read, perche saying why: a register
-// prints nothing rather than print on the default options.
-QString CantinaIniIlleggibile(const QString& percorso, const QString& perche);
-
 // Fills the option controls from the options file. Errore receives a non-zero number when the file
 // could not be read; when it was missing the default text is written and read back, and Errore is
 // cleared again once that succeeds (the controls keep their preset values in that case).

@@ -100,11 +100,13 @@ void FiguraPulsante(QAbstractButton* pulsante, const QString& file)
         pulsante->setIcon(pulsante->style()->standardIcon(QStyle::SP_BrowserReload));
 }
 
-int16_t LeggiOpzioniCantina()
+int16_t LeggiOpzioniCantina(QString& illeggibile)
 {
-    std::optional<cellarix::OpzioniCantina> file = cellarix::OpzioniCantina::Leggi();
-    if (!file && ScriviCantinaIniPredefinito())
-        file = cellarix::OpzioniCantina::Leggi();
+    const QString percorso = PercorsoCantinaIni();
+    std::optional<cellarix::OpzioniCantina> file = cellarix::OpzioniCantina::Leggi(percorso, illeggibile);
+    // Only a missing file gets the default text: a pipe opened for writing would wait for ever.
+    if (!file && illeggibile.isEmpty() && ScriviCantinaIniPredefinito())
+        file = cellarix::OpzioniCantina::Leggi(percorso, illeggibile);
     leggiRighe(file ? *file : cellarix::OpzioniCantina(), OpzioniCantina);
     return OpzioniCantina.PosizionePezziRiga2;
 }

@@ -45,8 +45,10 @@ struct ValoriOpzioniCantina {
 extern ValoriOpzioniCantina OpzioniCantina;
 
 // Reads "CANTINA.INI" of the Windows folder into OpzioniCantina, writing the default text first when
-// the file is missing. Returns PosizionePezziRiga2 as read.
-int16_t LeggiOpzioniCantina();
+// the file is missing. Returns PosizionePezziRiga2 as read. A file that is there and cannot be read is
+// never written: OpzioniCantina keeps the defaults and illeggibile receives the message that names it;
+// else illeggibile is cleared.
+int16_t LeggiOpzioniCantina(QString& illeggibile);
 
 // The document-input parameters ("PVN" of the company tables), read under the host handle h: the
 // empties flag (numeric value of the character at 76), the parameter at 77 (numeric value) and the

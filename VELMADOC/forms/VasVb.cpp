@@ -75,7 +75,13 @@ void VasVb::Form_Load()
         ui::messageBox(percorso, windowTitle(), ui::Buttons::OK, ui::Icon::Information);
         return;
     }
-    PosizionePezziRiga2 = servizivuoti::LeggiOpzioniCantina();
+    QString illeggibile;
+    PosizionePezziRiga2 = servizivuoti::LeggiOpzioniCantina(illeggibile);
+    // No document row is laid out on the default options when they could not be read.
+    if (!illeggibile.isEmpty()) {
+        ui::messageBox(illeggibile, windowTitle(), ui::Buttons::OK, ui::Icon::Information);
+        return;
+    }
     // Amounts are money: two decimals from the first dialog on.
     servizivuoti::NDecValori = 2;
     LeggiParRegVin();

@@ -250,12 +250,18 @@ bool FormImpegni::Form_Load()
         CaricaDepositi(stato_.handle, *ComboDepositi);
         ComboDepositi->setCurrentIndex(0);
     });
-    passo([this] {
-        DepLav = LeggiFileIni();
+    QString illeggibile;
+    passo([this, &illeggibile] {
+        DepLav = LeggiFileIni(illeggibile);
         const int posizione = int(vb::ValOZero(DepLav));
         if (posizione != 0 && posizione < ComboDepositi->count())
             ComboDepositi->setCurrentIndex(posizione);
     });
+    // The working deposit is never taken for the first one when the options could not be read.
+    if (!illeggibile.isEmpty()) {
+        ui::messageBox(illeggibile, kTitolo, ui::Buttons::OK, ui::Icon::Information);
+        return false;
+    }
     passo([this] { PulisciOrdinamento(stato_); });
     passo([this] { Nome_Stampante->setText(dispositivo().NomeStampante()); });
     return true;

@@ -47,11 +47,13 @@ TEST(FormattaCampo, ColumnsOfTextNumbersAndDates)
 TEST(LeggiFileIni, TheLastWorkingDepositLineWinsInCapitals)
 {
     testing::TempCompany azienda;
-    EXPECT_EQ(LeggiFileIni(), QString());
+    QString illeggibile = QStringLiteral("prima");
+    EXPECT_EQ(LeggiFileIni(illeggibile), QString());
+    EXPECT_EQ(illeggibile, QString());
     azienda.scriviFile(azienda.cartellaWindows() + QStringLiteral("/cantina.ini"),
                        {QStringLiteral("[STAMPA REGISTRI CANTINA]"), QStringLiteral("DEPOSITODILAVOROORDIN 001"),
                         QStringLiteral("depositodilavoroordin 0a2 commento")});
-    EXPECT_EQ(LeggiFileIni(), QStringLiteral("0A2"));
+    EXPECT_EQ(LeggiFileIni(illeggibile), QStringLiteral("0A2"));
 }
 
 class Lettura : public ::testing::Test {

@@ -371,7 +371,13 @@ bool articoli::Form_Load()
     CentraForm(this);
     CartellaWindows = DirWindows();
     CartellaProgramma = servizivuoti::PercorsoApp();
-    servizivuoti::LeggiOpzioniCantina();
+    QString illeggibile;
+    servizivuoti::LeggiOpzioniCantina(illeggibile);
+    // The menu entries and the empty's code are never set up on the default options.
+    if (!illeggibile.isEmpty()) {
+        avviso(illeggibile, kCaption, ui::Icon::Information);
+        return false;
+    }
     QString nonScritto;
     if (!RegistraVociMenu(CartellaWindows, CartellaProgramma, servizivuoti::OpzioniCantina.TipoDiInstallazione,
                           &nonScritto))

@@ -325,6 +325,12 @@ bool gestvuo::Form_Load()
         return false;
     }
     opzioniResi = LeggiFileCantina(DirWindows());
+    // Returns are never posted on the default causals when the options could not be read.
+    if (!opzioniResi.illeggibile.isEmpty()) {
+        avviso(opzioniResi.illeggibile, kCaption, ui::Icon::Information);
+        ChiudiArchivi();
+        return false;
+    }
     if (opzioniResi.resoSuSaldo)
         ResoSuSaldo->setChecked(true);
     if (!ApriFilesVuoti()) {

@@ -561,10 +561,16 @@ bool FrmVbStBo::Form_Load()
         if (!apri(f))
             return false;
     passo([this] { CaricaDepositi(doc_.h, *ComboDepositi); });
-    passo([this] {
-        doc_.LeggiPosRiga(CartellaWindows + QStringLiteral("CANTINA.INI"));
+    QString illeggibile;
+    passo([this, &illeggibile] {
+        illeggibile = doc_.LeggiPosRiga(CartellaWindows + QStringLiteral("CANTINA.INI"));
         XNomenclatura->setChecked(doc_.StXNom == 1);
     });
+    // No document is printed on the default row layout when the options could not be read.
+    if (!illeggibile.isEmpty()) {
+        ui::messageBox(illeggibile, kTitolo, ui::Buttons::OK, ui::Icon::Information);
+        return false;
+    }
     passo([this] { doc_.LeggiDatiAzienda(); });
     passo([this] {
         if (ComboDepositi->count() > 0) {

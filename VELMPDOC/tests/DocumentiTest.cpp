@@ -128,7 +128,7 @@ TEST_F(DocumentiTest, AMissingCausalAskedToStopTakesNoDocument)
 TEST_F(DocumentiTest, PrintOptionsOfCantinaIni)
 {
     const QString ini = azienda_.cartellaWindows() + QStringLiteral("/CANTINA.INI");
-    doc.LeggiPosRiga(ini);  // missing: the defaults
+    EXPECT_EQ(doc.LeggiPosRiga(ini), QString());  // missing: the defaults, without a word
     EXPECT_EQ(doc.PosPezzi, 1);
     EXPECT_EQ(doc.StTotLitri, QStringLiteral("NO"));
     EXPECT_EQ(doc.StPezzi, QStringLiteral("SI"));
@@ -137,13 +137,13 @@ TEST_F(DocumentiTest, PrintOptionsOfCantinaIni)
                                           QStringLiteral("PEZZISURIGA2SEARTCONF no"),
                                           QStringLiteral(";RAGGRUPPAXNOMENCLATUR SI"),
                                           QStringLiteral("RAGGRUPPAXNOMENCLATUR SI ")}));
-    doc.LeggiPosRiga(ini);
+    EXPECT_EQ(doc.LeggiPosRiga(ini), QString());
     EXPECT_EQ(doc.PosPezzi, 1);
     EXPECT_EQ(doc.StPezzi, QStringLiteral("NO"));
     EXPECT_EQ(doc.StXNom, 0);
     ASSERT_TRUE(azienda_.scriviFile(ini, {QStringLiteral("POSIZIONEPEZZISURIGA2 x1"),
                                           QStringLiteral("raggruppaxnomenclatur si")}));
-    doc.LeggiPosRiga(ini);
+    EXPECT_EQ(doc.LeggiPosRiga(ini), QString());
     EXPECT_EQ(doc.PosPezzi, 0);
     EXPECT_EQ(doc.StXNom, 1);
 }

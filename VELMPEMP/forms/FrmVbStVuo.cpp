@@ -293,16 +293,18 @@ QString FrmVbStVuo::LeggiParInputFattura()
     return servizivuoti::LeggiParametriPVN(h_, posizione);
 }
 
-void FrmVbStVuo::LeggiFileIni()
+QString FrmVbStVuo::LeggiFileIni()
 {
     DepositoLavoro.clear();
-    const std::optional<OpzioniCantina> file = OpzioniCantina::Leggi();
+    QString illeggibile;
+    const std::optional<OpzioniCantina> file = OpzioniCantina::Leggi(PercorsoCantinaIni(), illeggibile);
     if (!file)
-        return;
+        return illeggibile;
     if (file->Presente(u"DEPOSITODILAVOROORDIN"_s))
         DepositoLavoro = file->Valore(u"DEPOSITODILAVOROORDIN"_s, 3).toUpper();
     if (file->Presente(u"CAUS_X_SALDO_INIZIALE"_s))
         CausaleSaldoIniziale = file->Valore(u"CAUS_X_SALDO_INIZIALE"_s, 3).toUpper();
+    return QString();
 }
 
 bool FrmVbStVuo::Form_Load()
@@ -353,7 +355,13 @@ bool FrmVbStVuo::Form_Load()
     CaricaDepositi(h_, *ComboDepositi);
     if (ComboDepositi->count() > 0)
         ComboDepositi->setCurrentIndex(0);
-    LeggiFileIni();
+    // Neither the working deposit nor the opening balances' causal is taken for unset when the options
+    // could not be read.
+    if (const QString illeggibile = LeggiFileIni(); !illeggibile.isEmpty()) {
+        ui::messageBox(illeggibile, kCaption, ui::Buttons::OK, ui::Icon::Information);
+        ChiudiFilesVastro();
+        return false;
+    }
     // A working deposit beyond the list is not one of this company's: the first stays chosen.
     const int posizione = int(val(DepositoLavoro));
     if (posizione > 0 && posizione < ComboDepositi->count())

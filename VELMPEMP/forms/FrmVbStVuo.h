@@ -40,7 +40,8 @@ private:
     void costruisci();
     void Form_Unload();
     QString LeggiParInputFattura();
-    void LeggiFileIni();
+    // The message that names the options file when it is there and cannot be read, else empty.
+    QString LeggiFileIni();
     bool ApriFilesVuoti(const QString& percorso);
     void DiCorseInterrotte();
     void ChiudiFilesVastro();

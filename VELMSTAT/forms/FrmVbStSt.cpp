@@ -43,6 +43,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <cerrno>
 #include <optional>
 #include <stdexcept>
 #include <utility>
@@ -87,12 +88,18 @@ int32_t numeroData(const QString& testo)
 
 }  // namespace
 
-QString LeggiFileIni()
+QString LeggiFileIni(QString& illeggibile)
 {
+    illeggibile.clear();
     QString DepLav;
     QFile file;
-    if (!win::apriPerLeggere(file, win::resolvePath(DirWindows() + QStringLiteral("CANTINA.INI"))))
+    const QString percorso = win::resolvePath(DirWindows() + QStringLiteral("CANTINA.INI"));
+    QString perche;
+    if (!win::apriPerLeggere(file, percorso, &perche)) {
+        if (errno != ENOENT)
+            illeggibile = CantinaIniIlleggibile(percorso, perche);
         return DepLav;
+    }
     const QList<QByteArray> righe = file.readAll().split('\n');
     for (QByteArray riga : righe) {
         if (riga.endsWith('\r'))
@@ -343,7 +350,14 @@ bool FrmVbStSt::Form_Load()
         ComboDepositi->setCurrentIndex(0);
         stato_.CodDepSel = ComboDepositi->currentText().left(3);
     }
-    DepLav = LeggiFileIni();
+    QString illeggibile;
+    DepLav = LeggiFileIni(illeggibile);
+    // The working deposit is never taken for the first one when the options could not be read.
+    if (!illeggibile.isEmpty()) {
+        ui::messageBox(illeggibile, kTitolo, ui::Buttons::OK, ui::Icon::Information);
+        ChiudiFilesVastro();
+        return false;
+    }
     const int posizione = int(valore(DepLav));
     // A working deposit whose number is no position of the list keeps the first deposit.
     if (posizione != 0 && posizione < ComboDepositi->count()) {

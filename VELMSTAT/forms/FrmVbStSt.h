@@ -87,7 +87,8 @@ private:
 };
 
 // The working deposit of the suite's options file (key DEPOSITODILAVOROORDIN), in capitals; empty when
-// the file or the key is missing.
-QString LeggiFileIni();
+// the file or the key is missing. illeggibile receives the message that names the file when it is there
+// and cannot be read, else it is cleared.
+QString LeggiFileIni(QString& illeggibile);
 
 }  // namespace cellarix::velmstat

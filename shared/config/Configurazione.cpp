@@ -106,4 +106,10 @@ bool isConfigError(const QString& text)
     return text.left(30) == kErroreLettura;
 }
 
+QString CantinaIniIlleggibile(const QString& percorso, const QString& perche)
+{
+    return QStringLiteral("Il file ") + win::displayPath(percorso) + QStringLiteral(" non può essere letto: ") + perche +
+           QStringLiteral(". Impossibile proseguire.");
+}
+
 }  // namespace cellarix

@@ -38,6 +38,10 @@ void Cerca_Path_Vastro_ini(QString& Path_Vastro_Ini, QString& StampanteXcellarix
 // per-company file names are formed; an error text when the configuration cannot be read.
 QString PercorsoDbVuoti();
 
+// The message of the options file "CANTINA.INI" when it is there and cannot be read, perche saying
+// why: nothing that depends on its options is done on the defaults in its place.
+QString CantinaIniIlleggibile(const QString& percorso, const QString& perche);
+
 // True for the error texts of PercorsoDbVuoti (compared on their first 30 characters).
 bool isConfigError(const QString& text);
 

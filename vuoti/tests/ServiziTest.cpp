@@ -113,7 +113,9 @@ TEST_F(Azienda, MissingOptionsFileIsWrittenWithItsDefaultsAndRead)
 {
     ASSERT_FALSE(QFile::exists(cantina()));
     OpzioniCantina = {};
-    LeggiOpzioniCantina();
+    QString illeggibile = QStringLiteral("prima");
+    LeggiOpzioniCantina(illeggibile);
+    EXPECT_EQ(illeggibile, QString());
     EXPECT_TRUE(QFile::exists(cantina()));
     EXPECT_EQ(OpzioniCantina.DisattivaCodiceVuoto, QStringLiteral("SI"));
     EXPECT_EQ(OpzioniCantina.TipoDiInstallazione, 1);
@@ -131,7 +133,8 @@ TEST_F(Azienda, OptionsAreReadByColumnsWhateverTheLetterCase)
                                                QStringLiteral(";Tipo_Input_di_Default=7"),
                                                QStringLiteral("PosizionePezziSuRiga2=05 -")}));
     OpzioniCantina = {};
-    EXPECT_EQ(LeggiOpzioniCantina(), 5);
+    QString illeggibile;
+    EXPECT_EQ(LeggiOpzioniCantina(illeggibile), 5);
     EXPECT_EQ(OpzioniCantina.DisattivaCodiceVuoto, QStringLiteral("NO"));
     EXPECT_EQ(OpzioniCantina.AttivaGestioneVuoti, QStringLiteral("SI"));
     EXPECT_EQ(OpzioniCantina.TipoDiInstallazione, 0);

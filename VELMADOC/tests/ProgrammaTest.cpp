@@ -13,6 +13,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <sys/stat.h>
+
 namespace cellarix::velmadoc {
 namespace {
 
@@ -105,6 +107,24 @@ TEST_F(Programma, ConfirmedRowLosesTheStopOfLineTwoAndOptionsAreWritten)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QString testoIni = cp1252::decode(f.readAll());
     EXPECT_TRUE(testoIni.contains(QStringLiteral("Tipo_Input_di_Default=7")));
+}
+
+// An options file that is there and is no plain file is named, never written over, and no row is
+// laid out on the default options in its place.
+TEST_F(Programma, AnOptionsFileThatIsNoPlainFileStopsTheStart)
+{
+    const QString cantina = azienda.cartellaWindows() + QStringLiteral("/CANTINA.INI");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(cantina).constData(), 0600), 0);
+    const auto e = esegui({QStringLiteral("field 192 VEN"), QStringLiteral("event 9"), QStringLiteral("event 10")});
+    ASSERT_FALSE(testing::CorsaMancata(e)) << e.errori.toStdString();
+    EXPECT_EQ(e.stato, 1) << e.errori.toStdString();
+    EXPECT_EQ(e.log, QStringList{QStringLiteral("BOX\tVasVb\tinformation\tOK\tIl file ") + cantina +
+                                 QStringLiteral(" non può essere letto: non è un file ordinario: è una pipe. "
+                                                "Impossibile proseguire.")})
+        << e.log.join(u'\n').toStdString();
+    struct stat s {};
+    ASSERT_EQ(::stat(QFile::encodeName(cantina).constData(), &s), 0);
+    EXPECT_TRUE(S_ISFIFO(s.st_mode));
 }
 
 }  // namespace

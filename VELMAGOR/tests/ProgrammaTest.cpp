@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <sys/stat.h>
+
 inline void PrintTo(const QString& s, std::ostream* os)
 {
     *os << '"' << s.toStdString() << '"';
@@ -250,6 +252,20 @@ TEST_F(Programma, NoActiveCompanyEndsTheProgramAfterTheMenuEntry)
                                              "Non risulta attiva nessuna Azienda. Impossibile Proseguire"));
     EXPECT_EQ(LeggiStringaIni(QStringLiteral("Eseguibile"), QString(), QStringLiteral("MENU1"), vastroIni()),
               QStringLiteral(CELLARIX_BIN_DIR "\\VELMAGOR"));
+}
+
+// An options file that is there and is no plain file is named, and the program stops before any
+// report is asked on the first deposit in place of the working one.
+TEST_F(Programma, AnOptionsFileThatIsNoPlainFileStopsTheStart)
+{
+    const QString opzioni = azienda.cartellaWindows() + QStringLiteral("/CANTINA.INI");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(opzioni).constData(), 0600), 0);
+    const auto e = esegui({QStringLiteral("close")});
+    ASSERT_FALSE(testing::CorsaMancata(e)) << e.errori.toStdString();
+    EXPECT_EQ(e.stato, 1) << e.errori.toStdString();
+    EXPECT_EQ(e.log, (QStringList{QStringLiteral("BOX\tImpegni per Agente\tinformation\tOK\tIl file ") + opzioni +
+                                  QStringLiteral(" non può essere letto: non è un file ordinario: è una pipe. "
+                                                 "Impossibile proseguire.")}));
 }
 
 // A report whose output cannot be completed (a full disk; a file that cannot be replaced) ends in

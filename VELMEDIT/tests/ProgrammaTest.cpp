@@ -16,6 +16,8 @@
 #include <QFileInfo>
 #include <QJsonObject>
 
+#include <sys/stat.h>
+
 inline void PrintTo(const QString& s, std::ostream* os)
 {
     *os << '"' << s.toStdString() << '"';
@@ -137,6 +139,25 @@ TEST_F(Programma, AnInstallationThatCannotWriteItsProfilesSaysSoAndLeavesThemAsT
         << e.log[1].toStdString();
     EXPECT_EQ(file(QStringLiteral("VASTRO.INI")), prima);
     EXPECT_EQ(file(QStringLiteral("vastrovb.ini")), primaVb);
+}
+
+// An options file that is there and is no plain file is named, never written over, and the suite is
+// not installed on the default options in its place.
+TEST_F(Programma, AnOptionsFileThatIsNoPlainFileStopsTheStart)
+{
+    const QString cantina = azienda.cartellaWindows() + QStringLiteral("/CANTINA.INI");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(cantina).constData(), 0600), 0);
+    const QString prima = file(QStringLiteral("VASTRO.INI"));
+    const auto e = esegui({QStringLiteral("close")});
+    EXPECT_EQ(e.stato, 1) << e.errori.toStdString();
+    EXPECT_EQ(e.log, QStringList{box(QStringLiteral("Anagrafica articoli vini e bevande "), QStringLiteral("information"),
+                                     QStringLiteral("Il file ") + cantina +
+                                         QStringLiteral(" non può essere letto: non è un file ordinario: è una pipe. "
+                                                        "Impossibile proseguire."))});
+    EXPECT_EQ(file(QStringLiteral("VASTRO.INI")), prima);
+    struct stat s {};
+    ASSERT_EQ(::stat(QFile::encodeName(cantina).constData(), &s), 0);
+    EXPECT_TRUE(S_ISFIFO(s.st_mode));
 }
 
 TEST_F(Programma, ADamagedEmptiesDatabaseIsReportedAndLeftAlone)

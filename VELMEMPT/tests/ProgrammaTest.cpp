@@ -23,6 +23,8 @@
 #include <chrono>
 #include <thread>
 
+#include <sys/stat.h>
+
 inline void PrintTo(const QString& s, std::ostream* os)
 {
     *os << '"' << s.toStdString() << '"';
@@ -144,6 +146,22 @@ TEST_F(Programma, StartUpRefusals)
     ASSERT_FALSE(e.log.isEmpty());
     EXPECT_EQ(e.log.last(), box(QStringLiteral("Attenzione"), QStringLiteral("exclamation"),
                                 QStringLiteral("La Gestione Vuoti non è attiva, Impossibile eseguire il Programma")));
+}
+
+// An options file that is there and is no plain file is named, and the program stops before any
+// return could be posted on the default causals.
+TEST_F(Programma, AnOptionsFileThatIsNoPlainFileStopsTheStart)
+{
+    creaDb();
+    const QString opzioni = azienda.cartellaWindows() + QStringLiteral("/CANTINA.INI");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(opzioni).constData(), 0600), 0);
+    const auto e = esegui({QStringLiteral("close")});
+    EXPECT_EQ(e.stato, 1) << e.errori.toStdString();
+    EXPECT_EQ(e.log, QStringList{box(QStringLiteral("Caricamento Situazione Vuoti e Reso Vuoti "),
+                                     QStringLiteral("information"),
+                                     QStringLiteral("Il file ") + opzioni +
+                                         QStringLiteral(" non può essere letto: non è un file ordinario: è una pipe. "
+                                                        "Impossibile proseguire."))});
 }
 
 TEST_F(Programma, ABalanceEditedInModeCAndAReturnInModeR)

@@ -221,6 +221,23 @@ TEST_F(Programma, ASectionFileThatIsAPipeOrALinkIsToldByNameAndCause)
     }
 }
 
+// An options file that is there and is no plain file is named, and the program stops before any
+// document is laid out on the default row options (the section file is not even written).
+TEST_F(Programma, AnOptionsFileThatIsNoPlainFileStopsTheStart)
+{
+    const QString opzioni = azienda_.cartellaWindows() + QStringLiteral("/CANTINA.INI");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(opzioni).constData(), 0600), 0);
+    QFile::remove(fileSezioni());
+    const auto e = esegui({QStringLiteral("close")});
+    ASSERT_FALSE(testing::CorsaMancata(e)) << e.errori.toStdString();
+    EXPECT_EQ(e.stato, 1) << e.errori.toStdString();
+    EXPECT_EQ(e.log, (QStringList{QStringLiteral("BOX\tStampa  Documenti di Trasporto di Vastro\tinformation\tOK\tIl file ") +
+                                  opzioni +
+                                  QStringLiteral(" non può essere letto: non è un file ordinario: è una pipe. "
+                                                 "Impossibile proseguire.")}));
+    EXPECT_FALSE(QFileInfo::exists(fileSezioni()));
+}
+
 TEST_F(Programma, RefusalsOfTheDocumentAndOfTheModule)
 {
     const QString box = QStringLiteral("BOX\tStampa  Documenti di Trasporto di Vastro\tinformation\tOK\t");

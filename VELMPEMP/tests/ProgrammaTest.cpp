@@ -19,6 +19,8 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+
 inline void PrintTo(const QString& s, std::ostream* os)
 {
     *os << '"' << s.toStdString() << '"';
@@ -443,6 +445,21 @@ TEST_F(Programma, TheWorkingDepositOfTheOptionsChoosesTheDepositOnlyWhenItIsOne)
         ASSERT_GT(stampa.size(), 3);
         EXPECT_TRUE(stampa[3].contains(QString::fromLatin1(c.deposito))) << stampa[3].toStdString();
     }
+}
+
+// An options file that is there and is no plain file is named, and the program stops before the
+// working deposit or the opening balances' causal could be taken for unset.
+TEST_F(Programma, AnOptionsFileThatIsNoPlainFileStopsTheStart)
+{
+    creaDb();
+    const QString opzioni = azienda.cartellaWindows() + u"/CANTINA.INI"_s;
+    ASSERT_EQ(::mkfifo(QFile::encodeName(opzioni).constData(), 0600), 0);
+    const auto e = esegui({u"close"_s});
+    EXPECT_EQ(e.stato, 1) << e.errori.toStdString();
+    EXPECT_EQ(e.log, QStringList{box(u"Stampa/Manutenzione  Vuoti"_s, u"information"_s,
+                                     u"Il file "_s + opzioni +
+                                         u" non può essere letto: non è un file ordinario: è una pipe. "
+                                         u"Impossibile proseguire."_s)});
 }
 
 // Killed with its printout whole and before its commit, a rebuild or a reset leaves a printout of

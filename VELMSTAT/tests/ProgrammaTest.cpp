@@ -15,6 +15,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <sys/stat.h>
+
 namespace cellarix::velmstat {
 namespace {
 
@@ -459,6 +461,21 @@ TEST_F(Programma, DepositoDiLavoroDelleOpzioni)
     const QStringList stampa = Scritto(file);
     ASSERT_GT(stampa.size(), 4);
     EXPECT_TRUE(stampa[3].endsWith(QStringLiteral("- Deposito:001 Magazzino Nord       -"))) << stampa[3].toStdString();
+}
+
+// An options file that is there and is no plain file is named, and the program stops before it
+// chooses a working deposit or opens the agents' database.
+TEST_F(Programma, UnFileDiOpzioniCheNonEUnFileFermaLAvvio)
+{
+    const QString opzioni = azienda.cartellaWindows() + QStringLiteral("/CANTINA.INI");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(opzioni).constData(), 0600), 0);
+    const Esito e = esegui({QStringLiteral("close")});
+    ASSERT_FALSE(testing::CorsaMancata(e)) << e.errori.toStdString();
+    EXPECT_EQ(e.stato, 1) << e.errori.toStdString();
+    EXPECT_EQ(e.log, (QStringList{QStringLiteral("BOX\tStampa  Statistiche\tinformation\tOK\tIl file ") + opzioni +
+                                  QStringLiteral(" non può essere letto: non è un file ordinario: è una pipe. "
+                                                 "Impossibile proseguire.")}));
+    EXPECT_FALSE(QFileInfo::exists(azienda.percorsoAgenti()));
 }
 
 TEST_F(Programma, MascheraDelCodiceArticolo)

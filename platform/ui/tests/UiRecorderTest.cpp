@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <stdexcept>
 
 using namespace cellarix::ui;
@@ -40,12 +41,20 @@ protected:
     void SetUp() override
     {
         UiRecorderTest::SetUp();
-        ASSERT_TRUE(cellarix::host::CreaArchivio(dir.path()));
-        ASSERT_TRUE(cellarix::host::ApriArchivio(dir.path()));
+        // A death test's child runs the test again from its start: its store goes inside the folder of
+        // the parent, who removes it.
+        const QString delPadre = qEnvironmentVariable("UITEST_CARTELLA");
+        if (delPadre.isEmpty())
+            dir.emplace();
+        else
+            dir.emplace(delPadre + QStringLiteral("/figlio-XXXXXX"));
+        ASSERT_TRUE(dir->isValid());
+        ASSERT_TRUE(cellarix::host::CreaArchivio(dir->path()));
+        ASSERT_TRUE(cellarix::host::ApriArchivio(dir->path()));
     }
     void TearDown() override { cellarix::host::ChiudiArchivio(); }
     static constexpr qintptr h = 0;
-    QTemporaryDir dir;
+    std::optional<QTemporaryDir> dir;
 };
 
 TEST_F(UiRecorderTest, QueuedAnswersAreUsedInOrderThenTheDefaultButton)
@@ -106,7 +115,9 @@ TEST_F(UiSulloStore, ABoxWhileTheStoreIsHeldForWritingIsAFault)
     ScopedUi diUnTest(senzaSink);
     ASSERT_TRUE(cellarix::host::IniziaTransazione(h));
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    qputenv("UITEST_CARTELLA", QFile::encodeName(dir->path()));
     EXPECT_DEATH(messageBox("sotto il blocco", "T"), "sotto il blocco");
+    qunsetenv("UITEST_CARTELLA");
     cellarix::host::AnnullaTransazione(h);
 }
 

@@ -735,6 +735,24 @@ protected:
         return altro.avvio() + ' ' + altro.blocca(4, chiave.image());
     }
 
+    struct Corsa {
+        std::unique_ptr<testing::TempCompany> azienda;
+        testing::EsitoProgramma esito;
+    };
+    // The script run on a company of dati while another user holds the progressives of articolo on
+    // deposito; when punto is given, held at that box while another program writes.
+    static Corsa conProgressiviTenuti(const QByteArray& dati, QStringView deposito, QStringView articolo,
+                                      const QStringList& script, const char* punto = nullptr)
+    {
+        Corsa c{aziendaCon(dati), {}};
+        EXPECT_TRUE(c.azienda->isValid());
+        testing::AltroUtente altro(c.azienda->cartellaWindows());
+        EXPECT_EQ(blocca(altro, deposito, articolo), "ready 1 1 0");
+        c.esito = punto ? fermato(*c.azienda, script, punto)
+                        : testing::EseguiProgramma(QStringLiteral(CELLARIX_BIN_DIR "/VELMTOOL"), *c.azienda, script);
+        return c;
+    }
+
     // The article and document number of each movement left, in key order.
     static QStringList movimenti(const testing::TempCompany& a)
     {
@@ -763,31 +781,21 @@ TEST_F(BoxInAttesa, TheCleanUpsWarningsAreToldWithTheStoreFree)
                                 QStringLiteral("set Deposito_0 003"), QStringLiteral("option dstampa 0"),
                                 QStringLiteral("click CmdOK"), QStringLiteral("click CmdExit"), QStringLiteral("close")};
 
-    const auto solo = aziendaCon(dati);
-    ASSERT_TRUE(solo->isValid());
-    testing::EsitoProgramma attesa;
-    {
-        testing::AltroUtente altro(solo->cartellaWindows());
-        ASSERT_EQ(blocca(altro, u"003", u"ART2"), "ready 1 1 0");
-        attesa = testing::EseguiProgramma(QStringLiteral(CELLARIX_BIN_DIR "/VELMTOOL"), *solo, script);
-    }
+    const Corsa solo = conProgressiviTenuti(dati, u"003", u"ART2", script);
+    const testing::EsitoProgramma& attesa = solo.esito;
     ASSERT_EQ(attesa.stato, 0) << attesa.log.join(u'\n').toStdString() << attesa.errori.toStdString();
     const QStringList box = attesa.log.filter(QStringLiteral("BOX\t"));
     ASSERT_GE(box.size(), 4) << attesa.log.join(u'\n').toStdString();
     EXPECT_TRUE(box[1].contains(QLatin1String("Impossibile cancellare il movimento |003|ART2"))) << box[1].toStdString();
     EXPECT_TRUE(box[2].contains(QLatin1String("Impossibile cancellare il movimento |003|ART2"))) << box[2].toStdString();
     EXPECT_TRUE(box[3].contains(QLatin1String("Sono stati annullati n.  1 Movimenti di magazzino"))) << box[3].toStdString();
-    EXPECT_EQ(movimenti(*solo).filter(QStringLiteral("ART3/")).size(), 1);
+    EXPECT_EQ(movimenti(*solo.azienda).filter(QStringLiteral("ART3/")).size(), 1);
     EXPECT_EQ(attesa.stampa.filter(QStringLiteral("|003|ART3")).size(), 1) << attesa.stampa.join(u'\n').toStdString();
 
     for (const char* punto : {"finestra:2", "finestra:3"}) {
         SCOPED_TRACE(punto);
-        const auto a = aziendaCon(dati);
-        ASSERT_TRUE(a->isValid());
-        testing::AltroUtente altro(a->cartellaWindows());
-        ASSERT_EQ(blocca(altro, u"003", u"ART2"), "ready 1 1 0");
-        const auto e = fermato(*a, script, punto);
-        uguali(e, *a, attesa, *solo, {8, 4});
+        const Corsa e = conProgressiviTenuti(dati, u"003", u"ART2", script, punto);
+        uguali(e.esito, *e.azienda, attesa, *solo.azienda, {8, 4});
     }
 }
 
@@ -819,14 +827,8 @@ TEST_F(BoxInAttesa, TheYearChangesQuestionOnAMissingCausalIsAskedWithTheStoreFre
                                     QStringLiteral("answer ") + QLatin1String(c.risposta),
                                     QStringLiteral("click CmdOK"), QStringLiteral("click CmdExit"), QStringLiteral("close")};
         // Another user holds the progressives of CAT1 on deposit 002: its movement stays, with a warning.
-        const auto solo = aziendaCon(dati);
-        ASSERT_TRUE(solo->isValid());
-        testing::EsitoProgramma attesa;
-        {
-            testing::AltroUtente altro(solo->cartellaWindows());
-            ASSERT_EQ(blocca(altro, u"002", u"CAT1"), "ready 1 1 0");
-            attesa = testing::EseguiProgramma(QStringLiteral(CELLARIX_BIN_DIR "/VELMTOOL"), *solo, script);
-        }
+        const Corsa solo = conProgressiviTenuti(dati, u"002", u"CAT1", script);
+        const testing::EsitoProgramma& attesa = solo.esito;
         ASSERT_EQ(attesa.stato, 0) << attesa.log.join(u'\n').toStdString() << attesa.errori.toStdString();
         EXPECT_EQ(attesa.log.mid(1),
                   (QStringList{QStringLiteral("BOX\tAzzeramento Movimenti di Cellarix\tinformation\tOK\tImpossibile "
@@ -839,9 +841,9 @@ TEST_F(BoxInAttesa, TheYearChangesQuestionOnAMissingCausalIsAskedWithTheStoreFre
                                               "annullati n.  %1 Movimenti di magazzino")
                                    .arg(QLatin1String(c.annullati))}))
             << attesa.log.join(u'\n').toStdString();
-        EXPECT_EQ(movimenti(*solo), c.restano);
+        EXPECT_EQ(movimenti(*solo.azienda), c.restano);
         // Each deleted movement taken out once, whatever attempts the run made.
-        const QList<QJsonObject> progressivi = archivio(*solo, 4);
+        const QList<QJsonObject> progressivi = archivio(*solo.azienda, 4);
         const auto p = std::find_if(progressivi.begin(), progressivi.end(), [](const QJsonObject& r) {
             return r.value(QStringLiteral("CodDep")).toString() == QLatin1String("001") &&
                    r.value(QStringLiteral("CodArt")).toString().trimmed() == QLatin1String("CAT1");
@@ -854,12 +856,8 @@ TEST_F(BoxInAttesa, TheYearChangesQuestionOnAMissingCausalIsAskedWithTheStoreFre
 
         for (const char* punto : {"finestra:2", "finestra:3"}) {
             SCOPED_TRACE(punto);
-            const auto a = aziendaCon(dati);
-            ASSERT_TRUE(a->isValid());
-            testing::AltroUtente altro(a->cartellaWindows());
-            ASSERT_EQ(blocca(altro, u"002", u"CAT1"), "ready 1 1 0");
-            const auto e = fermato(*a, script, punto);
-            uguali(e, *a, attesa, *solo, {8, 4, 14});
+            const Corsa e = conProgressiviTenuti(dati, u"002", u"CAT1", script, punto);
+            uguali(e.esito, *e.azienda, attesa, *solo.azienda, {8, 4, 14});
         }
     }
 }

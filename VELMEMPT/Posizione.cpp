@@ -435,27 +435,15 @@ std::optional<Posizione> ApplicaModifica(db::Database& db, const QByteArray& dat
 // them, so that a start finds them applied however the tidying after it was stopped.
 const QString kApplicati = QStringLiteral("sospesiapplicati");
 
-bool tabellaApplicati(db::Database& db)
-{
-    try {
-        db.primaryIndex(kApplicati);
-        return true;
-    } catch (const db::DbError& e) {
-        if (e.number() != db::err::TableNotFound)
-            throw;
-        return false;
-    }
-}
-
 bool Applicato(db::Database& db, const QString& nome)
 {
-    return tabellaApplicati(db) &&
+    return db.hasTable(kApplicati) &&
            !db.openSnapshot(QStringLiteral("SELECT nome FROM sospesiapplicati WHERE nome=?"), {nome})->eof();
 }
 
 void NotaApplicato(db::Database& db, const QString& nome)
 {
-    if (!tabellaApplicati(db))
+    if (!db.hasTable(kApplicati))
         db.execute(QStringLiteral("CREATE TABLE sospesiapplicati (nome text(80) NOT NULL PRIMARY KEY)"));
     db.execute(QStringLiteral("INSERT INTO sospesiapplicati (nome) VALUES (?)"), {nome});
 }
@@ -466,7 +454,7 @@ void NotaApplicato(db::Database& db, const QString& nome)
 void DimenticaApplicati(db::Database& db, qintptr h)
 {
     try {
-        if (!tabellaApplicati(db))
+        if (!db.hasTable(kApplicati))
             return;
         // The notes first: a change's file is written before its note, so a note whose file is missing
         // after them is one tidied, never one another save is still making.

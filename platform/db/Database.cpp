@@ -317,6 +317,16 @@ QString Database::primaryIndex(const QString& table)
     return rawValue(q.get(), 0).toString().section(QLatin1Char(':'), -1);
 }
 
+bool Database::hasTable(const QString& table)
+{
+    Connection& c = *c_;
+    c.live();
+    Query q(c, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE "
+                              "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'"));
+    q.bind(table);
+    return q.step();
+}
+
 void Database::beginTrans()
 {
     sqlite3* db = c_->live();

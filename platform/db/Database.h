@@ -139,6 +139,8 @@ public:
     // The index that orders a table's records: its primary index (the first unique index made on
     // it); empty when it has none. 3078 when no such table.
     QString primaryIndex(const QString& table);
+    // Whether the table exists (its name compared without regard to case).
+    bool hasTable(const QString& table);
 
     // A table recordset in the table's natural order until setIndex is called. 3078 when no such table.
     std::unique_ptr<Recordset> openTable(const QString& table);

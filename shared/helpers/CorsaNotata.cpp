@@ -63,18 +63,6 @@ std::optional<CorsaInterrotta> interrotta(const QString& dati)
     return CorsaInterrotta{dati.section(u' ', 3), QDateTime::fromMSecsSinceEpoch(campi[2].toLongLong())};
 }
 
-bool conTabella(db::Database& db)
-{
-    try {
-        db.primaryIndex(kTabella);
-        return true;
-    } catch (const db::DbError& e) {
-        if (e.number() != db::err::TableNotFound)
-            throw;
-        return false;
-    }
-}
-
 // Drops the note and, with the last one, the table: a database is left as the runs found it.
 void togli(db::Database& db, const QString& nome)
 {
@@ -104,7 +92,7 @@ QString NotaCorsa(db::Database& db, const QString& cosa)
     const QString nome = nuovoNome(QString());
     try {
         db.beginTrans();
-        if (!conTabella(db))
+        if (!db.hasTable(kTabella))
             db.execute(QStringLiteral("CREATE TABLE corseinterrotte (nome text(40) NOT NULL PRIMARY KEY, "
                                       "dati text(255) NOT NULL)"));
         db.execute(QStringLiteral("INSERT INTO corseinterrotte (nome, dati) VALUES (?, ?)"), {nome, datiNota(cosa)});
@@ -128,7 +116,7 @@ void DimenticaNotaCorsa(db::Database& db, const QString& nome)
         return;
     try {
         db.beginTrans();
-        if (conTabella(db))
+        if (db.hasTable(kTabella))
             togli(db, nome);
         db.commitTrans();
     } catch (const db::DbError&) {
@@ -141,7 +129,7 @@ QList<CorsaInterrotta> CorseInterrotte(db::Database& db)
 {
     QList<CorsaInterrotta> corse;
     try {
-        if (!conTabella(db))
+        if (!db.hasTable(kTabella))
             return {};
         // Under the database's write lock: a run noted meanwhile is seen with its process.
         db.beginTrans();

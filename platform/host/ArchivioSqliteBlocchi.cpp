@@ -2,6 +2,7 @@
 // handle that holds it. A lock counts while its holder runs; one left by a process that ended is
 // void and taken over. Inside a unit this process's own locks are kept in memory and written when
 // the unit ends.
+#include "platform/host/Processo.h"
 #include "platform/host/ArchivioSqliteInterno.h"
 
 #include <QFile>
@@ -32,9 +33,11 @@ bool statoProcesso(qint64 pid, char* stato, qint64* avvio)
     return true;
 }
 
+}  // namespace
+
 // A lock counts while its holder runs: a process that ended (or whose id now names a newer
 // process) left it void.
-bool vivo(qint64 pid, qint64 avvio)
+bool ProcessoVivo(qint64 pid, qint64 avvio)
 {
     char stato = 0;
     qint64 avvioAttuale = 0;
@@ -43,7 +46,11 @@ bool vivo(qint64 pid, qint64 avvio)
     return stato != 'Z' && stato != 'X' && avvioAttuale == avvio;
 }
 
-}  // namespace
+Processo QuestoProcesso()
+{
+    const Proprietario io = Proprietario::diQuestoProcesso(0);
+    return {io.pid, io.avvio};
+}
 
 namespace detail {
 
@@ -70,7 +77,7 @@ int16_t ArchivioSqlite::bloccatoDaAltri(int16_t file, const QByteArray& k1, cons
             return fallito();
     }
     for (const auto& [pid, avvio] : altri) {
-        if (vivo(pid, avvio))
+        if (ProcessoVivo(pid, avvio))
             return ErcodeRecordBloccato;
         Uso u(istruzione(TogliBlocchiProcesso, 0, 0,
                          [] { return QByteArray("DELETE FROM blocchi WHERE pid = ?1 AND avvio = ?2"); }));

@@ -1,17 +1,16 @@
 #include "shared/helpers/CorsaNotata.h"
 
 #include "platform/db/Database.h"
+#include "platform/host/Processo.h"
 #include "platform/host/RecordManager.h"
 
 #include <QByteArray>
-#include <QFile>
 #include <QRandomGenerator>
 #include <QStringList>
 
 #include <algorithm>
 #include <optional>
 
-#include <unistd.h>
 
 namespace cellarix {
 
@@ -19,30 +18,11 @@ namespace {
 
 const QString kTabella = QStringLiteral("corseinterrotte");
 
-// The start time of a process (field 22 of /proc/<pid>/stat); -1 when it no longer runs.
-qint64 avvioProcesso(qint64 pid)
-{
-    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray riga = f.readAll();
-    // The command's name, between parentheses, may hold blanks: the fields count from its end.
-    const qsizetype fine = riga.lastIndexOf(')');
-    if (fine < 0)
-        return -1;
-    const QList<QByteArray> campi = riga.mid(fine + 2).split(' ');
-    // campi[0] is field 3, the state.
-    if (campi.size() < 20 || campi[0] == "Z" || campi[0] == "X")
-        return -1;
-    return campi[19].toLongLong();
-}
-
 // A note's data: who made it (pid and its start), when, and what the run was.
 QString datiNota(const QString& cosa)
 {
-    const qint64 pid = ::getpid();
-    return QStringLiteral("%1 %2 %3 ").arg(pid).arg(avvioProcesso(pid)).arg(QDateTime::currentMSecsSinceEpoch()) +
-           cosa;
+    const host::Processo io = host::QuestoProcesso();
+    return QStringLiteral("%1 %2 %3 ").arg(io.pid).arg(io.avvio).arg(QDateTime::currentMSecsSinceEpoch()) + cosa;
 }
 
 QString nuovoNome(const QString& prefisso)
@@ -58,7 +38,7 @@ std::optional<CorsaInterrotta> interrotta(const QString& dati)
     const QStringList campi = dati.split(u' ');
     if (campi.size() < 4)
         return CorsaInterrotta{};
-    if (avvioProcesso(campi[0].toLongLong()) == campi[1].toLongLong())
+    if (host::ProcessoVivo(campi[0].toLongLong(), campi[1].toLongLong()))
         return std::nullopt;
     return CorsaInterrotta{dati.section(u' ', 3), QDateTime::fromMSecsSinceEpoch(campi[2].toLongLong())};
 }

@@ -1,7 +1,6 @@
 #include "VELMRTRA/Opzioni.h"
 
 #include "platform/win/Windows.h"
-#include "regparams/CantinaIni.h"
 #include "shared/config/Configurazione.h"
 #include "shared/text/VbText.h"
 
@@ -69,11 +68,7 @@ void LeggiFileIni(OpzioniRegcom& o, const QString& file)
     // Read once; a file that is there and cannot be read is told, never taken as a missing one.
     const win::ProfileSnapshot profilo(file);
     o.illeggibile = profilo.error().isEmpty() ? QString() : CantinaIniIlleggibile(file, profilo.error());
-    const auto leggi = [&](const char* chiave) {
-        QString valore;
-        profilo.get(sezione, QString::fromLatin1(chiave), QString(), valore, 2048);
-        return valore;
-    };
+    const auto leggi = [&](const char* chiave) { return profilo.value(sezione, QString::fromLatin1(chiave)); };
     // A value of fixed positions, as the register parameters form writes it ("  2" for deposit 2).
     const auto leggiIntero = [&](const char* chiave) {
         QString v;

@@ -154,13 +154,6 @@ int numeroIniziale(const QString& testo)
     return t.left(fine).toInt();
 }
 
-QString profilo(const win::ProfileSnapshot& file, const QString& sezione, const QString& chiave)
-{
-    QString valore;
-    file.get(sezione, chiave, QString(), valore, 2048);
-    return valore;
-}
-
 // The company's archive folder as the host configuration names it: VASTRO.INI in the Windows folder
 // gives the host folder, the node and the company; the company's PARPE.INI in the host folder's
 // D_AZI gives its archive folder, the server's when the archives lie on this node. A configuration
@@ -177,19 +170,19 @@ QString cartellaArchiviConfigurata(QString* vastroIni, QString* illeggibile)
     const win::ProfileSnapshot vastro(*vastroIni);
     if (!vastro.error().isEmpty())
         return guasto(*vastroIni, vastro.error());
-    const QString dirVastro = profilo(vastro, ambiente, QStringLiteral("Dir vastro"));
-    int nodo = numeroIniziale(profilo(vastro, ambiente, QStringLiteral("NodoId")));
+    const QString dirVastro = vastro.value(ambiente, QStringLiteral("Dir vastro"));
+    int nodo = numeroIniziale(vastro.value(ambiente, QStringLiteral("NodoId")));
     if (nodo == 0)
         nodo = 1;
-    const QString azienda = profilo(vastro, ambiente, QStringLiteral("Codice Azienda")).trimmed();
+    const QString azienda = vastro.value(ambiente, QStringLiteral("Codice Azienda")).trimmed();
     const QString fileParpe = dirVastro + QStringLiteral("D_AZI\\") + azienda + QStringLiteral("PARPE.INI");
     const win::ProfileSnapshot parpe(fileParpe);
     if (!parpe.error().isEmpty())
         return guasto(fileParpe, parpe.error());
-    const int nodoArchivi = numeroIniziale(profilo(parpe, ambiente, QStringLiteral("NodoIDUbicazioneArchivi")));
+    const int nodoArchivi = numeroIniziale(parpe.value(ambiente, QStringLiteral("NodoIDUbicazioneArchivi")));
     const QString sezione = nodoArchivi != 0 && nodoArchivi == nodo ? QStringLiteral("Dir Archivi Server")
                                                                     : QStringLiteral("Dir Archivi Client");
-    return profilo(parpe, sezione, QStringLiteral("Azienda"));
+    return parpe.value(sezione, QStringLiteral("Azienda"));
 }
 
 // Why the configuration gives no archive folder.

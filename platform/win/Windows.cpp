@@ -282,6 +282,13 @@ ProfileSnapshot::ProfileSnapshot(const QString& file)
     }
 }
 
+QString ProfileSnapshot::value(const QString& section, const QString& key) const
+{
+    QString out;
+    get(section, key, {}, out, 2048);
+    return out;
+}
+
 int ProfileSnapshot::get(const QString& section, const QString& key, const QString& def, QString& out,
                          int size) const
 {

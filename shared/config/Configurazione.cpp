@@ -20,14 +20,6 @@ QString cartellaWindows()
     return CartellaWindows.isEmpty() ? DirWindows() : CartellaWindows;
 }
 
-// A key of a profile read once for several keys: as LeggiStringaIni with no default.
-QString leggi(const win::ProfileSnapshot& profilo, const QString& key, const QString& section)
-{
-    QString value;
-    profilo.get(section, key, {}, value, 2048);
-    return value;
-}
-
 }  // namespace
 
 QString DirWindows()
@@ -61,11 +53,11 @@ void Cerca_Path_Vastro_ini(QString& Path_Vastro_Ini, QString& StampanteXcellarix
                                              : QStringLiteral("Stampe Cellarix");
     const QString cartella = cartellaWindows();
     const win::ProfileSnapshot vastro(cartella + QStringLiteral("vastro.ini"));
-    const QString globale = leggi(vastro, QStringLiteral("Configurazione globale"), QStringLiteral("AMBIENTE"));
+    const QString globale = vastro.value(QStringLiteral("AMBIENTE"), QStringLiteral("Configurazione globale"));
     if (globale.toUpper() == QLatin1String("NO"))
         Path_Vastro_Ini = cartella;
     else
-        Path_Vastro_Ini = leggi(vastro, QStringLiteral("Dir vastro"), QStringLiteral("AMBIENTE"));
+        Path_Vastro_Ini = vastro.value(QStringLiteral("AMBIENTE"), QStringLiteral("Dir vastro"));
 }
 
 QString PercorsoDbVuoti()
@@ -81,19 +73,19 @@ QString PercorsoDbVuoti()
         const win::ProfileSnapshot vastro(file);
         if (!vastro.error().isEmpty())
             return illeggibile(vastro.error());
-        const QString dirVastro = leggi(vastro, QStringLiteral("Dir vastro"), ambiente);
-        int16_t nodo = vb::CInt(vb::Val(leggi(vastro, QStringLiteral("NodoId"), ambiente)));
+        const QString dirVastro = vastro.value(ambiente, QStringLiteral("Dir vastro"));
+        int16_t nodo = vb::CInt(vb::Val(vastro.value(ambiente, QStringLiteral("NodoId"))));
         if (nodo == 0) nodo = 1;
-        const QString azienda = leggi(vastro, QStringLiteral("Codice Azienda"), ambiente).trimmed();
+        const QString azienda = vastro.value(ambiente, QStringLiteral("Codice Azienda")).trimmed();
 
         file = dirVastro + QStringLiteral("D_AZI\\") + azienda + QStringLiteral("PARPE.INI");
         const win::ProfileSnapshot parpe(file);
         if (!parpe.error().isEmpty())
             return illeggibile(parpe.error());
-        const int16_t nodoArchivi = vb::CInt(vb::Val(leggi(parpe, QStringLiteral("NodoIDUbicazioneArchivi"), ambiente)));
+        const int16_t nodoArchivi = vb::CInt(vb::Val(parpe.value(ambiente, QStringLiteral("NodoIDUbicazioneArchivi"))));
         const QString sezione = nodoArchivi != 0 && nodoArchivi == nodo ? QStringLiteral("Dir Archivi Server")
                                                                         : QStringLiteral("Dir Archivi Client");
-        const QString archivi = leggi(parpe, QStringLiteral("Azienda"), sezione);
+        const QString archivi = parpe.value(sezione, QStringLiteral("Azienda"));
         return archivi + QStringLiteral("\\VE") + azienda + QStringLiteral("VUO.MDB");
     } catch (const std::exception&) {
         return QString(kErroreLettura) + QStringLiteral(" nella lettura del file ") + win::displayPath(file) +

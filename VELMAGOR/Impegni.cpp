@@ -4,7 +4,6 @@
 #include "platform/host/FileHost.h"
 #include "platform/host/RecordManager.h"
 #include "platform/ui/Ui.h"
-#include "platform/win/FileLetto.h"
 #include "platform/win/MemoriaGrande.h"
 #include "platform/win/Windows.h"
 #include "shared/codec/Cp1252.h"
@@ -23,7 +22,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -576,7 +574,6 @@ private:
     double totali_[3] = {0, 0, 0};
 };
 
-
 // Where a field begins in its record.
 template <const rec::RecordType* T, rec::FieldKind K, int O, int W, int N>
 constexpr int CampoDa(rec::Field<T, K, O, W, N>)
@@ -727,15 +724,9 @@ QString FormattaCampo(QString& valore, int16_t tipo, int16_t larghezza, int16_t 
 
 QString LeggiFileIni(QString& illeggibile)
 {
-    illeggibile.clear();
     QFile f;
-    const QString percorso = win::resolvePath(CartellaWindows + QStringLiteral("CANTINA.INI"));
-    QString perche;
-    if (!win::apriPerLeggere(f, percorso, &perche)) {
-        if (errno != ENOENT)
-            illeggibile = CantinaIniIlleggibile(percorso, perche);
+    if (!ApriCantinaIni(f, win::resolvePath(CartellaWindows + QStringLiteral("CANTINA.INI")), illeggibile))
         return QString();
-    }
     QString deposito;
     for (QString riga : cp1252::decode(f.readAll()).split(u'\n')) {
         if (riga.endsWith(u'\r'))

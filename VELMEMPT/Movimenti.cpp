@@ -1,13 +1,10 @@
 #include "VELMEMPT/Movimenti.h"
 
-#include "platform/win/FileLetto.h"
 #include "platform/win/Windows.h"
 #include "shared/codec/Cp1252.h"
 #include "shared/config/Configurazione.h"
 
 #include <QFile>
-
-#include <cerrno>
 
 namespace cellarix::velmempt {
 
@@ -15,12 +12,7 @@ OpzioniResi LeggiFileCantina(const QString& cartellaWindows)
 {
     OpzioniResi o;
     QFile f;
-    const QString percorso = win::resolvePath(cartellaWindows + QStringLiteral("CANTINA.INI"));
-    QString perche;
-    if (!win::apriPerLeggere(f, percorso, &perche)) {
-        if (errno != ENOENT)
-            o.illeggibile = CantinaIniIlleggibile(percorso, perche);
-    } else {
+    if (ApriCantinaIni(f, win::resolvePath(cartellaWindows + QStringLiteral("CANTINA.INI")), o.illeggibile)) {
         for (const QByteArray& grezza : f.readAll().split('\n')) {
             QString riga = cp1252::decode(grezza);
             if (riga.endsWith(u'\r'))

@@ -8,7 +8,6 @@
 #include "platform/host/FileHost.h"
 #include "platform/host/RecordManager.h"
 #include "platform/ui/Ui.h"
-#include "platform/win/FileLetto.h"
 #include "platform/win/Windows.h"
 #include "shared/codec/Cp1252.h"
 #include "shared/config/Configurazione.h"
@@ -21,7 +20,6 @@
 
 #include <QFile>
 
-#include <cerrno>
 #include <cstring>
 
 namespace cellarix::velmpdoc {
@@ -106,10 +104,9 @@ QString Documenti::LeggiPosRiga(const QString& cantinaIni)
     StPezzi = QStringLiteral("SI");
     StXNom = 0;
     QFile f;
-    const QString percorso = win::resolvePath(cantinaIni);
-    QString perche;
-    if (!win::apriPerLeggere(f, percorso, &perche))
-        return errno == ENOENT ? QString() : CantinaIniIlleggibile(percorso, perche);
+    QString illeggibile;
+    if (!ApriCantinaIni(f, win::resolvePath(cantinaIni), illeggibile))
+        return illeggibile;
     QString testo = cp1252::decode(f.readAll());
     testo.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     for (const QString& riga : testo.split(QLatin1Char('\n'))) {

@@ -221,10 +221,8 @@ OpzioniCantina::OpzioniCantina(QStringList righe) : righe_(std::move(righe)) {}
 
 std::optional<OpzioniCantina> OpzioniCantina::Leggi(const QString& percorso)
 {
-    std::optional<QStringList> righe = LeggiRigheFile(percorso);
-    if (!righe)
-        return std::nullopt;
-    return OpzioniCantina(std::move(*righe));
+    QString illeggibile;
+    return Leggi(percorso, illeggibile);
 }
 
 std::optional<OpzioniCantina> OpzioniCantina::Leggi(const QString& percorso, QString& illeggibile)

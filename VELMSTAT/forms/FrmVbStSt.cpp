@@ -8,7 +8,6 @@
 #include "platform/host/lookup/VBHelpF4.h"
 #include "platform/ui/StatusPanel.h"
 #include "platform/ui/Ui.h"
-#include "platform/win/FileLetto.h"
 #include "platform/win/PuntoDiArresto.h"
 #include "platform/win/Windows.h"
 #include "shared/codec/Cp1252.h"
@@ -43,7 +42,6 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include <cerrno>
 #include <optional>
 #include <stdexcept>
 #include <utility>
@@ -90,16 +88,10 @@ int32_t numeroData(const QString& testo)
 
 QString LeggiFileIni(QString& illeggibile)
 {
-    illeggibile.clear();
     QString DepLav;
     QFile file;
-    const QString percorso = win::resolvePath(DirWindows() + QStringLiteral("CANTINA.INI"));
-    QString perche;
-    if (!win::apriPerLeggere(file, percorso, &perche)) {
-        if (errno != ENOENT)
-            illeggibile = CantinaIniIlleggibile(percorso, perche);
+    if (!ApriCantinaIni(file, win::resolvePath(DirWindows() + QStringLiteral("CANTINA.INI")), illeggibile))
         return DepLav;
-    }
     const QList<QByteArray> righe = file.readAll().split('\n');
     for (QByteArray riga : righe) {
         if (riga.endsWith('\r'))

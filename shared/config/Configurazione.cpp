@@ -1,8 +1,12 @@
 #include "shared/config/Configurazione.h"
 
+#include "platform/win/FileLetto.h"
 #include "platform/win/Windows.h"
 #include "shared/text/VbText.h"
 
+#include <QFile>
+
+#include <cerrno>
 #include <exception>
 
 namespace cellarix {
@@ -96,6 +100,17 @@ QString PercorsoDbVuoti()
 bool isConfigError(const QString& text)
 {
     return text.left(30) == kErroreLettura;
+}
+
+bool ApriCantinaIni(QFile& file, const QString& percorso, QString& illeggibile)
+{
+    illeggibile.clear();
+    QString perche;
+    if (win::apriPerLeggere(file, percorso, &perche))
+        return true;
+    if (errno != ENOENT)
+        illeggibile = CantinaIniIlleggibile(percorso, perche);
+    return false;
 }
 
 QString CantinaIniIlleggibile(const QString& percorso, const QString& perche)

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <utility>
 
+class QFile;
+
 namespace cellarix {
 
 // The Windows folder with a trailing "\". Set once at start-up from DirWindows(), before any lookup.
@@ -41,6 +43,9 @@ QString PercorsoDbVuoti();
 // The message of the options file "CANTINA.INI" when it is there and cannot be read, perche saying
 // why: nothing that depends on its options is done on the defaults in its place.
 QString CantinaIniIlleggibile(const QString& percorso, const QString& perche);
+// Opens the options file at percorso for reading. False when it could not be opened; illeggibile
+// then says so (CantinaIniIlleggibile) unless the file is only missing, when the defaults stand.
+bool ApriCantinaIni(QFile& file, const QString& percorso, QString& illeggibile);
 
 // True for the error texts of PercorsoDbVuoti (compared on their first 30 characters).
 bool isConfigError(const QString& text);

@@ -17,13 +17,9 @@ const registri::CorniceStampa kCornice{.nomeFile = "RImb.txt"};
 
 bool Regimb::EseguiStampa(const Selezioni& sel, int dstampa, const AzioniForm& form)
 {
-    // Options that could not be read are never taken for the defaults: nothing is printed on them.
-    if (!opzioni.illeggibile.isEmpty()) {
-        registri::Informa(opzioni.illeggibile, titolo);
-        return false;
-    }
     Selezioni s = sel;
     registri::RichiestaStampa richiesta(s.tstampa, opzioni.RiStampa, dstampa, DataIniziale, DataFinale);
+    richiesta.opzioniIlleggibili = opzioni.illeggibile;
     richiesta.soloRiepilogo = s.Solo_Riepilogo;
     richiesta.orizzontale = opzioni.Orizzontale;
     registri::FasiStampa fasi{.fuocoTData = form.fuocoTData, .azzera = [this] { AzzeraDatiStampa(); }};

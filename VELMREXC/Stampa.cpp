@@ -31,13 +31,9 @@ const registri::CorniceStampa kCornice{
 
 bool Regacc::EseguiStampa(const Selezioni& sel, int dstampa, const AzioniForm& form)
 {
-    // Options that could not be read are never taken for the defaults: nothing is printed on them.
-    if (!opzioni.illeggibile.isEmpty()) {
-        registri::Informa(opzioni.illeggibile, titolo);
-        return false;
-    }
     Selezioni s = sel;
     registri::RichiestaStampa richiesta(s.Tstampa, opzioni.RiStampa, dstampa, DataIniziale, DataFinale);
+    richiesta.opzioniIlleggibili = opzioni.illeggibile;
     richiesta.manutenzione = OKSflegga == 1;
     const bool definitiva = richiesta.definitiva();
     registri::FasiStampa fasi{.fuocoTData = form.fuocoTData, .azzera = [this] { ReimpostaStampa(); }};

@@ -22,13 +22,9 @@ const registri::CorniceStampa kCornice{
 
 bool Regtap::EseguiStampa(const Selezioni& sel, int dstampa, const AzioniForm& form)
 {
-    // Options that could not be read are never taken for the defaults: nothing is printed on them.
-    if (!opzioni.illeggibile.isEmpty()) {
-        registri::Informa(opzioni.illeggibile, titolo);
-        return false;
-    }
     Selezioni s = sel;
     registri::RichiestaStampa richiesta(s.Tstampa, opzioni.RiStampa, dstampa, DataIniziale, DataFinale);
+    richiesta.opzioniIlleggibili = opzioni.illeggibile;
     richiesta.soloRiepilogo = s.Solo_Riepilogo;
     const bool verifica = s.Tstampa == 2;
     registri::FasiStampa fasi{.fuocoTData = form.fuocoTData, .azzera = [this] { AzzeraDatiStampa(); }};

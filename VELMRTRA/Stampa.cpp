@@ -127,13 +127,9 @@ void Regcom::EsitoManutenzione(int dstampa)
 
 bool Regcom::EseguiStampa(const Selezioni& sel, int dstampa, const AzioniForm& form)
 {
-    // Options that could not be read are never taken for the defaults: nothing is printed on them.
-    if (!opzioni.illeggibile.isEmpty()) {
-        registri::Informa(opzioni.illeggibile, titolo);
-        return false;
-    }
     Selezioni s = sel;
     registri::RichiestaStampa richiesta(s.Tstampa, opzioni.RiStampa, dstampa, DataIniziale, DataFinale);
+    richiesta.opzioniIlleggibili = opzioni.illeggibile;
     richiesta.manutenzione = OKSflegga == 1;
     richiesta.soloRiepilogo = s.Solo_Riepilogo;
     const int16_t depositi = NDepositi;

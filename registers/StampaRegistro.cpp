@@ -71,6 +71,12 @@ bool Domande(const CorniceStampa& c, const RichiestaStampa& r, const FasiStampa&
     return Chiedi(ristampa + continuare, QStringLiteral("Ristampa Movimenti"));
 }
 
+// Why a definitive print cannot run now (FasiStampa::impedimento); empty when it can.
+QString impedita(const RichiestaStampa& r, const FasiStampa& f)
+{
+    return r.definitiva() && f.impedimento ? f.impedimento() : QString();
+}
+
 // One attempt of the run, from the unit's beginning to the device's closing, the device open: false
 // when the unit did not begin, with the device discarded and nothing changed.
 bool Corsa(const RichiestaStampa& r, const FasiStampa& f, const StatoStampa& st, DispositivoUscita& d)
@@ -81,14 +87,11 @@ bool Corsa(const RichiestaStampa& r, const FasiStampa& f, const StatoStampa& st,
         d.scarta_dispositivo();
         return false;
     }
-    if (r.definitiva() && f.impedimento) {
-        const QString perche = f.impedimento();
-        if (!perche.isEmpty()) {
-            unita.Annulla();
-            d.scarta_dispositivo();
-            Informa(perche, st.titolo);
-            return false;
-        }
+    if (const QString perche = impedita(r, f); !perche.isEmpty()) {
+        unita.Annulla();
+        d.scarta_dispositivo();
+        Informa(perche, st.titolo);
+        return false;
     }
     st.unitaAperta = unita.aperta();
     const auto fine = qScopeGuard([&st] { st.unitaAperta = false; });
@@ -152,12 +155,9 @@ bool Stampa(const CorniceStampa& c, const RichiestaStampa& r, const FasiStampa& 
     });
     // What refuses a definitive print refuses it before the user chooses where it goes; it is asked
     // again once the unit holds the store.
-    if (r.definitiva() && f.impedimento) {
-        const QString perche = f.impedimento();
-        if (!perche.isEmpty()) {
-            Informa(perche, st.titolo);
-            return false;
-        }
+    if (const QString perche = impedita(r, f); !perche.isEmpty()) {
+        Informa(perche, st.titolo);
+        return false;
     }
     ui::SaveFileRequest cd;
     cd.title = QString::fromUtf8(c.titoloFile);
@@ -207,6 +207,10 @@ void Informa(const QString& testo, const QString& titolo)
 
 bool EseguiStampaRegistro(const CorniceStampa& c, const RichiestaStampa& r, const FasiStampa& f, const StatoStampa& st)
 {
+    if (!r.opzioniIlleggibili.isEmpty()) {
+        Informa(r.opzioniIlleggibili, st.titolo);
+        return false;
+    }
     // "Verifica" is always at the last operation: no period, no question.
     if (r.tstampa == 2 && c.verifica)
         Informa(QString::fromUtf8(c.verifica), st.titolo);

@@ -49,6 +49,8 @@ struct RichiestaStampa {
     bool manutenzione = false;
     bool soloRiepilogo = false;
     bool orizzontale = false;  // the printer in landscape
+    // Why the register's options file could not be read: nothing is printed on the defaults.
+    QString opzioniIlleggibili;
 
     bool definitiva() const { return tstampa == 1 && !manutenzione; }
 };

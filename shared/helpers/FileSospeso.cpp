@@ -35,6 +35,19 @@ QString radice(const FileSospeso& f)
     return QFileInfo(f.percorso).dir().filePath(f.nome);
 }
 
+// Whether nome, which begins with prefisso (the file's name and a dot), goes on as ScriviFileSospeso
+// makes the names of changes: one token, without a dot.
+bool nomeDiModifica(const QString& nome, const QString& prefisso)
+{
+    return !nome.mid(prefisso.size()).contains(u'.');
+}
+
+// The file that holds a change: the one marked ready when there is one, else the one waiting.
+QString fileDellaModifica(const FileSospeso& f)
+{
+    return QFile::exists(radice(f) + kPronto) ? radice(f) + kPronto : radice(f) + kSuffisso;
+}
+
 QString erroreSistema()
 {
     return win::causaErrore(errno);
@@ -110,7 +123,7 @@ QStringList nuoviSoli(const QFileInfo& file)
     for (const QString& s : file.dir().entryList({prefisso + u'*' + kNuovo + u'*'}, QDir::Files | QDir::Hidden | QDir::System)) {
         const qsizetype fine = s.indexOf(kNuovo, prefisso.size());
         const QString nome = s.left(fine);
-        if (nome.size() > prefisso.size() && !nome.mid(prefisso.size()).contains(u'.') && !nomi.contains(nome) &&
+        if (nome.size() > prefisso.size() && nomeDiModifica(nome, prefisso) && !nomi.contains(nome) &&
             !QFile::exists(file.dir().filePath(nome + kSuffisso)) && !QFile::exists(file.dir().filePath(nome + kPronto)))
             nomi << nome;
     }
@@ -228,8 +241,7 @@ bool CompletaFileSospesi(qintptr h, const QString& percorso, const Completamento
     const QFileInfo file(win::resolvePath(percorso));
     const QString prefisso = file.fileName() + u'.';
     for (const QString& nome : host::ConfermeCon(h, prefisso)) {
-        // Only names as ScriviFileSospeso makes them: the file's, then one token.
-        if (nome.mid(prefisso.size()).contains(u'.') ||
+        if (!nomeDiModifica(nome, prefisso) ||
             std::any_of(sospesi.begin(), sospesi.end(), [&](const FileSospeso& f) { return f.nome == nome; }))
             continue;
         sospesi.append({file.dir().filePath(nome + kSuffisso), nome, {}, false});
@@ -252,8 +264,8 @@ bool CompletaFileSospesi(qintptr h, const QString& percorso, const Completamento
         const int16_t stato = host::DatiConferma(h, f.nome, nota);
         if (stato < 0)
             continue;
-        const bool pronto = QFile::exists(radice(f) + kPronto);
-        const QString suFile = pronto ? radice(f) + kPronto : radice(f) + kSuffisso;
+        const QString suFile = fileDellaModifica(f);
+        const bool pronto = suFile.endsWith(kPronto);
         const bool file = QFile::exists(suFile);
         // Listed before the lock: a change that was running may have been completed since.
         if (stato == 0 && !file)
@@ -322,7 +334,7 @@ std::optional<QList<FileSospeso>> FileSospesiInAttesa(qintptr h, const QString& 
         return std::nullopt;
     QList<FileSospeso> inAttesa;
     for (const QString& nome : nomi) {
-        if (nome.mid(prefisso.size()).contains(u'.'))
+        if (!nomeDiModifica(nome, prefisso))
             continue;
         QByteArray nota;
         const int16_t stato = host::DatiConferma(h, nome, nota);
@@ -335,7 +347,7 @@ std::optional<QList<FileSospeso>> FileSospesiInAttesa(qintptr h, const QString& 
             continue;
         if (f.dati.isEmpty()) {
             QFile letto;
-            if (win::apriPerLeggere(letto, QFile::exists(radice(f) + kPronto) ? radice(f) + kPronto : f.percorso))
+            if (win::apriPerLeggere(letto, fileDellaModifica(f)))
                 f.dati = letto.readAll();
         }
         inAttesa << f;

@@ -145,7 +145,7 @@ QString FormattaColonna(QString& valore, int16_t tipo, int16_t larghezza, int16_
     const double v = numeroDi(valore);
     // An infinity or what is no number (as the number's text writes it) has no digits: it fits no
     // column, however wide.
-    if (!std::isfinite(v) || valore == u"NAN" || valore == u"-NAN" || valore == u"INF" || valore == u"-INF") {
+    if (!std::isfinite(v) || TestoNonFinito(valore, true)) {
         valore = QString(qMax<int16_t>(larghezza, 0), u'*');
         return valore;
     }

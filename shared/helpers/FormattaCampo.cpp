@@ -1,5 +1,6 @@
 #include "shared/helpers/FormattaCampo.h"
 
+#include "shared/helpers/FormattaColonna.h"
 #include "shared/text/VbText.h"
 
 #include <QRegularExpression>
@@ -23,13 +24,6 @@ QString aDestra(const QString& testo, int larghezza)
     return QString(larghezza - testo.size(), QLatin1Char(' ')) + testo;
 }
 
-// The text the number-to-text conversion writes for an infinity or for what is no number.
-bool nonFinito(const QString& testo)
-{
-    const QStringView t = testo.startsWith(QLatin1Char('-')) ? QStringView(testo).sliced(1) : QStringView(testo);
-    return t == u"INF" || t == u"NAN";
-}
-
 }  // namespace
 
 QString FormattaCampo(QString& valore, int16_t tipo, int16_t larghezza, int16_t& decimali)
@@ -37,7 +31,7 @@ QString FormattaCampo(QString& valore, int16_t tipo, int16_t larghezza, int16_t&
     valore = valore.trimmed();
     // An infinity or what is no number has no digits: as a number too wide for its cell, it fills it
     // with "*".
-    if ((tipo == 1 || tipo == 2) && nonFinito(valore)) [[unlikely]] {
+    if ((tipo == 1 || tipo == 2) && TestoNonFinito(valore, true)) [[unlikely]] {
         if (tipo == 1)
             decimali = 0;
         valore = QString(qMax<int16_t>(larghezza, 0), QLatin1Char('*'));

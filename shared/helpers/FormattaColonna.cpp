@@ -50,20 +50,6 @@ bool eNumero(QStringView testo)
     return i == n;
 }
 
-// The text the number-to-text conversion writes for an infinity or for what is no number: " INF",
-// "-INF", " NAN". A number column takes it trimmed as well; a right-aligned column, which may hold a
-// code, only with the blank or the sign before it that no code keeps.
-bool nonFinito(QStringView testo, bool numero)
-{
-    const QStringView t = numero ? testo.trimmed() : testo;
-    QStringView r = t;
-    if (t.size() == 4 && (t.front() == u' ' || t.front() == u'-'))
-        r = t.sliced(1);
-    else if (!numero)
-        return false;
-    return r == u"INF" || r == u"NAN";
-}
-
 void accoda(QString& riga, qsizetype n, QChar c)
 {
     if (n <= 0)
@@ -96,7 +82,7 @@ void AccodaColonna(QString& riga, QStringView valore, int16_t tipo, int16_t larg
 {
     // An infinity or what is no number fits no column, however wide: as a number too wide for its
     // own, it never shows as digits it does not have.
-    if ((tipo == 1 || tipo == 2) && nonFinito(valore, tipo == 2)) {
+    if ((tipo == 1 || tipo == 2) && TestoNonFinito(valore, tipo == 2)) {
         accoda(riga, larghezza, QLatin1Char('*'));
         return;
     }
@@ -188,6 +174,17 @@ void AccodaTesto(QString& riga, QByteArrayView byte, int16_t larghezza)
     const qsizetype n = qMin(testo.size(), larga);
     cp1252::appendDecoded(riga, testo.first(n));
     accoda(riga, larga - n, QLatin1Char(' '));
+}
+
+bool TestoNonFinito(QStringView testo, bool numero)
+{
+    const QStringView t = numero ? testo.trimmed() : testo;
+    QStringView r = t;
+    if (t.size() == 4 && (t.front() == u' ' || t.front() == u'-'))
+        r = t.sliced(1);
+    else if (!numero)
+        return false;
+    return r == u"INF" || r == u"NAN";
 }
 
 QString FormattaColonna(QString& valore, int16_t& tipo, int16_t larghezza, int16_t decimali)

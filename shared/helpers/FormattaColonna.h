@@ -17,6 +17,11 @@ namespace cellarix {
 // A number (tipo 1 or 2) too wide for its column fills it with "*": a listing never shows a number
 // that lost its leading digits.
 QString FormattaColonna(QString& valore, int16_t& tipo, int16_t larghezza, int16_t decimali);
+// Whether testo is what the number-to-text conversion writes for an infinity or for what is no
+// number: " INF", "-INF", " NAN". numero: a number's text, taken trimmed as well; otherwise (a
+// right-aligned column, which may hold a code) only with the blank or the sign before it that no code
+// keeps.
+bool TestoNonFinito(QStringView testo, bool numero);
 // The same column appended to riga, for a line built column by column.
 void AccodaColonna(QString& riga, QStringView valore, int16_t tipo, int16_t larghezza, int16_t decimali = 0);
 // The tipo 2 column of a number's general text (vb::Str), without making the text.

@@ -13,6 +13,7 @@
 #include "shared/forms/ErroreSub.h"
 #include "shared/output/RigaByte.h"
 
+#include <QCryptographicHash>
 #include <QDataStream>
 #include <QDir>
 #include <QFileInfo>
@@ -87,64 +88,216 @@ QString cartellaDi(const QString& fileParametri)
     return fileParametri.isEmpty() ? QString() : QFileInfo(win::resolvePath(fileParametri)).absolutePath();
 }
 
-// One export file of a journal, as its lines tell it.
-struct Voce {
-    int indice = 0;
-    bool accoda = false;
-    QString nuovo, destinazione;
-    bool preparata = false;
-    qint64 base = 0;
-    Identita prima;
-    QString pronto;  // the file that goes in place, once decided
-    Identita decisa; // the export file when it was decided
+using Voce = VoceGiornale;
+
+// The check of a journal's line: of what it says and of the check before it.
+QByteArray controllo(QByteArrayView prima, QByteArrayView contenuto)
+{
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    h.addData(prima);
+    h.addData(QByteArrayView("\n", 1));
+    h.addData(contenuto);
+    return h.result().toHex().left(16);
+}
+
+QByteArray semeAvviso(const QByteArray& token)
+{
+    return "X:" + token;
+}
+
+QByteArray identita(const Identita& i)
+{
+    return QByteArray(i.esiste ? "1" : "0") + '\t' + QByteArray::number(i.dimensione) + '\t' + QByteArray::number(i.tempo) + '\t' +
+           QByteArray::number(i.inode);
+}
+
+bool numero(const QByteArray& testo, qint64& n)
+{
+    bool ok = false;
+    n = testo.toLongLong(&ok);
+    return ok;
+}
+
+bool leggiIdentita(const QList<QByteArray>& c, qsizetype da, Identita& i)
+{
+    qint64 inode = 0;
+    if ((c[da] != "0" && c[da] != "1") || !numero(c[da + 1], i.dimensione) || !numero(c[da + 2], i.tempo) ||
+        !numero(c[da + 3], inode))
+        return false;
+    i.esiste = c[da] == "1";
+    i.inode = quint64(inode);
+    return true;
+}
+
+struct Registro {
+    QByteArray testa;
+    std::vector<DocumentoMarcato> documenti;
 };
+
+QByteArray scriviRegistro(const QByteArray& testa, const std::vector<DocumentoMarcato>& documenti)
+{
+    QByteArray dati;
+    QDataStream out(&dati, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_6_0);
+    out << testa << quint32(documenti.size());
+    for (const DocumentoMarcato& d : documenti)
+        out << qint16(d.file) << d.chiave << qint8(d.prima);
+    return dati + QCryptographicHash::hash(dati, QCryptographicHash::Sha256);
+}
+
+// Nothing for data that are not whole: a record the run never marked is never changed for it.
+std::optional<Registro> leggiRegistro(const QByteArray& sigillati)
+{
+    constexpr qsizetype kSigillo = 32;
+    if (sigillati.size() < kSigillo)
+        return std::nullopt;
+    const QByteArray dati = sigillati.chopped(kSigillo);
+    if (QCryptographicHash::hash(dati, QCryptographicHash::Sha256) != sigillati.right(kSigillo))
+        return std::nullopt;
+    QDataStream in(dati);
+    in.setVersion(QDataStream::Qt_6_0);
+    Registro r;
+    quint32 n = 0;
+    in >> r.testa >> n;
+    for (quint32 i = 0; i < n && in.status() == QDataStream::Ok; ++i) {
+        qint16 file = 0;
+        qint8 prima = 0;
+        DocumentoMarcato d;
+        in >> file >> d.chiave >> prima;
+        d.file = file;
+        d.prima = char(prima);
+        if (file != host::file::TFATTU && file != host::file::TBOLLE && file != host::file::PROVVIGIONI)
+            return std::nullopt;
+        r.documenti.push_back(d);
+    }
+    if (in.status() != QDataStream::Ok || !in.atEnd())
+        return std::nullopt;
+    return r;
+}
 
 struct Stato {
     std::vector<Voce> voci;
-    bool integro = false; // every file, as registered, is told
-    bool deciso = false;  // every file that goes in place is named
-    QString avviso;       // a start undid the run: what it had to tell
+    QByteArray testa;                  // the lines that name the files
+    std::optional<Registro> registro;  // what the run marked, as the journal keeps it
+    bool integro = false;              // registered: every file prepared, what was marked told
+    bool deciso = false;               // every file that goes in place is named
+    bool danneggiato = false;          // a line past the whole ones is no line of this journal
+    QByteArray catena;                 // the check of the last whole line
+    QString avviso;                    // a start undid the run: what it had to tell
+    // Past the damage: what the run marked, from a line that still checks against the one before
+    // it, and the paths lines that do not check out would name.
+    std::optional<Registro> registroOltre;
+    std::vector<Voce> nominate;
 };
 
-// Only whole lines count: a kill can leave the last one cut.
-Stato leggiStato(const QByteArray& testo)
+// A line of the journal, checked: false for one that does not belong where it stands.
+bool interpreta(Stato& s, const QByteArray& riga, const QList<QByteArray>& c)
+{
+    const auto voce = [&](const QByteArray& n) -> Voce* {
+        bool ok = false;
+        const int i = n.toInt(&ok);
+        return ok && i >= 1 && i <= int(s.voci.size()) && n == QByteArray::number(i) ? &s.voci[size_t(i - 1)] : nullptr;
+    };
+    const bool soloFile = !s.integro && !s.registro &&
+                          std::none_of(s.voci.begin(), s.voci.end(), [](const Voce& v) { return v.preparata; });
+    if (c[0] == "F") {
+        if (c.size() != 5 || !soloFile || c[1] != QByteArray::number(qsizetype(s.voci.size()) + 1) || (c[2] != "A" && c[2] != "S"))
+            return false;
+        Voce v;
+        v.indice = int(s.voci.size()) + 1;
+        v.accoda = c[2] == "A";
+        v.nuovo = decodifica(c[3]);
+        v.destinazione = decodifica(c[4]);
+        s.voci.push_back(v);
+        s.testa += riga;
+        return true;
+    }
+    if (c[0] == "P") {
+        Voce* v = voce(c[1]);
+        if (c.size() != 7 || s.integro || s.registro || !v || v->preparata || !numero(c[2], v->base) || !leggiIdentita(c, 3, v->prima))
+            return false;
+        v->preparata = true;
+        return true;
+    }
+    if (c[0] == "N") {
+        if (c.size() != 3 || s.integro || s.registro)
+            return false;
+        const auto b = QByteArray::fromBase64Encoding(c[2], QByteArray::AbortOnBase64DecodingErrors);
+        if (!b)
+            return false;
+        s.registro = leggiRegistro(*b);
+        return s.registro && s.registro->testa == s.testa;
+    }
+    if (c[0] == "Z") {
+        if (c.size() != 3 || s.integro || !s.registro || c[2] != QByteArray::number(qsizetype(s.voci.size())) ||
+            !std::all_of(s.voci.begin(), s.voci.end(), [](const Voce& v) { return v.preparata; }))
+            return false;
+        s.integro = true;
+        return true;
+    }
+    if (c[0] == "A") {
+        Voce* v = voce(c[1]);
+        if (c.size() != 11 || !s.integro || !v || !leggiIdentita(c, 3, v->decisa) || !leggiIdentita(c, 7, v->fatta))
+            return false;
+        v->pronto = decodifica(c[2]);
+        return !v->pronto.isEmpty();
+    }
+    return false;
+}
+
+// Only whole lines count: a kill can leave the last one cut. The lines are read as far as each
+// checks out; the message line of a start wherever it stands.
+Stato leggiStato(const QByteArray& testo, const QString& token)
 {
     Stato s;
-    const auto voce = [&](int i) -> Voce* {
-        for (Voce& v : s.voci)
-            if (v.indice == i)
-                return &v;
-        return nullptr;
-    };
+    const QByteArray t = token.toUtf8();
+    s.catena = t;
+    QByteArray dichiarata = t;  // the check the line before states
     qsizetype inizio = 0;
     for (qsizetype fine; (fine = testo.indexOf('\n', inizio)) >= 0; inizio = fine + 1) {
-        const QList<QByteArray> c = testo.mid(inizio, fine - inizio).split('\t');
-        if (c.size() < 3)
+        const QByteArray riga = testo.mid(inizio, fine - inizio + 1);
+        const qsizetype tab = riga.lastIndexOf('\t');
+        if (tab < 0) {
+            // The line a start's message opens with ends a line cut by a kill.
+            s.danneggiato |= riga != "\n";
             continue;
-        const int i = c[1].toInt();
-        if (c[0] == "F" && c.size() == 5) {
+        }
+        const QByteArray contenuto = riga.left(tab);
+        const QByteArray verifica = riga.mid(tab + 1).chopped(1);
+        const QList<QByteArray> c = contenuto.split('\t');
+        if (c.size() == 3 && c[0] == "X" && c[1] == "0" && verifica == controllo(semeAvviso(t), contenuto)) {
+            s.avviso = decodifica(c[2]);
+            continue;
+        }
+        const bool propria = verifica == controllo(dichiarata, contenuto);
+        dichiarata = verifica;
+        if (!s.danneggiato && propria && interpreta(s, riga, c)) {
+            s.catena = verifica;
+            continue;
+        }
+        s.danneggiato = true;
+        if (propria && c.size() == 3 && c[0] == "N" && !s.registroOltre) {
+            if (const auto b = QByteArray::fromBase64Encoding(c[2], QByteArray::AbortOnBase64DecodingErrors))
+                s.registroOltre = leggiRegistro(*b);
+        } else if (!propria && c[0] == "F" && c.size() >= 5) {
             Voce v;
-            v.indice = i;
-            v.accoda = c[2] == "A";
+            v.indice = c[1].toInt();
             v.nuovo = decodifica(c[3]);
             v.destinazione = decodifica(c[4]);
-            s.voci.push_back(v);
-        } else if (Voce* v = voce(i); v && c[0] == "P" && c.size() == 7) {
-            v->preparata = true;
-            v->base = c[2].toLongLong();
-            v->prima = {c[3] == "1", c[4].toLongLong(), c[5].toLongLong(), c[6].toULongLong()};
-        } else if (v && c[0] == "A") {
-            v->pronto = decodifica(c[2]);
-            if (c.size() == 7)
-                v->decisa = {c[3] == "1", c[4].toLongLong(), c[5].toLongLong(), c[6].toULongLong()};
-        } else if (c[0] == "X") {
-            s.avviso = decodifica(c[2]);
-        } else if (c[0] == "Z") {
-            s.integro = c[2].toLongLong() == qsizetype(s.voci.size()) &&
-                        std::all_of(s.voci.begin(), s.voci.end(), [](const Voce& v) { return v.preparata; });
+            s.nominate.push_back(v);
+        } else if (!propria && c[0] == "A" && c.size() >= 3) {
+            Voce v;
+            v.indice = c[1].toInt();
+            v.pronto = decodifica(c[2]);
+            for (const Voce& w : s.voci)
+                if (w.indice == v.indice) {
+                    v.nuovo = w.nuovo;
+                    v.destinazione = w.destinazione;
+                }
+            s.nominate.push_back(v);
         }
     }
-    s.deciso = !s.voci.empty() && std::all_of(s.voci.begin(), s.voci.end(), [](const Voce& v) { return !v.pronto.isEmpty(); });
+    s.deciso = s.integro && !s.voci.empty() && std::all_of(s.voci.begin(), s.voci.end(), [](const Voce& v) { return !v.pronto.isEmpty(); });
     return s;
 }
 
@@ -162,63 +315,199 @@ QString nomeCorsa(const QString& giornale)
     return kCorse + giornale.mid(kPrefisso.size());
 }
 
+bool tokenFatto(const QString& token)
+{
+    return !token.isEmpty() && std::all_of(token.begin(), token.end(), [](QChar c) {
+        return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z');
+    });
+}
+
 // Empty for a note this program never made: its journal's token is base-36 text, and a name from
 // the store never reaches a path unchecked.
 QString giornaleDi(const QString& corsa)
 {
     const QString token = corsa.mid(kCorse.size());
-    const bool fatto = !token.isEmpty() && std::all_of(token.begin(), token.end(), [](QChar c) {
-        return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z');
-    });
-    return fatto ? kPrefisso + token : QString();
+    return tokenFatto(token) ? kPrefisso + token : QString();
 }
 
-struct Registro {
-    QByteArray testa;
-    std::vector<DocumentoMarcato> documenti;
-};
+}  // namespace
 
-QByteArray scriviRegistro(const QByteArray& testa, const std::vector<DocumentoMarcato>& documenti)
+ScritturaGiornale::ScritturaGiornale(const QString& token, const QByteArray& catena)
+    : token_(token.toUtf8()), catena_(catena.isEmpty() ? token_ : catena)
 {
-    QByteArray dati;
-    QDataStream out(&dati, QIODevice::WriteOnly);
-    out.setVersion(QDataStream::Qt_6_0);
-    out << testa << quint32(documenti.size());
-    for (const DocumentoMarcato& d : documenti)
-        out << qint16(d.file) << d.chiave << qint8(d.prima);
-    return dati;
 }
 
-std::optional<Registro> leggiRegistro(const QByteArray& dati)
+QByteArray ScritturaGiornale::riga(const QByteArray& contenuto)
 {
-    QDataStream in(dati);
-    in.setVersion(QDataStream::Qt_6_0);
-    Registro r;
-    quint32 n = 0;
-    in >> r.testa >> n;
-    for (quint32 i = 0; i < n && in.status() == QDataStream::Ok; ++i) {
-        qint16 file = 0;
-        qint8 prima = 0;
-        DocumentoMarcato d;
-        in >> file >> d.chiave >> prima;
-        d.file = file;
-        d.prima = char(prima);
-        r.documenti.push_back(d);
-    }
-    if (in.status() != QDataStream::Ok || !in.atEnd())
-        return std::nullopt;
+    catena_ = controllo(catena_, contenuto);
+    return contenuto + '\t' + catena_ + '\n';
+}
+
+QByteArray ScritturaGiornale::file(const VoceGiornale& v)
+{
+    const QByteArray r = riga("F\t" + QByteArray::number(v.indice) + (v.accoda ? "\tA\t" : "\tS\t") + codifica(v.nuovo) + '\t' +
+                              codifica(v.destinazione));
+    testa_ += r;
     return r;
 }
 
-// The lines that name the files, as the journal and the store keep them.
-QByteArray testaDi(const Stato& s)
+QByteArray ScritturaGiornale::registrazione(const std::vector<VoceGiornale>& voci, const QByteArray& nota)
 {
     QByteArray righe;
-    for (const Voce& v : s.voci)
-        righe += "F\t" + QByteArray::number(v.indice) + (v.accoda ? "\tA\t" : "\tS\t") + codifica(v.nuovo) + '\t' +
-                 codifica(v.destinazione) + '\n';
-    return righe;
+    for (const VoceGiornale& v : voci)
+        righe += riga("P\t" + QByteArray::number(v.indice) + '\t' + QByteArray::number(v.base) + '\t' + identita(v.prima));
+    righe += riga("N\t0\t" + nota.toBase64());
+    return righe + riga("Z\t0\t" + QByteArray::number(qsizetype(voci.size())));
 }
+
+QByteArray ScritturaGiornale::decisione(const VoceGiornale& v)
+{
+    return riga("A\t" + QByteArray::number(v.indice) + '\t' + codifica(v.pronto) + '\t' + identita(v.decisa) + '\t' +
+                identita(v.fatta));
+}
+
+QByteArray ScritturaGiornale::avviso(const QString& messaggio) const
+{
+    const QByteArray contenuto = "X\t0\t" + codifica(messaggio);
+    return '\n' + contenuto + '\t' + controllo(semeAvviso(token_), contenuto) + '\n';
+}
+
+QByteArray DatiNota(const QByteArray& testa, const std::vector<DocumentoMarcato>& documenti)
+{
+    return scriviRegistro(testa, documenti);
+}
+
+QString FileEstraneo(const VoceGiornale& v, const QString& token)
+{
+    const QString& d = v.destinazione;
+    const bool pulita = d.startsWith(u'/') && QDir::cleanPath(d) == d && d.size() > 1 &&
+                        std::none_of(d.begin(), d.end(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
+    if (!pulita)
+        return d.isEmpty() ? QStringLiteral("\"\"") : d;
+    const QString nuovo = d + QLatin1Char('.') + token + QLatin1Char('.') + QString::number(v.indice);
+    if (v.nuovo != nuovo)
+        return v.nuovo.isEmpty() ? QStringLiteral("\"\"") : v.nuovo;
+    if (!v.pronto.isEmpty() && v.pronto != nuovo && v.pronto != nuovo + QStringLiteral(".r"))
+        return v.pronto;
+    return {};
+}
+
+namespace {
+
+bool stessiDocumenti(const std::vector<DocumentoMarcato>& a, const std::vector<DocumentoMarcato>& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const DocumentoMarcato& x, const DocumentoMarcato& y) {
+        return x.file == y.file && x.chiave == y.chiave && x.prima == y.prima;
+    });
+}
+
+// The first path the lines name that is not the run's own, those that do not check out included.
+QString estraneo(const Stato& s, const std::vector<Voce>& notate, const QString& token)
+{
+    for (const std::vector<Voce>* voci : {&s.voci, &notate})
+        for (const Voce& v : *voci)
+            if (QString e = FileEstraneo(v, token); !e.isEmpty())
+                return e;
+    for (const Voce& v : s.nominate) {
+        if (v.pronto.isEmpty()) {
+            if (QString e = FileEstraneo(v, token); !e.isEmpty())
+                return e;
+        } else if (v.nuovo.isEmpty() || (v.pronto != v.nuovo && v.pronto != v.nuovo + QStringLiteral(".r"))) {
+            return v.pronto;
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+DecisioneCorsa DecidiCorsa(const QuadroCorsa& q)
+{
+    DecisioneCorsa d;
+    const Stato s = q.conGiornale ? leggiStato(q.giornale, q.token) : Stato{};
+    d.catena = s.catena;
+    d.avviso = s.avviso;
+    // The note, read whole: its lines that name the files are checked as the journal's are.
+    std::optional<Registro> nota;
+    Stato notati;
+    if (q.nota == 1) {
+        nota = leggiRegistro(q.datiNota);
+        if (nota) {
+            notati = leggiStato(nota->testa, q.token);
+            if (notati.danneggiato || notati.testa != nota->testa || notati.voci.empty())
+                nota.reset();
+        }
+    }
+    // What the run marked: the note's, else the journal's own copy, else one past its damage whose
+    // lines that name the files check out.
+    std::optional<Registro> registro = nota ? nota : s.registro;
+    Stato oltre;
+    if (!registro && s.registroOltre) {
+        oltre = leggiStato(s.registroOltre->testa, q.token);
+        if (!oltre.danneggiato && oltre.testa == s.registroOltre->testa && !oltre.voci.empty())
+            registro = s.registroOltre;
+    }
+    if (registro) {
+        d.documenti = registro->documenti;
+        d.documentiNoti = true;
+    }
+    d.voci = s.integro ? s.voci : nota ? notati.voci : !oltre.voci.empty() ? oltre.voci : s.voci;
+    d.decisa = s.deciso && !s.danneggiato;
+    const QString giornale = QStringLiteral("il suo giornale ") + q.percorso;
+    const auto esito = [&](EsitoCorsa e, const QString& perche = {}) {
+        d.esito = e;
+        d.perche = perche;
+        return d;
+    };
+
+    // Only the run's own files are ever touched.
+    if (const QString e = estraneo(s, notati.voci, q.token); !e.isEmpty())
+        return esito(EsitoCorsa::Conservata, giornale + QStringLiteral(" nomina il file ") + e +
+                                                 QStringLiteral(", che non è un file dell'export"));
+    // The journal and the note tell one run, or neither is believed.
+    if (nota && (!nota->testa.startsWith(s.testa) || (s.registro && !stessiDocumenti(s.registro->documenti, nota->documenti))))
+        return esito(EsitoCorsa::Conservata, giornale + QStringLiteral(" e i dati dell'azienda non descrivono lo stesso export"));
+
+    if (!q.conGiornale) {
+        if (q.nota != 1)
+            return d;
+        if (!nota)
+            return esito(EsitoCorsa::Conservata, QStringLiteral("il suo giornale non è stato trovato e i dati dell'azienda che lo "
+                                                                "descrivono sono danneggiati"));
+        return esito(EsitoCorsa::Annullata, QStringLiteral("il suo giornale non è stato trovato"));
+    }
+    // A start undid the run and committed: it was stopped before it could remove the journal.
+    if (!s.avviso.isEmpty() && q.nota == 0)
+        return esito(EsitoCorsa::Avviso);
+    const bool qualcunoMarcato = registro && q.marcato &&
+                                 std::any_of(registro->documenti.begin(), registro->documenti.end(), q.marcato);
+    if (s.danneggiato || (!s.integro && q.nota == 1)) {
+        const QString perche = giornale + QStringLiteral(" è illeggibile");
+        // What the run marked is known: taken back.
+        if (registro)
+            return esito(EsitoCorsa::Annullata, perche);
+        return esito(EsitoCorsa::Conservata, perche + (q.nota == 1 ? QStringLiteral(" e i dati dell'azienda che lo descrivono sono danneggiati")
+                                                                     : QStringLiteral(" e i dati dell'azienda non lo registrano")));
+    }
+    if (!s.integro)
+        return s.voci.empty() && s.avviso.isEmpty() ? d : esito(EsitoCorsa::Scartata);
+    // Registered. Without a note it was never committed, unless the note was lost while the marks
+    // stayed: then its marks are taken back.
+    if (!s.deciso && q.nota == 0)
+        return qualcunoMarcato ? esito(EsitoCorsa::Annullata, QStringLiteral("i dati dell'azienda non lo registravano più ma i suoi "
+                                                                             "documenti erano contrassegnati"))
+                               : esito(EsitoCorsa::Scartata);
+    for (const Voce& v : s.voci) {
+        const bool pronto = !v.pronto.isEmpty() && q.identita(v.pronto).esiste;
+        const bool messo = !v.pronto.isEmpty() && !pronto && v.fatta.esiste && q.identita(v.destinazione) == v.fatta;
+        if (!messo && !pronto && !q.identita(v.nuovo).esiste)
+            return esito(EsitoCorsa::Annullata, QStringLiteral("il file preparato ") + v.nuovo + QStringLiteral(" per ") + v.destinazione +
+                                                    QStringLiteral(" non esiste più"));
+    }
+    return esito(EsitoCorsa::Completata);
+}
+
+namespace {
 
 // The new content of an export file that changed since the run copied it: what it holds now,
 // then the run's own lines.
@@ -265,8 +554,8 @@ bool ricostruisci(const Voce& v, const QString& pronto, QString* errore)
 // Every export file of a confirmed journal put in place, the journal forgotten and removed. One
 // program at a time places files in a folder of archives: two that append to one file each add
 // their own lines.
-bool applica(qintptr h, int fd, const QString& percorso, const QString& nome, Stato s, const QString& cartella,
-             QString* errore, QStringList* sostituiti = nullptr)
+bool applica(qintptr h, int fd, const QString& percorso, const QString& nome, std::vector<Voce> voci, bool deciso,
+             ScritturaGiornale scrittura, const QString& cartella, QString* errore, QStringList* sostituiti = nullptr)
 {
     const int serratura = ::open(nomeFile(cartella + QStringLiteral("/VELMEXPO.lock")).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (serratura >= 0)
@@ -278,7 +567,8 @@ bool applica(qintptr h, int fd, const QString& percorso, const QString& nome, St
     };
     // Which file goes in place: the new one, or (an appended file that changed since the run
     // copied it) one made of what the file holds now and the run's own lines. Noted with what the
-    // file was then: a change after that, before the file goes in place, decides again.
+    // file was then and the file made: a change after that, before the file goes in place, decides
+    // again, and a file found in place is known as the one made.
     const auto decidi = [&](Voce& v, QByteArray& righe) {
         v.decisa = IdentitaDi(v.destinazione);
         if (!v.accoda || v.decisa == v.prima) {
@@ -288,9 +578,8 @@ bool applica(qintptr h, int fd, const QString& percorso, const QString& nome, St
             if (!ricostruisci(v, v.pronto, errore))
                 return false;
         }
-        const Identita& d = v.decisa;
-        righe += "A\t" + QByteArray::number(v.indice) + '\t' + codifica(v.pronto) + '\t' + (d.esiste ? "1" : "0") + '\t' +
-                 QByteArray::number(d.dimensione) + '\t' + QByteArray::number(d.tempo) + '\t' + QByteArray::number(d.inode) + '\n';
+        v.fatta = IdentitaDi(v.pronto);
+        righe += scrittura.decisione(v);
         return true;
     };
     const auto nota = [&](const QByteArray& righe) {
@@ -300,14 +589,16 @@ bool applica(qintptr h, int fd, const QString& percorso, const QString& nome, St
             *errore = percorso + QStringLiteral(": ") + perche();
         return false;
     };
-    if (!s.deciso) {
+    const auto mancante = [&](const Voce& v) {
+        if (errore && errore->isEmpty())
+            *errore = v.destinazione + QStringLiteral(": il file preparato ") + v.nuovo + QStringLiteral(" non esiste");
+        return fine(false);
+    };
+    if (!deciso) {
         QByteArray righe;
-        for (Voce& v : s.voci) {
-            if (!v.preparata || !QFileInfo::exists(v.nuovo)) {
-                if (errore)
-                    *errore = v.destinazione + QStringLiteral(": il file preparato ") + v.nuovo + QStringLiteral(" non esiste");
-                return fine(false);
-            }
+        for (Voce& v : voci) {
+            if (!v.preparata || !QFileInfo::exists(v.nuovo))
+                return mancante(v);
             if (!decidi(v, righe))
                 return fine(false);
         }
@@ -315,15 +606,15 @@ bool applica(qintptr h, int fd, const QString& percorso, const QString& nome, St
             return fine(false);
         PuntoDiArresto("applica");
     }
-    for (Voce& v : s.voci) {
-        if (QFileInfo::exists(v.pronto)) {
-            if (v.accoda && IdentitaDi(v.destinazione) != v.decisa) {
+    for (Voce& v : voci) {
+        const bool messo = !QFileInfo::exists(v.pronto) && v.fatta.esiste && IdentitaDi(v.destinazione) == v.fatta;
+        if (!messo) {
+            if (!QFileInfo::exists(v.pronto) || (v.accoda && IdentitaDi(v.destinazione) != v.decisa)) {
                 QByteArray righe;
-                if (!QFileInfo::exists(v.nuovo) || !decidi(v, righe) || !nota(righe)) {
-                    if (errore && errore->isEmpty())
-                        *errore = v.destinazione + QStringLiteral(": il file preparato ") + v.nuovo + QStringLiteral(" non esiste");
+                if (!QFileInfo::exists(v.nuovo))
+                    return mancante(v);
+                if (!decidi(v, righe) || !nota(righe))
                     return fine(false);
-                }
             }
             // What the user wrote into a replaced file after the run was confirmed is lost with it.
             if (sostituiti && !v.accoda && IdentitaDi(v.destinazione) != v.prima)
@@ -353,16 +644,16 @@ bool applica(qintptr h, int fd, const QString& percorso, const QString& nome, St
 
 }  // namespace
 
-LetturaGiornale LeggiGiornale(const QByteArray& giornale, const QByteArray& nota)
+LetturaGiornale LeggiGiornale(const QByteArray& giornale, const QByteArray& nota, const QString& token)
 {
     LetturaGiornale l;
-    const Stato s = leggiStato(giornale);
+    const Stato s = leggiStato(giornale, token);
     l.file = qsizetype(s.voci.size());
     l.integro = s.integro;
     l.deciso = s.deciso;
     if (const std::optional<Registro> r = leggiRegistro(nota)) {
         l.documenti = qsizetype(r->documenti.size());
-        l.fileNota = qsizetype(leggiStato(r->testa).voci.size());
+        l.fileNota = qsizetype(leggiStato(r->testa, token).voci.size());
         l.notaRiscritta = scriviRegistro(r->testa, r->documenti) == nota;
     }
     return l;
@@ -610,6 +901,7 @@ int Giornale::aggiungi(FileExport& f, QString* nuovo)
             throw erroreFile(numeroErrore(e));
         }
         percorso_ = dopo;
+        scrittura_ = std::make_unique<ScritturaGiornale>(token);
     }
     const int i = int(file_.size()) + 1;
     *nuovo = f.percorso_ + QLatin1Char('.') + nome_.mid(kPrefisso.size()) + QLatin1Char('.') + QString::number(i);
@@ -618,35 +910,37 @@ int Giornale::aggiungi(FileExport& f, QString* nuovo)
     v.accoda = f.accoda_;
     v.nuovo = *nuovo;
     v.destinazione = f.percorso_;
-    Stato una;
-    una.voci.push_back(v);
-    const QByteArray riga = testaDi(una);
-    if (!accoda(riga))
+    if (!accoda(scrittura_->file(v)))
         throw erroreFile(numeroErrore(errno));
-    testa_ += riga;
     file_.push_back(&f);
     return i;
 }
 
 bool Giornale::registra(QString* errore, const std::vector<DocumentoMarcato>& documenti)
 {
-    QByteArray righe;
+    std::vector<Voce> voci;
     for (FileExport* f : file_) {
         // A file that is replaced is compared at the next start with what it is now.
         if (!f->accoda_)
             f->prima_ = IdentitaDi(f->percorso_);
-        const Identita& p = f->prima_;
-        righe += "P\t" + QByteArray::number(f->indice_) + '\t' + QByteArray::number(f->base_) + '\t' +
-                 (p.esiste ? "1" : "0") + '\t' + QByteArray::number(p.dimensione) + '\t' + QByteArray::number(p.tempo) +
-                 '\t' + QByteArray::number(p.inode) + '\n';
+        Voce v;
+        v.indice = f->indice_;
+        v.base = f->base_;
+        v.prima = f->prima_;
+        voci.push_back(v);
     }
-    righe += "Z\t0\t" + QByteArray::number(qsizetype(file_.size())) + '\n';
-    if (!host::SegnaConferma(h_, nomeCorsa(nome_), scriviRegistro(testa_, documenti))) {
+    if (fd_ < 0) {
+        if (errore)
+            *errore = perche();
+        return false;
+    }
+    const QByteArray nota = DatiNota(scrittura_->testa(), documenti);
+    if (!host::SegnaConferma(h_, nomeCorsa(nome_), nota)) {
         if (errore)
             *errore = host::SpGetGuasto().testo;
         return false;
     }
-    if (fd_ < 0 || !accoda(righe)) {
+    if (!accoda(scrittura_->registrazione(voci, nota))) {
         if (errore)
             *errore = perche();
         return false;
@@ -670,8 +964,15 @@ bool Giornale::completa(QString* errore)
             *errore = perche;
         return false;
     }
+    const QString token = nome_.mid(kPrefisso.size());
+    const Stato s = leggiStato(g.readAll(), token);
+    if (!s.integro || s.danneggiato) {
+        if (errore)
+            *errore = percorso_ + QStringLiteral(": il giornale non è leggibile");
+        return false;
+    }
     const QString cartella = QFileInfo(percorso_).absolutePath();
-    if (!applica(h_, fd_, percorso_, nome_, leggiStato(g.readAll()), cartella, errore))
+    if (!applica(h_, fd_, percorso_, nome_, s.voci, s.deciso, ScritturaGiornale(token, s.catena), cartella, errore))
         return false;
     confermato_ = false;  // nothing left to the next start
     return true;
@@ -707,9 +1008,27 @@ QString nomeDocumento(int16_t file, const QByteArray& immagine)
     return QStringLiteral("provvigione ") + r.get(G::NumDocProvv).trimmed() + QLatin1Char('/') + r.get(G::RigaProvv);
 }
 
-void rimuoviPreparati(const Stato& s)
+// A record's image holding only the key the run noted: every field that names a document lies in it.
+QByteArray immagineDi(const DocumentoMarcato& d)
 {
-    for (const Voce& v : s.voci) {
+    QByteArray immagine = rec::Record(d.file == host::file::TFATTU ? F::type : d.file == host::file::TBOLLE ? B::type : G::type).image();
+    immagine.replace(1, std::min<qsizetype>(d.chiave.size(), immagine.size() - 1), d.chiave.left(immagine.size() - 1));
+    return immagine;
+}
+
+// Whether the record the run noted holds the export's mark now: -1 when the store failed.
+int marcatoOra(qintptr h, const DocumentoMarcato& d)
+{
+    QByteArray immagine = immagineDi(d);
+    if (host::LetturaEqRec32(h, d.file, 1, immagine, 0) < 0)
+        return host::SpGetErcode() == host::ErcodeChiaveInesistente ? 0 : -1;
+    const qsizetype pos = PosizioneMarca(d.file);
+    return pos < immagine.size() && immagine[pos] == '1' ? 1 : 0;
+}
+
+void rimuoviPreparati(const std::vector<Voce>& voci)
+{
+    for (const Voce& v : voci) {
         QFile::remove(v.nuovo);
         QFile::remove(v.nuovo + QStringLiteral(".r"));
     }
@@ -718,10 +1037,10 @@ void rimuoviPreparati(const Stato& s)
 // The marks of the run whose journal is named nome taken back and its note forgotten, in one
 // transaction: a start killed before its commit leaves the run as it was, after it leaves nothing
 // to take back again. Only a record the run noted, and still marked, is changed: to the mark it
-// held before. False with errore when the store failed or its note cannot be read; true with
-// nothing done when another start did it first, or (orfana) the run's journal turns out to be there.
-bool annullaCorsa(qintptr h, const QString& nome, const QString& cartella, bool orfana, Stato* s, QStringList* documenti,
-                  const std::function<bool()>& primaDiConfermare, QString* errore)
+// held before. False with errore when the store failed; true with nothing done when (orfana)
+// another start did it first, or the run's journal turns out to be there.
+bool annullaCorsa(qintptr h, const QString& nome, const QString& cartella, bool orfana, const DecisioneCorsa& d,
+                  QStringList* documenti, const std::function<bool()>& primaDiConfermare, QString* errore)
 {
     const auto fallito = [&] {
         *errore = host::SpGetGuasto().testo;
@@ -732,50 +1051,39 @@ bool annullaCorsa(qintptr h, const QString& nome, const QString& cartella, bool 
     };
     if (!host::IniziaTransazione(h))
         return fallito();
-    QByteArray dati;
-    const int16_t noto = host::DatiConferma(h, nomeCorsa(nome), dati);
+    const int16_t noto = host::Confermato(h, nomeCorsa(nome));
     if (noto < 0)
         return fallito();
-    if (noto == 0 || (orfana && QFileInfo::exists(cartella + QLatin1Char('/') + nome + kSuffisso))) {
+    if (orfana && (noto == 0 || QFileInfo::exists(cartella + QLatin1Char('/') + nome + kSuffisso))) {
         host::AnnullaTransazione(h);
         return true;
     }
-    std::optional<Registro> registro = leggiRegistro(dati);
-    if (!registro) {
-        *errore = QStringLiteral("i dati dell'azienda non dicono quali documenti sono stati contrassegnati");
-        host::AnnullaTransazione(h);
-        return false;
-    }
-    // The store names the files also when the journal is lost.
-    if (std::vector<Voce> voci = leggiStato(registro->testa).voci; !voci.empty())
-        s->voci = std::move(voci);
     // Told by file and in the order of their keys.
-    std::vector<DocumentoMarcato>& notati = registro->documenti;
+    std::vector<DocumentoMarcato> notati = d.documenti;
     const auto rango = [](int16_t file) { return file == host::file::TFATTU ? 0 : file == host::file::TBOLLE ? 1 : 2; };
     std::sort(notati.begin(), notati.end(), [&](const DocumentoMarcato& a, const DocumentoMarcato& b) {
         return rango(a.file) != rango(b.file) ? rango(a.file) < rango(b.file) : a.chiave < b.chiave;
     });
-    for (const DocumentoMarcato& d : notati) {
-        QByteArray immagine = rec::Record(d.file == host::file::TFATTU ? F::type : d.file == host::file::TBOLLE ? B::type : G::type).image();
-        immagine.replace(1, d.chiave.size(), d.chiave);
-        if (host::LetturaEqRec32(h, d.file, 1, immagine, 0) < 0) {
+    for (const DocumentoMarcato& n : notati) {
+        QByteArray immagine = immagineDi(n);
+        if (host::LetturaEqRec32(h, n.file, 1, immagine, 0) < 0) {
             if (host::SpGetErcode() == host::ErcodeChiaveInesistente)
                 continue;
             return fallito();
         }
-        const qsizetype pos = PosizioneMarca(d.file);
+        const qsizetype pos = PosizioneMarca(n.file);
         if (pos < immagine.size() && immagine[pos] == '1') {
-            immagine[pos] = d.prima;
-            if (host::RiscritturaRec32(h, d.file, immagine) < 0)
+            immagine[pos] = n.prima;
+            if (host::RiscritturaRec32(h, n.file, immagine) < 0)
                 return fallito();
-            host::UnlockRec(h, d.file, immagine, 1);
-            *documenti << nomeDocumento(d.file, immagine);
+            host::UnlockRec(h, n.file, immagine, 1);
+            *documenti << nomeDocumento(n.file, immagine);
         }
     }
-    if (!host::DimenticaConferma(h, nomeCorsa(nome)))
+    if (noto == 1 && !host::DimenticaConferma(h, nomeCorsa(nome)))
         return fallito();
     // The new files go first: a run undone never places them, whatever stops this start.
-    rimuoviPreparati(*s);
+    rimuoviPreparati(d.voci);
     if (!primaDiConfermare()) {
         *errore = perche();
         host::AnnullaTransazione(h);
@@ -787,25 +1095,19 @@ bool annullaCorsa(qintptr h, const QString& nome, const QString& cartella, bool 
     return true;
 }
 
-// The line that keeps a message in the journal, on a line of its own after whatever it holds.
-QByteArray avviso(const QString& messaggio)
-{
-    return "\nX\t0\t" + codifica(messaggio) + '\n';
-}
-
-QString elencoFile(const Stato& s)
+QString elencoFile(const std::vector<Voce>& voci)
 {
     QStringList nomi;
-    for (const Voce& v : s.voci)
+    for (const Voce& v : voci)
         nomi << v.destinazione;
     return (nomi.size() == 1 ? QStringLiteral("il file ") : QStringLiteral("i file ")) + nomi.join(QStringLiteral(", "));
 }
 
 // What became of each file of a run that did not place it: the same, or never made.
-QString fileInvariati(const Stato& s)
+QString fileInvariati(const std::vector<Voce>& voci)
 {
     QStringList frasi;
-    for (const Voce& v : s.voci)
+    for (const Voce& v : voci)
         frasi << QStringLiteral("il file ") + v.destinazione +
                      (QFileInfo::exists(v.destinazione) ? QStringLiteral(" è rimasto invariato") : QStringLiteral(" non è stato creato"));
     return frasi.join(QStringLiteral(", "));
@@ -819,7 +1121,7 @@ QString maiuscola(QString t)
 }
 
 // The message of a run undone: why, the documents no longer marked, the files left as they were.
-QString annullato(const QString& perche, const QStringList& documenti, const Stato& s)
+QString annullato(const QString& perche, const QStringList& documenti, const std::vector<Voce>& voci)
 {
     QString m = QStringLiteral("Un export interrotto era stato registrato ma non può essere completato: ") + perche + QStringLiteral(". ");
     if (documenti.isEmpty())
@@ -830,9 +1132,32 @@ QString annullato(const QString& perche, const QStringList& documenti, const Sta
     else
         m += QStringLiteral("I documenti ") + documenti.join(QStringLiteral(", ")) +
              QStringLiteral(" non sono più contrassegnati come esportati: il prossimo export li comprenderà.");
-    if (!s.voci.empty())
-        m += QLatin1Char(' ') + maiuscola(fileInvariati(s)) + QLatin1Char('.');
+    if (!voci.empty())
+        m += QLatin1Char(' ') + maiuscola(fileInvariati(voci)) + QLatin1Char('.');
     return m;
+}
+
+// The message of a run left as it was: why, and the documents that may be marked without their
+// lines, by name when they are known.
+QString conservato(qintptr h, const DecisioneCorsa& d, const QString& giornale)
+{
+    QString m = QStringLiteral("Un export interrotto non può essere completato né annullato: ") + d.perche +
+                QStringLiteral(". Il giornale ") + giornale +
+                QStringLiteral(", i contrassegni dei documenti e i file di export sono stati lasciati come erano.");
+    if (!d.documentiNoti)
+        return m + QStringLiteral(" Non si può sapere quali documenti l'export abbia contrassegnato: verificare i documenti "
+                                  "contrassegnati come esportati e, se mancano nel file di export, esportarli di nuovo con "
+                                  "\"Esporta Doc. già esportati\".");
+    QStringList marcati;
+    for (const DocumentoMarcato& n : d.documenti)
+        if (marcatoOra(h, n) != 0)
+            marcati << nomeDocumento(n.file, immagineDi(n));
+    if (marcati.isEmpty())
+        return m + QStringLiteral(" Nessun documento dell'export è contrassegnato come esportato.");
+    return m + (marcati.size() == 1 ? QStringLiteral(" Il documento ") + marcati.front() + QStringLiteral(" è contrassegnato")
+                                    : QStringLiteral(" I documenti ") + marcati.join(QStringLiteral(", ")) +
+                                          QStringLiteral(" sono contrassegnati")) +
+           QStringLiteral(" come esportati: se mancano nel file di export, esportarli di nuovo con \"Esporta Doc. già esportati\".");
 }
 
 }  // namespace
@@ -849,7 +1174,19 @@ bool CompletaExportInterrotti(qintptr h, const QString& fileParametri, const QSt
         return QStringLiteral("Un export interrotto era stato registrato ma non può essere completato né annullato: ") + errore +
                QStringLiteral(". Il prossimo avvio del programma ritenterà.");
     };
+    const auto quadro = [&](const QString& token) {
+        QuadroCorsa q;
+        q.token = token;
+        q.identita = IdentitaDi;
+        q.marcato = [h](const DocumentoMarcato& d) { return marcatoOra(h, d) != 0; };
+        return q;
+    };
     for (const QString& g : giornali) {
+        const QString nome = g.chopped(kSuffisso.size());
+        const QString token = nome.mid(kPrefisso.size());
+        // A name this program never gives a journal is not one.
+        if (!tokenFatto(token))
+            continue;
         const QString percorso = cartella + QLatin1Char('/') + g;
         // Opened without waiting: only a plain file is a journal.
         const int fd = ::open(nomeFile(percorso).constData(), O_RDWR | O_APPEND | O_NONBLOCK | O_CLOEXEC);
@@ -863,58 +1200,68 @@ bool CompletaExportInterrotti(qintptr h, const QString& fileParametri, const QSt
             ::close(fd);
             continue;
         }
+        QuadroCorsa q = quadro(token);
+        q.percorso = percorso;
         QFile f;
-        QByteArray testo;
         if (f.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
-            testo = f.readAll();
+            q.giornale = f.readAll();
         f.close();
-        Stato s = leggiStato(testo);
-        const QString nome = g.chopped(kSuffisso.size());
-        const int stato = s.deciso && s.integro ? 1 : host::Confermato(h, nomeCorsa(nome));
-        if (stato == 0) {
-            rimuoviPreparati(s);
+        q.nota = host::DatiConferma(h, nomeCorsa(nome), q.datiNota);
+        if (q.nota < 0) {
+            messaggi << nonAnnullato(host::SpGetGuasto().testo);
+            ::close(fd);
+            continue;
+        }
+        const DecisioneCorsa d = DecidiCorsa(q);
+        const ScritturaGiornale scrittura(token, d.catena);
+        switch (d.esito) {
+        case EsitoCorsa::Nessuno:
             ::unlink(nomeFile(percorso).constData());
-            if (!s.avviso.isEmpty())
-                messaggi << s.avviso;
-            else if (!s.voci.empty())
+            break;
+        case EsitoCorsa::Scartata:
+        case EsitoCorsa::Avviso:
+            rimuoviPreparati(d.voci);
+            ::unlink(nomeFile(percorso).constData());
+            if (!d.avviso.isEmpty())
+                messaggi << d.avviso;
+            else if (!d.voci.empty())
                 messaggi << QStringLiteral("Un export interrotto non era stato registrato: nessun documento è stato contrassegnato e ") +
-                                fileInvariati(s) + QLatin1Char('.');
-        } else if (stato == 1) {
-            QString perche;
-            if (!s.integro)
-                perche = QStringLiteral("il suo giornale ") + percorso + QStringLiteral(" è illeggibile");
-            else if (!s.deciso)
-                for (const Voce& v : s.voci)
-                    if (!QFileInfo::exists(v.nuovo)) {
-                        perche = QStringLiteral("il file preparato ") + v.nuovo + QStringLiteral(" per ") + v.destinazione +
-                                 QStringLiteral(" non esiste più");
-                        break;
-                    }
+                                fileInvariati(d.voci) + QLatin1Char('.');
+            break;
+        case EsitoCorsa::Completata: {
+            QString errore;
+            QStringList sostituiti;
+            if (applica(h, fd, percorso, nome, d.voci, d.decisa, scrittura, cartella, &errore, &sostituiti)) {
+                QString m = QStringLiteral("Un export interrotto era stato registrato ma ") + elencoFile(d.voci) +
+                            (d.voci.size() == 1 ? QStringLiteral(" non era stato aggiornato: è stato completato.")
+                                                : QStringLiteral(" non erano stati aggiornati: sono stati completati."));
+                for (const QString& n : std::as_const(sostituiti))
+                    m += QStringLiteral(" Il file ") + n +
+                         QStringLiteral(" era stato modificato dopo l'interruzione: quanto vi era stato scritto è stato sostituito dal file dell'export.");
+                messaggi << m;
+            } else {
+                messaggi << QStringLiteral("Un export interrotto era stato registrato ma non può essere completato: ") + errore +
+                                QStringLiteral(". Il prossimo avvio del programma ritenterà.");
+            }
+            break;
+        }
+        case EsitoCorsa::Annullata: {
             QString errore;
             QStringList documenti;
-            if (perche.isEmpty()) {
-                QStringList sostituiti;
-                if (applica(h, fd, percorso, nome, s, cartella, &errore, &sostituiti)) {
-                    QString m = QStringLiteral("Un export interrotto era stato registrato ma ") + elencoFile(s) +
-                                (s.voci.size() == 1 ? QStringLiteral(" non era stato aggiornato: è stato completato.")
-                                                    : QStringLiteral(" non erano stati aggiornati: sono stati completati."));
-                    for (const QString& d : std::as_const(sostituiti))
-                        m += QStringLiteral(" Il file ") + d +
-                             QStringLiteral(" era stato modificato dopo l'interruzione: quanto vi era stato scritto è stato sostituito dal file dell'export.");
-                    messaggi << m;
-                } else {
-                    messaggi << QStringLiteral("Un export interrotto era stato registrato ma non può essere completato: ") + errore +
-                                    QStringLiteral(". Il prossimo avvio del programma ritenterà.");
-                }
-            } else if (annullaCorsa(h, nome, cartella, false, &s, &documenti,
-                                    [&] { return scriviFd(fd, avviso(annullato(perche, documenti, s))); }, &errore)) {
-                // The run cannot be placed: its marks are taken back, so its documents are never
-                // left marked with no file.
+            // The run cannot be placed: its marks are taken back, so its documents are never left
+            // marked with no file.
+            if (annullaCorsa(h, nome, cartella, false, d, &documenti,
+                             [&] { return scriviFd(fd, scrittura.avviso(annullato(d.perche, documenti, d.voci))); }, &errore)) {
                 ::unlink(nomeFile(percorso).constData());
-                messaggi << annullato(perche, documenti, s);
+                messaggi << annullato(d.perche, documenti, d.voci);
             } else {
                 messaggi << nonAnnullato(errore);
             }
+            break;
+        }
+        case EsitoCorsa::Conservata:
+            messaggi << conservato(h, d, percorso);
+            break;
         }
         ::close(fd);
     }
@@ -927,23 +1274,36 @@ bool CompletaExportInterrotti(qintptr h, const QString& fileParametri, const QSt
         const QString nome = giornaleDi(corsa);
         if (nome.isEmpty() || QFileInfo::exists(cartella + QLatin1Char('/') + nome + kSuffisso))
             continue;
-        Stato s;
+        QuadroCorsa q = quadro(nome.mid(kPrefisso.size()));
+        q.conGiornale = false;
+        q.nota = host::DatiConferma(h, corsa, q.datiNota);
+        if (q.nota < 0) {
+            messaggi << nonAnnullato(host::SpGetGuasto().testo);
+            continue;
+        }
+        const DecisioneCorsa d = DecidiCorsa(q);
+        if (d.esito == EsitoCorsa::Conservata) {
+            messaggi << conservato(h, d, cartella + QLatin1Char('/') + nome + kSuffisso);
+            continue;
+        }
+        if (d.esito != EsitoCorsa::Annullata)
+            continue;
         QString errore;
         QStringList documenti;
-        const QString perche = QStringLiteral("il suo giornale non è stato trovato");
         QString giornale;
         int fd = -1;
+        const ScritturaGiornale scrittura(q.token);
         // A journal made for the message alone, for a next start should this one be stopped; locked
         // as a run's, so that no other start takes it up meanwhile.
         const auto scrivi = [&] {
             giornale = cartella + QLatin1Char('/') + nome + kSuffisso;
             fd = ::open(nomeFile(giornale).constData(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0666);
-            return fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && scriviFd(fd, avviso(annullato(perche, documenti, s)));
+            return fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && scriviFd(fd, scrittura.avviso(annullato(d.perche, documenti, d.voci)));
         };
-        if (annullaCorsa(h, nome, cartella, true, &s, &documenti, scrivi, &errore)) {
+        if (annullaCorsa(h, nome, cartella, true, d, &documenti, scrivi, &errore)) {
             if (!giornale.isEmpty()) {
                 ::unlink(nomeFile(giornale).constData());
-                messaggi << annullato(perche, documenti, s);
+                messaggi << annullato(d.perche, documenti, d.voci);
             }
         } else {
             if (fd >= 0)

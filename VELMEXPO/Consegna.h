@@ -18,12 +18,14 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 namespace cellarix::velmexpo {
 
 class Giornale;
+class ScritturaGiornale;
 
 // A record the run marked: its file, key 1 and the mark byte it held before.
 struct DocumentoMarcato {
@@ -74,6 +76,7 @@ public:
 
 private:
     friend class Giornale;
+class ScritturaGiornale;
     int apri();
     void scarica();
     void riprendi();
@@ -122,13 +125,53 @@ private:
     QString nome_;  // the name noted in the store
     int fd_ = -1;
     std::vector<FileExport*> file_;
-    QByteArray testa_;  // the journal's lines that name the files, kept by the store too
+    std::unique_ptr<ScritturaGiornale> scrittura_;
     bool registrato_ = false;
     bool confermato_ = false;
 };
 
-// What a start reads of a journal and of the store's note of its run, acting on nothing: the files
-// each names (-1 for a note that cannot be read) and whether the note, read, is written back the same.
+// One export file as a journal tells it: named when the run opens it, prepared (the bytes of the old
+// file it copied, and that file as it was) once registered, and the file that goes in place once
+// decided, with the export file then and that file as it was made.
+struct VoceGiornale {
+    int indice = 0;
+    bool accoda = false;
+    QString nuovo, destinazione;
+    bool preparata = false;
+    qint64 base = 0;
+    Identita prima;
+    QString pronto;
+    Identita decisa;
+    Identita fatta;
+};
+
+// The journal's lines as a run and a start write them. Each line ends with a check of itself and of
+// the lines before it, the first of the run's token: a line changed, lost or moved is seen, and a
+// journal is read only as far as it is whole. A start's message stands on a line checked by itself.
+class ScritturaGiornale {
+public:
+    explicit ScritturaGiornale(const QString& token, const QByteArray& catena = {});
+    QByteArray file(const VoceGiornale& v);
+    // What the run marked, its files' state and the note the store keeps (DatiNota).
+    QByteArray registrazione(const std::vector<VoceGiornale>& voci, const QByteArray& nota);
+    QByteArray decisione(const VoceGiornale& v);
+    QByteArray avviso(const QString& messaggio) const;
+    const QByteArray& testa() const { return testa_; }
+
+private:
+    QByteArray riga(const QByteArray& contenuto);
+    QByteArray token_;
+    QByteArray catena_;
+    QByteArray testa_;
+};
+
+// The data of the store's note of a run: the lines naming its files and each record it marked with
+// the mark it held before, sealed by a check of the whole.
+QByteArray DatiNota(const QByteArray& testa, const std::vector<DocumentoMarcato>& documenti);
+
+// What a start reads of a journal (of the run of token) and of the store's note of its run, acting on
+// nothing: the files each names (-1 for a note that cannot be read) and whether the note, read, is
+// written back the same.
 struct LetturaGiornale {
     qsizetype file = 0;
     bool integro = false;
@@ -137,7 +180,42 @@ struct LetturaGiornale {
     qsizetype documenti = -1;
     bool notaRiscritta = false;
 };
-LetturaGiornale LeggiGiornale(const QByteArray& giornale, const QByteArray& nota);
+LetturaGiornale LeggiGiornale(const QByteArray& giornale, const QByteArray& nota, const QString& token = QStringLiteral("0"));
+
+// What a start finds of one run: the journal's text (none for a note with no journal), whether the
+// store notes the run (1) or not (0) and the note's data, and the files and records as they are now.
+struct QuadroCorsa {
+    QString token;
+    QString percorso;  // the journal's, for the messages
+    bool conGiornale = true;
+    QByteArray giornale;
+    int16_t nota = 0;
+    QByteArray datiNota;
+    std::function<Identita(const QString&)> identita;
+    std::function<bool(const DocumentoMarcato&)> marcato;
+};
+
+// What the start does: nothing; drops a run that was never registered (its prepared files removed);
+// tells a run another start undid; puts the files in place; takes the marks back; or, when what it
+// reads cannot be trusted or names a file that is not the run's own, touches nothing and tells.
+enum class EsitoCorsa { Nessuno, Scartata, Avviso, Completata, Annullata, Conservata };
+
+struct DecisioneCorsa {
+    EsitoCorsa esito = EsitoCorsa::Nessuno;
+    std::vector<VoceGiornale> voci;            // the run's own files
+    bool decisa = false;                       // the journal names every file that goes in place
+    std::vector<DocumentoMarcato> documenti;   // what the run marked, when known
+    bool documentiNoti = false;
+    QString perche;                            // why the run is undone or left as it is
+    QString avviso;                            // what a start that undid the run had to tell
+    QByteArray catena;                         // the check the journal's next line follows
+};
+DecisioneCorsa DecidiCorsa(const QuadroCorsa& q);
+
+// The files that belong to the run of token: the destination, whole and clean, and the new file
+// "<destination>.<token>.<n>" beside it, with the one rebuilt from it ("...<n>.r"). Empty when
+// every path of v is so; else the first one that is not.
+QString FileEstraneo(const VoceGiornale& v, const QString& token);
 
 // At start: completes or drops what each run that died left, each told in a box titled titolo.
 // True when something was found.

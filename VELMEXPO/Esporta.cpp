@@ -9,6 +9,7 @@
 #include "platform/host/FileHost.h"
 #include "platform/host/RecordManager.h"
 #include "platform/ui/Ui.h"
+#include "platform/win/CausaErrore.h"
 #include "platform/win/PuntoDiArresto.h"
 #include "platform/win/Windows.h"
 #include "shared/codec/Cp1252.h"
@@ -21,10 +22,13 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+
+#include <sys/stat.h>
 
 namespace cellarix::velmexpo {
 
@@ -40,15 +44,24 @@ constexpr size_t kFattureRicordate = 40000;
 QString ControllaNomeFile(const QString& nomeWindows)
 {
     const QString nome = nomeWindows.trimmed();
+    const auto errato = [&](const QString& causa) {
+        return ErroreEsecuzione(76, erroreFile(76).descrizione(), win::displayPath(nome), causa);
+    };
     for (QChar c : nome)
         if (c.unicode() < 0x20)
-            throw erroreFile(76);
+            throw errato(QStringLiteral("il nome contiene caratteri che non possono stare nel nome di un file"));
     if (nome.isEmpty() || nome.endsWith(QLatin1Char('\\')) || nome.endsWith(QLatin1Char('/')))
-        throw erroreFile(76);
+        throw errato(QStringLiteral("il nome indica una cartella e non un file"));
     const QString percorso = win::resolvePath(nome);
     const QFileInfo info(percorso);
-    if (info.isDir() || !info.dir().exists())
-        throw erroreFile(76);
+    if (info.isDir())
+        throw errato(win::causaErrore(EISDIR));
+    if (!info.dir().exists()) {
+        // What stands in the folder's way, as the system tells it.
+        struct stat st {};
+        const int e = ::stat(QFile::encodeName(info.absolutePath()).constData(), &st) == 0 ? ENOTDIR : errno;
+        throw errato(win::causaErrore(e, percorso));
+    }
     return percorso;
 }
 
@@ -638,7 +651,10 @@ EsitoRun Esportazione::fine(const QString&, std::exception_ptr errore)
                                "rimasti invariati."));
     } catch (const ErroreEsecuzione& e) {
         if (e.numero() == 76) {
-            informa(QStringLiteral("Il percorso indicato non è corretto. Impossibile proseguire."));
+            informa((e.file().isEmpty() ? QString()
+                                        : QStringLiteral("Impossibile scrivere il file ") + e.file() + QStringLiteral(": ") + e.causa() +
+                                              QStringLiteral(". ")) +
+                    QStringLiteral("Il percorso indicato non è corretto. Impossibile proseguire."));
             return EsitoRun::PercorsoErrato;
         }
         ui::beep();

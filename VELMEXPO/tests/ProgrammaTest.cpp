@@ -304,15 +304,29 @@ TEST_F(Programma, RefusalsOfTheOkButton)
         {{QStringLiteral("select F_BREM CONS"), QStringLiteral("set Da_Num_Doc 1"), QStringLiteral("set A_Num_Doc 9"),
           QStringLiteral("click CmdOK")},
          QStringLiteral("Il file exp\\consorzio.txt non esiste. Impossibile Proseguire.")},
+        // A path the file cannot take is named with the reason.
         {{QStringLiteral("select F_BREM BREM"), QStringLiteral("set Nome_File nessuna/brem.txt"), QStringLiteral("set Da_Num_Doc 1"),
           QStringLiteral("set A_Num_Doc 9"), QStringLiteral("click CmdOK")},
-         QStringLiteral("Il percorso indicato non è corretto. Impossibile proseguire.")},
+         QStringLiteral("Impossibile scrivere il file nessuna/brem.txt: la cartella non esiste. Il percorso indicato non è corretto. "
+                        "Impossibile proseguire.")},
+        {{QStringLiteral("select F_BREM PDV"), QStringLiteral("set Nome_File F01.TXT"), QStringLiteral("set Da_Num_Doc 1"),
+          QStringLiteral("set A_Num_Doc 9"), QStringLiteral("click CmdOK")},
+         QStringLiteral("Impossibile scrivere il file F01.TXT: al suo posto c'è una cartella. Il percorso indicato non è corretto. "
+                        "Impossibile proseguire.")},
+        {{QStringLiteral("select F_BREM PDV"), QStringLiteral("set Nome_File pdv.txt/F01.TXT"), QStringLiteral("set Da_Num_Doc 1"),
+          QStringLiteral("set A_Num_Doc 9"), QStringLiteral("click CmdOK")},
+         QStringLiteral("Impossibile scrivere il file pdv.txt/F01.TXT: una parte del percorso è un file e non una cartella. Il "
+                        "percorso indicato non è corretto. Impossibile proseguire.")},
         // 31 characters: never cut to the first 30 and written under that name.
         {{QStringLiteral("select F_BREM BREM"), QStringLiteral("set Nome_File esportazione-brem-gennaio-1.txt"),
           QStringLiteral("check Tipo_Fatt_1 1"), QStringLiteral("set Da_Num_Doc 1"), QStringLiteral("set A_Num_Doc 9"),
           QStringLiteral("click CmdOK")},
          QStringLiteral("Il nome del file non può superare i 30 caratteri.")},
     };
+    ASSERT_TRUE(QDir(azienda.root()).mkpath(QStringLiteral("F01.TXT")));
+    QFile pdv(QDir(azienda.root()).filePath(QStringLiteral("pdv.txt")));
+    ASSERT_TRUE(pdv.open(QIODevice::WriteOnly));
+    pdv.close();
     for (const auto& c : casi) {
         const auto e = esegui(QStringList(c.script) << QStringLiteral("close"));
         EXPECT_TRUE(e.log.contains(box(c.testo))) << c.testo.toStdString() << "\n" << e.log.join(u'\n').toStdString();

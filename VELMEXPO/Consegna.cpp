@@ -384,9 +384,11 @@ QString FileEstraneo(const VoceGiornale& v, const QString& token)
                         std::none_of(d.begin(), d.end(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
     if (!pulita)
         return d.isEmpty() ? QStringLiteral("\"\"") : d;
-    const QString nuovo = d + QLatin1Char('.') + token + QLatin1Char('.') + QString::number(v.indice);
+    const QString coda = QLatin1Char('.') + token + QLatin1Char('.') + QString::number(v.indice);
+    const QString nuovo = d + coda;
+    // Of the two that do not match, the one that is not named as the run names its files.
     if (v.nuovo != nuovo)
-        return v.nuovo.isEmpty() ? QStringLiteral("\"\"") : v.nuovo;
+        return v.nuovo.endsWith(coda) ? d : v.nuovo.isEmpty() ? QStringLiteral("\"\"") : v.nuovo;
     if (!v.pronto.isEmpty() && v.pronto != nuovo && v.pronto != nuovo + QStringLiteral(".r"))
         return v.pronto;
     return {};

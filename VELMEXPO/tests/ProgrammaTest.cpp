@@ -832,5 +832,178 @@ TEST_F(ExportPerso, TheMessagesSayWhatBecameOfEachFile)
     EXPECT_EQ(marcati(17), tutte);
 }
 
+// A journal or a store's note spoilt after a kill, as the next start finds them.
+QByteArray codificato(const QString& percorso)
+{
+    return percorso.toUtf8().toPercentEncoding();
+}
+
+void riscrivi(const QString& file, const QByteArray& da, const QByteArray& a)
+{
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    QByteArray testo = f.readAll();
+    ASSERT_EQ(testo.count(da), 1) << da.constData();
+    testo.replace(da, a);
+    ASSERT_TRUE(f.resize(0));
+    ASSERT_EQ(f.write(testo), testo.size());
+}
+
+// The destination a journal's line names, the last field or not.
+void cambiaDestinazione(const QString& giornale, const QString& da, const QString& a)
+{
+    QFile f(giornale);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const char dopo = f.readAll().contains('\t' + codificato(da) + '\t') ? '\t' : '\n';
+    f.close();
+    riscrivi(giornale, '\t' + codificato(da) + dopo, '\t' + codificato(a) + dopo);
+}
+
+bool dimenticaNote()
+{
+    constexpr qintptr h = 6162;
+    if (host::VBInit(h) != 1)
+        return false;
+    const QStringList note = host::ConfermeCon(h, QStringLiteral("VELMEXPO.corsa."));
+    bool fatto = note.size() == 1 && host::IniziaTransazione(h) && host::DimenticaConferma(h, note.front()) &&
+                 host::ConfermaTransazione(h);
+    host::VBEnd(h);
+    return fatto;
+}
+
+// A journal that names a file that is not one of its run's: the start deletes, replaces or moves
+// neither that file nor anything of the run, and says which journal it left.
+struct Estraneo {
+    const char* punto;
+    bool destinazione;  // the destination changed, else the new file
+};
+
+class GiornaleEstraneo : public DopoUnKill, public ::testing::WithParamInterface<Estraneo> {};
+
+TEST_P(GiornaleEstraneo, IsLeftAsItIsAndTold)
+{
+    const Estraneo& c = GetParam();
+    ASSERT_TRUE(QDir(azienda.root()).mkpath(QStringLiteral("altrove")));
+    const QString vittima = QDir(azienda.root()).filePath(QStringLiteral("altrove/vittima.txt"));
+    {
+        QFile v(vittima);
+        ASSERT_TRUE(v.open(QIODevice::WriteOnly));
+        v.write("della vittima\r\n");
+    }
+    scriviBrem(prima);
+    ASSERT_TRUE(uccidi(c.punto));
+    const QStringList segnati = marcati(17);
+    const QString giornale = lasciato(true);
+    const QString preparato = lasciato(false);
+    if (c.destinazione)
+        cambiaDestinazione(giornale, QDir(azienda.root()).filePath(QStringLiteral("brem.txt")), vittima);
+    else
+        riscrivi(giornale, "F\t1\tA\t" + codificato(preparato), "F\t1\tA\t" + codificato(vittima));
+
+    for (int volta = 0; volta < 2; ++volta) {
+        const auto avvio = esegui({QStringLiteral("close")});
+        ASSERT_EQ(avvio.log.size(), 1) << avvio.log.join(u'\n').toStdString();
+        EXPECT_TRUE(avvio.log.front().contains(QStringLiteral("non può essere completato né annullato: il suo giornale ") + giornale +
+                                               QStringLiteral(" nomina il file ") + vittima +
+                                               QStringLiteral(", che non è un file dell'export.")))
+            << avvio.log.front().toStdString();
+        QFile v(vittima);
+        ASSERT_TRUE(v.open(QIODevice::ReadOnly));
+        EXPECT_EQ(v.readAll(), QByteArray("della vittima\r\n"));
+        EXPECT_EQ(file(QStringLiteral("brem.txt")), prima);
+        EXPECT_TRUE(QFileInfo::exists(giornale));
+        EXPECT_TRUE(QFileInfo::exists(preparato));
+        EXPECT_EQ(marcati(17), segnati);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Momenti, GiornaleEstraneo,
+                         ::testing::Values(Estraneo{"giornale:1", false}, Estraneo{"conferma:1", true}, Estraneo{"applica:1", false}),
+                         [](const auto& i) {
+                             QString n = QString::fromLatin1(i.param.punto) + QLatin1String(i.param.destinazione ? "Destinazione" : "Nuovo");
+                             n.remove(u':');
+                             return n.toStdString();
+                         });
+
+// A confirmed run whose journal or note is spoilt is never said complete or never made: a journal
+// that names another file is left and told with the documents it left marked; otherwise the marks
+// are taken back and the next export takes the documents again.
+struct Guasto {
+    const char* nome;
+    const char* punto;
+    // Spoils what the killed run left; returns the file the journal now names, or "" when it names
+    // only the run's own.
+    QString (*guasta)(const QString& giornale, const QString& preparato, const QString& brem);
+    const char* perche;  // of the marks taken back
+};
+
+void PrintTo(const Guasto& g, std::ostream* os)
+{
+    *os << g.nome;
+}
+
+const Guasto kGuasti[] = {
+    {"UnCarattereDiUnPercorso", "applica:1",
+     [](const QString& g, const QString&, const QString& brem) {
+         QString altro = brem;
+         altro.replace(QStringLiteral("brem.txt"), QStringLiteral("brxm.txt"));
+         cambiaDestinazione(g, brem, altro);
+         return altro;
+     },
+     nullptr},
+    {"DueByteInUnPercorso", "applica:1",
+     [](const QString& g, const QString& p, const QString&) {
+         riscrivi(g, "A\t1\t" + codificato(p) + '\t', "A\t1\t" + codificato(p) + "xy\t");
+         return p + QStringLiteral("xy");
+     },
+     nullptr},
+    {"DueByteInUnNumero", "applica:1",
+     [](const QString& g, const QString& p, const QString&) {
+         riscrivi(g, "A\t1\t" + codificato(p) + "\t1\t", "A\t1\t" + codificato(p) + "\t1\t00");
+         return QString();
+     },
+     "il suo giornale %1 è illeggibile"},
+    {"NotaPersa", "conferma:1",
+     [](const QString&, const QString&, const QString&) {
+         EXPECT_TRUE(dimenticaNote());
+         return QString();
+     },
+     "i dati dell'azienda non lo registravano più ma i suoi documenti erano contrassegnati"},
+};
+
+class GiornaleGuasto : public DopoUnKill, public ::testing::WithParamInterface<Guasto> {};
+
+TEST_P(GiornaleGuasto, NeverLosesTheExport)
+{
+    const Guasto& c = GetParam();
+    const QString brem = QDir(azienda.root()).filePath(QStringLiteral("brem.txt"));
+    scriviBrem(prima);
+    ASSERT_TRUE(uccidi(c.punto));
+    ASSERT_EQ(marcati(17), tutte);
+    const QString giornale = lasciato(true);
+    const QString nominato = c.guasta(giornale, lasciato(false), brem);
+    if (c.perche) {
+        QString perche = QString::fromUtf8(c.perche);
+        annullatoUnaVolta(perche.replace(QStringLiteral("%1"), giornale));
+        esportatiUnaVolta();
+        return;
+    }
+    const auto avvio = esegui({QStringLiteral("close")});
+    EXPECT_EQ(avvio.log,
+              QStringList{box(QStringLiteral("Un export interrotto non può essere completato né annullato: il suo giornale ") + giornale +
+                              QStringLiteral(" nomina il file ") + nominato + QStringLiteral(", che non è un file dell'export. Il giornale ") +
+                              giornale +
+                              QStringLiteral(", i contrassegni dei documenti e i file di export sono stati lasciati come erano. I documenti "
+                                             "fattura n. 000001, fattura n. 000002, fattura n. 000004, fattura n. 000005 sono "
+                                             "contrassegnati come esportati: se mancano nel file di export, esportarli di nuovo con "
+                                             "\"Esporta Doc. già esportati\"."))})
+        << avvio.log.join(u'\n').toStdString();
+    EXPECT_EQ(file(QStringLiteral("brem.txt")), prima);
+    EXPECT_EQ(marcati(17), tutte);
+    EXPECT_TRUE(QFileInfo::exists(giornale));
+}
+
+INSTANTIATE_TEST_SUITE_P(Guasti, GiornaleGuasto, ::testing::ValuesIn(kGuasti), [](const auto& i) { return std::string(i.param.nome); });
+
 }  // namespace
 }  // namespace cellarix::velmexpo

@@ -253,13 +253,15 @@ Stato leggiStato(const QByteArray& testo, const QString& token)
     const QByteArray t = token.toUtf8();
     s.catena = t;
     QByteArray dichiarata = t;  // the check the line before states
+    bool vuota = false;         // an empty line: only a start's message may follow it
     qsizetype inizio = 0;
     for (qsizetype fine; (fine = testo.indexOf('\n', inizio)) >= 0; inizio = fine + 1) {
         const QByteArray riga = testo.mid(inizio, fine - inizio + 1);
         const qsizetype tab = riga.lastIndexOf('\t');
         if (tab < 0) {
             // The line a start's message opens with ends a line cut by a kill.
-            s.danneggiato |= riga != "\n";
+            s.danneggiato |= riga != "\n" || vuota;
+            vuota = true;
             continue;
         }
         const QByteArray contenuto = riga.left(tab);
@@ -267,8 +269,11 @@ Stato leggiStato(const QByteArray& testo, const QString& token)
         const QList<QByteArray> c = contenuto.split('\t');
         if (c.size() == 3 && c[0] == "X" && c[1] == "0" && verifica == controllo(semeAvviso(t), contenuto)) {
             s.avviso = decodifica(c[2]);
+            vuota = false;
             continue;
         }
+        s.danneggiato |= vuota;
+        vuota = false;
         const bool propria = verifica == controllo(dichiarata, contenuto);
         dichiarata = verifica;
         if (!s.danneggiato && propria && interpreta(s, riga, c)) {
@@ -297,6 +302,9 @@ Stato leggiStato(const QByteArray& testo, const QString& token)
             s.nominate.push_back(v);
         }
     }
+    // An empty line before a line cut by a kill, or before nothing, opened a message its start never
+    // finished; nothing else leaves one.
+    s.danneggiato |= vuota;
     s.deciso = s.integro && !s.voci.empty() && std::all_of(s.voci.begin(), s.voci.end(), [](const Voce& v) { return !v.pronto.isEmpty(); });
     return s;
 }
@@ -403,13 +411,13 @@ bool stessiDocumenti(const std::vector<DocumentoMarcato>& a, const std::vector<D
     });
 }
 
-// The first path the lines name that is not the run's own, those that do not check out included.
-QString estraneo(const Stato& s, const std::vector<Voce>& notate, const QString& token)
+// The first path the journal's lines name that is not the run's own, those that do not check out
+// included.
+QString estraneo(const Stato& s, const QString& token)
 {
-    for (const std::vector<Voce>* voci : {&s.voci, &notate})
-        for (const Voce& v : *voci)
-            if (QString e = FileEstraneo(v, token); !e.isEmpty())
-                return e;
+    for (const Voce& v : s.voci)
+        if (QString e = FileEstraneo(v, token); !e.isEmpty())
+            return e;
     for (const Voce& v : s.nominate) {
         if (v.pronto.isEmpty()) {
             if (QString e = FileEstraneo(v, token); !e.isEmpty())
@@ -463,8 +471,11 @@ DecisioneCorsa DecidiCorsa(const QuadroCorsa& q)
     };
 
     // Only the run's own files are ever touched.
-    if (const QString e = estraneo(s, notati.voci, q.token); !e.isEmpty())
+    if (const QString e = estraneo(s, q.token); !e.isEmpty())
         return esito(EsitoCorsa::Conservata, giornale + QStringLiteral(" nomina il file ") + e +
+                                                 QStringLiteral(", che non è un file dell'export"));
+    if (QString e = estraneo(notati, q.token); !e.isEmpty() || !(e = estraneo(oltre, q.token)).isEmpty())
+        return esito(EsitoCorsa::Conservata, QStringLiteral("i dati dell'azienda che lo descrivono nominano il file ") + e +
                                                  QStringLiteral(", che non è un file dell'export"));
     // The journal and the note tell one run, or neither is believed.
     if (nota && (!nota->testa.startsWith(s.testa) || (s.registro && !stessiDocumenti(s.registro->documenti, nota->documenti))))
@@ -491,8 +502,16 @@ DecisioneCorsa DecidiCorsa(const QuadroCorsa& q)
         return esito(EsitoCorsa::Conservata, perche + (q.nota == 1 ? QStringLiteral(" e i dati dell'azienda che lo descrivono sono danneggiati")
                                                                      : QStringLiteral(" e i dati dell'azienda non lo registrano")));
     }
-    if (!s.integro)
+    if (!s.integro) {
+        // Its registration begun and not ended: what it marked is taken back when known, else
+        // nothing says whether it ever committed.
+        const bool iniziata = std::any_of(s.voci.begin(), s.voci.end(), [](const Voce& v) { return v.preparata; });
+        if (registro)
+            return esito(EsitoCorsa::Annullata, giornale + QStringLiteral(" è incompleto"));
+        if (iniziata)
+            return esito(EsitoCorsa::Conservata, giornale + QStringLiteral(" è incompleto e i dati dell'azienda non lo registrano"));
         return s.voci.empty() && s.avviso.isEmpty() ? d : esito(EsitoCorsa::Scartata);
+    }
     // Registered. Without a note it was never committed, unless the note was lost while the marks
     // stayed: then its marks are taken back.
     if (!s.deciso && q.nota == 0)
@@ -1123,9 +1142,12 @@ QString maiuscola(QString t)
 }
 
 // The message of a run undone: why, the documents no longer marked, the files left as they were.
-QString annullato(const QString& perche, const QStringList& documenti, const std::vector<Voce>& voci)
+QString annullato(const QString& perche, const QStringList& documenti, const std::vector<Voce>& voci, bool registrato = true)
 {
-    QString m = QStringLiteral("Un export interrotto era stato registrato ma non può essere completato: ") + perche + QStringLiteral(". ");
+    // Registered: the store noted it, or it had marked what is now taken back.
+    QString m = (registrato || !documenti.isEmpty() ? QStringLiteral("Un export interrotto era stato registrato ma non può essere completato: ")
+                                                     : QStringLiteral("Un export interrotto non può essere completato: ")) +
+                perche + QStringLiteral(". ");
     if (documenti.isEmpty())
         m += QStringLiteral("Nessun documento era rimasto contrassegnato come esportato.");
     else if (documenti.size() == 1)
@@ -1144,7 +1166,8 @@ QString annullato(const QString& perche, const QStringList& documenti, const std
 QString conservato(qintptr h, const DecisioneCorsa& d, const QString& giornale)
 {
     QString m = QStringLiteral("Un export interrotto non può essere completato né annullato: ") + d.perche +
-                QStringLiteral(". Il giornale ") + giornale +
+                (giornale.isEmpty() ? QStringLiteral(". I dati dell'azienda che lo descrivono")
+                                    : QStringLiteral(". Il giornale ") + giornale) +
                 QStringLiteral(", i contrassegni dei documenti e i file di export sono stati lasciati come erano.");
     if (!d.documentiNoti)
         return m + QStringLiteral(" Non si può sapere quali documenti l'export abbia contrassegnato: verificare i documenti "
@@ -1253,9 +1276,10 @@ bool CompletaExportInterrotti(qintptr h, const QString& fileParametri, const QSt
             // The run cannot be placed: its marks are taken back, so its documents are never left
             // marked with no file.
             if (annullaCorsa(h, nome, cartella, false, d, &documenti,
-                             [&] { return scriviFd(fd, scrittura.avviso(annullato(d.perche, documenti, d.voci))); }, &errore)) {
+                             [&] { return scriviFd(fd, scrittura.avviso(annullato(d.perche, documenti, d.voci, q.nota == 1))); },
+                             &errore)) {
                 ::unlink(nomeFile(percorso).constData());
-                messaggi << annullato(d.perche, documenti, d.voci);
+                messaggi << annullato(d.perche, documenti, d.voci, q.nota == 1);
             } else {
                 messaggi << nonAnnullato(errore);
             }
@@ -1285,7 +1309,7 @@ bool CompletaExportInterrotti(qintptr h, const QString& fileParametri, const QSt
         }
         const DecisioneCorsa d = DecidiCorsa(q);
         if (d.esito == EsitoCorsa::Conservata) {
-            messaggi << conservato(h, d, cartella + QLatin1Char('/') + nome + kSuffisso);
+            messaggi << conservato(h, d, QString());
             continue;
         }
         if (d.esito != EsitoCorsa::Annullata)

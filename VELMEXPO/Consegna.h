@@ -11,6 +11,10 @@
 // one note, named after the journal, with the files the run names and each record it marked with
 // the mark it found. Such a run is undone instead: its marks are taken back in one transaction
 // with that note, so the next export takes those documents again.
+//
+// The journal and the note each carry checks of what they say and each keeps what the other says
+// of the run: a start acts on what checks out, on no file but the run's own, and whatever it
+// cannot read whole it never calls complete or never made.
 #include "shared/forms/ErroreSub.h"
 
 #include <QByteArray>

@@ -1,0 +1,226 @@
+// What a start decides of an export that was stopped, from its journal, the store's note of the run
+// and the files present, all three spoilt together: the start touches no file but the run's own, and
+// every end it gives the run leaves no document marked without the run's lines in its export file.
+//
+// The input: a byte choosing the moment the run stopped, its files and whether its journal is
+// lost; a byte choosing what became of the note; a byte of files removed or replaced; then the
+// journal's edits (4 bytes each, as many as the next byte says) and the note's edits or bytes.
+#include "fuzz/Ambiente.h"
+#include "VELMEXPO/Consegna.h"
+#include "platform/host/FileHost.h"
+
+#include <QHash>
+
+#include <cstdlib>
+
+using namespace cellarix;
+using namespace cellarix::velmexpo;
+
+namespace {
+
+const QString kToken = QStringLiteral("k3y");
+
+// A file of the model: which one it is, and whether it holds the run's lines.
+struct File {
+    quint64 inode = 0;
+    bool righe = false;
+};
+
+struct Mondo {
+    QHash<QString, File> file;
+    quint64 prossimo = 100;
+
+    Identita identita(const QString& p) const
+    {
+        const auto i = file.constFind(p);
+        if (i == file.constEnd())
+            return {};
+        return {true, qint64(i->inode * 7), qint64(i->inode * 1000), i->inode};
+    }
+    File* trova(const QString& p) { return file.contains(p) ? &file[p] : nullptr; }
+    void sposta(const QString& da, const QString& a)
+    {
+        file[a] = file.take(da);
+    }
+};
+
+[[noreturn]] void guasto(const char* perche, const DecisioneCorsa& d)
+{
+    fprintf(stderr, "fuzz_corsa_interrotta: %s (decision %d, %s)\n", perche, int(d.esito), qPrintable(d.perche));
+    std::abort();
+}
+
+// The edits of a text: each 4 bytes, an edit, a position and a byte.
+void modifica(QByteArray& t, QByteArrayView& dati, int n)
+{
+    for (int i = 0; i < n && dati.size() >= 4; ++i, dati = dati.sliced(4)) {
+        const int op = uint8_t(dati[0]) % 4;
+        const qsizetype pos = t.isEmpty() ? 0 : ((uint8_t(dati[1]) << 8 | uint8_t(dati[2])) % (t.size() + 1));
+        const char b = dati[3];
+        if (op == 0 && pos < t.size())
+            t[pos] = b;
+        else if (op == 1)
+            t.insert(pos, b);
+        else if (op == 2 && pos < t.size())
+            t.remove(pos, 1);
+        else if (op == 3)
+            t.truncate(pos);
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* ingresso, size_t n)
+{
+    if (n < 4)
+        return 0;
+    QByteArrayView dati(reinterpret_cast<const char*>(ingresso), qsizetype(n));
+    const int scelta = uint8_t(dati[0]);
+    const int momento = scelta % 6;  // 0 scanning, 1 registering, 2 committed, 3 decided, 4 one file placed, 5 all placed
+    const int quanti = 1 + (scelta / 6) % 2;
+    const bool accoda = (scelta / 12) % 2;
+    const bool senzaGiornale = (scelta / 24) % 2;
+    const int nota = uint8_t(dati[1]) % 4;  // kept, lost, edited, replaced
+    const int guasti = uint8_t(dati[2]);
+    const int modifiche = uint8_t(dati[3]) % 16;
+    dati = dati.sliced(4);
+
+    // The run as it stood when it stopped.
+    Mondo m;
+    std::vector<VoceGiornale> voci;
+    std::vector<DocumentoMarcato> documenti;
+    QHash<QByteArray, int> fileDi;  // a document's key: the export file its lines go to
+    ScritturaGiornale scrittura(kToken);
+    QByteArray giornale;
+    for (int i = 1; i <= quanti; ++i) {
+        VoceGiornale v;
+        v.indice = i;
+        v.accoda = accoda;
+        v.destinazione = QStringLiteral("/cartella/F0%1.TXT").arg(i);
+        v.nuovo = v.destinazione + QLatin1Char('.') + kToken + QLatin1Char('.') + QString::number(i);
+        m.file[v.destinazione] = {m.prossimo++, false};
+        m.file[v.nuovo] = {m.prossimo++, true};
+        giornale += scrittura.file(v);
+        voci.push_back(v);
+        for (int d = 0; d < 2; ++d) {
+            const QByteArray chiave = QByteArray::number(i * 10 + d).rightJustified(10, ' ');
+            documenti.push_back({host::file::TFATTU, chiave, ' '});
+            fileDi[chiave] = i - 1;
+        }
+    }
+    const QByteArray primaDellaRegistrazione = giornale;
+    QByteArray datiNota;
+    if (momento >= 1) {
+        for (VoceGiornale& v : voci) {
+            v.preparata = true;
+            v.prima = m.identita(v.destinazione);
+        }
+        datiNota = DatiNota(scrittura.testa(), documenti);
+        giornale += scrittura.registrazione(voci, datiNota);
+    }
+    if (momento >= 3)
+        for (VoceGiornale& v : voci) {
+            v.pronto = v.nuovo;
+            v.decisa = m.identita(v.destinazione);
+            v.fatta = m.identita(v.nuovo);
+            giornale += scrittura.decisione(v);
+        }
+    for (int i = 0; i < quanti && momento >= 4; ++i)
+        if (momento == 5 || i == 0)
+            m.sposta(voci[size_t(i)].nuovo, voci[size_t(i)].destinazione);
+    QHash<QByteArray, bool> marcati;
+    for (const DocumentoMarcato& d : documenti)
+        marcati[d.chiave] = momento >= 2;
+    bool conNota = momento >= 2 && momento < 5;
+
+    // Spoilt: the files, the journal, the note.
+    for (int i = 0; i < quanti; ++i) {
+        const VoceGiornale& v = voci[size_t(i)];
+        if (guasti & (1 << i))
+            m.file.remove(v.nuovo);
+        if (guasti & (4 << i))
+            m.file[v.destinazione] = {m.prossimo++, false};
+        if (guasti & (16 << i))
+            m.file[v.nuovo + QStringLiteral(".r")] = {m.prossimo++, false};
+    }
+    modifica(giornale, dati, modifiche);
+    if (nota == 1) {
+        conNota = false;
+    } else if (nota == 2 && conNota) {
+        modifica(datiNota, dati, int(dati.size() / 4));
+    } else if (nota == 3) {
+        conNota = true;
+        datiNota = dati.toByteArray();
+    }
+
+    QuadroCorsa q;
+    q.token = kToken;
+    q.percorso = QStringLiteral("/archivi/VELMEXPO.k3y.giornale");
+    q.conGiornale = !senzaGiornale;
+    q.giornale = giornale;
+    q.nota = conNota ? 1 : 0;
+    q.datiNota = datiNota;
+    q.identita = [&](const QString& p) { return m.identita(p); };
+    q.marcato = [&](const DocumentoMarcato& d) { return marcati.value(d.chiave); };
+    const DecisioneCorsa d = DecidiCorsa(q);
+
+    // Only the run's own files.
+    const auto proprio = [&](const QString& p) {
+        for (const VoceGiornale& v : voci)
+            if (p == v.destinazione || p == v.nuovo || p == v.nuovo + QStringLiteral(".r"))
+                return true;
+        return false;
+    };
+    for (const VoceGiornale& v : d.voci)
+        if (!proprio(v.destinazione) || !proprio(v.nuovo) || (!v.pronto.isEmpty() && !proprio(v.pronto)))
+            guasto("a file that is not the run's own", d);
+    for (const DocumentoMarcato& x : d.documenti)
+        if (!fileDi.contains(x.chiave))
+            guasto("a document the run never marked", d);
+
+    // The decision carried out, as the start carries it out.
+    bool finita = true;
+    switch (d.esito) {
+    case EsitoCorsa::Nessuno:
+    case EsitoCorsa::Scartata:
+    case EsitoCorsa::Avviso:
+        break;
+    case EsitoCorsa::Conservata:
+        finita = false;
+        break;
+    case EsitoCorsa::Annullata:
+        for (const DocumentoMarcato& x : d.documenti)
+            marcati[x.chiave] = false;
+        break;
+    case EsitoCorsa::Completata:
+        for (VoceGiornale v : d.voci) {
+            const bool messo = !v.pronto.isEmpty() && !m.file.contains(v.pronto) && v.fatta.esiste &&
+                               m.identita(v.destinazione) == v.fatta;
+            if (messo)
+                continue;
+            if (v.pronto.isEmpty() || !m.file.contains(v.pronto))
+                v.pronto = v.nuovo;
+            if (!m.file.contains(v.pronto)) {
+                finita = false;  // told, and left to the next start
+                break;
+            }
+            const bool righe = m.file[v.pronto].righe;
+            m.sposta(v.pronto, v.destinazione);
+            m.file[v.destinazione].righe = righe;
+        }
+        break;
+    }
+    if (!finita)
+        return 0;
+    // A journal cut before its registration began, with the note gone, is a run that never
+    // registered: nothing is left anywhere that names its marks.
+    const QByteArray intere = giornale.left(giornale.lastIndexOf('\n') + 1);
+    if (!conNota && (senzaGiornale || primaDellaRegistrazione.startsWith(intere)))
+        return 0;
+    for (const DocumentoMarcato& x : documenti) {
+        const File* f = m.trova(voci[size_t(fileDi[x.chiave])].destinazione);
+        if (marcati[x.chiave] && (!f || !f->righe))
+            guasto("a document marked without its lines in the export file", d);
+    }
+    return 0;
+}

@@ -532,6 +532,56 @@ TEST_F(RigheFatture, ARunWhoseJournalIsLostGivesEachRecordBackItsOwnMark)
     EXPECT_EQ(recorder.lines().size(), 1);
 }
 
+// The note of a run whose journal is lost names a file that is not one of the run's: the start
+// removes nothing, takes no mark back, keeps the note and says which file and which document.
+TEST_F(RigheFatture, ANoteNamingAnotherFileIsLeftWithItsMarks)
+{
+    fattura("1", 1, 20250110, "000001");
+    rec::Record t(F::type);
+    t.set(F::RegIvaFat, u"1");
+    t.set(F::NumFat, u"000001");
+    ASSERT_GT(host::LetturaEqRec32(H, host::file::TFATTU, 1, t.image(), 0), 0);
+    t.set(F::EsportataFat, u"1");
+    ASSERT_GT(host::RiscritturaRec32(H, host::file::TFATTU, t.image()), 0);
+    host::UnlockRec(H, host::file::TFATTU, t.image());
+    const QString altro = QDir(azienda.root()).filePath(QStringLiteral("altro.txt"));
+    {
+        QFile f(altro);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("altro\r\n");
+    }
+    const QString token = QStringLiteral("n0ta");
+    VoceGiornale v;
+    v.indice = 1;
+    v.destinazione = QDir(azienda.root()).filePath(QStringLiteral("brem.txt"));
+    v.nuovo = altro;
+    ScritturaGiornale scrittura(token);
+    scrittura.file(v);
+    const QString nota = QStringLiteral("VELMEXPO.corsa.") + token;
+    ASSERT_TRUE(host::IniziaTransazione(H));
+    ASSERT_TRUE(host::SegnaConferma(
+        H, nota, DatiNota(scrittura.testa(), {{host::file::TFATTU, ChiaveMarcata(host::file::TFATTU, t.image()), ' '}})));
+    ASSERT_TRUE(host::ConfermaTransazione(H));
+
+    ui::UiRecorder recorder;
+    ui::ScopedUi servizio(recorder);
+    const QString store = azienda.cartellaArchivi() + QStringLiteral("/VE__BREM.TXT");
+    for (int volta = 0; volta < 2; ++volta) {
+        EXPECT_TRUE(CompletaExportInterrotti(H, store, QStringLiteral("t")));
+        ASSERT_EQ(recorder.lines().size(), volta + 1);
+        EXPECT_TRUE(recorder.lines().back().contains(
+            QStringLiteral("i dati dell'azienda che lo descrivono nominano il file ") + altro +
+            QStringLiteral(", che non è un file dell'export. I dati dell'azienda che lo descrivono, i contrassegni dei documenti e "
+                           "i file di export sono stati lasciati come erano. Il documento fattura n. 000001 è contrassegnato")))
+            << recorder.lines().back().toStdString();
+        QFile f(altro);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), QByteArray("altro\r\n"));
+        EXPECT_EQ(fattureMarcate(), QStringList{QStringLiteral("000001")});
+        EXPECT_EQ(host::Confermato(H, nota), 1);
+    }
+}
+
 // The export file is built beside its place; a run that never confirms it leaves the old file
 // and nothing else.
 class FileDaEsportare : public ::testing::Test {

@@ -80,7 +80,6 @@ public:
 
 private:
     friend class Giornale;
-class ScritturaGiornale;
     int apri();
     void scarica();
     void riprendi();

@@ -95,6 +95,7 @@ EsitoTabellaVuoti RiempiTabellaVuoti(qintptr h, const QString& percorsoDb)
         }
         esito = {};
         esito.errore = e.number();
+        esito.motivo = e.description();
     }
     return esito;
 }

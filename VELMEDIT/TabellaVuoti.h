@@ -9,6 +9,7 @@ namespace cellarix::velmedit {
 struct EsitoTabellaVuoti {
     bool aggiornata = false;    // the new rows were committed
     int errore = 0;             // the engine's error number when not
+    QString motivo;             // and its description
     QString senzaCauzione;      // the first empty without a deposit price, code as stored (13 characters)
     int righe = 0;              // rows written
 };

@@ -449,6 +449,7 @@ bool articoli::Form_Load()
                    kCaption);
         }
     } else if (esame.stato == servizivuoti::StatoDb::Danneggiato) {
+        dannoDetto_ = true;
         avviso(QStringLiteral("L'archivio dei vuoti ") + win::displayPath(PercorsoVuoti) +
                    QStringLiteral(" è danneggiato o incompleto e non è stato modificato.\r\n") + esame.motivo +
                    QStringLiteral(" (errore ") + QString::number(esame.errore) + QStringLiteral(")."),

@@ -546,7 +546,7 @@ TEST_F(Articoli, TheManagedListsAreWrittenColumnByColumn)
                            QStringLiteral("close")});
     ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
     ASSERT_EQ(e.log.size(), 2) << e.log.join(u'\n').toStdString();
-    EXPECT_TRUE(e.log[1].contains(QString::fromUtf8("Il valore 1000 è fuori dai limiti ammessi"))) << e.log[1].toStdString();
+    EXPECT_TRUE(e.log[1].contains(QString::fromUtf8("Il valore 1000 del campo \"% Ricarico\" del listino 3 è fuori dai limiti ammessi"))) << e.log[1].toStdString();
 
     QFile f(parametri());
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));

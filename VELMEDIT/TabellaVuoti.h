@@ -14,6 +14,10 @@ struct EsitoTabellaVuoti {
     int righe = 0;              // rows written
 };
 
+// True for the engine's errors that a damaged or incomplete database gives (not one of ours, a
+// table, index or column missing); false for one held by another program or refused by the system.
+bool DannoDbVuoti(int errore);
+
 // Empties and rewrites the table in one transaction: committed whole, or (any error but a
 // duplicate code, whose row is skipped) rolled back with the old rows kept. Reads the article
 // master (open under h) and the price lists (opened and closed here) under the host handle h.

@@ -170,8 +170,7 @@ void articoli::crea_tabella_vuoti()
             return;
         }
         // Anything else is the file's own state, never another user's doing; a damage is told once.
-        const bool danno = esito.errore == db::err::Damaged || esito.errore == db::err::TableNotFound ||
-                           esito.errore == db::err::NotAnIndex || esito.errore == db::err::ItemNotFound;
+        const bool danno = DannoDbVuoti(esito.errore);
         QString testo = QStringLiteral("La Tabella Vuoti non è stata aggiornata.");
         if (!danno || !dannoDetto_)
             testo += QStringLiteral("\r\nL'archivio dei vuoti ") + win::displayPath(PercorsoVuoti) +

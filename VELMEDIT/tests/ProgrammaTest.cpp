@@ -179,6 +179,21 @@ TEST_F(Programma, ADamagedEmptiesDatabaseIsReportedAndLeftAlone)
     EXPECT_EQ(f.readAll(), QByteArray(4096, 'x'));
 }
 
+// What the system refuses to open is told as such, not as damage.
+TEST_F(Programma, AnEmptiesDatabaseThatCannotBeOpenedIsNotCalledDamaged)
+{
+    ASSERT_TRUE(QDir().mkpath(win::resolvePath(PercorsoDbVuoti())));
+    const auto e = esegui({QStringLiteral("close")});
+    ASSERT_EQ(e.stato, 0) << e.errori.toStdString();
+    ASSERT_EQ(e.log.size(), 1) << e.log.join(u'\n').toStdString();
+    EXPECT_TRUE(e.log[0].startsWith(box(QStringLiteral("Anagrafica articoli vini e bevande "), QStringLiteral("exclamation"),
+                                        QStringLiteral("L'archivio dei vuoti ") + win::displayPath(PercorsoDbVuoti()) +
+                                            QStringLiteral(" non può essere aperto e non è stato modificato.\\n"))))
+        << e.log[0].toStdString();
+    EXPECT_TRUE(e.log[0].endsWith(QStringLiteral(" non è un file ordinario: è una cartella. (errore 3051).")))
+        << e.log[0].toStdString();
+}
+
 // A refill that fails on the database's own state says so by its name, once, and blames nobody.
 TEST_F(Programma, ARefillOnADamagedEmptiesDatabaseTellsTheDamageOnce)
 {

@@ -512,8 +512,6 @@ QString NumeroInLettere(double N)
     const double a = std::fabs(N);
     if (a >= 1e12)
         return CStr(N);
-    if (N < 0)
-        return QStringLiteral("MENO") + NumeroInLettere(a);
     QString t = QString::number(a, 'f', 15 - std::min(15, int(std::floor(std::log10(std::max(a, 1.0)))) + 1));
     if (t.contains(QLatin1Char('.'))) {
         while (t.endsWith(QLatin1Char('0')))
@@ -521,6 +519,11 @@ QString NumeroInLettere(double N)
         if (t.endsWith(QLatin1Char('.')))
             t.chop(1);
     }
+    // Too small for the figures the words say: zero, with no sign.
+    if (t == QLatin1String("0"))
+        return QStringLiteral("ZERO");
+    if (N < 0)
+        return QStringLiteral("MENO") + NumeroInLettere(a);
     const qsizetype punto = t.indexOf(QLatin1Char('.'));
     if (punto < 0)
         return intero(t.toLongLong());

@@ -167,9 +167,9 @@ TEST_F(Programma, AQuantityTooSmallToShowPrintsAsTheColumnsZero)
                  .json();
     QString errore;
     ASSERT_TRUE(azienda_.carica(j, &errore)) << errore.toStdString();
-    // The quantity twice on the row: as it is, and with its zero left blank.
+    // The quantity as it is, with its zero left blank, and in words.
     std::vector<const char*> righe(std::begin(kDdt), std::end(kDdt));
-    righe[8] = "\xAEV211;8\xAF\xAEV214;26\xAF \xAEV216;2\xAF\xAEV217;10;.,2\xAF|\xAEV217;10;#,2\xAF|";
+    righe[8] = "\xAEV211;8\xAF\xAEV214;26\xAF \xAEV216;2\xAF\xAEV217;10;.,2\xAF|\xAEV217;10;#,2\xAF|\xAEV851;20\xAF";
     modulo(QStringLiteral("BO___000.IMG"), righe.data(), righe.size());
     EXPECT_EQ(stampa({QStringLiteral("option tstampa 2"), QStringLiteral("set AlfaBolla a"),
                       QStringLiteral("set NumeroBolla 2"), QStringLiteral("key NumeroBolla Tab")}),

@@ -126,6 +126,8 @@ TEST(NumeroInLettere, WordsForTheWorkedAmounts)
         // Each leading zero of the decimals is said: 12,05 is not 12,5.
         {12.05, "DODICI,ZEROCINQUE"}, {0.007, "ZERO,ZEROZEROSETTE"}, {-3.5, "MENOTRE,CINQUE"},
         {2e12, "2000000000000"},
+        // Below the last figure said: zero, not a sign with no words.
+        {-1e-300, "ZERO"}, {-1e-15, "ZERO"}, {-0.001, "MENOZERO,ZEROZEROUNO"},
     };
     for (const auto& c : casi) {
         SCOPED_TRACE(c.n);

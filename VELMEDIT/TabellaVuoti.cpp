@@ -44,6 +44,12 @@ Prezzi leggiPrezzi(qintptr h)
 
 }  // namespace
 
+bool DannoDbVuoti(int errore)
+{
+    return errore == db::err::Damaged || errore == db::err::TableNotFound || errore == db::err::NotAnIndex ||
+           errore == db::err::ItemNotFound || errore == db::err::TooFewParameters;
+}
+
 EsitoTabellaVuoti RiempiTabellaVuoti(qintptr h, const QString& percorsoDb)
 {
     using namespace rec::RecAngart;
@@ -95,6 +101,7 @@ EsitoTabellaVuoti RiempiTabellaVuoti(qintptr h, const QString& percorsoDb)
         }
         esito = {};
         esito.errore = e.number();
+        esito.motivo = e.description();
     }
     return esito;
 }

@@ -9,9 +9,14 @@ namespace cellarix::velmedit {
 struct EsitoTabellaVuoti {
     bool aggiornata = false;    // the new rows were committed
     int errore = 0;             // the engine's error number when not
+    QString motivo;             // and its description
     QString senzaCauzione;      // the first empty without a deposit price, code as stored (13 characters)
     int righe = 0;              // rows written
 };
+
+// True for the engine's errors that a damaged or incomplete database gives (not one of ours, a
+// table, index or column missing); false for one held by another program or refused by the system.
+bool DannoDbVuoti(int errore);
 
 // Empties and rewrites the table in one transaction: committed whole, or (any error but a
 // duplicate code, whose row is skipped) rolled back with the old rows kept. Reads the article

@@ -127,6 +127,13 @@ bool troppoPiccolo(QByteArrayView v, int decimali)
     return fine == testo + v.size() && std::fabs(x) < 0.5 * std::pow(10.0, -std::max(decimali, 0));
 }
 
+// A number's text that shows nothing but zeros: the value rounds to zero at the field's decimals.
+template <class Testo>
+bool soloZeri(const Testo& t)
+{
+    return std::none_of(t.begin(), t.end(), [](auto c) { return c >= '1' && c <= '9'; });
+}
+
 }  // namespace
 
 QString FormattaDato(QString& valore, int16_t& tipo, int16_t larghezza, int16_t decimali, int16_t migliaia,
@@ -157,6 +164,9 @@ QString FormattaDato(QString& valore, int16_t& tipo, int16_t larghezza, int16_t 
             t += QLatin1Char(',');
         if (t.size() > L)
             return valore = stelle;
+        // A value that rounds to zero is the column's zero: a sign before it would be a false debt.
+        if (soloZeri(t))
+            sign.clear();
         valore = (spazi + t).right(L);
     }
     if (migliaia == 1) {
@@ -270,6 +280,8 @@ QByteArray FormattaDatoByte(QByteArray valore, int16_t& tipo, int16_t larghezza,
             t += ',';
         if (t.size() > L)
             return stelle;
+        if (soloZeri(t))
+            sign.clear();
         valore = aDestra({t});
     }
     if (migliaia == 1) {
@@ -373,6 +385,8 @@ void FormattaDatoIn(QByteArrayView valore, int16_t& tipo, int16_t larghezza, int
         if (decimali <= 0)
             *p = ',';
         v = QByteArrayView(conDecimali, L);
+        if (soloZeri(v))
+            meno = false;
     } else if (tipo == 2) {
         const QString numero = QLatin1Char('0') + (cp1252::isAscii(v) ? QString::fromLatin1(v) : cp1252::decode(v));
         QByteArray t = QByteArray::number(std::fabs(NumeroVirgola(numero)), 'f', d);
@@ -384,6 +398,8 @@ void FormattaDatoIn(QByteArrayView valore, int16_t& tipo, int16_t larghezza, int
         std::memset(conDecimali, ' ', size_t(L - t.size()));
         std::memcpy(conDecimali + L - t.size(), t.constData(), size_t(t.size()));
         v = QByteArrayView(conDecimali, L);
+        if (soloZeri(t))
+            meno = false;
     }
     char raggruppato[3 * kMassimo];
     if (migliaia == 1) {
@@ -496,8 +512,6 @@ QString NumeroInLettere(double N)
     const double a = std::fabs(N);
     if (a >= 1e12)
         return CStr(N);
-    if (N < 0)
-        return QStringLiteral("MENO") + NumeroInLettere(a);
     QString t = QString::number(a, 'f', 15 - std::min(15, int(std::floor(std::log10(std::max(a, 1.0)))) + 1));
     if (t.contains(QLatin1Char('.'))) {
         while (t.endsWith(QLatin1Char('0')))
@@ -505,6 +519,11 @@ QString NumeroInLettere(double N)
         if (t.endsWith(QLatin1Char('.')))
             t.chop(1);
     }
+    // Too small for the figures the words say: zero, with no sign.
+    if (t == QLatin1String("0"))
+        return QStringLiteral("ZERO");
+    if (N < 0)
+        return QStringLiteral("MENO") + NumeroInLettere(a);
     const qsizetype punto = t.indexOf(QLatin1Char('.'));
     if (punto < 0)
         return intero(t.toLongLong());

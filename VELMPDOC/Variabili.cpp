@@ -8,6 +8,7 @@
 #include "shared/text/VbText.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace cellarix::velmpdoc {
 
@@ -138,7 +139,16 @@ void Documenti::SostituisceVariabile(CampoV c, StatoRiga& st, int16_t RigadaStam
         if (c.SopprZero == '#') {
             if (v.isEmpty())
                 v = "0";
-            if (NumeroVirgola(cp1252::decode(v).trimmed().remove(QLatin1Char('-'))) == 0) {
+            // A value that rounds to zero at the field's decimals is the column's zero too.
+            // The signs go, not the minus of an exponent ("1E-300"): that is the number's own.
+            QString t = cp1252::decode(v).trimmed();
+            for (qsizetype k = t.size() - 1; k >= 0; --k)
+                if (t[k] == u'-' && (k == 0 || (t[k - 1] != u'E' && t[k - 1] != u'e')))
+                    t.remove(k, 1);
+            const double x = std::fabs(NumeroVirgola(t));
+            const QByteArray arrotondato = QByteArray::number(x, 'f', std::max<int>(c.Decimali, 0));
+            if (x == 0 || (decimali && std::none_of(arrotondato.begin(), arrotondato.end(),
+                                                   [](char k) { return k >= '1' && k <= '9'; }))) {
                 v = {};
                 decimali = false;
                 migl = false;

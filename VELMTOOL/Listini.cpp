@@ -53,26 +53,30 @@ std::optional<QString> ValoreListino(const RigaListino& riga, QString* errore)
 {
     struct Colonna {
         const QString* testo;
+        const char* nome;
         const char16_t* formato;
         int larghezza;
         double minimo, massimo;
     };
-    const Colonna colonne[] = {{&riga.ricarico, u"##0.00", 6, -99.99, 999.99},
-                               {&riga.sconto1, u"#0.00", 5, -9.99, 99.99},
-                               {&riga.sconto2, u"#0.00", 5, -9.99, 99.99}};
+    const Colonna colonne[] = {{&riga.ricarico, "% Ricarico", u"##0.00", 6, -99.99, 999.99},
+                               {&riga.sconto1, "1° Sc.", u"#0.00", 5, -9.99, 99.99},
+                               {&riga.sconto2, "2° Sc.", u"#0.00", 5, -9.99, 99.99}};
     QString numeri[3];
     for (int i = 0; i < 3; ++i) {
         const Colonna& c = colonne[i];
+        // The value by its column and list: the file may hold what nobody typed on this screen.
+        const QString valore = QStringLiteral("Il valore ") + c.testo->trimmed() + QStringLiteral(" del campo \"") +
+                               QString::fromUtf8(c.nome) + QStringLiteral("\" del listino ") + riga.codice.trimmed();
         const auto v = NumeroRegionale(*c.testo);
         if (!v) {
             if (errore)
-                *errore = QStringLiteral("Il valore ") + c.testo->trimmed() + QStringLiteral(" non è un numero.");
+                *errore = valore + QStringLiteral(" non è un numero.");
             return std::nullopt;
         }
         const double arrotondato = vb::Val(vb::Format(*v, c.formato).replace(u',', u'.'));
         if (arrotondato < c.minimo || arrotondato > c.massimo) {
             if (errore)
-                *errore = QStringLiteral("Il valore ") + c.testo->trimmed() + QStringLiteral(" è fuori dai limiti ammessi (") +
+                *errore = valore + QStringLiteral(" è fuori dai limiti ammessi (") +
                           vb::Format(c.minimo, c.formato) + QStringLiteral(" / ") + vb::Format(c.massimo, c.formato) +
                           QStringLiteral(").");
             return std::nullopt;

@@ -5,6 +5,9 @@
 #include <QJsonDocument>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
@@ -77,6 +80,8 @@ EsitoProgramma EseguiProgramma(const QString& eseguibile, const TempCompany& azi
     esito.errori = QString::fromUtf8(programma.readAllStandardError());
     esito.log = righeDi(registro);
     esito.stampa = righeDi(registroStampa);
+    for (const QString& riga : BoxInInglese(esito.log))
+        ADD_FAILURE() << "a box in English words: " << riga.toStdString();
     return esito;
 }
 
@@ -123,6 +128,24 @@ QStringList LetturaContesa(const QString& file, const QString& segnale)
     return Precarica(QString::fromUtf8(CELLARIX_LETTURA_CONTESA))
            << QStringLiteral("CELLARIX_PROVA_FILE_CONTESO=") + file
            << QStringLiteral("CELLARIX_PROVA_SEGNALE_CONTESO=") + segnale;
+}
+
+QStringList BoxInInglese(const QStringList& log)
+{
+    // Italian "errore" or "invalido" are no match: whole words only, and case as the English writes them.
+    static const QRegularExpression inglese(QStringLiteral("\\b(?:Could|locked|not found|Invalid|error|denied)\\b"),
+                                            QRegularExpression::UseUnicodePropertiesOption);
+    QStringList trovate;
+    for (const QString& riga : log) {
+        // BOX, title, icon, buttons, text: the title and the text are what the user reads.
+        const QStringList campi = riga.split(u'\t');
+        if (campi.size() < 5 || campi[0] != QLatin1String("BOX"))
+            continue;
+        const QString testo = campi.mid(4).join(u'\t').replace(QLatin1String("\\n"), QLatin1String(" "));
+        if (campi[1].contains(inglese) || testo.contains(inglese))
+            trovate << riga;
+    }
+    return trovate;
 }
 
 bool CorsaMancata(const EsitoProgramma& esito)

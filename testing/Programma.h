@@ -21,7 +21,8 @@ struct EsitoProgramma {
 
 // Runs the executable eseguibile (a full path) with the script lines, with the company's Windows
 // folder and CELLARIX_PRINT_DIR = root()/stampe. ambiente adds or replaces variables ("NAME=value").
-// Runs at once on one company each need a nome of their own (for their script and logs).
+// Runs at once on one company each need a nome of their own (for their script and logs). A box of the
+// run that carries English words (BoxInInglese) fails the running test.
 EsitoProgramma EseguiProgramma(const QString& eseguibile, const TempCompany& azienda, const QStringList& script,
                                const QStringList& ambiente = {}, const QString& nome = QString());
 
@@ -42,6 +43,10 @@ QStringList Precarica(const QString& percorso);
 // file after only reading file under it, stops until the file segnale, which it makes, is removed
 // (testing/LetturaContesa.cpp): meanwhile the test writes file as another program would.
 QStringList LetturaContesa(const QString& file, const QString& segnale);
+
+// The box lines of a UI log whose title or text carries a word of the system's or a database's
+// English ("Could", "locked", "not found", "Invalid", "error", "denied": whole words, case as written).
+QStringList BoxInInglese(const QStringList& log);
 
 // True when the run itself went wrong (the script not written, the program killed after the wait)
 // rather than what the program did.

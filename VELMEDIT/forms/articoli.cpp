@@ -6,6 +6,7 @@
 
 #include "VELMEDIT/Articolo.h"
 #include "VELMEDIT/Installazione.h"
+#include "VELMEDIT/TabellaVuoti.h"
 #include "platform/host/FileHost.h"
 #include "platform/host/RecordManager.h"
 #include "platform/ui/StatusPanel.h"
@@ -449,9 +450,12 @@ bool articoli::Form_Load()
                    kCaption);
         }
     } else if (esame.stato == servizivuoti::StatoDb::Danneggiato) {
+        // A file held or refused by the system is not a damaged one.
+        dannoDetto_ = DannoDbVuoti(esame.errore);
         avviso(QStringLiteral("L'archivio dei vuoti ") + win::displayPath(PercorsoVuoti) +
-                   QStringLiteral(" è danneggiato o incompleto e non è stato modificato.\r\n") + esame.motivo +
-                   QStringLiteral(" (errore ") + QString::number(esame.errore) + QStringLiteral(")."),
+                   (dannoDetto_ ? QStringLiteral(" è danneggiato o incompleto e non è stato modificato.\r\n")
+                                : QStringLiteral(" non può essere aperto e non è stato modificato.\r\n")) +
+                   esame.motivo + QStringLiteral(" (errore ") + QString::number(esame.errore) + QStringLiteral(")."),
                kCaption);
     }
     return true;

@@ -137,6 +137,7 @@ private:
     int ricordaContrSuCont_ = 0;
     bool caricato_ = false;
     bool chiuso_ = false;
+    bool dannoDetto_ = false;  // the user was told that the empties database is damaged
 };
 
 }  // namespace cellarix::velmedit

@@ -4,9 +4,11 @@
 #include "VELMEDIT/forms/articoli_comune.h"
 
 #include "VELMEDIT/TabellaVuoti.h"
+#include "platform/db/Database.h"
 #include "platform/host/FileHost.h"
 #include "platform/host/RecordManager.h"
 #include "platform/ui/Ui.h"
+#include "platform/win/Windows.h"
 #include "shared/forms/Convenzioni.h"
 
 #include <QLineEdit>
@@ -161,9 +163,21 @@ void articoli::crea_tabella_vuoti()
     }
     if (!esito.aggiornata) {
         ui::beep();
-        avviso(QStringLiteral("La Tabella Vuoti Non è stata aggiornata in quanto attualmente è occupata da altro Utente. Errore ") +
-                   QString::number(esito.errore) + u'.',
-               kCaption, ui::Icon::Information);
+        if (esito.errore == db::err::Locked || esito.errore == db::err::FileInUse) {
+            avviso(QStringLiteral("La Tabella Vuoti Non è stata aggiornata in quanto attualmente è occupata da altro Utente. Errore ") +
+                       QString::number(esito.errore) + u'.',
+                   kCaption, ui::Icon::Information);
+            return;
+        }
+        // Anything else is the file's own state, never another user's doing; a damage is told once.
+        const bool danno = DannoDbVuoti(esito.errore);
+        QString testo = QStringLiteral("La Tabella Vuoti non è stata aggiornata.");
+        if (!danno || !dannoDetto_)
+            testo += QStringLiteral("\r\nL'archivio dei vuoti ") + win::displayPath(PercorsoVuoti) +
+                     (danno ? QStringLiteral(" è danneggiato o incompleto: ") : QStringLiteral(" non può essere aggiornato: ")) +
+                     esito.motivo + QStringLiteral(" (errore ") + QString::number(esito.errore) + QStringLiteral(").");
+        dannoDetto_ = dannoDetto_ || danno;
+        avviso(testo, kCaption, ui::Icon::Information);
         return;
     }
     if (!esito.senzaCauzione.isEmpty()) {

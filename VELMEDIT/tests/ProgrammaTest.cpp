@@ -179,6 +179,64 @@ TEST_F(Programma, ADamagedEmptiesDatabaseIsReportedAndLeftAlone)
     EXPECT_EQ(f.readAll(), QByteArray(4096, 'x'));
 }
 
+// What the system refuses to open is told as such, not as damage.
+TEST_F(Programma, AnEmptiesDatabaseThatCannotBeOpenedIsNotCalledDamaged)
+{
+    ASSERT_TRUE(QDir().mkpath(win::resolvePath(PercorsoDbVuoti())));
+    const auto e = esegui({QStringLiteral("close")});
+    ASSERT_EQ(e.stato, 0) << e.errori.toStdString();
+    ASSERT_EQ(e.log.size(), 1) << e.log.join(u'\n').toStdString();
+    EXPECT_TRUE(e.log[0].startsWith(box(QStringLiteral("Anagrafica articoli vini e bevande "), QStringLiteral("exclamation"),
+                                        QStringLiteral("L'archivio dei vuoti ") + win::displayPath(PercorsoDbVuoti()) +
+                                            QStringLiteral(" non può essere aperto e non è stato modificato.\\n"))))
+        << e.log[0].toStdString();
+    EXPECT_TRUE(e.log[0].endsWith(QStringLiteral(" non è un file ordinario: è una cartella. (errore 3051).")))
+        << e.log[0].toStdString();
+}
+
+// A refill that fails on the database's own state says so by its name, once, and blames nobody.
+TEST_F(Programma, ARefillOnADamagedEmptiesDatabaseTellsTheDamageOnce)
+{
+    opzioni({QStringLiteral("Attiva_Gestione_Vuoti=SI"), QStringLiteral("Tipo_di_Installazione=0")});
+    const QString caption = QStringLiteral("Anagrafica articoli vini e bevande ");
+    const QString nome = win::displayPath(PercorsoDbVuoti());
+    const QString db = win::resolvePath(PercorsoDbVuoti());
+    {
+        QFile f(db);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, 'x'));
+    }
+    // Told at the start: the refill only says that it did not happen.
+    auto e = esegui({QStringLiteral("click AggiornaTabVuo"), QStringLiteral("close")});
+    ASSERT_EQ(e.stato, 0) << e.errori.toStdString();
+    ASSERT_EQ(e.log.size(), 3) << e.log.join(u'\n').toStdString();
+    EXPECT_TRUE(e.log[0].startsWith(box(caption, QStringLiteral("exclamation"), QStringLiteral("L'archivio dei vuoti ") + nome +
+                                                                                      QStringLiteral(" è danneggiato o incompleto"))))
+        << e.log[0].toStdString();
+    EXPECT_EQ(e.log.mid(1), (QStringList{QStringLiteral("BEEP"), box(caption, QStringLiteral("information"),
+                                                                     QStringLiteral("La Tabella Vuoti non è stata aggiornata."))}));
+
+    // Found by the refill (the table lacks its index): the refill tells it, by the file's name.
+    QFile::remove(db);
+    servizivuoti::CreaDbVuoti(PercorsoDbVuoti());
+    {
+        auto d = db::Database::open(PercorsoDbVuoti());
+        d->execute(QStringLiteral("DROP TABLE tabvuoti"));
+        d->execute(QStringLiteral("CREATE TABLE tabvuoti (codart text(13), descrizione text(30), "
+                                  "[prezzo a cauzione] double, [prezzo di vendita] double)"));
+        d->close();
+    }
+    e = esegui({QStringLiteral("click AggiornaTabVuo"), QStringLiteral("close")});
+    ASSERT_EQ(e.stato, 0) << e.errori.toStdString();
+    ASSERT_EQ(e.log.size(), 2) << e.log.join(u'\n').toStdString();
+    EXPECT_EQ(e.log[0], QStringLiteral("BEEP"));
+    EXPECT_TRUE(e.log[1].startsWith(box(caption, QStringLiteral("information"),
+                                        QStringLiteral("La Tabella Vuoti non è stata aggiornata.\\nL'archivio dei vuoti ") +
+                                            nome + QStringLiteral(" è danneggiato o incompleto: "))))
+        << e.log[1].toStdString();
+    EXPECT_TRUE(e.log[1].endsWith(QStringLiteral(" (errore 3800)."))) << e.log[1].toStdString();
+}
+
 TEST_F(Programma, ANewArticleIsCreatedRewrittenAndDeleted)
 {
     opzioni({QStringLiteral("Disattiva_CodiceVuoto=NO"), QStringLiteral("Tipo_di_Installazione=0")});

@@ -24,6 +24,7 @@
 #include <chrono>
 #include <functional>
 #include <thread>
+#include <vector>
 #include <sys/stat.h>
 
 inline void PrintTo(const QString& s, std::ostream* os)
@@ -148,6 +149,31 @@ TEST_F(Programma, LabelsAndAnInvoice)
     EXPECT_EQ(stampa({QStringLiteral("option tstampa 2"), QStringLiteral("option TipoDoc 1"),
                       QStringLiteral("set NumeroBolla 7"), QStringLiteral("key NumeroBolla Tab")}),
               atteso("fattura.txt"));
+}
+
+TEST_F(Programma, AQuantityTooSmallToShowPrintsAsTheColumnsZero)
+{
+    // Delivery note A 2: quantities left by rounding or damage, each shown with two decimals.
+    QByteArray j = Immagine("RecTBolle", rec::RecTBolle::type)
+                       .t(1, 3, QString()).t(4, 1, QStringLiteral("A")).t(5, 6, QStringLiteral("     2"))
+                       .t(11, 1, QStringLiteral("B")).t(15, 1, QStringLiteral("C")).t(16, 6, QStringLiteral("000123"))
+                       .t(32, 3, QStringLiteral("002")).t(41, 3, QStringLiteral("050")).l(44, 20261129)
+                       .t(48, 1, QStringLiteral("I")).t(60, 3, QStringLiteral("R30")).json();
+    const double quantita[] = {-0.001, -1e-300, -2.9e-306, -0.005, 5};
+    for (int r = 0; r < int(std::size(quantita)); ++r)
+        j += movimento(QStringLiteral("   "), QStringLiteral("A"), QStringLiteral("     2"), QStringLiteral("B"),
+                       QStringLiteral("050"), r, QStringLiteral("VINO02"), quantita[r], QStringLiteral("Rosso di Prova Riserva"))
+                 .t(4, 6, QStringLiteral("A02") + QStringLiteral("%1").arg(r, 3, 10, QLatin1Char('0')))
+                 .json();
+    QString errore;
+    ASSERT_TRUE(azienda_.carica(j, &errore)) << errore.toStdString();
+    // The quantity as it is, with its zero left blank, and in words.
+    std::vector<const char*> righe(std::begin(kDdt), std::end(kDdt));
+    righe[8] = "\xAEV211;8\xAF\xAEV214;26\xAF \xAEV216;2\xAF\xAEV217;10;.,2\xAF|\xAEV217;10;#,2\xAF|\xAEV851;20\xAF";
+    modulo(QStringLiteral("BO___000.IMG"), righe.data(), righe.size());
+    EXPECT_EQ(stampa({QStringLiteral("option tstampa 2"), QStringLiteral("set AlfaBolla a"),
+                      QStringLiteral("set NumeroBolla 2"), QStringLiteral("key NumeroBolla Tab")}),
+              atteso("ddt-quantita-minime.txt"));
 }
 
 TEST_F(Programma, OnThePrinterAContinuedDocumentTurnsThePageAndLabelsNever)

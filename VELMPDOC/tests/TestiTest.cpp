@@ -52,7 +52,13 @@ TEST(FormattaDato, NumbersDatesAndOverflow)
         {"-2,93872545461939E-306", 2, 10, 2, 0, "", "      0,00"},
         {"-2,93872545461939E-306", 2, 10, 2, 1, "", "      0,00"},
         {"2,93872545461939E-306", 1, 8, 0, 0, "", "       0"},
-        {"-1E-300", 2, 10, 2, 0, "", "     -0,00"},
+        // A value that rounds to zero at the field's decimals is the column's zero, with no sign.
+        {"-1E-300", 2, 10, 2, 0, "", "      0,00"},
+        {"-0,001", 2, 10, 2, 0, "", "      0,00"},
+        {"-0,001", 2, 10, 2, 1, "-", "      0,00"},
+        {"-0,00", 2, 10, 2, 0, "", "      0,00"},
+        {"-0,4", 2, 10, 0, 0, "", "        0,"},
+        {"-0,005", 2, 10, 2, 0, "", "     -0,01"},
         {"1,23456789012345E-03", 2, 10, 4, 0, "", "**********"},
         {"-1,23456789012345E+20", 2, 10, 2, 0, "", "**********"},
     };
@@ -120,6 +126,8 @@ TEST(NumeroInLettere, WordsForTheWorkedAmounts)
         // Each leading zero of the decimals is said: 12,05 is not 12,5.
         {12.05, "DODICI,ZEROCINQUE"}, {0.007, "ZERO,ZEROZEROSETTE"}, {-3.5, "MENOTRE,CINQUE"},
         {2e12, "2000000000000"},
+        // Below the last figure said: zero, not a sign with no words.
+        {-1e-300, "ZERO"}, {-1e-15, "ZERO"}, {-0.001, "MENOZERO,ZEROZEROUNO"},
     };
     for (const auto& c : casi) {
         SCOPED_TRACE(c.n);

@@ -477,8 +477,14 @@ void Form3::GotFocusNewArtico()
     articolo_ = letto;
     const rec::Record a(Angart::type, articolo_);
     DesArt->setText(a.get(Angart::DescrArt));
-    CostoStd->setText(vb::Str(a.get(Angart::CostoStandard)).trimmed().replace(u'.', u','));
-    MostraArticoloOrigine();
+    // What the record holds that is no number is told once, by the fields' names, when all are shown.
+    QStringList danneggiati;
+    const auto mostra = [&](QLineEdit* campo, const QString& testo, double v) {
+        campo->setText(TestoRegistrato(testo, v, nomeCampo(campo), danneggiati));
+    };
+    const double costo = a.get(Angart::CostoStandard);
+    mostra(CostoStd, vb::Str(costo).trimmed().replace(u'.', u','), costo);
+    MostraArticoloOrigine(danneggiati);
     if (const auto codice = CodiceAggiuntivoArticolo(handle(), a.get(Angart::CodArt)))
         ArtFor->setText(*codice);
     if (variazione_) {
@@ -487,33 +493,67 @@ void Form3::GotFocusNewArtico()
             if (t_.ListiniGestiti[i].trimmed().isEmpty())
                 continue;
             const auto p = LeggiPrezzo(handle(), Articolo->text(), t_.ListiniGestiti[i], t_.DepositoListino[i], t_);
-            PrzLis[i]->setText(vb::Format(p ? p->prezzo : 0, mascheraPrezzo(i)));
-            Sc1_Lis[i]->setText(p ? testoSingolo(float(p->sconto1)) : QStringLiteral("0"));
-            Sc2_Lis[i]->setText(p ? testoSingolo(float(p->sconto2)) : QStringLiteral("0"));
+            const PrezzoListino letto = p.value_or(PrezzoListino{});
+            mostra(PrzLis[i], vb::Format(letto.prezzo, mascheraPrezzo(i)), letto.prezzo);
+            Sc1_Lis[i]->setText(QStringLiteral("0"));
+            Sc2_Lis[i]->setText(QStringLiteral("0"));
+            if (p) {
+                mostra(Sc1_Lis[i], testoSingolo(float(letto.sconto1)), float(letto.sconto1));
+                mostra(Sc2_Lis[i], testoSingolo(float(letto.sconto2)), float(letto.sconto2));
+            }
             const double prezzo = numeroOZero(PrzLis[i]->text());
             if (c != 0 && prezzo > c)
                 PrL[i]->setText(vb::Format((prezzo - c) * 100 / c, u"###0.00"));
             else
                 PrL[i]->setText(t_.RicaricoListino[i]);
         }
+        AvvisaDanneggiati(danneggiati, QStringLiteral("dell'articolo ") + Articolo->text().trimmed(), kTitolo);
         return;
     }
     Articolo->setEnabled(false);
+    AvvisaDanneggiati(danneggiati, QStringLiteral("dell'articolo ") + Articolo->text().trimmed(), kTitolo);
 }
 
-void Form3::MostraArticoloOrigine()
+QString Form3::nomeCampo(const QLineEdit* campo) const
+{
+    if (campo == CostoStd)
+        return QStringLiteral("Costo Standard");
+    if (campo == Formato)
+        return QStringLiteral("Formato");
+    if (campo == Peso_Netto)
+        return QStringLiteral("Peso Netto");
+    if (campo == Peso_Lordo)
+        return QStringLiteral("Peso Lordo");
+    if (campo == Fornitore)
+        return QStringLiteral("Fornitore");
+    for (int i = 0; i < kListini; ++i) {
+        const QString listino = t_.ListiniGestiti[i].trimmed();
+        if (campo == PrzLis[i])
+            return QStringLiteral("Prezzo List. ") + listino;
+        if (campo == Sc1_Lis[i])
+            return QString::fromUtf8("1° Sc. List. ") + listino;
+        if (campo == Sc2_Lis[i])
+            return QString::fromUtf8("2° Sc. List. ") + listino;
+    }
+    return campo->objectName();
+}
+
+void Form3::MostraArticoloOrigine(QStringList& danneggiati)
 {
     const rec::Record a(Angart::type, articolo_);
+    const auto mostra = [&](QLineEdit* campo, float v) {
+        campo->setText(TestoRegistrato(testoSingolo(v), v, nomeCampo(campo), danneggiati));
+    };
     NewArtico->setText(a.get(Angart::CodArt));
     DesArt1->setText(a.get(Angart::DescrArt));
     DesArt2->setText(a.get(Angart::DescrArt2));
     UdiM->setText(a.get(Angart::UnMisPrinc));
     UdiM2->setText(a.get(Angart::UnMisSec));
-    Formato->setText(testoSingolo(a.get(Angart::Capacita)));
+    mostra(Formato, a.get(Angart::Capacita));
     Gruppo->setText(a.get(Angart::GruppoMerc));
     Sottog->setText(a.get(Angart::SottogruppoMerc));
-    Peso_Netto->setText(testoSingolo(a.get(Angart::PesoNetto)));
-    Peso_Lordo->setText(testoSingolo(a.get(Angart::PesoLordo)));
+    mostra(Peso_Netto, a.get(Angart::PesoNetto));
+    mostra(Peso_Lordo, a.get(Angart::PesoLordo));
     Cat_Vino->setText(a.get(Angart::CodCategoria));
     if (a.get(Angart::GruppoMerc) != QLatin1String("  "))
         LeggiGruppo();
@@ -750,7 +790,7 @@ void Form3::Crea_Click()
             numerici.insert(numerici.end(), {PrzLis[i], Sc1_Lis[i], Sc2_Lis[i]});
     for (QLineEdit* c : numerici)
         if (!numero(c->text()))
-            return avviso(QStringLiteral("Il valore ") + c->text().trimmed() + QStringLiteral(" non è un numero."), c);
+            return avviso(NonNumero(c->text(), nomeCampo(c)), c);
     // A list without a deposit of its own takes the managed deposits: with none, its price would go nowhere.
     const bool depositiGestiti = std::any_of(t_.DepositiGestiti.begin(), t_.DepositiGestiti.end(),
                                              [](const QString& d) { return !d.trimmed().isEmpty(); });

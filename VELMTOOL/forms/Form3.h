@@ -30,7 +30,8 @@ private:
     void AttivaCampi();
     void CalcolaPrzDaPzStd();
     void GotFocusNewArtico();
-    void MostraArticoloOrigine();
+    // The article read into the fields; a damaged number leaves its field empty, named in danneggiati.
+    void MostraArticoloOrigine(QStringList& danneggiati);
     void AzzeraCampi();
     void LeggiGruppo();
     void LeggiClifor(QLineEdit* campo, QLabel* descri);
@@ -49,6 +50,8 @@ private:
     void Pulisci_Click();
     void depositiRiga(int i, QString& pannello);
     QString mascheraPrezzo(int i) const;
+    // The name a number field goes by in a message: its label's words.
+    QString nomeCampo(const QLineEdit* campo) const;
     // In the list price change, a cost or mark-up left as it came recomputes no price: Tab and the
     // click on "Salva" pass through them and would replace the prices typed by hand.
     bool ricalcolaUscendo(const QLineEdit* campo) const;

@@ -220,12 +220,20 @@ void VELMHIST::Articolo_Uscita()
 void VELMHIST::AssegnaValoriAForm()
 {
     const rec::Record c(Conbak::type, conbak_);
+    QStringList danneggiati;
     for (int i = 0; i < 22; ++i) {
-        if (kVoci[i].decimali == 0)
+        if (kVoci[i].decimali == 0) {
             Valore[i]->setText(vb::Format(c.get(Conbak::DataUltVendita), u"########"));
-        else
-            Valore[i]->setText(vb::Format(leggiDouble(conbak_, kVoci[i].offset), formato(kVoci[i].decimali, false)));
+        } else {
+            const double v = leggiDouble(conbak_, kVoci[i].offset);
+            Valore[i]->setText(TestoRegistrato(vb::Format(v, formato(kVoci[i].decimali, false)), v,
+                                               QString::fromUtf8(kVoci[i].etichetta), danneggiati));
+        }
     }
+    AvvisaDanneggiati(danneggiati,
+                      QStringLiteral("dei dati contabili dell'articolo ") + Articolo->text().trimmed() +
+                          QStringLiteral(" sul deposito ") + DepositoScelto,
+                      windowTitle());
 }
 
 void VELMHIST::Valore_Uscita(int i)
@@ -234,8 +242,8 @@ void VELMHIST::Valore_Uscita(int i)
     const auto v = NumeroRegionale(t);
     if (!v) {
         ui::beep();
-        ui::messageBox(QStringLiteral("Il valore ") + t.trimmed() + QStringLiteral(" non è un numero."), windowTitle(),
-                       ui::Buttons::OK, ui::Icon::Information);
+        ui::messageBox(NonNumero(t, QString::fromUtf8(kVoci[i].etichetta)), windowTitle(), ui::Buttons::OK,
+                       ui::Icon::Information);
         rimettiFuoco(Valore[i]);
         return;
     }
@@ -261,8 +269,8 @@ bool VELMHIST::aggiorna_record()
             v->setText(QStringLiteral("0"));
     for (int i = 0; i < 22; ++i) {
         if (!NumeroRegionale(Valore[i]->text())) {
-            ui::messageBox(QStringLiteral("Il valore ") + Valore[i]->text().trimmed() + QStringLiteral(" non è un numero."),
-                           windowTitle(), ui::Buttons::OK, ui::Icon::Information);
+            ui::messageBox(NonNumero(Valore[i]->text(), QString::fromUtf8(kVoci[i].etichetta)), windowTitle(),
+                           ui::Buttons::OK, ui::Icon::Information);
             rimettiFuoco(Valore[i]);
             return false;
         }

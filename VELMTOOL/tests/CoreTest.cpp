@@ -51,7 +51,10 @@ TEST(Listini, NumbersThatAreNoNumbersOrDoNotFitAreRefused)
     for (const char* r : {"+", ",", "-", "1,2,3", "1000", "-100", "abc"}) {
         QString errore;
         EXPECT_FALSE(ValoreListino({"01", QString::fromLatin1(r), "", "", "", "2"}, &errore)) << r;
-        EXPECT_FALSE(errore.isEmpty());
+        // Named by its column and list.
+        EXPECT_TRUE(errore.startsWith(QStringLiteral("Il valore ") + QLatin1String(r) +
+                                      QStringLiteral(" del campo \"% Ricarico\" del listino 01 ")))
+            << errore.toStdString();
     }
     EXPECT_FALSE(ValoreListino({"01", "", "100", "", "", "2"}));
     EXPECT_FALSE(ValoreListino({"01", "", "", "-10", "", "2"}));

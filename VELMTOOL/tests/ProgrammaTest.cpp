@@ -17,6 +17,7 @@
 #include <QJsonObject>
 
 #include <algorithm>
+#include <limits>
 #include <functional>
 #include <memory>
 
@@ -29,6 +30,12 @@ namespace cellarix::velmtool {
 namespace {
 
 const QString kStrumento = QStringLiteral(CELLARIX_BIN_DIR "/vastro-data");
+
+// A record as the data tool loads it, byte for byte: a damaged number has no JSON of its own.
+QByteArray immagine(const char* tipo, const rec::Record& r)
+{
+    return QByteArray("{\"type\": \"") + tipo + "\", \"_image\": \"" + r.image().toHex() + "\"}\n";
+}
 
 class Programma : public ::testing::Test {
 protected:
@@ -419,7 +426,7 @@ TEST_F(Articoli, TheSaveRefusesWhatWouldDuplicateOrLackARequiredField)
          "La 1° unità di misura è obbligatoria"},
         {{QStringLiteral("set NewArtico NEW4"), QStringLiteral("set ArtFor 4"), QStringLiteral("set Formato 1,2,3"),
           QStringLiteral("click Crea")},
-         "Il valore 1,2,3 non è un numero."},
+         "Il valore 1,2,3 del campo \"Formato\" non è un numero."},
         {{QStringLiteral("set NewArtico NEW5"), QStringLiteral("set ArtFor 5"), QStringLiteral("select TipoCodagg 02"),
           QStringLiteral("set Fornitore 1"), QStringLiteral("key Fornitore Backspace"), QStringLiteral("click Crea")},
          "Il fornitore è obbligatorio con il Tipo Codice uguale a '02 - Fornitore'"},
@@ -430,6 +437,37 @@ TEST_F(Articoli, TheSaveRefusesWhatWouldDuplicateOrLackARequiredField)
     }
     EXPECT_EQ(dump(1).size(), 4);
     EXPECT_EQ(dump(51).size(), 1);
+}
+
+// A model whose stored numbers are damaged (blanks where a weight is, no number at all) tells it once,
+// by the fields' names, and a new article made from it saves them as 0.
+TEST_F(Articoli, AModelsDamagedNumbersAreToldOnceByTheirFields)
+{
+    namespace Angart = rec::RecAngart;
+    rec::Record a(Angart::type);
+    a.set(Angart::CodArt, u"DANNO");
+    a.set(Angart::DescrArt, u"Rosso danneggiato");
+    a.set(Angart::UnMisPrinc, u"BT");
+    a.set(Angart::Capacita, 0.75f);
+    a.set(Angart::CostoStandard, 10);
+    a.set(Angart::PesoLordo, std::numeric_limits<float>::quiet_NaN());
+    a.image().replace(88, 4, "    ");  // PesoNetto
+    QString errore;
+    ASSERT_TRUE(azienda.carica(immagine("RecAngart", a), &errore)) << errore.toStdString();
+
+    const auto e = esegui({QStringLiteral("click SceltaLAvoro_0"), QStringLiteral("set Articolo DANNO"),
+                           QStringLiteral("key Articolo Tab"), QStringLiteral("set NewArtico NEW9"),
+                           QStringLiteral("click Crea"), QStringLiteral("click Esci"), QStringLiteral("close")});
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+    EXPECT_EQ(e.log, QStringList{QStringLiteral(
+                         "BOX\tCreazione articoli di magazzino\texclamation\tOK\tI valori registrati nei campi \"Peso Netto\", "
+                         "\"Peso Lordo\" dell'articolo DANNO sono danneggiati: i campi sono lasciati vuoti e, se non vengono "
+                         "corretti, saranno salvati come 0.")});
+    const QJsonObject nuovo = articolo("NEW9");
+    ASSERT_FALSE(nuovo.isEmpty()) << e.log.join(u'\n').toStdString();
+    EXPECT_EQ(nuovo.value(QStringLiteral("PesoNetto")).toDouble(), 0);
+    EXPECT_EQ(nuovo.value(QStringLiteral("PesoLordo")).toDouble(), 0);
+    EXPECT_EQ(nuovo.value(QStringLiteral("Capacita")).toDouble(), 0.75);
 }
 
 TEST_F(Articoli, TheAdditionalCodesListOffersTheCodesOfTheTypeThatBeginWithTheText)
@@ -508,7 +546,7 @@ TEST_F(Articoli, TheManagedListsAreWrittenColumnByColumn)
                            QStringLiteral("close")});
     ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
     ASSERT_EQ(e.log.size(), 2) << e.log.join(u'\n').toStdString();
-    EXPECT_TRUE(e.log[1].contains(QString::fromUtf8("Il valore 1000 è fuori dai limiti ammessi"))) << e.log[1].toStdString();
+    EXPECT_TRUE(e.log[1].contains(QString::fromUtf8("Il valore 1000 del campo \"% Ricarico\" del listino 3 è fuori dai limiti ammessi"))) << e.log[1].toStdString();
 
     QFile f(parametri());
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -573,6 +611,40 @@ TEST_F(Programma, HistoricalValuesAreCreatedChangedAndDeleted)
     EXPECT_EQ(storico(), QStringList({QStringLiteral("001 ART1 5 99.9 20240315")}));
 }
 
+
+TEST_F(Programma, AHistoricalValueThatIsNoNumberIsToldByItsFieldAndSavedAsZero)
+{
+    namespace Conbak = rec::RecConbak;
+    rec::Record c(Conbak::type);
+    c.set(Conbak::CodDep, u"002");
+    c.set(Conbak::CodArt, u"ART1");
+    c.set(Conbak::ChiaveAgg, u"000000");
+    c.set(Conbak::GiacenzaIniziale, -std::numeric_limits<double>::quiet_NaN());
+    c.set(Conbak::ValVenduto, 3);
+    QString errore;
+    ASSERT_TRUE(azienda.carica(immagine("RecConbak", c), &errore)) << errore.toStdString();
+
+    const auto e = esegui({QStringLiteral("answer Yes"), QStringLiteral("click SceltaLAvoro_2"),
+                           QStringLiteral("select ComboDepositi 002"), QStringLiteral("set Articolo ART1"),
+                           QStringLiteral("key Articolo Tab"), QStringLiteral("set Valore_9 7"), QStringLiteral("key Valore_9 Tab"),
+                           QStringLiteral("answer Yes"), QStringLiteral("click Nuovo"), QStringLiteral("click annulla"),
+                           QStringLiteral("close")});
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+    const QStringList box = e.log.filter(QStringLiteral("BOX\t"));
+    ASSERT_EQ(box.size(), 3) << e.log.join(u'\n').toStdString();
+    EXPECT_TRUE(box[1].endsWith(QStringLiteral(
+        "\tIl valore registrato nel campo \"Giacenza Iniziale\" dei dati contabili dell'articolo ART1 sul deposito 002 "
+        "è danneggiato: il campo è lasciato vuoto e, se non viene corretto, sarà salvato come 0.")))
+        << box[1].toStdString();
+    EXPECT_TRUE(box[2].contains(QLatin1String("I dati sono stati modificati."))) << box[2].toStdString();
+    QStringList storico;
+    for (const QJsonObject& r : dump(5))
+        storico << QStringLiteral("%1 %2 %3 %4")
+                       .arg(r.value(QStringLiteral("CodDep")).toString(), r.value(QStringLiteral("CodArt")).toString().trimmed())
+                       .arg(r.value(QStringLiteral("GiacenzaIniziale")).toDouble())
+                       .arg(r.value(QStringLiteral("ValVenduto")).toDouble());
+    EXPECT_EQ(storico, QStringList({QStringLiteral("001 ART1 5 1234.5"), QStringLiteral("002 ART1 0 7")}));
+}
 
 // A company of the movements of every test and the records given.
 std::unique_ptr<testing::TempCompany> aziendaCon(const QByteArray& altre)

@@ -3,9 +3,12 @@
 #include <QFile>
 #include <QFileDevice>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <cerrno>
+#include <clocale>
 #include <cstring>
+#include <locale.h>
 #include <sys/stat.h>
 
 namespace cellarix::win {
@@ -15,35 +18,107 @@ namespace {
 struct Causa {
     int errore;
     const char* testo;
-    // The system's own text in the C locale, as Qt also gives it whatever the locale.
-    const char* inglese;
 };
 
+// Whatever a file, a folder, a disk or a network disk can answer an office program.
 constexpr Causa kCause[] = {
-    {ENOSPC, "il disco è pieno", "No space left on device"},
-    {EDQUOT, "lo spazio concesso sul disco è esaurito", "Disk quota exceeded"},
-    {EFBIG, "il file supera la dimensione massima consentita", "File too large"},
-    {EACCES, "mancano i permessi necessari", "Permission denied"},
-    {EPERM, "mancano i permessi necessari", "Operation not permitted"},
-    {EROFS, "il disco è in sola lettura", "Read-only file system"},
-    {EISDIR, "al suo posto c'è una cartella", "Is a directory"},
-    {ENOENT, "il file o la cartella non esiste", "No such file or directory"},
-    {ENOTDIR, "una parte del percorso è un file e non una cartella", "Not a directory"},
-    {ENAMETOOLONG, "il nome del file è troppo lungo", "File name too long"},
-    {ETXTBSY, "il file è in uso", "Text file busy"},
-    {EBUSY, "il file è in uso", "Device or resource busy"},
+    {ENOSPC, "il disco è pieno"},
+    {EDQUOT, "lo spazio concesso sul disco è esaurito"},
+    {EFBIG, "il file supera la dimensione massima consentita"},
+    {EOVERFLOW, "il file è troppo grande per essere letto"},
+    {EACCES, "mancano i permessi necessari"},
+    {EPERM, "mancano i permessi necessari"},
+    {EROFS, "il disco è in sola lettura"},
+    {EISDIR, "al suo posto c'è una cartella"},
+    {ENOENT, "il file o la cartella non esiste"},
+    {ENOTDIR, "una parte del percorso è un file e non una cartella"},
+    {ENAMETOOLONG, "il nome del file è troppo lungo"},
+    {ETXTBSY, "il file è in uso"},
+    {EBUSY, "il file è in uso"},
+    {EINVAL, "il sistema ha rifiutato l'operazione su questo file"},
+    {EIO, "il disco non ha potuto leggere o scrivere i dati"},
+    {EREMOTEIO, "il disco di rete non ha potuto leggere o scrivere i dati"},
+    {ELOOP, "il percorso rimanda a se stesso attraverso troppi collegamenti"},
+    {EMLINK, "il file ha troppi collegamenti"},
+    {ENXIO, "il dispositivo del file non è collegato"},
+    {ENODEV, "il dispositivo del file non esiste"},
+    {ENOMEDIUM, "nell'unità non c'è alcun disco"},
+    {EMEDIUMTYPE, "il disco nell'unità non è del tipo atteso"},
+    {EMFILE, "il programma ha aperto troppi file"},
+    {ENFILE, "il sistema ha aperto troppi file"},
+    {EXDEV, "il file non può essere spostato su un altro disco"},
+    {ESPIPE, "il file non è un file ordinario e non si può leggere a salti"},
+    {ENOTTY, "l'operazione non si può fare su questo tipo di file"},
+    {EEXIST, "il file esiste già"},
+    {ENOTEMPTY, "la cartella non è vuota"},
+    {ENOMEM, "la memoria non è sufficiente"},
+    {EAGAIN, "il file è momentaneamente occupato"},
+    {EINTR, "l'operazione è stata interrotta"},
+    {ECANCELED, "l'operazione è stata annullata"},
+    {EBADF, "il file non è aperto nel modo richiesto"},
+    {ENOLCK, "il sistema non può bloccare altri file"},
+    {EDEADLK, "il blocco del file avrebbe fermato i programmi che lo attendono"},
+    {ENOSYS, "l'operazione non è supportata dal disco"},
+    {EOPNOTSUPP, "l'operazione non è supportata dal disco"},
+    {EPIPE, "il programma che riceveva i dati li ha rifiutati"},
+    {EILSEQ, "il nome del file contiene caratteri non validi"},
+    {EUCLEAN, "il disco è danneggiato e va controllato"},
+    {ESTALE, "il file sul disco di rete non è più disponibile"},
+    {ETIMEDOUT, "il disco di rete non ha risposto in tempo"},
+    {ENOTCONN, "il disco di rete non è collegato"},
+    {ECONNREFUSED, "il disco di rete ha rifiutato il collegamento"},
+    {ECONNRESET, "il collegamento con il disco di rete si è interrotto"},
+    {ECONNABORTED, "il collegamento con il disco di rete si è interrotto"},
+    {EHOSTDOWN, "il disco di rete non è raggiungibile"},
+    {EHOSTUNREACH, "il disco di rete non è raggiungibile"},
+    {ENETDOWN, "la rete non è disponibile"},
+    {ENETUNREACH, "la rete non è raggiungibile"},
+    {ENOBUFS, "la memoria del sistema per la rete non è sufficiente"},
 };
+
+// The highest error number the system has a text of its own for.
+constexpr int kUltimoErrore = 200;
 
 QString sistema(int errore) { return QString::fromLocal8Bit(std::strerror(errore)); }
+
+// The system's text in the C locale, as Qt also gives it whatever the locale.
+QString inglese(int errore)
+{
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(0));
+    return c ? QString::fromLatin1(strerror_l(errore, c)) : sistema(errore);
+}
+
+const Causa* causaDi(int errore)
+{
+    for (const Causa& c : kCause)
+        if (c.errore == errore)
+            return &c;
+    return nullptr;
+}
+
+QString sconosciuta(int errore)
+{
+    return QStringLiteral("il sistema ha dato una causa sconosciuta (numero %1)").arg(errore);
+}
+
+// The part of testo before a cause text that ends it: the whole text, or after a blank.
+bool finisceCon(const QString& testo, const QString& causa, qsizetype* prima)
+{
+    if (causa.isEmpty() || !testo.endsWith(causa, Qt::CaseInsensitive))
+        return false;
+    *prima = testo.size() - causa.size();
+    return *prima == 0 || testo.at(*prima - 1) == u' ';
+}
 
 }  // namespace
 
 QString causaErrore(int errore)
 {
-    for (const Causa& c : kCause)
-        if (c.errore == errore)
-            return QString::fromUtf8(c.testo);
-    return sistema(errore);
+    if (const Causa* c = causaDi(errore))
+        return QString::fromUtf8(c->testo);
+    if (errore == 0)
+        return QStringLiteral("il sistema non ha indicato la causa");
+    return sconosciuta(errore);
 }
 
 QString causaErrore(int errore, const QString& percorso)
@@ -63,15 +138,30 @@ QString causaErrore(int errore, const QString& percorso)
 
 QString causaErrore(const QString& testoSistema)
 {
-    for (const Causa& c : kCause) {
-        for (const QString& suo : {sistema(c.errore), QString::fromLatin1(c.inglese)}) {
-            if (!testoSistema.endsWith(suo, Qt::CaseInsensitive))
+    // The longest text that ends the message: one cause's text may end another's.
+    qsizetype migliore = -1, prima = 0;
+    int trovato = 0;
+    for (int e = 1; e <= kUltimoErrore; ++e) {
+        for (const QString& suo : {sistema(e), inglese(e)}) {
+            qsizetype p = 0;
+            if (suo.startsWith(QLatin1String("Unknown error")) || !finisceCon(testoSistema, suo, &p))
                 continue;
-            // Only a whole text, or one that ends a longer message after its separator.
-            const qsizetype prima = testoSistema.size() - suo.size();
-            if (prima == 0 || testoSistema.at(prima - 1) == u' ')
-                return testoSistema.left(prima) + QString::fromUtf8(c.testo);
+            if (suo.size() > migliore) {
+                migliore = suo.size();
+                prima = p;
+                trovato = e;
+            }
         }
+    }
+    if (trovato != 0)
+        return testoSistema.left(prima) + causaErrore(trovato);
+    // What the system or Qt says of a number it has no text for.
+    static const QRegularExpression ignoto(QStringLiteral("(?:^| )Unknown error(?: (-?\\d+))?$"));
+    const QRegularExpressionMatch m = ignoto.match(testoSistema);
+    if (m.hasMatch()) {
+        const qsizetype inizio = m.capturedStart() == 0 ? 0 : m.capturedStart() + 1;
+        return testoSistema.left(inizio) + (m.captured(1).isEmpty() ? QStringLiteral("il sistema non ha indicato la causa")
+                                                                    : sconosciuta(m.captured(1).toInt()));
     }
     return testoSistema;
 }

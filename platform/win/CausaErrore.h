@@ -1,7 +1,8 @@
 #pragma once
 // Why a file could not be read or written, in the clerk's words: the causes met in an office (a full
 // disk, a missing permission, a read-only disk or file, a folder where the file should be, a missing
-// folder, a name too long, a file in use) in Italian; any other one in the system's own text.
+// folder, a name too long, a file in use, a network disk gone ...) in Italian; any other one as an
+// Italian sentence with the system's number. The system's English text never reaches a box.
 #include <QString>
 
 class QFileDevice;
@@ -15,8 +16,8 @@ QString causaErrore(int errore);
 // refused write on a read-only file, a missing file or a missing folder.
 QString causaErrore(int errore, const QString& percorso);
 
-// The system's text of a cause (strerror's, or a file's errorString()): in Italian when it is the
-// text of one of the causes above, found also at the end of a longer message; else as it is.
+// The system's text of a cause (strerror's, or a file's errorString()), found also at the end of a
+// longer message, in Italian; a text that is no system cause stays as it is.
 QString causaErrore(const QString& testoSistema);
 
 // The cause of file's last error.

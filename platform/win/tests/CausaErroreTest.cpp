@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -35,6 +36,19 @@ TEST(CausaErrore, TheCausesAClerkMeetsAreToldInItalianWhateverTheFormTheSystemGa
         {ENAMETOOLONG, "File name too long", "il nome del file è troppo lungo"},
         {ETXTBSY, "Text file busy", "il file è in uso"},
         {EBUSY, "Device or resource busy", "il file è in uso"},
+        {EINVAL, "Invalid argument", "il sistema ha rifiutato l'operazione su questo file"},
+        {EIO, "Input/output error", "il disco non ha potuto leggere o scrivere i dati"},
+        {ELOOP, "Too many levels of symbolic links", "il percorso rimanda a se stesso attraverso troppi collegamenti"},
+        {ENXIO, "No such device or address", "il dispositivo del file non è collegato"},
+        {ENODEV, "No such device", "il dispositivo del file non esiste"},
+        // One text ends another: the longer one is the cause.
+        {EMFILE, "Too many open files", "il programma ha aperto troppi file"},
+        {ENFILE, "Too many open files in system", "il sistema ha aperto troppi file"},
+        {EXDEV, "Invalid cross-device link", "il file non può essere spostato su un altro disco"},
+        {ESPIPE, "Illegal seek", "il file non è un file ordinario e non si può leggere a salti"},
+        {EAGAIN, "Resource temporarily unavailable", "il file è momentaneamente occupato"},
+        {ESTALE, "Stale file handle", "il file sul disco di rete non è più disponibile"},
+        {ETIMEDOUT, "Connection timed out", "il disco di rete non ha risposto in tempo"},
     };
     for (const auto& c : casi) {
         SCOPED_TRACE(c.inglese);
@@ -46,10 +60,20 @@ TEST(CausaErrore, TheCausesAClerkMeetsAreToldInItalianWhateverTheFormTheSystemGa
         EXPECT_EQ(win::causaErrore("Impossibile creare il file /tmp/x.pdf: " + sistema(c.errore)),
                   "Impossibile creare il file /tmp/x.pdf: " + causa);
     }
-    // Any other cause in the system's words; a text that only ends like a cause is no cause.
-    EXPECT_EQ(win::causaErrore(EMFILE), sistema(EMFILE));
-    EXPECT_EQ(win::causaErrore(QStringLiteral("Unknown error")), QStringLiteral("Unknown error"));
+    // Any other cause in an Italian sentence with its number, from the number or from the text.
+    const QString ignota = QStringLiteral("il sistema ha dato una causa sconosciuta (numero %1)");
+    EXPECT_EQ(win::causaErrore(ECHRNG), ignota.arg(ECHRNG));
+    EXPECT_EQ(win::causaErrore(QStringLiteral("Channel number out of range")), ignota.arg(ECHRNG));
+    EXPECT_EQ(win::causaErrore(QStringLiteral("Unknown error 41")), ignota.arg(41));
+    EXPECT_EQ(win::causaErrore(QStringLiteral("Impossibile leggere: Unknown error")),
+              QStringLiteral("Impossibile leggere: il sistema non ha indicato la causa"));
+    EXPECT_EQ(win::causaErrore(0), QStringLiteral("il sistema non ha indicato la causa"));
+    // A text that only ends like a cause is no cause.
     EXPECT_EQ(win::causaErrore(QStringLiteral("UnreadableIs a directory")), QStringLiteral("UnreadableIs a directory"));
+    EXPECT_EQ(win::causaErrore(QStringLiteral("il file è in uso")), QStringLiteral("il file è in uso"));
+    // No system number is left to the system's words.
+    for (int e = 1; e <= 133; ++e)
+        EXPECT_FALSE(win::causaErrore(e).contains(QRegularExpression(QStringLiteral("[A-Z]")))) << e;
 }
 
 TEST(CausaErrore, AFileSaysMoreCloselyWhatItIs)

@@ -160,7 +160,7 @@ EsitoModifica ApplicaDepositoRighe(const QString& deposito, const QString& desti
     const QByteArray dati = file.readAll();
     if (file.error() != QFileDevice::NoError) {
         if (errore)
-            *errore = file.errorString();
+            *errore = win::causaErrore(file);
         return EsitoModifica::NonRiuscita;
     }
     const std::optional<ModificaRighe> modifica = LeggiDepositoRighe(dati);

@@ -2,6 +2,7 @@
 // test print to a text file, the definitive print and what it changed in the host files, the control
 // print (which changes nothing), and the refusals of the print run.
 #include "VELMRSTP/tests/Azienda.h"
+#include "registers/tests/NelFrattempo.h"
 #include "registers/tests/Sessione.h"
 #include "shared/codec/Cp1252.h"
 #include "testing/AltroUtente.h"
@@ -555,6 +556,51 @@ TEST(Sessione, PrintsInOneSittingDoWhatTheyDoEachAfterAStart)
     const QString febbraio = cp1252::decode(stampe.value(1));
     EXPECT_TRUE(febbraio.contains(QLatin1String("Da Data: 17/01/2026"))) << febbraio.toStdString();
     EXPECT_TRUE(febbraio.contains(QLatin1String("\r\n   152|"))) << febbraio.toStdString();
+}
+
+// Two workstations, one deposit. A's definitive print of January waits on its question about an
+// unknown causal, asked with the store free; meanwhile B prints the first days of the same period.
+// Answered, A numbers from the line B stored: printouts and store as if B had printed first and A
+// after it; and A says, at its end, from which line it went on.
+TEST(NelFrattempo, APrintThatWaitedNumbersFromWhatIsStoredWhenItTakesTheCompany)
+{
+    const QString programma = QStringLiteral(CELLARIX_BIN_DIR "/VELMRSTP");
+    const auto stampa = [](const char* al, const QString& file) {
+        return QStringList{QStringLiteral("set TData 01/01/2026"), QStringLiteral("key TData Tab"),
+                           QStringLiteral("set TdataF ") + QLatin1String(al), QStringLiteral("key TdataF Tab"),
+                           QStringLiteral("option Tstampa 1"), QStringLiteral("option dstampa 2"),
+                           QStringLiteral("savefile ") + file, QStringLiteral("answer Yes"),
+                           QStringLiteral("answer Yes"), QStringLiteral("answer OK"),
+                           QStringLiteral("answer Yes"), QStringLiteral("answer Yes"),
+                           QStringLiteral("click CmdOK")};
+    };
+    registri::prova::NelFrattempo n;
+    n.eseguibile = programma;
+    n.strumento = QStringLiteral(CELLARIX_BIN_DIR "/vastro-data");
+    n.azienda = [] {
+        auto a = std::make_unique<prova::AziendaContrassegni>();
+        QString errore;
+        EXPECT_TRUE(a->carica(R"({"type":"RecMovmag","CodDep":"001","ProgrMov":"000020","CodArt":"VR075","DataReg":"20260118","DataDocMov":"20260118","NumDoc":"000120","RigaMov":"00020","CodCausale":"999","QtaMov":3})",
+                              &errore))
+            << errore.toStdString();
+        return a;
+    };
+    n.stampa = [&](const QString& file) { return stampa("31/01/2026", file); };
+    n.punto = QStringLiteral("finestra:4");
+    n.altro = [&](const testing::TempCompany& a, const QString& file) {
+        const EsitoProgramma e = testing::EseguiProgramma(programma, a, stampa("05/01/2026", file) << QStringLiteral("close"),
+                                                          {}, QStringLiteral("altra"));
+        EXPECT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+    };
+    n.fileArchivio = {4, 8, 14};
+    const registri::prova::EsitoNelFrattempo e = registri::prova::ConfrontaNelFrattempo(n);
+    EXPECT_TRUE(e.guasti.isEmpty()) << e.guasti.join(u'\n').toStdString();
+    EXPECT_EQ(e.avvisi, QStringList{QStringLiteral("BOX\t") + kTitolo + QStringLiteral(
+                            "\tinformation\tOK\tNel frattempo un'altra stampa definitiva ha registrato righe del deposito <001>, o ne sono "
+                            "stati variati i progressivi: la stampa è proseguita dall'ultima riga registrata, la n. 146 "
+                            "del 05/01/2026, e non dalla n. 145 del 31/12/2025 letta in precedenza.")})
+        << e.avvisi.join(u'\n').toStdString();
+    EXPECT_TRUE(cp1252::decode(e.stampa).contains(QLatin1String("\r\n   147|"))) << cp1252::decode(e.stampa).toStdString();
 }
 
 }  // namespace

@@ -951,6 +951,53 @@ TEST(Sessione, PrintsInOneSittingDoWhatTheyDoEachAfterAStart)
     }
 }
 
+// While A's form waits on the first question of its definitive print of January, B prints the whole
+// month: A, confirmed, has nothing left to print. Its next print in the same sitting starts where a
+// restart starts: the day after B's last date.
+TEST(Sessione, AfterAPrintThatWaitedTheStartDateIsTheOneARestartProposes)
+{
+    const QString programma = QStringLiteral(CELLARIX_BIN_DIR "/VELMREXC");
+    prova::AziendaAccise a;
+    const QDir radice(a.root());
+    const auto gennaio = [&](const char* file) {
+        return QStringList{QStringLiteral("set TData 01/01/2016"), QStringLiteral("key TData Tab"),
+                           QStringLiteral("set TDataF 31/01/2016"), QStringLiteral("key TDataF Tab"),
+                           QStringLiteral("option Tstampa 1"),      QStringLiteral("option dstampa 2"),
+                           QStringLiteral("savefile ") + radice.filePath(QLatin1String(file)),
+                           QStringLiteral("answer Yes"),            QStringLiteral("answer Yes"),
+                           QStringLiteral("click CmdOK")};
+    };
+    // A test print up to February from the start date proposed.
+    const auto febbraio = [&](const QString& file) {
+        return QStringList{QStringLiteral("set TDataF 29/02/2016"), QStringLiteral("key TDataF Tab"),
+                           QStringLiteral("option Tstampa 0"),      QStringLiteral("option dstampa 2"),
+                           QStringLiteral("savefile ") + file,      QStringLiteral("click CmdOK"),
+                           QStringLiteral("close")};
+    };
+    const QString sessione = radice.filePath(QStringLiteral("sessione.txt"));
+    bool tenuto = false;
+    const EsitoProgramma e = testing::EseguiProgrammaFermato(
+        programma, a, gennaio("gennaio.txt") << febbraio(sessione), QStringLiteral("finestra:1"),
+        [&] {
+            const EsitoProgramma b = testing::EseguiProgramma(programma, a, gennaio("altra.txt") << QStringLiteral("close"),
+                                                              {}, QStringLiteral("altra"));
+            EXPECT_EQ(b.stato, 0) << b.log.join(u'\n').toStdString() << b.errori.toStdString();
+        },
+        &tenuto);
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+    EXPECT_TRUE(tenuto);
+    const QString riavvio = radice.filePath(QStringLiteral("riavvio.txt"));
+    const EsitoProgramma r = testing::EseguiProgramma(programma, a, febbraio(riavvio));
+    ASSERT_EQ(r.stato, 0) << r.log.join(u'\n').toStdString() << r.errori.toStdString();
+    // B's January ended on 20/01/2016.
+    for (const QString& file : {sessione, riavvio}) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << file.toStdString();
+        const QString testo = cp1252::decode(f.readAll());
+        EXPECT_TRUE(testo.contains(QLatin1String("Da Data: 21/01/2016"))) << testo.toStdString();
+    }
+}
+
 // The parameter file loses the deposit's progressives while the definitive print waits on its
 // question: answered, the print has nothing it may number from and is refused in one box that says
 // so; nothing is stored, the file is left as it was made.

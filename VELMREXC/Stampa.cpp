@@ -48,10 +48,12 @@ bool Regacc::EseguiStampa(const Selezioni& sel, int dstampa, const AzioniForm& f
     };
     // A definitive print goes on from the deposit's progressives: when the file does not hold them
     // readably, only on the user's word, from the values shown.
-    fasi.primaDellUnita = [this] {
+    bool daiMostrati = false;
+    fasi.primaDellUnita = [this, &daiMostrati] {
         QString errore;
         const std::optional<QStringList> righe = LeggiRigheFile(percorsoParametri, &errore);
         const QString perche = righe ? ProgressiviNonLeggibili(*righe, CodDepSel) : errore;
+        daiMostrati = !perche.isEmpty();
         return perche.isEmpty() ||
                registri::Chiedi(QStringLiteral("Il file ") + win::displayPath(percorsoParametri) +
                                     QStringLiteral(": ") + perche + QStringLiteral(": i progressivi del deposito <") +
@@ -85,6 +87,31 @@ bool Regacc::EseguiStampa(const Selezioni& sel, int dstampa, const AzioniForm& f
                                   "che lo completerà, e ripetere la stampa.");
         }
         return QString();
+    };
+    // The file as it is once the unit holds the store: it numbers from what another print stored
+    // meanwhile, or from the values shown when the user agreed to them.
+    fasi.progressivi = [this, &daiMostrati, deposito = s.DepositoScelto.left(3), mostrati = ProgrDep,
+                        saldo = parametri.Gara_USt]() -> std::optional<QString> {
+        QString motivo;
+        const std::optional<QStringList> righe = LeggiRigheFile(percorsoParametri, &motivo);
+        const QString perche = righe ? ProgressiviNonLeggibili(*righe, deposito) : motivo;
+        if (!perche.isEmpty()) {
+            if (daiMostrati)
+                return QString();
+            registri::Informa(QStringLiteral("La stampa definitiva non può essere eseguita: il file ") +
+                                  win::displayPath(percorsoParametri) + QStringLiteral(": ") + perche +
+                                  QStringLiteral(": i progressivi del deposito <") + deposito +
+                                  QStringLiteral("> non sono leggibili."),
+                              titolo);
+            return std::nullopt;
+        }
+        const ParametriAccise letti = LeggiSezioneAccise(*righe, deposito);
+        parametri.Gara_USt = letti.Gara_USt;
+        parametri.Prog_rig = letti.Prog_rig;
+        parametri.Prog_dat = letti.Prog_dat;
+        ProgrDep = parametri.ProgrDep();
+        return registri::ProgressiviCambiati(deposito, mostrati, ProgrDep, TestoNumero(saldo),
+                                             TestoNumero(parametri.Gara_USt));
     };
     fasi.prepara = [&] {
         InitCatForTap();

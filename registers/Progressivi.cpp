@@ -94,6 +94,36 @@ QString DataInizialeProposta(const QString& progrDep, const QDate& oggi)
     return ultima.addDays(1).toString(QStringLiteral("dd/MM/yyyy"));
 }
 
+QString ProgressiviCambiati(const QString& deposito, const QString& mostrati, const QString& letti,
+                            const QString& saldoMostrato, const QString& saldoLetto)
+{
+    if (mostrati == letti && saldoMostrato == saldoLetto)
+        return QString();
+    const auto riga = [](const QString& progressivi, const QString& saldo) {
+        QString t = QStringLiteral("n. ") + QString::number(UltimaRiga(progressivi));
+        if (StampatoInDefinitivo(progressivi))
+            t += QStringLiteral(" del ") + progressivi.left(2) + u'/' + progressivi.mid(2, 2) + u'/' +
+                 progressivi.mid(4, 4);
+        if (!saldo.isEmpty())
+            t += QStringLiteral(" con saldo ") + saldo;
+        return t;
+    };
+    return QStringLiteral("Nel frattempo un'altra stampa definitiva ha registrato righe del deposito <") + deposito +
+           QStringLiteral(">, o ne sono stati variati i progressivi: la stampa è proseguita dall'ultima riga "
+                          "registrata, la ") +
+           riga(letti, saldoLetto) + QStringLiteral(", e non dalla ") + riga(mostrati, saldoMostrato) +
+           QStringLiteral(" letta in precedenza.");
+}
+
+std::function<std::optional<QString>()> RileggiProgressivi(qintptr h, const QString& deposito, int16_t PosDep,
+                                                          QString& progrDep)
+{
+    return [h, deposito, PosDep, &progrDep, mostrati = progrDep]() -> std::optional<QString> {
+        progrDep = LeggiProgressiviDeposito(h, deposito, PosDep);
+        return ProgressiviCambiati(deposito, mostrati, progrDep);
+    };
+}
+
 int32_t NumeroData(const QString& ggmmaaaa)
 {
     const QString t = ggmmaaaa.trimmed();

@@ -93,6 +93,13 @@ bool Corsa(const RichiestaStampa& r, const FasiStampa& f, const StatoStampa& st,
         Informa(perche, st.titolo);
         return false;
     }
+    // Another print may have registered lines while this one waited for the user.
+    const std::optional<QString> cambiati = r.definitiva() && f.progressivi ? f.progressivi() : QString();
+    if (!cambiati) {
+        unita.Annulla();
+        d.scarta_dispositivo();
+        return false;
+    }
     st.unitaAperta = unita.aperta();
     const auto fine = qScopeGuard([&st] { st.unitaAperta = false; });
     ui::Hourglass clessidra;
@@ -124,6 +131,8 @@ bool Corsa(const RichiestaStampa& r, const FasiStampa& f, const StatoStampa& st,
     // A definitive print that stored nothing hands over nothing it printed, and does not end as
     // a finished one: the box that said why is its last word.
     const bool registrata = !r.definitiva() || (unita.aperta() && unita.Conferma());
+    if (registrata && !cambiati->isEmpty())
+        Informa(*cambiati, st.titolo);
     if (registrata)
         d.chiudi_dispositivo();
     else

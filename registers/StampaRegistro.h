@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 namespace cellarix::registri {
 
@@ -80,6 +81,12 @@ struct FasiStampa {
     // depends on still waits), the text of the box that refuses it after the unit is annulled; empty
     // when it can. May be empty.
     std::function<QString()> impedimento{};
+    // Once a definitive print's unit holds the store, in each attempt: the deposit's progressives read
+    // again where they are kept, for the run to number from; what the form read is only what it showed.
+    // Returns what the user is told once the print is stored when they were no longer those (empty
+    // when they were); nullopt when there is nothing the print may number from: the register has
+    // said why, and the unit is annulled. May be empty.
+    std::function<std::optional<QString>()> progressivi{};
     // With the device open, its page frame set and the hourglass shown: what comes before the scan;
     // for "Verifica" the stock print (controllo: false ends the run there, may be empty); the scan;
     // and its outcome.

@@ -3,6 +3,7 @@
 // cards, postings and progressives, the period proposed afterwards, and a posting refused.
 #include "VELMRBOT/tests/Azienda.h"
 #include "platform/host/RecordManager.h"
+#include "registers/tests/NelFrattempo.h"
 #include "registers/tests/Sessione.h"
 #include "shared/codec/Cp1252.h"
 #include "testing/AltroUtente.h"
@@ -758,6 +759,43 @@ TEST(Sessione, PrintsInOneSittingDoWhatTheyDoEachAfterAStart)
     // January ended on line 48 and its last date, 27/01/2016.
     EXPECT_TRUE(febbraio.contains(QLatin1String("Da Data: 28/01/2016"))) << febbraio.toStdString();
     EXPECT_TRUE(febbraio.contains(QLatin1String("\r\n    49|05/02/16|"))) << febbraio.toStdString();
+}
+
+// Two workstations, one deposit. A's form waits on the first question of its definitive print of
+// January while B prints the first days of the same period. Confirmed, A numbers from the line B
+// stored: printouts and store as if B had printed first and A after it; and A says, at its end,
+// from which line it went on.
+TEST(NelFrattempo, APrintWhoseFormWaitedNumbersFromWhatIsStoredWhenItTakesTheCompany)
+{
+    const QString programma = QStringLiteral(CELLARIX_BIN_DIR "/VELMRBOT");
+    const auto stampa = [](const char* al, const QString& file) {
+        return QStringList{QStringLiteral("set TData 01/01/2016"), QStringLiteral("key TData Tab"),
+                           QStringLiteral("set TDataF ") + QLatin1String(al), QStringLiteral("key TDataF Tab"),
+                           QStringLiteral("option tstampa 1"), QStringLiteral("option dstampa 2"),
+                           QStringLiteral("savefile ") + file, QStringLiteral("answer Yes"),
+                           QStringLiteral("answer Yes"), QStringLiteral("answer Yes"),
+                           QStringLiteral("click CmdOK")};
+    };
+    registri::prova::NelFrattempo n;
+    n.eseguibile = programma;
+    n.strumento = QStringLiteral(CELLARIX_BIN_DIR "/vastro-data");
+    n.azienda = [] { return std::make_unique<prova::AziendaImbottigliamento>(); };
+    n.stampa = [&](const QString& file) { return stampa("31/01/2016", file); };
+    n.punto = QStringLiteral("finestra:1");
+    n.altro = [&](const testing::TempCompany& a, const QString& file) {
+        const EsitoProgramma e = testing::EseguiProgramma(programma, a, stampa("10/01/2016", file) << QStringLiteral("close"),
+                                                          {}, QStringLiteral("altra"));
+        EXPECT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+    };
+    n.fileArchivio = {4, 8, 14};
+    const registri::prova::EsitoNelFrattempo e = registri::prova::ConfrontaNelFrattempo(n);
+    EXPECT_TRUE(e.guasti.isEmpty()) << e.guasti.join(u'\n').toStdString();
+    EXPECT_EQ(e.avvisi, QStringList{QStringLiteral("BOX\t") + kTitolo + QStringLiteral(
+                            "\tinformation\tOK\tNel frattempo un'altra stampa definitiva ha registrato righe del deposito "
+                            "<001>, o ne sono stati variati i progressivi: la stampa è proseguita dall'ultima riga "
+                            "registrata, la n. 42 del 05/01/2016, e non dalla n. 40 del 31/12/2015 letta in precedenza.")})
+        << e.avvisi.join(u'\n').toStdString();
+    EXPECT_TRUE(cp1252::decode(e.stampa).contains(QLatin1String("\r\n    43|"))) << cp1252::decode(e.stampa).toStdString();
 }
 
 }  // namespace

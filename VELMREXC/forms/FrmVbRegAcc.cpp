@@ -135,11 +135,10 @@ void FrmVbRegAcc::proponiInizio()
     r_.DataIniziale = 0;
 }
 
-void FrmVbRegAcc::rileggiProgressivi()
+void FrmVbRegAcc::rileggiProgressivi(const QString& prima)
 {
     // The next print goes on from the stored line, balance and date; a start date typed for this
-    // run stays unless the run moved them.
-    const QString prima = r_.ProgrDep;
+    // run stays unless they moved.
     r_.LeggiParRegistro(r_.CodDepSel, false);
     if (r_.ProgrDep != prima)
         proponiInizio();
@@ -204,9 +203,10 @@ void FrmVbRegAcc::CmdOK_Click()
         Ripristina_Stampa->setChecked(false);
         Ripristina_Stampa_Click();
     };
+    const QString prima = r_.ProgrDep;
     if (r_.EseguiStampa(s, dstampa->checkedId(), azioni)) {
         ReimpostaStampa();
-        rileggiProgressivi();
+        rileggiProgressivi(prima);
     }
 }
 

@@ -3,7 +3,9 @@
 // period, the coherence questions and the document-return form.
 #include "VELMREXC/tests/Azienda.h"
 #include "platform/host/RecordManager.h"
+#include "registers/tests/NelFrattempo.h"
 #include "registers/tests/Sessione.h"
+#include "regparams/FileRighe.h"
 #include "shared/codec/Cp1252.h"
 #include "shared/config/Configurazione.h"
 #include "testing/Interruzioni.h"
@@ -946,6 +948,155 @@ TEST(Sessione, PrintsInOneSittingDoWhatTheyDoEachAfterAStart)
         const QString ultima = cp1252::decode(stampe.value(caso.corse.size() - 1));
         EXPECT_TRUE(ultima.contains(QLatin1String(caso.riga))) << ultima.toStdString();
         EXPECT_TRUE(ultima.contains(QLatin1String("(*)Saldo Garanzia precedente |     47000|"))) << ultima.toStdString();
+    }
+}
+
+// While A's form waits on the first question of its definitive print of January, B prints the whole
+// month: A, confirmed, has nothing left to print. Its next print in the same sitting starts where a
+// restart starts: the day after B's last date.
+TEST(Sessione, AfterAPrintThatWaitedTheStartDateIsTheOneARestartProposes)
+{
+    const QString programma = QStringLiteral(CELLARIX_BIN_DIR "/VELMREXC");
+    prova::AziendaAccise a;
+    const QDir radice(a.root());
+    const auto gennaio = [&](const char* file) {
+        return QStringList{QStringLiteral("set TData 01/01/2016"), QStringLiteral("key TData Tab"),
+                           QStringLiteral("set TDataF 31/01/2016"), QStringLiteral("key TDataF Tab"),
+                           QStringLiteral("option Tstampa 1"),      QStringLiteral("option dstampa 2"),
+                           QStringLiteral("savefile ") + radice.filePath(QLatin1String(file)),
+                           QStringLiteral("answer Yes"),            QStringLiteral("answer Yes"),
+                           QStringLiteral("click CmdOK")};
+    };
+    // A test print up to February from the start date proposed.
+    const auto febbraio = [&](const QString& file) {
+        return QStringList{QStringLiteral("set TDataF 29/02/2016"), QStringLiteral("key TDataF Tab"),
+                           QStringLiteral("option Tstampa 0"),      QStringLiteral("option dstampa 2"),
+                           QStringLiteral("savefile ") + file,      QStringLiteral("click CmdOK"),
+                           QStringLiteral("close")};
+    };
+    const QString sessione = radice.filePath(QStringLiteral("sessione.txt"));
+    bool tenuto = false;
+    const EsitoProgramma e = testing::EseguiProgrammaFermato(
+        programma, a, gennaio("gennaio.txt") << febbraio(sessione), QStringLiteral("finestra:1"),
+        [&] {
+            const EsitoProgramma b = testing::EseguiProgramma(programma, a, gennaio("altra.txt") << QStringLiteral("close"),
+                                                              {}, QStringLiteral("altra"));
+            EXPECT_EQ(b.stato, 0) << b.log.join(u'\n').toStdString() << b.errori.toStdString();
+        },
+        &tenuto);
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+    EXPECT_TRUE(tenuto);
+    const QString riavvio = radice.filePath(QStringLiteral("riavvio.txt"));
+    const EsitoProgramma r = testing::EseguiProgramma(programma, a, febbraio(riavvio));
+    ASSERT_EQ(r.stato, 0) << r.log.join(u'\n').toStdString() << r.errori.toStdString();
+    // B's January ended on 20/01/2016.
+    for (const QString& file : {sessione, riavvio}) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << file.toStdString();
+        const QString testo = cp1252::decode(f.readAll());
+        EXPECT_TRUE(testo.contains(QLatin1String("Da Data: 21/01/2016"))) << testo.toStdString();
+    }
+}
+
+// The parameter file loses the deposit's progressives while the definitive print waits on its
+// question: answered, the print has nothing it may number from and is refused in one box that says
+// so; nothing is stored, the file is left as it was made.
+TEST_F(Programma, ProgressivesThatBecameUnreadableWhileThePrintWaitedRefuseIt)
+{
+    azienda.aggiungi({QStringLiteral(
+        R"({"type": "RecMovmag", "CodDep": "001", "ProgrMov": "000008", "CodArt": "VR075", "DataReg": "20160118", "DataDocMov": "20160105", "TipoDocMov": "D", "NumDoc": "000201", "RigaMov": "00008", "CodCausale": "264", "QtaMov": 120, "CodClFo": 10, "IndClFo": "C", "DescrMov": "Rientro 1 bis"})")});
+    const QString file = percorso(QStringLiteral("definitiva.txt"));
+    const QStringList altro{QStringLiteral("[ALTRO]"), QStringLiteral("x=1")};
+    bool tenuto = false;
+    const EsitoProgramma e = testing::EseguiProgrammaFermato(
+        QStringLiteral(CELLARIX_BIN_DIR "/VELMREXC"), azienda,
+        gennaio() << QStringLiteral("option Tstampa 1") << QStringLiteral("option dstampa 2")
+                  << QStringLiteral("savefile ") + file << QStringLiteral("answer Yes") << QStringLiteral("answer Yes")
+                  << QStringLiteral("answer Yes") << QStringLiteral("click CmdOK") << QStringLiteral("close"),
+        QStringLiteral("finestra:3"), [&] { azienda.scriviParametri(altro); }, &tenuto);
+    ASSERT_EQ(e.stato, 0) << log(e).toStdString();
+    EXPECT_TRUE(tenuto);
+    EXPECT_EQ(e.log.last(), box(kTitolo, "information", "OK",
+                                QStringLiteral("La stampa definitiva non può essere eseguita: il file ") +
+                                    azienda.fileParametri() +
+                                    QStringLiteral(": manca la sezione [GESTIONE REGISTRI ACCISE]: i progressivi del "
+                                                   "deposito <001> non sono leggibili.")))
+        << log(e).toStdString();
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_EQ(azienda.parametri(), altro);
+    EXPECT_EQ(marche().value(QStringLiteral("000201002")), QStringLiteral(" "));
+}
+
+// Two workstations, one deposit. A's definitive print of January waits on its question about a
+// return registered twice, asked with the store free; meanwhile B prints the first days of the
+// same period, or the deposit's last line in the parameter file is changed. Answered, A numbers
+// from what is stored then, line and balance: printouts and store as if the two had been made one
+// after the other; and A says, at its end, from which line it went on.
+TEST(NelFrattempo, APrintThatWaitedNumbersFromWhatIsStoredWhenItTakesTheCompany)
+{
+    const QString programma = QStringLiteral(CELLARIX_BIN_DIR "/VELMREXC");
+    // Up to al, every question answered Yes: the two before the print, then as many as domande.
+    const auto stampa = [](const char* al, int domande, const QString& file) {
+        QStringList script{QStringLiteral("set TData 01/01/2016"), QStringLiteral("key TData Tab"),
+                           QStringLiteral("set TDataF ") + QLatin1String(al), QStringLiteral("key TDataF Tab"),
+                           QStringLiteral("option Tstampa 1"), QStringLiteral("option dstampa 2"),
+                           QStringLiteral("savefile ") + file};
+        for (int i = 0; i < 2 + domande; ++i)
+            script << QStringLiteral("answer Yes");
+        return script << QStringLiteral("click CmdOK");
+    };
+    using Altro = std::function<void(const testing::TempCompany&, const QString&)>;
+    const Altro altraStampa = [&](const testing::TempCompany& a, const QString& file) {
+        const EsitoProgramma e =
+            testing::EseguiProgramma(programma, a,
+                                     stampa("05/01/2016", 0, file) << QStringLiteral("close"),
+                                     {}, QStringLiteral("altra"));
+        EXPECT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+    };
+    const Altro altraRiga = [](const testing::TempCompany& a, const QString&) {
+        const QString file = static_cast<const prova::AziendaAccise&>(a).fileParametri();
+        QStringList righe = LeggiRigheFile(file).value_or(QStringList());
+        righe.replaceInStrings(QStringLiteral("Progr_RigaDeposito001=000010"), QStringLiteral("Progr_RigaDeposito001=000060"));
+        EXPECT_TRUE(ScriviRigheFile(file, righe));
+    };
+    struct Caso {
+        const char* nome;
+        Altro altro;
+        const char* avviso;  // from which line A went on
+        const char* riga;    // A's first line
+    };
+    for (const Caso& caso : {Caso{"B stampa", altraStampa, "la n. 11 del 05/01/2016 con saldo 49000",
+                                  "    12|10/01/16|DAA|000202/D|10/01/16|Weinhaus Berlin"},
+                             Caso{"riga cambiata", altraRiga, "la n. 60 con saldo 50000", "    61|05/01/16|"}}) {
+        SCOPED_TRACE(caso.nome);
+        registri::prova::NelFrattempo n;
+        n.eseguibile = programma;
+        n.strumento = QStringLiteral(CELLARIX_BIN_DIR "/vastro-data");
+        n.azienda = [] {
+            auto a = std::make_unique<prova::AziendaAccise>();
+            // The first shipment's return registered twice: the question A waits on.
+            a->aggiungi({QStringLiteral(
+                R"({"type": "RecMovmag", "CodDep": "001", "ProgrMov": "000008", "CodArt": "VR075", "DataReg": "20160118", "DataDocMov": "20160105", "TipoDocMov": "D", "NumDoc": "000201", "RigaMov": "00008", "CodCausale": "264", "QtaMov": 120, "CodClFo": 10, "IndClFo": "C", "DescrMov": "Rientro 1 bis"})")});
+            return a;
+        };
+        n.stampa = [&](const QString& file) { return stampa("31/01/2016", 1, file); };
+        n.punto = QStringLiteral("finestra:3");
+        n.altro = caso.altro;
+        n.fileArchivio = {8};
+        n.altriFile = [](const testing::TempCompany& a) {
+            return QStringList{static_cast<const prova::AziendaAccise&>(a).fileParametri()};
+        };
+        const registri::prova::EsitoNelFrattempo e = registri::prova::ConfrontaNelFrattempo(n);
+        EXPECT_TRUE(e.guasti.isEmpty()) << e.guasti.join(u'\n').toStdString();
+        EXPECT_EQ(e.avvisi, QStringList{QStringLiteral("BOX\t") + kTitolo +
+                                            QStringLiteral("\tinformation\tOK\tNel frattempo un'altra stampa definitiva ha registrato "
+                                                           "righe del deposito <001>, o ne sono stati variati i "
+                                                           "progressivi: la stampa è proseguita dall'ultima riga "
+                                                           "registrata, ") +
+                                                QLatin1String(caso.avviso) +
+                                                QStringLiteral(", e non dalla n. 10 con saldo 50000 letta in precedenza.")})
+            << e.avvisi.join(u'\n').toStdString();
+        EXPECT_TRUE(cp1252::decode(e.stampa).contains(QLatin1String(caso.riga))) << cp1252::decode(e.stampa).toStdString();
     }
 }
 

@@ -110,11 +110,10 @@ void FrmVbRegTap::proponiInizio()
     }
 }
 
-void FrmVbRegTap::rileggiProgressivi()
+void FrmVbRegTap::rileggiProgressivi(const QString& prima)
 {
     // The next print goes on from the stored line and date; a start date typed for this run stays
-    // unless the run moved them.
-    const QString prima = r_.ProgrDep;
+    // unless they moved.
     r_.ProgrDep = registri::LeggiProgressiviDeposito(r_.handle, r_.DepositoCorrente, r_.PosDep);
     if (r_.ProgrDep != prima)
         proponiInizio();
@@ -184,9 +183,10 @@ void FrmVbRegTap::CmdOK_Click()
 {
     if (!iniziaStampa(r_.opzioni.RiStampa == QLatin1String("SI"), true, r_.DataIniziale, r_.DataFinale))
         return;
+    const QString prima = r_.ProgrDep;
     if (r_.EseguiStampa(selezioni(), dstampa->checkedId(), azioniStampa<AzioniForm>())) {
         pannello->setCaption(QString());
-        rileggiProgressivi();
+        rileggiProgressivi(prima);
     }
 }
 

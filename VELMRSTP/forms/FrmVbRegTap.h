@@ -25,8 +25,9 @@ private:
     void ComboDepositi_Click() override;
     // TData from the deposit's last definitive print: the day after it, empty when never printed.
     void proponiInizio();
-    // After a run, what it may have stored is read again, as the next start would read it.
-    void rileggiProgressivi();
+    // After a run, what it or another print may have stored is read again, as the next start would
+    // read it; prima is what the form held before the run.
+    void rileggiProgressivi(const QString& prima);
     void uscitaData(QLineEdit* campo);
     void CmdOK_Click() override;
     Selezioni selezioni() const;

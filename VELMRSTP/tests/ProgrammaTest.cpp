@@ -2,6 +2,7 @@
 // test print to a text file, the definitive print and what it changed in the host files, the control
 // print (which changes nothing), and the refusals of the print run.
 #include "VELMRSTP/tests/Azienda.h"
+#include "registers/tests/NelFrattempo.h"
 #include "registers/tests/Sessione.h"
 #include "shared/codec/Cp1252.h"
 #include "testing/AltroUtente.h"
@@ -555,6 +556,136 @@ TEST(Sessione, PrintsInOneSittingDoWhatTheyDoEachAfterAStart)
     const QString febbraio = cp1252::decode(stampe.value(1));
     EXPECT_TRUE(febbraio.contains(QLatin1String("Da Data: 17/01/2026"))) << febbraio.toStdString();
     EXPECT_TRUE(febbraio.contains(QLatin1String("\r\n   152|"))) << febbraio.toStdString();
+}
+
+// After a definitive print the start date proposed is the one a restart proposes: the day after the
+// last registration date printed, here the period's last day.
+TEST(Sessione, AfterADefinitivePrintTheStartDateIsTheOneARestartProposes)
+{
+    const auto definitiva = [](const char* fine) {
+        return [=](const QString& file) {
+            return QStringList{QStringLiteral("set TdataF ") + QLatin1String(fine), QStringLiteral("key TdataF Tab"),
+                               QStringLiteral("option Tstampa 1"),    QStringLiteral("option dstampa 2"),
+                               QStringLiteral("savefile ") + file,    QStringLiteral("answer Yes"),
+                               QStringLiteral("answer Yes"),          QStringLiteral("answer OK"),
+                               QStringLiteral("answer Yes"),          QStringLiteral("click CmdOK")};
+        };
+    };
+    registri::prova::Sessione s;
+    s.eseguibile = QStringLiteral(CELLARIX_BIN_DIR "/VELMRSTP");
+    s.strumento = QStringLiteral(CELLARIX_BIN_DIR "/vastro-data");
+    s.azienda = [] {
+        auto a = std::make_unique<prova::AziendaContrassegni>();
+        QString errore;
+        EXPECT_TRUE(a->carica(R"({"type":"RecMovmag","CodDep":"001","ProgrMov":"000020","CodArt":"VR075","DataReg":"20260331","DataDocMov":"20260331","NumDoc":"000120","RigaMov":"00020","CodCausale":"002","QtaMov":3,"CodClFo":10,"IndClFo":"1"}
+{"type":"RecMovmag","CodDep":"001","ProgrMov":"000021","CodArt":"VR075","DataReg":"20260515","DataDocMov":"20260515","NumDoc":"000121","RigaMov":"00021","CodCausale":"002","QtaMov":6,"CodClFo":10,"IndClFo":"1"})",
+                              &errore))
+            << errore.toStdString();
+        return a;
+    };
+    s.corse = {definitiva("31/03/2026"), definitiva("30/06/2026")};
+    s.fileArchivio = {4, 8, 14};
+    QList<QByteArray> stampe;
+    const QStringList guasti = registri::prova::ConfrontaSessioni(s, &stampe);
+    EXPECT_TRUE(guasti.isEmpty()) << guasti.join(u'\n').toStdString();
+    const QString secondo = cp1252::decode(stampe.value(1));
+    EXPECT_TRUE(secondo.contains(QLatin1String("Da Data: 01/04/2026"))) << secondo.toStdString();
+}
+
+// While A's form waits on the first question of its definitive print of January, B prints the whole
+// month: A, confirmed, has nothing left to print. Its next print in the same sitting starts where a
+// restart starts: the day after B's last date, not the date A's form had proposed.
+TEST(Sessione, AfterAPrintThatWaitedTheStartDateIsTheOneARestartProposes)
+{
+    const QString programma = QStringLiteral(CELLARIX_BIN_DIR "/VELMRSTP");
+    prova::AziendaContrassegni a;
+    const QDir radice(a.root());
+    // B is asked about the movement before January, which it leaves unprinted; A, after it, is not.
+    const auto definitiva = [&](const char* file, bool precedenti) {
+        QStringList script{QStringLiteral("set TdataF 31/01/2026"), QStringLiteral("key TdataF Tab"),
+                           QStringLiteral("option Tstampa 1"),      QStringLiteral("option dstampa 2"),
+                           QStringLiteral("savefile ") + radice.filePath(QLatin1String(file)),
+                           QStringLiteral("answer Yes"),            QStringLiteral("answer Yes"),
+                           QStringLiteral("answer OK")};
+        if (precedenti)
+            script << QStringLiteral("answer Yes");
+        return script << QStringLiteral("click CmdOK");
+    };
+    // A test print up to February from the start date proposed.
+    const auto febbraio = [&](const QString& file) {
+        return QStringList{QStringLiteral("set TdataF 28/02/2026"), QStringLiteral("key TdataF Tab"),
+                           QStringLiteral("option Tstampa 0"),      QStringLiteral("option dstampa 2"),
+                           QStringLiteral("savefile ") + file,      QStringLiteral("answer OK"),
+                           QStringLiteral("answer Yes"),            QStringLiteral("click CmdOK"),
+                           QStringLiteral("close")};
+    };
+    const QString sessione = radice.filePath(QStringLiteral("sessione.txt"));
+    bool tenuto = false;
+    const EsitoProgramma e = testing::EseguiProgrammaFermato(
+        programma, a, definitiva("gennaio.txt", false) << febbraio(sessione), QStringLiteral("finestra:1"),
+        [&] {
+            const EsitoProgramma b = testing::EseguiProgramma(
+                programma, a, definitiva("altra.txt", true) << QStringLiteral("close"), {}, QStringLiteral("altra"));
+            EXPECT_EQ(b.stato, 0) << b.log.join(u'\n').toStdString() << b.errori.toStdString();
+        },
+        &tenuto);
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+    EXPECT_TRUE(tenuto);
+    const QString riavvio = radice.filePath(QStringLiteral("riavvio.txt"));
+    const EsitoProgramma r = testing::EseguiProgramma(programma, a, febbraio(riavvio));
+    ASSERT_EQ(r.stato, 0) << r.log.join(u'\n').toStdString() << r.errori.toStdString();
+    // B's January ended on 16/01/2026.
+    for (const QString& file : {sessione, riavvio}) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << file.toStdString();
+        const QString testo = cp1252::decode(f.readAll());
+        EXPECT_TRUE(testo.contains(QLatin1String("Da Data: 17/01/2026"))) << testo.toStdString();
+    }
+}
+
+// Two workstations, one deposit. A's definitive print of January waits on its question about an
+// unknown causal, asked with the store free; meanwhile B prints the first days of the same period.
+// Answered, A numbers from the line B stored: printouts and store as if B had printed first and A
+// after it; and A says, at its end, from which line it went on.
+TEST(NelFrattempo, APrintThatWaitedNumbersFromWhatIsStoredWhenItTakesTheCompany)
+{
+    const QString programma = QStringLiteral(CELLARIX_BIN_DIR "/VELMRSTP");
+    const auto stampa = [](const char* al, const QString& file) {
+        return QStringList{QStringLiteral("set TData 01/01/2026"), QStringLiteral("key TData Tab"),
+                           QStringLiteral("set TdataF ") + QLatin1String(al), QStringLiteral("key TdataF Tab"),
+                           QStringLiteral("option Tstampa 1"), QStringLiteral("option dstampa 2"),
+                           QStringLiteral("savefile ") + file, QStringLiteral("answer Yes"),
+                           QStringLiteral("answer Yes"), QStringLiteral("answer OK"),
+                           QStringLiteral("answer Yes"), QStringLiteral("answer Yes"),
+                           QStringLiteral("click CmdOK")};
+    };
+    registri::prova::NelFrattempo n;
+    n.eseguibile = programma;
+    n.strumento = QStringLiteral(CELLARIX_BIN_DIR "/vastro-data");
+    n.azienda = [] {
+        auto a = std::make_unique<prova::AziendaContrassegni>();
+        QString errore;
+        EXPECT_TRUE(a->carica(R"({"type":"RecMovmag","CodDep":"001","ProgrMov":"000020","CodArt":"VR075","DataReg":"20260118","DataDocMov":"20260118","NumDoc":"000120","RigaMov":"00020","CodCausale":"999","QtaMov":3})",
+                              &errore))
+            << errore.toStdString();
+        return a;
+    };
+    n.stampa = [&](const QString& file) { return stampa("31/01/2026", file); };
+    n.punto = QStringLiteral("finestra:4");
+    n.altro = [&](const testing::TempCompany& a, const QString& file) {
+        const EsitoProgramma e = testing::EseguiProgramma(programma, a, stampa("05/01/2026", file) << QStringLiteral("close"),
+                                                          {}, QStringLiteral("altra"));
+        EXPECT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+    };
+    n.fileArchivio = {4, 8, 14};
+    const registri::prova::EsitoNelFrattempo e = registri::prova::ConfrontaNelFrattempo(n);
+    EXPECT_TRUE(e.guasti.isEmpty()) << e.guasti.join(u'\n').toStdString();
+    EXPECT_EQ(e.avvisi, QStringList{QStringLiteral("BOX\t") + kTitolo + QStringLiteral(
+                            "\tinformation\tOK\tNel frattempo un'altra stampa definitiva ha registrato righe del deposito <001>, o ne sono "
+                            "stati variati i progressivi: la stampa è proseguita dall'ultima riga registrata, la n. 146 "
+                            "del 05/01/2026, e non dalla n. 145 del 31/12/2025 letta in precedenza.")})
+        << e.avvisi.join(u'\n').toStdString();
+    EXPECT_TRUE(cp1252::decode(e.stampa).contains(QLatin1String("\r\n   147|"))) << cp1252::decode(e.stampa).toStdString();
 }
 
 }  // namespace

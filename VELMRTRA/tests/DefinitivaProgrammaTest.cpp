@@ -1,6 +1,7 @@
 // VELMRTRA's definitive print as a user runs it, through the UI script driver: the register file, then
 // the next start going on from the stored date with nothing left to print.
 #include "VELMRTRA/tests/Azienda.h"
+#include "registers/tests/NelFrattempo.h"
 #include "registers/tests/Sessione.h"
 #include "shared/codec/Cp1252.h"
 #include "testing/Interruzioni.h"
@@ -239,6 +240,48 @@ TEST(ProgrammaDefinitiva, PrintsInOneSittingDoWhatTheyDoEachAfterAStart)
     const QString febbraio = cp1252::decode(stampe.value(1));
     EXPECT_TRUE(febbraio.contains(QLatin1String("Da Data: 21/01/2016"))) << febbraio.toStdString();
     EXPECT_TRUE(febbraio.contains(QLatin1String("\r\n   126|"))) << febbraio.toStdString();
+}
+
+// Two workstations, one deposit. A's definitive print of January waits for the user: on its question
+// about a movement of a category, asked with the store free, or in its form, on its first question.
+// Meanwhile B prints the first days of the same period. Answered, A numbers from the line B stored:
+// printouts and store as if B had printed first and A after it; and A says, at its end, from which
+// line it went on.
+TEST(NelFrattempo, APrintThatWaitedNumbersFromWhatIsStoredWhenItTakesTheCompany)
+{
+    const QString programma = QStringLiteral(CELLARIX_BIN_DIR "/VELMRTRA");
+    const auto stampa = [](const char* al, const QString& file) {
+        return QStringList{QStringLiteral("set TData 01/01/2016"), QStringLiteral("key TData Tab"),
+                           QStringLiteral("set TDataF ") + QLatin1String(al), QStringLiteral("key TDataF Tab"),
+                           QStringLiteral("option Tstampa 1"), QStringLiteral("option dstampa 2"),
+                           QStringLiteral("answer Yes"), QStringLiteral("answer Yes"),
+                           QStringLiteral("savefile ") + file, QStringLiteral("answer Yes"),
+                           QStringLiteral("answer Yes"), QStringLiteral("click CmdOK")};
+    };
+    for (const char* punto : {"finestra:3", "finestra:1"}) {
+        SCOPED_TRACE(punto);
+        registri::prova::NelFrattempo n;
+        n.eseguibile = programma;
+        n.strumento = QStringLiteral(CELLARIX_BIN_DIR "/vastro-data");
+        n.azienda = [] { return std::make_unique<prova::AziendaRegistro>(); };
+        n.stampa = [&](const QString& file) { return stampa("31/01/2016", file); };
+        n.punto = QLatin1String(punto);
+        n.altro = [&](const testing::TempCompany& a, const QString& file) {
+            const testing::EsitoProgramma e = testing::EseguiProgramma(
+                programma, a, stampa("10/01/2016", file) << QStringLiteral("close"), {}, QStringLiteral("altra"));
+            EXPECT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+        };
+        n.fileArchivio = {4, 8, 14};
+        const registri::prova::EsitoNelFrattempo e = registri::prova::ConfrontaNelFrattempo(n);
+        EXPECT_TRUE(e.guasti.isEmpty()) << e.guasti.join(u'\n').toStdString();
+        EXPECT_EQ(e.avvisi, QStringList{QStringLiteral(
+                                "BOX\tRegistro di Commercializzazione Vino\tinformation\tOK\tNel frattempo un'altra "
+                                "stampa definitiva ha registrato righe del deposito <001>, o ne sono stati variati i "
+                                "progressivi: la stampa è proseguita dall'ultima riga registrata, la n. 122 del "
+                                "10/01/2016, e non dalla n. 120 del 31/12/2015 letta in precedenza.")})
+            << e.avvisi.join(u'\n').toStdString();
+        EXPECT_TRUE(cp1252::decode(e.stampa).contains(QLatin1String("\r\n   123|"))) << cp1252::decode(e.stampa).toStdString();
+    }
 }
 
 }  // namespace

@@ -576,7 +576,7 @@ TEST_F(Programma, AvvioConArchivioAgentiDanneggiato)
     const QString fine = box("Attenzione", "exclamation", "OK", "Si è verificato l'errore 3049.\\nArchivio: ") +
                          azienda.percorsoAgenti() + QStringLiteral("\\nCausa: ");
     EXPECT_TRUE(e.log[1].startsWith(fine)) << e.log[1].toStdString();
-    EXPECT_TRUE(e.log[1].mid(fine.size()).contains(QLatin1String("database"))) << e.log[1].toStdString();
+    EXPECT_TRUE(e.log[1].mid(fine.size()).contains(QLatin1String("danneggiato"))) << e.log[1].toStdString();
 }
 
 TEST_F(Programma, AvvioConUnaCartellaAlPostoDellArchivioAgenti)

@@ -8,10 +8,10 @@
 #include "platform/host/FileHost.h"
 #include "platform/host/RecordManager.h"
 #include "platform/ui/Ui.h"
+#include "platform/win/Windows.h"
 #include "shared/config/Configurazione.h"
 #include "shared/forms/ErroreSub.h"
 #include "shared/records/Records.h"
-#include "platform/win/Windows.h"
 #include "vuoti/DbVuoti.h"
 #include "vuoti/Servizi.h"
 

@@ -68,33 +68,46 @@ bool Assegnazioni::VerificaDbAssegnazioni()
     return true;
 }
 
+const QList<db::TableDef>& Assegnazioni::SchemaDbAssegnazioni()
+{
+    static const QList<db::TableDef> schema{
+        {QStringLiteral("esercizi"),
+         {{QStringLiteral("Anno"), db::FieldType::Text, 4}},
+         {{QStringLiteral("Ind_anno"), {QStringLiteral("Anno")}}}},
+        {QStringLiteral("ASSEGNAZIONI"),
+         {{QStringLiteral("Anno"), db::FieldType::Text, 4},
+          {QStringLiteral("CodAgente"), db::FieldType::Text, 6},
+          {QStringLiteral("CodArticolo"), db::FieldType::Text, 13},
+          {QStringLiteral("Assegnato"), db::FieldType::Double},
+          {QStringLiteral("Variazioni"), db::FieldType::Double},
+          {QStringLiteral("Impegnato"), db::FieldType::Double},
+          {QStringLiteral("Venduto"), db::FieldType::Double},
+          {QStringLiteral("Disponibile"), db::FieldType::Double},
+          {QStringLiteral("Data Aggiornamento"), db::FieldType::Date}},
+         {{QStringLiteral("Ind_Agente"),
+           {QStringLiteral("Anno"), QStringLiteral("CodAgente"), QStringLiteral("CodArticolo")}}}},
+    };
+    return schema;
+}
+
 void Assegnazioni::CreaDbAssegnazioni(const QString& percorso)
 {
-    db::TableDef esercizi{QStringLiteral("esercizi"),
-                          {{QStringLiteral("Anno"), db::FieldType::Text, 4}},
-                          {{QStringLiteral("Ind_anno"), {QStringLiteral("Anno")}}}};
-    db::TableDef righe{QStringLiteral("ASSEGNAZIONI"),
-                       {{QStringLiteral("Anno"), db::FieldType::Text, 4},
-                        {QStringLiteral("CodAgente"), db::FieldType::Text, 6},
-                        {QStringLiteral("CodArticolo"), db::FieldType::Text, 13},
-                        {QStringLiteral("Assegnato"), db::FieldType::Double},
-                        {QStringLiteral("Variazioni"), db::FieldType::Double},
-                        {QStringLiteral("Impegnato"), db::FieldType::Double},
-                        {QStringLiteral("Venduto"), db::FieldType::Double},
-                        {QStringLiteral("Disponibile"), db::FieldType::Double},
-                        {QStringLiteral("Data Aggiornamento"), db::FieldType::Date}},
-                       {{QStringLiteral("Ind_Agente"),
-                         {QStringLiteral("Anno"), QStringLiteral("CodAgente"), QStringLiteral("CodArticolo")}}}};
-    db::Database::create(win::resolvePath(percorso), {esercizi, righe}, db::kGeneralLocale);
+    db::Database::create(win::resolvePath(percorso), SchemaDbAssegnazioni(), db::kGeneralLocale);
 }
 
 void Assegnazioni::ApriDbAssegnazioni()
 {
-    db_ = db::Database::open(win::resolvePath(PercorsoDbAgenti));
-    assegnazioni_ = db_->openTable(QStringLiteral("ASSEGNAZIONI"));
-    esercizi_ = db_->openTable(QStringLiteral("ESERCIZI"));
-    assegnazioni_->setIndex(QStringLiteral("Ind_Agente"));
-    esercizi_->setIndex(QStringLiteral("Ind_anno"));
+    try {
+        db_ = db::Database::open(win::resolvePath(PercorsoDbAgenti));
+        assegnazioni_ = db_->openTable(QStringLiteral("ASSEGNAZIONI"));
+        esercizi_ = db_->openTable(QStringLiteral("ESERCIZI"));
+        assegnazioni_->setIndex(QStringLiteral("Ind_Agente"));
+        esercizi_->setIndex(QStringLiteral("Ind_anno"));
+        db_->verify(SchemaDbAssegnazioni());
+    } catch (const db::DbError&) {
+        ChiudiFilesDb();
+        throw;
+    }
 }
 
 void Assegnazioni::ChiudiFilesDb()
@@ -347,6 +360,21 @@ bool Assegnazioni::CompattaDbAssegnazioni(const std::function<void()>& primaDiRi
         return false;
     }
     return riuscita;
+}
+
+bool Assegnazioni::LetturaProtetta(const std::function<void()>& lettura) const
+{
+    try {
+        lettura();
+        return true;
+    } catch (const db::DbError& e) {
+        ui::beep();
+        ui::messageBox(QStringLiteral("Impossibile leggere l'archivio agenti: si è verificato l'errore ") +
+                           QString::number(e.number()) + QStringLiteral(". Le assegnazioni non possono essere mostrate.") +
+                           DettaglioErrore(e.description()),
+                       QString(), ui::Buttons::OK, ui::Icon::Exclamation);
+        return false;
+    }
 }
 
 QString Assegnazioni::DettaglioErrore(const QString& causa) const

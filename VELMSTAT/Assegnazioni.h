@@ -17,6 +17,7 @@
 namespace cellarix::db {
 class Database;
 class Recordset;
+struct TableDef;
 }  // namespace cellarix::db
 
 namespace cellarix::velmstat {
@@ -53,7 +54,11 @@ public:
     // the message, when the company path cannot be worked out: the program must end.
     bool VerificaDbAssegnazioni();
     static void CreaDbAssegnazioni(const QString& percorso);
-    // Opens the database and its two tables (throws db::DbError).
+    // The two tables as a new database holds them.
+    static const QList<db::TableDef>& SchemaDbAssegnazioni();
+    // Opens the database and its two tables (throws db::DbError, the database closed again): a table
+    // without a field the program reads, or with a key or value that is not of its field's kind, is
+    // refused here, named in the error's description.
     void ApriDbAssegnazioni();
     void ChiudiFilesDb();
     bool aperto() const;
@@ -72,6 +77,10 @@ public:
     bool SalvaAssegnazioni(int16_t modo);
     // Compacts the file; the tables are open again afterwards, also after a failure (reported).
     bool CompattaDbAssegnazioni(const std::function<void()>& primaDiRiaprire = {});
+
+    // Runs a read of the database for a form; a failure is told in a box (the file, the cause, and that
+    // the assignments are not shown) and gives false.
+    bool LetturaProtetta(const std::function<void()>& lettura) const;
 
     // What follows the error number in a box about this database: the file and the engine's words.
     QString DettaglioErrore(const QString& causa) const;

@@ -461,11 +461,16 @@ bool VasVb::ExistArticolo(const QString& codice)
     return host::SpGetErcode() == host::ErcodeFatto;
 }
 
-int16_t VasVb::CercaInListaVuoti(const QString& codice) const
+int16_t VasVb::CercaInListaVuoti(const QString& codice)
 {
     if (GestioneVuotiAttiva != 1 || !dbVuoti_)
         return -1;
-    return EUnVuoto(*dbVuoti_, codice) ? 0 : -1;
+    try {
+        return EUnVuoto(*dbVuoti_, codice) ? 0 : -1;
+    } catch (const db::DbError& e) {
+        ArchivioVuotiIllegibile(e);
+        return -1;
+    }
 }
 
 QString VasVb::LeggiParametriAZ7()

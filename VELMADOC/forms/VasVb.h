@@ -64,7 +64,7 @@ private:
 
     int16_t LeggiTipoInput();
     bool ExistArticolo(const QString& codice);
-    int16_t CercaInListaVuoti(const QString& codice) const;
+    int16_t CercaInListaVuoti(const QString& codice);
     QString LeggiParametriAZ7();
     void LeggiRigheDocumento();
     void SmistaRigaPerTipoInput(QString& testo, const QString& codice);
@@ -75,6 +75,9 @@ private:
     // ---- the empties side (VasVbVuoti.cpp) ----
     void ApriFilesVuoti();
     void ChiudiFilesVuoti();
+    // An empties database that failed while read in an event: told (the file, the cause) and the
+    // management turned off, so that nothing more is read from it or stored in it.
+    void ArchivioVuotiIllegibile(const db::DbError& e);
     void aggiorna_db_vuoti();
     void AzzeraVuoti();
     void DecidiNuovoOVariato();

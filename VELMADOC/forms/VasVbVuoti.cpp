@@ -8,9 +8,11 @@
 #include "platform/host/FileHost.h"
 #include "platform/host/RecordManager.h"
 #include "platform/ui/Ui.h"
+#include "platform/win/Windows.h"
 #include "shared/config/Configurazione.h"
 #include "shared/forms/ErroreSub.h"
 #include "shared/records/Records.h"
+#include "vuoti/DbVuoti.h"
 #include "vuoti/Servizi.h"
 
 #include <QCoreApplication>
@@ -65,7 +67,34 @@ void VasVb::ApriFilesVuoti()
                            QStringLiteral("Attenzione"), ui::Buttons::OK, ui::Icon::Exclamation);
         else
             MostraErroreSub(QStringLiteral("Form_Load_VasVb"), e.number(), e.description());
+        return;
     }
+    // What the add-on reads later is checked once here: a damaged table turns the management off now,
+    // told by what it lacks, instead of failing at a row of the document.
+    try {
+        dbVuoti_->verify(servizivuoti::SchemaDbVuoti());
+    } catch (const db::DbError& e) {
+        GestioneVuotiAttiva = 0;
+        ChiudiFilesVuoti();
+        ui::messageBox(QStringLiteral("L'archivio dei vuoti ") + win::displayPath(percorso) +
+                           QStringLiteral(" è danneggiato o incompleto: ") + e.description() +
+                           QStringLiteral(" (errore ") + QString::number(e.number()) +
+                           QStringLiteral(").\r\nLa Gestione Vuoti non verrà pertanto attivata."),
+                       QStringLiteral("Attenzione"), ui::Buttons::OK, ui::Icon::Exclamation);
+    }
+}
+
+void VasVb::ArchivioVuotiIllegibile(const db::DbError& e)
+{
+    const QString percorso = dbVuoti_ ? dbVuoti_->path() : QString();
+    GestioneVuotiAttiva = 0;
+    ChiudiFilesVuoti();
+    ui::messageBox(QStringLiteral("L'archivio dei vuoti ") + win::displayPath(percorso) +
+                       QStringLiteral(" non può essere letto: ") + e.description() + QStringLiteral(" (errore ") +
+                       QString::number(e.number()) +
+                       QStringLiteral(").\r\nLa Gestione Vuoti viene pertanto disattivata: la situazione vuoti del "
+                                      "cliente non sarà aggiornata."),
+                   QStringLiteral("Attenzione"), ui::Buttons::OK, ui::Icon::Exclamation);
 }
 
 void VasVb::ChiudiFilesVuoti()
@@ -515,8 +544,13 @@ void VasVb::Crea_Righe_Sit_Premi(double importo)
         return;
     double memorizzato = 0;
     if (dbVuoti_) {
-        const DatiClienteVuoti d = LeggiClienteVuoti(*dbVuoti_, calcolo_.CodiceCliente, QString());
-        memorizzato = servizivuoti::Arrotonda(d.ImportoPremi);
+        try {
+            const DatiClienteVuoti d = LeggiClienteVuoti(*dbVuoti_, calcolo_.CodiceCliente, QString());
+            memorizzato = servizivuoti::Arrotonda(d.ImportoPremi);
+        } catch (const db::DbError& e) {
+            ArchivioVuotiIllegibile(e);
+            return;
+        }
     }
     const QString testi[] = {QStringLiteral("*******Riepilogo  Premi*******"),
                              RigaImportoPremi(QStringLiteral("Importo Accantonato:"), memorizzato),

@@ -2,6 +2,7 @@
 
 #include "platform/ui/StatusPanel.h"
 #include "platform/ui/Ui.h"
+#include "platform/win/Windows.h"
 #include "shared/forms/CampoData.h"
 #include "shared/forms/Convenzioni.h"
 #include "shared/forms/ErroreSub.h"
@@ -168,7 +169,10 @@ vuotidoc::vuotidoc(const DocumentoVuoti& documento, QWidget* parent) : QDialog(p
         b->setAutoDefault(false);
     ripristina = new QPushButton(this);
     nome(ripristina, QStringLiteral("ripristina"))->setGeometry(140, 370, 40, 30);
-    connect(ripristina, &QPushButton::clicked, this, [this] { prepara_dati(); });
+    connect(ripristina, &QPushButton::clicked, this, [this] {
+        if (!prepara_dati())
+            reject();
+    });
     ripristina->setAutoDefault(false);
     pannello = new ui::StatusPanel(this);
     nome(pannello, QStringLiteral("pannello"))->setGeometry(0, 440, 860, 24);
@@ -214,61 +218,73 @@ bool vuotidoc::Form_Load()
     } catch (const std::exception& e) {
         MostraErroreSub(QStringLiteral("Form_Load su VuotiDoc"), e);
     }
-    prepara_dati();
-    return true;
+    return prepara_dati();
 }
 
-void vuotidoc::prepara_dati()
+bool vuotidoc::prepara_dati()
 {
-    ProteggiSub(QStringLiteral("Prepara_Dati_Su VuotiDoc"), [this] {
-        conferma->setEnabled(true);
-        servizivuoti::FiguraPulsante(ripristina, QStringLiteral("ripr_dis.bmp"));
-        ripristina->setEnabled(false);
-        codice_cliente->setText(risultato.CodiceCliente);
-        const DatiClienteVuoti d = LeggiClienteVuoti(*doc_.db, risultato.CodiceCliente,
-                                                     QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
-        data_ultimo_reso->setText(d.DataUltimoReso);
-        rifbolle1->setText(d.RifBolleReso1);
-        rifbolle2->setText(d.RifBolleReso2);
-        contratto_ = d.Contratto;
-        addebito_cauz->setChecked(d.AddebitoCauzioni);
-        Vl_Premi->setText(importoRegionale(d.ImportoPremi));
-        St_Premi->setChecked(d.StampaPremi);
-        risultato.CalcoloPremi = d.GestionePremi ? int16_t(-1) : int16_t(0);
-        St_Premi->setEnabled(true);
-        Vl_Premi->setEnabled(true);
-        if (doc_.TipoInput == 7 && risultato.CalcoloPremi == -1 && doc_.StatoDocumento == 2) {
-            risultato.CalcoloPremi = 0;
-            St_Premi->setChecked(false);
+    bool letti = true;
+    ProteggiSub(QStringLiteral("Prepara_Dati_Su VuotiDoc"), [this, &letti] {
+        try {
+            conferma->setEnabled(true);
+            servizivuoti::FiguraPulsante(ripristina, QStringLiteral("ripr_dis.bmp"));
+            ripristina->setEnabled(false);
+            codice_cliente->setText(risultato.CodiceCliente);
+            const DatiClienteVuoti d = LeggiClienteVuoti(*doc_.db, risultato.CodiceCliente,
+                                                         QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+            data_ultimo_reso->setText(d.DataUltimoReso);
+            rifbolle1->setText(d.RifBolleReso1);
+            rifbolle2->setText(d.RifBolleReso2);
+            contratto_ = d.Contratto;
+            addebito_cauz->setChecked(d.AddebitoCauzioni);
+            Vl_Premi->setText(importoRegionale(d.ImportoPremi));
+            St_Premi->setChecked(d.StampaPremi);
+            risultato.CalcoloPremi = d.GestionePremi ? int16_t(-1) : int16_t(0);
+            St_Premi->setEnabled(true);
+            Vl_Premi->setEnabled(true);
+            if (doc_.TipoInput == 7 && risultato.CalcoloPremi == -1 && doc_.StatoDocumento == 2) {
+                risultato.CalcoloPremi = 0;
+                St_Premi->setChecked(false);
+            }
+            if (risultato.CalcoloPremi == 0) {
+                St_Premi->setEnabled(false);
+                Vl_Premi->setEnabled(false);
+            }
+            risultato.RigheVuoti = CaricaRigheVuoti(*doc_.db, risultato.CodiceCliente, *doc_.vettore,
+                                                    doc_.TipoDocumento, doc_.StatoDocumento,
+                                                    &risultato.LunghezzaCodiceVuoto);
+            n_ = int(risultato.RigheVuoti.size());
+            if (n_ < kRighe) {
+                for (int k = 0; k < kRighe; ++k)
+                    for (QWidget* w : std::initializer_list<QWidget*>{descr[k], pzcauz[k], prec[k], presi[k], resi[k],
+                                                                      totresi[k], diff[k]})
+                        w->setVisible(k <= n_ - 1);
+            }
+            barra->setMinimum(0);
+            barra->blockSignals(true);
+            if (n_ > kRighe) {
+                barra->setEnabled(true);
+                barra->setMaximum(n_ - kRighe);
+                barra->setValue(0);
+            } else {
+                barra->setMaximum(0);
+                barra->setValue(0);
+                barra->setEnabled(false);
+            }
+            barra->blockSignals(false);
+            ApplicaPrezziContratto(doc_.h, contratto_, risultato.RigheVuoti);
+            mostra_lista();
+        } catch (const db::DbError& e) {
+            // Nothing of the customer's position is shown: the dialog does not open (or closes).
+            letti = false;
+            ui::messageBox(QStringLiteral("L'archivio dei vuoti ") + win::displayPath(doc_.db->path()) +
+                               QStringLiteral(" non può essere letto: ") + e.description() +
+                               QStringLiteral(" (errore ") + QString::number(e.number()) +
+                               QStringLiteral(").\r\nIl calcolo dei vuoti del documento non viene eseguito."),
+                           QStringLiteral("Attenzione"), ui::Buttons::OK, ui::Icon::Exclamation);
         }
-        if (risultato.CalcoloPremi == 0) {
-            St_Premi->setEnabled(false);
-            Vl_Premi->setEnabled(false);
-        }
-        risultato.RigheVuoti = CaricaRigheVuoti(*doc_.db, risultato.CodiceCliente, *doc_.vettore, doc_.TipoDocumento,
-                                                doc_.StatoDocumento, &risultato.LunghezzaCodiceVuoto);
-        n_ = int(risultato.RigheVuoti.size());
-        if (n_ < kRighe) {
-            for (int k = 0; k < kRighe; ++k)
-                for (QWidget* w : std::initializer_list<QWidget*>{descr[k], pzcauz[k], prec[k], presi[k], resi[k],
-                                                                  totresi[k], diff[k]})
-                    w->setVisible(k <= n_ - 1);
-        }
-        barra->setMinimum(0);
-        barra->blockSignals(true);
-        if (n_ > kRighe) {
-            barra->setEnabled(true);
-            barra->setMaximum(n_ - kRighe);
-            barra->setValue(0);
-        } else {
-            barra->setMaximum(0);
-            barra->setValue(0);
-            barra->setEnabled(false);
-        }
-        barra->blockSignals(false);
-        ApplicaPrezziContratto(doc_.h, contratto_, risultato.RigheVuoti);
-        mostra_lista();
     });
+    return letti;
 }
 
 void vuotidoc::mostra_lista()

@@ -57,7 +57,8 @@ protected:
     void showEvent(QShowEvent* evento) override;
 
 private:
-    void prepara_dati();
+    // False, told in a box, when the empties database could not be read.
+    bool prepara_dati();
     void mostra_lista();
     void vis_saldo_rigavuoti(int k);
     void attivazione();

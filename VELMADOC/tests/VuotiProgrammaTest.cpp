@@ -4,6 +4,7 @@
 // stores the customer's position (read back with the data tool); a repeated calculation replaces
 // its rows, a cancelled one keeps the confirmed one; a document already saved is changed, not new.
 #include "platform/db/Database.h"
+#include "platform/db/Sqlite.h"
 #include "platform/win/Windows.h"
 #include "shared/config/Configurazione.h"
 #include "shared/records/Records.h"
@@ -315,6 +316,57 @@ TEST_F(Vuoti, AMissingOrUnrepairableDatabaseTurnsTheEmptiesOff)
         EXPECT_EQ(e.stato, 0) << e.errori.toStdString();
         EXPECT_EQ(e.log.filter(QStringLiteral("BOX\tAttenzione\texclamation\tOK\t") + c.avviso).size(), 1)
             << e.log.join(u'\n').toStdString();
+    }
+}
+
+TEST_F(Vuoti, ADamagedDatabaseIsToldByWhatItLacksAndTurnsTheEmptiesOff)
+{
+    // An index, a field or a key of another kind, damaged by another hand: told once at the start by
+    // the file and what is wrong, the empties management off; the document goes on and nothing is
+    // stored in the damaged file.
+    const struct {
+        const char* sql;
+        const char* causa;
+    } casi[] = {
+        {"DROP INDEX \"tabvuoti:ind_vuoti\"", "'ind_vuoti' non è un indice della tabella 'tabvuoti'. (errore 3800)"},
+        {"DROP INDEX \"posvuoticli:ind_posvuo_clienti\"",
+         "'ind_posvuo_clienti' non è un indice della tabella 'posvuoticli'. (errore 3800)"},
+        {"ALTER TABLE tabvuoti RENAME COLUMN codart TO codice",
+         "Il campo 'codart' non esiste nella tabella 'tabvuoti'. (errore 3265)"},
+        {"UPDATE posvuotivuo SET codcli = CAST(codcli AS BLOB)",
+         "La tabella 'posvuotivuo' contiene valori non validi nel campo 'codcli' (1 record). (errore 3421)"},
+    };
+    const QString file = win::resolvePath(PercorsoDbVuoti());
+    const QString integro = file + QStringLiteral(".integro");
+    ASSERT_TRUE(QFile::copy(file, integro));
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.sql);
+        QFile::remove(file);
+        ASSERT_TRUE(QFile::copy(integro, file));
+        sqlite3* db = db::detail::openFile(file, false);
+        EXPECT_EQ(sqlite3_exec(db, c.sql, nullptr, nullptr, nullptr), SQLITE_OK);
+        db::detail::closeFile(db);
+        QFile danneggiato(file);
+        ASSERT_TRUE(danneggiato.open(QIODevice::ReadOnly));
+        const QByteArray prima = danneggiato.readAll();
+        danneggiato.close();
+
+        const QString chiave = QStringLiteral("B   001 A 000012");
+        const auto e = testing::EseguiProgramma(
+            QStringLiteral(CELLARIX_BIN_DIR "/VELMADOC"), azienda,
+            {QStringLiteral("field 192 VUO"), QStringLiteral("field 225 101"), QStringLiteral("event 9"),
+             QStringLiteral("event 12 0 ") + chiave, QStringLiteral("event 16 0 ") + rigaVino(),
+             QStringLiteral("event 14 0 ") + chiave, QStringLiteral("event 10")});
+        EXPECT_EQ(e.stato, 0) << e.errori.toStdString();
+        const QStringList box = e.log.filter(QRegularExpression(QStringLiteral("^BOX\t")));
+        EXPECT_EQ(box, QStringList{QStringLiteral("BOX\tAttenzione\texclamation\tOK\tL'archivio dei vuoti ") +
+                                   win::displayPath(PercorsoDbVuoti()) + QStringLiteral(" è danneggiato o incompleto: ") +
+                                   QString::fromUtf8(c.causa) +
+                                   QStringLiteral(".\\nLa Gestione Vuoti non verrà pertanto attivata.")});
+        EXPECT_EQ(corpo(e.log).size(), 1) << corpo(e.log).join(u'\n').toStdString();
+        ASSERT_TRUE(danneggiato.open(QIODevice::ReadOnly));
+        EXPECT_EQ(danneggiato.readAll(), prima);
+        danneggiato.close();
     }
 }
 

@@ -23,6 +23,7 @@
 #include <chrono>
 #include <thread>
 
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 inline void PrintTo(const QString& s, std::ostream* os)
@@ -162,6 +163,25 @@ TEST_F(Programma, AnOptionsFileThatIsNoPlainFileStopsTheStart)
                                      QStringLiteral("Il file ") + opzioni +
                                          QStringLiteral(" non può essere letto: non è un file ordinario: è una pipe. "
                                                         "Impossibile proseguire."))});
+}
+
+// The empties database held by another program: the start says so, and what the user can do.
+TEST_F(Programma, ADatabaseHeldByAnotherProgramIsToldAsSuch)
+{
+    creaDb();
+    sqlite3* altro = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(win::resolvePath(PercorsoDbVuoti())).constData(), &altro), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(altro, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    const auto e = esegui({QStringLiteral("close")});
+    sqlite3_exec(altro, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(altro);
+    EXPECT_EQ(e.stato, 1) << e.errori.toStdString();
+    EXPECT_EQ(e.log, QStringList{box(QStringLiteral("Attenzione"), QStringLiteral("exclamation"),
+                                     QStringLiteral("Impossibile aprire l'archivio dei vuoti ") +
+                                         win::displayPath(PercorsoDbVuoti()) +
+                                         QStringLiteral(".\\nL'archivio è bloccato da un altro programma che lo sta "
+                                                        "usando. Attendere che l'altro programma abbia terminato, "
+                                                        "oppure chiuderlo, e riprovare. (errore 3218)."))});
 }
 
 TEST_F(Programma, ABalanceEditedInModeCAndAReturnInModeR)

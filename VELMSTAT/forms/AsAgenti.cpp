@@ -285,7 +285,9 @@ void AsAgenti::Form_Unload()
 void AsAgenti::Leggi_DbAnni()
 {
     Assegnazioni& a = assegnazioni();
-    const QStringList anni = a.Esercizi();
+    QStringList anni;
+    if (!a.LetturaProtetta([&] { anni = a.Esercizi(); }))
+        return;
     for (int k = 0; k < qMin<int>(anni.size(), kSlotAnni); ++k) {
         a.VettAnno[k] = anni[k];
         a.VettAnniDb[k] = anni[k];
@@ -436,8 +438,8 @@ void AsAgenti::Cod_Agente_LostFocus()
         Assegnazioni& a = assegnazioni();
         a.CodAgenteSel = Cod_Agente->text();
         a.CodArticoloSel = Articolo->text();
-        a.LeggiAssegnazioni();
-        PassaValoriAForm();
+        if (a.LetturaProtetta([&a] { a.LeggiAssegnazioni(); }))
+            PassaValoriAForm();
     }
 }
 
@@ -468,8 +470,8 @@ void AsAgenti::Articolo_LostFocus()
         Assegnazioni& a = assegnazioni();
         a.CodAgenteSel = Cod_Agente->text();
         a.CodArticoloSel = Articolo->text();
-        a.LeggiAssegnazioni();
-        PassaValoriAForm();
+        if (a.LetturaProtetta([&a] { a.LeggiAssegnazioni(); }))
+            PassaValoriAForm();
         return;
     }
     ui::messageBox(QStringLiteral("Codice Articolo inesistente."), QStringLiteral("Articoli"), ui::Buttons::OK,

@@ -367,8 +367,17 @@ bool FrmVbStSt::Form_Load()
         ChiudiFilesVastro();
         return false;
     }
-    caricaAnni();
-    for (const QString& testo : assegnazioni().AggiornamentiInterrotti())
+    QStringList interrotti;
+    try {
+        caricaAnni();
+        interrotti = assegnazioni().AggiornamentiInterrotti();
+    } catch (const db::DbError& e) {
+        erroreArchivio(e);
+        assegnazioni().ChiudiFilesDb();
+        ChiudiFilesVastro();
+        return false;
+    }
+    for (const QString& testo : interrotti)
         ui::messageBox(testo, kTitolo, ui::Buttons::OK, ui::Icon::Information);
     PulisciOrdinamento();
     Nome_Stampante->setText(dispositivo().NomeStampante());
@@ -380,6 +389,8 @@ bool FrmVbStSt::apriDatabase()
 {
     Assegnazioni& store = assegnazioni();
     bool riparato = false;
+    // Why the repair failed, when it did: what the second opening then finds damaged.
+    std::optional<db::DbError> riparazione;
     for (;;) {
         try {
             if (!store.VerificaDbAssegnazioni())
@@ -400,16 +411,23 @@ bool FrmVbStSt::apriDatabase()
                 riparato = true;
                 try {
                     db::repairDatabase(win::resolvePath(store.PercorsoDbAgenti));
-                } catch (const db::DbError&) {
+                } catch (const db::DbError& r) {
+                    riparazione = r;
                 }
                 continue;
             }
-            ui::messageBox(QStringLiteral("Si è verificato l'errore") + vb::Str(e.number()) + QLatin1Char('.') +
-                               store.DettaglioErrore(e.description()),
-                           QStringLiteral("Attenzione"), ui::Buttons::OK, ui::Icon::Exclamation);
+            erroreArchivio(e.number() == db::err::Damaged && riparazione ? *riparazione : e);
             return false;
         }
     }
+}
+
+void FrmVbStSt::erroreArchivio(const db::DbError& e)
+{
+    ui::messageBox(QStringLiteral("Si è verificato l'errore") + vb::Str(e.number()) + QLatin1Char('.') +
+                       assegnazioni().DettaglioErrore(e.description()) +
+                       QStringLiteral("\r\nImpossibile eseguire il Programma."),
+                   QStringLiteral("Attenzione"), ui::Buttons::OK, ui::Icon::Exclamation);
 }
 
 void FrmVbStSt::caricaAnni()

@@ -19,6 +19,9 @@ class QPushButton;
 namespace cellarix::ui {
 class StatusPanel;
 }
+namespace cellarix::db {
+class DbError;
+}
 
 namespace cellarix::velmstat {
 
@@ -44,6 +47,8 @@ private:
     void ChiudiFilesVastro();
     void PulisciOrdinamento();
     bool apriDatabase();
+    // The box of an agents' database the program cannot work on: it ends.
+    static void erroreArchivio(const db::DbError& e);
     void caricaAnni();
 
     void tstampa_Click(int indice);

@@ -6,6 +6,7 @@
 #include "VELMSTAT/tests/Programma.h"
 #include "testing/StampaFallita.h"
 #include "platform/db/Database.h"
+#include "platform/db/Sqlite.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 namespace cellarix::velmstat {
@@ -143,20 +145,28 @@ TEST_F(Programma, AgenteProdottoAggiornaLeAssegnazioniEPoiLeRistampa)
 
 // Keys another program stored as blobs, a year and an agent: the statistic from the last print reads
 // every row once and ends.
-TEST_F(Programma, ChiaviMemorizzateComeBlobNonFermanoLaStatistica)
+TEST_F(Programma, ChiaviMemorizzateComeBlobSonoRifiutateAllAvvio)
 {
+    // A year and an agent stored as blobs: no seek finds them, so they are refused at the start, the
+    // first table named, rather than read as no assignment or printed under a blank heading.
     programmaAnni();
     {
         auto db = db::Database::open(azienda.percorsoAgenti());
         db->execute(QStringLiteral("Insert into ESERCIZI ([Anno]) values (x'00ff')"));
         db->execute(QStringLiteral("Update ASSEGNAZIONI set [CodAgente] = x'00ff' where [Anno] = '2023'"));
     }
-    const QStringList stampa = suFile({QStringLiteral("option tstampa 4"), QStringLiteral("check DaUltima 1")},
-                                      QStringLiteral("blob.txt"));
-    EXPECT_EQ(stampa.filter(QStringLiteral("|TOTALE GENER.|      100|      -10|        0|        0|       90|          ||       55|"))
-                  .size(),
-              1)
-        << stampa.join(u'\n').toStdString();
+    const QString file = azienda.file(QStringLiteral("blob.txt"));
+    QStringList script = kPeriodi;
+    script << QStringLiteral("option tstampa 4") << QStringLiteral("check DaUltima 1")
+           << QStringLiteral("option dstampa 2") << QStringLiteral("savefile ") + file << QStringLiteral("click CmdOK");
+    const Esito e = esegui(script);
+    EXPECT_EQ(e.stato, 1) << e.errori.toStdString();
+    EXPECT_EQ(e.log, QStringList{QStringLiteral("BOX\tAttenzione\texclamation\tOK\tSi è verificato l'errore 3421.\\n"
+                                                "Archivio: ") +
+                                 azienda.percorsoAgenti() +
+                                 QStringLiteral("\\nCausa: La tabella 'esercizi' contiene valori non validi nel campo "
+                                                "'Anno' (1 record).\\nImpossibile eseguire il Programma.")});
+    EXPECT_FALSE(QFile::exists(file));
 }
 
 // An assignment too large for the statistic's figures is never printed as "INF": its cell is
@@ -576,7 +586,76 @@ TEST_F(Programma, AvvioConArchivioAgentiDanneggiato)
     const QString fine = box("Attenzione", "exclamation", "OK", "Si è verificato l'errore 3049.\\nArchivio: ") +
                          azienda.percorsoAgenti() + QStringLiteral("\\nCausa: ");
     EXPECT_TRUE(e.log[1].startsWith(fine)) << e.log[1].toStdString();
-    EXPECT_TRUE(e.log[1].mid(fine.size()).contains(QLatin1String("database"))) << e.log[1].toStdString();
+    EXPECT_TRUE(e.log[1].mid(fine.size()).contains(QLatin1String("danneggiato"))) << e.log[1].toStdString();
+    EXPECT_TRUE(e.log[1].endsWith(QLatin1String("\\nImpossibile eseguire il Programma."))) << e.log[1].toStdString();
+}
+
+// A statement on the database file as another hand would run it, the tables' own checks set aside.
+int manomette(const QString& percorso, const char* sql)
+{
+    sqlite3* db = db::detail::openFile(percorso, false);
+    int rc = sqlite3_exec(db, "PRAGMA ignore_check_constraints = ON", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+    db::detail::closeFile(db);
+    return rc;
+}
+
+int contaRighe(const QString& percorso)
+{
+    sqlite3* db = db::detail::openFile(percorso, false);
+    sqlite3_stmt* st = nullptr;
+    int n = -1;
+    if (sqlite3_prepare_v2(db, "SELECT count(*) FROM ASSEGNAZIONI", -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+        n = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    db::detail::closeFile(db);
+    return n;
+}
+
+TEST_F(Programma, AvvioConTabelleAgentiDanneggiate)
+{
+    // A field or an index the program reads that is gone, or a row whose key or quantity is of another
+    // kind (never found by a seek, so read as no assignment and stored a second time): told at the start
+    // by the file and what is wrong, with no repair that could not give it back, and the program ends
+    // before it reads or stores anything.
+    const struct {
+        const char* sql;
+        const char* testo;
+        bool riparato = false;  // told as damaged: one repair is tried first, and refused
+    } casi[] = {
+        {"ALTER TABLE esercizi RENAME COLUMN Anno TO Annata",
+         "Si è verificato l'errore 3265.\\nArchivio: %1\\nCausa: Il campo 'Anno' non esiste nella tabella 'esercizi'."},
+        {"UPDATE ASSEGNAZIONI SET CodAgente = CAST(CodAgente AS BLOB) WHERE Anno = '2024'",
+         "Si è verificato l'errore 3421.\\nArchivio: %1\\nCausa: La tabella 'ASSEGNAZIONI' contiene valori non validi "
+         "nel campo 'CodAgente' (1 record)."},
+        {"UPDATE ASSEGNAZIONI SET Anno = CAST(Anno AS BLOB), CodArticolo = x'00'",
+         "Si è verificato l'errore 3421.\\nArchivio: %1\\nCausa: La tabella 'ASSEGNAZIONI' contiene valori non validi "
+         "nei campi 'Anno' (2 record), 'CodArticolo' (2 record)."},
+        {"UPDATE ASSEGNAZIONI SET Assegnato = 'cento' WHERE Anno = '2024'",
+         "Si è verificato l'errore 3049.\\nArchivio: %1\\nCausa: Riparazione non eseguita: record con valori non "
+         "validi nella tabella 'ASSEGNAZIONI' (1 record). L'archivio è rimasto com'era.",
+         true},
+        {"DROP INDEX \"esercizi:Ind_anno\"",
+         "Si è verificato l'errore 3800.\\nArchivio: %1\\nCausa: 'Ind_anno' non è un indice della tabella 'esercizi'."},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.sql);
+        QFile::remove(azienda.percorsoAgenti());
+        programmaAnni();
+        ASSERT_EQ(manomette(azienda.percorsoAgenti(), c.sql), SQLITE_OK);
+        const Esito e = esegui({QStringLiteral("option tstampa 4"), QStringLiteral("click CmdOK")});
+        EXPECT_EQ(e.stato, 1) << e.errori.toStdString();
+        QStringList atteso;
+        if (c.riparato)
+            atteso << box("Attenzione", "exclamation", "OK",
+                          "Tabella Danneggiata (Errore 3049). Segue la riparazione del Data Base");
+        atteso << box("Attenzione", "exclamation", "OK", c.testo).arg(azienda.percorsoAgenti()) +
+                      QStringLiteral("\\nImpossibile eseguire il Programma.");
+        EXPECT_EQ(e.log, atteso);
+        EXPECT_EQ(contaRighe(azienda.percorsoAgenti()), 2);
+    }
 }
 
 TEST_F(Programma, AvvioConUnaCartellaAlPostoDellArchivioAgenti)

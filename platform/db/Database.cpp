@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <algorithm>
 #include <cctype>
@@ -282,7 +283,7 @@ int Database::execute(const QString& sql, const QVariantList& params)
     const char* tail = nullptr;
     int rc = sqlite3_prepare_v2(db, text.constData(), int(text.size()), &st, &tail);
     if (rc != SQLITE_OK) c_->fail(rc);
-    if (!st) throw DbError(err::SyntaxError, QStringLiteral("Invalid SQL statement."));
+    if (!st) throw DbError(err::SyntaxError, QStringLiteral("Istruzione SQL non valida."));
     struct Finalize {
         sqlite3_stmt* st;
         ~Finalize() { sqlite3_finalize(st); }
@@ -325,6 +326,76 @@ bool Database::hasTable(const QString& table)
                               "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'"));
     q.bind(table);
     return q.step();
+}
+
+void Database::verify(const QList<TableDef>& tables)
+{
+    for (const TableDef& t : tables) {
+        auto rs = openTable(t.name);
+        QStringList names;
+        for (const FieldDef& f : t.fields) names << f.name;
+        rs->requireFields(names);
+        QSet<QString> keys;
+        for (const IndexDef& ix : t.indexes) {
+            rs->setIndex(ix.name);
+            if (ix.required || ix.primary)
+                for (const QString& f : ix.fields) keys.insert(f.toLower());
+        }
+        rs->close();
+        QStringList sums;
+        for (const FieldDef& f : t.fields) {
+            const QString c = quoted(f.name);
+            const QString kind = QStringLiteral("typeof(%1)").arg(c);
+            QString sound;
+            switch (f.type) {
+            case FieldType::Text: sound = kind + QStringLiteral(" = 'text'"); break;
+            case FieldType::Long: sound = kind + QStringLiteral(" = 'integer'"); break;
+            case FieldType::Double: sound = kind + QStringLiteral(" IN ('integer', 'real')"); break;
+            // A day past the month's end is no date, though SQLite's date() moves it on.
+            case FieldType::Date:
+                sound = QStringLiteral("%1 = 'text' AND date(%2, '+0 days') = substr(%2, 1, 10)").arg(kind, c);
+                break;
+            }
+            if (!keys.contains(f.name.toLower())) sound = QStringLiteral("%1 IS NULL OR %2").arg(c, sound);
+            sums << QStringLiteral("sum(CASE WHEN %1 THEN 0 ELSE 1 END)").arg(sound);
+        }
+        QList<qint64> bad(t.fields.size(), 0);
+        {
+            Query q(*c_, QStringLiteral("SELECT ") + sums.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
+                             quoted(t.name));
+            if (q.step())
+                for (int i = 0; i < t.fields.size(); ++i) bad[i] = sqlite3_column_int64(q.get(), i);
+        }
+        // A text key that is not UTF-8 is read as another text, and a Seek for it finds nothing.
+        QStringList keyColumns;
+        QList<int> keyFields;
+        for (int i = 0; i < t.fields.size(); ++i) {
+            if (t.fields[i].type == FieldType::Text && keys.contains(t.fields[i].name.toLower()) && bad[i] == 0) {
+                keyColumns << quoted(t.fields[i].name);
+                keyFields << i;
+            }
+        }
+        if (!keyColumns.isEmpty()) {
+            Query q(*c_, QStringLiteral("SELECT ") + keyColumns.join(QStringLiteral(", ")) +
+                             QStringLiteral(" FROM ") + quoted(t.name));
+            while (q.step()) {
+                for (int k = 0; k < keyFields.size(); ++k) {
+                    const QByteArray text(reinterpret_cast<const char*>(sqlite3_column_text(q.get(), k)),
+                                          sqlite3_column_bytes(q.get(), k));
+                    if (QString::fromUtf8(text).toUtf8() != text) ++bad[keyFields[k]];
+                }
+            }
+        }
+        QStringList faults;
+        for (int i = 0; i < t.fields.size(); ++i)
+            if (bad[i] > 0) faults << QStringLiteral("'%1' (%2 record)").arg(t.fields[i].name).arg(bad[i]);
+        if (!faults.isEmpty())
+            throw DbError(err::ConversionError,
+                          QStringLiteral("La tabella '%1' contiene valori non validi %2 %3.")
+                              .arg(t.name,
+                                   faults.size() == 1 ? QStringLiteral("nel campo") : QStringLiteral("nei campi"),
+                                   faults.join(QStringLiteral(", "))));
+    }
 }
 
 void Database::beginTrans()
@@ -419,7 +490,7 @@ struct Recordset::State {
     {
         for (int i = 0; i < fields.size(); ++i)
             if (fields[i].name.compare(name, Qt::CaseInsensitive) == 0) return i;
-        throw error(err::ItemNotFound);
+        throw errorIn(err::ItemNotFound, name, table);
     }
 
     QString orderColumns() const
@@ -444,7 +515,7 @@ struct Recordset::State {
         key.clear();
         for (int i = 0; i < indexColumns.size(); ++i) {
             key.emplace_back(sqlite3_value_dup(sqlite3_column_value(q.get(), i + 1)));
-            if (!key.back()) throw DbError(err::SyntaxError, QString::fromUtf8(sqlite3_errstr(SQLITE_NOMEM)));
+            if (!key.back()) throw sqliteError(SQLITE_NOMEM);
         }
         current = true;
         deleted = false;
@@ -543,7 +614,7 @@ std::unique_ptr<Recordset> Database::openSnapshot(const QString& sql, const QVar
     const char* tail = nullptr;
     int rc = sqlite3_prepare_v2(db, text.constData(), int(text.size()), &st, &tail);
     if (rc != SQLITE_OK) c_->fail(rc);
-    if (!st) throw DbError(err::SyntaxError, QStringLiteral("Invalid SQL statement."));
+    if (!st) throw DbError(err::SyntaxError, QStringLiteral("Istruzione SQL non valida."));
     struct Finalize {
         sqlite3_stmt* st;
         ~Finalize() { sqlite3_finalize(st); }
@@ -586,7 +657,7 @@ void Recordset::setIndex(const QString& name)
             if (full.section(QLatin1Char(':'), -1).compare(name, Qt::CaseInsensitive) == 0) found = full;
         }
     }
-    if (found.isEmpty()) throw error(err::NotAnIndex, name);
+    if (found.isEmpty()) throw errorIn(err::NotAnIndex, name, s_->table);
     QStringList columns;
     {
         Query q(c, QStringLiteral("SELECT name FROM pragma_index_info(?) ORDER BY seqno"));
@@ -610,7 +681,8 @@ void Recordset::seek(const QVariantList& key)
     Connection& c = s_->conn();
     if (s_->indexColumns.isEmpty()) throw error(err::NoCurrentIndex);
     if (key.isEmpty() || key.size() > s_->indexColumns.size())
-        throw DbError(err::SyntaxError, QStringLiteral("Wrong number of key values for the index."));
+        throw DbError(err::SyntaxError,
+                      QStringLiteral("Il numero dei valori della chiave non è quello dei campi dell'indice."));
     QStringList where;
     QVariantList values;
     for (int i = 0; i < key.size(); ++i) {
@@ -703,6 +775,12 @@ QVariant Recordset::value(const QString& field) const
         return s_->rows[s_->pos][i];
     }
     return s_->readRow()[i];
+}
+
+void Recordset::requireFields(const QStringList& fields) const
+{
+    s_->conn();
+    for (const QString& f : fields) s_->fieldIndex(f);
 }
 
 QStringList Recordset::fieldNames() const

@@ -142,6 +142,14 @@ public:
     // Whether the table exists (its name compared without regard to case).
     bool hasTable(const QString& table);
 
+    // Checks that the tables hold what a program reads from them: each table with its fields and
+    // indexes, and every value of its field's kind (text, a number, a date; Null only outside the
+    // fields of a required index). A record whose key is of another kind would never be found by a
+    // Seek, and a value of another kind would be read as another value. The first fault is thrown,
+    // named in the description: 3078 a table, 3265 a field, 3800 an index, 3421 the values (the
+    // fields and how many records; no repair gives them back, so they are not told as 3049).
+    void verify(const QList<TableDef>& tables);
+
     // A table recordset in the table's natural order until setIndex is called. 3078 when no such table.
     std::unique_ptr<Recordset> openTable(const QString& table);
     // A read-only snapshot of a query's rows. A field that does not exist is 3061.
@@ -191,6 +199,9 @@ public:
     // The current record's field, Null kept. 3265 for an unknown name, 3021 without a current record.
     QVariant value(const QString& field) const;
     QStringList fieldNames() const;
+    // 3265, naming the field and the table, for the first of fields the recordset lacks: what a
+    // program reads later is checked once, where it opens the table.
+    void requireFields(const QStringList& fields) const;
 
     // Changes through a table recordset. AddNew starts a new record (every field Null), Edit the
     // current one; setValue fills the buffer, converting to the field's type (3421 when it cannot);
@@ -218,7 +229,9 @@ private:
 // old one's place only when it is whole; on failure they throw and leave the original where and as
 // it was. The file must not be open in this process (3045).
 // Compact rewrites the file without free space. Repair recovers every readable record of a
-// damaged file; a file with nothing to recover (not one of our databases) stays as it was, 3049.
+// damaged file; a file with nothing to recover (not one of our databases) stays as it was, 3049, and
+// so does one with records read whole that their tables refuse (values of another kind): dropping
+// them would lose them without a word.
 void compactDatabase(const QString& path);
 void repairDatabase(const QString& path);
 

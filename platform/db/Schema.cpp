@@ -59,12 +59,12 @@ QString columnDefinition(const FieldDef& f, bool inRequiredIndex)
 // first, so that it is the first unique index of the table.
 QStringList tableStatements(const TableDef& t)
 {
-    if (t.name.trimmed().isEmpty() || t.fields.isEmpty()) throw DbError(err::SyntaxError, QStringLiteral("Invalid table definition."));
+    if (t.name.trimmed().isEmpty() || t.fields.isEmpty()) throw DbError(err::SyntaxError, QStringLiteral("Definizione di tabella non valida."));
     QSet<QString> names, required;
     for (const FieldDef& f : t.fields) names.insert(f.name.toLower());
     for (const IndexDef& ix : t.indexes) {
         for (const QString& field : ix.fields) {
-            if (!names.contains(field.toLower())) throw error(err::ItemNotFound);
+            if (!names.contains(field.toLower())) throw errorIn(err::ItemNotFound, field, t.name);
             if (ix.required || ix.primary) required.insert(field.toLower());
         }
     }

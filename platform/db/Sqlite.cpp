@@ -57,54 +57,87 @@ namespace {
 QString describe(int number)
 {
     switch (number) {
-    case err::InvalidUseOfNull: return QStringLiteral("Invalid use of Null");
-    case err::NoCurrentIndex: return QStringLiteral("Operation invalid without a current index.");
-    case err::UpdateWithoutEdit: return QStringLiteral("Update or CancelUpdate without AddNew or Edit.");
-    case err::NoCurrentRecord: return QStringLiteral("No current record.");
+    case err::InvalidUseOfNull: return QStringLiteral("Uso non valido di un valore Null.");
+    case err::NoCurrentIndex: return QStringLiteral("Operazione non valida senza un indice corrente.");
+    case err::UpdateWithoutEdit:
+        return QStringLiteral("Salvataggio di un record di cui non è stato iniziato l'inserimento o la modifica.");
+    case err::NoCurrentRecord: return QStringLiteral("Nessun record corrente.");
     case err::DuplicateKey:
-        return QStringLiteral("The changes you requested to the table were not successful because they "
-                              "would create duplicate values in the index, primary key, or relationship.");
-    case err::FileNotFound: return QStringLiteral("Could not find file '%1'.");
-    case err::ReadOnly: return QStringLiteral("Cannot update. Database or object is read-only.");
+        return QStringLiteral("La modifica non è stata eseguita perché creerebbe valori duplicati nell'indice o nella "
+                              "chiave primaria della tabella.");
+    case err::FileNotFound: return QStringLiteral("Il file '%1' non esiste.");
+    case err::ReadOnly: return QStringLiteral("Impossibile aggiornare: l'archivio o l'oggetto è di sola lettura.");
     case err::NoTransaction:
-        return QStringLiteral("You tried to commit or rollback a transaction without first beginning a "
-                              "transaction.");
-    case err::DiskError: return QStringLiteral("Disk or network error. %1");
-    case err::InvalidPath: return QStringLiteral("'%1' isn't a valid path.");
-    case err::FileInUse: return QStringLiteral("Could not use '%1'; file already in use.");
+        return QStringLiteral("Conferma o annullamento di una transazione che non è stata iniziata.");
+    case err::DiskError: return QStringLiteral("Errore del disco o della rete: %1.");
+    case err::InvalidPath: return QStringLiteral("'%1' non è un percorso valido.");
+    case err::FileInUse: return QStringLiteral("Impossibile usare '%1': il file è già in uso.");
     case err::Damaged:
-        return QStringLiteral("Cannot open database '%1'. It may not be a database that your application "
-                              "recognizes, or the file may be corrupt.");
-    case err::CannotOpen: return QStringLiteral("The database engine cannot open the file '%1'.");
-    case err::NullInIndex: return QStringLiteral("Index or primary key cannot contain a Null value.");
-    case err::TooFewParameters: return QStringLiteral("Too few parameters. Expected %1.");
-    case err::SelectInExecute: return QStringLiteral("Cannot execute a select query.");
-    case err::TableNotFound:
-        return QStringLiteral("The database engine cannot find the input table or query '%1'.");
-    case err::ExtraCharacters: return QStringLiteral("Characters found after end of SQL statement.");
+        return QStringLiteral("Impossibile aprire l'archivio '%1': non è un archivio riconosciuto oppure il file è "
+                              "danneggiato.");
+    case err::CannotOpen: return QStringLiteral("Il file '%1' non può essere aperto.");
+    case err::NullInIndex: return QStringLiteral("Un indice o una chiave primaria non può contenere un valore Null.");
+    case err::TooFewParameters: return QStringLiteral("Parametri insufficienti: ne erano attesi %1.");
+    case err::SelectInExecute: return QStringLiteral("Impossibile eseguire una query di selezione.");
+    case err::TableNotFound: return QStringLiteral("La tabella o la query '%1' non esiste.");
+    case err::ExtraCharacters: return QStringLiteral("Caratteri presenti dopo la fine dell'istruzione SQL.");
     case err::FieldTooSmall:
-        return QStringLiteral("The field is too small to accept the amount of data you attempted to add.");
-    case err::RecordDeleted: return QStringLiteral("Record is deleted.");
-    case err::DatabaseExists: return QStringLiteral("Database already exists.");
-    case err::Locked: return QStringLiteral("Could not update; currently locked.");
-    case err::NotSupported: return QStringLiteral("Operation is not supported for this type of object.");
-    case err::ItemNotFound: return QStringLiteral("Item not found in this collection.");
+        return QStringLiteral("Il campo è troppo piccolo per i dati che si è tentato di inserire.");
+    case err::RecordDeleted: return QStringLiteral("Il record è stato eliminato.");
+    case err::DatabaseExists: return QStringLiteral("L'archivio esiste già.");
+    case err::Locked:
+        // What the user can do about it, since the other program is theirs to wait for or close.
+        return QStringLiteral("L'archivio è bloccato da un altro programma che lo sta usando. Attendere che l'altro "
+                              "programma abbia terminato, oppure chiuderlo, e riprovare.");
+    case err::NotSupported: return QStringLiteral("Operazione non consentita per questo tipo di oggetto.");
+    case err::ItemNotFound: return QStringLiteral("Elemento non trovato nella raccolta.");
     case err::NullNotAllowed:
-        return QStringLiteral("The field '%1' cannot contain a Null value because the Required property "
-                              "for this field is set to True.");
-    case err::ZeroLength: return QStringLiteral("Field '%1' cannot be a zero-length string.");
-    case err::ObjectClosed: return QStringLiteral("Object invalid or no longer set.");
-    case err::ConversionError: return QStringLiteral("Data type conversion error.");
-    case err::TypeMismatch: return QStringLiteral("Data type mismatch in criteria expression.");
-    case err::NotAnIndex: return QStringLiteral("'%1' is not an index in this table.");
-    case err::TableExists: return QStringLiteral("Table '%1' already exists.");
+        return QStringLiteral("Il campo '%1' non può contenere un valore Null perché è obbligatorio.");
+    case err::ZeroLength: return QStringLiteral("Il campo '%1' non può contenere un testo vuoto.");
+    case err::ObjectClosed: return QStringLiteral("Oggetto non valido o non più disponibile: l'archivio è stato chiuso.");
+    case err::ConversionError: return QStringLiteral("Errore di conversione del tipo di dati.");
+    case err::TypeMismatch: return QStringLiteral("Tipo di dati non corrispondente nell'espressione di criterio.");
+    case err::NotAnIndex: return QStringLiteral("'%1' non è un indice di questa tabella.");
+    case err::TableExists: return QStringLiteral("La tabella '%1' esiste già.");
     case err::InvalidStatement:
-        return QStringLiteral("Invalid SQL statement; expected 'DELETE', 'INSERT', 'PROCEDURE', 'SELECT', or 'UPDATE'.");
-    case err::CreateSyntax: return QStringLiteral("Syntax error in CREATE TABLE statement.");
-    case err::FieldSyntax: return QStringLiteral("Syntax error in field definition.");
-    case err::AlterSyntax: return QStringLiteral("Syntax error in ALTER TABLE statement.");
-    case err::DropSyntax: return QStringLiteral("Syntax error in DROP TABLE or DROP INDEX statement.");
-    default: return QStringLiteral("%1");
+        return QStringLiteral("Istruzione SQL non valida: è prevista 'DELETE', 'INSERT', 'PROCEDURE', 'SELECT' o "
+                              "'UPDATE'.");
+    case err::CreateSyntax: return QStringLiteral("Errore di sintassi nell'istruzione CREATE TABLE.");
+    case err::FieldSyntax: return QStringLiteral("Errore di sintassi nella definizione del campo.");
+    case err::AlterSyntax: return QStringLiteral("Errore di sintassi nell'istruzione ALTER TABLE.");
+    case err::DropSyntax: return QStringLiteral("Errore di sintassi nell'istruzione DROP TABLE o DROP INDEX.");
+    default: return QStringLiteral("Errore del motore dell'archivio.");
+    }
+}
+
+// SQLite's own texts are English: what reaches the user is told from its result code instead.
+QString sqliteCause(int rc)
+{
+    switch (rc & 0xff) {
+    case SQLITE_ERROR: return QStringLiteral("istruzione SQL non valida per questo archivio");
+    case SQLITE_INTERNAL: return QStringLiteral("errore interno del motore dell'archivio");
+    case SQLITE_PERM: return QStringLiteral("accesso negato");
+    case SQLITE_ABORT: return QStringLiteral("operazione annullata");
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return QStringLiteral("l'archivio è bloccato da un altro programma");
+    case SQLITE_NOMEM: return QStringLiteral("memoria insufficiente");
+    case SQLITE_READONLY: return QStringLiteral("l'archivio è di sola lettura");
+    case SQLITE_INTERRUPT: return QStringLiteral("operazione interrotta");
+    case SQLITE_IOERR: return QStringLiteral("errore di lettura o scrittura del file");
+    case SQLITE_CORRUPT: return QStringLiteral("il file dell'archivio è danneggiato");
+    case SQLITE_FULL: return QStringLiteral("il disco è pieno");
+    case SQLITE_CANTOPEN: return QStringLiteral("il file non può essere aperto");
+    case SQLITE_PROTOCOL: return QStringLiteral("errore nel protocollo di blocco del file");
+    case SQLITE_SCHEMA: return QStringLiteral("la struttura dell'archivio è cambiata durante l'operazione");
+    case SQLITE_TOOBIG: return QStringLiteral("il dato è troppo grande");
+    case SQLITE_CONSTRAINT: return QStringLiteral("un vincolo della tabella non è rispettato");
+    case SQLITE_MISMATCH: return QStringLiteral("tipo di dati non corrispondente");
+    case SQLITE_MISUSE: return QStringLiteral("uso non corretto del motore dell'archivio");
+    case SQLITE_NOLFS: return QStringLiteral("il sistema non gestisce file così grandi");
+    case SQLITE_AUTH: return QStringLiteral("autorizzazione negata");
+    case SQLITE_RANGE: return QStringLiteral("parametro fuori intervallo");
+    case SQLITE_NOTADB: return QStringLiteral("il file non è un archivio");
+    default: return QStringLiteral("codice %1 del motore SQLite.").arg(rc);
     }
 }
 
@@ -115,6 +148,21 @@ DbError error(int number, const QString& arg)
     QString text = describe(number);
     if (text.contains(QLatin1String("%1"))) text = text.arg(arg).trimmed();
     return DbError(number, text);
+}
+
+DbError errorIn(int number, const QString& item, const QString& table)
+{
+    if (number == err::ItemNotFound)
+        return DbError(number, table.isEmpty() ? QStringLiteral("Il campo '%1' non esiste.").arg(item)
+                                               : QStringLiteral("Il campo '%1' non esiste nella tabella '%2'.").arg(item, table));
+    if (number == err::NotAnIndex && !table.isEmpty())
+        return DbError(number, QStringLiteral("'%1' non è un indice della tabella '%2'.").arg(item, table));
+    return error(number, item);
+}
+
+DbError sqliteError(int rc)
+{
+    return DbError(err::SyntaxError, QStringLiteral("Errore del motore dell'archivio: ") + sqliteCause(rc) + u'.');
 }
 
 DbError errorOf(sqlite3* db, int rc, const QString& path)
@@ -137,7 +185,7 @@ DbError errorOf(sqlite3* db, int rc, const QString& path)
         if (name.startsWith(QLatin1String("zl:"))) return error(err::ZeroLength, field);
         if (name.startsWith(QLatin1String("req:"))) return error(err::NullInIndex);
         if (name.startsWith(QLatin1String("type:"))) return error(err::TypeMismatch);
-        return DbError(err::SyntaxError, msg);
+        return sqliteError(ext);
     }
     default: break;
     }
@@ -154,7 +202,7 @@ DbError errorOf(sqlite3* db, int rc, const QString& path)
         // The cause the system gave, as the user reads it; a full database file has none of its own.
         const int sistema = db ? sqlite3_system_errno(db) : 0;
         if (sistema != 0) return error(err::DiskError, win::causaErrore(sistema));
-        return error(err::DiskError, (ext & 0xff) == SQLITE_FULL ? win::causaErrore(ENOSPC) : msg);
+        return error(err::DiskError, (ext & 0xff) == SQLITE_FULL ? win::causaErrore(ENOSPC) : sqliteCause(ext));
     }
     case SQLITE_CONSTRAINT: return error(err::DuplicateKey);
     default: break;
@@ -165,7 +213,7 @@ DbError errorOf(sqlite3* db, int rc, const QString& path)
     if (msg.startsWith(QLatin1String("no such column:"))) return error(err::TooFewParameters, QStringLiteral("1"));
     if (msg.startsWith(QLatin1String("datevalue:"))) return error(err::TypeMismatch);
     if (msg == QLatin1String("Invalid use of Null")) return error(err::InvalidUseOfNull);
-    return DbError(err::SyntaxError, msg);
+    return sqliteError(ext);
 }
 
 QString quoted(const QString& identifier)

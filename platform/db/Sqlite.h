@@ -39,6 +39,10 @@ void run(sqlite3* db, const QString& sql, const QString& path = {});
 // SQLite's last failure as the engine's error.
 DbError errorOf(sqlite3* db, int rc, const QString& path = {});
 DbError error(int number, const QString& arg = {});
+// A field (3265) or an index (3800) that the table does not have, named with the table.
+DbError errorIn(int number, const QString& item, const QString& table);
+// A failure SQLite tells only in its own words, told by its result code.
+DbError sqliteError(int rc);
 
 QString quoted(const QString& identifier);
 

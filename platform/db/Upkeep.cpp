@@ -63,6 +63,8 @@ struct Run {
     sqlite3* source = nullptr;
     sqlite3* target = nullptr;
     bool replaced = false;
+    // Records read whole whose values their table refuses, by table.
+    QStringList refused;
 
     ~Run()
     {
@@ -135,12 +137,12 @@ struct Run {
             closeFile(target);
             target = nullptr;
         }
-        if (!isOurFile(temp)) throw DbError(err::Damaged, QStringLiteral("The new file is not whole."));
+        if (!isOurFile(temp)) throw DbError(err::Damaged, QStringLiteral("Il nuovo file non è integro."));
         target = openFile(temp, false);
-        if (!quickCheck(target, asGiven)) throw DbError(err::Damaged, QStringLiteral("The new file is not whole."));
+        if (!quickCheck(target, asGiven)) throw DbError(err::Damaged, QStringLiteral("Il nuovo file non è integro."));
         for (auto it = expected.begin(); it != expected.end(); ++it)
             if (count(target, it.key()) != it.value())
-                throw DbError(err::Damaged, QStringLiteral("The new file lacks records of %1.").arg(it.key()));
+                throw DbError(err::Damaged, QStringLiteral("Nel nuovo file mancano record della tabella %1.").arg(it.key()));
         closeFile(target);
         target = nullptr;
     }
@@ -149,7 +151,7 @@ struct Run {
     {
         syncPath(temp);
         if (!hookAllows(testing::UpkeepStep::Written))
-            throw DbError(err::SyntaxError, QStringLiteral("Interrupted before the file was replaced."));
+            throw DbError(err::SyntaxError, QStringLiteral("Operazione interrotta prima della sostituzione del file."));
         if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) != 0)
             throw error(err::CannotOpen, asGiven);
         replaced = true;
@@ -201,7 +203,7 @@ void salvageTable(Run& r, const QString& table, int columns)
     if (names.size() != columns) return;
     for (int i = 0; i <= columns; ++i) marks << QStringLiteral("?");
     sqlite3_stmt* insert = nullptr;
-    const QByteArray ins = QStringLiteral("INSERT OR IGNORE INTO %1 (rowid, %2) VALUES (%3)")
+    const QByteArray ins = QStringLiteral("INSERT INTO %1 (rowid, %2) VALUES (%3)")
                                .arg(quoted(table), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")))
                                .toUtf8();
     if (sqlite3_prepare_v2(r.target, ins.constData(), -1, &insert, nullptr) != SQLITE_OK) {
@@ -210,6 +212,7 @@ void salvageTable(Run& r, const QString& table, int columns)
         throw e;
     }
     qint64 lastForward = INT64_MIN;
+    qint64 refused = 0;
     for (const char* order : {"ASC", "DESC"}) {
         sqlite3_stmt* st = nullptr;
         const QByteArray sql =
@@ -223,12 +226,18 @@ void salvageTable(Run& r, const QString& table, int columns)
             if (order[0] == 'A') lastForward = rowid;
             else if (rowid <= lastForward) break;
             for (int i = 0; i <= columns; ++i) sqlite3_bind_value(insert, i + 1, sqlite3_column_value(st, i));
-            sqlite3_step(insert);
+            // A record a damaged page repeats is kept once; one read whole that its table refuses is
+            // not dropped without a word.
+            const int rc = sqlite3_step(insert);
+            if ((rc & 0xff) == SQLITE_CONSTRAINT && rc != SQLITE_CONSTRAINT_UNIQUE &&
+                rc != SQLITE_CONSTRAINT_PRIMARYKEY && rc != SQLITE_CONSTRAINT_ROWID)
+                ++refused;
             sqlite3_reset(insert);
         }
         sqlite3_finalize(st);
     }
     sqlite3_finalize(insert);
+    if (refused > 0) r.refused << QStringLiteral("'%1' (%2 record)").arg(table).arg(refused);
 }
 
 void salvageInto(Run& r)
@@ -271,9 +280,15 @@ void salvageInto(Run& r)
         if (!halfway) {
             halfway = true;
             if (!hookAllows(testing::UpkeepStep::Copying))
-                throw DbError(err::SyntaxError, QStringLiteral("Interrupted while copying."));
+                throw DbError(err::SyntaxError, QStringLiteral("Operazione interrotta durante la copia."));
         }
     }
+    if (!r.refused.isEmpty())
+        throw DbError(err::Damaged, QStringLiteral("Riparazione non eseguita: record con valori non validi %1 %2. "
+                                                   "L'archivio è rimasto com'era.")
+                                        .arg(r.refused.size() == 1 ? QStringLiteral("nella tabella")
+                                                                   : QStringLiteral("nelle tabelle"),
+                                             r.refused.join(QStringLiteral(", "))));
     run(r.target, QStringLiteral("COMMIT"), r.asGiven);
     closeFile(r.target);
     r.target = nullptr;

@@ -1,7 +1,9 @@
 #include "platform/db/tests/DbFixture.h"
+#include "platform/db/Sqlite.h"
 
 #include <sqlite3.h>
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 
@@ -202,6 +204,58 @@ TEST_F(DbTest, AnOpenRemovesTheJournalOfAKilledWriterNeverThatOfOneAtWork)
     db->commitTrans();
     EXPECT_EQ(lettore->openTable(QStringLiteral("esercizi"))->recordCount(), 0);
     EXPECT_FALSE(QFile::exists(file(QStringLiteral("VE001AGE.MDB-journal"))));
+}
+
+TEST_F(DbTest, VerifyNamesWhatATableLacksOrHoldsOfAnotherKind)
+{
+    // Each case damages a new agents' database as another hand could; a sound one passes.
+    const struct {
+        const char* sql;  // empty: left sound
+        int number;
+        const char* description;
+    } cases[] = {
+        {"", 0, ""},
+        {"DROP TABLE esercizi", err::TableNotFound, "La tabella o la query 'esercizi' non esiste."},
+        {"ALTER TABLE ASSEGNAZIONI RENAME COLUMN CodAgente TO Agente", err::ItemNotFound,
+         "Il campo 'CodAgente' non esiste nella tabella 'ASSEGNAZIONI'."},
+        {"DROP INDEX \"ASSEGNAZIONI:Ind_Agente\"", err::NotAnIndex,
+         "'Ind_Agente' non è un indice della tabella 'ASSEGNAZIONI'."},
+        // Keys that no Seek finds (a blob, text that is not UTF-8) and a date that is none: values the
+        // tables' own checks let through (what they refuse makes the file damaged at the opening).
+        {"UPDATE ASSEGNAZIONI SET CodAgente = CAST(CodAgente AS BLOB) WHERE CodArticolo = 'A'", err::ConversionError,
+         "La tabella 'ASSEGNAZIONI' contiene valori non validi nel campo 'CodAgente' (1 record)."},
+        {"UPDATE ASSEGNAZIONI SET CodArticolo = CodArticolo || CAST(x'ff' AS TEXT), "
+         "[Data Aggiornamento] = '2024-02-30'",
+         err::ConversionError,
+         "La tabella 'ASSEGNAZIONI' contiene valori non validi nei campi 'CodArticolo' (2 record), "
+         "'Data Aggiornamento' (2 record)."},
+        // Null outside a key is a value like any other.
+        {"UPDATE ASSEGNAZIONI SET Assegnato = NULL, [Data Aggiornamento] = NULL", 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        QFile::remove(file(QStringLiteral("VE001AGE.MDB")));
+        {
+            auto db = agents();
+            addRow(*db, QStringLiteral("2024"), QStringLiteral("000012"), QStringLiteral("A"), 100);
+            addRow(*db, QStringLiteral("2024"), QStringLiteral("000012"), QStringLiteral("B"), 50);
+            db->execute(QStringLiteral("UPDATE ASSEGNAZIONI SET [Data Aggiornamento] = ?"), {QDate(2024, 2, 1)});
+        }
+        if (*c.sql) {
+            sqlite3* raw = detail::openFile(file(QStringLiteral("VE001AGE.MDB")), false);
+            sqlite3_exec(raw, "PRAGMA ignore_check_constraints = ON", nullptr, nullptr, nullptr);
+            EXPECT_EQ(sqlite3_exec(raw, c.sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(raw);
+            detail::closeFile(raw);
+        }
+        auto db = Database::open(file(QStringLiteral("VE001AGE.MDB")));
+        try {
+            db->verify(agentsSchema());
+            EXPECT_EQ(c.number, 0);
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.number(), c.number);
+            EXPECT_EQ(e.description().toStdString(), c.description);
+        }
+    }
 }
 
 TEST_F(DbTest, OldEmptiesDatabaseGainsColumnsByStatements)

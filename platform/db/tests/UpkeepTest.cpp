@@ -1,5 +1,8 @@
+#include "platform/db/Sqlite.h"
 #include "platform/db/UpkeepHook.h"
 #include "platform/db/tests/DbFixture.h"
+
+#include <sqlite3.h>
 
 #include <QDir>
 #include <QFile>
@@ -157,6 +160,40 @@ TEST_F(Upkeep, RepairRecoversTheReadableRecordsOfADamagedFile)
     // The rebuilt index still refuses a duplicate.
     EXPECT_EQ(errorNumber([&] { db->execute(S("INSERT INTO tabvuoti ([codart]) VALUES (?)"), {code(0)}); }),
               err::DuplicateKey);
+}
+
+TEST_F(Upkeep, RepairDropsNoRecordReadWholeThatItsTableRefuses)
+{
+    // A price that is no number, written by another hand: the check finds the file damaged, and a
+    // repair could only drop that record. It is refused and every record stays where it was.
+    {
+        sqlite3* db = detail::openFile(path, false);
+        ASSERT_EQ(sqlite3_exec(db,
+                               "PRAGMA ignore_check_constraints = ON; "
+                               "UPDATE tabvuoti SET \"prezzo a cauzione\" = 'caro' WHERE rowid = 7",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        detail::closeFile(db);
+    }
+    try {
+        repairDatabase(path);
+        ADD_FAILURE() << "repaired";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.number(), err::Damaged);
+        EXPECT_EQ(e.description(), S("Riparazione non eseguita: record con valori non validi nella tabella "
+                                     "'tabvuoti' (1 record). L'archivio è rimasto com'era."));
+    }
+    sqlite3* db = detail::openFile(path, false);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT count(*), sum(\"prezzo a cauzione\" = 'caro') FROM tabvuoti", -1, &st,
+                                 nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(st, 0), kRows);
+    EXPECT_EQ(sqlite3_column_int(st, 1), 1);
+    sqlite3_finalize(st);
+    detail::closeFile(db);
+    EXPECT_EQ(folder(), QStringList{S("VE001VUO.MDB")});
 }
 
 }  // namespace

@@ -1,0 +1,271 @@
+// The programs' desktop databases as their readers meet them: the agents' database of the sales
+// statistics and the empties database of the document-entry add-on, each made by its program with a
+// few rows and then damaged by another hand (fields renamed, added or dropped with their table, indexes
+// dropped, values of any kind written into any field, rows added and deleted). The opening tells what it cannot use; a database it opened is read without an error
+// escaping, and every row is read as itself, never as another agent's or as no row.
+#include "fuzz/Ambiente.h"
+#include "VELMADOC/VuotiStore.h"
+#include "VELMSTAT/Assegnazioni.h"
+#include "VELMSTAT/Formati.h"
+#include "platform/db/Database.h"
+#include "platform/db/Sqlite.h"
+#include "vuoti/DbVuoti.h"
+
+#include <fuzzer/FuzzedDataProvider.h>
+#include <sqlite3.h>
+
+#include <QDate>
+#include <QFile>
+
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+#include <functional>
+
+using namespace cellarix;
+
+namespace {
+
+// The file as a program made it, kept as bytes: each input starts from the same database.
+QByteArray Modello(const QString& percorso, const std::function<void()>& crea)
+{
+    QFile::remove(percorso);
+    crea();
+    QFile f(percorso);
+    if (!f.open(QIODevice::ReadOnly))
+        std::abort();
+    return f.readAll();
+}
+
+void Scrivi(const QString& percorso, const QByteArray& byte)
+{
+    QFile f(percorso);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(byte) != byte.size())
+        std::abort();
+}
+
+const char* const kTabelle[] = {"esercizi", "ASSEGNAZIONI", "tabvuoti", "posvuoticli", "posvuotivuo", "altra"};
+const char* const kCampi[] = {"Anno",        "CodAgente",       "CodArticolo",     "Assegnato",
+                              "Disponibile", "Data Aggiornamento", "codart",       "codcli",
+                              "codvuoto",    "vuoti in carico", "Importo Premi",   "data ultimo reso"};
+const char* const kIndici[] = {"esercizi:Ind_anno", "ASSEGNAZIONI:Ind_Agente", "tabvuoti:ind_vuoti",
+                               "posvuoticli:ind_posvuo_clienti", "posvuotivuo:ind_posvuo_vuoti"};
+
+QByteArray Nome(const char* nome)
+{
+    return QByteArray("\"") + nome + "\"";
+}
+
+// A value of any kind, from a few that meet the keys of the rows made below.
+void Lega(sqlite3_stmt* st, int i, FuzzedDataProvider& p)
+{
+    static const char* const testi[] = {"000012", "000015", "12", "2024", "2025", "VINO1", "BT",
+                                        "CASSA",  "bt",     "",   " 000012", "2024-02-01", "2024-02-30", "x"};
+    switch (p.ConsumeIntegralInRange(0, 5)) {
+    case 0: sqlite3_bind_null(st, i); break;
+    case 1: sqlite3_bind_int64(st, i, p.ConsumeIntegralInRange<int64_t>(-3, 2025)); break;
+    case 2: sqlite3_bind_double(st, i, p.ConsumeFloatingPoint<double>()); break;
+    case 3: {
+        const char* t = p.PickValueInArray(testi);
+        sqlite3_bind_blob(st, i, t, int(std::strlen(t)), SQLITE_TRANSIENT);
+        break;
+    }
+    case 4: {
+        const std::string t = p.ConsumeRandomLengthString(16);
+        sqlite3_bind_text(st, i, t.data(), int(t.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    default: sqlite3_bind_text(st, i, p.PickValueInArray(testi), -1, SQLITE_TRANSIENT); break;
+    }
+}
+
+void Esegui(sqlite3* db, const QByteArray& sql, FuzzedDataProvider& p, int valori)
+{
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st, nullptr) != SQLITE_OK)
+        return;
+    for (int i = 1; i <= valori; ++i)
+        Lega(st, i, p);
+    sqlite3_step(st);
+    sqlite3_finalize(st);
+}
+
+// The damage another hand does: statements on the file, the tables' own checks set aside.
+void Danneggia(const QString& percorso, FuzzedDataProvider& p)
+{
+    // Opened as the engine opens it, so that the tables' collation keeps their indexes in order.
+    sqlite3* db = db::detail::openFile(percorso, false);
+    sqlite3_exec(db, "PRAGMA ignore_check_constraints = ON; PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
+    for (int n = p.ConsumeIntegralInRange(1, 4); n > 0 && p.remaining_bytes() > 0; --n) {
+        const QByteArray tabella = Nome(p.PickValueInArray(kTabelle));
+        const QByteArray campo = Nome(p.PickValueInArray(kCampi));
+        switch (p.ConsumeIntegralInRange(0, 7)) {
+        case 0:
+            Esegui(db, "ALTER TABLE " + tabella + " RENAME COLUMN " + campo + " TO \"altro\"", p, 0);
+            break;
+        case 1: Esegui(db, "ALTER TABLE " + tabella + " DROP COLUMN " + campo, p, 0); break;
+        case 2: Esegui(db, "ALTER TABLE " + tabella + " ADD COLUMN " + campo + " TEXT", p, 0); break;
+        case 3: Esegui(db, "DROP INDEX " + Nome(p.PickValueInArray(kIndici)), p, 0); break;
+        case 4: Esegui(db, "DROP TABLE " + tabella, p, 0); break;
+        case 5:
+            Esegui(db, "UPDATE " + tabella + " SET " + campo + " = ? WHERE rowid = ?", p, 2);
+            break;
+        case 6: Esegui(db, "DELETE FROM " + tabella + " WHERE rowid = ?", p, 1); break;
+        default:
+            Esegui(db, "INSERT INTO " + tabella + " (" + campo + ", " + Nome(p.PickValueInArray(kCampi)) +
+                           ") VALUES (?, ?)",
+                   p, 2);
+            break;
+        }
+    }
+    db::detail::closeFile(db);
+}
+
+// The rows of a query as SQLite holds them: a number written whole, anything else as its text.
+QList<QStringList> Righe(const QString& percorso, const char* sql, int campi)
+{
+    QList<QStringList> righe;
+    sqlite3* db = nullptr;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(percorso).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            QStringList r;
+            for (int i = 0; i < campi; ++i)
+                r << (sqlite3_column_type(st, i) == SQLITE_FLOAT
+                          ? QString::number(sqlite3_column_double(st, i), 'g', 17)
+                          : QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i))));
+            righe << r;
+        }
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return righe;
+}
+
+// The agents' database as the statistics form opens it (one repair of a damaged file, as at its start)
+// and as the assignments form and the agent-product statistic read it.
+void Agenti(FuzzedDataProvider& p)
+{
+    static const QString percorso = fuzz::Cartella() + QStringLiteral("/VE001AGE.MDB");
+    static const QByteArray modello = Modello(percorso, [] {
+        velmstat::Assegnazioni::CreaDbAssegnazioni(percorso);
+        auto db = db::Database::open(percorso);
+        for (const char* anno : {"2024", "2025"})
+            db->execute(QStringLiteral("Insert into ESERCIZI ([Anno]) values (?)"), {QString::fromLatin1(anno)});
+        const auto riga = [&db](const char* anno, const char* agente, double assegnato) {
+            db->execute(QStringLiteral("Insert into ASSEGNAZIONI ([Anno],[CodAgente],[CodArticolo],[Assegnato],"
+                                       "[Variazioni],[Impegnato],[Venduto],[Disponibile],[Data Aggiornamento]) "
+                                       "values (?,?,?,?,0,0,0,?,?)"),
+                        {QString::fromLatin1(anno), QString::fromLatin1(agente), QStringLiteral("VINO1"), assegnato,
+                         assegnato, QDate(2024, 2, 1)});
+        };
+        riga("2024", "000012", 100);
+        riga("2025", "000012", 80);
+        riga("2025", "000015", 30);
+    });
+    Scrivi(percorso, modello);
+    Danneggia(percorso, p);
+
+    velmstat::Assegnazioni a;
+    a.PercorsoDbAgenti = percorso;
+    try {
+        try {
+            a.ApriDbAssegnazioni();
+        } catch (const db::DbError& e) {
+            if (e.number() != db::err::Damaged)
+                throw;
+            try {
+                db::repairDatabase(percorso);
+            } catch (const db::DbError&) {
+            }
+            a.ApriDbAssegnazioni();
+        }
+    } catch (const db::DbError&) {
+        // Refused at the opening, which tells the user and ends the program.
+        return;
+    }
+    // What the opening took is read whole: rows of the kinds of their fields, each found by its key.
+    const QList<QStringList> righe =
+        Righe(percorso, "SELECT Anno, CodAgente, CodArticolo, Assegnato FROM ASSEGNAZIONI", 4);
+    try {
+        a.CaricaAnni();
+        QStringList chiavi, chiaviLette;
+        for (const QStringList& r : righe)
+            chiavi << r.mid(0, 3).join(u'|');
+        for (const velmstat::RigaAssegnazione& r : a.Righe())
+            chiaviLette << r.Anno + u'|' + r.CodAgente + u'|' + r.CodArticolo;
+        chiavi.sort();
+        chiaviLette.sort();
+        if (chiavi != chiaviLette)
+            std::abort();  // the reprint's rows are not the stored ones
+        for (const QStringList& r : righe) {
+            a.CodAgenteSel = r[1];
+            a.CodArticoloSel = r[2];
+            a.LeggiAssegnazioni();
+            for (int k = 0; k < a.NumeroEsercizi(); ++k) {
+                if (a.VettAnno[k] == r[0] &&
+                    a.VettAssegnato[k] != velmstat::TestoRegionale(r[3].toDouble()))
+                    std::abort();  // the row read as another one, or as none
+            }
+        }
+    } catch (const db::DbError&) {
+        std::abort();
+    }
+    a.ChiudiFilesDb();
+}
+
+// The empties database as the add-on opens it and reads it at a document's rows and in its dialog.
+void Vuoti(FuzzedDataProvider& p)
+{
+    static const QString percorso = fuzz::Cartella() + QStringLiteral("/VE001VUO.MDB");
+    static const QByteArray modello = Modello(percorso, [] {
+        servizivuoti::CreaDbVuoti(percorso);
+        auto db = db::Database::open(percorso);
+        db->execute(QStringLiteral("INSERT INTO tabvuoti VALUES ('BT','Bottiglia',0.5,0.8)"));
+        db->execute(QStringLiteral("INSERT INTO tabvuoti VALUES ('CASSA','Cassa 12',2,3)"));
+        db->execute(QStringLiteral("INSERT INTO posvuoticli ([codcli],[rifbollereso1],[data ultimo reso],"
+                                   "[Codice Contratto],[Gestione Premi],[Stampa Premi],[Importo Premi]) "
+                                   "VALUES ('000012','nota',datevalue('01/02/2024'),'','N','N',4)"));
+        db->execute(QStringLiteral("INSERT INTO posvuotivuo VALUES ('000012','CASSA',40,5,25)"));
+    });
+    Scrivi(percorso, modello);
+    Danneggia(percorso, p);
+
+    std::unique_ptr<db::Database> db;
+    try {
+        db = velmadoc::ApriFilesVuoti(percorso);
+        db->verify(servizivuoti::SchemaDbVuoti());
+    } catch (const db::DbError&) {
+        // Refused at the opening: the add-on turns its empties management off and says why.
+        return;
+    }
+    const QList<QStringList> clienti = Righe(percorso, "SELECT codcli FROM posvuoticli", 1);
+    try {
+        velmadoc::EUnVuoto(*db, QStringLiteral("CASSA"));
+        velmadoc::VettoreVuoti vettore;
+        vettore.aggiungi(QStringLiteral("CASSA"), 3);
+        for (const QStringList& c : clienti) {
+            if (!velmadoc::LeggiClienteVuoti(*db, c[0], QString()).presente)
+                std::abort();  // a stored customer read as a new one
+            int lunghezza = 0;
+            velmadoc::CaricaRigheVuoti(*db, c[0], vettore, 0, 0, &lunghezza);
+        }
+    } catch (const db::DbError&) {
+        std::abort();
+    } catch (const std::overflow_error&) {
+        // A balance out of range: the add-on's own error box.
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* dati, size_t n)
+{
+    FuzzedDataProvider p(dati, n);
+    if (p.ConsumeBool())
+        Agenti(p);
+    else
+        Vuoti(p);
+    return 0;
+}

@@ -249,12 +249,12 @@ QString cartellaTemporanea(const QString& configurazione)
 __attribute__((optimize("tree-vectorize", "vect-cost-model=dynamic"))) char16_t
 copiaAscii(const char16_t* __restrict c, char* __restrict b, qsizetype n)
 {
+    // From 0x20 to 0x7e both x + 1 and x - 0x20 stay below 0x80. Below 0x20 the subtraction wraps,
+    // DEL plus one is 0x80, and beyond ASCII either is 0x80 or above.
     char16_t tutti = 0;
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t x = c[i];
-        // Below 0x20 the subtraction wraps to its top bit, and DEL plus one reaches 0x80; either
-        // only ever marks a character already marked when it is beyond ASCII.
-        tutti |= x | (char16_t(x - 0x20) & 0x8000) | (char16_t(x + 1) & 0x80);
+        tutti |= char16_t(x + 1) | char16_t(x - 0x20);
         b[i] = char(x);
     }
     return tutti;
@@ -266,21 +266,21 @@ unsigned char copiaByte(const char* __restrict c, char* __restrict b, qsizetype 
 {
 #if defined(__SSE2__)
     if (n >= 16) {
-        // Compared as signed bytes, those beyond ASCII count below 0x20 too.
-        const __m128i spazio = _mm_set1_epi8(0x20), canc = _mm_set1_epi8(0x7f);
-        const auto strani = [&](__m128i v) {
-            return _mm_or_si128(_mm_cmplt_epi8(v, spazio), _mm_cmpeq_epi8(v, canc));
-        };
-        __m128i tutti = _mm_setzero_si128();
+        // Plus 0x81, wrapping, the printable bytes 0x20 to 0x7e are the only ones from 0xa1 up: the
+        // least of the sums tells whether any other is in the line.
+        const __m128i piu = _mm_set1_epi8(char(0x81));
+        __m128i minimo = _mm_set1_epi8(char(0xff));
         for (qsizetype i = 0; i + 16 < n; i += 16) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + i));
-            tutti = _mm_or_si128(tutti, strani(v));
+            minimo = _mm_min_epu8(minimo, _mm_add_epi8(v, piu));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(b + i), v);
         }
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + n - 16));
-        tutti = _mm_or_si128(tutti, strani(v));
+        minimo = _mm_min_epu8(minimo, _mm_add_epi8(v, piu));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(b + n - 16), v);
-        return _mm_movemask_epi8(tutti) ? 0x80 : 0;
+        // Zero where the least sum reaches 0xa1.
+        const __m128i sotto = _mm_subs_epu8(_mm_set1_epi8(char(0xa1)), minimo);
+        return _mm_movemask_epi8(_mm_cmpeq_epi8(sotto, _mm_setzero_si128())) != 0xffff ? 0x80 : 0;
     }
 #endif
     constexpr quint64 uno = 0x0101010101010101u, alto = 0x8080808080808080u;

@@ -724,11 +724,11 @@ QString FormattaCampo(QString& valore, int16_t tipo, int16_t larghezza, int16_t 
 
 QString LeggiFileIni(QString& illeggibile)
 {
-    QFile f;
-    if (!ApriCantinaIni(f, win::resolvePath(CartellaWindows + QStringLiteral("CANTINA.INI")), illeggibile))
+    const auto dati = LeggiCantinaIni(win::resolvePath(CartellaWindows + QStringLiteral("CANTINA.INI")), illeggibile);
+    if (!dati)
         return QString();
     QString deposito;
-    for (QString riga : cp1252::decode(f.readAll()).split(u'\n')) {
+    for (QString riga : cp1252::decode(*dati).split(u'\n')) {
         if (riga.endsWith(u'\r'))
             riga.chop(1);
         if (riga.left(21).toUpper() == QLatin1String("DEPOSITODILAVOROORDIN"))

@@ -4,16 +4,14 @@
 #include "shared/codec/Cp1252.h"
 #include "shared/config/Configurazione.h"
 
-#include <QFile>
-
 namespace cellarix::velmempt {
 
 OpzioniResi LeggiFileCantina(const QString& cartellaWindows)
 {
     OpzioniResi o;
-    QFile f;
-    if (ApriCantinaIni(f, win::resolvePath(cartellaWindows + QStringLiteral("CANTINA.INI")), o.illeggibile)) {
-        for (const QByteArray& grezza : f.readAll().split('\n')) {
+    const auto dati = LeggiCantinaIni(win::resolvePath(cartellaWindows + QStringLiteral("CANTINA.INI")), o.illeggibile);
+    if (dati) {
+        for (const QByteArray& grezza : dati->split('\n')) {
             QString riga = cp1252::decode(grezza);
             if (riga.endsWith(u'\r'))
                 riga.chop(1);

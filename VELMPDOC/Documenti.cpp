@@ -103,11 +103,11 @@ QString Documenti::LeggiPosRiga(const QString& cantinaIni)
     StTotLitri = QStringLiteral("NO");
     StPezzi = QStringLiteral("SI");
     StXNom = 0;
-    QFile f;
     QString illeggibile;
-    if (!ApriCantinaIni(f, win::resolvePath(cantinaIni), illeggibile))
+    const auto dati = LeggiCantinaIni(win::resolvePath(cantinaIni), illeggibile);
+    if (!dati)
         return illeggibile;
-    QString testo = cp1252::decode(f.readAll());
+    QString testo = cp1252::decode(*dati);
     testo.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     for (const QString& riga : testo.split(QLatin1Char('\n'))) {
         const QString chiave = riga.left(21).toUpper();

@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
+
 #include <sys/stat.h>
 
 inline void PrintTo(const QString& s, std::ostream* os)
@@ -129,6 +131,26 @@ TEST_F(Programma, QuantitiesOfEverySizeInTheirColumns)
         ++viste;
     }
     EXPECT_EQ(viste, int(std::size(casi)));
+}
+
+// A control byte in a record's text (a NUL in an article code) is printed as the blank it stands for.
+TEST_F(Programma, AControlByteOfARecordIsPrintedAsABlank)
+{
+    const QByteArray righe =
+        R"({"type": "RecOrdineT", "TipoRecOrd": "T", "TipoOrd": "I", "DepOrd": "000", "SerieOrd": "Q", )"
+        R"("NumOrd": "000009", "CodCliOrd": "000010", "DepOrdRif": "000", "DataOrd": 20261201, )"
+        R"("CodAgenteOrd": "000901", "StatoOrd": " "})"
+        "\n"
+        R"({"type": "RecOrdineR", "TipoRecOrd": "R", "TipoOrd": "I", "DepOrd": "000", "SerieOrd": "Q", )"
+        R"("NumOrd": "000009", "RigaOrd": "001", "CodCliOrd": "000010", "CodArt": "ROS075  \u0000", "QtaOrdinata": 3})"
+        "\n";
+    QString errore;
+    ASSERT_TRUE(azienda.carica(righe, &errore)) << errore.toStdString();
+    const QStringList stampa = rapporto({});
+    const auto riga = std::find_if(stampa.begin(), stampa.end(), [](const QString& r) { return r.startsWith(u"|ROS075"); });
+    ASSERT_NE(riga, stampa.end());
+    EXPECT_EQ(*riga, QStringLiteral("|ROS075       |Articolo Inesistente          |000010|Enoteca del Corso        "
+                                    "|000009/Q|01/12/2026|         3|         0|         3|"));
 }
 
 TEST_F(Programma, AllCommitmentsByCustomerWithAPageAtEachAgent)

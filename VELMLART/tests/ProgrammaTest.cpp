@@ -106,6 +106,20 @@ TEST_F(Programma, ListingToATextFile)
     EXPECT_EQ(righe, atteso("elenco.txt"));
 }
 
+// A control byte in a record's text (a NUL in an article code) is listed as the blank it stands for.
+TEST_F(Programma, AControlByteOfARecordIsListedAsABlank)
+{
+    azienda.scrivi(1, azienda.articolo(QStringLiteral("A150") + QChar(0), QStringLiteral("Nebbiolo"), QStringLiteral("01")));
+    const QString file = percorso(QStringLiteral("elenco.txt"));
+    const Esito e = esegui({QStringLiteral("check DatiInStampa_0 1"), QStringLiteral("option dstampa 2"),
+                            QStringLiteral("savefile ") + file, QStringLiteral("click CmdOK"), QStringLiteral("close")});
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+    const QStringList righe = leggi(file).split(QStringLiteral("\r\n"));
+    const auto riga = std::find_if(righe.begin(), righe.end(), [](const QString& r) { return r.contains(u"A150"); });
+    ASSERT_NE(riga, righe.end()) << righe.join(u'\n').toStdString();
+    EXPECT_EQ(*riga, QStringLiteral("     2|A150         |01/   |"));
+}
+
 TEST_F(Programma, TheSameListingToThePreviewAndThePrinter)
 {
     // Short printer pages, so that the printed listing needs two.

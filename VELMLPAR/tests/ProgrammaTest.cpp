@@ -20,6 +20,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
+
 #include <unistd.h>
 
 QT_BEGIN_NAMESPACE
@@ -149,6 +151,21 @@ TEST_F(Programma, EachKindListsToATextFileAndTheColumnsComeBackAtTheNextStart)
     EXPECT_EQ(elenco({}, 1), atteso("fornitori.txt"));
     EXPECT_EQ(elenco({}, 2), atteso("comune.txt"));
     EXPECT_EQ(elenco({}, 3), atteso("clifor.txt"));
+}
+
+// A control byte in a record's text (a NUL in a customer's sub-zone) is listed as the blank it stands for.
+TEST_F(Programma, AControlByteOfARecordIsListedAsABlank)
+{
+    QByteArray righe = anagra("000040", "CANTINA NUOVA", "IT", "A1", false);
+    righe += R"({"type":"RecClifor","TipoClFo":"C","CodClienteAna":"000040","ZonaCli":"03","SottozonaCli":"B\u0000"})"
+             "\n";
+    QString errore;
+    ASSERT_TRUE(azienda.carica(righe, &errore)) << errore.toStdString();
+    const QStringList elencate = elenco(kColonne, 0);
+    const auto riga = std::find_if(elencate.begin(), elencate.end(), [](const QString& r) { return r.contains(u"000040"); });
+    ASSERT_NE(riga, elencate.end()) << elencate.join(u'\n').toStdString();
+    EXPECT_EQ(*riga, QStringLiteral("     4|000040|CANTINA NUOVA                           |IT |No|03|B  |   |    0|    0|"
+                                    "No|No|No|No|No|0 |            0|                    |                    |"));
 }
 
 // A listing longer than a 16-bit count: each line keeps its own progressive number.

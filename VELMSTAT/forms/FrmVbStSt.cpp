@@ -89,10 +89,10 @@ int32_t numeroData(const QString& testo)
 QString LeggiFileIni(QString& illeggibile)
 {
     QString DepLav;
-    QFile file;
-    if (!ApriCantinaIni(file, win::resolvePath(DirWindows() + QStringLiteral("CANTINA.INI")), illeggibile))
+    const auto dati = LeggiCantinaIni(win::resolvePath(DirWindows() + QStringLiteral("CANTINA.INI")), illeggibile);
+    if (!dati)
         return DepLav;
-    const QList<QByteArray> righe = file.readAll().split('\n');
+    const QList<QByteArray> righe = dati->split('\n');
     for (QByteArray riga : righe) {
         if (riga.endsWith('\r'))
             riga.chop(1);

@@ -275,7 +275,13 @@ ProfileSnapshot::ProfileSnapshot(const QString& file)
         if (errno != ENOENT) error_ = why;
         return;
     }
-    for (const Line& l : splitLines(f.readAll())) {
+    const QByteArray dati = f.readAll();
+    // A file that opens and fails while read (an I/O error) is not a file of no keys.
+    if (f.error() != QFileDevice::NoError) {
+        error_ = causaErrore(f);
+        return;
+    }
+    for (const Line& l : splitLines(dati)) {
         Parsed p = parse(l.text);
         if (p.kind != Parsed::Other)
             entries_.push_back({p.kind == Parsed::Section, std::move(p.name), std::move(p.value)});

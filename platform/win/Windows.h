@@ -42,9 +42,9 @@ public:
     int get(const QString& section, const QString& key, const QString& def, QString& out, int size) const;
     // A key's value as getProfileString gives it with no default and room for 2048 characters.
     QString value(const QString& section, const QString& key) const;
-    // Why a file that is there could not be read (no plain file, no right to read it): every key then
-    // gives its default, as for a missing file, and a caller that needs the file tells this. Empty
-    // when the file was read or is missing.
+    // Why a file that is there could not be read (no plain file, no right to read it, a read that
+    // failed): every key then gives its default, as for a missing file, and a caller that needs the
+    // file tells this. Empty when the file was read or is missing.
     const QString& error() const { return error_; }
 
 private:

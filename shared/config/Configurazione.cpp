@@ -1,5 +1,6 @@
 #include "shared/config/Configurazione.h"
 
+#include "platform/win/CausaErrore.h"
 #include "platform/win/FileLetto.h"
 #include "platform/win/Windows.h"
 #include "shared/text/VbText.h"
@@ -102,15 +103,23 @@ bool isConfigError(const QString& text)
     return text.left(30) == kErroreLettura;
 }
 
-bool ApriCantinaIni(QFile& file, const QString& percorso, QString& illeggibile)
+std::optional<QByteArray> LeggiCantinaIni(const QString& percorso, QString& illeggibile)
 {
     illeggibile.clear();
+    QFile file;
     QString perche;
-    if (win::apriPerLeggere(file, percorso, &perche))
-        return true;
-    if (errno != ENOENT)
-        illeggibile = CantinaIniIlleggibile(percorso, perche);
-    return false;
+    if (!win::apriPerLeggere(file, percorso, &perche)) {
+        if (errno != ENOENT)
+            illeggibile = CantinaIniIlleggibile(percorso, perche);
+        return std::nullopt;
+    }
+    QByteArray dati = file.readAll();
+    // A read that fails part way would leave options unread: the file is refused as one that cannot be opened.
+    if (file.error() != QFileDevice::NoError) {
+        illeggibile = CantinaIniIlleggibile(percorso, win::causaErrore(file));
+        return std::nullopt;
+    }
+    return dati;
 }
 
 QString CantinaIniIlleggibile(const QString& percorso, const QString& perche)

@@ -1,13 +1,13 @@
 #pragma once
 // Where each program finds its bearings: the Windows folder, the host configuration in it,
 // the printer configuration and the company's archive folder.
+#include <QByteArray>
 #include <QList>
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 #include <utility>
-
-class QFile;
 
 namespace cellarix {
 
@@ -43,9 +43,9 @@ QString PercorsoDbVuoti();
 // The message of the options file "CANTINA.INI" when it is there and cannot be read, perche saying
 // why: nothing that depends on its options is done on the defaults in its place.
 QString CantinaIniIlleggibile(const QString& percorso, const QString& perche);
-// Opens the options file at percorso for reading. False when it could not be opened; illeggibile
-// then says so (CantinaIniIlleggibile) unless the file is only missing, when the defaults stand.
-bool ApriCantinaIni(QFile& file, const QString& percorso, QString& illeggibile);
+// The whole of the options file at percorso. Nothing when it could not be opened or read whole;
+// illeggibile then says so (CantinaIniIlleggibile) unless the file is only missing, when the defaults stand.
+std::optional<QByteArray> LeggiCantinaIni(const QString& percorso, QString& illeggibile);
 
 // True for the error texts of PercorsoDbVuoti (compared on their first 30 characters).
 bool isConfigError(const QString& text);

@@ -9,6 +9,7 @@
 #include "shared/forms/ErroreSub.h"
 #include "shared/output/Frmlstamp.h"
 #include "shared/output/FrmVideo.h"
+#include "shared/output/RigaByte.h"
 #include "shared/text/VbText.h"
 
 #include <QAbstractButton>
@@ -242,55 +243,72 @@ QString cartellaTemporanea(const QString& configurazione)
     return cartella;
 }
 
-// The characters as bytes; the OR of them all, which tells whether one is not plain ASCII. A
-// listing writes hundreds of thousands of lines: the loop is vectorized.
+// The characters as bytes; 0x80 or above when one of them is not plain printable ASCII (beyond
+// ASCII, a control character or DEL), which the line's text then goes through. A listing writes
+// hundreds of thousands of lines: the loop is vectorized.
 __attribute__((optimize("tree-vectorize", "vect-cost-model=dynamic"))) char16_t
 copiaAscii(const char16_t* __restrict c, char* __restrict b, qsizetype n)
 {
+    // From 0x20 to 0x7e both x + 1 and x - 0x20 stay below 0x80. Below 0x20 the subtraction wraps,
+    // DEL plus one is 0x80, and beyond ASCII either is 0x80 or above.
     char16_t tutti = 0;
     for (qsizetype i = 0; i < n; ++i) {
-        tutti |= c[i];
-        b[i] = char(c[i]);
+        const char16_t x = c[i];
+        tutti |= char16_t(x + 1) | char16_t(x - 0x20);
+        b[i] = char(x);
     }
     return tutti;
 }
 
-// The same for a line of bytes: the bytes copied; 0x80 when one of them is not ASCII, else 0.
-// Sixteen at a time, the last block overlapping the one before: no byte loop for the tail.
+// The same for a line of bytes: the bytes copied; 0x80 when one of them is not plain printable
+// ASCII, else 0. Sixteen at a time, the last block overlapping the one before: no byte loop for the tail.
 unsigned char copiaByte(const char* __restrict c, char* __restrict b, qsizetype n)
 {
 #if defined(__SSE2__)
     if (n >= 16) {
-        __m128i tutti = _mm_setzero_si128();
+        // Plus 0x81, wrapping, the printable bytes 0x20 to 0x7e are the only ones from 0xa1 up: the
+        // least of the sums tells whether any other is in the line.
+        const __m128i piu = _mm_set1_epi8(char(0x81));
+        __m128i minimo = _mm_set1_epi8(char(0xff));
         for (qsizetype i = 0; i + 16 < n; i += 16) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + i));
-            tutti = _mm_or_si128(tutti, v);
+            minimo = _mm_min_epu8(minimo, _mm_add_epi8(v, piu));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(b + i), v);
         }
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + n - 16));
-        tutti = _mm_or_si128(tutti, v);
+        minimo = _mm_min_epu8(minimo, _mm_add_epi8(v, piu));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(b + n - 16), v);
-        return _mm_movemask_epi8(tutti) ? 0x80 : 0;
+        // Zero where the least sum reaches 0xa1.
+        const __m128i sotto = _mm_subs_epu8(_mm_set1_epi8(char(0xa1)), minimo);
+        return _mm_movemask_epi8(_mm_cmpeq_epi8(sotto, _mm_setzero_si128())) != 0xffff ? 0x80 : 0;
     }
 #endif
+    constexpr quint64 uno = 0x0101010101010101u, alto = 0x8080808080808080u;
+    // A byte below 0x20, or DEL once turned to zero, sets the top bit of its own byte or of one
+    // after it while every byte is ASCII; otherwise a top bit is set anyway.
+    const auto strani = [](quint64 w) {
+        const quint64 d = w ^ (0x7f * uno);
+        return w | ((w - 0x20 * uno) & ~w) | ((d - uno) & ~d);
+    };
     quint64 tutti = 0;
     if (n >= 8) {
         quint64 w;
         for (qsizetype i = 0; i + 8 < n; i += 8) {
             std::memcpy(&w, c + i, 8);
-            tutti |= w;
+            tutti |= strani(w);
             std::memcpy(b + i, &w, 8);
         }
         std::memcpy(&w, c + n - 8, 8);
-        tutti |= w;
+        tutti |= strani(w);
         std::memcpy(b + n - 8, &w, 8);
     } else {
         for (qsizetype i = 0; i < n; ++i) {
-            tutti |= static_cast<unsigned char>(c[i]);
+            const auto x = static_cast<unsigned char>(c[i]);
+            tutti |= x < 0x20 || x >= 0x7f ? 0x80 : 0;
             b[i] = c[i];
         }
     }
-    return (tutti & 0x8080808080808080u) ? 0x80 : 0;
+    return (tutti & alto) ? 0x80 : 0;
 }
 
 }  // namespace
@@ -741,6 +759,13 @@ void DispositivoUscita::output_riga(QString& riga)
         riga += QLatin1Char('|');
     }
 
+    // A listing is fixed text: a character of a record's text that shows as none (a NUL, a control
+    // character) is written as the blank its column holds it with. The caller's line stays as it is.
+    const auto testoScritto = [&riga] {
+        QString testo = riga;
+        ControlliInBianchi(testo);
+        return testo;
+    };
     switch (opzioneScelta()) {
     case 0:
         if (!superficie_)
@@ -751,12 +776,12 @@ void DispositivoUscita::output_riga(QString& riga)
         }
         x_ = 0;
         y_ += kPasso;
-        superficie_->drawText(x_, y_, riga);
+        superficie_->drawText(x_, y_, testoScritto());
         break;
     case 1:
         // Padded as bytes: a character the code page has no room for (a pair of surrogates among
         // them) must not shorten the record and shift every record after it.
-        scrivi(cp1252::encode(riga.left(FrmVideo::kLunghezzaRecord))
+        scrivi(cp1252::encode(testoScritto().left(FrmVideo::kLunghezzaRecord))
                    .leftJustified(FrmVideo::kLunghezzaRecord, ' ', true));
         break;
     case 2: {
@@ -768,7 +793,7 @@ void DispositivoUscita::output_riga(QString& riga)
         char* b = spazioInAttesa(n + 2);
         if (copiaAscii(c, b, n) >= 0x80) {
             attesa_ -= n + 2;
-            const QByteArray codificata = cp1252::encode(riga);
+            const QByteArray codificata = cp1252::encode(testoScritto());
             b = spazioInAttesa(codificata.size() + 2);
             std::memcpy(b, codificata.constData(), size_t(codificata.size()));
             b[codificata.size()] = '\r';
@@ -789,12 +814,12 @@ void DispositivoUscita::output_byte(QByteArrayView riga)
 {
     if (chiusura_ == Chiusura::Fallito)
         return;
+    // What the text of the line gives: beyond ASCII, and a control byte as a blank.
     const auto comeTesto = [&] {
-        // What the text of the line gives: a byte the code page leaves undefined is written as it reads.
         QString testo = cp1252::decode(riga);
         output_riga(testo);
     };
-    if (opzioneScelta() != 2 || (varianti.nulInSpazi && riga.contains('\0')))
+    if (opzioneScelta() != 2)
         return comeTesto();
     if (!file_.isOpen())
         throw errore::di(errore::NumeroFileNonValido);

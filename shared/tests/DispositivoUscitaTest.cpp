@@ -368,8 +368,7 @@ TEST_F(Dispositivo, TextFileIsChosenBesideTheTemporaryFolderAndWrittenWithCrLf)
                                       "BEEP", kFine}));
 }
 
-// A line given as bytes reaches the file and the printer as its text would, bytes the code page
-// leaves undefined included.
+// A line given as bytes reaches the file and the printer as its text would.
 TEST_F(Dispositivo, ALineOfBytesIsWrittenAsItsText)
 {
     const QByteArray righe[] = {"semplice|1,50|", "caff\xe8 \x80 \x81\x8d|", ""};
@@ -408,6 +407,73 @@ TEST_F(Dispositivo, ALineOfBytesIsWrittenAsItsText)
                 linee << l.section(u'|', 1);
     ASSERT_EQ(linee.size(), 6) << linee.join(u'\n').toStdString();
     EXPECT_EQ(linee.mid(3), linee.mid(0, 3));
+}
+
+// A listing is fixed text: a control byte of a record's text (a NUL, a TAB, DEL, one the code page
+// leaves undefined) is written as a blank on every device, whether the line comes as bytes or as
+// text, on the plain ASCII path and beside other characters; the caller's line stays as it was.
+TEST_F(Dispositivo, ControlBytesOfARecordAreWrittenAsBlanks)
+{
+    const struct {
+        QByteArray riga, scritta;
+    } casi[] = {
+        {QByteArray("|ROS075  \0    |", 15), "|ROS075       |"},
+        {"a\tb\x7f", "a b "},
+        {QByteArray("\0", 1), " "},
+        // Long enough to be copied in blocks: the control byte in the last, overlapping one.
+        {QByteArray(40, 'x') + '\x1f', QByteArray(40, 'x') + ' '},
+        {"caff\xe8 \x80\x81\x8d\x1b|", "caff\xe8 \x80   |"},
+    };
+    for (const bool comeByte : {false, true}) {
+        SCOPED_TRACE(comeByte ? "bytes" : "text");
+        const auto scrivi = [&] {
+            for (const auto& c : casi) {
+                if (comeByte) {
+                    d.output_byte(c.riga);
+                } else {
+                    QString testo = cp1252::decode(c.riga);
+                    const QString prima = testo;
+                    d.output_riga(testo);
+                    EXPECT_EQ(testo, prima);
+                }
+            }
+        };
+        const QString scelto = azienda.root() + (comeByte ? "/byte.txt" : "/testo.txt");
+        registro.queueSaveFile(scelto);
+        ASSERT_FALSE(apri(2));
+        scrivi();
+        d.chiudi_dispositivo();
+        QByteArray atteso;
+        for (const auto& c : casi)
+            atteso += c.scritta + "\r\n";
+        EXPECT_EQ(leggi(scelto), atteso);
+
+        QFile::remove(anteprima());
+        ASSERT_FALSE(apri(1));
+        scrivi();
+        d.chiudi_dispositivo();
+        atteso.clear();
+        for (const auto& c : casi)
+            atteso += c.scritta.leftJustified(FrmVideo::kLunghezzaRecord, ' ');
+        EXPECT_EQ(leggi(anteprima()), atteso);
+        if (d.anteprima())
+            d.anteprima()->close();
+        QCoreApplication::processEvents();
+
+        ASSERT_FALSE(apri(0));
+        scrivi();
+        d.chiudi_dispositivo();
+        // What this print drew: the last lines of all documents, without their numbers.
+        QStringList disegnate;
+        for (const auto& documento : stampanti.records())
+            for (const QString& l : documento->lines())
+                if (!l.startsWith(u"END"))
+                    disegnate << l.section(u'|', 1);
+        QStringList attese;
+        for (const auto& c : casi)
+            attese << cp1252::decode(c.scritta);
+        EXPECT_EQ(disegnate.mid(disegnate.size() - attese.size()), attese);
+    }
 }
 
 // The user may switch the dstampa option while a report is written: each line goes where the

@@ -1101,8 +1101,8 @@ TEST(Capienza, ACountAddsIn64BitsAndPastThemIsHeldAtTheEnd)
 
 // A definitive print whose movements ask about unknown causals asks each question once, in the
 // movements' order and with the store free, and pays for them one more scan, not a run per question:
-// what the rehearsal printed is not handed over and what it would store is not stored, so the
-// deposit goes on once from where it stood.
+// what the rehearsal printed is not handed over and what it would store is not stored, in the store
+// or beside it, so the deposit and the register's file go on once from where they stood.
 TEST_F(Registri, ADefinitivePrintsQuestionsCostOneMoreScanNotARunEach)
 {
     azienda.stampantePdf({.lunghezza = 66, .alto = 1, .basso = 1});
@@ -1117,6 +1117,8 @@ TEST_F(Registri, ADefinitivePrintsQuestionsCostOneMoreScanNotARunEach)
         // The movements whose causal (1 followed by their number) the store lacks, spread over the period.
         const auto ignoto = [&](int i) { return k > 0 && i % (kMovimenti / k) == kMovimenti / k - 1; };
         const QString file = QDir(azienda.root()).filePath(QStringLiteral("registro%1.txt").arg(k));
+        const QString parametri = QDir(azienda.root()).filePath(QStringLiteral("PARREG%1.INI").arg(k));
+        ASSERT_TRUE(azienda.scriviFile(parametri, {QStringLiteral("[REGISTRO]")}));
         utente.queueAnswer(Answer::Yes);
         utente.queueAnswer(Answer::Yes);
         utente.queueSaveFile(file);
@@ -1143,6 +1145,15 @@ TEST_F(Registri, ADefinitivePrintsQuestionsCostOneMoreScanNotARunEach)
             }
         };
         f.esito = [&](UnitaDefinitiva& unita) {
+            const ApplicaDeposito accoda = [](const QString& dal, const QString& nuovo, QString*) {
+                QFile da(dal), a(nuovo);
+                return da.open(QIODevice::ReadOnly) && a.open(QIODevice::Append) && a.write(da.readAll()) >= 0
+                           ? EsitoModifica::Applicata
+                           : EsitoModifica::NonRiuscita;
+            };
+            QString errore;
+            ASSERT_TRUE(unita.PreparaFile(parametri, "[REGISTRO]\r\nStampata=1\r\n", accoda, &errore))
+                << errore.toStdString();
             const int32_t ultima = UltimaRiga(LeggiProgressiviDeposito(H, QStringLiteral("001"), 3));
             ChiudiDefinitiva(unita, false, {H, QStringLiteral("001"), 3, QStringLiteral("20161231"), ultima + stampati},
                              titolo);
@@ -1169,6 +1180,10 @@ TEST_F(Registri, ADefinitivePrintsQuestionsCostOneMoreScanNotARunEach)
         EXPECT_EQ(stampa.readAll().count("Movimento "), kMovimenti - k);
         EXPECT_EQ(LeggiProgressiviDeposito(H, QStringLiteral("001"), 3),
                   QStringLiteral("31122016%1").arg(120 + kMovimenti - k, 6, 10, QLatin1Char('0')));
+        QFile scritti(parametri);
+        ASSERT_TRUE(scritti.open(QIODevice::ReadOnly));
+        EXPECT_EQ(scritti.readAll().count("Stampata=1"), 1);
+        EXPECT_TRUE(FileSospesi(parametri).isEmpty());
     }
 }
 

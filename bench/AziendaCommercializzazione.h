@@ -1,7 +1,8 @@
 #pragma once
 // The trade register's company: its name, deposit 001 (last printed on 31/12/2024), four causals
 // that load and unload in turn and the two of the categories' movements, 200 wines in ten categories
-// and four sizes, 50 customers, and movimenti movements of 2025 on the wines, a quarter with a lot.
+// and four sizes, 50 customers, and movimenti movements of 2025 on the wines, a quarter with a lot;
+// ignote of them, spread over the movements, on causal 099, which the company lacks.
 #include "shared/records/Records.h"
 
 #include "bench/Azienda.h"
@@ -13,8 +14,8 @@ public:
     static constexpr int Vini = 200;
     static constexpr int Categorie = 10;
 
-    AziendaCommercializzazione(qintptr h, int movimenti)
-        : AziendaGenerata(h, {0, 1, 3, 8, 14, 15, 29}), movimenti_(movimenti)
+    AziendaCommercializzazione(qintptr h, int movimenti, int ignote = 0)
+        : AziendaGenerata(h, {0, 1, 3, 8, 14, 15, 29}), movimenti_(movimenti), ignote_(ignote)
     {
         prepara();
     }
@@ -122,6 +123,10 @@ protected:
             DocumentoOrigine(m, i);
             if (caso(4) == 0)
                 m.set(M::Lotto, QStringLiteral("L") + data);
+            // The middle movement of each of ignote equal runs; the others as without them.
+            if (const qint64 j = qint64(i) * ignote_ / movimenti_;
+                ignote_ > 0 && i == (2 * j + 1) * movimenti_ / (2 * ignote_))
+                m.set(M::CodCausale, u"099");
             if (!scrivi(8, m))
                 return false;
         }
@@ -130,6 +135,7 @@ protected:
 
 private:
     int movimenti_;
+    int ignote_;
 };
 
 }  // namespace cellarix::bench

@@ -38,16 +38,24 @@ struct Tipo {
     std::function<std::unique_ptr<AziendaGenerata>(int movimenti)> genera;
 };
 
+// The trade register's company, ignote of its movements on a causal it lacks.
+inline std::unique_ptr<AziendaGenerata> Commercio(int movimenti, int ignote)
+{
+    auto a = std::make_unique<AziendaCommercializzazione>(H, movimenti, ignote);
+    Stampante(a->azienda);
+    a->azienda.scriviFile(a->azienda.cartellaWindows() + QStringLiteral("/CANTINA.INI"),
+                          {QStringLiteral("[STAMPA REGISTRI CANTINA]")});
+    return a;
+}
+
 inline const std::vector<Tipo>& Tipi()
 {
     static const std::vector<Tipo> tipi{
-        {"trade", [](int n) -> std::unique_ptr<AziendaGenerata> {
-             auto a = std::make_unique<AziendaCommercializzazione>(H, n);
-             Stampante(a->azienda);
-             a->azienda.scriviFile(a->azienda.cartellaWindows() + QStringLiteral("/CANTINA.INI"),
-                                   {QStringLiteral("[STAMPA REGISTRI CANTINA]")});
-             return a;
-         }},
+        {"trade", [](int n) { return Commercio(n, 0); }},
+        // The trade company with 1, 20 or 100 movements on a causal it lacks.
+        {"trade, 1 unknown causal", [](int n) { return Commercio(n, 1); }},
+        {"trade, 20 unknown causals", [](int n) { return Commercio(n, 20); }},
+        {"trade, 100 unknown causals", [](int n) { return Commercio(n, 100); }},
         {"statistics", [](int n) -> std::unique_ptr<AziendaGenerata> {
              auto a = std::make_unique<AziendaStatistiche>(H, n);
              Stampante(a->azienda);
@@ -250,6 +258,17 @@ inline std::vector<Prova> Prove()
                          anni + QStringList{QStringLiteral("option tstampa %1").arg(i)} + prova});
     for (Prova& p : prove)
         p.definitiva = p.caso == definitiva;
+    // The trade register's definitive print where k movements ask about their causal, each answered Yes
+    // (the movement is left out), set beside the print that asks nothing.
+    for (const auto& [k, tipo] : {std::pair{1, "trade, 1 unknown causal"}, std::pair{20, "trade, 20 unknown causals"},
+                                  std::pair{100, "trade, 100 unknown causals"}}) {
+        Prova p{QStringLiteral("VELMRTRA"), QStringLiteral("definitive print, %1 question%2").arg(k).arg(k == 1 ? "" : "s"), tipo, true,
+                commercio + QStringList{tstampa} + conferme + QStringList(k, QStringLiteral("answer Yes")) + prova};
+        p.definitiva = true;
+        p.contro = QStringLiteral("VELMRTRA definitive print");
+        p.rapporto = QStringLiteral("none / %1 question%2").arg(k).arg(k == 1 ? "" : "s");
+        prove.push_back(p);
+    }
 
     const auto colonne = [](int da, int a) {
         QStringList s;

@@ -176,17 +176,18 @@ bool Stampa(const CorniceStampa& c, const RichiestaStampa& r, const FasiStampa& 
         return false;
     if (!r.definitiva())
         return Corsa(r, f, st, d);
-    // Its questions under the lock are asked with the lock let go, and the print starts again on the
-    // same device, the register as before it, with the answers given.
+    // Its questions under the lock are asked with the lock let go: the print goes on from its first
+    // one as a rehearsal that meets the others and stores nothing, then starts again on the same
+    // device, the register as before it, with the answers given.
     bool aperta = false;
     ui::CorsaEsclusiva corsa;
-    const bool finita = corsa.esegui([&] { aperta = Corsa(r, f, st, d); },
-                                     [&] {
-                                         d.scarta_dispositivo();
-                                         if (f.azzera)
-                                             f.azzera();
-                                         return !d.riapri_dispositivo();
-                                     });
+    const bool finita = corsa.eseguiConRicognizione([&] { aperta = Corsa(r, f, st, d); },
+                                                    [&] {
+                                                        d.scarta_dispositivo();
+                                                        if (f.azzera)
+                                                            f.azzera();
+                                                        return !d.riapri_dispositivo();
+                                                    });
     return finita && aperta;
 }
 

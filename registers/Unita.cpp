@@ -1,6 +1,8 @@
 #include "registers/Unita.h"
 
+#include "platform/host/BloccoScrittura.h"
 #include "platform/host/RecordManager.h"
+#include "platform/ui/CorsaEsclusiva.h"
 #include "platform/ui/Ui.h"
 #include "platform/win/Windows.h"
 #include "shared/helpers/FileSospeso.h"
@@ -105,12 +107,19 @@ UnitaDefinitiva::~UnitaDefinitiva()
 bool UnitaDefinitiva::Inizia()
 {
     aperta_ = IniziaUnitaEsclusiva(h_, titolo_);
+    // Until the run changes the store, a question lets the lock go and the run goes on as a rehearsal.
+    if (ui::CorsaEsclusiva* corsa = ui::CorsaEsclusiva::corrente(); aperta_ && corsa)
+        corsa->bloccoPreso([this] {
+            host::AnnullaTransazione(h_);
+            ricognizione_ = true;
+        });
     return aperta_;
 }
 
 bool UnitaDefinitiva::PreparaFile(const QString& percorso, const QByteArray& deposito, ApplicaDeposito applica,
                                   QString* errore)
 {
+    host::PrimaDiScrivere();
     FileSospeso sospeso;
     if (!ScriviFileSospeso(percorso, deposito, sospeso, errore))
         return false;
@@ -128,6 +137,13 @@ bool UnitaDefinitiva::Conferma()
 {
     if (!aperta_)
         return false;
+    // A rehearsal ends here at the latest, its printout not handed over.
+    host::PrimaDiScrivere();
+    lasciaBlocco();
+    if (ricognizione_) {
+        Annulla();
+        return false;
+    }
     // Killed from here on, the printout is whole whether or not the store has the run.
     QString errore;
     if (uscita_ && !uscita_->completa_dispositivo(&errore)) {
@@ -180,9 +196,16 @@ bool UnitaDefinitiva::Conferma()
     return true;
 }
 
+void UnitaDefinitiva::lasciaBlocco()
+{
+    if (ui::CorsaEsclusiva* corsa = ui::CorsaEsclusiva::corrente(); corsa && aperta_ && !ricognizione_)
+        corsa->bloccoLasciato();
+}
+
 void UnitaDefinitiva::Annulla()
 {
-    if (aperta_) {
+    lasciaBlocco();
+    if (aperta_ && !ricognizione_) {
         host::AnnullaTransazione(h_);
     }
     aperta_ = false;

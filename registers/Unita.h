@@ -39,7 +39,10 @@ public:
     UnitaDefinitiva& operator=(const UnitaDefinitiva&) = delete;
 
     // Takes the write lock without waiting. When another program writes, the box says so (titled
-    // with the form's caption) and the run is not to start: false.
+    // with the form's caption) and the run is not to start: false. Within an exclusive run
+    // (ui::CorsaEsclusiva) a question the run meets before its first change lets the lock go: the
+    // unit stands open for the rehearsal the run goes on as, and its first write, the kept file's or
+    // the confirmation included, ends that rehearsal before anything is changed.
     bool Inizia();
     bool aperta() const { return aperta_; }
 
@@ -57,6 +60,9 @@ public:
     void Annulla();
 
 private:
+    // The exclusive run in progress no longer has this unit's lock to let go.
+    void lasciaBlocco();
+
     struct FileInAttesa {
         FileSospeso sospeso;
         QString destinazione;
@@ -66,6 +72,7 @@ private:
     QString titolo_;
     DispositivoUscita* uscita_;
     bool aperta_ = false;
+    bool ricognizione_ = false;
     std::vector<FileInAttesa> file_;
 };
 

@@ -6,4 +6,12 @@ namespace cellarix::host {
 
 bool TieneBloccoScrittura();
 
+// A pass that must change nothing, in the store or beside it (a run rehearsed without the lock to
+// meet its questions first), names what every write calls before it changes anything: the guard
+// ends the pass by throwing. Null, as it starts: writes go ahead.
+using GuardiaScritture = void (*)();
+void ImpostaGuardiaScritture(GuardiaScritture guardia);
+// Calls the guard, when one is set. A write of a file that belongs to a run of the store asks it too.
+void PrimaDiScrivere();
+
 }  // namespace cellarix::host

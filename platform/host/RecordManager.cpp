@@ -564,6 +564,8 @@ int16_t ChiusuraFile(qintptr h, int16_t file)
 
 int16_t LetturaEqRec32(qintptr h, int16_t file, int16_t key, QByteArray& rec, int16_t mode)
 {
+    if (mode == 1)
+        PrimaDiScrivere();
     Chiamata c;
     if (!c.prepara(h, file, key))
         return -1;
@@ -668,6 +670,7 @@ int16_t LetturaGenRec32(qintptr h, int16_t file, int16_t key, QByteArray& rec, i
 
 int16_t ScritturaRec32(qintptr h, int16_t file, const QByteArray& rec)
 {
+    PrimaDiScrivere();
     Chiamata c;
     if (!c.prepara(h, file, 0))
         return -1;
@@ -679,6 +682,7 @@ int16_t ScritturaRec32(qintptr h, int16_t file, const QByteArray& rec)
 
 int16_t AggiungiRecord(qintptr h, int16_t file, const QByteArray& rec)
 {
+    PrimaDiScrivere();
     Chiamata c;
     if (!c.prepara(h, file, 0))
         return -1;
@@ -690,6 +694,7 @@ int16_t AggiungiRecord(qintptr h, int16_t file, const QByteArray& rec)
 
 int16_t RiscritturaRec32(qintptr h, int16_t file, const QByteArray& rec)
 {
+    PrimaDiScrivere();
     Chiamata c;
     if (!c.prepara(h, file, 0))
         return -1;
@@ -704,6 +709,7 @@ int16_t RiscritturaRec32(qintptr h, int16_t file, const QByteArray& rec)
 
 int16_t CancellazioneRec32(qintptr h, int16_t file, int16_t key, const QByteArray& rec, int16_t)
 {
+    PrimaDiScrivere();
     Chiamata c;
     if (!c.prepara(h, file, key))
         return -1;
@@ -878,6 +884,7 @@ QByteArray ImmagineCorrente(qintptr h, int16_t file)
 
 bool IniziaTransazione(qintptr h, bool attendi)
 {
+    PrimaDiScrivere();
     auto a = archivioDi(sessione(h));
     if (!a)
         return false;
@@ -898,6 +905,7 @@ bool ConfermaTransazione(qintptr h)
 
 bool SegnaConferma(qintptr h, const QString& nome, const QByteArray& dati)
 {
+    PrimaDiScrivere();
     auto a = archivioDi(sessione(h));
     const bool ok = a && a->segnaConferma(nome, dati);
     stato().guasto = ok || !a ? GuastoArchivio{} : a->ultimoGuasto();
@@ -934,6 +942,7 @@ QStringList ConfermeCon(qintptr h, const QString& prefisso, bool* ok)
 
 bool DimenticaConferma(qintptr h, const QString& nome)
 {
+    PrimaDiScrivere();
     auto a = archivioDi(sessione(h));
     return a && a->dimenticaConferma(nome);
 }
@@ -942,6 +951,23 @@ void AnnullaTransazione(qintptr h)
 {
     if (auto a = archivioDi(sessione(h)))
         a->annullaTransazione();
+}
+
+namespace {
+
+GuardiaScritture guardiaScritture = nullptr;
+
+}  // namespace
+
+void ImpostaGuardiaScritture(GuardiaScritture guardia)
+{
+    guardiaScritture = guardia;
+}
+
+void PrimaDiScrivere()
+{
+    if (guardiaScritture)
+        guardiaScritture();
 }
 
 bool TieneBloccoScrittura()

@@ -282,13 +282,10 @@ Answer messageBox(const QString& text, const QString& title, Buttons buttons, Ic
 {
     // A null title stays null: it shows the program's name.
     const BoxRequest box{leggibile(text), title.isNull() ? title : leggibile(title), buttons, icon, defaultButton};
-    // A run that holds the company alone keeps what it says under the lock for later, and tells
-    // what it kept before anything it says once the lock is let go.
-    if (CorsaEsclusiva* corsa = CorsaEsclusiva::corrente()) {
-        if (host::TieneBloccoScrittura())
-            return corsa->box(box);
-        corsa->racconta();
-    }
+    // A run that holds the company alone keeps what it says under the lock for later, tells what it
+    // kept before anything it says once the lock is let go, and asks nothing twice.
+    if (CorsaEsclusiva* corsa = CorsaEsclusiva::corrente())
+        return corsa->box(box);
     PuntoDiArresto("finestra");
     return ui().messageBox(box);
 }
@@ -296,12 +293,8 @@ Answer messageBox(const QString& text, const QString& title, Buttons buttons, Ic
 void beep()
 {
     if (CorsaEsclusiva* corsa = CorsaEsclusiva::corrente()) {
-        // Heard with the box it comes before.
-        if (host::TieneBloccoScrittura()) {
-            corsa->suono();
-            return;
-        }
-        corsa->racconta();
+        corsa->beep();
+        return;
     }
     ui().beep();
 }

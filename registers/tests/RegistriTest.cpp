@@ -13,11 +13,13 @@
 #include "registers/Pagina.h"
 #include "registers/Progressivi.h"
 #include "registers/Registrazioni.h"
+#include "registers/StampaRegistro.h"
 #include "registers/Tabelle.h"
 #include "registers/Unita.h"
 #include "shared/codec/Cp1252.h"
 #include "shared/helpers/FileSospeso.h"
 #include "shared/helpers/FormattaColonna.h"
+#include "shared/output/DispositivoUscita.h"
 #include "shared/records/Records.h"
 #include "shared/text/VbText.h"
 #include "testing/AltroUtente.h"
@@ -1094,6 +1096,94 @@ TEST(Capienza, ACountAddsIn64BitsAndPastThemIsHeldAtTheEnd)
         int64_t totale = c.totale;
         EXPECT_EQ(SommaConteggio(totale, c.conteggio), c.entra);
         EXPECT_EQ(totale, c.dopo);
+    }
+}
+
+// A definitive print whose movements ask about unknown causals asks each question once, in the
+// movements' order and with the store free, and pays for them one more scan, not a run per question:
+// what the rehearsal printed is not handed over and what it would store is not stored, in the store
+// or beside it, so the deposit and the register's file go on once from where they stood.
+TEST_F(Registri, ADefinitivePrintsQuestionsCostOneMoreScanNotARunEach)
+{
+    azienda.stampantePdf({.lunghezza = 66, .alto = 1, .basso = 1});
+    constexpr int kMovimenti = 60;
+    for (const int k : {0, 1, 2, 5, 30}) {
+        SCOPED_TRACE(k);
+        ASSERT_TRUE(ScriviProgressiviDeposito(H, QStringLiteral("001"), 3, QStringLiteral("20151231"), 120, {}));
+        ui::UiRecorder utente;
+        ui::ScopedUi ambito(utente);
+        QStringList falli;
+        utente.setErrorSink([&](const QString&, const QString& motivo) { falli << motivo; });
+        // The movements whose causal (1 followed by their number) the store lacks, spread over the period.
+        const auto ignoto = [&](int i) { return k > 0 && i % (kMovimenti / k) == kMovimenti / k - 1; };
+        const QString file = QDir(azienda.root()).filePath(QStringLiteral("registro%1.txt").arg(k));
+        const QString parametri = QDir(azienda.root()).filePath(QStringLiteral("PARREG%1.INI").arg(k));
+        ASSERT_TRUE(azienda.scriviFile(parametri, {QStringLiteral("[REGISTRO]")}));
+        utente.queueAnswer(Answer::Yes);
+        utente.queueAnswer(Answer::Yes);
+        utente.queueSaveFile(file);
+        for (int i = 0; i < k; ++i)
+            utente.queueAnswer(Answer::Yes);
+
+        PaginaRegistro pagina;
+        bool unitaAperta = false, tieniImmagini = false;
+        const QString titolo = QStringLiteral("Registro");
+        int scansioni = 0, stampati = 0;
+        FasiStampa f;
+        f.prepara = [] {};
+        f.azzera = [] {};
+        f.esamina = [&] {
+            ++scansioni;
+            stampati = 0;
+            for (int i = 0; i < kMovimenti; ++i) {
+                if (ignoto(i) &&
+                    ControllaCausale(H, QStringLiteral("1%1").arg(i, 2, 10, QLatin1Char('0'))).tipo == CausaleScartata)
+                    continue;
+                QString riga = QStringLiteral("Movimento %1").arg(i);
+                dispositivo().output_riga(riga);
+                ++stampati;
+            }
+        };
+        f.esito = [&](UnitaDefinitiva& unita) {
+            const ApplicaDeposito accoda = [](const QString& dal, const QString& nuovo, QString*) {
+                QFile da(dal), a(nuovo);
+                return da.open(QIODevice::ReadOnly) && a.open(QIODevice::Append) && a.write(da.readAll()) >= 0
+                           ? EsitoModifica::Applicata
+                           : EsitoModifica::NonRiuscita;
+            };
+            QString errore;
+            ASSERT_TRUE(unita.PreparaFile(parametri, "[REGISTRO]\r\nStampata=1\r\n", accoda, &errore))
+                << errore.toStdString();
+            const int32_t ultima = UltimaRiga(LeggiProgressiviDeposito(H, QStringLiteral("001"), 3));
+            ChiudiDefinitiva(unita, false, {H, QStringLiteral("001"), 3, QStringLiteral("20161231"), ultima + stampati},
+                             titolo);
+        };
+        int tstampa = 1;
+        const RichiestaStampa r(tstampa, QStringLiteral("NO"), 2, 20160101, 20161231);
+        EXPECT_TRUE(EseguiStampaRegistro({}, r, f, {H, titolo, pagina, unitaAperta, tieniImmagini, nullptr}));
+
+        EXPECT_TRUE(falli.isEmpty()) << falli.join(u'\n').toStdString();
+        EXPECT_TRUE(utente.unusedReplies().isEmpty());
+        QStringList domande, attese;
+        for (const QString& l : utente.lines())
+            if (l.contains(QLatin1String("Causale Mancante")))
+                domande << l.section(u'\t', 4);
+        for (int i = 0; i < kMovimenti; ++i)
+            if (ignoto(i))
+                attese << QStringLiteral("Attenzione, la Causale 1%1 non esiste; il movimento verra' scartato\\nVuoi "
+                                         "Continuare ?")
+                              .arg(i, 2, 10, QLatin1Char('0'));
+        EXPECT_EQ(domande, attese);
+        EXPECT_EQ(scansioni, k == 0 ? 1 : 2);
+        QFile stampa(file);
+        ASSERT_TRUE(stampa.open(QIODevice::ReadOnly));
+        EXPECT_EQ(stampa.readAll().count("Movimento "), kMovimenti - k);
+        EXPECT_EQ(LeggiProgressiviDeposito(H, QStringLiteral("001"), 3),
+                  QStringLiteral("31122016%1").arg(120 + kMovimenti - k, 6, 10, QLatin1Char('0')));
+        QFile scritti(parametri);
+        ASSERT_TRUE(scritti.open(QIODevice::ReadOnly));
+        EXPECT_EQ(scritti.readAll().count("Stampata=1"), 1);
+        EXPECT_TRUE(FileSospesi(parametri).isEmpty());
     }
 }
 

@@ -192,6 +192,56 @@ TEST_F(UiSulloStore, AnExclusiveRunNeverShowsABoxUnderTheLock)
               (QStringList{"BOX\tT\tnone\tOK\tprima", "BOX\tT\tnone\tYesNo\tProsegui ?"}));
 }
 
+// An attempt that meets a question before it has changed anything lets the lock go and goes on as a
+// rehearsal: the questions to come are asked as they come, with the store free, and its first write
+// ends it, before anything is changed. The attempt under the lock that follows has every answer. A
+// question past a write costs one more attempt; one that data changed meanwhile brought before the
+// first write, one more rehearsal.
+TEST_F(UiSulloStore, AQuestionBeforeAnyWriteTurnsTheAttemptIntoARehearsal)
+{
+    ScopedUi scoped(recorder);
+    recorder.setErrorSink([](const QString&, const QString& reason) { ADD_FAILURE() << reason.toStdString(); });
+    for (const Answer a : {Answer::Yes, Answer::OK, Answer::No, Answer::OK, Answer::Yes, Answer::OK, Answer::No,
+                           Answer::Yes})
+        recorder.queueAnswer(a);
+    QStringList tentativi, risposte;
+    bool cambiati = false;
+    CorsaEsclusiva corsa;
+    EXPECT_TRUE(corsa.eseguiConRicognizione([&] {
+        tentativi << "L";
+        risposte.clear();
+        std::optional<Blocco> blocco(h);
+        corsa.bloccoPreso([&] { blocco.reset(); });
+        if (cambiati)
+            risposte << answerWord(messageBox("Nuova ?", "T", Buttons::YesNo));
+        for (int i = 1; i <= 3; ++i) {
+            beep();
+            risposte << answerWord(messageBox(QStringLiteral("Causale %1 ?").arg(i), "T", Buttons::YesNo));
+            messageBox("scartato", "T");
+        }
+        EXPECT_EQ(cellarix::host::TieneBloccoScrittura(), !corsa.inRicognizione());
+        if (corsa.inRicognizione())
+            tentativi.last() += ">R";
+        EXPECT_TRUE(cellarix::host::SegnaConferma(h, "corsa"));
+        EXPECT_FALSE(corsa.inRicognizione()) << "the first write ends the rehearsal";
+        // The data the third attempt reads gained a question before the write.
+        cambiati = true;
+        risposte << answerWord(messageBox("Dopo ?", "T", Buttons::YesNo));
+        ASSERT_TRUE(cellarix::host::ConfermaTransazione(h));
+        corsa.bloccoLasciato();
+    }));
+    EXPECT_EQ(tentativi, (QStringList{"L>R", "L", "L>R", "L"}));
+    EXPECT_EQ(risposte, (QStringList{"Yes", "Yes", "No", "Yes", "No"}));
+    const QString scartato = "BOX\tT\tnone\tOK\tscartato";
+    EXPECT_EQ(recorder.lines(), (QStringList{"BEEP", "BOX\tT\tnone\tYesNo\tCausale 1 ?", scartato, "BEEP",
+                                             "BOX\tT\tnone\tYesNo\tCausale 2 ?", scartato, "BEEP",
+                                             "BOX\tT\tnone\tYesNo\tCausale 3 ?", scartato,
+                                             "BOX\tT\tnone\tYesNo\tDopo ?", "BOX\tT\tnone\tYesNo\tNuova ?"}));
+    EXPECT_TRUE(recorder.unusedReplies().isEmpty());
+    EXPECT_EQ(cellarix::host::Confermato(h, "corsa"), 1);
+    EXPECT_FALSE(cellarix::host::TieneBloccoScrittura());
+}
+
 // What a damaged record brings into a box (a NUL, control characters, bytes the code page leaves
 // undefined) is shown as blanks: the text is never cut at a NUL nor shows signs nobody can read.
 TEST_F(UiRecorderTest, ControlCharactersAndUndefinedBytesShowAsBlanks)

@@ -397,6 +397,9 @@ void gestvuo::ChiudiArchivi()
 
 void gestvuo::closeEvent(QCloseEvent* evento)
 {
+    // The field in focus loses it as the window goes: a code typed there is abandoned, not checked
+    // against files about to close.
+    chiusura_ = true;
     ChiudiArchivi();
     ChiudiDbVuoti();
     QWidget::closeEvent(evento);
@@ -501,7 +504,7 @@ void gestvuo::uscitaCliente()
 {
     colore(codice_cliente, kBottone);
     pannello->setCaption(QString());
-    if (codice_cliente->text().isEmpty() || !codice_cliente->isEnabled())
+    if (chiusura_ || codice_cliente->text().isEmpty() || !codice_cliente->isEnabled())
         return;
     if (vb::Val(codice_cliente->text()) == 0) {
         if (CercaConF4() < 1)

@@ -87,6 +87,7 @@ private:
     bool DatiModificati = false;
     bool caricato_ = false;
     bool clienteCaricato_ = false;
+    bool chiusura_ = false;
 };
 
 }  // namespace cellarix::velmempt

@@ -212,6 +212,40 @@ TEST_F(Programma, ACustomerWithoutPositionIsSavedWithoutTheQuestion)
     EXPECT_EQ(riga(QStringLiteral("000015"), QStringLiteral("CASSA")), (QList<int>{0, 3, 0}));
 }
 
+// A customer's code is checked when the field is left, however it was typed; closing the window
+// while the field has the focus checks nothing.
+TEST_F(Programma, ACustomerCodeIsCheckedWhenLeftNeverWhenTheWindowCloses)
+{
+    creaDb();
+    const QString nonEsiste = box(QStringLiteral("Clienti"), QStringLiteral("exclamation"), QStringLiteral("Codice non esistente"));
+    const QString salvare = box(QStringLiteral("Gestione Vuoti"), QStringLiteral("question"),
+                                QStringLiteral("I dati sono stati modificati.\\nVuoi salvare?"), QStringLiteral("YesNo"));
+    const QStringList lascia{QStringLiteral("key codice_cliente Tab")};
+    const QStringList salva = lascia + QStringList{QStringLiteral("answer No"), QStringLiteral("click conferma")};
+    const struct {
+        const char* codice;
+        QStringList dopo;  // what follows the code's typing
+        QStringList log;
+    } casi[] = {
+        {"12", {}, {}},
+        {"000012", {}, {}},
+        {"99", {}, {}},
+        // Customer 000012 has a position: its save asks first.
+        {"12", salva, {salvare}},
+        {"000012", salva, {salvare}},
+        {"99", lascia, {nonEsiste}},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(std::string(c.codice) + (c.dopo.isEmpty() ? " closed" : " left"));
+        const QStringList script = QStringList{QStringLiteral("click resovuoti"),
+                                               QStringLiteral("set codice_cliente ") + QLatin1String(c.codice)} +
+                                   c.dopo;
+        const auto e = esegui(script + QStringList{QStringLiteral("close")});
+        ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString();
+        EXPECT_EQ(e.log, c.log) << e.log.join(u'\n').toStdString();
+    }
+}
+
 TEST_F(Programma, CompactionKeepsEveryRow)
 {
     creaDb();

@@ -104,8 +104,8 @@ void gestvuo::costruisci()
     help->setObjectName(QStringLiteral("Help"));
     connect(help, &QAction::triggered, this, [] { CellarixHelp(); });
 
-    const auto bottone = [this](QWidget* padre, const char* nome, const QString& testo, const QString& tip, int x,
-                                int y, int l) {
+    const auto bottone = [](QWidget* padre, const char* nome, const QString& testo, const QString& tip, int x,
+                            int y, int l) {
         auto* b = new QPushButton(testo, padre);
         b->setObjectName(QString::fromLatin1(nome));
         b->setToolTip(tip);

@@ -509,6 +509,37 @@ QString FigureModifica(const QByteArray& dati)
     return figure.join(QStringLiteral("; "));
 }
 
+// What a change kept by ModificaInFile would change, as the user reads it: its figures, or, when it
+// moves none (a balance posted as it stands), the customer's fields it changes.
+QString DescriviModifica(const QByteArray& dati)
+{
+    const QString figure = FigureModifica(dati);
+    if (!figure.isEmpty())
+        return figure;
+    const QJsonObject o = QJsonDocument::fromJson(dati).object();
+    // A customer without a stored row starts from an empty one.
+    const QJsonObject prima = o.contains(QStringLiteral("testataPrima"))
+                                  ? o.value(QStringLiteral("testataPrima")).toObject()
+                                  : TestataInFile(TestataPosizione{});
+    const struct {
+        const char* chiave;
+        const char* nome;
+    } campi[] = {{"dataUltimoReso", "data ultimo reso"}, {"rifbolle1", "note su reso"},
+                 {"rifbolle2", "note su reso"},          {"contratto", "contratto"},
+                 {"addebitoCauzioni", "addebito cauzioni"}, {"gestionePremi", "gestione premi"},
+                 {"stampaPremi", "stampa premi"},        {"importoPremi", "importo premi"}};
+    QStringList cambiati;
+    for (const auto& c : campi) {
+        const QString chiave = QLatin1String(c.chiave);
+        const QString nome = QLatin1String(c.nome);
+        if (o.value(chiave) != prima.value(chiave) && !cambiati.contains(nome))
+            cambiati << nome;
+    }
+    if (cambiati.isEmpty())
+        return QStringLiteral("nessuna quantità e nessun dato del cliente");
+    return QStringLiteral("nessuna quantità, solo ") + cambiati.join(QStringLiteral(", "));
+}
+
 // The figures of the rows a change moves as ora holds them (its rows in the change's order):
 // "CASSA: in carico 48, resi 5, totale resi 25".
 QString FigureAttuali(const QByteArray& dati, const PosizioneSalvata& ora)
@@ -564,7 +595,7 @@ QStringList CompletaSalvataggiInterrotti(db::Database& db, qintptr h, QStringLis
             avvisa(QStringLiteral("Il salvataggio della Situazione Vuoti del cliente ") + codcli +
                    QStringLiteral(" era stato interrotto dopo la generazione dei movimenti di magazzino e non può "
                                   "ancora essere completato (") +
-                   motivo + QStringLiteral("). Non applicato: ") + FigureModifica(dati) +
+                   motivo + QStringLiteral("). Non applicato: ") + DescriviModifica(dati) +
                    QStringLiteral(". Il prossimo avvio del programma riproverà."));
             return false;
         };
@@ -578,13 +609,14 @@ QStringList CompletaSalvataggiInterrotti(db::Database& db, qintptr h, QStringLis
                 const std::optional<Posizione> p = ApplicaModifica(db, dati, &altra);
                 if (altra) {
                     db.rollback();
+                    const QString attuali = FigureAttuali(dati, *altra);
                     // Stored anew since the save: its figures are no longer a base for the change.
                     avvisa(QStringLiteral("Il salvataggio della Situazione Vuoti del cliente ") + codcli +
                            QStringLiteral(" era stato interrotto dopo la generazione dei movimenti di magazzino e non "
                                           "è stato applicato: la Situazione Vuoti è stata modificata dopo. Non "
                                           "applicato: ") +
-                           FigureModifica(dati) + QStringLiteral(". Situazione Vuoti attuale: ") +
-                           FigureAttuali(dati, *altra) +
+                           DescriviModifica(dati) +
+                           (attuali.isEmpty() ? QString() : QStringLiteral(". Situazione Vuoti attuale: ") + attuali) +
                            QStringLiteral(". Verificare la Situazione Vuoti del cliente con i movimenti di magazzino "
                                           "generati."));
                     RimuoviFileSospeso(f);
@@ -767,7 +799,7 @@ EsitoSalvataggio SalvaPosizione(db::Database& db, Posizione& p, const QString& m
                            (codcli.isEmpty() ? QString() : QStringLiteral(" dello stesso cliente")) +
                            QStringLiteral(", interrotto dopo la generazione dei movimenti di magazzino, non è ancora "
                                           "stato applicato (") +
-                           (codcli.isEmpty() ? QStringLiteral("modifica non leggibile") : FigureModifica(f.dati)) +
+                           (codcli.isEmpty() ? QStringLiteral("modifica non leggibile") : DescriviModifica(f.dati)) +
                            QStringLiteral("). Chiudere e riavviare il programma, che lo completerà, poi ripetere il "
                                           "salvataggio.") +
                            nonAggiornata);

@@ -40,9 +40,6 @@ QString seiCifre(const QString& chiave)
     return QStringLiteral("%1").arg(qint64(t.toDouble() + 0.5), 6, 10, QLatin1Char('0')).right(6);
 }
 
-// A printed line and what the output may add to it.
-constexpr qsizetype kLarghezzaRiga = 140;
-
 // A line put together in a buffer of its own, then handed to the output in one string: appending to
 // the string cell by cell costs more than the cells.
 class Linea {

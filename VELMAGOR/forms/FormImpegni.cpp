@@ -303,7 +303,7 @@ Selezioni FormImpegni::selezioni() const
 
 void FormImpegni::CmdOK_Click()
 {
-    const auto rifiuta = [this](const QString& testo, QWidget* fuoco) {
+    const auto rifiuta = [](const QString& testo, QWidget* fuoco) {
         ui::beep();
         ui::messageBox(testo, kTitolo, ui::Buttons::OK, ui::Icon::Information);
         fuoco->setFocus(Qt::OtherFocusReason);

@@ -104,8 +104,8 @@ void gestvuo::costruisci()
     help->setObjectName(QStringLiteral("Help"));
     connect(help, &QAction::triggered, this, [] { CellarixHelp(); });
 
-    const auto bottone = [this](QWidget* padre, const char* nome, const QString& testo, const QString& tip, int x,
-                                int y, int l) {
+    const auto bottone = [](QWidget* padre, const char* nome, const QString& testo, const QString& tip, int x,
+                            int y, int l) {
         auto* b = new QPushButton(testo, padre);
         b->setObjectName(QString::fromLatin1(nome));
         b->setToolTip(tip);
@@ -397,6 +397,9 @@ void gestvuo::ChiudiArchivi()
 
 void gestvuo::closeEvent(QCloseEvent* evento)
 {
+    // The field in focus loses it as the window goes: a code typed there is abandoned, not checked
+    // against files about to close.
+    chiusura_ = true;
     ChiudiArchivi();
     ChiudiDbVuoti();
     QWidget::closeEvent(evento);
@@ -501,7 +504,7 @@ void gestvuo::uscitaCliente()
 {
     colore(codice_cliente, kBottone);
     pannello->setCaption(QString());
-    if (codice_cliente->text().isEmpty() || !codice_cliente->isEnabled())
+    if (chiusura_ || codice_cliente->text().isEmpty() || !codice_cliente->isEnabled())
         return;
     if (vb::Val(codice_cliente->text()) == 0) {
         if (CercaConF4() < 1)

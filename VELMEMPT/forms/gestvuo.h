@@ -68,12 +68,32 @@ private:
     void ripristina_Click();
     void tornaAllaScelta();
 
+    // Every control starts as null: building one raises events (a tool tip set, a focus) that reach
+    // eventFilter before the others exist, and it compares against all of them.
     ui::StatusPanel* pannello = nullptr;
-    QPushButton *CmdExit, *caricamento, *resovuoti, *conferma, *ripristina, *Compatta, *Ripara;
-    QLabel *l_car, *l_res, *ragione_sociale;
-    QGroupBox *f_codice, *f_dati, *Frame1;
-    QLineEdit *codice_cliente, *data_ultimo_reso, *rifbolle1, *rifbolle2, *Cod_Contratto, *Vl_Premi;
-    QCheckBox *addebito_cauz, *Att_Premi, *St_Premi, *ResoSuSaldo;
+    QPushButton* CmdExit = nullptr;
+    QPushButton* caricamento = nullptr;
+    QPushButton* resovuoti = nullptr;
+    QPushButton* conferma = nullptr;
+    QPushButton* ripristina = nullptr;
+    QPushButton* Compatta = nullptr;
+    QPushButton* Ripara = nullptr;
+    QLabel* l_car = nullptr;
+    QLabel* l_res = nullptr;
+    QLabel* ragione_sociale = nullptr;
+    QGroupBox* f_codice = nullptr;
+    QGroupBox* f_dati = nullptr;
+    QGroupBox* Frame1 = nullptr;
+    QLineEdit* codice_cliente = nullptr;
+    QLineEdit* data_ultimo_reso = nullptr;
+    QLineEdit* rifbolle1 = nullptr;
+    QLineEdit* rifbolle2 = nullptr;
+    QLineEdit* Cod_Contratto = nullptr;
+    QLineEdit* Vl_Premi = nullptr;
+    QCheckBox* addebito_cauz = nullptr;
+    QCheckBox* Att_Premi = nullptr;
+    QCheckBox* St_Premi = nullptr;
+    QCheckBox* ResoSuSaldo = nullptr;
     QScrollBar* barra = nullptr;
     // Grid: descr, pzcauz, pzvend, prec, ultreso, reso, totale, totresi; eight rows each.
     QWidget* griglia[8][8] = {};
@@ -87,6 +107,7 @@ private:
     bool DatiModificati = false;
     bool caricato_ = false;
     bool clienteCaricato_ = false;
+    bool chiusura_ = false;
 };
 
 }  // namespace cellarix::velmempt

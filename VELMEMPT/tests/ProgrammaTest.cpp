@@ -232,6 +232,40 @@ TEST_F(Programma, ACustomerWithoutPositionIsSavedWithoutTheQuestion)
     EXPECT_EQ(riga(QStringLiteral("000015"), QStringLiteral("CASSA")), (QList<int>{0, 3, 0}));
 }
 
+// A customer's code is checked when the field is left, however it was typed; closing the window
+// while the field has the focus checks nothing.
+TEST_F(Programma, ACustomerCodeIsCheckedWhenLeftNeverWhenTheWindowCloses)
+{
+    creaDb();
+    const QString nonEsiste = box(QStringLiteral("Clienti"), QStringLiteral("exclamation"), QStringLiteral("Codice non esistente"));
+    const QString salvare = box(QStringLiteral("Gestione Vuoti"), QStringLiteral("question"),
+                                QStringLiteral("I dati sono stati modificati.\\nVuoi salvare?"), QStringLiteral("YesNo"));
+    const QStringList lascia{QStringLiteral("key codice_cliente Tab")};
+    const QStringList salva = lascia + QStringList{QStringLiteral("answer No"), QStringLiteral("click conferma")};
+    const struct {
+        const char* codice;
+        QStringList dopo;  // what follows the code's typing
+        QStringList log;
+    } casi[] = {
+        {"12", {}, {}},
+        {"000012", {}, {}},
+        {"99", {}, {}},
+        // Customer 000012 has a position: its save asks first.
+        {"12", salva, {salvare}},
+        {"000012", salva, {salvare}},
+        {"99", lascia, {nonEsiste}},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(std::string(c.codice) + (c.dopo.isEmpty() ? " closed" : " left"));
+        const QStringList script = QStringList{QStringLiteral("click resovuoti"),
+                                               QStringLiteral("set codice_cliente ") + QLatin1String(c.codice)} +
+                                   c.dopo;
+        const auto e = esegui(script + QStringList{QStringLiteral("close")});
+        ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString();
+        EXPECT_EQ(e.log, c.log) << e.log.join(u'\n').toStdString();
+    }
+}
+
 TEST_F(Programma, CompactionKeepsEveryRow)
 {
     creaDb();
@@ -648,6 +682,66 @@ TEST_F(Programma, ASaveIsRefusedWhileAnInterruptedSaveOfTheCustomerWaits)
     EXPECT_EQ(e.log.filter(QStringLiteral("è stata completata")).size(), 1) << e.log.join(u'\n').toStdString();
     EXPECT_EQ(riga(QStringLiteral("000012"), QStringLiteral("CASSA")), (QList<int>{30, 5, 25}));
     EXPECT_EQ(movimenti(), QStringList{QStringLiteral("12 CASSA 025 10 0 20 V1 20240201")});
+}
+
+// A load of the balance killed after its movements, which changed only the header (the balance is
+// posted as it stands): the refusal of a save while it waits says that only the header would change.
+TEST_F(Programma, TheRefusalOfASaveNamesWhatTheWaitingSaveWouldChange)
+{
+    creaDb();
+    opzioni({QStringLiteral("CONT_RESI_DA_GEST_VUO=SI"), QStringLiteral("SERIE_NUMERAZIONERESI=V")});
+    const QStringList saldo{QStringLiteral("answer Yes"), QStringLiteral("click caricamento"),
+                            QStringLiteral("set codice_cliente 12"), QStringLiteral("key codice_cliente Tab"),
+                            QStringLiteral("set rifbolle2 DDT 9"), QStringLiteral("answer Yes"),
+                            QStringLiteral("click conferma"), QStringLiteral("close")};
+    const QString vuoti = QStringLiteral(CELLARIX_BIN_DIR "/VELMEMPT");
+    const auto ucciso =
+        testing::EseguiProgramma(vuoti, azienda, saldo, {QStringLiteral("CELLARIX_ARRESTO_PROVA=movimenti:1")});
+    ASSERT_EQ(ucciso.stato, -1) << ucciso.log.join(u'\n').toStdString();
+    ASSERT_EQ(movimenti(), QStringList{QStringLiteral("12 CASSA 028 40 0 80 V1 20240201")});
+
+    auto altro = db::Database::open(PercorsoDbVuoti());
+    altro->beginTrans();
+    bool tenuto = false;
+    const auto e = testing::EseguiProgrammaFermato(
+        vuoti, azienda, saldo, QStringLiteral("inizio:1"),
+        [&] {
+            altro->rollback();
+            altro->close();
+        },
+        &tenuto);
+    ASSERT_TRUE(tenuto) << e.log.join(u'\n').toStdString();
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+    const QStringList rifiuti = e.log.filter(QStringLiteral("non può essere salvata"));
+    ASSERT_EQ(rifiuti.size(), 1) << e.log.join(u'\n').toStdString();
+    EXPECT_EQ(rifiuti[0], box(QStringLiteral("Caricamento Situazione Vuoti e Reso Vuoti "), QStringLiteral("information"),
+                              QStringLiteral("La Situazione Vuoti del cliente 000012 non può essere salvata: un "
+                                             "salvataggio precedente dello stesso cliente, interrotto dopo la "
+                                             "generazione dei movimenti di magazzino, non è ancora stato applicato "
+                                             "(nessuna quantità, solo note su reso). Chiudere e riavviare il "
+                                             "programma, che lo completerà, poi ripetere il salvataggio.\\nLa "
+                                             "Situazione Vuoti NON è stata aggiornata e nessun movimento è stato "
+                                             "generato.")));
+    // The start before it, which could not complete it, says the same.
+    EXPECT_EQ(e.log.filter(QStringLiteral("Non applicato: nessuna quantità, solo note su reso. Il prossimo avvio")).size(), 1)
+        << e.log.join(u'\n').toStdString();
+
+    // Stored anew meanwhile, it is given up with the same words, and no figures of the position are
+    // named where none would change.
+    {
+        auto d = db::Database::open(PercorsoDbVuoti());
+        d->execute(QStringLiteral("UPDATE posvuoticli SET [rifbollereso1]='DDT 7' WHERE codcli='000012'"));
+    }
+    const auto dopo = esegui({QStringLiteral("close")});
+    ASSERT_EQ(dopo.stato, 0) << dopo.log.join(u'\n').toStdString();
+    EXPECT_EQ(dopo.log, QStringList{box(QStringLiteral("Caricamento Situazione Vuoti e Reso Vuoti "),
+                                        QStringLiteral("exclamation"),
+                                        QStringLiteral("Il salvataggio della Situazione Vuoti del cliente 000012 era "
+                                                       "stato interrotto dopo la generazione dei movimenti di magazzino "
+                                                       "e non è stato applicato: la Situazione Vuoti è stata modificata "
+                                                       "dopo. Non applicato: nessuna quantità, solo note su reso. "
+                                                       "Verificare la Situazione Vuoti del cliente con i movimenti di "
+                                                       "magazzino generati."))});
 }
 
 // A save killed after its movements, whose customer's position is stored anew before the next

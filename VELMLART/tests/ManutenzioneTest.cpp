@@ -242,7 +242,7 @@ protected:
 TEST_F(OperazioniArchivio, AChangeAnotherUserMadeMeanwhileIsKept)
 {
     // Right after the scan reads OP1, another program changes its description.
-    const auto lettura = [this](QByteArray& record, bool primo) {
+    const auto lettura = [](QByteArray& record, bool primo) {
         const int16_t esito = primo ? host::LetturaFirstRec32(H, 1, 1, record) : host::LetturaNextRec32(H, 1, record, 1);
         rec::Record letto(A::type, record);
         if (esito > 0 && letto.get(A::CodArt).trimmed() == QLatin1String("OP1")) {

@@ -191,7 +191,7 @@ void AltreSel::CmdOK_Click()
         accept();
         return;
     }
-    const auto rifiuta = [this](const QString& testo, QWidget* fuoco) {
+    const auto rifiuta = [](const QString& testo, QWidget* fuoco) {
         ui::messageBox(testo, QStringLiteral("Sostituzione Codici"), ui::Buttons::OK, ui::Icon::Exclamation);
         fuoco->setFocus(Qt::OtherFocusReason);
     };

@@ -181,7 +181,7 @@ inline const char* const kDaa[] = {
 
 inline const char* const kEti[] = {
     "\xAEV107;30\xAF",
-    "\xAE""C1;1\xAF",
+    ("\xAE""C1;1\xAF"),
     "\xAEV800;13\xAF\xAEV808;6\xAF",
 };
 

@@ -317,7 +317,7 @@ void AsAgenti::PulisciCampi()
 
 void AsAgenti::ControlloAgenteArticolo(int16_t& esito)
 {
-    const auto rifiuta = [this](const QString& testo, QLineEdit* campo, QLabel* descrizione) {
+    const auto rifiuta = [](const QString& testo, QLineEdit* campo, QLabel* descrizione) {
         ui::beep();
         ui::messageBox(testo, kCaption, ui::Buttons::OK, ui::Icon::Information);
         campo->clear();

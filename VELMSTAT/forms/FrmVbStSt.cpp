@@ -151,7 +151,7 @@ void FrmVbStSt::costruisci()
     depositi->addWidget(etichetta(0, QStringLiteral("Deposito"), this));
     depositi->addWidget(ComboDepositi, 1);
 
-    const auto data = [this](const QString& nome, int i, QWidget* padre) {
+    const auto data = [](const QString& nome, int i, QWidget* padre) {
         auto* c = new CampoDataStatistica(padre);
         c->setObjectName(QStringLiteral("%1_%2").arg(nome).arg(i));
         c->setFixedWidth(100);

@@ -412,8 +412,8 @@ void AzMovMag::PannelloNew()
         "Codice Cliente o Fornitore da sostituire",
         "Formattare su 6 cifre con <0> come carattere di riempimento",
         "",
-        "1=Schede Articoli 2=Imp.Componenti 3=Statistiche 4=Testata 5-6-7=Cellarix 8=Esportazione.        Valori "
-        "Ammessi:SPACE-S-N. Su Vecchio valore #=Qualsiasi valore",
+        ("1=Schede Articoli 2=Imp.Componenti 3=Statistiche 4=Testata 5-6-7=Cellarix 8=Esportazione.        Valori "
+         "Ammessi:SPACE-S-N. Su Vecchio valore #=Qualsiasi valore"),
         "Formattare su 8 cifre rovesciata :Es. 20021201 = 01/12/2002",
     };
     if (CampoScelto >= 0 && CampoScelto <= 5)

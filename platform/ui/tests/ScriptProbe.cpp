@@ -129,7 +129,7 @@ public:
 
         // Shortcuts of the window: F9, which no field takes, and Delete, which a line edit keeps for itself.
         for (const auto& [tasto, nome] : {std::pair{Qt::Key_F9, "F9"}, std::pair{Qt::Key_Delete, "Canc"}})
-            connect(new QShortcut(QKeySequence(tasto), this), &QShortcut::activated, this, [this, nome] {
+            connect(new QShortcut(QKeySequence(tasto), this), &QShortcut::activated, this, [this, nome = nome] {
                 ui::messageBox(QStringLiteral("Scorciatoia ") + QLatin1String(nome), windowTitle(), ui::Buttons::OK,
                                ui::Icon::Information);
             });

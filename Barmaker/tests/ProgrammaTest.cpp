@@ -153,6 +153,7 @@ TEST_F(Programma, TwoRunsAtOnceGiveEachArticleOneCodeOfItsOwn)
         EXPECT_EQ(corse[i]->exitStatus(), QProcess::NormalExit) << "signal " << corse[i]->exitCode();
         EXPECT_EQ(corse[i]->exitCode(), 0) << testo.toStdString() << corse[i]->readAllStandardError().toStdString();
         EXPECT_FALSE(testo.contains(QLatin1String("ERRORE"))) << testo.toStdString();
+        EXPECT_EQ(testing::BoxInInglese(testo.split(u'\n')), QStringList()) << testo.toStdString();
     }
     const QStringList tutti = codici();
     QSet<QString> usati;

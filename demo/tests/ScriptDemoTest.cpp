@@ -1,5 +1,7 @@
 // scripts/demo run as the README gives it, on a build folder named relative to where it is started: the
 // company is made, the menu opens and its entries name the programs wherever the menu runs them from.
+#include "testing/Programma.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -37,6 +39,9 @@ TEST(ScriptDemo, ARelativeBuildFolderIsTakenFromWhereTheScriptStarts)
     ASSERT_TRUE(demo.waitForFinished(300000));
     const QString uscita = QString::fromUtf8(demo.readAllStandardOutput() + demo.readAllStandardError());
     EXPECT_EQ(demo.exitCode(), 0) << uscita.toStdString();
+    QFile boxes(temp.filePath("menu.log"));
+    if (boxes.open(QIODevice::ReadOnly))
+        EXPECT_EQ(cellarix::testing::BoxInInglese(QString::fromUtf8(boxes.readAll()).split(u'\n')), QStringList());
 
     // Every program of the menu is named by a path that holds whatever folder the menu runs in (the
     // programs not built are there too, named by the article editor, which says they are missing).

@@ -1046,13 +1046,8 @@ TEST(NelFrattempo, APrintThatWaitedNumbersFromWhatIsStoredWhenItTakesTheCompany)
         return script << QStringLiteral("click CmdOK");
     };
     using Altro = std::function<void(const testing::TempCompany&, const QString&)>;
-    const Altro altraStampa = [&](const testing::TempCompany& a, const QString& file) {
-        const EsitoProgramma e =
-            testing::EseguiProgramma(programma, a,
-                                     stampa("05/01/2016", 0, file) << QStringLiteral("close"),
-                                     {}, QStringLiteral("altra"));
-        EXPECT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
-    };
+    const Altro altraStampa =
+        registri::prova::AltraStampa(programma, [&](const QString& file) { return stampa("05/01/2016", 0, file); });
     const Altro altraRiga = [](const testing::TempCompany& a, const QString&) {
         const QString file = static_cast<const prova::AziendaAccise&>(a).fileParametri();
         QStringList righe = LeggiRigheFile(file).value_or(QStringList());

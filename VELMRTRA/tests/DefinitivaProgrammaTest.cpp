@@ -266,11 +266,7 @@ TEST(NelFrattempo, APrintThatWaitedNumbersFromWhatIsStoredWhenItTakesTheCompany)
         n.azienda = [] { return std::make_unique<prova::AziendaRegistro>(); };
         n.stampa = [&](const QString& file) { return stampa("31/01/2016", file); };
         n.punto = QLatin1String(punto);
-        n.altro = [&](const testing::TempCompany& a, const QString& file) {
-            const testing::EsitoProgramma e = testing::EseguiProgramma(
-                programma, a, stampa("10/01/2016", file) << QStringLiteral("close"), {}, QStringLiteral("altra"));
-            EXPECT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
-        };
+        n.altro = registri::prova::AltraStampa(programma, [&](const QString& file) { return stampa("10/01/2016", file); });
         n.fileArchivio = {4, 8, 14};
         const registri::prova::EsitoNelFrattempo e = registri::prova::ConfrontaNelFrattempo(n);
         EXPECT_TRUE(e.guasti.isEmpty()) << e.guasti.join(u'\n').toStdString();

@@ -2,6 +2,8 @@
 
 #include "testing/Programma.h"
 
+#include <gtest/gtest.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -109,6 +111,16 @@ EsitoNelFrattempo ConfrontaNelFrattempo(const NelFrattempo& n)
     if (j < dopo.log.size())
         esito.guasti << QStringLiteral("messaggi: in attesa manca [%1]").arg(dopo.log[j]);
     return esito;
+}
+
+std::function<void(const testing::TempCompany&, const QString& file)>
+AltraStampa(const QString& eseguibile, std::function<QStringList(const QString& file)> righe)
+{
+    return [eseguibile, righe = std::move(righe)](const testing::TempCompany& a, const QString& file) {
+        const testing::EsitoProgramma e =
+            testing::EseguiProgramma(eseguibile, a, righe(file) << QStringLiteral("close"), {}, QStringLiteral("altra"));
+        EXPECT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+    };
 }
 
 }  // namespace cellarix::registri::prova

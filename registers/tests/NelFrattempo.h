@@ -40,4 +40,9 @@ struct EsitoNelFrattempo {
 
 EsitoNelFrattempo ConfrontaNelFrattempo(const NelFrattempo& n);
 
+// The other workstation's print (NelFrattempo::altro): eseguibile run with righe(file) and "close",
+// which must end well.
+std::function<void(const testing::TempCompany&, const QString& file)>
+AltraStampa(const QString& eseguibile, std::function<QStringList(const QString& file)> righe);
+
 }  // namespace cellarix::registri::prova

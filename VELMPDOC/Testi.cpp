@@ -104,11 +104,7 @@ double NumeroVirgola(const QString& testo)
     return vb::ValOZero(t.replace(QLatin1Char(','), QLatin1Char('.')));
 }
 
-namespace {
-
-// A number written with a negative exponent ("-2,93872545461939E-306", a damaged quantity) whose
-// value the field's decimals show as nothing but zero.
-bool troppoPiccolo(QByteArrayView v, int decimali)
+bool TroppoPiccolo(QByteArrayView v, int decimali)
 {
     const qsizetype e = v.indexOf('E');
     if (e < 1 || e + 2 >= v.size() || v[e + 1] != '-' || v.size() > 64)
@@ -127,11 +123,62 @@ bool troppoPiccolo(QByteArrayView v, int decimali)
     return fine == testo + v.size() && std::fabs(x) < 0.5 * std::pow(10.0, -std::max(decimali, 0));
 }
 
+namespace {
+
 // A number's text that shows nothing but zeros: the value rounds to zero at the field's decimals.
 template <class Testo>
 bool soloZeri(const Testo& t)
 {
     return std::none_of(t.begin(), t.end(), [](auto c) { return c >= '1' && c <= '9'; });
+}
+
+// A number as the system writes one: a minus, digits with a decimal comma, an exponent.
+template <class Testo>
+bool numeroScritto(const Testo& t)
+{
+    qsizetype i = 0;
+    const qsizetype n = t.size();
+    const auto cifre = [&] {
+        const qsizetype da = i;
+        while (i < n && t[i] >= '0' && t[i] <= '9')
+            ++i;
+        return i - da;
+    };
+    if (i < n && t[i] == '-')
+        ++i;
+    qsizetype quante = cifre();
+    if (i < n && t[i] == ',') {
+        ++i;
+        quante += cifre();
+    }
+    if (quante == 0)
+        return false;
+    if (i < n && (t[i] == 'E' || t[i] == 'e')) {
+        ++i;
+        if (i < n && (t[i] == '+' || t[i] == '-'))
+            ++i;
+        if (cifre() == 0)
+            return false;
+    }
+    return i == n;
+}
+
+// The text's minus is the number's sign unless it is its exponent's ("7,5E-04" is positive).
+template <class Testo>
+bool conSegno(const Testo& t)
+{
+    for (qsizetype i = 0; i < t.size(); ++i)
+        if (t[i] == '-' && (i == 0 || (t[i - 1] != 'E' && t[i - 1] != 'e')))
+            return true;
+    return false;
+}
+
+// Whether a number's text too long for its field is a figure too wide: with decimals the field shows
+// the number rounded, so its own text (an exponent, more decimals) does not count.
+template <class Testo>
+bool troppoLargo(const Testo& t, int larghezza, int16_t tipo)
+{
+    return t.size() > larghezza && (tipo != 2 || !numeroScritto(t));
 }
 
 }  // namespace
@@ -146,11 +193,11 @@ QString FormattaDato(QString& valore, int16_t& tipo, int16_t larghezza, int16_t 
     QString sign;
     if (tipo == 1 || tipo == 2) {
         // A value too small to show is the field's zero, not a number too wide for it.
-        if (valore.size() > L && troppoPiccolo(valore.toLatin1(), tipo == 2 ? decimali : 0))
+        if (valore.contains(QLatin1Char('E')) && TroppoPiccolo(valore.toLatin1(), tipo == 2 ? decimali : 0))
             valore = QStringLiteral("0");
-        if (valore.size() > L)
+        if (troppoLargo(valore, L, tipo))
             return stelle;
-        if (valore.contains(QLatin1Char('-'))) {
+        if (conSegno(valore)) {
             sign = QStringLiteral("-");
             valore = valore.mid(1);
         }
@@ -262,11 +309,11 @@ QByteArray FormattaDatoByte(QByteArray valore, int16_t& tipo, int16_t larghezza,
     valore = SenzaBianchiByte(valore);
     QByteArray sign;
     if (tipo == 1 || tipo == 2) {
-        if (valore.size() > L && troppoPiccolo(valore, tipo == 2 ? decimali : 0))
+        if (TroppoPiccolo(valore, tipo == 2 ? decimali : 0))
             valore = "0";
-        if (valore.size() > L)
+        if (troppoLargo(valore, L, tipo))
             return stelle;
-        if (valore.contains('-')) {
+        if (conSegno(valore)) {
             sign = "-";
             valore = valore.mid(1);
         }
@@ -342,12 +389,12 @@ void FormattaDatoIn(QByteArrayView valore, int16_t& tipo, int16_t larghezza, int
     }
     const auto stelle = [&] { r.fill('*', L); };
     QByteArrayView v = SenzaBianchiVista(valore);
-    if (v.size() > L && troppoPiccolo(v, tipo == 2 ? decimali : 0))
+    if (TroppoPiccolo(v, tipo == 2 ? decimali : 0))
         v = "0";
-    if (v.size() > L)
+    if (troppoLargo(v, L, tipo))
         return stelle();
     bool meno = false;
-    if (v.contains('-')) {
+    if (conSegno(v)) {
         meno = true;
         v = v.sliced(1);
     }

@@ -36,9 +36,14 @@ QByteArray SenzaBianchiByte(const QByteArray& x);
 // The same as a view into x.
 QByteArrayView SenzaBianchiVista(QByteArrayView x);
 
+// A number written with a negative exponent ("-2,93872545461939E-306", a damaged quantity) that rounds
+// to zero at decimali decimals.
+bool TroppoPiccolo(QByteArrayView v, int decimali);
+
 // Formats valore by tipo (0 text, 1 whole number, 2 with decimali decimals, 3 date AAAAMMGG, 4 date
 // GGMMAAAA) into larghezza characters; migliaia 1 groups thousands (and makes tipo 1); segno "-" puts
-// the minus after the number. A number that does not fit prints larghezza "*". valore ends holding
+// the minus after the number. A number that does not fit prints larghezza "*": with decimals, as the
+// field shows it rounded; a value that rounds to zero is the field's zero, with no sign. valore ends holding
 // the result, tipo as it was used.
 QString FormattaDato(QString& valore, int16_t& tipo, int16_t larghezza, int16_t decimali, int16_t migliaia,
                      const QString& segno);

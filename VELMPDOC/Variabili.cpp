@@ -147,8 +147,10 @@ void Documenti::SostituisceVariabile(CampoV c, StatoRiga& st, int16_t RigadaStam
                     t.remove(k, 1);
             const double x = std::fabs(NumeroVirgola(t));
             const QByteArray arrotondato = QByteArray::number(x, 'f', std::max<int>(c.Decimali, 0));
-            if (x == 0 || (decimali && std::none_of(arrotondato.begin(), arrotondato.end(),
-                                                   [](char k) { return k >= '1' && k <= '9'; }))) {
+            const bool zero = decimali ? std::none_of(arrotondato.begin(), arrotondato.end(),
+                                                      [](char k) { return k >= '1' && k <= '9'; })
+                                       : TroppoPiccolo(SenzaBianchiVista(v), 0);
+            if (x == 0 || zero) {
                 v = {};
                 decimali = false;
                 migl = false;

@@ -176,6 +176,35 @@ TEST_F(Programma, AQuantityTooSmallToShowPrintsAsTheColumnsZero)
               atteso("ddt-quantita-minime.txt"));
 }
 
+TEST_F(Programma, AnAccompanyingDocumentShowsEveryQuantityThatFitsItsColumn)
+{
+    // Delivery note A 3: rows left by rounding or damage, a small positive one and a plain one.
+    QByteArray j = Immagine("RecTBolle", rec::RecTBolle::type)
+                       .t(1, 3, QString()).t(4, 1, QStringLiteral("A")).t(5, 6, QStringLiteral("     3"))
+                       .t(11, 1, QStringLiteral("B")).t(15, 1, QStringLiteral("C")).t(16, 6, QStringLiteral("000123"))
+                       .t(32, 3, QStringLiteral("002")).t(41, 3, QStringLiteral("050")).l(44, 20261129)
+                       .t(48, 1, QStringLiteral("I")).t(60, 3, QStringLiteral("R30")).json();
+    const double quantita[] = {-0.001, -1e-300, 0.001, 5};
+    for (int r = 0; r < int(std::size(quantita)); ++r)
+        j += movimento(QStringLiteral("   "), QStringLiteral("A"), QStringLiteral("     3"), QStringLiteral("B"),
+                       QStringLiteral("050"), r, QStringLiteral("VINO02"), quantita[r], QStringLiteral("Rosso di Prova Riserva"))
+                 .t(4, 6, QStringLiteral("A03") + QStringLiteral("%1").arg(r, 3, 10, QLatin1Char('0')))
+                 .json();
+    QString errore;
+    ASSERT_TRUE(azienda_.carica(j, &errore)) << errore.toStdString();
+    // Quantity with decimals and as a whole number, zero left blank; litres, net and gross weight.
+    const char* const righe[] = {
+        "DAA \xAEV280;30\xAF",
+        "\xAE""C4;1\xAF",
+        "\xAEV808;10;,2\xAF|\xAEV808;6\xAF|\xAEV808;6;#\xAF|\xAEV811;12;,3\xAF|\xAEV811;12;#,2\xAF|"
+        "\xAEV812;8;,3\xAF|\xAEV813;8;.,4\xAF|",
+    };
+    modulo(QStringLiteral("BODAA000.IMG"), righe, std::size(righe));
+    EXPECT_EQ(stampa({QStringLiteral("set AlfaBolla a"), QStringLiteral("set NumeroBolla 3"),
+                      QStringLiteral("key NumeroBolla Tab")}),
+              atteso("daa-quantita-minime.txt"));
+}
+
 TEST_F(Programma, OnThePrinterAContinuedDocumentTurnsThePageAndLabelsNever)
 {
     const QStringList script = QStringList{QStringLiteral("option tstampa 2")} + kBolla +

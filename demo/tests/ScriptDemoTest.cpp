@@ -1,5 +1,6 @@
 // scripts/demo run as the README gives it, on a build folder named relative to where it is started: the
-// company is made, the menu opens and its entries name the programs wherever the menu runs them from.
+// company is made, the menu opens, tells in its own box of an entry whose program is not there, and its
+// entries name the programs wherever the menu runs them from.
 #include "testing/Programma.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,11 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
 namespace {
 
 TEST(ScriptDemo, ARelativeBuildFolderIsTakenFromWhereTheScriptStarts)
@@ -21,7 +27,8 @@ TEST(ScriptDemo, ARelativeBuildFolderIsTakenFromWhereTheScriptStarts)
     {
         QFile f(script);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("close\n");
+        // The suite's vinification register is no program of this edition: choosing it, the menu tells so.
+        f.write("select Voci Registro Di Vinificazione\nclick CmdAvvia\nclose\n");
     }
     const QDir build = QFileInfo(QStringLiteral(CELLARIX_BIN_DIR)).dir();
     QProcess demo;
@@ -40,8 +47,12 @@ TEST(ScriptDemo, ARelativeBuildFolderIsTakenFromWhereTheScriptStarts)
     const QString uscita = QString::fromUtf8(demo.readAllStandardOutput() + demo.readAllStandardError());
     EXPECT_EQ(demo.exitCode(), 0) << uscita.toStdString();
     QFile boxes(temp.filePath("menu.log"));
-    if (boxes.open(QIODevice::ReadOnly))
-        EXPECT_EQ(cellarix::testing::BoxInInglese(QString::fromUtf8(boxes.readAll()).split(u'\n')), QStringList());
+    ASSERT_TRUE(boxes.open(QIODevice::ReadOnly)) << uscita.toStdString();
+    const QStringList righe = QString::fromUtf8(boxes.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(righe, QStringList{QStringLiteral("BOX\tVastro\texclamation\tOK\tIl programma VELMRMAK non è installato: "
+                                                "non si trova nella cartella dei programmi ") +
+                                 QFileInfo(QStringLiteral(CELLARIX_BIN_DIR)).absoluteFilePath() + u'.'});
+    EXPECT_EQ(cellarix::testing::BoxInInglese(righe), QStringList());
 
     // Every program of the menu is named by a path that holds whatever folder the menu runs in (the
     // programs not built are there too, named by the article editor, which says they are missing).

@@ -5,6 +5,7 @@
 #include "platform/db/Database.h"
 #include "vuoti/DbVuoti.h"
 #include "vuoti/Servizi.h"
+#include "testing/TempCompany.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,7 @@ class Db : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        ASSERT_TRUE(azienda.isValid()) << azienda.errore().toStdString();
         ASSERT_TRUE(dir.isValid());
         percorso = dir.filePath(QStringLiteral("VE001VUO.MDB"));
         servizivuoti::CreaDbVuoti(percorso);
@@ -41,6 +43,8 @@ protected:
         return rs->recordCount();
     }
 
+    // A save reads the company's options and numbers its returns in its store: a company of the test's own.
+    testing::TempCompany azienda;
     QTemporaryDir dir;
     QString percorso;
     std::unique_ptr<db::Database> db;

@@ -81,6 +81,27 @@ protected:
 
     QString percorso(const QString& nome) const { return QDir(azienda_.root()).filePath(nome); }
 
+    // Delivery note A numero of customer 123, one row of VINO02 for each quantity.
+    void nota(int numero, std::initializer_list<double> quantita)
+    {
+        const QString n = QStringLiteral("%1").arg(numero, 6);
+        QByteArray j = Immagine("RecTBolle", rec::RecTBolle::type)
+                           .t(1, 3, QString()).t(4, 1, QStringLiteral("A")).t(5, 6, n)
+                           .t(11, 1, QStringLiteral("B")).t(15, 1, QStringLiteral("C")).t(16, 6, QStringLiteral("000123"))
+                           .t(32, 3, QStringLiteral("002")).t(41, 3, QStringLiteral("050")).l(44, 20261129)
+                           .t(48, 1, QStringLiteral("I")).t(60, 3, QStringLiteral("R30")).json();
+        int r = 0;
+        for (double q : quantita) {
+            j += movimento(QStringLiteral("   "), QStringLiteral("A"), n, QStringLiteral("B"), QStringLiteral("050"), r,
+                           QStringLiteral("VINO02"), q, QStringLiteral("Rosso di Prova Riserva"))
+                     .t(4, 6, QStringLiteral("A%1%2").arg(numero, 2, 10, QLatin1Char('0')).arg(r, 3, 10, QLatin1Char('0')))
+                     .json();
+            ++r;
+        }
+        QString errore;
+        ASSERT_TRUE(azienda_.carica(j, &errore)) << errore.toStdString();
+    }
+
     testing::EsitoProgramma esegui(const QStringList& script)
     {
         return testing::EseguiProgramma(QStringLiteral(CELLARIX_BIN_DIR "/VELMPDOC"), azienda_, script);
@@ -154,19 +175,7 @@ TEST_F(Programma, LabelsAndAnInvoice)
 TEST_F(Programma, AQuantityTooSmallToShowPrintsAsTheColumnsZero)
 {
     // Delivery note A 2: quantities left by rounding or damage, each shown with two decimals.
-    QByteArray j = Immagine("RecTBolle", rec::RecTBolle::type)
-                       .t(1, 3, QString()).t(4, 1, QStringLiteral("A")).t(5, 6, QStringLiteral("     2"))
-                       .t(11, 1, QStringLiteral("B")).t(15, 1, QStringLiteral("C")).t(16, 6, QStringLiteral("000123"))
-                       .t(32, 3, QStringLiteral("002")).t(41, 3, QStringLiteral("050")).l(44, 20261129)
-                       .t(48, 1, QStringLiteral("I")).t(60, 3, QStringLiteral("R30")).json();
-    const double quantita[] = {-0.001, -1e-300, -2.9e-306, -0.005, 5};
-    for (int r = 0; r < int(std::size(quantita)); ++r)
-        j += movimento(QStringLiteral("   "), QStringLiteral("A"), QStringLiteral("     2"), QStringLiteral("B"),
-                       QStringLiteral("050"), r, QStringLiteral("VINO02"), quantita[r], QStringLiteral("Rosso di Prova Riserva"))
-                 .t(4, 6, QStringLiteral("A02") + QStringLiteral("%1").arg(r, 3, 10, QLatin1Char('0')))
-                 .json();
-    QString errore;
-    ASSERT_TRUE(azienda_.carica(j, &errore)) << errore.toStdString();
+    ASSERT_NO_FATAL_FAILURE(nota(2, {-0.001, -1e-300, -2.9e-306, -0.005, 5}));
     // The quantity as it is, with its zero left blank, and in words.
     std::vector<const char*> righe(std::begin(kDdt), std::end(kDdt));
     righe[8] = "\xAEV211;8\xAF\xAEV214;26\xAF \xAEV216;2\xAF\xAEV217;10;.,2\xAF|\xAEV217;10;#,2\xAF|\xAEV851;20\xAF";
@@ -179,19 +188,7 @@ TEST_F(Programma, AQuantityTooSmallToShowPrintsAsTheColumnsZero)
 TEST_F(Programma, AnAccompanyingDocumentShowsEveryQuantityThatFitsItsColumn)
 {
     // Delivery note A 3: rows left by rounding or damage, a small positive one and a plain one.
-    QByteArray j = Immagine("RecTBolle", rec::RecTBolle::type)
-                       .t(1, 3, QString()).t(4, 1, QStringLiteral("A")).t(5, 6, QStringLiteral("     3"))
-                       .t(11, 1, QStringLiteral("B")).t(15, 1, QStringLiteral("C")).t(16, 6, QStringLiteral("000123"))
-                       .t(32, 3, QStringLiteral("002")).t(41, 3, QStringLiteral("050")).l(44, 20261129)
-                       .t(48, 1, QStringLiteral("I")).t(60, 3, QStringLiteral("R30")).json();
-    const double quantita[] = {-0.001, -1e-300, 0.001, 5};
-    for (int r = 0; r < int(std::size(quantita)); ++r)
-        j += movimento(QStringLiteral("   "), QStringLiteral("A"), QStringLiteral("     3"), QStringLiteral("B"),
-                       QStringLiteral("050"), r, QStringLiteral("VINO02"), quantita[r], QStringLiteral("Rosso di Prova Riserva"))
-                 .t(4, 6, QStringLiteral("A03") + QStringLiteral("%1").arg(r, 3, 10, QLatin1Char('0')))
-                 .json();
-    QString errore;
-    ASSERT_TRUE(azienda_.carica(j, &errore)) << errore.toStdString();
+    ASSERT_NO_FATAL_FAILURE(nota(3, {-0.001, -1e-300, 0.001, 5}));
     // Quantity with decimals and as a whole number, zero left blank; litres, net and gross weight.
     const char* const righe[] = {
         "DAA \xAEV280;30\xAF",

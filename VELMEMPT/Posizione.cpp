@@ -796,15 +796,19 @@ EsitoSalvataggio SalvaPosizione(db::Database& db, Posizione& p, const QString& m
         esito.messaggi << motivo;
         return esito;
     };
-    const auto erroreDb = [&db](const db::DbError& e) {
+    // nulla: nothing of the save was stored, so it can be made again.
+    const auto erroreDb = [&db](const db::DbError& e, bool nulla) {
         const QString testo = QStringLiteral("La Situazione Vuoti NON è stata aggiornata in quanto si è verificato "
                                              "l'errore ") +
                               QString::number(e.number());
         // Held by another program: the list is sound, waiting is the remedy.
         if (e.number() == db::err::Locked)
             return testo + QStringLiteral(": l'archivio dei vuoti ") + win::displayPath(db.path()) +
-                   QStringLiteral(" è in uso da un altro programma. Non è stato registrato nulla: riprovare quando "
-                                  "l'altro programma ha terminato.\r\n");
+                   QStringLiteral(" è in uso da un altro programma.") +
+                   (nulla ? QStringLiteral(" Non è stato registrato nulla: riprovare quando l'altro programma ha "
+                                           "terminato.")
+                          : QString()) +
+                   QStringLiteral("\r\n");
         return testo + QStringLiteral(".\r\nSi Consiglia di Lanciare l'agiornamento della Lista Vuoti dal Programma\r\n"
                                       "Stampa Vuoti, senza altre postazioni attive.\r\n");
     };
@@ -840,7 +844,7 @@ EsitoSalvataggio SalvaPosizione(db::Database& db, Posizione& p, const QString& m
         }
         ScriviPosizione(db, scritta);
     } catch (const db::DbError& e) {
-        return annulla(erroreDb(e) + (esito.tentati ? QStringLiteral("Nessun movimento di magazzino è stato generato.")
+        return annulla(erroreDb(e, true) + (esito.tentati ? QStringLiteral("Nessun movimento di magazzino è stato generato.")
                                                     : QString()));
     }
     // The movements and the counter go in one unit of the host files, the rows of the database in
@@ -901,7 +905,7 @@ EsitoSalvataggio SalvaPosizione(db::Database& db, Posizione& p, const QString& m
             db.rollback();
         if (!sospeso.nome.isEmpty() && host::DimenticaConferma(h, sospeso.nome))
             RimuoviFileSospeso(sospeso);
-        esito.messaggi << erroreDb(e) + QStringLiteral("Movimenti di magazzino generati: ") +
+        esito.messaggi << erroreDb(e, esito.postati == 0) + QStringLiteral("Movimenti di magazzino generati: ") +
                               QString::number(esito.postati) + QStringLiteral(" su ") + QString::number(esito.tentati) +
                               u'.';
         return esito;

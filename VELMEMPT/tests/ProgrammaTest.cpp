@@ -106,6 +106,22 @@ protected:
         r.sort();
         return r;
     }
+    // A return of ten crates of customer 12 in mode "R".
+    static QStringList Reso10()
+    {
+        return {QStringLiteral("click resovuoti"), QStringLiteral("set codice_cliente 12"),
+                QStringLiteral("key codice_cliente Tab"), QStringLiteral("set ultreso_1 10"),
+                QStringLiteral("key ultreso_1 Tab"), QStringLiteral("answer Yes"),
+                QStringLiteral("click conferma"), QStringLiteral("close")};
+    }
+    // Returns posted as movements numbered in series V, the first of them done: the counter holds 1.
+    void primoResoNumerato()
+    {
+        creaDb();
+        opzioni({QStringLiteral("CONT_RESI_DA_GEST_VUO=SI"), QStringLiteral("SERIE_NUMERAZIONERESI=V")});
+        ASSERT_EQ(esegui(Reso10()).stato, 0);
+        ASSERT_EQ(contatore(), 1);
+    }
     // The returns' counter of series V: -1 when there is none.
     int contatore()
     {
@@ -796,14 +812,8 @@ TEST_F(Programma, ACompletionAtTheNextStartAppliesNothingOverAPositionStoredMean
 
 TEST_F(Programma, ASeriesCounterHeldOnAnotherWorkstationStopsTheSave)
 {
-    creaDb();
-    opzioni({QStringLiteral("CONT_RESI_DA_GEST_VUO=SI"), QStringLiteral("SERIE_NUMERAZIONERESI=V")});
-    const QStringList reso10{QStringLiteral("click resovuoti"), QStringLiteral("set codice_cliente 12"),
-                             QStringLiteral("key codice_cliente Tab"), QStringLiteral("set ultreso_1 10"),
-                             QStringLiteral("key ultreso_1 Tab"), QStringLiteral("answer Yes"),
-                             QStringLiteral("click conferma"), QStringLiteral("close")};
-    ASSERT_EQ(esegui(reso10).stato, 0);
-    ASSERT_EQ(contatore(), 1);
+    ASSERT_NO_FATAL_FAILURE(primoResoNumerato());
+    const QStringList reso10 = Reso10();
 
     // Another workstation holds the counter of series V between its read and its rewrite.
     cellarix::testing::AltroUtente altro(azienda.cartellaWindows());
@@ -883,14 +893,8 @@ TEST_F(Programma, ABalanceTypedOverTheSelectedOneIsStored)
 // waits says so in words, and stores nothing.
 TEST_F(Programma, ASaveThatFindsTheDataHeldByAnotherProgramSaysSo)
 {
-    creaDb();
-    opzioni({QStringLiteral("CONT_RESI_DA_GEST_VUO=SI"), QStringLiteral("SERIE_NUMERAZIONERESI=V")});
-    const QStringList reso10{QStringLiteral("click resovuoti"), QStringLiteral("set codice_cliente 12"),
-                             QStringLiteral("key codice_cliente Tab"), QStringLiteral("set ultreso_1 10"),
-                             QStringLiteral("key ultreso_1 Tab"), QStringLiteral("answer Yes"),
-                             QStringLiteral("click conferma"), QStringLiteral("close")};
-    ASSERT_EQ(esegui(reso10).stato, 0);
-    ASSERT_EQ(contatore(), 1);
+    ASSERT_NO_FATAL_FAILURE(primoResoNumerato());
+    const QStringList reso10 = Reso10();
     const QString titolo = QStringLiteral("Caricamento Situazione Vuoti e Reso Vuoti ");
 
     // The empties database, held for a write of another program's.

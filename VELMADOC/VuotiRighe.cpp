@@ -6,6 +6,8 @@
 
 #include <QStringList>
 
+#include <cmath>
+
 namespace cellarix::velmadoc {
 
 namespace {
@@ -39,6 +41,8 @@ QString schemaPrezzo(double prezzo, const QString& base)
         return QStringLiteral("####,###,###,##0");
     return base.right(13 - d) + QStringLiteral(".000000").left(d + 1);
 }
+
+const QString kBasePrezzo = QStringLiteral("############,##0");
 
 QString schemaImporto(int n, const QString& base)
 {
@@ -91,11 +95,16 @@ QString chiudi(const QStringList& campi)
 
 }  // namespace
 
+bool PrezzoEntraNellaRiga(double prezzo)
+{
+    return std::isfinite(prezzo) && vb::Format(prezzo, schemaPrezzo(prezzo, kBasePrezzo)).size() <= 16;
+}
+
 QString Riga_Vuo_DaBolleFatture(const ContestoRigheVuoti& c, const ArticoloRigaVuoti& a, double prezzo,
                                 const QString& codice, double quantita, const QString& testo30)
 {
     const bool d = rigaDescrizione(codice);
-    const QString base = QStringLiteral("############,##0");
+    const QString& base = kBasePrezzo;
     QStringList campi = campiComuni(c, a, prezzo, codice, quantita);
     campi << (d ? destra(QStringLiteral(" "), c.NcarQta)
                 : destra(vb::Format(quantita, QStringLiteral("##########0.00000")), c.NcarQta))

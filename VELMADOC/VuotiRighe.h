@@ -37,6 +37,10 @@ QString Riga_Vuo_DaBolleDaImpegni(const ContestoRigheVuoti& c, const ArticoloRig
                                   const QString& codice, double quantita, const QString& testo30,
                                   int16_t spostamento);
 
+// True when the unit price fits the price field of the rows (16 characters, as many decimals as
+// it has); never for a value that is not finite.
+bool PrezzoEntraNellaRiga(double prezzo);
+
 // The summary of one empty on line 2: previous balance, taken, returned ("  _____" when none) and
 // the balance after the document, 7 characters each, then a blank.
 QString RiepilogoVuoto(int32_t inCarico, int32_t presi, int32_t resiTotali);

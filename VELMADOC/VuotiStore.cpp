@@ -1,5 +1,7 @@
 #include "VELMADOC/VuotiStore.h"
 
+#include "VELMADOC/VuotiRighe.h"
+
 #include "platform/host/FileHost.h"
 #include "platform/host/RecordManager.h"
 #include "shared/records/Records.h"
@@ -160,6 +162,12 @@ QList<RigaVuoti> CaricaRigheVuoti(db::Database& db, const QString& codcli, const
         Vuoto v{testo(rs->value(QStringLiteral("codart"))).trimmed(), testo(rs->value(QStringLiteral("descrizione"))),
                 rs->value(QStringLiteral("prezzo a cauzione")).toDouble(),
                 rs->value(QStringLiteral("prezzo di vendita")).toDouble()};
+        // The deposit price goes into the document's rows: one their price field cannot hold is refused here.
+        if (!PrezzoEntraNellaRiga(v.cauzione))
+            throw db::DbError(db::err::ConversionError,
+                              QStringLiteral("il prezzo a cauzione del vuoto %1 nella tabella 'tabvuoti' (%2) è un "
+                                             "numero che le righe del documento non possono contenere")
+                                  .arg(v.codice, vb::Str(v.cauzione).trimmed()));
         larghezza = std::max(larghezza, int(v.codice.size()));
         vuoti.append(v);
     }
@@ -215,7 +223,15 @@ void ApplicaPrezziContratto(qintptr h, const QString& contratto, QList<RigaVuoti
         const QString articolo = r.get(CodArt).trimmed();
         for (RigaVuoti& riga : righe) {
             if (riga.codice() == articolo) {
-                riga.PrezzoCauzione = r.get(ValoreRigaContratto);
+                const double prezzo = r.get(ValoreRigaContratto);
+                if (!PrezzoEntraNellaRiga(prezzo))
+                    throw FiguraNonValida(
+                        QStringLiteral("Il prezzo del vuoto %1 alla riga %2 del contratto %3 (archivio dei contratti, "
+                                       "file %4) è %5, un numero che le righe del documento non possono contenere.")
+                            .arg(articolo, r.get(RigaContratto), contratto.trimmed())
+                            .arg(host::file::CONTRATTI)
+                            .arg(vb::Str(prezzo).trimmed()));
+                riga.PrezzoCauzione = prezzo;
                 break;
             }
         }
@@ -227,7 +243,8 @@ std::unique_ptr<db::Database> ApriFilesVuoti(const QString& percorso)
     return servizivuoti::ApriDbVuotiRiparando(percorso);
 }
 
-void aggiorna_db_vuoti(db::Database& db, const CalcoloVuoti& c, int16_t StatoDocumento, double& ImportoPremi)
+void aggiorna_db_vuoti(db::Database& db, const CalcoloVuoti& c, int16_t StatoDocumento, double& ImportoPremi,
+                       QList<PosizioneCambiata>* cambiate)
 {
     const QString codcli = CodiceClienteSeiCifre(c.CodiceCliente);
     if (codcli.isEmpty() || c.RigheVuoti.isEmpty())
@@ -235,6 +252,8 @@ void aggiorna_db_vuoti(db::Database& db, const CalcoloVuoti& c, int16_t StatoDoc
     const QDate data = QDate::fromString(c.DataUltimoReso.trimmed(), QStringLiteral("dd/MM/yyyy"));
     const QVariant dataReso = data.isValid() ? QVariant(data) : QVariant();
     double importo = ImportoPremi;
+    if (cambiate)
+        cambiate->clear();
     db.beginTrans();
     try {
         auto cli = tabella(db, "posvuoticli", "ind_posvuo_clienti");
@@ -253,21 +272,39 @@ void aggiorna_db_vuoti(db::Database& db, const CalcoloVuoti& c, int16_t StatoDoc
         auto pos = tabella(db, "posvuotivuo", "ind_posvuo_vuoti");
         for (const RigaVuoti& r : c.RigheVuoti) {
             const QString codice = r.CodiceDescrizione.left(c.LunghezzaCodiceVuoto).trimmed();
+            // The document moves the position by what it takes and returns and by the other returns it
+            // charges, applied to the position as stored: what another workstation or program stored since
+            // the dialog read it stays. Other returns another document has charged meanwhile are not
+            // charged again.
+            const int32_t resiLetti = StatoDocumento == 2 ? 0 : r.VuotiResi;
             pos->seek({codcli, codice});
-            if (pos->noMatch()) {
+            const bool presente = !pos->noMatch();
+            const int32_t carico = presente ? intero(pos->value(QStringLiteral("vuoti in carico"))) : 0;
+            const int32_t resi = presente ? intero(pos->value(QStringLiteral("vuoti resi"))) : 0;
+            const int32_t addebitati = resiLetti > 0 ? std::clamp(resi, 0, resiLetti) : resiLetti;
+            const int64_t nuovoCarico = int64_t(carico) + (int64_t(r.NuovoSaldo) - r.VuotiInCarico) + resiLetti - addebitati;
+            const int64_t nuoviResi = int64_t(resi) - addebitati;
+            if (nuovoCarico < INT32_MIN || nuovoCarico > INT32_MAX || nuoviResi < INT32_MIN || nuoviResi > INT32_MAX)
+                throw db::DbError(db::err::ConversionError,
+                                  QStringLiteral("i vuoti del vuoto %1 non entrano nei campi della situazione vuoti").arg(codice));
+            if (cambiate && (carico != r.VuotiInCarico || resi != r.VuotiResi))
+                cambiate->append({codice, r.VuotiInCarico, r.VuotiResi, carico, resi, int32_t(nuovoCarico),
+                                  int32_t(nuoviResi)});
+            if (!presente) {
                 db.execute(QStringLiteral("INSERT INTO posvuotivuo ([codcli],[codvuoto],[vuoti in carico],[vuoti resi],"
                                           "[progressivo resi]) VALUES (?,?,?,0,0)"),
-                           {codcli, codice, r.NuovoSaldo});
+                           {codcli, codice, int32_t(nuovoCarico)});
             } else {
-                const int32_t resi = StatoDocumento == 2 ? intero(pos->value(QStringLiteral("vuoti resi"))) : 0;
                 db.execute(QStringLiteral("UPDATE posvuotivuo SET [vuoti in carico]=?,[vuoti resi]=?,[progressivo resi]=0 "
                                           "WHERE [codcli]=? AND [codvuoto]=?"),
-                           {r.NuovoSaldo, resi, codcli, codice});
+                           {int32_t(nuovoCarico), int32_t(nuoviResi), codcli, codice});
             }
         }
         db.commitTrans();
     } catch (...) {
         db.rollback();
+        if (cambiate)
+            cambiate->clear();
         throw;
     }
     ImportoPremi = importo;

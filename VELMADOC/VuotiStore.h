@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
 #include <utility>
 
 namespace cellarix::velmadoc {
@@ -95,19 +96,43 @@ DatiClienteVuoti LeggiClienteVuoti(db::Database& db, const QString& codcli, cons
 QList<RigaVuoti> CaricaRigheVuoti(db::Database& db, const QString& codcli, const VettoreVuoti& vettore,
                                   int16_t TipoDocumento, int16_t StatoDocumento, int* lunghezzaCodice);
 
+// A figure of a host record that no field of the document's rows can hold; the text names the record.
+class FiguraNonValida : public std::runtime_error {
+public:
+    explicit FiguraNonValida(const QString& testo) : std::runtime_error(testo.toStdString()), testo_(testo) {}
+    QString testo() const { return testo_; }
+
+private:
+    QString testo_;
+};
+
 // The contract's prices (host file 63, lines 001, 002 ... up to the first missing one) in place of
-// the deposit prices of the empties they name, read under the host handle h.
+// the deposit prices of the empties they name, read under the host handle h. A price the rows cannot
+// hold throws FiguraNonValida.
 void ApplicaPrezziContratto(qintptr h, const QString& contratto, QList<RigaVuoti>& righe);
 
 // Opens the empties database, adding the columns an older one lacks. A damaged file is repaired
 // once and opened again. Throws db::DbError (3024 missing, 3049 still damaged after the repair).
 std::unique_ptr<db::Database> ApriFilesVuoti(const QString& percorso);
 
+// An empty whose stored position the save found other than the empties dialog had read it: another
+// workstation or program changed it in between.
+struct PosizioneCambiata {
+    QString codice;
+    int32_t lettoCarico = 0, lettiResi = 0;        // as the dialog read them
+    int32_t trovatoCarico = 0, trovatiResi = 0;    // as stored at the save
+    int32_t scrittoCarico = 0, scrittiResi = 0;    // as the save left them
+};
+
 // Stores the customer's position of a document in one transaction, every value bound: the
-// customer's row (the document's premium added to the stored one, ImportoPremi updated) and the new
-// balance of each empty; the stored "vuoti resi" stays on a document being changed (StatoDocumento 2),
-// becomes 0 otherwise. Nothing when the customer code is 0 or there are no lines. A failure rolls
-// everything back and throws db::DbError.
-void aggiorna_db_vuoti(db::Database& db, const CalcoloVuoti& c, int16_t StatoDocumento, double& ImportoPremi);
+// customer's row (the document's premium added to the stored one, ImportoPremi updated) and each
+// empty's position moved by the document as the dialog computed it (new balance less the balance it
+// read), applied under the write lock to the position as stored then. The other returns the dialog
+// showed are charged (they leave "vuoti resi") except on a document being changed (StatoDocumento 2),
+// but never more than are still stored. cambiate, when given, receives the empties stored otherwise
+// than the dialog read them. Nothing when the customer code is 0 or there are no lines. A failure
+// rolls everything back and throws db::DbError.
+void aggiorna_db_vuoti(db::Database& db, const CalcoloVuoti& c, int16_t StatoDocumento, double& ImportoPremi,
+                       QList<PosizioneCambiata>* cambiate = nullptr);
 
 }  // namespace cellarix::velmadoc

@@ -283,6 +283,14 @@ namespace cellarix::velmempt {
 
 namespace {
 
+// What the user can do when the company's data are held by another program longer than a write waits.
+QString InUsoRiprovare(const host::GuastoArchivio& guasto)
+{
+    return guasto.tipo == host::Guasto::InUso ? QStringLiteral(" Riprovare quando l'altro programma ha terminato.")
+                                              : QString();
+}
+
+
 // The contract's prices of empties replace the deposit prices of the rows they name.
 void PrezziContratto(qintptr h, const QString& contratto, QList<RigaVuoto>& righe)
 {
@@ -690,14 +698,27 @@ EsitoSalvataggio SalvaPosizione(db::Database& db, Posizione& p, const QString& m
                 numero = ++numeroSenzaSerie;
             } else {
                 contatore.emplace(h, QStringLiteral("000"), serie);
-                const auto letto = contatore->Leggi(true, true);
+                // Created only when it is missing: one the store could not read is not created over.
+                auto letto = contatore->Leggi(true, false);
+                if (letto == ContatoreDocumenti::Lettura::Mancante &&
+                    host::SpGetErcode() == host::ErcodeChiaveInesistente)
+                    letto = contatore->Leggi(true, true);
                 if (letto != ContatoreDocumenti::Lettura::Letto && letto != ContatoreDocumenti::Lettura::Creato) {
-                    const QString motivo =
-                        letto == ContatoreDocumenti::Lettura::Bloccato
-                            ? QStringLiteral("Il contatore relativo alla lettera <") + serie +
-                                  QStringLiteral("> sul deposito <000> è in uso su un'altra postazione.")
-                            : MessaggioContatore(QStringLiteral("creato"), serie, QStringLiteral("000"));
-                    esito.messaggi << motivo + nonAggiornata;
+                    const host::GuastoArchivio guasto = host::SpGetGuasto();
+                    QString motivo;
+                    if (letto == ContatoreDocumenti::Lettura::Bloccato)
+                        motivo = QStringLiteral("Il contatore relativo alla lettera <") + serie +
+                                 QStringLiteral("> sul deposito <000> è in uso su un'altra postazione.");
+                    else if (letto == ContatoreDocumenti::Lettura::Mancante)
+                        motivo = QStringLiteral("Non è stato possibile leggere il contatore relativo alla lettera <") +
+                                 serie + QStringLiteral("> sul deposito <000>");
+                    else
+                        motivo = MessaggioContatore(QStringLiteral("creato"), serie, QStringLiteral("000"));
+                    if (letto != ContatoreDocumenti::Lettura::Bloccato)
+                        motivo += guasto.tipo == host::Guasto::Nessuno
+                                      ? QStringLiteral(" (errore %1).").arg(host::SpGetErcode())
+                                      : QStringLiteral(": ") + guasto.testo + u'.';
+                    esito.messaggi << motivo + nonAggiornata + InUsoRiprovare(guasto);
                     return esito;
                 }
                 numero = contatore->valore() + 1;
@@ -775,11 +796,21 @@ EsitoSalvataggio SalvaPosizione(db::Database& db, Posizione& p, const QString& m
         esito.messaggi << motivo;
         return esito;
     };
-    const auto erroreDb = [](const db::DbError& e) {
-        return QStringLiteral("La Situazione Vuoti NON è stata aggiornata in quanto si è verificato l'errore ") +
-               QString::number(e.number()) +
-               QStringLiteral(".\r\nSi Consiglia di Lanciare l'agiornamento della Lista Vuoti dal Programma\r\n"
-                              "Stampa Vuoti, senza altre postazioni attive.\r\n");
+    // nulla: nothing of the save was stored, so it can be made again.
+    const auto erroreDb = [&db](const db::DbError& e, bool nulla) {
+        const QString testo = QStringLiteral("La Situazione Vuoti NON è stata aggiornata in quanto si è verificato "
+                                             "l'errore ") +
+                              QString::number(e.number());
+        // Held by another program: the list is sound, waiting is the remedy.
+        if (e.number() == db::err::Locked)
+            return testo + QStringLiteral(": l'archivio dei vuoti ") + win::displayPath(db.path()) +
+                   QStringLiteral(" è in uso da un altro programma.") +
+                   (nulla ? QStringLiteral(" Non è stato registrato nulla: riprovare quando l'altro programma ha "
+                                           "terminato.")
+                          : QString()) +
+                   QStringLiteral("\r\n");
+        return testo + QStringLiteral(".\r\nSi Consiglia di Lanciare l'agiornamento della Lista Vuoti dal Programma\r\n"
+                                      "Stampa Vuoti, senza altre postazioni attive.\r\n");
     };
     try {
         db.beginTrans();
@@ -813,17 +844,20 @@ EsitoSalvataggio SalvaPosizione(db::Database& db, Posizione& p, const QString& m
         }
         ScriviPosizione(db, scritta);
     } catch (const db::DbError& e) {
-        return annulla(erroreDb(e) + (esito.tentati ? QStringLiteral("Nessun movimento di magazzino è stato generato.")
+        return annulla(erroreDb(e, true) + (esito.tentati ? QStringLiteral("Nessun movimento di magazzino è stato generato.")
                                                     : QString()));
     }
     // The movements and the counter go in one unit of the host files, the rows of the database in
     // its own transaction around it: a failure anywhere leaves both as they were.
     FileSospeso sospeso;
     if (!daPostare.isEmpty()) {
-        if (!host::IniziaTransazione(h))
-            return annulla(QStringLiteral("Impossibile registrare i movimenti di magazzino: l'archivio non è "
-                                          "disponibile.") +
-                           nonAggiornata);
+        if (!host::IniziaTransazione(h)) {
+            const host::GuastoArchivio guasto = host::SpGetGuasto();
+            return annulla(QStringLiteral("Impossibile registrare i movimenti di magazzino: ") +
+                           (guasto.tipo == host::Guasto::Nessuno ? QStringLiteral("l'archivio non è disponibile")
+                                                                 : guasto.testo) +
+                           u'.' + nonAggiornata + InUsoRiprovare(guasto));
+        }
         for (const Movimento& m : daPostare) {
             QByteArray riga = m.dati;
             QByteArray esiti = QByteArray(100, '0') + QByteArray(1, '\0');
@@ -871,7 +905,7 @@ EsitoSalvataggio SalvaPosizione(db::Database& db, Posizione& p, const QString& m
             db.rollback();
         if (!sospeso.nome.isEmpty() && host::DimenticaConferma(h, sospeso.nome))
             RimuoviFileSospeso(sospeso);
-        esito.messaggi << erroreDb(e) + QStringLiteral("Movimenti di magazzino generati: ") +
+        esito.messaggi << erroreDb(e, esito.postati == 0) + QStringLiteral("Movimenti di magazzino generati: ") +
                               QString::number(esito.postati) + QStringLiteral(" su ") + QString::number(esito.tentati) +
                               u'.';
         return esito;

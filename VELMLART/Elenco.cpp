@@ -5,6 +5,7 @@
 #include "VELMLART/Elenco.h"
 
 #include "VELMLART/AltriDatiTesto.h"
+#include "VELMLART/Operazioni.h"
 #include "VELMLART/Ordine.h"
 #include "platform/host/FileHost.h"
 #include "platform/host/RecordManager.h"
@@ -952,6 +953,7 @@ bool Elenco::riscriviArticolo()
     const qintptr h = stato_.handle;
     rec::Record attuale = articolo_;
     int16_t codice = host::ErcodeFatto;
+    host::GuastoArchivio guasto;
     if (host::LetturaEqRec32(h, host::file::ANGART, 1, attuale.image(), 1) > 0) {
         if (FiltraSelezioni(attuale, sel_, stato_, operazione) != Riscrivi) {
             host::UnlockRec(h, host::file::ANGART, attuale.image(), 1);
@@ -959,6 +961,7 @@ bool Elenco::riscriviArticolo()
         }
         const bool riscritto = host::RiscritturaRec32(h, host::file::ANGART, attuale.image()) > 0;
         codice = host::SpGetErcode();
+        guasto = host::SpGetGuasto();
         host::UnlockRec(h, host::file::ANGART, attuale.image(), 1);
         if (riscritto) {
             ++stato_.NumElaborati;
@@ -966,13 +969,12 @@ bool Elenco::riscriviArticolo()
         }
     } else {
         codice = host::SpGetErcode();
+        guasto = host::SpGetGuasto();
         // Removed by another user since the scan read it: nothing left to change.
         if (codice == host::ErcodeChiaveInesistente)
             return true;
     }
-    const QString motivo = codice == host::ErcodeRecordBloccato
-                               ? QStringLiteral(" perché in uso da un altro utente")
-                               : QStringLiteral(" per l'errore") + vb::Str(codice);
+    const QString motivo = MotivoNonAggiornato(codice, guasto);
     return ui::messageBox(QStringLiteral("L'articolo ") + articolo_.get(A::CodArt).trimmed() +
                               QStringLiteral(" non è stato aggiornato") + motivo +
                               QStringLiteral(". Vuoi Continuare?"),

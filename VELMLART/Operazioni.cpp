@@ -10,6 +10,19 @@ namespace cellarix::velmlart {
 
 namespace A = rec::RecAngart;
 
+QString MotivoNonAggiornato(int16_t codice, const host::GuastoArchivio& guasto)
+{
+    if (codice == host::ErcodeRecordBloccato)
+        return QStringLiteral(" perché in uso da un altro utente");
+    QString motivo = QStringLiteral(" per l'errore") + vb::Str(codice);
+    if (codice == host::ErcodeErroreArchivio && guasto.tipo != host::Guasto::Nessuno) {
+        motivo += QStringLiteral(": ") + guasto.testo;
+        if (guasto.tipo == host::Guasto::InUso)
+            motivo += QStringLiteral("; riprovare quando l'altro programma ha terminato");
+    }
+    return motivo;
+}
+
 QString DomandaOperazione(int numero)
 {
     switch (numero) {

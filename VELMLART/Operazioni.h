@@ -3,11 +3,17 @@
 // article in memory; the scan of the listing rewrites the articles they changed (Elenco.h).
 #include "VELMLART/Filtro.h"
 #include "VELMLART/Stato.h"
+#include "platform/host/RecordManager.h"
 #include "shared/records/Record.h"
 
 #include <QString>
 
 namespace cellarix::velmlart {
+
+// How the box of a record that was not rewritten ends its "... non è stato aggiornato": in use by
+// another user, or the record manager's code with, when the store failed, its cause in words and,
+// when another program holds it, what the user can do.
+QString MotivoNonAggiornato(int16_t codice, const host::GuastoArchivio& guasto);
 
 // The question the run asks before operation numero (1 to 10); empty for any other number.
 QString DomandaOperazione(int numero);

@@ -1,6 +1,7 @@
 #include "VELMLART/VariaMovimenti.h"
 
 #include "VELMLART/AltriDatiTesto.h"
+#include "VELMLART/Operazioni.h"
 #include "platform/host/FileHost.h"
 #include "platform/host/RecordManager.h"
 #include "platform/ui/Ui.h"
@@ -75,6 +76,7 @@ bool riscrivi(qintptr h, const rec::Record& letto, const Scelte& s, bool& fermat
 {
     rec::Record m = letto;
     int16_t codice = host::ErcodeFatto;
+    host::GuastoArchivio guasto;
     if (host::LetturaEqRec32(h, host::file::MOVMAG, 1, m.image(), 1) > 0) {
         if (!nelPeriodo(m, s) || escluso(m) || !applica(h, m, s)) {
             host::UnlockRec(h, host::file::MOVMAG, m.image(), 1);
@@ -82,17 +84,17 @@ bool riscrivi(qintptr h, const rec::Record& letto, const Scelte& s, bool& fermat
         }
         const bool riscritto = host::RiscritturaRec32(h, host::file::MOVMAG, m.image()) > 0;
         codice = host::SpGetErcode();
+        guasto = host::SpGetGuasto();
         host::UnlockRec(h, host::file::MOVMAG, m.image(), 1);
         if (riscritto)
             return true;
     } else {
         codice = host::SpGetErcode();
+        guasto = host::SpGetGuasto();
         if (codice == host::ErcodeChiaveInesistente)
             return false;
     }
-    const QString motivo = codice == host::ErcodeRecordBloccato
-                               ? QStringLiteral(" perché in uso da un altro utente")
-                               : QStringLiteral(" per l'errore") + vb::Str(codice);
+    const QString motivo = MotivoNonAggiornato(codice, guasto);
     fermati = ui::messageBox(QStringLiteral("Il movimento ") + descrizione(letto).simplified() +
                                  QStringLiteral(" non è stato aggiornato") + motivo +
                                  QStringLiteral(". Vuoi Continuare?"),

@@ -2,6 +2,7 @@
 
 #include "platform/ui/Ui.h"
 
+#include <QLineEdit>
 #include <QWidget>
 
 namespace cellarix::servizivuoti {
@@ -27,6 +28,24 @@ int FiltroTastiIntero(const QString& testo, int inizio, int KeyAscii)
     if (KeyAscii >= 48 && KeyAscii <= 57 && testo.startsWith(u'-') && inizio == 0)
         return 0;
     return KeyAscii;
+}
+
+QString TestoAlTasto(const QLineEdit& campo, int* inizio)
+{
+    QString resto = campo.text();
+    *inizio = campo.cursorPosition();
+    if (campo.hasSelectedText()) {
+        *inizio = campo.selectionStart();
+        resto.remove(*inizio, campo.selectedText().size());
+    }
+    return resto;
+}
+
+int FiltroTastiIntero(const QLineEdit& campo, int KeyAscii)
+{
+    int inizio = 0;
+    const QString resto = TestoAlTasto(campo, &inizio);
+    return FiltroTastiIntero(resto, inizio, KeyAscii);
 }
 
 void CampoObbligatorio(QWidget* campo)

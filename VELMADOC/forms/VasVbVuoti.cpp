@@ -33,6 +33,19 @@ bool si(const QString& opzione)
     return opzione == QLatin1String("SI");
 }
 
+// The box of a save the empties database refused: the engine's number as always, and, when another
+// program holds the database, that and what the user can do.
+QString SituazioneNonAggiornata(const db::DbError& e, const QString& percorso)
+{
+    QString testo = QStringLiteral("La Situazione Vuoti NON è stata aggiornata in quanto si è verificato l'errore") +
+                    QStringLiteral(" %1").arg(e.number());
+    if (e.number() == db::err::Locked)
+        return testo + QStringLiteral(": l'archivio dei vuoti ") + win::displayPath(percorso) +
+               QStringLiteral(" è in uso da un altro programma. Non è stato registrato nulla nella situazione vuoti "
+                              "del cliente: riprovare quando l'altro programma ha terminato.");
+    return testo + u'.';
+}
+
 bool rigaDelProgramma(const QString& codice)
 {
     static const QStringList codici = {QStringLiteral("-D"), QStringLiteral("-C"), QStringLiteral("-F"),
@@ -129,14 +142,34 @@ void VasVb::aggiorna_db_vuoti()
 {
     if (GestioneVuotiAttiva == 0 || !calcoloConfermato_ || !tabVuotiPiena())
         return;
+    QList<PosizioneCambiata> cambiate;
     try {
-        velmadoc::aggiorna_db_vuoti(*dbVuoti_, calcolo_, StatoDocumento, ImportoPremi);
+        velmadoc::aggiorna_db_vuoti(*dbVuoti_, calcolo_, StatoDocumento, ImportoPremi, &cambiate);
     } catch (const db::DbError& e) {
         ui::beep();
-        ui::messageBox(QStringLiteral("La Situazione Vuoti NON è stata aggiornata in quanto si è verificato l'errore") +
-                           QStringLiteral(" %1.").arg(e.number()),
-                       windowTitle(), ui::Buttons::OK, ui::Icon::Information);
+        ui::messageBox(SituazioneNonAggiornata(e, dbVuoti_->path()), windowTitle(), ui::Buttons::OK,
+                       ui::Icon::Information);
         return;
+    }
+    if (!cambiate.isEmpty()) {
+        QString testo = QStringLiteral("La situazione vuoti del cliente ") + CodiceClienteSeiCifre(calcolo_.CodiceCliente) +
+                        QStringLiteral(" è stata modificata da un altro programma dopo il calcolo dei vuoti del "
+                                       "documento: i vuoti presi e resi del documento sono stati applicati alla "
+                                       "situazione memorizzata.");
+        for (const PosizioneCambiata& p : std::as_const(cambiate)) {
+            testo += QStringLiteral("\r\n") + p.codice +
+                     QStringLiteral(": vuoti in carico %1 nel calcolo, %2 memorizzati, ora %3")
+                         .arg(p.lettoCarico)
+                         .arg(p.trovatoCarico)
+                         .arg(p.scrittoCarico);
+            if (p.lettiResi != p.trovatiResi)
+                testo += QStringLiteral("; altri resi %1 nel calcolo, %2 memorizzati, ora %3")
+                             .arg(p.lettiResi)
+                             .arg(p.trovatiResi)
+                             .arg(p.scrittiResi);
+            testo += u'.';
+        }
+        ui::messageBox(testo, windowTitle(), ui::Buttons::OK, ui::Icon::Information);
     }
     if (calcoloAnnullato_)
         ui::messageBox(QStringLiteral("Il calcolo dei vuoti ripetuto sul documento è stato annullato: la situazione "

@@ -274,6 +274,10 @@ bool vuotidoc::prepara_dati()
             barra->blockSignals(false);
             ApplicaPrezziContratto(doc_.h, contratto_, risultato.RigheVuoti);
             mostra_lista();
+        } catch (const FiguraNonValida& e) {
+            letti = false;
+            ui::messageBox(e.testo() + QStringLiteral("\r\nIl calcolo dei vuoti del documento non viene eseguito."),
+                           QStringLiteral("Attenzione"), ui::Buttons::OK, ui::Icon::Exclamation);
         } catch (const db::DbError& e) {
             // Nothing of the customer's position is shown: the dialog does not open (or closes).
             letti = false;

@@ -21,6 +21,8 @@
 #include <QProcess>
 #include <QRegularExpression>
 
+#include <sqlite3.h>
+
 inline void PrintTo(const QString& s, std::ostream* os)
 {
     *os << '"' << s.toStdString() << '"';
@@ -461,6 +463,148 @@ TEST_F(Vuoti, TwoDocumentsSavedInOneRunKeepTheirEmptiesApart)
     EXPECT_EQ(accantonati, (QStringList{QStringLiteral("40,00"), QStringLiteral("45,00")})) << e.log.join(u'\n').toStdString();
     EXPECT_EQ(dump(QStringLiteral("posvuoticli"))[QStringLiteral("000101/000101")].value(QStringLiteral("Importo Premi")).toDouble(),
               47.5);
+}
+
+// A note's save waits at a box (a date its dialog cannot take) after the dialog read the customer's
+// position, while another program stores the same customer's empties to its end: another note of ten
+// cases, which charges the three other returns, or a return of five crates posted by the empties
+// management. The note then moves the position as stored by its own taken and returned, as if the two
+// had come one after the other, and says that the position was not the one it showed.
+TEST_F(Vuoti, ASaveAppliesTheNoteToThePositionAnotherProgramStoredMeanwhile)
+{
+    const QString chiave = QStringLiteral("B   001 A 000012");
+    const QString altra = QStringLiteral("B   001 A 000013");
+    const QStringList nota = {QStringLiteral("field 192 VUO"), QStringLiteral("field 225 101"), QStringLiteral("event 9"),
+                              QStringLiteral("event 12 0 ") + chiave, QStringLiteral("event 16 0 ") + rigaVino(),
+                              QStringLiteral("click ok_vuo"), QStringLiteral("set resi_1 4"), QStringLiteral("key resi_1 Tab"),
+                              QStringLiteral("set data_ultimo_reso 31/02/2024"), kConferma,
+                              QStringLiteral("set data_ultimo_reso 01/03/2024"), kConferma,
+                              QStringLiteral("event 14 0 ") + chiave, QStringLiteral("event 10")};
+    struct Caso {
+        const char* nome;
+        QString eseguibile;
+        QStringList script;
+        int carico, resi;  // CASSA's position after both, one after the other
+        QString cambiata;
+    };
+    const Caso casi[] = {
+        // The other note first (10 + 10 - 3 other returns: 17 held, none returned), then this one read
+        // from there: 17 + 10 - 4.
+        {"another note", QStringLiteral(CELLARIX_BIN_DIR "/VELMADOC"),
+         {QStringLiteral("field 192 VUO"), QStringLiteral("field 225 101"), QStringLiteral("event 9"),
+          QStringLiteral("event 12 0 ") + altra, QStringLiteral("event 16 0 ") + rigaVino(), QStringLiteral("click ok_vuo"),
+          kConferma, QStringLiteral("event 14 0 ") + altra, QStringLiteral("event 10")},
+         23, 0,
+         QStringLiteral("CASSA: vuoti in carico 10 nel calcolo, 17 memorizzati, ora 23; altri resi 3 nel calcolo, 0 "
+                        "memorizzati, ora 0.")},
+        // This note first (10 + 10 - 4 - 3), then the five crates returned.
+        {"a return", QStringLiteral(CELLARIX_BIN_DIR "/VELMEMPT"),
+         {QStringLiteral("click resovuoti"), QStringLiteral("set codice_cliente 101"),
+          QStringLiteral("key codice_cliente Tab"), QStringLiteral("set ultreso_1 5"), QStringLiteral("key ultreso_1 Tab"),
+          QStringLiteral("answer Yes"), QStringLiteral("click conferma"), QStringLiteral("close")},
+         13, 5,
+         QStringLiteral("CASSA: vuoti in carico 10 nel calcolo, 10 memorizzati, ora 13; altri resi 3 nel calcolo, 8 "
+                        "memorizzati, ora 5.")},
+    };
+    ASSERT_TRUE(azienda.carica(R"({"type": "RecClifor", "TipoClFo": "C", "CodClienteAna": "000101"})"));
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        auto d = db::Database::open(PercorsoDbVuoti());
+        d->execute(QStringLiteral("UPDATE posvuotivuo SET [vuoti in carico]=10, [vuoti resi]=3 WHERE codvuoto='CASSA'"));
+        d->execute(QStringLiteral("DELETE FROM posvuotivuo WHERE codvuoto<>'CASSA'"));
+        d->execute(QStringLiteral("UPDATE posvuoticli SET [Importo Premi]=40"));
+        d->close();
+        bool tenuto = false;
+        const auto e = testing::EseguiProgrammaFermato(
+            QStringLiteral(CELLARIX_BIN_DIR "/VELMADOC"), azienda, nota, QStringLiteral("finestra:1"),
+            [&] {
+                const auto a = testing::EseguiProgramma(c.eseguibile, azienda, c.script, {}, QStringLiteral("altra"));
+                EXPECT_EQ(a.stato, 0) << a.log.join(u'\n').toStdString() << a.errori.toStdString();
+            },
+            &tenuto);
+        ASSERT_TRUE(tenuto) << e.log.join(u'\n').toStdString();
+        ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+        const auto vuo = dump(QStringLiteral("posvuotivuo"), QStringLiteral("codvuoto"));
+        EXPECT_EQ(vuo[QStringLiteral("000101/CASSA")].value(QStringLiteral("vuoti in carico")).toInt(), c.carico);
+        EXPECT_EQ(vuo[QStringLiteral("000101/CASSA")].value(QStringLiteral("vuoti resi")).toInt(), c.resi);
+        const QStringList cambiata = e.log.filter(QStringLiteral("è stata modificata da un altro programma"));
+        ASSERT_EQ(cambiata.size(), 1) << e.log.join(u'\n').toStdString();
+        EXPECT_TRUE(cambiata[0].startsWith(QStringLiteral(
+            "BOX\tVasVb\tinformation\tOK\tLa situazione vuoti del cliente 000101 è stata modificata da un altro programma "
+            "dopo il calcolo dei vuoti del documento: i vuoti presi e resi del documento sono stati applicati alla "
+            "situazione memorizzata.\\nCASSA: ")))
+            << cambiata[0].toStdString();
+        EXPECT_TRUE(cambiata[0].endsWith(c.cambiata)) << cambiata[0].toStdString();
+    }
+}
+
+// A deposit price that no price field of the rows can hold stops the calculation at its reading,
+// told by the empty's code, the table and the file; nothing reaches the document.
+TEST_F(Vuoti, ADepositPriceNoRowCanHoldIsRefusedWhereItIsRead)
+{
+    for (const char* prezzo : {"1e308", "1e300", "1e20"}) {
+        SCOPED_TRACE(prezzo);
+        auto d = db::Database::open(PercorsoDbVuoti());
+        d->execute(QStringLiteral("UPDATE tabvuoti SET [prezzo a cauzione]=? WHERE codart='CASSA'"),
+                   {QString::fromLatin1(prezzo).toDouble()});
+        d->close();
+        const auto e = esegui({QStringLiteral("click ok_vuo")});
+        const QStringList righe = corpo(e.log);
+        EXPECT_EQ(righe.size(), 1) << righe.join(u'\n').toStdString();
+        EXPECT_TRUE(righe.filter(QStringLiteral("INF")).isEmpty());
+        const QStringList box = e.log.filter(QRegularExpression(QStringLiteral("^BOX\t")));
+        ASSERT_EQ(box.size(), 1) << e.log.join(u'\n').toStdString();
+        EXPECT_TRUE(box[0].startsWith(QStringLiteral("BOX\tAttenzione\texclamation\tOK\tL'archivio dei vuoti ") +
+                                      win::displayPath(PercorsoDbVuoti()) +
+                                      QStringLiteral(" non può essere letto: il prezzo a cauzione del vuoto CASSA nella "
+                                                     "tabella 'tabvuoti' (")))
+            << box[0].toStdString();
+        EXPECT_TRUE(box[0].endsWith(QStringLiteral(") è un numero che le righe del documento non possono contenere "
+                                                   "(errore 3421).\\nIl calcolo dei vuoti del documento non viene "
+                                                   "eseguito.")))
+            << box[0].toStdString();
+        const auto vuo = dump(QStringLiteral("posvuotivuo"), QStringLiteral("codvuoto"));
+        EXPECT_EQ(vuo[QStringLiteral("000101/CASSA")].value(QStringLiteral("vuoti in carico")).toInt(), 10);
+    }
+
+    // The same price in the customer's contract, named by its line and the host file.
+    ASSERT_TRUE(azienda.carica(R"({"type": "RecFile63", "CodContratto": "CONTR2", "RigaContratto": "001", "CodArt": "CASSA", "ValoreRigaContratto": 1e308})"));
+    auto d = db::Database::open(PercorsoDbVuoti());
+    d->execute(QStringLiteral("UPDATE tabvuoti SET [prezzo a cauzione]=2.5"));
+    d->execute(QStringLiteral("UPDATE posvuoticli SET [Codice Contratto]='CONTR2'"));
+    d->close();
+    const auto e = esegui({QStringLiteral("click ok_vuo")});
+    EXPECT_EQ(corpo(e.log).size(), 1);
+    EXPECT_EQ(e.log.filter(QRegularExpression(QStringLiteral("^BOX\t"))),
+              QStringList{QStringLiteral("BOX\tAttenzione\texclamation\tOK\tIl prezzo del vuoto CASSA alla riga 001 del "
+                                         "contratto CONTR2 (archivio dei contratti, file 63) è 1E+308, un numero che le "
+                                         "righe del documento non possono contenere.\\nIl calcolo dei vuoti del "
+                                         "documento non viene eseguito.")})
+        << e.log.join(u'\n').toStdString();
+}
+
+// The empties database held for a write of another program's at the saving: the box says so in words,
+// and the position stays as it was.
+TEST_F(Vuoti, ASaveThatFindsTheDatabaseHeldSaysSo)
+{
+    sqlite3* altro = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(win::resolvePath(PercorsoDbVuoti())).constData(), &altro), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(altro, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    const auto e = esegui({QStringLiteral("click ok_vuo"), kConferma});
+    sqlite3_exec(altro, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(altro);
+    const QStringList box = e.log.filter(QStringLiteral("NON è stata aggiornata"));
+    ASSERT_EQ(box.size(), 1) << e.log.join(u'\n').toStdString();
+    EXPECT_TRUE(box[0].endsWith(QStringLiteral("\tinformation\tOK\tLa Situazione Vuoti NON è stata aggiornata in quanto "
+                                               "si è verificato l'errore 3218: l'archivio dei vuoti ") +
+                                win::displayPath(PercorsoDbVuoti()) +
+                                QStringLiteral(" è in uso da un altro programma. Non è stato registrato nulla nella "
+                                               "situazione vuoti del cliente: riprovare quando l'altro programma ha "
+                                               "terminato.")))
+        << box[0].toStdString();
+    const auto vuo = dump(QStringLiteral("posvuotivuo"), QStringLiteral("codvuoto"));
+    EXPECT_EQ(vuo[QStringLiteral("000101/CASSA")].value(QStringLiteral("vuoti in carico")).toInt(), 10);
+    EXPECT_EQ(vuo[QStringLiteral("000101/CASSA")].value(QStringLiteral("vuoti resi")).toInt(), 3);
 }
 
 }  // namespace

@@ -584,12 +584,8 @@ bool articoli::tasto(QWidget* w, QKeyEvent* e)
     if (carattere != 13)
         marcaModificato();
     // A filter judges the text the key will leave: what is selected goes.
-    QString resto = c->text();
-    int inizio = c->cursorPosition();
-    if (c->hasSelectedText()) {
-        inizio = c->selectionStart();
-        resto.remove(inizio, c->selectedText().size());
-    }
+    int inizio = 0;
+    const QString resto = servizivuoti::TestoAlTasto(*c, &inizio);
     int esito = carattere;
     if (c == codice_iva)
         esito = servizivuoti::FiltroTastiIntero(resto, inizio, carattere);

@@ -783,10 +783,7 @@ bool gestvuo::eventFilter(QObject* oggetto, QEvent* evento)
                 }
                 if (!k->text().isEmpty() && k->text().at(0).isPrint()) {
                     modificato();
-                    const int codice = servizivuoti::FiltroTastiIntero(e->text(), e->selectionStart() >= 0
-                                                                                       ? e->selectionStart()
-                                                                                       : e->cursorPosition(),
-                                                                       k->text().at(0).unicode());
+                    const int codice = servizivuoti::FiltroTastiIntero(*e, k->text().at(0).unicode());
                     if (codice == 0)
                         return true;
                 }

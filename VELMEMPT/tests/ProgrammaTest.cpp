@@ -106,6 +106,22 @@ protected:
         r.sort();
         return r;
     }
+    // A return of ten crates of customer 12 in mode "R".
+    static QStringList Reso10()
+    {
+        return {QStringLiteral("click resovuoti"), QStringLiteral("set codice_cliente 12"),
+                QStringLiteral("key codice_cliente Tab"), QStringLiteral("set ultreso_1 10"),
+                QStringLiteral("key ultreso_1 Tab"), QStringLiteral("answer Yes"),
+                QStringLiteral("click conferma"), QStringLiteral("close")};
+    }
+    // Returns posted as movements numbered in series V, the first of them done: the counter holds 1.
+    void primoResoNumerato()
+    {
+        creaDb();
+        opzioni({QStringLiteral("CONT_RESI_DA_GEST_VUO=SI"), QStringLiteral("SERIE_NUMERAZIONERESI=V")});
+        ASSERT_EQ(esegui(Reso10()).stato, 0);
+        ASSERT_EQ(contatore(), 1);
+    }
     // The returns' counter of series V: -1 when there is none.
     int contatore()
     {
@@ -796,14 +812,8 @@ TEST_F(Programma, ACompletionAtTheNextStartAppliesNothingOverAPositionStoredMean
 
 TEST_F(Programma, ASeriesCounterHeldOnAnotherWorkstationStopsTheSave)
 {
-    creaDb();
-    opzioni({QStringLiteral("CONT_RESI_DA_GEST_VUO=SI"), QStringLiteral("SERIE_NUMERAZIONERESI=V")});
-    const QStringList reso10{QStringLiteral("click resovuoti"), QStringLiteral("set codice_cliente 12"),
-                             QStringLiteral("key codice_cliente Tab"), QStringLiteral("set ultreso_1 10"),
-                             QStringLiteral("key ultreso_1 Tab"), QStringLiteral("answer Yes"),
-                             QStringLiteral("click conferma"), QStringLiteral("close")};
-    ASSERT_EQ(esegui(reso10).stato, 0);
-    ASSERT_EQ(contatore(), 1);
+    ASSERT_NO_FATAL_FAILURE(primoResoNumerato());
+    const QStringList reso10 = Reso10();
 
     // Another workstation holds the counter of series V between its read and its rewrite.
     cellarix::testing::AltroUtente altro(azienda.cartellaWindows());
@@ -841,6 +851,95 @@ TEST_F(Programma, AContractChosenWithF4PricesTheReturnedEmpties)
     auto d = db::Database::open(PercorsoDbVuoti());
     auto rs = d->openSnapshot(QStringLiteral("SELECT * FROM posvuoticli WHERE codcli='000012'"));
     EXPECT_EQ(rs->value(QStringLiteral("Codice Contratto")).toString(), QStringLiteral("CONTR-001"));
+}
+
+// A balance typed over the selected one in mode "C" is the balance stored, whatever its sign.
+TEST_F(Programma, ABalanceTypedOverTheSelectedOneIsStored)
+{
+    creaDb();
+    struct Caso {
+        int saldo;
+        QStringList tasti;
+        int atteso;
+    };
+    const Caso casi[] = {
+        {-4, {QStringLiteral("6")}, 6},
+        {-4, {QStringLiteral("7")}, 7},
+        {-4, {QStringLiteral("-"), QStringLiteral("2")}, -2},
+        {0, {QStringLiteral("6")}, 6},
+        {5, {QStringLiteral("7")}, 7},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.saldo);
+        auto d = db::Database::open(PercorsoDbVuoti());
+        d->execute(QStringLiteral("DELETE FROM posvuotivuo WHERE codvuoto='BT'"));
+        d->execute(QStringLiteral("INSERT INTO posvuotivuo VALUES ('000012','BT',?,0,0)"), {c.saldo});
+        d->close();
+        QStringList script{QStringLiteral("click caricamento"), QStringLiteral("set codice_cliente 12"),
+                           QStringLiteral("key codice_cliente Tab"), QStringLiteral("key prec_0 Home"),
+                           QStringLiteral("key prec_0 Shift+End")};
+        for (const QString& t : c.tasti)
+            script << QStringLiteral("key prec_0 ") + t;
+        script << QStringLiteral("key prec_0 Tab") << QStringLiteral("answer Yes") << QStringLiteral("click conferma")
+               << QStringLiteral("close");
+        const auto e = esegui(script);
+        ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+        EXPECT_EQ(riga(QStringLiteral("000012"), QStringLiteral("BT")), (QList<int>{c.atteso, 0, 0}))
+            << e.log.join(u'\n').toStdString();
+    }
+}
+
+// A save that finds the empties database or the company's data held by another program longer than it
+// waits says so in words, and stores nothing.
+TEST_F(Programma, ASaveThatFindsTheDataHeldByAnotherProgramSaysSo)
+{
+    ASSERT_NO_FATAL_FAILURE(primoResoNumerato());
+    const QStringList reso10 = Reso10();
+    const QString titolo = QStringLiteral("Caricamento Situazione Vuoti e Reso Vuoti ");
+
+    // The empties database, held for a write of another program's.
+    {
+        sqlite3* altro = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(win::resolvePath(PercorsoDbVuoti())).constData(), &altro), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(altro, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+        const auto e = esegui(reso10);
+        sqlite3_exec(altro, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(altro);
+        ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString();
+        const QStringList box = e.log.filter(QStringLiteral("NON è stata aggiornata"));
+        ASSERT_EQ(box.size(), 1) << e.log.join(u'\n').toStdString();
+        EXPECT_TRUE(box[0].startsWith(
+            QStringLiteral("BOX\t") + titolo +
+            QStringLiteral("\tinformation\tOK\tLa Situazione Vuoti NON è stata aggiornata in quanto si è verificato "
+                           "l'errore 3218: l'archivio dei vuoti ") +
+            win::displayPath(PercorsoDbVuoti()) +
+            QStringLiteral(" è in uso da un altro programma. Non è stato registrato nulla: riprovare quando l'altro "
+                           "programma ha terminato.")))
+            << box[0].toStdString();
+        EXPECT_FALSE(box[0].contains(QStringLiteral("Lista Vuoti"))) << box[0].toStdString();
+    }
+    // The company's data, held for a write of another program's: the counter could not be read.
+    {
+        cellarix::testing::AltroUtente altro(azienda.cartellaWindows());
+        ASSERT_EQ(altro.avvio(), "ready 1");
+        ASSERT_EQ(altro.tieniArchivio(), "1 0");
+        const auto e = esegui(reso10);
+        altro.termina();
+        ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString();
+        const QStringList box = e.log.filter(QStringLiteral("contatore"));
+        ASSERT_EQ(box.size(), 1) << e.log.join(u'\n').toStdString();
+        EXPECT_TRUE(box[0].startsWith(QStringLiteral("BOX\t") + titolo +
+                                      QStringLiteral("\tinformation\tOK\tNon è stato possibile leggere il contatore "
+                                                     "relativo alla lettera <V> sul deposito <000>: i dati dell'azienda "
+                                                     "sono in uso da un altro programma (archivio ")))
+            << box[0].toStdString();
+        EXPECT_TRUE(box[0].endsWith(QStringLiteral(").\\nLa Situazione Vuoti NON è stata aggiornata e nessun movimento "
+                                                   "è stato generato. Riprovare quando l'altro programma ha terminato.")))
+            << box[0].toStdString();
+    }
+    EXPECT_EQ(movimenti().size(), 1);
+    EXPECT_EQ(contatore(), 1);
+    EXPECT_EQ(riga(QStringLiteral("000012"), QStringLiteral("CASSA")), (QList<int>{30, 5, 25}));
 }
 
 }  // namespace

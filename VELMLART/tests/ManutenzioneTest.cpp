@@ -287,6 +287,27 @@ TEST_F(OperazioniArchivio, AnArticleInUseIsReportedAndNotCounted)
     EXPECT_EQ(articolo("OP3").get(A::UltimoCostoAcq), 0);
 }
 
+// The company's data held by another program longer than a rewrite waits: the box tells it in words,
+// with what the user can do, and No stops the run there.
+TEST_F(OperazioniArchivio, AStoreHeldByAnotherProgramIsToldInWords)
+{
+    cellarix::testing::AltroUtente altro;
+    EXPECT_EQ(altro.avvio(), "ready 1");
+    ASSERT_EQ(altro.tieniArchivio(), "1 0");
+    recorder.queueAnswer(Answer::No);
+    EXPECT_FALSE(esegui("TORVALE08"));
+    altro.termina();
+    ASSERT_EQ(recorder.lines().size(), 1) << recorder.lines().join(u'\n').toStdString();
+    const QString box = recorder.lines().first();
+    EXPECT_TRUE(box.startsWith(domanda(QStringLiteral("L'articolo OP")))) << box.toStdString();
+    EXPECT_TRUE(box.contains(QStringLiteral(" non è stato aggiornato per l'errore 9507: i dati dell'azienda sono in uso "
+                                            "da un altro programma (archivio ")))
+        << box.toStdString();
+    EXPECT_TRUE(box.endsWith(QStringLiteral("); riprovare quando l'altro programma ha terminato. Vuoi Continuare?")))
+        << box.toStdString();
+    EXPECT_EQ(stato.NumElaborati, 0);
+}
+
 // --- barcode correction ---------------------------------------------------------------------------
 
 TEST_F(Manutenzione, BarcodesCorrectedOnceEach)

@@ -130,9 +130,12 @@ std::optional<Key> parseKey(const QString& word)
     };
     if (word.compare(QLatin1String("Shift+Tab"), Qt::CaseInsensitive) == 0)
         return Key{Qt::Key_Backtab, Qt::ShiftModifier, QString()};
+    // Shift with a moving key selects, as a user selects a field's text from the keyboard.
+    const bool shift = word.startsWith(QLatin1String("Shift+"), Qt::CaseInsensitive);
+    const QString nome = shift ? word.mid(6) : word;
     for (const Named& n : named)
-        if (word.compare(QLatin1String(n.name), Qt::CaseInsensitive) == 0)
-            return Key{n.code, Qt::NoModifier, QString::fromLatin1(n.text)};
+        if (nome.compare(QLatin1String(n.name), Qt::CaseInsensitive) == 0 && (!shift || *n.text == '\0'))
+            return Key{n.code, shift ? Qt::ShiftModifier : Qt::NoModifier, QString::fromLatin1(n.text)};
     if (word.size() >= 2 && word.size() <= 3 && word.at(0).toUpper() == QLatin1Char('F')) {
         bool ok = false;
         const int n = word.mid(1).toInt(&ok);

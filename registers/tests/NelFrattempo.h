@@ -40,6 +40,11 @@ struct EsitoNelFrattempo {
 
 EsitoNelFrattempo ConfrontaNelFrattempo(const NelFrattempo& n);
 
+// The same where the job that waited is to store nothing once it goes on (it found the other's change
+// and said so): its company is set beside a twin on which the other workstation alone acted.
+// avvisi: every box of the job that waited.
+EsitoNelFrattempo ConfrontaSoloLAltro(const NelFrattempo& n);
+
 // The other workstation's print (NelFrattempo::altro): eseguibile run with righe(file) and "close",
 // which must end well.
 std::function<void(const testing::TempCompany&, const QString& file)>

@@ -1117,25 +1117,21 @@ TEST(NelFrattempo, TheParametersFormStoresOnlyWhatTheUserChangedAndNothingOverNe
         return QStringList{static_cast<const prova::AziendaAccise&>(a).fileParametri()};
     };
 
-    SCOPED_TRACE("B stampa");
-    n.stampa = [&](const QString&) { return QStringList(modulo) << QStringLiteral("click OkOpzioni"); };
-    n.altro = registri::prova::AltraStampa(programma, [](const QString& file) {
-        return QStringList{QStringLiteral("set TData 01/01/2016"), QStringLiteral("key TData Tab"),
-                           QStringLiteral("set TDataF 05/01/2016"), QStringLiteral("key TDataF Tab"),
-                           QStringLiteral("option Tstampa 1"),      QStringLiteral("option dstampa 2"),
-                           QStringLiteral("savefile ") + file,      QStringLiteral("answer Yes"),
-                           QStringLiteral("answer Yes"),            QStringLiteral("click CmdOK")};
-    });
-    registri::prova::EsitoNelFrattempo e = registri::prova::ConfrontaSoloLAltro(n);
-    EXPECT_TRUE(e.guasti.isEmpty()) << e.guasti.join(u'\n').toStdString();
-    EXPECT_EQ(e.avvisi.filter(QStringLiteral("Nel frattempo")),
-              QStringList{QStringLiteral(
-                  "BOX\tParametri e opzioni \texclamation\tOK\tNel frattempo un altro programma ha variato i "
-                  "progressivi del deposito <001>: Progressivo Riga del Registro da 000010 a 000011; Data Ultima "
-                  "Stampa bollato da 0 a 05012016; Valore Ultima Stampa da 0000050000 a 0000049000. Non è stato "
-                  "registrato nulla: il modulo mostra ora i valori registrati, da cui ripetere le variazioni.")})
-        << e.avvisi.join(u'\n').toStdString();
-
+    {
+        SCOPED_TRACE("B stampa");
+        n.stampa = [&](const QString&) { return QStringList(modulo) << QStringLiteral("click OkOpzioni"); };
+        n.altro = registri::prova::AltraStampa(programma, [](const QString& file) {
+            return QStringList{QStringLiteral("set TData 01/01/2016"), QStringLiteral("key TData Tab"),
+                               QStringLiteral("set TDataF 05/01/2016"), QStringLiteral("key TDataF Tab"),
+                               QStringLiteral("option Tstampa 1"),      QStringLiteral("option dstampa 2"),
+                               QStringLiteral("savefile ") + file,      QStringLiteral("answer Yes"),
+                               QStringLiteral("answer Yes"),            QStringLiteral("click CmdOK")};
+        });
+        registri::prova::ControllaParametriNonSalvati(
+            n, QStringLiteral("001"),
+            QStringLiteral("Progressivo Riga del Registro da 000010 a 000011; Data Ultima Stampa bollato da 0 a "
+                           "05012016; Valore Ultima Stampa da 0000050000 a 0000049000"));
+    }
     SCOPED_TRACE("lettera DAS");
     n.stampa = [&](const QString&) { return modulo; };
     n.altro = [](const testing::TempCompany& a, const QString&) {
@@ -1144,7 +1140,7 @@ TEST(NelFrattempo, TheParametersFormStoresOnlyWhatTheUserChangedAndNothingOverNe
         righe.replaceInStrings(QStringLiteral("ParteAlfaNumerica_DAS=S"), QStringLiteral("ParteAlfaNumerica_DAS=Z"));
         EXPECT_TRUE(ScriviRigheFile(file, righe));
     };
-    e = registri::prova::ConfrontaNelFrattempo(n);
+    const registri::prova::EsitoNelFrattempo e = registri::prova::ConfrontaNelFrattempo(n);
     EXPECT_TRUE(e.guasti.isEmpty()) << e.guasti.join(u'\n').toStdString();
     EXPECT_EQ(e.avvisi, QStringList()) << e.avvisi.join(u'\n').toStdString();
 }

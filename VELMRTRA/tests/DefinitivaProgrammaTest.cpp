@@ -306,15 +306,9 @@ TEST(NelFrattempo, TheParametersFormStoresNothingOverProgressivesAPrintStoredMea
                            QStringLiteral("answer Yes"),            QStringLiteral("click CmdOK")};
     });
     n.fileArchivio = {8, 14};
-    const registri::prova::EsitoNelFrattempo e = registri::prova::ConfrontaSoloLAltro(n);
-    EXPECT_TRUE(e.guasti.isEmpty()) << e.guasti.join(u'\n').toStdString();
-    EXPECT_EQ(e.avvisi.filter(QStringLiteral("Nel frattempo")),
-              QStringList{QStringLiteral(
-                  "BOX\tParametri e opzioni \texclamation\tOK\tNel frattempo un altro programma ha variato i "
-                  "progressivi del deposito <001>: Progressivo Riga del Registro da 000120 a 000122; Data Ultima "
-                  "Stampa bollato da 31122015 a 10012016. Non è stato registrato nulla: il modulo mostra ora i "
-                  "valori registrati, da cui ripetere le variazioni.")})
-        << e.avvisi.join(u'\n').toStdString();
+    registri::prova::ControllaParametriNonSalvati(n, QStringLiteral("001"),
+                                                  QStringLiteral("Progressivo Riga del Registro da 000120 a 000122; "
+                                                                 "Data Ultima Stampa bollato da 31122015 a 10012016"));
 }
 
 }  // namespace

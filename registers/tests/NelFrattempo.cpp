@@ -134,6 +134,19 @@ EsitoNelFrattempo ConfrontaSoloLAltro(const NelFrattempo& n)
     return esito;
 }
 
+void ControllaParametriNonSalvati(const NelFrattempo& n, const QString& deposito, const QString& variati)
+{
+    const EsitoNelFrattempo e = ConfrontaSoloLAltro(n);
+    EXPECT_TRUE(e.guasti.isEmpty()) << e.guasti.join(u'\n').toStdString();
+    EXPECT_EQ(e.avvisi.filter(QStringLiteral("Nel frattempo")),
+              QStringList{QStringLiteral("BOX\tParametri e opzioni \texclamation\tOK\tNel frattempo un altro programma "
+                                         "ha variato i progressivi del deposito <") +
+                          deposito + QStringLiteral(">: ") + variati +
+                          QStringLiteral(". Non è stato registrato nulla: il modulo mostra ora i valori registrati, da "
+                                         "cui ripetere le variazioni.")})
+        << e.avvisi.join(u'\n').toStdString();
+}
+
 std::function<void(const testing::TempCompany&, const QString& file)>
 AltraStampa(const QString& eseguibile, std::function<QStringList(const QString& file)> righe)
 {

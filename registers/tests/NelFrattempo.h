@@ -45,6 +45,11 @@ EsitoNelFrattempo ConfrontaNelFrattempo(const NelFrattempo& n);
 // avvisi: every box of the job that waited.
 EsitoNelFrattempo ConfrontaSoloLAltro(const NelFrattempo& n);
 
+// The register parameters form of a NelFrattempo (stampa: its lines, punto: where it waits) that, once
+// it goes on, is to store nothing over the progressives of deposito the other workstation changed:
+// ConfrontaSoloLAltro, and the form's one box about them names variati ("<field> da X a Y; ...").
+void ControllaParametriNonSalvati(const NelFrattempo& n, const QString& deposito, const QString& variati);
+
 // The other workstation's print (NelFrattempo::altro): eseguibile run with righe(file) and "close",
 // which must end well.
 std::function<void(const testing::TempCompany&, const QString& file)>

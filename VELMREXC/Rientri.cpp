@@ -276,6 +276,7 @@ void Rientri::CreaMovimento(const QString& voce, const QString& dataRicezione, i
     };
     const int16_t esito = host::ExS_ValidateRMov(handle, riga, esiti, 1);
     if (esito != 0) {
+        host::UnlockRec(handle, 8, sp.image(), 1);
         rifiuto(esito);
         return;
     }
@@ -284,10 +285,65 @@ void Rientri::CreaMovimento(const QString& voce, const QString& dataRicezione, i
     const QString avvisi = messaggi.ComponiMessaggiValidazione(34, 44, cp1252::decode(esiti));
     if (!avvisi.isEmpty())
         ui::messageBox(avvisi, QStringLiteral(" Warnings"), ui::Buttons::OK, ui::Icon::Information);
+    // The list was made when the form opened: the look for the shipment's return and the posting are
+    // one unit, which a return posted by another workstation meanwhile cannot come between.
+    if (!host::IniziaTransazione(handle)) {
+        host::UnlockRec(handle, 8, sp.image(), 1);
+        const host::GuastoArchivio g = host::SpGetGuasto();
+        ui::messageBox(QStringLiteral("Il rientro non è stato registrato: ") + g.testo +
+                           (g.tipo == host::Guasto::InUso
+                                ? QStringLiteral(". Non è stato registrato nulla: riprovare quando l'altro programma "
+                                                 "ha terminato.")
+                                : QStringLiteral(".")),
+                       titolo, ui::Buttons::OK, ui::Icon::Information);
+        fallito = 1;
+        return;
+    }
+    if (RientroRegistrato(sp)) {
+        host::AnnullaTransazione(handle);
+        host::UnlockRec(handle, 8, sp.image(), 1);
+        const QString data = sp.get(M::DataDocMov);
+        QString articolo = sp.get(M::CodArt);
+        while (articolo.endsWith(u' '))
+            articolo.chop(1);
+        ui::messageBox(QStringLiteral("Il rientro del documento n. ") + sp.get(M::NumDoc) + QLatin1Char('/') +
+                           sp.get(M::TipoDocMov) + QStringLiteral(" del ") + data.mid(6, 2) + QLatin1Char('/') +
+                           data.mid(4, 2) + QLatin1Char('/') + data.left(4) + QStringLiteral(", articolo ") + articolo +
+                           QStringLiteral(", è stato registrato nel frattempo da un altro programma: non è stato "
+                                          "registrato di nuovo, e il documento è tolto dall'elenco."),
+                       titolo, ui::Buttons::OK, ui::Icon::Information);
+        fallito = 2;
+        return;
+    }
     const int16_t postato = host::ExS_ToRMov(handle, riga, esiti, 1, 0, 0);
     host::UnlockRec(handle, 8, sp.image(), 1);
-    if (postato != 0)
+    if (postato != 0) {
+        host::AnnullaTransazione(handle);
         rifiuto(postato);
+        return;
+    }
+    if (!host::ConfermaTransazione(handle)) {
+        ui::messageBox(QStringLiteral("Il rientro non è stato registrato: ") + host::SpGetGuasto().testo +
+                           QLatin1Char('.'),
+                       titolo, ui::Buttons::OK, ui::Icon::Information);
+        fallito = 1;
+    }
+}
+
+bool Rientri::RientroRegistrato(const rec::Record& sp)
+{
+    rec::Record m(M::type);
+    const QString articolo = sp.get(M::CodArt);
+    m.set(M::CodArt, articolo);
+    for (host::LetturaFirstRec32(handle, 8, 1, m.image(), articolo, 13); host::SpGetErcode() == host::ErcodeFatto;
+         host::LetturaNextRec32(handle, 8, m.image(), 1, articolo, 13)) {
+        if (m.get(M::CodCausale) == CausaleRientro && m.get(M::FlagRegistri).mid(5, 1) != QLatin1String("2") &&
+            m.get(M::CodDep) == sp.get(M::CodDep) && m.get(M::CodClFo) == sp.get(M::CodClFo) &&
+            m.get(M::TipoDocMov) == sp.get(M::TipoDocMov) && m.get(M::NumDoc) == sp.get(M::NumDoc) &&
+            m.get(M::DataDocMov) == sp.get(M::DataDocMov))
+            return true;
+    }
+    return false;
 }
 
 }  // namespace cellarix::velmrexc

@@ -42,7 +42,9 @@ public:
     // Fills OrdVer and ListaDAA from the whole movement file of the deposit.
     void CaricaListaDAA();
     // Posts the return of the shipment of an OrdVer entry, received on dataRicezione (GG/MM/AAAA).
-    // The failure flag is 1 when nothing was posted: the document then stays listed.
+    // The failure flag is 1 when nothing was posted: the document then stays listed; 2 when the
+    // shipment's return had been posted meanwhile by another program: nothing posted, the box said
+    // so, and the document leaves the list.
     void CreaMovimento(const QString& voce, const QString& dataRicezione, int16_t& fallito);
 
     // The row CreaMovimento hands to the movement library for a shipment (kept for tests).
@@ -50,6 +52,8 @@ public:
 
 private:
     bool EsisteArticolo(const QString& codice);
+    // Whether the store holds a return of the shipment spedizione, as the list would pair it.
+    bool RientroRegistrato(const rec::Record& spedizione);
     rec::Record articolo_;
 };
 

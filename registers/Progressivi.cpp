@@ -35,6 +35,38 @@ double valore(const QString& testo)
     }
 }
 
+QString progressivi(const rec::Record& r, int16_t PosDep)
+{
+    return r.get(D::UltStampaReg).mid(PosDep - 1, 8) + r.get(D::UltRigaReg).mid(PosDep + 1, 6);
+}
+
+// The register's date (AAAAMMGG; empty: kept) and line (none: kept) into the deposit record, rewritten.
+bool riscriviProgressivi(qintptr h, rec::Record& r, int16_t PosDep, const QString& UltimaData,
+                         std::optional<int32_t> riga)
+{
+    QString date = r.get(D::UltStampaReg);
+    QString righe = r.get(D::UltRigaReg);
+    const QString ultima = UltimaData.trimmed();
+    if (!ultima.isEmpty())
+        date.replace(PosDep - 1, 8, RaddrizzaData(ultima, 4, QString()).leftJustified(8, u' ', true));
+    // A line number beyond six digits keeps its last six: the field has no room for more.
+    if (riga)
+        righe.replace(PosDep + 1, 6, QStringLiteral("%1").arg(*riga % 1000000, 6, 10, QLatin1Char('0')));
+    r.set(D::UltStampaReg, date);
+    r.set(D::UltRigaReg, righe);
+    host::RiscritturaRec32(h, 14, r.image());
+    const bool scritto = host::SpGetErcode() == host::ErcodeFatto;
+    host::UnlockRec(h, 14, r.image(), 1);
+    return scritto;
+}
+
+void nonAggiornati(const QString& deposito, const QString& motivo, const QString& titolo)
+{
+    ui::messageBox(QStringLiteral("Non sono stati aggiornati i progressivi sul deposito <") + deposito +
+                       QStringLiteral(">") + motivo,
+                   titolo, ui::Buttons::OK, ui::Icon::Information);
+}
+
 }  // namespace
 
 QString LeggiProgressiviDeposito(qintptr h, const QString& deposito, int16_t PosDep)
@@ -42,35 +74,60 @@ QString LeggiProgressiviDeposito(qintptr h, const QString& deposito, int16_t Pos
     rec::Record r(D::type);
     if (!leggiDeposito(h, deposito, r))
         return QString();
-    return r.get(D::UltStampaReg).mid(PosDep - 1, 8) + r.get(D::UltRigaReg).mid(PosDep + 1, 6);
+    return progressivi(r, PosDep);
 }
 
 bool ScriviProgressiviDeposito(qintptr h, const QString& deposito, int16_t PosDep, const QString& UltimaData,
                                int32_t PMovMag, const QString& titolo)
 {
     rec::Record r(D::type);
-    bool scritto = false;
-    if (leggiDeposito(h, deposito, r)) {
-        QString date = r.get(D::UltStampaReg);
-        QString righe = r.get(D::UltRigaReg);
-        const QString ultima = UltimaData.trimmed();
-        if (!ultima.isEmpty())
-            date.replace(PosDep - 1, 8, RaddrizzaData(ultima, 4, QString()).leftJustified(8, u' ', true));
-        // A line number beyond six digits keeps its last six: the field has no room for more.
-        righe.replace(PosDep + 1, 6, QStringLiteral("%1").arg(PMovMag % 1000000, 6, 10, QLatin1Char('0')));
-        r.set(D::UltStampaReg, date);
-        r.set(D::UltRigaReg, righe);
-        host::RiscritturaRec32(h, 14, r.image());
-        scritto = host::SpGetErcode() == host::ErcodeFatto;
-        host::UnlockRec(h, 14, r.image(), 1);
-        if (scritto)
-            PuntoDiArresto("progressivo");
-    }
-    if (!scritto)
-        ui::messageBox(QStringLiteral("Non sono stati aggiornati i progressivi sul deposito <") + deposito +
-                           QStringLiteral(">"),
-                       titolo, ui::Buttons::OK, ui::Icon::Information);
+    const bool scritto = leggiDeposito(h, deposito, r) && riscriviProgressivi(h, r, PosDep, UltimaData, PMovMag);
+    if (scritto)
+        PuntoDiArresto("progressivo");
+    else
+        nonAggiornati(deposito, QString(), titolo);
     return scritto;
+}
+
+CambioProgressivi CambiaProgressiviDeposito(qintptr h, const QString& deposito, int16_t PosDep, const QString& letti,
+                                            const QString& UltimaData, std::optional<int32_t> riga,
+                                            const QString& titolo, QString& archivio)
+{
+    archivio = letti;
+    // Other programs' writes wait from the read to the commit: what is compared is what is rewritten.
+    if (!host::IniziaTransazione(h)) {
+        const host::GuastoArchivio g = host::SpGetGuasto();
+        nonAggiornati(deposito,
+                      QStringLiteral(": ") + g.testo +
+                          (g.tipo == host::Guasto::InUso
+                               ? QStringLiteral(". Non è stato registrato nulla: riprovare quando l'altro programma ha "
+                                                "terminato.")
+                               : QStringLiteral(".")),
+                      titolo);
+        return CambioProgressivi::NonScritti;
+    }
+    rec::Record r(D::type);
+    if (!leggiDeposito(h, deposito, r)) {
+        host::AnnullaTransazione(h);
+        nonAggiornati(deposito, QString(), titolo);
+        return CambioProgressivi::NonScritti;
+    }
+    archivio = progressivi(r, PosDep);
+    if (archivio != letti) {
+        host::AnnullaTransazione(h);
+        return CambioProgressivi::Variati;
+    }
+    if (!riscriviProgressivi(h, r, PosDep, UltimaData, riga)) {
+        host::AnnullaTransazione(h);
+        nonAggiornati(deposito, QString(), titolo);
+        return CambioProgressivi::NonScritti;
+    }
+    if (!host::ConfermaTransazione(h)) {
+        nonAggiornati(deposito, QStringLiteral(": ") + host::SpGetGuasto().testo + QLatin1Char('.'), titolo);
+        return CambioProgressivi::NonScritti;
+    }
+    archivio = progressivi(r, PosDep);
+    return CambioProgressivi::Scritti;
 }
 
 bool StampatoInDefinitivo(const QString& progrDep)

@@ -25,6 +25,16 @@ QString LeggiProgressiviDeposito(qintptr h, const QString& deposito, int16_t Pos
 bool ScriviProgressiviDeposito(qintptr h, const QString& deposito, int16_t PosDep, const QString& UltimaData,
                                int32_t PMovMag, const QString& titolo);
 
+// Par_Reg's save of the deposit's progressives: within a write transaction of the store the record is
+// read again, and when its progress text is no longer letti (another program stored its own since it
+// was read) nothing is written. Otherwise UltimaData (AAAAMMGG; empty keeps the stored date) and riga
+// (none keeps the stored line) are stored. archivio receives the progress text as stored at the end.
+// A failure is told in a box titled titolo.
+enum class CambioProgressivi { Scritti, NonScritti, Variati };
+CambioProgressivi CambiaProgressiviDeposito(qintptr h, const QString& deposito, int16_t PosDep, const QString& letti,
+                                            const QString& UltimaData, std::optional<int32_t> riga,
+                                            const QString& titolo, QString& archivio);
+
 // The first date of a new period for a deposit whose progress text is progrDep: the day after its
 // last definitive print, or 01/01 of oggi's year when it was never printed (date 0 or no record).
 // A stored date that is no date gives oggi. "dd/mm/yyyy".

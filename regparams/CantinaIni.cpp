@@ -364,6 +364,8 @@ EsitoOpzioni ScriviCantinaIni(const ControlliOpzioni& controlli)
 {
     const QString percorso = PercorsoCantinaIni();
     QString errore;
+    // From the read to the rename: the lines of other keys that another program wrote meanwhile stay.
+    const win::FolderWriteLock blocco(percorso);
     // A file that has gone since the form read it is rebuilt from the default text, never left empty.
     std::optional<QStringList> righe = QFileInfo::exists(percorso) ? LeggiRigheFile(percorso, &errore)
                                                                    : TestoCantinaIniPredefinito();

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace cellarix {
@@ -81,6 +82,7 @@ struct Voce {
     QString chiave;  // upper case, 21 characters
     QString valore;  // written from column 23
     bool trovata = false;
+    bool scritta = true;  // a line of a voce not written stays as it is
 };
 
 // Rewrites the lines of one section that hold the keys of voci; mancanti() gives the lines to add at
@@ -109,7 +111,7 @@ QStringList riscriviSezione(const QStringList& righe, QLatin1StringView intestaz
             const QString chiave = ChiaveRiga(riga);
             bool cambiata = false;
             for (Voce& v : voci) {
-                if (chiave == v.chiave) {
+                if (v.scritta && chiave == v.chiave) {
                     v.trovata = true;
                     uscita.append((riga.size() >= 22 ? riga.left(22) : riga.left(21) + QLatin1Char('=')) + v.valore);
                     cambiata = true;
@@ -201,14 +203,12 @@ QStringList TestoParametriPredefinito(const QString& deposito, const QString& nn
     };
 }
 
-EsitoParametri LeggiParRegAcc(const QString& percorso, const QString& deposito, CampiParametri& campi)
+namespace {
+
+void campiAccise(const QStringList& righe, const QString& deposito, CampiParametri& campi)
 {
     for (QString& c : campi)
         c.clear();
-    QStringList righe;
-    EsitoParametri esito = righeFile(percorso, deposito, QStringLiteral("01"), righe);
-    if (!esito.ok)
-        return esito;
     const QString dep = deposito3(deposito);
     perRigaDellaSezione(righe, QLatin1StringView(kSezioneAccise), [&](const QString& riga) {
         const QString chiave = ChiaveRiga(riga);
@@ -240,10 +240,77 @@ EsitoParametri LeggiParRegAcc(const QString& percorso, const QString& deposito, 
         }
         return true;
     });
+}
+
+void campiVinificazione(const QStringList& righe, const QString& deposito, const QString& designazione,
+                        CampiParametri& campi)
+{
+    const ChiaviVin chiavi = chiaviVin(deposito, designazione);
+    const QString progr = chiavi.progr.toUpper();
+    const QString data = chiavi.data.toUpper();
+    perRigaDellaSezione(righe, QLatin1StringView(kSezioneVinificazione), [&](const QString& riga) {
+        const QString chiave = ChiaveRiga(riga);
+        if (chiave == progr)
+            campi[0] = riga.mid(22, 6);
+        if (chiave == data)
+            campi[1] = vb::Str(ValoreNumerico(riga.mid(22))).trimmed();
+        if (chiave == QLatin1String("PARTEALFANUMERICA_DAA"))
+            campi[2] = riga.mid(22, 1).trimmed();
+        if (chiave == QLatin1String("PARTEALFANUMERICA_DAS"))
+            campi[3] = riga.mid(22, 1).trimmed();
+        if (chiave == QLatin1String("PARTEALFANUMERICA_XAB"))
+            campi[4] = riga.mid(22, 1).trimmed();
+        return true;
+    });
+}
+
+// The form's save (SalvataggioParametri): from the read to the rename under the folder's lock, so
+// that the progressives compared are those the rewrite goes over.
+template <typename Leggi, typename Riscrivi>
+SalvataggioParametri salva(const QString& percorso, const QString& deposito, const QString& nn,
+                           const CampiParametri& letti, const CampiParametri& campi, std::span<const int> progressivi,
+                           Leggi&& leggi, Riscrivi&& riscrivi)
+{
+    SalvataggioParametri s;
+    CampiScelti scelti{};
+    bool cambiato = false;
+    for (size_t i = 0; i < campi.size(); ++i)
+        cambiato |= scelti[i] = campi[i] != letti[i];
+    if (!cambiato)
+        return s;
+    const win::FolderWriteLock blocco(win::resolvePath(percorso));
+    QStringList righe;
+    s.esito = righeFile(percorso, deposito, nn, righe);
+    if (!s.esito.ok)
+        return s;
+    leggi(righe, s.ora);
+    for (const int i : progressivi)
+        if (s.ora[size_t(i)] != letti[size_t(i)])
+            s.variati << i;
+    if (!s.variati.isEmpty())
+        return s;
+    QString errore;
+    if (!ScriviRigheFile(percorso, riscrivi(righe, scelti), &errore))
+        s.esito = {false, win::displayPath(percorso) + QStringLiteral(": ") + errore};
+    return s;
+}
+
+}  // namespace
+
+EsitoParametri LeggiParRegAcc(const QString& percorso, const QString& deposito, CampiParametri& campi)
+{
+    for (QString& c : campi)
+        c.clear();
+    QStringList righe;
+    EsitoParametri esito = righeFile(percorso, deposito, QStringLiteral("01"), righe);
+    if (!esito.ok)
+        return esito;
+    campiAccise(righe, deposito, campi);
     return {};
 }
 
-QStringList RiscriviSezioneAccise(const QStringList& righe, const QString& deposito, const CampiParametri& campi)
+QStringList RiscriviSezioneAccise(const QStringList& righe, const QString& deposito, const CampiParametri& campi,
+                                  const CampiScelti& scelti)
 {
     const QString dep = deposito3(deposito);
     const QString garanzia = valore10(campi[5]);
@@ -266,16 +333,20 @@ QStringList RiscriviSezioneAccise(const QStringList& righe, const QString& depos
                               QStringLiteral("Percent_CalcoloAccisa"),    QStringLiteral("Arrotondamento_Accisa"),
                               QStringLiteral("ParteAlfaNumerica_DAA"),    QStringLiteral("ParteAlfaNumerica_DAS"),
                               QStringLiteral("ParteAlfaNumerica_XAB"),    QStringLiteral("Codice_CausaleRientro")};
+    // The field of each voce.
+    const int campo[] = {5, 6, 0, 1, 7, 8, 2, 3, 4, 9};
+    for (size_t i = 0; i < voci.size(); ++i)
+        voci[i].scritta = scelti[size_t(campo[i])];
     const auto linea = [&](size_t i) { return nomi[qsizetype(i)] + QLatin1Char('=') + voci[i].valore; };
     const auto mancanti = [&] {
         QStringList r;
         // A guarantee typed for a deposit that has no line for it yet is stored, not dropped.
-        if (!voci[0].trovata && !campi[5].trimmed().isEmpty())
+        if (voci[0].scritta && !voci[0].trovata && !campi[5].trimmed().isEmpty())
             r.append(linea(0));
-        if (!voci[0].trovata && !voci[1].trovata)
+        if (voci[1].scritta && !voci[0].trovata && !voci[1].trovata)
             r.append(linea(1));
         for (size_t i : {size_t(2), size_t(3)})
-            if (!voci[i].trovata)
+            if (voci[i].scritta && !voci[i].trovata)
                 r.append(linea(i));
         return r;
     };
@@ -298,6 +369,17 @@ EsitoParametri ScriviParRegAcc(const QString& percorso, const QString& deposito,
     if (!ScriviRigheFile(percorso, RiscriviSezioneAccise(righe, deposito, campi), &errore))
         return {false, win::displayPath(percorso) + QStringLiteral(": ") + errore};
     return {};
+}
+
+SalvataggioParametri SalvaParRegAcc(const QString& percorso, const QString& deposito, const CampiParametri& letti,
+                                    const CampiParametri& campi)
+{
+    return salva(
+        percorso, deposito, QStringLiteral("01"), letti, campi, kProgressiviAccise,
+        [&](const QStringList& righe, CampiParametri& ora) { campiAccise(righe, deposito, ora); },
+        [&](const QStringList& righe, const CampiScelti& scelti) {
+            return RiscriviSezioneAccise(righe, deposito, campi, scelti);
+        });
 }
 
 EsitoParametri LeggiParRegVin(const QString& percorso, const QString& deposito, QString& designazione,
@@ -328,28 +410,13 @@ EsitoParametri LeggiParRegVin(const QString& percorso, const QString& deposito, 
         });
     }
 
-    const ChiaviVin chiavi = chiaviVin(deposito, designazione);
-    const QString progr = chiavi.progr.toUpper();
-    const QString data = chiavi.data.toUpper();
-    perRigaDellaSezione(righe, sezione, [&](const QString& riga) {
-        const QString chiave = ChiaveRiga(riga);
-        if (chiave == progr)
-            campi[0] = riga.mid(22, 6);
-        if (chiave == data)
-            campi[1] = vb::Str(ValoreNumerico(riga.mid(22))).trimmed();
-        if (chiave == QLatin1String("PARTEALFANUMERICA_DAA"))
-            campi[2] = riga.mid(22, 1).trimmed();
-        if (chiave == QLatin1String("PARTEALFANUMERICA_DAS"))
-            campi[3] = riga.mid(22, 1).trimmed();
-        if (chiave == QLatin1String("PARTEALFANUMERICA_XAB"))
-            campi[4] = riga.mid(22, 1).trimmed();
-        return true;
-    });
+    campiVinificazione(righe, deposito, designazione, campi);
     return {};
 }
 
 QStringList RiscriviSezioneVinificazione(const QStringList& righe, const QString& deposito,
-                                         const QString& designazione, const CampiParametri& campi)
+                                         const QString& designazione, const CampiParametri& campi,
+                                         const CampiScelti& scelti)
 {
     const ChiaviVin chiavi = chiaviVin(deposito, designazione);
     std::vector<Voce> voci = {
@@ -361,11 +428,13 @@ QStringList RiscriviSezioneVinificazione(const QStringList& righe, const QString
     };
     const QStringList nomi = {chiavi.progr, chiavi.data, QStringLiteral("ParteAlfaNumerica_DAA"),
                               QStringLiteral("ParteAlfaNumerica_DAS"), QStringLiteral("ParteAlfaNumerica_XAB")};
+    for (size_t i = 0; i < voci.size(); ++i)
+        voci[i].scritta = scelti[i];
     const auto linea = [&](size_t i) { return nomi[qsizetype(i)] + QLatin1Char('=') + voci[i].valore; };
     const auto mancanti = [&] {
         QStringList r;
         for (size_t i : {size_t(0), size_t(1)})
-            if (!voci[i].trovata)
+            if (voci[i].scritta && !voci[i].trovata)
                 r.append(linea(i));
         return r;
     };
@@ -392,6 +461,23 @@ EsitoParametri ScriviParRegVin(const QString& percorso, const QString& deposito,
     return {};
 }
 
+SalvataggioParametri SalvaParRegVin(const QString& percorso, const QString& deposito, const QString& designazione,
+                                    const CampiParametri& letti, const CampiParametri& campi)
+{
+    return salva(
+        percorso, deposito, designazione.isEmpty() ? QStringLiteral("01") : designazione.mid(1, 2), letti, campi,
+        kProgressiviDeposito,
+        [&](const QStringList& righe, CampiParametri& ora) {
+            ora = letti;
+            for (int i = 0; i <= 4; ++i)
+                ora[size_t(i)].clear();
+            campiVinificazione(righe, deposito, designazione, ora);
+        },
+        [&](const QStringList& righe, const CampiScelti& scelti) {
+            return RiscriviSezioneVinificazione(righe, deposito, designazione, campi, scelti);
+        });
+}
+
 void LeggiParRegImb(const QString& progressivi, CampiParametri& campi)
 {
     campi[1] = progressivi.mid(0, 8);
@@ -410,12 +496,17 @@ void LeggiParRegCom(const QString& progressivi, CampiParametri& campi, QString& 
                                   QStringLiteral("STAMPA REGISTRI CANTINA"), cartellaWindows() + QStringLiteral("Cantina.ini"));
 }
 
-void ScriviParRegCom(QString& progressivi, const CampiParametri& campi, const QString& stampaRiga2)
+void ScriviStampaRiga2(const QString& stampaRiga2)
 {
     // The profile write would otherwise make a one-key options file out of a missing one.
     ScriviCantinaIniPredefinito();
     ScriviStringaIni(QStringLiteral("STAMPA REGISTRI CANTINA"), QStringLiteral("STAMPA_RIGA2_SU_R_COM"), stampaRiga2,
                      cartellaWindows() + QStringLiteral("Cantina.ini"));
+}
+
+void ScriviParRegCom(QString& progressivi, const CampiParametri& campi, const QString& stampaRiga2)
+{
+    ScriviStampaRiga2(stampaRiga2);
     scriviProgressivi(progressivi, campi);
 }
 

@@ -2,6 +2,7 @@
 // The registers' progressives and parameters: the register sections of the per-company parameter file
 // "VE___PRW.TXT" and the 14-character progress text of a deposit (GGMMAAAA + 6-digit line number).
 #include <QString>
+#include <QList>
 #include <QStringList>
 
 #include <array>
@@ -31,10 +32,30 @@ QStringList TestoParametriPredefinito(const QString& deposito, const QString& nn
 // The form's ten parameter inputs (Parametri_Input 0 to 9).
 using CampiParametri = std::array<QString, 10>;
 
+// Which of the ten fields a rewrite writes.
+using CampiScelti = std::array<bool, 10>;
+inline constexpr CampiScelti kTuttiICampi = {true, true, true, true, true, true, true, true, true, true};
+
 // Outcome of a read or a rewrite of the parameter file; errore is the text to report when !ok.
 struct EsitoParametri {
     bool ok = true;
     QString errore;
+};
+
+// The progressives of a deposit that a definitive print moves, by field: the line and the date, and
+// for the excise kind the balance of the last print too.
+inline constexpr int kProgressiviAccise[] = {0, 1, 6};
+inline constexpr int kProgressiviDeposito[] = {0, 1};
+
+// A save of the form on the parameter file: only the fields the user changed (campi against letti,
+// as the form read them) go over the file as it is then, read again under the lock of its rewrite.
+// When the user changed a field and a progressive stands in the file otherwise than letti shows it
+// (another program stored its own meanwhile), nothing is written: variati gets the indexes of those
+// progressives and ora every field as the file holds it.
+struct SalvataggioParametri {
+    EsitoParametri esito;
+    QList<int> variati;
+    CampiParametri ora;
 };
 
 // Excise kind: fields 0 to 9 of deposito from "[GESTIONE REGISTRI ACCISE]". A missing file is created
@@ -43,6 +64,8 @@ EsitoParametri LeggiParRegAcc(const QString& percorso, const QString& deposito, 
 // Rewrites the section's lines of deposito from the fields (numbers written with "."); lines of the
 // deposit that are missing, the guarantee line included, are added at the end of the section.
 EsitoParametri ScriviParRegAcc(const QString& percorso, const QString& deposito, const CampiParametri& campi);
+SalvataggioParametri SalvaParRegAcc(const QString& percorso, const QString& deposito, const CampiParametri& letti,
+                                    const CampiParametri& campi);
 
 // Winemaking kind: designazione is "" (the deposit's general values) or "R" + 2 digits. When it is
 // empty and primaLettura is 0, the reading first looks for the last register printed, which may set
@@ -51,6 +74,8 @@ EsitoParametri LeggiParRegVin(const QString& percorso, const QString& deposito, 
                               int16_t& primaLettura, CampiParametri& campi);
 EsitoParametri ScriviParRegVin(const QString& percorso, const QString& deposito, const QString& designazione,
                                const CampiParametri& campi);
+SalvataggioParametri SalvaParRegVin(const QString& percorso, const QString& deposito, const QString& designazione,
+                                    const CampiParametri& letti, const CampiParametri& campi);
 
 // Bottling and trade kinds: the progress text into field 1 (positions 1-8) and field 0 (9-14), and back.
 void LeggiParRegImb(const QString& progressivi, CampiParametri& campi);
@@ -58,10 +83,15 @@ void ScriviParRegImb(QString& progressivi, const CampiParametri& campi);
 // Trade kind: as bottling, plus the option "STAMPA_RIGA2_SU_R_COM" of the options file.
 void LeggiParRegCom(const QString& progressivi, CampiParametri& campi, QString& stampaRiga2);
 void ScriviParRegCom(QString& progressivi, const CampiParametri& campi, const QString& stampaRiga2);
+// The trade kind's option alone.
+void ScriviStampaRiga2(const QString& stampaRiga2);
 
-// Section rewrite on the lines alone (no file access), for the excise and winemaking kinds.
-QStringList RiscriviSezioneAccise(const QStringList& righe, const QString& deposito, const CampiParametri& campi);
+// Section rewrite on the lines alone (no file access), for the excise and winemaking kinds: the
+// fields scelti of campi; a line of a field not chosen stays as it is, and is not added when missing.
+QStringList RiscriviSezioneAccise(const QStringList& righe, const QString& deposito, const CampiParametri& campi,
+                                  const CampiScelti& scelti = kTuttiICampi);
 QStringList RiscriviSezioneVinificazione(const QStringList& righe, const QString& deposito,
-                                         const QString& designazione, const CampiParametri& campi);
+                                         const QString& designazione, const CampiParametri& campi,
+                                         const CampiScelti& scelti = kTuttiICampi);
 
 }  // namespace cellarix

@@ -794,5 +794,33 @@ TEST(NelFrattempo, APrintWhoseFormWaitedNumbersFromWhatIsStoredWhenItTakesTheCom
     EXPECT_TRUE(cp1252::decode(e.stampa).contains(QLatin1String("\r\n    43|"))) << cp1252::decode(e.stampa).toStdString();
 }
 
+// A's register parameters form shows line 40 of 31/12/2015, read when the deposit was chosen; while
+// A waits on the question before the form, B prints January definitively (line 48 of 27/01/2016).
+// A types line 45 and confirms: nothing is stored over B's progressives, A is told and shown what
+// is stored, and confirms that unchanged; the company is as B alone left it.
+TEST(NelFrattempo, TheParametersFormStoresNothingOverProgressivesAPrintStoredMeanwhile)
+{
+    const QString programma = QStringLiteral(CELLARIX_BIN_DIR "/VELMRBOT");
+    registri::prova::NelFrattempo n;
+    n.eseguibile = programma;
+    n.strumento = QStringLiteral(CELLARIX_BIN_DIR "/vastro-data");
+    n.azienda = [] { return std::make_unique<prova::AziendaImbottigliamento>(); };
+    n.stampa = [](const QString&) {
+        return QStringList{QStringLiteral("answer Yes"), QStringLiteral("click Par_Reg"),
+                           QStringLiteral("set Parametri_Input_0 000045"), QStringLiteral("click OkOpzioni"),
+                           QStringLiteral("click OkOpzioni")};
+    };
+    n.punto = QStringLiteral("finestra:1");
+    n.altro = registri::prova::AltraStampa(programma, [](const QString& file) {
+        QStringList script = definitiva(file);
+        script.removeLast();  // "close", which the other workstation's run adds
+        return script;
+    });
+    n.fileArchivio = {8, 14};
+    registri::prova::ControllaParametriNonSalvati(n, QStringLiteral("001"),
+                                                  QStringLiteral("Progressivo Riga del Registro da 000040 a 000048; "
+                                                                 "Data Ultima Stampa bollato da 31122015 a 27012016"));
+}
+
 }  // namespace
 }  // namespace cellarix::velmrbot

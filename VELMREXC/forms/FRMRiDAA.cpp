@@ -292,7 +292,7 @@ void FRMRiDAA::Conferma_Click()
         return;
     int16_t fallito = 0;
     r_.CreaMovimento(voceSelezionata(), testo, fallito);
-    if (fallito == 0) {
+    if (fallito != 1) {
         ListaDAA->removeItem(ListaDAA->currentIndex());
         for (QLabel* l : {Data_Documento, Numero_Documento, Alfa_Documento, Destinatario, Articolo})
             l->clear();

@@ -1095,5 +1095,89 @@ TEST(NelFrattempo, APrintThatWaitedNumbersFromWhatIsStoredWhenItTakesTheCompany)
     }
 }
 
+// A opens the register parameters and types a percentage that is no number: refused at OK, A waits
+// on the box. Meanwhile B prints the first days of January definitively (line 11 of 05/01/2016,
+// balance 49000), or another workstation's form changes the DAS letter. A corrects the percentage
+// and confirms. Over B's progressives nothing is stored: A is told and shown what is stored, and
+// confirms that unchanged. The letter is no progressive: A stores its percentage alone beside it, as
+// if it had come second.
+TEST(NelFrattempo, TheParametersFormStoresOnlyWhatTheUserChangedAndNothingOverNewerProgressives)
+{
+    const QString programma = QStringLiteral(CELLARIX_BIN_DIR "/VELMREXC");
+    const QStringList modulo{QStringLiteral("answer Yes"), QStringLiteral("click Par_Reg"),
+                             QStringLiteral("set Parametri_Input_7 1x"), QStringLiteral("click OkOpzioni"),
+                             QStringLiteral("set Parametri_Input_7 12"), QStringLiteral("click OkOpzioni")};
+    registri::prova::NelFrattempo n;
+    n.eseguibile = programma;
+    n.strumento = QStringLiteral(CELLARIX_BIN_DIR "/vastro-data");
+    n.azienda = [] { return std::make_unique<prova::AziendaAccise>(); };
+    n.punto = QStringLiteral("finestra:2");
+    n.fileArchivio = {8};
+    n.altriFile = [](const testing::TempCompany& a) {
+        return QStringList{static_cast<const prova::AziendaAccise&>(a).fileParametri()};
+    };
+
+    {
+        SCOPED_TRACE("B stampa");
+        n.stampa = [&](const QString&) { return QStringList(modulo) << QStringLiteral("click OkOpzioni"); };
+        n.altro = registri::prova::AltraStampa(programma, [](const QString& file) {
+            return QStringList{QStringLiteral("set TData 01/01/2016"), QStringLiteral("key TData Tab"),
+                               QStringLiteral("set TDataF 05/01/2016"), QStringLiteral("key TDataF Tab"),
+                               QStringLiteral("option Tstampa 1"),      QStringLiteral("option dstampa 2"),
+                               QStringLiteral("savefile ") + file,      QStringLiteral("answer Yes"),
+                               QStringLiteral("answer Yes"),            QStringLiteral("click CmdOK")};
+        });
+        registri::prova::ControllaParametriNonSalvati(
+            n, QStringLiteral("001"),
+            QStringLiteral("Progressivo Riga del Registro da 000010 a 000011; Data Ultima Stampa bollato da 0 a "
+                           "05012016; Valore Ultima Stampa da 0000050000 a 0000049000"));
+    }
+    SCOPED_TRACE("lettera DAS");
+    n.stampa = [&](const QString&) { return modulo; };
+    n.altro = [](const testing::TempCompany& a, const QString&) {
+        const QString file = static_cast<const prova::AziendaAccise&>(a).fileParametri();
+        QStringList righe = LeggiRigheFile(file).value_or(QStringList());
+        righe.replaceInStrings(QStringLiteral("ParteAlfaNumerica_DAS=S"), QStringLiteral("ParteAlfaNumerica_DAS=Z"));
+        EXPECT_TRUE(ScriviRigheFile(file, righe));
+    };
+    const registri::prova::EsitoNelFrattempo e = registri::prova::ConfrontaNelFrattempo(n);
+    EXPECT_TRUE(e.guasti.isEmpty()) << e.guasti.join(u'\n').toStdString();
+    EXPECT_EQ(e.avvisi, QStringList()) << e.avvisi.join(u'\n').toStdString();
+}
+
+// A's return form lists the German shipment when it opens; A types a receipt date that is no date and
+// waits on the box. Meanwhile B, in a form of its own, posts that shipment's return. A corrects the
+// date and confirms: nothing is posted again, A is told so, and the document leaves A's list; the
+// store holds B's return alone.
+TEST(NelFrattempo, TheReturnFormPostsNothingForAShipmentReturnedMeanwhile)
+{
+    const QString programma = QStringLiteral(CELLARIX_BIN_DIR "/VELMREXC");
+    registri::prova::NelFrattempo n;
+    n.eseguibile = programma;
+    n.strumento = QStringLiteral(CELLARIX_BIN_DIR "/vastro-data");
+    n.azienda = [] { return std::make_unique<prova::AziendaAccise>(); };
+    n.stampa = [](const QString&) {
+        return QStringList{QStringLiteral("click Command1"),           QStringLiteral("select ListaDAA 10/01/2016"),
+                           QStringLiteral("set DataRicezione 32/01/2016"), QStringLiteral("click Conferma"),
+                           QStringLiteral("set DataRicezione 20/01/2016"), QStringLiteral("click Conferma"),
+                           QStringLiteral("click CmdExit")};
+    };
+    n.punto = QStringLiteral("finestra:1");
+    n.altro = registri::prova::AltraStampa(programma, [](const QString&) {
+        return QStringList{QStringLiteral("click Command1"), QStringLiteral("select ListaDAA 10/01/2016"),
+                           QStringLiteral("set DataRicezione 10/02/2016"), QStringLiteral("click Conferma"),
+                           QStringLiteral("click CmdExit")};
+    });
+    n.fileArchivio = {8};
+    const registri::prova::EsitoNelFrattempo e = registri::prova::ConfrontaSoloLAltro(n);
+    EXPECT_TRUE(e.guasti.isEmpty()) << e.guasti.join(u'\n').toStdString();
+    EXPECT_EQ(e.avvisi.filter(QStringLiteral("nel frattempo")),
+              QStringList{QStringLiteral("BOX\tRegistrazione Esemplare n.3 del DAA o Doc. equivalente\tinformation\tOK\t"
+                                         "Il rientro del documento n. 000202/D del 10/01/2016, articolo VB150, è stato registrato nel frattempo da un altro "
+                                         "programma: non è stato registrato di nuovo, e il documento è tolto "
+                                         "dall'elenco.")})
+        << e.avvisi.join(u'\n').toStdString();
+}
+
 }  // namespace
 }  // namespace cellarix::velmrexc

@@ -280,5 +280,36 @@ TEST(NelFrattempo, APrintThatWaitedNumbersFromWhatIsStoredWhenItTakesTheCompany)
     }
 }
 
+// A's register parameters form shows the deposit's progressives as read when the deposit was chosen,
+// line 120 of 31/12/2015; while A waits on the question before the form, B prints up to 10/01/2016.
+// A changes the date alone and confirms: nothing is stored over B's line 122, A is told and shown
+// what is stored, and confirms that unchanged; the company is as B alone left it.
+TEST(NelFrattempo, TheParametersFormStoresNothingOverProgressivesAPrintStoredMeanwhile)
+{
+    const QString programma = QStringLiteral(CELLARIX_BIN_DIR "/VELMRTRA");
+    registri::prova::NelFrattempo n;
+    n.eseguibile = programma;
+    n.strumento = QStringLiteral(CELLARIX_BIN_DIR "/vastro-data");
+    n.azienda = [] { return std::make_unique<prova::AziendaRegistro>(); };
+    n.stampa = [](const QString&) {
+        return QStringList{QStringLiteral("answer Yes"), QStringLiteral("click Par_Reg"),
+                           QStringLiteral("set Parametri_Input_1 15012016"), QStringLiteral("click OkOpzioni"),
+                           QStringLiteral("click OkOpzioni")};
+    };
+    n.punto = QStringLiteral("finestra:1");
+    n.altro = registri::prova::AltraStampa(programma, [](const QString& file) {
+        return QStringList{QStringLiteral("set TData 01/01/2016"), QStringLiteral("key TData Tab"),
+                           QStringLiteral("set TDataF 10/01/2016"), QStringLiteral("key TDataF Tab"),
+                           QStringLiteral("option Tstampa 1"),      QStringLiteral("option dstampa 2"),
+                           QStringLiteral("answer Yes"),            QStringLiteral("answer Yes"),
+                           QStringLiteral("savefile ") + file,      QStringLiteral("answer Yes"),
+                           QStringLiteral("answer Yes"),            QStringLiteral("click CmdOK")};
+    });
+    n.fileArchivio = {8, 14};
+    registri::prova::ControllaParametriNonSalvati(n, QStringLiteral("001"),
+                                                  QStringLiteral("Progressivo Riga del Registro da 000120 a 000122; "
+                                                                 "Data Ultima Stampa bollato da 31122015 a 10012016"));
+}
+
 }  // namespace
 }  // namespace cellarix::velmrtra

@@ -184,27 +184,43 @@ void FormRegistro::fuocoInizio()
     dal_->setFocus(Qt::OtherFocusReason);
 }
 
-bool FormRegistro::parametriProgressivi(int16_t tipo, const QString& progrDep, const QString& deposito,
-                                        int16_t posDep, QString& ultimaData, int32_t& ultimaRiga, bool val)
+bool FormRegistro::parametriProgressivi(int16_t tipo, QString& progrDep, const QString& deposito, int16_t posDep,
+                                        QString& ultimaData, int32_t& ultimaRiga, bool val)
 {
-    QString progressivi = progrDep;
-    if (!parametriRegistro(tipo, progressivi, deposito))
-        return false;
-    if (progressivi != progrDep) {
-        ultimaData = progressivi.mid(4, 4) + progressivi.mid(2, 2) + progressivi.left(2);
-        ultimaRiga = val ? int32_t(vb::ValOZero(progressivi.mid(8, 6))) : int32_t(progressivi.mid(8, 6).toLong());
-        ScriviProgressiviDeposito(handle_, deposito, posDep, ultimaData, ultimaRiga, windowTitle());
-    }
-    return true;
+    const auto salva = [&](const QString& letti, const QString& nuovi) {
+        const QString data = nuovi.mid(4, 4) + nuovi.mid(2, 2) + nuovi.left(2);
+        const int32_t riga = val ? int32_t(vb::ValOZero(nuovi.mid(8, 6))) : int32_t(nuovi.mid(8, 6).toLong());
+        const bool cambiaData = nuovi.left(8) != letti.left(8);
+        const bool cambiaRiga = nuovi.mid(8, 6) != letti.mid(8, 6);
+        EsitoProgressivi esito;
+        switch (CambiaProgressiviDeposito(handle_, deposito, posDep, letti, cambiaData ? data : QString(),
+                                          cambiaRiga ? std::optional<int32_t>(riga) : std::nullopt, windowTitle(),
+                                          esito.archivio)) {
+        case CambioProgressivi::Scritti:
+            esito.stato = EsitoProgressivi::Scritti;
+            break;
+        case CambioProgressivi::NonScritti:
+            esito.stato = EsitoProgressivi::NonScritti;
+            break;
+        case CambioProgressivi::Variati:
+            esito.stato = EsitoProgressivi::Variati;
+            return esito;
+        }
+        ultimaData = data;
+        ultimaRiga = riga;
+        return esito;
+    };
+    return parametriRegistro(tipo, progrDep, deposito, salva);
 }
 
-bool FormRegistro::parametriRegistro(int16_t tipo, QString& progressivi, const QString& deposito)
+bool FormRegistro::parametriRegistro(int16_t tipo, QString& progressivi, const QString& deposito,
+                                     SalvaProgressivi salva)
 {
     if (!ConfermaVariazioneParametri())
         return false;
     if (!parametri_)
         parametri_ = new FrmParReg(this);
-    parametri_->Mostra(tipo, progressivi, deposito);
+    parametri_->Mostra(tipo, progressivi, deposito, std::move(salva));
     return true;
 }
 

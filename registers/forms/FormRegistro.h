@@ -6,6 +6,7 @@
 // registers opens, the period's checks, and the form's side of the OK button and of Par_Reg.
 #include "platform/host/FileHost.h"
 #include "registers/Avvio.h"
+#include "regparams/forms/FrmParReg.h"
 
 #include <QList>
 #include <QWidget>
@@ -25,7 +26,6 @@ class QPushButton;
 
 namespace cellarix {
 class CampoData;
-class FrmParReg;
 namespace ui {
 class StatusPanel;
 }
@@ -105,13 +105,16 @@ protected:
     // Par_Reg: once the user confirms the change, the register parameters of deposito for the register
     // of kind tipo; progressivi is the deposit's progress text, changed in place when the user stores.
     // False when the change was not confirmed.
-    bool parametriRegistro(int16_t tipo, QString& progressivi, const QString& deposito);
+    bool parametriRegistro(int16_t tipo, QString& progressivi, const QString& deposito,
+                           SalvaProgressivi salva = {});
     // Par_Reg of a register that keeps its progressives in the deposit record (at posDep), from its
     // progress text progrDep. When the user changed that text, its last print date (AAAAMMGG, into
     // ultimaData) and last line (characters 9 to 14 into ultimaRiga: as Val reads them where val,
     // else as a whole number, 0 when they are none) are stored as the deposit's progressives. False
     // when the change was not confirmed.
-    bool parametriProgressivi(int16_t tipo, const QString& progrDep, const QString& deposito, int16_t posDep,
+    // The form stores only what the user changed, and nothing over progressives that another program
+    // stored since progrDep was read; progrDep then becomes the progress text as stored.
+    bool parametriProgressivi(int16_t tipo, QString& progrDep, const QString& deposito, int16_t posDep,
                               QString& ultimaData, int32_t& ultimaRiga, bool val);
 
     virtual void ComboDepositi_Click() = 0;

@@ -29,7 +29,8 @@ QByteArray contenuto(const QString& file)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(mancante)");
 }
 
-Via esegui(const NelFrattempo& n, bool attesa, QStringList& guasti)
+// soloAltro: only the other workstation acts.
+Via esegui(const NelFrattempo& n, bool attesa, QStringList& guasti, bool soloAltro = false)
 {
     Via v;
     const auto azienda = n.azienda();
@@ -47,9 +48,10 @@ Via esegui(const NelFrattempo& n, bool attesa, QStringList& guasti)
             guasti << via + QStringLiteral("la stampa non si è fermata a ") + n.punto;
     } else {
         n.altro(*azienda, fileAltra);
-        e = testing::EseguiProgramma(n.eseguibile, *azienda, script);
+        if (!soloAltro)
+            e = testing::EseguiProgramma(n.eseguibile, *azienda, script);
     }
-    if (e.stato != 0)
+    if (!soloAltro && e.stato != 0)
         guasti << via + QStringLiteral("stato %1: ").arg(e.stato) + e.log.join(u'|') + e.errori;
     for (const QString& riga : e.log)
         v.log << QString(riga).replace(azienda->root(), QStringLiteral("<azienda>"));
@@ -84,6 +86,16 @@ QStringList righe(const QByteArray& testo)
     return QString::fromLatin1(testo).split(QStringLiteral("\r\n"));
 }
 
+// The other workstation's printout and the stored state of the two ways.
+void confrontaDati(const Via& dopo, const Via& attesa, QStringList& guasti)
+{
+    if (attesa.altra != dopo.altra)
+        guasti << QStringLiteral("la stampa dell'altra postazione: ") +
+                      differenza(righe(dopo.altra), righe(attesa.altra));
+    if (attesa.stato != dopo.stato)
+        guasti << QStringLiteral("dati salvati: ") + differenza(dopo.stato, attesa.stato);
+}
+
 }  // namespace
 
 EsitoNelFrattempo ConfrontaNelFrattempo(const NelFrattempo& n)
@@ -94,11 +106,7 @@ EsitoNelFrattempo ConfrontaNelFrattempo(const NelFrattempo& n)
     esito.stampa = attesa.stampa;
     if (attesa.stampa != dopo.stampa)
         esito.guasti << QStringLiteral("la stampa: ") + differenza(righe(dopo.stampa), righe(attesa.stampa));
-    if (attesa.altra != dopo.altra)
-        esito.guasti << QStringLiteral("la stampa dell'altra postazione: ") +
-                            differenza(righe(dopo.altra), righe(attesa.altra));
-    if (attesa.stato != dopo.stato)
-        esito.guasti << QStringLiteral("dati salvati: ") + differenza(dopo.stato, attesa.stato);
+    confrontaDati(dopo, attesa, esito.guasti);
     // Every box of the print made after the other, in its order; what the print that waited told
     // beyond them apart (beeps aside).
     qsizetype j = 0;
@@ -111,6 +119,32 @@ EsitoNelFrattempo ConfrontaNelFrattempo(const NelFrattempo& n)
     if (j < dopo.log.size())
         esito.guasti << QStringLiteral("messaggi: in attesa manca [%1]").arg(dopo.log[j]);
     return esito;
+}
+
+EsitoNelFrattempo ConfrontaSoloLAltro(const NelFrattempo& n)
+{
+    EsitoNelFrattempo esito;
+    const Via altro = esegui(n, false, esito.guasti, true);
+    const Via attesa = esegui(n, true, esito.guasti);
+    esito.stampa = attesa.stampa;
+    confrontaDati(altro, attesa, esito.guasti);
+    for (const QString& riga : attesa.log)
+        if (riga != QLatin1String("BEEP"))
+            esito.avvisi << riga;
+    return esito;
+}
+
+void ControllaParametriNonSalvati(const NelFrattempo& n, const QString& deposito, const QString& variati)
+{
+    const EsitoNelFrattempo e = ConfrontaSoloLAltro(n);
+    EXPECT_TRUE(e.guasti.isEmpty()) << e.guasti.join(u'\n').toStdString();
+    EXPECT_EQ(e.avvisi.filter(QStringLiteral("Nel frattempo")),
+              QStringList{QStringLiteral("BOX\tParametri e opzioni \texclamation\tOK\tNel frattempo un altro programma "
+                                         "ha variato i progressivi del deposito <") +
+                          deposito + QStringLiteral(">: ") + variati +
+                          QStringLiteral(". Non è stato registrato nulla: il modulo mostra ora i valori registrati, da "
+                                         "cui ripetere le variazioni.")})
+        << e.avvisi.join(u'\n').toStdString();
 }
 
 std::function<void(const testing::TempCompany&, const QString& file)>

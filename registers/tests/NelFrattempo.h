@@ -40,6 +40,16 @@ struct EsitoNelFrattempo {
 
 EsitoNelFrattempo ConfrontaNelFrattempo(const NelFrattempo& n);
 
+// The same where the job that waited is to store nothing once it goes on (it found the other's change
+// and said so): its company is set beside a twin on which the other workstation alone acted.
+// avvisi: every box of the job that waited.
+EsitoNelFrattempo ConfrontaSoloLAltro(const NelFrattempo& n);
+
+// The register parameters form of a NelFrattempo (stampa: its lines, punto: where it waits) that, once
+// it goes on, is to store nothing over the progressives of deposito the other workstation changed:
+// ConfrontaSoloLAltro, and the form's one box about them names variati ("<field> da X a Y; ...").
+void ControllaParametriNonSalvati(const NelFrattempo& n, const QString& deposito, const QString& variati);
+
 // The other workstation's print (NelFrattempo::altro): eseguibile run with righe(file) and "close",
 // which must end well.
 std::function<void(const testing::TempCompany&, const QString& file)>

@@ -189,8 +189,10 @@ void FrmParReg::costruisci()
     layout->addLayout(pulsanti);
 }
 
-bool FrmParReg::Mostra(int16_t tipoProgramma, QString& progrDepParametri, const QString& codDepSel)
+bool FrmParReg::Mostra(int16_t tipoProgramma, QString& progrDepParametri, const QString& codDepSel,
+                       SalvaProgressivi salva)
 {
+    salva_ = std::move(salva);
     tipo_ = tipoProgramma;
     progressivi_ = progrDepParametri;
     deposito_ = codDepSel;
@@ -241,6 +243,7 @@ void FrmParReg::Form_Load()
     if (mostraErrore)
         ui::messageBox(QStringLiteral("Errore nella lettura del file di Opzioni CANTINA.INI. "), windowTitle(),
                        ui::Buttons::OK, ui::Icon::Information);
+    opzioniLette_ = statoOpzioni();
 
     CampiParametri campi;
     EsitoParametri esito;
@@ -261,14 +264,17 @@ void FrmParReg::Form_Load()
         break;
     }
     default: {
-        QString riga2;
-        LeggiParRegCom(progressivi_, campi, riga2);
-        Opzioni_Input[6]->setText(riga2);
+        LeggiParRegCom(progressivi_, campi, riga2Letta_);
+        Opzioni_Input[6]->setText(riga2Letta_);
+        riga2Letta_ = Opzioni_Input[6]->text();
         break;
     }
     }
-    for (int i = 0; i < 10; ++i)
+    letti_ = campi;
+    for (int i = 0; i < 10; ++i) {
         Parametri_Input[i]->setText(campi[i]);
+        mostrati_[i] = Parametri_Input[i]->text();
+    }
     if (!esito.ok)
         ui::messageBox(QStringLiteral("Errore nella lettura dei parametri del registro.\r\n") + esito.errore,
                        windowTitle(), ui::Buttons::OK, ui::Icon::Information);
@@ -380,36 +386,14 @@ void FrmParReg::OkOpzioni_Click()
                        ui::Icon::Information);
     }
 
-    CampiParametri campi;
-    for (int i = 0; i < 10; ++i)
-        campi[i] = Parametri_Input[i]->text();
-    EsitoParametri esito;
-    switch (tipo_) {
-    case RegistroImbottigliamento:
-        ScriviParRegImb(progressivi_, campi);
-        break;
-    case RegistroVinificazione:
-    case RegistroAccise: {
-        QString errore;
-        const QString percorso = PercorsoParametriRegistri(&errore);
-        if (percorso.isEmpty())
-            esito = {false, errore};
-        else if (tipo_ == RegistroAccise)
-            esito = ScriviParRegAcc(percorso, deposito_, campi);
-        else
-            esito = ScriviParRegVin(percorso, deposito_, progressivi_, campi);
-        break;
-    }
-    default:
-        ScriviParRegCom(progressivi_, campi, Opzioni_Input[6]->text());
-        break;
-    }
-    if (!esito.ok)
-        ui::messageBox(QStringLiteral("I parametri del registro non sono stati salvati.\r\n") + esito.errore,
-                       windowTitle(), ui::Buttons::OK, ui::Icon::Exclamation);
+    if (!salvaParametri())
+        return;
 
     if (ErroreLettura == 0) {
-        const EsitoOpzioni opzioni = ScriviCantinaIni(*controlli_);
+        // The options form one whole, bound by their rules: written all together, and only when the
+        // user changed one of them, so that an unchanged form does not put back what another wrote.
+        const EsitoOpzioni opzioni =
+            statoOpzioni() == opzioniLette_ ? EsitoOpzioni{} : ScriviCantinaIni(*controlli_);
         if (!opzioni.ok)
             ui::messageBox(QStringLiteral("Le opzioni non sono state salvate nel file CANTINA.INI.\r\n") + opzioni.errore,
                            windowTitle(), ui::Buttons::OK, ui::Icon::Exclamation);
@@ -419,6 +403,93 @@ void FrmParReg::OkOpzioni_Click()
     }
     salvato_ = true;
     accept();
+}
+
+bool FrmParReg::salvaParametri()
+{
+    // A field the user left as shown is written as read: a text the input cut short is not changed.
+    CampiParametri campi;
+    for (int i = 0; i < 10; ++i) {
+        const QString testo = Parametri_Input[i]->text();
+        campi[i] = testo == mostrati_[i] ? letti_[i] : testo;
+    }
+    SalvataggioParametri s;
+    switch (tipo_) {
+    case RegistroVinificazione:
+    case RegistroAccise: {
+        QString errore;
+        const QString percorso = PercorsoParametriRegistri(&errore);
+        if (percorso.isEmpty())
+            s.esito = {false, errore};
+        else if (tipo_ == RegistroAccise)
+            s = SalvaParRegAcc(percorso, deposito_, letti_, campi);
+        else
+            s = SalvaParRegVin(percorso, deposito_, progressivi_, letti_, campi);
+        break;
+    }
+    default: {
+        if (tipo_ != RegistroImbottigliamento && Opzioni_Input[6]->text() != riga2Letta_)
+            ScriviStampaRiga2(Opzioni_Input[6]->text());
+        QString nuovi = progressivi_;
+        ScriviParRegImb(nuovi, campi);
+        if (nuovi == progressivi_)
+            break;
+        if (!salva_) {
+            progressivi_ = nuovi;
+            break;
+        }
+        const EsitoProgressivi e = salva_(progressivi_, nuovi);
+        if (e.stato == EsitoProgressivi::Variati) {
+            LeggiParRegImb(e.archivio, s.ora);
+            for (const int i : kProgressiviDeposito)
+                if (s.ora[size_t(i)] != letti_[size_t(i)])
+                    s.variati << i;
+            progressivi_ = e.archivio;
+        } else if (e.stato == EsitoProgressivi::Scritti) {
+            progressivi_ = e.archivio;
+        }
+        break;
+    }
+    }
+    if (!s.variati.isEmpty()) {
+        progressiviVariati(s.variati, s.ora);
+        return false;
+    }
+    if (!s.esito.ok)
+        ui::messageBox(QStringLiteral("I parametri del registro non sono stati salvati.\r\n") + s.esito.errore,
+                       windowTitle(), ui::Buttons::OK, ui::Icon::Exclamation);
+    return true;
+}
+
+void FrmParReg::progressiviVariati(const QList<int>& variati, const CampiParametri& ora)
+{
+    const auto valore = [](const QString& v) {
+        return v.trimmed().isEmpty() ? QStringLiteral("nessuno") : v.trimmed();
+    };
+    QStringList parti;
+    for (const int i : variati)
+        parti << Parametri_Label[i]->text().simplified() + QStringLiteral(" da ") + valore(letti_[size_t(i)]) +
+                     QStringLiteral(" a ") + valore(ora[size_t(i)]);
+    QString deposito = QLatin1Char('<') + deposito_ + QLatin1Char('>');
+    if (tipo_ == RegistroVinificazione && !progressivi_.isEmpty())
+        deposito += QStringLiteral(" (registro ") + progressivi_ + QLatin1Char(')');
+    ui::beep();
+    ui::messageBox(QStringLiteral("Nel frattempo un altro programma ha variato i progressivi del deposito ") + deposito +
+                       QStringLiteral(": ") + parti.join(QStringLiteral("; ")) +
+                       QStringLiteral(". Non è stato registrato nulla: il modulo mostra ora i valori registrati, "
+                                      "da cui ripetere le variazioni."),
+                   windowTitle(), ui::Buttons::OK, ui::Icon::Exclamation);
+    Form_Load();
+}
+
+QStringList FrmParReg::statoOpzioni() const
+{
+    QStringList stato;
+    for (const QCheckBox* casella : Opzioni_Check)
+        stato << (casella->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    for (int i = 0; i < 6; ++i)
+        stato << Opzioni_Input[i]->text();
+    return stato;
 }
 
 bool ConfermaVariazioneParametri()

@@ -493,8 +493,37 @@ void AsAgenti::Conferma_Click()
         if (!ControllaCampoData(*data, kCaption))
             return;
     PassaValoriAVettori();
-    assegnazioni().SalvaAssegnazioni(1);
-    Articolo->setFocus();
+    Assegnazioni& a = assegnazioni();
+    a.SalvaAssegnazioni(1);
+    switch (a.UltimoEsito) {
+    case EsitoSalvataggio::Errore:
+        // Nothing stored: what the user typed stays, to be confirmed again.
+        return;
+    case EsitoSalvataggio::Rifiutata:
+        MostraSlot();
+        return;
+    case EsitoSalvataggio::Registrata:
+    case EsitoSalvataggio::NessunaRiga:
+        MostraSlot();
+        Articolo->setFocus();
+        return;
+    }
+}
+
+void AsAgenti::MostraSlot()
+{
+    const Assegnazioni& a = assegnazioni();
+    for (int k = 0; k < kSlotAnni; ++k) {
+        if (a.VettAnno[k].trimmed().isEmpty())
+            continue;
+        Anno[k]->setText(a.VettAnno[k]);
+        Assegnato[k]->setText(a.VettAssegnato[k]);
+        Variazioni[k]->setText(a.VettVariazioni[k]);
+        Impegnato[k]->setText(a.VettImpegnato[k]);
+        Evaso[k]->setText(a.VettVenduto[k]);
+        Differenza[k]->setText(a.VettDisponibile[k]);
+        DataUltAg[k]->setText(a.VettDataAgg[k]);
+    }
 }
 
 void AsAgenti::Command1_Click()

@@ -29,16 +29,19 @@ void ParametriMostrati::mostrati(const QString& file, const QList<VoceParametro>
 QStringList ParametriMostrati::daScrivere(const QString& file, QList<VoceParametro>& voci) const
 {
     QStringList cambiate;
-    for (VoceParametro& v : voci) {
+    QList<VoceParametro> restano;
+    for (const VoceParametro& v : std::as_const(voci)) {
         const auto letto = letti_.constFind(nome(v));
-        if (letto == letti_.constEnd())
-            continue;  // not shown from the file: the window's own
-        const QString ora = nelFile(file, v);
-        if (v.valore == letto->first)
-            v.valore = ora;
-        else if (ora != letto->second)
+        // A key not shown from the file is the window's own.
+        const bool daFile = letto != letti_.constEnd();
+        const bool altrove = daFile && nelFile(file, v) != letto->second;
+        if (altrove && v.valore == letto->first)
+            continue;  // left as shown: it keeps what the other workstation wrote
+        if (altrove)
             cambiate << nome(v);
+        restano << v;
     }
+    voci = restano;
     return cambiate;
 }
 

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <set>
 
 namespace cellarix::velmstat {
@@ -234,33 +235,188 @@ bool Assegnazioni::CaricaAnni()
 void Assegnazioni::LeggiAssegnazioni()
 {
     const int n = NumeroEsercizi();
-    for (int k = 0; k < n; ++k) {
-        assegnazioni_->seek({VettAnno[k], CodAgenteSel, CodArticoloSel});
-        if (assegnazioni_->noMatch()) {
-            VettAssegnato[k] = VettVariazioni[k] = VettImpegnato[k] = VettVenduto[k] = VettDisponibile[k] =
-                QStringLiteral("0");
-            VettDataAgg[k] = kDataVuota;
-            continue;
-        }
-        const auto numero = [this](const char* campo) {
-            return TestoRegionale(assegnazioni_->value(QString::fromLatin1(campo)).toDouble());
-        };
+    for (int k = 0; k < n; ++k)
+        leggiRiga(k);
+}
+
+namespace {
+
+const char* const kCampiQuantita[] = {"Assegnato", "Variazioni", "Impegnato", "Venduto", "Disponibile"};
+enum { kAssegnato, kVariazioni, kImpegnato, kVenduto, kDisponibile };
+
+}  // namespace
+
+void Assegnazioni::leggiRiga(int k)
+{
+    RigaLetta r;
+    assegnazioni_->seek({VettAnno[k], CodAgenteSel, CodArticoloSel});
+    r.trovata = !assegnazioni_->noMatch();
+    if (r.trovata) {
         VettAnno[k] = assegnazioni_->value(QStringLiteral("Anno")).toString();
-        VettAssegnato[k] = numero("Assegnato");
-        VettVariazioni[k] = numero("Variazioni");
-        VettImpegnato[k] = numero("Impegnato");
-        VettVenduto[k] = numero("Venduto");
-        VettDisponibile[k] = numero("Disponibile");
-        const QVariant data = assegnazioni_->value(QStringLiteral("Data Aggiornamento"));
-        VettDataAgg[k] = data.isNull() ? kDataVuota : data.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+        for (int c = 0; c < 5; ++c) {
+            r.valori[c] = assegnazioni_->value(QString::fromLatin1(kCampiQuantita[c])).toDouble();
+            r.testi[c] = TestoRegionale(r.valori[c]);
+        }
+        r.data = assegnazioni_->value(QStringLiteral("Data Aggiornamento")).toDate();
+        if (r.data.isValid())
+            r.testoData = r.data.toString(QStringLiteral("dd/MM/yyyy"));
     }
+    r.anno = VettAnno[k];
+    r.agente = CodAgenteSel;
+    r.articolo = CodArticoloSel;
+    VettAssegnato[k] = r.testi[kAssegnato];
+    VettVariazioni[k] = r.testi[kVariazioni];
+    VettImpegnato[k] = r.testi[kImpegnato];
+    VettVenduto[k] = r.testi[kVenduto];
+    VettDisponibile[k] = r.testi[kDisponibile];
+    VettDataAgg[k] = r.testoData;
+    lette_[k] = r;
+}
+
+namespace {
+
+// A slot not read for its agent, article and year: for the user, a row not yet there.
+const RigaLetta& nessunaRiga()
+{
+    static const RigaLetta nessuna;
+    return nessuna;
+}
+
+}  // namespace
+
+const RigaLetta& Assegnazioni::letta(int k) const
+{
+    const RigaLetta& r = lette_[k];
+    return r.anno == VettAnno[k] && r.agente == CodAgenteSel && r.articolo == CodArticoloSel ? r : nessunaRiga();
+}
+
+QString Assegnazioni::messaggioErrore(int numero, const QString& descrizione, int16_t modo) const
+{
+    if (numero != db::err::Locked)
+        return kErroreSalvataggio + QString::number(numero) + QLatin1Char('.') + DettaglioErrore(descrizione);
+    return kErroreSalvataggio + QString::number(numero) + QStringLiteral(": l'archivio agenti ") +
+           win::resolvePath(PercorsoDbAgenti) + QStringLiteral(" è in uso da un altro programma. Non è stato registrato nulla") +
+           (modo == 1 ? QStringLiteral(": i dati inseriti sono rimasti nella maschera, riprovare quando l'altro programma ha "
+                                       "terminato.")
+                      : QStringLiteral("."));
+}
+
+// Slot k onto its row, inside the save's transaction. What another workstation stored since the slot
+// was read is kept: only what the slot changed is carried onto the row as stored; a figure the user
+// typed over that was changed meanwhile is named in cambiate and nothing of the slot is written.
+void Assegnazioni::salvaSlot(int k, int16_t modo, QStringList& cambiate, bool& scritta)
+{
+    const RigaLetta& prima = letta(k);
+    // Compared before a blank date becomes the day of the save.
+    const bool dataCambiata = VettDataAgg[k] != prima.testoData;
+    std::array<QString*, 5> testi{&VettAssegnato[k], &VettVariazioni[k], &VettImpegnato[k], &VettVenduto[k],
+                                  &VettDisponibile[k]};
+    for (QString* v : testi)
+        if (v->trimmed().isEmpty())
+            *v = QStringLiteral("0");
+    if (VettDataAgg[k] == kDataVuota)
+        VettDataAgg[k] = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+
+    double valori[5];
+    for (int c = 0; c < 5; ++c)
+        valori[c] = NumeroRegionale(*testi[c]);
+    QDate data = dataDelTesto(VettDataAgg[k]);
+
+    RigaLetta ora;
+    assegnazioni_->seek({VettAnno[k], CodAgenteSel, CodArticoloSel});
+    ora.trovata = !assegnazioni_->noMatch();
+    if (ora.trovata) {
+        for (int c = 0; c < 5; ++c)
+            ora.valori[c] = assegnazioni_->value(QString::fromLatin1(kCampiQuantita[c])).toDouble();
+        ora.data = assegnazioni_->value(QStringLiteral("Data Aggiornamento")).toDate();
+    }
+    // A slot the statistic's caller filled without reading it (a load of given rows) is stored as given.
+    const bool letta = &prima != &nessunaRiga();
+    const bool comeLetta = ora.trovata == prima.trovata && ora.data == prima.data &&
+                           std::equal(std::begin(ora.valori), std::end(ora.valori), std::begin(prima.valori));
+    if (!comeLetta && (modo == 1 || letta)) {
+        // The statistic's committed and sold quantities and date come from the movements: they are its own.
+        const bool proprie = modo == 0;
+        QStringList campi;
+        const auto cambiato = [&](int c) { return valori[c] != NumeroRegionale(prima.testi[c]); };
+        for (int c : {kAssegnato, kImpegnato, kVenduto}) {
+            if (proprie && c != kAssegnato)
+                continue;
+            if (!cambiato(c))
+                valori[c] = ora.valori[c];
+            else if (ora.valori[c] != prima.valori[c])
+                campi << QString::fromLatin1(kCampiQuantita[c]);
+        }
+        valori[kVariazioni] = ora.valori[kVariazioni] + (valori[kVariazioni] - NumeroRegionale(prima.testi[kVariazioni]));
+        valori[kDisponibile] = valori[kAssegnato] + valori[kVariazioni] - valori[kImpegnato] - valori[kVenduto];
+        if (!proprie && !dataCambiata && ora.data.isValid())
+            data = ora.data;
+        else if (!proprie && dataCambiata && ora.data != prima.data)
+            campi << QStringLiteral("Data Ult.Agg.");
+        if (!campi.isEmpty()) {
+            cambiate << QStringLiteral("anno ") + VettAnno[k].trimmed() + QStringLiteral(": ") + campi.join(QStringLiteral(", "));
+            return;
+        }
+        for (int c = 0; c < 5; ++c)
+            *testi[c] = TestoRegionale(valori[c]);
+        VettDataAgg[k] = data.toString(QStringLiteral("dd/MM/yyyy"));
+    }
+
+    if (!ora.trovata) {
+        if (valori[kAssegnato] == 0 && valori[kVariazioni] == 0 && valori[kImpegnato] == 0 && valori[kVenduto] == 0 &&
+            senzaCifraIniziale(VettDataAgg[k]))
+            return;
+        db_->execute(QStringLiteral("Insert into ASSEGNAZIONI ([Anno],[CodAgente],[CodArticolo],[Assegnato],"
+                                    "[Variazioni],[Impegnato],[Venduto],[Disponibile],[Data Aggiornamento]) "
+                                    "values (?,?,?,?,?,?,?,?,?)"),
+                     {VettAnno[k], CodAgenteSel, CodArticoloSel, valori[0], valori[1], valori[2], valori[3], valori[4],
+                      data});
+    } else {
+        db_->execute(QStringLiteral("Update ASSEGNAZIONI set [Assegnato]=?,[Variazioni]=?,[Impegnato]=?,"
+                                    "[Venduto]=?,[Disponibile]=?,[Data Aggiornamento]=? "
+                                    "WHERE [Anno]=? and [CodAgente]=? and [CodArticolo]=?"),
+                     {valori[0], valori[1], valori[2], valori[3], valori[4], data, VettAnno[k], CodAgenteSel,
+                      CodArticoloSel});
+    }
+    // What the slot holds now is what is stored: a second save of it changes nothing of another's.
+    RigaLetta r;
+    r.anno = VettAnno[k];
+    r.agente = CodAgenteSel;
+    r.articolo = CodArticoloSel;
+    r.trovata = true;
+    for (int c = 0; c < 5; ++c) {
+        r.valori[c] = valori[c];
+        r.testi[c] = *testi[c];
+    }
+    r.data = data;
+    r.testoData = VettDataAgg[k];
+    lette_[k] = r;
+    scritta = true;
 }
 
 bool Assegnazioni::SalvaAssegnazioni(int16_t modo)
 {
     bool scritta = false;
-    db_->beginTrans();
+    bool iniziata = false;
+    const auto lette = lette_;
+    const auto rinuncia = [&](int numero, const QString& descrizione) {
+        if (iniziata) {
+            try {
+                db_->rollback();
+            } catch (const db::DbError&) {
+                // The store undoes a transaction it could not roll back when the database closes.
+            }
+        }
+        lette_ = lette;
+        UltimoEsito = EsitoSalvataggio::Errore;
+        ui::beep();
+        ui::messageBox(messaggioErrore(numero, descrizione, modo), QString(), ui::Buttons::OK, ui::Icon::None);
+        return false;
+    };
     try {
+        // Inside the handling: a store another program holds is told like any other failure.
+        db_->beginTrans();
+        iniziata = true;
         std::set<QString> aggiunti;
         for (int k = 0; k < kSlotAnni; ++k) {
             const QString anno = VettAnno[k];
@@ -273,61 +429,39 @@ bool Assegnazioni::SalvaAssegnazioni(int16_t modo)
                 anniLotto_ = -1;
             }
         }
-        for (int k = 0; k < kSlotAnni; ++k) {
-            if (VettAnno[k].trimmed().isEmpty())
-                continue;
-            assegnazioni_->seek({VettAnno[k], CodAgenteSel, CodArticoloSel});
-            const bool trovata = !assegnazioni_->noMatch();
-            for (QString* v : {&VettAssegnato[k], &VettVariazioni[k], &VettImpegnato[k], &VettVenduto[k],
-                               &VettDisponibile[k]})
-                if (v->trimmed().isEmpty())
-                    *v = QStringLiteral("0");
-            if (VettDataAgg[k] == kDataVuota)
-                VettDataAgg[k] = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
-
-            const double assegnato = NumeroRegionale(VettAssegnato[k]);
-            const double variazioni = NumeroRegionale(VettVariazioni[k]);
-            const double impegnato = NumeroRegionale(VettImpegnato[k]);
-            const double venduto = NumeroRegionale(VettVenduto[k]);
-            const double disponibile = NumeroRegionale(VettDisponibile[k]);
-            if (!trovata) {
-                if (assegnato == 0 && variazioni == 0 && impegnato == 0 && venduto == 0 &&
-                    senzaCifraIniziale(VettDataAgg[k]))
-                    continue;
-                db_->execute(QStringLiteral("Insert into ASSEGNAZIONI ([Anno],[CodAgente],[CodArticolo],[Assegnato],"
-                                            "[Variazioni],[Impegnato],[Venduto],[Disponibile],[Data Aggiornamento]) "
-                                            "values (?,?,?,?,?,?,?,?,?)"),
-                             {VettAnno[k], CodAgenteSel, CodArticoloSel, assegnato, variazioni, impegnato, venduto,
-                              disponibile, dataDelTesto(VettDataAgg[k])});
-            } else {
-                db_->execute(QStringLiteral("Update ASSEGNAZIONI set [Assegnato]=?,[Variazioni]=?,[Impegnato]=?,"
-                                            "[Venduto]=?,[Disponibile]=?,[Data Aggiornamento]=? "
-                                            "WHERE [Anno]=? and [CodAgente]=? and [CodArticolo]=?"),
-                             {assegnato, variazioni, impegnato, venduto, disponibile, dataDelTesto(VettDataAgg[k]),
-                              VettAnno[k], CodAgenteSel, CodArticoloSel});
-            }
-            scritta = true;
-        }
-        if (modo == 1 && !scritta) {
+        QStringList cambiate;
+        for (int k = 0; k < kSlotAnni; ++k)
+            if (!VettAnno[k].trimmed().isEmpty())
+                salvaSlot(k, modo, cambiate, scritta);
+        if (!cambiate.isEmpty()) {
+            iniziata = false;
+            db_->rollback();
+            lette_ = lette;
+            for (int k = 0; k < kSlotAnni; ++k)
+                if (!VettAnno[k].trimmed().isEmpty())
+                    leggiRiga(k);
+            UltimoEsito = EsitoSalvataggio::Rifiutata;
             ui::beep();
-            ui::messageBox(QStringLiteral("Occorre inserire almeno una riga "), QString(), ui::Buttons::OK,
-                           ui::Icon::None);
+            ui::messageBox(QStringLiteral("La Situazione dell'agente NON è stata aggiornata: dopo che è stata letta, "
+                                          "un'altra postazione ha cambiato nell'archivio agenti ") +
+                               win::resolvePath(PercorsoDbAgenti) +
+                               QStringLiteral(" quello che è stato modificato (") + cambiate.join(QStringLiteral("; ")) +
+                               QStringLiteral("). Non è stato registrato nulla: sono ora mostrati i valori registrati, "
+                                              "su cui ripetere le modifiche."),
+                           QString(), ui::Buttons::OK, ui::Icon::Exclamation);
+            return false;
         }
         db_->commitTrans();
+        iniziata = false;
     } catch (const db::DbError& e) {
-        db_->rollback();
-        ui::beep();
-        ui::messageBox(kErroreSalvataggio + QString::number(e.number()) + QLatin1Char('.') +
-                           DettaglioErrore(e.description()),
-                       QString(), ui::Buttons::OK, ui::Icon::None);
-        return false;
+        return rinuncia(e.number(), e.description());
     } catch (const ErroreRuntime& e) {
-        db_->rollback();
+        return rinuncia(e.numero, e.descrizione);
+    }
+    UltimoEsito = scritta ? EsitoSalvataggio::Registrata : EsitoSalvataggio::NessunaRiga;
+    if (modo == 1 && !scritta) {
         ui::beep();
-        ui::messageBox(kErroreSalvataggio + QString::number(e.numero) + QLatin1Char('.') +
-                           DettaglioErrore(e.descrizione),
-                       QString(), ui::Buttons::OK, ui::Icon::None);
-        return false;
+        ui::messageBox(QStringLiteral("Occorre inserire almeno una riga "), QString(), ui::Buttons::OK, ui::Icon::None);
     }
     return scritta;
 }

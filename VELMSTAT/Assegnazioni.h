@@ -37,6 +37,20 @@ struct RigaAssegnazione {
 inline constexpr int kSlotAnni = 8;
 inline const QString kDataVuota = QStringLiteral("  /  /    ");
 
+// A slot's row as LeggiAssegnazioni found it: what the save compares the slot and the stored row with.
+struct RigaLetta {
+    QString anno, agente, articolo;
+    bool trovata = false;
+    double valori[5] = {};  // Assegnato, Variazioni, Impegnato, Venduto, Disponibile as stored
+    QDate data;
+    std::array<QString, 5> testi{QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"),
+                                 QStringLiteral("0")};  // as given to the slot
+    QString testoData = kDataVuota;
+};
+
+// How the last SalvaAssegnazioni ended.
+enum class EsitoSalvataggio { Registrata, NessunaRiga, Errore, Rifiutata };
+
 class Assegnazioni {
 public:
     Assegnazioni();
@@ -73,8 +87,13 @@ public:
 
     void LeggiAssegnazioni();
     // Stores the slots of CodAgenteSel and CodArticoloSel in one transaction; false when nothing was
-    // stored (an error, reported, or with modo 1 no row at all).
+    // stored (an error, reported, or with modo 1 no row at all). Another workstation may have stored
+    // the row since the slot was read: then only what the slot changed goes onto the row as stored (a
+    // variation as a change, Disponibile worked out again), the statistic's own figures (modo 0) as
+    // computed; where the user (modo 1) typed over a figure that was changed meanwhile, nothing is
+    // stored, the user is told and the slots hold the stored rows again (Rifiutata).
     bool SalvaAssegnazioni(int16_t modo);
+    EsitoSalvataggio UltimoEsito = EsitoSalvataggio::Registrata;
     // Compacts the file; the tables are open again afterwards, also after a failure (reported).
     bool CompattaDbAssegnazioni(const std::function<void()>& primaDiRiaprire = {});
 
@@ -119,6 +138,13 @@ public:
     QStringList AggiornamentiInterrotti();
 
 private:
+    // Slot k's row of CodAgenteSel and CodArticoloSel into the slot and its RigaLetta.
+    void leggiRiga(int k);
+    const RigaLetta& letta(int k) const;
+    void salvaSlot(int k, int16_t modo, QStringList& cambiate, bool& scritta);
+    QString messaggioErrore(int numero, const QString& descrizione, int16_t modo) const;
+
+    std::array<RigaLetta, kSlotAnni> lette_;
     // The programmed years while a Lotto holds the store; -1 outside one.
     mutable int anniLotto_ = -1;
     std::unique_ptr<db::Database> db_;

@@ -234,6 +234,7 @@ bool Form1::Form_Load()
             }
         }
     }
+    mostrati_.mostrati(stato().FileParametri, voci());
     return true;
 }
 
@@ -291,21 +292,49 @@ void Form1::Causale_F4(int i)
     host::ChiusuraFile(proprio, host::file::TABCOM);
 }
 
-void Form1::Comferma_Click()
+std::vector<Form1::Voce> Form1::campi() const
 {
-    const QString& file = stato().FileParametri;
+    std::vector<Voce> v;
     for (int s = 0; s < 6; ++s) {
         const QString& sz = *kSezioni[s].nome;
         for (int k = 0; k < kSezioni[s].causali; ++k) {
             const int i = kSezioni[s].primaCausale + k;
-            ScriviStringaIni(sz, *chiaveCausale(i), Causale[i]->text(), file);
+            v.push_back({&sz, chiaveCausale(i), Causale[i]});
         }
-        ScriviStringaIni(sz, chiave::Alfa, ParteAlfa[s]->text(), file);
+        v.push_back({&sz, &chiave::Alfa, ParteAlfa[s]});
         if (s < 2) {
-            ScriviStringaIni(sz, chiave::Sfrido, Perc_Sfrido[s]->text(), file);
-            ScriviStringaIni(sz, chiave::ArtScaricato, Art_Scarico[s]->text(), file);
+            v.push_back({&sz, &chiave::Sfrido, Perc_Sfrido[s]});
+            v.push_back({&sz, &chiave::ArtScaricato, Art_Scarico[s]});
         }
     }
+    return v;
+}
+
+QList<VoceParametro> Form1::voci() const
+{
+    QList<VoceParametro> voci;
+    for (const Voce& c : campi())
+        voci.append({*c.sezione, *c.chiave, c.campo->text()});
+    return voci;
+}
+
+void Form1::Comferma_Click()
+{
+    const QString& file = stato().FileParametri;
+    QList<VoceParametro> v = voci();
+    const QStringList cambiate = mostrati_.daScrivere(file, v);
+    if (!cambiate.isEmpty()) {
+        for (const Voce& c : campi())
+            if (cambiate.contains(QStringLiteral("[%1] %2").arg(*c.sezione, *c.chiave)))
+                c.campo->setText(Parametro(*c.sezione, *c.chiave));
+        mostrati_.mostrati(file, voci());
+        ui::beep();
+        ui::messageBox(ParametriMostrati::Rifiuto(QStringLiteral("I parametri"), file, cambiate), kTitolo,
+                       ui::Buttons::OK, ui::Icon::Exclamation);
+        return;
+    }
+    for (const VoceParametro& x : v)
+        ScriviStringaIni(x.sezione, x.chiave, x.valore, file);
     accept();
 }
 

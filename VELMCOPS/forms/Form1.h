@@ -1,9 +1,12 @@
 #pragma once
 // The operations' parameters "Parametri per la Gestione delle Produzioni": the causals, series letter,
 // waste percentage and unloaded-article mask of each operation's section of the parameter file.
+#include "shared/config/ParametriMostrati.h"
+
 #include <QDialog>
 
 #include <array>
+#include <vector>
 
 class QLineEdit;
 class QPushButton;
@@ -32,6 +35,16 @@ private:
     void Causale_F4(int i);
     void Comferma_Click();
     void chiudi();
+
+    // Each parameter of the window: its section, key and field, in the order they are written.
+    struct Voce {
+        const QString* sezione;
+        const QString* chiave;
+        QLineEdit* campo;
+    };
+    std::vector<Voce> campi() const;
+    QList<VoceParametro> voci() const;
+    ParametriMostrati mostrati_;
 
     bool caricato_ = false;
     std::array<QLineEdit*, 16> Causale{};

@@ -276,6 +276,58 @@ TEST_F(Programma, ParametersWindowWritesItsSectionsAndLeavesTheRest)
     EXPECT_TRUE(leggi(fileParametri()).startsWith("[REGISTRO VINI]\r\n0001  Colonna fissa   12,50  \r\n"));
 }
 
+// The parameters window waits at its box while another workstation changes the file: what the user
+// did not change keeps the other's value, as with the two one after the other. A parameter the user
+// changed that the other changed too is not written over: nothing is written, and the stored value
+// is shown, to be changed again.
+TEST_F(Programma, TheParametersWindowThatWaitedKeepsWhatAnotherWorkstationChanged)
+{
+    const QStringList script = {QStringLiteral("click SceltaLAvoro_7"), QStringLiteral("set Causale_12 245"),
+                                QStringLiteral("key Causale_12 Tab"), QStringLiteral("click Comferma"),
+                                QStringLiteral("set Causale_12 245"), QStringLiteral("key Causale_12 Tab"),
+                                QStringLiteral("click Comferma"), QStringLiteral("close")};
+    const auto leggi = [this] {
+        QFile f(fileParametri());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray prima = leggi();
+    const struct {
+        const char* chiave;
+        bool rifiutata;
+    } casi[] = {{"Par_Alfa_NumDoc", false}, {"Causale_Scarico", true}};
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.chiave);
+        const auto altro = [&] {
+            ScriviStringaIni(QStringLiteral("TRAVASI"), QString::fromLatin1(c.chiave), QStringLiteral("X"), fileParametri());
+        };
+        {
+            QFile f(fileParametri());
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(prima);
+        }
+        altro();
+        auto e = esegui(script.mid(0, 4) << QStringLiteral("close"));
+        ASSERT_EQ(e.stato, 0) << log(e).toStdString();
+        const QByteArray inFila = leggi();
+
+        {
+            QFile f(fileParametri());
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(prima);
+        }
+        bool tenuto = false;
+        // Refused, the user changes the parameter again over what is shown, and confirms.
+        e = testing::EseguiProgrammaFermato(QStringLiteral(CELLARIX_BIN_DIR "/VELMCOPS"), azienda,
+                                            c.rifiutata ? script : script.mid(0, 4) << QStringLiteral("close"),
+                                            QStringLiteral("finestra:1"), altro, &tenuto);
+        ASSERT_TRUE(tenuto);
+        ASSERT_EQ(e.stato, 0) << log(e).toStdString() << e.errori.toStdString();
+        EXPECT_EQ(leggi(), inFila);
+        EXPECT_EQ(log(e).contains(QStringLiteral("un'altra postazione ha cambiato nel file")), c.rifiutata)
+            << log(e).toStdString();
+    }
+}
+
 TEST_F(Programma, TwoOperationsAtOnceUnderOneLetterTakeTwoNumbers)
 {
     const QStringList travaso = QStringList{QStringLiteral("set DataDoc 15/03/2026"), QStringLiteral("key DataDoc Tab")}

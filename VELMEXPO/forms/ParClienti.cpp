@@ -324,8 +324,10 @@ void ParClienti::Cod_For_Brem_Uscita()
     Serie->setText(leggi("Tutti_Doc_Serie"));
     Causale_Mag->setText(leggi("Tutti_Doc_Causa"));
     Sep_Campo->setText(leggi("Separator_Campo"));
-    if (t == QLatin1String("06"))
+    if (t == QLatin1String("06")) {
+        mostrati_.mostrati(FileParametri_, voci());
         return;
+    }
     const int secondo = Cod_Max_Cli_Vastro->text() == Sec_cli_Vastro->text() ? 20 : 100;
     for (int i = 0; i < 40; ++i) {
         const QString v = leggi(chiaveRiga(i < 20 ? i : secondo + i - 20).toLatin1().constData());
@@ -334,6 +336,7 @@ void ParClienti::Cod_For_Brem_Uscita()
         riga.Cod_Cli_Brem->setText(v.isEmpty() ? QString() : v.mid(7, 8));
         riga.Rag_Soc_Cli->setText(v.isEmpty() ? QString() : v.mid(16, 20));
     }
+    mostrati_.mostrati(FileParametri_, voci());
 }
 
 void ParClienti::Tracciato_Uscita()
@@ -388,39 +391,56 @@ void ParClienti::Sec_cli_Uscita()
     }
 }
 
+QList<VoceParametro> ParClienti::voci() const
+{
+    const QString sez = sezione();
+    QList<VoceParametro> v;
+    const auto voce = [&](const char* k, const QString& valore) { v.append({sez, QLatin1String(k), valore}); };
+    voce("Cod_Fornit_Brem", Cod_For_Brem->text() + QLatin1Char('|') + Descr_For->text());
+    voce("CodiceTracciato", Tracciato->text());
+    voce("UnicoCli_Vastro", Cod_Max_Cli_Vastro->text());
+    voce("SeconCli_Vastro", Sec_cli_Vastro->text());
+    voce("Rif_BollaVastro", Rif_Bolla->text());
+    voce("Nome_File_Bolle", Nome_File_Generato->text());
+    voce("Tutti_Doc_Serie", Serie->text());
+    voce("Tutti_Doc_Causa", Causale_Mag->text());
+    if (Tracciato->text() == QLatin1String("06"))
+        voce("Separator_Campo", Sep_Campo->text());
+    if (Tracciato->text() == QLatin1String("07")) {
+        voce("Nome_File_Origine", Nome_File_Ori->text());
+        voce("Listino_Quote", Listino_Quote->text());
+        voce("Alfa_Bolle_Quote", Alfa_Bolle_Quote->text());
+    }
+    const int secondo = Cod_Max_Cli_Vastro->text() == Sec_cli_Vastro->text() ? 20 : 100;
+    for (int i = 0; i < 40; ++i) {
+        const Riga& riga = righe_[size_t(i)];
+        v.append({sez, chiaveRiga(i < 20 ? i : secondo + i - 20),
+                  riga.Cod_Cli_Vastro->text().trimmed().isEmpty()
+                      ? QString()
+                      : VocePuntoVendita(riga.Cod_Cli_Vastro->text(), riga.Cod_Cli_Brem->text(), riga.Rag_Soc_Cli->text())});
+    }
+    return v;
+}
+
 void ParClienti::CmdOK_Click()
 {
     if (Cod_For_Brem->text().trimmed().isEmpty()) {
         accept();
         return;
     }
-    const QString sez = sezione();
-    const auto scrivi = [&](const char* k, const QString& v) { ScriviStringaIni(sez, QLatin1String(k), v, FileParametri_); };
     if (Rif_Bolla->text().trimmed().isEmpty())
         Rif_Bolla->setText(kRifBollaDefault);
-    scrivi("Cod_Fornit_Brem", Cod_For_Brem->text() + QLatin1Char('|') + Descr_For->text());
-    scrivi("CodiceTracciato", Tracciato->text());
-    scrivi("UnicoCli_Vastro", Cod_Max_Cli_Vastro->text());
-    scrivi("SeconCli_Vastro", Sec_cli_Vastro->text());
-    scrivi("Rif_BollaVastro", Rif_Bolla->text());
-    scrivi("Nome_File_Bolle", Nome_File_Generato->text());
-    scrivi("Tutti_Doc_Serie", Serie->text());
-    scrivi("Tutti_Doc_Causa", Causale_Mag->text());
-    if (Tracciato->text() == QLatin1String("06"))
-        scrivi("Separator_Campo", Sep_Campo->text());
-    if (Tracciato->text() == QLatin1String("07")) {
-        scrivi("Nome_File_Origine", Nome_File_Ori->text());
-        scrivi("Listino_Quote", Listino_Quote->text());
-        scrivi("Alfa_Bolle_Quote", Alfa_Bolle_Quote->text());
+    QList<VoceParametro> v = voci();
+    const QStringList cambiate = mostrati_.daScrivere(FileParametri_, v);
+    if (!cambiate.isEmpty()) {
+        ui::beep();
+        ui::messageBox(ParametriMostrati::Rifiuto(QStringLiteral("I parametri del fornitore"), FileParametri_, cambiate),
+                       windowTitle(), ui::Buttons::OK, ui::Icon::Exclamation);
+        Cod_For_Brem_Uscita();
+        return;
     }
-    const int secondo = Cod_Max_Cli_Vastro->text() == Sec_cli_Vastro->text() ? 20 : 100;
-    for (int i = 0; i < 40; ++i) {
-        const Riga& riga = righe_[size_t(i)];
-        const QString v = riga.Cod_Cli_Vastro->text().trimmed().isEmpty()
-                              ? QString()
-                              : VocePuntoVendita(riga.Cod_Cli_Vastro->text(), riga.Cod_Cli_Brem->text(), riga.Rag_Soc_Cli->text());
-        ScriviStringaIni(sez, chiaveRiga(i < 20 ? i : secondo + i - 20), v, FileParametri_);
-    }
+    for (const VoceParametro& x : v)
+        ScriviStringaIni(x.sezione, x.chiave, x.valore, FileParametri_);
     accept();
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // "Scelta Clienti da Esportare": creates and edits one dealer's section of the dealer parameter
 // store; OK saves and closes, any other close saves nothing.
+#include "shared/config/ParametriMostrati.h"
+
 #include <QDialog>
 
 #include <array>
@@ -33,11 +35,14 @@ private:
     void Cod_Max_Cli_Uscita();
     void Sec_cli_Uscita();
     void layout06(bool si);
+    // What OK writes for what the window holds now.
+    QList<VoceParametro> voci() const;
     void CmdOK_Click();
     void ParRec_Click();
     QString hintTracciato() const;
 
     QString FileParametri_;
+    ParametriMostrati mostrati_;
     QLineEdit* Cod_For_Brem;
     QLineEdit* Descr_For;
     QLineEdit* Tracciato;

@@ -117,6 +117,11 @@ Rec_FIS::Rec_FIS(QString FileParametri, QString CodFornitoreParRec, QWidget* par
     AdattaAlloSchermo(*this);
     CentraForm(this);
 
+    carica();
+}
+
+void Rec_FIS::carica()
+{
     const auto leggi = [this](const char* k) { return LeggiStringaIni(QLatin1String(k), QString(), sezione_, FileParametri_); };
     const QString voce = leggi("Cod_Fornit_Brem");
     if (voce.trimmed().isEmpty()) {
@@ -124,7 +129,7 @@ Rec_FIS::Rec_FIS(QString FileParametri, QString CodFornitoreParRec, QWidget* par
         return;
     }
     if (voce.contains(QLatin1Char('|')))
-        setWindowTitle(windowTitle() + QLatin1Char(' ') + voce.section(QLatin1Char('|'), 1));
+        setWindowTitle(QStringLiteral("Tracciato dei Record Fissi  ") + voce.section(QLatin1Char('|'), 1));
     double fax = 0;
     try {
         fax = vb::Val(leggi("Cod_Neg_Fax"));
@@ -141,9 +146,10 @@ Rec_FIS::Rec_FIS(QString FileParametri, QString CodFornitoreParRec, QWidget* par
     riempi(leggi("Record_BGM"), R_BGM);
     riempi(leggi("Record_NAS"), R_NAS);
     riempi(leggi("Record_NAI"), R_NAI);
+    mostrati_.mostrati(FileParametri_, voci());
 }
 
-void Rec_FIS::CmdOK_Click()
+QList<VoceParametro> Rec_FIS::voci() const
 {
     // Every field at its width, entered or not, so each one keeps its place in the record.
     const auto unisci = [](const char* tag, const QList<QLineEdit*>& campi) {
@@ -152,11 +158,25 @@ void Rec_FIS::CmdOK_Click()
             t += vb::padCut(e->text(), e->maxLength());
         return t;
     };
-    ScriviStringaIni(sezione_, QStringLiteral("Cod_Neg_Fax"), Cod_Neg_Fax_Vastro->isChecked() ? QStringLiteral("1") : QStringLiteral("0"),
-                     FileParametri_);
-    ScriviStringaIni(sezione_, QStringLiteral("Record_BGM"), unisci("BGM", R_BGM), FileParametri_);
-    ScriviStringaIni(sezione_, QStringLiteral("Record_NAS"), unisci("NAS", R_NAS), FileParametri_);
-    ScriviStringaIni(sezione_, QStringLiteral("Record_NAI"), unisci("NAI", R_NAI), FileParametri_);
+    return {{sezione_, QStringLiteral("Cod_Neg_Fax"), Cod_Neg_Fax_Vastro->isChecked() ? QStringLiteral("1") : QStringLiteral("0")},
+            {sezione_, QStringLiteral("Record_BGM"), unisci("BGM", R_BGM)},
+            {sezione_, QStringLiteral("Record_NAS"), unisci("NAS", R_NAS)},
+            {sezione_, QStringLiteral("Record_NAI"), unisci("NAI", R_NAI)}};
+}
+
+void Rec_FIS::CmdOK_Click()
+{
+    QList<VoceParametro> v = voci();
+    const QStringList cambiate = mostrati_.daScrivere(FileParametri_, v);
+    if (!cambiate.isEmpty()) {
+        ui::beep();
+        ui::messageBox(ParametriMostrati::Rifiuto(QStringLiteral("I record fissi"), FileParametri_, cambiate), windowTitle(),
+                       ui::Buttons::OK, ui::Icon::Exclamation);
+        carica();
+        return;
+    }
+    for (const VoceParametro& x : v)
+        ScriviStringaIni(x.sezione, x.chiave, x.valore, FileParametri_);
     accept();
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // "Tracciato dei Record Fissi ": the fixed BGM, NAS and NAI texts of a layout-05 dealer and how its
 // shops are identified; OK writes the four keys and closes.
+#include "shared/config/ParametriMostrati.h"
+
 #include <QDialog>
 #include <QList>
 
@@ -19,6 +21,9 @@ public:
     Rec_FIS(QString FileParametri, QString CodFornitoreParRec, QWidget* parent = nullptr);
 
 private:
+    // The four keys from the file into the window.
+    void carica();
+    QList<VoceParametro> voci() const;
     void CmdOK_Click();
 
     QString FileParametri_;
@@ -26,6 +31,7 @@ private:
     QList<QLineEdit*> R_BGM, R_NAS, R_NAI;
     QCheckBox* Cod_Neg_Fax_Vastro;
     ui::StatusPanel* pannello;
+    ParametriMostrati mostrati_;
 };
 
 }  // namespace cellarix::velmexpo

@@ -467,6 +467,58 @@ TEST_F(Programma, DealerFormsWriteTheStore)
     EXPECT_EQ(calv("CodiceTracciato"), QStringLiteral("05"));
 }
 
+// The dealer form waits at its box while another workstation changes the dealer's file name: left as
+// shown, the name keeps the other's value, as with the two one after the other; changed by the user
+// too, nothing is written, the form says so and shows what is stored, and the changes made again over
+// it are written.
+TEST_F(Programma, TheDealerFormThatWaitedKeepsWhatAnotherWorkstationChanged)
+{
+    // The fixed records asked for without the customer's code: a box.
+    const QStringList apertura = {QStringLiteral("click AltriDati"), QStringLiteral("set Cod_For_Brem CALV"),
+                                  QStringLiteral("key Tracciato Tab"), QStringLiteral("set Cod_Max_Cli_Vastro 0"),
+                                  QStringLiteral("click ParRec")};
+    const QString sezione = QStringLiteral("GRUPPO CLIENTI DEL FORNITORE CALV");
+    const auto leggi = [this] {
+        QFile f(store());
+        return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).split(QStringLiteral("\r\n")) : QStringList();
+    };
+    const QStringList prima = leggi();
+    const auto ripristina = [&] {
+        QFile f(store());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(prima.join(QStringLiteral("\r\n")).toLatin1());
+    };
+    const auto altro = [&] { ScriviStringaIni(sezione, QStringLiteral("Nome_File_Bolle"), QStringLiteral("altro.txt"), store()); };
+    const QStringList mio = {QStringLiteral("set Nome_File_Generato mio.txt"), QStringLiteral("click CmdOK")};
+    const struct {
+        const char* caso;
+        QStringList modifiche;
+        bool rifiutata;
+    } casi[] = {{"lasciato", {QStringLiteral("click CmdOK")}, false}, {"cambiato", mio, true}};
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.caso);
+        ripristina();
+        altro();
+        auto e = esegui(QStringList(apertura) << c.modifiche << QStringLiteral("close"));
+        ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString();
+        const QStringList inFila = leggi();
+
+        ripristina();
+        bool tenuto = false;
+        e = testing::EseguiProgrammaFermato(QStringLiteral(CELLARIX_BIN_DIR "/VELMEXPO"), azienda,
+                                            QStringList(apertura) << c.modifiche
+                                                                  << (c.rifiutata ? QStringList{QStringLiteral("set Cod_Max_Cli_Vastro 0")} << mio
+                                                                                  : QStringList())
+                                                                  << QStringLiteral("close"),
+                                            QStringLiteral("finestra:1"), altro, &tenuto);
+        ASSERT_TRUE(tenuto);
+        ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+        EXPECT_EQ(leggi(), inFila);
+        EXPECT_EQ(e.log.join(u'\n').contains(QStringLiteral("un'altra postazione ha cambiato nel file")), c.rifiutata)
+            << e.log.join(u'\n').toStdString();
+    }
+}
+
 TEST_F(Programma, AFileThatCannotBeWrittenLeavesNothingMarked)
 {
     // A folder where no file can be made: the run asks again, Cancel ends it with nothing marked.

@@ -366,17 +366,21 @@ void AsAgenti::CalcolaDifferenza(int r)
 
 void AsAgenti::PassaValoriAForm()
 {
+    const int n = assegnazioni().NumeroEsercizi();
+    for (int k = 0; k < n; ++k)
+        MostraSlot(k);
+}
+
+void AsAgenti::MostraSlot(int k)
+{
     const Assegnazioni& a = assegnazioni();
-    const int n = a.NumeroEsercizi();
-    for (int k = 0; k < n; ++k) {
-        Anno[k]->setText(a.VettAnno[k]);
-        Assegnato[k]->setText(a.VettAssegnato[k]);
-        Variazioni[k]->setText(a.VettVariazioni[k]);
-        Impegnato[k]->setText(a.VettImpegnato[k]);
-        Evaso[k]->setText(a.VettVenduto[k]);
-        Differenza[k]->setText(a.VettDisponibile[k]);
-        DataUltAg[k]->setText(a.VettDataAgg[k]);
-    }
+    Anno[k]->setText(a.VettAnno[k]);
+    Assegnato[k]->setText(a.VettAssegnato[k]);
+    Variazioni[k]->setText(a.VettVariazioni[k]);
+    Impegnato[k]->setText(a.VettImpegnato[k]);
+    Evaso[k]->setText(a.VettVenduto[k]);
+    Differenza[k]->setText(a.VettDisponibile[k]);
+    DataUltAg[k]->setText(a.VettDataAgg[k]);
 }
 
 void AsAgenti::PassaValoriAVettori()
@@ -493,8 +497,28 @@ void AsAgenti::Conferma_Click()
         if (!ControllaCampoData(*data, kCaption))
             return;
     PassaValoriAVettori();
-    assegnazioni().SalvaAssegnazioni(1);
-    Articolo->setFocus();
+    Assegnazioni& a = assegnazioni();
+    a.SalvaAssegnazioni(1);
+    switch (a.UltimoEsito) {
+    case EsitoSalvataggio::Errore:
+        // Nothing stored: what the user typed stays, to be confirmed again.
+        return;
+    case EsitoSalvataggio::Rifiutata:
+        MostraSlot();
+        return;
+    case EsitoSalvataggio::Registrata:
+    case EsitoSalvataggio::NessunaRiga:
+        MostraSlot();
+        Articolo->setFocus();
+        return;
+    }
+}
+
+void AsAgenti::MostraSlot()
+{
+    for (int k = 0; k < kSlotAnni; ++k)
+        if (!assegnazioni().VettAnno[k].trimmed().isEmpty())
+            MostraSlot(k);
 }
 
 void AsAgenti::Command1_Click()

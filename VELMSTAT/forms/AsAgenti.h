@@ -41,6 +41,9 @@ private:
     void CalcolaDifferenza(int riga);
     void PassaValoriAForm();
     void PassaValoriAVettori();
+    // Every slot with a year as the store's working set holds it (after a save: what is stored).
+    void MostraSlot();
+    void MostraSlot(int k);
     void CercaConF4(int16_t tasto);
 
     void Cod_Agente_LostFocus();

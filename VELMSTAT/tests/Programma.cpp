@@ -1,10 +1,13 @@
 #include "VELMSTAT/tests/Programma.h"
 
+#include "VELMSTAT/Assegnazioni.h"
+#include "platform/db/Database.h"
 #include "shared/codec/Cp1252.h"
 #include "shared/config/Configurazione.h"
 
 #include <gtest/gtest.h>
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 
@@ -33,6 +36,38 @@ QString AziendaStatistiche::percorsoAgenti() const
 QString AziendaStatistiche::file(const QString& nome) const
 {
     return QDir(root()).filePath(nome);
+}
+
+void ProgrammaAnni(const AziendaStatistiche& azienda)
+{
+    Assegnazioni::CreaDbAssegnazioni(azienda.percorsoAgenti());
+    auto db = db::Database::open(azienda.percorsoAgenti());
+    db->execute(QStringLiteral("Insert into ESERCIZI ([Anno]) values (?)"), {QStringLiteral("2023")});
+    db->execute(QStringLiteral("Insert into ESERCIZI ([Anno]) values (?)"), {QStringLiteral("2024")});
+    const QString riga = QStringLiteral("Insert into ASSEGNAZIONI ([Anno],[CodAgente],[CodArticolo],[Assegnato],[Variazioni],"
+                                        "[Impegnato],[Venduto],[Disponibile],[Data Aggiornamento]) values (?,?,?,?,?,?,?,?,?)");
+    db->execute(riga, {QStringLiteral("2024"), QStringLiteral("000012"), QStringLiteral("VINO1"), 100.0, -10.0, 0.0, 0.0,
+                       90.0, QDate(2024, 7, 1)});
+    db->execute(riga, {QStringLiteral("2023"), QStringLiteral("000012"), QStringLiteral("VINO1"), 50.0, 5.0, 0.0, 0.0,
+                       55.0, QDate(2023, 7, 1)});
+    db->close();
+}
+
+QStringList RigheAgenti(const AziendaStatistiche& azienda)
+{
+    auto db = db::Database::open(azienda.percorsoAgenti());
+    auto rs = db->openSnapshot(QStringLiteral("select * from ASSEGNAZIONI order by Anno, CodAgente, CodArticolo"));
+    QStringList righe;
+    while (!rs->eof()) {
+        QStringList r;
+        for (const char* c : {"Anno", "CodAgente", "CodArticolo", "Assegnato", "Variazioni", "Impegnato", "Venduto",
+                              "Disponibile"})
+            r << rs->value(QString::fromLatin1(c)).toString().trimmed();
+        r << rs->value(QStringLiteral("Data Aggiornamento")).toDate().toString(QStringLiteral("dd/MM/yyyy"));
+        righe << r.join(u' ');
+        rs->moveNext();
+    }
+    return righe;
 }
 
 Esito EseguiVelmstat(const testing::TempCompany& azienda, const QStringList& script)

@@ -26,6 +26,12 @@ public:
     QString file(const QString& nome) const;
 };
 
+// Programs the years 2023 and 2024 of the agents' database and an assignment of agent 000012 and
+// article VINO1 for each, as the assignments form would.
+void ProgrammaAnni(const AziendaStatistiche& azienda);
+// The stored assignments, one text each: year, agent, article, the five quantities and the date.
+QStringList RigheAgenti(const AziendaStatistiche& azienda);
+
 Esito EseguiVelmstat(const testing::TempCompany& azienda, const QStringList& script);
 
 // A reviewed expected file of VELMSTAT/tests/data, and a written text file, line by line (CR LF and

@@ -53,41 +53,8 @@ protected:
         return Scritto(file);
     }
 
-    // Programs the years of the agents' database and one assignment, as the assignments form would.
-    void programmaAnni()
-    {
-        Assegnazioni::CreaDbAssegnazioni(azienda.percorsoAgenti());
-        auto db = db::Database::open(azienda.percorsoAgenti());
-        db->execute(QStringLiteral("Insert into ESERCIZI ([Anno]) values (?)"), {QStringLiteral("2023")});
-        db->execute(QStringLiteral("Insert into ESERCIZI ([Anno]) values (?)"), {QStringLiteral("2024")});
-        db->execute(QStringLiteral("Insert into ASSEGNAZIONI ([Anno],[CodAgente],[CodArticolo],[Assegnato],[Variazioni],"
-                                   "[Impegnato],[Venduto],[Disponibile],[Data Aggiornamento]) values (?,?,?,?,?,?,?,?,?)"),
-                    {QStringLiteral("2024"), QStringLiteral("000012"), QStringLiteral("VINO1"), 100.0, -10.0, 0.0, 0.0,
-                     90.0, QDate(2024, 7, 1)});
-        db->execute(QStringLiteral("Insert into ASSEGNAZIONI ([Anno],[CodAgente],[CodArticolo],[Assegnato],[Variazioni],"
-                                   "[Impegnato],[Venduto],[Disponibile],[Data Aggiornamento]) values (?,?,?,?,?,?,?,?,?)"),
-                    {QStringLiteral("2023"), QStringLiteral("000012"), QStringLiteral("VINO1"), 50.0, 5.0, 0.0, 0.0,
-                     55.0, QDate(2023, 7, 1)});
-        db->close();
-    }
-
-    // The stored rows, one text each: year, agent, article, the five quantities and the date.
-    QStringList righeAgenti()
-    {
-        auto db = db::Database::open(azienda.percorsoAgenti());
-        auto rs = db->openSnapshot(QStringLiteral("select * from ASSEGNAZIONI order by Anno, CodAgente, CodArticolo"));
-        QStringList righe;
-        while (!rs->eof()) {
-            QStringList r;
-            for (const char* c : {"Anno", "CodAgente", "CodArticolo", "Assegnato", "Variazioni", "Impegnato", "Venduto",
-                                  "Disponibile"})
-                r << rs->value(QString::fromLatin1(c)).toString().trimmed();
-            r << rs->value(QStringLiteral("Data Aggiornamento")).toDate().toString(QStringLiteral("dd/MM/yyyy"));
-            righe << r.join(u' ');
-            rs->moveNext();
-        }
-        return righe;
-    }
+    void programmaAnni() { prova::ProgrammaAnni(azienda); }
+    QStringList righeAgenti() { return prova::RigheAgenti(azienda); }
 
     prova::AziendaStatistiche azienda;
 };

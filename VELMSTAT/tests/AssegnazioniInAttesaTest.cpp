@@ -1,0 +1,137 @@
+// The assignments form of one workstation while another acts on the same agents' database: the
+// agent-product statistic run to its end while the form waits with its rows read, and the database
+// held by another program when the form stores.
+#include "VELMSTAT/tests/Programma.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <sqlite3.h>
+
+#include <thread>
+
+namespace cellarix::velmstat {
+namespace {
+
+const QString kVelmstat = QStringLiteral(CELLARIX_BIN_DIR "/VELMSTAT");
+
+// The form with agent 12 and article VINO1 read, then waiting at a question answered No.
+const QStringList kFormLetto = {
+    QStringLiteral("click CmdAgenti"),    QStringLiteral("set Cod_Agente 12"), QStringLiteral("set Articolo VINO1"),
+    QStringLiteral("key Articolo Tab"),   QStringLiteral("answer No"),         QStringLiteral("click Command1"),
+};
+
+// The agent-product statistic of July 2024 to June 2025, compared with the year before: it stores the
+// committed and sold quantities of both years.
+void Statistica(const testing::TempCompany& azienda)
+{
+    const QString file = azienda.root() + QStringLiteral("/altra.txt");
+    const testing::EsitoProgramma e = testing::EseguiProgramma(
+        kVelmstat, azienda,
+        {QStringLiteral("set TData_0 01072024"), QStringLiteral("set TDataF_0 30062025"),
+         QStringLiteral("set TData_1 01072023"), QStringLiteral("set TDataF_1 30062024"),
+         QStringLiteral("key TDataF_1 Tab"), QStringLiteral("option tstampa 4"), QStringLiteral("option dstampa 2"),
+         QStringLiteral("savefile ") + file, QStringLiteral("click CmdOK"), QStringLiteral("close")},
+        {}, QStringLiteral("altra"));
+    EXPECT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+}
+
+// The form waits at its question while the statistic runs, then the user changes the 2024 row and
+// confirms: the stored rows equal the statistic and the form one after the other. A figure the user
+// typed over one the statistic changed meanwhile is refused, told and shown as stored; typed again
+// over what is shown, it is stored.
+TEST(AssegnazioniInAttesa, TheFormThatWaitedStoresOnlyWhatTheUserChanged)
+{
+    const QString rifiuto = QStringLiteral("un'altra postazione ha cambiato");
+    const struct {
+        const char* caso;
+        QStringList modifiche;
+        bool rifiutata;
+        bool comeInFila = true;  // the end equals the two one after the other
+    } casi[] = {
+        {"variazione", {QStringLiteral("set Variazioni_1 5"), QStringLiteral("key Variazioni_1 Tab")}, false},
+        {"data", {QStringLiteral("set DataUltAg_1 01082024"), QStringLiteral("key DataUltAg_1 Tab")}, true, false},
+        {"impegnato",
+         {QStringLiteral("set Impegnato_1 7"), QStringLiteral("key Impegnato_1 Tab"), QStringLiteral("click Conferma"),
+          QStringLiteral("set Impegnato_1 7"), QStringLiteral("key Impegnato_1 Tab")},
+         true},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.caso);
+        const QStringList script = QStringList(kFormLetto) << c.modifiche << QStringLiteral("click Conferma")
+                                                           << QStringLiteral("click Fine") << QStringLiteral("close");
+
+        prova::AziendaStatistiche dopo;
+        prova::ProgrammaAnni(dopo);
+        Statistica(dopo);
+        const testing::EsitoProgramma inFila = prova::EseguiVelmstat(dopo, script);
+        ASSERT_EQ(inFila.stato, 0) << inFila.log.join(u'\n').toStdString();
+        EXPECT_TRUE(inFila.log.filter(rifiuto).isEmpty()) << inFila.log.join(u'\n').toStdString();
+
+        prova::AziendaStatistiche attesa;
+        prova::ProgrammaAnni(attesa);
+        bool tenuto = false;
+        QStringList statistica;
+        const testing::EsitoProgramma e = testing::EseguiProgrammaFermato(
+            kVelmstat, attesa, script, QStringLiteral("finestra:1"),
+            [&] {
+                Statistica(attesa);
+                statistica = prova::RigheAgenti(attesa);
+            },
+            &tenuto);
+        ASSERT_TRUE(tenuto);
+        ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+        EXPECT_EQ(e.log.filter(rifiuto).size(), c.rifiutata ? 1 : 0) << e.log.join(u'\n').toStdString();
+        // Refused and not typed again, the date leaves the rows as the statistic stored them.
+        EXPECT_EQ(prova::RigheAgenti(attesa), c.comeInFila ? prova::RigheAgenti(dopo) : statistica);
+    }
+}
+
+// The agents' database held by another program for 8 s when the user confirms: after the engine's
+// wait the form tells it, stores nothing and keeps what was typed, which a second Conferma stores.
+TEST(AssegnazioniInAttesa, ADatabaseHeldAtConfermaIsToldAndTheTypedRowsStay)
+{
+    prova::AziendaStatistiche azienda;
+    prova::ProgrammaAnni(azienda);
+    const QStringList prima = prova::RigheAgenti(azienda);
+    sqlite3* altro = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(azienda.percorsoAgenti()).constData(), &altro), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(altro, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    QElapsedTimer tenutoDa;
+    tenutoDa.start();
+    QStringList durante;
+    bool tenuto = false;
+    const testing::EsitoProgramma e = testing::EseguiProgrammaFermato(
+        kVelmstat, azienda,
+        {QStringLiteral("click CmdAgenti"), QStringLiteral("set Cod_Agente 12"), QStringLiteral("set Articolo VINO1"),
+         QStringLiteral("key Articolo Tab"), QStringLiteral("set Variazioni_1 5"), QStringLiteral("key Variazioni_1 Tab"),
+         QStringLiteral("set Evaso_0 3"), QStringLiteral("key Evaso_0 Tab"), QStringLiteral("click Conferma"),
+         QStringLiteral("click Conferma"), QStringLiteral("click Fine"), QStringLiteral("close")},
+        QStringLiteral("finestra:1"),
+        [&] {
+            durante = prova::RigheAgenti(azienda);
+            std::this_thread::sleep_for(std::chrono::milliseconds(std::max<qint64>(0, 8000 - tenutoDa.elapsed())));
+            sqlite3_exec(altro, "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_close(altro);
+            altro = nullptr;
+        },
+        &tenuto);
+    if (altro)
+        sqlite3_close(altro);
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+    ASSERT_TRUE(tenuto);
+    EXPECT_EQ(durante, prima);
+    const QString atteso = QStringLiteral("BOX\tVELMSTAT\tnone\tOK\tLa Situazione dell'agente NON è stata aggiornata in "
+                                          "quanto si è verificato l'errore 3218: l'archivio agenti ") +
+                           azienda.percorsoAgenti() +
+                           QStringLiteral(" è in uso da un altro programma. Non è stato registrato nulla: i dati inseriti "
+                                          "sono rimasti nella maschera, riprovare quando l'altro programma ha terminato.");
+    EXPECT_EQ(e.log, (QStringList{QStringLiteral("BEEP"), atteso})) << e.log.join(u'\n').toStdString();
+    EXPECT_EQ(prova::RigheAgenti(azienda), (QStringList{QStringLiteral("2023 000012 VINO1 50 5 0 3 52 01/07/2023"),
+                                                        QStringLiteral("2024 000012 VINO1 100 5 0 0 105 01/07/2024")}));
+}
+
+}  // namespace
+}  // namespace cellarix::velmstat

@@ -1013,5 +1013,54 @@ TEST(DuePostazioni, TheListPriceChangeKeepsTheOtherWorkstationsChangeOrStoresNot
     }
 }
 
+// Another workstation changes the historical values of the article while the save question waits.
+TEST(DuePostazioni, HistoricalValuesKeepTheOtherWorkstationsChangeOrStoreNothing)
+{
+    const auto valore = [](int indice, const char* testo) {
+        return QStringList{QStringLiteral("answer Yes"), QStringLiteral("click SceltaLAvoro_2"),
+                           QStringLiteral("set Articolo ART1"), QStringLiteral("key Articolo Tab"),
+                           QStringLiteral("set Valore_%1 %2").arg(indice).arg(QLatin1String(testo)),
+                           QStringLiteral("key Valore_%1 Tab").arg(indice), QStringLiteral("answer Yes"),
+                           QStringLiteral("click Nuovo"), QStringLiteral("click annulla"), QStringLiteral("close")};
+    };
+    const struct {
+        const char* nome;
+        int indice;  // the value the other workstation changes; the form changes value 0
+        Ordine esito;
+    } casi[] = {{"altro valore", 9, Ordine::AltroPrima}, {"stesso valore", 0, Ordine::Nulla}};
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        testing::DuePostazioni d;
+        d.eseguibile = QStringLiteral(CELLARIX_BIN_DIR "/VELMTOOL");
+        d.strumento = kStrumento;
+        d.file = {5};
+        d.punto = QStringLiteral("finestra:2");
+        d.script = valore(0, "7");
+        d.altro = [&](const testing::TempCompany& a) {
+            const auto e = testing::EseguiProgramma(QStringLiteral(CELLARIX_BIN_DIR "/VELMTOOL"), a, valore(c.indice, "8"), {},
+                                                    QStringLiteral("altra"));
+            EXPECT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+        };
+        d.azienda = [] {
+            auto a = std::make_unique<testing::TempCompany>();
+            preparaAzienda(*a);
+            return a;
+        };
+        const testing::EsitoDuePostazioni e = testing::ConfrontaDuePostazioni(d);
+        ASSERT_TRUE(e.guasti.isEmpty()) << e.guasti.join(u'\n').toStdString();
+        if (c.esito == Ordine::AltroPrima) {
+            EXPECT_EQ(e.attesa, e.altroPrima);
+            continue;
+        }
+        EXPECT_EQ(e.attesa, e.soloAltro);
+        EXPECT_EQ(e.log.mid(2), QStringList{QStringLiteral(
+                                    "BOX\tVariazione Contabile Articoli su Storico\tinformation\tOK\tImpossibile salvare i dati "
+                                    "contabili dell'articolo ART1 sul deposito 001: nel frattempo un altro programma ha cambiato "
+                                    "Giacenza Iniziale, modificato anche qui. Non è stato scritto nulla: i valori sono ora "
+                                    "mostrati come sono in archivio.")})
+            << e.log.join(u'\n').toStdString();
+    }
+}
+
 }  // namespace
 }  // namespace cellarix::velmtool

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -187,6 +188,12 @@ QStringList statoArchivio(const DuePostazioni& d, const TempCompany& azienda, QS
         if (!errore.isEmpty())
             guasti << QStringLiteral("dump %1: %2").arg(f).arg(errore);
     }
+    if (d.altriFile)
+        for (const QString& percorso : d.altriFile(azienda)) {
+            QFile f(percorso);
+            stato << QFileInfo(percorso).fileName() + u' ' +
+                         (f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QStringLiteral("(mancante)"));
+        }
     return stato;
 }
 

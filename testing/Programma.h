@@ -70,6 +70,8 @@ struct DuePostazioni {
     std::function<std::unique_ptr<TempCompany>()> azienda;
     QString strumento;
     QList<int> file;
+    // Files the form writes beside the store (a profile), whose whole text counts in the stored state.
+    std::function<QStringList(const TempCompany&)> altriFile;
 };
 
 struct EsitoDuePostazioni {

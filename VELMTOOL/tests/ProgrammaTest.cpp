@@ -1013,6 +1013,33 @@ TEST(DuePostazioni, TheListPriceChangeKeepsTheOtherWorkstationsChangeOrStoresNot
     }
 }
 
+// Two workstations on one company, each with VELMTOOL: the first runs script and waits at punto while
+// the second runs altro to its end; beside them the two one after the other.
+testing::EsitoDuePostazioni dueVelmtool(const QStringList& script, const QString& punto, const QStringList& altro,
+                                        bool articoli, const QList<int>& file)
+{
+    testing::DuePostazioni d;
+    d.eseguibile = QStringLiteral(CELLARIX_BIN_DIR "/VELMTOOL");
+    d.strumento = kStrumento;
+    d.file = file;
+    d.punto = punto;
+    d.script = script;
+    d.altro = [altro](const testing::TempCompany& a) {
+        const auto e = testing::EseguiProgramma(QStringLiteral(CELLARIX_BIN_DIR "/VELMTOOL"), a, altro, {}, QStringLiteral("altra"));
+        EXPECT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+    };
+    d.azienda = [articoli] {
+        auto a = std::make_unique<testing::TempCompany>();
+        preparaAzienda(*a);
+        if (articoli)
+            preparaArticoli(*a);
+        return a;
+    };
+    if (articoli)
+        d.altriFile = [](const testing::TempCompany& a) { return QStringList{fileParametri(a)}; };
+    return testing::ConfrontaDuePostazioni(d);
+}
+
 // Another workstation changes the historical values of the article while the save question waits.
 TEST(DuePostazioni, HistoricalValuesKeepTheOtherWorkstationsChangeOrStoreNothing)
 {
@@ -1030,23 +1057,8 @@ TEST(DuePostazioni, HistoricalValuesKeepTheOtherWorkstationsChangeOrStoreNothing
     } casi[] = {{"altro valore", 9, Ordine::AltroPrima}, {"stesso valore", 0, Ordine::Nulla}};
     for (const auto& c : casi) {
         SCOPED_TRACE(c.nome);
-        testing::DuePostazioni d;
-        d.eseguibile = QStringLiteral(CELLARIX_BIN_DIR "/VELMTOOL");
-        d.strumento = kStrumento;
-        d.file = {5};
-        d.punto = QStringLiteral("finestra:2");
-        d.script = valore(0, "7");
-        d.altro = [&](const testing::TempCompany& a) {
-            const auto e = testing::EseguiProgramma(QStringLiteral(CELLARIX_BIN_DIR "/VELMTOOL"), a, valore(c.indice, "8"), {},
-                                                    QStringLiteral("altra"));
-            EXPECT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
-        };
-        d.azienda = [] {
-            auto a = std::make_unique<testing::TempCompany>();
-            preparaAzienda(*a);
-            return a;
-        };
-        const testing::EsitoDuePostazioni e = testing::ConfrontaDuePostazioni(d);
+        const testing::EsitoDuePostazioni e =
+            dueVelmtool(valore(0, "7"), QStringLiteral("finestra:2"), valore(c.indice, "8"), false, {5});
         ASSERT_TRUE(e.guasti.isEmpty()) << e.guasti.join(u'\n').toStdString();
         if (c.esito == Ordine::AltroPrima) {
             EXPECT_EQ(e.attesa, e.altroPrima);
@@ -1059,6 +1071,40 @@ TEST(DuePostazioni, HistoricalValuesKeepTheOtherWorkstationsChangeOrStoreNothing
                                     "Giacenza Iniziale, modificato anche qui. Non è stato scritto nulla: i valori sono ora "
                                     "mostrati come sono in archivio.")})
             << e.log.join(u'\n').toStdString();
+    }
+}
+
+// Another workstation changes the table of the managed lists while it waits to be confirmed.
+TEST(DuePostazioni, TheManagedListsKeepTheOtherWorkstationsRowOrStoreNothing)
+{
+    const auto ricarico = [](int riga, const char* testo) {
+        return QStringList{QStringLiteral("click SceltaLAvoro_0"), QStringLiteral("click Configura"),
+                           QStringLiteral("set Ricarico_%1 %2").arg(riga).arg(QLatin1String(testo)),
+                           QStringLiteral("click Comferma"), QStringLiteral("click Esci"), QStringLiteral("close")};
+    };
+    const struct {
+        const char* nome;
+        int riga;  // the row the other workstation changes; the form changes row 1
+        Ordine esito;
+    } casi[] = {{"altra riga", 0, Ordine::AltroPrima}, {"stessa riga", 1, Ordine::Nulla}};
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        const testing::EsitoDuePostazioni e =
+            dueVelmtool(ricarico(1, "12,5"), QStringLiteral("salva:1"), ricarico(c.riga, "40"), true, {});
+        ASSERT_TRUE(e.guasti.isEmpty()) << e.guasti.join(u'\n').toStdString();
+        if (c.esito == Ordine::AltroPrima) {
+            EXPECT_EQ(e.attesa, e.altroPrima);
+            continue;
+        }
+        EXPECT_EQ(e.attesa, e.soloAltro);
+        ASSERT_EQ(e.log.size(), 2) << e.log.join(u'\n').toStdString();
+        EXPECT_TRUE(e.log[1].startsWith(QStringLiteral("BOX\tTabella dei Ricarichi su Listini\tinformation\tOK\tLa tabella "
+                                                        "non è stata salvata: nel frattempo un altro programma ha cambiato "
+                                                        "nel file ")))
+            << e.log[1].toStdString();
+        EXPECT_TRUE(e.log[1].endsWith(QStringLiteral(" la riga 2 dei listini, modificata anche qui. Non è stato scritto nulla: "
+                                                     "riaprire la tabella per vederla come è ora nel file.")))
+            << e.log[1].toStdString();
     }
 }
 

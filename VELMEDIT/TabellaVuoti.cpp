@@ -44,6 +44,26 @@ Prezzi leggiPrezzi(qintptr h)
 
 }  // namespace
 
+bool VerificaDbVuoti(const QString& percorso, servizivuoti::EsameDb& esame)
+{
+    QList<db::TableDef> tabelle = servizivuoti::SchemaDbVuoti();
+    for (db::TableDef& t : tabelle)
+        if (t.name == QLatin1String("posvuoticli"))
+            t.fields.removeIf([](const db::FieldDef& f) {
+                return f.name == QLatin1String("Codice Contratto") || f.name == QLatin1String("Gestione Premi") ||
+                       f.name == QLatin1String("Stampa Premi") || f.name == QLatin1String("Importo Premi");
+            });
+    try {
+        auto d = db::Database::open(percorso);
+        d->verify(tabelle);
+        d->close();
+    } catch (const db::DbError& e) {
+        esame = {servizivuoti::StatoDb::Danneggiato, e.number(), e.description()};
+        return false;
+    }
+    return true;
+}
+
 bool DannoDbVuoti(int errore)
 {
     return errore == db::err::Damaged || errore == db::err::TableNotFound || errore == db::err::NotAnIndex ||

@@ -1,6 +1,8 @@
 #pragma once
 // The refill of "tabvuoti" in the empties database from the article master: one row per empty
 // (pseudo-article "TV"/"VUO") with its deposit price (price list 98) and sale price (list 99).
+#include "vuoti/DbVuoti.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -17,6 +19,12 @@ struct EsitoTabellaVuoti {
 // True for the engine's errors that a damaged or incomplete database gives (not one of ours, a
 // table, index or column missing); false for one held by another program or refused by the system.
 bool DannoDbVuoti(int errore);
+
+// Checks a database that opens (esame Buono) as the programs that read its tables check it: their
+// fields, indexes and values. A fault turns esame into Danneggiato with the engine's number and words
+// and gives false. The columns that a file of an older release lacks, and that the programs using
+// them add, are no fault.
+bool VerificaDbVuoti(const QString& percorso, servizivuoti::EsameDb& esame);
 
 // Empties and rewrites the table in one transaction: committed whole, or (any error but a
 // duplicate code, whose row is skipped) rolled back with the old rows kept. Reads the article

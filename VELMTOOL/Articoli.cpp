@@ -139,8 +139,8 @@ bool scrivi(qintptr h, int16_t file, bool nuovo, const QByteArray& immagine)
 
 }  // namespace
 
-bool ScriviCodiceAggiuntivo(qintptr h, bool nuovo, const QString& articolo, const QString& tipo,
-                            const QString& fornitore, const QString& codice)
+QByteArray RecordCodiceAggiuntivo(const QString& articolo, const QString& tipo, const QString& fornitore,
+                                  const QString& codice)
 {
     const QString art = vb::padCut(articolo, 13);
     const QString cod = vb::padCut(codice, 25);
@@ -161,12 +161,17 @@ bool ScriviCodiceAggiuntivo(qintptr h, bool nuovo, const QString& articolo, cons
     c.set(CodAgg::QtaCodAgg, 0.0);
     c.set(CodAgg::CodSelezione, u"");
     c.set(CodAgg::FlagPrezzoPeso, u"0");
-    return scrivi(h, host::file::CODAGG, nuovo, c.image());
+    return c.image();
 }
 
-bool ScriviPrezziListino(qintptr h, bool nuovo, const QString& articolo, const QString& listino,
-                         const QString& deposito, const TabellaListini& tabella, double prezzo, double sconto1,
-                         double sconto2)
+bool ScriviCodiceAggiuntivo(qintptr h, bool nuovo, const QString& articolo, const QString& tipo,
+                            const QString& fornitore, const QString& codice)
+{
+    return scrivi(h, host::file::CODAGG, nuovo, RecordCodiceAggiuntivo(articolo, tipo, fornitore, codice));
+}
+
+QList<QByteArray> RecordPrezziListino(const QString& articolo, const QString& listino, const QString& deposito,
+                                      const TabellaListini& tabella)
 {
     QStringList depositi;
     if (deposito.trimmed().isEmpty()) {
@@ -177,6 +182,7 @@ bool ScriviPrezziListino(qintptr h, bool nuovo, const QString& articolo, const Q
         depositi << deposito;
     }
     const QString art = vb::padCut(articolo, 13);
+    QList<QByteArray> record;
     for (const QString& d : depositi) {
         rec::Record l(Listino::type);
         l.set(Listino::DepListino, d);
@@ -188,10 +194,27 @@ bool ScriviPrezziListino(qintptr h, bool nuovo, const QString& articolo, const Q
         l.set(Listino::CodListino3, listino);
         l.set(Listino::DepListino3, d);
         l.set(Listino::CodArt3, art);
-        l.set(Listino::PrezzoListino, prezzo);
-        l.set(Listino::ScontoListino1, float(sconto1));
-        l.set(Listino::ScontoListino2, float(sconto2));
-        if (!scrivi(h, host::file::LISTINI, nuovo, l.image()))
+        record << l.image();
+    }
+    return record;
+}
+
+void ImpostaPrezzo(QByteArray& listino, double prezzo, double sconto1, double sconto2)
+{
+    rec::Record l(Listino::type, listino);
+    l.set(Listino::PrezzoListino, prezzo);
+    l.set(Listino::ScontoListino1, float(sconto1));
+    l.set(Listino::ScontoListino2, float(sconto2));
+    listino = l.image();
+}
+
+bool ScriviPrezziListino(qintptr h, bool nuovo, const QString& articolo, const QString& listino,
+                         const QString& deposito, const TabellaListini& tabella, double prezzo, double sconto1,
+                         double sconto2)
+{
+    for (QByteArray& l : RecordPrezziListino(articolo, listino, deposito, tabella)) {
+        ImpostaPrezzo(l, prezzo, sconto1, sconto2);
+        if (!scrivi(h, host::file::LISTINI, nuovo, l))
             return false;
     }
     return true;

@@ -4,6 +4,7 @@
 #include "VELMTOOL/Listini.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -35,11 +36,20 @@ bool EsisteCodiceAggiuntivo(qintptr h, const QString& codice);
 QStringList RigheCodiciAggiuntivi(qintptr h, const QString& prefisso, const QString& tipo, const QString& fornitore,
                                   const std::function<void()>& eventi);
 
+// The additional code record of an article as a save writes it.
+QByteArray RecordCodiceAggiuntivo(const QString& articolo, const QString& tipo, const QString& fornitore,
+                                  const QString& codice);
 // The additional code of an article: written new (nuovo) or rewritten, written new when it is not
 // there. False when the record manager refused it.
 bool ScriviCodiceAggiuntivo(qintptr h, bool nuovo, const QString& articolo, const QString& tipo,
                             const QString& fornitore, const QString& codice);
 
+// The price records of an article in a list, for one deposit or (deposito blank) for every managed
+// one: their keys set, price and discounts 0.
+QList<QByteArray> RecordPrezziListino(const QString& articolo, const QString& listino, const QString& deposito,
+                                      const TabellaListini& tabella);
+// The price and discounts of a price record.
+void ImpostaPrezzo(QByteArray& listino, double prezzo, double sconto1, double sconto2);
 // The price of an article in a list, for one deposit or (deposito blank) for every managed one.
 // False when a write was refused.
 bool ScriviPrezziListino(qintptr h, bool nuovo, const QString& articolo, const QString& listino,

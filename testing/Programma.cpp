@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -173,6 +174,85 @@ QList<QJsonObject> DumpFile(const QString& strumento, const TempCompany& azienda
         if (!riga.trimmed().isEmpty())
             righe << QJsonDocument::fromJson(riga).object();
     return righe;
+}
+
+namespace {
+
+QStringList statoArchivio(const DuePostazioni& d, const TempCompany& azienda, QStringList& guasti)
+{
+    QStringList stato;
+    for (const int f : d.file) {
+        QString errore;
+        for (const QJsonObject& o : DumpFile(d.strumento, azienda, f, &errore))
+            stato << QString::number(f) + u' ' + QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
+        if (!errore.isEmpty())
+            guasti << QStringLiteral("dump %1: %2").arg(f).arg(errore);
+    }
+    if (d.altriFile)
+        for (const QString& percorso : d.altriFile(azienda)) {
+            QFile f(percorso);
+            stato << QFileInfo(percorso).fileName() + u' ' +
+                         (f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QStringLiteral("(mancante)"));
+        }
+    return stato;
+}
+
+void controlla(const EsitoProgramma& e, const QString& via, QStringList& guasti)
+{
+    if (e.stato != 0 || CorsaMancata(e))
+        guasti << via + QStringLiteral(": stato %1: ").arg(e.stato) + e.log.join(u'|') + e.errori;
+}
+
+}  // namespace
+
+EsitoDuePostazioni ConfrontaDuePostazioni(const DuePostazioni& d)
+{
+    EsitoDuePostazioni esito;
+    {
+        const auto a = d.azienda();
+        bool tenuto = false;
+        const EsitoProgramma e =
+            EseguiProgrammaFermato(d.eseguibile, *a, d.script, d.punto, [&] { d.altro(*a); }, &tenuto);
+        if (!tenuto)
+            esito.guasti << QStringLiteral("il modulo non si è fermato a ") + d.punto;
+        controlla(e, QStringLiteral("in attesa"), esito.guasti);
+        esito.log = e.log;
+        esito.attesa = statoArchivio(d, *a, esito.guasti);
+    }
+    {
+        const auto a = d.azienda();
+        d.altro(*a);
+        controlla(EseguiProgramma(d.eseguibile, *a, d.script), QStringLiteral("altro prima"), esito.guasti);
+        esito.altroPrima = statoArchivio(d, *a, esito.guasti);
+    }
+    {
+        const auto a = d.azienda();
+        controlla(EseguiProgramma(d.eseguibile, *a, d.script), QStringLiteral("modulo prima"), esito.guasti);
+        d.altro(*a);
+        esito.moduloPrima = statoArchivio(d, *a, esito.guasti);
+    }
+    {
+        const auto a = d.azienda();
+        d.altro(*a);
+        esito.soloAltro = statoArchivio(d, *a, esito.guasti);
+    }
+    return esito;
+}
+
+std::function<void(const TempCompany&)> ManutenzioneArticoli(int numero, const QString& da, const QString& valore)
+{
+    return [=](const TempCompany& azienda) {
+        QStringList script{QStringLiteral("set Da_Cod_articolo ") + da,
+                           QStringLiteral("set Selezioni TORVALE%1****").arg(numero, 2, 10, QLatin1Char('0')),
+                           QStringLiteral("key Selezioni Tab")};
+        if (!valore.isEmpty())
+            script << QStringLiteral("set Valore ") + valore << QStringLiteral("set Ndec 2");
+        script << QStringLiteral("answer Yes") << QStringLiteral("click CmdOK") << QStringLiteral("close");
+        const EsitoProgramma e = EseguiProgramma(QStringLiteral(CELLARIX_BIN_DIR "/VELMLART"), azienda, script, {},
+                                                 QStringLiteral("manutenzione"));
+        EXPECT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+        EXPECT_FALSE(CorsaMancata(e)) << e.errori.toStdString();
+    };
 }
 
 }  // namespace cellarix::testing

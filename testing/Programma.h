@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 namespace cellarix::testing {
 
@@ -56,5 +57,38 @@ bool CorsaMancata(const EsitoProgramma& esito);
 // strumento is the data tool's full path; errore receives its complaint (never empty) when it fails.
 QList<QJsonObject> DumpFile(const QString& strumento, const TempCompany& azienda, int file,
                             QString* errore = nullptr);
+
+// A form that waits at a box with a record it read (held at its kill point punto, "finestra:k") while
+// another workstation's job (altro) runs to its end on the same company, then goes on; beside it the
+// same two one after the other on twin companies. Each company comes from azienda; the stored state is
+// the records of the host files file, one line each ("N {json}"), as the data tool (strumento) dumps them.
+struct DuePostazioni {
+    QString eseguibile;
+    QStringList script;  // the form's lines, "close" included
+    QString punto;
+    std::function<void(const TempCompany&)> altro;
+    std::function<std::unique_ptr<TempCompany>()> azienda;
+    QString strumento;
+    QList<int> file;
+    // Files the form writes beside the store (a profile), whose whole text counts in the stored state.
+    std::function<QStringList(const TempCompany&)> altriFile;
+};
+
+struct EsitoDuePostazioni {
+    QStringList guasti;        // a run that did not end well or a form that did not wait at punto
+    QStringList attesa;        // stored when the form waited
+    QStringList altroPrima;    // the other job, then the form
+    QStringList moduloPrima;   // the form, then the other job
+    QStringList soloAltro;     // the other job alone: what a form that stored nothing leaves
+    QStringList log;           // the boxes of the form that waited
+};
+
+EsitoDuePostazioni ConfrontaDuePostazioni(const DuePostazioni& d);
+
+// Another workstation's maintenance of the article master, a DuePostazioni::altro: VELMLART's operation
+// numero (1 to 10) on the articles from the code da on (valore: the percentage of operation 6, applied
+// with 2 decimals), confirmed and run to its end. The company's printer must be set up (stampantePdf).
+std::function<void(const TempCompany&)> ManutenzioneArticoli(int numero, const QString& da,
+                                                             const QString& valore = QString());
 
 }  // namespace cellarix::testing

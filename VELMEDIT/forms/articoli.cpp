@@ -438,7 +438,12 @@ bool articoli::Form_Load()
 
     // The empties database is made once per company; a file that is not a whole database is never
     // taken for one, and never overwritten unless it holds nothing at all.
-    const servizivuoti::EsameDb esame = servizivuoti::EsaminaDbVuoti(PercorsoVuoti);
+    servizivuoti::EsameDb esame = servizivuoti::EsaminaDbVuoti(PercorsoVuoti);
+    bool danno = DannoDbVuoti(esame.errore);
+    // What the tables hold (fields, indexes, values) is told now, as the other programs on the
+    // database tell it, not first at a refill.
+    if (esame.stato == servizivuoti::StatoDb::Buono && !VerificaDbVuoti(PercorsoVuoti, esame))
+        danno = true;
     if (esame.stato == servizivuoti::StatoDb::Mancante || esame.stato == servizivuoti::StatoDb::Vuoto) {
         try {
             if (esame.stato == servizivuoti::StatoDb::Vuoto)
@@ -451,7 +456,7 @@ bool articoli::Form_Load()
         }
     } else if (esame.stato == servizivuoti::StatoDb::Danneggiato) {
         // A file held or refused by the system is not a damaged one.
-        dannoDetto_ = DannoDbVuoti(esame.errore);
+        dannoDetto_ = danno;
         avviso(QStringLiteral("L'archivio dei vuoti ") + win::displayPath(PercorsoVuoti) +
                    (dannoDetto_ ? QStringLiteral(" è danneggiato o incompleto e non è stato modificato.\r\n")
                                 : QStringLiteral(" non può essere aperto e non è stato modificato.\r\n")) +

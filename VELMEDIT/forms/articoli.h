@@ -121,6 +121,7 @@ private:
 
     // The form's state.
     rec::Record ArticoloCorrente;
+    CampiArticolo campiMostrati_;  // the fields as mostra_record showed ArticoloCorrente
     int ArticoloPresente = 0;
     bool DatiModificati = false;
     int UltimaDirezione = 1;

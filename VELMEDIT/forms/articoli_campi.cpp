@@ -154,6 +154,7 @@ void articoli::mostra_record()
     pulsante(elimina, true);
     pulsante(ripristina, false);
     DatiModificati = false;
+    campiMostrati_ = campiForm();
     descr1->setFocus(Qt::OtherFocusReason);
 }
 

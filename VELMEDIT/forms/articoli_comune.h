@@ -70,10 +70,10 @@ inline QString testo(const QString& campo)
     return t;
 }
 
-// Why the record manager refused the last call, for the user.
-inline QString motivoRifiuto()
+// Why the record manager refused a call (the last one unless given), for the user.
+inline QString motivoRifiuto(int16_t codice = host::SpGetErcode())
 {
-    switch (host::SpGetErcode()) {
+    switch (codice) {
     case host::ErcodeChiaveDoppia:
         return QStringLiteral("Esiste già un articolo con questo codice.");
     case host::ErcodeRecordBloccato:
@@ -82,7 +82,7 @@ inline QString motivoRifiuto()
         return QStringLiteral("L'articolo non è più presente in archivio.");
     default: {
         const host::GuastoArchivio guasto = host::SpGetGuasto();
-        return guasto.testo.isEmpty() ? QStringLiteral("Errore ") + QString::number(host::SpGetErcode()) + u'.'
+        return guasto.testo.isEmpty() ? QStringLiteral("Errore ") + QString::number(codice) + u'.'
                                       : guasto.testo;
     }
     }

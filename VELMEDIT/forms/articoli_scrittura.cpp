@@ -9,6 +9,7 @@
 #include "platform/host/lookup/VBHelpF4.h"
 #include "platform/ui/StatusPanel.h"
 #include "platform/ui/Ui.h"
+#include "shared/host/Riscrittura.h"
 #include "shared/codec/Cp1252.h"
 #include "shared/forms/Convenzioni.h"
 #include "shared/forms/Fuoco.h"
@@ -18,6 +19,7 @@
 #include "vuoti/FiltroTasti.h"
 
 #include <QCheckBox>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -157,25 +159,84 @@ bool articoli::crea_record()
     return true;
 }
 
+namespace {
+
+// A field of the article as the form names it.
+QString nomeDelCampo(const QString& campo, const QString& codiceVuoto)
+{
+    static const QHash<QString, QString> nomi{
+        {QStringLiteral("DescrArt"), QStringLiteral("Descrizione")},
+        {QStringLiteral("DescrArt2"), QStringLiteral("Descrizione")},
+        {QStringLiteral("UnMisPrinc"), QStringLiteral("Unità di misura")},
+        {QStringLiteral("Capacita"), QStringLiteral("Unità di misura")},
+        {QStringLiteral("UnMisSec"), QStringLiteral("Unità di misura")},
+        {QStringLiteral("PesoLordo"), QStringLiteral("Peso Lordo")},
+        {QStringLiteral("PesoNetto"), QStringLiteral("Capacità")},
+        {QStringLiteral("GruppoMerc"), QStringLiteral("Gruppo merceologico")},
+        {QStringLiteral("SottogruppoMerc"), QStringLiteral("Gruppo merceologico")},
+        {QStringLiteral("CodIvaArt"), QStringLiteral("Codice IVA")},
+        {QStringLiteral("ContropRicavi"), QStringLiteral("Contropartita ricavo")},
+        {QStringLiteral("CodCategoria"), QStringLiteral("Categoria vino")},
+        {QStringLiteral("CodContenitore"), QStringLiteral("Codice contenitore")},
+        {QStringLiteral("CodContrVendita"), QStringLiteral("Contr.IVA vendite")},
+        {QStringLiteral("GradoColore"), QStringLiteral("Grad. Alc. e Colore")},
+        {QStringLiteral("TipoVino"), QStringLiteral("Tipo Vino")},
+        {QStringLiteral("AnnoProd"), QStringLiteral("Annata")},
+        {QStringLiteral("ArtConfezione"), QStringLiteral("Art. Confezione")},
+        {QStringLiteral("ContrSuCont"), QStringLiteral("Con. Iva su conf.")},
+        {QStringLiteral("PezziConfezione"), QStringLiteral("Unità x conf.")},
+    };
+    if (campo == QLatin1String("CodVuoto"))
+        return codiceVuoto;
+    return nomi.value(campo, campo);
+}
+
+}  // namespace
+
 bool articoli::aggiorna_record()
 {
     const CampiArticolo c = campiForm();
-    rec::Record aggiornato = ArticoloCorrente;
     // Only the article on screen is rewritten: its code is the stored one.
-    if (ArticoloPresente != 1 || aggiornato.get(CodArt) != vb::padCut(c.codice, 13))
+    if (ArticoloPresente != 1 || ArticoloCorrente.get(CodArt) != vb::padCut(c.codice, 13))
         return false;
+    // What the save would write over the article as it was read, and what it would write had nothing
+    // been typed: another workstation may have changed the article since it was shown, and only what
+    // was typed here is carried into the article as stored now.
+    rec::Record aggiornato = ArticoloCorrente;
     if (const auto errore = AggiornaArticolo(c, campoLibero(), aggiornato)) {
         numeroNonValido(findChild<QLineEdit*>(errore->campo));
         return false;
     }
-    if (host::RiscritturaRec32(HandleSessione, file::ANGART, aggiornato.image()) < 0) {
+    rec::Record mostrato = ArticoloCorrente;
+    if (AggiornaArticolo(campiMostrati_, campoLibero(), mostrato))
+        mostrato = aggiornato;
+    // The copy of the net weight is the editor's own only while the stored one is 0: never a change typed here.
+    mostrato.set(MassaUnitaria, aggiornato.get(MassaUnitaria));
+    const EsitoCampi esito = SalvaCampiDelModulo(HandleSessione, file::ANGART, type,
+                                                 {ArticoloCorrente.image(), aggiornato.image(), mostrato.image()});
+    if (!esito.contesi.isEmpty()) {
+        QStringList nomi;
+        for (const QString& campo : esito.contesi)
+            if (const QString n = nomeDelCampo(campo, Label7->text()); !nomi.contains(n))
+                nomi << n;
+        avviso(QStringLiteral("L'articolo ") + c.codice.trimmed() +
+                   QStringLiteral(" non è stato aggiornato: nel frattempo un altro programma ha cambiato in archivio ") +
+                   nomi.join(QStringLiteral(", ")) +
+                   QStringLiteral(", modificato anche qui.\r\nNon è stato registrato nulla: l'articolo è ora mostrato "
+                                  "come è in archivio."),
+               kTitoloArticoli);
+        ArticoloCorrente = rec::Record(type, esito.memorizzato);
+        mostra_record();
+        return false;
+    }
+    if (!esito.fatto) {
+        const bool noto = esito.codice == host::ErcodeRecordBloccato || esito.codice == host::ErcodeChiaveInesistente;
         avviso(QStringLiteral("L'articolo ") + c.codice.trimmed() + QStringLiteral(" non è stato aggiornato.\r\n") +
-                   motivoRifiuto(),
+                   (noto ? motivoRifiuto(esito.codice) : esito.motivo),
                kTitoloArticoli);
         return false;
     }
-    host::UnlockCurrRec(HandleSessione, file::ANGART);
-    ArticoloCorrente = aggiornato;
+    ArticoloCorrente = rec::Record(type, esito.memorizzato);
     return true;
 }
 

@@ -216,7 +216,8 @@ TEST_F(Programma, ARefillOnADamagedEmptiesDatabaseTellsTheDamageOnce)
     EXPECT_EQ(e.log.mid(1), (QStringList{QStringLiteral("BEEP"), box(caption, QStringLiteral("information"),
                                                                      QStringLiteral("La Tabella Vuoti non è stata aggiornata."))}));
 
-    // Found by the refill (the table lacks its index): the refill tells it, by the file's name.
+    // A database that opens but whose table lacks its index: told at the start by the file's name and
+    // the cause, as the other programs on it tell it; the refill then only says that it did not happen.
     QFile::remove(db);
     servizivuoti::CreaDbVuoti(PercorsoDbVuoti());
     {
@@ -226,15 +227,19 @@ TEST_F(Programma, ARefillOnADamagedEmptiesDatabaseTellsTheDamageOnce)
                                   "[prezzo a cauzione] double, [prezzo di vendita] double)"));
         d->close();
     }
+    e = esegui({QStringLiteral("close")});
+    ASSERT_EQ(e.stato, 0) << e.errori.toStdString();
+    ASSERT_EQ(e.log.size(), 1) << e.log.join(u'\n').toStdString();
+    EXPECT_TRUE(e.log[0].startsWith(box(caption, QStringLiteral("exclamation"), QStringLiteral("L'archivio dei vuoti ") + nome +
+                                                                                      QStringLiteral(" è danneggiato o incompleto e non è stato modificato.\\n"))))
+        << e.log[0].toStdString();
+    EXPECT_TRUE(e.log[0].endsWith(QStringLiteral(" (errore 3800)."))) << e.log[0].toStdString();
     e = esegui({QStringLiteral("click AggiornaTabVuo"), QStringLiteral("close")});
     ASSERT_EQ(e.stato, 0) << e.errori.toStdString();
-    ASSERT_EQ(e.log.size(), 2) << e.log.join(u'\n').toStdString();
-    EXPECT_EQ(e.log[0], QStringLiteral("BEEP"));
-    EXPECT_TRUE(e.log[1].startsWith(box(caption, QStringLiteral("information"),
-                                        QStringLiteral("La Tabella Vuoti non è stata aggiornata.\\nL'archivio dei vuoti ") +
-                                            nome + QStringLiteral(" è danneggiato o incompleto: "))))
-        << e.log[1].toStdString();
-    EXPECT_TRUE(e.log[1].endsWith(QStringLiteral(" (errore 3800)."))) << e.log[1].toStdString();
+    ASSERT_EQ(e.log.size(), 3) << e.log.join(u'\n').toStdString();
+    EXPECT_TRUE(e.log[0].endsWith(QStringLiteral(" (errore 3800)."))) << e.log[0].toStdString();
+    EXPECT_EQ(e.log.mid(1), (QStringList{QStringLiteral("BEEP"), box(caption, QStringLiteral("information"),
+                                                                     QStringLiteral("La Tabella Vuoti non è stata aggiornata."))}));
 }
 
 TEST_F(Programma, ANewArticleIsCreatedRewrittenAndDeleted)
@@ -412,6 +417,78 @@ TEST_F(Programma, TheEmptiesTableIsRefilledWithListPrices)
                      QString::number(t->value(QStringLiteral("prezzo di vendita")).toDouble());
     EXPECT_EQ(righe, (QStringList{QStringLiteral("VUO01        |5|8"), QStringLiteral("VUO02        |0|0.5")}));
 }
+
+}  // namespace
+}  // namespace cellarix::velmedit
+
+namespace cellarix::velmedit {
+namespace {
+
+// Another workstation changes the article on screen while the save question waits: what it changed stays,
+// a field typed here over one it changed stores nothing and says so.
+struct CasoDuePostazioni {
+    const char* nome;
+    int operazione;
+    QString valore;
+    QString campo, testo;  // what is typed in the form
+    bool conteso;
+};
+
+void PrintTo(const CasoDuePostazioni& c, std::ostream* os) { *os << c.nome; }
+
+class DuePostazioni : public ::testing::TestWithParam<CasoDuePostazioni> {};
+
+TEST_P(DuePostazioni, TheOtherWorkstationsChangeIsKeptOrNothingIsStored)
+{
+    const CasoDuePostazioni& c = GetParam();
+    testing::DuePostazioni d;
+    d.eseguibile = QStringLiteral(CELLARIX_BIN_DIR "/VELMEDIT");
+    d.strumento = QStringLiteral(CELLARIX_BIN_DIR "/vastro-data");
+    d.file = {1};
+    d.punto = QStringLiteral("finestra:1");
+    d.script = {QStringLiteral("set codice_articolo ROSSO1500"), QStringLiteral("key codice_articolo Tab"),
+                QStringLiteral("set ") + c.campo + u' ' + c.testo, QStringLiteral("answer Yes"),
+                QStringLiteral("click nuovo"), QStringLiteral("close")};
+    d.altro = testing::ManutenzioneArticoli(c.operazione, QStringLiteral("ROSSO1500"), c.valore);
+    d.azienda = [] {
+        auto a = std::make_unique<testing::TempCompany>();
+        QFile f(QStringLiteral(CELLARIX_SOURCE_DIR "/VELMEDIT/tests/data/azienda.jsonl"));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        QString errore;
+        EXPECT_TRUE(a->carica(f.readAll() +
+                                  R"({"type": "RecAngart", "InizioRec": " ", "CodArt": "ROSSO1500", "DescrArt": "Rosso Colle", "UnMisPrinc": "BT", "UnMisSec": "LT", "Capacita": 1.5, "PesoLordo": 2.2, "PesoNetto": 1.5, "GruppoMerc": "01", "SottogruppoMerc": "ROS", "CodIvaArt": "20", "ContropRicavi": "0102003", "GradoColore": "13,5  ROSSO", "PezziConfezione": 6, "UnitaConfezione": 24, "CostoStandard": 12.34})",
+                              &errore))
+            << errore.toStdString();
+        // The maintenance runs on the listing's printer.
+        a->stampantePdf({.lunghezza = 66, .alto = 2, .basso = 2});
+        return a;
+    };
+    const testing::EsitoDuePostazioni e = testing::ConfrontaDuePostazioni(d);
+    ASSERT_TRUE(e.guasti.isEmpty()) << e.guasti.join(u'\n').toStdString();
+    const QString domanda = QStringLiteral("BOX\tANAGRAFICA ARTICOLI\tquestion\tYesNoCancel\tI dati sono stati modificati.\\nVuoi salvare ?");
+    if (!c.conteso) {
+        EXPECT_EQ(e.attesa, e.altroPrima);
+        EXPECT_EQ(e.log, QStringList{domanda});
+        return;
+    }
+    EXPECT_EQ(e.attesa, e.soloAltro);
+    EXPECT_EQ(e.log, (QStringList{domanda, QStringLiteral("BOX\tANAGRAFICA ARTICOLI\texclamation\tOK\tL'articolo ROSSO1500 non è "
+                                                         "stato aggiornato: nel frattempo un altro programma ha cambiato in "
+                                                         "archivio Unità x conf., modificato anche qui.\\nNon è stato "
+                                                         "registrato nulla: l'articolo è ora mostrato come è in archivio.")}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casi, DuePostazioni,
+    ::testing::Values(
+        // The standard cost, which the form does not show, raised from 12,34 to 12,65.
+        CasoDuePostazioni{"CostoStandard", 6, QStringLiteral("2,5"), QStringLiteral("descr1"),
+                          QStringLiteral("Rosso Colle Magnum"), false},
+        // The pieces per pack, which the form shows, changed where nothing was typed over them.
+        CasoDuePostazioni{"PezziNonToccati", 1, QString(), QStringLiteral("descr1"), QStringLiteral("Rosso Colle Magnum"),
+                          false},
+        CasoDuePostazioni{"PezziDigitati", 1, QString(), QStringLiteral("pezzi_per_conf"), QStringLiteral("12"), true}),
+    [](const ::testing::TestParamInfo<CasoDuePostazioni>& i) { return std::string(i.param.nome); });
 
 }  // namespace
 }  // namespace cellarix::velmedit

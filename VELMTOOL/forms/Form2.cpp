@@ -5,6 +5,8 @@
 #include "VELMTOOL/forms/CampoNumerico.h"
 #include "platform/ui/StatusPanel.h"
 #include "platform/ui/Ui.h"
+#include "platform/win/PuntoDiArresto.h"
+#include "platform/win/Windows.h"
 #include "shared/config/Configurazione.h"
 #include "shared/forms/Controlli.h"
 #include "shared/forms/Convenzioni.h"
@@ -17,6 +19,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <optional>
+#include <utility>
 
 namespace cellarix::velmtool {
 
@@ -34,6 +39,23 @@ QLineEdit* campo(QWidget* parent, const char* nome, int i, int lunghezza, int la
 QString chiave(const char* radice, int i)
 {
     return QLatin1String(radice) + QString::number(i).rightJustified(2, u'0');
+}
+
+// The 19 keys of the two sections, lists first: their section and key.
+std::pair<QString, QString> voce(int k)
+{
+    return k < 15 ? std::pair{kSezioneListini, chiave("Listino_", k)} : std::pair{kSezioneDepositi, chiave("Deposito", k - 15)};
+}
+
+// A row's value as the save writes it, an empty number or decimals given its default.
+std::optional<QString> valoreRiga(RigaListino r, QString* errore = nullptr)
+{
+    for (QString* t : {&r.ricarico, &r.sconto1, &r.sconto2})
+        if (t->trimmed().isEmpty())
+            *t = QStringLiteral("0,00");
+    if (r.decimali.trimmed().isEmpty())
+        r.decimali = QStringLiteral("2");
+    return ValoreListino(r, errore);
 }
 
 }  // namespace
@@ -142,10 +164,27 @@ void Form2::Form_Load()
     }
     for (int j = 0; j < 4; ++j)
         Dp_Ges[j]->setText(t.DepositiGestiti[j]);
+    // What the file held and what a save of the table as shown would write: another workstation may
+    // change the file while the table is open, and only what was typed here is carried into it.
+    const QString file = programma().FileParametri;
+    letti_.clear();
+    mostrati_.clear();
+    for (int k = 0; k < 19; ++k) {
+        const auto [sezione, chiaveFile] = voce(k);
+        letti_ << LeggiStringaIni(chiaveFile, QString(), sezione, file);
+        mostrati_ << (k < 15 ? valoreRiga(riga(k)).value_or(letti_.last()) : ValoreDeposito(Dp_Ges[k - 15]->text()));
+    }
+}
+
+RigaListino Form2::riga(int i) const
+{
+    return {Listino[i]->text(), Ricarico[i]->text(), Sc1[i]->text(), Sc2[i]->text(), Deposito[i]->text(), Decimali[i]->text()};
 }
 
 void Form2::Comferma_Click()
 {
+    // The tests' hold: the moment a user leaves the table waiting before its save.
+    PuntoDiArresto("salva");
     pannello->setCaption(QString());
     for (int i = 0; i < 15; ++i) {
         for (QLineEdit* c : {Ricarico[i], Sc1[i], Sc2[i]})
@@ -158,9 +197,7 @@ void Form2::Comferma_Click()
     QStringList valori;
     for (int i = 0; i < 15; ++i) {
         QString errore;
-        const auto v = ValoreListino({Listino[i]->text(), Ricarico[i]->text(), Sc1[i]->text(), Sc2[i]->text(),
-                                      Deposito[i]->text(), Decimali[i]->text()},
-                                     &errore);
+        const auto v = valoreRiga(riga(i), &errore);
         if (!v) {
             ui::beep();
             ui::messageBox(errore, windowTitle(), ui::Buttons::OK, ui::Icon::Information);
@@ -173,11 +210,37 @@ void Form2::Comferma_Click()
         }
         valori << *v;
     }
-    const QString file = programma().FileParametri;
-    for (int i = 0; i < 15; ++i)
-        ScriviStringaIni(kSezioneListini, chiave("Listino_", i), valori[i], file);
     for (int j = 0; j < 4; ++j)
-        ScriviStringaIni(kSezioneDepositi, chiave("Deposito", j), ValoreDeposito(Dp_Ges[j]->text()), file);
+        valori << ValoreDeposito(Dp_Ges[j]->text());
+    // A row another workstation changed since the table was shown keeps its change, unless it was
+    // typed over here too: then nothing is written.
+    const QString file = programma().FileParametri;
+    QList<int> daScrivere;
+    QStringList contese;
+    for (int k = 0; k < 19; ++k) {
+        const auto [sezione, chiaveFile] = voce(k);
+        const QString ora = LeggiStringaIni(chiaveFile, QString(), sezione, file);
+        if (ora == letti_.value(k))
+            daScrivere << k;
+        else if (valori[k] != mostrati_.value(k) && valori[k] != ora)
+            contese << (k < 15 ? QStringLiteral("la riga %1 dei listini").arg(k + 1)
+                               : QStringLiteral("il deposito gestito %1").arg(k - 14));
+    }
+    if (!contese.isEmpty()) {
+        ui::beep();
+        ui::messageBox(QStringLiteral("La tabella non è stata salvata: nel frattempo un altro programma ha cambiato nel file ") +
+                           win::displayPath(file) + u' ' + contese.join(QStringLiteral(", ")) +
+                           QStringLiteral(", modificata anche qui. Non è stato scritto nulla: riaprire la tabella per "
+                                          "vederla come è ora nel file."),
+                       windowTitle(), ui::Buttons::OK, ui::Icon::Information);
+        // Closed unsaved: the article window reads the table again from the file as it closes.
+        reject();
+        return;
+    }
+    for (const int k : daScrivere) {
+        const auto [sezione, chiaveFile] = voce(k);
+        ScriviStringaIni(sezione, chiaveFile, valori[k], file);
+    }
     accept();
 }
 

@@ -9,11 +9,14 @@
 #include "platform/host/lookup/VBHelpF4.h"
 #include "platform/ui/StatusPanel.h"
 #include "platform/ui/Ui.h"
+#include "platform/win/PuntoDiArresto.h"
 #include "shared/codec/Cp1252.h"
 #include "shared/forms/Controlli.h"
 #include "shared/forms/Convenzioni.h"
 #include "shared/forms/Fuoco.h"
+#include "shared/host/Riscrittura.h"
 #include "shared/records/ArticleRecords.h"
+#include "shared/records/PriceCodeRecords.h"
 #include "shared/records/Record.h"
 #include "shared/text/VbText.h"
 
@@ -507,11 +510,37 @@ void Form3::GotFocusNewArtico()
             else
                 PrL[i]->setText(t_.RicaricoListino[i]);
         }
+        ricordaMostrati();
         AvvisaDanneggiati(danneggiati, QStringLiteral("dell'articolo ") + Articolo->text().trimmed(), kTitolo);
         return;
     }
     Articolo->setEnabled(false);
     AvvisaDanneggiati(danneggiati, QStringLiteral("dell'articolo ") + Articolo->text().trimmed(), kTitolo);
+}
+
+void Form3::ricordaMostrati()
+{
+    mostrati_.clear();
+    letti_.clear();
+    for (const QLineEdit* c : findChildren<QLineEdit*>())
+        mostrati_.insert(c, c->text());
+    tipoMostrato_ = TipoCodagg->currentText().left(2);
+    const QString codice = vb::padCut(NewArtico->text().trimmed(), 13);
+    letti_.insert(chiaveLetta(host::file::ANGART, articolo_), articolo_);
+    // A record not on file is kept as the save would make it: what the window showed of it is nothing.
+    const auto leggi = [&](int16_t file, const QByteArray& chiavi) {
+        QByteArray letto = chiavi;
+        if (host::LetturaEqRec32(handle(), file, 1, letto, 0) <= 0)
+            letto = chiavi;
+        letti_.insert(chiaveLetta(file, chiavi), letto);
+    };
+    if (!ArtFor->text().trimmed().isEmpty())
+        leggi(host::file::CODAGG,
+              RecordCodiceAggiuntivo(codice, tipoMostrato_, Fornitore->text().trimmed(), ArtFor->text()));
+    for (int i = 0; i < kListini; ++i)
+        if (!t_.ListiniGestiti[i].trimmed().isEmpty())
+            for (const QByteArray& l : RecordPrezziListino(codice, t_.ListiniGestiti[i], t_.DepositoListino[i], t_))
+                leggi(host::file::LISTINI, l);
 }
 
 QString Form3::nomeCampo(const QLineEdit* campo) const
@@ -765,8 +794,37 @@ void Form3::Pulisci_Click()
     rimettiFuoco(Articolo);
 }
 
+QByteArray Form3::chiaveLetta(int16_t file, const QByteArray& immagine)
+{
+    // Key 1 of each file, behind its file's number.
+    const int lunghezza = file == host::file::ANGART ? 13 : file == host::file::CODAGG ? 46 : 18;
+    return QByteArray::number(file) + ':' + immagine.mid(1, lunghezza);
+}
+
+void Form3::campiArticolo(rec::Record& a, const QString& codice, const Testo& testo) const
+{
+    a.set(Angart::CodArt, codice);
+    a.set(Angart::DescrArt, testo(DesArt1));
+    a.set(Angart::DescrArt2, testo(DesArt2));
+    a.set(Angart::DescrScontrino, a.get(Angart::DescrArt).left(25));
+    a.set(Angart::UnMisPrinc, testo(UdiM));
+    a.set(Angart::Capacita, float(numeroOZero(testo(Formato))));
+    a.set(Angart::UnMisSec, testo(UdiM2));
+    a.set(Angart::GruppoMerc, testo(Gruppo));
+    a.set(Angart::SottogruppoMerc, testo(Sottog));
+    a.set(Angart::PesoNetto, float(numeroOZero(testo(Peso_Netto))));
+    a.set(Angart::PesoLordo, float(numeroOZero(testo(Peso_Lordo))));
+    a.set(Angart::CodCategoria, testo(Cat_Vino));
+    a.set(Angart::CodFornitore, 1, int32_t(numeroOZero(testo(Fornitore).trimmed())));
+    const double costo = numeroOZero(testo(CostoStd));
+    a.set(Angart::UltimoCostoAcq, costo);
+    a.set(Angart::CostoStandard, costo);
+}
+
 void Form3::Crea_Click()
 {
+    // The tests' hold: the moment a user leaves the window waiting before its save.
+    PuntoDiArresto("salva");
     const bool nuovo = !variazione_;
     if (NewArtico->text().trimmed().isEmpty())
         return avviso(QStringLiteral("Il codice articolo è obbligatorio !"), nuovo ? NewArtico : Articolo);
@@ -803,20 +861,9 @@ void Form3::Crea_Click()
                           PrzLis[i]);
 
     ui::Hourglass clessidra;
+    const Testo scritto = [](const QLineEdit* c) { return c->text(); };
+    const Testo mostrato = [this](const QLineEdit* c) { return mostrati_.value(c, c->text()); };
     rec::Record a(Angart::type, articolo_);
-    a.set(Angart::CodArt, codice);
-    a.set(Angart::DescrArt, DesArt1->text());
-    a.set(Angart::DescrArt2, DesArt2->text());
-    a.set(Angart::DescrScontrino, a.get(Angart::DescrArt).left(25));
-    a.set(Angart::UnMisPrinc, UdiM->text());
-    a.set(Angart::Capacita, float(numeroOZero(Formato->text())));
-    a.set(Angart::UnMisSec, UdiM2->text());
-    a.set(Angart::GruppoMerc, Gruppo->text());
-    a.set(Angart::SottogruppoMerc, Sottog->text());
-    a.set(Angart::PesoNetto, float(numeroOZero(Peso_Netto->text())));
-    a.set(Angart::PesoLordo, float(numeroOZero(Peso_Lordo->text())));
-    a.set(Angart::CodCategoria, Cat_Vino->text());
-    a.set(Angart::CodFornitore, 1, int32_t(numeroOZero(Fornitore->text().trimmed())));
     if (nuovo) {
         // A new article starts with its progressives at 0.
         QByteArray& img = a.image();
@@ -827,22 +874,44 @@ void Form3::Crea_Click()
         std::memset(img.data() + 581, ' ', 15);
         img.replace(272, 8, QByteArray(8, '\0'));
     }
-    const double costo = numeroOZero(CostoStd->text());
-    a.set(Angart::UltimoCostoAcq, costo);
-    a.set(Angart::CostoStandard, costo);
+    campiArticolo(a, codice, scritto);
 
-    // The article, its additional code and its prices are stored together or not at all.
+    // The article, its additional code and its prices are stored together or not at all. A change of
+    // prices carries what was typed into the records as stored now: another workstation may have
+    // changed them since they were shown.
     const qintptr h = handle();
+    QString conflitto;
     bool fatto = host::IniziaTransazione(h);
+    const auto salva = [&](int16_t file, const rec::RecordType& tipo, const QByteArray& letto, const QByteArray& voluto,
+                           const QByteArray& base, const QString& nome, bool creaSeManca) {
+        const EsitoCampi e = SalvaCampiDelModulo(h, file, tipo, {letto, voluto, base}, creaSeManca);
+        if (!e.contesi.isEmpty())
+            conflitto = nome;
+        return e.fatto;
+    };
     if (fatto) {
-        const int16_t r = nuovo ? host::ScritturaRec32(h, host::file::ANGART, a.image())
-                                : host::RiscritturaRec32(h, host::file::ANGART, a.image());
-        fatto = r > 0;
-        if (fatto)
-            host::UnlockRec(h, host::file::ANGART, a.image(), 1);
+        if (nuovo) {
+            fatto = host::ScritturaRec32(h, host::file::ANGART, a.image()) > 0;
+            if (fatto)
+                host::UnlockRec(h, host::file::ANGART, a.image(), 1);
+        } else {
+            rec::Record b(Angart::type, articolo_);
+            campiArticolo(b, codice, mostrato);
+            fatto = salva(host::file::ANGART, Angart::type, articolo_, a.image(), b.image(),
+                          QStringLiteral("i dati dell'articolo"), false);
+        }
     }
-    if (fatto && !ArtFor->text().trimmed().isEmpty())
-        fatto = ScriviCodiceAggiuntivo(h, nuovo, codice, tipo, Fornitore->text().trimmed(), ArtFor->text());
+    if (fatto && !ArtFor->text().trimmed().isEmpty()) {
+        const QByteArray voluto = RecordCodiceAggiuntivo(codice, tipo, Fornitore->text().trimmed(), ArtFor->text());
+        const auto letto = letti_.constFind(chiaveLetta(host::file::CODAGG, voluto));
+        // A code the window did not show is written whole, as a new one is.
+        if (nuovo || letto == letti_.cend())
+            fatto = ScriviCodiceAggiuntivo(h, nuovo, codice, tipo, Fornitore->text().trimmed(), ArtFor->text());
+        else
+            fatto = salva(host::file::CODAGG, rec::RecCodAgg::type, *letto, voluto,
+                          RecordCodiceAggiuntivo(codice, tipoMostrato_, mostrato(Fornitore).trimmed(), mostrato(ArtFor)),
+                          QStringLiteral("il codice aggiuntivo"), true);
+    }
     for (int i = 0; fatto && i < kListini; ++i) {
         if (t_.ListiniGestiti[i].trimmed().isEmpty())
             continue;
@@ -852,12 +921,34 @@ void Form3::Crea_Click()
         const double prezzo = numeroOZero(PrzLis[i]->text().trimmed());
         if (prezzo == 0)
             continue;
-        fatto = ScriviPrezziListino(h, nuovo, codice, t_.ListiniGestiti[i], t_.DepositoListino[i], t_, prezzo,
-                                    numeroOZero(Sc1_Lis[i]->text()), numeroOZero(Sc2_Lis[i]->text()));
+        if (nuovo) {
+            fatto = ScriviPrezziListino(h, nuovo, codice, t_.ListiniGestiti[i], t_.DepositoListino[i], t_, prezzo,
+                                        numeroOZero(Sc1_Lis[i]->text()), numeroOZero(Sc2_Lis[i]->text()));
+            continue;
+        }
+        for (const QByteArray& chiavi : RecordPrezziListino(codice, t_.ListiniGestiti[i], t_.DepositoListino[i], t_)) {
+            const QByteArray letto = letti_.value(chiaveLetta(host::file::LISTINI, chiavi), chiavi);
+            QByteArray voluto = letto, base = letto;
+            ImpostaPrezzo(voluto, prezzo, numeroOZero(Sc1_Lis[i]->text()), numeroOZero(Sc2_Lis[i]->text()));
+            ImpostaPrezzo(base, numeroOZero(mostrato(PrzLis[i]).trimmed()), numeroOZero(mostrato(Sc1_Lis[i])),
+                          numeroOZero(mostrato(Sc2_Lis[i])));
+            fatto = fatto && salva(host::file::LISTINI, rec::RecListino::type, letto, voluto, base,
+                                   QStringLiteral("il prezzo del listino ") + t_.ListiniGestiti[i].trimmed(), true);
+        }
     }
     fatto = fatto && host::ConfermaTransazione(h);
     if (!fatto) {
         host::AnnullaTransazione(h);
+        if (!conflitto.isEmpty()) {
+            // What is stored now is shown in place of what was typed: the user decides again from it.
+            avviso(QStringLiteral("Impossibile salvare l'articolo ") + codice.trimmed() +
+                       QStringLiteral(": nel frattempo un altro programma ha cambiato ") + conflitto +
+                       QStringLiteral(", modificato anche qui. Non è stato scritto nulla: l'articolo è ora mostrato "
+                                      "come è in archivio."),
+                   Articolo, true);
+            GotFocusNewArtico();
+            return;
+        }
         return avviso(QStringLiteral("Impossibile salvare l'articolo ") + codice.trimmed() +
                           QStringLiteral(": non è stato scritto nulla."),
                       nuovo ? NewArtico : Articolo, true);

@@ -5,12 +5,20 @@
 #include "VELMTOOL/forms/Finestra.h"
 
 #include <QByteArray>
+#include <QHash>
+#include <QString>
+
+#include <functional>
 
 class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+
+namespace cellarix::rec {
+class Record;
+}
 
 namespace cellarix::ui {
 class StatusPanel;
@@ -58,7 +66,19 @@ private:
     // A message of the window; the field gets the focus back.
     void avviso(const QString& testo, QWidget* fuoco, bool critico = false);
 
+    using Testo = std::function<QString(const QLineEdit*)>;
+    // The window's fields carried into the article, each field's text as testo gives it.
+    void campiArticolo(rec::Record& a, const QString& codice, const Testo& testo) const;
+    // Which record of letti_ an image is: its file and key 1.
+    static QByteArray chiaveLetta(int16_t file, const QByteArray& immagine);
+    // In the list-price change, what was read with the article, for a save that carries what was typed
+    // into what is stored then: the fields' texts as shown, and the records the save rewrites as read.
+    void ricordaMostrati();
+
     bool variazione_ = false;
+    QHash<const QLineEdit*, QString> mostrati_;
+    QString tipoMostrato_;
+    QHash<QByteArray, QByteArray> letti_;
     QString testoEntrata_;  // the cost's or mark-up's text when it took the focus
     QByteArray articolo_;  // the article read last, which a save writes back with the fields
     TabellaListini t_;

@@ -12,6 +12,7 @@
 #include "shared/forms/Convenzioni.h"
 #include "shared/forms/Fuoco.h"
 #include "shared/host/Depositi.h"
+#include "shared/host/Riscrittura.h"
 #include "shared/records/ArticleRecords.h"
 #include "shared/records/Record.h"
 #include "shared/text/VbText.h"
@@ -230,6 +231,9 @@ void VELMHIST::AssegnaValoriAForm()
                                                QString::fromUtf8(kVoci[i].etichetta), danneggiati));
         }
     }
+    mostrati_.clear();
+    for (const QLineEdit* v : Valore)
+        mostrati_ << v->text();
     AvvisaDanneggiati(danneggiati,
                       QStringLiteral("dei dati contabili dell'articolo ") + Articolo->text().trimmed() +
                           QStringLiteral(" sul deposito ") + DepositoScelto,
@@ -275,26 +279,58 @@ bool VELMHIST::aggiorna_record()
             return false;
         }
     }
+    const bool esiste = Elimina->isEnabled();
+    const QByteArray voluto = recordDaiValori([this](int i) { return Valore[i]->text(); });
+    const auto nonSalvati = [this](const QString& perche) {
+        ui::messageBox(QStringLiteral("Impossibile salvare i dati contabili dell'articolo ") + Articolo->text().trimmed() +
+                           QStringLiteral(" sul deposito ") + DepositoScelto + perche,
+                       windowTitle(), ui::Buttons::OK, ui::Icon::Information);
+        return false;
+    };
+    if (!esiste) {
+        const int16_t r = host::ScritturaRec32(handle(), host::file::CONBAK, voluto);
+        host::UnlockCurrRec(handle(), host::file::CONBAK);
+        if (r < 0)
+            return nonSalvati(QStringLiteral("."));
+        conbak_ = voluto;
+        return true;
+    }
+    // The values are carried into the record as stored now: a value another workstation changed since
+    // it was shown keeps its change, unless it was typed over here too.
+    const QByteArray base = recordDaiValori([this](int i) { return mostrati_.value(i); });
+    const EsitoCampi esito = SalvaCampiDelModulo(handle(), host::file::CONBAK, Conbak::type, {conbak_, voluto, base});
+    if (!esito.contesi.isEmpty()) {
+        QStringList voci;
+        for (const QString& campo : esito.contesi)
+            if (const rec::FieldDesc* f = Conbak::type.field(campo))
+                for (const Voce& v : kVoci)
+                    if (v.offset == f->offset)
+                        voci << QString::fromUtf8(v.etichetta);
+        nonSalvati(QStringLiteral(": nel frattempo un altro programma ha cambiato ") + voci.join(QStringLiteral(", ")) +
+                   QStringLiteral(", modificato anche qui. Non è stato scritto nulla: i valori sono ora mostrati come sono "
+                                  "in archivio."));
+        conbak_ = esito.memorizzato;
+        AssegnaValoriAForm();
+        DatiModificati = false;
+        return false;
+    }
+    if (!esito.fatto)
+        return nonSalvati(QStringLiteral(": ") + esito.motivo + u'.');
+    conbak_ = esito.memorizzato;
+    return true;
+}
+
+QByteArray VELMHIST::recordDaiValori(const std::function<QString(int)>& testo) const
+{
     rec::Record c(Conbak::type, conbak_);
-    c.set(Conbak::DataUltVendita, int32_t(std::lround(vb::Val(Valore[10]->text()))));
+    c.set(Conbak::DataUltVendita, int32_t(std::lround(vb::Val(testo(10)))));
     for (int i = 0; i < 22; ++i)
         if (kVoci[i].decimali != 0)
-            scriviDouble(c.image(), kVoci[i].offset, *NumeroRegionale(Valore[i]->text()));
+            scriviDouble(c.image(), kVoci[i].offset, NumeroRegionale(testo(i)).value_or(0));
     c.set(Conbak::CodDep, DepositoScelto);
     c.set(Conbak::CodArt, vb::padCut(Articolo->text(), 13));
     c.set(Conbak::ChiaveAgg, u"000000");
-    const bool esiste = Elimina->isEnabled();
-    const int16_t r = esiste ? host::RiscritturaRec32(handle(), host::file::CONBAK, c.image())
-                             : host::ScritturaRec32(handle(), host::file::CONBAK, c.image());
-    host::UnlockCurrRec(handle(), host::file::CONBAK);
-    if (r < 0) {
-        ui::messageBox(QStringLiteral("Impossibile salvare i dati contabili dell'articolo ") + Articolo->text().trimmed() +
-                           QStringLiteral(" sul deposito ") + DepositoScelto + u'.',
-                       windowTitle(), ui::Buttons::OK, ui::Icon::Information);
-        return false;
-    }
-    conbak_ = c.image();
-    return true;
+    return c.image();
 }
 
 void VELMHIST::Nuovo_Click()

@@ -4,6 +4,10 @@
 #include "VELMTOOL/forms/Finestra.h"
 
 #include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
 
 class QComboBox;
 class QLabel;
@@ -28,12 +32,15 @@ private:
     void Elimina_Click();
     void AssegnaValoriAForm();
     bool aggiorna_record();
+    // The record read last with the values, each value's text as testo gives it by its index.
+    QByteArray recordDaiValori(const std::function<QString(int)>& testo) const;
     void prepara_nuovo();
 
     QString DepositoScelto;
     bool DatiModificati = false;
     QString TestoPrecedente;
     QByteArray conbak_;
+    QStringList mostrati_;    // the values' texts as the record read last showed them
     QString articoloLetto_;   // the article whose record the buttons stand for
 
     QComboBox* ComboDepositi;

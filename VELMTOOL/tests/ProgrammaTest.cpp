@@ -37,24 +37,48 @@ QByteArray immagine(const char* tipo, const rec::Record& r)
     return QByteArray("{\"type\": \"") + tipo + "\", \"_image\": \"" + r.image().toHex() + "\"}\n";
 }
 
+void caricaDati(testing::TempCompany& azienda, const char* nome)
+{
+    QFile f(QStringLiteral(CELLARIX_SOURCE_DIR "/VELMTOOL/tests/data/") + QLatin1String(nome));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QString errore;
+    ASSERT_TRUE(azienda.carica(f.readAll(), &errore)) << errore.toStdString();
+}
+
+// The company of the tests: movements, the register program in the host menu, the PDF printer.
+void preparaAzienda(testing::TempCompany& azienda)
+{
+    ASSERT_TRUE(azienda.isValid()) << azienda.errore().toStdString();
+    caricaDati(azienda, "movimenti.jsonl");
+    const QString ini = azienda.cartellaWindows() + QStringLiteral("/VASTRO.INI");
+    ScriviStringaIni(QStringLiteral("MENU2"), QStringLiteral("Eseguibile"), QStringLiteral("C:\\VASTRO\\VELMRTRA"), ini);
+    azienda.stampantePdf({.lunghezza = 66, .alto = std::nullopt, .basso = std::nullopt, .compresso = false});
+}
+
+QString fileParametri(const testing::TempCompany& azienda)
+{
+    return azienda.cartellaArchivi() + QStringLiteral("/VE___PRW.TXT");
+}
+
+// A model article with managed lists 01 (all managed deposits) and 02 (deposit 002 only) in the
+// company's parameter file, beside a section of another program.
+void preparaArticoli(testing::TempCompany& azienda)
+{
+    caricaDati(azienda, "articoli.jsonl");
+    ASSERT_TRUE(azienda.scriviFile(fileParametri(azienda), {QStringLiteral("[GESTIONE REGISTRI ACCISE]"),
+                                                          QStringLiteral("001 01  R1  0000000000"),
+                                                          QStringLiteral("[VELMTOOL TABELLA LISTINI GESTITI]"),
+                                                          QStringLiteral("Listino_00=|01| 30,00| 5,00| 0,00|   |2|"),
+                                                          QStringLiteral("Listino_01=|02| 50,00| 0,00| 0,00|002|2|"),
+                                                          QStringLiteral("[VELMTOOL TABELLA DEPOSITI GESTITI]"),
+                                                          QStringLiteral("Deposito00=|001|"), QStringLiteral("Deposito01=|002|")}));
+}
+
 class Programma : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(azienda.isValid()) << azienda.errore().toStdString();
-        carica("movimenti.jsonl");
-        const QString ini = azienda.cartellaWindows() + QStringLiteral("/VASTRO.INI");
-        ScriviStringaIni(QStringLiteral("MENU2"), QStringLiteral("Eseguibile"), QStringLiteral("C:\\VASTRO\\VELMRTRA"), ini);
-        azienda.stampantePdf({.lunghezza = 66, .alto = std::nullopt, .basso = std::nullopt, .compresso = false});
-    }
+    void SetUp() override { preparaAzienda(azienda); }
 
-    void carica(const char* nome)
-    {
-        QFile f(QStringLiteral(CELLARIX_SOURCE_DIR "/VELMTOOL/tests/data/") + QLatin1String(nome));
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        QString errore;
-        ASSERT_TRUE(azienda.carica(f.readAll(), &errore)) << errore.toStdString();
-    }
+    void carica(const char* nome) { caricaDati(azienda, nome); }
 
     testing::EsitoProgramma esegui(const QStringList& script)
     {
@@ -332,24 +356,16 @@ TEST_F(Pulizia, AMovementWhoseProgressivesCannotBeCorrectedStaysWithThem)
 }
 
 
-// The article window on a model article with managed lists 01 (all managed deposits) and 02 (deposit
-// 002 only) in the company's parameter file, beside a section of another program.
+// The article window on the model article.
 class Articoli : public Programma {
 protected:
     void SetUp() override
     {
         Programma::SetUp();
-        carica("articoli.jsonl");
-        ASSERT_TRUE(azienda.scriviFile(parametri(), {QStringLiteral("[GESTIONE REGISTRI ACCISE]"),
-                                                     QStringLiteral("001 01  R1  0000000000"),
-                                                     QStringLiteral("[VELMTOOL TABELLA LISTINI GESTITI]"),
-                                                     QStringLiteral("Listino_00=|01| 30,00| 5,00| 0,00|   |2|"),
-                                                     QStringLiteral("Listino_01=|02| 50,00| 0,00| 0,00|002|2|"),
-                                                     QStringLiteral("[VELMTOOL TABELLA DEPOSITI GESTITI]"),
-                                                     QStringLiteral("Deposito00=|001|"), QStringLiteral("Deposito01=|002|")}));
+        preparaArticoli(azienda);
     }
 
-    QString parametri() const { return azienda.cartellaArchivi() + QStringLiteral("/VE___PRW.TXT"); }
+    QString parametri() const { return fileParametri(azienda); }
 
     QJsonObject articolo(const char* codice)
     {
@@ -931,6 +947,164 @@ TEST_F(BoxInAttesa, TheYearChangesQuestionOnAMissingCausalIsAskedWithTheStoreFre
             const Corsa e = conProgressiviTenuti(dati, u"002", u"CAT1", script, punto);
             uguali(e.esito, *e.azienda, attesa, *solo.azienda, {8, 4, 14});
         }
+    }
+}
+
+// Another workstation changes the article while its list prices wait to be saved: what it changed stays,
+// a figure typed here over one it changed stores nothing and says so.
+// What a save that waited stored: as after the other workstation's job, before it, or nothing.
+enum class Ordine { AltroPrima, ModuloPrima, Nulla };
+
+TEST(DuePostazioni, TheListPriceChangeKeepsTheOtherWorkstationsChangeOrStoresNothing)
+{
+    const struct {
+        const char* nome;
+        int operazione;
+        QString valore;
+        QStringList righe;  // what is typed
+        Ordine esito;
+    } casi[] = {
+        // The inventory flag, which the window does not show, set meanwhile.
+        {"flag", 10, QString(), {QStringLiteral("set PrzLis_0 14"), QStringLiteral("key PrzLis_0 Tab")},
+         Ordine::AltroPrima},
+        // The standard cost raised meanwhile, a price typed: the cost raised stays.
+        {"costo", 6, QStringLiteral("2,5"), {QStringLiteral("set PrzLis_0 14"), QStringLiteral("key PrzLis_0 Tab")},
+         Ordine::ModuloPrima},
+        // The standard cost raised meanwhile and typed here too.
+        {"costo digitato", 6, QStringLiteral("2,5"), {QStringLiteral("set CostoStd 11"), QStringLiteral("key CostoStd Tab")},
+         Ordine::Nulla},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        testing::DuePostazioni d;
+        d.eseguibile = QStringLiteral(CELLARIX_BIN_DIR "/VELMTOOL");
+        d.strumento = kStrumento;
+        d.file = {1, 29, 51};
+        d.punto = QStringLiteral("salva:1");
+        d.script = QStringList{QStringLiteral("click SceltaLAvoro_1"), QStringLiteral("set Articolo MODEL"),
+                               QStringLiteral("key Articolo Tab")}
+                   << c.righe << QStringLiteral("click Crea") << QStringLiteral("click Esci") << QStringLiteral("close");
+        d.altro = testing::ManutenzioneArticoli(c.operazione, QStringLiteral("MODEL"), c.valore);
+        d.azienda = [] {
+            auto a = std::make_unique<testing::TempCompany>();
+            preparaAzienda(*a);
+            preparaArticoli(*a);
+            return a;
+        };
+        const testing::EsitoDuePostazioni e = testing::ConfrontaDuePostazioni(d);
+        ASSERT_TRUE(e.guasti.isEmpty()) << e.guasti.join(u'\n').toStdString();
+        switch (c.esito) {
+        case Ordine::AltroPrima:
+            EXPECT_EQ(e.attesa, e.altroPrima);
+            EXPECT_TRUE(e.log.isEmpty()) << e.log.join(u'\n').toStdString();
+            break;
+        case Ordine::ModuloPrima:
+            EXPECT_EQ(e.attesa, e.moduloPrima);
+            EXPECT_TRUE(e.log.isEmpty()) << e.log.join(u'\n').toStdString();
+            break;
+        case Ordine::Nulla:
+            EXPECT_EQ(e.attesa, e.soloAltro);
+            EXPECT_EQ(e.log, QStringList{QStringLiteral(
+                                 "BOX\tCreazione articoli di magazzino\tcritical\tOK\tImpossibile salvare l'articolo MODEL: "
+                                 "nel frattempo un altro programma ha cambiato i dati dell'articolo, modificato anche qui. "
+                                 "Non è stato scritto nulla: l'articolo è ora mostrato come è in archivio.")});
+            break;
+        }
+    }
+}
+
+// Two workstations on one company, each with VELMTOOL: the first runs script and waits at punto while
+// the second runs altro to its end; beside them the two one after the other.
+testing::EsitoDuePostazioni dueVelmtool(const QStringList& script, const QString& punto, const QStringList& altro,
+                                        bool articoli, const QList<int>& file)
+{
+    testing::DuePostazioni d;
+    d.eseguibile = QStringLiteral(CELLARIX_BIN_DIR "/VELMTOOL");
+    d.strumento = kStrumento;
+    d.file = file;
+    d.punto = punto;
+    d.script = script;
+    d.altro = [altro](const testing::TempCompany& a) {
+        const auto e = testing::EseguiProgramma(QStringLiteral(CELLARIX_BIN_DIR "/VELMTOOL"), a, altro, {}, QStringLiteral("altra"));
+        EXPECT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+    };
+    d.azienda = [articoli] {
+        auto a = std::make_unique<testing::TempCompany>();
+        preparaAzienda(*a);
+        if (articoli)
+            preparaArticoli(*a);
+        return a;
+    };
+    if (articoli)
+        d.altriFile = [](const testing::TempCompany& a) { return QStringList{fileParametri(a)}; };
+    return testing::ConfrontaDuePostazioni(d);
+}
+
+// Another workstation changes the historical values of the article while the save question waits.
+TEST(DuePostazioni, HistoricalValuesKeepTheOtherWorkstationsChangeOrStoreNothing)
+{
+    const auto valore = [](int indice, const char* testo) {
+        return QStringList{QStringLiteral("answer Yes"), QStringLiteral("click SceltaLAvoro_2"),
+                           QStringLiteral("set Articolo ART1"), QStringLiteral("key Articolo Tab"),
+                           QStringLiteral("set Valore_%1 %2").arg(indice).arg(QLatin1String(testo)),
+                           QStringLiteral("key Valore_%1 Tab").arg(indice), QStringLiteral("answer Yes"),
+                           QStringLiteral("click Nuovo"), QStringLiteral("click annulla"), QStringLiteral("close")};
+    };
+    const struct {
+        const char* nome;
+        int indice;  // the value the other workstation changes; the form changes value 0
+        Ordine esito;
+    } casi[] = {{"altro valore", 9, Ordine::AltroPrima}, {"stesso valore", 0, Ordine::Nulla}};
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        const testing::EsitoDuePostazioni e =
+            dueVelmtool(valore(0, "7"), QStringLiteral("finestra:2"), valore(c.indice, "8"), false, {5});
+        ASSERT_TRUE(e.guasti.isEmpty()) << e.guasti.join(u'\n').toStdString();
+        if (c.esito == Ordine::AltroPrima) {
+            EXPECT_EQ(e.attesa, e.altroPrima);
+            continue;
+        }
+        EXPECT_EQ(e.attesa, e.soloAltro);
+        EXPECT_EQ(e.log.mid(2), QStringList{QStringLiteral(
+                                    "BOX\tVariazione Contabile Articoli su Storico\tinformation\tOK\tImpossibile salvare i dati "
+                                    "contabili dell'articolo ART1 sul deposito 001: nel frattempo un altro programma ha cambiato "
+                                    "Giacenza Iniziale, modificato anche qui. Non è stato scritto nulla: i valori sono ora "
+                                    "mostrati come sono in archivio.")})
+            << e.log.join(u'\n').toStdString();
+    }
+}
+
+// Another workstation changes the table of the managed lists while it waits to be confirmed.
+TEST(DuePostazioni, TheManagedListsKeepTheOtherWorkstationsRowOrStoreNothing)
+{
+    const auto ricarico = [](int riga, const char* testo) {
+        return QStringList{QStringLiteral("click SceltaLAvoro_0"), QStringLiteral("click Configura"),
+                           QStringLiteral("set Ricarico_%1 %2").arg(riga).arg(QLatin1String(testo)),
+                           QStringLiteral("click Comferma"), QStringLiteral("click Esci"), QStringLiteral("close")};
+    };
+    const struct {
+        const char* nome;
+        int riga;  // the row the other workstation changes; the form changes row 1
+        Ordine esito;
+    } casi[] = {{"altra riga", 0, Ordine::AltroPrima}, {"stessa riga", 1, Ordine::Nulla}};
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        const testing::EsitoDuePostazioni e =
+            dueVelmtool(ricarico(1, "12,5"), QStringLiteral("salva:1"), ricarico(c.riga, "40"), true, {});
+        ASSERT_TRUE(e.guasti.isEmpty()) << e.guasti.join(u'\n').toStdString();
+        if (c.esito == Ordine::AltroPrima) {
+            EXPECT_EQ(e.attesa, e.altroPrima);
+            continue;
+        }
+        EXPECT_EQ(e.attesa, e.soloAltro);
+        ASSERT_EQ(e.log.size(), 2) << e.log.join(u'\n').toStdString();
+        EXPECT_TRUE(e.log[1].startsWith(QStringLiteral("BOX\tTabella dei Ricarichi su Listini\tinformation\tOK\tLa tabella "
+                                                        "non è stata salvata: nel frattempo un altro programma ha cambiato "
+                                                        "nel file ")))
+            << e.log[1].toStdString();
+        EXPECT_TRUE(e.log[1].endsWith(QStringLiteral(" la riga 2 dei listini, modificata anche qui. Non è stato scritto nulla: "
+                                                     "riaprire la tabella per vederla come è ora nel file.")))
+            << e.log[1].toStdString();
     }
 }
 

@@ -3,7 +3,7 @@
 // would at the k-th passage of that point ("marca", "registrazione", "progressivo", "cancellazione",
 // "completata", "sincronia", "conferma"; for a file completed beside the store "nuovo", "sostituzione",
 // "applicata" and "dimenticata"; in a compaction or repair of a database "copia" and "sostituzione"; as
-// a message box is shown, "finestra"); with
+// a message box is shown, "finestra"; where a form waits for its user before a save, "salva"); with
 // "tempo:ms", that long after a unit took the store ("inizio"); "sosta:ms" holds the store that long
 // at its start; "ferma:punto:k" holds the process at the k-th passage of that point until the file
 // that CELLARIX_ARRESTO_SEGNALE names, made there, is removed, and "segnala:punto:k" only makes it

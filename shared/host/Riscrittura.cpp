@@ -1,6 +1,9 @@
 #include "shared/host/Riscrittura.h"
 
 #include "platform/host/RecordManager.h"
+#include "shared/records/RecordType.h"
+
+#include <QByteArrayView>
 
 namespace cellarix {
 
@@ -43,6 +46,76 @@ EsitoRiscrittura RileggiERiscrivi(qintptr h, int16_t file, QByteArray& rec,
     }
     cambia(rec);
     return RiscriviRecord(h, file, rec);
+}
+
+QStringList UnisciCampi(const rec::RecordType& tipo, const CampiDelModulo& campi, QByteArray& attuale)
+{
+    const QByteArray& base = campi.base.isEmpty() ? campi.letto : campi.base;
+    const auto pezzo = [](const QByteArray& b, int o, int w) { return QByteArrayView(b).sliced(o, w); };
+    QByteArray unito = attuale;
+    QStringList contesi;
+    for (const rec::FieldDesc& f : tipo.fields) {
+        const int w = f.elementWidth();
+        for (int i = 0; i < f.count; ++i) {
+            const int o = f.offset + i * w;
+            if (o + w > campi.letto.size() || o + w > campi.voluto.size() || o + w > unito.size() ||
+                o + w > base.size())
+                continue;
+            const QByteArrayView voluto = pezzo(campi.voluto, o, w);
+            const QByteArrayView letto = pezzo(campi.letto, o, w);
+            const QByteArrayView ora = pezzo(attuale, o, w);
+            if (voluto == letto || voluto == ora)
+                continue;
+            if (ora != letto) {
+                // Changed meanwhile by another program: what the form only restated gives way.
+                if (voluto == pezzo(base, o, w))
+                    continue;
+                contesi << (f.isNamed() ? QString::fromLatin1(f.name.data(), qsizetype(f.name.size())) +
+                                              (f.isArray() ? QStringLiteral("(%1)").arg(i + 1) : QString())
+                                        : QStringLiteral("byte %1").arg(o));
+                continue;
+            }
+            unito.replace(o, w, voluto.toByteArray());
+        }
+    }
+    if (contesi.isEmpty())
+        attuale = unito;
+    return contesi;
+}
+
+EsitoCampi SalvaCampiDelModulo(qintptr h, int16_t file, const rec::RecordType& tipo, const CampiDelModulo& campi,
+                               bool creaSeManca)
+{
+    EsitoCampi esito;
+    QByteArray attuale = campi.voluto;
+    if (host::LetturaEqRec32(h, file, 1, attuale, 1) <= 0) {
+        const int16_t codice = host::SpGetErcode();
+        host::UnlockRec(h, file, attuale, 1);
+        if (codice == host::ErcodeChiaveInesistente && creaSeManca) {
+            esito.fatto = host::ScritturaRec32(h, file, campi.voluto) > 0;
+            esito.codice = host::SpGetErcode();
+            if (!esito.fatto)
+                esito.motivo = MotivoErcode(esito.codice);
+            host::UnlockRec(h, file, campi.voluto, 1);
+            esito.memorizzato = campi.voluto;
+            return esito;
+        }
+        esito.codice = codice == host::ErcodeFatto ? host::ErcodeChiaveInesistente : codice;
+        esito.motivo = MotivoErcode(esito.codice);
+        return esito;
+    }
+    esito.contesi = UnisciCampi(tipo, campi, attuale);
+    esito.memorizzato = attuale;
+    if (!esito.contesi.isEmpty()) {
+        host::UnlockRec(h, file, attuale, 1);
+        return esito;
+    }
+    esito.fatto = host::RiscritturaRec32(h, file, attuale) > 0 && host::SpGetErcode() == host::ErcodeFatto;
+    esito.codice = host::SpGetErcode();
+    if (!esito.fatto)
+        esito.motivo = MotivoErcode(esito.codice);
+    host::UnlockRec(h, file, attuale, 1);
+    return esito;
 }
 
 }  // namespace cellarix

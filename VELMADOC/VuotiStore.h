@@ -101,7 +101,7 @@ void ApplicaPrezziContratto(qintptr h, const QString& contratto, QList<RigaVuoti
 
 // Opens the empties database, adding the columns an older one lacks. A damaged file is repaired
 // once and opened again. Throws db::DbError (3024 missing, 3049 still damaged after the repair).
-std::unique_ptr<db::Database> ApriFilesVuoti(const QString& percorso);
+std::unique_ptr<db::Database> ApriFilesVuoti(const QString& percorso, db::RepairReport* riparazione = nullptr);
 
 // Stores the customer's position of a document in one transaction, every value bound: the
 // customer's row (the document's premium added to the stored one, ImportoPremi updated) and the new

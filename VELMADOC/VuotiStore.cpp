@@ -238,9 +238,9 @@ void ApplicaPrezziContratto(qintptr h, const QString& contratto, QList<RigaVuoti
     }
 }
 
-std::unique_ptr<db::Database> ApriFilesVuoti(const QString& percorso)
+std::unique_ptr<db::Database> ApriFilesVuoti(const QString& percorso, db::RepairReport* riparazione)
 {
-    return servizivuoti::ApriDbVuotiRiparando(percorso);
+    return servizivuoti::ApriDbVuotiRiparando(percorso, {}, riparazione);
 }
 
 void aggiorna_db_vuoti(db::Database& db, const CalcoloVuoti& c, int16_t StatoDocumento, double& ImportoPremi,

@@ -113,7 +113,7 @@ void ApplicaPrezziContratto(qintptr h, const QString& contratto, QList<RigaVuoti
 
 // Opens the empties database, adding the columns an older one lacks. A damaged file is repaired
 // once and opened again. Throws db::DbError (3024 missing, 3049 still damaged after the repair).
-std::unique_ptr<db::Database> ApriFilesVuoti(const QString& percorso);
+std::unique_ptr<db::Database> ApriFilesVuoti(const QString& percorso, db::RepairReport* riparazione = nullptr);
 
 // An empty whose stored position the save found other than the empties dialog had read it: another
 // workstation or program changed it in between.

@@ -144,7 +144,7 @@ void ArchivioVuoti::LeggiVuotiCliente(int32_t codcli, PosizioneCliente& p, Tabel
         if (e.number() == db::err::ItemNotFound) {
             ui::messageBox(QStringLiteral("Alcuni campi da valorizzare non esistono nel data base. Si consiglia di "
                                           "lanciare Gestione Vuoti per la generazione dei campi mancanti. - errore ") +
-                               QString::number(e.number()) + QStringLiteral(" - ") + e.description(),
+                               QString::number(e.number()) + QStringLiteral(" - ") + db::failureCause(e, db_.path()) + u'.',
                            QString(), ui::Buttons::OK, ui::Icon::Critical);
             throw CampiMancanti{};
         }
@@ -227,7 +227,7 @@ void ArchivioVuoti::LeggiVuotiCliente(int32_t codcli, PosizioneCliente& p, Tabel
             if (e.number() == db::err::ItemNotFound) {
                 ui::messageBox(QStringLiteral("Alcuni campi da valorizzare non esistono nel data base. Si consiglia di "
                                               "lanciare Gestione Vuoti per la generazione dei campi mancanti. - errore ") +
-                                   QString::number(e.number()) + QStringLiteral(" - ") + e.description(),
+                                   QString::number(e.number()) + QStringLiteral(" - ") + db::failureCause(e, db_.path()) + u'.',
                                QString(), ui::Buttons::OK, ui::Icon::Critical);
                 throw CampiMancanti{};
             }

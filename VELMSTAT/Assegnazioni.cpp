@@ -471,10 +471,11 @@ bool Assegnazioni::CompattaDbAssegnazioni(const std::function<void()>& primaDiRi
     ChiudiFilesDb();
     const QString percorso = win::resolvePath(PercorsoDbAgenti);
     bool riuscita = true;
+    db::RepairReport riparazione;
     try {
-        // The engine writes the new file beside the old one and replaces it only once it is whole, so
-        // no copy under another name is ever left with the data.
-        db::repairDatabase(percorso);
+        // The engine writes the new file beside the old one and replaces it only once it is whole; only
+        // a repair that lost records keeps the damaged file, under a name it tells.
+        riparazione = db::repairDatabase(percorso);
         db::compactDatabase(percorso);
     } catch (const db::DbError& e) {
         riuscita = false;
@@ -485,6 +486,11 @@ bool Assegnazioni::CompattaDbAssegnazioni(const std::function<void()>& primaDiRi
     }
     if (riuscita && primaDiRiaprire)
         primaDiRiaprire();
+    if (!riparazione.complete())
+        ui::messageBox(db::describeLosses(riparazione) +
+                           QStringLiteral("\r\n\r\nLe assegnazioni dei record persi risultano a zero: verificarle "
+                                          "prima di registrarne o di stampare la statistica."),
+                       QStringLiteral("Attenzione"), ui::Buttons::OK, ui::Icon::Exclamation);
     try {
         ApriDbAssegnazioni();
     } catch (const db::DbError& e) {

@@ -1,8 +1,11 @@
 // The programs' desktop databases as their readers meet them: the agents' database of the sales
 // statistics and the empties database of the document-entry add-on, each made by its program with a
 // few rows and then damaged by another hand (fields renamed, added or dropped with their table, indexes
-// dropped, values of any kind written into any field, rows added and deleted). The opening tells what it cannot use; a database it opened is read without an error
-// escaping, and every row is read as itself, never as another agent's or as no row.
+// dropped, values of any kind written into any field, rows added and deleted) and at the file's level
+// (pages zeroed: a table's root, any page). The opening tells what it cannot use; a database it opened
+// is read without an error escaping, and every row is read as itself, never as another agent's or as no
+// row; a row the file held before its pages were damaged is there after the repair, or the repair
+// counted it among the records it lost and kept the damaged file.
 #include "fuzz/Ambiente.h"
 #include "VELMADOC/VuotiStore.h"
 #include "VELMSTAT/Assegnazioni.h"
@@ -16,6 +19,8 @@
 
 #include <QDate>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
 
 #include <cstdlib>
 #include <cstring>
@@ -121,6 +126,40 @@ void Danneggia(const QString& percorso, FuzzedDataProvider& p)
     db::detail::closeFile(db);
 }
 
+// A page's bytes zeroed, as a disk that lost a sector leaves them: the root page of a table, or any.
+void DanneggiaPagine(const QString& percorso, FuzzedDataProvider& p)
+{
+    for (int n = p.ConsumeIntegralInRange(0, 2); n > 0 && p.remaining_bytes() > 0; --n) {
+        int pagina = 0, dimensione = 4096;
+        sqlite3* db = nullptr;
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_open_v2(QFile::encodeName(percorso).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+            if (sqlite3_prepare_v2(db, "PRAGMA page_size", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+                dimensione = sqlite3_column_int(st, 0);
+            sqlite3_finalize(st);
+            st = nullptr;
+            const QByteArray tabella = p.PickValueInArray(kTabelle);
+            if (p.ConsumeBool() &&
+                sqlite3_prepare_v2(db, "SELECT rootpage FROM sqlite_master WHERE name = ? COLLATE NOCASE", -1, &st,
+                                   nullptr) == SQLITE_OK &&
+                sqlite3_bind_text(st, 1, tabella.constData(), -1, SQLITE_TRANSIENT) == SQLITE_OK &&
+                sqlite3_step(st) == SQLITE_ROW)
+                pagina = sqlite3_column_int(st, 0);
+            sqlite3_finalize(st);
+        }
+        sqlite3_close(db);
+        QFile f(percorso);
+        if (dimensione <= 0 || !f.open(QIODevice::ReadWrite))
+            std::abort();
+        const int pagine = int(f.size() / dimensione);
+        if (pagina <= 0 && pagine > 1)
+            pagina = p.ConsumeIntegralInRange(2, pagine);
+        if (pagina <= 0 || pagina > pagine || !f.seek(qint64(pagina - 1) * dimensione) ||
+            f.write(QByteArray(dimensione, '\0')) != dimensione)
+            continue;
+    }
+}
+
 // The rows of a query as SQLite holds them: a number written whole, anything else as its text.
 QList<QStringList> Righe(const QString& percorso, const char* sql, int campi)
 {
@@ -141,6 +180,39 @@ QList<QStringList> Righe(const QString& percorso, const char* sql, int campi)
     sqlite3_finalize(st);
     sqlite3_close(db);
     return righe;
+}
+
+// Every row of prima (read before the pages were damaged) is in dopo, or the repair counted the
+// records it lost from the table and kept the damaged file.
+void ConfrontaRiparazione(const QList<QStringList>& prima, const QList<QStringList>& dopo, const QString& tabella,
+                          const db::RepairReport& riparazione)
+{
+    QHash<QStringList, int> restano;
+    for (const QStringList& r : dopo)
+        ++restano[r];
+    qint64 mancano = 0;
+    for (const QStringList& r : prima) {
+        if (restano.value(r) > 0)
+            --restano[r];
+        else
+            ++mancano;
+    }
+    if (mancano == 0)
+        return;
+    for (const db::TableLoss& t : riparazione.losses) {
+        if (t.table.compare(tabella, Qt::CaseInsensitive) != 0)
+            continue;
+        if ((t.lost < 0 || t.lost >= mancano) && !riparazione.damagedCopy.isEmpty() &&
+            QFileInfo(riparazione.damagedCopy).isFile())
+            return;
+    }
+    std::abort();  // records the repair lost without a word, or without keeping the damaged file
+}
+
+void TogliCopie(const db::RepairReport& riparazione)
+{
+    if (!riparazione.damagedCopy.isEmpty())
+        QFile::remove(riparazione.damagedCopy);
 }
 
 // The agents' database as the statistics form opens it (one repair of a damaged file, as at its start)
@@ -166,9 +238,13 @@ void Agenti(FuzzedDataProvider& p)
     });
     Scrivi(percorso, modello);
     Danneggia(percorso, p);
+    static const char* const kAssegnazioni = "SELECT Anno, CodAgente, CodArticolo, Assegnato FROM ASSEGNAZIONI";
+    const QList<QStringList> prima = Righe(percorso, kAssegnazioni, 4);
+    DanneggiaPagine(percorso, p);
 
     velmstat::Assegnazioni a;
     a.PercorsoDbAgenti = percorso;
+    db::RepairReport riparazione;
     try {
         try {
             a.ApriDbAssegnazioni();
@@ -176,7 +252,7 @@ void Agenti(FuzzedDataProvider& p)
             if (e.number() != db::err::Damaged)
                 throw;
             try {
-                db::repairDatabase(percorso);
+                riparazione = db::repairDatabase(percorso);
             } catch (const db::DbError&) {
             }
             a.ApriDbAssegnazioni();
@@ -185,6 +261,8 @@ void Agenti(FuzzedDataProvider& p)
         // Refused at the opening, which tells the user and ends the program.
         return;
     }
+    ConfrontaRiparazione(prima, Righe(percorso, kAssegnazioni, 4), QStringLiteral("ASSEGNAZIONI"), riparazione);
+    TogliCopie(riparazione);
     // What the opening took is read whole: rows of the kinds of their fields, each found by its key.
     const QList<QStringList> righe =
         Righe(percorso, "SELECT Anno, CodAgente, CodArticolo, Assegnato FROM ASSEGNAZIONI", 4);
@@ -231,13 +309,23 @@ void Vuoti(FuzzedDataProvider& p)
     });
     Scrivi(percorso, modello);
     Danneggia(percorso, p);
+    static const char* const kPosizioni = "SELECT codcli, codvuoto, [vuoti in carico] FROM posvuotivuo";
+    static const char* const kVuoti = "SELECT codart, descrizione FROM tabvuoti";
+    const QList<QStringList> posizioni = Righe(percorso, kPosizioni, 3);
+    const QList<QStringList> vuoti = Righe(percorso, kVuoti, 2);
+    DanneggiaPagine(percorso, p);
 
     std::unique_ptr<db::Database> db;
+    db::RepairReport riparazione;
     try {
-        db = velmadoc::ApriFilesVuoti(percorso);
+        db = velmadoc::ApriFilesVuoti(percorso, &riparazione);
+        ConfrontaRiparazione(posizioni, Righe(percorso, kPosizioni, 3), QStringLiteral("posvuotivuo"), riparazione);
+        ConfrontaRiparazione(vuoti, Righe(percorso, kVuoti, 2), QStringLiteral("tabvuoti"), riparazione);
+        TogliCopie(riparazione);
         db->verify(servizivuoti::SchemaDbVuoti());
     } catch (const db::DbError&) {
         // Refused at the opening: the add-on turns its empties management off and says why.
+        TogliCopie(riparazione);
         return;
     }
     const QList<QStringList> clienti = Righe(percorso, "SELECT codcli FROM posvuoticli", 1);

@@ -5,6 +5,8 @@
 // loses nothing: a test of a refused write runs the same as root (as CI runs) and as a user.
 // access() still answers as the superuser: what is checked must be an open, a create or a rename.
 #include <linux/capability.h>
+#include <linux/securebits.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -37,6 +39,31 @@ public:
 private:
     __user_cap_data_struct prima_[2]{};
     bool tolti_ = false;
+};
+
+// The programs this thread starts within a scope run without the superuser's rights (the thread keeps
+// its own): a file's permissions bind them as they bind a user's program. A user has nothing to give
+// up, and attivo() is false then.
+class FigliSenzaPrivilegi {
+public:
+    FigliSenzaPrivilegi()
+    {
+        prima_ = ::prctl(PR_GET_SECUREBITS, 0, 0, 0, 0);
+        attivo_ = prima_ >= 0 && ::prctl(PR_SET_SECUREBITS, prima_ | SECBIT_NOROOT, 0, 0, 0) == 0;
+    }
+    ~FigliSenzaPrivilegi()
+    {
+        if (attivo_)
+            ::prctl(PR_SET_SECUREBITS, prima_, 0, 0, 0);
+    }
+    FigliSenzaPrivilegi(const FigliSenzaPrivilegi&) = delete;
+    FigliSenzaPrivilegi& operator=(const FigliSenzaPrivilegi&) = delete;
+
+    bool attivo() const { return attivo_; }
+
+private:
+    int prima_ = -1;
+    bool attivo_ = false;
 };
 
 }  // namespace cellarix::testing

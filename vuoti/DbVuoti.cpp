@@ -5,6 +5,8 @@
 
 #include <QFileInfo>
 
+#include <optional>
+
 namespace cellarix::servizivuoti {
 
 namespace {
@@ -82,7 +84,8 @@ std::unique_ptr<db::Database> ApriDbVuoti(const QString& percorso)
 }
 
 std::unique_ptr<db::Database> ApriDbVuotiRiparando(const QString& percorso,
-                                                   const std::function<void()>& primaDellaRiparazione)
+                                                   const std::function<void()>& primaDellaRiparazione,
+                                                   db::RepairReport* riparazione)
 {
     try {
         return ApriDbVuoti(percorso);
@@ -92,12 +95,35 @@ std::unique_ptr<db::Database> ApriDbVuotiRiparando(const QString& percorso,
     }
     if (primaDellaRiparazione)
         primaDellaRiparazione();
+    std::optional<db::DbError> fallita;
     try {
-        db::repairDatabase(percorso);
-    } catch (const db::DbError&) {
-        // The opening that follows says what is still wrong.
+        const db::RepairReport esito = db::repairDatabase(percorso);
+        if (riparazione)
+            *riparazione = esito;
+    } catch (const db::DbError& e) {
+        fallita = e;
     }
-    return ApriDbVuoti(percorso);
+    try {
+        return ApriDbVuoti(percorso);
+    } catch (const db::DbError& e) {
+        // Still damaged: why the repair could not mend it says more than the damage.
+        if (e.number() == db::err::Damaged && fallita)
+            throw *fallita;
+        throw;
+    }
+}
+
+const QString kFineDopoRiparazione =
+    QStringLiteral("Il programma termina per non registrare da zero le situazioni vuoti dei record persi: "
+                   "ripristinare l'archivio da una copia o verificarle prima di riprendere il lavoro.");
+
+bool RiparazioneIncompleta(const db::RepairReport& riparazione, const QString& conseguenza)
+{
+    if (riparazione.complete())
+        return false;
+    ui::messageBox(db::describeLosses(riparazione) + QStringLiteral("\r\n\r\n") + conseguenza,
+                   QStringLiteral("Attenzione"), ui::Buttons::OK, ui::Icon::Exclamation);
+    return true;
 }
 
 std::unique_ptr<db::Database> ApriDbVuotiAllAvvio(const QString& percorso,
@@ -107,9 +133,15 @@ std::unique_ptr<db::Database> ApriDbVuotiAllAvvio(const QString& percorso,
         ui::messageBox(testo, QStringLiteral("Attenzione"), ui::Buttons::OK, ui::Icon::Exclamation);
     };
     try {
-        auto db = ApriDbVuotiRiparando(percorso, [&] {
-            avviso(QStringLiteral("Tabella Vuoti Danneggiata (Errore 3049). Segue la riparazione del Data Base"));
-        });
+        db::RepairReport riparazione;
+        auto db = ApriDbVuotiRiparando(
+            percorso,
+            [&] { avviso(QStringLiteral("Tabella Vuoti Danneggiata (Errore 3049). Segue la riparazione del Data Base")); },
+            &riparazione);
+        if (RiparazioneIncompleta(riparazione, kFineDopoRiparazione)) {
+            db->close();
+            return nullptr;
+        }
         if (prepara)
             prepara(*db);
         return db;
@@ -117,8 +149,9 @@ std::unique_ptr<db::Database> ApriDbVuotiAllAvvio(const QString& percorso,
         if (e.number() == db::err::FileNotFound)
             avviso(QStringLiteral("Tabella Vuoti Inesistente (Errore 3024), Impossibile eseguire il Programma"));
         else
-            avviso(QStringLiteral("Impossibile aprire l'archivio dei vuoti ") + win::displayPath(percorso) + QStringLiteral(".\r\n") +
-                   e.description() + QStringLiteral(" (errore ") + QString::number(e.number()) + QStringLiteral(")."));
+            avviso(QStringLiteral("Impossibile aprire l'archivio dei vuoti: ") + db::failureCause(e, percorso) +
+                   QStringLiteral(" (errore ") +
+                   QString::number(e.number()) + QStringLiteral(")."));
         return nullptr;
     }
 }

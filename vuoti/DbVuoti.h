@@ -41,15 +41,26 @@ std::unique_ptr<db::Database> ApriDbVuoti(const QString& percorso);
 
 // Opens the database as a program starting on it does: a damaged file is repaired once (after
 // primaDellaRiparazione, when given, told the user) and opened again; one that stays damaged throws
-// like any other failure, never a repair loop.
+// like any other failure (the repair's own failure when it failed), never a repair loop. riparazione,
+// when given, receives what the repair could not bring back.
 std::unique_ptr<db::Database> ApriDbVuotiRiparando(const QString& percorso,
-                                                   const std::function<void()>& primaDellaRiparazione = {});
+                                                   const std::function<void()>& primaDellaRiparazione = {},
+                                                   db::RepairReport* riparazione = nullptr);
 
 // The start of the empties management and statements: the database, or nullptr after the box that
-// says why it cannot be used (missing, still damaged after one repair, unusable). prepara (the
-// program's opening of its tables) runs on the opened database and its failures count as the opening's.
+// says why it cannot be used (missing, still damaged after one repair, unusable) or what a repair could
+// not bring back: the program ends then rather than store positions of the lost records rebuilt from
+// zero as if they were the customers'. prepara (the program's opening of its tables) runs on the opened
+// database and its failures count as the opening's.
 std::unique_ptr<db::Database> ApriDbVuotiAllAvvio(const QString& percorso,
                                                   const std::function<void(db::Database&)>& prepara = {});
+
+// What the empties programs that end after a repair that lost records tell the user they do.
+extern const QString kFineDopoRiparazione;
+
+// After a repair that lost records: one box with what was lost and kept, then conseguenza (what the
+// program does about it). False, and no box, when nothing was lost.
+bool RiparazioneIncompleta(const db::RepairReport& riparazione, const QString& conseguenza);
 
 // Opens the database read-only in spirit (nothing written) and checks that its tables are there.
 EsameDb EsaminaDbVuoti(const QString& percorso);

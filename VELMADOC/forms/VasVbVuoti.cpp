@@ -67,19 +67,34 @@ double quantitaIntera(const QString& testo)
 void VasVb::ApriFilesVuoti()
 {
     const QString percorso = PercorsoDbVuoti();
+    db::RepairReport riparazione;
     try {
-        dbVuoti_ = velmadoc::ApriFilesVuoti(percorso);
+        dbVuoti_ = velmadoc::ApriFilesVuoti(percorso, &riparazione);
     } catch (const db::DbError& e) {
         GestioneVuotiAttiva = 0;
+        QString causa = db::failureCause(e, percorso);
         if (e.number() == db::err::FileNotFound)
             ui::messageBox(QStringLiteral("La Tabella Vuoti non esiste. La Gestione Vuoti non verrà pertanto attivata. "),
                            QStringLiteral("Attenzione"), ui::Buttons::OK, ui::Icon::Exclamation);
         else if (e.number() == db::err::Damaged)
-            ui::messageBox(QStringLiteral("La Tabella Vuoti è danneggiata e non è stato possibile ripararla. La Gestione "
-                                          "Vuoti non verrà pertanto attivata. "),
+            ui::messageBox(QStringLiteral("La Tabella Vuoti ") + win::displayPath(percorso) +
+                               QStringLiteral(" è danneggiata e non è stato possibile ripararla") +
+                               (causa == db::failureCause(db::DbError(db::err::Damaged, {}), percorso)
+                                    ? QString()
+                                    : QStringLiteral(": ") + causa) +
+                               QStringLiteral(". La Gestione Vuoti non verrà pertanto attivata. "),
                            QStringLiteral("Attenzione"), ui::Buttons::OK, ui::Icon::Exclamation);
         else
-            MostraErroreSub(QStringLiteral("Form_Load_VasVb"), e.number(), e.description());
+            MostraErroreSub(QStringLiteral("Form_Load_VasVb"), e.number(), causa.left(1).toUpper() + causa.mid(1) + u'.');
+        return;
+    }
+    // Positions rebuilt from zero over the records a repair lost would be stored as the customer's.
+    if (servizivuoti::RiparazioneIncompleta(
+            riparazione, QStringLiteral("La Gestione Vuoti non verrà pertanto attivata, per non registrare da zero le "
+                                        "situazioni vuoti dei record persi: ripristinare l'archivio da una copia o "
+                                        "verificarle."))) {
+        GestioneVuotiAttiva = 0;
+        ChiudiFilesVuoti();
         return;
     }
     // What the add-on reads later is checked once here: a damaged table turns the management off now,

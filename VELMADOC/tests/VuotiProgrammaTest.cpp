@@ -8,13 +8,16 @@
 #include "platform/win/Windows.h"
 #include "shared/config/Configurazione.h"
 #include "shared/records/Records.h"
+#include "testing/Danni.h"
 #include "testing/Programma.h"
+#include "testing/SenzaPrivilegi.h"
 #include "testing/TempCompany.h"
 #include "vuoti/DbVuoti.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
@@ -22,6 +25,8 @@
 #include <QRegularExpression>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 inline void PrintTo(const QString& s, std::ostream* os)
 {
@@ -303,8 +308,9 @@ TEST_F(Vuoti, AMissingOrUnrepairableDatabaseTurnsTheEmptiesOff)
     };
     const Caso casi[] = {
         {QByteArray(), QStringLiteral("La Tabella Vuoti non esiste. La Gestione Vuoti non verrà pertanto attivata. ")},
-        {QByteArray("not a database at all"), QStringLiteral("La Tabella Vuoti è danneggiata e non è stato possibile "
-                                                             "ripararla. La Gestione Vuoti non verrà pertanto attivata. ")},
+        {QByteArray("not a database at all"), QStringLiteral("La Tabella Vuoti ") + win::displayPath(PercorsoDbVuoti()) +
+                                                  QStringLiteral(" è danneggiata e non è stato possibile ripararla. La "
+                                                                 "Gestione Vuoti non verrà pertanto attivata. ")},
     };
     for (const Caso& c : casi) {
         QFile::remove(win::resolvePath(PercorsoDbVuoti()));
@@ -319,6 +325,68 @@ TEST_F(Vuoti, AMissingOrUnrepairableDatabaseTurnsTheEmptiesOff)
         EXPECT_EQ(e.log.filter(QStringLiteral("BOX\tAttenzione\texclamation\tOK\t") + c.avviso).size(), 1)
             << e.log.join(u'\n').toStdString();
     }
+}
+
+TEST_F(Vuoti, ARepairThatLostPositionsIsToldAndStoresNothingFromThem)
+{
+    // The positions' table unreadable: the repair cannot bring them back. One box names the file, the
+    // table and the records lost and the kept damaged file; the empties management stays off and the
+    // document stores no position rebuilt from zero.
+    const QString file = win::resolvePath(PercorsoDbVuoti());
+    ASSERT_TRUE(testing::AzzeraRadice(file, QStringLiteral("posvuotivuo")));
+    const QString chiave = QStringLiteral("B   001 A 000012");
+    const auto e = testing::EseguiProgramma(
+        QStringLiteral(CELLARIX_BIN_DIR "/VELMADOC"), azienda,
+        {QStringLiteral("field 192 VUO"), QStringLiteral("field 225 101"), QStringLiteral("event 9"), QStringLiteral("event 12 0 ") + chiave, QStringLiteral("event 16 0 ") + rigaVino(),
+         QStringLiteral("event 14 0 ") + chiave, QStringLiteral("event 10")});
+    EXPECT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+    const QStringList copie = testing::CopieAccanto(file);
+    ASSERT_EQ(copie.size(), 1) << copie.join(u' ').toStdString();
+    const QString copia = QFileInfo(file).absolutePath() + u'/' + copie[0];
+    EXPECT_EQ(e.log.filter(QRegularExpression(QStringLiteral("^BOX\t"))),
+              QStringList{QStringLiteral("BOX\tAttenzione\texclamation\tOK\tL'archivio ") + win::displayPath(file) +
+                          QStringLiteral(" è stato riparato, ma non è stato possibile recuperare tutti i record.\\n"
+                                         "Record persi: tabella 'posvuotivuo': tutti i record (1).\\nIl file "
+                                         "danneggiato è stato conservato come ") +
+                          copia +
+                          QStringLiteral(".\\n\\nLa Gestione Vuoti non verrà pertanto attivata, per non "
+                                         "registrare da zero le situazioni vuoti dei record persi: ripristinare "
+                                         "l'archivio da una copia o verificarle.")});
+    EXPECT_EQ(corpo(e.log).size(), 1) << corpo(e.log).join(u'\n').toStdString();
+    EXPECT_TRUE(dump(QStringLiteral("posvuotivuo"), QStringLiteral("codvuoto")).isEmpty());
+    EXPECT_EQ(dump(QStringLiteral("posvuoticli")).size(), 1);
+}
+
+TEST_F(Vuoti, ADatabaseThatCannotBeOpenedIsToldByTheFileAndTheCause)
+{
+    // Held by another program past the wait, and read-only when it needs the columns of this release:
+    // the load's error box names the file and the cause; the document goes on without the empties.
+    const QString file = win::resolvePath(PercorsoDbVuoti());
+    const QString scritta = QStringLiteral("BOX\tVELMADOC\tcritical\tOK\tSi è verificato il seguente errore nella Sub "
+                                           "Form_Load_VasVb :\\n");
+    {
+        sqlite3* altro = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &altro), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(altro, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+        const auto e = esegui({});
+        sqlite3_exec(altro, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(altro);
+        EXPECT_EQ(e.log.filter(QRegularExpression(QStringLiteral("^BOX\t"))),
+                  QStringList{scritta + QStringLiteral("3218-Il file ") + win::displayPath(file) +
+                              QStringLiteral(" è in uso da un altro programma: riprovare quando ha terminato.")});
+    }
+    QFile::remove(file);
+    QList<db::TableDef> vecchio = servizivuoti::SchemaDbVuoti();
+    vecchio[1].fields.removeIf([](const db::FieldDef& f) { return f.name.endsWith(QLatin1String("Premi")); });
+    db::Database::create(PercorsoDbVuoti(), vecchio);
+    ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0444), 0);
+    const testing::FigliSenzaPrivilegi utente;
+    if (!utente.attivo() && ::geteuid() == 0)
+        GTEST_SKIP() << "the program would run with the superuser's rights";
+    const auto e = esegui({});
+    EXPECT_EQ(e.log.filter(QRegularExpression(QStringLiteral("^BOX\t"))),
+              QStringList{scritta + QStringLiteral("3051-Il file ") + win::displayPath(file) +
+                          QStringLiteral(" è in sola lettura.")});
 }
 
 TEST_F(Vuoti, ADamagedDatabaseIsToldByWhatItLacksAndTurnsTheEmptiesOff)

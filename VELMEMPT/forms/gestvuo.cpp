@@ -420,16 +420,24 @@ void gestvuo::Compatta_Ripara(const QString& cr)
         return;
     ChiudiDbVuoti();
     // Both write a new file and put it in place only when whole: a failure leaves the original as it was.
+    db::RepairReport riparazione;
     try {
         if (ripara)
-            db::repairDatabase(PercorsoVuoti);
+            riparazione = db::repairDatabase(PercorsoVuoti);
         else
             db::compactDatabase(PercorsoVuoti);
-        avviso(QStringLiteral("Operazione Terminata"), kCaption, ui::Icon::Information);
+        if (riparazione.complete())
+            avviso(QStringLiteral("Operazione Terminata"), kCaption, ui::Icon::Information);
     } catch (const db::DbError& e) {
-        avviso(QStringLiteral("Operazione non eseguita: l'archivio dei vuoti non è stato modificato.\r\n") +
-                   e.description() + QStringLiteral(" (errore ") + QString::number(e.number()) + QStringLiteral(")."),
+        avviso(QStringLiteral("Operazione non eseguita: l'archivio dei vuoti non è stato modificato.\r\nCausa: ") +
+                   db::failureCause(e, PercorsoVuoti) + QStringLiteral(" (errore ") + QString::number(e.number()) +
+                   QStringLiteral(")."),
                kCaption, ui::Icon::Critical);
+    }
+    // No position is posted over the records the repair lost.
+    if (servizivuoti::RiparazioneIncompleta(riparazione, servizivuoti::kFineDopoRiparazione)) {
+        close();
+        return;
     }
     ApriFilesVuoti();
 }

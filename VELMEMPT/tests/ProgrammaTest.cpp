@@ -6,7 +6,9 @@
 #include "shared/records/Records.h"
 #include "shared/config/Configurazione.h"
 #include "testing/AltroUtente.h"
+#include "testing/Danni.h"
 #include "testing/Programma.h"
+#include "testing/SenzaPrivilegi.h"
 #include "vuoti/DbVuoti.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +27,7 @@
 
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 inline void PrintTo(const QString& s, std::ostream* os)
 {
@@ -193,11 +196,55 @@ TEST_F(Programma, ADatabaseHeldByAnotherProgramIsToldAsSuch)
     sqlite3_close(altro);
     EXPECT_EQ(e.stato, 1) << e.errori.toStdString();
     EXPECT_EQ(e.log, QStringList{box(QStringLiteral("Attenzione"), QStringLiteral("exclamation"),
-                                     QStringLiteral("Impossibile aprire l'archivio dei vuoti ") +
+                                     QStringLiteral("Impossibile aprire l'archivio dei vuoti: il file ") +
                                          win::displayPath(PercorsoDbVuoti()) +
-                                         QStringLiteral(".\\nL'archivio è bloccato da un altro programma che lo sta "
-                                                        "usando. Attendere che l'altro programma abbia terminato, "
-                                                        "oppure chiuderlo, e riprovare. (errore 3218)."))});
+                                         QStringLiteral(" è in uso da un altro programma: riprovare quando ha "
+                                                        "terminato (errore 3218)."))});
+}
+
+// The positions' table unreadable: the box after the repair names the file, the table, the records
+// lost and the kept damaged file, and the program ends before any balance is posted from zero.
+TEST_F(Programma, ARepairThatLostPositionsStopsBeforeAnyIsPosted)
+{
+    creaDb();
+    const QString file = win::resolvePath(PercorsoDbVuoti());
+    ASSERT_TRUE(testing::AzzeraRadice(file, QStringLiteral("posvuotivuo")));
+    const auto e = esegui({QStringLiteral("close")});
+    EXPECT_EQ(e.stato, 1) << e.errori.toStdString();
+    const QStringList copie = testing::CopieAccanto(file);
+    ASSERT_EQ(copie.size(), 1) << copie.join(u' ').toStdString();
+    EXPECT_EQ(e.log,
+              (QStringList{box(QStringLiteral("Attenzione"), QStringLiteral("exclamation"),
+                               QStringLiteral("Tabella Vuoti Danneggiata (Errore 3049). Segue la riparazione del Data Base")),
+                           box(QStringLiteral("Attenzione"), QStringLiteral("exclamation"),
+                               QStringLiteral("L'archivio ") + win::displayPath(file) +
+                                   QStringLiteral(" è stato riparato, ma non è stato possibile recuperare tutti i "
+                                                  "record.\\nRecord persi: tabella 'posvuotivuo': tutti i record (1)."
+                                                  "\\nIl file danneggiato è stato conservato come ") +
+                                   QFileInfo(file).absolutePath() + u'/' + copie[0] +
+                                   QStringLiteral(".\\n\\nIl programma termina per non registrare da zero le "
+                                                  "situazioni vuoti dei record persi: ripristinare l'archivio da una "
+                                                  "copia o verificarle prima di riprendere il lavoro."))}));
+    EXPECT_EQ(riga(QStringLiteral("000012"), QStringLiteral("CASSA")), QList<int>{});
+}
+
+// A database of an older release that is read-only: the columns it lacks cannot be added, and the
+// start says which file and why.
+TEST_F(Programma, AReadOnlyDatabaseThatNeedsItsColumnsIsToldAsSuch)
+{
+    QList<db::TableDef> vecchio = servizivuoti::SchemaDbVuoti();
+    vecchio[1].fields.removeIf([](const db::FieldDef& f) { return f.name.endsWith(QLatin1String("Premi")); });
+    db::Database::create(PercorsoDbVuoti(), vecchio);
+    const QString file = win::resolvePath(PercorsoDbVuoti());
+    ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0444), 0);
+    const testing::FigliSenzaPrivilegi utente;
+    if (!utente.attivo() && ::geteuid() == 0)
+        GTEST_SKIP() << "the program would run with the superuser's rights";
+    const auto e = esegui({QStringLiteral("close")});
+    EXPECT_EQ(e.stato, 1) << e.errori.toStdString();
+    EXPECT_EQ(e.log, QStringList{box(QStringLiteral("Attenzione"), QStringLiteral("exclamation"),
+                                     QStringLiteral("Impossibile aprire l'archivio dei vuoti: il file ") +
+                                         win::displayPath(file) + QStringLiteral(" è in sola lettura (errore 3051)."))});
 }
 
 TEST_F(Programma, ABalanceEditedInModeCAndAReturnInModeR)

@@ -2,10 +2,12 @@
 // statements written to text files and compared with reviewed expected files, the operations on the
 // positions read back with the data tool, and the start-up refusals.
 #include "platform/db/Database.h"
+#include "platform/db/Sqlite.h"
 #include "platform/win/Windows.h"
 #include "registers/tests/Sessione.h"
 #include "shared/codec/Cp1252.h"
 #include "shared/config/Configurazione.h"
+#include "testing/Danni.h"
 #include "testing/Programma.h"
 #include "testing/StampaFallita.h"
 #include "vuoti/DbVuoti.h"
@@ -15,9 +17,12 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 #include <memory>
+
+#include <sqlite3.h>
 
 #include <sys/stat.h>
 
@@ -422,6 +427,51 @@ TEST_F(Programma, StartUpRefusals)
     ASSERT_FALSE(e.log.isEmpty());
     EXPECT_EQ(e.log.last(), box(u"Attenzione"_s, u"exclamation"_s,
                                 u"La Gestione Vuoti non è attiva, Impossibile eseguire il Programma"_s));
+}
+
+// The positions' table unreadable: the box after the repair names the file, the table, the records
+// lost and the kept damaged file, and the program ends before a rebuild or a list update could store
+// positions from zero.
+TEST_F(Programma, ARepairThatLostPositionsStopsBeforeAnyIsStored)
+{
+    creaDb();
+    const QString file = win::resolvePath(PercorsoDbVuoti());
+    ASSERT_TRUE(testing::AzzeraRadice(file, u"posvuotivuo"_s));
+    const auto e = esegui({u"close"_s});
+    EXPECT_EQ(e.stato, 1) << e.errori.toStdString();
+    const QStringList copie = testing::CopieAccanto(file);
+    ASSERT_EQ(copie.size(), 1) << copie.join(u' ').toStdString();
+    EXPECT_EQ(e.log, (QStringList{box(u"Attenzione"_s, u"exclamation"_s,
+                                      u"Tabella Vuoti Danneggiata (Errore 3049). Segue la riparazione del Data Base"_s),
+                                  box(u"Attenzione"_s, u"exclamation"_s,
+                                      u"L'archivio "_s + win::displayPath(file) +
+                                          u" è stato riparato, ma non è stato possibile recuperare tutti i record.\\n"
+                                          u"Record persi: tabella 'posvuotivuo': tutti i record (4).\\nIl file "
+                                          u"danneggiato è stato conservato come "_s +
+                                          QFileInfo(file).absolutePath() + u'/' + copie[0] +
+                                          u".\\n\\nIl programma termina per non registrare da zero le situazioni "
+                                          u"vuoti dei record persi: ripristinare l'archivio da una copia o "
+                                          u"verificarle prima di riprendere il lavoro."_s)}));
+    EXPECT_TRUE(tabella(u"posvuotivuo"_s).isEmpty());
+}
+
+// A position's column missing: the box keeps its words and names the file, the table and the field.
+TEST_F(Programma, AMissingColumnIsNamedWithItsTableAndFile)
+{
+    creaDb();
+    sqlite3* db = db::detail::openFile(win::resolvePath(PercorsoDbVuoti()), false);
+    EXPECT_EQ(sqlite3_exec(db, "ALTER TABLE posvuotivuo RENAME COLUMN \"vuoti resi\" TO resi", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    db::detail::closeFile(db);
+    const QString file = QDir(azienda.root()).filePath(u"stampa.txt"_s);
+    const auto e = esegui({u"option tstampa 1"_s, u"set TClFi 999999"_s, u"option dstampa 2"_s, u"savefile "_s + file,
+                           u"click CmdOK"_s});
+    EXPECT_TRUE(e.log.contains(box(u"VELMPEMP"_s, u"critical"_s,
+                                   u"Alcuni campi da valorizzare non esistono nel data base. Si consiglia di lanciare "
+                                   u"Gestione Vuoti per la generazione dei campi mancanti. - errore 3265 - il file "_s +
+                                       win::displayPath(PercorsoDbVuoti()) +
+                                       u": il campo 'vuoti resi' non esiste nella tabella 'posvuotivuo'."_s)))
+        << e.log.join(u'\n').toStdString();
 }
 
 TEST_F(Programma, TheWorkingDepositOfTheOptionsChoosesTheDepositOnlyWhenItIsOne)

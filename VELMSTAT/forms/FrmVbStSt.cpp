@@ -391,11 +391,22 @@ bool FrmVbStSt::apriDatabase()
     bool riparato = false;
     // Why the repair failed, when it did: what the second opening then finds damaged.
     std::optional<db::DbError> riparazione;
+    db::RepairReport recuperato;
     for (;;) {
         try {
             if (!store.VerificaDbAssegnazioni())
                 return false;
             store.ApriDbAssegnazioni();
+            // Assignments the repair lost would be printed, and stored by the next update, as zero.
+            if (!recuperato.complete()) {
+                ui::messageBox(db::describeLosses(recuperato) +
+                                   QStringLiteral("\r\n\r\nIl programma termina per non stampare né registrare a zero "
+                                                  "le assegnazioni dei record persi: ripristinare l'archivio da una "
+                                                  "copia o verificarle prima di riprendere il lavoro."),
+                               QStringLiteral("Attenzione"), ui::Buttons::OK, ui::Icon::Exclamation);
+                store.ChiudiFilesDb();
+                return false;
+            }
             return true;
         } catch (const db::DbError& e) {
             store.ChiudiFilesDb();
@@ -410,7 +421,7 @@ bool FrmVbStSt::apriDatabase()
                                QStringLiteral("Attenzione"), ui::Buttons::OK, ui::Icon::Exclamation);
                 riparato = true;
                 try {
-                    db::repairDatabase(win::resolvePath(store.PercorsoDbAgenti));
+                    recuperato = db::repairDatabase(win::resolvePath(store.PercorsoDbAgenti));
                 } catch (const db::DbError& r) {
                     riparazione = r;
                 }

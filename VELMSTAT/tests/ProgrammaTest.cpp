@@ -4,6 +4,7 @@
 // the selections, and the assignments form.
 #include "VELMSTAT/Assegnazioni.h"
 #include "VELMSTAT/tests/Programma.h"
+#include "testing/Danni.h"
 #include "testing/StampaFallita.h"
 #include "platform/db/Database.h"
 #include "platform/db/Sqlite.h"
@@ -555,6 +556,29 @@ TEST_F(Programma, AvvioConArchivioAgentiDanneggiato)
     EXPECT_TRUE(e.log[1].startsWith(fine)) << e.log[1].toStdString();
     EXPECT_TRUE(e.log[1].mid(fine.size()).contains(QLatin1String("danneggiato"))) << e.log[1].toStdString();
     EXPECT_TRUE(e.log[1].endsWith(QLatin1String("\\nImpossibile eseguire il Programma."))) << e.log[1].toStdString();
+}
+
+TEST_F(Programma, AvvioConAssegnazioniPerseDallaRiparazione)
+{
+    // The assignments' table unreadable: the box after the repair names the file, the table, the
+    // records lost and the kept damaged file, and the program ends before a statistic could print or
+    // store the lost assignments as zero.
+    programmaAnni();
+    ASSERT_TRUE(testing::AzzeraRadice(azienda.percorsoAgenti(), QStringLiteral("ASSEGNAZIONI")));
+    const Esito e = esegui({});
+    EXPECT_EQ(e.stato, 1) << e.errori.toStdString();
+    const QStringList copie = testing::CopieAccanto(azienda.percorsoAgenti());
+    ASSERT_EQ(copie.size(), 1) << copie.join(u' ').toStdString();
+    EXPECT_EQ(e.log, (QStringList{box("Attenzione", "exclamation", "OK",
+                                      "Tabella Danneggiata (Errore 3049). Segue la riparazione del Data Base"),
+                                  box("Attenzione", "exclamation", "OK",
+                                      "L'archivio %1 è stato riparato, ma non è stato possibile recuperare tutti i "
+                                      "record.\\nRecord persi: tabella 'ASSEGNAZIONI': tutti i record (2).\\nIl "
+                                      "file danneggiato è stato conservato come %2.\\n\\nIl programma termina per non "
+                                      "stampare né registrare a zero le assegnazioni dei record persi: ripristinare "
+                                      "l'archivio da una copia o verificarle prima di riprendere il lavoro.")
+                                      .arg(azienda.percorsoAgenti(),
+                                           QFileInfo(azienda.percorsoAgenti()).absolutePath() + u'/' + copie[0])}));
 }
 
 // A statement on the database file as another hand would run it, the tables' own checks set aside.

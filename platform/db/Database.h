@@ -225,14 +225,40 @@ private:
     std::unique_ptr<State> s_;
 };
 
+// What a repair could not bring back from one table.
+struct TableLoss {
+    QString table;
+    qint64 before = -1;  // records the damaged file held, as far as its indexes still tell; -1 unknown
+    qint64 lost = -1;    // records that could not be read; -1 when their number cannot be known
+    qint64 recovered = 0;
+};
+
+struct RepairReport {
+    QString file;             // the repaired database, as shown to the user
+    QList<TableLoss> losses;  // empty when every record came back
+    QString damagedCopy;      // the damaged file, kept beside the repaired one when something was lost
+    bool complete() const { return losses.isEmpty(); }
+};
+
 // Upkeep of a closed database file. Both write a new file beside the old one and put it in the
 // old one's place only when it is whole; on failure they throw and leave the original where and as
 // it was. The file must not be open in this process (3045).
 // Compact rewrites the file without free space. Repair recovers every readable record of a
 // damaged file; a file with nothing to recover (not one of our databases) stays as it was, 3049, and
 // so does one with records read whole that their tables refuse (values of another kind): dropping
-// them would lose them without a word.
+// them would lose them without a word. Records that cannot be read are counted against what the
+// tables' indexes still hold; when any are lost the damaged file is kept beside the repaired one
+// (named in the report) before the repaired one takes its place.
 void compactDatabase(const QString& path);
-void repairDatabase(const QString& path);
+RepairReport repairDatabase(const QString& path);
+
+// What a repair lost, in words for a box: the file, the tables with the records lost and the kept
+// damaged file. Empty for a complete repair.
+QString describeLosses(const RepairReport& report);
+
+// The cause of a failure on the database file at path, in the clerk's words and naming the file
+// ("il file ... è in sola lettura", "... è in uso da un altro programma: riprovare quando ha
+// terminato", "... non ha il campo 'x' nella tabella 'y'"); starts in lower case, no final stop.
+QString failureCause(const DbError& e, const QString& path);
 
 }  // namespace cellarix::db

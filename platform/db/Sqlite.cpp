@@ -14,6 +14,8 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace cellarix::db {
 
@@ -586,4 +588,49 @@ bool isOpenHere(const QString& linuxPath)
 }
 
 }  // namespace detail
+
+QString failureCause(const DbError& e, const QString& path)
+{
+    const QString file = win::displayPath(path);
+    const QFileInfo info(detail::resolve(path));
+    switch (e.number()) {
+    case err::FileNotFound: return QStringLiteral("il file %1 non esiste").arg(file);
+    case err::Locked:
+    case err::FileInUse:
+        return QStringLiteral("il file %1 è in uso da un altro programma: riprovare quando ha terminato").arg(file);
+    case err::Damaged:
+        // A repair that refused tells why in its own words.
+        if (!e.description().isEmpty() && e.description() != detail::error(err::Damaged, path).description() &&
+            e.description() != detail::error(err::Damaged, info.filePath()).description())
+            break;
+        return QStringLiteral("il file %1 è danneggiato").arg(file);
+    case err::CannotOpen:
+    case err::ReadOnly: {
+        // The engine tells a refused write and a refused open alike: the file says which it was.
+        const QByteArray name = QFile::encodeName(info.filePath());
+        struct stat s {};
+        if (::stat(name.constData(), &s) == 0 && S_ISREG(s.st_mode) && !(s.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)))
+            return QStringLiteral("il file %1 è in sola lettura").arg(file);
+        // What stands under the name and is no file was told by the opening itself, naming it.
+        if (e.description() != detail::error(err::CannotOpen, path).description() &&
+            e.description() != detail::error(err::CannotOpen, info.filePath()).description()) {
+            QString told = e.description().trimmed();
+            if (told.endsWith(u'.')) told.chop(1);
+            return told;
+        }
+        if (info.exists() && ::access(name.constData(), R_OK) != 0)
+            return QStringLiteral("il file %1 non può essere letto: accesso negato").arg(file);
+        if (info.exists() && ::access(QFile::encodeName(info.absolutePath()).constData(), W_OK) != 0)
+            return QStringLiteral("la cartella del file %1 non consente la scrittura").arg(file);
+        return QStringLiteral("il file %1 non può essere aperto").arg(file);
+    }
+    default: break;
+    }
+    // The engine's own description names what is wrong (a field with its table, a disk's cause).
+    QString description = e.description().trimmed();
+    if (description.endsWith(u'.')) description.chop(1);
+    if (!description.isEmpty()) description[0] = description[0].toLower();
+    return QStringLiteral("il file %1: %2").arg(file, description);
+}
+
 }  // namespace cellarix::db

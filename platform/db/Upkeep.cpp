@@ -7,10 +7,15 @@
 #include "platform/db/UpkeepHook.h"
 #include "platform/win/PuntoDiArresto.h"
 
+#include "platform/win/Windows.h"
+
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QStringList>
 
+#include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
@@ -65,6 +70,7 @@ struct Run {
     bool replaced = false;
     // Records read whole whose values their table refuses, by table.
     QStringList refused;
+    RepairReport report;
 
     ~Run()
     {
@@ -147,11 +153,37 @@ struct Run {
         target = nullptr;
     }
 
+    // The damaged file stays beside the repaired one under a name of its own: a second name of the
+    // same file, so it is never half-copied, and the original keeps its name until the rename.
+    void keepDamaged()
+    {
+        const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+        for (int n = 1; n < 100; ++n) {
+            const QString keep = path + QStringLiteral(".danneggiato-") + stamp +
+                                 (n > 1 ? QStringLiteral("-%1").arg(n) : QString());
+            const QByteArray from = QFile::encodeName(path), to = QFile::encodeName(keep);
+            bool kept = ::link(from.constData(), to.constData()) == 0;
+            if (!kept && errno == EEXIST) continue;
+            if (!kept && !QFileInfo::exists(keep)) kept = QFile::copy(path, keep);
+            if (!kept)
+                throw DbError(err::DiskError, QStringLiteral("Impossibile conservare il file danneggiato %1 come %2: "
+                                                             "l'archivio è rimasto com'era.")
+                                                  .arg(asGiven, win::displayPath(keep)));
+            syncPath(keep);
+            report.damagedCopy = win::displayPath(keep);
+            return;
+        }
+        throw DbError(err::DiskError, QStringLiteral("Impossibile conservare il file danneggiato %1: "
+                                                     "l'archivio è rimasto com'era.")
+                                          .arg(asGiven));
+    }
+
     void replace()
     {
         syncPath(temp);
         if (!hookAllows(testing::UpkeepStep::Written))
             throw DbError(err::SyntaxError, QStringLiteral("Operazione interrotta prima della sostituzione del file."));
+        if (!report.complete()) keepDamaged();
         if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) != 0)
             throw error(err::CannotOpen, asGiven);
         replaced = true;
@@ -186,8 +218,41 @@ void compactInto(Run& r)
     r.checkTarget(counts);
 }
 
+// The records a table's indexes still name (an index holds the rowid of each record), read without
+// the table's own pages; complete is false when no index could be read to its end.
+QSet<qint64> namedByIndexes(Run& r, const QString& table, bool& complete)
+{
+    complete = false;
+    QSet<qint64> rowids;
+    QStringList indexes;
+    {
+        sqlite3_stmt* st = nullptr;
+        const QByteArray name = table.toUtf8();
+        if (sqlite3_prepare_v2(r.source, "SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = ?", -1, &st,
+                               nullptr) == SQLITE_OK &&
+            sqlite3_bind_text(st, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT) == SQLITE_OK)
+            while (sqlite3_step(st) == SQLITE_ROW)
+                indexes << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+    }
+    for (const QString& index : std::as_const(indexes)) {
+        sqlite3_stmt* st = nullptr;
+        const QByteArray sql =
+            QStringLiteral("SELECT rowid FROM %1 INDEXED BY %2").arg(quoted(table), quoted(index)).toUtf8();
+        int rc = sqlite3_prepare_v2(r.source, sql.constData(), -1, &st, nullptr);
+        while (rc == SQLITE_OK && (rc = sqlite3_step(st)) == SQLITE_ROW) {
+            rowids.insert(sqlite3_column_int64(st, 0));
+            rc = SQLITE_OK;
+        }
+        sqlite3_finalize(st);
+        if (rc == SQLITE_DONE) complete = true;
+    }
+    return rowids;
+}
+
 // Copies the rows of a table that can still be read: from the start up to the first damaged
-// page, then from the end back down to it.
+// page, then from the end back down to it. What could not be read is counted against the records
+// the indexes name.
 void salvageTable(Run& r, const QString& table, int columns)
 {
     QStringList names, marks;
@@ -213,6 +278,8 @@ void salvageTable(Run& r, const QString& table, int columns)
     }
     qint64 lastForward = INT64_MIN;
     qint64 refused = 0;
+    QSet<qint64> read;
+    bool readToTheEnd = false;
     for (const char* order : {"ASC", "DESC"}) {
         sqlite3_stmt* st = nullptr;
         const QByteArray sql =
@@ -221,10 +288,12 @@ void salvageTable(Run& r, const QString& table, int columns)
             sqlite3_finalize(st);
             continue;
         }
-        while (sqlite3_step(st) == SQLITE_ROW) {
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
             const qint64 rowid = sqlite3_column_int64(st, 0);
             if (order[0] == 'A') lastForward = rowid;
             else if (rowid <= lastForward) break;
+            read.insert(rowid);
             for (int i = 0; i <= columns; ++i) sqlite3_bind_value(insert, i + 1, sqlite3_column_value(st, i));
             // A record a damaged page repeats is kept once; one read whole that its table refuses is
             // not dropped without a word.
@@ -234,10 +303,21 @@ void salvageTable(Run& r, const QString& table, int columns)
                 ++refused;
             sqlite3_reset(insert);
         }
+        if (order[0] == 'A' && rc == SQLITE_DONE) readToTheEnd = true;
         sqlite3_finalize(st);
+        if (readToTheEnd) break;
     }
     sqlite3_finalize(insert);
     if (refused > 0) r.refused << QStringLiteral("'%1' (%2 record)").arg(table).arg(refused);
+
+    bool indexWhole = false;
+    const QSet<qint64> named = namedByIndexes(r, table, indexWhole);
+    TableLoss loss{table, -1, -1, read.size()};
+    if (indexWhole || readToTheEnd) {
+        loss.before = (named + read).size();
+        loss.lost = (named - read).size();
+    }
+    if (loss.lost != 0) r.report.losses.append(loss);
 }
 
 void salvageInto(Run& r)
@@ -309,7 +389,7 @@ void compactDatabase(const QString& path)
     r.replace();
 }
 
-void repairDatabase(const QString& path)
+RepairReport repairDatabase(const QString& path)
 {
     Run r;
     r.asGiven = path;
@@ -317,7 +397,28 @@ void repairDatabase(const QString& path)
     r.openSource();
     if (quickCheck(r.source, path)) compactInto(r);
     else salvageInto(r);
+    r.report.file = win::displayPath(r.path);
     r.replace();
+    return r.report;
+}
+
+QString describeLosses(const RepairReport& report)
+{
+    if (report.complete()) return {};
+    QStringList tables;
+    for (const TableLoss& t : report.losses) {
+        QString lost;
+        if (t.lost < 0 && t.recovered == 0) lost = QStringLiteral("tutti i record");
+        else if (t.lost < 0) lost = QStringLiteral("un numero non noto di record (recuperati %1)").arg(t.recovered);
+        else if (t.lost == t.before) lost = QStringLiteral("tutti i record (%1)").arg(t.lost);
+        else lost = QStringLiteral("%1 record su %2").arg(t.lost).arg(t.before);
+        tables << QStringLiteral("tabella '%1': %2").arg(t.table, lost);
+    }
+    return QStringLiteral("L'archivio %1 è stato riparato, ma non è stato possibile recuperare tutti i record.\r\n"
+                          "Record persi: ")
+               .arg(report.file) +
+           tables.join(QStringLiteral("; ")) + QStringLiteral(".\r\nIl file danneggiato è stato conservato come ") +
+           report.damagedCopy + u'.';
 }
 
 }  // namespace cellarix::db

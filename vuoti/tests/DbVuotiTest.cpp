@@ -140,10 +140,9 @@ TEST_F(DbVuotiTest, ADatabaseThatIsNoPlainFileIsNamedAtStartUp)
         ui::ScopedUi usa{registro};
         EXPECT_EQ(ApriDbVuotiAllAvvio(percorso()), nullptr);
         EXPECT_EQ(registro.lines(),
-                  QStringList{QStringLiteral("BOX\tAttenzione\texclamation\tOK\tImpossibile aprire l'archivio dei vuoti ") +
-                              percorso() + QStringLiteral(".\\n'") + percorso() +
-                              QStringLiteral("' non è un file ordinario: è ") + QString::fromUtf8(c.cosa) +
-                              QStringLiteral(". (errore 3051).")});
+                  QStringList{QStringLiteral("BOX\tAttenzione\texclamation\tOK\tImpossibile aprire l'archivio dei vuoti: '") +
+                              percorso() + QStringLiteral("' non è un file ordinario: è ") + QString::fromUtf8(c.cosa) +
+                              QStringLiteral(" (errore 3051).")});
         EXPECT_EQ(EsaminaDbVuoti(percorso()).stato, StatoDb::Danneggiato);
     }
 }

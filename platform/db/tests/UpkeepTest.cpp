@@ -1,6 +1,7 @@
 #include "platform/db/Sqlite.h"
 #include "platform/db/UpkeepHook.h"
 #include "platform/db/tests/DbFixture.h"
+#include "testing/Danni.h"
 
 #include <sqlite3.h>
 
@@ -144,10 +145,16 @@ TEST_F(Upkeep, RepairRecoversTheReadableRecordsOfADamagedFile)
 
     EXPECT_EQ(errorNumber([&] { Database::open(path); }), err::Damaged);
     EXPECT_EQ(errorNumber([&] { compactDatabase(path); }), err::Damaged);
-    repairDatabase(path);
+    const RepairReport report = repairDatabase(path);
     const int recovered = verifiedRecords();
     EXPECT_GT(recovered, kRows - 200);
     EXPECT_LT(recovered, kRows);
+    // What could not be read is counted against the records the index still names.
+    ASSERT_EQ(report.losses.size(), 1);
+    EXPECT_EQ(report.losses[0].table, S("tabvuoti"));
+    EXPECT_EQ(report.losses[0].before, kRows);
+    EXPECT_EQ(report.losses[0].lost, kRows - recovered);
+    EXPECT_TRUE(QFileInfo(report.damagedCopy).isFile());
     auto db = Database::open(path);
     auto rs = db->openTable(S("tabvuoti"));
     rs->setIndex(S("ind_vuoti"));
@@ -160,6 +167,46 @@ TEST_F(Upkeep, RepairRecoversTheReadableRecordsOfADamagedFile)
     // The rebuilt index still refuses a duplicate.
     EXPECT_EQ(errorNumber([&] { db->execute(S("INSERT INTO tabvuoti ([codart]) VALUES (?)"), {code(0)}); }),
               err::DuplicateKey);
+}
+
+TEST_F(Upkeep, ARepairThatLosesATableSaysSoAndKeepsTheDamagedFile)
+{
+    {
+        auto db = Database::open(path);
+        for (int i = 0; i < 5; ++i)
+            db->execute(S("INSERT INTO posvuotivuo VALUES (?, 'CASSA', ?, 0, 0)"), {QStringLiteral("00001%1").arg(i), i});
+    }
+    ASSERT_TRUE(cellarix::testing::AzzeraRadice(path, S("tabvuoti")));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray damaged = f.readAll();
+    f.close();
+
+    const RepairReport report = repairDatabase(path);
+    ASSERT_EQ(report.losses.size(), 1);
+    EXPECT_EQ(report.losses[0].table, S("tabvuoti"));
+    EXPECT_EQ(report.losses[0].before, kRows);
+    EXPECT_EQ(report.losses[0].lost, kRows);
+    EXPECT_EQ(cellarix::testing::CopieAccanto(path).size(), 1);
+    QFile kept(report.damagedCopy);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly)) << report.damagedCopy.toStdString();
+    // As it was but for the header's change counter, which the repair's lock on it moved.
+    const QByteArray copy = kept.readAll();
+    EXPECT_EQ(copy.size(), damaged.size());
+    EXPECT_EQ(copy.mid(100), damaged.mid(100));
+    EXPECT_EQ(describeLosses(report),
+              S("L'archivio ") + path +
+                  S(" è stato riparato, ma non è stato possibile recuperare tutti i record.\r\nRecord persi: tabella "
+                    "'tabvuoti': tutti i record (3000).\r\nIl file danneggiato è stato conservato come ") +
+                  report.damagedCopy + u'.');
+    auto db = Database::open(path);
+    EXPECT_EQ(db->openTable(S("tabvuoti"))->recordCount(), 0);
+    EXPECT_EQ(db->openTable(S("posvuotivuo"))->recordCount(), 5);
+    // A repair that brings everything back keeps no copy and says nothing.
+    db->close();
+    EXPECT_TRUE(repairDatabase(path).complete());
+    EXPECT_EQ(describeLosses(RepairReport{}), QString());
+    EXPECT_EQ(cellarix::testing::CopieAccanto(path).size(), 1);
 }
 
 TEST_F(Upkeep, RepairDropsNoRecordReadWholeThatItsTableRefuses)

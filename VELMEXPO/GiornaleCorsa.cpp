@@ -283,17 +283,6 @@ bool pulito(const QString& d)
            std::none_of(d.begin(), d.end(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
 }
 
-// Named as the run names a new file or the one rebuilt from it: "<...>.<token>.<n>[.r]".
-bool nomeDiCorsa(QString p, const QString& token)
-{
-    if (p.endsWith(QStringLiteral(".r")))
-        p.chop(2);
-    const qsizetype punto = p.lastIndexOf(u'.');
-    const QString n = p.mid(punto + 1);
-    return punto > 0 && !n.isEmpty() && std::all_of(n.begin(), n.end(), [](QChar c) { return c.isDigit(); }) &&
-           p.left(punto).endsWith(QLatin1Char('.') + token);
-}
-
 // What the paths of a line say: one that is not the run's own, or (illeggibile) paths that do not fit
 // one another with none of them plainly another's, as a changed byte leaves them.
 struct Esame {
@@ -301,14 +290,16 @@ struct Esame {
     bool illeggibile = false;
 };
 
-// The files of the run as the lines of other sources that check out name them.
-QStringList propri(std::initializer_list<const std::vector<Voce>*> fonti)
+// The files of the run as the lines of other sources that check out name them, when one of them
+// names every file (intera); else none.
+QStringList propri(std::initializer_list<std::pair<const std::vector<Voce>*, bool>> fonti)
 {
     QStringList p;
-    for (const std::vector<Voce>* f : fonti)
-        for (const Voce& v : *f)
+    for (const auto& [voci, intera] : fonti)
+        for (const Voce& v : *voci)
             p << v.destinazione << v.nuovo << v.nuovo + QStringLiteral(".r");
-    return p;
+    const bool intere = std::any_of(fonti.begin(), fonti.end(), [](const auto& f) { return f.second && !f.first->empty(); });
+    return intere ? p : QStringList();
 }
 
 // soloPronto: a line that names only the file that goes in place (its other paths, when known, are
@@ -326,9 +317,10 @@ Esame esamina(const Voce& v, const QString& token, const QStringList& proprie, b
     const bool pronto = v.pronto.isEmpty() || v.pronto == v.nuovo || v.pronto == v.nuovo + QStringLiteral(".r");
     if (pronto && (soloPronto ? !v.nuovo.isEmpty() : v.nuovo == v.destinazione + QLatin1Char('.') + token + QLatin1Char('.') + QString::number(v.indice)))
         return {};
-    // The paths do not fit one another: the one named is one the run has not, or not in its form.
+    // The paths do not fit one another: the one named is one the run has not. With the run's files
+    // unknown, a changed byte can make of any of them (of the run's own too) what stands there.
     for (const QString& p : std::as_const(tenuti))
-        if (proprie.isEmpty() ? p != v.destinazione && !nomeDiCorsa(p, token) : !proprie.contains(p))
+        if (!proprie.isEmpty() && !proprie.contains(p))
             return {p};
     return {QString(), true};
 }
@@ -434,15 +426,17 @@ DecisioneCorsa DecidiCorsa(const QuadroCorsa& q)
     // one that is not the run's, as the other sources tell the run's files; none of them plainly
     // another's, the line is only unreadable.
     const QString estranea = QStringLiteral(", che non è un file dell'export");
-    const Esame delGiornale = estraneo(s.voci, q.token, propri({&notati.voci, &oltre.voci}));
-    Esame oltreDanno = estraneo(s.nominate, q.token, propri({&s.voci, &notati.voci, &oltre.voci}), true);
+    const auto voci = [](const StatoGiornale& g, bool intera) { return std::pair(&g.voci, intera); };
+    const Esame delGiornale = estraneo(s.voci, q.token, propri({voci(notati, true), voci(oltre, true)}));
+    const Esame oltreDanno = estraneo(s.nominate, q.token, propri({voci(s, s.integro), voci(notati, true), voci(oltre, true)}), true);
     if (!delGiornale.file.isEmpty() || !oltreDanno.file.isEmpty())
         return esito(EsitoCorsa::Conservata,
                      giornale + QStringLiteral(" nomina il file ") + (delGiornale.file.isEmpty() ? oltreDanno.file : delGiornale.file) + estranea);
     if (delGiornale.illeggibile)
         return esito(EsitoCorsa::Conservata, giornale + QStringLiteral(" è illeggibile"));
-    for (const auto& [voci, proprie] : {std::pair(&notati.voci, propri({&s.voci, &oltre.voci})), std::pair(&oltre.voci, propri({&s.voci, &notati.voci}))})
-        if (const Esame e = estraneo(*voci, q.token, proprie); !e.file.isEmpty() || e.illeggibile)
+    for (const auto& [fonte, proprie] : {std::pair(&notati.voci, propri({voci(s, s.integro), voci(oltre, true)})),
+                                         std::pair(&oltre.voci, propri({voci(s, s.integro), voci(notati, true)}))})
+        if (const Esame e = estraneo(*fonte, q.token, proprie); !e.file.isEmpty() || e.illeggibile)
             return esito(EsitoCorsa::Conservata, QStringLiteral("i dati dell'azienda che lo descrivono ") +
                                                      (e.illeggibile ? QStringLiteral("sono danneggiati") : QStringLiteral("nominano il file ") + e.file + estranea));
     // The marks are taken back only while every prepared file is there: one that is gone may be in
@@ -523,13 +517,16 @@ DecisioneCorsa DecidiCorsa(const QuadroCorsa& q)
     for (const Voce& v : s.voci) {
         if (inPosto(v) || (!v.pronto.isEmpty() && q.identita(v.pronto).esiste) || q.identita(v.nuovo).esiste)
             continue;
-        const QString perche = QStringLiteral("il file preparato ") + v.nuovo + QStringLiteral(" per ") + v.destinazione +
-                               QStringLiteral(" non esiste più");
-        // A file already in place keeps its lines, and so its documents their marks.
-        if (std::any_of(s.voci.begin(), s.voci.end(), inPosto))
-            return esito(EsitoCorsa::Conservata, perche + QStringLiteral(": un altro file dell'export è già stato aggiornato"));
         if (q.nota == 0)
             return forseScritto(v);
+        const QString perche = QStringLiteral("il file preparato ") + v.nuovo + QStringLiteral(" per ") + v.destinazione +
+                               QStringLiteral(" non esiste più");
+        // A file in place keeps its lines, and so its documents their marks: one found there, or one
+        // whose files are gone while the export file changed since the run copied it.
+        for (const Voce& w : s.voci)
+            if (inPosto(w) || (!q.identita(w.nuovo).esiste && (w.pronto.isEmpty() || !q.identita(w.pronto).esiste) &&
+                               q.identita(w.destinazione) != w.prima))
+                return esito(EsitoCorsa::Conservata, perche + QStringLiteral(": le righe dell'export possono essere già nel file ") + w.destinazione);
         return esito(EsitoCorsa::Annullata, perche);
     }
     return esito(EsitoCorsa::Completata);

@@ -302,9 +302,10 @@ QStringList propri(std::initializer_list<std::pair<const std::vector<Voce>*, boo
     return intere ? p : QStringList();
 }
 
-// soloPronto: a line that names only the file that goes in place (its other paths, when known, are
-// those of the run's own line for the file).
-Esame esamina(const Voce& v, const QString& token, const QStringList& proprie, bool soloPronto)
+// verificata: a line that checks out, as the program wrote it. soloPronto: a line that does not, and
+// names only the file that goes in place (its other paths, when known, are those of the run's own
+// line for the file).
+Esame esamina(const Voce& v, const QString& token, const QStringList& proprie, bool verificata, bool soloPronto)
 {
     QStringList tenuti;  // the paths the line holds
     if (!soloPronto)
@@ -314,11 +315,15 @@ Esame esamina(const Voce& v, const QString& token, const QStringList& proprie, b
     for (const QString& p : std::as_const(tenuti))
         if (!pulito(p))
             return {p.isEmpty() ? QStringLiteral("\"\"") : p};
+    const QString coda = QLatin1Char('.') + token + QLatin1Char('.') + QString::number(v.indice);
     const bool pronto = v.pronto.isEmpty() || v.pronto == v.nuovo || v.pronto == v.nuovo + QStringLiteral(".r");
-    if (pronto && (soloPronto ? !v.nuovo.isEmpty() : v.nuovo == v.destinazione + QLatin1Char('.') + token + QLatin1Char('.') + QString::number(v.indice)))
+    if (pronto && (soloPronto ? !v.nuovo.isEmpty() : v.nuovo == v.destinazione + coda))
         return {};
     // The paths do not fit one another: the one named is one the run has not. With the run's files
-    // unknown, a changed byte can make of any of them (of the run's own too) what stands there.
+    // unknown, a line as the program wrote it names the run's files as the run names them; in one
+    // whose bytes changed, any of them (the run's own too) may stand for another.
+    if (proprie.isEmpty() && verificata)
+        return {v.nuovo != v.destinazione + coda ? (v.nuovo.endsWith(coda) ? v.destinazione : v.nuovo) : v.pronto};
     for (const QString& p : std::as_const(tenuti))
         if (!proprie.isEmpty() && !proprie.contains(p))
             return {p};
@@ -328,7 +333,7 @@ Esame esamina(const Voce& v, const QString& token, const QStringList& proprie, b
 Esame estraneo(const std::vector<Voce>& voci, const QString& token, const QStringList& proprie, bool nominate = false)
 {
     for (const Voce& v : voci)
-        if (Esame e = esamina(v, token, proprie, nominate && !v.pronto.isEmpty()); !e.file.isEmpty() || e.illeggibile)
+        if (Esame e = esamina(v, token, proprie, !nominate, nominate && !v.pronto.isEmpty()); !e.file.isEmpty() || e.illeggibile)
             return e;
     return {};
 }

@@ -8,6 +8,7 @@
 #include "platform/ui/Ui.h"
 #include "platform/win/CausaErrore.h"
 #include "platform/win/FileLetto.h"
+#include "platform/win/FileScritto.h"
 #include "platform/win/PuntoDiArresto.h"
 #include "platform/win/Windows.h"
 #include "shared/codec/Cp1252.h"
@@ -125,17 +126,19 @@ bool ricostruisci(const Voce& v, const QString& pronto, QString* errore)
         ::unlink(nomeFile(pronto).constData());
         return false;
     };
-    const int fd = ::open(nomeFile(pronto).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // Made anew: what has the name (a file a stopped start left half made) is never written through.
+    ::unlink(nomeFile(pronto).constData());
+    const int fd = win::apriPerScrivere(pronto, win::Scrittura::Nuovo);
     if (fd < 0)
         return fallito(fd);
     struct stat st {};
-    if (::stat(nomeFile(v.destinazione).constData(), &st) == 0)
+    if (::lstat(nomeFile(v.destinazione).constData(), &st) == 0 && S_ISREG(st.st_mode))
         ::fchmod(fd, st.st_mode & 07777);
     QByteArray blocco(kBlocco, Qt::Uninitialized);
     const auto copia = [&](const QString& da, qint64 dal) {
         QFile f;
         QString perche;
-        if (!win::apriPerLeggere(f, da, &perche)) {
+        if (!win::apriPerLeggere(f, da, &perche, true)) {
             if (errno == ENOENT && da == v.destinazione)
                 return true;
             motivo = da == v.destinazione ? perche : da + QStringLiteral(": ") + perche;
@@ -160,7 +163,8 @@ bool ricostruisci(const Voce& v, const QString& pronto, QString* errore)
 bool applica(qintptr h, int fd, const QString& percorso, const QString& nome, std::vector<Voce> voci, bool deciso,
              ScritturaGiornale scrittura, const QString& cartella, QString* errore, QStringList* sostituiti = nullptr)
 {
-    const int serratura = ::open(nomeFile(cartella + QStringLiteral("/VELMEXPO.lock")).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    const int serratura =
+        ::open(nomeFile(cartella + QStringLiteral("/VELMEXPO.lock")).constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
     if (serratura >= 0)
         ::flock(serratura, LOCK_EX);
     const auto fine = [&](bool ok) {
@@ -192,6 +196,15 @@ bool applica(qintptr h, int fd, const QString& percorso, const QString& nome, st
             *errore = percorso + QStringLiteral(": ") + perche();
         return false;
     };
+    const auto presente = [](const QString& p) { return IdentitaDi(p).esiste; };
+    // A file of the run is read or placed only as the plain file it made, never through a link.
+    const auto ordinario = [&](const Voce& v, const QString& p) {
+        if (!IdentitaDi(p).altro)
+            return true;
+        if (errore)
+            *errore = v.destinazione + QStringLiteral(": il file ") + p + QStringLiteral(" non è un file ordinario");
+        return false;
+    };
     const auto mancante = [&](const Voce& v) {
         if (errore && errore->isEmpty())
             *errore = v.destinazione + QStringLiteral(": il file preparato ") + v.nuovo + QStringLiteral(" non esiste");
@@ -200,8 +213,10 @@ bool applica(qintptr h, int fd, const QString& percorso, const QString& nome, st
     if (!deciso) {
         QByteArray righe;
         for (Voce& v : voci) {
-            if (!v.preparata || !QFileInfo::exists(v.nuovo))
+            if (!v.preparata || !presente(v.nuovo))
                 return mancante(v);
+            if (!ordinario(v, v.nuovo))
+                return fine(false);
             if (!decidi(v, righe))
                 return fine(false);
         }
@@ -210,15 +225,17 @@ bool applica(qintptr h, int fd, const QString& percorso, const QString& nome, st
         PuntoDiArresto("applica");
     }
     for (Voce& v : voci) {
-        const bool messo = !QFileInfo::exists(v.pronto) && v.fatta.esiste && IdentitaDi(v.destinazione) == v.fatta;
+        const bool messo = !presente(v.pronto) && v.fatta.esiste && IdentitaDi(v.destinazione) == v.fatta;
         if (!messo) {
-            if (!QFileInfo::exists(v.pronto) || (v.accoda && IdentitaDi(v.destinazione) != v.decisa)) {
+            if (!presente(v.pronto) || (v.accoda && IdentitaDi(v.destinazione) != v.decisa)) {
                 QByteArray righe;
-                if (!QFileInfo::exists(v.nuovo))
+                if (!presente(v.nuovo))
                     return mancante(v);
-                if (!decidi(v, righe) || !nota(righe))
+                if (!ordinario(v, v.nuovo) || !decidi(v, righe) || !nota(righe))
                     return fine(false);
             }
+            if (!ordinario(v, v.pronto))
+                return fine(false);
             // What the user wrote into a replaced file after the run was confirmed is lost with it.
             if (sostituiti && !v.accoda && IdentitaDi(v.destinazione) != v.prima)
                 *sostituiti << v.destinazione;
@@ -260,9 +277,9 @@ ErroreEsecuzione erroreFile(int32_t n)
 Identita IdentitaDi(const QString& percorso)
 {
     struct stat st {};
-    if (::stat(nomeFile(percorso).constData(), &st) != 0)
+    if (::lstat(nomeFile(percorso).constData(), &st) != 0)
         return {};
-    return {true, qint64(st.st_size), qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec, quint64(st.st_ino)};
+    return {true, qint64(st.st_size), qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec, quint64(st.st_ino), !S_ISREG(st.st_mode)};
 }
 
 // ---- the export file ----
@@ -547,7 +564,7 @@ bool Giornale::completa(QString* errore)
     }
     QFile g;
     QString perche;
-    if (!win::apriPerLeggere(g, percorso_, &perche)) {
+    if (!win::apriPerLeggere(g, percorso_, &perche, true)) {
         if (errore)
             *errore = perche;
         return false;
@@ -642,7 +659,7 @@ bool annullaCorsa(qintptr h, const QString& nome, const QString& cartella, bool 
     const int16_t noto = host::Confermato(h, nomeCorsa(nome));
     if (noto < 0)
         return fallito();
-    if (orfana && (noto == 0 || QFileInfo::exists(cartella + QLatin1Char('/') + nome + kSuffisso))) {
+    if (orfana && (noto == 0 || IdentitaDi(cartella + QLatin1Char('/') + nome + kSuffisso).esiste)) {
         host::AnnullaTransazione(h);
         return true;
     }
@@ -728,14 +745,19 @@ QString annullato(const QString& perche, const QStringList& documenti, const std
     return m;
 }
 
-// The message of a run left as it was: why, and the documents that may be marked without their
-// lines, by name when they are known.
-QString conservato(qintptr h, const DecisioneCorsa& d, const QString& giornale)
+// The message of a run left as it was, or (accantonata) whose journal and note were removed: why,
+// and the documents that may be marked without their lines, by name when they are known.
+QString conservato(qintptr h, const DecisioneCorsa& d, const QString& giornale, bool nota = true)
 {
-    QString m = QStringLiteral("Un export interrotto non può essere completato né annullato: ") + d.perche +
-                (giornale.isEmpty() ? QStringLiteral(". I dati dell'azienda che lo descrivono")
-                                    : QStringLiteral(". Il giornale ") + giornale) +
-                QStringLiteral(", i contrassegni dei documenti e i file di export sono stati lasciati come erano.");
+    QString m = QStringLiteral("Un export interrotto non può essere completato né annullato: ") + d.perche + QStringLiteral(". ");
+    if (d.esito != EsitoCorsa::Accantonata)
+        m += (giornale.isEmpty() ? QStringLiteral("I dati dell'azienda che lo descrivono") : QStringLiteral("Il giornale ") + giornale) +
+             QStringLiteral(", i contrassegni dei documenti e i file di export sono stati lasciati come erano.");
+    else
+        m += (giornale.isEmpty() ? QStringLiteral("I dati dell'azienda che lo descrivevano sono stati rimossi")
+              : nota             ? QStringLiteral("Il giornale ") + giornale + QStringLiteral(" e i dati dell'azienda che lo descrivevano sono stati rimossi")
+                                 : QStringLiteral("Il giornale ") + giornale + QStringLiteral(" è stato rimosso")) +
+             QStringLiteral("; i contrassegni dei documenti e i file di export sono stati lasciati come erano.");
     if (!d.documentiNoti)
         return m + QStringLiteral(" Non si può sapere quali documenti l'export abbia contrassegnato: verificare i documenti "
                                   "contrassegnati come esportati e, se mancano nel file di export, esportarli di nuovo con "
@@ -759,8 +781,9 @@ bool CompletaExportInterrotti(qintptr h, const QString& fileParametri, const QSt
     const QString cartella = cartellaDi(fileParametri);
     if (cartella.isEmpty())
         return false;
-    const QStringList giornali =
-        QDir(cartella).entryList({kPrefisso + QStringLiteral("*") + kSuffisso}, QDir::Files | QDir::Hidden, QDir::Name);
+    // Whatever has a journal's name, a link, a pipe or a folder included.
+    const QStringList giornali = QDir(cartella).entryList({kPrefisso + QStringLiteral("*") + kSuffisso},
+                                                         QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
     QStringList messaggi;
     const auto nonAnnullato = [](const QString& errore) {
         return QStringLiteral("Un export interrotto era stato registrato ma non può essere completato né annullato: ") + errore +
@@ -780,20 +803,33 @@ bool CompletaExportInterrotti(qintptr h, const QString& fileParametri, const QSt
         if (!tokenFatto(token))
             continue;
         const QString percorso = cartella + QLatin1Char('/') + g;
-        // Opened without waiting: only a plain file is a journal.
-        const int fd = ::open(nomeFile(percorso).constData(), O_RDWR | O_APPEND | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0)
-            continue;
-        // Locked: its run is still going. Gone meanwhile: another start has dealt with it.
+        QuadroCorsa q = quadro(token);
+        q.percorso = percorso;
+        // Opened without waiting or following a link: only a plain file is read as a journal, and what
+        // else has its name is a run that cannot be read, told as such.
+        const int fd = ::open(nomeFile(percorso).constData(), O_RDWR | O_APPEND | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
         struct stat aperto {}, ora {};
-        if (::fstat(fd, &aperto) != 0 || !S_ISREG(aperto.st_mode) || ::fcntl(fd, F_SETFL, O_APPEND) != 0 ||
-            ::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::stat(nomeFile(percorso).constData(), &ora) != 0 ||
+        if (fd < 0 || ::fstat(fd, &aperto) != 0 || !S_ISREG(aperto.st_mode)) {
+            const int e = errno;
+            if (fd >= 0)
+                ::close(fd);
+            if (fd < 0 && e == ENOENT)
+                continue;  // gone meanwhile: another start has dealt with it
+            QFile f;
+            QString perche;
+            if (win::apriPerLeggere(f, percorso, &perche, true))
+                perche = win::causaErrore(e);
+            q.guasto = perche.startsWith(QStringLiteral("non è")) ? perche : QStringLiteral("non può essere aperto: ") + perche;
+            q.nota = host::DatiConferma(h, nomeCorsa(nome), q.datiNota);
+            messaggi << (q.nota < 0 ? nonAnnullato(host::SpGetGuasto().testo) : conservato(h, DecidiCorsa(q), percorso));
+            continue;
+        }
+        // Locked: its run is still going. Gone meanwhile: another start has dealt with it.
+        if (::fcntl(fd, F_SETFL, O_APPEND) != 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::lstat(nomeFile(percorso).constData(), &ora) != 0 ||
             aperto.st_ino != ora.st_ino) {
             ::close(fd);
             continue;
         }
-        QuadroCorsa q = quadro(token);
-        q.percorso = percorso;
         QFile f;
         if (f.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
             q.giornale = f.readAll();
@@ -837,16 +873,20 @@ bool CompletaExportInterrotti(qintptr h, const QString& fileParametri, const QSt
             }
             break;
         }
-        case EsitoCorsa::Annullata: {
+        case EsitoCorsa::Annullata:
+        case EsitoCorsa::Accantonata: {
             QString errore;
             QStringList documenti;
             // The run cannot be placed: its marks are taken back, so its documents are never left
-            // marked with no file.
-            if (annullaCorsa(h, nome, cartella, false, d, &documenti,
-                             [&] { return scriviFd(fd, scrittura.avviso(annullato(d.perche, documenti, d.voci, q.nota == 1))); },
-                             &errore)) {
+            // marked with no file. One set aside keeps its marks and files: its journal and note go
+            // once the message that says so is in the journal, for a start stopped after the commit.
+            const bool annullata = d.esito == EsitoCorsa::Annullata;
+            const QString accantonata = annullata ? QString() : conservato(h, d, percorso, q.nota == 1);
+            const auto messaggio = [&] { return annullata ? annullato(d.perche, documenti, d.voci, q.nota == 1) : accantonata; };
+            if (annullaCorsa(h, nome, cartella, false, annullata ? d : DecisioneCorsa{}, &documenti,
+                             [&] { return scriviFd(fd, scrittura.avviso(messaggio())); }, &errore)) {
                 ::unlink(nomeFile(percorso).constData());
-                messaggi << annullato(d.perche, documenti, d.voci, q.nota == 1);
+                messaggi << messaggio();
             } else {
                 messaggi << nonAnnullato(errore);
             }
@@ -865,7 +905,7 @@ bool CompletaExportInterrotti(qintptr h, const QString& fileParametri, const QSt
         messaggi << nonAnnullato(host::SpGetGuasto().testo);
     for (const QString& corsa : corse) {
         const QString nome = giornaleDi(corsa);
-        if (nome.isEmpty() || QFileInfo::exists(cartella + QLatin1Char('/') + nome + kSuffisso))
+        if (nome.isEmpty() || IdentitaDi(cartella + QLatin1Char('/') + nome + kSuffisso).esiste)
             continue;
         QuadroCorsa q = quadro(nome.mid(kPrefisso.size()));
         q.conGiornale = false;
@@ -879,24 +919,28 @@ bool CompletaExportInterrotti(qintptr h, const QString& fileParametri, const QSt
             messaggi << conservato(h, d, QString());
             continue;
         }
-        if (d.esito != EsitoCorsa::Annullata)
+        if (d.esito != EsitoCorsa::Annullata && d.esito != EsitoCorsa::Accantonata)
             continue;
         QString errore;
         QStringList documenti;
         QString giornale;
         int fd = -1;
         const ScritturaGiornale scrittura(q.token);
+        // A note set aside is forgotten with nothing else changed, once told.
+        const bool annullata = d.esito == EsitoCorsa::Annullata;
+        const QString accantonata = annullata ? QString() : conservato(h, d, QString());
+        const auto messaggio = [&] { return annullata ? annullato(d.perche, documenti, d.voci) : accantonata; };
         // A journal made for the message alone, for a next start should this one be stopped; locked
         // as a run's, so that no other start takes it up meanwhile.
         const auto scrivi = [&] {
             giornale = cartella + QLatin1Char('/') + nome + kSuffisso;
             fd = ::open(nomeFile(giornale).constData(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0666);
-            return fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && scriviFd(fd, scrittura.avviso(annullato(d.perche, documenti, d.voci)));
+            return fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && scriviFd(fd, scrittura.avviso(messaggio()));
         };
-        if (annullaCorsa(h, nome, cartella, true, d, &documenti, scrivi, &errore)) {
+        if (annullaCorsa(h, nome, cartella, true, annullata ? d : DecisioneCorsa{}, &documenti, scrivi, &errore)) {
             if (!giornale.isEmpty()) {
                 ::unlink(nomeFile(giornale).constData());
-                messaggi << annullato(d.perche, documenti, d.voci);
+                messaggi << messaggio();
             }
         } else {
             if (fd >= 0)

@@ -46,12 +46,14 @@ qsizetype PosizioneMarca(int16_t file);
 ErroreEsecuzione erroreFile(int32_t n);
 
 // The state of an export file that says whether it changed since: a file that is not there, or
-// its size, time and inode.
+// its size, time and inode; a link is not followed, and what is no plain file (altro) is never the
+// file a run made.
 struct Identita {
     bool esiste = false;
     qint64 dimensione = 0;
     qint64 tempo = 0;
     quint64 inode = 0;
+    bool altro = false;
     bool operator==(const Identita&) const = default;
 };
 Identita IdentitaDi(const QString& percorso);
@@ -191,6 +193,8 @@ struct QuadroCorsa {
     QString token;
     QString percorso;  // the journal's, for the messages
     bool conGiornale = true;
+    QString guasto;    // why the journal, no plain file, was not read
+
     QByteArray giornale;
     int16_t nota = 0;
     QByteArray datiNota;
@@ -200,8 +204,10 @@ struct QuadroCorsa {
 
 // What the start does: nothing; drops a run that was never registered (its prepared files removed);
 // tells a run another start undid; puts the files in place; takes the marks back; or, when what it
-// reads cannot be trusted or names a file that is not the run's own, touches nothing and tells.
-enum class EsitoCorsa { Nessuno, Scartata, Avviso, Completata, Annullata, Conservata };
+// reads cannot be trusted or names a file that is not the run's own, touches nothing and tells. A
+// run that nothing is left to act on (of an older format, or that may have been completed) is told
+// once (accantonata): its journal and note go, the marks and files stay.
+enum class EsitoCorsa { Nessuno, Scartata, Avviso, Completata, Annullata, Conservata, Accantonata };
 
 struct DecisioneCorsa {
     EsitoCorsa esito = EsitoCorsa::Nessuno;
@@ -214,11 +220,6 @@ struct DecisioneCorsa {
     QByteArray catena;                         // the check the journal's next line follows
 };
 DecisioneCorsa DecidiCorsa(const QuadroCorsa& q);
-
-// The files that belong to the run of token: the destination, whole and clean, and the new file
-// "<destination>.<token>.<n>" beside it, with the one rebuilt from it ("...<n>.r"). Empty when
-// every path of v is so; else the first one that is not.
-QString FileEstraneo(const VoceGiornale& v, const QString& token);
 
 // At start: completes or drops what each run that died left, each told in a box titled titolo.
 // True when something was found.

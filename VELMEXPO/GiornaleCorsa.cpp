@@ -77,14 +77,15 @@ QByteArray scriviRegistro(const QByteArray& testa, const std::vector<DocumentoMa
     return dati + QCryptographicHash::hash(dati, QCryptographicHash::Sha256);
 }
 
-// Nothing for data that are not whole: a record the run never marked is never changed for it.
-std::optional<RegistroCorsa> leggiRegistro(const QByteArray& sigillati)
+// Nothing for data that are not whole: a record the run never marked is never changed for it. The
+// notes of the older format carry no seal.
+std::optional<RegistroCorsa> leggiRegistro(const QByteArray& sigillati, bool sigillo = true)
 {
     constexpr qsizetype kSigillo = 32;
-    if (sigillati.size() < kSigillo)
+    if (sigillo && sigillati.size() < kSigillo)
         return std::nullopt;
-    const QByteArray dati = sigillati.chopped(kSigillo);
-    if (QCryptographicHash::hash(dati, QCryptographicHash::Sha256) != sigillati.right(kSigillo))
+    const QByteArray dati = sigillo ? sigillati.chopped(kSigillo) : sigillati;
+    if (sigillo && QCryptographicHash::hash(dati, QCryptographicHash::Sha256) != sigillati.right(kSigillo))
         return std::nullopt;
     QDataStream in(dati);
     in.setVersion(QDataStream::Qt_6_0);
@@ -273,24 +274,69 @@ QByteArray DatiNota(const QByteArray& testa, const std::vector<DocumentoMarcato>
     return scriviRegistro(testa, documenti);
 }
 
-QString FileEstraneo(const VoceGiornale& v, const QString& token)
+namespace {
+
+// A path as a run names its files: absolute, clean, no control character.
+bool pulito(const QString& d)
 {
-    const QString& d = v.destinazione;
-    const bool pulita = d.startsWith(u'/') && QDir::cleanPath(d) == d && d.size() > 1 &&
-                        std::none_of(d.begin(), d.end(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
-    if (!pulita)
-        return d.isEmpty() ? QStringLiteral("\"\"") : d;
-    const QString coda = QLatin1Char('.') + token + QLatin1Char('.') + QString::number(v.indice);
-    const QString nuovo = d + coda;
-    // Of the two that do not match, the one that is not named as the run names its files.
-    if (v.nuovo != nuovo)
-        return v.nuovo.endsWith(coda) ? d : v.nuovo.isEmpty() ? QStringLiteral("\"\"") : v.nuovo;
-    if (!v.pronto.isEmpty() && v.pronto != nuovo && v.pronto != nuovo + QStringLiteral(".r"))
-        return v.pronto;
-    return {};
+    return d.startsWith(u'/') && QDir::cleanPath(d) == d && d.size() > 1 &&
+           std::none_of(d.begin(), d.end(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
 }
 
-namespace {
+// What the paths of a line say: one that is not the run's own, or (illeggibile) paths that do not fit
+// one another with none of them plainly another's, as a changed byte leaves them.
+struct Esame {
+    QString file;
+    bool illeggibile = false;
+};
+
+// The files of the run as the lines of other sources that check out name them, when one of them
+// names every file (intera); else none.
+QStringList propri(std::initializer_list<std::pair<const std::vector<Voce>*, bool>> fonti)
+{
+    QStringList p;
+    for (const auto& [voci, intera] : fonti)
+        for (const Voce& v : *voci)
+            p << v.destinazione << v.nuovo << v.nuovo + QStringLiteral(".r");
+    const bool intere = std::any_of(fonti.begin(), fonti.end(), [](const auto& f) { return f.second && !f.first->empty(); });
+    return intere ? p : QStringList();
+}
+
+// verificata: a line that checks out, as the program wrote it. soloPronto: a line that does not, and
+// names only the file that goes in place (its other paths, when known, are those of the run's own
+// line for the file).
+Esame esamina(const Voce& v, const QString& token, const QStringList& proprie, bool verificata, bool soloPronto)
+{
+    QStringList tenuti;  // the paths the line holds
+    if (!soloPronto)
+        tenuti << v.nuovo << v.destinazione;
+    if (soloPronto || !v.pronto.isEmpty())
+        tenuti << v.pronto;
+    for (const QString& p : std::as_const(tenuti))
+        if (!pulito(p))
+            return {p.isEmpty() ? QStringLiteral("\"\"") : p};
+    const QString coda = QLatin1Char('.') + token + QLatin1Char('.') + QString::number(v.indice);
+    const bool pronto = v.pronto.isEmpty() || v.pronto == v.nuovo || v.pronto == v.nuovo + QStringLiteral(".r");
+    if (pronto && (soloPronto ? !v.nuovo.isEmpty() : v.nuovo == v.destinazione + coda))
+        return {};
+    // The paths do not fit one another: the one named is one the run has not. With the run's files
+    // unknown, a line as the program wrote it names the run's files as the run names them; in one
+    // whose bytes changed, any of them (the run's own too) may stand for another.
+    if (proprie.isEmpty() && verificata)
+        return {v.nuovo != v.destinazione + coda ? (v.nuovo.endsWith(coda) ? v.destinazione : v.nuovo) : v.pronto};
+    for (const QString& p : std::as_const(tenuti))
+        if (!proprie.isEmpty() && !proprie.contains(p))
+            return {p};
+    return {QString(), true};
+}
+
+Esame estraneo(const std::vector<Voce>& voci, const QString& token, const QStringList& proprie, bool nominate = false)
+{
+    for (const Voce& v : voci)
+        if (Esame e = esamina(v, token, proprie, !nominate, nominate && !v.pronto.isEmpty()); !e.file.isEmpty() || e.illeggibile)
+            return e;
+    return {};
+}
 
 bool stessiDocumenti(const std::vector<DocumentoMarcato>& a, const std::vector<DocumentoMarcato>& b)
 {
@@ -299,22 +345,22 @@ bool stessiDocumenti(const std::vector<DocumentoMarcato>& a, const std::vector<D
     });
 }
 
-// The first path the journal's lines name that is not the run's own, those that do not check out
-// included.
-QString estraneo(const StatoGiornale& s, const QString& token)
+// A journal written before its lines carried checks: its first line names, in five fields, the
+// run's first file and its new file, or (a start's message alone) is empty before the message.
+// avviso: the message such a start left in it.
+bool formatoPrecedente(const QByteArray& testo, const QString& token, QString* avviso)
 {
-    for (const Voce& v : s.voci)
-        if (QString e = FileEstraneo(v, token); !e.isEmpty())
-            return e;
-    for (const Voce& v : s.nominate) {
-        if (v.pronto.isEmpty()) {
-            if (QString e = FileEstraneo(v, token); !e.isEmpty())
-                return e;
-        } else if (v.nuovo.isEmpty() || (v.pronto != v.nuovo && v.pronto != v.nuovo + QStringLiteral(".r"))) {
-            return v.pronto;
-        }
-    }
-    return {};
+    const QList<QByteArray> righe = testo.split('\n');
+    if (righe.size() < 2)
+        return false;
+    const QList<QByteArray> c = righe[0].split('\t');
+    const bool file = c.size() == 5 && c[0] == "F" && c[1] == "1" && decodifica(c[3]) == decodifica(c[4]) + QLatin1Char('.') + token + QStringLiteral(".1");
+    if (!file && !(righe[0].isEmpty() && righe[1].startsWith("X\t0\t") && righe[1].count('\t') == 2))
+        return false;
+    for (const QByteArray& r : righe)
+        if (r.startsWith("X\t0\t") && r.count('\t') == 2)
+            *avviso = decodifica(r.mid(4));
+    return true;
 }
 
 }  // namespace
@@ -322,6 +368,35 @@ QString estraneo(const StatoGiornale& s, const QString& token)
 DecisioneCorsa DecidiCorsa(const QuadroCorsa& q)
 {
     DecisioneCorsa d;
+    const QString giornale = QStringLiteral("il suo giornale ") + q.percorso;
+    const auto esito = [&](EsitoCorsa e, const QString& perche = {}) {
+        d.esito = e;
+        d.perche = perche;
+        return d;
+    };
+    const auto documentiDellaNota = [&](bool sigillo) {
+        if (const std::optional<RegistroCorsa> r = q.nota == 1 ? leggiRegistro(q.datiNota, sigillo) : std::nullopt) {
+            d.documenti = r->documenti;
+            d.documentiNoti = true;
+        }
+    };
+    // A journal that is no plain file is not read: only the note says what the run marked.
+    if (q.conGiornale && !q.guasto.isEmpty()) {
+        documentiDellaNota(true);
+        return esito(EsitoCorsa::Conservata, giornale + QLatin1Char(' ') + q.guasto);
+    }
+    // A run of the older format cannot be checked: told once, with the documents its note names.
+    QString avvisoPrecedente;
+    if (q.conGiornale && formatoPrecedente(q.giornale, q.token, &avvisoPrecedente)) {
+        d.avviso = LeggiStatoGiornale(q.giornale, q.token).avviso;
+        if (d.avviso.isEmpty())
+            d.avviso = avvisoPrecedente;
+        if (!d.avviso.isEmpty() && q.nota == 0)
+            return esito(EsitoCorsa::Avviso);
+        documentiDellaNota(!leggiRegistro(q.datiNota, false));
+        return esito(EsitoCorsa::Accantonata, giornale + QStringLiteral(" è stato scritto da una versione precedente del programma e non "
+                                                                         "può essere verificato"));
+    }
     const StatoGiornale s = q.conGiornale ? LeggiStatoGiornale(q.giornale, q.token) : StatoGiornale{};
     d.catena = s.catena;
     d.avviso = s.avviso;
@@ -351,20 +426,35 @@ DecisioneCorsa DecidiCorsa(const QuadroCorsa& q)
     }
     d.voci = s.integro ? s.voci : nota ? notati.voci : !oltre.voci.empty() ? oltre.voci : s.voci;
     d.decisa = s.deciso && !s.danneggiato;
-    const QString giornale = QStringLiteral("il suo giornale ") + q.percorso;
-    const auto esito = [&](EsitoCorsa e, const QString& perche = {}) {
-        d.esito = e;
-        d.perche = perche;
-        return d;
-    };
 
-    // Only the run's own files are ever touched.
-    if (const QString e = estraneo(s, q.token); !e.isEmpty())
-        return esito(EsitoCorsa::Conservata, giornale + QStringLiteral(" nomina il file ") + e +
-                                                 QStringLiteral(", che non è un file dell'export"));
-    if (QString e = estraneo(notati, q.token); !e.isEmpty() || !(e = estraneo(oltre, q.token)).isEmpty())
-        return esito(EsitoCorsa::Conservata, QStringLiteral("i dati dell'azienda che lo descrivono nominano il file ") + e +
-                                                 QStringLiteral(", che non è un file dell'export"));
+    // Only the run's own files are ever touched. A line whose paths do not fit one another names the
+    // one that is not the run's, as the other sources tell the run's files; none of them plainly
+    // another's, the line is only unreadable.
+    const QString estranea = QStringLiteral(", che non è un file dell'export");
+    const auto voci = [](const StatoGiornale& g, bool intera) { return std::pair(&g.voci, intera); };
+    const Esame delGiornale = estraneo(s.voci, q.token, propri({voci(notati, true), voci(oltre, true)}));
+    const Esame oltreDanno = estraneo(s.nominate, q.token, propri({voci(s, s.integro), voci(notati, true), voci(oltre, true)}), true);
+    if (!delGiornale.file.isEmpty() || !oltreDanno.file.isEmpty())
+        return esito(EsitoCorsa::Conservata,
+                     giornale + QStringLiteral(" nomina il file ") + (delGiornale.file.isEmpty() ? oltreDanno.file : delGiornale.file) + estranea);
+    if (delGiornale.illeggibile)
+        return esito(EsitoCorsa::Conservata, giornale + QStringLiteral(" è illeggibile"));
+    for (const auto& [fonte, proprie] : {std::pair(&notati.voci, propri({voci(s, s.integro), voci(oltre, true)})),
+                                         std::pair(&oltre.voci, propri({voci(s, s.integro), voci(notati, true)}))})
+        if (const Esame e = estraneo(*fonte, q.token, proprie); !e.file.isEmpty() || e.illeggibile)
+            return esito(EsitoCorsa::Conservata, QStringLiteral("i dati dell'azienda che lo descrivono ") +
+                                                     (e.illeggibile ? QStringLiteral("sono danneggiati") : QStringLiteral("nominano il file ") + e.file + estranea));
+    // The marks are taken back only while every prepared file is there: one that is gone may be in
+    // place already, and its lines would be exported again. Such a run is told; with a journal and
+    // a note kept, at every start.
+    const auto annulla = [&](const QString& perche) {
+        for (const Voce& v : d.voci)
+            if (!q.identita(v.nuovo).esiste)
+                return esito(q.conGiornale && q.nota == 1 ? EsitoCorsa::Conservata : EsitoCorsa::Accantonata,
+                             perche + QStringLiteral(" e il file preparato ") + v.nuovo + QStringLiteral(" per ") + v.destinazione +
+                                 QStringLiteral(" non esiste più: le sue righe possono essere già nel file ") + v.destinazione);
+        return esito(EsitoCorsa::Annullata, perche);
+    };
     // The journal and the note tell one run, or neither is believed.
     if (nota && (!nota->testa.startsWith(s.testa) || (s.registro && !stessiDocumenti(s.registro->documenti, nota->documenti))))
         return esito(EsitoCorsa::Conservata, giornale + QStringLiteral(" e i dati dell'azienda non descrivono lo stesso export"));
@@ -372,10 +462,14 @@ DecisioneCorsa DecidiCorsa(const QuadroCorsa& q)
     if (!q.conGiornale) {
         if (q.nota != 1)
             return d;
-        if (!nota)
-            return esito(EsitoCorsa::Conservata, QStringLiteral("il suo giornale non è stato trovato e i dati dell'azienda che lo "
-                                                                "descrivono sono danneggiati"));
-        return esito(EsitoCorsa::Annullata, QStringLiteral("il suo giornale non è stato trovato"));
+        if (nota)
+            return annulla(QStringLiteral("il suo giornale non è stato trovato"));
+        // Nothing is left to act on: told once, its note forgotten.
+        const bool precedente = bool(leggiRegistro(q.datiNota, false));
+        documentiDellaNota(!precedente);
+        return esito(EsitoCorsa::Accantonata, QStringLiteral("il suo giornale non è stato trovato e i dati dell'azienda che lo descrivono ") +
+                                                  (precedente ? QStringLiteral("sono di una versione precedente del programma")
+                                                              : QStringLiteral("sono danneggiati")));
     }
     // A start undid the run and committed: it was stopped before it could remove the journal.
     if (!s.avviso.isEmpty() && q.nota == 0)
@@ -386,7 +480,7 @@ DecisioneCorsa DecidiCorsa(const QuadroCorsa& q)
         const QString perche = giornale + QStringLiteral(" è illeggibile");
         // What the run marked is known: taken back.
         if (registro)
-            return esito(EsitoCorsa::Annullata, perche);
+            return annulla(perche);
         return esito(EsitoCorsa::Conservata, perche + (q.nota == 1 ? QStringLiteral(" e i dati dell'azienda che lo descrivono sono danneggiati")
                                                                      : QStringLiteral(" e i dati dell'azienda non lo registrano")));
     }
@@ -395,23 +489,50 @@ DecisioneCorsa DecidiCorsa(const QuadroCorsa& q)
         // nothing says whether it ever committed.
         const bool iniziata = std::any_of(s.voci.begin(), s.voci.end(), [](const Voce& v) { return v.preparata; });
         if (registro)
-            return esito(EsitoCorsa::Annullata, giornale + QStringLiteral(" è incompleto"));
+            return annulla(giornale + QStringLiteral(" è incompleto"));
         if (iniziata)
             return esito(EsitoCorsa::Conservata, giornale + QStringLiteral(" è incompleto e i dati dell'azienda non lo registrano"));
         return s.voci.empty() && s.avviso.isEmpty() ? d : esito(EsitoCorsa::Scartata);
     }
-    // Registered. Without a note it was never committed, unless the note was lost while the marks
-    // stayed: then its marks are taken back.
-    if (!s.deciso && q.nota == 0)
-        return qualcunoMarcato ? esito(EsitoCorsa::Annullata, QStringLiteral("i dati dell'azienda non lo registravano più ma i suoi "
-                                                                             "documenti erano contrassegnati"))
-                               : esito(EsitoCorsa::Scartata);
+    // A file of the run that is no plain file is never read, placed or taken for the run's.
+    for (const Voce& v : s.voci)
+        for (const QString& p : {v.nuovo, v.nuovo + QStringLiteral(".r"), v.pronto})
+            if (!p.isEmpty() && q.identita(p).altro)
+                return esito(EsitoCorsa::Conservata, QStringLiteral("il file ") + p + QStringLiteral(" preparato per ") + v.destinazione +
+                                                         QStringLiteral(" non è un file ordinario"));
+    // Registered. Without a note it was never committed, or a start completed it and forgot the
+    // note, or the note was lost while the marks stayed. Only the last is undone: a journal put back
+    // after its run was completed finds its prepared files gone.
+    const auto forseScritto = [&](const Voce& v) {
+        return esito(EsitoCorsa::Accantonata, QStringLiteral("i dati dell'azienda non lo registrano più e il file preparato ") + v.nuovo +
+                                                  QStringLiteral(" per ") + v.destinazione +
+                                                  QStringLiteral(" non esiste più: le sue righe possono essere già nel file ") + v.destinazione);
+    };
+    if (!s.deciso && q.nota == 0) {
+        if (!qualcunoMarcato)
+            return esito(EsitoCorsa::Scartata);
+        for (const Voce& v : s.voci)
+            if (!q.identita(v.nuovo).esiste)
+                return forseScritto(v);
+        return esito(EsitoCorsa::Annullata, QStringLiteral("i dati dell'azienda non lo registravano più ma i suoi documenti erano contrassegnati"));
+    }
+    const auto inPosto = [&](const Voce& v) {
+        return !v.pronto.isEmpty() && !q.identita(v.pronto).esiste && v.fatta.esiste && q.identita(v.destinazione) == v.fatta;
+    };
     for (const Voce& v : s.voci) {
-        const bool pronto = !v.pronto.isEmpty() && q.identita(v.pronto).esiste;
-        const bool messo = !v.pronto.isEmpty() && !pronto && v.fatta.esiste && q.identita(v.destinazione) == v.fatta;
-        if (!messo && !pronto && !q.identita(v.nuovo).esiste)
-            return esito(EsitoCorsa::Annullata, QStringLiteral("il file preparato ") + v.nuovo + QStringLiteral(" per ") + v.destinazione +
-                                                    QStringLiteral(" non esiste più"));
+        if (inPosto(v) || (!v.pronto.isEmpty() && q.identita(v.pronto).esiste) || q.identita(v.nuovo).esiste)
+            continue;
+        if (q.nota == 0)
+            return forseScritto(v);
+        const QString perche = QStringLiteral("il file preparato ") + v.nuovo + QStringLiteral(" per ") + v.destinazione +
+                               QStringLiteral(" non esiste più");
+        // A file in place keeps its lines, and so its documents their marks: one found there, or one
+        // whose files are gone while the export file changed since the run copied it.
+        for (const Voce& w : s.voci)
+            if (inPosto(w) || (!q.identita(w.nuovo).esiste && (w.pronto.isEmpty() || !q.identita(w.pronto).esiste) &&
+                               q.identita(w.destinazione) != w.prima))
+                return esito(EsitoCorsa::Conservata, perche + QStringLiteral(": le righe dell'export possono essere già nel file ") + w.destinazione);
+        return esito(EsitoCorsa::Annullata, perche);
     }
     return esito(EsitoCorsa::Completata);
 }

@@ -1,6 +1,8 @@
 // What a start decides of an export that was stopped, from its journal, the store's note of the run
-// and the files present, all three spoilt together: the start touches no file but the run's own, and
-// every end it gives the run leaves no document marked without the run's lines in its export file.
+// and the files present, all three spoilt together: the start touches no file but the run's own,
+// names as another's only a path the journal or the note holds and that is not the run's, and every
+// end it gives the run leaves no document marked without the run's lines in its export file, nor
+// unmarked with them there (the next export would write them again).
 //
 // The input: a byte choosing the moment the run stopped, its files and whether its journal is
 // lost; a byte choosing what became of the note; a byte of files removed or replaced; then the
@@ -35,7 +37,7 @@ struct Mondo {
         const auto i = file.constFind(p);
         if (i == file.constEnd())
             return {};
-        return {true, qint64(i->inode * 7), qint64(i->inode * 1000), i->inode};
+        return {true, qint64(i->inode * 7), qint64(i->inode * 1000), i->inode, false};
     }
     File* trova(const QString& p) { return file.contains(p) ? &file[p] : nullptr; }
     void sposta(const QString& da, const QString& a)
@@ -177,6 +179,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* ingresso, size_t n)
     for (const DocumentoMarcato& x : d.documenti)
         if (!fileDi.contains(x.chiave))
             guasto("a document the run never marked", d);
+    for (const QString& detto : {QStringLiteral(" nomina il file "), QStringLiteral(" nominano il file ")}) {
+        const qsizetype da = d.perche.indexOf(detto);
+        if (da < 0)
+            continue;
+        const qsizetype a = d.perche.indexOf(QStringLiteral(", che non è un file dell'export"), da);
+        const QString nominato = d.perche.mid(da + detto.size(), a - da - detto.size());
+        const auto tiene = [&](const QByteArray& testo) {
+            for (const QByteArray& riga : testo.split('\n'))
+                for (const QByteArray& campo : riga.split('\t'))
+                    if (QString::fromUtf8(QByteArray::fromPercentEncoding(campo)) == nominato)
+                        return true;
+            return false;
+        };
+        if (a < 0 || proprio(nominato) || (nominato != QStringLiteral("\"\"") && !tiene(giornale) && !tiene(datiNota)))
+            guasto("a file named as another's that is the run's own or that nothing holds", d);
+    }
 
     // The decision carried out, as the start carries it out.
     bool finita = true;
@@ -186,6 +204,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* ingresso, size_t n)
     case EsitoCorsa::Avviso:
         break;
     case EsitoCorsa::Conservata:
+    case EsitoCorsa::Accantonata:
+        // Told, with the documents marked: a mark taken back could export the lines again.
         finita = false;
         break;
     case EsitoCorsa::Annullata:
@@ -209,6 +229,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* ingresso, size_t n)
             m.file[v.destinazione].righe = righe;
         }
         break;
+    }
+    // (A run stopped before its commit marked nothing: a note planted under its name may have it
+    // completed, its documents never marked.)
+    for (const DocumentoMarcato& x : documenti) {
+        const File* f = m.trova(voci[size_t(fileDi[x.chiave])].destinazione);
+        if (momento >= 2 && !marcati[x.chiave] && f && f->righe)
+            guasto("a document no longer marked whose lines are in the export file", d);
     }
     if (!finita)
         return 0;

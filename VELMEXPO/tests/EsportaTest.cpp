@@ -506,6 +506,7 @@ TEST_F(RigheFatture, ARunWhoseJournalIsLostGivesEachRecordBackItsOwnMark)
     const QString store = azienda.cartellaArchivi() + QStringLiteral("/VE__BREM.TXT");
     ui::UiRecorder recorder;
     ui::ScopedUi servizio(recorder);
+    QString preparato;
     {
         Giornale giornale(H, store);
         FileExport f(giornale, QDir(azienda.root()).filePath(QStringLiteral("brem.txt")), false);
@@ -515,7 +516,13 @@ TEST_F(RigheFatture, ARunWhoseJournalIsLostGivesEachRecordBackItsOwnMark)
         QString errore;
         ASSERT_TRUE(giornale.registra(&errore, marcati)) << errore.toStdString();
         ASSERT_TRUE(host::ConfermaTransazione(H));
+        // Only the journal is lost: the new file is kept, as a run stopped there keeps it.
+        const QStringList nuovi = QDir(azienda.root()).entryList({QStringLiteral("brem.txt.*")}, QDir::Files);
+        ASSERT_EQ(nuovi.size(), 1);
+        ASSERT_TRUE(QFile::copy(QDir(azienda.root()).filePath(nuovi.front()), QDir(azienda.root()).filePath(QStringLiteral("copia"))));
+        preparato = QDir(azienda.root()).filePath(nuovi.front());
     }
+    ASSERT_TRUE(QFile::rename(QDir(azienda.root()).filePath(QStringLiteral("copia")), preparato));
 
     EXPECT_TRUE(CompletaExportInterrotti(H, store, QStringLiteral("t")));
     ASSERT_EQ(recorder.lines().size(), 1);

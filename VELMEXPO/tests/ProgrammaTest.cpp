@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -21,6 +22,7 @@
 #include <thread>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 inline void PrintTo(const QString& s, std::ostream* os)
 {
@@ -691,6 +693,18 @@ protected:
                                 nome + QStringLiteral(" è rimasto invariato."));
     }
 
+    // What a start says of a run it leaves as it was (or, with rimosso, whose journal and note it
+    // removed as rimosso says), every document of the run still marked.
+    QString comEra(const QString& perche, const QString& giornale, const QString& rimosso = {}) const
+    {
+        return box(QStringLiteral("Un export interrotto non può essere completato né annullato: ") + perche + QStringLiteral(". ") +
+                   (rimosso.isEmpty() ? QStringLiteral("Il giornale ") + giornale + QStringLiteral(", i contrassegni dei documenti e i file di export sono stati lasciati come erano.")
+                                      : rimosso + QStringLiteral("; i contrassegni dei documenti e i file di export sono stati lasciati come erano.")) +
+                   QStringLiteral(" I documenti fattura n. 000001, fattura n. 000002, fattura n. 000004, fattura n. 000005 sono "
+                                  "contrassegnati come esportati: se mancano nel file di export, esportarli di nuovo con "
+                                  "\"Esporta Doc. già esportati\"."));
+    }
+
     // Nothing of the run is left beside the file or in the archive folder.
     QStringList lasciati() const
     {
@@ -1015,6 +1029,22 @@ const Guasto kGuasti[] = {
          return QString();
      },
      "il suo giornale %1 è illeggibile"},
+    // One byte of the line that names the file: the path the journal holds that is not the run's, or
+    // (a changed number) a line only unreadable.
+    {"UnByteDelNuovoFile", "conferma:1",
+     [](const QString& g, const QString& p, const QString&) {
+         QString altro = p;
+         altro.replace(QStringLiteral("brem.txt."), QStringLiteral("brxm.txt."));
+         riscrivi(g, "\t" + codificato(p) + '\t', "\t" + codificato(altro) + '\t');
+         return altro;
+     },
+     nullptr},
+    {"UnByteDelNumeroDelFile", "applica:1",
+     [](const QString& g, const QString&, const QString&) {
+         riscrivi(g, "F\t1\t", "F\t2\t");
+         return QString();
+     },
+     "il suo giornale %1 è illeggibile"},
     {"NotaPersa", "conferma:1",
      [](const QString&, const QString&, const QString&) {
          EXPECT_TRUE(dimenticaNote());
@@ -1041,14 +1071,9 @@ TEST_P(GiornaleGuasto, NeverLosesTheExport)
         return;
     }
     const auto avvio = esegui({QStringLiteral("close")});
-    EXPECT_EQ(avvio.log,
-              QStringList{box(QStringLiteral("Un export interrotto non può essere completato né annullato: il suo giornale ") + giornale +
-                              QStringLiteral(" nomina il file ") + nominato + QStringLiteral(", che non è un file dell'export. Il giornale ") +
-                              giornale +
-                              QStringLiteral(", i contrassegni dei documenti e i file di export sono stati lasciati come erano. I documenti "
-                                             "fattura n. 000001, fattura n. 000002, fattura n. 000004, fattura n. 000005 sono "
-                                             "contrassegnati come esportati: se mancano nel file di export, esportarli di nuovo con "
-                                             "\"Esporta Doc. già esportati\"."))})
+    EXPECT_EQ(avvio.log, QStringList{comEra(QStringLiteral("il suo giornale ") + giornale + QStringLiteral(" nomina il file ") + nominato +
+                                                  QStringLiteral(", che non è un file dell'export"),
+                                              giornale)})
         << avvio.log.join(u'\n').toStdString();
     EXPECT_EQ(file(QStringLiteral("brem.txt")), prima);
     EXPECT_EQ(marcati(17), tutte);
@@ -1056,6 +1081,214 @@ TEST_P(GiornaleGuasto, NeverLosesTheExport)
 }
 
 INSTANTIATE_TEST_SUITE_P(Guasti, GiornaleGuasto, ::testing::ValuesIn(kGuasti), [](const auto& i) { return std::string(i.param.nome); });
+
+// A file of a run killed after its commit that is not the plain file the run made: the start reads,
+// writes and places nothing through it, and tells the run at every start with its documents marked.
+struct NonOrdinario {
+    const char* nome;
+    // Puts it in place of the run's file; returns why the start cannot complete the run.
+    QString (*guasta)(const QString& giornale, const QString& preparato, const QString& fuori);
+};
+
+void PrintTo(const NonOrdinario& n, std::ostream* os)
+{
+    *os << n.nome;
+}
+
+void sostituisciCon(const QString& file, const std::function<int(const QByteArray&)>& crea)
+{
+    ASSERT_TRUE(QFile::remove(file));
+    ASSERT_EQ(crea(QFile::encodeName(file)), 0);
+}
+
+const NonOrdinario kNonOrdinari[] = {
+    {"GiornaleCollegatoFuori",
+     [](const QString& g, const QString&, const QString& fuori) {
+         // The file outside holds the journal's own lines: followed, it would be completed.
+         QFile::remove(fuori);
+         EXPECT_TRUE(QFile::copy(g, fuori));
+         sostituisciCon(g, [&](const QByteArray& n) { return ::symlink(QFile::encodeName(fuori).constData(), n.constData()); });
+         return QStringLiteral("il suo giornale ") + g + QStringLiteral(" non è un file ordinario: è un collegamento");
+     }},
+    {"CollegamentoComeFileRicostruito",
+     [](const QString&, const QString& p, const QString& fuori) {
+         const QString r = p + QStringLiteral(".r");
+         EXPECT_EQ(::symlink(QFile::encodeName(fuori).constData(), QFile::encodeName(r).constData()), 0);
+         return QStringLiteral("il file ") + r + QStringLiteral(" preparato per ") + p.left(p.indexOf(QStringLiteral("brem.txt")) + 8) +
+                QStringLiteral(" non è un file ordinario");
+     }},
+    {"PreparatoPipe",
+     [](const QString&, const QString& p, const QString&) {
+         sostituisciCon(p, [](const QByteArray& n) { return ::mkfifo(n.constData(), 0600); });
+         return QStringLiteral("il file ") + p + QStringLiteral(" preparato per ") + p.left(p.indexOf(QStringLiteral("brem.txt")) + 8) +
+                QStringLiteral(" non è un file ordinario");
+     }},
+    {"GiornalePipe",
+     [](const QString& g, const QString&, const QString&) {
+         sostituisciCon(g, [](const QByteArray& n) { return ::mkfifo(n.constData(), 0600); });
+         return QStringLiteral("il suo giornale ") + g + QStringLiteral(" non è un file ordinario: è una pipe");
+     }},
+    {"GiornaleCartella",
+     [](const QString& g, const QString&, const QString&) {
+         sostituisciCon(g, [](const QByteArray& n) { return ::mkdir(n.constData(), 0700); });
+         return QStringLiteral("il suo giornale ") + g + QStringLiteral(" non è un file ordinario: è una cartella");
+     }},
+};
+
+class FileNonOrdinario : public DopoUnKill, public ::testing::WithParamInterface<NonOrdinario> {};
+
+TEST_P(FileNonOrdinario, IsNeverFollowedNorPlacedAndTheRunIsTold)
+{
+    const QString fuori = QDir(azienda.root()).filePath(QStringLiteral("fuori.txt"));
+    {
+        QFile f(fuori);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("di un altro\r\n");
+    }
+    scriviBrem(prima);
+    ASSERT_TRUE(uccidi("conferma:1"));
+    // Written after the kill: a completion would rebuild the file from it.
+    scriviBrem(QStringLiteral("dopo\r\n"));
+    const QString giornale = lasciato(true);
+    const QString preparato = lasciato(false);
+    const QString perche = GetParam().guasta(giornale, preparato, fuori);
+    QFile f(fuori);
+    const QByteArray diFuori = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    f.close();
+    for (int volta = 0; volta < 2; ++volta) {
+        const auto avvio = esegui({QStringLiteral("close")});
+        EXPECT_EQ(avvio.log, QStringList{comEra(perche, giornale)}) << avvio.log.join(u'\n').toStdString();
+        EXPECT_EQ(file(QStringLiteral("brem.txt")), QStringLiteral("dopo\r\n"));
+        EXPECT_FALSE(QFileInfo(QDir(azienda.root()).filePath(QStringLiteral("brem.txt"))).isSymLink());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), diFuori);
+        f.close();
+        EXPECT_EQ(marcati(17), tutte);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(File, FileNonOrdinario, ::testing::ValuesIn(kNonOrdinari), [](const auto& i) { return std::string(i.param.nome); });
+
+// The journal of a completed run put back (a restored copy of the folder), as the run or a start
+// killed once it decided left it: the store no longer knows the run, its prepared file went in place
+// and the export file has changed since. Its documents keep their marks, its lines are never
+// exported again, and it is told once.
+class GiornaleRimesso : public DopoUnKill, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(GiornaleRimesso, NeverExportsItsRunTwice)
+{
+    const QString brem = QDir(azienda.root()).filePath(QStringLiteral("brem.txt"));
+    const bool deciso = GetParam();
+    scriviBrem(prima);
+    ASSERT_TRUE(uccidi("conferma:1"));
+    if (deciso) {
+        ASSERT_TRUE(uccidiAvvio("applica:1"));
+    }
+    const QString giornale = lasciato(true);
+    const QString preparato = lasciato(false);
+    QFile copia(giornale);
+    ASSERT_TRUE(copia.open(QIODevice::ReadOnly));
+    const QByteArray testo = copia.readAll();
+    copia.close();
+    EXPECT_EQ(esegui({QStringLiteral("close")}).log, QStringList{detto(true)});
+    const QString completato = prima + atteso("brem-00.txt") + QStringLiteral("poi\r\n");
+    scriviBrem(completato);
+
+    ASSERT_TRUE(copia.open(QIODevice::WriteOnly));
+    copia.write(testo);
+    copia.close();
+    const auto avvio = esegui({QStringLiteral("close")});
+    EXPECT_EQ(avvio.log, QStringList{comEra(QStringLiteral("i dati dell'azienda non lo registrano più e il file preparato ") + preparato +
+                                                  QStringLiteral(" per ") + brem + QStringLiteral(" non esiste più: le sue righe possono essere già nel file ") +
+                                                  brem,
+                                              giornale, QStringLiteral("Il giornale ") + giornale + QStringLiteral(" è stato rimosso"))})
+        << avvio.log.join(u'\n').toStdString();
+    EXPECT_EQ(marcati(17), tutte);
+    EXPECT_EQ(lasciati(), QStringList());
+    EXPECT_EQ(esegui({QStringLiteral("close")}).log, QStringList());
+    esporta(QStringLiteral("BREM"), selezioni);
+    EXPECT_EQ(file(QStringLiteral("brem.txt")), completato);
+}
+
+INSTANTIATE_TEST_SUITE_P(Momenti, GiornaleRimesso, ::testing::Bool(),
+                         [](const auto& i) { return std::string(i.param ? "DopoLaDecisione" : "DopoLaConferma"); });
+
+// A run of the program's older journal, whose lines and note carry no checks, killed after its
+// commit: told once with what to do, its journal and note removed, its marks and files as they were.
+// Its note alone, once the user removed the journal, is told once and removed the same way.
+QByteArray formatoPrecedente(const QByteArray& giornale)
+{
+    QByteArray vecchio;
+    for (const QByteArray& riga : giornale.split('\n'))
+        if (!riga.isEmpty() && !riga.startsWith("N\t"))
+            vecchio += riga.left(riga.lastIndexOf('\t')) + '\n';
+    return vecchio;
+}
+
+bool notaPrecedente()
+{
+    constexpr qintptr h = 6163;
+    if (host::VBInit(h) != 1)
+        return false;
+    const QStringList note = host::ConfermeCon(h, QStringLiteral("VELMEXPO.corsa."));
+    QByteArray sigillata;
+    bool fatto = note.size() == 1 && host::DatiConferma(h, note.front(), sigillata) == 1;
+    if (fatto) {
+        // The same data without the seal, the lines that name the files without their checks.
+        const QByteArray dati = sigillata.chopped(32);
+        QDataStream in(dati);
+        in.setVersion(QDataStream::Qt_6_0);
+        QByteArray testa;
+        in >> testa;
+        const QByteArray resto = dati.mid(in.device()->pos());
+        QByteArray vecchia;
+        QDataStream out(&vecchia, QIODevice::WriteOnly);
+        out.setVersion(QDataStream::Qt_6_0);
+        out << formatoPrecedente(testa);
+        fatto = host::IniziaTransazione(h) && host::SegnaConferma(h, note.front(), vecchia + resto) && host::ConfermaTransazione(h);
+    }
+    host::VBEnd(h);
+    return fatto;
+}
+
+class FormatoPrecedente : public DopoUnKill, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(FormatoPrecedente, IsToldOnceAndCleared)
+{
+    const bool conGiornale = GetParam();
+    scriviBrem(prima);
+    ASSERT_TRUE(uccidi("conferma:1"));
+    const QString giornale = lasciato(true);
+    ASSERT_TRUE(notaPrecedente());
+    QFile g(giornale);
+    ASSERT_TRUE(g.open(QIODevice::ReadWrite));
+    const QByteArray vecchio = formatoPrecedente(g.readAll());
+    ASSERT_TRUE(g.resize(0));
+    g.write(vecchio);
+    g.close();
+    if (!conGiornale) {
+        ASSERT_TRUE(QFile::remove(giornale));
+    }
+
+    const auto avvio = esegui({QStringLiteral("close")});
+    EXPECT_EQ(avvio.log,
+              QStringList{conGiornale ? comEra(QStringLiteral("il suo giornale ") + giornale +
+                                                     QStringLiteral(" è stato scritto da una versione precedente del programma e non può essere verificato"),
+                                                 giornale,
+                                                 QStringLiteral("Il giornale ") + giornale +
+                                                     QStringLiteral(" e i dati dell'azienda che lo descrivevano sono stati rimossi"))
+                                      : comEra(QStringLiteral("il suo giornale non è stato trovato e i dati dell'azienda che lo descrivono sono di "
+                                                                "una versione precedente del programma"),
+                                                 giornale, QStringLiteral("I dati dell'azienda che lo descrivevano sono stati rimossi"))})
+        << avvio.log.join(u'\n').toStdString();
+    EXPECT_EQ(file(QStringLiteral("brem.txt")), prima);
+    EXPECT_EQ(marcati(17), tutte);
+    EXPECT_FALSE(QFileInfo::exists(giornale));
+    EXPECT_EQ(esegui({QStringLiteral("close")}).log, QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(Giornale, FormatoPrecedente, ::testing::Bool(),
+                         [](const auto& i) { return std::string(i.param ? "Presente" : "Rimosso"); });
 
 }  // namespace
 }  // namespace cellarix::velmexpo

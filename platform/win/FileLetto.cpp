@@ -27,16 +27,23 @@ QString genere(mode_t m)
 
 }  // namespace
 
-bool apriPerLeggere(QFile& file, const QString& percorso, QString* errore)
+bool apriPerLeggere(QFile& file, const QString& percorso, QString* errore, bool proprio)
 {
     if (file.isOpen())
         file.close();
     file.setFileName(percorso);
     const QByteArray nome = QFile::encodeName(percorso);
     // Non-blocking: a pipe waits in the open for a writer otherwise.
-    const int fd = ::open(nome.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::open(nome.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | (proprio ? O_NOFOLLOW : 0));
     if (fd < 0) {
         const int perche = errno;
+        struct stat l {};
+        if (proprio && perche == ELOOP && ::lstat(nome.constData(), &l) == 0 && S_ISLNK(l.st_mode)) {
+            if (errore)
+                *errore = QStringLiteral("non è un file ordinario: è un collegamento");
+            errno = EINVAL;
+            return false;
+        }
         if (errore)
             *errore = perche == ENOENT ? QStringLiteral("file non trovato") : causaErrore(perche);
         errno = perche;

@@ -12,7 +12,8 @@ namespace cellarix::win {
 // but a plain file (a pipe, a socket, a device, a folder; a link is followed) is refused. False with
 // file closed when it could not be opened: errno is ENOENT for a name that exists nowhere (errore
 // "file non trovato"), EINVAL for what is no plain file (errore "non è un file ordinario: <kind>"),
-// else the system's own.
-bool apriPerLeggere(QFile& file, const QString& percorso, QString* errore = nullptr);
+// else the system's own. With proprio (a file the program keeps for itself) a link is refused as well,
+// with errore "non è un file ordinario: è un collegamento".
+bool apriPerLeggere(QFile& file, const QString& percorso, QString* errore = nullptr, bool proprio = false);
 
 }  // namespace cellarix::win

@@ -476,7 +476,7 @@ TEST_F(Programma, RefusalsOfThePrintRun)
 
 
 // Killed at any moment, the definitive print leaves nothing behind: the rerun prints the same period
-// with the same numbering and stores what one whole run stores. Two at once: one is refused.
+// with the same numbering and stores what one whole run stores. Two at once: the second waits for the first.
 testing::ProvaInterruzioni definitivaDaInterrompere()
 {
     testing::ProvaInterruzioni p;
@@ -508,7 +508,7 @@ TEST(Interruzioni, KilledAtItsCommitThePrintoutIsWhole)
     EXPECT_EQ(uccisi, 3);
 }
 
-TEST(Interruzioni, TwoDefinitivePrintsAtOnceOneIsRefused)
+TEST(Interruzioni, TwoDefinitivePrintsAtOnceTheSecondWaitsForTheFirst)
 {
     const QStringList guasti = testing::VerificaDueInsieme(definitivaDaInterrompere());
     EXPECT_TRUE(guasti.isEmpty()) << guasti.join(u'\n').toStdString();

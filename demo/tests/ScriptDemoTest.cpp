@@ -40,8 +40,9 @@ TEST(ScriptDemo, ARelativeBuildFolderIsTakenFromWhereTheScriptStarts)
     const QString uscita = QString::fromUtf8(demo.readAllStandardOutput() + demo.readAllStandardError());
     EXPECT_EQ(demo.exitCode(), 0) << uscita.toStdString();
     QFile boxes(temp.filePath("menu.log"));
-    if (boxes.open(QIODevice::ReadOnly))
+    if (boxes.open(QIODevice::ReadOnly)) {
         EXPECT_EQ(cellarix::testing::BoxInInglese(QString::fromUtf8(boxes.readAll()).split(u'\n')), QStringList());
+    }
 
     // Every program of the menu is named by a path that holds whatever folder the menu runs in (the
     // programs not built are there too, named by the article editor, which says they are missing).

@@ -392,7 +392,8 @@ TEST_F(Programma, NoToAnUnknownStampEndsTheControlPrintOnly)
                          << QStringLiteral("answer OK") << QStringLiteral("answer Yes") << QStringLiteral("click CmdOK")
                          << QStringLiteral("close"));
     ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
-    EXPECT_EQ(righe(file), QStringList{QString()});
+    // The control print printed nothing: no file is made.
+    EXPECT_FALSE(QFile::exists(file));
     EXPECT_EQ(righe(prova), prova::atteso("prova.txt"));
 }
 

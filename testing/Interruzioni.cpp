@@ -221,24 +221,28 @@ QStringList VerificaDueInsieme(const ProvaInterruzioni& p)
         }
         if (!atteso)
             guasti << come + QStringLiteral("la seconda stampa non ha atteso la prima: ") + b.log.join(u'|');
-        if (a.stato != 0)
+        // Second in turn, its script's answers may be left over as the second's are.
+        if (a.stato == -1 || (!lasciaPresto && a.stato != 0))
             guasti << come + QStringLiteral("la prima stampa non è finita (stato %1): ").arg(a.stato) + a.log.join(u'|') +
                           a.errori;
-        if (contenuto(fileA) != contenuto(fileIntero))
-            guasti << come + QStringLiteral("il registro della prima differisce da quello di una stampa sola");
         const QString logB = b.log.join(u'\n');
         if (lasciaPresto) {
+            // A question of the first lets the store go: the second may then print first.
+            const bool primaA = contenuto(fileA) == contenuto(fileIntero) && contenuto(fileB) == contenuto(fileSeconda);
+            const bool primaB = contenuto(fileB) == contenuto(fileIntero) && contenuto(fileA) == contenuto(fileSeconda);
+            if (!primaA && !primaB)
+                guasti << come + QStringLiteral("i registri differiscono da quelli di una stampa dopo l'altra");
             // Its form read the company before the first stored: its questions may be those of a
             // first print, its script's answers all used where the one after the other leaves some.
             if (b.stato == -1 || logB.contains(QLatin1String("in uso da un altro programma")))
                 guasti << come + QStringLiteral("la seconda stampa non è finita (stato %1): ").arg(b.stato) + logB +
                               b.errori;
-            if (contenuto(fileB) != contenuto(fileSeconda))
-                guasti << come + QStringLiteral("il registro della seconda differisce da quello di una stampa dopo l'altra");
             if (const QStringList stato = statoSalvato(p, *azienda); stato != statoSeconda)
                 guasti << come + QStringLiteral("i dati salvati differiscono: ") + differenza(statoSeconda, stato);
             return;
         }
+        if (contenuto(fileA) != contenuto(fileIntero))
+            guasti << come + QStringLiteral("il registro della prima differisce da quello di una stampa sola");
         // The refused one leaves the rest of its script unused: only its end counts, not its status.
         if (b.stato == -1 || !logB.contains(QLatin1String("in uso da un altro programma")) ||
             !logB.contains(QString::fromUtf8("Non è stato registrato nulla: il lavoro si può ripetere quando l'altro "

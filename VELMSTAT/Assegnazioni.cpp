@@ -153,12 +153,13 @@ Assegnazioni::Lotto::Lotto(Assegnazioni& a, const QString& cosa) : a_(a)
 {
     if (!a_.aperto())
         return;
-    if (!cosa.isEmpty() && a_.db_->transactionLevel() == 0)
-        nota_ = NotaCorsa(*a_.db_, cosa);
     try {
+        if (!cosa.isEmpty() && a_.db_->transactionLevel() == 0)
+            nota_ = NotaCorsa(*a_.db_, cosa);
         a_.db_->beginTrans();
     } catch (const db::DbError&) {
-        // Locked by another workstation: each row waits for its own turn, and is stored as printed.
+        // Locked by another workstation: each row waits for its own turn, and is stored as printed,
+        // which needs no note.
         DimenticaNotaCorsa(*a_.db_, nota_);
         nota_.clear();
         return;

@@ -2,7 +2,7 @@
 // A definitive register print as one unit of the company's store: its marks, card updates, postings
 // and the deposit's progressives are stored together when the run ends normally, or not at all. The
 // unit holds the store's write lock from the user's confirmation to its end: a second definitive
-// print is refused at once, other programs' writes wait as for any busy store, reads go on.
+// print, like other programs' writes, waits for it as for any busy store, reads go on.
 #include "platform/win/PuntoDiArresto.h"
 #include "shared/helpers/FileSospeso.h"
 
@@ -38,8 +38,8 @@ public:
     UnitaDefinitiva(const UnitaDefinitiva&) = delete;
     UnitaDefinitiva& operator=(const UnitaDefinitiva&) = delete;
 
-    // Takes the write lock without waiting. When another program writes, the box says so (titled
-    // with the form's caption) and the run is not to start: false. Within an exclusive run
+    // Takes the write lock, waiting while another program writes. When the wait runs out, the box
+    // says so (titled with the form's caption) and the run is not to start: false. Within an exclusive run
     // (ui::CorsaEsclusiva) a question the run meets before its first change lets the lock go: the
     // unit stands open for the rehearsal the run goes on as, and its first write, the kept file's or
     // the confirmation included, ends that rehearsal before anything is changed.

@@ -159,58 +159,103 @@ QStringList VerificaInterruzioni(const ProvaInterruzioni& p, const QStringList& 
 
 QStringList VerificaDueInsieme(const ProvaInterruzioni& p)
 {
+    // Alone, then once more on the same company: what the two in turn must leave.
     const auto intero = p.azienda();
     const QString fileIntero = QDir(intero->root()).filePath(QStringLiteral("intero.txt"));
     const EsitoProgramma e = EseguiProgramma(p.eseguibile, *intero, p.script(fileIntero));
     if (e.stato != 0)
         return {QStringLiteral("la stampa intera non è finita: ") + e.log.join(u'|') + e.errori};
     const QStringList statoIntero = statoSalvato(p, *intero);
+    const QString fileSeconda = QDir(intero->root()).filePath(QStringLiteral("seconda.txt"));
+    const EsitoProgramma seconda = EseguiProgramma(p.eseguibile, *intero, p.script(fileSeconda));
+    if (seconda.stato == -1)
+        return {QStringLiteral("la seconda stampa di seguito non è finita: ") + seconda.log.join(u'|') + seconda.errori};
+    const QStringList statoSeconda = statoSalvato(p, *intero);
 
-    // The first is held where it has taken the store, until the second has ended: the second finds it
-    // taken whatever the machine's load (the file the first makes there says it holds it).
-    const auto azienda = p.azienda();
-    const QString segnale = QDir(azienda->root()).filePath(QStringLiteral("a-ferma"));
-    const QStringList ferma{QStringLiteral("CELLARIX_ARRESTO_PROVA=ferma:inizio:1"),
-                            QStringLiteral("CELLARIX_ARRESTO_SEGNALE=") + segnale};
-    const QString fileA = QDir(azienda->root()).filePath(QStringLiteral("a.txt"));
-    const QString fileB = QDir(azienda->root()).filePath(QStringLiteral("b.txt"));
-    EsitoProgramma a, b;
-    std::atomic<bool> finitoA{false};
-    std::thread primo([&] {
-        a = EseguiProgramma(p.eseguibile, *azienda, p.script(fileA), ferma, QStringLiteral("a-"));
-        finitoA = true;
-    });
-    // A bound only for a first print that never gets there: the test then fails, it does not hang.
-    bool tenuto = false;
-    for (int i = 0; i < 12000 && !tenuto && !finitoA; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        tenuto = QFile::exists(segnale);
-    }
-    if (tenuto)
-        b = EseguiProgramma(p.eseguibile, *azienda, p.script(fileB), {}, QStringLiteral("b-"));
-    QFile::remove(segnale);
-    primo.join();
-    if (!tenuto)
-        return {QStringLiteral("la prima stampa non ha preso l'archivio: ") + a.log.join(u'|') + a.errori};
-
-    QStringList guasti;
-    const auto rifiutato = [](const EsitoProgramma& x) {
-        return x.log.join(u'\n').contains(QLatin1String("in uso da un altro programma"));
+    // The first is held where it has taken the store; the second, started then, waits for it. Let go
+    // once the second waits, the first goes on and the second follows it; held until the second has
+    // ended, the second's wait runs out.
+    const auto insieme = [&](bool lasciaPresto, QStringList& guasti) {
+        const auto azienda = p.azienda();
+        const QString segnale = QDir(azienda->root()).filePath(QStringLiteral("a-ferma"));
+        const QString inAttesa = QDir(azienda->root()).filePath(QStringLiteral("b-attende"));
+        const QString fileA = QDir(azienda->root()).filePath(QStringLiteral("a.txt"));
+        const QString fileB = QDir(azienda->root()).filePath(QStringLiteral("b.txt"));
+        const QString come = lasciaPresto ? QStringLiteral("in turno: ") : QStringLiteral("attesa scaduta: ");
+        EsitoProgramma a, b;
+        std::atomic<bool> finitoA{false}, finitoB{false};
+        const auto comparso = [](const QString& file, const std::atomic<bool>& finito) {
+            // Bounded by the run itself: it ends within the driver's wait.
+            while (!QFile::exists(file) && !finito)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            return QFile::exists(file);
+        };
+        std::thread primo([&] {
+            a = EseguiProgramma(p.eseguibile, *azienda, p.script(fileA),
+                                {QStringLiteral("CELLARIX_ARRESTO_PROVA=ferma:inizio:1"),
+                                 QStringLiteral("CELLARIX_ARRESTO_SEGNALE=") + segnale},
+                                QStringLiteral("a-"));
+            finitoA = true;
+        });
+        const bool tenuto = comparso(segnale, finitoA);
+        bool atteso = false;
+        if (tenuto) {
+            std::thread secondo([&] {
+                b = EseguiProgramma(p.eseguibile, *azienda, p.script(fileB),
+                                    {QStringLiteral("CELLARIX_ARRESTO_PROVA=segnala:attesa:1"),
+                                     QStringLiteral("CELLARIX_ARRESTO_SEGNALE=") + inAttesa},
+                                    QStringLiteral("b-"));
+                finitoB = true;
+            });
+            atteso = comparso(inAttesa, finitoB);
+            if (!lasciaPresto)
+                while (!finitoB)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            QFile::remove(segnale);
+            secondo.join();
+        }
+        primo.join();
+        if (!tenuto) {
+            guasti << come + QStringLiteral("la prima stampa non ha preso l'archivio: ") + a.log.join(u'|') + a.errori;
+            return;
+        }
+        if (!atteso)
+            guasti << come + QStringLiteral("la seconda stampa non ha atteso la prima: ") + b.log.join(u'|');
+        // Second in turn, its script's answers may be left over as the second's are.
+        if (a.stato == -1 || (!lasciaPresto && a.stato != 0))
+            guasti << come + QStringLiteral("la prima stampa non è finita (stato %1): ").arg(a.stato) + a.log.join(u'|') +
+                          a.errori;
+        const QString logB = b.log.join(u'\n');
+        if (lasciaPresto) {
+            // A question of the first lets the store go: the second may then print first.
+            const bool primaA = contenuto(fileA) == contenuto(fileIntero) && contenuto(fileB) == contenuto(fileSeconda);
+            const bool primaB = contenuto(fileB) == contenuto(fileIntero) && contenuto(fileA) == contenuto(fileSeconda);
+            if (!primaA && !primaB)
+                guasti << come + QStringLiteral("i registri differiscono da quelli di una stampa dopo l'altra");
+            // Its form read the company before the first stored: its questions may be those of a
+            // first print, its script's answers all used where the one after the other leaves some.
+            if (b.stato == -1 || logB.contains(QLatin1String("in uso da un altro programma")))
+                guasti << come + QStringLiteral("la seconda stampa non è finita (stato %1): ").arg(b.stato) + logB +
+                              b.errori;
+            if (const QStringList stato = statoSalvato(p, *azienda); stato != statoSeconda)
+                guasti << come + QStringLiteral("i dati salvati differiscono: ") + differenza(statoSeconda, stato);
+            return;
+        }
+        if (contenuto(fileA) != contenuto(fileIntero))
+            guasti << come + QStringLiteral("il registro della prima differisce da quello di una stampa sola");
+        // The refused one leaves the rest of its script unused: only its end counts, not its status.
+        if (b.stato == -1 || !logB.contains(QLatin1String("in uso da un altro programma")) ||
+            !logB.contains(QString::fromUtf8("Non è stato registrato nulla: il lavoro si può ripetere quando l'altro "
+                                             "programma ha terminato.")))
+            guasti << come + QStringLiteral("la seconda stampa non dice di non aver registrato nulla: ") + logB + b.errori;
+        if (QFile::exists(fileB))
+            guasti << come + QStringLiteral("la stampa rifiutata ha scritto il registro");
+        if (const QStringList stato = statoSalvato(p, *azienda); stato != statoIntero)
+            guasti << come + QStringLiteral("i dati salvati differiscono: ") + differenza(statoIntero, stato);
     };
-    // The refused one leaves the rest of its script unused: only its end counts, not its status.
-    if ((rifiutato(a) ? b : a).stato != 0 || a.stato == -1 || b.stato == -1)
-        guasti << QStringLiteral("una stampa non è finita: %1 %2").arg(a.stato).arg(b.stato);
-    if (rifiutato(a) == rifiutato(b))
-        guasti << QStringLiteral("rifiutate %1 stampe su due:\n").arg(int(rifiutato(a)) + int(rifiutato(b))) +
-                      a.log.join(u'\n') + QStringLiteral("\n--\n") + b.log.join(u'\n');
-    const QString stampata = rifiutato(a) ? fileB : fileA;
-    if (contenuto(stampata) != contenuto(fileIntero))
-        guasti << QStringLiteral("il registro stampato differisce da quello di una stampa sola");
-    if (QFile::exists(rifiutato(a) ? fileA : fileB))
-        guasti << QStringLiteral("la stampa rifiutata ha scritto il registro");
-    const QStringList stato = statoSalvato(p, *azienda);
-    if (stato != statoIntero)
-        guasti << QStringLiteral("i dati salvati differiscono: ") + differenza(statoIntero, stato);
+    QStringList guasti;
+    insieme(true, guasti);
+    insieme(false, guasti);
     return guasti;
 }
 

@@ -38,8 +38,12 @@ struct ProvaInterruzioni {
 // killed.
 QStringList VerificaInterruzioni(const ProvaInterruzioni& p, const QStringList& interruzioni, int* uccisi = nullptr);
 
-// Two definitive prints of one deposit started at once: one is refused at once ("... in uso da un
-// altro programma"), the other prints and stores what one run alone does. Failures as above.
+// Two definitive prints of one deposit at once, the second started while the first holds the store:
+// the second waits. When the first goes on meanwhile, each prints in turn (the second first when a
+// question of the first let the store go) and the registers and the store are those of the two one
+// after the other; when the first holds the store past the wait, the second is refused
+// ("... in uso da un altro programma", nothing stored) and writes no register, and the first prints
+// and stores what one run alone does. Failures as above.
 QStringList VerificaDueInsieme(const ProvaInterruzioni& p);
 
 // A definitive print while other programs start, read and write the company without pause (the data

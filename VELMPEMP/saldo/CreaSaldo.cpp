@@ -304,16 +304,27 @@ int16_t Generazione::registra()
 {
     const QString nessuno = QStringLiteral(" Nessun movimento di apertura è stato registrato.");
     // Its printout is handed over before the commit: killed in between, the next start tells.
-    const QString nota = NotaCorsa(r_.hWnd, kCorseSaldo, r_.dtApertura);
+    // The store's wait ran out (or the store failed) before anything was posted.
+    const auto nonDisponibile = [&](host::GuastoArchivio motivo) {
+        if (motivo.testo.isEmpty())
+            motivo.testo = QStringLiteral("l'archivio non è disponibile");
+        messaggio(QStringLiteral("Impossibile registrare i movimenti di magazzino: ") + motivo.testo + u'.' + nessuno +
+                  (motivo.tipo == host::Guasto::InUso
+                       ? QStringLiteral(" Il lavoro si può ripetere quando l'altro programma ha terminato.")
+                       : QString()));
+        return int16_t(0);
+    };
+    host::GuastoArchivio motivo;
+    const QString nota = NotaCorsa(r_.hWnd, kCorseSaldo, r_.dtApertura, motivo);
+    if (nota.isEmpty())
+        return nonDisponibile(motivo);
     bool registrato = false;
     const auto dimentica = qScopeGuard([&] {
         if (!registrato)
             DimenticaNotaCorsa(r_.hWnd, nota);
     });
-    if (!host::IniziaTransazione(r_.hWnd)) {
-        messaggio(QStringLiteral("Impossibile registrare i movimenti di magazzino: l'archivio non è disponibile.") + nessuno);
-        return 0;
-    }
+    if (!host::IniziaTransazione(r_.hWnd))
+        return nonDisponibile(host::SpGetGuasto());
     PuntoDiArresto("inizio");
     int esistenti = 0;
     for (const QByteArray& riga : righe_)

@@ -131,7 +131,8 @@ protected:
                << u"close"_s;
         const auto e = esegui(script);
         EXPECT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
-        return Scritto(file);
+        // A run that printed nothing makes no file.
+        return QFile::exists(file) ? Scritto(file) : QStringList();
     }
 
     static QString box(const QString& titolo, const QString& icona, const QString& testo,
@@ -546,7 +547,8 @@ TEST_F(Programma, ARunKilledBeforeItsCommitIsToldByTheNextStart)
         auto e = testing::EseguiProgramma(QStringLiteral(CELLARIX_BIN_DIR "/VELMPEMP"), azienda, script,
                                           {u"CELLARIX_ARRESTO_PROVA=completata:1"_s});
         ASSERT_EQ(e.stato, -1) << e.log.join(u'\n').toStdString();
-        const QStringList stampata = Scritto(file);
+        // A reset prints nothing: no file is made.
+        const QStringList stampata = QFile::exists(file) ? Scritto(file) : QStringList();
         EXPECT_EQ(tabella(u"posvuotivuo"_s), prima);
 
         e = esegui({u"close"_s});
@@ -564,7 +566,7 @@ TEST_F(Programma, ARunKilledBeforeItsCommitIsToldByTheNextStart)
 }
 
 // A statement whose output cannot be completed (a full disk; a file that cannot be replaced) ends in
-// one box naming the file, the file as it was and nothing beside it; a rebuild or a reset whose
+// one box naming the file, the file as it was and nothing beside it; a rebuild whose
 // printout cannot be completed stores nothing, and its box says so.
 TEST_F(Programma, APrintoutThatCannotBeCompletedIsToldAndStoresNothing)
 {
@@ -578,7 +580,7 @@ TEST_F(Programma, APrintoutThatCannotBeCompletedIsToldAndStoresNothing)
     QStringList errori = testing::VerificaStampeFallite(p);
     EXPECT_TRUE(errori.isEmpty()) << errori.join(u'\n').toStdString();
 
-    // A reset prints nothing: only a file that cannot be replaced stops its printout.
+    // A reset prints nothing: no file it cannot replace stops it (it replaces none).
     const QStringList prima = tabella(u"posvuotivuo"_s);
     const struct {
         int opzione;
@@ -587,7 +589,6 @@ TEST_F(Programma, APrintoutThatCannotBeCompletedIsToldAndStoresNothing)
     } casi[] = {
         {4, QStringList(kPeriodo2024) << u"answer Yes"_s << u"answer Yes"_s,
          u"La ricostruzione del saldo vuoti non è stata registrata."_s},
-        {5, {u"answer Yes"_s}, u"L'azzeramento dei progressivi vuoti non è stato registrato."_s},
     };
     for (const auto& c : casi) {
         p.nonSostituibile = true;

@@ -680,7 +680,7 @@ TEST_F(Programma, ReprintOptionMakesEveryRunATestPrintOfAllMovements)
 
 
 // Killed at any moment, the definitive print leaves nothing behind: the rerun prints the same period
-// with the same numbering and stores what one whole run stores. Two at once: one is refused.
+// with the same numbering and stores what one whole run stores. Two at once: the second waits for the first.
 testing::ProvaInterruzioni definitivaDaInterrompere()
 {
     testing::ProvaInterruzioni p;
@@ -712,7 +712,7 @@ TEST(Interruzioni, KilledAtItsCommitThePrintoutIsWhole)
     EXPECT_EQ(uccisi, 3);
 }
 
-TEST(Interruzioni, TwoDefinitivePrintsAtOnceOneIsRefused)
+TEST(Interruzioni, TwoDefinitivePrintsAtOnceTheSecondWaitsForTheFirst)
 {
     const QStringList guasti = testing::VerificaDueInsieme(definitivaDaInterrompere());
     EXPECT_TRUE(guasti.isEmpty()) << guasti.join(u'\n').toStdString();

@@ -387,7 +387,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<Eccesso>& i) { return std::string(i.param.nome); });
 
 // Killed at any moment, the definitive print leaves nothing behind: the rerun prints the same period
-// with the same numbering and stores what one whole run stores. Two at once: one is refused.
+// with the same numbering and stores what one whole run stores. Two at once: the second waits for the first.
 testing::ProvaInterruzioni definitivaDaInterrompere()
 {
     testing::ProvaInterruzioni p;
@@ -871,7 +871,7 @@ TEST(Interruzioni, AMovementTooLargeForTheRegisterIsLeftOut)
     }
 }
 
-TEST(Interruzioni, TwoDefinitivePrintsAtOnceOneIsRefused)
+TEST(Interruzioni, TwoDefinitivePrintsAtOnceTheSecondWaitsForTheFirst)
 {
     const QStringList guasti = testing::VerificaDueInsieme(definitivaDaInterrompere());
     EXPECT_TRUE(guasti.isEmpty()) << guasti.join(u'\n').toStdString();

@@ -392,7 +392,8 @@ TEST_F(Programma, NoToAnUnknownStampEndsTheControlPrintOnly)
                          << QStringLiteral("answer OK") << QStringLiteral("answer Yes") << QStringLiteral("click CmdOK")
                          << QStringLiteral("close"));
     ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
-    EXPECT_EQ(righe(file), QStringList{QString()});
+    // The control print printed nothing: no file is made.
+    EXPECT_FALSE(QFile::exists(file));
     EXPECT_EQ(righe(prova), prova::atteso("prova.txt"));
 }
 
@@ -476,7 +477,7 @@ TEST_F(Programma, RefusalsOfThePrintRun)
 
 
 // Killed at any moment, the definitive print leaves nothing behind: the rerun prints the same period
-// with the same numbering and stores what one whole run stores. Two at once: one is refused.
+// with the same numbering and stores what one whole run stores. Two at once: the second waits for the first.
 testing::ProvaInterruzioni definitivaDaInterrompere()
 {
     testing::ProvaInterruzioni p;
@@ -508,7 +509,7 @@ TEST(Interruzioni, KilledAtItsCommitThePrintoutIsWhole)
     EXPECT_EQ(uccisi, 3);
 }
 
-TEST(Interruzioni, TwoDefinitivePrintsAtOnceOneIsRefused)
+TEST(Interruzioni, TwoDefinitivePrintsAtOnceTheSecondWaitsForTheFirst)
 {
     const QStringList guasti = testing::VerificaDueInsieme(definitivaDaInterrompere());
     EXPECT_TRUE(guasti.isEmpty()) << guasti.join(u'\n').toStdString();

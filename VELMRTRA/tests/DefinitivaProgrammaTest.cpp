@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -90,6 +92,53 @@ TEST(ProgrammaDefinitiva, PrintsThenGoesOnFromTheStoredDate)
         QLatin1String("Non Ci Sono Movimenti da trattare per il periodo selezionato ma ci sono n.0001 movimenti con "
                       "data registrazione \\nminore del 21/01/2016")))
         << e.log.join(u'\n').toStdString();
+}
+
+// A definitive print that prints nothing, answered No at a question of its scan or finding nothing left
+// to print, leaves the file chosen as it was: the older printout in it stays whole, its time too.
+TEST(ProgrammaDefinitiva, APrintThatPrintsNothingLeavesTheChosenFileAsItWas)
+{
+    prova::AziendaRegistro azienda;
+    ASSERT_TRUE(azienda.isValid()) << azienda.errore().toStdString();
+    const QString eseguibile = QStringLiteral(CELLARIX_BIN_DIR "/VELMRTRA");
+    const QString file = QDir(azienda.root()).filePath(QStringLiteral("registro.txt"));
+    const QDateTime ieri = QDateTime::currentDateTime().addDays(-1);
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("registro di ieri\r\n");
+        ASSERT_TRUE(f.flush());
+        ASSERT_TRUE(f.setFileTime(ieri, QFileDevice::FileModificationTime));
+    }
+    const auto definitiva = [](const QString& file, const QStringList& risposte) {
+        return QStringList{QStringLiteral("set TDataF 31/01/2016"), QStringLiteral("key TDataF Tab"),
+                           QStringLiteral("option Tstampa 1"),      QStringLiteral("option dstampa 2"),
+                           QStringLiteral("answer Yes"),            QStringLiteral("answer Yes"),
+                           QStringLiteral("savefile ") + file}
+               << risposte << QStringLiteral("click CmdOK") << QStringLiteral("close");
+    };
+    const auto intatto = [&] {
+        QFile f(file);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), QByteArray("registro di ieri\r\n"));
+        EXPECT_EQ(QFileInfo(file).lastModified(), ieri);
+        EXPECT_EQ(QDir(azienda.root()).entryList({QStringLiteral(".registro.txt*")}, QDir::Files | QDir::Hidden),
+                  QStringList());
+    };
+    testing::EsitoProgramma e = testing::EseguiProgramma(eseguibile, azienda, definitiva(file, {QStringLiteral("answer No")}));
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+    intatto();
+
+    const QString stampato = QDir(azienda.root()).filePath(QStringLiteral("stampato.txt"));
+    e = testing::EseguiProgramma(eseguibile, azienda,
+                                 definitiva(stampato, {QStringLiteral("answer Yes"), QStringLiteral("answer Yes")}));
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+    EXPECT_EQ(righe(stampato), prova::atteso("definitiva.txt"));
+    e = testing::EseguiProgramma(eseguibile, azienda, definitiva(file, {QStringLiteral("answer Yes")}));
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+    EXPECT_TRUE(e.log.join(u'\n').contains(QLatin1String("Non Ci Sono Movimenti da trattare per il periodo selezionato")))
+        << e.log.join(u'\n').toStdString();
+    intatto();
 }
 
 // A definitive print whose file cannot begin (a folder chosen as the file; a read-only file; no room
@@ -208,7 +257,7 @@ TEST(ProgrammaDefinitiva, OtherProgramsAtWorkNeitherStopNorChangeThePrint)
     EXPECT_TRUE(guasti.isEmpty()) << guasti.join(u'\n').toStdString();
 }
 
-TEST(ProgrammaDefinitiva, TwoPrintsAtOnceOneIsRefused)
+TEST(ProgrammaDefinitiva, TwoPrintsAtOnceTheSecondWaitsForTheFirst)
 {
     const QStringList guasti = testing::VerificaDueInsieme(definitivaDaInterrompere());
     EXPECT_TRUE(guasti.isEmpty()) << guasti.join(u'\n').toStdString();

@@ -240,13 +240,14 @@ TEST_F(Programma, NoToAnUnknownFormatEndsTheRunNormally)
     const EsitoProgramma e = esegui(gennaio() << QStringLiteral("option dstampa 2") << QStringLiteral("savefile ") + file
                                               << QStringLiteral("answer No") << QStringLiteral("click CmdOK")
                                               << QStringLiteral("close"));
-    // The program goes on to its normal end: the file closed, the program ended by its own stop.
+    // The program goes on to its normal end, the program ended by its own stop.
     ASSERT_EQ(e.stato, 0) << e.errori.toStdString();
     EXPECT_TRUE(e.log.join(u'\n').contains(
         QLatin1String("L'Articolo VR2           ha un Formato Sconosciuto; il movimento viene scartato.")))
         << e.log.join(u'\n').toStdString();
     EXPECT_EQ(e.log.last(), box(kTitolo, "information", "OK", QStringLiteral("Elaborazione terminata")));
-    EXPECT_TRUE(QFile::exists(file));
+    // It printed nothing: no file is made.
+    EXPECT_FALSE(QFile::exists(file));
 }
 
 // A test print whose output cannot be completed (a full disk; a file that cannot be replaced) ends in

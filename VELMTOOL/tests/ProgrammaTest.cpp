@@ -17,9 +17,12 @@
 #include <QJsonObject>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <limits>
 #include <functional>
 #include <memory>
+#include <thread>
 
 inline void PrintTo(const QString& s, std::ostream* os)
 {
@@ -331,6 +334,57 @@ TEST_F(Pulizia, RefusalsOfTheSelections)
     const auto e = pulizia(3, {}, QStringLiteral("01/01/2025"), QStringLiteral("31/02/2025"));
     EXPECT_TRUE(e.log.join(u'\n').contains(QString::fromUtf8("non è valida"))) << e.log.join(u'\n').toStdString();
     EXPECT_EQ(righeDi("ART2").size(), 6);
+}
+
+// Another program holds the company's store as the clean-up starts: let go while the clean-up waits,
+// the clean-up does all it does alone; held past the wait, it deletes nothing and says why.
+TEST_F(Pulizia, AStoreHeldElsewhereIsWaitedForOrTheCleanUpStopsAndSaysWhy)
+{
+    const QStringList script{QStringLiteral("answer Yes"),     QStringLiteral("click SceltaLAvoro_3"),
+                             QStringLiteral("set DaData 01/01/2025"), QStringLiteral("set AData 31/12/2025"),
+                             QStringLiteral("set Deposito_0 003"),    QStringLiteral("option dstampa 0"),
+                             QStringLiteral("click CmdOK"),           QStringLiteral("click CmdExit"),
+                             QStringLiteral("close")};
+    {
+        cellarix::testing::AltroUtente altro(azienda.cartellaWindows());
+        ASSERT_EQ(altro.tieniArchivio(), "1 0");
+        const auto e = esegui(script);
+        const QString log = e.log.join(u'\n');
+        EXPECT_EQ(e.stato, 0) << log.toStdString() << e.errori.toStdString();
+        EXPECT_TRUE(log.contains(QString::fromUtf8(
+            "I dati dell'azienda sono in uso da un altro programma (archivio ")) &&
+                    log.contains(QString::fromUtf8(
+                        "). Non è stato registrato nulla: il lavoro si può ripetere quando l'altro programma ha terminato.")))
+            << log.toStdString();
+        EXPECT_FALSE(log.contains(QLatin1String("Movimenti di magazzino"))) << log.toStdString();
+        EXPECT_EQ(righeDi("ART2").size(), 6);
+        EXPECT_TRUE(stampate(e).isEmpty());
+    }
+
+    cellarix::testing::AltroUtente altro(azienda.cartellaWindows());
+    ASSERT_EQ(altro.tieniArchivio(), "1 0");
+    const QString inAttesa = QDir(azienda.root()).filePath(QStringLiteral("in-attesa"));
+    std::atomic<bool> finita{false};
+    testing::EsitoProgramma e;
+    std::thread pulizia([&] {
+        e = testing::EseguiProgramma(QStringLiteral(CELLARIX_BIN_DIR "/VELMTOOL"), azienda, script,
+                                     {QStringLiteral("CELLARIX_ARRESTO_PROVA=segnala:attesa:1"),
+                                      QStringLiteral("CELLARIX_ARRESTO_SEGNALE=") + inAttesa});
+        finita = true;
+    });
+    // Bounded by the run itself: it ends within the driver's wait.
+    while (!QFile::exists(inAttesa) && !finita)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const bool atteso = QFile::exists(inAttesa);
+    EXPECT_EQ(altro.lasciaArchivio(), "1 0");
+    pulizia.join();
+    EXPECT_TRUE(atteso);
+    EXPECT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+    EXPECT_TRUE(e.log.join(u'\n').contains(QLatin1String("Sono stati annullati n.  2 Movimenti di magazzino")))
+        << e.log.join(u'\n').toStdString();
+    EXPECT_EQ(righeDi("ART2"), QStringList({QStringLiteral("000010/00013"), QStringLiteral("000020/00021"),
+                                            QStringLiteral("000020/00022"), QStringLiteral("000020/00023")}));
+    progressivi("ART2", 38, 380, 20, 200);
 }
 
 TEST_F(Pulizia, AMovementWhoseProgressivesCannotBeCorrectedStaysWithThem)
@@ -722,7 +776,7 @@ testing::ProvaInterruzioni provaCambioEsercizio(int movimenti)
                          {8, 4, 14});
 }
 
-TEST(CambioEsercizio, TwoYearChangesAtOnceOneIsRefusedTheOtherDoesAllOnce)
+TEST(CambioEsercizio, TwoYearChangesAtOnceTheSecondWaitsForTheFirst)
 {
     const QStringList guasti = testing::VerificaDueInsieme(provaCambioEsercizio(600));
     EXPECT_TRUE(guasti.isEmpty()) << guasti.join(u'\n').toStdString();

@@ -79,8 +79,9 @@ QString NotaCorsa(db::Database& db, const QString& cosa)
         db.commitTrans();
         return nome;
     } catch (const db::DbError&) {
+        // A run not noted could be killed after its printout untold: it does not start.
         annulla(db);
-        return {};
+        throw;
     }
 }
 
@@ -134,16 +135,19 @@ QList<CorsaInterrotta> CorseInterrotte(db::Database& db)
     return corse;
 }
 
-QString NotaCorsa(qintptr h, const QString& prefisso, const QString& cosa)
+QString NotaCorsa(qintptr h, const QString& prefisso, const QString& cosa, host::GuastoArchivio& motivo)
 {
     const QString nome = nuovoNome(prefisso);
-    if (!host::IniziaTransazione(h))
-        return {};
-    if (!host::SegnaConferma(h, nome, datiNota(cosa).toUtf8()) || !host::ConfermaTransazione(h)) {
+    // A busy store is waited for as by any write of the run.
+    const bool iniziata = host::IniziaTransazione(h);
+    if (iniziata && host::SegnaConferma(h, nome, datiNota(cosa).toUtf8()) && host::ConfermaTransazione(h))
+        return nome;
+    motivo = host::SpGetGuasto();
+    if (iniziata)
         host::AnnullaTransazione(h);
-        return {};
-    }
-    return nome;
+    if (motivo.testo.isEmpty())
+        motivo.testo = QStringLiteral("i dati dell'azienda non sono accessibili");
+    return {};
 }
 
 bool RitiraNotaCorsa(qintptr h, const QString& nome)

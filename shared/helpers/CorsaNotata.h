@@ -9,6 +9,8 @@
 //
 // The notes of a program's own database live in a table of their own, there only while a note is;
 // those of the company's store are names the store notes (host::SegnaConferma) under a prefix.
+#include "platform/host/RecordManager.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -25,8 +27,9 @@ struct CorsaInterrotta {
     QDateTime inizio;  // when it was noted
 };
 
-// Notes the run in a transaction of its own, outside any other: the note's name, empty when it
-// could not be noted (the run goes on; only the telling of a kill is lost).
+// Notes the run in a transaction of its own, outside any other: the note's name. Throws the
+// database's errors (a busy database once its wait ran out): a run that could not be noted does not
+// start, lest a kill after its printout go untold.
 QString NotaCorsa(db::Database& db, const QString& cosa);
 // In the run's transaction, before its commit: the note goes with the run. Throws the database's
 // errors as any write of the run.
@@ -37,9 +40,11 @@ void DimenticaNotaCorsa(db::Database& db, const QString& nome);
 // Empty when the database is busy: a later start tells them.
 QList<CorsaInterrotta> CorseInterrotte(db::Database& db);
 
-// The same over the company's store, for names that begin with prefisso. RitiraNotaCorsa is false
-// when the store failed: the run is then not to be confirmed.
-QString NotaCorsa(qintptr h, const QString& prefisso, const QString& cosa);
+// The same over the company's store, for names that begin with prefisso. NotaCorsa waits for a busy
+// store as any write; empty when the run could not be noted: it is then not to start, and motivo
+// says why (the store's own words). RitiraNotaCorsa is false when the store failed: the run is then
+// not to be confirmed.
+QString NotaCorsa(qintptr h, const QString& prefisso, const QString& cosa, host::GuastoArchivio& motivo);
 bool RitiraNotaCorsa(qintptr h, const QString& nome);
 void DimenticaNotaCorsa(qintptr h, const QString& nome);
 QList<CorsaInterrotta> CorseInterrotte(qintptr h, const QString& prefisso);

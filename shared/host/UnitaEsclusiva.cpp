@@ -8,16 +8,34 @@ namespace cellarix {
 
 bool IniziaUnitaEsclusiva(qintptr h, const QString& titolo)
 {
-    if (host::IniziaTransazione(h, false)) {
+    bool presa = host::IniziaTransazione(h, false);
+    if (!presa && host::SpGetGuasto().tipo == host::Guasto::InUso) {
+        // Another program's write is waited for as every writer waits for it, before the lock is ours:
+        // no box can come while this process holds it.
+        PuntoDiArresto("attesa");
+        ui::Hourglass clessidra;
+        presa = host::IniziaTransazione(h);
+    }
+    if (presa) {
         PuntoDiArresto("inizio");
         return true;
     }
-    QString motivo = host::SpGetGuasto().testo;
+    const host::GuastoArchivio guasto = host::SpGetGuasto();
+    QString motivo = guasto.testo;
     if (motivo.isEmpty())
         motivo = QStringLiteral("i dati dell'azienda non sono accessibili");
+    motivo[0] = motivo[0].toUpper();
+    if (guasto.tipo == host::Guasto::InUso)
+        motivo += QStringLiteral(". ") + NienteRegistratoInUso();
     ui::beep();
     ui::messageBox(motivo, titolo, ui::Buttons::OK, ui::Icon::Information);
     return false;
+}
+
+QString NienteRegistratoInUso()
+{
+    return QStringLiteral("Non è stato registrato nulla: il lavoro si può ripetere quando l'altro programma ha "
+                          "terminato.");
 }
 
 UnitaEsclusiva::~UnitaEsclusiva()

@@ -1,16 +1,20 @@
 #pragma once
 // A run that must be the company's only writer while it works (a definitive print, a year change, a
-// clean-up): one unit of the store, taken without waiting once the user has confirmed. A second such
-// run, or another program's write in progress, is refused at once; other programs' writes wait for
-// its end, reads go on. What it changes is stored together at its confirmation, or not at all.
+// clean-up): one unit of the store, taken once the user has confirmed. A second such run, or another
+// program's write in progress, is waited for as any writer waits for a busy store; other programs'
+// writes wait for its end, reads go on. What it changes is stored together at its confirmation, or
+// not at all.
 #include <QString>
 #include <QtGlobal>
 
 namespace cellarix {
 
-// Takes the store's write lock for h without waiting. When another program writes, beeps and says
-// so in a box titled titolo: false, and the run is not to start.
+// Takes the store's write lock for h, waiting under the hourglass while another program writes (the
+// store's wait). When the wait runs out or the store fails, beeps and says so in a box titled titolo,
+// before this process holds the lock: false, and the run is not to start.
 bool IniziaUnitaEsclusiva(qintptr h, const QString& titolo);
+// What a box adds once a busy store stopped a run before it stored anything.
+QString NienteRegistratoInUso();
 
 class UnitaEsclusiva {
 public:

@@ -844,6 +844,8 @@ QString DispositivoUscita::chiudiFile(bool sincronizza)
 {
     QString motivo;
     const bool copia = copiaIn_ >= 0;
+    // A print that wrote nothing (answered No, nothing to print) leaves the chosen file as it was.
+    const bool vuota = file_.isOpen() && attesa_ == 0 && file_.pos() == 0;
     if (file_.isOpen()) {
         // What is copied needs no sync of its own: the copy is synced.
         const bool scritto =
@@ -854,7 +856,7 @@ QString DispositivoUscita::chiudiFile(bool sincronizza)
     attesa_ = 0;
     if (copia) {
         const int scelto = std::exchange(copiaIn_, -1);
-        if (motivo.isEmpty()) {
+        if (motivo.isEmpty() && !vuota) {
             motivo = copiaIntero(file_.handle(), scelto, sincronizza);
             incompleto_ = !motivo.isEmpty() && creato_.isEmpty();
         }
@@ -865,8 +867,8 @@ QString DispositivoUscita::chiudiFile(bool sincronizza)
         if (!motivo.isEmpty() && inPosto_)
             incompleto_ = true;
         inPosto_ = false;
-        // A file this print made in place is not left half written.
-        if (!motivo.isEmpty() && !creato_.isEmpty())
+        // A file this print made in place is not left half written, nor empty.
+        if ((!motivo.isEmpty() || vuota) && !creato_.isEmpty())
             QFile::remove(creato_);
         creato_.clear();
         return motivo;
@@ -874,12 +876,12 @@ QString DispositivoUscita::chiudiFile(bool sincronizza)
     const QByteArray provvisorio = QFile::encodeName(std::exchange(provvisorio_, {}));
     const QByteArray scelto = QFile::encodeName(std::exchange(scelto_, {}));
     // Renamed while still open, so still locked: no other print takes it for one a killed run left.
-    if (motivo.isEmpty() && ::rename(provvisorio.constData(), scelto.constData()) != 0)
+    if (motivo.isEmpty() && !vuota && ::rename(provvisorio.constData(), scelto.constData()) != 0)
         motivo = win::causaErrore(errno, QFile::decodeName(scelto));
-    if (!motivo.isEmpty())
+    if (!motivo.isEmpty() || vuota)
         ::unlink(provvisorio.constData());
     file_.close();
-    if (!motivo.isEmpty())
+    if (!motivo.isEmpty() || vuota)
         return motivo;
     if (sincronizza) {
         // The new name is on the disk only once its folder is.

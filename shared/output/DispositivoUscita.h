@@ -10,8 +10,8 @@
 // Preview file: "videotmp.txt" in the host's temporary folder, records of 132 bytes of Windows-1252
 // text padded with blanks, nothing else. Text file: Windows-1252 lines ended by CR LF, written beside
 // the file chosen and put in its place when the device is closed (where nothing can be made beside it,
-// written in the temporary folder and copied into it), so that a report that is discarded or fails
-// before it is whole leaves that file as it was.
+// written in the temporary folder and copied into it), so that a report that is discarded, fails
+// before it is whole or holds not one line leaves that file as it was (not made when it did not exist).
 #include "platform/ui/Printers.h"
 #include "platform/ui/Ui.h"
 

@@ -59,5 +59,25 @@ TEST(CorsaNotata, OnlyARunWhoseProcessEndedIsToldAndOnce)
     EXPECT_EQ(tabelle(*d), prima);
 }
 
+// A run that cannot be noted (another workstation writes the database past the wait) does not start:
+// the note's failure is the run's, never given up in silence.
+TEST(CorsaNotata, ANoteTheBusyDatabaseRefusesStopsTheRun)
+{
+    QTemporaryDir cartella;
+    const QString percorso = cartella.filePath(QStringLiteral("vuoti.mdb"));
+    db::Database::create(percorso, {{QStringLiteral("t"),
+                                     {{QStringLiteral("c"), db::FieldType::Text, 10}},
+                                     {{QStringLiteral("pk"), {QStringLiteral("c")}}}}});
+    auto d = db::Database::open(percorso);
+    const QStringList prima = tabelle(*d);
+    auto altro = db::Database::open(percorso);
+    altro->beginTrans();
+    altro->execute(QStringLiteral("INSERT INTO t (c) VALUES ('altro')"));
+    EXPECT_THROW(NotaCorsa(*d, QStringLiteral("in attesa")), db::DbError);
+    altro->rollback();
+    EXPECT_EQ(tabelle(*d), prima);
+    EXPECT_TRUE(CorseInterrotte(*d).isEmpty());
+}
+
 }  // namespace
 }  // namespace cellarix

@@ -624,6 +624,46 @@ TEST_F(Dispositivo, ADiscardedReportIsHandedOverNowhere)
     EXPECT_FALSE(righeUi().contains(kFine)) << righeUi().join(u'\n').toStdString();
 }
 
+// A report that wrote not one line (its run answered No, or found nothing to print) leaves the chosen
+// file as it was, its time included, and makes none that did not exist; beside it or, with no room
+// there, through the temporary folder; closed at once or made whole first.
+TEST_F(Dispositivo, AReportWithNoLineLeavesTheChosenFileAsItWas)
+{
+    const QDir cartella(azienda.root() + "/D_STM");
+    QDir().mkpath(cartella.path());
+    const QString esistente = cartella.filePath("esistente.txt");
+    const QString lungo = cartella.filePath(QString(240, u'r') + ".txt");
+    const QDateTime ieri = QDateTime::currentDateTime().addDays(-1);
+    for (const QString& f : {esistente, lungo}) {
+        QFile file(f);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("registro di ieri\r\n");
+        ASSERT_TRUE(file.flush());
+        ASSERT_TRUE(file.setFileTime(ieri, QFileDevice::FileModificationTime));
+    }
+    for (const bool completa : {false, true}) {
+        for (const QString& scelto : {esistente, lungo, cartella.filePath("nuovo.txt")}) {
+            SCOPED_TRACE(scelto.toStdString());
+            SCOPED_TRACE(completa);
+            const QByteArray prima = leggi(scelto);
+            const qsizetype da = righeUi().size();
+            registro.queueSaveFile(scelto);
+            ASSERT_FALSE(apri(2));
+            if (completa) {
+                EXPECT_TRUE(d.completa_dispositivo());
+            }
+            d.chiudi_dispositivo();
+            EXPECT_EQ(righeUi().mid(da).filter(kBox), QStringList{kFine});
+            EXPECT_EQ(leggi(scelto), prima);
+            EXPECT_EQ(QFileInfo::exists(scelto), scelto != cartella.filePath("nuovo.txt"));
+            if (QFileInfo::exists(scelto)) {
+                EXPECT_EQ(QFileInfo(scelto).lastModified(), ieri);
+            }
+        }
+    }
+    EXPECT_EQ(cartella.entryList(QDir::Files | QDir::Hidden), (QStringList{"esistente.txt", QString(240, u'r') + ".txt"}));
+}
+
 // A preview discarded once its work file is closed (its close failed on a full disk; or it was made
 // whole and the run then stored nothing) leaves no work file behind and shows nothing.
 TEST_F(Dispositivo, ADiscardedPreviewLeavesNoWorkFileOnceClosed)

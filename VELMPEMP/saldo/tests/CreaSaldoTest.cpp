@@ -9,6 +9,7 @@
 #include "platform/ui/UiRecorder.h"
 #include "shared/records/Records.h"
 #include "shared/text/VbText.h"
+#include "testing/AltroUtente.h"
 #include "testing/Programma.h"
 #include "testing/TempCompany.h"
 
@@ -18,6 +19,9 @@
 #include <QJsonObject>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 inline void PrintTo(const QString& s, std::ostream* os)
 {
@@ -154,6 +158,46 @@ TEST_F(CreaSaldo, RefusalsPostNothing)
         EXPECT_EQ(registro.lines().filter(QString::fromUtf8(c.messaggio)).size(), 1) << c.data << log().toStdString();
     }
     EXPECT_TRUE(movimenti().isEmpty());
+}
+
+// Another program holds the company's store. Let go within the wait, the run waits for it and posts
+// all; held past the wait, the run stops before its note as before its movements, and says why.
+TEST_F(CreaSaldo, AStoreHeldElsewhereIsWaitedForOrTheRunStopsAndSaysWhy)
+{
+    {
+        testing::AltroUtente altro(azienda.cartellaWindows());
+        ASSERT_EQ(altro.tieniArchivio(), "1 0");
+        host::ImpostaAttesaArchivio(300);
+        EXPECT_EQ(Crea_Mov_Da_StoMag(richiesta), 0);
+        host::ImpostaAttesaArchivio(10000);
+        EXPECT_EQ(registro.lines().filter(QString::fromUtf8(
+                      "Impossibile registrare i movimenti di magazzino: i dati dell'azienda sono in uso da un altro "
+                      "programma (archivio ")).size(), 1) << log().toStdString();
+        EXPECT_EQ(registro.lines().filter(QString::fromUtf8(
+                      ". Nessun movimento di apertura è stato registrato. Il lavoro si può ripetere quando l'altro "
+                      "programma ha terminato.")).size(), 1) << log().toStdString();
+        ASSERT_EQ(altro.lasciaArchivio(), "1 0");
+    }
+    EXPECT_TRUE(movimenti().isEmpty());
+    // No note of it is left for a start to tell.
+    EXPECT_TRUE(GenerazioniInterrotte(H).isEmpty());
+
+    registro = {};
+    std::atomic<int> tenuto{0};
+    std::thread altro([&] {
+        testing::AltroUtente utente(azienda.cartellaWindows());
+        tenuto = utente.tieniArchivio() == "1 0" ? 1 : -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        utente.lasciaArchivio();
+    });
+    // Bounded by the other program's start.
+    while (tenuto == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const int16_t postati = tenuto == 1 ? Crea_Mov_Da_StoMag(richiesta) : int16_t(-1);
+    altro.join();
+    EXPECT_EQ(postati, 4) << log().toStdString();
+    EXPECT_EQ(movimenti(), aperture) << log().toStdString();
+    EXPECT_TRUE(registro.lines().isEmpty()) << log().toStdString();
 }
 
 TEST_F(CreaSaldo, AMovementTheLibraryRefusesLeavesTheWholeRunUnposted)

@@ -5,7 +5,6 @@
 #include "platform/db/Database.h"
 #include "shared/config/Configurazione.h"
 #include "testing/Programma.h"
-#include "testing/StampaFallita.h"
 #include "vuoti/DbVuoti.h"
 
 #include <gtest/gtest.h>
@@ -114,12 +113,12 @@ TEST_F(SaldoProgramma, ARunKilledMidwayPostsNothingAndARerunPostsAll)
 }
 
 // Killed with its printout handed over and before its movements were stored, the run posts nothing:
-// the next start says so, once, and a rerun posts every movement.
+// the next start says so, once, and a rerun posts every movement. It prints nothing: no file is made.
 TEST_F(SaldoProgramma, ARunKilledBeforeItsCommitIsToldByTheNextStart)
 {
     auto e = esegui(script(1), {u"CELLARIX_ARRESTO_PROVA=completata:1"_s});
     ASSERT_EQ(e.stato, -1) << e.log.join(u'\n').toStdString();
-    EXPECT_TRUE(QFile::exists(QDir(azienda.root()).filePath(u"saldo0.txt"_s)));
+    EXPECT_FALSE(QFile::exists(QDir(azienda.root()).filePath(u"saldo0.txt"_s)));
     EXPECT_TRUE(movimenti().isEmpty());
 
     e = esegui({u"close"_s});
@@ -136,29 +135,21 @@ TEST_F(SaldoProgramma, ARunKilledBeforeItsCommitIsToldByTheNextStart)
     EXPECT_EQ(movimenti(), aperture);
 }
 
-// The run prints nothing: only a file that cannot be replaced stops its printout, and then it posts
-// nothing and its box says so; a rerun posts every movement.
-TEST_F(SaldoProgramma, ARunWhosePrintoutCannotBeCompletedPostsNothing)
+// The run prints nothing: the file chosen is left as it was, and every movement is posted.
+TEST_F(SaldoProgramma, ARunThatPrintsNothingLeavesTheChosenFileAndPostsAll)
 {
-    QStringList selezioni = script(0);
-    selezioni.removeLast();  // its close
-    testing::ProvaStampaFallita p;
-    p.eseguibile = QStringLiteral(CELLARIX_BIN_DIR "/VELMPEMP");
-    p.azienda = &azienda;
-    p.nonSostituibile = true;
-    p.script = [&](const QString& file) {
-        return QStringList(selezioni) << u"savefile "_s + file << u"answer Yes"_s << u"click CmdOK"_s;
-    };
-    testing::EsitoProgramma e;
-    const QStringList errori = testing::VerificaStampaFallita(p, &e);
-    EXPECT_TRUE(errori.isEmpty()) << errori.join(u'\n').toStdString();
-    EXPECT_TRUE(e.log.join(u'\n').contains(u"Nessun movimento di apertura è stato registrato."_s))
-        << e.log.join(u'\n').toStdString();
-    EXPECT_TRUE(movimenti().isEmpty());
-
-    const auto rifatto = esegui(script(1));
-    ASSERT_EQ(rifatto.stato, 0) << rifatto.log.join(u'\n').toStdString();
-    EXPECT_EQ(movimenti(), aperture);
+    const QString file = QDir(azienda.root()).filePath(u"saldo0.txt"_s);
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("stampa di ieri\r\n");
+    }
+    const auto e = esegui(script(1));
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString();
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("stampa di ieri\r\n"));
+    EXPECT_EQ(movimenti(), aperture) << e.log.join(u'\n').toStdString();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "platform/ui/CorsaEsclusiva.h"
 #include "platform/ui/Ui.h"
+#include "platform/win/PuntoDiArresto.h"
 #include "registers/Capienza.h"
 #include "registers/Immagini.h"
 #include "registers/Pagina.h"
@@ -14,13 +15,19 @@
 #include "shared/output/DispositivoUscita.h"
 #include "shared/text/VbText.h"
 
+#include <QElapsedTimer>
 #include <QScopeGuard>
 
+#include <chrono>
 #include <optional>
+#include <thread>
 
 namespace cellarix::registri {
 
 namespace {
+
+// As long as a writer waits for a busy store (ms).
+constexpr qint64 kAttesaFile = 10000;
 
 const QString kCrLf = QStringLiteral("\r\n");
 
@@ -87,7 +94,24 @@ bool Corsa(const RichiestaStampa& r, const FasiStampa& f, const StatoStampa& st,
         d.scarta_dispositivo();
         return false;
     }
-    if (const QString perche = impedita(r, f); !perche.isEmpty()) {
+    QString perche = impedita(r, f);
+    // Another print completes its file right after its commit, under the lock again: a change found
+    // waiting may be that one's, so it is waited for as a busy store is before it counts as left.
+    for (QElapsedTimer attesa; !perche.isEmpty() && (!attesa.isValid() || attesa.elapsed() < kAttesaFile);) {
+        if (!attesa.isValid()) {
+            attesa.start();
+            PuntoDiArresto("attesa");
+        }
+        unita.Annulla();
+        ui::Hourglass clessidra;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (!unita.Inizia()) {
+            d.scarta_dispositivo();
+            return false;
+        }
+        perche = impedita(r, f);
+    }
+    if (!perche.isEmpty()) {
         unita.Annulla();
         d.scarta_dispositivo();
         Informa(perche, st.titolo);

@@ -175,13 +175,15 @@ QStringList VerificaDueInsieme(const ProvaInterruzioni& p)
     // The first is held where it has taken the store; the second, started then, waits for it. Let go
     // once the second waits, the first goes on and the second follows it; held until the second has
     // ended, the second's wait runs out.
-    const auto insieme = [&](bool lasciaPresto, QStringList& guasti) {
+    const auto insieme = [&](bool lasciaPresto, QStringList& guasti, bool dopoLaConferma = false) {
         const auto azienda = p.azienda();
         const QString segnale = QDir(azienda->root()).filePath(QStringLiteral("a-ferma"));
         const QString inAttesa = QDir(azienda->root()).filePath(QStringLiteral("b-attende"));
         const QString fileA = QDir(azienda->root()).filePath(QStringLiteral("a.txt"));
         const QString fileB = QDir(azienda->root()).filePath(QStringLiteral("b.txt"));
-        const QString come = lasciaPresto ? QStringLiteral("in turno: ") : QStringLiteral("attesa scaduta: ");
+        const QString come = dopoLaConferma ? QStringLiteral("dopo la conferma: ")
+                             : lasciaPresto ? QStringLiteral("in turno: ")
+                                            : QStringLiteral("attesa scaduta: ");
         EsitoProgramma a, b;
         std::atomic<bool> finitoA{false}, finitoB{false};
         const auto comparso = [](const QString& file, const std::atomic<bool>& finito) {
@@ -192,7 +194,8 @@ QStringList VerificaDueInsieme(const ProvaInterruzioni& p)
         };
         std::thread primo([&] {
             a = EseguiProgramma(p.eseguibile, *azienda, p.script(fileA),
-                                {QStringLiteral("CELLARIX_ARRESTO_PROVA=ferma:inizio:1"),
+                                {QStringLiteral("CELLARIX_ARRESTO_PROVA=ferma:inizio:1") +
+                                     (dopoLaConferma ? QStringLiteral(",conferma:1") : QString()),
                                  QStringLiteral("CELLARIX_ARRESTO_SEGNALE=") + segnale},
                                 QStringLiteral("a-"));
             finitoA = true;
@@ -202,12 +205,21 @@ QStringList VerificaDueInsieme(const ProvaInterruzioni& p)
         if (tenuto) {
             std::thread secondo([&] {
                 b = EseguiProgramma(p.eseguibile, *azienda, p.script(fileB),
-                                    {QStringLiteral("CELLARIX_ARRESTO_PROVA=segnala:attesa:1"),
+                                    {QStringLiteral("CELLARIX_ARRESTO_PROVA=segnala:attesa:1") +
+                                         (dopoLaConferma ? QStringLiteral(",attesa:2") : QString()),
                                      QStringLiteral("CELLARIX_ARRESTO_SEGNALE=") + inAttesa},
                                     QStringLiteral("b-"));
                 finitoB = true;
             });
             atteso = comparso(inAttesa, finitoB);
+            if (dopoLaConferma && atteso) {
+                // The first commits and stops before the file it completes after its commit; the
+                // second, taking the store then, finds that change waiting and must wait for it too.
+                QFile::remove(inAttesa);
+                QFile::remove(segnale);
+                const bool fermo = comparso(segnale, finitoA);
+                atteso = comparso(inAttesa, finitoB) && fermo;
+            }
             if (!lasciaPresto)
                 while (!finitoB)
                     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -234,7 +246,8 @@ QStringList VerificaDueInsieme(const ProvaInterruzioni& p)
                 guasti << come + QStringLiteral("i registri differiscono da quelli di una stampa dopo l'altra");
             // Its form read the company before the first stored: its questions may be those of a
             // first print, its script's answers all used where the one after the other leaves some.
-            if (b.stato == -1 || logB.contains(QLatin1String("in uso da un altro programma")))
+            if (b.stato == -1 || logB.contains(QLatin1String("in uso da un altro programma")) ||
+                logB.contains(QLatin1String("non può essere eseguita")))
                 guasti << come + QStringLiteral("la seconda stampa non è finita (stato %1): ").arg(b.stato) + logB +
                               b.errori;
             if (const QStringList stato = statoSalvato(p, *azienda); stato != statoSeconda)
@@ -256,6 +269,8 @@ QStringList VerificaDueInsieme(const ProvaInterruzioni& p)
     QStringList guasti;
     insieme(true, guasti);
     insieme(false, guasti);
+    if (p.fileDopoLaConferma)
+        insieme(true, guasti, true);
     return guasti;
 }
 

@@ -31,6 +31,7 @@ struct ProvaInterruzioni {
     std::function<QStringList(const QString& file)> script;  // a definitive print to that text file
     QList<int> fileArchivio;  // the host files of the stored state
     std::function<QStringList(const TempCompany&)> altriFile;  // files that hold progressives too
+    bool fileDopoLaConferma = false;  // the print puts a file in place after its commit
 };
 
 // One text per difference or failed run; empty when every interruption was completed exactly. A

@@ -405,6 +405,7 @@ testing::ProvaInterruzioni definitivaDaInterrompere()
     p.altriFile = [](const testing::TempCompany& a) {
         return QStringList{static_cast<const prova::AziendaAccise&>(a).fileParametri()};
     };
+    p.fileDopoLaConferma = true;
     return p;
 }
 

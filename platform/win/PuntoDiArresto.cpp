@@ -6,6 +6,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -22,9 +23,17 @@ void PuntoDiArresto(const char* punto)
     static QHash<QByteArray, int> passaggi;
     const QByteArray p(punto);
     if (richiesta.startsWith("ferma:") || richiesta.startsWith("segnala:")) {
-        const QList<QByteArray> parti = richiesta.split(':');
-        if (parti.size() != 3 || parti[1] != p || ++passaggi[p] != parti[2].toInt())
+        // "ferma:inizio:1,conferma:1": several moments, each its own pass.
+        const qsizetype due = richiesta.indexOf(':');
+        const QList<QByteArray> voci = richiesta.mid(due + 1).split(',');
+        if (std::none_of(voci.begin(), voci.end(), [&](const QByteArray& v) { return v.startsWith(p + ':'); }))
             return;
+        const int n = ++passaggi[p];
+        const bool qui = std::any_of(voci.begin(), voci.end(),
+                                     [&](const QByteArray& v) { return v == p + ':' + QByteArray::number(n); });
+        if (!qui)
+            return;
+        const QList<QByteArray> parti{richiesta.left(due)};
         // The file says "here"; a test that holds the process here removes it to let it go on.
         const QString segnale = QFile::decodeName(qgetenv("CELLARIX_ARRESTO_SEGNALE"));
         QFile f(segnale);

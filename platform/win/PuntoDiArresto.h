@@ -7,8 +7,9 @@
 // "tempo:ms", that long after a unit took the store ("inizio"); "sosta:ms" holds the store that long
 // at its start; "ferma:punto:k" holds the process at the k-th passage of that point until the file
 // that CELLARIX_ARRESTO_SEGNALE names, made there, is removed, and "segnala:punto:k" only makes it
-// ("attesa": a writer of a folder finding another holding its lock). Without the variable it does
-// nothing.
+// ("attesa": a writer of a folder or the store finding another holding its lock, a print finding another
+// print's file change waiting); several moments go comma-separated ("ferma:inizio:1,conferma:1"), the
+// file made at each. Without the variable it does nothing.
 namespace cellarix {
 
 void PuntoDiArresto(const char* punto);

@@ -860,13 +860,31 @@ void Regacc::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
                 domanda(QStringLiteral(" Il  movimento doc. n. ") + mov.get(M::NumDoc) + QLatin1Char('/') +
                             mov.get(M::TipoDocMov) + QStringLiteral(" non ha la data del documento. Vuoi Annullarlo?"),
                         QStringLiteral("Attenzione!"))) {
-                // Exactly the movement in hand goes, and with it its line.
-                if (host::CancellazioneRec32(handle, 8, 1, mov.image(), 0) > 0)
+                // The store was free while the question waited: only the movement the user saw goes, and
+                // with it its line; one changed meanwhile is told and then taken as it stands now.
+                const QByteArray visto = mov.image();
+                host::LetturaEqRec32(handle, 8, 1, mov.image(), 0);
+                if (host::SpGetErcode() == host::ErcodeChiaveInesistente)
                     continue;
-                ++NonAggiornati;
-                ui::messageBox(QStringLiteral("Non e' stato possibile annullare il movimento doc. n. ") +
-                                   mov.get(M::NumDoc) + QLatin1Char('/') + mov.get(M::TipoDocMov),
-                               titolo, ui::Buttons::OK, ui::Icon::Information);
+                if (host::SpGetErcode() != host::ErcodeFatto) {
+                    ui::messageBox(QStringLiteral("Errore nella lettura dei Movimenti di magazzino "), titolo,
+                                   ui::Buttons::OK, ui::Icon::Information);
+                    return;
+                }
+                if (mov.image() != visto) {
+                    ui::messageBox(QStringLiteral("Il movimento doc. n. ") + mov.get(M::NumDoc) + QLatin1Char('/') +
+                                       mov.get(M::TipoDocMov) +
+                                       QStringLiteral(" è stato modificato nel frattempo da un altro programma: non "
+                                                      "è stato annullato."),
+                                   titolo, ui::Buttons::OK, ui::Icon::Information);
+                } else {
+                    if (host::CancellazioneRec32(handle, 8, 1, mov.image(), 0) > 0)
+                        continue;
+                    ++NonAggiornati;
+                    ui::messageBox(QStringLiteral("Non e' stato possibile annullare il movimento doc. n. ") +
+                                       mov.get(M::NumDoc) + QLatin1Char('/') + mov.get(M::TipoDocMov),
+                                   titolo, ui::Buttons::OK, ui::Icon::Information);
+                }
             }
             // While a question waited, what the run looked up may have changed.
             if (domandato || senzaData)

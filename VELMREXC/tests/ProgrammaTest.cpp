@@ -10,6 +10,7 @@
 #include "shared/config/Configurazione.h"
 #include "testing/Interruzioni.h"
 #include "testing/Programma.h"
+#include "testing/CambiaMovimento.h"
 #include "testing/StampaFallita.h"
 
 #include <gtest/gtest.h>
@@ -1178,6 +1179,82 @@ TEST(NelFrattempo, TheReturnFormPostsNothingForAShipmentReturnedMeanwhile)
                                          "programma: non è stato registrato di nuovo, e il documento è tolto "
                                          "dall'elenco.")})
         << e.avvisi.join(u'\n').toStdString();
+}
+
+// A's test print asks whether to delete a movement that has no document date and waits on the
+// question with the store free; meanwhile another workstation changes that movement. A's Yes deletes
+// nothing of what A did not see: a movement changed in place is told and printed as it now stands; one
+// given its date (a new key: the one A saw is gone) is left to the other workstation, and A says
+// nothing of it. The store holds the other workstation's change alone.
+TEST(NelFrattempo, AMovementChangedWhileTheDeleteQuestionWaitedIsNotDeleted)
+{
+    namespace M = rec::RecMovmag;
+    using Cambia = std::function<bool(qintptr h, rec::Record& mov)>;
+    struct Caso {
+        const char* nome;
+        Cambia cambia;
+        QStringList avvisi;  // A's boxes about the movement
+        bool stampato;
+    };
+    const QString domanda = QStringLiteral(
+        "BOX\tAttenzione!\tnone\tYesNo\t Il  movimento doc. n. 000206/D non ha la data del documento. Vuoi Annullarlo?");
+    const Caso casi[] = {
+        {"quantità",
+         [](qintptr h, rec::Record& mov) {
+             mov.set(M::QtaMov, 24.0);
+             return host::RiscritturaRec32(h, 8, mov.image()) > 0;
+         },
+         {domanda, QStringLiteral("BOX\t") + kTitolo +
+                       QStringLiteral("\tinformation\tOK\tIl movimento doc. n. 000206/D è stato modificato nel "
+                                      "frattempo da un altro programma: non è stato annullato.")},
+         true},
+        {"data",
+         [](qintptr h, rec::Record& mov) {
+             if (host::CancellazioneRec32(h, 8, 1, mov.image(), 0) <= 0)
+                 return false;
+             mov.set(M::DataDocMov, QStringLiteral("20160125"));
+             return host::ScritturaRec32(h, 8, mov.image()) > 0;
+         },
+         {domanda},
+         false},
+    };
+    for (const Caso& caso : casi) {
+        SCOPED_TRACE(caso.nome);
+        registri::prova::NelFrattempo n;
+        n.eseguibile = QStringLiteral(CELLARIX_BIN_DIR "/VELMREXC");
+        n.strumento = QStringLiteral(CELLARIX_BIN_DIR "/vastro-data");
+        n.azienda = [] {
+            auto a = std::make_unique<prova::AziendaAccise>();
+            a->aggiungi({QStringLiteral(
+                R"({"type": "RecMovmag", "CodDep": "001", "ProgrMov": "000010", "CodArt": "VR075", "DataReg": "20160125", "DataDocMov": "00000000", "TipoDocMov": "D", "NumDoc": "000206", "RigaMov": "00010", "CodCausale": "002", "QtaMov": 12, "CodClFo": 10, "IndClFo": "C"})")});
+            return a;
+        };
+        n.stampa = [](const QString& file) {
+            return QStringList{QStringLiteral("set TData 01/01/2016"), QStringLiteral("key TData Tab"),
+                               QStringLiteral("set TDataF 31/01/2016"), QStringLiteral("key TDataF Tab"),
+                               QStringLiteral("option dstampa 2"), QStringLiteral("savefile ") + file,
+                               QStringLiteral("answer Yes"), QStringLiteral("click CmdOK")};
+        };
+        n.punto = QStringLiteral("finestra:1");
+        // The other workstation: a session of the test's own process.
+        n.altro = [&caso](const testing::TempCompany&, const QString&) {
+            constexpr qintptr h = 0x7e59;
+            ASSERT_EQ(host::VBInit(h), 1);
+            ASSERT_GE(host::AperturaFile(h, 8, 0), 0);
+            rec::Record mov(M::type);
+            EXPECT_TRUE(testing::PrimoMovimento(
+                            h, [](const rec::Record& m) { return m.get(M::NumDoc) == QLatin1String("000206"); }, mov) &&
+                        caso.cambia(h, mov))
+                << host::SpGetErcode();
+            host::VBEnd(h);
+        };
+        n.fileArchivio = {8};
+        const registri::prova::EsitoNelFrattempo e = registri::prova::ConfrontaSoloLAltro(n);
+        EXPECT_TRUE(e.guasti.isEmpty()) << e.guasti.join(u'\n').toStdString();
+        EXPECT_EQ(e.avvisi.filter(QStringLiteral("000206")), caso.avvisi) << e.avvisi.join(u'\n').toStdString();
+        EXPECT_EQ(cp1252::decode(e.stampa).contains(QLatin1String("|DAA|000206/D|")), caso.stampato)
+            << cp1252::decode(e.stampa).toStdString();
+    }
 }
 
 }  // namespace

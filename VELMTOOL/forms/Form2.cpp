@@ -167,13 +167,14 @@ void Form2::Form_Load()
     // What the file held and what a save of the table as shown would write: another workstation may
     // change the file while the table is open, and only what was typed here is carried into it.
     const QString file = programma().FileParametri;
-    letti_.clear();
-    mostrati_.clear();
+    QList<VoceParametro> voci;
     for (int k = 0; k < 19; ++k) {
         const auto [sezione, chiaveFile] = voce(k);
-        letti_ << LeggiStringaIni(chiaveFile, QString(), sezione, file);
-        mostrati_ << (k < 15 ? valoreRiga(riga(k)).value_or(letti_.last()) : ValoreDeposito(Dp_Ges[k - 15]->text()));
+        const QString mostrato = k < 15 ? valoreRiga(riga(k)).value_or(LeggiStringaIni(chiaveFile, QString(), sezione, file))
+                                        : ValoreDeposito(Dp_Ges[k - 15]->text());
+        voci.append({sezione, chiaveFile, mostrato});
     }
+    mostrati_.mostrati(file, voci);
 }
 
 RigaListino Form2::riga(int i) const
@@ -215,14 +216,16 @@ void Form2::Comferma_Click()
     // A row another workstation changed since the table was shown keeps its change, unless it was
     // typed over here too: then nothing is written.
     const QString file = programma().FileParametri;
-    QList<int> daScrivere;
+    QList<VoceParametro> voci;
+    for (int k = 0; k < 19; ++k) {
+        const auto [sezione, chiaveFile] = voce(k);
+        voci.append({sezione, chiaveFile, valori[k]});
+    }
+    const QStringList cambiate = mostrati_.daScrivere(file, voci);
     QStringList contese;
     for (int k = 0; k < 19; ++k) {
         const auto [sezione, chiaveFile] = voce(k);
-        const QString ora = LeggiStringaIni(chiaveFile, QString(), sezione, file);
-        if (ora == letti_.value(k))
-            daScrivere << k;
-        else if (valori[k] != mostrati_.value(k) && valori[k] != ora)
+        if (cambiate.contains(QStringLiteral("[%1] %2").arg(sezione, chiaveFile)))
             contese << (k < 15 ? QStringLiteral("la riga %1 dei listini").arg(k + 1)
                                : QStringLiteral("il deposito gestito %1").arg(k - 14));
     }
@@ -237,10 +240,8 @@ void Form2::Comferma_Click()
         reject();
         return;
     }
-    for (const int k : daScrivere) {
-        const auto [sezione, chiaveFile] = voce(k);
-        ScriviStringaIni(sezione, chiaveFile, valori[k], file);
-    }
+    for (const VoceParametro& v : std::as_const(voci))
+        ScriviStringaIni(v.sezione, v.chiave, v.valore, file);
     accept();
 }
 

@@ -2,6 +2,7 @@
 // "Tabella dei Ricarichi su Listini": the managed price lists with their mark-ups, discounts,
 // deposit and decimals, and the managed deposits, stored in the per-company parameter file.
 #include "VELMTOOL/Listini.h"
+#include "shared/config/ParametriMostrati.h"
 
 #include <QDialog>
 #include <QStringList>
@@ -27,10 +28,8 @@ private:
     // Row i's texts as the table shows them.
     RigaListino riga(int i) const;
 
-    // The values of the 15 lists' and 4 deposits' keys as the file held them and as a save of the
-    // table as shown would write them.
-    QStringList letti_;
-    QStringList mostrati_;
+    // The 15 lists' and 4 deposits' keys as the table showed them.
+    ParametriMostrati mostrati_;
 
     QLineEdit* Listino[15];
     QLineEdit* Ricarico[15];

@@ -34,9 +34,11 @@ QStringList ParametriMostrati::daScrivere(const QString& file, QList<VoceParamet
         const auto letto = letti_.constFind(nome(v));
         // A key not shown from the file is the window's own.
         const bool daFile = letto != letti_.constEnd();
-        const bool altrove = daFile && nelFile(file, v) != letto->second;
-        if (altrove && v.valore == letto->first)
-            continue;  // left as shown: it keeps what the other workstation wrote
+        const QString ora = daFile ? nelFile(file, v) : QString();
+        const bool altrove = daFile && ora != letto->second;
+        // Left as shown, or typed as the other workstation wrote it: the file keeps what it holds.
+        if (altrove && (v.valore == letto->first || v.valore == ora))
+            continue;
         if (altrove)
             cambiate << nome(v);
         restano << v;

@@ -22,7 +22,7 @@ public:
     // The window has just shown file: voci are what it would write now.
     void mostrati(const QString& file, const QList<VoceParametro>& voci);
     // At the save, voci (what the window would write now) become what to write: a key the user left as
-    // shown that the file changed since is dropped. Returns the keys the user changed that the file
+    // shown, or typed as the file now holds it, that the file changed since is dropped. Returns the keys the user changed that the file
     // changed since, as "[sezione] chiave": when there is any, nothing is to be written.
     QStringList daScrivere(const QString& file, QList<VoceParametro>& voci) const;
     // The box's text for those keys; cosa names what was not stored ("I parametri").

@@ -304,6 +304,41 @@ TEST_F(Programma, ANewArticleIsCreatedRewrittenAndDeleted)
     EXPECT_TRUE(articolo(QStringLiteral("BIANCO0750")).isEmpty());
 }
 
+// A key typed over a selected figure is judged on what the key leaves: the figure goes, so a field
+// whose decimals are full still takes a digit. Ctrl+A and a double click select the whole figure.
+TEST_F(Programma, AFigureTypedOverASelectionReplacesIt)
+{
+    opzioni({QStringLiteral("Disattiva_CodiceVuoto=NO"), QStringLiteral("Tipo_di_Installazione=0")});
+    auto e = esegui({
+        QStringLiteral("set codice_articolo BIANCO0750"), QStringLiteral("key codice_articolo Tab"),
+        QStringLiteral("set descr1 Bianco Colle"), QStringLiteral("set um_principale BT"),
+        QStringLiteral("set moltiplicatore 1,125"), QStringLiteral("key moltiplicatore Tab"),
+        QStringLiteral("set codice_iva 20"), QStringLiteral("set Grad_Alcolica 13,5"),
+        QStringLiteral("set Colore GIALLO"), QStringLiteral("set pezzi_per_conf 6"),
+        QStringLiteral("set contrpart_ric 0102003"), QStringLiteral("click nuovo"), QStringLiteral("close"),
+    });
+    ASSERT_EQ(e.stato, 0) << e.errori.toStdString();
+    ASSERT_EQ(articolo(QStringLiteral("BIANCO0750")).value(QStringLiteral("Capacita")).toDouble(), 1.125)
+        << e.log.join(u'\n').toStdString();
+
+    e = esegui({
+        QStringLiteral("set codice_articolo BIANCO0750"), QStringLiteral("key codice_articolo Tab"),
+        QStringLiteral("key moltiplicatore End"), QStringLiteral("key moltiplicatore Shift+Home"),
+        QStringLiteral("key moltiplicatore 2"), QStringLiteral("key Grad_Alcolica Ctrl+A"),
+        QStringLiteral("key Grad_Alcolica 1"), QStringLiteral("key Grad_Alcolica 4"),
+        QStringLiteral("dblclick pezzi_per_conf"), QStringLiteral("key pezzi_per_conf 1"),
+        QStringLiteral("key pezzi_per_conf 2"), QStringLiteral("answer Yes"), QStringLiteral("click nuovo"),
+        QStringLiteral("close"),
+    });
+    ASSERT_EQ(e.stato, 0) << e.errori.toStdString() << e.log.join(u'\n').toStdString();
+    const QJsonObject a = articolo(QStringLiteral("BIANCO0750"));
+    EXPECT_EQ(a.value(QStringLiteral("Capacita")).toDouble(), 2.0);
+    EXPECT_TRUE(a.value(QStringLiteral("GradoColore")).toString().startsWith(QStringLiteral("14 ")))
+        << a.value(QStringLiteral("GradoColore")).toString().toStdString();
+    EXPECT_EQ(a.value(QStringLiteral("PezziConfezione")).toInt(), 12);
+    EXPECT_FALSE(e.log.join(u'\n').contains(QStringLiteral("BEEP"))) << e.log.join(u'\n').toStdString();
+}
+
 TEST_F(Programma, AnArticleWithMovementsOrStockIsNotDeleted)
 {
     QString errore;

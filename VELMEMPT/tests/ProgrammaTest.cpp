@@ -904,27 +904,36 @@ TEST_F(Programma, AContractChosenWithF4PricesTheReturnedEmpties)
 TEST_F(Programma, ABalanceTypedOverTheSelectedOneIsStored)
 {
     creaDb();
+    // The figure selected from the keyboard, with a double click on its sign, or with Ctrl+A.
+    const QStringList tastiera{QStringLiteral("key prec_0 Home"), QStringLiteral("key prec_0 Shift+End")};
+    const QStringList doppioClic{QStringLiteral("dblclick prec_0")};
+    const QStringList tutto{QStringLiteral("key prec_0 Ctrl+A")};
     struct Caso {
         int saldo;
+        QStringList selezione;
         QStringList tasti;
         int atteso;
     };
     const Caso casi[] = {
-        {-4, {QStringLiteral("6")}, 6},
-        {-4, {QStringLiteral("7")}, 7},
-        {-4, {QStringLiteral("-"), QStringLiteral("2")}, -2},
-        {0, {QStringLiteral("6")}, 6},
-        {5, {QStringLiteral("7")}, 7},
+        {-4, tastiera, {QStringLiteral("6")}, 6},
+        {-4, tastiera, {QStringLiteral("7")}, 7},
+        {-4, tastiera, {QStringLiteral("-"), QStringLiteral("2")}, -2},
+        {0, tastiera, {QStringLiteral("6")}, 6},
+        {5, tastiera, {QStringLiteral("7")}, 7},
+        {-4, doppioClic, {QStringLiteral("6")}, 6},
+        {-4, tutto, {QStringLiteral("7")}, 7},
+        {-4, tutto, {QStringLiteral("-"), QStringLiteral("3")}, -3},
     };
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.saldo);
+        SCOPED_TRACE(c.selezione.join(u' ').toStdString());
         auto d = db::Database::open(PercorsoDbVuoti());
         d->execute(QStringLiteral("DELETE FROM posvuotivuo WHERE codvuoto='BT'"));
         d->execute(QStringLiteral("INSERT INTO posvuotivuo VALUES ('000012','BT',?,0,0)"), {c.saldo});
         d->close();
         QStringList script{QStringLiteral("click caricamento"), QStringLiteral("set codice_cliente 12"),
-                           QStringLiteral("key codice_cliente Tab"), QStringLiteral("key prec_0 Home"),
-                           QStringLiteral("key prec_0 Shift+End")};
+                           QStringLiteral("key codice_cliente Tab")};
+        script << c.selezione;
         for (const QString& t : c.tasti)
             script << QStringLiteral("key prec_0 ") + t;
         script << QStringLiteral("key prec_0 Tab") << QStringLiteral("answer Yes") << QStringLiteral("click conferma")

@@ -136,6 +136,12 @@ std::optional<Key> parseKey(const QString& word)
     for (const Named& n : named)
         if (nome.compare(QLatin1String(n.name), Qt::CaseInsensitive) == 0 && (!shift || *n.text == '\0'))
             return Key{n.code, shift ? Qt::ShiftModifier : Qt::NoModifier, QString::fromLatin1(n.text)};
+    // Ctrl with a letter: the control character the keyboard gives with it (Ctrl+A, select all).
+    if (word.size() == 6 && word.startsWith(QLatin1String("Ctrl+"), Qt::CaseInsensitive) &&
+        word.at(5).toUpper() >= QLatin1Char('A') && word.at(5).toUpper() <= QLatin1Char('Z')) {
+        const char16_t lettera = word.at(5).toUpper().unicode();
+        return Key{int(lettera), Qt::ControlModifier, QString(QChar(char16_t(lettera - u'@')))};
+    }
     if (word.size() >= 2 && word.size() <= 3 && word.at(0).toUpper() == QLatin1Char('F')) {
         bool ok = false;
         const int n = word.mid(1).toInt(&ok);
@@ -549,6 +555,34 @@ private:
         }
     }
 
+    // A double click as under the mouse: on the first character of a text field's text (where a
+    // double click selects a word of its own), else in the middle of the control.
+    static void userDoubleClick(QWidget* w)
+    {
+        QPointer<QWidget> guard(w);
+        if (w->focusPolicy() & Qt::ClickFocus)
+            focus(w, Qt::MouseFocusReason);
+        if (!guard || !guard->isEnabled() || !guard->isVisible())
+            return;
+        QPointF punto(w->width() / 2.0, w->height() / 2.0);
+        if (auto* edit = qobject_cast<QLineEdit*>(w); edit && !edit->text().isEmpty()) {
+            const int fine = edit->cursorPosition();
+            edit->setCursorPosition(0);
+            const QRectF primo = edit->inputMethodQuery(Qt::ImCursorRectangle).toRectF();
+            edit->setCursorPosition(fine);
+            punto = QPointF(primo.center().x() + 2, primo.center().y());
+        }
+        const QPointF global = w->mapToGlobal(punto);
+        for (const QEvent::Type tipo : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                                        QEvent::MouseButtonRelease}) {
+            if (!guard)
+                return;
+            const bool giu = tipo != QEvent::MouseButtonRelease;
+            QMouseEvent e(tipo, punto, global, Qt::LeftButton, giu ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(guard.data(), &e);
+        }
+    }
+
     // Runs one line; returns why it could not, or an empty text.
     QString perform(const QString& line)
     {
@@ -592,7 +626,8 @@ private:
         if (name.isEmpty())
             return command == QLatin1String("set") || command == QLatin1String("check") ||
                            command == QLatin1String("option") || command == QLatin1String("select") ||
-                           command == QLatin1String("key") || command == QLatin1String("click")
+                           command == QLatin1String("key") || command == QLatin1String("click") ||
+                           command == QLatin1String("dblclick")
                        ? QStringLiteral("a control name is missing")
                        : QStringLiteral("unknown command");
 
@@ -654,6 +689,17 @@ private:
             if (const QString why = unreachable(w, name); !why.isEmpty())
                 return why;
             userClick(w);
+            return {};
+        }
+        if (command == QLatin1String("dblclick")) {
+            if (!argument.isEmpty())
+                return QStringLiteral("dblclick takes a name alone");
+            auto* w = find<QWidget>(name);
+            if (!w)
+                return noControl(name);
+            if (const QString why = unreachable(w, name); !why.isEmpty())
+                return why;
+            userDoubleClick(w);
             return {};
         }
         return QStringLiteral("unknown command");

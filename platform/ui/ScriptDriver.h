@@ -13,8 +13,10 @@
 //   select NAME TEXT    choose the entry TEXT of a combo or list box (else the first entry that begins
 //                       with TEXT), as a click on it
 //   key NAME KEY        focus NAME, then press KEY: Tab, Shift+Tab, Enter, Escape, Backspace, Delete,
-//                       Space, Up, Down, Left, Right, Home, End, PageUp, PageDown, F1..F12, or one character
+//                       Space, Up, Down, Left, Right, Home, End, PageUp, PageDown, F1..F12, Ctrl+A..Ctrl+Z,
+//                       or one character
 //   click NAME          click the button (it takes the focus first, as under the mouse)
+//   dblclick NAME       double-click NAME with the mouse: on the first character of a text field's text
 //   answer Yes|No|OK|Cancel   the reply to the next message box; every question (a box with more than
 //                       one button: OKCancel, YesNo, YesNoCancel) needs one, a box with OK alone takes it
 //   savefile [PATH]     the reply to the next save dialog; without PATH the dialog is cancelled

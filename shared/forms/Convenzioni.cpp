@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QScreen>
 #include <QWidget>
@@ -279,10 +280,50 @@ private:
     QList<QPointer<QButtonGroup>> gruppi_;
 };
 
+// A figure is one thing to select: a double click on the "-" of "-4" selects the whole figure, not the
+// sign alone, and Ctrl+A selects the whole text before any field's key filter can drop it as a key.
+class FigureIntere final : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* oggetto, QEvent* evento) override
+    {
+        const QEvent::Type tipo = evento->type();
+        if (tipo != QEvent::KeyPress && tipo != QEvent::MouseButtonDblClick)
+            return false;
+        auto* campo = qobject_cast<QLineEdit*>(oggetto);
+        if (!campo)
+            return false;
+        if (tipo == QEvent::KeyPress) {
+            if (!static_cast<QKeyEvent*>(evento)->matches(QKeySequence::SelectAll))
+                return false;
+        } else if (static_cast<QMouseEvent*>(evento)->button() != Qt::LeftButton || !eFigura(campo->text())) {
+            return false;
+        }
+        campo->selectAll();
+        return true;
+    }
+
+private:
+    // Digits with their sign, separators and blanks: what a figure field holds ("-4", "13,5", "1.250").
+    static bool eFigura(const QString& testo)
+    {
+        bool cifra = false;
+        for (const QChar c : testo) {
+            if (c.isDigit())
+                cifra = true;
+            else if (c != u'-' && c != u'+' && c != u',' && c != u'.' && c != u' ')
+                return false;
+        }
+        return cifra || testo.trimmed() == QLatin1String("-");
+    }
+};
+
 void installaTabNegliArray()
 {
-    if (auto* app = QCoreApplication::instance())
+    if (auto* app = QCoreApplication::instance()) {
         app->installEventFilter(new FermateTab(app));
+        app->installEventFilter(new FigureIntere(app));
+    }
 }
 
 }  // namespace

@@ -8,7 +8,9 @@
 //  - the focus moves on as a Tab keystroke would, so that the leave checks run.
 // And, for every form of the program without a call: each box of a control array of boxes (a
 // QButtonGroup that is not exclusive) is a Tab stop of its own, in the form's tab order; a group of
-// option buttons stays one stop, its chosen option, the arrow keys moving between its options.
+// option buttons stays one stop, its chosen option, the arrow keys moving between its options. In
+// every text field Ctrl+A selects the whole text, and a double click on a figure ("-4", "13,5")
+// selects the whole figure, sign included, as a word of its own.
 // The hourglass during a scan is ui::Hourglass (platform/ui/Ui.h).
 #include <QColor>
 #include <QString>

@@ -469,10 +469,11 @@ TEST_F(Programma, DealerFormsWriteTheStore)
     EXPECT_EQ(calv("CodiceTracciato"), QStringLiteral("05"));
 }
 
-// The dealer form waits at its box while another workstation changes the dealer's file name: left as
-// shown, the name keeps the other's value, as with the two one after the other; changed by the user
-// too, nothing is written, the form says so and shows what is stored, and the changes made again over
-// it are written.
+// The dealer form waits at its box while another workstation changes the dealer: what the user left as
+// shown keeps the other's value, as with the two one after the other; a reference left blank is no change
+// of the user's, though OK writes it as "Da D.D.T.". A key changed by the user too writes nothing: the
+// form says so and shows what is stored, keeps what was typed on the other keys, and the change made
+// again over it is written with them.
 TEST_F(Programma, TheDealerFormThatWaitedKeepsWhatAnotherWorkstationChanged)
 {
     // The fixed records asked for without the customer's code: a box.
@@ -490,15 +491,29 @@ TEST_F(Programma, TheDealerFormThatWaitedKeepsWhatAnotherWorkstationChanged)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(prima.join(QStringLiteral("\r\n")).toLatin1());
     };
-    const auto altro = [&] { ScriviStringaIni(sezione, QStringLiteral("Nome_File_Bolle"), QStringLiteral("altro.txt"), store()); };
-    const QStringList mio = {QStringLiteral("set Nome_File_Generato mio.txt"), QStringLiteral("click CmdOK")};
+    const auto ok = QStringLiteral("click CmdOK");
+    const QString file = QStringLiteral("Nome_File_Bolle=altro.txt");
     const struct {
         const char* caso;
+        QStringList altro;  // "key=value" of the dealer's section
         QStringList modifiche;
+        QStringList ancora;  // after the refusal
         bool rifiutata;
-    } casi[] = {{"lasciato", {QStringLiteral("click CmdOK")}, false}, {"cambiato", mio, true}};
+    } casi[] = {
+        {"lasciato", {file}, {ok}, {}, false},
+        {"cambiato", {file}, {QStringLiteral("set Nome_File_Generato mio.txt"), ok},
+         {QStringLiteral("set Nome_File_Generato mio.txt"), ok}, true},
+        {"riferimento vuoto", {QStringLiteral("Rif_BollaVastro=Rif. fattura")}, {QStringLiteral("set Causale_Mag XYZ"), ok}, {},
+         false},
+        {"causale digitata", {file, QStringLiteral("Tutti_Doc_Serie=Z")},
+         {QStringLiteral("set Causale_Mag XYZ"), QStringLiteral("set Serie Q"), ok}, {QStringLiteral("set Serie Q"), ok}, true},
+    };
     for (const auto& c : casi) {
         SCOPED_TRACE(c.caso);
+        const auto altro = [&] {
+            for (const QString& v : c.altro)
+                ScriviStringaIni(sezione, v.section(u'=', 0, 0), v.section(u'=', 1), store());
+        };
         ripristina();
         altro();
         auto e = esegui(QStringList(apertura) << c.modifiche << QStringLiteral("close"));
@@ -508,16 +523,14 @@ TEST_F(Programma, TheDealerFormThatWaitedKeepsWhatAnotherWorkstationChanged)
         ripristina();
         bool tenuto = false;
         e = testing::EseguiProgrammaFermato(QStringLiteral(CELLARIX_BIN_DIR "/VELMEXPO"), azienda,
-                                            QStringList(apertura) << c.modifiche
-                                                                  << (c.rifiutata ? QStringList{QStringLiteral("set Cod_Max_Cli_Vastro 0")} << mio
-                                                                                  : QStringList())
-                                                                  << QStringLiteral("close"),
+                                            QStringList(apertura) << c.modifiche << c.ancora << QStringLiteral("close"),
                                             QStringLiteral("finestra:1"), altro, &tenuto);
         ASSERT_TRUE(tenuto);
-        ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+        EXPECT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
         EXPECT_EQ(leggi(), inFila);
-        EXPECT_EQ(e.log.join(u'\n').contains(QStringLiteral("un'altra postazione ha cambiato nel file")), c.rifiutata)
-            << e.log.join(u'\n').toStdString();
+        const QString log = e.log.join(u'\n');
+        EXPECT_EQ(log.contains(QStringLiteral("un'altra postazione ha cambiato nel file")), c.rifiutata) << log.toStdString();
+        EXPECT_EQ(log.contains(QStringLiteral("le altre modifiche fatte qui sono rimaste")), c.rifiutata) << log.toStdString();
     }
 }
 

@@ -505,6 +505,9 @@ TEST_F(Programma, TheDealerFormThatWaitedKeepsWhatAnotherWorkstationChanged)
          {QStringLiteral("set Nome_File_Generato mio.txt"), ok}, true},
         {"riferimento vuoto", {QStringLiteral("Rif_BollaVastro=Rif. fattura")}, {QStringLiteral("set Causale_Mag XYZ"), ok}, {},
          false},
+        // The description only passed through, which pads it: blanks are no change of the user's.
+        {"descrizione attraversata", {QStringLiteral("Cod_Fornit_Brem=CALV|Calvedra S.p.A.     ")},
+         {QStringLiteral("key Descr_For Tab"), ok}, {}, false},
         {"causale digitata", {file, QStringLiteral("Tutti_Doc_Serie=Z")},
          {QStringLiteral("set Causale_Mag XYZ"), QStringLiteral("set Serie Q"), ok}, {QStringLiteral("set Serie Q"), ok}, true},
     };

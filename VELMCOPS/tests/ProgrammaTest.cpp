@@ -4,6 +4,7 @@
 #include "platform/win/Windows.h"
 #include "shared/config/Configurazione.h"
 #include "testing/AltroUtente.h"
+#include "testing/LimiteFile.h"
 #include "testing/Programma.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonObject>
 #include <QThread>
 
@@ -380,6 +382,35 @@ TEST_F(Programma, TheParametersWindowComparesUnderTheLockItWritesUnder)
     EXPECT_TRUE(log(e).contains(QStringLiteral("un'altra postazione ha cambiato nel file")) &&
                 log(e).contains(QStringLiteral("[TRAVASI] Causale_Scarico")))
         << log(e).toStdString();
+}
+
+// A parameter file that cannot be written (a full disk) is told: nothing is stored, the window stays
+// open with what was typed.
+TEST_F(Programma, TheParametersWindowTellsAFileItCannotWrite)
+{
+    // Long enough that the store's own writes stay below the limit that stops its rewrite.
+    {
+        QFile f(fileParametri());
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write("[ALTRO PROGRAMMA]\r\n");
+        for (int i = 0; i < 8000; ++i)
+            f.write(QStringLiteral("Riga%1=%2\r\n").arg(i, 5, 10, QLatin1Char('0')).arg(QString(40, u'x')).toLatin1());
+    }
+    const QString prima = LeggiStringaIni(QStringLiteral("Causale_Scarico"), QString(), QStringLiteral("TRAVASI"), fileParametri());
+    testing::EsitoProgramma e;
+    {
+        const testing::LimiteFile discoPieno(QFileInfo(fileParametri()).size());
+        ASSERT_TRUE(discoPieno.attivo());
+        e = esegui({QStringLiteral("click SceltaLAvoro_7"), QStringLiteral("set Causale_12 248"), QStringLiteral("click Comferma"),
+                    QStringLiteral("key Causale_12 Escape"), QStringLiteral("close")});
+    }
+    EXPECT_EQ(e.stato, 0) << log(e).toStdString();
+    EXPECT_EQ(LeggiStringaIni(QStringLiteral("Causale_Scarico"), QString(), QStringLiteral("TRAVASI"), fileParametri()), prima);
+    const QStringList box = e.log.filter(QStringLiteral("BOX"));
+    ASSERT_EQ(box.size(), 1) << log(e).toStdString();
+    EXPECT_TRUE(box[0].contains(QStringLiteral("I parametri NON sono stati registrati: il file ")) &&
+                box[0].contains(QStringLiteral("VE___PRW.TXT non è stato scritto (")))
+        << box[0].toStdString();
 }
 
 TEST_F(Programma, TwoOperationsAtOnceUnderOneLetterTakeTwoNumbers)

@@ -89,7 +89,9 @@ SalvataggioParametri ParametriMostrati::salva(const QList<VoceParametro>& voci)
                 esito.errore = QStringLiteral("scrittura non riuscita");
             return esito;
         }
-        esito.parziale = true;
+        // A section that already held every value left the file as it was.
+        for (const auto& [chiave, valore] : chiavi)
+            esito.parziale |= valore != ora.value(sezione, chiave);
     }
     esito.parziale = false;
     esito.scritto = true;

@@ -2,6 +2,7 @@
 // written to files compared with reviewed expected files, the marks it leaves in the host records,
 // the documents it refuses, and the dealer forms writing the parameter store.
 #include "platform/host/RecordManager.h"
+#include "platform/win/Windows.h"
 #include "shared/codec/Cp1252.h"
 #include "shared/config/Configurazione.h"
 #include "shared/records/Records.h"
@@ -19,6 +20,7 @@
 #include <chrono>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <thread>
 
 #include <sys/stat.h>
@@ -535,6 +537,66 @@ TEST_F(Programma, TheDealerFormThatWaitedKeepsWhatAnotherWorkstationChanged)
         EXPECT_EQ(log.contains(QStringLiteral("un'altra postazione ha cambiato nel file")), c.rifiutata) << log.toStdString();
         EXPECT_EQ(log.contains(QStringLiteral("le altre modifiche fatte qui sono rimaste")), c.rifiutata) << log.toStdString();
     }
+}
+
+// Another program rewrites two fixed records while the fixed-records form's save waits for the folder's
+// lock: the save compares under that lock, so it is refused rather than written over them; what the other
+// stored is shown, the option typed here stays, and the record typed again is saved with it.
+TEST_F(Programma, TheFixedRecordsFormComparesUnderTheLockAndKeepsWhatWasTyped)
+{
+    const QString sezione = QStringLiteral("GRUPPO CLIENTI DEL FORNITORE CALV");
+    const auto leggi = [this] {
+        QFile f(store());
+        return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).split(QStringLiteral("\r\n")) : QStringList();
+    };
+    const QStringList prima = leggi();
+    const auto ripristina = [&] {
+        QFile f(store());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(prima.join(QStringLiteral("\r\n")).toLatin1());
+    };
+    const auto altro = [&] {
+        for (const char* k : {"Record_NAS", "Record_BGM"}) {
+            const QString v = LeggiStringaIni(QLatin1String(k), QString(), sezione, store());
+            ScriviStringaIni(sezione, QLatin1String(k),
+                             QString(v).replace(QStringLiteral("Soave"), QStringLiteral("Lazise")).replace(QStringLiteral("ROUTE1"),
+                                                                                                          QStringLiteral("ROUTE9")),
+                             store());
+        }
+    };
+    const QStringList apertura = {QStringLiteral("click AltriDati"), QStringLiteral("set Cod_For_Brem CALV"),
+                                  QStringLiteral("key Tracciato Tab"), QStringLiteral("click ParRec"),
+                                  QStringLiteral("set R_NAS_4 Verona"), QStringLiteral("check Cod_Neg_Fax_Vastro 0"),
+                                  QStringLiteral("click CmdOK")};
+    const QStringList chiudi = {QStringLiteral("click CmdOK"), QStringLiteral("close")};
+    altro();
+    auto e = esegui(QStringList(apertura) << chiudi);
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString();
+    const QStringList inFila = leggi();
+    ASSERT_TRUE(inFila.join(u'\n').contains(QStringLiteral("ROUTE9")));
+
+    ripristina();
+    std::optional<win::FolderWriteLock> blocco;
+    blocco.emplace(store());
+    bool tenuto = false;
+    e = testing::EseguiProgrammaFermato(QStringLiteral(CELLARIX_BIN_DIR "/VELMEXPO"), azienda,
+                                        QStringList(apertura) << QStringLiteral("set R_NAS_4 Verona")
+                                                              << QStringLiteral("click CmdOK") << chiudi,
+                                        QStringLiteral("attesa:1"),
+                                        [&] {
+                                            altro();
+                                            blocco.reset();
+                                        },
+                                        &tenuto);
+    blocco.reset();
+    ASSERT_TRUE(tenuto);
+    EXPECT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+    EXPECT_EQ(leggi(), inFila);
+    const QString log = e.log.join(u'\n');
+    EXPECT_TRUE(log.contains(QStringLiteral("I record fissi NON sono stati registrati: dopo che sono stati letti, un'altra "
+                                            "postazione ha cambiato nel file ")) &&
+                log.contains(QStringLiteral("[GRUPPO CLIENTI DEL FORNITORE CALV] Record_NAS. Non è stato registrato nulla")))
+        << log.toStdString();
 }
 
 TEST_F(Programma, AFileThatCannotBeWrittenLeavesNothingMarked)

@@ -18,9 +18,16 @@ QString chiave(const char* radice, int i)
 
 TabellaListini LeggiTabelleListini(const QString& fileParametri)
 {
+    return TabellaListiniDa([&](const QString& sezione, const QString& k) {
+        return LeggiStringaIni(k, QString(), sezione, fileParametri);
+    });
+}
+
+TabellaListini TabellaListiniDa(const std::function<QString(const QString&, const QString&)>& leggi)
+{
     TabellaListini t;
     for (int i = 0; i < kListini; ++i) {
-        const QString v = LeggiStringaIni(chiave("Listino_", i), QString(), kSezioneListini, fileParametri);
+        const QString v = leggi(kSezioneListini, chiave("Listino_", i));
         t.ListiniGestiti[i] = v.mid(1, 2).trimmed();
         t.RicaricoListino[i] = v.mid(4, 6);
         t.Sconto1Listino[i] = v.mid(11, 5);
@@ -30,7 +37,7 @@ TabellaListini LeggiTabelleListini(const QString& fileParametri)
     }
     for (int j = 0; j < kDepositi; ++j)
         t.DepositiGestiti[j] =
-            LeggiStringaIni(chiave("Deposito", j), QString(), kSezioneDepositi, fileParametri).mid(1, 3).trimmed();
+            leggi(kSezioneDepositi, chiave("Deposito", j)).mid(1, 3).trimmed();
     return t;
 }
 

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <optional>
 
 namespace cellarix::velmtool {
@@ -25,6 +26,8 @@ struct TabellaListini {
 };
 
 TabellaListini LeggiTabelleListini(const QString& fileParametri);
+// The same from the keys leggi(sezione, chiave) gives.
+TabellaListini TabellaListiniDa(const std::function<QString(const QString&, const QString&)>& leggi);
 
 // A row of the table as typed.
 struct RigaListino {

@@ -217,25 +217,33 @@ bool Form1::Form_Load()
         chiudi();
         return false;
     }
+    // One read fills every field: a box of a missing causal may wait while another workstation saves.
+    mostrati_.leggi(stato().FileParametri);
     for (int s = 0; s < 6; ++s) {
         const QString& sz = *kSezioni[s].nome;
         if (s < 2) {
-            Art_Scarico[s]->setText(Parametro(sz, chiave::ArtScaricato));
-            Perc_Sfrido[s]->setText(Parametro(sz, chiave::Sfrido));
+            Art_Scarico[s]->setText(mostrati_.valore(sz, chiave::ArtScaricato));
+            Perc_Sfrido[s]->setText(mostrati_.valore(sz, chiave::Sfrido));
         }
-        ParteAlfa[s]->setText(Parametro(sz, chiave::Alfa));
+        ParteAlfa[s]->setText(mostrati_.valore(sz, chiave::Alfa));
         for (int k = 0; k < kSezioni[s].causali; ++k) {
             const int i = kSezioni[s].primaCausale + k;
-            Causale[i]->setText(Parametro(sz, *chiaveCausale(i)));
-            if (!Causale[i]->text().trimmed().isEmpty()) {
-                const velmcops::Causale c = LeggiCausale(h, Causale[i]->text());
-                if (c.esiste)
-                    MostraDallInizio(Desc_Cau[i], c.descrizione);
-            }
+            Causale[i]->setText(mostrati_.valore(sz, *chiaveCausale(i)));
+            mostraDescrizione(i);
         }
     }
-    mostrati_.mostrati(stato().FileParametri, voci());
+    mostrati_.mostrati(voci());
     return true;
+}
+
+void Form1::mostraDescrizione(int i)
+{
+    Desc_Cau[i]->clear();
+    if (Causale[i]->text().trimmed().isEmpty())
+        return;
+    const velmcops::Causale c = LeggiCausale(stato().hWndSessione, Causale[i]->text());
+    if (c.esiste)
+        MostraDallInizio(Desc_Cau[i], c.descrizione);
 }
 
 void Form1::Causale_Entrata(int i)
@@ -321,20 +329,29 @@ QList<VoceParametro> Form1::voci() const
 void Form1::Comferma_Click()
 {
     const QString& file = stato().FileParametri;
-    QList<VoceParametro> v = voci();
-    const QStringList cambiate = mostrati_.daScrivere(file, v);
-    if (!cambiate.isEmpty()) {
+    const SalvataggioParametri esito = mostrati_.salva(voci());
+    if (!esito.contese.isEmpty()) {
+        // What the other workstation stored is shown; what was typed here on other keys stays.
         for (const Voce& c : campi())
-            if (cambiate.contains(QStringLiteral("[%1] %2").arg(*c.sezione, *c.chiave)))
-                c.campo->setText(Parametro(*c.sezione, *c.chiave));
-        mostrati_.mostrati(file, voci());
+            for (const VoceParametro& x : esito.cambiate)
+                if (*c.sezione == x.sezione && *c.chiave == x.chiave) {
+                    c.campo->setText(x.valore);
+                    for (int i = 0; i < 16; ++i)
+                        if (c.campo == Causale[i])
+                            mostraDescrizione(i);
+                }
+        mostrati_.rimostrati(voci());
         ui::beep();
-        ui::messageBox(ParametriMostrati::Rifiuto(QStringLiteral("I parametri"), file, cambiate), kTitolo,
+        ui::messageBox(ParametriMostrati::Rifiuto(QStringLiteral("I parametri"), file, esito.contese), kTitolo,
                        ui::Buttons::OK, ui::Icon::Exclamation);
         return;
     }
-    for (const VoceParametro& x : v)
-        ScriviStringaIni(x.sezione, x.chiave, x.valore, file);
+    if (!esito.scritto) {
+        ui::beep();
+        ui::messageBox(ParametriMostrati::NonScritti(QStringLiteral("I parametri"), file, esito), kTitolo, ui::Buttons::OK,
+                       ui::Icon::Exclamation);
+        return;
+    }
     accept();
 }
 

@@ -33,6 +33,8 @@ private:
     void Causale_Entrata(int i);
     void Causale_Uscita(int i);
     void Causale_F4(int i);
+    // Desc_Cau(i) for the code Causale(i) holds, as the load shows it.
+    void mostraDescrizione(int i);
     void Comferma_Click();
     void chiudi();
 

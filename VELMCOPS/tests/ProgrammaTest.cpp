@@ -1,8 +1,10 @@
 // VELMCOPS run offscreen on a small company through the UI script driver: each operation posts its
 // rows (read back with the data tool), the counters propose and keep the document numbers, the
 // parameters window writes its sections, and the refusals say why.
+#include "platform/win/Windows.h"
 #include "shared/config/Configurazione.h"
 #include "testing/AltroUtente.h"
+#include "testing/LimiteFile.h"
 #include "testing/Programma.h"
 
 #include <gtest/gtest.h>
@@ -12,9 +14,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonObject>
 #include <QThread>
 
+#include <optional>
 #include <thread>
 
 inline void PrintTo(const QString& s, std::ostream* os)
@@ -276,56 +280,137 @@ TEST_F(Programma, ParametersWindowWritesItsSectionsAndLeavesTheRest)
     EXPECT_TRUE(leggi(fileParametri()).startsWith("[REGISTRO VINI]\r\n0001  Colonna fissa   12,50  \r\n"));
 }
 
-// The parameters window waits at its box while another workstation changes the file: what the user
-// did not change keeps the other's value, as with the two one after the other. A parameter the user
-// changed that the other changed too is not written over: nothing is written, and the stored value
-// is shown, to be changed again.
+// The parameters window waits at a box while another workstation changes the file: what the user did
+// not change keeps the other's value, as with the two one after the other, also when the box is one of
+// the opening's. A parameter the user changed that the other changed too is not written over: nothing is
+// written, what the other stored is shown (every key it changed), what the user typed elsewhere stays,
+// and the change made again over it is written with the rest.
 TEST_F(Programma, TheParametersWindowThatWaitedKeepsWhatAnotherWorkstationChanged)
 {
-    const QStringList script = {QStringLiteral("click SceltaLAvoro_7"), QStringLiteral("set Causale_12 245"),
-                                QStringLiteral("key Causale_12 Tab"), QStringLiteral("click Comferma"),
-                                QStringLiteral("set Causale_12 245"), QStringLiteral("key Causale_12 Tab"),
-                                QStringLiteral("click Comferma"), QStringLiteral("close")};
+    const QStringList modifiche = {QStringLiteral("click SceltaLAvoro_7"), QStringLiteral("set ParteAlfa_0 Q"),
+                                   QStringLiteral("set Causale_12 245"), QStringLiteral("key Causale_12 Tab"),
+                                   QStringLiteral("click Comferma")};
+    const QStringList ancora = {QStringLiteral("set Causale_12 245"), QStringLiteral("key Causale_12 Tab"),
+                                QStringLiteral("click Comferma")};
     const auto leggi = [this] {
         QFile f(fileParametri());
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).split(QStringLiteral("\r\n")) : QStringList();
     };
-    const QByteArray prima = leggi();
-    const struct {
+    const QByteArray iniziale = leggi().join(QStringLiteral("\r\n")).toLatin1();
+    struct Chiave {
+        const char* sezione;
         const char* chiave;
+        const char* valore;
+    };
+    const struct {
+        const char* nome;
+        QList<Chiave> altro;
+        bool causaleMancante;  // the last causal read missing from TABCOM: the opening's box is the one that waits
         bool rifiutata;
-    } casi[] = {{"Par_Alfa_NumDoc", false}, {"Causale_Scarico", true}};
+    } casi[] = {
+        {"altra chiave", {{"TRAVASI", "Par_Alfa_NumDoc", "X"}}, false, false},
+        {"stessa chiave", {{"TRAVASI", "Causale_Scarico", "X"}}, false, true},
+        {"stessa chiave e altre",
+         {{"TRAVASI", "Causale_Scarico", "X"}, {"TRAVASI", "Par_Alfa_NumDoc", "Z"}, {"CONFEZIONAMENTO", "%Sfrido_Lavoraz", "3,00"}},
+         false,
+         true},
+        {"box dell'apertura",
+         {{"CONFEZIONAMENTO", "Causale__Carico", "255"}, {"CONFEZIONAMENTO", "%Sfrido_Lavoraz", "3,00"},
+          {"IMBOTTIGLIAMENTO", "Causale_Perdita", "251"}},
+         true,
+         false},
+    };
     for (const auto& c : casi) {
-        SCOPED_TRACE(c.chiave);
-        const auto altro = [&] {
-            ScriviStringaIni(QStringLiteral("TRAVASI"), QString::fromLatin1(c.chiave), QStringLiteral("X"), fileParametri());
+        SCOPED_TRACE(c.nome);
+        const auto prima = [&] {
+            QFile f(fileParametri());
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(iniziale);
+            f.close();
+            if (c.causaleMancante)
+                parametri(QStringLiteral("TRAVASI"), {{"Causale__Calo__", "444"}});
         };
-        {
-            QFile f(fileParametri());
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            f.write(prima);
-        }
+        const auto altro = [&] {
+            for (const Chiave& k : c.altro)
+                parametri(QString::fromLatin1(k.sezione), {{k.chiave, k.valore}});
+        };
+        prima();
         altro();
-        auto e = esegui(script.mid(0, 4) << QStringLiteral("close"));
+        auto e = esegui(QStringList(modifiche) << QStringLiteral("close"));
         ASSERT_EQ(e.stato, 0) << log(e).toStdString();
-        const QByteArray inFila = leggi();
+        const QStringList inFila = leggi();
 
-        {
-            QFile f(fileParametri());
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            f.write(prima);
-        }
+        prima();
         bool tenuto = false;
-        // Refused, the user changes the parameter again over what is shown, and confirms.
         e = testing::EseguiProgrammaFermato(QStringLiteral(CELLARIX_BIN_DIR "/VELMCOPS"), azienda,
-                                            c.rifiutata ? script : script.mid(0, 4) << QStringLiteral("close"),
+                                            QStringList(modifiche) << (c.rifiutata ? ancora : QStringList())
+                                                                   << QStringLiteral("close"),
                                             QStringLiteral("finestra:1"), altro, &tenuto);
         ASSERT_TRUE(tenuto);
         ASSERT_EQ(e.stato, 0) << log(e).toStdString() << e.errori.toStdString();
         EXPECT_EQ(leggi(), inFila);
         EXPECT_EQ(log(e).contains(QStringLiteral("un'altra postazione ha cambiato nel file")), c.rifiutata)
             << log(e).toStdString();
+        if (c.causaleMancante) {
+            EXPECT_TRUE(e.log.filter(QStringLiteral("BOX")).value(0).contains(QStringLiteral("Attenzione, la Causale 444 non esiste"))) << log(e).toStdString();
+        }
     }
+}
+
+// Another program writes the file while the window's save waits for the folder's lock: the comparison
+// is made under that lock, so the other's write is seen, and the save refused, not written over.
+TEST_F(Programma, TheParametersWindowComparesUnderTheLockItWritesUnder)
+{
+    std::optional<win::FolderWriteLock> blocco;
+    blocco.emplace(fileParametri());
+    bool tenuto = false;
+    const auto e = testing::EseguiProgrammaFermato(
+        QStringLiteral(CELLARIX_BIN_DIR "/VELMCOPS"), azienda,
+        {QStringLiteral("click SceltaLAvoro_7"), QStringLiteral("set Causale_12 248"), QStringLiteral("click Comferma"), QStringLiteral("key Causale_12 Escape"),
+         QStringLiteral("close")},
+        QStringLiteral("attesa:1"),
+        [&] {
+            parametri(QStringLiteral("TRAVASI"), {{"Causale_Scarico", "247"}});
+            blocco.reset();
+        },
+        &tenuto);
+    blocco.reset();
+    ASSERT_TRUE(tenuto);
+    EXPECT_EQ(e.stato, 0) << log(e).toStdString() << e.errori.toStdString();
+    EXPECT_EQ(LeggiStringaIni(QStringLiteral("Causale_Scarico"), QString(), QStringLiteral("TRAVASI"), fileParametri()),
+              QStringLiteral("247"));
+    EXPECT_TRUE(log(e).contains(QStringLiteral("un'altra postazione ha cambiato nel file")) &&
+                log(e).contains(QStringLiteral("[TRAVASI] Causale_Scarico")))
+        << log(e).toStdString();
+}
+
+// A parameter file that cannot be written (a full disk) is told: nothing is stored, the window stays
+// open with what was typed.
+TEST_F(Programma, TheParametersWindowTellsAFileItCannotWrite)
+{
+    // Long enough that the store's own writes stay below the limit that stops its rewrite.
+    {
+        QFile f(fileParametri());
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write("[ALTRO PROGRAMMA]\r\n");
+        for (int i = 0; i < 8000; ++i)
+            f.write(QStringLiteral("Riga%1=%2\r\n").arg(i, 5, 10, QLatin1Char('0')).arg(QString(40, u'x')).toLatin1());
+    }
+    const QString prima = LeggiStringaIni(QStringLiteral("Causale_Scarico"), QString(), QStringLiteral("TRAVASI"), fileParametri());
+    testing::EsitoProgramma e;
+    {
+        const testing::LimiteFile discoPieno(QFileInfo(fileParametri()).size());
+        ASSERT_TRUE(discoPieno.attivo());
+        e = esegui({QStringLiteral("click SceltaLAvoro_7"), QStringLiteral("set Causale_12 248"), QStringLiteral("click Comferma"),
+                    QStringLiteral("key Causale_12 Escape"), QStringLiteral("close")});
+    }
+    EXPECT_EQ(e.stato, 0) << log(e).toStdString();
+    EXPECT_EQ(LeggiStringaIni(QStringLiteral("Causale_Scarico"), QString(), QStringLiteral("TRAVASI"), fileParametri()), prima);
+    const QStringList box = e.log.filter(QStringLiteral("BOX"));
+    ASSERT_EQ(box.size(), 1) << log(e).toStdString();
+    EXPECT_TRUE(box[0].contains(QStringLiteral("I parametri NON sono stati registrati: il file ")) &&
+                box[0].contains(QStringLiteral("VE___PRW.TXT non è stato scritto (")))
+        << box[0].toStdString();
 }
 
 TEST_F(Programma, TwoOperationsAtOnceUnderOneLetterTakeTwoNumbers)

@@ -293,17 +293,18 @@ void ParClienti::Cod_For_Brem_Uscita()
     if (Cod_For_Brem->text().trimmed().isEmpty())
         return;
     Cod_For_Brem->setText(Cod_For_Brem->text().toUpper());
-    const auto leggi = [this](const char* k) { return LeggiStringaIni(QLatin1String(k), QString(), sezione(), FileParametri_); };
-    QString voce = leggi("Cod_Fornit_Brem");
-    if (voce.trimmed().isEmpty()) {
+    if (LeggiStringaIni(QStringLiteral("Cod_Fornit_Brem"), QString(), sezione(), FileParametri_).trimmed().isEmpty()) {
         if (ui::messageBox(QStringLiteral("Il Fornitore indicato non esiste. Vuoi Crearlo ?"), QStringLiteral("Creazione nuovo Fornitore"),
                            ui::Buttons::YesNo) == ui::Answer::No) {
             Cod_For_Brem->setFocus(Qt::OtherFocusReason);
             return;
         }
         ScriviStringaIni(sezione(), QStringLiteral("Cod_Fornit_Brem"), Cod_For_Brem->text(), FileParametri_);
-        voce = Cod_For_Brem->text();
     }
+    // Every field from one read, the one the save compares with.
+    mostrati_.leggi(FileParametri_);
+    const auto leggi = [this](const char* k) { return mostrati_.valore(sezione(), QLatin1String(k)); };
+    const QString voce = leggi("Cod_Fornit_Brem");
     if (voce.contains(QLatin1Char('|')))
         Descr_For->setText(voce.section(QLatin1Char('|'), 1));
     const QString t = leggi("CodiceTracciato");
@@ -324,19 +325,20 @@ void ParClienti::Cod_For_Brem_Uscita()
     Serie->setText(leggi("Tutti_Doc_Serie"));
     Causale_Mag->setText(leggi("Tutti_Doc_Causa"));
     Sep_Campo->setText(leggi("Separator_Campo"));
-    if (t == QLatin1String("06")) {
-        mostrati_.mostrati(FileParametri_, voci());
-        return;
+    if (t != QLatin1String("06")) {
+        const int secondo = Cod_Max_Cli_Vastro->text() == Sec_cli_Vastro->text() ? 20 : 100;
+        for (int i = 0; i < 40; ++i) {
+            const QString v = leggi(chiaveRiga(i < 20 ? i : secondo + i - 20).toLatin1().constData());
+            const Riga& riga = righe_[size_t(i)];
+            riga.Cod_Cli_Vastro->setText(v.isEmpty() ? QString() : v.mid(0, 6));
+            riga.Cod_Cli_Brem->setText(v.isEmpty() ? QString() : v.mid(7, 8));
+            riga.Rag_Soc_Cli->setText(v.isEmpty() ? QString() : v.mid(16, 20));
+        }
     }
-    const int secondo = Cod_Max_Cli_Vastro->text() == Sec_cli_Vastro->text() ? 20 : 100;
-    for (int i = 0; i < 40; ++i) {
-        const QString v = leggi(chiaveRiga(i < 20 ? i : secondo + i - 20).toLatin1().constData());
-        const Riga& riga = righe_[size_t(i)];
-        riga.Cod_Cli_Vastro->setText(v.isEmpty() ? QString() : v.mid(0, 6));
-        riga.Cod_Cli_Brem->setText(v.isEmpty() ? QString() : v.mid(7, 8));
-        riga.Rag_Soc_Cli->setText(v.isEmpty() ? QString() : v.mid(16, 20));
-    }
-    mostrati_.mostrati(FileParametri_, voci());
+    caricati_.clear();
+    for (const auto& [campo, chiave] : campiChiavi())
+        caricati_.insert(campo, campo->text());
+    mostrati_.mostrati(voci());
 }
 
 void ParClienti::Tracciato_Uscita()
@@ -400,7 +402,8 @@ QList<VoceParametro> ParClienti::voci() const
     voce("CodiceTracciato", Tracciato->text());
     voce("UnicoCli_Vastro", Cod_Max_Cli_Vastro->text());
     voce("SeconCli_Vastro", Sec_cli_Vastro->text());
-    voce("Rif_BollaVastro", Rif_Bolla->text());
+    // A blank reference is written as the default: the default is no change of the user's.
+    voce("Rif_BollaVastro", Rif_Bolla->text().trimmed().isEmpty() ? kRifBollaDefault : Rif_Bolla->text());
     voce("Nome_File_Bolle", Nome_File_Generato->text());
     voce("Tutti_Doc_Serie", Serie->text());
     voce("Tutti_Doc_Causa", Causale_Mag->text());
@@ -422,25 +425,75 @@ QList<VoceParametro> ParClienti::voci() const
     return v;
 }
 
+std::vector<std::pair<QLineEdit*, QString>> ParClienti::campiChiavi() const
+{
+    const QString sez = sezione();
+    std::vector<std::pair<QLineEdit*, QString>> c;
+    const auto campo = [&](QLineEdit* e, const QString& k) { c.emplace_back(e, QStringLiteral("[%1] %2").arg(sez, k)); };
+    campo(Descr_For, QStringLiteral("Cod_Fornit_Brem"));
+    campo(Tracciato, QStringLiteral("CodiceTracciato"));
+    campo(Cod_Max_Cli_Vastro, QStringLiteral("UnicoCli_Vastro"));
+    campo(Sec_cli_Vastro, QStringLiteral("SeconCli_Vastro"));
+    campo(Rif_Bolla, QStringLiteral("Rif_BollaVastro"));
+    campo(Nome_File_Generato, QStringLiteral("Nome_File_Bolle"));
+    campo(Serie, QStringLiteral("Tutti_Doc_Serie"));
+    campo(Causale_Mag, QStringLiteral("Tutti_Doc_Causa"));
+    campo(Sep_Campo, QStringLiteral("Separator_Campo"));
+    campo(Nome_File_Ori, QStringLiteral("Nome_File_Origine"));
+    campo(Listino_Quote, QStringLiteral("Listino_Quote"));
+    campo(Alfa_Bolle_Quote, QStringLiteral("Alfa_Bolle_Quote"));
+    const int secondo = Cod_Max_Cli_Vastro->text() == Sec_cli_Vastro->text() ? 20 : 100;
+    for (int i = 0; i < 40; ++i) {
+        const Riga& riga = righe_[size_t(i)];
+        const QString k = chiaveRiga(i < 20 ? i : secondo + i - 20);
+        for (QLineEdit* e : {riga.Cod_Cli_Vastro, riga.Cod_Cli_Brem, riga.Rag_Soc_Cli})
+            campo(e, k);
+    }
+    return c;
+}
+
 void ParClienti::CmdOK_Click()
 {
     if (Cod_For_Brem->text().trimmed().isEmpty()) {
         accept();
         return;
     }
-    if (Rif_Bolla->text().trimmed().isEmpty())
-        Rif_Bolla->setText(kRifBollaDefault);
-    QList<VoceParametro> v = voci();
-    const QStringList cambiate = mostrati_.daScrivere(FileParametri_, v);
-    if (!cambiate.isEmpty()) {
-        ui::beep();
-        ui::messageBox(ParametriMostrati::Rifiuto(QStringLiteral("I parametri del fornitore"), FileParametri_, cambiate),
-                       windowTitle(), ui::Buttons::OK, ui::Icon::Exclamation);
+    const SalvataggioParametri esito = mostrati_.salva(voci());
+    if (!esito.contese.isEmpty()) {
+        // The dealer as the file holds it now, and over it what was typed here on what is not contested.
+        std::vector<std::pair<QLineEdit*, QString>> digitati;
+        for (const auto& [campo, chiave] : campiChiavi())
+            if (campo->text() != caricati_.value(campo) && !esito.contese.contains(chiave))
+                digitati.emplace_back(campo, campo->text());
         Cod_For_Brem_Uscita();
+        // In the order the user meets the fields, each with what leaving it does.
+        for (QLineEdit* primo : {Tracciato, Cod_Max_Cli_Vastro, Sec_cli_Vastro})
+            for (const auto& [campo, testo] : digitati)
+                if (campo == primo) {
+                    campo->setText(testo);
+                    if (campo == Tracciato)
+                        Tracciato_Uscita();
+                    else if (campo == Cod_Max_Cli_Vastro)
+                        Cod_Max_Cli_Uscita();
+                    else
+                        Sec_cli_Uscita();
+                }
+        for (const auto& [campo, testo] : digitati)
+            if (campo != Tracciato && campo != Cod_Max_Cli_Vastro && campo != Sec_cli_Vastro)
+                campo->setText(testo);
+        ui::beep();
+        ui::messageBox(ParametriMostrati::Rifiuto(QStringLiteral("I parametri del fornitore"), FileParametri_, esito.contese),
+                       windowTitle(), ui::Buttons::OK, ui::Icon::Exclamation);
         return;
     }
-    for (const VoceParametro& x : v)
-        ScriviStringaIni(x.sezione, x.chiave, x.valore, FileParametri_);
+    if (!esito.scritto) {
+        ui::beep();
+        ui::messageBox(ParametriMostrati::NonScritti(QStringLiteral("I parametri del fornitore"), FileParametri_, esito),
+                       windowTitle(), ui::Buttons::OK, ui::Icon::Exclamation);
+        return;
+    }
+    if (Rif_Bolla->text().trimmed().isEmpty())
+        Rif_Bolla->setText(kRifBollaDefault);
     accept();
 }
 

@@ -5,7 +5,11 @@
 
 #include <QDialog>
 
+#include <QHash>
+
 #include <array>
+#include <utility>
+#include <vector>
 
 class QGroupBox;
 class QLabel;
@@ -37,12 +41,15 @@ private:
     void layout06(bool si);
     // What OK writes for what the window holds now.
     QList<VoceParametro> voci() const;
+    // Each field with the key ("[sezione] chiave") it is written to.
+    std::vector<std::pair<QLineEdit*, QString>> campiChiavi() const;
     void CmdOK_Click();
     void ParRec_Click();
     QString hintTracciato() const;
 
     QString FileParametri_;
     ParametriMostrati mostrati_;
+    QHash<const QLineEdit*, QString> caricati_;  // each field as the dealer's choice filled it
     QLineEdit* Cod_For_Brem;
     QLineEdit* Descr_For;
     QLineEdit* Tracciato;

@@ -122,31 +122,39 @@ Rec_FIS::Rec_FIS(QString FileParametri, QString CodFornitoreParRec, QWidget* par
 
 void Rec_FIS::carica()
 {
-    const auto leggi = [this](const char* k) { return LeggiStringaIni(QLatin1String(k), QString(), sezione_, FileParametri_); };
-    const QString voce = leggi("Cod_Fornit_Brem");
+    // The four keys from one read, the one the save compares with.
+    mostrati_.leggi(FileParametri_);
+    const QString voce = mostrati_.valore(sezione_, QStringLiteral("Cod_Fornit_Brem"));
     if (voce.trimmed().isEmpty()) {
         ui::messageBox(QStringLiteral("Il Fornitore indicato non esiste."), QStringLiteral("Impossibile Continuare"), ui::Buttons::YesNo);
         return;
     }
     if (voce.contains(QLatin1Char('|')))
         setWindowTitle(QStringLiteral("Tracciato dei Record Fissi  ") + voce.section(QLatin1Char('|'), 1));
-    double fax = 0;
-    try {
-        fax = vb::Val(leggi("Cod_Neg_Fax"));
-    } catch (const std::overflow_error&) {
-    }
-    Cod_Neg_Fax_Vastro->setChecked(fax == 1);
-    const auto riempi = [](const QString& testo, const QList<QLineEdit*>& campi) {
-        int pos = 3;
-        for (QLineEdit* e : campi) {
-            e->setText(testo.mid(pos, e->maxLength()));
-            pos += e->maxLength();
+    for (const char* k : {"Cod_Neg_Fax", "Record_BGM", "Record_NAS", "Record_NAI"})
+        mostra(QLatin1String(k), mostrati_.valore(sezione_, QLatin1String(k)));
+    mostrati_.mostrati(voci());
+}
+
+void Rec_FIS::mostra(const QString& chiave, const QString& testo)
+{
+    if (chiave == QLatin1String("Cod_Neg_Fax")) {
+        double fax = 0;
+        try {
+            fax = vb::Val(testo);
+        } catch (const std::overflow_error&) {
         }
-    };
-    riempi(leggi("Record_BGM"), R_BGM);
-    riempi(leggi("Record_NAS"), R_NAS);
-    riempi(leggi("Record_NAI"), R_NAI);
-    mostrati_.mostrati(FileParametri_, voci());
+        Cod_Neg_Fax_Vastro->setChecked(fax == 1);
+        return;
+    }
+    const QList<QLineEdit*>& campi = chiave == QLatin1String("Record_BGM")   ? R_BGM
+                                     : chiave == QLatin1String("Record_NAS") ? R_NAS
+                                                                             : R_NAI;
+    int pos = 3;
+    for (QLineEdit* e : campi) {
+        e->setText(testo.mid(pos, e->maxLength()));
+        pos += e->maxLength();
+    }
 }
 
 QList<VoceParametro> Rec_FIS::voci() const
@@ -166,17 +174,23 @@ QList<VoceParametro> Rec_FIS::voci() const
 
 void Rec_FIS::CmdOK_Click()
 {
-    QList<VoceParametro> v = voci();
-    const QStringList cambiate = mostrati_.daScrivere(FileParametri_, v);
-    if (!cambiate.isEmpty()) {
+    const SalvataggioParametri esito = mostrati_.salva(voci());
+    if (!esito.contese.isEmpty()) {
+        // What the other workstation stored is shown; what was typed here on other keys stays.
+        for (const VoceParametro& x : esito.cambiate)
+            mostra(x.chiave, x.valore);
+        mostrati_.rimostrati(voci());
         ui::beep();
-        ui::messageBox(ParametriMostrati::Rifiuto(QStringLiteral("I record fissi"), FileParametri_, cambiate), windowTitle(),
+        ui::messageBox(ParametriMostrati::Rifiuto(QStringLiteral("I record fissi"), FileParametri_, esito.contese), windowTitle(),
                        ui::Buttons::OK, ui::Icon::Exclamation);
-        carica();
         return;
     }
-    for (const VoceParametro& x : v)
-        ScriviStringaIni(x.sezione, x.chiave, x.valore, FileParametri_);
+    if (!esito.scritto) {
+        ui::beep();
+        ui::messageBox(ParametriMostrati::NonScritti(QStringLiteral("I record fissi"), FileParametri_, esito), windowTitle(),
+                       ui::Buttons::OK, ui::Icon::Exclamation);
+        return;
+    }
     accept();
 }
 

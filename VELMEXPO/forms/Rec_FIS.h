@@ -23,6 +23,8 @@ public:
 private:
     // The four keys from the file into the window.
     void carica();
+    // A key's value as the file holds it into its fields.
+    void mostra(const QString& chiave, const QString& testo);
     QList<VoceParametro> voci() const;
     void CmdOK_Click();
 

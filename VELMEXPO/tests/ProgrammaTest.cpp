@@ -2,6 +2,7 @@
 // written to files compared with reviewed expected files, the marks it leaves in the host records,
 // the documents it refuses, and the dealer forms writing the parameter store.
 #include "platform/host/RecordManager.h"
+#include "platform/win/Windows.h"
 #include "shared/codec/Cp1252.h"
 #include "shared/config/Configurazione.h"
 #include "shared/records/Records.h"
@@ -19,6 +20,7 @@
 #include <chrono>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <thread>
 
 #include <sys/stat.h>
@@ -469,10 +471,11 @@ TEST_F(Programma, DealerFormsWriteTheStore)
     EXPECT_EQ(calv("CodiceTracciato"), QStringLiteral("05"));
 }
 
-// The dealer form waits at its box while another workstation changes the dealer's file name: left as
-// shown, the name keeps the other's value, as with the two one after the other; changed by the user
-// too, nothing is written, the form says so and shows what is stored, and the changes made again over
-// it are written.
+// The dealer form waits at its box while another workstation changes the dealer: what the user left as
+// shown keeps the other's value, as with the two one after the other; a reference left blank is no change
+// of the user's, though OK writes it as "Da D.D.T.". A key changed by the user too writes nothing: the
+// form says so and shows what is stored, keeps what was typed on the other keys, and the change made
+// again over it is written with them.
 TEST_F(Programma, TheDealerFormThatWaitedKeepsWhatAnotherWorkstationChanged)
 {
     // The fixed records asked for without the customer's code: a box.
@@ -490,15 +493,32 @@ TEST_F(Programma, TheDealerFormThatWaitedKeepsWhatAnotherWorkstationChanged)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(prima.join(QStringLiteral("\r\n")).toLatin1());
     };
-    const auto altro = [&] { ScriviStringaIni(sezione, QStringLiteral("Nome_File_Bolle"), QStringLiteral("altro.txt"), store()); };
-    const QStringList mio = {QStringLiteral("set Nome_File_Generato mio.txt"), QStringLiteral("click CmdOK")};
+    const auto ok = QStringLiteral("click CmdOK");
+    const QString file = QStringLiteral("Nome_File_Bolle=altro.txt");
     const struct {
         const char* caso;
+        QStringList altro;  // "key=value" of the dealer's section
         QStringList modifiche;
+        QStringList ancora;  // after the refusal
         bool rifiutata;
-    } casi[] = {{"lasciato", {QStringLiteral("click CmdOK")}, false}, {"cambiato", mio, true}};
+    } casi[] = {
+        {"lasciato", {file}, {ok}, {}, false},
+        {"cambiato", {file}, {QStringLiteral("set Nome_File_Generato mio.txt"), ok},
+         {QStringLiteral("set Nome_File_Generato mio.txt"), ok}, true},
+        {"riferimento vuoto", {QStringLiteral("Rif_BollaVastro=Rif. fattura")}, {QStringLiteral("set Causale_Mag XYZ"), ok}, {},
+         false},
+        // The description only passed through, which pads it: blanks are no change of the user's.
+        {"descrizione attraversata", {QStringLiteral("Cod_Fornit_Brem=CALV|Calvedra S.p.A.     ")},
+         {QStringLiteral("key Descr_For Tab"), ok}, {}, false},
+        {"causale digitata", {file, QStringLiteral("Tutti_Doc_Serie=Z")},
+         {QStringLiteral("set Causale_Mag XYZ"), QStringLiteral("set Serie Q"), ok}, {QStringLiteral("set Serie Q"), ok}, true},
+    };
     for (const auto& c : casi) {
         SCOPED_TRACE(c.caso);
+        const auto altro = [&] {
+            for (const QString& v : c.altro)
+                ScriviStringaIni(sezione, v.section(u'=', 0, 0), v.section(u'=', 1), store());
+        };
         ripristina();
         altro();
         auto e = esegui(QStringList(apertura) << c.modifiche << QStringLiteral("close"));
@@ -508,17 +528,75 @@ TEST_F(Programma, TheDealerFormThatWaitedKeepsWhatAnotherWorkstationChanged)
         ripristina();
         bool tenuto = false;
         e = testing::EseguiProgrammaFermato(QStringLiteral(CELLARIX_BIN_DIR "/VELMEXPO"), azienda,
-                                            QStringList(apertura) << c.modifiche
-                                                                  << (c.rifiutata ? QStringList{QStringLiteral("set Cod_Max_Cli_Vastro 0")} << mio
-                                                                                  : QStringList())
-                                                                  << QStringLiteral("close"),
+                                            QStringList(apertura) << c.modifiche << c.ancora << QStringLiteral("close"),
                                             QStringLiteral("finestra:1"), altro, &tenuto);
         ASSERT_TRUE(tenuto);
-        ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+        EXPECT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
         EXPECT_EQ(leggi(), inFila);
-        EXPECT_EQ(e.log.join(u'\n').contains(QStringLiteral("un'altra postazione ha cambiato nel file")), c.rifiutata)
-            << e.log.join(u'\n').toStdString();
+        const QString log = e.log.join(u'\n');
+        EXPECT_EQ(log.contains(QStringLiteral("un'altra postazione ha cambiato nel file")), c.rifiutata) << log.toStdString();
+        EXPECT_EQ(log.contains(QStringLiteral("le altre modifiche fatte qui sono rimaste")), c.rifiutata) << log.toStdString();
     }
+}
+
+// Another program rewrites two fixed records while the fixed-records form's save waits for the folder's
+// lock: the save compares under that lock, so it is refused rather than written over them; what the other
+// stored is shown, the option typed here stays, and the record typed again is saved with it.
+TEST_F(Programma, TheFixedRecordsFormComparesUnderTheLockAndKeepsWhatWasTyped)
+{
+    const QString sezione = QStringLiteral("GRUPPO CLIENTI DEL FORNITORE CALV");
+    const auto leggi = [this] {
+        QFile f(store());
+        return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).split(QStringLiteral("\r\n")) : QStringList();
+    };
+    const QStringList prima = leggi();
+    const auto ripristina = [&] {
+        QFile f(store());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(prima.join(QStringLiteral("\r\n")).toLatin1());
+    };
+    const auto altro = [&] {
+        for (const char* k : {"Record_NAS", "Record_BGM"}) {
+            const QString v = LeggiStringaIni(QLatin1String(k), QString(), sezione, store());
+            ScriviStringaIni(sezione, QLatin1String(k),
+                             QString(v).replace(QStringLiteral("Soave"), QStringLiteral("Lazise")).replace(QStringLiteral("ROUTE1"),
+                                                                                                          QStringLiteral("ROUTE9")),
+                             store());
+        }
+    };
+    const QStringList apertura = {QStringLiteral("click AltriDati"), QStringLiteral("set Cod_For_Brem CALV"),
+                                  QStringLiteral("key Tracciato Tab"), QStringLiteral("click ParRec"),
+                                  QStringLiteral("set R_NAS_4 Verona"), QStringLiteral("check Cod_Neg_Fax_Vastro 0"),
+                                  QStringLiteral("click CmdOK")};
+    const QStringList chiudi = {QStringLiteral("click CmdOK"), QStringLiteral("close")};
+    altro();
+    auto e = esegui(QStringList(apertura) << chiudi);
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString();
+    const QStringList inFila = leggi();
+    ASSERT_TRUE(inFila.join(u'\n').contains(QStringLiteral("ROUTE9")));
+
+    ripristina();
+    std::optional<win::FolderWriteLock> blocco;
+    blocco.emplace(store());
+    bool tenuto = false;
+    e = testing::EseguiProgrammaFermato(QStringLiteral(CELLARIX_BIN_DIR "/VELMEXPO"), azienda,
+                                        QStringList(apertura) << QStringLiteral("set R_NAS_4 Verona")
+                                                              << QStringLiteral("click CmdOK") << chiudi,
+                                        QStringLiteral("attesa:1"),
+                                        [&] {
+                                            altro();
+                                            blocco.reset();
+                                        },
+                                        &tenuto);
+    blocco.reset();
+    ASSERT_TRUE(tenuto);
+    EXPECT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+    EXPECT_EQ(leggi(), inFila);
+    const QString log = e.log.join(u'\n');
+    EXPECT_TRUE(log.contains(QStringLiteral("I record fissi NON sono stati registrati: dopo che sono stati letti, un'altra "
+                                            "postazione ha cambiato nel file ")) &&
+                log.contains(QStringLiteral("[GRUPPO CLIENTI DEL FORNITORE CALV] Record_NAS. Non è stato registrato nulla")))
+        << log.toStdString();
 }
 
 TEST_F(Programma, AFileThatCannotBeWrittenLeavesNothingMarked)

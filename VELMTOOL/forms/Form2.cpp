@@ -153,7 +153,11 @@ void Form2::Form_Load()
 {
     adjustSize();
     CentraForm(this);
-    const TabellaListini t = LeggiTabelleListini(programma().FileParametri);
+    // What the table shows and what the file held are of one read.
+    const QString file = programma().FileParametri;
+    mostrati_.leggi(file);
+    const TabellaListini t =
+        TabellaListiniDa([this](const QString& sezione, const QString& k) { return mostrati_.valore(sezione, k); });
     for (int i = 0; i < 15; ++i) {
         Listino[i]->setText(t.ListiniGestiti[i]);
         Ricarico[i]->setText(t.RicaricoListino[i]);
@@ -166,15 +170,14 @@ void Form2::Form_Load()
         Dp_Ges[j]->setText(t.DepositiGestiti[j]);
     // What the file held and what a save of the table as shown would write: another workstation may
     // change the file while the table is open, and only what was typed here is carried into it.
-    const QString file = programma().FileParametri;
     QList<VoceParametro> voci;
     for (int k = 0; k < 19; ++k) {
         const auto [sezione, chiaveFile] = voce(k);
-        const QString mostrato = k < 15 ? valoreRiga(riga(k)).value_or(LeggiStringaIni(chiaveFile, QString(), sezione, file))
+        const QString mostrato = k < 15 ? valoreRiga(riga(k)).value_or(mostrati_.valore(sezione, chiaveFile))
                                         : ValoreDeposito(Dp_Ges[k - 15]->text());
         voci.append({sezione, chiaveFile, mostrato});
     }
-    mostrati_.mostrati(file, voci);
+    mostrati_.mostrati(voci);
 }
 
 RigaListino Form2::riga(int i) const
@@ -221,11 +224,11 @@ void Form2::Comferma_Click()
         const auto [sezione, chiaveFile] = voce(k);
         voci.append({sezione, chiaveFile, valori[k]});
     }
-    const QStringList cambiate = mostrati_.daScrivere(file, voci);
+    const SalvataggioParametri esito = mostrati_.salva(voci);
     QStringList contese;
     for (int k = 0; k < 19; ++k) {
         const auto [sezione, chiaveFile] = voce(k);
-        if (cambiate.contains(QStringLiteral("[%1] %2").arg(sezione, chiaveFile)))
+        if (esito.contese.contains(QStringLiteral("[%1] %2").arg(sezione, chiaveFile)))
             contese << (k < 15 ? QStringLiteral("la riga %1 dei listini").arg(k + 1)
                                : QStringLiteral("il deposito gestito %1").arg(k - 14));
     }
@@ -240,8 +243,12 @@ void Form2::Comferma_Click()
         reject();
         return;
     }
-    for (const VoceParametro& v : std::as_const(voci))
-        ScriviStringaIni(v.sezione, v.chiave, v.valore, file);
+    if (!esito.scritto) {
+        ui::beep();
+        ui::messageBox(ParametriMostrati::NonScritti(QStringLiteral("I dati della tabella"), file, esito), windowTitle(),
+                       ui::Buttons::OK, ui::Icon::Information);
+        return;
+    }
     accept();
 }
 

@@ -522,6 +522,7 @@ void Form3::ricordaMostrati()
 {
     mostrati_.clear();
     letti_.clear();
+    mancanti_.clear();
     for (const QLineEdit* c : findChildren<QLineEdit*>())
         mostrati_.insert(c, c->text());
     tipoMostrato_ = TipoCodagg->currentText().left(2);
@@ -530,8 +531,10 @@ void Form3::ricordaMostrati()
     // A record not on file is kept as the save would make it: what the window showed of it is nothing.
     const auto leggi = [&](int16_t file, const QByteArray& chiavi) {
         QByteArray letto = chiavi;
-        if (host::LetturaEqRec32(handle(), file, 1, letto, 0) <= 0)
+        if (host::LetturaEqRec32(handle(), file, 1, letto, 0) <= 0) {
             letto = chiavi;
+            mancanti_.insert(chiaveLetta(file, chiavi));
+        }
         letti_.insert(chiaveLetta(file, chiavi), letto);
     };
     if (!ArtFor->text().trimmed().isEmpty())
@@ -880,13 +883,21 @@ void Form3::Crea_Click()
     // prices carries what was typed into the records as stored now: another workstation may have
     // changed them since they were shown.
     const qintptr h = handle();
-    QString conflitto;
+    QString conflitto, cancellato;
     bool fatto = host::IniziaTransazione(h);
     const auto salva = [&](int16_t file, const rec::RecordType& tipo, const QByteArray& letto, const QByteArray& voluto,
-                           const QByteArray& base, const QString& nome, bool creaSeManca) {
-        const EsitoCampi e = SalvaCampiDelModulo(h, file, tipo, {letto, voluto, base}, creaSeManca);
+                           const QByteArray& base, const QString& nome) {
+        // Only a record that was not on file when shown is made new by the save.
+        const QByteArray chiave = chiaveLetta(file, voluto);
+        const bool mancava = !letti_.contains(chiave) || mancanti_.contains(chiave);
+        // A record left as shown is not written: what another program changed in it, or its removal, stands.
+        if (!mancava && (voluto == base || voluto == letto))
+            return true;
+        const EsitoCampi e = SalvaCampiDelModulo(h, file, tipo, {letto, voluto, base}, mancava);
         if (!e.contesi.isEmpty())
             conflitto = nome;
+        else if (!e.fatto && e.codice == host::ErcodeChiaveInesistente)
+            cancellato = nome;
         return e.fatto;
     };
     if (fatto) {
@@ -898,7 +909,7 @@ void Form3::Crea_Click()
             rec::Record b(Angart::type, articolo_);
             campiArticolo(b, codice, mostrato);
             fatto = salva(host::file::ANGART, Angart::type, articolo_, a.image(), b.image(),
-                          QStringLiteral("i dati dell'articolo"), false);
+                          QStringLiteral("i dati dell'articolo"));
         }
     }
     if (fatto && !ArtFor->text().trimmed().isEmpty()) {
@@ -910,7 +921,7 @@ void Form3::Crea_Click()
         else
             fatto = salva(host::file::CODAGG, rec::RecCodAgg::type, *letto, voluto,
                           RecordCodiceAggiuntivo(codice, tipoMostrato_, mostrato(Fornitore).trimmed(), mostrato(ArtFor)),
-                          QStringLiteral("il codice aggiuntivo"), true);
+                          QStringLiteral("il codice aggiuntivo"));
     }
     for (int i = 0; fatto && i < kListini; ++i) {
         if (t_.ListiniGestiti[i].trimmed().isEmpty())
@@ -933,16 +944,17 @@ void Form3::Crea_Click()
             ImpostaPrezzo(base, numeroOZero(mostrato(PrzLis[i]).trimmed()), numeroOZero(mostrato(Sc1_Lis[i])),
                           numeroOZero(mostrato(Sc2_Lis[i])));
             fatto = fatto && salva(host::file::LISTINI, rec::RecListino::type, letto, voluto, base,
-                                   QStringLiteral("il prezzo del listino ") + t_.ListiniGestiti[i].trimmed(), true);
+                                   QStringLiteral("il prezzo del listino ") + t_.ListiniGestiti[i].trimmed());
         }
     }
     fatto = fatto && host::ConfermaTransazione(h);
     if (!fatto) {
         host::AnnullaTransazione(h);
-        if (!conflitto.isEmpty()) {
+        if (!conflitto.isEmpty() || !cancellato.isEmpty()) {
             // What is stored now is shown in place of what was typed: the user decides again from it.
             avviso(QStringLiteral("Impossibile salvare l'articolo ") + codice.trimmed() +
-                       QStringLiteral(": nel frattempo un altro programma ha cambiato ") + conflitto +
+                       (conflitto.isEmpty() ? QStringLiteral(": nel frattempo un altro programma ha cancellato ") + cancellato
+                                            : QStringLiteral(": nel frattempo un altro programma ha cambiato ") + conflitto) +
                        QStringLiteral(", modificato anche qui. Non è stato scritto nulla: l'articolo è ora mostrato "
                                       "come è in archivio."),
                    Articolo, true);

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -79,6 +80,7 @@ private:
     QHash<const QLineEdit*, QString> mostrati_;
     QString tipoMostrato_;
     QHash<QByteArray, QByteArray> letti_;
+    QSet<QByteArray> mancanti_;  // of letti_, the records that were not on file: the save makes them
     QString testoEntrata_;  // the cost's or mark-up's text when it took the focus
     QByteArray articolo_;  // the article read last, which a save writes back with the fields
     TabellaListini t_;

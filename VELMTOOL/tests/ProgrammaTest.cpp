@@ -1,8 +1,10 @@
 // VELMTOOL run offscreen on small companies through the UI script driver: the menu, the year change
 // and the movement clean-up, checked on the store afterwards and on their listings.
 #include "shared/codec/Cp1252.h"
+#include "platform/host/RecordManager.h"
 #include "shared/config/Configurazione.h"
 #include "shared/records/ArticleRecords.h"
+#include "shared/records/PriceCodeRecords.h"
 #include "shared/records/Record.h"
 #include "testing/AltroUtente.h"
 #include "testing/Interruzioni.h"
@@ -606,6 +608,42 @@ TEST_F(Articoli, APriceThatWouldReachNoDepositIsRefusedAndTheFormKept)
     EXPECT_EQ(prezzi("MODEL"), prima);
 }
 
+// Another program removes a list price while the price change waits with that price typed over: the
+// save does not make it again without a word. Nothing is stored, the box says why, and the article is
+// shown as it is stored.
+TEST_F(Articoli, AListPriceRemovedMeanwhileIsNotMadeAgain)
+{
+    bool tenuto = false;
+    const auto e = testing::EseguiProgrammaFermato(
+        QStringLiteral(CELLARIX_BIN_DIR "/VELMTOOL"), azienda,
+        {QStringLiteral("click SceltaLAvoro_1"), QStringLiteral("set Articolo MODEL"), QStringLiteral("key Articolo Tab"),
+         QStringLiteral("set PrzLis_0 14"), QStringLiteral("key PrzLis_0 Tab"), QStringLiteral("click Crea"),
+         QStringLiteral("click Esci"), QStringLiteral("close")},
+        QStringLiteral("salva:1"),
+        [] {
+            // The other workstation: a session of the test's own process.
+            constexpr qintptr h = 0x7e5a;
+            ASSERT_EQ(host::VBInit(h), 1);
+            ASSERT_GE(host::AperturaFile(h, 29, 0), 0);
+            rec::Record l(rec::RecListino::type);
+            l.set(rec::RecListino::DepListino, QStringLiteral("001"));
+            l.set(rec::RecListino::CodArt, QStringLiteral("MODEL"));
+            l.set(rec::RecListino::CodListino, QStringLiteral("01"));
+            EXPECT_GT(host::LetturaEqRec32(h, 29, 1, l.image(), 0), 0) << host::SpGetErcode();
+            EXPECT_GT(host::CancellazioneRec32(h, 29, 1, l.image(), 0), 0) << host::SpGetErcode();
+            host::VBEnd(h);
+        },
+        &tenuto);
+    ASSERT_TRUE(tenuto);
+    EXPECT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+    EXPECT_EQ(prezzi("MODEL"), QStringList());
+    EXPECT_EQ(e.log.filter(QStringLiteral("BOX")),
+              QStringList{QStringLiteral("BOX\tCreazione articoli di magazzino\tcritical\tOK\tImpossibile salvare l'articolo "
+                                         "MODEL: nel frattempo un altro programma ha cancellato il prezzo del listino 01, "
+                                         "modificato anche qui. Non è stato scritto nulla: l'articolo è ora mostrato come è "
+                                         "in archivio.")});
+}
+
 TEST_F(Articoli, TheManagedListsAreWrittenColumnByColumn)
 {
     const auto e = esegui({QStringLiteral("click SceltaLAvoro_0"), QStringLiteral("click Configura"),
@@ -1065,6 +1103,51 @@ TEST(DuePostazioni, TheListPriceChangeKeepsTheOtherWorkstationsChangeOrStoresNot
             break;
         }
     }
+}
+
+// VELMLART's correction replaces the article's 12-digit barcode with its 13-digit form while the list
+// price change waits to be saved: the save, which leaves the code as shown, does not write the 12-digit
+// code back beside the new one.
+TEST(DuePostazioni, TheListPriceChangeNeverBringsBackACodeRemovedMeanwhile)
+{
+    testing::DuePostazioni d;
+    d.eseguibile = QStringLiteral(CELLARIX_BIN_DIR "/VELMTOOL");
+    d.strumento = kStrumento;
+    d.file = {1, 29, 51};
+    d.punto = QStringLiteral("salva:1");
+    d.script = {QStringLiteral("click SceltaLAvoro_1"), QStringLiteral("set Articolo BIANCO075"), QStringLiteral("key Articolo Tab"),
+                QStringLiteral("set PrzLis_0 14"),      QStringLiteral("key PrzLis_0 Tab"),        QStringLiteral("click Crea"),
+                QStringLiteral("click Esci"),           QStringLiteral("close")};
+    // The correction asks nothing before it runs.
+    d.altro = [](const testing::TempCompany& a) {
+        const auto e = testing::EseguiProgramma(
+            QStringLiteral(CELLARIX_BIN_DIR "/VELMLART"), a,
+            {QStringLiteral("set Da_Cod_articolo BIANCO075"), QStringLiteral("set Selezioni TORVALE11****"),
+             QStringLiteral("key Selezioni Tab"), QStringLiteral("click CmdOK"), QStringLiteral("close")},
+            {}, QStringLiteral("manutenzione"));
+        EXPECT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+        EXPECT_TRUE(e.log.join(u'\n').contains(QStringLiteral("Sono Stati Aggiornati n. 1 Barcode."))) << e.log.join(u'\n').toStdString();
+    };
+    d.azienda = [] {
+        auto a = std::make_unique<testing::TempCompany>();
+        preparaAzienda(*a);
+        preparaArticoli(*a);
+        QString errore;
+        EXPECT_TRUE(a->carica(
+            R"({"type": "RecAngart", "CodArt": "BIANCO075", "DescrArt": "Bianco 0,75", "UnMisPrinc": "BT", "CostoStandard": 4, "CodIvaArt": "22 "}
+{"type": "RecCodAgg", "CodAggiuntivo": "800123456789", "TipoCodAgg": "05", "ClFoCodAgg": " ", "CodArt": "BIANCO075", "CodArt2": "BIANCO075", "TipoCodAgg2": "05", "ClFoCodAgg2": " ", "CodAggiuntivo2": "800123456789", "TipoCodAgg3": "05", "ClFoCodAgg3": " ", "CodAggiuntivo3": "800123456789", "CodArt3": "BIANCO075"}
+{"type": "RecListino", "DepListino": "001", "CodArt": "BIANCO075", "CodListino": "01", "CodArt2": "BIANCO075", "DepListino2": "001", "CodListino2": "01", "CodListino3": "01", "DepListino3": "001", "CodArt3": "BIANCO075", "PrezzoListino": 6}
+)",
+            &errore))
+            << errore.toStdString();
+        return a;
+    };
+    const testing::EsitoDuePostazioni e = testing::ConfrontaDuePostazioni(d);
+    ASSERT_TRUE(e.guasti.isEmpty()) << e.guasti.join(u'\n').toStdString();
+    EXPECT_EQ(e.attesa, e.altroPrima);
+    EXPECT_TRUE(e.log.isEmpty()) << e.log.join(u'\n').toStdString();
+    EXPECT_EQ(e.attesa.filter(QStringLiteral("BIANCO075")).filter(QStringLiteral("\"8001234567")).size(), 1)
+        << e.attesa.join(u'\n').toStdString();
 }
 
 // Two workstations on one company, each with VELMTOOL: the first runs script and waits at punto while

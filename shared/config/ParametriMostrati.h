@@ -1,13 +1,16 @@
 #pragma once
 // The profile keys a parameters window showed. Another workstation may change the same file while the
 // window is open: at the save a key the user left as shown keeps what the file holds then, and a key the
-// user changed that the file changed meanwhile is not written over (nothing is written, the user is told).
+// user changed that the file changed meanwhile is not written over (nothing is written, the user is told
+// and shown what the file holds now).
+#include "platform/win/Windows.h"
+
 #include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
-#include <utility>
+#include <optional>
 
 namespace cellarix {
 
@@ -17,19 +20,53 @@ struct VoceParametro {
     QString valore;
 };
 
+// What a save found and did.
+struct SalvataggioParametri {
+    bool scritto = false;
+    // The keys the user changed that the file changed since, as "[sezione] chiave": nothing was written.
+    QStringList contese;
+    // With contese: every key shown that the file changed since, with what it holds now; the window shows
+    // these and then calls rimostrati().
+    QList<VoceParametro> cambiate;
+    // The file could not be read or written: why. parziale: some sections were written before the failure.
+    QString errore;
+    bool parziale = false;
+};
+
 class ParametriMostrati {
 public:
-    // The window has just shown file: voci are what it would write now.
-    void mostrati(const QString& file, const QList<VoceParametro>& voci);
-    // At the save, voci (what the window would write now) become what to write: a key the user left as
-    // shown, or typed as the file now holds it, that the file changed since is dropped. Returns the keys the user changed that the file
-    // changed since, as "[sezione] chiave": when there is any, nothing is to be written.
-    QStringList daScrivere(const QString& file, QList<VoceParametro>& voci) const;
-    // The box's text for those keys; cosa names what was not stored ("I parametri").
+    // Reads file once: the window fills its fields from valore(), so that what it shows and what the
+    // file held are of the same read, whatever waits (a box) before mostrati().
+    void leggi(const QString& file);
+    // A key as that read gave it ("" when missing), as LeggiStringaIni would.
+    QString valore(const QString& sezione, const QString& chiave) const;
+    // The window has shown what leggi() read: voci are what it would write now.
+    void mostrati(const QList<VoceParametro>& voci);
+    // The save of voci (what the window would write now), under the lock of the file's folder from the
+    // comparison to the last write, so that no write of another program falls in between: a key the
+    // user left as shown, or typed as the file now holds it, that the file changed since is not written;
+    // a key not shown from the file is the window's own. A key the user changed that the file changed
+    // since writes nothing (contese). Sections are written in the order of their first key.
+    SalvataggioParametri salva(const QList<VoceParametro>& voci);
+    // After a refusal the window has shown the keys the file changed: voci are what it would write now,
+    // and their values of those keys become what was shown. The keys the user changed and the file did
+    // not stay the user's changes.
+    void rimostrati(const QList<VoceParametro>& voci);
+
+    // The box's texts: cosa names what was not stored ("I parametri").
     static QString Rifiuto(const QString& cosa, const QString& file, const QStringList& chiavi);
+    static QString NonScritti(const QString& cosa, const QString& file, const SalvataggioParametri& esito);
 
 private:
-    QHash<QString, std::pair<QString, QString>> letti_;  // "[sezione] chiave": as shown, as the file held it
+    struct Letto {
+        QString sezione, chiave;
+        QString mostrato;  // what the window would have written as it showed the key
+        QString nelFile;   // what the file held then
+        bool daRimostrare = false;
+    };
+    QString file_;
+    std::optional<win::ProfileSnapshot> lettura_;
+    QHash<QString, Letto> letti_;  // by "[sezione] chiave"
 };
 
 }  // namespace cellarix

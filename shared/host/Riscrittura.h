@@ -58,8 +58,9 @@ struct EsitoCampi {
 };
 
 // The form's save: reads the record whose key 1 voluto holds again with a lock, carries the form's
-// changes into it (UnisciCampi), rewrites it and releases the lock. A record no longer there is written
-// new from voluto when creaSeManca, else refused; a contested field writes nothing.
+// changes into it (UnisciCampi), rewrites it and releases the lock. A record that is not there is written
+// new from voluto only when creaSeManca, which says that it was not there when the form read it either;
+// one removed since is refused (ErcodeChiaveInesistente), never made again. A contested field writes nothing.
 EsitoCampi SalvaCampiDelModulo(qintptr h, int16_t file, const rec::RecordType& tipo, const CampiDelModulo& campi,
                                bool creaSeManca = false);
 

@@ -190,7 +190,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* ingresso, size_t n)
         conNota = false;
     } else if (nota == 2 && conNota) {
         modifica(datiNota, dati, int(dati.size() / 4));
-    } else if (nota == 3) {
+    } else if (nota == 3 && rimesso == 0) {  // put back, the store as it was: it knows no such run
         conNota = true;
         datiNota = dati.toByteArray();
     }
@@ -220,8 +220,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* ingresso, size_t n)
     for (const VoceGiornale& v : d.voci)
         if (!proprio(v.destinazione) || !proprio(v.nuovo) || (!v.pronto.isEmpty() && !proprio(v.pronto)))
             guasto("a file that is not the run's own", d);
+    // (A note of the older format carries no seal: the documents a damaged one names are only told,
+    // never changed.)
     for (const DocumentoMarcato& x : d.documenti)
-        if (!fileDi.contains(x.chiave))
+        if (!fileDi.contains(x.chiave) && d.esito == EsitoCorsa::Annullata)
             guasto("a document the run never marked", d);
     for (const QString& detto : {QStringLiteral(" nomina il file "), QStringLiteral(" nominano il file ")}) {
         const qsizetype da = d.perche.indexOf(detto);

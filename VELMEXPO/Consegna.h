@@ -215,8 +215,10 @@ struct QuadroCorsa {
 // What the start does: nothing; drops a run that was never registered (its prepared files removed);
 // tells a run another start undid; puts the files in place; takes the marks back; or, when what it
 // reads cannot be trusted or names a file that is not the run's own, touches nothing and tells. A
-// run that nothing is left to act on (of an older format, or that may have been completed) is told
-// once (accantonata): its journal and note go, the marks and files stay.
+// run that nothing is left to act on (of an older format, that may have been completed, or that the
+// store does not know while its documents are marked) is told once (accantonata): its journal, note
+// and prepared files go, the marks and export files stay. The marks of a run the store does not
+// know are never taken back, and its files placed only when they are all in place already.
 enum class EsitoCorsa { Nessuno, Scartata, Avviso, Completata, Annullata, Conservata, Accantonata };
 
 struct DecisioneCorsa {

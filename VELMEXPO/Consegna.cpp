@@ -73,6 +73,20 @@ bool scriviFd(int fd, QByteArrayView dati)
     return ::fsync(fd) == 0;
 }
 
+// What stands under a name that is no plain file, as a message tells it.
+QString nonOrdinario(const QString& percorso)
+{
+    struct stat st {};
+    if (::lstat(nomeFile(percorso).constData(), &st) != 0 || S_ISREG(st.st_mode))
+        return {};
+    return QStringLiteral("non è un file ordinario: è ") +
+           (S_ISLNK(st.st_mode)    ? QStringLiteral("un collegamento")
+            : S_ISFIFO(st.st_mode) ? QStringLiteral("una pipe")
+            : S_ISSOCK(st.st_mode) ? QStringLiteral("un socket")
+            : S_ISDIR(st.st_mode)  ? QStringLiteral("una cartella")
+                                   : QStringLiteral("un dispositivo"));
+}
+
 QString cartellaDi(const QString& fileParametri)
 {
     return fileParametri.isEmpty() ? QString() : QFileInfo(win::resolvePath(fileParametri)).absolutePath();
@@ -138,7 +152,7 @@ bool ricostruisci(const Voce& v, const QString& pronto, QString* errore)
     const auto copia = [&](const QString& da, qint64 dal) {
         QFile f;
         QString perche;
-        if (!win::apriPerLeggere(f, da, &perche, true)) {
+        if (!win::apriPerLeggere(f, da, &perche, da == v.destinazione ? win::Lettura::SenzaCollegamento : win::Lettura::Propria)) {
             if (errno == ENOENT && da == v.destinazione)
                 return true;
             motivo = da == v.destinazione ? perche : da + QStringLiteral(": ") + perche;
@@ -197,12 +211,14 @@ bool applica(qintptr h, int fd, const QString& percorso, const QString& nome, st
         return false;
     };
     const auto presente = [](const QString& p) { return IdentitaDi(p).esiste; };
-    // A file of the run is read or placed only as the plain file it made, never through a link.
+    // A file of the run is read or placed only as the plain file it made, never through a link nor
+    // as a file with another name too, which may be a file of the user's.
     const auto ordinario = [&](const Voce& v, const QString& p) {
-        if (!IdentitaDi(p).altro)
+        const QString perche = NonDellaCorsa(IdentitaDi(p));
+        if (perche.isEmpty())
             return true;
         if (errore)
-            *errore = v.destinazione + QStringLiteral(": il file ") + p + QStringLiteral(" non è un file ordinario");
+            *errore = v.destinazione + QStringLiteral(": il file ") + p + QLatin1Char(' ') + perche;
         return false;
     };
     const auto mancante = [&](const Voce& v) {
@@ -236,6 +252,13 @@ bool applica(qintptr h, int fd, const QString& percorso, const QString& nome, st
             }
             if (!ordinario(v, v.pronto))
                 return fine(false);
+            // What the user put under the export file's name that is no plain file (a pipe) is never
+            // replaced.
+            if (const QString perche = nonOrdinario(v.destinazione); !perche.isEmpty()) {
+                if (errore)
+                    *errore = v.destinazione + QStringLiteral(": ") + perche;
+                return fine(false);
+            }
             // What the user wrote into a replaced file after the run was confirmed is lost with it.
             if (sostituiti && !v.accoda && IdentitaDi(v.destinazione) != v.prima)
                 *sostituiti << v.destinazione;
@@ -274,12 +297,35 @@ ErroreEsecuzione erroreFile(int32_t n)
     return ErroreEsecuzione(n, testi.value(n));
 }
 
+namespace {
+
+Identita identitaDi(const struct stat& st)
+{
+    return {true,           qint64(st.st_size), qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec, quint64(st.st_ino),
+            !S_ISREG(st.st_mode), quint64(st.st_nlink), st.st_uid != ::geteuid()};
+}
+
+}  // namespace
+
 Identita IdentitaDi(const QString& percorso)
 {
     struct stat st {};
     if (::lstat(nomeFile(percorso).constData(), &st) != 0)
         return {};
-    return {true, qint64(st.st_size), qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec, quint64(st.st_ino), !S_ISREG(st.st_mode)};
+    return identitaDi(st);
+}
+
+QString NonDellaCorsa(const Identita& i)
+{
+    if (!i.esiste)
+        return {};
+    if (i.altro)
+        return QStringLiteral("non è un file ordinario");
+    if (i.nomi != 1)
+        return QStringLiteral("non è un file del programma: ha anche un altro nome");
+    if (i.altrui)
+        return QStringLiteral("non è un file del programma: appartiene a un altro utente");
+    return {};
 }
 
 // ---- the export file ----
@@ -298,7 +344,12 @@ FileExport::FileExport(Giornale& giornale, const QString& nomeWindows, bool acco
     // A link is followed: the file it names is the one replaced. The journal names it whole, for a
     // start in another folder.
     const QFileInfo info(percorso_);
+    const QString nome = percorso_;
     percorso_ = info.isSymLink() && !info.canonicalFilePath().isEmpty() ? info.canonicalFilePath() : info.absoluteFilePath();
+    // A pipe, a socket or a device under the name is never replaced by the file: the run is refused.
+    // (A link that leads nowhere is replaced, as a missing file is made.)
+    if (const QString perche = nonOrdinario(percorso_); !perche.isEmpty() && !QFileInfo(percorso_).isSymLink())
+        throw ErroreEsecuzione(75, QStringLiteral("Errore di accesso al percorso/file"), win::displayPath(nome), perche);
     indice_ = giornale_.aggiungi(*this, &nuovoNome_);
 }
 
@@ -564,7 +615,7 @@ bool Giornale::completa(QString* errore)
     }
     QFile g;
     QString perche;
-    if (!win::apriPerLeggere(g, percorso_, &perche, true)) {
+    if (!win::apriPerLeggere(g, percorso_, &perche, win::Lettura::Propria)) {
         if (errore)
             *errore = perche;
         return false;
@@ -745,19 +796,42 @@ QString annullato(const QString& perche, const QStringList& documenti, const std
     return m;
 }
 
-// The message of a run left as it was, or (accantonata) whose journal and note were removed: why,
-// and the documents that may be marked without their lines, by name when they are known.
-QString conservato(qintptr h, const DecisioneCorsa& d, const QString& giornale, bool nota = true)
+// What a run set aside leaves to remove besides its journal and note: its prepared files, named in
+// rimossi as far as they are there.
+DecisioneCorsa soloPreparati(const DecisioneCorsa& d, QStringList* rimossi)
+{
+    DecisioneCorsa p;
+    p.voci = d.voci;
+    for (const Voce& v : d.voci)
+        for (const QString& f : {v.nuovo, v.nuovo + QStringLiteral(".r")})
+            if (IdentitaDi(f).esiste)
+                *rimossi << f;
+    return p;
+}
+
+// The message of a run left as it was, or (accantonata) whose journal, note and prepared files
+// (rimossi) were removed: why, and the documents that may be marked without their lines, by name
+// when they are known.
+QString conservato(qintptr h, const DecisioneCorsa& d, const QString& giornale, bool nota = true, const QStringList& rimossi = {})
 {
     QString m = QStringLiteral("Un export interrotto non può essere completato né annullato: ") + d.perche + QStringLiteral(". ");
-    if (d.esito != EsitoCorsa::Accantonata)
+    if (d.esito != EsitoCorsa::Accantonata) {
         m += (giornale.isEmpty() ? QStringLiteral("I dati dell'azienda che lo descrivono") : QStringLiteral("Il giornale ") + giornale) +
              QStringLiteral(", i contrassegni dei documenti e i file di export sono stati lasciati come erano.");
-    else
-        m += (giornale.isEmpty() ? QStringLiteral("I dati dell'azienda che lo descrivevano sono stati rimossi")
-              : nota             ? QStringLiteral("Il giornale ") + giornale + QStringLiteral(" e i dati dell'azienda che lo descrivevano sono stati rimossi")
-                                 : QStringLiteral("Il giornale ") + giornale + QStringLiteral(" è stato rimosso")) +
+    } else {
+        QStringList tolti;
+        if (!giornale.isEmpty())
+            tolti << QStringLiteral("il giornale ") + giornale;
+        if (giornale.isEmpty() || nota)
+            tolti << QStringLiteral("i dati dell'azienda che lo descrivevano");
+        for (const QString& f : rimossi)
+            tolti << QStringLiteral("il file preparato ") + f;
+        const QString ultimo = tolti.takeLast();
+        const bool plurale = !tolti.isEmpty() || ultimo.startsWith(QStringLiteral("i dati"));
+        m += maiuscola(tolti.isEmpty() ? ultimo : tolti.join(QStringLiteral(", ")) + QStringLiteral(" e ") + ultimo) +
+             (plurale ? QStringLiteral(" sono stati rimossi") : QStringLiteral(" è stato rimosso")) +
              QStringLiteral("; i contrassegni dei documenti e i file di export sono stati lasciati come erano.");
+    }
     if (!d.documentiNoti)
         return m + QStringLiteral(" Non si può sapere quali documenti l'export abbia contrassegnato: verificare i documenti "
                                   "contrassegnati come esportati e, se mancano nel file di export, esportarli di nuovo con "
@@ -830,8 +904,10 @@ bool CompletaExportInterrotti(qintptr h, const QString& fileParametri, const QSt
             ::close(fd);
             continue;
         }
+        // One with another name too, or another user's, is never read as a journal: the decision tells it.
+        q.fileGiornale = identitaDi(aperto);
         QFile f;
-        if (f.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+        if (NonDellaCorsa(q.fileGiornale).isEmpty() && f.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
             q.giornale = f.readAll();
         f.close();
         q.nota = host::DatiConferma(h, nomeCorsa(nome), q.datiNota);
@@ -880,11 +956,18 @@ bool CompletaExportInterrotti(qintptr h, const QString& fileParametri, const QSt
             // The run cannot be placed: its marks are taken back, so its documents are never left
             // marked with no file. One set aside keeps its marks and files: its journal and note go
             // once the message that says so is in the journal, for a start stopped after the commit.
+            // A run the store does not know never has its marks taken back: they may be another run's.
             const bool annullata = d.esito == EsitoCorsa::Annullata;
-            const QString accantonata = annullata ? QString() : conservato(h, d, percorso, q.nota == 1);
+            DecisioneCorsa daFare = d;
+            QStringList preparati;
+            if (!annullata)
+                daFare = soloPreparati(d, &preparati);
+            else if (q.nota != 1)
+                daFare.documenti.clear();
+            const QString accantonata = annullata ? QString() : conservato(h, d, percorso, q.nota == 1, preparati);
             const auto messaggio = [&] { return annullata ? annullato(d.perche, documenti, d.voci, q.nota == 1) : accantonata; };
-            if (annullaCorsa(h, nome, cartella, false, annullata ? d : DecisioneCorsa{}, &documenti,
-                             [&] { return scriviFd(fd, scrittura.avviso(messaggio())); }, &errore)) {
+            if (annullaCorsa(h, nome, cartella, false, daFare, &documenti, [&] { return scriviFd(fd, scrittura.avviso(messaggio())); },
+                             &errore)) {
                 ::unlink(nomeFile(percorso).constData());
                 messaggi << messaggio();
             } else {
@@ -928,7 +1011,9 @@ bool CompletaExportInterrotti(qintptr h, const QString& fileParametri, const QSt
         const ScritturaGiornale scrittura(q.token);
         // A note set aside is forgotten with nothing else changed, once told.
         const bool annullata = d.esito == EsitoCorsa::Annullata;
-        const QString accantonata = annullata ? QString() : conservato(h, d, QString());
+        QStringList preparati;
+        const DecisioneCorsa daFare = annullata ? d : soloPreparati(d, &preparati);
+        const QString accantonata = annullata ? QString() : conservato(h, d, QString(), true, preparati);
         const auto messaggio = [&] { return annullata ? annullato(d.perche, documenti, d.voci) : accantonata; };
         // A journal made for the message alone, for a next start should this one be stopped; locked
         // as a run's, so that no other start takes it up meanwhile.
@@ -937,7 +1022,7 @@ bool CompletaExportInterrotti(qintptr h, const QString& fileParametri, const QSt
             fd = ::open(nomeFile(giornale).constData(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0666);
             return fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && scriviFd(fd, scrittura.avviso(messaggio()));
         };
-        if (annullaCorsa(h, nome, cartella, true, annullata ? d : DecisioneCorsa{}, &documenti, scrivi, &errore)) {
+        if (annullaCorsa(h, nome, cartella, true, daFare, &documenti, scrivi, &errore)) {
             if (!giornale.isEmpty()) {
                 ::unlink(nomeFile(giornale).constData());
                 messaggi << messaggio();

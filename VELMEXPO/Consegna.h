@@ -47,16 +47,25 @@ ErroreEsecuzione erroreFile(int32_t n);
 
 // The state of an export file that says whether it changed since: a file that is not there, or
 // its size, time and inode; a link is not followed, and what is no plain file (altro) is never the
-// file a run made.
+// file a run made. Nor is one with another name too (which may be a file of the user's) or of
+// another user: nomi and altrui say so, and are no part of whether the file changed.
 struct Identita {
     bool esiste = false;
     qint64 dimensione = 0;
     qint64 tempo = 0;
     quint64 inode = 0;
     bool altro = false;
-    bool operator==(const Identita&) const = default;
+    quint64 nomi = 1;
+    bool altrui = false;
+    bool operator==(const Identita& i) const
+    {
+        return esiste == i.esiste && dimensione == i.dimensione && tempo == i.tempo && inode == i.inode && altro == i.altro;
+    }
 };
 Identita IdentitaDi(const QString& percorso);
+// Why what has the name of a file of a run (its journal, a file it prepared) is not the run's own,
+// to follow the file's name in a message; empty when it is, or when nothing has the name.
+QString NonDellaCorsa(const Identita& i);
 
 // Appends riga as an export file holds it: its Windows-1252 bytes and "\r\n".
 void AccodaRiga(QByteArray& dati, QStringView riga);
@@ -194,6 +203,7 @@ struct QuadroCorsa {
     QString percorso;  // the journal's, for the messages
     bool conGiornale = true;
     QString guasto;    // why the journal, no plain file, was not read
+    Identita fileGiornale;  // the journal as it was opened
 
     QByteArray giornale;
     int16_t nota = 0;
@@ -205,8 +215,10 @@ struct QuadroCorsa {
 // What the start does: nothing; drops a run that was never registered (its prepared files removed);
 // tells a run another start undid; puts the files in place; takes the marks back; or, when what it
 // reads cannot be trusted or names a file that is not the run's own, touches nothing and tells. A
-// run that nothing is left to act on (of an older format, or that may have been completed) is told
-// once (accantonata): its journal and note go, the marks and files stay.
+// run that nothing is left to act on (of an older format, that may have been completed, or that the
+// store does not know while its documents are marked) is told once (accantonata): its journal, note
+// and prepared files go, the marks and export files stay. The marks of a run the store does not
+// know are never taken back, and its files placed only when they are all in place already.
 enum class EsitoCorsa { Nessuno, Scartata, Avviso, Completata, Annullata, Conservata, Accantonata };
 
 struct DecisioneCorsa {

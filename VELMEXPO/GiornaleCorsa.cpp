@@ -380,10 +380,12 @@ DecisioneCorsa DecidiCorsa(const QuadroCorsa& q)
             d.documentiNoti = true;
         }
     };
-    // A journal that is no plain file is not read: only the note says what the run marked.
-    if (q.conGiornale && !q.guasto.isEmpty()) {
+    // A journal that is no plain file, or is not the program's own (another name may be a file of
+    // the user's), is not read: only the note says what the run marked.
+    const QString guasto = !q.guasto.isEmpty() ? q.guasto : NonDellaCorsa(q.fileGiornale);
+    if (q.conGiornale && !guasto.isEmpty()) {
         documentiDellaNota(true);
-        return esito(EsitoCorsa::Conservata, giornale + QLatin1Char(' ') + q.guasto);
+        return esito(EsitoCorsa::Conservata, giornale + QLatin1Char(' ') + guasto);
     }
     // A run of the older format cannot be checked: told once, with the documents its note names.
     QString avvisoPrecedente;
@@ -458,6 +460,13 @@ DecisioneCorsa DecidiCorsa(const QuadroCorsa& q)
     // The journal and the note tell one run, or neither is believed.
     if (nota && (!nota->testa.startsWith(s.testa) || (s.registro && !stessiDocumenti(s.registro->documenti, nota->documenti))))
         return esito(EsitoCorsa::Conservata, giornale + QStringLiteral(" e i dati dell'azienda non descrivono lo stesso export"));
+    // A file of the run that is not the plain file it made, or is not the program's own, is never
+    // read, placed or removed as the run's.
+    for (const Voce& v : d.voci)
+        for (const QString& p : {v.nuovo, v.nuovo + QStringLiteral(".r"), v.pronto})
+            if (const QString perche = p.isEmpty() ? QString() : NonDellaCorsa(q.identita(p)); !perche.isEmpty())
+                return esito(EsitoCorsa::Conservata,
+                             QStringLiteral("il file ") + p + QStringLiteral(" preparato per ") + v.destinazione + QLatin1Char(' ') + perche);
 
     if (!q.conGiornale) {
         if (q.nota != 1)
@@ -476,6 +485,25 @@ DecisioneCorsa DecidiCorsa(const QuadroCorsa& q)
         return esito(EsitoCorsa::Avviso);
     const bool qualcunoMarcato = registro && q.marcato &&
                                  std::any_of(registro->documenti.begin(), registro->documenti.end(), q.marcato);
+    // A run the store does not know was never committed, or was completed and its journal put back
+    // with its prepared files, or its documents are another run's now: marks found on them are never
+    // taken back, and no export file is touched. Its prepared files go, and a run whose documents are
+    // marked, or that had decided its files, is told.
+    const auto forseScritto = [&](const Voce& v) {
+        return esito(EsitoCorsa::Accantonata, QStringLiteral("i dati dell'azienda non lo registrano più e il file preparato ") + v.nuovo +
+                                                  QStringLiteral(" per ") + v.destinazione +
+                                                  QStringLiteral(" non esiste più: le sue righe possono essere già nel file ") + v.destinazione);
+    };
+    const auto ignota = [&] {
+        for (const Voce& v : d.voci)
+            if (!q.identita(v.nuovo).esiste)
+                return forseScritto(v);
+        return esito(EsitoCorsa::Accantonata, qualcunoMarcato ? QStringLiteral("i dati dell'azienda non lo registrano più e i suoi "
+                                                                              "documenti sono contrassegnati come esportati")
+                                                              : QStringLiteral("i dati dell'azienda non lo registrano più"));
+    };
+    if (q.nota == 0 && qualcunoMarcato && (s.danneggiato || !s.integro))
+        return ignota();
     if (s.danneggiato || (!s.integro && q.nota == 1)) {
         const QString perche = giornale + QStringLiteral(" è illeggibile");
         // What the run marked is known: taken back.
@@ -494,36 +522,22 @@ DecisioneCorsa DecidiCorsa(const QuadroCorsa& q)
             return esito(EsitoCorsa::Conservata, giornale + QStringLiteral(" è incompleto e i dati dell'azienda non lo registrano"));
         return s.voci.empty() && s.avviso.isEmpty() ? d : esito(EsitoCorsa::Scartata);
     }
-    // A file of the run that is no plain file is never read, placed or taken for the run's.
-    for (const Voce& v : s.voci)
-        for (const QString& p : {v.nuovo, v.nuovo + QStringLiteral(".r"), v.pronto})
-            if (!p.isEmpty() && q.identita(p).altro)
-                return esito(EsitoCorsa::Conservata, QStringLiteral("il file ") + p + QStringLiteral(" preparato per ") + v.destinazione +
-                                                         QStringLiteral(" non è un file ordinario"));
     // Registered. Without a note it was never committed, or a start completed it and forgot the
-    // note, or the note was lost while the marks stayed. Only the last is undone: a journal put back
-    // after its run was completed finds its prepared files gone.
-    const auto forseScritto = [&](const Voce& v) {
-        return esito(EsitoCorsa::Accantonata, QStringLiteral("i dati dell'azienda non lo registrano più e il file preparato ") + v.nuovo +
-                                                  QStringLiteral(" per ") + v.destinazione +
-                                                  QStringLiteral(" non esiste più: le sue righe possono essere già nel file ") + v.destinazione);
-    };
-    if (!s.deciso && q.nota == 0) {
-        if (!qualcunoMarcato)
-            return esito(EsitoCorsa::Scartata);
-        for (const Voce& v : s.voci)
-            if (!q.identita(v.nuovo).esiste)
-                return forseScritto(v);
-        return esito(EsitoCorsa::Annullata, QStringLiteral("i dati dell'azienda non lo registravano più ma i suoi documenti erano contrassegnati"));
-    }
+    // note (and was stopped before it removed the journal, or the journal was put back), or the
+    // marks are another run's: it is completed only when every file is in place already.
     const auto inPosto = [&](const Voce& v) {
         return !v.pronto.isEmpty() && !q.identita(v.pronto).esiste && v.fatta.esiste && q.identita(v.destinazione) == v.fatta;
     };
+    if (q.nota == 0) {
+        if (!s.deciso && !qualcunoMarcato)
+            return esito(EsitoCorsa::Scartata);
+        if (s.deciso && std::all_of(s.voci.begin(), s.voci.end(), inPosto))
+            return esito(EsitoCorsa::Completata);
+        return ignota();
+    }
     for (const Voce& v : s.voci) {
         if (inPosto(v) || (!v.pronto.isEmpty() && q.identita(v.pronto).esiste) || q.identita(v.nuovo).esiste)
             continue;
-        if (q.nota == 0)
-            return forseScritto(v);
         const QString perche = QStringLiteral("il file preparato ") + v.nuovo + QStringLiteral(" per ") + v.destinazione +
                                QStringLiteral(" non esiste più");
         // A file in place keeps its lines, and so its documents their marks: one found there, or one

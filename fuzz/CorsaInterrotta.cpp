@@ -4,15 +4,22 @@
 // end it gives the run leaves no document marked without the run's lines in its export file, nor
 // unmarked with them there (the next export would write them again).
 //
+// The files are the run's own, or another name of a file of the user's, or another user's; a journal
+// put back with its prepared files, of a run a start completed since or of a run that never
+// committed beside a later one that marked the same documents, finds the store not knowing its run.
+// No line of the run reaches an export file twice.
+//
 // The input: a byte choosing the moment the run stopped, its files and whether its journal is
-// lost; a byte choosing what became of the note; a byte of files removed or replaced; then the
-// journal's edits (4 bytes each, as many as the next byte says) and the note's edits or bytes.
+// lost; a byte choosing what became of the note (and the journal put back); a byte of files
+// removed or replaced (or another name of a file of the user's); a byte of how many journal edits
+// (and what the journal is); then the journal's edits (4 bytes each) and the note's edits or bytes.
 #include "fuzz/Ambiente.h"
 #include "VELMEXPO/Consegna.h"
 #include "platform/host/FileHost.h"
 
 #include <QHash>
 
+#include <algorithm>
 #include <cstdlib>
 
 using namespace cellarix;
@@ -22,10 +29,13 @@ namespace {
 
 const QString kToken = QStringLiteral("k3y");
 
-// A file of the model: which one it is, and whether it holds the run's lines.
+// A file of the model: which one it is, how many times it holds the run's lines, how many names it
+// has and whether another user owns it.
 struct File {
     quint64 inode = 0;
-    bool righe = false;
+    int righe = 0;
+    quint64 nomi = 1;
+    bool altrui = false;
 };
 
 struct Mondo {
@@ -37,7 +47,7 @@ struct Mondo {
         const auto i = file.constFind(p);
         if (i == file.constEnd())
             return {};
-        return {true, qint64(i->inode * 7), qint64(i->inode * 1000), i->inode, false};
+        return {true, qint64(i->inode * 7), qint64(i->inode * 1000), i->inode, false, i->nomi, i->altrui};
     }
     File* trova(const QString& p) { return file.contains(p) ? &file[p] : nullptr; }
     void sposta(const QString& da, const QString& a)
@@ -78,13 +88,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* ingresso, size_t n)
         return 0;
     QByteArrayView dati(reinterpret_cast<const char*>(ingresso), qsizetype(n));
     const int scelta = uint8_t(dati[0]);
-    const int momento = scelta % 6;  // 0 scanning, 1 registering, 2 committed, 3 decided, 4 one file placed, 5 all placed
+    // Put back: 1 the journal and prepared files of a run a start completed since, 2 those of a run
+    // that never committed, after a later run exported its documents.
+    const int rimesso = (uint8_t(dati[1]) >> 2) % 4 % 3;
+    int momento = scelta % 6;  // 0 scanning, 1 registering, 2 committed, 3 decided, 4 one file placed, 5 all placed
+    if (rimesso == 1)
+        momento = std::clamp(momento, 2, 3);
+    else if (rimesso == 2)
+        momento = 1;
     const int quanti = 1 + (scelta / 6) % 2;
     const bool accoda = (scelta / 12) % 2;
     const bool senzaGiornale = (scelta / 24) % 2;
     const int nota = uint8_t(dati[1]) % 4;  // kept, lost, edited, replaced
+    const bool scrittoDopo = uint8_t(dati[1]) & 16;  // the export file written to after the completion
     const int guasti = uint8_t(dati[2]);
     const int modifiche = uint8_t(dati[3]) % 16;
+    const int giornaleDiAltri = (uint8_t(dati[3]) >> 4) % 4 % 3;  // another name, another user's
+    const bool preparatiAltrui = uint8_t(dati[3]) & 64;  // the user's files under the prepared names are another user's
     dati = dati.sliced(4);
 
     // The run as it stood when it stopped.
@@ -100,8 +120,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* ingresso, size_t n)
         v.accoda = accoda;
         v.destinazione = QStringLiteral("/cartella/F0%1.TXT").arg(i);
         v.nuovo = v.destinazione + QLatin1Char('.') + kToken + QLatin1Char('.') + QString::number(i);
-        m.file[v.destinazione] = {m.prossimo++, false};
-        m.file[v.nuovo] = {m.prossimo++, true};
+        m.file[v.destinazione] = {m.prossimo++, 0};
+        m.file[v.nuovo] = {m.prossimo++, 1};
         giornale += scrittura.file(v);
         voci.push_back(v);
         for (int d = 0; d < 2; ++d) {
@@ -134,6 +154,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* ingresso, size_t n)
     for (const DocumentoMarcato& d : documenti)
         marcati[d.chiave] = momento >= 2;
     bool conNota = momento >= 2 && momento < 5;
+    if (rimesso != 0) {
+        // Completed since, by a start of this run or by a later run of the same documents, and the
+        // store not restored: the prepared files come back as they were made.
+        for (const VoceGiornale& v : voci) {
+            if (rimesso == 1 && m.file.contains(v.nuovo))
+                m.sposta(v.nuovo, v.destinazione);
+            else
+                m.file[v.destinazione].inode = m.prossimo++;
+            m.file[v.destinazione].righe = 1;
+            m.file[v.nuovo] = {m.prossimo++, 1};
+            if (scrittoDopo)
+                m.file[v.destinazione].inode = m.prossimo++;
+        }
+        for (const DocumentoMarcato& d : documenti)
+            marcati[d.chiave] = true;
+        conNota = false;
+    }
 
     // Spoilt: the files, the journal, the note.
     for (int i = 0; i < quanti; ++i) {
@@ -141,16 +178,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* ingresso, size_t n)
         if (guasti & (1 << i))
             m.file.remove(v.nuovo);
         if (guasti & (4 << i))
-            m.file[v.destinazione] = {m.prossimo++, false};
+            m.file[v.destinazione] = {m.prossimo++, 0};
         if (guasti & (16 << i))
-            m.file[v.nuovo + QStringLiteral(".r")] = {m.prossimo++, false};
+            m.file[v.nuovo + QStringLiteral(".r")] = {m.prossimo++, 0};
+        // A file of the user's, with none of the run's lines, under the prepared file's name.
+        if (guasti & (64 << i))
+            m.file[v.nuovo] = {m.prossimo++, 0, preparatiAltrui ? 1u : 2u, preparatiAltrui};
     }
     modifica(giornale, dati, modifiche);
     if (nota == 1) {
         conNota = false;
     } else if (nota == 2 && conNota) {
         modifica(datiNota, dati, int(dati.size() / 4));
-    } else if (nota == 3) {
+    } else if (nota == 3 && rimesso == 0) {  // put back, the store as it was: it knows no such run
         conNota = true;
         datiNota = dati.toByteArray();
     }
@@ -160,6 +200,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* ingresso, size_t n)
     q.percorso = QStringLiteral("/archivi/VELMEXPO.k3y.giornale");
     q.conGiornale = !senzaGiornale;
     q.giornale = giornale;
+    if (giornaleDiAltri != 0) {
+        q.fileGiornale = {true, giornale.size(), 1, 1, false, giornaleDiAltri == 1 ? 2u : 1u, giornaleDiAltri == 2};
+        q.giornale.clear();  // never read
+    }
     q.nota = conNota ? 1 : 0;
     q.datiNota = datiNota;
     q.identita = [&](const QString& p) { return m.identita(p); };
@@ -176,8 +220,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* ingresso, size_t n)
     for (const VoceGiornale& v : d.voci)
         if (!proprio(v.destinazione) || !proprio(v.nuovo) || (!v.pronto.isEmpty() && !proprio(v.pronto)))
             guasto("a file that is not the run's own", d);
+    // (A note of the older format carries no seal: the documents a damaged one names are only told,
+    // never changed.)
     for (const DocumentoMarcato& x : d.documenti)
-        if (!fileDi.contains(x.chiave))
+        if (!fileDi.contains(x.chiave) && d.esito == EsitoCorsa::Annullata)
             guasto("a document the run never marked", d);
     for (const QString& detto : {QStringLiteral(" nomina il file "), QStringLiteral(" nominano il file ")}) {
         const qsizetype da = d.perche.indexOf(detto);
@@ -196,6 +242,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* ingresso, size_t n)
             guasto("a file named as another's that is the run's own or that nothing holds", d);
     }
 
+    // A journal that is a file of the user's is never read, written to or removed.
+    if (q.conGiornale && giornaleDiAltri != 0 && d.esito != EsitoCorsa::Conservata)
+        guasto("a journal that is not the program's own acted on", d);
+
     // The decision carried out, as the start carries it out.
     bool finita = true;
     switch (d.esito) {
@@ -213,28 +263,52 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* ingresso, size_t n)
             marcati[x.chiave] = false;
         break;
     case EsitoCorsa::Completata:
+        // Each file goes in place as the start decided it, or decides it now: the new file, or (an
+        // appended file that changed since it was copied) what the file holds now and the lines the
+        // new file adds past the copy.
         for (VoceGiornale v : d.voci) {
+            if (!d.decisa)
+                v.pronto.clear();
             const bool messo = !v.pronto.isEmpty() && !m.file.contains(v.pronto) && v.fatta.esiste &&
                                m.identita(v.destinazione) == v.fatta;
             if (messo)
                 continue;
-            if (v.pronto.isEmpty() || !m.file.contains(v.pronto))
-                v.pronto = v.nuovo;
-            if (!m.file.contains(v.pronto)) {
-                finita = false;  // told, and left to the next start
-                break;
+            int righe = 0;
+            if (v.pronto.isEmpty() || !m.file.contains(v.pronto) || (v.accoda && m.identita(v.destinazione) != v.decisa)) {
+                if (!m.file.contains(v.nuovo)) {
+                    finita = false;  // told, and left to the next start
+                    break;
+                }
+                if (!v.accoda || m.identita(v.destinazione) == v.prima) {
+                    v.pronto = v.nuovo;
+                    righe = m.file[v.nuovo].righe;
+                } else {
+                    if (m.file[v.nuovo].nomi != 1 || m.file[v.nuovo].altrui)
+                        guasto("a file of the user's read as the run's", d);
+                    const File* ora = m.trova(v.destinazione);
+                    v.pronto = v.nuovo + QStringLiteral(".r");
+                    righe = (ora ? ora->righe : 0) + m.file[v.nuovo].righe;
+                }
+            } else {
+                righe = m.file[v.pronto].righe;
             }
-            const bool righe = m.file[v.pronto].righe;
+            if (m.file[v.pronto].nomi != 1 || m.file[v.pronto].altrui)
+                guasto("a file of the user's placed as the run's", d);
             m.sposta(v.pronto, v.destinazione);
-            m.file[v.destinazione].righe = righe;
+            m.file[v.destinazione] = {m.file[v.destinazione].inode, righe};
+            if (v.pronto != v.nuovo)
+                m.file.remove(v.nuovo);
         }
         break;
     }
+    for (const VoceGiornale& v : voci)
+        if (const File* f = m.trova(v.destinazione); f && f->righe > 1)
+            guasto("the run's lines written twice", d);
     // (A run stopped before its commit marked nothing: a note planted under its name may have it
     // completed, its documents never marked.)
     for (const DocumentoMarcato& x : documenti) {
         const File* f = m.trova(voci[size_t(fileDi[x.chiave])].destinazione);
-        if (momento >= 2 && !marcati[x.chiave] && f && f->righe)
+        if ((momento >= 2 || rimesso != 0) && !marcati[x.chiave] && f && f->righe > 0)
             guasto("a document no longer marked whose lines are in the export file", d);
     }
     if (!finita)
@@ -246,7 +320,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* ingresso, size_t n)
         return 0;
     for (const DocumentoMarcato& x : documenti) {
         const File* f = m.trova(voci[size_t(fileDi[x.chiave])].destinazione);
-        if (marcati[x.chiave] && (!f || !f->righe))
+        if (marcati[x.chiave] && (!f || f->righe == 0))
             guasto("a document marked without its lines in the export file", d);
     }
     return 0;

@@ -17,11 +17,14 @@
 #include <QJsonObject>
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <chrono>
 #include <functional>
 #include <limits>
 #include <optional>
 #include <thread>
+#include <tuple>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -951,6 +954,27 @@ TEST_F(ExportPerso, AStartKilledAfterUndoingLeavesTheMessageToTheNextOne)
     esportatiUnaVolta();
 }
 
+// A run whose journal is lost while the store keeps its note, and whose prepared file is gone too:
+// its lines may be in the file already, so its marks stay; it is told once and its note goes.
+TEST_F(ExportPerso, WithItsPreparedFileGoneTooKeepsItsMarks)
+{
+    const QString brem = QDir(azienda.root()).filePath(QStringLiteral("brem.txt"));
+    scriviBrem(prima);
+    ASSERT_TRUE(uccidi("conferma:1"));
+    const QString preparato = lasciato(false);
+    ASSERT_TRUE(QFile::remove(lasciato(true)));
+    ASSERT_TRUE(QFile::remove(preparato));
+    const auto avvio = esegui({QStringLiteral("close")});
+    EXPECT_EQ(avvio.log, QStringList{comEra(QStringLiteral("il suo giornale non è stato trovato e il file preparato ") + preparato +
+                                                  QStringLiteral(" per ") + brem +
+                                                  QStringLiteral(" non esiste più: le sue righe possono essere già nel file ") + brem,
+                                              QString(), QStringLiteral("I dati dell'azienda che lo descrivevano sono stati rimossi"))})
+        << avvio.log.join(u'\n').toStdString();
+    EXPECT_EQ(marcati(17), tutte);
+    EXPECT_EQ(file(QStringLiteral("brem.txt")), prima);
+    EXPECT_EQ(esegui({QStringLiteral("close")}).log, QStringList());
+}
+
 // The messages name what they speak of: a file never made is not "left as it was", and a replaced
 // file that the user wrote into after the kill is said to be overwritten.
 TEST_F(ExportPerso, TheMessagesSayWhatBecameOfEachFile)
@@ -1123,12 +1147,6 @@ const Guasto kGuasti[] = {
          return QString();
      },
      "il suo giornale %1 è illeggibile"},
-    {"NotaPersa", "conferma:1",
-     [](const QString&, const QString&, const QString&) {
-         EXPECT_TRUE(dimenticaNote());
-         return QString();
-     },
-     "i dati dell'azienda non lo registravano più ma i suoi documenti erano contrassegnati"},
 };
 
 class GiornaleGuasto : public DopoUnKill, public ::testing::WithParamInterface<Guasto> {};
@@ -1159,6 +1177,28 @@ TEST_P(GiornaleGuasto, NeverLosesTheExport)
 }
 
 INSTANTIATE_TEST_SUITE_P(Guasti, GiornaleGuasto, ::testing::ValuesIn(kGuasti), [](const auto& i) { return std::string(i.param.nome); });
+
+// A run whose note the store lost, its marks kept: the marks may be another run's now, so none is
+// taken back; the run's prepared file goes and the run is told once with the documents marked.
+TEST_F(ExportPerso, WithItsNoteLostKeepsItsMarksAndIsToldOnce)
+{
+    scriviBrem(prima);
+    ASSERT_TRUE(uccidi("conferma:1"));
+    const QString giornale = lasciato(true);
+    const QString preparato = lasciato(false);
+    ASSERT_TRUE(dimenticaNote());
+    const auto avvio = esegui({QStringLiteral("close")});
+    EXPECT_EQ(avvio.log, QStringList{comEra(QStringLiteral("i dati dell'azienda non lo registrano più e i suoi documenti sono contrassegnati "
+                                                          "come esportati"),
+                                              giornale,
+                                              QStringLiteral("Il giornale ") + giornale + QStringLiteral(" e il file preparato ") + preparato +
+                                                  QStringLiteral(" sono stati rimossi"))})
+        << avvio.log.join(u'\n').toStdString();
+    EXPECT_EQ(marcati(17), tutte);
+    EXPECT_EQ(file(QStringLiteral("brem.txt")), prima);
+    EXPECT_EQ(lasciati(), QStringList());
+    EXPECT_EQ(esegui({QStringLiteral("close")}).log, QStringList());
+}
 
 // A file of a run killed after its commit that is not the plain file the run made: the start reads,
 // writes and places nothing through it, and tells the run at every start with its documents marked.
@@ -1367,6 +1407,207 @@ TEST_P(FormatoPrecedente, IsToldOnceAndCleared)
 
 INSTANTIATE_TEST_SUITE_P(Giornale, FormatoPrecedente, ::testing::Bool(),
                          [](const auto& i) { return std::string(i.param ? "Presente" : "Rimosso"); });
+
+QByteArray contenuto(const QString& percorso)
+{
+    QFile f(percorso);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void scrivi(const QString& percorso, const QByteArray& dati)
+{
+    QFile f(percorso);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(f.write(dati), dati.size());
+}
+
+// The prepared file of the run whose journal is giornale, for the export file brem.
+QString preparatoDi(const QString& giornale, const QString& brem)
+{
+    const QString nome = QFileInfo(giornale).fileName();
+    return brem + QLatin1Char('.') + nome.section(u'.', 1, 1) + QStringLiteral(".1");
+}
+
+// A file of a run killed at any of its kill points that is another name of a file of the user's (a
+// hard link), or that another user owns: the start reads, writes, places and removes nothing through
+// it, and tells the run at every start.
+struct DiAltri {
+    const char* nome;
+    bool giornale;  // the journal, else the prepared file
+    bool utente;    // another user's, else another name of a file of the user's
+};
+
+void PrintTo(const DiAltri& d, std::ostream* os)
+{
+    *os << d.nome;
+}
+
+class FileDiAltri : public DopoUnKill, public ::testing::WithParamInterface<std::tuple<const char*, DiAltri>> {};
+
+TEST_P(FileDiAltri, IsNeverReadNorPlacedAndTheRunIsTold)
+{
+    const auto& [punto, c] = GetParam();
+    const QString brem = QDir(azienda.root()).filePath(QStringLiteral("brem.txt"));
+    scriviBrem(prima);
+    ASSERT_TRUE(uccidi(punto));
+    const QString giornale = lasciato(true);
+    const QString bersaglio = c.giornale ? giornale : preparatoDi(giornale, brem);
+    // The user's file holds the journal's own lines: read as the journal, the run would be acted on.
+    const QByteArray dati = c.giornale ? contenuto(giornale) : QByteArray("di un altro\r\n");
+    QString fuori = QDir(azienda.root()).filePath(QStringLiteral("fuori.txt"));
+    if (c.utente) {
+        if (!QFileInfo::exists(bersaglio))
+            scrivi(bersaglio, dati);
+        ASSERT_EQ(::chown(QFile::encodeName(bersaglio).constData(), 65534, 65534), 0) << std::strerror(errno);
+        fuori = bersaglio;
+    } else {
+        scrivi(fuori, dati);
+        QFile::remove(bersaglio);
+        ASSERT_EQ(::link(QFile::encodeName(fuori).constData(), QFile::encodeName(bersaglio).constData()), 0);
+    }
+    const QByteArray diFuori = contenuto(fuori);
+    const QStringList segnati = marcati(17);
+    const QString inBrem = file(QStringLiteral("brem.txt"));
+    const QString perche = (c.giornale ? QStringLiteral("il suo giornale ") + giornale
+                                       : QStringLiteral("il file ") + bersaglio + QStringLiteral(" preparato per ") + brem) +
+                           (c.utente ? QStringLiteral(" non è un file del programma: appartiene a un altro utente")
+                                     : QStringLiteral(" non è un file del programma: ha anche un altro nome"));
+    for (int volta = 0; volta < 2; ++volta) {
+        const auto avvio = esegui({QStringLiteral("close")});
+        ASSERT_EQ(avvio.log.size(), 1) << avvio.log.join(u'\n').toStdString();
+        EXPECT_TRUE(avvio.log.front().contains(QStringLiteral("non può essere completato né annullato: ") + perche + QStringLiteral(". ")))
+            << avvio.log.front().toStdString();
+        EXPECT_EQ(contenuto(fuori), diFuori);
+        EXPECT_EQ(file(QStringLiteral("brem.txt")), inBrem);
+        EXPECT_EQ(marcati(17), segnati);
+        EXPECT_TRUE(QFileInfo::exists(bersaglio));
+    }
+}
+
+const DiAltri kDiAltri[] = {
+    {"GiornaleCollegato", true, false},
+    {"PreparatoCollegato", false, false},
+    {"GiornaleDiUnAltro", true, true},
+    {"PreparatoDiUnAltro", false, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(File, FileDiAltri,
+                         ::testing::Combine(::testing::Values("marca:2", "giornale:1", "conferma:1", "applica:1", "sostituzione:1",
+                                                              "dimenticata:1"),
+                                            ::testing::ValuesIn(kDiAltri)),
+                         [](const auto& i) {
+                             QString n = QString::fromLatin1(std::get<0>(i.param)) + QLatin1String(std::get<1>(i.param).nome);
+                             n.remove(u':');
+                             return n.toStdString();
+                         });
+
+// The journal of a run put back with its prepared file while the store is not: of a run a start
+// completed since (the run or that start killed at a kill point), or of a run that never committed
+// beside a later run that exported its documents. No mark is taken back and no export file touched:
+// the lines are in the file once, and no later export writes them again.
+struct Rimesso {
+    const char* nome;
+    const char* punto;  // where the run was killed
+    const char* avvio;  // where the start that completed it was killed once, if it was
+    bool mai;           // never committed, beside a later run
+};
+
+void PrintTo(const Rimesso& r, std::ostream* os)
+{
+    *os << r.nome;
+}
+
+class GiornaleRimessoConIlPreparato : public DopoUnKill, public ::testing::WithParamInterface<Rimesso> {};
+
+TEST_P(GiornaleRimessoConIlPreparato, NeverExportsItsRunTwice)
+{
+    const Rimesso& c = GetParam();
+    const QString brem = QDir(azienda.root()).filePath(QStringLiteral("brem.txt"));
+    scriviBrem(prima);
+    ASSERT_TRUE(uccidi(c.punto));
+    if (c.avvio) {
+        ASSERT_TRUE(uccidiAvvio(c.avvio));
+    }
+    const QString giornale = lasciato(true);
+    const QString preparato = lasciato(false);
+    const QByteArray delGiornale = contenuto(giornale);
+    const QByteArray delPreparato = contenuto(preparato);
+    EXPECT_EQ(esegui({QStringLiteral("close")}).log, QStringList{detto(!c.mai)});
+    if (c.mai) {
+        // The later run, killed once committed: its journal stands beside the one put back.
+        ASSERT_TRUE(uccidi("conferma:1"));
+    }
+    scrivi(giornale, delGiornale);
+    scrivi(preparato, delPreparato);
+
+    auto avvio = esegui({QStringLiteral("close")});
+    QStringList attesi{QLatin1String(c.punto) == QLatin1String("marca:2")
+                           ? detto(false)
+                           : comEra(QStringLiteral("i dati dell'azienda non lo registrano più e i suoi documenti sono contrassegnati come esportati"),
+                                    giornale,
+                                    QStringLiteral("Il giornale ") + giornale + QStringLiteral(" e il file preparato ") + preparato +
+                                        QStringLiteral(" sono stati rimossi"))};
+    if (c.mai)
+        attesi << detto(true);
+    attesi.sort();
+    avvio.log.sort();
+    EXPECT_EQ(avvio.log, attesi) << avvio.log.join(u'\n').toStdString();
+    EXPECT_EQ(marcati(17), tutte);
+    EXPECT_EQ(file(QStringLiteral("brem.txt")), prima + atteso("brem-00.txt"));
+    EXPECT_EQ(lasciati(), QStringList());
+    EXPECT_EQ(esegui({QStringLiteral("close")}).log, QStringList());
+    esporta(QStringLiteral("BREM"), selezioni);
+    EXPECT_EQ(file(QStringLiteral("brem.txt")), prima + atteso("brem-00.txt"));
+    EXPECT_EQ(marcati(17), tutte);
+}
+
+INSTANTIATE_TEST_SUITE_P(Corse, GiornaleRimessoConIlPreparato,
+                         ::testing::Values(Rimesso{"CompletataDopoLaConferma", "conferma:1", nullptr, false},
+                                           Rimesso{"CompletataDopoLaDecisione", "applica:1", nullptr, false},
+                                           Rimesso{"CompletataDaUnAvvioFermato", "conferma:1", "applica:1", false},
+                                           Rimesso{"MaiConfermataAccantoAUnAltra", "giornale:1", nullptr, true},
+                                           Rimesso{"MaiRegistrataAccantoAUnAltra", "marca:2", nullptr, true}),
+                         [](const auto& i) { return std::string(i.param.nome); });
+
+// What stands under the export file's name that is no plain file (a pipe): the start that finds a
+// run to complete and the export of the same sitting write nothing over it, and tell it.
+class FilePipe : public DopoUnKill, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(FilePipe, IsNeverReplaced)
+{
+    const QString brem = QDir(azienda.root()).filePath(QStringLiteral("brem.txt"));
+    const bool accoda = GetParam();
+    scriviBrem(prima);
+    const QStringList scelte = QStringList{accoda ? QStringLiteral("answer No") : QStringLiteral("answer Yes")} + selezioni.mid(1);
+    ASSERT_TRUE(uccidi("conferma:1", scelte));
+    ASSERT_TRUE(QFile::remove(brem));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(brem).constData(), 0600), 0);
+    // No question: a pipe is no file to replace or append to.
+    const auto e = esegui(QStringList{QStringLiteral("select F_BREM BREM"), QStringLiteral("set Da_Num_Doc 1"),
+                                      QStringLiteral("set A_Num_Doc 999999")}
+                          << selezioni.mid(1) << QStringLiteral("click CmdOK") << QStringLiteral("close"));
+    const QStringList attesi{
+        box(QStringLiteral("Un export interrotto era stato registrato ma non può essere completato: ") + brem +
+            QStringLiteral(": non è un file ordinario: è una pipe. Il prossimo avvio del programma ritenterà.")),
+        box(QStringLiteral("Si è verificato l'errore  75 sul file brem.txt: non è un file ordinario: è una pipe. Impossibile "
+                           "proseguire con l'export"))};
+    for (const QString& a : attesi)
+        EXPECT_TRUE(e.log.contains(a)) << e.log.join(u'\n').toStdString();
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(brem).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ(marcati(17), tutte);
+    // The pipe taken away, the next start completes the run.
+    ASSERT_TRUE(QFile::remove(brem));
+    scriviBrem(prima);
+    const auto avvio = esegui({QStringLiteral("close")});
+    ASSERT_EQ(avvio.log.size(), 1) << avvio.log.join(u'\n').toStdString();
+    EXPECT_TRUE(avvio.log.front().contains(QStringLiteral(" non era stato aggiornato: è stato completato."))) << avvio.log.front().toStdString();
+    EXPECT_EQ(file(QStringLiteral("brem.txt")), (accoda ? prima : QString()) + atteso("brem-00.txt"));
+    EXPECT_EQ(lasciati(), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(Export, FilePipe, ::testing::Bool(), [](const auto& i) { return std::string(i.param ? "Accodato" : "Sostituito"); });
 
 }  // namespace
 }  // namespace cellarix::velmexpo

@@ -29,6 +29,12 @@ QString genere(mode_t m)
 
 bool apriPerLeggere(QFile& file, const QString& percorso, QString* errore, bool proprio)
 {
+    return apriPerLeggere(file, percorso, errore, proprio ? Lettura::SenzaCollegamento : Lettura::Qualsiasi);
+}
+
+bool apriPerLeggere(QFile& file, const QString& percorso, QString* errore, Lettura modo)
+{
+    const bool proprio = modo != Lettura::Qualsiasi;
     if (file.isOpen())
         file.close();
     file.setFileName(percorso);
@@ -62,6 +68,14 @@ bool apriPerLeggere(QFile& file, const QString& percorso, QString* errore, bool 
         ::close(fd);
         if (errore)
             *errore = QStringLiteral("non è un file ordinario: è ") + genere(s.st_mode);
+        errno = EINVAL;
+        return false;
+    }
+    if (modo == Lettura::Propria && (s.st_nlink != 1 || s.st_uid != ::geteuid())) {
+        ::close(fd);
+        if (errore)
+            *errore = QStringLiteral("non è un file del programma: ") +
+                      (s.st_nlink != 1 ? QStringLiteral("ha anche un altro nome") : QStringLiteral("appartiene a un altro utente"));
         errno = EINVAL;
         return false;
     }

@@ -16,4 +16,14 @@ namespace cellarix::win {
 // with errore "non è un file ordinario: è un collegamento".
 bool apriPerLeggere(QFile& file, const QString& percorso, QString* errore = nullptr, bool proprio = false);
 
+enum class Lettura {
+    Qualsiasi,          // as apriPerLeggere without proprio
+    SenzaCollegamento,  // as apriPerLeggere with proprio
+    // A file the program made for itself and reads as its own: besides a link, refused (EINVAL) when
+    // it has another name too (errore "non è un file del programma: ha anche un altro nome"), which
+    // may be a file of the user's, or when another user owns it ("... appartiene a un altro utente").
+    Propria,
+};
+bool apriPerLeggere(QFile& file, const QString& percorso, QString* errore, Lettura modo);
+
 }  // namespace cellarix::win

@@ -147,3 +147,53 @@ TEST_F(Lettura, APipeUnderAProfileNeverHoldsItsReaderOrWriter)
 }
 
 }  // namespace
+
+namespace {
+
+// A file the program reads as one it made: only a plain file of its own user with no other name; a
+// second name may be a file of the user's that the program would take for its own.
+TEST_F(Lettura, AFileOfTheProgramsOwnHasOneNameAndItsUser)
+{
+    const QString fuori = dir.filePath("fuori.txt");
+    const struct {
+        const char* caso;
+        std::function<void(Lettura&)> pianta;
+        const char* errore;
+    } casi[] = {
+        {"its own", [](Lettura&) {}, ""},
+        {"another name", [&](Lettura& l) { ASSERT_EQ(::link(QFile::encodeName(l.nome()).constData(), QFile::encodeName(fuori).constData()), 0); },
+         "non è un file del programma: ha anche un altro nome"},
+        {"another user's", [](Lettura& l) { ASSERT_EQ(::chown(QFile::encodeName(l.nome()).constData(), ::geteuid() + 1, ::getegid()), 0); },
+         "non è un file del programma: appartiene a un altro utente"},
+        {"a link", [&](Lettura& l) { QFile::rename(l.nome(), fuori); QFile::link(fuori, l.nome()); },
+         "non è un file ordinario: è un collegamento"},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.caso);
+        QFile::remove(nome());
+        QFile::remove(fuori);
+        {
+            QFile f(nome());
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("a=1\r\n");
+        }
+        if (QLatin1String(c.caso) == QLatin1String("another user's") && ::geteuid() != 0)
+            continue;  // only the administrator gives a file away
+        c.pianta(*this);
+        QFile f;
+        QString errore;
+        const bool aperto = win::apriPerLeggere(f, nome(), &errore, win::Lettura::Propria);
+        EXPECT_EQ(aperto, !*c.errore);
+        EXPECT_EQ(errore, QString::fromUtf8(c.errore));
+        if (aperto)
+            EXPECT_EQ(f.readAll(), "a=1\r\n");
+        else
+            EXPECT_EQ(errno, EINVAL);
+        // Without it a second name and another user are no reason to refuse.
+        if (QLatin1String(c.caso) != QLatin1String("a link")) {
+            EXPECT_TRUE(win::apriPerLeggere(f, nome(), &errore, true));
+        }
+    }
+}
+
+}  // namespace

@@ -32,6 +32,7 @@ const registri::CorniceStampa kCornice{
 bool Regacc::EseguiStampa(const Selezioni& sel, int dstampa, const AzioniForm& form)
 {
     Selezioni s = sel;
+    vistiSenzaData_.clear();
     registri::RichiestaStampa richiesta(s.Tstampa, opzioni.RiStampa, dstampa, DataIniziale, DataFinale);
     richiesta.opzioniIlleggibili = opzioni.illeggibile;
     richiesta.manutenzione = OKSflegga == 1;

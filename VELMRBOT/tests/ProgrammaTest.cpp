@@ -689,6 +689,7 @@ testing::ProvaInterruzioni definitivaDaInterrompere()
     p.azienda = [] { return std::make_unique<prova::AziendaImbottigliamento>(); };
     p.script = [](const QString& file) { return definitiva(file); };
     p.fileArchivio = {4, 8, 14};
+    p.interrottaDetta = true;
     return p;
 }
 

@@ -402,6 +402,7 @@ testing::ProvaInterruzioni definitivaDaInterrompere()
                                                QStringLiteral("savefile ") + file, QStringLiteral("click CmdOK"),
                                                QStringLiteral("close")}; };
     p.fileArchivio = {4, 8, 14};
+    p.interrottaDetta = true;
     // The progressives live in the parameter file, written beside the store and put in place after it.
     p.altriFile = [](const testing::TempCompany& a) {
         return QStringList{static_cast<const prova::AziendaAccise&>(a).fileParametri()};

@@ -486,6 +486,7 @@ testing::ProvaInterruzioni definitivaDaInterrompere()
     p.azienda = [] { return std::make_unique<prova::AziendaContrassegni>(); };
     p.script = definitiva;
     p.fileArchivio = {4, 8, 14};
+    p.interrottaDetta = true;
     return p;
 }
 

@@ -218,6 +218,7 @@ testing::ProvaInterruzioni definitivaDaInterrompere()
                            QStringLiteral("close")};
     };
     p.fileArchivio = {4, 8, 14};
+    p.interrottaDetta = true;
     return p;
 }
 

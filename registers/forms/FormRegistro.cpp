@@ -2,6 +2,7 @@
 
 #include "platform/ui/StatusPanel.h"
 #include "registers/Progressivi.h"
+#include "registers/Unita.h"
 #include "registers/forms/Registro.h"
 #include "regparams/forms/FrmParReg.h"
 #include "shared/config/Configurazione.h"
@@ -142,6 +143,7 @@ bool FormRegistro::avviaRegistro(qintptr& handle, QString& titolo)
     if (!AvviaRegistro(handle_, fileAperti_))
         return false;
     caricato_ = true;
+    DiStampeInterrotte(handle_, titolo);
     return true;
 }
 

@@ -818,9 +818,9 @@ TEST(NelFrattempo, TheParametersFormStoresNothingOverProgressivesAPrintStoredMea
         return script;
     });
     n.fileArchivio = {8, 14};
-    registri::prova::ControllaParametriNonSalvati(n, QStringLiteral("001"),
+    registri::prova::ControllaParametriNonSalvati(n, QStringLiteral("001 Cantina Centrale"),
                                                   QStringLiteral("Progressivo Riga del Registro da 000040 a 000048; "
-                                                                 "Data Ultima Stampa bollato da 31122015 a 27012016"));
+                                                                 "Data Ultima Stampa bollato da 31/12/2015 a 27/01/2016"));
 }
 
 }  // namespace

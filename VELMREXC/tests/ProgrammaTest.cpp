@@ -1131,9 +1131,9 @@ TEST(NelFrattempo, TheParametersFormStoresOnlyWhatTheUserChangedAndNothingOverNe
                                QStringLiteral("answer Yes"),            QStringLiteral("click CmdOK")};
         });
         registri::prova::ControllaParametriNonSalvati(
-            n, QStringLiteral("001"),
-            QStringLiteral("Progressivo Riga del Registro da 000010 a 000011; Data Ultima Stampa bollato da 0 a "
-                           "05012016; Valore Ultima Stampa da 0000050000 a 0000049000"));
+            n, QStringLiteral("001 Cantina Centrale"),
+            QStringLiteral("Progressivo Riga del Registro da 000010 a 000011; Data Ultima Stampa bollato da nessuna a "
+                           "05/01/2016; Valore Ultima Stampa da 0000050000 a 0000049000"));
     }
     SCOPED_TRACE("lettera DAS");
     n.stampa = [&](const QString&) { return modulo; };

@@ -356,9 +356,9 @@ TEST(NelFrattempo, TheParametersFormStoresNothingOverProgressivesAPrintStoredMea
                            QStringLiteral("answer Yes"),            QStringLiteral("click CmdOK")};
     });
     n.fileArchivio = {8, 14};
-    registri::prova::ControllaParametriNonSalvati(n, QStringLiteral("001"),
+    registri::prova::ControllaParametriNonSalvati(n, QStringLiteral("001 Cantina Centrale"),
                                                   QStringLiteral("Progressivo Riga del Registro da 000120 a 000122; "
-                                                                 "Data Ultima Stampa bollato da 31122015 a 10012016"));
+                                                                 "Data Ultima Stampa bollato da 31/12/2015 a 10/01/2016"));
 }
 
 }  // namespace

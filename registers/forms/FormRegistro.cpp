@@ -222,7 +222,11 @@ bool FormRegistro::parametriRegistro(int16_t tipo, QString& progressivi, const Q
         return false;
     if (!parametri_)
         parametri_ = new FrmParReg(this);
-    parametri_->Mostra(tipo, progressivi, deposito, std::move(salva));
+    // The boxes name the deposit as the combo shows it.
+    const QString mostrato = ComboDepositi && ComboDepositi->currentText().left(3) == deposito.left(3)
+                                 ? ComboDepositi->currentText()
+                                 : QString();
+    parametri_->Mostra(tipo, progressivi, deposito, std::move(salva), mostrato);
     return true;
 }
 

@@ -1088,7 +1088,7 @@ TEST(NelFrattempo, APrintThatWaitedNumbersFromWhatIsStoredWhenItTakesTheCompany)
         EXPECT_TRUE(e.guasti.isEmpty()) << e.guasti.join(u'\n').toStdString();
         EXPECT_EQ(e.avvisi, QStringList{QStringLiteral("BOX\t") + kTitolo +
                                             QStringLiteral("\tinformation\tOK\tNel frattempo un'altra stampa definitiva ha registrato "
-                                                           "righe del deposito <001>, o ne sono stati variati i "
+                                                           "righe del deposito 001 Cantina Centrale, o ne sono stati variati i "
                                                            "progressivi: la stampa è proseguita dall'ultima riga "
                                                            "registrata, ") +
                                                 QLatin1String(caso.avviso) +

@@ -322,7 +322,7 @@ TEST(NelFrattempo, APrintThatWaitedNumbersFromWhatIsStoredWhenItTakesTheCompany)
         EXPECT_TRUE(e.guasti.isEmpty()) << e.guasti.join(u'\n').toStdString();
         EXPECT_EQ(e.avvisi, QStringList{QStringLiteral(
                                 "BOX\tRegistro di Commercializzazione Vino\tinformation\tOK\tNel frattempo un'altra "
-                                "stampa definitiva ha registrato righe del deposito <001>, o ne sono stati variati i "
+                                "stampa definitiva ha registrato righe del deposito 001 Cantina Centrale, o ne sono stati variati i "
                                 "progressivi: la stampa è proseguita dall'ultima riga registrata, la n. 122 del "
                                 "10/01/2016, e non dalla n. 120 del 31/12/2015 letta in precedenza.")})
             << e.avvisi.join(u'\n').toStdString();

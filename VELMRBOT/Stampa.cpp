@@ -23,7 +23,7 @@ bool Regimb::EseguiStampa(const Selezioni& sel, int dstampa, const AzioniForm& f
     richiesta.soloRiepilogo = s.Solo_Riepilogo;
     richiesta.orizzontale = opzioni.Orizzontale;
     registri::FasiStampa fasi{.fuocoTData = form.fuocoTData, .azzera = [this] { AzzeraDatiStampa(); }};
-    fasi.progressivi = registri::RileggiProgressivi(handle, s.DepositoScelto.left(3), PosDep, ProgrDep);
+    fasi.progressivi = registri::RileggiProgressivi(handle, s.DepositoScelto.left(3), PosDep, ProgrDep, s.DepositoScelto);
     fasi.prepara = [&] {
         InitCatForTap();
         DepositoCorrente = s.DepositoScelto.left(3);

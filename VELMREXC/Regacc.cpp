@@ -856,13 +856,21 @@ void Regacc::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
                     }
                 }
             }
+            // The answer stands for the movement as it was when the question was raised, in every
+            // attempt of the run: the store is free while the question waits, and an attempt after it
+            // reuses the answer without asking.
+            QByteArray visto;
+            if (senzaData) {
+                const QByteArray chiave = mov.image().left(M::RigaMov.offset + M::RigaMov.width);
+                auto v = vistiSenzaData_.constFind(chiave);
+                visto = v != vistiSenzaData_.cend() ? v.value() : *vistiSenzaData_.insert(chiave, mov.image());
+            }
             if (senzaData &&
                 domanda(QStringLiteral(" Il  movimento doc. n. ") + mov.get(M::NumDoc) + QLatin1Char('/') +
                             mov.get(M::TipoDocMov) + QStringLiteral(" non ha la data del documento. Vuoi Annullarlo?"),
                         QStringLiteral("Attenzione!"))) {
-                // The store was free while the question waited: only the movement the user saw goes, and
-                // with it its line; one changed meanwhile is told and then taken as it stands now.
-                const QByteArray visto = mov.image();
+                // Only the movement the user saw goes, and with it its line; one changed meanwhile is
+                // told and then taken as it stands now.
                 host::LetturaEqRec32(handle, 8, 1, mov.image(), 0);
                 if (host::SpGetErcode() == host::ErcodeChiaveInesistente)
                     continue;

@@ -176,6 +176,9 @@ private:
     // A definitive print's marks while it prints: each movement's key 1 with its mark.
     bool marcheInAttesa_ = false;
     registri::MarcheInAttesa marche_;
+    // Per movement without a document date (by key 1), the image it had when the delete question was
+    // raised: a run's later attempts reuse the user's answer, which holds for that image alone.
+    QHash<QByteArray, QByteArray> vistiSenzaData_;
 };
 
 }  // namespace cellarix::velmrexc

@@ -32,6 +32,7 @@ const registri::CorniceStampa kCornice{
 bool Regacc::EseguiStampa(const Selezioni& sel, int dstampa, const AzioniForm& form)
 {
     Selezioni s = sel;
+    vistiSenzaData_.clear();
     registri::RichiestaStampa richiesta(s.Tstampa, opzioni.RiStampa, dstampa, DataIniziale, DataFinale);
     richiesta.opzioniIlleggibili = opzioni.illeggibile;
     richiesta.manutenzione = OKSflegga == 1;
@@ -90,7 +91,8 @@ bool Regacc::EseguiStampa(const Selezioni& sel, int dstampa, const AzioniForm& f
     };
     // The file as it is once the unit holds the store: it numbers from what another print stored
     // meanwhile, or from the values shown when the user agreed to them.
-    fasi.progressivi = [this, &daiMostrati, deposito = s.DepositoScelto.left(3), mostrati = ProgrDep,
+    fasi.progressivi = [this, &daiMostrati, deposito = s.DepositoScelto.left(3), mostrato = s.DepositoScelto,
+                        mostrati = ProgrDep,
                         saldo = parametri.Gara_USt]() -> std::optional<QString> {
         QString motivo;
         const std::optional<QStringList> righe = LeggiRigheFile(percorsoParametri, &motivo);
@@ -110,7 +112,7 @@ bool Regacc::EseguiStampa(const Selezioni& sel, int dstampa, const AzioniForm& f
         parametri.Prog_rig = letti.Prog_rig;
         parametri.Prog_dat = letti.Prog_dat;
         ProgrDep = parametri.ProgrDep();
-        return registri::ProgressiviCambiati(deposito, mostrati, ProgrDep, TestoNumero(saldo),
+        return registri::ProgressiviCambiati(mostrato, mostrati, ProgrDep, TestoNumero(saldo),
                                              TestoNumero(parametri.Gara_USt));
     };
     fasi.prepara = [&] {

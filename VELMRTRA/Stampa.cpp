@@ -145,7 +145,7 @@ bool Regcom::EseguiStampa(const Selezioni& sel, int dstampa, const AzioniForm& f
         return registri::Chiedi(ElencoOperazioni(opzioni) + QStringLiteral("Vuoi Continuare ?"),
                                 QStringLiteral("Ripristino-Rettifica Stampa Movimenti"));
     };
-    fasi.progressivi = registri::RileggiProgressivi(handle, s.DepositoScelto.left(3), PosDep, ProgrDep);
+    fasi.progressivi = registri::RileggiProgressivi(handle, s.DepositoScelto.left(3), PosDep, ProgrDep, s.DepositoScelto);
     fasi.prepara = [&] {
         InitCatForTap(s.Solo_Intra);
         CodDepSel = s.DepositoScelto.left(3);

@@ -165,19 +165,20 @@ QString ProgressiviCambiati(const QString& deposito, const QString& mostrati, co
             t += QStringLiteral(" con saldo ") + saldo;
         return t;
     };
-    return QStringLiteral("Nel frattempo un'altra stampa definitiva ha registrato righe del deposito <") + deposito +
-           QStringLiteral(">, o ne sono stati variati i progressivi: la stampa è proseguita dall'ultima riga "
+    return QStringLiteral("Nel frattempo un'altra stampa definitiva ha registrato righe del deposito ") +
+           deposito.trimmed() +
+           QStringLiteral(", o ne sono stati variati i progressivi: la stampa è proseguita dall'ultima riga "
                           "registrata, la ") +
            riga(letti, saldoLetto) + QStringLiteral(", e non dalla ") + riga(mostrati, saldoMostrato) +
            QStringLiteral(" letta in precedenza.");
 }
 
 std::function<std::optional<QString>()> RileggiProgressivi(qintptr h, const QString& deposito, int16_t PosDep,
-                                                          QString& progrDep)
+                                                          QString& progrDep, const QString& mostrato)
 {
-    return [h, deposito, PosDep, &progrDep, mostrati = progrDep]() -> std::optional<QString> {
+    return [h, deposito, PosDep, &progrDep, mostrati = progrDep, mostrato]() -> std::optional<QString> {
         progrDep = LeggiProgressiviDeposito(h, deposito, PosDep);
-        return ProgressiviCambiati(deposito, mostrati, progrDep);
+        return ProgressiviCambiati(mostrato, mostrati, progrDep);
     };
 }
 

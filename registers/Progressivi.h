@@ -51,14 +51,16 @@ bool NumeroRigaDisponibile(int32_t ultima, const QString& titolo);
 // What a definitive print tells once stored when the deposit's progress text it numbered from (letti,
 // read under the store's lock) is not the one read before (mostrati): another print registered lines
 // meanwhile, or the progressives were changed. The balances, where the register keeps one beside
-// them, as shown. Empty when nothing changed.
+// them, as shown. deposito is the deposit as the form shows it (code and name). Empty when nothing
+// changed.
 QString ProgressiviCambiati(const QString& deposito, const QString& mostrati, const QString& letti,
                             const QString& saldoMostrato = QString(), const QString& saldoLetto = QString());
 
 // A definitive print's step under the store's lock (FasiStampa::progressivi) for a register that keeps
 // its progressives in the deposit record: progrDep read again, and told against what it held now.
+// mostrato: the deposit as the form shows it.
 std::function<std::optional<QString>()> RileggiProgressivi(qintptr h, const QString& deposito, int16_t PosDep,
-                                                          QString& progrDep);
+                                                          QString& progrDep, const QString& mostrato);
 
 // The number AAAAMMGG of a shown date GG/MM/AAAA; 0 for a text that is no date.
 int32_t NumeroData(const QString& ggmmaaaa);

@@ -86,10 +86,13 @@ QString impedita(const RichiestaStampa& r, const FasiStampa& f)
 
 // One attempt of the run, from the unit's beginning to the device's closing, the device open: false
 // when the unit did not begin, with the device discarded and nothing changed.
-bool Corsa(const RichiestaStampa& r, const FasiStampa& f, const StatoStampa& st, DispositivoUscita& d)
+// nota: the definitive print's note (NotaStampaDefinitiva); memorizzata, when given, hears whether the
+// print was stored.
+bool Corsa(const RichiestaStampa& r, const FasiStampa& f, const StatoStampa& st, DispositivoUscita& d,
+           const QString& nota = QString(), bool* memorizzata = nullptr)
 {
     // A definitive print writes as one unit, under the store's write lock from here to its end.
-    UnitaDefinitiva unita(st.handle, st.titolo, &d);
+    UnitaDefinitiva unita(st.handle, st.titolo, &d, nota);
     if (r.definitiva() && !unita.Inizia()) {
         d.scarta_dispositivo();
         return false;
@@ -155,6 +158,8 @@ bool Corsa(const RichiestaStampa& r, const FasiStampa& f, const StatoStampa& st,
     // A definitive print that stored nothing hands over nothing it printed, and does not end as
     // a finished one: the box that said why is its last word.
     const bool registrata = !r.definitiva() || (unita.aperta() && unita.Conferma());
+    if (memorizzata)
+        *memorizzata = registrata;
     if (registrata && !cambiati->isEmpty())
         Informa(*cambiati, st.titolo);
     if (registrata)
@@ -203,9 +208,20 @@ bool Stampa(const CorniceStampa& c, const RichiestaStampa& r, const FasiStampa& 
     // Its questions under the lock are asked with the lock let go: the print goes on from its first
     // one as a rehearsal that meets the others and stores nothing, then starts again on the same
     // device, the register as before it, with the answers given.
+    const std::optional<QString> nota = NotaStampaDefinitiva(st.handle, st.titolo, d);
+    if (!nota) {
+        d.scarta_dispositivo();
+        return false;
+    }
+    // A print that stored nothing has said so: its note goes.
+    bool registrata = false;
+    const auto dimentica = qScopeGuard([&] {
+        if (!registrata && !nota->isEmpty())
+            DimenticaStampaDefinitiva(st.handle, *nota);
+    });
     bool aperta = false;
     ui::CorsaEsclusiva corsa;
-    const bool finita = corsa.eseguiConRicognizione([&] { aperta = Corsa(r, f, st, d); },
+    const bool finita = corsa.eseguiConRicognizione([&] { aperta = Corsa(r, f, st, d, *nota, &registrata); },
                                                     [&] {
                                                         d.scarta_dispositivo();
                                                         if (f.azzera)

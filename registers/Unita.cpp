@@ -5,13 +5,18 @@
 #include "platform/ui/CorsaEsclusiva.h"
 #include "platform/ui/Ui.h"
 #include "platform/win/Windows.h"
+#include "platform/win/PuntoDiArresto.h"
+#include "shared/helpers/CorsaNotata.h"
 #include "shared/helpers/FileSospeso.h"
 #include "shared/host/UnitaEsclusiva.h"
 #include "shared/output/DispositivoUscita.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include <algorithm>
+
+#include <sys/stat.h>
 
 namespace cellarix::registri {
 
@@ -90,6 +95,39 @@ Completamento completamentoFile(const QString& destinazione, const ApplicaDeposi
     return c;
 }
 
+// The notes of a program's definitive prints in the company's store (CorsaNotata.h).
+QString prefissoNote()
+{
+    return QStringLiteral("corsa:registro:") + QCoreApplication::applicationName() + u':';
+}
+
+// A file as it stands: a printout put in its place is a new file, which the one noted before the print
+// is not. "-" when there is none.
+QString identitaFile(const QString& percorso)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(percorso).constData(), &st) != 0)
+        return QStringLiteral("-");
+    return QString::number(st.st_dev) + u':' + QString::number(st.st_ino);
+}
+
+// A note's what: "F <the file as it stood>" and the file's path, or "S" and the printer, on two lines.
+QString cosaNota(const DispositivoUscita& d)
+{
+    if (d.opzioneScelta() == 2)
+        return QStringLiteral("F ") + identitaFile(d.NomeFileUscita) + u'\n' + d.NomeFileUscita;
+    const std::optional<ui::Printer> p = d.stampanteCorrente();
+    return QStringLiteral("S\n") + (p ? ui::printerLabel(p->deviceName, p->port) : QString());
+}
+
+// What a user holding the printout of a run that was not stored must do with it.
+QString daDistruggere(const DispositivoUscita& d)
+{
+    return d.opzioneScelta() == 2 ? QStringLiteral("La stampa scritta nel file ") + win::displayPath(d.NomeFileUscita) +
+                                        QStringLiteral(" non fa parte del registro e va distrutta.")
+                                  : QStringLiteral("I fogli stampati non fanno parte del registro e vanno distrutti.");
+}
+
 }  // namespace
 
 QString StampaNonRegistrata()
@@ -144,7 +182,16 @@ bool UnitaDefinitiva::Conferma()
         Annulla();
         return false;
     }
-    // Killed from here on, the printout is whole whether or not the store has the run.
+    // Killed from here on, the printout is whole whether or not the store has the run: the print's
+    // note, taken back in the same transaction, tells the next start which.
+    if (!nota_.isEmpty() && !RitiraNotaCorsa(h_, nota_)) {
+        QString motivo = host::SpGetGuasto().testo;
+        if (motivo.isEmpty())
+            motivo = QStringLiteral("i dati dell'azienda non sono accessibili");
+        Annulla();
+        informa(QStringLiteral("La stampa definitiva non è stata registrata: ") + motivo, titolo_);
+        return false;
+    }
     QString errore;
     if (uscita_ && !uscita_->completa_dispositivo(&errore)) {
         Annulla();
@@ -158,7 +205,9 @@ bool UnitaDefinitiva::Conferma()
         for (const FileInAttesa& f : file_)
             RimuoviFileSospeso(f.sospeso);
         file_.clear();
-        informa(QStringLiteral("La stampa definitiva non è stata registrata: ") + motivo, titolo_);
+        informa(QStringLiteral("La stampa definitiva non è stata registrata: ") + motivo +
+                    (uscita_ ? QStringLiteral(". ") + daDistruggere(*uscita_) : QString()),
+                titolo_);
         return false;
     }
     PuntoDiArresto("conferma");
@@ -266,6 +315,67 @@ bool CompletaFileSospeso(qintptr h, const QString& percorso, const QString& tito
 std::optional<QList<FileSospeso>> FileInAttesa(qintptr h, const QString& percorso)
 {
     return FileSospesiInAttesa(h, percorso, applicataSulFile);
+}
+
+std::optional<QString> NotaStampaDefinitiva(qintptr h, const QString& titolo, const DispositivoUscita& uscita)
+{
+    // The preview is shown only once the print is stored.
+    if (uscita.opzioneScelta() == 1)
+        return QString();
+    host::GuastoArchivio motivo;
+    QString nota;
+    {
+        // Another program's write is waited for as the unit waits for it.
+        std::optional<ui::Hourglass> clessidra;
+        if (host::IniziaTransazione(h, false)) {
+            host::AnnullaTransazione(h);
+        } else if (host::SpGetGuasto().tipo == host::Guasto::InUso) {
+            PuntoDiArresto("attesa");
+            clessidra.emplace();
+        }
+        nota = NotaCorsa(h, prefissoNote(), cosaNota(uscita), motivo);
+    }
+    if (!nota.isEmpty())
+        return nota;
+    QString testo = motivo.testo;
+    if (!testo.isEmpty())
+        testo[0] = testo[0].toUpper();
+    if (motivo.tipo == host::Guasto::InUso)
+        testo += QStringLiteral(". ") + NienteRegistratoInUso();
+    ui::beep();
+    informa(testo, titolo);
+    return std::nullopt;
+}
+
+void DimenticaStampaDefinitiva(qintptr h, const QString& nota)
+{
+    DimenticaNotaCorsa(h, nota);
+}
+
+void DiStampeInterrotte(qintptr h, const QString& titolo)
+{
+    for (const CorsaInterrotta& c : CorseInterrotte(h, prefissoNote())) {
+        const QString tipo = c.cosa.section(u'\n', 0, 0);
+        const QString dove = c.cosa.section(u'\n', 1);
+        QString testo = QStringLiteral("La stampa definitiva iniziata il ") +
+                        c.inizio.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" alle ") +
+                        c.inizio.toString(QStringLiteral("HH:mm"));
+        if (tipo.startsWith(QLatin1String("F "))) {
+            // Put in place, the printout is a file other than the one that stood there before the print.
+            const bool messa = identitaFile(dove) != tipo.mid(2);
+            testo += QStringLiteral(" sul file ") + win::displayPath(dove) +
+                     QStringLiteral(" è stata interrotta prima di essere registrata: ") +
+                     (messa ? QStringLiteral("la stampa scritta nel file non fa parte del registro e va distrutta.")
+                            : QStringLiteral("nel file non è stato scritto nulla."));
+        } else {
+            testo += (dove.isEmpty() ? QString() : QStringLiteral(" sulla stampante ") + dove) +
+                     QStringLiteral(" è stata interrotta prima di essere registrata: i fogli eventualmente stampati "
+                                    "non fanno parte del registro e vanno distrutti.");
+        }
+        informa(testo + QStringLiteral(" Nessun movimento è stato segnato come stampato e i progressivi sono rimasti "
+                                       "invariati: ripetere la stampa."),
+                titolo);
+    }
 }
 
 }  // namespace cellarix::registri

@@ -29,8 +29,11 @@ public:
     // uscita, when given, is the device the run prints to: the confirmation makes the printout whole
     // before anything is stored. The device is opened before the unit begins, set to hand its
     // printout over whole (soloIntera).
-    UnitaDefinitiva(qintptr h, const QString& titolo, DispositivoUscita* uscita = nullptr)
-        : h_(h), titolo_(titolo), uscita_(uscita)
+    // nota, when given, is the print's note (NotaStampaDefinitiva): taken back in the unit's
+    // transaction, so that it goes only with a print that is stored.
+    UnitaDefinitiva(qintptr h, const QString& titolo, DispositivoUscita* uscita = nullptr,
+                    const QString& nota = QString())
+        : h_(h), titolo_(titolo), uscita_(uscita), nota_(nota)
     {
     }
     // Annulled when it was neither confirmed nor annulled (a run that ended on an exception).
@@ -71,6 +74,7 @@ private:
     qintptr h_;
     QString titolo_;
     DispositivoUscita* uscita_;
+    QString nota_;
     bool aperta_ = false;
     bool ricognizione_ = false;
     std::vector<FileInAttesa> file_;
@@ -78,6 +82,21 @@ private:
 
 // What the user is told when a failure stopped a definitive print and nothing of it was stored.
 QString StampaNonRegistrata();
+
+// A definitive print hands its printout over whole before its commit: killed in between, the user
+// holds a printout of a run that was never stored. So the print notes itself (CorsaNotata.h) before
+// its unit begins, with where it prints and, for a text file, the file as it stood then; its unit
+// takes the note back as it stores. Waits for a busy store as the unit would. The note's name; empty
+// when the device hands nothing over before the commit (the preview); nullopt when it could not be
+// noted: the box titled titolo said why, and the print is not to start.
+std::optional<QString> NotaStampaDefinitiva(qintptr h, const QString& titolo, const DispositivoUscita& uscita);
+// After a print that was not stored and said so: its note goes.
+void DimenticaStampaDefinitiva(qintptr h, const QString& nota);
+// At a register program's start: each definitive print of this program whose process ended before
+// its commit, told once in a box titled titolo, saying where it printed and that its printout, when
+// it was handed over, is not part of the register and must be destroyed. A store another program
+// holds is not waited for: a later start tells.
+void DiStampeInterrotte(qintptr h, const QString& titolo);
 
 // A start that finds the temporary file of an interrupted unit beside percorso (a register's
 // parameter file) applies its change with applica when its unit was stored, else drops it, and says

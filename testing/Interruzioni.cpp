@@ -144,6 +144,23 @@ QStringList VerificaInterruzioni(const ProvaInterruzioni& p, const QStringList& 
             guasti << come + QStringLiteral(": l'avvio non dice di aver completato il file: ") + r.log.join(u'|');
         if (lasciati && r.log.filter(QStringLiteral("stampa definitiva interrotta")).isEmpty())
             guasti << come + QStringLiteral(": l'avvio non dice del file lasciato: ") + r.log.join(u'|');
+        if (p.interrottaDetta && !registrata) {
+            // Its printout, handed over whole before the commit, is told as one to destroy, once.
+            const QString detto = QStringLiteral("interrotta prima di essere registrata");
+            const bool consegnata = QFile::exists(prima);
+            if (consegnata && contenuto(prima) != registroIntero)
+                guasti << come + QStringLiteral(": la stampa consegnata non è intera");
+            const QStringList avvisi = r.log.filter(detto);
+            const QString atteso = consegnata ? QStringLiteral("la stampa scritta nel file non fa parte del registro e va distrutta")
+                                              : QStringLiteral("nel file non è stato scritto nulla");
+            if (avvisi.size() != 1 || !avvisi[0].contains(atteso) || !avvisi[0].contains(QFileInfo(prima).fileName()))
+                guasti << come + QStringLiteral(": l'avvio non dice della stampa interrotta: ") + r.log.join(u'|');
+            if (consegnata) {
+                const EsitoProgramma ancora = EseguiProgramma(p.eseguibile, *azienda, {QStringLiteral("close")});
+                if (!ancora.log.filter(detto).isEmpty())
+                    guasti << come + QStringLiteral(": la stampa interrotta è detta di nuovo: ") + ancora.log.join(u'|');
+            }
+        }
         if (!sospesi(p, *azienda).isEmpty())
             guasti << come + QStringLiteral(": file lasciati dopo la ripresa: ") + sospesi(p, *azienda).join(u' ');
         if (!registrata && contenuto(dopo) != registroIntero)

@@ -32,6 +32,9 @@ struct ProvaInterruzioni {
     QList<int> fileArchivio;  // the host files of the stored state
     std::function<QStringList(const TempCompany&)> altriFile;  // files that hold progressives too
     bool fileDopoLaConferma = false;  // the print puts a file in place after its commit
+    // A run killed before its commit is told by the next start, once: the printout it handed over
+    // (its file whole) is not part of the register and must be destroyed; or nothing was written.
+    bool interrottaDetta = false;
 };
 
 // One text per difference or failed run; empty when every interruption was completed exactly. A

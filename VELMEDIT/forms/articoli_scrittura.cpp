@@ -179,7 +179,6 @@ QString nomeDelCampo(const QString& campo, const QString& codiceVuoto)
         {QStringLiteral("CodCategoria"), QStringLiteral("Categoria vino")},
         {QStringLiteral("CodContenitore"), QStringLiteral("Codice contenitore")},
         {QStringLiteral("CodContrVendita"), QStringLiteral("Contr.IVA vendite")},
-        {QStringLiteral("GradoColore"), QStringLiteral("Grad. Alc. e Colore")},
         {QStringLiteral("TipoVino"), QStringLiteral("Tipo Vino")},
         {QStringLiteral("AnnoProd"), QStringLiteral("Annata")},
         {QStringLiteral("ArtConfezione"), QStringLiteral("Art. Confezione")},
@@ -189,6 +188,26 @@ QString nomeDelCampo(const QString& campo, const QString& codiceVuoto)
     if (campo == QLatin1String("CodVuoto"))
         return codiceVuoto;
     return nomi.value(campo, campo);
+}
+
+// The grade and the colour, two fields of the form, are one field of the article: of the two, those
+// another program changed and that were typed here too; when none is both, those it changed.
+QStringList nomiGradoColore(const QString& letto, const QString& ora, const CampiArticolo& mostrati,
+                            const CampiArticolo& digitati)
+{
+    const bool gradoAltrove = letto.left(6).trimmed() != ora.left(6).trimmed();
+    const bool coloreAltrove = letto.mid(6).trimmed() != ora.mid(6).trimmed();
+    const bool gradoQui = digitati.gradAlcolica.trimmed() != mostrati.gradAlcolica.trimmed();
+    const bool coloreQui = digitati.colore.trimmed() != mostrati.colore.trimmed();
+    const bool entrambi = (gradoAltrove && gradoQui) || (coloreAltrove && coloreQui);
+    QStringList nomi;
+    if (gradoAltrove && (gradoQui || !entrambi))
+        nomi << QStringLiteral("Grad. Alc.");
+    if (coloreAltrove && (coloreQui || !entrambi))
+        nomi << QStringLiteral("Colore");
+    if (nomi.isEmpty())
+        nomi << QStringLiteral("Grad. Alc.") << QStringLiteral("Colore");
+    return nomi;
 }
 
 }  // namespace
@@ -216,9 +235,16 @@ bool articoli::aggiorna_record()
                                                  {ArticoloCorrente.image(), aggiornato.image(), mostrato.image()});
     if (!esito.contesi.isEmpty()) {
         QStringList nomi;
-        for (const QString& campo : esito.contesi)
-            if (const QString n = nomeDelCampo(campo, Label7->text()); !nomi.contains(n))
-                nomi << n;
+        for (const QString& campo : esito.contesi) {
+            const QStringList n = campo == QLatin1String("GradoColore")
+                                      ? nomiGradoColore(ArticoloCorrente.get(GradoColore),
+                                                        rec::Record(type, esito.memorizzato).get(GradoColore),
+                                                        campiMostrati_, c)
+                                      : QStringList{nomeDelCampo(campo, Label7->text())};
+            for (const QString& nome : n)
+                if (!nomi.contains(nome))
+                    nomi << nome;
+        }
         avviso(QStringLiteral("L'articolo ") + c.codice.trimmed() +
                    QStringLiteral(" non è stato aggiornato: nel frattempo un altro programma ha cambiato in archivio ") +
                    nomi.join(QStringLiteral(", ")) +

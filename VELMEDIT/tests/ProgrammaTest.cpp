@@ -2,9 +2,13 @@
 // suite's installation and the empties database at start-up, a new article created, rewritten and
 // deleted (as the data tool dumps the article master), the refusals with their texts, the refill.
 #include "platform/db/Database.h"
+#include "platform/host/FileHost.h"
+#include "platform/host/RecordManager.h"
 #include "platform/win/Windows.h"
 #include "shared/codec/Cp1252.h"
 #include "shared/config/Configurazione.h"
+#include "shared/records/ArticleRecords.h"
+#include "shared/records/Record.h"
 #include "testing/LimiteFile.h"
 #include "testing/Programma.h"
 #include "vuoti/DbVuoti.h"
@@ -524,6 +528,61 @@ INSTANTIATE_TEST_SUITE_P(
                           false},
         CasoDuePostazioni{"PezziDigitati", 1, QString(), QStringLiteral("pezzi_per_conf"), QStringLiteral("12"), true}),
     [](const ::testing::TestParamInfo<CasoDuePostazioni>& i) { return std::string(i.param.nome); });
+
+}  // namespace
+}  // namespace cellarix::velmedit
+
+namespace cellarix::velmedit {
+namespace {
+
+// The grade and the colour are two fields of the form but one of the article. While A's save question
+// waits, another workstation changes ROSSO1500's grade alone (13,5 to 12,5); A typed a grade too:
+// nothing is stored, and A's box names the field that was changed meanwhile, the grade, not the colour.
+TEST(DuePostazioniGrado, TheBoxNamesTheFieldOfTheFormThatWasChanged)
+{
+    testing::DuePostazioni d;
+    d.eseguibile = QStringLiteral(CELLARIX_BIN_DIR "/VELMEDIT");
+    d.strumento = QStringLiteral(CELLARIX_BIN_DIR "/vastro-data");
+    d.file = {1};
+    d.punto = QStringLiteral("finestra:1");
+    d.script = {QStringLiteral("set codice_articolo ROSSO1500"), QStringLiteral("key codice_articolo Tab"),
+                QStringLiteral("set Grad_Alcolica 14"), QStringLiteral("answer Yes"), QStringLiteral("click nuovo"),
+                QStringLiteral("close")};
+    // The other workstation: a session of the test's own process.
+    d.altro = [](const testing::TempCompany&) {
+        namespace A = rec::RecAngart;
+        constexpr qintptr h = 0x7e5b;
+        ASSERT_EQ(host::VBInit(h), 1);
+        ASSERT_GE(host::AperturaFile(h, host::file::ANGART, 0), 0);
+        rec::Record articolo(A::type);
+        articolo.set(A::CodArt, QStringLiteral("ROSSO1500"));
+        host::LetturaEqRec32(h, host::file::ANGART, 1, articolo.image(), 0);
+        EXPECT_EQ(host::SpGetErcode(), host::ErcodeFatto);
+        articolo.set(A::GradoColore, QStringLiteral("12,5  ROSSO"));
+        EXPECT_GT(host::RiscritturaRec32(h, host::file::ANGART, articolo.image()), 0) << host::SpGetErcode();
+        host::VBEnd(h);
+    };
+    d.azienda = [] {
+        auto a = std::make_unique<testing::TempCompany>();
+        QFile f(QStringLiteral(CELLARIX_SOURCE_DIR "/VELMEDIT/tests/data/azienda.jsonl"));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        QString errore;
+        EXPECT_TRUE(a->carica(f.readAll() +
+                                  R"({"type": "RecAngart", "InizioRec": " ", "CodArt": "ROSSO1500", "DescrArt": "Rosso Colle", "UnMisPrinc": "BT", "UnMisSec": "LT", "Capacita": 1.5, "PesoLordo": 2.2, "PesoNetto": 1.5, "GruppoMerc": "01", "SottogruppoMerc": "ROS", "CodIvaArt": "20", "ContropRicavi": "0102003", "GradoColore": "13,5  ROSSO", "PezziConfezione": 6, "UnitaConfezione": 24})",
+                              &errore))
+            << errore.toStdString();
+        return a;
+    };
+    const testing::EsitoDuePostazioni e = testing::ConfrontaDuePostazioni(d);
+    ASSERT_TRUE(e.guasti.isEmpty()) << e.guasti.join(u'\n').toStdString();
+    EXPECT_EQ(e.attesa, e.soloAltro);
+    EXPECT_EQ(e.log.filter(QStringLiteral("nel frattempo")),
+              QStringList{QStringLiteral("BOX\tANAGRAFICA ARTICOLI\texclamation\tOK\tL'articolo ROSSO1500 non è stato "
+                                         "aggiornato: nel frattempo un altro programma ha cambiato in archivio Grad. "
+                                         "Alc., modificato anche qui.\\nNon è stato registrato nulla: l'articolo è ora "
+                                         "mostrato come è in archivio.")})
+        << e.log.join(u'\n').toStdString();
+}
 
 }  // namespace
 }  // namespace cellarix::velmedit

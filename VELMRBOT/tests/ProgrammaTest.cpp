@@ -689,6 +689,7 @@ testing::ProvaInterruzioni definitivaDaInterrompere()
     p.azienda = [] { return std::make_unique<prova::AziendaImbottigliamento>(); };
     p.script = [](const QString& file) { return definitiva(file); };
     p.fileArchivio = {4, 8, 14};
+    p.interrottaDetta = true;
     return p;
 }
 
@@ -788,7 +789,7 @@ TEST(NelFrattempo, APrintWhoseFormWaitedNumbersFromWhatIsStoredWhenItTakesTheCom
     EXPECT_TRUE(e.guasti.isEmpty()) << e.guasti.join(u'\n').toStdString();
     EXPECT_EQ(e.avvisi, QStringList{QStringLiteral("BOX\t") + kTitolo + QStringLiteral(
                             "\tinformation\tOK\tNel frattempo un'altra stampa definitiva ha registrato righe del deposito "
-                            "<001>, o ne sono stati variati i progressivi: la stampa è proseguita dall'ultima riga "
+                            "001 Cantina Centrale, o ne sono stati variati i progressivi: la stampa è proseguita dall'ultima riga "
                             "registrata, la n. 42 del 05/01/2016, e non dalla n. 40 del 31/12/2015 letta in precedenza.")})
         << e.avvisi.join(u'\n').toStdString();
     EXPECT_TRUE(cp1252::decode(e.stampa).contains(QLatin1String("\r\n    43|"))) << cp1252::decode(e.stampa).toStdString();
@@ -817,9 +818,9 @@ TEST(NelFrattempo, TheParametersFormStoresNothingOverProgressivesAPrintStoredMea
         return script;
     });
     n.fileArchivio = {8, 14};
-    registri::prova::ControllaParametriNonSalvati(n, QStringLiteral("001"),
+    registri::prova::ControllaParametriNonSalvati(n, QStringLiteral("001 Cantina Centrale"),
                                                   QStringLiteral("Progressivo Riga del Registro da 000040 a 000048; "
-                                                                 "Data Ultima Stampa bollato da 31122015 a 27012016"));
+                                                                 "Data Ultima Stampa bollato da 31/12/2015 a 27/01/2016"));
 }
 
 }  // namespace

@@ -402,6 +402,7 @@ testing::ProvaInterruzioni definitivaDaInterrompere()
                                                QStringLiteral("savefile ") + file, QStringLiteral("click CmdOK"),
                                                QStringLiteral("close")}; };
     p.fileArchivio = {4, 8, 14};
+    p.interrottaDetta = true;
     // The progressives live in the parameter file, written beside the store and put in place after it.
     p.altriFile = [](const testing::TempCompany& a) {
         return QStringList{static_cast<const prova::AziendaAccise&>(a).fileParametri()};
@@ -1087,7 +1088,7 @@ TEST(NelFrattempo, APrintThatWaitedNumbersFromWhatIsStoredWhenItTakesTheCompany)
         EXPECT_TRUE(e.guasti.isEmpty()) << e.guasti.join(u'\n').toStdString();
         EXPECT_EQ(e.avvisi, QStringList{QStringLiteral("BOX\t") + kTitolo +
                                             QStringLiteral("\tinformation\tOK\tNel frattempo un'altra stampa definitiva ha registrato "
-                                                           "righe del deposito <001>, o ne sono stati variati i "
+                                                           "righe del deposito 001 Cantina Centrale, o ne sono stati variati i "
                                                            "progressivi: la stampa è proseguita dall'ultima riga "
                                                            "registrata, ") +
                                                 QLatin1String(caso.avviso) +
@@ -1130,9 +1131,9 @@ TEST(NelFrattempo, TheParametersFormStoresOnlyWhatTheUserChangedAndNothingOverNe
                                QStringLiteral("answer Yes"),            QStringLiteral("click CmdOK")};
         });
         registri::prova::ControllaParametriNonSalvati(
-            n, QStringLiteral("001"),
-            QStringLiteral("Progressivo Riga del Registro da 000010 a 000011; Data Ultima Stampa bollato da 0 a "
-                           "05012016; Valore Ultima Stampa da 0000050000 a 0000049000"));
+            n, QStringLiteral("001 Cantina Centrale"),
+            QStringLiteral("Progressivo Riga del Registro da 000010 a 000011; Data Ultima Stampa bollato da nessuna a "
+                           "05/01/2016; Valore Ultima Stampa da 0000050000 a 0000049000"));
     }
     SCOPED_TRACE("lettera DAS");
     n.stampa = [&](const QString&) { return modulo; };
@@ -1254,6 +1255,92 @@ TEST(NelFrattempo, AMovementChangedWhileTheDeleteQuestionWaitedIsNotDeleted)
         EXPECT_EQ(e.avvisi.filter(QStringLiteral("000206")), caso.avvisi) << e.avvisi.join(u'\n').toStdString();
         EXPECT_EQ(cp1252::decode(e.stampa).contains(QLatin1String("|DAA|000206/D|")), caso.stampato)
             << cp1252::decode(e.stampa).toStdString();
+    }
+}
+
+}  // namespace
+}  // namespace cellarix::velmrexc
+
+namespace cellarix::velmrexc {
+namespace {
+
+// A's definitive print asks whether to delete 000503/D, which has no document date, and A answers Yes;
+// another workstation raises its quantity from 120 to 130, either while that question waits or after
+// the Yes, while the question about the next undated movement (000504/D) waits. The print's attempts
+// under the store's lock reuse A's answer: it holds for the movement A was asked about, not for the
+// one changed since. 000503/D is not deleted, is printed with its 130 and A is told so once; 000504/D,
+// unchanged, is deleted.
+TEST(NelFrattempo, ADefinitivePrintNeverDeletesAMovementChangedSinceTheDeleteQuestion)
+{
+    namespace M = rec::RecMovmag;
+    struct Caso {
+        const char* nome;
+        bool due;            // 000504/D beside it
+        const char* punto;   // where A waits while the other workstation changes 000503/D
+        const char* attesa;  // the question A waits on there
+    };
+    const Caso casi[] = {
+        {"durante la domanda", false, "finestra:3", "000503/D"},
+        {"dopo il sì", true, "finestra:4", "000504/D"},
+    };
+    const auto domanda = [](const char* documento) {
+        return QStringLiteral("BOX\tAttenzione!\tnone\tYesNo\t Il  movimento doc. n. ") + QLatin1String(documento) +
+               QStringLiteral(" non ha la data del documento. Vuoi Annullarlo?");
+    };
+    const QString detto = QStringLiteral("BOX\t") + kTitolo +
+                          QStringLiteral("\tinformation\tOK\tIl movimento doc. n. 000503/D è stato modificato nel "
+                                         "frattempo da un altro programma: non è stato annullato.");
+    const auto movimento = [](const char* progressivo, const char* numero, const char* data) {
+        return QStringLiteral(R"({"type": "RecMovmag", "CodDep": "001", "ProgrMov": "%1", "CodArt": "VR075", "DataReg": "%3", "DataDocMov": "00000000", "TipoDocMov": "D", "NumDoc": "%2", "RigaMov": "%4", "CodCausale": "002", "QtaMov": 120, "CodClFo": 10, "IndClFo": "C"})")
+            .arg(QLatin1String(progressivo), QLatin1String(numero), QLatin1String(data), QLatin1String(progressivo + 1));
+    };
+    for (const Caso& caso : casi) {
+        SCOPED_TRACE(caso.nome);
+        prova::AziendaAccise azienda;
+        azienda.aggiungi({movimento("000010", "000503", "20160125")});
+        if (caso.due)
+            azienda.aggiungi({movimento("000011", "000504", "20160126")});
+        const QString file = QDir(azienda.root()).filePath(QStringLiteral("definitiva.txt"));
+        QStringList script{QStringLiteral("set TData 01/01/2016"), QStringLiteral("key TData Tab"),
+                           QStringLiteral("set TDataF 31/01/2016"), QStringLiteral("key TDataF Tab"),
+                           QStringLiteral("option Tstampa 1"),      QStringLiteral("option dstampa 2"),
+                           QStringLiteral("answer Yes"),            QStringLiteral("answer Yes"),
+                           QStringLiteral("savefile ") + file,      QStringLiteral("answer Yes")};
+        if (caso.due)
+            script << QStringLiteral("answer Yes");
+        script << QStringLiteral("click CmdOK") << QStringLiteral("close");
+        bool tenuto = false;
+        const EsitoProgramma e = testing::EseguiProgrammaFermato(
+            QStringLiteral(CELLARIX_BIN_DIR "/VELMREXC"), azienda, script, QLatin1String(caso.punto),
+            [] {
+                // The other workstation: a session of the test's own process.
+                constexpr qintptr h = 0x7e5a;
+                ASSERT_EQ(host::VBInit(h), 1);
+                ASSERT_GE(host::AperturaFile(h, 8, 0), 0);
+                EXPECT_TRUE(testing::MoltiplicaQuantita(
+                    h, [](const rec::Record& m) { return m.get(M::NumDoc) == QLatin1String("000503"); }, 130.0 / 120.0))
+                    << host::SpGetErcode();
+                host::VBEnd(h);
+            },
+            &tenuto);
+        ASSERT_TRUE(tenuto);
+        ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+        const QStringList domande = e.log.filter(QStringLiteral("Vuoi Annullarlo?"));
+        EXPECT_EQ(domande.value(domande.size() - 1), domanda(caso.attesa)) << e.log.join(u'\n').toStdString();
+        EXPECT_EQ(e.log.filter(QStringLiteral("modificato nel frattempo")), QStringList{detto})
+            << e.log.join(u'\n').toStdString();
+        QStringList rimasti;
+        QString errore;
+        for (const QJsonObject& o : testing::DumpFile(QStringLiteral(CELLARIX_BIN_DIR "/vastro-data"), azienda, 8, &errore))
+            if (o.value(QStringLiteral("NumDoc")).toString().startsWith(QLatin1String("00050")))
+                rimasti << o.value(QStringLiteral("NumDoc")).toString() + u' ' +
+                               QString::number(o.value(QStringLiteral("QtaMov")).toVariant().toDouble());
+        EXPECT_EQ(rimasti, QStringList{QStringLiteral("000503 130")}) << errore.toStdString();
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QString stampa = cp1252::decode(f.readAll());
+        EXPECT_TRUE(stampa.contains(QLatin1String("|DAA|000503/D|"))) << stampa.toStdString();
+        EXPECT_FALSE(stampa.contains(QLatin1String("000504/D"))) << stampa.toStdString();
     }
 }
 

@@ -486,6 +486,7 @@ testing::ProvaInterruzioni definitivaDaInterrompere()
     p.azienda = [] { return std::make_unique<prova::AziendaContrassegni>(); };
     p.script = definitiva;
     p.fileArchivio = {4, 8, 14};
+    p.interrottaDetta = true;
     return p;
 }
 
@@ -678,7 +679,7 @@ TEST(NelFrattempo, APrintThatWaitedNumbersFromWhatIsStoredWhenItTakesTheCompany)
     const registri::prova::EsitoNelFrattempo e = registri::prova::ConfrontaNelFrattempo(n);
     EXPECT_TRUE(e.guasti.isEmpty()) << e.guasti.join(u'\n').toStdString();
     EXPECT_EQ(e.avvisi, QStringList{QStringLiteral("BOX\t") + kTitolo + QStringLiteral(
-                            "\tinformation\tOK\tNel frattempo un'altra stampa definitiva ha registrato righe del deposito <001>, o ne sono "
+                            "\tinformation\tOK\tNel frattempo un'altra stampa definitiva ha registrato righe del deposito 001 Cantina Centrale, o ne sono "
                             "stati variati i progressivi: la stampa è proseguita dall'ultima riga registrata, la n. 146 "
                             "del 05/01/2026, e non dalla n. 145 del 31/12/2025 letta in precedenza.")})
         << e.avvisi.join(u'\n').toStdString();

@@ -218,6 +218,7 @@ testing::ProvaInterruzioni definitivaDaInterrompere()
                            QStringLiteral("close")};
     };
     p.fileArchivio = {4, 8, 14};
+    p.interrottaDetta = true;
     return p;
 }
 
@@ -321,7 +322,7 @@ TEST(NelFrattempo, APrintThatWaitedNumbersFromWhatIsStoredWhenItTakesTheCompany)
         EXPECT_TRUE(e.guasti.isEmpty()) << e.guasti.join(u'\n').toStdString();
         EXPECT_EQ(e.avvisi, QStringList{QStringLiteral(
                                 "BOX\tRegistro di Commercializzazione Vino\tinformation\tOK\tNel frattempo un'altra "
-                                "stampa definitiva ha registrato righe del deposito <001>, o ne sono stati variati i "
+                                "stampa definitiva ha registrato righe del deposito 001 Cantina Centrale, o ne sono stati variati i "
                                 "progressivi: la stampa è proseguita dall'ultima riga registrata, la n. 122 del "
                                 "10/01/2016, e non dalla n. 120 del 31/12/2015 letta in precedenza.")})
             << e.avvisi.join(u'\n').toStdString();
@@ -355,9 +356,9 @@ TEST(NelFrattempo, TheParametersFormStoresNothingOverProgressivesAPrintStoredMea
                            QStringLiteral("answer Yes"),            QStringLiteral("click CmdOK")};
     });
     n.fileArchivio = {8, 14};
-    registri::prova::ControllaParametriNonSalvati(n, QStringLiteral("001"),
+    registri::prova::ControllaParametriNonSalvati(n, QStringLiteral("001 Cantina Centrale"),
                                                   QStringLiteral("Progressivo Riga del Registro da 000120 a 000122; "
-                                                                 "Data Ultima Stampa bollato da 31122015 a 10012016"));
+                                                                 "Data Ultima Stampa bollato da 31/12/2015 a 10/01/2016"));
 }
 
 }  // namespace

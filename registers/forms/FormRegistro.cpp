@@ -2,6 +2,7 @@
 
 #include "platform/ui/StatusPanel.h"
 #include "registers/Progressivi.h"
+#include "registers/Unita.h"
 #include "registers/forms/Registro.h"
 #include "regparams/forms/FrmParReg.h"
 #include "shared/config/Configurazione.h"
@@ -142,6 +143,7 @@ bool FormRegistro::avviaRegistro(qintptr& handle, QString& titolo)
     if (!AvviaRegistro(handle_, fileAperti_))
         return false;
     caricato_ = true;
+    DiStampeInterrotte(handle_, titolo);
     return true;
 }
 
@@ -220,7 +222,11 @@ bool FormRegistro::parametriRegistro(int16_t tipo, QString& progressivi, const Q
         return false;
     if (!parametri_)
         parametri_ = new FrmParReg(this);
-    parametri_->Mostra(tipo, progressivi, deposito, std::move(salva));
+    // The boxes name the deposit as the combo shows it.
+    const QString mostrato = ComboDepositi && ComboDepositi->currentText().left(3) == deposito.left(3)
+                                 ? ComboDepositi->currentText()
+                                 : QString();
+    parametri_->Mostra(tipo, progressivi, deposito, std::move(salva), mostrato);
     return true;
 }
 

@@ -140,8 +140,8 @@ void ControllaParametriNonSalvati(const NelFrattempo& n, const QString& deposito
     EXPECT_TRUE(e.guasti.isEmpty()) << e.guasti.join(u'\n').toStdString();
     EXPECT_EQ(e.avvisi.filter(QStringLiteral("Nel frattempo")),
               QStringList{QStringLiteral("BOX\tParametri e opzioni \texclamation\tOK\tNel frattempo un altro programma "
-                                         "ha variato i progressivi del deposito <") +
-                          deposito + QStringLiteral(">: ") + variati +
+                                         "ha variato i progressivi del deposito ") +
+                          deposito + QStringLiteral(": ") + variati +
                           QStringLiteral(". Non è stato registrato nulla: il modulo mostra ora i valori registrati, da "
                                          "cui ripetere le variazioni.")})
         << e.avvisi.join(u'\n').toStdString();

@@ -47,7 +47,8 @@ EsitoNelFrattempo ConfrontaSoloLAltro(const NelFrattempo& n);
 
 // The register parameters form of a NelFrattempo (stampa: its lines, punto: where it waits) that, once
 // it goes on, is to store nothing over the progressives of deposito the other workstation changed:
-// ConfrontaSoloLAltro, and the form's one box about them names variati ("<field> da X a Y; ...").
+// ConfrontaSoloLAltro, and the form's one box about them names the deposit as the register's form shows
+// it (code and name) and variati ("<field> da X a Y; ...").
 void ControllaParametriNonSalvati(const NelFrattempo& n, const QString& deposito, const QString& variati);
 
 // The other workstation's print (NelFrattempo::altro): eseguibile run with righe(file) and "close",

@@ -190,12 +190,13 @@ void FrmParReg::costruisci()
 }
 
 bool FrmParReg::Mostra(int16_t tipoProgramma, QString& progrDepParametri, const QString& codDepSel,
-                       SalvaProgressivi salva)
+                       SalvaProgressivi salva, const QString& depositoMostrato)
 {
     salva_ = std::move(salva);
     tipo_ = tipoProgramma;
     progressivi_ = progrDepParametri;
     deposito_ = codDepSel;
+    depositoMostrato_ = depositoMostrato.trimmed().isEmpty() ? codDepSel.trimmed() : depositoMostrato.trimmed();
     salvato_ = false;
     Form_Load();
     CentraForm(this);
@@ -463,14 +464,23 @@ bool FrmParReg::salvaParametri()
 
 void FrmParReg::progressiviVariati(const QList<int>& variati, const CampiParametri& ora)
 {
-    const auto valore = [](const QString& v) {
-        return v.trimmed().isEmpty() ? QStringLiteral("nessuno") : v.trimmed();
+    // A date as the clerk writes it; one never printed (zeros) is none.
+    const auto valore = [](int campo, const QString& v) {
+        const QString t = v.trimmed();
+        if (campo != 1)
+            return t.isEmpty() ? QStringLiteral("nessuno") : t;
+        if (t.count(u'0') == t.size())
+            return QStringLiteral("nessuna");
+        const QString data = t.size() == 7 ? QLatin1Char('0') + t : t;
+        if (!DataGGMMAAAA(data))
+            return t;
+        return data.left(2) + u'/' + data.mid(2, 2) + u'/' + data.mid(4, 4);
     };
     QStringList parti;
     for (const int i : variati)
-        parti << Parametri_Label[i]->text().simplified() + QStringLiteral(" da ") + valore(letti_[size_t(i)]) +
-                     QStringLiteral(" a ") + valore(ora[size_t(i)]);
-    QString deposito = QLatin1Char('<') + deposito_ + QLatin1Char('>');
+        parti << Parametri_Label[i]->text().simplified() + QStringLiteral(" da ") + valore(i, letti_[size_t(i)]) +
+                     QStringLiteral(" a ") + valore(i, ora[size_t(i)]);
+    QString deposito = depositoMostrato_;
     if (tipo_ == RegistroVinificazione && !progressivi_.isEmpty())
         deposito += QStringLiteral(" (registro ") + progressivi_ + QLatin1Char(')');
     ui::beep();

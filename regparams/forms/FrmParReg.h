@@ -43,9 +43,10 @@ public:
     // stored the values; closing the window any other way stores nothing. A save stores only what the
     // user changed; one that would go over a progressive another program changed since the form read
     // it stores nothing, says so and shows what is stored. salva, for the bottling and trade kinds,
-    // stores the progress text; without it the changed text is only handed back.
+    // stores the progress text; without it the changed text is only handed back. depositoMostrato is
+    // the deposit as the register's form shows it (code and name), for the boxes; the code when empty.
     bool Mostra(int16_t tipoProgramma, QString& progrDepParametri, const QString& codDepSel,
-                SalvaProgressivi salva = {});
+                SalvaProgressivi salva = {}, const QString& depositoMostrato = QString());
 
     int16_t ErroreLettura = 0;
     int16_t PrimaLetturaProgressivi = 0;
@@ -67,6 +68,7 @@ private:
     int16_t tipo_ = RegistroCommercializzazione;
     QString progressivi_;
     QString deposito_;
+    QString depositoMostrato_;
     bool salvato_ = false;
     SalvaProgressivi salva_;
     CampiParametri letti_;     // the parameters as read

@@ -240,6 +240,29 @@ TEST_F(FrmParRegTest, OkStoresTheExciseParameters)
     EXPECT_EQ(righe.indexOf("[GESTIONE REGISTRI VINIFICAZIONE]"), 12);  // other section untouched
 }
 
+// OK writes the field the user changed and nothing else: not a field the input shows cut short (the
+// percentage 12.75 shown as "12,"), nor the fields another program changed in the file while the form
+// was open (the DAS letter, the rounding), which keep that program's values.
+TEST_F(FrmParRegTest, OkWritesOnlyTheFieldTheUserChanged)
+{
+    QStringList righe = TestoParametriPredefinito(QStringLiteral("001"));
+    righe.replaceInStrings(QStringLiteral("Percent_CalcoloAccisa=10"), QStringLiteral("Percent_CalcoloAccisa=12.75"));
+    ASSERT_TRUE(ScriviRigheFile(parametri(), righe));
+    QString progressivi;
+    const bool salvato = mostra(3, progressivi, QStringLiteral("001"), [&] {
+        EXPECT_EQ(parametro(7)->text(), "12,");
+        righe.replaceInStrings(QStringLiteral("ParteAlfaNumerica_DAS="), QStringLiteral("ParteAlfaNumerica_DAS=Z"));
+        righe.replaceInStrings(QStringLiteral("Arrotondamento_Accisa=1000"), QStringLiteral("Arrotondamento_Accisa=500"));
+        ASSERT_TRUE(ScriviRigheFile(parametri(), righe));
+        parametro(0)->setText(QStringLiteral("57"));
+        ok();
+    });
+    EXPECT_TRUE(salvato);
+    righe[righe.indexOf(QStringLiteral("Progr_RigaDeposito001=0"))] = QStringLiteral("Progr_RigaDeposito001=000057");
+    EXPECT_EQ(LeggiRigheFile(parametri()).value(), righe);
+    EXPECT_TRUE(recorder.lines().isEmpty()) << recorder.lines().join('\n').toStdString();
+}
+
 // OK refuses, one input at a time, what the files cannot hold exactly, and saves nothing until it is right.
 TEST_F(FrmParRegTest, OkRefusesWhatCannotBeStoredExactly)
 {

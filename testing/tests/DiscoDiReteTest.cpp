@@ -43,7 +43,7 @@ TEST(DiscoDiRete, EveryProgramRefusesACompanyInANetworkFolderAndWritesNothingThe
     } casi[] = {
         {"VELMLART", {}},  {"VELMLPAR", {}}, {"VELMAGOR", {}}, {"VELMRTRA", {}}, {"VELMREXC", {}},
         {"VELMRBOT", {}},  {"VELMRSTP", {}}, {"VELMPDOC", {}}, {"VELMEMPT", {}}, {"VELMPEMP", {}},
-        {"VELMEDIT", {}},  {"VELMSTAT", {}}, {"velmstat-assegnazioni", {}}, {"VELMCOPS", {}},
+        {"VELMEDIT", {}},  {"VELMSTAT", {}}, {"VELMCOPS", {}},
         {"VELMEXPO", {}},  {"VELMTOOL", {}}, {"Barmaker", {}},
         {"VELMADOC", {QStringLiteral("event 9")}},
         {"VELMCOMM", {QStringLiteral("event 9")}},
@@ -80,21 +80,32 @@ TEST(DiscoDiRete, EveryProgramRefusesACompanyInANetworkFolderAndWritesNothingThe
     }
 }
 
-TEST(DiscoDiRete, TheDataToolRefusesACompanyInANetworkFolderAndWritesNothingThere)
+// The command-line tools that open the company's store or a database of its folder.
+TEST(DiscoDiRete, TheDataToolsRefuseACompanyInANetworkFolderAndWriteNothingThere)
 {
     TempCompany azienda;
     ASSERT_TRUE(azienda.isValid()) << azienda.errore().toStdString();
     const QString archivi = azienda.cartellaArchivi();
+    const QString assegnazioni = azienda.root() + QStringLiteral("/assegnazioni.jsonl");
+    ASSERT_TRUE(azienda.scriviFile(assegnazioni, {QStringLiteral(
+                    R"({"Anno": "2025", "CodAgente": "000901", "CodArticolo": "RCV20230750", "Assegnato": 120, "DataAggiornamento": "20251231"})")}));
     const QStringList prima = contenuto(archivi);
-    for (const QStringList& argomenti : {QStringList{QStringLiteral("dump"), QStringLiteral("1")},
-                                         QStringList{QStringLiteral("compact")}}) {
-        SCOPED_TRACE(argomenti.join(u' ').toStdString());
+    const struct {
+        const char* strumento;
+        QStringList argomenti;
+    } casi[] = {
+        {"vastro-data", {QStringLiteral("dump"), QStringLiteral("1")}},
+        {"vastro-data", {QStringLiteral("compact")}},
+        {"velmstat-assegnazioni", {assegnazioni}},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE((QLatin1String(c.strumento) + u' ' + c.argomenti.join(u' ')).toStdString());
         QProcess p;
         QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
         ambiente.insert(QStringLiteral("CELLARIX_WINDIR"), azienda.cartellaWindows());
         ambiente.insert(QStringLiteral("CELLARIX_PROVA_DISCO"), QStringLiteral("nfs4=") + archivi);
         p.setProcessEnvironment(ambiente);
-        p.start(QStringLiteral(CELLARIX_BIN_DIR "/vastro-data"), argomenti);
+        p.start(QStringLiteral(CELLARIX_BIN_DIR "/") + QLatin1String(c.strumento), c.argomenti);
         ASSERT_TRUE(p.waitForFinished(60000));
         EXPECT_NE(p.exitCode(), 0);
         const QString errori = QString::fromUtf8(p.readAllStandardError());

@@ -76,7 +76,7 @@ TEST(DiscoDiRete, EveryProgramRefusesACompanyInANetworkFolderAndWritesNothingThe
         EXPECT_EQ(e.log.filter(QStringLiteral("BOX\t")).size(), senzaArchivio.log.filter(QStringLiteral("BOX\t")).size())
             << log.toStdString() << "\n" << senzaArchivio.log.join(u'\n').toStdString();
         EXPECT_TRUE(log.contains(rifiuto(archivi))) << log.toStdString();
-        EXPECT_EQ(contenuto(archivi), prima);
+        EXPECT_EQ(contenuto(archivi).join(u'\n').toStdString(), prima.join(u'\n').toStdString());
     }
 }
 
@@ -112,7 +112,7 @@ TEST(DiscoDiRete, TheDataToolsRefuseACompanyInANetworkFolderAndWriteNothingThere
         EXPECT_TRUE(errori.contains(rifiuto(archivi))) << errori.toStdString();
         EXPECT_TRUE(p.readAllStandardOutput().isEmpty());
     }
-    EXPECT_EQ(contenuto(archivi), prima);
+    EXPECT_EQ(contenuto(archivi).join(u'\n').toStdString(), prima.join(u'\n').toStdString());
 }
 
 }  // namespace

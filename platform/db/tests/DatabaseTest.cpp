@@ -96,7 +96,7 @@ TEST(DbRete, ADatabaseThroughAUserSpaceMountIsRefusedWithNothingWrittenThere)
                 << failureCause(e, file).toStdString();
         }
     }
-    EXPECT_EQ(contenuto(), prima);
+    EXPECT_EQ(contenuto().join(u'\n').toStdString(), prima.join(u'\n').toStdString());
 }
 
 TEST_F(DbTest, PathsAreWindowsPathsWithoutRegardToCase)

@@ -1209,7 +1209,7 @@ TEST(ArchivioGuastoTest, AStoreThroughAUserSpaceMountIsRefusedWithNothingWritten
     EXPECT_FALSE(CreaArchivio(rete + QStringLiteral("/nuova"), &errore));
     EXPECT_TRUE(errore.contains(QStringLiteral("non è su un disco di questo computer"))) << errore.toStdString();
     ChiudiArchivio();
-    EXPECT_EQ(contenuto(server), prima);
+    EXPECT_EQ(contenuto(server).join(u'\n').toStdString(), prima.join(u'\n').toStdString());
 }
 
 // The company that the configuration names, in a folder the test setting reports as a network one: the
@@ -1234,7 +1234,7 @@ TEST(ArchivioGuastoTest, ACompanyInANetworkFolderIsNeitherStartedNorCompacted)
     EXPECT_FALSE(CompattaArchivio(&errore));
     EXPECT_EQ(errore, guasto.testo);
     qunsetenv("CELLARIX_PROVA_DISCO");
-    EXPECT_EQ(contenuto(archivi), prima);
+    EXPECT_EQ(contenuto(archivi).join(u'\n').toStdString(), prima.join(u'\n').toStdString());
     EXPECT_EQ(VBInit(5), 1);
     VBEnd(5);
 }

@@ -168,8 +168,9 @@ bool ammesso(const TipoDisco& t)
     for (const QString& a : ammessi) {
         if (a.compare(t.nome, Qt::CaseInsensitive) == 0)
             return true;
+        // A magic number as stat -f prints it, with or without "0x".
         bool numero = false;
-        const quint64 magia = a.startsWith(QLatin1String("0x"), Qt::CaseInsensitive) ? a.mid(2).toULongLong(&numero, 16) : 0;
+        const quint64 magia = (a.startsWith(QLatin1String("0x"), Qt::CaseInsensitive) ? a.mid(2) : a).toULongLong(&numero, 16);
         if (numero && t.magia != 0 && magia == t.magia)
             return true;
     }
@@ -191,9 +192,11 @@ TipoDisco tipoDisco(const QString& cartella)
             return {};
         esistente = sopra;
     }
-    const QString canonica = QFileInfo(esistente).canonicalFilePath();
-    if (auto prova = tipoDiProva(canonica.isEmpty() ? esistente : canonica))
-        return *prova;
+    if (qEnvironmentVariableIsSet("CELLARIX_PROVA_DISCO")) {
+        const QString canonica = QFileInfo(esistente).canonicalFilePath();
+        if (auto prova = tipoDiProva(canonica.isEmpty() ? esistente : canonica))
+            return *prova;
+    }
     TipoDisco t;
     t.magia = quint64(quint32(disco.f_type));
     const Conosciuto* c = conosciuto(t.magia);

@@ -8,7 +8,8 @@
 // CELLARIX_DISCHI_LOCALI allows a kind that the machine's administrator knows to be local: a user-space
 // filesystem over a disk of this machine ("fuseblk" for NTFS through ntfs-3g) or a kind this check does
 // not know. Its kinds are separated by commas or blanks, each as the mount table names it ("fuseblk",
-// "fuse.mergerfs") or as its magic number ("0x65735546"). A network kind is never allowed.
+// "fuse.mergerfs") or as its magic number in hexadecimal ("0x65735546", or as stat -f prints it). A network
+// kind is never allowed.
 //
 // For tests only: CELLARIX_PROVA_DISCO="KIND=FOLDER" reports FOLDER and everything under it as a
 // filesystem of that kind ("nfs4", "cifs", "fuse.sshfs" ...); ignored unless set.

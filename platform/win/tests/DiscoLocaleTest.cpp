@@ -80,6 +80,10 @@ TEST(DiscoLocale, AUserSpaceMountIsRefusedUnlessTheSettingNamesItsKind)
         EXPECT_TRUE(win::cartellaNonLocale(punto).isEmpty());
     }
     {
+        const Variabile ammessi("CELLARIX_DISCHI_LOCALI", QStringLiteral("ext4;65735546"));
+        EXPECT_TRUE(win::cartellaNonLocale(punto).isEmpty());
+    }
+    {
         const Variabile ammessi("CELLARIX_DISCHI_LOCALI", QStringLiteral("fuse.sshfs fuseblk"));
         EXPECT_FALSE(win::cartellaNonLocale(punto).isEmpty());
     }

@@ -7,6 +7,7 @@
 #include "platform/host/RecordManager.h"
 #include "platform/ui/Ui.h"
 #include "platform/win/CausaErrore.h"
+#include "platform/win/DiscoLocale.h"
 #include "platform/win/FileLetto.h"
 #include "platform/win/FileScritto.h"
 #include "platform/win/PuntoDiArresto.h"
@@ -177,10 +178,28 @@ bool ricostruisci(const Voce& v, const QString& pronto, QString* errore)
 bool applica(qintptr h, int fd, const QString& percorso, const QString& nome, std::vector<Voce> voci, bool deciso,
              ScritturaGiornale scrittura, const QString& cartella, QString* errore, QStringList* sostituiti = nullptr)
 {
-    const int serratura =
-        ::open(nomeFile(cartella + QStringLiteral("/VELMEXPO.lock")).constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
-    if (serratura >= 0)
-        ::flock(serratura, LOCK_EX);
+    // Without the lock nothing is placed: another program may be placing the same files. Nor through
+    // a network folder, whose locks exclude nobody.
+    QString rifiuto = win::cartellaNonLocale(cartella);
+    int serratura = -1;
+    if (rifiuto.isEmpty()) {
+        const QString lucchetto = cartella + QStringLiteral("/VELMEXPO.lock");
+        serratura = ::open(nomeFile(lucchetto).constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+        int preso = -1;
+        if (serratura >= 0)
+            do preso = ::flock(serratura, LOCK_EX);
+            while (preso != 0 && errno == EINTR);
+        if (preso != 0) {
+            rifiuto = lucchetto + QStringLiteral(": ") + perche();
+            if (serratura >= 0)
+                ::close(serratura);
+        }
+    }
+    if (!rifiuto.isEmpty()) {
+        if (errore)
+            *errore = rifiuto;
+        return false;
+    }
     const auto fine = [&](bool ok) {
         if (serratura >= 0)
             ::close(serratura);
@@ -546,14 +565,23 @@ int Giornale::aggiungi(FileExport& f, QString* nuovo)
         nome_ = kPrefisso + token;
         const QString prima = cartella + QLatin1Char('/') + nome_ + QStringLiteral(".nuovo");
         const QString dopo = cartella + QLatin1Char('/') + nome_ + kSuffisso;
+        if (const QString rete = win::cartellaNonLocale(cartella); !rete.isEmpty())
+            throw ErroreEsecuzione(75, QStringLiteral("Errore di accesso al percorso/file"), dopo, rete);
         fd_ = ::open(nomeFile(prima).constData(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0666);
         if (fd_ < 0)
             throw erroreFile(numeroErrore(errno));
-        if (::flock(fd_, LOCK_EX) != 0 || std::rename(nomeFile(prima).constData(), nomeFile(dopo).constData()) != 0) {
+        int preso;
+        do preso = ::flock(fd_, LOCK_EX);
+        while (preso != 0 && errno == EINTR);
+        if (preso != 0 || std::rename(nomeFile(prima).constData(), nomeFile(dopo).constData()) != 0) {
             const int e = errno;
             ::close(fd_);
             fd_ = -1;
             ::unlink(nomeFile(prima).constData());
+            // A journal that cannot be locked is no journal: a start would take its run for a dead one.
+            if (preso != 0)
+                throw ErroreEsecuzione(75, QStringLiteral("Errore di accesso al percorso/file"), dopo,
+                                       QStringLiteral("il file non può essere bloccato (") + win::causaErrore(e) + u')');
             throw erroreFile(numeroErrore(e));
         }
         percorso_ = dopo;
@@ -855,6 +883,11 @@ bool CompletaExportInterrotti(qintptr h, const QString& fileParametri, const QSt
     const QString cartella = cartellaDi(fileParametri);
     if (cartella.isEmpty())
         return false;
+    if (const QString rete = win::cartellaNonLocale(cartella); !rete.isEmpty()) {
+        ui::messageBox(QStringLiteral("Gli export interrotti non possono essere cercati: ") + rete + u'.', titolo,
+                       ui::Buttons::OK, ui::Icon::Information);
+        return true;
+    }
     // Whatever has a journal's name, a link, a pipe or a folder included.
     const QStringList giornali = QDir(cartella).entryList({kPrefisso + QStringLiteral("*") + kSuffisso},
                                                          QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
@@ -898,9 +931,14 @@ bool CompletaExportInterrotti(qintptr h, const QString& fileParametri, const QSt
             messaggi << (q.nota < 0 ? nonAnnullato(host::SpGetGuasto().testo) : conservato(h, DecidiCorsa(q), percorso));
             continue;
         }
-        // Locked: its run is still going. Gone meanwhile: another start has dealt with it.
-        if (::fcntl(fd, F_SETFL, O_APPEND) != 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::lstat(nomeFile(percorso).constData(), &ora) != 0 ||
-            aperto.st_ino != ora.st_ino) {
+        // Locked: its run is still going. Gone meanwhile: another start has dealt with it. A lock the
+        // system refuses tells nothing of its run: it is left as it is, and told.
+        const int bloccato = ::fcntl(fd, F_SETFL, O_APPEND) == 0 ? ::flock(fd, LOCK_EX | LOCK_NB) : -1;
+        const int rifiutato = bloccato != 0 && errno != EWOULDBLOCK ? errno : 0;
+        if (bloccato != 0 || ::lstat(nomeFile(percorso).constData(), &ora) != 0 || aperto.st_ino != ora.st_ino) {
+            if (rifiutato != 0)
+                messaggi << nonAnnullato(percorso + QStringLiteral(": il file non può essere bloccato (") +
+                                         win::causaErrore(rifiutato) + u')');
             ::close(fd);
             continue;
         }

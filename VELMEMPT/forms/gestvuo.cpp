@@ -294,7 +294,7 @@ bool gestvuo::Form_Load()
     pannello->setCaption(QString());
     InizializzaLibrerie(HandleSessione);
     if (host::AperturaFile(HandleSessione, file::TABAZI, 2) < 0) {
-        avviso(QStringLiteral("Impossibile aprire il file TABAZI di Vastro. Impossibile continuare."),
+        avviso(MessaggioAperturaFallita(QStringLiteral("Impossibile aprire il file TABAZI di Vastro. Impossibile continuare.")),
                QStringLiteral("ERRORE"), ui::Icon::None);
         return false;
     }

@@ -5,6 +5,7 @@
 #include "platform/host/FileHost.h"
 #include "platform/host/RecordManager.h"
 #include "platform/ui/UiRecorder.h"
+#include "platform/win/CausaErrore.h"
 #include "shared/forms/ErroreSub.h"
 #include "shared/codec/Cp1252.h"
 #include "shared/records/ArticleRecords.h"
@@ -18,6 +19,7 @@
 #include <QLocale>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <csignal>
 #include <tuple>
 
@@ -669,6 +671,29 @@ TEST_F(FileDaEsportare, ConfirmedReplacesOrAppendsKeepingThePermissions)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("vecchio\r\n");
     }
+}
+
+// The lock under which a run places its files cannot be taken (a folder has its name): nothing is
+// placed, and the run says which file and why; its journal stays for the next start.
+TEST_F(FileDaEsportare, ALockThatCannotBeTakenPlacesNothingAndSaysWhy)
+{
+    const QString lucchetto = azienda.cartellaArchivi() + QStringLiteral("/VELMEXPO.lock");
+    ASSERT_TRUE(QDir().mkpath(lucchetto));
+    {
+        Giornale g(H, store());
+        FileExport f(g, nome, true);
+        for (const QString& r : righe)
+            f.scrivi(r);
+        f.prepara();
+        ASSERT_TRUE(host::IniziaTransazione(H));
+        QString errore;
+        ASSERT_TRUE(g.registra(&errore)) << errore.toStdString();
+        ASSERT_TRUE(host::ConfermaTransazione(H));
+        EXPECT_FALSE(g.completa(&errore));
+        EXPECT_EQ(errore, lucchetto + QStringLiteral(": ") + win::causaErrore(EISDIR)) << errore.toStdString();
+    }
+    EXPECT_EQ(contenuto(), QByteArray("vecchio\r\n"));
+    EXPECT_EQ(giornali().size(), 1) << giornali().join(u' ').toStdString();
 }
 
 TEST_F(FileDaEsportare, AnUnconfirmedRunLeavesTheOldFileAlone)

@@ -183,6 +183,7 @@ void removeSpentJournal(sqlite3* db, const QString& file)
 std::unique_ptr<Database> Database::open(const QString& path)
 {
     const QString file = resolve(path);
+    requireLocalFolder(file, path);
     {
         // What stands under the name is checked as opened, never waited on: what is there and is no
         // plain file is told as such, not as a missing file.
@@ -213,6 +214,7 @@ void Database::create(const QString& path, const QList<TableDef>& tables, const 
     // The engine's sort order is fixed (see the collation); the locale is taken for the callers' sake.
     Q_UNUSED(locale);
     const QString file = resolve(path);
+    requireLocalFolder(file, path);
     const QFileInfo fi(file);
     if (fi.exists()) throw error(err::DatabaseExists);
     if (!fi.absoluteDir().exists()) throw error(err::InvalidPath, fi.absolutePath());

@@ -1,6 +1,7 @@
 #include "platform/db/Sqlite.h"
 
 #include "platform/win/CausaErrore.h"
+#include "platform/win/DiscoLocale.h"
 #include "platform/win/FileLetto.h"
 #include "platform/win/Windows.h"
 
@@ -311,8 +312,15 @@ void datevalueFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
 
 }  // namespace
 
+void requireLocalFolder(const QString& linuxPath, const QString& asGiven)
+{
+    if (const QString why = win::cartellaNonLocale(QFileInfo(linuxPath).absolutePath()); !why.isEmpty())
+        throw DbError(err::CannotOpen, QStringLiteral("Il file '%1' non può essere aperto: %2.").arg(asGiven, why));
+}
+
 sqlite3* openFile(const QString& linuxPath, bool create)
 {
+    requireLocalFolder(linuxPath, linuxPath);
     sqlite3* db = nullptr;
     const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
     const int rc = sqlite3_open_v2(linuxPath.toUtf8().constData(), &db, flags, nullptr);

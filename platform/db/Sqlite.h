@@ -25,8 +25,12 @@ bool isOurFile(QFile& file);
 // The hidden new file a compaction or repair of the database builds beside it.
 QString upkeepFile(const QString& linuxPath);
 
+// Throws DbError 3051, saying why, when the folder of the file is not on a disk of this machine: a
+// database is never opened, made or rewritten through a network folder.
+void requireLocalFolder(const QString& linuxPath, const QString& asGiven);
+
 // Opens a SQLite file and sets it up as the engine needs (collation, functions, busy wait).
-// Throws DbError 3051 when SQLite cannot open it.
+// Throws DbError 3051 when SQLite cannot open it or its folder is a network one.
 sqlite3* openFile(const QString& linuxPath, bool create);
 void closeFile(sqlite3* db);
 

@@ -382,6 +382,7 @@ void compactDatabase(const QString& path)
     Run r;
     r.asGiven = path;
     r.path = resolve(path);
+    requireLocalFolder(r.path, path);
     r.openSource();
     // A damaged file is repair's work: copying it could only carry the damage over.
     if (!quickCheck(r.source, path)) throw error(err::Damaged, path);
@@ -394,6 +395,7 @@ RepairReport repairDatabase(const QString& path)
     Run r;
     r.asGiven = path;
     r.path = resolve(path);
+    requireLocalFolder(r.path, path);
     r.openSource();
     if (quickCheck(r.source, path)) compactInto(r);
     else salvageInto(r);

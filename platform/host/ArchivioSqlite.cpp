@@ -3,6 +3,7 @@
 // disk full), never taken for an empty one.
 #include "platform/host/ArchivioSqliteInterno.h"
 #include "platform/host/LetturaAPezzi.h"
+#include "platform/win/DiscoLocale.h"
 
 #include <QDir>
 #include <QFile>
@@ -163,6 +164,9 @@ std::shared_ptr<Archivio> apriArchivioSqlite(const QString& cartella, bool crea,
             *guasto = GuastoArchivio{tipo, testo};
         return nullptr;
     };
+    // Looked at before anything is made there: the store is never opened through a network folder.
+    if (const QString rete = win::cartellaNonLocale(cartella); !rete.isEmpty())
+        return rifiuta(Guasto::NonLocale, rete);
     const bool esiste = info.exists();
     if (esiste) {
         // SQLite would take an empty file for an empty database: it is no company's store.
@@ -197,6 +201,8 @@ bool compattaArchivioSqlite(const QString& cartella, GuastoArchivio* guasto)
             *guasto = GuastoArchivio{tipo, testo};
         return false;
     };
+    if (const QString rete = win::cartellaNonLocale(cartella); !rete.isEmpty())
+        return rifiuta(Guasto::NonLocale, rete);
     const QFileInfo info(file);
     if (!info.exists())
         return rifiuta(Guasto::Mancante, QStringLiteral("l'archivio dell'azienda %1 non esiste").arg(file));

@@ -62,6 +62,7 @@ enum class Guasto {
     SolaLettura,
     DiscoPieno,
     InUso,           // another program holds the company's data longer than a write waits
+    NonLocale,       // the archive folder is not on a disk of this machine (a network folder)
     Altro,
 };
 

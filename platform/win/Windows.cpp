@@ -1,6 +1,7 @@
 #include "platform/win/Windows.h"
 
 #include "platform/win/CausaErrore.h"
+#include "platform/win/DiscoLocale.h"
 #include "platform/win/FileLetto.h"
 #include "platform/win/PuntoDiArresto.h"
 #include "shared/codec/Cp1252.h"
@@ -309,10 +310,12 @@ int ProfileSnapshot::get(const QString& section, const QString& key, const QStri
 
 namespace {
 
-// The folders whose lock this process holds: the descriptor that holds it and how many hold it.
+// The folders whose lock this process holds: the descriptor that holds it and how many hold it; or,
+// while the outermost could not take it, why (the nested ones tell the same).
 struct HeldFolder {
     int fd = -1;
     int count = 0;
+    QString error;
 };
 
 std::recursive_mutex& folderMutex()
@@ -327,6 +330,41 @@ QHash<QString, HeldFolder>& heldFolders()
     return held;
 }
 
+bool isWindowsFolder(const QString& folder)
+{
+    return QFileInfo(windowsDir()).canonicalFilePath() == folder;
+}
+
+// Takes the lock of folder into fd, waiting for another program that holds it; why it cannot.
+QString takeFolderLock(const QString& folder, int& fd)
+{
+    // The Windows folder holds the user's own profiles, which may well lie in a home folder on a
+    // network: they are rewritten whole there, as anywhere.
+    if (const QString why = cartellaNonLocale(folder); !why.isEmpty() && !isWindowsFolder(folder))
+        return why;
+    const auto refused = [&](int e) {
+        return QStringLiteral("la cartella %1 non può essere bloccata per scrivervi: %2").arg(folder, causaErrore(e));
+    };
+    fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return refused(errno);
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+        return {};
+    int r = -1;
+    if (errno == EWOULDBLOCK) {
+        // Another program writes there now: the tests learn that this one waits for it.
+        PuntoDiArresto("attesa");
+        do r = ::flock(fd, LOCK_EX);
+        while (r != 0 && errno == EINTR);
+    }
+    if (r == 0)
+        return {};
+    const int e = errno;
+    ::close(fd);
+    fd = -1;
+    return refused(e);
+}
+
 }  // namespace
 
 FolderWriteLock::FolderWriteLock(const QString& path)
@@ -338,19 +376,9 @@ FolderWriteLock::FolderWriteLock(const QString& path)
     // Another thread of this process waits here, not in flock: the lock is the process's.
     folderMutex().lock();
     HeldFolder& held = heldFolders()[folder_];
-    if (held.count++ > 0) return;
-    held.fd = ::open(QFile::encodeName(folder_).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (held.fd < 0) return;
-    if (::flock(held.fd, LOCK_EX | LOCK_NB) == 0) return;
-    // Another program writes there now: the tests learn that this one waits for it.
-    PuntoDiArresto("attesa");
-    int r;
-    do r = ::flock(held.fd, LOCK_EX);
-    while (r != 0 && errno == EINTR);
-    if (r != 0) {
-        ::close(held.fd);
-        held.fd = -1;
-    }
+    if (held.count++ == 0)
+        held.error = takeFolderLock(folder_, held.fd);
+    error_ = held.error;
 }
 
 FolderWriteLock::~FolderWriteLock()
@@ -375,6 +403,10 @@ bool writeProfileStrings(const QString& section, const QList<std::pair<QString, 
     const QString path = resolvePath(file);
     // From the read to the rename: a change written in between would be lost.
     const FolderWriteLock lock(path);
+    if (!lock.held()) {
+        if (error) *error = lock.error();
+        return false;
+    }
     QByteArray old;
     bool existed = false;
     {
@@ -441,6 +473,10 @@ bool writeWholeFile(const QString& path, const QByteArray& bytes, QString* error
     // meets a full disk only in the flush of commit(), whose failure Qt does not report, and the
     // short file would then replace the old one.
     const FolderWriteLock lock(path);
+    if (!lock.held()) {
+        if (error) *error = lock.error();
+        return false;
+    }
     QSaveFile out(path);
     QString cause;
     if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {

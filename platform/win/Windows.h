@@ -72,8 +72,10 @@ bool writeProfileStrings(const QString& section, const QList<std::pair<QString, 
 // in its place, so that none puts back a file over what another wrote in between (a completion of
 // the registers' parameter file, a form saving its lines there). Held until the object goes; nested
 // freely within a process (the threads of one process take turns), and freed by the system when the
-// process dies. path is a Linux path of a file in the folder. A folder that cannot be opened (no
-// right to read it) is written without the lock, as before.
+// process dies. path is a Linux path of a file in the folder.
+// A lock that cannot be taken (a folder that cannot be opened, a lock the system refuses) is no lock:
+// held() is false, error() says why, and the writer writes nothing. So too outside the Windows folder
+// on a filesystem that is not a local one (see DiscoLocale.h), where the lock would exclude nobody.
 class FolderWriteLock {
 public:
     explicit FolderWriteLock(const QString& path);
@@ -81,8 +83,13 @@ public:
     FolderWriteLock(const FolderWriteLock&) = delete;
     FolderWriteLock& operator=(const FolderWriteLock&) = delete;
 
+    bool held() const { return error_.isEmpty(); }
+    // Why the lock is not held, naming the folder, without a capital or a closing full stop.
+    const QString& error() const { return error_; }
+
 private:
     QString folder_;
+    QString error_;
 };
 
 // Replaces the file at a Linux path with bytes, through a temporary file beside it: on failure (a

@@ -162,6 +162,11 @@ EsitoModifica SostituisciConFileSospeso(const FileSospeso& f, const QString& des
     // Every writer of the folder's files waits from here to the rename: what one wrote after the
     // copy would be put back by it.
     const win::FolderWriteLock blocco(destinazione);
+    if (!blocco.held()) {
+        if (errore)
+            *errore = blocco.error();
+        return EsitoModifica::NonRiuscita;
+    }
     if (QFile::exists(pronto)) {
         if (!QFile::exists(nuovo))
             return EsitoModifica::Applicata;

@@ -592,18 +592,26 @@ bool DispositivoUscita::apriFileTesto(const QString& temporanei, const ui::SaveF
         if (!win::apriPerScrivere(file_, provvisorio_, win::Scrittura::Nuovo) && (perche = errno) != EEXIST)
             break;
     }
+    // A temporary without its lock would be taken for a killed run's and removed under the print.
+    bool nonBloccato = false;
+    if (file_.isOpen() && !bloccaProvvisorio(file_.handle(), F_WRLCK)) {
+        perche = errno;
+        nonBloccato = true;
+        file_.close();
+        ::unlink(QFile::encodeName(provvisorio_).constData());
+    }
     if (!file_.isOpen()) {
         provvisorio_.clear();
         // Nothing can be made beside it (a folder the user may not write, a name too long for one
         // more): never by a run that must hand it over whole, which could not put it in place at once.
         if (soloIntera)
-            return nonScritto(perche, QStringLiteral("nella sua cartella non si può creare il file provvisorio"));
+            return nonScritto(perche, nonBloccato ? QStringLiteral("il file provvisorio nella sua cartella non può essere bloccato")
+                                                  : QStringLiteral("nella sua cartella non si può creare il file provvisorio"));
         if (!apriFuoriCartella(temporanei, esiste))
             return nonScritto(errno);
         NumFileUscita = 1;
         return true;
     }
-    bloccaProvvisorio(file_.handle(), F_WRLCK);
     // A file of the user's keeps its permissions, as when it was emptied in place.
     if (proprio)
         ::fchmod(file_.handle(), prima.st_mode & 07777);

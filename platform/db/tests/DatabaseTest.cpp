@@ -1,9 +1,13 @@
 #include "platform/db/tests/DbFixture.h"
 #include "platform/db/Sqlite.h"
+#include "testing/MontaggioFuse.h"
 
 #include <sqlite3.h>
 
+#include <functional>
+
 #include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 
@@ -51,6 +55,48 @@ TEST_F(DbTest, OpenRefusesMissingAndForeignFiles)
         }
         EXPECT_EQ(errorNumber([&] { Database::open(path); }), err::Damaged) << c.name;
     }
+}
+
+// A database reached through a user-space filesystem, as a network client reaches a server's folder:
+// neither opened, made, compacted nor repaired, and nothing written there.
+TEST(DbRete, ADatabaseThroughAUserSpaceMountIsRefusedWithNothingWrittenThere)
+{
+    QTemporaryDir radice;
+    ASSERT_TRUE(radice.isValid());
+    const QString server = radice.filePath(QStringLiteral("server")), rete = radice.filePath(QStringLiteral("rete"));
+    ASSERT_TRUE(QDir().mkpath(server) && QDir().mkpath(rete));
+    Database::create(server + QStringLiteral("/VE001AGE.MDB"), agentsSchema());
+    const cellarix::testing::MontaggioFuse montaggio(server, rete);
+    if (!montaggio.perche().isEmpty())
+        GTEST_SKIP() << montaggio.perche().toStdString();
+    const auto contenuto = [&] {
+        QStringList voci;
+        for (const QFileInfo& i : QDir(server).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+            voci << i.fileName() + u' ' + QString::number(i.size()) + u' ' + QString::number(i.lastModified().toMSecsSinceEpoch());
+        return voci;
+    };
+    const QStringList prima = contenuto();
+    const QString file = rete + QStringLiteral("/VE001AGE.MDB");
+    const std::function<void()> aperture[] = {
+        [&] { Database::open(file); },
+        [&] { Database::create(rete + QStringLiteral("/VE001VUO.MDB"), emptiesSchema()); },
+        [&] { compactDatabase(file); },
+        [&] { repairDatabase(file); },
+    };
+    for (const auto& apri : aperture) {
+        try {
+            apri();
+            ADD_FAILURE() << "opened through the mount";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.number(), err::CannotOpen);
+            EXPECT_TRUE(e.description().contains(QStringLiteral("la cartella ") + rete +
+                                                 QStringLiteral(" non è su un disco di questo computer (file system fuse)")))
+                << e.description().toStdString();
+            EXPECT_TRUE(failureCause(e, file).contains(QStringLiteral("le scritture possono andare perse")))
+                << failureCause(e, file).toStdString();
+        }
+    }
+    EXPECT_EQ(contenuto().join(u'\n').toStdString(), prima.join(u'\n').toStdString());
 }
 
 TEST_F(DbTest, PathsAreWindowsPathsWithoutRegardToCase)

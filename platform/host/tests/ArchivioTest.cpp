@@ -1,7 +1,9 @@
 #include "platform/host/tests/AltroProgramma.h"
 #include "platform/host/tests/HostFixture.h"
+#include "testing/MontaggioFuse.h"
 #include "testing/SenzaPrivilegi.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -1168,6 +1170,73 @@ TEST(ArchivioGuastoTest, OnlyCreatingMakesAStoreAndNeverOverAnEmptyFile)
     EXPECT_FALSE(CreaArchivio(dir.path(), &errore));
     EXPECT_TRUE(errore.contains(QStringLiteral("non è un archivio"))) << errore.toStdString();
     EXPECT_EQ(QFileInfo(vuoto).size(), 0);
+}
+
+// What a folder holds, with each entry's size and time: equal while nothing was written there.
+QStringList contenuto(const QString& cartella)
+{
+    QStringList voci;
+    for (const QFileInfo& i : QDir(cartella).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                                         QDir::Name))
+        voci << i.fileName() + u' ' + QString::number(i.size()) + u' ' +
+                    QString::number(i.lastModified().toMSecsSinceEpoch());
+    return voci;
+}
+
+// A store reached through a user-space filesystem, as a network client reaches a server's folder:
+// neither opened, made nor compacted, and nothing written there (no log, no shared memory, no folder).
+TEST(ArchivioGuastoTest, AStoreThroughAUserSpaceMountIsRefusedWithNothingWrittenThere)
+{
+    QTemporaryDir radice;
+    ASSERT_TRUE(radice.isValid());
+    const QString server = radice.filePath(QStringLiteral("server")), rete = radice.filePath(QStringLiteral("rete"));
+    ASSERT_TRUE(QDir().mkpath(rete));
+    QString errore;
+    ASSERT_TRUE(CreaArchivio(server, &errore)) << errore.toStdString();
+    ChiudiArchivio();
+    const cellarix::testing::MontaggioFuse montaggio(server, rete);
+    if (!montaggio.perche().isEmpty())
+        GTEST_SKIP() << montaggio.perche().toStdString();
+    const QStringList prima = contenuto(server);
+    ASSERT_EQ(prima.size(), 1) << prima.join(u'\n').toStdString();
+
+    EXPECT_FALSE(ApriArchivio(rete, &errore));
+    EXPECT_TRUE(errore.startsWith(QStringLiteral("la cartella ") + rete +
+                                  QStringLiteral(" non è su un disco di questo computer (file system fuse): i dati "
+                                                 "dell'azienda non possono essere condivisi")))
+        << errore.toStdString();
+    EXPECT_EQ(SpGetGuasto().tipo, Guasto::NonLocale);
+    EXPECT_FALSE(CreaArchivio(rete + QStringLiteral("/nuova"), &errore));
+    EXPECT_TRUE(errore.contains(QStringLiteral("non è su un disco di questo computer"))) << errore.toStdString();
+    ChiudiArchivio();
+    EXPECT_EQ(contenuto(server).join(u'\n').toStdString(), prima.join(u'\n').toStdString());
+}
+
+// The company that the configuration names, in a folder the test setting reports as a network one: the
+// start and a compaction refuse it in words, and nothing is written in it.
+TEST(ArchivioGuastoTest, ACompanyInANetworkFolderIsNeitherStartedNorCompacted)
+{
+    cellarix::testing::TempCompany azienda;
+    ASSERT_TRUE(azienda.isValid());
+    ChiudiArchivio();
+    const QString archivi = azienda.cartellaArchivi();
+    const QStringList prima = contenuto(archivi);
+    qputenv("CELLARIX_PROVA_DISCO", ("cifs=" + archivi).toLocal8Bit());
+    EXPECT_EQ(VBInit(5), 0);
+    const GuastoArchivio guasto = SpGetGuasto();
+    EXPECT_EQ(guasto.tipo, Guasto::NonLocale);
+    EXPECT_TRUE(guasto.testo.startsWith(QStringLiteral("la cartella ") + archivi +
+                                        QStringLiteral(" non è su un disco di questo computer (file system cifs)")))
+        << guasto.testo.toStdString();
+    EXPECT_LT(AperturaFile(5, ANGART, 0), 0);
+    VBEnd(5);
+    QString errore;
+    EXPECT_FALSE(CompattaArchivio(&errore));
+    EXPECT_EQ(errore, guasto.testo);
+    qunsetenv("CELLARIX_PROVA_DISCO");
+    EXPECT_EQ(contenuto(archivi).join(u'\n').toStdString(), prima.join(u'\n').toStdString());
+    EXPECT_EQ(VBInit(5), 1);
+    VBEnd(5);
 }
 
 }  // namespace

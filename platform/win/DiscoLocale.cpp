@@ -1,0 +1,234 @@
+#include "platform/win/DiscoLocale.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStringList>
+
+#include <cerrno>
+#include <optional>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/sysmacros.h>
+
+namespace cellarix::win {
+
+namespace {
+
+using Classe = TipoDisco::Classe;
+
+struct Conosciuto {
+    quint32 magia;
+    Classe classe;
+    const char* nomi;  // as mount tables name it, separated by blanks; the first names the kind
+};
+
+// statfs's f_type of the kinds met where a company's folder may be kept.
+constexpr Conosciuto kConosciuti[] = {
+    // Disks of this machine, its memory, and the layers over them.
+    {0xEF53, Classe::Locale, "ext4 ext3 ext2"},
+    {0x58465342, Classe::Locale, "xfs"},
+    {0x9123683E, Classe::Locale, "btrfs"},
+    {0x01021994, Classe::Locale, "tmpfs"},
+    {0x858458F6, Classe::Locale, "ramfs"},
+    {0x2FC12FC1, Classe::Locale, "zfs"},
+    {0xF2F52010, Classe::Locale, "f2fs"},
+    {0x3153464A, Classe::Locale, "jfs"},
+    {0x52654973, Classe::Locale, "reiserfs"},
+    {0x3434, Classe::Locale, "nilfs2"},
+    {0xCA451A4E, Classe::Locale, "bcachefs"},
+    {0xA501FCF5, Classe::Locale, "vxfs"},
+    {0x4D44, Classe::Locale, "vfat msdos"},
+    {0x2011BAB0, Classe::Locale, "exfat"},
+    {0x5346544E, Classe::Locale, "ntfs3 ntfs"},
+    {0x4244, Classe::Locale, "hfs"},
+    {0x482B, Classe::Locale, "hfsplus"},
+    {0xF995E849, Classe::Locale, "hpfs"},
+    {0x15013346, Classe::Locale, "udf"},
+    {0x9660, Classe::Locale, "iso9660"},
+    {0x00011954, Classe::Locale, "ufs"},
+    {0x137F, Classe::Locale, "minix"},
+    {0x138F, Classe::Locale, "minix"},
+    {0x2468, Classe::Locale, "minix"},
+    {0x2478, Classe::Locale, "minix"},
+    {0x4D5A, Classe::Locale, "minix"},
+    {0x72B6, Classe::Locale, "jffs2"},
+    {0x794C7630, Classe::Locale, "overlay"},
+    {0x73717368, Classe::Locale, "squashfs"},
+    {0xE0F5E1E2, Classe::Locale, "erofs"},
+    {0x28CD3D45, Classe::Locale, "cramfs"},
+    {0xF15F, Classe::Locale, "ecryptfs"},
+    // Network and cluster filesystems: their locks and shared memory do not reach the other machines.
+    {0x6969, Classe::Rete, "nfs nfs4"},
+    {0x517B, Classe::Rete, "smbfs"},
+    {0xFF534D42, Classe::Rete, "cifs"},
+    {0xFE534D42, Classe::Rete, "smb3 smb2"},
+    {0x01021997, Classe::Rete, "9p"},
+    {0x00C36400, Classe::Rete, "ceph"},
+    {0x5346414F, Classe::Rete, "afs"},
+    {0x6B414653, Classe::Rete, "kafs"},
+    {0x73757245, Classe::Rete, "coda"},
+    {0x564C, Classe::Rete, "ncpfs ncp"},
+    {0x0BD00BD0, Classe::Rete, "lustre"},
+    {0x01161970, Classe::Rete, "gfs2"},
+    {0x7461636F, Classe::Rete, "ocfs2"},
+    {0x47504653, Classe::Rete, "gpfs"},
+    {0x19830326, Classe::Rete, "beegfs fhgfs"},
+    {0x20030528, Classe::Rete, "orangefs pvfs2"},
+    {0xAAD7AAEA, Classe::Rete, "panfs"},
+    {0x013111A8, Classe::Rete, "ibrix"},
+    {0xBEEFDEAD, Classe::Rete, "snfs"},
+    {0x61636673, Classe::Rete, "acfs"},
+    {0x786F4256, Classe::Rete, "vboxsf"},
+    {0xBACBACBC, Classe::Rete, "vmhgfs"},
+    {0x7C7C6673, Classe::Rete, "prl_fs"},
+    {0x00C0FFEE, Classe::Rete, "hostfs"},
+    // A program in user space serves it (sshfs, a cloud drive, a virtual machine's shared folder,
+    // but also NTFS through ntfs-3g): which machine it reaches is not known here.
+    {0x65735546, Classe::Utente, "fuse fuseblk"},
+};
+
+const Conosciuto* conosciuto(quint64 magia)
+{
+    for (const Conosciuto& c : kConosciuti)
+        if (c.magia == magia)
+            return &c;
+    return nullptr;
+}
+
+QString primoNome(const Conosciuto& c)
+{
+    const char* fine = c.nomi;
+    while (*fine && *fine != ' ')
+        ++fine;
+    return QString::fromLatin1(c.nomi, fine - c.nomi);
+}
+
+// The kind a mount table's name tells (the test setting gives no magic).
+TipoDisco dalNome(const QString& nome)
+{
+    TipoDisco t;
+    t.nome = nome;
+    t.classe = Classe::Ignoto;
+    if (nome == QLatin1String("fuse") || nome == QLatin1String("fuseblk") || nome.startsWith(QLatin1String("fuse.")) ||
+        nome == QLatin1String("virtiofs")) {
+        t.classe = Classe::Utente;
+        return t;
+    }
+    for (const Conosciuto& c : kConosciuti)
+        if (QString::fromLatin1(c.nomi).split(u' ').contains(nome, Qt::CaseInsensitive)) {
+            t.classe = c.classe;
+            break;
+        }
+    return t;
+}
+
+// The mount table's name of the filesystem of the device dev ("fuse.sshfs", "nfs4"); empty when the
+// table does not show it.
+QString nomeMontato(dev_t dev)
+{
+    QFile f(QStringLiteral("/proc/self/mountinfo"));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray numeri = QByteArray::number(major(dev)) + ':' + QByteArray::number(minor(dev));
+    for (const QByteArray& riga : f.readAll().split('\n')) {
+        const QList<QByteArray> campi = riga.split(' ');
+        if (campi.size() < 3 || campi[2] != numeri)
+            continue;
+        const qsizetype trattino = campi.indexOf("-", 3);
+        if (trattino > 0 && trattino + 1 < campi.size())
+            return QString::fromUtf8(campi[trattino + 1]);
+    }
+    return {};
+}
+
+// The test setting: the kind it gives the folder cartella (canonical), when it names it or a folder above.
+std::optional<TipoDisco> tipoDiProva(const QString& cartella)
+{
+    const QString prova = qEnvironmentVariable("CELLARIX_PROVA_DISCO");
+    const qsizetype uguale = prova.indexOf(u'=');
+    if (uguale <= 0)
+        return std::nullopt;
+    const QFileInfo finta(prova.mid(uguale + 1));
+    const QString radice = finta.exists() ? finta.canonicalFilePath() : finta.absoluteFilePath();
+    if (radice.isEmpty() || (cartella != radice && !cartella.startsWith(radice + u'/')))
+        return std::nullopt;
+    return dalNome(prova.left(uguale));
+}
+
+bool ammesso(const TipoDisco& t)
+{
+    if (t.classe == Classe::Locale)
+        return true;
+    if (t.classe == Classe::Rete)
+        return false;
+    static const QRegularExpression separatori(QStringLiteral("[,;\\s]+"));
+    const QStringList ammessi = qEnvironmentVariable("CELLARIX_DISCHI_LOCALI").split(separatori, Qt::SkipEmptyParts);
+    for (const QString& a : ammessi) {
+        if (a.compare(t.nome, Qt::CaseInsensitive) == 0)
+            return true;
+        // A magic number as stat -f prints it, with or without "0x".
+        bool numero = false;
+        const quint64 magia = (a.startsWith(QLatin1String("0x"), Qt::CaseInsensitive) ? a.mid(2) : a).toULongLong(&numero, 16);
+        if (numero && t.magia != 0 && magia == t.magia)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+TipoDisco tipoDisco(const QString& cartella)
+{
+    // The nearest folder that exists: a store or a database about to be made there lands on its disk.
+    QString esistente = QFileInfo(cartella).absoluteFilePath();
+    struct statfs disco {};
+    for (;;) {
+        if (::statfs(QFile::encodeName(esistente).constData(), &disco) == 0)
+            break;
+        const QString sopra = QFileInfo(esistente).absolutePath();
+        if ((errno != ENOENT && errno != ENOTDIR) || sopra == esistente)
+            return {};
+        esistente = sopra;
+    }
+    if (qEnvironmentVariableIsSet("CELLARIX_PROVA_DISCO")) {
+        const QString canonica = QFileInfo(esistente).canonicalFilePath();
+        if (auto prova = tipoDiProva(canonica.isEmpty() ? esistente : canonica))
+            return *prova;
+    }
+    TipoDisco t;
+    t.magia = quint64(quint32(disco.f_type));
+    const Conosciuto* c = conosciuto(t.magia);
+    t.classe = c ? c->classe : Classe::Ignoto;
+    // The mount table names a local kind by its magic just as well: it is read only for the others.
+    if (t.classe != Classe::Locale) {
+        struct stat st {};
+        if (::stat(QFile::encodeName(esistente).constData(), &st) == 0)
+            t.nome = nomeMontato(st.st_dev);
+    }
+    if (t.nome.isEmpty())
+        t.nome = c ? primoNome(*c) : QStringLiteral("0x") + QString::number(t.magia, 16);
+    return t;
+}
+
+QString cartellaNonLocale(const QString& cartella)
+{
+    const TipoDisco t = tipoDisco(cartella);
+    if (ammesso(t))
+        return {};
+    QString testo =
+        QStringLiteral("la cartella %1 non è su un disco di questo computer (file system %2): i dati dell'azienda non "
+                       "possono essere condivisi in modo sicuro attraverso una cartella di rete, perché le scritture "
+                       "possono andare perse e gli archivi danneggiarsi. Per lavorare sulla stessa azienda da più "
+                       "postazioni, ogni utente apra una sessione sul computer che tiene gli archivi (per esempio con "
+                       "il desktop remoto) e lavori lì, non attraverso una cartella condivisa")
+            .arg(QDir::cleanPath(QFileInfo(cartella).absoluteFilePath()), t.nome);
+    if (t.classe != Classe::Rete)
+        testo += QStringLiteral(". Se il file system %1 è su un disco di questo computer, l'amministratore del sistema "
+                                "può ammetterlo nella variabile d'ambiente CELLARIX_DISCHI_LOCALI")
+                     .arg(t.nome);
+    return testo;
+}
+
+}  // namespace cellarix::win

@@ -1,0 +1,198 @@
+// A company's folder on a filesystem that is not a disk of this machine is refused, in words that name
+// it; the folder's write lock is taken there by nobody, and a lock that cannot be taken writes nothing.
+#include "platform/win/CausaErrore.h"
+#include "platform/win/DiscoLocale.h"
+#include "platform/win/Windows.h"
+#include "testing/MontaggioFuse.h"
+#include "testing/SenzaPrivilegi.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+using namespace cellarix;
+
+namespace {
+
+// An environment variable set for a scope, then given back.
+class Variabile {
+public:
+    Variabile(const char* nome, const QString& valore) : nome_(nome), prima_(qgetenv(nome)), c_era_(qEnvironmentVariableIsSet(nome))
+    {
+        qputenv(nome, valore.toLocal8Bit());
+    }
+    ~Variabile()
+    {
+        if (c_era_)
+            qputenv(nome_, prima_);
+        else
+            qunsetenv(nome_);
+    }
+
+private:
+    const char* nome_;
+    QByteArray prima_;
+    bool c_era_;
+};
+
+QStringList voci(const QString& cartella)
+{
+    return QDir(cartella).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+}  // namespace
+
+TEST(DiscoLocale, AUserSpaceMountIsRefusedUnlessTheSettingNamesItsKind)
+{
+    QTemporaryDir radice;
+    ASSERT_TRUE(radice.isValid());
+    const QString sorgente = radice.filePath(QStringLiteral("server")), punto = radice.filePath(QStringLiteral("rete"));
+    ASSERT_TRUE(QDir().mkpath(sorgente) && QDir().mkpath(punto));
+    const cellarix::testing::MontaggioFuse montaggio(sorgente, punto);
+    if (!montaggio.perche().isEmpty())
+        GTEST_SKIP() << montaggio.perche().toStdString();
+
+    EXPECT_TRUE(win::cartellaNonLocale(radice.path()).isEmpty());
+    const win::TipoDisco tipo = win::tipoDisco(punto);
+    EXPECT_EQ(tipo.classe, win::TipoDisco::Classe::Utente);
+    EXPECT_EQ(tipo.magia, 0x65735546u);
+    EXPECT_EQ(tipo.nome, QStringLiteral("fuse"));  // as the mount table names bindfs's
+    // A folder not made yet lies where it would be made.
+    for (const QString& cartella : {punto, punto + QStringLiteral("/azienda/001")}) {
+        const QString perche = win::cartellaNonLocale(cartella);
+        EXPECT_TRUE(perche.startsWith(QStringLiteral("la cartella ") + cartella +
+                                      QStringLiteral(" non è su un disco di questo computer (file system fuse)")))
+            << perche.toStdString();
+        EXPECT_TRUE(perche.contains(QStringLiteral("le scritture possono andare perse e gli archivi danneggiarsi")));
+        EXPECT_TRUE(perche.contains(QStringLiteral("ogni utente apra una sessione sul computer che tiene gli archivi")));
+        EXPECT_TRUE(perche.contains(QStringLiteral("CELLARIX_DISCHI_LOCALI")));
+    }
+    {
+        const Variabile ammessi("CELLARIX_DISCHI_LOCALI", QStringLiteral("fuseblk, fuse"));
+        EXPECT_TRUE(win::cartellaNonLocale(punto).isEmpty());
+    }
+    {
+        const Variabile ammessi("CELLARIX_DISCHI_LOCALI", QStringLiteral("0x65735546"));
+        EXPECT_TRUE(win::cartellaNonLocale(punto).isEmpty());
+    }
+    {
+        const Variabile ammessi("CELLARIX_DISCHI_LOCALI", QStringLiteral("ext4;65735546"));
+        EXPECT_TRUE(win::cartellaNonLocale(punto).isEmpty());
+    }
+    {
+        const Variabile ammessi("CELLARIX_DISCHI_LOCALI", QStringLiteral("fuse.sshfs fuseblk"));
+        EXPECT_FALSE(win::cartellaNonLocale(punto).isEmpty());
+    }
+    // The folder's lock is not taken there, and nothing is written.
+    QString errore;
+    EXPECT_FALSE(win::writeProfileString(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("v"),
+                                         punto + QStringLiteral("/VE___PRW.TXT"), &errore));
+    EXPECT_EQ(errore, win::cartellaNonLocale(punto));
+    EXPECT_TRUE(voci(sorgente).isEmpty()) << voci(sorgente).join(u' ').toStdString();
+}
+
+TEST(DiscoLocale, ANetworkKindIsRefusedWhateverTheSettingSaysAnOtherKindOnlyUntilItIsNamed)
+{
+    QTemporaryDir radice;
+    ASSERT_TRUE(radice.isValid());
+    const QString rete = radice.filePath(QStringLiteral("rete"));
+    ASSERT_TRUE(QDir().mkpath(rete) && QDir().mkpath(radice.filePath(QStringLiteral("rete2"))));
+    const struct {
+        const char* nome;
+        win::TipoDisco::Classe classe;
+    } casi[] = {
+        {"nfs", win::TipoDisco::Classe::Rete},      {"nfs4", win::TipoDisco::Classe::Rete},
+        {"cifs", win::TipoDisco::Classe::Rete},     {"smb3", win::TipoDisco::Classe::Rete},
+        {"9p", win::TipoDisco::Classe::Rete},       {"ceph", win::TipoDisco::Classe::Rete},
+        {"afs", win::TipoDisco::Classe::Rete},      {"coda", win::TipoDisco::Classe::Rete},
+        {"ncpfs", win::TipoDisco::Classe::Rete},    {"lustre", win::TipoDisco::Classe::Rete},
+        {"gfs2", win::TipoDisco::Classe::Rete},     {"ocfs2", win::TipoDisco::Classe::Rete},
+        {"fuse.sshfs", win::TipoDisco::Classe::Utente}, {"fuseblk", win::TipoDisco::Classe::Utente},
+        {"virtiofs", win::TipoDisco::Classe::Utente},   {"quelchesia", win::TipoDisco::Classe::Ignoto},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        const QString nome = QLatin1String(c.nome);
+        const Variabile prova("CELLARIX_PROVA_DISCO", nome + u'=' + rete);
+        EXPECT_EQ(win::tipoDisco(rete).classe, c.classe);
+        EXPECT_EQ(win::tipoDisco(rete).nome, nome);
+        const QString perche = win::cartellaNonLocale(rete + QStringLiteral("/001"));
+        EXPECT_TRUE(perche.startsWith(QStringLiteral("la cartella ") + rete + QStringLiteral("/001 non è su un disco di "
+                                                                                              "questo computer (file system ") +
+                                      nome + u')'))
+            << perche.toStdString();
+        // Only the folder named and what lies under it.
+        EXPECT_TRUE(win::cartellaNonLocale(radice.path()).isEmpty());
+        EXPECT_TRUE(win::cartellaNonLocale(radice.filePath(QStringLiteral("rete2"))).isEmpty());
+        const Variabile ammessi("CELLARIX_DISCHI_LOCALI", QStringLiteral("ext4 ") + nome);
+        EXPECT_EQ(win::cartellaNonLocale(rete).isEmpty(), c.classe != win::TipoDisco::Classe::Rete);
+    }
+}
+
+TEST(FolderWriteLock, AFolderOnANetworkIsNeitherLockedNorWrittenButTheWindowsFolderIs)
+{
+    QTemporaryDir radice;
+    ASSERT_TRUE(radice.isValid());
+    const QString windows = radice.filePath(QStringLiteral("windows")), archivi = radice.filePath(QStringLiteral("archivi"));
+    ASSERT_TRUE(QDir().mkpath(windows) && QDir().mkpath(archivi));
+    const Variabile windir("CELLARIX_WINDIR", windows);
+    const Variabile prova("CELLARIX_PROVA_DISCO", QStringLiteral("nfs4=") + radice.path());
+    QString errore;
+    EXPECT_TRUE(win::writeProfileString(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("v"),
+                                        windows + QStringLiteral("/CANTINA.INI"), &errore))
+        << errore.toStdString();
+    for (const QString& file : {archivi + QStringLiteral("/VE___PRW.TXT"), archivi + QStringLiteral("/VE__BREM.TXT")}) {
+        errore.clear();
+        EXPECT_FALSE(win::writeProfileString(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("v"), file, &errore));
+        EXPECT_EQ(errore, win::cartellaNonLocale(archivi));
+        EXPECT_FALSE(win::writeWholeFile(file, "righe\r\n", &errore));
+        const win::FolderWriteLock blocco(file);
+        EXPECT_FALSE(blocco.held());
+        EXPECT_EQ(blocco.error(), win::cartellaNonLocale(archivi));
+    }
+    EXPECT_TRUE(voci(archivi).isEmpty()) << voci(archivi).join(u' ').toStdString();
+}
+
+TEST(FolderWriteLock, ALockThatCannotBeTakenWritesNothingAndSaysWhy)
+{
+    QTemporaryDir radice;
+    ASSERT_TRUE(radice.isValid());
+    // A folder its user may write in and not read: it cannot be opened to be locked.
+    const QString cartella = radice.filePath(QStringLiteral("senza-lettura"));
+    ASSERT_TRUE(QDir().mkpath(cartella));
+    const QString file = cartella + QStringLiteral("/VE___PRW.TXT");
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[S]\r\nk=vecchio\r\n");
+    }
+    ASSERT_TRUE(QFile::setPermissions(cartella, QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    {
+        const cellarix::testing::SenzaPrivilegi utente;
+        QString errore;
+        EXPECT_FALSE(win::writeWholeFile(file, "nuovo\r\n", &errore));
+        const QString atteso = QStringLiteral("la cartella ") + cartella +
+                               QStringLiteral(" non può essere bloccata per scrivervi: ") + win::causaErrore(EACCES);
+        EXPECT_EQ(errore, atteso);
+        errore.clear();
+        EXPECT_FALSE(win::writeProfileString(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("nuovo"), file, &errore));
+        EXPECT_EQ(errore, atteso);
+        // Nested, the lock tells the same.
+        const win::FolderWriteLock fuori(file);
+        const win::FolderWriteLock dentro(file);
+        EXPECT_FALSE(dentro.held());
+        EXPECT_EQ(dentro.error(), atteso);
+    }
+    ASSERT_TRUE(QFile::setPermissions(cartella, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    EXPECT_EQ(voci(cartella), QStringList{QStringLiteral("VE___PRW.TXT")});
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("[S]\r\nk=vecchio\r\n"));
+    // Taken once it can be.
+    QString errore;
+    EXPECT_TRUE(win::writeWholeFile(file, "nuovo\r\n", &errore)) << errore.toStdString();
+}

@@ -55,6 +55,7 @@ constexpr Conosciuto kConosciuti[] = {
     {0x4D5A, Classe::Locale, "minix"},
     {0x72B6, Classe::Locale, "jffs2"},
     {0x794C7630, Classe::Locale, "overlay"},
+    {0x61756673, Classe::Locale, "aufs"},
     {0x73717368, Classe::Locale, "squashfs"},
     {0xE0F5E1E2, Classe::Locale, "erofs"},
     {0x28CD3D45, Classe::Locale, "cramfs"},

@@ -250,6 +250,39 @@ TEST_F(Programma, ARepairThatLostPositionsIsAskedAboutAtEveryStartUntilConfirmed
     EXPECT_EQ(riga(QStringLiteral("000015"), QStringLiteral("CASSA")), (QList<int>{0, 3, 0}));
 }
 
+// Two starts at once on the damaged file: the second opens the file the first has just repaired, while
+// the first asks, and is asked the same; answered No, neither stores anything.
+TEST_F(Programma, ASecondStartOnTheFileJustRepairedIsAskedAsTheFirst)
+{
+    creaDb();
+    const QString file = win::resolvePath(PercorsoDbVuoti());
+    ASSERT_TRUE(testing::AzzeraRadice(file, QStringLiteral("posvuotivuo")));
+    const QString velmempt = QStringLiteral(CELLARIX_BIN_DIR "/VELMEMPT");
+    testing::EsitoProgramma secondo;
+    bool tenuto = false;
+    const auto primo = testing::EseguiProgrammaFermato(
+        velmempt, azienda, {QStringLiteral("startanswer No"), QStringLiteral("close")}, QStringLiteral("finestra:2"),
+        [&] {
+            secondo = testing::EseguiProgramma(velmempt, azienda, {QStringLiteral("startanswer No"), QStringLiteral("close")},
+                                               {}, QStringLiteral("secondo"));
+        },
+        &tenuto);
+    ASSERT_TRUE(tenuto);
+    EXPECT_EQ(primo.stato, 1) << primo.log.join(u'\n').toStdString() << primo.errori.toStdString();
+    EXPECT_EQ(secondo.stato, 1) << secondo.log.join(u'\n').toStdString() << secondo.errori.toStdString();
+    ASSERT_EQ(primo.log.size(), 2) << primo.log.join(u'\n').toStdString();
+    ASSERT_EQ(secondo.log.size(), 1) << secondo.log.join(u'\n').toStdString();
+    EXPECT_EQ(secondo.log[0], primo.log[1]);
+    EXPECT_TRUE(secondo.log[0].startsWith(box(QStringLiteral("Attenzione"), QStringLiteral("exclamation"),
+                                              QStringLiteral("L'archivio ") + win::displayPath(file) +
+                                                  QStringLiteral(" è stato riparato il "),
+                                              QStringLiteral("YesNo"))))
+        << secondo.log[0].toStdString();
+    EXPECT_TRUE(secondo.log[0].contains(QStringLiteral("Record persi: tabella 'posvuotivuo': tutti i record (1).")))
+        << secondo.log[0].toStdString();
+    EXPECT_EQ(riga(QStringLiteral("000012"), QStringLiteral("CASSA")), QList<int>{});
+}
+
 // A database of an older release that is read-only: the columns it lacks cannot be added, and the
 // start says which file and why.
 TEST_F(Programma, AReadOnlyDatabaseThatNeedsItsColumnsIsToldAsSuch)

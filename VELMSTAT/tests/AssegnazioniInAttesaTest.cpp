@@ -89,6 +89,60 @@ TEST(AssegnazioniInAttesa, TheFormThatWaitedStoresOnlyWhatTheUserChanged)
     }
 }
 
+// Another workstation's form stores the 2024 variation (9 over -10) while this form waits with the row
+// read. A variation typed over it is refused, told and shown as stored, as an assigned quantity is; a
+// figure the other form did not touch is stored, with the other's variation kept.
+TEST(AssegnazioniInAttesa, AVariationTypedOverAnotherFormsIsRefusedNotAddedUp)
+{
+    const struct {
+        const char* caso;
+        QString campo;
+        QString valore;
+        QString rifiuto;    // empty: stored
+        QString riga2024;
+    } casi[] = {
+        {"variazione", QStringLiteral("Variazioni_1"), QStringLiteral("-30"), QStringLiteral("(anno 2024: Variazioni)"),
+         QStringLiteral("2024 000012 VINO1 100 9 0 0 109 01/07/2024")},
+        {"assegnato", QStringLiteral("Assegnato_1"), QStringLiteral("120"), QString(),
+         QStringLiteral("2024 000012 VINO1 120 9 0 0 129 01/07/2024")},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.caso);
+        prova::AziendaStatistiche azienda;
+        prova::ProgrammaAnni(azienda);
+        bool tenuto = false;
+        const testing::EsitoProgramma e = testing::EseguiProgrammaFermato(
+            kVelmstat, azienda,
+            QStringList(kFormLetto) << QStringLiteral("set ") + c.campo + u' ' + c.valore
+                                    << QStringLiteral("key ") + c.campo + QStringLiteral(" Tab")
+                                    << QStringLiteral("click Conferma") << QStringLiteral("click Fine")
+                                    << QStringLiteral("close"),
+            QStringLiteral("finestra:1"),
+            [&] {
+                const testing::EsitoProgramma altro = testing::EseguiProgramma(
+                    kVelmstat, azienda,
+                    {QStringLiteral("click CmdAgenti"), QStringLiteral("set Cod_Agente 12"),
+                     QStringLiteral("set Articolo VINO1"), QStringLiteral("key Articolo Tab"),
+                     QStringLiteral("set Variazioni_1 9"), QStringLiteral("key Variazioni_1 Tab"),
+                     QStringLiteral("click Conferma"), QStringLiteral("click Fine"), QStringLiteral("close")},
+                    {}, QStringLiteral("altro"));
+                EXPECT_EQ(altro.stato, 0) << altro.log.join(u'\n').toStdString() << altro.errori.toStdString();
+            },
+            &tenuto);
+        ASSERT_TRUE(tenuto);
+        ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+        const QStringList rifiuti = e.log.filter(QStringLiteral("un'altra postazione ha cambiato"));
+        if (c.rifiuto.isEmpty()) {
+            EXPECT_TRUE(rifiuti.isEmpty()) << e.log.join(u'\n').toStdString();
+        } else {
+            ASSERT_EQ(rifiuti.size(), 1) << e.log.join(u'\n').toStdString();
+            EXPECT_TRUE(rifiuti[0].contains(c.rifiuto)) << rifiuti[0].toStdString();
+        }
+        EXPECT_EQ(prova::RigheAgenti(azienda),
+                  (QStringList{QStringLiteral("2023 000012 VINO1 50 5 0 0 55 01/07/2023"), c.riga2024}));
+    }
+}
+
 // The agents' database held by another program for 8 s when the user confirms: after the engine's
 // wait the form tells it, stores nothing and keeps what was typed, which a second Conferma stores.
 TEST(AssegnazioniInAttesa, ADatabaseHeldAtConfermaIsToldAndTheTypedRowsStay)

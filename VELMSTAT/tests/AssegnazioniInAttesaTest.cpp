@@ -2,6 +2,8 @@
 // agent-product statistic run to its end while the form waits with its rows read, and the database
 // held by another program when the form stores.
 #include "VELMSTAT/tests/Programma.h"
+#include "platform/db/Database.h"
+#include "testing/Danni.h"
 
 #include <gtest/gtest.h>
 
@@ -141,6 +143,36 @@ TEST(AssegnazioniInAttesa, AVariationTypedOverAnotherFormsIsRefusedNotAddedUp)
         EXPECT_EQ(prova::RigheAgenti(azienda),
                   (QStringList{QStringLiteral("2023 000012 VINO1 50 5 0 0 55 01/07/2023"), c.riga2024}));
     }
+}
+
+// Another program repairs the agents' database, losing the assignments, while this form waits with the
+// rows read: its Conferma stores nothing over them, and says why, naming the file.
+TEST(AssegnazioniInAttesa, AFormStartedBeforeARepairThatLostRowsStoresNothing)
+{
+    prova::AziendaStatistiche azienda;
+    prova::ProgrammaAnni(azienda);
+    bool tenuto = false;
+    db::RepairReport riparazione;
+    const testing::EsitoProgramma e = testing::EseguiProgrammaFermato(
+        kVelmstat, azienda,
+        QStringList(kFormLetto) << QStringLiteral("set Assegnato_1 120") << QStringLiteral("key Assegnato_1 Tab")
+                                << QStringLiteral("click Conferma") << QStringLiteral("click Fine")
+                                << QStringLiteral("close"),
+        QStringLiteral("finestra:1"),
+        [&] {
+            ASSERT_TRUE(testing::AzzeraRadice(azienda.percorsoAgenti(), QStringLiteral("ASSEGNAZIONI")));
+            riparazione = db::repairDatabase(azienda.percorsoAgenti());
+        },
+        &tenuto);
+    ASSERT_TRUE(tenuto);
+    ASSERT_FALSE(riparazione.complete());
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+    const QStringList rifiuti = e.log.filter(QStringLiteral("La Situazione dell'agente NON è stata aggiornata: l'archivio ") +
+                                             azienda.percorsoAgenti() +
+                                             QStringLiteral(" è stato riparato e non è stato possibile recuperare tutti "
+                                                            "i record."));
+    EXPECT_EQ(rifiuti.size(), 1) << e.log.join(u'\n').toStdString();
+    EXPECT_TRUE(prova::RigheAgenti(azienda).isEmpty());
 }
 
 // The agents' database held by another program for 8 s when the user confirms: after the engine's

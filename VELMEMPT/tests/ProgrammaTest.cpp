@@ -283,6 +283,37 @@ TEST_F(Programma, ASecondStartOnTheFileJustRepairedIsAskedAsTheFirst)
     EXPECT_EQ(riga(QStringLiteral("000012"), QStringLiteral("CASSA")), QList<int>{});
 }
 
+// A position loaded before another program's repair lost the positions: its save stores nothing over
+// them and says why, naming the file.
+TEST_F(Programma, ASaveLoadedBeforeARepairThatLostPositionsStoresNothing)
+{
+    creaDb();
+    const QString file = win::resolvePath(PercorsoDbVuoti());
+    db::RepairReport riparazione;
+    bool tenuto = false;
+    const auto e = testing::EseguiProgrammaFermato(
+        QStringLiteral(CELLARIX_BIN_DIR "/VELMEMPT"), azienda,
+        {QStringLiteral("click resovuoti"), QStringLiteral("set codice_cliente 12"),
+         QStringLiteral("key codice_cliente Tab"), QStringLiteral("set ultreso_1 10"), QStringLiteral("key ultreso_1 Tab"),
+         QStringLiteral("answer Yes"), QStringLiteral("click conferma"), QStringLiteral("close")},
+        QStringLiteral("finestra:1"),
+        [&] {
+            ASSERT_TRUE(testing::AzzeraRadice(file, QStringLiteral("posvuotivuo")));
+            riparazione = db::repairDatabase(file);
+        },
+        &tenuto);
+    ASSERT_TRUE(tenuto);
+    ASSERT_FALSE(riparazione.complete());
+    EXPECT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+    EXPECT_EQ(e.log.filter(QStringLiteral("La Situazione Vuoti del cliente 000012 NON è stata aggiornata: l'archivio ") +
+                           win::displayPath(file) +
+                           QStringLiteral(" è stato riparato e non è stato possibile recuperare tutti i record."))
+                  .size(),
+              1)
+        << e.log.join(u'\n').toStdString();
+    EXPECT_EQ(riga(QStringLiteral("000012"), QStringLiteral("CASSA")), QList<int>{});
+}
+
 // A database of an older release that is read-only: the columns it lacks cannot be added, and the
 // start says which file and why.
 TEST_F(Programma, AReadOnlyDatabaseThatNeedsItsColumnsIsToldAsSuch)

@@ -11,8 +11,8 @@
 #include "platform/win/Windows.h"
 #include "shared/config/Configurazione.h"
 #include "shared/forms/ErroreSub.h"
-#include "shared/records/Records.h"
 #include "shared/helpers/SceltaRiparazione.h"
+#include "shared/records/Records.h"
 #include "vuoti/DbVuoti.h"
 #include "vuoti/Servizi.h"
 

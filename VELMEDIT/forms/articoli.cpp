@@ -16,10 +16,10 @@
 #include "shared/forms/Controlli.h"
 #include "shared/forms/Convenzioni.h"
 #include "shared/helpers/CellarixHelp.h"
+#include "shared/helpers/SceltaRiparazione.h"
 #include "shared/host/Librerie.h"
 #include "shared/records/Records.h"
 #include "shared/text/VbText.h"
-#include "shared/helpers/SceltaRiparazione.h"
 #include "vuoti/DbVuoti.h"
 #include "vuoti/Servizi.h"
 

@@ -20,6 +20,7 @@
 #include "shared/forms/StampaProtetta.h"
 #include "shared/helpers/CorsaNotata.h"
 #include "shared/helpers/Date.h"
+#include "shared/helpers/SceltaRiparazione.h"
 #include "shared/host/Depositi.h"
 #include "shared/host/LeggiAzienda.h"
 #include "shared/host/Librerie.h"
@@ -29,7 +30,6 @@
 #include "shared/output/Frmlstamp.h"
 #include "shared/records/Records.h"
 #include "shared/text/VbText.h"
-#include "shared/helpers/SceltaRiparazione.h"
 #include "vuoti/DbVuoti.h"
 #include "vuoti/Servizi.h"
 

@@ -19,8 +19,8 @@ bool SceltaDopoRiparazione(const QString& percorso, const QString& seNo)
             if (db::confermaRiparazione(percorso, *segno))
                 return true;
         } catch (const db::DbError& e) {
-            ui::messageBox(QStringLiteral("La scelta non è stata registrata: ") + e.description() +
-                               QStringLiteral("\r\nNon è stato registrato nulla: ") + seNo + u'.',
+            ui::messageBox(QStringLiteral("La conferma non è stata registrata: ") + e.description() + QStringLiteral("\r\n") +
+                               seNo.left(1).toUpper() + seNo.mid(1) + u'.',
                            QStringLiteral("Attenzione"), ui::Buttons::OK, ui::Icon::Exclamation);
             return false;
         }

@@ -359,6 +359,37 @@ TEST_F(Programma, UpdatingTheListCreatesTheMissingPositions)
         uR"({"codcli":"000030","codvuoto":"BT","vuoti in carico":0,"vuoti resi":0,"progressivo resi":0})"_s));
 }
 
+// Another program's repair loses the positions while the window is open: the list update that follows
+// creates no position over them, and says why, naming the file.
+TEST_F(Programma, AListUpdateAfterARepairThatLostPositionsCreatesNone)
+{
+    creaDb();
+    const QString db = win::resolvePath(PercorsoDbVuoti());
+    db::RepairReport riparazione;
+    bool tenuto = false;
+    const auto e = testing::EseguiProgrammaFermato(
+        QStringLiteral(CELLARIX_BIN_DIR "/VELMPEMP"), azienda,
+        {u"option tstampa 5"_s, u"set codice_vuoto BT"_s, u"key codice_vuoto Tab"_s, u"answer No"_s, u"click CmdOK"_s,
+         u"option tstampa 1"_s, u"check Aggiorna_Lista 1"_s, u"set TClIn 1"_s, u"key TClIn Tab"_s,
+         u"set TClFi 999999"_s, u"key TClFi Tab"_s, u"option dstampa 2"_s, u"answer Yes"_s, u"click CmdOK"_s,
+         u"close"_s},
+        u"finestra:1"_s,
+        [&] {
+            ASSERT_TRUE(testing::AzzeraRadice(db, u"posvuotivuo"_s));
+            riparazione = db::repairDatabase(db);
+        },
+        &tenuto);
+    ASSERT_TRUE(tenuto);
+    ASSERT_FALSE(riparazione.complete());
+    EXPECT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+    EXPECT_EQ(e.log.filter(u"L'aggiornamento della lista clienti non è stato registrato: l'archivio "_s + win::displayPath(db) +
+                           u" è stato riparato e non è stato possibile recuperare tutti i record."_s)
+                  .size(),
+              1)
+        << e.log.join(u'\n').toStdString();
+    EXPECT_TRUE(tabella(u"posvuotivuo"_s).isEmpty());
+}
+
 TEST_F(Programma, TheDispatchAsksAndRefusesBeforeAnythingRuns)
 {
     creaDb();

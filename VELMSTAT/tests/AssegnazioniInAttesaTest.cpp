@@ -175,6 +175,39 @@ TEST(AssegnazioniInAttesa, AFormStartedBeforeARepairThatLostRowsStoresNothing)
     EXPECT_TRUE(prova::RigheAgenti(azienda).isEmpty());
 }
 
+// The same repair while the statistics window is open: the agent-product statistic, which prints and
+// stores the assignments, neither prints nor stores, and says why.
+TEST(AssegnazioniInAttesa, AnAgentProductStatisticAfterARepairThatLostRowsIsRefused)
+{
+    prova::AziendaStatistiche azienda;
+    prova::ProgrammaAnni(azienda);
+    bool tenuto = false;
+    db::RepairReport riparazione;
+    const testing::EsitoProgramma e = testing::EseguiProgrammaFermato(
+        kVelmstat, azienda,
+        {QStringLiteral("click CmdAgenti"), QStringLiteral("answer No"), QStringLiteral("click Command1"),
+         QStringLiteral("click Fine"), QStringLiteral("set TData_0 01072024"), QStringLiteral("set TDataF_0 30062025"),
+         QStringLiteral("set TData_1 01072023"), QStringLiteral("set TDataF_1 30062024"),
+         QStringLiteral("key TDataF_1 Tab"), QStringLiteral("option tstampa 4"), QStringLiteral("option dstampa 2"),
+         QStringLiteral("click CmdOK"), QStringLiteral("close")},
+        QStringLiteral("finestra:1"),
+        [&] {
+            ASSERT_TRUE(testing::AzzeraRadice(azienda.percorsoAgenti(), QStringLiteral("ASSEGNAZIONI")));
+            riparazione = db::repairDatabase(azienda.percorsoAgenti());
+        },
+        &tenuto);
+    ASSERT_TRUE(tenuto);
+    ASSERT_FALSE(riparazione.complete());
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+    EXPECT_EQ(e.log.filter(QStringLiteral("La statistica Agente-Prodotto non è stata stampata: l'archivio ") +
+                           azienda.percorsoAgenti() +
+                           QStringLiteral(" è stato riparato e non è stato possibile recuperare tutti i record."))
+                  .size(),
+              1)
+        << e.log.join(u'\n').toStdString();
+    EXPECT_TRUE(prova::RigheAgenti(azienda).isEmpty());
+}
+
 // The agents' database held by another program for 8 s when the user confirms: after the engine's
 // wait the form tells it, stores nothing and keeps what was typed, which a second Conferma stores.
 TEST(AssegnazioniInAttesa, ADatabaseHeldAtConfermaIsToldAndTheTypedRowsStay)

@@ -283,6 +283,26 @@ TEST_F(Programma, ASecondStartOnTheFileJustRepairedIsAskedAsTheFirst)
     EXPECT_EQ(riga(QStringLiteral("000012"), QStringLiteral("CASSA")), QList<int>{});
 }
 
+// The start that repaired killed as it would ask: the mark was on disk before the repaired file took the
+// database's place, so the next start asks.
+TEST_F(Programma, AStartKilledAfterItsRepairLeavesTheMark)
+{
+    creaDb();
+    const QString file = win::resolvePath(PercorsoDbVuoti());
+    ASSERT_TRUE(testing::AzzeraRadice(file, QStringLiteral("posvuotivuo")));
+    const auto ucciso = testing::EseguiProgramma(QStringLiteral(CELLARIX_BIN_DIR "/VELMEMPT"), azienda,
+                                                 {QStringLiteral("startanswer No"), QStringLiteral("close")},
+                                                 {QStringLiteral("CELLARIX_ARRESTO_PROVA=finestra:2")});
+    EXPECT_NE(ucciso.stato, 0);
+    EXPECT_NE(ucciso.stato, 1);
+    EXPECT_EQ(testing::CopieAccanto(file).size(), 1);
+    const auto e = esegui({QStringLiteral("startanswer No"), QStringLiteral("close")});
+    EXPECT_EQ(e.stato, 1) << e.errori.toStdString();
+    ASSERT_EQ(e.log.size(), 1) << e.log.join(u'\n').toStdString();
+    EXPECT_TRUE(e.log[0].contains(QStringLiteral("Record persi: tabella 'posvuotivuo': tutti i record (1).")))
+        << e.log[0].toStdString();
+}
+
 // A position loaded before another program's repair lost the positions: its save stores nothing over
 // them and says why, naming the file.
 TEST_F(Programma, ASaveLoadedBeforeARepairThatLostPositionsStoresNothing)

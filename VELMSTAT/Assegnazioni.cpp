@@ -2,10 +2,12 @@
 
 #include "VELMSTAT/Formati.h"
 #include "platform/db/Database.h"
+#include "platform/db/SegnoRiparazione.h"
 #include "platform/ui/Ui.h"
 #include "platform/win/Windows.h"
 #include "shared/config/Configurazione.h"
 #include "shared/helpers/CorsaNotata.h"
+#include "shared/helpers/SceltaRiparazione.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -308,10 +310,21 @@ QString Assegnazioni::messaggioErrore(int numero, const QString& descrizione, in
 void Assegnazioni::salvaSlot(int k, int16_t modo, QStringList& cambiate, bool& scritta)
 {
     const RigaLetta& prima = letta(k);
+    // A slot not read for this agent, article and year: for the user, a row not yet there.
+    const bool letta = &prima != &nessunaRiga();
     // Compared before a blank date becomes the day of the save.
     const bool dataCambiata = VettDataAgg[k] != prima.testoData;
     std::array<QString*, 5> testi{&VettAssegnato[k], &VettVariazioni[k], &VettImpegnato[k], &VettVenduto[k],
                                   &VettDisponibile[k]};
+    // A year the agent had no row for, shown at zero and left as shown: no row of the user's to store.
+    if (modo == 1 && letta && !prima.trovata && !dataCambiata) {
+        bool battuta = false;
+        for (int c : {kAssegnato, kVariazioni, kImpegnato, kVenduto})
+            battuta = battuta || NumeroRegionale(testi[c]->trimmed().isEmpty() ? QStringLiteral("0") : *testi[c]) !=
+                                     NumeroRegionale(prima.testi[c]);
+        if (!battuta)
+            return;
+    }
     for (QString* v : testi)
         if (v->trimmed().isEmpty())
             *v = QStringLiteral("0");
@@ -332,7 +345,6 @@ void Assegnazioni::salvaSlot(int k, int16_t modo, QStringList& cambiate, bool& s
         ora.data = assegnazioni_->value(QStringLiteral("Data Aggiornamento")).toDate();
     }
     // A slot the statistic's caller filled without reading it (a load of given rows) is stored as given.
-    const bool letta = &prima != &nessunaRiga();
     const bool comeLetta = ora.trovata == prima.trovata && ora.data == prima.data &&
                            std::equal(std::begin(ora.valori), std::end(ora.valori), std::begin(prima.valori));
     if (!comeLetta && (modo == 1 || letta)) {
@@ -340,15 +352,15 @@ void Assegnazioni::salvaSlot(int k, int16_t modo, QStringList& cambiate, bool& s
         const bool proprie = modo == 0;
         QStringList campi;
         const auto cambiato = [&](int c) { return valori[c] != NumeroRegionale(prima.testi[c]); };
-        for (int c : {kAssegnato, kImpegnato, kVenduto}) {
-            if (proprie && c != kAssegnato)
+        // The variation is a figure shown and typed over like the others, not a change to add up.
+        for (int c : {kAssegnato, kVariazioni, kImpegnato, kVenduto}) {
+            if (proprie && (c == kImpegnato || c == kVenduto))
                 continue;
             if (!cambiato(c))
                 valori[c] = ora.valori[c];
             else if (ora.valori[c] != prima.valori[c])
                 campi << QString::fromLatin1(kCampiQuantita[c]);
         }
-        valori[kVariazioni] = ora.valori[kVariazioni] + (valori[kVariazioni] - NumeroRegionale(prima.testi[kVariazioni]));
         valori[kDisponibile] = valori[kAssegnato] + valori[kVariazioni] - valori[kImpegnato] - valori[kVenduto];
         if (!proprie && !dataCambiata && ora.data.isValid())
             data = ora.data;
@@ -414,6 +426,14 @@ bool Assegnazioni::SalvaAssegnazioni(int16_t modo)
         ui::messageBox(messaggioErrore(numero, descrizione, modo), QString(), ui::Buttons::OK, ui::Icon::None);
         return false;
     };
+    // A repair that lost assignments waits for the user's choice: until then nothing is stored over them.
+    // The statistic is refused once, at its start.
+    if (modo == 1 ? !RegistrazioneConsentita(win::resolvePath(PercorsoDbAgenti),
+                                             QStringLiteral("La Situazione dell'agente NON è stata aggiornata"))
+                  : !db::senzaSegno(win::resolvePath(PercorsoDbAgenti))) {
+        UltimoEsito = EsitoSalvataggio::Errore;
+        return false;
+    }
     try {
         // Inside the handling: a store another program holds is told like any other failure.
         db_->beginTrans();
@@ -487,11 +507,10 @@ bool Assegnazioni::CompattaDbAssegnazioni(const std::function<void()>& primaDiRi
     }
     if (riuscita && primaDiRiaprire)
         primaDiRiaprire();
+    // Until the user chooses, no assignment is stored over the records the repair lost.
     if (!riparazione.complete())
-        ui::messageBox(db::describeLosses(riparazione) +
-                           QStringLiteral("\r\n\r\nLe assegnazioni dei record persi risultano a zero: verificarle "
-                                          "prima di registrarne o di stampare la statistica."),
-                       QStringLiteral("Attenzione"), ui::Buttons::OK, ui::Icon::Exclamation);
+        SceltaDopoRiparazione(percorso, QStringLiteral("le assegnazioni non saranno registrate né stampate finché non "
+                                                       "si sceglie"));
     try {
         ApriDbAssegnazioni();
     } catch (const db::DbError& e) {

@@ -88,10 +88,11 @@ public:
     void LeggiAssegnazioni();
     // Stores the slots of CodAgenteSel and CodArticoloSel in one transaction; false when nothing was
     // stored (an error, reported, or with modo 1 no row at all). Another workstation may have stored
-    // the row since the slot was read: then only what the slot changed goes onto the row as stored (a
-    // variation as a change, Disponibile worked out again), the statistic's own figures (modo 0) as
-    // computed; where the user (modo 1) typed over a figure that was changed meanwhile, nothing is
-    // stored, the user is told and the slots hold the stored rows again (Rifiutata).
+    // the row since the slot was read: then only what the slot changed goes onto the row as stored
+    // (Disponibile worked out again), the statistic's own figures (modo 0) as computed; where the user
+    // (modo 1) typed over a figure that was changed meanwhile (the variation too), nothing is stored, the
+    // user is told and the slots hold the stored rows again (Rifiutata). A year the agent had no row for,
+    // left by the user as shown, stores no row (modo 1). Nothing is stored while a repair's mark holds.
     bool SalvaAssegnazioni(int16_t modo);
     EsitoSalvataggio UltimoEsito = EsitoSalvataggio::Registrata;
     // Compacts the file; the tables are open again afterwards, also after a failure (reported).

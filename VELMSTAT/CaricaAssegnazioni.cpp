@@ -8,8 +8,10 @@
 #include "VELMSTAT/Assegnazioni.h"
 #include "VELMSTAT/Formati.h"
 #include "platform/db/Database.h"
+#include "platform/db/SegnoRiparazione.h"
 #include "platform/ui/UiRecorder.h"
 #include "platform/win/FileLetto.h"
+#include "platform/win/Windows.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -131,6 +133,12 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    // A repair's lost assignments wait for the user's choice (SegnoRiparazione.h): nothing is loaded over them.
+    if (const auto segno = db::segnoRiparazione(win::resolvePath(store.PercorsoDbAgenti))) {
+        err << "velmstat-assegnazioni: " << db::rifiutoPerSegno(*segno, QStringLiteral("Nessuna assegnazione caricata"))
+            << '\n';
+        return 1;
+    }
     std::map<std::pair<QString, QString>, QList<RigaAssegnazione>> perAgente;
     for (const RigaAssegnazione& r : std::as_const(righe))
         perAgente[{r.CodAgente, r.CodArticolo}] << r;

@@ -2,6 +2,7 @@
 
 #include "platform/ui/Ui.h"
 #include "platform/win/Windows.h"
+#include "shared/helpers/SceltaRiparazione.h"
 
 #include <QFileInfo>
 
@@ -126,6 +127,8 @@ bool RiparazioneIncompleta(const db::RepairReport& riparazione, const QString& c
     return true;
 }
 
+const QString kFineSenzaScelta = QStringLiteral("il programma termina senza registrare nulla");
+
 std::unique_ptr<db::Database> ApriDbVuotiAllAvvio(const QString& percorso,
                                                   const std::function<void(db::Database&)>& prepara)
 {
@@ -138,7 +141,9 @@ std::unique_ptr<db::Database> ApriDbVuotiAllAvvio(const QString& percorso,
             percorso,
             [&] { avviso(QStringLiteral("Tabella Vuoti Danneggiata (Errore 3049). Segue la riparazione del Data Base")); },
             &riparazione);
-        if (RiparazioneIncompleta(riparazione, kFineDopoRiparazione)) {
+        // Positions rebuilt from zero over the records a repair lost, now or at an earlier start, would be
+        // stored as the customers'.
+        if (!SceltaDopoRiparazione(percorso, kFineSenzaScelta)) {
             db->close();
             return nullptr;
         }

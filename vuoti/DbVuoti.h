@@ -62,6 +62,9 @@ extern const QString kFineDopoRiparazione;
 // program does about it). False, and no box, when nothing was lost.
 bool RiparazioneIncompleta(const db::RepairReport& riparazione, const QString& conseguenza);
 
+// What the empties programs that end on No at SceltaDopoRiparazione tell the user.
+extern const QString kFineSenzaScelta;
+
 // Opens the database read-only in spirit (nothing written) and checks that its tables are there.
 EsameDb EsaminaDbVuoti(const QString& percorso);
 

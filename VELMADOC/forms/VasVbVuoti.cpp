@@ -11,6 +11,7 @@
 #include "platform/win/Windows.h"
 #include "shared/config/Configurazione.h"
 #include "shared/forms/ErroreSub.h"
+#include "shared/helpers/SceltaRiparazione.h"
 #include "shared/records/Records.h"
 #include "vuoti/DbVuoti.h"
 #include "vuoti/Servizi.h"
@@ -88,11 +89,11 @@ void VasVb::ApriFilesVuoti()
             MostraErroreSub(QStringLiteral("Form_Load_VasVb"), e.number(), causa.left(1).toUpper() + causa.mid(1) + u'.');
         return;
     }
-    // Positions rebuilt from zero over the records a repair lost would be stored as the customer's.
-    if (servizivuoti::RiparazioneIncompleta(
-            riparazione, QStringLiteral("La Gestione Vuoti non verrà pertanto attivata, per non registrare da zero le "
-                                        "situazioni vuoti dei record persi: ripristinare l'archivio da una copia o "
-                                        "verificarle."))) {
+    // Positions rebuilt from zero over the records a repair lost, now or at an earlier start, would be
+    // stored as the customer's.
+    if (!SceltaDopoRiparazione(
+            percorso, QStringLiteral("la Gestione Vuoti non verrà attivata e la situazione vuoti dei clienti non sarà "
+                                     "aggiornata"))) {
         GestioneVuotiAttiva = 0;
         ChiudiFilesVuoti();
         return;
@@ -156,6 +157,13 @@ void VasVb::AzzeraVuoti()
 void VasVb::aggiorna_db_vuoti()
 {
     if (GestioneVuotiAttiva == 0 || !calcoloConfermato_ || !tabVuotiPiena())
+        return;
+    // A repair another program made since the management was started: its lost records would be taken
+    // for zero.
+    if (!RegistrazioneConsentita(dbVuoti_->path(),
+                                               QStringLiteral("La situazione vuoti del cliente ") +
+                                                   CodiceClienteSeiCifre(calcolo_.CodiceCliente) +
+                                                   QStringLiteral(" NON è stata aggiornata con i vuoti del documento")))
         return;
     QList<PosizioneCambiata> cambiate;
     try {

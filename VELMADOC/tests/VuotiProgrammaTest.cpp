@@ -327,34 +327,42 @@ TEST_F(Vuoti, AMissingOrUnrepairableDatabaseTurnsTheEmptiesOff)
     }
 }
 
-TEST_F(Vuoti, ARepairThatLostPositionsIsToldAndStoresNothingFromThem)
+TEST_F(Vuoti, ARepairThatLostPositionsIsAskedAboutAndStoresNothingFromThem)
 {
-    // The positions' table unreadable: the repair cannot bring them back. One box names the file, the
-    // table and the records lost and the kept damaged file; the empties management stays off and the
-    // document stores no position rebuilt from zero.
+    // The positions' table unreadable: the repair cannot bring them back. The opening that repaired, and
+    // every one after it until the user chooses, asks naming the file, the table, the records lost and
+    // the kept damaged file; answered No, the empties management stays off and the document stores no
+    // position rebuilt from zero.
     const QString file = win::resolvePath(PercorsoDbVuoti());
     ASSERT_TRUE(testing::AzzeraRadice(file, QStringLiteral("posvuotivuo")));
     const QString chiave = QStringLiteral("B   001 A 000012");
-    const auto e = testing::EseguiProgramma(
-        QStringLiteral(CELLARIX_BIN_DIR "/VELMADOC"), azienda,
-        {QStringLiteral("field 192 VUO"), QStringLiteral("field 225 101"), QStringLiteral("event 9"), QStringLiteral("event 12 0 ") + chiave, QStringLiteral("event 16 0 ") + rigaVino(),
-         QStringLiteral("event 14 0 ") + chiave, QStringLiteral("event 10")});
-    EXPECT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
-    const QStringList copie = testing::CopieAccanto(file);
-    ASSERT_EQ(copie.size(), 1) << copie.join(u' ').toStdString();
-    const QString copia = QFileInfo(file).absolutePath() + u'/' + copie[0];
-    EXPECT_EQ(e.log.filter(QRegularExpression(QStringLiteral("^BOX\t"))),
-              QStringList{QStringLiteral("BOX\tAttenzione\texclamation\tOK\tL'archivio ") + win::displayPath(file) +
-                          QStringLiteral(" è stato riparato, ma non è stato possibile recuperare tutti i record.\\n"
-                                         "Record persi: tabella 'posvuotivuo': tutti i record (1).\\nIl file "
-                                         "danneggiato è stato conservato come ") +
-                          copia +
-                          QStringLiteral(".\\n\\nLa Gestione Vuoti non verrà pertanto attivata, per non "
-                                         "registrare da zero le situazioni vuoti dei record persi: ripristinare "
-                                         "l'archivio da una copia o verificarle.")});
-    EXPECT_EQ(corpo(e.log).size(), 1) << corpo(e.log).join(u'\n').toStdString();
-    EXPECT_TRUE(dump(QStringLiteral("posvuotivuo"), QStringLiteral("codvuoto")).isEmpty());
-    EXPECT_EQ(dump(QStringLiteral("posvuoticli")).size(), 1);
+    for (int apertura = 0; apertura < 2; ++apertura) {
+        const auto e = testing::EseguiProgramma(
+            QStringLiteral(CELLARIX_BIN_DIR "/VELMADOC"), azienda,
+            {QStringLiteral("startanswer No"), QStringLiteral("field 192 VUO"), QStringLiteral("field 225 101"),
+             QStringLiteral("event 9"), QStringLiteral("event 12 0 ") + chiave, QStringLiteral("event 16 0 ") + rigaVino(),
+             QStringLiteral("event 14 0 ") + chiave, QStringLiteral("event 10")});
+        EXPECT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+        const QStringList copie = testing::CopieAccanto(file);
+        ASSERT_EQ(copie.size(), 1) << copie.join(u' ').toStdString();
+        const QString copia = QFileInfo(file).absolutePath() + u'/' + copie[0];
+        const QStringList box = e.log.filter(QRegularExpression(QStringLiteral("^BOX\t")));
+        ASSERT_EQ(box.size(), 1) << e.log.join(u'\n').toStdString();
+        EXPECT_TRUE(box[0].startsWith(QStringLiteral("BOX\tAttenzione\texclamation\tYesNo\tL'archivio ") +
+                                      win::displayPath(file) + QStringLiteral(" è stato riparato il ")))
+            << box[0].toStdString();
+        EXPECT_TRUE(box[0].contains(QStringLiteral(", ma non è stato possibile recuperare tutti i record.\\nRecord persi: "
+                                                   "tabella 'posvuotivuo': tutti i record (1).\\nIl file danneggiato è "
+                                                   "stato conservato come ") +
+                                    copia + QStringLiteral(".\\n")))
+            << box[0].toStdString();
+        EXPECT_TRUE(box[0].endsWith(QStringLiteral("(No: la Gestione Vuoti non verrà attivata e la situazione vuoti dei "
+                                                   "clienti non sarà aggiornata)")))
+            << box[0].toStdString();
+        EXPECT_EQ(corpo(e.log).size(), 1) << corpo(e.log).join(u'\n').toStdString();
+        EXPECT_TRUE(dump(QStringLiteral("posvuotivuo"), QStringLiteral("codvuoto")).isEmpty());
+        EXPECT_EQ(dump(QStringLiteral("posvuoticli")).size(), 1);
+    }
 }
 
 TEST_F(Vuoti, ADatabaseThatCannotBeOpenedIsToldByTheFileAndTheCause)

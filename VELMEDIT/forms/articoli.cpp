@@ -16,6 +16,7 @@
 #include "shared/forms/Controlli.h"
 #include "shared/forms/Convenzioni.h"
 #include "shared/helpers/CellarixHelp.h"
+#include "shared/helpers/SceltaRiparazione.h"
 #include "shared/host/Librerie.h"
 #include "shared/records/Records.h"
 #include "shared/text/VbText.h"
@@ -444,6 +445,10 @@ bool articoli::Form_Load()
     // database tell it, not first at a refill.
     if (esame.stato == servizivuoti::StatoDb::Buono && !VerificaDbVuoti(PercorsoVuoti, esame))
         danno = true;
+    // The article editor stores no position, but it is told, and may answer, as every program on the file.
+    if (esame.stato == servizivuoti::StatoDb::Buono && !danno)
+        SceltaDopoRiparazione(
+            PercorsoVuoti, QStringLiteral("il programma prosegue, e non registra situazioni vuoti dei clienti"));
     if (esame.stato == servizivuoti::StatoDb::Mancante || esame.stato == servizivuoti::StatoDb::Vuoto) {
         try {
             if (esame.stato == servizivuoti::StatoDb::Vuoto)

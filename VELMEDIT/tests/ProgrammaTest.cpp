@@ -9,6 +9,7 @@
 #include "shared/config/Configurazione.h"
 #include "shared/records/ArticleRecords.h"
 #include "shared/records/Record.h"
+#include "testing/Danni.h"
 #include "testing/LimiteFile.h"
 #include "testing/Programma.h"
 #include "vuoti/DbVuoti.h"
@@ -181,6 +182,38 @@ TEST_F(Programma, ADamagedEmptiesDatabaseIsReportedAndLeftAlone)
     QFile f(db);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray(4096, 'x'));
+}
+
+// A repair by another program lost positions: the article editor, which stores none, is told at every
+// start until the user chooses, and may confirm there as in the empties programs.
+TEST_F(Programma, ARepairThatLostPositionsIsToldAtEveryStartUntilConfirmed)
+{
+    servizivuoti::CreaDbVuoti(PercorsoDbVuoti());
+    const QString db = win::resolvePath(PercorsoDbVuoti());
+    {
+        auto d = db::Database::open(db);
+        d->execute(QStringLiteral("INSERT INTO posvuotivuo VALUES ('000012','CASSA',40,5,25)"));
+    }
+    ASSERT_TRUE(testing::AzzeraRadice(db, QStringLiteral("posvuotivuo")));
+    ASSERT_FALSE(db::repairDatabase(db).complete());
+    for (const char* risposta : {"No", "Yes"}) {
+        const auto e = esegui({QStringLiteral("startanswer ") + QLatin1String(risposta), QStringLiteral("close")});
+        EXPECT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+        ASSERT_EQ(e.log.size(), 1) << e.log.join(u'\n').toStdString();
+        EXPECT_TRUE(e.log[0].startsWith(box(QStringLiteral("Attenzione"), QStringLiteral("exclamation"),
+                                            QStringLiteral("L'archivio ") + win::displayPath(db) +
+                                                QStringLiteral(" è stato riparato il "),
+                                            QStringLiteral("YesNo"))))
+            << e.log[0].toStdString();
+        EXPECT_TRUE(e.log[0].contains(QStringLiteral("Record persi: tabella 'posvuotivuo': tutti i record (1).")))
+            << e.log[0].toStdString();
+        EXPECT_TRUE(e.log[0].endsWith(QStringLiteral("(No: il programma prosegue, e non registra situazioni vuoti dei "
+                                                     "clienti)")))
+            << e.log[0].toStdString();
+    }
+    const auto e = esegui({QStringLiteral("close")});
+    EXPECT_EQ(e.stato, 0);
+    EXPECT_TRUE(e.log.isEmpty()) << e.log.join(u'\n').toStdString();
 }
 
 // What the system refuses to open is told as such, not as damage.

@@ -12,6 +12,7 @@
 #include "shared/forms/Fuoco.h"
 #include "shared/helpers/CellarixHelp.h"
 #include "shared/helpers/ControllaData.h"
+#include "shared/helpers/SceltaRiparazione.h"
 #include "shared/host/Librerie.h"
 #include "shared/records/Records.h"
 #include "shared/text/VbText.h"
@@ -434,8 +435,9 @@ void gestvuo::Compatta_Ripara(const QString& cr)
                    QStringLiteral(")."),
                kCaption, ui::Icon::Critical);
     }
-    // No position is posted over the records the repair lost.
-    if (servizivuoti::RiparazioneIncompleta(riparazione, servizivuoti::kFineDopoRiparazione)) {
+    // No position is posted over the records the repair lost until the user has chosen.
+    if (!riparazione.complete() &&
+        !SceltaDopoRiparazione(PercorsoVuoti, servizivuoti::kFineSenzaScelta)) {
         close();
         return;
     }
@@ -867,6 +869,12 @@ bool gestvuo::aggiorna_db_vuoti()
     t.gestionePremi = Att_Premi->isChecked();
     t.stampaPremi = St_Premi->isChecked();
     t.importoPremi = Vl_Premi->text();
+    // A repair another program made since this one opened the database: its lost records would be
+    // taken for zero.
+    if (!RegistrazioneConsentita(PercorsoVuoti, QStringLiteral("La Situazione Vuoti del cliente ") +
+                                                                   posizione.codcli +
+                                                                   QStringLiteral(" NON è stata aggiornata")))
+        return false;
     const EsitoSalvataggio esito =
         SalvaPosizione(*dbVuoti, posizione, TipoGestione, ResoSuSaldo->checkState() == Qt::Checked, HandleSessione,
                        opzioniResi, numeroSenzaSerie);

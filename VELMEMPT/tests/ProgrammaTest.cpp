@@ -202,29 +202,135 @@ TEST_F(Programma, ADatabaseHeldByAnotherProgramIsToldAsSuch)
                                                         "terminato (errore 3218)."))});
 }
 
-// The positions' table unreadable: the box after the repair names the file, the table, the records
-// lost and the kept damaged file, and the program ends before any balance is posted from zero.
-TEST_F(Programma, ARepairThatLostPositionsStopsBeforeAnyIsPosted)
+// The positions' table unreadable: the start that repairs, and every start after it, asks about the
+// records lost, naming the file, the table and the kept damaged copy. No ends the program before any
+// balance is posted from zero; Yes lets the work go on from what the repair kept, and ends the asking.
+TEST_F(Programma, ARepairThatLostPositionsIsAskedAboutAtEveryStartUntilConfirmed)
 {
     creaDb();
     const QString file = win::resolvePath(PercorsoDbVuoti());
     ASSERT_TRUE(testing::AzzeraRadice(file, QStringLiteral("posvuotivuo")));
-    const auto e = esegui({QStringLiteral("close")});
+    auto e = esegui({QStringLiteral("startanswer No"), QStringLiteral("close")});
     EXPECT_EQ(e.stato, 1) << e.errori.toStdString();
     const QStringList copie = testing::CopieAccanto(file);
     ASSERT_EQ(copie.size(), 1) << copie.join(u' ').toStdString();
-    EXPECT_EQ(e.log,
-              (QStringList{box(QStringLiteral("Attenzione"), QStringLiteral("exclamation"),
-                               QStringLiteral("Tabella Vuoti Danneggiata (Errore 3049). Segue la riparazione del Data Base")),
-                           box(QStringLiteral("Attenzione"), QStringLiteral("exclamation"),
-                               QStringLiteral("L'archivio ") + win::displayPath(file) +
-                                   QStringLiteral(" è stato riparato, ma non è stato possibile recuperare tutti i "
-                                                  "record.\\nRecord persi: tabella 'posvuotivuo': tutti i record (1)."
-                                                  "\\nIl file danneggiato è stato conservato come ") +
-                                   QFileInfo(file).absolutePath() + u'/' + copie[0] +
-                                   QStringLiteral(".\\n\\nIl programma termina per non registrare da zero le "
-                                                  "situazioni vuoti dei record persi: ripristinare l'archivio da una "
-                                                  "copia o verificarle prima di riprendere il lavoro."))}));
+    ASSERT_EQ(e.log.size(), 2) << e.log.join(u'\n').toStdString();
+    EXPECT_EQ(e.log[0], box(QStringLiteral("Attenzione"), QStringLiteral("exclamation"),
+                            QStringLiteral("Tabella Vuoti Danneggiata (Errore 3049). Segue la riparazione del Data Base")));
+    const auto domanda = [&](const QString& testo) {
+        const QString inizio = box(QStringLiteral("Attenzione"), QStringLiteral("exclamation"),
+                                   QStringLiteral("L'archivio ") + win::displayPath(file) + QStringLiteral(" è stato riparato il "),
+                                   QStringLiteral("YesNo"));
+        return testo.startsWith(inizio) &&
+               testo.contains(QStringLiteral(", ma non è stato possibile recuperare tutti i record.\\nRecord persi: tabella "
+                                            "'posvuotivuo': tutti i record (1).\\nIl file danneggiato è stato conservato "
+                                            "come ") +
+                             QFileInfo(file).absolutePath() + u'/' + copie[0] + QStringLiteral(".\\n")) &&
+               testo.endsWith(QStringLiteral("(No: il programma termina senza registrare nulla)"));
+    };
+    EXPECT_TRUE(domanda(e.log[1])) << e.log[1].toStdString();
+    EXPECT_EQ(riga(QStringLiteral("000012"), QStringLiteral("CASSA")), QList<int>{});
+
+    // The next start opens the repaired file, whole: it is asked again.
+    e = esegui({QStringLiteral("startanswer No"), QStringLiteral("close")});
+    EXPECT_EQ(e.stato, 1) << e.errori.toStdString();
+    ASSERT_EQ(e.log.size(), 1) << e.log.join(u'\n').toStdString();
+    EXPECT_TRUE(domanda(e.log[0])) << e.log[0].toStdString();
+
+    // Confirmed: the positions start from what was kept, and no start asks again.
+    e = esegui({QStringLiteral("startanswer Yes"), QStringLiteral("close")});
+    EXPECT_EQ(e.stato, 0) << e.errori.toStdString();
+    ASSERT_EQ(e.log.size(), 1) << e.log.join(u'\n').toStdString();
+    EXPECT_TRUE(domanda(e.log[0])) << e.log[0].toStdString();
+    e = esegui({QStringLiteral("click caricamento"), QStringLiteral("set codice_cliente 15"),
+                QStringLiteral("key codice_cliente Tab"), QStringLiteral("set reso_1 3"), QStringLiteral("key reso_1 Tab"),
+                QStringLiteral("click conferma"), QStringLiteral("close")});
+    EXPECT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+    EXPECT_TRUE(e.log.isEmpty()) << e.log.join(u'\n').toStdString();
+    EXPECT_EQ(riga(QStringLiteral("000015"), QStringLiteral("CASSA")), (QList<int>{0, 3, 0}));
+}
+
+// Two starts at once on the damaged file: the second opens the file the first has just repaired, while
+// the first asks, and is asked the same; answered No, neither stores anything.
+TEST_F(Programma, ASecondStartOnTheFileJustRepairedIsAskedAsTheFirst)
+{
+    creaDb();
+    const QString file = win::resolvePath(PercorsoDbVuoti());
+    ASSERT_TRUE(testing::AzzeraRadice(file, QStringLiteral("posvuotivuo")));
+    const QString velmempt = QStringLiteral(CELLARIX_BIN_DIR "/VELMEMPT");
+    testing::EsitoProgramma secondo;
+    bool tenuto = false;
+    const auto primo = testing::EseguiProgrammaFermato(
+        velmempt, azienda, {QStringLiteral("startanswer No"), QStringLiteral("close")}, QStringLiteral("finestra:2"),
+        [&] {
+            secondo = testing::EseguiProgramma(velmempt, azienda, {QStringLiteral("startanswer No"), QStringLiteral("close")},
+                                               {}, QStringLiteral("secondo"));
+        },
+        &tenuto);
+    ASSERT_TRUE(tenuto);
+    EXPECT_EQ(primo.stato, 1) << primo.log.join(u'\n').toStdString() << primo.errori.toStdString();
+    EXPECT_EQ(secondo.stato, 1) << secondo.log.join(u'\n').toStdString() << secondo.errori.toStdString();
+    ASSERT_EQ(primo.log.size(), 2) << primo.log.join(u'\n').toStdString();
+    ASSERT_EQ(secondo.log.size(), 1) << secondo.log.join(u'\n').toStdString();
+    EXPECT_EQ(secondo.log[0], primo.log[1]);
+    EXPECT_TRUE(secondo.log[0].startsWith(box(QStringLiteral("Attenzione"), QStringLiteral("exclamation"),
+                                              QStringLiteral("L'archivio ") + win::displayPath(file) +
+                                                  QStringLiteral(" è stato riparato il "),
+                                              QStringLiteral("YesNo"))))
+        << secondo.log[0].toStdString();
+    EXPECT_TRUE(secondo.log[0].contains(QStringLiteral("Record persi: tabella 'posvuotivuo': tutti i record (1).")))
+        << secondo.log[0].toStdString();
+    EXPECT_EQ(riga(QStringLiteral("000012"), QStringLiteral("CASSA")), QList<int>{});
+}
+
+// The start that repaired killed as it would ask: the mark was on disk before the repaired file took the
+// database's place, so the next start asks.
+TEST_F(Programma, AStartKilledAfterItsRepairLeavesTheMark)
+{
+    creaDb();
+    const QString file = win::resolvePath(PercorsoDbVuoti());
+    ASSERT_TRUE(testing::AzzeraRadice(file, QStringLiteral("posvuotivuo")));
+    const auto ucciso = testing::EseguiProgramma(QStringLiteral(CELLARIX_BIN_DIR "/VELMEMPT"), azienda,
+                                                 {QStringLiteral("startanswer No"), QStringLiteral("close")},
+                                                 {QStringLiteral("CELLARIX_ARRESTO_PROVA=finestra:2")});
+    EXPECT_NE(ucciso.stato, 0);
+    EXPECT_NE(ucciso.stato, 1);
+    EXPECT_EQ(testing::CopieAccanto(file).size(), 1);
+    const auto e = esegui({QStringLiteral("startanswer No"), QStringLiteral("close")});
+    EXPECT_EQ(e.stato, 1) << e.errori.toStdString();
+    ASSERT_EQ(e.log.size(), 1) << e.log.join(u'\n').toStdString();
+    EXPECT_TRUE(e.log[0].contains(QStringLiteral("Record persi: tabella 'posvuotivuo': tutti i record (1).")))
+        << e.log[0].toStdString();
+}
+
+// A position loaded before another program's repair lost the positions: its save stores nothing over
+// them and says why, naming the file.
+TEST_F(Programma, ASaveLoadedBeforeARepairThatLostPositionsStoresNothing)
+{
+    creaDb();
+    const QString file = win::resolvePath(PercorsoDbVuoti());
+    db::RepairReport riparazione;
+    bool tenuto = false;
+    const auto e = testing::EseguiProgrammaFermato(
+        QStringLiteral(CELLARIX_BIN_DIR "/VELMEMPT"), azienda,
+        {QStringLiteral("click resovuoti"), QStringLiteral("set codice_cliente 12"),
+         QStringLiteral("key codice_cliente Tab"), QStringLiteral("set ultreso_1 10"), QStringLiteral("key ultreso_1 Tab"),
+         QStringLiteral("answer Yes"), QStringLiteral("click conferma"), QStringLiteral("close")},
+        QStringLiteral("finestra:1"),
+        [&] {
+            ASSERT_TRUE(testing::AzzeraRadice(file, QStringLiteral("posvuotivuo")));
+            riparazione = db::repairDatabase(file);
+        },
+        &tenuto);
+    ASSERT_TRUE(tenuto);
+    ASSERT_FALSE(riparazione.complete());
+    EXPECT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+    EXPECT_EQ(e.log.filter(QStringLiteral("La Situazione Vuoti del cliente 000012 NON è stata aggiornata: l'archivio ") +
+                           win::displayPath(file) +
+                           QStringLiteral(" è stato riparato e non è stato possibile recuperare tutti i record."))
+                  .size(),
+              1)
+        << e.log.join(u'\n').toStdString();
     EXPECT_EQ(riga(QStringLiteral("000012"), QStringLiteral("CASSA")), QList<int>{});
 }
 

@@ -20,6 +20,7 @@
 #include "shared/forms/StampaProtetta.h"
 #include "shared/helpers/CorsaNotata.h"
 #include "shared/helpers/Date.h"
+#include "shared/helpers/SceltaRiparazione.h"
 #include "shared/host/Depositi.h"
 #include "shared/host/LeggiAzienda.h"
 #include "shared/host/Librerie.h"
@@ -750,17 +751,21 @@ void FrmVbStVuo::CmdOK_Click()
         return;
     }
 
-    DispositivoUscita& d = dispositivo();
-    d.NomeFileDefault = u"StVuo.txt"_s;
-    d.TipoDispositivo = int16_t(dstampa->checkedId() + 1);
-    if (d.init_dispositivo({u"Salva su file"_s, QString(), QString(), u"txt"_s, QString()}))
-        return;
     // What a run writes to the positions is stored with its printout whole, or not at all.
     const bool scrive = opzione == Ricostruzione || opzione == AzzeraProgressivi ||
                         (opzione != CreaSaldo && Aggiorna_Lista->isChecked());
     const QString nonRegistrato = opzione == AzzeraProgressivi ? u"L'azzeramento dei progressivi vuoti non è stato registrato."_s
                                   : opzione == Ricostruzione  ? u"La ricostruzione del saldo vuoti non è stata registrata."_s
                                                               : u"L'aggiornamento della lista clienti non è stato registrato."_s;
+    // A repair another program made since this one started: its lost records would be taken for zero.
+    if (scrive && !RegistrazioneConsentita(db_->path(), nonRegistrato.chopped(1)))
+        return;
+
+    DispositivoUscita& d = dispositivo();
+    d.NomeFileDefault = u"StVuo.txt"_s;
+    d.TipoDispositivo = int16_t(dstampa->checkedId() + 1);
+    if (d.init_dispositivo({u"Salva su file"_s, QString(), QString(), u"txt"_s, QString()}))
+        return;
     int16_t postati = 0;  // the opening movements "Crea Saldo Vuoti" posted
     StampaProtetta(d, u"CmdOK_Click"_s, [&] {
         ui::Hourglass clessidra;

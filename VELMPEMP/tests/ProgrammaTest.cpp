@@ -359,6 +359,37 @@ TEST_F(Programma, UpdatingTheListCreatesTheMissingPositions)
         uR"({"codcli":"000030","codvuoto":"BT","vuoti in carico":0,"vuoti resi":0,"progressivo resi":0})"_s));
 }
 
+// Another program's repair loses the positions while the window is open: the list update that follows
+// creates no position over them, and says why, naming the file.
+TEST_F(Programma, AListUpdateAfterARepairThatLostPositionsCreatesNone)
+{
+    creaDb();
+    const QString db = win::resolvePath(PercorsoDbVuoti());
+    db::RepairReport riparazione;
+    bool tenuto = false;
+    const auto e = testing::EseguiProgrammaFermato(
+        QStringLiteral(CELLARIX_BIN_DIR "/VELMPEMP"), azienda,
+        {u"option tstampa 5"_s, u"set codice_vuoto BT"_s, u"key codice_vuoto Tab"_s, u"answer No"_s, u"click CmdOK"_s,
+         u"option tstampa 1"_s, u"check Aggiorna_Lista 1"_s, u"set TClIn 1"_s, u"key TClIn Tab"_s,
+         u"set TClFi 999999"_s, u"key TClFi Tab"_s, u"option dstampa 2"_s, u"answer Yes"_s, u"click CmdOK"_s,
+         u"close"_s},
+        u"finestra:1"_s,
+        [&] {
+            ASSERT_TRUE(testing::AzzeraRadice(db, u"posvuotivuo"_s));
+            riparazione = db::repairDatabase(db);
+        },
+        &tenuto);
+    ASSERT_TRUE(tenuto);
+    ASSERT_FALSE(riparazione.complete());
+    EXPECT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+    EXPECT_EQ(e.log.filter(u"L'aggiornamento della lista clienti non è stato registrato: l'archivio "_s + win::displayPath(db) +
+                           u" è stato riparato e non è stato possibile recuperare tutti i record."_s)
+                  .size(),
+              1)
+        << e.log.join(u'\n').toStdString();
+    EXPECT_TRUE(tabella(u"posvuotivuo"_s).isEmpty());
+}
+
 TEST_F(Programma, TheDispatchAsksAndRefusesBeforeAnythingRuns)
 {
     creaDb();
@@ -430,30 +461,35 @@ TEST_F(Programma, StartUpRefusals)
                                 u"La Gestione Vuoti non è attiva, Impossibile eseguire il Programma"_s));
 }
 
-// The positions' table unreadable: the box after the repair names the file, the table, the records
-// lost and the kept damaged file, and the program ends before a rebuild or a list update could store
-// positions from zero.
-TEST_F(Programma, ARepairThatLostPositionsStopsBeforeAnyIsStored)
+// The positions' table unreadable: the start that repairs, and every start after it until the user
+// chooses, asks about the records lost (the file, the table, the kept damaged file); No ends the
+// program before a rebuild or a list update could store positions from zero.
+TEST_F(Programma, ARepairThatLostPositionsIsAskedAboutAtEveryStart)
 {
     creaDb();
     const QString file = win::resolvePath(PercorsoDbVuoti());
     ASSERT_TRUE(testing::AzzeraRadice(file, u"posvuotivuo"_s));
-    const auto e = esegui({u"close"_s});
-    EXPECT_EQ(e.stato, 1) << e.errori.toStdString();
-    const QStringList copie = testing::CopieAccanto(file);
-    ASSERT_EQ(copie.size(), 1) << copie.join(u' ').toStdString();
-    EXPECT_EQ(e.log, (QStringList{box(u"Attenzione"_s, u"exclamation"_s,
-                                      u"Tabella Vuoti Danneggiata (Errore 3049). Segue la riparazione del Data Base"_s),
-                                  box(u"Attenzione"_s, u"exclamation"_s,
-                                      u"L'archivio "_s + win::displayPath(file) +
-                                          u" è stato riparato, ma non è stato possibile recuperare tutti i record.\\n"
-                                          u"Record persi: tabella 'posvuotivuo': tutti i record (4).\\nIl file "
-                                          u"danneggiato è stato conservato come "_s +
-                                          QFileInfo(file).absolutePath() + u'/' + copie[0] +
-                                          u".\\n\\nIl programma termina per non registrare da zero le situazioni "
-                                          u"vuoti dei record persi: ripristinare l'archivio da una copia o "
-                                          u"verificarle prima di riprendere il lavoro."_s)}));
-    EXPECT_TRUE(tabella(u"posvuotivuo"_s).isEmpty());
+    for (int avvio = 0; avvio < 2; ++avvio) {
+        const auto e = esegui({u"startanswer No"_s, u"close"_s});
+        EXPECT_EQ(e.stato, 1) << e.errori.toStdString();
+        const QStringList copie = testing::CopieAccanto(file);
+        ASSERT_EQ(copie.size(), 1) << copie.join(u' ').toStdString();
+        ASSERT_EQ(e.log.size(), avvio == 0 ? 2 : 1) << e.log.join(u'\n').toStdString();
+        if (avvio == 0) {
+            EXPECT_EQ(e.log[0], box(u"Attenzione"_s, u"exclamation"_s,
+                                    u"Tabella Vuoti Danneggiata (Errore 3049). Segue la riparazione del Data Base"_s));
+        }
+        const QString& domanda = e.log.last();
+        EXPECT_TRUE(domanda.startsWith(u"BOX\tAttenzione\texclamation\tYesNo\tL'archivio "_s + win::displayPath(file) +
+                                       u" è stato riparato il "_s))
+            << domanda.toStdString();
+        EXPECT_TRUE(domanda.contains(u", ma non è stato possibile recuperare tutti i record.\\nRecord persi: tabella "
+                                     u"'posvuotivuo': tutti i record (4).\\nIl file danneggiato è stato conservato come "_s +
+                                     QFileInfo(file).absolutePath() + u'/' + copie[0] + u".\\n"_s))
+            << domanda.toStdString();
+        EXPECT_TRUE(domanda.endsWith(u"(No: il programma termina senza registrare nulla)"_s)) << domanda.toStdString();
+        EXPECT_TRUE(tabella(u"posvuotivuo"_s).isEmpty());
+    }
 }
 
 // A position's column missing: the box keeps its words and names the file, the table and the field.

@@ -18,6 +18,7 @@
 #include "shared/forms/ErroreSub.h"
 #include "shared/forms/StampaProtetta.h"
 #include "shared/helpers/Date.h"
+#include "shared/helpers/SceltaRiparazione.h"
 #include "shared/host/Depositi.h"
 #include "shared/host/LeggiAzienda.h"
 #include "shared/host/Librerie.h"
@@ -397,13 +398,10 @@ bool FrmVbStSt::apriDatabase()
             if (!store.VerificaDbAssegnazioni())
                 return false;
             store.ApriDbAssegnazioni();
-            // Assignments the repair lost would be printed, and stored by the next update, as zero.
-            if (!recuperato.complete()) {
-                ui::messageBox(db::describeLosses(recuperato) +
-                                   QStringLiteral("\r\n\r\nIl programma termina per non stampare né registrare a zero "
-                                                  "le assegnazioni dei record persi: ripristinare l'archivio da una "
-                                                  "copia o verificarle prima di riprendere il lavoro."),
-                               QStringLiteral("Attenzione"), ui::Buttons::OK, ui::Icon::Exclamation);
+            // Assignments a repair lost, now or at an earlier start, would be printed, and stored by the
+            // next update, as zero.
+            if (!SceltaDopoRiparazione(win::resolvePath(store.PercorsoDbAgenti),
+                                       QStringLiteral("il programma termina senza stampare né registrare nulla"))) {
                 store.ChiudiFilesDb();
                 return false;
             }
@@ -702,6 +700,12 @@ void FrmVbStSt::CmdOK_Click()
         TData[0]->setFocus();
         return;
     }
+    // The agent-product statistic prints and stores the assignments: none while a repair's lost records
+    // wait for the user's choice.
+    if (statistica() == 4 && assegnazioni().aperto() &&
+        !RegistrazioneConsentita(win::resolvePath(assegnazioni().PercorsoDbAgenti),
+                                 QStringLiteral("La statistica Agente-Prodotto non è stata stampata")))
+        return;
     DispositivoUscita& d = dispositivo();
     d.NomeFileDefault = QStringLiteral("StSta.txt");
     if (dstampa->checkedId() >= 0)

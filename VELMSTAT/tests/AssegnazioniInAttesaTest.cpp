@@ -2,6 +2,8 @@
 // agent-product statistic run to its end while the form waits with its rows read, and the database
 // held by another program when the form stores.
 #include "VELMSTAT/tests/Programma.h"
+#include "platform/db/Database.h"
+#include "testing/Danni.h"
 
 #include <gtest/gtest.h>
 
@@ -87,6 +89,123 @@ TEST(AssegnazioniInAttesa, TheFormThatWaitedStoresOnlyWhatTheUserChanged)
         // Refused and not typed again, the date leaves the rows as the statistic stored them.
         EXPECT_EQ(prova::RigheAgenti(attesa), c.comeInFila ? prova::RigheAgenti(dopo) : statistica);
     }
+}
+
+// Another workstation's form stores the 2024 variation (9 over -10) while this form waits with the row
+// read. A variation typed over it is refused, told and shown as stored, as an assigned quantity is; a
+// figure the other form did not touch is stored, with the other's variation kept.
+TEST(AssegnazioniInAttesa, AVariationTypedOverAnotherFormsIsRefusedNotAddedUp)
+{
+    const struct {
+        const char* caso;
+        QString campo;
+        QString valore;
+        QString rifiuto;    // empty: stored
+        QString riga2024;
+    } casi[] = {
+        {"variazione", QStringLiteral("Variazioni_1"), QStringLiteral("-30"), QStringLiteral("(anno 2024: Variazioni)"),
+         QStringLiteral("2024 000012 VINO1 100 9 0 0 109 01/07/2024")},
+        {"assegnato", QStringLiteral("Assegnato_1"), QStringLiteral("120"), QString(),
+         QStringLiteral("2024 000012 VINO1 120 9 0 0 129 01/07/2024")},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.caso);
+        prova::AziendaStatistiche azienda;
+        prova::ProgrammaAnni(azienda);
+        bool tenuto = false;
+        const testing::EsitoProgramma e = testing::EseguiProgrammaFermato(
+            kVelmstat, azienda,
+            QStringList(kFormLetto) << QStringLiteral("set ") + c.campo + u' ' + c.valore
+                                    << QStringLiteral("key ") + c.campo + QStringLiteral(" Tab")
+                                    << QStringLiteral("click Conferma") << QStringLiteral("click Fine")
+                                    << QStringLiteral("close"),
+            QStringLiteral("finestra:1"),
+            [&] {
+                const testing::EsitoProgramma altro = testing::EseguiProgramma(
+                    kVelmstat, azienda,
+                    {QStringLiteral("click CmdAgenti"), QStringLiteral("set Cod_Agente 12"),
+                     QStringLiteral("set Articolo VINO1"), QStringLiteral("key Articolo Tab"),
+                     QStringLiteral("set Variazioni_1 9"), QStringLiteral("key Variazioni_1 Tab"),
+                     QStringLiteral("click Conferma"), QStringLiteral("click Fine"), QStringLiteral("close")},
+                    {}, QStringLiteral("altro"));
+                EXPECT_EQ(altro.stato, 0) << altro.log.join(u'\n').toStdString() << altro.errori.toStdString();
+            },
+            &tenuto);
+        ASSERT_TRUE(tenuto);
+        ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+        const QStringList rifiuti = e.log.filter(QStringLiteral("un'altra postazione ha cambiato"));
+        if (c.rifiuto.isEmpty()) {
+            EXPECT_TRUE(rifiuti.isEmpty()) << e.log.join(u'\n').toStdString();
+        } else {
+            ASSERT_EQ(rifiuti.size(), 1) << e.log.join(u'\n').toStdString();
+            EXPECT_TRUE(rifiuti[0].contains(c.rifiuto)) << rifiuti[0].toStdString();
+        }
+        EXPECT_EQ(prova::RigheAgenti(azienda),
+                  (QStringList{QStringLiteral("2023 000012 VINO1 50 5 0 0 55 01/07/2023"), c.riga2024}));
+    }
+}
+
+// Another program repairs the agents' database, losing the assignments, while this form waits with the
+// rows read: its Conferma stores nothing over them, and says why, naming the file.
+TEST(AssegnazioniInAttesa, AFormStartedBeforeARepairThatLostRowsStoresNothing)
+{
+    prova::AziendaStatistiche azienda;
+    prova::ProgrammaAnni(azienda);
+    bool tenuto = false;
+    db::RepairReport riparazione;
+    const testing::EsitoProgramma e = testing::EseguiProgrammaFermato(
+        kVelmstat, azienda,
+        QStringList(kFormLetto) << QStringLiteral("set Assegnato_1 120") << QStringLiteral("key Assegnato_1 Tab")
+                                << QStringLiteral("click Conferma") << QStringLiteral("click Fine")
+                                << QStringLiteral("close"),
+        QStringLiteral("finestra:1"),
+        [&] {
+            ASSERT_TRUE(testing::AzzeraRadice(azienda.percorsoAgenti(), QStringLiteral("ASSEGNAZIONI")));
+            riparazione = db::repairDatabase(azienda.percorsoAgenti());
+        },
+        &tenuto);
+    ASSERT_TRUE(tenuto);
+    ASSERT_FALSE(riparazione.complete());
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+    const QStringList rifiuti = e.log.filter(QStringLiteral("La Situazione dell'agente NON è stata aggiornata: l'archivio ") +
+                                             azienda.percorsoAgenti() +
+                                             QStringLiteral(" è stato riparato e non è stato possibile recuperare tutti "
+                                                            "i record."));
+    EXPECT_EQ(rifiuti.size(), 1) << e.log.join(u'\n').toStdString();
+    EXPECT_TRUE(prova::RigheAgenti(azienda).isEmpty());
+}
+
+// The same repair while the statistics window is open: the agent-product statistic, which prints and
+// stores the assignments, neither prints nor stores, and says why.
+TEST(AssegnazioniInAttesa, AnAgentProductStatisticAfterARepairThatLostRowsIsRefused)
+{
+    prova::AziendaStatistiche azienda;
+    prova::ProgrammaAnni(azienda);
+    bool tenuto = false;
+    db::RepairReport riparazione;
+    const testing::EsitoProgramma e = testing::EseguiProgrammaFermato(
+        kVelmstat, azienda,
+        {QStringLiteral("click CmdAgenti"), QStringLiteral("answer No"), QStringLiteral("click Command1"),
+         QStringLiteral("click Fine"), QStringLiteral("set TData_0 01072024"), QStringLiteral("set TDataF_0 30062025"),
+         QStringLiteral("set TData_1 01072023"), QStringLiteral("set TDataF_1 30062024"),
+         QStringLiteral("key TDataF_1 Tab"), QStringLiteral("option tstampa 4"), QStringLiteral("option dstampa 2"),
+         QStringLiteral("click CmdOK"), QStringLiteral("close")},
+        QStringLiteral("finestra:1"),
+        [&] {
+            ASSERT_TRUE(testing::AzzeraRadice(azienda.percorsoAgenti(), QStringLiteral("ASSEGNAZIONI")));
+            riparazione = db::repairDatabase(azienda.percorsoAgenti());
+        },
+        &tenuto);
+    ASSERT_TRUE(tenuto);
+    ASSERT_FALSE(riparazione.complete());
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+    EXPECT_EQ(e.log.filter(QStringLiteral("La statistica Agente-Prodotto non è stata stampata: l'archivio ") +
+                           azienda.percorsoAgenti() +
+                           QStringLiteral(" è stato riparato e non è stato possibile recuperare tutti i record."))
+                  .size(),
+              1)
+        << e.log.join(u'\n').toStdString();
+    EXPECT_TRUE(prova::RigheAgenti(azienda).isEmpty());
 }
 
 // The agents' database held by another program for 8 s when the user confirms: after the engine's

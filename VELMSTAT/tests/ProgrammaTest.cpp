@@ -524,7 +524,8 @@ TEST_F(Programma, SituazioneAssegnazioniAgenti)
     const QString oggi = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
     EXPECT_EQ(righeAgenti(), (QStringList{
                                  QStringLiteral("2025 000012 VINO1 100 -20 30 25.5 24.5 01/02/2025"),
-                                 QStringLiteral("2025 000015 D'ALBA 0 0 0 0 0 ") + oggi,
+                                 // The year typed, stored blank; the year 2025 agent 15 had no row for,
+                                 // shown at zero and not touched, stores none.
                                  QStringLiteral("2026 000015 D'ALBA 0 0 0 0 0 ") + oggi,
                              }));
     const QStringList file = QDir(azienda.cartellaArchivi()).entryList(QDir::Files);
@@ -560,25 +561,37 @@ TEST_F(Programma, AvvioConArchivioAgentiDanneggiato)
 
 TEST_F(Programma, AvvioConAssegnazioniPerseDallaRiparazione)
 {
-    // The assignments' table unreadable: the box after the repair names the file, the table, the
-    // records lost and the kept damaged file, and the program ends before a statistic could print or
-    // store the lost assignments as zero.
+    // The assignments' table unreadable: the start that repairs, and every start after it until the user
+    // chooses, asks naming the file, the table, the records lost and the kept damaged file; No ends the
+    // program before a statistic could print or store the lost assignments as zero. Yes goes on from
+    // what the repair kept, and is asked no more.
     programmaAnni();
     ASSERT_TRUE(testing::AzzeraRadice(azienda.percorsoAgenti(), QStringLiteral("ASSEGNAZIONI")));
+    const auto domanda = [&](const QString& testo, const QString& copia) {
+        return testo.startsWith(box("Attenzione", "exclamation", "YesNo", "L'archivio ") + azienda.percorsoAgenti() +
+                                QStringLiteral(" è stato riparato il ")) &&
+               testo.contains(QStringLiteral(", ma non è stato possibile recuperare tutti i record.\\nRecord persi: "
+                                             "tabella 'ASSEGNAZIONI': tutti i record (2).\\nIl file danneggiato è stato "
+                                             "conservato come ") +
+                              copia + QStringLiteral(".\\n")) &&
+               testo.endsWith(QStringLiteral("(No: il programma termina senza stampare né registrare nulla)"));
+    };
+    for (int avvio = 0; avvio < 3; ++avvio) {
+        const Esito e = esegui({avvio < 2 ? QStringLiteral("startanswer No") : QStringLiteral("startanswer Yes")});
+        EXPECT_EQ(e.stato, avvio < 2 ? 1 : 0) << e.errori.toStdString();
+        const QStringList copie = testing::CopieAccanto(azienda.percorsoAgenti());
+        ASSERT_EQ(copie.size(), 1) << copie.join(u' ').toStdString();
+        ASSERT_EQ(e.log.size(), avvio == 0 ? 2 : 1) << e.log.join(u'\n').toStdString();
+        if (avvio == 0) {
+            EXPECT_EQ(e.log[0], box("Attenzione", "exclamation", "OK",
+                                    "Tabella Danneggiata (Errore 3049). Segue la riparazione del Data Base"));
+        }
+        EXPECT_TRUE(domanda(e.log.last(), QFileInfo(azienda.percorsoAgenti()).absolutePath() + u'/' + copie[0]))
+            << e.log.last().toStdString();
+    }
     const Esito e = esegui({});
-    EXPECT_EQ(e.stato, 1) << e.errori.toStdString();
-    const QStringList copie = testing::CopieAccanto(azienda.percorsoAgenti());
-    ASSERT_EQ(copie.size(), 1) << copie.join(u' ').toStdString();
-    EXPECT_EQ(e.log, (QStringList{box("Attenzione", "exclamation", "OK",
-                                      "Tabella Danneggiata (Errore 3049). Segue la riparazione del Data Base"),
-                                  box("Attenzione", "exclamation", "OK",
-                                      "L'archivio %1 è stato riparato, ma non è stato possibile recuperare tutti i "
-                                      "record.\\nRecord persi: tabella 'ASSEGNAZIONI': tutti i record (2).\\nIl "
-                                      "file danneggiato è stato conservato come %2.\\n\\nIl programma termina per non "
-                                      "stampare né registrare a zero le assegnazioni dei record persi: ripristinare "
-                                      "l'archivio da una copia o verificarle prima di riprendere il lavoro.")
-                                      .arg(azienda.percorsoAgenti(),
-                                           QFileInfo(azienda.percorsoAgenti()).absolutePath() + u'/' + copie[0])}));
+    EXPECT_EQ(e.stato, 0) << e.errori.toStdString();
+    EXPECT_TRUE(e.log.isEmpty()) << e.log.join(u'\n').toStdString();
 }
 
 // A statement on the database file as another hand would run it, the tables' own checks set aside.

@@ -3,6 +3,7 @@
 // original where and as it was. The original is held locked meanwhile, so no other user can
 // write to it between the copy and the replacement.
 #include "platform/db/Database.h"
+#include "platform/db/SegnoRiparazione.h"
 #include "platform/db/Sqlite.h"
 #include "platform/db/UpkeepHook.h"
 #include "platform/win/PuntoDiArresto.h"
@@ -183,7 +184,10 @@ struct Run {
         syncPath(temp);
         if (!hookAllows(testing::UpkeepStep::Written))
             throw DbError(err::SyntaxError, QStringLiteral("Operazione interrotta prima della sostituzione del file."));
-        if (!report.complete()) keepDamaged();
+        if (!report.complete()) {
+            keepDamaged();
+            segnaRiparazione(source, temp, path, report);
+        }
         if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) != 0)
             throw error(err::CannotOpen, asGiven);
         replaced = true;

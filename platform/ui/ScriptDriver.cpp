@@ -177,6 +177,18 @@ public:
             startupError_ = QStringLiteral("cannot read the script ") + scriptPath;
         }
 
+        // The replies to the questions the start-up asks stand first: the start-up runs before any line.
+        for (skipBlankLines(); next_ < lines_.size(); ++next_, skipBlankLines()) {
+            const QString riga = lines_[next_].trimmed();
+            if (!riga.startsWith(QLatin1String("startanswer "), Qt::CaseInsensitive))
+                break;
+            const auto answer = answerFromWord(riga.mid(12).trimmed());
+            if (!answer) {
+                startupError_ = QStringLiteral("the answer must be Yes, No, OK or Cancel: ") + riga;
+                break;
+            }
+            recorder_.queueQuestionAnswer(*answer, lines_[next_]);
+        }
         recorder_.setLineSink([this](const QString& line) { write(line); });
         recorder_.setErrorSink([this](const QString& source, const QString& reason) {
             fail(source.isEmpty() ? runningLine() : source, reason);
@@ -605,6 +617,8 @@ private:
             recorder_.queueAnswer(*answer, line);
             return {};
         }
+        if (command == QLatin1String("startanswer"))
+            return QStringLiteral("startanswer stands only at the head of the script");
         if (command == QLatin1String("savefile")) {
             const QString path = rest.trimmed();
             recorder_.queueSaveFile(path.isEmpty() ? std::nullopt : std::optional<QString>(path), line);

@@ -19,6 +19,8 @@
 //   dblclick NAME       double-click NAME with the mouse: on the first character of a text field's text
 //   answer Yes|No|OK|Cancel   the reply to the next message box; every question (a box with more than
 //                       one button: OKCancel, YesNo, YesNoCancel) needs one, a box with OK alone takes it
+//   startanswer Yes|No|OK|Cancel   at the head of the script only: the reply to a question the
+//                       start-up asks (queued before the start-up, which runs before the first line)
 //   savefile [PATH]     the reply to the next save dialog; without PATH the dialog is cancelled
 //   close               close the main form through its normal close path; the script ends there
 //

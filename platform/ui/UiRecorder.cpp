@@ -50,6 +50,11 @@ void UiRecorder::queueAnswer(Answer answer, const QString& source)
     answers_.append({answer, source.isEmpty() ? QStringLiteral("answer ") + answerWord(answer) : source});
 }
 
+void UiRecorder::queueQuestionAnswer(Answer answer, const QString& source)
+{
+    questionAnswers_.append({answer, source});
+}
+
 void UiRecorder::queueSaveFile(std::optional<QString> path, const QString& source)
 {
     const QString named = source.isEmpty() ? QStringLiteral("savefile ") + path.value_or(QString()) : source;
@@ -76,6 +81,8 @@ Answer UiRecorder::messageBox(const BoxRequest& box)
     // checks. The box is logged and answered all the same.
     sottoBlocco(QStringLiteral("the box \"%1\"").arg(logField(box.text)));
     add(boxLine(box));
+    if (box.buttons != Buttons::OK && !questionAnswers_.isEmpty())
+        answers_.prepend(questionAnswers_.takeFirst());
     if (answers_.isEmpty()) {
         if (!questionsNeedAnswer_ || box.buttons == Buttons::OK)
             return defaultAnswer(box);
@@ -140,7 +147,7 @@ bool UiRecorder::openDocument(const QString& path)
 QStringList UiRecorder::unusedReplies() const
 {
     QStringList out;
-    for (const Reply& r : answers_)
+    for (const Reply& r : questionAnswers_ + answers_)
         out.append(r.source);
     for (const SaveReply& s : saves_)
         out.append(s.source);

@@ -24,6 +24,8 @@ public:
     // error reports (the script line that queued it).
     void queueAnswer(Answer answer, const QString& source = QString());
     void queueSaveFile(std::optional<QString> path, const QString& source = QString());
+    // A reply that only a question takes (a box with OK alone leaves it), before the replies above.
+    void queueQuestionAnswer(Answer answer, const QString& source);
 
     // A question (a box with more than one button) that finds no reply queued is an error when
     // questions must be answered: it answers as a box closed without a button would (Cancel, else No),
@@ -58,6 +60,7 @@ private:
         Answer answer;
         QString source;
     };
+    QList<Reply> questionAnswers_;
     struct SaveReply {
         std::optional<QString> path;
         QString source;

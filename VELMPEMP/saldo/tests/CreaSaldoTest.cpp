@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QJsonObject>
 
@@ -22,6 +23,8 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+
+#include <sqlite3.h>
 
 inline void PrintTo(const QString& s, std::ostream* os)
 {
@@ -158,6 +161,35 @@ TEST_F(CreaSaldo, RefusalsPostNothing)
         EXPECT_EQ(registro.lines().filter(QString::fromUtf8(c.messaggio)).size(), 1) << c.data << log().toStdString();
     }
     EXPECT_TRUE(movimenti().isEmpty());
+}
+
+// The run's note refused by the store while the store itself takes writes: without its note a run
+// killed after its printout was handed over would never be told, so nothing is posted and the user is
+// told why.
+TEST_F(CreaSaldo, ARunWhoseNoteTheStoreRefusesPostsNothing)
+{
+    const QString archivio = QDir(azienda.cartellaArchivi()).filePath(QStringLiteral("host.db"));
+    ASSERT_TRUE(QFile::exists(archivio)) << archivio.toStdString();
+    sqlite3* altro = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(archivio).constData(), &altro), SQLITE_OK);
+    const auto esegui = [&](const char* sql) {
+        char* errore = nullptr;
+        EXPECT_EQ(sqlite3_exec(altro, sql, nullptr, nullptr, &errore), SQLITE_OK) << (errore ? errore : "");
+        sqlite3_free(errore);
+    };
+    esegui("CREATE TRIGGER nota_rifiutata BEFORE INSERT ON confermati BEGIN SELECT RAISE(ABORT, 'nota rifiutata'); END");
+    EXPECT_EQ(Crea_Mov_Da_StoMag(richiesta), 0);
+    EXPECT_EQ(registro.lines().filter(QString::fromUtf8("Impossibile registrare i movimenti di magazzino: ")).size(), 1)
+        << log().toStdString();
+    EXPECT_EQ(registro.lines().filter(QString::fromUtf8(" Nessun movimento di apertura è stato registrato.")).size(), 1)
+        << log().toStdString();
+    EXPECT_TRUE(movimenti().isEmpty()) << log().toStdString();
+    // The note taken again, the same run posts all.
+    esegui("DROP TRIGGER nota_rifiutata");
+    sqlite3_close(altro);
+    registro = {};
+    EXPECT_EQ(Crea_Mov_Da_StoMag(richiesta), 4) << log().toStdString();
+    EXPECT_EQ(movimenti(), aperture);
 }
 
 // Another program holds the company's store. Let go within the wait, the run waits for it and posts

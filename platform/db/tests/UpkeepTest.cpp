@@ -1,3 +1,4 @@
+#include "platform/db/SegnoRiparazione.h"
 #include "platform/db/Sqlite.h"
 #include "platform/db/UpkeepHook.h"
 #include "platform/db/tests/DbFixture.h"
@@ -207,6 +208,75 @@ TEST_F(Upkeep, ARepairThatLosesATableSaysSoAndKeepsTheDamagedFile)
     EXPECT_TRUE(repairDatabase(path).complete());
     EXPECT_EQ(describeLosses(RepairReport{}), QString());
     EXPECT_EQ(cellarix::testing::CopieAccanto(path).size(), 1);
+}
+
+// The mark a repair that lost records leaves: found at every look until the user confirms, carried
+// by the repaired file through a compaction, ended by a copy put back; a second repair of the marked
+// file tells both losses.
+TEST_F(Upkeep, ARepairThatLostRecordsIsMarkedUntilTheUserChooses)
+{
+    const QString copia = file(S("copia.mdb"));
+    ASSERT_TRUE(QFile::copy(path, copia));
+    {
+        auto db = Database::open(path);
+        db->execute(S("INSERT INTO posvuotivuo VALUES ('000012', 'CASSA', 4, 0, 0)"));
+    }
+    EXPECT_FALSE(segnoRiparazione(path));
+    ASSERT_TRUE(cellarix::testing::AzzeraRadice(path, S("tabvuoti")));
+    const RepairReport report = repairDatabase(path);
+    ASSERT_FALSE(report.complete());
+    std::optional<SegnoRiparazione> segno = segnoRiparazione(path);
+    ASSERT_TRUE(segno);
+    EXPECT_EQ(segno->file, report.file);
+    EXPECT_EQ(segno->copie, QStringList{report.damagedCopy});
+    ASSERT_EQ(segno->perdite.size(), 1);
+    EXPECT_EQ(segno->perdite[0].table, S("tabvuoti"));
+    EXPECT_EQ(segno->perdite[0].lost, kRows);
+    EXPECT_EQ(descriviSegno(*segno),
+              S("L'archivio ") + path + S(" è stato riparato il ") +
+                  segno->quando.toString(S("dd/MM/yyyy")) + S(" alle ") + segno->quando.toString(S("HH:mm")) +
+                  S(", ma non è stato possibile recuperare tutti i record.\r\nRecord persi: tabella 'tabvuoti': tutti i "
+                    "record (3000).\r\nIl file danneggiato è stato conservato come ") +
+                  report.damagedCopy + u'.');
+    EXPECT_FALSE(senzaSegno(path));
+    // A compaction keeps the repaired file what it is.
+    compactDatabase(path);
+    EXPECT_TRUE(segnoRiparazione(path));
+
+    // Damaged again before anyone chose: the second repair tells the first one's losses too.
+    ASSERT_TRUE(cellarix::testing::AzzeraRadice(path, S("posvuotivuo")));
+    const RepairReport seconda = repairDatabase(path);
+    segno = segnoRiparazione(path);
+    ASSERT_TRUE(segno);
+    ASSERT_EQ(segno->perdite.size(), 2);
+    EXPECT_EQ(segno->perdite[0].table, S("tabvuoti"));
+    EXPECT_EQ(segno->perdite[1].table, S("posvuotivuo"));
+    EXPECT_EQ(segno->copie, (QStringList{report.damagedCopy, seconda.damagedCopy}));
+
+    // A mark changed since it was read is not confirmed unseen.
+    SegnoRiparazione vecchio = *segno;
+    vecchio.identita ^= 1;
+    EXPECT_FALSE(confermaRiparazione(path, vecchio));
+    EXPECT_TRUE(segnoRiparazione(path));
+    EXPECT_TRUE(confermaRiparazione(path, *segno));
+    EXPECT_FALSE(segnoRiparazione(path));
+
+    // A copy put back over the repaired file, its bytes written in its place: the mark does not hold
+    // for it.
+    const auto rimetti = [&] {
+        QFile da(copia), a(path);
+        ASSERT_TRUE(da.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(a.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        a.write(da.readAll());
+    };
+    rimetti();
+    ASSERT_TRUE(cellarix::testing::AzzeraRadice(path, S("tabvuoti")));
+    EXPECT_FALSE(repairDatabase(path).complete());
+    ASSERT_TRUE(segnoRiparazione(path));
+    rimetti();
+    EXPECT_FALSE(segnoRiparazione(path));
+    EXPECT_TRUE(senzaSegno(path));
+    EXPECT_EQ(verifiedRecords(), kRows);
 }
 
 TEST_F(Upkeep, RepairDropsNoRecordReadWholeThatItsTableRefuses)

@@ -8,6 +8,7 @@
 #include "shared/codec/Cp1252.h"
 #include "shared/config/Configurazione.h"
 #include "shared/host/ContatoreDocumenti.h"
+#include "shared/host/UnitaEsclusiva.h"
 #include "shared/records/ArticleRecords.h"
 #include "shared/records/Record.h"
 #include "shared/records/TableRecords.h"
@@ -248,9 +249,10 @@ int RegistraOperazione(qintptr h, Documento& d, const QList<Movimento>& righe)
     // One unit: a row refused at writing takes back those written before it, and the number stored
     // in the counter is the one the rows carry.
     if (!host::IniziaTransazione(h)) {
-        ui::messageBox(QStringLiteral("Impossibile registrare i movimenti di magazzino: l'archivio non è disponibile.") +
-                           nessuno,
-                       kTitolo);
+        const host::GuastoArchivio g = host::SpGetGuasto();
+        ui::messageBox(QStringLiteral("Impossibile registrare i movimenti di magazzino: ") + CausaRifiuto(g) +
+                           (g.tipo == host::Guasto::InUso ? QString() : nessuno),
+                       kTitolo, ui::Buttons::OK, ui::Icon::Exclamation);
         return 1;
     }
     const auto annulla = [&](const QString& motivo) {

@@ -15,6 +15,7 @@
 #include "shared/forms/Convenzioni.h"
 #include "shared/forms/Fuoco.h"
 #include "shared/host/Riscrittura.h"
+#include "shared/host/UnitaEsclusiva.h"
 #include "shared/records/ArticleRecords.h"
 #include "shared/records/PriceCodeRecords.h"
 #include "shared/records/Record.h"
@@ -881,12 +882,15 @@ void Form3::Crea_Click()
     // changed them since they were shown.
     const qintptr h = handle();
     QString conflitto;
+    QString causa;  // why the save failed, in words, read as it failed
     bool fatto = host::IniziaTransazione(h);
     const auto salva = [&](int16_t file, const rec::RecordType& tipo, const QByteArray& letto, const QByteArray& voluto,
                            const QByteArray& base, const QString& nome, bool creaSeManca) {
         const EsitoCampi e = SalvaCampiDelModulo(h, file, tipo, {letto, voluto, base}, creaSeManca);
         if (!e.contesi.isEmpty())
             conflitto = nome;
+        else if (!e.fatto)
+            causa = CausaRifiuto(e.motivo, e.inUso);
         return e.fatto;
     };
     if (fatto) {
@@ -938,6 +942,8 @@ void Form3::Crea_Click()
     }
     fatto = fatto && host::ConfermaTransazione(h);
     if (!fatto) {
+        if (causa.isEmpty() && host::SpGetGuasto().tipo != host::Guasto::Nessuno)
+            causa = CausaRifiuto(host::SpGetGuasto());
         host::AnnullaTransazione(h);
         if (!conflitto.isEmpty()) {
             // What is stored now is shown in place of what was typed: the user decides again from it.
@@ -947,6 +953,15 @@ void Form3::Crea_Click()
                                       "come è in archivio."),
                    Articolo, true);
             GotFocusNewArtico();
+            return;
+        }
+        // Refused after the store's wait, or by the store: said with the cause, as a warning.
+        if (!causa.isEmpty()) {
+            ui::messageBox(QStringLiteral("Impossibile salvare l'articolo ") + codice.trimmed() + QStringLiteral(": ") +
+                               causa + (causa.contains(NienteRegistratoInUso()) ? QString()
+                                                                                 : QStringLiteral(" Non è stato scritto nulla.")),
+                           kTitolo, ui::Buttons::OK, ui::Icon::Exclamation);
+            rimettiFuoco(nuovo ? NewArtico : Articolo);
             return;
         }
         return avviso(QStringLiteral("Impossibile salvare l'articolo ") + codice.trimmed() +

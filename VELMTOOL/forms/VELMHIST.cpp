@@ -13,6 +13,7 @@
 #include "shared/forms/Fuoco.h"
 #include "shared/host/Depositi.h"
 #include "shared/host/Riscrittura.h"
+#include "shared/host/UnitaEsclusiva.h"
 #include "shared/records/ArticleRecords.h"
 #include "shared/records/Record.h"
 #include "shared/text/VbText.h"
@@ -284,14 +285,18 @@ bool VELMHIST::aggiorna_record()
     const auto nonSalvati = [this](const QString& perche) {
         ui::messageBox(QStringLiteral("Impossibile salvare i dati contabili dell'articolo ") + Articolo->text().trimmed() +
                            QStringLiteral(" sul deposito ") + DepositoScelto + perche,
-                       windowTitle(), ui::Buttons::OK, ui::Icon::Information);
+                       windowTitle(), ui::Buttons::OK, ui::Icon::Exclamation);
         return false;
     };
     if (!esiste) {
         const int16_t r = host::ScritturaRec32(handle(), host::file::CONBAK, voluto);
+        // The words of the failure before the release forgets them.
+        const QString causa = r < 0 ? CausaRifiuto(MotivoErcode(host::SpGetErcode()),
+                                                   host::SpGetGuasto().tipo == host::Guasto::InUso)
+                                    : QString();
         host::UnlockCurrRec(handle(), host::file::CONBAK);
         if (r < 0)
-            return nonSalvati(QStringLiteral("."));
+            return nonSalvati(QStringLiteral(": ") + causa);
         conbak_ = voluto;
         return true;
     }
@@ -315,7 +320,7 @@ bool VELMHIST::aggiorna_record()
         return false;
     }
     if (!esito.fatto)
-        return nonSalvati(QStringLiteral(": ") + esito.motivo + u'.');
+        return nonSalvati(QStringLiteral(": ") + CausaRifiuto(esito.motivo, esito.inUso));
     conbak_ = esito.memorizzato;
     return true;
 }

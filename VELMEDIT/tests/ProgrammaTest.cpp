@@ -5,6 +5,7 @@
 #include "platform/win/Windows.h"
 #include "shared/codec/Cp1252.h"
 #include "shared/config/Configurazione.h"
+#include "testing/AltroUtente.h"
 #include "testing/LimiteFile.h"
 #include "testing/Programma.h"
 #include "vuoti/DbVuoti.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
@@ -302,6 +304,37 @@ TEST_F(Programma, ANewArticleIsCreatedRewrittenAndDeleted)
                                      QStringLiteral("YesNo"))});
     EXPECT_EQ(articoli().size(), prima - 1);
     EXPECT_TRUE(articolo(QStringLiteral("BIANCO0750")).isEmpty());
+}
+
+// The company's store held by another program past the wait, at its real length: the save waits showing
+// it (the hourglass and the status line, as the run logs them), then says as a warning what was not
+// stored, why in the clerk's words and that it can be done again; the article stays as it was.
+TEST_F(Programma, ASaveWithTheStoreHeldElsewhereWaitsShowingItThenSaysWhy)
+{
+    testing::AltroUtente altro(azienda.cartellaWindows());
+    ASSERT_EQ(altro.tieniArchivio(), "1 0");
+    QElapsedTimer t;
+    t.start();
+    const auto e = esegui({QStringLiteral("set codice_articolo ROSSO0750"), QStringLiteral("key codice_articolo Tab"),
+                           QStringLiteral("set descr1 Rosso Nuovo"), QStringLiteral("answer Yes"),
+                           QStringLiteral("click nuovo"), QStringLiteral("close")});
+    EXPECT_GE(t.elapsed(), 10000);
+    EXPECT_EQ(altro.lasciaArchivio(), "1 0");
+    ASSERT_EQ(e.stato, 0) << e.errori.toStdString();
+    const QString archivio = win::displayPath(azienda.cartellaArchivi() + QStringLiteral("/host.db"));
+    EXPECT_EQ(e.log, (QStringList{
+                         box(QStringLiteral("ANAGRAFICA ARTICOLI"), QStringLiteral("question"),
+                             QStringLiteral("I dati sono stati modificati.\\nVuoi salvare ?"), QStringLiteral("YesNoCancel")),
+                         QStringLiteral("WAIT\thourglass\tIn attesa dei dati in uso da un altro programma ..."),
+                         box(QStringLiteral("ANAGRAFICA ARTICOLI"), QStringLiteral("exclamation"),
+                             QStringLiteral("L'articolo ROSSO0750 non è stato aggiornato.\\nI dati dell'azienda sono in uso "
+                                            "da un altro programma (archivio ") +
+                                 archivio +
+                                 QStringLiteral("). Non è stato registrato nulla: il lavoro si può ripetere quando "
+                                                "l'altro programma ha terminato."))}))
+        << e.log.join(u'\n').toStdString();
+    EXPECT_NE(articolo(QStringLiteral("ROSSO0750")).value(QStringLiteral("DescrArt")).toString().trimmed(),
+              QStringLiteral("Rosso Nuovo"));
 }
 
 TEST_F(Programma, AnArticleWithMovementsOrStockIsNotDeleted)

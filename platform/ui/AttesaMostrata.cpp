@@ -2,6 +2,7 @@
 
 #include "platform/ui/StatusPanel.h"
 #include "platform/ui/Ui.h"
+#include "platform/ui/UiRecorder.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -73,7 +74,9 @@ void mostra()
             mostrato = testoAttesaDati();
         }
     }
-    ui().attesaDati(mostrato);
+    // What the user is shown goes into the log of a run that keeps one.
+    if (auto* registro = dynamic_cast<UiRecorder*>(&ui()))
+        registro->attesaDati(mostrato);
     // A write that went through ends the wait without telling: the hourglass and the line go as soon as
     // the program is back in its event loop.
     QTimer::singleShot(0, qApp, chiudi);

@@ -38,9 +38,6 @@ public:
     // Nesting safe: the pointer is normal again only after the last pop; a pop too many is ignored.
     virtual void pushHourglass() = 0;
     virtual void popHourglass() = 0;
-    // A write began to wait for data another program holds; pannello is what the status panels show
-    // meanwhile (empty when the program shows none). The hourglass is already up.
-    virtual void attesaDati(const QString& /*pannello*/) {}
     // The chosen path; nullopt when the dialog was cancelled. No overwrite question is asked.
     virtual std::optional<QString> saveFile(const SaveFileRequest& request) = 0;
     // Shows a help document in the desktop's viewer; false when none could show it.

@@ -36,7 +36,9 @@ public:
     void beep() override;
     void pushHourglass() override;
     void popHourglass() override;
-    void attesaDati(const QString& pannello) override;
+    // A write began to wait for data another program holds; pannello is what the status panels show
+    // meanwhile (empty when the program shows none).
+    void attesaDati(const QString& pannello);
     // A relative reply is taken in the request's folder, and the default extension is added to a name
     // that has none, as the dialog would do with a name typed there.
     std::optional<QString> saveFile(const SaveFileRequest& request) override;

@@ -103,9 +103,17 @@ QString PropostaNumero(qintptr h, const QString& lettera)
     switch (c.Leggi(false, true)) {
     case ContatoreDocumenti::Lettura::Letto:
         return QString::number(qint64(c.valore()) + 1);
-    case ContatoreDocumenti::Lettura::NonCreato:
-        ui::messageBox(MessaggioContatore(QStringLiteral("creato"), lettera, stato().DepositoLavoro), kTitolo);
+    case ContatoreDocumenti::Lettura::NonCreato: {
+        // Refused by the store (held by another program past the wait): said why.
+        const host::GuastoArchivio g = host::SpGetGuasto();
+        if (g.tipo == host::Guasto::Nessuno)
+            ui::messageBox(MessaggioContatore(QStringLiteral("creato"), lettera, stato().DepositoLavoro), kTitolo);
+        else
+            ui::messageBox(MessaggioContatore(QStringLiteral("creato"), lettera, stato().DepositoLavoro) +
+                               QStringLiteral(": ") + CausaRifiuto(g),
+                           kTitolo, ui::Buttons::OK, ui::Icon::Exclamation);
         break;
+    }
     default:
         break;
     }

@@ -282,10 +282,11 @@ bool VELMHIST::aggiorna_record()
     }
     const bool esiste = Elimina->isEnabled();
     const QByteArray voluto = recordDaiValori([this](int i) { return Valore[i]->text(); });
-    const auto nonSalvati = [this](const QString& perche) {
+    // A refusal of the store (held by another program past the wait) is a warning.
+    const auto nonSalvati = [this](const QString& perche, ui::Icon icona = ui::Icon::Exclamation) {
         ui::messageBox(QStringLiteral("Impossibile salvare i dati contabili dell'articolo ") + Articolo->text().trimmed() +
                            QStringLiteral(" sul deposito ") + DepositoScelto + perche,
-                       windowTitle(), ui::Buttons::OK, ui::Icon::Exclamation);
+                       windowTitle(), ui::Buttons::OK, icona);
         return false;
     };
     if (!esiste) {
@@ -313,7 +314,8 @@ bool VELMHIST::aggiorna_record()
                         voci << QString::fromUtf8(v.etichetta);
         nonSalvati(QStringLiteral(": nel frattempo un altro programma ha cambiato ") + voci.join(QStringLiteral(", ")) +
                    QStringLiteral(", modificato anche qui. Non è stato scritto nulla: i valori sono ora mostrati come sono "
-                                  "in archivio."));
+                                  "in archivio."),
+                   ui::Icon::Information);
         conbak_ = esito.memorizzato;
         AssegnaValoriAForm();
         DatiModificati = false;

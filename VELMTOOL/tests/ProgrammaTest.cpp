@@ -358,7 +358,7 @@ TEST_F(Pulizia, AStoreHeldElsewhereIsWaitedForOrTheCleanUpStopsAndSaysWhy)
     {
         cellarix::testing::AltroUtente altro(azienda.cartellaWindows());
         ASSERT_EQ(altro.tieniArchivio(), "1 0");
-        const auto e = esegui(script);
+        const auto e = esegui(script, {QStringLiteral("CELLARIX_ATTESA_PROVA=300")});
         const QString log = e.log.join(u'\n');
         EXPECT_EQ(e.stato, 0) << log.toStdString() << e.errori.toStdString();
         EXPECT_TRUE(log.contains(QString::fromUtf8(

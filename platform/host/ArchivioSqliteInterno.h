@@ -205,8 +205,9 @@ public:
     GuastoArchivio ultimoGuasto() const override { return guasto_; }
     void impostaAttesa(int millisecondi) override
     {
-        attesaMs_ = millisecondi;
-        attesaOra_ = millisecondi;
+        // A negative wait is the store's own.
+        attesaMs_ = millisecondi < 0 ? win::attesaDatiMs() : millisecondi;
+        attesaOra_ = attesaMs_;
     }
     // Other programs may hold the store for a moment: a write waits for them (the store's wait,
     // shown to the user), or with si false fails at once.

@@ -236,6 +236,7 @@ TEST_F(DbTest, FailureCauseNamesTheFileAndTheCause)
         f.write(QByteArray(8192, 'x'));
     }
     EXPECT_EQ(failureCause(errore([&] { Database::open(mdb); }), mdb), QStringLiteral("il file %1 è danneggiato").arg(nome));
+    EXPECT_EQ(failureCause(DbError(err::Damaged, QString()), mdb), QStringLiteral("il file %1 è danneggiato").arg(nome));
     // A repair that refused tells why in its own words, after the file.
     EXPECT_EQ(failureCause(DbError(err::Damaged, QStringLiteral("Nessun record è leggibile.")), mdb),
               QStringLiteral("il file %1: nessun record è leggibile").arg(nome));

@@ -18,6 +18,8 @@
 #include <QFileInfo>
 #include <QJsonObject>
 
+#include <sqlite3.h>
+
 #include <sys/stat.h>
 
 inline void PrintTo(const QString& s, std::ostream* os)
@@ -422,6 +424,33 @@ TEST_F(Programma, RefusalsOfTheFieldsWithTheirTexts)
                      }))
         << e.log.join(u'\n').toStdString();
     EXPECT_EQ(articoli().size(), prima);
+}
+
+// The empties database held by another program past the wait (shortened for the test): the refill says
+// so, naming the file, and what the user can do; the table keeps its rows.
+TEST_F(Programma, ARefillThatFindsTheEmptiesDatabaseHeldSaysSo)
+{
+    opzioni({QStringLiteral("Attiva_Gestione_Vuoti=SI"), QStringLiteral("Tipo_di_Installazione=0")});
+    ASSERT_EQ(esegui({QStringLiteral("close")}).stato, 0);
+    sqlite3* altro = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(win::resolvePath(PercorsoDbVuoti())).constData(), &altro), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(altro, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    const auto e = testing::EseguiProgramma(QStringLiteral(CELLARIX_BIN_DIR "/VELMEDIT"), azienda,
+                                            {QStringLiteral("click AggiornaTabVuo"), QStringLiteral("close")},
+                                            {QStringLiteral("CELLARIX_ATTESA_PROVA=300")});
+    sqlite3_exec(altro, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(altro);
+    ASSERT_EQ(e.stato, 0) << e.errori.toStdString();
+    EXPECT_EQ(e.log.filter(QStringLiteral("BOX")),
+              QStringList{box(QStringLiteral("Anagrafica articoli vini e bevande "), QStringLiteral("information"),
+                              QStringLiteral("La Tabella Vuoti Non è stata aggiornata in quanto attualmente è occupata da "
+                                             "altro Utente. Errore 3218.\\nIl file ") +
+                                  win::displayPath(PercorsoDbVuoti()) +
+                                  QStringLiteral(" è in uso da un altro programma. Non è stato registrato nulla: il lavoro "
+                                                 "si può ripetere quando l'altro programma ha terminato."))})
+        << e.log.join(u'\n').toStdString();
+    EXPECT_TRUE(e.log.contains(QStringLiteral("WAIT\thourglass\tIn attesa dei dati in uso da un altro programma ...")))
+        << e.log.join(u'\n').toStdString();
 }
 
 TEST_F(Programma, TheEmptiesTableIsRefilledWithListPrices)

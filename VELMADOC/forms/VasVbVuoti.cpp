@@ -93,6 +93,12 @@ void VasVb::ApriFilesVuoti()
                                     : QStringLiteral(": ") + causa) +
                                QStringLiteral(". La Gestione Vuoti non verrà pertanto attivata. "),
                            QStringLiteral("Attenzione"), ui::Buttons::OK, ui::Icon::Exclamation);
+        else if (e.number() == db::err::Locked)
+            // Held by another program past the wait: no fault of the program's, and what the document loses.
+            ui::messageBox(QStringLiteral("La Tabella Vuoti ") + win::displayPath(percorso) +
+                               QStringLiteral(" è in uso da un altro programma. La Gestione Vuoti non verrà pertanto attivata: la situazione vuoti del "
+                                              "cliente non sarà aggiornata da questo documento."),
+                           QStringLiteral("Attenzione"), ui::Buttons::OK, ui::Icon::Exclamation);
         else
             MostraErroreSub(QStringLiteral("Form_Load_VasVb"), e.number(), causa.left(1).toUpper() + causa.mid(1) + u'.');
         return;

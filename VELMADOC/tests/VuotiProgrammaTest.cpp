@@ -373,9 +373,12 @@ TEST_F(Vuoti, ADatabaseThatCannotBeOpenedIsToldByTheFileAndTheCause)
         qunsetenv("CELLARIX_ATTESA_PROVA");
         sqlite3_exec(altro, "ROLLBACK", nullptr, nullptr, nullptr);
         sqlite3_close(altro);
+        // Waited for, then told as a warning: no fault of the program's.
         EXPECT_EQ(e.log.filter(QRegularExpression(QStringLiteral("^BOX\t"))),
-                  QStringList{scritta + QStringLiteral("3218-Il file ") + win::displayPath(file) +
-                              QStringLiteral(" è in uso da un altro programma: riprovare quando ha terminato.")});
+                  QStringList{QStringLiteral("BOX\tAttenzione\texclamation\tOK\tLa Tabella Vuoti ") + win::displayPath(file) +
+                              QStringLiteral(" è in uso da un altro programma. La Gestione Vuoti non verrà pertanto "
+                                             "attivata: la situazione vuoti del cliente non sarà aggiornata da questo "
+                                             "documento.")});
     }
     QFile::remove(file);
     QList<db::TableDef> vecchio = servizivuoti::SchemaDbVuoti();

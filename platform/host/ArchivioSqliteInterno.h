@@ -206,7 +206,7 @@ public:
     void impostaAttesa(int millisecondi) override
     {
         // A negative wait is the store's own.
-        attesaMs_ = millisecondi < 0 ? win::attesaDatiMs() : millisecondi;
+        attesaMs_ = std::max(millisecondi, -1);
         attesaOra_ = attesaMs_;
     }
     // Other programs may hold the store for a moment: a write waits for them (the store's wait,
@@ -578,7 +578,7 @@ private:
     sqlite3* db_;
     std::unordered_map<const char*, sqlite3_stmt*> fissi_;  // by the literal's address
     QString file_;
-    int attesaMs_ = win::attesaDatiMs();
+    int attesaMs_ = -1;          // -1: the store's own wait (win::attesaDatiMs)
     int attesaOra_ = attesaMs_;  // what the busy handler waits now
     int livello_ = 0;  // transactions open: 1 the outer one, each further one a savepoint
     QHash<quint32, sqlite3_stmt*> istruzioni_;

@@ -21,12 +21,10 @@ GancioAttesa gancio_ = nullptr;
 
 int attesaDatiMs()
 {
-    static const int ms = [] {
-        bool ok = false;
-        const int prova = qEnvironmentVariableIntValue("CELLARIX_ATTESA_PROVA", &ok);
-        return ok && prova >= 0 ? prova : 10000;
-    }();
-    return ms;
+    // Read at each wait, so that a test may shorten it for some of its cases only.
+    bool ok = false;
+    const int prova = qEnvironmentVariableIntValue("CELLARIX_ATTESA_PROVA", &ok);
+    return ok && prova >= 0 ? prova : 10000;
 }
 
 GancioAttesa impostaGancioAttesa(GancioAttesa gancio)
@@ -38,7 +36,8 @@ int attendiDati(void* limite, int volte)
 {
     // One wait at a time per thread: a wait never calls a store or a database.
     thread_local QElapsedTimer inizio;
-    const int limiteMs = limite ? *static_cast<const int*>(limite) : attesaDatiMs();
+    const int proprio = limite ? *static_cast<const int*>(limite) : -1;
+    const int limiteMs = proprio >= 0 ? proprio : attesaDatiMs();
     if (volte == 0)
         inizio.start();
     const qint64 trascorsi = inizio.isValid() ? inizio.elapsed() : 0;

@@ -6,7 +6,7 @@
 namespace cellarix::win {
 
 // How long a write waits before it is refused: 10,000 ms, or CELLARIX_ATTESA_PROVA when it is set to a
-// number.
+// number (read each time).
 int attesaDatiMs();
 
 enum class FaseAttesa {
@@ -21,7 +21,7 @@ using GancioAttesa = void (*)(FaseAttesa fase);
 GancioAttesa impostaGancioAttesa(GancioAttesa gancio);
 
 // A SQLite busy handler (sqlite3_busy_handler) over attesaDatiMs(), or over the milliseconds *limite
-// points to when limite is not null (a store whose wait was set, 0: no wait at all).
+// points to when limite is not null and they are not negative (a store whose wait was set; 0: no wait).
 int attendiDati(void* limite, int volte);
 
 }  // namespace cellarix::win

@@ -882,15 +882,18 @@ void Form3::Crea_Click()
     // changed them since they were shown.
     const qintptr h = handle();
     QString conflitto;
-    QString causa;  // why the save failed, in words, read as it failed
+    QString causa;       // why the save failed, in words, read as it failed
+    bool inUso = false;  // the company's data held by another program past the wait
     bool fatto = host::IniziaTransazione(h);
     const auto salva = [&](int16_t file, const rec::RecordType& tipo, const QByteArray& letto, const QByteArray& voluto,
                            const QByteArray& base, const QString& nome, bool creaSeManca) {
         const EsitoCampi e = SalvaCampiDelModulo(h, file, tipo, {letto, voluto, base}, creaSeManca);
         if (!e.contesi.isEmpty())
             conflitto = nome;
-        else if (!e.fatto)
+        else if (!e.fatto) {
             causa = CausaRifiuto(e.motivo, e.inUso);
+            inUso = e.inUso;
+        }
         return e.fatto;
     };
     if (fatto) {
@@ -942,8 +945,10 @@ void Form3::Crea_Click()
     }
     fatto = fatto && host::ConfermaTransazione(h);
     if (!fatto) {
-        if (causa.isEmpty() && host::SpGetGuasto().tipo != host::Guasto::Nessuno)
+        if (causa.isEmpty() && host::SpGetGuasto().tipo != host::Guasto::Nessuno) {
             causa = CausaRifiuto(host::SpGetGuasto());
+            inUso = host::SpGetGuasto().tipo == host::Guasto::InUso;
+        }
         host::AnnullaTransazione(h);
         if (!conflitto.isEmpty()) {
             // What is stored now is shown in place of what was typed: the user decides again from it.
@@ -958,8 +963,7 @@ void Form3::Crea_Click()
         // Refused after the store's wait, or by the store: said with the cause, as a warning.
         if (!causa.isEmpty()) {
             ui::messageBox(QStringLiteral("Impossibile salvare l'articolo ") + codice.trimmed() + QStringLiteral(": ") +
-                               causa + (causa.contains(NienteRegistratoInUso()) ? QString()
-                                                                                 : QStringLiteral(" Non è stato scritto nulla.")),
+                               causa + (inUso ? QString() : QStringLiteral(" Non è stato scritto nulla.")),
                            kTitolo, ui::Buttons::OK, ui::Icon::Exclamation);
             rimettiFuoco(nuovo ? NewArtico : Articolo);
             return;

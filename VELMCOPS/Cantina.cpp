@@ -8,6 +8,7 @@
 #include "shared/codec/Cp1252.h"
 #include "shared/config/Configurazione.h"
 #include "shared/host/ContatoreDocumenti.h"
+#include "shared/host/UnitaEsclusiva.h"
 #include "shared/records/ArticleRecords.h"
 #include "shared/records/Record.h"
 #include "shared/records/TableRecords.h"
@@ -102,9 +103,17 @@ QString PropostaNumero(qintptr h, const QString& lettera)
     switch (c.Leggi(false, true)) {
     case ContatoreDocumenti::Lettura::Letto:
         return QString::number(qint64(c.valore()) + 1);
-    case ContatoreDocumenti::Lettura::NonCreato:
-        ui::messageBox(MessaggioContatore(QStringLiteral("creato"), lettera, stato().DepositoLavoro), kTitolo);
+    case ContatoreDocumenti::Lettura::NonCreato: {
+        // Refused by the store (held by another program past the wait): said why.
+        const host::GuastoArchivio g = host::SpGetGuasto();
+        if (g.tipo == host::Guasto::Nessuno)
+            ui::messageBox(MessaggioContatore(QStringLiteral("creato"), lettera, stato().DepositoLavoro), kTitolo);
+        else
+            ui::messageBox(MessaggioContatore(QStringLiteral("creato"), lettera, stato().DepositoLavoro) +
+                               QStringLiteral(": ") + CausaRifiuto(g),
+                           kTitolo, ui::Buttons::OK, ui::Icon::Exclamation);
         break;
+    }
     default:
         break;
     }
@@ -248,9 +257,10 @@ int RegistraOperazione(qintptr h, Documento& d, const QList<Movimento>& righe)
     // One unit: a row refused at writing takes back those written before it, and the number stored
     // in the counter is the one the rows carry.
     if (!host::IniziaTransazione(h)) {
-        ui::messageBox(QStringLiteral("Impossibile registrare i movimenti di magazzino: l'archivio non è disponibile.") +
-                           nessuno,
-                       kTitolo);
+        const host::GuastoArchivio g = host::SpGetGuasto();
+        ui::messageBox(QStringLiteral("Impossibile registrare i movimenti di magazzino: ") + CausaRifiuto(g) +
+                           (g.tipo == host::Guasto::InUso ? QString() : nessuno),
+                       kTitolo, ui::Buttons::OK, ui::Icon::Exclamation);
         return 1;
     }
     const auto annulla = [&](const QString& motivo) {

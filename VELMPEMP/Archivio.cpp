@@ -1,5 +1,6 @@
 #include "VELMPEMP/Archivio.h"
 #include "shared/helpers/CorsaNotata.h"
+#include "shared/host/UnitaEsclusiva.h"
 
 #include "platform/ui/Ui.h"
 
@@ -308,7 +309,8 @@ bool UnitaVuoti::Conferma(QString* errore)
         return true;
     } catch (const db::DbError& e) {
         if (errore)
-            *errore = QString::number(e.number()) + QStringLiteral(" - ") + e.description();
+            *errore = e.number() == db::err::Locked ? ConMaiuscola(CausaRifiuto(e, archivio_.db_.path()))
+                                                    : QString::number(e.number()) + QStringLiteral(" - ") + e.description();
         if (archivio_.db_.transactionLevel() > 0)
             archivio_.db_.rollback();
         // The caller says that nothing was stored.

@@ -159,9 +159,10 @@ Assegnazioni::Lotto::Lotto(Assegnazioni& a, const QString& cosa) : a_(a)
         if (!cosa.isEmpty() && a_.db_->transactionLevel() == 0)
             nota_ = NotaCorsa(*a_.db_, cosa);
         a_.db_->beginTrans();
-    } catch (const db::DbError&) {
-        // Locked by another workstation: each row waits for its own turn, and is stored as printed,
-        // which needs no note.
+    } catch (const db::DbError& e) {
+        // Held by another workstation past the wait: the run does not start (each row would wait again);
+        // on another failure each row is stored as printed, which needs no note.
+        occupato_ = e.number() == db::err::Locked;
         DimenticaNotaCorsa(*a_.db_, nota_);
         nota_.clear();
         return;
@@ -423,7 +424,8 @@ bool Assegnazioni::SalvaAssegnazioni(int16_t modo)
         lette_ = lette;
         UltimoEsito = EsitoSalvataggio::Errore;
         ui::beep();
-        ui::messageBox(messaggioErrore(numero, descrizione, modo), QString(), ui::Buttons::OK, ui::Icon::None);
+        ui::messageBox(messaggioErrore(numero, descrizione, modo), QString(), ui::Buttons::OK,
+                       numero == db::err::Locked ? ui::Icon::Exclamation : ui::Icon::None);
         return false;
     };
     // A repair that lost assignments waits for the user's choice: until then nothing is stored over them.

@@ -125,12 +125,15 @@ public:
 
         // False when the store could not be locked: each row is stored as it is made.
         bool aperto() const { return aperto_; }
+        // True when another program held the store past the wait: the run is not to start.
+        bool occupato() const { return occupato_; }
         // Stores the run; false, told in a box, when the store did not take it.
         bool Conferma();
 
     private:
         Assegnazioni& a_;
         bool aperto_ = false;
+        bool occupato_ = false;
         QString nota_;
     };
 

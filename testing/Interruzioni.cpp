@@ -221,11 +221,13 @@ QStringList VerificaDueInsieme(const ProvaInterruzioni& p)
         bool atteso = false;
         if (tenuto) {
             std::thread secondo([&] {
-                b = EseguiProgramma(p.eseguibile, *azienda, p.script(fileB),
-                                    {QStringLiteral("CELLARIX_ARRESTO_PROVA=segnala:attesa:1") +
+                QStringList ambiente{QStringLiteral("CELLARIX_ARRESTO_PROVA=segnala:attesa:1") +
                                          (dopoLaConferma ? QStringLiteral(",attesa:2") : QString()),
-                                     QStringLiteral("CELLARIX_ARRESTO_SEGNALE=") + inAttesa},
-                                    QStringLiteral("b-"));
+                                     QStringLiteral("CELLARIX_ARRESTO_SEGNALE=") + inAttesa};
+                // A wait that must run out need not last the real one.
+                if (!lasciaPresto)
+                    ambiente << QStringLiteral("CELLARIX_ATTESA_PROVA=500");
+                b = EseguiProgramma(p.eseguibile, *azienda, p.script(fileB), ambiente, QStringLiteral("b-"));
                 finitoB = true;
             });
             atteso = comparso(inAttesa, finitoB);

@@ -35,16 +35,25 @@ bool si(const QString& opzione)
 }
 
 // The box of a save the empties database refused: the engine's number as always, and, when another
-// program holds the database, that and what the user can do.
-QString SituazioneNonAggiornata(const db::DbError& e, const QString& percorso)
+// program held the database past the wait, that, what the document's empties were, and how to bring them
+// in once it has finished (the document itself is saved: the save cannot be done again).
+QString SituazioneNonAggiornata(const db::DbError& e, const QString& percorso, const CalcoloVuoti& calcolo)
 {
     QString testo = QStringLiteral("La Situazione Vuoti NON è stata aggiornata in quanto si è verificato l'errore") +
                     QStringLiteral(" %1").arg(e.number());
-    if (e.number() == db::err::Locked)
-        return testo + QStringLiteral(": l'archivio dei vuoti ") + win::displayPath(percorso) +
-               QStringLiteral(" è in uso da un altro programma. Non è stato registrato nulla nella situazione vuoti "
-                              "del cliente: riprovare quando l'altro programma ha terminato.");
-    return testo + u'.';
+    if (e.number() != db::err::Locked)
+        return testo + u'.';
+    QStringList vuoti;
+    for (const RigaVuoti& r : calcolo.RigheVuoti)
+        if (r.Presi != 0 || r.Resi != 0)
+            vuoti << QStringLiteral("%1 presi %2, resi %3").arg(r.codice()).arg(r.Presi).arg(r.Resi);
+    return testo + QStringLiteral(": l'archivio dei vuoti ") + win::displayPath(percorso) +
+           QStringLiteral(" è in uso da un altro programma. Non è stato registrato nulla nella situazione vuoti del "
+                          "cliente ") +
+           calcolo.CodiceCliente +
+           (vuoti.isEmpty() ? QString() : QStringLiteral(" (vuoti del documento: ") + vuoti.join(QStringLiteral("; ")) + u')') +
+           QStringLiteral(".\r\nQuando l'altro programma ha terminato, registrarli con \"Caricamento Situazione Vuoti e "
+                          "Reso Vuoti\" oppure con la Ricostruzione Saldo Vuoti di \"Stampa/Manutenzione Vuoti\".");
 }
 
 bool rigaDelProgramma(const QString& codice)
@@ -84,6 +93,12 @@ void VasVb::ApriFilesVuoti()
                                     ? QString()
                                     : QStringLiteral(": ") + causa) +
                                QStringLiteral(". La Gestione Vuoti non verrà pertanto attivata. "),
+                           QStringLiteral("Attenzione"), ui::Buttons::OK, ui::Icon::Exclamation);
+        else if (e.number() == db::err::Locked)
+            // Held by another program past the wait: no fault of the program's, and what the document loses.
+            ui::messageBox(QStringLiteral("La Tabella Vuoti ") + win::displayPath(percorso) +
+                               QStringLiteral(" è in uso da un altro programma. La Gestione Vuoti non verrà pertanto attivata: la situazione vuoti del "
+                                              "cliente non sarà aggiornata da questo documento."),
                            QStringLiteral("Attenzione"), ui::Buttons::OK, ui::Icon::Exclamation);
         else
             MostraErroreSub(QStringLiteral("Form_Load_VasVb"), e.number(), causa.left(1).toUpper() + causa.mid(1) + u'.');
@@ -156,7 +171,7 @@ void VasVb::AzzeraVuoti()
 
 void VasVb::aggiorna_db_vuoti()
 {
-    if (GestioneVuotiAttiva == 0 || !calcoloConfermato_ || !tabVuotiPiena())
+    if (GestioneVuotiAttiva == 0 || !calcoloConfermato_ || !dbVuoti_)
         return;
     // A repair another program made since the management was started: its lost records would be taken
     // for zero.
@@ -167,11 +182,14 @@ void VasVb::aggiorna_db_vuoti()
         return;
     QList<PosizioneCambiata> cambiate;
     try {
+        // A table that cannot be read (held by another program past the wait) is no empty table: it is told.
+        if (ContaTabVuoti(*dbVuoti_) == 0)
+            return;
         velmadoc::aggiorna_db_vuoti(*dbVuoti_, calcolo_, StatoDocumento, ImportoPremi, &cambiate);
     } catch (const db::DbError& e) {
         ui::beep();
-        ui::messageBox(SituazioneNonAggiornata(e, dbVuoti_->path()), windowTitle(), ui::Buttons::OK,
-                       ui::Icon::Information);
+        ui::messageBox(SituazioneNonAggiornata(e, dbVuoti_->path(), calcolo_), windowTitle(), ui::Buttons::OK,
+                       ui::Icon::Exclamation);
         return;
     }
     if (!cambiate.isEmpty()) {

@@ -376,12 +376,17 @@ TEST_F(Vuoti, ADatabaseThatCannotBeOpenedIsToldByTheFileAndTheCause)
         sqlite3* altro = nullptr;
         ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &altro), SQLITE_OK);
         ASSERT_EQ(sqlite3_exec(altro, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+        qputenv("CELLARIX_ATTESA_PROVA", "300");
         const auto e = esegui({});
+        qunsetenv("CELLARIX_ATTESA_PROVA");
         sqlite3_exec(altro, "ROLLBACK", nullptr, nullptr, nullptr);
         sqlite3_close(altro);
+        // Waited for, then told as a warning: no fault of the program's.
         EXPECT_EQ(e.log.filter(QRegularExpression(QStringLiteral("^BOX\t"))),
-                  QStringList{scritta + QStringLiteral("3218-Il file ") + win::displayPath(file) +
-                              QStringLiteral(" è in uso da un altro programma: riprovare quando ha terminato.")});
+                  QStringList{QStringLiteral("BOX\tAttenzione\texclamation\tOK\tLa Tabella Vuoti ") + win::displayPath(file) +
+                              QStringLiteral(" è in uso da un altro programma. La Gestione Vuoti non verrà pertanto "
+                                             "attivata: la situazione vuoti del cliente non sarà aggiornata da questo "
+                                             "documento.")});
     }
     QFile::remove(file);
     QList<db::TableDef> vecchio = servizivuoti::SchemaDbVuoti();
@@ -659,28 +664,55 @@ TEST_F(Vuoti, ADepositPriceNoRowCanHoldIsRefusedWhereItIsRead)
         << e.log.join(u'\n').toStdString();
 }
 
-// The empties database held for a write of another program's at the saving: the box says so in words,
-// and the position stays as it was.
+// The empties database held by another program at the saving, past the wait (shortened for the test):
+// for a write of its own (the table still read), or whole (not even read, as a writer committing holds it).
+// The box says as a warning the file, the cause, what of the note was not stored and how to bring it in;
+// the position stays as it was.
 TEST_F(Vuoti, ASaveThatFindsTheDatabaseHeldSaysSo)
 {
-    sqlite3* altro = nullptr;
-    ASSERT_EQ(sqlite3_open(QFile::encodeName(win::resolvePath(PercorsoDbVuoti())).constData(), &altro), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(altro, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
-    const auto e = esegui({QStringLiteral("click ok_vuo"), kConferma});
-    sqlite3_exec(altro, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close(altro);
-    const QStringList box = e.log.filter(QStringLiteral("NON è stata aggiornata"));
-    ASSERT_EQ(box.size(), 1) << e.log.join(u'\n').toStdString();
-    EXPECT_TRUE(box[0].endsWith(QStringLiteral("\tinformation\tOK\tLa Situazione Vuoti NON è stata aggiornata in quanto "
-                                               "si è verificato l'errore 3218: l'archivio dei vuoti ") +
-                                win::displayPath(PercorsoDbVuoti()) +
-                                QStringLiteral(" è in uso da un altro programma. Non è stato registrato nulla nella "
-                                               "situazione vuoti del cliente: riprovare quando l'altro programma ha "
-                                               "terminato.")))
-        << box[0].toStdString();
-    const auto vuo = dump(QStringLiteral("posvuotivuo"), QStringLiteral("codvuoto"));
-    EXPECT_EQ(vuo[QStringLiteral("000101/CASSA")].value(QStringLiteral("vuoti in carico")).toInt(), 10);
-    EXPECT_EQ(vuo[QStringLiteral("000101/CASSA")].value(QStringLiteral("vuoti resi")).toInt(), 3);
+    const QString chiave = QStringLiteral("B   001 A 000012");
+    // A box the note waits at (a date its dialog cannot take) before the save.
+    const QStringList nota = {QStringLiteral("field 192 VUO"), QStringLiteral("field 225 101"), QStringLiteral("event 9"),
+                              QStringLiteral("event 12 0 ") + chiave, QStringLiteral("event 16 0 ") + rigaVino(),
+                              QStringLiteral("click ok_vuo"), QStringLiteral("set resi_1 4"), QStringLiteral("key resi_1 Tab"),
+                              QStringLiteral("set data_ultimo_reso 31/02/2024"), kConferma,
+                              QStringLiteral("set data_ultimo_reso 01/03/2024"), kConferma,
+                              QStringLiteral("event 14 0 ") + chiave, QStringLiteral("event 10")};
+    // No premiums: nothing reads the database between the box and the save.
+    auto d = db::Database::open(PercorsoDbVuoti());
+    d->execute(QStringLiteral("UPDATE posvuoticli SET [Gestione Premi]='N', [Stampa Premi]='N'"));
+    d->close();
+    qputenv("CELLARIX_ATTESA_PROVA", "300");
+    for (const char* presa : {"BEGIN IMMEDIATE", "BEGIN EXCLUSIVE"}) {
+        SCOPED_TRACE(presa);
+        sqlite3* altro = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(win::resolvePath(PercorsoDbVuoti())).constData(), &altro), SQLITE_OK);
+        bool tenuto = false;
+        int preso = SQLITE_ERROR;
+        const auto e = testing::EseguiProgrammaFermato(
+            QStringLiteral(CELLARIX_BIN_DIR "/VELMADOC"), azienda, nota, QStringLiteral("finestra:1"),
+            [&] { preso = sqlite3_exec(altro, presa, nullptr, nullptr, nullptr); }, &tenuto);
+        sqlite3_exec(altro, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(altro);
+        ASSERT_TRUE(tenuto) << e.log.join(u'\n').toStdString();
+        ASSERT_EQ(preso, SQLITE_OK);
+        EXPECT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+        const QStringList box = e.log.filter(QStringLiteral("NON è stata aggiornata"));
+        ASSERT_EQ(box.size(), 1) << e.log.join(u'\n').toStdString();
+        EXPECT_TRUE(box[0].endsWith(QStringLiteral("\texclamation\tOK\tLa Situazione Vuoti NON è stata aggiornata in quanto "
+                                                   "si è verificato l'errore 3218: l'archivio dei vuoti ") +
+                                    win::displayPath(PercorsoDbVuoti()) +
+                                    QStringLiteral(" è in uso da un altro programma. Non è stato registrato nulla nella "
+                                                   "situazione vuoti del cliente 000101 (vuoti del documento: CASSA presi "
+                                                   "10, resi 4).\\nQuando l'altro programma ha terminato, registrarli con "
+                                                   "\"Caricamento Situazione Vuoti e Reso Vuoti\" oppure con la "
+                                                   "Ricostruzione Saldo Vuoti di \"Stampa/Manutenzione Vuoti\".")))
+            << box[0].toStdString();
+        const auto vuo = dump(QStringLiteral("posvuotivuo"), QStringLiteral("codvuoto"));
+        EXPECT_EQ(vuo[QStringLiteral("000101/CASSA")].value(QStringLiteral("vuoti in carico")).toInt(), 10);
+        EXPECT_EQ(vuo[QStringLiteral("000101/CASSA")].value(QStringLiteral("vuoti resi")).toInt(), 3);
+    }
+    qunsetenv("CELLARIX_ATTESA_PROVA");
 }
 
 }  // namespace

@@ -458,6 +458,39 @@ TEST_F(Programma, TwoOperationsAtOnceUnderOneLetterTakeTwoNumbers)
         << log(a).toStdString() << "\n--\n" << log(b).toStdString();
 }
 
+// Held past the wait (shortened for the test), the store refuses the operation: the box says as a
+// warning why in words and that it can be done again; nothing is posted.
+TEST_F(Programma, AnOperationWithTheStoreHeldElsewhereIsRefusedInWords)
+{
+    const QStringList prima = movimenti();
+    const auto contatorePrima = contatore();
+    cellarix::testing::AltroUtente altro(azienda.cartellaWindows());
+    ASSERT_EQ(altro.tieniArchivio(), "1 0");
+    const auto e = testing::EseguiProgramma(
+        QStringLiteral(CELLARIX_BIN_DIR "/VELMCOPS"), azienda,
+        QStringList{QStringLiteral("click SceltaLAvoro_6")} << documento("5") << prodotto(0, "VINO1", "10")
+                                                            << prodotto(1, "VINO1", "10") << QStringLiteral("click Command1")
+                                                            << QStringLiteral("click Command2") << QStringLiteral("close"),
+        {QStringLiteral("CELLARIX_ATTESA_PROVA=300")});
+    EXPECT_EQ(altro.lasciaArchivio(), "1 0");
+    EXPECT_EQ(e.stato, 0) << log(e).toStdString() << e.errori.toStdString();
+    const QString inUso = QStringLiteral("i dati dell'azienda sono in uso da un altro programma (archivio ") +
+                          win::displayPath(azienda.cartellaArchivi() + QStringLiteral("/host.db")) +
+                          QStringLiteral("). Non è stato registrato nulla: il lavoro si può ripetere quando l'altro "
+                                         "programma ha terminato.");
+    // The letter's counter, made as the letter is typed, and the operation.
+    EXPECT_EQ(e.log.filter(QStringLiteral("BOX")),
+              (QStringList{QStringLiteral("BOX\tVELMCOPS\texclamation\tOK\tNon è stato creato il contatore relativo alla "
+                                          "lettera <T> sul deposito <001>: ") +
+                               inUso,
+                           QStringLiteral("BOX\tVELMCOPS\texclamation\tOK\tImpossibile registrare i movimenti di magazzino: ") +
+                               inUso}))
+        << log(e).toStdString();
+    EXPECT_EQ(e.log.count(QStringLiteral("WAIT\thourglass\tIn attesa dei dati in uso da un altro programma ...")), 2);
+    EXPECT_EQ(movimenti(), prima);
+    EXPECT_EQ(contatore(), contatorePrima);
+}
+
 TEST_F(Programma, AnOperationKilledBeforeItsCounterIsStoredLeavesNothing)
 {
     auto e = esegui(QStringList{QStringLiteral("click SceltaLAvoro_6")} << documento("5") << prodotto(0, "VINO1", "10")

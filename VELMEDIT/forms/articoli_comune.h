@@ -7,6 +7,7 @@
 #include "platform/ui/Ui.h"
 #include "shared/codec/Cp1252.h"
 #include "shared/forms/Convenzioni.h"
+#include "shared/host/UnitaEsclusiva.h"
 #include "shared/records/Records.h"
 #include "shared/text/VbText.h"
 #include "vuoti/Servizi.h"
@@ -82,8 +83,9 @@ inline QString motivoRifiuto(int16_t codice = host::SpGetErcode())
         return QStringLiteral("L'articolo non è più presente in archivio.");
     default: {
         const host::GuastoArchivio guasto = host::SpGetGuasto();
-        return guasto.testo.isEmpty() ? QStringLiteral("Errore ") + QString::number(codice) + u'.'
-                                      : guasto.testo;
+        if (guasto.testo.isEmpty())
+            return QStringLiteral("Errore ") + QString::number(codice) + u'.';
+        return ConMaiuscola(CausaRifiuto(guasto));
     }
     }
 }

@@ -164,8 +164,10 @@ void articoli::crea_tabella_vuoti()
     if (!esito.aggiornata) {
         ui::beep();
         if (esito.errore == db::err::Locked || esito.errore == db::err::FileInUse) {
+            // Named by its file, with what the user can do.
             avviso(QStringLiteral("La Tabella Vuoti Non è stata aggiornata in quanto attualmente è occupata da altro Utente. Errore ") +
-                       QString::number(esito.errore) + u'.',
+                       QString::number(esito.errore) + QStringLiteral(".\r\n") +
+                       ConMaiuscola(CausaRifiuto(db::DbError(esito.errore, QString()), PercorsoVuoti)),
                    kCaption, ui::Icon::Information);
             return;
         }

@@ -258,7 +258,7 @@ bool articoli::aggiorna_record()
     if (!esito.fatto) {
         const bool noto = esito.codice == host::ErcodeRecordBloccato || esito.codice == host::ErcodeChiaveInesistente;
         avviso(QStringLiteral("L'articolo ") + c.codice.trimmed() + QStringLiteral(" non è stato aggiornato.\r\n") +
-                   (noto ? motivoRifiuto(esito.codice) : esito.motivo),
+                   (noto ? motivoRifiuto(esito.codice) : ConMaiuscola(CausaRifiuto(esito.motivo, esito.inUso))),
                kTitoloArticoli);
         return false;
     }

@@ -9,6 +9,7 @@
 #include "shared/config/Configurazione.h"
 #include "shared/records/ArticleRecords.h"
 #include "shared/records/Record.h"
+#include "testing/AltroUtente.h"
 #include "testing/Danni.h"
 #include "testing/LimiteFile.h"
 #include "testing/Programma.h"
@@ -17,9 +18,12 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
+
+#include <sqlite3.h>
 
 #include <sys/stat.h>
 
@@ -376,6 +380,37 @@ TEST_F(Programma, AFigureTypedOverASelectionReplacesIt)
     EXPECT_FALSE(e.log.join(u'\n').contains(QStringLiteral("BEEP"))) << e.log.join(u'\n').toStdString();
 }
 
+// The company's store held by another program past the wait, at its real length: the save waits showing
+// it (the hourglass and the status line, as the run logs them), then says as a warning what was not
+// stored, why in the clerk's words and that it can be done again; the article stays as it was.
+TEST_F(Programma, ASaveWithTheStoreHeldElsewhereWaitsShowingItThenSaysWhy)
+{
+    testing::AltroUtente altro(azienda.cartellaWindows());
+    ASSERT_EQ(altro.tieniArchivio(), "1 0");
+    QElapsedTimer t;
+    t.start();
+    const auto e = esegui({QStringLiteral("set codice_articolo ROSSO0750"), QStringLiteral("key codice_articolo Tab"),
+                           QStringLiteral("set descr1 Rosso Nuovo"), QStringLiteral("answer Yes"),
+                           QStringLiteral("click nuovo"), QStringLiteral("close")});
+    EXPECT_GE(t.elapsed(), 10000);
+    EXPECT_EQ(altro.lasciaArchivio(), "1 0");
+    ASSERT_EQ(e.stato, 0) << e.errori.toStdString();
+    const QString archivio = win::displayPath(azienda.cartellaArchivi() + QStringLiteral("/host.db"));
+    EXPECT_EQ(e.log, (QStringList{
+                         box(QStringLiteral("ANAGRAFICA ARTICOLI"), QStringLiteral("question"),
+                             QStringLiteral("I dati sono stati modificati.\\nVuoi salvare ?"), QStringLiteral("YesNoCancel")),
+                         QStringLiteral("WAIT\thourglass\tIn attesa dei dati in uso da un altro programma ..."),
+                         box(QStringLiteral("ANAGRAFICA ARTICOLI"), QStringLiteral("exclamation"),
+                             QStringLiteral("L'articolo ROSSO0750 non è stato aggiornato.\\nI dati dell'azienda sono in uso "
+                                            "da un altro programma (archivio ") +
+                                 archivio +
+                                 QStringLiteral("). Non è stato registrato nulla: il lavoro si può ripetere quando "
+                                                "l'altro programma ha terminato."))}))
+        << e.log.join(u'\n').toStdString();
+    EXPECT_NE(articolo(QStringLiteral("ROSSO0750")).value(QStringLiteral("DescrArt")).toString().trimmed(),
+              QStringLiteral("Rosso Nuovo"));
+}
+
 TEST_F(Programma, AnArticleWithMovementsOrStockIsNotDeleted)
 {
     QString errore;
@@ -461,6 +496,33 @@ TEST_F(Programma, RefusalsOfTheFieldsWithTheirTexts)
                      }))
         << e.log.join(u'\n').toStdString();
     EXPECT_EQ(articoli().size(), prima);
+}
+
+// The empties database held by another program past the wait (shortened for the test): the refill says
+// so, naming the file, and what the user can do; the table keeps its rows.
+TEST_F(Programma, ARefillThatFindsTheEmptiesDatabaseHeldSaysSo)
+{
+    opzioni({QStringLiteral("Attiva_Gestione_Vuoti=SI"), QStringLiteral("Tipo_di_Installazione=0")});
+    ASSERT_EQ(esegui({QStringLiteral("close")}).stato, 0);
+    sqlite3* altro = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(win::resolvePath(PercorsoDbVuoti())).constData(), &altro), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(altro, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    const auto e = testing::EseguiProgramma(QStringLiteral(CELLARIX_BIN_DIR "/VELMEDIT"), azienda,
+                                            {QStringLiteral("click AggiornaTabVuo"), QStringLiteral("close")},
+                                            {QStringLiteral("CELLARIX_ATTESA_PROVA=300")});
+    sqlite3_exec(altro, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(altro);
+    ASSERT_EQ(e.stato, 0) << e.errori.toStdString();
+    EXPECT_EQ(e.log.filter(QStringLiteral("BOX")),
+              QStringList{box(QStringLiteral("Anagrafica articoli vini e bevande "), QStringLiteral("information"),
+                              QStringLiteral("La Tabella Vuoti Non è stata aggiornata in quanto attualmente è occupata da "
+                                             "altro Utente. Errore 3218.\\nIl file ") +
+                                  win::displayPath(PercorsoDbVuoti()) +
+                                  QStringLiteral(" è in uso da un altro programma. Non è stato registrato nulla: il lavoro "
+                                                 "si può ripetere quando l'altro programma ha terminato."))})
+        << e.log.join(u'\n').toStdString();
+    EXPECT_TRUE(e.log.contains(QStringLiteral("WAIT\thourglass\tIn attesa dei dati in uso da un altro programma ...")))
+        << e.log.join(u'\n').toStdString();
 }
 
 TEST_F(Programma, TheEmptiesTableIsRefilledWithListPrices)

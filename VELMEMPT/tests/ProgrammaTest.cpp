@@ -37,6 +37,9 @@ inline void PrintTo(const QString& s, std::ostream* os)
 namespace cellarix::velmempt {
 namespace {
 
+// The store's and the databases' wait, shortened for a test that holds them past it.
+const QString kAttesaBreve = QStringLiteral("CELLARIX_ATTESA_PROVA=300");
+
 class Programma : public ::testing::Test {
 protected:
     void SetUp() override
@@ -59,9 +62,9 @@ protected:
         d->execute(QStringLiteral("INSERT INTO posvuotivuo VALUES ('000012','CASSA',40,5,25)"));
         d->close();
     }
-    testing::EsitoProgramma esegui(const QStringList& script)
+    testing::EsitoProgramma esegui(const QStringList& script, const QStringList& ambiente = {})
     {
-        const auto e = testing::EseguiProgramma(QStringLiteral(CELLARIX_BIN_DIR "/VELMEMPT"), azienda, script);
+        const auto e = testing::EseguiProgramma(QStringLiteral(CELLARIX_BIN_DIR "/VELMEMPT"), azienda, script, ambiente);
         EXPECT_FALSE(testing::CorsaMancata(e)) << e.errori.toStdString();
         return e;
     }
@@ -191,15 +194,17 @@ TEST_F(Programma, ADatabaseHeldByAnotherProgramIsToldAsSuch)
     sqlite3* altro = nullptr;
     ASSERT_EQ(sqlite3_open(QFile::encodeName(win::resolvePath(PercorsoDbVuoti())).constData(), &altro), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(altro, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
-    const auto e = esegui({QStringLiteral("close")});
+    const auto e = esegui({QStringLiteral("close")}, {kAttesaBreve});
     sqlite3_exec(altro, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(altro);
     EXPECT_EQ(e.stato, 1) << e.errori.toStdString();
-    EXPECT_EQ(e.log, QStringList{box(QStringLiteral("Attenzione"), QStringLiteral("exclamation"),
-                                     QStringLiteral("Impossibile aprire l'archivio dei vuoti: il file ") +
-                                         win::displayPath(PercorsoDbVuoti()) +
-                                         QStringLiteral(" è in uso da un altro programma: riprovare quando ha "
-                                                        "terminato (errore 3218)."))});
+    // Waited for with the hourglass (no window shows yet), then told.
+    EXPECT_EQ(e.log, (QStringList{QStringLiteral("WAIT\thourglass\t"),
+                                  box(QStringLiteral("Attenzione"), QStringLiteral("exclamation"),
+                                      QStringLiteral("Impossibile aprire l'archivio dei vuoti: il file ") +
+                                          win::displayPath(PercorsoDbVuoti()) +
+                                          QStringLiteral(" è in uso da un altro programma: riprovare quando ha "
+                                                         "terminato (errore 3218)."))}));
 }
 
 // The positions' table unreadable: the start that repairs, and every start after it, asks about the
@@ -820,6 +825,8 @@ TEST_F(Programma, ASaveIsRefusedWhileAnInterruptedSaveOfTheCustomerWaits)
     ASSERT_EQ(ucciso.stato, -1) << ucciso.log.join(u'\n').toStdString();
 
     // The database is held while the program starts, and let go once its save begins.
+    // The start waits for it (shortened for the test) and gives up.
+    qputenv("CELLARIX_ATTESA_PROVA", "300");
     auto altro = db::Database::open(PercorsoDbVuoti());
     altro->beginTrans();
     bool tenuto = false;
@@ -830,6 +837,7 @@ TEST_F(Programma, ASaveIsRefusedWhileAnInterruptedSaveOfTheCustomerWaits)
             altro->close();
         },
         &tenuto);
+    qunsetenv("CELLARIX_ATTESA_PROVA");
     ASSERT_TRUE(tenuto) << e.log.join(u'\n').toStdString();
     ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
     EXPECT_EQ(e.log.filter(QStringLiteral("non può ancora essere completato")).size(), 1) << e.log.join(u'\n').toStdString();
@@ -869,6 +877,8 @@ TEST_F(Programma, TheRefusalOfASaveNamesWhatTheWaitingSaveWouldChange)
     ASSERT_EQ(ucciso.stato, -1) << ucciso.log.join(u'\n').toStdString();
     ASSERT_EQ(movimenti(), QStringList{QStringLiteral("12 CASSA 028 40 0 80 V1 20240201")});
 
+    // The start waits for it (shortened for the test) and gives up.
+    qputenv("CELLARIX_ATTESA_PROVA", "300");
     auto altro = db::Database::open(PercorsoDbVuoti());
     altro->beginTrans();
     bool tenuto = false;
@@ -879,6 +889,7 @@ TEST_F(Programma, TheRefusalOfASaveNamesWhatTheWaitingSaveWouldChange)
             altro->close();
         },
         &tenuto);
+    qunsetenv("CELLARIX_ATTESA_PROVA");
     ASSERT_TRUE(tenuto) << e.log.join(u'\n').toStdString();
     ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
     const QStringList rifiuti = e.log.filter(QStringLiteral("non può essere salvata"));
@@ -1064,7 +1075,7 @@ TEST_F(Programma, ASaveThatFindsTheDataHeldByAnotherProgramSaysSo)
         sqlite3* altro = nullptr;
         ASSERT_EQ(sqlite3_open(QFile::encodeName(win::resolvePath(PercorsoDbVuoti())).constData(), &altro), SQLITE_OK);
         ASSERT_EQ(sqlite3_exec(altro, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
-        const auto e = esegui(reso10);
+        const auto e = esegui(reso10, {kAttesaBreve});
         sqlite3_exec(altro, "ROLLBACK", nullptr, nullptr, nullptr);
         sqlite3_close(altro);
         ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString();
@@ -1085,7 +1096,7 @@ TEST_F(Programma, ASaveThatFindsTheDataHeldByAnotherProgramSaysSo)
         cellarix::testing::AltroUtente altro(azienda.cartellaWindows());
         ASSERT_EQ(altro.avvio(), "ready 1");
         ASSERT_EQ(altro.tieniArchivio(), "1 0");
-        const auto e = esegui(reso10);
+        const auto e = esegui(reso10, {kAttesaBreve});
         altro.termina();
         ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString();
         const QStringList box = e.log.filter(QStringLiteral("contatore"));

@@ -295,7 +295,10 @@ TEST_F(OperazioniArchivio, AStoreHeldByAnotherProgramIsToldInWords)
     EXPECT_EQ(altro.avvio(), "ready 1");
     ASSERT_EQ(altro.tieniArchivio(), "1 0");
     recorder.queueAnswer(Answer::No);
+    // The store's wait, shortened for the test.
+    host::ImpostaAttesaArchivio(300);
     EXPECT_FALSE(esegui("TORVALE08"));
+    host::ImpostaAttesaArchivio(-1);
     altro.termina();
     ASSERT_EQ(recorder.lines().size(), 1) << recorder.lines().join(u'\n').toStdString();
     const QString box = recorder.lines().first();

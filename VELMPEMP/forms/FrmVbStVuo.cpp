@@ -22,6 +22,7 @@
 #include "shared/helpers/Date.h"
 #include "shared/helpers/SceltaRiparazione.h"
 #include "shared/host/Depositi.h"
+#include "shared/host/UnitaEsclusiva.h"
 #include "shared/host/LeggiAzienda.h"
 #include "shared/host/Librerie.h"
 #include "shared/lookup/FormeLista.h"
@@ -812,10 +813,21 @@ void FrmVbStVuo::CmdOK_Click()
         registri::ImpostaGeometria(run.pagina, d);
         run.pannello = [this](const QString& t) { pannello->setCaption(t); };
         std::optional<UnitaVuoti> unita;
-        if (scrive)
-            unita.emplace(*archivio_, opzione == AzzeraProgressivi ? kAzzeramento
-                                      : opzione == Ricostruzione  ? kRicostruzione
-                                                                  : kLista);
+        try {
+            if (scrive)
+                unita.emplace(*archivio_, opzione == AzzeraProgressivi ? kAzzeramento
+                                          : opzione == Ricostruzione  ? kRicostruzione
+                                                                      : kLista);
+        } catch (const db::DbError& e) {
+            if (e.number() != db::err::Locked)
+                throw;
+            // Held by another program past the wait: nothing was printed or stored, and it is no fault.
+            d.scarta_dispositivo();
+            ui::beep();
+            ui::messageBox(nonRegistrato + u' ' + ConMaiuscola(CausaRifiuto(e, db_->path())), kCaption, ui::Buttons::OK,
+                           ui::Icon::Exclamation);
+            return;
+        }
         try {
             run.InitVuoti();
             run.EsaminaMovMag();
@@ -844,7 +856,7 @@ void FrmVbStVuo::CmdOK_Click()
             PuntoDiArresto("completata");
             if (!unita->Conferma(&motivo)) {
                 d.scarta_dispositivo();
-                ui::messageBox(nonRegistrato + u' ' + motivo, kCaption, ui::Buttons::OK, ui::Icon::Information);
+                ui::messageBox(nonRegistrato + u' ' + motivo, kCaption, ui::Buttons::OK, ui::Icon::Exclamation);
                 return;
             }
         }

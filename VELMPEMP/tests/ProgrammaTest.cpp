@@ -4,6 +4,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/Sqlite.h"
 #include "platform/win/Windows.h"
+#include "VELMPEMP/Prospetti.h"
 #include "registers/tests/Sessione.h"
 #include "shared/codec/Cp1252.h"
 #include "shared/config/Configurazione.h"
@@ -288,6 +289,47 @@ TEST_F(Programma, RebuildWritesHeldEmptiesAndResetClearsTheRange)
     EXPECT_EQ(dopo[4], uR"({"codcli":"000014","codvuoto":"BT","vuoti in carico":0,"vuoti resi":0,"progressivo resi":0})"_s);
     EXPECT_EQ(dopo[8],
               uR"({"codcli":"000015","codvuoto":"CASSA","vuoti in carico":-2,"vuoti resi":2,"progressivo resi":2})"_s);
+}
+
+// The empties database held by another program past the wait (shortened for the test): the reset and
+// the rebuild say as a warning what was not stored, the file, the cause and that they can be done again;
+// nothing is written, no printout is made.
+TEST_F(Programma, ARunThatFindsTheDatabaseHeldSaysSoAndStoresNothing)
+{
+    creaDb();
+    const QStringList prima = tabella(u"posvuotivuo"_s);
+    const QString file = QDir(azienda.root()).filePath(u"tenuto.txt"_s);
+    const struct {
+        QStringList righe;
+        QString cosa;
+    } casi[] = {
+        {{u"option tstampa 5"_s, u"set codice_vuoto BT"_s, u"key codice_vuoto Tab"_s, u"set TClIn 13"_s, u"key TClIn Tab"_s,
+          u"set TClFi 15"_s, u"key TClFi Tab"_s},
+         u"L'azzeramento dei progressivi vuoti non è stato registrato."_s},
+        {QStringList{u"option tstampa 4"_s} + kPeriodo2024, u"La ricostruzione del saldo vuoti non è stata registrata."_s},
+    };
+    sqlite3* altro = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(win::resolvePath(PercorsoDbVuoti())).constData(), &altro), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(altro, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.cosa.toStdString());
+        const auto e = testing::EseguiProgramma(
+            QStringLiteral(CELLARIX_BIN_DIR "/VELMPEMP"), azienda,
+            c.righe + QStringList{u"option dstampa 2"_s, u"savefile "_s + file, u"answer Yes"_s, u"click CmdOK"_s, u"close"_s},
+            {u"CELLARIX_ATTESA_PROVA=300"_s});
+        EXPECT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+        EXPECT_TRUE(e.log.contains(box(velmpemp::kCaption, u"exclamation"_s,
+                                       c.cosa + u" Il file "_s + win::displayPath(PercorsoDbVuoti()) +
+                                           u" è in uso da un altro programma. Non è stato registrato nulla: il lavoro si "
+                                           u"può ripetere quando l'altro programma ha terminato."_s)))
+            << e.log.join(u'\n').toStdString();
+        EXPECT_TRUE(e.log.contains(u"WAIT\thourglass\tIn attesa dei dati in uso da un altro programma ..."_s))
+            << e.log.join(u'\n').toStdString();
+        EXPECT_FALSE(QFile::exists(file));
+    }
+    sqlite3_exec(altro, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(altro);
+    EXPECT_EQ(tabella(u"posvuotivuo"_s), prima);
 }
 
 // Counts of empties add up in 64 bits: the total of one empty over its customers shows what they

@@ -20,6 +20,7 @@
 #include "shared/helpers/Date.h"
 #include "shared/helpers/SceltaRiparazione.h"
 #include "shared/host/Depositi.h"
+#include "shared/host/UnitaEsclusiva.h"
 #include "shared/host/LeggiAzienda.h"
 #include "shared/host/Librerie.h"
 #include "shared/output/DispositivoUscita.h"
@@ -732,6 +733,15 @@ void FrmVbStSt::CmdOK_Click()
         std::optional<Assegnazioni::Lotto> lotto;
         if (store && sel.tstampa == 4 && !sel.DaUltima) {
             lotto.emplace(*store, QStringLiteral("\"Agente-Prodotto\""));
+            if (lotto->occupato()) {
+                d.scarta_dispositivo();
+                ui::beep();
+                ui::messageBox(QStringLiteral("La statistica non è stata stampata e le assegnazioni degli agenti non sono "
+                                              "state aggiornate: ") +
+                                   CausaRifiuto(db::DbError(db::err::Locked, QString()), store->PercorsoDbAgenti),
+                               kTitolo, ui::Buttons::OK, ui::Icon::Exclamation);
+                return;
+            }
             registrato = lotto->aperto()
                              ? QStringLiteral("L'aggiornamento delle assegnazioni degli agenti non è stato registrato.")
                              : QStringLiteral("Le assegnazioni degli agenti esaminate prima dell'errore sono state "

@@ -208,8 +208,9 @@ TEST(AssegnazioniInAttesa, AnAgentProductStatisticAfterARepairThatLostRowsIsRefu
     EXPECT_TRUE(prova::RigheAgenti(azienda).isEmpty());
 }
 
-// The agents' database held by another program for 8 s when the user confirms: after the engine's
-// wait the form tells it, stores nothing and keeps what was typed, which a second Conferma stores.
+// The agents' database held by another program when the user confirms, past the wait (shortened for the
+// test): the form waits under the hourglass, then tells it as a warning, stores nothing and keeps what was
+// typed, which a second Conferma stores once the other program has let it go.
 TEST(AssegnazioniInAttesa, ADatabaseHeldAtConfermaIsToldAndTheTypedRowsStay)
 {
     prova::AziendaStatistiche azienda;
@@ -218,10 +219,9 @@ TEST(AssegnazioniInAttesa, ADatabaseHeldAtConfermaIsToldAndTheTypedRowsStay)
     sqlite3* altro = nullptr;
     ASSERT_EQ(sqlite3_open(QFile::encodeName(azienda.percorsoAgenti()).constData(), &altro), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(altro, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
-    QElapsedTimer tenutoDa;
-    tenutoDa.start();
     QStringList durante;
     bool tenuto = false;
+    qputenv("CELLARIX_ATTESA_PROVA", "300");
     const testing::EsitoProgramma e = testing::EseguiProgrammaFermato(
         kVelmstat, azienda,
         {QStringLiteral("click CmdAgenti"), QStringLiteral("set Cod_Agente 12"), QStringLiteral("set Articolo VINO1"),
@@ -231,25 +231,65 @@ TEST(AssegnazioniInAttesa, ADatabaseHeldAtConfermaIsToldAndTheTypedRowsStay)
         QStringLiteral("finestra:1"),
         [&] {
             durante = prova::RigheAgenti(azienda);
-            std::this_thread::sleep_for(std::chrono::milliseconds(std::max<qint64>(0, 8000 - tenutoDa.elapsed())));
             sqlite3_exec(altro, "ROLLBACK", nullptr, nullptr, nullptr);
             sqlite3_close(altro);
             altro = nullptr;
         },
         &tenuto);
+    qunsetenv("CELLARIX_ATTESA_PROVA");
     if (altro)
         sqlite3_close(altro);
     ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
     ASSERT_TRUE(tenuto);
     EXPECT_EQ(durante, prima);
-    const QString atteso = QStringLiteral("BOX\tVELMSTAT\tnone\tOK\tLa Situazione dell'agente NON è stata aggiornata in "
-                                          "quanto si è verificato l'errore 3218: l'archivio agenti ") +
+    const QString atteso = QStringLiteral("BOX\tVELMSTAT\texclamation\tOK\tLa Situazione dell'agente NON è stata aggiornata "
+                                          "in quanto si è verificato l'errore 3218: l'archivio agenti ") +
                            azienda.percorsoAgenti() +
                            QStringLiteral(" è in uso da un altro programma. Non è stato registrato nulla: i dati inseriti "
                                           "sono rimasti nella maschera, riprovare quando l'altro programma ha terminato.");
-    EXPECT_EQ(e.log, (QStringList{QStringLiteral("BEEP"), atteso})) << e.log.join(u'\n').toStdString();
+    // The wait under the hourglass, its line in the statistic's window behind the form.
+    EXPECT_EQ(e.log, (QStringList{QStringLiteral("WAIT\thourglass\tIn attesa dei dati in uso da un altro programma ..."),
+                                  QStringLiteral("BEEP"), atteso}))
+        << e.log.join(u'\n').toStdString();
     EXPECT_EQ(prova::RigheAgenti(azienda), (QStringList{QStringLiteral("2023 000012 VINO1 50 5 0 3 52 01/07/2023"),
                                                         QStringLiteral("2024 000012 VINO1 100 5 0 0 105 01/07/2024")}));
+}
+
+// The agent-product statistic with the agents' database held by another program past the wait: it is
+// refused before anything is printed or stored, in words, as a warning.
+TEST(AssegnazioniInAttesa, TheStatisticWithTheDatabaseHeldIsRefusedInWords)
+{
+    prova::AziendaStatistiche azienda;
+    prova::ProgrammaAnni(azienda);
+    const QStringList prima = prova::RigheAgenti(azienda);
+    sqlite3* altro = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(azienda.percorsoAgenti()).constData(), &altro), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(altro, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    const QString file = azienda.root() + QStringLiteral("/statistica.txt");
+    QElapsedTimer t;
+    t.start();
+    const testing::EsitoProgramma e = testing::EseguiProgramma(
+        kVelmstat, azienda,
+        {QStringLiteral("set TData_0 01072024"), QStringLiteral("set TDataF_0 30062025"),
+         QStringLiteral("set TData_1 01072023"), QStringLiteral("set TDataF_1 30062024"),
+         QStringLiteral("key TDataF_1 Tab"), QStringLiteral("option tstampa 4"), QStringLiteral("option dstampa 2"),
+         QStringLiteral("savefile ") + file, QStringLiteral("click CmdOK"), QStringLiteral("close")},
+        {QStringLiteral("CELLARIX_ATTESA_PROVA=300")});
+    const qint64 durata = t.elapsed();
+    sqlite3_exec(altro, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(altro);
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+    EXPECT_EQ(e.log.filter(QStringLiteral("BOX")),
+              QStringList{QStringLiteral("BOX\tStampa  Statistiche\texclamation\tOK\tLa statistica non è stata stampata e le "
+                                         "assegnazioni degli agenti non sono state aggiornate: il file ") +
+                          azienda.percorsoAgenti() +
+                          QStringLiteral(" è in uso da un altro programma. Non è stato registrato nulla: il lavoro si può "
+                                         "ripetere quando l'altro programma ha terminato.")})
+        << e.log.join(u'\n').toStdString();
+    // One wait, not one per row.
+    EXPECT_LT(durata, 5000);
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_EQ(prova::RigheAgenti(azienda), prima);
 }
 
 }  // namespace

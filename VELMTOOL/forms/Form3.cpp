@@ -15,6 +15,7 @@
 #include "shared/forms/Convenzioni.h"
 #include "shared/forms/Fuoco.h"
 #include "shared/host/Riscrittura.h"
+#include "shared/host/UnitaEsclusiva.h"
 #include "shared/records/ArticleRecords.h"
 #include "shared/records/PriceCodeRecords.h"
 #include "shared/records/Record.h"
@@ -884,6 +885,8 @@ void Form3::Crea_Click()
     // changed them since they were shown.
     const qintptr h = handle();
     QString conflitto, cancellato;
+    QString causa;       // why the save failed, in words, read as it failed
+    bool inUso = false;  // the company's data held by another program past the wait
     bool fatto = host::IniziaTransazione(h);
     const auto salva = [&](int16_t file, const rec::RecordType& tipo, const QByteArray& letto, const QByteArray& voluto,
                            const QByteArray& base, const QString& nome) {
@@ -898,6 +901,10 @@ void Form3::Crea_Click()
             conflitto = nome;
         else if (!e.fatto && e.codice == host::ErcodeChiaveInesistente)
             cancellato = nome;
+        else if (!e.fatto) {
+            causa = CausaRifiuto(e.motivo, e.inUso);
+            inUso = e.inUso;
+        }
         return e.fatto;
     };
     if (fatto) {
@@ -949,6 +956,10 @@ void Form3::Crea_Click()
     }
     fatto = fatto && host::ConfermaTransazione(h);
     if (!fatto) {
+        if (causa.isEmpty() && host::SpGetGuasto().tipo != host::Guasto::Nessuno) {
+            causa = CausaRifiuto(host::SpGetGuasto());
+            inUso = host::SpGetGuasto().tipo == host::Guasto::InUso;
+        }
         host::AnnullaTransazione(h);
         if (!conflitto.isEmpty() || !cancellato.isEmpty()) {
             // What is stored now is shown in place of what was typed: the user decides again from it.
@@ -959,6 +970,14 @@ void Form3::Crea_Click()
                                       "come è in archivio."),
                    Articolo, true);
             GotFocusNewArtico();
+            return;
+        }
+        // Refused after the store's wait, or by the store: said with the cause, as a warning.
+        if (!causa.isEmpty()) {
+            ui::messageBox(QStringLiteral("Impossibile salvare l'articolo ") + codice.trimmed() + QStringLiteral(": ") +
+                               causa + (inUso ? QString() : QStringLiteral(" Non è stato scritto nulla.")),
+                           kTitolo, ui::Buttons::OK, ui::Icon::Exclamation);
+            rimettiFuoco(nuovo ? NewArtico : Articolo);
             return;
         }
         return avviso(QStringLiteral("Impossibile salvare l'articolo ") + codice.trimmed() +

@@ -13,6 +13,7 @@
 #include "shared/forms/Fuoco.h"
 #include "shared/host/Depositi.h"
 #include "shared/host/Riscrittura.h"
+#include "shared/host/UnitaEsclusiva.h"
 #include "shared/records/ArticleRecords.h"
 #include "shared/records/Record.h"
 #include "shared/text/VbText.h"
@@ -281,17 +282,22 @@ bool VELMHIST::aggiorna_record()
     }
     const bool esiste = Elimina->isEnabled();
     const QByteArray voluto = recordDaiValori([this](int i) { return Valore[i]->text(); });
-    const auto nonSalvati = [this](const QString& perche) {
+    // A refusal of the store (held by another program past the wait) is a warning.
+    const auto nonSalvati = [this](const QString& perche, ui::Icon icona = ui::Icon::Exclamation) {
         ui::messageBox(QStringLiteral("Impossibile salvare i dati contabili dell'articolo ") + Articolo->text().trimmed() +
                            QStringLiteral(" sul deposito ") + DepositoScelto + perche,
-                       windowTitle(), ui::Buttons::OK, ui::Icon::Information);
+                       windowTitle(), ui::Buttons::OK, icona);
         return false;
     };
     if (!esiste) {
         const int16_t r = host::ScritturaRec32(handle(), host::file::CONBAK, voluto);
+        // The words of the failure before the release forgets them.
+        const QString causa = r < 0 ? CausaRifiuto(MotivoErcode(host::SpGetErcode()),
+                                                   host::SpGetGuasto().tipo == host::Guasto::InUso)
+                                    : QString();
         host::UnlockCurrRec(handle(), host::file::CONBAK);
         if (r < 0)
-            return nonSalvati(QStringLiteral("."));
+            return nonSalvati(QStringLiteral(": ") + causa);
         conbak_ = voluto;
         return true;
     }
@@ -308,14 +314,15 @@ bool VELMHIST::aggiorna_record()
                         voci << QString::fromUtf8(v.etichetta);
         nonSalvati(QStringLiteral(": nel frattempo un altro programma ha cambiato ") + voci.join(QStringLiteral(", ")) +
                    QStringLiteral(", modificato anche qui. Non è stato scritto nulla: i valori sono ora mostrati come sono "
-                                  "in archivio."));
+                                  "in archivio."),
+                   ui::Icon::Information);
         conbak_ = esito.memorizzato;
         AssegnaValoriAForm();
         DatiModificati = false;
         return false;
     }
     if (!esito.fatto)
-        return nonSalvati(QStringLiteral(": ") + esito.motivo + u'.');
+        return nonSalvati(QStringLiteral(": ") + CausaRifiuto(esito.motivo, esito.inUso));
     conbak_ = esito.memorizzato;
     return true;
 }

@@ -1,5 +1,6 @@
 // VELMTOOL run offscreen on small companies through the UI script driver: the menu, the year change
 // and the movement clean-up, checked on the store afterwards and on their listings.
+#include "platform/win/Windows.h"
 #include "shared/codec/Cp1252.h"
 #include "platform/host/RecordManager.h"
 #include "shared/config/Configurazione.h"
@@ -85,9 +86,18 @@ protected:
 
     void carica(const char* nome) { caricaDati(azienda, nome); }
 
-    testing::EsitoProgramma esegui(const QStringList& script)
+    testing::EsitoProgramma esegui(const QStringList& script, const QStringList& ambiente = {})
     {
-        return testing::EseguiProgramma(QStringLiteral(CELLARIX_BIN_DIR "/VELMTOOL"), azienda, script);
+        return testing::EseguiProgramma(QStringLiteral(CELLARIX_BIN_DIR "/VELMTOOL"), azienda, script, ambiente);
+    }
+
+    // What a save refused with the store held by another program past the wait ends with.
+    QString inUso() const
+    {
+        return QStringLiteral("i dati dell'azienda sono in uso da un altro programma (archivio ") +
+               win::displayPath(azienda.cartellaArchivi() + QStringLiteral("/host.db")) +
+               QStringLiteral("). Non è stato registrato nulla: il lavoro si può ripetere quando l'altro programma ha "
+                              "terminato.");
     }
 
     QList<QJsonObject> dump(int file)
@@ -350,7 +360,7 @@ TEST_F(Pulizia, AStoreHeldElsewhereIsWaitedForOrTheCleanUpStopsAndSaysWhy)
     {
         cellarix::testing::AltroUtente altro(azienda.cartellaWindows());
         ASSERT_EQ(altro.tieniArchivio(), "1 0");
-        const auto e = esegui(script);
+        const auto e = esegui(script, {QStringLiteral("CELLARIX_ATTESA_PROVA=300")});
         const QString log = e.log.join(u'\n');
         EXPECT_EQ(e.stato, 0) << log.toStdString() << e.errori.toStdString();
         EXPECT_TRUE(log.contains(QString::fromUtf8(
@@ -572,6 +582,27 @@ TEST_F(Articoli, TheListPriceChangeShowsTheMarkUpAndRewritesThePrices)
     EXPECT_EQ(dump(1).size(), 4);
 }
 
+// The store held by another program past the wait (shortened for the test): the save waits showing it,
+// then says as a warning what was not stored, why in words, and that it can be done again.
+TEST_F(Articoli, TheListPriceChangeWithTheStoreHeldElsewhereSaysWhyInWords)
+{
+    const QStringList prima = prezzi("MODEL");
+    testing::AltroUtente altro(azienda.cartellaWindows());
+    ASSERT_EQ(altro.tieniArchivio(), "1 0");
+    const auto e = esegui({QStringLiteral("click SceltaLAvoro_1"), QStringLiteral("set Articolo MODEL"),
+                           QStringLiteral("key Articolo Tab"), QStringLiteral("set PrzLis_0 14"), QStringLiteral("click Crea"),
+                           QStringLiteral("click Esci"), QStringLiteral("close")},
+                          {QStringLiteral("CELLARIX_ATTESA_PROVA=300")});
+    EXPECT_EQ(altro.lasciaArchivio(), "1 0");
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+    EXPECT_EQ(e.log, (QStringList{QStringLiteral("WAIT\thourglass\tIn attesa dei dati in uso da un altro programma ..."),
+                                  QStringLiteral("BOX\tCreazione articoli di magazzino\texclamation\tOK\tImpossibile salvare l'articolo "
+                                                 "MODEL: ") +
+                                      inUso()}))
+        << e.log.join(u'\n').toStdString();
+    EXPECT_EQ(prezzi("MODEL"), prima);
+}
+
 TEST_F(Articoli, TheListPriceChangeKeepsATypedPriceUntilTheCostOrAMarkUpChanges)
 {
     const QStringList apri{QStringLiteral("click SceltaLAvoro_1"), QStringLiteral("set Articolo MODEL"),
@@ -719,6 +750,41 @@ TEST_F(Programma, HistoricalValuesAreCreatedChangedAndDeleted)
     EXPECT_EQ(storico(), QStringList({QStringLiteral("001 ART1 5 99.9 20240315")}));
 }
 
+
+// The store held by another program past the wait (shortened): a changed record and a new one are each
+// refused in words, as a warning; nothing is written.
+TEST_F(Programma, HistoricalValuesWithTheStoreHeldElsewhereAreRefusedInWords)
+{
+    const QStringList apri = {QStringLiteral("answer Yes"), QStringLiteral("click SceltaLAvoro_2")};
+    const struct {
+        QStringList righe;
+        QString cosa;
+    } casi[] = {
+        {{QStringLiteral("set Articolo ART1"), QStringLiteral("key Articolo Tab"), QStringLiteral("set Valore_9 99,9"),
+          QStringLiteral("key Valore_9 Tab"), QStringLiteral("answer Yes"), QStringLiteral("click Nuovo")},
+         QStringLiteral("ART1 sul deposito 001")},
+        {{QStringLiteral("select ComboDepositi 002"), QStringLiteral("set Articolo CAT1"), QStringLiteral("key Articolo Tab"),
+          QStringLiteral("set Valore_0 12.5"), QStringLiteral("key Valore_0 Tab"), QStringLiteral("click Nuovo")},
+         QStringLiteral("CAT1 sul deposito 002")},
+    };
+    const QList<QJsonObject> prima = dump(5);
+    testing::AltroUtente altro(azienda.cartellaWindows());
+    ASSERT_EQ(altro.tieniArchivio(), "1 0");
+    for (const auto& c : casi) {
+        const auto e = esegui(apri + c.righe + QStringList{QStringLiteral("click annulla"), QStringLiteral("close")},
+                              {QStringLiteral("CELLARIX_ATTESA_PROVA=300")});
+        ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+        const QStringList box = e.log.filter(QStringLiteral("Impossibile salvare"));
+        ASSERT_EQ(box.size(), 1) << e.log.join(u'\n').toStdString();
+        EXPECT_TRUE(box[0].contains(QStringLiteral("\texclamation\tOK\tImpossibile salvare i dati contabili dell'articolo ") +
+                                    c.cosa + QStringLiteral(": ") + inUso()))
+            << box[0].toStdString();
+        // The window has no status panel: the hourglass says it.
+        EXPECT_TRUE(e.log.contains(QStringLiteral("WAIT\thourglass\t"))) << e.log.join(u'\n').toStdString();
+    }
+    EXPECT_EQ(altro.lasciaArchivio(), "1 0");
+    EXPECT_EQ(dump(5), prima);
+}
 
 TEST_F(Programma, AHistoricalValueThatIsNoNumberIsToldByItsFieldAndSavedAsZero)
 {

@@ -1,5 +1,6 @@
 #include "platform/db/Sqlite.h"
 
+#include "platform/win/AttesaDati.h"
 #include "platform/win/CausaErrore.h"
 #include "platform/win/DiscoLocale.h"
 #include "platform/win/FileLetto.h"
@@ -330,8 +331,9 @@ sqlite3* openFile(const QString& linuxPath, bool create)
         throw e.number() == err::Damaged ? e : error(err::CannotOpen, linuxPath);
     }
     sqlite3_extended_result_codes(db, 1);
-    // Other workstations may hold the file for a moment: wait for them as the engine does.
-    sqlite3_busy_timeout(db, 5000);
+    // Other workstations may hold the file for a moment: a write waits for them as for the company's
+    // store, and shows that it waits.
+    sqlite3_busy_handler(db, win::attendiDati, nullptr);
     sqlite3_create_collation(db, "JET", SQLITE_UTF8, nullptr, jetCollate);
     sqlite3_create_function(db, "datevalue", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                             datevalueFunction, nullptr, nullptr);

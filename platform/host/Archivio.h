@@ -105,7 +105,8 @@ public:
 
     // Why the last call that answered ErcodeErroreArchivio (or a failed transaction step) failed.
     virtual GuastoArchivio ultimoGuasto() const = 0;
-    // How long a write waits for another program's write to end before it fails as InUso.
+    // How long a write waits for another program's write to end before it fails as InUso (negative: the
+    // store's own wait).
     virtual void impostaAttesa(int millisecondi) = 0;
     // Keeps (or stops keeping) the records of a file as they are read, so that reading one again
     // by key 1 while nothing was committed since asks the store nothing.

@@ -30,7 +30,7 @@ bool ArchivioSqlite::preparaSchema(bool crea, GuastoArchivio* guasto)
     };
     if (sqlite3_db_readonly(db_, "main") == 1)
         return rifiuta(SQLITE_READONLY);
-    sqlite3_busy_timeout(db_, attesaPredefinitaMs);
+    attendi(true);
 
     // What the store holds, read without any lock that another program's write would hold back:
     // its tables and indexes, and the columns of the notes as "confermati.<column>".
@@ -100,13 +100,13 @@ bool ArchivioSqlite::preparaSchema(bool crea, GuastoArchivio* guasto)
     if (!wal_) {
         // A store made elsewhere without WAL: turning it on needs the store to itself; without
         // it the store still works, only without read-ahead.
-        sqlite3_busy_timeout(db_, 0);
+        attendi(false);
         sqlite3_stmt* s = nullptr;
         if (sqlite3_prepare_v2(db_, "PRAGMA journal_mode=WAL", -1, &s, nullptr) == SQLITE_OK &&
             sqlite3_step(s) == SQLITE_ROW)
             wal_ = qstricmp(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)), "wal") == 0;
         sqlite3_finalize(s);
-        sqlite3_busy_timeout(db_, attesaPredefinitaMs);
+        attendi(true);
     }
 
     if (mancanti.isEmpty() && !senzaDati)

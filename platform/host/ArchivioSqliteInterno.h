@@ -11,6 +11,7 @@
 #include "platform/host/Chiavi.h"
 #include "platform/host/LetturaAPezzi.h"
 #include "platform/host/RecordManager.h"
+#include "platform/win/AttesaDati.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -26,9 +27,6 @@
 #include <vector>
 
 namespace cellarix::host::detail {
-
-// Other programs may hold the store for a moment; a write waits this long before it fails.
-constexpr int attesaPredefinitaMs = 10000;
 
 // The page cache outside a unit, and a unit's: a transaction of many calls keeps the pages it
 // changes in memory up to a bound that does not grow with the store. A unit whose changes are image
@@ -207,8 +205,16 @@ public:
     GuastoArchivio ultimoGuasto() const override { return guasto_; }
     void impostaAttesa(int millisecondi) override
     {
-        attesaMs_ = millisecondi;
-        sqlite3_busy_timeout(db_, millisecondi);
+        // A negative wait is the store's own.
+        attesaMs_ = std::max(millisecondi, -1);
+        attesaOra_ = attesaMs_;
+    }
+    // Other programs may hold the store for a moment: a write waits for them (the store's wait,
+    // shown to the user), or with si false fails at once.
+    void attendi(bool si)
+    {
+        attesaOra_ = si ? attesaMs_ : 0;
+        sqlite3_busy_handler(db_, win::attendiDati, &attesaOra_);
     }
     void ricordaLetture(int16_t file, bool si) override { letti_.imposta(file, si); }
     void ricordaLetta(int16_t file, const QByteArray& k1, const QByteArray& immagine) override
@@ -572,7 +578,8 @@ private:
     sqlite3* db_;
     std::unordered_map<const char*, sqlite3_stmt*> fissi_;  // by the literal's address
     QString file_;
-    int attesaMs_ = attesaPredefinitaMs;
+    int attesaMs_ = -1;          // -1: the store's own wait (win::attesaDatiMs)
+    int attesaOra_ = attesaMs_;  // what the busy handler waits now
     int livello_ = 0;  // transactions open: 1 the outer one, each further one a savepoint
     QHash<quint32, sqlite3_stmt*> istruzioni_;
     QHash<int, sqlite3_stmt*> cerche_;  // the same statements, by the choices of cerca()

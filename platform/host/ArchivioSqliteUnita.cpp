@@ -101,10 +101,10 @@ bool ArchivioSqlite::iniziaTransazione(bool attendi)
     sqlite3_exec(db_, cacheUnita, nullptr, nullptr, nullptr);
     cacheGrande_ = false;
     if (!attendi)
-        sqlite3_busy_timeout(db_, 0);
+        this->attendi(false);
     const bool ok = esegui("BEGIN IMMEDIATE");
     if (!attendi)
-        sqlite3_busy_timeout(db_, attesaMs_);
+        this->attendi(true);
     if (ok) {
         livello_ = 1;
         scritteInizio_ = sqlite3_total_changes64(db_) - tenuteScritte_;

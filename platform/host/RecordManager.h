@@ -157,7 +157,7 @@ void ChiudiArchivio();
 // (after a load or a year change), checked whole before and holding the same records after. Refused,
 // with the reason, while any program holds the store open (this process's own sessions included).
 bool CompattaArchivio(QString* errore = nullptr);
-// How long a write waits for another program's write before it fails (10 seconds unless set).
+// How long a write waits for another program's write before it fails (10 seconds unless set, or negative).
 void ImpostaAttesaArchivio(int millisecondi);
 // A program that will read again by key 1 the records of a file it scans asks their store to keep
 // them as they are read, and says when it no longer needs them (the memory goes back then). A

@@ -1,6 +1,7 @@
 #include "platform/ui/Ui.h"
 
 #include "platform/host/BloccoScrittura.h"
+#include "platform/ui/AttesaMostrata.h"
 #include "platform/ui/CorsaEsclusiva.h"
 #include "platform/win/PuntoDiArresto.h"
 #include "platform/win/Windows.h"
@@ -430,6 +431,7 @@ namespace {
 void allAvvio()
 {
     installQtItalian();
+    win::impostaGancioAttesa(mostraAttesaDati);
     if (auto* app = QCoreApplication::instance())
         app->installEventFilter(new TitoliInteri(app));
 }

@@ -108,6 +108,12 @@ void UiRecorder::beep() { add(QStringLiteral("BEEP")); }
 
 void UiRecorder::pushHourglass() { ++hourglassDepth_; }
 
+void UiRecorder::attesaDati(const QString& pannello)
+{
+    add(QStringLiteral("WAIT\t") + (hourglassDepth_ > 0 ? QStringLiteral("hourglass") : QString()) + u'\t' +
+        logField(pannello));
+}
+
 void UiRecorder::popHourglass()
 {
     if (hourglassDepth_ > 0)

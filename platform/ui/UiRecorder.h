@@ -7,6 +7,8 @@
 //   BEEP
 //   SAVE  title  folder  proposed name  default extension  chosen path (empty when cancelled)  filter (when set)
 //   HELP  document opened
+//   WAIT  "hourglass" when it is up (else empty)  the status panels' line (empty when none shows)
+//         a write began to wait for data another program holds
 // icon: none, critical, exclamation, information, question; buttons: OK, OKCancel, YesNo, YesNoCancel.
 #include "platform/ui/Ui.h"
 
@@ -36,6 +38,9 @@ public:
     void beep() override;
     void pushHourglass() override;
     void popHourglass() override;
+    // A write began to wait for data another program holds; pannello is what the status panels show
+    // meanwhile (empty when the program shows none).
+    void attesaDati(const QString& pannello);
     // A relative reply is taken in the request's folder, and the default extension is added to a name
     // that has none, as the dialog would do with a name typed there.
     std::optional<QString> saveFile(const SaveFileRequest& request) override;

@@ -83,6 +83,18 @@ QStringList UnisciCampi(const rec::RecordType& tipo, const CampiDelModulo& campi
     return contesi;
 }
 
+namespace {
+
+// Why the call that gave codice failed, read before anything else asks the store: a release forgets it.
+void rifiutato(EsitoCampi& esito, int16_t codice)
+{
+    esito.codice = codice;
+    esito.motivo = MotivoErcode(codice);
+    esito.inUso = codice == host::ErcodeErroreArchivio && host::SpGetGuasto().tipo == host::Guasto::InUso;
+}
+
+}  // namespace
+
 EsitoCampi SalvaCampiDelModulo(qintptr h, int16_t file, const rec::RecordType& tipo, const CampiDelModulo& campi,
                                bool creaSeManca)
 {
@@ -90,18 +102,18 @@ EsitoCampi SalvaCampiDelModulo(qintptr h, int16_t file, const rec::RecordType& t
     QByteArray attuale = campi.voluto;
     if (host::LetturaEqRec32(h, file, 1, attuale, 1) <= 0) {
         const int16_t codice = host::SpGetErcode();
+        rifiutato(esito, codice == host::ErcodeFatto ? host::ErcodeChiaveInesistente : codice);
         host::UnlockRec(h, file, attuale, 1);
         if (codice == host::ErcodeChiaveInesistente && creaSeManca) {
+            esito = {};
             esito.fatto = host::ScritturaRec32(h, file, campi.voluto) > 0;
             esito.codice = host::SpGetErcode();
             if (!esito.fatto)
-                esito.motivo = MotivoErcode(esito.codice);
+                rifiutato(esito, esito.codice);
             host::UnlockRec(h, file, campi.voluto, 1);
             esito.memorizzato = campi.voluto;
             return esito;
         }
-        esito.codice = codice == host::ErcodeFatto ? host::ErcodeChiaveInesistente : codice;
-        esito.motivo = MotivoErcode(esito.codice);
         return esito;
     }
     esito.contesi = UnisciCampi(tipo, campi, attuale);
@@ -113,7 +125,7 @@ EsitoCampi SalvaCampiDelModulo(qintptr h, int16_t file, const rec::RecordType& t
     esito.fatto = host::RiscritturaRec32(h, file, attuale) > 0 && host::SpGetErcode() == host::ErcodeFatto;
     esito.codice = host::SpGetErcode();
     if (!esito.fatto)
-        esito.motivo = MotivoErcode(esito.codice);
+        rifiutato(esito, esito.codice);
     host::UnlockRec(h, file, attuale, 1);
     return esito;
 }

@@ -53,6 +53,7 @@ struct EsitoCampi {
     bool fatto = false;
     QString motivo;          // why nothing was written, for the user; empty when done or contested
     int16_t codice = 0;      // and the record manager's code of the call that failed
+    bool inUso = false;      // the company's data were held by another program past the store's wait
     QStringList contesi;     // UnisciCampi's contested fields: nothing was written
     QByteArray memorizzato;  // the record as stored now: what was written, or what stands in the way
 };

@@ -1,8 +1,10 @@
 #include "shared/host/UnitaEsclusiva.h"
 
+#include "platform/db/Database.h"
 #include "platform/host/RecordManager.h"
 #include "platform/ui/Ui.h"
 #include "platform/win/PuntoDiArresto.h"
+#include "platform/win/Windows.h"
 
 namespace cellarix {
 
@@ -28,7 +30,8 @@ bool IniziaUnitaEsclusiva(qintptr h, const QString& titolo)
     if (guasto.tipo == host::Guasto::InUso)
         motivo += QStringLiteral(". ") + NienteRegistratoInUso();
     ui::beep();
-    ui::messageBox(motivo, titolo, ui::Buttons::OK, ui::Icon::Information);
+    ui::messageBox(motivo, titolo, ui::Buttons::OK,
+                   guasto.tipo == host::Guasto::InUso ? ui::Icon::Exclamation : ui::Icon::Information);
     return false;
 }
 
@@ -36,6 +39,35 @@ QString NienteRegistratoInUso()
 {
     return QStringLiteral("Non è stato registrato nulla: il lavoro si può ripetere quando l'altro programma ha "
                           "terminato.");
+}
+
+QString CausaRifiuto(QString motivo, bool inUso)
+{
+    if (motivo.isEmpty())
+        motivo = QStringLiteral("i dati dell'azienda non sono accessibili");
+    if (!motivo.endsWith(u'.'))
+        motivo += u'.';
+    return inUso ? motivo + u' ' + NienteRegistratoInUso() : motivo;
+}
+
+QString ConMaiuscola(QString testo)
+{
+    if (!testo.isEmpty())
+        testo[0] = testo[0].toUpper();
+    return testo;
+}
+
+QString CausaRifiuto(const host::GuastoArchivio& guasto)
+{
+    return CausaRifiuto(guasto.testo, guasto.tipo == host::Guasto::InUso);
+}
+
+QString CausaRifiuto(const db::DbError& errore, const QString& percorso)
+{
+    if (errore.number() == db::err::Locked || errore.number() == db::err::FileInUse)
+        return CausaRifiuto(QStringLiteral("il file %1 è in uso da un altro programma").arg(win::displayPath(percorso)),
+                            true);
+    return CausaRifiuto(db::failureCause(errore, percorso), false);
 }
 
 UnitaEsclusiva::~UnitaEsclusiva()

@@ -4,8 +4,14 @@
 // program's write in progress, is waited for as any writer waits for a busy store; other programs'
 // writes wait for its end, reads go on. What it changes is stored together at its confirmation, or
 // not at all.
+#include "platform/host/RecordManager.h"
+
 #include <QString>
 #include <QtGlobal>
+
+namespace cellarix::db {
+class DbError;
+}
 
 namespace cellarix {
 
@@ -15,6 +21,16 @@ namespace cellarix {
 bool IniziaUnitaEsclusiva(qintptr h, const QString& titolo);
 // What a box adds once a busy store stopped a run before it stored anything.
 QString NienteRegistratoInUso();
+// The cause of a write the company's store refused, for a box after "<what> non è stato ...: ": the
+// store's words and, when another program held the data past the store's wait, that nothing was stored
+// and that the job can be repeated once the other program has finished. Lower case first, a stop last.
+QString CausaRifiuto(const host::GuastoArchivio& guasto);
+// The same from a cause already in words (motivo) and whether the data were held by another program.
+QString CausaRifiuto(QString motivo, bool inUso);
+// The same for a database file (path: the file the program opened) that refused a write.
+QString CausaRifiuto(const db::DbError& errore, const QString& percorso);
+// A cause as the start of a sentence.
+QString ConMaiuscola(QString testo);
 
 class UnitaEsclusiva {
 public:

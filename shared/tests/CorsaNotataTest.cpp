@@ -73,7 +73,9 @@ TEST(CorsaNotata, ANoteTheBusyDatabaseRefusesStopsTheRun)
     auto altro = db::Database::open(percorso);
     altro->beginTrans();
     altro->execute(QStringLiteral("INSERT INTO t (c) VALUES ('altro')"));
+    qputenv("CELLARIX_ATTESA_PROVA", "300");  // the wait, shortened for the test
     EXPECT_THROW(NotaCorsa(*d, QStringLiteral("in attesa")), db::DbError);
+    qunsetenv("CELLARIX_ATTESA_PROVA");
     altro->rollback();
     EXPECT_EQ(tabelle(*d), prima);
     EXPECT_TRUE(CorseInterrotte(*d).isEmpty());

@@ -1,5 +1,7 @@
 #include "platform/db/tests/DbFixture.h"
 #include "platform/db/Sqlite.h"
+#include "platform/win/AttesaDati.h"
+#include "platform/win/Windows.h"
 #include "testing/MontaggioFuse.h"
 
 #include <sqlite3.h>
@@ -9,7 +11,12 @@
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+
+#include <sys/stat.h>
+
+#include <thread>
 
 namespace cellarix::db::test {
 namespace {
@@ -250,6 +257,97 @@ TEST_F(DbTest, AnOpenRemovesTheJournalOfAKilledWriterNeverThatOfOneAtWork)
     db->commitTrans();
     EXPECT_EQ(lettore->openTable(QStringLiteral("esercizi"))->recordCount(), 0);
     EXPECT_FALSE(QFile::exists(file(QStringLiteral("VE001AGE.MDB-journal"))));
+}
+
+// The cause of a failure in the clerk's words, naming the file as the user knows it, for the failures
+// the engine gives.
+TEST_F(DbTest, FailureCauseNamesTheFileAndTheCause)
+{
+    const auto errore = [](auto&& f) {
+        try {
+            f();
+        } catch (const DbError& e) {
+            return e;
+        }
+        ADD_FAILURE() << "no error";
+        return DbError(0, QString());
+    };
+    const QString mdb = file(QStringLiteral("VE001AGE.MDB"));
+    const QString nome = win::displayPath(mdb);
+    EXPECT_EQ(failureCause(errore([&] { Database::open(mdb); }), mdb), QStringLiteral("il file %1 non esiste").arg(nome));
+
+    {
+        QFile f(mdb);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(8192, 'x'));
+    }
+    EXPECT_EQ(failureCause(errore([&] { Database::open(mdb); }), mdb), QStringLiteral("il file %1 è danneggiato").arg(nome));
+    EXPECT_EQ(failureCause(DbError(err::Damaged, QString()), mdb), QStringLiteral("il file %1 è danneggiato").arg(nome));
+    // A repair that refused tells why in its own words, after the file.
+    EXPECT_EQ(failureCause(DbError(err::Damaged, QStringLiteral("Nessun record è leggibile.")), mdb),
+              QStringLiteral("il file %1: nessun record è leggibile").arg(nome));
+    QFile::remove(mdb);
+
+    auto db = agents();
+    addRow(*db, QStringLiteral("2024"), QStringLiteral("000001"), QStringLiteral("A"), 1);
+    EXPECT_EQ(failureCause(errore([&] { addRow(*db, QStringLiteral("2024"), QStringLiteral("000001"), QStringLiteral("A"), 2); }),
+                           mdb),
+              QStringLiteral("il file %1: la modifica non è stata eseguita perché creerebbe valori duplicati nell'indice "
+                             "o nella chiave primaria della tabella")
+                  .arg(nome));
+    EXPECT_EQ(failureCause(detail::error(err::Locked), mdb),
+              QStringLiteral("il file %1 è in uso da un altro programma: riprovare quando ha terminato").arg(nome));
+    db->close();
+
+    // A refused open or write: the file itself says which it was.
+    ASSERT_EQ(::chmod(QFile::encodeName(mdb).constData(), 0444), 0);
+    EXPECT_EQ(failureCause(detail::error(err::CannotOpen, mdb), mdb),
+              QStringLiteral("il file %1 è in sola lettura").arg(nome));
+    ASSERT_EQ(::chmod(QFile::encodeName(mdb).constData(), 0644), 0);
+    EXPECT_EQ(failureCause(detail::error(err::CannotOpen, mdb), mdb),
+              QStringLiteral("il file %1 non può essere aperto").arg(nome));
+    // What the opening said of what stands under the name is kept, without its stop.
+    EXPECT_EQ(failureCause(DbError(err::CannotOpen, QStringLiteral("La cartella %1 non esiste.").arg(nome)), mdb),
+              QStringLiteral("La cartella %1 non esiste").arg(nome));
+}
+
+// A write that finds the file held by another program waits the real wait, showing it through the hook
+// at every step, then is refused as locked; one let go during the wait goes through.
+TEST_F(DbTest, AWriteWaitsForAnotherProgramThenIsRefused)
+{
+    static QList<win::FaseAttesa> fasi;
+    fasi.clear();
+    const win::GancioAttesa prima = win::impostaGancioAttesa([](win::FaseAttesa f) { fasi << f; });
+    auto db = agents();
+    sqlite3* altro = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(file(QStringLiteral("VE001AGE.MDB"))).constData(), &altro), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(altro, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    QElapsedTimer t;
+    t.start();
+    EXPECT_EQ(errorNumber([&] { addRow(*db, QStringLiteral("2024"), QStringLiteral("000001"), QStringLiteral("A"), 1); }),
+              err::Locked);
+    const qint64 atteso = t.elapsed();
+    EXPECT_GE(atteso, win::attesaDatiMs());
+    EXPECT_LT(atteso, win::attesaDatiMs() + 3000);
+    ASSERT_GE(fasi.size(), 3);
+    EXPECT_EQ(fasi.first(), win::FaseAttesa::Inizio);
+    EXPECT_EQ(fasi.last(), win::FaseAttesa::Fine);
+    EXPECT_EQ(fasi.count(win::FaseAttesa::Passo), fasi.size() - 2);
+
+    fasi.clear();
+    std::thread lascia([altro] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        sqlite3_exec(altro, "ROLLBACK", nullptr, nullptr, nullptr);
+    });
+    t.restart();
+    EXPECT_EQ(errorNumber([&] { addRow(*db, QStringLiteral("2024"), QStringLiteral("000001"), QStringLiteral("A"), 1); }), 0);
+    EXPECT_LT(t.elapsed(), win::attesaDatiMs());
+    lascia.join();
+    EXPECT_FALSE(fasi.isEmpty());
+    EXPECT_FALSE(fasi.contains(win::FaseAttesa::Fine));
+    sqlite3_close(altro);
+    win::impostaGancioAttesa(prima);
 }
 
 TEST_F(DbTest, VerifyNamesWhatATableLacksOrHoldsOfAnotherKind)

@@ -16,8 +16,8 @@
 
 namespace cellarix::host {
 
-// Who holds a record lock: a process (its id and start time, so that a reused id is not taken for a
-// live holder) and the window handle it locked the record under.
+// Who holds a record lock: a process (its id and its presence file's number, see Presenza.h; a start
+// time in rows written before) and the window handle it locked the record under.
 struct Proprietario {
     qint64 pid = 0;
     qint64 avvio = 0;
@@ -103,8 +103,11 @@ public:
     virtual bool dimenticaConferma(const QString& nome) = 0;
     virtual QStringList conferme(const QString& prefisso, bool* ok) = 0;
 
-    // Why the last call that answered ErcodeErroreArchivio (or a failed transaction step) failed.
+    // Why the last call that answered ErcodeErroreArchivio (or a failed transaction step) failed; after
+    // ErcodeRecordBloccato, who holds the record.
     virtual GuastoArchivio ultimoGuasto() const = 0;
+    // The folder the store lies in, where its lock rows' and notes' holders keep their presence files.
+    virtual QString cartella() const = 0;
     // How long a write waits for another program's write to end before it fails as InUso.
     virtual void impostaAttesa(int millisecondi) = 0;
     // Keeps (or stops keeping) the records of a file as they are read, so that reading one again

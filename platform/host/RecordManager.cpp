@@ -339,7 +339,7 @@ struct Chiamata {
     int16_t esito(int16_t codice, int16_t riuscito = 1) const
     {
         const int16_t r = host::esito(codice, riuscito);
-        if (codice == ErcodeErroreArchivio && archivio)
+        if ((codice == ErcodeErroreArchivio || codice == ErcodeRecordBloccato) && archivio)
             stato().guasto = archivio->ultimoGuasto();
         return r;
     }
@@ -765,6 +765,12 @@ int16_t SpGetErcode()
 GuastoArchivio SpGetGuasto()
 {
     return stato().guasto;
+}
+
+QString CartellaArchivio(qintptr h)
+{
+    const auto& a = archivioDi(sessione(h));
+    return a ? a->cartella() : QString();
 }
 
 QString FileArchivio(const QString& cartellaArchivi)

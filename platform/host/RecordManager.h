@@ -140,13 +140,15 @@ int16_t EsisteKey(qintptr h, int16_t file, int16_t key, const QString& text);
 // Keeps its value until the next call of the record manager; reading it changes nothing.
 int16_t SpGetErcode();
 // Beside the code: why the last call failed for the store (Nessuno when it did not), also after
-// a VBInit that gave 0.
+// a VBInit that gave 0; after ErcodeRecordBloccato, who holds the record.
 GuastoArchivio SpGetGuasto();
 
 // For the data tool and tests.
 
 // The store file of an archive folder, and an empty store created there (with the folder).
 QString FileArchivio(const QString& cartellaArchivi);
+// The folder of the store the handle works on; empty without one.
+QString CartellaArchivio(qintptr h);
 bool CreaArchivio(const QString& cartellaArchivi, QString* errore = nullptr);
 // Opens the store of an archive folder for calls under handles that VBInit did not start.
 bool ApriArchivio(const QString& cartellaArchivi, QString* errore = nullptr);

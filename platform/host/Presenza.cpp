@@ -196,7 +196,7 @@ QString descrizione(const QByteArray& dati)
                         .arg(avvio.toString(QStringLiteral("dd/MM/yyyy")), avvio.toString(QStringLiteral("HH:mm")));
     if (!voci.value("utente").isEmpty())
         dettagli << QStringLiteral("utente ") + voci.value("utente");
-    return QStringLiteral("il programma ") + programma +
+    return programma +
            (dettagli.isEmpty() ? QString() : QStringLiteral(" (") + dettagli.join(QStringLiteral(", ")) + u')');
 }
 

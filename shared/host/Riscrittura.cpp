@@ -12,7 +12,12 @@ QString MotivoErcode(int16_t codice)
     switch (codice) {
     case host::ErcodeFatto: return {};
     case host::ErcodeChiaveInesistente: return QStringLiteral("il record non esiste più");
-    case host::ErcodeRecordBloccato: return QStringLiteral("il record è bloccato da un altro utente");
+    case host::ErcodeRecordBloccato: {
+        // Who holds it, when the store tells.
+        const host::GuastoArchivio chi = host::SpGetGuasto();
+        return chi.tipo == host::Guasto::InUso && !chi.testo.isEmpty() ? chi.testo
+                                                                        : QStringLiteral("il record è bloccato da un altro utente");
+    }
     case host::ErcodeFileNonAperto: return QStringLiteral("il file non è aperto");
     case host::ErcodeArchivioMancante:
     case host::ErcodeErroreArchivio: {

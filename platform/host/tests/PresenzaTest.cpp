@@ -91,7 +91,7 @@ TEST(Presenza, AHolderRunsWhileItsFileIsLockedAndStaysGoneOnceTidied)
     ASSERT_NE(altro.id(), IdentitaPresenza());
     const Titolare vivo = TitolareDi(cartella.path(), altro.pid(), altro.id());
     EXPECT_EQ(vivo.vita, Vita::Vivo);
-    EXPECT_TRUE(vivo.chi.startsWith(QStringLiteral("il programma host_tests (avviato il "))) << vivo.chi.toStdString();
+    EXPECT_TRUE(vivo.chi.startsWith(QStringLiteral("host_tests (avviato il "))) << vivo.chi.toStdString();
 
     // Made by another program meanwhile, a presence file of a live holder is left alone.
     Altro secondo(cartella.path());

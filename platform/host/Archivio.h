@@ -103,9 +103,10 @@ public:
     virtual bool dimenticaConferma(const QString& nome) = 0;
     virtual QStringList conferme(const QString& prefisso, bool* ok) = 0;
 
-    // Why the last call that answered ErcodeErroreArchivio (or a failed transaction step) failed; after
-    // ErcodeRecordBloccato, who holds the record.
+    // Why the last call that answered ErcodeErroreArchivio (or a failed transaction step) failed.
     virtual GuastoArchivio ultimoGuasto() const = 0;
+    // Who holds the record the last call answered ErcodeRecordBloccato for, for the user.
+    virtual QString titolareBlocco() const = 0;
     // The folder the store lies in, where its lock rows' and notes' holders keep their presence files.
     virtual QString cartella() const = 0;
     // How long a write waits for another program's write to end before it fails as InUso.

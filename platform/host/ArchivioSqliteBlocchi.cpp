@@ -100,7 +100,7 @@ int16_t ArchivioSqlite::bloccatoDaAltri(int16_t file, const QByteArray& k1, cons
     for (const auto& [pid, avvio] : altri) {
         // A holder that cannot be told gone keeps its lock: who it is goes to the user.
         if (const Titolare t = TitolareDi(cartella(), pid, avvio); t.vita != Vita::Finito) {
-            guasto_ = GuastoArchivio{Guasto::InUso, QStringLiteral("il record è in uso da un altro programma: ") + t.chi};
+            titolare_ = t.chi;
             return ErcodeRecordBloccato;
         }
         Uso u(istruzione(TogliBlocchiProcesso, 0, 0,

@@ -206,6 +206,7 @@ public:
     QStringList conferme(const QString& prefisso, bool* ok) override;
     GuastoArchivio ultimoGuasto() const override { return guasto_; }
     QString cartella() const override;
+    QString titolareBlocco() const override { return titolare_; }
     void impostaAttesa(int millisecondi) override
     {
         attesaMs_ = millisecondi;
@@ -582,6 +583,7 @@ private:
     QHash<int, sqlite3_stmt*> cerche_;  // the same statements, by the choices of cerca()
     GuastoArchivio guasto_;
     qint64 presenzaPer_ = 0;  // the holder whose presence file is known made
+    QString titolare_;        // who holds the record refused last
     bool wal_ = false;
     IntestazioneWal indiceWal_;
     std::array<Anticipo, 4> anticipi_;

@@ -91,6 +91,7 @@ struct Stato {
     int16_t ercode = ErcodeFatto;
     GuastoArchivio guasto;
     GuastoArchivio guastoApertura;  // why the company's store could not be opened last time
+    QString titolare;               // who holds the record refused last
 
     // Scans call the record manager once per record: what every call looks up is kept here and
     // dropped whenever the sessions change.
@@ -339,8 +340,10 @@ struct Chiamata {
     int16_t esito(int16_t codice, int16_t riuscito = 1) const
     {
         const int16_t r = host::esito(codice, riuscito);
-        if ((codice == ErcodeErroreArchivio || codice == ErcodeRecordBloccato) && archivio)
+        if (codice == ErcodeErroreArchivio && archivio)
             stato().guasto = archivio->ultimoGuasto();
+        if (codice == ErcodeRecordBloccato)
+            stato().titolare = archivio ? archivio->titolareBlocco() : QString();
         return r;
     }
 };
@@ -765,6 +768,11 @@ int16_t SpGetErcode()
 GuastoArchivio SpGetGuasto()
 {
     return stato().guasto;
+}
+
+QString SpGetTitolare()
+{
+    return stato().titolare;
 }
 
 QString CartellaArchivio(qintptr h)

@@ -140,8 +140,12 @@ int16_t EsisteKey(qintptr h, int16_t file, int16_t key, const QString& text);
 // Keeps its value until the next call of the record manager; reading it changes nothing.
 int16_t SpGetErcode();
 // Beside the code: why the last call failed for the store (Nessuno when it did not), also after
-// a VBInit that gave 0; after ErcodeRecordBloccato, who holds the record.
+// a VBInit that gave 0.
 GuastoArchivio SpGetGuasto();
+// Who holds the record of the last call refused with ErcodeRecordBloccato, for the user: the
+// program, when it started and its user as far as known ("VELMEDIT (avviato il 18/12/2026 alle
+// 09:12, utente mario)"), or why that cannot be told.
+QString SpGetTitolare();
 
 // For the data tool and tests.
 

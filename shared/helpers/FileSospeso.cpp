@@ -225,7 +225,7 @@ std::optional<host::Titolare> TitolareModifica(qintptr h, const FileSospeso& f)
     bool ok1 = false, ok2 = false;
     const qint64 pid = parti.value(1).toLongLong(&ok1);
     const qint64 avvio = -parti.value(2).toLongLong(&ok2);
-    if (parti.size() != 3 || !ok1 || !ok2 || !host::ConPresenza(avvio))
+    if (parti.size() != 3 || !ok1 || !ok2 || !host::ConPresenza(avvio) || avvio == host::IdentitaPresenza())
         return std::nullopt;
     return host::TitolareDi(host::CartellaArchivio(h), pid, avvio);
 }

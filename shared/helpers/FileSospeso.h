@@ -79,7 +79,7 @@ void RiordinaFileSospeso(qintptr h, const FileSospeso& f);
 void RimuoviFileSospeso(const FileSospeso& f);
 
 // The program whose run made f's change, judged by its presence file beside h's store; nullopt for a
-// change whose name tells no run (made before names did).
+// change whose name tells no other program's run (made before names did, or by this process).
 std::optional<host::Titolare> TitolareModifica(qintptr h, const FileSospeso& f);
 
 // How a user of the mechanism completes its changes.

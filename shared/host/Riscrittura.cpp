@@ -14,9 +14,9 @@ QString MotivoErcode(int16_t codice)
     case host::ErcodeChiaveInesistente: return QStringLiteral("il record non esiste più");
     case host::ErcodeRecordBloccato: {
         // Who holds it, when the store tells.
-        const host::GuastoArchivio chi = host::SpGetGuasto();
-        return chi.tipo == host::Guasto::InUso && !chi.testo.isEmpty() ? chi.testo
-                                                                        : QStringLiteral("il record è bloccato da un altro utente");
+        const QString chi = host::SpGetTitolare();
+        return chi.isEmpty() ? QStringLiteral("il record è bloccato da un altro utente")
+                             : QStringLiteral("il record è in uso da un altro programma: ") + chi;
     }
     case host::ErcodeFileNonAperto: return QStringLiteral("il file non è aperto");
     case host::ErcodeArchivioMancante:

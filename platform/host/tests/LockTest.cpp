@@ -79,8 +79,7 @@ TEST_F(LockTest, AHolderInAnotherPidNamespaceKeepsItsLockAndLeavesOursAlone)
     QByteArray rec = articolo("A", "nostro");
     EXPECT_EQ(LetturaEqRec32(H, ANGART, 1, rec, 1), -1);
     EXPECT_EQ(SpGetErcode(), ErcodeRecordBloccato);
-    EXPECT_TRUE(SpGetGuasto().testo.contains(QStringLiteral("in uso da un altro programma: host_lock_helper (avviato il ")))
-        << SpGetGuasto().testo.toStdString();
+    EXPECT_TRUE(SpGetTitolare().startsWith(QStringLiteral("host_lock_helper (avviato il "))) << SpGetTitolare().toStdString();
     rec = articolo("A", "nostro");
     EXPECT_EQ(RiscritturaRec32(H, ANGART, rec), -1);
     EXPECT_EQ(SpGetErcode(), ErcodeRecordBloccato);

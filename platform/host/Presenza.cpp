@@ -327,6 +327,11 @@ qint64 IdentitaPresenza()
 
 bool AssicuraPresenza(const QString& cartella, QString* errore)
 {
+    if (cartella.isEmpty()) {
+        if (errore)
+            *errore = QStringLiteral("la cartella degli archivi dell'azienda non è nota");
+        return false;
+    }
     Stato& s = stato();
     const std::lock_guard<std::mutex> g(s.m);
     const qint64 mia = identita(s);
@@ -384,6 +389,8 @@ Titolare TitolareDi(const QString& cartella, qint64 pid, qint64 avvio)
     }
     if (avvio == IdentitaPresenza())
         return {Vita::Vivo, QStringLiteral("questo programma")};
+    if (cartella.isEmpty())
+        return {Vita::Incerto, QStringLiteral("un programma di cui non si può sapere se è ancora in funzione")};
     const quint64 v = quint64(-avvio);
     const quint64 boot = v >> kBitToken;
     const quint64 token = v & kToken;

@@ -10,9 +10,11 @@
 // <boot> taken from the machine's boot id. Rows and notes written before carry a start time (0 or
 // more) and are still judged through /proc, as they were.
 //
-// A presence file found free is removed only when its lock is free, by the program that finds it so,
-// and its token is first added to "CELLARIX-PRESENZA-<boot>.FINITI": a holder whose file is missing
-// is gone when its boot is another or the list names it, otherwise it cannot be told and stands.
+// A presence file is made under another name (".NUOVO") and renamed once locked, so none is ever seen
+// free while its program runs. One found free (a plain file of ours, not a link) is removed by the
+// next program that makes its own in the folder, its token first added to
+// "CELLARIX-PRESENZA-<boot>.FINITI": a holder whose file is missing is gone when its boot is another
+// or the list names it; otherwise it cannot be told, and its lock stands.
 #include <QString>
 #include <QtGlobal>
 

@@ -1,9 +1,11 @@
 #include "registers/Unita.h"
 
 #include "platform/host/BloccoScrittura.h"
+#include "platform/host/Presenza.h"
 #include "platform/host/RecordManager.h"
 #include "platform/ui/CorsaEsclusiva.h"
 #include "platform/ui/Ui.h"
+#include "platform/win/PuntoDiArresto.h"
 #include "platform/win/Windows.h"
 #include "platform/win/PuntoDiArresto.h"
 #include "shared/helpers/CorsaNotata.h"
@@ -12,15 +14,21 @@
 #include "shared/output/DispositivoUscita.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include <sys/stat.h>
 
 namespace cellarix::registri {
 
 namespace {
+
+// As long as a writer waits for a busy store (ms).
+constexpr qint64 kAttesaStampa = 10000;
 
 void informa(const QString& testo, const QString& titolo)
 {
@@ -158,6 +166,9 @@ bool UnitaDefinitiva::PreparaFile(const QString& percorso, const QByteArray& dep
                                   QString* errore)
 {
     host::PrimaDiScrivere();
+    // The change names this run, whose presence file beside the store tells a start that it still runs.
+    if (!host::AssicuraPresenza(host::CartellaArchivio(h_), errore))
+        return false;
     FileSospeso sospeso;
     if (!ScriviFileSospeso(percorso, deposito, sospeso, errore))
         return false;
@@ -306,7 +317,35 @@ bool CompletaFileSospeso(qintptr h, const QString& percorso, const QString& tito
                                 "file ") +
                      destinazione + QStringLiteral(" è stato scartato.");
     };
-    const bool trovati = CompletaFileSospesi(h, percorso, c);
+    // A print completes its file right after its commit: a change whose print still runs (or cannot be
+    // told ended) is no interrupted one, and is left to it.
+    QStringList inCorso;
+    c.inCorso = [&](const FileSospeso& f) {
+        const std::optional<host::Titolare> t = TitolareModifica(h, f);
+        if (!t || t->vita == host::Vita::Finito)
+            return false;
+        if (!inCorso.contains(t->chi))
+            inCorso << t->chi;
+        return true;
+    };
+    bool trovati = CompletaFileSospesi(h, percorso, c);
+    // Waited for as a busy store is: the print is done with it in a moment.
+    for (QElapsedTimer attesa; !inCorso.isEmpty() && (!attesa.isValid() || attesa.elapsed() < kAttesaStampa);) {
+        if (!attesa.isValid()) {
+            attesa.start();
+            PuntoDiArresto("attesa");
+        }
+        ui::Hourglass clessidra;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        inCorso.clear();
+        trovati = CompletaFileSospesi(h, percorso, c) || trovati;
+    }
+    if (!inCorso.isEmpty())
+        testi << QStringLiteral("Il file ") + destinazione +
+                     QStringLiteral(" non è ancora stato aggiornato dalla stampa definitiva di ") +
+                     inCorso.join(QStringLiteral(", ")) +
+                     QStringLiteral(", ancora in corso: i dati dell'azienda sono in uso da un altro programma. Lo "
+                                    "completerà quella stampa o il prossimo avvio del programma.");
     for (const QString& testo : testi)
         informa(testo, titolo);
     return trovati;

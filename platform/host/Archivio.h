@@ -16,8 +16,8 @@
 
 namespace cellarix::host {
 
-// Who holds a record lock: a process (its id and start time, so that a reused id is not taken for a
-// live holder) and the window handle it locked the record under.
+// Who holds a record lock: a process (its id and its presence file's number, see Presenza.h; a start
+// time in rows written before) and the window handle it locked the record under.
 struct Proprietario {
     qint64 pid = 0;
     qint64 avvio = 0;
@@ -105,6 +105,10 @@ public:
 
     // Why the last call that answered ErcodeErroreArchivio (or a failed transaction step) failed.
     virtual GuastoArchivio ultimoGuasto() const = 0;
+    // Who holds the record the last call answered ErcodeRecordBloccato for, for the user.
+    virtual QString titolareBlocco() const = 0;
+    // The folder the store lies in, where its lock rows' and notes' holders keep their presence files.
+    virtual QString cartella() const = 0;
     // How long a write waits for another program's write to end before it fails as InUso (negative: the
     // store's own wait).
     virtual void impostaAttesa(int millisecondi) = 0;

@@ -1,11 +1,13 @@
-// Record locks: a row per lock in the store, naming the process (id and start time) and the
-// handle that holds it. A lock counts while its holder runs; one left by a process that ended is
-// void and taken over. Inside a unit this process's own locks are kept in memory and written when
-// the unit ends.
+// Record locks: a row per lock in the store, naming the process (id and presence file) and the
+// handle that holds it. A lock counts while its holder runs, or while that cannot be told; one left
+// by a process that ended is void and taken over. Inside a unit this process's own locks are kept in
+// memory and written when the unit ends.
+#include "platform/host/Presenza.h"
 #include "platform/host/Processo.h"
 #include "platform/host/ArchivioSqliteInterno.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <pthread.h>
 #include <unistd.h>
@@ -35,7 +37,7 @@ bool statoProcesso(qint64 pid, char* stato, qint64* avvio)
 
 }  // namespace
 
-// A lock counts while its holder runs: a process that ended (or whose id now names a newer
+// A holder written before presence files: a process that ended (or whose id now names a newer
 // process) left it void.
 bool ProcessoVivo(qint64 pid, qint64 avvio)
 {
@@ -53,6 +55,25 @@ Processo QuestoProcesso()
 }
 
 namespace detail {
+
+QString ArchivioSqlite::cartella() const
+{
+    return QFileInfo(file_).absolutePath();
+}
+
+bool ArchivioSqlite::presenzaPronta(const Proprietario& chi)
+{
+    if (presenzaPer_ == chi.avvio)
+        return true;
+    QString errore;
+    if (!AssicuraPresenza(cartella(), &errore)) {
+        guasto_ = GuastoArchivio{Guasto::Altro,
+                                 QStringLiteral("i blocchi dei dati dell'azienda non possono essere registrati: ") + errore};
+        return false;
+    }
+    presenzaPer_ = chi.avvio;
+    return true;
+}
 
 int16_t ArchivioSqlite::bloccatoDaAltri(int16_t file, const QByteArray& k1, const Proprietario& chi)
 {
@@ -77,8 +98,11 @@ int16_t ArchivioSqlite::bloccatoDaAltri(int16_t file, const QByteArray& k1, cons
             return fallito();
     }
     for (const auto& [pid, avvio] : altri) {
-        if (ProcessoVivo(pid, avvio))
+        // A holder that cannot be told gone keeps its lock: who it is goes to the user.
+        if (const Titolare t = TitolareDi(cartella(), pid, avvio); t.vita != Vita::Finito) {
+            titolare_ = t.chi;
             return ErcodeRecordBloccato;
+        }
         Uso u(istruzione(TogliBlocchiProcesso, 0, 0,
                          [] { return QByteArray("DELETE FROM blocchi WHERE pid = ?1 AND avvio = ?2"); }));
         if (!u)
@@ -97,6 +121,8 @@ int16_t ArchivioSqlite::blocca(int16_t file, const QByteArray& k1, const Proprie
         bloccaInUnita(file, k1, chi.handle);
         return ErcodeFatto;
     }
+    if (!presenzaPronta(chi))
+        return ErcodeErroreArchivio;
     Uso u(istruzione(Blocca, 0, 0, [] {
         return QByteArray("INSERT OR IGNORE INTO blocchi (file, k1, pid, avvio, handle)"
                           " VALUES (?1, ?2, ?3, ?4, ?5)");
@@ -220,9 +246,7 @@ Proprietario Proprietario::diQuestoProcesso(qint64 handle)
     static const bool figli = pthread_atfork(nullptr, nullptr, [] { pidNoto = -1; }) == 0;
     if (pidNoto < 0 || !figli) {
         pidNoto = getpid();
-        char stato = 0;
-        if (!statoProcesso(pidNoto, &stato, &avvioNoto))
-            avvioNoto = 0;
+        avvioNoto = IdentitaPresenza();
     }
     return Proprietario{pidNoto, avvioNoto, handle};
 }

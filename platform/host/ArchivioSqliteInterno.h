@@ -203,6 +203,8 @@ public:
     bool dimenticaConferma(const QString& nome) override;
     QStringList conferme(const QString& prefisso, bool* ok) override;
     GuastoArchivio ultimoGuasto() const override { return guasto_; }
+    QString cartella() const override;
+    QString titolareBlocco() const override { return titolare_; }
     void impostaAttesa(int millisecondi) override
     {
         // A negative wait is the store's own.
@@ -553,6 +555,9 @@ private:
     // 0 when no live process other than who's holds a lock on the record, 9502 when one does. The
     // locks of processes that ended are removed on the way.
     int16_t bloccatoDaAltri(int16_t file, const QByteArray& k1, const Proprietario& chi);
+    // This process's presence file beside the store, made before a row names it (see Presenza.h);
+    // false, the reason in guasto_, when it cannot be made.
+    bool presenzaPronta(const Proprietario& chi);
     int16_t blocca(int16_t file, const QByteArray& k1, const Proprietario& chi);
 
     // Read-ahead: possible only in WAL mode. This connection's own uncommitted writes, which the WAL
@@ -584,6 +589,8 @@ private:
     QHash<quint32, sqlite3_stmt*> istruzioni_;
     QHash<int, sqlite3_stmt*> cerche_;  // the same statements, by the choices of cerca()
     GuastoArchivio guasto_;
+    qint64 presenzaPer_ = 0;  // the holder whose presence file is known made
+    QString titolare_;        // who holds the record refused last
     bool wal_ = false;
     IntestazioneWal indiceWal_;
     std::array<Anticipo, 4> anticipi_;

@@ -271,6 +271,8 @@ void ArchivioSqlite::chiudiSegno(bool confermato)
 bool ArchivioSqlite::scriviBlocchiUnita()
 {
     depositaSospeso();
+    if (!bloccatiUnita_.isEmpty() && !presenzaPronta(io_))
+        return false;
     for (auto it = bloccatiUnita_.cbegin(); it != bloccatiUnita_.cend(); ++it) {
         for (const Tenuto& t : it.value()) {
             Uso u(istruzione(Blocca, 0, 0, [] {

@@ -91,6 +91,7 @@ struct Stato {
     int16_t ercode = ErcodeFatto;
     GuastoArchivio guasto;
     GuastoArchivio guastoApertura;  // why the company's store could not be opened last time
+    QString titolare;               // who holds the record refused last
 
     // Scans call the record manager once per record: what every call looks up is kept here and
     // dropped whenever the sessions change.
@@ -341,6 +342,8 @@ struct Chiamata {
         const int16_t r = host::esito(codice, riuscito);
         if (codice == ErcodeErroreArchivio && archivio)
             stato().guasto = archivio->ultimoGuasto();
+        if (codice == ErcodeRecordBloccato)
+            stato().titolare = archivio ? archivio->titolareBlocco() : QString();
         return r;
     }
 };
@@ -765,6 +768,17 @@ int16_t SpGetErcode()
 GuastoArchivio SpGetGuasto()
 {
     return stato().guasto;
+}
+
+QString SpGetTitolare()
+{
+    return stato().titolare;
+}
+
+QString CartellaArchivio(qintptr h)
+{
+    const auto& a = archivioDi(sessione(h));
+    return a ? a->cartella() : QString();
 }
 
 QString FileArchivio(const QString& cartellaArchivi)

@@ -143,11 +143,17 @@ int16_t SpGetErcode();
 // Beside the code: why the last call failed for the store (Nessuno when it did not), also after
 // a VBInit that gave 0.
 GuastoArchivio SpGetGuasto();
+// Who holds the record of the last call refused with ErcodeRecordBloccato, for the user: the
+// program, when it started and its user as far as known ("VELMEDIT (avviato il 18/12/2026 alle
+// 09:12, utente mario)"), or why that cannot be told.
+QString SpGetTitolare();
 
 // For the data tool and tests.
 
 // The store file of an archive folder, and an empty store created there (with the folder).
 QString FileArchivio(const QString& cartellaArchivi);
+// The folder of the store the handle works on; empty without one.
+QString CartellaArchivio(qintptr h);
 bool CreaArchivio(const QString& cartellaArchivi, QString* errore = nullptr);
 // Opens the store of an archive folder for calls under handles that VBInit did not start.
 bool ApriArchivio(const QString& cartellaArchivi, QString* errore = nullptr);

@@ -1,10 +1,12 @@
 #include "shared/helpers/CorsaNotata.h"
 
 #include "platform/db/Database.h"
+#include "platform/host/Presenza.h"
 #include "platform/host/Processo.h"
 #include "platform/host/RecordManager.h"
 
 #include <QByteArray>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QStringList>
 
@@ -18,7 +20,8 @@ namespace {
 
 const QString kTabella = QStringLiteral("corseinterrotte");
 
-// A note's data: who made it (pid and its start), when, and what the run was.
+// A note's data: who made it (pid and its presence file's number, see host/Presenza.h; a start time
+// in notes written before), when, and what the run was.
 QString datiNota(const QString& cosa)
 {
     const host::Processo io = host::QuestoProcesso();
@@ -31,14 +34,14 @@ QString nuovoNome(const QString& prefisso)
            QString::number(QRandomGenerator::global()->generate(), 36);
 }
 
-// The run of a note whose process has ended (what it was empty for a note nobody could have made);
-// nothing for a note of a run still going on.
-std::optional<CorsaInterrotta> interrotta(const QString& dati)
+// The run of a note kept in cartella whose process has ended (what it was empty for a note nobody
+// could have made); nothing for a note of a run still going on, or of one that cannot be told ended.
+std::optional<CorsaInterrotta> interrotta(const QString& cartella, const QString& dati)
 {
     const QStringList campi = dati.split(u' ');
     if (campi.size() < 4)
         return CorsaInterrotta{};
-    if (host::ProcessoVivo(campi[0].toLongLong(), campi[1].toLongLong()))
+    if (host::TitolareDi(cartella, campi[0].toLongLong(), campi[1].toLongLong()).vita != host::Vita::Finito)
         return std::nullopt;
     return CorsaInterrotta{dati.section(u' ', 3), QDateTime::fromMSecsSinceEpoch(campi[2].toLongLong())};
 }
@@ -65,11 +68,19 @@ void annulla(db::Database& db)
     }
 }
 
+QString cartellaDi(db::Database& db)
+{
+    return QFileInfo(db.path()).absolutePath();
+}
+
 }  // namespace
 
 QString NotaCorsa(db::Database& db, const QString& cosa)
 {
     const QString nome = nuovoNome(QString());
+    // The note names this process's presence file beside the database: without it, no note.
+    if (QString errore; !host::AssicuraPresenza(cartellaDi(db), &errore))
+        throw db::DbError(db::err::CannotOpen, QStringLiteral("la corsa non può essere annotata: ") + errore);
     try {
         db.beginTrans();
         if (!db.hasTable(kTabella))
@@ -119,7 +130,7 @@ QList<CorsaInterrotta> CorseInterrotte(db::Database& db)
              rs->moveNext())
             note.append({rs->value(QStringLiteral("nome")).toString(), rs->value(QStringLiteral("dati")).toString()});
         for (const auto& [nome, dati] : note) {
-            if (const auto corsa = interrotta(dati)) {
+            if (const auto corsa = interrotta(cartellaDi(db), dati)) {
                 if (!corsa->cosa.isEmpty())
                     corse << *corsa;
                 togli(db, nome);
@@ -138,6 +149,10 @@ QList<CorsaInterrotta> CorseInterrotte(db::Database& db)
 QString NotaCorsa(qintptr h, const QString& prefisso, const QString& cosa, host::GuastoArchivio& motivo)
 {
     const QString nome = nuovoNome(prefisso);
+    if (QString errore; !host::AssicuraPresenza(host::CartellaArchivio(h), &errore)) {
+        motivo = {host::Guasto::Altro, QStringLiteral("la corsa non può essere annotata: ") + errore};
+        return {};
+    }
     // A busy store is waited for as by any write of the run.
     const bool iniziata = host::IniziaTransazione(h);
     if (iniziata && host::SegnaConferma(h, nome, datiNota(cosa).toUtf8()) && host::ConfermaTransazione(h))
@@ -175,7 +190,7 @@ QList<CorsaInterrotta> CorseInterrotte(qintptr h, const QString& prefisso)
         QByteArray dati;
         if (host::DatiConferma(h, nome, dati) != 1)
             continue;
-        if (const auto corsa = interrotta(QString::fromUtf8(dati))) {
+        if (const auto corsa = interrotta(host::CartellaArchivio(h), QString::fromUtf8(dati))) {
             if (!host::DimenticaConferma(h, nome)) {
                 host::AnnullaTransazione(h);
                 return {};

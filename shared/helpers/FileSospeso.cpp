@@ -1,5 +1,7 @@
 #include "shared/helpers/FileSospeso.h"
 
+#include "platform/host/Presenza.h"
+#include "platform/host/Processo.h"
 #include "platform/host/RecordManager.h"
 #include "platform/win/CausaErrore.h"
 #include "platform/win/FileLetto.h"
@@ -134,7 +136,10 @@ QStringList nuoviSoli(const QFileInfo& file)
 
 bool ScriviFileSospeso(const QString& percorso, const QByteArray& dati, FileSospeso& sospeso, QString* errore)
 {
-    const QString token = QString::number(QRandomGenerator::system()->generate64(), 16);
+    // Its holder in the name: "<random>_<pid>_<presence number>", no dot.
+    const host::Processo io = host::QuestoProcesso();
+    const QString token = QString::number(QRandomGenerator::system()->generate64(), 16) + u'_' +
+                          QString::number(io.pid) + u'_' + QString::number(-io.avvio);
     const QString temporaneo = win::resolvePath(percorso) + QLatin1Char('.') + token + kSuffisso;
     if (!scriviNuovo(temporaneo, dati, errore))
         return false;
@@ -219,6 +224,17 @@ bool FileSospesoSostituito(const FileSospeso& f)
     return QFile::exists(radice(f) + kPronto) && !QFile::exists(radice(f) + kNuovo);
 }
 
+std::optional<host::Titolare> TitolareModifica(qintptr h, const FileSospeso& f)
+{
+    const QStringList parti = f.nome.section(u'.', -1).split(u'_');
+    bool ok1 = false, ok2 = false;
+    const qint64 pid = parti.value(1).toLongLong(&ok1);
+    const qint64 avvio = -parti.value(2).toLongLong(&ok2);
+    if (parti.size() != 3 || !ok1 || !ok2 || !host::ConPresenza(avvio) || avvio == host::IdentitaPresenza())
+        return std::nullopt;
+    return host::TitolareDi(host::CartellaArchivio(h), pid, avvio);
+}
+
 void RimuoviFileSospeso(const FileSospeso& f)
 {
     // The changed file first: a "pronto" without it would read as replaced.
@@ -282,6 +298,8 @@ bool CompletaFileSospesi(qintptr h, const QString& percorso, const Completamento
             completati << f;
             continue;
         }
+        if (c.inCorso && c.inCorso(f))
+            continue;
         if (stato == 0 && pronto) {
             // Marked whole with no note: nobody's change (the tidying of an applied one keeps its
             // note to the end).

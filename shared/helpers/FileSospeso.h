@@ -11,6 +11,8 @@
 // step (the target's own transaction, or the one rename that replaces the file), and only then
 // notes in the store that it is applied, removes what the change left and forgets the note. A kill
 // anywhere in between leaves a change that the next start finds applied, and only tidies.
+#include "platform/host/Presenza.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -32,7 +34,9 @@ struct FileSospeso {
 
 // Writes dati to a new file sospeso beside percorso, unbuffered and synced (a full disk is seen
 // here, never in a late flush). On failure nothing is left and errore says why. The caller notes
-// sospeso.nome with dati in the store (host::SegnaConferma) in its transaction.
+// sospeso.nome with dati in the store (host::SegnaConferma) in its transaction. The name tells this
+// process as the holder of the change (TitolareModifica): its presence file is the caller's to make
+// beside the store first.
 bool ScriviFileSospeso(const QString& percorso, const QByteArray& dati, FileSospeso& sospeso, QString* errore);
 
 // The files sospesi left beside percorso (a path as the programs name it: resolved on disk), one
@@ -74,6 +78,10 @@ void RiordinaFileSospeso(qintptr h, const FileSospeso& f);
 // Removes every file of f's change.
 void RimuoviFileSospeso(const FileSospeso& f);
 
+// The program whose run made f's change, judged by its presence file beside h's store; nullopt for a
+// change whose name tells no other program's run (made before names did, or by this process).
+std::optional<host::Titolare> TitolareModifica(qintptr h, const FileSospeso& f);
+
 // How a user of the mechanism completes its changes.
 struct Completamento {
     // True when the change is applied already (its record is there): a run or a start killed after
@@ -92,6 +100,9 @@ struct Completamento {
     // any more (dati: what is left of it, possibly nothing): the note is then forgotten, the files
     // removed.
     std::function<void(const FileSospeso&, const QByteArray& dati)> perduto;
+    // True when the run that made the change still goes on (optional): that run completes it, so it
+    // is left as it is, neither applied nor told.
+    std::function<bool(const FileSospeso&)> inCorso;
 };
 
 // A start's completion of what was left beside percorso, decided under the store's write lock (a

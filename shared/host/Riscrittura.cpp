@@ -12,7 +12,12 @@ QString MotivoErcode(int16_t codice)
     switch (codice) {
     case host::ErcodeFatto: return {};
     case host::ErcodeChiaveInesistente: return QStringLiteral("il record non esiste più");
-    case host::ErcodeRecordBloccato: return QStringLiteral("il record è bloccato da un altro utente");
+    case host::ErcodeRecordBloccato: {
+        // Who holds it, when the store tells.
+        const QString chi = host::SpGetTitolare();
+        return chi.isEmpty() ? QStringLiteral("il record è bloccato da un altro utente")
+                             : QStringLiteral("il record è in uso da un altro programma: ") + chi;
+    }
     case host::ErcodeFileNonAperto: return QStringLiteral("il file non è aperto");
     case host::ErcodeArchivioMancante:
     case host::ErcodeErroreArchivio: {

@@ -1,12 +1,125 @@
 #include "platform/host/tests/AltroProgramma.h"
 #include "platform/host/tests/HostFixture.h"
 
+#include <QFile>
+
+#include <sqlite3.h>
+#include <unistd.h>
+
 namespace cellarix::host::prova {
 namespace {
 
 constexpr int16_t ANGART = 1;
 
 class LockTest : public HostTest {};
+
+// The other program in a pid namespace of its own, with its own /proc, as in a container.
+const QStringList kAltroSpazio{QStringLiteral("unshare"), QStringLiteral("--pid"), QStringLiteral("--fork"),
+                               QStringLiteral("--mount-proc"), QStringLiteral("--kill-child")};
+
+// Why this machine cannot run a program in a pid namespace of its own; empty when it can.
+QString senzaAltroSpazio()
+{
+    QProcess p;
+    p.start(kAltroSpazio.first(), kAltroSpazio.mid(1) << QStringLiteral("true"));
+    if (!p.waitForStarted(10000))
+        return QStringLiteral("unshare cannot be started");
+    if (!p.waitForFinished(10000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return QStringLiteral("unshare --pid is refused (it needs root or user namespaces): ") +
+               QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
+    return {};
+}
+
+// This process's start time as /proc gives it: how rows written before presence files named it.
+qint64 avvioInProc(qint64 pid)
+{
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray riga = f.readAll();
+    return riga.mid(riga.lastIndexOf(')') + 2).split(' ').value(19).toLongLong();
+}
+
+// Runs sql on the store of the folder, as another connection.
+bool suArchivio(const QString& cartella, const QByteArray& sql)
+{
+    sqlite3* db = nullptr;
+    bool ok = sqlite3_open(QFile::encodeName(FileArchivio(cartella)).constData(), &db) == SQLITE_OK;
+    sqlite3_busy_timeout(db, 10000);
+    ok = ok && sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return ok;
+}
+
+QByteArray descrizione(const char* codice)
+{
+    QByteArray rec = articolo(codice);
+    return LetturaEqRec32(101, ANGART, 1, rec, 0) == 1 ? rec.mid(14, 8) : QByteArray("illeggibile");
+}
+
+// A program in another pid namespace on the same disk finds no process of ours in its /proc, and we
+// none of its: each one's lock stands for the other all the same, no record rewritten, and the one
+// refused is told whose the lock is. Killed, its lock goes with it.
+TEST_F(LockTest, AHolderInAnotherPidNamespaceKeepsItsLockAndLeavesOursAlone)
+{
+    if (const QString perche = senzaAltroSpazio(); !perche.isEmpty())
+        GTEST_SKIP() << "no pid namespace for the other program: " << perche.toStdString();
+    apri({ANGART});
+    scrivi(ANGART, articolo("A"));
+    ASSERT_EQ(ScritturaRec32(H, ANGART, articolo("B")), 1);  // stays locked: ours
+    AltroProgramma altro(kAltroSpazio);
+    ASSERT_EQ(altro.risposta(), "ready 1 1");
+    const QByteArray rifiuto = "-1 " + QByteArray::number(ErcodeRecordBloccato);
+
+    EXPECT_EQ(altro.chiedi("describe B"), rifiuto);
+    EXPECT_EQ(altro.chiedi("lock B"), rifiuto);
+    EXPECT_EQ(descrizione("B"), "articolo");
+
+    ASSERT_EQ(altro.chiedi("lock A"), "1 0");
+    QByteArray rec = articolo("A", "nostro");
+    EXPECT_EQ(LetturaEqRec32(H, ANGART, 1, rec, 1), -1);
+    EXPECT_EQ(SpGetErcode(), ErcodeRecordBloccato);
+    EXPECT_TRUE(SpGetTitolare().startsWith(QStringLiteral("host_lock_helper (avviato il "))) << SpGetTitolare().toStdString();
+    rec = articolo("A", "nostro");
+    EXPECT_EQ(RiscritturaRec32(H, ANGART, rec), -1);
+    EXPECT_EQ(SpGetErcode(), ErcodeRecordBloccato);
+    EXPECT_EQ(descrizione("A"), "articolo");
+
+    altro.termina();
+    rec = articolo("A");
+    EXPECT_EQ(LetturaEqRec32(H, ANGART, 1, rec, 1), 1);
+    AltroProgramma dopo(kAltroSpazio);
+    ASSERT_EQ(dopo.risposta(), "ready 1 1");
+    EXPECT_EQ(dopo.chiedi("lock A"), rifiuto);
+}
+
+// Lock rows written before presence files name a process by its id and start time: a running one
+// keeps its lock, one that ended (or whose id names another process now) leaves it to be taken.
+TEST_F(LockTest, ALockRowWrittenBeforePresenceFilesHoldsAsItDid)
+{
+    apri({ANGART});
+    scrivi(ANGART, articolo("A"));
+    {
+        AltroProgramma altro;
+        ASSERT_EQ(altro.risposta(), "ready 1 1");
+        ASSERT_EQ(altro.chiedi("lock A"), "1 0");
+        altro.termina();
+    }
+    // The row as a program of before would have written it: this process, alive.
+    const qint64 pid = ::getpid();
+    ASSERT_TRUE(suArchivio(azienda.cartellaArchivi(), "UPDATE blocchi SET pid = " + QByteArray::number(pid) +
+                                                          ", avvio = " + QByteArray::number(avvioInProc(pid))));
+    AltroProgramma altro;
+    ASSERT_EQ(altro.risposta(), "ready 1 1");
+    const QByteArray rifiuto = "-1 " + QByteArray::number(ErcodeRecordBloccato);
+    EXPECT_EQ(altro.chiedi("lock A"), rifiuto);
+    EXPECT_EQ(altro.chiedi("describe A"), rifiuto);
+    EXPECT_EQ(descrizione("A"), "articolo");
+    // The same id started at another time: a process that ended.
+    ASSERT_TRUE(suArchivio(azienda.cartellaArchivi(), "UPDATE blocchi SET avvio = avvio + 1"));
+    EXPECT_EQ(altro.chiedi("describe A"), "1 0");
+    EXPECT_EQ(descrizione("A"), "cambiato");
+}
 
 TEST_F(LockTest, AnotherProcessIsRefusedAtOnceUntilTheLockGoes)
 {

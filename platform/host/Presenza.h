@@ -1,0 +1,53 @@
+#pragma once
+// Whether the program that left a record lock or a run's note still runs, wherever it runs. A pid
+// read in the local /proc tells nothing of a program in another pid namespace (a container, a
+// sandboxed application) on the same disk: each program instead holds, for its whole life, a kernel
+// lock (flock) on a presence file of its own in the folder where it leaves locks or notes. The kernel
+// drops it when the process ends, in whatever namespace; a holder is alive while its file is locked.
+//
+// A lock row or a note names its holder by its id and a number of its own (negative, which no start
+// time read from /proc is): the number names the presence file, "CELLARIX-PRESENZA-<boot>-<token>.LCK",
+// <boot> taken from the machine's boot id. Rows and notes written before carry a start time (0 or
+// more) and are still judged through /proc, as they were.
+//
+// A presence file is made under another name (".NUOVO") and renamed once locked, so none is ever seen
+// free while its program runs. One found free (a plain file of ours, not a link) is removed by the
+// next program that makes its own in the folder, its token first added to
+// "CELLARIX-PRESENZA-<boot>.FINITI": a holder whose file is missing is gone when its boot is another
+// or the list names it; otherwise it cannot be told, and its lock stands.
+#include <QString>
+#include <QtGlobal>
+
+namespace cellarix::host {
+
+enum class Vita {
+    Vivo,
+    Finito,
+    Incerto,  // the check cannot tell: the holder counts as alive
+};
+
+struct Titolare {
+    Vita vita = Vita::Incerto;
+    // Who holds it, for the user: the program and, when known, when it started and its user; for an
+    // Incerto holder also why it cannot be told.
+    QString chi;
+};
+
+// This process's number in rows and notes (negative); another in a forked child.
+qint64 IdentitaPresenza();
+// Whether avvio, as a row or a note carries it, is such a number.
+inline bool ConPresenza(qint64 avvio)
+{
+    return avvio < 0;
+}
+
+// Makes, once per folder, this process's presence file in cartella and holds its lock until the
+// process ends; presence files of ended holders found there are tidied. False, with the reason,
+// when it cannot be made: no row or note may then name it.
+bool AssicuraPresenza(const QString& cartella, QString* errore = nullptr);
+
+// The holder (pid, avvio) of a row or note kept in cartella. Only asks, never takes over: a holder
+// found ended is the caller's to clear.
+Titolare TitolareDi(const QString& cartella, qint64 pid, qint64 avvio);
+
+}  // namespace cellarix::host

@@ -5,30 +5,24 @@
 #include "platform/host/RecordManager.h"
 #include "platform/ui/CorsaEsclusiva.h"
 #include "platform/ui/Ui.h"
+#include "platform/win/AttesaDati.h"
 #include "platform/win/PuntoDiArresto.h"
 #include "platform/win/Windows.h"
-#include "platform/win/PuntoDiArresto.h"
 #include "shared/helpers/CorsaNotata.h"
 #include "shared/helpers/FileSospeso.h"
 #include "shared/host/UnitaEsclusiva.h"
 #include "shared/output/DispositivoUscita.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 
 #include <algorithm>
-#include <chrono>
-#include <thread>
 
 #include <sys/stat.h>
 
 namespace cellarix::registri {
 
 namespace {
-
-// As long as a writer waits for a busy store (ms).
-constexpr qint64 kAttesaStampa = 10000;
 
 void informa(const QString& testo, const QString& titolo)
 {
@@ -330,13 +324,11 @@ bool CompletaFileSospeso(qintptr h, const QString& percorso, const QString& tito
     };
     bool trovati = CompletaFileSospesi(h, percorso, c);
     // Waited for as a busy store is: the print is done with it in a moment.
-    for (QElapsedTimer attesa; !inCorso.isEmpty() && (!attesa.isValid() || attesa.elapsed() < kAttesaStampa);) {
-        if (!attesa.isValid()) {
-            attesa.start();
+    for (int volte = 0; !inCorso.isEmpty(); ++volte) {
+        if (volte == 0)
             PuntoDiArresto("attesa");
-        }
-        ui::Hourglass clessidra;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (!win::attendiDati(nullptr, volte))
+            break;
         inCorso.clear();
         trovati = CompletaFileSospesi(h, percorso, c) || trovati;
     }

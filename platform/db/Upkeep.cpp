@@ -103,16 +103,36 @@ struct Run {
         source = openFile(path, false);
         sqlite3_busy_timeout(source, 1000);
         try {
-            run(source, QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"));
-            // An exclusive transaction takes the lock, which the locking mode then keeps; ended with
-            // nothing written, it leaves the file's bytes as they were, so that the copy kept of a
-            // damaged file is that file.
-            run(source, QStringLiteral("BEGIN EXCLUSIVE"));
-            run(source, QStringLiteral("COMMIT"));
+            run(source, QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"), asGiven);
+            // A file cut short is read as far as it goes, not refused whole for its header's size.
+            run(source, QStringLiteral("PRAGMA writable_schema = ON"), asGiven);
+            // The first read takes the shared lock, which the locking mode keeps: no one writes the
+            // file until the run ends.
+            run(source, QStringLiteral("SELECT count(*) FROM sqlite_master"), asGiven);
+            // An exclusive transaction also makes sure that no one is halfway through a change;
+            // ended with nothing written, it leaves the file's bytes as they were. Over a header
+            // whose size is not the file's, though, SQLite writes the header: a file cut short is
+            // held by the shared lock alone, so that the copy kept of it is that file.
+            if (pagesAsHeaderSays()) {
+                run(source, QStringLiteral("BEGIN EXCLUSIVE"), asGiven);
+                run(source, QStringLiteral("COMMIT"), asGiven);
+            }
         } catch (const DbError& e) {
             if (e.number() == err::Locked) throw error(err::FileInUse, asGiven);
             throw;
         }
+    }
+
+    // Whether the header's count of pages is the file's, read through SQLite's own handle.
+    bool pagesAsHeaderSays() const
+    {
+        sqlite3_file* file = nullptr;
+        unsigned char header[4] = {};
+        if (sqlite3_file_control(source, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
+            !file->pMethods || file->pMethods->xRead(file, header, 4, 28) != SQLITE_OK)
+            return false;
+        const qint64 inHeader = (qint64(header[0]) << 24) | (header[1] << 16) | (header[2] << 8) | header[3];
+        return inHeader == number(source, "PRAGMA page_count");
     }
 
     QStringList tables(sqlite3* db) const
@@ -132,8 +152,12 @@ struct Run {
 
     qint64 count(sqlite3* db, const QString& table) const
     {
+        return number(db, (QStringLiteral("SELECT count(*) FROM ") + quoted(table)).toUtf8());
+    }
+
+    qint64 number(sqlite3* db, const QByteArray& sql) const
+    {
         sqlite3_stmt* st = nullptr;
-        const QByteArray sql = (QStringLiteral("SELECT count(*) FROM ") + quoted(table)).toUtf8();
         int rc = sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr);
         if (rc != SQLITE_OK) throw errorOf(db, rc, asGiven);
         rc = sqlite3_step(st);

@@ -272,6 +272,20 @@ TEST_F(Upkeep, ARepairThatLosesATableSaysSoAndKeepsTheDamagedFile)
     EXPECT_EQ(cellarix::testing::CopieAccanto(path).size(), 1);
 }
 
+TEST_F(Upkeep, AFileCutAtAPageIsRepairedAsFarAsItGoes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.resize(20 * 4096));
+    const QByteArray cut = bytes(path);
+    EXPECT_EQ(errorNumber([&] { Database::open(path); }), err::Damaged);
+    const RepairReport report = repairDatabase(path);
+    ASSERT_EQ(report.losses.size(), 1);
+    EXPECT_EQ(report.losses[0].table, S("tabvuoti"));
+    EXPECT_EQ(report.losses[0].recovered, verifiedRecords());
+    EXPECT_GT(report.losses[0].recovered, 0);
+    EXPECT_TRUE(bytes(report.damagedCopy) == cut);
+}
+
 TEST_F(Upkeep, TwoRowsWithOneKeyAreNeitherKeptAsThatKeysRecord)
 {
     // One row's code changed by a byte into the next row's code, and the index that would have told

@@ -250,12 +250,31 @@ void compactInto(Run& r)
     r.checkTarget(counts);
 }
 
-// The records a table's indexes still name (an index holds the rowid of each record), read without
-// the table's own pages; complete is false when no index could be read to its end.
-QSet<qint64> namedByIndexes(Run& r, const QString& table, bool& complete)
+// A value as bytes of its kind, to compare a row's key with the key an index holds for it.
+QByteArray keyPart(sqlite3_value* v)
 {
-    complete = false;
-    QSet<qint64> rowids;
+    const int kind = sqlite3_value_type(v);
+    QByteArray part(1, char(kind));
+    if (kind == SQLITE_INTEGER) part += QByteArray::number(sqlite3_value_int64(v));
+    else if (kind == SQLITE_FLOAT) part += QByteArray::number(sqlite3_value_double(v), 'g', 17);
+    else if (kind != SQLITE_NULL)
+        part += QByteArray(reinterpret_cast<const char*>(sqlite3_value_blob(v)), sqlite3_value_bytes(v));
+    return part + '\0';
+}
+
+// What the indexes of a table that could be read to their end tell of its records.
+struct Named {
+    bool complete = false;  // at least one index read to its end
+    QSet<qint64> rowids;    // every record such an index names
+    // Per index read to its end: the fields (as positions in the table's row) and each record's key.
+    QList<QPair<QList<int>, QHash<qint64, QByteArray>>> keys;
+};
+
+// The records a table's indexes still name (an index holds the rowid of each record, with its key),
+// read without the table's own pages.
+Named namedByIndexes(Run& r, const QString& table, const QStringList& columns)
+{
+    Named named;
     QStringList indexes;
     {
         sqlite3_stmt* st = nullptr;
@@ -268,18 +287,50 @@ QSet<qint64> namedByIndexes(Run& r, const QString& table, bool& complete)
         sqlite3_finalize(st);
     }
     for (const QString& index : std::as_const(indexes)) {
+        // The index's fields, when each is a field of the table.
+        QStringList fields;
+        QList<int> positions;
+        {
+            sqlite3_stmt* st = nullptr;
+            const QByteArray in = index.toUtf8();
+            if (sqlite3_prepare_v2(r.source, "SELECT name FROM pragma_index_info(?) ORDER BY seqno", -1, &st, nullptr) ==
+                    SQLITE_OK &&
+                sqlite3_bind_text(st, 1, in.constData(), int(in.size()), SQLITE_TRANSIENT) == SQLITE_OK)
+                while (sqlite3_step(st) == SQLITE_ROW) {
+                    const QString field = sqlite3_column_type(st, 0) == SQLITE_NULL
+                                              ? QString()
+                                              : quoted(QString::fromUtf8(
+                                                    reinterpret_cast<const char*>(sqlite3_column_text(st, 0))));
+                    fields << field;
+                    positions << int(columns.indexOf(field));
+                }
+            sqlite3_finalize(st);
+        }
+        const bool withKeys = !fields.isEmpty() && !positions.contains(-1);
         sqlite3_stmt* st = nullptr;
-        const QByteArray sql =
-            QStringLiteral("SELECT rowid FROM %1 INDEXED BY %2").arg(quoted(table), quoted(index)).toUtf8();
+        const QByteArray sql = QStringLiteral("SELECT rowid%1 FROM %2 INDEXED BY %3")
+                                   .arg(withKeys ? QStringLiteral(", ") + fields.join(QStringLiteral(", ")) : QString(),
+                                        quoted(table), quoted(index))
+                                   .toUtf8();
+        QHash<qint64, QByteArray> keys;
         int rc = sqlite3_prepare_v2(r.source, sql.constData(), -1, &st, nullptr);
         while (rc == SQLITE_OK && (rc = sqlite3_step(st)) == SQLITE_ROW) {
-            rowids.insert(sqlite3_column_int64(st, 0));
+            const qint64 rowid = sqlite3_column_int64(st, 0);
+            named.rowids.insert(rowid);
+            if (withKeys) {
+                QByteArray key;
+                for (int i = 1; i <= fields.size(); ++i) key += keyPart(sqlite3_column_value(st, i));
+                keys.insert(rowid, key);
+            }
             rc = SQLITE_OK;
         }
         sqlite3_finalize(st);
-        if (rc == SQLITE_DONE) complete = true;
+        if (rc == SQLITE_DONE) {
+            named.complete = true;
+            if (withKeys) named.keys.append({positions, keys});
+        }
     }
-    return rowids;
+    return named;
 }
 
 // True when the check finds nothing wrong with the file's pages, only values its tables refuse
@@ -425,8 +476,9 @@ void salvageTable(Run& r, const QString& table, int columns)
         sqlite3_finalize(insert);
         throw e;
     }
-    bool indexWhole = false;
-    const QSet<qint64> named = namedByIndexes(r, table, indexWhole);
+    const Named indexed = namedByIndexes(r, table, names);
+    const bool indexWhole = indexed.complete;
+    const QSet<qint64>& named = indexed.rowids;
     qint64 lastForward = INT64_MIN;
     qint64 refused = 0;
     QSet<qint64> read, kept;
@@ -449,6 +501,12 @@ void salvageTable(Run& r, const QString& table, int columns)
             bool record = r.onlyValuesRefused || !indexWhole || named.contains(rowid);
             for (int i = 1; record && !r.onlyValuesRefused && i <= columns; ++i)
                 record = writtenByAProgram(sqlite3_column_value(st, i), types[i - 1]);
+            // A key that is not the one its index holds for the record was changed by the damage.
+            for (auto ix = indexed.keys.begin(); record && !r.onlyValuesRefused && ix != indexed.keys.end(); ++ix) {
+                QByteArray key;
+                for (int position : ix->first) key += keyPart(sqlite3_column_value(st, position + 1));
+                record = ix->second.value(rowid) == key;
+            }
             if (!record) continue;
             for (int i = 0; i <= columns; ++i) sqlite3_bind_value(insert, i + 1, sqlite3_column_value(st, i));
             const int done = sqlite3_step(insert);

@@ -286,30 +286,45 @@ TEST_F(Upkeep, AFileCutAtAPageIsRepairedAsFarAsItGoes)
     EXPECT_TRUE(bytes(report.damagedCopy) == cut);
 }
 
-TEST_F(Upkeep, TwoRowsWithOneKeyAreNeitherKeptAsThatKeysRecord)
+TEST_F(Upkeep, ARecordWhoseKeyTheDamageChangedIsCountedNotKept)
 {
-    // One row's code changed by a byte into the next row's code, and the index that would have told
-    // them apart spoilt: which of the two is the record of that code cannot be known.
-    const QByteArray damaged = (code(10) + description(10)).toUtf8();
-    QByteArray file = bytes(path);
-    const qsizetype at = file.indexOf(damaged);
+    // A byte of one row's code changed: into the next row's code with the index that would have
+    // told them apart spoilt (which of the two is that code's record cannot be known), or into a
+    // code of no record with the index whole (its key for the row is another) and an empty table's
+    // page lost, which is what the check finds.
+    const struct {
+        char byte;
+        bool spoilIndex;
+        int lost;
+        QList<int> gone;
+    } cases[] = {{'1', true, 2, {10, 11}}, {'X', false, 1, {10}}};
+    const QByteArray sound = bytes(path);
+    const qsizetype at = sound.indexOf((code(10) + description(10)).toUtf8());
     ASSERT_GT(at, 0);
-    write(path, at + 5, QByteArray("1"));
-    write(path, (rootPage(S("tabvuoti:ind_vuoti")) - 1) * 4096, QByteArray(4096, '\0'));
+    for (const auto& c : cases) {
+        write(path, 0, sound);
+        write(path, at + 5, QByteArray(1, c.byte));
+        if (c.spoilIndex) write(path, (rootPage(S("tabvuoti:ind_vuoti")) - 1) * 4096, QByteArray(4096, '\0'));
+        else ASSERT_TRUE(cellarix::testing::AzzeraRadice(path, S("posvuoticli")));
 
-    const RepairReport report = repairDatabase(path);
-    ASSERT_EQ(report.losses.size(), 1);
-    EXPECT_EQ(report.losses[0].table, S("tabvuoti"));
-    EXPECT_EQ(report.losses[0].before, kRows);
-    EXPECT_EQ(report.losses[0].lost, 2);
-    EXPECT_EQ(verifiedRecords(), kRows - 2);
-    EXPECT_TRUE(QFileInfo(report.damagedCopy).isFile());
-    auto db = Database::open(path);
-    auto rs = db->openTable(S("tabvuoti"));
-    rs->setIndex(S("ind_vuoti"));
-    for (int i : {10, 11}) {
-        rs->seek({code(i)});
-        EXPECT_TRUE(rs->noMatch()) << i;
+        const RepairReport report = repairDatabase(path);
+        ASSERT_EQ(report.losses.size(), 1) << c.byte;
+        EXPECT_EQ(report.losses[0].table, S("tabvuoti"));
+        EXPECT_EQ(report.losses[0].before, kRows);
+        EXPECT_EQ(report.losses[0].lost, c.lost);
+        EXPECT_EQ(verifiedRecords(), kRows - c.lost);
+        EXPECT_TRUE(QFileInfo(report.damagedCopy).isFile());
+        auto db = Database::open(path);
+        auto rs = db->openTable(S("tabvuoti"));
+        rs->setIndex(S("ind_vuoti"));
+        for (int i : c.gone) {
+            rs->seek({code(i)});
+            EXPECT_TRUE(rs->noMatch()) << i;
+        }
+        rs->seek({S("V0001X")});
+        EXPECT_TRUE(rs->noMatch());
+        db->close();
+        QFile::remove(report.damagedCopy);
     }
 }
 

@@ -215,7 +215,8 @@ TEST_F(Programma, ARepairThatLostPositionsStopsBeforeAnyIsPosted)
     ASSERT_EQ(copie.size(), 1) << copie.join(u' ').toStdString();
     EXPECT_EQ(e.log,
               (QStringList{box(QStringLiteral("Attenzione"), QStringLiteral("exclamation"),
-                               QStringLiteral("Tabella Vuoti Danneggiata (Errore 3049). Segue la riparazione del Data Base")),
+                               QStringLiteral("Tabella Posizioni Vuoti Danneggiata (Errore 3049) nell'archivio ") +
+                                   win::displayPath(file) + QStringLiteral(". Segue la riparazione del Data Base")),
                            box(QStringLiteral("Attenzione"), QStringLiteral("exclamation"),
                                QStringLiteral("L'archivio ") + win::displayPath(file) +
                                    QStringLiteral(" è stato riparato, ma non è stato possibile recuperare tutti i "
@@ -327,6 +328,43 @@ TEST_F(Programma, ACustomerCodeIsCheckedWhenLeftNeverWhenTheWindowCloses)
         ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString();
         EXPECT_EQ(e.log, c.log) << e.log.join(u'\n').toStdString();
     }
+}
+
+// The index of the empties' table dropped by another hand: the start says which file and what is
+// wrong, never that the list is empty, and waits for the program's own repair, which makes the index
+// again; the start then goes on.
+TEST_F(Programma, ADroppedIndexIsToldAndRepairedFromTheStart)
+{
+    creaDb();
+    {
+        auto d = db::Database::open(PercorsoDbVuoti());
+        d->execute(QStringLiteral("DROP TABLE tabvuoti"));
+        d->execute(QStringLiteral("CREATE TABLE tabvuoti (codart text(13), descrizione text(30), "
+                                  "[prezzo a cauzione] double, [prezzo di vendita] double)"));
+        d->execute(QStringLiteral("INSERT INTO tabvuoti VALUES ('BT','Bottiglia',0.5,0.8)"));
+        d->execute(QStringLiteral("INSERT INTO tabvuoti VALUES ('CASSA','Cassa 12',2,3)"));
+    }
+    const QString guasto =
+        box(QStringLiteral("Attenzione"), QStringLiteral("exclamation"),
+            QStringLiteral("Impossibile aprire l'archivio dei vuoti: il file ") + win::displayPath(PercorsoDbVuoti()) +
+                QStringLiteral(": 'ind_vuoti' non è un indice della tabella 'tabvuoti' (errore 3800).\\nPer proseguire "
+                               "riparare l'archivio con il pulsante Ripara, oppure ripristinarlo da una copia di "
+                               "sicurezza."));
+    // Only the repair can be chosen meanwhile.
+    auto e = esegui({QStringLiteral("click caricamento"), QStringLiteral("close")});
+    EXPECT_EQ(e.stato, 2);
+    EXPECT_EQ(e.log.first(), guasto);
+
+    e = esegui({QStringLiteral("answer Yes"), QStringLiteral("click Ripara"), QStringLiteral("click caricamento"),
+                QStringLiteral("set codice_cliente 12"), QStringLiteral("key codice_cliente Tab"), QStringLiteral("close")});
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString();
+    ASSERT_EQ(e.log.size(), 3) << e.log.join(u'\n').toStdString();
+    EXPECT_EQ(e.log[0], guasto);
+    EXPECT_TRUE(e.log[2].endsWith(QStringLiteral("\tinformation\tOK\tOperazione Terminata"))) << e.log[2].toStdString();
+    auto d = db::Database::open(PercorsoDbVuoti());
+    d->verify(servizivuoti::SchemaDbVuoti());
+    EXPECT_EQ(d->openTable(QStringLiteral("tabvuoti"))->recordCount(), 2);
+    EXPECT_EQ(riga(QStringLiteral("000012"), QStringLiteral("CASSA")), (QList<int>{40, 5, 25}));
 }
 
 TEST_F(Programma, CompactionKeepsEveryRow)

@@ -410,12 +410,14 @@ TEST_F(Programma, StartUpRefusals)
     ASSERT_TRUE(azienda.scriviFile(win::resolvePath(PercorsoDbVuoti()), {u"non un archivio"_s}));
     e = esegui({});
     EXPECT_EQ(e.stato, 1);
-    EXPECT_EQ(e.log.count(box(u"Attenzione"_s, u"exclamation"_s,
-                              u"Tabella Vuoti Danneggiata (Errore 3049). Segue la riparazione del Data Base"_s)),
-              1)
-        << e.log.join(u'\n').toStdString();
-    ASSERT_FALSE(e.log.isEmpty());
-    EXPECT_TRUE(e.log.last().contains(u"Impossibile aprire l'archivio dei vuoti"_s)) << e.log.last().toStdString();
+    const QString nome = win::displayPath(PercorsoDbVuoti());
+    EXPECT_EQ(e.log, (QStringList{box(u"Attenzione"_s, u"exclamation"_s,
+                                      u"Archivio dei vuoti "_s + nome +
+                                          u" Danneggiato (Errore 3049). Segue la riparazione del Data Base"_s),
+                                  box(u"Attenzione"_s, u"exclamation"_s,
+                                      u"Impossibile aprire l'archivio dei vuoti: il file "_s + nome +
+                                          u" è danneggiato (errore 3049).\\nPer proseguire ripristinare l'archivio da "
+                                          u"una copia di sicurezza."_s)}));
 
     // The empties management switched off in the document parameters.
     testing::TempCompany spenta;
@@ -443,7 +445,8 @@ TEST_F(Programma, ARepairThatLostPositionsStopsBeforeAnyIsStored)
     const QStringList copie = testing::CopieAccanto(file);
     ASSERT_EQ(copie.size(), 1) << copie.join(u' ').toStdString();
     EXPECT_EQ(e.log, (QStringList{box(u"Attenzione"_s, u"exclamation"_s,
-                                      u"Tabella Vuoti Danneggiata (Errore 3049). Segue la riparazione del Data Base"_s),
+                                      u"Tabella Posizioni Vuoti Danneggiata (Errore 3049) nell'archivio "_s +
+                                          win::displayPath(file) + u". Segue la riparazione del Data Base"_s),
                                   box(u"Attenzione"_s, u"exclamation"_s,
                                       u"L'archivio "_s + win::displayPath(file) +
                                           u" è stato riparato, ma non è stato possibile recuperare tutti i record.\\n"

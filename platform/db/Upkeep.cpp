@@ -17,6 +17,7 @@
 #include <QSet>
 #include <QStringList>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -642,6 +643,46 @@ RepairReport repairDatabase(const QString& path)
     r.report.file = win::displayPath(r.path);
     r.replace();
     return r.report;
+}
+
+QStringList damagedTables(const QString& path)
+{
+    QStringList damaged;
+    sqlite3* db = nullptr;
+    try {
+        db = openFile(resolve(path), false);
+    } catch (const DbError&) {
+        return damaged;
+    }
+    sqlite3_busy_timeout(db, 1000);
+    sqlite3_exec(db, "PRAGMA writable_schema = ON", nullptr, nullptr, nullptr);
+    const auto readsToTheEnd = [db](const QByteArray& sql) {
+        sqlite3_stmt* st = nullptr;
+        int rc = sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr);
+        while (rc == SQLITE_OK && (rc = sqlite3_step(st)) == SQLITE_ROW) rc = SQLITE_OK;
+        sqlite3_finalize(st);
+        return rc == SQLITE_DONE;
+    };
+    QList<QPair<QString, QString>> objects;  // (table, index or empty)
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT tbl_name, CASE type WHEN 'index' THEN name END FROM sqlite_master "
+                               "WHERE type IN ('table', 'index') AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY rowid",
+                           -1, &st, nullptr) == SQLITE_OK)
+        while (sqlite3_step(st) == SQLITE_ROW)
+            objects.append({QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))),
+                            sqlite3_column_type(st, 1) == SQLITE_NULL
+                                ? QString()
+                                : QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)))});
+    sqlite3_finalize(st);
+    for (const auto& [table, index] : std::as_const(objects)) {
+        if (damaged.contains(table)) continue;
+        const QString sql = index.isEmpty()
+                                ? QStringLiteral("SELECT * FROM %1").arg(quoted(table))
+                                : QStringLiteral("SELECT rowid FROM %1 INDEXED BY %2").arg(quoted(table), quoted(index));
+        if (!readsToTheEnd(sql.toUtf8())) damaged << table;
+    }
+    sqlite3_close_v2(db);
+    return damaged;
 }
 
 QString describeLosses(const RepairReport& report)

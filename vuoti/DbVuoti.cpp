@@ -197,6 +197,19 @@ db::RepairReport RiparaDbVuoti(const QString& percorso)
     return esito;
 }
 
+bool FileRifiutato(const db::DbError& e)
+{
+    switch (e.number()) {
+    case db::err::CannotOpen:
+    case db::err::ReadOnly:
+    case db::err::DiskError:
+    case db::err::Damaged:
+    case db::err::FileNotFound:
+    case db::err::InvalidPath: return true;
+    default: return false;
+    }
+}
+
 QString ComeProseguire(const db::DbError& e, bool riparazioneTentata)
 {
     if (MancaIndice(e))

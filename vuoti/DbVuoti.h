@@ -63,6 +63,9 @@ QString AvvisoRiparazione(const QString& percorso);
 // Repairs the database (db::repairDatabase) and makes again the indexes of its tables that the file
 // lacks, over the records as they are; a code held twice refuses the index (3022).
 db::RepairReport RiparaDbVuoti(const QString& percorso);
+// Whether a failure is the database file's own refusal (read-only, missing, a disk error, a damage),
+// which its cause tells better than any advice about the data.
+bool FileRifiutato(const db::DbError& e);
 // What the clerk can do about a failure of the database that is the file's own state (a damage, a
 // table, field or index missing): repair it, or put back a copy. Empty for any other failure.
 // riparazioneTentata: a damaged file has already been through one repair, which did not mend it.

@@ -43,6 +43,9 @@ QString SituazioneNonAggiornata(const db::DbError& e, const QString& percorso)
         return testo + QStringLiteral(": l'archivio dei vuoti ") + win::displayPath(percorso) +
                QStringLiteral(" è in uso da un altro programma. Non è stato registrato nulla nella situazione vuoti "
                               "del cliente: riprovare quando l'altro programma ha terminato.");
+    // The file itself refused (read-only, a disk error): which file and why.
+    if (servizivuoti::FileRifiutato(e))
+        return testo + QStringLiteral(": ") + db::failureCause(e, percorso) + u'.';
     return testo + u'.';
 }
 

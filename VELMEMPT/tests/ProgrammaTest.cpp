@@ -367,6 +367,28 @@ TEST_F(Programma, ADroppedIndexIsToldAndRepairedFromTheStart)
     EXPECT_EQ(riga(QStringLiteral("000012"), QStringLiteral("CASSA")), (QList<int>{40, 5, 25}));
 }
 
+// A save the database file refuses (read-only) names the file and the cause, not an advice about the
+// list of empties that would not help; nothing is stored.
+TEST_F(Programma, ASaveOnAReadOnlyDatabaseSaysWhichFileAndWhy)
+{
+    creaDb();
+    const QString file = win::resolvePath(PercorsoDbVuoti());
+    ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0444), 0);
+    const testing::FigliSenzaPrivilegi utente;
+    if (!utente.attivo() && ::geteuid() == 0)
+        GTEST_SKIP() << "the program would run with the superuser's rights";
+    const auto e = esegui(Reso10());
+    const QStringList box = e.log.filter(QStringLiteral("NON è stata aggiornata"));
+    ASSERT_EQ(box.size(), 1) << e.log.join(u'\n').toStdString();
+    EXPECT_TRUE(box[0].contains(QStringLiteral("La Situazione Vuoti NON è stata aggiornata in quanto si è verificato "
+                                               "l'errore 3051: il file ") +
+                                win::displayPath(file) + QStringLiteral(" è in sola lettura.")))
+        << box[0].toStdString();
+    EXPECT_FALSE(box[0].contains(QStringLiteral("Lista Vuoti"))) << box[0].toStdString();
+    EXPECT_EQ(riga(QStringLiteral("000012"), QStringLiteral("CASSA")), (QList<int>{40, 5, 25}));
+    EXPECT_EQ(movimenti(), QStringList{});
+}
+
 TEST_F(Programma, CompactionKeepsEveryRow)
 {
     creaDb();

@@ -447,9 +447,9 @@ QSet<qint64> sharingAKey(Run& r, const QString& table)
 
 // Copies the rows of a table that can still be read: from the start up to the first damaged
 // page, then from the end back down to it. Only records come back: a row whose values no program
-// writes, one a whole index does not name, and the rows that share a unique key are kept out. What
-// did not come back is counted against the records the indexes name (or, when no index can be read
-// to its end, the rows read).
+// writes, one whose key is not the one its index holds for it, and the rows that share a unique key
+// are kept out. What did not come back is counted against the records the indexes name and the rows
+// read that a program could have written (or, when no index can be read to its end, all rows read).
 void salvageTable(Run& r, const QString& table, int columns)
 {
     QStringList names, marks;
@@ -482,7 +482,7 @@ void salvageTable(Run& r, const QString& table, int columns)
     const QSet<qint64>& named = indexed.rowids;
     qint64 lastForward = INT64_MIN;
     qint64 refused = 0;
-    QSet<qint64> read, kept;
+    QSet<qint64> read, kept, written;
     bool readToTheEnd = false;
     for (const char* order : {"ASC", "DESC"}) {
         sqlite3_stmt* st = nullptr;
@@ -499,11 +499,14 @@ void salvageTable(Run& r, const QString& table, int columns)
             else if (rowid <= lastForward) break;
             read.insert(rowid);
             // A row of a file whose pages are sound was written there, whatever it holds.
-            bool record = r.onlyValuesRefused || !indexWhole || named.contains(rowid);
+            bool record = true;
             for (int i = 1; record && !r.onlyValuesRefused && i <= columns; ++i)
                 record = writtenByAProgram(sqlite3_column_value(st, i), types[i - 1]);
+            if (!record) continue;
+            written.insert(rowid);
             // A key that is not the one its index holds for the record was changed by the damage.
             for (auto ix = indexed.keys.begin(); record && !r.onlyValuesRefused && ix != indexed.keys.end(); ++ix) {
+                if (!ix->second.contains(rowid)) continue;
                 QByteArray key;
                 for (int position : ix->first) key += keyPart(sqlite3_column_value(st, position + 1));
                 record = ix->second.value(rowid) == key;
@@ -518,6 +521,9 @@ void salvageTable(Run& r, const QString& table, int columns)
             // One read whole that its table refuses is not dropped without a word.
             else if ((done & 0xff) == SQLITE_CONSTRAINT && done != SQLITE_CONSTRAINT_UNIQUE && r.onlyValuesRefused)
                 ++refused;
+            // Values the table's own rules refuse were not written by a program either.
+            else if ((done & 0xff) == SQLITE_CONSTRAINT && done != SQLITE_CONSTRAINT_UNIQUE)
+                written.remove(rowid);
             else if ((done & 0xff) != SQLITE_CONSTRAINT) {
                 const DbError e = errorOf(r.target, done, r.asGiven);
                 sqlite3_finalize(st);
@@ -550,8 +556,9 @@ void salvageTable(Run& r, const QString& table, int columns)
 
     TableLoss loss{table, -1, -1, kept.size()};
     if (indexWhole || readToTheEnd) {
-        // A whole index names every record; a row it does not name was never one.
-        const QSet<qint64> records = indexWhole ? named : named + read;
+        // With an index whole, a row it does not name whose values no program writes was never a
+        // record; without one, which rows were records cannot be told, and all of them count.
+        const QSet<qint64> records = named + (indexWhole ? written : read);
         loss.before = records.size();
         loss.lost = (records - kept).size();
     }

@@ -550,7 +550,8 @@ TEST_F(Programma, AvvioConArchivioAgentiDanneggiato)
     EXPECT_EQ(e.stato, 1) << e.errori.toStdString();
     ASSERT_EQ(e.log.size(), 2) << e.log.join(u'\n').toStdString();
     EXPECT_EQ(e.log[0], box("Attenzione", "exclamation", "OK",
-                            "Tabella Danneggiata (Errore 3049). Segue la riparazione del Data Base"));
+                            "Archivio agenti %1 Danneggiato (Errore 3049). Segue la riparazione del Data Base")
+                            .arg(azienda.percorsoAgenti()));
     const QString fine = box("Attenzione", "exclamation", "OK", "Si è verificato l'errore 3049.\\nArchivio: ") +
                          azienda.percorsoAgenti() + QStringLiteral("\\nCausa: ");
     EXPECT_TRUE(e.log[1].startsWith(fine)) << e.log[1].toStdString();
@@ -570,7 +571,9 @@ TEST_F(Programma, AvvioConAssegnazioniPerseDallaRiparazione)
     const QStringList copie = testing::CopieAccanto(azienda.percorsoAgenti());
     ASSERT_EQ(copie.size(), 1) << copie.join(u' ').toStdString();
     EXPECT_EQ(e.log, (QStringList{box("Attenzione", "exclamation", "OK",
-                                      "Tabella Danneggiata (Errore 3049). Segue la riparazione del Data Base"),
+                                      "Tabella Assegnazioni Danneggiata (Errore 3049) nell'archivio %1. Segue la "
+                                      "riparazione del Data Base")
+                                      .arg(azienda.percorsoAgenti()),
                                   box("Attenzione", "exclamation", "OK",
                                       "L'archivio %1 è stato riparato, ma non è stato possibile recuperare tutti i "
                                       "record.\\nRecord persi: tabella 'ASSEGNAZIONI': tutti i record (2).\\nIl "
@@ -641,7 +644,9 @@ TEST_F(Programma, AvvioConTabelleAgentiDanneggiate)
         QStringList atteso;
         if (c.riparato)
             atteso << box("Attenzione", "exclamation", "OK",
-                          "Tabella Danneggiata (Errore 3049). Segue la riparazione del Data Base");
+                          "Tabella Assegnazioni Danneggiata (Errore 3049) nell'archivio %1. Segue la riparazione del "
+                          "Data Base")
+                          .arg(azienda.percorsoAgenti());
         atteso << box("Attenzione", "exclamation", "OK", c.testo).arg(azienda.percorsoAgenti()) +
                       QStringLiteral("\\nImpossibile eseguire il Programma.");
         EXPECT_EQ(e.log, atteso);

@@ -681,8 +681,23 @@ QStringList damagedTables(const QString& path)
                                 ? QString()
                                 : QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)))});
     sqlite3_finalize(st);
+    // Values a table's rules refuse are told by the check, by table.
+    QSet<QString> refusing;
+    if (sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &st, nullptr) == SQLITE_OK)
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            const QString found = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+            if (found.startsWith(QLatin1String("CHECK constraint failed in ")))
+                refusing.insert(found.mid(27).trimmed());
+            else if (found.startsWith(QLatin1String("NULL value in ")))
+                refusing.insert(found.mid(14).section(u'.', 0, 0));
+        }
+    sqlite3_finalize(st);
     for (const auto& [table, index] : std::as_const(objects)) {
         if (damaged.contains(table)) continue;
+        if (refusing.contains(table)) {
+            damaged << table;
+            continue;
+        }
         const QString sql = index.isEmpty()
                                 ? QStringLiteral("SELECT * FROM %1").arg(quoted(table))
                                 : QStringLiteral("SELECT rowid FROM %1 INDEXED BY %2").arg(quoted(table), quoted(index));

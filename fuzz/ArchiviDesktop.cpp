@@ -25,6 +25,7 @@
 #include <QHash>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -213,12 +214,26 @@ void DanneggiaChiave(const QString& percorso, const QByteArray& tabella, const Q
     ScriviPagina(percorso, pagina, dimensione, 0, QByteArray(dimensione, '\0'));
 }
 
-// Up to 64 random bytes over the first page of a table (a leaf: the tables are small).
+// Up to 64 random bytes over the first page of a table (a leaf: the tables are small): at or just
+// after the start of one of its records (a cell), or anywhere on the page.
 void DanneggiaFoglia(const QString& percorso, const QByteArray& tabella, FuzzedDataProvider& p)
 {
     int dimensione = 0;
     const int pagina = Pagina(percorso, tabella, dimensione);
-    const int dove = p.ConsumeIntegralInRange(0, dimensione - 1);
+    QByteArray byte;
+    QFile f(percorso);
+    if (pagina > 0 && f.open(QIODevice::ReadOnly) && f.seek(qint64(pagina - 1) * dimensione))
+        byte = f.read(dimensione);
+    f.close();
+    const auto u = [&byte](int i) { return i < byte.size() ? int(static_cast<unsigned char>(byte[i])) : 0; };
+    const int celle = (u(3) << 8) | u(4);
+    int dove = 0;
+    if (byte.size() == dimensione && u(0) == 13 && celle > 0 && 8 + 2 * celle <= dimensione && p.ConsumeBool()) {
+        const int cella = p.ConsumeIntegralInRange(0, celle - 1);
+        dove = std::min(dimensione - 1, ((u(8 + 2 * cella) << 8) | u(9 + 2 * cella)) + p.ConsumeIntegralInRange(0, 8));
+    } else {
+        dove = p.ConsumeIntegralInRange(0, dimensione - 1);
+    }
     const std::string rumore = p.ConsumeBytesAsString(64);
     ScriviPagina(percorso, pagina, dimensione, dove, QByteArray(rumore.data(), qsizetype(rumore.size())));
 }
@@ -230,20 +245,22 @@ qint64 RecordConIndice(const QString& percorso, const QByteArray& tabella, const
     if (Pagina(percorso, indice, dimensione) <= 0)
         return -1;
     qint64 n = -1;
-    sqlite3* db = nullptr;
+    // Opened as the engine opens it: counting may go through an index in the tables' collation.
+    sqlite3* db = db::detail::openFile(percorso, false);
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(percorso).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
-        sqlite3_prepare_v2(db, ("SELECT count(*) FROM " + Nome(tabella.constData())).constData(), -1, &st, nullptr) ==
+    if (sqlite3_prepare_v2(db, ("SELECT count(*) FROM " + Nome(tabella.constData())).constData(), -1, &st, nullptr) ==
             SQLITE_OK &&
         sqlite3_step(st) == SQLITE_ROW)
         n = sqlite3_column_int64(st, 0);
     sqlite3_finalize(st);
-    sqlite3_close(db);
+    db::detail::closeFile(db);
     return n;
 }
 
 // The rows of a query as SQLite holds them: a number written whole, anything else as its text.
-QList<QStringList> Righe(const QString& percorso, const char* sql, int campi)
+// segna: bytes no program writes as text (a blob, control characters, no UTF-8) are told apart
+// ("\x01" and their hex), never taken for another text.
+QList<QStringList> Righe(const QString& percorso, const char* sql, int campi, bool segna = false)
 {
     QList<QStringList> righe;
     sqlite3* db = nullptr;
@@ -254,8 +271,7 @@ QList<QStringList> Righe(const QString& percorso, const char* sql, int campi)
             QStringList r;
             for (int i = 0; i < campi; ++i) {
                 const int tipo = sqlite3_column_type(st, i);
-                if (tipo == SQLITE_BLOB || tipo == SQLITE_TEXT) {
-                    // Bytes no program writes as text are kept as such, never taken for another text.
+                if (segna && (tipo == SQLITE_BLOB || tipo == SQLITE_TEXT)) {
                     const auto testo = static_cast<const char*>(sqlite3_column_blob(st, i));
                     const QByteArray byte(testo ? testo : "", sqlite3_column_bytes(st, i));
                     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
@@ -332,7 +348,6 @@ void ConfrontaRiparazione(QList<QStringList> prima, QList<QStringList> dopo, con
     }
     if (mancano == 0)
         return;
-    if (getenv("FUZZ_DEBUG")) { fprintf(stderr, "DEBUG %s mancano %lld chiavi %d\n", qPrintable(tabella), (long long)mancano, chiavi); for (auto&r:prima) fprintf(stderr, " prima %s\n", qPrintable(r.join('|'))); for (auto&r:dopo) fprintf(stderr, " dopo %s\n", qPrintable(r.join('|'))); for (auto&t:riparazione.losses) fprintf(stderr, " loss %s %lld %lld\n", qPrintable(t.table), (long long)t.before, (long long)t.lost); }
     std::abort();  // records the repair lost without a word, or without keeping the damaged file
 }
 
@@ -379,7 +394,7 @@ void Agenti(FuzzedDataProvider& p)
     Scrivi(percorso, modello);
     Danneggia(percorso, p);
     static const char* const kAssegnazioni = "SELECT Anno, CodAgente, CodArticolo, Assegnato FROM ASSEGNAZIONI";
-    const QList<QStringList> prima = Righe(percorso, kAssegnazioni, 4);
+    const QList<QStringList> prima = Righe(percorso, kAssegnazioni, 4, true);
     const qint64 record = RecordConIndice(percorso, "ASSEGNAZIONI", "ASSEGNAZIONI:Ind_Agente");
     const int danno = p.ConsumeIntegralInRange(0, 2);
     if (danno == 0)
@@ -410,15 +425,20 @@ void Agenti(FuzzedDataProvider& p)
         return;
     }
     ConfrontaCopia(danneggiato, riparazione);
-    // A damage the file's check does not see (a key changed where no index tells, bytes inside a
-    // record) leaves no repair to judge.
+    // Bytes over a page that the file's check does not see (inside a record) leave no repair to judge,
+    // nor rows any program wrote to read.
+    if (danno == 2 && riparazione.file.isEmpty()) {
+        a.ChiudiFilesDb();
+        return;
+    }
+    // Nor does a key changed where no index tells.
     if (riparazione.file.isEmpty())
         ;
     else if (danno == 2)
-        ConfrontaRiparazione(prima, Righe(percorso, kAssegnazioni, 4), QStringLiteral("ASSEGNAZIONI"), riparazione,
+        ConfrontaRiparazione(prima, Righe(percorso, kAssegnazioni, 4, true), QStringLiteral("ASSEGNAZIONI"), riparazione,
                              record >= 0 ? 3 : -1, record);
     else
-        ConfrontaRiparazione(prima, Righe(percorso, kAssegnazioni, 4), QStringLiteral("ASSEGNAZIONI"), riparazione);
+        ConfrontaRiparazione(prima, Righe(percorso, kAssegnazioni, 4, true), QStringLiteral("ASSEGNAZIONI"), riparazione);
     TogliCopie(riparazione);
     // What the opening took is read whole: rows of the kinds of their fields, each found by its key.
     const QList<QStringList> righe =
@@ -470,8 +490,8 @@ void Vuoti(FuzzedDataProvider& p)
     Danneggia(percorso, p);
     static const char* const kPosizioni = "SELECT codcli, codvuoto, [vuoti in carico] FROM posvuotivuo";
     static const char* const kVuoti = "SELECT codart, descrizione FROM tabvuoti";
-    const QList<QStringList> posizioni = Righe(percorso, kPosizioni, 3);
-    const QList<QStringList> vuoti = Righe(percorso, kVuoti, 2);
+    const QList<QStringList> posizioni = Righe(percorso, kPosizioni, 3, true);
+    const QList<QStringList> vuoti = Righe(percorso, kVuoti, 2, true);
     const qint64 recordVuoti = RecordConIndice(percorso, "tabvuoti", "tabvuoti:ind_vuoti");
     const qint64 recordPosizioni = RecordConIndice(percorso, "posvuotivuo", "posvuotivuo:ind_posvuo_vuoti");
     const int danno = p.ConsumeIntegralInRange(0, 2);
@@ -491,13 +511,15 @@ void Vuoti(FuzzedDataProvider& p)
         ConfrontaCopia(danneggiato, riparazione);
         // Random bytes over a table's page compare its records by their keys (the rest can change unseen).
         // A damage the file's check does not see (a key changed where no index tells, bytes inside a
-        // record) leaves no repair to judge.
+        // record) leaves no repair to judge; such bytes, nor rows any program wrote to read.
         const bool foglia = danno == 2;
+        if (foglia && riparazione.file.isEmpty())
+            return;
         if (!riparazione.file.isEmpty()) {
-            ConfrontaRiparazione(posizioni, Righe(percorso, kPosizioni, 3), QStringLiteral("posvuotivuo"), riparazione,
+            ConfrontaRiparazione(posizioni, Righe(percorso, kPosizioni, 3, true), QStringLiteral("posvuotivuo"), riparazione,
                                  foglia && !fogliaVuoti ? (recordPosizioni >= 0 ? 2 : -1) : 0,
                                  foglia && !fogliaVuoti ? recordPosizioni : -1);
-            ConfrontaRiparazione(vuoti, Righe(percorso, kVuoti, 2), QStringLiteral("tabvuoti"), riparazione,
+            ConfrontaRiparazione(vuoti, Righe(percorso, kVuoti, 2, true), QStringLiteral("tabvuoti"), riparazione,
                                  foglia && fogliaVuoti ? (recordVuoti >= 0 ? 1 : -1) : 0,
                                  foglia && fogliaVuoti ? recordVuoti : -1);
         }

@@ -229,6 +229,53 @@ TEST_F(Programma, ARepairThatLostPositionsStopsBeforeAnyIsPosted)
     EXPECT_EQ(riga(QStringLiteral("000012"), QStringLiteral("CASSA")), QList<int>{});
 }
 
+// One empty's code changed by a byte into another's (the 20-litre keg's into the 75 cl bottle's) and
+// the index that told them apart lost: neither row is kept as that code's record, both are counted
+// lost, and the damaged file is kept as it was.
+TEST_F(Programma, ARepairKeepsNoRowUnderAnotherEmptysCode)
+{
+    creaDb();
+    {
+        auto d = db::Database::open(PercorsoDbVuoti());
+        d->execute(QStringLiteral("INSERT INTO tabvuoti VALUES ('VT1','Bottiglia 75 cl',0.1,0.2)"));
+        d->execute(QStringLiteral("INSERT INTO tabvuoti VALUES ('VT2','Fusto 20 l',30,40)"));
+    }
+    const QString file = win::resolvePath(PercorsoDbVuoti());
+    ASSERT_TRUE(testing::CambiaChiave(file, QStringLiteral("tabvuoti"), QStringLiteral("tabvuoti:ind_vuoti"),
+                                      "VT2Fusto 20 l", 2, '1'));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray danneggiato = f.readAll();
+    f.close();
+    const auto e = esegui({QStringLiteral("close")});
+    EXPECT_EQ(e.stato, 1) << e.errori.toStdString();
+    const QStringList copie = testing::CopieAccanto(file);
+    ASSERT_EQ(copie.size(), 1) << copie.join(u' ').toStdString();
+    const QString copia = QFileInfo(file).absolutePath() + u'/' + copie[0];
+    EXPECT_EQ(e.log,
+              (QStringList{box(QStringLiteral("Attenzione"), QStringLiteral("exclamation"),
+                               QStringLiteral("Tabella Vuoti Danneggiata (Errore 3049) nell'archivio ") +
+                                   win::displayPath(file) + QStringLiteral(". Segue la riparazione del Data Base")),
+                           box(QStringLiteral("Attenzione"), QStringLiteral("exclamation"),
+                               QStringLiteral("L'archivio ") + win::displayPath(file) +
+                                   QStringLiteral(" è stato riparato, ma non è stato possibile recuperare tutti i "
+                                                  "record.\\nRecord persi: tabella 'tabvuoti': 2 record su 4."
+                                                  "\\nIl file danneggiato è stato conservato come ") +
+                                   copia +
+                                   QStringLiteral(".\\n\\nIl programma termina per non registrare da zero le "
+                                                  "situazioni vuoti dei record persi: ripristinare l'archivio da una "
+                                                  "copia o verificarle prima di riprendere il lavoro."))}));
+    QFile k(copia);
+    ASSERT_TRUE(k.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(k.readAll() == danneggiato);
+    auto d = db::Database::open(PercorsoDbVuoti());
+    auto rs = d->openSnapshot(QStringLiteral("SELECT codart FROM tabvuoti ORDER BY codart"));
+    QStringList codici;
+    for (; !rs->eof(); rs->moveNext())
+        codici << rs->value(QStringLiteral("codart")).toString();
+    EXPECT_EQ(codici, (QStringList{QStringLiteral("BT"), QStringLiteral("CASSA")}));
+}
+
 // A database of an older release that is read-only: the columns it lacks cannot be added, and the
 // start says which file and why.
 TEST_F(Programma, AReadOnlyDatabaseThatNeedsItsColumnsIsToldAsSuch)

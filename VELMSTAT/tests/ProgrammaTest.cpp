@@ -608,6 +608,38 @@ int contaRighe(const QString& percorso)
     return n;
 }
 
+TEST_F(Programma, AvvioConChiaveDiUnAltroAnnoEIndicePerso)
+{
+    // The 2023 row's year changed by a byte into 2024's and the index that told them apart lost: neither
+    // is kept as the 2024 assignment, both are counted lost, and the damaged file is kept as it was.
+    programmaAnni();
+    ASSERT_TRUE(testing::CambiaChiave(azienda.percorsoAgenti(), QStringLiteral("ASSEGNAZIONI"),
+                                      QStringLiteral("ASSEGNAZIONI:Ind_Agente"), "2023000012VINO1", 3, '4'));
+    QFile f(azienda.percorsoAgenti());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray danneggiato = f.readAll();
+    f.close();
+    const Esito e = esegui({});
+    EXPECT_EQ(e.stato, 1) << e.errori.toStdString();
+    const QStringList copie = testing::CopieAccanto(azienda.percorsoAgenti());
+    ASSERT_EQ(copie.size(), 1) << copie.join(u' ').toStdString();
+    const QString copia = QFileInfo(azienda.percorsoAgenti()).absolutePath() + u'/' + copie[0];
+    EXPECT_EQ(e.log, (QStringList{box("Attenzione", "exclamation", "OK",
+                                      "Tabella Assegnazioni Danneggiata (Errore 3049) nell'archivio %1. Segue la "
+                                      "riparazione del Data Base")
+                                      .arg(azienda.percorsoAgenti()),
+                                  box("Attenzione", "exclamation", "OK",
+                                      "L'archivio %1 è stato riparato, ma non è stato possibile recuperare tutti i "
+                                      "record.\\nRecord persi: tabella 'ASSEGNAZIONI': tutti i record (2).\\nIl "
+                                      "file danneggiato è stato conservato come %2.\\n\\nIl programma termina per non "
+                                      "stampare né registrare a zero le assegnazioni dei record persi: ripristinare "
+                                      "l'archivio da una copia o verificarle prima di riprendere il lavoro.")
+                                      .arg(azienda.percorsoAgenti(), copia)}));
+    QFile k(copia);
+    ASSERT_TRUE(k.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(k.readAll() == danneggiato);
+}
+
 TEST_F(Programma, AvvioConTabelleAgentiDanneggiate)
 {
     // A field or an index the program reads that is gone, or a row whose key or quantity is of another

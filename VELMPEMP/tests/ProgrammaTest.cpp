@@ -397,6 +397,27 @@ TEST_F(Programma, TheDispatchAsksAndRefusesBeforeAnythingRuns)
         uR"({"codcli":"000012","codvuoto":"BT","vuoti in carico":20,"vuoti resi":4,"progressivo resi":9})"_s));
 }
 
+// The index of the empties' table dropped by another hand: the start names the file and the cause and
+// says what the clerk can do about it.
+TEST_F(Programma, ADroppedIndexIsToldWithTheWayOn)
+{
+    creaDb();
+    {
+        auto d = db::Database::open(PercorsoDbVuoti());
+        d->execute(u"DROP TABLE tabvuoti"_s);
+        d->execute(u"CREATE TABLE tabvuoti (codart text(13), descrizione text(30), [prezzo a cauzione] double, "
+                   u"[prezzo di vendita] double)"_s);
+    }
+    const auto e = esegui({});
+    EXPECT_EQ(e.stato, 1);
+    EXPECT_EQ(e.log, QStringList{box(u"Attenzione"_s, u"exclamation"_s,
+                                     u"Impossibile aprire l'archivio dei vuoti: il file "_s +
+                                         win::displayPath(PercorsoDbVuoti()) +
+                                         u": 'ind_vuoti' non è un indice della tabella 'tabvuoti' (errore 3800).\\n"
+                                         u"Per proseguire riparare l'archivio con il pulsante Ripara della Gestione "
+                                         u"Vuoti, oppure ripristinarlo da una copia di sicurezza."_s)});
+}
+
 TEST_F(Programma, StartUpRefusals)
 {
     // No empties database.

@@ -3,6 +3,7 @@
 #include "platform/win/FileLetto.h"
 #include "shared/helpers/ControllaData.h"
 #include "shared/text/VbText.h"
+#include "vuoti/DbVuoti.h"
 #include "vuoti/Servizi.h"
 
 #include <QDate>
@@ -808,6 +809,11 @@ EsitoSalvataggio SalvaPosizione(db::Database& db, Posizione& p, const QString& m
                    (nulla ? QStringLiteral(" Non è stato registrato nulla: riprovare quando l'altro programma ha "
                                            "terminato.")
                           : QString()) +
+                   QStringLiteral("\r\n");
+        // The file itself refused (read-only, a disk error, a damage): the cause is the remedy's hint.
+        if (servizivuoti::FileRifiutato(e))
+            return testo + QStringLiteral(": ") + db::failureCause(e, db.path()) +
+                   (nulla ? QStringLiteral(". Non è stato registrato nulla.") : QStringLiteral(".")) +
                    QStringLiteral("\r\n");
         return testo + QStringLiteral(".\r\nSi Consiglia di Lanciare l'agiornamento della Lista Vuoti dal Programma\r\n"
                                       "Stampa Vuoti, senza altre postazioni attive.\r\n");

@@ -2,10 +2,12 @@
 // statistics and the empties database of the document-entry add-on, each made by its program with a
 // few rows and then damaged by another hand (fields renamed, added or dropped with their table, indexes
 // dropped, values of any kind written into any field, rows added and deleted) and at the file's level
-// (pages zeroed: a table's root, any page). The opening tells what it cannot use; a database it opened
-// is read without an error escaping, and every row is read as itself, never as another agent's or as no
-// row; a row the file held before its pages were damaged is there after the repair, or the repair
-// counted it among the records it lost and kept the damaged file.
+// (pages zeroed: a table's root, any page; a byte of one row's key made another row's key with the
+// index's page spoilt; random bytes over a table's page). The opening tells what it cannot use; a
+// database it opened is read without an error escaping, and every row is read as itself, never as
+// another agent's or as no row; a row the file held before its pages were damaged is there after the
+// repair, or the repair counted it among the records it lost and kept the damaged file; what the repair
+// kept is a record (no row made up of bytes no program writes), and its count is of records.
 #include "fuzz/Ambiente.h"
 #include "VELMADOC/VuotiStore.h"
 #include "VELMSTAT/Assegnazioni.h"
@@ -21,7 +23,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QStringDecoder>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -160,8 +164,103 @@ void DanneggiaPagine(const QString& percorso, FuzzedDataProvider& p)
     }
 }
 
+// The first page of a table or index and the page size; 0 when the file does not name it.
+int Pagina(const QString& percorso, const QByteArray& nome, int& dimensione)
+{
+    int pagina = 0;
+    dimensione = 4096;
+    sqlite3* db = nullptr;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(percorso).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        if (sqlite3_prepare_v2(db, "PRAGMA page_size", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+            dimensione = sqlite3_column_int(st, 0);
+        sqlite3_finalize(st);
+        st = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT rootpage FROM sqlite_master WHERE name = ? COLLATE NOCASE", -1, &st,
+                               nullptr) == SQLITE_OK &&
+            sqlite3_bind_text(st, 1, nome.constData(), -1, SQLITE_TRANSIENT) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+            pagina = sqlite3_column_int(st, 0);
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return dimensione > 0 ? pagina : 0;
+}
+
+void ScriviPagina(const QString& percorso, int pagina, int dimensione, qint64 dove, const QByteArray& byte)
+{
+    QFile f(percorso);
+    if (!f.open(QIODevice::ReadWrite))
+        std::abort();
+    if (pagina > 0 && qint64(pagina) * dimensione <= f.size() && f.seek(qint64(pagina - 1) * dimensione + dove))
+        f.write(byte.left(dimensione - dove));
+}
+
+// One row's key changed by a byte into another row's (riga: the key and what follows it as the row's
+// record holds them, byte: where in it and the new value) and the page of the index that would tell
+// the two apart lost (zeroed).
+void DanneggiaChiave(const QString& percorso, const QByteArray& tabella, const QByteArray& indice,
+                     const QByteArray& riga, int dove, char byte)
+{
+    int dimensione = 0;
+    const int radice = Pagina(percorso, tabella, dimensione);
+    QFile f(percorso);
+    if (radice > 0 && f.open(QIODevice::ReadOnly) && f.seek(qint64(radice - 1) * dimensione)) {
+        const qsizetype at = f.read(dimensione).indexOf(riga);
+        f.close();
+        if (at >= 0)
+            ScriviPagina(percorso, radice, dimensione, at + dove, QByteArray(1, byte));
+    }
+    const int pagina = Pagina(percorso, indice, dimensione);
+    ScriviPagina(percorso, pagina, dimensione, 0, QByteArray(dimensione, '\0'));
+}
+
+// Up to 64 random bytes over the first page of a table (a leaf: the tables are small): at or just
+// after the start of one of its records (a cell), or anywhere on the page.
+void DanneggiaFoglia(const QString& percorso, const QByteArray& tabella, FuzzedDataProvider& p)
+{
+    int dimensione = 0;
+    const int pagina = Pagina(percorso, tabella, dimensione);
+    QByteArray byte;
+    QFile f(percorso);
+    if (pagina > 0 && f.open(QIODevice::ReadOnly) && f.seek(qint64(pagina - 1) * dimensione))
+        byte = f.read(dimensione);
+    f.close();
+    const auto u = [&byte](int i) { return i < byte.size() ? int(static_cast<unsigned char>(byte[i])) : 0; };
+    const int celle = (u(3) << 8) | u(4);
+    int dove = 0;
+    if (byte.size() == dimensione && u(0) == 13 && celle > 0 && 8 + 2 * celle <= dimensione && p.ConsumeBool()) {
+        const int cella = p.ConsumeIntegralInRange(0, celle - 1);
+        dove = std::min(dimensione - 1, ((u(8 + 2 * cella) << 8) | u(9 + 2 * cella)) + p.ConsumeIntegralInRange(0, 8));
+    } else {
+        dove = p.ConsumeIntegralInRange(0, dimensione - 1);
+    }
+    const std::string rumore = p.ConsumeBytesAsString(64);
+    ScriviPagina(percorso, pagina, dimensione, dove, QByteArray(rumore.data(), qsizetype(rumore.size())));
+}
+
+// How many records the table holds when the file has its index whole, else -1.
+qint64 RecordConIndice(const QString& percorso, const QByteArray& tabella, const QByteArray& indice)
+{
+    int dimensione = 0;
+    if (Pagina(percorso, indice, dimensione) <= 0)
+        return -1;
+    qint64 n = -1;
+    // Opened as the engine opens it: counting may go through an index in the tables' collation.
+    sqlite3* db = db::detail::openFile(percorso, false);
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, ("SELECT count(*) FROM " + Nome(tabella.constData())).constData(), -1, &st, nullptr) ==
+            SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+        n = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+    db::detail::closeFile(db);
+    return n;
+}
+
 // The rows of a query as SQLite holds them: a number written whole, anything else as its text.
-QList<QStringList> Righe(const QString& percorso, const char* sql, int campi)
+// segna: bytes no program writes as text (a blob, control characters, no UTF-8) are told apart
+// ("\x01" and their hex), never taken for another text.
+QList<QStringList> Righe(const QString& percorso, const char* sql, int campi, bool segna = false)
 {
     QList<QStringList> righe;
     sqlite3* db = nullptr;
@@ -170,10 +269,24 @@ QList<QStringList> Righe(const QString& percorso, const char* sql, int campi)
         sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK) {
         while (sqlite3_step(st) == SQLITE_ROW) {
             QStringList r;
-            for (int i = 0; i < campi; ++i)
-                r << (sqlite3_column_type(st, i) == SQLITE_FLOAT
-                          ? QString::number(sqlite3_column_double(st, i), 'g', 17)
-                          : QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i))));
+            for (int i = 0; i < campi; ++i) {
+                const int tipo = sqlite3_column_type(st, i);
+                if (segna && (tipo == SQLITE_BLOB || tipo == SQLITE_TEXT)) {
+                    const auto testo = static_cast<const char*>(sqlite3_column_blob(st, i));
+                    const QByteArray byte(testo ? testo : "", sqlite3_column_bytes(st, i));
+                    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+                    QString t = utf8(byte);
+                    bool scritto = tipo == SQLITE_TEXT && !utf8.hasError();
+                    for (const char c : byte)
+                        scritto = scritto && static_cast<unsigned char>(c) >= 0x20 && c != 0x7f;
+                    if (!scritto)
+                        t = QStringLiteral("\x01") + QString::fromLatin1(byte.toHex());
+                    r << t;
+                } else {
+                    r << (tipo == SQLITE_FLOAT ? QString::number(sqlite3_column_double(st, i), 'g', 17)
+                                               : QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i))));
+                }
+            }
             righe << r;
         }
     }
@@ -183,10 +296,31 @@ QList<QStringList> Righe(const QString& percorso, const char* sql, int campi)
 }
 
 // Every row of prima (read before the pages were damaged) is in dopo, or the repair counted the
-// records it lost from the table and kept the damaged file.
-void ConfrontaRiparazione(const QList<QStringList>& prima, const QList<QStringList>& dopo, const QString& tabella,
-                          const db::RepairReport& riparazione)
+// records it lost from the table and kept the damaged file. chiavi > 0: only the rows' first chiavi
+// fields (their key) are compared, for damage that can change a record's other fields unseen; and a
+// row of dopo whose text no program writes was in prima as it is. record >= 0: the table's index was
+// left whole, so the records the repair counts are exactly the table's record before the damage.
+void ConfrontaRiparazione(QList<QStringList> prima, QList<QStringList> dopo, const QString& tabella,
+                          const db::RepairReport& riparazione, int chiavi = 0, qint64 record = -1)
 {
+    const auto inventata = [](const QStringList& r) {
+        for (const QString& v : r)
+            if (v.startsWith(u'\x01'))
+                return true;
+        return false;
+    };
+    for (const QStringList& r : dopo)
+        if (inventata(r) && !prima.contains(r))
+            std::abort();  // a row of bytes no program writes kept as a record
+    // Without an index to tell the records, random bytes can change any field unseen.
+    if (chiavi < 0)
+        return;
+    if (chiavi > 0) {
+        for (QStringList& r : prima)
+            r = r.mid(0, chiavi);
+        for (QStringList& r : dopo)
+            r = r.mid(0, chiavi);
+    }
     QHash<QStringList, int> restano;
     for (const QStringList& r : dopo)
         ++restano[r];
@@ -197,16 +331,37 @@ void ConfrontaRiparazione(const QList<QStringList>& prima, const QList<QStringLi
         else
             ++mancano;
     }
-    if (mancano == 0)
-        return;
     for (const db::TableLoss& t : riparazione.losses) {
         if (t.table.compare(tabella, Qt::CaseInsensitive) != 0)
             continue;
+        // Unless the repair kept a row the damage made up of bytes that look written (no file tells).
+        bool soloDiPrima = true;
+        for (const QStringList& r : dopo)
+            soloDiPrima = soloDiPrima && prima.contains(r);
+        if (record >= 0 && t.before >= 0 && t.before != record && soloDiPrima)
+            std::abort();  // counted records that were not there, or not the ones that were
+        if (mancano == 0)
+            return;
         if ((t.lost < 0 || t.lost >= mancano) && !riparazione.damagedCopy.isEmpty() &&
             QFileInfo(riparazione.damagedCopy).isFile())
             return;
     }
+    if (mancano == 0)
+        return;
     std::abort();  // records the repair lost without a word, or without keeping the damaged file
+}
+
+QByteArray Byte(const QString& percorso)
+{
+    QFile f(percorso);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The damaged file kept beside the repaired one is the file as the damage left it, byte for byte.
+void ConfrontaCopia(const QByteArray& danneggiato, const db::RepairReport& riparazione)
+{
+    if (!riparazione.damagedCopy.isEmpty() && Byte(riparazione.damagedCopy) != danneggiato)
+        std::abort();
 }
 
 void TogliCopie(const db::RepairReport& riparazione)
@@ -239,8 +394,16 @@ void Agenti(FuzzedDataProvider& p)
     Scrivi(percorso, modello);
     Danneggia(percorso, p);
     static const char* const kAssegnazioni = "SELECT Anno, CodAgente, CodArticolo, Assegnato FROM ASSEGNAZIONI";
-    const QList<QStringList> prima = Righe(percorso, kAssegnazioni, 4);
-    DanneggiaPagine(percorso, p);
+    const QList<QStringList> prima = Righe(percorso, kAssegnazioni, 4, true);
+    const qint64 record = RecordConIndice(percorso, "ASSEGNAZIONI", "ASSEGNAZIONI:Ind_Agente");
+    const int danno = p.ConsumeIntegralInRange(0, 2);
+    if (danno == 0)
+        DanneggiaPagine(percorso, p);
+    else if (danno == 1)  // the 2025 row of agent 000015 made agent 000012's
+        DanneggiaChiave(percorso, "ASSEGNAZIONI", "ASSEGNAZIONI:Ind_Agente", "2025000015VINO1", 9, '2');
+    else
+        DanneggiaFoglia(percorso, "ASSEGNAZIONI", p);
+    const QByteArray danneggiato = Byte(percorso);
 
     velmstat::Assegnazioni a;
     a.PercorsoDbAgenti = percorso;
@@ -261,7 +424,21 @@ void Agenti(FuzzedDataProvider& p)
         // Refused at the opening, which tells the user and ends the program.
         return;
     }
-    ConfrontaRiparazione(prima, Righe(percorso, kAssegnazioni, 4), QStringLiteral("ASSEGNAZIONI"), riparazione);
+    ConfrontaCopia(danneggiato, riparazione);
+    // Bytes over a page that the file's check does not see (inside a record) leave no repair to judge,
+    // nor rows any program wrote to read.
+    if (danno == 2 && riparazione.file.isEmpty()) {
+        a.ChiudiFilesDb();
+        return;
+    }
+    // Nor does a key changed where no index tells.
+    if (riparazione.file.isEmpty())
+        ;
+    else if (danno == 2)
+        ConfrontaRiparazione(prima, Righe(percorso, kAssegnazioni, 4, true), QStringLiteral("ASSEGNAZIONI"), riparazione,
+                             record >= 0 ? 3 : -1, record);
+    else
+        ConfrontaRiparazione(prima, Righe(percorso, kAssegnazioni, 4, true), QStringLiteral("ASSEGNAZIONI"), riparazione);
     TogliCopie(riparazione);
     // What the opening took is read whole: rows of the kinds of their fields, each found by its key.
     const QList<QStringList> righe =
@@ -302,6 +479,8 @@ void Vuoti(FuzzedDataProvider& p)
         auto db = db::Database::open(percorso);
         db->execute(QStringLiteral("INSERT INTO tabvuoti VALUES ('BT','Bottiglia',0.5,0.8)"));
         db->execute(QStringLiteral("INSERT INTO tabvuoti VALUES ('CASSA','Cassa 12',2,3)"));
+        db->execute(QStringLiteral("INSERT INTO tabvuoti VALUES ('VT1','Bottiglia 75 cl',0.1,0.2)"));
+        db->execute(QStringLiteral("INSERT INTO tabvuoti VALUES ('VT2','Fusto 20 l',30,40)"));
         db->execute(QStringLiteral("INSERT INTO posvuoticli ([codcli],[rifbollereso1],[data ultimo reso],"
                                    "[Codice Contratto],[Gestione Premi],[Stampa Premi],[Importo Premi]) "
                                    "VALUES ('000012','nota',datevalue('01/02/2024'),'','N','N',4)"));
@@ -311,16 +490,39 @@ void Vuoti(FuzzedDataProvider& p)
     Danneggia(percorso, p);
     static const char* const kPosizioni = "SELECT codcli, codvuoto, [vuoti in carico] FROM posvuotivuo";
     static const char* const kVuoti = "SELECT codart, descrizione FROM tabvuoti";
-    const QList<QStringList> posizioni = Righe(percorso, kPosizioni, 3);
-    const QList<QStringList> vuoti = Righe(percorso, kVuoti, 2);
-    DanneggiaPagine(percorso, p);
+    const QList<QStringList> posizioni = Righe(percorso, kPosizioni, 3, true);
+    const QList<QStringList> vuoti = Righe(percorso, kVuoti, 2, true);
+    const qint64 recordVuoti = RecordConIndice(percorso, "tabvuoti", "tabvuoti:ind_vuoti");
+    const qint64 recordPosizioni = RecordConIndice(percorso, "posvuotivuo", "posvuotivuo:ind_posvuo_vuoti");
+    const int danno = p.ConsumeIntegralInRange(0, 2);
+    const bool fogliaVuoti = danno == 2 && p.ConsumeBool();
+    if (danno == 0)
+        DanneggiaPagine(percorso, p);
+    else if (danno == 1)  // the 20-litre keg's code made the 75 cl bottle's
+        DanneggiaChiave(percorso, "tabvuoti", "tabvuoti:ind_vuoti", "VT2Fusto 20 l", 2, '1');
+    else
+        DanneggiaFoglia(percorso, fogliaVuoti ? "tabvuoti" : "posvuotivuo", p);
+    const QByteArray danneggiato = Byte(percorso);
 
     std::unique_ptr<db::Database> db;
     db::RepairReport riparazione;
     try {
         db = velmadoc::ApriFilesVuoti(percorso, &riparazione);
-        ConfrontaRiparazione(posizioni, Righe(percorso, kPosizioni, 3), QStringLiteral("posvuotivuo"), riparazione);
-        ConfrontaRiparazione(vuoti, Righe(percorso, kVuoti, 2), QStringLiteral("tabvuoti"), riparazione);
+        ConfrontaCopia(danneggiato, riparazione);
+        // Random bytes over a table's page compare its records by their keys (the rest can change unseen).
+        // A damage the file's check does not see (a key changed where no index tells, bytes inside a
+        // record) leaves no repair to judge; such bytes, nor rows any program wrote to read.
+        const bool foglia = danno == 2;
+        if (foglia && riparazione.file.isEmpty())
+            return;
+        if (!riparazione.file.isEmpty()) {
+            ConfrontaRiparazione(posizioni, Righe(percorso, kPosizioni, 3, true), QStringLiteral("posvuotivuo"), riparazione,
+                                 foglia && !fogliaVuoti ? (recordPosizioni >= 0 ? 2 : -1) : 0,
+                                 foglia && !fogliaVuoti ? recordPosizioni : -1);
+            ConfrontaRiparazione(vuoti, Righe(percorso, kVuoti, 2, true), QStringLiteral("tabvuoti"), riparazione,
+                                 foglia && fogliaVuoti ? (recordVuoti >= 0 ? 1 : -1) : 0,
+                                 foglia && fogliaVuoti ? recordVuoti : -1);
+        }
         TogliCopie(riparazione);
         db->verify(servizivuoti::SchemaDbVuoti());
     } catch (const db::DbError&) {

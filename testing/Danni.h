@@ -9,6 +9,12 @@ namespace cellarix::testing {
 // table can no longer be read, while its indexes still name its records. False when it cannot.
 bool AzzeraRadice(const QString& percorsoLinux, const QString& tabella);
 
+// One row's key changed by a byte into another row's, as a flipped bit leaves it: in the table's first
+// page, the bytes riga (the row's record from its key on) get byte at dove; and the first page of the
+// index that would tell the two rows apart is zeroed. False when it cannot.
+bool CambiaChiave(const QString& percorsoLinux, const QString& tabella, const QString& indice, const QByteArray& riga,
+                  int dove, char byte);
+
 // The files beside percorsoLinux whose names start with its own and a suffix (the kept damaged copies).
 QStringList CopieAccanto(const QString& percorsoLinux);
 

@@ -114,49 +114,148 @@ std::unique_ptr<db::Database> ApriDbVuotiRiparando(const QString& percorso,
     }
 }
 
-const QString kFineDopoRiparazione =
-    QStringLiteral("Il programma termina per non registrare da zero le situazioni vuoti dei record persi: "
-                   "ripristinare l'archivio da una copia o verificarle prima di riprendere il lavoro.");
-
-bool RiparazioneIncompleta(const db::RepairReport& riparazione, const QString& conseguenza)
-{
-    if (riparazione.complete())
-        return false;
-    ui::messageBox(db::describeLosses(riparazione) + QStringLiteral("\r\n\r\n") + conseguenza,
-                   QStringLiteral("Attenzione"), ui::Buttons::OK, ui::Icon::Exclamation);
-    return true;
-}
 
 const QString kFineSenzaScelta = QStringLiteral("il programma termina senza registrare nulla");
 
+namespace {
+
+// The tables as the clerk knows them.
+QString NomeTabella(const QString& tabella)
+{
+    if (tabella.compare(QLatin1String("tabvuoti"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("Vuoti");
+    if (tabella.compare(QLatin1String("posvuoticli"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("Clienti Vuoti");
+    if (tabella.compare(QLatin1String("posvuotivuo"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("Posizioni Vuoti");
+    return tabella;
+}
+
+bool Danno(int errore)
+{
+    return errore == db::err::Damaged || errore == db::err::TableNotFound || errore == db::err::NotAnIndex ||
+           errore == db::err::ItemNotFound || errore == db::err::TooFewParameters ||
+           errore == db::err::ConversionError;
+}
+
+}  // namespace
+
+QString AvvisoRiparazione(const QString& percorso)
+{
+    QStringList tabelle;
+    for (const QString& t : db::damagedTables(percorso))
+        tabelle << NomeTabella(t);
+    const QString file = win::displayPath(percorso);
+    if (tabelle.isEmpty())
+        return QStringLiteral("Archivio dei vuoti %1 Danneggiato (Errore 3049). Segue la riparazione del Data Base")
+            .arg(file);
+    return (tabelle.size() == 1 ? QStringLiteral("Tabella %1 Danneggiata") : QStringLiteral("Tabelle %1 Danneggiate"))
+               .arg(tabelle.join(QStringLiteral(", "))) +
+           QStringLiteral(" (Errore 3049) nell'archivio %1. Segue la riparazione del Data Base").arg(file);
+}
+
+bool MancaIndice(const db::DbError& e)
+{
+    return e.number() == db::err::NotAnIndex;
+}
+
+db::RepairReport RiparaDbVuoti(const QString& percorso)
+{
+    db::RepairReport esito = db::repairDatabase(percorso);
+    // Records lost come first: the program ends over them, with the kept copy named.
+    if (!esito.complete())
+        return esito;
+    // An index another hand dropped is made again over the records as they are: a code held twice
+    // refuses it (3022), and nothing is changed.
+    auto db = ApriDbVuoti(percorso);
+    for (const db::TableDef& tabella : SchemaDbVuoti()) {
+        for (const db::IndexDef& indice : tabella.indexes) {
+            try {
+                db->openTable(tabella.name)->setIndex(indice.name);
+                continue;
+            } catch (const db::DbError& e) {
+                if (!MancaIndice(e))
+                    throw;
+            }
+            QStringList campi;
+            for (const QString& c : indice.fields)
+                campi << u'[' + c + u']';
+            db->execute(QStringLiteral("CREATE UNIQUE INDEX [%1] ON [%2] (%3) WITH PRIMARY")
+                            .arg(indice.name, tabella.name, campi.join(QStringLiteral(", "))));
+        }
+    }
+    db->close();
+    return esito;
+}
+
+bool FileRifiutato(const db::DbError& e)
+{
+    switch (e.number()) {
+    case db::err::CannotOpen:
+    case db::err::ReadOnly:
+    case db::err::DiskError:
+    case db::err::Damaged:
+    case db::err::FileNotFound:
+    case db::err::InvalidPath: return true;
+    default: return false;
+    }
+}
+
+QString ComeProseguire(const db::DbError& e, bool riparazioneTentata)
+{
+    if (MancaIndice(e))
+        return QStringLiteral("Per proseguire riparare l'archivio con il pulsante Ripara della Gestione Vuoti, oppure "
+                              "ripristinarlo da una copia di sicurezza.");
+    // A damaged file is repaired by the empties management at its start.
+    if (e.number() == db::err::Damaged && !riparazioneTentata)
+        return QStringLiteral("Per proseguire avviare la Gestione Vuoti, che ripara l'archivio, oppure ripristinarlo "
+                              "da una copia di sicurezza.");
+    if (Danno(e.number()))
+        return QStringLiteral("Per proseguire ripristinare l'archivio da una copia di sicurezza.");
+    return {};
+}
+
 std::unique_ptr<db::Database> ApriDbVuotiAllAvvio(const QString& percorso,
-                                                  const std::function<void(db::Database&)>& prepara)
+                                                  const std::function<void(db::Database&)>& prepara,
+                                                  bool* riparabile)
 {
     const auto avviso = [](const QString& testo) {
         ui::messageBox(testo, QStringLiteral("Attenzione"), ui::Buttons::OK, ui::Icon::Exclamation);
     };
+    if (riparabile)
+        *riparabile = false;
     try {
         db::RepairReport riparazione;
-        auto db = ApriDbVuotiRiparando(
-            percorso,
-            [&] { avviso(QStringLiteral("Tabella Vuoti Danneggiata (Errore 3049). Segue la riparazione del Data Base")); },
-            &riparazione);
+        auto db = ApriDbVuotiRiparando(percorso, [&] { avviso(AvvisoRiparazione(percorso)); }, &riparazione);
         // Positions rebuilt from zero over the records a repair lost, now or at an earlier start, would be
         // stored as the customers'.
         if (!SceltaDopoRiparazione(percorso, kFineSenzaScelta)) {
             db->close();
             return nullptr;
         }
-        if (prepara)
-            prepara(*db);
+        try {
+            if (prepara)
+                prepara(*db);
+        } catch (const db::DbError&) {
+            db->close();
+            throw;
+        }
         return db;
     } catch (const db::DbError& e) {
-        if (e.number() == db::err::FileNotFound)
+        if (e.number() == db::err::FileNotFound) {
             avviso(QStringLiteral("Tabella Vuoti Inesistente (Errore 3024), Impossibile eseguire il Programma"));
-        else
-            avviso(QStringLiteral("Impossibile aprire l'archivio dei vuoti: ") + db::failureCause(e, percorso) +
-                   QStringLiteral(" (errore ") +
-                   QString::number(e.number()) + QStringLiteral(")."));
+            return nullptr;
+        }
+        QString testo = QStringLiteral("Impossibile aprire l'archivio dei vuoti: ") + db::failureCause(e, percorso) +
+                        QStringLiteral(" (errore ") + QString::number(e.number()) + QStringLiteral(").");
+        if (riparabile && MancaIndice(e)) {
+            *riparabile = true;
+            testo += QStringLiteral("\r\nPer proseguire riparare l'archivio con il pulsante Ripara, oppure "
+                                    "ripristinarlo da una copia di sicurezza.");
+        } else if (const QString via = ComeProseguire(e, true); !via.isEmpty()) {
+            testo += QStringLiteral("\r\n") + via;
+        }
+        avviso(testo);
         return nullptr;
     }
 }

@@ -52,15 +52,24 @@ std::unique_ptr<db::Database> ApriDbVuotiRiparando(const QString& percorso,
 // not bring back: the program ends then rather than store positions of the lost records rebuilt from
 // zero as if they were the customers'. prepara (the program's opening of its tables) runs on the opened
 // database and its failures count as the opening's.
+// riparabile, when given (by the program whose Ripara button runs RiparaDbVuoti): set when the
+// fault is one that repair mends (an index dropped), and the box points to that button.
 std::unique_ptr<db::Database> ApriDbVuotiAllAvvio(const QString& percorso,
-                                                  const std::function<void(db::Database&)>& prepara = {});
-
-// What the empties programs that end after a repair that lost records tell the user they do.
-extern const QString kFineDopoRiparazione;
-
-// After a repair that lost records: one box with what was lost and kept, then conseguenza (what the
-// program does about it). False, and no box, when nothing was lost.
-bool RiparazioneIncompleta(const db::RepairReport& riparazione, const QString& conseguenza);
+                                                  const std::function<void(db::Database&)>& prepara = {},
+                                                  bool* riparabile = nullptr);
+// The box before the repair of a damaged database: the tables that are damaged, in the clerk's
+// words, and the file.
+QString AvvisoRiparazione(const QString& percorso);
+// Repairs the database (db::repairDatabase) and makes again the indexes of its tables that the file
+// lacks, over the records as they are; a code held twice refuses the index (3022).
+db::RepairReport RiparaDbVuoti(const QString& percorso);
+// Whether a failure is the database file's own refusal (read-only, missing, a disk error, a damage),
+// which its cause tells better than any advice about the data.
+bool FileRifiutato(const db::DbError& e);
+// What the clerk can do about a failure of the database that is the file's own state (a damage, a
+// table, field or index missing): repair it, or put back a copy. Empty for any other failure.
+// riparazioneTentata: a damaged file has already been through one repair, which did not mend it.
+QString ComeProseguire(const db::DbError& e, bool riparazioneTentata = false);
 
 // What the empties programs that end on No at SceltaDopoRiparazione tell the user.
 extern const QString kFineSenzaScelta;

@@ -41,8 +41,10 @@ QString SituazioneNonAggiornata(const db::DbError& e, const QString& percorso, c
 {
     QString testo = QStringLiteral("La Situazione Vuoti NON è stata aggiornata in quanto si è verificato l'errore") +
                     QStringLiteral(" %1").arg(e.number());
+    // The file itself refused (read-only, a disk error): which file and why.
     if (e.number() != db::err::Locked)
-        return testo + u'.';
+        return servizivuoti::FileRifiutato(e) ? testo + QStringLiteral(": ") + db::failureCause(e, percorso) + u'.'
+                                              : testo + u'.';
     QStringList vuoti;
     for (const RigaVuoti& r : calcolo.RigheVuoti)
         if (r.Presi != 0 || r.Resi != 0)

@@ -465,7 +465,10 @@ bool articoli::Form_Load()
         avviso(QStringLiteral("L'archivio dei vuoti ") + win::displayPath(PercorsoVuoti) +
                    (dannoDetto_ ? QStringLiteral(" è danneggiato o incompleto e non è stato modificato.\r\n")
                                 : QStringLiteral(" non può essere aperto e non è stato modificato.\r\n")) +
-                   esame.motivo + QStringLiteral(" (errore ") + QString::number(esame.errore) + QStringLiteral(")."),
+                   esame.motivo + QStringLiteral(" (errore ") + QString::number(esame.errore) + QStringLiteral(")") +
+                   (dannoDetto_ ? QStringLiteral(".\r\n") +
+                                      servizivuoti::ComeProseguire(db::DbError(esame.errore, esame.motivo))
+                                : QStringLiteral(".")),
                kCaption);
     }
     return true;

@@ -274,11 +274,14 @@ TEST_F(Programma, ARefillOnADamagedEmptiesDatabaseTellsTheDamageOnce)
     EXPECT_TRUE(e.log[0].startsWith(box(caption, QStringLiteral("exclamation"), QStringLiteral("L'archivio dei vuoti ") + nome +
                                                                                       QStringLiteral(" è danneggiato o incompleto e non è stato modificato.\\n"))))
         << e.log[0].toStdString();
-    EXPECT_TRUE(e.log[0].endsWith(QStringLiteral(" (errore 3800)."))) << e.log[0].toStdString();
+    // What the clerk can do about it: the index is made again by the empties management's repair.
+    const QString via = QStringLiteral(" (errore 3800).\\nPer proseguire riparare l'archivio con il pulsante Ripara della "
+                                       "Gestione Vuoti, oppure ripristinarlo da una copia di sicurezza.");
+    EXPECT_TRUE(e.log[0].endsWith(via)) << e.log[0].toStdString();
     e = esegui({QStringLiteral("click AggiornaTabVuo"), QStringLiteral("close")});
     ASSERT_EQ(e.stato, 0) << e.errori.toStdString();
     ASSERT_EQ(e.log.size(), 3) << e.log.join(u'\n').toStdString();
-    EXPECT_TRUE(e.log[0].endsWith(QStringLiteral(" (errore 3800)."))) << e.log[0].toStdString();
+    EXPECT_TRUE(e.log[0].endsWith(via)) << e.log[0].toStdString();
     EXPECT_EQ(e.log.mid(1), (QStringList{QStringLiteral("BEEP"), box(caption, QStringLiteral("information"),
                                                                      QStringLiteral("La Tabella Vuoti non è stata aggiornata."))}));
 }

@@ -334,10 +334,29 @@ bool gestvuo::Form_Load()
     }
     if (opzioniResi.resoSuSaldo)
         ResoSuSaldo->setChecked(true);
-    if (!ApriFilesVuoti()) {
+    bool riparabile = false;
+    if (!ApriFilesVuoti(&riparabile)) {
+        if (riparabile) {
+            InAttesaDellaRiparazione(true);
+            return true;
+        }
         ChiudiArchivi();
         return false;
     }
+    return ProseguiAvvio();
+}
+
+void gestvuo::InAttesaDellaRiparazione(bool attesa)
+{
+    attesaRiparazione_ = attesa;
+    for (QWidget* w : {static_cast<QWidget*>(caricamento), static_cast<QWidget*>(resovuoti),
+                       static_cast<QWidget*>(Compatta)})
+        w->setEnabled(!attesa);
+    Ripara->setEnabled(true);
+}
+
+bool gestvuo::ProseguiAvvio()
+{
     QStringList nonCompletati, giaRegistrati;
     for (const QString& cliente :
          CompletaSalvataggiInterrotti(*dbVuoti, HandleSessione, &nonCompletati, &giaRegistrati))
@@ -359,7 +378,15 @@ bool gestvuo::Form_Load()
     int n = 0;
     try {
         n = int(LeggiTabVuoti(*dbVuoti).size());
-    } catch (const db::DbError&) {
+    } catch (const db::DbError& e) {
+        ChiudiArchivi();
+        ChiudiDbVuoti();
+        const QString via = servizivuoti::ComeProseguire(e, true);
+        avviso(QStringLiteral("Impossibile leggere la Tabella Vuoti: ") + db::failureCause(e, PercorsoVuoti) +
+                   QStringLiteral(" (errore ") + QString::number(e.number()) + QStringLiteral(").") +
+                   (via.isEmpty() ? QString() : QStringLiteral("\r\n") + via),
+               QStringLiteral("Attenzione"));
+        return false;
     }
     if (n == 0) {
         ChiudiArchivi();
@@ -372,9 +399,12 @@ bool gestvuo::Form_Load()
     return true;
 }
 
-bool gestvuo::ApriFilesVuoti()
+bool gestvuo::ApriFilesVuoti(bool* riparabile)
 {
-    dbVuoti = servizivuoti::ApriDbVuotiAllAvvio(PercorsoVuoti);
+    // The tables are checked as the program reads them: a damage is told, with the way on, never
+    // taken for an empty list.
+    dbVuoti = servizivuoti::ApriDbVuotiAllAvvio(
+        PercorsoVuoti, [](db::Database& db) { db.verify(servizivuoti::SchemaDbVuoti()); }, riparabile);
     return dbVuoti != nullptr;
 }
 
@@ -424,7 +454,7 @@ void gestvuo::Compatta_Ripara(const QString& cr)
     db::RepairReport riparazione;
     try {
         if (ripara)
-            riparazione = db::repairDatabase(PercorsoVuoti);
+            riparazione = servizivuoti::RiparaDbVuoti(PercorsoVuoti);
         else
             db::compactDatabase(PercorsoVuoti);
         if (riparazione.complete())
@@ -441,7 +471,16 @@ void gestvuo::Compatta_Ripara(const QString& cr)
         close();
         return;
     }
-    ApriFilesVuoti();
+    bool riparabile = false;
+    const bool aperto = ApriFilesVuoti(attesaRiparazione_ ? &riparabile : nullptr);
+    // A start that waited for the repair goes on from where it stopped.
+    if (attesaRiparazione_ && aperto) {
+        InAttesaDellaRiparazione(false);
+        if (!ProseguiAvvio())
+            close();
+    } else if (attesaRiparazione_ && !riparabile) {
+        close();
+    }
 }
 
 void gestvuo::scegliModo(const QString& modo)

@@ -38,7 +38,13 @@ private:
     void costruisci();
     QLineEdit* cella(int colonna, int riga);
 
-    bool ApriFilesVuoti();
+    // riparabile, when given, is set when the database has a fault its repair mends.
+    bool ApriFilesVuoti(bool* riparabile = nullptr);
+    // The start after the database has opened: interrupted saves completed, the list of empties shown.
+    bool ProseguiAvvio();
+    // The start stopped at a fault the repair mends: only Ripara (and the exit) can be used.
+    void InAttesaDellaRiparazione(bool attesa);
+    bool attesaRiparazione_ = false;
     void ChiudiDbVuoti();
     void ChiudiArchivi();
     void Compatta_Ripara(const QString& cr);

@@ -221,7 +221,8 @@ TEST_F(Programma, ARepairThatLostPositionsIsAskedAboutAtEveryStartUntilConfirmed
     ASSERT_EQ(copie.size(), 1) << copie.join(u' ').toStdString();
     ASSERT_EQ(e.log.size(), 2) << e.log.join(u'\n').toStdString();
     EXPECT_EQ(e.log[0], box(QStringLiteral("Attenzione"), QStringLiteral("exclamation"),
-                            QStringLiteral("Tabella Vuoti Danneggiata (Errore 3049). Segue la riparazione del Data Base")));
+                            QStringLiteral("Tabella Posizioni Vuoti Danneggiata (Errore 3049) nell'archivio ") +
+                                win::displayPath(file) + QStringLiteral(". Segue la riparazione del Data Base")));
     const auto domanda = [&](const QString& testo) {
         const QString inizio = box(QStringLiteral("Attenzione"), QStringLiteral("exclamation"),
                                    QStringLiteral("L'archivio ") + win::displayPath(file) + QStringLiteral(" è stato riparato il "),
@@ -339,6 +340,53 @@ TEST_F(Programma, ASaveLoadedBeforeARepairThatLostPositionsStoresNothing)
     EXPECT_EQ(riga(QStringLiteral("000012"), QStringLiteral("CASSA")), QList<int>{});
 }
 
+// One empty's code changed by a byte into another's (the 20-litre keg's into the 75 cl bottle's) and
+// the index that told them apart lost: neither row is kept as that code's record, both are counted
+// lost, and the damaged file is kept as it was.
+TEST_F(Programma, ARepairKeepsNoRowUnderAnotherEmptysCode)
+{
+    creaDb();
+    {
+        auto d = db::Database::open(PercorsoDbVuoti());
+        d->execute(QStringLiteral("INSERT INTO tabvuoti VALUES ('VT1','Bottiglia 75 cl',0.1,0.2)"));
+        d->execute(QStringLiteral("INSERT INTO tabvuoti VALUES ('VT2','Fusto 20 l',30,40)"));
+    }
+    const QString file = win::resolvePath(PercorsoDbVuoti());
+    ASSERT_TRUE(testing::CambiaChiave(file, QStringLiteral("tabvuoti"), QStringLiteral("tabvuoti:ind_vuoti"),
+                                      "VT2Fusto 20 l", 2, '1'));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray danneggiato = f.readAll();
+    f.close();
+    const auto e = esegui({QStringLiteral("close")});
+    EXPECT_EQ(e.stato, 1) << e.errori.toStdString();
+    const QStringList copie = testing::CopieAccanto(file);
+    ASSERT_EQ(copie.size(), 1) << copie.join(u' ').toStdString();
+    const QString copia = QFileInfo(file).absolutePath() + u'/' + copie[0];
+    EXPECT_EQ(e.log,
+              (QStringList{box(QStringLiteral("Attenzione"), QStringLiteral("exclamation"),
+                               QStringLiteral("Tabella Vuoti Danneggiata (Errore 3049) nell'archivio ") +
+                                   win::displayPath(file) + QStringLiteral(". Segue la riparazione del Data Base")),
+                           box(QStringLiteral("Attenzione"), QStringLiteral("exclamation"),
+                               QStringLiteral("L'archivio ") + win::displayPath(file) +
+                                   QStringLiteral(" è stato riparato, ma non è stato possibile recuperare tutti i "
+                                                  "record.\\nRecord persi: tabella 'tabvuoti': 2 record su 4."
+                                                  "\\nIl file danneggiato è stato conservato come ") +
+                                   copia +
+                                   QStringLiteral(".\\n\\nIl programma termina per non registrare da zero le "
+                                                  "situazioni vuoti dei record persi: ripristinare l'archivio da una "
+                                                  "copia o verificarle prima di riprendere il lavoro."))}));
+    QFile k(copia);
+    ASSERT_TRUE(k.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(k.readAll() == danneggiato);
+    auto d = db::Database::open(PercorsoDbVuoti());
+    auto rs = d->openSnapshot(QStringLiteral("SELECT codart FROM tabvuoti ORDER BY codart"));
+    QStringList codici;
+    for (; !rs->eof(); rs->moveNext())
+        codici << rs->value(QStringLiteral("codart")).toString();
+    EXPECT_EQ(codici, (QStringList{QStringLiteral("BT"), QStringLiteral("CASSA")}));
+}
+
 // A database of an older release that is read-only: the columns it lacks cannot be added, and the
 // start says which file and why.
 TEST_F(Programma, AReadOnlyDatabaseThatNeedsItsColumnsIsToldAsSuch)
@@ -438,6 +486,65 @@ TEST_F(Programma, ACustomerCodeIsCheckedWhenLeftNeverWhenTheWindowCloses)
         ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString();
         EXPECT_EQ(e.log, c.log) << e.log.join(u'\n').toStdString();
     }
+}
+
+// The index of the empties' table dropped by another hand: the start says which file and what is
+// wrong, never that the list is empty, and waits for the program's own repair, which makes the index
+// again; the start then goes on.
+TEST_F(Programma, ADroppedIndexIsToldAndRepairedFromTheStart)
+{
+    creaDb();
+    {
+        auto d = db::Database::open(PercorsoDbVuoti());
+        d->execute(QStringLiteral("DROP TABLE tabvuoti"));
+        d->execute(QStringLiteral("CREATE TABLE tabvuoti (codart text(13), descrizione text(30), "
+                                  "[prezzo a cauzione] double, [prezzo di vendita] double)"));
+        d->execute(QStringLiteral("INSERT INTO tabvuoti VALUES ('BT','Bottiglia',0.5,0.8)"));
+        d->execute(QStringLiteral("INSERT INTO tabvuoti VALUES ('CASSA','Cassa 12',2,3)"));
+    }
+    const QString guasto =
+        box(QStringLiteral("Attenzione"), QStringLiteral("exclamation"),
+            QStringLiteral("Impossibile aprire l'archivio dei vuoti: il file ") + win::displayPath(PercorsoDbVuoti()) +
+                QStringLiteral(": 'ind_vuoti' non è un indice della tabella 'tabvuoti' (errore 3800).\\nPer proseguire "
+                               "riparare l'archivio con il pulsante Ripara, oppure ripristinarlo da una copia di "
+                               "sicurezza."));
+    // Only the repair can be chosen meanwhile.
+    auto e = esegui({QStringLiteral("click caricamento"), QStringLiteral("close")});
+    EXPECT_EQ(e.stato, 2);
+    EXPECT_EQ(e.log.first(), guasto);
+
+    e = esegui({QStringLiteral("answer Yes"), QStringLiteral("click Ripara"), QStringLiteral("click caricamento"),
+                QStringLiteral("set codice_cliente 12"), QStringLiteral("key codice_cliente Tab"), QStringLiteral("close")});
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString();
+    ASSERT_EQ(e.log.size(), 3) << e.log.join(u'\n').toStdString();
+    EXPECT_EQ(e.log[0], guasto);
+    EXPECT_TRUE(e.log[2].endsWith(QStringLiteral("\tinformation\tOK\tOperazione Terminata"))) << e.log[2].toStdString();
+    auto d = db::Database::open(PercorsoDbVuoti());
+    d->verify(servizivuoti::SchemaDbVuoti());
+    EXPECT_EQ(d->openTable(QStringLiteral("tabvuoti"))->recordCount(), 2);
+    EXPECT_EQ(riga(QStringLiteral("000012"), QStringLiteral("CASSA")), (QList<int>{40, 5, 25}));
+}
+
+// A save the database file refuses (read-only) names the file and the cause, not an advice about the
+// list of empties that would not help; nothing is stored.
+TEST_F(Programma, ASaveOnAReadOnlyDatabaseSaysWhichFileAndWhy)
+{
+    creaDb();
+    const QString file = win::resolvePath(PercorsoDbVuoti());
+    ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0444), 0);
+    const testing::FigliSenzaPrivilegi utente;
+    if (!utente.attivo() && ::geteuid() == 0)
+        GTEST_SKIP() << "the program would run with the superuser's rights";
+    const auto e = esegui(Reso10());
+    const QStringList box = e.log.filter(QStringLiteral("NON è stata aggiornata"));
+    ASSERT_EQ(box.size(), 1) << e.log.join(u'\n').toStdString();
+    EXPECT_TRUE(box[0].contains(QStringLiteral("La Situazione Vuoti NON è stata aggiornata in quanto si è verificato "
+                                               "l'errore 3051: il file ") +
+                                win::displayPath(file) + QStringLiteral(" è in sola lettura.")))
+        << box[0].toStdString();
+    EXPECT_FALSE(box[0].contains(QStringLiteral("Lista Vuoti"))) << box[0].toStdString();
+    EXPECT_EQ(riga(QStringLiteral("000012"), QStringLiteral("CASSA")), (QList<int>{40, 5, 25}));
+    EXPECT_EQ(movimenti(), QStringList{});
 }
 
 TEST_F(Programma, CompactionKeepsEveryRow)

@@ -470,6 +470,27 @@ TEST_F(Programma, TheDispatchAsksAndRefusesBeforeAnythingRuns)
         uR"({"codcli":"000012","codvuoto":"BT","vuoti in carico":20,"vuoti resi":4,"progressivo resi":9})"_s));
 }
 
+// The index of the empties' table dropped by another hand: the start names the file and the cause and
+// says what the clerk can do about it.
+TEST_F(Programma, ADroppedIndexIsToldWithTheWayOn)
+{
+    creaDb();
+    {
+        auto d = db::Database::open(PercorsoDbVuoti());
+        d->execute(u"DROP TABLE tabvuoti"_s);
+        d->execute(u"CREATE TABLE tabvuoti (codart text(13), descrizione text(30), [prezzo a cauzione] double, "
+                   u"[prezzo di vendita] double)"_s);
+    }
+    const auto e = esegui({});
+    EXPECT_EQ(e.stato, 1);
+    EXPECT_EQ(e.log, QStringList{box(u"Attenzione"_s, u"exclamation"_s,
+                                     u"Impossibile aprire l'archivio dei vuoti: il file "_s +
+                                         win::displayPath(PercorsoDbVuoti()) +
+                                         u": 'ind_vuoti' non è un indice della tabella 'tabvuoti' (errore 3800).\\n"
+                                         u"Per proseguire riparare l'archivio con il pulsante Ripara della Gestione "
+                                         u"Vuoti, oppure ripristinarlo da una copia di sicurezza."_s)});
+}
+
 TEST_F(Programma, StartUpRefusals)
 {
     // No empties database.
@@ -483,12 +504,14 @@ TEST_F(Programma, StartUpRefusals)
     ASSERT_TRUE(azienda.scriviFile(win::resolvePath(PercorsoDbVuoti()), {u"non un archivio"_s}));
     e = esegui({});
     EXPECT_EQ(e.stato, 1);
-    EXPECT_EQ(e.log.count(box(u"Attenzione"_s, u"exclamation"_s,
-                              u"Tabella Vuoti Danneggiata (Errore 3049). Segue la riparazione del Data Base"_s)),
-              1)
-        << e.log.join(u'\n').toStdString();
-    ASSERT_FALSE(e.log.isEmpty());
-    EXPECT_TRUE(e.log.last().contains(u"Impossibile aprire l'archivio dei vuoti"_s)) << e.log.last().toStdString();
+    const QString nome = win::displayPath(PercorsoDbVuoti());
+    EXPECT_EQ(e.log, (QStringList{box(u"Attenzione"_s, u"exclamation"_s,
+                                      u"Archivio dei vuoti "_s + nome +
+                                          u" Danneggiato (Errore 3049). Segue la riparazione del Data Base"_s),
+                                  box(u"Attenzione"_s, u"exclamation"_s,
+                                      u"Impossibile aprire l'archivio dei vuoti: il file "_s + nome +
+                                          u" è danneggiato (errore 3049).\\nPer proseguire ripristinare l'archivio da "
+                                          u"una copia di sicurezza."_s)}));
 
     // The empties management switched off in the document parameters.
     testing::TempCompany spenta;
@@ -519,7 +542,8 @@ TEST_F(Programma, ARepairThatLostPositionsIsAskedAboutAtEveryStart)
         ASSERT_EQ(e.log.size(), avvio == 0 ? 2 : 1) << e.log.join(u'\n').toStdString();
         if (avvio == 0) {
             EXPECT_EQ(e.log[0], box(u"Attenzione"_s, u"exclamation"_s,
-                                    u"Tabella Vuoti Danneggiata (Errore 3049). Segue la riparazione del Data Base"_s));
+                                    u"Tabella Posizioni Vuoti Danneggiata (Errore 3049) nell'archivio "_s +
+                                        win::displayPath(file) + u". Segue la riparazione del Data Base"_s));
         }
         const QString& domanda = e.log.last();
         EXPECT_TRUE(domanda.startsWith(u"BOX\tAttenzione\texclamation\tYesNo\tL'archivio "_s + win::displayPath(file) +

@@ -54,6 +54,23 @@ namespace F = host::file;
 
 namespace {
 
+// The box before the repair: the tables that are damaged, as the clerk knows them, and the file.
+QString AvvisoRiparazione(const QString& percorso)
+{
+    QStringList tabelle;
+    for (const QString& t : db::damagedTables(win::resolvePath(percorso)))
+        tabelle << (t.compare(QLatin1String("ASSEGNAZIONI"), Qt::CaseInsensitive) == 0 ? QStringLiteral("Assegnazioni")
+                    : t.compare(QLatin1String("esercizi"), Qt::CaseInsensitive) == 0  ? QStringLiteral("Esercizi")
+                                                                                       : t);
+    const QString file = win::displayPath(percorso);
+    if (tabelle.isEmpty())
+        return QStringLiteral("Archivio agenti %1 Danneggiato (Errore 3049). Segue la riparazione del Data Base").arg(file);
+    return (tabelle.size() == 1 ? QStringLiteral("Tabella %1 Danneggiata") : QStringLiteral("Tabelle %1 Danneggiate"))
+               .arg(tabelle.join(QStringLiteral(", "))) +
+           QStringLiteral(" (Errore 3049) nell'archivio %1. Segue la riparazione del Data Base").arg(file);
+}
+
+
 struct FileHost {
     int16_t numero;
     const char* messaggio;
@@ -416,8 +433,8 @@ bool FrmVbStSt::apriDatabase()
             }
             // A damaged file is repaired once and opened again; a second failure ends the start-up.
             if (e.number() == db::err::Damaged && !riparato) {
-                ui::messageBox(QStringLiteral("Tabella Danneggiata (Errore 3049). Segue la riparazione del Data Base"),
-                               QStringLiteral("Attenzione"), ui::Buttons::OK, ui::Icon::Exclamation);
+                ui::messageBox(AvvisoRiparazione(store.PercorsoDbAgenti), QStringLiteral("Attenzione"), ui::Buttons::OK,
+                               ui::Icon::Exclamation);
                 riparato = true;
                 try {
                     recuperato = db::repairDatabase(win::resolvePath(store.PercorsoDbAgenti));

@@ -551,7 +551,8 @@ TEST_F(Programma, AvvioConArchivioAgentiDanneggiato)
     EXPECT_EQ(e.stato, 1) << e.errori.toStdString();
     ASSERT_EQ(e.log.size(), 2) << e.log.join(u'\n').toStdString();
     EXPECT_EQ(e.log[0], box("Attenzione", "exclamation", "OK",
-                            "Tabella Danneggiata (Errore 3049). Segue la riparazione del Data Base"));
+                            "Archivio agenti %1 Danneggiato (Errore 3049). Segue la riparazione del Data Base")
+                            .arg(azienda.percorsoAgenti()));
     const QString fine = box("Attenzione", "exclamation", "OK", "Si è verificato l'errore 3049.\\nArchivio: ") +
                          azienda.percorsoAgenti() + QStringLiteral("\\nCausa: ");
     EXPECT_TRUE(e.log[1].startsWith(fine)) << e.log[1].toStdString();
@@ -584,7 +585,9 @@ TEST_F(Programma, AvvioConAssegnazioniPerseDallaRiparazione)
         ASSERT_EQ(e.log.size(), avvio == 0 ? 2 : 1) << e.log.join(u'\n').toStdString();
         if (avvio == 0) {
             EXPECT_EQ(e.log[0], box("Attenzione", "exclamation", "OK",
-                                    "Tabella Danneggiata (Errore 3049). Segue la riparazione del Data Base"));
+                                    "Tabella Assegnazioni Danneggiata (Errore 3049) nell'archivio %1. Segue la "
+                                    "riparazione del Data Base")
+                                    .arg(azienda.percorsoAgenti()));
         }
         EXPECT_TRUE(domanda(e.log.last(), QFileInfo(azienda.percorsoAgenti()).absolutePath() + u'/' + copie[0]))
             << e.log.last().toStdString();
@@ -616,6 +619,38 @@ int contaRighe(const QString& percorso)
     sqlite3_finalize(st);
     db::detail::closeFile(db);
     return n;
+}
+
+TEST_F(Programma, AvvioConChiaveDiUnAltroAnnoEIndicePerso)
+{
+    // The 2023 row's year changed by a byte into 2024's and the index that told them apart lost: neither
+    // is kept as the 2024 assignment, both are counted lost, and the damaged file is kept as it was.
+    programmaAnni();
+    ASSERT_TRUE(testing::CambiaChiave(azienda.percorsoAgenti(), QStringLiteral("ASSEGNAZIONI"),
+                                      QStringLiteral("ASSEGNAZIONI:Ind_Agente"), "2023000012VINO1", 3, '4'));
+    QFile f(azienda.percorsoAgenti());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray danneggiato = f.readAll();
+    f.close();
+    const Esito e = esegui({});
+    EXPECT_EQ(e.stato, 1) << e.errori.toStdString();
+    const QStringList copie = testing::CopieAccanto(azienda.percorsoAgenti());
+    ASSERT_EQ(copie.size(), 1) << copie.join(u' ').toStdString();
+    const QString copia = QFileInfo(azienda.percorsoAgenti()).absolutePath() + u'/' + copie[0];
+    EXPECT_EQ(e.log, (QStringList{box("Attenzione", "exclamation", "OK",
+                                      "Tabella Assegnazioni Danneggiata (Errore 3049) nell'archivio %1. Segue la "
+                                      "riparazione del Data Base")
+                                      .arg(azienda.percorsoAgenti()),
+                                  box("Attenzione", "exclamation", "OK",
+                                      "L'archivio %1 è stato riparato, ma non è stato possibile recuperare tutti i "
+                                      "record.\\nRecord persi: tabella 'ASSEGNAZIONI': tutti i record (2).\\nIl "
+                                      "file danneggiato è stato conservato come %2.\\n\\nIl programma termina per non "
+                                      "stampare né registrare a zero le assegnazioni dei record persi: ripristinare "
+                                      "l'archivio da una copia o verificarle prima di riprendere il lavoro.")
+                                      .arg(azienda.percorsoAgenti(), copia)}));
+    QFile k(copia);
+    ASSERT_TRUE(k.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(k.readAll() == danneggiato);
 }
 
 TEST_F(Programma, AvvioConTabelleAgentiDanneggiate)
@@ -654,7 +689,9 @@ TEST_F(Programma, AvvioConTabelleAgentiDanneggiate)
         QStringList atteso;
         if (c.riparato)
             atteso << box("Attenzione", "exclamation", "OK",
-                          "Tabella Danneggiata (Errore 3049). Segue la riparazione del Data Base");
+                          "Tabella Assegnazioni Danneggiata (Errore 3049) nell'archivio %1. Segue la riparazione del "
+                          "Data Base")
+                          .arg(azienda.percorsoAgenti());
         atteso << box("Attenzione", "exclamation", "OK", c.testo).arg(azienda.percorsoAgenti()) +
                       QStringLiteral("\\nImpossibile eseguire il Programma.");
         EXPECT_EQ(e.log, atteso);

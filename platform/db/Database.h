@@ -252,6 +252,11 @@ struct RepairReport {
 void compactDatabase(const QString& path);
 RepairReport repairDatabase(const QString& path);
 
+// The tables of a database file that cannot be read to their end (their rows or an index), in the
+// file's order: what a repair will work on. Empty when every table reads, or when the file's schema
+// cannot be read at all. Nothing is written to the file.
+QStringList damagedTables(const QString& path);
+
 // What a repair lost, in words for a box: the file, the tables with the records lost and the kept
 // damaged file. Empty for a complete repair.
 QString describeLosses(const RepairReport& report);

@@ -13,10 +13,14 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QStringDecoder>
 #include <QSet>
 #include <QStringList>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
@@ -71,6 +75,8 @@ struct Run {
     bool replaced = false;
     // Records read whole whose values their table refuses, by table.
     QStringList refused;
+    // The damaged file's pages are sound; only values its tables refuse are wrong.
+    bool onlyValuesRefused = false;
     RepairReport report;
 
     ~Run()
@@ -99,13 +105,36 @@ struct Run {
         source = openFile(path, false);
         sqlite3_busy_timeout(source, 1000);
         try {
-            run(source, QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"));
-            // A write takes the exclusive lock, which the locking mode then keeps.
-            run(source, QStringLiteral("PRAGMA application_id = %1").arg(kApplicationId));
+            run(source, QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"), asGiven);
+            // A file cut short is read as far as it goes, not refused whole for its header's size.
+            run(source, QStringLiteral("PRAGMA writable_schema = ON"), asGiven);
+            // The first read takes the shared lock, which the locking mode keeps: no one writes the
+            // file until the run ends.
+            run(source, QStringLiteral("SELECT count(*) FROM sqlite_master"), asGiven);
+            // An exclusive transaction also makes sure that no one is halfway through a change;
+            // ended with nothing written, it leaves the file's bytes as they were. Over a header
+            // whose size is not the file's, though, SQLite writes the header: a file cut short is
+            // held by the shared lock alone, so that the copy kept of it is that file.
+            if (pagesAsHeaderSays()) {
+                run(source, QStringLiteral("BEGIN EXCLUSIVE"), asGiven);
+                run(source, QStringLiteral("COMMIT"), asGiven);
+            }
         } catch (const DbError& e) {
             if (e.number() == err::Locked) throw error(err::FileInUse, asGiven);
             throw;
         }
+    }
+
+    // Whether the header's count of pages is the file's, read through SQLite's own handle.
+    bool pagesAsHeaderSays() const
+    {
+        sqlite3_file* file = nullptr;
+        unsigned char header[4] = {};
+        if (sqlite3_file_control(source, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
+            !file->pMethods || file->pMethods->xRead(file, header, 4, 28) != SQLITE_OK)
+            return false;
+        const qint64 inHeader = (qint64(header[0]) << 24) | (header[1] << 16) | (header[2] << 8) | header[3];
+        return inHeader == number(source, "PRAGMA page_count");
     }
 
     QStringList tables(sqlite3* db) const
@@ -125,8 +154,12 @@ struct Run {
 
     qint64 count(sqlite3* db, const QString& table) const
     {
+        return number(db, (QStringLiteral("SELECT count(*) FROM ") + quoted(table)).toUtf8());
+    }
+
+    qint64 number(sqlite3* db, const QByteArray& sql) const
+    {
         sqlite3_stmt* st = nullptr;
-        const QByteArray sql = (QStringLiteral("SELECT count(*) FROM ") + quoted(table)).toUtf8();
         int rc = sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr);
         if (rc != SQLITE_OK) throw errorOf(db, rc, asGiven);
         rc = sqlite3_step(st);
@@ -169,14 +202,14 @@ struct Run {
             if (!kept)
                 throw DbError(err::DiskError, QStringLiteral("Impossibile conservare il file danneggiato %1 come %2: "
                                                              "l'archivio è rimasto com'era.")
-                                                  .arg(asGiven, win::displayPath(keep)));
+                                                  .arg(win::displayPath(asGiven), win::displayPath(keep)));
             syncPath(keep);
             report.damagedCopy = win::displayPath(keep);
             return;
         }
         throw DbError(err::DiskError, QStringLiteral("Impossibile conservare il file danneggiato %1: "
                                                      "l'archivio è rimasto com'era.")
-                                          .arg(asGiven));
+                                          .arg(win::displayPath(asGiven)));
     }
 
     void replace()
@@ -222,12 +255,31 @@ void compactInto(Run& r)
     r.checkTarget(counts);
 }
 
-// The records a table's indexes still name (an index holds the rowid of each record), read without
-// the table's own pages; complete is false when no index could be read to its end.
-QSet<qint64> namedByIndexes(Run& r, const QString& table, bool& complete)
+// A value as bytes of its kind, to compare a row's key with the key an index holds for it.
+QByteArray keyPart(sqlite3_value* v)
 {
-    complete = false;
-    QSet<qint64> rowids;
+    const int kind = sqlite3_value_type(v);
+    QByteArray part(1, char(kind));
+    if (kind == SQLITE_INTEGER) part += QByteArray::number(sqlite3_value_int64(v));
+    else if (kind == SQLITE_FLOAT) part += QByteArray::number(sqlite3_value_double(v), 'g', 17);
+    else if (kind != SQLITE_NULL)
+        part += QByteArray(reinterpret_cast<const char*>(sqlite3_value_blob(v)), sqlite3_value_bytes(v));
+    return part + '\0';
+}
+
+// What the indexes of a table that could be read to their end tell of its records.
+struct Named {
+    bool complete = false;  // at least one index read to its end
+    QSet<qint64> rowids;    // every record such an index names
+    // Per index read to its end: the fields (as positions in the table's row) and each record's key.
+    QList<QPair<QList<int>, QHash<qint64, QByteArray>>> keys;
+};
+
+// The records a table's indexes still name (an index holds the rowid of each record, with its key),
+// read without the table's own pages.
+Named namedByIndexes(Run& r, const QString& table, const QStringList& columns)
+{
+    Named named;
     QStringList indexes;
     {
         sqlite3_stmt* st = nullptr;
@@ -240,33 +292,182 @@ QSet<qint64> namedByIndexes(Run& r, const QString& table, bool& complete)
         sqlite3_finalize(st);
     }
     for (const QString& index : std::as_const(indexes)) {
+        // The index's fields, when each is a field of the table.
+        QStringList fields;
+        QList<int> positions;
+        {
+            sqlite3_stmt* st = nullptr;
+            const QByteArray in = index.toUtf8();
+            if (sqlite3_prepare_v2(r.source, "SELECT name FROM pragma_index_info(?) ORDER BY seqno", -1, &st, nullptr) ==
+                    SQLITE_OK &&
+                sqlite3_bind_text(st, 1, in.constData(), int(in.size()), SQLITE_TRANSIENT) == SQLITE_OK)
+                while (sqlite3_step(st) == SQLITE_ROW) {
+                    const QString field = sqlite3_column_type(st, 0) == SQLITE_NULL
+                                              ? QString()
+                                              : quoted(QString::fromUtf8(
+                                                    reinterpret_cast<const char*>(sqlite3_column_text(st, 0))));
+                    fields << field;
+                    positions << int(columns.indexOf(field));
+                }
+            sqlite3_finalize(st);
+        }
+        const bool withKeys = !fields.isEmpty() && !positions.contains(-1);
         sqlite3_stmt* st = nullptr;
-        const QByteArray sql =
-            QStringLiteral("SELECT rowid FROM %1 INDEXED BY %2").arg(quoted(table), quoted(index)).toUtf8();
+        const QByteArray sql = QStringLiteral("SELECT rowid%1 FROM %2 INDEXED BY %3")
+                                   .arg(withKeys ? QStringLiteral(", ") + fields.join(QStringLiteral(", ")) : QString(),
+                                        quoted(table), quoted(index))
+                                   .toUtf8();
+        QHash<qint64, QByteArray> keys;
         int rc = sqlite3_prepare_v2(r.source, sql.constData(), -1, &st, nullptr);
+        while (rc == SQLITE_OK && (rc = sqlite3_step(st)) == SQLITE_ROW) {
+            const qint64 rowid = sqlite3_column_int64(st, 0);
+            named.rowids.insert(rowid);
+            if (withKeys) {
+                QByteArray key;
+                for (int i = 1; i <= fields.size(); ++i) key += keyPart(sqlite3_column_value(st, i));
+                keys.insert(rowid, key);
+            }
+            rc = SQLITE_OK;
+        }
+        sqlite3_finalize(st);
+        if (rc == SQLITE_DONE) {
+            named.complete = true;
+            if (withKeys) named.keys.append({positions, keys});
+        }
+    }
+    return named;
+}
+
+// True when the check finds nothing wrong with the file's pages, only values its tables refuse
+// (written there by another hand): those rows are records, and dropping them would lose them.
+bool onlyValuesRefused(sqlite3* db)
+{
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &st, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(st);
+        return false;
+    }
+    bool any = false, only = true;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        const QString found = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        if (found == QLatin1String("ok")) continue;
+        any = true;
+        if (!found.startsWith(QLatin1String("CHECK constraint failed")) && !found.startsWith(QLatin1String("NULL value in")))
+            only = false;
+    }
+    sqlite3_finalize(st);
+    return rc == SQLITE_DONE && any && only;
+}
+
+// A value as the engine writes it for a field of that type: text is UTF-8 without control
+// characters, a number is finite, a date is a date. Bytes a damaged page makes up rarely are.
+bool writtenByAProgram(sqlite3_value* v, FieldType type)
+{
+    const int kind = sqlite3_value_type(v);
+    if (kind == SQLITE_NULL) return true;
+    switch (type) {
+    case FieldType::Long: return kind == SQLITE_INTEGER;
+    case FieldType::Double:
+        return kind == SQLITE_INTEGER || (kind == SQLITE_FLOAT && std::isfinite(sqlite3_value_double(v)));
+    case FieldType::Text:
+    case FieldType::Date: {
+        if (kind != SQLITE_TEXT) return false;
+        const auto text = reinterpret_cast<const char*>(sqlite3_value_text(v));
+        const int n = sqlite3_value_bytes(v);
+        for (int i = 0; i < n; ++i)
+            if (static_cast<unsigned char>(text[i]) < 0x20 || text[i] == 0x7f) return false;
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString decoded = utf8(QByteArrayView(text, n));
+        if (utf8.hasError()) return false;
+        if (type == FieldType::Text) return true;
+        static const QRegularExpression stored(QStringLiteral(R"(^(\d{4}-\d{2}-\d{2})( \d{2}:\d{2}:\d{2})?$)"));
+        const auto m = stored.match(decoded);
+        return m.hasMatch() && QDate::fromString(m.captured(1), Qt::ISODate).isValid() &&
+               (m.captured(2).isEmpty() || QTime::fromString(m.captured(2).mid(1), Qt::ISODate).isValid());
+    }
+    }
+    return false;
+}
+
+// The fields of each unique index of the table, as the damaged file's schema declares them.
+QList<QStringList> uniqueKeys(Run& r, const QString& table)
+{
+    QList<QStringList> keys;
+    QStringList indexes;
+    sqlite3_stmt* st = nullptr;
+    const QByteArray name = table.toUtf8();
+    if (sqlite3_prepare_v2(r.source, "SELECT name FROM pragma_index_list(?) WHERE \"unique\" AND NOT partial", -1,
+                           &st, nullptr) == SQLITE_OK &&
+        sqlite3_bind_text(st, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT) == SQLITE_OK)
+        while (sqlite3_step(st) == SQLITE_ROW)
+            indexes << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    for (const QString& index : std::as_const(indexes)) {
+        QStringList fields;
+        bool plain = true;
+        const QByteArray in = index.toUtf8();
+        st = nullptr;
+        if (sqlite3_prepare_v2(r.source, "SELECT name FROM pragma_index_info(?) ORDER BY seqno", -1, &st, nullptr) ==
+                SQLITE_OK &&
+            sqlite3_bind_text(st, 1, in.constData(), int(in.size()), SQLITE_TRANSIENT) == SQLITE_OK)
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                if (sqlite3_column_type(st, 0) == SQLITE_NULL) plain = false;
+                else fields << quoted(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))));
+            }
+        sqlite3_finalize(st);
+        if (plain && !fields.isEmpty()) keys << fields;
+    }
+    return keys;
+}
+
+// The rows of the new table that share a unique key with a row of another rowid. Two records never
+// had one key: one of them was changed by the damage, and which cannot be told, so neither is
+// kept as the record of that key.
+QSet<qint64> sharingAKey(Run& r, const QString& table)
+{
+    QSet<qint64> rowids;
+    for (const QStringList& fields : uniqueKeys(r, table)) {
+        QStringList present;
+        for (const QString& f : fields) present << f + QStringLiteral(" IS NOT NULL");
+        const QString columns = fields.join(QStringLiteral(", "));
+        const QString where = present.join(QStringLiteral(" AND "));
+        const QByteArray sql = QStringLiteral("SELECT rowid FROM %1 WHERE %2 AND (%3) IN (SELECT %3 FROM %1 WHERE %2 "
+                                              "GROUP BY %3 HAVING count(*) > 1)")
+                                   .arg(quoted(table), where, columns)
+                                   .toUtf8();
+        sqlite3_stmt* st = nullptr;
+        int rc = sqlite3_prepare_v2(r.target, sql.constData(), -1, &st, nullptr);
         while (rc == SQLITE_OK && (rc = sqlite3_step(st)) == SQLITE_ROW) {
             rowids.insert(sqlite3_column_int64(st, 0));
             rc = SQLITE_OK;
         }
+        const DbError e = errorOf(r.target, rc, r.asGiven);
         sqlite3_finalize(st);
-        if (rc == SQLITE_DONE) complete = true;
+        if (rc != SQLITE_DONE) throw e;
     }
     return rowids;
 }
 
 // Copies the rows of a table that can still be read: from the start up to the first damaged
-// page, then from the end back down to it. What could not be read is counted against the records
-// the indexes name.
+// page, then from the end back down to it. Only records come back: a row whose values no program
+// writes, one whose key is not the one its index holds for it, and the rows that share a unique key
+// are kept out. What did not come back is counted against the records the indexes name and the rows
+// read that a program could have written (or, when no index can be read to its end, all rows read).
 void salvageTable(Run& r, const QString& table, int columns)
 {
     QStringList names, marks;
+    QList<FieldType> types;
     {
         sqlite3_stmt* st = nullptr;
         const QByteArray name = table.toUtf8();
-        if (sqlite3_prepare_v2(r.target, "SELECT name FROM pragma_table_info(?)", -1, &st, nullptr) == SQLITE_OK &&
+        if (sqlite3_prepare_v2(r.target, "SELECT name, type FROM pragma_table_info(?)", -1, &st, nullptr) == SQLITE_OK &&
             sqlite3_bind_text(st, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT) == SQLITE_OK)
-            while (sqlite3_step(st) == SQLITE_ROW)
-                names << quoted(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))));
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                const QString field = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+                names << quoted(field);
+                types << fieldFromDeclaration(field, reinterpret_cast<const char*>(sqlite3_column_text(st, 1))).type;
+            }
         sqlite3_finalize(st);
     }
     if (names.size() != columns) return;
@@ -280,9 +481,12 @@ void salvageTable(Run& r, const QString& table, int columns)
         sqlite3_finalize(insert);
         throw e;
     }
+    const Named indexed = namedByIndexes(r, table, names);
+    const bool indexWhole = indexed.complete;
+    const QSet<qint64>& named = indexed.rowids;
     qint64 lastForward = INT64_MIN;
     qint64 refused = 0;
-    QSet<qint64> read;
+    QSet<qint64> read, kept, written;
     bool readToTheEnd = false;
     for (const char* order : {"ASC", "DESC"}) {
         sqlite3_stmt* st = nullptr;
@@ -298,14 +502,38 @@ void salvageTable(Run& r, const QString& table, int columns)
             if (order[0] == 'A') lastForward = rowid;
             else if (rowid <= lastForward) break;
             read.insert(rowid);
+            // A row of a file whose pages are sound was written there, whatever it holds.
+            bool record = true;
+            for (int i = 1; record && !r.onlyValuesRefused && i <= columns; ++i)
+                record = writtenByAProgram(sqlite3_column_value(st, i), types[i - 1]);
+            if (!record) continue;
+            written.insert(rowid);
+            // A key that is not the one its index holds for the record was changed by the damage.
+            for (auto ix = indexed.keys.begin(); record && !r.onlyValuesRefused && ix != indexed.keys.end(); ++ix) {
+                if (!ix->second.contains(rowid)) continue;
+                QByteArray key;
+                for (int position : ix->first) key += keyPart(sqlite3_column_value(st, position + 1));
+                record = ix->second.value(rowid) == key;
+            }
+            if (!record) continue;
             for (int i = 0; i <= columns; ++i) sqlite3_bind_value(insert, i + 1, sqlite3_column_value(st, i));
-            // A record a damaged page repeats is kept once; one read whole that its table refuses is
-            // not dropped without a word.
-            const int rc = sqlite3_step(insert);
-            if ((rc & 0xff) == SQLITE_CONSTRAINT && rc != SQLITE_CONSTRAINT_UNIQUE &&
-                rc != SQLITE_CONSTRAINT_PRIMARYKEY && rc != SQLITE_CONSTRAINT_ROWID)
-                ++refused;
+            const int done = sqlite3_step(insert);
             sqlite3_reset(insert);
+            if (done == SQLITE_DONE) kept.insert(rowid);
+            // A record a damaged page repeats (its rowid again) is kept once.
+            else if (done == SQLITE_CONSTRAINT_PRIMARYKEY || done == SQLITE_CONSTRAINT_ROWID) continue;
+            // One read whole that its table refuses is not dropped without a word.
+            else if ((done & 0xff) == SQLITE_CONSTRAINT && done != SQLITE_CONSTRAINT_UNIQUE && r.onlyValuesRefused)
+                ++refused;
+            // Values the table's own rules refuse were not written by a program either.
+            else if ((done & 0xff) == SQLITE_CONSTRAINT && done != SQLITE_CONSTRAINT_UNIQUE)
+                written.remove(rowid);
+            else if ((done & 0xff) != SQLITE_CONSTRAINT) {
+                const DbError e = errorOf(r.target, done, r.asGiven);
+                sqlite3_finalize(st);
+                sqlite3_finalize(insert);
+                throw e;
+            }
         }
         if (order[0] == 'A' && rc == SQLITE_DONE) readToTheEnd = true;
         sqlite3_finalize(st);
@@ -314,12 +542,29 @@ void salvageTable(Run& r, const QString& table, int columns)
     sqlite3_finalize(insert);
     if (refused > 0) r.refused << QStringLiteral("'%1' (%2 record)").arg(table).arg(refused);
 
-    bool indexWhole = false;
-    const QSet<qint64> named = namedByIndexes(r, table, indexWhole);
-    TableLoss loss{table, -1, -1, read.size()};
+    const QSet<qint64> doubtful = sharingAKey(r, table);
+    if (!doubtful.isEmpty()) {
+        sqlite3_stmt* remove = nullptr;
+        const QByteArray sql = QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoted(table)).toUtf8();
+        int rc = sqlite3_prepare_v2(r.target, sql.constData(), -1, &remove, nullptr);
+        for (auto it = doubtful.begin(); rc == SQLITE_OK && it != doubtful.end(); ++it) {
+            sqlite3_bind_int64(remove, 1, *it);
+            rc = sqlite3_step(remove) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(r.target);
+            sqlite3_reset(remove);
+            kept.remove(*it);
+        }
+        const DbError e = errorOf(r.target, rc, r.asGiven);
+        sqlite3_finalize(remove);
+        if (rc != SQLITE_OK) throw e;
+    }
+
+    TableLoss loss{table, -1, -1, kept.size()};
     if (indexWhole || readToTheEnd) {
-        loss.before = (named + read).size();
-        loss.lost = (named - read).size();
+        // With an index whole, a row it does not name whose values no program writes was never a
+        // record; without one, which rows were records cannot be told, and all of them count.
+        const QSet<qint64> records = named + (indexWhole ? written : read);
+        loss.before = records.size();
+        loss.lost = (records - kept).size();
     }
     if (loss.lost != 0) r.report.losses.append(loss);
 }
@@ -335,7 +580,7 @@ void salvageInto(Run& r)
         sqlite3_stmt* st = nullptr;
         int rc = sqlite3_prepare_v2(r.source,
                                     "SELECT type, name, sql FROM sqlite_master WHERE sql IS NOT NULL AND "
-                                    "name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY type = 'index', rowid",
+                                    "name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY type <> 'table', rowid",
                                     -1, &st, nullptr);
         while (rc == SQLITE_OK && (rc = sqlite3_step(st)) == SQLITE_ROW) {
             rc = SQLITE_OK;
@@ -346,11 +591,14 @@ void salvageInto(Run& r)
         sqlite3_finalize(st);
         if (rc != SQLITE_DONE || schema.isEmpty()) throw error(err::Damaged, r.asGiven);
     }
+    r.onlyValuesRefused = onlyValuesRefused(r.source);
     r.target = openFile(r.temp, true);
     run(r.target, QStringLiteral("PRAGMA application_id = %1").arg(kApplicationId), r.asGiven);
     run(r.target, QStringLiteral("BEGIN"), r.asGiven);
-    // Indexes first, so that rows a damaged page duplicated are kept once.
-    for (const Entry& e : std::as_const(schema)) run(r.target, e.sql, r.asGiven);
+    // The tables first, their indexes once the rows are in: rows that share a unique key are told
+    // apart from the rest before an index would take the first of them.
+    for (const Entry& e : std::as_const(schema))
+        if (e.type == QLatin1String("table")) run(r.target, e.sql, r.asGiven);
     bool halfway = false;
     for (const Entry& e : std::as_const(schema)) {
         if (e.type != QLatin1String("table")) continue;
@@ -373,6 +621,8 @@ void salvageInto(Run& r)
                                         .arg(r.refused.size() == 1 ? QStringLiteral("nella tabella")
                                                                    : QStringLiteral("nelle tabelle"),
                                              r.refused.join(QStringLiteral(", "))));
+    for (const Entry& e : std::as_const(schema))
+        if (e.type != QLatin1String("table")) run(r.target, e.sql, r.asGiven);
     run(r.target, QStringLiteral("COMMIT"), r.asGiven);
     closeFile(r.target);
     r.target = nullptr;
@@ -406,6 +656,61 @@ RepairReport repairDatabase(const QString& path)
     r.report.file = win::displayPath(r.path);
     r.replace();
     return r.report;
+}
+
+QStringList damagedTables(const QString& path)
+{
+    QStringList damaged;
+    sqlite3* db = nullptr;
+    try {
+        db = openFile(resolve(path), false);
+    } catch (const DbError&) {
+        return damaged;
+    }
+    sqlite3_busy_timeout(db, 1000);
+    sqlite3_exec(db, "PRAGMA writable_schema = ON", nullptr, nullptr, nullptr);
+    const auto readsToTheEnd = [db](const QByteArray& sql) {
+        sqlite3_stmt* st = nullptr;
+        int rc = sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr);
+        while (rc == SQLITE_OK && (rc = sqlite3_step(st)) == SQLITE_ROW) rc = SQLITE_OK;
+        sqlite3_finalize(st);
+        return rc == SQLITE_DONE;
+    };
+    QList<QPair<QString, QString>> objects;  // (table, index or empty)
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT tbl_name, CASE type WHEN 'index' THEN name END FROM sqlite_master "
+                               "WHERE type IN ('table', 'index') AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY rowid",
+                           -1, &st, nullptr) == SQLITE_OK)
+        while (sqlite3_step(st) == SQLITE_ROW)
+            objects.append({QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))),
+                            sqlite3_column_type(st, 1) == SQLITE_NULL
+                                ? QString()
+                                : QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)))});
+    sqlite3_finalize(st);
+    // Values a table's rules refuse are told by the check, by table.
+    QSet<QString> refusing;
+    if (sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &st, nullptr) == SQLITE_OK)
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            const QString found = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+            if (found.startsWith(QLatin1String("CHECK constraint failed in ")))
+                refusing.insert(found.mid(27).trimmed());
+            else if (found.startsWith(QLatin1String("NULL value in ")))
+                refusing.insert(found.mid(14).section(u'.', 0, 0));
+        }
+    sqlite3_finalize(st);
+    for (const auto& [table, index] : std::as_const(objects)) {
+        if (damaged.contains(table)) continue;
+        if (refusing.contains(table)) {
+            damaged << table;
+            continue;
+        }
+        const QString sql = index.isEmpty()
+                                ? QStringLiteral("SELECT * FROM %1").arg(quoted(table))
+                                : QStringLiteral("SELECT rowid FROM %1 INDEXED BY %2").arg(quoted(table), quoted(index));
+        if (!readsToTheEnd(sql.toUtf8())) damaged << table;
+    }
+    sqlite3_close_v2(db);
+    return damaged;
 }
 
 QString describeLosses(const RepairReport& report)

@@ -3,6 +3,7 @@
 #include "platform/db/UpkeepHook.h"
 #include "platform/db/tests/DbFixture.h"
 #include "testing/Danni.h"
+#include "testing/SenzaPrivilegi.h"
 
 #include <sqlite3.h>
 
@@ -10,6 +11,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSet>
+
+#include <random>
 
 namespace cellarix::db::test {
 namespace {
@@ -58,6 +62,33 @@ protected:
     QStringList folder() const
     {
         return QDir(dir_.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+
+    static QByteArray bytes(const QString& file)
+    {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    static void write(const QString& file, qint64 at, const QByteArray& data)
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.seek(at));
+        ASSERT_EQ(f.write(data), data.size());
+    }
+    // The first page of the object (a table or an index) in sqlite_master.
+    qint64 rootPage(const QString& name) const
+    {
+        sqlite3* db = detail::openFile(path, false);
+        sqlite3_stmt* st = nullptr;
+        qint64 page = 0;
+        const QByteArray n = name.toUtf8();
+        if (sqlite3_prepare_v2(db, "SELECT rootpage FROM sqlite_master WHERE name = ?", -1, &st, nullptr) == SQLITE_OK &&
+            sqlite3_bind_text(st, 1, n.constData(), -1, SQLITE_TRANSIENT) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+            page = sqlite3_column_int64(st, 0);
+        sqlite3_finalize(st);
+        detail::closeFile(db);
+        return page;
     }
 
     static constexpr int kRows = 3000;
@@ -112,6 +143,40 @@ TEST_F(Upkeep, FailureAtAnyStepLeavesTheOriginal)
         EXPECT_EQ(folder(), QStringList{S("VE001VUO.MDB")});
         EXPECT_EQ(verifiedRecords(), kRows);
     }
+}
+
+TEST_F(Upkeep, ARepairThatFailsLeavesTheDamagedFileAsItWas)
+{
+    ASSERT_TRUE(cellarix::testing::AzzeraRadice(path, S("tabvuoti")));
+    const QByteArray damaged = bytes(path);
+    for (const auto step : {testing::UpkeepStep::Copying, testing::UpkeepStep::Written}) {
+        testing::setUpkeepHook([step](testing::UpkeepStep at) { return at != step; });
+        EXPECT_THROW(repairDatabase(path), DbError);
+        EXPECT_TRUE(bytes(path) == damaged);
+        EXPECT_EQ(folder(), QStringList{S("VE001VUO.MDB")});
+    }
+    // A copy that cannot be kept stops the repair, told with the file's own path.
+    testing::setUpkeepHook({});
+    QDir(dir_.path()).mkdir(S("001"));
+    const QString inFolder = dir_.path() + S("/001/VE001VUO.MDB");
+    ASSERT_TRUE(QFile::rename(path, inFolder));
+    const QString given = dir_.path() + S("/001\\VE001VUO.MDB");
+    testing::setUpkeepHook([&](testing::UpkeepStep at) {
+        if (at == testing::UpkeepStep::Written) QFile::setPermissions(dir_.path() + S("/001"), QFile::ReadOwner | QFile::ExeOwner);
+        return true;
+    });
+    try {
+        cellarix::testing::SenzaPrivilegi utente;
+        repairDatabase(given);
+        ADD_FAILURE() << "repaired";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.number(), err::DiskError);
+        EXPECT_TRUE(e.description().startsWith(S("Impossibile conservare il file danneggiato ") + inFolder + S(" come ") +
+                                               inFolder + S(".danneggiato-")))
+            << e.description().toStdString();
+    }
+    QFile::setPermissions(dir_.path() + S("/001"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_TRUE(bytes(inFolder) == damaged);
 }
 
 TEST_F(Upkeep, KilledMidwayLeavesTheOriginalWhole)
@@ -191,10 +256,8 @@ TEST_F(Upkeep, ARepairThatLosesATableSaysSoAndKeepsTheDamagedFile)
     EXPECT_EQ(cellarix::testing::CopieAccanto(path).size(), 1);
     QFile kept(report.damagedCopy);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly)) << report.damagedCopy.toStdString();
-    // As it was but for the header's change counter, which the repair's lock on it moved.
-    const QByteArray copy = kept.readAll();
-    EXPECT_EQ(copy.size(), damaged.size());
-    EXPECT_EQ(copy.mid(100), damaged.mid(100));
+    // The damaged file as it was, byte for byte.
+    EXPECT_TRUE(kept.readAll() == damaged);
     EXPECT_EQ(describeLosses(report),
               S("L'archivio ") + path +
                   S(" è stato riparato, ma non è stato possibile recuperare tutti i record.\r\nRecord persi: tabella "
@@ -277,6 +340,109 @@ TEST_F(Upkeep, ARepairThatLostRecordsIsMarkedUntilTheUserChooses)
     EXPECT_FALSE(segnoRiparazione(path));
     EXPECT_TRUE(senzaSegno(path));
     EXPECT_EQ(verifiedRecords(), kRows);
+}
+
+TEST_F(Upkeep, AFileCutAtAPageIsRepairedAsFarAsItGoes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.resize(20 * 4096));
+    const QByteArray cut = bytes(path);
+    EXPECT_EQ(errorNumber([&] { Database::open(path); }), err::Damaged);
+    const RepairReport report = repairDatabase(path);
+    ASSERT_EQ(report.losses.size(), 1);
+    EXPECT_EQ(report.losses[0].table, S("tabvuoti"));
+    EXPECT_EQ(report.losses[0].recovered, verifiedRecords());
+    EXPECT_GT(report.losses[0].recovered, 0);
+    EXPECT_TRUE(bytes(report.damagedCopy) == cut);
+}
+
+TEST_F(Upkeep, ARecordWhoseKeyTheDamageChangedIsCountedNotKept)
+{
+    // A byte of one row's code changed: into the next row's code with the index that would have
+    // told them apart spoilt (which of the two is that code's record cannot be known), or into a
+    // code of no record with the index whole (its key for the row is another) and an empty table's
+    // page lost, which is what the check finds.
+    const struct {
+        char byte;
+        bool spoilIndex;
+        int lost;
+        QList<int> gone;
+    } cases[] = {{'1', true, 2, {10, 11}}, {'X', false, 1, {10}}};
+    const QByteArray sound = bytes(path);
+    const qsizetype at = sound.indexOf((code(10) + description(10)).toUtf8());
+    ASSERT_GT(at, 0);
+    for (const auto& c : cases) {
+        write(path, 0, sound);
+        write(path, at + 5, QByteArray(1, c.byte));
+        if (c.spoilIndex) write(path, (rootPage(S("tabvuoti:ind_vuoti")) - 1) * 4096, QByteArray(4096, '\0'));
+        else ASSERT_TRUE(cellarix::testing::AzzeraRadice(path, S("posvuoticli")));
+
+        const RepairReport report = repairDatabase(path);
+        ASSERT_EQ(report.losses.size(), 1) << c.byte;
+        EXPECT_EQ(report.losses[0].table, S("tabvuoti"));
+        EXPECT_EQ(report.losses[0].before, kRows);
+        EXPECT_EQ(report.losses[0].lost, c.lost);
+        EXPECT_EQ(verifiedRecords(), kRows - c.lost);
+        EXPECT_TRUE(QFileInfo(report.damagedCopy).isFile());
+        auto db = Database::open(path);
+        auto rs = db->openTable(S("tabvuoti"));
+        rs->setIndex(S("ind_vuoti"));
+        for (int i : c.gone) {
+            rs->seek({code(i)});
+            EXPECT_TRUE(rs->noMatch()) << i;
+        }
+        rs->seek({S("V0001X")});
+        EXPECT_TRUE(rs->noMatch());
+        db->close();
+        QFile::remove(report.damagedCopy);
+    }
+}
+
+TEST_F(Upkeep, RowsMadeUpByRandomBytesAreNoRecords)
+{
+    // Random bytes over part of a table page. What comes back are records with the codes they were
+    // written with, and the count is of those records. (Bytes that land inside a record's figures
+    // change it unseen: no file tells that; the codes are checked, not the prices.)
+    const QByteArray sound = bytes(path);
+    const qsizetype page = sound.indexOf(description(kRows / 2).toUtf8()) / 4096 * 4096;
+    ASSERT_GT(page, 0);
+    std::mt19937 random(88);
+    int damaged = 0;
+    for (int trial = 0; trial < 24; ++trial) {
+        write(path, 0, sound);
+        QByteArray noise(64, '\0');
+        for (char& c : noise) c = char(random());
+        write(path, page + 8 + qint64(random() % (4096 - 72)), noise);
+        RepairReport report;
+        try {
+            report = repairDatabase(path);
+        } catch (const DbError& e) {
+            ADD_FAILURE() << trial << ' ' << e.description().toStdString();
+            continue;
+        }
+        QSet<QString> codes;
+        {
+            auto db = Database::open(path);
+            auto rs = db->openSnapshot(S("SELECT codart FROM tabvuoti"));
+            for (; !rs->eof(); rs->moveNext()) {
+                const QString c = rs->value(S("codart")).toString();
+                EXPECT_TRUE(c.size() == 6 && c.startsWith(u'V') && code(c.mid(1).toInt()) == c)
+                    << trial << ' ' << c.toStdString();
+                EXPECT_FALSE(codes.contains(c)) << trial;
+                codes.insert(c);
+            }
+        }
+        if (report.complete()) {
+            EXPECT_EQ(codes.size(), kRows) << trial;
+            continue;
+        }
+        ++damaged;
+        ASSERT_EQ(report.losses.size(), 1) << trial;
+        EXPECT_EQ(report.losses[0].before, kRows) << trial;
+        EXPECT_EQ(report.losses[0].lost, kRows - codes.size()) << trial;
+        QFile::remove(report.damagedCopy);
+    }
+    EXPECT_GT(damaged, 0);
 }
 
 TEST_F(Upkeep, RepairDropsNoRecordReadWholeThatItsTableRefuses)

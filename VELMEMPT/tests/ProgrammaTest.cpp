@@ -358,24 +358,24 @@ TEST_F(Programma, ARepairKeepsNoRowUnderAnotherEmptysCode)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray danneggiato = f.readAll();
     f.close();
-    const auto e = esegui({QStringLiteral("close")});
+    const auto e = esegui({QStringLiteral("startanswer No"), QStringLiteral("close")});
     EXPECT_EQ(e.stato, 1) << e.errori.toStdString();
     const QStringList copie = testing::CopieAccanto(file);
     ASSERT_EQ(copie.size(), 1) << copie.join(u' ').toStdString();
     const QString copia = QFileInfo(file).absolutePath() + u'/' + copie[0];
-    EXPECT_EQ(e.log,
-              (QStringList{box(QStringLiteral("Attenzione"), QStringLiteral("exclamation"),
-                               QStringLiteral("Tabella Vuoti Danneggiata (Errore 3049) nell'archivio ") +
-                                   win::displayPath(file) + QStringLiteral(". Segue la riparazione del Data Base")),
-                           box(QStringLiteral("Attenzione"), QStringLiteral("exclamation"),
-                               QStringLiteral("L'archivio ") + win::displayPath(file) +
-                                   QStringLiteral(" è stato riparato, ma non è stato possibile recuperare tutti i "
-                                                  "record.\\nRecord persi: tabella 'tabvuoti': 2 record su 4."
-                                                  "\\nIl file danneggiato è stato conservato come ") +
-                                   copia +
-                                   QStringLiteral(".\\n\\nIl programma termina per non registrare da zero le "
-                                                  "situazioni vuoti dei record persi: ripristinare l'archivio da una "
-                                                  "copia o verificarle prima di riprendere il lavoro."))}));
+    ASSERT_EQ(e.log.size(), 2) << e.log.join(u'\n').toStdString();
+    EXPECT_EQ(e.log[0], box(QStringLiteral("Attenzione"), QStringLiteral("exclamation"),
+                            QStringLiteral("Tabella Vuoti Danneggiata (Errore 3049) nell'archivio ") +
+                                win::displayPath(file) + QStringLiteral(". Segue la riparazione del Data Base")));
+    EXPECT_TRUE(e.log[1].startsWith(box(QStringLiteral("Attenzione"), QStringLiteral("exclamation"),
+                                        QStringLiteral("L'archivio ") + win::displayPath(file) +
+                                            QStringLiteral(" è stato riparato il "),
+                                        QStringLiteral("YesNo"))))
+        << e.log[1].toStdString();
+    EXPECT_TRUE(e.log[1].contains(QStringLiteral("Record persi: tabella 'tabvuoti': 2 record su 4.\\nIl file danneggiato "
+                                                 "è stato conservato come ") +
+                                  copia + u'.'))
+        << e.log[1].toStdString();
     QFile k(copia);
     ASSERT_TRUE(k.open(QIODevice::ReadOnly));
     EXPECT_TRUE(k.readAll() == danneggiato);

@@ -632,22 +632,23 @@ TEST_F(Programma, AvvioConChiaveDiUnAltroAnnoEIndicePerso)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray danneggiato = f.readAll();
     f.close();
-    const Esito e = esegui({});
+    const Esito e = esegui({QStringLiteral("startanswer No")});
     EXPECT_EQ(e.stato, 1) << e.errori.toStdString();
     const QStringList copie = testing::CopieAccanto(azienda.percorsoAgenti());
     ASSERT_EQ(copie.size(), 1) << copie.join(u' ').toStdString();
     const QString copia = QFileInfo(azienda.percorsoAgenti()).absolutePath() + u'/' + copie[0];
-    EXPECT_EQ(e.log, (QStringList{box("Attenzione", "exclamation", "OK",
-                                      "Tabella Assegnazioni Danneggiata (Errore 3049) nell'archivio %1. Segue la "
-                                      "riparazione del Data Base")
-                                      .arg(azienda.percorsoAgenti()),
-                                  box("Attenzione", "exclamation", "OK",
-                                      "L'archivio %1 è stato riparato, ma non è stato possibile recuperare tutti i "
-                                      "record.\\nRecord persi: tabella 'ASSEGNAZIONI': tutti i record (2).\\nIl "
-                                      "file danneggiato è stato conservato come %2.\\n\\nIl programma termina per non "
-                                      "stampare né registrare a zero le assegnazioni dei record persi: ripristinare "
-                                      "l'archivio da una copia o verificarle prima di riprendere il lavoro.")
-                                      .arg(azienda.percorsoAgenti(), copia)}));
+    ASSERT_EQ(e.log.size(), 2) << e.log.join(u'\n').toStdString();
+    EXPECT_EQ(e.log[0], box("Attenzione", "exclamation", "OK",
+                            "Tabella Assegnazioni Danneggiata (Errore 3049) nell'archivio %1. Segue la riparazione "
+                            "del Data Base")
+                            .arg(azienda.percorsoAgenti()));
+    EXPECT_TRUE(e.log[1].startsWith(box("Attenzione", "exclamation", "YesNo", "L'archivio %1 è stato riparato il ")
+                                        .arg(azienda.percorsoAgenti())))
+        << e.log[1].toStdString();
+    EXPECT_TRUE(e.log[1].contains(QStringLiteral("Record persi: tabella 'ASSEGNAZIONI': tutti i record (2).\\nIl file "
+                                                 "danneggiato è stato conservato come ") +
+                                  copia + u'.'))
+        << e.log[1].toStdString();
     QFile k(copia);
     ASSERT_TRUE(k.open(QIODevice::ReadOnly));
     EXPECT_TRUE(k.readAll() == danneggiato);

@@ -720,6 +720,7 @@ EsitoSalvataggio SalvaPosizione(db::Database& db, Posizione& p, const QString& m
                                       ? QStringLiteral(" (errore %1).").arg(host::SpGetErcode())
                                       : QStringLiteral(": ") + guasto.testo + u'.';
                     esito.messaggi << motivo + nonAggiornata + InUsoRiprovare(guasto);
+                    esito.inUso = guasto.tipo == host::Guasto::InUso;
                     return esito;
                 }
                 numero = contatore->valore() + 1;
@@ -789,7 +790,8 @@ EsitoSalvataggio SalvaPosizione(db::Database& db, Posizione& p, const QString& m
         v.ultreso = 0;
         v.totale = v.prec - v.reso;
     }
-    const auto annulla = [&](const QString& motivo) {
+    const auto annulla = [&](const QString& motivo, bool inUso = false) {
+        esito.inUso = esito.inUso || inUso;
         if (db.isOpen() && db.transactionLevel() > 0)
             db.rollback();
         numeroSenzaSerie = senzaSeriePrima;
@@ -798,7 +800,8 @@ EsitoSalvataggio SalvaPosizione(db::Database& db, Posizione& p, const QString& m
         return esito;
     };
     // nulla: nothing of the save was stored, so it can be made again.
-    const auto erroreDb = [&db](const db::DbError& e, bool nulla) {
+    const auto erroreDb = [&db, &esito](const db::DbError& e, bool nulla) {
+        esito.inUso = esito.inUso || e.number() == db::err::Locked;
         const QString testo = QStringLiteral("La Situazione Vuoti NON è stata aggiornata in quanto si è verificato "
                                              "l'errore ") +
                               QString::number(e.number());
@@ -862,7 +865,7 @@ EsitoSalvataggio SalvaPosizione(db::Database& db, Posizione& p, const QString& m
             return annulla(QStringLiteral("Impossibile registrare i movimenti di magazzino: ") +
                            (guasto.tipo == host::Guasto::Nessuno ? QStringLiteral("l'archivio non è disponibile")
                                                                  : guasto.testo) +
-                           u'.' + nonAggiornata + InUsoRiprovare(guasto));
+                           u'.' + nonAggiornata + InUsoRiprovare(guasto), guasto.tipo == host::Guasto::InUso);
         }
         for (const Movimento& m : daPostare) {
             QByteArray riga = m.dati;

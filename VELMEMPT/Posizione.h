@@ -106,6 +106,7 @@ struct EsitoSalvataggio {
     int tentati = 0;        // movements to post
     int postati = 0;        // movements posted
     QStringList messaggi;   // what the user is told, in order
+    bool inUso = false;     // refused after the wait for data another program held: told as a warning
 };
 
 // The save of a loaded position. Without movimenti the rows are written as they stand. With them,

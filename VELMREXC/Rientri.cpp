@@ -295,7 +295,8 @@ void Rientri::CreaMovimento(const QString& voce, const QString& dataRicezione, i
                                 ? QStringLiteral(". Non è stato registrato nulla: riprovare quando l'altro programma "
                                                  "ha terminato.")
                                 : QStringLiteral(".")),
-                       titolo, ui::Buttons::OK, ui::Icon::Information);
+                       titolo, ui::Buttons::OK,
+                       g.tipo == host::Guasto::InUso ? ui::Icon::Exclamation : ui::Icon::Information);
         fallito = 1;
         return;
     }

@@ -60,11 +60,12 @@ bool riscriviProgressivi(qintptr h, rec::Record& r, int16_t PosDep, const QStrin
     return scritto;
 }
 
-void nonAggiornati(const QString& deposito, const QString& motivo, const QString& titolo)
+// inUso: refused after the wait for the data another program held, told as a warning.
+void nonAggiornati(const QString& deposito, const QString& motivo, const QString& titolo, bool inUso = false)
 {
     ui::messageBox(QStringLiteral("Non sono stati aggiornati i progressivi sul deposito <") + deposito +
                        QStringLiteral(">") + motivo,
-                   titolo, ui::Buttons::OK, ui::Icon::Information);
+                   titolo, ui::Buttons::OK, inUso ? ui::Icon::Exclamation : ui::Icon::Information);
 }
 
 }  // namespace
@@ -103,7 +104,7 @@ CambioProgressivi CambiaProgressiviDeposito(qintptr h, const QString& deposito, 
                                ? QStringLiteral(". Non è stato registrato nulla: riprovare quando l'altro programma ha "
                                                 "terminato.")
                                : QStringLiteral(".")),
-                      titolo);
+                      titolo, g.tipo == host::Guasto::InUso);
         return CambioProgressivi::NonScritti;
     }
     rec::Record r(D::type);

@@ -920,7 +920,8 @@ bool gestvuo::aggiorna_db_vuoti()
     if (!esito.scritto)
         ui::beep();
     for (const QString& m : esito.messaggi)
-        avviso(m, esito.scritto ? QString() : kCaption, esito.scritto ? ui::Icon::None : ui::Icon::Information);
+        avviso(m, esito.scritto ? QString() : kCaption,
+               esito.scritto ? ui::Icon::None : esito.inUso ? ui::Icon::Exclamation : ui::Icon::Information);
     if (esito.superata)
         prepara_dati();
     if (esito.scritto && esito.tentati > 0 && esito.postati == esito.tentati)

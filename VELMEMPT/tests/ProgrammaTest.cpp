@@ -1190,7 +1190,7 @@ TEST_F(Programma, ASaveThatFindsTheDataHeldByAnotherProgramSaysSo)
         ASSERT_EQ(box.size(), 1) << e.log.join(u'\n').toStdString();
         EXPECT_TRUE(box[0].startsWith(
             QStringLiteral("BOX\t") + titolo +
-            QStringLiteral("\tinformation\tOK\tLa Situazione Vuoti NON è stata aggiornata in quanto si è verificato "
+            QStringLiteral("\texclamation\tOK\tLa Situazione Vuoti NON è stata aggiornata in quanto si è verificato "
                            "l'errore 3218: l'archivio dei vuoti ") +
             win::displayPath(PercorsoDbVuoti()) +
             QStringLiteral(" è in uso da un altro programma. Non è stato registrato nulla: riprovare quando l'altro "
@@ -1209,7 +1209,7 @@ TEST_F(Programma, ASaveThatFindsTheDataHeldByAnotherProgramSaysSo)
         const QStringList box = e.log.filter(QStringLiteral("contatore"));
         ASSERT_EQ(box.size(), 1) << e.log.join(u'\n').toStdString();
         EXPECT_TRUE(box[0].startsWith(QStringLiteral("BOX\t") + titolo +
-                                      QStringLiteral("\tinformation\tOK\tNon è stato possibile leggere il contatore "
+                                      QStringLiteral("\texclamation\tOK\tNon è stato possibile leggere il contatore "
                                                      "relativo alla lettera <V> sul deposito <000>: i dati dell'azienda "
                                                      "sono in uso da un altro programma (archivio ")))
             << box[0].toStdString();

@@ -437,8 +437,20 @@ void Agenti(FuzzedDataProvider& p)
     else if (danno == 2)
         ConfrontaRiparazione(prima, Righe(percorso, kAssegnazioni, 4, true), QStringLiteral("ASSEGNAZIONI"), riparazione,
                              record >= 0 ? 3 : -1, record);
-    else
-        ConfrontaRiparazione(prima, Righe(percorso, kAssegnazioni, 4, true), QStringLiteral("ASSEGNAZIONI"), riparazione);
+    else {
+        // The key changed into one no other row holds (the first damage may have moved that row's) with the
+        // index that told it zeroed: no file tells, and the row is the record under its new key.
+        QList<QStringList> attese = prima;
+        const auto chiave = [](const QStringList& r, const char* anno, const char* agente) {
+            return r.size() >= 3 && r[0] == QLatin1String(anno) && r[1] == QLatin1String(agente) &&
+                   r[2] == QLatin1String("VINO1");
+        };
+        if (danno == 1 && std::none_of(prima.begin(), prima.end(), [&](const QStringList& r) { return chiave(r, "2025", "000012"); }))
+            for (QStringList& r : attese)
+                if (chiave(r, "2025", "000015"))
+                    r[1] = QStringLiteral("000012");
+        ConfrontaRiparazione(attese, Righe(percorso, kAssegnazioni, 4, true), QStringLiteral("ASSEGNAZIONI"), riparazione);
+    }
     TogliCopie(riparazione);
     // What the opening took is read whole: rows of the kinds of their fields, each found by its key.
     const QList<QStringList> righe =
@@ -519,7 +531,15 @@ void Vuoti(FuzzedDataProvider& p)
             ConfrontaRiparazione(posizioni, Righe(percorso, kPosizioni, 3, true), QStringLiteral("posvuotivuo"), riparazione,
                                  foglia && !fogliaVuoti ? (recordPosizioni >= 0 ? 2 : -1) : 0,
                                  foglia && !fogliaVuoti ? recordPosizioni : -1);
-            ConfrontaRiparazione(vuoti, Righe(percorso, kVuoti, 2, true), QStringLiteral("tabvuoti"), riparazione,
+            // The keg's code changed into one no other row holds (the first damage may have moved the
+            // bottle's) with the index that told it zeroed: no file tells, the row is the record under it.
+            QList<QStringList> attese = vuoti;
+            const auto codice = [](const QStringList& r, const char* c) { return !r.isEmpty() && r[0] == QLatin1String(c); };
+            if (danno == 1 && std::none_of(vuoti.begin(), vuoti.end(), [&](const QStringList& r) { return codice(r, "VT1"); }))
+                for (QStringList& r : attese)
+                    if (codice(r, "VT2") && r.size() > 1 && r[1] == QLatin1String("Fusto 20 l"))
+                        r[0] = QStringLiteral("VT1");
+            ConfrontaRiparazione(attese, Righe(percorso, kVuoti, 2, true), QStringLiteral("tabvuoti"), riparazione,
                                  foglia && fogliaVuoti ? (recordVuoti >= 0 ? 1 : -1) : 0,
                                  foglia && fogliaVuoti ? recordVuoti : -1);
         }

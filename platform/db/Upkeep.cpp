@@ -452,8 +452,8 @@ QSet<qint64> sharingAKey(Run& r, const QString& table)
 // Copies the rows of a table that can still be read: from the start up to the first damaged
 // page, then from the end back down to it. Only records come back: a row whose values no program
 // writes, one whose key is not the one its index holds for it, and the rows that share a unique key
-// are kept out. What did not come back is counted against the records the indexes name and the rows
-// read that a program could have written (or, when no index can be read to its end, all rows read).
+// are kept out. What did not come back is counted against the records the indexes name (or, when no
+// index can be read to its end, all rows read).
 void salvageTable(Run& r, const QString& table, int columns)
 {
     QStringList names, marks;
@@ -486,7 +486,7 @@ void salvageTable(Run& r, const QString& table, int columns)
     const QSet<qint64>& named = indexed.rowids;
     qint64 lastForward = INT64_MIN;
     qint64 refused = 0;
-    QSet<qint64> read, kept, written;
+    QSet<qint64> read, kept;
     bool readToTheEnd = false;
     for (const char* order : {"ASC", "DESC"}) {
         sqlite3_stmt* st = nullptr;
@@ -507,7 +507,6 @@ void salvageTable(Run& r, const QString& table, int columns)
             for (int i = 1; record && !r.onlyValuesRefused && i <= columns; ++i)
                 record = writtenByAProgram(sqlite3_column_value(st, i), types[i - 1]);
             if (!record) continue;
-            written.insert(rowid);
             // A key that is not the one its index holds for the record was changed by the damage.
             for (auto ix = indexed.keys.begin(); record && !r.onlyValuesRefused && ix != indexed.keys.end(); ++ix) {
                 if (!ix->second.contains(rowid)) continue;
@@ -525,9 +524,7 @@ void salvageTable(Run& r, const QString& table, int columns)
             // One read whole that its table refuses is not dropped without a word.
             else if ((done & 0xff) == SQLITE_CONSTRAINT && done != SQLITE_CONSTRAINT_UNIQUE && r.onlyValuesRefused)
                 ++refused;
-            // Values the table's own rules refuse were not written by a program either.
-            else if ((done & 0xff) == SQLITE_CONSTRAINT && done != SQLITE_CONSTRAINT_UNIQUE)
-                written.remove(rowid);
+            // Values the table's own rules refuse were not written by a program either: kept out.
             else if ((done & 0xff) != SQLITE_CONSTRAINT) {
                 const DbError e = errorOf(r.target, done, r.asGiven);
                 sqlite3_finalize(st);
@@ -560,9 +557,10 @@ void salvageTable(Run& r, const QString& table, int columns)
 
     TableLoss loss{table, -1, -1, kept.size()};
     if (indexWhole || readToTheEnd) {
-        // With an index whole, a row it does not name whose values no program writes was never a
-        // record; without one, which rows were records cannot be told, and all of them count.
-        const QSet<qint64> records = named + (indexWhole ? written : read);
+        // With an index whole, the records are the rows it names: one it does not name was never a
+        // record, however written its values look (random bytes over a page can repeat a record's under
+        // another rowid). Without one, which rows were records cannot be told, and all of them count.
+        const QSet<qint64> records = indexWhole ? named : read;
         loss.before = records.size();
         loss.lost = (records - kept).size();
     }

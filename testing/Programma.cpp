@@ -13,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 namespace cellarix::testing {
 
@@ -108,6 +109,49 @@ EsitoProgramma EseguiProgrammaFermato(const QString& eseguibile, const TempCompa
     }
     corsa.join();
     return e;
+}
+
+DueAvvii DueAvviiInsieme(const QString& eseguibile, const TempCompany& azienda, const QStringList& script,
+                         const QString& punto)
+{
+    DueAvvii d;
+    const QString inAttesa = QDir(azienda.root()).filePath(QStringLiteral("in-attesa"));
+    QFile::remove(inAttesa);
+    std::atomic<bool> finito = false;
+    std::thread secondo;
+    d.primo = EseguiProgrammaFermato(
+        eseguibile, azienda, script, punto,
+        [&] {
+            secondo = std::thread([&] {
+                d.secondo = EseguiProgramma(eseguibile, azienda, script,
+                                            {QStringLiteral("CELLARIX_ARRESTO_PROVA=segnala:attesa:1"),
+                                             QStringLiteral("CELLARIX_ARRESTO_SEGNALE=") + inAttesa},
+                                            QStringLiteral("secondo"));
+                finito = true;
+            });
+            // Bounded by the second run itself.
+            while (!QFile::exists(inAttesa) && !finito)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            d.atteso = QFile::exists(inAttesa);
+        },
+        &d.tenuto);
+    if (secondo.joinable())
+        secondo.join();
+    return d;
+}
+
+QList<EsitoProgramma> AvviiInsieme(const QString& eseguibile, const TempCompany& azienda, const QStringList& script,
+                                   int n)
+{
+    std::vector<EsitoProgramma> esiti(n);
+    std::vector<std::thread> corse;
+    for (int i = 0; i < n; ++i)
+        corse.emplace_back([&, i] {
+            esiti[i] = EseguiProgramma(eseguibile, azienda, script, {}, QString::number(i + 1) + u'-');
+        });
+    for (std::thread& t : corse)
+        t.join();
+    return QList<EsitoProgramma>(esiti.begin(), esiti.end());
 }
 
 EsitoProgramma EseguiProgramma(const TempCompany& azienda, const QString& eseguibile, const QStringList& script)

@@ -33,6 +33,21 @@ EsitoProgramma EseguiProgramma(const QString& eseguibile, const TempCompany& azi
 EsitoProgramma EseguiProgrammaFermato(const QString& eseguibile, const TempCompany& azienda, const QStringList& script,
                                       const QString& punto, const std::function<void()>& durante, bool* tenuto);
 
+// Two starts of one program on one company with one script: the first held at its kill point punto
+// ("name:k") while the second starts, until the second waits for it (PuntoDiArresto's "attesa") or ends;
+// then the first goes on. The second's script and logs are named "secondo".
+struct DueAvvii {
+    EsitoProgramma primo, secondo;
+    bool tenuto = false;  // the first reached punto
+    bool atteso = false;  // the second waited for the first
+};
+DueAvvii DueAvviiInsieme(const QString& eseguibile, const TempCompany& azienda, const QStringList& script,
+                         const QString& punto);
+
+// n starts of one program at once on one company, each with the script (named "1-", "2-" ...).
+QList<EsitoProgramma> AvviiInsieme(const QString& eseguibile, const TempCompany& azienda, const QStringList& script,
+                                   int n);
+
 // The same with the company first (the register programs' tests), no variables added.
 EsitoProgramma EseguiProgramma(const TempCompany& azienda, const QString& eseguibile, const QStringList& script);
 

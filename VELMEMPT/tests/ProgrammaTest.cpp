@@ -1,6 +1,7 @@
 // VELMEMPT run as a user runs it, offscreen through the UI script driver on a small company: the
 // start-up refusals, a customer's position edited, confirmed and read back from the empties database.
 #include "platform/db/Database.h"
+#include "platform/db/SegnoRiparazione.h"
 #include "platform/host/RecordManager.h"
 #include "platform/win/Windows.h"
 #include "shared/records/Records.h"
@@ -287,6 +288,96 @@ TEST_F(Programma, ASecondStartOnTheFileJustRepairedIsAskedAsTheFirst)
     EXPECT_TRUE(secondo.log[0].contains(QStringLiteral("Record persi: tabella 'posvuotivuo': tutti i record (1).")))
         << secondo.log[0].toStdString();
     EXPECT_EQ(riga(QStringLiteral("000012"), QStringLiteral("CASSA")), QList<int>{});
+}
+
+// What starts on a damaged file leave: the file whole but for the positions lost, one damaged copy kept,
+// one mark naming it, nothing else beside the database.
+void ControllaUnaRiparazione(const QString& file)
+{
+    auto d = db::Database::open(file);
+    EXPECT_EQ(d->openSnapshot(QStringLiteral("SELECT * FROM tabvuoti"))->recordCount(), 2);
+    EXPECT_EQ(d->openSnapshot(QStringLiteral("SELECT * FROM posvuoticli"))->recordCount(), 1);
+    d->close();
+    const QStringList copie = testing::CopieAccanto(file);
+    EXPECT_EQ(copie.size(), 1) << copie.join(u' ').toStdString();
+    const auto segno = db::segnoRiparazione(file);
+    ASSERT_TRUE(segno.has_value());
+    EXPECT_EQ(segno->copie.size(), 1) << segno->copie.join(u' ').toStdString();
+    const QFileInfo info(file);
+    EXPECT_EQ(info.dir().entryList({u'.' + info.fileName() + u'*'}, QDir::AllEntries | QDir::Hidden), QStringList());
+}
+
+QStringList SenzaAttesa(QStringList log)
+{
+    log.removeIf([](const QString& riga) { return riga.startsWith(QLatin1String("WAIT\t")); });
+    return log;
+}
+
+// Two starts on one damaged file, the first held at each point of its repair: the second waits for it, then
+// opens the file it repaired and is asked about the same losses. It never repairs it again, nor takes away
+// what the first is making.
+TEST_F(Programma, TwoStartsOnADamagedFileRepairItOnce)
+{
+    const QString file = win::resolvePath(PercorsoDbVuoti());
+    for (const char* punto : {"copia:1", "sostituzione:1", "conservata:1"}) {
+        SCOPED_TRACE(punto);
+        const QFileInfo info(file);
+        for (const QString& f : info.dir().entryList({info.fileName() + u'*', u'.' + info.fileName() + u'*'},
+                                                     QDir::Files | QDir::Hidden))
+            ASSERT_TRUE(info.dir().remove(f));
+        creaDb();
+        ASSERT_TRUE(testing::AzzeraRadice(file, QStringLiteral("posvuotivuo")));
+        const auto d = testing::DueAvviiInsieme(QStringLiteral(CELLARIX_BIN_DIR "/VELMEMPT"), azienda,
+                                                {QStringLiteral("startanswer No"), QStringLiteral("close")},
+                                                QLatin1String(punto));
+        ASSERT_TRUE(d.tenuto) << d.primo.log.join(u'\n').toStdString();
+        EXPECT_TRUE(d.atteso) << d.secondo.log.join(u'\n').toStdString();
+        EXPECT_EQ(d.primo.stato, 1) << d.primo.errori.toStdString();
+        EXPECT_EQ(d.secondo.stato, 1) << d.secondo.errori.toStdString();
+        ASSERT_EQ(d.primo.log.size(), 2) << d.primo.log.join(u'\n').toStdString();
+        EXPECT_TRUE(d.primo.log[1].contains(QStringLiteral("Record persi: tabella 'posvuotivuo': tutti i record (1).")))
+            << d.primo.log[1].toStdString();
+        EXPECT_EQ(SenzaAttesa(d.secondo.log), QStringList{d.primo.log[1]}) << d.secondo.log.join(u'\n').toStdString();
+        ControllaUnaRiparazione(file);
+    }
+}
+
+// Twenty starts at once on one damaged file: one repairs it, and every box any start shows is true of the
+// file: the damage, the question about the positions lost, or the file in use by another program.
+TEST_F(Programma, TwentyStartsAtOnceOnADamagedFileRepairItOnce)
+{
+    creaDb();
+    const QString file = win::resolvePath(PercorsoDbVuoti());
+    ASSERT_TRUE(testing::AzzeraRadice(file, QStringLiteral("posvuotivuo")));
+    const auto esiti = testing::AvviiInsieme(QStringLiteral(CELLARIX_BIN_DIR "/VELMEMPT"), azienda,
+                                             {QStringLiteral("startanswer No"), QStringLiteral("close")}, 20);
+    const QString danno = box(QStringLiteral("Attenzione"), QStringLiteral("exclamation"),
+                              QStringLiteral("Tabella Posizioni Vuoti Danneggiata (Errore 3049) nell'archivio ") +
+                                  win::displayPath(file) + QStringLiteral(". Segue la riparazione del Data Base"));
+    const auto inUso = [&](int numero) {
+        return box(QStringLiteral("Attenzione"), QStringLiteral("exclamation"),
+                   QStringLiteral("Impossibile aprire l'archivio dei vuoti: il file ") + win::displayPath(file) +
+                       QStringLiteral(" è in uso da un altro programma: riprovare quando ha terminato (errore %1).")
+                           .arg(numero));
+    };
+    // Every start is asked the one question about the one repair.
+    QString domanda;
+    for (const auto& e : esiti)
+        for (const QString& riga : e.log)
+            if (domanda.isEmpty() && riga.contains(QStringLiteral("\tYesNo\t")))
+                domanda = riga;
+    EXPECT_TRUE(domanda.contains(QStringLiteral("Record persi: tabella 'posvuotivuo': tutti i record (1).")))
+        << domanda.toStdString();
+    for (const auto& e : esiti) {
+        EXPECT_FALSE(testing::CorsaMancata(e)) << e.errori.toStdString();
+        EXPECT_EQ(e.stato, 1) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+        const QStringList boxes = SenzaAttesa(e.log);
+        EXPECT_FALSE(boxes.isEmpty());
+        for (const QString& riga : boxes)
+            EXPECT_TRUE(riga == danno || riga == domanda || riga == inUso(3218) || riga == inUso(3045))
+                << riga.toStdString();
+    }
+    ControllaUnaRiparazione(file);
 }
 
 // The start that repaired killed as it would ask: the mark was on disk before the repaired file took the

@@ -7,6 +7,7 @@
 #include "testing/Danni.h"
 #include "testing/StampaFallita.h"
 #include "platform/db/Database.h"
+#include "platform/db/SegnoRiparazione.h"
 #include "platform/db/Sqlite.h"
 
 #include <gtest/gtest.h>
@@ -595,6 +596,44 @@ TEST_F(Programma, AvvioConAssegnazioniPerseDallaRiparazione)
     const Esito e = esegui({});
     EXPECT_EQ(e.stato, 0) << e.errori.toStdString();
     EXPECT_TRUE(e.log.isEmpty()) << e.log.join(u'\n').toStdString();
+}
+
+// Two starts on one damaged agents' database, the first held at each point of its repair: the second waits
+// for it, then opens the file it repaired and is asked about the same losses. The years stay, one damaged
+// copy is kept, one mark names it, and nothing else is left beside the database.
+TEST_F(Programma, DueAvviiSuUnArchivioDanneggiatoLoRiparanoUnaVolta)
+{
+    const QString file = azienda.percorsoAgenti();
+    const QFileInfo info(file);
+    for (const char* punto : {"copia:1", "sostituzione:1", "conservata:1"}) {
+        SCOPED_TRACE(punto);
+        for (const QString& f : info.dir().entryList({info.fileName() + u'*', u'.' + info.fileName() + u'*'},
+                                                     QDir::Files | QDir::Hidden))
+            ASSERT_TRUE(info.dir().remove(f));
+        programmaAnni();
+        ASSERT_TRUE(testing::AzzeraRadice(file, QStringLiteral("ASSEGNAZIONI")));
+        const auto d = testing::DueAvviiInsieme(QStringLiteral(CELLARIX_BIN_DIR "/VELMSTAT"), azienda,
+                                                {QStringLiteral("startanswer No")}, QLatin1String(punto));
+        ASSERT_TRUE(d.tenuto) << d.primo.log.join(u'\n').toStdString();
+        EXPECT_TRUE(d.atteso) << d.secondo.log.join(u'\n').toStdString();
+        EXPECT_EQ(d.primo.stato, 1) << d.primo.errori.toStdString();
+        EXPECT_EQ(d.secondo.stato, 1) << d.secondo.errori.toStdString();
+        ASSERT_EQ(d.primo.log.size(), 2) << d.primo.log.join(u'\n').toStdString();
+        EXPECT_TRUE(d.primo.log[1].contains(QStringLiteral("Record persi: tabella 'ASSEGNAZIONI': tutti i record (2).")))
+            << d.primo.log[1].toStdString();
+        QStringList secondo = d.secondo.log;
+        secondo.removeIf([](const QString& riga) { return riga.startsWith(QLatin1String("WAIT\t")); });
+        EXPECT_EQ(secondo, QStringList{d.primo.log[1]}) << d.secondo.log.join(u'\n').toStdString();
+
+        auto db = db::Database::open(file);
+        EXPECT_EQ(db->openSnapshot(QStringLiteral("SELECT * FROM ESERCIZI"))->recordCount(), 2);
+        db->close();
+        EXPECT_EQ(testing::CopieAccanto(file).size(), 1) << testing::CopieAccanto(file).join(u' ').toStdString();
+        const auto segno = db::segnoRiparazione(file);
+        ASSERT_TRUE(segno.has_value());
+        EXPECT_EQ(segno->copie.size(), 1);
+        EXPECT_EQ(info.dir().entryList({u'.' + info.fileName() + u'*'}, QDir::AllEntries | QDir::Hidden), QStringList());
+    }
 }
 
 // A statement on the database file as another hand would run it, the tables' own checks set aside.

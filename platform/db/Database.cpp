@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -151,19 +152,18 @@ Database::~Database()
 
 namespace {
 
-// An upkeep run killed before its end leaves its hidden new file, which never was the database. It
-// goes while this connection reads: an upkeep that runs holds the file exclusively from before it
-// makes its new file, so none can be at work then.
-void removeLeftoverUpkeep(sqlite3* db, const QString& file)
+// A compaction or repair killed before its end leaves its new file, which never was the database, and
+// its lock file: they go under the lock every run holds from its start to its end, so that no file of a
+// run still going is ever taken away.
+void removeKilledUpkeep(const QString& file)
 {
-    const QString temp = upkeepFile(file);
-    if (!QFileInfo::exists(temp) && !QFileInfo::exists(temp + QStringLiteral("-journal")))
-        return;
-    if (sqlite3_exec(db, "BEGIN; SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr) == SQLITE_OK) {
-        QFile::remove(temp);
-        QFile::remove(temp + QStringLiteral("-journal"));
+    if (!upkeepLeftBehind(file)) return;
+    try {
+        const UpkeepLock lock(file, false);
+        if (lock.held()) detail::removeLeftoverUpkeep(file);
+    } catch (const DbError&) {
+        // A lock file that is none of ours stays; the next compaction or repair tells of it.
     }
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
 }
 
 // A writer killed inside a transaction leaves its journal. The first read of a connection rolls it
@@ -196,15 +196,26 @@ std::unique_ptr<Database> Database::open(const QString& path)
         }
         if (!isOurFile(f)) throw error(err::Damaged, path);
     }
+    // A compaction or repair going on is waited for: then the file under the name is the one it made.
+    if (!awaitUpkeep(file)) throw error(err::Locked, path);
     auto c = std::make_shared<Connection>();
-    c->db = openFile(file, false);
-    c->path = file;
-    c->key = registerOpen(file);
-    if (!quickCheck(c->db, path)) {
+    for (int round = 0;; ++round) {
+        struct stat before {};
+        const bool known = ::stat(QFile::encodeName(file).constData(), &before) == 0;
+        c->db = openFile(file, false);
+        c->path = file;
+        c->key = registerOpen(file);
+        if (quickCheck(c->db, path)) break;
         c->close();
+        // Read after waiting for a repair's hold on it: the damaged file, which the repaired one has replaced
+        // under the name since.
+        struct stat now {};
+        if (known && round < 3 && ::stat(QFile::encodeName(file).constData(), &now) == 0 &&
+            (now.st_dev != before.st_dev || now.st_ino != before.st_ino))
+            continue;
         throw error(err::Damaged, path);
     }
-    removeLeftoverUpkeep(c->db, file);
+    removeKilledUpkeep(file);
     removeSpentJournal(c->db, file);
     return std::unique_ptr<Database>(new Database(std::move(c)));
 }

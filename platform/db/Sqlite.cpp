@@ -4,18 +4,24 @@
 #include "platform/win/CausaErrore.h"
 #include "platform/win/DiscoLocale.h"
 #include "platform/win/FileLetto.h"
+#include "platform/win/PuntoDiArresto.h"
 #include "platform/win/Windows.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 
 #include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,10 +41,129 @@ QString resolve(const QString& path)
     return win::resolvePath(path);
 }
 
+namespace {
+
+QString upkeepLockFile(const QString& linuxPath)
+{
+    const QFileInfo fi(linuxPath);
+    return fi.absolutePath() + QStringLiteral("/.") + fi.fileName() + QStringLiteral(".upkeep-lock");
+}
+
+// The names runs give their new files (and SQLite their journals); the one name all runs once shared
+// included.
+bool isUpkeepName(const QString& name, const QString& database)
+{
+    const QRegularExpression own(QStringLiteral("^\\.") + QRegularExpression::escape(database) +
+                                 QStringLiteral("\\.(?:[0-9]+-[0-9a-f]{16}\\.)?upkeep(?:-journal)?$"));
+    return own.match(name).hasMatch();
+}
+
+DbError lockRefused(const QString& file, const QString& why)
+{
+    return DbError(err::CannotOpen, QStringLiteral("Il file '%1' non può essere aperto: %2.").arg(file, why));
+}
+
+}  // namespace
+
 QString upkeepFile(const QString& linuxPath)
 {
     const QFileInfo fi(linuxPath);
-    return fi.absolutePath() + QStringLiteral("/.") + fi.fileName() + QStringLiteral(".upkeep");
+    return fi.absolutePath() + QStringLiteral("/.") + fi.fileName() +
+           QStringLiteral(".%1-%2.upkeep")
+               .arg(QCoreApplication::applicationPid())
+               .arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
+}
+
+UpkeepLock::UpkeepLock(const QString& linuxPath, bool wait) : file_(upkeepLockFile(linuxPath))
+{
+    const QByteArray name = QFile::encodeName(file_);
+    int waits = 0;
+    // Each round past the first follows a run that ended and took its file away.
+    for (int round = 0; round < 1000; ++round) {
+        const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+        if (fd < 0) throw lockRefused(file_, win::causaErrore(errno, file_));
+        struct stat s {};
+        const auto notOurs = [&] {
+            return ::fstat(fd, &s) != 0 || !S_ISREG(s.st_mode) || s.st_uid != ::geteuid() || s.st_nlink > 1;
+        };
+        if (notOurs()) {
+            ::close(fd);
+            throw lockRefused(file_, QStringLiteral("non è un file del programma"));
+        }
+        int r;
+        while ((r = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EWOULDBLOCK && wait) {
+            if (waits == 0) PuntoDiArresto("attesa");
+            waited_ = true;
+            if (!win::attendiDati(nullptr, waits++)) break;
+        }
+        if (r != 0) {
+            const int e = errno;
+            ::close(fd);
+            if (e == EWOULDBLOCK) return;
+            throw lockRefused(file_, win::causaErrore(e, file_));
+        }
+        if (notOurs()) {
+            ::close(fd);
+            throw lockRefused(file_, QStringLiteral("non è un file del programma"));
+        }
+        // Held while its name still leads to it; otherwise its holder let go of it, and took it away.
+        struct stat now {};
+        if (s.st_nlink == 1 && ::lstat(name.constData(), &now) == 0 && now.st_dev == s.st_dev && now.st_ino == s.st_ino) {
+            fd_ = fd;
+            return;
+        }
+        ::close(fd);
+    }
+}
+
+UpkeepLock::~UpkeepLock()
+{
+    if (fd_ < 0) return;
+    // Removed while still held: one waiting on it finds it gone and makes the name anew.
+    ::unlink(QFile::encodeName(file_).constData());
+    ::close(fd_);
+}
+
+bool awaitUpkeep(const QString& linuxPath)
+{
+    const QString file = upkeepLockFile(linuxPath);
+    // A run makes the file before anything else; what is no plain file is nobody's run.
+    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return true;
+    struct stat s {};
+    bool free = ::fstat(fd, &s) != 0 || !S_ISREG(s.st_mode);
+    for (int waits = 0; !free; ++waits) {
+        free = ::flock(fd, LOCK_SH | LOCK_NB) == 0 || errno != EWOULDBLOCK;
+        if (free) break;
+        if (waits == 0) PuntoDiArresto("attesa");
+        if (!win::attendiDati(nullptr, waits)) break;
+    }
+    ::close(fd);
+    return free;
+}
+
+namespace {
+
+QStringList upkeepNames(const QString& linuxPath)
+{
+    const QFileInfo fi(linuxPath);
+    QStringList names = fi.absoluteDir().entryList({u'.' + fi.fileName() + QStringLiteral(".*")},
+                                                   QDir::Files | QDir::Hidden | QDir::System);
+    names.removeIf([&](const QString& name) { return !isUpkeepName(name, fi.fileName()); });
+    return names;
+}
+
+}  // namespace
+
+bool upkeepLeftBehind(const QString& linuxPath)
+{
+    return QFileInfo::exists(upkeepLockFile(linuxPath)) || !upkeepNames(linuxPath).isEmpty();
+}
+
+void removeLeftoverUpkeep(const QString& linuxPath)
+{
+    const QDir dir = QFileInfo(linuxPath).absoluteDir();
+    for (const QString& name : upkeepNames(linuxPath)) QFile::remove(dir.filePath(name));
 }
 
 bool isOurFile(const QString& linuxPath)

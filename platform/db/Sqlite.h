@@ -22,8 +22,41 @@ bool isOurFile(const QString& linuxPath);
 // The same on a file open for reading at its start.
 bool isOurFile(QFile& file);
 
-// The hidden new file a compaction or repair of the database builds beside it.
+// The hidden new file a compaction or repair of the database builds beside it, under a name of the
+// run's own: no other run's file is ever in its way.
 QString upkeepFile(const QString& linuxPath);
+
+// What every compaction and repair of the database holds from before it removes or makes anything
+// until its new file has taken the database's place or is gone, so that one runs at a time: a lock on
+// a hidden file of the program's own beside the database (no link followed, one link, the user's),
+// which its holder removes as it lets go.
+class UpkeepLock {
+public:
+    // With wait, another program's run is waited for (the one wait, shown); without, or once the wait
+    // has run out, the lock is not held. A lock file that is not the program's own throws DbError 3051.
+    UpkeepLock(const QString& linuxPath, bool wait);
+    ~UpkeepLock();
+    UpkeepLock(const UpkeepLock&) = delete;
+    UpkeepLock& operator=(const UpkeepLock&) = delete;
+    bool held() const { return fd_ >= 0; }
+    // Another program's run was waited for: the file under the name may be the one it made.
+    bool waited() const { return waited_; }
+
+private:
+    QString file_;
+    int fd_ = -1;
+    bool waited_ = false;
+};
+
+// Waits (the one wait, shown) while another program compacts or repairs the database; false when the
+// wait ran out with the run still going.
+bool awaitUpkeep(const QString& linuxPath);
+
+// Whether a run killed before its end may have left its new file or its lock file beside the database.
+bool upkeepLeftBehind(const QString& linuxPath);
+// Removes the new files of runs killed before their end: only while holding the database's UpkeepLock,
+// which every run that is still going holds.
+void removeLeftoverUpkeep(const QString& linuxPath);
 
 // Throws DbError 3051, saying why, when the folder of the file is not on a disk of this machine: a
 // database is never opened, made or rewritten through a network folder.

@@ -23,6 +23,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fcntl.h>
+#include <optional>
 #include <unistd.h>
 
 namespace cellarix::db {
@@ -67,6 +68,8 @@ void syncPath(const QString& path)
 // The sqlite3 handles of one upkeep run, closed on every way out; the new file is removed unless
 // it has taken the original's place.
 struct Run {
+    // Let go of last, once the handles are closed and the new file is in place or gone.
+    std::optional<UpkeepLock> lock;
     QString path;     // Linux path of the database
     QString asGiven;  // for messages
     QString temp;
@@ -98,10 +101,12 @@ struct Run {
         const QFileInfo fi(path);
         if (!fi.exists() || !fi.isFile()) throw error(err::FileNotFound, asGiven);
         if (isOpenHere(path)) throw error(err::FileInUse, asGiven);
+        // One run at a time, held before anything is removed or made: another program's is waited for.
+        lock.emplace(path, true);
+        if (!lock->held()) throw error(err::FileInUse, asGiven);
         if (!isOurFile(path)) throw error(err::Damaged, asGiven);
-        temp = upkeepFile(path);
         // A run killed before its end leaves its new file; it was never the database.
-        removeTemp();
+        removeLeftoverUpkeep(path);
         source = openFile(path, false);
         sqlite3_busy_timeout(source, 1000);
         try {
@@ -123,6 +128,7 @@ struct Run {
             if (e.number() == err::Locked) throw error(err::FileInUse, asGiven);
             throw;
         }
+        temp = upkeepFile(path);
     }
 
     // Whether the header's count of pages is the file's, read through SQLite's own handle.
@@ -220,6 +226,7 @@ struct Run {
         if (!report.complete()) {
             keepDamaged();
             segnaRiparazione(source, temp, path, report);
+            PuntoDiArresto("conservata");
         }
         if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) != 0)
             throw error(err::CannotOpen, asGiven);
@@ -649,7 +656,13 @@ RepairReport repairDatabase(const QString& path)
     r.path = resolve(path);
     requireLocalFolder(r.path, path);
     r.openSource();
-    if (quickCheck(r.source, path)) compactInto(r);
+    const bool sound = quickCheck(r.source, path);
+    // Found damaged before another program's repair, which this one waited for: that one is the repair.
+    if (sound && r.lock->waited()) {
+        r.report.file = win::displayPath(r.path);
+        return r.report;
+    }
+    if (sound) compactInto(r);
     else salvageInto(r);
     r.report.file = win::displayPath(r.path);
     r.replace();

@@ -11,7 +11,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QSet>
+#include <QTemporaryDir>
 
 #include <random>
 
@@ -194,6 +197,73 @@ TEST_F(Upkeep, KilledMidwayLeavesTheOriginalWhole)
     compactDatabase(path);
     EXPECT_EQ(verifiedRecords(), kRows);
     EXPECT_EQ(folder(), QStringList{S("VE001VUO.MDB")});
+}
+
+// Two repairs of one damaged file at once, the first held at each of its points until the second waits
+// for it: the first repairs, keeping one damaged copy and one mark; the second then finds the file sound
+// and leaves it as it is. An opening meanwhile waits, then says that the file is in use, and takes away
+// nothing of the repair going on.
+TEST_F(Upkeep, OneRepairAtATime)
+{
+    {
+        auto db = Database::open(path);
+        db->execute(S("INSERT INTO posvuotivuo VALUES ('000012', 'CASSA', 4, 0, 0)"));
+    }
+    ASSERT_TRUE(cellarix::testing::AzzeraRadice(path, S("tabvuoti")));
+    const QByteArray damaged = bytes(path);
+    QTemporaryDir segnali;
+    const QString fermo = segnali.filePath(S("fermo")), inAttesa = segnali.filePath(S("attesa"));
+    const auto repair = [&](QProcess& p, const QString& arresto, const QString& segnale) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(S("CELLARIX_ARRESTO_PROVA"), arresto);
+        env.insert(S("CELLARIX_ARRESTO_SEGNALE"), segnale);
+        p.setProcessEnvironment(env);
+        p.start(S(CELLARIX_BIN_DIR "/db_upkeep_helper"), {S("repair"), path, S("none")});
+    };
+    // Bounded by the process itself.
+    const auto appears = [](const QString& f, QProcess& p) {
+        while (!QFile::exists(f) && p.state() != QProcess::NotRunning) p.waitForFinished(20);
+        return QFile::exists(f);
+    };
+    const auto newFiles = [&] { return folder().filter(QRegularExpression(S("^\\.VE001VUO\\.MDB\\..+\\.upkeep$"))); };
+    for (const char* point : {"copia:1", "sostituzione:1", "conservata:1"}) {
+        SCOPED_TRACE(point);
+        for (const QString& f : folder()) ASSERT_TRUE(QFile::remove(file(f)));
+        write(path, 0, damaged);
+        QProcess first, second;
+        repair(first, S("ferma:") + QLatin1String(point), fermo);
+        ASSERT_TRUE(appears(fermo, first)) << first.readAllStandardError().constData();
+        ASSERT_EQ(newFiles().size(), 1) << folder().join(u' ').toStdString();
+        qputenv("CELLARIX_ATTESA_PROVA", "100");
+        EXPECT_EQ(errorNumber([&] { Database::open(path); }), err::Locked);
+        qunsetenv("CELLARIX_ATTESA_PROVA");
+        EXPECT_EQ(newFiles().size(), 1) << folder().join(u' ').toStdString();
+        repair(second, S("segnala:attesa:1"), inAttesa);
+        EXPECT_TRUE(appears(inAttesa, second)) << second.readAllStandardError().constData();
+        QFile::remove(fermo);
+        ASSERT_TRUE(first.waitForFinished(30000));
+        ASSERT_TRUE(second.waitForFinished(30000));
+        QFile::remove(inAttesa);
+        EXPECT_EQ(first.exitCode(), 0) << first.readAllStandardError().constData();
+        EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().constData();
+        EXPECT_EQ(first.readAllStandardOutput(), QByteArray("lost\n"));
+        EXPECT_EQ(second.readAllStandardOutput(), QByteArray("complete\n"));
+
+        const QStringList copies = cellarix::testing::CopieAccanto(path);
+        ASSERT_EQ(copies.size(), 1) << folder().join(u' ').toStdString();
+        EXPECT_TRUE(bytes(file(copies[0])) == damaged);
+        const std::optional<SegnoRiparazione> segno = segnoRiparazione(path);
+        ASSERT_TRUE(segno);
+        EXPECT_EQ(segno->copie.size(), 1);
+        QStringList expected{S("VE001VUO.MDB"), S("VE001VUO.MDB-riparazione"), copies[0]};
+        QStringList found = folder();
+        expected.sort();
+        found.sort();
+        EXPECT_EQ(found, expected);
+        auto db = Database::open(path);
+        EXPECT_EQ(db->openTable(S("tabvuoti"))->recordCount(), 0);
+        EXPECT_EQ(db->openTable(S("posvuotivuo"))->recordCount(), 1);
+    }
 }
 
 TEST_F(Upkeep, RepairRecoversTheReadableRecordsOfADamagedFile)

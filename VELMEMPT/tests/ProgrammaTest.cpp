@@ -351,9 +351,15 @@ TEST_F(Programma, TwentyStartsAtOnceOnADamagedFileRepairItOnce)
     ASSERT_TRUE(testing::AzzeraRadice(file, QStringLiteral("posvuotivuo")));
     const auto esiti = testing::AvviiInsieme(QStringLiteral(CELLARIX_BIN_DIR "/VELMEMPT"), azienda,
                                              {QStringLiteral("startanswer No"), QStringLiteral("close")}, 20);
-    const QString danno = box(QStringLiteral("Attenzione"), QStringLiteral("exclamation"),
-                              QStringLiteral("Tabella Posizioni Vuoti Danneggiata (Errore 3049) nell'archivio ") +
-                                  win::displayPath(file) + QStringLiteral(". Segue la riparazione del Data Base"));
+    // A start that found the file damaged names the table, unless another start's repair has already made
+    // it whole again by the time it says so.
+    const QStringList danno{
+        box(QStringLiteral("Attenzione"), QStringLiteral("exclamation"),
+            QStringLiteral("Tabella Posizioni Vuoti Danneggiata (Errore 3049) nell'archivio ") + win::displayPath(file) +
+                QStringLiteral(". Segue la riparazione del Data Base")),
+        box(QStringLiteral("Attenzione"), QStringLiteral("exclamation"),
+            QStringLiteral("Archivio dei vuoti ") + win::displayPath(file) +
+                QStringLiteral(" Danneggiato (Errore 3049). Segue la riparazione del Data Base"))};
     const auto inUso = [&](int numero) {
         return box(QStringLiteral("Attenzione"), QStringLiteral("exclamation"),
                    QStringLiteral("Impossibile aprire l'archivio dei vuoti: il file ") + win::displayPath(file) +
@@ -374,7 +380,7 @@ TEST_F(Programma, TwentyStartsAtOnceOnADamagedFileRepairItOnce)
         const QStringList boxes = SenzaAttesa(e.log);
         EXPECT_FALSE(boxes.isEmpty());
         for (const QString& riga : boxes)
-            EXPECT_TRUE(riga == danno || riga == domanda || riga == inUso(3218) || riga == inUso(3045))
+            EXPECT_TRUE(danno.contains(riga) || riga == domanda || riga == inUso(3218) || riga == inUso(3045))
                 << riga.toStdString();
     }
     ControllaUnaRiparazione(file);

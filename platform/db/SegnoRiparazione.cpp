@@ -176,7 +176,7 @@ QStringList copieAccanto(const QString& linuxPath)
     QStringList copie;
     const QDir cartella(info.absolutePath());
     for (const QString& nome :
-         cartella.entryList({info.fileName() + QStringLiteral(".danneggiato-*")}, QDir::Files | QDir::Hidden, QDir::Name))
+         cartella.entryList({info.fileName() + QStringLiteral(".danneggiato-*")}, QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDir::Name))
         copie << win::displayPath(cartella.filePath(nome));
     return copie;
 }

@@ -4,9 +4,9 @@
 // the user either puts a copy of the database back or confirms that the listed tables start again
 // from what the repair kept; meanwhile no program stores a figure in them, since a lost record would
 // be taken for one at zero. The repaired file carries an identity (its header's user version) that
-// the mark names, through every later compaction and repair, until the user confirms: a file put
-// back in its place has none, and the mark no longer holds for it. A file that carries one no
-// readable mark names is taken as marked, with every table in doubt.
+// the mark names, through every later compaction and repair, until the user confirms: a copy from
+// before the repair put back in its place has none, and the mark no longer holds for it. A file that
+// carries one no readable mark names is taken as marked, with every table in doubt.
 #include "platform/db/Database.h"
 
 #include <QDateTime>

@@ -511,8 +511,9 @@ bool Assegnazioni::CompattaDbAssegnazioni(const std::function<void()>& primaDiRi
         primaDiRiaprire();
     // Until the user chooses, no assignment is stored over the records the repair lost.
     if (!riparazione.complete())
-        SceltaDopoRiparazione(percorso, QStringLiteral("le assegnazioni non saranno registrate né stampate finché non "
-                                                       "si sceglie"));
+        SceltaDopoRiparazione(percorso,
+                              QStringLiteral("le assegnazioni non saranno registrate né stampate finché non si sceglie"),
+                              TerminiArchivioAgenti());
     try {
         ApriDbAssegnazioni();
     } catch (const db::DbError& e) {
@@ -566,6 +567,29 @@ QList<RigaAssegnazione> Assegnazioni::Righe() const
         assegnazioni_->moveNext();
     }
     return righe;
+}
+
+const db::TerminiSegno& TerminiArchivioAgenti()
+{
+    static const db::TerminiSegno termini{
+        [](const QString& tabella) {
+            return tabella.compare(QLatin1String("ASSEGNAZIONI"), Qt::CaseInsensitive) == 0 ? QStringLiteral("Assegnazioni")
+                   : tabella.compare(QLatin1String("esercizi"), Qt::CaseInsensitive) == 0  ? QStringLiteral("Esercizi")
+                                                                                            : tabella;
+        },
+        [](const QString& tabella) {
+            if (tabella.compare(QLatin1String("ASSEGNAZIONI"), Qt::CaseInsensitive) == 0)
+                return QStringLiteral("Dopo la conferma le assegnazioni perse valgono zero: la statistica "
+                                      "\"Agente-Prodotto\" ricalcola dai movimenti le quantità impegnate e vendute, "
+                                      "mentre le quantità assegnate e le variazioni vanno inserite di nuovo in "
+                                      "\"Situazione Assegnazioni Agenti\".");
+            if (tabella.compare(QLatin1String("esercizi"), Qt::CaseInsensitive) == 0)
+                return QStringLiteral("Gli anni programmati persi vanno inseriti di nuovo in \"Situazione Assegnazioni "
+                                      "Agenti\".");
+            return QString();
+        },
+    };
+    return termini;
 }
 
 }  // namespace cellarix::velmstat

@@ -18,6 +18,7 @@ namespace cellarix::db {
 class Database;
 class Recordset;
 struct TableDef;
+struct TerminiSegno;
 }  // namespace cellarix::db
 
 namespace cellarix::velmstat {
@@ -158,5 +159,9 @@ private:
 
 // The program's one store.
 Assegnazioni& assegnazioni();
+
+// The agents' database as its users know it, for the boxes of a repair: the tables by the names the
+// program gives them, and what brings back what a repair lost.
+const db::TerminiSegno& TerminiArchivioAgenti();
 
 }  // namespace cellarix::velmstat

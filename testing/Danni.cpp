@@ -56,7 +56,7 @@ bool AzzeraRadice(const QString& percorsoLinux, const QString& tabella)
     int radice = 0, dimensione = 0;
     const QByteArray nome = tabella.toUtf8();
     if (sqlite3_open_v2(QFile::encodeName(percorsoLinux).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        if (sqlite3_prepare_v2(db, "SELECT rootpage FROM sqlite_master WHERE type = 'table' AND name = ?", -1, &st,
+        if (sqlite3_prepare_v2(db, "SELECT rootpage FROM sqlite_master WHERE type IN ('table', 'index') AND name = ?", -1, &st,
                                nullptr) == SQLITE_OK &&
             sqlite3_bind_text(st, 1, nome.constData(), int(nome.size()), SQLITE_TRANSIENT) == SQLITE_OK &&
             sqlite3_step(st) == SQLITE_ROW)

@@ -6,7 +6,8 @@
 namespace cellarix::testing {
 
 // Writes zeros over the root page of the table (found through sqlite_master and the page size): the
-// table can no longer be read, while its indexes still name its records. False when it cannot.
+// table can no longer be read, while its indexes still name its records. Given an index, its page:
+// the records are all there, and only the index is lost. False when it cannot.
 bool AzzeraRadice(const QString& percorsoLinux, const QString& tabella);
 
 // One row's key changed by a byte into another row's, as a flipped bit leaves it: in the table's first

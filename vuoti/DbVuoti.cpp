@@ -140,6 +140,24 @@ bool Danno(int errore)
 
 }  // namespace
 
+const db::TerminiSegno& TerminiVuoti()
+{
+    static const db::TerminiSegno termini{
+        NomeTabella,
+        [](const QString& tabella) {
+            if (tabella.compare(QLatin1String("posvuotivuo"), Qt::CaseInsensitive) == 0)
+                return QStringLiteral("Dopo la conferma le Posizioni Vuoti perse valgono zero: la \"Ricostruzione Saldo "
+                                      "Vuoti\" di \"Stampa/Manutenzione  Vuoti\" ricostruisce i vuoti in carico dei "
+                                      "clienti dalla lettura dei movimenti di magazzino.");
+            if (tabella.compare(QLatin1String("tabvuoti"), Qt::CaseInsensitive) == 0)
+                return QStringLiteral("La tabella Vuoti si ricarica dall'archivio articoli con il pulsante "
+                                      "\"Agg.Tab.Vuoti\" dell'anagrafica articoli.");
+            return QString();
+        },
+    };
+    return termini;
+}
+
 QString AvvisoRiparazione(const QString& percorso)
 {
     QStringList tabelle;
@@ -229,7 +247,7 @@ std::unique_ptr<db::Database> ApriDbVuotiAllAvvio(const QString& percorso,
         auto db = ApriDbVuotiRiparando(percorso, [&] { avviso(AvvisoRiparazione(percorso)); }, &riparazione);
         // Positions rebuilt from zero over the records a repair lost, now or at an earlier start, would be
         // stored as the customers'.
-        if (!SceltaDopoRiparazione(percorso, kFineSenzaScelta)) {
+        if (!SceltaDopoRiparazione(percorso, kFineSenzaScelta, TerminiVuoti())) {
             db->close();
             return nullptr;
         }

@@ -3,6 +3,7 @@
 // "tabvuoti", "posvuoticli" and "posvuotivuo" that the article editor, the empties management, the
 // empties statements and the document-entry add-on share.
 #include "platform/db/Database.h"
+#include "platform/db/SegnoRiparazione.h"
 
 #include <QList>
 #include <QString>
@@ -73,6 +74,10 @@ QString ComeProseguire(const db::DbError& e, bool riparazioneTentata = false);
 
 // What the empties programs that end on No at SceltaDopoRiparazione tell the user.
 extern const QString kFineSenzaScelta;
+
+// The database as its users know it, for the question after a repair that lost records: the tables by
+// the names of the box before the repair, and what brings back what they lost.
+const db::TerminiSegno& TerminiVuoti();
 
 // Opens the database read-only in spirit (nothing written) and checks that its tables are there.
 EsameDb EsaminaDbVuoti(const QString& percorso);

@@ -110,7 +110,8 @@ void VasVb::ApriFilesVuoti()
     // stored as the customer's.
     if (!SceltaDopoRiparazione(
             percorso, QStringLiteral("la Gestione Vuoti non verrà attivata e la situazione vuoti dei clienti non sarà "
-                                     "aggiornata"))) {
+                                     "aggiornata"),
+            servizivuoti::TerminiVuoti())) {
         GestioneVuotiAttiva = 0;
         ChiudiFilesVuoti();
         return;

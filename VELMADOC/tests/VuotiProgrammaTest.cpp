@@ -352,9 +352,9 @@ TEST_F(Vuoti, ARepairThatLostPositionsIsAskedAboutAndStoresNothingFromThem)
                                       win::displayPath(file) + QStringLiteral(" è stato riparato il ")))
             << box[0].toStdString();
         EXPECT_TRUE(box[0].contains(QStringLiteral(", ma non è stato possibile recuperare tutti i record.\\nRecord persi: "
-                                                   "tabella 'posvuotivuo': tutti i record (1).\\nIl file danneggiato è "
+                                                   "tabella Posizioni Vuoti: tutti i record (1).\\nIl file danneggiato è "
                                                    "stato conservato come ") +
-                                    copia + QStringLiteral(".\\n")))
+                                    copia + QStringLiteral(". Non è una copia")))
             << box[0].toStdString();
         EXPECT_TRUE(box[0].endsWith(QStringLiteral("(No: la Gestione Vuoti non verrà attivata e la situazione vuoti dei "
                                                    "clienti non sarà aggiornata)")))

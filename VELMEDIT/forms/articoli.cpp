@@ -448,7 +448,8 @@ bool articoli::Form_Load()
     // The article editor stores no position, but it is told, and may answer, as every program on the file.
     if (esame.stato == servizivuoti::StatoDb::Buono && !danno)
         SceltaDopoRiparazione(
-            PercorsoVuoti, QStringLiteral("il programma prosegue, e non registra situazioni vuoti dei clienti"));
+            PercorsoVuoti, QStringLiteral("il programma prosegue, e non registra situazioni vuoti dei clienti"),
+            servizivuoti::TerminiVuoti());
     if (esame.stato == servizivuoti::StatoDb::Mancante || esame.stato == servizivuoti::StatoDb::Vuoto) {
         try {
             if (esame.stato == servizivuoti::StatoDb::Vuoto)

@@ -209,7 +209,7 @@ TEST_F(Programma, ARepairThatLostPositionsIsToldAtEveryStartUntilConfirmed)
                                                 QStringLiteral(" è stato riparato il "),
                                             QStringLiteral("YesNo"))))
             << e.log[0].toStdString();
-        EXPECT_TRUE(e.log[0].contains(QStringLiteral("Record persi: tabella 'posvuotivuo': tutti i record (1).")))
+        EXPECT_TRUE(e.log[0].contains(QStringLiteral("Record persi: tabella Posizioni Vuoti: tutti i record (1).")))
             << e.log[0].toStdString();
         EXPECT_TRUE(e.log[0].endsWith(QStringLiteral("(No: il programma prosegue, e non registra situazioni vuoti dei "
                                                      "clienti)")))

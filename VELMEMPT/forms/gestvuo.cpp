@@ -467,7 +467,7 @@ void gestvuo::Compatta_Ripara(const QString& cr)
     }
     // No position is posted over the records the repair lost until the user has chosen.
     if (!riparazione.complete() &&
-        !SceltaDopoRiparazione(PercorsoVuoti, servizivuoti::kFineSenzaScelta)) {
+        !SceltaDopoRiparazione(PercorsoVuoti, servizivuoti::kFineSenzaScelta, servizivuoti::TerminiVuoti())) {
         close();
         return;
     }

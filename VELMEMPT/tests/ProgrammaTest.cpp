@@ -23,6 +23,7 @@
 #include <QRegularExpression>
 
 #include <atomic>
+#include <functional>
 #include <chrono>
 #include <thread>
 
@@ -224,16 +225,29 @@ TEST_F(Programma, ARepairThatLostPositionsIsAskedAboutAtEveryStartUntilConfirmed
     EXPECT_EQ(e.log[0], box(QStringLiteral("Attenzione"), QStringLiteral("exclamation"),
                             QStringLiteral("Tabella Posizioni Vuoti Danneggiata (Errore 3049) nell'archivio ") +
                                 win::displayPath(file) + QStringLiteral(". Segue la riparazione del Data Base")));
+    // The tables by the names of the box before the repair; what Yes leaves and what rebuilds it; the
+    // kept file told for the damaged one it is.
     const auto domanda = [&](const QString& testo) {
         const QString inizio = box(QStringLiteral("Attenzione"), QStringLiteral("exclamation"),
                                    QStringLiteral("L'archivio ") + win::displayPath(file) + QStringLiteral(" è stato riparato il "),
                                    QStringLiteral("YesNo"));
         return testo.startsWith(inizio) &&
-               testo.contains(QStringLiteral(", ma non è stato possibile recuperare tutti i record.\\nRecord persi: tabella "
-                                            "'posvuotivuo': tutti i record (1).\\nIl file danneggiato è stato conservato "
-                                            "come ") +
-                             QFileInfo(file).absolutePath() + u'/' + copie[0] + QStringLiteral(".\\n")) &&
-               testo.endsWith(QStringLiteral("(No: il programma termina senza registrare nulla)"));
+               QRegularExpression(QStringLiteral("^\\d\\d/\\d\\d/\\d{4} alle \\d\\d:\\d\\d, ma"))
+                   .match(testo.mid(inizio.size()))
+                   .hasMatch() &&
+               testo.endsWith(
+                   QStringLiteral(", ma non è stato possibile recuperare tutti i record.\\nRecord persi: tabella Posizioni "
+                                  "Vuoti: tutti i record (1).\\nIl file danneggiato è stato conservato come ") +
+                   QFileInfo(file).absolutePath() + u'/' + copie[0] +
+                   QStringLiteral(". Non è una copia da rimettere al posto dell'archivio: è il file com'era prima della "
+                                  "riparazione, con il danno.\\n\\nFinché non si sceglie, nessun programma registra nelle "
+                                  "tabelle elencate: i record persi sarebbero presi per record a zero. Si può rimettere al "
+                                  "suo posto una copia di sicurezza dell'archivio, oppure confermare qui che le tabelle "
+                                  "elencate ripartono da quello che la riparazione ha recuperato.\\nDopo la conferma le "
+                                  "Posizioni Vuoti perse valgono zero: la \"Ricostruzione Saldo Vuoti\" di "
+                                  "\"Stampa/Manutenzione  Vuoti\" ricostruisce i vuoti in carico dei clienti dalla lettura "
+                                  "dei movimenti di magazzino.\\nConfermi che ripartono da quello che è stato "
+                                  "recuperato?\\n(No: il programma termina senza registrare nulla)"));
     };
     EXPECT_TRUE(domanda(e.log[1])) << e.log[1].toStdString();
     EXPECT_EQ(riga(QStringLiteral("000012"), QStringLiteral("CASSA")), QList<int>{});
@@ -255,6 +269,169 @@ TEST_F(Programma, ARepairThatLostPositionsIsAskedAboutAtEveryStartUntilConfirmed
     EXPECT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
     EXPECT_TRUE(e.log.isEmpty()) << e.log.join(u'\n').toStdString();
     EXPECT_EQ(riga(QStringLiteral("000015"), QStringLiteral("CASSA")), (QList<int>{0, 3, 0}));
+}
+
+// A file marked and answered No, then repaired again with nothing lost (an index's page spoilt): it is
+// still the file that lost the positions, and the start asks again before any return is posted.
+TEST_F(Programma, AMarkedFileRepairedAgainWithoutLossesIsStillAskedAbout)
+{
+    creaDb();
+    const QString file = win::resolvePath(PercorsoDbVuoti());
+    ASSERT_TRUE(testing::AzzeraRadice(file, QStringLiteral("posvuotivuo")));
+    ASSERT_EQ(esegui({QStringLiteral("startanswer No"), QStringLiteral("close")}).stato, 1);
+    ASSERT_TRUE(testing::AzzeraRadice(file, QStringLiteral("posvuoticli:ind_posvuo_clienti")));
+    QStringList script{QStringLiteral("startanswer No")};
+    script << Reso10();
+    const auto e = esegui(script);
+    EXPECT_EQ(e.stato, 1) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+    ASSERT_EQ(e.log.size(), 2) << e.log.join(u'\n').toStdString();
+    EXPECT_EQ(e.log[0], box(QStringLiteral("Attenzione"), QStringLiteral("exclamation"),
+                            QStringLiteral("Tabella Clienti Vuoti Danneggiata (Errore 3049) nell'archivio ") +
+                                win::displayPath(file) + QStringLiteral(". Segue la riparazione del Data Base")));
+    EXPECT_TRUE(e.log[1].contains(QStringLiteral("Record persi: tabella Posizioni Vuoti: tutti i record (1).")))
+        << e.log[1].toStdString();
+    EXPECT_EQ(riga(QStringLiteral("000012"), QStringLiteral("CASSA")), QList<int>{});
+    EXPECT_TRUE(movimenti().isEmpty()) << movimenti().join(u'\n').toStdString();
+}
+
+// A marked file whose mark cannot be read (gone, a link, emptied, garbled, cut, a folder) or names another
+// file: the start asks about every table, names the damaged copy beside it and says that the record of the
+// repair could not be read; No posts nothing. Yes clears the file's identity: the work goes on, and no
+// start asks again.
+TEST_F(Programma, AMarkThatCannotBeReadIsAskedAboutWithEveryTable)
+{
+    const QString file = win::resolvePath(PercorsoDbVuoti());
+    const QString segno = file + QStringLiteral("-riparazione");
+    const auto scrivi = [](const QString& nome, const QByteArray& testo) {
+        QFile f(nome);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(f.write(testo), testo.size());
+    };
+    const struct {
+        const char* caso;
+        const char* perche;
+        std::function<void()> guasta;
+    } casi[] = {
+        {"eliminato", "manca", [&] { ASSERT_TRUE(QFile::remove(segno)); }},
+        {"collegamento sospeso", "non è un file ordinario: è un collegamento",
+         [&] {
+             ASSERT_TRUE(QFile::remove(segno));
+             ASSERT_TRUE(QFile::link(file + QStringLiteral(".nessuno"), segno));
+         }},
+        {"collegamento al segno", "non è un file ordinario: è un collegamento",
+         [&] {
+             const QString altrove = azienda.cartellaWindows() + QStringLiteral("/segno");
+             QFile::remove(altrove);
+             ASSERT_TRUE(QFile::rename(segno, altrove));
+             ASSERT_TRUE(QFile::link(altrove, segno));
+         }},
+        {"vuoto", "è incompleto o alterato", [&] { scrivi(segno, {}); }},
+        {"alterato", "è incompleto o alterato", [&] { scrivi(segno, "identita=abc\n"); }},
+        {"tagliato", "è incompleto o alterato",
+         [&] {
+             QFile f(segno);
+             ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+             const QByteArray testo = f.readAll();
+             f.close();
+             scrivi(segno, testo.left(testo.lastIndexOf('\n', testo.size() - 2) + 1));
+         }},
+        {"cartella", "non è un file ordinario: è una cartella",
+         [&] {
+             ASSERT_TRUE(QFile::remove(segno));
+             ASSERT_TRUE(QDir().mkpath(segno));
+         }},
+        {"identità cambiata", "non corrisponde a questo archivio",
+         [&] {
+             sqlite3* db = nullptr;
+             ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
+             EXPECT_EQ(sqlite3_exec(db, "PRAGMA user_version = 4242", nullptr, nullptr, nullptr), SQLITE_OK);
+             sqlite3_close(db);
+         }},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.caso);
+        QDir(segno).removeRecursively();
+        QFile::remove(segno);
+        QFile::remove(file);
+        for (const QString& k : testing::CopieAccanto(file))
+            QFile::remove(QFileInfo(file).absolutePath() + u'/' + k);
+        creaDb();
+        ASSERT_TRUE(testing::AzzeraRadice(file, QStringLiteral("posvuotivuo")));
+        ASSERT_FALSE(db::repairDatabase(file).complete());
+        const QStringList copie = testing::CopieAccanto(file);
+        ASSERT_EQ(copie.size(), 1);
+        c.guasta();
+        QStringList script{QStringLiteral("startanswer No")};
+        script << Reso10();
+        const auto e = esegui(script);
+        EXPECT_EQ(e.stato, 1) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+        ASSERT_EQ(e.log.size(), 1) << e.log.join(u'\n').toStdString();
+        EXPECT_EQ(e.log[0],
+                  box(QStringLiteral("Attenzione"), QStringLiteral("exclamation"),
+                      QStringLiteral("L'archivio ") + win::displayPath(file) +
+                          QStringLiteral(" è stato riparato, ma non è stato possibile recuperare tutti i record.\\nLa "
+                                         "registrazione della riparazione non può essere letta: il file ") +
+                          win::displayPath(segno) + QStringLiteral(" che registra i record persi ") +
+                          QString::fromUtf8(c.perche) +
+                          QStringLiteral(". Non si sa quali record siano stati persi: possono mancarne in ogni tabella "
+                                         "(Vuoti, Clienti Vuoti, Posizioni Vuoti).\\nIl file danneggiato è stato "
+                                         "conservato come ") +
+                          QFileInfo(file).absolutePath() + u'/' + copie[0] +
+                          QStringLiteral(". Non è una copia da rimettere al posto dell'archivio: è il file com'era prima "
+                                         "della riparazione, con il danno.\\n\\nFinché non si sceglie, nessun programma "
+                                         "registra nelle tabelle elencate: i record persi sarebbero presi per record a "
+                                         "zero. Si può rimettere al suo posto una copia di sicurezza dell'archivio, oppure "
+                                         "confermare qui che le tabelle elencate ripartono da quello che la riparazione ha "
+                                         "recuperato.\\nLa tabella Vuoti si ricarica dall'archivio articoli con il "
+                                         "pulsante \"Agg.Tab.Vuoti\" dell'anagrafica articoli.\\nDopo la conferma le "
+                                         "Posizioni Vuoti perse valgono zero: la \"Ricostruzione Saldo Vuoti\" di "
+                                         "\"Stampa/Manutenzione  Vuoti\" ricostruisce i vuoti in carico dei clienti dalla "
+                                         "lettura dei movimenti di magazzino.\\nConfermi che ripartono da quello che è "
+                                         "stato recuperato?\\n(No: il programma termina senza registrare nulla)"),
+                      QStringLiteral("YesNo")));
+        EXPECT_EQ(riga(QStringLiteral("000012"), QStringLiteral("CASSA")), QList<int>{});
+        EXPECT_TRUE(movimenti().isEmpty()) << movimenti().join(u'\n').toStdString();
+    }
+
+    // Confirmed: the return is posted over what the repair kept, and the file is marked no more.
+    QStringList script{QStringLiteral("startanswer Yes")};
+    script << Reso10();
+    auto e = esegui(script);
+    EXPECT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+    EXPECT_EQ(riga(QStringLiteral("000012"), QStringLiteral("CASSA")), (QList<int>{0, 10, 0}));
+    e = esegui({QStringLiteral("close")});
+    EXPECT_EQ(e.stato, 0) << e.errori.toStdString();
+    EXPECT_TRUE(e.log.isEmpty()) << e.log.join(u'\n').toStdString();
+}
+
+// A link planted under the mark's name: the repair at the start replaces it with the mark, and the
+// user's file it pointed to stays as it was.
+TEST_F(Programma, TheRepairNeverWritesItsMarkThroughALink)
+{
+    creaDb();
+    const QString file = win::resolvePath(PercorsoDbVuoti());
+    const QString nota = azienda.cartellaWindows() + QStringLiteral("/nota.txt");
+    ASSERT_TRUE(azienda.scriviFile(nota, {QStringLiteral("del cliente")}));
+    QFile n(nota);
+    ASSERT_TRUE(n.open(QIODevice::ReadOnly));
+    const QByteArray prima = n.readAll();
+    n.close();
+    ASSERT_TRUE(QFile::link(nota, file + QStringLiteral("-riparazione")));
+    ASSERT_TRUE(testing::AzzeraRadice(file, QStringLiteral("posvuotivuo")));
+    auto e = esegui({QStringLiteral("startanswer No"), QStringLiteral("close")});
+    EXPECT_EQ(e.stato, 1) << e.errori.toStdString();
+    ASSERT_EQ(e.log.size(), 2) << e.log.join(u'\n').toStdString();
+    EXPECT_TRUE(e.log[1].contains(QStringLiteral("Record persi: tabella Posizioni Vuoti: tutti i record (1).")))
+        << e.log[1].toStdString();
+    ASSERT_TRUE(n.open(QIODevice::ReadOnly));
+    EXPECT_EQ(n.readAll(), prima);
+    EXPECT_FALSE(QFileInfo(file + QStringLiteral("-riparazione")).isSymLink());
+    // The mark written is the program's own: the next start reads it.
+    e = esegui({QStringLiteral("startanswer No"), QStringLiteral("close")});
+    EXPECT_EQ(e.stato, 1) << e.errori.toStdString();
+    ASSERT_EQ(e.log.size(), 1) << e.log.join(u'\n').toStdString();
+    EXPECT_TRUE(e.log[0].contains(QStringLiteral("Record persi: tabella Posizioni Vuoti: tutti i record (1).")))
+        << e.log[0].toStdString();
 }
 
 // Two starts at once on the damaged file: the second opens the file the first has just repaired, while
@@ -285,7 +462,7 @@ TEST_F(Programma, ASecondStartOnTheFileJustRepairedIsAskedAsTheFirst)
                                                   QStringLiteral(" è stato riparato il "),
                                               QStringLiteral("YesNo"))))
         << secondo.log[0].toStdString();
-    EXPECT_TRUE(secondo.log[0].contains(QStringLiteral("Record persi: tabella 'posvuotivuo': tutti i record (1).")))
+    EXPECT_TRUE(secondo.log[0].contains(QStringLiteral("Record persi: tabella Posizioni Vuoti: tutti i record (1).")))
         << secondo.log[0].toStdString();
     EXPECT_EQ(riga(QStringLiteral("000012"), QStringLiteral("CASSA")), QList<int>{});
 }
@@ -402,7 +579,7 @@ TEST_F(Programma, AStartKilledAfterItsRepairLeavesTheMark)
     const auto e = esegui({QStringLiteral("startanswer No"), QStringLiteral("close")});
     EXPECT_EQ(e.stato, 1) << e.errori.toStdString();
     ASSERT_EQ(e.log.size(), 1) << e.log.join(u'\n').toStdString();
-    EXPECT_TRUE(e.log[0].contains(QStringLiteral("Record persi: tabella 'posvuotivuo': tutti i record (1).")))
+    EXPECT_TRUE(e.log[0].contains(QStringLiteral("Record persi: tabella Posizioni Vuoti: tutti i record (1).")))
         << e.log[0].toStdString();
 }
 
@@ -469,9 +646,9 @@ TEST_F(Programma, ARepairKeepsNoRowUnderAnotherEmptysCode)
                                             QStringLiteral(" è stato riparato il "),
                                         QStringLiteral("YesNo"))))
         << e.log[1].toStdString();
-    EXPECT_TRUE(e.log[1].contains(QStringLiteral("Record persi: tabella 'tabvuoti': 2 record su 4.\\nIl file danneggiato "
+    EXPECT_TRUE(e.log[1].contains(QStringLiteral("Record persi: tabella Vuoti: 2 record su 4.\\nIl file danneggiato "
                                                  "è stato conservato come ") +
-                                  copia + u'.'))
+                                  copia + QStringLiteral(". Non è una copia")))
         << e.log[1].toStdString();
     QFile k(copia);
     ASSERT_TRUE(k.open(QIODevice::ReadOnly));

@@ -550,8 +550,8 @@ TEST_F(Programma, ARepairThatLostPositionsIsAskedAboutAtEveryStart)
                                        u" è stato riparato il "_s))
             << domanda.toStdString();
         EXPECT_TRUE(domanda.contains(u", ma non è stato possibile recuperare tutti i record.\\nRecord persi: tabella "
-                                     u"'posvuotivuo': tutti i record (4).\\nIl file danneggiato è stato conservato come "_s +
-                                     QFileInfo(file).absolutePath() + u'/' + copie[0] + u".\\n"_s))
+                                     u"Posizioni Vuoti: tutti i record (4).\\nIl file danneggiato è stato conservato come "_s +
+                                     QFileInfo(file).absolutePath() + u'/' + copie[0] + u". Non è una copia"_s))
             << domanda.toStdString();
         EXPECT_TRUE(domanda.endsWith(u"(No: il programma termina senza registrare nulla)"_s)) << domanda.toStdString();
         EXPECT_TRUE(tabella(u"posvuotivuo"_s).isEmpty());

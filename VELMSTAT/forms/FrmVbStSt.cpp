@@ -59,9 +59,7 @@ QString AvvisoRiparazione(const QString& percorso)
 {
     QStringList tabelle;
     for (const QString& t : db::damagedTables(win::resolvePath(percorso)))
-        tabelle << (t.compare(QLatin1String("ASSEGNAZIONI"), Qt::CaseInsensitive) == 0 ? QStringLiteral("Assegnazioni")
-                    : t.compare(QLatin1String("esercizi"), Qt::CaseInsensitive) == 0  ? QStringLiteral("Esercizi")
-                                                                                       : t);
+        tabelle << TerminiArchivioAgenti().tabella(t);
     const QString file = win::displayPath(percorso);
     if (tabelle.isEmpty())
         return QStringLiteral("Archivio agenti %1 Danneggiato (Errore 3049). Segue la riparazione del Data Base").arg(file);
@@ -419,7 +417,8 @@ bool FrmVbStSt::apriDatabase()
             // Assignments a repair lost, now or at an earlier start, would be printed, and stored by the
             // next update, as zero.
             if (!SceltaDopoRiparazione(win::resolvePath(store.PercorsoDbAgenti),
-                                       QStringLiteral("il programma termina senza stampare né registrare nulla"))) {
+                                       QStringLiteral("il programma termina senza stampare né registrare nulla"),
+                                       TerminiArchivioAgenti())) {
                 store.ChiudiFilesDb();
                 return false;
             }

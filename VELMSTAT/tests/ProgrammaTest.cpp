@@ -18,6 +18,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <functional>
+
 #include <sqlite3.h>
 #include <sys/stat.h>
 
@@ -569,14 +571,25 @@ TEST_F(Programma, AvvioConAssegnazioniPerseDallaRiparazione)
     // what the repair kept, and is asked no more.
     programmaAnni();
     ASSERT_TRUE(testing::AzzeraRadice(azienda.percorsoAgenti(), QStringLiteral("ASSEGNAZIONI")));
+    // The table by the name of the box before the repair; what Yes leaves and what brings it back; the kept
+    // file told for the damaged one it is.
     const auto domanda = [&](const QString& testo, const QString& copia) {
         return testo.startsWith(box("Attenzione", "exclamation", "YesNo", "L'archivio ") + azienda.percorsoAgenti() +
                                 QStringLiteral(" è stato riparato il ")) &&
-               testo.contains(QStringLiteral(", ma non è stato possibile recuperare tutti i record.\\nRecord persi: "
-                                             "tabella 'ASSEGNAZIONI': tutti i record (2).\\nIl file danneggiato è stato "
-                                             "conservato come ") +
-                              copia + QStringLiteral(".\\n")) &&
-               testo.endsWith(QStringLiteral("(No: il programma termina senza stampare né registrare nulla)"));
+               testo.endsWith(
+                   QStringLiteral(", ma non è stato possibile recuperare tutti i record.\\nRecord persi: tabella "
+                                  "Assegnazioni: tutti i record (2).\\nIl file danneggiato è stato conservato come ") +
+                   copia +
+                   QStringLiteral(". Non è una copia da rimettere al posto dell'archivio: è il file com'era prima della "
+                                  "riparazione, con il danno.\\n\\nFinché non si sceglie, nessun programma registra nelle "
+                                  "tabelle elencate: i record persi sarebbero presi per record a zero. Si può rimettere al "
+                                  "suo posto una copia di sicurezza dell'archivio, oppure confermare qui che le tabelle "
+                                  "elencate ripartono da quello che la riparazione ha recuperato.\\nDopo la conferma le "
+                                  "assegnazioni perse valgono zero: la statistica \"Agente-Prodotto\" ricalcola dai "
+                                  "movimenti le quantità impegnate e vendute, mentre le quantità assegnate e le variazioni "
+                                  "vanno inserite di nuovo in \"Situazione Assegnazioni Agenti\".\\nConfermi che "
+                                  "ripartono da quello che è stato recuperato?\\n(No: il programma termina senza stampare "
+                                  "né registrare nulla)"));
     };
     for (int avvio = 0; avvio < 3; ++avvio) {
         const Esito e = esegui({avvio < 2 ? QStringLiteral("startanswer No") : QStringLiteral("startanswer Yes")});
@@ -660,6 +673,134 @@ int contaRighe(const QString& percorso)
     return n;
 }
 
+// The statistic from the last print, to a file, after a start that answers No.
+QStringList StampaDaUltima(const QString& file)
+{
+    QStringList script{QStringLiteral("startanswer No")};
+    script << kPeriodi << QStringLiteral("option tstampa 4") << QStringLiteral("check DaUltima 1")
+           << QStringLiteral("option dstampa 2") << QStringLiteral("savefile ") + file << QStringLiteral("click CmdOK")
+           << QStringLiteral("close");
+    return script;
+}
+
+TEST_F(Programma, AvvioSuUnArchivioSegnatoRiparatoDiNuovoSenzaPerdite)
+{
+    // Answered No, then an index's page spoilt: the repair brings every record back, the file is still the
+    // one that lost the assignments, and the start asks again before anything is printed.
+    programmaAnni();
+    ASSERT_TRUE(testing::AzzeraRadice(azienda.percorsoAgenti(), QStringLiteral("ASSEGNAZIONI")));
+    ASSERT_EQ(esegui({QStringLiteral("startanswer No")}).stato, 1);
+    ASSERT_TRUE(testing::AzzeraRadice(azienda.percorsoAgenti(), QStringLiteral("esercizi:Ind_anno")));
+    const QString file = azienda.file(QStringLiteral("da-ultima.txt"));
+    const Esito e = esegui(StampaDaUltima(file));
+    EXPECT_EQ(e.stato, 1) << e.errori.toStdString();
+    ASSERT_EQ(e.log.size(), 2) << e.log.join(u'\n').toStdString();
+    EXPECT_EQ(e.log[0], box("Attenzione", "exclamation", "OK",
+                            "Tabella Esercizi Danneggiata (Errore 3049) nell'archivio %1. Segue la riparazione del "
+                            "Data Base")
+                            .arg(azienda.percorsoAgenti()));
+    EXPECT_TRUE(e.log[1].contains(QStringLiteral("Record persi: tabella Assegnazioni: tutti i record (2).")))
+        << e.log[1].toStdString();
+    EXPECT_FALSE(QFile::exists(file));
+}
+
+TEST_F(Programma, AvvioConUnSegnoCheNonSiPuoLeggere)
+{
+    // A mark gone, a link, garbled or a folder, or a file whose identity is not the mark's: the start asks
+    // about every table, names the damaged copy and says that the record of the repair cannot be read;
+    // No prints nothing.
+    const QString agenti = azienda.percorsoAgenti();
+    const QString segno = agenti + QStringLiteral("-riparazione");
+    const struct {
+        const char* caso;
+        const char* perche;
+        std::function<void()> guasta;
+    } casi[] = {
+        {"eliminato", "manca", [&] { ASSERT_TRUE(QFile::remove(segno)); }},
+        {"collegamento", "non è un file ordinario: è un collegamento",
+         [&] {
+             const QString altrove = azienda.file(QStringLiteral("segno"));
+             QFile::remove(altrove);
+             ASSERT_TRUE(QFile::rename(segno, altrove));
+             ASSERT_TRUE(QFile::link(altrove, segno));
+         }},
+        {"alterato", "è incompleto o alterato",
+         [&] {
+             QFile f(segno);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             f.write("versione=2\nidentita=1\n");
+         }},
+        {"cartella", "non è un file ordinario: è una cartella",
+         [&] {
+             ASSERT_TRUE(QFile::remove(segno));
+             ASSERT_TRUE(QDir().mkpath(segno));
+         }},
+        {"identità cambiata", "non corrisponde a questo archivio",
+         [&] { ASSERT_EQ(manomette(agenti, "PRAGMA user_version = 4242"), SQLITE_OK); }},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.caso);
+        QDir(segno).removeRecursively();
+        QFile::remove(segno);
+        QFile::remove(agenti);
+        for (const QString& k : testing::CopieAccanto(agenti))
+            QFile::remove(QFileInfo(agenti).absolutePath() + u'/' + k);
+        programmaAnni();
+        ASSERT_TRUE(testing::AzzeraRadice(agenti, QStringLiteral("ASSEGNAZIONI")));
+        ASSERT_FALSE(db::repairDatabase(agenti).complete());
+        const QStringList copie = testing::CopieAccanto(agenti);
+        ASSERT_EQ(copie.size(), 1);
+        c.guasta();
+        const QString file = azienda.file(QStringLiteral("da-ultima.txt"));
+        const Esito e = esegui(StampaDaUltima(file));
+        EXPECT_EQ(e.stato, 1) << e.errori.toStdString();
+        ASSERT_EQ(e.log.size(), 1) << e.log.join(u'\n').toStdString();
+        EXPECT_EQ(e.log[0],
+                  box("Attenzione", "exclamation", "YesNo", "L'archivio ") + agenti +
+                      QStringLiteral(" è stato riparato, ma non è stato possibile recuperare tutti i record.\\nLa "
+                                     "registrazione della riparazione non può essere letta: il file ") +
+                      segno + QStringLiteral(" che registra i record persi ") + QString::fromUtf8(c.perche) +
+                      QStringLiteral(". Non si sa quali record siano stati persi: possono mancarne in ogni tabella "
+                                     "(Esercizi, Assegnazioni).\\nIl file danneggiato è stato conservato come ") +
+                      QFileInfo(agenti).absolutePath() + u'/' + copie[0] +
+                      QStringLiteral(". Non è una copia da rimettere al posto dell'archivio: è il file com'era prima della "
+                                     "riparazione, con il danno.\\n\\nFinché non si sceglie, nessun programma registra "
+                                     "nelle tabelle elencate: i record persi sarebbero presi per record a zero. Si può "
+                                     "rimettere al suo posto una copia di sicurezza dell'archivio, oppure confermare qui "
+                                     "che le tabelle elencate ripartono da quello che la riparazione ha recuperato.\\nGli "
+                                     "anni programmati persi vanno inseriti di nuovo in \"Situazione Assegnazioni "
+                                     "Agenti\".\\nDopo la conferma le assegnazioni perse valgono zero: la statistica "
+                                     "\"Agente-Prodotto\" ricalcola dai movimenti le quantità impegnate e vendute, mentre "
+                                     "le quantità assegnate e le variazioni vanno inserite di nuovo in \"Situazione "
+                                     "Assegnazioni Agenti\".\\nConfermi che ripartono da quello che è stato "
+                                     "recuperato?\\n(No: il programma termina senza stampare né registrare nulla)"));
+        EXPECT_FALSE(QFile::exists(file));
+    }
+}
+
+TEST_F(Programma, LaRiparazioneNonScriveIlSegnoAttraversoUnCollegamento)
+{
+    // A link under the mark's name: the repair at the start replaces it, and the user's file stays as it was.
+    programmaAnni();
+    const QString nota = azienda.file(QStringLiteral("nota.txt"));
+    {
+        QFile f(nota);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("del cliente\n");
+    }
+    ASSERT_TRUE(QFile::link(nota, azienda.percorsoAgenti() + QStringLiteral("-riparazione")));
+    ASSERT_TRUE(testing::AzzeraRadice(azienda.percorsoAgenti(), QStringLiteral("ASSEGNAZIONI")));
+    const Esito e = esegui({QStringLiteral("startanswer No")});
+    EXPECT_EQ(e.stato, 1) << e.errori.toStdString();
+    ASSERT_EQ(e.log.size(), 2) << e.log.join(u'\n').toStdString();
+    EXPECT_TRUE(e.log[1].contains(QStringLiteral("Record persi: tabella Assegnazioni: tutti i record (2).")))
+        << e.log[1].toStdString();
+    QFile f(nota);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("del cliente\n"));
+    EXPECT_FALSE(QFileInfo(azienda.percorsoAgenti() + QStringLiteral("-riparazione")).isSymLink());
+}
+
 TEST_F(Programma, AvvioConChiaveDiUnAltroAnnoEIndicePerso)
 {
     // The 2023 row's year changed by a byte into 2024's and the index that told them apart lost: neither
@@ -684,9 +825,9 @@ TEST_F(Programma, AvvioConChiaveDiUnAltroAnnoEIndicePerso)
     EXPECT_TRUE(e.log[1].startsWith(box("Attenzione", "exclamation", "YesNo", "L'archivio %1 è stato riparato il ")
                                         .arg(azienda.percorsoAgenti())))
         << e.log[1].toStdString();
-    EXPECT_TRUE(e.log[1].contains(QStringLiteral("Record persi: tabella 'ASSEGNAZIONI': tutti i record (2).\\nIl file "
+    EXPECT_TRUE(e.log[1].contains(QStringLiteral("Record persi: tabella Assegnazioni: tutti i record (2).\\nIl file "
                                                  "danneggiato è stato conservato come ") +
-                                  copia + u'.'))
+                                  copia + QStringLiteral(". Non è una copia")))
         << e.log[1].toStdString();
     QFile k(copia);
     ASSERT_TRUE(k.open(QIODevice::ReadOnly));

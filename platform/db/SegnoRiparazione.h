@@ -4,7 +4,9 @@
 // the user either puts a copy of the database back or confirms that the listed tables start again
 // from what the repair kept; meanwhile no program stores a figure in them, since a lost record would
 // be taken for one at zero. The repaired file carries an identity (its header's user version) that
-// the mark names: a file put back in its place has another, and the mark no longer holds for it.
+// the mark names, through every later compaction and repair, until the user confirms: a copy from
+// before the repair put back in its place has none, and the mark no longer holds for it. A file that
+// carries one no readable mark names is taken as marked, with every table in doubt.
 #include "platform/db/Database.h"
 
 #include <QDateTime>
@@ -12,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 struct sqlite3;
@@ -24,10 +27,15 @@ struct SegnoRiparazione {
     QList<TableLoss> perdite;   // of every repair not yet confirmed
     QDateTime quando;           // the last repair
     quint32 identita = 0;       // of the repaired file
+    // Why the record of a repair (this one's or an earlier one's) could not be read, in words: the
+    // records lost are then not all known, and every table may lack some. Empty when they are known.
+    QString illeggibile;
+    QStringList tabelle;        // every table of the database, when illeggibile
 };
 
-// The mark of the database at path, when there is one and the file there is still the one the repair
-// made. A mark that cannot be read, or a database whose identity cannot be read, counts as marked.
+// The mark of the database at path, when the file there carries a repair's identity (or its identity
+// cannot be read beside a mark). A mark that cannot be read, is missing or names another identity
+// comes back with illeggibile set, every table of the database and the damaged copies beside it.
 std::optional<SegnoRiparazione> segnoRiparazione(const QString& path);
 
 // Whether a program may store figures in the database at path: false while a mark holds for it.
@@ -36,28 +44,37 @@ inline bool senzaSegno(const QString& path)
     return !segnoRiparazione(path).has_value();
 }
 
-// The user's confirmation that the tables of the mark start again from what the repair kept: the mark
-// is removed, unless it has changed since it was read (another repair), which is then still to be told.
-// Throws DbError (3043) when the mark cannot be removed.
+// The user's confirmation that the tables of the mark start again from what the repair kept: the
+// file's identity is cleared and the mark removed, unless it has changed since it was read (another
+// repair), which is then still to be told. Throws DbError when either cannot be done.
 bool confermaRiparazione(const QString& path, const SegnoRiparazione& letto);
+
+// How a program's user knows the database: its tables by the names its other boxes give them, and
+// what a confirmation leaves in a table that lost records and how it is brought back. Unset, a table
+// goes by its own name and nothing is added.
+struct TerminiSegno {
+    std::function<QString(const QString& tabella)> tabella;
+    std::function<QString(const QString& tabella)> dopoConferma;
+};
 
 // What the mark says, in words for a box: the file, when it was repaired, the records lost, the kept
 // copy, and that nothing is stored in those tables until the user chooses.
-QString descriviSegno(const SegnoRiparazione& segno);
+QString descriviSegno(const SegnoRiparazione& segno, const TerminiSegno& termini = {});
 
 // The question of a start on a marked database; seNo is what the program does on No.
-QString domandaSegno(const SegnoRiparazione& segno, const QString& seNo);
+QString domandaSegno(const SegnoRiparazione& segno, const QString& seNo, const TerminiSegno& termini = {});
 
 // The box of a store refused while the mark holds: cosa is what was not stored.
 QString rifiutoPerSegno(const SegnoRiparazione& segno, const QString& cosa);
 
 namespace detail {
-// Called by the repair once the new file is whole and the damaged one kept, before the new file takes
-// the database's place: gives the new file its identity and writes the mark, both on disk, so that a
-// program starting meanwhile, or after a crash here, never finds the repaired file without its mark.
-// A mark still open for the damaged file (read through danneggiato, the repair's own handle on it) is
-// carried into the new one. Throws DbError.
-void segnaRiparazione(sqlite3* danneggiato, const QString& nuovo, const QString& database, const RepairReport& report);
+// Called by every compaction and repair once the new file is whole (and, when records were lost, the
+// damaged one kept), before the new file takes the database's place. The identity of the old file
+// (read through vecchio, the run's own handle on it) goes to the new one. A repair that lost records
+// also writes the mark, both on disk, so that a program starting meanwhile, or after a crash here,
+// never finds the repaired file without its mark: the losses of a mark still open for the old file
+// are carried into it; when that mark could not be read, that is carried. Throws DbError.
+void segnaRiparazione(sqlite3* vecchio, const QString& nuovo, const QString& database, const RepairReport& report);
 }  // namespace detail
 
 }  // namespace cellarix::db

@@ -223,11 +223,10 @@ struct Run {
         syncPath(temp);
         if (!hookAllows(testing::UpkeepStep::Written))
             throw DbError(err::SyntaxError, QStringLiteral("Operazione interrotta prima della sostituzione del file."));
-        if (!report.complete()) {
-            keepDamaged();
-            segnaRiparazione(source, temp, path, report);
-            PuntoDiArresto("conservata");
-        }
+        if (!report.complete()) keepDamaged();
+        // A marked file stays marked through every rewrite: the new file takes its identity.
+        segnaRiparazione(source, temp, path, report);
+        if (!report.complete()) PuntoDiArresto("conservata");
         if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) != 0)
             throw error(err::CannotOpen, asGiven);
         replaced = true;

@@ -5,13 +5,13 @@
 
 namespace cellarix {
 
-bool SceltaDopoRiparazione(const QString& percorso, const QString& seNo)
+bool SceltaDopoRiparazione(const QString& percorso, const QString& seNo, const db::TerminiSegno& termini)
 {
     for (;;) {
         const std::optional<db::SegnoRiparazione> segno = db::segnoRiparazione(percorso);
         if (!segno)
             return true;
-        if (ui::messageBox(db::domandaSegno(*segno, seNo), QStringLiteral("Attenzione"), ui::Buttons::YesNo,
+        if (ui::messageBox(db::domandaSegno(*segno, seNo, termini), QStringLiteral("Attenzione"), ui::Buttons::YesNo,
                            ui::Icon::Exclamation) != ui::Answer::Yes)
             return false;
         try {

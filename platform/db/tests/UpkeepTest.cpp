@@ -370,7 +370,9 @@ TEST_F(Upkeep, ARepairThatLostRecordsIsMarkedUntilTheUserChooses)
                   segno->quando.toString(S("dd/MM/yyyy")) + S(" alle ") + segno->quando.toString(S("HH:mm")) +
                   S(", ma non è stato possibile recuperare tutti i record.\r\nRecord persi: tabella 'tabvuoti': tutti i "
                     "record (3000).\r\nIl file danneggiato è stato conservato come ") +
-                  report.damagedCopy + u'.');
+                  report.damagedCopy +
+                  S(". Non è una copia da rimettere al posto dell'archivio: è il file com'era prima della riparazione, "
+                    "con il danno."));
     EXPECT_FALSE(senzaSegno(path));
     // A compaction keeps the repaired file what it is.
     compactDatabase(path);
@@ -410,6 +412,215 @@ TEST_F(Upkeep, ARepairThatLostRecordsIsMarkedUntilTheUserChooses)
     EXPECT_FALSE(segnoRiparazione(path));
     EXPECT_TRUE(senzaSegno(path));
     EXPECT_EQ(verifiedRecords(), kRows);
+}
+
+// A marked file rewritten by a repair that loses nothing, or by a compaction, is still the marked
+// file: its mark holds, losses and all, until the user confirms, which clears the file's identity.
+TEST_F(Upkeep, TheMarkHoldsThroughEveryRewriteUntilConfirmed)
+{
+    ASSERT_TRUE(cellarix::testing::AzzeraRadice(path, S("tabvuoti")));
+    const RepairReport report = repairDatabase(path);
+    ASSERT_FALSE(report.complete());
+    const std::optional<SegnoRiparazione> segnato = segnoRiparazione(path);
+    ASSERT_TRUE(segnato);
+    ASSERT_TRUE(segnato->illeggibile.isEmpty());
+
+    // Only an index lost: the repair brings every record back, and the file keeps its mark.
+    ASSERT_TRUE(cellarix::testing::AzzeraRadice(path, S("posvuotivuo:ind_posvuo_vuoti")));
+    ASSERT_TRUE(repairDatabase(path).complete());
+    std::optional<SegnoRiparazione> segno = segnoRiparazione(path);
+    ASSERT_TRUE(segno);
+    EXPECT_EQ(segno->identita, segnato->identita);
+    EXPECT_EQ(descriviSegno(*segno), descriviSegno(*segnato));
+    compactDatabase(path);
+    segno = segnoRiparazione(path);
+    ASSERT_TRUE(segno);
+    EXPECT_EQ(descriviSegno(*segno), descriviSegno(*segnato));
+
+    // Confirmed: the file carries no identity, and the next rewrites leave it unmarked.
+    EXPECT_TRUE(confermaRiparazione(path, *segno));
+    EXPECT_FALSE(segnoRiparazione(path));
+    EXPECT_FALSE(QFileInfo::exists(path + S("-riparazione")));
+    ASSERT_TRUE(cellarix::testing::AzzeraRadice(path, S("posvuotivuo:ind_posvuo_vuoti")));
+    ASSERT_TRUE(repairDatabase(path).complete());
+    compactDatabase(path);
+    EXPECT_FALSE(segnoRiparazione(path));
+}
+
+// A marked file whose mark cannot be read, is gone, or names another file is still marked: every
+// table is in doubt, the damaged copies beside it are named, and the words say why. A mark written by
+// an earlier release is read as it was written. Confirming clears the file's identity.
+TEST_F(Upkeep, AMarkThatCannotBeReadLeavesTheFileMarked)
+{
+    const QString segnoFile = path + S("-riparazione");
+    const QString altrove = file(S("altrove/VE001VUO.MDB"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(altrove).absolutePath()));
+    const auto identitaDi = [](const QString& p) {
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(QFile::encodeName(p).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_stmt* st = nullptr;
+        qint64 id = -1;
+        if (sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+            id = sqlite3_column_int64(st, 0);
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+        return id;
+    };
+    const struct {
+        const char* caso;
+        const char* perche;  // "" when the mark is read
+        std::function<void(const QByteArray& scritto)> guasta;
+        bool altrove = false;
+    } casi[] = {
+        {"eliminato", "manca", [&](const QByteArray&) { ASSERT_TRUE(QFile::remove(segnoFile)); }},
+        {"collegamento sospeso", "non è un file ordinario: è un collegamento",
+         [&](const QByteArray&) {
+             ASSERT_TRUE(QFile::remove(segnoFile));
+             ASSERT_TRUE(QFile::link(file(S("nessuno")), segnoFile));
+         }},
+        {"collegamento a un segno", "non è un file ordinario: è un collegamento",
+         [&](const QByteArray& scritto) {
+             ASSERT_TRUE(QFile::rename(segnoFile, file(S("segno"))));
+             ASSERT_TRUE(QFile::link(file(S("segno")), segnoFile));
+             EXPECT_EQ(bytes(file(S("segno"))), scritto);
+         }},
+        {"secondo nome", "non è un file del programma: ha anche un altro nome",
+         [&](const QByteArray&) {
+             ASSERT_EQ(::link(QFile::encodeName(segnoFile).constData(), QFile::encodeName(file(S("nome2"))).constData()), 0);
+         }},
+        {"vuoto", "è incompleto o alterato", [&](const QByteArray&) { ASSERT_TRUE(QFile::resize(segnoFile, 0)); }},
+        {"alterato", "è incompleto o alterato", [&](const QByteArray&) { write(segnoFile, 20, "\x01\x02zz"); }},
+        {"tagliato", "è incompleto o alterato",
+         [&](const QByteArray& scritto) { ASSERT_TRUE(QFile::resize(segnoFile, scritto.lastIndexOf('\n', scritto.size() - 2) + 1)); }},
+        {"cartella", "non è un file ordinario: è una cartella",
+         [&](const QByteArray&) {
+             ASSERT_TRUE(QFile::remove(segnoFile));
+             ASSERT_TRUE(QDir().mkpath(segnoFile));
+         }},
+        {"identità cambiata", "non corrisponde a questo archivio",
+         [&](const QByteArray&) {
+             sqlite3* db = detail::openFile(path, false);
+             ASSERT_EQ(sqlite3_exec(db, "PRAGMA user_version = 12345", nullptr, nullptr, nullptr), SQLITE_OK);
+             detail::closeFile(db);
+         }},
+        {"copiato altrove", "manca", [&](const QByteArray&) { ASSERT_TRUE(QFile::copy(path, altrove)); }, true},
+        // As an earlier release wrote it: no lines of its own around it.
+        {"di prima", "",
+         [&](const QByteArray& scritto) {
+             QList<QByteArray> righe = scritto.chopped(1).split('\n');
+             righe.removeFirst();
+             righe.removeLast();
+             QFile f(segnoFile);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             f.write(righe.join('\n') + '\n');
+         }},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.caso);
+        QDir(segnoFile).removeRecursively();
+        QFile::remove(segnoFile);
+        QFile::remove(path);
+        QFile::remove(altrove);
+        for (const QString& k : cellarix::testing::CopieAccanto(path))
+            QFile::remove(QFileInfo(path).absolutePath() + u'/' + k);
+        {
+            auto db = empties();
+            db->execute(S("INSERT INTO tabvuoti ([codart]) VALUES ('V1')"));
+        }
+        ASSERT_TRUE(cellarix::testing::AzzeraRadice(path, S("tabvuoti")));
+        const RepairReport report = repairDatabase(path);
+        ASSERT_FALSE(report.complete());
+        const QByteArray scritto = bytes(segnoFile);
+        ASSERT_TRUE(scritto.startsWith("versione=2\n")) << scritto.constData();
+        c.guasta(scritto);
+        const QString dove = c.altrove ? altrove : path;
+        const std::optional<SegnoRiparazione> segno = segnoRiparazione(dove);
+        ASSERT_TRUE(segno);
+        if (!*c.perche) {
+            EXPECT_TRUE(segno->illeggibile.isEmpty()) << segno->illeggibile.toStdString();
+            ASSERT_EQ(segno->perdite.size(), 1);
+            EXPECT_EQ(segno->copie, QStringList{report.damagedCopy});
+        } else {
+            EXPECT_EQ(segno->illeggibile, S("il file ") + dove + S("-riparazione che registra i record persi ") +
+                                              QString::fromUtf8(c.perche));
+            EXPECT_EQ(segno->tabelle, (QStringList{S("tabvuoti"), S("posvuoticli"), S("posvuotivuo")}));
+            EXPECT_EQ(segno->copie, c.altrove ? QStringList{} : QStringList{report.damagedCopy});
+            EXPECT_TRUE(segno->perdite.isEmpty());
+            EXPECT_EQ(descriviSegno(*segno),
+                      S("L'archivio ") + dove +
+                          S(" è stato riparato, ma non è stato possibile recuperare tutti i record.\r\nLa registrazione "
+                            "della riparazione non può essere letta: ") +
+                          segno->illeggibile +
+                          S(". Non si sa quali record siano stati persi: possono mancarne in ogni tabella ('tabvuoti', "
+                            "'posvuoticli', 'posvuotivuo').") +
+                          (c.altrove ? QString()
+                                     : S("\r\nIl file danneggiato è stato conservato come ") + report.damagedCopy +
+                                           S(". Non è una copia da rimettere al posto dell'archivio: è il file com'era "
+                                             "prima della riparazione, con il danno.")));
+        }
+        EXPECT_FALSE(senzaSegno(dove));
+        // A repair that loses nothing leaves it as it is.
+        ASSERT_TRUE(cellarix::testing::AzzeraRadice(dove, S("posvuotivuo:ind_posvuo_vuoti")));
+        ASSERT_TRUE(repairDatabase(dove).complete());
+        ASSERT_TRUE(segnoRiparazione(dove));
+        EXPECT_EQ(segnoRiparazione(dove)->illeggibile, segno->illeggibile);
+        EXPECT_TRUE(confermaRiparazione(dove, *segnoRiparazione(dove)));
+        EXPECT_EQ(identitaDi(dove), 0);
+        EXPECT_FALSE(segnoRiparazione(dove));
+    }
+}
+
+// A repair that loses records of a file whose earlier mark cannot be read says so in the new mark,
+// with the new losses: the earlier ones are never dropped unseen.
+TEST_F(Upkeep, ALaterRepairCarriesAnUnreadableMark)
+{
+    const QString segnoFile = path + S("-riparazione");
+    ASSERT_TRUE(cellarix::testing::AzzeraRadice(path, S("tabvuoti")));
+    const RepairReport prima = repairDatabase(path);
+    ASSERT_FALSE(prima.complete());
+    write(segnoFile, 0, "garbage\n");
+    {
+        auto db = Database::open(path);
+        db->execute(S("INSERT INTO posvuotivuo VALUES ('000012', 'CASSA', 4, 0, 0)"));
+    }
+    ASSERT_TRUE(cellarix::testing::AzzeraRadice(path, S("posvuotivuo")));
+    const RepairReport seconda = repairDatabase(path);
+    ASSERT_FALSE(seconda.complete());
+    const std::optional<SegnoRiparazione> segno = segnoRiparazione(path);
+    ASSERT_TRUE(segno);
+    EXPECT_EQ(segno->illeggibile,
+              S("il file ") + segnoFile + S(" che registra i record persi è incompleto o alterato"));
+    ASSERT_EQ(segno->perdite.size(), 1);
+    EXPECT_EQ(segno->perdite[0].table, S("posvuotivuo"));
+    EXPECT_EQ(segno->tabelle, (QStringList{S("tabvuoti"), S("posvuoticli"), S("posvuotivuo")}));
+    EXPECT_EQ(segno->copie, (QStringList{prima.damagedCopy, seconda.damagedCopy}));
+}
+
+// The mark is a file of the program's own: a link planted under its name, or under the name it is
+// written through, is replaced, and the file it points to stays as it was.
+TEST_F(Upkeep, TheMarkIsNeverWrittenThroughALink)
+{
+    const QString segnoFile = path + S("-riparazione");
+    const QString nota = file(S("nota.txt"));
+    const QString altra = file(S("altra.txt"));
+    {
+        QFile f(nota), g(altra);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && g.open(QIODevice::WriteOnly));
+        f.write("del cliente\n");
+        g.write("altra\n");
+    }
+    ASSERT_TRUE(QFile::link(nota, segnoFile));
+    ASSERT_TRUE(QFile::link(altra, segnoFile + S(".nuovo")));
+    ASSERT_TRUE(cellarix::testing::AzzeraRadice(path, S("tabvuoti")));
+    ASSERT_FALSE(repairDatabase(path).complete());
+    EXPECT_EQ(bytes(nota), QByteArray("del cliente\n"));
+    EXPECT_EQ(bytes(altra), QByteArray("altra\n"));
+    EXPECT_FALSE(QFileInfo(segnoFile).isSymLink());
+    EXPECT_FALSE(QFileInfo::exists(segnoFile + S(".nuovo")));
+    const std::optional<SegnoRiparazione> segno = segnoRiparazione(path);
+    ASSERT_TRUE(segno);
+    EXPECT_TRUE(segno->illeggibile.isEmpty()) << segno->illeggibile.toStdString();
+    ASSERT_EQ(segno->perdite.size(), 1);
 }
 
 TEST_F(Upkeep, AFileCutAtAPageIsRepairedAsFarAsItGoes)

@@ -603,6 +603,68 @@ TEST_F(Articoli, TheListPriceChangeWithTheStoreHeldElsewhereSaysWhyInWords)
     EXPECT_EQ(prezzi("MODEL"), prima);
 }
 
+// A save refused with the store held past the wait stored nothing and keeps what was typed: the same
+// Salva again, the store free, stores it, the cost with the prices it gave.
+struct SalvaRipetuta {
+    const char* nome;
+    QStringList righe;
+    QStringList prezzi;
+    double costo;
+};
+
+void PrintTo(const SalvaRipetuta& c, std::ostream* os)
+{
+    *os << c.nome;
+}
+
+class ListiniDopoUnRifiuto : public Articoli, public ::testing::WithParamInterface<SalvaRipetuta> {};
+
+TEST_P(ListiniDopoUnRifiuto, AreStoredBySavingAgainOnceTheStoreIsFree)
+{
+    const SalvaRipetuta& c = GetParam();
+    const QString libero = QDir(azienda.root()).filePath(QStringLiteral("salva-2"));
+    testing::AltroUtente altro(azienda.cartellaWindows());
+    ASSERT_EQ(altro.tieniArchivio(), "1 0");
+    // The first Salva waits and is refused; the second is held at its start while the other program
+    // lets the store go.
+    std::atomic<bool> finita{false};
+    testing::EsitoProgramma e;
+    std::thread corsa([&] {
+        e = esegui(QStringList{QStringLiteral("click SceltaLAvoro_1"), QStringLiteral("set Articolo MODEL"),
+                               QStringLiteral("key Articolo Tab")}
+                       << c.righe << QStringLiteral("click Crea") << QStringLiteral("click Crea") << QStringLiteral("click Esci")
+                       << QStringLiteral("close"),
+                   {QStringLiteral("CELLARIX_ATTESA_PROVA=300"), QStringLiteral("CELLARIX_ARRESTO_PROVA=ferma:salva:2"),
+                    QStringLiteral("CELLARIX_ARRESTO_SEGNALE=") + libero});
+        finita = true;
+    });
+    // Bounded by the run itself: it ends within the driver's wait.
+    while (!QFile::exists(libero) && !finita)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const bool fermata = QFile::exists(libero);
+    EXPECT_EQ(altro.lasciaArchivio(), "1 0");
+    QFile::remove(libero);
+    corsa.join();
+    ASSERT_TRUE(fermata);
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+    EXPECT_EQ(e.log, (QStringList{QStringLiteral("WAIT\thourglass\tIn attesa dei dati in uso da un altro programma ..."),
+                                  QStringLiteral("BOX\tCreazione articoli di magazzino\texclamation\tOK\tImpossibile salvare "
+                                                 "l'articolo MODEL: ") +
+                                      inUso()}))
+        << e.log.join(u'\n').toStdString();
+    EXPECT_EQ(prezzi("MODEL"), c.prezzi);
+    EXPECT_EQ(articolo("MODEL").value(QStringLiteral("CostoStandard")).toDouble(), c.costo);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Salvataggi, ListiniDopoUnRifiuto,
+    ::testing::Values(SalvaRipetuta{"Prezzo", {QStringLiteral("set PrzLis_0 8,30")},
+                                    {QStringLiteral("001 01 8.3 5"), QStringLiteral("002 01 8.3 5")}, 10},
+                      SalvaRipetuta{"Costo", {QStringLiteral("set CostoStd 15"), QStringLiteral("key CostoStd Tab")},
+                                    {QStringLiteral("001 01 18 5"), QStringLiteral("002 01 18 5"), QStringLiteral("002 02 22.5 0")},
+                                    15}),
+    [](const auto& i) { return std::string(i.param.nome); });
+
 TEST_F(Articoli, TheListPriceChangeKeepsATypedPriceUntilTheCostOrAMarkUpChanges)
 {
     const QStringList apri{QStringLiteral("click SceltaLAvoro_1"), QStringLiteral("set Articolo MODEL"),

@@ -862,8 +862,9 @@ DecisioneCorsa soloPreparati(const DecisioneCorsa& d, QList<std::pair<QString, Q
     DecisioneCorsa p;
     p.voci = d.voci;
     p.conservaPreparati = true;
+    // One kept already by a start stopped before its commit is named too.
     for (const Voce& v : d.voci)
-        if (IdentitaDi(v.nuovo).esiste || IdentitaDi(v.nuovo + QStringLiteral(".r")).esiste)
+        if (IdentitaDi(v.nuovo).esiste || IdentitaDi(v.nuovo + QStringLiteral(".r")).esiste || IdentitaDi(Accantonato(v)).esiste)
             conservati->append({Accantonato(v), v.destinazione});
     return p;
 }

@@ -664,6 +664,11 @@ bool Giornale::completa(QString* errore)
 
 // ---- the next start ----
 
+QString Accantonato(const Voce& v)
+{
+    return v.nuovo + QStringLiteral(".accantonato");
+}
+
 QByteArray ChiaveMarcata(int16_t file, QByteArrayView immagine)
 {
     return immagine.sliced(1, std::min<qsizetype>(file == host::file::PROVVIGIONI ? 28 : 10, immagine.size() - 1)).toByteArray();
@@ -718,6 +723,27 @@ void rimuoviPreparati(const std::vector<Voce>& voci)
     }
 }
 
+// The prepared file of each file of a run set aside (the rebuilt one when it alone is left) kept
+// under its name of its own, the other removed. False with errore when one cannot be kept: then the
+// run is left for the next start, nothing lost.
+bool conservaPreparati(const std::vector<Voce>& voci, QString* errore)
+{
+    for (const Voce& v : voci) {
+        const QString ricostruito = v.nuovo + QStringLiteral(".r");
+        const QString da = IdentitaDi(v.nuovo).esiste ? v.nuovo : ricostruito;
+        if (!IdentitaDi(da).esiste)
+            continue;
+        if (std::rename(nomeFile(da).constData(), nomeFile(Accantonato(v)).constData()) != 0) {
+            const QString causa = perche();
+            *errore = da + QStringLiteral(": il file non può essere rinominato in ") + Accantonato(v) + QStringLiteral(" (") +
+                      causa + u')';
+            return false;
+        }
+        QFile::remove(ricostruito);
+    }
+    return true;
+}
+
 // The marks of the run whose journal is named nome taken back and its note forgotten, in one
 // transaction: a start killed before its commit leaves the run as it was, after it leaves nothing
 // to take back again. Only a record the run noted, and still marked, is changed: to the mark it
@@ -767,7 +793,12 @@ bool annullaCorsa(qintptr h, const QString& nome, const QString& cartella, bool 
     if (noto == 1 && !host::DimenticaConferma(h, nomeCorsa(nome)))
         return fallito();
     // The new files go first: a run undone never places them, whatever stops this start.
-    rimuoviPreparati(d.voci);
+    if (!d.conservaPreparati)
+        rimuoviPreparati(d.voci);
+    else if (!conservaPreparati(d.voci, errore)) {
+        host::AnnullaTransazione(h);
+        return false;
+    }
     if (!primaDiConfermare()) {
         *errore = perche();
         host::AnnullaTransazione(h);
@@ -824,23 +855,25 @@ QString annullato(const QString& perche, const QStringList& documenti, const std
     return m;
 }
 
-// What a run set aside leaves to remove besides its journal and note: its prepared files, named in
-// rimossi as far as they are there.
-DecisioneCorsa soloPreparati(const DecisioneCorsa& d, QStringList* rimossi)
+// What a run set aside leaves to do besides removing its journal and note: keep its prepared files
+// beside, each named in conservati with the file it was prepared for, as far as they are there.
+DecisioneCorsa soloPreparati(const DecisioneCorsa& d, QList<std::pair<QString, QString>>* conservati)
 {
     DecisioneCorsa p;
     p.voci = d.voci;
+    p.conservaPreparati = true;
+    // One kept already by a start stopped before its commit is named too.
     for (const Voce& v : d.voci)
-        for (const QString& f : {v.nuovo, v.nuovo + QStringLiteral(".r")})
-            if (IdentitaDi(f).esiste)
-                *rimossi << f;
+        if (IdentitaDi(v.nuovo).esiste || IdentitaDi(v.nuovo + QStringLiteral(".r")).esiste || IdentitaDi(Accantonato(v)).esiste)
+            conservati->append({Accantonato(v), v.destinazione});
     return p;
 }
 
-// The message of a run left as it was, or (accantonata) whose journal, note and prepared files
-// (rimossi) were removed: why, and the documents that may be marked without their lines, by name
-// when they are known.
-QString conservato(qintptr h, const DecisioneCorsa& d, const QString& giornale, bool nota = true, const QStringList& rimossi = {})
+// The message of a run left as it was, or (accantonata) whose journal and note were removed and its
+// prepared files kept beside (conservati: each with the file it was prepared for): why, and the
+// documents that may be marked without their lines, by name when they are known.
+QString conservato(qintptr h, const DecisioneCorsa& d, const QString& giornale, bool nota = true,
+                   const QList<std::pair<QString, QString>>& conservati = {})
 {
     QString m = QStringLiteral("Un export interrotto non può essere completato né annullato: ") + d.perche + QStringLiteral(". ");
     if (d.esito != EsitoCorsa::Accantonata) {
@@ -852,13 +885,14 @@ QString conservato(qintptr h, const DecisioneCorsa& d, const QString& giornale, 
             tolti << QStringLiteral("il giornale ") + giornale;
         if (giornale.isEmpty() || nota)
             tolti << QStringLiteral("i dati dell'azienda che lo descrivevano");
-        for (const QString& f : rimossi)
-            tolti << QStringLiteral("il file preparato ") + f;
         const QString ultimo = tolti.takeLast();
         const bool plurale = !tolti.isEmpty() || ultimo.startsWith(QStringLiteral("i dati"));
         m += maiuscola(tolti.isEmpty() ? ultimo : tolti.join(QStringLiteral(", ")) + QStringLiteral(" e ") + ultimo) +
              (plurale ? QStringLiteral(" sono stati rimossi") : QStringLiteral(" è stato rimosso")) +
              QStringLiteral("; i contrassegni dei documenti e i file di export sono stati lasciati come erano.");
+        for (const auto& [file, per] : conservati)
+            m += QStringLiteral(" Le righe che l'export aveva preparato per ") + per +
+                 QStringLiteral(" sono conservate nel file ") + file + u'.';
     }
     if (!d.documentiNoti)
         return m + QStringLiteral(" Non si può sapere quali documenti l'export abbia contrassegnato: verificare i documenti "
@@ -997,7 +1031,7 @@ bool CompletaExportInterrotti(qintptr h, const QString& fileParametri, const QSt
             // A run the store does not know never has its marks taken back: they may be another run's.
             const bool annullata = d.esito == EsitoCorsa::Annullata;
             DecisioneCorsa daFare = d;
-            QStringList preparati;
+            QList<std::pair<QString, QString>> preparati;
             if (!annullata)
                 daFare = soloPreparati(d, &preparati);
             else if (q.nota != 1)
@@ -1049,7 +1083,7 @@ bool CompletaExportInterrotti(qintptr h, const QString& fileParametri, const QSt
         const ScritturaGiornale scrittura(q.token);
         // A note set aside is forgotten with nothing else changed, once told.
         const bool annullata = d.esito == EsitoCorsa::Annullata;
-        QStringList preparati;
+        QList<std::pair<QString, QString>> preparati;
         const DecisioneCorsa daFare = annullata ? d : soloPreparati(d, &preparati);
         const QString accantonata = annullata ? QString() : conservato(h, d, QString(), true, preparati);
         const auto messaggio = [&] { return annullata ? annullato(d.perche, documenti, d.voci) : accantonata; };

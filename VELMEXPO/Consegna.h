@@ -230,8 +230,14 @@ struct DecisioneCorsa {
     QString perche;                            // why the run is undone or left as it is
     QString avviso;                            // what a start that undid the run had to tell
     QByteArray catena;                         // the check the journal's next line follows
+    // Set aside: each prepared file, maybe the only copy of its lines, is kept beside under a name
+    // of its own (Accantonato) rather than removed.
+    bool conservaPreparati = false;
 };
 DecisioneCorsa DecidiCorsa(const QuadroCorsa& q);
+
+// The name a prepared file of a run set aside is kept under, beside it: no run's journal names it.
+QString Accantonato(const VoceGiornale& v);
 
 // At start: completes or drops what each run that died left, each told in a box titled titolo.
 // True when something was found.

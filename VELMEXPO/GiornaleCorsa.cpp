@@ -490,7 +490,7 @@ DecisioneCorsa DecidiCorsa(const QuadroCorsa& q)
     // taken back, and no export file is touched. Its prepared files go, and a run whose documents are
     // marked, or that had decided its files, is told.
     const auto forseScritto = [&](const Voce& v) {
-        return esito(EsitoCorsa::Accantonata, QStringLiteral("i dati dell'azienda non lo registrano più e il file preparato ") + v.nuovo +
+        return esito(EsitoCorsa::Accantonata, QStringLiteral("i dati dell'azienda non lo registrano e il file preparato ") + v.nuovo +
                                                   QStringLiteral(" per ") + v.destinazione +
                                                   QStringLiteral(" non esiste più: le sue righe possono essere già nel file ") + v.destinazione);
     };
@@ -498,9 +498,9 @@ DecisioneCorsa DecidiCorsa(const QuadroCorsa& q)
         for (const Voce& v : d.voci)
             if (!q.identita(v.nuovo).esiste)
                 return forseScritto(v);
-        return esito(EsitoCorsa::Accantonata, qualcunoMarcato ? QStringLiteral("i dati dell'azienda non lo registrano più e i suoi "
+        return esito(EsitoCorsa::Accantonata, qualcunoMarcato ? QStringLiteral("i dati dell'azienda non lo registrano e i suoi "
                                                                               "documenti sono contrassegnati come esportati")
-                                                              : QStringLiteral("i dati dell'azienda non lo registrano più"));
+                                                              : QStringLiteral("i dati dell'azienda non lo registrano"));
     };
     if (q.nota == 0 && qualcunoMarcato && (s.danneggiato || !s.integro))
         return ignota();

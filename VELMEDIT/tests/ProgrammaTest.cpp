@@ -23,6 +23,9 @@
 #include <QFileInfo>
 #include <QJsonObject>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <sqlite3.h>
 
 #include <sys/stat.h>
@@ -411,6 +414,40 @@ TEST_F(Programma, ASaveWithTheStoreHeldElsewhereWaitsShowingItThenSaysWhy)
                                                 "l'altro programma ha terminato."))}))
         << e.log.join(u'\n').toStdString();
     EXPECT_NE(articolo(QStringLiteral("ROSSO0750")).value(QStringLiteral("DescrArt")).toString().trimmed(),
+              QStringLiteral("Rosso Nuovo"));
+}
+
+// Refused with the store held past the wait (shortened), the article keeps what was typed: saved again
+// once the store is free, it is stored.
+TEST_F(Programma, ASaveRefusedWhileTheStoreWasHeldIsStoredBySavingAgain)
+{
+    const QString libero = QDir(azienda.root()).filePath(QStringLiteral("libero"));
+    testing::AltroUtente altro(azienda.cartellaWindows());
+    ASSERT_EQ(altro.tieniArchivio(), "1 0");
+    std::atomic<bool> finita{false};
+    testing::EsitoProgramma e;
+    // The refusal's box is the second; the other program lets the store go while it is shown.
+    std::thread corsa([&] {
+        e = testing::EseguiProgramma(QStringLiteral(CELLARIX_BIN_DIR "/VELMEDIT"), azienda,
+                                     {QStringLiteral("set codice_articolo ROSSO0750"), QStringLiteral("key codice_articolo Tab"),
+                                      QStringLiteral("set descr1 Rosso Nuovo"), QStringLiteral("answer Yes"),
+                                      QStringLiteral("click nuovo"), QStringLiteral("answer Yes"), QStringLiteral("click nuovo"),
+                                      QStringLiteral("close")},
+                                     {QStringLiteral("CELLARIX_ATTESA_PROVA=300"), QStringLiteral("CELLARIX_ARRESTO_PROVA=ferma:finestra:2"),
+                                      QStringLiteral("CELLARIX_ARRESTO_SEGNALE=") + libero});
+        finita = true;
+    });
+    // Bounded by the run itself: it ends within the driver's wait.
+    while (!QFile::exists(libero) && !finita)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const bool fermata = QFile::exists(libero);
+    EXPECT_EQ(altro.lasciaArchivio(), "1 0");
+    QFile::remove(libero);
+    corsa.join();
+    ASSERT_TRUE(fermata);
+    ASSERT_EQ(e.stato, 0) << e.errori.toStdString();
+    EXPECT_EQ(e.log.filter(QStringLiteral("non è stato aggiornato")).size(), 1) << e.log.join(u'\n').toStdString();
+    EXPECT_EQ(articolo(QStringLiteral("ROSSO0750")).value(QStringLiteral("DescrArt")).toString().trimmed(),
               QStringLiteral("Rosso Nuovo"));
 }
 

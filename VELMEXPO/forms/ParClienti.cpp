@@ -16,8 +16,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace cellarix::velmexpo {
@@ -235,6 +237,7 @@ ParClienti::ParClienti(QString FileParametri, QWidget* parent) : QDialog(parent)
     campo(Listino_Quote, QString(), {}, false);
     campo(Alfa_Bolle_Quote, QString(), [this] { Alfa_Bolle_Quote->setText(Alfa_Bolle_Quote->text().toUpper()); }, false);
 
+    connect(Cod_Max_Cli_Vastro, &QLineEdit::textEdited, this, [this] { limitaCodice(); });
     Sec_cli_Vastro->installEventFilter(new SoloCifre(this));
     Cod_Max_Cli_Vastro->installEventFilter(new SoloCifre(this, [this] { return Tracciato->text() != QLatin1String("06"); }));
     auto* cifre = new SoloCifre(this);
@@ -283,9 +286,17 @@ QString ParClienti::sezione() const
 void ParClienti::layout06(bool si)
 {
     LabelCliente1->setText(si ? QStringLiteral("Codice Zona") : QStringLiteral("Cod. Cliente 1"));
-    Cod_Max_Cli_Vastro->setMaxLength(si ? 2 : 6);
+    limiteCodice_ = si ? 2 : 6;
+    limitaCodice();
     Cod_Max_Cli_Vastro->setFixedWidth(si ? 30 : 70);
     Sep_Campo->setVisible(si);
+}
+
+void ParClienti::limitaCodice()
+{
+    // A code longer than the layout's limit (a customer's code when the layout becomes 06) is shown
+    // and kept whole until the user shortens it: a cut would be written as if typed.
+    Cod_Max_Cli_Vastro->setMaxLength(std::max(limiteCodice_, int(Cod_Max_Cli_Vastro->text().size())));
 }
 
 void ParClienti::Cod_For_Brem_Uscita()
@@ -309,16 +320,19 @@ void ParClienti::Cod_For_Brem_Uscita()
         Descr_For->setText(voce.section(QLatin1Char('|'), 1));
     const QString t = leggi("CodiceTracciato");
     Tracciato->setText(t);
-    layout06(t == QLatin1String("06"));
     if (t == QLatin1String("07")) {
         for (QWidget* w : std::initializer_list<QWidget*>{ParRec, Frame2, Frame3, Sec_cli_Vastro, LabelCliente2})
             w->hide();
         Frm_Consorzio->show();
-        Nome_File_Ori->setText(leggi("Nome_File_Origine"));
-        Listino_Quote->setText(leggi("Listino_Quote"));
-        Alfa_Bolle_Quote->setText(leggi("Alfa_Bolle_Quote"));
     }
+    // Filled whatever the layout: a change of layout shows them as stored, not blank.
+    Nome_File_Ori->setText(leggi("Nome_File_Origine"));
+    Listino_Quote->setText(leggi("Listino_Quote"));
+    Alfa_Bolle_Quote->setText(leggi("Alfa_Bolle_Quote"));
+    // Shown whole, whatever the limit of the layout before: the limit is for typing.
+    Cod_Max_Cli_Vastro->setMaxLength(32767);
     Cod_Max_Cli_Vastro->setText(leggi("UnicoCli_Vastro"));
+    layout06(t == QLatin1String("06"));
     Sec_cli_Vastro->setText(leggi("SeconCli_Vastro"));
     Rif_Bolla->setText(leggi("Rif_BollaVastro"));
     Nome_File_Generato->setText(leggi("Nome_File_Bolle"));
@@ -338,7 +352,20 @@ void ParClienti::Cod_For_Brem_Uscita()
     caricati_.clear();
     for (const auto& [campo, chiave] : campiChiavi())
         caricati_.insert(campo, campo->text());
-    mostrati_.mostrati(voci());
+    // Every key OK may write, whatever the layout and the owners change to before it, is compared at
+    // the save: the keys the window does not write as it stands, as the file holds them.
+    QList<VoceParametro> tutte = voci();
+    QSet<QString> scritte;
+    for (const VoceParametro& v : std::as_const(tutte))
+        scritte.insert(v.chiave);
+    QStringList altre = {QStringLiteral("Separator_Campo"), QStringLiteral("Nome_File_Origine"), QStringLiteral("Listino_Quote"),
+                         QStringLiteral("Alfa_Bolle_Quote")};
+    for (int n = 0; n < 40; ++n)
+        altre << chiaveRiga(n < 20 ? n + 20 : n + 80);
+    for (const QString& k : std::as_const(altre))
+        if (!scritte.contains(k))
+            tutte.append({sezione(), k, mostrati_.valore(sezione(), k)});
+    mostrati_.mostrati(tutte);
 }
 
 void ParClienti::Tracciato_Uscita()

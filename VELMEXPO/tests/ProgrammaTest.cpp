@@ -602,6 +602,67 @@ TEST_F(Programma, TheFixedRecordsFormComparesUnderTheLockAndKeepsWhatWasTyped)
         << log.toStdString();
 }
 
+// The dealer's OK waits for the folder's lock while another workstation writes keys the form did not
+// show at its load (the separator of layout 06, the consortium's keys of layout 07, the second points
+// of sale's keys): the form, where nothing was typed, leaves them as the other wrote them and says
+// nothing. A customer's code is never cut by the narrower field of layout 06.
+TEST_F(Programma, TheDealerFormComparesEveryKeyItMayWrite)
+{
+    const struct {
+        const char* caso;
+        const char* fornitore;
+        QStringList righe;   // after the dealer is chosen, before OK
+        QStringList altro;   // "key=value" the other workstation writes meanwhile
+        QStringList attese;  // "key=value" stored afterwards
+    } casi[] = {
+        {"separatore", "CALV", {QStringLiteral("set Tracciato 06"), QStringLiteral("key Tracciato Tab")},
+         {QStringLiteral("Separator_Campo=|")},
+         {QStringLiteral("CodiceTracciato=06"), QStringLiteral("Separator_Campo=|"), QStringLiteral("UnicoCli_Vastro=000200")}},
+        {"consorzio", "CALV", {QStringLiteral("set Tracciato 07"), QStringLiteral("key Tracciato Tab")},
+         {QStringLiteral("Listino_Quote=05"), QStringLiteral("Nome_File_Origine=quote.txt")},
+         {QStringLiteral("CodiceTracciato=07"), QStringLiteral("Listino_Quote=05"), QStringLiteral("Nome_File_Origine=quote.txt")}},
+        {"secondi punti vendita", "BREM",
+         {QStringLiteral("key Tracciato Tab"), QStringLiteral("set Sec_cli_Vastro 300"), QStringLiteral("key Sec_cli_Vastro Tab")},
+         {QStringLiteral("Cliente_Num_100=000555|00000055|Altro")},
+         {QStringLiteral("SeconCli_Vastro=000300"), QStringLiteral("Cliente_Num_100=000555|00000055|Altro"),
+          QStringLiteral("Cliente_Num_000=000101|00001234|Negozio Uno")}},
+    };
+    QFile originale(store());
+    ASSERT_TRUE(originale.open(QIODevice::ReadOnly));
+    const QByteArray prima = originale.readAll();
+    originale.close();
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.caso);
+        {
+            QFile f(store());
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(prima);
+        }
+        const QString sezione = QStringLiteral("GRUPPO CLIENTI DEL FORNITORE ") + QLatin1String(c.fornitore);
+        std::optional<win::FolderWriteLock> blocco;
+        blocco.emplace(store());
+        bool tenuto = false;
+        const auto e = testing::EseguiProgrammaFermato(
+            QStringLiteral(CELLARIX_BIN_DIR "/VELMEXPO"), azienda,
+            QStringList{QStringLiteral("click AltriDati"), QStringLiteral("set Cod_For_Brem ") + QLatin1String(c.fornitore)}
+                << c.righe << QStringLiteral("click CmdOK") << QStringLiteral("close"),
+            QStringLiteral("attesa:1"),
+            [&] {
+                for (const QString& v : c.altro)
+                    ScriviStringaIni(sezione, v.section(u'=', 0, 0), v.section(u'=', 1), store());
+                blocco.reset();
+            },
+            &tenuto);
+        blocco.reset();
+        ASSERT_TRUE(tenuto);
+        EXPECT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+        EXPECT_EQ(e.log, QStringList()) << e.log.join(u'\n').toStdString();
+        for (const QString& v : c.attese)
+            EXPECT_EQ(LeggiStringaIni(v.section(u'=', 0, 0), QStringLiteral("?"), sezione, store()), v.section(u'=', 1))
+                << v.toStdString();
+    }
+}
+
 TEST_F(Programma, AFileThatCannotBeWrittenLeavesNothingMarked)
 {
     // A folder where no file can be made: the run asks again, Cancel ends it with nothing marked.
@@ -687,6 +748,12 @@ struct Interruzione {
     const char* punto;
     bool registrata;  // the marks' transaction had committed
 };
+
+QByteArray contenuto(const QString& percorso)
+{
+    QFile f(percorso);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
 
 class DopoUnKill : public Programma {
 protected:
@@ -776,11 +843,16 @@ protected:
 
     // What a start says of a run it leaves as it was (or, with rimosso, whose journal and note it
     // removed as rimosso says), every document of the run still marked.
-    QString comEra(const QString& perche, const QString& giornale, const QString& rimosso = {}) const
+    // conservato: the prepared file kept beside, as the message names it.
+    QString comEra(const QString& perche, const QString& giornale, const QString& rimosso = {}, const QString& conservato = {}) const
     {
         return box(QStringLiteral("Un export interrotto non può essere completato né annullato: ") + perche + QStringLiteral(". ") +
                    (rimosso.isEmpty() ? QStringLiteral("Il giornale ") + giornale + QStringLiteral(", i contrassegni dei documenti e i file di export sono stati lasciati come erano.")
                                       : rimosso + QStringLiteral("; i contrassegni dei documenti e i file di export sono stati lasciati come erano.")) +
+                   (conservato.isEmpty() ? QString()
+                                         : QStringLiteral(" Le righe che l'export aveva preparato per ") +
+                                               QDir(azienda.root()).filePath(QStringLiteral("brem.txt")) +
+                                               QStringLiteral(" sono conservate nel file ") + conservato + u'.') +
                    QStringLiteral(" I documenti fattura n. 000001, fattura n. 000002, fattura n. 000004, fattura n. 000005 sono "
                                   "contrassegnati come esportati: se mancano nel file di export, esportarli di nuovo con "
                                   "\"Esporta Doc. già esportati\"."));
@@ -1178,26 +1250,32 @@ TEST_P(GiornaleGuasto, NeverLosesTheExport)
 
 INSTANTIATE_TEST_SUITE_P(Guasti, GiornaleGuasto, ::testing::ValuesIn(kGuasti), [](const auto& i) { return std::string(i.param.nome); });
 
-// A run whose note the store lost, its marks kept: the marks may be another run's now, so none is
-// taken back; the run's prepared file goes and the run is told once with the documents marked.
+// A run whose note the store lost (the store put back from a copy), its marks kept: the marks may be
+// another run's now, so none is taken back; the run is told once with the documents marked, and its
+// prepared file, the only copy of its lines, is kept beside under a name no run takes for its own.
 TEST_F(ExportPerso, WithItsNoteLostKeepsItsMarksAndIsToldOnce)
 {
     scriviBrem(prima);
     ASSERT_TRUE(uccidi("conferma:1"));
     const QString giornale = lasciato(true);
     const QString preparato = lasciato(false);
+    const QByteArray righe = contenuto(preparato);
+    ASSERT_FALSE(righe.isEmpty());
     ASSERT_TRUE(dimenticaNote());
     const auto avvio = esegui({QStringLiteral("close")});
-    EXPECT_EQ(avvio.log, QStringList{comEra(QStringLiteral("i dati dell'azienda non lo registrano più e i suoi documenti sono contrassegnati "
+    const QString conservato = preparato + QStringLiteral(".accantonato");
+    EXPECT_EQ(avvio.log, QStringList{comEra(QStringLiteral("i dati dell'azienda non lo registrano e i suoi documenti sono contrassegnati "
                                                           "come esportati"),
-                                              giornale,
-                                              QStringLiteral("Il giornale ") + giornale + QStringLiteral(" e il file preparato ") + preparato +
-                                                  QStringLiteral(" sono stati rimossi"))})
+                                              giornale, QStringLiteral("Il giornale ") + giornale + QStringLiteral(" è stato rimosso"),
+                                              conservato)})
         << avvio.log.join(u'\n').toStdString();
     EXPECT_EQ(marcati(17), tutte);
     EXPECT_EQ(file(QStringLiteral("brem.txt")), prima);
-    EXPECT_EQ(lasciati(), QStringList());
+    EXPECT_EQ(contenuto(conservato), righe);
+    EXPECT_EQ(lasciati(), QStringList{QFileInfo(conservato).fileName()});
+    // Kept, never taken for a run's file: the next start finds nothing to tell.
     EXPECT_EQ(esegui({QStringLiteral("close")}).log, QStringList());
+    EXPECT_EQ(contenuto(conservato), righe);
 }
 
 // A file of a run killed after its commit that is not the plain file the run made: the start reads,
@@ -1316,7 +1394,7 @@ TEST_P(GiornaleRimesso, NeverExportsItsRunTwice)
     copia.write(testo);
     copia.close();
     const auto avvio = esegui({QStringLiteral("close")});
-    EXPECT_EQ(avvio.log, QStringList{comEra(QStringLiteral("i dati dell'azienda non lo registrano più e il file preparato ") + preparato +
+    EXPECT_EQ(avvio.log, QStringList{comEra(QStringLiteral("i dati dell'azienda non lo registrano e il file preparato ") + preparato +
                                                   QStringLiteral(" per ") + brem + QStringLiteral(" non esiste più: le sue righe possono essere già nel file ") +
                                                   brem,
                                               giornale, QStringLiteral("Il giornale ") + giornale + QStringLiteral(" è stato rimosso"))})
@@ -1407,12 +1485,6 @@ TEST_P(FormatoPrecedente, IsToldOnceAndCleared)
 
 INSTANTIATE_TEST_SUITE_P(Giornale, FormatoPrecedente, ::testing::Bool(),
                          [](const auto& i) { return std::string(i.param ? "Presente" : "Rimosso"); });
-
-QByteArray contenuto(const QString& percorso)
-{
-    QFile f(percorso);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
 
 void scrivi(const QString& percorso, const QByteArray& dati)
 {
@@ -1543,10 +1615,9 @@ TEST_P(GiornaleRimessoConIlPreparato, NeverExportsItsRunTwice)
     auto avvio = esegui({QStringLiteral("close")});
     QStringList attesi{QLatin1String(c.punto) == QLatin1String("marca:2")
                            ? detto(false)
-                           : comEra(QStringLiteral("i dati dell'azienda non lo registrano più e i suoi documenti sono contrassegnati come esportati"),
-                                    giornale,
-                                    QStringLiteral("Il giornale ") + giornale + QStringLiteral(" e il file preparato ") + preparato +
-                                        QStringLiteral(" sono stati rimossi"))};
+                           : comEra(QStringLiteral("i dati dell'azienda non lo registrano e i suoi documenti sono contrassegnati come esportati"),
+                                    giornale, QStringLiteral("Il giornale ") + giornale + QStringLiteral(" è stato rimosso"),
+                                    preparato + QStringLiteral(".accantonato"))};
     if (c.mai)
         attesi << detto(true);
     attesi.sort();
@@ -1554,7 +1625,9 @@ TEST_P(GiornaleRimessoConIlPreparato, NeverExportsItsRunTwice)
     EXPECT_EQ(avvio.log, attesi) << avvio.log.join(u'\n').toStdString();
     EXPECT_EQ(marcati(17), tutte);
     EXPECT_EQ(file(QStringLiteral("brem.txt")), prima + atteso("brem-00.txt"));
-    EXPECT_EQ(lasciati(), QStringList());
+    EXPECT_EQ(lasciati(), QLatin1String(c.punto) == QLatin1String("marca:2")
+                              ? QStringList()
+                              : QStringList{QFileInfo(preparato).fileName() + QStringLiteral(".accantonato")});
     EXPECT_EQ(esegui({QStringLiteral("close")}).log, QStringList());
     esporta(QStringLiteral("BREM"), selezioni);
     EXPECT_EQ(file(QStringLiteral("brem.txt")), prima + atteso("brem-00.txt"));

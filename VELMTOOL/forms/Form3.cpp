@@ -458,7 +458,9 @@ void Form3::Articolo_F4()
 
 void Form3::Articolo_Uscita()
 {
-    if (variazione_ && !Articolo->text().trimmed().isEmpty())
+    // The article shown, left as it is (the focus given back to its code by a refused save), keeps
+    // what was typed over it: read again, the next Salva would store nothing of it.
+    if (variazione_ && !Articolo->text().trimmed().isEmpty() && Articolo->text().trimmed() != articoloMostrato_)
         GotFocusNewArtico();
 }
 
@@ -512,6 +514,7 @@ void Form3::GotFocusNewArtico()
                 PrL[i]->setText(t_.RicaricoListino[i]);
         }
         ricordaMostrati();
+        articoloMostrato_ = Articolo->text().trimmed();
         AvvisaDanneggiati(danneggiati, QStringLiteral("dell'articolo ") + Articolo->text().trimmed(), kTitolo);
         return;
     }
@@ -990,6 +993,7 @@ void Form3::Crea_Click()
         return;
     }
     AzzeraCampi();
+    articoloMostrato_.clear();
     Articolo->setEnabled(true);
     Articolo->clear();
     rimettiFuoco(Articolo);

@@ -83,6 +83,7 @@ private:
     QSet<QByteArray> mancanti_;  // of letti_, the records that were not on file: the save makes them
     QString testoEntrata_;  // the cost's or mark-up's text when it took the focus
     QByteArray articolo_;  // the article read last, which a save writes back with the fields
+    QString articoloMostrato_;  // in the list-price change, the code of the article the fields show
     TabellaListini t_;
 
     QGroupBox* Frame1;

@@ -100,6 +100,30 @@ protected:
                               "terminato.");
     }
 
+    // The script run with the store held by another program (the wait shortened) until the run comes
+    // to punto ("name:k", a kill point), where the other program lets it go; fermata says it came there.
+    testing::EsitoProgramma eseguiFinoALiberare(const QStringList& script, const QString& punto, bool* fermata)
+    {
+        const QString libero = QDir(azienda.root()).filePath(QStringLiteral("libero"));
+        testing::AltroUtente altro(azienda.cartellaWindows());
+        EXPECT_EQ(altro.tieniArchivio(), "1 0");
+        std::atomic<bool> finita{false};
+        testing::EsitoProgramma e;
+        std::thread corsa([&] {
+            e = esegui(script, {QStringLiteral("CELLARIX_ATTESA_PROVA=300"), QStringLiteral("CELLARIX_ARRESTO_PROVA=ferma:") + punto,
+                                QStringLiteral("CELLARIX_ARRESTO_SEGNALE=") + libero});
+            finita = true;
+        });
+        // Bounded by the run itself: it ends within the driver's wait.
+        while (!QFile::exists(libero) && !finita)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        *fermata = QFile::exists(libero);
+        EXPECT_EQ(altro.lasciaArchivio(), "1 0");
+        QFile::remove(libero);
+        corsa.join();
+        return e;
+    }
+
     QList<QJsonObject> dump(int file)
     {
         QString errore;
@@ -603,6 +627,53 @@ TEST_F(Articoli, TheListPriceChangeWithTheStoreHeldElsewhereSaysWhyInWords)
     EXPECT_EQ(prezzi("MODEL"), prima);
 }
 
+// A save refused with the store held past the wait stored nothing and keeps what was typed: the same
+// Salva again, the store free, stores it, the cost with the prices it gave.
+struct SalvaRipetuta {
+    const char* nome;
+    QStringList righe;
+    QStringList prezzi;
+    double costo;
+};
+
+void PrintTo(const SalvaRipetuta& c, std::ostream* os)
+{
+    *os << c.nome;
+}
+
+class ListiniDopoUnRifiuto : public Articoli, public ::testing::WithParamInterface<SalvaRipetuta> {};
+
+TEST_P(ListiniDopoUnRifiuto, AreStoredBySavingAgainOnceTheStoreIsFree)
+{
+    const SalvaRipetuta& c = GetParam();
+    // The first Salva waits and is refused; the second is held at its start while the other program
+    // lets the store go.
+    bool fermata = false;
+    const auto e = eseguiFinoALiberare(QStringList{QStringLiteral("click SceltaLAvoro_1"), QStringLiteral("set Articolo MODEL"),
+                                                   QStringLiteral("key Articolo Tab")}
+                                           << c.righe << QStringLiteral("click Crea") << QStringLiteral("click Crea")
+                                           << QStringLiteral("click Esci") << QStringLiteral("close"),
+                                       QStringLiteral("salva:2"), &fermata);
+    ASSERT_TRUE(fermata);
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+    EXPECT_EQ(e.log, (QStringList{QStringLiteral("WAIT\thourglass\tIn attesa dei dati in uso da un altro programma ..."),
+                                  QStringLiteral("BOX\tCreazione articoli di magazzino\texclamation\tOK\tImpossibile salvare "
+                                                 "l'articolo MODEL: ") +
+                                      inUso()}))
+        << e.log.join(u'\n').toStdString();
+    EXPECT_EQ(prezzi("MODEL"), c.prezzi);
+    EXPECT_EQ(articolo("MODEL").value(QStringLiteral("CostoStandard")).toDouble(), c.costo);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Salvataggi, ListiniDopoUnRifiuto,
+    ::testing::Values(SalvaRipetuta{"Prezzo", {QStringLiteral("set PrzLis_0 8,30")},
+                                    {QStringLiteral("001 01 8.3 5"), QStringLiteral("002 01 8.3 5")}, 10},
+                      SalvaRipetuta{"Costo", {QStringLiteral("set CostoStd 15"), QStringLiteral("key CostoStd Tab")},
+                                    {QStringLiteral("001 01 18 5"), QStringLiteral("002 01 18 5"), QStringLiteral("002 02 22.5 0")},
+                                    15}),
+    [](const auto& i) { return std::string(i.param.nome); });
+
 TEST_F(Articoli, TheListPriceChangeKeepsATypedPriceUntilTheCostOrAMarkUpChanges)
 {
     const QStringList apri{QStringLiteral("click SceltaLAvoro_1"), QStringLiteral("set Articolo MODEL"),
@@ -784,6 +855,46 @@ TEST_F(Programma, HistoricalValuesWithTheStoreHeldElsewhereAreRefusedInWords)
     }
     EXPECT_EQ(altro.lasciaArchivio(), "1 0");
     EXPECT_EQ(dump(5), prima);
+}
+
+// Refused with the store held past the wait, the values stay as typed: "Nuovo" again, the store free,
+// stores them, a changed record and a new one alike.
+TEST_F(Programma, HistoricalValuesRefusedWhileTheStoreWasHeldAreStoredBySavingAgain)
+{
+    const struct {
+        const char* caso;
+        QStringList righe;
+        const char* punto;  // the refusal's box
+        QString atteso;
+    } casi[] = {
+        {"cambiato",
+         {QStringLiteral("set Articolo ART1"), QStringLiteral("key Articolo Tab"), QStringLiteral("set Valore_9 99,9"),
+          QStringLiteral("key Valore_9 Tab"), QStringLiteral("answer Yes"), QStringLiteral("click Nuovo"),
+          QStringLiteral("answer Yes"), QStringLiteral("click Nuovo")},
+         "finestra:3", QStringLiteral("001 ART1 5 99.9")},
+        {"nuovo",
+         {QStringLiteral("select ComboDepositi 002"), QStringLiteral("set Articolo CAT1"), QStringLiteral("key Articolo Tab"),
+          QStringLiteral("set Valore_0 12.5"), QStringLiteral("key Valore_0 Tab"), QStringLiteral("click Nuovo"),
+          QStringLiteral("click Nuovo")},
+         "finestra:2", QStringLiteral("002 CAT1 12.5 0")},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.caso);
+        bool fermata = false;
+        const auto e = eseguiFinoALiberare(QStringList{QStringLiteral("answer Yes"), QStringLiteral("click SceltaLAvoro_2")}
+                                               << c.righe << QStringLiteral("click annulla") << QStringLiteral("close"),
+                                           QLatin1String(c.punto), &fermata);
+        ASSERT_TRUE(fermata);
+        ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+        EXPECT_EQ(e.log.filter(QStringLiteral("Impossibile salvare")).size(), 1) << e.log.join(u'\n').toStdString();
+        QStringList storico;
+        for (const QJsonObject& r : dump(5))
+            storico << QStringLiteral("%1 %2 %3 %4")
+                           .arg(r.value(QStringLiteral("CodDep")).toString(), r.value(QStringLiteral("CodArt")).toString().trimmed())
+                           .arg(r.value(QStringLiteral("GiacenzaIniziale")).toDouble())
+                           .arg(r.value(QStringLiteral("ValVenduto")).toDouble());
+        EXPECT_TRUE(storico.contains(c.atteso)) << storico.join(u'\n').toStdString();
+    }
 }
 
 TEST_F(Programma, AHistoricalValueThatIsNoNumberIsToldByItsFieldAndSavedAsZero)

@@ -415,6 +415,7 @@ bool FrmParReg::salvaParametri()
         campi[i] = testo == mostrati_[i] ? letti_[i] : testo;
     }
     SalvataggioParametri s;
+    bool nonScritti = false;  // the store said why: the form stays, as typed, for an OK again
     switch (tipo_) {
     case RegistroVinificazione:
     case RegistroAccise: {
@@ -448,6 +449,8 @@ bool FrmParReg::salvaParametri()
             progressivi_ = e.archivio;
         } else if (e.stato == EsitoProgressivi::Scritti) {
             progressivi_ = e.archivio;
+        } else {
+            nonScritti = true;
         }
         break;
     }
@@ -456,9 +459,14 @@ bool FrmParReg::salvaParametri()
         progressiviVariati(s.variati, s.ora);
         return false;
     }
-    if (!s.esito.ok)
+    if (nonScritti)
+        return false;
+    // Nothing stored is never taken for a save: the form stays as typed, for an OK again.
+    if (!s.esito.ok) {
         ui::messageBox(QStringLiteral("I parametri del registro non sono stati salvati.\r\n") + s.esito.errore,
                        windowTitle(), ui::Buttons::OK, ui::Icon::Exclamation);
+        return false;
+    }
     return true;
 }
 

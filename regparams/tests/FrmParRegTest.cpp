@@ -211,6 +211,40 @@ TEST_F(FrmParRegTest, OkStoresTheTradeProgressAndTheOptions)
     EXPECT_EQ(form.ErroreLettura, 0);
 }
 
+// The store refuses the progress (held by another program past the wait, and says why): the form stays
+// open as typed, and the OK again once the store is free stores it.
+TEST_F(FrmParRegTest, AProgressTheStoreRefusedIsStoredByAnOkAgain)
+{
+    QStringList chiamate;
+    const SalvaProgressivi salva = [&](const QString& letti, const QString& nuovi) {
+        chiamate << letti + u'>' + nuovi;
+        EsitoProgressivi e;
+        e.stato = chiamate.size() == 1 ? EsitoProgressivi::NonScritti : EsitoProgressivi::Scritti;
+        e.archivio = chiamate.size() == 1 ? letti : nuovi;
+        return e;
+    };
+    QString progressivi = QStringLiteral("31122016000123");
+    bool eseguita = false;
+    testing::quandoModale([&](QWidget* w) {
+        testing::attiva(w);
+        parametro(0)->setText(QStringLiteral("124"));
+        ok();
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_EQ(parametro(0)->text(), "124");
+        if (form.isVisible())
+            ok();
+        EXPECT_FALSE(form.isVisible());
+        eseguita = true;
+        if (form.isVisible())
+            form.reject();
+    });
+    EXPECT_TRUE(form.Mostra(1, progressivi, QStringLiteral("001"), salva));
+    EXPECT_TRUE(eseguita);
+    EXPECT_EQ(chiamate, QStringList({QStringLiteral("31122016000123>31122016000124"),
+                                     QStringLiteral("31122016000123>31122016000124")}));
+    EXPECT_EQ(progressivi, "31122016000124");
+}
+
 TEST_F(FrmParRegTest, ClosingWithoutOkStoresNothing)
 {
     QString progressivi = QStringLiteral("31122016000123");

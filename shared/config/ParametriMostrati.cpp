@@ -38,6 +38,11 @@ SalvataggioParametri ParametriMostrati::salva(const QList<VoceParametro>& voci)
     SalvataggioParametri esito;
     // From the comparison to the last rename: the writes below take the same lock again, nested.
     const win::FolderWriteLock blocco(win::resolvePath(file_));
+    // Without the lock nothing is compared nor written: the typing stays for the next save.
+    if (!blocco.held()) {
+        esito.errore = blocco.error();
+        return esito;
+    }
     const win::ProfileSnapshot ora(file_);
     if (!ora.error().isEmpty()) {
         esito.errore = ora.error();

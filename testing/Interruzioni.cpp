@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <array>
@@ -283,8 +284,10 @@ QStringList VerificaDueInsieme(const ProvaInterruzioni& p)
                 guasti << come + QStringLiteral("i registri differiscono da quelli di una stampa dopo l'altra");
             // Its form read the company before the first stored: its questions may be those of a
             // first print, its script's answers all used where the one after the other leaves some.
-            if (b.stato == -1 || logB.contains(QLatin1String("in uso da un altro programma")) ||
-                logB.contains(QLatin1String("non può essere eseguita")))
+            // Its boxes: a wait shown on the way says "in uso" too, and refuses nothing.
+            const QString boxB = b.log.filter(QRegularExpression(QStringLiteral("^BOX\t"))).join(u'\n');
+            if (b.stato == -1 || boxB.contains(QLatin1String("in uso da un altro programma")) ||
+                boxB.contains(QLatin1String("non può essere eseguita")))
                 guasti << come + QStringLiteral("la seconda stampa non è finita (stato %1): ").arg(b.stato) + logB +
                               b.errori;
             if (const QStringList stato = statoSalvato(p, *azienda); stato != statoSeconda)

@@ -860,8 +860,9 @@ void Regacc::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
             // attempt of the run: the store is free while the question waits, and an attempt after it
             // reuses the answer without asking.
             QByteArray visto;
+            QByteArray chiave;
             if (senzaData) {
-                const QByteArray chiave = mov.image().left(M::RigaMov.offset + M::RigaMov.width);
+                chiave = mov.image().left(M::RigaMov.offset + M::RigaMov.width);
                 auto v = vistiSenzaData_.constFind(chiave);
                 visto = v != vistiSenzaData_.cend() ? v.value() : *vistiSenzaData_.insert(chiave, mov.image());
             }
@@ -879,7 +880,8 @@ void Regacc::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
                                    ui::Buttons::OK, ui::Icon::Information);
                     return;
                 }
-                if (mov.image() != visto) {
+                if (mov.image() != visto || nonAnnullati_.contains(chiave)) {
+                    nonAnnullati_.insert(chiave);
                     ui::messageBox(QStringLiteral("Il movimento doc. n. ") + mov.get(M::NumDoc) + QLatin1Char('/') +
                                        mov.get(M::TipoDocMov) +
                                        QStringLiteral(" è stato modificato nel frattempo da un altro programma: non "

@@ -15,6 +15,7 @@
 #include "shared/records/Record.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QtGlobal>
 
@@ -179,6 +180,9 @@ private:
     // Per movement without a document date (by key 1), the image it had when the delete question was
     // raised: a run's later attempts reuse the user's answer, which holds for that image alone.
     QHash<QByteArray, QByteArray> vistiSenzaData_;
+    // Those the user was told were not deleted: that stands for the run's later attempts too, even
+    // when another program has put back the image asked about.
+    QSet<QByteArray> nonAnnullati_;
 };
 
 }  // namespace cellarix::velmrexc

@@ -33,6 +33,7 @@ bool Regacc::EseguiStampa(const Selezioni& sel, int dstampa, const AzioniForm& f
 {
     Selezioni s = sel;
     vistiSenzaData_.clear();
+    nonAnnullati_.clear();
     registri::RichiestaStampa richiesta(s.Tstampa, opzioni.RiStampa, dstampa, DataIniziale, DataFinale);
     richiesta.opzioniIlleggibili = opzioni.illeggibile;
     richiesta.manutenzione = OKSflegga == 1;

@@ -122,6 +122,13 @@ QString cosaNota(const DispositivoUscita& d)
     return QStringLiteral("S\n") + (p ? ui::printerLabel(p->deviceName, p->port) : QString());
 }
 
+// The interrupted prints this process told at its start (DiStampeInterrotte).
+QList<CorsaInterrotta>& stampeDette()
+{
+    static QList<CorsaInterrotta> dette;
+    return dette;
+}
+
 // What a user holding the printout of a run that was not stored must do with it.
 QString daDistruggere(const DispositivoUscita& d)
 {
@@ -237,11 +244,19 @@ bool UnitaDefinitiva::Conferma()
         // In place, the file is up to date: what stayed beside it is only tidied by the next start.
         if (sostituito)
             continue;
-        const QList<FileSospeso> rimasti = FileSospesi(f.destinazione);
-        if (std::none_of(rimasti.begin(), rimasti.end(), [&](const FileSospeso& r) { return r.nome == f.sospeso.nome; }))
-            continue;
-        if (errore.isEmpty())
+        if (errore.isEmpty()) {
+            // Not tried (the store busy), or completed meanwhile by a start: the store says which, where a
+            // listing of the folder could fail and find nothing.
             errore = host::SpGetGuasto().testo;
+            const std::optional<QList<FileSospeso>> attesa = FileSospesiInAttesa(h_, f.destinazione, applicataSulFile);
+            if (attesa && std::none_of(attesa->begin(), attesa->end(),
+                                       [&](const FileSospeso& r) { return r.nome == f.sospeso.nome; }))
+                continue;
+            if (errore.isEmpty() && !attesa)
+                errore = host::SpGetGuasto().testo;
+            if (errore.isEmpty())
+                errore = QStringLiteral("i dati dell'azienda non sono accessibili");
+        }
         informa(QStringLiteral("Il file ") + f.destinazione + QStringLiteral(" non è stato aggiornato: ") + errore +
                     QStringLiteral(". Il prossimo avvio del programma lo completerà."),
                 titolo_);
@@ -306,7 +321,11 @@ bool CompletaFileSospeso(qintptr h, const QString& percorso, const QString& tito
             testo += QStringLiteral(" Resta leggibile: ") + righeDeposito(resto);
         testi << testo;
     };
-    c.scartato = [&](const FileSospeso&) {
+    c.scartato = [&](const FileSospeso& f) {
+        // Its print, told interrupted at this start, is told once: that box said it was not stored.
+        if (std::any_of(stampeDette().begin(), stampeDette().end(),
+                        [&](const CorsaInterrotta& c) { return ModificaDi(f, c.pid, c.avvio); }))
+            return;
         testi << QStringLiteral("Una stampa definitiva interrotta non era stata registrata: il suo aggiornamento del "
                                 "file ") +
                      destinazione + QStringLiteral(" è stato scartato.");
@@ -366,8 +385,10 @@ std::optional<QString> NotaStampaDefinitiva(qintptr h, const QString& titolo, co
         }
         nota = NotaCorsa(h, prefissoNote(), cosaNota(uscita), motivo);
     }
-    if (!nota.isEmpty())
+    if (!nota.isEmpty()) {
+        PuntoDiArresto("annotata");
         return nota;
+    }
     QString testo = motivo.testo;
     if (!testo.isEmpty())
         testo[0] = testo[0].toUpper();
@@ -386,6 +407,7 @@ void DimenticaStampaDefinitiva(qintptr h, const QString& nota)
 void DiStampeInterrotte(qintptr h, const QString& titolo)
 {
     for (const CorsaInterrotta& c : CorseInterrotte(h, prefissoNote())) {
+        stampeDette() << c;
         const QString tipo = c.cosa.section(u'\n', 0, 0);
         const QString dove = c.cosa.section(u'\n', 1);
         QString testo = QStringLiteral("La stampa definitiva iniziata il ") +

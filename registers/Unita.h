@@ -86,7 +86,8 @@ QString StampaNonRegistrata();
 // A definitive print hands its printout over whole before its commit: killed in between, the user
 // holds a printout of a run that was never stored. So the print notes itself (CorsaNotata.h) before
 // its unit begins, with where it prints and, for a text file, the file as it stood then; its unit
-// takes the note back as it stores. Waits for a busy store as the unit would. The note's name; empty
+// takes the note back as it stores. Waits for a busy store as the unit would; passes the kill point
+// "annotata" once the note is stored. The note's name; empty
 // when the device hands nothing over before the commit (the preview); nullopt when it could not be
 // noted: the box titled titolo said why, and the print is not to start.
 std::optional<QString> NotaStampaDefinitiva(qintptr h, const QString& titolo, const DispositivoUscita& uscita);
@@ -100,7 +101,8 @@ void DiStampeInterrotte(qintptr h, const QString& titolo);
 
 // A start that finds the temporary file of an interrupted unit beside percorso (a register's
 // parameter file) applies its change with applica when its unit was stored, else drops it, and says
-// which in a box titled titolo: only what the run changed, over what others wrote since, and only
+// which in a box titled titolo (a change dropped whose print DiStampeInterrotte told goes without
+// one: that box said it was not stored): only what the run changed, over what others wrote since, and only
 // while the file holds what the run's change was made from (otherwise it is given up, and the box
 // says what it would have written and what the file holds). The boxes come once the store is free
 // again. False when nothing was left over.

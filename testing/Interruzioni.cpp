@@ -1,5 +1,6 @@
 #include "testing/Interruzioni.h"
 
+#include "testing/AltroUtente.h"
 #include "testing/Programma.h"
 
 #include <QDir>
@@ -10,6 +11,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <array>
@@ -66,6 +68,16 @@ QStringList sospesi(const ProvaInterruzioni& p, const TempCompany& azienda)
 // The points a run passes once the store has committed: its sync, then the files beside it put in
 // place and tidied.
 constexpr std::array kDopoIlCommit{"conferma:", "sincronia:", "nuovo:", "sostituzione:", "applicata:", "dimenticata:"};
+
+// The boxes of a UI log that tell of an interruption.
+QStringList finestreInterruzione(const QStringList& log)
+{
+    QStringList dette;
+    for (const QString& riga : log)
+        if (riga.startsWith(QLatin1String("BOX\t")) && riga.contains(QLatin1String("interrott")))
+            dette << riga;
+    return dette;
+}
 
 QString differenza(const QStringList& attese, const QStringList& trovate)
 {
@@ -142,8 +154,15 @@ QStringList VerificaInterruzioni(const ProvaInterruzioni& p, const QStringList& 
                                      QString::fromLatin1(contenuto(prima)).split(QStringLiteral("\r\n")));
         if (registrata && lasciati && r.log.filter(QStringLiteral("è stato completato")).isEmpty())
             guasti << come + QStringLiteral(": l'avvio non dice di aver completato il file: ") + r.log.join(u'|');
-        if (lasciati && r.log.filter(QStringLiteral("stampa definitiva interrotta")).isEmpty())
+        const QStringList dette = finestreInterruzione(r.log);
+        if (lasciati && dette.isEmpty())
             guasti << come + QStringLiteral(": l'avvio non dice del file lasciato: ") + r.log.join(u'|');
+        if (dette.size() > 1)
+            guasti << come + QStringLiteral(": l'interruzione è detta in più finestre: ") + dette.join(u'|');
+        // Stored, the print was done: whatever its printout, it is no print interrupted before that.
+        if (registrata && !r.log.filter(QStringLiteral("interrotta prima di essere registrata")).isEmpty())
+            guasti << come + QStringLiteral(": la stampa registrata è detta interrotta prima di esserlo: ") +
+                          r.log.join(u'|');
         if (p.interrottaDetta && !registrata) {
             // Its printout, handed over whole before the commit, is told as one to destroy, once.
             const QString detto = QStringLiteral("interrotta prima di essere registrata");
@@ -265,8 +284,10 @@ QStringList VerificaDueInsieme(const ProvaInterruzioni& p)
                 guasti << come + QStringLiteral("i registri differiscono da quelli di una stampa dopo l'altra");
             // Its form read the company before the first stored: its questions may be those of a
             // first print, its script's answers all used where the one after the other leaves some.
-            if (b.stato == -1 || logB.contains(QLatin1String("in uso da un altro programma")) ||
-                logB.contains(QLatin1String("non può essere eseguita")))
+            // Its boxes: a wait shown on the way says "in uso" too, and refuses nothing.
+            const QString boxB = b.log.filter(QRegularExpression(QStringLiteral("^BOX\t"))).join(u'\n');
+            if (b.stato == -1 || boxB.contains(QLatin1String("in uso da un altro programma")) ||
+                boxB.contains(QLatin1String("non può essere eseguita")))
                 guasti << come + QStringLiteral("la seconda stampa non è finita (stato %1): ").arg(b.stato) + logB +
                               b.errori;
             if (const QStringList stato = statoSalvato(p, *azienda); stato != statoSeconda)
@@ -290,6 +311,62 @@ QStringList VerificaDueInsieme(const ProvaInterruzioni& p)
     insieme(false, guasti);
     if (p.fileDopoLaConferma)
         insieme(true, guasti, true);
+    return guasti;
+}
+
+QStringList VerificaStampaRifiutata(const ProvaInterruzioni& p)
+{
+    const auto azienda = p.azienda();
+    const QStringList prima = statoSalvato(p, *azienda);
+    const QString file = QDir(azienda->root()).filePath(QStringLiteral("rifiutata.txt"));
+    const QString segnale = QDir(azienda->root()).filePath(QStringLiteral("annotata"));
+    AltroUtente altro(azienda->cartellaWindows());
+    if (altro.avvio() != "ready 1")
+        return {QStringLiteral("l'altro programma non è partito: ") + QString::fromUtf8(altro.avvio())};
+    EsitoProgramma e;
+    std::atomic<bool> finito{false};
+    std::thread corsa([&] {
+        // A wait that must run out need not last the real one.
+        e = EseguiProgramma(p.eseguibile, *azienda, p.script(file),
+                            {QStringLiteral("CELLARIX_ARRESTO_PROVA=ferma:annotata:1"),
+                             QStringLiteral("CELLARIX_ARRESTO_SEGNALE=") + segnale,
+                             QStringLiteral("CELLARIX_ATTESA_PROVA=300")});
+        finito = true;
+    });
+    // Bounded by the run itself: it ends within the driver's wait.
+    while (!QFile::exists(segnale) && !finito)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const bool tenuta = QFile::exists(segnale);
+    const QByteArray preso = tenuta ? altro.tieniArchivio() : QByteArray();
+    QFile::remove(segnale);
+    corsa.join();
+    QStringList guasti;
+    if (!tenuta)
+        return {QStringLiteral("la stampa non si è fermata dopo la sua nota: ") + e.log.join(u'|') + e.errori};
+    if (preso != "1 0")
+        guasti << QStringLiteral("l'altro programma non ha preso l'archivio: ") + QString::fromUtf8(preso);
+    // Its answers left over, the script ends as a refused print's does: only its end counts.
+    const QString log = e.log.join(u'\n');
+    if (e.stato == -1 || !log.contains(QLatin1String("in uso da un altro programma")) ||
+        !log.contains(QString::fromUtf8("Non è stato registrato nulla")))
+        guasti << QStringLiteral("la stampa non dice di non aver registrato nulla: ") + log + e.errori;
+    if (!finestreInterruzione(e.log).isEmpty())
+        guasti << QStringLiteral("la stampa rifiutata si dice interrotta: ") + log;
+    if (QFile::exists(file))
+        guasti << QStringLiteral("la stampa rifiutata ha scritto il registro");
+    altro.termina();
+    for (const char* volta : {"il primo", "il secondo"}) {
+        const EsitoProgramma r = EseguiProgramma(p.eseguibile, *azienda, {QStringLiteral("close")});
+        if (r.stato != 0 || !finestreInterruzione(r.log).isEmpty())
+            guasti << QStringLiteral("%1 avvio dopo la stampa rifiutata (stato %2): ").arg(QLatin1String(volta)).arg(r.stato) +
+                          r.log.join(u'|') + r.errori;
+    }
+    if (const QStringList dopo = statoSalvato(p, *azienda); dopo != prima)
+        guasti << QStringLiteral("i dati salvati differiscono: ") + differenza(prima, dopo);
+    QDirIterator it(azienda->root(), {QStringLiteral("CELLARIX-RITIRATA-*")}, QDir::Files | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        guasti << QStringLiteral("lasciato: ") + it.next();
     return guasti;
 }
 

@@ -13,7 +13,8 @@
 // "inizio:2?", a second unit) need not come: a run that never meets it must store what one
 // uninterrupted run stores. A run killed once its commit was
 // written must have printed every line, and nothing it left stays after the rerun; one killed before
-// must have left the host files as they were before it.
+// must have left the host files as they were before it. The next start tells one interruption in one
+// box, and a print stored as stored: never as interrupted before it was.
 #include "testing/TempCompany.h"
 
 #include <QString>
@@ -49,6 +50,11 @@ QStringList VerificaInterruzioni(const ProvaInterruzioni& p, const QStringList& 
 // ("... in uso da un altro programma", nothing stored) and writes no register, and the first prints
 // and stores what one run alone does. Failures as above.
 QStringList VerificaDueInsieme(const ProvaInterruzioni& p);
+
+// A definitive print whose note is stored ("annotata") when another program takes the store, past
+// the unit's wait: the print says in words that nothing was stored, writes no register, and no start
+// after it tells it as interrupted; nothing of it is left beside the store. Failures as above.
+QStringList VerificaStampaRifiutata(const ProvaInterruzioni& p);
 
 // A definitive print while other programs start, read and write the company without pause (the data
 // tool's dump and post, the same program started and closed): it neither dies nor prints otherwise

@@ -11,6 +11,7 @@
 #include "testing/Interruzioni.h"
 #include "testing/Programma.h"
 #include "testing/CambiaMovimento.h"
+#include "testing/SenzaPrivilegi.h"
 #include "testing/StampaFallita.h"
 
 #include <gtest/gtest.h>
@@ -429,6 +430,14 @@ TEST(Interruzioni, KilledAtItsCommitThePrintoutIsWhole)
         {QStringLiteral("completata:1"), QStringLiteral("sincronia:1"), QStringLiteral("conferma:1")}, &uccisi);
     EXPECT_TRUE(guasti.isEmpty()) << guasti.join(u'\n').toStdString();
     EXPECT_EQ(uccisi, 3);
+}
+
+// Another program takes the store between the print's note and its unit: the print is refused, says
+// so, and is never told as interrupted.
+TEST(Interruzioni, APrintRefusedAfterItsNoteIsNeverToldAsInterrupted)
+{
+    const QStringList guasti = testing::VerificaStampaRifiutata(definitivaDaInterrompere());
+    EXPECT_TRUE(guasti.isEmpty()) << guasti.join(u'\n').toStdString();
 }
 
 // Killed after its commit, the print leaves its progressives for the next start; meanwhile another
@@ -872,6 +881,39 @@ TEST(Interruzioni, AMovementTooLargeForTheRegisterIsLeftOut)
         EXPECT_EQ(b.readAll(), a.readAll());
         EXPECT_EQ(con->parametri(), static_cast<const prova::AziendaAccise&>(*senza).parametri());
     }
+}
+
+// The parameter file's folder cannot be listed nor locked (mode 0300, the program run as a user): the
+// print is stored, its parameter change cannot be completed, and the print says so then; the next
+// start, the folder readable again, completes it.
+TEST(Interruzioni, ACompletionThatCannotLockTheFolderIsToldByThePrint)
+{
+    const testing::ProvaInterruzioni p = definitivaDaInterrompere();
+    const auto intera = p.azienda();
+    const auto& a = static_cast<const prova::AziendaAccise&>(*intera);
+    EsitoProgramma e = testing::EseguiProgramma(p.eseguibile, a, p.script(QDir(a.root()).filePath(QStringLiteral("r.txt"))));
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString();
+
+    prova::AziendaAccise b;
+    const QByteArray cartella = QFile::encodeName(QFileInfo(b.fileParametri()).absolutePath());
+    const testing::FigliSenzaPrivilegi utente;
+    if (!utente.attivo() && ::geteuid() == 0)
+        GTEST_SKIP() << "the program would run with the superuser's rights";
+    ASSERT_EQ(::chmod(cartella.constData(), 0300), 0);
+    e = testing::EseguiProgramma(p.eseguibile, b, p.script(QDir(b.root()).filePath(QStringLiteral("r.txt"))));
+    ASSERT_EQ(::chmod(cartella.constData(), 0755), 0);
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString();
+    const QString detto = QStringLiteral("\tinformation\tOK\tIl file ") + b.fileParametri() +
+                          QStringLiteral(" non è stato aggiornato: la cartella ");
+    const QStringList dette = e.log.filter(detto);
+    ASSERT_EQ(dette.size(), 1) << e.log.join(u'\n').toStdString();
+    EXPECT_TRUE(dette[0].endsWith(QStringLiteral(". Il prossimo avvio del programma lo completerà."))) << dette[0].toStdString();
+
+    e = testing::EseguiProgramma(p.eseguibile, b, {QStringLiteral("close")});
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString();
+    EXPECT_EQ(e.log.filter(QStringLiteral("è stato completato")).size(), 1) << e.log.join(u'\n').toStdString();
+    EXPECT_EQ(b.parametri(), a.parametri());
+    EXPECT_EQ(accanto(b), QStringList());
 }
 
 TEST(Interruzioni, TwoDefinitivePrintsAtOnceTheSecondWaitsForTheFirst)
@@ -1342,6 +1384,78 @@ TEST(NelFrattempo, ADefinitivePrintNeverDeletesAMovementChangedSinceTheDeleteQue
         EXPECT_TRUE(stampa.contains(QLatin1String("|DAA|000503/D|"))) << stampa.toStdString();
         EXPECT_FALSE(stampa.contains(QLatin1String("000504/D"))) << stampa.toStdString();
     }
+}
+
+
+// A's definitive print asks whether to delete 000503/D, which has no document date; while the
+// question waits another workstation raises its quantity from 120 to 130, and A's Yes is told the
+// movement was changed, not deleted; while that box waits the other puts 120 back. The print's
+// attempt under the store's lock finds the movement as A first saw it: what A was told stands, and
+// 000503/D is kept, with its 120, and printed.
+TEST(NelFrattempo, AMovementToldKeptIsNeverDeletedByALaterPassOfThePrint)
+{
+    namespace M = rec::RecMovmag;
+    prova::AziendaAccise azienda;
+    azienda.aggiungi({QStringLiteral(
+        R"({"type": "RecMovmag", "CodDep": "001", "ProgrMov": "000010", "CodArt": "VR075", "DataReg": "20160125", "DataDocMov": "00000000", "TipoDocMov": "D", "NumDoc": "000503", "RigaMov": "00011", "CodCausale": "002", "QtaMov": 120, "CodClFo": 10, "IndClFo": "C"})")});
+    const QString file = QDir(azienda.root()).filePath(QStringLiteral("definitiva.txt"));
+    const QStringList script{QStringLiteral("set TData 01/01/2016"), QStringLiteral("key TData Tab"),
+                             QStringLiteral("set TDataF 31/01/2016"), QStringLiteral("key TDataF Tab"),
+                             QStringLiteral("option Tstampa 1"),      QStringLiteral("option dstampa 2"),
+                             QStringLiteral("answer Yes"),            QStringLiteral("answer Yes"),
+                             QStringLiteral("savefile ") + file,      QStringLiteral("answer Yes"),
+                             QStringLiteral("click CmdOK"),           QStringLiteral("close")};
+    // The other workstation: a session of the test's own process.
+    const auto cambia = [](double quantita) {
+        constexpr qintptr h = 0x7e5b;
+        ASSERT_EQ(host::VBInit(h), 1);
+        ASSERT_GE(host::AperturaFile(h, 8, 0), 0);
+        rec::Record mov(M::type);
+        EXPECT_TRUE(testing::PrimoMovimento(
+                        h, [](const rec::Record& m) { return m.get(M::NumDoc) == QLatin1String("000503"); }, mov) &&
+                    (mov.set(M::QtaMov, quantita), host::RiscritturaRec32(h, 8, mov.image()) > 0))
+            << host::SpGetErcode();
+        host::VBEnd(h);
+    };
+    // Held at the question (the third box), then at the box that tells the change (the fourth).
+    const QString fermo = QDir(azienda.root()).filePath(QStringLiteral("fermo"));
+    EsitoProgramma e;
+    std::atomic<bool> finito{false};
+    std::thread corsa([&] {
+        e = testing::EseguiProgramma(QStringLiteral(CELLARIX_BIN_DIR "/VELMREXC"), azienda, script,
+                                     {QStringLiteral("CELLARIX_ARRESTO_PROVA=ferma:finestra:3,finestra:4"),
+                                      QStringLiteral("CELLARIX_ARRESTO_SEGNALE=") + fermo});
+        finito = true;
+    });
+    int tenute = 0;
+    for (const double quantita : {130.0, 120.0}) {
+        // Bounded by the run itself: it ends within the driver's wait.
+        while (!QFile::exists(fermo) && !finito)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (!QFile::exists(fermo))
+            break;
+        ++tenute;
+        cambia(quantita);
+        QFile::remove(fermo);
+    }
+    corsa.join();
+    ASSERT_EQ(tenute, 2) << e.log.join(u'\n').toStdString();
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+    EXPECT_EQ(e.log.filter(QStringLiteral("modificato nel frattempo")),
+              QStringList{QStringLiteral("BOX\t") + kTitolo +
+                          QStringLiteral("\tinformation\tOK\tIl movimento doc. n. 000503/D è stato modificato nel "
+                                         "frattempo da un altro programma: non è stato annullato.")})
+        << e.log.join(u'\n').toStdString();
+    QStringList rimasti;
+    QString errore;
+    for (const QJsonObject& o : testing::DumpFile(QStringLiteral(CELLARIX_BIN_DIR "/vastro-data"), azienda, 8, &errore))
+        if (o.value(QStringLiteral("NumDoc")).toString() == QLatin1String("000503"))
+            rimasti << QString::number(o.value(QStringLiteral("QtaMov")).toVariant().toDouble());
+    EXPECT_EQ(rimasti, QStringList{QStringLiteral("120")}) << errore.toStdString();
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString stampa = cp1252::decode(f.readAll());
+    EXPECT_TRUE(stampa.contains(QLatin1String("|DAA|000503/D|"))) << stampa.toStdString();
 }
 
 }  // namespace

@@ -510,6 +510,14 @@ TEST(Interruzioni, KilledAtItsCommitThePrintoutIsWhole)
     EXPECT_EQ(uccisi, 3);
 }
 
+// Another program takes the store between the print's note and its unit: the print is refused, says
+// so, and is never told as interrupted.
+TEST(Interruzioni, APrintRefusedAfterItsNoteIsNeverToldAsInterrupted)
+{
+    const QStringList guasti = testing::VerificaStampaRifiutata(definitivaDaInterrompere());
+    EXPECT_TRUE(guasti.isEmpty()) << guasti.join(u'\n').toStdString();
+}
+
 TEST(Interruzioni, TwoDefinitivePrintsAtOnceTheSecondWaitsForTheFirst)
 {
     const QStringList guasti = testing::VerificaDueInsieme(definitivaDaInterrompere());

@@ -249,6 +249,14 @@ TEST(ProgrammaDefinitiva, KilledAtItsCommitThePrintoutIsWhole)
     EXPECT_EQ(uccisi, 3);
 }
 
+// Another program takes the store between the print's note and its unit: the print is refused, says
+// so, and is never told as interrupted.
+TEST(ProgrammaDefinitiva, APrintRefusedAfterItsNoteIsNeverToldAsInterrupted)
+{
+    const QStringList guasti = testing::VerificaStampaRifiutata(definitivaDaInterrompere());
+    EXPECT_TRUE(guasti.isEmpty()) << guasti.join(u'\n').toStdString();
+}
+
 // Other programs open, read and write the company all through the print.
 TEST(ProgrammaDefinitiva, OtherProgramsAtWorkNeitherStopNorChangeThePrint)
 {

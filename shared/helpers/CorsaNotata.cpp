@@ -6,12 +6,19 @@
 #include "platform/host/RecordManager.h"
 
 #include <QByteArray>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QStringList>
 
 #include <algorithm>
 #include <optional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 
 namespace cellarix {
@@ -43,7 +50,31 @@ std::optional<CorsaInterrotta> interrotta(const QString& cartella, const QString
         return CorsaInterrotta{};
     if (host::TitolareDi(cartella, campi[0].toLongLong(), campi[1].toLongLong()).vita != host::Vita::Finito)
         return std::nullopt;
-    return CorsaInterrotta{dati.section(u' ', 3), QDateTime::fromMSecsSinceEpoch(campi[2].toLongLong())};
+    return CorsaInterrotta{dati.section(u' ', 3), QDateTime::fromMSecsSinceEpoch(campi[2].toLongLong()),
+                           campi[0].toLongLong(), campi[1].toLongLong()};
+}
+
+// The file beside the store that says the note nome was taken back although the store could not
+// forget it: the run stored nothing and said so.
+QString fileRitirata(qintptr h, const QString& nome)
+{
+    return QDir(host::CartellaArchivio(h))
+        .filePath(QStringLiteral("CELLARIX-RITIRATA-") +
+                  QString::fromLatin1(QCryptographicHash::hash(nome.toUtf8(), QCryptographicHash::Sha1).toHex()));
+}
+
+bool segnaRitirata(qintptr h, const QString& nome)
+{
+    const int fd = ::open(QFile::encodeName(fileRitirata(h, nome)).constData(),
+                          O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+    return fd >= 0 && ::close(fd) == 0;
+}
+
+// Only a plain file counts: nothing another could put there under that name says it.
+bool ritirata(qintptr h, const QString& nome)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(fileRitirata(h, nome)).constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 // Drops the note and, with the last one, the table: a database is left as the runs found it.
@@ -172,10 +203,16 @@ bool RitiraNotaCorsa(qintptr h, const QString& nome)
 
 void DimenticaNotaCorsa(qintptr h, const QString& nome)
 {
-    if (nome.isEmpty() || !host::IniziaTransazione(h))
+    if (nome.isEmpty())
         return;
-    if (!host::DimenticaConferma(h, nome) || !host::ConfermaTransazione(h))
+    if (host::IniziaTransazione(h, false)) {
+        if (host::DimenticaConferma(h, nome) && host::ConfermaTransazione(h))
+            return;
         host::AnnullaTransazione(h);
+    }
+    // The store is another's: a file beside it says the note was taken back, lest a start tell a
+    // run that stored nothing as interrupted.
+    segnaRitirata(h, nome);
 }
 
 QList<CorsaInterrotta> CorseInterrotte(qintptr h, const QString& prefisso)
@@ -186,6 +223,7 @@ QList<CorsaInterrotta> CorseInterrotte(qintptr h, const QString& prefisso)
     if (!letti || nomi.isEmpty() || !host::IniziaTransazione(h, false))
         return {};
     QList<CorsaInterrotta> corse;
+    QStringList ritirate;
     for (const QString& nome : nomi) {
         QByteArray dati;
         if (host::DatiConferma(h, nome, dati) != 1)
@@ -195,12 +233,16 @@ QList<CorsaInterrotta> CorseInterrotte(qintptr h, const QString& prefisso)
                 host::AnnullaTransazione(h);
                 return {};
             }
-            if (!corsa->cosa.isEmpty())
+            if (ritirata(h, nome))
+                ritirate << nome;
+            else if (!corsa->cosa.isEmpty())
                 corse << *corsa;
         }
     }
     if (!host::ConfermaTransazione(h))
         return {};
+    for (const QString& nome : ritirate)
+        QFile::remove(fileRitirata(h, nome));
     std::stable_sort(corse.begin(), corse.end(),
                      [](const CorsaInterrotta& a, const CorsaInterrotta& b) { return a.inizio < b.inizio; });
     return corse;

@@ -25,6 +25,9 @@ class Database;
 struct CorsaInterrotta {
     QString cosa;      // what the run was, as its program noted it
     QDateTime inizio;  // when it was noted
+    // Who ran it: its pid and presence number (host/Presenza.h), as the files the run left name it.
+    qint64 pid = 0;
+    qint64 avvio = 0;
 };
 
 // Notes the run in a transaction of its own, outside any other: the note's name. Throws the
@@ -43,7 +46,10 @@ QList<CorsaInterrotta> CorseInterrotte(db::Database& db);
 // The same over the company's store, for names that begin with prefisso. NotaCorsa waits for a busy
 // store as any write; empty when the run could not be noted: it is then not to start, and motivo
 // says why (the store's own words). RitiraNotaCorsa is false when the store failed: the run is then
-// not to be confirmed.
+// not to be confirmed. DimenticaNotaCorsa does not wait: a run refused because another program holds
+// the store would only wait for it again. A note it cannot take back is marked as taken back by a
+// file beside the store, which CorseInterrotte heeds: a run that said it stored nothing is never
+// told as interrupted.
 QString NotaCorsa(qintptr h, const QString& prefisso, const QString& cosa, host::GuastoArchivio& motivo);
 bool RitiraNotaCorsa(qintptr h, const QString& nome);
 void DimenticaNotaCorsa(qintptr h, const QString& nome);

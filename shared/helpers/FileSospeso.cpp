@@ -14,6 +14,7 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <utility>
 
 #include <cerrno>
 #include <cstdio>
@@ -224,15 +225,33 @@ bool FileSospesoSostituito(const FileSospeso& f)
     return QFile::exists(radice(f) + kPronto) && !QFile::exists(radice(f) + kNuovo);
 }
 
-std::optional<host::Titolare> TitolareModifica(qintptr h, const FileSospeso& f)
+namespace {
+
+// The maker a change's name gives (ScriviFileSospeso): its pid and presence number.
+std::optional<std::pair<qint64, qint64>> autore(const FileSospeso& f)
 {
     const QStringList parti = f.nome.section(u'.', -1).split(u'_');
     bool ok1 = false, ok2 = false;
     const qint64 pid = parti.value(1).toLongLong(&ok1);
     const qint64 avvio = -parti.value(2).toLongLong(&ok2);
-    if (parti.size() != 3 || !ok1 || !ok2 || !host::ConPresenza(avvio) || avvio == host::IdentitaPresenza())
+    if (parti.size() != 3 || !ok1 || !ok2)
         return std::nullopt;
-    return host::TitolareDi(host::CartellaArchivio(h), pid, avvio);
+    return std::pair{pid, avvio};
+}
+
+}  // namespace
+
+std::optional<host::Titolare> TitolareModifica(qintptr h, const FileSospeso& f)
+{
+    const auto chi = autore(f);
+    if (!chi || !host::ConPresenza(chi->second) || chi->second == host::IdentitaPresenza())
+        return std::nullopt;
+    return host::TitolareDi(host::CartellaArchivio(h), chi->first, chi->second);
+}
+
+bool ModificaDi(const FileSospeso& f, qint64 pid, qint64 avvio)
+{
+    return autore(f) == std::optional<std::pair<qint64, qint64>>(std::pair{pid, avvio});
 }
 
 void RimuoviFileSospeso(const FileSospeso& f)

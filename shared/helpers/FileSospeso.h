@@ -82,6 +82,10 @@ void RimuoviFileSospeso(const FileSospeso& f);
 // change whose name tells no other program's run (made before names did, or by this process).
 std::optional<host::Titolare> TitolareModifica(qintptr h, const FileSospeso& f);
 
+// Whether f's change was made by the process pid whose presence number is avvio (as a note of its
+// run names it, CorsaNotata.h).
+bool ModificaDi(const FileSospeso& f, qint64 pid, qint64 avvio);
+
 // How a user of the mechanism completes its changes.
 struct Completamento {
     // True when the change is applied already (its record is there): a run or a start killed after

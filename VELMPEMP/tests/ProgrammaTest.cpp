@@ -444,7 +444,8 @@ TEST_F(Programma, ARunAfterARepairReplacedTheDatabaseAsksForANewStart)
          u"set TClFi 999999"_s, u"key TClFi Tab"_s, u"answer Yes"_s},
         {u"option tstampa 1"_s, u"check Aggiorna_Lista 1"_s, u"set TClIn 1"_s, u"key TClIn Tab"_s, u"set TClFi 999999"_s,
          u"key TClFi Tab"_s, u"answer Yes"_s},
-        QStringList{u"option tstampa 4"_s} + kPeriodo2024 + QStringList{u"answer Yes"_s, u"answer Yes"_s},
+        QStringList{u"option tstampa 4"_s, u"set TClIn 1"_s, u"key TClIn Tab"_s, u"set TClFi 999999"_s, u"key TClFi Tab"_s} +
+            kPeriodo2024 + QStringList{u"answer Yes"_s},
     };
     for (const QStringList& run : casi) {
         SCOPED_TRACE(run.join(u' ').toStdString());
@@ -462,13 +463,10 @@ TEST_F(Programma, ARunAfterARepairReplacedTheDatabaseAsksForANewStart)
             },
             &tenuto);
         ASSERT_TRUE(tenuto);
-        EXPECT_EQ(e.log.filter(u"il file "_s + win::displayPath(db) +
-                               u" è stato riparato o compattato da un altro programma mentre questo lo teneva aperto: "
-                               u"chiudere il programma e avviarlo di nuovo"_s,
-                               Qt::CaseInsensitive)
-                      .size(),
-                  1)
-            << e.log.join(u'\n').toStdString();
+        const QStringList box = e.log.filter(u"è stato riparato o compattato da un altro programma mentre questo lo "
+                                             u"teneva aperto: chiudere il programma e avviarlo di nuovo"_s);
+        ASSERT_EQ(box.size(), 1) << e.log.join(u'\n').toStdString();
+        EXPECT_TRUE(box[0].contains(u"3051"_s) && box[0].contains(win::displayPath(db))) << box[0].toStdString();
         EXPECT_EQ(tabella(u"posvuotivuo"_s) + tabella(u"posvuoticli"_s), dopo);
     }
 }

@@ -166,8 +166,11 @@ DbError errorIn(int number, const QString& item, const QString& table)
 
 DbError replacedError(const QString& path)
 {
-    return DbError(err::CannotOpen, QStringLiteral("Il file '%1' è stato sostituito da un altro programma mentre era "
-                                                   "aperto.")
+    // Only a repair or a compaction puts a new file in the database's place: what this program holds open
+    // is no longer the database, and only a new start opens the new one.
+    return DbError(err::CannotOpen, QStringLiteral("Il file '%1' è stato riparato o compattato da un altro programma "
+                                                   "mentre questo lo teneva aperto: chiudere il programma e avviarlo di "
+                                                   "nuovo.")
                                         .arg(path));
 }
 
@@ -644,8 +647,6 @@ QString failureCause(const DbError& e, const QString& path)
         const auto toldAs = [&](DbError (*told)(const QString&)) {
             return e.description() == told(path).description() || e.description() == told(info.filePath()).description();
         };
-        // Only a repair or a compaction puts a new file in the database's place: what this program
-        // holds open is no longer the database, and only a new start opens the new one.
         if (toldAs(detail::replacedError))
             return QStringLiteral("il file %1 è stato riparato o compattato da un altro programma mentre questo lo "
                                   "teneva aperto: chiudere il programma e avviarlo di nuovo")

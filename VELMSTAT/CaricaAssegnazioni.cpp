@@ -124,44 +124,51 @@ int main(int argc, char** argv)
         return 1;
     };
     Assegnazioni& store = assegnazioni();
-    if (!store.VerificaDbAssegnazioni())
-        return fallito();
+    // Whatever way the run ends, the database is closed before the tool does.
+    const struct Chiusura {
+        Assegnazioni& store;
+        ~Chiusura() { store.ChiudiFilesDb(); }
+    } chiusura{store};
     try {
-        store.ApriDbAssegnazioni();
-    } catch (const db::DbError& e) {
-        err << "velmstat-assegnazioni: " << store.PercorsoDbAgenti << ": " << e.what() << '\n';
-        return 1;
-    }
-
-    // A repair's lost assignments wait for the user's choice (SegnoRiparazione.h): nothing is loaded over them.
-    if (const auto segno = db::segnoRiparazione(win::resolvePath(store.PercorsoDbAgenti))) {
-        err << "velmstat-assegnazioni: " << db::rifiutoPerSegno(*segno, QStringLiteral("Nessuna assegnazione caricata"))
-            << '\n';
-        return 1;
-    }
-    std::map<std::pair<QString, QString>, QList<RigaAssegnazione>> perAgente;
-    for (const RigaAssegnazione& r : std::as_const(righe))
-        perAgente[{r.CodAgente, r.CodArticolo}] << r;
-    for (const auto& [chiave, anni] : perAgente) {
-        store.CodAgenteSel = chiave.first;
-        store.CodArticoloSel = chiave.second;
-        for (int k = 0; k < kSlotAnni; ++k) {
-            const bool usato = k < anni.size();
-            const RigaAssegnazione r = usato ? anni[k] : RigaAssegnazione{};
-            // An empty VettAnniDb asks the save to program the year when the store lacks it.
-            store.VettAnniDb[k].clear();
-            store.VettAnno[k] = r.Anno;
-            store.VettAssegnato[k] = TestoRegionale(r.Assegnato);
-            store.VettVariazioni[k] = TestoRegionale(r.Variazioni);
-            store.VettImpegnato[k] = TestoRegionale(r.Impegnato);
-            store.VettVenduto[k] = TestoRegionale(r.Venduto);
-            store.VettDisponibile[k] = TestoRegionale(r.Disponibile);
-            store.VettDataAgg[k] = usato ? r.DataAggiornamento.toString(QStringLiteral("dd/MM/yyyy")) : kDataVuota;
-        }
-        if (!store.SalvaAssegnazioni(0))
+        if (!store.VerificaDbAssegnazioni())
             return fallito();
+        store.ApriDbAssegnazioni();
+
+        // A repair's lost assignments wait for the user's choice (SegnoRiparazione.h): nothing is loaded over them.
+        if (const auto segno = db::segnoRiparazione(win::resolvePath(store.PercorsoDbAgenti))) {
+            err << "velmstat-assegnazioni: " << db::rifiutoPerSegno(*segno, QStringLiteral("Nessuna assegnazione caricata"))
+                << '\n';
+            return 1;
+        }
+        std::map<std::pair<QString, QString>, QList<RigaAssegnazione>> perAgente;
+        for (const RigaAssegnazione& r : std::as_const(righe))
+            perAgente[{r.CodAgente, r.CodArticolo}] << r;
+        for (const auto& [chiave, anni] : perAgente) {
+            store.CodAgenteSel = chiave.first;
+            store.CodArticoloSel = chiave.second;
+            for (int k = 0; k < kSlotAnni; ++k) {
+                const bool usato = k < anni.size();
+                const RigaAssegnazione r = usato ? anni[k] : RigaAssegnazione{};
+                // An empty VettAnniDb asks the save to program the year when the store lacks it.
+                store.VettAnniDb[k].clear();
+                store.VettAnno[k] = r.Anno;
+                store.VettAssegnato[k] = TestoRegionale(r.Assegnato);
+                store.VettVariazioni[k] = TestoRegionale(r.Variazioni);
+                store.VettImpegnato[k] = TestoRegionale(r.Impegnato);
+                store.VettVenduto[k] = TestoRegionale(r.Venduto);
+                store.VettDisponibile[k] = TestoRegionale(r.Disponibile);
+                store.VettDataAgg[k] = usato ? r.DataAggiornamento.toString(QStringLiteral("dd/MM/yyyy")) : kDataVuota;
+            }
+            if (!store.SalvaAssegnazioni(0))
+                return fallito();
+        }
+        store.ChiudiFilesDb();
+    } catch (const db::DbError& e) {
+        err << "velmstat-assegnazioni: " << win::displayPath(store.PercorsoDbAgenti) << ": " << e.what() << '\n';
+        return 1;
     }
-    store.ChiudiFilesDb();
-    QTextStream(stdout) << "velmstat-assegnazioni: " << righe.size() << " rows in " << store.PercorsoDbAgenti << '\n';
+    // The file as every message of the suite names it: the path the system reads and writes.
+    QTextStream(stdout) << "velmstat-assegnazioni: " << righe.size() << " rows in "
+                        << win::displayPath(store.PercorsoDbAgenti) << '\n';
     return 0;
 }

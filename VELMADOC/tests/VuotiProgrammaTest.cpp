@@ -402,22 +402,27 @@ TEST_F(Vuoti, ADatabaseThatCannotBeOpenedIsToldByTheFileAndTheCause)
                           QStringLiteral(" è in sola lettura.")});
 }
 
+// Read-only for everyone, or for its owner alone (others of the group may write): opened and read, the
+// write is refused, and that is what the box says.
 TEST_F(Vuoti, ASaveOnAReadOnlyDatabaseSaysWhichFileAndWhy)
 {
     const QString file = win::resolvePath(PercorsoDbVuoti());
-    ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0444), 0);
     const testing::FigliSenzaPrivilegi utente;
     if (!utente.attivo() && ::geteuid() == 0)
         GTEST_SKIP() << "the program would run with the superuser's rights";
-    const auto e = esegui({QStringLiteral("click ok_vuo"), kConferma});
-    const QStringList box = e.log.filter(QStringLiteral("NON è stata aggiornata"));
-    ASSERT_EQ(box.size(), 1) << e.log.join(u'\n').toStdString();
-    EXPECT_TRUE(box[0].endsWith(QStringLiteral("OK\tLa Situazione Vuoti NON è stata aggiornata in quanto si è verificato "
-                                               "l'errore 3051: il file ") +
-                                win::displayPath(file) + QStringLiteral(" è in sola lettura.")))
-        << box[0].toStdString();
-    const auto vuo = dump(QStringLiteral("posvuotivuo"), QStringLiteral("codvuoto"));
-    EXPECT_EQ(vuo[QStringLiteral("000101/CASSA")].value(QStringLiteral("vuoti in carico")).toInt(), 10);
+    for (const mode_t modo : {mode_t(0444), mode_t(0464)}) {
+        SCOPED_TRACE(modo);
+        ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), modo), 0);
+        const auto e = esegui({QStringLiteral("click ok_vuo"), kConferma});
+        const QStringList box = e.log.filter(QStringLiteral("NON è stata aggiornata"));
+        ASSERT_EQ(box.size(), 1) << e.log.join(u'\n').toStdString();
+        EXPECT_TRUE(box[0].endsWith(QStringLiteral("OK\tLa Situazione Vuoti NON è stata aggiornata in quanto si è verificato "
+                                                   "l'errore 3051: il file ") +
+                                    win::displayPath(file) + QStringLiteral(" è in sola lettura.")))
+            << box[0].toStdString();
+        const auto vuo = dump(QStringLiteral("posvuotivuo"), QStringLiteral("codvuoto"));
+        EXPECT_EQ(vuo[QStringLiteral("000101/CASSA")].value(QStringLiteral("vuoti in carico")).toInt(), 10);
+    }
 }
 
 TEST_F(Vuoti, ADamagedDatabaseIsToldByWhatItLacksAndTurnsTheEmptiesOff)

@@ -583,6 +583,37 @@ TEST_F(Programma, AStartKilledAfterItsRepairLeavesTheMark)
         << e.log[0].toStdString();
 }
 
+// A position loaded before another program's repair replaced the database, the loss then confirmed by
+// a third: what this program holds open is no longer the database, and the save says so.
+TEST_F(Programma, ASaveAfterARepairReplacedTheDatabaseAsksForANewStart)
+{
+    creaDb();
+    const QString file = win::resolvePath(PercorsoDbVuoti());
+    bool tenuto = false;
+    const auto e = testing::EseguiProgrammaFermato(
+        QStringLiteral(CELLARIX_BIN_DIR "/VELMEMPT"), azienda, Reso10(), QStringLiteral("finestra:1"),
+        [&] {
+            ASSERT_TRUE(testing::AzzeraRadice(file, QStringLiteral("posvuotivuo")));
+            ASSERT_FALSE(db::repairDatabase(file).complete());
+            const auto segno = db::segnoRiparazione(file);
+            ASSERT_TRUE(segno.has_value());
+            ASSERT_TRUE(db::confermaRiparazione(file, *segno));
+        },
+        &tenuto);
+    ASSERT_TRUE(tenuto);
+    const QStringList box = e.log.filter(QStringLiteral("NON è stata aggiornata"));
+    ASSERT_EQ(box.size(), 1) << e.log.join(u'\n').toStdString();
+    EXPECT_TRUE(box[0].contains(QStringLiteral("La Situazione Vuoti NON è stata aggiornata in quanto si è verificato "
+                                               "l'errore 3051: il file ") +
+                                win::displayPath(file) +
+                                QStringLiteral(" è stato riparato o compattato da un altro programma mentre questo lo "
+                                               "teneva aperto: chiudere il programma e avviarlo di nuovo. Non è stato "
+                                               "registrato nulla.")))
+        << box[0].toStdString();
+    EXPECT_EQ(riga(QStringLiteral("000012"), QStringLiteral("CASSA")), QList<int>{});
+    EXPECT_EQ(movimenti(), QStringList{});
+}
+
 // A position loaded before another program's repair lost the positions: its save stores nothing over
 // them and says why, naming the file.
 TEST_F(Programma, ASaveLoadedBeforeARepairThatLostPositionsStoresNothing)
@@ -799,26 +830,30 @@ TEST_F(Programma, ADroppedIndexIsToldAndRepairedFromTheStart)
     EXPECT_EQ(riga(QStringLiteral("000012"), QStringLiteral("CASSA")), (QList<int>{40, 5, 25}));
 }
 
-// A save the database file refuses (read-only) names the file and the cause, not an advice about the
-// list of empties that would not help; nothing is stored.
+// A save the database file refuses (read-only for everyone, or for its owner alone while its group may
+// write) names the file and the cause, not an advice about the list of empties that would not help;
+// nothing is stored.
 TEST_F(Programma, ASaveOnAReadOnlyDatabaseSaysWhichFileAndWhy)
 {
     creaDb();
     const QString file = win::resolvePath(PercorsoDbVuoti());
-    ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0444), 0);
     const testing::FigliSenzaPrivilegi utente;
     if (!utente.attivo() && ::geteuid() == 0)
         GTEST_SKIP() << "the program would run with the superuser's rights";
-    const auto e = esegui(Reso10());
-    const QStringList box = e.log.filter(QStringLiteral("NON è stata aggiornata"));
-    ASSERT_EQ(box.size(), 1) << e.log.join(u'\n').toStdString();
-    EXPECT_TRUE(box[0].contains(QStringLiteral("La Situazione Vuoti NON è stata aggiornata in quanto si è verificato "
-                                               "l'errore 3051: il file ") +
-                                win::displayPath(file) + QStringLiteral(" è in sola lettura.")))
-        << box[0].toStdString();
-    EXPECT_FALSE(box[0].contains(QStringLiteral("Lista Vuoti"))) << box[0].toStdString();
-    EXPECT_EQ(riga(QStringLiteral("000012"), QStringLiteral("CASSA")), (QList<int>{40, 5, 25}));
-    EXPECT_EQ(movimenti(), QStringList{});
+    for (const mode_t modo : {mode_t(0444), mode_t(0464)}) {
+        SCOPED_TRACE(modo);
+        ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), modo), 0);
+        const auto e = esegui(Reso10());
+        const QStringList box = e.log.filter(QStringLiteral("NON è stata aggiornata"));
+        ASSERT_EQ(box.size(), 1) << e.log.join(u'\n').toStdString();
+        EXPECT_TRUE(box[0].contains(QStringLiteral("La Situazione Vuoti NON è stata aggiornata in quanto si è verificato "
+                                                   "l'errore 3051: il file ") +
+                                    win::displayPath(file) + QStringLiteral(" è in sola lettura.")))
+            << box[0].toStdString();
+        EXPECT_FALSE(box[0].contains(QStringLiteral("Lista Vuoti"))) << box[0].toStdString();
+        EXPECT_EQ(riga(QStringLiteral("000012"), QStringLiteral("CASSA")), (QList<int>{40, 5, 25}));
+        EXPECT_EQ(movimenti(), QStringList{});
+    }
 }
 
 TEST_F(Programma, CompactionKeepsEveryRow)

@@ -432,6 +432,45 @@ TEST_F(Programma, AListUpdateAfterARepairThatLostPositionsCreatesNone)
     EXPECT_TRUE(tabella(u"posvuotivuo"_s).isEmpty());
 }
 
+// Another program's repair puts a new file in the database's place while the window is open: the reset,
+// the list update and the rebuild that follow write nothing and say that the program must start again.
+TEST_F(Programma, ARunAfterARepairReplacedTheDatabaseAsksForANewStart)
+{
+    creaDb();
+    const QString db = win::resolvePath(PercorsoDbVuoti());
+    const QString file = QDir(azienda.root()).filePath(u"sostituito.txt"_s);
+    const QStringList casi[] = {
+        {u"option tstampa 5"_s, u"set codice_vuoto BT"_s, u"key codice_vuoto Tab"_s, u"set TClIn 1"_s, u"key TClIn Tab"_s,
+         u"set TClFi 999999"_s, u"key TClFi Tab"_s, u"answer Yes"_s},
+        {u"option tstampa 1"_s, u"check Aggiorna_Lista 1"_s, u"set TClIn 1"_s, u"key TClIn Tab"_s, u"set TClFi 999999"_s,
+         u"key TClFi Tab"_s, u"answer Yes"_s},
+        QStringList{u"option tstampa 4"_s, u"set TClIn 1"_s, u"key TClIn Tab"_s, u"set TClFi 999999"_s, u"key TClFi Tab"_s} +
+            kPeriodo2024 + QStringList{u"answer Yes"_s},
+    };
+    for (const QStringList& run : casi) {
+        SCOPED_TRACE(run.join(u' ').toStdString());
+        QStringList dopo;
+        bool tenuto = false;
+        const auto e = testing::EseguiProgrammaFermato(
+            QStringLiteral(CELLARIX_BIN_DIR "/VELMPEMP"), azienda,
+            QStringList{u"option tstampa 5"_s, u"set codice_vuoto BT"_s, u"key codice_vuoto Tab"_s, u"answer No"_s,
+                        u"click CmdOK"_s} +
+                run + QStringList{u"option dstampa 2"_s, u"savefile "_s + file, u"click CmdOK"_s, u"close"_s},
+            u"finestra:1"_s,
+            [&] {
+                db::repairDatabase(db);
+                dopo = tabella(u"posvuotivuo"_s) + tabella(u"posvuoticli"_s);
+            },
+            &tenuto);
+        ASSERT_TRUE(tenuto);
+        const QStringList box = e.log.filter(u"è stato riparato o compattato da un altro programma mentre questo lo "
+                                             u"teneva aperto: chiudere il programma e avviarlo di nuovo"_s);
+        ASSERT_EQ(box.size(), 1) << e.log.join(u'\n').toStdString();
+        EXPECT_TRUE(box[0].contains(u"3051"_s) && box[0].contains(win::displayPath(db))) << box[0].toStdString();
+        EXPECT_EQ(tabella(u"posvuotivuo"_s) + tabella(u"posvuoticli"_s), dopo);
+    }
+}
+
 TEST_F(Programma, TheDispatchAsksAndRefusesBeforeAnythingRuns)
 {
     creaDb();

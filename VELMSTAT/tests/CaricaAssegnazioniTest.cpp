@@ -2,6 +2,9 @@
 // through the program's store, a second run changing nothing, and a faulty file storing nothing.
 #include "VELMSTAT/Assegnazioni.h"
 #include "VELMSTAT/Formati.h"
+#include "platform/db/Database.h"
+#include "platform/db/SegnoRiparazione.h"
+#include "testing/Danni.h"
 #include "testing/TempCompany.h"
 
 #include <gtest/gtest.h>
@@ -12,24 +15,33 @@
 #include <QJsonObject>
 #include <QProcess>
 
+#include <sqlite3.h>
+
 namespace cellarix::velmstat {
 namespace {
 
 const QString kDemo = QStringLiteral(CELLARIX_SOURCE_DIR "/demo/data/age/assegnazioni.jsonl");
 
 struct Esito {
-    int stato = -1;
+    int stato = -1;  // -1 when the tool crashed or did not end in time
     QString errori;
+    QString uscita;
 };
 
-Esito carica(const QString& file)
+// ambiente adds variables ("NAME=value").
+Esito carica(const QString& file, const QStringList& ambiente = {})
 {
     QProcess tool;
+    QProcessEnvironment variabili = QProcessEnvironment::systemEnvironment();
+    for (const QString& v : ambiente)
+        variabili.insert(v.section(u'=', 0, 0), v.section(u'=', 1));
+    tool.setProcessEnvironment(variabili);
     tool.start(QStringLiteral(CELLARIX_BIN_DIR "/velmstat-assegnazioni"), {file});
     Esito e;
     if (tool.waitForFinished(60000) && tool.exitStatus() == QProcess::NormalExit)
         e.stato = tool.exitCode();
     e.errori = QString::fromUtf8(tool.readAllStandardError());
+    e.uscita = QString::fromUtf8(tool.readAllStandardOutput());
     return e;
 }
 
@@ -96,6 +108,8 @@ TEST_F(CaricaAssegnazioni, LeRigheDellaDemoSiRileggonoDalloStore)
     for (int volta = 1; volta <= 2; ++volta) {
         const Esito e = carica(kDemo);
         ASSERT_EQ(e.stato, 0) << "run " << volta << ": " << e.errori.toStdString();
+        // The file named as every message names it: the path the system writes.
+        EXPECT_EQ(e.uscita, QStringLiteral("velmstat-assegnazioni: %1 rows in %2\n").arg(attese.size()).arg(percorsoAgenti()));
 
         Assegnazioni store;
         apri(store);
@@ -158,6 +172,60 @@ TEST_F(CaricaAssegnazioni, UnFileConUnErroreNonScriveNulla)
         EXPECT_TRUE(e.errori.contains(QLatin1String(caso.messaggio))) << e.errori.toStdString();
         EXPECT_FALSE(QFile::exists(percorsoAgenti()));
     }
+}
+
+
+// Every refusal ends the tool with its words and status 1, never with an abort, and stores nothing.
+TEST_F(CaricaAssegnazioni, OgniRifiutoFinisceConLeParoleDelloStrumento)
+{
+    const QString file = QDir(azienda.root()).filePath(QStringLiteral("assegnazioni.jsonl"));
+    ASSERT_TRUE(azienda.scriviFile(file, {QStringLiteral(R"({"Anno": "2025", "CodAgente": "000901", "CodArticolo": "VINO1", )"
+                                                         R"("Assegnato": 12, "DataAggiornamento": "20251231"})")}));
+    const QString agenti = percorsoAgenti();
+    const auto nuovo = [&] {
+        QFile::remove(agenti);
+        Assegnazioni::CreaDbAssegnazioni(agenti);
+        auto d = db::Database::open(agenti);
+        d->execute(QStringLiteral("INSERT INTO ESERCIZI VALUES ('2024')"));
+        d->execute(QStringLiteral("INSERT INTO ASSEGNAZIONI VALUES ('2024','000901','VINO2',6,0,0,0,6,datevalue('31/12/2024'))"));
+    };
+    const auto righe = [&] {
+        auto d = db::Database::open(agenti);
+        return d->openTable(QStringLiteral("ASSEGNAZIONI"))->recordCount();
+    };
+
+    // A repair that lost the assignments, not yet confirmed.
+    nuovo();
+    ASSERT_TRUE(testing::AzzeraRadice(agenti, QStringLiteral("ASSEGNAZIONI")));
+    ASSERT_FALSE(db::repairDatabase(agenti).complete());
+    Esito e = carica(file);
+    EXPECT_EQ(e.stato, 1) << e.errori.toStdString();
+    EXPECT_TRUE(e.errori.startsWith(QStringLiteral("velmstat-assegnazioni: "))) << e.errori.toStdString();
+    EXPECT_TRUE(e.errori.contains(QStringLiteral("Nessuna assegnazione caricata"))) << e.errori.toStdString();
+    EXPECT_EQ(righe(), 0);
+
+    // Written by another program past the wait: opened and read, the save is refused.
+    nuovo();
+    sqlite3* altro = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(agenti).constData(), &altro), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(altro, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    e = carica(file, {QStringLiteral("CELLARIX_ATTESA_PROVA=300")});
+    sqlite3_exec(altro, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(altro);
+    EXPECT_EQ(e.stato, 1) << e.errori.toStdString();
+    EXPECT_TRUE(e.errori.startsWith(QStringLiteral("velmstat-assegnazioni: "))) << e.errori.toStdString();
+    EXPECT_TRUE(e.errori.contains(QStringLiteral("è in uso da un altro programma"))) << e.errori.toStdString();
+    EXPECT_EQ(righe(), 1);
+
+    // A network folder, where the database would be made.
+    QFile::remove(agenti);
+    e = carica(file, {QStringLiteral("CELLARIX_PROVA_DISCO=nfs4=") + azienda.cartellaArchivi()});
+    EXPECT_EQ(e.stato, 1) << e.errori.toStdString();
+    EXPECT_TRUE(e.errori.startsWith(QStringLiteral("velmstat-assegnazioni: ") + agenti + QStringLiteral(": 3051: ")))
+        << e.errori.toStdString();
+    EXPECT_TRUE(e.errori.contains(QStringLiteral("non è su un disco di questo computer (file system nfs4)")))
+        << e.errori.toStdString();
+    EXPECT_FALSE(QFile::exists(agenti));
 }
 
 }  // namespace

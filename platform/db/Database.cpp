@@ -194,6 +194,8 @@ std::unique_ptr<Database> Database::open(const QString& path)
             if (errno == EINVAL) throw DbError(err::CannotOpen, QStringLiteral("'%1' %2.").arg(path, why));
             throw error(err::CannotOpen, path);
         }
+        // What was opened, wherever a link led.
+        requireLocalFolder(file, path, f.handle());
         if (!isOurFile(f)) throw error(err::Damaged, path);
     }
     // A compaction or repair going on is waited for: then the file under the name is the one it made.

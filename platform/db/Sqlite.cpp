@@ -289,6 +289,21 @@ DbError errorIn(int number, const QString& item, const QString& table)
     return error(number, item);
 }
 
+DbError replacedError(const QString& path)
+{
+    // Only a repair or a compaction puts a new file in the database's place: what this program holds open
+    // is no longer the database, and only a new start opens the new one.
+    return DbError(err::CannotOpen, QStringLiteral("Il file '%1' è stato riparato o compattato da un altro programma "
+                                                   "mentre questo lo teneva aperto: chiudere il programma e avviarlo di "
+                                                   "nuovo.")
+                                        .arg(path));
+}
+
+DbError readOnlyError(const QString& path)
+{
+    return DbError(err::CannotOpen, QStringLiteral("Il file '%1' è di sola lettura.").arg(path));
+}
+
 DbError sqliteError(int rc)
 {
     return DbError(err::SyntaxError, QStringLiteral("Errore del motore dell'archivio: ") + sqliteCause(rc) + u'.');
@@ -324,8 +339,19 @@ DbError errorOf(sqlite3* db, int rc, const QString& path)
     case SQLITE_CORRUPT:
     case SQLITE_NOTADB: return error(err::Damaged, path);
     case SQLITE_CANTOPEN:
-    case SQLITE_PERM:
-    case SQLITE_READONLY: return error(err::CannotOpen, path);
+    case SQLITE_PERM: return error(err::CannotOpen, path);
+    case SQLITE_READONLY: {
+        // A write refused on a file this connection opened and read: the refusal tells why.
+        int moved = 0;
+        if (ext == SQLITE_READONLY_DBMOVED ||
+            (db && sqlite3_file_control(db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved))
+            return replacedError(path);
+        if (ext != SQLITE_READONLY_DIRECTORY && db && sqlite3_db_readonly(db, "main") == 1) return readOnlyError(path);
+        const int sistema = db ? sqlite3_system_errno(db) : 0;
+        if (ext == SQLITE_READONLY && (sistema == EROFS || sistema == EACCES || sistema == EPERM))
+            return readOnlyError(path);
+        return error(err::CannotOpen, path);
+    }
     case SQLITE_IOERR:
     case SQLITE_FULL: {
         // The cause the system gave, as the user reads it; a full database file has none of its own.
@@ -438,9 +464,9 @@ void datevalueFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
 
 }  // namespace
 
-void requireLocalFolder(const QString& linuxPath, const QString& asGiven)
+void requireLocalFolder(const QString& linuxPath, const QString& asGiven, int opened)
 {
-    if (const QString why = win::cartellaNonLocale(QFileInfo(linuxPath).absolutePath()); !why.isEmpty())
+    if (const QString why = win::fileNonLocale(linuxPath, opened); !why.isEmpty())
         throw DbError(err::CannotOpen, QStringLiteral("Il file '%1' non può essere aperto: %2.").arg(asGiven, why));
 }
 
@@ -689,10 +715,12 @@ bool convertFor(FieldType type, const QVariant& in, QVariant& out)
 
 namespace {
 QMutex openMutex;
+// Never destroyed: a database a static object holds is closed at exit, after the statics made
+// later than it, this one among them.
 QHash<QString, int>& openFiles()
 {
-    static QHash<QString, int> files;
-    return files;
+    static auto* files = new QHash<QString, int>;
+    return *files;
 }
 QString fileKey(const QString& path)
 {
@@ -741,6 +769,15 @@ QString failureCause(const DbError& e, const QString& path)
         return QStringLiteral("il file %1 è danneggiato").arg(file);
     case err::CannotOpen:
     case err::ReadOnly: {
+        const auto toldAs = [&](DbError (*told)(const QString&)) {
+            return e.description() == told(path).description() || e.description() == told(info.filePath()).description();
+        };
+        if (toldAs(detail::replacedError))
+            return QStringLiteral("il file %1 è stato riparato o compattato da un altro programma mentre questo lo "
+                                  "teneva aperto: chiudere il programma e avviarlo di nuovo")
+                .arg(file);
+        if (toldAs(detail::readOnlyError))
+            return QStringLiteral("il file %1 è in sola lettura").arg(file);
         // The engine tells a refused write and a refused open alike: the file says which it was.
         const QByteArray name = QFile::encodeName(info.filePath());
         struct stat s {};

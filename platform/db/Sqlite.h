@@ -58,9 +58,10 @@ bool upkeepLeftBehind(const QString& linuxPath);
 // which every run that is still going holds.
 void removeLeftoverUpkeep(const QString& linuxPath);
 
-// Throws DbError 3051, saying why, when the folder of the file is not on a disk of this machine: a
-// database is never opened, made or rewritten through a network folder.
-void requireLocalFolder(const QString& linuxPath, const QString& asGiven);
+// Throws DbError 3051, saying why, when the file, as it lies (a link followed, the descriptor opened
+// on it when given), or its folder is not on a disk of this machine: a database is never opened, made
+// or rewritten through a network folder.
+void requireLocalFolder(const QString& linuxPath, const QString& asGiven, int opened = -1);
 
 // Opens a SQLite file and sets it up as the engine needs (collation, functions, busy wait).
 // Throws DbError 3051 when SQLite cannot open it or its folder is a network one.
@@ -80,6 +81,10 @@ DbError error(int number, const QString& arg = {});
 DbError errorIn(int number, const QString& item, const QString& table);
 // A failure SQLite tells only in its own words, told by its result code.
 DbError sqliteError(int rc);
+// 3051 of a write refused on a file opened and read: the file was replaced under the connection
+// (its name now leads to another), or it is read-only.
+DbError replacedError(const QString& path);
+DbError readOnlyError(const QString& path);
 
 QString quoted(const QString& identifier);
 

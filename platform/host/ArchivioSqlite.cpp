@@ -164,8 +164,9 @@ std::shared_ptr<Archivio> apriArchivioSqlite(const QString& cartella, bool crea,
             *guasto = GuastoArchivio{tipo, testo};
         return nullptr;
     };
-    // Looked at before anything is made there: the store is never opened through a network folder.
-    if (const QString rete = win::cartellaNonLocale(cartella); !rete.isEmpty())
+    // Looked at before anything is made there: the store is never opened through a network folder,
+    // nor through a link that leads onto one.
+    if (const QString rete = win::fileNonLocale(file); !rete.isEmpty())
         return rifiuta(Guasto::NonLocale, rete);
     const bool esiste = info.exists();
     if (esiste) {
@@ -201,7 +202,7 @@ bool compattaArchivioSqlite(const QString& cartella, GuastoArchivio* guasto)
             *guasto = GuastoArchivio{tipo, testo};
         return false;
     };
-    if (const QString rete = win::cartellaNonLocale(cartella); !rete.isEmpty())
+    if (const QString rete = win::fileNonLocale(file); !rete.isEmpty())
         return rifiuta(Guasto::NonLocale, rete);
     const QFileInfo info(file);
     if (!info.exists())

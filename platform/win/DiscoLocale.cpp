@@ -178,6 +178,70 @@ bool ammesso(const TipoDisco& t)
     return false;
 }
 
+// The kind statfs told of a file of the device dev.
+TipoDisco daDisco(const struct statfs& disco, dev_t dev)
+{
+    TipoDisco t;
+    t.magia = quint64(quint32(disco.f_type));
+    const Conosciuto* c = conosciuto(t.magia);
+    t.classe = c ? c->classe : Classe::Ignoto;
+    // The mount table names a local kind by its magic just as well: it is read only for the others.
+    if (t.classe != Classe::Locale)
+        t.nome = nomeMontato(dev);
+    if (t.nome.isEmpty())
+        t.nome = c ? primoNome(*c) : QStringLiteral("0x") + QString::number(t.magia, 16);
+    return t;
+}
+
+// The kind of the file open on the descriptor fd; Locale when it cannot be asked.
+TipoDisco tipoAperto(int fd)
+{
+    if (qEnvironmentVariableIsSet("CELLARIX_PROVA_DISCO")) {
+        const QString aperto = QFileInfo(QStringLiteral("/proc/self/fd/%1").arg(fd)).symLinkTarget();
+        if (!aperto.isEmpty())
+            if (auto prova = tipoDiProva(aperto))
+                return *prova;
+    }
+    struct statfs disco {};
+    struct stat st {};
+    if (::fstatfs(fd, &disco) != 0 || ::fstat(fd, &st) != 0)
+        return {};
+    return daDisco(disco, st.st_dev);
+}
+
+// Where the file percorso lies: a link followed to its end, also when what it names does not exist yet.
+QString destinazione(const QString& percorso)
+{
+    QString p = QFileInfo(percorso).absoluteFilePath();
+    for (int salti = 0; salti < 40; ++salti) {
+        const QFileInfo f(p);
+        if (const QString canonico = f.canonicalFilePath(); !canonico.isEmpty())
+            return canonico;
+        if (!f.isSymLink())
+            break;
+        p = f.symLinkTarget();
+    }
+    return p;
+}
+
+QString rischio(const QString& t)
+{
+    return QStringLiteral(": i dati dell'azienda non possono essere condivisi in modo sicuro attraverso una cartella di "
+                          "rete, perché le scritture possono andare perse e gli archivi danneggiarsi. Per lavorare sulla "
+                          "stessa azienda da più postazioni, ogni utente apra una sessione sul computer che tiene gli "
+                          "archivi (per esempio con il desktop remoto) e lavori lì, non attraverso una cartella condivisa") +
+           t;
+}
+
+QString rimedio(const TipoDisco& t)
+{
+    if (t.classe == Classe::Rete)
+        return {};
+    return QStringLiteral(". Se il file system %1 è su un disco di questo computer, l'amministratore del sistema "
+                          "può ammetterlo nella variabile d'ambiente CELLARIX_DISCHI_LOCALI")
+        .arg(t.nome);
+}
+
 }  // namespace
 
 TipoDisco tipoDisco(const QString& cartella)
@@ -198,19 +262,10 @@ TipoDisco tipoDisco(const QString& cartella)
         if (auto prova = tipoDiProva(canonica.isEmpty() ? esistente : canonica))
             return *prova;
     }
-    TipoDisco t;
-    t.magia = quint64(quint32(disco.f_type));
-    const Conosciuto* c = conosciuto(t.magia);
-    t.classe = c ? c->classe : Classe::Ignoto;
-    // The mount table names a local kind by its magic just as well: it is read only for the others.
-    if (t.classe != Classe::Locale) {
-        struct stat st {};
-        if (::stat(QFile::encodeName(esistente).constData(), &st) == 0)
-            t.nome = nomeMontato(st.st_dev);
-    }
-    if (t.nome.isEmpty())
-        t.nome = c ? primoNome(*c) : QStringLiteral("0x") + QString::number(t.magia, 16);
-    return t;
+    struct stat st {};
+    if (::stat(QFile::encodeName(esistente).constData(), &st) != 0)
+        st.st_dev = 0;
+    return daDisco(disco, st.st_dev);
 }
 
 QString cartellaNonLocale(const QString& cartella)
@@ -218,18 +273,32 @@ QString cartellaNonLocale(const QString& cartella)
     const TipoDisco t = tipoDisco(cartella);
     if (ammesso(t))
         return {};
-    QString testo =
-        QStringLiteral("la cartella %1 non è su un disco di questo computer (file system %2): i dati dell'azienda non "
-                       "possono essere condivisi in modo sicuro attraverso una cartella di rete, perché le scritture "
-                       "possono andare perse e gli archivi danneggiarsi. Per lavorare sulla stessa azienda da più "
-                       "postazioni, ogni utente apra una sessione sul computer che tiene gli archivi (per esempio con "
-                       "il desktop remoto) e lavori lì, non attraverso una cartella condivisa")
-            .arg(QDir::cleanPath(QFileInfo(cartella).absoluteFilePath()), t.nome);
-    if (t.classe != Classe::Rete)
-        testo += QStringLiteral(". Se il file system %1 è su un disco di questo computer, l'amministratore del sistema "
-                                "può ammetterlo nella variabile d'ambiente CELLARIX_DISCHI_LOCALI")
-                     .arg(t.nome);
-    return testo;
+    return QStringLiteral("la cartella %1 non è su un disco di questo computer (file system %2)")
+               .arg(QDir::cleanPath(QFileInfo(cartella).absoluteFilePath()), t.nome) +
+           rischio(rimedio(t));
+}
+
+QString fileNonLocale(const QString& percorso, int aperto)
+{
+    const QFileInfo file(percorso);
+    if (QString perche = cartellaNonLocale(file.absolutePath()); !perche.isEmpty())
+        return perche;
+    const QString nome = QDir::cleanPath(file.absoluteFilePath());
+    const QString dove = destinazione(percorso);
+    // The file itself (a mount of its own), the folder of its journals, then what was opened.
+    TipoDisco t = tipoDisco(dove);
+    if (ammesso(t))
+        t = tipoDisco(QFileInfo(dove).absolutePath());
+    if (ammesso(t) && aperto >= 0)
+        t = tipoAperto(aperto);
+    if (ammesso(t))
+        return {};
+    const QString dettaglio = dove == nome ? QStringLiteral("il file %1 non è su un disco di questo computer (file system %2)")
+                                                 .arg(nome, t.nome)
+                                           : QStringLiteral("il file %1 è un collegamento a %2, che non è su un disco di "
+                                                            "questo computer (file system %3)")
+                                                 .arg(nome, dove, t.nome);
+    return dettaglio + rischio(rimedio(t));
 }
 
 }  // namespace cellarix::win

@@ -39,4 +39,10 @@ TipoDisco tipoDisco(const QString& cartella);
 // sentence. Nothing is written anywhere to tell.
 QString cartellaNonLocale(const QString& cartella);
 
+// The same for the file percorso, judged where it lies: its folder, then the file and the folder its
+// journals go in, a link followed to its end (to where a missing file would be made), and, given
+// aperto, the descriptor it was opened on. A link out of a local folder onto a network mount is
+// refused as that folder would be, naming the file.
+QString fileNonLocale(const QString& percorso, int aperto = -1);
+
 }  // namespace cellarix::win

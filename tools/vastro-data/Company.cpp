@@ -1,6 +1,7 @@
 #include "tools/vastro-data/Company.h"
 
 #include "platform/host/RecordManager.h"
+#include "platform/win/DiscoLocale.h"
 #include "platform/win/Windows.h"
 #include "shared/codec/Cp1252.h"
 
@@ -59,6 +60,13 @@ bool initCompany(const QString& root, const QString& code, CompanyFolders& folde
         error = QStringLiteral("a record store already exists: ") + host::FileArchivio(folders.archives);
         return false;
     }
+    // The folders whose files the programs lock and rewrite, judged before anything is made there.
+    for (const QString& dir : {folders.archives, folders.host + QStringLiteral("/D_AZI")}) {
+        if (const QString why = win::cartellaNonLocale(dir); !why.isEmpty()) {
+            error = why;
+            return false;
+        }
+    }
     for (const QString& dir : {folders.windows, folders.host + QStringLiteral("/D_AZI"),
                                folders.temporary, folders.host + QStringLiteral("/D_STM"),
                                folders.archives}) {
@@ -96,9 +104,10 @@ bool initCompany(const QString& root, const QString& code, CompanyFolders& folde
     };
     const auto write = [&error](const QString& file, const auto& entries) {
         for (const Entry& e : entries) {
+            QString why;
             if (!win::writeProfileString(QString::fromLatin1(e.section), QString::fromLatin1(e.key),
-                                         e.value, file)) {
-                error = QStringLiteral("cannot write ") + file;
+                                         e.value, file, &why)) {
+                error = QStringLiteral("cannot write ") + file + (why.isEmpty() ? QString() : QStringLiteral(": ") + why);
                 return false;
             }
         }

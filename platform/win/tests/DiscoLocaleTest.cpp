@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <unistd.h>
 
 using namespace cellarix;
 
@@ -93,6 +94,48 @@ TEST(DiscoLocale, AUserSpaceMountIsRefusedUnlessTheSettingNamesItsKind)
                                          punto + QStringLiteral("/VE___PRW.TXT"), &errore));
     EXPECT_EQ(errore, win::cartellaNonLocale(punto));
     EXPECT_TRUE(voci(sorgente).isEmpty()) << voci(sorgente).join(u' ').toStdString();
+}
+
+// A file in a local folder is judged where it lies: a link onto a mount is refused as the mount's folder
+// would be, also when what it names is not made yet, and so is a descriptor opened through it.
+TEST(DiscoLocale, AFileLinkedOntoAUserSpaceMountIsRefusedNamingTheLink)
+{
+    QTemporaryDir radice;
+    ASSERT_TRUE(radice.isValid());
+    const QString sorgente = radice.filePath(QStringLiteral("server")), punto = radice.filePath(QStringLiteral("rete")),
+                  locale = radice.filePath(QStringLiteral("archivi"));
+    ASSERT_TRUE(QDir().mkpath(sorgente) && QDir().mkpath(punto) && QDir().mkpath(locale));
+    const cellarix::testing::MontaggioFuse montaggio(sorgente, punto);
+    if (!montaggio.perche().isEmpty())
+        GTEST_SKIP() << montaggio.perche().toStdString();
+    {
+        QFile f(punto + QStringLiteral("/VE001VUO.MDB"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const QString proprio = locale + QStringLiteral("/VE001AGE.MDB");
+    {
+        QFile f(proprio);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    EXPECT_TRUE(win::fileNonLocale(proprio).isEmpty());
+    for (const char* nome : {"VE001VUO.MDB", "host.db"}) {  // the second not made yet
+        SCOPED_TRACE(nome);
+        const QString link = locale + u'/' + QLatin1String(nome), meta = punto + u'/' + QLatin1String(nome);
+        ASSERT_EQ(::symlink(QFile::encodeName(meta).constData(), QFile::encodeName(link).constData()), 0);
+        const QString perche = win::fileNonLocale(link);
+        EXPECT_TRUE(perche.startsWith(QStringLiteral("il file ") + link + QStringLiteral(" è un collegamento a ") + meta +
+                                      QStringLiteral(", che non è su un disco di questo computer (file system fuse): i "
+                                                     "dati dell'azienda non possono essere condivisi")))
+            << perche.toStdString();
+        EXPECT_TRUE(perche.contains(QStringLiteral("CELLARIX_DISCHI_LOCALI")));
+        const Variabile ammessi("CELLARIX_DISCHI_LOCALI", QStringLiteral("fuse"));
+        EXPECT_TRUE(win::fileNonLocale(link).isEmpty());
+    }
+    // What was opened counts, whatever the name leads to now.
+    QFile aperto(punto + QStringLiteral("/VE001VUO.MDB"));
+    ASSERT_TRUE(aperto.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(win::fileNonLocale(proprio, aperto.handle()).startsWith(QStringLiteral("il file ") + proprio +
+                                                                        QStringLiteral(" non è su un disco")));
 }
 
 TEST(DiscoLocale, ANetworkKindIsRefusedWhateverTheSettingSaysAnOtherKindOnlyUntilItIsNamed)

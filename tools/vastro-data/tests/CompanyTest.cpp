@@ -1,9 +1,12 @@
 #include "tools/vastro-data/tests/DataToolFixture.h"
 
 #include "platform/win/Windows.h"
+#include "testing/MontaggioFuse.h"
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <optional>
 
 namespace cellarix::tools::test {
 
@@ -113,6 +116,40 @@ TEST_F(DataToolTest, CommandsWithoutACompanyStoreSayWhy)
         }
     }
     EXPECT_FALSE(QFileInfo::exists(store));  // never made by a load or a dump
+}
+
+
+// A root on a filesystem no company's archives may lie on: nothing is made there, and the tool says why.
+TEST_F(DataToolTest, InitCompanyOnANetworkFolderMakesNothingAndSaysWhy)
+{
+    const QString server = root(QStringLiteral("server")), rete = root(QStringLiteral("rete"));
+    ASSERT_TRUE(QDir().mkpath(server) && QDir().mkpath(rete));
+    const struct {
+        const char* kind;
+        QString setting;  // CELLARIX_PROVA_DISCO, or a user-space mount when empty
+    } cases[] = {{"nfs4", QStringLiteral("nfs4=") + rete}, {"fuse", QString()}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        std::optional<testing::MontaggioFuse> mount;
+        if (c.setting.isEmpty()) {
+            mount.emplace(server, rete);
+            // Last of the cases: the ones before have run.
+            if (!mount->perche().isEmpty())
+                GTEST_SKIP() << mount->perche().toStdString();
+        } else {
+            qputenv("CELLARIX_PROVA_DISCO", c.setting.toLocal8Bit());
+        }
+        const Outcome r = run({QStringLiteral("init-company"), rete + QStringLiteral("/azienda"), QStringLiteral("001")});
+        qunsetenv("CELLARIX_PROVA_DISCO");
+        EXPECT_EQ(r.code, 1);
+        EXPECT_TRUE(r.out.isEmpty());
+        EXPECT_TRUE(r.err.startsWith(QStringLiteral("vastro-data: la cartella ") + rete +
+                                     QStringLiteral("/azienda/archivi/001 non è su un disco di questo computer (file "
+                                                    "system ") +
+                                     QLatin1String(c.kind) + QStringLiteral("): i dati dell'azienda")))
+            << r.err.toStdString();
+        EXPECT_TRUE(QDir(rete).isEmpty());
+    }
 }
 
 }  // namespace cellarix::tools::test

@@ -16,8 +16,8 @@
 // and a holder known only by such a file cannot be told gone. A holder's file found free is removed by
 // the next program that makes its own in the folder, once nothing there names the holder any more
 // (no lock row, no note, no pending file): a holder whose file is missing is gone when its boot is
-// another (or a list "CELLARIX-PRESENZA-<boot>.FINITI" of an earlier release names it); otherwise it
-// cannot be told, and its lock stands.
+// another (or the list "CELLARIX-PRESENZA-<boot>.FINITI" that programs kept before names it); otherwise
+// it cannot be told, and its lock stands.
 #include <QString>
 #include <QtGlobal>
 

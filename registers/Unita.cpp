@@ -395,7 +395,8 @@ std::optional<QString> NotaStampaDefinitiva(qintptr h, const QString& titolo, co
     if (motivo.tipo == host::Guasto::InUso)
         testo += QStringLiteral(". ") + NienteRegistratoInUso();
     ui::beep();
-    informa(testo, titolo);
+    // A refusal: a warning, as every refusal after the wait.
+    ui::messageBox(testo, titolo, ui::Buttons::OK, ui::Icon::Exclamation);
     return std::nullopt;
 }
 

@@ -297,10 +297,14 @@ QStringList VerificaDueInsieme(const ProvaInterruzioni& p)
         if (contenuto(fileA) != contenuto(fileIntero))
             guasti << come + QStringLiteral("il registro della prima differisce da quello di una stampa sola");
         // The refused one leaves the rest of its script unused: only its end counts, not its status.
-        if (b.stato == -1 || !logB.contains(QLatin1String("in uso da un altro programma")) ||
-            !logB.contains(QString::fromUtf8("Non è stato registrato nulla: il lavoro si può ripetere quando l'altro "
-                                             "programma ha terminato.")))
+        QStringList rifiuti = b.log.filter(QString::fromUtf8(
+            "Non è stato registrato nulla: il lavoro si può ripetere quando l'altro programma ha terminato."));
+        rifiuti.removeIf([](const QString& r) { return !r.startsWith(QLatin1String("BOX\t")); });
+        if (b.stato == -1 || !logB.contains(QLatin1String("in uso da un altro programma")) || rifiuti.isEmpty())
             guasti << come + QStringLiteral("la seconda stampa non dice di non aver registrato nulla: ") + logB + b.errori;
+        for (const QString& r : rifiuti)
+            if (!r.contains(QLatin1String("\texclamation\t")))
+                guasti << come + QStringLiteral("il rifiuto della seconda stampa non è un avviso: ") + r;
         if (QFile::exists(fileB))
             guasti << come + QStringLiteral("la stampa rifiutata ha scritto il registro");
         if (const QStringList stato = statoSalvato(p, *azienda); stato != statoIntero)

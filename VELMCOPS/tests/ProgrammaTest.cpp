@@ -384,6 +384,61 @@ TEST_F(Programma, TheParametersWindowComparesUnderTheLockItWritesUnder)
         << log(e).toStdString();
 }
 
+// The parameter file removed or emptied while the window waits at a box: the save says so, not that keys were
+// changed elsewhere, and stores nothing; confirmed again, the window's values are written.
+TEST_F(Programma, TheParametersWindowTellsAFileRemovedOrEmptiedMeanwhile)
+{
+    const struct {
+        const char* nome;
+        bool tolto;
+        const char* detto;
+    } casi[] = {{"tolto", true, " non c'è più."}, {"svuotato", false, " è stato svuotato."}};
+    QByteArray iniziale;
+    {
+        QFile f(fileParametri());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        iniziale = f.readAll();
+    }
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        {
+            QFile f(fileParametri());
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(iniziale);
+        }
+        const QString prima =
+            LeggiStringaIni(QStringLiteral("Par_Alfa_NumDoc"), QString(), QStringLiteral("TRAVASI"), fileParametri());
+        ASSERT_FALSE(prima.isEmpty());
+        bool tenuto = false;
+        const auto e = testing::EseguiProgrammaFermato(
+            QStringLiteral(CELLARIX_BIN_DIR "/VELMCOPS"), azienda,
+            {QStringLiteral("click SceltaLAvoro_7"), QStringLiteral("set Causale_12 245"), QStringLiteral("key Causale_12 Tab"),
+             QStringLiteral("click Comferma"), QStringLiteral("click Comferma"), QStringLiteral("close")},
+            QStringLiteral("finestra:1"),
+            [&] {
+                if (c.tolto) {
+                    QFile::remove(fileParametri());
+                } else {
+                    QFile f(fileParametri());
+                    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+                }
+            },
+            &tenuto);
+        ASSERT_TRUE(tenuto);
+        EXPECT_EQ(e.stato, 0) << log(e).toStdString() << e.errori.toStdString();
+        const QStringList box = e.log.filter(QStringLiteral("NON sono stati registrati"));
+        ASSERT_EQ(box.size(), 1) << log(e).toStdString();
+        EXPECT_TRUE(box[0].contains(QStringLiteral("\texclamation\tOK\tI parametri NON sono stati registrati: dopo che "
+                                                   "sono stati letti, il file ")) &&
+                    box[0].contains(QStringLiteral("VE___PRW.TXT") + QString::fromUtf8(c.detto)))
+            << box[0].toStdString();
+        EXPECT_EQ(LeggiStringaIni(QStringLiteral("Causale_Scarico"), QString(), QStringLiteral("TRAVASI"), fileParametri()),
+                  QStringLiteral("245"));
+        EXPECT_EQ(LeggiStringaIni(QStringLiteral("Par_Alfa_NumDoc"), QString(), QStringLiteral("TRAVASI"), fileParametri()),
+                  prima);
+    }
+}
+
 // A parameter file that cannot be written (a full disk) is told: nothing is stored, the window stays
 // open with what was typed.
 TEST_F(Programma, TheParametersWindowTellsAFileItCannotWrite)

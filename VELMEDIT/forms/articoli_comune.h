@@ -77,8 +77,15 @@ inline QString motivoRifiuto(int16_t codice = host::SpGetErcode())
     switch (codice) {
     case host::ErcodeChiaveDoppia:
         return QStringLiteral("Esiste già un articolo con questo codice.");
-    case host::ErcodeRecordBloccato:
-        return QStringLiteral("L'articolo è in uso da parte di un altro utente.");
+    case host::ErcodeRecordBloccato: {
+        // Who holds it, when the store tells: the clerk can ask that user, or close that program.
+        const QString chi = host::SpGetTitolare();
+        if (chi.isEmpty())
+            return QStringLiteral("L'articolo è in uso da parte di un altro utente.");
+        return QStringLiteral("L'articolo è in uso da un altro programma: ") + chi +
+               QStringLiteral(". Non è stato registrato nulla: il lavoro si può ripetere quando l'altro programma ha "
+                              "rilasciato l'articolo.");
+    }
     case host::ErcodeChiaveInesistente:
         return QStringLiteral("L'articolo non è più presente in archivio.");
     default: {

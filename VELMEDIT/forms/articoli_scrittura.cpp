@@ -191,23 +191,30 @@ QString nomeDelCampo(const QString& campo, const QString& codiceVuoto)
 }
 
 // The grade and the colour, two fields of the form, are one field of the article: of the two, those
-// another program changed and that were typed here too; when none is both, those it changed.
-QStringList nomiGradoColore(const QString& letto, const QString& ora, const CampiArticolo& mostrati,
+// another program changed (altrove) and those typed here (qui).
+struct NomiGradoColore {
+    QStringList altrove, qui;
+};
+
+NomiGradoColore nomiGradoColore(const QString& letto, const QString& ora, const CampiArticolo& mostrati,
                             const CampiArticolo& digitati)
 {
-    const bool gradoAltrove = letto.left(6).trimmed() != ora.left(6).trimmed();
-    const bool coloreAltrove = letto.mid(6).trimmed() != ora.mid(6).trimmed();
-    const bool gradoQui = digitati.gradAlcolica.trimmed() != mostrati.gradAlcolica.trimmed();
-    const bool coloreQui = digitati.colore.trimmed() != mostrati.colore.trimmed();
-    const bool entrambi = (gradoAltrove && gradoQui) || (coloreAltrove && coloreQui);
-    QStringList nomi;
-    if (gradoAltrove && (gradoQui || !entrambi))
-        nomi << QStringLiteral("Grad. Alc.");
-    if (coloreAltrove && (coloreQui || !entrambi))
-        nomi << QStringLiteral("Colore");
-    if (nomi.isEmpty())
-        nomi << QStringLiteral("Grad. Alc.") << QStringLiteral("Colore");
-    return nomi;
+    const QString grado = QStringLiteral("Grad. Alc.");
+    const QString colore = QStringLiteral("Colore");
+    NomiGradoColore n;
+    if (letto.left(6).trimmed() != ora.left(6).trimmed())
+        n.altrove << grado;
+    if (letto.mid(6).trimmed() != ora.mid(6).trimmed())
+        n.altrove << colore;
+    if (digitati.gradAlcolica.trimmed() != mostrati.gradAlcolica.trimmed())
+        n.qui << grado;
+    if (digitati.colore.trimmed() != mostrati.colore.trimmed())
+        n.qui << colore;
+    if (n.altrove.isEmpty())
+        n.altrove << grado << colore;
+    if (n.qui.isEmpty())
+        n.qui = n.altrove;
+    return n;
 }
 
 }  // namespace
@@ -234,22 +241,36 @@ bool articoli::aggiorna_record()
     const EsitoCampi esito = SalvaCampiDelModulo(HandleSessione, file::ANGART, type,
                                                  {ArticoloCorrente.image(), aggiornato.image(), mostrato.image()});
     if (!esito.contesi.isEmpty()) {
-        QStringList nomi;
-        for (const QString& campo : esito.contesi) {
-            const QStringList n = campo == QLatin1String("GradoColore")
-                                      ? nomiGradoColore(ArticoloCorrente.get(GradoColore),
-                                                        rec::Record(type, esito.memorizzato).get(GradoColore),
-                                                        campiMostrati_, c)
-                                      : QStringList{nomeDelCampo(campo, Label7->text())};
+        QStringList altrove, qui;
+        const auto aggiungi = [](QStringList& nomi, const QStringList& n) {
             for (const QString& nome : n)
                 if (!nomi.contains(nome))
                     nomi << nome;
+        };
+        for (const QString& campo : esito.contesi) {
+            if (campo == QLatin1String("GradoColore")) {
+                const NomiGradoColore n = nomiGradoColore(ArticoloCorrente.get(GradoColore),
+                                                      rec::Record(type, esito.memorizzato).get(GradoColore),
+                                                      campiMostrati_, c);
+                aggiungi(altrove, n.altrove);
+                aggiungi(qui, n.qui);
+            } else {
+                aggiungi(altrove, {nomeDelCampo(campo, Label7->text())});
+                aggiungi(qui, {nomeDelCampo(campo, Label7->text())});
+            }
         }
+        // The grade typed here against a colour changed there: the box says which field each changed.
+        const QString cambiati =
+            altrove == qui ? altrove.join(QStringLiteral(", ")) + QStringLiteral(", modificato anche qui")
+                           : altrove.join(QStringLiteral(", ")) +
+                                 (qui.size() > 1 ? QStringLiteral("; qui sono stati modificati ")
+                                                 : QStringLiteral("; qui è stato modificato ")) +
+                                 qui.join(QStringLiteral(", ")) +
+                                 QStringLiteral(" (Grad. Alc. e Colore sono un campo solo dell'articolo)");
         avviso(QStringLiteral("L'articolo ") + c.codice.trimmed() +
                    QStringLiteral(" non è stato aggiornato: nel frattempo un altro programma ha cambiato in archivio ") +
-                   nomi.join(QStringLiteral(", ")) +
-                   QStringLiteral(", modificato anche qui.\r\nNon è stato registrato nulla: l'articolo è ora mostrato "
-                                  "come è in archivio."),
+                   cambiati +
+                   QStringLiteral(".\r\nNon è stato registrato nulla: l'articolo è ora mostrato come è in archivio."),
                kTitoloArticoli);
         ArticoloCorrente = rec::Record(type, esito.memorizzato);
         mostra_record();

@@ -451,6 +451,43 @@ TEST_F(Programma, ASaveRefusedWhileTheStoreWasHeldIsStoredBySavingAgain)
               QStringLiteral("Rosso Nuovo"));
 }
 
+// Another program holds the article's record lock: the save and the delete say who holds it, and that
+// nothing was stored.
+TEST_F(Programma, AnArticleInUseElsewhereNamesItsHolder)
+{
+    testing::AltroUtente altro(azienda.cartellaWindows());
+    rec::Record chiave(rec::RecAngart::type);
+    chiave.set(rec::RecAngart::CodArt, QStringLiteral("ROSSO0750"));
+    ASSERT_EQ(altro.blocca(host::file::ANGART, chiave.image()), "1 0");
+    const struct {
+        const char* cosa;
+        QStringList righe;
+        const char* esito;
+    } casi[] = {
+        {"save", {QStringLiteral("set descr1 Rosso Nuovo"), QStringLiteral("answer Yes"), QStringLiteral("click nuovo")},
+         " non è stato aggiornato."},
+        {"delete", {QStringLiteral("answer Yes"), QStringLiteral("click elimina")}, " non è stato cancellato."},
+    };
+    for (const auto& c : casi) {
+        const auto e = esegui(QStringList{QStringLiteral("set codice_articolo ROSSO0750"),
+                                          QStringLiteral("key codice_articolo Tab")} +
+                              c.righe + QStringList{QStringLiteral("close")});
+        ASSERT_EQ(e.stato, 0) << e.errori.toStdString();
+        const QStringList rifiuti = e.log.filter(QStringLiteral("exclamation"));
+        ASSERT_EQ(rifiuti.size(), 1) << c.cosa << ": " << e.log.join(u'\n').toStdString();
+        EXPECT_TRUE(rifiuti.front().contains(QStringLiteral("L'articolo ROSSO0750") + QString::fromUtf8(c.esito) +
+                                             QStringLiteral("\\nL'articolo è in uso da un altro programma: "
+                                                            "cellarix_bloccante (avviato il ")))
+            << rifiuti.front().toStdString();
+        EXPECT_TRUE(rifiuti.front().endsWith(QStringLiteral(". Non è stato registrato nulla: il lavoro si può ripetere "
+                                                            "quando l'altro programma ha rilasciato l'articolo.")))
+            << rifiuti.front().toStdString();
+    }
+    EXPECT_EQ(articolo(QStringLiteral("ROSSO0750")).value(QStringLiteral("DescrArt")).toString().trimmed(),
+              QStringLiteral("Rosso Colle"))
+        << articolo(QStringLiteral("ROSSO0750")).value(QStringLiteral("DescrArt")).toString().toStdString();
+}
+
 TEST_F(Programma, AnArticleWithMovementsOrStockIsNotDeleted)
 {
     QString errore;
@@ -671,10 +708,22 @@ namespace cellarix::velmedit {
 namespace {
 
 // The grade and the colour are two fields of the form but one of the article. While A's save question
-// waits, another workstation changes ROSSO1500's grade alone (13,5 to 12,5); A typed a grade too:
-// nothing is stored, and A's box names the field that was changed meanwhile, the grade, not the colour.
-TEST(DuePostazioniGrado, TheBoxNamesTheFieldOfTheFormThatWasChanged)
+// waits, another workstation changes ROSSO1500's grade or its colour alone; A typed a grade: nothing is
+// stored, and A's box names the field that was changed meanwhile and, when it is not the one A typed,
+// the one A typed.
+struct CasoGrado {
+    const char* nome;
+    const char* gradoColore;  // as the other workstation stores it (13,5  ROSSO before)
+    const char* cambiato;     // what the box says was changed
+};
+
+void PrintTo(const CasoGrado& c, std::ostream* os) { *os << c.nome; }
+
+class DuePostazioniGrado : public ::testing::TestWithParam<CasoGrado> {};
+
+TEST_P(DuePostazioniGrado, TheBoxNamesTheFieldsOfTheFormThatWereChanged)
 {
+    const CasoGrado& c = GetParam();
     testing::DuePostazioni d;
     d.eseguibile = QStringLiteral(CELLARIX_BIN_DIR "/VELMEDIT");
     d.strumento = QStringLiteral(CELLARIX_BIN_DIR "/vastro-data");
@@ -684,7 +733,8 @@ TEST(DuePostazioniGrado, TheBoxNamesTheFieldOfTheFormThatWasChanged)
                 QStringLiteral("set Grad_Alcolica 14"), QStringLiteral("answer Yes"), QStringLiteral("click nuovo"),
                 QStringLiteral("close")};
     // The other workstation: a session of the test's own process.
-    d.altro = [](const testing::TempCompany&) {
+    const QString gradoColore = QString::fromUtf8(c.gradoColore);
+    d.altro = [gradoColore](const testing::TempCompany&) {
         namespace A = rec::RecAngart;
         constexpr qintptr h = 0x7e5b;
         ASSERT_EQ(host::VBInit(h), 1);
@@ -693,7 +743,7 @@ TEST(DuePostazioniGrado, TheBoxNamesTheFieldOfTheFormThatWasChanged)
         articolo.set(A::CodArt, QStringLiteral("ROSSO1500"));
         host::LetturaEqRec32(h, host::file::ANGART, 1, articolo.image(), 0);
         EXPECT_EQ(host::SpGetErcode(), host::ErcodeFatto);
-        articolo.set(A::GradoColore, QStringLiteral("12,5  ROSSO"));
+        articolo.set(A::GradoColore, gradoColore);
         EXPECT_GT(host::RiscritturaRec32(h, host::file::ANGART, articolo.image()), 0) << host::SpGetErcode();
         host::VBEnd(h);
     };
@@ -713,11 +763,19 @@ TEST(DuePostazioniGrado, TheBoxNamesTheFieldOfTheFormThatWasChanged)
     EXPECT_EQ(e.attesa, e.soloAltro);
     EXPECT_EQ(e.log.filter(QStringLiteral("nel frattempo")),
               QStringList{QStringLiteral("BOX\tANAGRAFICA ARTICOLI\texclamation\tOK\tL'articolo ROSSO1500 non è stato "
-                                         "aggiornato: nel frattempo un altro programma ha cambiato in archivio Grad. "
-                                         "Alc., modificato anche qui.\\nNon è stato registrato nulla: l'articolo è ora "
-                                         "mostrato come è in archivio.")})
+                                         "aggiornato: nel frattempo un altro programma ha cambiato in archivio ") +
+                          QString::fromUtf8(c.cambiato) +
+                          QStringLiteral(".\\nNon è stato registrato nulla: l'articolo è ora mostrato come è in archivio.")})
         << e.log.join(u'\n').toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Casi, DuePostazioniGrado,
+    ::testing::Values(CasoGrado{"Grado", "12,5  ROSSO", "Grad. Alc., modificato anche qui"},
+                      CasoGrado{"Colore", "13,5  ROSATO",
+                                "Colore; qui è stato modificato Grad. Alc. (Grad. Alc. e Colore sono un campo solo "
+                                "dell'articolo)"}),
+    [](const ::testing::TestParamInfo<CasoGrado>& i) { return std::string(i.param.nome); });
 
 }  // namespace
 }  // namespace cellarix::velmedit

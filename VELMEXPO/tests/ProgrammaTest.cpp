@@ -1519,6 +1519,10 @@ class FileDiAltri : public DopoUnKill, public ::testing::WithParamInterface<std:
 TEST_P(FileDiAltri, IsNeverReadNorPlacedAndTheRunIsTold)
 {
     const auto& [punto, c] = GetParam();
+    // Only the superuser may give a file to another user: for anyone else there is no such file to make.
+    if (c.utente && ::geteuid() != 0)
+        GTEST_SKIP() << "another user's file cannot be made: chown needs the superuser, and this test runs as uid "
+                     << ::geteuid();
     const QString brem = QDir(azienda.root()).filePath(QStringLiteral("brem.txt"));
     scriviBrem(prima);
     ASSERT_TRUE(uccidi(punto));

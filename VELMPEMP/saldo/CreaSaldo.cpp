@@ -76,9 +76,9 @@ public:
     int16_t esegui();
 
 private:
-    void messaggio(const QString& testo) const
+    void messaggio(const QString& testo, ui::Icon icona = ui::Icon::Information) const
     {
-        ui::messageBox(testo, r_.titolo, ui::Buttons::OK, ui::Icon::Information);
+        ui::messageBox(testo, r_.titolo, ui::Buttons::OK, icona);
     }
     bool selezione(QList<Selezionato>& scelti);
     void netta(const QList<Selezionato>& scelti);
@@ -304,14 +304,15 @@ int16_t Generazione::registra()
 {
     const QString nessuno = QStringLiteral(" Nessun movimento di apertura è stato registrato.");
     // Its printout is handed over before the commit: killed in between, the next start tells.
-    // The store's wait ran out (or the store failed) before anything was posted.
+    // The store's wait ran out (or the store failed) and nothing was posted: a warning.
     const auto nonDisponibile = [&](host::GuastoArchivio motivo) {
         if (motivo.testo.isEmpty())
             motivo.testo = QStringLiteral("l'archivio non è disponibile");
         messaggio(QStringLiteral("Impossibile registrare i movimenti di magazzino: ") + motivo.testo + u'.' + nessuno +
-                  (motivo.tipo == host::Guasto::InUso
-                       ? QStringLiteral(" Il lavoro si può ripetere quando l'altro programma ha terminato.")
-                       : QString()));
+                      (motivo.tipo == host::Guasto::InUso
+                           ? QStringLiteral(" Il lavoro si può ripetere quando l'altro programma ha terminato.")
+                           : QString()),
+                  ui::Icon::Exclamation);
         return int16_t(0);
     };
     host::GuastoArchivio motivo;
@@ -357,14 +358,12 @@ int16_t Generazione::registra()
         PuntoDiArresto("completata");
     }
     if (!RitiraNotaCorsa(r_.hWnd, nota)) {
+        const host::GuastoArchivio motivo = host::SpGetGuasto();
         host::AnnullaTransazione(r_.hWnd);
-        messaggio(QStringLiteral("Impossibile registrare i movimenti di magazzino.") + nessuno);
-        return 0;
+        return nonDisponibile(motivo);
     }
-    if (!host::ConfermaTransazione(r_.hWnd)) {
-        messaggio(QStringLiteral("Impossibile registrare i movimenti di magazzino.") + nessuno);
-        return 0;
-    }
+    if (!host::ConfermaTransazione(r_.hWnd))
+        return nonDisponibile(host::SpGetGuasto());
     registrato = true;
     return int16_t(righe_.size());
 }

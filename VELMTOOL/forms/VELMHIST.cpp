@@ -367,8 +367,10 @@ void VELMHIST::Elimina_Click()
     }
     if (host::CancellazioneRec32(handle(), host::file::CONBAK, 1, conbak_, 2) < 0) {
         ui::messageBox(QStringLiteral("Impossibile cancellare i dati contabili dell'articolo ") + Articolo->text().trimmed() +
-                           u'.',
-                       windowTitle(), ui::Buttons::OK, ui::Icon::Information);
+                           QStringLiteral(" sul deposito ") + DepositoScelto + QStringLiteral(": ") +
+                           CausaRifiuto(MotivoErcode(host::SpGetErcode()),
+                                        host::SpGetGuasto().tipo == host::Guasto::InUso),
+                       windowTitle(), ui::Buttons::OK, ui::Icon::Exclamation);
         return;
     }
     Elimina->setEnabled(false);

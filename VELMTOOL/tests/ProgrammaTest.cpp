@@ -822,14 +822,15 @@ TEST_F(Programma, HistoricalValuesAreCreatedChangedAndDeleted)
 }
 
 
-// The store held by another program past the wait (shortened): a changed record and a new one are each
-// refused in words, as a warning; nothing is written.
+// The store held by another program past the wait (shortened): a changed record, a new one and a
+// deletion are each refused in words, as a warning; nothing is written.
 TEST_F(Programma, HistoricalValuesWithTheStoreHeldElsewhereAreRefusedInWords)
 {
     const QStringList apri = {QStringLiteral("answer Yes"), QStringLiteral("click SceltaLAvoro_2")};
     const struct {
         QStringList righe;
         QString cosa;
+        QString verbo = QStringLiteral("salvare");
     } casi[] = {
         {{QStringLiteral("set Articolo ART1"), QStringLiteral("key Articolo Tab"), QStringLiteral("set Valore_9 99,9"),
           QStringLiteral("key Valore_9 Tab"), QStringLiteral("answer Yes"), QStringLiteral("click Nuovo")},
@@ -837,6 +838,10 @@ TEST_F(Programma, HistoricalValuesWithTheStoreHeldElsewhereAreRefusedInWords)
         {{QStringLiteral("select ComboDepositi 002"), QStringLiteral("set Articolo CAT1"), QStringLiteral("key Articolo Tab"),
           QStringLiteral("set Valore_0 12.5"), QStringLiteral("key Valore_0 Tab"), QStringLiteral("click Nuovo")},
          QStringLiteral("CAT1 sul deposito 002")},
+        {{QStringLiteral("set Articolo ART1"), QStringLiteral("key Articolo Tab"), QStringLiteral("answer Yes"),
+          QStringLiteral("click Elimina")},
+         QStringLiteral("ART1 sul deposito 001"),
+         QStringLiteral("cancellare")},
     };
     const QList<QJsonObject> prima = dump(5);
     testing::AltroUtente altro(azienda.cartellaWindows());
@@ -845,10 +850,10 @@ TEST_F(Programma, HistoricalValuesWithTheStoreHeldElsewhereAreRefusedInWords)
         const auto e = esegui(apri + c.righe + QStringList{QStringLiteral("click annulla"), QStringLiteral("close")},
                               {QStringLiteral("CELLARIX_ATTESA_PROVA=300")});
         ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
-        const QStringList box = e.log.filter(QStringLiteral("Impossibile salvare"));
+        const QStringList box = e.log.filter(QStringLiteral("Impossibile ") + c.verbo);
         ASSERT_EQ(box.size(), 1) << e.log.join(u'\n').toStdString();
-        EXPECT_TRUE(box[0].contains(QStringLiteral("\texclamation\tOK\tImpossibile salvare i dati contabili dell'articolo ") +
-                                    c.cosa + QStringLiteral(": ") + inUso()))
+        EXPECT_TRUE(box[0].contains(QStringLiteral("\texclamation\tOK\tImpossibile ") + c.verbo +
+                                    QStringLiteral(" i dati contabili dell'articolo ") + c.cosa + QStringLiteral(": ") + inUso()))
             << box[0].toStdString();
         // The window has no status panel: the hourglass says it.
         EXPECT_TRUE(e.log.contains(QStringLiteral("WAIT\thourglass\t"))) << e.log.join(u'\n').toStdString();

@@ -75,6 +75,37 @@ bool ArchivioSqlite::presenzaPronta(const Proprietario& chi)
     return true;
 }
 
+void ArchivioSqlite::registraNominati()
+{
+    RegistraNominati(this, cartella(), [this](qint64 avvio) { return nomina(avvio); });
+}
+
+void ArchivioSqlite::togliNominati()
+{
+    TogliNominati(this);
+}
+
+// Whether a lock row, a note ("pid avvio ...") or a pending change's name ("..._pid_<-avvio>") names
+// the holder avvio. Text matched loosely: a number found where it is not meant only keeps a file.
+std::optional<bool> ArchivioSqlite::nomina(qint64 avvio)
+{
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(db_,
+                           "SELECT EXISTS (SELECT 1 FROM blocchi WHERE avvio = ?1)"
+                           " OR EXISTS (SELECT 1 FROM confermati WHERE instr(CAST(dati AS TEXT), ' ' || ?1 || ' ') > 0"
+                           " OR instr(nome, '_' || (-?1)) > 0)",
+                           -1, &s, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(s);
+        return std::nullopt;
+    }
+    sqlite3_bind_int64(s, 1, avvio);
+    std::optional<bool> detto;
+    if (sqlite3_step(s) == SQLITE_ROW)
+        detto = sqlite3_column_int(s, 0) != 0;
+    sqlite3_finalize(s);
+    return detto;
+}
+
 int16_t ArchivioSqlite::bloccatoDaAltri(int16_t file, const QByteArray& k1, const Proprietario& chi)
 {
     if (leggeraPer(file, k1, chi))

@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -162,10 +163,11 @@ enum Istruzione : quint32 {
 
 class ArchivioSqlite final : public Archivio {
 public:
-    ArchivioSqlite(sqlite3* db, const QString& file) : db_(db), file_(file) {}
+    ArchivioSqlite(sqlite3* db, const QString& file) : db_(db), file_(file) { registraNominati(); }
 
     ~ArchivioSqlite() override
     {
+        togliNominati();
         for (sqlite3_stmt* s : std::as_const(istruzioni_))
             sqlite3_finalize(s);
         for (const auto& [sql, s] : fissi_)
@@ -558,6 +560,10 @@ private:
     // This process's presence file beside the store, made before a row names it (see Presenza.h);
     // false, the reason in guasto_, when it cannot be made.
     bool presenzaPronta(const Proprietario& chi);
+    // Tells the tidying of presence files which holders the rows and notes of this store name.
+    void registraNominati();
+    void togliNominati();
+    std::optional<bool> nomina(qint64 avvio);
     int16_t blocca(int16_t file, const QByteArray& k1, const Proprietario& chi);
 
     // Read-ahead: possible only in WAL mode. This connection's own uncommitted writes, which the WAL

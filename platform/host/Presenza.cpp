@@ -1,6 +1,7 @@
 #include "platform/host/Presenza.h"
 
 #include "platform/host/Processo.h"
+#include "platform/host/RecordManager.h"
 #include "platform/win/CausaErrore.h"
 
 #include <QByteArray>
@@ -13,6 +14,8 @@
 
 #include <cerrno>
 #include <mutex>
+#include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -169,12 +172,36 @@ QString utente()
     return QString::fromLocal8Bit(qgetenv("USER"));
 }
 
-// What a presence file tells of its program.
-QByteArray contenuto()
+// The identity of the file open on fd: device, inode and, where the file system keeps it, when the
+// file was made. A copy put in its place, even on the same inode number, is another.
+QByteArray identitaFile(int fd)
 {
-    return "programma=" + QByteArray(program_invocation_short_name) + "\nutente=" + utente().toUtf8() +
-           "\navvio=" + avvioProcesso().toString(Qt::ISODate).toUtf8() + "\npid=" + QByteArray::number(::getpid()) +
-           '\n';
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return {};
+    QByteArray id = QByteArray::number(quint64(st.st_dev), 16) + ':' + QByteArray::number(quint64(st.st_ino), 16);
+    struct statx sx {};
+    if (::statx(fd, "", AT_EMPTY_PATH, STATX_BTIME, &sx) == 0 && (sx.stx_mask & STATX_BTIME))
+        id += ':' + QByteArray::number(sx.stx_btime.tv_sec) + '.' + QByteArray::number(sx.stx_btime.tv_nsec);
+    return id;
+}
+
+// Where the mark of a note kept outside the store stands: the first line, "fuori=0" or "fuori=1".
+constexpr off_t kPosizioneFuori = 6;
+
+// What a presence file tells of its program, and which file it is (identita).
+QByteArray contenuto(const QByteArray& identita)
+{
+    return "fuori=0\nfile=" + identita + "\nprogramma=" + QByteArray(program_invocation_short_name) +
+           "\nutente=" + utente().toUtf8() + "\navvio=" + avvioProcesso().toString(Qt::ISODate).toUtf8() +
+           "\npid=" + QByteArray::number(::getpid()) + '\n';
+}
+
+// Whether dati, read from the file open on fd, are what its holder wrote in that very file.
+bool fileDelTitolare(const QByteArray& dati, int fd)
+{
+    const QByteArray id = identitaFile(fd);
+    return !id.isEmpty() && ('\n' + dati).contains("\nfile=" + id + '\n');
 }
 
 // The program a presence file names, for the user.
@@ -218,26 +245,20 @@ bool elencatoFinito(const QDir& cartella, quint64 avvio, quint64 token)
     return dati.contains('\n' + esadecimale(token, 10).toLatin1() + '\n');
 }
 
-// Adds token to the list of ended holders of the boot, in one write.
-bool elencaFinito(const QDir& cartella, quint64 avvio, quint64 token)
-{
-    const int fd = ::open(codifica(cartella.filePath(nomeFiniti(avvio))).constData(),
-                          O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return false;
-    struct stat st {};
-    const QByteArray riga = esadecimale(token, 10).toLatin1() + '\n';
-    const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 &&
-                    ::write(fd, riga.constData(), size_t(riga.size())) == riga.size();
-    ::close(fd);
-    return ok;
-}
+struct Nominante {
+    const void* chi;
+    QString cartella;
+    std::thread::id filo;
+    Nominati nominati;
+};
 
 struct Stato {
     std::mutex m;
     pid_t pid = 0;        // the process the rest belongs to: a forked child starts again
     qint64 identita = 0;  // 0 until asked
     QHash<QString, int> tenuti;  // folder -> the presence file held there
+    QHash<QString, int> fuori;   // folder -> notes kept there outside the store
+    std::vector<Nominante> nominanti;
 };
 
 Stato& stato()
@@ -256,6 +277,9 @@ void perQuestoProcesso(Stato& s)
     for (const int fd : std::as_const(s.tenuti))
         ::close(fd);
     s.tenuti.clear();
+    s.fuori.clear();
+    // A child may not use its parent's store connections.
+    s.nominanti.clear();
     s.identita = 0;
     s.pid = io;
 }
@@ -279,11 +303,36 @@ QString chiaveCartella(const QString& cartella)
     return canonica.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonica;
 }
 
+// Whether anything kept in cartella names the holder numero: a store's rows or notes, or a pending
+// file, whose name carries the number. False only when the folder holds no store, or every store open
+// there on this thread says no.
+bool nominato(Stato& s, const QDir& cartella, qint64 numero)
+{
+    const QString chiave = cartella.path();
+    const auto filo = std::this_thread::get_id();
+    bool chiesto = false;
+    for (const Nominante& n : s.nominanti) {
+        if (n.cartella != chiave)
+            continue;
+        if (n.filo != filo)
+            return true;
+        const std::optional<bool> detto = n.nominati(numero);
+        if (!detto || *detto)
+            return true;
+        chiesto = true;
+    }
+    if (!chiesto && QFileInfo::exists(FileArchivio(chiave)))
+        return true;
+    const QString numeroNome = u'_' + QString::number(-numero);
+    return !cartella.entryList({u'*' + numeroNome + u'*'}, QDir::Files | QDir::Hidden | QDir::System).isEmpty();
+}
+
 // Removes the presence files of ended holders in cartella: only files of ours (the name, a plain file
-// with one link), only while their lock is free, each named first in its boot's list of the ended.
-// Presence files still being made, left by a program stopped before their rename, are no row's.
-// Lists of another boot go, as every holder of that boot has ended.
-void riordina(const QDir& cartella, qint64 mia)
+// with one link), only while their lock is free, of this boot only when it is the file its holder made
+// and nothing names the holder any more. Presence files still being made, left by a program stopped
+// before their rename, are no row's. Files and lists of another boot go, as every holder of that boot
+// has ended.
+void riordina(Stato& s, const QDir& cartella, qint64 mia)
 {
     const quint64 ora = avvioMacchina();
     const quint64 v = quint64(-mia);
@@ -307,8 +356,13 @@ void riordina(const QDir& cartella, qint64 mia)
             continue;
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && stessoFile(percorso, st)) {
             bool via = suffisso == kNuova;
-            if (suffisso == kPresenza)
-                via = avvio == ora ? elencaFinito(cartella, avvio, token) : avvio != 0 && ora != 0;
+            if (suffisso == kPresenza && avvio == ora) {
+                const QByteArray dati = leggiTutto(fd, 4096);
+                via = fileDelTitolare(dati, fd) && !dati.startsWith("fuori=1") &&
+                      !nominato(s, cartella, -qint64((avvio << kBitToken) | token));
+            } else if (suffisso == kPresenza) {
+                via = avvio != 0 && ora != 0;
+            }
             if (via)
                 ::unlink(codifica(percorso).constData());
         }
@@ -339,7 +393,7 @@ bool AssicuraPresenza(const QString& cartella, QString* errore)
     if (s.tenuti.contains(chiave))
         return true;
     const QDir dir(chiave);
-    riordina(dir, mia);
+    riordina(s, dir, mia);
     const quint64 v = quint64(-mia);
     const QString percorso = dir.filePath(nomePresenza(v >> kBitToken, v & kToken));
     const QString nuova = dir.filePath(nomePresenza(v >> kBitToken, v & kToken, kNuova));
@@ -353,10 +407,12 @@ bool AssicuraPresenza(const QString& cartella, QString* errore)
                 continue;
             break;
         }
-        const QByteArray dati = contenuto();
         struct stat st {};
+        QByteArray identita;
+        QByteArray dati;
         // Readable by every user of the company, whose programs look at its lock.
         const bool fatto = ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &st) == 0 && ::fchmod(fd, 0644) == 0 &&
+                           !(identita = identitaFile(fd)).isEmpty() && !(dati = contenuto(identita)).isEmpty() &&
                            ::write(fd, dati.constData(), size_t(dati.size())) == dati.size() &&
                            stessoFile(nuova, st) &&
                            ::rename(codifica(nuova).constData(), codifica(percorso).constData()) == 0 &&
@@ -377,6 +433,38 @@ bool AssicuraPresenza(const QString& cartella, QString* errore)
         *errore = QStringLiteral("il file %1 non può essere creato: %2")
                       .arg(QDir::toNativeSeparators(percorso), win::causaErrore(causa ? causa : EIO, percorso));
     return false;
+}
+
+void RegistraNominati(const void* chi, const QString& cartella, Nominati nominati)
+{
+    Stato& s = stato();
+    const std::lock_guard<std::mutex> g(s.m);
+    perQuestoProcesso(s);
+    s.nominanti.push_back({chi, QDir(chiaveCartella(cartella)).path(), std::this_thread::get_id(), std::move(nominati)});
+}
+
+void TogliNominati(const void* chi)
+{
+    Stato& s = stato();
+    const std::lock_guard<std::mutex> g(s.m);
+    std::erase_if(s.nominanti, [chi](const Nominante& n) { return n.chi == chi; });
+}
+
+void NotaFuoriDallArchivio(const QString& cartella, bool fatta)
+{
+    Stato& s = stato();
+    const std::lock_guard<std::mutex> g(s.m);
+    perQuestoProcesso(s);
+    const QString chiave = chiaveCartella(cartella);
+    const int fd = s.tenuti.value(chiave, -1);
+    int& quante = s.fuori[chiave];
+    const int prima = quante;
+    quante = fatta ? quante + 1 : std::max(0, quante - 1);
+    if (fd >= 0 && (prima == 0) != (quante == 0)) {
+        const char segno = quante > 0 ? '1' : '0';
+        // A mark that fails to be written only leaves the note's holder untold once it ends: the safe side.
+        (void)::pwrite(fd, &segno, 1, kPosizioneFuori);
+    }
 }
 
 Titolare TitolareDi(const QString& cartella, qint64 pid, qint64 avvio)
@@ -413,7 +501,18 @@ Titolare TitolareDi(const QString& cartella, qint64 pid, qint64 avvio)
             return incerto(percorso, QStringLiteral("che lo segnala non è un file ordinario"));
         return incerto(percorso, QStringLiteral("che lo segnala non può essere letto: ") + win::causaErrore(causa, percorso));
     }
-    const QString chi = descrizione(leggiTutto(fd, 4096));
+    const QByteArray dati = leggiTutto(fd, 4096);
+    const QString chi = descrizione(dati);
+    const quint64 ora = avvioMacchina();
+    if (boot != 0 && ora != 0 && boot != ora) {
+        ::close(fd);
+        return {Vita::Finito, chi};
+    }
+    // Free or not, a file its holder did not make tells nothing of it.
+    if (!fileDelTitolare(dati, fd)) {
+        ::close(fd);
+        return incerto(percorso, QStringLiteral("che lo segnala non è quello creato dal programma: è stato sostituito"));
+    }
     const int preso = ::flock(fd, LOCK_SH | LOCK_NB);
     const int causa = errno;
     ::close(fd);

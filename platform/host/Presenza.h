@@ -11,12 +11,18 @@
 // more) and are still judged through /proc, as they were.
 //
 // A presence file is made under another name (".NUOVO") and renamed once locked, so none is ever seen
-// free while its program runs. One found free (a plain file of ours, not a link) is removed by the
-// next program that makes its own in the folder, its token first added to
-// "CELLARIX-PRESENZA-<boot>.FINITI": a holder whose file is missing is gone when its boot is another
-// or the list names it; otherwise it cannot be told, and its lock stands.
+// free while its program runs. Its holder writes in it the file's own identity (device, inode, birth):
+// a file made again under its name (a folder put back from a copy, a sync tool) is not the holder's,
+// and a holder known only by such a file cannot be told gone. A holder's file found free is removed by
+// the next program that makes its own in the folder, once nothing there names the holder any more
+// (no lock row, no note, no pending file): a holder whose file is missing is gone when its boot is
+// another (or the list "CELLARIX-PRESENZA-<boot>.FINITI" that programs kept before names it); otherwise
+// it cannot be told, and its lock stands.
 #include <QString>
 #include <QtGlobal>
+
+#include <functional>
+#include <optional>
 
 namespace cellarix::host {
 
@@ -45,6 +51,18 @@ inline bool ConPresenza(qint64 avvio)
 // process ends; presence files of ended holders found there are tidied. False, with the reason,
 // when it cannot be made: no row or note may then name it.
 bool AssicuraPresenza(const QString& cartella, QString* errore = nullptr);
+
+// Whether what a store keeps in cartella (its lock rows and notes) names the holder numero; nullopt
+// when it cannot tell. Registered by the store while it is open (chi: the store), asked only on the
+// thread that registered it, while presence files are tidied.
+using Nominati = std::function<std::optional<bool>(qint64 numero)>;
+void RegistraNominati(const void* chi, const QString& cartella, Nominati nominati);
+void TogliNominati(const void* chi);
+
+// A note of this process kept in cartella outside the store (in a database of the folder), made
+// (true) or taken back (false): while any stands, this process's presence file is not removed once it
+// ends, as no tidying could tell that the note names it.
+void NotaFuoriDallArchivio(const QString& cartella, bool fatta);
 
 // The holder (pid, avvio) of a row or note kept in cartella. Only asks, never takes over: a holder
 // found ended is the caller's to clear.

@@ -1,5 +1,7 @@
 #include "shared/config/ParametriMostrati.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 #include <utility>
 
@@ -46,6 +48,16 @@ SalvataggioParametri ParametriMostrati::salva(const QList<VoceParametro>& voci)
     const win::ProfileSnapshot ora(file_);
     if (!ora.error().isEmpty()) {
         esito.errore = ora.error();
+        return esito;
+    }
+    // Gone or emptied, the file did not change keys: every key would read as changed to nothing.
+    const QFileInfo adesso(win::resolvePath(file_));
+    if ((!adesso.exists() || adesso.size() == 0) &&
+        std::any_of(letti_.cbegin(), letti_.cend(), [](const Letto& l) { return !l.nelFile.isEmpty(); })) {
+        esito.file = adesso.exists() ? SalvataggioParametri::FileTrovato::Svuotato
+                                     : SalvataggioParametri::FileTrovato::Tolto;
+        for (Letto& l : letti_)
+            l.nelFile.clear();
         return esito;
     }
     QList<VoceParametro> restano;
@@ -126,6 +138,13 @@ QString ParametriMostrati::Rifiuto(const QString& cosa, const QString& file, con
 
 QString ParametriMostrati::NonScritti(const QString& cosa, const QString& file, const SalvataggioParametri& esito)
 {
+    if (esito.file != SalvataggioParametri::FileTrovato::Come)
+        return cosa + QStringLiteral(" NON sono stati registrati: dopo che sono stati letti, il file ") +
+               win::displayPath(file) +
+               (esito.file == SalvataggioParametri::FileTrovato::Tolto ? QStringLiteral(" non c'è più")
+                                                                       : QStringLiteral(" è stato svuotato")) +
+               QStringLiteral(". Non è stato registrato nulla: i valori mostrati sono rimasti; confermandoli di nuovo, "
+                              "il file sarà scritto con questi valori.");
     return cosa + (esito.parziale ? QStringLiteral(" NON sono stati registrati tutti: il file ")
                                   : QStringLiteral(" NON sono stati registrati: il file ")) +
            win::displayPath(file) + QStringLiteral(" non è stato scritto (") + esito.errore +

@@ -31,6 +31,9 @@ struct SalvataggioParametri {
     // The file could not be read or written: why. parziale: some sections were written before the failure.
     QString errore;
     bool parziale = false;
+    // The file, read with keys in it, was found removed or emptied since: nothing was written, and a
+    // second save writes the window's keys into it as they are then.
+    enum class FileTrovato { Come, Tolto, Svuotato } file = FileTrovato::Come;
 };
 
 class ParametriMostrati {

@@ -119,6 +119,8 @@ QString NotaCorsa(db::Database& db, const QString& cosa)
                                       "dati text(255) NOT NULL)"));
         db.execute(QStringLiteral("INSERT INTO corseinterrotte (nome, dati) VALUES (?, ?)"), {nome, datiNota(cosa)});
         db.commitTrans();
+        // No store knows of it: the presence file it names must outlive this process while it stands.
+        host::NotaFuoriDallArchivio(cartellaDi(db), true);
         return nome;
     } catch (const db::DbError&) {
         // A run not noted could be killed after its printout untold: it does not start.
@@ -129,8 +131,10 @@ QString NotaCorsa(db::Database& db, const QString& cosa)
 
 void RitiraNotaCorsa(db::Database& db, const QString& nome)
 {
-    if (!nome.isEmpty())
-        togli(db, nome);
+    if (nome.isEmpty())
+        return;
+    togli(db, nome);
+    host::NotaFuoriDallArchivio(cartellaDi(db), false);
 }
 
 void DimenticaNotaCorsa(db::Database& db, const QString& nome)
@@ -142,6 +146,7 @@ void DimenticaNotaCorsa(db::Database& db, const QString& nome)
         if (db.hasTable(kTabella))
             togli(db, nome);
         db.commitTrans();
+        host::NotaFuoriDallArchivio(cartellaDi(db), false);
     } catch (const db::DbError&) {
         // The next start tells it: true, if said twice.
         annulla(db);

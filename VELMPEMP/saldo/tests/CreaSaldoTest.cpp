@@ -203,8 +203,8 @@ TEST_F(CreaSaldo, AStoreHeldElsewhereIsWaitedForOrTheRunStopsAndSaysWhy)
         EXPECT_EQ(Crea_Mov_Da_StoMag(richiesta), 0);
         host::ImpostaAttesaArchivio(10000);
         EXPECT_EQ(registro.lines().filter(QString::fromUtf8(
-                      "Impossibile registrare i movimenti di magazzino: i dati dell'azienda sono in uso da un altro "
-                      "programma (archivio ")).size(), 1) << log().toStdString();
+                      "\texclamation\tOK\tImpossibile registrare i movimenti di magazzino: i dati dell'azienda sono "
+                      "in uso da un altro programma (archivio ")).size(), 1) << log().toStdString();
         EXPECT_EQ(registro.lines().filter(QString::fromUtf8(
                       ". Nessun movimento di apertura è stato registrato. Il lavoro si può ripetere quando l'altro "
                       "programma ha terminato.")).size(), 1) << log().toStdString();

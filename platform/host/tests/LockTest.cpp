@@ -1,6 +1,7 @@
 #include "platform/host/tests/AltroProgramma.h"
 #include "platform/host/tests/HostFixture.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <sqlite3.h>
@@ -119,6 +120,102 @@ TEST_F(LockTest, ALockRowWrittenBeforePresenceFilesHoldsAsItDid)
     ASSERT_TRUE(suArchivio(azienda.cartellaArchivi(), "UPDATE blocchi SET avvio = avvio + 1"));
     EXPECT_EQ(altro.chiedi("describe A"), "1 0");
     EXPECT_EQ(descrizione("A"), "cambiato");
+}
+
+QStringList presenze(const QString& cartella)
+{
+    return QDir(cartella).entryList({QStringLiteral("CELLARIX-PRESENZA-*")},
+                                    QDir::AllEntries | QDir::System | QDir::Hidden, QDir::Name);
+}
+
+// A live holder's presence file deleted and made again with the same lines (a folder put back from a
+// copy, a sync tool): the file is there and free, but not the holder's. The lock stands, the record is
+// not rewritten, and the refusal says why the holder cannot be told.
+TEST_F(LockTest, AHolderWhosePresenceFileWasPutBackKeepsItsLock)
+{
+    apri({ANGART});
+    scrivi(ANGART, articolo("A"));
+    const QString cartella = azienda.cartellaArchivi();
+    const QStringList prima = presenze(cartella);
+    AltroProgramma altro;
+    ASSERT_EQ(altro.risposta(), "ready 1 1");
+    ASSERT_EQ(altro.chiedi("lock A"), "1 0");
+    QStringList suo = presenze(cartella);
+    suo.removeIf([&](const QString& n) { return prima.contains(n); });
+    ASSERT_EQ(suo.size(), 1) << suo.join(u' ').toStdString();
+    const QString file = QDir(cartella).filePath(suo.front());
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray copia = f.readAll();
+    f.close();
+    ASSERT_TRUE(QFile::remove(file));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_EQ(f.write(copia), copia.size());
+    f.close();
+
+    QByteArray rec = articolo("A", "nostro");
+    EXPECT_EQ(LetturaEqRec32(H, ANGART, 1, rec, 1), -1);
+    EXPECT_EQ(SpGetErcode(), ErcodeRecordBloccato);
+    EXPECT_TRUE(SpGetTitolare().contains(QStringLiteral("che lo segnala non è quello creato dal programma")))
+        << SpGetTitolare().toStdString();
+    rec = articolo("A", "nostro");
+    EXPECT_EQ(RiscritturaRec32(H, ANGART, rec), -1);
+    EXPECT_EQ(SpGetErcode(), ErcodeRecordBloccato);
+    EXPECT_EQ(descrizione("A"), "articolo");
+}
+
+// An ended holder's presence file stays while a lock row names it, and tells it ended; once nothing
+// names it, the next program that makes its own removes it. Nothing else is kept of ended programs.
+TEST_F(LockTest, AnEndedHoldersFileStaysOnlyWhileARowNamesIt)
+{
+    apri({ANGART});
+    for (const char* c : {"A", "B", "C", "D"})
+        scrivi(ANGART, articolo(c));
+    const QString cartella = azienda.cartellaArchivi();
+    const QStringList nostra = presenze(cartella);
+    ASSERT_EQ(nostra.size(), 1) << nostra.join(u' ').toStdString();
+    const auto nuove = [&](const QStringList& prima) {
+        QStringList n = presenze(cartella);
+        n.removeIf([&](const QString& x) { return prima.contains(x); });
+        return n;
+    };
+    QStringList primo;
+    {
+        AltroProgramma altro;
+        ASSERT_EQ(altro.risposta(), "ready 1 1");
+        ASSERT_EQ(altro.chiedi("lock A"), "1 0");
+        primo = nuove(nostra);
+        altro.termina();
+    }
+    QStringList secondo;
+    {
+        AltroProgramma altro;
+        ASSERT_EQ(altro.risposta(), "ready 1 1");
+        ASSERT_EQ(altro.chiedi("lock B"), "1 0");
+        ASSERT_EQ(altro.chiedi("unlock B"), "1 0");
+        secondo = nuove(nostra + primo);
+        altro.termina();
+    }
+    ASSERT_EQ(primo.size(), 1);
+    ASSERT_EQ(secondo.size(), 1);
+    AltroProgramma terzo;
+    ASSERT_EQ(terzo.risposta(), "ready 1 1");
+    ASSERT_EQ(terzo.chiedi("lock C"), "1 0");
+    const QStringList dopoTerzo = presenze(cartella);
+    EXPECT_TRUE(dopoTerzo.contains(primo.front()));
+    EXPECT_FALSE(dopoTerzo.contains(secondo.front()));
+    EXPECT_EQ(dopoTerzo.size(), 3) << dopoTerzo.join(u' ').toStdString();  // ours, the first's, the third's
+
+    // The first holder's file tells it ended: its lock is taken over, and its row goes.
+    QByteArray rec = articolo("A");
+    ASSERT_EQ(LetturaEqRec32(H, ANGART, 1, rec, 1), 1);
+    ASSERT_EQ(UnlockRec(H, ANGART, rec, 1), 1);
+    AltroProgramma quarto;
+    ASSERT_EQ(quarto.risposta(), "ready 1 1");
+    ASSERT_EQ(quarto.chiedi("lock D"), "1 0");
+    const QStringList dopoQuarto = presenze(cartella);
+    EXPECT_FALSE(dopoQuarto.contains(primo.front()));
+    EXPECT_EQ(dopoQuarto.size(), 3) << dopoQuarto.join(u' ').toStdString();  // ours, the third's, the fourth's
 }
 
 TEST_F(LockTest, AnotherProcessIsRefusedAtOnceUntilTheLockGoes)

@@ -1,4 +1,5 @@
 #include "platform/host/Presenza.h"
+#include "platform/host/RecordManager.h"
 
 #include <gtest/gtest.h>
 
@@ -14,10 +15,11 @@
 namespace cellarix::host {
 namespace {
 
-// Another program that makes its presence file in cartella and runs until killed.
+// Another program that makes its presence file in cartella and runs until killed; with nominati, a
+// store of its own open there names the holders nominati tells.
 class Altro {
 public:
-    explicit Altro(const QString& cartella)
+    explicit Altro(const QString& cartella, Nominati nominati = {}, bool notaFuori = false)
     {
         int p[2];
         if (::pipe(p) != 0)
@@ -25,7 +27,11 @@ public:
         pid_ = ::fork();
         if (pid_ == 0) {
             ::close(p[0]);
+            if (nominati)
+                RegistraNominati(this, cartella, nominati);
             const qint64 id = AssicuraPresenza(cartella) ? IdentitaPresenza() : 0;
+            if (notaFuori)
+                NotaFuoriDallArchivio(cartella, true);
             if (::write(p[1], &id, sizeof id) != sizeof id)
                 ::_exit(1);
             for (;;)
@@ -74,15 +80,31 @@ QString nome(quint64 avvio, quint64 token, const char* suffisso = ".LCK")
            QLatin1String(suffisso);
 }
 
+QString nome(qint64 numero)
+{
+    return nome(quint64(-numero) >> 40, quint64(-numero) & 0xFFFFFFFFFF);
+}
+
 QStringList presenze(const QDir& d)
 {
-    return d.entryList({QStringLiteral("CELLARIX-PRESENZA-*")}, QDir::AllEntries | QDir::System | QDir::Hidden);
+    return d.entryList({QStringLiteral("CELLARIX-PRESENZA-*")}, QDir::AllEntries | QDir::System | QDir::Hidden,
+                       QDir::Name);
+}
+
+QStringList nomi(std::initializer_list<qint64> numeri)
+{
+    QStringList n;
+    for (const qint64 numero : numeri)
+        n << nome(numero);
+    n.sort();
+    return n;
 }
 
 // A holder runs while its presence file is locked, and says who it is; killed, it is gone. Its file
-// is then tidied by the next program that makes its own there, which lists it as ended first: gone
-// it stays.
-TEST(Presenza, AHolderRunsWhileItsFileIsLockedAndStaysGoneOnceTidied)
+// is removed by the next program that makes its own there once nothing names the holder: while a store's
+// row or note does, the file stays and tells the holder gone. A program with no store open there cannot
+// tell, and removes nothing. No list of the ended is kept.
+TEST(Presenza, AHolderRunsWhileItsFileIsLockedAndItsFileGoesOnceNothingNamesIt)
 {
     QTemporaryDir cartella;
     const QDir d(cartella.path());
@@ -95,22 +117,74 @@ TEST(Presenza, AHolderRunsWhileItsFileIsLockedAndStaysGoneOnceTidied)
 
     // Made by another program meanwhile, a presence file of a live holder is left alone.
     Altro secondo(cartella.path());
+    Altro terzo(cartella.path());
     ASSERT_TRUE(ConPresenza(secondo.id()));
-    EXPECT_EQ(presenze(d).size(), 2);
+    ASSERT_TRUE(ConPresenza(terzo.id()));
+    EXPECT_EQ(presenze(d), nomi({altro.id(), secondo.id(), terzo.id()}));
 
     altro.uccidi();
+    terzo.uccidi();
     EXPECT_EQ(TitolareDi(cartella.path(), altro.pid(), altro.id()).vita, Vita::Finito);
+    EXPECT_EQ(TitolareDi(cartella.path(), terzo.pid(), terzo.id()).vita, Vita::Finito);
+    // A row of this process's store names the first.
+    const qint64 nominato = altro.id();
+    RegistraNominati(&cartella, cartella.path(), [&](qint64 n) { return std::optional<bool>(n == nominato); });
     ASSERT_TRUE(AssicuraPresenza(cartella.path()));
+    TogliNominati(&cartella);
     EXPECT_EQ(TitolareDi(cartella.path(), altro.pid(), altro.id()).vita, Vita::Finito);
     EXPECT_EQ(TitolareDi(cartella.path(), secondo.pid(), secondo.id()).vita, Vita::Vivo);
     EXPECT_EQ(TitolareDi(cartella.path(), 0, IdentitaPresenza()).vita, Vita::Vivo);
-    const QStringList dopo = presenze(d);
-    EXPECT_EQ(dopo.size(), 3) << dopo.join(u' ').toStdString();  // ours, the second's, the list of the ended
-    EXPECT_TRUE(std::any_of(dopo.begin(), dopo.end(), [](const QString& n) { return n.endsWith(QLatin1String(".FINITI")); }));
+    EXPECT_EQ(presenze(d), nomi({altro.id(), secondo.id(), IdentitaPresenza()}));
+
+    // The folder holds a store that this program has not open.
+    const QString archivio = FileArchivio(cartella.path());
+    QFile(archivio).open(QIODevice::WriteOnly);
+    qint64 senzaArchivio = 0;
+    {
+        Altro a(cartella.path());
+        senzaArchivio = a.id();
+    }
+    QFile::remove(archivio);
+    EXPECT_EQ(presenze(d), nomi({altro.id(), secondo.id(), IdentitaPresenza(), senzaArchivio}));
+    // The row gone, the first is named by nothing.
+    qint64 quarto = 0;
+    {
+        Altro a(cartella.path(), [](qint64) { return std::optional<bool>(false); });
+        quarto = a.id();
+    }
+    EXPECT_EQ(presenze(d), nomi({secondo.id(), IdentitaPresenza(), quarto}));
+    // A note kept outside the store is no store's to tell of: its holder's file stays.
+    qint64 conNota = 0;
+    {
+        Altro a(cartella.path(), {}, true);
+        conNota = a.id();
+    }
+    {
+        Altro a(cartella.path(), [](qint64) { return std::optional<bool>(false); });
+        EXPECT_TRUE(presenze(d).contains(nome(conNota)));
+        EXPECT_FALSE(presenze(d).contains(nome(quarto)));
+        quarto = a.id();
+    }
+    // A store that cannot tell keeps them all.
+    qint64 quinto = 0;
+    {
+        Altro a(cartella.path(), [](qint64) { return std::optional<bool>(); });
+        quinto = a.id();
+        EXPECT_EQ(presenze(d), nomi({secondo.id(), IdentitaPresenza(), conNota, quarto, quinto}));
+    }
+    // In a folder without a store only a pending change's name can name a holder.
+    QFile(d.filePath(QStringLiteral("VE___PRW.TXT.x_1_") + QString::number(-quarto) + QStringLiteral(".sospeso")))
+        .open(QIODevice::WriteOnly);
+    {
+        Altro a(cartella.path());
+        EXPECT_EQ(presenze(d), nomi({secondo.id(), IdentitaPresenza(), conNota, quarto, a.id()}));
+    }
 }
 
 // A holder whose presence file cannot tell is never taken for gone: its lock stands, and what is odd
-// is said. Nothing but a plain presence file whose lock is free is ever removed.
+// is said. A file made again under a live holder's name (a copy put back, a sync tool) is free but
+// not the holder's. Nothing but a plain presence file whose lock is free and whose holder made it is
+// ever removed.
 TEST(Presenza, AHolderTheFileCannotTellOfStandsAndOnlyFreePresenceFilesGo)
 {
     const quint64 ora = questoAvvio();
@@ -125,6 +199,21 @@ TEST(Presenza, AHolderTheFileCannotTellOfStandsAndOnlyFreePresenceFilesGo)
     ASSERT_TRUE(d.mkdir(nome(ora, 3)));
     QFile(d.filePath(nome(altroAvvio, 4))).open(QIODevice::WriteOnly);
     QFile(d.filePath(QStringLiteral("CELLARIX-PRESENZA-XYZ.LCK"))).open(QIODevice::WriteOnly);
+    QFile(d.filePath(nome(ora, 6))).open(QIODevice::WriteOnly);
+    Altro rimesso(cartella.path());
+    ASSERT_TRUE(ConPresenza(rimesso.id()));
+    QByteArray copia;
+    {
+        QFile f(d.filePath(nome(rimesso.id())));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        copia = f.readAll();
+    }
+    ASSERT_TRUE(QFile::remove(d.filePath(nome(rimesso.id()))));
+    {
+        QFile f(d.filePath(nome(rimesso.id())));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(copia), copia.size());
+    }
     struct Caso {
         const char* cosa;
         qint64 numero;
@@ -137,6 +226,8 @@ TEST(Presenza, AHolderTheFileCannotTellOfStandsAndOnlyFreePresenceFilesGo)
         {"a folder", numero(ora, 3), Vita::Incerto, "che lo segnala non è un file ordinario"},
         {"missing, another boot", numero(altroAvvio, 5), Vita::Finito, ""},
         {"free, another boot", numero(altroAvvio, 4), Vita::Finito, ""},
+        {"a copy put back, its holder alive", rimesso.id(), Vita::Incerto, "che lo segnala non è quello creato dal programma"},
+        {"made again empty", numero(ora, 6), Vita::Incerto, "che lo segnala non è quello creato dal programma"},
     };
     const auto verifica = [&](const char* quando) {
         for (const Caso& c : casi) {
@@ -148,16 +239,16 @@ TEST(Presenza, AHolderTheFileCannotTellOfStandsAndOnlyFreePresenceFilesGo)
     verifica("before tidying");
     qint64 tidier = 0;
     {
-        Altro altro(cartella.path());
+        // Its store names nobody.
+        Altro altro(cartella.path(), [](qint64) { return std::optional<bool>(false); });
         tidier = altro.id();
         ASSERT_TRUE(ConPresenza(tidier));
     }
     verifica("after tidying");
     QStringList restano = presenze(d);
-    restano.removeIf([&](const QString& n) {
-        return n.endsWith(QLatin1String(".FINITI")) || n == nome(quint64(-tidier) >> 40, quint64(-tidier) & 0xFFFFFFFFFF);
-    });
-    QStringList attesi{QStringLiteral("CELLARIX-PRESENZA-XYZ.LCK"), nome(ora, 2), nome(ora, 3)};
+    restano.removeAll(nome(tidier));
+    QStringList attesi{QStringLiteral("CELLARIX-PRESENZA-XYZ.LCK"), nome(ora, 2), nome(ora, 3), nome(ora, 6),
+                       nome(rimesso.id())};
     attesi.sort();
     restano.sort();
     EXPECT_EQ(restano, attesi) << restano.join(u' ').toStdString();

@@ -3,11 +3,14 @@
 // few rows and then damaged by another hand (fields renamed, added or dropped with their table, indexes
 // dropped, values of any kind written into any field, rows added and deleted) and at the file's level
 // (pages zeroed: a table's root, any page; a byte of one row's key made another row's key with the
-// index's page spoilt; random bytes over a table's page). The opening tells what it cannot use; a
-// database it opened is read without an error escaping, and every row is read as itself, never as
-// another agent's or as no row; a row the file held before its pages were damaged is there after the
-// repair, or the repair counted it among the records it lost and kept the damaged file; what the repair
-// kept is a record (no row made up of bytes no program writes), and its count is of records.
+// index's page spoilt; random bytes over a table's page; the file cut short inside a page). Rows hold
+// what programs store, control characters of a host's description included. The opening tells what it
+// cannot use; a database it opened is read without an error escaping, and every row is read as itself,
+// never as another agent's or as no row; a row the file held before its pages were damaged is there
+// after the repair, or the repair counted it among the records it lost and kept the damaged file; what
+// the repair kept is a record (no row made up of bytes no program writes), and its count is of records:
+// exact, or said to be unknown. A table whose pages the damage did not touch comes back as it was, and
+// a row a program wrote on a page the damage did not touch is there after the repair.
 #include "fuzz/Ambiente.h"
 #include "VELMADOC/VuotiStore.h"
 #include "VELMSTAT/Assegnazioni.h"
@@ -23,6 +26,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -130,8 +134,21 @@ void Danneggia(const QString& percorso, FuzzedDataProvider& p)
     db::detail::closeFile(db);
 }
 
+// The pages a damage at the file's level wrote over: those listed, and from da (when not 0) every page on.
+struct Toccate {
+    QSet<int> pagine;
+    int da = 0;
+    bool tocca(const QSet<int>& alcune) const
+    {
+        for (int pagina : alcune)
+            if (pagine.contains(pagina) || (da > 0 && pagina >= da))
+                return true;
+        return false;
+    }
+};
+
 // A page's bytes zeroed, as a disk that lost a sector leaves them: the root page of a table, or any.
-void DanneggiaPagine(const QString& percorso, FuzzedDataProvider& p)
+void DanneggiaPagine(const QString& percorso, FuzzedDataProvider& p, Toccate& toccate)
 {
     for (int n = p.ConsumeIntegralInRange(0, 2); n > 0 && p.remaining_bytes() > 0; --n) {
         int pagina = 0, dimensione = 4096;
@@ -161,6 +178,7 @@ void DanneggiaPagine(const QString& percorso, FuzzedDataProvider& p)
         if (pagina <= 0 || pagina > pagine || !f.seek(qint64(pagina - 1) * dimensione) ||
             f.write(QByteArray(dimensione, '\0')) != dimensione)
             continue;
+        toccate.pagine.insert(pagina);
     }
 }
 
@@ -195,11 +213,33 @@ void ScriviPagina(const QString& percorso, int pagina, int dimensione, qint64 do
         f.write(byte.left(dimensione - dove));
 }
 
+// The file cut short inside a page (of a table's first page, or any after the first), as a copy broken
+// off leaves it: that page's end and every later page are gone.
+void Taglia(const QString& percorso, FuzzedDataProvider& p, Toccate& toccate)
+{
+    int dimensione = 0;
+    const QByteArray tabella = p.PickValueInArray(kTabelle);
+    const bool radice = p.ConsumeBool();
+    int pagina = Pagina(percorso, tabella, dimensione);
+    if (!radice)
+        pagina = 0;
+    QFile f(percorso);
+    if (dimensione <= 0 || !f.open(QIODevice::ReadWrite))
+        std::abort();
+    const int pagine = int(f.size() / dimensione);
+    if (pagina <= 1 && pagine > 1)
+        pagina = p.ConsumeIntegralInRange(2, pagine);
+    const int dove = p.ConsumeIntegralInRange(1, dimensione - 1);
+    if (pagina <= 1 || pagina > pagine || !f.resize(qint64(pagina - 1) * dimensione + dove))
+        return;
+    toccate.da = pagina;
+}
+
 // One row's key changed by a byte into another row's (riga: the key and what follows it as the row's
 // record holds them, byte: where in it and the new value) and the page of the index that would tell
 // the two apart lost (zeroed).
 void DanneggiaChiave(const QString& percorso, const QByteArray& tabella, const QByteArray& indice,
-                     const QByteArray& riga, int dove, char byte)
+                     const QByteArray& riga, int dove, char byte, Toccate& toccate)
 {
     int dimensione = 0;
     const int radice = Pagina(percorso, tabella, dimensione);
@@ -207,19 +247,23 @@ void DanneggiaChiave(const QString& percorso, const QByteArray& tabella, const Q
     if (radice > 0 && f.open(QIODevice::ReadOnly) && f.seek(qint64(radice - 1) * dimensione)) {
         const qsizetype at = f.read(dimensione).indexOf(riga);
         f.close();
-        if (at >= 0)
+        if (at >= 0) {
             ScriviPagina(percorso, radice, dimensione, at + dove, QByteArray(1, byte));
+            toccate.pagine.insert(radice);
+        }
     }
     const int pagina = Pagina(percorso, indice, dimensione);
     ScriviPagina(percorso, pagina, dimensione, 0, QByteArray(dimensione, '\0'));
+    toccate.pagine.insert(pagina);
 }
 
 // Up to 64 random bytes over the first page of a table (a leaf: the tables are small): at or just
 // after the start of one of its records (a cell), or anywhere on the page.
-void DanneggiaFoglia(const QString& percorso, const QByteArray& tabella, FuzzedDataProvider& p)
+void DanneggiaFoglia(const QString& percorso, const QByteArray& tabella, FuzzedDataProvider& p, Toccate& toccate)
 {
     int dimensione = 0;
     const int pagina = Pagina(percorso, tabella, dimensione);
+    toccate.pagine.insert(pagina);
     QByteArray byte;
     QFile f(percorso);
     if (pagina > 0 && f.open(QIODevice::ReadOnly) && f.seek(qint64(pagina - 1) * dimensione))
@@ -258,8 +302,8 @@ qint64 RecordConIndice(const QString& percorso, const QByteArray& tabella, const
 }
 
 // The rows of a query as SQLite holds them: a number written whole, anything else as its text.
-// segna: bytes no program writes as text (a blob, control characters, no UTF-8) are told apart
-// ("\x01" and their hex), never taken for another text.
+// segna: bytes no program writes as text (a blob, no UTF-8) are told apart ("\x01" and their hex),
+// never taken for another text; control characters are text a program writes.
 QList<QStringList> Righe(const QString& percorso, const char* sql, int campi, bool segna = false)
 {
     QList<QStringList> righe;
@@ -276,11 +320,10 @@ QList<QStringList> Righe(const QString& percorso, const char* sql, int campi, bo
                     const QByteArray byte(testo ? testo : "", sqlite3_column_bytes(st, i));
                     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
                     QString t = utf8(byte);
-                    bool scritto = tipo == SQLITE_TEXT && !utf8.hasError();
-                    for (const char c : byte)
-                        scritto = scritto && static_cast<unsigned char>(c) >= 0x20 && c != 0x7f;
-                    if (!scritto)
+                    if (tipo != SQLITE_TEXT || utf8.hasError())
                         t = QStringLiteral("\x01") + QString::fromLatin1(byte.toHex());
+                    else if (t.startsWith(u'\x01'))  // a text, never taken for the mark
+                        t = QStringLiteral("\x02") + QString::fromLatin1(byte.toHex());
                     r << t;
                 } else {
                     r << (tipo == SQLITE_FLOAT ? QString::number(sqlite3_column_double(st, i), 'g', 17)
@@ -351,6 +394,96 @@ void ConfrontaRiparazione(QList<QStringList> prima, QList<QStringList> dopo, con
     std::abort();  // records the repair lost without a word, or without keeping the damaged file
 }
 
+// Every row of a table by its rowid, each field by its name as its kind and its bytes: what is stored.
+using Tabella = QHash<qint64, QHash<QByteArray, QByteArray>>;
+
+Tabella Tutte(const QString& percorso, const char* tabella)
+{
+    Tabella righe;
+    sqlite3* db = nullptr;
+    sqlite3_stmt* st = nullptr;
+    const QByteArray sql = "SELECT rowid, * FROM " + Nome(tabella);
+    if (sqlite3_open_v2(QFile::encodeName(percorso).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            QHash<QByteArray, QByteArray> r;
+            for (int i = 1; i < sqlite3_column_count(st); ++i) {
+                const int tipo = sqlite3_column_type(st, i);
+                QByteArray v(1, char('0' + tipo));
+                if (tipo == SQLITE_INTEGER)
+                    v += QByteArray::number(sqlite3_column_int64(st, i));
+                else if (tipo == SQLITE_FLOAT)
+                    v += QByteArray::number(sqlite3_column_double(st, i), 'g', 17);
+                else if (tipo != SQLITE_NULL)
+                    v += QByteArray(static_cast<const char*>(sqlite3_column_blob(st, i)), sqlite3_column_bytes(st, i));
+                r.insert(sqlite3_column_name(st, i), v);
+            }
+            righe.insert(sqlite3_column_int64(st, 0), r);
+        }
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return righe;
+}
+
+// The pages of a table's own tree and of its indexes' trees.
+struct PagineTabella {
+    QSet<int> proprie, indici;
+};
+
+QHash<QByteArray, PagineTabella> PagineDelleTabelle(const QString& percorso)
+{
+    QHash<QByteArray, PagineTabella> pagine;
+    sqlite3* db = nullptr;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(percorso).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(db,
+                           "SELECT lower(m.tbl_name), m.type, s.pageno FROM dbstat AS s JOIN sqlite_master AS m "
+                           "ON m.name = s.name",
+                           -1, &st, nullptr) == SQLITE_OK)
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            PagineTabella& t = pagine[reinterpret_cast<const char*>(sqlite3_column_text(st, 0))];
+            (qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)), "table") == 0 ? t.proprie : t.indici)
+                .insert(sqlite3_column_int(st, 2));
+        }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return pagine;
+}
+
+// What a repair gives back of a table, by what the damage touched. A table whose pages (its own and its
+// indexes') it did not touch comes back as it was, with no loss; a row as the program made it, on pages
+// of the table's own that it did not touch, comes back whatever it holds; and a count of the records lost
+// (esatta: where the rows read before the damage are the records) is the rows gone of the rows there were.
+void ConfrontaPagine(const char* tabella, const Tabella& modello, const Tabella& prima, const Tabella& dopo,
+                     const PagineTabella& pagine, const Toccate& toccate, const db::RepairReport& riparazione,
+                     bool esatta)
+{
+    const bool propriaToccata = toccate.tocca(pagine.proprie);
+    const bool toccata = propriaToccata || toccate.tocca(pagine.indici);
+    qint64 mancano = 0;
+    for (auto r = prima.begin(); r != prima.end(); ++r) {
+        const auto d = dopo.find(r.key());
+        bool uguale = d != dopo.end();
+        for (auto c = r->begin(); uguale && c != r->end(); ++c)
+            uguale = d->contains(c.key()) && d->value(c.key()) == c.value();
+        if (d == dopo.end())
+            ++mancano;
+        if (!toccata && !uguale)
+            std::abort();  // a row of a table the damage did not touch, lost or changed by the repair
+        if (!propriaToccata && !uguale && modello.value(r.key()) == *r)
+            std::abort();  // a row as a program wrote it, on a page the damage did not touch, taken for damage
+    }
+    for (const db::TableLoss& t : riparazione.losses) {
+        if (t.table.compare(QLatin1String(tabella), Qt::CaseInsensitive) != 0)
+            continue;
+        if (!toccata)
+            std::abort();  // records counted lost where the damage took nothing
+        if (esatta && t.lost >= 0 && (t.lost != mancano || t.before != prima.size()))
+            std::abort();  // a count of records lost that is not the number lost
+    }
+}
+
 QByteArray Byte(const QString& percorso)
 {
     QFile f(percorso);
@@ -380,30 +513,50 @@ void Agenti(FuzzedDataProvider& p)
         auto db = db::Database::open(percorso);
         for (const char* anno : {"2024", "2025"})
             db->execute(QStringLiteral("Insert into ESERCIZI ([Anno]) values (?)"), {QString::fromLatin1(anno)});
-        const auto riga = [&db](const char* anno, const char* agente, double assegnato) {
+        const auto riga = [&db](const char* anno, const char* agente, const char* articolo, double assegnato) {
             db->execute(QStringLiteral("Insert into ASSEGNAZIONI ([Anno],[CodAgente],[CodArticolo],[Assegnato],"
                                        "[Variazioni],[Impegnato],[Venduto],[Disponibile],[Data Aggiornamento]) "
                                        "values (?,?,?,?,0,0,0,?,?)"),
-                        {QString::fromLatin1(anno), QString::fromLatin1(agente), QStringLiteral("VINO1"), assegnato,
+                        {QString::fromLatin1(anno), QString::fromLatin1(agente), QString::fromLatin1(articolo), assegnato,
                          assegnato, QDate(2024, 2, 1)});
         };
-        riga("2024", "000012", 100);
-        riga("2025", "000012", 80);
-        riga("2025", "000015", 30);
+        riga("2024", "000012", "VINO1", 100);
+        riga("2025", "000012", "VINO1", 80);
+        riga("2025", "000015", "VINO1", 30);
+        // An article code as the host keeps it, a control character included.
+        riga("2024", "000015", "ROSSO\t1", 12);
     });
+    static const char* const kTabelleAgenti[] = {"esercizi", "ASSEGNAZIONI"};
+    static const QHash<QByteArray, Tabella> righeModello = [] {
+        Scrivi(percorso, modello);
+        QHash<QByteArray, Tabella> r;
+        for (const char* t : kTabelleAgenti)
+            r.insert(t, Tutte(percorso, t));
+        return r;
+    }();
     Scrivi(percorso, modello);
     Danneggia(percorso, p);
     static const char* const kAssegnazioni = "SELECT Anno, CodAgente, CodArticolo, Assegnato FROM ASSEGNAZIONI";
     const QList<QStringList> prima = Righe(percorso, kAssegnazioni, 4, true);
     const qint64 record = RecordConIndice(percorso, "ASSEGNAZIONI", "ASSEGNAZIONI:Ind_Agente");
+    QHash<QByteArray, Tabella> righePrima;
+    for (const char* t : kTabelleAgenti)
+        righePrima.insert(t, Tutte(percorso, t));
+    const QHash<QByteArray, PagineTabella> pagine = PagineDelleTabelle(percorso);
+    Toccate toccate;
     const int danno = p.ConsumeIntegralInRange(0, 2);
     if (danno == 0)
-        DanneggiaPagine(percorso, p);
+        DanneggiaPagine(percorso, p, toccate);
     else if (danno == 1)  // the 2025 row of agent 000015 made agent 000012's
-        DanneggiaChiave(percorso, "ASSEGNAZIONI", "ASSEGNAZIONI:Ind_Agente", "2025000015VINO1", 9, '2');
+        DanneggiaChiave(percorso, "ASSEGNAZIONI", "ASSEGNAZIONI:Ind_Agente", "2025000015VINO1", 9, '2', toccate);
     else
-        DanneggiaFoglia(percorso, "ASSEGNAZIONI", p);
+        DanneggiaFoglia(percorso, "ASSEGNAZIONI", p, toccate);
+    const bool taglio = p.ConsumeBool();
+    if (taglio)
+        Taglia(percorso, p, toccate);
     const QByteArray danneggiato = Byte(percorso);
+    // The index that tells the assignments' records, still whole.
+    const bool indiceIntero = record >= 0 && !toccate.tocca(pagine.value("assegnazioni").indici);
 
     velmstat::Assegnazioni a;
     a.PercorsoDbAgenti = percorso;
@@ -427,16 +580,20 @@ void Agenti(FuzzedDataProvider& p)
     ConfrontaCopia(danneggiato, riparazione);
     // Bytes over a page that the file's check does not see (inside a record) leave no repair to judge,
     // nor rows any program wrote to read.
-    if (danno == 2 && riparazione.file.isEmpty()) {
+    if ((danno == 2 || taglio) && riparazione.file.isEmpty()) {
         a.ChiudiFilesDb();
         return;
     }
+    if (!riparazione.file.isEmpty())
+        for (const char* t : kTabelleAgenti)
+            ConfrontaPagine(t, righeModello.value(t), righePrima.value(t), Tutte(percorso, t),
+                            pagine.value(QByteArray(t).toLower()), toccate, riparazione, danno != 2 || indiceIntero);
     // Nor does a key changed where no index tells.
     if (riparazione.file.isEmpty())
         ;
-    else if (danno == 2)
+    else if (danno == 2 || taglio)
         ConfrontaRiparazione(prima, Righe(percorso, kAssegnazioni, 4, true), QStringLiteral("ASSEGNAZIONI"), riparazione,
-                             record >= 0 ? 3 : -1, record);
+                             indiceIntero ? 3 : -1, indiceIntero ? record : -1);
     else {
         // The key changed into one no other row holds (the first damage may have moved that row's) with the
         // index that told it zeroed: no file tells, and the row is the record under its new key.
@@ -493,11 +650,22 @@ void Vuoti(FuzzedDataProvider& p)
         db->execute(QStringLiteral("INSERT INTO tabvuoti VALUES ('CASSA','Cassa 12',2,3)"));
         db->execute(QStringLiteral("INSERT INTO tabvuoti VALUES ('VT1','Bottiglia 75 cl',0.1,0.2)"));
         db->execute(QStringLiteral("INSERT INTO tabvuoti VALUES ('VT2','Fusto 20 l',30,40)"));
+        // Descriptions as the article editor copies them from the host, control characters included.
+        db->execute(QStringLiteral("INSERT INTO tabvuoti VALUES ('VT3','Cassa\t6 bt',1,2)"));
+        db->execute(QStringLiteral("INSERT INTO tabvuoti VALUES ('VT4',?,0.5,1)"), {QStringLiteral("Fusto\x01 5 l\r\n")});
         db->execute(QStringLiteral("INSERT INTO posvuoticli ([codcli],[rifbollereso1],[data ultimo reso],"
                                    "[Codice Contratto],[Gestione Premi],[Stampa Premi],[Importo Premi]) "
-                                   "VALUES ('000012','nota',datevalue('01/02/2024'),'','N','N',4)"));
+                                   "VALUES ('000012','nota\treso',datevalue('01/02/2024'),'','N','N',4)"));
         db->execute(QStringLiteral("INSERT INTO posvuotivuo VALUES ('000012','CASSA',40,5,25)"));
     });
+    static const char* const kTabelleVuoti[] = {"tabvuoti", "posvuoticli", "posvuotivuo"};
+    static const QHash<QByteArray, Tabella> righeModello = [] {
+        Scrivi(percorso, modello);
+        QHash<QByteArray, Tabella> r;
+        for (const char* t : kTabelleVuoti)
+            r.insert(t, Tutte(percorso, t));
+        return r;
+    }();
     Scrivi(percorso, modello);
     Danneggia(percorso, p);
     static const char* const kPosizioni = "SELECT codcli, codvuoto, [vuoti in carico] FROM posvuotivuo";
@@ -506,15 +674,26 @@ void Vuoti(FuzzedDataProvider& p)
     const QList<QStringList> vuoti = Righe(percorso, kVuoti, 2, true);
     const qint64 recordVuoti = RecordConIndice(percorso, "tabvuoti", "tabvuoti:ind_vuoti");
     const qint64 recordPosizioni = RecordConIndice(percorso, "posvuotivuo", "posvuotivuo:ind_posvuo_vuoti");
+    QHash<QByteArray, Tabella> righePrima;
+    for (const char* t : kTabelleVuoti)
+        righePrima.insert(t, Tutte(percorso, t));
+    const QHash<QByteArray, PagineTabella> pagine = PagineDelleTabelle(percorso);
+    Toccate toccate;
     const int danno = p.ConsumeIntegralInRange(0, 2);
     const bool fogliaVuoti = danno == 2 && p.ConsumeBool();
     if (danno == 0)
-        DanneggiaPagine(percorso, p);
+        DanneggiaPagine(percorso, p, toccate);
     else if (danno == 1)  // the 20-litre keg's code made the 75 cl bottle's
-        DanneggiaChiave(percorso, "tabvuoti", "tabvuoti:ind_vuoti", "VT2Fusto 20 l", 2, '1');
+        DanneggiaChiave(percorso, "tabvuoti", "tabvuoti:ind_vuoti", "VT2Fusto 20 l", 2, '1', toccate);
     else
-        DanneggiaFoglia(percorso, fogliaVuoti ? "tabvuoti" : "posvuotivuo", p);
+        DanneggiaFoglia(percorso, fogliaVuoti ? "tabvuoti" : "posvuotivuo", p, toccate);
+    const bool taglio = p.ConsumeBool();
+    if (taglio)
+        Taglia(percorso, p, toccate);
     const QByteArray danneggiato = Byte(percorso);
+    // The indexes that tell the records, still whole.
+    const bool interoVuoti = recordVuoti >= 0 && !toccate.tocca(pagine.value("tabvuoti").indici);
+    const bool interoPosizioni = recordPosizioni >= 0 && !toccate.tocca(pagine.value("posvuotivuo").indici);
 
     std::unique_ptr<db::Database> db;
     db::RepairReport riparazione;
@@ -525,12 +704,19 @@ void Vuoti(FuzzedDataProvider& p)
         // A damage the file's check does not see (a key changed where no index tells, bytes inside a
         // record) leaves no repair to judge; such bytes, nor rows any program wrote to read.
         const bool foglia = danno == 2;
-        if (foglia && riparazione.file.isEmpty())
+        if ((foglia || taglio) && riparazione.file.isEmpty())
             return;
         if (!riparazione.file.isEmpty()) {
+            for (const char* t : kTabelleVuoti)
+                ConfrontaPagine(t, righeModello.value(t), righePrima.value(t), Tutte(percorso, t), pagine.value(t), toccate,
+                                riparazione,
+                                !foglia || (fogliaVuoti ? qstrcmp(t, "tabvuoti") != 0 || interoVuoti
+                                                        : qstrcmp(t, "posvuotivuo") != 0 || interoPosizioni));
+            // A cut inside a page, as bytes over one, can change what follows a record's key unseen.
+            const bool fogliaPosizioni = (foglia && !fogliaVuoti) || taglio;
             ConfrontaRiparazione(posizioni, Righe(percorso, kPosizioni, 3, true), QStringLiteral("posvuotivuo"), riparazione,
-                                 foglia && !fogliaVuoti ? (recordPosizioni >= 0 ? 2 : -1) : 0,
-                                 foglia && !fogliaVuoti ? recordPosizioni : -1);
+                                 fogliaPosizioni ? (interoPosizioni ? 2 : -1) : 0,
+                                 fogliaPosizioni && interoPosizioni ? recordPosizioni : -1);
             // The keg's code changed into one no other row holds (the first damage may have moved the
             // bottle's) with the index that told it zeroed: no file tells, the row is the record under it.
             QList<QStringList> attese = vuoti;
@@ -539,9 +725,9 @@ void Vuoti(FuzzedDataProvider& p)
                 for (QStringList& r : attese)
                     if (codice(r, "VT2") && r.size() > 1 && r[1] == QLatin1String("Fusto 20 l"))
                         r[0] = QStringLiteral("VT1");
+            const bool fogliaTabella = (foglia && fogliaVuoti) || taglio;
             ConfrontaRiparazione(attese, Righe(percorso, kVuoti, 2, true), QStringLiteral("tabvuoti"), riparazione,
-                                 foglia && fogliaVuoti ? (recordVuoti >= 0 ? 1 : -1) : 0,
-                                 foglia && fogliaVuoti ? recordVuoti : -1);
+                                 fogliaTabella ? (interoVuoti ? 1 : -1) : 0, fogliaTabella && interoVuoti ? recordVuoti : -1);
         }
         TogliCopie(riparazione);
         db->verify(servizivuoti::SchemaDbVuoti());

@@ -73,6 +73,24 @@ bool AzzeraRadice(const QString& percorsoLinux, const QString& tabella)
            f.write(QByteArray(dimensione, '\0')) == dimensione && f.flush();
 }
 
+bool TagliaTraIRecord(const QString& percorsoLinux, const QString& tabella)
+{
+    int pagina = 0, dimensione = 0;
+    if (!Radice(percorsoLinux, tabella, pagina, dimensione) || pagina < 2)
+        return false;
+    QFile f(percorsoLinux);
+    if (!f.open(QIODevice::ReadWrite) || !f.seek(qint64(pagina - 1) * dimensione))
+        return false;
+    const QByteArray byte = f.read(dimensione);
+    // A leaf of a table (13), its records from the start of its content area to the page's end.
+    if (byte.size() != dimensione || byte[0] != 13)
+        return false;
+    const int inizio = (static_cast<unsigned char>(byte[5]) << 8) | static_cast<unsigned char>(byte[6]);
+    if (inizio <= 8 || inizio >= dimensione)
+        return false;
+    return f.resize(qint64(pagina - 1) * dimensione + (inizio + dimensione) / 2);
+}
+
 QStringList CopieAccanto(const QString& percorsoLinux)
 {
     const QFileInfo info(percorsoLinux);

@@ -16,6 +16,11 @@ bool AzzeraRadice(const QString& percorsoLinux, const QString& tabella);
 bool CambiaChiave(const QString& percorsoLinux, const QString& tabella, const QString& indice, const QByteArray& riga,
                   int dove, char byte);
 
+// The file cut short in the middle of the records of the table's first page (a leaf), as a copy broken
+// off leaves it: the records written first, at the page's end, and every later page are gone, while the
+// page's header still counts them. False when it cannot.
+bool TagliaTraIRecord(const QString& percorsoLinux, const QString& tabella);
+
 // The files beside percorsoLinux whose names start with its own and a suffix (the kept damaged copies).
 QStringList CopieAccanto(const QString& percorsoLinux);
 

@@ -445,11 +445,12 @@ bool articoli::Form_Load()
     // database tell it, not first at a refill.
     if (esame.stato == servizivuoti::StatoDb::Buono && !VerificaDbVuoti(PercorsoVuoti, esame))
         danno = true;
-    // The article editor stores no position, but it is told, and may answer, as every program on the file.
+    // The article editor stores no position, but it refills the table of empties: it is told, and may
+    // answer, as every program on the file.
     if (esame.stato == servizivuoti::StatoDb::Buono && !danno)
-        SceltaDopoRiparazione(
-            PercorsoVuoti, QStringLiteral("il programma prosegue, e non registra situazioni vuoti dei clienti"),
-            servizivuoti::TerminiVuoti());
+        SceltaDopoRiparazione(PercorsoVuoti,
+                              QStringLiteral("il programma prosegue, e non aggiorna la Tabella Vuoti"),
+                              servizivuoti::TerminiVuoti());
     if (esame.stato == servizivuoti::StatoDb::Mancante || esame.stato == servizivuoti::StatoDb::Vuoto) {
         try {
             if (esame.stato == servizivuoti::StatoDb::Vuoto)

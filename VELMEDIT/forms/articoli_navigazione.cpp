@@ -10,6 +10,7 @@
 #include "platform/ui/Ui.h"
 #include "platform/win/Windows.h"
 #include "shared/forms/Convenzioni.h"
+#include "shared/helpers/SceltaRiparazione.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -156,6 +157,9 @@ void articoli::AggiornaTabVuo_Click()
 
 void articoli::crea_tabella_vuoti()
 {
+    // A repair that lost records waits for the user's choice: until then the table is not written.
+    if (!RegistrazioneConsentita(PercorsoVuoti, QStringLiteral("La Tabella Vuoti non è stata aggiornata")))
+        return;
     EsitoTabellaVuoti esito;
     {
         ui::Hourglass clessidra;

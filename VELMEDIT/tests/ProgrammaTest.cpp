@@ -2,6 +2,7 @@
 // suite's installation and the empties database at start-up, a new article created, rewritten and
 // deleted (as the data tool dumps the article master), the refusals with their texts, the refill.
 #include "platform/db/Database.h"
+#include "platform/db/SegnoRiparazione.h"
 #include "platform/host/FileHost.h"
 #include "platform/host/RecordManager.h"
 #include "platform/win/Windows.h"
@@ -214,13 +215,59 @@ TEST_F(Programma, ARepairThatLostPositionsIsToldAtEveryStartUntilConfirmed)
             << e.log[0].toStdString();
         EXPECT_TRUE(e.log[0].contains(QStringLiteral("Record persi: tabella Posizioni Vuoti: tutti i record (1).")))
             << e.log[0].toStdString();
-        EXPECT_TRUE(e.log[0].endsWith(QStringLiteral("(No: il programma prosegue, e non registra situazioni vuoti dei "
-                                                     "clienti)")))
+        EXPECT_TRUE(e.log[0].endsWith(QStringLiteral("(No: il programma prosegue, e non aggiorna la Tabella Vuoti)")))
             << e.log[0].toStdString();
     }
     const auto e = esegui({QStringLiteral("close")});
     EXPECT_EQ(e.stato, 0);
     EXPECT_TRUE(e.log.isEmpty()) << e.log.join(u'\n').toStdString();
+}
+
+// A repair that lost empties: answered No at the start, the refill writes nothing in the table (the
+// question said so) and the mark still lists it; answered Yes, the refill runs.
+TEST_F(Programma, ARefillAfterARepairThatLostEmptiesWaitsForTheChoice)
+{
+    opzioni({QStringLiteral("Attiva_Gestione_Vuoti=SI"), QStringLiteral("Tipo_di_Installazione=0")});
+    servizivuoti::CreaDbVuoti(PercorsoDbVuoti());
+    const QString db = win::resolvePath(PercorsoDbVuoti());
+    {
+        auto d = db::Database::open(db);
+        d->execute(QStringLiteral("INSERT INTO tabvuoti VALUES ('VUO01','Cassa',1,2)"));
+    }
+    ASSERT_TRUE(testing::AzzeraRadice(db, QStringLiteral("tabvuoti")));
+    ASSERT_FALSE(db::repairDatabase(db).complete());
+    const auto righe = [&] {
+        auto d = db::Database::open(db);
+        auto rs = d->openSnapshot(QStringLiteral("SELECT codart FROM tabvuoti ORDER BY codart"));
+        QStringList r;
+        for (; !rs->eof(); rs->moveNext())
+            r << rs->value(QStringLiteral("codart")).toString().trimmed();
+        return r;
+    };
+    const QString caption = QStringLiteral("Anagrafica articoli vini e bevande ");
+    auto e = esegui({QStringLiteral("startanswer No"), QStringLiteral("click AggiornaTabVuo"), QStringLiteral("close")});
+    ASSERT_EQ(e.stato, 0) << e.errori.toStdString();
+    ASSERT_EQ(e.log.size(), 2) << e.log.join(u'\n').toStdString();
+    EXPECT_TRUE(e.log[0].contains(QStringLiteral("Record persi: tabella 'tabvuoti': tutti i record (1).")))
+        << e.log[0].toStdString();
+    EXPECT_TRUE(e.log[0].endsWith(QStringLiteral("(No: il programma prosegue, e non aggiorna la Tabella Vuoti)")))
+        << e.log[0].toStdString();
+    EXPECT_TRUE(e.log[1].startsWith(box(QStringLiteral("Attenzione"), QStringLiteral("exclamation"),
+                                        QStringLiteral("La Tabella Vuoti non è stata aggiornata: l'archivio ") +
+                                            win::displayPath(db) + QStringLiteral(" è stato riparato"))))
+        << e.log[1].toStdString();
+    EXPECT_EQ(righe(), QStringList{});
+    const auto segno = db::segnoRiparazione(db);
+    ASSERT_TRUE(segno);
+    ASSERT_EQ(segno->perdite.size(), 1);
+    EXPECT_EQ(segno->perdite[0].table, QStringLiteral("tabvuoti"));
+
+    e = esegui({QStringLiteral("startanswer Yes"), QStringLiteral("click AggiornaTabVuo"), QStringLiteral("close")});
+    ASSERT_EQ(e.stato, 0) << e.errori.toStdString();
+    EXPECT_EQ(e.log.last(), box(caption, QStringLiteral("information"), QStringLiteral("Aggiornamento lista Vuoti Terminata")))
+        << e.log.join(u'\n').toStdString();
+    EXPECT_EQ(righe(), (QStringList{QStringLiteral("VUO01"), QStringLiteral("VUO02")}));
+    EXPECT_FALSE(db::segnoRiparazione(db));
 }
 
 // What the system refuses to open is told as such, not as damage.

@@ -692,6 +692,65 @@ TEST_F(Programma, ARepairKeepsNoRowUnderAnotherEmptysCode)
     EXPECT_EQ(codici, (QStringList{QStringLiteral("BT"), QStringLiteral("CASSA")}));
 }
 
+// What a repair says it lost is true. A table whose pages the damage did not touch is no loss, whatever
+// its descriptions hold (a TAB copied from the host); a file cut inside the empties' page, with the index
+// that counted them, says that how many were lost is not known rather than a number lower than the
+// truth. Answered No, the program ends before it stores anything.
+TEST_F(Programma, ARepairCountsOnlyWhatTheDamageTook)
+{
+    const struct {
+        const char* nome;
+        bool taglio;  // else the root of the positions' table, emptied, is lost
+        const char* domanda;
+    } casi[] = {
+        {"an empty table lost", false, nullptr},
+        {"cut inside the empties' page", true, "tabella 'tabvuoti': un numero non noto di record (recuperati 4); tabella "
+                                               "'posvuoticli': tutti i record; tabella 'posvuotivuo': tutti i record."},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        QFile::remove(win::resolvePath(PercorsoDbVuoti()));
+        creaDb();
+        const QString file = win::resolvePath(PercorsoDbVuoti());
+        {
+            auto d = db::Database::open(file);
+            for (int i = 1; i <= 6; ++i)
+                d->execute(QStringLiteral("INSERT INTO tabvuoti VALUES (?, ?, 1, 2)"),
+                           {QStringLiteral("VT%1").arg(i), QStringLiteral("Cassa\t%1 bt").arg(i)});
+            if (!c.taglio)
+                d->execute(QStringLiteral("DELETE FROM posvuotivuo"));
+        }
+        if (c.taglio)
+            ASSERT_TRUE(testing::TagliaTraIRecord(file, QStringLiteral("tabvuoti")));
+        else
+            ASSERT_TRUE(testing::AzzeraRadice(file, QStringLiteral("posvuotivuo")));
+        const auto e = c.domanda ? esegui({QStringLiteral("startanswer No"), QStringLiteral("close")})
+                                 : esegui({QStringLiteral("close")});
+        if (!c.domanda) {
+            EXPECT_EQ(e.stato, 0) << e.errori.toStdString();
+            EXPECT_EQ(e.log, QStringList{box(QStringLiteral("Attenzione"), QStringLiteral("exclamation"),
+                                             QStringLiteral("Tabella Posizioni Vuoti Danneggiata (Errore 3049) "
+                                                            "nell'archivio ") +
+                                                 win::displayPath(file) +
+                                                 QStringLiteral(". Segue la riparazione del Data Base"))});
+            EXPECT_TRUE(testing::CopieAccanto(file).isEmpty());
+            auto d = db::Database::open(file);
+            auto rs = d->openSnapshot(QStringLiteral("SELECT count(*) AS n FROM tabvuoti WHERE descrizione LIKE 'Cassa\t% bt'"));
+            EXPECT_EQ(rs->value(QStringLiteral("n")).toInt(), 6);
+            continue;
+        }
+        EXPECT_EQ(e.stato, 1) << e.errori.toStdString();
+        ASSERT_EQ(e.log.size(), 2) << e.log.join(u'\n').toStdString();
+        EXPECT_TRUE(e.log[1].contains(QStringLiteral("Record persi: ") + QLatin1String(c.domanda)))
+            << e.log[1].toStdString();
+        EXPECT_TRUE(e.log[1].endsWith(QStringLiteral("(No: il programma termina senza registrare nulla)")))
+            << e.log[1].toStdString();
+        auto d = db::Database::open(file);
+        EXPECT_EQ(d->openTable(QStringLiteral("tabvuoti"))->recordCount(), 4);
+        EXPECT_EQ(d->openTable(QStringLiteral("posvuotivuo"))->recordCount(), 0);
+    }
+}
+
 // A database of an older release that is read-only: the columns it lacks cannot be added, and the
 // start says which file and why.
 TEST_F(Programma, AReadOnlyDatabaseThatNeedsItsColumnsIsToldAsSuch)

@@ -834,6 +834,51 @@ TEST_F(Programma, AvvioConChiaveDiUnAltroAnnoEIndicePerso)
     EXPECT_TRUE(k.readAll() == danneggiato);
 }
 
+TEST_F(Programma, AvvioDopoUnaRiparazioneCheContaSoloIlDanno)
+{
+    // What the question says was lost is true. An assignment whose article code holds a TAB (as the host
+    // keeps it), on pages the damage did not touch, is no loss when the years' table is lost; a file cut
+    // inside the assignments' page, with the index that counted them, says that how many were lost is not
+    // known rather than a number lower than the truth. Answered No, nothing is stored or printed.
+    const struct {
+        const char* nome;
+        bool taglio;  // else the years' table is lost
+        int righe;    // assignments after the repair
+        const char* persi;
+    } casi[] = {
+        {"years lost", false, 43, "Record persi: tabella 'esercizi': tutti i record (2).\\nIl file"},
+        {"cut inside the assignments' page", true, 22,
+         "Record persi: tabella 'ASSEGNAZIONI': un numero non noto di record (recuperati 22).\\nIl file"},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        QFile::remove(azienda.percorsoAgenti());
+        for (const QString& copia : testing::CopieAccanto(azienda.percorsoAgenti()))
+            QFile::remove(QFileInfo(azienda.percorsoAgenti()).absolutePath() + u'/' + copia);
+        programmaAnni();
+        {
+            auto db = db::Database::open(azienda.percorsoAgenti());
+            db->beginTrans();
+            for (int i = 0; i < 41; ++i)
+                db->execute(QStringLiteral("Insert into ASSEGNAZIONI ([Anno],[CodAgente],[CodArticolo],[Assegnato]) "
+                                           "values ('2024', ?, ?, ?)"),
+                            {QStringLiteral("%1").arg(100 + i, 6, 10, QLatin1Char('0')), QStringLiteral("VINO\t2"), i});
+            db->commitTrans();
+        }
+        if (c.taglio)
+            ASSERT_TRUE(testing::TagliaTraIRecord(azienda.percorsoAgenti(), QStringLiteral("ASSEGNAZIONI")));
+        else
+            ASSERT_TRUE(testing::AzzeraRadice(azienda.percorsoAgenti(), QStringLiteral("esercizi")));
+        const Esito e = esegui({QStringLiteral("startanswer No")});
+        EXPECT_EQ(e.stato, 1) << e.errori.toStdString();
+        ASSERT_FALSE(e.log.isEmpty());
+        EXPECT_TRUE(e.log.last().contains(QLatin1String(c.persi))) << e.log.join(u'\n').toStdString();
+        EXPECT_TRUE(e.log.last().endsWith(QStringLiteral("(No: il programma termina senza stampare né registrare nulla)")))
+            << e.log.last().toStdString();
+        EXPECT_EQ(contaRighe(azienda.percorsoAgenti()), c.righe);
+    }
+}
+
 TEST_F(Programma, AvvioConTabelleAgentiDanneggiate)
 {
     // A field or an index the program reads that is gone, or a row whose key or quantity is of another

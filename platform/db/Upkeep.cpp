@@ -78,8 +78,6 @@ struct Run {
     bool replaced = false;
     // Records read whole whose values their table refuses, by table.
     QStringList refused;
-    // The damaged file's pages are sound; only values its tables refuse are wrong.
-    bool onlyValuesRefused = false;
     RepairReport report;
 
     ~Run()
@@ -344,30 +342,33 @@ Named namedByIndexes(Run& r, const QString& table, const QStringList& columns)
     return named;
 }
 
-// True when the check finds nothing wrong with the file's pages, only values its tables refuse
-// (written there by another hand): those rows are records, and dropping them would lose them.
-bool onlyValuesRefused(sqlite3* db)
+// True when the check finds nothing wrong with the pages of the table and of its indexes, at most
+// values its rules refuse (written there by another hand): the damage did not touch those rows, and
+// they are records whatever they hold.
+bool pagesSound(sqlite3* db, const QString& table)
 {
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &st, nullptr) != SQLITE_OK) {
+    const QByteArray name = table.toUtf8();
+    if (sqlite3_prepare_v2(db, "SELECT * FROM pragma_integrity_check(?)", -1, &st, nullptr) != SQLITE_OK ||
+        sqlite3_bind_text(st, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT) != SQLITE_OK) {
         sqlite3_finalize(st);
         return false;
     }
-    bool any = false, only = true;
+    bool sound = true;
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
         const QString found = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-        if (found == QLatin1String("ok")) continue;
-        any = true;
-        if (!found.startsWith(QLatin1String("CHECK constraint failed")) && !found.startsWith(QLatin1String("NULL value in")))
-            only = false;
+        if (found != QLatin1String("ok") && !found.startsWith(QLatin1String("CHECK constraint failed")) &&
+            !found.startsWith(QLatin1String("NULL value in")))
+            sound = false;
     }
     sqlite3_finalize(st);
-    return rc == SQLITE_DONE && any && only;
+    return rc == SQLITE_DONE && sound;
 }
 
-// A value as the engine writes it for a field of that type: text is UTF-8 without control
-// characters, a number is finite, a date is a date. Bytes a damaged page makes up rarely are.
+// A value as the engine writes it for a field of that type: text is UTF-8 (control characters
+// included: a host's description may carry them), a number is finite, a date is a date. Bytes a
+// damaged page makes up rarely are.
 bool writtenByAProgram(sqlite3_value* v, FieldType type)
 {
     const int kind = sqlite3_value_type(v);
@@ -381,8 +382,6 @@ bool writtenByAProgram(sqlite3_value* v, FieldType type)
         if (kind != SQLITE_TEXT) return false;
         const auto text = reinterpret_cast<const char*>(sqlite3_value_text(v));
         const int n = sqlite3_value_bytes(v);
-        for (int i = 0; i < n; ++i)
-            if (static_cast<unsigned char>(text[i]) < 0x20 || text[i] == 0x7f) return false;
         QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
         const QString decoded = utf8(QByteArrayView(text, n));
         if (utf8.hasError()) return false;
@@ -456,10 +455,12 @@ QSet<qint64> sharingAKey(Run& r, const QString& table)
 }
 
 // Copies the rows of a table that can still be read: from the start up to the first damaged
-// page, then from the end back down to it. Only records come back: a row whose values no program
-// writes, one whose key is not the one its index holds for it, and the rows that share a unique key
-// are kept out. What did not come back is counted against the records the indexes name (or, when no
-// index can be read to its end, all rows read).
+// page, then from the end back down to it. A table whose pages the damage did not touch comes back
+// as it is. Of a damaged one only records come back: a row whose values no program writes, one whose
+// key is not the one its index holds for it, and the rows that share a unique key are kept out. What
+// did not come back is counted against the records the indexes name; when no index can be read to its
+// end, against the rows read, but only while each of them was a record: otherwise how many records
+// were lost is not known, and said so.
 void salvageTable(Run& r, const QString& table, int columns)
 {
     QStringList names, marks;
@@ -487,6 +488,8 @@ void salvageTable(Run& r, const QString& table, int columns)
         sqlite3_finalize(insert);
         throw e;
     }
+    // A row of pages the damage did not touch was written there, whatever it holds.
+    const bool sound = pagesSound(r.source, table);
     const Named indexed = namedByIndexes(r, table, names);
     const bool indexWhole = indexed.complete;
     const QSet<qint64>& named = indexed.rowids;
@@ -494,6 +497,9 @@ void salvageTable(Run& r, const QString& table, int columns)
     qint64 refused = 0;
     QSet<qint64> read, kept;
     bool readToTheEnd = false;
+    // A row read that was no record (bytes made up, or a record's spoilt), or read twice: the rows
+    // read are no count of the records.
+    bool notAllRecords = false;
     for (const char* order : {"ASC", "DESC"}) {
         sqlite3_stmt* st = nullptr;
         const QByteArray sql =
@@ -503,35 +509,44 @@ void salvageTable(Run& r, const QString& table, int columns)
             continue;
         }
         int rc;
+        qint64 previous = 0;
+        bool first = true;
         while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
             const qint64 rowid = sqlite3_column_int64(st, 0);
             if (order[0] == 'A') lastForward = rowid;
             else if (rowid <= lastForward) break;
+            // Out of their order, the rowids were not all written as the pages hold them now.
+            if (!first && (order[0] == 'A' ? rowid <= previous : rowid >= previous)) notAllRecords = true;
+            first = false;
+            previous = rowid;
             read.insert(rowid);
-            // A row of a file whose pages are sound was written there, whatever it holds.
             bool record = true;
-            for (int i = 1; record && !r.onlyValuesRefused && i <= columns; ++i)
+            for (int i = 1; record && !sound && i <= columns; ++i)
                 record = writtenByAProgram(sqlite3_column_value(st, i), types[i - 1]);
-            if (!record) continue;
             // A key that is not the one its index holds for the record was changed by the damage.
-            for (auto ix = indexed.keys.begin(); record && !r.onlyValuesRefused && ix != indexed.keys.end(); ++ix) {
+            for (auto ix = indexed.keys.begin(); record && !sound && ix != indexed.keys.end(); ++ix) {
                 if (!ix->second.contains(rowid)) continue;
                 QByteArray key;
                 for (int position : ix->first) key += keyPart(sqlite3_column_value(st, position + 1));
                 record = ix->second.value(rowid) == key;
             }
-            if (!record) continue;
+            if (!record) {
+                notAllRecords = true;
+                continue;
+            }
             for (int i = 0; i <= columns; ++i) sqlite3_bind_value(insert, i + 1, sqlite3_column_value(st, i));
             const int done = sqlite3_step(insert);
             sqlite3_reset(insert);
             if (done == SQLITE_DONE) kept.insert(rowid);
             // A record a damaged page repeats (its rowid again) is kept once.
-            else if (done == SQLITE_CONSTRAINT_PRIMARYKEY || done == SQLITE_CONSTRAINT_ROWID) continue;
+            else if (done == SQLITE_CONSTRAINT_PRIMARYKEY || done == SQLITE_CONSTRAINT_ROWID) notAllRecords = true;
             // One read whole that its table refuses is not dropped without a word.
-            else if ((done & 0xff) == SQLITE_CONSTRAINT && done != SQLITE_CONSTRAINT_UNIQUE && r.onlyValuesRefused)
+            else if ((done & 0xff) == SQLITE_CONSTRAINT && done != SQLITE_CONSTRAINT_UNIQUE && sound)
                 ++refused;
             // Values the table's own rules refuse were not written by a program either: kept out.
-            else if ((done & 0xff) != SQLITE_CONSTRAINT) {
+            else if ((done & 0xff) == SQLITE_CONSTRAINT)
+                notAllRecords = true;
+            else {
                 const DbError e = errorOf(r.target, done, r.asGiven);
                 sqlite3_finalize(st);
                 sqlite3_finalize(insert);
@@ -562,10 +577,11 @@ void salvageTable(Run& r, const QString& table, int columns)
     }
 
     TableLoss loss{table, -1, -1, kept.size()};
-    if (indexWhole || readToTheEnd) {
+    if (indexWhole || (readToTheEnd && !notAllRecords)) {
         // With an index whole, the records are the rows it names: one it does not name was never a
         // record, however written its values look (random bytes over a page can repeat a record's under
-        // another rowid). Without one, which rows were records cannot be told, and all of them count.
+        // another rowid). Without one, the rows read count only while each was a record: cells a page
+        // lost read as rows of no record, which would stand for any number of records.
         const QSet<qint64> records = indexWhole ? named : read;
         loss.before = records.size();
         loss.lost = (records - kept).size();
@@ -595,7 +611,6 @@ void salvageInto(Run& r)
         sqlite3_finalize(st);
         if (rc != SQLITE_DONE || schema.isEmpty()) throw error(err::Damaged, r.asGiven);
     }
-    r.onlyValuesRefused = onlyValuesRefused(r.source);
     r.target = openFile(r.temp, true);
     run(r.target, QStringLiteral("PRAGMA application_id = %1").arg(kApplicationId), r.asGiven);
     run(r.target, QStringLiteral("BEGIN"), r.asGiven);

@@ -637,6 +637,100 @@ TEST_F(Upkeep, AFileCutAtAPageIsRepairedAsFarAsItGoes)
     EXPECT_TRUE(bytes(report.damagedCopy) == cut);
 }
 
+// Values a program can store (control characters a host's description carries), and values another
+// hand wrote, on pages the damage did not touch: every one of those rows comes back as it was, and
+// only what the damage took is counted.
+TEST_F(Upkeep, RowsOfPagesTheDamageDidNotTouchAreRecordsWhateverTheyHold)
+{
+    const struct {
+        const char* name;
+        const char* sql;       // on row 1, by another hand when it refuses checks
+        bool damageTabvuoti;   // a page of tabvuoti's other rows lost, else an empty table's root
+    } cases[] = {
+        {"a TAB in a description, another table damaged", "UPDATE tabvuoti SET descrizione = 'Cassa\t6 bt' || char(1)", false},
+        {"bytes in a description, another table damaged", "UPDATE tabvuoti SET descrizione = x'ff00fe'", false},
+        {"a TAB in a description, another page damaged", "UPDATE tabvuoti SET descrizione = 'Cassa\t6 bt' || char(1)", true},
+    };
+    const QByteArray sound = bytes(path);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write(path, 0, sound);
+        sqlite3* db = detail::openFile(path, false);
+        ASSERT_EQ(sqlite3_exec(db, (QByteArray(c.sql) + " WHERE codart = 'V00001'").constData(), nullptr, nullptr,
+                               nullptr),
+                  SQLITE_OK);
+        const auto held = [](sqlite3* d) {
+            sqlite3_stmt* st = nullptr;
+            QByteArray v;
+            if (sqlite3_prepare_v2(d, "SELECT typeof(descrizione) || ':' || hex(descrizione) FROM tabvuoti "
+                                      "WHERE codart = 'V00001'", -1, &st, nullptr) == SQLITE_OK &&
+                sqlite3_step(st) == SQLITE_ROW)
+                v = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+            sqlite3_finalize(st);
+            return v;
+        };
+        const QByteArray before = held(db);
+        detail::closeFile(db);
+        if (c.damageTabvuoti) {
+            const qsizetype at = bytes(path).indexOf(description(kRows / 2).toUtf8());
+            ASSERT_GT(at, 0);
+            write(path, at / 4096 * 4096, QByteArray(4096, '\0'));
+        } else {
+            ASSERT_TRUE(cellarix::testing::AzzeraRadice(path, S("posvuoticli")));
+        }
+
+        const RepairReport report = repairDatabase(path);
+        db = detail::openFile(path, false);
+        EXPECT_EQ(held(db), before);
+        sqlite3_stmt* st = nullptr;
+        qint64 rows = -1;
+        if (sqlite3_prepare_v2(db, "SELECT count(*) FROM tabvuoti", -1, &st, nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW)
+            rows = sqlite3_column_int64(st, 0);
+        sqlite3_finalize(st);
+        detail::closeFile(db);
+        if (!c.damageTabvuoti) {
+            EXPECT_TRUE(report.complete()) << describeLosses(report).toStdString();
+            EXPECT_EQ(rows, kRows);
+        } else {
+            ASSERT_EQ(report.losses.size(), 1);
+            EXPECT_EQ(report.losses[0].before, kRows);
+            EXPECT_EQ(report.losses[0].lost, kRows - rows);
+            EXPECT_GT(report.losses[0].lost, 0);
+        }
+        if (!report.damagedCopy.isEmpty()) QFile::remove(report.damagedCopy);
+    }
+}
+
+// A file cut short inside a table's page, the index that counted its records gone with the rest: the
+// page still says it held records where only zeros are left, and how many cannot be told.
+TEST_F(Upkeep, AFileCutInsideAPageCountsNoFewerRecordsThanItLost)
+{
+    const QString agenti = file(S("VE001AGE.MDB"));
+    {
+        auto db = agents();
+        db->beginTrans();
+        for (int i = 0; i < 63; ++i) addRow(*db, S("2024"), QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0')), S("VINO1"), i);
+        db->commitTrans();
+    }
+    ASSERT_TRUE(cellarix::testing::TagliaTraIRecord(agenti, S("ASSEGNAZIONI")));
+    const RepairReport report = repairDatabase(agenti);
+    qint64 kept = -1;
+    {
+        auto db = Database::open(agenti);
+        kept = db->openTable(S("ASSEGNAZIONI"))->recordCount();
+    }
+    EXPECT_GT(kept, 0);
+    EXPECT_LT(kept, 63);
+    ASSERT_EQ(report.losses.size(), 1) << describeLosses(report).toStdString();
+    EXPECT_EQ(report.losses[0].table, S("ASSEGNAZIONI"));
+    EXPECT_EQ(report.losses[0].lost, -1);
+    EXPECT_EQ(report.losses[0].recovered, kept);
+    EXPECT_TRUE(describeLosses(report).contains(
+        QStringLiteral("Record persi: tabella 'ASSEGNAZIONI': un numero non noto di record (recuperati %1).").arg(kept)))
+        << describeLosses(report).toStdString();
+}
+
 TEST_F(Upkeep, ARecordWhoseKeyTheDamageChangedIsCountedNotKept)
 {
     // A byte of one row's code changed: into the next row's code with the index that would have

@@ -248,7 +248,7 @@ TEST_F(Programma, ARefillAfterARepairThatLostEmptiesWaitsForTheChoice)
     auto e = esegui({QStringLiteral("startanswer No"), QStringLiteral("click AggiornaTabVuo"), QStringLiteral("close")});
     ASSERT_EQ(e.stato, 0) << e.errori.toStdString();
     ASSERT_EQ(e.log.size(), 2) << e.log.join(u'\n').toStdString();
-    EXPECT_TRUE(e.log[0].contains(QStringLiteral("Record persi: tabella 'tabvuoti': tutti i record (1).")))
+    EXPECT_TRUE(e.log[0].contains(QStringLiteral("Record persi: tabella Vuoti: tutti i record (1).")))
         << e.log[0].toStdString();
     EXPECT_TRUE(e.log[0].endsWith(QStringLiteral("(No: il programma prosegue, e non aggiorna la Tabella Vuoti)")))
         << e.log[0].toStdString();

@@ -512,7 +512,7 @@ TEST_F(Programma, TwoStartsOnADamagedFileRepairItOnce)
         EXPECT_EQ(d.primo.stato, 1) << d.primo.errori.toStdString();
         EXPECT_EQ(d.secondo.stato, 1) << d.secondo.errori.toStdString();
         ASSERT_EQ(d.primo.log.size(), 2) << d.primo.log.join(u'\n').toStdString();
-        EXPECT_TRUE(d.primo.log[1].contains(QStringLiteral("Record persi: tabella 'posvuotivuo': tutti i record (1).")))
+        EXPECT_TRUE(d.primo.log[1].contains(QStringLiteral("Record persi: tabella Posizioni Vuoti: tutti i record (1).")))
             << d.primo.log[1].toStdString();
         EXPECT_EQ(SenzaAttesa(d.secondo.log), QStringList{d.primo.log[1]}) << d.secondo.log.join(u'\n').toStdString();
         ControllaUnaRiparazione(file);
@@ -549,7 +549,7 @@ TEST_F(Programma, TwentyStartsAtOnceOnADamagedFileRepairItOnce)
         for (const QString& riga : e.log)
             if (domanda.isEmpty() && riga.contains(QStringLiteral("\tYesNo\t")))
                 domanda = riga;
-    EXPECT_TRUE(domanda.contains(QStringLiteral("Record persi: tabella 'posvuotivuo': tutti i record (1).")))
+    EXPECT_TRUE(domanda.contains(QStringLiteral("Record persi: tabella Posizioni Vuoti: tutti i record (1).")))
         << domanda.toStdString();
     for (const auto& e : esiti) {
         EXPECT_FALSE(testing::CorsaMancata(e)) << e.errori.toStdString();
@@ -704,8 +704,8 @@ TEST_F(Programma, ARepairCountsOnlyWhatTheDamageTook)
         const char* domanda;
     } casi[] = {
         {"an empty table lost", false, nullptr},
-        {"cut inside the empties' page", true, "tabella 'tabvuoti': un numero non noto di record (recuperati 4); tabella "
-                                               "'posvuoticli': tutti i record; tabella 'posvuotivuo': tutti i record."},
+        {"cut inside the empties' page", true, "tabella Vuoti: un numero non noto di record (recuperati 4); tabella "
+                                               "Clienti Vuoti: tutti i record; tabella Posizioni Vuoti: tutti i record."},
     };
     for (const auto& c : casi) {
         SCOPED_TRACE(c.nome);

@@ -632,7 +632,7 @@ TEST_F(Programma, DueAvviiSuUnArchivioDanneggiatoLoRiparanoUnaVolta)
         EXPECT_EQ(d.primo.stato, 1) << d.primo.errori.toStdString();
         EXPECT_EQ(d.secondo.stato, 1) << d.secondo.errori.toStdString();
         ASSERT_EQ(d.primo.log.size(), 2) << d.primo.log.join(u'\n').toStdString();
-        EXPECT_TRUE(d.primo.log[1].contains(QStringLiteral("Record persi: tabella 'ASSEGNAZIONI': tutti i record (2).")))
+        EXPECT_TRUE(d.primo.log[1].contains(QStringLiteral("Record persi: tabella Assegnazioni: tutti i record (2).")))
             << d.primo.log[1].toStdString();
         QStringList secondo = d.secondo.log;
         secondo.removeIf([](const QString& riga) { return riga.startsWith(QLatin1String("WAIT\t")); });
@@ -846,9 +846,9 @@ TEST_F(Programma, AvvioDopoUnaRiparazioneCheContaSoloIlDanno)
         int righe;    // assignments after the repair
         const char* persi;
     } casi[] = {
-        {"years lost", false, 43, "Record persi: tabella 'esercizi': tutti i record (2).\\nIl file"},
+        {"years lost", false, 43, "Record persi: tabella Esercizi: tutti i record (2).\\nIl file"},
         {"cut inside the assignments' page", true, 22,
-         "Record persi: tabella 'ASSEGNAZIONI': un numero non noto di record (recuperati 22).\\nIl file"},
+         "Record persi: tabella Assegnazioni: un numero non noto di record (recuperati 22).\\nIl file"},
     };
     for (const auto& c : casi) {
         SCOPED_TRACE(c.nome);

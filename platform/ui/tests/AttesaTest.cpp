@@ -92,7 +92,7 @@ TEST(Attesa, AWaitShowsTheHourglassAndTheStatusLineAndPaintsOnlyTheWindows)
     QCoreApplication::processEvents();
     EXPECT_EQ(recorder.hourglassDepth(), 0);
     EXPECT_EQ(f.pannello->caption(), QStringLiteral("Pronto"));
-    EXPECT_EQ(f.campo->text(), QStringLiteral("a"));  // the key is the user's once the program listens again
+    EXPECT_EQ(f.campo->text(), QStringLiteral("a"));  // posted to the control by the program, not given by the user
 
     // A write that finds the data free at once, or that must not wait: nothing shown.
     recorder = UiRecorder();
